@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 
 inline constexpr std::chrono::milliseconds TimerTickPeriod{50};
 inline constexpr int TicksPerSecond = 20;
@@ -27,3 +28,12 @@ bool Timer_Start(SoftTimer& timer, int ticks);
 
 // Takes one tick off every running timer. The main loop calls it once per TimerTickPeriod.
 void Timer_TickAll();
+
+// end - start, with the nanoseconds borrowed from the seconds when they would go negative.
+constexpr std::timespec Timer_Diff(const std::timespec& start, const std::timespec& end) {
+    constexpr long NanosecondsPerSecond = 1'000'000'000;
+    if (start.tv_nsec > end.tv_nsec) {
+        return {.tv_sec = end.tv_sec - start.tv_sec - 1, .tv_nsec = end.tv_nsec + NanosecondsPerSecond - start.tv_nsec};
+    }
+    return {.tv_sec = end.tv_sec - start.tv_sec, .tv_nsec = end.tv_nsec - start.tv_nsec};
+}

@@ -26,6 +26,12 @@ std::chrono::nanoseconds RealTime(Duration time) {
 
 void Sleep(Duration time) { std::this_thread::sleep_for(RealTime(time)); }
 
+std::optional<std::timespec> Timer_ProcessCpuTime() {
+    std::timespec used{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used) != 0) return std::nullopt;
+    return used;
+}
+
 bool WaitFor(std::string_view what, Duration limit, const std::function<bool()>& done, Duration interval) {
     // Counted in sleeps, so that neither a busy PC nor a fast clock shortens the hardware's chance to answer.
     for (Duration waited{}; !done(); waited += interval) {

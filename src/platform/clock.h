@@ -2,7 +2,9 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 using namespace std::chrono_literals;
@@ -19,6 +21,10 @@ Duration Now();
 double NowSeconds();
 
 void Sleep(Duration time);
+
+// The processor time this process has used, on the PC's own clock (not scaled by --speed). Empty when the system
+// cannot tell.
+std::optional<std::timespec> Timer_ProcessCpuTime();
 
 // What `time` takes on the PC, for a timed wait on a condition variable.
 std::chrono::nanoseconds RealTime(Duration time);

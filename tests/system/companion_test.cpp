@@ -13,9 +13,11 @@ TEST(Companions, AGeneratorIsOpenedWhenPluggedAndLetGoWhenPulled) {
     Instrument scope({.speed = 1});
     scope.sim("companion plug 1234:5678");  // a device that is no companion is left alone
     scope.sim("companion plug generator");
+    // The once-a-second polls begin with the soft timers, five seconds after power-on; then a poll finds it.
+    constexpr auto FirstPolls = 5s + 3s;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(Eventually([&] { return Has(scope.sim("companion"), "710B opened=1"); }, 3s));
-    EXPECT_LE(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_TRUE(Eventually([&] { return Has(scope.sim("companion"), "710B opened=1"); }, FirstPolls));
+    EXPECT_LE(std::chrono::steady_clock::now() - start, FirstPolls);
     EXPECT_TRUE(Has(scope.sim("companion"), "5678 opened=0"));
     // Greeted: remote mode, then asked twice who it is.
     EXPECT_TRUE(Eventually([&] { return Has(scope.sim("companion"), "[SYST:REM] [*idn?] [*idn?]"); }, 3s));

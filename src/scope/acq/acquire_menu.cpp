@@ -167,6 +167,7 @@ void Menu_SelectAcqMode(int key) {
     Acquire.mode = mode;
     if (mode == AcquireMode::Average) Math_LimitRecordLength();
     ApplyAcquireMode();
+    Menu_SetKnobKey(0);
     if (!menuShown) return;
     Menu_RequestListClose();
     if (key == AverageKey) Menu_RequestListOpen(key);

@@ -6,6 +6,7 @@
 
 #include "base/casts.h"
 #include "base/text.h"
+#include "platform/log.h"
 #include "scope/core/leds.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/language.h"
@@ -161,6 +162,9 @@ void Key_TestDrawPanel() {
 }
 
 void Key_TestKey(Key key) {
+    // Two keys name themselves on the trace, for the service bench.
+    if (key == Key::Measure) platform::Trace("key_measure");
+    if (key == Key::Ch1PositionPush) platform::Trace("KEY_CH1_POS_PUSH");
     for (std::size_t index = 0; index < KeyTestObjects.size(); ++index) {
         if (KeyTestObjects[index].key != key) continue;
         Test.objects[index].mark = Mark::Pressed;
@@ -198,6 +202,7 @@ void DrawBars() {
     for (int bar = 0; bar < bars; ++bar) {
         const int x = bar * (ScreenWidth / bars);
         const auto ramp = static_cast<std::uint8_t>(bar == 0 ? 5 : bar * (256 / bars) - 1);
+        platform::Trace("j=%d", x);
         Fill(BarColour(ramp), {x, 0, ScreenWidth - x, ScreenHeight});
     }
 }

@@ -61,6 +61,13 @@ constexpr int PassesBetweenRecordRefreshes = 20;
 
 // ---- Start-up
 
+// The soft timers are first ticked this long after start-up begins, so a timer started during the start-up keeps its
+// count until then.
+constexpr platform::Duration FirstTickDelay = 5s;
+platform::Duration FirstTick;
+
+void Timer_Init() { FirstTick = platform::Now() + FirstTickDelay; }
+
 void Sys_AllocStartupBuffers() {
     Hw_CreateReadoutBuffers();
     Acq_AllocChannelBuffers();
@@ -70,6 +77,7 @@ void Sys_AllocStartupBuffers() {
 
 void StartHardware() {
     Key_InitLeds();
+    Timer_Init();
     Hw_MapWindows();
     Disp_MapDisplayMemory();
     Hw_InitConverters();
@@ -112,15 +120,16 @@ PowerOnKey Sys_ReadPowerOnKey() {
     }
 }
 
-// The key must be down at each of five readings, so that a touch does not throw the settings away, and a start
-// without a key held is not held up.
+// The key is read five times, 300 ms apart, and only the last reading counts: a key that is still down about 1.2 s
+// after the first reading throws the stored settings away, a touch at power-on does not.
 bool IsDefaultKeyHeld() {
     constexpr int Readings = 5;
-    for (int reading = 1; Sys_ReadPowerOnKey() == PowerOnKey::Default; ++reading) {
-        if (reading == Readings) return true;
+    PowerOnKey key = PowerOnKey::None;
+    for (int reading = 1; reading <= Readings; ++reading) {
+        key = Sys_ReadPowerOnKey();
         platform::Sleep(300ms);
     }
-    return false;
+    return key == PowerOnKey::Default;
 }
 
 void RestoreSettings(bool justUpdated) {
@@ -215,7 +224,7 @@ void PollOncePerSecond() {
 
 [[noreturn]] void MainLoop() {
     SoftTimer pollTimer{TicksPerSecond};
-    platform::Duration nextTick = platform::Now() + TimerTickPeriod;
+    platform::Duration nextTick = FirstTick;
     for (int passesToRefresh = PassesBeforeFirstRecordRefresh;; platform::Sleep(MainLoopPeriod)) {
         // Ticks that a stalled process missed are dropped, and not made up in a burst.
         if (const platform::Duration now = platform::Now(); now >= nextTick) {

@@ -60,10 +60,23 @@ bool Sys_LoadGadgetFs() { return Load(UsbFunction::GadgetFs); }
 // Whatever function is loaded goes, with the modules under it.
 void Sys_UnloadUsbGadget() { Load(UsbFunction::None); }
 
-bool StartRole(PortRole role) {
+// The test-and-measurement class, with the trace lines that service staff know from the start-up and from a switch.
+bool StartTmc(bool switching) {
+    if (!Load(UsbFunction::Tmc)) {
+        platform::Trace("run %s error=%s", "SetUSB_OTG_Default", "the USB function could not be loaded");
+        return false;
+    }
+    if (!switching) platform::Trace("usb otg change to USB_IO_TMC");
+    const bool started = Rmt_StartUsbTmcThread();
+    if (!started) platform::Trace(switching ? "usb tmc task creat error" : "USB tmc task creat error");
+    if (switching) platform::Trace("usb otg change to USBTMC");
+    return started;
+}
+
+bool StartRole(PortRole role, bool switching) {
     switch (role) {
     case PortRole::Serial: return Load(UsbFunction::Serial) && Rmt_StartUsbCdcThread();
-    case PortRole::Tmc: return Load(UsbFunction::Tmc) && Rmt_StartUsbTmcThread();
+    case PortRole::Tmc: return StartTmc(switching);
     case PortRole::Host: return Rmt_StartUsbAcmThread();
     case PortRole::Printer:
         if (!Sys_LoadGadgetFs()) return false;
@@ -84,17 +97,19 @@ void Sys_ReleaseUsbDeviceFunction() {
     Sys_UnloadUsbGadget();
 }
 
+void SetUpPort(bool switching) {
+    AppliedRole = WantedRole();
+    if (!StartRole(AppliedRole, switching)) platform::Trace("the USB device port could not be set up");
+}
+
 }  // namespace
 
-void Sys_SetupUsbDevicePort() {
-    AppliedRole = WantedRole();
-    if (!StartRole(AppliedRole)) platform::Trace("the USB device port could not be set up");
-}
+void Sys_SetupUsbDevicePort() { SetUpPort(false); }
 
 void Sys_SwitchUsbDevicePort() {
     if (WantedRole() == AppliedRole) return;
     Sys_ReleaseUsbDeviceFunction();
-    Sys_SetupUsbDevicePort();
+    SetUpPort(true);
 }
 
 // The print client is asked every turn while it serves the port.

@@ -180,7 +180,22 @@ int RemoveRow = 0;
 int EditedCount();
 std::optional<MeasListEntry> EditedEntry(int row);
 
-constexpr int RemoveListWidth = 190;
+// 128 pixels, or as wide as the longest row needs in the language in use.
+int RemoveListWidth() {
+    constexpr int Narrowest = 128;
+    const MenuFont font = MenuFonts().front();
+    int widest = Narrowest;
+    for (int row = 0; row < EditedCount(); ++row) {
+        const std::optional<MeasListEntry> entry = EditedEntry(row);
+        if (!entry) continue;
+        int width = 2 * RowInset + RowGap + Menu_LineWidth(font, Translate(Meas_ItemName(entry->item)));
+        width += Menu_LineWidth(font, SourceTag(entry->source));
+        if (entry->group == MeasItemGroup::TwoSource && entry->secondSource <= MeasSource::Math)
+            width += 1 + Menu_LineWidth(font, SourceTag(entry->secondSource));
+        widest = std::max(widest, width);
+    }
+    return widest;
+}
 
 // A row of the remove list: the sources of the measurement, then its name.
 void DrawEditedEntry(const MenuCanvas& row, int position) {

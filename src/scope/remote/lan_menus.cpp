@@ -18,6 +18,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
 #include "scope/ui/saved_area.h"
 
 namespace {
@@ -169,6 +170,57 @@ SideMenuDef SocketServerMenu() {
             }}};
 }
 
+// The serial port's settings: the ones being edited, and the ones the port was last given.
+struct Rs232Record {
+    int baudIndex = 2;  // of Rs232BaudRates: 9600
+    int stopBits = 0;   // 0: one, 1: two
+    int parity = 0;     // 0 none, 1 odd, 2 even
+    bool operator==(const Rs232Record&) const = default;
+};
+constexpr std::array<const char*, 7> Rs232BaudRates{"2400", "4800", "9600", "19200", "38400", "57600", "115200"};
+constexpr int ParityCount = 3;
+constexpr int BaudRateKey = 1;
+Rs232Record Rs232Edit, Rs232Active;
+
+void Menu_Rs232Key(int key) {
+    switch (key) {
+    case 2: Rs232Edit.stopBits ^= 1; break;
+    case 3: Rs232Edit.parity = (Rs232Edit.parity + 1) % ParityCount; break;
+    case 4:
+        Rs232Active = Rs232Edit;
+        Msg_Show(Message::Complete);
+        break;
+    default: break;
+    }
+    Menu_RequestSideItemRedraw(key);
+}
+
+// No key of the I/O page leads here on this model, which has no serial port; its settings are kept all the same.
+SideMenuDef Rs232Menu() {
+    return {.id = SideMenu::Rs232,
+            .title = N_("RS232"),
+            .keys = {{
+                {.label = N_("Baud Rate"),
+                 .value = [] { return std::string(Rs232BaudRates[static_cast<std::size_t>(Rs232Edit.baudIndex)]); },
+                 .list = FixedList(
+                     {std::begin(Rs232BaudRates), std::end(Rs232BaudRates)}, [] { return Rs232Edit.baudIndex; },
+                     [](int row) {
+                         Rs232Edit.baudIndex = row;
+                         Menu_RequestSideItemRedraw(BaudRateKey);
+                     })},
+                {.label = N_("Stop Bits"),
+                 .choices = "1|2",
+                 .choice = [] { return Rs232Edit.stopBits; },
+                 .press = [] { Menu_Rs232Key(2); }},
+                {.label = N_("Parity"),
+                 .choices = N_("None|Odd|Even"),
+                 .choice = [] { return Rs232Edit.parity; },
+                 .press = [] { Menu_Rs232Key(3); }},
+                {.label = N_("Apply"), .press = [] { Menu_Rs232Key(4); }},
+                {.label = N_("Back"), .opens = SideMenu::InputOutput},
+            }}};
+}
+
 }  // namespace
 
 void Lan_RegisterMenus() {
@@ -176,6 +228,7 @@ void Lan_RegisterMenus() {
     Menu_Register(UsbDevicePortMenu());
     Menu_Register(EthernetMenu());
     Menu_Register(SocketServerMenu());
+    Menu_Register(Rs232Menu());
 }
 
 void Lan_KnobPort(int count) {

@@ -113,6 +113,7 @@ SideMenuDef SaveMenu() {
             .keys = {{
                 {.label = N_("Source"),
                  .value = [] { return SaveSourceName(SaveRecallSettings.segmentSaveSource); },
+                 .valueColour = [] { return Menu_LabelItemColour(SideMenu::SaveSegments, 1); },
                  .greyed = IsCapturing,
                  .list = sources},
                 {.label = N_("Segments"),

@@ -332,11 +332,15 @@ void ChooseTableSource(int channel) {
     SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
 }
 
+constexpr int PlotSourceListWidth = 133;
+
 MenuList SourceList() {
     return {.count = [] { return IsTable() ? Sys_AnalogChannelCount : Seg_CountMeasItems(); },
             .index = [] { return IsTable() ? int{SegmentSettings.tableSource} : int{SegmentSettings.plotSource}; },
             .text = [](int row) { return IsTable() ? Format("CH%d", row + 1) : EntryName(row); },
-            .choose = [](int row) { IsTable() ? ChooseTableSource(row) : ChoosePlotSource(row); }};
+            .choose = [](int row) { IsTable() ? ChooseTableSource(row) : ChoosePlotSource(row); },
+            // The plot's list of measurement names is wider than the table's list of channels.
+            .width = [] { return IsTable() ? 0 : PlotSourceListWidth; }};
 }
 
 SideMenuDef StatisticsMenu() {

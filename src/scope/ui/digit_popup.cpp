@@ -2,6 +2,8 @@
 
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
+#include "scope/ui/gui_text.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_text.h"
 #include "scope/ui/message_box.h"
@@ -12,18 +14,29 @@ namespace {
 constexpr GrBox PopupBox{277, 50, 350, 90};
 constexpr int Inset = 15;
 constexpr int RuleY = 25;
-constexpr int DigitsMiddle = 44;
+// Three strips of 320 x 20 at x 12: the name, the digits and the hint; texts stand on row 16 of their strip.
+constexpr int StripX = 12, StripWidth = 320, StripHeight = 20, StripBaseline = 16;
+constexpr int NameStripY = 4, DigitStripY = 30, HintStripY = 60;
+constexpr int NameX = 12, DigitsX = 20, NegativeDigitsX = 12, HintX = 36;
+constexpr int GlyphRise = 13;  // rows of a line above its baseline
+constexpr int GlyphHeight = 16;
 constexpr GrColour CursorColour = Rgb(204, 102, 0);
 
+void DrawInStrip(DrawableId canvas, int stripY, int x, std::string_view text) {
+    Gui_FillBox(canvas, Colour::DarkGrey, {StripX, stripY, StripWidth, StripHeight});
+    Gui_DrawText(canvas, Gui_GcTextWhite, StripX + x, stripY + StripBaseline, text, TextMode::Left);
+}
+
+// The digits in white, the one that the knob changes drawn again on its own background.
 void DrawDigits(DrawableId canvas, std::string_view digits, std::size_t cursor) {
-    const MenuFont font{GrBuiltinFont(GrFace::SansBold, 22), 26};
-    const int left = (PopupBox.width - Menu_LineWidth(font, digits)) / 2;
-    if (cursor < digits.size()) {
-        const int x = left + Menu_LineWidth(font, digits.substr(0, cursor));
-        const int width = Menu_LineWidth(font, digits.substr(cursor, 1));
-        Gui_FillBox(canvas, CursorColour, {x, DigitsMiddle - font.lineHeight / 2, width, font.lineHeight});
-    }
-    Menu_DrawLine(canvas, font, left, DigitsMiddle, digits, Colour::White);
+    const int x = StripX + (digits.starts_with('-') ? NegativeDigitsX : DigitsX);
+    DrawInStrip(canvas, DigitStripY, x - StripX, digits);
+    if (cursor >= digits.size()) return;
+    const std::string_view marked = GrFirstCharacter(digits.substr(cursor));
+    const int markedX = x + CellWidth * GrTextCells(digits.substr(0, cursor));
+    const int baseline = DigitStripY + StripBaseline;
+    Gui_FillBox(canvas, CursorColour, {markedX, baseline - GlyphRise, CellWidth * GrTextCells(marked), GlyphHeight});
+    Gui_DrawText(canvas, Gui_GcTextWhite, markedX, baseline, marked, TextMode::Uncut);
 }
 
 }  // namespace
@@ -35,12 +48,11 @@ void DigitPopup::show(std::string_view title, std::string_view digits, std::size
     if (!window_.exists()) window_.create(PopupBox);
 
     const DrawableId canvas = window_.canvas();
-    const int width = PopupBox.width - 2 * Inset;
     Gui_DrawBevelBox(canvas, Colour::DarkGrey, 0, 0, PopupBox.width, PopupBox.height);
-    Gui_FillBox(canvas, Colour::White, {Inset, RuleY, width, 1});
-    Menu_DrawText(canvas, {Inset, 5, width, RuleY - 5}, title, Colour::White);
+    Gui_FillBox(canvas, Colour::White, {Inset, RuleY, PopupBox.width - 2 * Inset, 1});
     DrawDigits(canvas, digits, cursor);
-    Menu_DrawText(canvas, {Inset, 63, width, 20}, N_("Press \"Go Back\" key to exit."), Colour::Text);
+    DrawInStrip(canvas, NameStripY, NameX, Translate(title));
+    DrawInStrip(canvas, HintStripY, HintX, Translate(N_("Press \"Go Back\" key to exit.")));
     window_.show();
 }
 

@@ -33,6 +33,7 @@ struct Block {
     std::vector<Row> rows;
     bool boxed = false;
     bool hasMark = false;
+    bool isValue = false;
 };
 
 int CellsWidth(MenuFont font, const Row& row) {
@@ -84,7 +85,10 @@ std::vector<Block> BlocksOf(const KeyFace& face, MenuFont font, int width) {
     if (!face.label.empty() && !face.labelImage)
         add(markOnLabel, [&](int room) { return TextBlock(font, face.label, room, face.chosen); });
     if (!face.choices.empty()) add(markOnChoices, [&](int room) { return ChoiceBlock(font, face, room); });
-    if (!face.value.empty()) add(markOnValue, [&](int room) { return TextBlock(font, face.value, room, true); });
+    if (!face.value.empty()) {
+        add(markOnValue, [&](int room) { return TextBlock(font, face.value, room, true); });
+        blocks.back().isValue = true;
+    }
     if (!face.note.empty()) add(false, [&](int room) { return TextBlock(font, face.note, room, false); });
     return blocks;
 }
@@ -118,7 +122,7 @@ void PlaceBlock(const Block& block, int top, int keyWidth, FaceLayout& layout) {
         for (int cell = 0; cell <= gaps; ++cell) {
             const int cellWidth = Menu_LineWidth(font, row.cells[cell]);
             if (cell == row.boxedCell) layout.valueBoxes.push_back(BoxAround(x, top, cellWidth, font.lineHeight));
-            layout.texts.push_back({row.cells[cell], x, top + font.lineHeight / 2});
+            layout.texts.push_back({row.cells[cell], x, top + font.lineHeight / 2, block.isValue});
             x += cellWidth + gap;
         }
         top += font.lineHeight;
@@ -155,6 +159,11 @@ GrColour TextColour(const KeyFace& face) {
     return face.greyed ? GreyedKeyText : Colour::Text;
 }
 
+// A key may colour its value, unless it is greyed or highlighted.
+GrColour ValueColour(const KeyFace& face) {
+    return face.valueColour && !face.selected && !face.greyed ? *face.valueColour : TextColour(face);
+}
+
 }  // namespace
 
 KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
@@ -167,6 +176,7 @@ KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
                  .choice = key.choice.valueOr(-1),
                  .chosen = key.chosen(),
                  .value = entry ? Menu_EntryValueText(*entry, entry->get()) : Translate(key.value()),
+                 .valueColour = key.valueColour(),
                  .note = Translate(key.note()),
                  .greyed = key.greyed(),
                  .selected = selected};
@@ -192,8 +202,8 @@ void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFac
     const FaceLayout layout = Menu_LayOutFace(face, keyWidth, keyHeight);
     for (const GrBox& box : layout.valueBoxes) Menu_DrawValueBox(canvas, box);
     if (face.labelImage) Menu_DrawLabelImage(pixmap, layout.image, *face.labelImage, TextColour(face));
-    for (const auto& [text, x, middle] : layout.texts)
-        Menu_DrawLine(pixmap, layout.font, x, middle, text, TextColour(face));
+    for (const auto& [text, x, middle, isValue] : layout.texts)
+        Menu_DrawLine(pixmap, layout.font, x, middle, text, isValue ? ValueColour(face) : TextColour(face));
     if (face.mark != KnobMark::None) Menu_DrawChoiceMark(canvas, layout.mark, face.mark == KnobMark::Filled);
     if (key.draw) key.draw(canvas);
 }

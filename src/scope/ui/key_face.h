@@ -1,6 +1,7 @@
 // The face of a soft key: what it shows just now, how that is fitted into the key, and its painting.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct KeyFace {
     int choice = -1;
     bool chosen = false;
     std::string value{};
+    std::optional<GrColour> valueColour{};
     std::string note{};
     bool greyed = false;
     bool selected = false;
@@ -34,6 +36,7 @@ struct FaceLayout {
     struct Text {
         std::string text;
         int x, middle;
+        bool isValue = false;
     };
 
     MenuFont font{};

@@ -1,5 +1,7 @@
 #include "scope/ui/language_packs.h"
 
+#include <functional>
+
 #include "base/text.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -18,14 +20,23 @@ bool Swap(const std::string& fresh, const std::string& folder) {
     return false;
 }
 
-bool Install(const std::string& archive, const std::string& folder, Language language) {
-    if (!platform::IsFile(archive)) return false;
+// Progress in thousandths after each of the steps: the old files gone, the archive found, unpacked, put in place.
+using InstallProgress = std::function<void(int thousandths)>;
+
+bool Install(
+    const std::string& archive, const std::string& folder, Language language,
+    const InstallProgress& progress = [](int) {}) {
     const std::string aside = folder + ".new";
     const std::array stamp{static_cast<std::uint8_t>(language)};
-    const bool installed = platform::RemoveTree(aside) && platform::MakeFolders(aside) &&
-                           platform::UnpackArchive(archive, aside) && platform::WriteFile(StampOf(aside), stamp) &&
-                           Swap(aside, folder);
-    if (!installed) platform::Trace("[%s] %s could not be installed", __func__, archive.c_str());
+    const bool cleared = platform::RemoveTree(aside) && platform::MakeFolders(aside);
+    progress(300);
+    const bool found = cleared && platform::IsFile(archive);
+    progress(500);
+    const bool unpacked = found && platform::UnpackArchive(archive, aside);
+    progress(700);
+    const bool installed = unpacked && platform::WriteFile(StampOf(aside), stamp) && Swap(aside, folder);
+    progress(1000);
+    if (found && !installed) platform::Trace("[%s] %s could not be installed", __func__, archive.c_str());
     platform::RemoveTree(installed ? folder + ".old" : aside);
     return installed;
 }
@@ -39,11 +50,8 @@ bool Menu_UnpackMenuBitmaps(Language language) {
 }
 
 bool Help_InstallLanguagePack(Language language) {
-    Msg_ShowProgress(300);
-    const bool installed =
-        Install(Format("/home/dso/help_tgz/%d.tgz", static_cast<int>(language)), "/home/dso/help", language);
-    Msg_ShowProgress(1000);
-    return installed;
+    return Install(Format("/home/dso/help_tgz/%d.tgz", static_cast<int>(language)), "/home/dso/help", language,
+                   [](int thousandths) { Msg_ShowProgress(thousandths); });
 }
 
 bool Menu_LabelFolderSuits(Language language) {

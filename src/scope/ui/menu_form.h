@@ -37,6 +37,7 @@
 #include <array>
 #include <concepts>
 #include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -106,7 +107,7 @@ struct MenuList {
     std::function<std::string(int row)> text{};              // "\t" starts a second column
     std::function<void(int row)> choose{};                   // the knob has moved to this row: store it and apply it
     std::function<void(const MenuCanvas&, int row)> draw{};  // for what text cannot show
-    int width = 0;                                           // pixels; 0 fits the texts
+    Dynamic<int> width{};                                    // pixels, at least; 0 fits the texts
 };
 
 // A list of fixed texts.
@@ -127,9 +128,10 @@ struct MenuKey {
     Dynamic<int> choice{};   // counts from 0; any other value boxes none
     Dynamic<bool> chosen{};  // one of several keys that share a setting: the label is boxed while this holds
     MenuText value{};        // shown in a value box
-    MenuText note{};         // shown plain: "points", "1 of 3"
-    std::function<void(const MenuCanvas&)> draw{};  // paints over the finished key
-    bool joined = false;                            // one piece with the side key above; keys with `chosen` are anyway
+    Dynamic<std::optional<GrColour>> valueColour{};  // of the value's text; empty: the key's text colour
+    MenuText note{};                                 // shown plain: "points", "1 of 3"
+    std::function<void(const MenuCanvas&)> draw{};   // paints over the finished key
+    bool joined = false;                             // one piece with the side key above; keys with `chosen` are anyway
 
     Dynamic<bool> greyed{};
     Dynamic<bool> hidden{};

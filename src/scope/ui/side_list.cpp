@@ -72,7 +72,7 @@ ListShape ShapeOf(const MenuList& list, const std::vector<std::string>& texts) {
     }
     const int needed = 2 * TextInset + std::max(alone, second > 0 ? first + ColumnGap + second : first);
     return {.rows = std::min(static_cast<int>(texts.size()), ListPageRows),
-            .width = std::clamp(std::max(needed, list.width), NarrowWidth, WidestWidth),
+            .width = std::clamp(std::max(needed, list.width()), NarrowWidth, WidestWidth),
             .secondColumn = second > 0 ? TextInset + first + ColumnGap : 0};
 }
 

@@ -46,4 +46,14 @@ TEST(SoftTimer, RunsOutOnceAndOnlyThenRestarts) {
     EXPECT_EQ(withoutTimeOut.count, -20);
 }
 
+TEST(SoftTimer, ADifferenceBorrowsASecondForTheNanoseconds) {
+    const std::timespec borrowed =
+        Timer_Diff({.tv_sec = 5, .tv_nsec = 900'000'000}, {.tv_sec = 7, .tv_nsec = 100'000'000});
+    EXPECT_EQ(borrowed.tv_sec, 1);
+    EXPECT_EQ(borrowed.tv_nsec, 200'000'000);
+    const std::timespec plain = Timer_Diff({.tv_sec = 5, .tv_nsec = 100}, {.tv_sec = 5, .tv_nsec = 100});
+    EXPECT_EQ(plain.tv_sec, 0);
+    EXPECT_EQ(plain.tv_nsec, 0);
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include "scope/display/interface_colours.h"
+#include "scope/display/label_names.h"
+#include "scope/storage/menus/save_menus.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/menu_tables.h"
 #include "scope/ui/menu_text.h"
@@ -31,7 +34,7 @@ TEST(KeyFace, LongTranslationsWrapOrShrinkAndStayInsideTheKey) {
                               "Восстановить осциллограмму", "水平位置を0秒にリセット"}) {
         const FaceLayout layout = Menu_LayOutFace({.empty = false, .label = label, .value = "10k"}, 110, 58);
         EXPECT_TRUE(layout.fits) << label;
-        for (const auto& [text, x, middle] : layout.texts) {
+        for (const auto& [text, x, middle, isValue] : layout.texts) {
             EXPECT_GE(x, 4) << text;
             EXPECT_LE(x + Menu_LineWidth(layout.font, text), 106) << text;
             EXPECT_THAT(middle, testing::AllOf(testing::Ge(8), testing::Le(50))) << text;
@@ -64,12 +67,62 @@ TEST(KeyFace, TheBoxLiesOnTheChoiceInForceAndOnNoneForAValueOutOfRange) {
     const FaceLayout layout = Menu_LayOutFace(face, 110, 58);
     ASSERT_EQ(layout.valueBoxes.size(), 1u);
     const GrBox box = layout.valueBoxes[0];
-    for (const auto& [text, x, middle] : layout.texts) {
+    for (const auto& [text, x, middle, isValue] : layout.texts) {
         const bool inside = x >= box.x && x < box.x + box.width && middle > box.y && middle < box.y + box.height;
         EXPECT_EQ(inside, text == "AC") << text;
     }
     face.choice = 200;
     EXPECT_TRUE(Menu_LayOutFace(face, 110, 58).valueBoxes.empty());
+}
+
+// Only the lines of the value take its colour; the label keeps the key's.
+TEST(KeyFace, AValueColourPaintsOnlyTheValueLines) {
+    const FaceLayout layout = Menu_LayOutFace(
+        {.empty = false, .label = "From File", .value = "DS0001.SET", .valueColour = Rgb(1, 2, 3)}, 126, 75);
+    for (const auto& [text, x, middle, isValue] : layout.texts) EXPECT_EQ(isValue, text == "DS0001.SET") << text;
+}
+
+// A labelled slot or trace keeps the plain text colour, the file that a recall reads from is brown, and any other
+// value is left to the key.
+TEST(SaveMenus, LabelledItemsAndTheRecalledFileHaveTheirOwnColours) {
+    const auto saved = SaveRecallSettings;
+    const auto labels = AnalogLabelTable;
+    const GrColour plain = Disp_InterfaceColour(ColourId::PlainText), brown = Disp_InterfaceColour(ColourId::Brown);
+    SaveRecallSettings.setupSlot = 2;
+    SaveRecallSettings.saveSource = SaveSource::Ch2;
+    SaveRecallSettings.recallSetupFrom = StoragePlace::File;
+    SaveRecallSettings.recallWaveformFrom = StoragePlace::Slot;
+    AnalogLabelTable[FirstSetupLabel + 2].assign("BENCH");
+    AnalogLabelTable[1] = {};
+    EXPECT_EQ(Menu_LabelItemColour(SideMenu::SaveSetup, 2), plain);
+    EXPECT_EQ(Menu_LabelItemColour(SideMenu::RecallSetup, 2), plain);
+    EXPECT_EQ(Menu_LabelItemColour(SideMenu::RecallSetup, 3), brown);
+    EXPECT_EQ(Menu_LabelItemColour(SideMenu::RecallWaveform, 3), std::nullopt);
+    EXPECT_EQ(Menu_LabelItemColour(SideMenu::SaveWaveform, 1), std::nullopt);
+    AnalogLabelTable[1].assign("CLK");
+    EXPECT_EQ(Menu_LabelItemColour(SideMenu::SaveWaveform, 1), plain);
+    SaveRecallSettings.recallSetupFrom = StoragePlace::Slot;
+    EXPECT_EQ(Menu_LabelItemColour(SideMenu::RecallSetup, 3), std::nullopt);
+    SaveRecallSettings = saved;
+    AnalogLabelTable = labels;
+}
+
+// The parity key cycles None, Odd, Even and back; the stop bits toggle between one and two.
+TEST(MenuTables, TheSerialPortKeysCycleTheirSettings) {
+    Menu_RegisterAll();
+    const SideMenuDef& menu = Menu_Definition(SideMenu::Rs232);
+    const auto parity = [&] { return menu.keys[2].choice(); };
+    std::vector<int> seen{parity()};
+    for (int press = 0; press < 3; ++press) {
+        Menu_SideKeyAction(SideMenu::Rs232, 3);
+        seen.push_back(parity());
+    }
+    EXPECT_THAT(seen, ElementsAre(0, 1, 2, 0));
+    const int stopBits = menu.keys[1].choice();
+    Menu_SideKeyAction(SideMenu::Rs232, 2);
+    EXPECT_EQ(menu.keys[1].choice(), 1 - stopBits);
+    EXPECT_EQ(menu.keys[0].value(), "9600");
+    EXPECT_EQ(menu.keys[0].list.count(), 7);
 }
 
 TEST(MenuTables, IdsAndKeysOutOfRangeDoNothing) {

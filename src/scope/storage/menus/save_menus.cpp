@@ -6,6 +6,7 @@
 
 #include "base/casts.h"
 #include "scope/core/model.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -63,6 +64,13 @@ std::string TargetName(LabelTarget target) {
 std::string WithLabel(std::string name, int labelIndex) {
     const LabelRecord& label = AnalogLabelTable[static_cast<std::size_t>(labelIndex)];
     return label.empty() ? name : name + "\n(" + std::string(label.text()) + ")";
+}
+
+bool HasLabel(int labelIndex) { return !AnalogLabelTable[static_cast<std::size_t>(labelIndex)].empty(); }
+
+// The value colour of a key of these menus, as Menu_LabelItemColour gives it.
+Dynamic<std::optional<GrColour>> LabelColourOf(SideMenu menu, int key) {
+    return [menu, key] { return Menu_LabelItemColour(menu, key); };
 }
 
 std::string SourceValue() {
@@ -252,11 +260,15 @@ SideMenuDef SaveWaveformMenu() {
         .id = SideMenu::SaveWaveform,
         .title = N_("Save Waveform"),
         .keys = {
-            MenuKey{.label = N_("From"), .value = SourceValue, .list = SourceList()},
+            MenuKey{.label = N_("From"),
+                    .value = SourceValue,
+                    .valueColour = LabelColourOf(SideMenu::SaveWaveform, SourceKey),
+                    .list = SourceList()},
             MenuKey{
                 .label = N_("To"),
                 .chosen = [toFile] { return !toFile(); },
                 .value = [] { return SaveTargetName(SaveTargetRow()); },
+                .valueColour = LabelColourOf(SideMenu::SaveWaveform, TargetKey),
                 .greyed =
                     [] { return SaveRecallSettings.saveSource == SaveSource::AllDisplayed || DigitalSourceSaved(); },
                 .press =
@@ -313,6 +325,7 @@ SideMenuDef SaveSetupMenu() {
                      MenuKey{.label = N_("To"),
                              .chosen = [toFile] { return !toFile(); },
                              .value = SetupSlotValue,
+                             .valueColour = LabelColourOf(SideMenu::SaveSetup, TargetKey),
                              .press = [] { SetPlace(SaveRecallSettings.saveSetupTo, StoragePlace::Slot, TargetKey); },
                              .list = SetupSlotList()},
                      MenuKey{.label = N_("To File"),
@@ -365,6 +378,7 @@ SideMenuDef RecallWaveformMenu() {
                         .list = WaveFileTypeList(SaveRecallSettings.recallFileType, false)},
                 MenuKey{.label = N_("To"),
                         .value = [] { return SaveTargetName(SaveRecallSettings.targetReference); },
+                        .valueColour = LabelColourOf(SideMenu::RecallWaveform, FileKey),
                         .list = NumberedList(
                             "Ref", MaxReferences, [] { return static_cast<int>(SaveRecallSettings.targetReference); },
                             [](int row) { SaveRecallSettings.targetReference = static_cast<std::uint8_t>(row); })},
@@ -384,11 +398,13 @@ SideMenuDef RecallSetupMenu() {
                  MenuKey{.label = N_("From"),
                          .chosen = [fromFile] { return !fromFile(); },
                          .value = SetupSlotValue,
+                         .valueColour = LabelColourOf(SideMenu::RecallSetup, TargetKey),
                          .press = [] { SetPlace(SaveRecallSettings.recallSetupFrom, StoragePlace::Slot, TargetKey); },
                          .list = SetupSlotList()},
                  MenuKey{.label = N_("From File"),
                          .chosen = fromFile,
                          .value = [] { return RecallFileName(FileKind::Set); },
+                         .valueColour = LabelColourOf(SideMenu::RecallSetup, FileKey),
                          .press = [] { SetPlace(SaveRecallSettings.recallSetupFrom, StoragePlace::File, 0); }},
                  MenuKey{.label = N_("Recall Now"), .press = [] { Recall_Execute(RecallItem::Setup); }},
                  RecallFileUtilitiesKey(FileKind::Set, [] {
@@ -597,6 +613,40 @@ void Save_OpenNameEditor(SaveName name, MenuAction save) {
 
 MenuKey Save_FileUtilitiesKey(Dynamic<FileKind> filter) {
     return {.label = N_("File Utilities"), .press = [filter] { Fm_OpenBrowser({.filter = filter()}); }};
+}
+
+std::optional<GrColour> Menu_LabelItemColour(SideMenu menu, int key) {
+    const GrColour labelled = Disp_InterfaceColour(ColourId::PlainText);
+    const auto labelledWhen = [labelled](bool hasLabel) { return hasLabel ? std::optional(labelled) : std::nullopt; };
+    const SaveRecallRecord& settings = SaveRecallSettings;
+    switch (menu) {
+    case SideMenu::SaveWaveform:
+        if (key == SourceKey) {
+            const int code = static_cast<int>(settings.saveSource);
+            if (settings.saveSource <= SaveSource::Ch4) return labelledWhen(HasLabel(code));
+            if (settings.saveSource >= SaveSource::Ref1 && settings.saveSource <= SaveSource::Ref4)
+                return labelledWhen(HasLabel(FirstRefLabel + code - static_cast<int>(SaveSource::Ref1)));
+        }
+        if (key == TargetKey && settings.saveWaveformTo == StoragePlace::Reference)
+            return labelledWhen(HasLabel(FirstRefLabel + settings.targetReference));
+        break;
+    case SideMenu::SaveSetup:
+    case SideMenu::RecallSetup:
+        if (key == TargetKey) return labelledWhen(HasLabel(FirstSetupLabel + settings.setupSlot));
+        if (key == FileKey && menu == SideMenu::RecallSetup && settings.recallSetupFrom == StoragePlace::File)
+            return Disp_InterfaceColour(ColourId::Brown);
+        break;
+    case SideMenu::RecallWaveform:
+        if (key == FileKey && settings.recallWaveformFrom == StoragePlace::File)
+            return Disp_InterfaceColour(ColourId::Brown);
+        break;
+    case SideMenu::SaveSegments:
+        if (key == SourceKey && settings.segmentSaveSource < MaxChannels)
+            return labelledWhen(HasLabel(settings.segmentSaveSource));
+        break;
+    default: break;
+    }
+    return std::nullopt;
 }
 
 std::string Save_LabelledName(LabelTarget target) { return WithLabel(TargetName(target), LabelIndexOfTarget(target)); }

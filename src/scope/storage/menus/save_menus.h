@@ -17,6 +17,10 @@ void Save_OpenNameEditor(SaveName name, MenuAction save);
 // The "File Utilities" key of a menu that saves or recalls this kind of file.
 MenuKey Save_FileUtilitiesKey(Dynamic<FileKind> filter);
 
+// The text colour of a key's value in the save and recall menus: the plain text colour for a trace or setup slot that
+// has a label, brown for the file name that a recall reads from; empty leaves the key's own colour.
+std::optional<GrColour> Menu_LabelItemColour(SideMenu menu, int key);
+
 // "CH2", or "CH2 (CLK)" on two lines when it has a label.
 std::string Save_LabelledName(LabelTarget target);
 
