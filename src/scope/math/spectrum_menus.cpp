@@ -61,19 +61,6 @@ void NoteLimit(float asked, float got, int entry) {
 
 std::string Hertz(float value) { return Fmt_SiValue(value, "Hz", 4); }
 
-// 1-2-5 steps of a frequency.
-float Step125(float value, int count) {
-    const double decade = std::pow(10.0, std::floor(std::log10(std::max(value, 1.0f))));
-    constexpr std::array<double, 3> Steps{1, 2, 5};
-    int index = 0;
-    for (int i = 0; i < 3; ++i)
-        if (value >= Steps[i] * decade * (1 - 1e-6)) index = i;
-    int position = static_cast<int>(std::log10(decade)) * 3 + index - (count > 0 ? 1 : -1);
-    const double next =
-        Steps[static_cast<std::size_t>((position % 3 + 3) % 3)] * std::pow(10.0, std::floor(position / 3.0));
-    return static_cast<float>(next);
-}
-
 }  // namespace
 
 bool Spec_ApplySettings(std::uint8_t bits) {
@@ -299,12 +286,6 @@ void CreateFrequencyEntries() {
     };
 }
 
-// A press gives the key the knob; the digit editor is the Select key's.
-void TakeKnob(int key) {
-    Menu_RequestListClose();
-    Menu_SetKnobKey(key);
-}
-
 // The channel whose spectrum is shown; the last key leaves the view.
 void SetSource(int channel) {
     Settings.source = static_cast<std::uint8_t>(std::clamp(channel, 0, Sys_AnalogChannelCount - 1));
@@ -344,13 +325,14 @@ constexpr std::array<FrequencyField, 4> FrequencyFields{{
 
 }  // namespace
 
-// Centre, start and stop move by a hundredth of the span a step, the span by 1-2-5 steps; a value that its limit cut
-// short says so.
+// The knob steps the chosen digit of the key's value entry, or takes the next preset while its list is open; a value
+// that its limit cut short says so.
 void Spec_KnobFrequency(int count, int key) {
     if (key < 1 || key > std::ssize(FrequencyFields)) return;
     const FrequencyField& field = FrequencyFields[static_cast<std::size_t>(key - 1)];
     const float now = field.value();
-    const float asked = key == 2 ? Step125(now, count) : now - static_cast<float>(count) * Settings.span / 100;
+    const auto asked = static_cast<float>(Menu_StepEntryValue(count, key, now));
+    if (asked == now) return;
     field.set(asked);
     NoteLimit(asked, field.value(), key - 1);
 }
@@ -365,7 +347,6 @@ SideMenuDef FrequencyMenu() {
         menu.keys[static_cast<std::size_t>(key - 1)] = {
             .label = Names[static_cast<std::size_t>(key - 1)],
             .value = [key] { return Hertz(FrequencyFields[static_cast<std::size_t>(key - 1)].value()); },
-            .press = [key] { TakeKnob(key); },
             .knob = [key](int count) { Spec_KnobFrequency(count, key); },
             .entry = &FrequencyEntries[static_cast<std::size_t>(key - 1)]};
     }

@@ -181,8 +181,12 @@ struct Evaluator {
             if (inputs.measureTwo) result = inputs.measureTwo(item, first, second);
             --depth;
         } else if (code == Token::Mean) {
-            const double mean = MeanOf(cells(depth - 1));
-            if (!std::isnan(mean)) result = mean;
+            const Value& x = stack[depth - 1];
+            if (inputs.channelMean && x.wave && x.direct && x.fromChannel) {
+                result = inputs.channelMean(x.source);
+            } else if (const double mean = MeanOf(cells(depth - 1)); !std::isnan(mean)) {
+                result = mean;
+            }
         } else if (inputs.measure) {
             result = inputs.measure(item, stack[depth - 1].source);
         }
