@@ -88,10 +88,11 @@ int DigitalSaveSources() { return Hw_LaModulePresent() ? La_ModuleModel() : 0; }
 std::string SaveSourceName(int source) {
     return source >= SegmentSaveFirstDigital ? Format("D%d", source - SegmentSaveFirstDigital) : ChannelName(source);
 }
-int SaveSourceOfRow(int row) {
+// The list position of a segment save source and back: the digital channels follow the model's analog ones.
+int Save_SegmentPositionToSource(int row) {
     return row < Sys_AnalogChannelCount ? row : SegmentSaveFirstDigital + row - Sys_AnalogChannelCount;
 }
-int RowOfSaveSource(int source) {
+int Save_SegmentSourceToPosition(int source) {
     return source >= SegmentSaveFirstDigital ? Sys_AnalogChannelCount + source - SegmentSaveFirstDigital : source;
 }
 
@@ -131,12 +132,14 @@ int SegmentKnobStep(int magnitude) {
 }
 
 SideMenuDef SaveMenu() {
-    MenuList sources{
-        .count = [] { return Sys_AnalogChannelCount + DigitalSaveSources(); },
-        .index = [] { return RowOfSaveSource(SaveRecallSettings.segmentSaveSource); },
-        .text = [](int row) { return SaveSourceName(SaveSourceOfRow(row)); },
-        .choose =
-            [](int row) { SaveRecallSettings.segmentSaveSource = static_cast<std::uint8_t>(SaveSourceOfRow(row)); }};
+    MenuList sources{.count = [] { return Sys_AnalogChannelCount + DigitalSaveSources(); },
+                     .index = [] { return Save_SegmentSourceToPosition(SaveRecallSettings.segmentSaveSource); },
+                     .text = [](int row) { return SaveSourceName(Save_SegmentPositionToSource(row)); },
+                     .choose =
+                         [](int row) {
+                             SaveRecallSettings.segmentSaveSource =
+                                 static_cast<std::uint8_t>(Save_SegmentPositionToSource(row));
+                         }};
     return {.id = SideMenu::SaveSegments,
             .title = N_("Save Segments"),
             .keys = {{
