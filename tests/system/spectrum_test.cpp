@@ -90,8 +90,9 @@ TEST(Spectrum, CentreSpanRbwAndHolds) {
     EXPECT_TRUE(scope.shows("CF: 25.000MHz"));
     EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsNormalColour)) << "the centre, in dBV";
 
-    scope.press("bmenu4 rmenu2");  // the span's presets
-    Click(scope, "variable", -8);  // down to 10 MHz, which the span takes
+    scope.press("bmenu4 rmenu2");  // the span's presets: 1 kHz .. 100 MHz and the full span
+    ASSERT_TRUE(scope.shows("Full span"));
+    Click(scope, "variable", -5);  // down to 10 MHz, which the span takes
     scope.sim("signal CH1 sine freq=27e6 vpp=0.5");
     constexpr int At27MHz = 24 + 525;
     EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv), IsNormalColour)) << "27 MHz on a span of 20..30 MHz";

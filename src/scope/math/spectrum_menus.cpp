@@ -257,14 +257,36 @@ constexpr std::array<const char*, 3> UnitNames{"dBV", "Vrms", "dBm"};
 constexpr std::array<const char*, 4> TraceNames{N_("Normal"), N_("Max Hold"), N_("Min Hold"), N_("Average")};
 constexpr std::array<const char*, 4> DetectorNames{N_("Sample"), N_("+Peak"), N_("-Peak"), N_("Average")};
 
-// The four frequencies of the view, also set digit by digit after the Select key: 1 Hz up to the model's bandwidth.
+// The four frequencies of the view, also set digit by digit after the Select key, up to the model's bandwidth. The
+// centre and the ends take digits of 1 Hz to 100 MHz, and the knob steps 100 Hz at the least; the span takes digits
+// of 1 kHz to 100 MHz and a last preset of the full span. The knob lands on the grid of its digit.
 std::array<ValueEntryRecord, 4> FrequencyEntries;
+
+constexpr int HundredMegahertzPlace = 21;
+constexpr int EndSnapDigit = 3;      // 100 Hz
+constexpr int SpanLowestPlace = 16;  // its digit 1 is 1 kHz
+constexpr int SpanListEntries = 8;   // "User", 1 kHz .. 100 MHz, "Full span"
+constexpr int SpanHighestDigit = 6;
 
 ValueEntryRecord SpectrumFrequencyEntry(const char* name, std::function<double()> get,
                                         std::function<void(double)> apply) {
     ValueEntryRecord entry = FrequencyEntry(name, std::move(get), std::move(apply));
+    entry.highestPlace = HundredMegahertzPlace;
+    entry.snapFromDigit = EndSnapDigit;
     entry.updateLimits = [](ValueEntryRecord& self) { self.max = Spec_BandwidthLimit(); };
     entry.updateLimits(entry);
+    return entry;
+}
+
+ValueEntryRecord SpanEntry() {
+    ValueEntryRecord entry = SpectrumFrequencyEntry(
+        N_("Span Frequency"), [] { return static_cast<double>(Settings.span); },
+        [](double hertz) { Spec_SetSpan(static_cast<float>(hertz)); });
+    entry.lowestPlace = SpanLowestPlace;
+    entry.listEntries = SpanListEntries;
+    entry.highestDigit = SpanHighestDigit;
+    entry.snapFromDigit = 1;
+    entry.maxPreset = N_("Full span");
     return entry;
 }
 
@@ -272,16 +294,14 @@ void CreateFrequencyEntries() {
     const auto half = [] { return static_cast<double>(Settings.span) / 2; };
     FrequencyEntries = {
         SpectrumFrequencyEntry(
-            N_("Center"), [] { return static_cast<double>(Settings.centre); },
+            N_("Center Frequency"), [] { return static_cast<double>(Settings.centre); },
             [](double hertz) { Spec_SetCenterFrequency(static_cast<float>(hertz)); }),
+        SpanEntry(),
         SpectrumFrequencyEntry(
-            N_("Span"), [] { return static_cast<double>(Settings.span); },
-            [](double hertz) { Spec_SetSpan(static_cast<float>(hertz)); }),
-        SpectrumFrequencyEntry(
-            N_("Start"), [half] { return Settings.centre - half(); },
+            N_("Start Frequency"), [half] { return Settings.centre - half(); },
             [](double hertz) { Spec_SetStartFrequency(static_cast<float>(hertz)); }),
         SpectrumFrequencyEntry(
-            N_("Stop"), [half] { return Settings.centre + half(); },
+            N_("Stop Frequency"), [half] { return Settings.centre + half(); },
             [](double hertz) { Spec_SetStopFrequency(static_cast<float>(hertz)); }),
     };
 }
