@@ -318,7 +318,7 @@ bool Ref_CommitRecord(int reference, const WaveformRecord& parsed) {
     data.finePercent = parsed.verticalFineNumber;
     data.position = parsed.verticalPosition;
     data.probeIndex = parsed.probeRatioIndex;
-    data.unitIndex = parsed.verticalUnitCode;
+    data.unitIndex = static_cast<int>(parsed.probeType);
     data.updateCount = 1;
 
     Ref_UpdatePositionText(reference);
