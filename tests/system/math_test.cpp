@@ -296,6 +296,17 @@ TEST(DualMath, OperatorKeyStepsAndTheScaleFollows) {
     EXPECT_NEAR(scope.scpi().number("MATH:DUAL:SCAL?"), 0.2, 1e-9);
 }
 
+// References keep the unit of the channels they were saved from: their sum is in volts.
+TEST(DualMath, OfTwoReferencesReadsInTheirUnit) {
+    Instrument scope(DualSignals());
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHAN2:DISP ON;:SAVe:WAVEform CH1,REF1;:SAVe:WAVEform CH2,REF2;:REF1:DISP ON;:REF2:DISP ON");
+    scpi.set("MATH:TYPe DUAL;:MATH:DUAL:OPER PLUS;:MATH:DUAL:SOURce1 REF1;:MATH:DUAL:SOURce2 REF2;:MATH:DISP ON");
+    EXPECT_TRUE(scope.shows("200mV"));
+    scpi.set("MATH:DUAL:OPER MUL");
+    EXPECT_TRUE(scope.shows("20mVV"));
+}
+
 // The top of the FFT's trace about a column of the lower window, in codes.
 std::optional<double> PeakCode(const Picture& screen, int x) {
     for (int y = ZoomWindow.first; y <= ZoomWindow.last; ++y)

@@ -90,8 +90,9 @@ TEST(Spectrum, CentreSpanRbwAndHolds) {
     EXPECT_TRUE(scope.shows("CF: 25.000MHz"));
     EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsNormalColour)) << "the centre, in dBV";
 
-    scope.press("bmenu4 rmenu2");
-    Click(scope, "variable", -1);  // span 25 MHz down the 1-2-5 steps: 10 MHz
+    scope.press("bmenu4 rmenu2");  // the span's presets: 1 kHz .. 100 MHz and the full span
+    ASSERT_TRUE(scope.shows("Full span"));
+    Click(scope, "variable", -5);  // down to 10 MHz, which the span takes
     scope.sim("signal CH1 sine freq=27e6 vpp=0.5");
     constexpr int At27MHz = 24 + 525;
     EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv), IsNormalColour)) << "27 MHz on a span of 20..30 MHz";
@@ -115,10 +116,10 @@ TEST(Spectrum, CentreSpanRbwAndHolds) {
     EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv), IsNormalColour));
     EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv - 6.02), IsHoldColour)) << "min hold keeps the lower level";
 
-    // Select sets a frequency digit by digit: the span's 1 MHz digit, one step.
+    // Select sets a frequency digit by digit, from the digit of the preset taken: the span's 1 MHz digit, one step.
     scope.press("bmenu4 rmenu2 select");
     ASSERT_TRUE(scope.shows("Press \"Go Back\" key to exit."));
-    scope.press("rmenu1 rmenu1 rmenu1 rmenu1 rmenu1 rmenu1");
+    scope.press("rmenu2");
     Click(scope, "variable", 1);
     EXPECT_TRUE(Eventually([&] { return std::abs(std::abs(scope.scpi().number("SA:FREQ:SPAN?") - 10e6) - 1e6) < 1; }))
         << scope.scpi().query("SA:FREQ:SPAN?");
@@ -220,34 +221,40 @@ TEST(Spectrum, StoppedSpectrumFollowsTheGrid) {
     EXPECT_TRUE(PeaksAt(scope, CentreColumn + 150, CodeOfDb(SineDbv + 13.01), IsNormalColour, 6));
 }
 
-// The start and stop keys move one end of the band and keep the other; the RBW ratio's knob steps one ratio a turn.
+// The start and stop keys move one end of the band and keep the other: a preset sets the value and chooses the
+// digit that the knob steps, or the digit editor chooses it. The RBW ratio's knob steps one ratio a turn.
 TEST(Spectrum, StartStopAndRatioKnobs) {
     Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
-    scope.press("option bmenu3 bmenu4 rmenu3");  // 12.5 to 37.5 MHz
+    scope.press("option bmenu3 bmenu4 rmenu3");  // 12.5 to 37.5 MHz; the start's presets
     scope.texts();
-    Click(scope, "variable", 1);  // the start goes up a hundredth of the span
-    EXPECT_TRUE(scope.shows("12.75MHz"));
-    EXPECT_TRUE(scope.shows("Span: 24.750MHz"));
-    EXPECT_TRUE(scope.shows("RBW: 24.75kHz")) << "the automatic RBW follows the span";
+    Click(scope, "variable", -8);  // down to the 10 MHz preset
+    EXPECT_TRUE(scope.shows("Span: 27.500MHz"));
+    EXPECT_TRUE(scope.shows("RBW: 27.50kHz")) << "the automatic RBW follows the span";
     EXPECT_TRUE(scope.shows("37.50MHz")) << "the stop stays";
+    scope.press("rmenu3");  // closes the presets; the knob keeps their digit
+    Click(scope, "variable", 1);
+    EXPECT_TRUE(scope.shows("20.00MHz"));
+    EXPECT_TRUE(scope.shows("Span: 17.500MHz"));
 
-    scope.press("rmenu4");
-    scope.texts();
-    Click(scope, "variable", -1);  // the stop goes down
-    EXPECT_TRUE(scope.shows("37.25MHz"));
-    EXPECT_TRUE(scope.shows("Span: 24.50"));
-    EXPECT_TRUE(scope.shows("12.75MHz")) << "the start stays";
-    constexpr int At25MHz = 24 + 375 + 8;  // 0.12 MHz left of the centre of 25.0025 MHz, 30.6 kHz a column
-    EXPECT_TRUE(PeaksAt(scope, At25MHz - 8, CodeOfDb(SineDbv), IsNormalColour, 4)) << "the tone stays in place";
+    scope.press("rmenu4 select");  // the stop's digit editor, at the units
+    ASSERT_TRUE(scope.shows("Press \"Go Back\" key to exit."));
+    scope.press("rmenu1 rmenu1 rmenu1 rmenu1 rmenu1 rmenu1");
+    Click(scope, "variable", -1);  // the 1 MHz digit down
+    scope.press("rmenu5");
+    EXPECT_TRUE(scope.shows("36.50MHz"));
+    EXPECT_TRUE(scope.shows("Span: 16.500MHz"));
+    EXPECT_TRUE(scope.shows("20.00MHz")) << "the start stays";
+    constexpr int At25MHz = 24 + 227;  // 5 MHz of 16.5 over 750 columns
+    EXPECT_TRUE(PeaksAt(scope, At25MHz, CodeOfDb(SineDbv), IsNormalColour, 4)) << "the tone stays in place";
 
     scope.press("bmenu5");  // the ratio key takes the knob while the RBW is automatic
     scope.texts();
     Click(scope, "variable", 1);
-    EXPECT_TRUE(scope.shows("RBW: 12.25kHz")) << "span / 2000";
+    EXPECT_TRUE(scope.shows("RBW: 8.25")) << "span / 2000";
     scope.turn("variable", 3);
-    EXPECT_TRUE(scope.shows("RBW: 4.90")) << "span / 5000";
+    EXPECT_TRUE(scope.shows("RBW: 3.30")) << "span / 5000";
     scope.turn("variable", -3);
-    EXPECT_TRUE(scope.shows("RBW: 12.25kHz")) << "one ratio a turn, however fast";
+    EXPECT_TRUE(scope.shows("RBW: 8.25")) << "one ratio a turn, however fast";
 }
 
 // Peaks of the spectrum view in the linear unit are levels in volts rms.

@@ -187,4 +187,15 @@ TEST_F(SplitWindows, FourWindowsEachDrawTheirChannelInTheirQuarter) {
         << "the fourth window shows nothing but its grid";
 }
 
+// A waveform recalled into a reference while two windows are shown takes a third window: the four-window layout,
+// with CH2 in the upper right.
+TEST_F(SplitWindows, ARecalledReferenceTakesAWindowOfItsOwn) {
+    scope.scpi().set("SAVe:WAVEform CH1,W1");
+    scope.scpi().set(":TIMebase:MODE SPLit");
+    std::array traces{IsCh1Colour, IsCh2Colour};
+    expectEachWindowHoldsItsOwnTraceOnly(std::array{UpperHalf, LowerHalf}, traces);
+    scope.scpi().set("RECAll:WAVEform W1,REF3");
+    EXPECT_TRUE(becomes([](const Picture& picture) { return Count(picture, Quarters[1], IsCh2Colour) > 300; }));
+}
+
 }  // namespace

@@ -61,19 +61,6 @@ void NoteLimit(float asked, float got, int entry) {
 
 std::string Hertz(float value) { return Fmt_SiValue(value, "Hz", 4); }
 
-// 1-2-5 steps of a frequency.
-float Step125(float value, int count) {
-    const double decade = std::pow(10.0, std::floor(std::log10(std::max(value, 1.0f))));
-    constexpr std::array<double, 3> Steps{1, 2, 5};
-    int index = 0;
-    for (int i = 0; i < 3; ++i)
-        if (value >= Steps[i] * decade * (1 - 1e-6)) index = i;
-    int position = static_cast<int>(std::log10(decade)) * 3 + index - (count > 0 ? 1 : -1);
-    const double next =
-        Steps[static_cast<std::size_t>((position % 3 + 3) % 3)] * std::pow(10.0, std::floor(position / 3.0));
-    return static_cast<float>(next);
-}
-
 }  // namespace
 
 bool Spec_ApplySettings(std::uint8_t bits) {
@@ -270,14 +257,36 @@ constexpr std::array<const char*, 3> UnitNames{"dBV", "Vrms", "dBm"};
 constexpr std::array<const char*, 4> TraceNames{N_("Normal"), N_("Max Hold"), N_("Min Hold"), N_("Average")};
 constexpr std::array<const char*, 4> DetectorNames{N_("Sample"), N_("+Peak"), N_("-Peak"), N_("Average")};
 
-// The four frequencies of the view, also set digit by digit after the Select key: 1 Hz up to the model's bandwidth.
+// The four frequencies of the view, also set digit by digit after the Select key, up to the model's bandwidth. The
+// centre and the ends take digits of 1 Hz to 100 MHz, and the knob steps 100 Hz at the least; the span takes digits
+// of 1 kHz to 100 MHz and a last preset of the full span. The knob lands on the grid of its digit.
 std::array<ValueEntryRecord, 4> FrequencyEntries;
+
+constexpr int HundredMegahertzPlace = 21;
+constexpr int EndSnapDigit = 3;      // 100 Hz
+constexpr int SpanLowestPlace = 16;  // its digit 1 is 1 kHz
+constexpr int SpanListEntries = 8;   // "User", 1 kHz .. 100 MHz, "Full span"
+constexpr int SpanHighestDigit = 6;
 
 ValueEntryRecord SpectrumFrequencyEntry(const char* name, std::function<double()> get,
                                         std::function<void(double)> apply) {
     ValueEntryRecord entry = FrequencyEntry(name, std::move(get), std::move(apply));
+    entry.highestPlace = HundredMegahertzPlace;
+    entry.snapFromDigit = EndSnapDigit;
     entry.updateLimits = [](ValueEntryRecord& self) { self.max = Spec_BandwidthLimit(); };
     entry.updateLimits(entry);
+    return entry;
+}
+
+ValueEntryRecord SpanEntry() {
+    ValueEntryRecord entry = SpectrumFrequencyEntry(
+        N_("Span Frequency"), [] { return static_cast<double>(Settings.span); },
+        [](double hertz) { Spec_SetSpan(static_cast<float>(hertz)); });
+    entry.lowestPlace = SpanLowestPlace;
+    entry.listEntries = SpanListEntries;
+    entry.highestDigit = SpanHighestDigit;
+    entry.snapFromDigit = 1;
+    entry.maxPreset = N_("Full span");
     return entry;
 }
 
@@ -285,24 +294,16 @@ void CreateFrequencyEntries() {
     const auto half = [] { return static_cast<double>(Settings.span) / 2; };
     FrequencyEntries = {
         SpectrumFrequencyEntry(
-            N_("Center"), [] { return static_cast<double>(Settings.centre); },
+            N_("Center Frequency"), [] { return static_cast<double>(Settings.centre); },
             [](double hertz) { Spec_SetCenterFrequency(static_cast<float>(hertz)); }),
+        SpanEntry(),
         SpectrumFrequencyEntry(
-            N_("Span"), [] { return static_cast<double>(Settings.span); },
-            [](double hertz) { Spec_SetSpan(static_cast<float>(hertz)); }),
-        SpectrumFrequencyEntry(
-            N_("Start"), [half] { return Settings.centre - half(); },
+            N_("Start Frequency"), [half] { return Settings.centre - half(); },
             [](double hertz) { Spec_SetStartFrequency(static_cast<float>(hertz)); }),
         SpectrumFrequencyEntry(
-            N_("Stop"), [half] { return Settings.centre + half(); },
+            N_("Stop Frequency"), [half] { return Settings.centre + half(); },
             [](double hertz) { Spec_SetStopFrequency(static_cast<float>(hertz)); }),
     };
-}
-
-// A press gives the key the knob; the digit editor is the Select key's.
-void TakeKnob(int key) {
-    Menu_RequestListClose();
-    Menu_SetKnobKey(key);
 }
 
 // The channel whose spectrum is shown; the last key leaves the view.
@@ -344,13 +345,14 @@ constexpr std::array<FrequencyField, 4> FrequencyFields{{
 
 }  // namespace
 
-// Centre, start and stop move by a hundredth of the span a step, the span by 1-2-5 steps; a value that its limit cut
-// short says so.
+// The knob steps the chosen digit of the key's value entry, or takes the next preset while its list is open; a value
+// that its limit cut short says so.
 void Spec_KnobFrequency(int count, int key) {
     if (key < 1 || key > std::ssize(FrequencyFields)) return;
     const FrequencyField& field = FrequencyFields[static_cast<std::size_t>(key - 1)];
     const float now = field.value();
-    const float asked = key == 2 ? Step125(now, count) : now - static_cast<float>(count) * Settings.span / 100;
+    const auto asked = static_cast<float>(Menu_StepEntryValue(count, key, now));
+    if (asked == now) return;
     field.set(asked);
     NoteLimit(asked, field.value(), key - 1);
 }
@@ -365,7 +367,6 @@ SideMenuDef FrequencyMenu() {
         menu.keys[static_cast<std::size_t>(key - 1)] = {
             .label = Names[static_cast<std::size_t>(key - 1)],
             .value = [key] { return Hertz(FrequencyFields[static_cast<std::size_t>(key - 1)].value()); },
-            .press = [key] { TakeKnob(key); },
             .knob = [key](int count) { Spec_KnobFrequency(count, key); },
             .entry = &FrequencyEntries[static_cast<std::size_t>(key - 1)]};
     }

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/core/model.h"
+#include "scope/display/interface_colours.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/la/la_hooks.h"
 #include "scope/search/segment_save.h"
@@ -14,9 +15,13 @@
 #include "scope/search/segments.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
+#include "scope/ui/key_face.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/menu_text.h"
 
 namespace {
 
@@ -83,15 +88,40 @@ int DigitalSaveSources() { return Hw_LaModulePresent() ? La_ModuleModel() : 0; }
 std::string SaveSourceName(int source) {
     return source >= SegmentSaveFirstDigital ? Format("D%d", source - SegmentSaveFirstDigital) : ChannelName(source);
 }
-int SaveSourceOfRow(int row) {
+// The list position of a segment save source and back: the digital channels follow the model's analog ones.
+int Save_SegmentPositionToSource(int row) {
     return row < Sys_AnalogChannelCount ? row : SegmentSaveFirstDigital + row - Sys_AnalogChannelCount;
 }
-int RowOfSaveSource(int source) {
+int Save_SegmentSourceToPosition(int source) {
     return source >= SegmentSaveFirstDigital ? Sys_AnalogChannelCount + source - SegmentSaveFirstDigital : source;
 }
 
-std::string RangeText() {
-    return Format("%d - %d", SaveRecallSettings.segmentSaveStart, SaveRecallSettings.segmentSaveEnd);
+// The range key shows the first segment left of its middle and the last one right of it, each centred on its place,
+// on the row of the value.
+constexpr int StartSegmentX = 31;
+constexpr int EndSegmentX = 87;
+constexpr const char* RangeLabel = N_("Segments");
+constexpr int RangeBoxWidth = 96;  // centred in the key, it holds both numbers
+
+// Blanks as wide as the value box, which keep the value's row open.
+std::string RangeRoom() {
+    std::string room;
+    while (Menu_LineWidth(MenuFonts().front(), room) < RangeBoxWidth) room += ' ';
+    return room;
+}
+
+void DrawRange(const MenuCanvas& key) {
+    const KeyFace face{.label = Translate(RangeLabel), .value = RangeRoom()};
+    const FaceLayout layout = Menu_LayOutFace(face, key.width, key.height);
+    if (layout.texts.empty()) return;
+    const int middle = key.y + layout.texts.back().middle;
+    const GrColour colour = key.selected ? Colour::Black : key.greyed ? GreyedKeyText : Colour::Text;
+    for (const auto& [x, segment] : {std::pair{StartSegmentX, SaveRecallSettings.segmentSaveStart},
+                                     std::pair{EndSegmentX, SaveRecallSettings.segmentSaveEnd}}) {
+        const std::string text = std::to_string(segment);
+        Menu_DrawLine(key.drawable, layout.font, key.x + x - Menu_LineWidth(layout.font, text) / 2, middle, text,
+                      colour);
+    }
 }
 
 // Segments a knob event moves by, for counts of 1 to 16: a quick turn runs through many captured segments.
@@ -102,12 +132,14 @@ int SegmentKnobStep(int magnitude) {
 }
 
 SideMenuDef SaveMenu() {
-    MenuList sources{
-        .count = [] { return Sys_AnalogChannelCount + DigitalSaveSources(); },
-        .index = [] { return RowOfSaveSource(SaveRecallSettings.segmentSaveSource); },
-        .text = [](int row) { return SaveSourceName(SaveSourceOfRow(row)); },
-        .choose =
-            [](int row) { SaveRecallSettings.segmentSaveSource = static_cast<std::uint8_t>(SaveSourceOfRow(row)); }};
+    MenuList sources{.count = [] { return Sys_AnalogChannelCount + DigitalSaveSources(); },
+                     .index = [] { return Save_SegmentSourceToPosition(SaveRecallSettings.segmentSaveSource); },
+                     .text = [](int row) { return SaveSourceName(Save_SegmentPositionToSource(row)); },
+                     .choose =
+                         [](int row) {
+                             SaveRecallSettings.segmentSaveSource =
+                                 static_cast<std::uint8_t>(Save_SegmentPositionToSource(row));
+                         }};
     return {.id = SideMenu::SaveSegments,
             .title = N_("Save Segments"),
             .keys = {{
@@ -116,8 +148,9 @@ SideMenuDef SaveMenu() {
                  .valueColour = [] { return Menu_LabelItemColour(SideMenu::SaveSegments, 1); },
                  .greyed = IsCapturing,
                  .list = sources},
-                {.label = N_("Segments"),
-                 .value = RangeText,
+                {.label = RangeLabel,
+                 .value = RangeRoom,
+                 .draw = DrawRange,
                  .greyed = IsCapturing,
                  .opens = SideMenu::SaveSegmentsRange,
                  .knobKey = 1},

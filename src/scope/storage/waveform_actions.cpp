@@ -334,11 +334,13 @@ std::unique_ptr<WaveformRecord> ReadAside(const std::string& path, bool csv) {
 }
 
 // A recall into a reference shows it, except in the XY view, where what is shown goes by pairs; there it waits to be
-// chosen, and the XY plot is drawn again in case it already shows that reference.
+// chosen, and the XY plot is drawn again in case it already shows that reference. In the split windows it takes a
+// window of its own.
 bool CommitReference(std::unique_ptr<WaveformRecord> record, int reference) {
     const bool xy = DisplayModeState == DisplayMode::Xy;
     if (!record || !CommitAndShow(reference, *record, !xy)) return false;
     if (xy) Acq_RestartAndWait();
+    Ref_FitSplitLayout();
     if (!StoreReference(reference))
         FileErrorFlags.clear();  // the reference is shown; its copy comes with the next save
     return true;

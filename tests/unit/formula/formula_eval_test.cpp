@@ -178,6 +178,12 @@ TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
     for (int j = 0; j < 200; ++j) sum += static_cast<float>(r.ch2Volts(j));
     const FormulaOutcome mean = Evaluate("Max(CH1)+Mean(CH2)", r.inputs, workspace);
     EXPECT_NEAR(mean.value, sum / 200, 1e-9);
+
+    // Where each source stands for one sample (the data log), MEAN( of a channel reads its whole record's mean.
+    r.inputs.channelMean = [](int channel) -> std::optional<double> { return channel == 1 ? 0.25 : 0.5; };
+    EXPECT_EQ(Evaluate("Mean(CH2)*2", r.inputs, workspace).value, 0.5);
+    r.inputs.channelMean = [](int) -> std::optional<double> { return std::nullopt; };
+    EXPECT_TRUE(Evaluate("Mean(CH2)+1", r.inputs, workspace).measurementMissing);
 }
 
 TEST(FormulaEvaluator, RefusesRecordsOfDifferentLengthsAndUnavailableSources) {

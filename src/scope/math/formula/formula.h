@@ -66,6 +66,8 @@ struct AdvancedMathResult {
 
 // The math stage of advanced math: the formula on the records into the math record, with the errors of the stage.
 void Math_EvaluateAdvanced();
+// Blocks until the measurement thread has ended a pass, for a formula that reads a delay or a phase; bounded.
+void Expr_WaitForMeasurementCycle();
 // The knob on the scale of advanced math: a positive step to the next smaller scale.
 void Expr_StepAdvScaleIndex(int step);
 

@@ -70,7 +70,7 @@ struct Evaluator {
         out[j] = stored;
     }
 
-    bool binary(TokenCode op) {
+    bool Math_ApplyOperator(TokenCode op) {
         Value& a = stack[depth - 2];
         const Value& b = stack[depth - 1];
         if (a.wave && b.wave && a.length != b.length) {
@@ -124,7 +124,7 @@ struct Evaluator {
         return rate > 0 ? rate : 1.0;
     }
 
-    bool function(TokenCode code) {
+    bool Math_ApplyFunction(TokenCode code) {
         Value& x = stack[depth - 1];
         const bool overTime = code == Token::Intg || code == Token::Diff;
         // A function of a reference as it was loaded takes a record as long as the current ones.
@@ -173,7 +173,7 @@ struct Evaluator {
         return count > 0 ? sum / count : NoValue;
     }
 
-    void measurement(TokenCode code) {
+    void Math_MeasurementOperand(TokenCode code) {
         const MeasItemId item = Expr_MeasurementItem(code);
         std::optional<double> result;
         if (IsTwoSourceMeasurement(code)) {
@@ -181,8 +181,12 @@ struct Evaluator {
             if (inputs.measureTwo) result = inputs.measureTwo(item, first, second);
             --depth;
         } else if (code == Token::Mean) {
-            const double mean = MeanOf(cells(depth - 1));
-            if (!std::isnan(mean)) result = mean;
+            const Value& x = stack[depth - 1];
+            if (inputs.channelMean && x.wave && x.direct && x.fromChannel) {
+                result = inputs.channelMean(x.source);
+            } else if (const double mean = MeanOf(cells(depth - 1)); !std::isnan(mean)) {
+                result = mean;
+            }
         } else if (inputs.measure) {
             result = inputs.measure(item, stack[depth - 1].source);
         }
@@ -218,11 +222,11 @@ struct Evaluator {
         } else if (code == Token::Constant) {
             pushScalar(program.constants[constant++]);
         } else if (IsFunction(code) || code == Token::Not) {
-            return function(code);
+            return Math_ApplyFunction(code);
         } else if (IsMeasurement(code)) {
-            measurement(code);
+            Math_MeasurementOperand(code);
         } else {
-            return binary(code);
+            return Math_ApplyOperator(code);
         }
         return true;
     }

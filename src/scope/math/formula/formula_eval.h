@@ -34,6 +34,9 @@ struct FormulaInputs {
     int pointCount = 0;                      // of the current records: the length of a function of a number
     FormulaMeasure measure;                  // the latest result of an item on a channel
     FormulaMeasureTwo measureTwo;            // a delay in seconds or a phase in degrees
+    // The mean of a channel's whole record, in volts. Where it is given, MEAN( of a channel reads it; otherwise MEAN(
+    // averages the values of its own argument. The data log, whose sources stand for one sample, needs it.
+    std::function<std::optional<double>(int channel)> channelMean;
     // The advanced-math way divides by one code step where a source sits exactly on its zero level; the data log
     // takes such a point as having no value.
     bool zeroDivisorHasNoValue = false;

@@ -87,6 +87,14 @@ FormulaInputs InputsOf(bool zoomPass, const std::array<ExprVariable, 2>& variabl
     return inputs;
 }
 
+// A delay or a phase between channels is read once the measurement thread has ended a pass begun after the request,
+// or after the longest such pass takes, so that it belongs to the records being evaluated.
+constexpr double MeasurementCycleWait = 0.2;  // seconds
+
+bool ReadsTwoSourceMeasurement(const ExprProgram& program) {
+    return std::ranges::any_of(program.program(), IsTwoSourceMeasurement);
+}
+
 // The buffers of the main window's and of the zoom window's evaluation.
 std::array<FormulaWorkspace, 2> WaveWorkspaces;
 
@@ -169,7 +177,16 @@ void Expr_ReloadStoredFormula() {
     if (Expr_ApplyFormula(TextOf(ParkedFormula)) != FormulaApplyError::None) Expr_ApplyFormula(TextOf(DefaultFormula));
 }
 
+void Expr_WaitForMeasurementCycle() { Meas_WaitForFreshPass(MeasurementCycleWait); }
+
 void Math_EvaluateAdvanced() {
+    bool waits = false;
+    {
+        const std::scoped_lock lock(FormulaProgramMutex);
+        waits = ReadsTwoSourceMeasurement(AdvancedMathProgram);
+    }
+    // Outside the data lock, which the screen's readers take meanwhile.
+    if (waits) Expr_WaitForMeasurementCycle();
     const std::scoped_lock lock(MathDataMutex);
     const AdvancedMathResult result =
         Expr_EvaluateWaveProgram({MathRecordBuffer, MathZoomHalf}, {MathRecordBuffer + MathZoomHalf, MathZoomHalf});
@@ -277,6 +294,14 @@ namespace {
 std::array<ExprProgram, 2> LogPrograms;
 std::mutex LogProgramMutex;
 
+// The mean volts of a channel's record, as MEAN( of the channel measures it.
+std::optional<double> RecordMean(const FormulaSource& source) {
+    if (source.codes.empty()) return std::nullopt;
+    double sum = 0;
+    for (const Code code : source.codes) sum += code - source.zeroCode;
+    return sum / static_cast<double>(source.codes.size()) * source.voltsPerCode;
+}
+
 }  // namespace
 
 FormulaApplyError Expr_CompileLogExpression(int row) {
@@ -291,19 +316,22 @@ FormulaApplyError Expr_CompileLogExpression(int row) {
     return FormulaApplyError::None;
 }
 
-// Each source stands for its first sample.
+// Each source stands for its first sample; MEAN( of a channel reads the mean of its whole record.
 LogValue Expr_EvaluateLogExpression(int row) {
     static FormulaWorkspace workspace;
-    FormulaInputs inputs = InputsOf(false, DlogExpressions.variables);
-    for (FormulaSource& source : inputs.sources)
-        source.codes = source.codes.first(std::min<std::size_t>(source.codes.size(), 1));
-    inputs.pointCount = 1;
-    inputs.zeroDivisorHasNoValue = true;
     ExprProgram program;
     {
         const std::scoped_lock lock(LogProgramMutex);
         program = LogPrograms[row];
     }
+    if (ReadsTwoSourceMeasurement(program)) Expr_WaitForMeasurementCycle();
+    FormulaInputs inputs = InputsOf(false, DlogExpressions.variables);
+    const std::array<FormulaSource, 8> records = inputs.sources;
+    inputs.channelMean = [&records](int channel) { return RecordMean(records[static_cast<std::size_t>(channel)]); };
+    for (FormulaSource& source : inputs.sources)
+        source.codes = source.codes.first(std::min<std::size_t>(source.codes.size(), 1));
+    inputs.pointCount = 1;
+    inputs.zeroDivisorHasNoValue = true;
     const FormulaOutcome outcome = Expr_Evaluate(program, inputs, workspace);
     if (outcome.empty || outcome.failure != FormulaFailure::None) return {LogInvalidValue, true};
     const double value = outcome.scalar ? outcome.value : outcome.values.empty() ? std::nan("") : outcome.values[0];

@@ -318,7 +318,7 @@ bool Ref_CommitRecord(int reference, const WaveformRecord& parsed) {
     data.finePercent = parsed.verticalFineNumber;
     data.position = parsed.verticalPosition;
     data.probeIndex = parsed.probeRatioIndex;
-    data.unitIndex = parsed.verticalUnitCode;
+    data.unitIndex = static_cast<int>(parsed.probeType);
     data.updateCount = 1;
 
     Ref_UpdatePositionText(reference);
@@ -376,6 +376,18 @@ int Ref_Selected() {
     return key >= 1 && key <= MaxReferences ? key - 1 : -1;
 }
 
+void Ref_FitSplitLayout() {
+    if (DisplaySettings.layout == DisplayLayout::TwoWindows) {
+        // A third window that shows something needs the four-window layout.
+        Acq_RequestWindowMode(AcqLayout::SplitWindows);
+        if (Menu_CountShownSlots() > 2) {
+            Hw_SetDisplayMode(ViewKind::FourWindows);
+            Menu_ResetAfterModeChange();
+        }
+    }
+    if (Disp_IsSplitLayout()) Acq_RestartAndWait();
+}
+
 bool Ref_SelectToggle(int reference) {
     if (reference < 0 || reference >= MaxReferences) return true;
     const int n = reference + 1;
@@ -408,15 +420,7 @@ bool Ref_SelectToggle(int reference) {
     } else {
         shown = 1;
     }
-    if (DisplaySettings.layout == DisplayLayout::TwoWindows) {
-        // A third window that shows something needs the four-window layout.
-        Acq_RequestWindowMode(AcqLayout::SplitWindows);
-        if (Menu_CountShownSlots() > 2) {
-            Hw_SetDisplayMode(ViewKind::FourWindows);
-            Menu_ResetAfterModeChange();
-        }
-    }
-    if (Disp_IsSplitLayout()) Acq_RestartAndWait();
+    Ref_FitSplitLayout();
     if ((cursorCase == WindowCursorCase::PartnerKeepsCursors && shown == 0) ||
         (cursorCase == WindowCursorCase::JoinsWindowWithCursors && shown != 0)) {
         WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars);
