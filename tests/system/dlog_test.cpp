@@ -237,15 +237,29 @@ TEST(DataLog, EnteringFromALongZoomedRecordStopsTheAcquisition) {
     EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") == "STOP"; }));
 }
 
-// Return leaves for the application list, and the point count of the log gives way to the record length.
-TEST(DataLog, ReturnGoesBackToTheApplicationList) {
+// The APP key opens the data log's menu last shown again, also after the scope took the screen; Return leaves for
+// the application list, which the APP key then opens, and the point count of the log gives way to the record length.
+TEST(DataLog, TheAppKeyReturnsToTheLogUntilItIsLeft) {
     Instrument scope;
     OpenDataLog(scope);
     ASSERT_TRUE(scope.shows("total: "));
+    scope.press("bmenu2");
+    ASSERT_TRUE(scope.shows("Save/Recall"));
+    scope.press("acquire");
+    ASSERT_TRUE(scope.shows("10k pts"));
+    scope.texts();
+    scope.press("app");
+    ASSERT_TRUE(scope.shows("Save/Recall"));
+    EXPECT_TRUE(scope.shows("total: "));
+    scope.press("bmenu7");  // back to the main view's menu, then Return
+    ASSERT_TRUE(scope.shows("Full Screen"));
     scope.texts();
     scope.press("bmenu7");
     ASSERT_TRUE(scope.shows("Data Log II Application:"));
+    scope.press("acquire");
+    scope.texts();
     scope.press("app");
+    EXPECT_TRUE(scope.shows("- 1/1 -"));
     EXPECT_TRUE(scope.shows("10k pts"));
 }
 
@@ -532,7 +546,8 @@ TEST(DataLog, ZoomsToTheLimitLinesAndReadsTheSampleUnderACursor) {
         << " " << value;
 }
 
-// Closing the menus over the limit window leaves the log; shown again, its cursors are not hidden by that window.
+// Closing the menus over the limit window, and a menu of the scope after it, leave the log; the APP key brings back
+// its full-screen view, whose cursors are not hidden by that window.
 TEST(DataLog, ALimitWindowLeftByClosingTheMenusIsGoneWhenTheLogReturns) {
     Instrument scope;
     scope.sim("signal CH1 sine freq=0.37 vpp=0.6");
@@ -551,12 +566,10 @@ TEST(DataLog, ALimitWindowLeftByClosingTheMenusIsGoneWhenTheLogReturns) {
     scope.press("bmenu3");
     ASSERT_TRUE(scope.shows("Apply"));
     scope.press("clearmenu clearmenu");
+    scope.press("acquire");
+    ASSERT_TRUE(scope.shows("10k pts"));
     scope.texts();
     scope.press("app");
-    scope.press("bmenu1");  // the list still points at the data log
-    ASSERT_TRUE(scope.shows("Data Log II Application:"));
-    scope.press("select select");
-    scope.press("bmenu2");
     ASSERT_TRUE(scope.shows("Save/Recall"));
     scope.press("bmenu1");
     scope.press("rmenu1");

@@ -2,6 +2,7 @@
 
 #include "scope/apps/dlog/dlog_axes.h"
 #include "scope/apps/dlog/dlog_layout.h"
+#include "scope/apps/dlog/dlog_menus.h"
 #include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
@@ -58,6 +59,7 @@ void App_NormaliseRestoredSettings() {
     DlogSettings.fullScreen = 0;
     DlogSettings.cursors.on = 0;
     DlogSettings.recordSet = DlogSettings.liveSet;
+    Dlog_RememberMenuOfView();
     TimedSave_UpdateShortMinimum();
     Dlog_ClampTimeSettings();
     Dlog_SplitTimeSettings();

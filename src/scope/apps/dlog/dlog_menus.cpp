@@ -532,6 +532,9 @@ void ChooseXyPair(int row) {
 
 // --- the bottom menus ---
 
+// The menu that the APP key opens again, as long as the data log is the application last used.
+void RememberAppMenu(BottomMenu menu) { MenuState.applicationKeyMenu = menu; }
+
 void ShowCurrentView() {
     AppView_SwitchView(DlogSettings.fullScreen != 0);
     AppView_RequestRedraw();
@@ -604,6 +607,7 @@ void RecallRecordFile() {
 
 // Back to the scope view, with the application list in which the data log was started.
 void LeaveApplication() {
+    RememberAppMenu(BottomMenu::Applications);
     AppView_ReturnToScope();
     Menu_Open(BottomMenu::Applications);
     Menu_BottomKeyAction(BottomMenu::Applications, 1);
@@ -639,7 +643,10 @@ void RegisterBottomMenus() {
             {},
             {.label = N_("Return"), .greyed = IsRecording, .press = LeaveApplication},
         }},
-        .opened = ShowCurrentView});
+        .opened = [] {
+            RememberAppMenu(BottomMenu::DataLogMain);
+            ShowCurrentView();
+        }});
     Menu_Register(BottomMenuDef{.id = BottomMenu::DataLogAnalyze,
                                 .keys = {{
                                     {.label = N_("Cursor"),
@@ -660,7 +667,10 @@ void RegisterBottomMenus() {
                                              AppPanelEraseFlags.raise(AppPanel::DlogStats);
                                          }},
                                 }},
-                                .opened = ShowCurrentView});
+                                .opened = [] {
+                                    RememberAppMenu(BottomMenu::DataLogAnalyze);
+                                    ShowCurrentView();
+                                }});
     Menu_Register(BottomMenuDef{.id = BottomMenu::DataLogSetup,
                                 .keys = {{
                                     {.label = N_("Record\nSetup"), .opens = SideMenu::DataLogRecordSetup},
@@ -670,7 +680,8 @@ void RegisterBottomMenus() {
                                     {.label = N_("Built-in\nSetup"), .opens = SideMenu::DataLogBuiltIn},
                                     {.label = N_("File\nLocation"), .opens = SideMenu::FileUtilities},
                                     {.label = N_("Back"), .press = LeaveSetupMenu},
-                                }}});
+                                }},
+                                .opened = [] { RememberAppMenu(BottomMenu::DataLogSetup); }});
 }
 
 void RegisterSetupMenus() {
@@ -989,6 +1000,11 @@ void AppView_DurationToSeconds() {
     const auto& d = DlogSettings;
     DlogSettings.durationSec = static_cast<float>(d.durationHours * 3600.0 + d.durationMinutes * 60.0 +
                                                   d.durationSeconds + d.durationMillis / 1000.0);
+}
+
+void Dlog_RememberMenuOfView() {
+    if (!AppView_IsDataLogView()) return;
+    RememberAppMenu(AppView_IsFullScreen() ? BottomMenu::DataLogAnalyze : BottomMenu::DataLogMain);
 }
 
 void Dlog_RegisterMenus() {
