@@ -153,6 +153,13 @@ void TurnVariable(Instrument& scope, int steps) {
     for (int step = 0; step < std::abs(steps); ++step) scope.turn("variable", steps > 0 ? 1 : -1);
 }
 
+// An Off/On key with its pull-up list: the key opens the list, the knob picks, the key closes it.
+void SwitchByList(Instrument& scope, const char* key, bool on) {
+    scope.press(key);
+    scope.turn("variable", on ? -1 : 1);
+    scope.press(key);
+}
+
 // From the main menu to the record settings of the setup menu, and back.
 void OpenRecordSetup(Instrument& scope) {
     scope.press("bmenu3");
@@ -360,7 +367,7 @@ TEST(DataLog, RecordsUntilItsDurationAndHoldsThePanelMeanwhile) {
     SetShortDuration(scope, 4);
     OpenRecordSetup(scope);
     scope.press("rmenu5");  // the end-of-recording pulse, 0.5 ms
-    scope.press("rmenu1");
+    SwitchByList(scope, "rmenu1", true);
     BackToMainMenu(scope);
     scope.press("bmenu1");
     scope.texts();
@@ -528,7 +535,7 @@ TEST(DataLog, ZoomsToTheLimitLinesAndReadsTheSampleUnderACursor) {
     const double value = std::atof(std::string(fields[1]).c_str());
     ASSERT_NE(fields[1], "?") << line;
     scope.press("bmenu1");
-    scope.press("rmenu1");
+    SwitchByList(scope, "rmenu1", true);
     ASSERT_TRUE(scope.shows("1: "));
     for (int step = 0; step < 3; ++step) scope.turn("variable", 1);
     // "1: 00:00:00.797  -296.0mV": the stamp and the value of that point.
@@ -572,7 +579,7 @@ TEST(DataLog, ALimitWindowLeftByClosingTheMenusIsGoneWhenTheLogReturns) {
     scope.press("app");
     ASSERT_TRUE(scope.shows("Save/Recall"));
     scope.press("bmenu1");
-    scope.press("rmenu1");
+    SwitchByList(scope, "rmenu1", true);
     EXPECT_TRUE(scope.shows("1: "));
 }
 
@@ -590,13 +597,13 @@ TEST(DataLog, GatesTheFullScreenHistogram) {
     scope.press("bmenu1");
     ASSERT_TRUE(scope.shows("Gate Center"));
     scope.texts();
-    scope.press("rmenu1");  // gating on
+    SwitchByList(scope, "rmenu1", true);  // gating on
     EXPECT_TRUE(scope.shows("Gating :"));
     scope.press("rmenu5");  // the width takes the knob: 5 % around a steady level holds every sample
     scope.turn("variable", 3);
     EXPECT_TRUE(scope.shows("\u00B15.0%"));
     EXPECT_TRUE(scope.shows("100.000%"));
-    scope.press("rmenu1");  // gating off takes the panel away
+    SwitchByList(scope, "rmenu1", false);  // gating off takes the panel away
     scope.texts();
     EXPECT_FALSE(scope.shows("Gating :", 1s));
 }

@@ -161,6 +161,7 @@ bool TooManyShown(int count) {
 }
 
 void Flip(std::uint8_t& flag) { flag = flag == 1 ? 0 : 1; }
+std::string OffOnText(std::uint8_t on) { return Translate(on ? N_("On") : N_("Off")); }
 
 void RequestViewRedraws() {
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot | OverlayRefresh::AppLayer0);
@@ -727,9 +728,9 @@ void RegisterSetupMenus() {
                     .title = N_("Pulse Output"),
                     .keys = {{
                         {.label = N_("Output"),
-                         .choices = N_("Off|On"),
-                         .choice = ChoiceOf(DlogSettings.pulse.on),
-                         .press = [] { Flip(DlogSettings.pulse.on); }},
+                         .value = [] { return OffOnText(DlogSettings.pulse.on); },
+                         .list = FixedList({N_("Off"), N_("On")}, ChoiceOf(DlogSettings.pulse.on),
+                                           [](int row) { DlogSettings.pulse.on = static_cast<std::uint8_t>(row); })},
                         {.label = N_("Pulse\nWidth"),
                          .value = [] { return Fmt_SiValue(DlogSettings.pulse.width * PulseWidthUnit, "s", 3); },
                          .greyed = [] { return DlogSettings.pulse.on == 0; },
@@ -945,13 +946,13 @@ void RegisterRecordMenus() {
                               .title = N_("Cursor"),
                               .keys = {{
                                   {.label = N_("Cursor"),
-                                   .choices = N_("Off|On"),
-                                   .choice = ChoiceOf(DlogSettings.cursors.on),
-                                   .press =
-                                       [] {
-                                           Flip(DlogSettings.cursors.on);
-                                           OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
-                                       }},
+                                   .value = [] { return OffOnText(DlogSettings.cursors.on); },
+                                   .list = FixedList({N_("Off"), N_("On")}, ChoiceOf(DlogSettings.cursors.on),
+                                                     [](int row) {
+                                                         if (DlogSettings.cursors.on == row) return;
+                                                         DlogSettings.cursors.on = static_cast<std::uint8_t>(row);
+                                                         OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+                                                     })},
                                   {.label = N_("Select"),
                                    .choices = N_("1|2"),
                                    .choice = [] { return DlogSettings.cursors.selected == 2 ? 1 : 0; },
