@@ -282,13 +282,32 @@ TEST(DataLog, ClosingTheMenusKeepsTheLogAndAnotherMenuEndsIt) {
     EXPECT_TRUE(scope.shows("10k pts"));
 }
 
+// Installs /home/dso/NAME/NAME.lua as the one application of the installer's list, which is read at power-on: only a
+// listed application starts by its name.
+void InstallScript(Instrument& scope, const std::string& name, const std::string& text) {
+    constexpr std::size_t RecordBytes = 192, FolderAt = 20, ScriptAt = 120, EnableAt = 181, AppIdAt = 184;
+    constexpr int FirstFreeId = 0x100;  // past the instrument's own applications
+    fs::create_directories(scope.path("/home/dso/" + name));
+    std::ofstream(scope.path("/home/dso/" + name + "/" + name + ".lua")) << text;
+    std::string list(100 * RecordBytes, '\0');
+    const auto put = [&](std::size_t at, const std::string& field) { field.copy(list.data() + at, field.size()); };
+    put(0, name + ".png");
+    put(FolderAt, "/home/dso/" + name);
+    put(ScriptAt, name + ".lua");
+    list[EnableAt] = 1;
+    list[AppIdAt] = static_cast<char>(FirstFreeId & 0xff);
+    list[AppIdAt + 1] = static_cast<char>(FirstFreeId >> 8);
+    std::ofstream(scope.path("/home/dso/lua/NewLuaAPPInfo.txt"), std::ios::binary) << list;
+    scope.stop();
+    scope.start();
+}
+
 // A script application started over the log takes the screen in the scope view, while it runs.
 TEST(DataLog, AScriptStartedOverTheLogRunsInTheScopeView) {
     Instrument scope;
+    InstallScript(scope, "busy", "local t = os.time()\nwhile os.time() - t < 6 do end\n");
     OpenDataLog(scope);
     ASSERT_TRUE(scope.shows("total: "));
-    fs::create_directories(scope.path("/home/dso/busy"));
-    std::ofstream(scope.path("/home/dso/busy/busy.lua")) << "local t = os.time()\nwhile os.time() - t < 6 do end\n";
     scope.texts();
     scope.scpi().set("SCRipt:NAME busy");
     EXPECT_TRUE(scope.shows("10k pts", 4s));
