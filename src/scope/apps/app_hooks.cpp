@@ -45,7 +45,7 @@ void App_PrepareMenuFromKey(BottomMenu menu) {
 void App_ServiceViews() { Dlog_SyncViewCode(); }
 
 void App_ResetState() {
-    AppView_ResetLog(Dlog_Record());
+    Dlog_ClearRecord();
     DlogRecordOrigin = DlogOrigin::None;
     DlogLastRecordName.clear();
     Fra_Reset();

@@ -297,6 +297,11 @@ void Dlog_InstallRecord(const DlogLog& log) {
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
 }
 
+void Dlog_ClearRecord() {
+    AppView_ResetLog(Dlog_Record());
+    Published.store(0, std::memory_order_release);
+}
+
 double Dlog_TimeOffset() {
     const std::scoped_lock lock(TimeOffsetLock);
     return DlogSettings.timeOffset;
