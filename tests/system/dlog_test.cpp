@@ -154,6 +154,13 @@ void TurnVariable(Instrument& scope, int steps) {
     for (int step = 0; step < std::abs(steps); ++step) scope.turn("variable", steps > 0 ? 1 : -1);
 }
 
+// An Off/On key with its pull-up list: the key opens the list, the knob picks, the key closes it.
+void SwitchByList(Instrument& scope, const char* key, bool on) {
+    scope.press(key);
+    scope.turn("variable", on ? -1 : 1);
+    scope.press(key);
+}
+
 // From the main menu to the record settings of the setup menu, and back.
 void OpenRecordSetup(Instrument& scope) {
     scope.press("bmenu3");
@@ -238,15 +245,29 @@ TEST(DataLog, EnteringFromALongZoomedRecordStopsTheAcquisition) {
     EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") == "STOP"; }));
 }
 
-// Return leaves for the application list, and the point count of the log gives way to the record length.
-TEST(DataLog, ReturnGoesBackToTheApplicationList) {
+// The APP key opens the data log's menu last shown again, also after the scope took the screen; Return leaves for
+// the application list, which the APP key then opens, and the point count of the log gives way to the record length.
+TEST(DataLog, TheAppKeyReturnsToTheLogUntilItIsLeft) {
     Instrument scope;
     OpenDataLog(scope);
     ASSERT_TRUE(scope.shows("total: "));
+    scope.press("bmenu2");
+    ASSERT_TRUE(scope.shows("Save/Recall"));
+    scope.press("acquire");
+    ASSERT_TRUE(scope.shows("10k pts"));
+    scope.texts();
+    scope.press("app");
+    ASSERT_TRUE(scope.shows("Save/Recall"));
+    EXPECT_TRUE(scope.shows("total: "));
+    scope.press("bmenu7");  // back to the main view's menu, then Return
+    ASSERT_TRUE(scope.shows("Full Screen"));
     scope.texts();
     scope.press("bmenu7");
     ASSERT_TRUE(scope.shows("Data Log II Application:"));
+    scope.press("acquire");
+    scope.texts();
     scope.press("app");
+    EXPECT_TRUE(scope.shows("- 1/1 -"));
     EXPECT_TRUE(scope.shows("10k pts"));
 }
 
@@ -348,7 +369,7 @@ TEST(DataLog, RecordsUntilItsDurationAndHoldsThePanelMeanwhile) {
     SetShortDuration(scope, 4);
     OpenRecordSetup(scope);
     scope.press("rmenu5");  // the end-of-recording pulse, 0.5 ms
-    scope.press("rmenu1");
+    SwitchByList(scope, "rmenu1", true);
     BackToMainMenu(scope);
     scope.press("bmenu1");
     scope.texts();
@@ -516,7 +537,7 @@ TEST(DataLog, ZoomsToTheLimitLinesAndReadsTheSampleUnderACursor) {
     const double value = std::atof(std::string(fields[1]).c_str());
     ASSERT_NE(fields[1], "?") << line;
     scope.press("bmenu1");
-    scope.press("rmenu1");
+    SwitchByList(scope, "rmenu1", true);
     ASSERT_TRUE(scope.shows("1: "));
     for (int step = 0; step < 3; ++step) scope.turn("variable", 1);
     // "1: 00:00:00.797  -296.0mV": the stamp and the value of that point.
@@ -534,7 +555,8 @@ TEST(DataLog, ZoomsToTheLimitLinesAndReadsTheSampleUnderACursor) {
         << " " << value;
 }
 
-// Closing the menus over the limit window leaves the log; shown again, its cursors are not hidden by that window.
+// Closing the menus over the limit window, and a menu of the scope after it, leave the log; the APP key brings back
+// its full-screen view, whose cursors are not hidden by that window.
 TEST(DataLog, ALimitWindowLeftByClosingTheMenusIsGoneWhenTheLogReturns) {
     Instrument scope;
     scope.sim("signal CH1 sine freq=0.37 vpp=0.6");
@@ -553,15 +575,13 @@ TEST(DataLog, ALimitWindowLeftByClosingTheMenusIsGoneWhenTheLogReturns) {
     scope.press("bmenu3");
     ASSERT_TRUE(scope.shows("Apply"));
     scope.press("clearmenu clearmenu");
+    scope.press("acquire");
+    ASSERT_TRUE(scope.shows("10k pts"));
     scope.texts();
     scope.press("app");
-    scope.press("bmenu1");  // the list still points at the data log
-    ASSERT_TRUE(scope.shows("Data Log II Application:"));
-    scope.press("select select");
-    scope.press("bmenu2");
     ASSERT_TRUE(scope.shows("Save/Recall"));
     scope.press("bmenu1");
-    scope.press("rmenu1");
+    SwitchByList(scope, "rmenu1", true);
     EXPECT_TRUE(scope.shows("1: "));
 }
 
@@ -579,13 +599,13 @@ TEST(DataLog, GatesTheFullScreenHistogram) {
     scope.press("bmenu1");
     ASSERT_TRUE(scope.shows("Gate Center"));
     scope.texts();
-    scope.press("rmenu1");  // gating on
+    SwitchByList(scope, "rmenu1", true);  // gating on
     EXPECT_TRUE(scope.shows("Gating :"));
     scope.press("rmenu5");  // the width takes the knob: 5 % around a steady level holds every sample
     scope.turn("variable", 3);
     EXPECT_TRUE(scope.shows("\u00B15.0%"));
     EXPECT_TRUE(scope.shows("100.000%"));
-    scope.press("rmenu1");  // gating off takes the panel away
+    SwitchByList(scope, "rmenu1", false);  // gating off takes the panel away
     scope.texts();
     EXPECT_FALSE(scope.shows("Gating :", 1s));
 }

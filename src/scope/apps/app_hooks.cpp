@@ -2,6 +2,7 @@
 
 #include "scope/apps/dlog/dlog_axes.h"
 #include "scope/apps/dlog/dlog_layout.h"
+#include "scope/apps/dlog/dlog_menus.h"
 #include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
@@ -44,7 +45,7 @@ void App_PrepareMenuFromKey(BottomMenu menu) {
 void App_ServiceViews() { Dlog_SyncViewCode(); }
 
 void App_ResetState() {
-    AppView_ResetLog(Dlog_Record());
+    Dlog_ClearRecord();
     DlogRecordOrigin = DlogOrigin::None;
     DlogLastRecordName.clear();
     Fra_Reset();
@@ -58,6 +59,7 @@ void App_NormaliseRestoredSettings() {
     DlogSettings.fullScreen = 0;
     DlogSettings.cursors.on = 0;
     DlogSettings.recordSet = DlogSettings.liveSet;
+    Dlog_RememberMenuOfView();
     TimedSave_UpdateShortMinimum();
     Dlog_ClampTimeSettings();
     Dlog_SplitTimeSettings();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "scope/apps/app_hooks.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/sample_log.h"
 #include "scope/apps/dlog_settings.h"
@@ -114,6 +115,15 @@ TEST_F(GatingRecord, RelativeBandShare) {
     DlogSettings.gatePermille = 1000;  // everything within 100 %
     EXPECT_EQ(Dlog_ComputeGating().inside, "100.000%");
     EXPECT_EQ(Dlog_GateWidthText(), "\u00B1100.0%");
+}
+
+// The default setup leaves no sample to read: the views and the point count start from nothing.
+TEST_F(GatingRecord, TheDefaultSetupLeavesNoSampleToRead) {
+    Install({1, 2, 3}, {true, true, true});
+    ASSERT_EQ(Dlog_PublishedCount(), 3u);
+    App_ResetState();
+    EXPECT_EQ(Dlog_PublishedCount(), 0u);
+    EXPECT_EQ(Dlog_Record().run.sampleCount, 0u);
 }
 
 TEST_F(GatingRecord, NoValidSampleShowsQuestionMarks) {

@@ -161,6 +161,7 @@ bool TooManyShown(int count) {
 }
 
 void Flip(std::uint8_t& flag) { flag = flag == 1 ? 0 : 1; }
+std::string OffOnText(std::uint8_t on) { return Translate(on ? N_("On") : N_("Off")); }
 
 void RequestViewRedraws() {
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot | OverlayRefresh::AppLayer0);
@@ -532,6 +533,9 @@ void ChooseXyPair(int row) {
 
 // --- the bottom menus ---
 
+// The menu that the APP key opens again, as long as the data log is the application last used.
+void RememberAppMenu(BottomMenu menu) { MenuState.applicationKeyMenu = menu; }
+
 void ShowCurrentView() {
     AppView_SwitchView(DlogSettings.fullScreen != 0);
     AppView_RequestRedraw();
@@ -604,6 +608,7 @@ void RecallRecordFile() {
 
 // Back to the scope view, with the application list in which the data log was started.
 void LeaveApplication() {
+    RememberAppMenu(BottomMenu::Applications);
     AppView_ReturnToScope();
     Menu_Open(BottomMenu::Applications);
     Menu_BottomKeyAction(BottomMenu::Applications, 1);
@@ -639,7 +644,10 @@ void RegisterBottomMenus() {
             {},
             {.label = N_("Return"), .greyed = IsRecording, .press = LeaveApplication},
         }},
-        .opened = ShowCurrentView});
+        .opened = [] {
+            RememberAppMenu(BottomMenu::DataLogMain);
+            ShowCurrentView();
+        }});
     Menu_Register(BottomMenuDef{.id = BottomMenu::DataLogAnalyze,
                                 .keys = {{
                                     {.label = N_("Cursor"),
@@ -660,7 +668,10 @@ void RegisterBottomMenus() {
                                              AppPanelEraseFlags.raise(AppPanel::DlogStats);
                                          }},
                                 }},
-                                .opened = ShowCurrentView});
+                                .opened = [] {
+                                    RememberAppMenu(BottomMenu::DataLogAnalyze);
+                                    ShowCurrentView();
+                                }});
     Menu_Register(BottomMenuDef{.id = BottomMenu::DataLogSetup,
                                 .keys = {{
                                     {.label = N_("Record\nSetup"), .opens = SideMenu::DataLogRecordSetup},
@@ -670,7 +681,8 @@ void RegisterBottomMenus() {
                                     {.label = N_("Built-in\nSetup"), .opens = SideMenu::DataLogBuiltIn},
                                     {.label = N_("File\nLocation"), .opens = SideMenu::FileUtilities},
                                     {.label = N_("Back"), .press = LeaveSetupMenu},
-                                }}});
+                                }},
+                                .opened = [] { RememberAppMenu(BottomMenu::DataLogSetup); }});
 }
 
 void RegisterSetupMenus() {
@@ -716,9 +728,9 @@ void RegisterSetupMenus() {
                     .title = N_("Pulse Output"),
                     .keys = {{
                         {.label = N_("Output"),
-                         .choices = N_("Off|On"),
-                         .choice = ChoiceOf(DlogSettings.pulse.on),
-                         .press = [] { Flip(DlogSettings.pulse.on); }},
+                         .value = [] { return OffOnText(DlogSettings.pulse.on); },
+                         .list = FixedList({N_("Off"), N_("On")}, ChoiceOf(DlogSettings.pulse.on),
+                                           [](int row) { DlogSettings.pulse.on = static_cast<std::uint8_t>(row); })},
                         {.label = N_("Pulse\nWidth"),
                          .value = [] { return Fmt_SiValue(DlogSettings.pulse.width * PulseWidthUnit, "s", 3); },
                          .greyed = [] { return DlogSettings.pulse.on == 0; },
@@ -934,13 +946,13 @@ void RegisterRecordMenus() {
                               .title = N_("Cursor"),
                               .keys = {{
                                   {.label = N_("Cursor"),
-                                   .choices = N_("Off|On"),
-                                   .choice = ChoiceOf(DlogSettings.cursors.on),
-                                   .press =
-                                       [] {
-                                           Flip(DlogSettings.cursors.on);
-                                           OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
-                                       }},
+                                   .value = [] { return OffOnText(DlogSettings.cursors.on); },
+                                   .list = FixedList({N_("Off"), N_("On")}, ChoiceOf(DlogSettings.cursors.on),
+                                                     [](int row) {
+                                                         if (DlogSettings.cursors.on == row) return;
+                                                         DlogSettings.cursors.on = static_cast<std::uint8_t>(row);
+                                                         OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+                                                     })},
                                   {.label = N_("Select"),
                                    .choices = N_("1|2"),
                                    .choice = [] { return DlogSettings.cursors.selected == 2 ? 1 : 0; },
@@ -989,6 +1001,11 @@ void AppView_DurationToSeconds() {
     const auto& d = DlogSettings;
     DlogSettings.durationSec = static_cast<float>(d.durationHours * 3600.0 + d.durationMinutes * 60.0 +
                                                   d.durationSeconds + d.durationMillis / 1000.0);
+}
+
+void Dlog_RememberMenuOfView() {
+    if (!AppView_IsDataLogView()) return;
+    RememberAppMenu(AppView_IsFullScreen() ? BottomMenu::DataLogAnalyze : BottomMenu::DataLogMain);
 }
 
 void Dlog_RegisterMenus() {

@@ -51,9 +51,10 @@ constexpr std::uint32_t ConditionBits = Recording | TriggerSeen | IntervalDue | 
 struct RunTiming {
     std::uint32_t intervalTicks = 0;
     std::uint32_t remainingTicks = 0;
-    bool finalPending = false;  // the wait under way is the last of the duration
-    bool durationUsed = false;  // and it has run out
-    platform::Duration startTime{};
+    bool finalPending = false;          // the wait under way is the last of the duration
+    bool durationUsed = false;          // and it has run out
+    platform::Duration startTime{};     // of the recording
+    platform::Duration latestSample{};  // when the last sample was stamped
 };
 
 std::atomic<std::uint32_t> RunFlags{0};
@@ -147,9 +148,12 @@ DlogReading ReadSource(DlogSource source) {
     return {};  // the generator waves have no reader
 }
 
-// On the monotonic clock, so that a change of the date moves no stamp.
+// The run clock, on the monotonic clock, so that a change of the date moves no stamp.
+void AppView_StartRunClock() { Timing.startTime = Timing.latestSample = platform::Now(); }
+
 std::int64_t AppView_RunElapsedMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(platform::Now() - Timing.startTime).count();
+    Timing.latestSample = platform::Now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Timing.latestSample - Timing.startTime).count();
 }
 
 // The next wait: a whole interval, or what is left of the duration. The wait that uses the duration up is the
@@ -293,6 +297,11 @@ void Dlog_InstallRecord(const DlogLog& log) {
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
 }
 
+void Dlog_ClearRecord() {
+    AppView_ResetLog(Dlog_Record());
+    Published.store(0, std::memory_order_release);
+}
+
 double Dlog_TimeOffset() {
     const std::scoped_lock lock(TimeOffsetLock);
     return DlogSettings.timeOffset;
@@ -399,7 +408,7 @@ void Dlog_StartRecording() {
     Timing.remainingTicks = static_cast<std::uint32_t>(static_cast<double>(DlogSettings.durationSec) / TickSeconds);
     Timing.finalPending = false;
     Timing.durationUsed = false;
-    Timing.startTime = platform::Now();
+    AppView_StartRunClock();
     StopRequested = false;
     if (DlogSettings.saveMode == SaveRecordMode) DlogRecordOrigin = DlogOrigin::Recorded;
     Dlog_StampStartTime();

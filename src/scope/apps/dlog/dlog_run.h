@@ -15,6 +15,8 @@ DlogLog& Dlog_Record();
 std::uint32_t Dlog_PublishedCount();
 // A record read from a file takes the place of the one in memory. UI thread, while no recording runs.
 void Dlog_InstallRecord(const DlogLog& log);
+// No record at all, as the default setup leaves it: the log is reset and no sample is left to read.
+void Dlog_ClearRecord();
 
 inline constexpr float DlogShortestInterval = 0.2f;         // s
 inline constexpr float DlogShortestSelectInterval = 0.05f;  // s, sampled by the Select key

@@ -358,8 +358,11 @@ void ShowScopeView() {
     Dlog_DestroyHistLiveValue();
     Dlog_RequestStatsWindow(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
     Dlog_RequestOverviewWindow(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
-    // A limit window left open by closing the menus would hide the cursors when the log is shown again.
+    // A limit window left open by closing the menus would hide the cursors when the log is shown again; the APP key
+    // then brings back the full-screen view that the window was opened from.
     DlogSettings.limits.shown = 0;
+    if (MenuState.applicationKeyMenu == BottomMenu::DataLogLimits)
+        MenuState.applicationKeyMenu = BottomMenu::DataLogAnalyze;
     PanelEraseFlags.raise(Panel::DlogPoints);
     AppPanelEraseFlags.raise(AppPanel::DlogReadout | AppPanel::DlogStats | AppPanel::DlogPlot);
 }

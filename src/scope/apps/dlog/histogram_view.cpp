@@ -36,7 +36,10 @@ constexpr std::array<int, 3> CountTicks{58, 108, 157};
 constexpr int TickHalf = 3;
 constexpr int SigmaLineTop = 53;
 constexpr int SigmaLineBottom = 160;
-constexpr int SigmaLabelY = 43;
+// The labels end on row 50, as 8-row labels from row 43 do; the panel font's lines are 12 rows high.
+constexpr int SigmaLabelBottom = 43 + 8;
+constexpr int TextLineHeight = 12;
+constexpr int SigmaLabelTextTop = SigmaLabelBottom - TextLineHeight;
 constexpr int BandTextY = 100;
 constexpr int NarrowestLabelledBand = 40;
 constexpr int LastLabelX = 625;
@@ -131,6 +134,11 @@ GrColour ColumnColour(int x, const Marks& marks) {
     return OutsideColour;
 }
 
+// Rows of a bin's bar: none for an empty bin, at least one for a bin that holds a sample.
+int BarHeight(std::uint32_t count, float scale) {
+    return count == 0 ? 0 : std::max(1, static_cast<int>(static_cast<float>(count) * scale));
+}
+
 void Outline(DrawableId window, GrColour colour, int x, int top, int width, int height, bool twice) {
     GrSetGCForeground(Gui_GcDraw, colour);
     GrRect(window, Gui_GcDraw, x, top, width, height);
@@ -151,17 +159,26 @@ void DrawBandTexts(DrawableId window, const Marks& marks, const SigmaBandPercent
     GrSetGCUseBackground(Gui_GcDraw, false);
 }
 
+// The label of each mark, white on the plot, and how far left of its line it starts: the mean's label is the
+// narrowest, the minus side's the widest.
+struct SigmaLabel {
+    const char* text;
+    int left;
+};
+constexpr std::array<SigmaLabel, 7> SigmaLabels{
+    {{"-3\u03c3", 9}, {"-2\u03c3", 9}, {"-1\u03c3", 9}, {"\u03bc", 3}, {"1\u03c3", 7}, {"2\u03c3", 7}, {"3\u03c3", 7}}};
+
 void DrawSigmaLines(DrawableId window, const Marks& marks) {
-    static constexpr std::array<const char*, 7> Labels{"-3\u03c3", "-2\u03c3", "-1\u03c3", "\u03bc",
-                                                       "1\u03c3",  "2\u03c3",  "3\u03c3"};
+    GrSetGCUseBackground(Gui_GcAux, false);
+    GrSetGCForeground(Gui_GcAux, White);
     for (std::size_t k = 0; k < marks.offsets.size(); ++k) {
         const int x = BarsLeft + marks.offsets[k];
         if (x <= BarsLeft || x > LastLabelX) continue;
         GrSetGCForeground(Gui_GcDraw, SigmaLineColour);
         GrLine(window, Gui_GcDraw, x, SigmaLineTop, x, SigmaLineBottom);
-        GrSetGCForeground(Gui_GcAux, SigmaLineColour);
-        Gui_DrawTextAuxFont(window, Gui_GcAux, Labels[k], x - 7, SigmaLabelY - 12);
+        Gui_DrawTextAuxFont(window, Gui_GcAux, SigmaLabels[k].text, x - SigmaLabels[k].left, SigmaLabelTextTop);
     }
+    GrSetGCUseBackground(Gui_GcAux, true);  // as the axis labels drawn after it have it
 }
 
 void DrawCountAxis(DrawableId window, std::uint32_t highest) {
@@ -214,7 +231,7 @@ void Dlog_DrawHistogram(DrawableId window, const DlogLog& log, std::uint32_t n) 
         for (int k = 0; k < bins; ++k) {
             const std::uint32_t count = counts[static_cast<std::size_t>(k)];
             if (count == 0) continue;
-            const int height = std::max(1, static_cast<int>(static_cast<float>(count) * scale));
+            const int height = BarHeight(count, scale);
             const int x = BarsLeft + width * k;
             const int top = Baseline - height;
             if (marks.shown) {
@@ -228,8 +245,9 @@ void Dlog_DrawHistogram(DrawableId window, const DlogLog& log, std::uint32_t n) 
             Outline(window, OutlineColour, x, top, width, height, twice);
         }
         const std::uint32_t count = counts[static_cast<std::size_t>(cursor)];
-        const int height = std::max(1, static_cast<int>(static_cast<float>(count) * scale));
-        Outline(window, CursorColour, BarsLeft + width * cursor, Baseline - height, width, height, twice);
+        const int height = BarHeight(count, scale);
+        if (height > 0)
+            Outline(window, CursorColour, BarsLeft + width * cursor, Baseline - height, width, height, twice);
     }
     if (marks.shown) {
         DrawSigmaLines(window, marks);

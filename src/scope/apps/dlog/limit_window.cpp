@@ -384,7 +384,11 @@ void Dlog_RegisterLimitMenus() {
                               const int key = Menu_SelectedKey();
                               if (key == 1 || key == 2) Dlog_StepLimitLines(key, count);
                           },
-                      .opened = [] { AppPanelPaintFlags.raise(AppPanel::DlogPlot); }});
+                      .opened =
+                          [] {
+                              MenuState.applicationKeyMenu = BottomMenu::DataLogLimits;
+                              AppPanelPaintFlags.raise(AppPanel::DlogPlot);
+                          }});
     Menu_RegisterKey(BottomMenu::DataLogAnalyze, 3,
                      {.label = N_("Limits"),
                       .greyed = [] { return DlogRecordOrigin == DlogOrigin::None || !Dlog_ShowsPlotLimits(); },
