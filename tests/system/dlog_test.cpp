@@ -116,6 +116,31 @@ TEST(TimedSaving, TheIntervalEditorStepsHalfSeconds) {
     EXPECT_TRUE(Eventually([&] { return scpi.query("DATALOG:INTerval?") == "2.0"; }));
 }
 
+// The source knob walks the channels, the logic module's channels and "All", and stops at the end. A digital channel
+// has no "Lsf" file, so passing one turns the format into a detailed CSV; "All" needs the longer interval.
+TEST(TimedSaving, TheSourceKnobStopsAtAllAndLeavesNoLsfForADigitalChannel) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scope.sim("probe insert 8");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("8 on"); }));
+    scpi.set("SAVe:WAVEform:FILEFormat LSF");
+    scpi.set("DATALOG:SAVe WAVEform");
+    scope.press("bmenu2");
+    ASSERT_TRUE(scope.shows("Lsf"));
+    scope.press("rmenu1");
+    ASSERT_TRUE(Eventually([&] {
+        scope.turn("variable", 1);
+        return scpi.query("DATALOG:SOURce?") == "D0";
+    }));
+    EXPECT_EQ(scpi.query("SAVe:WAVEform:FILEFormat?"), "DCSV");
+    constexpr int PastTheEnd = 8 + 2;
+    for (int turn = 0; turn < PastTheEnd; ++turn) scope.turn("variable", 1);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("DATALOG:SOURce?") == "ALL"; }));
+    EXPECT_EQ(scpi.query("DATALOG:INTerval?"), "5.0");
+    scope.turn("variable", 1);  // no further: the list does not wrap round to CH1
+    EXPECT_EQ(scpi.query("DATALOG:SOURce?"), "ALL");
+}
+
 // A client that locked the panel and then started a run gets the panel back for the user while the run goes on:
 // the run holds other settings off, but not the unlock, and the default key then ends the run.
 TEST(TimedSaving, ARunLetsTheClientUnlockThePanel) {
