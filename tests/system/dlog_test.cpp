@@ -383,13 +383,24 @@ TEST(DataLog, RecordsUntilItsDurationAndHoldsThePanelMeanwhile) {
         return scope.shows("Built-in", 500ms);
     }));
 
-    // The pass/fail output was driven for the pulse, then let go.
+    // The pass/fail output is held low for the pulse and high afterwards. It rests low from power-on, so the first
+    // end only raises it; the end of the next recording gives the low pulse.
+    EXPECT_TRUE(scope.sim("outputs").ends_with(":1")) << scope.sim("outputs");
+    BackToMainMenu(scope);
+    scope.press("bmenu1");
+    scope.texts();
+    scope.press("acquire");
+    ASSERT_TRUE(scope.shows("Please turn off Data Logging first."));
+    EXPECT_TRUE(Eventually([&] {
+        scope.press("bmenu3");
+        return scope.shows("Built-in", 500ms);
+    }));
     const std::string outputs = scope.sim("outputs");
-    const std::size_t driven = outputs.rfind(":1,");
-    ASSERT_NE(driven, std::string::npos) << outputs;
-    const double start = std::stod(outputs.substr(outputs.find_last_of("=,", driven) + 1));
-    const double end = std::stod(outputs.substr(driven + 3));
-    EXPECT_TRUE(outputs.ends_with(":0")) << outputs;
+    ASSERT_TRUE(outputs.ends_with(":1")) << outputs;
+    const std::size_t low = outputs.rfind(":0,");
+    ASSERT_NE(low, std::string::npos) << outputs;
+    const double start = std::stod(outputs.substr(outputs.find_last_of("=,", low) + 1));
+    const double end = std::stod(outputs.substr(low + 3));
     EXPECT_GE(end - start, 0.0004) << outputs;
     EXPECT_LT(end - start, 0.05) << outputs;
 }

@@ -206,12 +206,12 @@ void SaveFinishedRecord() {
     Fm_UpdateStorageInfo();
 }
 
-// Tells the end of a recording on the pass/fail output: active for the pulse width, then idle again.
+// Tells the end of a recording on the pass/fail output: low for the pulse width, then high, where it stays.
 void Dlog_PulseEndOutput() {
     if (!DlogSettings.pulse.on) return;
-    Acq_SetPassFailOutput(true);
-    platform::Sleep(std::chrono::microseconds(PulseWidthStepUs * DlogSettings.pulse.width));
     Acq_SetPassFailOutput(false);
+    platform::Sleep(std::chrono::microseconds(PulseWidthStepUs * DlogSettings.pulse.width));
+    Acq_SetPassFailOutput(true);
 }
 
 // The unit of a measurement's values, by its item: volts, volt-seconds, percent, hertz, seconds or degrees.
