@@ -622,6 +622,16 @@ TEST(DataLog, GatesTheFullScreenHistogram) {
     scope.press("rmenu1");  // gating off takes the panel away
     scope.texts();
     EXPECT_FALSE(scope.shows("Gating :", 1s));
+
+    // The end of a recording puts the gate back to its first sample and no width.
+    scope.press("bmenu7");
+    ASSERT_TRUE(scope.shows("Full Screen"));
+    scope.texts();
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Datalog saved to", 60s));
+    scope.press("bmenu2");
+    scope.press("bmenu1");
+    EXPECT_TRUE(scope.shows("\u00B10.0%"));
 }
 
 // A built-in setup is picked beside its connection picture and loaded whole; the data log's setup menu stays open.

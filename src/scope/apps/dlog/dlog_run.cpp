@@ -411,6 +411,10 @@ void Dlog_StartRecording() {
 
 void Dlog_StopRecording() {
     RunFlags = 0;  // first: the acquisition thread takes no further sample
+    // The gate starts again at the first sample of the new record, without a width.
+    DlogSettings.gateIndex = 0;
+    DlogSettings.gatePermille = 0;
+    DlogSettings.gateValue = 0;
     Dlog_FreezeRanges(Dlog_Record());
     Dlog_PulseEndOutput();
     RecordingStarted = false;
