@@ -114,6 +114,10 @@ TEST(TimedSaving, TheIntervalEditorStepsHalfSeconds) {
     EXPECT_EQ(scpi.query("DATALOG:INTerval?"), "2.5");
     scope.press("rmenu4");  // the default again
     EXPECT_TRUE(Eventually([&] { return scpi.query("DATALOG:INTerval?") == "2.0"; }));
+
+    scope.texts();
+    scope.press("bmenu7");  // back to the application list
+    EXPECT_TRUE(scope.shows("- 1/1 -"));
 }
 
 // The source knob walks the channels, the logic module's channels and "All", and stops at the end. A digital channel

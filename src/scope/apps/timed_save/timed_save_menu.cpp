@@ -10,6 +10,7 @@
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/hw/presence.h"
+#include "scope/script_apps/launcher.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -169,6 +170,12 @@ SideMenuDef ClockEditor(SideMenu id, const char* title, bool interval) {
             }}};
 }
 
+// Back to the application list that timed saving is started from.
+void ReturnToApplications() {
+    Menu_CloseAll();
+    App_ReturnToLauncher();
+}
+
 }  // namespace
 
 void TimedSave_RegisterMenus() {
@@ -184,7 +191,7 @@ void TimedSave_RegisterMenus() {
                           {.label = N_("File\nLocation"), .greyed = IsActive, .opens = SideMenu::FileUtilities},
                           {},
                           {},
-                          {.label = N_("Return"), .greyed = IsActive, .press = Menu_CloseAll},
+                          {.label = N_("Return"), .greyed = IsActive, .press = ReturnToApplications},
                       }}});
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLoggingSetup,
