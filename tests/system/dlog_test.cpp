@@ -435,6 +435,9 @@ TEST(DataLog, KeepsTheRecordAsAFileExportsItAndRecallsOnlyASoundFile) {
     scope.press("bmenu1");
     ASSERT_TRUE(scope.shows("Datalog saved to", 60s));
     EXPECT_TRUE(scope.shows("CHAR0001.ACP"));
+    // The trend tells each item's highest and lowest value, also with the statistics table off.
+    EXPECT_TRUE(scope.shows("Max:"));
+    EXPECT_TRUE(scope.shows("Min:"));
     const fs::path disk = scope.path("/home/dso/Disk");
     ASSERT_TRUE(fs::exists(disk / "CHAR0001.ACP"));
     EXPECT_EQ(fs::file_size(disk / "CHAR0001.ACP"), 442'122u);
@@ -500,12 +503,22 @@ TEST(DataLog, KeepsTheRecordAsAFileExportsItAndRecallsOnlyASoundFile) {
     EXPECT_TRUE(scope.shows("Recall datalog success."));
 }
 
-// The value-axis label that carries the unit: the top one.
+// The value-axis label that carries the unit: the top one. The trend's highest and lowest values, drawn after
+// "Max:" and "Min:" (two for each of up to four items), are values with a unit too and are passed over.
 std::string TopAxisLabel(Instrument& scope) {
+    constexpr int MostExtremeTexts = 2 * 4;
     std::string label;
     Eventually([&] {
-        for (const std::string& text : scope.texts())
-            if (text.ends_with("mV") && text.find(':') == std::string::npos && text != "100mV") label = text;
+        int extremes = 0;
+        for (const std::string& text : scope.texts()) {
+            if (text == "Min:") {
+                extremes = MostExtremeTexts;
+            } else if (extremes > 0 && text.ends_with("V")) {
+                --extremes;
+            } else if (text.ends_with("mV") && text.find(':') == std::string::npos && text != "100mV") {
+                label = text;
+            }
+        }
         return !label.empty();
     });
     return label;
