@@ -115,6 +115,35 @@ TEST(TimedSaving, TheIntervalEditorStepsHalfSeconds) {
     EXPECT_EQ(scpi.query("DATALOG:INTerval?"), "2.5");
     scope.press("rmenu4");  // the default again
     EXPECT_TRUE(Eventually([&] { return scpi.query("DATALOG:INTerval?") == "2.0"; }));
+
+    scope.texts();
+    scope.press("bmenu7");  // back to the application list
+    EXPECT_TRUE(scope.shows("- 1/1 -"));
+}
+
+// The source knob walks the channels, the logic module's channels and "All", and stops at the end. A digital channel
+// has no "Lsf" file, so passing one turns the format into a detailed CSV; "All" needs the longer interval.
+TEST(TimedSaving, TheSourceKnobStopsAtAllAndLeavesNoLsfForADigitalChannel) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scope.sim("probe insert 8");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("8 on"); }));
+    scpi.set("SAVe:WAVEform:FILEFormat LSF");
+    scpi.set("DATALOG:SAVe WAVEform");
+    scope.press("bmenu2");
+    ASSERT_TRUE(scope.shows("Lsf"));
+    scope.press("rmenu1");
+    ASSERT_TRUE(Eventually([&] {
+        scope.turn("variable", 1);
+        return scpi.query("DATALOG:SOURce?") == "D0";
+    }));
+    EXPECT_EQ(scpi.query("SAVe:WAVEform:FILEFormat?"), "DCSV");
+    constexpr int PastTheEnd = 8 + 2;
+    for (int turn = 0; turn < PastTheEnd; ++turn) scope.turn("variable", 1);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("DATALOG:SOURce?") == "ALL"; }));
+    EXPECT_EQ(scpi.query("DATALOG:INTerval?"), "5.0");
+    scope.turn("variable", 1);  // no further: the list does not wrap round to CH1
+    EXPECT_EQ(scpi.query("DATALOG:SOURce?"), "ALL");
 }
 
 // A client that locked the panel and then started a run gets the panel back for the user while the run goes on:
@@ -381,13 +410,24 @@ TEST(DataLog, RecordsUntilItsDurationAndHoldsThePanelMeanwhile) {
         return scope.shows("Built-in", 500ms);
     }));
 
-    // The pass/fail output was driven for the pulse, then let go.
+    // The pass/fail output is held low for the pulse and high afterwards. It rests low from power-on, so the first
+    // end only raises it; the end of the next recording gives the low pulse.
+    EXPECT_TRUE(scope.sim("outputs").ends_with(":1")) << scope.sim("outputs");
+    BackToMainMenu(scope);
+    scope.press("bmenu1");
+    scope.texts();
+    scope.press("acquire");
+    ASSERT_TRUE(scope.shows("Please turn off Data Logging first."));
+    EXPECT_TRUE(Eventually([&] {
+        scope.press("bmenu3");
+        return scope.shows("Built-in", 500ms);
+    }));
     const std::string outputs = scope.sim("outputs");
-    const std::size_t driven = outputs.rfind(":1,");
-    ASSERT_NE(driven, std::string::npos) << outputs;
-    const double start = std::stod(outputs.substr(outputs.find_last_of("=,", driven) + 1));
-    const double end = std::stod(outputs.substr(driven + 3));
-    EXPECT_TRUE(outputs.ends_with(":0")) << outputs;
+    ASSERT_TRUE(outputs.ends_with(":1")) << outputs;
+    const std::size_t low = outputs.rfind(":0,");
+    ASSERT_NE(low, std::string::npos) << outputs;
+    const double start = std::stod(outputs.substr(outputs.find_last_of("=,", low) + 1));
+    const double end = std::stod(outputs.substr(low + 3));
     EXPECT_GE(end - start, 0.0004) << outputs;
     EXPECT_LT(end - start, 0.05) << outputs;
 }
@@ -418,6 +458,9 @@ TEST(DataLog, KeepsTheRecordAsAFileExportsItAndRecallsOnlyASoundFile) {
     scope.press("bmenu1");
     ASSERT_TRUE(scope.shows("Datalog saved to", 60s));
     EXPECT_TRUE(scope.shows("CHAR0001.ACP"));
+    // The trend tells each item's highest and lowest value, also with the statistics table off.
+    EXPECT_TRUE(scope.shows("Max:"));
+    EXPECT_TRUE(scope.shows("Min:"));
     const fs::path disk = scope.path("/home/dso/Disk");
     ASSERT_TRUE(fs::exists(disk / "CHAR0001.ACP"));
     EXPECT_EQ(fs::file_size(disk / "CHAR0001.ACP"), 442'122u);
@@ -483,12 +526,22 @@ TEST(DataLog, KeepsTheRecordAsAFileExportsItAndRecallsOnlyASoundFile) {
     EXPECT_TRUE(scope.shows("Recall datalog success."));
 }
 
-// The value-axis label that carries the unit: the top one.
+// The value-axis label that carries the unit: the top one. The trend's highest and lowest values, drawn after
+// "Max:" and "Min:" (two for each of up to four items), are values with a unit too and are passed over.
 std::string TopAxisLabel(Instrument& scope) {
+    constexpr int MostExtremeTexts = 2 * 4;
     std::string label;
     Eventually([&] {
-        for (const std::string& text : scope.texts())
-            if (text.ends_with("mV") && text.find(':') == std::string::npos && text != "100mV") label = text;
+        int extremes = 0;
+        for (const std::string& text : scope.texts()) {
+            if (text == "Min:") {
+                extremes = MostExtremeTexts;
+            } else if (extremes > 0 && text.ends_with("V")) {
+                --extremes;
+            } else if (text.ends_with("mV") && text.find(':') == std::string::npos && text != "100mV") {
+                label = text;
+            }
+        }
         return !label.empty();
     });
     return label;
@@ -608,6 +661,16 @@ TEST(DataLog, GatesTheFullScreenHistogram) {
     SwitchByList(scope, "rmenu1", false);  // gating off takes the panel away
     scope.texts();
     EXPECT_FALSE(scope.shows("Gating :", 1s));
+
+    // The end of a recording puts the gate back to its first sample and no width.
+    scope.press("bmenu7");
+    ASSERT_TRUE(scope.shows("Full Screen"));
+    scope.texts();
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Datalog saved to", 60s));
+    scope.press("bmenu2");
+    scope.press("bmenu1");
+    EXPECT_TRUE(scope.shows("\u00B10.0%"));
 }
 
 // A built-in setup is picked beside its connection picture and loaded whole; the data log's setup menu stays open.

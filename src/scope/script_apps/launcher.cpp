@@ -140,6 +140,7 @@ void FreeTheBuses() {
 void PrepareSecondDataLog() {
     if (Dlog_IsRunning()) Dlog_StopRecording();
     FreeTheBuses();
+    Fm_RefreshDefaultFileNames();
     Dlog_CompileExpressions();
 }
 

@@ -384,7 +384,7 @@ void Dlog_DrawTrendStatsBox() {
 }
 
 void Dlog_DrawTrendStats() {
-    if (!AppView_IsTrendView() || !DlogSettings.statsShown) {
+    if (!AppView_IsTrendView()) {
         Dlog_DestroyTrendStats();
         return;
     }

@@ -210,12 +210,12 @@ void SaveFinishedRecord() {
     Fm_UpdateStorageInfo();
 }
 
-// Tells the end of a recording on the pass/fail output: active for the pulse width, then idle again.
+// Tells the end of a recording on the pass/fail output: low for the pulse width, then high, where it stays.
 void Dlog_PulseEndOutput() {
     if (!DlogSettings.pulse.on) return;
-    Acq_SetPassFailOutput(true);
-    platform::Sleep(std::chrono::microseconds(PulseWidthStepUs * DlogSettings.pulse.width));
     Acq_SetPassFailOutput(false);
+    platform::Sleep(std::chrono::microseconds(PulseWidthStepUs * DlogSettings.pulse.width));
+    Acq_SetPassFailOutput(true);
 }
 
 // The unit of a measurement's values, by its item: volts, volt-seconds, percent, hertz, seconds or degrees.
@@ -420,6 +420,10 @@ void Dlog_StartRecording() {
 
 void Dlog_StopRecording() {
     RunFlags = 0;  // first: the acquisition thread takes no further sample
+    // The gate starts again at the first sample of the new record, without a width.
+    DlogSettings.gateIndex = 0;
+    DlogSettings.gatePermille = 0;
+    DlogSettings.gateValue = 0;
     Dlog_FreezeRanges(Dlog_Record());
     Dlog_PulseEndOutput();
     RecordingStarted = false;

@@ -407,10 +407,8 @@ void AppView_Replot() {
     ClearPlot(window);
     AppView_DrawLayer(static_cast<int>(AxisStrip::Bottom));
     PanelPaintFlags.raise(Panel::DlogPoints);
-    if (DlogSettings.statsShown) {
-        AppPanelPaintFlags.raise(AppPanel::DlogStats);
-        Dlog_RequestStatsWindow(DlogTableRebuild);
-    }
+    AppPanelPaintFlags.raise(AppPanel::DlogStats);  // the trend's highest and lowest values, with or without the table
+    if (DlogSettings.statsShown) Dlog_RequestStatsWindow(DlogTableRebuild);
     if (ViewCode == View::TrendFull && DlogSettings.infoShown) Dlog_RequestOverviewWindow(DlogTableRebuild);
     DlogLog& log = Dlog_Record();
     const std::uint32_t n = Dlog_PublishedCount();

@@ -11,6 +11,7 @@
 #include "platform/threads.h"
 #include "scope/acq/requests.h"
 #include "scope/apps/dlog_settings.h"
+#include "scope/awg/awg_builtin_waves.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/windows.h"
 #include "scope/storage/files/drives.h"
@@ -203,6 +204,8 @@ void TimedSave_KeyAction() {
         Run.busy = false;
         TimedSave_SetActive(false);
     } else {
+        // The generator's own waves are kept apart: a run would be refused at its first save.
+        if (Awg_InBuiltinWaveFolder()) return Msg_Show(Message::SelectFilePath);
         if (TimedSave_CheckInterval() != 0) return;
         Run.busy = true;
         TimedSave_SetActive(true);

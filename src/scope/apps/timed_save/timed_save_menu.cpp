@@ -9,11 +9,14 @@
 #include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
+#include "scope/hw/presence.h"
+#include "scope/script_apps/launcher.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/source_list.h"
 
 namespace {
 
@@ -35,30 +38,45 @@ std::string ClockText(const ClockTime& time) {
     return text.data();
 }
 
-bool IsSourceAvailable(int code) { return code < 2 || code > 3 || Sys_IsFourChannelModel(); }
+bool IsDigital(int code) { return code >= TimedSaveFirstDigital && code <= TimedSaveLastDigital; }
 
-void StepSource(int count) {
-    int code = TimedSaveSettings.sourceCode;
-    const int step = count > 0 ? 1 : -1;
-    for (int tried = 0; tried < ListedSources; ++tried) {
-        code = (code + step + ListedSources) % ListedSources;
-        if (IsSourceAvailable(code)) break;
-    }
-    TimedSaveSettings.sourceCode = static_cast<std::uint8_t>(code);
-    TimedSaveSettings.sourceListPos = TimedSaveSettings.sourceCode;
-    TimedSave_UpdateShortMinimum();
-    Dlog_ClampTimeSettings();
-    Dlog_SplitTimeSettings();
+// The channels of the model, the logic module's channels while it is plugged in, and all of them.
+bool IsSourceAvailable(int code) {
+    if (IsDigital(code)) return HwPresence.laModule && code - TimedSaveFirstDigital < LaChannelCount;
+    return code < 2 || code > 3 || Sys_IsFourChannelModel();
 }
 
-void StepSaveKind(int) {
-    TimedSaveSettings.saveKind = static_cast<std::uint8_t>((TimedSaveSettings.saveKind + 1) % SaveKinds);
-    TimedSave_UpdateShortMinimum();
-    Dlog_ClampTimeSettings();
-    Dlog_SplitTimeSettings();
-}
+const SourceList Sources{.size = ListedSources, .available = IsSourceAvailable};
 
 // A waveform of a digital channel has no "Lsf" file: it is saved as a detailed CSV.
+void KeepFormatForSource() {
+    if (IsDigital(TimedSaveSettings.sourceCode) && SaveRecallSettings.waveformFileType == WaveformFileType::Lsf)
+        SaveRecallSettings.waveformFileType = WaveformFileType::DetailCsv;
+}
+
+void ClampToSaveKind() {
+    TimedSave_UpdateShortMinimum();
+    Dlog_ClampTimeSettings();
+    Dlog_SplitTimeSettings();
+}
+
+// One entry a turn, stopping at the ends of the list; a turn to the right moves down the list.
+void StepSource(int count) {
+    const int code = Menu_StepSourceList(Sources, TimedSaveSettings.sourceCode, -Key_LimitCount(count));
+    if (code != TimedSaveSettings.sourceCode) {
+        TimedSaveSettings.sourceCode = static_cast<std::uint8_t>(code);
+        TimedSaveSettings.sourceListPos = static_cast<std::uint8_t>(Menu_SourceListPosition(Sources, code));
+        KeepFormatForSource();
+    }
+    ClampToSaveKind();
+}
+
+void StepSaveKind(int count) {
+    TimedSaveSettings.saveKind =
+        static_cast<std::uint8_t>(std::clamp(TimedSaveSettings.saveKind - Key_LimitCount(count), 0, SaveKinds - 1));
+    ClampToSaveKind();
+}
+
 constexpr std::array<const char*, 2> ImageFormatNames{"PNG", "BMP"};
 constexpr std::array<const char*, 3> WaveformFormatNames{"Lsf", "Detail Csv", "Fast Csv"};
 
@@ -77,10 +95,7 @@ void StepFormat(int count) {
     if (SavesImages()) {
         s.imageFormat = static_cast<ImageFormat>(std::clamp(static_cast<int>(s.imageFormat) + step, 0, 1));
     } else {
-        const int least = TimedSaveSettings.sourceCode >= TimedSaveFirstDigital &&
-                                  TimedSaveSettings.sourceCode <= TimedSaveLastDigital
-                              ? 1
-                              : 0;
+        const int least = IsDigital(TimedSaveSettings.sourceCode) ? 1 : 0;
         s.waveformFileType =
             static_cast<WaveformFileType>(std::clamp(static_cast<int>(s.waveformFileType) + step, least, 2));
     }
@@ -155,6 +170,12 @@ SideMenuDef ClockEditor(SideMenu id, const char* title, bool interval) {
             }}};
 }
 
+// Back to the application list that timed saving is started from.
+void ReturnToApplications() {
+    Menu_CloseAll();
+    App_ReturnToLauncher();
+}
+
 }  // namespace
 
 void TimedSave_RegisterMenus() {
@@ -170,7 +191,7 @@ void TimedSave_RegisterMenus() {
                           {.label = N_("File\nLocation"), .greyed = IsActive, .opens = SideMenu::FileUtilities},
                           {},
                           {},
-                          {.label = N_("Return"), .greyed = IsActive, .press = Menu_CloseAll},
+                          {.label = N_("Return"), .greyed = IsActive, .press = ReturnToApplications},
                       }}});
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLoggingSetup,
