@@ -119,7 +119,7 @@ TEST(Generator, AKnobStepPastTheLimitKeepsTheValueAndSaysSo) {
     Instrument scope;
     scope.scpi().set("AWG1:FREQ 24.9995E6");
     scope.press("option bmenu2 bmenu2 bmenu2");
-    ASSERT_TRUE(scope.shows("24.9995MHz"));
+    ASSERT_TRUE(scope.shows("24.99MHz"));          // the key cuts it to four digits
     scope.press("select");                         // the frequency's own menu, with its number popup
     EXPECT_TRUE(scope.shows(" 24,999,500.0 Hz"));  // the digits grouped
     scope.turn("variable", -1);                    // down by the kilohertz digit
@@ -183,6 +183,33 @@ TEST(Generator, AChannelShownIsLoadedIntoTheArbitraryWaveform) {
 std::vector<std::uint8_t> FileBytes(const Instrument& scope, std::string_view path) {
     std::ifstream file(scope.path(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// A waveform file named from outside: its kind is checked before its drive, and a file that cannot be written or
+// read is a settings conflict.
+TEST(Generator, TheWaveformFileCommandsCheckTheNameAndSayWhenTheFileFails) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    for (const auto& [line, error] :
+         {std::pair{"AWG1:ARB:SAV:WAVE \"Disk:/wave1.UAW\"", 0},
+          {"AWG1:ARB:SAV:WAVE \"Disk:/wave2.Uaw\"", -256},
+          {"AWG1:ARB:SAV:WAVE \"C:/wave1.txt\"", -256},
+          {"AWG1:ARB:SAV:WAVE \"C:/wave1.UAW\"", -257},
+          {"AWG1:ARB:SAV:WAVE \"USB:/wave1.UAW\"", -241},
+          {"AWG1:ARB:SAV:WAVE \"Disk:/nofolder/wave1.UAW\"", -221},
+          {"AWG1:ARB:LOAD:WAVE \"Disk:/wave1.uaw\"", -221},  // no such file: the names differ in case
+          {"AWG1:ARB:LOAD:WAVE \"Disk:/wave1.UAW\"", 0}}) {
+        EXPECT_EQ(scpi.errorOf(line), error) << line;
+    }
+    EXPECT_EQ(FileBytes(scope, "/home/dso/Disk/wave1.UAW").size(), 104u + 2 * 1024);
+    EXPECT_TRUE(FileBytes(scope, "/home/dso/Disk/wave2.Uaw").empty());
+
+    // The filter belongs to the arbitrary waveform: with a sine the command changes nothing.
+    scpi.set("AWG1:ARB:FILT OFF");
+    EXPECT_EQ(scpi.query("AWG1:ARB:FILT?"), "ON");
+    scpi.set("AWG1:FUNC ARB");
+    scpi.set("AWG1:ARB:FILT OFF");
+    EXPECT_EQ(scpi.query("AWG1:ARB:FILT?"), "OFF");
 }
 
 // Output 1 alone, from the service level's generator menu.

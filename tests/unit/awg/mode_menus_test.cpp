@@ -127,7 +127,16 @@ TEST_F(ModeMenus, TheKeysShowTheirValuesWithTheirUnits) {
     s.burst.cycles = 3;
     s.burst.period = 0.01;
     s.sweep.time = 1;
-    for (const auto& [param, shown] : {std::pair{P::Amplitude, "500mVpp"},
+    s.frequency = 24.9995e6;
+    s.sweep.span = 900;
+    s.modulation.amFrequency = 100;
+    AwgSettingsBlock.coupling.frequencyOffset = -1234.5;
+    // Frequencies with four digits, cut (not rounded) from 1 MHz on.
+    for (const auto& [param, shown] : {std::pair{P::Frequency, "24.99MHz"},
+                                       {P::SweepSpan, "900.0Hz"},
+                                       {P::AmFrequency, "100.0Hz"},
+                                       {P::CouplingOffset, "-1.234kHz"},
+                                       {P::Amplitude, "500mVpp"},
                                        {P::Offset, "-250mVdc"},
                                        {P::BurstCycles, "3"},
                                        {P::BurstPeriod, "10.00mSEC"},
