@@ -376,4 +376,18 @@ TEST(Generator, TheDemoRunsItsSpectrumSignalsOnTheGenerator) {
     EXPECT_EQ(scpi.query("AWG1:OUTP:STAT?"), "ON");
 }
 
+// The rear USB port's mode is told to an attached companion generator, which it may power.
+TEST(Generator, TheCompanionHearsWhenTheUsbPortPowersIt) {
+    Instrument scope({.speed = 1});
+    scope.sim("companion plug generator");
+    const auto heard = [&](std::string_view line) {
+        return Eventually([&] { return scope.sim("companion").find(line) != std::string::npos; }, 5s);
+    };
+    ASSERT_TRUE(heard("[*idn?] [*idn?]"));
+    scope.press("utility bmenu6 rmenu1 rmenu3");  // I/O, USB Device Port, Power Out
+    EXPECT_TRUE(heard("[usbpower on]"));
+    scope.press("rmenu1");  // Computer
+    EXPECT_TRUE(heard("[usbpower off]"));
+}
+
 }  // namespace
