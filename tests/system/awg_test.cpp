@@ -390,4 +390,20 @@ TEST(Generator, TheCompanionHearsWhenTheUsbPortPowersIt) {
     EXPECT_TRUE(heard("[usbpower off]"));
 }
 
+// A waveform file of the other form that holds no waveform the table can take is refused, and the user told.
+TEST(Generator, ACsvWaveformTooLongForTheTableIsRefusedWithAMessage) {
+    Instrument scope;
+    {
+        std::ofstream bad(scope.path("/home/dso/Disk/LONG.CSV"), std::ios::binary);
+        bad << "Start:,0,\r\nLength:,100000,\r\nSample Rate:,4000,\r\n1,\r\n";
+    }
+    scope.press("option bmenu2 bmenu2 bmenu3 bmenu3 rmenu2");  // Load Waveform, From File, its kinds
+    scope.turn("variable", -1);                                // Csv
+    scope.press("rmenu2");
+    ASSERT_TRUE(scope.shows("LONG.CSV"));
+    scope.press("rmenu4");  // Recall Now
+    EXPECT_TRUE(scope.shows("Not supported under this mode!"));
+    EXPECT_EQ(scope.scpi().query("AWG1:ARB:EDIT:NUMP?"), "1024");
+}
+
 }  // namespace
