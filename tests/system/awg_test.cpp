@@ -337,8 +337,17 @@ TEST(Generator, TheModeMenusSwitchModulationAndSweepFromTheKeys) {
          {"AWG1:FREQ 100E3", "AWG1:AMPL 2", "AWG1:OUTP:STAT ON", "CHANnel1:SCALe 0.5", "TIMebase:SCALe 500E-6"}) {
         scpi.set(line);
     }
+    // A key takes effect after press() returns, so its state is waited for.
+    const auto reads = [&](const char* query, const char* value) {
+        return Eventually([&] { return scpi.query(query) == value; });
+    };
     scope.press("option bmenu2 bmenu2 bmenu4");  // GEN1 setup, Modulation
-    scope.press("rmenu2");                       // AM, and its menu
+    scope.press("rmenu2");                       // the types are grey while the modulation is off
+    EXPECT_FALSE(scope.shows("Depth", 1s));
+    scope.press("rmenu1");
+    EXPECT_TRUE(reads("AWG1:MOD:STAT?", "ON")) << scpi.query("AWG1:MOD:STAT?");
+    EXPECT_EQ(scpi.query("AWG1:MOD:TYP?"), "AM");
+    scope.press("rmenu2");  // AM, and its menu
     ASSERT_TRUE(scope.shows("Depth"));
     scope.press("rmenu2 select");             // AM Freq, then its digits
     ASSERT_TRUE(scope.shows(" 000,100 Hz"));  // the number popup of its digits
@@ -346,13 +355,6 @@ TEST(Generator, TheModeMenusSwitchModulationAndSweepFromTheKeys) {
     scope.texts();
     scope.press("rmenu5 rmenu5");
     ASSERT_TRUE(scope.shows("Modulation"));
-    // A key takes effect after press() returns, so its state is waited for.
-    const auto reads = [&](const char* query, const char* value) {
-        return Eventually([&] { return scpi.query(query) == value; });
-    };
-    scope.press("rmenu1");
-    EXPECT_TRUE(reads("AWG1:MOD:STAT?", "ON")) << scpi.query("AWG1:MOD:STAT?");
-    EXPECT_EQ(scpi.query("AWG1:MOD:TYP?"), "AM");
     // At 100 % depth the envelope reaches from nothing to the full swing.
     EXPECT_TRUE(MeasuresAll(scope, {{"PK2Pk", 2, 0.06}}));
 

@@ -590,10 +590,19 @@ const AwgChannelSettings& Shown() { return Awg_Output(OutputOfMenu()); }
 
 bool AnyOutput(bool (*holds)(const AwgChannelSettings&)) { return holds(Awg_Output(0)) || holds(Awg_Output(1)); }
 
+// A modulation type is chosen while the modulation is on, among those that the waveform takes.
+bool TypeOffered(AwgOutputMode mode) {
+    return Shown().modulation.on != 0 && Awg_ModeAllowed(OutputOfMenu(), mode, false);
+}
+
 // The keys of a mode's settings are greyed while the mode is off, and the coupling while an output cannot follow.
 void GreyByState(SideMenuDef& menu) {
     const SideMenu id = menu.id;
-    if (id == SideMenu::GeneratorModulationMore) {
+    if (id == SideMenu::GeneratorModulation) {
+        GreyWhile(menu, {2}, [] { return !TypeOffered(AwgOutputMode::Am); });
+        GreyWhile(menu, {3}, [] { return !TypeOffered(AwgOutputMode::Fm); });
+        GreyWhile(menu, {4}, [] { return !TypeOffered(AwgOutputMode::Fsk); });
+    } else if (id == SideMenu::GeneratorModulationMore) {
         GreyWhile(menu, {1, 2, 3, 4}, [] { return Shown().modulation.on == 0; });
     } else if (id == TypeMenu(T::Am)) {
         GreyWhile(menu, {2}, [] { return AwgModShape{Shown().modulation.amShape} == AwgModShape::Noise; });

@@ -415,8 +415,16 @@ TEST_F(ModeMenus, TheKeysOfAModeThatIsOffAreGrey) {
                          {SideMenu::GeneratorFrequencyCoupling, 3}}) {
         EXPECT_TRUE(greyed(c.side, c.key)) << static_cast<int>(c.side) << " key " << c.key;
     }
-    EXPECT_FALSE(greyed(SideMenu::GeneratorSweep, 1));  // the switch itself stays
+    EXPECT_TRUE(greyed(SideMenu::GeneratorModulation, 2));  // a type is chosen with the modulation on
+    EXPECT_FALSE(greyed(SideMenu::GeneratorSweep, 1));      // the switch itself stays
     EXPECT_FALSE(greyed(SideMenu::GeneratorBurst, 1));
+    s.modulation.on = 1;
+    EXPECT_FALSE(greyed(SideMenu::GeneratorModulation, 3));
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Pulse);
+    EXPECT_TRUE(greyed(SideMenu::GeneratorModulation, 3));  // no FM for a pulse
+    EXPECT_FALSE(greyed(SideMenu::GeneratorModulation, 2));
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Sine);
+    s.modulation.on = 0;
     s.sweep.on = 1;
     s.burst.on = 1;
     s.burst.trigger = 0;
