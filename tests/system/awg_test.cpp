@@ -119,7 +119,7 @@ TEST(Generator, AKnobStepPastTheLimitKeepsTheValueAndSaysSo) {
     Instrument scope;
     scope.scpi().set("AWG1:FREQ 24.9995E6");
     scope.press("option bmenu2 bmenu2 bmenu2");
-    ASSERT_TRUE(scope.shows("24.9995MHz"));
+    ASSERT_TRUE(scope.shows("24.99MHz"));          // the key cuts it to four digits
     scope.press("select");                         // the frequency's own menu, with its number popup
     EXPECT_TRUE(scope.shows(" 24,999,500.0 Hz"));  // the digits grouped
     scope.turn("variable", -1);                    // down by the kilohertz digit
@@ -183,6 +183,33 @@ TEST(Generator, AChannelShownIsLoadedIntoTheArbitraryWaveform) {
 std::vector<std::uint8_t> FileBytes(const Instrument& scope, std::string_view path) {
     std::ifstream file(scope.path(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// A waveform file named from outside: its kind is checked before its drive, and a file that cannot be written or
+// read is a settings conflict.
+TEST(Generator, TheWaveformFileCommandsCheckTheNameAndSayWhenTheFileFails) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    for (const auto& [line, error] :
+         {std::pair{"AWG1:ARB:SAV:WAVE \"Disk:/wave1.UAW\"", 0},
+          {"AWG1:ARB:SAV:WAVE \"Disk:/wave2.Uaw\"", -256},
+          {"AWG1:ARB:SAV:WAVE \"C:/wave1.txt\"", -256},
+          {"AWG1:ARB:SAV:WAVE \"C:/wave1.UAW\"", -257},
+          {"AWG1:ARB:SAV:WAVE \"USB:/wave1.UAW\"", -241},
+          {"AWG1:ARB:SAV:WAVE \"Disk:/nofolder/wave1.UAW\"", -221},
+          {"AWG1:ARB:LOAD:WAVE \"Disk:/wave1.uaw\"", -221},  // no such file: the names differ in case
+          {"AWG1:ARB:LOAD:WAVE \"Disk:/wave1.UAW\"", 0}}) {
+        EXPECT_EQ(scpi.errorOf(line), error) << line;
+    }
+    EXPECT_EQ(FileBytes(scope, "/home/dso/Disk/wave1.UAW").size(), 104u + 2 * 1024);
+    EXPECT_TRUE(FileBytes(scope, "/home/dso/Disk/wave2.Uaw").empty());
+
+    // The filter belongs to the arbitrary waveform: with a sine the command changes nothing.
+    scpi.set("AWG1:ARB:FILT OFF");
+    EXPECT_EQ(scpi.query("AWG1:ARB:FILT?"), "ON");
+    scpi.set("AWG1:FUNC ARB");
+    scpi.set("AWG1:ARB:FILT OFF");
+    EXPECT_EQ(scpi.query("AWG1:ARB:FILT?"), "OFF");
 }
 
 // Output 1 alone, from the service level's generator menu.
@@ -310,8 +337,17 @@ TEST(Generator, TheModeMenusSwitchModulationAndSweepFromTheKeys) {
          {"AWG1:FREQ 100E3", "AWG1:AMPL 2", "AWG1:OUTP:STAT ON", "CHANnel1:SCALe 0.5", "TIMebase:SCALe 500E-6"}) {
         scpi.set(line);
     }
+    // A key takes effect after press() returns, so its state is waited for.
+    const auto reads = [&](const char* query, const char* value) {
+        return Eventually([&] { return scpi.query(query) == value; });
+    };
     scope.press("option bmenu2 bmenu2 bmenu4");  // GEN1 setup, Modulation
-    scope.press("rmenu2");                       // AM, and its menu
+    scope.press("rmenu2");                       // the types are grey while the modulation is off
+    EXPECT_FALSE(scope.shows("Depth", 1s));
+    scope.press("rmenu1");
+    EXPECT_TRUE(reads("AWG1:MOD:STAT?", "ON")) << scpi.query("AWG1:MOD:STAT?");
+    EXPECT_EQ(scpi.query("AWG1:MOD:TYP?"), "AM");
+    scope.press("rmenu2");  // AM, and its menu
     ASSERT_TRUE(scope.shows("Depth"));
     scope.press("rmenu2 select");             // AM Freq, then its digits
     ASSERT_TRUE(scope.shows(" 000,100 Hz"));  // the number popup of its digits
@@ -319,13 +355,6 @@ TEST(Generator, TheModeMenusSwitchModulationAndSweepFromTheKeys) {
     scope.texts();
     scope.press("rmenu5 rmenu5");
     ASSERT_TRUE(scope.shows("Modulation"));
-    // A key takes effect after press() returns, so its state is waited for.
-    const auto reads = [&](const char* query, const char* value) {
-        return Eventually([&] { return scpi.query(query) == value; });
-    };
-    scope.press("rmenu1");
-    EXPECT_TRUE(reads("AWG1:MOD:STAT?", "ON")) << scpi.query("AWG1:MOD:STAT?");
-    EXPECT_EQ(scpi.query("AWG1:MOD:TYP?"), "AM");
     // At 100 % depth the envelope reaches from nothing to the full swing.
     EXPECT_TRUE(MeasuresAll(scope, {{"PK2Pk", 2, 0.06}}));
 
@@ -347,6 +376,36 @@ TEST(Generator, TheDemoRunsItsSpectrumSignalsOnTheGenerator) {
     EXPECT_EQ(scpi.query("AWG1:MOD:TYP?"), "FM");
     EXPECT_EQ(scpi.query("AWG1:FREQ?"), "1.50000E+07");
     EXPECT_EQ(scpi.query("AWG1:OUTP:STAT?"), "ON");
+}
+
+// The rear USB port's mode is told to an attached companion generator, which it may power.
+TEST(Generator, TheCompanionHearsWhenTheUsbPortPowersIt) {
+    Instrument scope({.speed = 1});
+    scope.sim("companion plug generator");
+    const auto heard = [&](std::string_view line) {
+        return Eventually([&] { return scope.sim("companion").find(line) != std::string::npos; }, 5s);
+    };
+    ASSERT_TRUE(heard("[*idn?] [*idn?]"));
+    scope.press("utility bmenu6 rmenu1 rmenu3");  // I/O, USB Device Port, Power Out
+    EXPECT_TRUE(heard("[usbpower on]"));
+    scope.press("rmenu1");  // Computer
+    EXPECT_TRUE(heard("[usbpower off]"));
+}
+
+// A waveform file of the other form that holds no waveform the table can take is refused, and the user told.
+TEST(Generator, ACsvWaveformTooLongForTheTableIsRefusedWithAMessage) {
+    Instrument scope;
+    {
+        std::ofstream bad(scope.path("/home/dso/Disk/LONG.CSV"), std::ios::binary);
+        bad << "Start:,0,\r\nLength:,100000,\r\nSample Rate:,4000,\r\n1,\r\n";
+    }
+    scope.press("option bmenu2 bmenu2 bmenu3 bmenu3 rmenu2");  // Load Waveform, From File, its kinds
+    scope.turn("variable", -1);                                // Csv
+    scope.press("rmenu2");
+    ASSERT_TRUE(scope.shows("LONG.CSV"));
+    scope.press("rmenu4");  // Recall Now
+    EXPECT_TRUE(scope.shows("Not supported under this mode!"));
+    EXPECT_EQ(scope.scpi().query("AWG1:ARB:EDIT:NUMP?"), "1024");
 }
 
 }  // namespace

@@ -143,4 +143,15 @@ TEST(FunctionModule, WithoutTheLoopTheCalibrationSaysSoAndKeepsTheRecord) {
     EXPECT_EQ(StoredFullScale(scope), stored);
 }
 
+// A turn of two detents moves the offset by the second step of its curve, three units, not two.
+TEST(FunctionModule, AFastTurnMovesTheOffsetFurther) {
+    Instrument scope({.script = {"option fgen fitted"}});
+    ScpiClient& scpi = scope.scpi();
+    scope.press("option bmenu7 bmenu4 rmenu3");  // FGEN1, its settings, the knob on the offset
+    scope.turn("variable", -2);                  // anticlockwise lowers
+    // Three units of 1.333334 mV.
+    EXPECT_TRUE(Eventually([&] { return scpi.query("FUNCtion1:OFFSet?") == "-4.0000E-03"; }))
+        << scpi.query("FUNCtion1:OFFSet?");
+}
+
 }  // namespace

@@ -55,18 +55,23 @@ ScpiParamDescriptor Optional(ScpiParamDescriptor param) { return OptionalParam(s
 constexpr std::size_t ShortestFileName = 4, LongestFileName = 239;
 constexpr std::string_view WaveSuffix = ".UAW", TextSuffix = ".CSV";
 
-// A file of a drive, its name checked as every remote file name is; an error when it is refused.
 bool EndsWith(std::string_view name, std::string_view suffix) {
     return name.size() >= suffix.size() && EqualsIgnoringCase(name.substr(name.size() - suffix.size()), suffix);
 }
 
-std::variant<std::string, ScpiError> WaveFilePath(std::string_view argument, bool textToo = false) {
+// A saved waveform is named ".UAW" or ".uaw"; a load also takes ".CSV", in any case.
+bool HasWaveSuffix(std::string_view name, bool load) {
+    if (load) return EndsWith(name, WaveSuffix) || EndsWith(name, TextSuffix);
+    return name.ends_with(WaveSuffix) || name.ends_with(".uaw");
+}
+
+// A file of a drive, its name checked as every remote file name is (its kind first, then its drive); an error when
+// it is refused.
+std::variant<std::string, ScpiError> WaveFilePath(std::string_view argument, bool load) {
     if (argument.size() < ShortestFileName || argument.size() > LongestFileName) return ScpiError::FileName;
+    if (!HasWaveSuffix(argument, load)) return ScpiError::FileNameNotFound;
     const RemoteFileName mapped = ScpiCmd_MapDrivePrefix(argument, false);
     if (!mapped.name) return mapped.error != ScpiError::None ? mapped.error : ScpiError::FileName;
-    if (!EndsWith(*mapped.name, WaveSuffix) && !(textToo && EndsWith(*mapped.name, TextSuffix))) {
-        return ScpiError::FileName;
-    }
     return std::string(Fm_DriveFolder(mapped.drive)) + "/" + *mapped.name;
 }
 
@@ -87,9 +92,11 @@ void SaveWave(RemoteInterface& remote) {
         if (!Awg_SaveArbWave(output, Awg_SlotPath(slot), slot)) return Scpi_SetError(remote, ScpiError::MassStorage);
         return Menu_CloseAll();
     }
-    const auto path = WaveFilePath(Scpi_GetStringParam(remote));
+    const auto path = WaveFilePath(Scpi_GetStringParam(remote), false);
     if (const auto* error = std::get_if<ScpiError>(&path)) return Scpi_SetError(remote, *error);
-    if (!Awg_SaveArbWave(output, std::get<std::string>(path))) return Scpi_SetError(remote, ScpiError::MassStorage);
+    if (!Awg_SaveArbWave(output, std::get<std::string>(path))) {
+        return Scpi_SetError(remote, ScpiError::SettingsConflict);
+    }
     Menu_CloseAll();
 }
 
@@ -99,11 +106,11 @@ void LoadWave(RemoteInterface& remote) {
     std::string path;
     if (Scpi_IsChoiceParam(remote)) {
         const int source = Scpi_GetChoiceParam<int>(remote);
+        // A channel the model does not have is refused as it stands.
+        if (!Awg_IsArbSourceAvailable(source)) return Scpi_SetError(remote, ScpiError::Parameter);
         if (source >= AwgSlotCount) {
             // A channel that is off or a reference not shown: the message says which.
-            if (!Awg_IsArbSourceAvailable(source) || !Awg_LoadArbWave(output, source)) {
-                return Scpi_SetError(remote, ScpiError::SettingsConflict);
-            }
+            if (!Awg_LoadArbWave(output, source)) return Scpi_SetError(remote, ScpiError::SettingsConflict);
             return Menu_CloseAll();
         }
         path = Awg_SlotPath(source);
@@ -113,7 +120,7 @@ void LoadWave(RemoteInterface& remote) {
         path = std::get<std::string>(file);
     }
     const bool loaded = EndsWith(path, TextSuffix) ? Awg_LoadArbCsv(output, path) : Awg_LoadWaveFile(output, path);
-    if (!loaded) return Scpi_SetError(remote, ScpiError::FileNameNotFound);
+    if (!loaded) return Scpi_SetError(remote, ScpiError::SettingsConflict);
     Menu_CloseAll();
 }
 
@@ -137,6 +144,8 @@ ScpiCommands Awg_ArbCommands() {
         "ARBitrary:FILTer", 616, "The output filter of the arbitrary waveform", {{"OFF", 0}, {"ON", 1}},
         [](int o) { return int{Awg_Output(o).arbFilterOn}; },
         [](int o, int on) {
+            // The filter belongs to the arbitrary waveform; with another one the key changes nothing.
+            if (Awg_Output(o).waveform != static_cast<std::uint8_t>(AwgWaveform::Arbitrary)) return;
             Awg_Output(o).arbFilterOn = on != 0;
             Awg_WriteFilterAndMode();
         });

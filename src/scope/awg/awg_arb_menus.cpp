@@ -13,6 +13,7 @@
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_wave_files.h"
+#include "scope/awg/awg_words.h"
 #include "scope/core/model.h"
 #include "scope/display/redraw.h"
 #include "scope/storage/files/browser.h"
@@ -261,8 +262,12 @@ SideMenuDef PointMenu() {
                       {.label = N_("Level"),
                        .value = [] { return Format("%.3fV", double{LevelAt(Editor().editPoint)}); },
                        .knob = Knob(2)},
-                      {.label = N_("Insert Point"), .press = change(Awg_InsertPoint)},
-                      {.label = N_("Delete Point"), .press = change(Awg_DeletePoint)},
+                      {.label = N_("Insert Point"),
+                       .greyed = [] { return Editor().pointCount > AwgLargestTable - 1; },
+                       .press = change(Awg_InsertPoint)},
+                      {.label = N_("Delete Point"),
+                       .greyed = [] { return Editor().pointCount < 3; },
+                       .press = change(Awg_DeletePoint)},
                       BackToMethods()}}};
 }
 

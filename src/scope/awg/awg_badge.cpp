@@ -16,7 +16,9 @@ namespace {
 DrawableId BadgeWindow;
 
 // Places within the badge; output 2's are one pitch to the right of output 1's.
-constexpr int LabelX = 2, OutputX = 45, OutputPitch = 102, WaveX = 66, PlusX = 91, PlusY = 9, PlusArm = 2, MarkX = 99;
+constexpr int LabelX = 2, OutputX = 45, OutputPitch = 102, WaveX = 66, PlusY = 9, PlusArm = 2, MarkX = 99;
+// The plus sign stands one pixel closer to output 2's label than to output 1's.
+constexpr std::array<int, 2> PlusX{91, 192};
 constexpr GrColour OffColour = Rgb(51, 51, 51);
 constexpr GrColour OnColour = Colour::White;
 
@@ -63,7 +65,7 @@ void Awg_DrawStatusBadge() {
                     TextMode::Left);
         const std::string mark = MarkOf(s);
         if (mark.empty()) continue;
-        DrawPlus(canvas, PlusX + shift, colour);
+        DrawPlus(canvas, PlusX[static_cast<std::size_t>(output)], colour);
         canvas.text(MarkX + shift, PanelBaseline, mark, colour, TextMode::Left);
     }
     ShowPanelWindow(BadgeWindow, *place);

@@ -170,7 +170,8 @@ void PrepareOutput(int output) {
     }
 }
 
-bool SearchDcOffsets(SerialPort& port, int output) {
+// Every DC point of one output, in the order of the range types and point lists.
+bool Awg_CalSearchDcOffsets(SerialPort& port, int output) {
     PrepareOutput(output);
     AwgCalBlock& block = AwgCalData[output];
     for (int rangeType = 0; rangeType < AwgRangeTypes; ++rangeType) {
@@ -192,9 +193,8 @@ bool SearchDcOffsets(SerialPort& port, int output) {
                         port, kind, target, overload, [&](int c) { Awg_WriteCalDcOffset(output, c, rangeType, setB); },
                         negative && setB);
                     if (!found) return false;
-                    const std::int32_t aim = Awg_CalNominalDcCode(setB, rangeType, target);
-                    const std::int32_t real = Awg_CalNominalDcCode(setB, rangeType, Awg_Output(output).offset) + *found;
-                    Awg_CalStoreDc(block, setB, negative, rangeType, point, aim, real);
+                    const AwgCalDcCodes codes = Awg_CalDcCodes(output, setB, rangeType, point, *found, negative);
+                    Awg_CalStoreDc(block, setB, negative, rangeType, point, codes.aim, codes.real);
                 }
             }
         }
@@ -213,10 +213,38 @@ constexpr std::array<AcRange, 3> AcRanges{{{0.0795, ":CONF:VOLT:AC 0.1\n", "1", 
                                            {0.8, ":CONF:VOLT:AC 1\n", "2", "1"},
                                            {1e30, ":CONF:VOLT:AC 10\n", "3", "10"}}};
 
-bool SearchAmplitudes(SerialPort& port, int output) {
-    PrepareOutput(output);
+// The range last set on the meter, -1 before the first amplitude point of a search.
+int AcRangeSet = -1;
+
+// One amplitude point of a case: the meter's AC range for its target, then the search; the point's codes are stored.
+bool Awg_CalSearchAmplPoint(SerialPort& port, int output, float amplitude, int amplitudeCase, int point) {
+    float target = amplitude / 2;
+    Awg_RoundToDigits(target, 5);
+    const int wanted = target <= AcRanges[0].upTo ? 0 : target < AcRanges[1].upTo ? 1 : 2;
+    if (wanted != AcRangeSet) {
+        if (!SetRange(port, AcRanges[wanted].command, AcRanges[wanted].numbered, AcRanges[wanted].valued)) {
+            return false;
+        }
+        AcRangeSet = wanted;
+    }
+    const double overload = static_cast<double>(amplitude) <= 0.1 ? 0.5 : 5;
+    const auto found = SearchPoint(
+        port, AmplitudeKinds[amplitudeCase], target, overload,
+        [&](int c) { Awg_WriteCalAmplitudeCode(output, c, amplitudeCase); }, false);
+    if (!found) return false;
     AwgCalBlock& block = AwgCalData[output];
-    int rangeSet = -1;
+    const std::int32_t aim = Awg_CalNominalAmplitudeCode(amplitudeCase, amplitude);
+    const std::int32_t real = Awg_CalNominalAmplitudeCode(amplitudeCase, Awg_Output(output).amplitude) + *found;
+    block.amplitudeCorrection[amplitudeCase][point] = real - aim;
+    block.amplitudeAim[amplitudeCase][point] = aim;
+    block.amplitudeReal[amplitudeCase][point] = real;
+    return true;
+}
+
+// Every amplitude point of one output, case by case; the first point sets the meter's range.
+bool Awg_CalSearchAmplitudes(SerialPort& port, int output) {
+    PrepareOutput(output);
+    AcRangeSet = -1;
     for (int amplitudeCase = 0; amplitudeCase < AwgAmplitudeCases; ++amplitudeCase) {
         const int rangeType = amplitudeCase % AwgRangeTypes;
         const int points = static_cast<int>(Awg_CalAmplitudePoints(rangeType).size());
@@ -226,25 +254,7 @@ bool SearchAmplitudes(SerialPort& port, int output) {
             const bool coarse = point < 7 && rangeType == 0;
             Progress(
                 Format(coarse ? "ampl_case:%d, ref_amp:%.2f" : "ampl_case:%d, ref_amp:%.3f", amplitudeCase, amplitude));
-            float target = amplitude / 2;
-            Awg_RoundToDigits(target, 5);
-            const int wanted = target <= AcRanges[0].upTo ? 0 : target < AcRanges[1].upTo ? 1 : 2;
-            if (wanted != rangeSet) {
-                if (!SetRange(port, AcRanges[wanted].command, AcRanges[wanted].numbered, AcRanges[wanted].valued)) {
-                    return false;
-                }
-                rangeSet = wanted;
-            }
-            const double overload = static_cast<double>(amplitude) <= 0.1 ? 0.5 : 5;
-            const auto found = SearchPoint(
-                port, AmplitudeKinds[amplitudeCase], target, overload,
-                [&](int c) { Awg_WriteCalAmplitudeCode(output, c, amplitudeCase); }, false);
-            if (!found) return false;
-            const std::int32_t aim = Awg_CalNominalAmplitudeCode(amplitudeCase, amplitude);
-            const std::int32_t real = Awg_CalNominalAmplitudeCode(amplitudeCase, Awg_Output(output).amplitude) + *found;
-            block.amplitudeCorrection[amplitudeCase][point] = real - aim;
-            block.amplitudeAim[amplitudeCase][point] = aim;
-            block.amplitudeReal[amplitudeCase][point] = real;
+            if (!Awg_CalSearchAmplPoint(port, output, amplitude, amplitudeCase, point)) return false;
         }
     }
     return true;
@@ -295,7 +305,7 @@ bool Measure(SerialPort& port, int selection) {
     for (int output = 0; output < AwgOutputCount; ++output) {
         if (!Awg_CalSelects(selection, output)) continue;
         if (output == 1 && selection != 1) Cal_WaitForKey("Please connect to output2 then press F2 key", Key::Side2);
-        if (!SearchDcOffsets(port, output) || !SearchAmplitudes(port, output)) return false;
+        if (!Awg_CalSearchDcOffsets(port, output) || !Awg_CalSearchAmplitudes(port, output)) return false;
     }
     return true;
 }

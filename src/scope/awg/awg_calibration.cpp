@@ -195,6 +195,12 @@ std::int32_t Awg_CalNominalAmplitudeCode(int amplitudeCase, float volts) {
     return static_cast<std::int32_t>(Awg_NominalAmplitudeCode(amplitudeCase, volts, false));
 }
 
+AwgCalDcCodes Awg_CalDcCodes(int output, bool setB, int rangeType, int point, int correction, bool negative) {
+    const float target = (negative ? -1.0f : 1.0f) * Awg_CalDcPoint(setB, point);
+    return {.aim = Awg_CalNominalDcCode(setB, rangeType, target),
+            .real = Awg_CalNominalDcCode(setB, rangeType, Awg_Output(output).offset) + correction};
+}
+
 AwgLevelCorrections Awg_LevelCorrections(int output) {
     const AwgChannelSettings& s = Awg_Output(output);
     const AwgCalBlock& block = AwgCalData[output];

@@ -83,6 +83,12 @@ std::string Awg_CalStatusText(int output);
 // Nominal codes of a DC value and an amplitude, by the maps that the driver programs with.
 std::int32_t Awg_CalNominalDcCode(bool setB, int rangeType, float volts);
 std::int32_t Awg_CalNominalAmplitudeCode(int amplitudeCase, float volts);
+// A DC point found at a correction: the aim code of its listed target (negated for the negative list) and the real
+// code of the output's offset setting plus the correction, both by the set's and range type's map.
+struct AwgCalDcCodes {
+    std::int32_t aim = 0, real = 0;
+};
+AwgCalDcCodes Awg_CalDcCodes(int output, bool setB, int rangeType, int point, int correction, bool negative);
 
 // The corrections at the output's present amplitude and offset, interpolated between the grid's points; 0 without
 // calibration data.

@@ -90,13 +90,19 @@ void Awg_LoadCarrierTable(int output, std::span<const std::uint16_t> table) {
     Awg_WriteEdgeControl(output);
 }
 
+void Awg_ClearCarrierIncrement(int output) {
+    Write(gen::CarrierDivider[output], 0);
+    Write(gen::CarrierIncrementHigh[output], 0);
+    Write(gen::CarrierIncrementLow[output], 0);
+}
+
 void Awg_WriteCarrierIncrement(int output) {
     const auto w = Awg_WaveformOf(output);
-    const bool still = w == W::Dc || w == W::Noise;
+    if (w == W::Dc || w == W::Noise) return Awg_ClearCarrierIncrement(output);
     const AwgCarrierWords& words = AwgDriver[output].carrier;
     Write(gen::CarrierDivider[output], 0);
-    Write(gen::CarrierIncrementHigh[output], still ? 0 : words.incrementHigh);
-    Write(gen::CarrierIncrementLow[output], still ? 0 : words.incrementLow);
+    Write(gen::CarrierIncrementHigh[output], words.incrementHigh);
+    Write(gen::CarrierIncrementLow[output], words.incrementLow);
 }
 
 void Awg_WriteRangeBits() {
@@ -421,20 +427,22 @@ void Awg_WriteCalDcOffset(int output, int correction, int rangeType, bool setB) 
     Write(gen::OffsetCode[output], DacCode(nominal + correction));
 }
 
+void Awg_WriteCalDcAmplitude(int output, int rangeType, float offset) {
+    const float reference = CalDcReferenceAmplitudes[rangeType];
+    const int amplitudeCase = rangeType + (std::abs(offset) > 1 ? LargeOffsetCases : 0);
+    Write(gen::AmplitudeCode[output], DacCode(std::trunc(Awg_NominalAmplitudeCode(amplitudeCase, reference, false))));
+}
+
 void Awg_ProgramCalDc(int output, int rangeType, bool setB, float offset) {
     AwgChannelSettings& s = Awg_Output(output);
     Awg_SetRun(output, false);
     s.waveform = static_cast<std::uint8_t>(W::Dc);
     std::vector<std::uint16_t> table(AwgDcPoints, AwgMiddleCode);
     Awg_LoadCarrierTable(output, table);
-    const float reference = CalDcReferenceAmplitudes[rangeType];
-    const int amplitudeCase = rangeType + (std::abs(offset) > 1 ? LargeOffsetCases : 0);
-    Write(gen::AmplitudeCode[output], DacCode(std::trunc(Awg_NominalAmplitudeCode(amplitudeCase, reference, false))));
+    Awg_WriteCalDcAmplitude(output, rangeType, offset);
     s.offset = offset;
     Awg_WriteCalDcOffset(output, 0, rangeType, setB);
-    Write(gen::CarrierDivider[output], 0);
-    Write(gen::CarrierIncrementHigh[output], 0);
-    Write(gen::CarrierIncrementLow[output], 0);
+    Awg_ClearCarrierIncrement(output);
     Awg_SetRun(output, true);
 }
 

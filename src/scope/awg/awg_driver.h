@@ -39,6 +39,8 @@ void Awg_WriteEdgeControl(int output);
 void Awg_LoadCarrierTable(int output, std::span<const std::uint16_t> table);
 void Awg_LoadModTable(int output, std::span<const std::uint16_t> table);
 void Awg_WriteCarrierIncrement(int output);
+// The divider and both increment words of an output written as 0: the output stands still.
+void Awg_ClearCarrierIncrement(int output);
 void Awg_WriteRangeBits();
 void Awg_WriteAmplitudeCode(int output);
 void Awg_WriteOffsetCode(int output);
@@ -77,6 +79,8 @@ void Awg_AllocWaveBuffers();
 // The set-ups of the output calibration. The output's load is high impedance, so its fields are source values.
 // A flat DC output at `offset` volts in a range type's hardware range, with the offset DAC at its nominal code.
 void Awg_ProgramCalDc(int output, int rangeType, bool setB, float offset);
+// The amplitude DAC at the nominal code of the range type's reference amplitude (0.14, 1.4 or 4 Vpp) for that offset.
+void Awg_WriteCalDcAmplitude(int output, int rangeType, float offset);
 // The offset DAC at the nominal code of the output's offset field plus `correction`.
 void Awg_WriteCalDcOffset(int output, int correction, int rangeType, bool setB);
 // A 1 kHz square wave of `amplitude` Vpp in an amplitude case, with the amplitude DAC at its nominal code.

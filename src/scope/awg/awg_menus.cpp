@@ -100,6 +100,10 @@ SideMenuDef WaveformSideMenu(int code) {
         // Its list holds the frequency presets.
         MenuKey& frequency = menu.keys[0];
         frequency.press = [id = menu.id] { Awg_WaveMenuKey(id, 1); };
+        // A sweep sets the frequency of sine, square, pulse and ramp itself.
+        if (code >= static_cast<int>(W::Sine) && code <= static_cast<int>(W::Ramp)) {
+            frequency.greyed = [] { return Awg_Output(OutputOfMenu()).sweep.on != 0; };
+        }
         // The user's own value says so above it; a preset shows its frequency alone.
         frequency.value = [] {
             const int output = OutputOfMenu();
@@ -164,33 +168,41 @@ BottomMenuDef OutputSetupMenu(int output) {
 
 int SetupOutput() { return Awg_Output(0).setupOutput; }
 
+// DC and noise have no phase: the phase keys are grey and the phase reads 0.0.
+bool PhaseGreyed() {
+    const auto w = AwgWaveform{Awg_Output(SetupOutput()).waveform};
+    return w == W::Dc || w == W::Noise;
+}
+
 SideMenuDef OutputSideMenu() {
-    return {
-        .id = SideMenu::GeneratorOutputSetup,
-        .title = N_("Output Setup"),
-        .keys = {{{.label = N_("Select"),
-                   .choices = N_("GEN1|GEN2"),
-                   .choice = [] { return SetupOutput(); },
-                   .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 1); }},
-                  {.label = N_("Output"),
-                   .choices = N_("Off|On"),
-                   .choice = [] { return int{Awg_Output(SetupOutput()).on}; },
-                   .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 2); }},
-                  {.label = NC_("electrical", "Load"),
-                   .choices = N_("50 Ω|High Z"),
-                   .choice = [] { return int{Awg_Output(SetupOutput()).highImpedance}; },
-                   .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 3); }},
-                  {.label = N_("Phase"),
-                   .value = [] { return Format("%.1f°", Awg_Output(SetupOutput()).phase); },
-                   .knob =
-                       [](int count) {
-                           const int output = SetupOutput();
-                           Awg_SelectChannel(output);
-                           const double phase = Awg_Output(output).phase;
-                           const double stepped = (std::trunc(phase * 10) - Awg_CoarseKnobSteps(count)) / 10;
-                           if (std::clamp(stepped, -180.0, 180.0) != phase) Awg_SetPhase(output, stepped);
-                       }},
-                  {.label = N_("S_Phase"), .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 5); }}}}};
+    return {.id = SideMenu::GeneratorOutputSetup,
+            .title = N_("Output Setup"),
+            .keys = {{{.label = N_("Select"),
+                       .choices = N_("GEN1|GEN2"),
+                       .choice = [] { return SetupOutput(); },
+                       .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 1); }},
+                      {.label = N_("Output"),
+                       .choices = N_("Off|On"),
+                       .choice = [] { return int{Awg_Output(SetupOutput()).on}; },
+                       .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 2); }},
+                      {.label = NC_("electrical", "Load"),
+                       .choices = N_("50 Ω|High Z"),
+                       .choice = [] { return int{Awg_Output(SetupOutput()).highImpedance}; },
+                       .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 3); }},
+                      {.label = N_("Phase"),
+                       .value = [] { return Format("%.1f°", PhaseGreyed() ? 0.0 : Awg_Output(SetupOutput()).phase); },
+                       .greyed = PhaseGreyed,
+                       .knob =
+                           [](int count) {
+                               const int output = SetupOutput();
+                               Awg_SelectChannel(output);
+                               const double phase = Awg_Output(output).phase;
+                               const double stepped = (std::trunc(phase * 10) - Awg_CoarseKnobSteps(count)) / 10;
+                               if (std::clamp(stepped, -180.0, 180.0) != phase) Awg_SetPhase(output, stepped);
+                           }},
+                      {.label = N_("S_Phase"), .greyed = PhaseGreyed, .press = [] {
+                           Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 5);
+                       }}}}};
 }
 
 // Each calibration key works only while the generator is fitted.

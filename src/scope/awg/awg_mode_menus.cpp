@@ -579,6 +579,58 @@ std::vector<SideMenuDef> UtilityMenus() {
     };
 }
 
+// ---- Greyed keys ----
+
+// The keys (1..5) of a menu greyed while `when` holds: drawn grey, and their presses and the knob refused.
+void GreyWhile(SideMenuDef& menu, std::initializer_list<int> keys, bool (*when)()) {
+    for (const int key : keys) menu.keys[static_cast<std::size_t>(key - 1)].greyed = when;
+}
+
+const AwgChannelSettings& Shown() { return Awg_Output(OutputOfMenu()); }
+
+bool AnyOutput(bool (*holds)(const AwgChannelSettings&)) { return holds(Awg_Output(0)) || holds(Awg_Output(1)); }
+
+// A modulation type is chosen while the modulation is on, among those that the waveform takes.
+bool TypeOffered(AwgOutputMode mode) {
+    return Shown().modulation.on != 0 && Awg_ModeAllowed(OutputOfMenu(), mode, false);
+}
+
+// The keys of a mode's settings are greyed while the mode is off, and the coupling while an output cannot follow.
+void GreyByState(SideMenuDef& menu) {
+    const SideMenu id = menu.id;
+    if (id == SideMenu::GeneratorModulation) {
+        GreyWhile(menu, {2}, [] { return !TypeOffered(AwgOutputMode::Am); });
+        GreyWhile(menu, {3}, [] { return !TypeOffered(AwgOutputMode::Fm); });
+        GreyWhile(menu, {4}, [] { return !TypeOffered(AwgOutputMode::Fsk); });
+    } else if (id == SideMenu::GeneratorModulationMore) {
+        GreyWhile(menu, {1, 2, 3, 4}, [] { return Shown().modulation.on == 0; });
+    } else if (id == TypeMenu(T::Am)) {
+        GreyWhile(menu, {2}, [] { return AwgModShape{Shown().modulation.amShape} == AwgModShape::Noise; });
+    } else if (id == TypeMenu(T::Fm)) {
+        GreyWhile(menu, {2}, [] { return AwgModShape{Shown().modulation.fmShape} == AwgModShape::Noise; });
+    } else if (id == SideMenu::GeneratorBurst) {
+        GreyWhile(menu, {2, 3, 4, 5}, [] { return Shown().burst.on == 0; });
+    } else if (id == SideMenu::GeneratorBurstCycles) {
+        GreyWhile(menu, {4}, [] { return Shown().burst.trigger != 1; });  // the period counts with INT only
+    } else if (id == SideMenu::GeneratorSweep) {
+        GreyWhile(menu, {2, 3, 4}, [] { return Shown().sweep.on == 0; });
+    } else if (id == SideMenu::GeneratorSweepMore) {
+        GreyWhile(menu, {1, 2, 3, 4}, [] { return Shown().sweep.on == 0; });
+    } else if (id == SideMenu::GeneratorMarker) {
+        GreyWhile(menu, {2, 3, 4}, [] { return Shown().sweep.markerOn == 0; });
+    } else if (id == SideMenu::GeneratorFrequencyCoupling) {
+        GreyWhile(menu, {1}, [] {
+            return AnyOutput([](const AwgChannelSettings& s) {
+                const auto w = AwgWaveform{s.waveform};
+                return s.modulation.on != 0 || s.sweep.on != 0 || s.burst.on != 0 || w == AwgWaveform::Dc ||
+                       w == AwgWaveform::Noise;
+            });
+        });
+        GreyWhile(menu, {2}, [] { return AwgSettingsBlock.coupling.frequencyCoupling != 1; });
+        GreyWhile(menu, {3}, [] { return AwgSettingsBlock.coupling.frequencyCoupling != 2; });
+    }
+}
+
 // Modulation, sweep and burst exclude each other and frequency coupling; the panel then shows the mode switched.
 void ShowMode(int output, AwgPanelItem item) {
     Awg_SetChannelPanelItem(output, item);
@@ -823,6 +875,7 @@ void Awg_RegisterModeMenus() {
     for (auto& menus : {ModulationMenus(), SweepMenus(), BurstMenus(), UtilityMenus()}) {
         for (SideMenuDef menu : menus) {
             menu.select = OpenKnobKeyParamMenu;
+            GreyByState(menu);
             Menu_Register(std::move(menu));
         }
     }

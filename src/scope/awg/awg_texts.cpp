@@ -9,24 +9,9 @@
 
 namespace {
 
-constexpr int FrequencyDigits = 10;  // significant, to show microhertz of a kilohertz
-constexpr int LevelDigits = 3;       // of an amplitude or offset on its key
-constexpr int SecondDigits = 4;      // of a time
-
-// A frequency with every digit that the generator keeps, to ten significant ones: "1.2345679MHz".
-std::string FrequencyText(double hertz) {
-    struct Prefix {
-        double scale;
-        const char* unit;
-    };
-    constexpr Prefix Prefixes[]{{1e6, "MHz"}, {1e3, "kHz"}, {1, "Hz"}, {1e-3, "mHz"}};
-    for (const Prefix& prefix : Prefixes) {
-        if (std::abs(hertz) >= prefix.scale || prefix.scale == 1e-3) {
-            return Format("%.*g%s", FrequencyDigits, hertz / prefix.scale, prefix.unit);
-        }
-    }
-    return {};
-}
+constexpr int FrequencyDigits = 4;  // of a frequency on its key
+constexpr int LevelDigits = 3;      // of an amplitude or offset on its key
+constexpr int SecondDigits = 4;     // of a time
 
 }  // namespace
 
@@ -41,7 +26,7 @@ std::string Awg_ParamText(int output, AwgParam param) {
     case AwgParam::BurstDelay: return Awg_FormatFreqDigits(value, SecondDigits) + "SEC";
     case AwgParam::CouplingRatio: return Format("%.3f", value);
     case AwgParam::BurstCycles: return Format("%.0f", value);
-    default: return FrequencyText(value);
+    default: return Awg_FormatFreqDigits(value, FrequencyDigits) + "Hz";
     }
 }
 

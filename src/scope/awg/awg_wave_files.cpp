@@ -248,7 +248,11 @@ bool Awg_LoadArbCsv(int output, const std::string& path) {
     const auto bytes = platform::ReadFile(path, LargestCsv);
     if (!bytes) return false;
     const auto csv = Awg_ParseArbCsv(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    if (!csv) return false;
+    if (!csv) {
+        // Read, but no waveform of this form: the table is kept and the user told.
+        Msg_Show(Message::NotInThisMode);
+        return false;
+    }
     AwgChannelSettings& s = Awg_Output(output);
     const double frequency = csv->sampleRate / static_cast<double>(csv->codes.size());
     s.arbFrequency = s.userArbFrequency = frequency;
@@ -266,12 +270,12 @@ bool Awg_LoadArbCsv(int output, const std::string& path) {
 
 bool Awg_LoadArbFile(int output, const std::string& name, bool csv) {
     if (name.empty()) {
-        Msg_Show(Message::SaveNamedWaveformFirst, FmCurrentFolder.shownPathOf("DS0001.UAW"));
+        Msg_Show(Message::SaveNamedWaveformFirst, FmCurrentFolder.shownPathOf(csv ? ".CSV" : "DS0001.UAW"));
         return false;
     }
     if (Fm_RefuseProtectedFolder()) return false;
     const std::string path = FmCurrentFolder.pathOf(name);
-    // A file that cannot be read leaves the table as it was, and says nothing.
+    // A file that cannot be opened says nothing; whatever fails, the table stays as it was.
     if (!(csv ? Awg_LoadArbCsv(output, path) : Awg_LoadWaveFile(output, path))) return false;
     Msg_Show(Message::WaveformRecalled, FmCurrentFolder.shownPathOf(name));
     return true;

@@ -9,6 +9,7 @@
 #include "scope/awg/awg_hooks.h"
 #include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
+#include "scope/core/key_state.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
@@ -47,13 +48,15 @@ void StepAmplitude(int count) {
     Awg_FgenClampAmplitude();
     Update(Flags<R>(R::Amplitude) | R::LowRange);
 }
+// The offset and the duty move further on a fast turn.
+int FastStep(int count) { return Key_CurveStep(KnobCurve::Steady100, count); }
 void StepOffset(int count) {
-    Menu_GetAwgFreqRecord().offset = static_cast<std::int16_t>(Menu_GetAwgFreqRecord().offset - count);
+    Menu_GetAwgFreqRecord().offset = static_cast<std::int16_t>(Menu_GetAwgFreqRecord().offset - FastStep(count));
     Awg_FgenClampOffset();
     Update(R::Offset);
 }
 void StepDuty(int count) {
-    Menu_GetAwgFreqRecord().duty = static_cast<std::int16_t>(Menu_GetAwgFreqRecord().duty - count);
+    Menu_GetAwgFreqRecord().duty = static_cast<std::int16_t>(Menu_GetAwgFreqRecord().duty - FastStep(count));
     Awg_FgenClampDuty();
     Update(R::Duty);
 }

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/text.h"
+#include "scope/awg/awg_hooks.h"
 #include "scope/core/system_settings.h"
 #include "scope/core/usb_port.h"
 #include "scope/display/redraw.h"
@@ -96,6 +97,7 @@ void ChooseUsbPortMode(UsbPortMode mode) {
     if (SystemSettings.usbPortMode == mode) return;
     SystemSettings.usbPortMode = mode;
     UsbSwitchTimer.count = UsbSwitchDelayTicks;
+    Awg_CheckCompanionLimits();
 }
 
 MenuKey UsbPortModeKey(const char* label, UsbPortMode mode) {

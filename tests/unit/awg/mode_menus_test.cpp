@@ -127,7 +127,16 @@ TEST_F(ModeMenus, TheKeysShowTheirValuesWithTheirUnits) {
     s.burst.cycles = 3;
     s.burst.period = 0.01;
     s.sweep.time = 1;
-    for (const auto& [param, shown] : {std::pair{P::Amplitude, "500mVpp"},
+    s.frequency = 24.9995e6;
+    s.sweep.span = 900;
+    s.modulation.amFrequency = 100;
+    AwgSettingsBlock.coupling.frequencyOffset = -1234.5;
+    // Frequencies with four digits, cut (not rounded) from 1 MHz on.
+    for (const auto& [param, shown] : {std::pair{P::Frequency, "24.99MHz"},
+                                       {P::SweepSpan, "900.0Hz"},
+                                       {P::AmFrequency, "100.0Hz"},
+                                       {P::CouplingOffset, "-1.234kHz"},
+                                       {P::Amplitude, "500mVpp"},
                                        {P::Offset, "-250mVdc"},
                                        {P::BurstCycles, "3"},
                                        {P::BurstPeriod, "10.00mSEC"},
@@ -384,6 +393,61 @@ TEST_F(ModeMenus, AWaveformChangeFitsTheFrequencyAndItsPreset) {
     Awg_ChangeWaveform(AwgWaveform::Ramp);
     EXPECT_EQ(s.frequency, 1500);
     EXPECT_EQ(s.frequencyPreset, 5);  // the list's "1 kHz"
+}
+
+// The keys of a mode's settings are grey while the mode is off; the coupling keys follow the coupling type.
+TEST_F(ModeMenus, TheKeysOfAModeThatIsOffAreGrey) {
+    Menu_RegisterAll();
+    const auto greyed = [](SideMenu side, int key) {
+        MenuState.side = MenuState.pendingSide = side;
+        return Menu_IsSideItemGreyed(key);
+    };
+    AwgChannelSettings& s = Awg_Output(0);
+    struct Case {
+        SideMenu side;
+        int key;
+    };
+    for (const Case c : {Case{SideMenu::GeneratorSweep, 2},
+                         {SideMenu::GeneratorSweepMore, 1},
+                         {SideMenu::GeneratorBurst, 2},
+                         {SideMenu::GeneratorModulationMore, 1},
+                         {SideMenu::GeneratorFrequencyCoupling, 2},
+                         {SideMenu::GeneratorFrequencyCoupling, 3}}) {
+        EXPECT_TRUE(greyed(c.side, c.key)) << static_cast<int>(c.side) << " key " << c.key;
+    }
+    EXPECT_TRUE(greyed(SideMenu::GeneratorModulation, 2));  // a type is chosen with the modulation on
+    EXPECT_FALSE(greyed(SideMenu::GeneratorSweep, 1));      // the switch itself stays
+    EXPECT_FALSE(greyed(SideMenu::GeneratorBurst, 1));
+    s.modulation.on = 1;
+    EXPECT_FALSE(greyed(SideMenu::GeneratorModulation, 3));
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Pulse);
+    EXPECT_TRUE(greyed(SideMenu::GeneratorModulation, 3));  // no FM for a pulse
+    EXPECT_FALSE(greyed(SideMenu::GeneratorModulation, 2));
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Sine);
+    s.modulation.on = 0;
+    s.sweep.on = 1;
+    s.burst.on = 1;
+    s.burst.trigger = 0;
+    EXPECT_FALSE(greyed(SideMenu::GeneratorSweepMore, 1));
+    EXPECT_FALSE(greyed(SideMenu::GeneratorBurst, 2));
+    EXPECT_TRUE(greyed(SideMenu::GeneratorBurstCycles, 4));        // the period counts with the internal trigger only
+    EXPECT_TRUE(greyed(SideMenu::GeneratorFrequencyCoupling, 1));  // no coupling while a mode is on
+    AwgSettingsBlock.coupling.frequencyCoupling = 2;
+    EXPECT_FALSE(greyed(SideMenu::GeneratorFrequencyCoupling, 3));
+    EXPECT_TRUE(greyed(SideMenu::GeneratorFrequencyCoupling, 2));
+    s.modulation.amShape = static_cast<std::uint8_t>(AwgModShape::Noise);
+    EXPECT_TRUE(greyed(SideMenu::GeneratorAm, 2));                 // a noise shape has a rate, not a frequency
+    EXPECT_TRUE(greyed(SideMenu::GeneratorWaveformFirst + 1, 1));  // the sweep sets a sine's frequency
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Dc);
+    EXPECT_TRUE(greyed(SideMenu::GeneratorOutputSetup, 4));  // DC has no phase
+    EXPECT_TRUE(greyed(SideMenu::GeneratorOutputSetup, 5));
+    s.editor.pointCount = 16384;
+    MenuState.bottom = BottomMenu::ArbitraryCh1;
+    EXPECT_TRUE(greyed(SideMenu::GeneratorArbPoint, 3));  // no room for one more point
+    EXPECT_FALSE(greyed(SideMenu::GeneratorArbPoint, 4));
+    s.editor.pointCount = 2;
+    EXPECT_TRUE(greyed(SideMenu::GeneratorArbPoint, 4));  // two points are the fewest
+    MenuState.side = MenuState.pendingSide = SideMenu::None;
 }
 
 }  // namespace
