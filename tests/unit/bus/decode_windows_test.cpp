@@ -16,6 +16,7 @@ namespace {
 class DecodeWindows : public ::testing::Test {
 protected:
     void SetUp() override {
+        RunMoveTimerDown();  // a knob step that an earlier test left pending would land on these rows
         BusUartParams.tx = {OptionalBusLine::Ch1, OptionalBusLine::Ch1};
         BusUartParams.rx = {OptionalBusLine::Off, OptionalBusLine::Off};
         BusDecodeSettings.protocol = {{{BusType::Uart, 1}, {BusType::Uart, 1}}};
