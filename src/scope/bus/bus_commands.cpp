@@ -9,6 +9,7 @@
 #include "scope/acq/requests.h"
 #include "scope/bus/bus_condition_steps.h"
 #include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_identifiers.h"
 #include "scope/bus/bus_menus.h"
 #include "scope/bus/bus_patterns.h"
 #include "scope/bus/bus_rate_steps.h"
@@ -774,7 +775,8 @@ ScpiCommands ConditionCommands(std::string_view prefix) {
             {.path = at("B<1-1>:CAN:IDentifier:VALue"), .id = R::Search ? 0 : 464, .summary = "CAN identifier pattern"},
             BusPatternKind::CanIdentifier,
             [](int bus) {
-                R::can().identifier.mask[At(bus)][0] &= R::can().extendedIdentifier[At(bus)] ? 0x1FFFFFFFu : 0x7FFu;
+                R::can().identifier.mask[At(bus)][0] &=
+                    R::can().extendedIdentifier[At(bus)] ? CanExtendedIdMask : CanStandardIdMask;
             }),
         ChoiceCommand(
             {.path = at("B<1-1>:CAN:IDentifier:DIRection"),
@@ -848,7 +850,8 @@ ScpiCommands ConditionCommands(std::string_view prefix) {
             {.path = at("B<1-1>:LIN:IDentifier:VALue"), .id = R::Search ? 0 : 475, .summary = "LIN identifier pattern"},
             BusPatternKind::LinIdentifier,
             [](int bus) {
-                R::lin().identifier.mask[At(bus)][0] &= BusLinParams.idWithParity[At(bus)] ? 0xFFu : 0x3Fu;
+                R::lin().identifier.mask[At(bus)][0] &=
+                    BusLinParams.idWithParity[At(bus)] ? LinProtectedIdMask : LinIdMask;
             }),
         // The parallel bus's lines are the logic probe's.
         PatternCommand<R>(

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "scope/bus/bus_identifiers.h"
+
 namespace {
 
 constexpr int WordBits = 32;
@@ -13,7 +15,6 @@ constexpr std::string_view HexDigits = "0123456789ABCDEF";
 constexpr int PatternKeyDigits = 8;
 constexpr std::string_view CutMark = "..";
 constexpr int I2cTenBits = 10, I2cSevenBits = 7;
-constexpr int CanExtendedBits = 29, CanStandardBits = 11;
 constexpr int LinIdentifierBits = 6, LinIdentifierWithParityBits = 8;
 
 std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
@@ -59,7 +60,7 @@ int Bus_PatternWidth(const BusConditionRecords& records, BusPatternKind kind, in
     case BusPatternKind::UartRx: width = (settings.uartRxDataSize[b] + 1) * UartCharacterBits(bus); break;
     case BusPatternKind::Parallel: width = ParallelBusSettings.width[b]; break;
     case BusPatternKind::CanIdentifier:
-        width = records.can.extendedIdentifier[b] ? CanExtendedBits : CanStandardBits;
+        width = records.can.extendedIdentifier[b] ? CanExtendedIdBits : CanStandardIdBits;
         break;
     case BusPatternKind::CanData: width = bytes(records.can.dataSize[b]); break;
     case BusPatternKind::LinIdentifier:

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/casts.h"
+#include "scope/bus/bus_identifiers.h"
 #include "scope/bus/bus_source_store.h"
 #include "scope/core/search_request.h"
 #include "scope/hw/presence.h"
@@ -335,15 +336,15 @@ void Fpga_ProgramCanTrigger(int bus) {
     WriteThresholds(engine);
 
     // The identifier.
-    constexpr std::uint32_t StandardIds = 0x7FF, ExtendedIds = 0x1FFFFFFF, AboveStandard = 0x1FFFF800;
+    constexpr std::uint32_t AboveStandard = CanExtendedIdMask & ~CanStandardIdMask;
     std::uint32_t id = settings.identifier.value[b][0], idMask = settings.identifier.mask[b][0];
     if (extended) {
-        id &= ExtendedIds;
+        id &= CanExtendedIdMask;
     } else {
-        id &= StandardIds;
+        id &= CanStandardIdMask;
         idMask |= AboveStandard;
     }
-    if (settings.condition[b] == CanCondition::FrameType && settings.frameType[b] == 1) idMask = ExtendedIds;
+    if (settings.condition[b] == CanCondition::FrameType && settings.frameType[b] == 1) idMask = CanExtendedIdMask;
     engine.write(fpga::BusFrameId, id);
     engine.write(fpga::BusFrameIdMask, idMask);
 
@@ -380,9 +381,8 @@ void Fpga_ProgramLinTrigger(int bus) {
     WriteFrameTiming(engine, BusLinParams.bitRate[b], BusLinParams.samplePoint[b]);
     WriteThresholds(engine);
 
-    constexpr std::uint32_t LinIds = 0x3F;
-    engine.write(fpga::BusFrameId, settings.identifier.value[b][0] & LinIds);
-    engine.write(fpga::BusFrameIdMask, settings.identifier.mask[b][0] | ~LinIds);
+    engine.write(fpga::BusFrameId, settings.identifier.value[b][0] & LinIdMask);
+    engine.write(fpga::BusFrameIdMask, settings.identifier.mask[b][0] | ~LinIdMask);
 
     // The bytes are left-aligned: the last four (or all) in word 1, the ones before them in word 0.
     const int n = std::clamp<int>(settings.dataSize[b], 1, 8);
