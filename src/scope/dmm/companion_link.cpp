@@ -34,6 +34,7 @@
 #include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure.h"
 #include "scope/options/option_hooks.h"
+#include "scope/options/option_menu.h"
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/files/bracketed_fields.h"
@@ -197,8 +198,7 @@ void Comp_ClearGeneratorIdentity() { Generator = {}; }
 // The option menu's generator key, the layout and the generator's badge follow whether a generator is attached;
 // the statistics table and the data log's windows are built again over the new layout.
 void RefreshForGenerator() {
-    constexpr int GeneratorKey = 6;
-    if (MenuState.bottom == BottomMenu::Options) Menu_RequestBottomItemRedraw(GeneratorKey);
+    if (MenuState.bottom == BottomMenu::Options) Menu_RequestBottomItemRedraw(OptionKey::ExternalGenerator);
     Gui_RequestLayoutRedraw();
     Gui_UpdateBadge(Badge::Generator);
     Meas_CloseStatisticsPanel();
