@@ -9,6 +9,7 @@
 
 #include "base/flags.h"
 #include "platform/kit/kit.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/storage/system_info.h"
 #include "scope/ui/gui.h"
@@ -25,8 +26,7 @@ constexpr GrBox WindowBox{40, 5, 600, 410};
 constexpr GrColour PanelGrey = 0xff424242;
 constexpr GrColour BorderColour = 0xffcccccc;
 constexpr GrColour Black = Rgb(0, 0, 0);
-constexpr GrColour White = Rgb(255, 255, 255);
-constexpr GrColour CaptionColour = Rgb(255, 255, 255);
+constexpr GrColour CaptionColour = Colour::White;
 
 constexpr int ModulePixels = 3;
 constexpr int QuietModules = 4;
@@ -80,7 +80,7 @@ void DrawCell(int cell) {
     const int row = cell / Columns, column = cell % Columns;
     const int centreX = FirstCentreX + CellWidth * column, centreY = FirstCentreY + CellHeight * row;
     const int left = centreX - side / 2, top = centreY - side / 2;
-    GrSetGCForeground(Gui_GcFill1, White);
+    GrSetGCForeground(Gui_GcFill1, Colour::White);
     GrFillRect(Window, Gui_GcFill1, left, top, side, side);
     DrawModules(*code, left, top);
     const int captionY = std::min(top + side + CaptionGap, CellHeight * (row + 1) - CaptionBottomMargin);

@@ -164,7 +164,7 @@ void DrawBodeValueLabels(DrawableId window) {
         const int width = std::max(column.width, GrTextWidth(Gui_LanguageFont, title) + TitlePadding);
         const int left = column.trace == 0 ? 0 : phaseLeft + column.width - width;
         Gui_FillBox(window, column.colour, {left, 0, width, TitleHeight});
-        GrSetGCForeground(Gui_GcText, 0xff000000);
+        GrSetGCForeground(Gui_GcText, Colour::Black);
         GrSetGCUseBackground(Gui_GcText, false);
         Gui_DrawText(window, Gui_GcText, left + width / 2 - TitleNudge, TitleBaseline, title, TextMode::Centred);
         const auto labels = Fra_FormatBodeAxisLabels(column.trace);
