@@ -93,7 +93,7 @@ void DrawChannelLine(DrawableId window, int y, int x, const char* label, int cha
 
 void DrawFraInfo(DrawableId window) {
     const SweepFileHeader& h = FraFileHeader;
-    Fra_FormatTimeStamps();
+    Sweep_FormatTimeStamps(FraFileHeader, FraTimeTexts);
     const auto points = PointsPerDecade[h.pointsPerDecadeIndex % PointsPerDecade.size()];
     Line(window, 60, Labelled(N_("Start Time:"), FraTimeTexts.start));
     Line(window, 80, Labelled(N_("Stop Time:"), FraTimeTexts.end));
@@ -112,7 +112,7 @@ void DrawFraInfo(DrawableId window) {
 void DrawImpInfo(DrawableId window) {
     static constexpr std::array<const char*, 3> Types{"R", "L", "C"};
     const SweepFileHeader& h = ImpFileHeader;
-    Imp_FormatTimeStamps();
+    Sweep_FormatTimeStamps(ImpFileHeader, ImpTimeTexts);
     const ImpAxisSetup& setup = ImpSettings.pages[ImpSettings.analysisPage ? 1 : 0];
     GrSetGCForeground(Gui_GcText, ImpTitleColour);
     GrSetGCUseBackground(Gui_GcText, false);
