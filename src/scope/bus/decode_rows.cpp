@@ -327,8 +327,7 @@ public:
         : canvas_(canvas),
           bus_(bus),
           colour_(colour),
-          end_(UartEndCharacters[std::min<std::size_t>(BusUartParams.endCharacterChoice[static_cast<std::size_t>(bus)],
-                                                       UartEndCharacters.size() - 1)]) {}
+          end_(Bus_UartEndCharacter(BusUartParams.endCharacterChoice[static_cast<std::size_t>(bus)])) {}
 
     void add(const BusSegment& s, int pxs, int pxe) {
         if (!open_) {
