@@ -18,6 +18,7 @@
 #include "scope/remote/identification.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
+#include "scope/storage/waveform_keys.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
@@ -25,7 +26,6 @@ namespace {
 
 constexpr std::string_view FraApplication = "FRA APP";
 constexpr std::string_view ImpApplication = "Imped Anal APP";
-constexpr std::string_view FormatTag = "5.0K";
 constexpr std::uint64_t NeededFreeBytes = 2'000'000;
 constexpr int YearsFrom = 122, YearsTo = 137;  // since 1900: 2022..2037
 constexpr int LastChannel = 3;
@@ -88,7 +88,7 @@ bool HasSoundFrequencies(const Store& results) {
 
 void FillIdentity(SweepFileHeader& header, std::string_view application) {
     PutText(header.application, application);
-    PutText(header.format, FormatTag);
+    PutText(header.format, WaveformFormatTag);
     const std::string identity = Scpi_Identification();
     const auto fields = Split(identity, ',');
     const auto field = [&](std::size_t i) { return i < fields.size() ? fields[i] : std::string_view{}; };
