@@ -14,6 +14,8 @@ using platform::kit::Bitmap;
 
 constexpr GrColour Ink = Rgb(30, 30, 30);
 constexpr GrColour Trace = Rgb(255, 230, 60);
+constexpr GrColour SecondTrace = Rgb(120, 220, 255);  // a phase, a second line
+constexpr GrColour TextLines = Rgb(110, 110, 160);    // the lines of a page
 constexpr GrColour Pass = Rgb(60, 200, 80);
 constexpr GrColour Fail = Rgb(230, 60, 50);
 constexpr GrColour Screen = Rgb(20, 40, 30);
@@ -134,7 +136,7 @@ void Fra(Canvas& canvas) {
     const auto magnitude = [](int x) { return Top + 6 + 26.0 / (1 + std::exp(-(x - 48) / 5.0)); };
     const auto phase = [](int x) { return Top + 30 - 20.0 / (1 + std::exp(-(x - 48) / 7.0)); };
     canvas.curve(Left + 1, Right, magnitude, Trace);
-    canvas.curve(Left + 1, Right, phase, Rgb(120, 220, 255));
+    canvas.curve(Left + 1, Right, phase, SecondTrace);
 }
 
 void DigitalFilter(Canvas& canvas) {
@@ -158,8 +160,8 @@ void Course(Canvas& canvas) {
     canvas.fill(spine + 1, Top + 2, Right - spine - 3, Bottom - Top - 2, Colour::White);
     canvas.line(spine, Top, spine, Bottom, Ink, 2);
     for (int row = Top + 8; row < Bottom - 4; row += 6) {
-        canvas.line(Left + 6, row, spine - 5, row, Rgb(110, 110, 160), 1);
-        canvas.line(spine + 5, row, Right - 6, row, Rgb(110, 110, 160), 1);
+        canvas.line(Left + 6, row, spine - 5, row, TextLines, 1);
+        canvas.line(spine + 5, row, Right - 6, row, TextLines, 1);
     }
 }
 
@@ -187,7 +189,7 @@ void CanFd(Canvas& canvas) {
     for (const bool dominant : bits) {
         const int width = 6;
         canvas.line(x, dominant ? high : rest - 2, x + width, dominant ? high : rest - 2, Trace, 2);
-        canvas.line(x, dominant ? low : rest + 2, x + width, dominant ? low : rest + 2, Rgb(120, 220, 255), 2);
+        canvas.line(x, dominant ? low : rest + 2, x + width, dominant ? low : rest + 2, SecondTrace, 2);
         x += width;
     }
 }

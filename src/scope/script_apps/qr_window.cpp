@@ -23,9 +23,7 @@
 namespace {
 
 constexpr GrBox WindowBox{40, 5, 600, 410};
-constexpr GrColour PanelGrey = 0xff424242;
-constexpr GrColour BorderColour = 0xffcccccc;
-constexpr GrColour Black = Rgb(0, 0, 0);
+constexpr GrColour BorderColour = Rgb(0xcc, 0xcc, 0xcc);
 constexpr GrColour CaptionColour = Colour::White;
 
 constexpr int ModulePixels = 3;
@@ -62,7 +60,7 @@ bool BanksLocked() { return SystemInfoRecord.qrTexts[1][0].view().starts_with(No
 bool IsPageShown() { return MenuState.pendingSide == SideMenu::QrCode && MenuState.bottom == BottomMenu::Utility; }
 
 void DrawModules(const QRcode& code, int left, int top) {
-    GrSetGCForeground(Gui_GcFill1, Black);
+    GrSetGCForeground(Gui_GcFill1, Colour::Black);
     const int offset = QuietModules * ModulePixels;
     for (int row = 0; row < code.width; ++row)
         for (int column = 0; column < code.width; ++column)
@@ -95,7 +93,7 @@ void DrawWindow() {
     GrDestroyWindow(Window);
     Window = GrNewWindowEx(DrawableId::Root, WindowBox, SeeThroughColour);
     GrMapWindow(Window);
-    Gui_DrawBevelBox(Window, PanelGrey, 0, 0, WindowBox.width, WindowBox.height);
+    Gui_DrawBevelBox(Window, Colour::DarkGrey, 0, 0, WindowBox.width, WindowBox.height);
     GrSetGCForeground(Gui_GcFill1, BorderColour);
     GrLine(Window, Gui_GcFill1, 3, CellHeight, WindowBox.width - 6, CellHeight);
     for (int column = 1; column < Columns; ++column)

@@ -15,6 +15,7 @@
 #include "scope/apps/view/axis_map.h"
 #include "scope/apps/view/axis_strips.h"
 #include "scope/core/view_code.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/ui/gui.h"
@@ -178,8 +179,8 @@ constexpr float RangeMargin = 6;
 // A quantity whose ends coincide is drawn at a third a division.
 constexpr float FlatRangeStep = 1.0f / 3;
 constexpr float MiddleLineDivisions = 3;
-constexpr GrColour ZoomBoxOutside = 0xffc8c8c8;
-constexpr GrColour ZoomBoxLine = 0xffffff80;  // light cyan
+constexpr GrColour ZoomBoxOutside = Rgb(0xc8, 0xc8, 0xc8);
+constexpr GrColour ZoomBoxLine = Rgb(0x80, 0xff, 0xff);  // light cyan
 
 enum class ScaleMode : std::uint8_t { Extremes, Stored, WithZero };
 enum class AxisKnob : std::uint8_t { Zoom, Offset };

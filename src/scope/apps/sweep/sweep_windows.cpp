@@ -29,15 +29,16 @@ namespace {
 
 constexpr GrBox InfoBox{125, 30, 450, 300};
 constexpr GrBox PictureBox{125, 50, 450, 300};
-constexpr GrColour WindowFill = 0xff424242;
+constexpr GrColour WindowFill = Colour::DarkGrey;
 constexpr GrColour ImpTitleColour = Rgb(0x00, 0x41, 0xff);
 constexpr int TextLeft = 30;
 constexpr int TitleCentre = 225, TitleRow = 30;
 constexpr int PictureKey = 6;
 constexpr int InputTagX = 140, OutputTagX = 150;  // the channels' tags after their labels
 constexpr int TagGap = 6;                         // pixels between a label and its tag when the label is long
-// Key codes above this are knobs and the like, which leave the impedance picture open.
-constexpr int LastPanelKeyCode = 153;
+// The impedance picture closes on any key up to this code: the keys and the VARIABLE, level, timebase and position
+// knobs. The scale knobs and the B2 key, whose codes lie above it, leave it open.
+constexpr Key LastPictureClosingKey = Key::Ch4PositionKnob;
 
 struct PopupWindow {
     bool shown = false;
@@ -256,7 +257,7 @@ bool Fra_PictureKeyClose(Key key) {
 }
 
 bool Imp_PictureKeyClose(Key key) {
-    if (static_cast<int>(key) > LastPanelKeyCode) return false;
+    if (key > LastPictureClosingKey) return false;
     return Close(ImpPicture) && key == Key::Bottom6;
 }
 
