@@ -81,9 +81,6 @@ std::string LineText(const ConstantLine& line) {
     return text;
 }
 
-bool IsAc(F f) { return f == F::AcV || f == F::AcMv || f == F::AcMa || f == F::AcA; }
-bool IsDc(F f) { return f == F::DcV || f == F::DcMv || f == F::DcMa || f == F::DcA; }
-
 std::string UnitOf(F f) {
     switch (f) {
     case F::AcV:
@@ -161,8 +158,8 @@ void Paint() {
 void Dmm_CalDrawHeader(const PanelCanvas& canvas) {
     const F f = DmmState.activeFunction;
     canvas.text(5, HeaderY, "DMMCal", Colour::White, TextMode::Left);
-    canvas.text(60, HeaderY, "AC", IsAc(f) ? Active : Inactive, TextMode::Left);
-    canvas.text(80, HeaderY, "DC", IsDc(f) ? Active : Inactive, TextMode::Left);
+    canvas.text(60, HeaderY, "AC", Dmm_IsAc(f) ? Active : Inactive, TextMode::Left);
+    canvas.text(80, HeaderY, "DC", Dmm_IsDc(f) ? Active : Inactive, TextMode::Left);
     Dmm_DrawDiodeIcon(canvas.drawable(), f == F::Diode ? Active : Inactive, 102, 6);
     Dmm_DrawBeepIcon(canvas.drawable(), f == F::Continuity ? Active : Inactive, 120, 11);
     canvas.text(140, HeaderY, OhmSign, f == F::Ohm ? Active : Inactive, TextMode::Left);

@@ -55,9 +55,6 @@ constexpr platform::Duration BlinkPeriod = 200ms;
 bool CursorsOn() { return CursorSets.main.mode != CursorMode::Off; }
 bool ShowsStrip() { return CursorsOn() || DisplayModeState == DisplayMode::Xy; }
 
-bool IsAc(F f) { return f == F::AcV || f == F::AcMv || f == F::AcMa || f == F::AcA; }
-bool IsDc(F f) { return f == F::DcV || f == F::DcMv || f == F::DcMa || f == F::DcA; }
-
 // The range's label and the unit of the reading.
 std::pair<std::string, std::string> RangeAndUnit(bool strip) {
     const F f = DmmState.selectedFunction;
@@ -132,8 +129,8 @@ void Dmm_DrawPanel(const PanelCanvas& canvas, const std::string& reading) {
     const auto lit = [f](bool on) { return on ? Active : Inactive; };
     canvas.text(10, 18, "DMM", Colour::White, TextMode::Left);
     canvas.text(10, 30, "*", lit(BlinkOn), TextMode::Left);
-    canvas.text(40, 18, "AC", lit(IsAc(f)), TextMode::Left);
-    canvas.text(60, 18, "DC", lit(IsDc(f)), TextMode::Left);
+    canvas.text(40, 18, "AC", lit(Dmm_IsAc(f)), TextMode::Left);
+    canvas.text(60, 18, "DC", lit(Dmm_IsDc(f)), TextMode::Left);
     Dmm_DrawDiodeIcon(canvas.drawable(), lit(f == F::Diode), 82, 6);
     Dmm_DrawBeepIcon(canvas.drawable(), lit(f == F::Continuity), 100, 11);
     canvas.text(120, 18, Ohm, lit(f == F::Ohm), TextMode::Left);
@@ -178,7 +175,10 @@ void Dmm_PaintStrip(const std::string& reading) {
     } else if (f == F::Continuity) {
         Dmm_DrawBeepIcon(canvas.drawable(), Active, 62, 10);
     } else {
-        const std::string mode = IsAc(f) ? "AC" : IsDc(f) ? "DC" : f == F::Temperature ? "TEMP" : std::string(Ohm);
+        const std::string mode = Dmm_IsAc(f)           ? "AC"
+                                 : Dmm_IsDc(f)         ? "DC"
+                                 : f == F::Temperature ? "TEMP"
+                                                       : std::string(Ohm);
         canvas.text(65, PanelBaseline, mode, Active);
     }
     canvas.text(115, PanelBaseline, reading, Active);

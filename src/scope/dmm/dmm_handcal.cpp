@@ -42,8 +42,6 @@ struct HandCal {
 };
 HandCal Hand;
 
-bool IsAc(F f) { return f == F::AcV || f == F::AcMv || f == F::AcMa || f == F::AcA; }
-
 std::string Cmd(std::string_view value) { return "OUT " + std::string(value) + "\n"; }
 
 // A zero point or a value point of one range, with the DC selector first, or after the value for AC.
@@ -130,7 +128,7 @@ CalPointInfo OhmPoint(int point) {
 }
 
 // The signed average that the point's constant comes from.
-std::int64_t SignedCounts(F f, std::int64_t raw) { return IsAc(f) ? Dmm_ClippedRms(raw) : Dmm_SignedMainCode(raw); }
+std::int64_t SignedCounts(F f, std::int64_t raw) { return Dmm_IsAc(f) ? Dmm_ClippedRms(raw) : Dmm_SignedMainCode(raw); }
 
 bool StorePoint(const CalPointInfo& p, F f, std::int64_t average) {
     switch (p.kind) {
@@ -365,7 +363,7 @@ void Dmm_HandCalService() {
 
 void Dmm_HandCalStep() {
     const F f = DmmState.activeFunction;
-    const auto read = [f] { return IsAc(f) ? Dmm_ClippedRms(Dmm_ReadRms()) : Dmm_SignedMainCode(Dmm_ReadMain()); };
+    const auto read = [f] { return Dmm_IsAc(f) ? Dmm_ClippedRms(Dmm_ReadRms()) : Dmm_SignedMainCode(Dmm_ReadMain()); };
     if (!Dmm_AverageStep(Hand.averager, read)) return;
     DmmState.rawCount = Hand.averager.result;
     const CalPointInfo p = Dmm_CalPointOf(f, DmmState.calPoint);

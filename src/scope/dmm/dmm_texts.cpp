@@ -79,8 +79,6 @@ bool IsTopRange(F function, int range) {
     }
 }
 
-bool IsAc(F function) { return function == F::AcV || function == F::AcMv || function == F::AcMa || function == F::AcA; }
-
 // The extremes' top for the MIN/MAX texts.
 double Top(F function) {
     switch (function) {
@@ -151,7 +149,7 @@ void Dmm_FormatMinMax(const DmmTextInput& in, DmmTexts& out) {
     // The extremes of the milliampere ranges are held to the millivolt limits, tighter than the reading's.
     const bool milliamps = f == F::AcMa || f == F::DcMa;
     const double limit = milliamps ? RangeLimit(F::DcMv, in.range) : RangeLimit(f, in.range);
-    const auto over = [&](double x) { return IsAc(f) || f == F::Ohm ? x > limit : std::abs(x) > limit; };
+    const auto over = [&](double x) { return Dmm_IsAc(f) || f == F::Ohm ? x > limit : std::abs(x) > limit; };
     if (rangeChecked && limit > 0 && over(in.maxValue)) {
         out.max = Over;
     } else if (rangeChecked && limit > 0 && over(in.minValue)) {
