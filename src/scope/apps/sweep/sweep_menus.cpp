@@ -89,7 +89,7 @@ void ChooseCursorTrace(int row) {
     if (trace == FraSettings.selectedTrace) return;
     FraSettings.selectedTrace = trace;
     if (FraSettings.cursors.on) {
-        if (AppView_IsFullScreen()) Fra_PrepareBodeView();
+        if (AppView_IsFullScreen()) Fra_PrepareView();
     } else {
         FraRun.dataPrepared = false;
     }
@@ -103,7 +103,7 @@ void ToggleCursors() {
         // The two cursors start at a quarter and at three quarters of the result.
         const int count = std::max(FraResults.block.count, 1);
         cursors.sample = {count / 4, count * 3 / 4};
-        if (AppView_IsFullScreen() && !FraRun.dataPrepared) Fra_PrepareBodeView();
+        if (AppView_IsFullScreen() && !FraRun.dataPrepared) Fra_PrepareView();
     }
     Menu_RequestSideItemRedraw(2);
     Menu_RequestSideItemRedraw(3);
