@@ -138,8 +138,7 @@ void App_QrBankKey(int key) {
     if (chosen == Bank) return;
     Bank = chosen;
     Requests.raise(QrRequest::Draw);
-    Menu_RequestSideItemRedraw(1);
-    Menu_RequestSideItemRedraw(2);
+    for (int key = 1; key <= QrBankCount; ++key) Menu_RequestSideItemRedraw(key);  // a page key a bank
 }
 
 int App_QrEncode(std::string_view text) {
