@@ -14,6 +14,15 @@ using PerBus = std::array<T, BusCount>;
 using BusBytes = PerBus<std::uint8_t>;
 // The index of a bus, 0 for B1 and 1 for B2, into its PerBus fields.
 constexpr std::size_t Bus_At(int bus) { return static_cast<std::size_t>(bus); }
+// One bus's field between the record in use and a copy of it: `load` takes the copy's value, otherwise the value in
+// use goes to the copy; converted to the type of the side it goes to.
+template <typename Live, typename Copy>
+void Bus_ExchangeField(PerBus<Live>& live, PerBus<Copy>& copy, std::size_t bus, bool load) {
+    if (load)
+        live[bus] = static_cast<Live>(copy[bus]);
+    else
+        copy[bus] = static_cast<Copy>(live[bus]);
+}
 
 enum class BusType : std::uint8_t { Uart, I2c, Spi, Parallel, Can, Lin, CanFd = 7 };
 enum class BusSourceKind : std::uint8_t { Analog, Digital };
