@@ -9,6 +9,7 @@
 #include "scope/acq/requests.h"
 #include "scope/bus/bus_condition_steps.h"
 #include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_identifiers.h"
 #include "scope/bus/bus_menus.h"
 #include "scope/bus/bus_patterns.h"
 #include "scope/bus/bus_rate_steps.h"
@@ -50,8 +51,6 @@ constexpr int MostI2cBytes = 5, MostUartBytes = 10, MostFrameBytes = 8;
 constexpr int PatternBits = 128;
 constexpr int LevelCountsPerDivision = 25;
 constexpr std::array<std::int32_t, 8> CanRates{10000, 20000, 50000, 125000, 250000, 500000, 800000, 1000000};
-
-std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
 
 // Passes a change on to the trigger, which takes it only while it watches this bus.
 ScpiError Applied(int bus) {
@@ -98,7 +97,7 @@ const ScpiChoices Lines = LineChoices(false);
 // Whether a bus may take a line: one of the model's analog channels while it decodes analog channels, one of the
 // logic probe's while it decodes those. `first` is the code of CH1.
 ScpiError CheckLine(int bus, int code, int first) {
-    const bool digital = BusDecodeSettings.sourceKind[At(bus)] == BusSourceKind::Digital;
+    const bool digital = BusDecodeSettings.sourceKind[Bus_At(bus)] == BusSourceKind::Digital;
     const int line = code - first;
     if (line < 0) return ScpiError::None;  // off
     if (line < AnalogLines) {
@@ -125,8 +124,8 @@ template <class Line>
 ScpiError SetLine(int bus, PerBus<Line>& lines, Line line) {
     const int first = std::is_same_v<Line, OptionalBusLine> ? 1 : 0;
     if (const ScpiError refused = CheckLine(bus, Index(line), first); refused != ScpiError::None) return refused;
-    if (lines[At(bus)] == line) return ScpiError::None;
-    lines[At(bus)] = line;
+    if (lines[Bus_At(bus)] == line) return ScpiError::None;
+    lines[Bus_At(bus)] = line;
     return Applied(bus);
 }
 
@@ -138,7 +137,7 @@ void InCanMenu(int bus, Steps steps) {
     const SideMenu shownSide = MenuState.side;
     MenuState.bottom = BottomMenu::Bus1Can + bus;
     MenuState.side = SideMenu::Bus1CanSignal + bus;
-    const BusType type = BusDecodeSettings.protocol[At(bus)].type;
+    const BusType type = BusDecodeSettings.protocol[Bus_At(bus)].type;
     const bool canType = type == BusType::Can || type == BusType::CanFd;
     const BusCanRecord shownCopy = BusCanMenuParams;
     if (canType) {
@@ -158,7 +157,7 @@ void InCanMenu(int bus, Steps steps) {
 ScpiError SetType(int bus, BusType type) {
     // A type change while stopped would decode a record taken under another protocol.
     if (Hor_IsStopped()) return ScpiError::SettingsConflict;
-    BusDecodeSettings.protocol[At(bus)].type = type;
+    BusDecodeSettings.protocol[Bus_At(bus)].type = type;
     Bus_RefreshDecodeLayout();
     ReloadTrigger();
     return Applied(bus);
@@ -179,7 +178,7 @@ ScpiError SetOn(int bus, bool on) {
 
 // The display format of the record of the bus's type; a CAN FD bus keeps its own elsewhere.
 BusDisplayFormat* FormatOf(int bus) {
-    const std::size_t b = At(bus);
+    const std::size_t b = Bus_At(bus);
     switch (BusDecodeSettings.protocol[b].type) {
     case BusType::Uart: return &BusUartParams.format[b];
     case BusType::I2c: return &BusI2cParams.format[b];
@@ -194,7 +193,7 @@ BusDisplayFormat* FormatOf(int bus) {
 
 ScpiError SetFormat(int bus, BusDisplayFormat format) {
     // Only characters have a form as text.
-    if (format == BusDisplayFormat::Ascii && BusDecodeSettings.protocol[At(bus)].type != BusType::Uart)
+    if (format == BusDisplayFormat::Ascii && BusDecodeSettings.protocol[Bus_At(bus)].type != BusType::Uart)
         return ScpiError::SettingsConflict;
     if (BusDisplayFormat* stored = FormatOf(bus)) *stored = format;
     SearchDecodeState.raise(DecodeState::Redraw);
@@ -266,7 +265,7 @@ ScpiCommands SetupCommands() {
              {"PARallel", BusType::Parallel},
              {"CAN", BusType::Can},
              {"LIN", BusType::Lin}},
-            [](int bus) { return BusDecodeSettings.protocol[At(bus)].type; }, SetType),
+            [](int bus) { return BusDecodeSettings.protocol[Bus_At(bus)].type; }, SetType),
         ChoiceCommand(
             {.path = "BUS<1-1>:DISPlay:FORMAt", .id = 361, .summary = "How the rows and the table show values"},
             {{"HEXadecimal", BusDisplayFormat::Hex},
@@ -279,173 +278,176 @@ ScpiCommands SetupCommands() {
             SetFormat),
         TextCommand(
             {.path = "BUS<1-1>:LABel", .id = 348, .summary = "The bus's label"}, LongestBusLabel,
-            [](int bus) { return std::string(DigitalLabelTable[At(LabelOf(bus))].text()); }, SetLabel),
+            [](int bus) { return std::string(DigitalLabelTable[Bus_At(LabelOf(bus))].text()); }, SetLabel),
         SwitchCommand(
             {.path = "BUS<1-1>:LABel:DISPlay", .id = 349, .summary = "Shows the bus's label beside its rows"},
             [](int bus) { return bus == 0 && LaSettingsBlock.busLabelShown == 1; }, ShowLabel),
         SwitchCommand(
             {.path = "BUS<1-1>:I2C:ADDRess:RWINClude", .id = 218, .summary = "The R/W bit in the address"},
-            [](int bus) { return BusI2cParams.addressExcludesRw[At(bus)] == 0; },
+            [](int bus) { return BusI2cParams.addressExcludesRw[Bus_At(bus)] == 0; },
             [](int bus, bool include) {
-                BusI2cParams.addressExcludesRw[At(bus)] = static_cast<std::uint8_t>(!include);
+                BusI2cParams.addressExcludesRw[Bus_At(bus)] = static_cast<std::uint8_t>(!include);
                 Bus_RequestTableRedraw();
                 return ScpiError::None;
             }),
         ChoiceCommand(
             {.path = "BUS<1-1>:INPut", .id = 502, .summary = "Analog channels or the logic probe's lines"},
             {{"ANAlog", BusSourceKind::Analog}, {"DIGital", BusSourceKind::Digital}},
-            [](int bus) { return BusDecodeSettings.sourceKind[At(bus)]; }, SetInput),
+            [](int bus) { return BusDecodeSettings.sourceKind[Bus_At(bus)]; }, SetInput),
 
         ChoiceCommand(
             {.path = "BUS<1-1>:UART:TX:SOURce", .id = 226, .summary = "UART Tx line"}, OptionalLines,
-            [](int bus) { return BusUartParams.tx[At(bus)]; },
+            [](int bus) { return BusUartParams.tx[Bus_At(bus)]; },
             [](int bus, OptionalBusLine line) { return SetLine(bus, BusUartParams.tx, line); }),
         ChoiceCommand(
             {.path = "BUS<1-1>:UART:RX:SOURce", .id = 227, .summary = "UART Rx line"}, OptionalLines,
-            [](int bus) { return BusUartParams.rx[At(bus)]; },
+            [](int bus) { return BusUartParams.rx[Bus_At(bus)]; },
             [](int bus, OptionalBusLine line) { return SetLine(bus, BusUartParams.rx, line); }),
         IntegerCommand(
             {.path = "BUS<1-1>:UART:BITRate", .id = 222, .summary = "UART bit rate, bit/s"},
-            {UartLeastRate, UartMostRate, OutOfRange::Clamp}, [](int bus) { return BusUartParams.bitRate[At(bus)]; },
+            {UartLeastRate, UartMostRate, OutOfRange::Clamp},
+            [](int bus) { return BusUartParams.bitRate[Bus_At(bus)]; },
             [](int bus, int rate) {
-                BusUartParams.bitRateChoice[At(bus)] = 0;
-                BusUartParams.bitRate[At(bus)] = rate;
+                BusUartParams.bitRateChoice[Bus_At(bus)] = 0;
+                BusUartParams.bitRate[Bus_At(bus)] = rate;
                 return Applied(bus);
             }),
         IntegerCommand(
             {.path = "BUS<1-1>:UART:DATABits", .id = 510, .summary = "UART data bits, 5 to 9"}, {5, 9},
-            [](int bus) { return 9 - BusUartParams.dataBitsCode[At(bus)]; },
+            [](int bus) { return 9 - BusUartParams.dataBitsCode[Bus_At(bus)]; },
             [](int bus, int bits) {
-                BusUartParams.dataBitsCode[At(bus)] = static_cast<std::uint8_t>(9 - bits);
+                BusUartParams.dataBitsCode[Bus_At(bus)] = static_cast<std::uint8_t>(9 - bits);
                 return Applied(bus);
             }),
         IntegerCommand(
             {.path = "BUS<1-1>:UART:PARIty", .id = 223, .summary = "UART parity: 0 none, 1 odd, 2 even"}, {0, 2},
-            [](int bus) { return BusUartParams.parity[At(bus)]; },
+            [](int bus) { return BusUartParams.parity[Bus_At(bus)]; },
             [](int bus, int parity) {
-                if (BusUartParams.dataBitsCode[At(bus)] == NineDataBits) return ScpiError::None;
-                BusUartParams.parity[At(bus)] = BusUartParams.parityCopy[At(bus)] = static_cast<std::uint8_t>(parity);
+                if (BusUartParams.dataBitsCode[Bus_At(bus)] == NineDataBits) return ScpiError::None;
+                BusUartParams.parity[Bus_At(bus)] = BusUartParams.parityCopy[Bus_At(bus)] =
+                    static_cast<std::uint8_t>(parity);
                 return Applied(bus);
             }),
         IntegerCommand(
             {.path = "BUS<1-1>:UART:PACKEt", .id = 224, .summary = "Shows UART characters as packets"}, {0, 1},
-            [](int bus) { return BusUartParams.packetView[At(bus)]; },
+            [](int bus) { return BusUartParams.packetView[Bus_At(bus)]; },
             [](int bus, int on) {
-                BusUartParams.packetView[At(bus)] = static_cast<std::uint8_t>(on);
+                BusUartParams.packetView[Bus_At(bus)] = static_cast<std::uint8_t>(on);
                 return Applied(bus);
             }),
         IntegerCommand(
             {.path = "BUS<1-1>:UART:EOFPAcket",
              .id = 225,
              .summary = "End of a UART packet: 0 NUL, 1 LF, 2 CR, 3 space, 4 FF"},
-            {0, 4}, [](int bus) { return BusUartParams.endCharacterChoice[At(bus)]; },
+            {0, 4}, [](int bus) { return BusUartParams.endCharacterChoice[Bus_At(bus)]; },
             [](int bus, int choice) {
-                BusUartParams.endCharacterChoice[At(bus)] = static_cast<std::uint8_t>(choice);
+                BusUartParams.endCharacterChoice[Bus_At(bus)] = static_cast<std::uint8_t>(choice);
                 return Applied(bus);
             }),
         ChoiceCommand(
             {.path = "BUS<1-1>:UART:POLARity", .id = 707, .summary = "UART polarity: NORMal rests low"}, Polarities,
-            [](int bus) { return BusUartParams.inverted[At(bus)]; },
+            [](int bus) { return BusUartParams.inverted[Bus_At(bus)]; },
             [](int bus, int inverted) {
-                BusUartParams.inverted[At(bus)] = static_cast<std::uint8_t>(inverted);
+                BusUartParams.inverted[Bus_At(bus)] = static_cast<std::uint8_t>(inverted);
                 return Applied(bus);
             }),
 
         ChoiceCommand(
             {.path = "BUS<1-1>:I2C:SCLK:SOURce", .id = 220, .summary = "I2C clock line"}, Lines,
-            [](int bus) { return BusI2cParams.scl[At(bus)]; },
+            [](int bus) { return BusI2cParams.scl[Bus_At(bus)]; },
             [](int bus, BusLine line) { return SetLine(bus, BusI2cParams.scl, line); }),
         ChoiceCommand(
             {.path = "BUS<1-1>:I2C:SDA:SOURce", .id = 221, .summary = "I2C data line"}, Lines,
-            [](int bus) { return BusI2cParams.sda[At(bus)]; },
+            [](int bus) { return BusI2cParams.sda[Bus_At(bus)]; },
             [](int bus, BusLine line) { return SetLine(bus, BusI2cParams.sda, line); }),
 
         ChoiceCommand(
             {.path = "BUS<1-1>:SPI:SCLK:SOURce", .id = 229, .summary = "SPI clock line"}, Lines,
-            [](int bus) { return BusSpiParams.sclk[At(bus)]; },
+            [](int bus) { return BusSpiParams.sclk[Bus_At(bus)]; },
             [](int bus, BusLine line) { return SetLine(bus, BusSpiParams.sclk, line); }),
         ChoiceCommand(
             {.path = "BUS<1-1>:SPI:SS:SOURce", .id = 231, .summary = "SPI select line"}, Lines,
-            [](int bus) { return BusSpiParams.ss[At(bus)]; },
+            [](int bus) { return BusSpiParams.ss[Bus_At(bus)]; },
             [](int bus, BusLine line) { return SetLine(bus, BusSpiParams.ss, line); }),
         ChoiceCommand(
             {.path = "BUS<1-1>:SPI:MOSI:SOURce", .id = 234, .summary = "SPI MOSI line"}, OptionalLines,
-            [](int bus) { return BusSpiParams.mosi[At(bus)]; },
+            [](int bus) { return BusSpiParams.mosi[Bus_At(bus)]; },
             [](int bus, OptionalBusLine line) { return SetLine(bus, BusSpiParams.mosi, line); }),
         ChoiceCommand(
             {.path = "BUS<1-1>:SPI:MISO:SOURce", .id = 235, .summary = "SPI MISO line"}, OptionalLines,
-            [](int bus) { return BusSpiParams.miso[At(bus)]; },
+            [](int bus) { return BusSpiParams.miso[Bus_At(bus)]; },
             [](int bus, OptionalBusLine line) { return SetLine(bus, BusSpiParams.miso, line); }),
         ChoiceCommand(
             {.path = "BUS<1-1>:SPI:SCLK:POLARity", .id = 228, .summary = "The clock edge that takes the data"},
-            {{"FALL", 0}, {"RISe", 1}}, [](int bus) { return BusSpiParams.risingClock[At(bus)]; },
+            {{"FALL", 0}, {"RISe", 1}}, [](int bus) { return BusSpiParams.risingClock[Bus_At(bus)]; },
             [](int bus, int rising) {
-                BusSpiParams.risingClock[At(bus)] = static_cast<std::uint8_t>(rising);
+                BusSpiParams.risingClock[Bus_At(bus)] = static_cast<std::uint8_t>(rising);
                 return Applied(bus);
             }),
         ChoiceCommand(
             {.path = "BUS<1-1>:SPI:SS:POLARity", .id = 230, .summary = "The select line's active level"},
-            {{"LOW", 0}, {"HIGH", 1}}, [](int bus) { return BusSpiParams.ssActiveHigh[At(bus)]; },
+            {{"LOW", 0}, {"HIGH", 1}}, [](int bus) { return BusSpiParams.ssActiveHigh[Bus_At(bus)]; },
             [](int bus, int high) {
-                BusSpiParams.ssActiveHigh[At(bus)] = static_cast<std::uint8_t>(high);
+                BusSpiParams.ssActiveHigh[Bus_At(bus)] = static_cast<std::uint8_t>(high);
                 return Applied(bus);
             }),
         IntegerCommand(
             {.path = "BUS<1-1>:SPI:WORDSize", .id = 232, .summary = "SPI bits a word, 4 to 32"}, {4, 32},
-            [](int bus) { return BusSpiParams.wordSizeCode[At(bus)] + 1; },
+            [](int bus) { return BusSpiParams.wordSizeCode[Bus_At(bus)] + 1; },
             [](int bus, int bits) {
-                BusSpiParams.wordSizeCode[At(bus)] = static_cast<std::uint8_t>(bits - 1);
+                BusSpiParams.wordSizeCode[Bus_At(bus)] = static_cast<std::uint8_t>(bits - 1);
                 // The trigger's words must still fit its pattern.
-                std::uint8_t& size = BusTriggerSettings.spiDataSize[At(bus)];
+                std::uint8_t& size = BusTriggerSettings.spiDataSize[Bus_At(bus)];
                 size = static_cast<std::uint8_t>(std::min(size + 1, PatternBits / bits) - 1);
                 return Applied(bus);
             }),
         IntegerCommand(
             {.path = "BUS<1-1>:SPI:BITORder", .id = 233, .summary = "0 MSB first, 1 LSB first"}, {0, 1},
-            [](int bus) { return BusSpiParams.lsbFirst[At(bus)]; },
+            [](int bus) { return BusSpiParams.lsbFirst[Bus_At(bus)]; },
             [](int bus, int lsb) {
-                BusSpiParams.lsbFirst[At(bus)] = static_cast<std::uint8_t>(lsb);
+                BusSpiParams.lsbFirst[Bus_At(bus)] = static_cast<std::uint8_t>(lsb);
                 return Applied(bus);
             }),
 
         ChoiceCommand(
             {.path = "BUS<1-1>:CAN:SOURce", .id = 451, .summary = "CAN line"}, Lines,
-            [](int bus) { return BusCanParams.source[At(bus)]; },
+            [](int bus) { return BusCanParams.source[Bus_At(bus)]; },
             [](int bus, BusLine line) {
                 if (const ScpiError refused = CheckLine(bus, Index(line), 0); refused != ScpiError::None)
                     return refused;
-                if (BusCanParams.source[At(bus)] == line) return ScpiError::None;
+                if (BusCanParams.source[Bus_At(bus)] == line) return ScpiError::None;
                 // The menu's step, one entry of the bus's list of lines at a time.
                 InCanMenu(bus, [bus, line] {
                     const SourceList lines = Bus_LineSourceList(bus, false);
                     const int target = Menu_SourceListPosition(lines, Index(line));
                     for (int guard = 0; guard < AnalogLines + DigitalLines; ++guard) {
-                        const BusLine before = BusCanMenuParams.source[At(bus)];
+                        const BusLine before = BusCanMenuParams.source[Bus_At(bus)];
                         const int at = Menu_SourceListPosition(lines, Index(before));
                         if (at == target) break;
                         Bus_CanSettingStep(target < at ? -1 : 1, 1);
-                        if (BusCanMenuParams.source[At(bus)] == before) break;
+                        if (BusCanMenuParams.source[Bus_At(bus)] == before) break;
                     }
                 });
                 return Applied(bus);
             }),
         ChoiceCommand(
             {.path = "BUS<1-1>:CAN:PROBe", .id = 452, .summary = "What the CAN line is"},
-            {{"CANH", 0}, {"CANL", 1}, {"TX", 2}, {"RX", 3}}, [](int bus) { return BusCanParams.probeType[At(bus)]; },
+            {{"CANH", 0}, {"CANL", 1}, {"TX", 2}, {"RX", 3}},
+            [](int bus) { return BusCanParams.probeType[Bus_At(bus)]; },
             [](int bus, int probe) {
                 InCanMenu(bus, [bus, probe] {
-                    const int steps = probe - BusCanMenuParams.probeType[At(bus)];
+                    const int steps = probe - BusCanMenuParams.probeType[Bus_At(bus)];
                     for (int n = 0; n < std::abs(steps); ++n) Bus_CanSettingStep(steps < 0 ? -1 : 1, 2);
                 });
                 return Applied(bus);
             }),
         IntegerCommand(
             {.path = "BUS<1-1>:CAN:SAMPLEpoint", .id = 453, .summary = "CAN sample point, percent"}, AnyNumber,
-            [](int bus) { return BusCanParams.samplePoint[At(bus)]; },
+            [](int bus) { return BusCanParams.samplePoint[Bus_At(bus)]; },
             [](int bus, int percent) {
                 // The step is cut to the whole range, which the setter then clamps.
                 InCanMenu(bus, [bus, percent] {
-                    Bus_CanSettingStep(std::clamp(BusCanMenuParams.samplePoint[At(bus)] - percent, -100, 100), 4);
+                    Bus_CanSettingStep(std::clamp(BusCanMenuParams.samplePoint[Bus_At(bus)] - percent, -100, 100), 4);
                 });
                 return Applied(bus);
             }),
@@ -463,70 +465,71 @@ ScpiCommands SetupCommands() {
          .set =
              [](RemoteInterface& remote) {
                  const int bus = ScpiCmd_Index(remote);
-                 const double rate = Scpi_IsChoiceParam(remote) ? CanRates[At(Scpi_GetChoiceParam(remote))]
+                 const double rate = Scpi_IsChoiceParam(remote) ? CanRates[Bus_At(Scpi_GetChoiceParam(remote))]
                                                                 : std::round(Scpi_GetRealParam(remote));
-                 BusCanParams.bitRateChoice[At(bus)] = 0;
-                 BusCanParams.bitRate[At(bus)] =
+                 BusCanParams.bitRateChoice[Bus_At(bus)] = 0;
+                 BusCanParams.bitRate[Bus_At(bus)] =
                      static_cast<std::int32_t>(std::clamp<double>(rate, CanLeastRate, CanMostRate));
                  Applied(bus);
                  ScpiCmd_Finish(remote);
              },
          .query =
              [](RemoteInterface& remote) {
-                 Scpi_Reply(remote, Format("%ld", static_cast<long>(BusCanParams.bitRate[At(ScpiCmd_Index(remote))])));
+                 Scpi_Reply(remote,
+                            Format("%ld", static_cast<long>(BusCanParams.bitRate[Bus_At(ScpiCmd_Index(remote))])));
              }},
         ChoiceCommand(
             {.path = "BUS<1-1>:LIN:SOURce", .id = 459, .summary = "LIN line"}, Lines,
-            [](int bus) { return BusLinParams.source[At(bus)]; },
+            [](int bus) { return BusLinParams.source[Bus_At(bus)]; },
             [](int bus, BusLine line) {
                 if (const ScpiError refused = CheckLine(bus, Index(line), 0); refused != ScpiError::None)
                     return refused;
-                BusLinParams.thresholdSource[At(bus)] = line;
+                BusLinParams.thresholdSource[Bus_At(bus)] = line;
                 return SetLine(bus, BusLinParams.source, line);
             }),
         IntegerCommand(
             {.path = "BUS<1-1>:LIN:BITRate", .id = 455, .summary = "LIN bit rate, bit/s"},
-            {LinLeastRate, LinMostRate, OutOfRange::Clamp}, [](int bus) { return BusLinParams.bitRate[At(bus)]; },
+            {LinLeastRate, LinMostRate, OutOfRange::Clamp}, [](int bus) { return BusLinParams.bitRate[Bus_At(bus)]; },
             [](int bus, int rate) {
-                BusLinParams.bitRateChoice[At(bus)] = 0;
-                BusLinParams.bitRate[At(bus)] = rate;
+                BusLinParams.bitRateChoice[Bus_At(bus)] = 0;
+                BusLinParams.bitRate[Bus_At(bus)] = rate;
                 return Applied(bus);
             }),
         ChoiceCommand(
             {.path = "BUS<1-1>:LIN:POLARity", .id = 457, .summary = "LIN polarity: NORMal rests high"}, Polarities,
-            [](int bus) { return BusLinParams.inverted[At(bus)]; },
+            [](int bus) { return BusLinParams.inverted[Bus_At(bus)]; },
             [](int bus, int inverted) {
-                if (BusLinParams.inverted[At(bus)] == inverted) return ScpiError::None;
-                BusLinParams.inverted[At(bus)] = static_cast<std::uint8_t>(inverted);
-                BusLinParams.notInverted[At(bus)] = static_cast<std::uint8_t>(1 - inverted);
+                if (BusLinParams.inverted[Bus_At(bus)] == inverted) return ScpiError::None;
+                BusLinParams.inverted[Bus_At(bus)] = static_cast<std::uint8_t>(inverted);
+                BusLinParams.notInverted[Bus_At(bus)] = static_cast<std::uint8_t>(1 - inverted);
                 return Applied(bus);
             }),
         IntegerCommand(
             {.path = "BUS<1-1>:LIN:SAMPLEpoint", .id = 458, .summary = "LIN sample point, percent"},
             {LinLeastSamplePoint, LinMostSamplePoint, OutOfRange::Clamp},
-            [](int bus) { return BusLinParams.samplePoint[At(bus)]; },
+            [](int bus) { return BusLinParams.samplePoint[Bus_At(bus)]; },
             [](int bus, int percent) {
-                BusLinParams.samplePoint[At(bus)] = static_cast<std::uint8_t>(percent);
+                BusLinParams.samplePoint[Bus_At(bus)] = static_cast<std::uint8_t>(percent);
                 return Applied(bus);
             }),
         ChoiceCommand(
             {.path = "BUS<1-1>:LIN:IDFORmat",
              .id = 456,
              .summary = "LIN identifier: NOPARity 6 bits, PARIty with them"},
-            {{"NOPARity", 0}, {"PARIty", 1}}, [](int bus) { return BusLinParams.idWithParity[At(bus)]; },
+            {{"NOPARity", 0}, {"PARIty", 1}}, [](int bus) { return BusLinParams.idWithParity[Bus_At(bus)]; },
             [](int bus, int withParity) {
-                if (BusLinParams.idWithParity[At(bus)] == withParity) return ScpiError::None;
+                if (BusLinParams.idWithParity[Bus_At(bus)] == withParity) return ScpiError::None;
                 // The identifier pattern changes its width; the trigger's programming does not depend on it.
-                BusLinParams.idWithParity[At(bus)] = static_cast<std::uint8_t>(withParity);
+                BusLinParams.idWithParity[Bus_At(bus)] = static_cast<std::uint8_t>(withParity);
                 Sys_RequestSearchUpdate(Bus_IsSearchBusDecoding() ? SearchUpdate::Both : SearchUpdate::Decode);
                 return ScpiError::None;
             }),
         ChoiceCommand(
             {.path = "BUS<1-1>:LIN:STANDard", .id = 460, .summary = "LIN checksum: V1X classic, V2X enhanced"},
-            {{"V1X", 0}, {"V2X", 1}, {"BOTH", 2}}, [](int bus) { return BusLinParams.standard[At(bus)]; },
+            {{"V1X", 0}, {"V2X", 1}, {"BOTH", 2}}, [](int bus) { return BusLinParams.standard[Bus_At(bus)]; },
             [](int bus, int standard) {
-                if (BusLinParams.standard[At(bus)] == standard) return ScpiError::None;
-                BusLinParams.standard[At(bus)] = static_cast<std::uint8_t>(standard);
+                if (BusLinParams.standard[Bus_At(bus)] == standard) return ScpiError::None;
+                BusLinParams.standard[Bus_At(bus)] = static_cast<std::uint8_t>(standard);
                 return Applied(bus);
             }),
     };
@@ -593,26 +596,26 @@ ScpiCommandDef SizeCommand(ScpiCommandDef row, int (*most)(int bus), std::uint8_
 
 template <class R>
 std::uint8_t& I2cSize(int bus) {
-    return R::common().i2cDataSize[At(bus)];
+    return R::common().i2cDataSize[Bus_At(bus)];
 }
 template <class R>
 std::uint8_t& UartTxSize(int bus) {
-    return R::common().uartTxDataSize[At(bus)];
+    return R::common().uartTxDataSize[Bus_At(bus)];
 }
 template <class R>
 std::uint8_t& UartRxSize(int bus) {
-    return R::common().uartRxDataSize[At(bus)];
+    return R::common().uartRxDataSize[Bus_At(bus)];
 }
 template <class R>
 std::uint8_t& SpiSize(int bus) {
-    return R::common().spiDataSize[At(bus)];
+    return R::common().spiDataSize[Bus_At(bus)];
 }
-int SpiMostWords(int bus) { return PatternBits / (BusSpiParams.wordSizeCode[At(bus)] + 1); }
+int SpiMostWords(int bus) { return PatternBits / (BusSpiParams.wordSizeCode[Bus_At(bus)] + 1); }
 
 template <class R>
 ScpiError SetAddressType(int bus, int type) {
-    if (R::common().i2cAddressType[At(bus)] == type) return ScpiError::None;
-    R::common().i2cAddressType[At(bus)] = static_cast<std::uint8_t>(type);
+    if (R::common().i2cAddressType[Bus_At(bus)] == type) return ScpiError::None;
+    R::common().i2cAddressType[Bus_At(bus)] = static_cast<std::uint8_t>(type);
     if (!IsSourceBus<R>(bus) || !Bus_ApplyI2cAddressPreset(R::common(), bus, type)) return ScpiError::None;
     return R::apply(bus);
 }
@@ -635,7 +638,7 @@ ScpiCommandDef AddressModeCommand(ScpiCommandDef row) {
         ScpiCmd_Finish(remote, SetAddressMode<R>(bus, mode == 1 ? 1 : 0));
     };
     row.query = [](RemoteInterface& remote) {
-        Scpi_Reply(remote, R::common().i2cTenBitAddress[At(ScpiCmd_Index(remote))] ? "1" : "0");
+        Scpi_Reply(remote, R::common().i2cTenBitAddress[Bus_At(ScpiCmd_Index(remote))] ? "1" : "0");
     };
     return row;
 }
@@ -649,7 +652,7 @@ auto SourceChoice(Field field) {
 ScpiError SetThreshold(int channel, double volts) {
     const float perDivision = Chan_GetVoltsPerDiv(static_cast<TraceSource>(channel));
     if (perDivision <= 0) return ScpiError::Parameter;
-    const float limit = 2 * std::round(static_cast<float>(Chan_PositionLimit(Channels[At(channel)])));
+    const float limit = 2 * std::round(static_cast<float>(Chan_PositionLimit(Channels[Bus_At(channel)])));
     const float level = std::clamp(static_cast<float>(volts) * LevelCountsPerDivision / perDivision, -limit, limit);
     const TriggerSource source = TriggerSourceOf(channel);
     Trig_StoreLevel(source, LevelKind::Main, level);
@@ -662,7 +665,7 @@ ScpiError SetThreshold(int channel, double volts) {
 
 constexpr std::array<const char*, 8> TypeNames{"UART", "I2C", "SPI", "PARALLEL", "CAN", "LIN", "", "CAN"};
 const char* TypeName(int bus) {
-    return ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus % BusCount)].type));
+    return ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[Bus_At(bus % BusCount)].type));
 }
 
 template <class R>
@@ -674,7 +677,7 @@ ScpiCommands ConditionCommands(std::string_view prefix) {
         ChoiceCommand(
             {.path = at("B<1-1>:I2C:ADDRess:TYPe"), .id = R::Search ? 0 : 239, .summary = "Address presets"},
             {{"GENeralcall", 0}, {"STARtbyte", 1}, {"HSmode", 2}, {"EEPROM", 3}, {"CBUS", 4}, {"USER", 5}},
-            [](int bus) { return R::common().i2cAddressType[At(bus)]; }, SetAddressType<R>),
+            [](int bus) { return R::common().i2cAddressType[Bus_At(bus)]; }, SetAddressType<R>),
         PatternCommand<R>(
             {.path = at("B<1-1>:I2C:ADDRess:VALue"), .id = R::Search ? 0 : 240, .summary = "I2C address pattern"},
             BusPatternKind::I2cAddress, [](int) { Bus_TrimI2cAddressMask(R::common()); }),
@@ -689,12 +692,13 @@ ScpiCommands ConditionCommands(std::string_view prefix) {
              {"ADDRess", I2cCondition::Address},
              {"DATa", I2cCondition::Data},
              {"ADDRANDDATA", I2cCondition::AddressAndData}},
-            [](int bus) { return R::common().i2c[At(bus)]; },
-            SourceChoice<R, I2cCondition>([](int bus) -> I2cCondition& { return R::common().i2c[At(bus)]; })),
+            [](int bus) { return R::common().i2c[Bus_At(bus)]; },
+            SourceChoice<R, I2cCondition>([](int bus) -> I2cCondition& { return R::common().i2c[Bus_At(bus)]; })),
         ChoiceCommand(
             {.path = at("B<1-1>:I2C:ADDRess:DIRection"), .id = R::Search ? 0 : 242, .summary = "Read, write or either"},
-            Directions, [](int bus) { return R::common().i2cDirection[At(bus)]; },
-            SourceChoice<R, BusDirection>([](int bus) -> BusDirection& { return R::common().i2cDirection[At(bus)]; })),
+            Directions, [](int bus) { return R::common().i2cDirection[Bus_At(bus)]; },
+            SourceChoice<R, BusDirection>(
+                [](int bus) -> BusDirection& { return R::common().i2cDirection[Bus_At(bus)]; })),
         SizeCommand<R>(
             {.path = at("B<1-1>:I2C:DATa:SIZe"), .id = R::Search ? 0 : 243, .summary = "I2C bytes compared"},
             [](int) { return MostI2cBytes; }, I2cSize<R>),
@@ -713,8 +717,8 @@ ScpiCommands ConditionCommands(std::string_view prefix) {
              {"RXDATA", UartCondition::RxData},
              {"TXPARItyerr", UartCondition::TxParityError},
              {"RXPARItyerr", UartCondition::RxParityError}},
-            [](int bus) { return R::common().uart[At(bus)]; },
-            SourceChoice<R, UartCondition>([](int bus) -> UartCondition& { return R::common().uart[At(bus)]; })),
+            [](int bus) { return R::common().uart[Bus_At(bus)]; },
+            SourceChoice<R, UartCondition>([](int bus) -> UartCondition& { return R::common().uart[Bus_At(bus)]; })),
         SizeCommand<R>(
             {.path = at("B<1-1>:UART:RX:DATa:SIZe"), .id = R::Search ? 0 : 246, .summary = "UART Rx bytes compared"},
             [](int) { return MostUartBytes; }, UartRxSize<R>),
@@ -735,8 +739,8 @@ ScpiCommands ConditionCommands(std::string_view prefix) {
              {"MOSI", SpiCondition::Mosi},
              {"MISO", SpiCondition::Miso},
              {"MISOMOSI", SpiCondition::MosiAndMiso}},
-            [](int bus) { return R::common().spi[At(bus)]; },
-            SourceChoice<R, SpiCondition>([](int bus) -> SpiCondition& { return R::common().spi[At(bus)]; })),
+            [](int bus) { return R::common().spi[Bus_At(bus)]; },
+            SourceChoice<R, SpiCondition>([](int bus) -> SpiCondition& { return R::common().spi[Bus_At(bus)]; })),
         PatternCommand<R>(
             {.path = at("B<1-1>:SPI:DATa:MISO:VALue"), .id = R::Search ? 0 : 251, .summary = "SPI MISO pattern"},
             BusPatternKind::SpiMiso),
@@ -758,43 +762,44 @@ ScpiCommands ConditionCommands(std::string_view prefix) {
              {"EOF", CanCondition::EndOfFrame},
              {"ACKMISS", CanCondition::MissingAck},
              {"STUFFERR", CanCondition::StuffingError}},
-            [](int bus) { return R::can().condition[At(bus)]; },
-            SourceChoice<R, CanCondition>([](int bus) -> CanCondition& { return R::can().condition[At(bus)]; })),
+            [](int bus) { return R::can().condition[Bus_At(bus)]; },
+            SourceChoice<R, CanCondition>([](int bus) -> CanCondition& { return R::can().condition[Bus_At(bus)]; })),
         ChoiceCommand(
             {.path = at("B<1-1>:CAN:FRAMEtype"), .id = R::Search ? 0 : 462, .summary = "CAN frame type"},
             {{"DATA", 0}, {"REMote", 1}, {"ERRor", 2}, {"OVERLoad", 3}},
-            [](int bus) { return R::can().frameType[At(bus)]; },
-            SourceChoice<R, std::uint8_t>([](int bus) -> std::uint8_t& { return R::can().frameType[At(bus)]; })),
+            [](int bus) { return R::can().frameType[Bus_At(bus)]; },
+            SourceChoice<R, std::uint8_t>([](int bus) -> std::uint8_t& { return R::can().frameType[Bus_At(bus)]; })),
         ChoiceCommand(
             {.path = at("B<1-1>:CAN:IDentifier:MODe"), .id = R::Search ? 0 : 463, .summary = "Standard or extended"},
-            {{"STANDard", 0}, {"EXTended", 1}}, [](int bus) { return R::can().extendedIdentifier[At(bus)]; },
+            {{"STANDard", 0}, {"EXTended", 1}}, [](int bus) { return R::can().extendedIdentifier[Bus_At(bus)]; },
             SourceChoice<R, std::uint8_t>(
-                [](int bus) -> std::uint8_t& { return R::can().extendedIdentifier[At(bus)]; })),
+                [](int bus) -> std::uint8_t& { return R::can().extendedIdentifier[Bus_At(bus)]; })),
         PatternCommand<R>(
             {.path = at("B<1-1>:CAN:IDentifier:VALue"), .id = R::Search ? 0 : 464, .summary = "CAN identifier pattern"},
             BusPatternKind::CanIdentifier,
             [](int bus) {
-                R::can().identifier.mask[At(bus)][0] &= R::can().extendedIdentifier[At(bus)] ? 0x1FFFFFFFu : 0x7FFu;
+                R::can().identifier.mask[Bus_At(bus)][0] &=
+                    R::can().extendedIdentifier[Bus_At(bus)] ? CanExtendedIdMask : CanStandardIdMask;
             }),
         ChoiceCommand(
             {.path = at("B<1-1>:CAN:IDentifier:DIRection"),
              .id = R::Search ? 0 : 465,
              .summary = "Data frames (WRITE), remote frames (READ) or either"},
-            Directions, [](int bus) { return R::can().direction[At(bus)]; },
-            SourceChoice<R, BusDirection>([](int bus) -> BusDirection& { return R::can().direction[At(bus)]; })),
+            Directions, [](int bus) { return R::can().direction[Bus_At(bus)]; },
+            SourceChoice<R, BusDirection>([](int bus) -> BusDirection& { return R::can().direction[Bus_At(bus)]; })),
         ChoiceCommand(
             {.path = at("B<1-1>:CAN:DATa:QUALifier"), .id = R::Search ? 0 : 466, .summary = "How CAN data compares"},
-            Qualifiers, [](int bus) { return R::can().qualifier[At(bus)]; },
+            Qualifiers, [](int bus) { return R::can().qualifier[Bus_At(bus)]; },
             [](int bus, DataQualifier qualifier) {
-                R::can().qualifier[At(bus)] = qualifier;
+                R::can().qualifier[Bus_At(bus)] = qualifier;
                 return R::apply(bus);
             }),
         IntegerCommand(
             {.path = at("B<1-1>:CAN:DATa:SIZe"), .id = R::Search ? 0 : 467, .summary = "CAN bytes compared"}, AnyNumber,
-            [](int bus) { return R::can().dataSize[At(bus)]; },
+            [](int bus) { return R::can().dataSize[Bus_At(bus)]; },
             [](int bus, int size) {
                 if (size < 1) return ScpiError::Parameter;
-                R::can().dataSize[At(bus)] = static_cast<std::uint8_t>(std::min(size, MostFrameBytes));
+                R::can().dataSize[Bus_At(bus)] = static_cast<std::uint8_t>(std::min(size, MostFrameBytes));
                 return R::apply(bus);
             }),
         PatternCommand<R>(
@@ -811,21 +816,21 @@ ScpiCommands ConditionCommands(std::string_view prefix) {
              {"WAKEup", LinCondition::WakeUp},
              {"SLEEP", LinCondition::Sleep},
              {"ERRor", LinCondition::Error}},
-            [](int bus) { return R::lin().condition[At(bus)]; },
-            SourceChoice<R, LinCondition>([](int bus) -> LinCondition& { return R::lin().condition[At(bus)]; })),
+            [](int bus) { return R::lin().condition[Bus_At(bus)]; },
+            SourceChoice<R, LinCondition>([](int bus) -> LinCondition& { return R::lin().condition[Bus_At(bus)]; })),
         ChoiceCommand(
             {.path = at("B<1-1>:LIN:DATa:QUALifier"), .id = R::Search ? 0 : 471, .summary = "How LIN data compares"},
-            Qualifiers, [](int bus) { return R::lin().qualifier[At(bus)]; },
+            Qualifiers, [](int bus) { return R::lin().qualifier[Bus_At(bus)]; },
             [](int bus, DataQualifier qualifier) {
-                R::lin().qualifier[At(bus)] = qualifier;
+                R::lin().qualifier[Bus_At(bus)] = qualifier;
                 return R::apply(bus);
             }),
         IntegerCommand(
             {.path = at("B<1-1>:LIN:DATa:SIZe"), .id = R::Search ? 0 : 472, .summary = "LIN bytes compared"}, AnyNumber,
-            [](int bus) { return R::lin().dataSize[At(bus)]; },
+            [](int bus) { return R::lin().dataSize[Bus_At(bus)]; },
             [](int bus, int size) {
                 if (size < 1) return ScpiError::Parameter;
-                R::lin().dataSize[At(bus)] = static_cast<std::uint8_t>(std::min(size, MostFrameBytes));
+                R::lin().dataSize[Bus_At(bus)] = static_cast<std::uint8_t>(std::min(size, MostFrameBytes));
                 return R::apply(bus);
             }),
         // A second LIN data value, which no condition compares: taken and answered with nothing.
@@ -842,13 +847,14 @@ ScpiCommands ConditionCommands(std::string_view prefix) {
             {.path = at("B<1-1>:LIN:ERRTYPE"),
              .id = R::Search ? 0 : 474,
              .summary = "LIN error: sync, parity, checksum"},
-            {{"SYNC", 0}, {"PARIty", 1}, {"CHecksum", 2}}, [](int bus) { return R::lin().errorType[At(bus)]; },
-            SourceChoice<R, std::uint8_t>([](int bus) -> std::uint8_t& { return R::lin().errorType[At(bus)]; })),
+            {{"SYNC", 0}, {"PARIty", 1}, {"CHecksum", 2}}, [](int bus) { return R::lin().errorType[Bus_At(bus)]; },
+            SourceChoice<R, std::uint8_t>([](int bus) -> std::uint8_t& { return R::lin().errorType[Bus_At(bus)]; })),
         PatternCommand<R>(
             {.path = at("B<1-1>:LIN:IDentifier:VALue"), .id = R::Search ? 0 : 475, .summary = "LIN identifier pattern"},
             BusPatternKind::LinIdentifier,
             [](int bus) {
-                R::lin().identifier.mask[At(bus)][0] &= BusLinParams.idWithParity[At(bus)] ? 0xFFu : 0x3Fu;
+                R::lin().identifier.mask[Bus_At(bus)][0] &=
+                    BusLinParams.idWithParity[Bus_At(bus)] ? LinProtectedIdMask : LinIdMask;
             }),
         // The parallel bus's lines are the logic probe's.
         PatternCommand<R>(

@@ -18,8 +18,6 @@ namespace {
 constexpr int WordBits = 32;
 constexpr int UartConditions = 8, I2cConditions = 7, SpiConditions = 4, CanConditions = 8, LinConditions = 7;
 constexpr int QualifierCount = 6;
-constexpr int PatternKey = 3;  // of the data menus: the data pattern's editor
-constexpr int SizeKey = 2;     // of the data menus: the knob steps the size
 
 // The menus of a role that its setters reopen or look at.
 struct RoleMenus {
@@ -34,14 +32,7 @@ struct Role {
 
     std::size_t bus() const { return records.common.sourceBus % BusCount; }
     int busIndex() const { return static_cast<int>(bus()); }
-    void apply() const {
-        if (search) {
-            Sys_RequestSearchUpdate(SearchUpdate::Search);
-        } else {
-            Fpga_ApplyBusTrigger(BusTriggerSettings.sourceBus);
-            PanelPaintFlags.raise(Panel::Trigger);
-        }
-    }
+    void apply() const { Bus_ApplyConditions(search); }
 };
 
 const Role Trigger{BusTriggerRecords,
@@ -106,15 +97,15 @@ void CycleQualifier(const Role& role, PerBus<DataQualifier>& qualifiers) {
 // The keys of a data menu: the qualifier, the size, the pattern's editor.
 void DataKey(const Role& role, PerBus<DataQualifier>& qualifiers, int key) {
     switch (key) {
-    case 1: CycleQualifier(role, qualifiers); break;
-    case SizeKey:
+    case ConditionKey::DataQualifier: CycleQualifier(role, qualifiers); break;
+    case ConditionKey::DataSize:
         Menu_RequestListClose();
-        Menu_SetKnobKey(SizeKey);
+        Menu_SetKnobKey(ConditionKey::DataSize);
         break;
-    case PatternKey: {
-        const bool opening = Menu_ListKey() != PatternKey;
-        Menu_ToggleSideList(PatternKey);
-        Menu_SetKnobKey(opening ? PatternKey : SizeKey);
+    case ConditionKey::DataPattern: {
+        const bool opening = Menu_ListKey() != ConditionKey::DataPattern;
+        Menu_ToggleSideList(ConditionKey::DataPattern);
+        Menu_SetKnobKey(opening ? ConditionKey::DataPattern : ConditionKey::DataSize);
         break;
     }
     default: break;
@@ -123,13 +114,13 @@ void DataKey(const Role& role, PerBus<DataQualifier>& qualifiers, int key) {
 }
 
 void CanIdModeKey(const Role& role, int key) {
-    if (key == 1) {
+    if (key == ConditionKey::IdFormat) {
         std::uint8_t& extended = role.records.can.extendedIdentifier[role.bus()];
         extended = static_cast<std::uint8_t>(extended == 0);
         Menu_RequestListClose();
         if (!role.search) role.apply();
-    } else if (key == 2) {
-        Menu_ToggleSideList(2);
+    } else if (key == ConditionKey::IdPattern) {
+        Menu_ToggleSideList(ConditionKey::IdPattern);
     }
     if (role.search) role.apply();
 }
@@ -143,7 +134,7 @@ void SelectKey(const Role& role, PerBus<Setting>& settings, int key) {
 void LinKey(const Role& role, SideMenu menu, int n) {
     LinConditionRecord& lin = role.records.lin;
     if (menu == role.menus.linIdentifier) {
-        if (n == 1) Menu_ToggleSideList(1);
+        if (n == ConditionKey::LinIdPattern) Menu_ToggleSideList(ConditionKey::LinIdPattern);
     } else if (menu == role.menus.linData) {
         DataKey(role, lin.qualifier, n);
     } else if (menu == role.menus.linErrorType) {
@@ -212,6 +203,15 @@ std::uint8_t& UartSize(const Role& role) {
 }
 
 }  // namespace
+
+void Bus_ApplyConditions(bool search) {
+    if (search) {
+        Sys_RequestSearchUpdate(SearchUpdate::Search);
+    } else {
+        Fpga_ApplyBusTrigger(BusTriggerSettings.sourceBus);
+        PanelPaintFlags.raise(Panel::Trigger);
+    }
+}
 
 void Bus_CanConditionStep(int count) { CanConditionStep(Trigger, count); }
 void Bus_SearchCanConditionStep(int count) { CanConditionStep(Search, count); }

@@ -7,6 +7,17 @@
 #include "scope/bus/bus_conditions.h"
 #include "scope/ui/menu_ids.h"
 
+// The keys of the condition menus, from the top: of the identifier menus and of the data menus.
+namespace ConditionKey {
+inline constexpr int IdFormat = 1, IdPattern = 2;  // CAN: standard or extended, and the pattern
+inline constexpr int LinIdPattern = 1;
+inline constexpr int DataQualifier = 1, DataSize = 2, DataPattern = 3;  // the knob steps the size
+}  // namespace ConditionKey
+
+// Puts changed conditions into force: the search runs again, or the bus trigger is reprogrammed and its panel
+// redrawn.
+void Bus_ApplyConditions(bool search);
+
 // A knob count: positive moves down a list, one entry an event, and stops at its ends.
 void Bus_CanConditionStep(int count);
 void Bus_SearchCanConditionStep(int count);
@@ -22,7 +33,7 @@ void Bus_SearchUartConditionStep(int count);
 // The side keys of the CAN menus, numbered from 1.
 void Bus_CanFrameTypeSelect(int key);
 void Bus_SearchCanFrameTypeSelect(int key);
-void Bus_CanIdModeKey(int key);  // 1 standard or extended, 2 the identifier's pattern
+void Bus_CanIdModeKey(int key);  // ConditionKey::IdFormat or IdPattern
 void Bus_SearchCanIdModeKey(int key);
 void Bus_CanDataKey(int key);  // 1 the qualifier, 2 the size, 3 the data pattern
 void Bus_SearchCanDataKey(int key);

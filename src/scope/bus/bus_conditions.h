@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "scope/bus/bus_identifiers.h"
 #include "scope/bus/bus_settings.h"
 
 enum class UartCondition : std::uint8_t {
@@ -111,16 +112,17 @@ inline LinConditionRecord BusLinSearchSettings = DefaultLinSearch;
 // Cuts the source bus's I2C address mask to the width of its addresses.
 inline void Bus_TrimI2cAddressMask(BusConditionRecord& conditions) {
     const std::size_t bus = conditions.sourceBus % BusCount;
-    conditions.i2cAddress.mask[bus][0] &= conditions.i2cTenBitAddress[bus] ? 0x3FFu : 0x7Fu;
+    conditions.i2cAddress.mask[bus][0] &=
+        conditions.i2cTenBitAddress[bus] ? I2cTenBitAddressMask : I2cSevenBitAddressMask;
 }
 
 // Switches the source bus's I2C addresses to 10 bits, or back to 7. The three new high bits of the mask take the state
 // of the three lowest; 7 bits drop the three high ones.
 inline void Bus_SetI2cAddressMode(BusConditionRecord& conditions, int bus, bool tenBit) {
-    constexpr std::uint32_t LowThree = 0x7, SevenBits = 0x7F, TenBits = 0x3FF;
-    constexpr int TopShift = 7;
+    constexpr std::uint32_t LowThree = 0x7;
+    constexpr int TopShift = I2cSevenBitAddressBits;
     const std::size_t b = static_cast<std::size_t>(bus) % BusCount;
     std::uint32_t& mask = conditions.i2cAddress.mask[b][0];
-    mask = tenBit ? (mask | (mask & LowThree) << TopShift) & TenBits : mask & SevenBits;
+    mask = tenBit ? (mask | (mask & LowThree) << TopShift) & I2cTenBitAddressMask : mask & I2cSevenBitAddressMask;
     conditions.i2cTenBitAddress[b] = tenBit ? 1 : 0;
 }

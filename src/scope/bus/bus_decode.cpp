@@ -95,8 +95,7 @@ void DecodeUart(std::size_t b, const BusSampleSource& source, BusSourceKind kind
         .dataBits = NineDataBits - std::min<int>(uart.dataBitsCode[b], MaxDataBitsCode),
         .parity = static_cast<UartParity>(std::min<int>(uart.parity[b], 2)),
         .packetView = uart.packetView[b] != 0,
-        .endCharacter =
-            UartEndCharacters[std::min<std::size_t>(uart.endCharacterChoice[b], UartEndCharacters.size() - 1)],
+        .endCharacter = Bus_UartEndCharacter(uart.endCharacterChoice[b]),
     };
     const LineEdges* tx = Switchable(source, kind, uart.tx[b], 0);
     const LineEdges* rx = Switchable(source, kind, uart.rx[b], 1);

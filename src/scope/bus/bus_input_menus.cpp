@@ -26,13 +26,11 @@ constexpr int AnalogLines = 4, DigitalLines = 16;
 constexpr int LinLeastSamplePoint = 10, LinMostSamplePoint = 90;
 constexpr std::array<const char*, 4> ProbeNames{"CAN_H", "CAN_L", "Tx", "Rx"};
 
-std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
-
 // Stores a line of a bus, and decodes, saves and programs what follows from it.
 template <class Line>
 void SetLine(PerBus<Line>& lines, int bus, int code) {
-    if (Index(lines[At(bus)]) == code) return;
-    lines[At(bus)] = static_cast<Line>(code);
+    if (Index(lines[Bus_At(bus)]) == code) return;
+    lines[Bus_At(bus)] = static_cast<Line>(code);
     // The line's channel is the one whose threshold the Threshold menu now shows.
     Bus_ThresholdSourceOfMenu();
     Bus_ApplyMenuChange(bus);
@@ -42,7 +40,7 @@ void SetLine(PerBus<Line>& lines, int bus, int code) {
 template <class Line>
 MenuList LineList(PerBus<Line>& lines, int bus, bool optional) {
     MenuList list = SourceChoiceList(
-        Bus_LineSourceList(bus, optional), [&lines, bus] { return Index(lines[At(bus)]); },
+        Bus_LineSourceList(bus, optional), [&lines, bus] { return Index(lines[Bus_At(bus)]); },
         [optional](int code) { return Bus_LineSourceName(code, optional); },
         [&lines, bus](int code) { SetLine(lines, bus, code); });
     list.text = [bus, optional](int entry) { return Bus_DrawSourceListEntry(bus, optional, entry); };
@@ -52,20 +50,20 @@ MenuList LineList(PerBus<Line>& lines, int bus, bool optional) {
 template <class Line>
 MenuKey LineKey(const char* label, PerBus<Line>& lines, int bus, bool optional) {
     return {.label = label,
-            .value = [&lines, bus, optional] { return Bus_LineSourceName(Index(lines[At(bus)]), optional); },
+            .value = [&lines, bus, optional] { return Bus_LineSourceName(Index(lines[Bus_At(bus)]), optional); },
             .list = LineList(lines, bus, optional)};
 }
 
 // One of two keys that set a polarity; the other shows the setting's complement. The open list closes either way.
 MenuKey PolarityKey(const char* label, BusBytes& inverted, BusBytes* complement, int bus, int value) {
     return {.label = label,
-            .chosen = [&inverted, bus, value] { return inverted[At(bus)] == value; },
+            .chosen = [&inverted, bus, value] { return inverted[Bus_At(bus)] == value; },
             .press =
                 [&inverted, complement, bus, value] {
                     Menu_RequestListClose();
-                    if (inverted[At(bus)] == value) return;
-                    inverted[At(bus)] = static_cast<std::uint8_t>(value);
-                    if (complement) (*complement)[At(bus)] = static_cast<std::uint8_t>(1 - value);
+                    if (inverted[Bus_At(bus)] == value) return;
+                    inverted[Bus_At(bus)] = static_cast<std::uint8_t>(value);
+                    if (complement) (*complement)[Bus_At(bus)] = static_cast<std::uint8_t>(1 - value);
                     Bus_ApplyMenuChange(bus);
                 }};
 }
@@ -105,7 +103,7 @@ SideMenuDef CanSignalMenu(int bus) {
     MenuKey source = LineKey(N_("Source"), can.source, bus, false);
     source.list.choose = [bus](int code) {
         const SourceList lines = Bus_LineSourceList(bus, false);
-        const int now = Index(BusCanMenuParams.source[At(bus)]);
+        const int now = Index(BusCanMenuParams.source[Bus_At(bus)]);
         const int steps = Menu_SourceListPosition(lines, code) - Menu_SourceListPosition(lines, now);
         if (steps == 0) return;
         Bus_CanSettingStep(steps > 0 ? 1 : -1, 1);
@@ -116,20 +114,21 @@ SideMenuDef CanSignalMenu(int bus) {
         .title = N_("CAN Signal"),
         .keys = {{std::move(source),
                   {.label = N_("Probe"),
-                   .value = [bus] { return std::string(ClampedAt(ProbeNames, BusCanMenuParams.probeType[At(bus)])); },
+                   .value =
+                       [bus] { return std::string(ClampedAt(ProbeNames, BusCanMenuParams.probeType[Bus_At(bus)])); },
                    .list = {.count = static_cast<int>(ProbeNames.size()),
-                            .index = [bus] { return static_cast<int>(BusCanMenuParams.probeType[At(bus)]); },
+                            .index = [bus] { return static_cast<int>(BusCanMenuParams.probeType[Bus_At(bus)]); },
                             .text = [](int row) { return std::string(ClampedAt(ProbeNames, row)); },
                             .choose =
                                 [bus](int row) {
-                                    const int now = BusCanMenuParams.probeType[At(bus)];
+                                    const int now = BusCanMenuParams.probeType[Bus_At(bus)];
                                     if (row == now) return;
                                     Bus_CanSettingStep(row > now ? 1 : -1, 2);
                                     Bus_ApplyMenuChange(bus);
                                 }}},
                   {},
                   {.label = N_("Sample Point"),
-                   .value = [bus] { return Format("%d%%", BusCanMenuParams.samplePoint[At(bus)]); },
+                   .value = [bus] { return Format("%d%%", BusCanMenuParams.samplePoint[Bus_At(bus)]); },
                    .knob =
                        [bus](int count) {
                            Bus_CanSettingStep(count, 4);
@@ -142,17 +141,17 @@ SideMenuDef LinSignalMenu(int bus) {
     BusLinRecord& lin = BusLinParams;
     MenuKey source = LineKey(N_("Source"), lin.source, bus, false);
     source.list.choose = [bus](int code) {
-        BusLinParams.thresholdSource[At(bus)] = static_cast<BusLine>(code);
+        BusLinParams.thresholdSource[Bus_At(bus)] = static_cast<BusLine>(code);
         SetLine(BusLinParams.source, bus, code);
     };
     return {.id = SideMenu::Bus1LinSignal + bus,
             .title = N_("LIN Signal"),
             .keys = {{std::move(source),
                       {.label = N_("Sample Point"),
-                       .value = [bus] { return Format("%d%%", BusLinParams.samplePoint[At(bus)]); },
+                       .value = [bus] { return Format("%d%%", BusLinParams.samplePoint[Bus_At(bus)]); },
                        .knob =
                            [bus](int count) {
-                               std::uint8_t& point = BusLinParams.samplePoint[At(bus)];
+                               std::uint8_t& point = BusLinParams.samplePoint[Bus_At(bus)];
                                point = static_cast<std::uint8_t>(
                                    std::clamp(point - count, LinLeastSamplePoint, LinMostSamplePoint));
                                Bus_ApplyMenuChange(bus);
@@ -168,15 +167,15 @@ SideMenuDef RwMenu(int bus) {
     std::array<MenuKey, SideKeyCount> keys{};
     constexpr std::array<const char*, 2> Labels{N_("Yes"), N_("No")};
     for (int k = 0; k < 2; ++k)
-        keys[At(k)] = {.label = Labels[At(k)],
-                       .chosen = [bus, k] { return BusI2cParams.addressExcludesRw[At(bus)] == k; },
-                       .press =
-                           [bus, k] {
-                               std::uint8_t& excluded = BusI2cParams.addressExcludesRw[At(bus)];
-                               if (excluded == k) return;
-                               excluded = static_cast<std::uint8_t>(k);
-                               Bus_ApplyMenuChange(bus);
-                           }};
+        keys[Bus_At(k)] = {.label = Labels[Bus_At(k)],
+                           .chosen = [bus, k] { return BusI2cParams.addressExcludesRw[Bus_At(bus)] == k; },
+                           .press =
+                               [bus, k] {
+                                   std::uint8_t& excluded = BusI2cParams.addressExcludesRw[Bus_At(bus)];
+                                   if (excluded == k) return;
+                                   excluded = static_cast<std::uint8_t>(k);
+                                   Bus_ApplyMenuChange(bus);
+                               }};
     return {.id = SideMenu::Bus1I2cRw + bus,
             .title = N_("Include R/W in address"),
             .keys = std::move(keys),
@@ -188,16 +187,16 @@ SideMenuDef DisplayMenu(SideMenu id, PerBus<BusDisplayFormat>& formats, int bus,
     constexpr std::array<const char*, 3> Labels{N_("Hex"), N_("Binary"), N_("ASCII")};
     std::array<MenuKey, SideKeyCount> keys{};
     for (int k = 0; k < count; ++k)
-        keys[At(k)] = {.label = Labels[At(k)],
-                       .chosen = [&formats, bus, k] { return Index(formats[At(bus)]) == k; },
-                       .press =
-                           [&formats, bus, k, after] {
-                               if (Index(formats[At(bus)]) == k) return;
-                               formats[At(bus)] = static_cast<BusDisplayFormat>(k);
-                               if (after) after(bus);
-                               SearchDecodeState.raise(DecodeState::Redraw);
-                               Bus_RequestTableRedraw();
-                           }};
+        keys[Bus_At(k)] = {.label = Labels[Bus_At(k)],
+                           .chosen = [&formats, bus, k] { return Index(formats[Bus_At(bus)]) == k; },
+                           .press =
+                               [&formats, bus, k, after] {
+                                   if (Index(formats[Bus_At(bus)]) == k) return;
+                                   formats[Bus_At(bus)] = static_cast<BusDisplayFormat>(k);
+                                   if (after) after(bus);
+                                   SearchDecodeState.raise(DecodeState::Redraw);
+                                   Bus_RequestTableRedraw();
+                               }};
     return {.id = id, .title = N_("Display"), .keys = std::move(keys), .knob = Bus_StepRowPosition};
 }
 
@@ -208,7 +207,7 @@ SourceList Bus_LineSourceList(int bus, bool optional) {
     return {.size = first + AnalogLines + DigitalLines, .available = [bus, first](int code) {
                 if (code < first) return true;
                 const int line = code - first;
-                if (BusDecodeSettings.sourceKind[At(bus % BusCount)] == BusSourceKind::Digital)
+                if (BusDecodeSettings.sourceKind[Bus_At(bus % BusCount)] == BusSourceKind::Digital)
                     return line >= AnalogLines && line - AnalogLines < LaChannelCount;
                 return line < std::min(AnalogLines, Sys_AnalogChannelCount);
             }};

@@ -43,9 +43,8 @@ constexpr std::array<const char*, 6> AddressTypeNames{N_("General Call"), N_("ST
 // The type names beside a bus; the bottom key calls a CAN FD bus CAN.
 constexpr std::array<const char*, 8> BusTypeTags{"UART", "I2C", "SPI", N_("Parallel"), "CAN", "LIN", "", "CAN FD"};
 constexpr bool CanFdAsCan = true;
-std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
 std::string SourceBusTypeName(int bus, bool canFdAsCan = false) {
-    const BusType type = BusDecodeSettings.protocol[At(bus % BusCount)].type;
+    const BusType type = BusDecodeSettings.protocol[Bus_At(bus % BusCount)].type;
     if (canFdAsCan && type == BusType::CanFd) return "CAN";
     return ClampedAt(BusTypeTags, static_cast<int>(type));
 }
@@ -72,14 +71,7 @@ struct Role {
 
     std::size_t bus() const { return records.common.sourceBus % BusCount; }
     int busIndex() const { return static_cast<int>(bus()); }
-    void apply() const {
-        if (search) {
-            Sys_RequestSearchUpdate(SearchUpdate::Search);
-        } else {
-            Fpga_ApplyBusTrigger(BusTriggerSettings.sourceBus);
-            PanelPaintFlags.raise(Panel::Trigger);
-        }
-    }
+    void apply() const { Bus_ApplyConditions(search); }
     const char* onLabel() const { return search ? N_("Search On") : N_("Trigger On"); }
 };
 
@@ -295,7 +287,7 @@ std::array<MenuKey, SideKeyCount> FrameDataKeys(const Role& role, PerBus<DataQua
               .press = [key] { key(2); },
               .knob = [size](int count) { size(count, DataSizeKind); }},
              [&] {
-                 MenuKey pattern = PatternKey(role, N_("Data"), kind, 3);
+                 MenuKey pattern = PatternKey(role, N_("Data"), kind, ConditionKey::DataPattern);
                  pattern.press = ResettingEditors([key] { key(3); });
                  return pattern;
              }()}};
@@ -308,14 +300,14 @@ void RegisterCanMenus(const Role& role) {
     Menu_Register(SideMenuDef{.id = ids.canFrameType2,
                               .title = N_("Frame Type"),
                               .keys = ChoiceKeys(role, can.frameType, FrameTypeNames, role.set.canFrameType)});
-    MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::CanIdentifier, 2);
-    identifier.press = ResettingEditors([&role] { role.set.canIdMode(2); });
+    MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::CanIdentifier, ConditionKey::IdPattern);
+    identifier.press = ResettingEditors([&role] { role.set.canIdMode(ConditionKey::IdPattern); });
     Menu_Register(SideMenuDef{.id = ids.canIdentifier,
                               .title = N_("CAN Identifier"),
                               .keys = {{{.label = N_("Format"),
                                          .choices = N_("Standard|Extended"),
                                          .choice = [&role] { return role.records.can.extendedIdentifier[role.bus()]; },
-                                         .press = [&role] { role.set.canIdMode(1); }},
+                                         .press = [&role] { role.set.canIdMode(ConditionKey::IdFormat); }},
                                         std::move(identifier)}}});
     Menu_Register(SideMenuDef{.id = ids.canData,
                               .title = N_("CAN Data"),
@@ -330,7 +322,7 @@ void RegisterLinMenus(const Role& role) {
     LinConditionRecord& lin = role.records.lin;
     const Role::Ids& ids = role.ids;
     Menu_Register(OnMenu(role, ids.linOn, lin.condition, LinNames, role.set.linCondition));
-    MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::LinIdentifier, 1);
+    MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::LinIdentifier, ConditionKey::LinIdPattern);
     identifier.press = ResettingEditors([menu = ids.linIdentifier] { Bus_LinQualifierAndErrorKey(menu, 1); });
     Menu_Register(SideMenuDef{.id = ids.linIdentifier, .title = N_("LIN Identifier"), .keys = {{identifier}}});
     Menu_Register(
@@ -360,17 +352,17 @@ MenuKey BusKey(const Role& role) {
 void RegisterSourceBusMenu(const Role& role) {
     std::array<MenuKey, SideKeyCount> keys{};
     for (int bus = 0; bus < BusCount; ++bus)
-        keys[At(bus)] = {.label = bus == 0 ? "B1" : "B2",
-                         .chosen = [&role, bus] { return role.busIndex() == bus; },
-                         .note = [bus] { return Bus_DrawSourceBusItem(bus); },
-                         .press =
-                             [&role, bus] {
-                                 if (role.search) {
-                                     Bus_SearchSourceBusKey(bus + 1);
-                                 } else {
-                                     Bus_TriggerSourceBusKey(bus + 1);
-                                 }
-                             }};
+        keys[Bus_At(bus)] = {.label = bus == 0 ? "B1" : "B2",
+                             .chosen = [&role, bus] { return role.busIndex() == bus; },
+                             .note = [bus] { return Bus_DrawSourceBusItem(bus); },
+                             .press =
+                                 [&role, bus] {
+                                     if (role.search) {
+                                         Bus_SearchSourceBusKey(bus + 1);
+                                     } else {
+                                         Bus_TriggerSourceBusKey(bus + 1);
+                                     }
+                                 }};
     Menu_Register(SideMenuDef{.id = role.search ? SideMenu::SearchSourceBus : SideMenu::TriggerSourceBus,
                               .title = N_("Source Bus"),
                               .keys = std::move(keys)});

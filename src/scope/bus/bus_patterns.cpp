@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "scope/bus/bus_identifiers.h"
+
 namespace {
 
 constexpr int WordBits = 32;
@@ -13,17 +15,14 @@ constexpr std::string_view HexDigits = "0123456789ABCDEF";
 constexpr int PatternKeyDigits = 8;
 constexpr std::string_view CutMark = "..";
 constexpr int I2cTenBits = 10, I2cSevenBits = 7;
-constexpr int CanExtendedBits = 29, CanStandardBits = 11;
 constexpr int LinIdentifierBits = 6, LinIdentifierWithParityBits = 8;
-
-std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
 
 template <std::size_t Words>
 BusPatternField FieldOf(BusPattern<Words>& pattern, int bus) {
-    return {pattern.value[At(bus)], pattern.mask[At(bus)]};
+    return {pattern.value[Bus_At(bus)], pattern.mask[Bus_At(bus)]};
 }
 
-int UartCharacterBits(int bus) { return 9 - std::clamp<int>(BusUartParams.dataBitsCode[At(bus)], 0, 4); }
+int UartCharacterBits(int bus) { return 9 - std::clamp<int>(BusUartParams.dataBitsCode[Bus_At(bus)], 0, 4); }
 
 }  // namespace
 
@@ -47,7 +46,7 @@ BusPatternField Bus_PatternField(const BusConditionRecords& records, BusPatternK
 
 int Bus_PatternWidth(const BusConditionRecords& records, BusPatternKind kind, int bus) {
     const BusConditionRecord& settings = records.common;
-    const std::size_t b = At(bus);
+    const std::size_t b = Bus_At(bus);
     const auto bytes = [](int size) { return 8 * std::max(size, 1); };
     int width = 0;
     switch (kind) {
@@ -59,7 +58,7 @@ int Bus_PatternWidth(const BusConditionRecords& records, BusPatternKind kind, in
     case BusPatternKind::UartRx: width = (settings.uartRxDataSize[b] + 1) * UartCharacterBits(bus); break;
     case BusPatternKind::Parallel: width = ParallelBusSettings.width[b]; break;
     case BusPatternKind::CanIdentifier:
-        width = records.can.extendedIdentifier[b] ? CanExtendedBits : CanStandardBits;
+        width = records.can.extendedIdentifier[b] ? CanExtendedIdBits : CanStandardIdBits;
         break;
     case BusPatternKind::CanData: width = bytes(records.can.dataSize[b]); break;
     case BusPatternKind::LinIdentifier:
@@ -76,7 +75,7 @@ std::string Bus_PatternToText(const BusConditionRecords& records, BusPatternKind
     const int width = Bus_PatternWidth(records, kind, bus);
     std::string text(static_cast<std::size_t>(width), '0');
     for (int bit = 0; bit < width; ++bit) {
-        const std::size_t word = At(bit / WordBits);
+        const std::size_t word = Bus_At(bit / WordBits);
         const int at = bit % WordBits;
         char& character = text[static_cast<std::size_t>(width - 1 - bit)];
         if (field.mask[word] >> at & 1) {
@@ -97,7 +96,7 @@ std::string Bus_PatternToHexText(const BusConditionRecords& records, BusPatternK
     for (int digit = digits - 1; digit >= 0; --digit) {
         const int low = digit * NibbleBits;
         const int bits = std::min(NibbleBits, width - low);
-        const std::size_t word = At(low / WordBits);
+        const std::size_t word = Bus_At(low / WordBits);
         const std::uint32_t inside = (1u << bits) - 1;
         const int at = low % WordBits;
         if (field.mask[word] >> at & inside) {
@@ -121,7 +120,7 @@ bool Bus_TextToPattern(const BusConditionRecords& records, std::string_view text
     const int width = Bus_PatternWidth(records, kind, bus);
     if (std::ssize(text) < width) return false;
     for (int bit = 0; bit < width; ++bit) {
-        const std::size_t word = At(bit / WordBits);
+        const std::size_t word = Bus_At(bit / WordBits);
         const std::uint32_t one = 1u << (bit % WordBits);
         const char character = text[static_cast<std::size_t>(width - 1 - bit)];
         if (character == '0' || character == '1') {

@@ -3,15 +3,12 @@
 #include <algorithm>
 
 #include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_identifiers.h"
 #include "scope/search/search_settings.h"
 
 namespace {
 
 constexpr int ByteBits = 8;
-constexpr int CanStandardBits = 11, CanExtendedBits = 29;
-constexpr int I2cSevenBitMask = 0x7F;
-constexpr int I2cTenBitMask = 0x3FF;
-constexpr int LinIdMask = 0x3F;
 constexpr int NineDataBits = 9;
 
 // Bit `i` of a pattern's words.
@@ -112,9 +109,10 @@ struct Matcher {
         const bool tenBit = c.serial.i2cTenBitAddress[b] != 0;
         // The pattern holds the address without its R/W bit.
         const std::uint32_t address = p.address >> 1;
-        const bool addressFits = (p.addressBits == 11) == tenBit &&
-                                 Matches(c.serial.i2cAddress, b, address, tenBit ? 10 : 7) &&
-                                 DirectionMatches(c.serial.i2cDirection[b], p.read);
+        const bool addressFits =
+            (p.addressBits == I2cTenBitAddressWithRw) == tenBit &&
+            Matches(c.serial.i2cAddress, b, address, tenBit ? I2cTenBitAddressBits : I2cSevenBitAddressBits) &&
+            DirectionMatches(c.serial.i2cDirection[b], p.read);
         const int count = c.serial.i2cDataSize[b] + 1;
         const auto data = [&] {
             if (p.dataCount < count) return false;
@@ -159,7 +157,7 @@ struct Matcher {
         // The direction is the trigger's: the search sees the frames on the wire.
         const auto idFits = [&] {
             return fields && p.extended == extended &&
-                   Matches(can.identifier, b, p.identifier, extended ? CanExtendedBits : CanStandardBits);
+                   Matches(can.identifier, b, p.identifier, extended ? CanExtendedIdBits : CanStandardIdBits);
         };
         const auto dataFits = [&] {
             return fields && !p.flags.test(PacketFlag::RemoteFrame) &&
@@ -194,8 +192,8 @@ struct Matcher {
         const bool fields = p.flags.test(PacketFlag::Fields);
         const bool withParity = BusLinParams.idWithParity[b] != 0;
         const auto idFits = [&] {
-            return fields &&
-                   Matches(lin.identifier, b, withParity ? p.identifier : p.identifier & LinIdMask, withParity ? 8 : 6);
+            return fields && Matches(lin.identifier, b, withParity ? p.identifier : p.identifier & LinIdMask,
+                                     withParity ? LinProtectedIdBits : LinIdBits);
         };
         const auto dataFits = [&] {
             return fields && DataQualifies(lin.data, b, lin.qualifier[b], lin.dataSize[b], result, p);
@@ -208,7 +206,7 @@ struct Matcher {
         case LinCondition::Data: return dataFits() ? p.start : -1;
         case LinCondition::IdentifierAndData: return idFits() && dataFits() ? p.start : -1;
         case LinCondition::WakeUp: return p.flags.test(PacketFlag::LinWakeUp) ? p.start : -1;
-        case LinCondition::Sleep: return fields && (p.identifier & LinIdMask) == 0x3C ? p.start : -1;
+        case LinCondition::Sleep: return fields && (p.identifier & LinIdMask) == LinDiagnosticRequest ? p.start : -1;
         case LinCondition::Error:
             return p.flags.test(Errors[std::min<std::size_t>(lin.errorType[b], Errors.size() - 1)]) ? p.start : -1;
         }

@@ -1,6 +1,7 @@
 // The settings of the two decoded buses: which protocol each speaks, and its lines and parameters.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,17 @@ inline constexpr int BusCount = 2;
 template <typename T>
 using PerBus = std::array<T, BusCount>;
 using BusBytes = PerBus<std::uint8_t>;
+// The index of a bus, 0 for B1 and 1 for B2, into its PerBus fields.
+constexpr std::size_t Bus_At(int bus) { return static_cast<std::size_t>(bus); }
+// One bus's field between the record in use and a copy of it: `load` takes the copy's value, otherwise the value in
+// use goes to the copy; converted to the type of the side it goes to.
+template <typename Live, typename Copy>
+void Bus_ExchangeField(PerBus<Live>& live, PerBus<Copy>& copy, std::size_t bus, bool load) {
+    if (load)
+        live[bus] = static_cast<Live>(copy[bus]);
+    else
+        copy[bus] = static_cast<Copy>(live[bus]);
+}
 
 enum class BusType : std::uint8_t { Uart, I2c, Spi, Parallel, Can, Lin, CanFd = 7 };
 enum class BusSourceKind : std::uint8_t { Analog, Digital };
@@ -18,6 +30,10 @@ enum class BusDisplayFormat : std::uint8_t { Hex, Binary, Ascii };
 
 // The characters that may end a UART packet, by the end-of-packet choice.
 inline constexpr std::array<std::uint32_t, 5> UartEndCharacters{0x00, 0x0A, 0x0D, 0x20, 0xFF};
+// The character of an end-of-packet choice; a choice past the list takes its last.
+constexpr std::uint32_t Bus_UartEndCharacter(std::uint8_t choice) {
+    return UartEndCharacters[std::min<std::size_t>(choice, UartEndCharacters.size() - 1)];
+}
 
 // A line that a protocol cannot do without.
 enum class BusLine : std::uint8_t { Ch1, Ch2, Ch3, Ch4, D0, D1 };

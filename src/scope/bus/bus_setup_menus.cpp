@@ -59,15 +59,14 @@ std::span<const BusType> ChoosableTypes() {
 }
 constexpr int CanLeastSamplePoint = 5, CanMostSamplePoint = 95, LinLeastSamplePoint = 10, LinMostSamplePoint = 90;
 
-std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
 BottomMenu MenuOf(int bus) {
-    const BusType type = BusDecodeSettings.protocol[At(bus)].type;
+    const BusType type = BusDecodeSettings.protocol[Bus_At(bus)].type;
     if (type == BusType::CanFd) return BottomMenu::Bus1Script + bus;
     return BottomMenu::Bus1Uart + 2 * std::min<int>(Index(type), Index(BusType::Lin)) + bus;
 }
 
 bool IsCanType(int bus) {
-    const BusType type = BusDecodeSettings.protocol[At(bus)].type;
+    const BusType type = BusDecodeSettings.protocol[Bus_At(bus)].type;
     return type == BusType::Can || type == BusType::CanFd;
 }
 
@@ -100,18 +99,19 @@ template <std::size_t N>
 MenuKey RateKey(const char* label, PerBus<std::int32_t>& rates, BusBytes& choices, int bus,
                 const std::array<std::int32_t, N>& list, std::int32_t customStart, std::function<std::string(int)> row,
                 KnobAction custom) {
-    return {.label = label,
-            .value = [&rates, &choices, &list, bus] { return RateText(list, rates[At(bus)], choices[At(bus)]); },
-            .list = {.count = static_cast<int>(N),
-                     .index = [&choices, bus] { return static_cast<int>(choices[At(bus)]); },
-                     .text = std::move(row),
-                     .choose =
-                         [&rates, &choices, &list, customStart, bus](int entry) {
-                             choices[At(bus)] = static_cast<std::uint8_t>(entry);
-                             rates[At(bus)] = entry == 0 ? customStart : list[static_cast<std::size_t>(entry)];
-                             Bus_ApplyMenuChange(bus);
-                         }},
-            .knob = std::move(custom)};
+    return {
+        .label = label,
+        .value = [&rates, &choices, &list, bus] { return RateText(list, rates[Bus_At(bus)], choices[Bus_At(bus)]); },
+        .list = {.count = static_cast<int>(N),
+                 .index = [&choices, bus] { return static_cast<int>(choices[Bus_At(bus)]); },
+                 .text = std::move(row),
+                 .choose =
+                     [&rates, &choices, &list, customStart, bus](int entry) {
+                         choices[Bus_At(bus)] = static_cast<std::uint8_t>(entry);
+                         rates[Bus_At(bus)] = entry == 0 ? customStart : list[static_cast<std::size_t>(entry)];
+                         Bus_ApplyMenuChange(bus);
+                     }},
+        .knob = std::move(custom)};
 }
 
 template <std::size_t N>
@@ -126,29 +126,29 @@ std::string Bus_DrawBaudRateEntry(int entry) {
 }
 std::string Bus_DrawDataBitsEntry(int entry) { return ClampedAt(DataBitsNames, entry); }
 std::string Bus_DrawBaudRateValue(int bus) {
-    return RateText(UartBaudRates, BusUartParams.bitRate[At(bus)], BusUartParams.bitRateChoice[At(bus)]);
+    return RateText(UartBaudRates, BusUartParams.bitRate[Bus_At(bus)], BusUartParams.bitRateChoice[Bus_At(bus)]);
 }
-std::string Bus_DrawDataBitsValue(int bus) { return std::to_string(9 - BusUartParams.dataBitsCode[At(bus)]); }
+std::string Bus_DrawDataBitsValue(int bus) { return std::to_string(9 - BusUartParams.dataBitsCode[Bus_At(bus)]); }
 std::string Bus_DrawUartConfigValue(int bus) {
     return Bus_DrawBaudRateValue(bus) + "-" + Bus_DrawDataBitsValue(bus) + "-" +
-           ClampedAt(ParityLetters, BusUartParams.parity[At(bus)]);
+           ClampedAt(ParityLetters, BusUartParams.parity[Bus_At(bus)]);
 }
 
-std::string Bus_DrawWordSizeValue(int bus) { return Format("%d bits", BusSpiParams.wordSizeCode[At(bus)] + 1); }
+std::string Bus_DrawWordSizeValue(int bus) { return Format("%d bits", BusSpiParams.wordSizeCode[Bus_At(bus)] + 1); }
 
 namespace {
 
 // The data bits: nine put the parity to none, and fewer bring back the parity that was chosen before.
 void SetDataBits(int bus, int code) {
-    std::uint8_t& bits = BusUartParams.dataBitsCode[At(bus)];
+    std::uint8_t& bits = BusUartParams.dataBitsCode[Bus_At(bus)];
     if (bits == code) return;
     bits = static_cast<std::uint8_t>(code);
-    std::uint8_t& parity = BusUartParams.parity[At(bus)];
+    std::uint8_t& parity = BusUartParams.parity[Bus_At(bus)];
     if (code == NineDataBits) {
-        BusUartParams.parityCopy[At(bus)] = parity;
+        BusUartParams.parityCopy[Bus_At(bus)] = parity;
         parity = 0;
     } else {
-        parity = BusUartParams.parityCopy[At(bus)];
+        parity = BusUartParams.parityCopy[Bus_At(bus)];
     }
     Bus_TrimPatternValue();
     Bus_TrimPatternMask();
@@ -157,58 +157,58 @@ void SetDataBits(int bus, int code) {
 
 SideMenuDef UartConfigMenu(int bus) {
     BusUartRecord& uart = BusUartParams;
-    return {
-        .id = SideMenu::Bus1UartConfig + bus,
-        .title = N_("Configuration"),
-        .keys = {{RateKey(N_("Baud Rate"), uart.bitRate, uart.bitRateChoice, bus, UartBaudRates, UartCustomStart,
-                          Bus_DrawBaudRateEntry, [](int count) { Bus_UartBaudRateStep(Bus_RateStepOf(count)); }),
-                  {.label = N_("Data Bits"),
-                   .value = [bus] { return Bus_DrawDataBitsValue(bus); },
-                   .list = {.count = static_cast<int>(DataBitsNames.size()),
-                            .index = [bus] { return static_cast<int>(BusUartParams.dataBitsCode[At(bus)]); },
-                            .text = Bus_DrawDataBitsEntry,
-                            .choose = [bus](int code) { SetDataBits(bus, code); }}},
-                  {.label = N_("Parity"),
-                   .choices = N_("None|Odd|Even"),
-                   .choice = ChoiceOf(uart.parity[At(bus)]),
-                   .press =
-                       [bus] {
-                           std::uint8_t& parity = BusUartParams.parity[At(bus)];
-                           parity = static_cast<std::uint8_t>((parity + 1) % ParityLetters.size());
-                           BusUartParams.parityCopy[At(bus)] = parity;
-                           Menu_RequestListClose();
-                           Bus_ApplyMenuChange(bus);
-                       }},
-                  {.label = N_("Packets"),
-                   .choices = N_("Off|On"),
-                   .choice = ChoiceOf(uart.packetView[At(bus)]),
-                   .press =
-                       [bus] {
-                           std::uint8_t& packets = BusUartParams.packetView[At(bus)];
-                           packets = static_cast<std::uint8_t>(packets == 0);
-                           Menu_RequestListClose();
-                           Bus_ApplyMenuChange(bus);
-                       }},
-                  {.label = N_("End of Packet"),
-                   .value =
-                       [bus] {
-                           return std::string(ClampedAt(EndCharacterNames, BusUartParams.endCharacterChoice[At(bus)]));
-                       },
-                   .greyed = [bus] { return BusUartParams.packetView[At(bus)] == 0; },
-                   .list = {.count = static_cast<int>(EndCharacterNames.size()),
-                            .index = ChoiceOf(uart.endCharacterChoice[At(bus)]),
-                            .text = [](int row) { return Bus_DrawListImageEntry(EndCharacterNames, row); },
-                            .choose =
-                                [bus](int row) {
-                                    BusUartParams.endCharacterChoice[At(bus)] = static_cast<std::uint8_t>(row);
-                                    Bus_ApplyMenuChange(bus);
-                                }}}}}};
+    return {.id = SideMenu::Bus1UartConfig + bus,
+            .title = N_("Configuration"),
+            .keys = {{RateKey(N_("Baud Rate"), uart.bitRate, uart.bitRateChoice, bus, UartBaudRates, UartCustomStart,
+                              Bus_DrawBaudRateEntry, [](int count) { Bus_UartBaudRateStep(Bus_RateStepOf(count)); }),
+                      {.label = N_("Data Bits"),
+                       .value = [bus] { return Bus_DrawDataBitsValue(bus); },
+                       .list = {.count = static_cast<int>(DataBitsNames.size()),
+                                .index = [bus] { return static_cast<int>(BusUartParams.dataBitsCode[Bus_At(bus)]); },
+                                .text = Bus_DrawDataBitsEntry,
+                                .choose = [bus](int code) { SetDataBits(bus, code); }}},
+                      {.label = N_("Parity"),
+                       .choices = N_("None|Odd|Even"),
+                       .choice = ChoiceOf(uart.parity[Bus_At(bus)]),
+                       .press =
+                           [bus] {
+                               std::uint8_t& parity = BusUartParams.parity[Bus_At(bus)];
+                               parity = static_cast<std::uint8_t>((parity + 1) % ParityLetters.size());
+                               BusUartParams.parityCopy[Bus_At(bus)] = parity;
+                               Menu_RequestListClose();
+                               Bus_ApplyMenuChange(bus);
+                           }},
+                      {.label = N_("Packets"),
+                       .choices = N_("Off|On"),
+                       .choice = ChoiceOf(uart.packetView[Bus_At(bus)]),
+                       .press =
+                           [bus] {
+                               std::uint8_t& packets = BusUartParams.packetView[Bus_At(bus)];
+                               packets = static_cast<std::uint8_t>(packets == 0);
+                               Menu_RequestListClose();
+                               Bus_ApplyMenuChange(bus);
+                           }},
+                      {.label = N_("End of Packet"),
+                       .value =
+                           [bus] {
+                               return std::string(
+                                   ClampedAt(EndCharacterNames, BusUartParams.endCharacterChoice[Bus_At(bus)]));
+                           },
+                       .greyed = [bus] { return BusUartParams.packetView[Bus_At(bus)] == 0; },
+                       .list = {.count = static_cast<int>(EndCharacterNames.size()),
+                                .index = ChoiceOf(uart.endCharacterChoice[Bus_At(bus)]),
+                                .text = [](int row) { return Bus_DrawListImageEntry(EndCharacterNames, row); },
+                                .choose =
+                                    [bus](int row) {
+                                        BusUartParams.endCharacterChoice[Bus_At(bus)] = static_cast<std::uint8_t>(row);
+                                        Bus_ApplyMenuChange(bus);
+                                    }}}}}};
 }
 
 // A press toggles a two-way SPI setting.
 MenuKey SpiToggleKey(const char* label, const char* choices, BusBytes& setting, int bus) {
-    return {.label = label, .choices = choices, .choice = ChoiceOf(setting[At(bus)]), .press = [&setting, bus] {
-                setting[At(bus)] = static_cast<std::uint8_t>(setting[At(bus)] == 0);
+    return {.label = label, .choices = choices, .choice = ChoiceOf(setting[Bus_At(bus)]), .press = [&setting, bus] {
+                setting[Bus_At(bus)] = static_cast<std::uint8_t>(setting[Bus_At(bus)] == 0);
                 Bus_ApplyMenuChange(bus);
             }};
 }
@@ -230,11 +230,11 @@ SideMenuDef SpiEdgeMenu(int bus) {
 
 MenuKey BitOrderKey(const char* label, int order, int bus) {
     return {.label = label,
-            .chosen = [order, bus] { return BusSpiParams.lsbFirst[At(bus)] == order; },
+            .chosen = [order, bus] { return BusSpiParams.lsbFirst[Bus_At(bus)] == order; },
             .press =
                 [order, bus] {
                     // The trigger is programmed again even when the order stays.
-                    BusSpiParams.lsbFirst[At(bus)] = static_cast<std::uint8_t>(order);
+                    BusSpiParams.lsbFirst[Bus_At(bus)] = static_cast<std::uint8_t>(order);
                     Bus_ApplyMenuChange(bus);
                 }};
 }
@@ -256,7 +256,7 @@ SideMenuDef SpiWordMenu(int bus) {
                           2, [] { return SpiConfigPages; }, [bus] { return SpiConfigPage(bus, 0); })}}};
 }
 
-bool IsCanFd(int bus) { return BusDecodeSettings.protocol[At(bus)].type == BusType::CanFd; }
+bool IsCanFd(int bus) { return BusDecodeSettings.protocol[Bus_At(bus)].type == BusType::CanFd; }
 
 SideMenuDef CanBitRateMenu(int bus) {
     MenuKey fast = RateKey(N_("Fast Bit Rate"), BusCanFdParams.dataRate, BusCanFdParams.dataRateChoice, bus,
@@ -285,15 +285,15 @@ SideMenuDef LinConfigMenu(int bus) {
             {RateKey(N_("Bit Rate"), BusLinParams.bitRate, BusLinParams.bitRateChoice, bus, LinBitRates, LinCustomStart,
                      Labels(LinBitRateLabels), [](int count) { Bus_LinBitRateStep(Bus_RateStepOf(count), 1); }),
              {.label = N_("Standard"),
-              .value = [bus] { return std::string(ClampedAt(LinStandardNames, BusLinParams.standard[At(bus)])); },
-              .list = NamesOf(LinStandardNames, [bus] { return static_cast<int>(BusLinParams.standard[At(bus)]); }),
+              .value = [bus] { return std::string(ClampedAt(LinStandardNames, BusLinParams.standard[Bus_At(bus)])); },
+              .list = NamesOf(LinStandardNames, [bus] { return static_cast<int>(BusLinParams.standard[Bus_At(bus)]); }),
               .knob = [](int count) { Bus_LinBitRateStep(count, 2); }},
              {.label = N_("Identifier"),
               .choices = N_("Id w/o Parity|Id with Parity"),
-              .choice = ChoiceOf(BusLinParams.idWithParity[At(bus)]),
+              .choice = ChoiceOf(BusLinParams.idWithParity[Bus_At(bus)]),
               .press = [bus] {
                   // The identifier pattern changes its width; the trigger's programming does not depend on it.
-                  std::uint8_t& parity = BusLinParams.idWithParity[At(bus)];
+                  std::uint8_t& parity = BusLinParams.idWithParity[Bus_At(bus)];
                   parity = static_cast<std::uint8_t>(parity == 0);
                   Sys_RequestSearchUpdate(Bus_IsSearchBusDecoding() ? SearchUpdate::Both : SearchUpdate::Decode);
               }}}}};
@@ -303,7 +303,7 @@ SideMenuDef LinConfigMenu(int bus) {
 void TypeStep(int bus, int count) {
     // A record that was taken under one protocol is not decoded as another.
     if (Hor_IsStopped()) return Msg_Show(Message::SettingsConflict);
-    const BusType now = BusDecodeSettings.protocol[At(bus)].type;
+    const BusType now = BusDecodeSettings.protocol[Bus_At(bus)].type;
     const std::span<const BusType> types = ChoosableTypes();
     const auto at = std::ranges::find(types, now) - types.begin();
     const auto last = static_cast<std::ptrdiff_t>(types.size()) - 1;
@@ -388,7 +388,7 @@ MenuKey ChoosePresetKey() {
 
 // The bottom keys of a CAN bus: its bit rate (the list's rate, or the user's own).
 std::string CanRateText(int bus) {
-    const std::size_t b = At(bus);
+    const std::size_t b = Bus_At(bus);
     if (IsCanFd(bus)) return RateText(CanBitRates, BusCanFdParams.nominalRate[b], BusCanFdParams.nominalRateChoice[b]);
     return RateText(CanBitRates, BusCanParams.bitRate[b], BusCanParams.bitRateChoice[b]);
 }
@@ -413,7 +413,9 @@ void RegisterBusMenu(BottomMenu id, int bus, BusMenuKeys keys) {
         .keys =
             {{{.label = N_("Bus B"),
                .value =
-                   [bus] { return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus)].type))); },
+                   [bus] {
+                       return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[Bus_At(bus)].type)));
+                   },
                .opens = SideMenu::Bus1Type + bus,
                .knobKey = 1},
               {.label = N_("Define Inputs"), .greyed = unusable, .opens = keys.inputs, .knobKey = keys.inputsKnob},
@@ -473,10 +475,11 @@ void RegisterBus(int bus) {
          SideMenu::Bus1LinThreshold + bus,
          N_("Thresholds"),
          {.label = N_("Configure"),
-          .value = [bus] { return std::string(ClampedAt(LinStandardNames, BusLinParams.standard[At(bus)])); },
+          .value = [bus] { return std::string(ClampedAt(LinStandardNames, BusLinParams.standard[Bus_At(bus)])); },
           .note =
               [bus] {
-                  return std::string(BusLinParams.idWithParity[At(bus)] ? N_("Id with Parity") : N_("Id w/o Parity"));
+                  return std::string(BusLinParams.idWithParity[Bus_At(bus)] ? N_("Id with Parity")
+                                                                            : N_("Id w/o Parity"));
               },
           .opens = SideMenu::Bus1LinConfig + bus,
           .knobKey = 1},
@@ -500,41 +503,41 @@ void RegisterBus(int bus) {
 SideMenuDef BusTypeMenu(int bus) {
     const auto index = [bus] {
         const std::span<const BusType> types = ChoosableTypes();
-        const auto at = std::ranges::find(types, BusDecodeSettings.protocol[At(bus)].type);
+        const auto at = std::ranges::find(types, BusDecodeSettings.protocol[Bus_At(bus)].type);
         return static_cast<int>(at - types.begin());
     };
-    return {
-        .id = SideMenu::Bus1Type + bus,
-        .title = N_("Bus B"),
-        .keys = {{{.label = N_("Bus Type"),
-                   .value =
-                       [bus] {
-                           return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[At(bus)].type)));
-                       },
-                   // Only B1's protocol can be chosen; B2 keeps its own.
-                   .greyed = [bus] { return bus != 0; },
-                   .press = Bus_BusTypeKey,
-                   .list = {.count = [] { return static_cast<int>(ChoosableTypes().size()); },
-                            .index = index,
-                            .text =
-                                [](int row) {
-                                    const std::span<const BusType> types = ChoosableTypes();
-                                    const auto at = static_cast<std::size_t>(
-                                        std::clamp<int>(row, 0, static_cast<int>(types.size()) - 1));
-                                    return std::string(ClampedAt(TypeNames, Index(types[at])));
-                                },
-                            .choose = [bus, index](int row) { TypeStep(bus, row - index()); }}},
-                  {},
-                  {},
-                  {.label = N_("Analog Source"),
-                   .chosen = WhenEquals(BusDecodeSettings.sourceKind[At(bus)], BusSourceKind::Analog),
-                   .press = [bus] { Bus_SelectInputKind(bus, BusSourceKind::Analog); }},
-                  {.label = N_("Digital Source"),
-                   .chosen = WhenEquals(BusDecodeSettings.sourceKind[At(bus)], BusSourceKind::Digital),
-                   .press = [bus] { Bus_SelectInputKind(bus, BusSourceKind::Digital); }}}},
-        .knob = [](int count) {
-            if (!Menu_IsListShown()) Bus_StepRowPosition(count);
-        }};
+    return {.id = SideMenu::Bus1Type + bus,
+            .title = N_("Bus B"),
+            .keys = {{{.label = N_("Bus Type"),
+                       .value =
+                           [bus] {
+                               return std::string(
+                                   ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[Bus_At(bus)].type)));
+                           },
+                       // Only B1's protocol can be chosen; B2 keeps its own.
+                       .greyed = [bus] { return bus != 0; },
+                       .press = Bus_BusTypeKey,
+                       .list = {.count = [] { return static_cast<int>(ChoosableTypes().size()); },
+                                .index = index,
+                                .text =
+                                    [](int row) {
+                                        const std::span<const BusType> types = ChoosableTypes();
+                                        const auto at = static_cast<std::size_t>(
+                                            std::clamp<int>(row, 0, static_cast<int>(types.size()) - 1));
+                                        return std::string(ClampedAt(TypeNames, Index(types[at])));
+                                    },
+                                .choose = [bus, index](int row) { TypeStep(bus, row - index()); }}},
+                      {},
+                      {},
+                      {.label = N_("Analog Source"),
+                       .chosen = WhenEquals(BusDecodeSettings.sourceKind[Bus_At(bus)], BusSourceKind::Analog),
+                       .press = [bus] { Bus_SelectInputKind(bus, BusSourceKind::Analog); }},
+                      {.label = N_("Digital Source"),
+                       .chosen = WhenEquals(BusDecodeSettings.sourceKind[Bus_At(bus)], BusSourceKind::Digital),
+                       .press = [bus] { Bus_SelectInputKind(bus, BusSourceKind::Digital); }}}},
+            .knob = [](int count) {
+                if (!Menu_IsListShown()) Bus_StepRowPosition(count);
+            }};
 }
 
 // The lines of a protocol, one entry each of the Select list, and the threshold of the chosen one.
@@ -545,16 +548,16 @@ template <std::size_t N>
 SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::array<const char*, N>& lines,
                           ThresholdEntryText entry, ThresholdValueText value) {
     MenuKey select{.label = N_("Select"), .value = [bus, choice, &lines] {
-                       return std::string(ClampedAt(lines, choice ? (*choice)[At(bus)] : 0));
+                       return std::string(ClampedAt(lines, choice ? (*choice)[Bus_At(bus)] : 0));
                    }};
     if (choice) {
         // Each line with its source and that source's threshold: "Tx\tCH1 1.40V".
         select.list = {.count = static_cast<int>(N),
-                       .index = [bus, choice] { return static_cast<int>((*choice)[At(bus)]); },
+                       .index = [bus, choice] { return static_cast<int>((*choice)[Bus_At(bus)]); },
                        .text = [bus, entry](int row) { return entry(bus, row); },
                        .choose =
                            [bus, choice](int row) {
-                               (*choice)[At(bus)] = static_cast<std::uint8_t>(row);
+                               (*choice)[Bus_At(bus)] = static_cast<std::uint8_t>(row);
                                Bus_ThresholdSourceOfMenu();
                            }};
         select.select = [] { Bus_ThresholdSelectConfirm(); };
@@ -575,19 +578,19 @@ SideMenuDef EventTableMenu(int bus) {
             .title = N_("Event Table"),
             .keys = {{{.label = N_("Event Table"),
                        .choices = N_("Off|On"),
-                       .choice = ChoiceOf(BusDecodeSettings.eventTableOn[At(bus)]),
+                       .choice = ChoiceOf(BusDecodeSettings.eventTableOn[Bus_At(bus)]),
                        .press = [bus] { TableKey(bus, Bus_EventTableKey); }},
                       {.label = N_("Save Event Table"), .press = [] { Bus_ExportEventTable(); }},
                       {},
                       {.label = N_("Byte View"),
                        .choices = N_("Off|On"),
-                       .choice = ChoiceOf(BusDecodeSettings.byteViewOn[At(bus)]),
+                       .choice = ChoiceOf(BusDecodeSettings.byteViewOn[Bus_At(bus)]),
                        .press = [bus] { TableKey(bus, Bus_ByteViewKey); }}}},
             // The knob moves the table's cursor while the menu is shown, whichever key was pressed last, the way
             // that it moves the highlight of a list.
             // With the table off it moves the decode rows, as in the bus's other menus.
             .knob = [bus](int count) {
-                if (BusDecodeSettings.eventTableOn[At(bus)] == 0) return Bus_StepRowPosition(count);
+                if (BusDecodeSettings.eventTableOn[Bus_At(bus)] == 0) return Bus_StepRowPosition(count);
                 Bus_ScrollEventTable(count);
             }};
 }
@@ -608,15 +611,15 @@ void RegisterThresholdMenus(int bus) {
 }  // namespace
 
 std::string Bus_DrawUartThresholdEntry(int bus, int entry) {
-    const std::size_t b = At(bus % BusCount);
+    const std::size_t b = Bus_At(bus % BusCount);
     return ThresholdEntry(UartLines, entry, OptionalSource(entry == 0 ? BusUartParams.tx[b] : BusUartParams.rx[b]));
 }
 std::string Bus_DrawI2cThresholdEntry(int bus, int entry) {
-    const std::size_t b = At(bus % BusCount);
+    const std::size_t b = Bus_At(bus % BusCount);
     return ThresholdEntry(I2cLines, entry, Index(entry == 0 ? BusI2cParams.scl[b] : BusI2cParams.sda[b]));
 }
 std::string Bus_DrawSpiThresholdEntry(int bus, int entry) {
-    const std::size_t b = At(bus % BusCount);
+    const std::size_t b = Bus_At(bus % BusCount);
     const std::array<int, 4> sources{Index(BusSpiParams.sclk[b]), Index(BusSpiParams.ss[b]),
                                      OptionalSource(BusSpiParams.mosi[b]), OptionalSource(BusSpiParams.miso[b])};
     return ThresholdEntry(SpiLines, entry, ClampedAt(sources, entry));
@@ -631,7 +634,7 @@ namespace {
 // Whether the bus of the current set-up menu can take its lines: digital lines need the logic probe.
 bool KindUsable() {
     const int bus = Bus_MenuBusIndexAny();
-    return BusDecodeSettings.sourceKind[At(bus)] != BusSourceKind::Digital || LaChannelCount > 0;
+    return BusDecodeSettings.sourceKind[Bus_At(bus)] != BusSourceKind::Digital || LaChannelCount > 0;
 }
 
 }  // namespace
@@ -643,7 +646,7 @@ bool Bus_LinMenuUsable() { return KindUsable(); }
 // SPI has four lines: on analog channels it needs a four-channel model.
 bool Bus_SpiMenuUsable() {
     const int bus = Bus_MenuBusIndexAny();
-    switch (BusDecodeSettings.sourceKind[At(bus)]) {
+    switch (BusDecodeSettings.sourceKind[Bus_At(bus)]) {
     case BusSourceKind::Analog: return Sys_IsFourChannelModel();
     case BusSourceKind::Digital: return LaChannelCount > 0;
     }
@@ -682,8 +685,8 @@ void Bus_BusTypeKey() {
 
 void Bus_SelectInputKind(int bus, BusSourceKind kind) {
     if (bus < 0 || bus >= BusCount) return;
-    const BusType type = BusDecodeSettings.protocol[At(bus)].type;
-    BusSourceKind& stored = BusDecodeSettings.sourceKind[At(bus)];
+    const BusType type = BusDecodeSettings.protocol[Bus_At(bus)].type;
+    BusSourceKind& stored = BusDecodeSettings.sourceKind[Bus_At(bus)];
     if (type != BusType::Parallel) {
         if (kind == BusSourceKind::Digital && LaChannelCount == 0) {
             // The logic probe's lines come with the logic analyzer.
@@ -720,7 +723,7 @@ void Bus_RegisterSetupMenus() {
 // A bus key opens its bus's menu and decodes the bus, or, when the menu was open and closes, switches the bus off.
 void Bus_KeyAction(int bus) {
     // Without the logic module a bus on its lines comes back to the analog channels it had.
-    BusSourceKind& kind = BusDecodeSettings.sourceKind[At(bus)];
+    BusSourceKind& kind = BusDecodeSettings.sourceKind[Bus_At(bus)];
     if (!HwPresence.laModule && kind == BusSourceKind::Digital) {
         kind = BusSourceKind::Analog;
         Bus_ExchangeSourceSettings(bus, true);

@@ -5,53 +5,45 @@
 
 namespace {
 
-template <typename T>
-void Move(PerBus<T>& live, PerBus<T>& stored, std::size_t bus, bool load) {
-    if (load)
-        live[bus] = stored[bus];
-    else
-        stored[bus] = live[bus];
-}
-
 void ExchangeUart(UartLineStore& store, std::size_t b, bool load) {
     BusUartRecord& uart = BusUartParams;
-    Move(uart.tx, store.tx, b, load);
-    Move(uart.rx, store.rx, b, load);
-    Move(uart.thresholdLine, store.thresholdLine, b, load);
-    Move(uart.txListPosition, store.txListPosition, b, load);
-    Move(uart.rxListPosition, store.rxListPosition, b, load);
-    Move(uart.thresholdListPosition, store.thresholdListPosition, b, load);
+    Bus_ExchangeField(uart.tx, store.tx, b, load);
+    Bus_ExchangeField(uart.rx, store.rx, b, load);
+    Bus_ExchangeField(uart.thresholdLine, store.thresholdLine, b, load);
+    Bus_ExchangeField(uart.txListPosition, store.txListPosition, b, load);
+    Bus_ExchangeField(uart.rxListPosition, store.rxListPosition, b, load);
+    Bus_ExchangeField(uart.thresholdListPosition, store.thresholdListPosition, b, load);
 }
 
 void ExchangeI2c(I2cLineStore& store, std::size_t b, bool load) {
     BusI2cRecord& i2c = BusI2cParams;
-    Move(i2c.scl, store.scl, b, load);
-    Move(i2c.sda, store.sda, b, load);
-    Move(i2c.thresholdLine, store.thresholdLine, b, load);
-    Move(i2c.sclListPosition, store.sclListPosition, b, load);
-    Move(i2c.sdaListPosition, store.sdaListPosition, b, load);
-    Move(i2c.thresholdListPosition, store.thresholdListPosition, b, load);
+    Bus_ExchangeField(i2c.scl, store.scl, b, load);
+    Bus_ExchangeField(i2c.sda, store.sda, b, load);
+    Bus_ExchangeField(i2c.thresholdLine, store.thresholdLine, b, load);
+    Bus_ExchangeField(i2c.sclListPosition, store.sclListPosition, b, load);
+    Bus_ExchangeField(i2c.sdaListPosition, store.sdaListPosition, b, load);
+    Bus_ExchangeField(i2c.thresholdListPosition, store.thresholdListPosition, b, load);
 }
 
 void ExchangeSpi(SpiLineStore& store, std::size_t b, bool load) {
     BusSpiRecord& spi = BusSpiParams;
-    Move(spi.sclk, store.sclk, b, load);
-    Move(spi.ss, store.ss, b, load);
-    Move(spi.mosi, store.mosi, b, load);
-    Move(spi.miso, store.miso, b, load);
-    Move(spi.thresholdLine, store.thresholdLine, b, load);
-    Move(spi.sclkListPosition, store.sclkListPosition, b, load);
-    Move(spi.ssListPosition, store.ssListPosition, b, load);
-    Move(spi.mosiListPosition, store.mosiListPosition, b, load);
-    Move(spi.misoListPosition, store.misoListPosition, b, load);
-    Move(spi.thresholdListPosition, store.thresholdListPosition, b, load);
+    Bus_ExchangeField(spi.sclk, store.sclk, b, load);
+    Bus_ExchangeField(spi.ss, store.ss, b, load);
+    Bus_ExchangeField(spi.mosi, store.mosi, b, load);
+    Bus_ExchangeField(spi.miso, store.miso, b, load);
+    Bus_ExchangeField(spi.thresholdLine, store.thresholdLine, b, load);
+    Bus_ExchangeField(spi.sclkListPosition, store.sclkListPosition, b, load);
+    Bus_ExchangeField(spi.ssListPosition, store.ssListPosition, b, load);
+    Bus_ExchangeField(spi.mosiListPosition, store.mosiListPosition, b, load);
+    Bus_ExchangeField(spi.misoListPosition, store.misoListPosition, b, load);
+    Bus_ExchangeField(spi.thresholdListPosition, store.thresholdListPosition, b, load);
 }
 
 template <typename Record>
 void ExchangeSingle(Record& live, SingleLineStore& store, std::size_t b, bool load) {
-    Move(live.source, store.source, b, load);
-    Move(live.sourceListPosition, store.sourceListPosition, b, load);
-    Move(live.thresholdSource, store.thresholdSource, b, load);
+    Bus_ExchangeField(live.source, store.source, b, load);
+    Bus_ExchangeField(live.sourceListPosition, store.sourceListPosition, b, load);
+    Bus_ExchangeField(live.thresholdSource, store.thresholdSource, b, load);
 }
 
 // The parallel block serves both buses and has an edit copy beside the one in force.

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/casts.h"
+#include "scope/bus/bus_identifiers.h"
 #include "scope/bus/bus_source_store.h"
 #include "scope/core/search_request.h"
 #include "scope/hw/presence.h"
@@ -28,7 +29,6 @@ constexpr float TicksPerSecond = 250'000'000;
 constexpr int PatternBits = 128;
 constexpr int WordBits = 32;
 constexpr std::uint32_t AllOnes = ~0u;
-constexpr std::array<std::uint8_t, 5> EndCharacters{0x00, 0x0A, 0x0D, 0x20, 0xFF};
 constexpr std::uint32_t EndCharacterMask = 0xFFFFFF00;
 constexpr std::uint32_t SpiControl = 0x80000000, I2cControl = 0x80000001, UartControl = 0x80000002,
                         CanLinControl = 0x80000003;
@@ -57,8 +57,7 @@ struct Engine {
     }
 };
 
-std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
-bool OnDigitalLines(int bus) { return BusDecodeSettings.sourceKind[At(bus)] == BusSourceKind::Digital; }
+bool OnDigitalLines(int bus) { return BusDecodeSettings.sourceKind[Bus_At(bus)] == BusSourceKind::Digital; }
 
 // Points the engine at the bus's window and says so in the trigger flags.
 Engine EngineOf(int bus) {
@@ -99,21 +98,23 @@ void WriteSource(const Engine& engine, std::uint32_t word) {
 
 void WritePattern(const Engine& engine, const PackedPattern& pattern, bool second) {
     for (int i = 0; i < fpga::BusPatternWords; ++i) {
-        engine.write((second ? fpga::BusSecondPatternWord : fpga::BusPatternWord)[i], pattern.value[At(i)]);
-        engine.write((second ? fpga::BusSecondMaskWord : fpga::BusMaskWord)[i], pattern.mask[At(i)]);
+        engine.write((second ? fpga::BusSecondPatternWord : fpga::BusPatternWord)[i], pattern.value[Bus_At(i)]);
+        engine.write((second ? fpga::BusSecondMaskWord : fpga::BusMaskWord)[i], pattern.mask[Bus_At(i)]);
     }
 }
 
 bool IsRxCondition(UartCondition condition) { return Index(condition) % 2 == 1; }
-int UartDataBits(int bus) { return 9 - std::clamp<int>(BusUartParams.dataBitsCode[At(bus)], 0, 4); }
+int UartDataBits(int bus) { return 9 - std::clamp<int>(BusUartParams.dataBitsCode[Bus_At(bus)], 0, 4); }
 // SPI words whose bits fit the 128 of the pattern.
-int SpiPatternWords(int bus) { return PatternBits / (std::clamp<int>(BusSpiParams.wordSizeCode[At(bus)], 0, 31) + 1); }
+int SpiPatternWords(int bus) {
+    return PatternBits / (std::clamp<int>(BusSpiParams.wordSizeCode[Bus_At(bus)], 0, 31) + 1);
+}
 
 // ---- Data patterns of UART, I2C and SPI
 
 template <std::size_t Words>
 PackedPattern PackFrom(const BusPattern<Words>& pattern, int bus, int width, int units, bool reverse) {
-    return Bus_PackPattern(pattern.value[At(bus)], pattern.mask[At(bus)], width, units, reverse);
+    return Bus_PackPattern(pattern.value[Bus_At(bus)], pattern.mask[Bus_At(bus)], width, units, reverse);
 }
 
 enum class UartClass : std::uint32_t { Start, EndOfPacket, Data, Other };
@@ -132,7 +133,8 @@ UartClass ClassOf(UartCondition condition) {
 
 int UartDataSize(int bus) {
     const BusConditionRecord& settings = BusTriggerSettings;
-    return IsRxCondition(settings.uart[At(bus)]) ? settings.uartRxDataSize[At(bus)] : settings.uartTxDataSize[At(bus)];
+    return IsRxCondition(settings.uart[Bus_At(bus)]) ? settings.uartRxDataSize[Bus_At(bus)]
+                                                     : settings.uartTxDataSize[Bus_At(bus)];
 }
 
 }  // namespace
@@ -149,9 +151,10 @@ PackedPattern Bus_PackPattern(std::span<const std::uint32_t> value, std::span<co
     };
     packed.value.fill(0);
     if (!reverseUnits) {
-        for (int bit = 0; bit < bits; ++bit) packed.value[At(bit / WordBits)] |= source(value, bit) << (bit % WordBits);
+        for (int bit = 0; bit < bits; ++bit)
+            packed.value[Bus_At(bit / WordBits)] |= source(value, bit) << (bit % WordBits);
         for (int word = 0; word * WordBits < bits; ++word) {
-            packed.mask[At(word)] = At(word) < mask.size() ? mask[At(word)] : AllOnes;
+            packed.mask[Bus_At(word)] = Bus_At(word) < mask.size() ? mask[Bus_At(word)] : AllOnes;
         }
         return packed;
     }
@@ -167,11 +170,11 @@ PackedPattern Bus_PackPattern(std::span<const std::uint32_t> value, std::span<co
                 unitMask |= (inWord ? source(mask, from) : 1u) << (width - 1 - bit);
             }
             const std::uint32_t field = width == WordBits ? AllOnes : (1u << width) - 1;
-            packed.value[At(word)] |= unitValue << offset;
-            packed.mask[At(word)] &= ~(field << offset) | (unitMask << offset);
+            packed.value[Bus_At(word)] |= unitValue << offset;
+            packed.mask[Bus_At(word)] &= ~(field << offset) | (unitMask << offset);
         }
     }
-    if (bits % WordBits != 0 && word > 0) packed.mask[At(word - 1)] |= AllOnes << (bits % WordBits);
+    if (bits % WordBits != 0 && word > 0) packed.mask[Bus_At(word - 1)] |= AllOnes << (bits % WordBits);
     return packed;
 }
 
@@ -184,7 +187,7 @@ void Fpga_WriteBusPattern(int bus) {
     const Engine engine{OnDigitalLines(bus) ? PeriphRegs : FpgaRegs,
                         OnDigitalLines(bus) ? BusTriggerModule : BusTriggerMain, OnDigitalLines(bus)};
     const BusConditionRecord& settings = BusTriggerSettings;
-    const std::size_t b = At(bus);
+    const std::size_t b = Bus_At(bus);
     switch (BusDecodeSettings.protocol[b].type) {
     case BusType::I2c:
         WritePattern(engine, PackFrom(settings.i2cData, bus, 8, settings.i2cDataSize[b] + 1, false), false);
@@ -208,7 +211,7 @@ void Fpga_WriteBusPattern(int bus) {
             const auto& pattern = IsRxCondition(condition) ? settings.uartRx : settings.uartTx;
             WritePattern(engine, PackFrom(pattern, bus, width, UartDataSize(bus) + 1, true), false);
         } else if (ClassOf(condition) == UartClass::EndOfPacket) {
-            const std::uint32_t character = ClampedAt(EndCharacters, BusUartParams.endCharacterChoice[b]);
+            const std::uint32_t character = Bus_UartEndCharacter(BusUartParams.endCharacterChoice[b]);
             const std::array<std::uint32_t, 1> value{character}, mask{EndCharacterMask};
             WritePattern(engine, Bus_PackPattern(value, mask, width, 1, true), false);
         }
@@ -220,7 +223,7 @@ void Fpga_WriteBusPattern(int bus) {
 
 void Fpga_ProgramUartTrigger(int bus) {
     const Engine engine = EngineOf(bus);
-    const std::size_t b = At(bus);
+    const std::size_t b = Bus_At(bus);
     const UartCondition condition = BusTriggerSettings.uart[b];
     const OptionalBusLine line = IsRxCondition(condition) ? BusUartParams.rx[b] : BusUartParams.tx[b];
     const std::uint32_t polarity = BusUartParams.inverted[b] != 0 ? PolarityBit : 0;
@@ -240,7 +243,7 @@ void Fpga_ProgramUartTrigger(int bus) {
 
 void Fpga_ProgramI2cTrigger(int bus) {
     const Engine engine = EngineOf(bus);
-    const std::size_t b = At(bus);
+    const std::size_t b = Bus_At(bus);
     const std::uint32_t scl = Line(BusI2cParams.scl[b], engine.module), sda = Line(BusI2cParams.sda[b], engine.module);
     WriteSource(engine, (16 * sda + scl) & 0xFF);
     engine.write(fpga::TrigBusControl, &BusTriggerMirror::control, I2cControl);
@@ -262,7 +265,7 @@ void Fpga_ProgramI2cTrigger(int bus) {
 
 void Fpga_ProgramSpiTrigger(int bus) {
     const Engine engine = EngineOf(bus);
-    const std::size_t b = At(bus);
+    const std::size_t b = Bus_At(bus);
     const BusSpiRecord& spi = BusSpiParams;
     const std::uint32_t polarity = 2u * (spi.risingClock[b] != 0) + (spi.ssActiveHigh[b] != 0);
     const std::uint32_t word = polarity << 16 | OptionalLine(spi.miso[b], engine.module) << 12 |
@@ -316,7 +319,7 @@ void WriteFramePattern(const Engine& engine, const PackedPattern& pattern) { Wri
 
 void Fpga_ProgramCanTrigger(int bus) {
     const Engine engine = EngineOf(bus);
-    const std::size_t b = At(bus);
+    const std::size_t b = Bus_At(bus);
     const CanConditionRecord& settings = BusCanTriggerSettings;
     // Every probe but CAN_H sees the dominant level low.
     WriteSource(engine, FrameSource(BusCanParams.probeType[b] != 0, BusCanParams.source[b], engine.module));
@@ -335,15 +338,15 @@ void Fpga_ProgramCanTrigger(int bus) {
     WriteThresholds(engine);
 
     // The identifier.
-    constexpr std::uint32_t StandardIds = 0x7FF, ExtendedIds = 0x1FFFFFFF, AboveStandard = 0x1FFFF800;
+    constexpr std::uint32_t AboveStandard = CanExtendedIdMask & ~CanStandardIdMask;
     std::uint32_t id = settings.identifier.value[b][0], idMask = settings.identifier.mask[b][0];
     if (extended) {
-        id &= ExtendedIds;
+        id &= CanExtendedIdMask;
     } else {
-        id &= StandardIds;
+        id &= CanStandardIdMask;
         idMask |= AboveStandard;
     }
-    if (settings.condition[b] == CanCondition::FrameType && settings.frameType[b] == 1) idMask = ExtendedIds;
+    if (settings.condition[b] == CanCondition::FrameType && settings.frameType[b] == 1) idMask = CanExtendedIdMask;
     engine.write(fpga::BusFrameId, id);
     engine.write(fpga::BusFrameIdMask, idMask);
 
@@ -367,7 +370,7 @@ void Fpga_ProgramCanTrigger(int bus) {
 
 void Fpga_ProgramLinTrigger(int bus) {
     const Engine engine = EngineOf(bus);
-    const std::size_t b = At(bus);
+    const std::size_t b = Bus_At(bus);
     const LinConditionRecord& settings = BusLinTriggerSettings;
     WriteSource(engine, FrameSource(BusLinParams.inverted[b] == 0, BusLinParams.source[b], engine.module));
     engine.write(fpga::TrigBusControl, &BusTriggerMirror::control, CanLinControl);
@@ -380,9 +383,8 @@ void Fpga_ProgramLinTrigger(int bus) {
     WriteFrameTiming(engine, BusLinParams.bitRate[b], BusLinParams.samplePoint[b]);
     WriteThresholds(engine);
 
-    constexpr std::uint32_t LinIds = 0x3F;
-    engine.write(fpga::BusFrameId, settings.identifier.value[b][0] & LinIds);
-    engine.write(fpga::BusFrameIdMask, settings.identifier.mask[b][0] | ~LinIds);
+    engine.write(fpga::BusFrameId, settings.identifier.value[b][0] & LinIdMask);
+    engine.write(fpga::BusFrameIdMask, settings.identifier.mask[b][0] | ~LinIdMask);
 
     // The bytes are left-aligned: the last four (or all) in word 1, the ones before them in word 0.
     const int n = std::clamp<int>(settings.dataSize[b], 1, 8);
@@ -415,7 +417,7 @@ int Fpga_ApplyBusTrigger(int bus) {
         return -1;
     }
     TrigShadowRegs.flags.set(fpga::TrigFlag::AutoSweep, Trigger.sweep == Sweep::Auto);
-    switch (BusDecodeSettings.protocol[At(bus)].type) {
+    switch (BusDecodeSettings.protocol[Bus_At(bus)].type) {
     case BusType::Uart: Fpga_ProgramUartTrigger(bus); break;
     case BusType::I2c: Fpga_ProgramI2cTrigger(bus); break;
     case BusType::Spi: Fpga_ProgramSpiTrigger(bus); break;
@@ -462,7 +464,7 @@ void Bus_ThresholdStep(int steps, int channel) {
 }
 
 void Bus_NoteThresholdCode(int channel, int code) {
-    if (channel >= 0 && channel < static_cast<int>(BusThresholdCodes.size())) BusThresholdCodes[At(channel)] = code;
+    if (channel >= 0 && channel < static_cast<int>(BusThresholdCodes.size())) BusThresholdCodes[Bus_At(channel)] = code;
 }
 
 void Bus_CopySearchToTrigger() {

@@ -4,58 +4,44 @@
 
 namespace {
 
-std::size_t At(int bus) { return static_cast<std::size_t>(bus == 0 ? 0 : 1); }
+// Any bus but B1 is taken as B2.
+std::size_t B1OrB2(int bus) { return bus == 0 ? 0 : 1; }
 
-BusType TypeOf(int bus) { return BusDecodeSettings.protocol[At(bus)].type; }
+BusType TypeOf(int bus) { return BusDecodeSettings.protocol[B1OrB2(bus)].type; }
+
+// The exchange with the record of the bus's type. Both kinds of bus keep the threshold's source in the CAN record.
+void Exchange(int bus, bool load) {
+    const std::size_t b = B1OrB2(bus);
+    BusCanRecord& menu = BusCanMenuParams;
+    if (TypeOf(bus) == BusType::Can) {
+        BusCanRecord& can = BusCanParams;
+        Bus_ExchangeField(menu.source, can.source, b, load);
+        Bus_ExchangeField(menu.sourceListPosition, can.sourceListPosition, b, load);
+        Bus_ExchangeField(menu.probeType, can.probeType, b, load);
+        Bus_ExchangeField(menu.samplePoint, can.samplePoint, b, load);
+        Bus_ExchangeField(menu.bitRateChoice, can.bitRateChoice, b, load);
+        Bus_ExchangeField(menu.format, can.format, b, load);
+        Bus_ExchangeField(menu.bitRate, can.bitRate, b, load);
+    } else if (TypeOf(bus) == BusType::CanFd) {
+        BusCanFdRecord& fd = BusCanFdParams;
+        Bus_ExchangeField(menu.source, fd.source, b, load);
+        Bus_ExchangeField(menu.sourceListPosition, fd.sourceListPosition, b, load);
+        Bus_ExchangeField(menu.probeType, fd.probe, b, load);
+        Bus_ExchangeField(menu.samplePoint, fd.samplePoint, b, load);
+        Bus_ExchangeField(menu.bitRateChoice, fd.nominalRateChoice, b, load);
+        Bus_ExchangeField(menu.format, fd.format, b, load);
+        Bus_ExchangeField(menu.bitRate, fd.nominalRate, b, load);
+    } else {
+        return;
+    }
+    Bus_ExchangeField(menu.thresholdSource, BusCanParams.thresholdSource, b, load);
+}
 
 }  // namespace
 
-void Bus_LoadCanMenuParams(int bus) {
-    const std::size_t b = At(bus);
-    BusCanRecord& menu = BusCanMenuParams;
-    if (TypeOf(bus) == BusType::Can) {
-        menu.source[b] = BusCanParams.source[b];
-        menu.sourceListPosition[b] = BusCanParams.sourceListPosition[b];
-        menu.probeType[b] = BusCanParams.probeType[b];
-        menu.samplePoint[b] = BusCanParams.samplePoint[b];
-        menu.bitRateChoice[b] = BusCanParams.bitRateChoice[b];
-        menu.format[b] = BusCanParams.format[b];
-        menu.thresholdSource[b] = BusCanParams.thresholdSource[b];
-        menu.bitRate[b] = BusCanParams.bitRate[b];
-    } else if (TypeOf(bus) == BusType::CanFd) {
-        menu.source[b] = static_cast<BusLine>(BusCanFdParams.source[b]);
-        menu.sourceListPosition[b] = BusCanFdParams.sourceListPosition[b];
-        menu.probeType[b] = static_cast<std::uint8_t>(BusCanFdParams.probe[b]);
-        menu.samplePoint[b] = static_cast<std::uint8_t>(BusCanFdParams.samplePoint[b]);
-        menu.bitRateChoice[b] = BusCanFdParams.nominalRateChoice[b];
-        menu.format[b] = BusCanFdParams.format[b];
-        menu.bitRate[b] = BusCanFdParams.nominalRate[b];
-        menu.thresholdSource[b] = BusCanParams.thresholdSource[b];
-    }
-}
+void Bus_LoadCanMenuParams(int bus) { Exchange(bus, true); }
 
 void Bus_SaveCanMenuParams(int bus) {
     if (MenuState.side == SideMenu::Bus1Type || MenuState.side == SideMenu::Bus2Type) return;
-    const std::size_t b = At(bus);
-    const BusCanRecord& menu = BusCanMenuParams;
-    if (TypeOf(bus) == BusType::Can) {
-        BusCanParams.source[b] = menu.source[b];
-        BusCanParams.sourceListPosition[b] = menu.sourceListPosition[b];
-        BusCanParams.probeType[b] = menu.probeType[b];
-        BusCanParams.samplePoint[b] = menu.samplePoint[b];
-        BusCanParams.bitRateChoice[b] = menu.bitRateChoice[b];
-        BusCanParams.format[b] = menu.format[b];
-        BusCanParams.thresholdSource[b] = menu.thresholdSource[b];
-        BusCanParams.bitRate[b] = menu.bitRate[b];
-    } else if (TypeOf(bus) == BusType::CanFd) {
-        BusCanFdParams.source[b] = static_cast<std::uint8_t>(menu.source[b]);
-        BusCanFdParams.sourceListPosition[b] = menu.sourceListPosition[b];
-        BusCanFdParams.probe[b] = static_cast<CanProbe>(menu.probeType[b]);
-        BusCanFdParams.samplePoint[b] = static_cast<std::int8_t>(menu.samplePoint[b]);
-        BusCanFdParams.nominalRateChoice[b] = menu.bitRateChoice[b];
-        BusCanFdParams.format[b] = menu.format[b];
-        BusCanFdParams.nominalRate[b] = menu.bitRate[b];
-        // Both kinds of bus keep the threshold's source in the CAN record.
-        BusCanParams.thresholdSource[b] = menu.thresholdSource[b];
-    }
+    Exchange(bus, false);
 }

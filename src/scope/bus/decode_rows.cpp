@@ -8,6 +8,7 @@
 
 #include "platform/kit/image.h"
 #include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_identifiers.h"
 #include "scope/bus/decode_view.h"
 #include "scope/bus/decode_windows.h"
 #include "scope/bus/event_table.h"
@@ -30,9 +31,9 @@ constexpr int FrameInset = 3;                // the slant at each end of a frame
 constexpr int CharacterWidth = 8;
 constexpr double PixelsPerPoint = 0.75;
 
-constexpr GrColour IdleColour = Rgb(153, 0, 153);
-constexpr GrColour TextColour = Rgb(255, 255, 255);
-constexpr GrColour OverflowBarColour = Rgb(255, 255, 255);
+constexpr GrColour IdleColour = Colour::Bus;
+constexpr GrColour TextColour = Colour::White;
+constexpr GrColour OverflowBarColour = Colour::White;
 constexpr GrColour OverflowTextColour = Colour::FrameOrange;
 constexpr std::array<GrColour, BusCount> FrameColours{Rgb(0, 170, 255), Rgb(255, 60, 200)};
 constexpr int IdleLineTop = 12, IdleLineBottom = 14;
@@ -250,7 +251,6 @@ void Bus_DrawAnnotation(DrawableId canvas, const BusDecodeResult& result, const 
 namespace {
 
 constexpr int MainCrcBits = 16, ZoomCrcBits = 15;  // the main view shows the CRC one bit wider
-constexpr int LinIdBits = 6, LinProtectedIdBits = 8;
 
 bool IsErrorField(const BusSegment& s) {
     switch (s.kind) {
@@ -327,8 +327,7 @@ public:
         : canvas_(canvas),
           bus_(bus),
           colour_(colour),
-          end_(UartEndCharacters[std::min<std::size_t>(BusUartParams.endCharacterChoice[static_cast<std::size_t>(bus)],
-                                                       UartEndCharacters.size() - 1)]) {}
+          end_(Bus_UartEndCharacter(BusUartParams.endCharacterChoice[static_cast<std::size_t>(bus)])) {}
 
     void add(const BusSegment& s, int pxs, int pxe) {
         if (!open_) {

@@ -37,9 +37,7 @@ bool MovePending = false;
 int MoveDelta = 0;
 bool WindowsMade = false;
 
-std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
-
-BusDecodeView& ViewOf(int bus) { return BusDecodeViews[At(bus) % BusCount]; }
+BusDecodeView& ViewOf(int bus) { return BusDecodeViews[Bus_At(bus) % BusCount]; }
 
 int Highest(const RowLimits& limits, int rows) { return rows > 1 ? limits.highestOfTwo : limits.highest; }
 
@@ -63,7 +61,7 @@ void Unmap(const BackedWindow& window) {
 
 // The rows a bus of its type shows: one for each data line that is connected.
 std::uint8_t RowsOf(int bus, BusType type) {
-    const auto b = At(bus);
+    const auto b = Bus_At(bus);
     const auto connected = [](OptionalBusLine line) { return line != OptionalBusLine::Off ? 1 : 0; };
     switch (type) {
     case BusType::Uart:
@@ -90,7 +88,7 @@ void RequestMarker(int bus) { OverlayRefreshBits.raise(NthFlag(OverlayRefresh::B
 
 // The stored place of a bus, as the markers and a saved setup keep it.
 void StorePlace(int bus, int rowPosition, int panePosition) {
-    BusDecodeRecord::Rows& at = BusDecodeSettings.rows[At(bus)];
+    BusDecodeRecord::Rows& at = BusDecodeSettings.rows[Bus_At(bus)];
     at.main = static_cast<std::int16_t>(rowPosition);
     at.zoomPane = static_cast<std::int16_t>(panePosition);
     RequestMarker(bus);
@@ -102,7 +100,7 @@ SearchUpdate UpdateKind() { return Bus_IsSearchBusDecoding() ? SearchUpdate::Bot
 // A data line switched on or off, by a key or a remote command: the rows follow, the table bus's through its moves.
 void FollowLines(int bus) {
     BusDecodeView& view = ViewOf(bus);
-    view.type = BusDecodeSettings.protocol[At(bus)].type;
+    view.type = BusDecodeSettings.protocol[Bus_At(bus)].type;
     const std::uint8_t rows = RowsOf(bus, view.type);
     if (rows == view.rows) return;
     if (bus == BusTableBus % BusCount && Bus_IsOn(bus)) {
@@ -116,7 +114,7 @@ void FollowLines(int bus) {
         }
     }
     view.rows = rows;
-    BusDecodeSettings.protocol[At(bus)].rowCount = rows;
+    BusDecodeSettings.protocol[Bus_At(bus)].rowCount = rows;
     Bus_ShowDecodeWindows(bus, false);
     if (rows > 0) Bus_ShowDecodeWindows(bus, Bus_IsOn(bus));
 }
@@ -142,16 +140,16 @@ void Bus_RefreshDecodeLayout() {
     BusTableBus = BusTriggerSettings.sourceBus % BusCount;
     BusZoomLayout = DisplayModeState == DisplayMode::Zoom;
     for (int bus = 0; bus < BusCount; ++bus) {
-        BusDecodeRecord::Rows& at = BusDecodeSettings.rows[At(bus)];
+        BusDecodeRecord::Rows& at = BusDecodeSettings.rows[Bus_At(bus)];
         const RowLimits& rowLimits = BusZoomLayout ? ZoomRowLimits : NormalRowLimits;
         at.main = static_cast<std::int16_t>(std::clamp<int>(at.main, rowLimits.lowest, rowLimits.highest));
         if (BusZoomLayout)
             at.zoomPane =
                 static_cast<std::int16_t>(std::clamp<int>(at.zoomPane, PaneRowLimits.lowest, PaneRowLimits.highest));
         BusDecodeView& view = ViewOf(bus);
-        view.type = BusDecodeSettings.protocol[At(bus)].type;
+        view.type = BusDecodeSettings.protocol[Bus_At(bus)].type;
         view.rows = RowsOf(bus, view.type);
-        BusDecodeSettings.protocol[At(bus)].rowCount = view.rows;
+        BusDecodeSettings.protocol[Bus_At(bus)].rowCount = view.rows;
         view.rowPosition = at.main;
         view.panePosition = at.zoomPane;
         for (BackedWindow& window : view.rowWindows) ClearWindow(window);
@@ -191,9 +189,9 @@ void Bus_ShowDecodeWindows(int bus, bool show) {
 void Bus_SetBusOn(int bus, bool on) {
     if (bus < 0 || bus >= BusCount) return;
     BusDecodeView& view = ViewOf(bus);
-    view.type = BusDecodeSettings.protocol[At(bus)].type;
+    view.type = BusDecodeSettings.protocol[Bus_At(bus)].type;
     view.rows = RowsOf(bus, view.type);
-    BusDecodeSettings.on[At(bus)] = on ? 1 : 0;
+    BusDecodeSettings.on[Bus_At(bus)] = on ? 1 : 0;
     if (!on) {
         Bus_ShowDecodeWindows(bus, false);
         BusTableBus = 1 - bus;
@@ -212,7 +210,7 @@ void Bus_SetBusOn(int bus, bool on) {
 
 void Bus_TurnOff(int bus) {
     const int b = bus == 0 ? 0 : 1;
-    BusDecodeSettings.on[At(b)] = 0;
+    BusDecodeSettings.on[Bus_At(b)] = 0;
     Bus_ShowDecodeWindows(b, false);
     Key_UpdateLongRecordFlags();
     SearchDecodeState.raise(DecodeState::Redraw);
@@ -220,7 +218,7 @@ void Bus_TurnOff(int bus) {
 
 void Bus_AllBusesOff() {
     for (int bus = 0; bus < BusCount; ++bus) {
-        BusDecodeSettings.on[At(bus)] = 0;
+        BusDecodeSettings.on[Bus_At(bus)] = 0;
         Bus_ShowDecodeWindows(bus, false);
     }
     Key_UpdateLongRecordFlags();
@@ -250,7 +248,7 @@ void Bus_StepRowPosition(int steps) {
     MovePending = true;
     MoveDelta += steps;
     const int bus = BusTableBus % BusCount;
-    const BusDecodeRecord::Rows& at = BusDecodeSettings.rows[At(bus)];
+    const BusDecodeRecord::Rows& at = BusDecodeSettings.rows[Bus_At(bus)];
     const int pane = BusZoomLayout ? at.zoomPane + steps / PaneStepDivisor : at.zoomPane;
     StorePlace(bus, at.main + steps, pane);
 }

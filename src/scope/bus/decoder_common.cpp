@@ -1,4 +1,5 @@
 #include "scope/bus/bus_decoders.h"
+#include "scope/bus/bus_identifiers.h"
 
 bool Bus_AddSegment(BusDecodeResult& result, int line, const BusSegment& segment) {
     auto& segments = result.segments[static_cast<std::size_t>(line)];
@@ -33,7 +34,7 @@ std::uint8_t Bus_LinProtectedId(std::uint8_t id) {
     const auto bit = [id](int n) { return (id >> n) & 1; };
     const int p0 = bit(0) ^ bit(1) ^ bit(2) ^ bit(4);
     const int p1 = 1 ^ bit(1) ^ bit(3) ^ bit(4) ^ bit(5);
-    return static_cast<std::uint8_t>((id & 0x3F) | (p0 << 6) | (p1 << 7));
+    return static_cast<std::uint8_t>((id & LinIdMask) | (p0 << LinIdBits) | (p1 << (LinIdBits + 1)));
 }
 
 std::uint8_t Bus_LinChecksum(std::span<const std::uint8_t> data, std::uint8_t protectedId, bool enhanced) {

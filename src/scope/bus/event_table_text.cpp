@@ -5,6 +5,7 @@
 #include "base/number_format.h"
 #include "base/text.h"
 #include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_identifiers.h"
 #include "scope/bus/event_table.h"
 
 namespace {
@@ -13,9 +14,8 @@ constexpr std::string_view LineEnd = "\r\n";
 constexpr std::string_view BlankField = "  ";
 constexpr int HexDigitBits = 4;
 constexpr int TimeDigits = 4;
-constexpr int CanStandardBits = 11, CanExtendedBits = 29;
 constexpr int DlcBits = 4, CanCrcBits = 15;
-constexpr int LinIdBits = 6, LinPidBits = 8, LinParityBits = 2;
+constexpr int LinParityBits = LinProtectedIdBits - LinIdBits;
 constexpr int ByteBits = 8;
 constexpr int WordBits = 32;
 constexpr int DataGroupBytes = 2;
@@ -171,7 +171,7 @@ void SpiRow(const BusDecodeResult& result, const BusPacket& p, const BusTableLay
 }
 
 std::string CanIdentifier(const BusPacket& p) {
-    if (p.flags.test(PacketFlag::Fields)) return Hex(p.extended ? CanExtendedBits : CanStandardBits, p.identifier);
+    if (p.flags.test(PacketFlag::Fields)) return Hex(p.extended ? CanExtendedIdBits : CanStandardIdBits, p.identifier);
     if (p.flags.test(PacketFlag::Overload)) return "Overload Frame";
     if (p.flags.test(PacketFlag::StuffError)) return "Bit Stuffing Error";
     if (p.flags.test(CanErrorFrame)) return "Error Frame";
@@ -213,8 +213,8 @@ std::string LinErrors(const BusPacket& p) {
 void LinRow(const BusDecodeResult& result, const BusPacket& p, const BusTableLayout& layout, RowCells& cells) {
     const bool wakeUp = p.flags.test(PacketFlag::LinWakeUp);
     const bool fields = p.flags.test(PacketFlag::Fields);
-    const int idBits = layout.linParityColumn ? LinIdBits : LinPidBits;
-    const std::uint32_t id = layout.linParityColumn ? p.identifier & 0x3F : p.identifier;
+    const int idBits = layout.linParityColumn ? LinIdBits : LinProtectedIdBits;
+    const std::uint32_t id = layout.linParityColumn ? p.identifier & LinIdMask : p.identifier;
     const int shift = layout.linParityColumn ? 0 : LinParityShift;
     cells.add(wakeUp ? "Wakeup" : fields ? Hex(idBits, id) : " ", LinColumns[0]);
     if (layout.linParityColumn) cells.add(fields && !wakeUp ? Hex(LinParityBits, p.parityBits) : " ", LinColumns[1]);

@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "scope/bus/bus_decoders.h"
+#include "scope/bus/bus_identifiers.h"
 
 namespace {
 
 constexpr int BitsPerByte = 8;
 constexpr int TenBitMarker = 0xF0;  // 11110xx of a 10-bit address's first byte
 constexpr int TenBitMarkerMask = 0xF8;
-constexpr int SevenBitWidth = 8;  // with the R/W bit
-constexpr int TenBitWidth = 11;
 
 struct I2cDecoder {
     BusDecodeResult& result;
@@ -58,7 +57,7 @@ struct I2cDecoder {
         if (byteIndex == 0) {
             tenBit = (byte & TenBitMarkerMask) == TenBitMarker;
             p.read = (byte & 1) != 0;
-            p.addressBits = tenBit ? TenBitWidth : SevenBitWidth;
+            p.addressBits = tenBit ? I2cTenBitAddressWithRw : I2cSevenBitAddressWithRw;
             // The 10-bit address with the R/W bit below it: a9 a8 from this byte, the rest from the next.
             p.address = tenBit ? static_cast<std::uint32_t>(((byte >> 1) & 0x3) << 9 | (byte & 1))
                                : static_cast<std::uint32_t>(byte);
@@ -67,14 +66,14 @@ struct I2cDecoder {
                 add({.start = byteStart,
                      .end = end,
                      .kind = BusSegmentKind::I2cAddress,
-                     .bits = SevenBitWidth,
+                     .bits = I2cSevenBitAddressWithRw,
                      .value = p.address});
         } else {
             p.address |= static_cast<std::uint32_t>(byte) << 1;
             add({.start = byteStart,
                  .end = end,
                  .kind = BusSegmentKind::I2cAddress,
-                 .bits = TenBitWidth,
+                 .bits = I2cTenBitAddressWithRw,
                  .value = p.address});
         }
         if (!ack) p.flags.raise(PacketFlag::MissingAck);

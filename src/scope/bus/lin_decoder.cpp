@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "scope/bus/bus_decoders.h"
+#include "scope/bus/bus_identifiers.h"
 
 namespace {
 
@@ -12,10 +13,8 @@ constexpr double ByteGapBits = 14;    // a response byte starts within this many
 constexpr double SyncWindowBits = 6;  // after a break, the sync byte's start bit comes within this many bits
 constexpr int ByteBits = 8;
 constexpr std::uint32_t SyncByte = 0x55;
-constexpr int IdentifierMask = 0x3F;
 constexpr int ParityShift = 6;
-constexpr int MaxResponseBytes = MaxLinBytes + 1;                            // with the checksum
-constexpr std::uint8_t DiagnosticRequest = 0x3C, DiagnosticResponse = 0x3D;  // always the classic checksum
+constexpr int MaxResponseBytes = MaxLinBytes + 1;  // with the checksum
 
 struct LinByte {
     int start = 0;
@@ -65,8 +64,8 @@ struct LinDecoder {
     }
 
     bool enhanced(std::uint8_t pid, std::span<const std::uint8_t> data, std::uint8_t checksum) const {
-        const std::uint8_t id = pid & IdentifierMask;
-        if (id == DiagnosticRequest || id == DiagnosticResponse) return false;
+        const std::uint8_t id = pid & LinIdMask;
+        if (id == LinDiagnosticRequest || id == LinDiagnosticResponse) return false;
         switch (settings.standard) {
         case LinStandard::V1: return false;
         case LinStandard::V2: return true;
@@ -122,7 +121,7 @@ struct LinDecoder {
         packet->identifier = pid;
         packet->parityBits = static_cast<std::uint8_t>(pid >> ParityShift);
         packet->flags.raise(PacketFlag::Fields);
-        const bool parityError = Bus_LinProtectedId(pid & IdentifierMask) != pid;
+        const bool parityError = Bus_LinProtectedId(pid & LinIdMask) != pid;
         if (parityError) packet->flags.raise(PacketFlag::LinParityError);
         addByte(*id, BusSegmentKind::LinIdentifier, parityError ? LinFieldError::Parity : LinFieldError::None);
         packet->end = id->stop;

@@ -23,10 +23,9 @@ namespace {
 constexpr std::array<const char*, ParallelEdgeCount> EdgeNames{N_("Rising"), N_("Falling"), N_("Either"), N_("None")};
 constexpr int PresetCount = 8;
 
-std::size_t At(int bus) { return static_cast<std::size_t>(bus); }
 ParallelBusRecord& Edit() { return ParallelBusEdit; }
-int WidthOf(int bus) { return std::clamp<int>(Edit().width[At(bus)], 1, MaxDigitalChannels); }
-bool Clocked(int bus) { return Edit().clockPresent[At(bus)] != 0; }
+int WidthOf(int bus) { return std::clamp<int>(Edit().width[Bus_At(bus)], 1, MaxDigitalChannels); }
+bool Clocked(int bus) { return Edit().clockPresent[Bus_At(bus)] != 0; }
 
 // The signal list: the clock first when there is one, then the bits from the highest down to bit 0.
 int SignalCount(int bus) { return WidthOf(bus) + (Clocked(bus) ? 1 : 0); }
@@ -41,11 +40,11 @@ int RowOfSignal(int bus, int signal) {
 
 // The selected signal, kept within the bus as it is now.
 int Selected(int bus) {
-    const int signal = Edit().selectedSignal[At(bus)];
+    const int signal = Edit().selectedSignal[Bus_At(bus)];
     if (signal == ParallelClockSignal && Clocked(bus)) return signal;
     return std::clamp(signal, 0, WidthOf(bus) - 1);
 }
-void Select(int bus, int signal) { Edit().selectedSignal[At(bus)] = static_cast<std::uint8_t>(signal); }
+void Select(int bus, int signal) { Edit().selectedSignal[Bus_At(bus)] = static_cast<std::uint8_t>(signal); }
 
 int ChannelOf(int bus, int signal) { return La_ParallelSignalSource(bus, signal) - FirstDigitalSource; }
 
@@ -79,25 +78,26 @@ void StepChannel(int bus, int count) {
 }
 
 SideMenuDef InputsMenu(int bus) {
-    return {.id = SideMenu::Bus1ParallelInputs + bus,
-            .title = N_("Define Inputs"),
-            .keys = {{
-                {.label = N_("Select Signal"),
-                 .value = [bus] { return SignalName(Selected(bus)); },
-                 .list = SignalList(bus, [bus](int signal) { return ChannelName(ChannelOf(bus, signal)); }),
-                 .knob = [bus](int count) { StepSelection(bus, count); }},
-                {.label = N_("Select Ch"),
-                 .value = [bus] { return ChannelName(ChannelOf(bus, Selected(bus))); },
-                 .knob = [bus](int count) { StepChannel(bus, count); }},
-                {.label = N_("Number of Bits"),
-                 .value = [bus] { return std::to_string(WidthOf(bus)); },
-                 .press = [] { Menu_RequestListClose(); },
-                 .knobKey = 3,
-                 .knob = [bus](int count) { La_SetParallelWidth(-count, bus); }},
-                {.label = N_("Clock Edge"),
-                 .value = [bus] { return std::string(ClampedAt(EdgeNames, Edit().clockEdge[At(bus)])); },
-                 .press = [bus] { La_SetParallelClockEdge((Edit().clockEdge[At(bus)] + 1) % ParallelEdgeCount, bus); }},
-            }}};
+    return {
+        .id = SideMenu::Bus1ParallelInputs + bus,
+        .title = N_("Define Inputs"),
+        .keys = {{
+            {.label = N_("Select Signal"),
+             .value = [bus] { return SignalName(Selected(bus)); },
+             .list = SignalList(bus, [bus](int signal) { return ChannelName(ChannelOf(bus, signal)); }),
+             .knob = [bus](int count) { StepSelection(bus, count); }},
+            {.label = N_("Select Ch"),
+             .value = [bus] { return ChannelName(ChannelOf(bus, Selected(bus))); },
+             .knob = [bus](int count) { StepChannel(bus, count); }},
+            {.label = N_("Number of Bits"),
+             .value = [bus] { return std::to_string(WidthOf(bus)); },
+             .press = [] { Menu_RequestListClose(); },
+             .knobKey = 3,
+             .knob = [bus](int count) { La_SetParallelWidth(-count, bus); }},
+            {.label = N_("Clock Edge"),
+             .value = [bus] { return std::string(ClampedAt(EdgeNames, Edit().clockEdge[Bus_At(bus)])); },
+             .press = [bus] { La_SetParallelClockEdge((Edit().clockEdge[Bus_At(bus)] + 1) % ParallelEdgeCount, bus); }},
+        }}};
 }
 
 // The preset of the selected signal's pod; nothing for a signal on an analog channel.
@@ -107,44 +107,46 @@ int PodOf(int bus) {
 }
 
 SideMenuDef ThresholdMenu(int bus) {
-    return {
-        .id = SideMenu::Bus1ParallelThreshold + bus,
-        .title = N_("Thresholds"),
-        .keys = {{
-            {.label = N_("Select"),
-             .value = [bus] { return SignalName(Selected(bus)); },
-             .list = SignalList(bus, [bus](int signal) { return VoltsOf(ChannelOf(bus, signal)); }),
-             .knob = [bus](int count) { StepSelection(bus, count); }},
-            {.label = N_("Threshold"),
-             .value = [bus] { return VoltsOf(ChannelOf(bus, Selected(bus))); },
-             .greyed = [bus] { return PodOf(bus) < 0; },
-             .knob =
-                 [bus](int count) {
-                     La_BusThresholdStep(-count, La_ParallelSignalSource(bus, Selected(bus)),
-                                         ThresholdAction::LineKnob);
-                 }},
-            {.label = N_("Choose Preset"),
-             .value =
-                 [bus] {
-                     return PodOf(bus) < 0 ? std::string("-")
-                                           : La_ThresholdPresetName(LaSettingsBlock.thresholdPreset[At(PodOf(bus))]);
-                 },
-             .greyed = [bus] { return PodOf(bus) < 0; },
-             .list = {.count = [] { return PresetCount; },
-                      .index =
-                          [bus] { return PodOf(bus) < 0 ? 0 : int{LaSettingsBlock.thresholdPreset[At(PodOf(bus))]}; },
-                      .text = La_ThresholdPresetName,
-                      .choose =
-                          [bus](int preset) {
-                              if (PodOf(bus) >= 0) La_ThresholdPresetKey(PodOf(bus), preset);
-                          }}},
-        }}};
+    return {.id = SideMenu::Bus1ParallelThreshold + bus,
+            .title = N_("Thresholds"),
+            .keys = {{
+                {.label = N_("Select"),
+                 .value = [bus] { return SignalName(Selected(bus)); },
+                 .list = SignalList(bus, [bus](int signal) { return VoltsOf(ChannelOf(bus, signal)); }),
+                 .knob = [bus](int count) { StepSelection(bus, count); }},
+                {.label = N_("Threshold"),
+                 .value = [bus] { return VoltsOf(ChannelOf(bus, Selected(bus))); },
+                 .greyed = [bus] { return PodOf(bus) < 0; },
+                 .knob =
+                     [bus](int count) {
+                         La_BusThresholdStep(-count, La_ParallelSignalSource(bus, Selected(bus)),
+                                             ThresholdAction::LineKnob);
+                     }},
+                {.label = N_("Choose Preset"),
+                 .value =
+                     [bus] {
+                         return PodOf(bus) < 0
+                                    ? std::string("-")
+                                    : La_ThresholdPresetName(LaSettingsBlock.thresholdPreset[Bus_At(PodOf(bus))]);
+                     },
+                 .greyed = [bus] { return PodOf(bus) < 0; },
+                 .list = {.count = [] { return PresetCount; },
+                          .index =
+                              [bus] {
+                                  return PodOf(bus) < 0 ? 0 : int{LaSettingsBlock.thresholdPreset[Bus_At(PodOf(bus))]};
+                              },
+                          .text = La_ThresholdPresetName,
+                          .choose =
+                              [bus](int preset) {
+                                  if (PodOf(bus) >= 0) La_ThresholdPresetKey(PodOf(bus), preset);
+                              }}},
+            }}};
 }
 
 SideMenuDef DisplayMenu(int bus) {
     const auto key = [bus](const char* label, BusDisplayFormat format) {
         return MenuKey{.label = label,
-                       .chosen = WhenEquals(ParallelBusSettings.format[At(bus)], format),
+                       .chosen = WhenEquals(ParallelBusSettings.format[Bus_At(bus)], format),
                        .press = [bus, format] { La_ParallelDisplayKey(bus, format == BusDisplayFormat::Hex ? 0 : 1); }};
     };
     return {.id = SideMenu::Bus1ParallelDisplay + bus,
@@ -161,10 +163,10 @@ BottomMenuDef BottomMenuOf(int bus) {
         .keys = {{
             {.label = N_("Bus"),
              .choices = N_("Off|On"),
-             .choice = ChoiceOf(BusDecodeSettings.on[At(bus)]),
+             .choice = ChoiceOf(BusDecodeSettings.on[Bus_At(bus)]),
              .press =
                  [bus] {
-                     BusDecodeSettings.on[At(bus)] = static_cast<std::uint8_t>(!Bus_IsOn(bus));
+                     BusDecodeSettings.on[Bus_At(bus)] = static_cast<std::uint8_t>(!Bus_IsOn(bus));
                      Bus_RefreshDecodeLayout();
                  }},
             {.label = N_("Bus B"), .value = N_("Parallel"), .opens = SideMenu::Bus1Type + bus, .knobKey = 1},
@@ -179,7 +181,8 @@ BottomMenuDef BottomMenuOf(int bus) {
              .opens = SideMenu::Bus1ParallelThreshold + bus,
              .knobKey = 1},
             {.label = N_("Bus Display"),
-             .value = [bus] { return ParallelBusSettings.format[At(bus)] == BusDisplayFormat::Hex ? "Hex" : "Binary"; },
+             .value =
+                 [bus] { return ParallelBusSettings.format[Bus_At(bus)] == BusDisplayFormat::Hex ? "Hex" : "Binary"; },
              .opens = SideMenu::Bus1ParallelDisplay + bus},
             {},
             {.label = N_("Edit Labels"), .opens = SideMenu::DigitalEditLabel},

@@ -6,6 +6,7 @@
 
 #include "scope/bus/bus_settings.h"
 #include "scope/bus/decode_view.h"
+#include "scope/display/interface_colours.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/search/screen_mapping.h"
 #include "scope/search/segment_settings.h"
@@ -19,7 +20,7 @@ constexpr int CrossingInset = 3;  // the slant of a crossing, each side of its c
 constexpr int DenseAfter = 2;     // changes a column or less apart that still draw nothing
 constexpr int DenseBlockWidth = 4, BlockHeight = 24;
 constexpr int NoClockEdge = 3;
-constexpr GrColour DenseColour = Rgb(255, 255, 255);
+constexpr GrColour DenseColour = Colour::White;
 
 int ColumnOfPoint(double point) { return static_cast<int>((point + HalfDisplayPoints) * 0.75); }
 

@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_identifiers.h"
 #include "scope/bus/event_table.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
@@ -27,9 +28,9 @@ constexpr int RuleInset = 6, RuleDrop = 10;  // the rule under the heading
 constexpr int FooterRuleY = 333;             // the rule under the page's last row
 // The cursor row's band: from above its text's baseline, between the table's margin and the scroll bar.
 constexpr int HighlightRise = 13, HighlightX = 13, HighlightWidth = 591, HighlightHeight = 16;
-constexpr GrColour Background = Rgb(0x42, 0x42, 0x42);
-constexpr GrColour Highlight = Rgb(0x58, 0x58, 0x58);
-constexpr GrColour RuleColour = Rgb(255, 255, 255);
+constexpr GrColour Background = Colour::DarkGrey;
+constexpr GrColour Highlight = Colour::Grey;
+constexpr GrColour RuleColour = Colour::White;
 constexpr GrColour KnobColour = Colour::FrameOrange;  // also the byte view's address and bytes
 // The scroll bar at the right of the table: its track, and a knob as long as the page's share of the rows.
 constexpr GrBox ScrollTrack{TableBox.width - 17, 39, 13, 291};
@@ -231,7 +232,8 @@ void Bus_ByteViewKey() {
 
 std::string Bus_PacketAddressHex(const BusPacket& packet) {
     if (!packet.flags.test(PacketFlag::Fields)) return {};
-    return Bus_FormatValue(packet.addressBits > 8 ? 12 : 8, packet.address, BusDisplayFormat::Hex);
+    return Bus_FormatValue(packet.addressBits > I2cSevenBitAddressWithRw ? 12 : 8, packet.address,
+                           BusDisplayFormat::Hex);
 }
 
 std::vector<std::string> Bus_PacketBytesHex(const BusDecodeResult& result, const BusPacket& packet) {

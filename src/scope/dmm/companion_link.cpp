@@ -26,6 +26,7 @@
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_hardware.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
@@ -34,6 +35,7 @@
 #include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure.h"
 #include "scope/options/option_hooks.h"
+#include "scope/options/option_menu.h"
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/files/bracketed_fields.h"
@@ -197,8 +199,7 @@ void Comp_ClearGeneratorIdentity() { Generator = {}; }
 // The option menu's generator key, the layout and the generator's badge follow whether a generator is attached;
 // the statistics table and the data log's windows are built again over the new layout.
 void RefreshForGenerator() {
-    constexpr int GeneratorKey = 6;
-    if (MenuState.bottom == BottomMenu::Options) Menu_RequestBottomItemRedraw(GeneratorKey);
+    if (MenuState.bottom == BottomMenu::Options) Menu_RequestBottomItemRedraw(OptionKey::ExternalGenerator);
     Gui_RequestLayoutRedraw();
     Gui_UpdateBadge(Badge::Generator);
     Meas_CloseStatisticsPanel();
@@ -445,8 +446,8 @@ int& CurrentPreset() { return Presets[static_cast<std::size_t>(Category)]; }
 
 // The info window of the demo menu.
 constexpr GrBox InfoBox{125, 50, 450, 300};
-constexpr GrColour InfoEdge = 0xFFE8FFFF, InfoFill = 0xFF424242;
-constexpr GrColour InfoText = 0xFFC0C0C0, InfoHighlight = 0xFF0066CC;  // the highlight is the interface's orange
+constexpr GrColour InfoEdge = Rgb(0xff, 0xff, 0xe8), InfoFill = Colour::DarkGrey;
+constexpr GrColour InfoText = Rgb(0xc0, 0xc0, 0xc0), InfoHighlight = Colour::FrameOrange;
 constexpr int InfoMargin = 5, InfoLineX = 20, InfoFirstLine = 25, InfoLinePitch = 20, InfoCharWidth = 8;
 constexpr int InfoTagLength = 3;  // "<L>", "<E>" and the like; colour tags have four
 

@@ -42,8 +42,6 @@ struct CalStep {
     const char* command;  // the output; a zero step's is "OUT 0V" or its like
 };
 
-bool IsAc(F function) { return function == F::AcV || function == F::AcMv || function == F::AcMa || function == F::AcA; }
-
 Socket SocketOf(F function) {
     if (function == F::DcMa || function == F::AcMa) return Socket::Milliamps;
     if (function == F::DcA || function == F::AcA) return Socket::Amps;
@@ -112,7 +110,7 @@ void Standby() {
 }
 
 void Output(const CalStep& step) {
-    const bool ac = IsAc(step.function);
+    const bool ac = Dmm_IsAc(step.function);
     if (step.kind == StepKind::Continuity) {
         Send(step.command);
     } else if (ac && step.kind == StepKind::Gain) {
@@ -304,7 +302,7 @@ bool Dmm_CalComputeContinuity(std::int64_t average) {
 }
 
 bool Dmm_CalibrateFromTrimmedReading(DmmFunction function, int range, double trimmed, std::int64_t rawCount) {
-    const bool ac = IsAc(function);
+    const bool ac = Dmm_IsAc(function);
     const std::int64_t average = ac ? Dmm_ClippedRms(rawCount) : Dmm_SignedMainCode(rawCount);
     if (average == 0 || !std::isfinite(trimmed) || (trimmed < 0) != (average < 0)) return false;
     const double scale = function == F::Ohm ? Dmm_OhmScale(range) : Dmm_RangeMultiplier(function, range);
@@ -342,7 +340,7 @@ void Dmm_AutoCalNext() {
 // One sample of the step's average; once the average holds still, its constant. True then.
 bool Dmm_CalMeasureStep() {
     const CalStep& step = Steps[State.step];
-    const bool ac = IsAc(step.function);
+    const bool ac = Dmm_IsAc(step.function);
     const auto read = [ac] { return ac ? Dmm_ClippedRms(Dmm_ReadRms()) : Dmm_SignedMainCode(Dmm_ReadMain()); };
     if (!Dmm_AverageStep(State.averager, read)) return false;
     DmmState.rawCount = State.averager.result;

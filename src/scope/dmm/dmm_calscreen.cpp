@@ -27,16 +27,14 @@ constexpr GrBox ScreenBox{51, 18, 600, 400};
 constexpr int BandHeight = 100, TextAscent = 16, TextDescent = 6;
 constexpr platform::Duration RepaintPeriod = 250ms;
 constexpr GrColour Active = Rgb(0, 255, 0), Inactive = Rgb(0x20, 0x20, 0x20);
-// 0xff0041ff, in the kit's order as below.
 constexpr GrColour ResultColour = Rgb(0xff, 0x41, 0x00), OffsetColour = Rgb(0, 255, 0);
 constexpr std::string_view OhmSign = "\u03a9";
 constexpr int HeaderY = 18, ConstantsX = 10, ConstantsY = 85, ConstantsPitch = 15, ValuesX = 320;
 constexpr int ReportX = 480;
 constexpr int EdgeBarWidth = 5;
-constexpr GrColour EdgeBarColour = Rgb(0xff, 0xff, 0xe8);  // 0xffe8ffff in the kit's order
+constexpr GrColour EdgeBarColour = Rgb(0xff, 0xff, 0xe8);
 constexpr std::size_t ReportLines = 30;
-// 0xff0000ff in the kit's order of alpha, blue, green and red.
-constexpr GrColour ReportColour = Rgb(0xff, 0x00, 0x00);
+constexpr GrColour ReportColour = Colour::Red;
 constexpr int AverageCountX = 290, AverageFirstY = 40, AveragePitch = 20, AverageSummaryY = 240;
 
 DrawableId Screen;
@@ -82,9 +80,6 @@ std::string LineText(const ConstantLine& line) {
     }
     return text;
 }
-
-bool IsAc(F f) { return f == F::AcV || f == F::AcMv || f == F::AcMa || f == F::AcA; }
-bool IsDc(F f) { return f == F::DcV || f == F::DcMv || f == F::DcMa || f == F::DcA; }
 
 std::string UnitOf(F f) {
     switch (f) {
@@ -163,8 +158,8 @@ void Paint() {
 void Dmm_CalDrawHeader(const PanelCanvas& canvas) {
     const F f = DmmState.activeFunction;
     canvas.text(5, HeaderY, "DMMCal", Colour::White, TextMode::Left);
-    canvas.text(60, HeaderY, "AC", IsAc(f) ? Active : Inactive, TextMode::Left);
-    canvas.text(80, HeaderY, "DC", IsDc(f) ? Active : Inactive, TextMode::Left);
+    canvas.text(60, HeaderY, "AC", Dmm_IsAc(f) ? Active : Inactive, TextMode::Left);
+    canvas.text(80, HeaderY, "DC", Dmm_IsDc(f) ? Active : Inactive, TextMode::Left);
     Dmm_DrawDiodeIcon(canvas.drawable(), f == F::Diode ? Active : Inactive, 102, 6);
     Dmm_DrawBeepIcon(canvas.drawable(), f == F::Continuity ? Active : Inactive, 120, 11);
     canvas.text(140, HeaderY, OhmSign, f == F::Ohm ? Active : Inactive, TextMode::Left);

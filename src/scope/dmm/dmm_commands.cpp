@@ -122,15 +122,15 @@ ScpiError SetMode(int mode) {
 
 // The setters press the meter's keys, which obey their greyed state.
 void SetState(bool on) {
-    if (on != DmmState.displayOn) Dmm_KeyAction(1);
+    if (on != DmmState.displayOn) Dmm_KeyAction(DmmKey::Display);
 }
 
 void SetMinMax(bool on) {
-    if (on != DmmState.minMax) Dmm_KeyAction(3);
+    if (on != DmmState.minMax) Dmm_KeyAction(DmmKey::MinMax);
 }
 
 void SetHold(bool on) {
-    if (on != DmmState.hold) Dmm_KeyAction(4);
+    if (on != DmmState.hold) Dmm_KeyAction(DmmKey::Hold);
 }
 
 float ShownReference() {

@@ -24,6 +24,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
 #include "scope/options/option_hooks.h"
+#include "scope/options/option_menu.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -53,9 +54,6 @@ constexpr platform::Duration BlinkPeriod = 200ms;
 
 bool CursorsOn() { return CursorSets.main.mode != CursorMode::Off; }
 bool ShowsStrip() { return CursorsOn() || DisplayModeState == DisplayMode::Xy; }
-
-bool IsAc(F f) { return f == F::AcV || f == F::AcMv || f == F::AcMa || f == F::AcA; }
-bool IsDc(F f) { return f == F::DcV || f == F::DcMv || f == F::DcMa || f == F::DcA; }
 
 // The range's label and the unit of the reading.
 std::pair<std::string, std::string> RangeAndUnit(bool strip) {
@@ -131,8 +129,8 @@ void Dmm_DrawPanel(const PanelCanvas& canvas, const std::string& reading) {
     const auto lit = [f](bool on) { return on ? Active : Inactive; };
     canvas.text(10, 18, "DMM", Colour::White, TextMode::Left);
     canvas.text(10, 30, "*", lit(BlinkOn), TextMode::Left);
-    canvas.text(40, 18, "AC", lit(IsAc(f)), TextMode::Left);
-    canvas.text(60, 18, "DC", lit(IsDc(f)), TextMode::Left);
+    canvas.text(40, 18, "AC", lit(Dmm_IsAc(f)), TextMode::Left);
+    canvas.text(60, 18, "DC", lit(Dmm_IsDc(f)), TextMode::Left);
     Dmm_DrawDiodeIcon(canvas.drawable(), lit(f == F::Diode), 82, 6);
     Dmm_DrawBeepIcon(canvas.drawable(), lit(f == F::Continuity), 100, 11);
     canvas.text(120, 18, Ohm, lit(f == F::Ohm), TextMode::Left);
@@ -177,7 +175,10 @@ void Dmm_PaintStrip(const std::string& reading) {
     } else if (f == F::Continuity) {
         Dmm_DrawBeepIcon(canvas.drawable(), Active, 62, 10);
     } else {
-        const std::string mode = IsAc(f) ? "AC" : IsDc(f) ? "DC" : f == F::Temperature ? "TEMP" : std::string(Ohm);
+        const std::string mode = Dmm_IsAc(f)           ? "AC"
+                                 : Dmm_IsDc(f)         ? "DC"
+                                 : f == F::Temperature ? "TEMP"
+                                                       : std::string(Ohm);
         canvas.text(65, PanelBaseline, mode, Active);
     }
     canvas.text(115, PanelBaseline, reading, Active);
@@ -227,8 +228,10 @@ void ChooseRangeRow(int row) {
 }
 
 void RedrawSelections() {
-    for (const int key : {1, 2, 3, 4}) Menu_RequestSideItemRedraw(key);
-    for (const int key : {2, 3}) Menu_RequestBottomItemRedraw(key);
+    for (const int key :
+         {DmmSideKey::Function, DmmSideKey::Range, DmmSideKey::TemperatureUnit, DmmSideKey::ReferenceTemp})
+        Menu_RequestSideItemRedraw(key);
+    for (const int key : {DmmKey::Setup, DmmKey::MinMax}) Menu_RequestBottomItemRedraw(key);
 }
 
 // A change of function, refused with a message while a high voltage is read.
@@ -249,8 +252,8 @@ void StepRange(int count) {
     const int rows = static_cast<int>(RangeRows().size());
     if (count == 0 || rows == 0) return;
     ChooseRangeRow(std::clamp(RangeRow() + (count > 0 ? 1 : -1), 0, rows - 1));
-    Menu_RequestSideItemRedraw(2);
-    Menu_RequestBottomItemRedraw(3);
+    Menu_RequestSideItemRedraw(DmmSideKey::Range);
+    Menu_RequestBottomItemRedraw(DmmKey::MinMax);
 }
 
 // The reference temperature moves by a tenth of a degree Celsius a step; as with every value of a knob, a positive
@@ -267,9 +270,9 @@ std::string ReferenceTempText() {
 
 bool KeyGreyed(int key) {
     const F f = DmmState.selectedFunction;
-    if (!DmmState.displayOn) return key >= 2 && key <= 4;
-    if (key == 3) return f == F::Diode || f == F::Continuity;
-    if (key == 4) return f == F::Continuity;
+    if (!DmmState.displayOn) return key >= DmmKey::Setup && key <= DmmKey::Hold;
+    if (key == DmmKey::MinMax) return f == F::Diode || f == F::Continuity;
+    if (key == DmmKey::Hold) return f == F::Continuity;
     return false;
 }
 
@@ -375,43 +378,42 @@ void Dmm_SwitchDisplay(bool on) {
         AppPanelEraseFlags.raise(AppPanel::Multimeter);
     }
     Gui_UpdateBadge(Badge::Multimeter);
-    Menu_SelectBottomKey(BottomMenu::Multimeter, 1);
-    for (const int key : {2, 3, 4}) Menu_RequestBottomItemRedraw(key);
+    Menu_SelectBottomKey(BottomMenu::Multimeter, DmmKey::Display);
+    for (const int key : {DmmKey::Setup, DmmKey::MinMax, DmmKey::Hold}) Menu_RequestBottomItemRedraw(key);
 }
 
-int Dmm_KeyAction(int key) {
+void Dmm_KeyAction(int key) {
+    if (KeyGreyed(key)) return;
     switch (key) {
-    case 1: Dmm_SwitchDisplay(!DmmState.displayOn); return 4;
-    case 3:
-        if (KeyGreyed(3)) return 1;
+    case DmmKey::Display: Dmm_SwitchDisplay(!DmmState.displayOn); return;
+    case DmmKey::MinMax:
         Dmm_SetMinMax(!DmmState.minMax);
-        Menu_RequestBottomItemRedraw(3);
-        return 3;
-    case 4:
-        if (KeyGreyed(4)) return 1;
+        Menu_RequestBottomItemRedraw(DmmKey::MinMax);
+        return;
+    case DmmKey::Hold:
         Dmm_SetHold(!DmmState.hold);
-        Menu_RequestBottomItemRedraw(4);
-        return 4;
-    default: return static_cast<int>(BottomMenu::Multimeter);
+        Menu_RequestBottomItemRedraw(DmmKey::Hold);
+        return;
+    default: return;
     }
 }
 
 void Dmm_SideKeyAction(int key) {
     switch (key) {
-    case 1:
-        Menu_ToggleSideList(1);
-        Menu_RequestSideItemRedraw(2);
+    case DmmSideKey::Function:
+        Menu_ToggleSideList(DmmSideKey::Function);
+        Menu_RequestSideItemRedraw(DmmSideKey::Range);
         break;
-    case 2:
-        if (!RangeRows().empty()) Menu_ToggleSideList(2);
+    case DmmSideKey::Range:
+        if (!RangeRows().empty()) Menu_ToggleSideList(DmmSideKey::Range);
         break;
-    case 3:
+    case DmmSideKey::TemperatureUnit:
         if (!IsTemperature()) break;
         DmmState.fahrenheit = !DmmState.fahrenheit;
-        Menu_RequestSideItemRedraw(3);
-        Menu_RequestSideItemRedraw(4);
+        Menu_RequestSideItemRedraw(DmmSideKey::TemperatureUnit);
+        Menu_RequestSideItemRedraw(DmmSideKey::ReferenceTemp);
         break;
-    case 4:
+    case DmmSideKey::ReferenceTemp:
         if (IsTemperature()) Menu_RequestListClose();
         break;
     default: break;
@@ -425,7 +427,7 @@ void Dmm_RegisterMenus() {
         .keys = {{
             {.label = N_("Function"),
              .value = [] { return std::string(FunctionNames[static_cast<std::size_t>(DmmState.selectedFunction)]); },
-             .press = [] { Dmm_SideKeyAction(1); },
+             .press = [] { Dmm_SideKeyAction(DmmSideKey::Function); },
              .list = {.count = Dmm_FunctionListCount,
                       .index = [] { return static_cast<int>(DmmState.selectedFunction); },
                       .text = [](int row) { return std::string(FunctionNames.at(static_cast<std::size_t>(row))); },
@@ -441,7 +443,7 @@ void Dmm_RegisterMenus() {
                  },
              .greyed = [] { return RangeRows().empty(); },
              .hidden = [] { return !HasRangeKey(); },
-             .press = [] { Dmm_SideKeyAction(2); },
+             .press = [] { Dmm_SideKeyAction(DmmSideKey::Range); },
              .list = {.count = [] { return static_cast<int>(RangeRows().size()); },
                       .index = RangeRow,
                       .text = [](int row) { return RangeRows().at(static_cast<std::size_t>(row)); },
@@ -451,11 +453,11 @@ void Dmm_RegisterMenus() {
              .choices = "\u00b0C|\u00b0F",
              .choice = ChoiceOf(DmmState.fahrenheit),
              .hidden = [] { return !IsTemperature(); },
-             .press = [] { Dmm_SideKeyAction(3); }},
+             .press = [] { Dmm_SideKeyAction(DmmSideKey::TemperatureUnit); }},
             {.label = N_("Ref. Temp"),
              .value = ReferenceTempText,
              .hidden = [] { return !IsTemperature(); },
-             .press = [] { Dmm_SideKeyAction(4); },
+             .press = [] { Dmm_SideKeyAction(DmmSideKey::ReferenceTemp); },
              .knob = StepReferenceTemp},
         }}});
     Menu_Register(BottomMenuDef{.id = BottomMenu::Multimeter,
@@ -463,25 +465,25 @@ void Dmm_RegisterMenus() {
                                     {.label = N_("DMM"),
                                      .choices = N_("OFF|ON"),
                                      .choice = [] { return DmmState.displayOn ? 1 : 0; },
-                                     .press = [] { Dmm_KeyAction(1); }},
+                                     .press = [] { Dmm_KeyAction(DmmKey::Display); }},
                                     {.label = N_("Setup"),
-                                     .greyed = [] { return KeyGreyed(2); },
+                                     .greyed = [] { return KeyGreyed(DmmKey::Setup); },
                                      .opens = SideMenu::MultimeterMode,
                                      .knobKey = 1},
                                     {.label = N_("MIN/MAX"),
                                      .choices = N_("OFF|ON"),
                                      .choice = [] { return DmmState.minMax ? 1 : 0; },
-                                     .greyed = [] { return KeyGreyed(3); },
-                                     .press = [] { Dmm_KeyAction(3); }},
+                                     .greyed = [] { return KeyGreyed(DmmKey::MinMax); },
+                                     .press = [] { Dmm_KeyAction(DmmKey::MinMax); }},
                                     {.label = N_("HOLD"),
                                      .choices = N_("OFF|ON"),
                                      .choice = [] { return DmmState.hold ? 1 : 0; },
-                                     .greyed = [] { return KeyGreyed(4); },
-                                     .press = [] { Dmm_KeyAction(4); }},
+                                     .greyed = [] { return KeyGreyed(DmmKey::Hold); },
+                                     .press = [] { Dmm_KeyAction(DmmKey::Hold); }},
                                     {},
                                     {},
                                     {.label = N_("Go Back"), .press = [] { Menu_OpenAppMenu(BottomMenu::Options); }},
                                 }}});
-    Menu_RegisterKey(BottomMenu::Options, 4,
+    Menu_RegisterKey(BottomMenu::Options, OptionKey::Multimeter,
                      {.label = N_("DMM"), .press = [] { Menu_OpenAppMenu(BottomMenu::Multimeter); }});
 }

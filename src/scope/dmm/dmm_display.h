@@ -27,9 +27,18 @@ void Dmm_DrawBigDigits(const PanelCanvas& canvas, const std::string& text);
 void Dmm_DrawDiodeIcon(DrawableId drawable, GrColour colour, int x, int y);
 void Dmm_DrawBeepIcon(DrawableId drawable, GrColour colour, int x, int y);
 
-// Bottom keys 1 (meter on or off), 3 (MIN/MAX) and 4 (HOLD), which the remote commands press too. Greyed keys do
-// nothing and answer 1; key 1 answers 4, key 3 answers 3, key 4 answers 4, any other key the menu.
-int Dmm_KeyAction(int key);
-// Side keys: 1 and 2 open their lists (2 only where the function has one), 3 the temperature unit, 4 closes a list.
+// The meter's bottom keys, from the left, and the side keys of its set-up, from the top.
+namespace DmmKey {
+inline constexpr int Display = 1, Setup = 2, MinMax = 3, Hold = 4;
+}
+namespace DmmSideKey {
+inline constexpr int Function = 1, Range = 2, TemperatureUnit = 3, ReferenceTemp = 4;
+}
+
+// The bottom keys Display (meter on or off), MinMax and Hold, which the remote commands press too. A greyed key does
+// nothing; so does any other key.
+void Dmm_KeyAction(int key);
+// The side keys: Function and Range open their lists (Range only where the function has one), TemperatureUnit
+// switches between Celsius and Fahrenheit, ReferenceTemp closes a list.
 void Dmm_SideKeyAction(int key);
 void Dmm_RegisterMenus();

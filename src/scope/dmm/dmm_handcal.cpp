@@ -42,8 +42,6 @@ struct HandCal {
 };
 HandCal Hand;
 
-bool IsAc(F f) { return f == F::AcV || f == F::AcMv || f == F::AcMa || f == F::AcA; }
-
 std::string Cmd(std::string_view value) { return "OUT " + std::string(value) + "\n"; }
 
 // A zero point or a value point of one range, with the DC selector first, or after the value for AC.
@@ -130,7 +128,7 @@ CalPointInfo OhmPoint(int point) {
 }
 
 // The signed average that the point's constant comes from.
-std::int64_t SignedCounts(F f, std::int64_t raw) { return IsAc(f) ? Dmm_ClippedRms(raw) : Dmm_SignedMainCode(raw); }
+std::int64_t SignedCounts(F f, std::int64_t raw) { return Dmm_IsAc(f) ? Dmm_ClippedRms(raw) : Dmm_SignedMainCode(raw); }
 
 bool StorePoint(const CalPointInfo& p, F f, std::int64_t average) {
     switch (p.kind) {
@@ -158,7 +156,7 @@ void ChooseFunction(int row) {
     DmmState.activeFunction = DmmState.selectedFunction = static_cast<F>(row);
     DmmState.selectedRange = AutoRange;
     DmmState.calPoint = 0;
-    Menu_RequestSideItemRedraw(2);
+    Menu_RequestSideItemRedraw(CalPointKey::Point);
 }
 
 // Keys 1 and 2 of the hand calibration and of the point set-up.
@@ -167,7 +165,7 @@ std::array<MenuKey, 2> PointKeys() {
         {.label = N_("Function"),
          .value = [] { return std::string(FunctionNames[static_cast<std::size_t>(DmmState.activeFunction)]); },
          .greyed = Dmm_HandCalRunning,
-         .press = [] { Dmm_CalPointMenuKey(1); },
+         .press = [] { Dmm_CalPointMenuKey(CalPointKey::Function); },
          .list = {.count = CalFunctionCount,
                   .index = [] { return static_cast<int>(DmmState.activeFunction); },
                   .text = [](int row) { return std::string(FunctionNames[static_cast<std::size_t>(row)]); },
@@ -175,7 +173,7 @@ std::array<MenuKey, 2> PointKeys() {
         {.label = N_("Point"),
          .value = PointLabel,
          .greyed = Dmm_HandCalRunning,
-         .press = [] { Dmm_CalPointMenuKey(2); },
+         .press = [] { Dmm_CalPointMenuKey(CalPointKey::Point); },
          .list = {.count = [] { return Dmm_CalPointCount(); },
                   .index = [] { return DmmState.calPoint; },
                   .text =
@@ -316,30 +314,29 @@ bool Dmm_CalibrateCurrentPoint() {
 }
 
 void Dmm_CalPointMenuKey(int key) {
-    if (key == 1) {
+    if (key == CalPointKey::Function) {
         DmmState.selectedRange = AutoRange;
         DmmState.calPoint = 0;
-        Menu_ToggleSideList(1);
-        Menu_RequestSideItemRedraw(2);
-    } else if (key == 2) {
-        Menu_ToggleSideList(2);
+        Menu_ToggleSideList(CalPointKey::Function);
+        Menu_RequestSideItemRedraw(CalPointKey::Point);
+    } else if (key == CalPointKey::Point) {
+        Menu_ToggleSideList(CalPointKey::Point);
     }
 }
 
-int Dmm_HandTuneKey(int key) {
+void Dmm_HandTuneKey(int key) {
     const auto step = static_cast<float>(Dmm_HandTuneStep(Hand.step));
-    if (key == 2) DmmState.handOffset += step;
-    if (key == 3) DmmState.handOffset -= step;
-    if (key == 4) Dmm_CalibrateCurrentPoint();
+    if (key == HandTuneKey::Plus) DmmState.handOffset += step;
+    if (key == HandTuneKey::Minus) DmmState.handOffset -= step;
+    if (key == HandTuneKey::SaveOffset) Dmm_CalibrateCurrentPoint();
     Menu_RequestListClose();
-    return 1;
 }
 
 bool Dmm_HandCalStart() {
     if (Hand.running || CalibrationRuns() || !OpenCalibrator()) return false;
     Hand.averager = {};
     Hand.running = true;
-    Menu_RequestSideItemRedraw(3);
+    Menu_RequestSideItemRedraw(CalibratorModeKey::SetHandCal);
     Dmm_CalibratorStandby(*Hand.port);
     Dmm_SetupCalPoint();
     DmmState.settleCount = 0;
@@ -366,7 +363,7 @@ void Dmm_HandCalService() {
 
 void Dmm_HandCalStep() {
     const F f = DmmState.activeFunction;
-    const auto read = [f] { return IsAc(f) ? Dmm_ClippedRms(Dmm_ReadRms()) : Dmm_SignedMainCode(Dmm_ReadMain()); };
+    const auto read = [f] { return Dmm_IsAc(f) ? Dmm_ClippedRms(Dmm_ReadRms()) : Dmm_SignedMainCode(Dmm_ReadMain()); };
     if (!Dmm_AverageStep(Hand.averager, read)) return;
     DmmState.rawCount = Hand.averager.result;
     const CalPointInfo p = Dmm_CalPointOf(f, DmmState.calPoint);
@@ -399,12 +396,12 @@ void Dmm_RegisterHandCalMenus() {
     if (!HwPresence.multimeter) return;
     const auto [functionKey, pointKey] = PointKeys();
     const auto greyed = [] { return CalibrationRuns(); };
-    Menu_RegisterKey(SideMenu::DmmCal, 2,
+    Menu_RegisterKey(SideMenu::DmmCal, DmmCalKey::HandCal,
                      {.label = N_("Hand Cal"),
                       .greyed = greyed,
                       .press = [] { (void)OpenCalibrator(); },
                       .opens = [] { return Hand.port ? SideMenu::DmmHandTune : SideMenu::None; }});
-    Menu_RegisterKey(SideMenu::DmmCal, 3,
+    Menu_RegisterKey(SideMenu::DmmCal, DmmCalKey::CalibratorMode,
                      {.label = N_("UC Mode"),
                       .greyed = greyed,
                       .press = [] { (void)OpenCalibrator(); },
@@ -457,9 +454,9 @@ void Dmm_RegisterHandCalMenus() {
                                   .index = [] { return Hand.step; },
                                   .text = [](int row) { return std::string(StepTexts[static_cast<std::size_t>(row)]); },
                                   .choose = [](int row) { Hand.step = row; }}},
-                        {.label = "+", .press = [] { Dmm_HandTuneKey(2); }},
-                        {.label = "-", .press = [] { Dmm_HandTuneKey(3); }},
-                        {.label = N_("Save Offset"), .press = [] { Dmm_HandTuneKey(4); }},
+                        {.label = "+", .press = [] { Dmm_HandTuneKey(HandTuneKey::Plus); }},
+                        {.label = "-", .press = [] { Dmm_HandTuneKey(HandTuneKey::Minus); }},
+                        {.label = N_("Save Offset"), .press = [] { Dmm_HandTuneKey(HandTuneKey::SaveOffset); }},
                         {.label = N_("HandTune\nExit"), .press = StopTune, .opens = SideMenu::DmmCalibratorMode},
                     }}});
 }

@@ -37,10 +37,26 @@ void Dmm_SetupCalPoint();
 // The current point from the current reading (with the hand-tune offset): a zero point stores the zero, a gain point
 // the gain that makes the next reading read this one. False, with nothing stored, where no constant follows.
 bool Dmm_CalibrateCurrentPoint();
-// Side keys 1 and 2 of the point menus: the function and the point.
+// The keys that the hand calibration fills in the calibration menu, from the top.
+namespace DmmCalKey {
+inline constexpr int HandCal = 2, CalibratorMode = 3;
+}
+// The first two keys of the point menus, and the keys of the hand-tune menu.
+namespace CalPointKey {
+inline constexpr int Function = 1, Point = 2;
+}
+// The calibrator mode's key that starts the hand calibration of the point.
+namespace CalibratorModeKey {
+inline constexpr int SetHandCal = 3;
+}
+namespace HandTuneKey {
+inline constexpr int Step = 1, Plus = 2, Minus = 3, SaveOffset = 4, Exit = 5;
+}
+
+// The Function and Point keys of the point menus.
 void Dmm_CalPointMenuKey(int key);
-// Side keys of the hand-tune menu: + and - the step, and the save.
-int Dmm_HandTuneKey(int key);
+// The keys of the hand-tune menu: Plus and Minus move the offset by the step, SaveOffset calibrates the point with it.
+void Dmm_HandTuneKey(int key);
 
 // Hand calibration of the current point: the calibrator outputs it, the raw results are averaged, the constant is
 // stored and the file written. False when the calibrator is not there.

@@ -85,3 +85,11 @@ inline DmmStateRecord DmmState;
 inline bool Dmm_IsRangedFunction(DmmFunction function) {
     return function <= DmmFunction::DcMa || function == DmmFunction::Ohm;
 }
+
+// The alternating and the direct functions of the four quantities: volts, millivolts, milliamperes and amperes.
+constexpr bool Dmm_IsAc(DmmFunction f) {
+    return f == DmmFunction::AcV || f == DmmFunction::AcMv || f == DmmFunction::AcMa || f == DmmFunction::AcA;
+}
+constexpr bool Dmm_IsDc(DmmFunction f) {
+    return f == DmmFunction::DcV || f == DmmFunction::DcMv || f == DmmFunction::DcMa || f == DmmFunction::DcA;
+}

@@ -79,8 +79,6 @@ bool IsTopRange(F function, int range) {
     }
 }
 
-bool IsAc(F function) { return function == F::AcV || function == F::AcMv || function == F::AcMa || function == F::AcA; }
-
 // The extremes' top for the MIN/MAX texts.
 double Top(F function) {
     switch (function) {
@@ -151,7 +149,7 @@ void Dmm_FormatMinMax(const DmmTextInput& in, DmmTexts& out) {
     // The extremes of the milliampere ranges are held to the millivolt limits, tighter than the reading's.
     const bool milliamps = f == F::AcMa || f == F::DcMa;
     const double limit = milliamps ? RangeLimit(F::DcMv, in.range) : RangeLimit(f, in.range);
-    const auto over = [&](double x) { return IsAc(f) || f == F::Ohm ? x > limit : std::abs(x) > limit; };
+    const auto over = [&](double x) { return Dmm_IsAc(f) || f == F::Ohm ? x > limit : std::abs(x) > limit; };
     if (rangeChecked && limit > 0 && over(in.maxValue)) {
         out.max = Over;
     } else if (rangeChecked && limit > 0 && over(in.minValue)) {
@@ -162,99 +160,123 @@ void Dmm_FormatMinMax(const DmmTextInput& in, DmmTexts& out) {
     }
 }
 
-void Dmm_ApplyLimitTexts(const DmmTextInput& in, DmmTexts& out) {
+namespace {
+
+constexpr double MostAmperes = 12;  // the ampere functions' reading limit, whatever the range
+constexpr double MostDiodeVolts = 2.5;
+constexpr double MostContinuityOhms = 30;
+constexpr int FirstCheckedOhmRange = 1, LastCheckedOhmRange = 7;
+
+// The limit of a reading of an AC or DC function in range r: the function's top in its top range.
+double ReadingLimit(F f, int r, double top) {
+    if (f == F::AcA || f == F::DcA) return MostAmperes;
+    return IsTopRange(f, r) ? top : RangeLimit(f, r);
+}
+
+void AcLimitTexts(const DmmTextInput& in, DmmTexts& out) {
     const F f = in.function;
     const int r = in.range;
     const double v = in.value;
-    const RangeFormat format = ReadingFormat(f, r, v);
-    const double limit = RangeLimit(f, r);
     const double top = Top(f);
-    switch (f) {
+    if (v > ReadingLimit(f, r, top) && (in.manual || IsTopRange(f, r)))
+        out.reading = Over;
+    else if (v < 0 && (r == 1 || in.manual || f == F::AcA))
+        out.reading = StepText(std::max(ReadingFormat(f, r, v).decimals, 0));
+    // The milliampere maximum falls to "---" only far below zero; the others as soon as it is negative.
+    if (in.maxValue > top)
+        out.max = Over;
+    else if (in.maxValue < (f == F::AcMa ? -top : 0))
+        out.max = Nothing;
+    if (in.minValue < 0) {
+        const int decimals = f == F::AcV || f == F::AcA ? 3 : 2;
+        out.min = StepText(decimals);
+        out.minValue = std::pow(10.0, -decimals);
+    } else if (in.minValue > top) {
+        out.min = Nothing;
+    }
+}
+
+void DcLimitTexts(const DmmTextInput& in, DmmTexts& out) {
+    const F f = in.function;
+    const double v = in.value;
+    const double top = Top(f);
+    if (in.manual || IsTopRange(f, in.range)) {
+        const double limit = ReadingLimit(f, in.range, top);
+        if (v > limit)
+            out.reading = Over;
+        else if (v < -limit)
+            out.reading = UnderNegative;
+    }
+    if (in.maxValue > top)
+        out.max = Over;
+    else if (in.maxValue < -top)
+        out.max = Nothing;
+    if (in.minValue < -top)
+        out.min = UnderNegative;
+    else if (in.minValue > top)
+        out.min = Nothing;
+}
+
+void OhmLimitTexts(const DmmTextInput& in, DmmTexts& out) {
+    constexpr double LeastShownOhms = 0.01;
+    const int r = in.range;
+    const double v = in.value;
+    const double top = Top(F::Ohm);
+    if (r >= FirstCheckedOhmRange && r <= LastCheckedOhmRange) {
+        if (v > RangeLimit(F::Ohm, r))
+            out.reading = Over;
+        else if (v < 0)
+            out.reading = StepText(ReadingFormat(F::Ohm, r, v).decimals);
+    }
+    if (out.reading.size() > LongestOhmText) out.reading = Over;
+    if (in.maxValue > top)
+        out.max = Over;
+    else if (in.maxValue < 0)
+        out.max = Nothing;
+    if (in.minValue < 0) {
+        out.min = "0.01";
+        out.minValue = LeastShownOhms;
+    } else if (in.minValue > top) {
+        out.min = Nothing;
+    }
+}
+
+void TemperatureLimitTexts(const DmmTextInput& in, DmmTexts& out) {
+    const double v = in.value;
+    if (v > 0 && v > in.tempHighLimit)
+        out.reading = Over;
+    else if (v < 0 && -v > in.tempLowLimit)
+        out.reading = UnderNegative;
+    if (in.maxValue > in.tempHighLimit)
+        out.max = Over;
+    else if (in.maxValue < -in.tempLowLimit)
+        out.max = Nothing;
+    if (in.minValue < -in.tempLowLimit)
+        out.min = UnderNegative;
+    else if (in.minValue > in.tempHighLimit)
+        out.min = Nothing;
+}
+
+}  // namespace
+
+void Dmm_ApplyLimitTexts(const DmmTextInput& in, DmmTexts& out) {
+    switch (in.function) {
     case F::AcV:
     case F::AcMv:
     case F::AcMa:
-    case F::AcA: {
-        const bool topRange = IsTopRange(f, r);
-        const double rangeLimit = f == F::AcA ? 12 : topRange ? top : limit;
-        if (v > rangeLimit && (in.manual || topRange))
-            out.reading = Over;
-        else if (v < 0 && (r == 1 || in.manual || f == F::AcA))
-            out.reading = StepText(std::max(format.decimals, 0));
-        // The milliampere maximum falls to "---" only far below zero; the others as soon as it is negative.
-        if (in.maxValue > top)
-            out.max = Over;
-        else if (in.maxValue < (f == F::AcMa ? -top : 0))
-            out.max = Nothing;
-        if (in.minValue < 0) {
-            const int decimals = f == F::AcV || f == F::AcA ? 3 : 2;
-            out.min = StepText(decimals);
-            out.minValue = std::pow(10.0, -decimals);
-        } else if (in.minValue > top) {
-            out.min = Nothing;
-        }
-        break;
-    }
+    case F::AcA: AcLimitTexts(in, out); break;
     case F::DcV:
     case F::DcMv:
     case F::DcMa:
-    case F::DcA: {
-        const bool topRange = IsTopRange(f, r);
-        const double rangeLimit = f == F::DcA ? 12 : topRange ? top : limit;
-        if (in.manual || topRange) {
-            if (v > rangeLimit)
-                out.reading = Over;
-            else if (v < -rangeLimit)
-                out.reading = UnderNegative;
-        }
-        if (in.maxValue > top)
-            out.max = Over;
-        else if (in.maxValue < -top)
-            out.max = Nothing;
-        if (in.minValue < -top)
-            out.min = UnderNegative;
-        else if (in.minValue > top)
-            out.min = Nothing;
-        break;
-    }
-    case F::Ohm:
-        if (r >= 1 && r <= 7) {
-            if (v > limit)
-                out.reading = Over;
-            else if (v < 0)
-                out.reading = StepText(format.decimals);
-        }
-        if (out.reading.size() > LongestOhmText) out.reading = Over;
-        if (in.maxValue > top)
-            out.max = Over;
-        else if (in.maxValue < 0)
-            out.max = Nothing;
-        if (in.minValue < 0) {
-            out.min = "0.01";
-            out.minValue = 0.01;
-        } else if (in.minValue > top) {
-            out.min = Nothing;
-        }
-        break;
+    case F::DcA: DcLimitTexts(in, out); break;
+    case F::Ohm: OhmLimitTexts(in, out); break;
     case F::Diode:
-        if (v > 2.5) out.reading = Over;
+        if (in.value > MostDiodeVolts) out.reading = Over;
         break;
     case F::Continuity:
-        if (v > 30) out.reading = Over;
+        if (in.value > MostContinuityOhms) out.reading = Over;
         break;
-    case F::Temperature:
-        if (v > 0 && v > in.tempHighLimit)
-            out.reading = Over;
-        else if (v < 0 && -v > in.tempLowLimit)
-            out.reading = UnderNegative;
-        if (in.maxValue > in.tempHighLimit)
-            out.max = Over;
-        else if (in.maxValue < -in.tempLowLimit)
-            out.max = Nothing;
-        if (in.minValue < -in.tempLowLimit)
-            out.min = UnderNegative;
-        else if (in.minValue > in.tempHighLimit)
-            out.min = Nothing;
-        break;
+    case F::Temperature: TemperatureLimitTexts(in, out); break;
     }
 }
 

@@ -32,7 +32,7 @@ namespace {
 
 constexpr GrBox WindowBox{51, 31, 232, 84};
 constexpr int LowWindowY = 110;
-constexpr GrColour InactiveGrey = Rgb(0x58, 0x58, 0x58);
+constexpr GrColour InactiveGrey = Colour::Grey;
 constexpr platform::Duration RefreshPeriod = 200ms;
 constexpr int RangeDecimals = 3;
 constexpr std::array<const char*, DvmModeCount> ModeNames{"AC RMS", "DC", "DC RMS", "DUTY", "FREQ"};

@@ -21,8 +21,9 @@ constexpr platform::Duration BusyLimit = 50ms;
 constexpr int SettlingReads = 1000;
 constexpr platform::Duration EnableSettle = 100ms;
 constexpr platform::Duration InitPause = 10ms;
-// vout_l, vout_h, vout_go, iout_lim, ctl1, ctl2.
-constexpr std::array<std::uint8_t, 6> InitRegisters{0, 0, 1, 30, 0x30, 0x30};
+constexpr std::uint8_t VoutGoLatch = 1;  // written to VoutGo, it makes the new code take effect
+// From VoutLow on: the code 0, latched, then the current limit, Control1 (the output off) and Control2.
+constexpr std::array<std::uint8_t, 6> InitRegisters{0, 0, VoutGoLatch, 30, 0x30, 0x30};
 constexpr std::uint8_t Control1Off = InitRegisters[Control1];
 
 std::uint16_t BusSelect = SelectFixed;
@@ -89,14 +90,14 @@ std::vector<std::uint8_t> ReadRegisters(int output, std::uint8_t first, int coun
 
 // The regulators' enable inputs follow the select word alone.
 void Psu_EnableChip(int output) {
-    platform::Log("MP8859_PWR_Enable_EN ch =%d", output);
+    platform::Log("supply: output %d enabled", output);
     Select(output);
     PeriphRegs.write(BusControl, BusSelect);
 }
 
 void Psu_SetVoltageCode(int output, int code) {
     const std::array<std::uint8_t, 3> bytes{static_cast<std::uint8_t>(code & VoutLowMask),
-                                            static_cast<std::uint8_t>((code >> VoutLowBits) & 0xFF), 1};
+                                            static_cast<std::uint8_t>((code >> VoutLowBits) & 0xFF), VoutGoLatch};
     WriteRegisters(output, VoutLow, bytes);
 }
 

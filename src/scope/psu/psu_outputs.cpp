@@ -13,6 +13,7 @@
 #include "scope/display/redraw.h"
 #include "scope/hw/presence.h"
 #include "scope/options/option_hooks.h"
+#include "scope/options/option_menu.h"
 #include "scope/options/option_settings.h"
 #include "scope/psu/psu_calibration.h"
 #include "scope/psu/psu_link.h"
@@ -198,6 +199,6 @@ void Psu_RegisterMenus() {
                         {.label = N_("Go Back"), .opens = SideMenu::SystemPage5},
                     }}});
     Menu_RegisterKey(SideMenu::SystemPage5, 4, {.label = N_("PWR Cal"), .opens = SideMenu::PowerSupplyCal});
-    Menu_RegisterKey(BottomMenu::Options, 5,
+    Menu_RegisterKey(BottomMenu::Options, OptionKey::PowerSupply,
                      {.label = N_("Power Supply"), .press = [] { Menu_OpenAppMenu(BottomMenu::PowerSupply); }});
 }

@@ -22,6 +22,7 @@
 #include "platform/programs.h"
 #include "scope/acq/engine.h"
 #include "scope/apps/limits/gng_engine.h"
+#include "scope/display/interface_colours.h"
 #include "scope/script/lua_functions.h"
 #include "scope/script/lua_state.h"
 #include "scope/script/lua_thread.h"
@@ -320,7 +321,7 @@ void LuaDso_OpenPrintedText(lua_State* state) {
 namespace {
 
 constexpr int FirstScriptKey = 2;  // bottom keys 2 to 6 are the script's
-constexpr GrColour KeyColour = Rgb(0x42, 0x42, 0x42), CurrentKeyColour = Rgb(0x00, 0x66, 0xcc);
+constexpr GrColour KeyColour = Colour::DarkGrey, CurrentKeyColour = Rgb(0x00, 0x66, 0xcc);
 constexpr GrBox KeyFace{0, 0, 110, 58}, KeyPicture{5, 5, 100, 48};
 
 // Bottom key `key` (2 to 6) with the picture of its value; nothing while the picture cannot be read.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/flags.h"
+#include "platform/board/panel.h"
 
 // Set by the application code to ask for a run; the thread sets the end bits, which that code clears.
 enum class AppState : std::uint16_t {
@@ -32,9 +33,10 @@ bool Lua_IsRunBusy();
 // Ends the running script at its next instruction and every wait it is in. Any thread.
 void Lua_RequestAbort();
 
-// The key handed to the running script application; 0 once the script took it.
-inline constexpr std::uint16_t AppKeyRunStop = 71;
-inline constexpr std::uint16_t AppKeyLeave = 72;
+// The key handed to the running script application, by the panel's code; 0 once the script took it. Of the soft
+// keys, the sixth runs or stops the application and the seventh leaves it.
+inline constexpr auto AppKeyRunStop = static_cast<std::uint16_t>(Key::Bottom6);
+inline constexpr auto AppKeyLeave = static_cast<std::uint16_t>(Key::Bottom7);
 // A second "leave" while the first is still untaken ends the script by force. The newest key wins.
 struct AppKeyPress {
     std::uint16_t code = 0;  // the panel's key code

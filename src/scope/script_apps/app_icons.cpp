@@ -6,18 +6,20 @@
 #include <numbers>
 
 #include "platform/kit/picture_file.h"
+#include "scope/display/interface_colours.h"
 
 namespace {
 
 using platform::kit::Bitmap;
 
-constexpr GrColour White = Rgb(255, 255, 255);
 constexpr GrColour Ink = Rgb(30, 30, 30);
 constexpr GrColour Trace = Rgb(255, 230, 60);
+constexpr GrColour SecondTrace = Rgb(120, 220, 255);  // a phase, a second line
+constexpr GrColour TextLines = Rgb(110, 110, 160);    // the lines of a page
 constexpr GrColour Pass = Rgb(60, 200, 80);
 constexpr GrColour Fail = Rgb(230, 60, 50);
 constexpr GrColour Screen = Rgb(20, 40, 30);
-constexpr GrColour Backdrop = Rgb(0x42, 0x42, 0x42);  // the launcher's panel, behind the corners
+constexpr GrColour Backdrop = Colour::DarkGrey;  // the launcher's panel, behind the corners
 constexpr int Corner = 9;
 constexpr int Margin = 8;  // between the tile's edge and its picture
 
@@ -84,8 +86,8 @@ constexpr int Left = Margin, Right = AppIconWidth - Margin, Top = Margin, Bottom
 constexpr int Middle = AppIconHeight / 2;
 
 void Axes(Canvas& canvas) {
-    canvas.line(Left, Top, Left, Bottom, White, 1);
-    canvas.line(Left, Bottom, Right, Bottom, White, 1);
+    canvas.line(Left, Top, Left, Bottom, Colour::White, 1);
+    canvas.line(Left, Bottom, Right, Bottom, Colour::White, 1);
 }
 
 double Sine(int x, double cycles, double amplitude) {
@@ -106,11 +108,11 @@ void Voltmeter(Canvas& canvas) {
         const double angle = Pi * (0.85 - 0.7 * tick / 10);
         const double inner = tick % 5 == 0 ? radius - 7 : radius - 4;
         canvas.line(cx + inner * std::cos(angle), cy - inner * std::sin(angle), cx + radius * std::cos(angle),
-                    cy - radius * std::sin(angle), White, 1);
+                    cy - radius * std::sin(angle), Colour::White, 1);
     }
     const double needle = Pi * 0.38;
     canvas.line(cx, cy, cx + (radius - 3) * std::cos(needle), cy - (radius - 3) * std::sin(needle), Fail, 2);
-    canvas.disc(cx, cy, 3, White);
+    canvas.disc(cx, cy, 3, Colour::White);
 }
 
 void DataLog(Canvas& canvas) {
@@ -118,14 +120,15 @@ void DataLog(Canvas& canvas) {
     const int points[] = {40, 34, 36, 28, 30, 22, 25, 18};
     for (int i = 0; i + 1 < static_cast<int>(std::size(points)); ++i)
         canvas.line(Left + 4 + i * 9, points[i], Left + 4 + (i + 1) * 9, points[i + 1], Trace, 2);
-    for (int i = 0; i < static_cast<int>(std::size(points)); ++i) canvas.disc(Left + 4 + i * 9, points[i], 2, White);
+    for (int i = 0; i < static_cast<int>(std::size(points)); ++i)
+        canvas.disc(Left + 4 + i * 9, points[i], 2, Colour::White);
 }
 
 void DataLogSecond(Canvas& canvas) {
     Axes(canvas);
     const int heights[] = {14, 22, 18, 30, 26, 36};
     for (int i = 0; i < static_cast<int>(std::size(heights)); ++i)
-        canvas.fill(Left + 4 + i * 10, Bottom - heights[i], 7, heights[i], i % 2 ? Trace : White);
+        canvas.fill(Left + 4 + i * 10, Bottom - heights[i], 7, heights[i], i % 2 ? Trace : Colour::White);
 }
 
 void Fra(Canvas& canvas) {
@@ -133,7 +136,7 @@ void Fra(Canvas& canvas) {
     const auto magnitude = [](int x) { return Top + 6 + 26.0 / (1 + std::exp(-(x - 48) / 5.0)); };
     const auto phase = [](int x) { return Top + 30 - 20.0 / (1 + std::exp(-(x - 48) / 7.0)); };
     canvas.curve(Left + 1, Right, magnitude, Trace);
-    canvas.curve(Left + 1, Right, phase, Rgb(120, 220, 255));
+    canvas.curve(Left + 1, Right, phase, SecondTrace);
 }
 
 void DigitalFilter(Canvas& canvas) {
@@ -153,17 +156,17 @@ void Mask(Canvas& canvas) {
 
 void Course(Canvas& canvas) {
     const int spine = AppIconWidth / 2;
-    canvas.fill(Left + 2, Top + 2, spine - Left - 3, Bottom - Top - 2, White);
-    canvas.fill(spine + 1, Top + 2, Right - spine - 3, Bottom - Top - 2, White);
+    canvas.fill(Left + 2, Top + 2, spine - Left - 3, Bottom - Top - 2, Colour::White);
+    canvas.fill(spine + 1, Top + 2, Right - spine - 3, Bottom - Top - 2, Colour::White);
     canvas.line(spine, Top, spine, Bottom, Ink, 2);
     for (int row = Top + 8; row < Bottom - 4; row += 6) {
-        canvas.line(Left + 6, row, spine - 5, row, Rgb(110, 110, 160), 1);
-        canvas.line(spine + 5, row, Right - 6, row, Rgb(110, 110, 160), 1);
+        canvas.line(Left + 6, row, spine - 5, row, TextLines, 1);
+        canvas.line(spine + 5, row, Right - 6, row, TextLines, 1);
     }
 }
 
 void Impedance(Canvas& canvas) {
-    canvas.line(Left, Middle, 24, Middle, White, 2);
+    canvas.line(Left, Middle, 24, Middle, Colour::White, 2);
     const int peaks[] = {-9, 9, -9, 9, -9, 9};
     int x = 24;
     double y = Middle;
@@ -173,9 +176,9 @@ void Impedance(Canvas& canvas) {
         y = Middle + peak;
     }
     canvas.line(x, y, x + 4, Middle, Trace, 2);
-    canvas.line(x + 4, Middle, Right, Middle, White, 2);
-    canvas.disc(Left, Middle, 3, White);
-    canvas.disc(Right, Middle, 3, White);
+    canvas.line(x + 4, Middle, Right, Middle, Colour::White, 2);
+    canvas.disc(Left, Middle, 3, Colour::White);
+    canvas.disc(Right, Middle, 3, Colour::White);
 }
 
 void CanFd(Canvas& canvas) {
@@ -186,7 +189,7 @@ void CanFd(Canvas& canvas) {
     for (const bool dominant : bits) {
         const int width = 6;
         canvas.line(x, dominant ? high : rest - 2, x + width, dominant ? high : rest - 2, Trace, 2);
-        canvas.line(x, dominant ? low : rest + 2, x + width, dominant ? low : rest + 2, Rgb(120, 220, 255), 2);
+        canvas.line(x, dominant ? low : rest + 2, x + width, dominant ? low : rest + 2, SecondTrace, 2);
         x += width;
     }
 }

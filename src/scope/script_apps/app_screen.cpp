@@ -12,6 +12,7 @@
 #include "platform/kit/types.h"
 #include "scope/apps/app_hooks.h"
 #include "scope/apps/limits/gng_engine.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/script/lua_screen.h"
 #include "scope/script/lua_thread.h"
@@ -28,19 +29,19 @@ namespace {
 
 constexpr std::size_t LongestMessage = 99;
 constexpr GrBox MessageWindowBox{24, 361, 751, 39};
-constexpr GrColour MessageBackground = 0xffe8ffff;
-constexpr GrColour OlderLineColour = 0xff000080;
-constexpr GrColour PromptColour = 0xffffffff, InkBackground = 0xff000000;
+constexpr GrColour MessageBackground = Rgb(0xff, 0xff, 0xe8);
+constexpr GrColour OlderLineColour = Rgb(0x80, 0x00, 0x00);
+constexpr GrColour PromptColour = Colour::White, InkBackground = Colour::Black;
 constexpr int LineX = 40, PromptX = 5;
 constexpr int FirstLineY = 17, SecondLineY = 34;
 constexpr GrBox PromptArea{0, 0, 100, 39};
 
-constexpr GrColour KeyColour = 0xff424242;
+constexpr GrColour KeyColour = Colour::DarkGrey;
 constexpr GrBox KeyFace{0, 0, 110, 58};
 constexpr GrBox IconPlace{25, 7, 60, 45}, StopPicturePlace{5, 5, 100, 48};
 constexpr int IconKey = 1, StopKey = 7;
 constexpr std::string_view StopPicture = "break.bmp";
-constexpr GrColour NameColour = 0xffc0c0c0;
+constexpr GrColour NameColour = Rgb(0xc0, 0xc0, 0xc0);
 constexpr int NameBaseline = 34;
 
 std::mutex MessageLock;

@@ -13,6 +13,7 @@
 #include "scope/bus/can_fd_settings.h"
 #include "scope/core/confirmation.h"
 #include "scope/core/key_handler.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_control.h"
@@ -36,11 +37,10 @@
 namespace {
 
 constexpr GrBox WindowBox{25, 4, 630, 357};
-constexpr GrColour PanelGrey = 0xff424242;
-constexpr GrColour TextColour = 0xffc0c0c0;
-constexpr GrColour HintHighlight = 0xff008000;
-constexpr GrColour HelpHighlight = 0xff000080;
-constexpr GrColour SelectedCell = 0xff0066cc;
+constexpr GrColour TextColour = Rgb(0xc0, 0xc0, 0xc0);
+constexpr GrColour HintHighlight = Rgb(0x00, 0x80, 0x00);
+constexpr GrColour HelpHighlight = Rgb(0x80, 0x00, 0x00);
+constexpr GrColour SelectedCell = Colour::FrameOrange;
 
 constexpr int CellsPerPage = 10;
 constexpr int CellsPerRow = 5;
@@ -75,7 +75,7 @@ GrXy CellOf(int index) {
 const AppListRecord& Selected() { return AppList.slots[AppList.selected]; }
 
 void Clear(GrBox box) {
-    GrSetGCForeground(Gui_GcFill1, PanelGrey);
+    GrSetGCForeground(Gui_GcFill1, Colour::DarkGrey);
     GrFillRect(Window, Gui_GcFill1, box.x, box.y, box.width, box.height);
 }
 
@@ -84,7 +84,7 @@ constexpr int Ascent = 13;
 
 void DrawCentred(std::string_view text, int x, int baseline) {
     GrSetGCForeground(Gui_GcAux, TextColour);
-    GrSetGCBackground(Gui_GcAux, PanelGrey);
+    GrSetGCBackground(Gui_GcAux, Colour::DarkGrey);
     GrSetGCUseBackground(Gui_GcAux, true);
     Gui_DrawText(Window, Gui_GcAux, x - GrTextWidth(Gui_AuxFont, text) / 2, baseline, text, TextMode::Uncut);
 }
@@ -236,7 +236,7 @@ void App_LauncherDraw() {
     if (Window == DrawableId::None) {
         Window = GrNewWindowEx(DrawableId::Root, WindowBox, SeeThroughColour);
         GrMapWindow(Window);
-        Gui_DrawBevelBox(Window, PanelGrey, 0, 0, WindowBox.width, WindowBox.height);
+        Gui_DrawBevelBox(Window, Colour::DarkGrey, 0, 0, WindowBox.width, WindowBox.height);
     }
     if (AppList.count == 0) return;
     const int page = AppList.selected < CellsPerPage ? 1 : AppList.selected / CellsPerPage + 1;

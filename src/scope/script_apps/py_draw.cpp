@@ -6,13 +6,13 @@
 #include <charconv>
 
 #include "platform/kit/kit.h"
+#include "scope/display/interface_colours.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
 
 namespace {
 
-constexpr GrColour Black = 0xFF000000;
-constexpr GrColour ButtonBackground = 0xFFE8FFFF;
+constexpr GrColour ButtonBackground = Rgb(0xff, 0xff, 0xe8);
 constexpr std::size_t LongestField = 39;
 constexpr long LargestField = 1'000'000;  // far beyond any pixel, and safe in every sum of coordinates
 constexpr char32_t BraceShift = 127;      // characters in braces are drawn this much higher
@@ -103,7 +103,7 @@ void App_PyClearDrawing(bool blank) {
         record.nextColour = 0;
         record.dataBlocks.clear();
         if (record.pixmap != DrawableId::None) {
-            GrSetGCForeground(Gui_GcFill2, Black);
+            GrSetGCForeground(Gui_GcFill2, Colour::Black);
             GrFillRect(record.pixmap, Gui_GcFill2, 0, 0, record.width, record.height);
         }
     }
@@ -183,7 +183,7 @@ void App_PyCreateWindow(int x, int y, int width, int height) {
     if (Py_WindowExists(record.window)) return;
     // Only a window that fits the screen gets made.
     if (width <= 0 || height <= 0 || width > ScreenWidth || height > ScreenHeight) return;
-    record.window = GrNewWindowEx(MainWindow, x, y, width, height, Black);
+    record.window = GrNewWindowEx(MainWindow, x, y, width, height, Colour::Black);
     GrMapWindow(record.window);
     GrDestroyWindow(record.pixmap);
     record.pixmap = GrNewPixmap(width, height);

@@ -9,6 +9,7 @@
 
 #include "base/flags.h"
 #include "platform/kit/kit.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/storage/system_info.h"
 #include "scope/ui/gui.h"
@@ -22,11 +23,8 @@
 namespace {
 
 constexpr GrBox WindowBox{40, 5, 600, 410};
-constexpr GrColour PanelGrey = 0xff424242;
-constexpr GrColour BorderColour = 0xffcccccc;
-constexpr GrColour Black = Rgb(0, 0, 0);
-constexpr GrColour White = Rgb(255, 255, 255);
-constexpr GrColour CaptionColour = Rgb(255, 255, 255);
+constexpr GrColour BorderColour = Rgb(0xcc, 0xcc, 0xcc);
+constexpr GrColour CaptionColour = Colour::White;
 
 constexpr int ModulePixels = 3;
 constexpr int QuietModules = 4;
@@ -62,7 +60,7 @@ bool BanksLocked() { return SystemInfoRecord.qrTexts[1][0].view().starts_with(No
 bool IsPageShown() { return MenuState.pendingSide == SideMenu::QrCode && MenuState.bottom == BottomMenu::Utility; }
 
 void DrawModules(const QRcode& code, int left, int top) {
-    GrSetGCForeground(Gui_GcFill1, Black);
+    GrSetGCForeground(Gui_GcFill1, Colour::Black);
     const int offset = QuietModules * ModulePixels;
     for (int row = 0; row < code.width; ++row)
         for (int column = 0; column < code.width; ++column)
@@ -80,7 +78,7 @@ void DrawCell(int cell) {
     const int row = cell / Columns, column = cell % Columns;
     const int centreX = FirstCentreX + CellWidth * column, centreY = FirstCentreY + CellHeight * row;
     const int left = centreX - side / 2, top = centreY - side / 2;
-    GrSetGCForeground(Gui_GcFill1, White);
+    GrSetGCForeground(Gui_GcFill1, Colour::White);
     GrFillRect(Window, Gui_GcFill1, left, top, side, side);
     DrawModules(*code, left, top);
     const int captionY = std::min(top + side + CaptionGap, CellHeight * (row + 1) - CaptionBottomMargin);
@@ -95,7 +93,7 @@ void DrawWindow() {
     GrDestroyWindow(Window);
     Window = GrNewWindowEx(DrawableId::Root, WindowBox, SeeThroughColour);
     GrMapWindow(Window);
-    Gui_DrawBevelBox(Window, PanelGrey, 0, 0, WindowBox.width, WindowBox.height);
+    Gui_DrawBevelBox(Window, Colour::DarkGrey, 0, 0, WindowBox.width, WindowBox.height);
     GrSetGCForeground(Gui_GcFill1, BorderColour);
     GrLine(Window, Gui_GcFill1, 3, CellHeight, WindowBox.width - 6, CellHeight);
     for (int column = 1; column < Columns; ++column)
@@ -140,8 +138,7 @@ void App_QrBankKey(int key) {
     if (chosen == Bank) return;
     Bank = chosen;
     Requests.raise(QrRequest::Draw);
-    Menu_RequestSideItemRedraw(1);
-    Menu_RequestSideItemRedraw(2);
+    for (int key = 1; key <= QrBankCount; ++key) Menu_RequestSideItemRedraw(key);  // a page key a bank
 }
 
 int App_QrEncode(std::string_view text) {

@@ -414,11 +414,11 @@ TEST(SweepEntries, KnobStepMovesOneDigitThenChecksTheLimits) {
 TEST(SweepEntries, KeysMoveTheDigitAndRestoreTheDefault) {
     FraSettings = {};
     FraSettings.stopFrequency = 1e6;
-    Fra_EntryKeyAction(SideMenu::FraStopEntry, 4);
+    Fra_EntryKeyAction(SideMenu::FraStopEntry, DigitEntryKey::Default);
     EXPECT_EQ(FraSettings.stopFrequency, 25e6);
-    for (int press = 0; press < 12; ++press) Fra_EntryKeyAction(SideMenu::FraStartEntry, 1);
+    for (int press = 0; press < 12; ++press) Fra_EntryKeyAction(SideMenu::FraStartEntry, DigitEntryKey::CursorLeft);
     EXPECT_EQ(Fra_EntryDigitPosition(), 0);
-    for (int press = 0; press < 12; ++press) Fra_EntryKeyAction(SideMenu::FraStartEntry, 2);
+    for (int press = 0; press < 12; ++press) Fra_EntryKeyAction(SideMenu::FraStartEntry, DigitEntryKey::CursorRight);
     EXPECT_EQ(Fra_EntryDigitPosition(), 8);
     Fra_EntryDigitPosition() = 5;
     FraSettings = {};

@@ -102,13 +102,13 @@ TEST(DmmCalPoints, ZeroPointStoresTheSignedZeroPair) {
 
 TEST(DmmHandTuneKeys, StepsMoveTheOffsetAndOtherKeysLeaveIt) {
     DmmState.handOffset = 0;
-    Dmm_HandTuneKey(2);  // the first step is 0.0001
+    Dmm_HandTuneKey(HandTuneKey::Plus);  // the first step is 0.0001
     EXPECT_FLOAT_EQ(DmmState.handOffset, 0.0001F);
-    Dmm_HandTuneKey(3);
-    Dmm_HandTuneKey(3);
+    Dmm_HandTuneKey(HandTuneKey::Minus);
+    Dmm_HandTuneKey(HandTuneKey::Minus);
     EXPECT_FLOAT_EQ(DmmState.handOffset, -0.0001F);
-    Dmm_HandTuneKey(1);
-    Dmm_HandTuneKey(5);
+    Dmm_HandTuneKey(HandTuneKey::Step);
+    Dmm_HandTuneKey(HandTuneKey::Exit);
     EXPECT_FLOAT_EQ(DmmState.handOffset, -0.0001F);
 }
 

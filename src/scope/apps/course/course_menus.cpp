@@ -13,16 +13,20 @@
 
 namespace {
 
+// The course menu's bottom keys, from the left, and the practice menu's screenshot key.
+constexpr int CourseKey = 2, HomeKey = 3, PracticeKey = 4, DisplayKey = 6;
+constexpr int ScreenshotKey = 1;
+
 bool NoBookshelf() { return CourseMenu.bookshelf.empty(); }
 
 void RedrawKeys() {
-    for (const int key : {2, 3, 4, 6}) Menu_RequestBottomItemRedraw(key);
+    for (const int key : {CourseKey, HomeKey, PracticeKey, DisplayKey}) Menu_RequestBottomItemRedraw(key);
     for (int key = 1; key <= 4; ++key) Menu_RequestSideItemRedraw(key);
 }
 
 void GoTop() {
     Course_Navigate(CourseAction::Top, 0);
-    Menu_RequestBottomItemRedraw(3);
+    Menu_RequestBottomItemRedraw(HomeKey);
 }
 
 // The scope in place of the page, and back.
@@ -33,8 +37,8 @@ void ToggleHidden() {
         Course_RestoreDisplay();
     else if (CourseMenu.on)
         Course_EnterViewerDisplay();
-    Menu_RequestBottomItemRedraw(3);
-    Menu_RequestBottomItemRedraw(6);
+    Menu_RequestBottomItemRedraw(HomeKey);
+    Menu_RequestBottomItemRedraw(DisplayKey);
 }
 
 void ToggleViewer() {
@@ -104,7 +108,7 @@ void StepPractice(int count) {
     if (NoScreenshots()) return;
     const int next = std::clamp(CourseMenu.selectedScreenshot + count, 1, CourseMenu.screenshotCount);
     CourseMenu.selectedScreenshot = static_cast<std::uint8_t>(next);
-    Menu_RequestSideItemRedraw(1);
+    Menu_RequestSideItemRedraw(ScreenshotKey);
 }
 
 std::string PracticeText() { return Format("%d/%d", CourseMenu.selectedScreenshot, CourseMenu.screenshotCount); }

@@ -44,9 +44,10 @@ constexpr int CaptionY = 142, CaptionWidth = 200, FontSize = 16;
 constexpr int NarrowCharPixels = 8, WideCharPixels = 16;
 constexpr int MaxPlaces = 8;
 constexpr int BarHeight = 420, BarWidth = 6, ThumbBarWidth = 4, LeastThumb = 20, IconHeight = 7;
-constexpr GrColour Background = 0xff121212;
-constexpr GrColour SelectedFrame = 0xff1ea7c9;
-constexpr GrColour CaptionColour = 0xfff0f0f0;
+constexpr GrColour Background = Rgb(0x12, 0x12, 0x12);
+constexpr GrColour SelectedFrame = Rgb(0xc9, 0xa7, 0x1e);
+constexpr GrColour CaptionColour = Rgb(0xf0, 0xf0, 0xf0);
+constexpr GrColour FirstForeground = Rgb(0xcc, 0xff, 0xff);  // the pen until a drawing sets its own
 // The 2-second countdown, in ticks of 50 ms, after which the scroll bar goes.
 constexpr int BarTicks = 40;
 constexpr double TickSeconds = 0.05;
@@ -514,7 +515,7 @@ void Course_Init() {
     ViewerWindow& viewer = Course_ViewerWindow;
     if (viewer.window != DrawableId::None) return;
     viewer.gc = GrNewGC();
-    GrSetGCForeground(viewer.gc, 0xffffffcc);
+    GrSetGCForeground(viewer.gc, FirstForeground);
     GrSetGCBackground(viewer.gc, Background);
     viewer.font = GrCreateFont(FontFile, FontSize);
     viewer.pixmap = GrNewPixmap(ViewWidth, WindowHeight);

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "scope/storage/waveform_keys.h"
+
 namespace {
 
-constexpr std::string_view FormatTag = "5.0K";
 constexpr std::string_view LineEnd = "\r\n";
 constexpr std::string_view FormatLabel = "Format,";
 constexpr std::string_view TotalLabel = "Total Area Number,";
@@ -102,15 +103,15 @@ std::optional<std::string> Mask_EncodeFile(const MaskAreas& areas) {
         }
     }
     if (written == 0) return std::nullopt;
-    return std::string(FormatLabel) + std::string(FormatTag) + "," + std::string(LineEnd) + std::string(TotalLabel) +
-           std::to_string(written) + "," + std::string(LineEnd) + areaLines;
+    return std::string(FormatLabel) + std::string(WaveformFormatTag) + "," + std::string(LineEnd) +
+           std::string(TotalLabel) + std::to_string(written) + "," + std::string(LineEnd) + areaLines;
 }
 
 std::optional<MaskAreas> Mask_DecodeFile(std::string_view text, const MaskAreas& before) {
     if (text.size() > LongestMaskFile) return std::nullopt;
     FieldReader reader(text);
     const auto tag = reader.value();
-    if (!tag || tag->find(FormatTag) == std::string_view::npos) return std::nullopt;
+    if (!tag || tag->find(WaveformFormatTag) == std::string_view::npos) return std::nullopt;
     const auto total = Whole(reader.value());
     if (!total || *total > MostListedAreas) return std::nullopt;
 

@@ -3,6 +3,9 @@
 
 void Mask_RegisterMenus();
 
+// The mask menu's bottom key that turns the test on and off, redrawn whenever the test starts or stops.
+inline constexpr int MaskTestKey = 1;
+
 // The side keys, by the key pressed where one handler serves a menu: the two source keys open or close their list;
 // the violation's radio keys (1 stop, 2 go on) and the save on violation; the tolerance menu's units list (1) and its
 // tolerances (2, 3), the area menu's area (1) and units list (2), and the vertex menu's vertex (1), its state (2) and

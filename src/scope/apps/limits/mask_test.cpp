@@ -16,6 +16,7 @@
 #include "scope/acq/requests.h"
 #include "scope/apps/limits/gng_engine.h"
 #include "scope/apps/limits/limit_hooks.h"
+#include "scope/apps/limits/mask_menus.h"
 #include "scope/bus/bus_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
@@ -244,7 +245,7 @@ void Mask_RequestAcqRestart() {
 void Mask_StopRunningTest() {
     if (MaskSettings.running != 1) return;
     MaskSettings.running = 0;
-    Menu_RequestBottomItemRedraw(1);
+    Menu_RequestBottomItemRedraw(MaskTestKey);
     Mask_RequestAcqRestart();
 }
 
@@ -266,7 +267,7 @@ void Mask_ToggleTest() {
         Acq_RestartAndWait();
     }
     if (!Hor_IsStopped() && !Hor_StepScale(0)) Acq_RestartAndWait();
-    Menu_RequestBottomItemRedraw(1);
+    Menu_RequestBottomItemRedraw(MaskTestKey);
     Mask_RequestAcqRestart();
 }
 
@@ -363,12 +364,12 @@ void Mask_ToggleSelectedPoint() {
 
 void Mask_TestAcquisition() {
     if (MaskSettings.running != 1) {
-        if (Mask_IsMenuOpen()) Menu_RequestBottomItemRedraw(1);
+        if (Mask_IsMenuOpen()) Menu_RequestBottomItemRedraw(MaskTestKey);
         return;
     }
     if (Hor_IsStopped()) {
         MaskSettings.running = 0;
-        if (Mask_IsMenuOpen()) Menu_RequestBottomItemRedraw(1);
+        if (Mask_IsMenuOpen()) Menu_RequestBottomItemRedraw(MaskTestKey);
         return;
     }
     // Held while a violation waits for its follow-up: nothing is counted.
@@ -391,7 +392,7 @@ void Mask_TestAcquisition() {
             MaskSettings.running = 0;
             AcqPauseFlag = true;
             MaskRequests.raise(MaskRequest::StopFollowUp);
-            Menu_RequestBottomItemRedraw(1);
+            Menu_RequestBottomItemRedraw(MaskTestKey);
         }
         if (MaskSettings.saveOnViolation == 1) {
             AcqPauseFlag = true;
@@ -415,7 +416,7 @@ void Mask_ServiceMenuState() {
         if (!tolerancePage && MaskSettings.limitsInReferences == 1) Mask_ReleaseRefMirror();
         if (MaskSettings.running == 1 && Hor_IsStopped() && !MaskRequests.test(MaskRequest::StopFollowUp)) {
             MaskSettings.running = 0;
-            Menu_RequestBottomItemRedraw(1);
+            Menu_RequestBottomItemRedraw(MaskTestKey);
         }
         return;
     }

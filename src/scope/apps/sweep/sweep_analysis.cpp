@@ -15,6 +15,7 @@
 #include "scope/apps/view/axis_map.h"
 #include "scope/apps/view/axis_strips.h"
 #include "scope/core/view_code.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/ui/gui.h"
@@ -178,8 +179,8 @@ constexpr float RangeMargin = 6;
 // A quantity whose ends coincide is drawn at a third a division.
 constexpr float FlatRangeStep = 1.0f / 3;
 constexpr float MiddleLineDivisions = 3;
-constexpr GrColour ZoomBoxOutside = 0xffc8c8c8;
-constexpr GrColour ZoomBoxLine = 0xffffff80;  // light cyan
+constexpr GrColour ZoomBoxOutside = Rgb(0xc8, 0xc8, 0xc8);
+constexpr GrColour ZoomBoxLine = Rgb(0x80, 0xff, 0xff);  // light cyan
 
 enum class ScaleMode : std::uint8_t { Extremes, Stored, WithZero };
 enum class AxisKnob : std::uint8_t { Zoom, Offset };
@@ -263,34 +264,33 @@ bool Imp_AxisZoomKnob(int count, int quantity, int target) {
 }
 
 void Imp_DisplayKeyAction(int key) {
-    constexpr int FormKey = 1, PlotOptionKey = 4;
-    if (key == FormKey && ImpSettings.plotForm != 0) {
+    if (key == ImpDisplayKey::Impedance && ImpSettings.plotForm != 0) {
         ImpSettings.plotForm = 0;
         RedrawImpedancePlot();
         for (int item = 1; item <= SideKeyCount; ++item) Menu_RequestSideItemRedraw(item);
         Fra_CheckView();
     }
-    if (key == PlotOptionKey) {
+    if (key == ImpDisplayKey::Lines) {
         ImpSettings.plotOption = ImpSettings.plotOption ? 0 : 1;
-        Menu_RequestSideItemRedraw(PlotOptionKey);
+        Menu_RequestSideItemRedraw(ImpDisplayKey::Lines);
         Sweep_RequestPlotRedraw();
     }
 }
 
 void Imp_CursorKeyAction(int key) {
     PlotCursors& cursors = ImpSettings.cursors;
-    if (key == 2) cursors.selected = cursors.selected == 1 ? 2 : 1;
-    Menu_RequestSideItemRedraw(1);
-    Menu_RequestSideItemRedraw(2);
+    if (key == ImpCursorKey::Select) cursors.selected = cursors.selected == 1 ? 2 : 1;
+    Menu_RequestSideItemRedraw(ImpCursorKey::On);
+    Menu_RequestSideItemRedraw(ImpCursorKey::Select);
     Sweep_RequestPlotRedraw();
 }
 
 void Imp_AxisKeyAction(int key) {
-    if (key == 4 && Menu_KnobKey() == 4)
+    if (key == ImpAxesKey::Vertical && Menu_KnobKey() == ImpAxesKey::Vertical)
         VerticalKnob = VerticalKnob == AxisKnob::Zoom ? AxisKnob::Offset : AxisKnob::Zoom;
-    if (key == 5 && Menu_KnobKey() == 5)
+    if (key == ImpAxesKey::Horizontal && Menu_KnobKey() == ImpAxesKey::Horizontal)
         HorizontalKnob = HorizontalKnob == FrequencyKnob::Width ? FrequencyKnob::FirstDecade : FrequencyKnob::Width;
-    for (int item = 3; item <= 5; ++item) Menu_RequestSideItemRedraw(item);
+    for (int item = ImpAxesKey::Scale; item <= ImpAxesKey::Horizontal; ++item) Menu_RequestSideItemRedraw(item);
 }
 
 SweepValueRange Imp_ZoomedRange(SweepValueRange range, int line1, int line2) {
@@ -522,13 +522,13 @@ void RegisterImpAnalysis() {
                               .keys = {{
                                   {.label = N_("Impedance"),
                                    .chosen = [] { return ImpSettings.plotForm == 0; },
-                                   .press = [] { Imp_DisplayKeyAction(1); }},
+                                   .press = [] { Imp_DisplayKeyAction(ImpDisplayKey::Impedance); }},
                                   {},
                                   {},
                                   {.label = N_("Lines"),
                                    .choices = N_("Off|On"),
                                    .choice = ChoiceOf(ImpSettings.plotOption),
-                                   .press = [] { Imp_DisplayKeyAction(4); }},
+                                   .press = [] { Imp_DisplayKeyAction(ImpDisplayKey::Lines); }},
                                   {.label = [of] { return "1 " + of() + " 2"; }, .opens = SideMenu::ImpDisplay2},
                               }},
                               .knob = Imp_KnobAction});
@@ -564,13 +564,13 @@ void RegisterImpAnalysis() {
                                                          if (cursors.on && ViewCode == View::ImpedanceFull &&
                                                              !ImpRun.dataPrepared)
                                                              Imp_PrepareView();
-                                                         Imp_CursorKeyAction(1);
+                                                         Imp_CursorKeyAction(ImpCursorKey::On);
                                                      })},
                                   {.label = N_("Select"),
                                    .choices = N_("1|2"),
                                    .choice = [] { return ImpSettings.cursors.selected == 2 ? 1 : 0; },
                                    .greyed = [] { return ImpSettings.cursors.on == 0; },
-                                   .press = [] { Imp_CursorKeyAction(2); }},
+                                   .press = [] { Imp_CursorKeyAction(ImpCursorKey::Select); }},
                                   {},
                                   {},
                                   {},
@@ -588,15 +588,15 @@ void RegisterImpAnalysis() {
                                [](int row) {
                                    ImpSettings.pages[1].activeAxis = static_cast<std::uint8_t>(row);
                                    RedrawImpedancePlot();
-                                   Menu_RequestSideItemRedraw(4);
-                                   Menu_RequestSideItemRedraw(5);
+                                   Menu_RequestSideItemRedraw(ImpAxesKey::Vertical);
+                                   Menu_RequestSideItemRedraw(ImpAxesKey::Horizontal);
                                })},
             {.label = N_("Scale"),
              .list = FixedList(ScaleModeRows, ChoiceOf(ImpSettings.scaleMode),
                                [](int row) {
                                    ImpSettings.scaleMode = static_cast<std::uint8_t>(row);
                                    Menu_RequestBottomItemRedraw(3);
-                                   Menu_RequestSideItemRedraw(4);
+                                   Menu_RequestSideItemRedraw(ImpAxesKey::Vertical);
                                    RedrawImpedancePlot();
                                })},
             {.label = N_("Vertical"),
@@ -607,11 +607,11 @@ void RegisterImpAnalysis() {
                                                            : Format("%.2f div", ImpSettings.quantityOffset[q] / 100);
                  },
              .greyed = [] { return ViewCode != View::ImpedanceFull; },
-             .press = [] { Imp_AxisKeyAction(4); },
+             .press = [] { Imp_AxisKeyAction(ImpAxesKey::Vertical); },
              .knob =
                  [](int count) {
                      if (Imp_AxisZoomKnob(count, ActiveQuantity(), static_cast<int>(VerticalKnob)))
-                         Menu_RequestSideItemRedraw(4);
+                         Menu_RequestSideItemRedraw(ImpAxesKey::Vertical);
                  }},
             {.label = N_("Horizontal"),
              .value =
@@ -620,7 +620,7 @@ void RegisterImpAnalysis() {
                                 ? std::to_string(ImpSettings.decadeWidthIndex + 1) + " X"
                                 : FirstDecadeText(ImpSettings.firstDecade);
                  },
-             .press = [] { Imp_AxisKeyAction(5); },
+             .press = [] { Imp_AxisKeyAction(ImpAxesKey::Horizontal); },
              .knob = StepFrequencyAxis},
         }}});
     for (int device = 0; device < 3; ++device) Menu_Register(AnalysisAxesMenu(device));

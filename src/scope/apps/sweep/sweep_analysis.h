@@ -35,6 +35,16 @@ ImpAxisSetup& Imp_PageSetup();
 AxisScale Imp_QuantityAxis(int quantity);
 // One knob step on the zoom factor (target 0) or the offset (target 1) of a quantity in the full-screen view.
 bool Imp_AxisZoomKnob(int count, int quantity, int target);
+// The side keys of the impedance analysis menus, from the top.
+namespace ImpDisplayKey {
+inline constexpr int Impedance = 1, Lines = 4;
+}
+namespace ImpCursorKey {
+inline constexpr int On = 1, Select = 2;
+}
+namespace ImpAxesKey {
+inline constexpr int Quantity = 1, Active = 2, Scale = 3, Vertical = 4, Horizontal = 5;
+}
 void Imp_DisplayKeyAction(int key);
 void Imp_CursorKeyAction(int key);
 void Imp_AxisKeyAction(int key);

@@ -186,15 +186,15 @@ void KeyAction(const EntryApp& app, SideMenu id, int key) {
     const EntryMenu* menu = MenuOf(app, id);
     if (!menu) return;
     EntryState& state = app.state;
-    if (key == 1 || key == 2) {
+    if (key == DigitEntryKey::CursorLeft || key == DigitEntryKey::CursorRight) {
         const DigitRange& range = RangeOf(state.kind);
         std::uint8_t& position = PositionOf(state);
-        position =
-            static_cast<std::uint8_t>(std::clamp(position + (key == 1 ? -1 : 1), int{range.first}, int{range.last}));
+        position = static_cast<std::uint8_t>(
+            std::clamp(position + (key == DigitEntryKey::CursorLeft ? -1 : 1), int{range.first}, int{range.last}));
         RequestValueLine(state);
         return;
     }
-    if (key != 4) return;
+    if (key != DigitEntryKey::Default) return;
     // The default of this menu's kind, checked as a change from nothing.
     const EntryKind before = std::exchange(state.kind, menu->kind);
     app.set(menu->kind, app.check(menu->kind, menu->defaultValue, 0, 0));
@@ -326,13 +326,13 @@ SideMenuDef EntryMenuDef(const EntryApp& app, const EntryMenu& menu, void (*knob
     return {.id = id,
             .title = KindTitles[static_cast<std::size_t>(menu.kind)],
             .keys = {{
-                {.label = N_("Cursor <-"), .press = [owner, id] { KeyAction(*owner, id, 1); }},
-                {.label = N_("Cursor ->"), .press = [owner, id] { KeyAction(*owner, id, 2); }},
+                {.label = N_("Cursor <-"), .press = [owner, id] { KeyAction(*owner, id, DigitEntryKey::CursorLeft); }},
+                {.label = N_("Cursor ->"), .press = [owner, id] { KeyAction(*owner, id, DigitEntryKey::CursorRight); }},
                 {},
                 {.label = N_("Default"),
                  .note = " ",  // keeps the label in the upper half, over the default's field
                  .draw = [text = menu.defaultText](const MenuCanvas& key) { DrawDefaultField(key, text); },
-                 .press = [owner, id] { KeyAction(*owner, id, 4); }},
+                 .press = [owner, id] { KeyAction(*owner, id, DigitEntryKey::Default); }},
                 GoBackKey([id] { return ParentOf(id); }),
             }},
             .knob = knob,

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "base/month_names.h"
 #include "base/record_fields.h"
 #include "base/text.h"
 #include "platform/files.h"
@@ -17,6 +18,7 @@
 #include "scope/remote/identification.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
+#include "scope/storage/waveform_keys.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
@@ -24,11 +26,8 @@ namespace {
 
 constexpr std::string_view FraApplication = "FRA APP";
 constexpr std::string_view ImpApplication = "Imped Anal APP";
-constexpr std::string_view FormatTag = "5.0K";
 constexpr std::uint64_t NeededFreeBytes = 2'000'000;
 constexpr int YearsFrom = 122, YearsTo = 137;  // since 1900: 2022..2037
-constexpr std::array<const char*, 12> MonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr int LastChannel = 3;
 constexpr int LastPointsPerDecadeIndex = 4;
 
@@ -89,7 +88,7 @@ bool HasSoundFrequencies(const Store& results) {
 
 void FillIdentity(SweepFileHeader& header, std::string_view application) {
     PutText(header.application, application);
-    PutText(header.format, FormatTag);
+    PutText(header.format, WaveformFormatTag);
     const std::string identity = Scpi_Identification();
     const auto fields = Split(identity, ',');
     const auto field = [&](std::size_t i) { return i < fields.size() ? fields[i] : std::string_view{}; };
@@ -189,22 +188,17 @@ StoredTime Sweep_StoredTime(const std::tm& time) {
 std::string Sweep_FormatTime(StoredTime& time) {
     if (time.year < YearsFrom || time.year > YearsTo) time.year = YearsFrom;
     std::array<char, 48> text{};
-    std::snprintf(text.data(), text.size(), "%.2d %s %d %.2d:%.2d:%.2d", time.day,
-                  MonthNames[static_cast<std::size_t>(std::clamp(time.month, 0, 11))], time.year + 1900, time.hour,
-                  time.minute, time.second);
+    const std::string_view month = MonthAbbreviation(time.month);
+    std::snprintf(text.data(), text.size(), "%.2d %.*s %d %.2d:%.2d:%.2d", time.day, static_cast<int>(month.size()),
+                  month.data(), time.year + 1900, time.hour, time.minute, time.second);
     return text.data();
 }
 
-void Fra_StampStartTime() { FraFileHeader.start = Sweep_StoredTime(Hw_GetLocalTime()); }
-void Imp_StampStartTime() { ImpFileHeader.start = Sweep_StoredTime(Hw_GetLocalTime()); }
-void Fra_StampEndTime() { FraFileHeader.end = Sweep_StoredTime(Hw_GetLocalTime()); }
-void Imp_StampEndTime() { ImpFileHeader.end = Sweep_StoredTime(Hw_GetLocalTime()); }
+void Sweep_StampStartTime(SweepFileHeader& header) { header.start = Sweep_StoredTime(Hw_GetLocalTime()); }
+void Sweep_StampEndTime(SweepFileHeader& header) { header.end = Sweep_StoredTime(Hw_GetLocalTime()); }
 
-void Fra_FormatTimeStamps() {
-    FraTimeTexts = {Sweep_FormatTime(FraFileHeader.start), Sweep_FormatTime(FraFileHeader.end)};
-}
-void Imp_FormatTimeStamps() {
-    ImpTimeTexts = {Sweep_FormatTime(ImpFileHeader.start), Sweep_FormatTime(ImpFileHeader.end)};
+void Sweep_FormatTimeStamps(SweepFileHeader& header, SweepTimeTexts& texts) {
+    texts = {Sweep_FormatTime(header.start), Sweep_FormatTime(header.end)};
 }
 
 // The application tag is always written, so a file saved from any menu or by a remote command loads again.
@@ -220,8 +214,8 @@ void Fra_FillFileHeader() {
     header.amplitude = FraSettings.amplitude;
     header.offset = FraSettings.offset;
     header.profileOn = FraSettings.amplitudeProfileOn;
-    Fra_StampEndTime();
-    Fra_FormatTimeStamps();
+    Sweep_StampEndTime(header);
+    Sweep_FormatTimeStamps(header, FraTimeTexts);
 }
 
 void Imp_FillFileHeader() {
@@ -231,8 +225,8 @@ void Imp_FillFileHeader() {
     header.stopFrequency = ImpSettings.stopFrequency;
     header.amplitude = ImpSettings.amplitude;
     header.offset = ImpSettings.offset;
-    Imp_StampEndTime();
-    Imp_FormatTimeStamps();
+    Sweep_StampEndTime(header);
+    Sweep_FormatTimeStamps(header, ImpTimeTexts);
 }
 
 std::vector<std::uint8_t> Fra_RecordImage(const SweepFileHeader& header, const FraSettingsRecord& settings,
@@ -318,7 +312,7 @@ bool Fra_LoadRecordFile(std::string_view path) {
     FraResults.values = contents->results.values;
     FraResults.invalid = contents->results.invalid;
     FraRun.record = SweepRecordState::Loaded;
-    Fra_FormatTimeStamps();
+    Sweep_FormatTimeStamps(FraFileHeader, FraTimeTexts);
     ResetFraViewState();
     FraRun.dataPrepared = false;
     Fra_AutoscaleBode();
@@ -344,7 +338,7 @@ bool Imp_LoadRecordFile(std::string_view path) {
     ImpResults.values = contents->results.values;
     ImpResults.invalid = contents->results.invalid;
     ImpRun.record = SweepRecordState::Loaded;
-    Imp_FormatTimeStamps();
+    Sweep_FormatTimeStamps(ImpFileHeader, ImpTimeTexts);
     ResetImpViewState();
     ImpRun.dataPrepared = false;
     Sweep_RequestPlotRedraw();

@@ -71,12 +71,10 @@ inline std::string ImpRecordName;
 std::string Sweep_FormatTime(StoredTime& time);
 StoredTime Sweep_StoredTime(const std::tm& time);
 
-void Fra_StampStartTime();
-void Imp_StampStartTime();
-void Fra_StampEndTime();
-void Imp_StampEndTime();
-void Fra_FormatTimeStamps();
-void Imp_FormatTimeStamps();
+// The clock's time into a sweep's header, at its start or its end, and the two as texts.
+void Sweep_StampStartTime(SweepFileHeader& header);
+void Sweep_StampEndTime(SweepFileHeader& header);
+void Sweep_FormatTimeStamps(SweepFileHeader& header, SweepTimeTexts& texts);
 void Fra_FillFileHeader();
 void Imp_FillFileHeader();
 

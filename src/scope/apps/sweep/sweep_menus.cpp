@@ -89,7 +89,7 @@ void ChooseCursorTrace(int row) {
     if (trace == FraSettings.selectedTrace) return;
     FraSettings.selectedTrace = trace;
     if (FraSettings.cursors.on) {
-        if (AppView_IsFullScreen()) Fra_PrepareBodeView();
+        if (AppView_IsFullScreen()) Fra_PrepareView();
     } else {
         FraRun.dataPrepared = false;
     }
@@ -103,7 +103,7 @@ void ToggleCursors() {
         // The two cursors start at a quarter and at three quarters of the result.
         const int count = std::max(FraResults.block.count, 1);
         cursors.sample = {count / 4, count * 3 / 4};
-        if (AppView_IsFullScreen() && !FraRun.dataPrepared) Fra_PrepareBodeView();
+        if (AppView_IsFullScreen() && !FraRun.dataPrepared) Fra_PrepareView();
     }
     Menu_RequestSideItemRedraw(2);
     Menu_RequestSideItemRedraw(3);
@@ -133,13 +133,6 @@ void ImpMenuKnob(int count) {
     if (MenuState.side == SideMenu::None) Imp_KnobAction(count);
 }
 
-MenuText FraItem(SideMenu menu, int key) {
-    return [menu, key] { return Fra_PaintSideItem(menu, key); };
-}
-MenuText ImpItem(SideMenu menu, int key) {
-    return [menu, key] { return Imp_PaintSideItem(menu, key); };
-}
-
 // A number of a generator page: its key opens the entry menu that sets it digit by digit.
 MenuKey EntryKey(const char* label, MenuText value, SideMenu entry) {
     return {.label = label, .value = std::move(value), .opens = entry};
@@ -158,7 +151,8 @@ SideMenuDef ImpAxesMenu(int device) {
                 {.label = N_("Y2"),
                  .list = FixedList(Imp_QuantityRows(device), ChoiceOf(setup.y2Quantity),
                                    [&setup](int row) { setup.y2Quantity = static_cast<std::uint8_t>(row); })},
-                EntryKey(N_("Rref"), ImpItem(SideMenu::ImpResistorAxes + device, 3), SideMenu::ImpReferenceEntry),
+                EntryKey(
+                    N_("Rref"), [] { return Ohms(Imp_PageSetup().resistance); }, SideMenu::ImpReferenceEntry),
                 {},
                 GoBackKey(SideMenu::ImpSweepSetup),
             }}};
@@ -215,7 +209,7 @@ void RegisterFraMenus() {
                                [](int row) { FraSettings.outputChannel = static_cast<std::uint8_t>(row); })},
             {.label = N_("Generator"), .opens = SideMenu::FraGeneratorSetup},
             {.label = N_("Points/Dec"),
-             .value = FraItem(SideMenu::FraSweepSetup, 4),
+             .value = [] { return PointsText(FraSettings.pointsPerDecadeIndex); },
              .knob =
                  [](int count) {
                      FraSettings.pointsPerDecadeIndex = StepIndex(FraSettings.pointsPerDecadeIndex, count);
@@ -227,9 +221,12 @@ void RegisterFraMenus() {
         SideMenuDef{.id = SideMenu::FraGeneratorSetup,
                     .title = N_("Generator"),
                     .keys = {{
-                        EntryKey(N_("Start"), FraItem(SideMenu::FraGeneratorSetup, 1), SideMenu::FraStartEntry),
-                        EntryKey(N_("Stop"), FraItem(SideMenu::FraGeneratorSetup, 2), SideMenu::FraStopEntry),
-                        EntryKey(N_("Amplitude"), FraItem(SideMenu::FraGeneratorSetup, 3), SideMenu::FraAmplitudeEntry),
+                        EntryKey(
+                            N_("Start"), [] { return Hertz(FraSettings.startFrequency); }, SideMenu::FraStartEntry),
+                        EntryKey(
+                            N_("Stop"), [] { return Hertz(FraSettings.stopFrequency); }, SideMenu::FraStopEntry),
+                        EntryKey(
+                            N_("Amplitude"), [] { return Volts(FraSettings.amplitude); }, SideMenu::FraAmplitudeEntry),
                         {.label = NC_("electrical", "Load"),
                          .choices = N_("50 Ohm|High Z"),
                          .choice = ChoiceOf(FraSettings.highImpedance),
@@ -348,7 +345,7 @@ void RegisterImpMenus() {
              .knobKey = 3},
             {.label = N_("Generator"), .opens = SideMenu::ImpGeneratorSetup},
             {.label = N_("Points/Dec"),
-             .value = ImpItem(SideMenu::ImpSweepSetup, 4),
+             .value = [] { return PointsText(ImpSettings.pointsPerDecadeIndex); },
              .knob =
                  [](int count) {
                      ImpSettings.pointsPerDecadeIndex = StepIndex(ImpSettings.pointsPerDecadeIndex, count);
@@ -361,10 +358,14 @@ void RegisterImpMenus() {
         SideMenuDef{.id = SideMenu::ImpGeneratorSetup,
                     .title = N_("Generator"),
                     .keys = {{
-                        EntryKey(N_("Start"), ImpItem(SideMenu::ImpGeneratorSetup, 1), SideMenu::ImpStartEntry),
-                        EntryKey(N_("Stop"), ImpItem(SideMenu::ImpGeneratorSetup, 2), SideMenu::ImpStopEntry),
-                        EntryKey(N_("Amplitude"), ImpItem(SideMenu::ImpGeneratorSetup, 3), SideMenu::ImpAmplitudeEntry),
-                        EntryKey(N_("Offset"), ImpItem(SideMenu::ImpGeneratorSetup, 4), SideMenu::ImpOffsetEntry),
+                        EntryKey(
+                            N_("Start"), [] { return Hertz(ImpSettings.startFrequency); }, SideMenu::ImpStartEntry),
+                        EntryKey(
+                            N_("Stop"), [] { return Hertz(ImpSettings.stopFrequency); }, SideMenu::ImpStopEntry),
+                        EntryKey(
+                            N_("Amplitude"), [] { return Volts(ImpSettings.amplitude); }, SideMenu::ImpAmplitudeEntry),
+                        EntryKey(
+                            N_("Offset"), [] { return Volts(ImpSettings.offset); }, SideMenu::ImpOffsetEntry),
                         GoBackKey(SideMenu::ImpSweepSetup, 4),
                     }}});
     Menu_Register(SideMenuDef{.id = SideMenu::ImpRecordFile,
@@ -394,31 +395,6 @@ std::vector<std::string> Imp_QuantityRows(int device) {
     static constexpr std::array<const char*, 3> Primary{"R", "L", "C"};
     return {Primary[static_cast<std::size_t>(std::clamp(device, 0, 2))], "ESR", device == 2 ? "D" : "Q", "|Z|",
             "Theta"};
-}
-
-std::string Fra_PaintSideItem(SideMenu menu, int key) {
-    if (menu == SideMenu::FraSweepSetup && key == 4) return PointsText(FraSettings.pointsPerDecadeIndex);
-    if (menu != SideMenu::FraGeneratorSetup) return {};
-    switch (key) {
-    case 1: return Hertz(FraSettings.startFrequency);
-    case 2: return Hertz(FraSettings.stopFrequency);
-    case 3: return Volts(FraSettings.amplitude);
-    default: return {};
-    }
-}
-
-std::string Imp_PaintSideItem(SideMenu menu, int key) {
-    if (menu == SideMenu::ImpSweepSetup && key == 4) return PointsText(ImpSettings.pointsPerDecadeIndex);
-    if (IsBetween(menu, SideMenu::ImpResistorAxes, SideMenu::ImpCapacitorAxes) && key == 3)
-        return Ohms(Imp_PageSetup().resistance);
-    if (menu != SideMenu::ImpGeneratorSetup) return {};
-    switch (key) {
-    case 1: return Hertz(ImpSettings.startFrequency);
-    case 2: return Hertz(ImpSettings.stopFrequency);
-    case 3: return Volts(ImpSettings.amplitude);
-    case 4: return Volts(ImpSettings.offset);
-    default: return {};
-    }
 }
 
 float Fra_ClampAmplitude(float volts) { return std::clamp(volts, Fra_MinAmplitude(), Fra_MaxAmplitude()); }

@@ -12,9 +12,6 @@
 void Sweep_RegisterMenus();
 // The rows of the lists that choose the quantity of an impedance axis, for a device type.
 std::vector<std::string> Imp_QuantityRows(int device);
-// The value text of a side item of either application: points per decade, frequencies, levels, the reference.
-std::string Fra_PaintSideItem(SideMenu menu, int key);
-std::string Imp_PaintSideItem(SideMenu menu, int key);
 // Between 50 ohm and high impedance; the amplitudes double or halve, so the voltage at the device stays the same.
 void Fra_ApplyLoadChange();
 // An amplitude held to the limits of the present load.

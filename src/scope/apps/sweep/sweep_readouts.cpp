@@ -52,14 +52,8 @@ DrawableId ImpReadout = DrawableId::None;
 std::array<DrawableId, 2> FraTags{};
 std::array<DrawableId, 2> ImpTags{};
 
-std::string Fixed(float value, int decimals, const char* unit) {
-    std::array<char, 40> text{};
-    std::snprintf(text.data(), text.size(), "%.*f%s", decimals, double{value}, unit);
-    return text.data();
-}
-
 // A gain below 1 dB in magnitude keeps four decimals.
-std::string GainText(float gain) { return Fixed(gain, std::fabs(gain) < 1 ? 4 : 2, "dB"); }
+std::string GainText(float gain) { return Sweep_FixedText(gain, std::fabs(gain) < 1 ? 4 : 2, "dB"); }
 
 void Text(DrawableId window, int x, int y, GrColour colour, const std::string& text) {
     GrSetGCForeground(Gui_GcText, colour);
@@ -136,7 +130,7 @@ void Fra_DrawInfoStrip() {
     const auto point = Fra_LastPointValues();
     Text(w, 253, 34, White, point ? Fmt_SiValue(point->values[0], "Hz", ValueDigits) : "---");
     Text(w, column, 17, SweepOrange, point ? GainText(point->values[1]) : "---");
-    Text(w, column, 34, SweepBlue, point ? Fixed(point->values[2], 2, "\u00B0") : "---");
+    Text(w, column, 34, SweepBlue, point ? Sweep_FixedText(point->values[2], 2, "\u00B0") : "---");
 }
 
 void Fra_DrawBodeReadout() {
@@ -159,7 +153,7 @@ void Fra_DrawBodeReadout() {
         Text(w, X0 + 26, y, White, "(");
         Text(w, X0 + 34, y, SweepOrange, GainText(gain));
         Text(w, X0 + 114, y, White, ",");
-        Text(w, X0 + 130, y, SweepBlue, Fixed(phase, 2, "\u00B0"));
+        Text(w, X0 + 130, y, SweepBlue, Sweep_FixedText(phase, 2, "\u00B0"));
         Text(w, X0 + 186, y, White, ",");
         Text(w, X0 + 202, y, White, Fmt_SiValue(frequency, "Hz", ValueDigits));
         Text(w, X0 + 266, y, White, ")");
@@ -189,7 +183,7 @@ void Fra_DrawBodeReadout() {
                              (FraSettings.angularFrequency ? AngularFactor : 1);
     row(54, dGain, dPhase, dFrequency);
     if (cursors.readoutOption) {
-        const auto per = [&](float d) { return Fixed(dFrequency > 0 ? d / dFrequency : 0, 6, ""); };
+        const auto per = [&](float d) { return Sweep_FixedText(dFrequency > 0 ? d / dFrequency : 0, 6, ""); };
         Text(w, X0 + 282, 54, SweepOrange, "g/f");
         Text(w, X0 + 310, 54, White, ":");
         Text(w, X0 + 322, 54, White, per(dGain));

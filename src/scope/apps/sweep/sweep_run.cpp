@@ -181,7 +181,7 @@ void Fra_RunControl(bool start) {
         Fra_PrepareRun();
         FraRun.record = SweepRecordState::Measured;
         FraSettings.cursors.on = 0;
-        Fra_StampStartTime();
+        Sweep_StampStartTime(FraFileHeader);
         FraRun.dataPrepared = false;
         Sweep_RequestPlotRedraw();
         return;
@@ -199,7 +199,7 @@ void Imp_RunControl(bool start) {
         Imp_PrepareRun();
         ImpRun.record = SweepRecordState::Measured;
         ImpSettings.cursors.on = 0;
-        Imp_StampStartTime();
+        Sweep_StampStartTime(ImpFileHeader);
         ImpRun.dataPrepared = false;
         Sweep_RequestPlotRedraw();
         return;

@@ -74,12 +74,6 @@ void ForgetEntryMenu(BottomMenu owner) {
 bool InFraMenus() { return InMenus(BottomMenu::FraMain, BottomMenu::FraLimits); }
 bool InImpMenus() { return InMenus(BottomMenu::ImpedanceMain, BottomMenu::ImpedanceLimits); }
 
-std::string Fixed(float value, int decimals, const char* unit) {
-    std::array<char, 48> text{};
-    std::snprintf(text.data(), text.size(), "%.*f%s", decimals, double{value}, unit);
-    return text.data();
-}
-
 void ClearPlot(DrawableId window) {
     Gui_FillBox(window, PlotBackground, {0, 0, PlotWidth, PlotHeight});
     if (const GridImage* grid = Disp_GridOf(window)) Disp_DrawGrid(window, *grid, 0, 0);
@@ -164,7 +158,7 @@ void DrawBodeValueLabels(DrawableId window) {
         const int width = std::max(column.width, GrTextWidth(Gui_LanguageFont, title) + TitlePadding);
         const int left = column.trace == 0 ? 0 : phaseLeft + column.width - width;
         Gui_FillBox(window, column.colour, {left, 0, width, TitleHeight});
-        GrSetGCForeground(Gui_GcText, 0xff000000);
+        GrSetGCForeground(Gui_GcText, Colour::Black);
         GrSetGCUseBackground(Gui_GcText, false);
         Gui_DrawText(window, Gui_GcText, left + width / 2 - TitleNudge, TitleBaseline, title, TextMode::Centred);
         const auto labels = Fra_FormatBodeAxisLabels(column.trace);
@@ -411,7 +405,8 @@ std::vector<std::string> Fra_InfoStripTexts() {
     const auto& [values, units] = *point;
     const int gainDecimals = std::fabs(values[1]) < 1 ? GainDecimalsBelowOne : GainDecimals;
     return {"Frequency " + Fmt_SiValue(values[0], units[0], FrequencyDigits),
-            "Gain " + Fixed(values[1], gainDecimals, units[1]), "Phase " + Fixed(values[2], GainDecimals, units[2])};
+            "Gain " + Sweep_FixedText(values[1], gainDecimals, units[1]),
+            "Phase " + Sweep_FixedText(values[2], GainDecimals, units[2])};
 }
 
 std::string Imp_QuantitySymbol(int quantity, int deviceType) {
@@ -441,7 +436,7 @@ std::vector<std::string> Imp_ReadoutTexts() {
         const float value = measured ? ImpResults.at(q + 1, count - 1) : 0;
         rows.push_back(Imp_QuantitySymbol(q, setup.deviceType) + " " +
                        (measured
-                            ? (q == static_cast<int>(ImpQuantity::Angle) ? Fixed(value, GainDecimals, unit)
+                            ? (q == static_cast<int>(ImpQuantity::Angle) ? Sweep_FixedText(value, GainDecimals, unit)
                                                                          : Fmt_SiValue(value, unit, FrequencyDigits))
                             : std::string("---")));
     }
@@ -638,7 +633,11 @@ void PrepareWithProgress(bool& prepared) {
 
 }  // namespace
 
-void Fra_PrepareBodeView() { PrepareWithProgress(FraRun.dataPrepared); }
-void Fra_PrepareComplexView() { PrepareWithProgress(FraRun.dataPrepared); }
-void Fra_PrepareGainPhaseView() { PrepareWithProgress(FraRun.dataPrepared); }
+void Fra_PrepareView() { PrepareWithProgress(FraRun.dataPrepared); }
 void Imp_PrepareView() { PrepareWithProgress(ImpRun.dataPrepared); }
+
+std::string Sweep_FixedText(float value, int decimals, const char* unit) {
+    std::array<char, 48> text{};
+    std::snprintf(text.data(), text.size(), "%.*f%s", decimals, double{value}, unit);
+    return text.data();
+}

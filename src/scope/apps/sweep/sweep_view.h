@@ -47,16 +47,16 @@ std::vector<std::string> Fra_InfoStripTexts();
 std::vector<std::string> Imp_ReadoutTexts();
 // The symbol of an impedance quantity for a device type: "R", "L", "C", "ESR", "Q", "D", "|Z|", "Theta".
 std::string Imp_QuantitySymbol(int quantity, int deviceType);
+// A value with `decimals` decimals and its unit straight after it: "1.50V".
+std::string Sweep_FixedText(float value, int decimals, const char* unit);
 
 // The view of the menu that is open, or the scope view when neither application's is.
 View Sweep_ViewForMenus(bool fullScreen);
 // Draws the application plot of the current view into its window.
 void Sweep_Replot();
 void Sweep_RequestPlotRedraw();
-// Prepare the plot data of a view from the result store, behind a box that shows the progress.
-void Fra_PrepareBodeView();
-void Fra_PrepareComplexView();
-void Fra_PrepareGainPhaseView();
+// Prepare the plot data of the application's views from the result store, behind a box that shows the progress.
+void Fra_PrepareView();
 void Imp_PrepareView();
 // Scales the traces and the frequency axis to the result, in the Bode views only; false elsewhere.
 bool Fra_AutoscaleBode();

@@ -29,15 +29,16 @@ namespace {
 
 constexpr GrBox InfoBox{125, 30, 450, 300};
 constexpr GrBox PictureBox{125, 50, 450, 300};
-constexpr GrColour WindowFill = 0xff424242;
+constexpr GrColour WindowFill = Colour::DarkGrey;
 constexpr GrColour ImpTitleColour = Rgb(0x00, 0x41, 0xff);
 constexpr int TextLeft = 30;
 constexpr int TitleCentre = 225, TitleRow = 30;
 constexpr int PictureKey = 6;
 constexpr int InputTagX = 140, OutputTagX = 150;  // the channels' tags after their labels
 constexpr int TagGap = 6;                         // pixels between a label and its tag when the label is long
-// Key codes above this are knobs and the like, which leave the impedance picture open.
-constexpr int LastPanelKeyCode = 153;
+// The impedance picture closes on any key up to this code: the keys and the VARIABLE, level, timebase and position
+// knobs. The scale knobs and the B2 key, whose codes lie above it, leave it open.
+constexpr Key LastPictureClosingKey = Key::Ch4PositionKnob;
 
 struct PopupWindow {
     bool shown = false;
@@ -93,7 +94,7 @@ void DrawChannelLine(DrawableId window, int y, int x, const char* label, int cha
 
 void DrawFraInfo(DrawableId window) {
     const SweepFileHeader& h = FraFileHeader;
-    Fra_FormatTimeStamps();
+    Sweep_FormatTimeStamps(FraFileHeader, FraTimeTexts);
     const auto points = PointsPerDecade[h.pointsPerDecadeIndex % PointsPerDecade.size()];
     Line(window, 60, Labelled(N_("Start Time:"), FraTimeTexts.start));
     Line(window, 80, Labelled(N_("Stop Time:"), FraTimeTexts.end));
@@ -112,7 +113,7 @@ void DrawFraInfo(DrawableId window) {
 void DrawImpInfo(DrawableId window) {
     static constexpr std::array<const char*, 3> Types{"R", "L", "C"};
     const SweepFileHeader& h = ImpFileHeader;
-    Imp_FormatTimeStamps();
+    Sweep_FormatTimeStamps(ImpFileHeader, ImpTimeTexts);
     const ImpAxisSetup& setup = ImpSettings.pages[ImpSettings.analysisPage ? 1 : 0];
     GrSetGCForeground(Gui_GcText, ImpTitleColour);
     GrSetGCUseBackground(Gui_GcText, false);
@@ -256,7 +257,7 @@ bool Fra_PictureKeyClose(Key key) {
 }
 
 bool Imp_PictureKeyClose(Key key) {
-    if (static_cast<int>(key) > LastPanelKeyCode) return false;
+    if (key > LastPictureClosingKey) return false;
     return Close(ImpPicture) && key == Key::Bottom6;
 }
 
