@@ -46,7 +46,6 @@ void Bus_DecodeSpi(const LineEdges& sclk, const LineEdges& ss, const LineEdges* 
 struct CanDecodeSettings {
     double samplesPerBit = 10;
     bool dominantHigh = true;  // CAN-H; CAN-L and the Tx and Rx lines are dominant low
-    int samplePointPercent = 50;
 };
 void Bus_DecodeCan(const LineEdges& line, const CanDecodeSettings& settings, BusDecodeResult& result);
 
@@ -54,9 +53,10 @@ enum class LinStandard : std::uint8_t { V1, V2, Both };
 
 struct LinDecodeSettings {
     double samplesPerBit = 10;
-    bool inverted = false;  // normal idles high (recessive)
+    double sampleRate = 96'000;  // Sa/s, by which a wake-up pulse is timed
+    bool inverted = false;       // normal idles high (recessive)
     LinStandard standard = LinStandard::V1;
-    int samplePointPercent = 50;
+    bool idWithParity = false;  // one identifier element of eight bits; else six bits and a parity element
 };
 void Bus_DecodeLin(const LineEdges& line, const LinDecodeSettings& settings, BusDecodeResult& result);
 
