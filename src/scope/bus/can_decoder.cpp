@@ -207,7 +207,8 @@ struct CanDecoder {
                 drop();
                 return std::nullopt;
             }
-            p.flags.raise(PacketFlag::StuffError);
+            // The frame is lost: its row names the error in place of the identifier.
+            p.flags = Flags<PacketFlag>(PacketFlag::Begun) | PacketFlag::StuffError;
             p.end = reader.at;
             // The element spans the error flag that follows, so that its name has room.
             const int flagEnd = dominantEnd(reader.at);
@@ -259,7 +260,7 @@ struct CanDecoder {
         add({.start = crcStart, .end = reader.at, .kind = BusSegmentKind::CanCrc, .bits = CrcBits, .value = *crc});
         // The delimiters and the end of frame: a dominant bit there is an error flag, except in the acknowledge slot.
         const auto formError = [&](BusPacket& p) -> std::optional<Next> {
-            p.flags.raise(CanErrorFrame);
+            p.flags = Flags<PacketFlag>(PacketFlag::Begun) | CanErrorFrame;
             p.end = reader.at;
             const int flagEnd = dominantEnd(reader.at);
             add({.start = reader.at, .end = flagEnd, .kind = BusSegmentKind::CanErrorFrame});

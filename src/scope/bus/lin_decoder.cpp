@@ -95,11 +95,12 @@ struct LinDecoder {
              .error = error,
              .value = id.value >> ParityShift});
     }
-    // The end of a frame one bit after its last stop bit; the next frame is looked for from there.
+    // The end of a frame, marked one bit after the middle of its last stop bit. The next frame is looked for from that
+    // middle on: its break may fall as soon as the stop bit ends.
     int endFrame(BusPacket& packet, int lastStop) {
         packet.end = lastStop + bits(1);
         add({.start = packet.end, .end = packet.end, .kind = BusSegmentKind::End});
-        return packet.end;
+        return lastStop;
     }
 
     bool enhanced(std::uint8_t pid, std::span<const std::uint8_t> data, std::uint8_t checksum) const {

@@ -515,8 +515,9 @@ TEST(Can, ReadsAtMostEightBytesAndMarksStuffAndCrcErrors) {
     ASSERT_EQ(result.packets.size(), 4u);
     EXPECT_EQ(result.packets[0].dlc, 12);
     EXPECT_EQ(result.packets[0].dataCount, 8);
-    EXPECT_TRUE(result.packets[1].flags.test(PacketFlag::StuffError));
-    EXPECT_TRUE(result.packets[2].flags.test(CanErrorFrame));
+    // A frame cut by an error is named by it in the table, not by its identifier.
+    EXPECT_EQ(result.packets[1].flags, PacketFlag::Begun | PacketFlag::StuffError);
+    EXPECT_EQ(result.packets[2].flags, PacketFlag::Begun | CanErrorFrame);
     EXPECT_EQ(result.packets[3].identifier, 0x7FFu);
     EXPECT_FALSE(result.packets[3].flags.test(PacketFlag::StuffError | CanErrorFrame));
 }
@@ -581,9 +582,11 @@ TEST(Lin, DecodesFramesWithBothChecksumsAndMarksErrors) {
                 f.badChecksum = random() % 6 == 0;
                 f.headerOnly = random() % 10 == 0;
                 traffic::LinSend(line, f, bitTime);
-                line.hold(true, (20 + random() % 10) * bitTime);
+                // Some frames follow the last one's stop bit at once.
+                line.hold(true, (random() % 3 == 0 ? 0 : 20 + random() % 10) * bitTime);
                 sent.push_back(f);
             }
+            line.hold(true, 20 * bitTime);
             const Analog analog{.rate = 19200 * 16, .rise = 2e-6, .noise = 3};
             const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
             BusDecodeResult result;
