@@ -114,7 +114,7 @@ void DecodeI2c(std::size_t b, const BusSampleSource& source, BusSourceKind kind,
     if (BusI2cParams.scl[b] == BusI2cParams.sda[b]) return;
     const LineEdges* scl = Required(source, kind, BusI2cParams.scl[b], 0);
     const LineEdges* sda = Required(source, kind, BusI2cParams.sda[b], 1);
-    if (scl && sda) Bus_DecodeI2c(*scl, *sda, result);
+    if (scl && sda) Bus_DecodeI2c(*scl, *sda, result, BusI2cParams.addressExcludesRw[b] != 0);
 }
 
 void DecodeSpi(std::size_t b, const BusSampleSource& source, BusSourceKind kind, BusDecodeResult& result) {

@@ -31,7 +31,8 @@ UartLineAssignment Bus_AssignUartLines(bool txOn, bool rxOn);
 void Bus_DecodeUart(const LineEdges* tx, const LineEdges* rx, const UartDecodeSettings& settings,
                     BusDecodeResult& result, bool txAssigned = false);
 
-void Bus_DecodeI2c(const LineEdges& scl, const LineEdges& sda, BusDecodeResult& result);
+// `excludeRw`: the address elements show the address without its R/W bit; the packets keep it.
+void Bus_DecodeI2c(const LineEdges& scl, const LineEdges& sda, BusDecodeResult& result, bool excludeRw = false);
 
 struct SpiDecodeSettings {
     bool risingClock = true;  // the edge that samples the data

@@ -334,6 +334,23 @@ TEST(I2c, AnAddressOnlyTransferHasNoDataAndOneCutByTheRecordIsDropped) {
     ASSERT_EQ(result.packets.size(), 1u);
     EXPECT_EQ(result.packets[0].dataCount, 0);
     EXPECT_EQ(result.packets[0].address, 0xA0u);
+    // The row shows the address with its R/W bit, or without it as the bus is set, and the element ends at the clock
+    // of its last bit. A clock pulse one sample wide between two bits is no bit.
+    LineEdges scl = EdgesOf(bus.scl, analog, count);
+    const LineEdges sda = EdgesOf(bus.sda, analog, count);
+    std::vector<int> rises;  // SCL rests high: every second edge rises
+    for (std::size_t k = 1; k < scl.edges.size(); k += 2) rises.push_back(scl.edges[k]);
+    const int between = scl.edges[6] + 2;  // SCL low before the fourth bit, before SDA changes
+    scl.edges.insert(std::lower_bound(scl.edges.begin(), scl.edges.end(), between), {between, between + 1});
+    for (const auto& [excludeRw, shown, lastBit] : {std::tuple{false, 0xA0u, 7}, std::tuple{true, 0x50u, 6}}) {
+        Bus_DecodeI2c(scl, sda, result, excludeRw);
+        const auto& segments = result.segments[0];
+        const auto address = std::find_if(segments.begin(), segments.end(),
+                                          [](const BusSegment& s) { return s.kind == BusSegmentKind::I2cAddress; });
+        ASSERT_NE(address, segments.end());
+        EXPECT_EQ(address->value, shown) << excludeRw;
+        EXPECT_EQ(address->end, rises[static_cast<std::size_t>(lastBit)]) << excludeRw;
+    }
 }
 
 TEST(I2c, DecodesTheSameTransferFromLogicWords) {
