@@ -12,6 +12,7 @@
 #include "scope/bus/bus_search.h"
 #include "scope/bus/decoder_import.h"
 #include "scope/bus/event_table.h"
+#include "scope/core/model.h"
 #include "scope/core/sample_snapshot.h"
 #include "scope/core/search_request.h"
 #include "scope/horizontal/run_state.h"
@@ -103,14 +104,29 @@ void DecodeUart(std::size_t b, const BusSampleSource& source, BusSourceKind kind
     Bus_DecodeUart(tx, rx, settings, result, uart.tx[b] != OptionalBusLine::Off);
 }
 
+// The channel of a source code, so that a source chosen for two lines is found in either kind.
+int ChannelOf(BusLine line) { return static_cast<int>(line); }
+int ChannelOf(OptionalBusLine line) { return static_cast<int>(line) - 1; }
+
 void DecodeI2c(std::size_t b, const BusSampleSource& source, BusSourceKind kind, BusDecodeResult& result) {
+    // SDA and SCL on one source carry no transfer.
+    if (BusI2cParams.scl[b] == BusI2cParams.sda[b]) return;
     const LineEdges* scl = Required(source, kind, BusI2cParams.scl[b], 0);
     const LineEdges* sda = Required(source, kind, BusI2cParams.sda[b], 1);
-    if (scl && sda) Bus_DecodeI2c(*scl, *sda, result);
+    if (scl && sda) Bus_DecodeI2c(*scl, *sda, result, BusI2cParams.addressExcludesRw[b] != 0);
 }
 
 void DecodeSpi(std::size_t b, const BusSampleSource& source, BusSourceKind kind, BusDecodeResult& result) {
     const BusSpiRecord& spi = BusSpiParams;
+    // The two-channel model has too few analog channels for the bus's lines.
+    if (kind == BusSourceKind::Analog && !Sys_IsFourChannelModel()) return;
+    // Select and clock must each have a source of their own; MOSI and MISO may share one.
+    const int select = ChannelOf(spi.ss[b]), clock = ChannelOf(spi.sclk[b]);
+    const std::array<OptionalBusLine, 2> data{spi.mosi[b], spi.miso[b]};
+    const bool shared = std::any_of(data.begin(), data.end(), [&](OptionalBusLine line) {
+        return line != OptionalBusLine::Off && (ChannelOf(line) == select || ChannelOf(line) == clock);
+    });
+    if (select == clock || shared) return;
     const LineEdges* sclk = Required(source, kind, spi.sclk[b], 0);
     const LineEdges* ss = Required(source, kind, spi.ss[b], 1);
     const LineEdges* mosi = Switchable(source, kind, spi.mosi[b], 2);
@@ -127,17 +143,17 @@ void DecodeCan(std::size_t b, const BusSampleSource& source, BusSourceKind kind,
     constexpr std::uint8_t CanHigh = 0;
     const LineEdges* line = Required(source, kind, BusCanParams.source[b], 0);
     const CanDecodeSettings settings{.samplesPerBit = SamplesPerBit(source, BusCanParams.bitRate[b]),
-                                     .dominantHigh = BusCanParams.probeType[b] == CanHigh,
-                                     .samplePointPercent = BusCanParams.samplePoint[b]};
+                                     .dominantHigh = BusCanParams.probeType[b] == CanHigh};
     if (line && settings.samplesPerBit >= 1) Bus_DecodeCan(*line, settings, result);
 }
 
 void DecodeLin(std::size_t b, const BusSampleSource& source, BusSourceKind kind, BusDecodeResult& result) {
     const LineEdges* line = Required(source, kind, BusLinParams.source[b], 0);
     const LinDecodeSettings settings{.samplesPerBit = SamplesPerBit(source, BusLinParams.bitRate[b]),
+                                     .sampleRate = source.sampleRate,
                                      .inverted = BusLinParams.inverted[b] != 0,
                                      .standard = static_cast<LinStandard>(std::min<int>(BusLinParams.standard[b], 2)),
-                                     .samplePointPercent = BusLinParams.samplePoint[b]};
+                                     .idWithParity = BusLinParams.idWithParity[b] != 0};
     if (line && settings.samplesPerBit >= 1) Bus_DecodeLin(*line, settings, result);
 }
 

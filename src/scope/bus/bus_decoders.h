@@ -31,7 +31,8 @@ UartLineAssignment Bus_AssignUartLines(bool txOn, bool rxOn);
 void Bus_DecodeUart(const LineEdges* tx, const LineEdges* rx, const UartDecodeSettings& settings,
                     BusDecodeResult& result, bool txAssigned = false);
 
-void Bus_DecodeI2c(const LineEdges& scl, const LineEdges& sda, BusDecodeResult& result);
+// `excludeRw`: the address elements show the address without its R/W bit; the packets keep it.
+void Bus_DecodeI2c(const LineEdges& scl, const LineEdges& sda, BusDecodeResult& result, bool excludeRw = false);
 
 struct SpiDecodeSettings {
     bool risingClock = true;  // the edge that samples the data
@@ -46,7 +47,6 @@ void Bus_DecodeSpi(const LineEdges& sclk, const LineEdges& ss, const LineEdges* 
 struct CanDecodeSettings {
     double samplesPerBit = 10;
     bool dominantHigh = true;  // CAN-H; CAN-L and the Tx and Rx lines are dominant low
-    int samplePointPercent = 50;
 };
 void Bus_DecodeCan(const LineEdges& line, const CanDecodeSettings& settings, BusDecodeResult& result);
 
@@ -54,9 +54,10 @@ enum class LinStandard : std::uint8_t { V1, V2, Both };
 
 struct LinDecodeSettings {
     double samplesPerBit = 10;
-    bool inverted = false;  // normal idles high (recessive)
+    double sampleRate = 96'000;  // Sa/s, by which a wake-up pulse is timed
+    bool inverted = false;       // normal idles high (recessive)
     LinStandard standard = LinStandard::V1;
-    int samplePointPercent = 50;
+    bool idWithParity = false;  // one identifier element of eight bits; else six bits and a parity element
 };
 void Bus_DecodeLin(const LineEdges& line, const LinDecodeSettings& settings, BusDecodeResult& result);
 

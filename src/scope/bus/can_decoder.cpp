@@ -18,6 +18,8 @@ constexpr int IdleBits = 6;       // a recessive run this long is found only aft
 constexpr int ErrorIdleBits = 7;  // before looking for the next frame after an error or overload flag
 // A dominant first or second intermission bit is an overload flag, the third a start of frame; the bound lies between.
 constexpr double OverloadWindowBits = 1.5;
+// Each bit is read at its middle; the bus's sample-point setting is the trigger's.
+constexpr double BitMiddle = 0.5;
 
 constexpr int Dominant = 0;
 constexpr int Recessive = 1;
@@ -140,10 +142,7 @@ struct CanDecoder {
     bool overflow = false;
 
     CanDecoder(const LineEdges& l, const CanDecodeSettings& s, BusDecodeResult& r)
-        : line(l),
-          settings(s),
-          result(r),
-          clock{l, s, s.samplesPerBit, std::clamp(s.samplePointPercent, 5, 95) / 100.0} {
+        : line(l), settings(s), result(r), clock{l, s, s.samplesPerBit, BitMiddle} {
         crcBits.reserve(128);
     }
 
@@ -208,7 +207,8 @@ struct CanDecoder {
                 drop();
                 return std::nullopt;
             }
-            p.flags.raise(PacketFlag::StuffError);
+            // The frame is lost: its row names the error in place of the identifier.
+            p.flags = Flags<PacketFlag>(PacketFlag::Begun) | PacketFlag::StuffError;
             p.end = reader.at;
             // The element spans the error flag that follows, so that its name has room.
             const int flagEnd = dominantEnd(reader.at);
@@ -260,7 +260,7 @@ struct CanDecoder {
         add({.start = crcStart, .end = reader.at, .kind = BusSegmentKind::CanCrc, .bits = CrcBits, .value = *crc});
         // The delimiters and the end of frame: a dominant bit there is an error flag, except in the acknowledge slot.
         const auto formError = [&](BusPacket& p) -> std::optional<Next> {
-            p.flags.raise(CanErrorFrame);
+            p.flags = Flags<PacketFlag>(PacketFlag::Begun) | CanErrorFrame;
             p.end = reader.at;
             const int flagEnd = dominantEnd(reader.at);
             add({.start = reader.at, .end = flagEnd, .kind = BusSegmentKind::CanErrorFrame});

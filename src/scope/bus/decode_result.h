@@ -61,6 +61,8 @@ enum class LinFieldError : std::uint8_t {
     Parity = 2,    // the identifier's parity bits do not match it
     Checksum = 3,  // the checksum does not match the data
     HeaderTime = 4,
+    ResponseTime = 5,             // the response took longer than its bytes may
+    ChecksumAndResponseTime = 8,  // both of the last two
 };
 
 struct BusSegment {

@@ -257,7 +257,8 @@ bool IsErrorField(const BusSegment& s) {
     case BusSegmentKind::LinSync: return s.error == LinFieldError::Sync;
     case BusSegmentKind::LinIdentifier:
     case BusSegmentKind::LinParity: return s.error == LinFieldError::Parity;
-    case BusSegmentKind::LinChecksum: return s.error == LinFieldError::Checksum;
+    case BusSegmentKind::LinChecksum:
+        return s.error == LinFieldError::Checksum || s.error == LinFieldError::ChecksumAndResponseTime;
     case BusSegmentKind::LinHeaderTime: return s.error == LinFieldError::HeaderTime;
     default: return false;
     }

@@ -1,6 +1,7 @@
 // I2C transfers: a start, an address of 7 or 10 bits with its R/W bit, data bytes each with an acknowledge, a stop.
 // SDA is read at each rising SCL edge; an SDA edge while SCL is high is a start or a stop.
 #include <algorithm>
+#include <array>
 
 #include "scope/bus/bus_decoders.h"
 #include "scope/bus/bus_identifiers.h"
@@ -13,12 +14,14 @@ constexpr int TenBitMarkerMask = 0xF8;
 
 struct I2cDecoder {
     BusDecodeResult& result;
+    bool excludeRw = false;  // the rows show the address without its R/W bit
     bool inFrame = false;
     bool overflow = false;
     int bit = 0;  // of the current byte, 0..8; 8 is the acknowledge
     int byte = 0;
     int byteStart = 0;
-    int byteIndex = 0;  // bytes of this packet, the address bytes included
+    std::array<int, BitsPerByte> bitAt{};  // the clock of each bit of the byte
+    int byteIndex = 0;                     // bytes of this packet, the address bytes included
     bool tenBit = false;
     int packetIndex = -1;
     std::size_t segmentMark = 0;  // segments before the open packet
@@ -52,6 +55,9 @@ struct I2cDecoder {
         inFrame = false;
     }
 
+    // The packet keeps the address with its R/W bit; the row shows it as the bus is set.
+    std::uint32_t shown(std::uint32_t address) const { return excludeRw ? address >> 1 : address; }
+
     void addressByte(int end, bool ack) {
         BusPacket& p = packet();
         if (byteIndex == 0) {
@@ -67,14 +73,14 @@ struct I2cDecoder {
                      .end = end,
                      .kind = BusSegmentKind::I2cAddress,
                      .bits = I2cSevenBitAddressWithRw,
-                     .value = p.address});
+                     .value = shown(p.address)});
         } else {
             p.address |= static_cast<std::uint32_t>(byte) << 1;
             add({.start = byteStart,
                  .end = end,
                  .kind = BusSegmentKind::I2cAddress,
                  .bits = I2cTenBitAddressWithRw,
-                 .value = p.address});
+                 .value = shown(p.address)});
         }
         if (!ack) p.flags.raise(PacketFlag::MissingAck);
     }
@@ -97,13 +103,17 @@ struct I2cDecoder {
         if (!inFrame) return;
         if (bit == 0) byteStart = at;
         if (bit < BitsPerByte) {
+            bitAt[static_cast<std::size_t>(bit)] = at;
             byte = (byte << 1) | (sda ? 1 : 0);
             ++bit;
             return;
         }
         const bool ack = !sda;
         const bool address = byteIndex == 0 || (byteIndex == 1 && tenBit);
-        address ? addressByte(at, ack) : dataByte(at, ack);
+        // An element ends at the clock of its last bit: the R/W bit is not one of the address's when it is left out.
+        const int last = address && byteIndex == 0 && excludeRw ? BitsPerByte - 2 : BitsPerByte - 1;
+        const int end = bitAt[static_cast<std::size_t>(last)];
+        address ? addressByte(end, ack) : dataByte(end, ack);
         if (!ack) add({.start = at, .end = at, .kind = BusSegmentKind::Error});
         ++byteIndex;
         bit = byte = 0;
@@ -121,11 +131,11 @@ struct I2cDecoder {
 
 }  // namespace
 
-void Bus_DecodeI2c(const LineEdges& scl, const LineEdges& sda, BusDecodeResult& result) {
+void Bus_DecodeI2c(const LineEdges& scl, const LineEdges& sda, BusDecodeResult& result, bool excludeRw) {
     result.clear();
     result.type = BusType::I2c;
     result.lines = 1;
-    I2cDecoder decoder{result};
+    I2cDecoder decoder{result, excludeRw};
     bool clockLevel = scl.firstLevel;
     bool dataLevel = sda.firstLevel;
     std::size_t c = 0, d = 0;
@@ -135,7 +145,9 @@ void Bus_DecodeI2c(const LineEdges& scl, const LineEdges& sda, BusDecodeResult& 
         if (clockAt <= dataAt) {
             clockLevel = !clockLevel;
             ++c;
-            if (clockLevel) decoder.clock(clockAt, dataLevel);
+            // SCL high for a single sample is no clock.
+            const bool pulse = c < scl.edges.size() && scl.edges[c] == clockAt + 1;
+            if (clockLevel && !pulse) decoder.clock(clockAt, dataLevel);
         } else {
             dataLevel = !dataLevel;
             ++d;

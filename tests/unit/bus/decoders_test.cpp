@@ -334,6 +334,23 @@ TEST(I2c, AnAddressOnlyTransferHasNoDataAndOneCutByTheRecordIsDropped) {
     ASSERT_EQ(result.packets.size(), 1u);
     EXPECT_EQ(result.packets[0].dataCount, 0);
     EXPECT_EQ(result.packets[0].address, 0xA0u);
+    // The row shows the address with its R/W bit, or without it as the bus is set, and the element ends at the clock
+    // of its last bit. A clock pulse one sample wide between two bits is no bit.
+    LineEdges scl = EdgesOf(bus.scl, analog, count);
+    const LineEdges sda = EdgesOf(bus.sda, analog, count);
+    std::vector<int> rises;  // SCL rests high: every second edge rises
+    for (std::size_t k = 1; k < scl.edges.size(); k += 2) rises.push_back(scl.edges[k]);
+    const int between = scl.edges[6] + 2;  // SCL low before the fourth bit, before SDA changes
+    scl.edges.insert(std::lower_bound(scl.edges.begin(), scl.edges.end(), between), {between, between + 1});
+    for (const auto& [excludeRw, shown, lastBit] : {std::tuple{false, 0xA0u, 7}, std::tuple{true, 0x50u, 6}}) {
+        Bus_DecodeI2c(scl, sda, result, excludeRw);
+        const auto& segments = result.segments[0];
+        const auto address = std::find_if(segments.begin(), segments.end(),
+                                          [](const BusSegment& s) { return s.kind == BusSegmentKind::I2cAddress; });
+        ASSERT_NE(address, segments.end());
+        EXPECT_EQ(address->value, shown) << excludeRw;
+        EXPECT_EQ(address->end, rises[static_cast<std::size_t>(lastBit)]) << excludeRw;
+    }
 }
 
 TEST(I2c, DecodesTheSameTransferFromLogicWords) {
@@ -442,14 +459,13 @@ TEST(Spi, AFrameCutByTheRecordIsCountedWithItsWholeWords) {
 struct CanCase {
     double bitRate, samplesPerBit, clockError;
     bool dominantHigh;
-    int samplePoint;
 };
 
 class CanTraffic : public testing::TestWithParam<CanCase> {};
 
 TEST_P(CanTraffic, DecodesRandomFramesWithStuffingAndTheirCrc) {
     const CanCase c = GetParam();
-    std::mt19937 random(static_cast<unsigned>(c.bitRate / 1000 + c.samplePoint));
+    std::mt19937 random(static_cast<unsigned>(c.bitRate / 1000 + c.samplesPerBit));
     const double bitTime = 1 / (c.bitRate * (1 + c.clockError));
     Track line(!c.dominantHigh);
     line.hold(!c.dominantHigh, 15 * bitTime);
@@ -476,9 +492,7 @@ TEST_P(CanTraffic, DecodesRandomFramesWithStuffingAndTheirCrc) {
     const Analog analog{.rate = c.bitRate * c.samplesPerBit, .rise = 0.1 / c.bitRate, .noise = 2};
     const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
     BusDecodeResult result;
-    Bus_DecodeCan(
-        edges, {.samplesPerBit = c.samplesPerBit, .dominantHigh = c.dominantHigh, .samplePointPercent = c.samplePoint},
-        result);
+    Bus_DecodeCan(edges, {.samplesPerBit = c.samplesPerBit, .dominantHigh = c.dominantHigh}, result);
     ASSERT_EQ(result.packets.size(), sent.size());
     for (std::size_t i = 0; i < sent.size(); ++i) {
         const traffic::CanFrame& f = sent[i];
@@ -495,9 +509,9 @@ TEST_P(CanTraffic, DecodesRandomFramesWithStuffingAndTheirCrc) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, CanTraffic,
-                         testing::Values(CanCase{500e3, 20, 0.01, true, 50}, CanCase{500e3, 10, -0.01, false, 75},
-                                         CanCase{800e3, 31.25, 0.005, true, 62}, CanCase{125e3, 16.4, 0.008, true, 87},
-                                         CanCase{1e6, 12.5, -0.006, false, 50}));
+                         testing::Values(CanCase{500e3, 20, 0.01, true}, CanCase{500e3, 10, -0.01, false},
+                                         CanCase{800e3, 31.25, 0.005, true}, CanCase{125e3, 16.4, 0.008, true},
+                                         CanCase{1e6, 12.5, -0.006, false}));
 
 TEST(Can, ReadsAtMostEightBytesAndMarksStuffAndCrcErrors) {
     const double bitTime = 2e-6;
@@ -518,8 +532,9 @@ TEST(Can, ReadsAtMostEightBytesAndMarksStuffAndCrcErrors) {
     ASSERT_EQ(result.packets.size(), 4u);
     EXPECT_EQ(result.packets[0].dlc, 12);
     EXPECT_EQ(result.packets[0].dataCount, 8);
-    EXPECT_TRUE(result.packets[1].flags.test(PacketFlag::StuffError));
-    EXPECT_TRUE(result.packets[2].flags.test(CanErrorFrame));
+    // A frame cut by an error is named by it in the table, not by its identifier.
+    EXPECT_EQ(result.packets[1].flags, PacketFlag::Begun | PacketFlag::StuffError);
+    EXPECT_EQ(result.packets[2].flags, PacketFlag::Begun | CanErrorFrame);
     EXPECT_EQ(result.packets[3].identifier, 0x7FFu);
     EXPECT_FALSE(result.packets[3].flags.test(PacketFlag::StuffError | CanErrorFrame));
 }
@@ -584,13 +599,15 @@ TEST(Lin, DecodesFramesWithBothChecksumsAndMarksErrors) {
                 f.badChecksum = random() % 6 == 0;
                 f.headerOnly = random() % 10 == 0;
                 traffic::LinSend(line, f, bitTime);
-                line.hold(true, (20 + random() % 10) * bitTime);
+                // Some frames follow the last one's stop bit at once.
+                line.hold(true, (random() % 3 == 0 ? 0 : 20 + random() % 10) * bitTime);
                 sent.push_back(f);
             }
+            line.hold(true, 20 * bitTime);
             const Analog analog{.rate = 19200 * 16, .rise = 2e-6, .noise = 3};
             const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
             BusDecodeResult result;
-            Bus_DecodeLin(edges, {.samplesPerBit = 16, .standard = standard}, result);
+            Bus_DecodeLin(edges, {.samplesPerBit = 16, .sampleRate = analog.rate, .standard = standard}, result);
             ASSERT_EQ(result.packets.size(), sent.size());
             for (std::size_t i = 0; i < sent.size(); ++i) {
                 const traffic::LinFrame& f = sent[i];
@@ -620,10 +637,164 @@ TEST(Lin, ALongDominantPulseWithoutSyncIsAWakeUp) {
     const Analog analog{.rate = 9600 * 10};
     const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
     BusDecodeResult result;
-    Bus_DecodeLin(edges, {.samplesPerBit = 10}, result);
+    Bus_DecodeLin(edges, {.samplesPerBit = 10, .sampleRate = analog.rate}, result);
     ASSERT_EQ(result.packets.size(), 2u);
     EXPECT_TRUE(result.packets[0].flags.test(PacketFlag::LinWakeUp));
     EXPECT_EQ(result.packets[1].identifier, traffic::LinPid(0x10));
+}
+
+// A LIN frame with chosen spaces, in bits, between its fields; `bytes` is the response, the checksum included.
+struct LinSpacing {
+    double delimiter = 1, beforeId = 0, betweenBytes = 1;
+    unsigned sync = 0x55;
+};
+void LinSendSpaced(Track& line, unsigned pid, const std::vector<unsigned>& bytes, const LinSpacing& spacing,
+                   double bitTime) {
+    const traffic::UartLine byte{.bitTime = bitTime, .idleHigh = true};
+    line.hold(false, 13 * bitTime);
+    line.hold(true, spacing.delimiter * bitTime);
+    traffic::UartFrame(line, byte, spacing.sync);
+    line.hold(true, spacing.beforeId * bitTime);
+    traffic::UartFrame(line, byte, pid);
+    for (const unsigned b : bytes) {
+        line.hold(true, spacing.betweenBytes * bitTime);
+        traffic::UartFrame(line, byte, b);
+    }
+}
+
+TEST(Lin, FieldsAndTimesOutOfTheirLimitsAreMarkedAndTheFrameReadOn) {
+    const unsigned pid = traffic::LinPid(0x10), diagnostic = traffic::LinPid(0x3E);
+    const std::vector<unsigned> data{0x12, 0x34};
+    const auto with = [](std::vector<unsigned> bytes, unsigned checksum) {
+        bytes.push_back(checksum);
+        return bytes;
+    };
+    const std::vector<unsigned> enhanced = with(data, traffic::LinChecksum(data, pid, true));
+    struct Case {
+        const char* name;
+        unsigned pid;
+        std::vector<unsigned> bytes;
+        LinSpacing spacing;
+        Flags<PacketFlag> flags;  // the frame's error flags
+        int dataCount;            // -1: the frame ends after its sync byte
+        LinFieldError checksumError;
+    };
+    const Case cases[] = {
+        {"good", pid, enhanced, {}, Flags<PacketFlag>{}, 2, LinFieldError::None},
+        {"wrong sync byte", pid, enhanced, {.sync = 0x54}, PacketFlag::LinSyncError, 2, LinFieldError::None},
+        {"identifier too late", pid, enhanced, {.beforeId = 16}, Flags<PacketFlag>{}, -1, LinFieldError::None},
+        {"header too long",
+         pid,
+         enhanced,
+         {.delimiter = 10, .beforeId = 10},
+         PacketFlag::LinHeaderTimeError,
+         2,
+         LinFieldError::None},
+        {"response too long",
+         pid,
+         enhanced,
+         {.betweenBytes = 12},
+         PacketFlag::LinFrameTimeError,
+         2,
+         LinFieldError::ResponseTime},
+        {"wrong checksum, too long",
+         pid,
+         with(data, 0),
+         {.betweenBytes = 12},
+         PacketFlag::LinChecksumError | PacketFlag::LinFrameTimeError,
+         2,
+         LinFieldError::ChecksumAndResponseTime},
+        {"identifiers above 59 are classic",
+         diagnostic,
+         with(data, traffic::LinChecksum(data, diagnostic, false)),
+         {},
+         Flags<PacketFlag>{},
+         2,
+         LinFieldError::None},
+    };
+    constexpr Flags<PacketFlag> ErrorFlags = PacketFlag::LinSyncError | PacketFlag::LinParityError |
+                                             PacketFlag::LinChecksumError | PacketFlag::LinHeaderTimeError |
+                                             PacketFlag::LinFrameTimeError;
+    const double bitTime = 1 / 19200.0;
+    for (const Case& c : cases) {
+        Track line(true);
+        line.hold(true, 20 * bitTime);
+        LinSendSpaced(line, c.pid, c.bytes, c.spacing, bitTime);
+        line.hold(true, 30 * bitTime);
+        traffic::LinSend(line, {.id = 0x21, .data = {7}, .enhanced = true}, bitTime);
+        line.hold(true, 30 * bitTime);
+        const Analog analog{.rate = 19200 * 16, .rise = 2e-6, .noise = 2};
+        const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
+        BusDecodeResult result;
+        Bus_DecodeLin(edges, {.samplesPerBit = 16, .sampleRate = analog.rate, .standard = LinStandard::V2}, result);
+        ASSERT_EQ(result.packets.size(), 2u) << c.name;
+        const BusPacket& p = result.packets[0];
+        EXPECT_EQ(p.flags.bits() & ErrorFlags.bits(), c.flags.bits()) << c.name;
+        EXPECT_EQ(result.packets[1].identifier, traffic::LinPid(0x21)) << c.name;
+        if (c.dataCount < 0) {
+            EXPECT_FALSE(p.flags.test(PacketFlag::Fields)) << c.name;
+            continue;
+        }
+        EXPECT_EQ(p.identifier, c.pid) << c.name;
+        EXPECT_EQ(DataOf(result, p), std::vector<std::uint32_t>(data.begin(), data.end())) << c.name;
+        const auto& segments = result.segments[0];
+        const auto checksum = std::find_if(segments.begin(), segments.end(),
+                                           [](const BusSegment& s) { return s.kind == BusSegmentKind::LinChecksum; });
+        ASSERT_NE(checksum, segments.end()) << c.name;
+        EXPECT_EQ(checksum->error, c.checksumError) << c.name;
+    }
+}
+
+TEST(Lin, TheIdentifierWithoutParityIsTwoElements) {
+    const double bitTime = 1 / 9600.0;
+    Track line(true);
+    line.hold(true, 20 * bitTime);
+    traffic::LinSend(line, {.id = 0x2A, .data = {1}}, bitTime);
+    line.hold(true, 20 * bitTime);
+    const Analog analog{.rate = 9600 * 10};
+    const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
+    for (const bool withParity : {true, false}) {
+        BusDecodeResult result;
+        Bus_DecodeLin(edges, {.samplesPerBit = 10, .idWithParity = withParity}, result);
+        std::vector<std::pair<BusSegmentKind, std::uint32_t>> ids;
+        for (const BusSegment& s : result.segments[0]) {
+            if (s.kind == BusSegmentKind::LinIdentifier || s.kind == BusSegmentKind::LinParity)
+                ids.emplace_back(s.kind, s.value);
+        }
+        const unsigned pid = traffic::LinPid(0x2A);
+        const std::vector<std::pair<BusSegmentKind, std::uint32_t>> expected =
+            withParity ? std::vector<std::pair<BusSegmentKind, std::uint32_t>>{{BusSegmentKind::LinIdentifier, pid}}
+                       : std::vector<std::pair<BusSegmentKind, std::uint32_t>>{{BusSegmentKind::LinIdentifier, 0x2A},
+                                                                               {BusSegmentKind::LinParity, pid >> 6}};
+        EXPECT_EQ(ids, expected) << withParity;
+    }
+}
+
+TEST(Lin, AWakeUpIsAPulseOfItsLengthFollowedByQuiet) {
+    const double bitTime = 1 / 19200.0;
+    struct Case {
+        double pulse, quiet;  // s
+        bool wakeUp;
+    };
+    for (const Case c : {Case{1e-3, 2e-3, true}, Case{6e-3, 2e-3, false}, Case{1e-3, 0.5e-3, false}}) {
+        Track line(true);
+        line.hold(true, 20 * bitTime);
+        line.hold(false, c.pulse);
+        line.hold(true, c.quiet);
+        traffic::LinSend(line, {.id = 0x10, .data = {1}}, bitTime);
+        line.hold(true, 20 * bitTime);
+        const Analog analog{.rate = 19200 * 10};
+        const LineEdges edges = EdgesOf(line, analog, SamplesUntil(line, analog));
+        BusDecodeResult result;
+        Bus_DecodeLin(edges, {.samplesPerBit = 10, .sampleRate = analog.rate}, result);
+        ASSERT_FALSE(result.packets.empty()) << c.pulse << " " << c.quiet;
+        EXPECT_EQ(result.packets[0].flags.test(PacketFlag::LinWakeUp), c.wakeUp) << c.pulse << " " << c.quiet;
+        // The frame that follows is read whole when the pulse was a wake-up; else the pulse was taken as its break.
+        if (c.wakeUp) {
+            ASSERT_EQ(result.packets.size(), 2u);
+            EXPECT_EQ(result.packets[1].identifier, traffic::LinPid(0x10));
+        }
+    }
 }
 
 // ---- Bounds

@@ -131,6 +131,48 @@ TEST_F(DigitalBus, UartOnADigitalChannelDecodesAtTheLogicRecordsRate) {
     EXPECT_TRUE(result.packets.empty());
 }
 
+TEST_F(DigitalBus, SpiGivesNothingWhenTheSelectOrTheClockAlsoFeedsADataLine) {
+    traffic::SpiBus bus;
+    bus.idle(2e-6);
+    bus.frame({0xA5, 0x3C}, {0x00, 0xFF});
+    bus.idle(2e-6);
+    const int count = static_cast<int>(bus.sclk.now * DigitalRate) + 10;
+    std::vector<std::uint16_t> words(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double t = i / DigitalRate;
+        words[static_cast<std::size_t>(i)] =
+            static_cast<std::uint16_t>(bus.sclk.at(t) | bus.ss.at(t) << 1 | bus.mosi.at(t) << 2 | bus.miso.at(t) << 3);
+    }
+    const auto digital = [](int channel) { return static_cast<BusLine>(static_cast<int>(BusLine::D0) + channel); };
+    const auto switchable = [](int channel) {
+        return static_cast<OptionalBusLine>(static_cast<int>(OptionalBusLine::D0) + channel);
+    };
+    const BusSpiRecord kept = BusSpiParams;
+    BusDecodeSettings.sourceKind[0] = BusSourceKind::Digital;
+    BusDecodeSettings.protocol[0].type = BusType::Spi;
+    BusSpiParams.sclk[0] = digital(0);
+    BusSpiParams.ss[0] = digital(1);
+    BusSpiParams.miso[0] = OptionalBusLine::Off;
+    BusSpiParams.wordSizeCode[0] = 7;
+    BusSpiParams.risingClock[0] = 1;
+    BusSpiParams.ssActiveHigh[0] = 0;
+    BusSpiParams.lsbFirst[0] = 0;
+    struct Case {
+        int mosi;
+        bool decoded;
+    };
+    for (const Case c : {Case{2, true}, Case{1, false}, Case{0, false}}) {
+        BusSpiParams.mosi[0] = switchable(c.mosi);
+        BusDecodeResult result;
+        Bus_DecodeDispatch(0, DigitalSource(words), result);
+        ASSERT_EQ(result.packets.size(), c.decoded ? 1u : 0u) << c.mosi;
+        if (c.decoded) {
+            EXPECT_EQ(result.word(result.packets[0], 1), 0x3Cu);
+        }
+    }
+    BusSpiParams = kept;
+}
+
 // A counter on D0-D7 and a clock on D8 that rises half a period after each count.
 std::vector<std::uint16_t> Counter(int counts, int samplesPerCount) {
     std::vector<std::uint16_t> words;
