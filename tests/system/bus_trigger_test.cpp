@@ -380,7 +380,7 @@ TEST(BusSetupCommands, TheDisplayFormatBelongsToTheTypeAndTextIsAUartsOnly) {
     EXPECT_EQ(scpi.errorOf("BUS1:DISPlay:FORMAt ASCII"), -221);
     scpi.set("BUS1:DISPlay:FORMAt BINary;:BUS1:I2C:ADDRess:RWINClude OFF");
     EXPECT_EQ(scpi.query("BUS1:DISPlay:FORMAt?"), "BINARY");
-    EXPECT_EQ(scpi.query("BUS1:I2C:ADDRess:RWINClude?"), "OFF");
+    EXPECT_EQ(scpi.query("BUS1:I2C:ADDRess:RWINClude?"), "0");
     scpi.set("BUS1:TYPe UART");
     EXPECT_EQ(scpi.query("BUS1:DISPlay:FORMAt?"), "ASCII");
 }
