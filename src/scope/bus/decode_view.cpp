@@ -161,11 +161,19 @@ double Bus_SampleAt(const BusScreenMap& map, double point) {
     return ((point + HalfDisplayPoints - map.view.firstPoint) * perPoint + map.view.start) / map.toRecord;
 }
 
+int Cursor_FindBusEventIndex(std::span<const BusSegment> events, int t) {
+    if (events.empty()) return -1;
+    const auto after = std::upper_bound(events.begin(), events.end(), t,
+                                        [](int s, const BusSegment& event) { return s < event.start; });
+    return after == events.begin() ? 0 : static_cast<int>(after - events.begin()) - 1;
+}
+
 std::optional<std::string> Bus_ElementText(const BusDecodeResult& result, int line, int sample) {
     const auto& segments = result.segments[static_cast<std::size_t>(line & 1)];
     // The last element that starts at or before the sample, and covers it; a mark covers a little either side.
-    auto at = std::upper_bound(segments.begin(), segments.end(), sample,
-                               [](int s, const BusSegment& segment) { return s < segment.start; });
+    const int found = Cursor_FindBusEventIndex(segments, sample);
+    if (found < 0 || segments[static_cast<std::size_t>(found)].start > sample) return std::nullopt;
+    auto at = segments.begin() + found + 1;
     while (at != segments.begin()) {
         --at;
         if (at->end >= sample) return KindText(result.type, *at);

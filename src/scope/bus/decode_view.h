@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,10 @@ void Bus_TraceSpan(int pass, bool analog, std::array<BusTraceSpan, 2>& spans);
 // Display points from the centre, and back.
 double Bus_PointOf(const BusScreenMap& map, double sample);
 double Bus_SampleAt(const BusScreenMap& map, double point);
+
+// The last of the events (in order of their starts) that starts at or before `t`: the first one when all start
+// later, -1 when there are none.
+int Cursor_FindBusEventIndex(std::span<const BusSegment> events, int t);
 
 // The element of line `line` at `sample` as the cursor readout names it ("Addr:0x50", "Tx:41"), or nothing.
 std::optional<std::string> Bus_ElementText(const BusDecodeResult& result, int line, int sample);

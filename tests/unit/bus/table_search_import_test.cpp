@@ -344,6 +344,16 @@ TEST(CursorValue, NamesTheElementUnderTheCursorOnEachLine) {
     EXPECT_EQ(Bus_CursorValueText(i2c, {0, 1}, std::nullopt), "---");
 }
 
+TEST(CursorValue, FindsTheLastEventThatStartsAtOrBeforeThePosition) {
+    std::vector<BusSegment> events{{.start = 10}, {.start = 20}, {.start = 30}};
+    constexpr std::array<std::pair<int, int>, 6> Cases{{{25, 1}, {5, 0}, {35, 2}, {20, 1}, {30, 2}, {10, 0}}};
+    for (const auto& [t, found] : Cases) {
+        EXPECT_EQ(Cursor_FindBusEventIndex(events, t), found) << t;
+    }
+    EXPECT_EQ(Cursor_FindBusEventIndex(std::span(events).first(1), 99), 0);
+    EXPECT_EQ(Cursor_FindBusEventIndex({}, 10), -1);
+}
+
 // The two-line buses name both lines, also one that is off, shows nothing here or has no record on the screen.
 TEST(CursorValue, NamesBothLinesOfTheTwoLineBuses) {
     BusDecodeResult spi;
