@@ -383,6 +383,11 @@ TEST(BusSetupCommands, TheDisplayFormatBelongsToTheTypeAndTextIsAUartsOnly) {
     EXPECT_EQ(scpi.query("BUS1:I2C:ADDRess:RWINClude?"), "0");
     scpi.set("BUS1:TYPe UART");
     EXPECT_EQ(scpi.query("BUS1:DISPlay:FORMAt?"), "ASCII");
+    // The cursors read the bus that is switched on, and the selected trace once it is off.
+    scpi.set("BUS1:STATe ON");
+    EXPECT_EQ(scpi.query("CURSor:SOURce?"), "BUS1");
+    scpi.set("BUS1:STATe OFF");
+    EXPECT_EQ(scpi.query("CURSor:SOURce?"), "CH1");
 }
 
 // Each bus key opens its own bus's menu and decodes that bus; the key that closes the menu switches its bus off.

@@ -220,6 +220,13 @@ ScpiError ShowLabel(int bus, bool on) {
     return ScpiError::None;
 }
 
+// A bus switched on becomes what the cursors read; one switched off gives them back to the selected trace.
+ScpiError SetOnWithCursors(int bus, bool on) {
+    const ScpiError error = SetOn(bus, on);
+    Cursor_SetSource(on ? CursorSource::Bus1 : CursorSourceOf(DisplaySettings.selectedTrace));
+    return error;
+}
+
 // The alternative sets' switch of the bus, which the views of the applications leave alone.
 ScpiCommandDef SelectBusCommand() {
     ScpiCommandDef row =
@@ -231,9 +238,7 @@ ScpiCommandDef SelectBusCommand() {
                                 return ViewCode == View::Scope ? ScpiError::None : ScpiError::SettingsConflict;
                             }});
     row.set = [](RemoteInterface& remote) {
-        const bool on = Scpi_GetSwitchParam(remote);
-        ScpiCmd_Finish(remote, SetOn(ScpiCmd_Index(remote), on));
-        Cursor_SetSource(on ? CursorSource::Bus1 : CursorSourceOf(DisplaySettings.selectedTrace));
+        ScpiCmd_Finish(remote, SetOnWithCursors(ScpiCmd_Index(remote), Scpi_GetSwitchParam(remote)));
     };
     row.query = [](RemoteInterface& remote) { Scpi_ReplyInteger(remote, Bus_IsOn(ScpiCmd_Index(remote)) ? 1 : 0); };
     return row;
@@ -258,7 +263,7 @@ ScpiCommands SetupCommands() {
                      const bool strip = ViewCode != View::Scope && !AppView_IsFullScreen();
                      return strip ? ScpiError::SettingsConflict : ScpiError::None;
                  }},
-            [](int bus) { return Bus_IsOn(bus); }, SetOn),
+            [](int bus) { return Bus_IsOn(bus); }, SetOnWithCursors),
         ChoiceCommand(
             {.path = "BUS<1-1>:TYPe", .id = 385, .summary = "The bus's protocol"},
             {{"UART", BusType::Uart},
