@@ -175,6 +175,17 @@ TEST(BusTriggerCommands, RefuseWhatCannotBeStored) {
     scpi.set("TRIGger:BUS:B1:I2C:ADDRess:MODe ADDR10");
     EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:MODe?"), "1");
     EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:VALue?"), "XXX1010XXX");
+    EXPECT_EQ(scpi.errorOf("TRIGger:BUS:B1:I2C:ADDRess:MODe 2"), -222);
+    // The decoder's address-mode command sets the same mode, by number.
+    EXPECT_EQ(scpi.errorOf("BUS1:I2C:ADDRess:MODe 2"), -222);
+    scpi.set("BUS1:I2C:ADDRess:MODe 0");
+    EXPECT_EQ(scpi.query("BUS1:I2C:ADDRess:MODe?"), "0");
+    EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:VALue?"), "1010XXX");
+    scpi.set("BUS1:I2C:ADDRess:RWINClude ON");
+    EXPECT_EQ(scpi.query("BUS1:I2C:ADDRess:RWINClude?"), "1");
+    scpi.set("BUS1:I2C:ADDRess:RWINClude 0");
+    EXPECT_EQ(scpi.query("BUS1:I2C:ADDRess:RWINClude?"), "0");
+    EXPECT_EQ(scpi.errorOf("TRIGger:BUS:B1:I2C:ADDRess:MODe ADDR10"), 0);
     EXPECT_EQ(scpi.errorOf("TRIGger:BUS:TYPe I2C"), -220);
     scpi.set("TRIGger:BUS:B1:I2C:ADDRess:TYPe GENeralcall");
     EXPECT_EQ(scpi.query("TRIGger:BUS:B1:I2C:ADDRess:DIRection?"), "WRITE");
@@ -325,7 +336,14 @@ TEST(BusSearchCommands, KeepTheirOwnConditionsAndCopyThemToTheTrigger) {
     EXPECT_EQ(scpi.query("TRIGger:BUS:B1:CAN:CONDition?"), "SOF");
     EXPECT_EQ(scpi.query("SEARCH:TRIGger:BUS:TYPe?"), "CAN");
     EXPECT_EQ(scpi.errorOf("SEARCH:TRIGger:BUS:B1:CAN:DATa:SIZe 0"), -220);
-    EXPECT_EQ(scpi.errorOf("SEARCH:TRIGger:BUS:THReshold:CH1 1"), -221);
+    for (const char* refused : {"SEARCH:TRIGger:BUS:THReshold:CH1 1", "SEARCH:TRIGger:BUS:THReshold:CH1 TTL",
+                                "SEARCH:TRIGger:BUS:THReshold:CH1?"}) {
+        EXPECT_EQ(scpi.errorOf(refused), -221) << refused;
+    }
+    // The trigger's threshold may be named by its logic family.
+    scpi.set("CHANnel1:SCALe 1");
+    EXPECT_EQ(scpi.errorOf("TRIGger:BUS:THReshold:CH1 TTL"), 0);
+    EXPECT_NEAR(scpi.number("TRIGger:BUS:THReshold:CH1?"), 1.4, 0.05);
 
     scpi.set("SEARCH:COPY SEARCHtotrigger");
     EXPECT_EQ(scpi.query("TRIGger:TYPe?"), "BUS");
@@ -362,9 +380,14 @@ TEST(BusSetupCommands, TheDisplayFormatBelongsToTheTypeAndTextIsAUartsOnly) {
     EXPECT_EQ(scpi.errorOf("BUS1:DISPlay:FORMAt ASCII"), -221);
     scpi.set("BUS1:DISPlay:FORMAt BINary;:BUS1:I2C:ADDRess:RWINClude OFF");
     EXPECT_EQ(scpi.query("BUS1:DISPlay:FORMAt?"), "BINARY");
-    EXPECT_EQ(scpi.query("BUS1:I2C:ADDRess:RWINClude?"), "OFF");
+    EXPECT_EQ(scpi.query("BUS1:I2C:ADDRess:RWINClude?"), "0");
     scpi.set("BUS1:TYPe UART");
     EXPECT_EQ(scpi.query("BUS1:DISPlay:FORMAt?"), "ASCII");
+    // The cursors read the bus that is switched on, and the selected trace once it is off.
+    scpi.set("BUS1:STATe ON");
+    EXPECT_EQ(scpi.query("CURSor:SOURce?"), "BUS1");
+    scpi.set("BUS1:STATe OFF");
+    EXPECT_EQ(scpi.query("CURSor:SOURce?"), "CH1");
 }
 
 // Each bus key opens its own bus's menu and decodes that bus; the key that closes the menu switches its bus off.

@@ -1,5 +1,6 @@
 // Remote commands of the serial buses: their set-up, and the bus-trigger conditions and patterns. They reach bus B1.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <type_traits>
@@ -218,6 +219,13 @@ ScpiError ShowLabel(int bus, bool on) {
     return ScpiError::None;
 }
 
+// A bus switched on becomes what the cursors read; one switched off gives them back to the selected trace.
+ScpiError SetOnWithCursors(int bus, bool on) {
+    const ScpiError error = SetOn(bus, on);
+    Cursor_SetSource(on ? CursorSource::Bus1 : CursorSourceOf(DisplaySettings.selectedTrace));
+    return error;
+}
+
 // The alternative sets' switch of the bus, which the views of the applications leave alone.
 ScpiCommandDef SelectBusCommand() {
     ScpiCommandDef row =
@@ -229,9 +237,7 @@ ScpiCommandDef SelectBusCommand() {
                                 return ViewCode == View::Scope ? ScpiError::None : ScpiError::SettingsConflict;
                             }});
     row.set = [](RemoteInterface& remote) {
-        const bool on = Scpi_GetSwitchParam(remote);
-        ScpiCmd_Finish(remote, SetOn(ScpiCmd_Index(remote), on));
-        Cursor_SetSource(on ? CursorSource::Bus1 : CursorSourceOf(DisplaySettings.selectedTrace));
+        ScpiCmd_Finish(remote, SetOnWithCursors(ScpiCmd_Index(remote), Scpi_GetSwitchParam(remote)));
     };
     row.query = [](RemoteInterface& remote) { Scpi_ReplyInteger(remote, Bus_IsOn(ScpiCmd_Index(remote)) ? 1 : 0); };
     return row;
@@ -256,7 +262,7 @@ ScpiCommands SetupCommands() {
                      const bool strip = ViewCode != View::Scope && !AppView_IsFullScreen();
                      return strip ? ScpiError::SettingsConflict : ScpiError::None;
                  }},
-            [](int bus) { return Bus_IsOn(bus); }, SetOn),
+            [](int bus) { return Bus_IsOn(bus); }, SetOnWithCursors),
         ChoiceCommand(
             {.path = "BUS<1-1>:TYPe", .id = 385, .summary = "The bus's protocol"},
             {{"UART", BusType::Uart},
@@ -282,14 +288,21 @@ ScpiCommands SetupCommands() {
         SwitchCommand(
             {.path = "BUS<1-1>:LABel:DISPlay", .id = 349, .summary = "Shows the bus's label beside its rows"},
             [](int bus) { return bus == 0 && LaSettingsBlock.busLabelShown == 1; }, ShowLabel),
-        SwitchCommand(
-            {.path = "BUS<1-1>:I2C:ADDRess:RWINClude", .id = 218, .summary = "The R/W bit in the address"},
-            [](int bus) { return BusI2cParams.addressExcludesRw[Bus_At(bus)] == 0; },
-            [](int bus, bool include) {
-                BusI2cParams.addressExcludesRw[Bus_At(bus)] = static_cast<std::uint8_t>(!include);
-                Bus_RequestTableRedraw();
-                return ScpiError::None;
-            }),
+        [] {
+            ScpiCommandDef include = SwitchCommand(
+                {.path = "BUS<1-1>:I2C:ADDRess:RWINClude", .id = 218, .summary = "The R/W bit in the address"},
+                [](int bus) { return BusI2cParams.addressExcludesRw[Bus_At(bus)] == 0; },
+                [](int bus, bool on) {
+                    BusI2cParams.addressExcludesRw[Bus_At(bus)] = static_cast<std::uint8_t>(!on);
+                    Bus_RequestTableRedraw();
+                    return ScpiError::None;
+                });
+            // Replied as 1 or 0, which the set takes back.
+            include.query = [](RemoteInterface& remote) {
+                Scpi_Reply(remote, BusI2cParams.addressExcludesRw[Bus_At(ScpiCmd_Index(remote))] == 0 ? "1" : "0");
+            };
+            return include;
+        }(),
         ChoiceCommand(
             {.path = "BUS<1-1>:INPut", .id = 502, .summary = "Analog channels or the logic probe's lines"},
             {{"ANAlog", BusSourceKind::Analog}, {"DIGital", BusSourceKind::Digital}},
@@ -634,12 +647,20 @@ ScpiCommandDef AddressModeCommand(ScpiCommandDef row) {
     row.set = [](RemoteInterface& remote) {
         const int bus = ScpiCmd_Index(remote);
         const double mode = Scpi_IsChoiceParam(remote) ? Scpi_GetChoiceParam(remote) : Scpi_GetRealParam(remote);
-        if (mode != 0 && mode != 1) return ScpiCmd_Finish(remote, ScpiError::IllegalParameterValue);
+        if (mode != 0 && mode != 1) return ScpiCmd_Finish(remote, ScpiError::DataOutOfRange);
         ScpiCmd_Finish(remote, SetAddressMode<R>(bus, mode == 1 ? 1 : 0));
     };
     row.query = [](RemoteInterface& remote) {
         Scpi_Reply(remote, R::common().i2cTenBitAddress[Bus_At(ScpiCmd_Index(remote))] ? "1" : "0");
     };
+    return row;
+}
+
+// The decoder's own address-mode command sets the trigger's mode, by its number alone.
+ScpiCommandDef DecodeAddressModeCommand() {
+    ScpiCommandDef row = AddressModeCommand<TriggerConditions>(
+        {.path = "BUS<1-1>:I2C:ADDRess:MODe", .id = 219, .summary = "7-bit (0) or 10-bit (1) addresses"});
+    row.takes = {IntegerParam};
     return row;
 }
 
@@ -867,6 +888,12 @@ ScpiCommands ConditionCommands(std::string_view prefix) {
     };
 }
 
+// The logic families that a bus threshold may be named by.
+const ScpiChoices ThresholdFamilies{{"ECL", 0}, {"TTL", 1}};
+constexpr std::array<double, 2> ThresholdFamilyVolts{-1.3, 1.4};
+
+void RefuseThreshold(RemoteInterface& remote) { Scpi_SetError(remote, ScpiError::SettingsConflict); }
+
 // What only the trigger has, and the search's answers in its place.
 ScpiCommands SourceCommands() {
     return {
@@ -882,9 +909,19 @@ ScpiCommands SourceCommands() {
             type.set = [](RemoteInterface& remote) { Scpi_SetError(remote, ScpiError::Parameter); };
             return type;
         }(),
-        RealCommand(
-            {.path = "TRIGger:BUS:THReshold:CH<1-4>", .id = 254, .summary = "Bus-trigger threshold, V"}, AnyNumber,
-            [](int channel) { return Trig_GetLevelValue(TriggerSourceOf(channel)); }, SetThreshold),
+        [] {
+            ScpiCommandDef level = RealCommand(
+                {.path = "TRIGger:BUS:THReshold:CH<1-4>", .id = 254, .summary = "Bus-trigger threshold, V, ECL or TTL"},
+                AnyNumber, [](int channel) { return Trig_GetLevelValue(TriggerSourceOf(channel)); }, SetThreshold);
+            level.takes = {RealOrChoiceParam(ThresholdFamilies)};
+            level.set = [](RemoteInterface& remote) {
+                const double volts = Scpi_IsChoiceParam(remote)
+                                         ? ClampedAt(ThresholdFamilyVolts, Scpi_GetChoiceParam(remote))
+                                         : Scpi_GetRealParam(remote);
+                ScpiCmd_Finish(remote, SetThreshold(ScpiCmd_Index(remote), volts));
+            };
+            return level;
+        }(),
         {.path = "SEARCH:TRIGger:BUS:SOUrce",
          .id = 364,
          .summary = "Takes B1 or B2 and keeps the search's bus",
@@ -892,12 +929,12 @@ ScpiCommands SourceCommands() {
          .set = [](RemoteInterface&) {}},
         RawQueryCommand({.path = "SEARCH:TRIGger:BUS:TYPe", .id = 365, .summary = "The protocol of the searched bus"},
                         [] { return std::optional<std::string>(TypeName(BusSearchSettings.sourceBus)); }),
-        RealCommand(
-            {.path = "SEARCH:TRIGger:BUS:THReshold:CH<1-4>",
-             .id = 382,
-             .summary = "Refused: the search uses the trigger's thresholds"},
-            AnyNumber, [](int channel) { return Trig_GetLevelValue(TriggerSourceOf(channel)); },
-            [](int, double) { return ScpiError::SettingsConflict; }),
+        {.path = "SEARCH:TRIGger:BUS:THReshold:CH<1-4>",
+         .id = 382,
+         .summary = "Refused: the search uses the trigger's thresholds",
+         .takes = {RealOrChoiceParam(ThresholdFamilies)},
+         .set = RefuseThreshold,
+         .query = RefuseThreshold},
     };
 }
 
@@ -905,6 +942,7 @@ ScpiCommands SourceCommands() {
 
 ScpiCommands ScpiCmd_BusCommands() {
     ScpiCommands rows = SetupCommands();
+    rows.push_back(DecodeAddressModeCommand());
     for (ScpiCommands more : {SourceCommands(), ConditionCommands<TriggerConditions>("TRIGger:BUS:"),
                               ConditionCommands<SearchConditions>("SEARCH:TRIGger:BUS:")}) {
         for (ScpiCommandDef& row : more) rows.push_back(std::move(row));

@@ -59,6 +59,12 @@ struct Engine {
 
 bool OnDigitalLines(int bus) { return BusDecodeSettings.sourceKind[Bus_At(bus)] == BusSourceKind::Digital; }
 
+// The engine of the window that a bus's lines go to, as it stands.
+Engine WindowOf(int bus) {
+    const bool module = OnDigitalLines(bus);
+    return {module ? PeriphRegs : FpgaRegs, module ? BusTriggerModule : BusTriggerMain, module};
+}
+
 // Points the engine at the bus's window and says so in the trigger flags.
 Engine EngineOf(int bus) {
     const bool module = OnDigitalLines(bus);
@@ -184,8 +190,7 @@ std::uint32_t Bus_BitTimeCount(std::int32_t bitRate) {
 }
 
 void Fpga_WriteBusPattern(int bus) {
-    const Engine engine{OnDigitalLines(bus) ? PeriphRegs : FpgaRegs,
-                        OnDigitalLines(bus) ? BusTriggerModule : BusTriggerMain, OnDigitalLines(bus)};
+    const Engine engine = WindowOf(bus);
     const BusConditionRecord& settings = BusTriggerSettings;
     const std::size_t b = Bus_At(bus);
     switch (BusDecodeSettings.protocol[b].type) {
@@ -317,6 +322,45 @@ void WriteFramePattern(const Engine& engine, const PackedPattern& pattern) { Wri
 
 }  // namespace
 
+void Fpga_WriteCanIdentifier(int bus) {
+    const Engine engine = WindowOf(bus);
+    const std::size_t b = Bus_At(bus);
+    const CanConditionRecord& settings = BusCanTriggerSettings;
+    constexpr std::uint32_t AboveStandard = CanExtendedIdMask & ~CanStandardIdMask;
+    std::uint32_t id = settings.identifier.value[b][0], idMask = settings.identifier.mask[b][0];
+    if (settings.extendedIdentifier[b] != 0) {
+        id &= CanExtendedIdMask;
+    } else {
+        id &= CanStandardIdMask;
+        idMask |= AboveStandard;
+    }
+    // A remote frame is told by its type alone.
+    if (settings.condition[b] == CanCondition::FrameType && settings.frameType[b] == 1) idMask = CanExtendedIdMask;
+    engine.write(fpga::BusFrameId, id);
+    engine.write(fpga::BusFrameIdMask, idMask);
+}
+
+// The low n bytes of the data field, in words 0 and 1.
+void Fpga_WriteCanData(int bus) {
+    const std::size_t b = Bus_At(bus);
+    const CanConditionRecord& settings = BusCanTriggerSettings;
+    const int n = std::clamp<int>(settings.dataSize[b], 1, 8);
+    const auto& data = settings.data.value[b];
+    const auto& masks = settings.data.mask[b];
+    PackedPattern pattern;
+    pattern.value.fill(0);
+    if (n <= 4) {
+        pattern.value[0] = data[0] & LowBytes(n);
+        pattern.mask[0] = masks[0] | HighBytes(n);
+    } else {
+        pattern.value[0] = data[0];
+        pattern.value[1] = data[1] & LowBytes(n - 4);
+        pattern.mask[0] = masks[0];
+        pattern.mask[1] = masks[1] | HighBytes(n - 4);
+    }
+    WriteFramePattern(WindowOf(bus), pattern);
+}
+
 void Fpga_ProgramCanTrigger(int bus) {
     const Engine engine = EngineOf(bus);
     const std::size_t b = Bus_At(bus);
@@ -337,35 +381,38 @@ void Fpga_ProgramCanTrigger(int bus) {
     WriteFrameTiming(engine, BusCanParams.bitRate[b], BusCanParams.samplePoint[b]);
     WriteThresholds(engine);
 
-    // The identifier.
-    constexpr std::uint32_t AboveStandard = CanExtendedIdMask & ~CanStandardIdMask;
-    std::uint32_t id = settings.identifier.value[b][0], idMask = settings.identifier.mask[b][0];
-    if (extended) {
-        id &= CanExtendedIdMask;
-    } else {
-        id &= CanStandardIdMask;
-        idMask |= AboveStandard;
-    }
-    if (settings.condition[b] == CanCondition::FrameType && settings.frameType[b] == 1) idMask = CanExtendedIdMask;
-    engine.write(fpga::BusFrameId, id);
-    engine.write(fpga::BusFrameIdMask, idMask);
+    Fpga_WriteCanIdentifier(bus);
+    Fpga_WriteCanData(bus);
+}
 
-    // The data: the low n bytes of the field, in words 0 and 1.
+void Fpga_WriteLinIdentifier(int bus) {
+    const Engine engine = WindowOf(bus);
+    const LinConditionRecord& settings = BusLinTriggerSettings;
+    engine.write(fpga::BusFrameId, settings.identifier.value[Bus_At(bus)][0] & LinIdMask);
+    engine.write(fpga::BusFrameIdMask, settings.identifier.mask[Bus_At(bus)][0] | ~LinIdMask);
+}
+
+// The bytes are left-aligned: the last four (or all) in word 1, the ones before them in word 0.
+void Fpga_WriteLinData(int bus) {
+    const std::size_t b = Bus_At(bus);
+    const LinConditionRecord& settings = BusLinTriggerSettings;
     const int n = std::clamp<int>(settings.dataSize[b], 1, 8);
+    const int own = n <= 4 ? n : n - 4, shift = 8 * (4 - own);
+    const std::uint32_t fill = shift == 0 ? 0 : (1u << shift) - 1;
     const auto& data = settings.data.value[b];
     const auto& masks = settings.data.mask[b];
     PackedPattern pattern;
     pattern.value.fill(0);
     if (n <= 4) {
-        pattern.value[0] = data[0] & LowBytes(n);
-        pattern.mask[0] = masks[0] | HighBytes(n);
+        pattern.value[1] = (data[0] & LowBytes(n)) << shift;
+        pattern.mask[1] = ((masks[0] & LowBytes(n)) << shift) | fill;
     } else {
-        pattern.value[0] = data[0];
-        pattern.value[1] = data[1] & LowBytes(n - 4);
-        pattern.mask[0] = masks[0];
-        pattern.mask[1] = masks[1] | HighBytes(n - 4);
+        pattern.value[1] = data[0];
+        pattern.mask[1] = masks[0];
+        pattern.value[0] = (data[1] & LowBytes(own)) << shift;
+        pattern.mask[0] = ((masks[1] & LowBytes(own)) << shift) | fill;
     }
-    WriteFramePattern(engine, pattern);
+    WriteFramePattern(WindowOf(bus), pattern);
 }
 
 void Fpga_ProgramLinTrigger(int bus) {
@@ -383,27 +430,8 @@ void Fpga_ProgramLinTrigger(int bus) {
     WriteFrameTiming(engine, BusLinParams.bitRate[b], BusLinParams.samplePoint[b]);
     WriteThresholds(engine);
 
-    engine.write(fpga::BusFrameId, settings.identifier.value[b][0] & LinIdMask);
-    engine.write(fpga::BusFrameIdMask, settings.identifier.mask[b][0] | ~LinIdMask);
-
-    // The bytes are left-aligned: the last four (or all) in word 1, the ones before them in word 0.
-    const int n = std::clamp<int>(settings.dataSize[b], 1, 8);
-    const int own = n <= 4 ? n : n - 4, shift = 8 * (4 - own);
-    const std::uint32_t fill = shift == 0 ? 0 : (1u << shift) - 1;
-    const auto& data = settings.data.value[b];
-    const auto& masks = settings.data.mask[b];
-    PackedPattern pattern;
-    pattern.value.fill(0);
-    if (n <= 4) {
-        pattern.value[1] = (data[0] & LowBytes(n)) << shift;
-        pattern.mask[1] = ((masks[0] & LowBytes(n)) << shift) | fill;
-    } else {
-        pattern.value[1] = data[0];
-        pattern.mask[1] = masks[0];
-        pattern.value[0] = (data[1] & LowBytes(own)) << shift;
-        pattern.mask[0] = ((masks[1] & LowBytes(own)) << shift) | fill;
-    }
-    WriteFramePattern(engine, pattern);
+    Fpga_WriteLinIdentifier(bus);
+    Fpga_WriteLinData(bus);
 }
 
 int Fpga_ApplyBusTrigger(int bus) {

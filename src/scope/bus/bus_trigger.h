@@ -58,6 +58,11 @@ void Fpga_ProgramSpiTrigger(int bus);
 void Fpga_ProgramParallelTrigger(int bus);
 void Fpga_ProgramCanTrigger(int bus);
 void Fpga_ProgramLinTrigger(int bus);
+// The identifier's pattern and mask, and the data field's, of a CAN or LIN trigger, to the bus's window.
+void Fpga_WriteCanIdentifier(int bus);
+void Fpga_WriteCanData(int bus);
+void Fpga_WriteLinIdentifier(int bus);
+void Fpga_WriteLinData(int bus);
 void Fpga_WriteBusPattern(int bus);
 
 // ---- What the base asks of the bus trigger.

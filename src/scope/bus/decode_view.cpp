@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "scope/bus/bus_decode.h"
+#include "scope/bus/bus_settings.h"
 #include "scope/bus/event_table.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
@@ -43,11 +44,11 @@ int HexBits(std::uint32_t value) {
 
 std::string Hex(std::uint32_t value) { return Bus_FormatValue(HexBits(value), value, BusDisplayFormat::Hex); }
 
-// The prefix of a line of the two-line buses.
-std::string_view LineName(BusType type, int line, int lines) {
-    if (type == BusType::Spi) return line == 0 && lines == 2 ? "MOSI:" : line == 0 ? "" : "MISO:";
-    if (type == BusType::Uart) return line == 0 && lines == 2 ? "Tx:" : line == 0 ? "" : "Rx:";
-    return "";
+// The names of the two lines of the two-line buses, in the order the readout shows them.
+std::optional<std::array<std::string_view, 2>> PartNames(BusType type) {
+    if (type == BusType::Spi) return std::array<std::string_view, 2>{"MOSI:", "MISO:"};
+    if (type == BusType::Uart) return std::array<std::string_view, 2>{"Tx:", "Rx:"};
+    return std::nullopt;
 }
 
 std::optional<std::string> KindText(BusType type, const BusSegment& s) {
@@ -160,11 +161,19 @@ double Bus_SampleAt(const BusScreenMap& map, double point) {
     return ((point + HalfDisplayPoints - map.view.firstPoint) * perPoint + map.view.start) / map.toRecord;
 }
 
+int Cursor_FindBusEventIndex(std::span<const BusSegment> events, int t) {
+    if (events.empty()) return -1;
+    const auto after = std::upper_bound(events.begin(), events.end(), t,
+                                        [](int s, const BusSegment& event) { return s < event.start; });
+    return after == events.begin() ? 0 : static_cast<int>(after - events.begin()) - 1;
+}
+
 std::optional<std::string> Bus_ElementText(const BusDecodeResult& result, int line, int sample) {
     const auto& segments = result.segments[static_cast<std::size_t>(line & 1)];
     // The last element that starts at or before the sample, and covers it; a mark covers a little either side.
-    auto at = std::upper_bound(segments.begin(), segments.end(), sample,
-                               [](int s, const BusSegment& segment) { return s < segment.start; });
+    const int found = Cursor_FindBusEventIndex(segments, sample);
+    if (found < 0 || segments[static_cast<std::size_t>(found)].start > sample) return std::nullopt;
+    auto at = segments.begin() + found + 1;
     while (at != segments.begin()) {
         --at;
         if (at->end >= sample) return KindText(result.type, *at);
@@ -173,27 +182,42 @@ std::optional<std::string> Bus_ElementText(const BusDecodeResult& result, int li
     return std::nullopt;
 }
 
+std::array<int, 2> Bus_CursorLineRows(int bus, BusType type) {
+    const auto b = static_cast<std::size_t>(bus % BusCount);
+    // MOSI and MISO keep their own rows; Rx takes the first row when Tx has no source.
+    if (type == BusType::Spi) return {0, 1};
+    return BusUartParams.tx[b] != OptionalBusLine::Off ? std::array<int, 2>{0, 1} : std::array<int, 2>{-1, 0};
+}
+
+std::string Bus_CursorValueText(const BusDecodeResult& result, std::array<int, 2> rows, std::optional<int> sample) {
+    const auto names = PartNames(result.type);
+    if (!names) {
+        const auto element = sample ? Bus_ElementText(result, 0, *sample) : std::nullopt;
+        return Cut(element ? *element : std::string(NoValue));
+    }
+    // Both lines are named, one that is off or shows nothing with "---".
+    std::string text;
+    for (std::size_t part = 0; part < names->size(); ++part) {
+        const int row = rows[part];
+        const auto element = sample && row >= 0 ? Bus_ElementText(result, row, *sample) : std::nullopt;
+        if (part > 0) text += ' ';
+        text += (*names)[part];
+        text += element ? *element : std::string(NoValue);
+    }
+    return Cut(text);
+}
+
 std::array<std::string, 2> Bus_CursorReadout(int bus, int pointA, int pointB) {
     const std::scoped_lock lock(BusResultsLock);
     const BusDecodeResult& result = BusResults[static_cast<std::size_t>(bus % BusCount)];
-    const std::optional<BusScreenMap> map = Bus_ScreenMap(result, false);
+    const std::optional<BusScreenMap> map = Bus_IsOn(bus) ? Bus_ScreenMap(result, false) : std::nullopt;
+    const std::array<int, 2> rows = Bus_CursorLineRows(bus, result.type);
     std::array<std::string, 2> texts;
     const std::array<int, 2> points{pointA, pointB};
     for (std::size_t k = 0; k < texts.size(); ++k) {
-        if (!map || !Bus_IsOn(bus)) {
-            texts[k] = NoValue;
-            continue;
-        }
-        const int sample = static_cast<int>(Bus_SampleAt(*map, points[k] - HalfDisplayPoints));
-        const bool twoLines = result.type == BusType::Uart || result.type == BusType::Spi;
-        std::string text;
-        for (int line = 0; line < (twoLines ? std::max(result.lines, 1) : 1); ++line) {
-            if (!text.empty()) text += ' ';
-            const auto element = Bus_ElementText(result, line, sample);
-            text += LineName(result.type, line, result.lines);
-            text += element ? *element : std::string(NoValue);
-        }
-        texts[k] = Cut(text);
+        std::optional<int> sample;
+        if (map) sample = static_cast<int>(Bus_SampleAt(*map, points[k] - HalfDisplayPoints));
+        texts[k] = Bus_CursorValueText(result, rows, sample);
     }
     return texts;
 }

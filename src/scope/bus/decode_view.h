@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,8 +42,19 @@ void Bus_TraceSpan(int pass, bool analog, std::array<BusTraceSpan, 2>& spans);
 double Bus_PointOf(const BusScreenMap& map, double sample);
 double Bus_SampleAt(const BusScreenMap& map, double point);
 
+// The last of the events (in order of their starts) that starts at or before `t`: the first one when all start
+// later, -1 when there are none.
+int Cursor_FindBusEventIndex(std::span<const BusSegment> events, int t);
+
 // The element of line `line` at `sample` as the cursor readout names it ("Addr:0x50", "Tx:41"), or nothing.
 std::optional<std::string> Bus_ElementText(const BusDecodeResult& result, int line, int sample);
+
+// The rows of the result that the readout's two parts (Tx and Rx, MOSI and MISO) read; -1 for a line without one.
+std::array<int, 2> Bus_CursorLineRows(int bus, BusType type);
+
+// A cursor's value text at `sample`, or with nothing at the cursor when there is none: on the two-line buses both
+// lines by name ("Tx:41 Rx:---", "MOSI:--- MISO:---"), on the others the element alone ("Addr:0x50", "---").
+std::string Bus_CursorValueText(const BusDecodeResult& result, std::array<int, 2> rows, std::optional<int> sample);
 
 // The readouts of the two time cursors on a bus, at display points 1..1000. "---" where nothing was decoded.
 std::array<std::string, 2> Bus_CursorReadout(int bus, int pointA, int pointB);

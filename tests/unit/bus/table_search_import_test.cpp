@@ -4,6 +4,7 @@
 
 #include "scope/bus/bus_decoders.h"
 #include "scope/bus/bus_search.h"
+#include "scope/bus/bus_settings.h"
 #include "scope/bus/decode_view.h"
 #include "scope/bus/decoder_import.h"
 #include "scope/bus/event_table.h"
@@ -339,6 +340,46 @@ TEST(CursorValue, NamesTheElementUnderTheCursorOnEachLine) {
                        {.start = 31, .end = 31, .kind = BusSegmentKind::Error}};
     EXPECT_EQ(Bus_ElementText(can, 0, 20), "Id:1ABCDEF0");
     EXPECT_EQ(Bus_ElementText(can, 0, 31), "Missing Ack");
+    EXPECT_EQ(Bus_CursorValueText(i2c, {0, 1}, 30), "Addr:0x50");
+    EXPECT_EQ(Bus_CursorValueText(i2c, {0, 1}, std::nullopt), "---");
+}
+
+TEST(CursorValue, FindsTheLastEventThatStartsAtOrBeforeThePosition) {
+    std::vector<BusSegment> events{{.start = 10}, {.start = 20}, {.start = 30}};
+    constexpr std::array<std::pair<int, int>, 6> Cases{{{25, 1}, {5, 0}, {35, 2}, {20, 1}, {30, 2}, {10, 0}}};
+    for (const auto& [t, found] : Cases) {
+        EXPECT_EQ(Cursor_FindBusEventIndex(events, t), found) << t;
+    }
+    EXPECT_EQ(Cursor_FindBusEventIndex(std::span(events).first(1), 99), 0);
+    EXPECT_EQ(Cursor_FindBusEventIndex({}, 10), -1);
+}
+
+// The two-line buses name both lines, also one that is off, shows nothing here or has no record on the screen.
+TEST(CursorValue, NamesBothLinesOfTheTwoLineBuses) {
+    BusDecodeResult spi;
+    spi.type = BusType::Spi;
+    spi.lines = 1;
+    spi.segments[1] = {{.start = 10, .end = 20, .kind = BusSegmentKind::SpiWord, .value = 0x1F}};
+    BusDecodeResult uart;
+    uart.type = BusType::Uart;
+    uart.lines = 1;
+    uart.segments[0] = {{.start = 10, .end = 20, .kind = BusSegmentKind::UartData, .value = 0x41}};
+    struct Case {
+        const BusDecodeResult& result;
+        std::array<int, 2> rows;
+        std::optional<int> sample;
+        std::string_view text;
+    };
+    for (const Case& c : {Case{spi, {0, 1}, 15, "MOSI:--- MISO:1F"}, Case{spi, {0, 1}, 30, "MOSI:--- MISO:---"},
+                          Case{spi, {0, 1}, std::nullopt, "MOSI:--- MISO:---"}, Case{uart, {0, 1}, 15, "Tx:41 Rx:---"},
+                          Case{uart, {-1, 0}, 15, "Tx:--- Rx:41"}, Case{uart, {0, 1}, std::nullopt, "Tx:--- Rx:---"}}) {
+        EXPECT_EQ(Bus_CursorValueText(c.result, c.rows, c.sample), c.text) << c.text;
+    }
+    // Rx reads the first row when Tx has no source.
+    BusUartParams.tx[0] = OptionalBusLine::Off;
+    EXPECT_EQ(Bus_CursorLineRows(0, BusType::Uart), (std::array<int, 2>{-1, 0}));
+    BusUartParams.tx[0] = OptionalBusLine::Ch1;
+    EXPECT_EQ(Bus_CursorLineRows(0, BusType::Uart), (std::array<int, 2>{0, 1}));
 }
 
 }  // namespace
