@@ -48,6 +48,15 @@ std::vector<std::string> Imp_ReadoutTexts();
 // The symbol of an impedance quantity for a device type: "R", "L", "C", "ESR", "Q", "D", "|Z|", "Theta".
 std::string Imp_QuantitySymbol(int quantity, int deviceType);
 
+// The quantity (0..4) of impedance axis 1 (argument 0) or axis 2 (any other value), and of the active axis, from the
+// set-up that the plot shows.
+int Imp_AxisQuantity(int axis);
+int Imp_ActiveAxisQuantity();
+// The plot forms of the frequency response, as its visible ranges are kept: Bode, complex plane, gain over phase.
+inline constexpr std::size_t FraBodeForm = 0, FraComplexForm = 1, FraGainPhaseForm = 2;
+// Set at every repaint of a full-screen view's plot: its cursors are to be brought back onto a shown sample.
+inline std::array<bool, 3> FraReanchorRequest{};
+inline bool ImpReanchorRequest = false;
 // The view of the menu that is open, or the scope view when neither application's is.
 View Sweep_ViewForMenus(bool fullScreen);
 // Draws the application plot of the current view into its window.
