@@ -620,26 +620,41 @@ View Sweep_ViewForMenus(bool fullScreen) {
     return View::Scope;
 }
 
+void AppView_DrawFraBode(DrawableId window) {
+    ClearPlot(window);
+    DrawLogFrequencyLines(window, FraAxis().divisionsPerDecade, false);
+    DrawBode(window);
+}
+
+void AppView_DrawFraComplex(DrawableId window) {
+    Gui_FillBox(window, PlotBackground, {0, 0, PlotWidth, PlotHeight});
+    DrawSquareGrid(window);
+    DrawPlane(window, AppView_PrepFraComplexData(FraResults), ComplexForm());
+}
+
+void AppView_DrawFraGainPhase(DrawableId window) {
+    ClearPlot(window);
+    DrawPlane(window, AppView_PrepFraGainPhaseData(FraResults), GainPhaseForm());
+}
+
+void AppView_DrawImpedancePlot(DrawableId window) {
+    ClearPlot(window);
+    DrawLogFrequencyLines(window, static_cast<float>(std::clamp<int>(ImpSettings.decadeWidthIndex, 0, 15) + 1), true);
+    DrawImpedance(window);
+}
+
 void Sweep_Replot() {
     if (!AppView_IsFraView() && !AppView_IsImpedanceView()) return;
     const DrawableId window = AppPlotWindow(ViewCode);
     if (window == DrawableId::None) return;
     if (IsComplexView()) {
-        Gui_FillBox(window, PlotBackground, {0, 0, PlotWidth, PlotHeight});
-        DrawSquareGrid(window);
-        DrawPlane(window, AppView_PrepFraComplexData(FraResults), ComplexForm());
+        AppView_DrawFraComplex(window);
     } else if (IsGainPhaseView()) {
-        ClearPlot(window);
-        DrawPlane(window, AppView_PrepFraGainPhaseData(FraResults), GainPhaseForm());
+        AppView_DrawFraGainPhase(window);
     } else if (AppView_IsFraView()) {
-        ClearPlot(window);
-        DrawLogFrequencyLines(window, FraAxis().divisionsPerDecade, false);
-        DrawBode(window);
+        AppView_DrawFraBode(window);
     } else {
-        ClearPlot(window);
-        DrawLogFrequencyLines(window, static_cast<float>(std::clamp<int>(ImpSettings.decadeWidthIndex, 0, 15) + 1),
-                              true);
-        DrawImpedance(window);
+        AppView_DrawImpedancePlot(window);
         Imp_ZoomWindowService();
     }
     DrawCursorMarks(window);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/types.h"
 #include "scope/apps/sweep/sweep_results.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/core/view_code.h"
@@ -59,7 +60,13 @@ inline std::array<bool, 3> FraReanchorRequest{};
 inline bool ImpReanchorRequest = false;
 // The view of the menu that is open, or the scope view when neither application's is.
 View Sweep_ViewForMenus(bool fullScreen);
-// Draws the application plot of the current view into its window.
+// The plots of the four forms, drawn into a view's plot window: the Bode plot, the complex plane, gain over phase and
+// the impedance plot. Each also keeps the samples its full-screen view shows to the cursors.
+void AppView_DrawFraBode(DrawableId window);
+void AppView_DrawFraComplex(DrawableId window);
+void AppView_DrawFraGainPhase(DrawableId window);
+void AppView_DrawImpedancePlot(DrawableId window);
+// Draws the application plot of the current view into its window, with its cursors and readouts.
 void Sweep_Replot();
 void Sweep_RequestPlotRedraw();
 // Prepare the plot data of a view from the result store, behind a box that shows the progress.
