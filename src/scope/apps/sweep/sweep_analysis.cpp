@@ -197,11 +197,6 @@ struct ZoomState {
 };
 ZoomState Zoom;
 
-int ActiveQuantity() {
-    const ImpAxisSetup& setup = Imp_PageSetup();
-    return setup.activeAxis ? setup.y2Quantity : setup.y1Quantity;
-}
-
 std::size_t QuantityIndex(int quantity) { return static_cast<std::size_t>(std::clamp(quantity, 0, 4)); }
 
 // The range pair a quantity is drawn with, by the scale mode.
@@ -357,7 +352,7 @@ void Imp_ZoomApply() {
         ZoomQuantity(setup.y1Quantity, 0);
         if (setup.y2Quantity != setup.y1Quantity) ZoomQuantity(setup.y2Quantity, 1);
     } else {
-        ZoomQuantity(ActiveQuantity(), setup.activeAxis ? 1 : 0);
+        ZoomQuantity(Imp_ActiveAxisQuantity(), setup.activeAxis ? 1 : 0);
     }
     ImpSettings.limits.y = {ZoomLineTop, ZoomLineBottom};
     Zoom.applied = true;
@@ -375,7 +370,7 @@ void Imp_ZoomUndo() {
         restore(setup.y1Quantity, 0);
         if (setup.y2Quantity != setup.y1Quantity) restore(setup.y2Quantity, 1);
     } else {
-        restore(ActiveQuantity(), setup.activeAxis ? 1 : 0);
+        restore(Imp_ActiveAxisQuantity(), setup.activeAxis ? 1 : 0);
     }
     ImpSettings.limits.y = {Zoom.savedLines[0], Zoom.savedLines[1]};
     Zoom.applied = false;
@@ -602,7 +597,7 @@ void RegisterImpAnalysis() {
             {.label = N_("Vertical"),
              .value =
                  [] {
-                     const auto q = QuantityIndex(ActiveQuantity());
+                     const auto q = QuantityIndex(Imp_ActiveAxisQuantity());
                      return VerticalKnob == AxisKnob::Zoom ? Format("%.1f X", ImpSettings.quantityZoom[q])
                                                            : Format("%.2f div", ImpSettings.quantityOffset[q] / 100);
                  },
@@ -610,7 +605,7 @@ void RegisterImpAnalysis() {
              .press = [] { Imp_AxisKeyAction(ImpAxesKey::Vertical); },
              .knob =
                  [](int count) {
-                     if (Imp_AxisZoomKnob(count, ActiveQuantity(), static_cast<int>(VerticalKnob)))
+                     if (Imp_AxisZoomKnob(count, Imp_ActiveAxisQuantity(), static_cast<int>(VerticalKnob)))
                          Menu_RequestSideItemRedraw(ImpAxesKey::Vertical);
                  }},
             {.label = N_("Horizontal"),

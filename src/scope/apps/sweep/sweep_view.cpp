@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numbers>
 
 #include "base/number_format.h"
@@ -18,6 +19,9 @@
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep_settings.h"
 #include "scope/apps/view/plot_cursor_marks.h"
+#include "scope/apps/view/plot_markers.h"
+#include "scope/apps/view/sweep_plot.h"
+#include "scope/apps/view/sweep_ranges.h"
 #include "scope/core/model.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
@@ -45,9 +49,13 @@ constexpr GrColour PlotBackground = 0xFF000000;
 constexpr GrColour GainColour = SweepOrange;
 constexpr GrColour PhaseColour = SweepBlue;
 constexpr std::array<GrColour, 2> ImpAxisColours{SweepOrange, SweepBlue};
+constexpr GrColour PlanePointColour = 0xFFE3A0FB;  // the points and lines of the complex and gain-phase views
+constexpr GrColour LastPointColour = 0xFF585858;   // their last point, marker and circle
+constexpr int LastPointRadius = 15;
+constexpr int SquarePlotWidth = 320;  // the complex view's plot, for its cursors
+constexpr int WidePlotWidth = 750;
 constexpr GrColour CursorColour = 0xFF00FF00;  // the selected cursor
 constexpr GrColour OtherCursorColour = 0xFF008000;
-constexpr int MarkerHalf = 1;
 constexpr double LowestDecadeStart = 0.1;  // Hz
 constexpr int AxisDecadesShown = 10;       // divisions of the frequency axis
 constexpr int ReadoutLeft = 520;
@@ -100,24 +108,22 @@ void DrawLogFrequencyLines(DrawableId window, float divisionsPerDecade, bool who
     }
 }
 
-// A marker at every point on the plot; lines between neighbours when `joined` (the plot option of the view).
-void DrawTrace(DrawableId window, const PlotTrace& trace, GrColour colour, bool join) {
+std::vector<GrXy> PixelsOf(const PlotTrace& trace) {
+    std::vector<GrXy> points(trace.x.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        points[i] = {static_cast<int>(std::lround(trace.x[i])),
+                     static_cast<int>(std::lround(std::clamp(trace.y[i], 0.0f, PlotBottomY)))};
+    return points;
+}
+
+// A marker at every point on the plot; lines between neighbours when `join` (the plot option of the view), each
+// drawn once at every offset.
+void DrawTrace(DrawableId window, const PlotTrace& trace, GrColour colour, bool join, std::span<const GrXy> offsets) {
     GrSetGCForeground(Gui_GcDraw, colour);
-    bool joined = false;
-    for (std::size_t i = 0; i < trace.x.size(); ++i) {
-        if (!trace.valid[i] || trace.x[i] == OffPlotX) {
-            joined = false;
-            continue;
-        }
-        const int x = static_cast<int>(std::lround(trace.x[i]));
-        const int y = static_cast<int>(std::lround(std::clamp(trace.y[i], 0.0f, PlotBottomY)));
-        if (joined && join) {
-            GrLine(window, Gui_GcDraw, static_cast<int>(std::lround(trace.x[i - 1])),
-                   static_cast<int>(std::lround(std::clamp(trace.y[i - 1], 0.0f, PlotBottomY))), x, y);
-        }
-        GrFillRect(window, Gui_GcDraw, x - MarkerHalf, y - MarkerHalf, 2 * MarkerHalf + 1, 2 * MarkerHalf + 1);
-        joined = true;
-    }
+    const TraceShapes shapes = AppView_TraceShapes(PixelsOf(trace), trace.valid, join, offsets);
+    for (const PlotSegment& line : shapes.lines)
+        GrLine(window, Gui_GcDraw, line.from.x, line.from.y, line.to.x, line.to.y);
+    for (const GrXy marker : shapes.markers) AppView_DrawSquareMarker(window, Gui_GcDraw, marker.x, marker.y);
 }
 
 AxisScale GainScale() { return Fra_TraceAxis(0); }
@@ -174,10 +180,19 @@ void DrawBode(DrawableId window) {
     DrawBodeValueLabels(window);
     if (FraResults.block.count == 0) return;
     const PlotTrace gain = AppView_PrepFraBodeData(FraResults, 0, axis, GainScale());
+    const PlotTrace phase = AppView_PrepFraBodeData(FraResults, 1, axis, PhaseScale());
     const bool join = FraSettings.plotOption != 0;
-    DrawTrace(window, gain, GainColour, join);
-    DrawTrace(window, AppView_PrepFraBodeData(FraResults, 1, axis, PhaseScale()), PhaseColour, join);
+    // The inactive trace first, the active one on top.
+    if (FraSettings.selectedTrace == 0) {
+        DrawTrace(window, phase, PhaseColour, join, BodeJoinOffsets);
+        DrawTrace(window, gain, GainColour, join, BodeJoinOffsets);
+    } else {
+        DrawTrace(window, gain, GainColour, join, BodeJoinOffsets);
+        DrawTrace(window, phase, PhaseColour, join, BodeJoinOffsets);
+    }
     DrawCursorLines(window, FraSettings.cursors, gain, FraResults.block.count);
+    FraSettings.visible[FraBodeForm] = AppView_SweepVisibleRange(gain.x, WidePlotWidth, true);
+    FraReanchorRequest[FraBodeForm] = true;
 }
 
 // ---- The marks of the plot cursors of the full-screen views, drawn by the view engine over the plot
@@ -261,7 +276,7 @@ struct PlaneForm {
     AxisScale& horizontal;
     AxisScale& vertical;
     int xDivisions;
-    bool bodeGainVertically;  // gain over phase: the vertical axis is the Bode view's gain scale
+    bool gainOverPhase;  // its axes are those of the gain-over-phase autorange, and its points may be joined
 };
 
 void DrawPlaneCursors(DrawableId window, const PlotTrace& trace) {
@@ -283,14 +298,18 @@ void DrawPlaneCursors(DrawableId window, const PlotTrace& trace) {
 PlotTrace MapPlane(const PlanePoints& plane, const PlaneForm& form) {
     const std::size_t n = plane.x.size();
     LinearAxis xAxis = AxisFor(plane.x, form.xDivisions, false), yAxis = AxisFor(plane.y, PlotDivisionsY, true);
-    if (form.bodeGainVertically) {
+    if (form.gainOverPhase) {
+        std::vector<std::int8_t> flags(n);
+        for (std::size_t i = 0; i < n; ++i) flags[i] = plane.valid[i] ? SampleValid : SampleInvalid;
+        xAxis.range = AppView_AutoRangeFraGainPhase(AppView_XyExtremes(plane.x, flags, plane.y, flags)).x;
+        // The gain stays on the Bode view's scale, which the vertical axis strip labels.
         const AxisScale gain = GainScale();
         yAxis.range = {gain.lowest - gain.step * PlotDivisionsY / 2.0f, gain.step};
     }
     form.horizontal = {xAxis.range.bottom, xAxis.range.perDivision};
-    form.vertical = {yAxis.range.bottom, yAxis.range.perDivision};
+    if (!form.gainOverPhase) form.vertical = {yAxis.range.bottom, yAxis.range.perDivision};
     xAxis = Zoomed(xAxis, form.view.horizontalZoom, form.view.horizontalOffset);
-    if (!form.bodeGainVertically) yAxis = Zoomed(yAxis, form.view.verticalZoom, form.view.verticalOffset);
+    if (!form.gainOverPhase) yAxis = Zoomed(yAxis, form.view.verticalZoom, form.view.verticalOffset);
     PlotTrace trace{std::vector<float>(n), std::vector<float>(n), plane.valid};
     const std::vector<std::int8_t> invalid(n, SampleValid);
     AppView_MapLinearClamped({plane.x, invalid, trace.x}, xAxis);
@@ -298,11 +317,77 @@ PlotTrace MapPlane(const PlanePoints& plane, const PlaneForm& form) {
     return trace;
 }
 
+// The complex view's picture: its frame, scales along the edges and through the centre, a tick every 8 pixels (a long
+// one every 40), and dotted lines every 40 pixels.
+void DrawSquareGrid(DrawableId window) {
+    constexpr int Last = SquarePlotWidth, Centre = Last / 2, Tick = 8, Division = 40, ShortTick = 3, LongTick = 5;
+    GrSetGCForeground(Gui_GcDraw, GraticuleColour);
+    GrLine(window, Gui_GcDraw, 0, 0, Last, 0);
+    GrLine(window, Gui_GcDraw, 0, Last, Last, Last);
+    GrLine(window, Gui_GcDraw, 0, 0, 0, Last);
+    GrLine(window, Gui_GcDraw, Last, 0, Last, Last);
+    for (int at = Division; at < Last; at += Division)
+        for (int dot = Tick; dot < Last; dot += Tick) {
+            GrPoint(window, Gui_GcDraw, at, dot);
+            GrPoint(window, Gui_GcDraw, dot, at);
+        }
+    for (int at = Tick; at < Last; at += Tick) {
+        const int length = at % Division == 0 ? LongTick : ShortTick;
+        GrLine(window, Gui_GcDraw, at, 0, at, length - 1);
+        GrLine(window, Gui_GcDraw, at, Last - length + 1, at, Last);
+        GrLine(window, Gui_GcDraw, 0, at, length - 1, at);
+        GrLine(window, Gui_GcDraw, Last - length + 1, at, Last, at);
+        GrLine(window, Gui_GcDraw, at, Centre - length / 2, at, Centre + length / 2);
+        GrLine(window, Gui_GcDraw, Centre - length / 2, at, Centre + length / 2, at);
+    }
+    GrLine(window, Gui_GcDraw, 0, Centre, Last, Centre);
+    GrLine(window, Gui_GcDraw, Centre, 0, Centre, Last);
+}
+
+// Pink markers, the last point grey inside a grey circle; the gain-over-phase view joins its points in pink.
+void DrawPlanePoints(DrawableId window, const PlotTrace& trace, bool join) {
+    const std::vector<GrXy> points = PixelsOf(trace);
+    const TraceShapes shapes = AppView_TraceShapes(points, trace.valid, join, std::span(BodeJoinOffsets).first(1));
+    GrSetGCForeground(Gui_GcDraw, PlanePointColour);
+    for (const PlotSegment& line : shapes.lines)
+        GrLine(window, Gui_GcDraw, line.from.x, line.from.y, line.to.x, line.to.y);
+    for (const GrXy marker : shapes.markers) AppView_DrawSquareMarker(window, Gui_GcDraw, marker.x, marker.y);
+    if (points.empty() || !trace.valid.back()) return;
+    const GrXy last = points.back();
+    GrSetGCForeground(Gui_GcDraw, LastPointColour);
+    GrEllipse(window, Gui_GcDraw, last.x, last.y, LastPointRadius, LastPointRadius);
+    AppView_DrawSquareMarker(window, Gui_GcDraw, last.x, last.y);
+}
+
+// The cursor buffers of a plane form, sorted along the horizontal axis, give the samples its cursors may reach.
+PlotSpan PlaneVisibleRange(const PlanePoints& plane, const PlaneForm& form, int width) {
+    const int n = static_cast<int>(std::min<std::size_t>(plane.x.size(), SweepBufferPoints));
+    auto buffers = std::make_unique<FraCursorBuffers>();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+        buffers->x[i] = plane.x[i];
+        buffers->y[i] = plane.y[i];
+        buffers->xInvalid[i] = buffers->yInvalid[i] = plane.valid[i] ? SampleValid : SampleInvalid;
+    }
+    AppView_SortFraBuffers(*buffers, n);
+    PlanePoints sorted;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+        sorted.x.push_back(buffers->xInvalid[i] == SampleInvalid ? 0.0f : buffers->x[i]);
+        sorted.y.push_back(buffers->yInvalid[i] == SampleInvalid ? 0.0f : buffers->y[i]);
+        sorted.valid.push_back(true);
+    }
+    PlaneForm same = form;
+    return AppView_SweepVisibleRange(MapPlane(sorted, same).x, width, false);
+}
+
 void DrawPlane(DrawableId window, const PlanePoints& plane, const PlaneForm& form) {
     const PlotTrace trace = MapPlane(plane, form);
     // The complex plane never joins its points.
-    DrawTrace(window, trace, GainColour, form.bodeGainVertically && FraSettings.plotOption != 0);
+    DrawPlanePoints(window, trace, form.gainOverPhase && FraSettings.plotOption != 0);
     if (!AppView_IsFullScreen()) DrawPlaneCursors(window, trace);
+    const int plotForm = form.gainOverPhase ? FraGainPhaseForm : FraComplexForm;
+    FraSettings.visible[plotForm] =
+        PlaneVisibleRange(plane, form, form.gainOverPhase ? WidePlotWidth : SquarePlotWidth);
+    FraReanchorRequest[plotForm] = true;
 }
 
 bool IsComplexView() { return ViewCode == View::NyquistStrip || ViewCode == View::NyquistFull; }
@@ -321,27 +406,34 @@ void DrawImpedance(DrawableId window) {
     const int count = ImpResults.block.count;
     const LogAxis axis =
         Imp_AxisOf(ImpSettings.firstDecade, ImpSettings.decadeWidthIndex, ImpSettings.angularFrequency != 0);
-    const ImpAxisSetup& setup = ShownImpSetup();
-    const std::array<int, 2> quantities{setup.y1Quantity, setup.y2Quantity};
-    for (std::size_t axisIndex = 0; axisIndex < quantities.size(); ++axisIndex) {
-        const int quantity = std::clamp(quantities[axisIndex], 0, ImpQuantityCount - 1);
-        const AxisScale scale = Imp_QuantityAxis(quantity);
-        if (count == 0) continue;
-        const PlotTrace trace = AppView_PrepImpedanceData(ImpResults, quantity, axis, scale);
-        DrawTrace(window, trace, ImpAxisColours[axisIndex], ImpSettings.plotOption != 0);
-        if (axisIndex == 0 && !AppView_IsFullScreen()) DrawCursorLines(window, ImpSettings.cursors, trace, count);
+    ImpReanchorRequest = true;
+    if (count == 0) return;
+    for (const int axisIndex : {0, 1}) {
+        const int quantity = Imp_AxisQuantity(axisIndex);
+        const PlotTrace trace = AppView_PrepImpedanceData(ImpResults, quantity, axis, Imp_QuantityAxis(quantity));
+        DrawTrace(window, trace, ImpAxisColours[static_cast<std::size_t>(axisIndex)], ImpSettings.plotOption != 0,
+                  ImpedanceJoinOffsets);
+        if (axisIndex == 0) {
+            if (!AppView_IsFullScreen()) DrawCursorLines(window, ImpSettings.cursors, trace, count);
+            ImpSettings.visible = AppView_SweepVisibleRange(trace.x, WidePlotWidth, true);
+        }
     }
 }
 
 }  // namespace
 
+int Imp_AxisQuantity(int axis) {
+    const ImpAxisSetup& setup = ShownImpSetup();
+    return std::clamp<int>(axis == 0 ? setup.y1Quantity : setup.y2Quantity, 0, ImpQuantityCount - 1);
+}
+
+int Imp_ActiveAxisQuantity() { return Imp_AxisQuantity(ShownImpSetup().activeAxis ? 1 : 0); }
+
 std::vector<PlotCursorMark> Imp_CursorMarks() {
     const PlotCursors& cursors = ImpSettings.cursors;
     const int count = std::clamp(ImpResults.block.count, 0, SweepCapacity);
     if (ViewCode != View::ImpedanceFull || !cursors.on || count == 0 || ImpSettings.limits.shown) return {};
-    const ImpAxisSetup& setup = ShownImpSetup();
-    const int quantity =
-        std::clamp<int>(setup.activeAxis ? setup.y2Quantity : setup.y1Quantity, 0, ImpQuantityCount - 1);
+    const int quantity = Imp_ActiveAxisQuantity();
     const LogAxis axis =
         Imp_AxisOf(ImpSettings.firstDecade, ImpSettings.decadeWidthIndex, ImpSettings.angularFrequency != 0);
     const PlotTrace trace = AppView_PrepImpedanceData(ImpResults, quantity, axis, Imp_QuantityAxis(quantity));
@@ -523,22 +615,41 @@ View Sweep_ViewForMenus(bool fullScreen) {
     return View::Scope;
 }
 
+void AppView_DrawFraBode(DrawableId window) {
+    ClearPlot(window);
+    DrawLogFrequencyLines(window, FraAxis().divisionsPerDecade, false);
+    DrawBode(window);
+}
+
+void AppView_DrawFraComplex(DrawableId window) {
+    Gui_FillBox(window, PlotBackground, {0, 0, PlotWidth, PlotHeight});
+    DrawSquareGrid(window);
+    DrawPlane(window, AppView_PrepFraComplexData(FraResults), ComplexForm());
+}
+
+void AppView_DrawFraGainPhase(DrawableId window) {
+    ClearPlot(window);
+    DrawPlane(window, AppView_PrepFraGainPhaseData(FraResults), GainPhaseForm());
+}
+
+void AppView_DrawImpedancePlot(DrawableId window) {
+    ClearPlot(window);
+    DrawLogFrequencyLines(window, static_cast<float>(std::clamp<int>(ImpSettings.decadeWidthIndex, 0, 15) + 1), true);
+    DrawImpedance(window);
+}
+
 void Sweep_Replot() {
     if (!AppView_IsFraView() && !AppView_IsImpedanceView()) return;
     const DrawableId window = AppPlotWindow(ViewCode);
     if (window == DrawableId::None) return;
-    ClearPlot(window);
     if (IsComplexView()) {
-        DrawPlane(window, AppView_PrepFraComplexData(FraResults), ComplexForm());
+        AppView_DrawFraComplex(window);
     } else if (IsGainPhaseView()) {
-        DrawPlane(window, AppView_PrepFraGainPhaseData(FraResults), GainPhaseForm());
+        AppView_DrawFraGainPhase(window);
     } else if (AppView_IsFraView()) {
-        DrawLogFrequencyLines(window, FraAxis().divisionsPerDecade, false);
-        DrawBode(window);
+        AppView_DrawFraBode(window);
     } else {
-        DrawLogFrequencyLines(window, static_cast<float>(std::clamp<int>(ImpSettings.decadeWidthIndex, 0, 15) + 1),
-                              true);
-        DrawImpedance(window);
+        AppView_DrawImpedancePlot(window);
         Imp_ZoomWindowService();
     }
     DrawCursorMarks(window);

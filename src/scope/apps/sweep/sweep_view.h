@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/types.h"
 #include "scope/apps/sweep/sweep_results.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/core/view_code.h"
@@ -50,9 +51,24 @@ std::string Imp_QuantitySymbol(int quantity, int deviceType);
 // A value with `decimals` decimals and its unit straight after it: "1.50V".
 std::string Sweep_FixedText(float value, int decimals, const char* unit);
 
+// The quantity (0..4) of impedance axis 1 (argument 0) or axis 2 (any other value), and of the active axis, from the
+// set-up that the plot shows.
+int Imp_AxisQuantity(int axis);
+int Imp_ActiveAxisQuantity();
+// The plot forms of the frequency response, as its visible ranges are kept: Bode, complex plane, gain over phase.
+inline constexpr std::size_t FraBodeForm = 0, FraComplexForm = 1, FraGainPhaseForm = 2;
+// Set at every repaint of a full-screen view's plot: its cursors are to be brought back onto a shown sample.
+inline std::array<bool, 3> FraReanchorRequest{};
+inline bool ImpReanchorRequest = false;
 // The view of the menu that is open, or the scope view when neither application's is.
 View Sweep_ViewForMenus(bool fullScreen);
-// Draws the application plot of the current view into its window.
+// The plots of the four forms, drawn into a view's plot window: the Bode plot, the complex plane, gain over phase and
+// the impedance plot. Each also keeps the samples its full-screen view shows to the cursors.
+void AppView_DrawFraBode(DrawableId window);
+void AppView_DrawFraComplex(DrawableId window);
+void AppView_DrawFraGainPhase(DrawableId window);
+void AppView_DrawImpedancePlot(DrawableId window);
+// Draws the application plot of the current view into its window, with its cursors and readouts.
 void Sweep_Replot();
 void Sweep_RequestPlotRedraw();
 // Prepare the plot data of the application's views from the result store, behind a box that shows the progress.
