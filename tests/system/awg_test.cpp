@@ -382,11 +382,11 @@ TEST(Generator, TheDemoRunsItsSpectrumSignalsOnTheGenerator) {
 TEST(Generator, TheCompanionHearsWhenTheUsbPortPowersIt) {
     Instrument scope({.speed = 1});
     scope.sim("companion plug generator");
-    const auto heard = [&](std::string_view line) {
-        return Eventually([&] { return scope.sim("companion").find(line) != std::string::npos; }, 5s);
+    const auto heard = [&](std::string_view line, std::chrono::milliseconds within = 5s) {
+        return Eventually([&] { return scope.sim("companion").find(line) != std::string::npos; }, within);
     };
-    ASSERT_TRUE(heard("[*idn?] [*idn?]"));
-    scope.press("utility bmenu6 rmenu1 rmenu3");  // I/O, USB Device Port, Power Out
+    ASSERT_TRUE(heard("[*idn?] [*idn?]", 5s + 3s));  // the polls begin with the soft timers, 5 s after power-on
+    scope.press("utility bmenu6 rmenu1 rmenu3");     // I/O, USB Device Port, Power Out
     EXPECT_TRUE(heard("[usbpower on]"));
     scope.press("rmenu1");  // Computer
     EXPECT_TRUE(heard("[usbpower off]"));

@@ -32,7 +32,8 @@ TEST(Companions, AGeneratorIsOpenedWhenPluggedAndLetGoWhenPulled) {
 TEST(Companions, TheCompanionGeneratorTakesTheLinesOfItsBackEnd) {
     Instrument scope({.speed = 1});
     scope.sim("companion plug generator");
-    ASSERT_TRUE(Eventually([&] { return Has(scope.sim("companion"), "[SYST:REM] [*idn?] [*idn?]"); }, 5s));
+    // The polls begin with the soft timers, five seconds after power-on.
+    ASSERT_TRUE(Eventually([&] { return Has(scope.sim("companion"), "[SYST:REM] [*idn?] [*idn?]"); }, 5s + 3s));
     // Offered once its reply has named a model that the generator drives.
     ASSERT_TRUE(Eventually(
         [&] {
