@@ -106,17 +106,21 @@ TEST(LogicAnalyzer, ForeignProbeStaysDisabled) {
     EXPECT_TRUE(scope.sim("probe").starts_with("16 off"));
 }
 
-// Whether the edges of a channel's row lie in the columns of CH1's edges, and as many.
-bool EdgesAgreeWithCh1(Instrument& scope, int channel) {
+// Whether the edges in a digital row lie in the columns of CH1's edges in an analog row, and as many.
+bool EdgesAgreeAt(Instrument& scope, int digitalRow, int analogRow) {
     const Picture screen = scope.screenshot();
-    const auto digital = EdgeColumns(screen, MiddleOfRow(channel), IsDigitalColour);
-    const auto analog = EdgeColumns(screen, AnalogEdgeRow, IsCh1Colour);
+    const auto digital = EdgeColumns(screen, digitalRow, IsDigitalColour);
+    const auto analog = EdgeColumns(screen, analogRow, IsCh1Colour);
     if (digital.empty() || digital.size() > 40) return false;
     for (const int column : digital) {
         const bool near = std::ranges::any_of(analog, [&](int other) { return std::abs(other - column) <= 1; });
         if (!near) return false;
     }
     return analog.size() <= digital.size() + 2;
+}
+
+bool EdgesAgreeWithCh1(Instrument& scope, int channel) {
+    return EdgesAgreeAt(scope, MiddleOfRow(channel), AnalogEdgeRow);
 }
 
 // Random square waves on random channels, each with its twin on CH1: the digital edges lie in CH1's columns.
@@ -135,6 +139,35 @@ TEST(LogicAnalyzer, DigitalEdgesLineUpWithTheSameSignalOnCh1) {
         EXPECT_TRUE(Eventually([&] { return EdgesAgreeWithCh1(scope, channel); }))
             << "D" << channel << " " << freq << " Hz " << phase << " degrees";
     }
+}
+
+// The lower area of the zoom screen shows the zoomed part of the record, also where it lies away from the trigger,
+// running and stopped.
+TEST(LogicAnalyzer, ZoomedDigitalRowShowsTheZoomedPartOfTheRecord) {
+    // D1's trace in the zoom area, between its low and high lines; CH1 at 1 V a division spans rows 126 to 260 there.
+    constexpr int ZoomDigitalRow = 363, ZoomAnalogEdgeRow = 230;
+    const std::string shape = "square freq=50e3 rise=1e-9 vpp=3.3 offset=1.65";
+    Instrument scope = WithProbe(16, {"signal CH1 " + shape, "signal D1 " + shape});
+    for (const char* command :
+         {"D1:DISPlay ON", "CH1:SCALe 1", "TRIGger:LEVel 1.65", "TIMebase:SCALe 1e-5", "TIMebase:MODe WINDow",
+          "TIMebase:WINDow:SCALe 2e-6", "TIMebase:WINDow:POSition 1.7e-5"})
+        scope.scpi().set(command);
+    // The zoom area spans 7 us to 27 us: the fall at 10 us is in column 112, the rise at 20 us in column 487.
+    const auto zoomedEdgesAgree = [&](int fall) {
+        const Picture screen = scope.screenshot();
+        const auto analog = EdgeColumns(screen, ZoomAnalogEdgeRow, IsCh1Colour);
+        const bool placed = std::ranges::any_of(analog, [&](int column) { return std::abs(column - fall) <= 2; });
+        return placed && EdgesAgreeAt(scope, ZoomDigitalRow, ZoomAnalogEdgeRow);
+    };
+    // Every look, not only one that falls between the loads of a record.
+    ASSERT_TRUE(Eventually([&] { return zoomedEdgesAgree(112); }));
+    for (int look = 0; look < 3; ++look) EXPECT_TRUE(zoomedEdgesAgree(112)) << look;
+    scope.scpi().set("STOP");
+    EXPECT_TRUE(Eventually([&] { return scope.shows("Stop"); }));
+    // 11 us to 31 us.
+    scope.scpi().set("TIMebase:WINDow:POSition 2.1e-5");
+    ASSERT_TRUE(Eventually([&] { return zoomedEdgesAgree(337); }));
+    for (int look = 0; look < 2; ++look) EXPECT_TRUE(zoomedEdgesAgree(337)) << look;
 }
 
 // A rolling trace moves on with every fetch: the digital row shows the same newest samples as CH1 while it rolls, and

@@ -32,6 +32,9 @@ constexpr auto TableBusyLimit = 100ms;
 
 // The records whose readout has been placed since they were last read.
 bool MainPlaced = false, ZoomPlaced = false;
+// The zoom record was read from a readout of its own, apart from the main record's; it then no longer shares the main
+// record's samples.
+bool ZoomReadApart = false;
 
 // A roll appends each fetch's newest samples; the digital trace shows the screenful that ends with them.
 struct RollProgress {
@@ -393,10 +396,14 @@ static bool ReadPlacedRecords() {
     if (!IsZoomed()) return mainPlaced;
     if (std::exchange(ZoomPlaced, false)) {
         ReadRecord(LaZoomRecord, ReadoutLength());
+        ZoomReadApart = true;
         return true;
     }
-    const bool zoomStale = LaZoomRecord.sequence == 0 || LaZoomRecord.address != LaMainRecord.address ||
-                           LaZoomRecord.length != LaMainRecord.length;
+    // A main record read without a zoom readout of its own: the zoom window shares its samples.
+    if (mainPlaced) ZoomReadApart = false;
+    const bool zoomStale =
+        !ZoomReadApart && (LaZoomRecord.sequence == 0 || LaZoomRecord.address != LaMainRecord.address ||
+                           LaZoomRecord.length != LaMainRecord.length);
     if (mainPlaced || zoomStale) La_CopyMainToZoom();
     return mainPlaced || zoomStale;
 }

@@ -11,6 +11,7 @@
 #include "scope/bus/parallel_bus.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_control.h"
@@ -28,6 +29,7 @@
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/threshold_presets.h"
@@ -276,6 +278,29 @@ SideMenuDef ChannelMenu() {
                 }};
 }
 
+// What the knob changes on the analog-view key: the selected view's scale, or its position.
+ViewKnob AnalogViewKnob = ViewKnob::Scale;
+constexpr int AnalogViewKnobKey = 3;
+constexpr double ViewCodesPerDivision = 25;
+
+// The two value lines of the knob key, the one that the knob changes on a field: "1.0 X" (the gain) at (59, 45) and
+// "4.0 div" at (59, 63).
+void La_DrawAnalogViewInfo(const MenuCanvas& key) {
+    constexpr int Left = 59, LineHeight = 17, FieldMargin = 2;
+    const int view = La().selectedView % AnalogViewCount;
+    const std::array<std::pair<int, std::string>, 2> lines{{
+        {45, Format("%.1f X", La().viewScale[static_cast<std::size_t>(view)] * ViewGainPerScale)},
+        {63, Format("%.1f div", La().viewPosition[static_cast<std::size_t>(view)] / ViewCodesPerDivision)},
+    }};
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        const GrBox box{key.x + Left - FieldMargin, key.y + lines[line].first - FieldMargin,
+                        key.width - Left - FieldMargin, LineHeight};
+        const bool knobLine = (line == 0) == (AnalogViewKnob == ViewKnob::Scale);
+        if (knobLine) Menu_DrawValueBox(key, box);
+        Menu_DrawText(key.drawable, box, lines[line].second, key.greyed ? GreyedKeyText : Colour::White);
+    }
+}
+
 SideMenuDef AnalogViewMenu() {
     const auto view = [] { return int{La().selectedView}; };
     const auto refuse = [](ViewChange change) {
@@ -284,19 +309,30 @@ SideMenuDef AnalogViewMenu() {
     return {.id = SideMenu::DigitalAnalogView,
             .title = N_("Analog Waveform"),
             .keys = {{
+                // An eight-channel probe has only A1.
                 {.label = N_("Select"),
                  .choices = "A1|A2",
                  .choice = view,
-                 .press = [] { La().selectedView = La().selectedView ? 0 : 1; }},
+                 .press =
+                     [] {
+                         if (LaChannelCount == MaxDigitalChannels) La().selectedView = La().selectedView ? 0 : 1;
+                     }},
                 {.choices = N_("On|Off"),
                  .choice = [view] { return La().viewOn[view()] ? 0 : 1; },
                  .press = [view, refuse] { refuse(La_SetAnalogViewOn(view(), !La().viewOn[view()])); }},
-                {.label = N_("Position"),
-                 .value = [view] { return Format("%d", La().viewPosition[view()]); },
-                 .knob = [view](int count) { La_AnalogViewKnobStep(view(), ViewKnob::Position, -count); }},
-                {.label = N_("Scale"),
-                 .value = [view] { return Format("%.1f", La().viewScale[view()] * 0.1); },
-                 .knob = [view](int count) { La_AnalogViewKnobStep(view(), ViewKnob::Scale, count); }},
+                // A press while the key has the knob turns it to the other value.
+                {.label = [] { return AnalogViewKnob == ViewKnob::Scale ? N_("Scale") : N_("Position"); },
+                 .draw = La_DrawAnalogViewInfo,
+                 .press =
+                     [] {
+                         if (Menu_KnobKey() == AnalogViewKnobKey)
+                             AnalogViewKnob = AnalogViewKnob == ViewKnob::Scale ? ViewKnob::Position : ViewKnob::Scale;
+                         Menu_SetKnobKey(AnalogViewKnobKey);
+                     },
+                 // The panel's count is the opposite of the turn: a turn up raises the position and lowers the
+                 // scale.
+                 .knob = [view](int count) { La_AnalogViewKnobStep(view(), AnalogViewKnob, -count); }},
+                {},
                 {.label = N_("Edit Labels"), .opens = SideMenu::AnalogViewEditLabel},
             }}};
 }

@@ -24,6 +24,8 @@ constexpr std::uint32_t SlopeNone = 3;
 constexpr int FirstParallelDigitalSource = 4;  // a parallel bit's source code of D0
 constexpr std::size_t ParallelClockLine = 20;
 constexpr int ParallelNoClock = 3;
+// The compare mode words of the module's times: every time is given to it in nanoseconds, its finest mode.
+constexpr std::uint32_t NanosecondTimes = 0;
 
 std::uint32_t SelectFor(TriggerSource source) {
     return la::TrigSelectBase + static_cast<std::uint32_t>(static_cast<int>(source));
@@ -43,7 +45,7 @@ void Head(std::uint32_t select, la::DigitalTrigMode mode) {
 }
 
 void La_WriteHoldoff() {
-    PeriphRegs.write(la::TrigHoldoffMode, 0);
+    PeriphRegs.write(la::TrigHoldoffMode, NanosecondTimes);
     PeriphRegs.write(la::TrigHoldoff, static_cast<std::uint32_t>(Trigger.holdoff));
 }
 
@@ -78,6 +80,7 @@ void La_TriggerPulse() {
     const bool negative = Trigger.pulsePolarity == Polarity::Negative;
     PeriphRegs.write(la::TrigTimeCondition,
                      (negative ? la::TimeConditionNegative : 0) | la::TimeConditionOn | CompareOf(Trigger.when));
+    PeriphRegs.write(la::TrigTimeMode, NanosecondTimes);
     WriteTime(Trigger.pulseTime, Trigger.when == TimeCondition::Equal || Trigger.when == TimeCondition::NotEqual);
     La_WriteHoldoff();
 }
@@ -86,6 +89,7 @@ void La_TriggerTimeout() {
     Head(SelectFor(Trigger.source), la::DigitalTrigMode::Timeout);
     PeriphRegs.write(la::TrigSlope, 0);
     PeriphRegs.write(la::TrigTimeoutCondition, static_cast<std::uint32_t>(Trigger.timeoutWhen));
+    PeriphRegs.write(la::TrigTimeoutMode, NanosecondTimes);
     PeriphRegs.write(la::TrigTimeout, static_cast<std::uint32_t>(Trigger.timeoutTime));
     La_WriteHoldoff();
 }
@@ -123,6 +127,7 @@ void La_TriggerLogic() {
     case LogicCondition::TrueUnequal: condition = la::TimeConditionOn | 3; break;
     }
     PeriphRegs.write(la::TrigTimeCondition, condition);
+    PeriphRegs.write(la::TrigTimeMode, NanosecondTimes);
     WriteTime(pattern.timeLimit, la::TimeConditionCode.get(condition) > 1);
     La_WriteHoldoff();
 }
