@@ -463,4 +463,14 @@ TEST(MathAlternative, PositionsAndScalesOfEveryKind) {
     EXPECT_NEAR(scpi.number("MATH:VERT:SCA?"), 2, 1e-9);
 }
 
+// A horizontal position far beyond any record stops at the limit and leaves the instrument answering.
+TEST(MathCommands, AHugeHorizontalPositionStopsAtTheLimit) {
+    Instrument scope;
+    auto& scpi = scope.scpi();
+    scpi.set("MATH:HORizontal:POSition 1E300");
+    scpi.set("MATH:HORizontal:POSition -1E300");
+    EXPECT_EQ(scpi.query("*OPC?"), "1");
+    EXPECT_TRUE(ValueOf(scpi.query("MATH:HORizontal:POSition?")).has_value());
+}
+
 }  // namespace

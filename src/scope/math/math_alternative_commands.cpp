@@ -174,7 +174,8 @@ void SetHorizontalPosition(RemoteInterface& remote) {
     if (MainTimebase.roll && Hor_IsStopped() && !Disp_IsSplitLayout()) return;
     const HorizontalSettings& window = KnobWindow();
     const auto points = static_cast<float>(value / SecondsPerDivision(window.index) * PointsPerDivision);
-    const std::int64_t target = SaturateCast<std::int64_t>(std::trunc(points));
+    // Held within the range of a position first, so that a huge value cannot overflow the difference.
+    const std::int64_t target = SaturateCast<int>(std::trunc(points));
     Hor_StepPosition(SaturateCast<int>(target - window.position));
     OverlayRefreshBits.raise(OverlayRefresh::Math);
     Acq_RestartAndWait();
