@@ -37,13 +37,6 @@ void DiscardRecord() {
     Hw_ResetStreamSegments(AcqCtrlImages.plannedColumn);
 }
 
-void TakeTimebases() {
-    const bool leavesRoll = AcqMainTimebase.roll && !MainTimebase.roll;
-    AcqMainTimebase = MainTimebase;
-    AcqZoomTimebase = ZoomTimebase;
-    if (leavesRoll && Hor_IsRunning()) DiscardRecord();
-}
-
 // The run state is coded differently where the channels take turns.
 void EnterLayout(AcqLayout layout, std::uint32_t displayLayout) {
     const bool acquiring = IsAcquiring();
@@ -79,6 +72,35 @@ void WriteSampling() {
     Fpga_WriteImages7And8();
     Fpga_WriteMemoryModeFlag(Hw_GetStreamObject(AcqCtrlImages.appliedColumn).memoryMode);
     Hw_SetSegmentedFlagImage(AcqSegState.viewFlag);
+}
+
+void WriteTriggerOffsets(const HorizontalRecord& plan) {
+    const TriggerOffsets offsets = Hor_TriggerOffsets(plan);
+    Hw_SetTrigOffsetImageA(offsets.before);
+    Hw_SetTrigOffsetImageB(offsets.after);
+    Fpga_WriteTrigOffsetA();
+    Fpga_WriteTrigOffsetB();
+}
+
+// A split window's turn writes its own clock and trigger offsets over the main window's, and the main plan may have
+// been made before the last turn: leaving the split layout puts the main window's back.
+void RestoreMainSampling() {
+    AcqRegisterImages& images = AcqCtrlImages;
+    images.appliedRateIndex = images.plannedRateIndex;
+    images.appliedDecimation = images.plannedDecimation;
+    Acq_ApplyRateIndex(images.appliedRateIndex);
+    WriteSampling();
+    WriteTriggerOffsets(MainHorizontal);
+}
+
+void TakeTimebases() {
+    const bool leavesRoll = AcqMainTimebase.roll && !MainTimebase.roll;
+    const bool leavesSplit =
+        AcqMainTimebase.displayMode == DisplayMode::Split && MainTimebase.displayMode != DisplayMode::Split;
+    AcqMainTimebase = MainTimebase;
+    AcqZoomTimebase = ZoomTimebase;
+    if (leavesRoll && Hor_IsRunning()) DiscardRecord();
+    if (leavesSplit) RestoreMainSampling();
 }
 
 }  // namespace
@@ -168,11 +190,7 @@ void Acq_ApplyWindowSampling(int channel) {
     images.appliedDecimation = Acq_PreDecimation(images.appliedColumn, index, index);
     Acq_ApplyRateIndex(images.appliedRateIndex);
     WriteSampling();
-    const TriggerOffsets offsets = Hor_TriggerOffsets(plan);
-    Hw_SetTrigOffsetImageA(offsets.before);
-    Hw_SetTrigOffsetImageB(offsets.after);
-    Fpga_WriteTrigOffsetA();
-    Fpga_WriteTrigOffsetB();
+    WriteTriggerOffsets(plan);
 }
 
 void Acq_ApplyRecordLength() {
