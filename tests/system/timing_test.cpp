@@ -11,7 +11,7 @@ TEST(Timing, ChannelsKeepTheirPhaseBetweenSamplesAtAnyPosition) {
     // At 1 ns/div there is a sample every 75 columns. The amplifier passes 93 % of 40 MHz.
     Instrument scope({.script = {"signal CH1 sine freq=40e6 vpp=0.8", "signal CH4 sine freq=40e6 vpp=0.8 phase=180"}});
     scope.press("ch4 clearmenu clearmenu");
-    Click(scope, "horzscale", 12);
+    scope.scpi().set(":TIMebase:SCALe 1e-9");
     const auto expectTriggerAt = [&](int column) {
         // 2 ns on, the sines have gone through 28.8 degrees.
         EXPECT_TRUE(TraceSpans(scope, {89, 89}, column + 150, column + 150));
