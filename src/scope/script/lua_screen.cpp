@@ -321,7 +321,7 @@ void LuaDso_OpenPrintedText(lua_State* state) {
 namespace {
 
 constexpr int FirstScriptKey = 2;  // bottom keys 2 to 6 are the script's
-constexpr GrColour KeyColour = Colour::DarkGrey, CurrentKeyColour = Rgb(0x00, 0x66, 0xcc);
+constexpr GrColour KeyColour = Colour::DarkGrey, CurrentKeyColour = Colour::FrameOrange;
 constexpr GrBox KeyFace{0, 0, 110, 58}, KeyPicture{5, 5, 100, 48};
 
 // Bottom key `key` (2 to 6) with the picture of its value; nothing while the picture cannot be read.
