@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/text.h"
 #include "system/instrument.h"
@@ -98,6 +99,29 @@ TEST(TimedSaving, SavesPicturesIntoANewFolderAndStopsByItself) {
     scpi.set("DATALOG:STATe ON");
     EXPECT_EQ(scpi.errorOf("DATALOG:STATe OFF"), 0);
     EXPECT_EQ(scpi.query("DATALOG:STATe?"), "OFF");
+}
+
+// The saves of a run show neither their progress nor where each file went, so that the pictures it keeps are of the
+// screen alone; once the run is over a save says so again.
+TEST(TimedSaving, ARunSavesQuietly) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    const fs::path disk = scope.path("/home/dso/Disk");
+    scpi.set("DATALOG:SAVe IMAGe");
+    scpi.set("DATALOG:INTerval 2");
+    scpi.set("DATALOG:DURation 6");
+    scope.texts();
+    scpi.set("DATALOG:STATe ON");
+    std::vector<std::string> drawn;
+    ASSERT_TRUE(Eventually([&] {
+        for (std::string& text : scope.texts()) drawn.push_back(std::move(text));
+        return scpi.query("DATALOG:STATe?") == "OFF";
+    }));
+    EXPECT_GE(FilesIn(disk / "LOG0001", ".PNG"), 2);
+    for (const std::string& text : drawn) EXPECT_EQ(text.find("saved to"), std::string::npos) << text;
+
+    scope.press("saverecall bmenu1 rmenu4 rmenu4");  // Save, and OK on the keypad
+    EXPECT_TRUE(scope.shows("Image saved to"));
 }
 
 // The interval's editor of the menu keeps half seconds: a second press of its key gives the knob the milliseconds.
