@@ -22,6 +22,7 @@
 #include "scope/apps/dlog/gating.h"
 #include "scope/apps/dlog/histogram_view.h"
 #include "scope/apps/dlog/item_names.h"
+#include "scope/apps/dlog/item_tags.h"
 #include "scope/apps/dlog/limit_window.h"
 #include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog/record_file.h"
@@ -37,6 +38,7 @@
 #include "scope/measure/measure.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
+#include "scope/ui/gui.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -117,19 +119,35 @@ std::string Printf(const char* format, double value) {
 
 // --- items and their lists ---
 
+DlogSet WhichSet(const DlogItemSet& set) { return &set == &Record() ? DlogSet::Record : DlogSet::Live; }
+
 std::string SourceName(const DlogItemSet& set, int item) {
     const int source = set.source[static_cast<std::size_t>(item)] % DlogSourceCount;
     if (source >= DlogFirstMeasurementSource) {
-        const DlogSet which = &set == &Record() ? DlogSet::Record : DlogSet::Live;
-        if (std::string name = Dlog_MeasurementItemName(item, which); !name.empty()) return name;
+        if (std::string name = Dlog_MeasurementItemName(item, WhichSet(set)); !name.empty()) return name;
     }
     return std::string(Dlog_ShortSourceName(source).empty() ? "Meas_" + std::to_string(source - 10)
                                                             : Dlog_ShortSourceName(source));
 }
 
+bool IsMeasurementItem(const DlogItemSet& set, int item) {
+    return set.source[static_cast<std::size_t>(item)] % DlogSourceCount >= DlogFirstMeasurementSource;
+}
+
+// The source key of the item setup: a measurement item shows its sources' pictures above the measurement's name.
+std::string SourceKeyText(const DlogItemSet& set, int item) {
+    if (IsMeasurementItem(set, item)) {
+        if (const auto measure = Dlog_MeasurementItemDescriptor(item, WhichSet(set))) {
+            return Dlog_MeasurementKeyText(*measure);
+        }
+    }
+    return SourceName(set, item);
+}
+
 enum class RowMark { Enabled, Statistics, XyRole, None };
 
-// "Item_0  CH1" with what the list marks: shown in the trend, with statistics, or the XY role.
+// "Item_0  CH1" with what the list marks: shown in the trend, with statistics, or the XY role. A measurement item's
+// source is its tag, which DrawItemRow paints in the second column.
 std::string ItemRow(const DlogItemSet& set, int item, RowMark mark) {
     const auto i = static_cast<std::size_t>(item);
     std::string prefix;
@@ -137,14 +155,33 @@ std::string ItemRow(const DlogItemSet& set, int item, RowMark mark) {
     if (mark == RowMark::Statistics && set.statsEnabled[i] == 1) prefix = "{check} ";
     if (mark == RowMark::XyRole && set.xyRole[i] >= RoleX1 && set.xyRole[i] <= RoleY2)
         prefix = std::string(XyRoleLabels[set.xyRole[i] - 1u]) + " ";
-    return prefix + "Item_" + std::to_string(item) + "\t" + SourceName(set, item);
+    const bool tagged = IsMeasurementItem(set, item) && Dlog_MeasurementItemDescriptor(item, WhichSet(set));
+    return prefix + "Item_" + std::to_string(item) + "\t" + (tagged ? std::string{} : SourceName(set, item));
+}
+
+// Places in an item row, from its left: the measurement tag and the square in the item's colour.
+constexpr int RowTagX = 73;
+constexpr int RowTagTop = 3;
+constexpr int RowSquareX = 188;
+constexpr int RowSquareTop = 5;
+constexpr int RowSquareSize = 10;
+constexpr int ItemListWidth = RowSquareX + RowSquareSize + 8;
+
+void DrawItemRow(const DlogItemSet& set, const MenuCanvas& row, int item) {
+    const auto i = static_cast<std::size_t>(item);
+    if (IsMeasurementItem(set, item))
+        Dlog_DrawItemSourceTag(row.drawable, item, row.x + RowTagX, row.y + RowTagTop, WhichSet(set));
+    const GrColour colour = DlogItemColours[set.colour[i] % DlogItemColours.size()];
+    Gui_FillBox(row.drawable, colour, {row.x + RowSquareX, row.y + RowSquareTop, RowSquareSize, RowSquareSize});
 }
 
 MenuList ItemList(DlogItemSet& set, std::uint8_t DlogItemSet::*position, RowMark mark) {
     return {.count = [&set] { return static_cast<int>(set.itemCount); },
             .index = [&set, position] { return static_cast<int>(set.*position); },
             .text = [&set, mark](int row) { return ItemRow(set, row, mark); },
-            .choose = [&set, position](int row) { set.*position = static_cast<std::uint8_t>(row); }};
+            .choose = [&set, position](int row) { set.*position = static_cast<std::uint8_t>(row); },
+            .draw = [&set](const MenuCanvas& row, int item) { DrawItemRow(set, row, item); },
+            .width = ItemListWidth};
 }
 
 MenuList TextList(std::span<const char* const> rows, std::function<int()> index, std::function<void(int)> choose) {
@@ -717,8 +754,10 @@ void RegisterSetupMenus() {
                               // Items are picked only while the record is kept as a file.
                               if (DlogSettings.saveMode == 2) Live().currentItem = static_cast<std::uint8_t>(row);
                               Menu_RequestSideItemRedraw(2);
-                          }}},
-            {.label = N_("Source"), .value = [] { return SourceName(Live(), Current()); }, .knob = StepSource},
+                          },
+                      .draw = [](const MenuCanvas& row, int item) { DrawItemRow(Live(), row, item); },
+                      .width = ItemListWidth}},
+            {.label = N_("Source"), .value = [] { return SourceKeyText(Live(), Current()); }, .knob = StepSource},
             {.label = N_("Expression\nSetup"), .opens = SideMenu::DataLogExpressions},
             {.label = N_("Items"), .value = [] { return std::to_string(Live().itemCount); }, .knob = StepItemCount},
             {.label = N_("Back"), .opens = SideMenu::DataLogRecordSetup},
