@@ -17,7 +17,11 @@
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/view_kinds.h"
 #include "scope/core/view_code.h"
+#include "scope/display/glyph.h"
+#include "scope/display/glyphs.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
+#include "scope/ui/badges.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
@@ -283,8 +287,126 @@ void Dlog_DrawInfoPopup() {
 
 // ---- Point count and run mark
 
+namespace {
+
+// The status badge that stands for the data log in the badge stack of another view.
+constexpr std::array<int, 3> BadgeColumnX{24, 275, 526};
+constexpr int BadgeWidth = 250;
+constexpr int LastColumnBadgeWidth = 249;
+constexpr int BadgeHeight = 20;
+constexpr int LastBadgeColumn = 2;
+constexpr GrXy BadgeIconAt{2, 2};
+constexpr GrBox BadgeCountBox{165, 1, 80, 18};
+constexpr GrBox BadgeStoppedMark{148, 4, 11, 11};
+constexpr int SaveModeIconX = 45;
+constexpr int SampleModeIconX = 90;
+constexpr int ModeIconY = 2;
+DrawableId StatusBadgeWindow = DrawableId::None;
+
+constexpr Glyph DataLogIcon(R"(
+    #...............
+    #..........##...
+    #.........#..#..
+    #...##...#....#.
+    #..#..#.#.......
+    #.#....#........
+    ##..............
+    #...............
+    ################)");
+
+// What becomes of a finished record, by `saveMode`: shown only, kept in memory, kept as a file.
+const std::array<Glyph, 3> SaveModeIcons{Glyph(R"(
+    ############
+    #..........#
+    #..........#
+    #..........#
+    #..........#
+    ############
+    .....##.....
+    ...######...)"),
+                                         Glyph(R"(
+    .#.#.#.#.#..
+    ##########..
+    #........###
+    #..####..#..
+    #..####..###
+    #........#..
+    ##########..
+    .#.#.#.#.#..)"),
+                                         Glyph(R"(
+    #######.....
+    #.....##....
+    #.....###...
+    #.......#...
+    #.......#...
+    #.......#...
+    #.......#...
+    #########...)")};
+
+// When a sample is taken, by `sampleMode`: on the clock, on a trigger, on the Select key.
+const std::array<Glyph, 3> SampleModeIcons{Glyph(R"(
+    ...####...
+    ..#....#..
+    .#..#...#.
+    .#..#...#.
+    .#..###.#.
+    .#......#.
+    ..#....#..
+    ...####...)"),
+                                           Glyph(R"(
+    ....######
+    ....#.....
+    ....#.....
+    ...###....
+    ..#.#.#...
+    ....#.....
+    ....#.....
+    #####.....)"),
+                                           Glyph(R"(
+    ..##......
+    ..##......
+    ..####....
+    ..######..
+    ########..
+    ########..
+    .#######..
+    ..#####...)")};
+
+GrBox StatusBadgeBox(int column) {
+    const int width = column == LastBadgeColumn ? LastColumnBadgeWidth : BadgeWidth;
+    return {BadgeColumnX[static_cast<std::size_t>(column)], Gui_GetBadgeStackY(Badge::DataLog), width, BadgeHeight};
+}
+
+const Glyph& ModeIcon(const std::array<Glyph, 3>& icons, std::uint8_t mode) {
+    return icons[std::min<std::size_t>(mode, icons.size() - 1)];
+}
+
+// In another analysis view: the data log's badge with its point count, a white square while it is not recording,
+// and what becomes of the record and when it samples.
+void DrawStatusBadge() {
+    const int column = Gui_GetBadgeColumn(Badge::DataLog);
+    if (column < 0) return;
+    const GrBox box = StatusBadgeBox(column);
+    PlaceWindow(StatusBadgeWindow, box, Colour::Black);
+    Gui_FillBox(ScratchPixmap, Colour::Black, {0, 0, box.width, box.height});
+    Gui_DrawStyleBox(ScratchPixmap, BoxStyle::BlackWhiteEdge, 0, 0, box.width, box.height);
+    Disp_DrawGlyph(ScratchPixmap, DataLogIcon, BadgeIconAt.x, BadgeIconAt.y, Colour::White);
+    Text(ScratchPixmap, Colour::White, BadgeCountBox.x, BadgeCountBox.y + 14,
+         Printed(Translate(N_("%u pts")).c_str(), Dlog_PublishedCount()));
+    if (!Dlog_IsRunning()) Gui_FillBox(ScratchPixmap, Colour::White, BadgeStoppedMark);
+    Disp_DrawGlyph(ScratchPixmap, ModeIcon(SaveModeIcons, DlogSettings.saveMode), SaveModeIconX, ModeIconY,
+                   Colour::White);
+    Disp_DrawGlyph(ScratchPixmap, ModeIcon(SampleModeIcons, DlogSettings.sampleMode), SampleModeIconX, ModeIconY,
+                   Colour::White);
+    GrCopyArea(StatusBadgeWindow, Gui_GcCopy, 0, 0, box.width, box.height, ScratchPixmap, 0, 0);
+}
+
+}  // namespace
+
 void Dlog_DrawStatusBadge() {
-    if (!AppView_IsDataLogView()) return;
+    if (ViewCode == View::Scope) return;
+    if (!AppView_IsDataLogView()) return DrawStatusBadge();
+    Gui_DestroyWindow(StatusBadgeWindow);
     Dlog_DrawPointCount();
 }
 
@@ -320,7 +442,10 @@ void Dlog_RequestRunMarkWhenDue() {
     AppPanelPaintFlags.raise(AppPanel::DlogRunIndicator);
 }
 
-void Dlog_DestroyBadgeWindows() { Gui_DestroyWindow(PointCountWindow); }
+void Dlog_DestroyBadgeWindows() {
+    Gui_DestroyWindow(PointCountWindow);
+    Gui_DestroyWindow(StatusBadgeWindow);
+}
 
 // ---- Legend
 
