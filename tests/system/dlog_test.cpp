@@ -548,6 +548,14 @@ TEST(DataLog, KeepsTheRecordAsAFileExportsItAndRecallsOnlyASoundFile) {
     scope.texts();
     scope.press("select");
     EXPECT_TRUE(scope.shows("Recall datalog success."));
+
+    // With the cursors on, a change of view kind sorts the recalled record for the new view's cursors behind a box.
+    scope.press("bmenu1");
+    SwitchByList(scope, "rmenu1", true);
+    scope.press("bmenu4");
+    scope.texts();
+    scope.press("rmenu2");
+    EXPECT_TRUE(scope.shows("Please wait"));
 }
 
 // The value-axis label that carries the unit: the top one. The trend's highest and lowest values, drawn after

@@ -25,6 +25,7 @@
 #include "scope/apps/dlog/item_tags.h"
 #include "scope/apps/dlog/limit_window.h"
 #include "scope/apps/dlog/plot_items.h"
+#include "scope/apps/dlog/prepared_views.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog/stats_table.h"
 #include "scope/apps/dlog_settings.h"
@@ -228,6 +229,12 @@ void ToggleStatisticsItem(DlogItemSet& set) {
     Menu_RequestSideItemRedraw(3);
     Menu_RequestListRedraw();
     if (&set != &Record() || (item == set.histItem && count == Dlog_CountStatisticsItems(set))) return;
+    constexpr std::uint8_t SigmaBands = 1;
+    if (set.histDisplay == SigmaBands || DlogSettings.cursors.on) {
+        Dlog_PrepareHistogramWithProgress();
+    } else {
+        DlogPrepared.histogram = false;
+    }
     AppPanelPaintFlags.raise(AppPanel::DlogStats);
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
 }
@@ -249,6 +256,11 @@ void ToggleXyRole(DlogItemSet& set, int key) {
     Menu_RequestListRedraw();
     set.xyPair = set.xyPairCount == 1 && !Dlog_HasY1Item(set) ? 1 : 0;
     if (&set != &Record()) return;
+    if (Dlog_XyRolesValid(set) && DlogSettings.cursors.on) {
+        Dlog_PrepareXyWithProgress();
+    } else {
+        DlogPrepared.xy = false;
+    }
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot | OverlayRefresh::AppLayer0 | OverlayRefresh::AppLayer1);
     AppView_RequestPanelRedraws();
 }
@@ -586,6 +598,7 @@ void ChooseViewKind(int kind) {
     Dlog_DestroyGatingPanel();
     Dlog_DestroyHistLiveValue();
     ShowCurrentView();
+    if (DlogSettings.cursors.on) Dlog_PrepareFullScreenView();
 }
 
 void ToggleStatistics() {

@@ -372,6 +372,8 @@ constexpr std::array DataLogViews{View::TrendStrip,    View::TrendFull,      Vie
 
 }  // namespace
 
+void Dlog_PrepareXyView() { Dlog_PrepareXyBuffers(Dlog_Record(), Dlog_PublishedCount()); }
+
 void AppView_SwitchView(bool fullScreen) {
     const View old = ViewCode;
     const bool inDataLog = IsBetween(MenuState.bottom, BottomMenu::DataLogMain, BottomMenu::DataLogLimits) ||

@@ -15,6 +15,8 @@ inline constexpr int DlogMostShownItems = 4;
 // From the current bottom menu and the view kind; full screen or the strip beside the traces.
 void AppView_SwitchView(bool fullScreen);
 void AppView_Replot();
+// Sorts the active XY pair of the record as its cursors walk it.
+void Dlog_PrepareXyView();
 
 // The trend's time per division, by the knob count limited to one step, and its start time, by hundredths of a
 // division.

@@ -8,6 +8,7 @@
 #include "scope/apps/dlog/gating.h"
 #include "scope/apps/dlog/limit_zoom.h"
 #include "scope/apps/dlog/plot_items.h"
+#include "scope/apps/dlog/prepared_views.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
@@ -345,7 +346,7 @@ void Dlog_LimitSelectKeyAction(int key) {
 
 void AppView_LeaveLimitWindow() {
     AppView_PlotCursorStep(0);
-    if (DlogSettings.cursors.on && ViewCode == View::HistogramFull) Dlog_PrepareHistogramBuffer();
+    if (DlogSettings.cursors.on) Dlog_PrepareFullScreenView();
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
 }
 

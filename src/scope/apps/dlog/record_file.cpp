@@ -10,6 +10,7 @@
 #include "base/record_fields.h"
 #include "platform/files.h"
 #include "scope/apps/dlog/dlog_run.h"
+#include "scope/apps/dlog/prepared_views.h"
 #include "scope/hw/rtc.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
@@ -284,6 +285,7 @@ void Dlog_LoadRecordFile(std::string_view path) {
     Dlog_InstallRecord(*log);
     Msg_Show(Message::DataLogRecalled);
     DlogRecordOrigin = DlogOrigin::Loaded;
+    DlogPrepared = {};
     Dlog_FormatRecordTimes();
     RestoreViewDefaults();
 }
