@@ -239,9 +239,13 @@ void ToggleStatisticsItem(DlogItemSet& set) {
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
 }
 
+// The keys of the XY axes menus: the X item, and the Y items.
+constexpr int XAxisKey = 1;
+constexpr int YAxisKey = 2;
+
 // At most one X item; the Y roles cycle y1, y2, none.
 void ToggleXyRole(DlogItemSet& set, int key) {
-    if (key == 1) {
+    if (key == XAxisKey) {
         const int item = set.xyListPos % DlogItemCount;
         const bool becomesX = set.xyRole[static_cast<std::size_t>(item)] != RoleX1;
         set.xyRole[static_cast<std::size_t>(item)] = becomesX ? RoleX1 : NoRole;
@@ -281,8 +285,8 @@ MenuKey StatisticsItemsKey(DlogItemSet& set, Dynamic<bool> greyed = {}) {
 }
 
 MenuKey XyRoleKey(DlogItemSet& set, int key) {
-    return {.label = key == 1 ? N_("Define\nX axis") : N_("Define\nY axis"),
-            .list = ItemList(set, key == 1 ? &DlogItemSet::xyListPos : &DlogItemSet::xyRolePos, RowMark::XyRole),
+    return {.label = key == XAxisKey ? N_("Define\nX axis") : N_("Define\nY axis"),
+            .list = ItemList(set, key == XAxisKey ? &DlogItemSet::xyListPos : &DlogItemSet::xyRolePos, RowMark::XyRole),
             .select = [&set, key] { ToggleXyRole(set, key); }};
 }
 
@@ -330,14 +334,17 @@ void StepField(Field& field, int step, int last) {
     field = static_cast<Field>(std::clamp(static_cast<int>(field) - step, 0, last));
 }
 
-// An editor's key 1 holds hours and minutes, key 2 seconds and milliseconds.
+// An editor's keys: one holds hours and minutes, the other seconds and milliseconds.
+constexpr int HoursKey = 1;
+constexpr int SecondsKey = 2;
+
 void StepClockField(std::int16_t& hours, std::uint8_t& minutes, std::uint8_t& seconds, std::int16_t& millis, int key,
                     bool second, int count) {
     const int step = Key_CurveStep(KnobCurve::Position650, count);
-    if (key == 1 && !second) StepField(hours, step, LastHour);
-    if (key == 1 && second) StepField(minutes, step, LastMinute);
-    if (key == 2 && !second) StepField(seconds, step, LastMinute);
-    if (key == 2 && second) StepField(millis, Key_LimitCount(step) * MsStep, LastMillis);
+    if (key == HoursKey && !second) StepField(hours, step, LastHour);
+    if (key == HoursKey && second) StepField(minutes, step, LastMinute);
+    if (key == SecondsKey && !second) StepField(seconds, step, LastMinute);
+    if (key == SecondsKey && second) StepField(millis, Key_LimitCount(step) * MsStep, LastMillis);
 }
 
 void StepInterval(int key, bool second, int count) {
@@ -368,8 +375,8 @@ SideMenuDef ClockEditor(SideMenu id, const char* title, bool interval) {
         };
     };
     const Dynamic<bool> infinite = [interval] { return !interval && DlogSettings.durationInfinite == 1; };
-    MenuKey hours = PairKnobKey(N_("Hour\nMinute"), hm, 1, false, field(0), field(1), step(1));
-    MenuKey seconds = PairKnobKey(N_("Second\nms"), sms, 2, false, field(2), field(3), step(2));
+    MenuKey hours = PairKnobKey(N_("Hour\nMinute"), hm, HoursKey, false, field(0), field(1), step(HoursKey));
+    MenuKey seconds = PairKnobKey(N_("Second\nms"), sms, SecondsKey, false, field(2), field(3), step(SecondsKey));
     hours.greyed = infinite;
     seconds.greyed = infinite;
     return {.id = id,
@@ -797,7 +804,7 @@ void RegisterSetupMenus() {
         SideMenuDef{.id = SideMenu::DataLogTrendSetup, .title = N_("Trend Setup"), .keys = {{TrendItemsKey(Live())}}});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogXySetup,
                               .title = N_("XY Setup"),
-                              .keys = {{XyRoleKey(Live(), 1), XyRoleKey(Live(), 2)}}});
+                              .keys = {{XyRoleKey(Live(), XAxisKey), XyRoleKey(Live(), YAxisKey)}}});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogHistSetup,
                               .title = N_("Hist Setup"),
                               .keys = {{
@@ -959,8 +966,8 @@ void RegisterViewMenus() {
         }}});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogXyAxes,
                               .title = N_("XY Axes"),
-                              .keys = {{XyRoleKey(Record(), 1),
-                                        XyRoleKey(Record(), 2),
+                              .keys = {{XyRoleKey(Record(), XAxisKey),
+                                        XyRoleKey(Record(), YAxisKey),
                                         {},
                                         {},
                                         {.label = N_("Back"), .opens = SideMenu::DataLogXyAdjust}}}});

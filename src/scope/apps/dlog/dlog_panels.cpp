@@ -31,14 +31,13 @@
 
 namespace {
 
-constexpr GrColour PopupFill = 0xFF424242;
-constexpr GrColour TitleBlue = 0xFF0041FF;
-constexpr GrColour White = 0xFFFFFFFF;
-constexpr GrColour StripBackground = 0xFF211616;
-constexpr GrColour RunMarkDim = 0xFF000080;
-constexpr GrColour RunMarkBright = 0xFF0000FF;
-constexpr GrColour Y1Colour = 0xFFFF680D;
-constexpr GrColour Y2Colour = 0xFF241CED;
+constexpr GrColour PopupFill = Colour::DarkGrey;
+constexpr GrColour TitleColour = Rgb(255, 65, 0);
+constexpr GrColour StripBackground = Colour::ScreenBackground;
+constexpr GrColour RunMarkDim = Rgb(128, 0, 0);
+constexpr GrColour RunMarkBright = Colour::Red;
+constexpr GrColour Y1Colour = Rgb(13, 104, 255);
+constexpr GrColour Y2Colour = Rgb(237, 28, 36);
 constexpr GrBox PopupBox{125, 30, 450, 300};
 constexpr GrBox PointCountBox{24, 0, 180, 16};
 constexpr int PointCountCopied = 160;
@@ -141,19 +140,20 @@ std::string StatText(float value, bool invalid, int item) {
 void DrawStatsRows(int column, int valueX, int rowStep) {
     const DlogRunData& run = Dlog_Record().run;
     const bool any = DlogRecordOrigin != DlogOrigin::None && run.sampleCount != 0;
-    Text(ScratchPixmap, White, 5, 15, "Max:");
-    Text(ScratchPixmap, White, 5, 15 + rowStep, "Min:");
+    Text(ScratchPixmap, Colour::White, 5, 15, "Max:");
+    Text(ScratchPixmap, Colour::White, 5, 15 + rowStep, "Min:");
     const int shown = std::min(Dlog_CountLoggedItems(), MostShown);
     for (int k = 0; k < shown; ++k) {
         const int item = Dlog_LoggedItemAt(k + 1);
         const int x = column * k + valueX;
         if (any) {
-            Text(ScratchPixmap, White, x, 15, StatText(run.statMax[item], run.rangeMaxInvalid[item] != 0, item));
-            Text(ScratchPixmap, White, x, 15 + rowStep,
+            Text(ScratchPixmap, Colour::White, x, 15,
+                 StatText(run.statMax[item], run.rangeMaxInvalid[item] != 0, item));
+            Text(ScratchPixmap, Colour::White, x, 15 + rowStep,
                  StatText(run.statMin[item], run.rangeMinInvalid[item] != 0, item));
         } else {
-            Text(ScratchPixmap, White, x + 3, 15, "----");
-            Text(ScratchPixmap, White, x + 3, 15 + rowStep, "----");
+            Text(ScratchPixmap, Colour::White, x + 3, 15, "----");
+            Text(ScratchPixmap, Colour::White, x + 3, 15 + rowStep, "----");
         }
         GrSetGCForeground(Gui_GcDraw, DlogItemColours[static_cast<std::size_t>(item)]);
         Dlog_DrawDiamondMarker(ScratchPixmap, 50 + column * k, 10);
@@ -170,29 +170,29 @@ void FramedScratch(int width, int height) {
 void XyLegendRows(int top, int rowStep, bool wide) {
     const int x = Dlog_FindXItem(), y1 = Dlog_FindY1Item(), y2 = Dlog_FindY2Item();
     if (Record().xyPairCount < 2) {
-        Text(ScratchPixmap, White, 10, top, "x1:");
+        Text(ScratchPixmap, Colour::White, 10, top, "x1:");
         Text(ScratchPixmap, y1 >= 0 ? Y1Colour : Y2Colour, 10, top + rowStep, y1 >= 0 ? "y1:" : "y2:");
-        Text(ScratchPixmap, White, 40, top, NameOf(x));
-        Text(ScratchPixmap, White, 40, top + rowStep, NameOf(y1 >= 0 ? y1 : y2));
+        Text(ScratchPixmap, Colour::White, 40, top, NameOf(x));
+        Text(ScratchPixmap, Colour::White, 40, top + rowStep, NameOf(y1 >= 0 ? y1 : y2));
         return;
     }
     if (wide) {
         constexpr int SecondColumn = 150;
         for (int pair = 0; pair < 2; ++pair) {
             const int dx = SecondColumn * pair;
-            Text(ScratchPixmap, White, 10 + dx, top, "x1:");
+            Text(ScratchPixmap, Colour::White, 10 + dx, top, "x1:");
             Text(ScratchPixmap, pair == 0 ? Y1Colour : Y2Colour, 10 + dx, top + rowStep, pair == 0 ? "y1:" : "y2:");
-            Text(ScratchPixmap, White, 40 + dx, top, NameOf(x));
-            Text(ScratchPixmap, White, 40 + dx, top + rowStep, NameOf(pair == 0 ? y1 : y2));
+            Text(ScratchPixmap, Colour::White, 40 + dx, top, NameOf(x));
+            Text(ScratchPixmap, Colour::White, 40 + dx, top + rowStep, NameOf(pair == 0 ? y1 : y2));
         }
         return;
     }
     for (int pair = 0; pair < 2; ++pair) {
         const int dy = 2 * rowStep * pair;
         Text(ScratchPixmap, pair == 0 ? Y1Colour : Y2Colour, 10, top + dy, "x1:");
-        Text(ScratchPixmap, White, 10, top + dy + rowStep, pair == 0 ? "y1:" : "y2:");
-        Text(ScratchPixmap, White, 40, top + dy, NameOf(x));
-        Text(ScratchPixmap, White, 40, top + dy + rowStep, NameOf(pair == 0 ? y1 : y2));
+        Text(ScratchPixmap, Colour::White, 10, top + dy + rowStep, pair == 0 ? "y1:" : "y2:");
+        Text(ScratchPixmap, Colour::White, 40, top + dy, NameOf(x));
+        Text(ScratchPixmap, Colour::White, 40, top + dy + rowStep, NameOf(pair == 0 ? y1 : y2));
     }
 }
 
@@ -204,7 +204,7 @@ void Dlog_DrawLegendEntry(DrawableId drawable, int item, int x, int y) {
     GrSetGCForeground(Gui_GcDraw, DlogItemColours[static_cast<std::size_t>(item)]);
     Dlog_DrawDiamondMarker(drawable, x, y - 5);
     Dlog_DrawDiamondMarker(drawable, x + 12, y - 5);
-    Text(drawable, White, x + 25, y, NameOf(item));
+    Text(drawable, Colour::White, x + 25, y, NameOf(item));
 }
 
 void Dlog_DrawLegendRow(DrawableId drawable, int item, int row) {
@@ -262,27 +262,28 @@ void Dlog_DrawInfoPopup() {
     GrRaiseWindow(InfoWindow);
     const DrawableId w = InfoWindow;
     Gui_DrawBevelBox(w, PopupFill, 0, 0, PopupBox.width, PopupBox.height);
-    GrSetGCForeground(Gui_GcDraw, TitleBlue);
+    GrSetGCForeground(Gui_GcDraw, TitleColour);
     Gui_DrawText(w, Gui_GcDraw, PopupBox.width / 2, 30, Translate(N_("Data Logging Info")), TextMode::Centred);
     const DlogRecordInfoRecord& info = DlogRecordInfo;
     const DlogTimeBlock& t = info.timing;
-    Text(w, White, 30, 60, Labelled(N_("Start Time:"), info.startText));
-    Text(w, White, 30, 80, Labelled(N_("Stop Time:"), info.stopText));
-    Text(w, White, 30, 120, Printed("%s %u", Translate(N_("Total Points:")).c_str(), Dlog_Record().run.sampleCount));
-    Text(w, White, 30, 140,
+    Text(w, Colour::White, 30, 60, Labelled(N_("Start Time:"), info.startText));
+    Text(w, Colour::White, 30, 80, Labelled(N_("Stop Time:"), info.stopText));
+    Text(w, Colour::White, 30, 120,
+         Printed("%s %u", Translate(N_("Total Points:")).c_str(), Dlog_Record().run.sampleCount));
+    Text(w, Colour::White, 30, 140,
          Labelled(N_("Condition:"), Translate(ConditionNames[info.sampleMode % ConditionNames.size()])));
-    Text(w, White, 30, 160,
+    Text(w, Colour::White, 30, 160,
          Labelled(N_("Duration:"), ClockText(t.durationHours, t.durationMinutes, t.durationSeconds, t.durationMillis)));
     if (info.sampleMode != UserSelectMode)
-        Text(w, White, 222, 160,
+        Text(w, Colour::White, 222, 160,
              std::string("  ").append(Labelled(N_("Interval:"), ClockText(t.interval.hours, t.interval.minutes,
                                                                           t.interval.seconds, t.interval.millis))));
     constexpr int Expression1Source = 5;
     constexpr int Expression2Source = 6;
     if (UsesSource(Expression1Source))
-        Text(w, White, 30, 260, Labelled("Expression1:", ExpressionText(info.expressions.formulas[0])));
+        Text(w, Colour::White, 30, 260, Labelled("Expression1:", ExpressionText(info.expressions.formulas[0])));
     if (UsesSource(Expression2Source))
-        Text(w, White, 30, 280, Labelled("Expression2:", ExpressionText(info.expressions.formulas[1])));
+        Text(w, Colour::White, 30, 280, Labelled("Expression2:", ExpressionText(info.expressions.formulas[1])));
 }
 
 // ---- Point count and run mark
@@ -415,7 +416,7 @@ void Dlog_DrawPointCount() {
         PointCountWindow = GrNewWindowEx(MainWindow, PointCountBox, SeeThroughColour);
     GrMapWindow(PointCountWindow);
     Gui_FillBox(ScratchPixmap, SeeThroughColour, {0, 0, PointCountBox.width, PointCountBox.height});
-    Text(ScratchPixmap, White, 0, 14, Printed(Translate(N_("total: %u pts")).c_str(), Dlog_PublishedCount()));
+    Text(ScratchPixmap, Colour::White, 0, 14, Printed(Translate(N_("total: %u pts")).c_str(), Dlog_PublishedCount()));
     GrCopyArea(PointCountWindow, Gui_GcCopy, 0, 0, PointCountCopied, PointCountBox.height, ScratchPixmap, 0, 0);
     if (!Dlog_IsRunning()) Dlog_DrawRunMark();
 }
@@ -423,12 +424,12 @@ void Dlog_DrawPointCount() {
 void Dlog_DrawRunMark() {
     if (!AppView_IsDataLogView() || !Gui_WindowExists(PointCountWindow)) return;
     if (!Dlog_IsRunning()) {
-        Gui_FillBox(PointCountWindow, White, RunMarkBox);
+        Gui_FillBox(PointCountWindow, Colour::White, RunMarkBox);
         return;
     }
     ++Blinks;
     Gui_FillBox(PointCountWindow, StripBackground, RunMarkBox);
-    // A round mark that blinks between two blues.
+    // A round mark that blinks between a dark and a bright red.
     GrSetGCForeground(Gui_GcDraw, Blinks % 2 ? RunMarkDim : RunMarkBright);
     constexpr int Radius = 5;
     GrFillEllipse(PointCountWindow, Gui_GcDraw, RunMarkBox.x + Radius, RunMarkBox.y + Radius, Radius, Radius);

@@ -26,6 +26,7 @@
 #include "scope/apps/view/plot_cursor.h"
 #include "scope/apps/view/plot_cursor_marks.h"
 #include "scope/apps/view/plot_markers.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -42,10 +43,10 @@ constexpr int HistLeft = 24;
 constexpr int HistWidth = 600;
 constexpr int HistBaseline = 300;
 constexpr int HistTallest = 260;
-constexpr GrColour HistBarColour = 0xFF008282;
-constexpr GrColour HistOutlineColour = 0xFF006464;
+constexpr GrColour HistBarColour = Rgb(130, 130, 0);
+constexpr GrColour HistOutlineColour = Rgb(100, 100, 0);
 constexpr int MarkerHalf = 1;
-constexpr GrColour PlotBackground = 0xFF000000;
+constexpr GrColour PlotBackground = Colour::Black;
 
 struct Mapped {
     std::vector<float> x, y;
@@ -107,10 +108,12 @@ constexpr int TrendCursors = 0;
 constexpr int XyCursors = 1;
 
 // The trend's line and marker colours, by item slot.
-constexpr std::array<GrColour, DlogItemCount> TrendLineColours{0xFF626262, 0xFF003060, 0xFF0000C4, 0xFF0035D2,
-                                                               0xFF12A8A8, 0xFF00CC00, 0xFFC4C400, 0xFF750075};
-constexpr std::array<GrColour, DlogItemCount> TrendMarkerColours{0xFF808080, 0xFF004080, 0xFF0000FF, 0xFF0041FF,
-                                                                 0xFF00FFFF, 0xFF00FF00, 0xFFFFFF00, 0xFF990099};
+constexpr std::array<GrColour, DlogItemCount> TrendLineColours{Rgb(98, 98, 98),  Rgb(96, 48, 0),    Rgb(196, 0, 0),
+                                                               Rgb(210, 53, 0),  Rgb(168, 168, 18), Rgb(0, 204, 0),
+                                                               Rgb(0, 196, 196), Rgb(117, 0, 117)};
+constexpr std::array<GrColour, DlogItemCount> TrendMarkerColours{Rgb(128, 128, 128), Rgb(128, 64, 0),  Rgb(255, 0, 0),
+                                                                 Rgb(255, 65, 0),    Rgb(255, 255, 0), Rgb(0, 255, 0),
+                                                                 Rgb(0, 255, 255),   Rgb(153, 0, 153)};
 constexpr float TrendEdge = 750;      // the first column right of the lines
 constexpr float TrendLastLine = 749;  // lines are cut here; markers reach column 750
 
@@ -155,7 +158,7 @@ void DrawTrend(DrawableId window, const DlogLog& log, std::uint32_t n) {
 
 // ---- The XY view: the X item against the Y1 item (pair 0) and the Y2 item (pair 1)
 
-constexpr std::array<GrColour, 2> XyPairColours{0xFFFF680D, 0xFF241CED};
+constexpr std::array<GrColour, 2> XyPairColours{Rgb(13, 104, 255), Rgb(237, 28, 36)};
 
 int YItemOf(int pair) { return pair == 0 ? Dlog_FindY1Item() : Dlog_FindY2Item(); }
 
@@ -243,9 +246,9 @@ std::optional<Mapped> Dlog_PrepareXyBuffers(const DlogLog& log, std::uint32_t n)
 
 // ---- Plot cursors of the full-screen trend and XY views
 
-constexpr GrColour CursorColour = 0xFF00FF00;
-constexpr GrColour OtherCursorColour = 0xFF008000;
-constexpr GrColour ReadoutBackground = 0xFF585858;
+constexpr GrColour CursorColour = Rgb(0, 255, 0);
+constexpr GrColour OtherCursorColour = Rgb(0, 128, 0);
+constexpr GrColour ReadoutBackground = Colour::Grey;
 constexpr int LastColumn = PlotWidth - 2;  // 749
 constexpr int ReadoutX = 4;
 constexpr int ReadoutY = 4;

@@ -8,8 +8,9 @@
 #include "platform/kit/types.h"
 
 // By colour index of an item.
-inline constexpr std::array<GrColour, 8> DlogItemColours{0xFF555555, 0xFF004080, 0xFF0000FF, 0xFF0041FF,
-                                                         0xFF00CFFF, 0xFF00FF00, 0xFFFFFF00, 0xFF990099};
+inline constexpr std::array<GrColour, 8> DlogItemColours{Rgb(85, 85, 85),  Rgb(128, 64, 0),  Rgb(255, 0, 0),
+                                                         Rgb(255, 65, 0),  Rgb(255, 207, 0), Rgb(0, 255, 0),
+                                                         Rgb(0, 255, 255), Rgb(153, 0, 153)};
 inline constexpr int DlogMostShownItems = 4;
 
 // From the current bottom menu and the view kind; full screen or the strip beside the traces.

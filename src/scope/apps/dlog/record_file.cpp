@@ -16,6 +16,7 @@
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/save_file.h"
 #include "scope/storage/system_info.h"
+#include "scope/storage/waveform_keys.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
@@ -218,7 +219,7 @@ void Dlog_FormatRecordTimes() {
 void Dlog_PrepareFileHeader() {
     // Always this application's name, from whichever menu the save comes: a file without it cannot be recalled.
     SetText(DlogFileHeader.appName, DlogAppName);
-    SetText(DlogFileHeader.formatTag, DlogFormatTag);
+    SetText(DlogFileHeader.formatTag, WaveformFormatTag);  // the instrument's files share one format tag
     SetText(DlogFileHeader.model, SysUtil_ModelName());
     SetText(DlogFileHeader.serialNumber, SystemInfoRecord.serialNumber.view());
     SetText(DlogFileHeader.firmware, FirmwareVersion);

@@ -9,11 +9,12 @@
 
 #include "platform/kit/types.h"
 #include "scope/apps/view/axis_map.h"
+#include "scope/display/interface_colours.h"
 
 enum class AxisStrip : int { Left, Right, Bottom };
 
-inline constexpr GrColour AxisStripBackground = 0xff211616;
-inline constexpr GrColour AxisTickWhite = 0xffffffff;
+inline constexpr GrColour AxisStripBackground = Colour::ScreenBackground;
+inline constexpr GrColour AxisTickWhite = Colour::White;
 inline constexpr int ValueStripWidth = 23;  // the right one is 24
 inline constexpr int ValueStripHeight = 323;
 inline constexpr int BottomStripWidth = 800;
