@@ -51,6 +51,7 @@
 namespace {
 
 constexpr int SampleModes = 3;
+constexpr std::uint8_t SigmaBands = 1;  // the histogram's display that marks the sigma bands
 constexpr std::array<const char*, SampleModes> SampleModeNames{N_("Timestamp"), N_("Trigger'd"), N_("User Select")};
 constexpr std::int16_t SelectIntervalMs = 50;  // "User Select" samples down to this
 constexpr int MsStep = 50;                     // the editors' milliseconds
@@ -229,7 +230,6 @@ void ToggleStatisticsItem(DlogItemSet& set) {
     Menu_RequestSideItemRedraw(3);
     Menu_RequestListRedraw();
     if (&set != &Record() || (item == set.histItem && count == Dlog_CountStatisticsItems(set))) return;
-    constexpr std::uint8_t SigmaBands = 1;
     if (set.histDisplay == SigmaBands || DlogSettings.cursors.on) {
         Dlog_PrepareHistogramWithProgress();
     } else {
@@ -562,8 +562,14 @@ MenuList ShownItemList(std::uint8_t DlogItemSet::*position, int (*count)(const D
 
 void ChooseHistogramItem(int row) {
     DlogItemSet& set = Record();
+    if (set.histItemPos == row) return;
     set.histItemPos = static_cast<std::uint8_t>(row);
     set.histItem = static_cast<std::uint8_t>(Dlog_StatisticsItemAt(row + 1, set));
+    if (set.histDisplay == SigmaBands || DlogSettings.cursors.on) {
+        Dlog_PrepareHistogramWithProgress();
+    } else {
+        DlogPrepared.histogram = false;
+    }
     if (DlogSettings.cursors.on) {
         const auto valid = static_cast<std::int32_t>(Dlog_Record().run.validCount[set.histItem % DlogItemCount]);
         DlogSettings.gateIndex = std::clamp(DlogSettings.gateIndex, 0, std::max(0, valid - 1));
@@ -577,12 +583,18 @@ void ChooseHistogramItem(int row) {
 void ChooseHistogramDisplay(int row) {
     if (Record().histDisplay == row) return;
     Record().histDisplay = static_cast<std::uint8_t>(row);
+    if (row == SigmaBands && !DlogPrepared.histogram) Dlog_PrepareHistogramWithProgress();
     RedrawHistogram();
 }
 
 void ChooseXyPair(int row) {
     if (Record().xyPair == row) return;
     Record().xyPair = static_cast<std::uint8_t>(row);
+    if (DlogSettings.cursors.on) {
+        Dlog_PrepareXyWithProgress();
+    } else {
+        DlogPrepared.xy = false;
+    }
     OverlayRefreshBits.raise(OverlayRefresh::AppLayer0 | OverlayRefresh::AppLayer1 | OverlayRefresh::AppPlot);
     AppView_PlotCursorStep(0);
 }
@@ -1011,6 +1023,7 @@ void RegisterRecordMenus() {
                                                          if (DlogSettings.cursors.on == row) return;
                                                          DlogSettings.cursors.on = static_cast<std::uint8_t>(row);
                                                          OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+                                                         if (row != 0) Dlog_PrepareFullScreenView();
                                                      })},
                                   {.label = N_("Select"),
                                    .choices = N_("1|2"),
