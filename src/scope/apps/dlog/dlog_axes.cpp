@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "base/number_format.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/dlog/histogram.h"
 #include "scope/apps/dlog/limit_zoom.h"
 #include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/dlog_settings.h"
@@ -46,6 +48,45 @@ ValueStripLabels VerticalLabels(AxisRange shown, int topStep, int middleStep, in
                       AppView_AxisLabel(at(topStep), unit)}};
 }
 
+// ---- The plot cursors' tags, in the full-screen views while the cursors are on and the limit window is closed
+
+bool TagsShown(View view) { return DlogSettings.cursors.on && !DlogSettings.limits.shown && ViewCode == view; }
+
+std::string ValueTag(int item, std::uint32_t sample) {
+    const DlogLog& log = Dlog_Record();
+    if (item < 0 || sample >= Dlog_PublishedCount()) return "?";
+    const auto at = static_cast<std::size_t>(item) * DlogMostSamples + sample;
+    return log.samples.flags[at] == DlogInvalid ? "?" : AppView_AxisLabel(log.samples.values[at]);
+}
+
+// Each cursor's tag: `text` of the sample it sits on, at its row or column.
+template <class Text>
+std::vector<CursorTag> TagsOf(bool column, Text text) {
+    const PlotCursors& cursors = DlogSettings.cursors;
+    std::vector<CursorTag> tags;
+    for (std::size_t c = 0; c < 2; ++c) {
+        const std::int32_t sample = std::max(cursors.sample[c], 0);
+        tags.push_back({.at = column ? cursors.x[c] : cursors.y[c],
+                        .text = text(static_cast<std::uint32_t>(sample)),
+                        .selected = (cursors.selected == 2 ? 1u : 0u) == c});
+    }
+    return tags;
+}
+
+// The XY cursors walk the samples in the order of their X values.
+std::uint32_t XySample(std::uint32_t sorted) {
+    const int xItem = Dlog_FindXItem();
+    const std::uint32_t n = Dlog_PublishedCount();
+    if (xItem < 0 || sorted >= n) return sorted;
+    const DlogLog& log = Dlog_Record();
+    return Dlog_SortXyBuffers(Dlog_ItemValues(log, xItem).first(n), Dlog_ItemFlags(log, xItem).first(n))[sorted];
+}
+
+std::vector<CursorTag> XyTags(int item, bool column) {
+    if (!TagsShown(View::DataLogXyFull)) return {};
+    return TagsOf(column, [item](std::uint32_t sample) { return ValueTag(item, XySample(sample)); });
+}
+
 void DrawXyValueAxis(DrawableId window, int pair) {
     const AxisStrip side = pair == 0 ? AxisStrip::Left : AxisStrip::Right;
     const int item = pair == 0 ? Dlog_FindY1Item() : Dlog_FindY2Item();
@@ -56,7 +97,8 @@ void DrawXyValueAxis(DrawableId window, int pair) {
     const AxisRange shown = AppView_ZoomedAxisRange(range, items.xyYOffset[pair], items.xyYScale[pair], XyHalfSpan);
     ValueStripLabels labels = VerticalLabels(shown, 2 * XyHalfSpan, XyHalfSpan, 0, UnitOf(item));
     labels.label = labels.tick = pair == 0 ? XyLeftColour : XyRightColour;
-    AppView_PaintValueStrip(window, side, labels);
+    const bool ownPair = items.xyPair % 2 == pair;
+    AppView_PaintValueStrip(window, side, labels, ownPair ? XyTags(item, false) : std::vector<CursorTag>{});
 }
 
 void PaintDataLogStrip(DrawableId window, AxisStrip strip) {
@@ -104,7 +146,10 @@ void Dlog_DrawTrendValueAxis(DrawableId window) {
     // Labels at the plot's bottom edge, its centre and its top edge.
     ValueStripLabels labels = VerticalLabels(shown, 2 * TrendHalfSpan + 1, TrendHalfSpan, -1, UnitOf(item));
     labels.label = DlogItemColours[static_cast<std::size_t>(item)];
-    AppView_PaintValueStrip(window, AxisStrip::Left, labels);
+    std::vector<CursorTag> tags;
+    if (TagsShown(View::TrendFull))
+        tags = TagsOf(false, [item](std::uint32_t sample) { return ValueTag(item, sample); });
+    AppView_PaintValueStrip(window, AxisStrip::Left, labels, tags);
 }
 
 void Dlog_DrawTrendTimeAxis(DrawableId window) {
@@ -117,7 +162,14 @@ void Dlog_DrawTrendTimeAxis(DrawableId window) {
         labels[static_cast<std::size_t>(n)] = Dlog_ClockText(t);
     }
     labels.back() += "s";
-    AppView_PaintBottomStrip(window, labels, BottomLabelPlacement::Fixed);
+    std::vector<CursorTag> tags;
+    if (TagsShown(View::TrendFull)) {
+        tags = TagsOf(true, [](std::uint32_t sample) {
+            const DlogLog& log = Dlog_Record();
+            return sample < Dlog_PublishedCount() ? Dlog_MsClockText(log.samples.times[sample]) : std::string("?");
+        });
+    }
+    AppView_PaintBottomStrip(window, labels, BottomLabelPlacement::Fixed, tags);
 }
 
 void Dlog_DrawXyLeftAxis(DrawableId window) { DrawXyValueAxis(window, 0); }
@@ -138,7 +190,7 @@ void Dlog_DrawXyBottomAxis(DrawableId window) {
         const float value = shown.bottom + static_cast<float>(2 * n) * shown.perDivision;
         labels[static_cast<std::size_t>(n)] = AppView_AxisLabel(value, n == BottomLabelCount - 1 ? UnitOf(item) : "");
     }
-    AppView_PaintBottomStrip(window, labels, BottomLabelPlacement::Centred);
+    AppView_PaintBottomStrip(window, labels, BottomLabelPlacement::Centred, XyTags(item, true));
 }
 
 void Dlog_RegisterAxisPainters() { AppView_RegisterAxisPainter(AppView_IsDataLogView, PaintDataLogStrip); }

@@ -255,15 +255,6 @@ constexpr int ReadoutY = 4;
 constexpr int ReadoutRow = 16;
 constexpr int ReadoutWidth = 330;
 
-// "00:01:02.500" of a millisecond count, exact.
-std::string MsClockText(std::uint32_t ms) {
-    constexpr std::uint32_t PerSecond = 1000, PerMinute = 60 * PerSecond, PerHour = 60 * PerMinute;
-    std::array<char, 48> text{};
-    std::snprintf(text.data(), text.size(), "%02u:%02u:%02u.%03u", ms / PerHour, ms / PerMinute % 60,
-                  ms / PerSecond % 60, ms % PerSecond);
-    return text.data();
-}
-
 bool CursorsShown() {
     return DlogSettings.cursors.on && !DlogSettings.limits.shown &&
            (ViewCode == View::TrendFull || ViewCode == View::DataLogXyFull);
@@ -341,7 +332,7 @@ void DrawCursors(DrawableId window, const DlogLog& log, std::uint32_t n) {
         values[c] = log.samples.values[at];
         valid[c] = log.samples.flags[at] != DlogInvalid;
         std::string text = std::to_string(c + 1) + ": ";
-        text.append(MsClockText(log.samples.times[logged])).append("  ");
+        text.append(Dlog_MsClockText(log.samples.times[logged])).append("  ");
         text.append(CursorValueText(log, item, static_cast<int>(logged)));
         GrSetGCForeground(Gui_GcDraw, selected ? CursorColour : OtherCursorColour);
         Gui_DrawText(window, Gui_GcDraw, ReadoutX + 4, ReadoutY + ReadoutRow * (c + 1) - 2, text, TextMode::Left);
@@ -374,6 +365,15 @@ constexpr std::array DataLogViews{View::TrendStrip,    View::TrendFull,      Vie
                                   View::DataLogXyFull, View::HistogramStrip, View::HistogramFull};
 
 }  // namespace
+
+// "00:01:02.500" of a millisecond count, exact.
+std::string Dlog_MsClockText(std::uint32_t ms) {
+    constexpr std::uint32_t PerSecond = 1000, PerMinute = 60 * PerSecond, PerHour = 60 * PerMinute;
+    std::array<char, 48> text{};
+    std::snprintf(text.data(), text.size(), "%02u:%02u:%02u.%03u", ms / PerHour, ms / PerMinute % 60,
+                  ms / PerSecond % 60, ms % PerSecond);
+    return text.data();
+}
 
 void Dlog_PrepareXyView() { Dlog_PrepareXyBuffers(Dlog_Record(), Dlog_PublishedCount()); }
 

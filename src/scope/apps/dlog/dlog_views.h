@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/kit/types.h"
 
@@ -16,6 +17,8 @@ inline constexpr int DlogMostShownItems = 4;
 // From the current bottom menu and the view kind; full screen or the strip beside the traces.
 void AppView_SwitchView(bool fullScreen);
 void AppView_Replot();
+// "00:01:02.500" of a millisecond count, exact.
+std::string Dlog_MsClockText(std::uint32_t ms);
 // Sorts the active XY pair of the record as its cursors walk it.
 void Dlog_PrepareXyView();
 
