@@ -638,6 +638,20 @@ TEST(DataLog, ZoomsToTheLimitLinesAndReadsTheSampleUnderACursor) {
         return false;
     })) << clock.data()
         << " " << value;
+
+    // The value strip tags both cursors, the one the knob moves in bright green, and a grey box under the plot tells
+    // how far apart their times are.
+    const auto shownAround = [&](Rgb colour, int left, int right, int top, int bottom) {
+        const Picture picture = scope.screenshot();
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (picture.at(x, y) == colour) return true;
+        return false;
+    };
+    EXPECT_TRUE(Eventually([&] { return shownAround(Rgb{0, 255, 0}, 5, 18, 20, 340); }));
+    EXPECT_TRUE(Eventually([&] {
+        return shownAround(Rgb{90, 89, 90}, 25, 775, 316, 326);
+    }));  // 88, 88, 88 on the screen
 }
 
 // Closing the menus over the limit window, and a menu of the scope after it, leave the log; the APP key brings back

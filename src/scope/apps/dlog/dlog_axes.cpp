@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "base/number_format.h"
@@ -13,6 +14,11 @@
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_strips.h"
 #include "scope/core/view_code.h"
+#include "scope/display/glyph.h"
+#include "scope/display/glyphs.h"
+#include "scope/display/interface_colours.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/gui_text.h"
 
 namespace {
 
@@ -87,6 +93,135 @@ std::vector<CursorTag> XyTags(int item, bool column) {
     return TagsOf(column, [item](std::uint32_t sample) { return ValueTag(item, XySample(sample)); });
 }
 
+// ---- The cursor-delta boxes beside the strips: how far apart the two cursors' values or times are
+
+enum class DeltaBox : std::uint8_t { Left, Right, Bottom };
+std::array<DrawableId, 3> DeltaBoxes{DrawableId::None, DrawableId::None, DrawableId::None};
+constexpr GrColour DeltaBoxFill = Colour::Grey;
+constexpr GrColour DeltaTextColour = Rgb(0, 255, 0);
+constexpr int DeltaBoxThickness = 13;
+constexpr std::array<int, 2> DeltaBoxX{36, 751};  // left, right
+constexpr int DeltaBoxTopmost = 18;
+constexpr int DeltaBoxLowest = 337;
+constexpr int DeltaBoxRowShift = 17;  // plot rows to screen rows, less the box's half
+constexpr int BottomDeltaY = 315;
+constexpr int BottomDeltaHeight = 11;
+constexpr int TimeDeltaWidth = 85;
+constexpr int TimeDeltaShift = 17;
+constexpr int TimeDeltaFirstX = 25;
+constexpr int TimeDeltaLastX = 689;
+constexpr int XyDeltaShift = 25;
+constexpr int XyDeltaLastEnd = 774;
+
+// The delta sign, upright for the bottom box and turned a quarter with the text of the value boxes.
+constexpr Glyph DeltaSign(R"(
+    ....#....
+    ....#....
+    ...#.#...
+    ...#.#...
+    ..#...#..
+    ..#...#..
+    .#.....#.
+    .#.....#.
+    #########)");
+constexpr Glyph DeltaSignUpwards(R"(
+    ........#
+    ......###
+    ....##..#
+    ..##....#
+    ##......#
+    ..##....#
+    ....##..#
+    ......###
+    ........#)");
+constexpr Glyph DeltaSignDownwards(R"(
+    #........
+    ###......
+    #..##....
+    #....##..
+    #......##
+    #....##..
+    #..##....
+    ###......
+    #........)");
+
+DrawableId& BoxOf(DeltaBox box) { return DeltaBoxes[static_cast<std::size_t>(box)]; }
+
+void DestroyDeltaBox(DeltaBox box) { Gui_DestroyWindow(BoxOf(box)); }
+
+// Created where it is missing, otherwise moved and resized there; cleared to its grey.
+DrawableId PlaceDeltaBox(DeltaBox which, GrBox box) {
+    DrawableId& window = BoxOf(which);
+    if (!Gui_WindowExists(window)) {
+        window = GrNewWindowEx(MainWindow, box, DeltaBoxFill);
+    } else {
+        GrResizeWindow(window, box.width, box.height);
+        GrMoveWindow(window, box.x, box.y);
+    }
+    Gui_FillBox(window, DeltaBoxFill, {0, 0, box.width, box.height});
+    GrMapWindow(window);
+    return window;
+}
+
+std::optional<float> SampleValue(int item, std::uint32_t sample) {
+    const DlogLog& log = Dlog_Record();
+    if (item < 0 || sample >= Dlog_PublishedCount()) return std::nullopt;
+    const auto at = static_cast<std::size_t>(item) * DlogMostSamples + sample;
+    if (log.samples.flags[at] == DlogInvalid) return std::nullopt;
+    return log.samples.values[at];
+}
+
+std::uint32_t CursorSample(std::size_t c) {
+    return static_cast<std::uint32_t>(std::max(DlogSettings.cursors.sample[c], 0));
+}
+
+// |value 1 - value 2|, "?" when either is invalid; `map` takes a cursor's sample to the logged one.
+template <class Map>
+std::string ValueDelta(int item, Map map) {
+    const auto first = SampleValue(item, map(CursorSample(0)));
+    const auto second = SampleValue(item, map(CursorSample(1)));
+    if (!first || !second) return "?";
+    return Fmt_SiValue(std::fabs(*first - *second), "", 4);
+}
+
+void ShowValueDelta(DeltaBox which, const std::string& text) {
+    const PlotCursors& cursors = DlogSettings.cursors;
+    const int length = static_cast<int>(text.size());
+    const int h = length == 1 ? 10 + 16 : AxisCharWidth * length + 3 * AppView_CountPrefixLetters(text) + 16;
+    const int y = std::clamp((cursors.y[0] + cursors.y[1]) / 2 + DeltaBoxRowShift - h / 2, DeltaBoxTopmost,
+                             std::max(DeltaBoxTopmost, DeltaBoxLowest - h));
+    const bool left = which == DeltaBox::Left;
+    const DrawableId window = PlaceDeltaBox(which, {DeltaBoxX[left ? 0 : 1], y, DeltaBoxThickness, h});
+    GrSetGCForeground(Gui_GcDraw, DeltaTextColour);
+    if (left) {
+        Gui_DrawTextRotated(window, Gui_GcDraw, text, 0, h - 16, -900);
+        Disp_DrawGlyph(window, DeltaSignUpwards, 1, h - 13, DeltaTextColour);
+    } else {
+        Gui_DrawTextRotated(window, Gui_GcDraw, text, 13, 15, 900);
+        Disp_DrawGlyph(window, DeltaSignDownwards, 2, 4, DeltaTextColour);
+    }
+}
+
+void ShowBottomDelta(const std::string& text, bool time) {
+    const PlotCursors& cursors = DlogSettings.cursors;
+    const int middle = (cursors.x[0] + cursors.x[1]) / 2;
+    GrBox box{0, BottomDeltaY, TimeDeltaWidth, BottomDeltaHeight};
+    int textX = 16;
+    if (time) {
+        box.x = std::clamp(middle - TimeDeltaShift, TimeDeltaFirstX, TimeDeltaLastX);
+    } else {
+        box.width = AxisCharWidth * static_cast<int>(text.size()) + 20;
+        box.x = std::clamp(middle + XyDeltaShift - box.width / 2, TimeDeltaFirstX,
+                           std::max(TimeDeltaFirstX, XyDeltaLastEnd - box.width));
+        textX = 18;
+    }
+    const DrawableId window = PlaceDeltaBox(DeltaBox::Bottom, box);
+    GrSetGCForeground(Gui_GcAux, DeltaTextColour);
+    Gui_DrawTextAuxFont(window, Gui_GcAux, text, textX, -1);
+    GrSetGCForeground(Gui_GcAux, AxisTickWhite);
+    Disp_DrawGlyph(window, DeltaSign, 4, 1, DeltaTextColour);
+}
+
 void DrawXyValueAxis(DrawableId window, int pair) {
     const AxisStrip side = pair == 0 ? AxisStrip::Left : AxisStrip::Right;
     const int item = pair == 0 ? Dlog_FindY1Item() : Dlog_FindY2Item();
@@ -99,6 +234,12 @@ void DrawXyValueAxis(DrawableId window, int pair) {
     labels.label = labels.tick = pair == 0 ? XyLeftColour : XyRightColour;
     const bool ownPair = items.xyPair % 2 == pair;
     AppView_PaintValueStrip(window, side, labels, ownPair ? XyTags(item, false) : std::vector<CursorTag>{});
+    const DeltaBox box = pair == 0 ? DeltaBox::Left : DeltaBox::Right;
+    if (ownPair && TagsShown(View::DataLogXyFull)) {
+        ShowValueDelta(box, ValueDelta(item, XySample));
+    } else {
+        DestroyDeltaBox(box);
+    }
 }
 
 void PaintDataLogStrip(DrawableId window, AxisStrip strip) {
@@ -150,6 +291,12 @@ void Dlog_DrawTrendValueAxis(DrawableId window) {
     if (TagsShown(View::TrendFull))
         tags = TagsOf(false, [item](std::uint32_t sample) { return ValueTag(item, sample); });
     AppView_PaintValueStrip(window, AxisStrip::Left, labels, tags);
+    if (tags.empty()) {
+        DestroyDeltaBox(DeltaBox::Left);
+        DestroyDeltaBox(DeltaBox::Right);
+    } else {
+        ShowValueDelta(DeltaBox::Left, ValueDelta(item, [](std::uint32_t sample) { return sample; }));
+    }
 }
 
 void Dlog_DrawTrendTimeAxis(DrawableId window) {
@@ -170,6 +317,12 @@ void Dlog_DrawTrendTimeAxis(DrawableId window) {
         });
     }
     AppView_PaintBottomStrip(window, labels, BottomLabelPlacement::Fixed, tags);
+    if (tags.empty()) return DestroyDeltaBox(DeltaBox::Bottom);
+    const std::uint32_t n = Dlog_PublishedCount();
+    const std::uint32_t first = CursorSample(0), second = CursorSample(1);
+    if (first >= n || second >= n) return ShowBottomDelta("?", true);
+    const std::uint32_t a = Dlog_Record().samples.times[first], b = Dlog_Record().samples.times[second];
+    ShowBottomDelta(Dlog_MsClockText(a > b ? a - b : b - a), true);
 }
 
 void Dlog_DrawXyLeftAxis(DrawableId window) { DrawXyValueAxis(window, 0); }
@@ -191,6 +344,15 @@ void Dlog_DrawXyBottomAxis(DrawableId window) {
         labels[static_cast<std::size_t>(n)] = AppView_AxisLabel(value, n == BottomLabelCount - 1 ? UnitOf(item) : "");
     }
     AppView_PaintBottomStrip(window, labels, BottomLabelPlacement::Centred, XyTags(item, true));
+    if (TagsShown(View::DataLogXyFull)) {
+        ShowBottomDelta(ValueDelta(item, XySample), false);
+    } else {
+        DestroyDeltaBox(DeltaBox::Bottom);
+    }
+}
+
+void Dlog_DestroyDeltaBoxes() {
+    for (const DeltaBox box : {DeltaBox::Left, DeltaBox::Right, DeltaBox::Bottom}) DestroyDeltaBox(box);
 }
 
 void Dlog_RegisterAxisPainters() { AppView_RegisterAxisPainter(AppView_IsDataLogView, PaintDataLogStrip); }

@@ -336,6 +336,12 @@ std::string Dlog_GateWidthText() {
     return text.data();
 }
 
-void AppView_HideOverlayWindows() { Dlog_HideGatingPanel(); }
+void AppView_HideOverlayWindows() {
+    Dlog_HideGatingPanel();
+    Dlog_DestroyDeltaBoxes();
+}
 
-void AppView_DestroyWindows() { Dlog_DestroyGatingPanel(); }
+void AppView_DestroyWindows() {
+    Dlog_DestroyGatingPanel();
+    Dlog_DestroyDeltaBoxes();
+}
