@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/text.h"
 #include "system/instrument.h"
@@ -98,6 +99,29 @@ TEST(TimedSaving, SavesPicturesIntoANewFolderAndStopsByItself) {
     scpi.set("DATALOG:STATe ON");
     EXPECT_EQ(scpi.errorOf("DATALOG:STATe OFF"), 0);
     EXPECT_EQ(scpi.query("DATALOG:STATe?"), "OFF");
+}
+
+// The saves of a run show neither their progress nor where each file went, so that the pictures it keeps are of the
+// screen alone; once the run is over a save says so again.
+TEST(TimedSaving, ARunSavesQuietly) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    const fs::path disk = scope.path("/home/dso/Disk");
+    scpi.set("DATALOG:SAVe IMAGe");
+    scpi.set("DATALOG:INTerval 2");
+    scpi.set("DATALOG:DURation 6");
+    scope.texts();
+    scpi.set("DATALOG:STATe ON");
+    std::vector<std::string> drawn;
+    ASSERT_TRUE(Eventually([&] {
+        for (std::string& text : scope.texts()) drawn.push_back(std::move(text));
+        return scpi.query("DATALOG:STATe?") == "OFF";
+    }));
+    EXPECT_GE(FilesIn(disk / "LOG0001", ".PNG"), 2);
+    for (const std::string& text : drawn) EXPECT_EQ(text.find("saved to"), std::string::npos) << text;
+
+    scope.press("saverecall bmenu1 rmenu4 rmenu4");  // Save, and OK on the keypad
+    EXPECT_TRUE(scope.shows("Image saved to"));
 }
 
 // The interval's editor of the menu keeps half seconds: a second press of its key gives the knob the milliseconds.
@@ -524,6 +548,14 @@ TEST(DataLog, KeepsTheRecordAsAFileExportsItAndRecallsOnlyASoundFile) {
     scope.texts();
     scope.press("select");
     EXPECT_TRUE(scope.shows("Recall datalog success."));
+
+    // With the cursors on, a change of view kind sorts the recalled record for the new view's cursors behind a box.
+    scope.press("bmenu1");
+    SwitchByList(scope, "rmenu1", true);
+    scope.press("bmenu4");
+    scope.texts();
+    scope.press("rmenu2");
+    EXPECT_TRUE(scope.shows("Please wait"));
 }
 
 // The value-axis label that carries the unit: the top one. The trend's highest and lowest values, drawn after
@@ -606,6 +638,20 @@ TEST(DataLog, ZoomsToTheLimitLinesAndReadsTheSampleUnderACursor) {
         return false;
     })) << clock.data()
         << " " << value;
+
+    // The value strip tags both cursors, the one the knob moves in bright green, and a grey box under the plot tells
+    // how far apart their times are.
+    const auto shownAround = [&](Rgb colour, int left, int right, int top, int bottom) {
+        const Picture picture = scope.screenshot();
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (picture.at(x, y) == colour) return true;
+        return false;
+    };
+    EXPECT_TRUE(Eventually([&] { return shownAround(Rgb{0, 255, 0}, 5, 18, 20, 340); }));
+    EXPECT_TRUE(Eventually([&] {
+        return shownAround(Rgb{90, 89, 90}, 25, 775, 316, 326);
+    }));  // 88, 88, 88 on the screen
 }
 
 // Closing the menus over the limit window, and a menu of the scope after it, leave the log; the APP key brings back

@@ -13,6 +13,7 @@
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/save_file.h"
+#include "scope/storage/save_messages.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_capture.h"
 #include "scope/ui/menu.h"
@@ -274,10 +275,9 @@ bool Save_AllWaveforms() {
         const SaveBusyScope busy;
         const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
         if (csv) {
-            Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
-            Msg_BeginProgress(Message::AllWaveformsSavedToFile);
+            Save_BeginProgress(Message::AllWaveformsSavedToFile, FmCurrentFolder.shownPathOf(name));
             saved = WriteAllCsv(columns, type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail, name);
-            Msg_CloseBox();
+            Save_EndProgress();
         } else {
             saved = WriteLsfSet(columns, name);
         }
@@ -287,7 +287,7 @@ bool Save_AllWaveforms() {
         return false;
     }
     Menu_RequestSideItemRedraw(3);
-    Msg_Show(Message::AllWaveformsSaved, FmCurrentFolder.shownPathOf(name));
+    Save_ShowSaved(Message::AllWaveformsSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFolderNames();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/storage/code_files.h"
 #include "scope/storage/files/drives.h"
+#include "scope/storage/save_messages.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/screen_image.h"
 #include "scope/storage/setup_files.h"
@@ -14,12 +15,13 @@
 namespace {
 
 // What a waveform save of a long record says first: a reference, a slot and an LSF file hold 1M points at most.
+// The "Please wait" box stays off the screens that timed saving keeps.
 void AnnounceWaveformSave() {
     const bool toCsvFile = SaveRecallSettings.saveWaveformTo == StoragePlace::File &&
                            SaveRecallSettings.waveformFileType != WaveformFileType::Lsf;
     if (Acquire.recordLength > RecordLength::Points1M && !toCsvFile) {
         Msg_ShowNow(Message::Only1MRecord);
-    } else if (!toCsvFile) {
+    } else if (!toCsvFile && !DlogRunning) {
         Msg_ShowNow(Message::PleaseWait);
     }
 }

@@ -13,6 +13,7 @@
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/save_file.h"
+#include "scope/storage/save_messages.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
@@ -170,7 +171,7 @@ bool Save_ImageFile() {
         if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
         return false;
     }
-    Msg_Show(Message::ImageSaved, FmCurrentFolder.shownPathOf(name));
+    Save_ShowSaved(Message::ImageSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFileName(kind);
     return true;
 }

@@ -23,6 +23,7 @@
 #include "scope/storage/reference/ref_display.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/storage/save_file.h"
+#include "scope/storage/save_messages.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_capture.h"
 #include "scope/storage/waveform_files.h"
@@ -152,7 +153,7 @@ bool Save_ToReference(SaveSource source) {
         }
     }
     SaveRecallSettings.refSaved[index] = 1;
-    Msg_Show(Message::WaveformSaved, Format("REF%c", '1' + target));
+    Save_ShowSaved(Message::WaveformSaved, Format("REF%c", '1' + target));
     return true;
 }
 
@@ -169,7 +170,7 @@ bool Save_ToWaveSlot(SaveSource source) {
         return false;
     }
     SaveRecallSettings.waveformSlotSaved[static_cast<std::size_t>(slot)] = 1;
-    Msg_Show(Message::WaveformSaved, Format("Wave%d", slot + 1));
+    Save_ShowSaved(Message::WaveformSaved, Format("Wave%d", slot + 1));
     return true;
 }
 
@@ -231,8 +232,8 @@ bool Save_DigitalCsv(SaveSource source) {
     bool written = false;
     {
         SaveBusyScope busy;
-        Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
-        Msg_BeginProgress(longRecord ? Message::LongWaveformSaved : Message::WaveformSavedToFile);
+        Save_BeginProgress(longRecord ? Message::LongWaveformSaved : Message::WaveformSavedToFile,
+                           FmCurrentFolder.shownPathOf(name));
         const auto write = [&] {
             SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
             const auto append = [&save](std::string_view text, int permille) {
@@ -248,14 +249,15 @@ bool Save_DigitalCsv(SaveSource source) {
         };
         // The 10M record is read from capture memory, which the acquisition must leave alone meanwhile.
         written = longRecord ? Save_WithRecordHeld(0, true, write) : write();
-        Msg_CloseBox();
+        Save_EndProgress();
     }
     if (!written) {
         ShowFailure();
         return false;
     }
     Menu_RequestSideItemRedraw(3);
-    Msg_Show(longRecord ? Message::LongWaveformSavedDone : Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
+    Save_ShowSaved(longRecord ? Message::LongWaveformSavedDone : Message::WaveformSaved,
+                   FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFileName(SaveName::Csv);
     return true;
 }
@@ -269,17 +271,16 @@ bool Save_LongMemoryCsv(SaveSource source) {
     bool written = false;
     {
         SaveBusyScope busy;
-        Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
-        Msg_BeginProgress(Message::LongWaveformSaved);
+        Save_BeginProgress(Message::LongWaveformSaved, FmCurrentFolder.shownPathOf(name));
         written = WriteLongRecordFile(source, form, name);
-        Msg_CloseBox();
+        Save_EndProgress();
     }
     if (!written) {
         ShowFailure();
         return false;
     }
     Menu_RequestSideItemRedraw(3);
-    Msg_Show(Message::LongWaveformSavedDone, FmCurrentFolder.shownPathOf(name));
+    Save_ShowSaved(Message::LongWaveformSavedDone, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFileName(SaveName::Csv);
     Fm_RecallName(FileKind::Csv) = name;
     return true;
@@ -295,11 +296,10 @@ bool Save_SourceToFile(SaveSource source) {
     {
         SaveBusyScope busy;
         if (csv) {
-            Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
-            Msg_BeginProgress(Message::WaveformSavedToFile);
+            Save_BeginProgress(Message::WaveformSavedToFile, FmCurrentFolder.shownPathOf(name));
             written = WriteCsvFile(RecordOf(source), ExtrasOfSource(source),
                                    type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail, name);
-            Msg_CloseBox();
+            Save_EndProgress();
         } else {
             written = WriteLsf(RecordOf(source), ExtrasOfSource(source), name, SaveDestination::SaveFolder);
         }
@@ -309,7 +309,7 @@ bool Save_SourceToFile(SaveSource source) {
         return false;
     }
     Menu_RequestSideItemRedraw(3);
-    Msg_Show(Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
+    Save_ShowSaved(Message::WaveformSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFileName(csv ? SaveName::Csv : SaveName::Lsf);
     Fm_RecallName(csv ? FileKind::Csv : FileKind::Lsf) = name;
     return true;

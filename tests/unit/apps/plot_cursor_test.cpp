@@ -48,4 +48,29 @@ TEST(PlotCursor, LocateCutsToThePlotAndStaysInTheArrays) {
     EXPECT_EQ(AppView_LocateSample(x, y, 2, 319).x, 319);
 }
 
+TEST(PlotCursor, AStepMovesTheSelectedCursorWithinTheVisibleSamples) {
+    const std::vector<float> x{-200, -100, 0, 100, 200, 300, 400, 500, 600, 700, 800, 900};
+    const PlotSpan visible{2, 9};
+    bool reanchor = false;
+    PlotCursors cursors;
+    cursors.sample = {8, 4};
+    EXPECT_TRUE(AppView_StepPlotCursor(cursors, 3, visible, reanchor, x));  // five samples down
+    EXPECT_EQ(cursors.sample[0], 3);
+    EXPECT_TRUE(AppView_StepPlotCursor(cursors, 1, visible, reanchor, x));  // one more reaches the first, ...
+    EXPECT_EQ(cursors.sample[0], 2);
+    EXPECT_FALSE(AppView_StepPlotCursor(cursors, 1, visible, reanchor, x));  // ... past which it does not go
+    EXPECT_EQ(cursors.sample[0], 2);
+    EXPECT_EQ(cursors.sample[1], 4);
+
+    // The other cursor, brought back from beyond the plot to its old column first.
+    cursors.selected = 2;
+    cursors.sample[1] = 11;
+    cursors.x[1] = 450;
+    reanchor = true;
+    EXPECT_TRUE(AppView_StepPlotCursor(cursors, -1, visible, reanchor, x));
+    EXPECT_FALSE(reanchor);
+    EXPECT_EQ(cursors.sample[1], 7);  // 400 is the last column at or left of 450, then one up
+    EXPECT_EQ(cursors.sample[0], 2);
+}
+
 }  // namespace

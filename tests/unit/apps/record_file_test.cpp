@@ -7,6 +7,7 @@
 
 #include "scope/apps/dlog/dlog_csv.h"
 #include "scope/apps/dlog/item_names.h"
+#include "scope/storage/waveform_keys.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ struct RecordFixture : ::testing::Test {
     void SetUp() override {
         AppView_ResetLog(*log);
         file.header.appName = DlogAppName;
-        file.header.formatTag = DlogFormatTag;
+        file.header.formatTag = WaveformFormatTag;
         file.header.firmware = "V2.06";
         file.header.start = {.second = 9, .minute = 7, .hour = 14, .day = 5, .month = 2, .year = 124};
         file.header.stop = file.header.start;
@@ -173,21 +174,26 @@ TEST(CsvNames, ValuesPrintTheFloatsOwnDigitsAndTheNameFollowsTheRecord) {
 }
 
 TEST(ItemNames, MeasurementsNameTheirSourcesAndTheirMeasurement) {
+    // The name in lists and files, and the side key's text: the pictures of the analog sources above the name.
     struct Case {
         DlogMeasDescriptor measure;
         const char* name;
+        const char* keyText;
     };
     const Case cases[]{
-        {{.item = 0, .group = 2, .source = 0, .secondSource = 25}, "CH1 Frequency"},
-        {{.item = 0, .group = 3, .source = 0, .secondSource = 1}, "CH1\\CH2 FRR"},
-        {{.item = 8, .group = 3, .source = 8, .secondSource = 2}, "MATH\\CH3 Phase"},
-        {{.item = 13, .group = 1, .source = 5, .secondSource = 0}, "REF2 FOVShoot"},
-        {{.item = 3, .group = 2, .source = 12, .secondSource = 0}, "D3 -Width"},  // rise and fall time skipped
-        {{.item = 3, .group = 2, .source = 0, .secondSource = 0}, "CH1 FallTime"},
-        {{.item = 2, .group = 2, .source = 12, .secondSource = 0}, "D3 +Width"},
-        {{.item = 0, .group = 0, .source = 1, .secondSource = 0}, "CH2 "},  // no family: no name
+        {{.item = 0, .group = 2, .source = 0, .secondSource = 25}, "CH1 Frequency", "{ch1}\nFrequency"},
+        {{.item = 0, .group = 3, .source = 0, .secondSource = 1}, "CH1\\CH2 FRR", "{ch1}{ch2}\nFRR"},
+        {{.item = 8, .group = 3, .source = 8, .secondSource = 2}, "MATH\\CH3 Phase", "{math}{ch3}\nPhase"},
+        {{.item = 13, .group = 1, .source = 5, .secondSource = 0}, "REF2 FOVShoot", "{ref2}\nFOVShoot"},
+        {{.item = 3, .group = 2, .source = 12, .secondSource = 0}, "D3 -Width", "\n-Width"},  // no rise and fall time
+        {{.item = 3, .group = 2, .source = 0, .secondSource = 0}, "CH1 FallTime", "{ch1}\nFallTime"},
+        {{.item = 2, .group = 2, .source = 12, .secondSource = 0}, "D3 +Width", "\n+Width"},
+        {{.item = 0, .group = 0, .source = 1, .secondSource = 0}, "CH2 ", "{ch2}\n"},  // no family: no name
     };
-    for (const Case& c : cases) EXPECT_EQ(Dlog_MeasDescriptorName(c.measure), c.name);
+    for (const Case& c : cases) {
+        EXPECT_EQ(Dlog_MeasDescriptorName(c.measure), c.name);
+        EXPECT_EQ(Dlog_MeasurementKeyText(c.measure), c.keyText);
+    }
     EXPECT_EQ(Dlog_ShortSourceName(10), "DMM");
     EXPECT_EQ(Dlog_ShortSourceName(5), "Exp1");
 }

@@ -14,6 +14,7 @@
 #include "scope/apps/dlog_settings.h"
 #include "scope/core/reapply.h"
 #include "scope/display/display_hardware.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/storage/save_file.h"
 #include "scope/storage/save_settings.h"
@@ -94,11 +95,11 @@ std::optional<SetupImage> ReadImage(const std::string& path) {
 
 // --- the picture ---
 
-constexpr GrColour PictureBackground = 0xFFE8FFFF;
-constexpr GrColour PictureFill = 0xFF202020;
-constexpr GrColour Ch1Colour = 0xFF00CFFF;
-constexpr GrColour Ch2Colour = 0xFFFFFF00;
-constexpr GrColour Ink = 0xFFC8C8C8;
+constexpr GrColour PictureBackground = SeeThroughColour;
+constexpr GrColour PictureFill = Rgb(32, 32, 32);
+constexpr GrColour Ch1Colour = Colour::Channel1;
+constexpr GrColour Ch2Colour = Colour::Channel2;
+constexpr GrColour Ink = Rgb(200, 200, 200);
 constexpr int PictureX = 100, PictureWidth = 400;
 constexpr GrBox ShortPicture{PictureX, 115, PictureWidth, 240};  // of setup 0
 constexpr GrBox TallPicture{PictureX, 110, PictureWidth, 300};
@@ -267,7 +268,7 @@ void Dlog_DrawSetupPicture() {
     const DrawableId w = PictureWindow;
     Gui_DrawBevelBox(w, PictureFill, 0, 0, box.width, box.height);
     const BuiltInTask& task = Tasks[static_cast<std::size_t>(setup)];
-    Label(w, 0xFFFFFFFF, box.width / 2, box.height - 12, Translate(task.title));
+    Label(w, Colour::White, box.width / 2, box.height - 12, Translate(task.title));
     DrawCircuit(w, setup);
     const auto& marks = ProbeMarks[static_cast<std::size_t>(setup)];
     for (int probe = 0; probe < 2; ++probe) {

@@ -21,6 +21,8 @@ void Dlog_DrawTrendTimeAxis(DrawableId window);
 void Dlog_DrawXyLeftAxis(DrawableId window);
 void Dlog_DrawXyRightAxis(DrawableId window);
 void Dlog_DrawXyBottomAxis(DrawableId window);
+// The boxes beside the strips that tell how far apart the two plot cursors are; the painters make them again.
+void Dlog_DestroyDeltaBoxes();
 
 // Hands the engine the painters of the data log's views.
 void Dlog_RegisterAxisPainters();

@@ -76,10 +76,15 @@ SideMenuDef FormulaMenu(SideMenu id, const char* title, int row) {
 
 ExprVariable& VariableOf(int row) { return DlogExpressions.variables[static_cast<std::size_t>(row)]; }
 
-// "+01.2345": sign, two digits, the point and four digits.
+// "+01.2345": sign, two digits, the point and four digits; a negative zero has a third digit instead of its sign.
 std::string MantissaText(const ExprVariable& v) {
     std::array<char, 16> text{};
-    std::snprintf(text.data(), text.size(), "%c%07.4f", v.negative ? '-' : '+', std::fabs(v.mantissa));
+    const float magnitude = std::fabs(v.mantissa);
+    if (v.negative && magnitude == 0) {
+        std::snprintf(text.data(), text.size(), "%08.4f", magnitude);
+    } else {
+        std::snprintf(text.data(), text.size(), "%c%07.4f", v.negative ? '-' : '+', magnitude);
+    }
     return text.data();
 }
 
@@ -100,7 +105,7 @@ SideMenuDef ValueMenu(SideMenu id, const char* title, int row) {
                  .value = [row] { return MantissaText(VariableOf(row)); },
                  .knob = [row](int count) { Expr_StepNumberField(VariableOf(row), false, count); }},
                 {.label = N_("Exponent"),
-                 .value = [row] { return "E" + std::to_string(VariableOf(row).exponent); },
+                 .value = [row] { return std::to_string(VariableOf(row).exponent); },
                  .knob = [row](int count) { Expr_StepNumberField(VariableOf(row), true, count); }},
                 {.label = N_("Back"), .opens = SideMenu::DataLogExpressions},
             }}};

@@ -22,8 +22,10 @@
 #include "scope/apps/dlog/gating.h"
 #include "scope/apps/dlog/histogram_view.h"
 #include "scope/apps/dlog/item_names.h"
+#include "scope/apps/dlog/item_tags.h"
 #include "scope/apps/dlog/limit_window.h"
 #include "scope/apps/dlog/plot_items.h"
+#include "scope/apps/dlog/prepared_views.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog/stats_table.h"
 #include "scope/apps/dlog_settings.h"
@@ -37,6 +39,7 @@
 #include "scope/measure/measure.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
+#include "scope/ui/gui.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -48,6 +51,7 @@
 namespace {
 
 constexpr int SampleModes = 3;
+constexpr std::uint8_t SigmaBands = 1;  // the histogram's display that marks the sigma bands
 constexpr std::array<const char*, SampleModes> SampleModeNames{N_("Timestamp"), N_("Trigger'd"), N_("User Select")};
 constexpr std::int16_t SelectIntervalMs = 50;  // "User Select" samples down to this
 constexpr int MsStep = 50;                     // the editors' milliseconds
@@ -117,19 +121,35 @@ std::string Printf(const char* format, double value) {
 
 // --- items and their lists ---
 
+DlogSet WhichSet(const DlogItemSet& set) { return &set == &Record() ? DlogSet::Record : DlogSet::Live; }
+
 std::string SourceName(const DlogItemSet& set, int item) {
     const int source = set.source[static_cast<std::size_t>(item)] % DlogSourceCount;
     if (source >= DlogFirstMeasurementSource) {
-        const DlogSet which = &set == &Record() ? DlogSet::Record : DlogSet::Live;
-        if (std::string name = Dlog_MeasurementItemName(item, which); !name.empty()) return name;
+        if (std::string name = Dlog_MeasurementItemName(item, WhichSet(set)); !name.empty()) return name;
     }
     return std::string(Dlog_ShortSourceName(source).empty() ? "Meas_" + std::to_string(source - 10)
                                                             : Dlog_ShortSourceName(source));
 }
 
+bool IsMeasurementItem(const DlogItemSet& set, int item) {
+    return set.source[static_cast<std::size_t>(item)] % DlogSourceCount >= DlogFirstMeasurementSource;
+}
+
+// The source key of the item setup: a measurement item shows its sources' pictures above the measurement's name.
+std::string SourceKeyText(const DlogItemSet& set, int item) {
+    if (IsMeasurementItem(set, item)) {
+        if (const auto measure = Dlog_MeasurementItemDescriptor(item, WhichSet(set))) {
+            return Dlog_MeasurementKeyText(*measure);
+        }
+    }
+    return SourceName(set, item);
+}
+
 enum class RowMark { Enabled, Statistics, XyRole, None };
 
-// "Item_0  CH1" with what the list marks: shown in the trend, with statistics, or the XY role.
+// "Item_0  CH1" with what the list marks: shown in the trend, with statistics, or the XY role. A measurement item's
+// source is its tag, which DrawItemRow paints in the second column.
 std::string ItemRow(const DlogItemSet& set, int item, RowMark mark) {
     const auto i = static_cast<std::size_t>(item);
     std::string prefix;
@@ -137,14 +157,33 @@ std::string ItemRow(const DlogItemSet& set, int item, RowMark mark) {
     if (mark == RowMark::Statistics && set.statsEnabled[i] == 1) prefix = "{check} ";
     if (mark == RowMark::XyRole && set.xyRole[i] >= RoleX1 && set.xyRole[i] <= RoleY2)
         prefix = std::string(XyRoleLabels[set.xyRole[i] - 1u]) + " ";
-    return prefix + "Item_" + std::to_string(item) + "\t" + SourceName(set, item);
+    const bool tagged = IsMeasurementItem(set, item) && Dlog_MeasurementItemDescriptor(item, WhichSet(set));
+    return prefix + "Item_" + std::to_string(item) + "\t" + (tagged ? std::string{} : SourceName(set, item));
+}
+
+// Places in an item row, from its left: the measurement tag and the square in the item's colour.
+constexpr int RowTagX = 73;
+constexpr int RowTagTop = 3;
+constexpr int RowSquareX = 188;
+constexpr int RowSquareTop = 5;
+constexpr int RowSquareSize = 10;
+constexpr int ItemListWidth = RowSquareX + RowSquareSize + 8;
+
+void DrawItemRow(const DlogItemSet& set, const MenuCanvas& row, int item) {
+    const auto i = static_cast<std::size_t>(item);
+    if (IsMeasurementItem(set, item))
+        Dlog_DrawItemSourceTag(row.drawable, item, row.x + RowTagX, row.y + RowTagTop, WhichSet(set));
+    const GrColour colour = DlogItemColours[set.colour[i] % DlogItemColours.size()];
+    Gui_FillBox(row.drawable, colour, {row.x + RowSquareX, row.y + RowSquareTop, RowSquareSize, RowSquareSize});
 }
 
 MenuList ItemList(DlogItemSet& set, std::uint8_t DlogItemSet::*position, RowMark mark) {
     return {.count = [&set] { return static_cast<int>(set.itemCount); },
             .index = [&set, position] { return static_cast<int>(set.*position); },
             .text = [&set, mark](int row) { return ItemRow(set, row, mark); },
-            .choose = [&set, position](int row) { set.*position = static_cast<std::uint8_t>(row); }};
+            .choose = [&set, position](int row) { set.*position = static_cast<std::uint8_t>(row); },
+            .draw = [&set](const MenuCanvas& row, int item) { DrawItemRow(set, row, item); },
+            .width = ItemListWidth};
 }
 
 MenuList TextList(std::span<const char* const> rows, std::function<int()> index, std::function<void(int)> choose) {
@@ -191,13 +230,22 @@ void ToggleStatisticsItem(DlogItemSet& set) {
     Menu_RequestSideItemRedraw(3);
     Menu_RequestListRedraw();
     if (&set != &Record() || (item == set.histItem && count == Dlog_CountStatisticsItems(set))) return;
+    if (set.histDisplay == SigmaBands || DlogSettings.cursors.on) {
+        Dlog_PrepareHistogramWithProgress();
+    } else {
+        DlogPrepared.histogram = false;
+    }
     AppPanelPaintFlags.raise(AppPanel::DlogStats);
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
 }
 
+// The keys of the XY axes menus: the X item, and the Y items.
+constexpr int XAxisKey = 1;
+constexpr int YAxisKey = 2;
+
 // At most one X item; the Y roles cycle y1, y2, none.
 void ToggleXyRole(DlogItemSet& set, int key) {
-    if (key == 1) {
+    if (key == XAxisKey) {
         const int item = set.xyListPos % DlogItemCount;
         const bool becomesX = set.xyRole[static_cast<std::size_t>(item)] != RoleX1;
         set.xyRole[static_cast<std::size_t>(item)] = becomesX ? RoleX1 : NoRole;
@@ -212,6 +260,11 @@ void ToggleXyRole(DlogItemSet& set, int key) {
     Menu_RequestListRedraw();
     set.xyPair = set.xyPairCount == 1 && !Dlog_HasY1Item(set) ? 1 : 0;
     if (&set != &Record()) return;
+    if (Dlog_XyRolesValid(set) && DlogSettings.cursors.on) {
+        Dlog_PrepareXyWithProgress();
+    } else {
+        DlogPrepared.xy = false;
+    }
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot | OverlayRefresh::AppLayer0 | OverlayRefresh::AppLayer1);
     AppView_RequestPanelRedraws();
 }
@@ -232,8 +285,8 @@ MenuKey StatisticsItemsKey(DlogItemSet& set, Dynamic<bool> greyed = {}) {
 }
 
 MenuKey XyRoleKey(DlogItemSet& set, int key) {
-    return {.label = key == 1 ? N_("Define\nX axis") : N_("Define\nY axis"),
-            .list = ItemList(set, key == 1 ? &DlogItemSet::xyListPos : &DlogItemSet::xyRolePos, RowMark::XyRole),
+    return {.label = key == XAxisKey ? N_("Define\nX axis") : N_("Define\nY axis"),
+            .list = ItemList(set, key == XAxisKey ? &DlogItemSet::xyListPos : &DlogItemSet::xyRolePos, RowMark::XyRole),
             .select = [&set, key] { ToggleXyRole(set, key); }};
 }
 
@@ -281,14 +334,17 @@ void StepField(Field& field, int step, int last) {
     field = static_cast<Field>(std::clamp(static_cast<int>(field) - step, 0, last));
 }
 
-// An editor's key 1 holds hours and minutes, key 2 seconds and milliseconds.
+// An editor's keys: one holds hours and minutes, the other seconds and milliseconds.
+constexpr int HoursKey = 1;
+constexpr int SecondsKey = 2;
+
 void StepClockField(std::int16_t& hours, std::uint8_t& minutes, std::uint8_t& seconds, std::int16_t& millis, int key,
                     bool second, int count) {
     const int step = Key_CurveStep(KnobCurve::Position650, count);
-    if (key == 1 && !second) StepField(hours, step, LastHour);
-    if (key == 1 && second) StepField(minutes, step, LastMinute);
-    if (key == 2 && !second) StepField(seconds, step, LastMinute);
-    if (key == 2 && second) StepField(millis, Key_LimitCount(step) * MsStep, LastMillis);
+    if (key == HoursKey && !second) StepField(hours, step, LastHour);
+    if (key == HoursKey && second) StepField(minutes, step, LastMinute);
+    if (key == SecondsKey && !second) StepField(seconds, step, LastMinute);
+    if (key == SecondsKey && second) StepField(millis, Key_LimitCount(step) * MsStep, LastMillis);
 }
 
 void StepInterval(int key, bool second, int count) {
@@ -319,8 +375,8 @@ SideMenuDef ClockEditor(SideMenu id, const char* title, bool interval) {
         };
     };
     const Dynamic<bool> infinite = [interval] { return !interval && DlogSettings.durationInfinite == 1; };
-    MenuKey hours = PairKnobKey(N_("Hour\nMinute"), hm, 1, false, field(0), field(1), step(1));
-    MenuKey seconds = PairKnobKey(N_("Second\nms"), sms, 2, false, field(2), field(3), step(2));
+    MenuKey hours = PairKnobKey(N_("Hour\nMinute"), hm, HoursKey, false, field(0), field(1), step(HoursKey));
+    MenuKey seconds = PairKnobKey(N_("Second\nms"), sms, SecondsKey, false, field(2), field(3), step(SecondsKey));
     hours.greyed = infinite;
     seconds.greyed = infinite;
     return {.id = id,
@@ -506,8 +562,14 @@ MenuList ShownItemList(std::uint8_t DlogItemSet::*position, int (*count)(const D
 
 void ChooseHistogramItem(int row) {
     DlogItemSet& set = Record();
+    if (set.histItemPos == row) return;
     set.histItemPos = static_cast<std::uint8_t>(row);
     set.histItem = static_cast<std::uint8_t>(Dlog_StatisticsItemAt(row + 1, set));
+    if (set.histDisplay == SigmaBands || DlogSettings.cursors.on) {
+        Dlog_PrepareHistogramWithProgress();
+    } else {
+        DlogPrepared.histogram = false;
+    }
     if (DlogSettings.cursors.on) {
         const auto valid = static_cast<std::int32_t>(Dlog_Record().run.validCount[set.histItem % DlogItemCount]);
         DlogSettings.gateIndex = std::clamp(DlogSettings.gateIndex, 0, std::max(0, valid - 1));
@@ -521,12 +583,18 @@ void ChooseHistogramItem(int row) {
 void ChooseHistogramDisplay(int row) {
     if (Record().histDisplay == row) return;
     Record().histDisplay = static_cast<std::uint8_t>(row);
+    if (row == SigmaBands && !DlogPrepared.histogram) Dlog_PrepareHistogramWithProgress();
     RedrawHistogram();
 }
 
 void ChooseXyPair(int row) {
     if (Record().xyPair == row) return;
     Record().xyPair = static_cast<std::uint8_t>(row);
+    if (DlogSettings.cursors.on) {
+        Dlog_PrepareXyWithProgress();
+    } else {
+        DlogPrepared.xy = false;
+    }
     OverlayRefreshBits.raise(OverlayRefresh::AppLayer0 | OverlayRefresh::AppLayer1 | OverlayRefresh::AppPlot);
     AppView_PlotCursorStep(0);
 }
@@ -549,6 +617,7 @@ void ChooseViewKind(int kind) {
     Dlog_DestroyGatingPanel();
     Dlog_DestroyHistLiveValue();
     ShowCurrentView();
+    if (DlogSettings.cursors.on) Dlog_PrepareFullScreenView();
 }
 
 void ToggleStatistics() {
@@ -717,8 +786,10 @@ void RegisterSetupMenus() {
                               // Items are picked only while the record is kept as a file.
                               if (DlogSettings.saveMode == 2) Live().currentItem = static_cast<std::uint8_t>(row);
                               Menu_RequestSideItemRedraw(2);
-                          }}},
-            {.label = N_("Source"), .value = [] { return SourceName(Live(), Current()); }, .knob = StepSource},
+                          },
+                      .draw = [](const MenuCanvas& row, int item) { DrawItemRow(Live(), row, item); },
+                      .width = ItemListWidth}},
+            {.label = N_("Source"), .value = [] { return SourceKeyText(Live(), Current()); }, .knob = StepSource},
             {.label = N_("Expression\nSetup"), .opens = SideMenu::DataLogExpressions},
             {.label = N_("Items"), .value = [] { return std::to_string(Live().itemCount); }, .knob = StepItemCount},
             {.label = N_("Back"), .opens = SideMenu::DataLogRecordSetup},
@@ -745,7 +816,7 @@ void RegisterSetupMenus() {
         SideMenuDef{.id = SideMenu::DataLogTrendSetup, .title = N_("Trend Setup"), .keys = {{TrendItemsKey(Live())}}});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogXySetup,
                               .title = N_("XY Setup"),
-                              .keys = {{XyRoleKey(Live(), 1), XyRoleKey(Live(), 2)}}});
+                              .keys = {{XyRoleKey(Live(), XAxisKey), XyRoleKey(Live(), YAxisKey)}}});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogHistSetup,
                               .title = N_("Hist Setup"),
                               .keys = {{
@@ -907,8 +978,8 @@ void RegisterViewMenus() {
         }}});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogXyAxes,
                               .title = N_("XY Axes"),
-                              .keys = {{XyRoleKey(Record(), 1),
-                                        XyRoleKey(Record(), 2),
+                              .keys = {{XyRoleKey(Record(), XAxisKey),
+                                        XyRoleKey(Record(), YAxisKey),
                                         {},
                                         {},
                                         {.label = N_("Back"), .opens = SideMenu::DataLogXyAdjust}}}});
@@ -952,6 +1023,7 @@ void RegisterRecordMenus() {
                                                          if (DlogSettings.cursors.on == row) return;
                                                          DlogSettings.cursors.on = static_cast<std::uint8_t>(row);
                                                          OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+                                                         if (row != 0) Dlog_PrepareFullScreenView();
                                                      })},
                                   {.label = N_("Select"),
                                    .choices = N_("1|2"),

@@ -17,7 +17,11 @@
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/view_kinds.h"
 #include "scope/core/view_code.h"
+#include "scope/display/glyph.h"
+#include "scope/display/glyphs.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
+#include "scope/ui/badges.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
@@ -27,14 +31,13 @@
 
 namespace {
 
-constexpr GrColour PopupFill = 0xFF424242;
-constexpr GrColour TitleBlue = 0xFF0041FF;
-constexpr GrColour White = 0xFFFFFFFF;
-constexpr GrColour StripBackground = 0xFF211616;
-constexpr GrColour RunMarkDim = 0xFF000080;
-constexpr GrColour RunMarkBright = 0xFF0000FF;
-constexpr GrColour Y1Colour = 0xFFFF680D;
-constexpr GrColour Y2Colour = 0xFF241CED;
+constexpr GrColour PopupFill = Colour::DarkGrey;
+constexpr GrColour TitleColour = Rgb(255, 65, 0);
+constexpr GrColour StripBackground = Colour::ScreenBackground;
+constexpr GrColour RunMarkDim = Rgb(128, 0, 0);
+constexpr GrColour RunMarkBright = Colour::Red;
+constexpr GrColour Y1Colour = Rgb(13, 104, 255);
+constexpr GrColour Y2Colour = Rgb(237, 28, 36);
 constexpr GrBox PopupBox{125, 30, 450, 300};
 constexpr GrBox PointCountBox{24, 0, 180, 16};
 constexpr int PointCountCopied = 160;
@@ -137,19 +140,20 @@ std::string StatText(float value, bool invalid, int item) {
 void DrawStatsRows(int column, int valueX, int rowStep) {
     const DlogRunData& run = Dlog_Record().run;
     const bool any = DlogRecordOrigin != DlogOrigin::None && run.sampleCount != 0;
-    Text(ScratchPixmap, White, 5, 15, "Max:");
-    Text(ScratchPixmap, White, 5, 15 + rowStep, "Min:");
+    Text(ScratchPixmap, Colour::White, 5, 15, "Max:");
+    Text(ScratchPixmap, Colour::White, 5, 15 + rowStep, "Min:");
     const int shown = std::min(Dlog_CountLoggedItems(), MostShown);
     for (int k = 0; k < shown; ++k) {
         const int item = Dlog_LoggedItemAt(k + 1);
         const int x = column * k + valueX;
         if (any) {
-            Text(ScratchPixmap, White, x, 15, StatText(run.statMax[item], run.rangeMaxInvalid[item] != 0, item));
-            Text(ScratchPixmap, White, x, 15 + rowStep,
+            Text(ScratchPixmap, Colour::White, x, 15,
+                 StatText(run.statMax[item], run.rangeMaxInvalid[item] != 0, item));
+            Text(ScratchPixmap, Colour::White, x, 15 + rowStep,
                  StatText(run.statMin[item], run.rangeMinInvalid[item] != 0, item));
         } else {
-            Text(ScratchPixmap, White, x + 3, 15, "----");
-            Text(ScratchPixmap, White, x + 3, 15 + rowStep, "----");
+            Text(ScratchPixmap, Colour::White, x + 3, 15, "----");
+            Text(ScratchPixmap, Colour::White, x + 3, 15 + rowStep, "----");
         }
         GrSetGCForeground(Gui_GcDraw, DlogItemColours[static_cast<std::size_t>(item)]);
         Dlog_DrawDiamondMarker(ScratchPixmap, 50 + column * k, 10);
@@ -166,29 +170,29 @@ void FramedScratch(int width, int height) {
 void XyLegendRows(int top, int rowStep, bool wide) {
     const int x = Dlog_FindXItem(), y1 = Dlog_FindY1Item(), y2 = Dlog_FindY2Item();
     if (Record().xyPairCount < 2) {
-        Text(ScratchPixmap, White, 10, top, "x1:");
+        Text(ScratchPixmap, Colour::White, 10, top, "x1:");
         Text(ScratchPixmap, y1 >= 0 ? Y1Colour : Y2Colour, 10, top + rowStep, y1 >= 0 ? "y1:" : "y2:");
-        Text(ScratchPixmap, White, 40, top, NameOf(x));
-        Text(ScratchPixmap, White, 40, top + rowStep, NameOf(y1 >= 0 ? y1 : y2));
+        Text(ScratchPixmap, Colour::White, 40, top, NameOf(x));
+        Text(ScratchPixmap, Colour::White, 40, top + rowStep, NameOf(y1 >= 0 ? y1 : y2));
         return;
     }
     if (wide) {
         constexpr int SecondColumn = 150;
         for (int pair = 0; pair < 2; ++pair) {
             const int dx = SecondColumn * pair;
-            Text(ScratchPixmap, White, 10 + dx, top, "x1:");
+            Text(ScratchPixmap, Colour::White, 10 + dx, top, "x1:");
             Text(ScratchPixmap, pair == 0 ? Y1Colour : Y2Colour, 10 + dx, top + rowStep, pair == 0 ? "y1:" : "y2:");
-            Text(ScratchPixmap, White, 40 + dx, top, NameOf(x));
-            Text(ScratchPixmap, White, 40 + dx, top + rowStep, NameOf(pair == 0 ? y1 : y2));
+            Text(ScratchPixmap, Colour::White, 40 + dx, top, NameOf(x));
+            Text(ScratchPixmap, Colour::White, 40 + dx, top + rowStep, NameOf(pair == 0 ? y1 : y2));
         }
         return;
     }
     for (int pair = 0; pair < 2; ++pair) {
         const int dy = 2 * rowStep * pair;
         Text(ScratchPixmap, pair == 0 ? Y1Colour : Y2Colour, 10, top + dy, "x1:");
-        Text(ScratchPixmap, White, 10, top + dy + rowStep, pair == 0 ? "y1:" : "y2:");
-        Text(ScratchPixmap, White, 40, top + dy, NameOf(x));
-        Text(ScratchPixmap, White, 40, top + dy + rowStep, NameOf(pair == 0 ? y1 : y2));
+        Text(ScratchPixmap, Colour::White, 10, top + dy + rowStep, pair == 0 ? "y1:" : "y2:");
+        Text(ScratchPixmap, Colour::White, 40, top + dy, NameOf(x));
+        Text(ScratchPixmap, Colour::White, 40, top + dy + rowStep, NameOf(pair == 0 ? y1 : y2));
     }
 }
 
@@ -200,7 +204,7 @@ void Dlog_DrawLegendEntry(DrawableId drawable, int item, int x, int y) {
     GrSetGCForeground(Gui_GcDraw, DlogItemColours[static_cast<std::size_t>(item)]);
     Dlog_DrawDiamondMarker(drawable, x, y - 5);
     Dlog_DrawDiamondMarker(drawable, x + 12, y - 5);
-    Text(drawable, White, x + 25, y, NameOf(item));
+    Text(drawable, Colour::White, x + 25, y, NameOf(item));
 }
 
 void Dlog_DrawLegendRow(DrawableId drawable, int item, int row) {
@@ -258,33 +262,152 @@ void Dlog_DrawInfoPopup() {
     GrRaiseWindow(InfoWindow);
     const DrawableId w = InfoWindow;
     Gui_DrawBevelBox(w, PopupFill, 0, 0, PopupBox.width, PopupBox.height);
-    GrSetGCForeground(Gui_GcDraw, TitleBlue);
+    GrSetGCForeground(Gui_GcDraw, TitleColour);
     Gui_DrawText(w, Gui_GcDraw, PopupBox.width / 2, 30, Translate(N_("Data Logging Info")), TextMode::Centred);
     const DlogRecordInfoRecord& info = DlogRecordInfo;
     const DlogTimeBlock& t = info.timing;
-    Text(w, White, 30, 60, Labelled(N_("Start Time:"), info.startText));
-    Text(w, White, 30, 80, Labelled(N_("Stop Time:"), info.stopText));
-    Text(w, White, 30, 120, Printed("%s %u", Translate(N_("Total Points:")).c_str(), Dlog_Record().run.sampleCount));
-    Text(w, White, 30, 140,
+    Text(w, Colour::White, 30, 60, Labelled(N_("Start Time:"), info.startText));
+    Text(w, Colour::White, 30, 80, Labelled(N_("Stop Time:"), info.stopText));
+    Text(w, Colour::White, 30, 120,
+         Printed("%s %u", Translate(N_("Total Points:")).c_str(), Dlog_Record().run.sampleCount));
+    Text(w, Colour::White, 30, 140,
          Labelled(N_("Condition:"), Translate(ConditionNames[info.sampleMode % ConditionNames.size()])));
-    Text(w, White, 30, 160,
+    Text(w, Colour::White, 30, 160,
          Labelled(N_("Duration:"), ClockText(t.durationHours, t.durationMinutes, t.durationSeconds, t.durationMillis)));
     if (info.sampleMode != UserSelectMode)
-        Text(w, White, 222, 160,
+        Text(w, Colour::White, 222, 160,
              std::string("  ").append(Labelled(N_("Interval:"), ClockText(t.interval.hours, t.interval.minutes,
                                                                           t.interval.seconds, t.interval.millis))));
     constexpr int Expression1Source = 5;
     constexpr int Expression2Source = 6;
     if (UsesSource(Expression1Source))
-        Text(w, White, 30, 260, Labelled("Expression1:", ExpressionText(info.expressions.formulas[0])));
+        Text(w, Colour::White, 30, 260, Labelled("Expression1:", ExpressionText(info.expressions.formulas[0])));
     if (UsesSource(Expression2Source))
-        Text(w, White, 30, 280, Labelled("Expression2:", ExpressionText(info.expressions.formulas[1])));
+        Text(w, Colour::White, 30, 280, Labelled("Expression2:", ExpressionText(info.expressions.formulas[1])));
 }
 
 // ---- Point count and run mark
 
+namespace {
+
+// The status badge that stands for the data log in the badge stack of another view.
+constexpr std::array<int, 3> BadgeColumnX{24, 275, 526};
+constexpr int BadgeWidth = 250;
+constexpr int LastColumnBadgeWidth = 249;
+constexpr int BadgeHeight = 20;
+constexpr int LastBadgeColumn = 2;
+constexpr GrXy BadgeIconAt{2, 2};
+constexpr GrBox BadgeCountBox{165, 1, 80, 18};
+constexpr GrBox BadgeStoppedMark{148, 4, 11, 11};
+constexpr int SaveModeIconX = 45;
+constexpr int SampleModeIconX = 90;
+constexpr int ModeIconY = 2;
+DrawableId StatusBadgeWindow = DrawableId::None;
+
+constexpr Glyph DataLogIcon(R"(
+    #...............
+    #..........##...
+    #.........#..#..
+    #...##...#....#.
+    #..#..#.#.......
+    #.#....#........
+    ##..............
+    #...............
+    ################)");
+
+// What becomes of a finished record, by `saveMode`: shown only, kept in memory, kept as a file.
+const std::array<Glyph, 3> SaveModeIcons{Glyph(R"(
+    ############
+    #..........#
+    #..........#
+    #..........#
+    #..........#
+    ############
+    .....##.....
+    ...######...)"),
+                                         Glyph(R"(
+    .#.#.#.#.#..
+    ##########..
+    #........###
+    #..####..#..
+    #..####..###
+    #........#..
+    ##########..
+    .#.#.#.#.#..)"),
+                                         Glyph(R"(
+    #######.....
+    #.....##....
+    #.....###...
+    #.......#...
+    #.......#...
+    #.......#...
+    #.......#...
+    #########...)")};
+
+// When a sample is taken, by `sampleMode`: on the clock, on a trigger, on the Select key.
+const std::array<Glyph, 3> SampleModeIcons{Glyph(R"(
+    ...####...
+    ..#....#..
+    .#..#...#.
+    .#..#...#.
+    .#..###.#.
+    .#......#.
+    ..#....#..
+    ...####...)"),
+                                           Glyph(R"(
+    ....######
+    ....#.....
+    ....#.....
+    ...###....
+    ..#.#.#...
+    ....#.....
+    ....#.....
+    #####.....)"),
+                                           Glyph(R"(
+    ..##......
+    ..##......
+    ..####....
+    ..######..
+    ########..
+    ########..
+    .#######..
+    ..#####...)")};
+
+GrBox StatusBadgeBox(int column) {
+    const int width = column == LastBadgeColumn ? LastColumnBadgeWidth : BadgeWidth;
+    return {BadgeColumnX[static_cast<std::size_t>(column)], Gui_GetBadgeStackY(Badge::DataLog), width, BadgeHeight};
+}
+
+const Glyph& ModeIcon(const std::array<Glyph, 3>& icons, std::uint8_t mode) {
+    return icons[std::min<std::size_t>(mode, icons.size() - 1)];
+}
+
+// In another analysis view: the data log's badge with its point count, a white square while it is not recording,
+// and what becomes of the record and when it samples.
+void DrawStatusBadge() {
+    const int column = Gui_GetBadgeColumn(Badge::DataLog);
+    if (column < 0) return;
+    const GrBox box = StatusBadgeBox(column);
+    PlaceWindow(StatusBadgeWindow, box, Colour::Black);
+    Gui_FillBox(ScratchPixmap, Colour::Black, {0, 0, box.width, box.height});
+    Gui_DrawStyleBox(ScratchPixmap, BoxStyle::BlackWhiteEdge, 0, 0, box.width, box.height);
+    Disp_DrawGlyph(ScratchPixmap, DataLogIcon, BadgeIconAt.x, BadgeIconAt.y, Colour::White);
+    Text(ScratchPixmap, Colour::White, BadgeCountBox.x, BadgeCountBox.y + 14,
+         Printed(Translate(N_("%u pts")).c_str(), Dlog_PublishedCount()));
+    if (!Dlog_IsRunning()) Gui_FillBox(ScratchPixmap, Colour::White, BadgeStoppedMark);
+    Disp_DrawGlyph(ScratchPixmap, ModeIcon(SaveModeIcons, DlogSettings.saveMode), SaveModeIconX, ModeIconY,
+                   Colour::White);
+    Disp_DrawGlyph(ScratchPixmap, ModeIcon(SampleModeIcons, DlogSettings.sampleMode), SampleModeIconX, ModeIconY,
+                   Colour::White);
+    GrCopyArea(StatusBadgeWindow, Gui_GcCopy, 0, 0, box.width, box.height, ScratchPixmap, 0, 0);
+}
+
+}  // namespace
+
 void Dlog_DrawStatusBadge() {
-    if (!AppView_IsDataLogView()) return;
+    if (ViewCode == View::Scope) return;
+    if (!AppView_IsDataLogView()) return DrawStatusBadge();
+    Gui_DestroyWindow(StatusBadgeWindow);
     Dlog_DrawPointCount();
 }
 
@@ -293,7 +416,7 @@ void Dlog_DrawPointCount() {
         PointCountWindow = GrNewWindowEx(MainWindow, PointCountBox, SeeThroughColour);
     GrMapWindow(PointCountWindow);
     Gui_FillBox(ScratchPixmap, SeeThroughColour, {0, 0, PointCountBox.width, PointCountBox.height});
-    Text(ScratchPixmap, White, 0, 14, Printed(Translate(N_("total: %u pts")).c_str(), Dlog_PublishedCount()));
+    Text(ScratchPixmap, Colour::White, 0, 14, Printed(Translate(N_("total: %u pts")).c_str(), Dlog_PublishedCount()));
     GrCopyArea(PointCountWindow, Gui_GcCopy, 0, 0, PointCountCopied, PointCountBox.height, ScratchPixmap, 0, 0);
     if (!Dlog_IsRunning()) Dlog_DrawRunMark();
 }
@@ -301,12 +424,12 @@ void Dlog_DrawPointCount() {
 void Dlog_DrawRunMark() {
     if (!AppView_IsDataLogView() || !Gui_WindowExists(PointCountWindow)) return;
     if (!Dlog_IsRunning()) {
-        Gui_FillBox(PointCountWindow, White, RunMarkBox);
+        Gui_FillBox(PointCountWindow, Colour::White, RunMarkBox);
         return;
     }
     ++Blinks;
     Gui_FillBox(PointCountWindow, StripBackground, RunMarkBox);
-    // A round mark that blinks between two blues.
+    // A round mark that blinks between a dark and a bright red.
     GrSetGCForeground(Gui_GcDraw, Blinks % 2 ? RunMarkDim : RunMarkBright);
     constexpr int Radius = 5;
     GrFillEllipse(PointCountWindow, Gui_GcDraw, RunMarkBox.x + Radius, RunMarkBox.y + Radius, Radius, Radius);
@@ -320,7 +443,10 @@ void Dlog_RequestRunMarkWhenDue() {
     AppPanelPaintFlags.raise(AppPanel::DlogRunIndicator);
 }
 
-void Dlog_DestroyBadgeWindows() { Gui_DestroyWindow(PointCountWindow); }
+void Dlog_DestroyBadgeWindows() {
+    Gui_DestroyWindow(PointCountWindow);
+    Gui_DestroyWindow(StatusBadgeWindow);
+}
 
 // ---- Legend
 

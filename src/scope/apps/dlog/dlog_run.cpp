@@ -17,6 +17,7 @@
 #include "scope/apps/dlog/gating.h"
 #include "scope/apps/dlog/limit_zoom.h"
 #include "scope/apps/dlog/plot_items.h"
+#include "scope/apps/dlog/prepared_views.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
@@ -397,6 +398,7 @@ void Dlog_StartRecording() {
     Dlog_ResetItemScales();
     Dlog_ResetViewChoices();
     DlogSettings.cursors.on = 0;
+    DlogPrepared = {};
     DlogSettings.recordSet = DlogSettings.liveSet;
     Dlog_SetTimeOffset(0);
     FitTimeScaleToInterval();
@@ -425,6 +427,7 @@ void Dlog_StopRecording() {
     DlogSettings.gatePermille = 0;
     DlogSettings.gateValue = 0;
     Dlog_FreezeRanges(Dlog_Record());
+    DlogPrepared = {.xy = true, .histogram = true};  // the views sort the finished record as they draw it
     Dlog_PulseEndOutput();
     RecordingStarted = false;
     DlogSettings.running = 0;

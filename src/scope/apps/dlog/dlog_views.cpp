@@ -26,6 +26,7 @@
 #include "scope/apps/view/plot_cursor.h"
 #include "scope/apps/view/plot_cursor_marks.h"
 #include "scope/apps/view/plot_markers.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -42,10 +43,10 @@ constexpr int HistLeft = 24;
 constexpr int HistWidth = 600;
 constexpr int HistBaseline = 300;
 constexpr int HistTallest = 260;
-constexpr GrColour HistBarColour = 0xFF008282;
-constexpr GrColour HistOutlineColour = 0xFF006464;
+constexpr GrColour HistBarColour = Rgb(130, 130, 0);
+constexpr GrColour HistOutlineColour = Rgb(100, 100, 0);
 constexpr int MarkerHalf = 1;
-constexpr GrColour PlotBackground = 0xFF000000;
+constexpr GrColour PlotBackground = Colour::Black;
 
 struct Mapped {
     std::vector<float> x, y;
@@ -107,10 +108,12 @@ constexpr int TrendCursors = 0;
 constexpr int XyCursors = 1;
 
 // The trend's line and marker colours, by item slot.
-constexpr std::array<GrColour, DlogItemCount> TrendLineColours{0xFF626262, 0xFF003060, 0xFF0000C4, 0xFF0035D2,
-                                                               0xFF12A8A8, 0xFF00CC00, 0xFFC4C400, 0xFF750075};
-constexpr std::array<GrColour, DlogItemCount> TrendMarkerColours{0xFF808080, 0xFF004080, 0xFF0000FF, 0xFF0041FF,
-                                                                 0xFF00FFFF, 0xFF00FF00, 0xFFFFFF00, 0xFF990099};
+constexpr std::array<GrColour, DlogItemCount> TrendLineColours{Rgb(98, 98, 98),  Rgb(96, 48, 0),    Rgb(196, 0, 0),
+                                                               Rgb(210, 53, 0),  Rgb(168, 168, 18), Rgb(0, 204, 0),
+                                                               Rgb(0, 196, 196), Rgb(117, 0, 117)};
+constexpr std::array<GrColour, DlogItemCount> TrendMarkerColours{Rgb(128, 128, 128), Rgb(128, 64, 0),  Rgb(255, 0, 0),
+                                                                 Rgb(255, 65, 0),    Rgb(255, 255, 0), Rgb(0, 255, 0),
+                                                                 Rgb(0, 255, 255),   Rgb(153, 0, 153)};
 constexpr float TrendEdge = 750;      // the first column right of the lines
 constexpr float TrendLastLine = 749;  // lines are cut here; markers reach column 750
 
@@ -155,7 +158,7 @@ void DrawTrend(DrawableId window, const DlogLog& log, std::uint32_t n) {
 
 // ---- The XY view: the X item against the Y1 item (pair 0) and the Y2 item (pair 1)
 
-constexpr std::array<GrColour, 2> XyPairColours{0xFFFF680D, 0xFF241CED};
+constexpr std::array<GrColour, 2> XyPairColours{Rgb(13, 104, 255), Rgb(237, 28, 36)};
 
 int YItemOf(int pair) { return pair == 0 ? Dlog_FindY1Item() : Dlog_FindY2Item(); }
 
@@ -243,23 +246,14 @@ std::optional<Mapped> Dlog_PrepareXyBuffers(const DlogLog& log, std::uint32_t n)
 
 // ---- Plot cursors of the full-screen trend and XY views
 
-constexpr GrColour CursorColour = 0xFF00FF00;
-constexpr GrColour OtherCursorColour = 0xFF008000;
-constexpr GrColour ReadoutBackground = 0xFF585858;
+constexpr GrColour CursorColour = Rgb(0, 255, 0);
+constexpr GrColour OtherCursorColour = Rgb(0, 128, 0);
+constexpr GrColour ReadoutBackground = Colour::Grey;
 constexpr int LastColumn = PlotWidth - 2;  // 749
 constexpr int ReadoutX = 4;
 constexpr int ReadoutY = 4;
 constexpr int ReadoutRow = 16;
 constexpr int ReadoutWidth = 330;
-
-// "00:01:02.500" of a millisecond count, exact.
-std::string MsClockText(std::uint32_t ms) {
-    constexpr std::uint32_t PerSecond = 1000, PerMinute = 60 * PerSecond, PerHour = 60 * PerMinute;
-    std::array<char, 48> text{};
-    std::snprintf(text.data(), text.size(), "%02u:%02u:%02u.%03u", ms / PerHour, ms / PerMinute % 60,
-                  ms / PerSecond % 60, ms % PerSecond);
-    return text.data();
-}
 
 bool CursorsShown() {
     return DlogSettings.cursors.on && !DlogSettings.limits.shown &&
@@ -338,7 +332,7 @@ void DrawCursors(DrawableId window, const DlogLog& log, std::uint32_t n) {
         values[c] = log.samples.values[at];
         valid[c] = log.samples.flags[at] != DlogInvalid;
         std::string text = std::to_string(c + 1) + ": ";
-        text.append(MsClockText(log.samples.times[logged])).append("  ");
+        text.append(Dlog_MsClockText(log.samples.times[logged])).append("  ");
         text.append(CursorValueText(log, item, static_cast<int>(logged)));
         GrSetGCForeground(Gui_GcDraw, selected ? CursorColour : OtherCursorColour);
         Gui_DrawText(window, Gui_GcDraw, ReadoutX + 4, ReadoutY + ReadoutRow * (c + 1) - 2, text, TextMode::Left);
@@ -371,6 +365,17 @@ constexpr std::array DataLogViews{View::TrendStrip,    View::TrendFull,      Vie
                                   View::DataLogXyFull, View::HistogramStrip, View::HistogramFull};
 
 }  // namespace
+
+// "00:01:02.500" of a millisecond count, exact.
+std::string Dlog_MsClockText(std::uint32_t ms) {
+    constexpr std::uint32_t PerSecond = 1000, PerMinute = 60 * PerSecond, PerHour = 60 * PerMinute;
+    std::array<char, 48> text{};
+    std::snprintf(text.data(), text.size(), "%02u:%02u:%02u.%03u", ms / PerHour, ms / PerMinute % 60,
+                  ms / PerSecond % 60, ms % PerSecond);
+    return text.data();
+}
+
+void Dlog_PrepareXyView() { Dlog_PrepareXyBuffers(Dlog_Record(), Dlog_PublishedCount()); }
 
 void AppView_SwitchView(bool fullScreen) {
     const View old = ViewCode;

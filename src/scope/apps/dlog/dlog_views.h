@@ -4,17 +4,23 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/kit/types.h"
 
 // By colour index of an item.
-inline constexpr std::array<GrColour, 8> DlogItemColours{0xFF555555, 0xFF004080, 0xFF0000FF, 0xFF0041FF,
-                                                         0xFF00CFFF, 0xFF00FF00, 0xFFFFFF00, 0xFF990099};
+inline constexpr std::array<GrColour, 8> DlogItemColours{Rgb(85, 85, 85),  Rgb(128, 64, 0),  Rgb(255, 0, 0),
+                                                         Rgb(255, 65, 0),  Rgb(255, 207, 0), Rgb(0, 255, 0),
+                                                         Rgb(0, 255, 255), Rgb(153, 0, 153)};
 inline constexpr int DlogMostShownItems = 4;
 
 // From the current bottom menu and the view kind; full screen or the strip beside the traces.
 void AppView_SwitchView(bool fullScreen);
 void AppView_Replot();
+// "00:01:02.500" of a millisecond count, exact.
+std::string Dlog_MsClockText(std::uint32_t ms);
+// Sorts the active XY pair of the record as its cursors walk it.
+void Dlog_PrepareXyView();
 
 // The trend's time per division, by the knob count limited to one step, and its start time, by hundredths of a
 // division.

@@ -14,6 +14,7 @@
 #include "scope/apps/dlog_settings.h"
 #include "scope/core/key_state.h"
 #include "scope/core/view_code.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -40,15 +41,14 @@ constexpr int MarkerRow = 105;  // in the picture
 constexpr int TextRow = 109;
 constexpr int PictureHeight = TextRow + 34;
 constexpr GrBox BandInPicture{MarkerInset, 2, 0, 100};
-constexpr GrColour BandBackground = 0xFFC8C8C8;
-constexpr GrColour PaleCyan = 0xFFE8FFFF;
-constexpr GrColour MarkColour = 0xFF00FF00;
-constexpr GrColour TextColour = 0xFFFFFFFF;
+constexpr GrColour BandBackground = Rgb(200, 200, 200);
+constexpr GrColour MarkColour = Rgb(0, 255, 0);
+constexpr GrColour TextColour = Colour::White;
 constexpr int LowTextX = 13, HighTextX = 108, LimitTextY = 112;
 constexpr int ShareTextX = 50, ShareTextY = 127, LabelX = 5;
 
 constexpr GrBox LiveBox{139, 121, 75, 15};
-constexpr GrColour LiveColour = 0xFF00CFFF;
+constexpr GrColour LiveColour = Rgb(255, 207, 0);
 
 DrawableId BandWindow = DrawableId::None;
 DrawableId MarkerWindow = DrawableId::None;
@@ -104,8 +104,8 @@ void MapPanel() {
 
 void CreatePanel() {
     BandWindow = GrNewWindowEx(MainWindow, BandBox, BandBackground);
-    MarkerWindow = GrNewWindowEx(MainWindow, MarkerBox, PaleCyan);
-    TextWindow = GrNewWindowEx(MainWindow, TextBox, PaleCyan);
+    MarkerWindow = GrNewWindowEx(MainWindow, MarkerBox, SeeThroughColour);
+    TextWindow = GrNewWindowEx(MainWindow, TextBox, SeeThroughColour);
 }
 
 bool LimitWindowCovers() {
@@ -227,9 +227,10 @@ void Dlog_DrawGatingPanel() {
 
     const DrawableId picture = GrNewPixmap(BandBox.width, PictureHeight);
     Gui_FillBox(picture, BandBackground, {0, 0, BandBox.width, MarkerRow - 1});
-    Gui_FillBox(picture, PaleCyan, {0, MarkerRow, BandBox.width, MarkerBox.height});
+    Gui_FillBox(picture, SeeThroughColour, {0, MarkerRow, BandBox.width, MarkerBox.height});
     Gui_DrawStyleBox(picture, BoxStyle::ClearWhiteEdge, 0, TextRow, TextBox.width, TextBox.height);
-    Gui_FillBox(picture, PaleCyan, {band.left + BandInPicture.x, BandInPicture.y, band.width, BandInPicture.height});
+    Gui_FillBox(picture, SeeThroughColour,
+                {band.left + BandInPicture.x, BandInPicture.y, band.width, BandInPicture.height});
     DrawMarks(picture, band);
     GrSetGCForeground(Gui_GcAux, TextColour);
     Gui_DrawTextAuxFont(picture, Gui_GcAux, texts.low, LowTextX, LimitTextY);
@@ -264,7 +265,7 @@ void Dlog_RefreshGatingPanel() {
 
 void Dlog_DrawHistLiveValue() {
     if (!Dlog_IsRunning()) return Dlog_DestroyHistLiveValue();
-    if (!Gui_WindowExists(LiveWindow)) LiveWindow = GrNewWindowEx(MainWindow, LiveBox, PaleCyan);
+    if (!Gui_WindowExists(LiveWindow)) LiveWindow = GrNewWindowEx(MainWindow, LiveBox, SeeThroughColour);
     GrMapWindow(LiveWindow);
     const DlogLog& log = Dlog_Record();
     const std::uint32_t n = Dlog_PublishedCount();
@@ -272,7 +273,7 @@ void Dlog_DrawHistLiveValue() {
     const std::string text =
         log.samples.flags[at] == DlogInvalid ? std::string("?") : ValueText(log.samples.values[at]);
     const DrawableId picture = GrNewPixmap(LiveBox.width, LiveBox.height);
-    Gui_FillBox(picture, PaleCyan, {0, 0, LiveBox.width, LiveBox.height});
+    Gui_FillBox(picture, SeeThroughColour, {0, 0, LiveBox.width, LiveBox.height});
     GrSetGCForeground(Gui_GcDraw, LiveColour);
     Gui_DrawText(picture, Gui_GcDraw, 0, LiveBox.height, text, TextMode::Left);
     GrCopyArea(LiveWindow, Gui_GcDraw, 0, 0, LiveBox.width, LiveBox.height, picture, 0, 0);
@@ -335,6 +336,12 @@ std::string Dlog_GateWidthText() {
     return text.data();
 }
 
-void AppView_HideOverlayWindows() { Dlog_HideGatingPanel(); }
+void AppView_HideOverlayWindows() {
+    Dlog_HideGatingPanel();
+    Dlog_DestroyDeltaBoxes();
+}
 
-void AppView_DestroyWindows() { Dlog_DestroyGatingPanel(); }
+void AppView_DestroyWindows() {
+    Dlog_DestroyGatingPanel();
+    Dlog_DestroyDeltaBoxes();
+}

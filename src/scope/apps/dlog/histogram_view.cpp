@@ -19,6 +19,7 @@
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_strips.h"
 #include "scope/core/view_code.h"
+#include "scope/display/interface_colours.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
@@ -44,18 +45,16 @@ constexpr int BandTextY = 100;
 constexpr int NarrowestLabelledBand = 40;
 constexpr int LastLabelX = 625;
 constexpr float Percent = 100;
-constexpr GrColour Black = 0xFF000000;
-constexpr GrColour White = 0xFFFFFFFF;
-constexpr GrColour OutsideColour = 0xFF008282;
-constexpr GrColour ThreeSigmaColour = 0xFFFF6060;
-constexpr GrColour TwoSigmaColour = 0xFFF02C26;
-constexpr GrColour OneSigmaColour = 0xFF600906;
-constexpr GrColour OutlineColour = 0xFF006464;
-constexpr GrColour CursorColour = 0xFFCC6633;
-constexpr GrColour SigmaLineColour = 0xFF0041FF;
-constexpr GrColour CurveColour = 0xFF00FF00;
-constexpr GrColour LabelGrey = 0xFF585858;
-constexpr GrColour TitleBlue = 0xFF0041FF;
+constexpr GrColour OutsideColour = Rgb(130, 130, 0);
+constexpr GrColour ThreeSigmaColour = Rgb(96, 96, 255);
+constexpr GrColour TwoSigmaColour = Rgb(38, 44, 240);
+constexpr GrColour OneSigmaColour = Rgb(6, 9, 96);
+constexpr GrColour OutlineColour = Rgb(100, 100, 0);
+constexpr GrColour CursorColour = Rgb(51, 102, 204);
+constexpr GrColour SigmaLineColour = Rgb(255, 65, 0);
+constexpr GrColour CurveColour = Rgb(0, 255, 0);
+constexpr GrColour LabelGrey = Colour::Grey;
+constexpr GrColour TitleColour = Rgb(255, 65, 0);
 constexpr std::uint8_t SigmaDisplay = 1;
 constexpr std::uint8_t CumulativeDisplay = 2;
 constexpr int DoubleOutlineBins = 30;
@@ -70,7 +69,7 @@ constexpr GrBox Panel{30, 186, 700, 130};
 constexpr GrBox Title{30, 5, 180, 20};
 constexpr int ItemStripTop = 257;  // the boxes of the items' mini histograms
 constexpr int ItemRowY = ItemStripTop + 46;
-constexpr GrColour MiniBarColour = 0xFF008000;
+constexpr GrColour MiniBarColour = Rgb(0, 128, 0);
 constexpr int MostStatsItems = 4;
 constexpr int ItemNameLength = 18;
 
@@ -154,7 +153,8 @@ void DrawBandTexts(DrawableId window, const Marks& marks, const SigmaBandPercent
         if (b - a < NarrowestLabelledBand) continue;
         const int x = BarsLeft + (a + b) / 2 - BarsLeft;
         if (x <= BarsLeft || x > LastLabelX) continue;
-        Text(window, White, x, BandTextY, Fmt_SiValue(bands[static_cast<std::size_t>(band)], "%", PercentDigits));
+        Text(window, Colour::White, x, BandTextY,
+             Fmt_SiValue(bands[static_cast<std::size_t>(band)], "%", PercentDigits));
     }
     GrSetGCUseBackground(Gui_GcDraw, false);
 }
@@ -170,7 +170,7 @@ constexpr std::array<SigmaLabel, 7> SigmaLabels{
 
 void DrawSigmaLines(DrawableId window, const Marks& marks) {
     GrSetGCUseBackground(Gui_GcAux, false);
-    GrSetGCForeground(Gui_GcAux, White);
+    GrSetGCForeground(Gui_GcAux, Colour::White);
     for (std::size_t k = 0; k < marks.offsets.size(); ++k) {
         const int x = BarsLeft + marks.offsets[k];
         if (x <= BarsLeft || x > LastLabelX) continue;
@@ -182,10 +182,10 @@ void DrawSigmaLines(DrawableId window, const Marks& marks) {
 }
 
 void DrawCountAxis(DrawableId window, std::uint32_t highest) {
-    GrSetGCForeground(Gui_GcDraw, White);
+    GrSetGCForeground(Gui_GcDraw, Colour::White);
     GrLine(window, Gui_GcDraw, CountAxisX, CountAxisTop, CountAxisX, CountAxisBottom);
     for (const int y : CountTicks) GrLine(window, Gui_GcDraw, CountAxisX - TickHalf, y, CountAxisX + TickHalf, y);
-    Text(window, White, CountAxisX + 5, 52, Printed("%u", highest));
+    Text(window, Colour::White, CountAxisX + 5, 52, Printed("%u", highest));
 }
 
 void DrawCumulative(DrawableId window, std::span<const std::uint32_t> counts, std::uint32_t valid, int width) {
@@ -213,7 +213,7 @@ void Dlog_DrawTickCross(DrawableId drawable, int x, int y) {
 void Dlog_DrawHistogram(DrawableId window, const DlogLog& log, std::uint32_t n) {
     const int item = HistItem();
     if (!Record().statsEnabled[item]) return;
-    Gui_FillBox(window, Black, {0, 0, PlotWidth, BinAxisStrip.y + 1});
+    Gui_FillBox(window, Colour::Black, {0, 0, PlotWidth, BinAxisStrip.y + 1});
     const BinRange range = RangeOf(log, item);
     const int bins = Dlog_HistogramBinCount(Record());
     const int width = BarsWidth / bins;
@@ -265,13 +265,13 @@ void Dlog_DrawHistogram(DrawableId window, const DlogLog& log, std::uint32_t n) 
 
 void Dlog_DrawHistBinAxis(DrawableId window, const DlogLog& log) {
     const int item = HistItem();
-    Gui_FillBox(window, Black, BinAxisStrip);
-    GrSetGCForeground(Gui_GcDraw, White);
+    Gui_FillBox(window, Colour::Black, BinAxisStrip);
+    GrSetGCForeground(Gui_GcDraw, Colour::White);
     const int y = BinAxisStrip.y + 4;
     GrLine(window, Gui_GcDraw, AxisFirstTick + BinAxisStrip.x, y, 613 + BinAxisStrip.x, y);
     const BinRange range = RangeOf(log, item);
     const float w = (range.upper - range.lower) / static_cast<float>(AxisSections);
-    GrSetGCForeground(Gui_GcAux, White);
+    GrSetGCForeground(Gui_GcAux, Colour::White);
     for (int i = 0; i < AxisSections; ++i) {
         if (i != 0 && (i + 1) % 5 != 0) continue;
         const int x = BinAxisStrip.x + SectionWidth * i + AxisFirstTick;
@@ -285,10 +285,10 @@ void Dlog_DrawHistBinAxis(DrawableId window, const DlogLog& log) {
 }
 
 void Dlog_DrawHistTitle(DrawableId window) {
-    Gui_FillBox(window, Black, Title);
-    Text(window, TitleBlue, Title.x, Title.y + 15, "Hist Plot:");
+    Gui_FillBox(window, Colour::Black, Title);
+    Text(window, TitleColour, Title.x, Title.y + 15, "Hist Plot:");
     const int item = HistItem();
-    if (Record().statsEnabled[item]) Text(window, White, Title.x + 85, Title.y + 15, Dlog_ItemName(item));
+    if (Record().statsEnabled[item]) Text(window, Colour::White, Title.x + 85, Title.y + 15, Dlog_ItemName(item));
 }
 
 namespace {
@@ -306,7 +306,7 @@ void Dlog_DrawHistItemRow(DrawableId window) {
         std::string text = Printed("Item_%d ", item);
         text.append(Dlog_ItemName(item));
         Dlog_ShortenText(text, ItemNameLength);
-        GrSetGCForeground(Gui_GcAux, item == HistItem() ? White : LabelGrey);
+        GrSetGCForeground(Gui_GcAux, item == HistItem() ? Colour::White : LabelGrey);
         Gui_DrawTextAuxFontAligned(window, Gui_GcAux, text, left + 106 * k, ItemRowY, TextMode::Left);
     }
 }
@@ -339,7 +339,7 @@ void Dlog_DrawMiniHistograms(DrawableId window, const DlogLog& log, std::uint32_
 void Dlog_DrawStatisticsStrip(DrawableId window, const DlogLog& log, std::uint32_t n) {
     const int count = std::min(Dlog_CountStatisticsItems(Record()), MostStatsItems);
     const int left = ItemRowLeft(count);
-    Gui_FillBox(window, Black, {left, ItemStripTop, 100 * count + 15, 45});
+    Gui_FillBox(window, Colour::Black, {left, ItemStripTop, 100 * count + 15, 45});
     for (int p = 0; p < count; ++p) {
         const int x = left + 105 * p;
         if (Dlog_StatisticsItemAt(p + 1, Record()) == HistItem()) {
@@ -354,7 +354,7 @@ void Dlog_DrawStatisticsStrip(DrawableId window, const DlogLog& log, std::uint32
 
 void Dlog_DrawHistStatsPanel(DrawableId window) {
     if (Dlog_CountStatisticsItems(Record()) == 0) return;
-    Gui_FillBox(window, Black, Panel);
+    Gui_FillBox(window, Colour::Black, Panel);
     const int x = Panel.x, y = Panel.y;
     Text(window, LabelGrey, x, y + 16, "Overall Statistics:");
     Text(window, LabelGrey, x, y + 32, "Max:");
@@ -379,7 +379,7 @@ void Dlog_DrawHistStatValues(DrawableId window, const DlogLog& log, std::uint32_
     // Each value on the row of its label.
     const auto value = [window](int x, int y, std::string_view text) {
         constexpr int Baseline = 15;
-        Text(window, White, Panel.x + x, Panel.y + y + Baseline, text);
+        Text(window, Colour::White, Panel.x + x, Panel.y + y + Baseline, text);
     };
     value(50, 16, ValueText(run.statMax[item], none, item));
     value(50, 32, ValueText(run.statMin[item], none, item));

@@ -1,6 +1,8 @@
 #include "scope/apps/dlog/item_names.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 
 #include "scope/apps/dlog/record_file.h"
@@ -46,6 +48,14 @@ std::string SourceName(int source) {
         std::snprintf(text.data(), text.size(), "D%d", source - FirstDigital);
     }
     return text.data();
+}
+
+// The menus' picture of a measured source, "{ch1}", "{ref2}", "{math}"; the digital channels have none.
+std::string SourcePicture(int source) {
+    if (source < 0 || source > LastAnalogSource) return {};
+    std::string name = SourceName(source);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return "{" + name + "}";
 }
 
 // The analog sources that a two-source measurement names second.
@@ -107,12 +117,25 @@ std::string Dlog_ItemMeasurementName(int item, DlogSet set) {
     return Dlog_MeasDescriptorName(SetOf(set).measure[static_cast<std::size_t>(item)]);
 }
 
-std::string Dlog_MeasurementItemName(int item, DlogSet set) {
+std::optional<DlogMeasDescriptor> Dlog_MeasurementItemDescriptor(int item, DlogSet set) {
     // A record in memory names what was recorded, even when its measurement has left the list since.
-    if (DlogRecordOrigin != DlogOrigin::None) return Dlog_ItemMeasurementName(item, set);
+    if (DlogRecordOrigin != DlogOrigin::None) return SetOf(set).measure[static_cast<std::size_t>(item)];
     const MeasList list = Meas_SelectedEntries();
-    const int source = SetOf(set).source[static_cast<std::size_t>(item)];
-    return Dlog_MeasListEntryName(list, source - DlogFirstMeasurementSource);
+    const int n = SetOf(set).source[static_cast<std::size_t>(item)] - DlogFirstMeasurementSource;
+    if (n < 0 || n >= list.count) return std::nullopt;
+    return Dlog_DescriptorOf(list.entries[static_cast<std::size_t>(n)]);
+}
+
+std::string Dlog_MeasurementItemName(int item, DlogSet set) {
+    const std::optional<DlogMeasDescriptor> measure = Dlog_MeasurementItemDescriptor(item, set);
+    return measure ? Dlog_MeasDescriptorName(*measure) : std::string{};
+}
+
+std::string Dlog_MeasurementKeyText(const DlogMeasDescriptor& measure) {
+    std::string icons = SourcePicture(measure.source);
+    if (measure.group == TwoSources && measure.secondSource <= LastAnalogSource)
+        icons += SourcePicture(measure.secondSource);
+    return icons + "\n" + Dlog_MeasurementName(measure);
 }
 
 std::string Dlog_ItemName(int item) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,11 @@ std::string_view Dlog_ShortSourceName(int source);
 // The item's name in the set that the current view shows: the record set in the full-screen views.
 std::string Dlog_ItemName(int item);
 std::string Dlog_MeasurementItemName(int item, DlogSet set);
+// What a measurement item measures: the stored descriptor once a record is in memory, the list entry before; none
+// when the list has no entry for it.
+std::optional<DlogMeasDescriptor> Dlog_MeasurementItemDescriptor(int item, DlogSet set);
+// A measurement item on a side key: the measured sources' coloured pictures above the measurement's name.
+std::string Dlog_MeasurementKeyText(const DlogMeasDescriptor& measure);
 std::string Dlog_ItemMeasurementName(int item, DlogSet set);
 // Entry n of the list, or nothing when the list is shorter.
 std::string Dlog_MeasListEntryName(const MeasList& list, int n);

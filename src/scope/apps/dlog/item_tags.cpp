@@ -5,6 +5,7 @@
 
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
+#include "scope/display/interface_colours.h"
 #include "scope/measure/measure.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
@@ -16,13 +17,12 @@ constexpr int LastChannel = 3, LastRef = 7, MathSource = 8, FirstDigital = 9, La
 constexpr int MarkWidth = 14, MarkHeight = 13, MarkPitch = 16;
 constexpr int NameBaseline = 13;
 constexpr std::uint8_t DelayAndPhase = 3;  // the family that measures between two sources
-constexpr std::array<GrColour, 4> ChannelText{0xFF00CFFF, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FF00};
-constexpr GrColour RefText = 0xFF965014;
-constexpr GrColour MathText = 0xFF0000FF;
-constexpr GrColour White = 0xFFFFFFFF;
-constexpr GrColour MarkInk = 0xFF000000;
-constexpr std::array<GrColour, 8> DigitalText{0xFF555555, 0xFF004080, 0xFF0000FF, 0xFF0041FF,
-                                              0xFF00CFFF, 0xFF00FF00, 0xFFFFFF00, 0xFF990099};
+constexpr std::array<GrColour, 4> ChannelText{Colour::Channel1, Colour::Channel2, Colour::Channel3, Colour::Channel4};
+constexpr GrColour RefText = Rgb(20, 80, 150);
+constexpr GrColour MathText = Colour::Math;
+constexpr GrColour MarkInk = Colour::Black;
+constexpr std::array<GrColour, 8> DigitalText{Rgb(85, 85, 85),  Rgb(128, 64, 0), Rgb(255, 0, 0),   Rgb(255, 65, 0),
+                                              Rgb(255, 207, 0), Rgb(0, 255, 0),  Rgb(0, 255, 255), Rgb(153, 0, 153)};
 
 // A filled mark in the source's colour with its short name; none for sources without one.
 bool DrawAnalogMark(DrawableId d, int source, int x, int y) {
@@ -53,7 +53,7 @@ GrColour TextColourOf(int source) {
     if (source == MathSource) return MathText;
     if (source >= FirstDigital && source <= LastDigital)
         return DigitalText[static_cast<std::size_t>(source - FirstDigital) % DigitalText.size()];
-    return White;
+    return Colour::White;
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ void Dlog_DrawMeasurementTag(const DlogMeasDescriptor& measure, DrawableId drawa
     const int second = measure.secondSource;
     const bool twoMarks = (second <= LastChannel || second == MathSource) && measure.group == DelayAndPhase &&
                           DrawAnalogMark(drawable, second, x + MarkPitch, y);
-    if (twoMarks) colour = White;
+    if (twoMarks) colour = Colour::White;
     GrSetGCForeground(Gui_GcDraw, colour);
     const int nameX = x + (twoMarks ? 2 * MarkPitch + 1 : MarkPitch + 1);
     Gui_DrawText(drawable, Gui_GcDraw, nameX, y + NameBaseline, Dlog_MeasurementName(measure) + "  ", TextMode::Left);

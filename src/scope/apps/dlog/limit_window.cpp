@@ -8,6 +8,7 @@
 #include "scope/apps/dlog/gating.h"
 #include "scope/apps/dlog/limit_zoom.h"
 #include "scope/apps/dlog/plot_items.h"
+#include "scope/apps/dlog/prepared_views.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
@@ -23,8 +24,8 @@
 
 namespace {
 
-constexpr GrColour ShadeColour = 0xFFC8C8C8;
-constexpr GrColour LineColour = 0xFF80FFFF;
+constexpr GrColour ShadeColour = Rgb(200, 200, 200);
+constexpr GrColour LineColour = Rgb(255, 255, 128);
 constexpr GrBox PlotWindowBox{24, 17, PlotWidth, PlotHeight};
 constexpr GrBox HistWindowBox{46, 73, 604, 104};
 constexpr int HistLineInset = 2;
@@ -148,7 +149,7 @@ bool ZoomAllGreyed() {
 }
 
 std::uint8_t& SelectionOf(int key) {
-    return key == 1 ? DlogSettings.limits.xSelection : DlogSettings.limits.ySelection;
+    return key == LimitLinesKey::X ? DlogSettings.limits.xSelection : DlogSettings.limits.ySelection;
 }
 
 void FillBand(DrawableId window, GrBox box) {
@@ -332,10 +333,10 @@ void Dlog_StepLimitLines(int kind, int count) {
 }
 
 void Dlog_LimitSelectKeyAction(int key) {
-    if (key == 2 && Kind() == Histogram) return;
+    if (key == LimitLinesKey::Y && Kind() == Histogram) return;
     if (Menu_SelectedKey() != key) return Menu_SelectBottomKey(BottomMenu::DataLogLimits, key);  // only highlights it
     // The trend has no X lines.
-    if (key == 1 && Kind() == Trend) {
+    if (key == LimitLinesKey::X && Kind() == Trend) {
         SelectionOf(key) = 0;
     } else {
         Menu_CycleKeyValue(SelectionOf(key), static_cast<std::uint8_t>(LastSelection));
@@ -345,7 +346,7 @@ void Dlog_LimitSelectKeyAction(int key) {
 
 void AppView_LeaveLimitWindow() {
     AppView_PlotCursorStep(0);
-    if (DlogSettings.cursors.on && ViewCode == View::HistogramFull) Dlog_PrepareHistogramBuffer();
+    if (DlogSettings.cursors.on) Dlog_PrepareFullScreenView();
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
 }
 
@@ -361,14 +362,14 @@ void Dlog_RegisterLimitMenus() {
     const auto selectKey = [](const char* label, int key) {
         return MenuKey{.label = label,
                        .value = [key] { return SelectionText(key); },
-                       .hidden = [key] { return key == 2 && Kind() == Histogram; },
+                       .hidden = [key] { return key == LimitLinesKey::Y && Kind() == Histogram; },
                        .press = [key] { Dlog_LimitSelectKeyAction(key); }};
     };
     Menu_Register(
         BottomMenuDef{.id = BottomMenu::DataLogLimits,
                       .keys = {{
-                          selectKey(N_("X Lines"), 1),
-                          selectKey(N_("Y Lines"), 2),
+                          selectKey(N_("X Lines"), LimitLinesKey::X),
+                          selectKey(N_("Y Lines"), LimitLinesKey::Y),
                           {.label = N_("Reset"), .press = Dlog_ResetLimits},
                           {.label = N_("Zoom"),
                            .choices = N_("Current|All"),
@@ -382,7 +383,7 @@ void Dlog_RegisterLimitMenus() {
                       .knob =
                           [](int count) {
                               const int key = Menu_SelectedKey();
-                              if (key == 1 || key == 2) Dlog_StepLimitLines(key, count);
+                              if (key == LimitLinesKey::X || key == LimitLinesKey::Y) Dlog_StepLimitLines(key, count);
                           },
                       .opened =
                           [] {

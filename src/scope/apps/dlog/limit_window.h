@@ -8,7 +8,13 @@ void Dlog_ApplyLimitZoom();
 void Dlog_ResetLimits();
 void Dlog_ToggleZoomAllItems();
 void Dlog_UndoLimitZoom();
-// Kind 1 the X lines (the histogram's lines), 2 the Y lines; by the knob's count.
+// The keys of the limit window's menu that pick lines, and which lines they are: the X lines (the histogram's
+// lines) and the Y lines.
+namespace LimitLinesKey {
+inline constexpr int X = 1;
+inline constexpr int Y = 2;
+}  // namespace LimitLinesKey
+// The lines of `kind`, by the knob's count.
 void Dlog_StepLimitLines(int kind, int count);
 void Dlog_LimitSelectKeyAction(int key);
 

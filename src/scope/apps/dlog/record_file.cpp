@@ -10,11 +10,13 @@
 #include "base/record_fields.h"
 #include "platform/files.h"
 #include "scope/apps/dlog/dlog_run.h"
+#include "scope/apps/dlog/prepared_views.h"
 #include "scope/hw/rtc.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/save_file.h"
 #include "scope/storage/system_info.h"
+#include "scope/storage/waveform_keys.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
@@ -217,7 +219,7 @@ void Dlog_FormatRecordTimes() {
 void Dlog_PrepareFileHeader() {
     // Always this application's name, from whichever menu the save comes: a file without it cannot be recalled.
     SetText(DlogFileHeader.appName, DlogAppName);
-    SetText(DlogFileHeader.formatTag, DlogFormatTag);
+    SetText(DlogFileHeader.formatTag, WaveformFormatTag);  // the instrument's files share one format tag
     SetText(DlogFileHeader.model, SysUtil_ModelName());
     SetText(DlogFileHeader.serialNumber, SystemInfoRecord.serialNumber.view());
     SetText(DlogFileHeader.firmware, FirmwareVersion);
@@ -284,6 +286,7 @@ void Dlog_LoadRecordFile(std::string_view path) {
     Dlog_InstallRecord(*log);
     Msg_Show(Message::DataLogRecalled);
     DlogRecordOrigin = DlogOrigin::Loaded;
+    DlogPrepared = {};
     Dlog_FormatRecordTimes();
     RestoreViewDefaults();
 }

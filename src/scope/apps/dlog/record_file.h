@@ -17,7 +17,6 @@
 #include "scope/math/formula_settings.h"
 
 inline constexpr std::string_view DlogAppName = "CHAR Analysis APP";
-inline constexpr std::string_view DlogFormatTag = "5.0K";
 inline constexpr std::string_view DlogRecordExtension = ".ACP";
 inline constexpr int DlogMostRecordFiles = 9999;  // CHAR0001.ACP .. CHAR9999.ACP
 

@@ -14,6 +14,7 @@
 #include "scope/apps/dlog/record_file.h"
 #include "scope/core/system_settings.h"
 #include "scope/core/view_code.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/ui/gui.h"
@@ -33,10 +34,8 @@ constexpr int RowPitch = 20;
 constexpr int TableChrome = 40;  // heading and margins
 constexpr int FullScreenBottom = 337;
 constexpr int SplitBottom = 419;
-constexpr GrColour TableFill = 0xFF424242;
-constexpr GrColour HeadingColour = 0xFF0099FF;
-constexpr GrColour White = 0xFFFFFFFF;
-constexpr GrColour SeeThrough = 0xFFE8FFFF;
+constexpr GrColour TableFill = Colour::DarkGrey;
+constexpr GrColour HeadingColour = Rgb(255, 153, 0);
 constexpr int RuleY = 30, RuleLeft = 6, RuleRight = 633;
 constexpr int FirstColumnX = 200, ColumnPitch = 90, LaterColumnShift = 5, HeadingY = 23;
 constexpr const char* Blanks = "         ";  // clears the text before it
@@ -50,8 +49,8 @@ constexpr Language LiftedLanguage = Language::Russian;  // its text sits one row
 constexpr int SiDigits = 4;
 
 constexpr GrBox OverviewBox{25, 19, 640, 118};
-constexpr GrColour OverviewLine = 0xFF585858;
-constexpr GrColour OverviewFill = 0xFF000000;
+constexpr GrColour OverviewLine = Colour::Grey;
+constexpr GrColour OverviewFill = Colour::Black;
 
 constexpr std::array<const char*, DlogStatsColumns> Headings{N_("Value"), N_("Mean"), N_("Min"), N_("Max"),
                                                              N_("Std Dev")};
@@ -125,11 +124,11 @@ void Dlog_DrawStatsFrame() {
             GrMapWindow(StatsWindow);
         }
     } else {
-        StatsWindow = GrNewWindowEx(MainWindow, TableX, y, TableWidth, height, SeeThrough);
+        StatsWindow = GrNewWindowEx(MainWindow, TableX, y, TableWidth, height, SeeThroughColour);
         GrMapWindow(StatsWindow);
     }
     Gui_DrawBevelBox(StatsWindow, TableFill, 0, 0, TableWidth, height);
-    GrSetGCForeground(Gui_GcDraw, White);
+    GrSetGCForeground(Gui_GcDraw, Colour::White);
     GrLine(StatsWindow, Gui_GcDraw, RuleLeft, RuleY, RuleRight, RuleY);
     for (int j = 0; j < DlogStatsColumns; ++j) {
         Text(StatsWindow, TableFill, FirstColumnX + ColumnX(j), HeadingY, Blanks);
@@ -146,11 +145,11 @@ void Dlog_DrawStatsItemTags() {
         Gui_FillBox(tag, TableFill, {0, 0, TagBox.width, TagBox.height});
         std::array<char, 16> name{};
         std::snprintf(name.data(), name.size(), "Item_%d", k);
-        Text(tag, White, 0, TagTextY, name.data());
+        Text(tag, Colour::White, 0, TagTextY, name.data());
         if (items.source[k] >= DlogFirstMeasurementSource) {
             Dlog_DrawItemSourceTag(tag, k, SourceX, MeasTagY, DlogSet::Record);
         } else {
-            Text(tag, White, SourceX, TagTextY, Dlog_ShortSourceName(items.source[k]));
+            Text(tag, Colour::White, SourceX, TagTextY, Dlog_ShortSourceName(items.source[k]));
         }
         GrCopyArea(StatsWindow, Gui_GcDraw, TagBox.x, TagBox.y + RowPitch * k, TagBox.width, TagBox.height, tag, 0, 0);
     }
@@ -165,7 +164,7 @@ void Dlog_DrawStatsValues() {
         Gui_FillBox(row, TableFill, {0, 0, ValueRow.width, ValueRow.height});
         for (int j = 0; j < DlogStatsColumns; ++j) {
             Text(row, TableFill, ColumnX(j), baseline, Blanks);
-            Text(row, White, ColumnX(j), baseline, StatsTexts[i][j]);
+            Text(row, Colour::White, ColumnX(j), baseline, StatsTexts[i][j]);
         }
         GrCopyArea(StatsWindow, Gui_GcDraw, ValueRow.x, ValueRow.y + RowPitch * i, ValueRow.width, ValueRow.height, row,
                    0, 0);
@@ -196,7 +195,7 @@ void Dlog_ServiceStatsWindow() {
 
 void Dlog_DrawOverviewFrame() {
     if (!Gui_WindowExists(OverviewWindow)) {
-        OverviewWindow = GrNewWindowEx(MainWindow, OverviewBox, SeeThrough);
+        OverviewWindow = GrNewWindowEx(MainWindow, OverviewBox, SeeThroughColour);
         GrMapWindow(OverviewWindow);
     }
     const DrawableId w = OverviewWindow;

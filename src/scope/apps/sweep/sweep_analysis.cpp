@@ -14,6 +14,7 @@
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/apps/view/axis_strips.h"
+#include "scope/apps/view/plot_cursor.h"
 #include "scope/core/view_code.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
@@ -22,6 +23,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -404,6 +406,13 @@ void Imp_ZoomWindowClose() { Sweep_RequestPlotRedraw(); }
 void Imp_StepCursor(int count) {
     PlotCursors& cursors = ImpSettings.cursors;
     if (!cursors.on || ImpResults.block.count == 0) return;
+    // The full-screen plot's cursors stay on the points it shows, and move faster the quicker the turn.
+    if (ViewCode == View::ImpedanceFull) {
+        if (MenuState.bottom == BottomMenu::ImpedanceLimits) return;
+        if (AppView_StepPlotCursor(cursors, count, ImpSettings.visible, ImpReanchorRequest, ImpColumns))
+            Sweep_RequestPlotRedraw();
+        return;
+    }
     std::int32_t& point = cursors.sample[cursors.selected == 2 ? 1 : 0];
     point = std::clamp<std::int32_t>(point - count, 0, ImpResults.block.count - 1);
     Sweep_RequestPlotRedraw();

@@ -14,6 +14,7 @@
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/sweep/sweep_windows.h"
 #include "scope/apps/sweep_settings.h"
+#include "scope/apps/view/plot_cursor.h"
 #include "scope/core/model.h"
 #include "scope/display/redraw.h"
 #include "scope/storage/files/browser.h"
@@ -76,6 +77,14 @@ void RecallRecord(FileKind kind, std::uint8_t& page, BottomMenu analysis) {
 void Fra_StepCursor(int count) {
     PlotCursors& cursors = FraSettings.cursors;
     if (!cursors.on || FraResults.block.count == 0) return;
+    // The full-screen Bode plot's cursors stay on the points it shows, and move faster the quicker the turn.
+    if (ViewCode == View::BodeFull) {
+        if (MenuState.bottom == BottomMenu::FraLimits) return;
+        if (AppView_StepPlotCursor(cursors, count, FraSettings.visible[FraBodeForm], FraReanchorRequest[FraBodeForm],
+                                   FraBodeColumns))
+            Sweep_RequestPlotRedraw();
+        return;
+    }
     std::int32_t& point = cursors.sample[cursors.selected == 2 ? 1 : 0];
     point = std::clamp<std::int32_t>(point - count, 0, FraResults.block.count - 1);
     Sweep_RequestPlotRedraw();

@@ -192,6 +192,7 @@ void DrawBode(DrawableId window) {
     }
     DrawCursorLines(window, FraSettings.cursors, gain, FraResults.block.count);
     FraSettings.visible[FraBodeForm] = AppView_SweepVisibleRange(gain.x, WidePlotWidth, true);
+    FraBodeColumns = gain.x;
     FraReanchorRequest[FraBodeForm] = true;
 }
 
@@ -416,6 +417,7 @@ void DrawImpedance(DrawableId window) {
         if (axisIndex == 0) {
             if (!AppView_IsFullScreen()) DrawCursorLines(window, ImpSettings.cursors, trace, count);
             ImpSettings.visible = AppView_SweepVisibleRange(trace.x, WidePlotWidth, true);
+            ImpColumns = trace.x;
         }
     }
 }

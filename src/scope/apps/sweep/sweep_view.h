@@ -60,6 +60,10 @@ inline constexpr std::size_t FraBodeForm = 0, FraComplexForm = 1, FraGainPhaseFo
 // Set at every repaint of a full-screen view's plot: its cursors are to be brought back onto a shown sample.
 inline std::array<bool, 3> FraReanchorRequest{};
 inline bool ImpReanchorRequest = false;
+// The columns of the samples that a full-screen view's cursors walk, as last drawn: the Bode gain and the impedance
+// plot's first axis.
+inline std::vector<float> FraBodeColumns;
+inline std::vector<float> ImpColumns;
 // The view of the menu that is open, or the scope view when neither application's is.
 View Sweep_ViewForMenus(bool fullScreen);
 // The plots of the four forms, drawn into a view's plot window: the Bode plot, the complex plane, gain over phase and

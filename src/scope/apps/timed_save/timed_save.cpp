@@ -18,6 +18,7 @@
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/save_dispatch.h"
+#include "scope/storage/save_messages.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
@@ -189,9 +190,11 @@ void TimedSave_SetActive(bool active) {
         LoadTimer(DurationTimer, Run.durationTicks);
         Run.saveCount = 0;
         Run.bits.raise(RunBit::Active | RunBit::NewFolder);
+        DlogRunning = true;
     } else {
         Run.bits = {};
         Run.busy = false;
+        DlogRunning = false;
         ReturnToParent();
     }
     TimedSaveSettings.active = active ? 1 : 0;

@@ -56,6 +56,68 @@ struct StripPixmap {
 
 int LabelWidth(std::string_view text) { return AxisCharWidth * static_cast<int>(text.size()); }
 
+constexpr GrColour SelectedTagColour = Rgb(0, 255, 0);
+constexpr GrColour OtherTagColour = Rgb(0, 128, 0);
+constexpr GrColour TagTextColour = Colour::Black;
+constexpr int TagThickness = 13;  // across a value strip
+constexpr int LeftTagX = 5;
+constexpr int RightTagX = 2;
+constexpr int RightTagRaise = 3;
+constexpr int TagTextLift = 3;
+constexpr int BottomTagY = 6;
+constexpr int BottomTagHeight = 11;
+constexpr int TimeTagWidth = 70;
+constexpr int TimeTagLead = 8;  // the tag's text starts this far left of the cursor
+constexpr int TimeTagLastX = 729;
+constexpr int TagPadding = 6;
+
+// Both tags, the one the knob does not move first.
+template <class Draw>
+void DrawTags(std::span<const CursorTag> tags, Draw draw) {
+    for (const bool selected : {false, true})
+        for (const CursorTag& tag : tags)
+            if (tag.selected == selected) draw(tag, selected ? SelectedTagColour : OtherTagColour);
+}
+
+void DrawValueTags(DrawableId pixmap, AxisStrip side, std::span<const CursorTag> tags) {
+    DrawTags(tags, [&](const CursorTag& tag, GrColour fill) {
+        const int length = static_cast<int>(tag.text.size());
+        const int w = LabelWidth(tag.text) + TagPadding + (length > 1 ? length : 0);
+        const int y0 = std::clamp(tag.at - w / 2, 0, std::max(0, StripPlotHeight - w));
+        if (side == AxisStrip::Left) {
+            Gui_FillBox(pixmap, fill, {LeftTagX, y0, TagThickness, w});
+            GrSetGCForeground(Gui_GcDraw, TagTextColour);
+            const int y1 = std::clamp(tag.at + w / 2, std::min(w, StripPlotHeight), StripPlotHeight);
+            Gui_DrawTextRotated(pixmap, Gui_GcDraw, tag.text, LeftLabelX, y1 - TagTextLift, UpwardAngle);
+        } else {
+            Gui_FillBox(pixmap, fill, {RightTagX, y0 - RightTagRaise, TagThickness, w});
+            GrSetGCForeground(Gui_GcDraw, TagTextColour);
+            Gui_DrawTextRotated(pixmap, Gui_GcDraw, tag.text, RightLabelX, y0, DownwardAngle);
+        }
+    });
+}
+
+void DrawBottomTags(DrawableId pixmap, BottomLabelPlacement placement, std::span<const CursorTag> tags) {
+    DrawTags(tags, [&](const CursorTag& tag, GrColour fill) {
+        int x0 = 0, textX = 0, w = 0;
+        if (placement == BottomLabelPlacement::Fixed) {
+            x0 = std::clamp(tag.at - TimeTagLead, 0, TimeTagLastX);
+            Gui_FillBox(pixmap, fill, {x0 - 2, BottomTagY, TimeTagWidth, BottomTagHeight});
+            textX = x0;
+        } else {
+            w = LabelWidth(tag.text) + TagPadding;
+            x0 = tag.at + PlotLeftX - 1 - w / 2;
+            if (x0 < 0) x0 = 0;
+            if (x0 + w > LastColumn) x0 = LastColumn - w;
+            Gui_FillBox(pixmap, fill, {x0, BottomTagY, w, BottomTagHeight});
+            textX = x0 + TagPadding / 2;
+        }
+        GrSetGCForeground(Gui_GcAux, TagTextColour);
+        Gui_DrawTextAuxFont(pixmap, Gui_GcAux, tag.text, textX, BottomLabelY);
+    });
+    GrSetGCForeground(Gui_GcAux, AxisTickWhite);
+}
+
 }  // namespace
 
 void AppView_RegisterAxisPainter(ViewOwnership owns, AxisStripPainter paint) { Painters().push_back({owns, paint}); }
@@ -83,7 +145,8 @@ std::string AppView_AxisLabel(float value, std::string_view unit) {
     return Fmt_SiValue(value, "", LabelDigits) + std::string(unit);
 }
 
-void AppView_PaintValueStrip(DrawableId window, AxisStrip side, const ValueStripLabels& labels) {
+void AppView_PaintValueStrip(DrawableId window, AxisStrip side, const ValueStripLabels& labels,
+                             std::span<const CursorTag> tags) {
     const bool left = side == AxisStrip::Left;
     const StripPixmap strip(left ? ValueStripWidth : RightStripWidth, ValueStripHeight);
     GrSetGCForeground(Gui_GcDraw, labels.tick);
@@ -104,11 +167,12 @@ void AppView_PaintValueStrip(DrawableId window, AxisStrip side, const ValueStrip
                             DownwardAngle);
         Gui_DrawTextRotated(strip.pixmap, Gui_GcDraw, top, RightLabelX, 0, DownwardAngle);
     }
+    DrawValueTags(strip.pixmap, side, tags);
     strip.copyTo(window);
 }
 
 void AppView_PaintBottomStrip(DrawableId window, std::span<const std::string, BottomLabelCount> labels,
-                              BottomLabelPlacement placement) {
+                              BottomLabelPlacement placement, std::span<const CursorTag> tags) {
     const StripPixmap strip(BottomStripWidth, BottomStripHeight);
     GrSetGCForeground(Gui_GcAux, AxisTickWhite);
     GrSetGCForeground(Gui_GcDraw, AxisTickWhite);
@@ -125,6 +189,7 @@ void AppView_PaintBottomStrip(DrawableId window, std::span<const std::string, Bo
         }
         Gui_DrawTextAuxFont(strip.pixmap, Gui_GcAux, text, x, BottomLabelY);
     }
+    DrawBottomTags(strip.pixmap, placement, tags);
     strip.copyTo(window);
 }
 

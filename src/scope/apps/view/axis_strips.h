@@ -9,11 +9,12 @@
 
 #include "platform/kit/types.h"
 #include "scope/apps/view/axis_map.h"
+#include "scope/display/interface_colours.h"
 
 enum class AxisStrip : int { Left, Right, Bottom };
 
-inline constexpr GrColour AxisStripBackground = 0xff211616;
-inline constexpr GrColour AxisTickWhite = 0xffffffff;
+inline constexpr GrColour AxisStripBackground = Colour::ScreenBackground;
+inline constexpr GrColour AxisTickWhite = Colour::White;
 inline constexpr int ValueStripWidth = 23;  // the right one is 24
 inline constexpr int ValueStripHeight = 323;
 inline constexpr int BottomStripWidth = 800;
@@ -45,12 +46,20 @@ struct ValueStripLabels {
     GrColour label = AxisTickWhite;
     GrColour tick = AxisTickWhite;
 };
-void AppView_PaintValueStrip(DrawableId window, AxisStrip side, const ValueStripLabels& labels);
+// A plot cursor's tag on a strip: its row (value strips) or column (the bottom strip) on the plot, and the text of its
+// value there. The cursor the knob moves is drawn last, in the brighter green.
+struct CursorTag {
+    int at = 0;
+    std::string text;
+    bool selected = false;
+};
+void AppView_PaintValueStrip(DrawableId window, AxisStrip side, const ValueStripLabels& labels,
+                             std::span<const CursorTag> tags = {});
 
 // The bottom strip: labels at divisions 0, 2, .. 10, either at the trend's fixed places or centred on their division.
 enum class BottomLabelPlacement : std::uint8_t { Fixed, Centred };
 void AppView_PaintBottomStrip(DrawableId window, std::span<const std::string, BottomLabelCount> labels,
-                              BottomLabelPlacement placement);
+                              BottomLabelPlacement placement, std::span<const CursorTag> tags = {});
 
 // 5-pixel dashes every 10 pixels: along a row from x for `length` pixels, down a column from y0 to y1.
 void AppView_DrawDashedHLine(DrawableId drawable, GcId gc, int x, int y, int length);

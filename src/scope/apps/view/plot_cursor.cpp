@@ -1,6 +1,7 @@
 #include "scope/apps/view/plot_cursor.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "scope/core/key_state.h"
 
@@ -44,3 +45,15 @@ CursorPixel AppView_LocateSample(std::span<const float> xPixels, std::span<const
 }
 
 int AppView_CursorKnobSteps(int count) { return Key_CurveStep(KnobCurve::Position650, count); }
+
+bool AppView_StepPlotCursor(PlotCursors& cursors, int count, PlotSpan visible, bool& reanchorRequest,
+                            std::span<const float> xPixels) {
+    const int steps = AppView_CursorKnobSteps(count);
+    if (steps == 0 || visible.first > visible.last) return false;
+    const std::size_t c = cursors.selected == 2 ? 1 : 0;
+    std::int32_t& sample = cursors.sample[c];
+    if (std::exchange(reanchorRequest, false)) sample = AppView_ReanchorSample(sample, visible, cursors.x[c], xPixels);
+    const std::int32_t before = sample;
+    sample = std::clamp(before - steps, visible.first, visible.last);
+    return sample != before;
+}

@@ -31,3 +31,9 @@ CursorPixel AppView_LocateSample(std::span<const float> xPixels, std::span<const
 
 // The samples a knob count moves a cursor by: faster the quicker the turn.
 int AppView_CursorKnobSteps(int count);
+
+// A knob turn on the selected cursor of a full-screen view: a pending re-anchor request (cleared here) first brings
+// the cursor back onto a shown sample, then it moves by the knob's steps towards lower samples for a positive count,
+// held within the visible span. `xPixels` are the samples' columns as last drawn. True when its sample changed.
+bool AppView_StepPlotCursor(PlotCursors& cursors, int count, PlotSpan visible, bool& reanchorRequest,
+                            std::span<const float> xPixels);

@@ -3,18 +3,19 @@
 #include "platform/kit/kit.h"
 #include "scope/display/glyph.h"
 #include "scope/display/glyphs.h"
+#include "scope/display/interface_colours.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
 
 namespace {
 
-constexpr GrColour DashColour = 0xFFFFFFFF;
-constexpr GrColour HandleColour = 0xFF000000;
-constexpr GrColour LabelColour = 0xFFFFFFFF;
-constexpr GrColour SelectedColour = 0xFF00FF00;
-constexpr GrColour TwoRowOtherColour = 0xFF969696;  // the outline and number of a Bode handle not selected
-constexpr int TwoRowTextX = 3, TwoRowTextY = 7;     // the number's place, left of and above the point
-constexpr int DashLength = 5;                       // both end points are drawn: 6 pixels
+constexpr GrColour DashColour = Colour::White;
+constexpr GrColour HandleColour = Colour::Black;
+constexpr GrColour LabelColour = Colour::White;
+constexpr GrColour SelectedColour = Rgb(0, 255, 0);
+constexpr GrColour TwoRowOtherColour = Rgb(150, 150, 150);  // the outline and number of a Bode handle not selected
+constexpr int TwoRowTextX = 3, TwoRowTextY = 7;             // the number's place, left of and above the point
+constexpr int DashLength = 5;                               // both end points are drawn: 6 pixels
 constexpr int DashPeriod = 10;
 constexpr int LastRow = 319;
 
