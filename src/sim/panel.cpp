@@ -82,10 +82,12 @@ void Panel::queue(PanelWord event) {
 PanelWord Panel::takeEvent() {
     const std::scoped_lock lock(lock_);
     everRead_ = true;
+    ++reads_;
+    wasRead_.notify_all();
     if (events_.empty()) return {};
     const PanelWord event = events_.front();
     events_.pop_front();
-    wasRead_.notify_all();
+    lastEventRead_ = reads_;
     return event;
 }
 
@@ -123,9 +125,10 @@ int Panel::request(std::uint32_t code, std::span<std::uint8_t> argument) {
 }
 
 // Before power-on nobody reads, so a script's event just waits in the register.
-Reply Panel::waitUntilRead() {
+Reply Panel::waitUntilRead(bool taken) {
     std::unique_lock lock(lock_);
-    if (!everRead_ || wasRead_.wait_for(lock, ReadLimit, [this] { return events_.empty(); })) return Ok();
+    const auto done = [&] { return events_.empty() && (!taken || reads_ > lastEventRead_); };
+    if (!everRead_ || wasRead_.wait_for(lock, ReadLimit, done)) return Ok();
     return Error("the instrument does not read its panel");
 }
 
@@ -152,7 +155,9 @@ Reply Panel::turnCommand(Arguments arguments) {
     const auto steps = ParseInteger(arguments[1]);
     if (!steps || *steps < -MostDetents || *steps > MostDetents) return Error("STEPS is a count from -127 to 127");
     turn(*knob, static_cast<int>(*steps));
-    return waitUntilRead();
+    // A knob's count that waits long for the reader is taken for counts that piled up and damped, so the next turn
+    // comes only once the reader is free again.
+    return waitUntilRead(true);
 }
 
 Reply Panel::ledsCommand(Arguments arguments) const {

@@ -33,7 +33,9 @@ private:
     Reply turnCommand(Arguments arguments);
     Reply ledsCommand(Arguments arguments) const;
     Reply clickCommand(Arguments arguments);
-    Reply waitUntilRead();
+    // Until the instrument has read the queued events; with `taken`, also until it has come back for more, which it
+    // does only once its interface has taken the last one.
+    Reply waitUntilRead(bool taken = false);
     Key wiredCode(Key key) const;
     void queue(platform::PanelWord event);
     platform::PanelWord takeEvent();
@@ -47,6 +49,8 @@ private:
     std::deque<platform::PanelWord> events_;
     std::deque<platform::TouchWord> touches_;
     bool everRead_ = false;
+    std::uint64_t reads_ = 0;          // of the panel word, empty or not
+    std::uint64_t lastEventRead_ = 0;  // the read that took the newest event
 };
 
 }  // namespace sim
