@@ -143,6 +143,24 @@ TEST(FunctionModule, WithoutTheLoopTheCalibrationSaysSoAndKeepsTheRecord) {
     EXPECT_EQ(StoredFullScale(scope), stored);
 }
 
+// The low range key is the -20 dB attenuator: the output becomes a tenth, offset and all, and a second press gives
+// the levels back exactly.
+TEST(FunctionModule, TheLowRangeKeyAttenuatesByTwentyDecibelsAndBack) {
+    Instrument scope({.script = {"option fgen fitted"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("FUNCtion1:AMPlitude 1.5");
+    scpi.set("FUNCtion1:OFFSet 0.2");
+    const std::string amplitude = scpi.query("FUNCtion1:AMPlitude?"), offset = scpi.query("FUNCtion1:OFFSet?");
+    scope.press("option bmenu7 bmenu5");
+    EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("low=1") != std::string::npos; }));
+    EXPECT_NEAR(std::stod(scpi.query("FUNCtion1:AMPlitude?")), std::stod(amplitude) / 10, 1e-3);
+    EXPECT_NEAR(std::stod(scpi.query("FUNCtion1:OFFSet?")), std::stod(offset) / 10, 1e-4);
+    scope.press("bmenu5");
+    EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("low=0") != std::string::npos; }));
+    EXPECT_EQ(scpi.query("FUNCtion1:AMPlitude?"), amplitude);
+    EXPECT_EQ(scpi.query("FUNCtion1:OFFSet?"), offset);
+}
+
 // A turn of two detents moves the offset by the second step of its curve, three units, not two.
 TEST(FunctionModule, AFastTurnMovesTheOffsetFurther) {
     Instrument scope({.script = {"option fgen fitted"}});

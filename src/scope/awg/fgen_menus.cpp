@@ -109,13 +109,13 @@ SideMenuDef EntryMenu() {
     const SideMenu id = SideMenu::ModuleFrequencyEntry;
     return {.id = id,
             .title = N_("Frequency"),
-            .keys = {{{.label = N_("Cursor <-"), .press = [id] { Awg_FgenEntryKey(id, 1); }},
-                      {.label = N_("Cursor ->"), .press = [id] { Awg_FgenEntryKey(id, 2); }},
+            .keys = {{{.label = N_("Cursor <-"), .press = [id] { Awg_FgenEntryKey(id, DigitEntryKey::CursorLeft); }},
+                      {.label = N_("Cursor ->"), .press = [id] { Awg_FgenEntryKey(id, DigitEntryKey::CursorRight); }},
                       {},
                       {.label = N_("Preset"),
                        .value = [id] { return Awg_FgenDrawPresetValue(id); },
                        .greyed = [] { return Awg_FgenEntryPreset() == 0; },
-                       .press = [id] { Awg_FgenEntryKey(id, 4); }},
+                       .press = [id] { Awg_FgenEntryKey(id, DigitEntryKey::Default); }},
                       GoBackKey([] {
                           return MenuState.bottom == BottomMenu::ModuleGenerator2 ? SideMenu::ModuleGeneratorOutput2
                                                                                   : SideMenu::ModuleGeneratorOutput1;
@@ -141,6 +141,21 @@ void ResetOutput(int output) {
     Update(Flags<R>(R::Frequency) | R::Amplitude | R::Offset | R::Duty | R::LowRange);
 }
 
+// The low range is the -20 dB attenuator: switching it on takes the range shift off the level code, so that the
+// output is a tenth of what it was, offset and all; switching it off adds the shift back, and two presses give both
+// values back exactly.
+void ToggleLowRange(int output) {
+    Follow(output);
+    FgenOutputSettings& settings = Awg_FgenCurrent();
+    const FgenDerivedLevels& derived = FgenDerived[output];
+    const std::int16_t shift = Awg_FgenIsSquare() ? derived.square.shift : derived.sine.shift;
+    settings.lowRange ^= 1;
+    FgenWaveSettings& wave = Menu_GetAwgFreqRecord();
+    wave.amplitude = static_cast<std::int16_t>(wave.amplitude + (settings.lowRange != 0 ? -shift : shift));
+    Awg_FgenClampAmplitude();
+    Update(Flags<R>(R::LowRange) | R::Amplitude | R::Offset);
+}
+
 MenuKey WaveformKey(int output, FgenWaveform waveform) {
     return {
         .label = WaveformNames[static_cast<int>(waveform)],
@@ -160,13 +175,7 @@ BottomMenuDef OutputMenu(int output) {
                       {.label = N_("Low Range"),
                        .choices = N_("Off|On"),
                        .choice = [output] { return int{FgenOutputs[output].lowRange}; },
-                       .press =
-                           [output] {
-                               Follow(output);
-                               Awg_FgenCurrent().lowRange ^= 1;
-                               Awg_FgenClampAmplitude();
-                               Update(Flags<R>(R::LowRange) | R::Amplitude);
-                           }},
+                       .press = [output] { ToggleLowRange(output); }},
                       {.label = N_("Reset"), .press = [output] { ResetOutput(output); }},
                       {.label = output == 0 ? "FGEN2" : "FGEN1",
                        .hidden = [output] { return !Awg_FgenIsPresent(1 - output); },
