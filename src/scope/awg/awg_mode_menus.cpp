@@ -172,6 +172,8 @@ void SetDefault(AwgParam param) {
 }
 
 SideMenu ReturnMenu = SideMenu::None;
+// The parameter menus' own key: the cursor to the next unit's digit.
+constexpr int UnitKey = DigitEntryKey::Own;
 
 SideMenuDef ParamMenuDef(AwgParam param) {
     const SideMenu id = Awg_ParamMenu(param);
@@ -179,15 +181,15 @@ SideMenuDef ParamMenuDef(AwgParam param) {
     const bool unit = RowOf(param).unitKey;
     return {.id = id,
             .title = RowOf(param).title,
-            .keys = {{{.label = "{left}", .press = key(1)},
-                      {.label = "{right}", .press = key(2)},
+            .keys = {{{.label = "{left}", .press = key(DigitEntryKey::CursorLeft)},
+                      {.label = "{right}", .press = key(DigitEntryKey::CursorRight)},
                       {.label = unit ? N_("MHz kHz\nHz mHz") : "",
                        .hidden = !unit || RowOf(param).jump == Jump::None,
-                       .press = key(3)},
+                       .press = key(UnitKey)},
                       {.label = N_("Default"),
                        .value = [id] { return Awg_DrawPresetText(id); },
                        .greyed = [param] { return !DefaultOf(param).has_value(); },
-                       .press = key(4)},
+                       .press = key(DigitEntryKey::Default)},
                       GoBackKey([] { return ReturnMenu; })}},
             .knob =
                 [param](int count) {
@@ -759,18 +761,14 @@ void Awg_ParamMenuKey(SideMenu menu, int key) {
     Awg_SelectParam(param);
     std::uint8_t& digit = Awg_StepDigitPtr(param);
     const AwgCursorBounds bounds = Awg_ParamCursorBounds(param);
-    switch (key) {
-    case 1:
-    case 2:
-        digit = static_cast<std::uint8_t>(std::clamp(digit + (key == 1 ? -1 : 1), bounds.low, bounds.high));
-        if (RowOf(param).jump != Jump::None) Menu_RequestSideItemRedraw(3);
-        break;
-    case 3:
+    if (const int move = DigitEntryCursorMove(key); move != 0) {
+        digit = static_cast<std::uint8_t>(std::clamp(digit + move, bounds.low, bounds.high));
+        if (RowOf(param).jump != Jump::None) Menu_RequestSideItemRedraw(UnitKey);
+    } else if (key == UnitKey) {
         digit = static_cast<std::uint8_t>(Awg_ParamUnitJump(param, digit));
-        Menu_RequestSideItemRedraw(3);
-        break;
-    case 4: SetDefault(param); break;
-    default: break;
+        Menu_RequestSideItemRedraw(UnitKey);
+    } else if (key == DigitEntryKey::Default) {
+        SetDefault(param);
     }
     Awg_SelectParam(kept);
 }

@@ -186,11 +186,10 @@ void KeyAction(const EntryApp& app, SideMenu id, int key) {
     const EntryMenu* menu = MenuOf(app, id);
     if (!menu) return;
     EntryState& state = app.state;
-    if (key == DigitEntryKey::CursorLeft || key == DigitEntryKey::CursorRight) {
+    if (const int move = DigitEntryCursorMove(key); move != 0) {
         const DigitRange& range = RangeOf(state.kind);
         std::uint8_t& position = PositionOf(state);
-        position = static_cast<std::uint8_t>(
-            std::clamp(position + (key == DigitEntryKey::CursorLeft ? -1 : 1), int{range.first}, int{range.last}));
+        position = static_cast<std::uint8_t>(std::clamp(position + move, int{range.first}, int{range.last}));
         RequestValueLine(state);
         return;
     }
