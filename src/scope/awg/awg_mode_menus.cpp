@@ -362,7 +362,7 @@ std::vector<SideMenuDef> ModulationMenus() {
          .keys = {{{.label = N_("Modulation"),
                     .choices = N_("Off|On"),
                     .choice = [] { return int{Awg_Output(OutputOfMenu()).modulation.on}; },
-                    .press = key(SideMenu::GeneratorModulation, 1)},
+                    .press = key(SideMenu::GeneratorModulation, ModeKey::Switch)},
                    TypeKey(N_("AM"), T::Am),
                    TypeKey(N_("FM"), T::Fm),
                    TypeKey(N_("FSK"), T::Fsk),
@@ -414,7 +414,7 @@ std::vector<SideMenuDef> SweepMenus() {
          .keys = {{{.label = N_("Sweep"),
                     .choices = N_("Off|On"),
                     .choice = [] { return int{Awg_Output(OutputOfMenu()).sweep.on}; },
-                    .press = key(SideMenu::GeneratorSweep, 1)},
+                    .press = key(SideMenu::GeneratorSweep, ModeKey::Switch)},
                    {.label = N_("Type"),
                     .value = [types] { return types[Awg_Output(OutputOfMenu()).sweep.logarithmic ? 1 : 0]; },
                     .list = FixedList(
@@ -439,7 +439,7 @@ std::vector<SideMenuDef> SweepMenus() {
          .keys = {{{.label = N_("Marker"),
                     .choices = N_("Off|On"),
                     .choice = [] { return int{Awg_Output(OutputOfMenu()).sweep.markerOn}; },
-                    .press = key(SideMenu::GeneratorMarker, 1)},
+                    .press = key(SideMenu::GeneratorMarker, ModeKey::Switch)},
                    ParamKey(N_("Frequency"), P::MarkerFrequency),
                    {},
                    {},
@@ -458,7 +458,7 @@ std::vector<SideMenuDef> BurstMenus() {
          .keys = {{{.label = N_("Burst"),
                     .choices = N_("Off|On"),
                     .choice = [burst] { return int{burst().on}; },
-                    .press = key(SideMenu::GeneratorBurst, 1)},
+                    .press = key(SideMenu::GeneratorBurst, ModeKey::Switch)},
                    {.label = N_("N Cycle"), .opens = SideMenu::GeneratorBurstCycles},
                    {.label = N_("Gated"), .opens = SideMenu::GeneratorBurstGate},
                    {},
@@ -468,7 +468,7 @@ std::vector<SideMenuDef> BurstMenus() {
          .keys = {{ParamKey(N_("Cycles"), P::BurstCycles),
                    {.label = N_("Infinite"),
                     .chosen = [burst] { return burst().infinite == 1; },
-                    .press = key(SideMenu::GeneratorBurstCycles, 2)},
+                    .press = key(SideMenu::GeneratorBurstCycles, ModeKey::InfiniteCycles)},
                    {.label = N_("Phase"),
                     .value = [burst] { return Format("%.1f°", double{burst().phase}); },
                     .knob =
@@ -488,11 +488,11 @@ std::vector<SideMenuDef> BurstMenus() {
          .title = N_("TRIG set"),
          .keys = {{{.label = N_("INT"),
                     .chosen = [burst] { return burst().trigger == 1; },
-                    .press = key(SideMenu::GeneratorBurstTrigger, 1)},
+                    .press = key(SideMenu::GeneratorBurstTrigger, ModeKey::InternalTrigger)},
                    ParamKey(N_("Delay"), P::BurstDelay),
                    {.label = N_("Manual Trigger"),
                     .chosen = [burst] { return burst().trigger == 0; },
-                    .press = key(SideMenu::GeneratorBurstTrigger, 3)},
+                    .press = key(SideMenu::GeneratorBurstTrigger, ModeKey::ManualTrigger)},
                    {},
                    GoBackKey(SideMenu::GeneratorBurstCycles)}}},
         {.id = SideMenu::GeneratorBurstGate,
@@ -718,10 +718,10 @@ std::span<const std::string_view> Awg_DrawPresetName(int kind) {
         "User", "+10.0 Vdc", "+ 5.0 Vdc", "+ 2.0 Vdc", "  0.0 Vdc", "- 2.0 Vdc", "- 5.0 Vdc", "-10.0 Vdc",
         "User", "+20.0 Vdc", "+10.0 Vdc", "+ 4.0 Vdc", "  0.0 Vdc", "- 4.0 Vdc", "-10.0 Vdc", "-20.0 Vdc"};
     switch (kind) {
-    case 1:
-    case 4: return Frequencies;
-    case 2: return Amplitudes;
-    case 3: return Offsets;
+    case PresetKind::Frequency:
+    case PresetKind::EntryFrequency: return Frequencies;
+    case PresetKind::Amplitude: return Amplitudes;
+    case PresetKind::Offset: return Offsets;
     default: return {};
     }
 }
@@ -729,7 +729,7 @@ std::span<const std::string_view> Awg_DrawPresetName(int kind) {
 std::string Awg_DrawPresetText(SideMenu menu) { return DefaultText(ParamOfMenu(menu)); }
 
 void Awg_ApplyFrequencyPreset(int kind, int step) {
-    if (kind != 1) return;
+    if (kind != PresetKind::Frequency) return;
     AwgChannelSettings& s = Current();
     const int output = OutputOfMenu();
     const AwgParam kept = Awg_CurrentParam();
@@ -774,7 +774,7 @@ void Awg_ParamMenuKey(SideMenu menu, int key) {
 }
 
 void Awg_ModulationMenuKey(SideMenu menu, int key) {
-    if (menu != SideMenu::GeneratorModulation || key != 1) return;
+    if (menu != SideMenu::GeneratorModulation || key != ModeKey::Switch) return;
     const int output = OutputOfMenu();
     const bool on = Awg_Output(output).modulation.on == 0;
     Current();
@@ -787,19 +787,18 @@ void Awg_ModulationMenuKey(SideMenu menu, int key) {
 void Awg_SweepMenuKey(SideMenu menu, int key) {
     const int output = OutputOfMenu();
     AwgChannelSettings& s = Current();
-    if (menu == SideMenu::GeneratorSweep && key == 1) {
+    if (menu == SideMenu::GeneratorSweep && key == ModeKey::Switch) {
         const bool on = s.sweep.on == 0;
         Awg_SetSweepOn(output, on);
         if (on && s.sweep.on == 0) return;
         ShowMode(output, AwgPanelItem::Sweep);
         for (int k = 1; k <= SideKeyCount; ++k) Menu_RequestSideItemRedraw(k);
-    } else if (menu == SideMenu::GeneratorMarker && key == 1) {
+    } else if (menu == SideMenu::GeneratorMarker && key == ModeKey::Switch) {
         s.sweep.markerOn ^= 1;
         Awg_ApplyCoupling(output);
         Awg_SendMarkerState();
         Awg_RequestShownItemRedraw();
-        Menu_RequestSideItemRedraw(1);
-        Menu_RequestSideItemRedraw(2);
+        for (int k = 1; k <= SideKeyCount; ++k) Menu_RequestSideItemRedraw(k);
     }
 }
 
@@ -807,7 +806,7 @@ void Awg_BurstMenuKey(SideMenu menu, int key) {
     const int output = OutputOfMenu();
     AwgChannelSettings& s = Current();
     AwgBurstSettings& b = s.burst;
-    if (menu == SideMenu::GeneratorBurst && key == 1) {
+    if (menu == SideMenu::GeneratorBurst && key == ModeKey::Switch) {
         if (b.on == 0 && !Awg_ModeAllowed(output, AwgOutputMode::Burst, true)) return;
         b.on ^= 1;
         if (b.on) {
@@ -818,14 +817,15 @@ void Awg_BurstMenuKey(SideMenu menu, int key) {
         ShowMode(output, AwgPanelItem::Burst);
         Awg_ApplyCoupling(output);
         Awg_SendBurstState();
-    } else if (menu == SideMenu::GeneratorBurstCycles && key == 2) {
+    } else if (menu == SideMenu::GeneratorBurstCycles && key == ModeKey::InfiniteCycles) {
         b.infinite = 1;
         b.trigger = 0;  // endless cycles are started by hand
         Awg_RequestShownItemRedraw();
         Awg_ApplyCoupling(output);
         Awg_SendBurstCycles();
-    } else if (menu == SideMenu::GeneratorBurstTrigger && (key == 1 || key == 3)) {
-        if (key == 1) {
+    } else if (menu == SideMenu::GeneratorBurstTrigger &&
+               (key == ModeKey::InternalTrigger || key == ModeKey::ManualTrigger)) {
+        if (key == ModeKey::InternalTrigger) {
             // The period must hold the whole burst.
             if (b.cycles >= b.period * s.frequency + 0.5) {
                 b.period = b.cycles / s.frequency;
@@ -839,7 +839,7 @@ void Awg_BurstMenuKey(SideMenu menu, int key) {
         Awg_RequestShownItemRedraw();
         Awg_ApplyCoupling(output);
         Awg_SendBurstTrigger();
-    } else if (menu == SideMenu::GeneratorBurstGate && key == 1) {
+    } else if (menu == SideMenu::GeneratorBurstGate && key == ModeKey::Switch) {
         b.gatePositive ^= 1;
         Awg_RequestShownItemRedraw();
         Awg_ApplyCoupling(output);
