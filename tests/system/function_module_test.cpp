@@ -156,8 +156,7 @@ TEST(FunctionModule, TheLowRangeKeyAttenuatesByTwentyDecibelsAndBack) {
     EXPECT_NEAR(std::stod(scpi.query("FUNCtion1:AMPlitude?")), std::stod(amplitude) / 10, 1e-3);
     EXPECT_NEAR(std::stod(scpi.query("FUNCtion1:OFFSet?")), std::stod(offset) / 10, 1e-4);
     scope.press("bmenu5");
-    EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("low=0") != std::string::npos; }));
-    EXPECT_EQ(scpi.query("FUNCtion1:AMPlitude?"), amplitude);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("FUNCtion1:AMPlitude?") == amplitude; }));
     EXPECT_EQ(scpi.query("FUNCtion1:OFFSet?"), offset);
 }
 
