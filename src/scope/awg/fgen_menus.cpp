@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "scope/acq/raisers.h"
 #include "scope/awg/awg_hooks.h"
+#include "scope/awg/fgen_menu_keys.h"
 #include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/key_state.h"
@@ -84,10 +85,65 @@ MenuKey FrequencyKey() {
                              Awg_FgenEntryPreset() = static_cast<std::uint8_t>(row);
                              Awg_FgenApplyEntry(1, 0);
                          }},
-            .knob = [](int count) {
-                Awg_FgenEntryPreset() = 0;
-                Awg_FgenApplyEntry(1, count);
-            }};
+            .knob =
+                [](int count) {
+                    Awg_FgenEntryPreset() = 0;
+                    Awg_FgenApplyEntry(1, count);
+                },
+            // Select with the list open edits the frequency digit by digit in the pop-up.
+            .select = [] { Menu_GoToSideMenu(SideMenu::ModuleFrequencyEntry); }};
+}
+
+// The output menu's default: 1 kHz, no offset, half duty, full scale, the low range off, the 1 kHz preset.
+void ResetOutput(int output) {
+    Follow(output);
+    FgenWaveSettings& wave = Menu_GetAwgFreqRecord();
+    wave = {.frequency = DefaultFrequency, .amplitude = FullScaleLevel, .offset = 0, .duty = DefaultDuty};
+    Awg_FgenCurrent().lowRange = 0;
+    Awg_FgenResetEntry();
+    Awg_FgenClampAmplitude();
+    Update(Flags<R>(R::Frequency) | R::Amplitude | R::Offset | R::Duty | R::LowRange);
+}
+
+// The duty threshold's slope and base, trimmed by hand in the extended service: a thousandth and a ten-thousandth
+// of a volt a count.
+constexpr float SlopeStep = 0.001f, BaseStep = 0.0001f;
+std::array<FgenLine, FgenOutputCount> DutyTrimLines{};
+bool TrimsDuty() { return CalExtendedService && Awg_FgenIsSquare(); }
+
+// Side key 5: the output's default; in the extended service, with a square, the duty threshold's trims.
+MenuKey DefaultOrDutyTrimKey(int output) {
+    MenuKey trim = Fgen_TwoLineKey(
+        SideKeyCount, N_("Dutycycle Cal"), DutyTrimLines[output],
+        [](FgenLine line) {
+            const FgenCalRecord& cal = FgenCal[FgenCurrentOutput];
+            return line == FgenLine::First ? Format("%.3f", double{cal.dutySlope})
+                                           : Format("%.4f", double{cal.dutyBase});
+        },
+        [](FgenLine line, int count) {
+            FgenCalRecord& cal = FgenCal[FgenCurrentOutput];
+            if (line == FgenLine::First) cal.dutySlope -= static_cast<float>(count) * SlopeStep;
+            if (line == FgenLine::Second) cal.dutyBase -= static_cast<float>(count) * BaseStep;
+            Update(R::Duty);
+        });
+    const auto trimDraw = trim.draw;
+    const auto trimPress = trim.press;
+    const auto trimKnob = trim.knob;
+    return {.label = [] { return std::string(TrimsDuty() ? N_("Dutycycle Cal") : N_("Default")); },
+            .note = [] { return std::string(TrimsDuty() ? " " : ""); },
+            .draw =
+                [trimDraw](const MenuCanvas& canvas) {
+                    if (TrimsDuty()) trimDraw(canvas);
+                },
+            .press =
+                [output, trimPress] {
+                    if (TrimsDuty()) return trimPress();
+                    ResetOutput(output);
+                },
+            .knob =
+                [trimKnob](int count) {
+                    if (TrimsDuty()) trimKnob(count);
+                }};
 }
 
 SideMenuDef SettingsMenu(int output) {
@@ -100,7 +156,7 @@ SideMenuDef SettingsMenu(int output) {
                        .value = [] { return Format("%d%%", Menu_GetAwgFreqRecord().duty); },
                        .greyed = [] { return !Awg_FgenIsSquare(); },
                        .knob = StepDuty},
-                      {.label = N_("Digits"), .opens = SideMenu::ModuleFrequencyEntry}}},
+                      DefaultOrDutyTrimKey(output)}},
             .opened = [output] { Follow(output); }};
 }
 
@@ -123,24 +179,6 @@ SideMenuDef EntryMenu() {
             .knob = Awg_FgenEntryKnob};
 }
 
-SideMenuDef CalibrationMenu() {
-    return {.id = SideMenu::ModuleGeneratorCal,
-            .title = N_("Func Gen"),
-            .keys = {{{.label = N_("Auto Cal"), .press = Awg_FgenAutoCalibrate},
-                      {.label = N_("Level Cal"), .press = Awg_FgenCalibrateLevels}}}};
-}
-
-// The output menu's reset: 1 kHz, no offset, half duty, full scale, the normal range, the 1 kHz preset.
-void ResetOutput(int output) {
-    Follow(output);
-    FgenWaveSettings& wave = Menu_GetAwgFreqRecord();
-    wave = {.frequency = DefaultFrequency, .amplitude = FullScaleLevel, .offset = 0, .duty = DefaultDuty};
-    Awg_FgenCurrent().lowRange = 0;
-    Awg_FgenResetEntry();
-    Awg_FgenClampAmplitude();
-    Update(Flags<R>(R::Frequency) | R::Amplitude | R::Offset | R::Duty | R::LowRange);
-}
-
 // The low range is the -20 dB attenuator: switching it on takes the range shift off the level code, so that the
 // output is a tenth of what it was, offset and all; switching it off adds the shift back, and two presses give both
 // values back exactly.
@@ -156,11 +194,24 @@ void ToggleLowRange(int output) {
     Update(Flags<R>(R::LowRange) | R::Amplitude | R::Offset);
 }
 
+SideMenu SettingsMenuOf(int output) {
+    return output == 0 ? SideMenu::ModuleGeneratorOutput1 : SideMenu::ModuleGeneratorOutput2;
+}
+
+// A waveform key plays its waveform and shows the output's settings, the knob on the frequency unless it was on a
+// value the waveform has.
 MenuKey WaveformKey(int output, FgenWaveform waveform) {
     return {
         .label = WaveformNames[static_cast<int>(waveform)],
         .chosen = [output, waveform] { return FgenOutputs[output].waveform == static_cast<std::int16_t>(waveform); },
-        .press = [output, waveform] { ChooseWaveform(output, waveform); }};
+        .press =
+            [output, waveform] {
+                ChooseWaveform(output, waveform);
+                if (MenuState.side != SettingsMenuOf(output)) Menu_GoToSideMenu(SettingsMenuOf(output));
+                constexpr int FrequencyKey = 1, DutyKey = 4;
+                const int knob = Menu_KnobKey();
+                if (knob == 0 || (knob == DutyKey && !Awg_FgenIsSquare())) Menu_SetKnobKey(FrequencyKey);
+            }};
 }
 
 BottomMenuDef OutputMenu(int output) {
@@ -168,15 +219,12 @@ BottomMenuDef OutputMenu(int output) {
             .keys = {{WaveformKey(output, FgenWaveform::Sine),
                       WaveformKey(output, FgenWaveform::Square),
                       WaveformKey(output, FgenWaveform::Triangle),
-                      {.label = N_("Settings"),
-                       .press = [output] { Follow(output); },
-                       .opens = output == 0 ? SideMenu::ModuleGeneratorOutput1 : SideMenu::ModuleGeneratorOutput2,
-                       .knobKey = 1},
+                      {},
                       {.label = N_("Low Range"),
                        .choices = N_("Off|On"),
                        .choice = [output] { return int{FgenOutputs[output].lowRange}; },
                        .press = [output] { ToggleLowRange(output); }},
-                      {.label = N_("Reset"), .press = [output] { ResetOutput(output); }},
+                      {},
                       {.label = output == 0 ? "FGEN2" : "FGEN1",
                        .hidden = [output] { return !Awg_FgenIsPresent(1 - output); },
                        .press =
@@ -193,5 +241,5 @@ void Awg_FgenRegisterMenus() {
         Menu_Register(SettingsMenu(output));
     }
     Menu_Register(EntryMenu());
-    Menu_Register(CalibrationMenu());
+    Fgen_RegisterCalibrationMenu();
 }
