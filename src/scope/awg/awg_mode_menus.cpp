@@ -620,6 +620,9 @@ void GreyByState(SideMenuDef& menu) {
         GreyWhile(menu, {1, 2, 3, 4}, [] { return Shown().sweep.on == 0; });
     } else if (id == SideMenu::GeneratorMarker) {
         GreyWhile(menu, {2, 3, 4}, [] { return Shown().sweep.markerOn == 0; });
+    } else if (id == SideMenu::GeneratorUtility) {
+        // The links between the outputs need two of them.
+        GreyWhile(menu, {1}, [] { return Awg_OutputCount() < 2; });
     } else if (id == SideMenu::GeneratorFrequencyCoupling) {
         GreyWhile(menu, {1}, [] {
             return AnyOutput([](const AwgChannelSettings& s) {
