@@ -112,7 +112,7 @@ MenuKey PointLevelKey(int key, Toggle toggle, const char* point, const char* lev
                 [key, toggle] {
                     if (Menu_KnobKey() == key) EditsLevel[toggle] = !EditsLevel[toggle];
                     Menu_SetKnobKey(key);
-                    for (const int k : {1, 2}) Menu_RequestSideItemRedraw(k);
+                    for (const int k : {ArbKey::FirstEnd, ArbKey::SecondEnd}) Menu_RequestSideItemRedraw(k);
                 },
             .knob = [key](int count) { Awg_ArbEditRangeAction(count, key); }};
 }
@@ -294,7 +294,7 @@ SideMenuDef CreateMenu() {
                                Awg_GenerateShape(output);
                                Awg_ArbEditSaveUndo(output);
                                Send();
-                               Menu_RequestSideItemRedraw(1);
+                               Menu_RequestSideItemRedraw(ArbKey::Value);
                            }},
                       {},
                       {}}}};
@@ -331,7 +331,7 @@ void LoadNow() {
                             ? Awg_LoadArbFile(output, Fm_RecallName(LoadFileKind()), LoadFileKind() == FileKind::Csv)
                             : Awg_LoadArbWave(output, Editor().loadSource);
     if (loaded) Awg_ArbEditSaveUndo(output);
-    Menu_RequestSideItemRedraw(2);
+    Menu_RequestSideItemRedraw(ArbKey::FromFile);
 }
 
 void SaveNow() {
@@ -347,7 +347,7 @@ void SaveNow() {
             Msg_Show(Message::WriteFileError);
         }
     }
-    Menu_RequestSideItemRedraw(2);
+    Menu_RequestSideItemRedraw(ArbKey::FromFile);
 }
 
 // The two keys on top choose between the list of the editor's sources or slots and a file of the file manager; the

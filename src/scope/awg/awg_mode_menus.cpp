@@ -14,6 +14,7 @@
 #include "scope/awg/awg_companion_link.h"
 #include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_limits.h"
+#include "scope/awg/awg_menus.h"
 #include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_texts.h"
@@ -196,7 +197,7 @@ SideMenuDef ParamMenuDef(AwgParam param) {
                     Current();
                     Awg_KnobStepParam(param, count);
                     RequestParamLines(param);
-                    Menu_RequestSideItemRedraw(4);
+                    Menu_RequestSideItemRedraw(DigitEntryKey::Default);
                 },
             .editLed = true};
 }
@@ -753,7 +754,7 @@ void Awg_ApplyFrequencyPreset(int kind, int step) {
         Awg_SendFrequency();
     }
     Awg_SelectParam(kept);
-    for (const int key : {1, 4, 5}) Menu_RequestSideItemRedraw(key);
+    for (const int key : {WaveMenuKey::Frequency, WaveMenuKey::Shape}) Menu_RequestSideItemRedraw(key);
 }
 
 void Awg_ParamMenuKey(SideMenu menu, int key) {

@@ -21,8 +21,6 @@ namespace {
 
 using R = FgenRequest;
 
-enum CalKey { AutoCalKey = 1, OffsetKey, ReferenceKey, SaveKey };
-
 // Which of its two values keys 2 and 3 edit: the level code or its offset correction, the sine's or the square's
 // level reference.
 FgenLine OffsetLine = FgenLine::First, ReferenceLine = FgenLine::First;
@@ -97,11 +95,11 @@ SideMenuDef CalibrationMenu() {
         .title = N_("Self Cal"),
         .keys = {{{.label = N_("Func Gen\nAuto Cal"), .press = Awg_FgenAutoCalibrate},
                   Fgen_TwoLineKey(
-                      OffsetKey, N_("Offset"), OffsetLine,
+                      FgenCalKey::Offset, N_("Offset"), OffsetLine,
                       [](FgenLine line) { return line == FgenLine::First ? CodeText() : Format("%dmV", Correction()); },
                       StepOffsetKey),
                   Fgen_TwoLineKey(
-                      ReferenceKey, "", ReferenceLine,
+                      FgenCalKey::References, "", ReferenceLine,
                       [](FgenLine line) {
                           const FgenCalRecord& cal = FgenCal[FgenCurrentOutput];
                           return line == FgenLine::First ? Format("Sin:%4dmV", cal.sineReference)

@@ -15,4 +15,8 @@ enum class FgenLine : std::uint8_t { First, Second };
 MenuKey Fgen_TwoLineKey(int key, const char* title, FgenLine& line, std::function<std::string(FgenLine)> text,
                         std::function<void(FgenLine, int count)> knob, std::function<void(FgenLine)> chosen = {});
 
+// The keys of the module's calibration page, from the top.
+namespace FgenCalKey {
+inline constexpr int AutoCal = 1, Offset = 2, References = 3, Save = 4;
+}
 void Fgen_RegisterCalibrationMenu();

@@ -2,6 +2,7 @@
 // presets, amplitude, offset, duty), the frequency pop-up's keys, and the calibration against channel 1.
 #include <array>
 #include <string>
+#include <utility>
 
 #include "base/number_format.h"
 #include "base/text.h"
@@ -14,6 +15,8 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
 
 namespace {
 
@@ -77,6 +80,15 @@ std::string OffsetText() {
 MenuKey FrequencyKey() {
     return {.label = N_("Frequency"),
             .value = FrequencyText,
+            // The press opens the presets; once after start-up it says how the digits are edited.
+            .press =
+                [] {
+                    constexpr int Key = 1;
+                    static bool hintShown = false;
+                    Menu_ToggleSideList(Key);
+                    Menu_SetKnobKey(Key);
+                    if (!std::exchange(hintShown, true)) Msg_Show(Message::DigitEditHint);
+                },
             .list = {.count = PresetCount,
                      .index = [] { return int{Awg_FgenEntryPreset()}; },
                      .text = [](int row) { return Awg_FgenDrawPresetLabel(row); },
