@@ -197,6 +197,22 @@ TEST(FunctionModule, TheCalibrationPageTrimsAReferenceAndStoresIt) {
               1847);
 }
 
+// In the extended service the last key of a square's settings trims the duty threshold: its slope by thousandths,
+// its base by ten-thousandths, the one the second press chose.
+TEST(FunctionModule, TheExtendedServiceTrimsTheDutyThreshold) {
+    Instrument scope({.script = {"option fgen fitted"}});
+    scope.press(
+        "ch1 clearmenu ch1 rmenu5 rmenu5 rmenu4 rmenu4 rmenu3 rmenu3 rmenu2 rmenu2 rmenu1 rmenu1 rmenu5 rmenu5 "
+        "rmenu1");  // the extended factory level
+    scope.press("option bmenu7 bmenu2 rmenu5");
+    ASSERT_TRUE(scope.shows("Dutycycle Cal"));
+    scope.turn("variable", 2);
+    EXPECT_TRUE(scope.shows("0.982"));
+    scope.press("rmenu5");
+    scope.turn("variable", 2);
+    EXPECT_TRUE(scope.shows("0.0902"));
+}
+
 // A turn of two detents moves the offset by the second step of its curve, three units, not two.
 TEST(FunctionModule, AFastTurnMovesTheOffsetFurther) {
     Instrument scope({.script = {"option fgen fitted"}});
