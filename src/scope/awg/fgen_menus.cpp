@@ -175,15 +175,16 @@ SideMenuDef SettingsMenu(int output) {
 // The pop-up's own keys: the cursor left and right, and the preset chosen in the frequency key's list.
 SideMenuDef EntryMenu() {
     const SideMenu id = SideMenu::ModuleFrequencyEntry;
+    const auto press = [id](int key) { Awg_FgenEntryKey(id, key); };
     return {.id = id,
             .title = N_("Frequency"),
-            .keys = {{{.label = N_("Cursor <-"), .press = [id] { Awg_FgenEntryKey(id, DigitEntryKey::CursorLeft); }},
-                      {.label = N_("Cursor ->"), .press = [id] { Awg_FgenEntryKey(id, DigitEntryKey::CursorRight); }},
+            .keys = {{DigitCursorKey(DigitEntryKey::CursorLeft, press),
+                      DigitCursorKey(DigitEntryKey::CursorRight, press),
                       {},
                       {.label = N_("Preset"),
                        .value = [id] { return Awg_FgenDrawPresetValue(id); },
                        .greyed = [] { return Awg_FgenEntryPreset() == 0; },
-                       .press = [id] { Awg_FgenEntryKey(id, DigitEntryKey::Default); }},
+                       .press = [press] { press(DigitEntryKey::Default); }},
                       GoBackKey([] {
                           return MenuState.bottom == BottomMenu::ModuleGenerator2 ? SideMenu::ModuleGeneratorOutput2
                                                                                   : SideMenu::ModuleGeneratorOutput1;

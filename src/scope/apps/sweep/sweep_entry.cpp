@@ -322,16 +322,17 @@ void DrawDefaultField(const MenuCanvas& key, const char* text) {
 SideMenuDef EntryMenuDef(const EntryApp& app, const EntryMenu& menu, void (*knob)(int)) {
     const SideMenu id = menu.id;
     const EntryApp* owner = &app;
+    const auto press = [owner, id](int key) { KeyAction(*owner, id, key); };
     return {.id = id,
             .title = KindTitles[static_cast<std::size_t>(menu.kind)],
             .keys = {{
-                {.label = N_("Cursor <-"), .press = [owner, id] { KeyAction(*owner, id, DigitEntryKey::CursorLeft); }},
-                {.label = N_("Cursor ->"), .press = [owner, id] { KeyAction(*owner, id, DigitEntryKey::CursorRight); }},
+                DigitCursorKey(DigitEntryKey::CursorLeft, press),
+                DigitCursorKey(DigitEntryKey::CursorRight, press),
                 {},
                 {.label = N_("Default"),
                  .note = " ",  // keeps the label in the upper half, over the default's field
                  .draw = [text = menu.defaultText](const MenuCanvas& key) { DrawDefaultField(key, text); },
-                 .press = [owner, id] { KeyAction(*owner, id, DigitEntryKey::Default); }},
+                 .press = [press] { press(DigitEntryKey::Default); }},
                 GoBackKey([id] { return ParentOf(id); }),
             }},
             .knob = knob,
