@@ -123,9 +123,8 @@ constexpr float SlopeStep = 0.001f, BaseStep = 0.0001f;
 std::array<FgenLine, FgenOutputCount> DutyTrimLines{};
 bool TrimsDuty() { return CalExtendedService && Awg_FgenIsSquare(); }
 
-// Side key 5: the output's default; in the extended service, with a square, the duty threshold's trims.
-MenuKey DefaultOrDutyTrimKey(int output) {
-    MenuKey trim = Fgen_TwoLineKey(
+MenuKey DutyTrimKey(int output) {
+    return Fgen_TwoLineKey(
         SideKeyCount, N_("Dutycycle Cal"), DutyTrimLines[output],
         [](FgenLine line) {
             const FgenCalRecord& cal = FgenCal[FgenCurrentOutput];
@@ -138,27 +137,26 @@ MenuKey DefaultOrDutyTrimKey(int output) {
             if (line == FgenLine::Second) cal.dutyBase -= static_cast<float>(count) * BaseStep;
             Update(R::Duty);
         });
-    const auto trimDraw = trim.draw;
-    const auto trimPress = trim.press;
-    const auto trimKnob = trim.knob;
+}
+
+// Side key 5: the output's default; in the extended service, with a square, the duty threshold's trims. It has no
+// knob of its own, so that Default shows no knob mark: the menu's knob serves the trims.
+MenuKey DefaultOrDutyTrimKey(int output, const MenuKey& trim) {
     return {.label = [] { return std::string(TrimsDuty() ? N_("Dutycycle Cal") : N_("Default")); },
             .note = [] { return std::string(TrimsDuty() ? " " : ""); },
             .draw =
-                [trimDraw](const MenuCanvas& canvas) {
-                    if (TrimsDuty()) trimDraw(canvas);
+                [draw = trim.draw](const MenuCanvas& canvas) {
+                    if (TrimsDuty()) draw(canvas);
                 },
             .press =
-                [output, trimPress] {
-                    if (TrimsDuty()) return trimPress();
+                [output, press = trim.press] {
+                    if (TrimsDuty()) return press();
                     ResetOutput(output);
-                },
-            .knob =
-                [trimKnob](int count) {
-                    if (TrimsDuty()) trimKnob(count);
                 }};
 }
 
 SideMenuDef SettingsMenu(int output) {
+    const MenuKey trim = DutyTrimKey(output);
     return {.id = output == 0 ? SideMenu::ModuleGeneratorOutput1 : SideMenu::ModuleGeneratorOutput2,
             .title = output == 0 ? "FGEN1" : "FGEN2",
             .keys = {{FrequencyKey(),
@@ -168,7 +166,11 @@ SideMenuDef SettingsMenu(int output) {
                        .value = [] { return Format("%d%%", Menu_GetAwgFreqRecord().duty); },
                        .greyed = [] { return !Awg_FgenIsSquare(); },
                        .knob = StepDuty},
-                      DefaultOrDutyTrimKey(output)}},
+                      DefaultOrDutyTrimKey(output, trim)}},
+            .knob =
+                [knob = trim.knob](int count) {
+                    if (TrimsDuty() && Menu_KnobKey() == SideKeyCount) knob(count);
+                },
             .opened = [output] { Follow(output); }};
 }
 
