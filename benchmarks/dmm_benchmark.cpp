@@ -7,24 +7,13 @@
 #include <sstream>
 #include <thread>
 
+#include "running_instrument.h"
 #include "system/instrument.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ProcessorSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long user = 0, system = 0;
-    for (int index = 3; index <= 15 && fields >> field; ++index) {
-        if (index == 14) user = std::stol(field);
-        if (index == 15) system = std::stol(field);
-    }
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+using bench::Clock;
+using bench::ProcessorSeconds;
 
 double Cores(Instrument& scope, std::chrono::seconds length) {
     const double before = ProcessorSeconds(scope.pid());

@@ -11,42 +11,16 @@
 #include <sstream>
 #include <thread>
 
+#include "running_instrument.h"
 #include "system/instrument.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The traces that the board has drawn of CH1 so far.
-std::uint64_t TracesDrawn(Instrument& scope) {
-    std::istringstream counts(scope.sim("traces"));
-    std::uint64_t ch1 = 0;
-    counts >> ch1;
-    return ch1;
-}
-
-// Seconds of processor time that the process has used.
-double ProcessorSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long user = 0, system = 0;
-    for (int index = 3; index <= 15 && fields >> field; ++index) {
-        if (index == 14) user = std::stol(field);
-        if (index == 15) system = std::stol(field);
-    }
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// VmRSS is what is resident now, VmHWM the most that ever was.
-double ResidentMegabytes(pid_t pid, std::string_view field = "VmRSS:") {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with(field)) return std::stod(line.substr(field.size())) / 1024;
-    }
-    return 0;
-}
+using bench::Clock;
+using bench::ProcessorSeconds;
+using bench::ResidentMegabytes;
+using bench::TracesDrawn;
+using bench::UpdatesPerSecond;
 
 // Keys that switch CH2 to CH4 on and set the record length: 1 for 1000 points up to 5 for 10M.
 void SetUp(Instrument& scope, int recordKey) {
@@ -67,13 +41,7 @@ void ScreenUpdates(benchmark::State& state) {
     // Averaging makes the program take every record through its own stages before the board draws it.
     if (state.range(1) != 0) scope.scpi().set("ACQuire:MODe AVERage");
     double perSecond = 0;
-    for (auto _ : state) {
-        const std::uint64_t before = TracesDrawn(scope);
-        const auto start = Clock::now();
-        std::this_thread::sleep_for(5s);
-        const std::chrono::duration<double> taken = Clock::now() - start;
-        perSecond = static_cast<double>(TracesDrawn(scope) - before) / taken.count();
-    }
+    for (auto _ : state) perSecond = UpdatesPerSecond(scope);
     state.counters["updates_per_s"] = perSecond;
 }
 BENCHMARK(ScreenUpdates)
@@ -96,13 +64,7 @@ void DigitalScreenUpdates(benchmark::State& state) {
     for (int channel = 0; channel < 16; ++channel) scope.scpi().set("D" + std::to_string(channel) + ":DISPlay ON");
     if (scope.scpi().query("D15:DISPlay?") != "ON") return state.SkipWithError("digital channels not shown");
     double perSecond = 0;
-    for (auto _ : state) {
-        const std::uint64_t before = TracesDrawn(scope);
-        const auto start = Clock::now();
-        std::this_thread::sleep_for(5s);
-        const std::chrono::duration<double> taken = Clock::now() - start;
-        perSecond = static_cast<double>(TracesDrawn(scope) - before) / taken.count();
-    }
+    for (auto _ : state) perSecond = UpdatesPerSecond(scope);
     state.counters["updates_per_s"] = perSecond;
 }
 BENCHMARK(DigitalScreenUpdates)->ArgName("record_key")->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

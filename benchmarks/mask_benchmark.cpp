@@ -5,26 +5,12 @@
 #include <sstream>
 #include <thread>
 
+#include "running_instrument.h"
 #include "system/instrument.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-std::uint64_t TracesDrawn(Instrument& scope) {
-    std::istringstream counts(scope.sim("traces"));
-    std::uint64_t ch1 = 0;
-    counts >> ch1;
-    return ch1;
-}
-
-double UpdatesPerSecond(Instrument& scope) {
-    const std::uint64_t before = TracesDrawn(scope);
-    const auto start = Clock::now();
-    std::this_thread::sleep_for(5s);
-    const std::chrono::duration<double> taken = Clock::now() - start;
-    return static_cast<double>(TracesDrawn(scope) - before) / taken.count();
-}
+using bench::UpdatesPerSecond;
 
 void MaskTestUpdateRate(benchmark::State& state) {
     Instrument scope({.speed = 1, .script = {"signal CH1 sine freq=1000 vpp=0.4 noise=0"}});

@@ -155,6 +155,21 @@ TEST(Generator, TheArbitraryWaveformIsEditedAndPlayed) {
     EXPECT_EQ(scpi.errorOf("AWG:ARB:EDIT:NUMP 10"), -131);
 }
 
+// A point count is taken only as an integer: written with a point or an exponent it leaves the count as it was, and
+// the table is filled again at that count.
+TEST(Generator, APointCountWrittenAsARealKeepsTheCount) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    const std::pair<const char*, const char*> cases[] = {{"200", "200"},    {"100.5", "200"}, {"3E2", "200"},
+                                                         {"300.", "200"},   {"+300", "300"},  {"1", "2"},
+                                                         {"20000", "16384"}};
+    for (const auto& [count, stored] : cases) {
+        scpi.set(std::string("AWG1:ARB:EDIT:NUMP ") + count);
+        EXPECT_EQ(scpi.query("AWG1:ARB:EDIT:NUMP?"), stored) << count;
+    }
+    EXPECT_EQ(scpi.errorOf("AWG1:ARB:EDIT:NUMP 2.5"), 0);
+}
+
 // A channel's record becomes the arbitrary waveform while the channel is shown; a channel that is off is refused.
 TEST(Generator, AChannelShownIsLoadedIntoTheArbitraryWaveform) {
     Instrument scope({.script = {"wire GEN1 CH1", "signal CH2 square freq=10000 vpp=0.4"}});

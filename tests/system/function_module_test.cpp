@@ -72,10 +72,10 @@ TEST(FunctionModule, TheFrequencyIsEnteredDigitByDigit) {
     const auto becomes = [&](const std::string& wanted) {
         return Eventually([&] { return (frequency = scpi.query("FUNCtion1:FREQuency?")) == wanted; });
     };
-    scope.press("option bmenu7 bmenu4");
-    scope.turn("variable", 1);  // up by the kilohertz digit
+    scope.press("option bmenu7 bmenu1");  // FGEN1 plays its sine and shows its settings, the knob on the frequency
+    scope.turn("variable", 1);            // up by the kilohertz digit
     EXPECT_TRUE(becomes("2.00000E+03")) << frequency;
-    scope.press("rmenu5 rmenu1");  // the pop-up, and the cursor one digit to the left
+    scope.press("rmenu1 select rmenu1");  // Select in the preset list: the pop-up; the cursor one digit to the left
     EXPECT_TRUE(scope.shows("0,002,000.0 Hz"));
     scope.turn("variable", 1);
     EXPECT_TRUE(becomes("1.20000E+04")) << frequency;
@@ -84,7 +84,8 @@ TEST(FunctionModule, TheFrequencyIsEnteredDigitByDigit) {
     EXPECT_TRUE(becomes("1.01200E+06")) << frequency;
     // 4.5 MHz and one more is beyond the sine's 5 MHz: refused, and the message says so.
     scpi.set("FUNCtion1:FREQuency 4.5E6");
-    scope.press("option bmenu7 bmenu4 rmenu5 rmenu1 rmenu1 rmenu1");  // a remote frequency puts the cursor back on kHz
+    // A remote frequency puts the cursor back on kHz.
+    scope.press("option bmenu7 bmenu1 rmenu1 select rmenu1 rmenu1 rmenu1");
     scope.turn("variable", 1);
     EXPECT_TRUE(scope.shows("Data out of range"));
     EXPECT_EQ(scpi.query("FUNCtion1:FREQuency?"), "4.50000E+06");
@@ -143,11 +144,80 @@ TEST(FunctionModule, WithoutTheLoopTheCalibrationSaysSoAndKeepsTheRecord) {
     EXPECT_EQ(StoredFullScale(scope), stored);
 }
 
+// The low range key is the -20 dB attenuator: the output becomes a tenth, offset and all, and a second press gives
+// the levels back exactly.
+TEST(FunctionModule, TheLowRangeKeyAttenuatesByTwentyDecibelsAndBack) {
+    Instrument scope({.script = {"option fgen fitted"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("FUNCtion1:AMPlitude 1.5");
+    scpi.set("FUNCtion1:OFFSet 0.2");
+    const std::string amplitude = scpi.query("FUNCtion1:AMPlitude?"), offset = scpi.query("FUNCtion1:OFFSet?");
+    scope.press("option bmenu7 bmenu5");
+    EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("low=1") != std::string::npos; }));
+    EXPECT_NEAR(std::stod(scpi.query("FUNCtion1:AMPlitude?")), std::stod(amplitude) / 10, 1e-3);
+    EXPECT_NEAR(std::stod(scpi.query("FUNCtion1:OFFSet?")), std::stod(offset) / 10, 1e-4);
+    scope.press("bmenu5");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("FUNCtion1:AMPlitude?") == amplitude; }));
+    EXPECT_EQ(scpi.query("FUNCtion1:OFFSet?"), offset);
+}
+
+// The last key of an output's settings gives it its defaults: 1 kHz at full scale, no offset, the normal range.
+TEST(FunctionModule, TheDefaultKeyResetsTheOutput) {
+    Instrument scope({.script = {"option fgen fitted"}});
+    ScpiClient& scpi = scope.scpi();
+    for (const char* line : {"FUNCtion1:FREQuency 5000", "FUNCtion1:AMPlitude 0.1", "FUNCtion1:OFFSet 0.01"}) {
+        scpi.set(line);
+    }
+    scope.press("option bmenu7 bmenu1 rmenu5");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("FUNCtion1:FREQuency?") == "1.00000E+03"; }));
+    EXPECT_EQ(scpi.query("FUNCtion1:AMPlitude?"), "3.00E+00");
+    EXPECT_EQ(scpi.query("FUNCtion1:OFFSet?"), "0.0000E+00");
+    EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("FGEN1 sine tuning=13334") != std::string::npos; }));
+}
+
+// The module's calibration page of the service level: the square's level reference trimmed by hand, played while it
+// is trimmed, and stored in the module's flash by Save.
+TEST(FunctionModule, TheCalibrationPageTrimsAReferenceAndStoresIt) {
+    Instrument scope({.script = {"option fgen fitted"}});
+    scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");  // the service level
+    scope.press("utility bmenu2 rmenu5 rmenu5 rmenu5 rmenu5 rmenu2");                   // System, page 5, Func Gen
+    ASSERT_TRUE(scope.shows("Sin:1910mV"));
+    scope.press("rmenu3 rmenu3");  // the references' key, then its second line: the square's
+    EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("FGEN1 square") != std::string::npos; }));
+    scope.turn("variable", -2);  // anticlockwise lowers, by the steep curve
+    EXPECT_TRUE(scope.shows("SQ: 1847mV"));
+    scope.press("rmenu4");
+    ASSERT_TRUE(scope.shows("Complete!"));
+    std::ifstream flash(scope.path("/fgen-flash.bin"), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(flash), {}};
+    constexpr int SquareReference = 2 + 308;  // behind the leading mark
+    ASSERT_GT(bytes.size(), SquareReference + 1u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[SquareReference]) |
+                  static_cast<unsigned char>(bytes[SquareReference + 1]) << 8,
+              1847);
+}
+
+// In the extended service the last key of a square's settings trims the duty threshold: its slope by thousandths,
+// its base by ten-thousandths, the one the second press chose.
+TEST(FunctionModule, TheExtendedServiceTrimsTheDutyThreshold) {
+    Instrument scope({.script = {"option fgen fitted"}});
+    scope.press(
+        "ch1 clearmenu ch1 rmenu5 rmenu5 rmenu4 rmenu4 rmenu3 rmenu3 rmenu2 rmenu2 rmenu1 rmenu1 rmenu5 rmenu5 "
+        "rmenu1");  // the extended factory level
+    scope.press("option bmenu7 bmenu2 rmenu5");
+    ASSERT_TRUE(scope.shows("Dutycycle Cal"));
+    scope.turn("variable", 2);
+    EXPECT_TRUE(scope.shows("0.982"));
+    scope.press("rmenu5");
+    scope.turn("variable", 2);
+    EXPECT_TRUE(scope.shows("0.0902"));
+}
+
 // A turn of two detents moves the offset by the second step of its curve, three units, not two.
 TEST(FunctionModule, AFastTurnMovesTheOffsetFurther) {
     Instrument scope({.script = {"option fgen fitted"}});
     ScpiClient& scpi = scope.scpi();
-    scope.press("option bmenu7 bmenu4 rmenu3");  // FGEN1, its settings, the knob on the offset
+    scope.press("option bmenu7 bmenu1 rmenu3");  // FGEN1, its settings, the knob on the offset
     scope.turn("variable", -2);                  // anticlockwise lowers
     // Three units of 1.333334 mV.
     EXPECT_TRUE(Eventually([&] { return scpi.query("FUNCtion1:OFFSet?") == "-4.0000E-03"; }))

@@ -2,6 +2,7 @@
 // output as soon as it is made.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <variant>
 
 #include "base/text.h"
@@ -22,11 +23,19 @@ constexpr int TenthsPerUnit = 10;
 
 AwgEditorSettings& Editor(int output) { return Awg_Output(output).editor; }
 
-// Points are numbers limited before they become integers, so that no number wraps.
-int PointParam(const RemoteInterface& remote, int n) {
-    const double value = Scpi_GetRealParam(remote, n);
-    return std::isfinite(value) ? static_cast<int>(std::clamp(value, -1.0, MostPoints + 1)) : 1;
+// A point, a length or a count is taken only when it is written as an integer: a number with a point or an
+// exponent leaves its field as it was, and so does a parameter left out. It is limited before it becomes an int, so
+// that no number wraps.
+std::optional<int> PointParam(const RemoteInterface& remote, int n) {
+    if (n >= Scpi_GetParamCount(remote) || !Scpi_IsIntegerParam(remote, n)) return std::nullopt;
+    return static_cast<int>(std::clamp(Scpi_GetRealParam(remote, n), -1.0, MostPoints + 1));
 }
+
+// A field of the editor that counts points from 1, given a new value when the parameter holds one.
+void TakePoint(std::uint32_t& field, const RemoteInterface& remote, int n) {
+    if (const auto point = PointParam(remote, n)) field = static_cast<std::uint32_t>(std::max(*point, 1));
+}
+int AsInt(std::uint32_t field) { return static_cast<int>(std::min<std::uint32_t>(field, AwgLargestTable + 1)); }
 
 float VoltsParam(const RemoteInterface& remote, int n) {
     const double value = Scpi_GetRealParam(remote, n);
@@ -127,15 +136,16 @@ void LoadWave(RemoteInterface& remote) {
 }  // namespace
 
 ScpiCommands Awg_ArbCommands() {
-    ScpiCommandDef points = EditRow(
-        "EDIT:NUMPoint", 579, "Fills the arbitrary waveform with its shape at this many points", {RealParam},
-        [](int output, const RemoteInterface& remote) {
-            const double count = Scpi_GetRealParam(remote);
-            if (!std::isfinite(count)) return false;
-            Editor(output).newPointCount = static_cast<std::uint32_t>(std::clamp(count, FewestPoints, MostPoints));
-            Awg_GenerateShape(output);
-            return true;
-        });
+    ScpiCommandDef points =
+        EditRow("EDIT:NUMPoint", 579, "Fills the arbitrary waveform with its shape at this many points",
+                {IntegerOrRealParam}, [](int output, const RemoteInterface& remote) {
+                    if (const auto count = PointParam(remote, 0)) {
+                        Editor(output).newPointCount = static_cast<std::uint32_t>(
+                            std::clamp(*count, static_cast<int>(FewestPoints), static_cast<int>(MostPoints)));
+                    }
+                    Awg_GenerateShape(output);
+                    return true;
+                });
     points.query = [](RemoteInterface& remote) {
         Awg_SelectChannel(Awg_OutputOf(remote));
         Scpi_ReplyInteger(remote, Editor(Awg_OutputOf(remote)).pointCount);
@@ -158,39 +168,38 @@ ScpiCommands Awg_ArbCommands() {
                     Awg_GenerateShape(output);
                     return true;
                 }),
-        EditRow("EDIT:COPY", 609, "Copies points: start, length and destination", {RealParam, RealParam, RealParam},
+        EditRow("EDIT:COPY", 609, "Copies points: start, length and destination",
+                {IntegerOrRealParam, IntegerOrRealParam, IntegerOrRealParam},
                 [](int output, const RemoteInterface& remote) {
                     AwgEditorSettings& e = Editor(output);
-                    e.copyStart = static_cast<std::uint32_t>(std::max(PointParam(remote, 0), 1));
-                    e.copyLength = static_cast<std::uint32_t>(std::max(PointParam(remote, 1), 1));
-                    e.pasteTo = static_cast<std::uint32_t>(std::max(PointParam(remote, 2), 1));
-                    return Awg_CopyPoints(output, static_cast<int>(e.copyStart), static_cast<int>(e.copyLength),
-                                          static_cast<int>(e.pasteTo));
+                    TakePoint(e.copyStart, remote, 0);
+                    TakePoint(e.copyLength, remote, 1);
+                    TakePoint(e.pasteTo, remote, 2);
+                    return Awg_CopyPoints(output, AsInt(e.copyStart), AsInt(e.copyLength), AsInt(e.pasteTo));
                 }),
         EditRow("EDIT:CLEar", 610, "Sets points to the middle: ALL, or a start and a length",
-                {RealOrChoiceParam({{"ALL", -1}}), Optional(RealParam)},
+                {ScpiParamDescriptor{ScpiType::Integer | ScpiType::Real | ScpiType::Choice, {{"ALL", -1}}},
+                 Optional(IntegerOrRealParam)},
                 [](int output, const RemoteInterface& remote) {
                     if (Scpi_IsChoiceParam(remote)) {
                         Awg_ClearAllPoints(output);
                         return true;
                     }
                     AwgEditorSettings& e = Editor(output);
-                    e.clearStart = static_cast<std::uint32_t>(std::max(PointParam(remote, 0), 1));
-                    if (Scpi_GetParamCount(remote) > 1) {
-                        e.clearLength = static_cast<std::uint32_t>(std::max(PointParam(remote, 1), 1));
-                    }
-                    Awg_ClearPoints(output, static_cast<int>(e.clearStart), static_cast<int>(e.clearLength));
+                    TakePoint(e.clearStart, remote, 0);
+                    TakePoint(e.clearLength, remote, 1);
+                    Awg_ClearPoints(output, AsInt(e.clearStart), AsInt(e.clearLength));
                     return true;
                 }),
         EditRow("EDIT:LINe", 611, "A straight line: start point, its volts, end point, its volts",
-                {RealParam, RealParam, RealParam, RealParam},
+                {IntegerOrRealParam, RealParam, IntegerOrRealParam, RealParam},
                 [](int output, const RemoteInterface& remote) {
                     AwgEditorSettings& e = Editor(output);
-                    e.diagonalPoints = {static_cast<std::uint32_t>(std::max(PointParam(remote, 0), 1)),
-                                        static_cast<std::uint32_t>(std::max(PointParam(remote, 2), 1))};
+                    TakePoint(e.diagonalPoints[0], remote, 0);
+                    TakePoint(e.diagonalPoints[1], remote, 2);
                     e.diagonalLevels = {VoltsParam(remote, 1), VoltsParam(remote, 3)};
-                    Awg_DrawLine(output, static_cast<int>(e.diagonalPoints[0]), e.diagonalLevels[0],
-                                 static_cast<int>(e.diagonalPoints[1]), e.diagonalLevels[1]);
+                    Awg_DrawLine(output, AsInt(e.diagonalPoints[0]), e.diagonalLevels[0], AsInt(e.diagonalPoints[1]),
+                                 e.diagonalLevels[1]);
                     return true;
                 }),
         EditRow("EDIT:SCALe", 612, "Scales the waveform about its middle, 0.1 to 10 times", {RealParam},
@@ -201,25 +210,24 @@ ScpiCommands Awg_ArbCommands() {
                                     static_cast<int>(std::clamp(factor, LeastScale, MostScale) * TenthsPerUnit));
                     return true;
                 }),
-        EditRow("EDIT:POINt", 613, "Sets one point: its number and its volts", {RealParam, Optional(RealParam)},
+        EditRow("EDIT:POINt", 613, "Sets one point: its number and its volts",
+                {IntegerOrRealParam, Optional(RealParam)},
                 [](int output, const RemoteInterface& remote) {
-                    const int point = PointParam(remote, 0);
+                    const int point = PointParam(remote, 0).value_or(AsInt(Editor(output).editPoint));
                     const float volts =
                         Scpi_GetParamCount(remote) > 1 ? VoltsParam(remote, 1) : Awg_PointToVolts(output, point);
                     Awg_SetPoint(output, point, volts);
                     return true;
                 }),
-        EditRow("EDIT:POINt:ADD", 614, "Adds a copy of a point behind it", {Optional(RealParam)},
+        EditRow("EDIT:POINt:ADD", 614, "Adds a copy of a point behind it", {Optional(IntegerOrRealParam)},
                 [](int output, const RemoteInterface& remote) {
-                    const int point = Scpi_GetParamCount(remote) > 0 ? PointParam(remote, 0)
-                                                                     : static_cast<int>(Editor(output).editPoint);
+                    const int point = PointParam(remote, 0).value_or(AsInt(Editor(output).editPoint));
                     Awg_InsertPoint(output, point);
                     return true;
                 }),
-        EditRow("EDIT:POINt:DELEte", 615, "Removes a point", {Optional(RealParam)},
+        EditRow("EDIT:POINt:DELEte", 615, "Removes a point", {Optional(IntegerOrRealParam)},
                 [](int output, const RemoteInterface& remote) {
-                    const int point = Scpi_GetParamCount(remote) > 0 ? PointParam(remote, 0)
-                                                                     : static_cast<int>(Editor(output).editPoint);
+                    const int point = PointParam(remote, 0).value_or(AsInt(Editor(output).editPoint));
                     Awg_DeletePoint(output, point);
                     return true;
                 }),

@@ -112,7 +112,7 @@ MenuKey PointLevelKey(int key, Toggle toggle, const char* point, const char* lev
                 [key, toggle] {
                     if (Menu_KnobKey() == key) EditsLevel[toggle] = !EditsLevel[toggle];
                     Menu_SetKnobKey(key);
-                    for (const int k : {1, 2}) Menu_RequestSideItemRedraw(k);
+                    for (const int k : {ArbKey::FirstEnd, ArbKey::SecondEnd}) Menu_RequestSideItemRedraw(k);
                 },
             .knob = [key](int count) { Awg_ArbEditRangeAction(count, key); }};
 }
@@ -294,7 +294,7 @@ SideMenuDef CreateMenu() {
                                Awg_GenerateShape(output);
                                Awg_ArbEditSaveUndo(output);
                                Send();
-                               Menu_RequestSideItemRedraw(1);
+                               Menu_RequestSideItemRedraw(ArbKey::Value);
                            }},
                       {},
                       {}}}};
@@ -331,7 +331,7 @@ void LoadNow() {
                             ? Awg_LoadArbFile(output, Fm_RecallName(LoadFileKind()), LoadFileKind() == FileKind::Csv)
                             : Awg_LoadArbWave(output, Editor().loadSource);
     if (loaded) Awg_ArbEditSaveUndo(output);
-    Menu_RequestSideItemRedraw(2);
+    Menu_RequestSideItemRedraw(ArbKey::FromFile);
 }
 
 void SaveNow() {
@@ -347,20 +347,20 @@ void SaveNow() {
             Msg_Show(Message::WriteFileError);
         }
     }
-    Menu_RequestSideItemRedraw(2);
+    Menu_RequestSideItemRedraw(ArbKey::FromFile);
 }
 
-// Keys 1 and 2 choose between the list of the editor's sources or slots and a file of the file manager; the key's
-// list opens or closes, and a key without one closes the list that is open.
+// The two keys on top choose between the list of the editor's sources or slots and a file of the file manager; the
+// key's list opens or closes, and a key without one closes the list that is open.
 void ChoosePlace(std::uint8_t& toFile, int key, bool hasList) {
-    toFile = key == 2 ? 1 : 0;
+    toFile = key == ArbKey::FromFile ? 1 : 0;
     if (hasList) {
         Menu_ToggleSideList(key);
     } else {
         Menu_RequestListClose();
     }
-    Menu_RequestSideItemRedraw(1);
-    Menu_RequestSideItemRedraw(2);
+    Menu_RequestSideItemRedraw(ArbKey::FromList);
+    Menu_RequestSideItemRedraw(ArbKey::FromFile);
 }
 
 SideMenuDef LoadMenu() {
@@ -371,7 +371,7 @@ SideMenuDef LoadMenu() {
             .keys = {{{.label = N_("Source"),
                        .chosen = [] { return !LoadFromFile(); },
                        .value = [] { return SourceName(Editor().loadSource); },
-                       .press = [] { ChoosePlace(Editor().loadFromFile, 1, true); },
+                       .press = [] { ChoosePlace(Editor().loadFromFile, ArbKey::FromList, true); },
                        .list = FixedList(
                            names, [] { return int{Editor().loadSourceListPosition}; },
                            [](int row) {
@@ -383,7 +383,7 @@ SideMenuDef LoadMenu() {
                       {.label = N_("From File"),
                        .chosen = LoadFromFile,
                        .value = [] { return Fm_RecallName(LoadFileKind()); },
-                       .press = [] { ChoosePlace(Editor().loadFromFile, 2, true); },
+                       .press = [] { ChoosePlace(Editor().loadFromFile, ArbKey::FromFile, true); },
                        .list = FixedList(
                            {"Uaw", "Csv"}, [] { return LoadCsv[static_cast<std::size_t>(OutputOfMenu())] ? 1 : 0; },
                            [](int row) { LoadCsv[static_cast<std::size_t>(OutputOfMenu())] = row == 1; })},
@@ -412,14 +412,14 @@ SideMenuDef SaveMenu() {
             .keys = {{{.label = N_("Slot"),
                        .chosen = [] { return !SaveToFile(); },
                        .value = [] { return SlotNames()[std::min<std::size_t>(Editor().saveSlot, SlotCount - 1)]; },
-                       .press = [] { ChoosePlace(Editor().saveToFile, 1, true); },
+                       .press = [] { ChoosePlace(Editor().saveToFile, ArbKey::FromList, true); },
                        .list = FixedList(
                            SlotNames(), [] { return int{Editor().saveSlot}; },
                            [](int row) { Editor().saveSlot = static_cast<std::uint8_t>(row); })},
                       {.label = N_("To File"),
                        .chosen = SaveToFile,
                        .value = [] { return Fm_SuggestedName(SaveName::Uaw); },
-                       .press = [] { ChoosePlace(Editor().saveToFile, 2, false); }},
+                       .press = [] { ChoosePlace(Editor().saveToFile, ArbKey::FromFile, false); }},
                       {},
                       {.label = N_("Save"),
                        .press =
@@ -462,10 +462,11 @@ void Awg_ArbEditRangeAction(int count, int key) {
     const auto within = [](std::int64_t value) {
         return static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 1, Points()));
     };
+    using namespace ArbKey;
     switch (MenuState.side) {
     case S::GeneratorArbLine:
-        if (key == 1) StepEnd(LineToggle, LineEnds(), adjusted);
-        if (key == 2) {
+        if (key == Start) StepEnd(LineToggle, LineEnds(), adjusted);
+        if (key == Length) {
             std::int64_t l = std::int64_t{e.lineLength} - adjusted;
             l = l < 0 ? 0 : std::min(l, Points() - 1);
             if (e.linePoint + l > Points()) l = Points() - e.linePoint;
@@ -473,45 +474,45 @@ void Awg_ArbEditRangeAction(int count, int key) {
         }
         break;
     case S::GeneratorArbDiagonal:
-        if (key == 1) StepEnd(Diagonal1Toggle, DiagonalEnd1(), adjusted);
-        if (key == 2) StepEnd(Diagonal2Toggle, DiagonalEnd2(), adjusted);
+        if (key == FirstEnd) StepEnd(Diagonal1Toggle, DiagonalEnd1(), adjusted);
+        if (key == SecondEnd) StepEnd(Diagonal2Toggle, DiagonalEnd2(), adjusted);
         break;
     case S::GeneratorArbScale:
-        if (key == 1) {
+        if (key == Value) {
             // One tenth a turn, whatever its speed.
             const int sign = (count > 0) - (count < 0);
             e.scaleTenths = static_cast<std::uint8_t>(std::clamp(e.scaleTenths - sign, FewestTenths, MostTenths));
-            Awg_ArbEditScale(1);
+            Awg_ArbEditScale(Value);
         }
         break;
     case S::GeneratorArbCopy:
-        if (key == 1) e.copyStart = StepStart(e.copyStart, e.copyLength, fine);
-        if (key == 2) e.copyLength = StepLength(e.copyLength, e.copyStart, fine);
-        if (key == 3) e.pasteTo = within(std::int64_t{e.pasteTo} - fine);
+        if (key == Start) e.copyStart = StepStart(e.copyStart, e.copyLength, fine);
+        if (key == Length) e.copyLength = StepLength(e.copyLength, e.copyStart, fine);
+        if (key == PasteTo) e.pasteTo = within(std::int64_t{e.pasteTo} - fine);
         break;
     case S::GeneratorArbClear:
-        if (key == 1) e.clearStart = StepStart(e.clearStart, e.clearLength, fine);
-        if (key == 2) e.clearLength = StepLength(e.clearLength, e.clearStart, fine);
+        if (key == Start) e.clearStart = StepStart(e.clearStart, e.clearLength, fine);
+        if (key == Length) e.clearLength = StepLength(e.clearLength, e.clearStart, fine);
         break;
     case S::GeneratorArbPoint:
-        if (key == 1) {
+        if (key == Index) {
             e.editPoint = within(std::int64_t{e.editPoint} - fine);
             e.editLevel = LevelAt(e.editPoint);
         }
-        if (key == 2) {
+        if (key == Level) {
             Awg_SetPoint(OutputOfMenu(), static_cast<int>(e.editPoint), StepLevel(LevelAt(e.editPoint), fine));
             Send();
         }
         break;
     case S::GeneratorArbCreate:
-        if (key == 1) {
+        if (key == Value) {
             e.newPointCount = static_cast<std::uint32_t>(
                 std::clamp<std::int64_t>(std::int64_t{e.newPointCount} - fine, FewestPoints, MostPoints));
         }
         break;
     default: return;  // the protected range is only shown
     }
-    for (const int k : {1, 2, 3}) Menu_RequestSideItemRedraw(k);
+    for (const int k : {Start, Length, PasteTo}) Menu_RequestSideItemRedraw(k);
 }
 
 bool Awg_ArbEditExecute() {
@@ -548,7 +549,7 @@ void Awg_ArbEditClear(int kind) {
 }
 
 void Awg_ArbEditScale(int key) {
-    if (MenuState.side != S::GeneratorArbScale || key != 1) return;
+    if (MenuState.side != S::GeneratorArbScale || key != ArbKey::Value) return;
     Awg_ScalePoints(OutputOfMenu(), Editor().scaleTenths);
     Send();
 }

@@ -4,6 +4,15 @@
 
 void Awg_RegisterArbMenus();
 
+// The keys of the editor's value menus, from the top.
+namespace ArbKey {
+inline constexpr int Start = 1, Length = 2, PasteTo = 3;  // copy and clear; the level line's point and length
+inline constexpr int FirstEnd = 1, SecondEnd = 2;         // the diagonal line's ends
+inline constexpr int Index = 1, Level = 2;                // the point menu
+inline constexpr int Value = 1;                           // the scale, the new point count
+inline constexpr int FromList = 1, FromFile = 2;          // load and save: a slot or source, or a file
+}  // namespace ArbKey
+
 // The knob on range key `key` of the open editor menu: positions and lengths by the fine table (the coarse one where
 // the method is set to coarse adjustment), levels by a millivolt a table unit, the scale by a tenth a turn; every
 // range kept inside the points.
@@ -14,6 +23,6 @@ bool Awg_ArbEditExecute();
 // The clear range (whose result becomes the undo copy), or every point.
 inline constexpr int AwgClearRange = 3, AwgClearAll = 4;
 void Awg_ArbEditClear(int kind);
-// With the Scale menu open and its key 1: the waveform rebuilt from the undo copy at the scale, so scales do not pile
-// up.
+// With the Scale menu open and its value key: the waveform rebuilt from the undo copy at the scale, so scales do not
+// pile up.
 void Awg_ArbEditScale(int key);

@@ -60,7 +60,7 @@ MenuKey ShapeKey(W waveform) {
         return {.label = N_("Filtering"),
                 .choices = N_("Off|On"),
                 .choice = [] { return int{Awg_Output(OutputOfMenu()).arbFilterOn}; },
-                .press = [] { Awg_WaveMenuKey(WaveformMenu(int(AwgWaveform::Arbitrary)), 4); }};
+                .press = [] { Awg_WaveMenuKey(WaveformMenu(int(AwgWaveform::Arbitrary)), WaveMenuKey::Shape); }};
     }
     if (waveform == W::Pulse) {
         return {.label = N_("Dutycycle"),
@@ -99,7 +99,7 @@ SideMenuDef WaveformSideMenu(int code) {
         // Once after start-up the Frequency key says how its digits are edited.
         // Its list holds the frequency presets.
         MenuKey& frequency = menu.keys[0];
-        frequency.press = [id = menu.id] { Awg_WaveMenuKey(id, 1); };
+        frequency.press = [id = menu.id] { Awg_WaveMenuKey(id, WaveMenuKey::Frequency); };
         // A sweep sets the frequency of sine, square, pulse and ramp itself.
         if (code >= static_cast<int>(W::Sine) && code <= static_cast<int>(W::Ramp)) {
             frequency.greyed = [] { return Awg_Output(OutputOfMenu()).sweep.on != 0; };
@@ -111,21 +111,26 @@ SideMenuDef WaveformSideMenu(int code) {
             return Awg_Output(output).frequencyPreset == 0 ? "User\n" + text : text;
         };
         frequency.list = {
-            .count = static_cast<int>(Awg_DrawPresetName(1).size()),
+            .count = static_cast<int>(Awg_DrawPresetName(PresetKind::Frequency).size()),
             .index = [] { return int{Awg_Output(OutputOfMenu()).frequencyPreset}; },
-            .text = [](int row) { return std::string(Awg_DrawPresetName(1)[static_cast<std::size_t>(row)]); },
+            .text =
+                [](int row) {
+                    return std::string(Awg_DrawPresetName(PresetKind::Frequency)[static_cast<std::size_t>(row)]);
+                },
             .choose =
                 [](int row) {
                     Awg_Output(OutputOfMenu()).frequencyPreset = static_cast<std::uint8_t>(row);
-                    Awg_ApplyFrequencyPreset(1, 0);
+                    Awg_ApplyFrequencyPreset(PresetKind::Frequency, 0);
                 }};
-        frequency.knob = [](int count) { Awg_ApplyFrequencyPreset(1, count); };
+        frequency.knob = [](int count) { Awg_ApplyFrequencyPreset(PresetKind::Frequency, count); };
     }
     // Select edits the value of the key that has the knob digit by digit, in the parameter's own menu.
     menu.select = [still] {
         constexpr std::array<AwgParam, 3> Params{AwgParam::Frequency, AwgParam::Amplitude, AwgParam::Offset};
         const int key = Menu_KnobKey();
-        if (key >= 1 && key <= 3 && !(still && key < 3)) Awg_OpenParamMenu(Params[key - 1]);
+        if (key >= WaveMenuKey::Frequency && key <= WaveMenuKey::Offset && !(still && key < WaveMenuKey::Offset)) {
+            Awg_OpenParamMenu(Params[key - WaveMenuKey::Frequency]);
+        }
     };
     return menu;
 }
@@ -180,15 +185,15 @@ SideMenuDef OutputSideMenu() {
             .keys = {{{.label = N_("Select"),
                        .choices = N_("GEN1|GEN2"),
                        .choice = [] { return SetupOutput(); },
-                       .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 1); }},
+                       .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, OutputSetupKey::Select); }},
                       {.label = N_("Output"),
                        .choices = N_("Off|On"),
                        .choice = [] { return int{Awg_Output(SetupOutput()).on}; },
-                       .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 2); }},
+                       .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, OutputSetupKey::Output); }},
                       {.label = NC_("electrical", "Load"),
                        .choices = N_("50 Ω|High Z"),
                        .choice = [] { return int{Awg_Output(SetupOutput()).highImpedance}; },
-                       .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 3); }},
+                       .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, OutputSetupKey::Load); }},
                       {.label = N_("Phase"),
                        .value = [] { return Format("%.1f°", PhaseGreyed() ? 0.0 : Awg_Output(SetupOutput()).phase); },
                        .greyed = PhaseGreyed,
@@ -201,7 +206,7 @@ SideMenuDef OutputSideMenu() {
                                if (std::clamp(stepped, -180.0, 180.0) != phase) Awg_SetPhase(output, stepped);
                            }},
                       {.label = N_("S_Phase"), .greyed = PhaseGreyed, .press = [] {
-                           Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, 5);
+                           Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, OutputSetupKey::ResetPhases);
                        }}}}};
 }
 
@@ -246,20 +251,19 @@ void Awg_MainMenuKey(BottomMenu menu, int key) {
 void Awg_OutputKeyAction(SideMenu menu, int key) {
     if (menu != SideMenu::GeneratorOutputSetup || Menu_IsSideItemGreyed(key)) return;
     const int output = SetupOutput();
-    switch (key) {
-    case 1:
+    using namespace OutputSetupKey;
+    if (key == Select) {
         // With one output there is nothing to choose.
         if (Awg_OutputCount() < 2) return;
         Awg_Output(0).setupOutput ^= 1;
-        for (const int k : {2, 3, 4, 5}) Menu_RequestSideItemRedraw(k);
-        break;
-    case 2: Awg_SetOutputOn(output, Awg_Output(output).on == 0); break;
-    case 3: Awg_ToggleLoad(output); break;
-    case 5:
+        for (const int k : {Output, Load, Phase, ResetPhases}) Menu_RequestSideItemRedraw(k);
+    } else if (key == Output) {
+        Awg_SetOutputOn(output, Awg_Output(output).on == 0);
+    } else if (key == Load) {
+        Awg_ToggleLoad(output);
+    } else if (key == ResetPhases) {
         Awg_ResetPhases();
-        Menu_RequestSideItemRedraw(4);
-        break;
-    default: break;
+        Menu_RequestSideItemRedraw(Phase);
     }
     const int shown = SetupOutput();
     AwgPanelRequest.raise(shown == 0 ? Flags<AwgPanel>(AwgPanel::TitleOutput1) | AwgPanel::ParamsOutput1
@@ -271,21 +275,22 @@ void Awg_WaveMenuKey(SideMenu menu, int key) {
     const int code = menu - SideMenu::GeneratorWaveformFirst;
     if (code < 0 || code >= AwgWaveformCount || Menu_IsSideItemGreyed(key) || Menu_IsSideItemHidden(key)) return;
     const auto waveform = AwgWaveform(code);
-    if (key == 4 && (waveform == W::Sine || waveform == W::Square)) return;
-    if (key == 4 && waveform == W::Arbitrary) {
+    using namespace WaveMenuKey;
+    if (key == Shape && (waveform == W::Sine || waveform == W::Square)) return;
+    if (key == Shape && waveform == W::Arbitrary) {
         Awg_Output(OutputOfMenu()).arbFilterOn ^= 1;
         if (AwgBackend == AwgBackendKind::BuiltIn) Awg_WriteFilterSelect();
-    } else if (key == 1) {
+    } else if (key == Frequency) {
         // The Frequency key's list holds the presets; once after start-up it says how the digits are edited.
         static bool hintShown = false;
-        Menu_ToggleSideList(1);
-        Menu_SetKnobKey(1);
+        Menu_ToggleSideList(Frequency);
+        Menu_SetKnobKey(Frequency);
         if (!std::exchange(hintShown, true)) Msg_Show(Message::DigitEditHint);
     } else {
         Menu_RequestListClose();
         Menu_SetKnobKey(key);
     }
-    for (int k = 1; k <= 4; ++k) Menu_RequestSideItemRedraw(k);
+    for (int k = Frequency; k <= Shape; ++k) Menu_RequestSideItemRedraw(k);
 }
 
 void Awg_RegisterMenus() {

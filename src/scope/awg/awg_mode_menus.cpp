@@ -14,6 +14,7 @@
 #include "scope/awg/awg_companion_link.h"
 #include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_limits.h"
+#include "scope/awg/awg_menus.h"
 #include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_texts.h"
@@ -172,6 +173,8 @@ void SetDefault(AwgParam param) {
 }
 
 SideMenu ReturnMenu = SideMenu::None;
+// The parameter menus' own key: the cursor to the next unit's digit.
+constexpr int UnitKey = DigitEntryKey::Own;
 
 SideMenuDef ParamMenuDef(AwgParam param) {
     const SideMenu id = Awg_ParamMenu(param);
@@ -179,22 +182,22 @@ SideMenuDef ParamMenuDef(AwgParam param) {
     const bool unit = RowOf(param).unitKey;
     return {.id = id,
             .title = RowOf(param).title,
-            .keys = {{{.label = "{left}", .press = key(1)},
-                      {.label = "{right}", .press = key(2)},
+            .keys = {{{.label = "{left}", .press = key(DigitEntryKey::CursorLeft)},
+                      {.label = "{right}", .press = key(DigitEntryKey::CursorRight)},
                       {.label = unit ? N_("MHz kHz\nHz mHz") : "",
                        .hidden = !unit || RowOf(param).jump == Jump::None,
-                       .press = key(3)},
+                       .press = key(UnitKey)},
                       {.label = N_("Default"),
                        .value = [id] { return Awg_DrawPresetText(id); },
                        .greyed = [param] { return !DefaultOf(param).has_value(); },
-                       .press = key(4)},
+                       .press = key(DigitEntryKey::Default)},
                       GoBackKey([] { return ReturnMenu; })}},
             .knob =
                 [param](int count) {
                     Current();
                     Awg_KnobStepParam(param, count);
                     RequestParamLines(param);
-                    Menu_RequestSideItemRedraw(4);
+                    Menu_RequestSideItemRedraw(DigitEntryKey::Default);
                 },
             .editLed = true};
 }
@@ -360,7 +363,7 @@ std::vector<SideMenuDef> ModulationMenus() {
          .keys = {{{.label = N_("Modulation"),
                     .choices = N_("Off|On"),
                     .choice = [] { return int{Awg_Output(OutputOfMenu()).modulation.on}; },
-                    .press = key(SideMenu::GeneratorModulation, 1)},
+                    .press = key(SideMenu::GeneratorModulation, ModeKey::Switch)},
                    TypeKey(N_("AM"), T::Am),
                    TypeKey(N_("FM"), T::Fm),
                    TypeKey(N_("FSK"), T::Fsk),
@@ -412,7 +415,7 @@ std::vector<SideMenuDef> SweepMenus() {
          .keys = {{{.label = N_("Sweep"),
                     .choices = N_("Off|On"),
                     .choice = [] { return int{Awg_Output(OutputOfMenu()).sweep.on}; },
-                    .press = key(SideMenu::GeneratorSweep, 1)},
+                    .press = key(SideMenu::GeneratorSweep, ModeKey::Switch)},
                    {.label = N_("Type"),
                     .value = [types] { return types[Awg_Output(OutputOfMenu()).sweep.logarithmic ? 1 : 0]; },
                     .list = FixedList(
@@ -437,7 +440,7 @@ std::vector<SideMenuDef> SweepMenus() {
          .keys = {{{.label = N_("Marker"),
                     .choices = N_("Off|On"),
                     .choice = [] { return int{Awg_Output(OutputOfMenu()).sweep.markerOn}; },
-                    .press = key(SideMenu::GeneratorMarker, 1)},
+                    .press = key(SideMenu::GeneratorMarker, ModeKey::Switch)},
                    ParamKey(N_("Frequency"), P::MarkerFrequency),
                    {},
                    {},
@@ -456,7 +459,7 @@ std::vector<SideMenuDef> BurstMenus() {
          .keys = {{{.label = N_("Burst"),
                     .choices = N_("Off|On"),
                     .choice = [burst] { return int{burst().on}; },
-                    .press = key(SideMenu::GeneratorBurst, 1)},
+                    .press = key(SideMenu::GeneratorBurst, ModeKey::Switch)},
                    {.label = N_("N Cycle"), .opens = SideMenu::GeneratorBurstCycles},
                    {.label = N_("Gated"), .opens = SideMenu::GeneratorBurstGate},
                    {},
@@ -466,7 +469,7 @@ std::vector<SideMenuDef> BurstMenus() {
          .keys = {{ParamKey(N_("Cycles"), P::BurstCycles),
                    {.label = N_("Infinite"),
                     .chosen = [burst] { return burst().infinite == 1; },
-                    .press = key(SideMenu::GeneratorBurstCycles, 2)},
+                    .press = key(SideMenu::GeneratorBurstCycles, ModeKey::InfiniteCycles)},
                    {.label = N_("Phase"),
                     .value = [burst] { return Format("%.1f°", double{burst().phase}); },
                     .knob =
@@ -486,11 +489,11 @@ std::vector<SideMenuDef> BurstMenus() {
          .title = N_("TRIG set"),
          .keys = {{{.label = N_("INT"),
                     .chosen = [burst] { return burst().trigger == 1; },
-                    .press = key(SideMenu::GeneratorBurstTrigger, 1)},
+                    .press = key(SideMenu::GeneratorBurstTrigger, ModeKey::InternalTrigger)},
                    ParamKey(N_("Delay"), P::BurstDelay),
                    {.label = N_("Manual Trigger"),
                     .chosen = [burst] { return burst().trigger == 0; },
-                    .press = key(SideMenu::GeneratorBurstTrigger, 3)},
+                    .press = key(SideMenu::GeneratorBurstTrigger, ModeKey::ManualTrigger)},
                    {},
                    GoBackKey(SideMenu::GeneratorBurstCycles)}}},
         {.id = SideMenu::GeneratorBurstGate,
@@ -618,6 +621,9 @@ void GreyByState(SideMenuDef& menu) {
         GreyWhile(menu, {1, 2, 3, 4}, [] { return Shown().sweep.on == 0; });
     } else if (id == SideMenu::GeneratorMarker) {
         GreyWhile(menu, {2, 3, 4}, [] { return Shown().sweep.markerOn == 0; });
+    } else if (id == SideMenu::GeneratorUtility) {
+        // The links between the outputs need two of them.
+        GreyWhile(menu, {1}, [] { return Awg_OutputCount() < 2; });
     } else if (id == SideMenu::GeneratorFrequencyCoupling) {
         GreyWhile(menu, {1}, [] {
             return AnyOutput([](const AwgChannelSettings& s) {
@@ -716,10 +722,10 @@ std::span<const std::string_view> Awg_DrawPresetName(int kind) {
         "User", "+10.0 Vdc", "+ 5.0 Vdc", "+ 2.0 Vdc", "  0.0 Vdc", "- 2.0 Vdc", "- 5.0 Vdc", "-10.0 Vdc",
         "User", "+20.0 Vdc", "+10.0 Vdc", "+ 4.0 Vdc", "  0.0 Vdc", "- 4.0 Vdc", "-10.0 Vdc", "-20.0 Vdc"};
     switch (kind) {
-    case 1:
-    case 4: return Frequencies;
-    case 2: return Amplitudes;
-    case 3: return Offsets;
+    case PresetKind::Frequency:
+    case PresetKind::EntryFrequency: return Frequencies;
+    case PresetKind::Amplitude: return Amplitudes;
+    case PresetKind::Offset: return Offsets;
     default: return {};
     }
 }
@@ -727,7 +733,7 @@ std::span<const std::string_view> Awg_DrawPresetName(int kind) {
 std::string Awg_DrawPresetText(SideMenu menu) { return DefaultText(ParamOfMenu(menu)); }
 
 void Awg_ApplyFrequencyPreset(int kind, int step) {
-    if (kind != 1) return;
+    if (kind != PresetKind::Frequency) return;
     AwgChannelSettings& s = Current();
     const int output = OutputOfMenu();
     const AwgParam kept = Awg_CurrentParam();
@@ -748,7 +754,7 @@ void Awg_ApplyFrequencyPreset(int kind, int step) {
         Awg_SendFrequency();
     }
     Awg_SelectParam(kept);
-    for (const int key : {1, 4, 5}) Menu_RequestSideItemRedraw(key);
+    for (const int key : {WaveMenuKey::Frequency, WaveMenuKey::Shape}) Menu_RequestSideItemRedraw(key);
 }
 
 void Awg_ParamMenuKey(SideMenu menu, int key) {
@@ -759,24 +765,20 @@ void Awg_ParamMenuKey(SideMenu menu, int key) {
     Awg_SelectParam(param);
     std::uint8_t& digit = Awg_StepDigitPtr(param);
     const AwgCursorBounds bounds = Awg_ParamCursorBounds(param);
-    switch (key) {
-    case 1:
-    case 2:
-        digit = static_cast<std::uint8_t>(std::clamp(digit + (key == 1 ? -1 : 1), bounds.low, bounds.high));
-        if (RowOf(param).jump != Jump::None) Menu_RequestSideItemRedraw(3);
-        break;
-    case 3:
+    if (const int move = DigitEntryCursorMove(key); move != 0) {
+        digit = static_cast<std::uint8_t>(std::clamp(digit + move, bounds.low, bounds.high));
+        if (RowOf(param).jump != Jump::None) Menu_RequestSideItemRedraw(UnitKey);
+    } else if (key == UnitKey) {
         digit = static_cast<std::uint8_t>(Awg_ParamUnitJump(param, digit));
-        Menu_RequestSideItemRedraw(3);
-        break;
-    case 4: SetDefault(param); break;
-    default: break;
+        Menu_RequestSideItemRedraw(UnitKey);
+    } else if (key == DigitEntryKey::Default) {
+        SetDefault(param);
     }
     Awg_SelectParam(kept);
 }
 
 void Awg_ModulationMenuKey(SideMenu menu, int key) {
-    if (menu != SideMenu::GeneratorModulation || key != 1) return;
+    if (menu != SideMenu::GeneratorModulation || key != ModeKey::Switch) return;
     const int output = OutputOfMenu();
     const bool on = Awg_Output(output).modulation.on == 0;
     Current();
@@ -789,19 +791,18 @@ void Awg_ModulationMenuKey(SideMenu menu, int key) {
 void Awg_SweepMenuKey(SideMenu menu, int key) {
     const int output = OutputOfMenu();
     AwgChannelSettings& s = Current();
-    if (menu == SideMenu::GeneratorSweep && key == 1) {
+    if (menu == SideMenu::GeneratorSweep && key == ModeKey::Switch) {
         const bool on = s.sweep.on == 0;
         Awg_SetSweepOn(output, on);
         if (on && s.sweep.on == 0) return;
         ShowMode(output, AwgPanelItem::Sweep);
         for (int k = 1; k <= SideKeyCount; ++k) Menu_RequestSideItemRedraw(k);
-    } else if (menu == SideMenu::GeneratorMarker && key == 1) {
+    } else if (menu == SideMenu::GeneratorMarker && key == ModeKey::Switch) {
         s.sweep.markerOn ^= 1;
         Awg_ApplyCoupling(output);
         Awg_SendMarkerState();
         Awg_RequestShownItemRedraw();
-        Menu_RequestSideItemRedraw(1);
-        Menu_RequestSideItemRedraw(2);
+        for (int k = 1; k <= SideKeyCount; ++k) Menu_RequestSideItemRedraw(k);
     }
 }
 
@@ -809,7 +810,7 @@ void Awg_BurstMenuKey(SideMenu menu, int key) {
     const int output = OutputOfMenu();
     AwgChannelSettings& s = Current();
     AwgBurstSettings& b = s.burst;
-    if (menu == SideMenu::GeneratorBurst && key == 1) {
+    if (menu == SideMenu::GeneratorBurst && key == ModeKey::Switch) {
         if (b.on == 0 && !Awg_ModeAllowed(output, AwgOutputMode::Burst, true)) return;
         b.on ^= 1;
         if (b.on) {
@@ -820,14 +821,15 @@ void Awg_BurstMenuKey(SideMenu menu, int key) {
         ShowMode(output, AwgPanelItem::Burst);
         Awg_ApplyCoupling(output);
         Awg_SendBurstState();
-    } else if (menu == SideMenu::GeneratorBurstCycles && key == 2) {
+    } else if (menu == SideMenu::GeneratorBurstCycles && key == ModeKey::InfiniteCycles) {
         b.infinite = 1;
         b.trigger = 0;  // endless cycles are started by hand
         Awg_RequestShownItemRedraw();
         Awg_ApplyCoupling(output);
         Awg_SendBurstCycles();
-    } else if (menu == SideMenu::GeneratorBurstTrigger && (key == 1 || key == 3)) {
-        if (key == 1) {
+    } else if (menu == SideMenu::GeneratorBurstTrigger &&
+               (key == ModeKey::InternalTrigger || key == ModeKey::ManualTrigger)) {
+        if (key == ModeKey::InternalTrigger) {
             // The period must hold the whole burst.
             if (b.cycles >= b.period * s.frequency + 0.5) {
                 b.period = b.cycles / s.frequency;
@@ -841,7 +843,7 @@ void Awg_BurstMenuKey(SideMenu menu, int key) {
         Awg_RequestShownItemRedraw();
         Awg_ApplyCoupling(output);
         Awg_SendBurstTrigger();
-    } else if (menu == SideMenu::GeneratorBurstGate && key == 1) {
+    } else if (menu == SideMenu::GeneratorBurstGate && key == ModeKey::Switch) {
         b.gatePositive ^= 1;
         Awg_RequestShownItemRedraw();
         Awg_ApplyCoupling(output);

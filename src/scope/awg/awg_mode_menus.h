@@ -14,6 +14,13 @@ void Awg_RegisterModeMenus();
 // The generator's bottom menus: main, the two outputs' setups and their arbitrary editors.
 bool Awg_IsGeneratorMenu(BottomMenu menu);
 
+// The keys of those menus that act on a press.
+namespace ModeKey {
+inline constexpr int Switch = 1;          // Off|On of modulation, sweep, marker and burst; the gate's polarity
+inline constexpr int InfiniteCycles = 2;  // of the burst's cycles
+inline constexpr int InternalTrigger = 1, ManualTrigger = 3;  // of the burst's trigger
+}  // namespace ModeKey
+
 // The key handlers of those menus, for the output whose setup menu is open.
 void Awg_ModulationMenuKey(SideMenu menu, int key);
 void Awg_SweepMenuKey(SideMenu menu, int key);
@@ -33,12 +40,17 @@ struct AwgCursorBounds {
 AwgCursorBounds Awg_ParamCursorBounds(AwgParam param);
 int Awg_ParamUnitJump(AwgParam param, int digit);
 
-// The frequency preset list of the waveform menus (kind 1; any other kind does nothing): step 0 plays the preset of
-// the record's index, or the user's frequency for index 0, with the cursor on its leading digit; a knob step goes back
-// to the user's frequency and steps it.
+// The preset lists: the frequency of the waveform menus, the amplitude and the offset, and the frequency again in the
+// value entry.
+namespace PresetKind {
+inline constexpr int Frequency = 1, Amplitude = 2, Offset = 3, EntryFrequency = 4;
+}
+// The frequency preset list of the waveform menus (PresetKind::Frequency; any other kind does nothing): step 0 plays
+// the preset of the record's index, or the user's frequency for index 0, with the cursor on its leading digit; a knob
+// step goes back to the user's frequency and steps it.
 void Awg_ApplyFrequencyPreset(int kind, int step);
-// The names of a preset list: kinds 1 and 4 the frequencies ("User", "100 mHz" .. " 10 MHz"), 2 the amplitudes and 3
-// the offsets (two groups of eight: "User", "+10.0 Vpp" .. and "User", "+20.0 Vpp" ..); none for other kinds.
+// The names of a preset list: the two frequency kinds ("User", "100 mHz" .. " 10 MHz"), the amplitudes and the
+// offsets (two groups of eight: "User", "+10.0 Vpp" .. and "User", "+20.0 Vpp" ..); none for other kinds.
 std::span<const std::string_view> Awg_DrawPresetName(int kind);
 // The value that the Default key of a parameter menu shows under its label ("1.00kHz", "1.00Vpp", "100.0Hz",
 // "0.0Sec", "1Cyc", "1.000"); empty where the key has no Default.

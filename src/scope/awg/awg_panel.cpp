@@ -216,11 +216,11 @@ std::string ShapeParameter(std::uint8_t shape, float phase, float duty, float sy
     constexpr std::array<const char*, 5> Labels{"Phase", "Duty", "Duty", "Symmetry", "Rate"};
     constexpr std::array<double, 9> NoiseRates{10e6, 5e6, 1e6, 500e3, 100e3, 50e3, 10e3, 5e3, 1e3};
     const std::string label = Translate(Labels[std::min<int>(shape, Labels.size() - 1)]) + ": ";
-    switch (shape) {
-    case 0: return label + Format("%.1f", double{phase}) + "\xC2\xB0";
-    case 1: return label + "50.0%";
-    case 2: return label + Format("%.1f%%", double{duty});
-    case 3: return label + Format("%.1f%%", double{symmetry});
+    switch (AwgModShape{shape}) {
+    case AwgModShape::Sine: return label + Format("%.1f", double{phase}) + "\xC2\xB0";
+    case AwgModShape::Square: return label + "50.0%";
+    case AwgModShape::Pulse: return label + Format("%.1f%%", double{duty});
+    case AwgModShape::Ramp: return label + Format("%.1f%%", double{symmetry});
     default:
         return label +
                Awg_FormatEngValue(NoiseRates[std::min<int>(rate, NoiseRates.size() - 1)], 1, AwgWholeRange::Units) +

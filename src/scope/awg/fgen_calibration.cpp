@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "scope/acq/raisers.h"
 #include "scope/awg/awg_hooks.h"
+#include "scope/awg/fgen_menu_keys.h"
 #include "scope/awg/fgen_module.h"
 #include "scope/core/model.h"
 #include "scope/core/reapply.h"
@@ -286,7 +287,7 @@ void Awg_FgenAutoCalibrate() {
             Awg_FgenApplyOffset();
         }
     }
-    Menu_RequestSideItemRedraw(2);
-    Menu_RequestSideItemRedraw(3);
+    Menu_RequestSideItemRedraw(FgenCalKey::Offset);
+    Menu_RequestSideItemRedraw(FgenCalKey::References);
     Awg_FgenCalibrateLevels();
 }

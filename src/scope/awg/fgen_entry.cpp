@@ -18,6 +18,7 @@
 #include "scope/ui/help_viewer.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
 
 namespace {
@@ -167,24 +168,24 @@ void Awg_FgenApplyEntry(int mode, int steps) {
     FgenEntryRequests.raise(EntryRequest::Rows);
 }
 
-int Awg_FgenEntryKey(SideMenu menu, int key) {
+bool Awg_FgenEntryKey(SideMenu menu, int key) {
     const bool entryMenu = menu == SideMenu::ModuleFrequencyEntry;
-    if (key == 1 || key == 2) {
+    if (const int move = DigitEntryCursorMove(key); move != 0) {
         std::uint8_t& cursor = PlacedCursor();
-        cursor = static_cast<std::uint8_t>(cursor + (key == 1 ? -1 : 1));
+        cursor = static_cast<std::uint8_t>(cursor + move);
         if (entryMenu) cursor = std::clamp(cursor, FirstCursor, LastCursor);
         FgenEntryRequests.raise(EntryRequest::Rows);
-        return 0;
+        return true;
     }
-    if (key != 4) return 0;
-    if (Entry().preset == 0) return 1;  // nothing to apply while "User" is chosen
+    if (key != DigitEntryKey::Default) return true;
+    if (Entry().preset == 0) return false;  // nothing to apply while "User" is chosen
     if (entryMenu) {
         Menu_GetAwgFreqRecord().frequency =
             Presets[std::min<std::size_t>(Entry().preset, Presets.size() - 1)].frequency;
         Programme();
     }
     FgenEntryRequests.raise(EntryRequest::Rows);
-    return 0;
+    return true;
 }
 
 std::string Awg_FgenDrawPresetLabel(int index) {

@@ -2,17 +2,21 @@
 // presets, amplitude, offset, duty), the frequency pop-up's keys, and the calibration against channel 1.
 #include <array>
 #include <string>
+#include <utility>
 
 #include "base/number_format.h"
 #include "base/text.h"
 #include "scope/acq/raisers.h"
 #include "scope/awg/awg_hooks.h"
+#include "scope/awg/fgen_menu_keys.h"
 #include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/key_state.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
 
 namespace {
 
@@ -76,6 +80,15 @@ std::string OffsetText() {
 MenuKey FrequencyKey() {
     return {.label = N_("Frequency"),
             .value = FrequencyText,
+            // The press opens the presets; once after start-up it says how the digits are edited.
+            .press =
+                [] {
+                    constexpr int Key = 1;
+                    static bool hintShown = false;
+                    Menu_ToggleSideList(Key);
+                    Menu_SetKnobKey(Key);
+                    if (!std::exchange(hintShown, true)) Msg_Show(Message::DigitEditHint);
+                },
             .list = {.count = PresetCount,
                      .index = [] { return int{Awg_FgenEntryPreset()}; },
                      .text = [](int row) { return Awg_FgenDrawPresetLabel(row); },
@@ -84,53 +97,16 @@ MenuKey FrequencyKey() {
                              Awg_FgenEntryPreset() = static_cast<std::uint8_t>(row);
                              Awg_FgenApplyEntry(1, 0);
                          }},
-            .knob = [](int count) {
-                Awg_FgenEntryPreset() = 0;
-                Awg_FgenApplyEntry(1, count);
-            }};
+            .knob =
+                [](int count) {
+                    Awg_FgenEntryPreset() = 0;
+                    Awg_FgenApplyEntry(1, count);
+                },
+            // Select with the list open edits the frequency digit by digit in the pop-up.
+            .select = [] { Menu_GoToSideMenu(SideMenu::ModuleFrequencyEntry); }};
 }
 
-SideMenuDef SettingsMenu(int output) {
-    return {.id = output == 0 ? SideMenu::ModuleGeneratorOutput1 : SideMenu::ModuleGeneratorOutput2,
-            .title = output == 0 ? "FGEN1" : "FGEN2",
-            .keys = {{FrequencyKey(),
-                      {.label = N_("Amplitude"), .value = AmplitudeText, .knob = StepAmplitude},
-                      {.label = N_("Offset"), .value = OffsetText, .knob = StepOffset},
-                      {.label = N_("Duty"),
-                       .value = [] { return Format("%d%%", Menu_GetAwgFreqRecord().duty); },
-                       .greyed = [] { return !Awg_FgenIsSquare(); },
-                       .knob = StepDuty},
-                      {.label = N_("Digits"), .opens = SideMenu::ModuleFrequencyEntry}}},
-            .opened = [output] { Follow(output); }};
-}
-
-// The pop-up's own keys: the cursor left and right, and the preset chosen in the frequency key's list.
-SideMenuDef EntryMenu() {
-    const SideMenu id = SideMenu::ModuleFrequencyEntry;
-    return {.id = id,
-            .title = N_("Frequency"),
-            .keys = {{{.label = N_("Cursor <-"), .press = [id] { Awg_FgenEntryKey(id, 1); }},
-                      {.label = N_("Cursor ->"), .press = [id] { Awg_FgenEntryKey(id, 2); }},
-                      {},
-                      {.label = N_("Preset"),
-                       .value = [id] { return Awg_FgenDrawPresetValue(id); },
-                       .greyed = [] { return Awg_FgenEntryPreset() == 0; },
-                       .press = [id] { Awg_FgenEntryKey(id, 4); }},
-                      GoBackKey([] {
-                          return MenuState.bottom == BottomMenu::ModuleGenerator2 ? SideMenu::ModuleGeneratorOutput2
-                                                                                  : SideMenu::ModuleGeneratorOutput1;
-                      })}},
-            .knob = Awg_FgenEntryKnob};
-}
-
-SideMenuDef CalibrationMenu() {
-    return {.id = SideMenu::ModuleGeneratorCal,
-            .title = N_("Func Gen"),
-            .keys = {{{.label = N_("Auto Cal"), .press = Awg_FgenAutoCalibrate},
-                      {.label = N_("Level Cal"), .press = Awg_FgenCalibrateLevels}}}};
-}
-
-// The output menu's reset: 1 kHz, no offset, half duty, full scale, the normal range, the 1 kHz preset.
+// The output menu's default: 1 kHz, no offset, half duty, full scale, the low range off, the 1 kHz preset.
 void ResetOutput(int output) {
     Follow(output);
     FgenWaveSettings& wave = Menu_GetAwgFreqRecord();
@@ -141,11 +117,116 @@ void ResetOutput(int output) {
     Update(Flags<R>(R::Frequency) | R::Amplitude | R::Offset | R::Duty | R::LowRange);
 }
 
+// The duty threshold's slope and base, trimmed by hand in the extended service: a thousandth and a ten-thousandth
+// of a volt a count.
+constexpr float SlopeStep = 0.001f, BaseStep = 0.0001f;
+std::array<FgenLine, FgenOutputCount> DutyTrimLines{};
+bool TrimsDuty() { return CalExtendedService && Awg_FgenIsSquare(); }
+
+MenuKey DutyTrimKey(int output) {
+    return Fgen_TwoLineKey(
+        SideKeyCount, N_("Dutycycle Cal"), DutyTrimLines[output],
+        [](FgenLine line) {
+            const FgenCalRecord& cal = FgenCal[FgenCurrentOutput];
+            return line == FgenLine::First ? Format("%.3f", double{cal.dutySlope})
+                                           : Format("%.4f", double{cal.dutyBase});
+        },
+        [](FgenLine line, int count) {
+            FgenCalRecord& cal = FgenCal[FgenCurrentOutput];
+            if (line == FgenLine::First) cal.dutySlope -= static_cast<float>(count) * SlopeStep;
+            if (line == FgenLine::Second) cal.dutyBase -= static_cast<float>(count) * BaseStep;
+            Update(R::Duty);
+        });
+}
+
+// Side key 5: the output's default; in the extended service, with a square, the duty threshold's trims. It has no
+// knob of its own, so that Default shows no knob mark: the menu's knob serves the trims.
+MenuKey DefaultOrDutyTrimKey(int output, const MenuKey& trim) {
+    return {.label = [] { return std::string(TrimsDuty() ? N_("Dutycycle Cal") : N_("Default")); },
+            .note = [] { return std::string(TrimsDuty() ? " " : ""); },
+            .draw =
+                [draw = trim.draw](const MenuCanvas& canvas) {
+                    if (TrimsDuty()) draw(canvas);
+                },
+            .press =
+                [output, press = trim.press] {
+                    if (TrimsDuty()) return press();
+                    ResetOutput(output);
+                }};
+}
+
+SideMenuDef SettingsMenu(int output) {
+    const MenuKey trim = DutyTrimKey(output);
+    return {.id = output == 0 ? SideMenu::ModuleGeneratorOutput1 : SideMenu::ModuleGeneratorOutput2,
+            .title = output == 0 ? "FGEN1" : "FGEN2",
+            .keys = {{FrequencyKey(),
+                      {.label = N_("Amplitude"), .value = AmplitudeText, .knob = StepAmplitude},
+                      {.label = N_("Offset"), .value = OffsetText, .knob = StepOffset},
+                      {.label = N_("Duty"),
+                       .value = [] { return Format("%d%%", Menu_GetAwgFreqRecord().duty); },
+                       .greyed = [] { return !Awg_FgenIsSquare(); },
+                       .knob = StepDuty},
+                      DefaultOrDutyTrimKey(output, trim)}},
+            .knob =
+                [knob = trim.knob](int count) {
+                    if (TrimsDuty() && Menu_KnobKey() == SideKeyCount) knob(count);
+                },
+            .opened = [output] { Follow(output); }};
+}
+
+// The pop-up's own keys: the cursor left and right, and the preset chosen in the frequency key's list.
+SideMenuDef EntryMenu() {
+    const SideMenu id = SideMenu::ModuleFrequencyEntry;
+    const auto press = [id](int key) { Awg_FgenEntryKey(id, key); };
+    return {.id = id,
+            .title = N_("Frequency"),
+            .keys = {{DigitCursorKey(DigitEntryKey::CursorLeft, press),
+                      DigitCursorKey(DigitEntryKey::CursorRight, press),
+                      {},
+                      {.label = N_("Preset"),
+                       .value = [id] { return Awg_FgenDrawPresetValue(id); },
+                       .greyed = [] { return Awg_FgenEntryPreset() == 0; },
+                       .press = [press] { press(DigitEntryKey::Default); }},
+                      GoBackKey([] {
+                          return MenuState.bottom == BottomMenu::ModuleGenerator2 ? SideMenu::ModuleGeneratorOutput2
+                                                                                  : SideMenu::ModuleGeneratorOutput1;
+                      })}},
+            .knob = Awg_FgenEntryKnob};
+}
+
+// The low range is the -20 dB attenuator: switching it on takes the range shift off the level code, so that the
+// output is a tenth of what it was, offset and all; switching it off adds the shift back, and two presses give both
+// values back exactly.
+void ToggleLowRange(int output) {
+    Follow(output);
+    FgenOutputSettings& settings = Awg_FgenCurrent();
+    const FgenDerivedLevels& derived = FgenDerived[output];
+    const std::int16_t shift = Awg_FgenIsSquare() ? derived.square.shift : derived.sine.shift;
+    settings.lowRange ^= 1;
+    FgenWaveSettings& wave = Menu_GetAwgFreqRecord();
+    wave.amplitude = static_cast<std::int16_t>(wave.amplitude + (settings.lowRange != 0 ? -shift : shift));
+    Awg_FgenClampAmplitude();
+    Update(Flags<R>(R::LowRange) | R::Amplitude | R::Offset);
+}
+
+SideMenu SettingsMenuOf(int output) {
+    return output == 0 ? SideMenu::ModuleGeneratorOutput1 : SideMenu::ModuleGeneratorOutput2;
+}
+
+// A waveform key plays its waveform and shows the output's settings, the knob on the frequency unless it was on a
+// value the waveform has.
 MenuKey WaveformKey(int output, FgenWaveform waveform) {
     return {
         .label = WaveformNames[static_cast<int>(waveform)],
         .chosen = [output, waveform] { return FgenOutputs[output].waveform == static_cast<std::int16_t>(waveform); },
-        .press = [output, waveform] { ChooseWaveform(output, waveform); }};
+        .press =
+            [output, waveform] {
+                ChooseWaveform(output, waveform);
+                if (MenuState.side != SettingsMenuOf(output)) Menu_GoToSideMenu(SettingsMenuOf(output));
+                constexpr int FrequencyKey = 1, DutyKey = 4;
+                const int knob = Menu_KnobKey();
+                if (knob == 0 || (knob == DutyKey && !Awg_FgenIsSquare())) Menu_SetKnobKey(FrequencyKey);
+            }};
 }
 
 BottomMenuDef OutputMenu(int output) {
@@ -153,21 +234,12 @@ BottomMenuDef OutputMenu(int output) {
             .keys = {{WaveformKey(output, FgenWaveform::Sine),
                       WaveformKey(output, FgenWaveform::Square),
                       WaveformKey(output, FgenWaveform::Triangle),
-                      {.label = N_("Settings"),
-                       .press = [output] { Follow(output); },
-                       .opens = output == 0 ? SideMenu::ModuleGeneratorOutput1 : SideMenu::ModuleGeneratorOutput2,
-                       .knobKey = 1},
+                      {},
                       {.label = N_("Low Range"),
                        .choices = N_("Off|On"),
                        .choice = [output] { return int{FgenOutputs[output].lowRange}; },
-                       .press =
-                           [output] {
-                               Follow(output);
-                               Awg_FgenCurrent().lowRange ^= 1;
-                               Awg_FgenClampAmplitude();
-                               Update(Flags<R>(R::LowRange) | R::Amplitude);
-                           }},
-                      {.label = N_("Reset"), .press = [output] { ResetOutput(output); }},
+                       .press = [output] { ToggleLowRange(output); }},
+                      {},
                       {.label = output == 0 ? "FGEN2" : "FGEN1",
                        .hidden = [output] { return !Awg_FgenIsPresent(1 - output); },
                        .press =
@@ -184,5 +256,5 @@ void Awg_FgenRegisterMenus() {
         Menu_Register(SettingsMenu(output));
     }
     Menu_Register(EntryMenu());
-    Menu_Register(CalibrationMenu());
+    Fgen_RegisterCalibrationMenu();
 }

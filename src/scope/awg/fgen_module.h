@@ -179,8 +179,9 @@ void Awg_FgenEntryKnob(int count);
 // leading digit.
 void Awg_FgenApplyEntry(int mode, int steps);
 void Awg_FgenPlaceCursor();
-// Keys 1 and 2 move the cursor, key 4 applies the chosen preset; 1 when key 4 is greyed.
-int Awg_FgenEntryKey(SideMenu menu, int key);
+// The keys of the pop-up's menu (DigitEntryKey): the cursor left and right, and the chosen preset applied; false when
+// the preset key is greyed.
+bool Awg_FgenEntryKey(SideMenu menu, int key);
 // The list row of a preset ("User", "100 mHz" .. "  1 MHz"), and the pop-up menu's value of the chosen one.
 std::string Awg_FgenDrawPresetLabel(int index);
 std::string Awg_FgenDrawPresetValue(SideMenu menu);

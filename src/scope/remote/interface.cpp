@@ -22,6 +22,8 @@ int Scpi_GetParamCount(const RemoteInterface& remote) { return static_cast<int>(
 
 bool Scpi_IsChoiceParam(const RemoteInterface& remote, int n) { return ParamOf(remote, n).type == ScpiType::Choice; }
 
+bool Scpi_IsIntegerParam(const RemoteInterface& remote, int n) { return ParamOf(remote, n).type == ScpiType::Integer; }
+
 int Scpi_GetIntParam(const RemoteInterface& remote, int n) { return SaturateCast<int>(ParamOf(remote, n).number); }
 
 double Scpi_GetRealParam(const RemoteInterface& remote, int n) { return ParamOf(remote, n).number; }

@@ -52,6 +52,7 @@ struct RemoteInterface {
 bool Scpi_IsQuery(const RemoteInterface& remote);
 int Scpi_GetParamCount(const RemoteInterface& remote);
 bool Scpi_IsChoiceParam(const RemoteInterface& remote, int n = 0);
+bool Scpi_IsIntegerParam(const RemoteInterface& remote, int n = 0);
 int Scpi_GetIntParam(const RemoteInterface& remote, int n = 0);
 double Scpi_GetRealParam(const RemoteInterface& remote, int n = 0);
 bool Scpi_GetSwitchParam(const RemoteInterface& remote, int n = 0);

@@ -195,3 +195,15 @@ MenuKey MoreKey(int page, Dynamic<int> pages, Dynamic<SideMenu> next);
 
 // The "Go Back" key of a sub-page.
 MenuKey GoBackKey(Dynamic<SideMenu> parent, int knobKey = 0);
+
+// The keys of a menu that sets a number digit by digit, from the top: the highlighted digit one place left and one
+// place right, a key of the menu's own, and the number's default or preset.
+namespace DigitEntryKey {
+inline constexpr int CursorLeft = 1, CursorRight = 2, Own = 3, Default = 4;
+}
+// Its two cursor keys, "Cursor <-" and "Cursor ->", each pressing `press` with its key.
+MenuKey DigitCursorKey(int key, std::function<void(int key)> press);
+// The highlighted digit's move for a key of such a menu: -1 left, 1 right, 0 for the other keys.
+constexpr int DigitEntryCursorMove(int key) {
+    return key == DigitEntryKey::CursorLeft ? -1 : key == DigitEntryKey::CursorRight ? 1 : 0;
+}

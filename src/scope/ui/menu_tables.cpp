@@ -108,3 +108,8 @@ MenuKey MoreKey(int page, Dynamic<int> pages, Dynamic<SideMenu> next) {
 MenuKey GoBackKey(Dynamic<SideMenu> parent, int knobKey) {
     return {.label = N_("Go Back"), .opens = std::move(parent), .knobKey = knobKey};
 }
+
+MenuKey DigitCursorKey(int key, std::function<void(int key)> press) {
+    return {.label = key == DigitEntryKey::CursorLeft ? N_("Cursor <-") : N_("Cursor ->"),
+            .press = [key, press = std::move(press)] { press(key); }};
+}

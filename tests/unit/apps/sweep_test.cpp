@@ -225,11 +225,11 @@ TEST(SweepWindows, ChannelTagsFollowLabelsLongerThanTheEnglish) {
 }
 
 TEST(SweepFiles, YearsOutside2022To2037ShowAs2022) {
-    StoredTime time{.second = 5, .minute = 4, .hour = 3, .day = 2, .month = 0, .year = 140};
-    EXPECT_EQ(Sweep_FormatTime(time), "02 Jan 2022 03:04:05");
+    AppFileTime time{.second = 5, .minute = 4, .hour = 3, .day = 2, .month = 0, .year = 140};
+    EXPECT_EQ(AppFile_TimeText(time), "02 Jan 2022 03:04:05");
     EXPECT_EQ(time.year, 122);
     time.year = 125;
-    EXPECT_EQ(Sweep_FormatTime(time), "02 Jan 2025 03:04:05");
+    EXPECT_EQ(AppFile_TimeText(time), "02 Jan 2025 03:04:05");
 }
 
 TEST(SweepCsv, FrequencyResponseRowsMarkInvalidValues) {

@@ -114,9 +114,9 @@ TEST_F(ModeMenus, TheDefaultKeysShowTheirValuesInTheirOwnForms) {
                                        {P::CouplingRatio, "1.000"}}) {
         EXPECT_EQ(text(param), shown) << static_cast<int>(param);
     }
-    EXPECT_EQ(Awg_DrawPresetName(1)[3], " 10  Hz");
-    EXPECT_EQ(Awg_DrawPresetName(2)[9], "+20.0 Vpp");
-    EXPECT_EQ(Awg_DrawPresetName(3).size(), 16u);
+    EXPECT_EQ(Awg_DrawPresetName(PresetKind::Frequency)[3], " 10  Hz");
+    EXPECT_EQ(Awg_DrawPresetName(PresetKind::Amplitude)[9], "+20.0 Vpp");
+    EXPECT_EQ(Awg_DrawPresetName(PresetKind::Offset).size(), 16u);
     EXPECT_TRUE(Awg_DrawPresetName(5).empty());
 }
 
@@ -247,13 +247,13 @@ TEST_F(ModeMenus, TheKnobStepsOneDigitOfEachParametersLayout) {
 TEST_F(ModeMenus, AFrequencyPresetPlaysItsFrequencyAndTheKnobLeavesIt) {
     AwgChannelSettings& s = Awg_Output(0);
     s.frequencyPreset = 5;
-    Awg_ApplyFrequencyPreset(2, 0);  // another list: nothing
+    Awg_ApplyFrequencyPreset(PresetKind::Amplitude, 0);  // another list: nothing
     EXPECT_EQ(s.frequency, 100'000);
-    Awg_ApplyFrequencyPreset(1, 0);
+    Awg_ApplyFrequencyPreset(PresetKind::Frequency, 0);
     EXPECT_EQ(s.frequency, 1000);
     EXPECT_EQ(Awg_StepDigitPtr(P::Frequency), 4);  // the kilohertz digit
     Awg_StepDigitPtr(P::Frequency) = 5;
-    Awg_ApplyFrequencyPreset(1, 1);
+    Awg_ApplyFrequencyPreset(PresetKind::Frequency, 1);
     EXPECT_EQ(s.frequency, 900);
     EXPECT_EQ(s.frequencyPreset, 0);
     EXPECT_EQ(s.userFrequency, 900);

@@ -28,6 +28,7 @@ const ScpiCommandTree& SmallTree() {
     add(8, "DATa", {BlockParam});
     add(9, "MEASurement", {});
     add(10, "MEASuring", {});
+    add(11, "POINt", {IntegerOrRealParam});
     return tree;
 }
 
@@ -78,6 +79,22 @@ TEST(ScpiParser, Messages) {
     };
     for (const auto& [message, parsed] : cases) EXPECT_EQ(Parse(message), parsed) << message;
     EXPECT_EQ(Parse("CHANNEL1:POS?;:CHAN1:POS?", CommandFamily::Alternative), "3?[1];2?[1]");
+}
+
+// A parameter that takes either kind of number is an integer only as long as it is written as one.
+TEST(ScpiParser, ANumberOfEitherKindIsTheKindItIsWrittenAs) {
+    const std::pair<const char*, ScpiType> cases[] = {
+        {"5", ScpiType::Integer}, {"-12", ScpiType::Integer}, {"+7", ScpiType::Integer}, {"5.0", ScpiType::Real},
+        {"5.", ScpiType::Real},   {"5e0", ScpiType::Real},    {"1E2", ScpiType::Real},   {".5", ScpiType::Real}};
+    for (const auto& [text, type] : cases) {
+        const std::string message = std::string("POIN ") + text;
+        ScpiParser parser(SmallTree(), message);
+        ScpiCommand command;
+        ASSERT_EQ(parser.next(CommandFamily::Native, command), ScpiError::None) << text;
+        ASSERT_EQ(command.params.size(), 1u);
+        EXPECT_EQ(command.params[0].type, type) << text;
+    }
+    EXPECT_EQ(Parse("POIN 2.5;POIN 1E2"), "11 2.5;11 100");
 }
 
 TEST(ScpiMessageReader, CutsMessagesHoweverTheBytesArrive) {

@@ -11,7 +11,6 @@
 #include "platform/files.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/prepared_views.h"
-#include "scope/hw/rtc.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/save_file.h"
@@ -207,9 +206,9 @@ std::string Dlog_RecordFileName(int number) {
     return name.data();
 }
 
-void Dlog_StampStartTime() { DlogFileHeader.start = AppView_FileTimeOf(Hw_GetLocalTime()); }
+void Dlog_StampStartTime() { DlogFileHeader.start = AppFile_Now(); }
 
-void Dlog_StampStopTime() { DlogFileHeader.stop = AppView_FileTimeOf(Hw_GetLocalTime()); }
+void Dlog_StampStopTime() { DlogFileHeader.stop = AppFile_Now(); }
 
 void Dlog_FormatRecordTimes() {
     DlogRecordInfo.startText = Dlog_RecordTimeText(DlogFileHeader.start);

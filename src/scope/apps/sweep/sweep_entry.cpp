@@ -186,11 +186,10 @@ void KeyAction(const EntryApp& app, SideMenu id, int key) {
     const EntryMenu* menu = MenuOf(app, id);
     if (!menu) return;
     EntryState& state = app.state;
-    if (key == DigitEntryKey::CursorLeft || key == DigitEntryKey::CursorRight) {
+    if (const int move = DigitEntryCursorMove(key); move != 0) {
         const DigitRange& range = RangeOf(state.kind);
         std::uint8_t& position = PositionOf(state);
-        position = static_cast<std::uint8_t>(
-            std::clamp(position + (key == DigitEntryKey::CursorLeft ? -1 : 1), int{range.first}, int{range.last}));
+        position = static_cast<std::uint8_t>(std::clamp(position + move, int{range.first}, int{range.last}));
         RequestValueLine(state);
         return;
     }
@@ -323,16 +322,17 @@ void DrawDefaultField(const MenuCanvas& key, const char* text) {
 SideMenuDef EntryMenuDef(const EntryApp& app, const EntryMenu& menu, void (*knob)(int)) {
     const SideMenu id = menu.id;
     const EntryApp* owner = &app;
+    const auto press = [owner, id](int key) { KeyAction(*owner, id, key); };
     return {.id = id,
             .title = KindTitles[static_cast<std::size_t>(menu.kind)],
             .keys = {{
-                {.label = N_("Cursor <-"), .press = [owner, id] { KeyAction(*owner, id, DigitEntryKey::CursorLeft); }},
-                {.label = N_("Cursor ->"), .press = [owner, id] { KeyAction(*owner, id, DigitEntryKey::CursorRight); }},
+                DigitCursorKey(DigitEntryKey::CursorLeft, press),
+                DigitCursorKey(DigitEntryKey::CursorRight, press),
                 {},
                 {.label = N_("Default"),
                  .note = " ",  // keeps the label in the upper half, over the default's field
                  .draw = [text = menu.defaultText](const MenuCanvas& key) { DrawDefaultField(key, text); },
-                 .press = [owner, id] { KeyAction(*owner, id, DigitEntryKey::Default); }},
+                 .press = [press] { press(DigitEntryKey::Default); }},
                 GoBackKey([id] { return ParentOf(id); }),
             }},
             .knob = knob,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "scope/ui/menu_form.h"
 #include "scope/ui/menu_ids.h"
 
 // What an entry edits: start and stop frequency, generator amplitude and offset, the reference resistance.
@@ -33,10 +34,6 @@ double Sweep_StepEntryDigit(EntryKind kind, double value, int position, int coun
 // The highlighted digit of the kind being edited; it lasts until power-off.
 std::uint8_t& Fra_EntryDigitPosition();
 std::uint8_t& Imp_EntryDigitPosition();
-// The keys of an entry menu, from the top: the digit cursor left and right, and the kind's default.
-namespace DigitEntryKey {
-inline constexpr int CursorLeft = 1, CursorRight = 2, Default = 4;
-}
 void Fra_EntryKeyAction(SideMenu menu, int key);
 void Imp_EntryKeyAction(SideMenu menu, int key);
 // One knob count on the number being edited, checked against its limits.

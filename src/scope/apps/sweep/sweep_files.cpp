@@ -7,14 +7,12 @@
 #include <memory>
 #include <set>
 
-#include "base/month_names.h"
 #include "base/record_fields.h"
 #include "base/text.h"
 #include "platform/files.h"
 #include "scope/apps/sweep/bode_scale.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
-#include "scope/hw/rtc.h"
 #include "scope/remote/identification.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
@@ -27,7 +25,6 @@ namespace {
 constexpr std::string_view FraApplication = "FRA APP";
 constexpr std::string_view ImpApplication = "Imped Anal APP";
 constexpr std::uint64_t NeededFreeBytes = 2'000'000;
-constexpr int YearsFrom = 122, YearsTo = 137;  // since 1900: 2022..2037
 constexpr int LastChannel = 3;
 constexpr int LastPointsPerDecadeIndex = 4;
 
@@ -59,10 +56,10 @@ void Take(std::span<const std::uint8_t>& bytes, T& block, std::size_t size = siz
     bytes = bytes.subspan(size);
 }
 
-bool IsSoundTime(const StoredTime& t) {
+bool IsSoundTime(const AppFileTime& t) {
     return t.second >= 0 && t.second <= 60 && t.minute >= 0 && t.minute <= 59 && t.hour >= 0 && t.hour <= 23 &&
            t.day >= 1 && t.day <= 31 && t.month >= 0 && t.month <= 11 && t.weekday >= 0 && t.weekday <= 6 &&
-           t.yearDay >= 0 && t.yearDay <= 365 && t.daylightSaving >= -1 && t.daylightSaving <= 1;
+           t.yearDay >= 0 && t.yearDay <= 365 && t.daylight >= -1 && t.daylight <= 1;
 }
 
 bool IsSoundHeader(const SweepFileHeader& header, std::string_view application) {
@@ -172,33 +169,11 @@ void ResetImpViewState() {
 
 }  // namespace
 
-StoredTime Sweep_StoredTime(const std::tm& time) {
-    return {.second = time.tm_sec,
-            .minute = time.tm_min,
-            .hour = time.tm_hour,
-            .day = time.tm_mday,
-            .month = time.tm_mon,
-            .year = time.tm_year,
-            .weekday = time.tm_wday,
-            .yearDay = time.tm_yday,
-            .daylightSaving = time.tm_isdst,
-            .utcOffset = static_cast<std::int32_t>(time.tm_gmtoff)};
-}
-
-std::string Sweep_FormatTime(StoredTime& time) {
-    if (time.year < YearsFrom || time.year > YearsTo) time.year = YearsFrom;
-    std::array<char, 48> text{};
-    const std::string_view month = MonthAbbreviation(time.month);
-    std::snprintf(text.data(), text.size(), "%.2d %.*s %d %.2d:%.2d:%.2d", time.day, static_cast<int>(month.size()),
-                  month.data(), time.year + 1900, time.hour, time.minute, time.second);
-    return text.data();
-}
-
-void Sweep_StampStartTime(SweepFileHeader& header) { header.start = Sweep_StoredTime(Hw_GetLocalTime()); }
-void Sweep_StampEndTime(SweepFileHeader& header) { header.end = Sweep_StoredTime(Hw_GetLocalTime()); }
+void Sweep_StampStartTime(SweepFileHeader& header) { header.start = AppFile_Now(); }
+void Sweep_StampEndTime(SweepFileHeader& header) { header.end = AppFile_Now(); }
 
 void Sweep_FormatTimeStamps(SweepFileHeader& header, SweepTimeTexts& texts) {
-    texts = {Sweep_FormatTime(header.start), Sweep_FormatTime(header.end)};
+    texts = {AppFile_TimeText(header.start), AppFile_TimeText(header.end)};
 }
 
 // The application tag is always written, so a file saved from any menu or by a remote command loads again.

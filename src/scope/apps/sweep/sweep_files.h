@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,15 +13,9 @@
 
 #include "scope/apps/sweep/sweep_results.h"
 #include "scope/apps/sweep_settings.h"
+#include "scope/apps/view/app_file_header.h"
 
 #pragma pack(push, 4)
-// The broken-down local time as the instrument lays it out: eleven 32-bit words, the last a meaningless pointer.
-struct StoredTime {
-    std::int32_t second = 0, minute = 0, hour = 0, day = 1, month = 0, year = 122;  // years since 1900
-    std::int32_t weekday = 0, yearDay = 0, daylightSaving = 0, utcOffset = 0;
-    std::uint32_t zoneName = 0;
-};
-
 struct SweepFileHeader {
     std::array<char, 20> application{};  // "FRA APP" or "Imped Anal APP"
     std::array<char, 5> format{};        // "5.0K"
@@ -30,8 +23,9 @@ struct SweepFileHeader {
     std::array<char, 20> model{};
     std::array<char, 20> serial{};
     std::array<char, 20> firmware{};
-    StoredTime start;
-    StoredTime end;
+    // Before a sweep stamps them: the first of January 2022.
+    AppFileTime start{.day = 1, .year = 122};
+    AppFileTime end{.day = 1, .year = 122};
     std::uint8_t inputChannel = 0;
     std::uint8_t outputChannel = 0;
     std::uint8_t pointsPerDecadeIndex = 0;
@@ -44,7 +38,7 @@ struct SweepFileHeader {
     std::array<std::uint8_t, 51> reserved2{};
 };
 #pragma pack(pop)
-static_assert(sizeof(StoredTime) == 44 && sizeof(SweepFileHeader) == 268);
+static_assert(sizeof(SweepFileHeader) == 268);
 static_assert(offsetof(SweepFileHeader, start) == 100 && offsetof(SweepFileHeader, inputChannel) == 188);
 static_assert(offsetof(SweepFileHeader, startFrequency) == 192 && offsetof(SweepFileHeader, profileOn) == 216);
 
@@ -66,10 +60,6 @@ inline SweepTimeTexts ImpTimeTexts;
 // The name of the record file last written or loaded.
 inline std::string FraRecordName;
 inline std::string ImpRecordName;
-
-// The text of a time; a year outside 2022..2037 is taken as 2022, there and in the record.
-std::string Sweep_FormatTime(StoredTime& time);
-StoredTime Sweep_StoredTime(const std::tm& time);
 
 // The clock's time into a sweep's header, at its start or its end, and the two as texts.
 void Sweep_StampStartTime(SweepFileHeader& header);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "base/text.h"
 
@@ -50,15 +51,9 @@ static_assert(sizeof(AppFileHeader) == 268 && offsetof(AppFileHeader, start) == 
               offsetof(AppFileHeader, inputSource) == 188 && offsetof(AppFileHeader, startFrequency) == 192 &&
               offsetof(AppFileHeader, reserved2) == 216);
 
-inline AppFileTime AppView_FileTimeOf(const std::tm& time) {
-    return {.second = time.tm_sec,
-            .minute = time.tm_min,
-            .hour = time.tm_hour,
-            .day = time.tm_mday,
-            .month = time.tm_mon,
-            .year = time.tm_year,
-            .weekday = time.tm_wday,
-            .yearDay = time.tm_yday,
-            .daylight = time.tm_isdst,
-            .utcOffset = static_cast<std::int32_t>(time.tm_gmtoff)};
-}
+// A broken-down time as the files keep it.
+AppFileTime AppFile_TimeOf(const std::tm& time);
+// The instrument clock's time now, for the start or the stop of a record.
+AppFileTime AppFile_Now();
+// "dd Mon yyyy hh:mm:ss"; a year outside 2022..2037 is taken as 2022, there and in the record.
+std::string AppFile_TimeText(AppFileTime& time);

@@ -37,6 +37,8 @@ struct ScpiParamDescriptor {
 
 inline const ScpiParamDescriptor IntegerParam{ScpiType::Integer};  // a real number is rounded
 inline const ScpiParamDescriptor RealParam{ScpiType::Real};
+// A number that is an integer when written as one (digits and a sign only), a real otherwise.
+inline const ScpiParamDescriptor IntegerOrRealParam{ScpiType::Integer | ScpiType::Real};
 inline const ScpiParamDescriptor TextParam{ScpiType::Text};  // quoted or bare
 inline const ScpiParamDescriptor BlockParam{ScpiType::Block};
 // OFF, ON or a number, which is on when it is above 0.

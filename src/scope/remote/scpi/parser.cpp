@@ -35,10 +35,19 @@ std::optional<int> FindChoice(const ScpiChoices& choices, std::string_view text)
     return between.size() == 1 ? std::optional(between[0]) : std::nullopt;
 }
 
+// Digits with an optional sign: no point and no exponent.
+bool IsWrittenAsInteger(std::string_view word) {
+    if (!word.empty() && (word[0] == '+' || word[0] == '-')) word.remove_prefix(1);
+    return !word.empty() && std::ranges::all_of(word, IsDigit);
+}
+
 std::optional<ScpiParam> ConvertWord(const std::string& word, const ScpiParamDescriptor& wanted) {
     if (const auto value = FindChoice(wanted.choices, word))
         return ScpiParam{ScpiType::Choice, static_cast<double>(*value)};
     if (const auto number = ParseReal(word)) {
+        // Where both are taken, the way the number is written decides which it is.
+        if (wanted.types.testAll(ScpiType::Integer | ScpiType::Real) && IsWrittenAsInteger(word))
+            return ScpiParam{ScpiType::Integer, *number};
         if (wanted.types.test(ScpiType::Real)) return ScpiParam{ScpiType::Real, *number};
         if (wanted.types.test(ScpiType::Integer)) return ScpiParam{ScpiType::Integer, std::round(*number)};
     }

@@ -1,0 +1,121 @@
+// The module's calibration menu, a service page: the full calibration against channel 1, the offset correction of
+// each level code and the two level references trimmed by hand, and the record stored in the module's flash.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "base/number_format.h"
+#include "base/text.h"
+#include "scope/acq/raisers.h"
+#include "scope/awg/awg_hooks.h"
+#include "scope/awg/fgen_menu_keys.h"
+#include "scope/awg/fgen_module.h"
+#include "scope/calibration/calibration.h"
+#include "scope/core/key_state.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
+#include "scope/ui/menu_state.h"
+
+namespace {
+
+using R = FgenRequest;
+
+// Which of its two values keys 2 and 3 edit: the level code or its offset correction, the sine's or the square's
+// level reference.
+FgenLine OffsetLine = FgenLine::First, ReferenceLine = FgenLine::First;
+
+constexpr std::int16_t LowestCode = 3, HighestCode = 127;                  // of the level device
+constexpr std::int16_t LowestExtendedCode = 1, HighestExtendedCode = 255;  // in the extended service
+constexpr std::int16_t MostCorrection = 500;                               // mV
+constexpr std::int16_t LowestReference = 1000, HighestReference = 3200;    // mV
+constexpr double VoltsAtFullScale = 3;
+
+void Update(Flags<FgenRequest> requests) {
+    FgenRequests.raise(requests);
+    Hw_RequestGenUpdate();
+}
+
+// The offset correction of the level code of the current record, in the table of its waveform's group.
+std::int16_t& Correction() {
+    FgenCalRecord& cal = FgenCal[FgenCurrentOutput];
+    const int code = Menu_GetAwgFreqRecord().amplitude;
+    const auto index = static_cast<std::size_t>(code >= 0 && code <= HighestCode ? code : 0);
+    return Awg_FgenIsSquare() ? cal.squareCorrection[index] : cal.sineCorrection[index];
+}
+
+std::string CodeText() {
+    const FgenCalRecord& cal = FgenCal[FgenCurrentOutput];
+    const int full = Awg_FgenIsSquare() ? cal.fullScaleSquare : cal.fullScaleSine;
+    const int code = Menu_GetAwgFreqRecord().amplitude;
+    const std::string volts = Fmt_SiValue(code * VoltsAtFullScale / (full > 0 ? full : 100), "V", 3);
+    return Format("%s(%d)", volts.c_str(), code);
+}
+
+// The knob on the offset key: the level code, or its correction by the steep curve.
+void StepOffsetKey(FgenLine line, int count) {
+    FgenWaveSettings& wave = Menu_GetAwgFreqRecord();
+    if (line == FgenLine::First) {
+        const bool extended = CalExtendedService;
+        wave.amplitude = std::clamp<std::int16_t>(static_cast<std::int16_t>(wave.amplitude - count),
+                                                  extended ? LowestExtendedCode : LowestCode,
+                                                  extended ? HighestExtendedCode : HighestCode);
+        return Update(R::Amplitude);
+    }
+    std::int16_t& correction = Correction();
+    correction =
+        std::clamp<std::int16_t>(static_cast<std::int16_t>(correction - Key_CurveStep(KnobCurve::Steep900, count)),
+                                 -MostCorrection, MostCorrection);
+    Update(R::Offset);
+}
+
+void StepReference(FgenLine line, int count) {
+    FgenCalRecord& cal = FgenCal[FgenCurrentOutput];
+    std::int16_t& reference = line == FgenLine::First ? cal.sineReference : cal.squareReference;
+    reference =
+        std::clamp<std::int16_t>(static_cast<std::int16_t>(reference - Key_CurveStep(KnobCurve::Steep900, count)),
+                                 LowestReference, HighestReference);
+    Update(line == FgenLine::First ? R::SineReference : R::SquareReference);
+}
+
+// The reference being trimmed is the one that plays: the sine's line plays a sine, the square's a square.
+void PlayReferenceOf(FgenLine line) {
+    const auto waveform =
+        static_cast<std::int16_t>(line == FgenLine::First ? FgenWaveform::Sine : FgenWaveform::Square);
+    if (Awg_FgenCurrent().waveform == waveform) return;
+    Awg_FgenCopyWaveRecord();
+    Awg_FgenCurrent().waveform = waveform;
+    Awg_FgenSelectWaveform();
+    Update(Flags<R>(R::Waveform) | R::Amplitude | R::Offset);
+}
+
+SideMenuDef CalibrationMenu() {
+    return {
+        .id = SideMenu::ModuleGeneratorCal,
+        .title = N_("Self Cal"),
+        .keys = {{{.label = N_("Func Gen\nAuto Cal"), .press = Awg_FgenAutoCalibrate},
+                  Fgen_TwoLineKey(
+                      FgenCalKey::Offset, N_("Offset"), OffsetLine,
+                      [](FgenLine line) { return line == FgenLine::First ? CodeText() : Format("%dmV", Correction()); },
+                      StepOffsetKey),
+                  Fgen_TwoLineKey(
+                      FgenCalKey::References, "", ReferenceLine,
+                      [](FgenLine line) {
+                          const FgenCalRecord& cal = FgenCal[FgenCurrentOutput];
+                          return line == FgenLine::First ? Format("Sin:%4dmV", cal.sineReference)
+                                                         : Format("SQ: %4dmV", cal.squareReference);
+                      },
+                      StepReference, PlayReferenceOf),
+                  {.label = N_("Save"), .press = [] { Update(R::StoreCal); }},
+                  GoBackKey(SideMenu::SystemPage5)}}};
+}
+
+}  // namespace
+
+void Fgen_RegisterCalibrationMenu() {
+    Menu_Register(CalibrationMenu());
+    // A service page leads to it while the module is fitted.
+    Menu_RegisterKey(
+        SideMenu::SystemPage5, 2,
+        {.label = N_("Func Gen"), .hidden = [] { return !Awg_FgenIsFitted(); }, .opens = SideMenu::ModuleGeneratorCal});
+}

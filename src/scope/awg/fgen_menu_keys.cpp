@@ -1,0 +1,45 @@
+#include "scope/awg/fgen_menu_keys.h"
+
+#include "scope/display/interface_colours.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_marks.h"
+#include "scope/ui/menu_state.h"
+
+namespace {
+
+constexpr int Margin = 18, RowHeight = 18, FirstRowY = 34, SecondRowY = 54;
+
+FgenLine Other(FgenLine line) { return line == FgenLine::First ? FgenLine::Second : FgenLine::First; }
+
+}  // namespace
+
+MenuKey Fgen_TwoLineKey(int key, const char* title, FgenLine& line, std::function<std::string(FgenLine)> text,
+                        std::function<void(FgenLine, int count)> knob, std::function<void(FgenLine)> chosen) {
+    return {.label = title,
+            .note = " ",  // keeps the title at the top, over the two values
+            .draw =
+                [&line, text](const MenuCanvas& canvas) {
+                    for (const FgenLine row : {FgenLine::First, FgenLine::Second}) {
+                        const GrBox box{canvas.x + Margin, canvas.y + (row == FgenLine::First ? FirstRowY : SecondRowY),
+                                        canvas.width - 2 * Margin, RowHeight};
+                        const bool edited = row == line;
+                        if (edited) Menu_DrawValueBox(canvas, box);
+                        const GrColour colour = canvas.greyed ? GreyedKeyText : edited ? Colour::White : Colour::Text;
+                        Menu_DrawText(canvas.drawable, box, text(row), colour);
+                    }
+                },
+            .press =
+                [key, &line, chosen] {
+                    if (Menu_KnobKey() == key) {
+                        line = Other(line);
+                        if (chosen) chosen(line);
+                    }
+                    Menu_SetKnobKey(key);
+                    Menu_RequestSideItemRedraw(key);  // the values are drawn by the key itself
+                },
+            .knob =
+                [key, &line, knob](int count) {
+                    knob(line, count);
+                    Menu_RequestSideItemRedraw(key);
+                }};
+}

@@ -1,0 +1,22 @@
+// Soft keys of the module's menus that show two values one over the other.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "scope/ui/menu_form.h"
+
+// Which of a key's two values the knob edits; it is drawn on a dark field.
+enum class FgenLine : std::uint8_t { First, Second };
+
+// Side key `key`: a title and two values. A press takes the knob, and a second one moves it to the other value
+// (`chosen` is then told which); the knob edits the value of `line`.
+MenuKey Fgen_TwoLineKey(int key, const char* title, FgenLine& line, std::function<std::string(FgenLine)> text,
+                        std::function<void(FgenLine, int count)> knob, std::function<void(FgenLine)> chosen = {});
+
+// The keys of the module's calibration page, from the top.
+namespace FgenCalKey {
+inline constexpr int AutoCal = 1, Offset = 2, References = 3, Save = 4;
+}
+void Fgen_RegisterCalibrationMenu();
