@@ -434,7 +434,7 @@ void DescribeTime(SampleRecord& record, const SampleRecord& from, bool zoomWindo
     const TraceSource source = MathSource;
     const int length = std::min<int>(MathPointCount, static_cast<int>(record.samples.size()));
     const bool points = Math_SourceUsesDisplayRecord(source) && MathRequestWord.test(MathRequest::TraceReady);
-    const bool tail = Math_SourceIsTailRecord(source);
+    const bool tail = Math_SourceIsRollRecord(source);
     record.recordLength = std::min(from.recordLength, length);
     record.view = from.view;
     record.view.samplesPerDiv = PointsPerDivision * from.view.samplesPerPoint;

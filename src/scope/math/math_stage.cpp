@@ -244,13 +244,25 @@ MathOperands DualOperands(const MathSourceView& a, const MathSourceView& b) {
     return {.a = a.operand, .b = b.operand, .out = out};
 }
 
+// The first cell of the result: a roll record that has not yet filled its screen holds its valid samples at its
+// end, and only those are computed, into the same cells.
+int RollRecordStart(int length) {
+    const TraceSource source = MathSource;
+    if (!Math_SourceIsRollRecord(source)) return 0;
+    const int valid = std::max(RecordOf(source, false).recordLength, 0);
+    return valid < length ? length - valid : 0;
+}
+
 void RunDual(TraceSource primary, TraceSource secondary, int length) {
     const auto handler = ClampedAt(MathDualHandlers, Index(MathSettings.dualOperator));
+    const auto first = static_cast<std::size_t>(RollRecordStart(length));
     const auto run = [&](bool zoomWindow, std::span<std::uint16_t> out) {
         const MathSourceView a = Math_SourceView(primary, zoomWindow);
         const MathSourceView b = Math_SourceView(secondary, zoomWindow);
-        const auto n = static_cast<std::size_t>(std::min({length, a.length, b.length}));
-        handler(a.samples.first(n), b.samples.first(n), out.first(std::min(n, out.size())), DualOperands(a, b));
+        const auto n = std::min(static_cast<std::size_t>(std::min({length, a.length, b.length})), out.size());
+        if (n <= first) return;
+        handler(a.samples.subspan(first, n - first), b.samples.subspan(first, n - first), out.subspan(first, n - first),
+                DualOperands(a, b));
     };
     run(false, MainResult());
     if (IsZoomed()) run(true, ZoomResult());
