@@ -306,12 +306,16 @@ void RunFft(TraceSource primary, int length) {
     }
     RefreshSearchAfterReplan();
     const int needed = static_cast<int>(UsesZoomTransform() ? ZoomInputPoints : FftMainObject->points);
-    if (length < needed) {
+    // A roll record is transformed from its start, once it holds the points of a whole transform.
+    const bool rolling = Math_SourceIsRollRecord(primary);
+    const int acquired = rolling ? RecordOf(primary, false).recordLength : length;
+    if (length < needed || acquired < needed) {
         Fail(MathError::RecordTooShort);
         return;
     }
-    const int first =
-        UsesZoomTransform() ? (length <= 999 ? 0 : Half(length - ZoomInputPoints)) : Half(length - needed);
+    const int first = rolling               ? 0
+                      : UsesZoomTransform() ? (length <= 999 ? 0 : Half(length - ZoomInputPoints))
+                                            : Half(length - needed);
     std::span<const Code> samples;
     int offset = 0;
     if (FftShowsFunction()) {
