@@ -24,6 +24,7 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/search/search_settings.h"
+#include "scope/storage/reference/ref_display.h"
 #include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"
@@ -336,11 +337,24 @@ void RunFft(TraceSource primary, int length) {
 
 namespace {
 
+// A result whose time base is a reference's: on the display points of the reference, interpolated as the reference is.
+bool InterpolateOnReference(std::span<const std::uint16_t> cells, bool zoomWindow,
+                            std::span<std::uint16_t, 1000> trace) {
+    const auto count = static_cast<std::size_t>(std::clamp<int>(MathPointCount, 0, static_cast<int>(cells.size())));
+    std::array<Code, WindowPoints> points{};
+    const int reference = Index(MathSource.load()) - Index(TraceSource::Ref1);
+    if (count == 0 || !Ref_InterpolateAsShown(reference, zoomWindow, cells.first(count), points)) return false;
+    std::ranges::transform(points, trace.begin(),
+                           [](Code code) { return static_cast<std::uint16_t>(std::clamp<int>(code, 0, MaxCode)); });
+    return true;
+}
+
 // The math result on the 1000 display points of a window whose source record is shown through interpolated points:
 // interpolated as the engine interpolates the source itself, limited to the screen's codes. False when the source is
 // shown sample by sample, or the window misses the result.
 bool InterpolateTrace(std::span<const std::uint16_t> cells, bool zoomWindow, std::span<std::uint16_t, 1000> trace) {
     const TraceSource source = MathSource;
+    if (IsReference(source)) return InterpolateOnReference(cells, zoomWindow, trace);
     if (!IsChannel(source)) return false;
     const DisplayRecord& record = RecordOf(source, zoomWindow);
     if (record.wholeRatio != 0) return false;
