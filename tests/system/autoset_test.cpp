@@ -70,6 +70,28 @@ TEST(Autoset, AutorangingKeepsTheTriggerLevelInsideTheSignal) {
         << scpi.query("TRIGger:LEVel?");
 }
 
+// Autoranging that is on when the split windows are chosen goes on in them: the window that triggers on a channel
+// follows that channel's frequency, and the other window keeps its own.
+TEST(Autoset, AutorangingInTheSplitWindowsStepsTheWindowOfEachChannel) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=0.4", "signal CH2 sine freq=1e3 vpp=0.4"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel2:DISPlay ON");
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scope.scpi().query("*OPC?");
+    scope.press("bmenu1 bmenu1");  // the autoranging menu, and autoranging on
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find("11") != std::string::npos; })) << "its light";
+    scpi.set("TIMebase:MODe SPLit");
+    ASSERT_TRUE(scope.shows("200us"));
+    // Two periods of 20 kHz at 10 us/div in the lower window; the upper one stays with its 1 kHz.
+    scope.sim("signal CH2 sine freq=2e4 vpp=0.4");
+    EXPECT_TRUE(scope.shows("10us"));
+    scope.texts();
+    EXPECT_TRUE(scope.shows("200us"));
+    EXPECT_NE(scope.sim("leds").find("11"), std::string::npos) << "autoranging goes on";
+}
+
 // The layout is made anew for the setup of before, and the information strip above the menu with it.
 TEST(Autoset, UndoLeavesTheInformationStripOnTop) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});

@@ -760,4 +760,22 @@ TEST(DataLog, EditsAnExpressionKeywordByKeyword) {
     }));
 }
 
+// The expressions are edited in the formula editor's window, which names the one it shows.
+TEST(DataLog, TheFormulaEditorWindowNamesTheExpressionItEdits) {
+    Instrument scope;
+    OpenDataLog(scope);
+    OpenRecordSetup(scope);
+    scope.press("rmenu1 rmenu3");  // item setup, expression setup
+    ASSERT_TRUE(scope.shows("CH1+CH1"));
+    scope.texts();
+    scope.press("rmenu2");  // Exp2()
+    EXPECT_TRUE(scope.shows("Press 'Select' when mathematics picked up by 'VARIABLE'."));
+    EXPECT_TRUE(scope.shows("Expression2"));
+    scope.press("rmenu5");  // back to the expression setup
+    scope.texts();
+    scope.press("rmenu1");  // Exp1()
+    EXPECT_TRUE(scope.shows("Expression1"));
+    EXPECT_TRUE(scope.shows("Measurement"));
+}
+
 }  // namespace

@@ -336,6 +336,27 @@ double SampleRateAt(Instrument& scope, const std::string& length, double rate) {
 }
 
 // A 1 V rms sine on a bin centre peaks at its frequency, within a code or two of 0 dB, at 20 dB a division.
+// References shown at a faster time base than they were saved at are drawn through interpolated points, and so is
+// their sum: a thin line on their points, not their whole record squeezed into the window.
+TEST(DualMath, OfTwoReferencesAtAFasterTimebaseIsDrawnOnTheirPoints) {
+    Instrument scope({.script = {"signal CH1 sine freq=2e7 vpp=0.4"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("TIMebase:SCALe 1e-6");
+    ASSERT_TRUE(scope.shows("1us"));
+    scpi.set("SAVe:WAVEform CH1,REF1;:SAVe:WAVEform CH1,REF2");
+    scpi.set("CHANnel1:DISPlay OFF;:REF1:DISPlay ON;:REF2:DISPlay ON");
+    scpi.set("REF1:TIMebase:SCALe 2e-8;:REF2:TIMebase:SCALe 2e-8");
+    scpi.set("MATH:DUAL:SOURce1 REF1;:MATH:DUAL:SOURce2 REF2;:MATH:DISPlay ON");
+    int thin = 0;
+    EXPECT_TRUE(Eventually([&] {
+        const Picture screen = scope.screenshot();
+        thin = 0;
+        for (int x = 60; x < 640; x += 3) thin += MiddleRow(screen, x, FullWindow, IsMathColour).has_value();
+        return thin > 150;
+    })) << thin
+        << " of 194 columns hold a thin math trace";
+}
+
 TEST(Fft, SineOnABinCentrePeaksAtZeroDecibelsForEveryWindowAndLength) {
     Instrument scope;
     Click(scope, "vertscale1", -3);  // 1 V a division

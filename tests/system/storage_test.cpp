@@ -132,6 +132,29 @@ TEST(SaveRecall, WaveformFilesHoldTheSignal) {
     for (const char code : codes) ASSERT_NEAR(static_cast<unsigned char>(code), 128 + 50, 3);
 }
 
+// The math of a roll that has not yet filled the screen is saved where its sources' samples are: its newest points
+// last, the part not yet acquired empty.
+TEST(SaveRecall, TheMathOfARollNotYetFullEndsWithItsNewestPoints) {
+    Instrument scope({.script = {"signal CH1 dc offset=0.2", "signal CH2 dc offset=0.1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHAN2:DISP ON;:MATH:DISP ON;:MATH:TYP DUAL;:MATH:DUAL:OPER PLUS;:TIMebase:SCALe 100");
+    ASSERT_TRUE(Eventually([&] { return scope.shows("Roll"); }));
+    scpi.set("SAVe:WAVEform:FILEFormat FCSV");
+    std::vector<std::string> lines;
+    int save = 0;
+    ASSERT_TRUE(Eventually([&] {
+        const std::string name = "roll" + std::to_string(++save) + ".CSV";
+        // Until the roll has given math its first points there is nothing to save.
+        if (scpi.errorOf("SAVe:WAVEform MATH,\"Disk:/" + name + "\"") != 0) return false;
+        lines = CsvLines(Contents(scope.path(Disk) + "/" + name));
+        return !lines.empty() && lines.back() != "Null,";
+    }));
+    const auto empty = [](const std::string& line) { return line == "Null,"; };
+    const auto firstValue = std::ranges::find_if_not(lines, empty);
+    EXPECT_GT(firstValue - lines.begin(), std::ssize(lines) / 2);
+    EXPECT_TRUE(std::none_of(firstValue, lines.end(), empty));
+}
+
 TEST(SaveRecall, WaveformsInReferencesSlotsAndFilesComeBackAfterARestart) {
     Instrument scope({.script = {"signal CH1 sine freq=10e3 vpp=0.6"}});
     scope.scpi().set("SAVe:WAVEform CH1,\"Disk:/w.LSF\"");

@@ -136,6 +136,25 @@ TEST_P(TriggerType, IgnoresANearMissAndHoldsItsSignalStill) {
 
 INSTANTIATE_TEST_SUITE_P(, TriggerType, testing::ValuesIn(Cases), testing::PrintToStringParamName());
 
+// The knob walks the HDTV list round, and a second press of its key leaves the list open.
+TEST(VideoTrigger, TheHdtvListWrapsAndStaysOpenWhenItsKeyIsPressedAgain) {
+    Instrument scope;
+    const auto standardIs = [&](std::string_view expected) {
+        return Eventually([&] { return scope.scpi().query("TRIGger:VIDeo:TYPe?") == expected; }, 10s);
+    };
+    scope.press("trigger bmenu1 rmenu4 bmenu3 rmenu5");
+    ASSERT_TRUE(standardIs("HDTV720P"));
+    GoDown(scope, 1);
+    EXPECT_TRUE(standardIs("HDTV1080I"));
+    GoDown(scope, 2);
+    EXPECT_TRUE(standardIs("HDTV720P"));
+    Click(scope, "variable", 1);
+    EXPECT_TRUE(standardIs("HDTV1080P"));
+    scope.press("rmenu5");
+    GoDown(scope, 1);
+    EXPECT_TRUE(standardIs("HDTV720P"));
+}
+
 TEST(TriggerLevel, StaysOnItsVoltageThroughScalePositionAndInvert) {
     Instrument scope({.script = {"signal CH1 triangle freq=12.5e3 vpp=0.4"}});
     Click(scope, "triglevel", 25);  // 100 mV

@@ -138,8 +138,9 @@ void Acq_AllocChannelBuffers();
 // Whether the source is shown, and measured, through its display points; with zoom, those of its zoom record.
 bool Math_SourceUsesDisplayRecord(TraceSource source);
 
-// Whether only the last `recordLength` samples of the source's readout are valid.
-bool Math_SourceIsTailRecord(TraceSource source);
+// Whether the source's record is a roll record, which fills from its end: only the last `recordLength` samples of
+// its readout are valid.
+bool Math_SourceIsRollRecord(TraceSource source);
 
 // Runs the channel's digital filter, if it is on, over samples that were taken like those of its record.
 void Acq_FilterChannelSamples(int channel, std::span<Code> samples);

@@ -107,7 +107,9 @@ Placed PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow) {
     // the stored segment shown. Otherwise it shares its source record's geometry.
     const MathWindowContext& placed = zoomWindow ? MathZoomWindow : MathMainWindow;
     WindowGeometry geometry = placed.placed ? placed.geometry : record.window;
-    if (record.wholeRatio < 1 || geometry.lastSample >= count) {
+    // A reference's points are drawn through its own window, and so is a trace made on them.
+    const bool onReferencePoints = traced && IsReference(source);
+    if (!onReferencePoints && (record.wholeRatio < 1 || geometry.lastSample >= count)) {
         // The source is shown through interpolated points: draw the result by sample across its columns.
         geometry = {.firstSample = 0, .lastSample = std::max(count - 1, 0), .firstPixel = 0, .lastPixel = Columns - 1};
         const Q4 step = Hw_RatioToQ4(static_cast<float>(count) / WindowPoints);
@@ -434,7 +436,7 @@ void DescribeTime(SampleRecord& record, const SampleRecord& from, bool zoomWindo
     const TraceSource source = MathSource;
     const int length = std::min<int>(MathPointCount, static_cast<int>(record.samples.size()));
     const bool points = Math_SourceUsesDisplayRecord(source) && MathRequestWord.test(MathRequest::TraceReady);
-    const bool tail = Math_SourceIsTailRecord(source);
+    const bool tail = Math_SourceIsRollRecord(source);
     record.recordLength = std::min(from.recordLength, length);
     record.view = from.view;
     record.view.samplesPerDiv = PointsPerDivision * from.view.samplesPerPoint;

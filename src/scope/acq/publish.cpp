@@ -40,7 +40,7 @@ void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redr
     const int length = ReadoutLength();
     const auto samples = redrawn ? AcqChannelWorkBuffers[channel].first(length) : ReadoutOf(source);
     // The valid samples of a roll record keep their place at the end.
-    const int valid = Math_SourceIsTailRecord(source.source) ? std::min(source.recordLength, length) : length;
+    const int valid = Math_SourceIsRollRecord(source.source) ? std::min(source.recordLength, length) : length;
     Fill(record.samples.subspan(length - valid), samples.last(valid), record);
     record.count = record.recordLength = valid;
     record.view = Acq_ViewOfRecord(source);

@@ -1,5 +1,6 @@
 // Autoranging: one autoset run, then, every turn of the UI loop, a timebase that follows the trigger frequency and
 // vertical scales that keep each channel's signal in its band.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -11,6 +12,7 @@
 #include "scope/core/model.h"
 #include "scope/core/panel_reader.h"
 #include "scope/core/system_settings.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_control.h"
@@ -18,6 +20,8 @@
 #include "scope/measure/measure.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
+#include "scope/trigger/trigger_settings.h"
+#include "scope/trigger/trigger_slots.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/vertical/channel_settings.h"
@@ -63,14 +67,72 @@ int LevelInside(int channel, ChannelExtremes extremes, int scale, int position) 
     return Autoset_TriggerLevel(side(extremes.maxClipped(), extremes.max), side(extremes.minClipped(), extremes.min));
 }
 
-// The trigger's channel keeps its level inside the signal. True when the level moved.
-bool FollowWithTriggerLevel(int channel, ChannelExtremes levels, int scale, int position) {
+bool InSplitWindows() { return DisplayModeState == DisplayMode::Split; }
+
+// The shown windows of the split layouts that trigger on the channel, as a mask of their channels.
+unsigned WindowsTriggeredBy(int channel) {
+    unsigned windows = 0;
+    for (int window = 0; window < Sys_AnalogChannelCount; ++window) {
+        const bool shown = Channels[static_cast<std::size_t>(window)].display &&
+                           (DisplaySettings.layout == DisplayLayout::FourWindows ||
+                            std::ranges::count(DisplaySettings.splitWindowSource, ChannelSource(window)) > 0);
+        if (shown &&
+            TriggerChannelRecords[static_cast<std::size_t>(window)].source == static_cast<TriggerSource>(channel))
+            windows |= 1u << window;
+    }
+    return windows;
+}
+
+// Steps the timebase of the split layouts' window of `channel` as the time/div knob would while that window is the
+// picked one; the picked window stays what it was.
+bool StepWindowScale(int channel, int steps) {
+    const TraceSource trace = DisplaySettings.selectedTrace;
+    const std::uint8_t ofTwo = DisplaySettings.selectedOfTwoWindows;
+    const std::uint8_t ofFour = DisplaySettings.selectedOfFourWindows;
+    DisplaySettings.selectedTrace = ChannelSource(channel);
+    DisplaySettings.selectedOfFourWindows = static_cast<std::uint8_t>(channel);
+    DisplaySettings.selectedOfTwoWindows = DisplaySettings.splitWindowSource[1] == ChannelSource(channel) ? 1 : 0;
+    const bool stepped = Hor_StepScale(steps);
+    DisplaySettings.selectedTrace = trace;
+    DisplaySettings.selectedOfTwoWindows = ofTwo;
+    DisplaySettings.selectedOfFourWindows = ofFour;
+    return stepped;
+}
+
+// In the split layouts every window that triggers on the channel follows the channel's frequency. True when one
+// changed.
+bool FollowWithWindowTimebases(int channel, unsigned windows) {
+    const float hertz = Meas_ChannelFrequency(channel).value_or(9);
+    const int index = Autoset_TimebaseForFrequency(TrackedPeriods, hertz, 0, Autoset_MaxTimebase());
+    bool changed = false;
+    for (int window = 0; window < Sys_AnalogChannelCount; ++window) {
+        const int now = WindowTimebases[static_cast<std::size_t>(window)].index;
+        if ((windows >> window & 1u) && index != now) changed = StepWindowScale(window, index - now) || changed;
+    }
+    return changed;
+}
+
+// A window of the split layouts writes the level of its trigger with its own trigger settings.
+void WriteWindowLevels(int window) {
+    const TriggerSettings live = Trigger;
+    Trigger = TriggerChannelRecords[static_cast<std::size_t>(window)];
+    Trig_WriteBothLevels(Trig_LevelSlot(Trigger.source));
+    Trigger = live;
+}
+
+// A trigger's channel keeps its level inside the signal; in the split layouts `windows` are those that trigger on
+// it. True when the level moved.
+bool FollowWithTriggerLevel(int channel, unsigned windows, ChannelExtremes levels, int scale, int position) {
     const auto source = static_cast<TriggerSource>(channel);
-    if (Trigger.source != source) return false;
     const int level = LevelInside(channel, levels, scale, position);
     if (std::abs(static_cast<float>(level) - TriggerLevelTable[static_cast<std::size_t>(channel)]) <= 1) return false;
     Trig_StoreLevel(source, LevelKind::Main, static_cast<float>(level));
-    Trig_LevelKnob(0);
+    if (!InSplitWindows()) {
+        Trig_LevelKnob(0);
+        return true;
+    }
+    for (int window = 0; window < Sys_AnalogChannelCount; ++window)
+        if (windows >> window & 1u) WriteWindowLevels(window);
     return true;
 }
 
@@ -148,14 +210,18 @@ void Autorange_TrackVertical() {
                 PanelPaintFlags.raise(Panel::Channels | Panel::Trigger);
                 changed = true;
                 // A channel that follows is the trigger's: the timebase follows its frequency too.
-                if (Trigger.source == static_cast<TriggerSource>(ch) && !Axes(AutorangeAxes::Vertical)) {
+                if (!InSplitWindows() && Trigger.source == static_cast<TriggerSource>(ch) &&
+                    !Axes(AutorangeAxes::Vertical)) {
                     const float hertz = Meas_ChannelFrequency(ch).value_or(9);
                     const int index = Autoset_TimebaseForFrequency(TrackedPeriods, hertz, 0, Autoset_MaxTimebase());
                     if (index != MainTimebase.index) Hor_StepScale(index - MainTimebase.index);
                 }
             }
         }
-        if (FollowWithTriggerLevel(ch, levels, measuredScale, settings.position)) {
+        const unsigned windows = InSplitWindows() ? WindowsTriggeredBy(ch) : 0;
+        if (windows != 0 && !Axes(AutorangeAxes::Vertical) && FollowWithWindowTimebases(ch, windows)) changed = true;
+        const bool triggers = InSplitWindows() ? windows != 0 : Trigger.source == static_cast<TriggerSource>(ch);
+        if (triggers && FollowWithTriggerLevel(ch, windows, levels, measuredScale, settings.position)) {
             PanelPaintFlags.raise(Panel::Trigger);
             changed = true;
         }

@@ -28,6 +28,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/horizontal/scale.h"
 #include "scope/hw/display_images.h"
+#include "scope/la/la_hooks.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/storage/files/system_window.h"
@@ -802,6 +803,11 @@ AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
     Autoset_CloseSysInfo();
     Msg_Show(options.test(AutosetOption::Messages) ? Message::AutosetRunning : Message::AutorangeRunning);
     const HiddenTraces hidden = HideTraces();
+    // The digital traces start again from the first samples of their records while the run changes the timebase.
+    if (La_AnyDigitalChannelOn() || La_AnyAnalogViewOn()) {
+        La_LoadDisplayTable();
+        La_UpdateAnalogViewSlots();
+    }
     Key_SetLed(false, Led::Single);  // the run ends running
     Msg_DrawBox();
     const AutosetResult result = Autoset_Procedure(channels & AllChannelsMask ? channels : AllChannelsMask, options);

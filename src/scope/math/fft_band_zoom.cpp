@@ -5,6 +5,7 @@
 #include <new>
 
 #include "scope/math/fft_engine.h"
+#include "scope/math/spectrum_fft.h"
 #include "scope/math/spectrum_process.h"
 
 namespace {
@@ -16,7 +17,7 @@ FftBin Polar(double angle) { return {static_cast<float>(std::cos(angle)), static
 FftBin Swap(FftBin value) { return {value.imag(), value.real()}; }
 
 void Forward(const FftBandZoom& zoom, const FftBin* in, FftBin* out) {
-    Fft_ComplexForward(zoom.forwardLength, in, out);
+    Spec_ForwardTransform(zoom.forwardLength, in, out);
 }
 
 }  // namespace
@@ -47,6 +48,7 @@ FftBandZoom* Fft_CreateBandZoom(std::int32_t l, std::int32_t m, std::int32_t k, 
 }
 
 FftBandZoom* Fft_StartBandZoom() {
+    Spec_InitFftPlans();
     if (!FftBandZoomCurrent)
         FftBandZoomCurrent = Fft_CreateBandZoom(BandZoomMaxInput, BandZoomMaxConvolution, StartBlockLength, false);
     return FftBandZoomCurrent;

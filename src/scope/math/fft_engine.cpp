@@ -58,9 +58,6 @@ kiss_fft_cfg Forward2000 = nullptr;
 kiss_fft_cfg Inverse2000 = nullptr;
 std::array<kiss_fft_cpx, ZoomPlanPoints> ZoomIn{}, ZoomOut{};
 
-constexpr std::array<std::uint32_t, 5> ComplexLengths{2000, 16384, 32768, 65536, 131072};
-std::array<kiss_fft_cfg, ComplexLengths.size()> ComplexPlans{};
-
 // The scratch area lent to the math stage and the spectrum plans.
 std::byte* Scratch = nullptr;
 
@@ -240,9 +237,6 @@ void Fft_CreatePlans() {
         if (!RealPlans[plan]) RealPlans[plan] = kiss_fftr_alloc(RealLengths[plan], 0, nullptr, nullptr);
     if (!Forward2000) Forward2000 = kiss_fft_alloc(ZoomPlanPoints, 0, nullptr, nullptr);
     if (!Inverse2000) Inverse2000 = kiss_fft_alloc(ZoomPlanPoints, 1, nullptr, nullptr);
-    for (std::size_t plan = 0; plan < ComplexPlans.size(); ++plan)
-        if (!ComplexPlans[plan])
-            ComplexPlans[plan] = kiss_fft_alloc(static_cast<int>(ComplexLengths[plan]), 0, nullptr, nullptr);
 }
 
 void Fft_FreeRealPlans() {
@@ -339,13 +333,9 @@ void FftPlan32Inv2000(std::span<const Q31Pair, ZoomPlanPoints> in, std::span<Q31
 }
 
 bool Fft_ComplexForward(std::uint32_t n, const FftBin* in, FftBin* out) {
-    for (std::size_t plan = 0; plan < ComplexLengths.size(); ++plan)
-        if (ComplexLengths[plan] == n && ComplexPlans[plan]) {
-            kiss_fft(ComplexPlans[plan], reinterpret_cast<const kiss_fft_cpx*>(in),
-                     reinterpret_cast<kiss_fft_cpx*>(out));
-            return true;
-        }
-    return false;
+    if (n != ZoomPlanPoints || !Forward2000) return false;
+    kiss_fft(Forward2000, reinterpret_cast<const kiss_fft_cpx*>(in), reinterpret_cast<kiss_fft_cpx*>(out));
+    return true;
 }
 
 void Fft_InitEngineBuffers() {

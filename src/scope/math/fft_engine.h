@@ -148,7 +148,7 @@ struct Q31Pair {
 void FftPlan16Fwd2000(std::span<const Q15Pair, ZoomPlanPoints> in, std::span<Q15Pair, ZoomPlanPoints> out);
 void FftPlan32Inv2000(std::span<const Q31Pair, ZoomPlanPoints> in, std::span<Q31Pair, ZoomPlanPoints> out);
 
-// A float complex forward transform of n points, for the spectrum view's band zoom; false for a length not planned.
+// A float complex forward transform of the zoom transform's 2000 points; false for another length or without its plan.
 bool Fft_ComplexForward(std::uint32_t n, const FftBin* in, FftBin* out);
 
 // Creates everything of the engine, the spans, the zoom and tone units; main calls it once before the threads start.

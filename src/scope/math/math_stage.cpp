@@ -24,6 +24,7 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/search/search_settings.h"
+#include "scope/storage/reference/ref_display.h"
 #include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"
@@ -244,13 +245,25 @@ MathOperands DualOperands(const MathSourceView& a, const MathSourceView& b) {
     return {.a = a.operand, .b = b.operand, .out = out};
 }
 
+// The first cell of the result: a roll record that has not yet filled its screen holds its valid samples at its
+// end, and only those are computed, into the same cells.
+int RollRecordStart(int length) {
+    const TraceSource source = MathSource;
+    if (!Math_SourceIsRollRecord(source)) return 0;
+    const int valid = std::max(RecordOf(source, false).recordLength, 0);
+    return valid < length ? length - valid : 0;
+}
+
 void RunDual(TraceSource primary, TraceSource secondary, int length) {
     const auto handler = ClampedAt(MathDualHandlers, Index(MathSettings.dualOperator));
+    const auto first = static_cast<std::size_t>(RollRecordStart(length));
     const auto run = [&](bool zoomWindow, std::span<std::uint16_t> out) {
         const MathSourceView a = Math_SourceView(primary, zoomWindow);
         const MathSourceView b = Math_SourceView(secondary, zoomWindow);
-        const auto n = static_cast<std::size_t>(std::min({length, a.length, b.length}));
-        handler(a.samples.first(n), b.samples.first(n), out.first(std::min(n, out.size())), DualOperands(a, b));
+        const auto n = std::min(static_cast<std::size_t>(std::min({length, a.length, b.length})), out.size());
+        if (n <= first) return;
+        handler(a.samples.subspan(first, n - first), b.samples.subspan(first, n - first), out.subspan(first, n - first),
+                DualOperands(a, b));
     };
     run(false, MainResult());
     if (IsZoomed()) run(true, ZoomResult());
@@ -294,12 +307,16 @@ void RunFft(TraceSource primary, int length) {
     }
     RefreshSearchAfterReplan();
     const int needed = static_cast<int>(UsesZoomTransform() ? ZoomInputPoints : FftMainObject->points);
-    if (length < needed) {
+    // A roll record is transformed from its start, once it holds the points of a whole transform.
+    const bool rolling = Math_SourceIsRollRecord(primary);
+    const int acquired = rolling ? RecordOf(primary, false).recordLength : length;
+    if (length < needed || acquired < needed) {
         Fail(MathError::RecordTooShort);
         return;
     }
-    const int first =
-        UsesZoomTransform() ? (length <= 999 ? 0 : Half(length - ZoomInputPoints)) : Half(length - needed);
+    const int first = rolling               ? 0
+                      : UsesZoomTransform() ? (length <= 999 ? 0 : Half(length - ZoomInputPoints))
+                                            : Half(length - needed);
     std::span<const Code> samples;
     int offset = 0;
     if (FftShowsFunction()) {
@@ -320,11 +337,24 @@ void RunFft(TraceSource primary, int length) {
 
 namespace {
 
+// A result whose time base is a reference's: on the display points of the reference, interpolated as the reference is.
+bool InterpolateOnReference(std::span<const std::uint16_t> cells, bool zoomWindow,
+                            std::span<std::uint16_t, 1000> trace) {
+    const auto count = static_cast<std::size_t>(std::clamp<int>(MathPointCount, 0, static_cast<int>(cells.size())));
+    std::array<Code, WindowPoints> points{};
+    const int reference = Index(MathSource.load()) - Index(TraceSource::Ref1);
+    if (count == 0 || !Ref_InterpolateAsShown(reference, zoomWindow, cells.first(count), points)) return false;
+    std::ranges::transform(points, trace.begin(),
+                           [](Code code) { return static_cast<std::uint16_t>(std::clamp<int>(code, 0, MaxCode)); });
+    return true;
+}
+
 // The math result on the 1000 display points of a window whose source record is shown through interpolated points:
 // interpolated as the engine interpolates the source itself, limited to the screen's codes. False when the source is
 // shown sample by sample, or the window misses the result.
 bool InterpolateTrace(std::span<const std::uint16_t> cells, bool zoomWindow, std::span<std::uint16_t, 1000> trace) {
     const TraceSource source = MathSource;
+    if (IsReference(source)) return InterpolateOnReference(cells, zoomWindow, trace);
     if (!IsChannel(source)) return false;
     const DisplayRecord& record = RecordOf(source, zoomWindow);
     if (record.wholeRatio != 0) return false;

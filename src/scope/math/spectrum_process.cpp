@@ -16,6 +16,7 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/math/spectrum_fft.h"
 #include "scope/math/spectrum_plan.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/math/spectrum_traces.h"
@@ -30,10 +31,9 @@ constexpr std::array<float, 5> PointsPerBel{12.5f, 25, 50, 125, 250};
 constexpr std::array<float, 18> PointsPerVolt{12500, 5000, 2500, 1250,  500,  250,   125,    50,    25,
                                               12.5f, 5,    2.5f, 1.25f, 0.5f, 0.25f, 0.125f, 0.05f, 0.025f};
 
-// Work memory of the band zoom and its window, made once.
+// Work memory of the band zoom, made once.
 struct SpectrumWork {
     FftBandZoom* zoom = nullptr;
-    FftWindowTable* window = nullptr;
     std::vector<float> input = std::vector<float>(SpecMaxInput);
     std::vector<FftBin> out = std::vector<FftBin>(BandZoomMaxConvolution);
     std::uint32_t plannedInput = 0;
@@ -43,10 +43,7 @@ struct SpectrumWork {
 SpectrumWork* Work = nullptr;
 
 SpectrumWork& TakeWork() {
-    if (!Work) {
-        Work = new SpectrumWork;
-        Work->window = Fft_CreateWindowTable(SpecMaxInput, true);
-    }
+    if (!Work) Work = new SpectrumWork;
     // The band zoom is let go when the view is left, and made again on its next pass.
     Work->zoom = Fft_StartBandZoom();
     return *Work;
@@ -66,21 +63,20 @@ std::uint16_t ScreenCode(float value) {
 }
 
 // The stored window of a standard length, else one generated for this length; null when there is none.
-const std::int16_t* WindowTable(SpectrumWork& work, int window, std::uint32_t n) {
+const std::int16_t* WindowTable(int window, std::uint32_t n) {
     const auto mode = std::ranges::find(FftLengthPoints, n);
     if (mode != FftLengthPoints.end())
         if (const std::int16_t* stored = FftWindowMatrix[static_cast<std::size_t>(window)]
                                                         [static_cast<std::size_t>(mode - FftLengthPoints.begin())])
             return stored;
-    if (Fft_FillWindowTable(work.window, static_cast<std::uint32_t>(window), n) != 0) return nullptr;
-    return work.window->values;
+    return Spec_GetWindowTable(static_cast<std::uint32_t>(window), n);
 }
 
 bool Window(const SpectrumState& state, SpectrumWork& work, std::span<const Code> samples, int zero) {
     const auto n = static_cast<std::uint32_t>(samples.size());
     const int window = Index(state.window);
     const bool rectangular = window == WindowRectangular;
-    const std::int16_t* table = rectangular ? nullptr : WindowTable(work, window, n);
+    const std::int16_t* table = rectangular ? nullptr : WindowTable(window, n);
     if (!rectangular && !table) return false;
     for (std::uint32_t k = 0; k < n; ++k) {
         const int coefficient = rectangular ? WindowFull : Fft_WindowCoefficient(table, n, k);
@@ -379,7 +375,7 @@ void Spec_RestartAveraging() {
     state.flags |= SpecRestartTraces;
 }
 
-void Spec_FreeFftPlans() {
+void Spec_ForgetBandZoomPlan() {
     if (!Work) return;
     Work->zoom = nullptr;
     Work->plannedInput = Work->plannedPoints = 0;

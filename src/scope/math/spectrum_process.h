@@ -82,7 +82,7 @@ std::span<const std::uint16_t> Spec_SelectedScreen();
 // At the stop: the held copies keep the last traces for the stopped display, and the next run starts them afresh.
 void Spec_RestartAveraging();
 // Forgets what the band zoom was planned for, so that its next pass plans it again.
-void Spec_FreeFftPlans();
+void Spec_ForgetBandZoomPlan();
 
 // How a held trace of the stopped grid lies on the current grid: SpecMapMode bits, 0 when they do not overlap.
 std::uint32_t Acq_MapStoppedSpectrum(const SpecGrid& stopped, const SpectrumState& current,

@@ -56,10 +56,11 @@ void StampTime(WaveformHeader& header) {
     header.time = clock;
 }
 
-void CopyMathSamples(WaveformRecord& record, int length) {
+// The math samples up to `length`; those before `first` stay 0.
+void CopyMathSamples(WaveformRecord& record, int length, int first = 0) {
     std::ranges::fill(record.samples, 0);
     std::scoped_lock lock(MathDataMutex);
-    for (int point = 0; point < length; ++point)
+    for (int point = std::max(first, 0); point < length; ++point)
         record.samples[static_cast<std::size_t>(point)] =
             static_cast<std::uint16_t>(std::min<int>(MathRecordBuffer[point], MaxCode));
 }
@@ -207,6 +208,11 @@ void DescribeFft(WaveformRecord& record, int length) {
     record.verticalPositionText = Format("%.2f", record.verticalPosition * SpectrumPositionStep);
 }
 
+// The valid points of the roll record that gives the math waveform its timing.
+int MathRollPoints() {
+    return AcqDisplayRecords[static_cast<std::size_t>(Index(Math_GetPrimarySource()))].recordLength;
+}
+
 bool CaptureMath(WaveformRecord& record) {
     if (!MathSettings.shown || !MathDataValid || !MathRecordBuffer) return false;
     const bool fft = MathSettings.type == MathType::Fft;
@@ -226,7 +232,11 @@ bool CaptureMath(WaveformRecord& record) {
     Save_CaptureChannelHeader(static_cast<int>(Index(Math_GetPrimarySource())), record);
     record.kind = dual ? WaveformKind::Math : WaveformKind::AdvancedMath;
     record.memoryLength = length;
-    record.displayLastDot = record.waveformLastDot = static_cast<std::uint32_t>(length);
+    // A roll record that has not filled the screen holds its newest points at its end, and so does its math.
+    const bool rolling = record.horizontalMode == WaveformTimeMode::Roll;
+    const int drawn = record.displayFull ? length : std::clamp(MathRollPoints(), 0, length);
+    record.displayLastDot = static_cast<std::uint32_t>(drawn);
+    record.waveformLastDot = rolling ? 0 : static_cast<std::uint32_t>(length);
     record.verticalPosition = MathSettings.position;
     Math_UpdateScaleText();
     record.verticalScale = MathScaleText;
@@ -245,7 +255,7 @@ bool CaptureMath(WaveformRecord& record) {
     const double volts = Save_ScaleNumber(record.verticalScale.view()) * record.verticalPosition / CodesPerDivision;
     record.verticalPositionText = PositionText(volts, unit);
 
-    CopyMathSamples(record, length);
+    CopyMathSamples(record, length, length - drawn);
     return true;
 }
 

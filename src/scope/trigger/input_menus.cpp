@@ -128,7 +128,7 @@ SideMenuDef HoldInputsMenu() {
          .press = Trig_SetHoldDataRole},
         {.label = N_("Not Use"), .chosen = WhenEquals(Trigger.holdRoleChoice, Index(HoldRole::NotUsed)),
          .press = Trig_SetHoldNotUsed},
-    }}};
+    }}, .knob = Trig_HoldInputKnob};
 }
 
 SideMenuDef HoldTimesMenu() {
@@ -158,16 +158,29 @@ SideMenuDef InputThresholdsMenu() {
 
 }  // namespace
 
-void Trig_LogicInputKnob(int steps) {
-    constexpr int ClockKey = 2, StateKey = 3;
+namespace {
+
+// Moves the edited input by one row and shows its part on the side keys from key 2 to `lastKey`.
+void StepInputCursor(int steps, void (*showChoices)(), int lastKey) {
     if (steps == 0) return;
     const int row = Menu_StepSourceList(Inputs, SelectedRow(), steps > 0 ? 1 : -1);
     if (row == SelectedRow()) return;
     Trigger.inputCursor = TriggerSourceOf(row);
-    SyncLogicChoices();
-    Menu_RequestSideItemRedraw(ClockKey);
-    Menu_RequestSideItemRedraw(StateKey);
+    showChoices();
+    for (int key = 2; key <= lastKey; ++key) Menu_RequestSideItemRedraw(key);
     Menu_RequestListSelectionRedraw();
+}
+
+}  // namespace
+
+void Trig_LogicInputKnob(int steps) {
+    constexpr int StateKey = 3;
+    StepInputCursor(steps, SyncLogicChoices, StateKey);
+}
+
+void Trig_HoldInputKnob(int steps) {
+    constexpr int NotUsedKey = 4;
+    StepInputCursor(steps, Trig_SyncHoldChoices, NotUsedKey);
 }
 
 void Trig_RegisterInputMenus() {

@@ -26,9 +26,12 @@ std::string Trig_VideoFieldText();
 
 // Keys 1-5 of the standard menu: NTSC, PAL, SECAM, and the EDTV and HDTV keys with their lists.
 void Trig_VideoStandardKey(int key);
+void Trig_VideoStandardKnob(int steps);
 
 // Moves the selected row of the logic inputs, and the clock and state choices with it.
 void Trig_LogicInputKnob(int steps);
+// The same for the setup/hold inputs, with their clock edge and role.
+void Trig_HoldInputKnob(int steps);
 
 // Points the choices of the setup/hold input menu at the selected row.
 void Trig_SyncHoldChoices();

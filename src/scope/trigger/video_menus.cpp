@@ -4,6 +4,7 @@
 #include "scope/trigger/video_trigger.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ MenuKey FamilyKey(Family& family) {
             .value = [&family] { return StandardNames[Index(family.chosen())]; },
             .press = [&family] { Trig_VideoStandardKey(family.key); },
             .list = FixedList({&StandardNames[Index(family.first)], &StandardNames[Index(family.last)] + 1},
-                              [&family] { return Index(family.chosen()) - Index(family.first); },
-                              [&family](int row) { Choose(family, Nth(family.first, row)); })};
+                              [&family] { return Index(family.chosen()) - Index(family.first); }, nullptr)};
 }
 
 // Keys 1-4: odd field, even field, all fields, all lines; a field with a line number takes the knob.
@@ -74,7 +74,7 @@ MenuKey FieldKey(VideoField field) {
 void Trig_RegisterVideoMenus() {
     Menu_Register(SideMenuDef{.id = SideMenu::VideoStandard, .title = N_("Standard"), .keys = {
         StandardKey(VideoStandard::Ntsc), StandardKey(VideoStandard::Pal), StandardKey(VideoStandard::Secam),
-        FamilyKey(Edtv), FamilyKey(Hdtv)}});
+        FamilyKey(Edtv), FamilyKey(Hdtv)}, .knob = Trig_VideoStandardKnob});
     Menu_Register(SideMenuDef{.id = SideMenu::VideoTriggerOn, .title = N_("Trigger On"), .keys = {
         FieldKey(VideoField::Odd), FieldKey(VideoField::Even), FieldKey(VideoField::AllFields),
         FieldKey(VideoField::AllLines)}});
@@ -89,7 +89,20 @@ void Trig_VideoStandardKey(int key) {
     }
     Family& family = key == Edtv.key ? Edtv : Hdtv;
     Choose(family, family.chosen());
-    Menu_ToggleSideList(family.key);
+    // Pressed again, the key keeps its list open.
+    Menu_RequestListClose();
+    Menu_RequestListOpen(family.key);
+}
+
+// The knob walks the open EDTV or HDTV list round, and the standard follows it.
+void Trig_VideoStandardKnob(int steps) {
+    const int listKey = Menu_ListKey();
+    if (steps == 0 || (listKey != Edtv.key && listKey != Hdtv.key)) return;
+    Family& family = listKey == Edtv.key ? Edtv : Hdtv;
+    const int rows = Index(family.last) - Index(family.first) + 1;
+    const int row = Index(family.chosen()) - Index(family.first);
+    Choose(family, Nth(family.first, (row + (steps > 0 ? 1 : -1) + rows) % rows));
+    Menu_RequestListSelectionRedraw();
 }
 
 std::string Trig_VideoStandardText() {

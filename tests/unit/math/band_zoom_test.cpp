@@ -7,12 +7,17 @@
 #include <vector>
 
 #include "scope/math/fft_engine.h"
+#include "scope/math/spectrum_fft.h"
 
 namespace {
 
 class BandZoom : public testing::Test {
 protected:
-    static void SetUpTestSuite() { Fft_EngineStartup(); }
+    // The band zoom's transforms are made when the spectrum view starts it.
+    static void SetUpTestSuite() {
+        Fft_EngineStartup();
+        Spec_InitFftPlans();
+    }
     void SetUp() override { zoom_ = Fft_CreateBandZoom(BandZoomMaxInput, BandZoomMaxConvolution, 1000, false); }
     void TearDown() override { Fft_FreeBandZoom(zoom_); }
     FftBandZoom* zoom_ = nullptr;
@@ -38,29 +43,39 @@ TEST_F(BandZoom, PlansTheShortestConvolution) {
     EXPECT_EQ(Fft_BandZoomBlock(*zoom_, x.data(), out.data(), 0, 0.01f, 1000), 0);
 }
 
-// With A = 0, W = 2 pi / L and K = L the zoom is M times the ordinary DFT.
+// With A = 0, W = 2 pi / L and K = L the zoom is M times the ordinary DFT; the longer inputs convolve through the
+// transforms joined from shorter ones.
 TEST_F(BandZoom, FullBandIsTheDiscreteFourierTransform) {
-    constexpr std::int32_t L = 1000;
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> value(-1, 1);
-    std::vector<float> x(L);
-    for (float& sample : x) sample = value(random);
-    ASSERT_EQ(Fft_BandZoomPlan(*zoom_, L, L), 0);
-    zoom_->flags = BandZoomLayout | BandZoomStart | BandZoomStep;
     std::vector<FftBin> out(BandZoomMaxConvolution);
-    const float w = static_cast<float>(2 * std::numbers::pi / L);
-    ASSERT_EQ(Fft_BandZoomBlock(*zoom_, x.data(), out.data(), 0, w, L), L);
-    const double m = zoom_->forwardLength;
-    for (int k : {0, 1, 37, 250, 499, 731, 999}) {
-        std::complex<double> sum;
-        for (int n = 0; n < L; ++n) sum += double{x[n]} * std::polar(1.0, -2 * std::numbers::pi * k * n / L);
-        EXPECT_NEAR(out[k].real() / m, sum.real(), 0.02) << k;
-        EXPECT_NEAR(out[k].imag() / m, sum.imag(), 0.02) << k;
+    for (const std::int32_t l : {1000, 12'000, 30'000}) {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> value(-1, 1);
+        std::vector<float> x(static_cast<std::size_t>(l));
+        for (float& sample : x) sample = value(random);
+        ASSERT_EQ(Fft_BandZoomPlan(*zoom_, l, l), 0);
+        zoom_->flags = BandZoomLayout | BandZoomStart | BandZoomStep;
+        const float w = static_cast<float>(2 * std::numbers::pi / l);
+        ASSERT_EQ(Fft_BandZoomBlock(*zoom_, x.data(), out.data(), 0, w, l), l);
+        const double m = zoom_->forwardLength;
+        for (int k : {0, 1, 37, 250, 499, 731, 999}) {
+            std::complex<double> sum;
+            for (int n = 0; n < l; ++n) sum += double{x[n]} * std::polar(1.0, -2 * std::numbers::pi * k * n / l);
+            // The chirp's phases are single precision: their error grows with the square of the input length.
+            const double tolerance = 0.02 + 0.03 * std::abs(sum);
+            EXPECT_NEAR(out[k].real() / m, sum.real(), tolerance) << l << " points, bin " << k;
+            EXPECT_NEAR(out[k].imag() / m, sum.imag(), tolerance) << l << " points, bin " << k;
+        }
     }
+
+    constexpr std::int32_t L = 1000;
+    std::vector<float> x(L);
+    const float w = static_cast<float>(2 * std::numbers::pi / L);
+    ASSERT_EQ(Fft_BandZoomPlan(*zoom_, L, L), 0);
+    const double m = zoom_->forwardLength;
 
     // A band that starts above DC: a tone on the grid reads its full amplitude there, and only there.
     for (int n = 0; n < L; ++n) x[n] = static_cast<float>(std::cos(2 * std::numbers::pi * 123.5 * n / L));
-    zoom_->flags = BandZoomStart | BandZoomStep;
+    zoom_->flags = BandZoomLayout | BandZoomStart | BandZoomStep;
     const float a = static_cast<float>(2 * std::numbers::pi * 100 / L);
     ASSERT_EQ(Fft_BandZoomBlock(*zoom_, x.data(), out.data(), a, w / 2, 100), 100);
     EXPECT_NEAR(std::abs(out[47]) / m, L / 2.0, 1);  // 100 + 47 / 2 = 123.5

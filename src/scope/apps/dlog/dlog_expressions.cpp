@@ -36,6 +36,7 @@ void OpenFormula(int row) {
     Expr_ClearFormula(Edited);
     Expr_Tokenize(Edited, StoredText(row));
     Expr_UpdateAllowedKeywords(Edited);
+    Expr_RequestEditorRedraw();
 }
 
 // The edited formula replaces the stored one and is compiled for the next recording.
@@ -62,14 +63,32 @@ SideMenuDef FormulaMenu(SideMenu id, const char* title, int row) {
                  .value = [] { return Expr_FormulaText(Edited); },
                  .greyed = [] { return !Expr_IsComplete(Edited); },
                  .press = ApplyFormula},
-                {.label = N_("Backspace"), .press = [] { Expr_DeleteLastKeyword(Edited); }},
-                {.label = N_("Clear"), .press = [] { Expr_ClearFormula(Edited); }},
+                {.label = N_("Backspace"),
+                 .press =
+                     [] {
+                         Expr_DeleteLastKeyword(Edited);
+                         Expr_RequestEditorRedraw();
+                     }},
+                {.label = N_("Clear"),
+                 .press =
+                     [] {
+                         Expr_ClearFormula(Edited);
+                         Expr_RequestEditorRedraw();
+                     }},
                 {.label = N_("Keyword"), .value = [] { return KeywordName(Edited.selected); }, .marked = true},
                 {.label = N_("Back"), .opens = SideMenu::DataLogExpressions},
             }},
             // The knob picks among the keywords that may follow, Select appends the one picked.
-            .knob = [](int count) { Expr_StepKeywordSelection(Edited, std::clamp(count, -1, 1)); },
-            .select = [] { Expr_AppendKeyword(Edited, Edited.selected); },
+            .knob =
+                [](int count) {
+                    Expr_StepKeywordSelection(Edited, std::clamp(count, -1, 1));
+                    Expr_RequestEditorRedraw();
+                },
+            .select =
+                [] {
+                    Expr_AppendKeyword(Edited, Edited.selected);
+                    Expr_RequestEditorRedraw();
+                },
             .opened = [row] { OpenFormula(row); },
             .editLed = true};
 }
@@ -140,6 +159,9 @@ void Dlog_RegisterExpressionMenus() {
         }}});
     Menu_Register(FormulaMenu(SideMenu::DataLogExpression1Edit, N_("Exp1()"), 0));
     Menu_Register(FormulaMenu(SideMenu::DataLogExpression2Edit, N_("Exp2()"), 1));
+    // Both are edited in the formula editor's window, which names the one it shows.
+    Expr_AddEditorTarget({SideMenu::DataLogExpression1Edit, N_("Expression1"), &Edited});
+    Expr_AddEditorTarget({SideMenu::DataLogExpression2Edit, N_("Expression2"), &Edited});
     Menu_Register(ValueMenu(SideMenu::DataLogValue1Edit, N_("VAR1"), 0));
     Menu_Register(ValueMenu(SideMenu::DataLogValue2Edit, N_("VAR2"), 1));
 }

@@ -90,6 +90,17 @@ void Expr_StepNumberField(ExprVariable& variable, bool exponent, int step);
 void Expr_MoveEditedDigit(ExprVariable& variable, int step);
 
 // The editor: the redraw dispatch keeps it open while one of its menus is, and serves its redraws.
+// Each target is a formula the window edits while its side menu is shown, under its title.
+enum class SideMenu : std::int32_t;
+struct FormulaEdit;
+struct FormulaEditorTarget {
+    SideMenu menu;
+    const char* title;  // marked with N_
+    FormulaEdit* edit;
+};
+void Expr_AddEditorTarget(const FormulaEditorTarget& target);
+// After a change of a target's formula or selection.
+void Expr_RequestEditorRedraw();
 void Expr_ResetEditor();
 void Expr_WatchEditor();
 void Expr_ServiceEditor();

@@ -1,6 +1,8 @@
 // The formula editor: a window over the waveform area with the formula and the grid of keywords, which the VARIABLE
 // knob walks and the Select key appends; its side menus apply, shorten or clear the formula, and edit VAR1 and VAR2.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "base/text.h"
 #include "platform/kit/kit.h"
@@ -58,7 +60,18 @@ struct Editor {
 };
 Editor FormulaEditor;
 
-bool EditorWanted() { return MenuState.side == SideMenu::MathExpressionEdit && !Help_IsOpen(); }
+// The formulas the window edits: advanced math's, and those that applications add.
+std::vector<FormulaEditorTarget> Targets{{SideMenu::MathExpressionEdit, Title.text, &FormulaTokens}};
+const FormulaEditorTarget* Shown = &Targets.front();
+
+// The target of the side menu shown, if it is one of the editor's.
+const FormulaEditorTarget* WantedTarget() {
+    if (Help_IsOpen()) return nullptr;
+    const auto target = std::ranges::find(Targets, MenuState.side, &FormulaEditorTarget::menu);
+    return target != Targets.end() ? &*target : nullptr;
+}
+
+bool EditorWanted() { return WantedTarget() != nullptr; }
 
 // Where a keyword stands in the grid: its row, and its column counted in characters of 9 pixels.
 int ColumnOf(TokenCode code) {
@@ -88,7 +101,7 @@ void Fill(DrawableId canvas, GrColour colour, GrBox box) {
 
 // The formula in its white box, on one line or two.
 void Expr_DrawFormulaText(DrawableId canvas) {
-    const FormulaEdit& edit = FormulaTokens;
+    const FormulaEdit& edit = *Shown->edit;
     const int textHeight = edit.twoLines ? 2 * LineHeight : LineHeight;
     Fill(canvas, Colour::White, {BoxLeft, TextTop, BoxWidth, textHeight});
     const auto [first, second] = Expr_FormulaLines(edit);
@@ -98,7 +111,7 @@ void Expr_DrawFormulaText(DrawableId canvas) {
 }
 
 void Expr_DrawEditor() {
-    const FormulaEdit& edit = FormulaTokens;
+    const FormulaEdit& edit = *Shown->edit;
     const DrawableId canvas = FormulaEditor.window.canvas();
     const int textHeight = edit.twoLines ? 2 * LineHeight : LineHeight;
     const int gridTop = TextTop + textHeight + 5;
@@ -108,7 +121,7 @@ void Expr_DrawEditor() {
         DrawText(canvas, LabelLeft, (edit.twoLines ? l.twoLines : l.oneLine) - Ascent, Translate(l.text), Enabled,
                  std::nullopt);
     };
-    label(Title);
+    label({Shown->title, Title.oneLine, Title.twoLines});
     for (const EditorLabel& row : RowLabels) label(row);
     label(Hint);
 
@@ -127,8 +140,11 @@ void Expr_DrawEditor() {
     FormulaEditor.window.show();
 }
 
-void Expr_OpenEditor() {
-    Expr_Tokenize(FormulaTokens, std::string_view(AdvancedMathSettings.formula.data()));
+// An application's formula is read in by its own menu as it opens.
+void Expr_OpenEditor(const FormulaEditorTarget& target) {
+    Shown = &target;
+    if (target.edit == &FormulaTokens)
+        Expr_Tokenize(FormulaTokens, std::string_view(AdvancedMathSettings.formula.data()));
     if (FormulaEditor.gc == GcId::None) FormulaEditor.gc = GrNewGC();
     FormulaEditor.window.create(EditorBox);
     FormulaEditor.open = true;
@@ -222,10 +238,19 @@ void Expr_ResetEditor() {
 
 void Expr_WatchEditor() {
     if (Help_IsOpen()) return;
-    const bool wanted = EditorWanted();
-    if (wanted && !FormulaEditor.open) Expr_OpenEditor();
-    if (!wanted && FormulaEditor.open) Expr_CloseEditor();
+    const FormulaEditorTarget* wanted = WantedTarget();
+    if (FormulaEditor.open && wanted != Shown) Expr_CloseEditor();
+    if (wanted && !FormulaEditor.open) Expr_OpenEditor(*wanted);
 }
+
+void Expr_AddEditorTarget(const FormulaEditorTarget& target) {
+    const FormulaEditorTarget* shown = Shown;
+    const auto index = shown - Targets.data();
+    Targets.push_back(target);
+    Shown = &Targets[static_cast<std::size_t>(index)];
+}
+
+void Expr_RequestEditorRedraw() { FormulaEditor.dirty = true; }
 
 void Expr_ServiceEditor() {
     if (!FormulaEditor.open || !FormulaEditor.dirty) return;

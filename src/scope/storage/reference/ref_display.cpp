@@ -212,9 +212,16 @@ void Ref_ComputeDisplayWindow(const WaveformHeader& header, DisplayRecord& recor
 
 void Ref_InterpolateWindow(const DisplayRecord& data, DisplayRecord& target, const WaveformRecord& record,
                            std::int64_t position) {
-    const std::int64_t n = std::clamp(record.memoryLength, 0, MaxWaveformPoints);
-    const int k = static_cast<int>(target.firstExpansion * 10);
-    int m = std::max(1, static_cast<int>(target.firstExpansion)), l = 1;
+    const auto n = static_cast<std::size_t>(std::clamp(record.memoryLength, 0, MaxWaveformPoints));
+    Ref_InterpolatePoints(data, target.firstExpansion, std::span(record.samples).first(n), position,
+                          std::span(target.points).first(WindowPoints));
+}
+
+void Ref_InterpolatePoints(const DisplayRecord& data, float expansion, std::span<const std::uint16_t> samples,
+                           std::int64_t position, std::span<Code> out) {
+    const auto n = static_cast<std::int64_t>(samples.size());
+    const int k = static_cast<int>(expansion * 10);
+    int m = std::max(1, static_cast<int>(expansion)), l = 1;
     if (k == 16) {
         m = 8;
         l = 5;
@@ -251,15 +258,29 @@ void Ref_InterpolateWindow(const DisplayRecord& data, DisplayRecord& target, con
     for (std::int64_t i = 0; i < needed; ++i) {
         const std::int64_t at = first + i;
         if (at < n)
-            scratch[static_cast<std::size_t>(i)] = static_cast<Code>(std::min<int>(record.samples[at], MaxCode));
+            scratch[static_cast<std::size_t>(i)] =
+                static_cast<Code>(std::min<int>(samples[static_cast<std::size_t>(at)], MaxCode));
     }
-    const std::span<Code> out = std::span(target.points).first(WindowPoints);
     if (l == 1) {
         Acq_InterpolateSinx(scratch, out, static_cast<int>(phase), m);
     } else {
         Acq_InterpolateSinxStep(scratch, out, static_cast<int>(phase), m, l);
     }
     for (Code& point : out) point = std::clamp<Code>(point, 0, MaxCode);
+}
+
+bool Ref_InterpolateAsShown(int reference, bool zoomWindow, std::span<const std::uint16_t> samples,
+                            std::span<Code> out) {
+    if (reference < 0 || reference >= MaxReferences) return false;
+    const WaveformRecord& header = RefRecords[reference];
+    const TraceSource source = ReferenceSource(reference);
+    const bool zoomed = zoomWindow && ZoomAcquisition();
+    const DisplayRecord& shown = (zoomed ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
+    if (IsSpectrum(header.kind) || shown.wholeRatio != 0 || shown.expansion > MaxExpansion) return false;
+    const std::int64_t position =
+        zoomed ? ZoomPosition(header, ZoomIndexFor(header.timebaseIndex)) : PlainPosition(header);
+    Ref_InterpolatePoints(shown, shown.firstExpansion, samples, position, out);
+    return true;
 }
 
 void Ref_ConvertForDisplay(RefConvert which, int reference) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "scope/acq/display_record.h"
 #include "scope/storage/waveform_record.h"
@@ -34,6 +35,13 @@ void Ref_ComputeDisplayWindow(const WaveformHeader& header, DisplayRecord& recor
 // The 1000 points of `target` from the stored codes, for an expansion of at most 500.
 void Ref_InterpolateWindow(const DisplayRecord& data, DisplayRecord& target, const WaveformRecord& record,
                            std::int64_t position);
+// The same for any samples laid out as the record of `data` (trigger sample and fraction) at `expansion`.
+void Ref_InterpolatePoints(const DisplayRecord& data, float expansion, std::span<const std::uint16_t> samples,
+                           std::int64_t position, std::span<Code> out);
+// Samples laid out as the reference's record, on the display points of its window as the reference itself is shown
+// there; false when the reference is not shown through interpolated points.
+bool Ref_InterpolateAsShown(int reference, bool zoomWindow, std::span<const std::uint16_t> samples,
+                            std::span<Code> out);
 
 enum class RefConvert { One, AllSaved };
 void Ref_ConvertForDisplay(RefConvert which, int reference = 0);
