@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "scope/awg/awg_settings.h"
+#include "scope/storage/setup/awg_settings.h"
 
 inline constexpr int AwgOutputCount = 2;
 

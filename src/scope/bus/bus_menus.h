@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "scope/bus/bus_settings.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/source_list.h"
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "scope/bus/bus_conditions.h"
 #include "scope/bus/decode_result.h"
+#include "scope/storage/setup/bus_conditions.h"
 
 struct BusSearchConditions {
     const BusConditionRecord& serial;

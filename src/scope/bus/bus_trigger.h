@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "scope/bus/bus_conditions.h"
-#include "scope/bus/bus_settings.h"
+#include "scope/storage/setup/bus_conditions.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/ui/menu_ids.h"
 
 // What the engine was last given, as the FPGA cannot be read back. One record for the main engine and one for the

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/flags.h"
-#include "scope/bus/bus_settings.h"
+#include "scope/storage/setup/bus_settings.h"
 
 // Bounds of one pass. A pass that would go beyond them ends with the overflow state and no results.
 inline constexpr int MaxBusSegments = 5000;  // of one line

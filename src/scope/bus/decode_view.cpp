@@ -5,11 +5,11 @@
 
 #include "base/text.h"
 #include "scope/bus/bus_decode.h"
-#include "scope/bus/bus_settings.h"
 #include "scope/bus/event_table.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_record.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {

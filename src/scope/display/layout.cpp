@@ -6,7 +6,6 @@
 
 #include "base/casts.h"
 #include "platform/kit/types.h"
-#include "scope/apps/course/course_hooks.h"
 #include "scope/apps/dlog/dlog_panels.h"
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/dlog/gating.h"
@@ -19,6 +18,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/seams/course_hooks.h"
 #include "scope/ui/menu_state.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "scope/la/la_hooks.h"
+#include "scope/seams/la_hooks.h"
 
 // A value that could not be measured.
 inline constexpr float NoTimingResult = 600;

@@ -16,10 +16,10 @@
 #include "scope/hw/presence.h"
 #include "scope/hw/streams.h"
 #include "scope/hw/windows.h"
-#include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
 #include "scope/la/la_snapshot.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/storage/system_info.h"
 
 namespace {

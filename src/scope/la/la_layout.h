@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "scope/la/la_settings.h"
+#include "scope/storage/setup/la_settings.h"
 
 // By DigitalRowMode: the rows of the waveform area, and the height of a trace in the normal screen, the upper area
 // of the zoom screen and its zoom area.

@@ -14,11 +14,11 @@
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
-#include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
 #include "scope/la/la_snapshot.h"
 #include "scope/remote/commands/families.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/storage/long_record_csv.h"
 #include "scope/storage/system_info.h"
 

@@ -11,9 +11,9 @@
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/rtc.h"
-#include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
+#include "scope/seams/la_hooks.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "scope/measure/sample_kernels.h"
 #include "scope/measure/source_measurement.h"
 #include "scope/measure/statistics.h"
-#include "scope/options/option_settings.h"
 #include "scope/search/segment_stats.h"
+#include "scope/storage/setup/option_settings.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale_tables.h"
 

@@ -17,7 +17,7 @@
 #include "scope/horizontal/scale.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/trigger_registers.h"
-#include "scope/la/la_hooks.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_slots.h"

@@ -1,6 +1,5 @@
 // Putting the menus in order from outside: for remote commands, after a change of mode, after a recalled setup.
 #include "platform/board/panel.h"
-#include "scope/apps/app_hooks.h"
 #include "scope/core/system_settings.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
@@ -8,6 +7,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/script/lua_thread.h"
+#include "scope/seams/app_hooks.h"
 #include "scope/search/segment_views.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/system_window.h"

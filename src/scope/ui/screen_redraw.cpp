@@ -1,7 +1,5 @@
 #include "scope/ui/screen_redraw.h"
 
-#include "scope/apps/app_hooks.h"
-#include "scope/awg/awg_hooks.h"
 #include "scope/bus/event_table.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/overlay/refresh.h"
@@ -14,6 +12,8 @@
 #include "scope/remote/lan_settings.h"
 #include "scope/remote/usb_interfaces.h"
 #include "scope/script/lua_thread.h"
+#include "scope/seams/app_hooks.h"
+#include "scope/seams/awg_hooks.h"
 #include "scope/search/event_table.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"

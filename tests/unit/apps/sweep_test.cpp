@@ -21,9 +21,9 @@
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/sweep/sweep_windows.h"
-#include "scope/apps/sweep_settings.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/remote/interface.h"
+#include "scope/storage/setup/sweep_settings.h"
 
 namespace {
 

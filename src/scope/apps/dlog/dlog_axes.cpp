@@ -8,9 +8,9 @@
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/dlog/limit_zoom.h"
 #include "scope/apps/dlog/plot_items.h"
-#include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_strips.h"
 #include "scope/core/view_code.h"
+#include "scope/storage/setup/dlog_settings.h"
 
 namespace {
 

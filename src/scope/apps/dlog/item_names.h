@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "scope/apps/dlog_settings.h"
 #include "scope/measure/measure_settings.h"
+#include "scope/storage/setup/dlog_settings.h"
 
 inline constexpr int DlogFirstMeasurementSource = 11;  // Meas_1; the codes below name fixed sources
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "scope/apps/dlog/sample_log.h"
-#include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/app_file_header.h"
 #include "scope/math/formula_settings.h"
+#include "scope/storage/setup/dlog_settings.h"
 
 inline constexpr std::string_view DlogAppName = "CHAR Analysis APP";
 inline constexpr std::string_view DlogFormatTag = "5.0K";

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "scope/apps/dlog/sample_log.h"
-#include "scope/apps/dlog_settings.h"
+#include "scope/storage/setup/dlog_settings.h"
 
 // What a request word asks: take the window down, or draw its frame, its item tags or its values.
 enum class DlogTableRequest : std::uint8_t { Destroy = 0x1, Frame = 0x2, Tags = 0x4, Values = 0x8 };

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "scope/apps/sweep/sweep_results.h"
-#include "scope/apps/sweep_settings.h"
+#include "scope/storage/setup/sweep_settings.h"
 
 // ---- Frequency response
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "scope/apps/sweep/sweep_results.h"
-#include "scope/apps/sweep_settings.h"
+#include "scope/storage/setup/sweep_settings.h"
 
 #pragma pack(push, 4)
 // The broken-down local time as the instrument lays it out: eleven 32-bit words, the last a meaningless pointer.
