@@ -1,4 +1,4 @@
 // The menu of the APP key.
 #pragma once
 
-void App_RegisterMenus();
+#include "scope/seams/app_hooks.h"

@@ -2,5 +2,4 @@
 #pragma once
 
 #include "scope/remote/commands/shapes.h"
-
-ScpiCommands Awg_FgenCommands();
+#include "scope/seams/awg_hooks.h"

@@ -151,6 +151,12 @@ std::optional<BusScreenMap> Bus_ScreenMap(const BusDecodeResult& result, bool zo
     return std::nullopt;
 }
 
+std::optional<BusScreenMap> Bus_ShownRecordMap(bool zoom) {
+    BusDecodeResult unit;  // one decoded sample, so that the map's ratio is the shown record's length
+    unit.length = 1;
+    return Bus_ScreenMap(unit, zoom);
+}
+
 double Bus_PointOf(const BusScreenMap& map, double sample) {
     const double perPoint = map.view.samplesPerPoint > 0 ? map.view.samplesPerPoint : 1.0;
     return map.view.firstPoint + (sample * map.toRecord - map.view.start) / perPoint - HalfDisplayPoints;

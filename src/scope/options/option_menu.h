@@ -1,6 +1,8 @@
 // The menu of the Option key. Each option that is fitted adds its own key to it with Menu_RegisterKey.
 #pragma once
 
+#include "scope/seams/option_hooks.h"
+
 // The keys of the Option menu, from the left, and who fills each.
 namespace OptionKey {
 inline constexpr int LogicAnalyzer = 1;      // the logic analyzer
@@ -11,5 +13,3 @@ inline constexpr int PowerSupply = 5;        // the supply
 inline constexpr int ExternalGenerator = 6;  // greyed here; the generator's companion link fills it
 inline constexpr int FunctionGenerator = 7;  // the generator's function module
 }  // namespace OptionKey
-
-void Opt_RegisterMenus();

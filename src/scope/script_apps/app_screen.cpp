@@ -205,7 +205,7 @@ void LuaDso_ServiceScriptEnd() {
         }
         Lua_TakeAppKey();
     }
-    if (!AppStateWord.test(AppState::RunEnded) || Lua_IsRunBusy() || !LeftApplicationMenus()) return;
+    if (!AppStateWord.test(AppState::RunEnded) || App_IsScriptRunning() || !LeftApplicationMenus()) return;
     AppStateCopy = 0;
     AppStateWord.clear(AppState::RunEnded);
     PanelPaintFlags.raise(Panel::ShownPanels);

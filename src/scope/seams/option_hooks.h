@@ -36,3 +36,5 @@ void Dmm_DestroyReadout();
 void Opt_LoadDefaults();          // the default setup: the voltmeter and both outputs off
 void Opt_ServiceWindows();        // a UI turn: the meters' close requests
 void Opt_RequestWindowRebuild();  // the layout has changed: the readouts are drawn anew
+
+void Opt_RegisterMenus();

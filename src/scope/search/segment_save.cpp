@@ -17,7 +17,6 @@
 #include "scope/display/label_names.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/readout.h"
-#include "scope/la/la_layout.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/files/drives.h"

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "base/casts.h"
-#include "scope/awg/fgen_module.h"
 #include "scope/core/system_settings.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
@@ -22,6 +21,7 @@
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/setup/bus_source_store.h"
 #include "scope/storage/setup/dlog_settings.h"
+#include "scope/storage/setup/fgen_settings.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/storage/setup/limit_test_settings.h"

@@ -12,7 +12,6 @@
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
-#include "scope/la/la_layout.h"
 #include "scope/math/math_settings.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/all_waveforms.h"

@@ -1,6 +1,5 @@
 #include "scope/ui/screen_redraw.h"
 
-#include "scope/bus/event_table.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -11,9 +10,10 @@
 #include "scope/remote/lan_server.h"
 #include "scope/remote/lan_settings.h"
 #include "scope/remote/usb_interfaces.h"
-#include "scope/script/lua_thread.h"
 #include "scope/seams/app_hooks.h"
 #include "scope/seams/awg_hooks.h"
+#include "scope/seams/bus_hooks.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/search/event_table.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"

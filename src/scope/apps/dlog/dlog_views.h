@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "platform/kit/types.h"
+#include "scope/seams/app_view_hooks.h"
+#include "scope/seams/dlog_hooks.h"
 
 // By colour index of an item.
 inline constexpr std::array<GrColour, 8> DlogItemColours{0xFF555555, 0xFF004080, 0xFF0000FF, 0xFF0041FF,
@@ -14,17 +16,11 @@ inline constexpr int DlogMostShownItems = 4;
 
 // From the current bottom menu and the view kind; full screen or the strip beside the traces.
 void AppView_SwitchView(bool fullScreen);
-void AppView_Replot();
 
 // The trend's time per division, by the knob count limited to one step, and its start time, by hundredths of a
 // division.
 void Dlog_StepTimeScale(int count);
 void Dlog_StepTimeOffset(int steps);
-// After the key that resets the horizontal position: the full-screen trend starts at its first sample again.
-void Dlog_HorPosResetHook();
-// The horizontal knobs of the full-screen trend.
-bool AppView_TimebaseKnob(int count);
-bool AppView_PositionKnob(int count);
 
 // Moves the selected plot cursor of the full-screen trend or XY view by the knob's count of samples.
 // The knob's count becomes a number of samples, quicker the faster the turn; 0 only asks for a refresh.
@@ -32,12 +28,6 @@ void AppView_PlotCursorStep(int count);
 // Brings a cursor (0 or 1) back onto a shown sample after its sample left the plot, and places it on its sample.
 void AppView_PlotCursorReanchor(int cursor);
 void AppView_PlotCursorLocate(int cursor);
-
-// The readouts of the plot cursors after a layout change, and the cursor layer of the display refresh.
-void AppView_ShowCursorDeltaBoxes();
-void AppView_RedrawCursors();
-// Closes the application's menus and shows the scope view again, for a key that needs it.
-void AppView_ReturnToScope();
 
 // Every turn: a data-log view without the data log's menus gives way to the scope view.
 void Dlog_SyncViewCode();

@@ -2,5 +2,4 @@
 #pragma once
 
 #include "scope/remote/commands/shapes.h"
-
-ScpiCommands Fra_Commands();
+#include "scope/seams/sweep_hooks.h"
