@@ -5,6 +5,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "base/month_names.h"
 #include "base/text.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/engine_state.h"
@@ -17,10 +18,8 @@
 
 namespace {
 
-constexpr std::array MonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr int FirstClockYear = 2022, LastClockYear = 2037;
 constexpr int TmYearBase = 1900;
-constexpr int LastMonth = 11;
 
 }  // namespace
 
@@ -87,6 +86,6 @@ std::string La_HeaderClockText() {
     Hw_ReadRtc(now);
     int year = now.tm_year + TmYearBase;
     if (year < FirstClockYear || year > LastClockYear) year = FirstClockYear;
-    return Format("%.2d-%s-%.2d %.2d:%.2d:%.2d", now.tm_mday, MonthNames[std::clamp(now.tm_mon, 0, LastMonth)],
+    return Format("%.2d-%s-%.2d %.2d:%.2d:%.2d", now.tm_mday, std::string(MonthAbbreviation(now.tm_mon)).c_str(),
                   year % 100, now.tm_hour, now.tm_min, now.tm_sec);
 }

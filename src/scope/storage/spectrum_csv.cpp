@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/casts.h"
+#include "base/month_names.h"
 #include "base/number_format.h"
 #include "base/text.h"
 #include "scope/hw/rtc.h"
@@ -109,16 +110,13 @@ bool Save_WriteSpectrumCsv(const SpectrumCsvFile& file, const CsvSink& sink) {
 namespace {
 
 std::string TimeStamp() {
-    constexpr std::array<std::string_view, 12> Months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     constexpr int FirstYear = 2022, LastYear = 2037;
     std::tm time{};
     Hw_ReadRtc(time);
     int year = time.tm_year + 1900;
     if (year < FirstYear || year > LastYear) year = FirstYear;
-    return Format("%.2d-%s-%.2d %.2d:%.2d:%.2d", time.tm_mday,
-                  std::string(Months[static_cast<std::size_t>(std::clamp(time.tm_mon, 0, 11))]).c_str(), year % 100,
-                  time.tm_hour, time.tm_min, time.tm_sec);
+    return Format("%.2d-%s-%.2d %.2d:%.2d:%.2d", time.tm_mday, std::string(MonthAbbreviation(time.tm_mon)).c_str(),
+                  year % 100, time.tm_hour, time.tm_min, time.tm_sec);
 }
 
 int ScaleIndexOf(const SpectrumSettingsRecord& s) {
