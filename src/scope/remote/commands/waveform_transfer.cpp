@@ -184,7 +184,7 @@ std::string ScpiCmd_BuildWaveformHeader(const TransferHeader& h) {
     const auto field = [&text](std::string_view key, std::string_view value) {
         Save_AppendHeaderField(text, key, value);
     };
-    field("Format,", "5.0K");
+    field("Format,", WaveformFormatTag);
     field("Display,", h.shown ? "1" : "0");
     field("Memory Length,", std::to_string(h.length));
     field("IntpDistance,", std::to_string(h.triggerFraction));
