@@ -33,7 +33,6 @@
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure.h"
-#include "scope/options/option_menu.h"
 #include "scope/seams/awg_hooks.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/search/search.h"

@@ -23,7 +23,6 @@
 #include "scope/dmm/seven_segment.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
-#include "scope/options/option_menu.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/menu.h"

@@ -1,4 +1,3 @@
-#include "scope/options/option_menu.h"
 
 #include "scope/bus/bus_decode.h"
 #include "scope/seams/la_hooks.h"

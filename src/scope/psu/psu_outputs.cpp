@@ -12,7 +12,6 @@
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
 #include "scope/hw/presence.h"
-#include "scope/options/option_menu.h"
 #include "scope/psu/psu_calibration.h"
 #include "scope/psu/psu_link.h"
 #include "scope/seams/option_hooks.h"
