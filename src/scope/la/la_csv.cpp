@@ -21,6 +21,7 @@
 #include "scope/la/la_snapshot.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/system_info.h"
+#include "scope/storage/waveform_keys.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ std::string LabelOf(int channel) {
 std::string DetailHeader(double samplePeriod, std::int64_t length, int channel,
                          std::string_view thresholdKey = "Threshold Used,") {
     Header header;
-    header.field("Format,", "5.0K");
+    header.field("Format,", WaveformFormatTag);
     header.field("Memory Length,", std::to_string(length));
     header.field(thresholdKey, Fmt_SiTextToExponent(Format("%.2fV", La_ThresholdVolts(channel))));
     header.field("Source,", Format("D%d", channel));
@@ -84,7 +85,7 @@ std::string DetailHeader(double samplePeriod, std::int64_t length, int channel,
 std::string FastHeader(double samplePeriod, std::int64_t length, std::int64_t triggerSample) {
     const int channels = LaChannelCount;
     Header header;
-    header.field("Format,", "5.0K");
+    header.field("Format,", WaveformFormatTag);
     std::string shown;
     for (int n = channels - 1; n >= 0; --n) shown += La_IsChannelShown(n) ? '1' : '0';
     header.field("Display,", shown);

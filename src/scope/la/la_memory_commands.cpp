@@ -21,6 +21,7 @@
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/long_record_csv.h"
 #include "scope/storage/system_info.h"
+#include "scope/storage/waveform_keys.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ std::string HeaderOf(const RecordShape& shape, std::optional<int> channel) {
         text += ';';
     };
     const int channels = LaChannelCount;
-    field("Format,", "5.0K");
+    field("Format,", WaveformFormatTag);
     if (channel) {
         field("Display,", La_IsChannelShown(*channel) ? "1" : "0");
     } else {

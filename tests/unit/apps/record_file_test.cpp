@@ -17,7 +17,7 @@ struct RecordFixture : ::testing::Test {
     void SetUp() override {
         AppView_ResetLog(*log);
         file.header.appName = DlogAppName;
-        file.header.formatTag = DlogFormatTag;
+        file.header.formatTag = WaveformFormatTag;
         file.header.firmware = "V2.06";
         file.header.start = {.second = 9, .minute = 7, .hour = 14, .day = 5, .month = 2, .year = 124};
         file.header.stop = file.header.start;

@@ -216,7 +216,7 @@ void Dlog_FormatRecordTimes() {
 void Dlog_PrepareFileHeader() {
     // Always this application's name, from whichever menu the save comes: a file without it cannot be recalled.
     SetText(DlogFileHeader.appName, DlogAppName);
-    SetText(DlogFileHeader.formatTag, DlogFormatTag);
+    SetText(DlogFileHeader.formatTag, WaveformFormatTag);
     SetText(DlogFileHeader.model, SysUtil_ModelName());
     SetText(DlogFileHeader.serialNumber, SystemInfoRecord.serialNumber.view());
     SetText(DlogFileHeader.firmware, FirmwareVersion);

@@ -15,9 +15,9 @@
 #include "scope/apps/view/app_file_header.h"
 #include "scope/math/formula_settings.h"
 #include "scope/storage/setup/dlog_settings.h"
+#include "scope/storage/waveform_keys.h"
 
 inline constexpr std::string_view DlogAppName = "CHAR Analysis APP";
-inline constexpr std::string_view DlogFormatTag = "5.0K";
 inline constexpr std::string_view DlogRecordExtension = ".ACP";
 inline constexpr int DlogMostRecordFiles = 9999;  // CHAR0001.ACP .. CHAR9999.ACP
 
