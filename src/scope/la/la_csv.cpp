@@ -14,6 +14,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
+#include "scope/hw/rtc.h"
 #include "scope/hw/streams.h"
 #include "scope/hw/windows.h"
 #include "scope/la/la_layout.h"
@@ -76,7 +77,7 @@ std::string DetailHeader(double samplePeriod, std::int64_t length, int channel,
     HorizontalFields(header);
     header.field("Sampling Period,", Format("%.3E", samplePeriod));
     header.field("Firmware,", FirmwareVersion);
-    header.field("Time,", La_HeaderClockText());
+    header.field("Time,", Hw_HeaderClockText());
     header.bare("Mode,Detail,");
     header.bare("Waveform Data,");
     return header.text();
@@ -100,7 +101,7 @@ std::string FastHeader(double samplePeriod, std::int64_t length, std::int64_t tr
     HorizontalFields(header);
     header.field("SincET Mode,", "Real Time");
     header.field("Sampling Period,", Format("%.3E", samplePeriod));
-    header.field("Time,", La_HeaderClockText());
+    header.field("Time,", Hw_HeaderClockText());
     header.bare("Mode,Fast,");
     header.bare("Waveform Data,");
     return header.text();

@@ -14,6 +14,7 @@
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
+#include "scope/hw/rtc.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
 #include "scope/la/la_snapshot.h"
@@ -94,7 +95,7 @@ std::string HeaderOf(const RecordShape& shape, std::optional<int> channel) {
     field("Horizontal Mode,", HorizontalModeText());
     field("SincET Mode,", "Real Time");
     field("Sampling Period,", Exponent(shape.samplePeriod));
-    field("Time,", La_HeaderClockText());
+    field("Time,", Hw_HeaderClockText());
     return text + "Waveform Data;\n";
 }
 

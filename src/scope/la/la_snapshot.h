@@ -10,10 +10,6 @@
 #include "scope/la/la_record.h"
 #include "scope/seams/la_hooks.h"
 
-// The instrument's clock as the file and transfer headers show it: "29-Dec-26 07:05:09". A clock outside the years
-// the instrument keeps shows its first year.
-std::string La_HeaderClockText();
-
 // The measurement snapshot: the main record, and the zoom record while the zoom screen is shown, as the acquisition
 // thread last copied them, for the measurement thread to scan while new records are read. Only `length` samples of
 // each are valid.
