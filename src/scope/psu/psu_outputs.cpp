@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "platform/clock.h"
+#include "scope/core/system_menus.h"
 #include "scope/display/badge_row.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
@@ -197,7 +198,8 @@ void Psu_RegisterMenus() {
                         {},
                         {.label = N_("Go Back"), .opens = SideMenu::SystemPage5},
                     }}});
-    Menu_RegisterKey(SideMenu::SystemPage5, 4, {.label = N_("PWR Cal"), .opens = SideMenu::PowerSupplyCal});
+    Menu_RegisterKey(SideMenu::SystemPage5, ServicePageKey::PowerSupplyCal,
+                     {.label = N_("PWR Cal"), .opens = SideMenu::PowerSupplyCal});
     Menu_RegisterKey(BottomMenu::Options, OptionKey::PowerSupply,
                      {.label = N_("Power Supply"), .press = [] { Menu_OpenAppMenu(BottomMenu::PowerSupply); }});
 }
