@@ -18,7 +18,7 @@ std::vector<std::uint8_t> SoundRecord() {
     AppView_ResetLog(*log);
     DlogRecordFile file;
     file.header.appName = DlogAppName;
-    file.header.formatTag = DlogFormatTag;
+    file.header.formatTag = WaveformFormatTag;
     file.header.firmware = "V2.06";
     file.header.start = {.second = 9, .minute = 7, .hour = 14, .day = 5, .month = 2, .year = 124};
     file.header.stop = file.header.start;

@@ -2,7 +2,6 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/rate_tables.h"
-#include "scope/apps/sweep/sweep_engine.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/wfrm_devices.h"
 #include "scope/math/fft_settings.h"
@@ -11,6 +10,7 @@
 #include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_settings.h"
+#include "scope/seams/sweep_hooks.h"
 #include "scope/search/segment_hooks.h"
 #include "scope/vertical/filter.h"
 

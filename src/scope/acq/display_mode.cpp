@@ -1,7 +1,6 @@
 #include "scope/acq/display_mode.h"
 
 #include "scope/acq/requests.h"
-#include "scope/apps/limit_test_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -10,6 +9,7 @@
 #include "scope/hw/acq_images.h"
 #include "scope/math/fft_settings.h"
 #include "scope/search/segment_settings.h"
+#include "scope/storage/setup/limit_test_settings.h"
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger_settings.h"
 

@@ -17,8 +17,8 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/hw/readout_transfer.h"
 #include "scope/hw/trigger_point.h"
-#include "scope/la/la_hooks.h"
 #include "scope/math/math_request.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/search/segment_hooks.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "scope/hw/trigger_registers.h"
 #include "scope/hw/wave_window.h"
 #include "scope/hw/wfrm_devices.h"
-#include "scope/la/la_hooks.h"
 #include "scope/math/math_request.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/trigger/trigger.h"
 
 namespace {

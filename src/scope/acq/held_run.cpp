@@ -10,7 +10,7 @@
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/publish.h"
 #include "scope/acq/requests.h"
-#include "scope/script/lua_thread.h"
+#include "scope/seams/script_hooks.h"
 
 namespace {
 

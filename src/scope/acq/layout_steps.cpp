@@ -14,12 +14,12 @@
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/ps_tuning.h"
-#include "scope/la/la_hooks.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/storage/reference/ref_display.h"
 
 namespace {

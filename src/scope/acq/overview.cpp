@@ -9,10 +9,10 @@
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/redisplay.h"
 #include "scope/acq/segmented_state.h"
-#include "scope/bus/bus_settings.h"
 #include "scope/core/search_request.h"
 #include "scope/hw/readout.h"
 #include "scope/search/search_settings.h"
+#include "scope/storage/setup/bus_settings.h"
 
 namespace {
 

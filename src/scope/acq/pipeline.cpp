@@ -7,18 +7,18 @@
 #include "scope/acq/ref_stages.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
-#include "scope/apps/dlog/dlog_run.h"
-#include "scope/apps/limit_test_settings.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/model.h"
 #include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
 #include "scope/hw/ps_tuning.h"
-#include "scope/la/la_hooks.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_process.h"
+#include "scope/seams/dlog_hooks.h"
+#include "scope/seams/la_hooks.h"
+#include "scope/storage/setup/limit_test_settings.h"
 
 namespace {
 

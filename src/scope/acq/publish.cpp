@@ -9,8 +9,8 @@
 #include "scope/acq/math_display.h"
 #include "scope/acq/placement.h"
 #include "scope/hw/volts_per_div.h"
-#include "scope/la/la_hooks.h"
 #include "scope/math/math_request.h"
+#include "scope/seams/la_hooks.h"
 
 namespace {
 

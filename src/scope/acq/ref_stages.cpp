@@ -11,7 +11,7 @@
 #include "scope/acq/wave_windows.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/wfrm_devices.h"
-#include "scope/la/la_hooks.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"

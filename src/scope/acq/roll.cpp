@@ -9,7 +9,7 @@
 #include "scope/acq/sample_ops.h"
 #include "scope/acq/stages.h"
 #include "scope/acq/wave_windows.h"
-#include "scope/la/la_hooks.h"
+#include "scope/seams/la_hooks.h"
 
 namespace {
 

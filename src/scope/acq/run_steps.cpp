@@ -11,9 +11,9 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/segments.h"
 #include "scope/horizontal/run_state.h"
-#include "scope/la/la_hooks.h"
 #include "scope/math/math_request.h"
 #include "scope/math/spectrum_process.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/search/segment_settings.h"
 
 namespace {

@@ -6,14 +6,14 @@
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/publish.h"
 #include "scope/acq/stages.h"
-#include "scope/awg/awg_hooks.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/calibration/temp_comp.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/ps_tuning.h"
-#include "scope/la/la_hooks.h"
 #include "scope/math/math_request.h"
+#include "scope/seams/awg_hooks.h"
+#include "scope/seams/la_hooks.h"
 
 namespace {
 

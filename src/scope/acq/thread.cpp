@@ -14,10 +14,6 @@
 #include "scope/acq/segments.h"
 #include "scope/acq/stages.h"
 #include "scope/acq/wave_windows.h"
-#include "scope/apps/dlog/dlog_run.h"
-#include "scope/apps/limits/limit_hooks.h"
-#include "scope/apps/timed_save/timed_save_hooks.h"
-#include "scope/bus/bus_decode.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/calibration/temp_comp.h"
@@ -26,10 +22,14 @@
 #include "scope/display/redraw.h"
 #include "scope/hw/freq_estimator.h"
 #include "scope/hw/wfrm_devices.h"
-#include "scope/la/la_hooks.h"
 #include "scope/math/fft_tone.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
+#include "scope/seams/bus_hooks.h"
+#include "scope/seams/dlog_hooks.h"
+#include "scope/seams/la_hooks.h"
+#include "scope/seams/limit_hooks.h"
+#include "scope/seams/timed_save_hooks.h"
 
 namespace {
 

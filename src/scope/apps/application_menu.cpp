@@ -1,5 +1,3 @@
-#include "scope/apps/application_menu.h"
-
 #include "scope/apps/course/course_viewer.h"
 #include "scope/apps/dlog/dlog_menus.h"
 #include "scope/apps/limits/gng_engine.h"
@@ -8,6 +6,7 @@
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/script_apps/launcher.h"
 #include "scope/script_apps/qr_window.h"
+#include "scope/seams/app_hooks.h"
 #include "scope/ui/menu_form.h"
 
 void App_RegisterMenus() {

@@ -3,11 +3,11 @@
 #include <array>
 #include <string>
 
-#include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_model.h"
 #include "scope/display/badge_row.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
+#include "scope/seams/awg_hooks.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/menu_state.h"
 

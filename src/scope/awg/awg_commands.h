@@ -2,8 +2,8 @@
 #pragma once
 
 #include "scope/remote/commands/shapes.h"
+#include "scope/seams/awg_hooks.h"
 
-ScpiCommands Awg_Commands();
 // Modulation, sweep and coupling; part of the above.
 ScpiCommands Awg_ModulationCommands();
 // The arbitrary-waveform editor; part of the above.

@@ -1,4 +1,4 @@
-#include "scope/awg/awg_hooks.h"
+#include "scope/seams/awg_hooks.h"
 
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_builtin_waves.h"

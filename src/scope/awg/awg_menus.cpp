@@ -22,6 +22,7 @@
 #include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
 #include "scope/hw/presence.h"
+#include "scope/seams/option_hooks.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"
@@ -318,12 +319,12 @@ void Awg_RegisterMenus() {
     Menu_Register(WaveformListMenu());
     for (int code = 0; code < AwgWaveformCount; ++code) Menu_Register(WaveformSideMenu(code));
     Awg_FgenRegisterMenus();
-    Menu_RegisterKey(BottomMenu::Options, 2, {.label = N_("Generator"), .press = [] {
-                                                  AwgBackend = AwgBackendKind::BuiltIn;
-                                                  Menu_Open(BottomMenu::Generator);
-                                              }});
+    Menu_RegisterKey(BottomMenu::Options, OptionKey::Generator, {.label = N_("Generator"), .press = [] {
+                                                                     AwgBackend = AwgBackendKind::BuiltIn;
+                                                                     Menu_Open(BottomMenu::Generator);
+                                                                 }});
     // The companion generator stands in for the built-in one once it has been found and named.
-    Menu_RegisterKey(BottomMenu::Options, 6,
+    Menu_RegisterKey(BottomMenu::Options, OptionKey::ExternalGenerator,
                      {.label = N_("External Generator"),
                       .greyed = [] { return !Awg_IsSupportedCompanionModel(Awg_CompanionIdentity().model); },
                       .press =
@@ -332,7 +333,7 @@ void Awg_RegisterMenus() {
                               Menu_Open(BottomMenu::Generator);
                           }});
     Menu_RegisterKey(
-        BottomMenu::Options, 7,
+        BottomMenu::Options, OptionKey::FunctionGenerator,
         {.label = N_("Func Gen"),
          .hidden = [] { return FgenPresentOutputs == 0; },
          .press =

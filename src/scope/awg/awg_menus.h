@@ -1,9 +1,8 @@
 // The generator's soft-key menus.
 #pragma once
 
+#include "scope/seams/awg_hooks.h"
 #include "scope/ui/menu_ids.h"
-
-void Awg_RegisterMenus();
 
 // The main menu's State Disp (the info panel on or off) and Preset alone keys.
 void Awg_MainMenuKey(BottomMenu menu, int key);

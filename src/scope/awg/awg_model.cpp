@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "scope/awg/awg_backend.h"
-#include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_panel_requests.h"
+#include "scope/seams/awg_hooks.h"
 #include "scope/ui/menu_state.h"
 
 namespace {

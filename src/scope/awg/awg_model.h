@@ -5,35 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "scope/awg/awg_settings.h"
+#include "scope/storage/setup/awg_settings.h"
 
-inline constexpr int AwgOutputCount = 2;
-
-enum class AwgWaveform : std::uint8_t {
-    Arbitrary = 0,
-    Sine = 1,
-    Square = 2,
-    Pulse = 3,
-    Ramp = 4,
-    Dc = 5,
-    Noise = 6,
-    Sinc = 7,
-    Gaussian = 8,
-    Lorentz = 9,
-    ExpRise = 10,
-    ExpFall = 11,
-    Haversine = 12,
-    Cardiac = 13,
-};
-inline constexpr int AwgWaveformCount = 14;
 inline constexpr bool Awg_IsBuiltInShape(AwgWaveform w) { return w >= AwgWaveform::Sinc; }
-
-enum class AwgModType : std::uint8_t { Am = 0, Fm = 1, Fsk = 2, Pm = 3, Sum = 4 };
-inline constexpr int AwgModTypeCount = 5;
-// The shapes that modulate; LogSweep is the driver's own, for a logarithmic sweep.
-enum class AwgModShape : std::uint8_t { Sine = 0, Square = 1, Pulse = 2, Ramp = 3, Noise = 4, LogSweep = 10 };
-inline constexpr int AwgModShapeCount = 5;
-inline constexpr int AwgNoiseRateCount = 9;
 
 enum class AwgLoad : std::uint8_t { FiftyOhms = 0, HighImpedance = 1 };
 enum class AwgFrequencyCoupling : std::uint8_t { Off = 0, Offset = 1, Ratio = 2 };
@@ -71,7 +45,6 @@ inline constexpr int AwgParamCount = 24;
 inline AwgChannelSettings& Awg_Output(int output) { return AwgSettingsBlock.outputs[output]; }
 inline AwgWaveform Awg_WaveformOf(int output) { return AwgWaveform{Awg_Output(output).waveform}; }
 inline bool Awg_IsFiftyOhms(int output) { return Awg_Output(output).highImpedance == 0; }
-inline const AwgSettingsRecord AwgDefaultSettings{};
 
 // The output that the generator's operations work on, and the parameter being edited.
 int Awg_CurrentChannel();

@@ -4,9 +4,9 @@
 
 #include "scope/awg/awg_command_rows.h"
 #include "scope/awg/awg_commands.h"
-#include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_steps.h"
+#include "scope/seams/awg_hooks.h"
 #include "scope/ui/menu.h"
 
 namespace {

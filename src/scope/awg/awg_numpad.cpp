@@ -9,12 +9,12 @@
 
 #include "base/text.h"
 #include "scope/awg/awg_backend.h"
-#include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
+#include "scope/seams/awg_hooks.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_state.h"

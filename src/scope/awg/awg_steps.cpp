@@ -8,10 +8,10 @@
 
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_driver.h"
-#include "scope/awg/awg_hooks.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_panel_requests.h"
 #include "scope/display/redraw.h"
+#include "scope/seams/awg_hooks.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"

@@ -1,7 +1,5 @@
 // The FUNCtion<n> commands of the simple generator module. Each works on its output as the current one and gives the
 // current output back afterwards; a set waits until the module has been written.
-#include "scope/awg/fgen_commands.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +7,7 @@
 #include "scope/acq/raisers.h"
 #include "scope/awg/fgen_module.h"
 #include "scope/remote/commands/shapes.h"
+#include "scope/seams/awg_hooks.h"
 #include "scope/ui/menu.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scope/awg/awg_hooks.h"
 #include "scope/awg/fgen_module.h"
+#include "scope/seams/awg_hooks.h"
 #include "scope/ui/language.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"

@@ -4,7 +4,7 @@
 // own records. UI thread only.
 #pragma once
 
-#include "scope/bus/bus_conditions.h"
+#include "scope/storage/setup/bus_conditions.h"
 #include "scope/ui/menu_ids.h"
 
 // The keys of the condition menus, from the top: of the identifier menus and of the data menus.

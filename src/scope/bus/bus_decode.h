@@ -9,6 +9,7 @@
 
 #include "scope/bus/decode_result.h"
 #include "scope/bus/line_edges.h"
+#include "scope/seams/bus_hooks.h"
 #include "scope/ui/menu_ids.h"
 
 // The samples that one pass decodes: analog channels as codes with a threshold each, digital channels as words with a
@@ -52,32 +53,10 @@ inline PerBus<std::uint32_t> BusResultGeneration{};
 // Whether a bus's last pass gave nothing to show, because no analog channel is shown or a line has no source.
 inline PerBus<bool> BusNoResults{true, true};
 
-// ---- Calls of the base
-
-// The measurement thread, after a turn that measured new records, while the snapshot is held.
-void Bus_DecodeNewData();
-// The measurement thread, once a turn: decodes a stopped record again when a change asked for it.
-void Bus_ServeStoppedDecode();
-// The threads that change what a decode would give: decode again, from the record as it is.
-void Bus_WaitSearchLock();
-void Bus_ResetDecodePosition();
-void Bus_RestartDecodeTimers();
-void Bus_LatchChannelPositions();
-
-void Bus_RestoreBusesAtStart();
 // Saves a bus's lines into the store of its source kind (a parallel bus: the digital one), or loads them from it.
 void Bus_ExchangeSourceSettings(int bus, bool load);
-void Bus_LoadDefaults();
-// Makes the windows of the decode rows, once, with the other windows of the screen.
-void Bus_CreateDecodeWindows();
-// Places and shows the rows again from the settings, after a recall or a change of the view.
-void Bus_RefreshDecodeLayout();
-// The display layout changed, to the zoom layout or back: the rows carry their places over.
-void Bus_SetZoomLayout(bool zoom);
 // Gives a bus a protocol, with the decode rows of its connected data lines, and decodes it again.
 void Bus_SetBusType(int bus, BusType type);
 // Switches a bus's decoding on or off, and decodes it afresh.
 void Bus_SetBusOn(int bus, bool on);
-void Bus_DecodeWindowService();
-void Bus_AllBusesOff();
 bool Bus_IsSearchBusDecoding();

@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "base/casts.h"
-#include "scope/bus/bus_conditions.h"
-#include "scope/bus/bus_settings.h"
 #include "scope/bus/bus_trigger.h"
 #include "scope/bus/can_fd_settings.h"
-#include "scope/la/la_settings.h"
+#include "scope/storage/setup/bus_conditions.h"
+#include "scope/storage/setup/bus_settings.h"
+#include "scope/storage/setup/la_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu_state.h"
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "scope/seams/bus_hooks.h"
 #include "scope/ui/menu_ids.h"
 
 // A menu that belongs to neither bus.
@@ -32,10 +33,6 @@ std::uint8_t Bus_TriggerSourceThresholdCode();
 std::uint8_t Bus_LogicPodThresholdCode();
 // The source whose threshold the current bottom menu edits; 0 in a menu that edits none.
 std::uint8_t Bus_ThresholdSourceOfMenu();
-
-// The bus-trigger and bus-search bottom menus of their source bus's type (a CAN bus by its condition).
-BottomMenu Bus_TriggerMenuForBusType();
-BottomMenu Bus_SearchMenuForBusType();
 
 // SPI words of the bus's word size that fit into the 128-bit pattern.
 int Bus_SpiPatternWordCount();

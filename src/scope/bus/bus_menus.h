@@ -4,11 +4,11 @@
 #include <span>
 #include <string>
 
-#include "scope/bus/bus_settings.h"
+#include "scope/seams/bus_hooks.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/source_list.h"
 
-void Bus_RegisterMenus();
 void Bus_RegisterSetupMenus();
 void Bus_RegisterInputMenus();
 // After a bus setting changed in its menus: the CAN menus' working copy goes back to its record, the lines into the
@@ -50,8 +50,6 @@ std::string Bus_DrawSourceBusItem(int bus);
 // The type of the trigger's and the search's source bus on their Source Bus keys, "UART"; a CAN FD bus is "CAN".
 std::string Bus_DrawTriggerBusKeyValue();
 std::string Bus_DrawSearchBusKeyValue();
-// The B1 key: the set-up menu of its protocol.
-void Bus_KeyAction(int bus);
 
 // The value texts of the UART's configuration: a list entry of the baud rate and of the data bits, the values of
 // those keys, and the summary on the bottom key ("9600-8-N").

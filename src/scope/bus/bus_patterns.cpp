@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "scope/bus/bus_identifiers.h"
+#include "scope/storage/setup/bus_identifiers.h"
 
 namespace {
 

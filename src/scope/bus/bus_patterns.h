@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "scope/bus/bus_conditions.h"
+#include "scope/storage/setup/bus_conditions.h"
 
 // The fields that a pattern text can fill. Their widths follow from the bus's current settings.
 enum class BusPatternKind : std::uint8_t {

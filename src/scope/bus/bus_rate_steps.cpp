@@ -7,9 +7,9 @@
 #include "scope/bus/bus_condition_steps.h"
 #include "scope/bus/bus_menu_lookups.h"
 #include "scope/bus/bus_menus.h"
-#include "scope/bus/bus_settings.h"
 #include "scope/bus/bus_trigger.h"
 #include "scope/bus/can_fd_settings.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/ui/menu_state.h"
 
 namespace {

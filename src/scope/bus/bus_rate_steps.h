@@ -6,20 +6,13 @@
 #include <cstdint>
 
 #include "base/text.h"
+#include "scope/storage/setup/bus_settings.h"
 
-// Entry 0 of each list is the user's own rate.
-inline constexpr std::array<std::int32_t, 33> UartBaudRates{
-    0,     50,    75,    110,    134,    150,    300,    600,    1200,    1800,    2000,
-    2400,  3600,  4800,  7200,   9600,   14400,  15200,  19200,  28800,   31250,   38400,
-    56000, 57600, 76800, 115200, 128000, 230400, 460800, 921600, 1382400, 1843200, 2764800};
-inline constexpr std::array<std::int32_t, 9> CanBitRates{0,      10000,  20000,  50000,  125000,
-                                                         250000, 500000, 800000, 1000000};
 // The fast rates of CAN FD after the bit-rate switch: the CAN rates and three more.
 inline constexpr std::array<std::int32_t, 12> CanFdDataRates{0,      10000,  20000,   50000,   125000,  250000,
                                                              500000, 800000, 1000000, 2000000, 5000000, 10000000};
 inline constexpr std::array<const char*, 12> CanFdDataRateLabels{N_("Custom"), "10K",  "20K", "50K", "125K", "250K",
                                                                  "500K",       "800K", "1M",  "2M",  "5M",   "10M"};
-inline constexpr std::array<std::int32_t, 7> LinBitRates{0, 1200, 2400, 4800, 9600, 10417, 19200};
 inline constexpr std::array<const char*, 9> CanBitRateLabels{N_("Custom"), "10K",  "20K",  "50K", "125K",
                                                              "250K",       "500K", "800K", "1M"};
 inline constexpr std::array<const char*, 7> LinBitRateLabels{N_("Custom"), "1.2K",    "2.4K",   "4.8K",

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "scope/bus/bus_decode.h"
-#include "scope/bus/bus_identifiers.h"
 #include "scope/search/search_settings.h"
+#include "scope/storage/setup/bus_identifiers.h"
 
 namespace {
 

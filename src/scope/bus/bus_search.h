@@ -6,8 +6,9 @@
 #include <span>
 #include <vector>
 
-#include "scope/bus/bus_conditions.h"
 #include "scope/bus/decode_result.h"
+#include "scope/seams/bus_hooks.h"
+#include "scope/storage/setup/bus_conditions.h"
 
 struct BusSearchConditions {
     const BusConditionRecord& serial;
@@ -23,17 +24,5 @@ std::vector<int> Bus_MatchEvents(const BusDecodeResult& result, int bus, const B
 template <std::size_t Words>
 bool Bus_PatternMatches(const BusPattern<Words>& pattern, int bus, std::span<const std::uint32_t> items, int bits);
 
-// The marks of the last pass of the search's source bus, and their sample rate and length for the screen.
-struct BusSearchMarkList {
-    std::vector<int> samples;
-    int length = 0;
-    double sampleRate = 0;
-    double triggerSample = 0;
-};
-inline std::mutex BusSearchLock;
-inline BusSearchMarkList BusSearchMarks;
-
-// Rebuilds the marks from the results when the bus search is on. Any thread; takes the locks itself.
-void Bus_UpdateSearchMarks();
 // The number of marks.
 int Bus_SearchMarkCount();

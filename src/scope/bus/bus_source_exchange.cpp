@@ -1,7 +1,7 @@
 // The exchange of a bus's lines with the store of its source kind: saved after a line changes, loaded when the kind
 // changes, so that the analog and the digital assignment each survive the other.
 #include "scope/bus/bus_decode.h"
-#include "scope/bus/bus_source_store.h"
+#include "scope/storage/setup/bus_source_store.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The buses' life with the instrument: defaults, start-up, the bus keys, and switching them all off.
-#include "scope/bus/bus_conditions.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_search.h"
-#include "scope/bus/bus_source_store.h"
 #include "scope/bus/can_fd_settings.h"
 #include "scope/bus/event_table.h"
 #include "scope/core/search_request.h"
+#include "scope/storage/setup/bus_conditions.h"
+#include "scope/storage/setup/bus_source_store.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <array>
 
 #include "base/casts.h"
-#include "scope/bus/bus_identifiers.h"
-#include "scope/bus/bus_source_store.h"
 #include "scope/core/search_request.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/hw/windows.h"
-#include "scope/la/la_hooks.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/search/search_settings.h"
+#include "scope/storage/setup/bus_identifiers.h"
+#include "scope/storage/setup/bus_source_store.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu_state.h"

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <span>
 
-#include "scope/bus/bus_conditions.h"
-#include "scope/bus/bus_settings.h"
+#include "scope/seams/bus_hooks.h"
+#include "scope/storage/setup/bus_conditions.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/ui/menu_ids.h"
 
 // What the engine was last given, as the FPGA cannot be read back. One record for the main engine and one for the
@@ -49,9 +50,6 @@ PackedPattern Bus_PackPattern(std::span<const std::uint32_t> value, std::span<co
 // The count of a bit time in the FPGA's 4 ns units, worked in single precision as the FPGA's own tools do.
 std::uint32_t Bus_BitTimeCount(std::int32_t bitRate);
 
-// Programs the engine for bus `bus` if it is the trigger's bus and the trigger type is bus: 0; otherwise it only
-// clears the engine: -1.
-int Fpga_ApplyBusTrigger(int bus = BusTriggerSettings.sourceBus);
 void Fpga_ProgramUartTrigger(int bus);
 void Fpga_ProgramI2cTrigger(int bus);
 void Fpga_ProgramSpiTrigger(int bus);
@@ -64,19 +62,3 @@ void Fpga_WriteCanData(int bus);
 void Fpga_WriteLinIdentifier(int bus);
 void Fpga_WriteLinData(int bus);
 void Fpga_WriteBusPattern(int bus);
-
-// ---- What the base asks of the bus trigger.
-
-bool Bus_TriggerAvailable();
-// On the change to the bus trigger type: a trigger bus that exists.
-void Bus_PrepareTrigger();
-int Bus_ThresholdChannel();
-// Whether the shown side menu is one of a protocol's line thresholds (either bus).
-bool Bus_IsThresholdMenuShown();
-// Steps the bus-trigger threshold of `channel` and writes it.
-void Bus_ThresholdStep(int steps, int channel);
-void Bus_NoteThresholdCode(int channel, int code);
-
-// SEARCH:COPY of the bus conditions, which the trigger and the search keep in records of the same form.
-void Bus_CopySearchToTrigger();
-void Bus_CopyTriggerToSearch();

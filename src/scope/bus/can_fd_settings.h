@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "scope/bus/bus_settings.h"
+#include "scope/storage/setup/bus_settings.h"
 
 // The line of a CAN FD bus: 0..3 CH1..CH4, 4..19 D0..D15.
 inline constexpr std::uint8_t CanFdFirstDigitalSource = 4;

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "base/flags.h"
-#include "scope/bus/bus_settings.h"
+#include "scope/storage/setup/bus_settings.h"
 
 // Bounds of one pass. A pass that would go beyond them ends with the overflow state and no results.
-inline constexpr int MaxBusSegments = 5000;  // of one line
-inline constexpr int MaxBusPackets = 5000;
+inline constexpr int MaxBusSegments = 5000;    // of one line
 inline constexpr int MaxUartPacketEnds = 200;  // end marks of the packet view
 inline constexpr int MaxI2cBytes = 256;        // data bytes of one I2C packet, the byte view's room
 inline constexpr int MaxSpiWords = 1000;       // words of one SPI frame on each line

@@ -8,7 +8,6 @@
 
 #include "platform/kit/image.h"
 #include "scope/bus/bus_decode.h"
-#include "scope/bus/bus_identifiers.h"
 #include "scope/bus/decode_view.h"
 #include "scope/bus/decode_windows.h"
 #include "scope/bus/event_table.h"
@@ -17,6 +16,7 @@
 #include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/search/screen_mapping.h"
+#include "scope/storage/setup/bus_identifiers.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"

@@ -5,11 +5,11 @@
 
 #include "base/text.h"
 #include "scope/bus/bus_decode.h"
-#include "scope/bus/bus_settings.h"
 #include "scope/bus/event_table.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_record.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -149,6 +149,12 @@ std::optional<BusScreenMap> Bus_ScreenMap(const BusDecodeResult& result, bool zo
         return BusScreenMap{view, result.length > 0 ? static_cast<double>(record.recordLength) / result.length : 1.0};
     }
     return std::nullopt;
+}
+
+std::optional<BusScreenMap> Bus_ShownRecordMap(bool zoom) {
+    BusDecodeResult unit;  // one decoded sample, so that the map's ratio is the shown record's length
+    unit.length = 1;
+    return Bus_ScreenMap(unit, zoom);
 }
 
 double Bus_PointOf(const BusScreenMap& map, double sample) {

@@ -11,14 +11,10 @@
 #include "platform/kit/types.h"
 #include "scope/acq/sample_record.h"
 #include "scope/bus/decode_result.h"
+#include "scope/seams/bus_hooks.h"
 
 inline constexpr int DisplayPoints = 1000;  // across a waveform window, -500..500 from its centre
 inline constexpr int HalfDisplayPoints = DisplayPoints / 2;
-
-struct BusScreenMap {
-    RecordView view;
-    double toRecord = 1;  // record samples per decoded sample
-};
 
 // The map of the main window (or of the zoom window) from the first shown channel's record, or nothing.
 std::optional<BusScreenMap> Bus_ScreenMap(const BusDecodeResult& result, bool zoom);
@@ -32,8 +28,6 @@ struct BusTraceSpan {
 };
 // By source kind (analog, digital), for the main pass and the zoom pass.
 inline std::array<std::array<BusTraceSpan, 2>, 2> BusTraceSpans{};
-// Brings the spans of one source kind up to date: the main pass's, and in the zoom display the zoom pass's too.
-void Bus_UpdateTraceSpans(BusSourceKind kind);
 // The span of pass `pass` (0 main, 1 zoom): of the first shown analog channel's trace, or of the logic analyzer's.
 // With no analog channel shown the analog spans stay as they were; without the module the digital span is the row.
 void Bus_TraceSpan(int pass, bool analog, std::array<BusTraceSpan, 2>& spans);
@@ -55,9 +49,6 @@ std::array<int, 2> Bus_CursorLineRows(int bus, BusType type);
 // A cursor's value text at `sample`, or with nothing at the cursor when there is none: on the two-line buses both
 // lines by name ("Tx:41 Rx:---", "MOSI:--- MISO:---"), on the others the element alone ("Addr:0x50", "---").
 std::string Bus_CursorValueText(const BusDecodeResult& result, std::array<int, 2> rows, std::optional<int> sample);
-
-// The readouts of the two time cursors on a bus, at display points 1..1000. "---" where nothing was decoded.
-std::array<std::string, 2> Bus_CursorReadout(int bus, int pointA, int pointB);
 
 // The colour of an element's frame on bus `bus`: the bus's own, red for data cut at a glitch, and for the external
 // decoder's annotations the colour of their kind. The zoom view draws every element as the main view does.

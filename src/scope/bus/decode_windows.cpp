@@ -6,7 +6,6 @@
 
 #include "base/soft_timer.h"
 #include "scope/acq/requests.h"
-#include "scope/bus/bus_conditions.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_search.h"
 #include "scope/bus/decode_view.h"
@@ -16,6 +15,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/search/screen_mapping.h"
 #include "scope/search/search_settings.h"
+#include "scope/storage/setup/bus_conditions.h"
 #include "scope/trigger/trigger.h"
 #include "scope/ui/gui.h"
 

@@ -1,5 +1,5 @@
 #include "scope/bus/bus_decoders.h"
-#include "scope/bus/bus_identifiers.h"
+#include "scope/storage/setup/bus_identifiers.h"
 
 bool Bus_AddSegment(BusDecodeResult& result, int line, const BusSegment& segment) {
     auto& segments = result.segments[static_cast<std::size_t>(line)];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scope/bus/decode_result.h"
+#include "scope/seams/bus_hooks.h"
 
 // Whatever decides the table's columns besides the packets.
 struct BusTableLayout {
@@ -74,12 +75,6 @@ ExportResult Bus_WriteEventTableFile(std::string* name = nullptr);
 std::string Bus_EventTableFileName(int number);
 // The soft key's action: writes into the current save folder and says how it went.
 void Bus_ExportEventTable();
-
-// The hooks of the screen's redraw for the table window.
-void Bus_EventTableFollowMenu();
-void Bus_CloseEventTable();
-void Bus_TablePaintService();
-void Bus_RequestTableRedraw();
 
 // The VARIABLE knob on the event table: moves the table bus's cursor by `steps` rows, turning the page at its ends.
 void Bus_ScrollEventTable(int steps);

@@ -5,8 +5,8 @@
 #include "base/number_format.h"
 #include "base/text.h"
 #include "scope/bus/bus_decode.h"
-#include "scope/bus/bus_identifiers.h"
 #include "scope/bus/event_table.h"
+#include "scope/storage/setup/bus_identifiers.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "scope/bus/bus_decoders.h"
-#include "scope/bus/bus_identifiers.h"
+#include "scope/storage/setup/bus_identifiers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "scope/bus/bus_decoders.h"
-#include "scope/bus/bus_identifiers.h"
+#include "scope/storage/setup/bus_identifiers.h"
 
 namespace {
 

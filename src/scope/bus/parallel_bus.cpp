@@ -10,10 +10,10 @@
 #include "scope/core/search_request.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
-#include "scope/la/la_hooks.h"
 #include "scope/la/la_record.h"
-#include "scope/la/la_trigger_settings.h"
 #include "scope/la/parallel_decode.h"
+#include "scope/seams/la_hooks.h"
+#include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/ui/message_box.h"
 
 namespace {

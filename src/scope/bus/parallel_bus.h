@@ -3,9 +3,9 @@
 
 #include <optional>
 
-#include "scope/bus/bus_settings.h"
 #include "scope/la/la_threshold.h"
 #include "scope/la/parallel_decode.h"
+#include "scope/storage/setup/bus_settings.h"
 
 // Set while the edited parallel bus is refused (two bits on one channel) and not stored.
 inline bool ParallelBusNotSaved = false;

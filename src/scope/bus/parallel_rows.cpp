@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "scope/bus/bus_settings.h"
 #include "scope/bus/decode_view.h"
 #include "scope/display/interface_colours.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/search/screen_mapping.h"
 #include "scope/search/segment_settings.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/ui/gui.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include "base/text.h"
 #include "scope/bus/bus_decode.h"
-#include "scope/bus/bus_identifiers.h"
 #include "scope/bus/event_table.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
+#include "scope/storage/setup/bus_identifiers.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"

@@ -1,7 +1,6 @@
 // The self-calibration menu and the service menus behind it.
 #include "base/casts.h"
 #include "base/text.h"
-#include "scope/awg/awg_hooks.h"
 #include "scope/calibration/cal_output.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/calibration/cal_window.h"
@@ -12,6 +11,7 @@
 #include "scope/calibration/trigger_cal.h"
 #include "scope/calibration/vertical_cal.h"
 #include "scope/core/model.h"
+#include "scope/seams/awg_hooks.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"

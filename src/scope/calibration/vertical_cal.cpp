@@ -17,7 +17,7 @@
 #include "scope/hw/backup.h"
 #include "scope/hw/temperature.h"
 #include "scope/hw/trigger_registers.h"
-#include "scope/la/la_hooks.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/search/segments.h"
 #include "scope/storage/files/system_window.h"
 #include "scope/trigger/trigger.h"

@@ -5,8 +5,8 @@
 
 #include "base/casts.h"
 #include "base/text.h"
-#include "scope/awg/awg_hooks.h"
 #include "scope/calibration/cal_files.h"
+#include "scope/seams/awg_hooks.h"
 #include "scope/ui/language.h"
 #include "scope/ui/message_box.h"
 

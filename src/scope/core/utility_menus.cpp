@@ -8,7 +8,7 @@
 #include "scope/core/system_menus.h"
 #include "scope/core/system_settings.h"
 #include "scope/horizontal/run_control.h"
-#include "scope/options/option_hooks.h"
+#include "scope/seams/option_hooks.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/language.h"

@@ -1,5 +1,5 @@
 #include "scope/core/view_code.h"
 
-#include "scope/apps/dlog_settings.h"
+#include "scope/storage/setup/dlog_settings.h"
 
 constinit View& ViewCode = DlogSettings.viewCode;

@@ -2,7 +2,6 @@
 // of the two cursors at the left and the values there at the right, row by row: 1, 2, their difference, the slope.
 #include <algorithm>
 
-#include "scope/apps/course/course_hooks.h"
 #include "scope/core/notes_editor.h"
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
@@ -15,6 +14,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/seams/course_hooks.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/help_viewer.h"
 

@@ -5,7 +5,6 @@
 
 #include "base/casts.h"
 #include "base/text.h"
-#include "scope/awg/awg_hooks.h"
 #include "scope/core/frequency_counter.h"
 #include "scope/core/view_code.h"
 #include "scope/display/badge.h"
@@ -14,6 +13,7 @@
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/seams/awg_hooks.h"
 #include "scope/search/search.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"

@@ -21,8 +21,8 @@
 #include "scope/hw/acq_images.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/wave_window.h"
-#include "scope/la/la_hooks.h"
 #include "scope/math/spectrum_screen.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/ui/split_windows.h"
 #include "scope/vertical/draw_order.h"
 

@@ -15,7 +15,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/spectrum_screen.h"
 #include "scope/measure/measure_settings.h"
-#include "scope/script/lua_thread.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_state.h"
 #include "scope/vertical/scale.h"

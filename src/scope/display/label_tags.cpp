@@ -4,16 +4,16 @@
 #include <algorithm>
 
 #include "base/casts.h"
-#include "scope/bus/bus_settings.h"
 #include "scope/core/model.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/label_names.h"
 #include "scope/display/overlay/geometry.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/horizontal/horizontal_settings.h"
-#include "scope/la/la_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/setup/bus_settings.h"
+#include "scope/storage/setup/la_settings.h"
 
 namespace {
 

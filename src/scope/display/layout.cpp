@@ -6,12 +6,6 @@
 
 #include "base/casts.h"
 #include "platform/kit/types.h"
-#include "scope/apps/course/course_hooks.h"
-#include "scope/apps/dlog/dlog_panels.h"
-#include "scope/apps/dlog/dlog_views.h"
-#include "scope/apps/dlog/gating.h"
-#include "scope/apps/sweep/sweep_view.h"
-#include "scope/apps/sweep/sweep_windows.h"
 #include "scope/display/marker_strips.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
@@ -19,6 +13,10 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/seams/app_view_hooks.h"
+#include "scope/seams/course_hooks.h"
+#include "scope/seams/dlog_hooks.h"
+#include "scope/seams/sweep_hooks.h"
 #include "scope/ui/menu_state.h"
 
 namespace {

@@ -2,10 +2,10 @@
 #include "scope/display/marker_strips.h"
 
 #include "platform/kit/types.h"
-#include "scope/apps/view/axis_strips.h"
 #include "scope/display/layout.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/seams/app_view_hooks.h"
 
 namespace {
 

@@ -1,12 +1,6 @@
 // The erase pass and the paint pass of the redraw dispatch: which request calls which panel, in which order.
 #include <span>
 
-#include "scope/apps/course/course_hooks.h"
-#include "scope/apps/dlog/dlog_panels.h"
-#include "scope/apps/dlog/limit_window.h"
-#include "scope/apps/sweep/sweep_analysis.h"
-#include "scope/apps/sweep/sweep_readouts.h"
-#include "scope/awg/awg_hooks.h"
 #include "scope/core/view_code.h"
 #include "scope/display/acq_badges.h"
 #include "scope/display/badge_row.h"
@@ -21,9 +15,12 @@
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_screen.h"
 #include "scope/measure/measure.h"
-#include "scope/options/option_hooks.h"
-#include "scope/script_apps/app_screen.h"
-#include "scope/script_apps/py_runner.h"
+#include "scope/seams/awg_hooks.h"
+#include "scope/seams/course_hooks.h"
+#include "scope/seams/dlog_hooks.h"
+#include "scope/seams/option_hooks.h"
+#include "scope/seams/script_hooks.h"
+#include "scope/seams/sweep_hooks.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"
 #include "scope/ui/message_box.h"
@@ -186,7 +183,7 @@ constexpr Step PaintSteps[] = {
 void Disp_ErasePanels() { RunPass(EraseSteps, PanelEraseFlags, AppPanelEraseFlags); }
 
 void Disp_PaintPanels() {
-    if (Course_CoversScreen()) return;
+    if (Course_IsOpen()) return;
     // A rebuild asked for since the erase pass would otherwise be painted now and erased in the next turn.
     Disp_ErasePanels();
     RunPass(PaintSteps, PanelPaintFlags, AppPanelPaintFlags);

@@ -1,8 +1,6 @@
 // The requests that stand for whole sets of panels.
 #include <algorithm>
 
-#include "scope/apps/limits/limit_hooks.h"
-#include "scope/awg/awg_hooks.h"
 #include "scope/core/view_code.h"
 #include "scope/display/badge_row.h"
 #include "scope/display/display_settings.h"
@@ -11,8 +9,10 @@
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure_settings.h"
-#include "scope/options/option_hooks.h"
-#include "scope/script/lua_thread.h"
+#include "scope/seams/awg_hooks.h"
+#include "scope/seams/limit_hooks.h"
+#include "scope/seams/option_hooks.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"

@@ -7,7 +7,7 @@
 #include "scope/display/glyphs.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/measure/measure.h"
-#include "scope/script/lua_thread.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"

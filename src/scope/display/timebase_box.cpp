@@ -3,13 +3,13 @@
 #include "base/text.h"
 #include "base/time_format.h"
 #include "platform/kit/types.h"
-#include "scope/apps/dlog/dlog_axes.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/grid_band.h"
 #include "scope/display/info_strip.h"
 #include "scope/display/layout.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/horizontal/position_text.h"
+#include "scope/seams/dlog_hooks.h"
 
 namespace {
 

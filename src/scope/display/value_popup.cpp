@@ -12,7 +12,7 @@
 #include "scope/display/glyphs.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
-#include "scope/script/lua_thread.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"

@@ -12,10 +12,10 @@
 #include "scope/dmm/dmm_verify.h"
 #include "scope/dmm/dvm.h"
 #include "scope/hw/presence.h"
-#include "scope/options/option_hooks.h"
-#include "scope/options/option_settings.h"
 #include "scope/psu/psu_calibration.h"
 #include "scope/psu/psu_outputs.h"
+#include "scope/seams/option_hooks.h"
+#include "scope/storage/setup/option_settings.h"
 
 void Opt_Start() {
     Psu_LoadCalibration();

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/serial_port.h"
+#include "scope/core/system_menus.h"
 #include "scope/dmm/dmm_autocal.h"
 #include "scope/dmm/dmm_calibrator.h"
 #include "scope/dmm/dmm_chip.h"
@@ -453,6 +454,6 @@ void Dmm_RegisterCalibrationMenus() {
                     }}});
     // The calibration pages show their screen from entry until Go Back.
     Menu_RegisterKey(
-        SideMenu::SystemPage5, 3,
+        SideMenu::SystemPage5, ServicePageKey::MultimeterCal,
         {.label = N_("DMM Cal"), .press = [] { (void)Dmm_EnterCalibration(); }, .opens = SideMenu::DmmCal});
 }

@@ -1,7 +1,7 @@
 // The voltmeter readout: one measurement of one channel in large digits, or a badge where the window cannot go.
 #pragma once
 
-#include "scope/options/option_settings.h"
+#include "scope/storage/setup/option_settings.h"
 
 void Dvm_SetOn(bool on);  // switching it on switches the meter's display off
 // The on/off key of the voltmeter's menu, and the switch-off of the option menus and of a default setup.

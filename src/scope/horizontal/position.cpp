@@ -10,7 +10,7 @@
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/position_text.h"
 #include "scope/horizontal/run_state.h"
-#include "scope/la/la_hooks.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/search/search.h"
 #include "scope/ui/split_windows.h"
 

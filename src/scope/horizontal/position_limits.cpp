@@ -12,7 +12,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/horizontal/sampling_plan.h"
 #include "scope/hw/acq_images.h"
-#include "scope/la/la_hooks.h"
+#include "scope/seams/la_hooks.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "scope/horizontal/position.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/fpga_setup.h"
-#include "scope/la/la_hooks.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/trigger/trigger_settings.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include "scope/hw/acq_images.h"
 #include "scope/hw/ratio.h"
 #include "scope/hw/streams.h"
-#include "scope/la/la_hooks.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_plan.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/search/segment_settings.h"
 
 namespace {

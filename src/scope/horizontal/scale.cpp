@@ -18,7 +18,7 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/sampling_plan.h"
 #include "scope/hw/acq_images.h"
-#include "scope/la/la_hooks.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/search/search.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"

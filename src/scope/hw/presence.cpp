@@ -3,8 +3,8 @@
 #include "scope/core/leds.h"
 #include "scope/core/model.h"
 #include "scope/hw/windows.h"
-#include "scope/la/la_hooks.h"
-#include "scope/options/option_hooks.h"
+#include "scope/seams/la_hooks.h"
+#include "scope/seams/option_hooks.h"
 
 namespace periph = platform::periph;
 

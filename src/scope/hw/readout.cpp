@@ -10,7 +10,7 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/display/ref_substitution.h"
 #include "scope/hw/acq_images.h"
-#include "scope/la/la_hooks.h"
+#include "scope/seams/la_hooks.h"
 
 namespace {
 

@@ -1,9 +1,15 @@
 #include "scope/hw/rtc.h"
 
+#include "base/month_names.h"
+#include "base/text.h"
 #include "platform/board/board.h"
 #include "platform/board/nodes.h"
 
 namespace {
+
+// The years that the clock keeps.
+constexpr int FirstClockYear = 2022, LastClockYear = 2037;
+constexpr int TmYearBase = 1900;
 
 platform::Device* Hw_OpenRtc() {
     for (const std::string_view path : {platform::RtcDevice, std::string_view("/dev/misc/rtc"), {"/dev/rtc0"}}) {
@@ -26,6 +32,15 @@ std::time_t Hw_ReadRtc(std::tm& time) {
     time = ReadClock().value_or(std::tm{});
     std::tm normalised = time;
     return std::mktime(&normalised);
+}
+
+std::string Hw_HeaderClockText() {
+    std::tm now{};
+    Hw_ReadRtc(now);
+    int year = now.tm_year + TmYearBase;
+    if (year < FirstClockYear || year > LastClockYear) year = FirstClockYear;
+    return Format("%.2d-%s-%.2d %.2d:%.2d:%.2d", now.tm_mday, std::string(MonthAbbreviation(now.tm_mon)).c_str(),
+                  year % 100, now.tm_hour, now.tm_min, now.tm_sec);
 }
 
 std::tm Hw_GetLocalTime() {

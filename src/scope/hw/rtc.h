@@ -2,9 +2,13 @@
 #pragma once
 
 #include <ctime>
+#include <string>
 
 // All zero when the clock cannot be read. Returns the same time as a calendar time.
 std::time_t Hw_ReadRtc(std::tm& time);
+// The clock as the file and transfer headers show it: "29-Dec-26 07:05:09". A clock outside the years the instrument
+// keeps shows its first year.
+std::string Hw_HeaderClockText();
 // The system's clock, in local time.
 std::tm Hw_GetLocalTime();
 

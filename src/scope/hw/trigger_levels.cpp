@@ -3,11 +3,11 @@
 
 #include "base/casts.h"
 #include "scope/acq/code.h"
-#include "scope/bus/bus_trigger.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/hw/front_end.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/hw/volts_per_div.h"
+#include "scope/seams/bus_hooks.h"
 #include "scope/ui/menu_ids.h"
 
 namespace {

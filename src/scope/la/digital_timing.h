@@ -7,10 +7,7 @@
 #include <span>
 #include <string>
 
-#include "scope/la/la_hooks.h"
-
-// A value that could not be measured.
-inline constexpr float NoTimingResult = 600;
+#include "scope/seams/la_hooks.h"
 
 struct DigitalEdges {
     static constexpr int Wanted = 3;
@@ -32,7 +29,3 @@ struct DigitalTiming {
 
 // Three edges give every value; two only the width between them (counted inclusively); fewer give nothing.
 DigitalTiming La_TimingOfEdges(const DigitalEdges& edges, double secondsPerSample);
-
-// The text of one value: "?" for none, the SI prefix chosen by the size, the digits cut rather than rounded up.
-// Without the unit when `dropUnit` is set.
-std::string La_FormatTimingValue(DigitalTimingKind kind, float value, bool dropUnit = false);

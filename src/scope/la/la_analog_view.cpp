@@ -16,9 +16,9 @@
 #include "scope/hw/wave_window.h"
 #include "scope/hw/wfrm_devices.h"
 #include "scope/hw/windows.h"
-#include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/storage/save_settings.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "scope/acq/code.h"
-#include "scope/la/la_settings.h"
+#include "scope/storage/setup/la_settings.h"
 
 inline constexpr int LeastViewPosition = 0, MostViewPosition = 199;  // codes; 25 a division
 inline constexpr float LeastViewScale = 1, MostViewScale = 10;       // tenths of the gain

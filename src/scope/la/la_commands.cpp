@@ -7,10 +7,10 @@
 #include "scope/display/overlay/refresh.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_analog_view.h"
-#include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_probe.h"
 #include "scope/remote/commands/families.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/storage/save_settings.h"
 
 namespace {

@@ -14,13 +14,15 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
+#include "scope/hw/rtc.h"
 #include "scope/hw/streams.h"
 #include "scope/hw/windows.h"
-#include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
 #include "scope/la/la_snapshot.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/storage/system_info.h"
+#include "scope/storage/waveform_keys.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ std::string LabelOf(int channel) {
 std::string DetailHeader(double samplePeriod, std::int64_t length, int channel,
                          std::string_view thresholdKey = "Threshold Used,") {
     Header header;
-    header.field("Format,", "5.0K");
+    header.field("Format,", WaveformFormatTag);
     header.field("Memory Length,", std::to_string(length));
     header.field(thresholdKey, Fmt_SiTextToExponent(Format("%.2fV", La_ThresholdVolts(channel))));
     header.field("Source,", Format("D%d", channel));
@@ -75,7 +77,7 @@ std::string DetailHeader(double samplePeriod, std::int64_t length, int channel,
     HorizontalFields(header);
     header.field("Sampling Period,", Format("%.3E", samplePeriod));
     header.field("Firmware,", FirmwareVersion);
-    header.field("Time,", La_HeaderClockText());
+    header.field("Time,", Hw_HeaderClockText());
     header.bare("Mode,Detail,");
     header.bare("Waveform Data,");
     return header.text();
@@ -84,7 +86,7 @@ std::string DetailHeader(double samplePeriod, std::int64_t length, int channel,
 std::string FastHeader(double samplePeriod, std::int64_t length, std::int64_t triggerSample) {
     const int channels = LaChannelCount;
     Header header;
-    header.field("Format,", "5.0K");
+    header.field("Format,", WaveformFormatTag);
     std::string shown;
     for (int n = channels - 1; n >= 0; --n) shown += La_IsChannelShown(n) ? '1' : '0';
     header.field("Display,", shown);
@@ -99,7 +101,7 @@ std::string FastHeader(double samplePeriod, std::int64_t length, std::int64_t tr
     HorizontalFields(header);
     header.field("SincET Mode,", "Real Time");
     header.field("Sampling Period,", Format("%.3E", samplePeriod));
-    header.field("Time,", La_HeaderClockText());
+    header.field("Time,", Hw_HeaderClockText());
     header.bare("Mode,Fast,");
     header.bare("Waveform Data,");
     return header.text();

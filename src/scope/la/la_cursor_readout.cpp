@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "scope/horizontal/horizontal_settings.h"
-#include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
+#include "scope/seams/la_hooks.h"
 
 int La_SampleAtPoint(const WindowGeometry& window, double point) {
     const double samplesShown = std::max(window.lastSample - window.firstSample + 1, 1);

@@ -17,11 +17,11 @@
 #include "scope/hw/readout.h"
 #include "scope/hw/windows.h"
 #include "scope/la/la_analog_view.h"
-#include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
 #include "scope/la/la_snapshot.h"
-#include "scope/la/la_trigger_settings.h"
+#include "scope/seams/la_hooks.h"
+#include "scope/storage/setup/la_trigger_settings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "platform/board/board.h"
 #include "platform/files.h"
 #include "scope/la/la_deskew_file.h"
-#include "scope/la/la_hooks.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/ui/message_box.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_analog_view.h"
-#include "scope/la/la_hooks.h"
 #include "scope/la/la_probe.h"
 #include "scope/la/la_record.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/vertical/draw_order.h"
 
 namespace {

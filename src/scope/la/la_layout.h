@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "scope/la/la_settings.h"
+#include "scope/seams/la_hooks.h"
+#include "scope/storage/setup/la_settings.h"
 
 // By DigitalRowMode: the rows of the waveform area, and the height of a trace in the normal screen, the upper area
 // of the zoom screen and its zoom area.
@@ -34,8 +35,6 @@ constexpr int ZoomRow(int v, int mode) { return v + (mode == 0 ? 99 : 100); }
 // The position of a row of the current row mode, in the table of the view in force.
 int La_RowPosition(int row);
 
-// A channel is shown while it is on and the probe has it.
-bool La_IsChannelShown(int channel);
 // Switches the module's capture by whether anything digital is shown.
 void La_ApplyDigitalPath();
 // The sample bits of the selected channel or group; none for a group whose first channel has no row.

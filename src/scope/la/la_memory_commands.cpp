@@ -14,13 +14,15 @@
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
-#include "scope/la/la_hooks.h"
+#include "scope/hw/rtc.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
 #include "scope/la/la_snapshot.h"
 #include "scope/remote/commands/families.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/storage/long_record_csv.h"
 #include "scope/storage/system_info.h"
+#include "scope/storage/waveform_keys.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ std::string HeaderOf(const RecordShape& shape, std::optional<int> channel) {
         text += ';';
     };
     const int channels = LaChannelCount;
-    field("Format,", "5.0K");
+    field("Format,", WaveformFormatTag);
     if (channel) {
         field("Display,", La_IsChannelShown(*channel) ? "1" : "0");
     } else {
@@ -93,7 +95,7 @@ std::string HeaderOf(const RecordShape& shape, std::optional<int> channel) {
     field("Horizontal Mode,", HorizontalModeText());
     field("SincET Mode,", "Real Time");
     field("Sampling Period,", Exponent(shape.samplePeriod));
-    field("Time,", La_HeaderClockText());
+    field("Time,", Hw_HeaderClockText());
     return text + "Waveform Data;\n";
 }
 

@@ -10,6 +10,7 @@
 #include "scope/acq/requests.h"
 #include "scope/bus/parallel_bus.h"
 #include "scope/calibration/cal_tables.h"
+#include "scope/core/system_menus.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
@@ -18,12 +19,13 @@
 #include "scope/hw/presence.h"
 #include "scope/la/la_analog_view.h"
 #include "scope/la/la_deskew_cal.h"
-#include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_move.h"
 #include "scope/la/la_pattern_menus.h"
 #include "scope/la/la_threshold.h"
 #include "scope/la/la_threshold_cal.h"
+#include "scope/seams/la_hooks.h"
+#include "scope/seams/option_hooks.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/language.h"
@@ -402,7 +404,7 @@ void RegisterCalibrationMenus() {
                                         {},
                                         {},
                                         GoBackKey(SideMenu::LaCal)}}});
-    Menu_RegisterKey(SideMenu::SystemPage4, 1,
+    Menu_RegisterKey(SideMenu::SystemPage4, ServicePageKey::LogicAnalyzerCal,
                      {.label = N_("LA Cal"), .greyed = [] { return !HwPresence.laModule; }, .opens = SideMenu::LaCal});
 }
 
@@ -438,7 +440,7 @@ void La_RegisterMenus() {
         }},
     });
     // The logic analyzer holds the first key of the option menu, the generator the second.
-    Menu_RegisterKey(BottomMenu::Options, 1,
+    Menu_RegisterKey(BottomMenu::Options, OptionKey::LogicAnalyzer,
                      {.label = N_("Logic Analyzer"),
                       .greyed = [] { return !HwPresence.laModule || LaChannelCount == 0; },
                       .press = OpenMenu});

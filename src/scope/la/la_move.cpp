@@ -12,8 +12,8 @@
 
 #include "base/soft_timer.h"
 #include "scope/display/overlay/refresh.h"
-#include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/ui/help_viewer.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"

@@ -9,7 +9,7 @@
 #include "scope/core/search_request.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_layout.h"
-#include "scope/la/la_trigger_settings.h"
+#include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/trigger/trigger_time.h"

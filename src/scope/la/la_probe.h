@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "scope/la/la_settings.h"
+#include "scope/storage/setup/la_settings.h"
 
 // The identification that marks a probe made for this instrument; the model code is the part up to the first ']'.
 inline constexpr std::string_view ProbeTagText = "[DSO-4LA][0100]";

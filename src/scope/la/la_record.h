@@ -11,6 +11,7 @@
 
 #include "platform/board/board.h"
 #include "platform/board/display_registers.h"
+#include "scope/seams/la_hooks.h"
 
 inline constexpr int DigitalSampleCapacity = 1'024'000;
 
@@ -41,9 +42,6 @@ struct DigitalRecord {
 inline DigitalRecord LaMainRecord, LaZoomRecord;
 inline std::mutex LaRecordLock;
 
-// Which sample bit carries each channel, as the bit assignment says: -1 for a channel that it leaves out, which
-// La_BitOfChannel reads at its own bit.
-int La_ParallelBitOfChannel(int channel);
 // The same by the assignment that the last main record was read with.
 int La_ParallelBitOfChannelAcq(int channel);
 // The bit of a channel in the samples of the last main record: by the assignment it was read with while the acquisition

@@ -4,9 +4,9 @@
 #include "scope/acq/applied.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
-#include "scope/la/la_hooks.h"
 #include "scope/la/la_record.h"
 #include "scope/la/logic_search.h"
+#include "scope/seams/la_hooks.h"
 
 std::optional<std::vector<float>> La_FindLogicMarks() {
     if (!HwPresence.laModule || LaChannelCount == 0) return std::nullopt;

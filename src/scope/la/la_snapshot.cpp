@@ -2,27 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <ctime>
 #include <mutex>
 
-#include "base/text.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/engine_state.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
-#include "scope/hw/rtc.h"
-#include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
+#include "scope/seams/la_hooks.h"
 
-namespace {
-
-constexpr std::array MonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr int FirstClockYear = 2022, LastClockYear = 2037;
-constexpr int TmYearBase = 1900;
-constexpr int LastMonth = 11;
-
-}  // namespace
+namespace {}  // namespace
 
 double La_DigitalSampleRate() {
     const float rate = AcqSourceHorizontal[0].sampleRate;
@@ -80,13 +70,4 @@ void La_CopyMeasurementSnapshot() {
     CopyRecord(snapshot.main, LaMainRecord);
     if (zoomed) CopyRecord(snapshot.zoom, LaZoomRecord);
     snapshot.zoomed = zoomed;
-}
-
-std::string La_HeaderClockText() {
-    std::tm now{};
-    Hw_ReadRtc(now);
-    int year = now.tm_year + TmYearBase;
-    if (year < FirstClockYear || year > LastClockYear) year = FirstClockYear;
-    return Format("%.2d-%s-%.2d %.2d:%.2d:%.2d", now.tm_mday, MonthNames[std::clamp(now.tm_mon, 0, LastMonth)],
-                  year % 100, now.tm_hour, now.tm_min, now.tm_sec);
 }

@@ -8,21 +8,7 @@
 #include <vector>
 
 #include "scope/la/la_record.h"
-
-struct DigitalSaveSnapshot {
-    // One word a sample, bit n the channel that the bit assignment puts there. Of a roll that has not yet filled the
-    // screen only the samples acquired so far, the newest last.
-    std::vector<std::uint16_t> samples;
-    int triggerSample = 0;    // index of the first sample after the trigger
-    double samplePeriod = 0;  // seconds from one sample to the next; 0 before the first acquisition
-};
-
-// Copies the last main record under the record lock; empty before the first one.
-void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot);
-
-// The instrument's clock as the file and transfer headers show it: "29-Dec-26 07:05:09". A clock outside the years
-// the instrument keeps shows its first year.
-std::string La_HeaderClockText();
+#include "scope/seams/la_hooks.h"
 
 // The measurement snapshot: the main record, and the zoom record while the zoom screen is shown, as the acquisition
 // thread last copied them, for the measurement thread to scan while new records are read. Only `length` samples of

@@ -14,9 +14,9 @@
 #include "scope/display/layout.h"
 #include "scope/display/overlay/geometry.h"
 #include "scope/display/overlay/pen.h"
-#include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_move.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/ui/gui.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdlib>
 
-#include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
+#include "scope/seams/la_hooks.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <string>
 
+#include "scope/storage/setup/la_settings.h"
+
 // Which knob steps a threshold takes: those of the serial-bus lines, of up to 1 V a step, or those of the pods'
 // own menus, of up to 9 V a step. A preset action sets the pod to its preset.
 enum class ThresholdAction : unsigned char { LineKnob, PodKnob, Preset };
-
-inline constexpr float LeastThreshold = -5.0f, MostThreshold = 5.0f;  // volts
 
 // The threshold of the channel's pod: a knob step (the user's value, preset User) or the pod's preset. False when
 // nothing changed.

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "scope/la/la_settings.h"
+#include "scope/storage/setup/la_settings.h"
 
 // What one channel's switch points give, in 10 mV units and as a ratio.
 struct ChannelThresholdCal {

@@ -4,16 +4,16 @@
 #include <optional>
 
 #include "platform/board/la_registers.h"
-#include "scope/bus/bus_conditions.h"
-#include "scope/bus/bus_settings.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/hw/windows.h"
 #include "scope/la/la_deskew_file.h"
-#include "scope/la/la_hooks.h"
-#include "scope/la/la_trigger_settings.h"
+#include "scope/seams/la_hooks.h"
+#include "scope/storage/setup/bus_conditions.h"
+#include "scope/storage/setup/bus_settings.h"
+#include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/trigger/trigger_settings.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "scope/display/overlay/source_tag.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/la/la_analog_view.h"
-#include "scope/la/la_hooks.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/ui/gui.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "scope/la/la_trigger_settings.h"
+#include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/trigger/trigger_settings.h"
 
 struct LogicQuery {

@@ -28,7 +28,7 @@
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/remote/commands/families.h"
-#include "scope/script/lua_thread.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/split_windows.h"
 #include "scope/ui/views.h"

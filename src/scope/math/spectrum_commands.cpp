@@ -5,20 +5,18 @@
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/remote/commands/families.h"
+#include "scope/seams/option_hooks.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/views.h"
 
 namespace {
 
-// The key of the options menu that starts the spectrum view.
-constexpr int SpectrumAnalyzerKey = 3;
-
 bool InSpectrumView() { return DisplayModeState == DisplayMode::Spectrum; }
 
 void SetState(bool on) {
     if (on == InSpectrumView()) return;
-    if (on) return Menu_BottomKeyAction(BottomMenu::Options, SpectrumAnalyzerKey);
+    if (on) return Menu_BottomKeyAction(BottomMenu::Options, OptionKey::SpectrumAnalyzer);
     Menu_LeaveSpectrumView();
 }
 

@@ -8,7 +8,7 @@
 #include "scope/measure/measure_lists.h"
 #include "scope/measure/measure_result.h"
 #include "scope/measure/measure_settings.h"
-#include "scope/options/option_settings.h"
+#include "scope/storage/setup/option_settings.h"
 
 struct SampleRecord;
 struct MeasGate;

@@ -6,7 +6,6 @@
 
 #include "base/text.h"
 #include "scope/acq/requests.h"
-#include "scope/apps/dlog/item_names.h"
 #include "scope/core/model.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
@@ -14,6 +13,7 @@
 #include "scope/measure/item_names.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/statistics.h"
+#include "scope/seams/dlog_hooks.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"

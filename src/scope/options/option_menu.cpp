@@ -1,8 +1,7 @@
-#include "scope/options/option_menu.h"
 
 #include "scope/bus/bus_decode.h"
-#include "scope/la/la_hooks.h"
-#include "scope/options/option_hooks.h"
+#include "scope/seams/la_hooks.h"
+#include "scope/seams/option_hooks.h"
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"

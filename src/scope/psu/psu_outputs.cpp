@@ -6,17 +6,17 @@
 
 #include "base/text.h"
 #include "platform/clock.h"
+#include "scope/core/system_menus.h"
 #include "scope/display/badge_row.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
 #include "scope/hw/presence.h"
-#include "scope/options/option_hooks.h"
-#include "scope/options/option_menu.h"
-#include "scope/options/option_settings.h"
 #include "scope/psu/psu_calibration.h"
 #include "scope/psu/psu_link.h"
+#include "scope/seams/option_hooks.h"
+#include "scope/storage/setup/option_settings.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -198,7 +198,8 @@ void Psu_RegisterMenus() {
                         {},
                         {.label = N_("Go Back"), .opens = SideMenu::SystemPage5},
                     }}});
-    Menu_RegisterKey(SideMenu::SystemPage5, 4, {.label = N_("PWR Cal"), .opens = SideMenu::PowerSupplyCal});
+    Menu_RegisterKey(SideMenu::SystemPage5, ServicePageKey::PowerSupplyCal,
+                     {.label = N_("PWR Cal"), .opens = SideMenu::PowerSupplyCal});
     Menu_RegisterKey(BottomMenu::Options, OptionKey::PowerSupply,
                      {.label = N_("Power Supply"), .press = [] { Menu_OpenAppMenu(BottomMenu::PowerSupply); }});
 }

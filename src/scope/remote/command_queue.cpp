@@ -7,11 +7,11 @@
 #include "base/text.h"
 #include "platform/board/panel.h"
 #include "platform/threads.h"
-#include "scope/apps/sweep/sweep_run.h"
-#include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/core/ui_thread.h"
 #include "scope/display/redraw.h"
 #include "scope/remote/commands/command_table.h"
+#include "scope/seams/sweep_hooks.h"
+#include "scope/seams/timed_save_hooks.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <array>
 
 #include "base/text.h"
-#include "scope/awg/awg_hooks.h"
 #include "scope/core/system_settings.h"
 #include "scope/core/usb_port.h"
 #include "scope/display/redraw.h"
 #include "scope/remote/lan_server.h"
 #include "scope/remote/lan_settings.h"
+#include "scope/seams/awg_hooks.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"

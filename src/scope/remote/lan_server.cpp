@@ -10,7 +10,7 @@
 #include "platform/threads.h"
 #include "scope/core/system_settings.h"
 #include "scope/remote/session.h"
-#include "scope/script_apps/py_runner.h"
+#include "scope/seams/script_hooks.h"
 
 namespace {
 

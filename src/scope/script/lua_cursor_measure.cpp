@@ -3,8 +3,8 @@
 #include <optional>
 #include <span>
 
-#include "scope/la/la_hooks.h"
 #include "scope/script/lua_functions.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/search/search_settings.h"
 
 namespace {

@@ -14,7 +14,6 @@
 #include "scope/acq/held_run.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
-#include "scope/bus/bus_settings.h"
 #include "scope/core/model.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/layout.h"
@@ -31,6 +30,7 @@
 #include "scope/script/lua_thread.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/reference/ref_script.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/vertical/channel_settings.h"
 

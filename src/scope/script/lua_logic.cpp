@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/text.h"
-#include "scope/la/la_hooks.h"
 #include "scope/remote/command_queue.h"
 #include "scope/script/lua_functions.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/search/search_settings.h"
 #include "scope/trigger/trigger_settings.h"
 

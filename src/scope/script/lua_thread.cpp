@@ -106,17 +106,17 @@ std::string Lua_ScriptPath() {
     return ScriptPath;
 }
 
-bool Lua_IsRunBusy() { return AppStateWord.test(AppState::DebugRun | AppState::AppRun); }
+bool App_IsScriptRunning() { return AppStateWord.test(AppState::DebugRun | AppState::AppRun); }
 
 bool Lua_RequestRun(AppState kind, std::string_view path) {
-    if (Lua_IsRunBusy()) return false;
+    if (App_IsScriptRunning()) return false;
     Lua_SetScriptPath(path);
     AppStateWord.raise(kind);
     return true;
 }
 
 void Lua_RequestAbort() {
-    if (Lua_IsRunBusy()) AbortRequested = true;
+    if (App_IsScriptRunning()) AbortRequested = true;
 }
 
 void Lua_PostAppKey(std::uint16_t code, int value) {
@@ -127,8 +127,6 @@ void Lua_PostAppKey(std::uint16_t code, int value) {
 
 AppKeyPress Lua_TakeAppKey() { return {AppKeyCode.exchange(0), AppKeyValue.exchange(0)}; }
 AppKeyPress Lua_PeekAppKey() { return {AppKeyCode.load(), AppKeyValue.load()}; }
-
-bool App_IsScriptRunning() { return Lua_IsRunBusy(); }
 
 bool Lua_StartThread() { return platform::StartThread("LuaThread", Sys_LuaThread, {.stackBytes = ScriptStackBytes}); }
 

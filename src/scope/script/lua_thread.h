@@ -7,6 +7,7 @@
 
 #include "base/flags.h"
 #include "platform/board/panel.h"
+#include "scope/seams/script_hooks.h"
 
 // Set by the application code to ask for a run; the thread sets the end bits, which that code clears.
 enum class AppState : std::uint16_t {
@@ -28,7 +29,6 @@ std::string Lua_ScriptPath();
 
 // Asks for a run of the script at `path`. False while one runs.
 bool Lua_RequestRun(AppState kind, std::string_view path);
-bool Lua_IsRunBusy();
 
 // Ends the running script at its next instruction and every wait it is in. Any thread.
 void Lua_RequestAbort();
@@ -42,17 +42,8 @@ struct AppKeyPress {
     std::uint16_t code = 0;  // the panel's key code
     int value = 0;           // a knob's steps
 };
-void Lua_PostAppKey(std::uint16_t code, int value = 0);
 AppKeyPress Lua_TakeAppKey();
 AppKeyPress Lua_PeekAppKey();
 
 // Starts the thread. False when the system has none to give.
 bool Lua_StartThread();
-
-// The hooks of the base instrument.
-bool App_StartThreads();
-// A UI turn's service of the script application's screen.
-void App_ServiceLuaWindows();
-bool Lua_IsAbortRequested();
-// While a script runs, the panel's keys go to it.
-bool App_IsScriptRunning();

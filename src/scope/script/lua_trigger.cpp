@@ -6,8 +6,8 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/layout.h"
 #include "scope/horizontal/run_state.h"
-#include "scope/la/la_hooks.h"
 #include "scope/script/lua_functions.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/trigger/trigger_settings.h"
 
 namespace {

@@ -63,7 +63,7 @@ ScpiCommands ScpiCmd_ScriptCommands() {
          .takes = {TextParam},
          .guard =
              [](const RemoteInterface& remote) {
-                 return !remote.command.isQuery && Lua_IsRunBusy() ? ScpiError::ProgramRunning : ScpiError::None;
+                 return !remote.command.isQuery && App_IsScriptRunning() ? ScpiError::ProgramRunning : ScpiError::None;
              },
          .set = StartByName,
          .query = [](RemoteInterface& remote) { Scpi_Reply(remote, ApplicationRuns() ? RunningName() : NothingRuns); }},

@@ -10,7 +10,6 @@
 #include "platform/files.h"
 #include "platform/kit/kit.h"
 #include "platform/kit/types.h"
-#include "scope/apps/app_hooks.h"
 #include "scope/apps/limits/gng_engine.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
@@ -18,6 +17,7 @@
 #include "scope/script/lua_thread.h"
 #include "scope/script_apps/app_list.h"
 #include "scope/script_apps/launcher.h"
+#include "scope/seams/app_hooks.h"
 #include "scope/storage/setup_apply.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -205,7 +205,7 @@ void LuaDso_ServiceScriptEnd() {
         }
         Lua_TakeAppKey();
     }
-    if (!AppStateWord.test(AppState::RunEnded) || Lua_IsRunBusy() || !LeftApplicationMenus()) return;
+    if (!AppStateWord.test(AppState::RunEnded) || App_IsScriptRunning() || !LeftApplicationMenus()) return;
     AppStateCopy = 0;
     AppStateWord.clear(AppState::RunEnded);
     PanelPaintFlags.raise(Panel::ShownPanels);

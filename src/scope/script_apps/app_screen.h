@@ -7,15 +7,10 @@
 #include <string_view>
 
 #include "scope/script/lua_thread.h"
+#include "scope/seams/script_hooks.h"
 
 // Replaces the newest message; the panel painter moves it into the window in its next pass.
 void LuaDso_ShowMessage(std::string_view text);
-// The message that waits for the window, while an application holds the screen; taken once.
-std::optional<std::string> LuaDso_TakeMessage();
-// The previous message moves to the first line, `text` takes the second.
-void LuaDso_PushMessage(std::string_view text);
-// Draws the window again after something covered it, while an application holds the screen.
-void LuaDso_DrawMessageLine();
 
 // Starts a script application (or a debug script) at an instrument path and gives it the screen. False while a
 // script runs.

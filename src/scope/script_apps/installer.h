@@ -4,13 +4,10 @@
 
 #include <string_view>
 
+#include "scope/seams/script_hooks.h"
 #include "scope/ui/message_ids.h"
 
-// The package at this instrument path, chosen in the file manager. False on failure, with the message to show in
-// App_InstallError; on success the instrument halts for its restart.
-bool App_InstallPackage(std::string_view archive);
 bool App_InstallFromFolder(std::string_view folder, std::string_view name);
-Message App_InstallError();
 bool App_SaveInstallList();
 
 // The Uninstall key of the application list: acts on a removable application only.

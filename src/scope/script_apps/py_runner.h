@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/flags.h"
+#include "scope/seams/script_hooks.h"
 
 // Requests between the drawing commands, the UI thread and the runner thread.
 enum class PyRequest : std::uint32_t {
@@ -25,20 +26,11 @@ inline FlagWord<PyRequest> PyRequests;
 // 1 while PYFLag has switched the drawing commands on.
 inline std::atomic<std::uint8_t> PyAppDrawSwitch{0};
 
-// Queues a script of the storage ("/home/dso/x.py") for the runner. `direct` marks the instrument's own scripts.
-void App_PyQueueScript(std::string_view file, bool direct);
 void App_PyRequestStop();
-// A client of the LAN socket has gone: the script that talked through it is ended on the next turn.
-void App_PyStopOnClientEnd();
 // The id of the running interpreter, 0 when none runs.
 int App_PyRunningPid();
 // Ends the interpreter that the runner started, and no other. 0 when none ran.
 int App_PyKillScript();
-
-// The UI thread's service, once a turn and after the commands that ask for it.
-void App_PyServiceRequests();
-// A front-panel key ends a running script.
-void App_StopScriptOnPanelKey();
 
 // The thread body of the runner; App_PyStartRunner starts it.
 [[noreturn]] void App_PyRunner();
@@ -47,7 +39,6 @@ bool App_PyStartRunner();
 // A script that owns the menus, as the CAN FD decoder does, holds the screen until it ends.
 inline constexpr std::uint8_t ScreenHeldByScript = 2;
 inline std::atomic<std::uint8_t> PyScriptHoldsScreen{0};
-bool App_HoldsScreen();
 // Gives the menus back to the launcher when the script held them.
 void App_LeaveScriptScreen();
 // Go Back of the decoder's bus menu: the menus go back to the launcher and the script ends.

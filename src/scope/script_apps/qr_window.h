@@ -4,10 +4,7 @@
 
 #include <string_view>
 
-// The three services of a turn: watching whether the page is open, drawing and closing the window.
-int App_QrWatchPage();
-void App_QrServiceDraw();
-void App_QrServiceClose();
+#include "scope/seams/script_hooks.h"
 
 // Side keys 1 and 2 of the page choose the bank.
 void App_QrBankKey(int key);

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "scope/acq/sample_record.h"
-#include "scope/bus/bus_search.h"
+#include "scope/seams/bus_hooks.h"
 #include "scope/vertical/channel_settings.h"
 
 const SampleRecord* Search_BusRecord() {

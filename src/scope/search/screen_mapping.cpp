@@ -1,28 +1,27 @@
 #include "scope/search/screen_mapping.h"
 
-#include "scope/bus/decode_view.h"
 #include "scope/cursor/cursor_geometry.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/seams/bus_hooks.h"
 
 namespace {
 
-constexpr double Thousandths = DisplayPoints;
+constexpr double Thousandths = WindowPoints;
+constexpr double HalfWindowPoints = WindowPoints / 2;
 
 // The expansion at the last capture, against which a stopped record's scale is measured.
 double CapturedExpansion = 1;
 
 SearchPassMapping MappingOf(bool zoom) {
-    BusDecodeResult unit;  // one decoded sample, so that the map's ratio is the shown record's length
-    unit.length = 1;
-    const std::optional<BusScreenMap> map = Bus_ScreenMap(unit, zoom);
+    const std::optional<BusScreenMap> map = Bus_ShownRecordMap(zoom);
     if (!map || map->view.samplesPerPoint <= 0 || map->toRecord <= 0) return {};
     const double perPoint = map->view.samplesPerPoint;
     const double expansion = map->toRecord / (Thousandths * perPoint);
     return {
         .valid = true,
         .expansion = expansion,
-        .shift = HalfDisplayPoints + map->view.start / perPoint - map->view.firstPoint - HalfDisplayPoints * expansion};
+        .shift = HalfWindowPoints + map->view.start / perPoint - map->view.firstPoint - HalfWindowPoints * expansion};
 }
 
 // The zoom window from the main pass: a main point x from the centre lies (x + P) x R - Z zoom points from the zoom
@@ -52,5 +51,5 @@ void Search_UpdateScreenMapping() {
 double Search_PointOf(int pass, double sample, int recordLength) {
     const SearchPassMapping& m = SearchScreenPasses[static_cast<std::size_t>(pass & 1)];
     if (recordLength <= 0) return 0;
-    return (sample * Thousandths / recordLength - HalfDisplayPoints) * m.expansion - m.shift;
+    return (sample * Thousandths / recordLength - HalfWindowPoints) * m.expansion - m.shift;
 }

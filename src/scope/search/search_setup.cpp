@@ -5,9 +5,9 @@
 
 #include "base/casts.h"
 #include "scope/acq/sample_record.h"
-#include "scope/bus/bus_trigger.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
+#include "scope/seams/bus_hooks.h"
 #include "scope/search/search.h"
 #include "scope/trigger/level_limits.h"
 #include "scope/trigger/search_level.h"

@@ -8,7 +8,7 @@
 #include "scope/core/model.h"
 #include "scope/display/interface_colours.h"
 #include "scope/horizontal/run_control.h"
-#include "scope/la/la_hooks.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/search/segment_save.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"

@@ -1,8 +1,7 @@
 #include "scope/storage/quick_save.h"
 
 #include "platform/board/panel.h"
-#include "scope/apps/course/course_hooks.h"
-#include "scope/apps/limit_test_settings.h"
+#include "scope/seams/course_hooks.h"
 #include "scope/storage/all_waveforms.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
@@ -10,6 +9,7 @@
 #include "scope/storage/save_file.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/screen_image.h"
+#include "scope/storage/setup/limit_test_settings.h"
 #include "scope/storage/setup_files.h"
 #include "scope/storage/waveform_actions.h"
 #include "scope/storage/waveform_capture.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <ctime>
 #include <mutex>
 
 #include "base/casts.h"
@@ -108,19 +107,6 @@ bool Save_WriteSpectrumCsv(const SpectrumCsvFile& file, const CsvSink& sink) {
 
 namespace {
 
-std::string TimeStamp() {
-    constexpr std::array<std::string_view, 12> Months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    constexpr int FirstYear = 2022, LastYear = 2037;
-    std::tm time{};
-    Hw_ReadRtc(time);
-    int year = time.tm_year + 1900;
-    if (year < FirstYear || year > LastYear) year = FirstYear;
-    return Format("%.2d-%s-%.2d %.2d:%.2d:%.2d", time.tm_mday,
-                  std::string(Months[static_cast<std::size_t>(std::clamp(time.tm_mon, 0, 11))]).c_str(), year % 100,
-                  time.tm_hour, time.tm_min, time.tm_sec);
-}
-
 int ScaleIndexOf(const SpectrumSettingsRecord& s) {
     if (s.unit == SpectrumUnit::VoltsRms) return s.scaleIndexVrms;
     return s.unit == SpectrumUnit::DbM ? s.scaleIndexDbm : s.scaleIndexDbv;
@@ -130,7 +116,7 @@ int ScaleIndexOf(const SpectrumSettingsRecord& s) {
 SpectrumCsvFile Collect(bool all, SpectrumTrace chosen) {
     const SpectrumSettingsRecord& s = SpectrumSettings;
     SpectrumCsvFile file{.firmware = std::string(FirmwareVersion),
-                         .time = TimeStamp(),
+                         .time = Hw_HeaderClockText(),
                          .source = s.source,
                          .unit = s.unit,
                          .scaleIndex = ScaleIndexOf(s)};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/casts.h"
+#include "base/month_names.h"
 #include "base/number_format.h"
 #include "base/text.h"
 #include "base/time_format.h"
@@ -35,8 +36,6 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 12> MonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr int FirstStampYear = 2022;
 constexpr int LastStampYear = 2037;
 constexpr int VoltUnitCode = 16;
@@ -48,7 +47,7 @@ void StampTime(WaveformHeader& header) {
     Hw_ReadRtc(time);
     int year = time.tm_year + 1900;
     if (year < FirstStampYear || year > LastStampYear) year = FirstStampYear;
-    const std::string month(MonthNames[static_cast<std::size_t>(std::clamp(time.tm_mon, 0, 11))]);
+    const std::string month(MonthAbbreviation(time.tm_mon));
     const std::string date = Format("%.2d-%s-%.2d", time.tm_mday, month.c_str(), year % 100);
     const std::string clock = Format("%.2d:%.2d:%.2d", time.tm_hour, time.tm_min, time.tm_sec);
     header.dateAndTime = date + " " + clock;

@@ -1,9 +1,9 @@
 // The side menus that most trigger types share: type, source, coupling, level and mode.
 #include "base/casts.h"
-#include "scope/bus/bus_settings.h"
 #include "scope/core/key_state.h"
 #include "scope/display/display_settings.h"
-#include "scope/la/la_hooks.h"
+#include "scope/seams/la_hooks.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/trigger/side_menus.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"

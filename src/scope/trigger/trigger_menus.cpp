@@ -2,8 +2,7 @@
 #include "scope/trigger/trigger_menus.h"
 
 #include "base/casts.h"
-#include "scope/bus/bus_menu_lookups.h"
-#include "scope/bus/bus_trigger.h"
+#include "scope/seams/bus_hooks.h"
 #include "scope/trigger/side_menus.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "scope/awg/awg_hooks.h"
 #include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure_settings.h"
-#include "scope/options/option_hooks.h"
-#include "scope/script/lua_thread.h"
+#include "scope/seams/awg_hooks.h"
+#include "scope/seams/option_hooks.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/save_settings.h"

@@ -1,7 +1,7 @@
 #include "scope/ui/gui.h"
 
-#include "scope/bus/bus_decode.h"
 #include "scope/core/model.h"
+#include "scope/seams/bus_hooks.h"
 #include "scope/ui/gui_text.h"
 
 namespace {

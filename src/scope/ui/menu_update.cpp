@@ -5,10 +5,10 @@
 
 #include "platform/board/panel.h"
 #include "platform/clock.h"
-#include "scope/apps/course/course_hooks.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_control.h"
+#include "scope/seams/course_hooks.h"
 #include "scope/search/segment_hooks.h"
 #include "scope/ui/help_viewer.h"
 #include "scope/ui/menu.h"

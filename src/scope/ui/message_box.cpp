@@ -8,7 +8,7 @@
 #include "scope/core/ui_thread.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/redraw.h"
-#include "scope/script/lua_thread.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"

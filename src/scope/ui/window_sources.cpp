@@ -1,10 +1,10 @@
 // Which source each waveform window shows.
 #include "base/text.h"
-#include "scope/bus/bus_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/math/math_settings.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/ui/language.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/split_windows.h"

@@ -4,8 +4,8 @@
 
 #include "scope/core/model.h"
 #include "scope/display/trace_order.h"
-#include "scope/la/la_hooks.h"
 #include "scope/math/math_settings.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/storage/save_settings.h"
 #include "scope/vertical/channel_settings.h"
 

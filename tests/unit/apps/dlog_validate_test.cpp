@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "scope/apps/dlog_settings.h"
+#include "scope/storage/setup/dlog_settings.h"
 #include "scope/storage/setup_validate.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "scope/apps/app_hooks.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/sample_log.h"
-#include "scope/apps/dlog_settings.h"
+#include "scope/seams/app_hooks.h"
+#include "scope/storage/setup/dlog_settings.h"
 
 namespace {
 

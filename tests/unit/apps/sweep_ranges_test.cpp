@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "scope/apps/sweep/sweep_results.h"
-#include "scope/apps/sweep_settings.h"
+#include "scope/storage/setup/sweep_settings.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "scope/apps/sweep/bode_scale.h"
 #include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep/sweep_axes.h"
-#include "scope/apps/sweep/sweep_commands.h"
 #include "scope/apps/sweep/sweep_csv.h"
 #include "scope/apps/sweep/sweep_engine.h"
 #include "scope/apps/sweep/sweep_files.h"
@@ -21,9 +20,10 @@
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/sweep/sweep_windows.h"
-#include "scope/apps/sweep_settings.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/remote/interface.h"
+#include "scope/seams/sweep_hooks.h"
+#include "scope/storage/setup/sweep_settings.h"
 
 namespace {
 

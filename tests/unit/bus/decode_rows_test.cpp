@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/kit/kit.h"
-#include "scope/bus/bus_settings.h"
 #include "scope/bus/decode_view.h"
 #include "scope/search/screen_mapping.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/ui/gui.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "base/soft_timer.h"
 #include "scope/bus/bus_decode.h"
-#include "scope/bus/bus_source_store.h"
 #include "scope/bus/event_table.h"
+#include "scope/storage/setup/bus_source_store.h"
 #include "scope/trigger/trigger_settings.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "scope/bus/bus_conditions.h"
-#include "scope/bus/bus_settings.h"
+#include "scope/storage/setup/bus_conditions.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/setup_blocks.h"
 #include "scope/storage/setup_image.h"
 #include "scope/storage/setup_validate.h"

@@ -4,10 +4,10 @@
 
 #include "scope/bus/bus_decoders.h"
 #include "scope/bus/bus_search.h"
-#include "scope/bus/bus_settings.h"
 #include "scope/bus/decode_view.h"
 #include "scope/bus/decoder_import.h"
 #include "scope/bus/event_table.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "unit/bus/traffic.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "base/soft_timer.h"
-#include "scope/bus/bus_settings.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/horizontal/run_state.h"
@@ -12,6 +11,7 @@
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/setup_image.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/trigger/trigger_settings.h"

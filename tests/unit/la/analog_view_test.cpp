@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "scope/la/la_analog_view.h"
-#include "scope/la/la_hooks.h"
-#include "scope/la/la_trigger_settings.h"
+#include "scope/seams/la_hooks.h"
+#include "scope/storage/setup/la_trigger_settings.h"
 
 namespace {
 

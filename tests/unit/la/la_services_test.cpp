@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "scope/hw/presence.h"
-#include "scope/la/la_hooks.h"
-#include "scope/la/la_trigger_settings.h"
+#include "scope/seams/la_hooks.h"
+#include "scope/storage/setup/la_trigger_settings.h"
 
 namespace {
 

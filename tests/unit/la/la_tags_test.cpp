@@ -6,7 +6,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
-#include "scope/la/la_settings.h"
+#include "scope/storage/setup/la_settings.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "scope/la/la_hooks.h"
 #include "scope/la/la_layout.h"
+#include "scope/seams/la_hooks.h"
 
 namespace {
 

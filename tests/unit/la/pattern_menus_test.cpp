@@ -3,7 +3,7 @@
 
 #include "scope/hw/presence.h"
 #include "scope/la/la_pattern_menus.h"
-#include "scope/la/la_trigger_settings.h"
+#include "scope/storage/setup/la_trigger_settings.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
-#include "scope/la/la_settings.h"
 #include "scope/math/formula_settings.h"
 #include "scope/measure/measure_settings.h"
+#include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup_apply.h"
 #include "scope/storage/setup_image.h"
 

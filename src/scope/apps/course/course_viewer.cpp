@@ -617,7 +617,6 @@ std::optional<std::string> GetSTInfo(ScreenshotQuery kind, int number, int& coun
 int Course_LineOffset() { return CourseTree.pageView ? CourseTree.lineOffset : -1; }
 
 bool Course_IsOpen() { return CourseMenu.shown && Course_ViewerWindow.mapped; }
-bool Course_CoversScreen() { return Course_IsOpen(); }
 
 void Course_RestartBarCountdown() {
     Course_ViewerWindow.barTicksLeft = BarTicks;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "scope/apps/course/course_hooks.h"
+#include "scope/seams/course_hooks.h"
 
 // Movements of the viewer.
 enum class CourseAction : int {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "scope/seams/dlog_hooks.h"
 #include "scope/storage/setup_image.h"
 
 inline constexpr int DlogBuiltInSetupCount = 3;
@@ -26,6 +27,4 @@ void Dlog_BuiltInSetupKey();
 // The connection picture of the chosen setup, opened while its list is shown and closed with it.
 enum class DlogPicture : unsigned char { Open = 4, Close = 8 };
 void Dlog_RequestSetupPicture(DlogPicture request);
-void Dlog_ServeSetupPictureOpen();
-void Dlog_ServeSetupPictureClose();
 void Dlog_DrawSetupPicture();

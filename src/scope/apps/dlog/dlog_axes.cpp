@@ -11,7 +11,6 @@
 #include "scope/apps/dlog/histogram.h"
 #include "scope/apps/dlog/limit_zoom.h"
 #include "scope/apps/dlog/plot_items.h"
-#include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_strips.h"
 #include "scope/core/view_code.h"
 #include "scope/display/glyph.h"
@@ -19,6 +18,7 @@
 #include "scope/display/interface_colours.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
+#include "scope/storage/setup/dlog_settings.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "platform/kit/types.h"
 #include "scope/apps/view/axis_map.h"
+#include "scope/seams/dlog_hooks.h"
 
 // By unit index of an item; none for DlogNoUnit.
 std::string_view Dlog_UnitText(std::uint8_t unitIndex);
@@ -26,7 +27,3 @@ void Dlog_DestroyDeltaBoxes();
 
 // Hands the engine the painters of the data log's views.
 void Dlog_RegisterAxisPainters();
-
-// The time per division and the trend's start, for the timebase panel.
-std::string Dlog_TimebaseText();
-std::string Dlog_PositionText();

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "base/number_format.h"
-#include "scope/apps/app_hooks.h"
 #include "scope/apps/dlog/builtin_setups.h"
 #include "scope/apps/dlog/dlog_axes.h"
 #include "scope/apps/dlog/dlog_csv.h"
@@ -28,7 +27,6 @@
 #include "scope/apps/dlog/prepared_views.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/dlog/stats_table.h"
-#include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
@@ -37,9 +35,11 @@
 #include "scope/hw/presence.h"
 #include "scope/math/formula_settings.h"
 #include "scope/measure/measure.h"
+#include "scope/seams/app_hooks.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
 #include "scope/ui/gui.h"
+#include "scope/storage/setup/dlog_settings.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"

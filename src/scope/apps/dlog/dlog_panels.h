@@ -4,6 +4,7 @@
 
 #include "platform/board/panel.h"
 #include "platform/kit/types.h"
+#include "scope/seams/dlog_hooks.h"
 
 // A small diamond in the current foreground of Gui_GcDraw, centred on (x, y).
 void Dlog_DrawDiamondMarker(DrawableId drawable, int x, int y);
@@ -11,30 +12,17 @@ void Dlog_DrawDiamondMarker(DrawableId drawable, int x, int y);
 // The information pop-up: opened by its key, drawn and destroyed by the pop-up passes, closed by any key.
 void Dlog_OpenInfoPopup();
 bool Dlog_InfoKeyClose(Key key);  // true only for the key that opened it
-void Dlog_ServeInfoOpen();
-void Dlog_ServeInfoClose();
 void Dlog_DrawInfoPopup();
-// Takes down the information pop-up and the built-in setup's picture with the layout they lay over.
-void Dlog_DestroyPopups();
 bool Dlog_IsInfoPopupShown();
 
-void Dlog_DrawStatusBadge();
 void Dlog_DrawPointCount();
-void Dlog_DrawRunMark();
-void Dlog_DestroyBadgeWindows();
-// Every turn: the run mark blinks once a second while recording.
-void Dlog_RequestRunMarkWhenDue();
 
-void Dlog_DrawLegend();
 // One item of a legend: two marks in its colour and its name; a row of the small legend is one a row.
 void Dlog_DrawLegendEntry(DrawableId drawable, int item, int x, int y);
 void Dlog_DrawLegendRow(DrawableId drawable, int item, int row);
 void Dlog_DrawWideLegend();
-void Dlog_DestroyLegendWindows();
 
-void Dlog_DrawTrendStats();
 void Dlog_DrawTrendStatsBox();
-void Dlog_DestroyTrendStats();
 
 // The badge, legend and statistics windows of the data-log menus, asked for or taken away by the current menu.
 void AppView_RequestRedraw();

@@ -7,6 +7,7 @@
 
 #include "platform/board/panel.h"
 #include "scope/apps/dlog/sample_log.h"
+#include "scope/seams/dlog_hooks.h"
 
 // The record of the running or last recording. Allocated once, for the whole process.
 DlogLog& Dlog_Record();
@@ -46,8 +47,4 @@ void Dlog_StartStopKey();
 // UI thread, every turn: the end of a recording that the acquisition thread asked for.
 void Dlog_ServiceStopRequest();
 
-// The names by which the base reaches the data log.
-bool Dlog_IsRunning();
-void Dlog_AcqHook();                // acquisition thread, every turn
 void Dlog_NoteRecordForSampling();  // acquisition thread, after a fetched record
-bool Dlog_RefuseKeyWhileRecording(Key key);

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/kit/types.h"
+#include "scope/seams/app_view_hooks.h"
+#include "scope/seams/dlog_hooks.h"
 
 // By colour index of an item.
 inline constexpr std::array<GrColour, 8> DlogItemColours{Rgb(85, 85, 85),  Rgb(128, 64, 0),  Rgb(255, 0, 0),
@@ -16,7 +18,6 @@ inline constexpr int DlogMostShownItems = 4;
 
 // From the current bottom menu and the view kind; full screen or the strip beside the traces.
 void AppView_SwitchView(bool fullScreen);
-void AppView_Replot();
 // "00:01:02.500" of a millisecond count, exact.
 std::string Dlog_MsClockText(std::uint32_t ms);
 // Sorts the active XY pair of the record as its cursors walk it.
@@ -26,11 +27,6 @@ void Dlog_PrepareXyView();
 // division.
 void Dlog_StepTimeScale(int count);
 void Dlog_StepTimeOffset(int steps);
-// After the key that resets the horizontal position: the full-screen trend starts at its first sample again.
-void Dlog_HorPosResetHook();
-// The horizontal knobs of the full-screen trend.
-bool AppView_TimebaseKnob(int count);
-bool AppView_PositionKnob(int count);
 
 // Moves the selected plot cursor of the full-screen trend or XY view by the knob's count of samples.
 // The knob's count becomes a number of samples, quicker the faster the turn; 0 only asks for a refresh.
@@ -38,12 +34,6 @@ void AppView_PlotCursorStep(int count);
 // Brings a cursor (0 or 1) back onto a shown sample after its sample left the plot, and places it on its sample.
 void AppView_PlotCursorReanchor(int cursor);
 void AppView_PlotCursorLocate(int cursor);
-
-// The readouts of the plot cursors after a layout change, and the cursor layer of the display refresh.
-void AppView_ShowCursorDeltaBoxes();
-void AppView_RedrawCursors();
-// Closes the application's menus and shows the scope view again, for a key that needs it.
-void AppView_ReturnToScope();
 
 // Every turn: a data-log view without the data log's menus gives way to the scope view.
 void Dlog_SyncViewCode();

@@ -8,6 +8,9 @@
 #include <span>
 #include <string>
 
+#include "scope/seams/app_view_hooks.h"
+#include "scope/seams/dlog_hooks.h"
+
 // How wide the band is: relative to the centre's magnitude in tenths of a percent, or a half width in the item's unit.
 struct DlogGateWidth {
     bool byValue = false;
@@ -58,7 +61,6 @@ DlogGatingTexts Dlog_ComputeGating();
 // The panel of the full-screen histogram while gating is on, and the windows round the app views.
 void Dlog_DrawGatingPanel();
 void Dlog_DestroyGatingPanel();
-void Dlog_ShowGatingPanel();
 void Dlog_HideGatingPanel();
 // Draws or destroys the panel after a repaint of the plot, by the view and the gating switch.
 void Dlog_RefreshGatingPanel();
@@ -75,5 +77,4 @@ void Dlog_GateWidthKey();
 std::string Dlog_GateCentreText();
 std::string Dlog_GateWidthText();
 
-void AppView_HideOverlayWindows();
 void AppView_DestroyWindows();

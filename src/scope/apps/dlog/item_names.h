@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "scope/apps/dlog_settings.h"
 #include "scope/measure/measure_settings.h"
+#include "scope/seams/dlog_hooks.h"
+#include "scope/storage/setup/dlog_settings.h"
 
 inline constexpr int DlogFirstMeasurementSource = 11;  // Meas_1; the codes below name fixed sources
 
@@ -48,12 +49,6 @@ std::size_t Dlog_ShortenText(std::string& text, std::size_t n);
 
 // The descriptor of list entry `position` into the current item of the live set; nothing without that entry.
 void Dlog_CopyMeasDescriptor(const MeasList& list, int position);
-
-// Upkeep of the live set when the selected-measurement list loses entry `position` or all of them: an item that
-// measured it logs CH1 again, and the items of later entries follow theirs. The record set describes data already
-// recorded and is left alone.
-void Dlog_OnMeasurementRemoved(int position);
-void Dlog_ClearMeasurementItems();
 
 // The export's column names, each with its comma.
 std::string Dlog_CsvSourceName(int source);

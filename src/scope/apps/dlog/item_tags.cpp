@@ -4,9 +4,9 @@
 #include <string>
 
 #include "scope/apps/dlog/record_file.h"
-#include "scope/apps/dlog_settings.h"
 #include "scope/display/interface_colours.h"
 #include "scope/measure/measure.h"
+#include "scope/storage/setup/dlog_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
 #include "scope/ui/source_tags.h"

@@ -2,6 +2,8 @@
 // plot ranges of the current view to the band between them, resets them to the record's extremes or undoes a zoom.
 #pragma once
 
+#include "scope/seams/dlog_hooks.h"
+
 void Dlog_RegisterLimitMenus();
 
 void Dlog_ApplyLimitZoom();
@@ -20,8 +22,6 @@ void Dlog_LimitSelectKeyAction(int key);
 
 // Back in the full-screen view after the limit window closed: the cursors and the gate on the plot again.
 void AppView_LeaveLimitWindow();
-void Dlog_DrawLimitWindow();
-void Dlog_DestroyLimitWindow();
 
 // Whether the current view's range is its plot limits, which the window edits.
 bool Dlog_ShowsPlotLimits();

@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "scope/apps/dlog/dlog_run.h"
-#include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/axis_map.h"
+#include "scope/storage/setup/dlog_settings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "scope/apps/dlog_settings.h"
+#include "scope/storage/setup/dlog_settings.h"
 
 enum XyRole : std::uint8_t { NoRole, RoleX1, RoleX2, RoleY1, RoleY2 };
 

@@ -6,8 +6,8 @@
 #include "platform/clock.h"
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/dlog/gating.h"
-#include "scope/apps/dlog_settings.h"
 #include "scope/core/view_code.h"
+#include "scope/storage/setup/dlog_settings.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 

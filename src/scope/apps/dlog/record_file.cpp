@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/month_names.h"
 #include "base/record_fields.h"
 #include "platform/files.h"
 #include "scope/apps/dlog/dlog_run.h"
@@ -39,8 +40,6 @@ constexpr std::uint64_t RecordSaveReserve = 2'000'000;
 constexpr int FirstShownYear = 122;  // since 1900: 2022
 constexpr int LastShownYear = 137;   // 2037
 constexpr int YearsBase = 1900;
-constexpr std::array<const char*, 12> MonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Of the item set and the measurement descriptors.
 constexpr int LastXyRole = 4;
@@ -70,7 +69,7 @@ bool IsTerminated(const FixedText<N>& text) {
 
 bool IsSoundTime(const AppFileTime& time) {
     constexpr int LastSecond = 60, LastMinute = 59, LastHour = 23, LastDay = 31;
-    return time.month >= 0 && time.month < static_cast<int>(MonthNames.size()) && time.day >= 0 &&
+    return time.month >= 0 && time.month < static_cast<int>(MonthAbbreviations.size()) && time.day >= 0 &&
            time.day <= LastDay && time.hour >= 0 && time.hour <= LastHour && time.minute >= 0 &&
            time.minute <= LastMinute && time.second >= 0 && time.second <= LastSecond;
 }
@@ -193,9 +192,9 @@ bool Dlog_DecodeRecordFile(std::span<const std::uint8_t> bytes, DlogRecordFile& 
 
 std::string Dlog_RecordTimeText(AppFileTime& time) {
     if (time.year < FirstShownYear || time.year > LastShownYear) time.year = FirstShownYear;
-    const char* month = MonthNames[static_cast<std::size_t>(std::clamp(time.month, 0, 11))];
+    const std::string month(MonthAbbreviation(time.month));
     std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), "%.2d %s %d %.2d:%.2d:%.2d", time.day, month, time.year + YearsBase,
+    std::snprintf(text.data(), text.size(), "%.2d %s %d %.2d:%.2d:%.2d", time.day, month.c_str(), time.year + YearsBase,
                   time.hour, time.minute, time.second);
     return text.data();
 }

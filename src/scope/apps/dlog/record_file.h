@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "scope/apps/dlog/sample_log.h"
-#include "scope/apps/dlog_settings.h"
 #include "scope/apps/view/app_file_header.h"
 #include "scope/math/formula_settings.h"
+#include "scope/storage/setup/dlog_settings.h"
+#include "scope/storage/waveform_keys.h"
 
 inline constexpr std::string_view DlogAppName = "CHAR Analysis APP";
 inline constexpr std::string_view DlogRecordExtension = ".ACP";

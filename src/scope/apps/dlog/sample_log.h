@@ -10,7 +10,7 @@
 #include <optional>
 #include <span>
 
-#include "scope/apps/dlog_settings.h"
+#include "scope/storage/setup/dlog_settings.h"
 
 inline constexpr std::uint32_t DlogMostSamples = 10000;
 inline constexpr int DlogSourceCount = 19;  // CH1..CH4, MATH, two expressions, two waves, DVM, DMM, 8 measurements

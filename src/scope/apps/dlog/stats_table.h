@@ -8,7 +8,8 @@
 #include <string>
 
 #include "scope/apps/dlog/sample_log.h"
-#include "scope/apps/dlog_settings.h"
+#include "scope/seams/dlog_hooks.h"
+#include "scope/storage/setup/dlog_settings.h"
 
 // What a request word asks: take the window down, or draw its frame, its item tags or its values.
 enum class DlogTableRequest : std::uint8_t { Destroy = 0x1, Frame = 0x2, Tags = 0x4, Values = 0x8 };
@@ -23,9 +24,6 @@ using DlogStatsRow = std::array<std::string, DlogStatsColumns>;
 DlogStatsRow Dlog_FormatStatsRow(const DlogLog& log, int item, bool haveRecord);
 void Dlog_FormatStatsValues();
 
-// Every turn, from the late pop-up pass.
-void Dlog_ServiceStatsWindow();
-void Dlog_ServiceOverviewWindow();
 void Dlog_DrawStatsFrame();
 void Dlog_DrawStatsItemTags();
 void Dlog_DrawStatsValues();

@@ -3,8 +3,8 @@
 
 #include "platform/clock.h"
 #include "scope/acq/engine.h"
-#include "scope/apps/limits/limit_hooks.h"
 #include "scope/hw/windows.h"
+#include "scope/seams/limit_hooks.h"
 
 namespace {
 

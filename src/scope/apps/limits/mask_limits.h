@@ -7,7 +7,7 @@
 #include <span>
 
 #include "scope/acq/code.h"
-#include "scope/apps/limit_test_settings.h"
+#include "scope/storage/setup/limit_test_settings.h"
 
 // The test grid: 10 divisions of 100 columns, 8 divisions of 25 codes, the centre at column 500 and code 128.
 inline constexpr int LimitColumns = 1001;  // the tables; the walk judges columns 0..999

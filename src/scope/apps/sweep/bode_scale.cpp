@@ -5,8 +5,8 @@
 #include <numeric>
 
 #include "scope/apps/sweep/sweep_results.h"
-#include "scope/apps/sweep_settings.h"
 #include "scope/apps/view/axis_map.h"
+#include "scope/storage/setup/sweep_settings.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "scope/apps/sweep/sweep_results.h"
-#include "scope/apps/sweep_settings.h"
+#include "scope/seams/sweep_hooks.h"
+#include "scope/storage/setup/sweep_settings.h"
 
 // ---- Frequency response
 
@@ -62,8 +63,5 @@ void Imp_ZoomReset();
 void Imp_ZoomToggleBothAxes();
 void Imp_ZoomUndo();
 void Imp_ZoomApply();
-// Draws the box over the impedance plot while it is shown; after it closed the plot is drawn again.
-void Imp_ZoomWindowService();
-void Imp_ZoomWindowClose();
 
 void Sweep_RegisterAnalysisMenus();

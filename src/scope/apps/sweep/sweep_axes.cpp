@@ -8,10 +8,10 @@
 #include "platform/kit/kit.h"
 #include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep/sweep_view.h"
-#include "scope/apps/sweep_settings.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/apps/view/axis_strips.h"
 #include "scope/core/view_code.h"
+#include "scope/storage/setup/sweep_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
 

@@ -1,7 +1,5 @@
 // The FRA commands: run and stop a frequency-response sweep, its sources, frequencies, points and generator
 // settings, save, recall, export and the measured data.
-#include "scope/apps/sweep/sweep_commands.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -11,12 +9,13 @@
 #include "scope/apps/sweep/sweep_files.h"
 #include "scope/apps/sweep/sweep_menus.h"
 #include "scope/apps/sweep/sweep_run.h"
-#include "scope/apps/sweep_settings.h"
 #include "scope/core/model.h"
 #include "scope/core/view_code.h"
 #include "scope/remote/commands/command_table.h"
+#include "scope/seams/sweep_hooks.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
+#include "scope/storage/setup/sweep_settings.h"
 #include "scope/storage/storage_names.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"

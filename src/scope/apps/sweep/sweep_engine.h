@@ -4,6 +4,7 @@
 #pragma once
 
 #include "scope/apps/sweep/sweep_points.h"
+#include "scope/seams/sweep_hooks.h"
 #include "scope/vertical/filter_settings.h"
 
 void Fra_SweepStart();
@@ -17,12 +18,6 @@ void Imp_SweepCollectService();
 int Fra_CycleExponent();
 int Fra_CycleExponentForTimebase(int timebaseIndex);
 
-// Acquisition thread, in the analysis pass: hands the tone measurement its request. True when one was armed.
-// The application of the view shown is measured.
-bool Fra_ArmMeasurement(float sampleRate);
-// Acquisition thread, after the pass took the user's filters: while the shown application runs with its noise filter
-// on, every channel low-passes at twice the point frequency. The user's own filter settings are never changed.
-void Fra_ApplyNoiseFilter(ChannelFilters& filters);
 // At a run's end: with the noise filter on, the acquisition takes the user's filters back.
 void Fra_ReleaseNoiseFilter(bool option);
 

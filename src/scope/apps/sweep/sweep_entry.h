@@ -8,6 +8,7 @@
 #include <string>
 
 #include "scope/ui/menu_form.h"
+#include "scope/seams/sweep_hooks.h"
 #include "scope/ui/menu_ids.h"
 
 // What an entry edits: start and stop frequency, generator amplitude and offset, the reference resistance.
@@ -42,12 +43,6 @@ void Imp_EntryKnobStep(int count);
 // The knob of the applications' entry and cursor menus: the number in an entry menu, else the selected cursor.
 void Fra_KnobAction(int count);
 void Imp_KnobAction(int count);
-
-// The entry window: drawn in the pop-up pass while an entry menu is open, closed in the close pass when it is left.
-void Fra_NumPadService();
-void Imp_NumPadService();
-bool Fra_NumPadMustClose();
-bool Imp_NumPadMustClose();
 
 // An entry menu that a bottom menu remembers becomes the page that opened it, so that no entry reopens by itself.
 SideMenu Sweep_EntryParent(SideMenu menu);

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "scope/apps/sweep/sweep_results.h"
-#include "scope/apps/sweep_settings.h"
 #include "scope/apps/view/app_file_header.h"
+#include "scope/storage/setup/sweep_settings.h"
 
 #pragma pack(push, 4)
 struct SweepFileHeader {

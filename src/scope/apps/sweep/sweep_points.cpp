@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scope/apps/sweep_settings.h"
+#include "scope/storage/setup/sweep_settings.h"
 
 namespace {
 

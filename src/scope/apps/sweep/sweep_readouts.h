@@ -7,10 +7,9 @@
 #include <string>
 
 #include "platform/board/panel.h"
+#include "scope/seams/sweep_hooks.h"
 
 void Fra_DrawInfoStrip();
-void Fra_DrawBodeReadout();
-void Fra_CloseBodeReadout();
 // The readout beside the full-screen complex plane: per cursor the frequency, real and imaginary part, magnitude and
 // phase of the point under it, and cursor 2 minus cursor 1 with its sign.
 struct ComplexCursorValues {
@@ -23,24 +22,12 @@ void Fra_SetComplexCursorValues(int cursor, int point);
 void Fra_SetComplexCursorDifference();
 // Cursor 0 or 1, or -1 for the difference.
 const ComplexCursorValues& Fra_ComplexCursorValues(int cursor);
-void Imp_DrawReadout();
-void Imp_CloseReadout();
 // The differences of the two cursors' values on each axis, in small boxes by the axes, while a full-screen impedance,
 // complex-plane or gain-over-phase view shows its cursors.
 void Sweep_DrawDifferenceBoxes();
 void Sweep_CloseDifferenceBoxes();
-void Fra_DrawAxisTitleTags();
-void Fra_CloseAxisTitleTags();
-void Imp_DrawAxisTitleTags();
-void Imp_CloseAxisTitleTags();
 // After the plot was drawn: the readouts and tags that belong to the view, and none of the others.
 void Sweep_DrawReadouts();
 
 // Every turn: the strip shows while no bottom menu covers it; a remote start or autoscale waits for its view.
 void Fra_ViewService();
-// While no bottom menu is open in a strip view, bottom keys 1, 2 and 7 start or stop, open the analysis page and
-// open the setup page; while a run is on, every key but the soft keys is refused. True when the key was taken.
-bool Fra_StripViewKeyFilter(Key key);
-// The key code for the horizontal-scale push of the full-screen impedance view: the frequency axis starts again at
-// its first decade.
-void Imp_ResetFrequencyAxisStart();

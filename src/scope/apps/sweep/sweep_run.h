@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/board/panel.h"
+#include "scope/seams/sweep_hooks.h"
 #include "scope/ui/menu_ids.h"
 
 enum class SweepRecordState : std::uint8_t { None, Measured, Loaded };
@@ -46,9 +47,6 @@ void Fra_DisableConflictingFeatures();
 bool Fra_BottomKeyAction(BottomMenu menu, int key);
 bool Imp_BottomKeyAction(BottomMenu menu, int key);
 
-// While it holds, a remote set other than the stop is skipped.
-bool Fra_IsSweepBusy();
-
 void Fra_InitBuffers();
 void Imp_InitBuffers();
 void Fra_Reset();
@@ -58,7 +56,3 @@ void Fra_NormaliseRestored();
 
 // Once a turn: the remote start, then both sweep engines.
 void Fra_ServiceRuns();
-
-// After a setup recall the Bode frequency axis starts over from 100 mHz at one division a decade, until a run or a
-// record scales it again.
-void Fra_ClearFrequencyAxis();

@@ -12,6 +12,7 @@
 #include "scope/apps/sweep/sweep_results.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/core/view_code.h"
+#include "scope/seams/sweep_hooks.h"
 
 // Points of one trace on the 751 x 321 plot; a point whose value is not valid has no pixel.
 struct PlotTrace {
@@ -80,8 +81,6 @@ void Fra_PrepareView();
 void Imp_PrepareView();
 // Scales the traces and the frequency axis to the result, in the Bode views only; false elsewhere.
 bool Fra_AutoscaleBode();
-void Fra_DrawBodeBackground();
-void Imp_DrawPlotBackground();
 // Every turn: an application view without its menus gives way to the scope view, and the reverse.
 void Fra_CheckView();
 // Entering a frequency-response view shows only its two sources, the input on top; leaving it leaves the XY view.

@@ -3,22 +3,12 @@
 #pragma once
 
 #include "platform/board/panel.h"
+#include "scope/seams/sweep_hooks.h"
 
 void Fra_OpenInfo();
 void Imp_OpenInfo();
 void Fra_OpenPicture();
 void Imp_OpenPicture();
-// Draw or destroy the window on its request; once a redraw.
-void Fra_InfoOpenService();
-void Fra_InfoCloseService();
-void Imp_InfoOpenService();
-void Imp_InfoCloseService();
-void Fra_PictureOpenService();
-void Fra_PictureCloseService();
-void Imp_PictureOpenService();
-void Imp_PictureCloseService();
-// At a change of layout: every window of the sweeps goes.
-void Fra_DestroyPopup();
 // The key hooks: each closes its window; true when the key did nothing else.
 bool Fra_InfoKeyClose(Key key);
 bool Imp_InfoKeyClose(Key key);

@@ -2,12 +2,12 @@
 #include <cstdio>
 #include <string>
 
-#include "scope/apps/dlog_settings.h"
 #include "scope/apps/timed_save/timed_save.h"
-#include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/core/model.h"
 #include "scope/remote/commands/command_table.h"
 #include "scope/remote/commands/families.h"
+#include "scope/seams/timed_save_hooks.h"
+#include "scope/storage/setup/dlog_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 

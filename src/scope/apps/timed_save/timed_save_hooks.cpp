@@ -1,10 +1,10 @@
 // What the base asks of timed saving: the time clamp and split of the remote, recall and start-up paths, the
 // front-panel hold of a run, the remote gate and the acquisition thread's notice.
-#include "scope/apps/timed_save/timed_save_hooks.h"
+#include "scope/seams/timed_save_hooks.h"
 
 #include "scope/apps/dlog/dlog_run.h"
-#include "scope/apps/dlog_settings.h"
 #include "scope/apps/timed_save/timed_save.h"
+#include "scope/storage/setup/dlog_settings.h"
 
 void Dlog_ClampTimeSettings() {
     const IntervalAndDuration clamped = TimedSave_ClampTimes(

@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <string>
 
-#include "scope/apps/dlog_settings.h"
 #include "scope/apps/timed_save/timed_save.h"
-#include "scope/apps/timed_save/timed_save_hooks.h"
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/hw/presence.h"
 #include "scope/script_apps/launcher.h"
+#include "scope/seams/timed_save_hooks.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/setup/dlog_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_ids.h"

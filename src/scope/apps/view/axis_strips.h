@@ -10,6 +10,7 @@
 #include "platform/kit/types.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/display/interface_colours.h"
+#include "scope/seams/app_view_hooks.h"
 
 enum class AxisStrip : int { Left, Right, Bottom };
 
@@ -26,12 +27,6 @@ inline constexpr int BottomLabelCount = 6;
 using AxisStripPainter = void (*)(DrawableId window, AxisStrip strip);
 using ViewOwnership = bool (*)();
 void AppView_RegisterAxisPainter(ViewOwnership owns, AxisStripPainter paint);
-
-// Paints the strip of `kind` (0 left, 1 right, 2 bottom) for the current view; other kinds and views without a
-// painter leave the window as it is.
-void AppView_DrawArea(DrawableId window, int kind);
-// The same into the strip of that kind that the current layout shows.
-void AppView_DrawLayer(int kind);
 
 // The range a vertical or bottom strip shows: the data's {bottom, step} shifted by `offset` hundredths of a step and
 // zoomed by `zoom` about the centre `halfSpan` steps up.

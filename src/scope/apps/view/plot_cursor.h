@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "scope/apps/plot_settings.h"
+#include "scope/storage/setup/plot_settings.h"
 
 // Samples left of or beyond a view's plot have these x pixels.
 inline constexpr int CursorLastColumn = 749;

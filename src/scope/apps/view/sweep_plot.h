@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/kit/types.h"
-#include "scope/apps/plot_settings.h"
+#include "scope/storage/setup/plot_settings.h"
 
 inline constexpr int SweepBufferPoints = 1000;
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "base/casts.h"
-#include "scope/bus/bus_settings.h"
 #include "scope/display/layout.h"
 #include "scope/horizontal/horizontal_settings.h"
-#include "scope/la/la_hooks.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/seams/la_hooks.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/split_windows.h"

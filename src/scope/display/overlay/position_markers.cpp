@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "base/casts.h"
-#include "scope/bus/bus_settings.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/geometry.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/overlay/source_tag.h"
 #include "scope/horizontal/horizontal_settings.h"
-#include "scope/la/la_hooks.h"
 #include "scope/math/math_settings.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/vertical/draw_order.h"
 

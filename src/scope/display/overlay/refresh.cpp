@@ -3,14 +3,13 @@
 #include <array>
 #include <utility>
 
-#include "scope/apps/dlog/dlog_views.h"
-#include "scope/apps/view/axis_strips.h"
 #include "scope/display/label_tags.h"
 #include "scope/display/overlay/level_markers.h"
 #include "scope/display/overlay/overlay.h"
 #include "scope/display/overlay/spectrum_marker.h"
 #include "scope/horizontal/run_state.h"
-#include "scope/script_apps/app_screen.h"
+#include "scope/seams/app_view_hooks.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/ui/screen_redraw.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "scope/horizontal/sampling_plan.h"
 #include "scope/remote/commands/families.h"
 #include "scope/remote/commands/waveform_transfer.h"
-#include "scope/script/lua_acquisition.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/views.h"
 #include "scope/vertical/filter.h"

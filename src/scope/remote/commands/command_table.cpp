@@ -1,9 +1,8 @@
 #include "scope/remote/commands/command_table.h"
 
-#include "scope/apps/sweep/sweep_commands.h"
-#include "scope/awg/awg_commands.h"
-#include "scope/awg/fgen_commands.h"
 #include "scope/remote/commands/families.h"
+#include "scope/seams/awg_hooks.h"
+#include "scope/seams/sweep_hooks.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // Further commands of other instruments' languages: the view, the trace style, the panel keys, single sequence, the
 // trigger type and a few channel settings. They act through the same keys and setters as the front panel.
 #include "base/text.h"
-#include "scope/apps/limits/limit_hooks.h"
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/display_menus.h"
@@ -12,6 +11,7 @@
 #include "scope/hw/presence.h"
 #include "scope/remote/commands/families.h"
 #include "scope/remote/lan_settings.h"
+#include "scope/seams/limit_hooks.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_settings.h"

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/byte_order.h"
+#include "base/month_names.h"
 #include "base/number_format.h"
 #include "base/text.h"
 #include "base/vector_clones.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr std::array MonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 // Samples read from acquisition memory at a time.
 constexpr std::size_t PieceSamples = 64 * 1024;
 constexpr int BytesPerSample = 2;
@@ -75,7 +75,7 @@ void ReplyPackedBlock(RemoteInterface& remote, std::size_t length, int groundCod
 std::string ClockText() {
     std::tm now{};
     Hw_ReadRtc(now);
-    return Format("%.2d-%s-%.2d %.2d:%.2d:%.2d", now.tm_mday, MonthNames[std::clamp(now.tm_mon, 0, 11)],
+    return Format("%.2d-%s-%.2d %.2d:%.2d:%.2d", now.tm_mday, std::string(MonthAbbreviation(now.tm_mon)).c_str(),
                   (now.tm_year + 1900) % 100, now.tm_hour, now.tm_min, now.tm_sec);
 }
 
@@ -184,7 +184,7 @@ std::string ScpiCmd_BuildWaveformHeader(const TransferHeader& h) {
     const auto field = [&text](std::string_view key, std::string_view value) {
         Save_AppendHeaderField(text, key, value);
     };
-    field("Format,", "5.0K");
+    field("Format,", WaveformFormatTag);
     field("Display,", h.shown ? "1" : "0");
     field("Memory Length,", std::to_string(h.length));
     field("IntpDistance,", std::to_string(h.triggerFraction));

@@ -9,6 +9,7 @@
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_names.h"
+#include "scope/storage/files/keypad.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/ui/message_box.h"
 
@@ -68,6 +69,7 @@ void Fm_ServiceRequests() {
     auto actions = std::move(AfterMenus);
     AfterMenus.clear();
     for (const auto& action : actions) action();
+    Fm_DropAbandonedKeypad();
 }
 
 void Fm_RemountUsbDisk() {

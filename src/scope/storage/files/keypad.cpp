@@ -165,6 +165,12 @@ void Fm_OpenKeypad(KeypadRequest request) {
 
 bool Fm_IsKeypadOpen() { return Open.has_value(); }
 
+void Fm_DropAbandonedKeypad() {
+    if (!Open || MenuState.side == SideMenu::FileKeypad || MenuState.pendingSide == SideMenu::FileKeypad) return;
+    Open.reset();
+    Close();
+}
+
 bool Fm_KeypadType(char character) {
     if (!Open) return false;
     switch (character) {

@@ -38,6 +38,9 @@ struct KeypadRequest {
 
 void Fm_OpenKeypad(KeypadRequest request);
 bool Fm_IsKeypadOpen();
+// Once a turn: a keypad whose menu is neither shown nor on its way (its request was cancelled or overtaken, as by a
+// remote command that put the menus in order in the same turn) is taken down, without its text.
+void Fm_DropAbandonedKeypad();
 
 // A character from a USB keyboard; also '\b', '\n' (accept) and '\x1b' (cancel). False when the keypad is not open.
 bool Fm_KeypadType(char character);

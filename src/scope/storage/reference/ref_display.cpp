@@ -10,9 +10,9 @@
 #include "base/time_format.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/sinx.h"
-#include "scope/apps/limit_test_settings.h"
 #include "scope/hw/ratio.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/setup/limit_test_settings.h"
 #include "scope/vertical/reference_properties.h"
 
 namespace {

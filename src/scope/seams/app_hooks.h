@@ -25,3 +25,5 @@ void App_RequestWindowsRedraw();
 
 // A key closes the information window of an application; true when that was all the key did.
 bool App_InfoKeyHook(Key key);
+
+void App_RegisterMenus();

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "scope/bus/bus_settings.h"
+#include "scope/storage/setup/bus_settings.h"
 
 #pragma pack(push, 4)
 struct UartLineStore {

@@ -1,7 +1,18 @@
-// What the base instrument calls of the meter options; the options fill in the bodies.
+// What the base instrument calls of the meter options, which fill in the bodies, and the keys of the Option menu.
 #pragma once
 
 #include "platform/board/panel.h"
+
+// The keys of the Option menu, from the left, and who fills each.
+namespace OptionKey {
+inline constexpr int LogicAnalyzer = 1;      // the logic analyzer
+inline constexpr int Generator = 2;          // the built-in generator
+inline constexpr int SpectrumAnalyzer = 3;   // this menu's own
+inline constexpr int Multimeter = 4;         // the meter
+inline constexpr int PowerSupply = 5;        // the supply
+inline constexpr int ExternalGenerator = 6;  // greyed here; the generator's companion link fills it
+inline constexpr int FunctionGenerator = 7;  // the generator's function module
+}  // namespace OptionKey
 
 void Opt_Start();            // before the threads: calibration files and the meters' state
 bool Opt_StartThreads();     // false when a thread could not be started
@@ -36,3 +47,5 @@ void Dmm_DestroyReadout();
 void Opt_LoadDefaults();          // the default setup: the voltmeter and both outputs off
 void Opt_ServiceWindows();        // a UI turn: the meters' close requests
 void Opt_RequestWindowRebuild();  // the layout has changed: the readouts are drawn anew
+
+void Opt_RegisterMenus();

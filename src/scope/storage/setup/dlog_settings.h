@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scope/apps/plot_settings.h"
 #include "scope/core/view_code.h"
+#include "scope/storage/setup/plot_settings.h"
 
 inline constexpr int DlogItemCount = 8;
 

@@ -197,3 +197,14 @@ inline ParallelBusRecord ParallelBusEdit;
 
 inline bool Bus_IsOn(int bus) { return BusDecodeSettings.on[static_cast<std::size_t>(bus)] != 0; }
 inline bool Bus_AnyOn() { return Bus_IsOn(0) || Bus_IsOn(1); }
+
+// Entry 0 of each list is the user's own rate.
+inline constexpr std::array<std::int32_t, 33> UartBaudRates{
+    0,     50,    75,    110,    134,    150,    300,    600,    1200,    1800,    2000,
+    2400,  3600,  4800,  7200,   9600,   14400,  15200,  19200,  28800,   31250,   38400,
+    56000, 57600, 76800, 115200, 128000, 230400, 460800, 921600, 1382400, 1843200, 2764800};
+inline constexpr std::array<std::int32_t, 9> CanBitRates{0,      10000,  20000,  50000,  125000,
+                                                         250000, 500000, 800000, 1000000};
+inline constexpr std::array<std::int32_t, 7> LinBitRates{0, 1200, 2400, 4800, 9600, 10417, 19200};
+
+inline constexpr int MaxBusPackets = 5000;

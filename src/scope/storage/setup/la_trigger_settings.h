@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scope/la/la_settings.h"
+#include "scope/storage/setup/la_settings.h"
 
 enum class DigitalInput : std::uint8_t { ClockRising, ClockFalling, ClockEither, High = 4, Low, DontCare };
 enum class LogicCondition : std::uint8_t { GoesTrue, GoesFalse, TrueLonger, TrueShorter, TrueEqual, TrueUnequal };

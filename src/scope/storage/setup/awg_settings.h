@@ -176,3 +176,31 @@ static_assert(offsetof(AwgChannelSettings, modulation) == 288 && offsetof(AwgCha
 static_assert(offsetof(AwgChannelSettings, burst) == 476 && sizeof(AwgSettingsRecord) == 1112);
 
 inline AwgSettingsRecord AwgSettingsBlock;
+inline const AwgSettingsRecord AwgDefaultSettings{};
+
+// The choices of the record's fields.
+inline constexpr int AwgOutputCount = 2;
+
+enum class AwgWaveform : std::uint8_t {
+    Arbitrary = 0,
+    Sine = 1,
+    Square = 2,
+    Pulse = 3,
+    Ramp = 4,
+    Dc = 5,
+    Noise = 6,
+    Sinc = 7,
+    Gaussian = 8,
+    Lorentz = 9,
+    ExpRise = 10,
+    ExpFall = 11,
+    Haversine = 12,
+    Cardiac = 13,
+};
+inline constexpr int AwgWaveformCount = 14;
+enum class AwgModType : std::uint8_t { Am = 0, Fm = 1, Fsk = 2, Pm = 3, Sum = 4 };
+inline constexpr int AwgModTypeCount = 5;
+// The shapes that modulate; LogSweep is the driver's own, for a logarithmic sweep.
+enum class AwgModShape : std::uint8_t { Sine = 0, Square = 1, Pulse = 2, Ramp = 3, Noise = 4, LogSweep = 10 };
+inline constexpr int AwgModShapeCount = 5;
+inline constexpr int AwgNoiseRateCount = 9;

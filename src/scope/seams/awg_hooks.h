@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "scope/remote/commands/shapes.h"
+
 // At start-up, once the options are known: programs the outputs from the stored settings.
 bool Awg_SelfTestFailed();  // the module's calibration could not be read
 void Awg_ServiceRequest();  // the acquisition thread's generator pass
@@ -58,3 +60,9 @@ AwgXyStart Awg_StartXYPicture(int mode);
 bool Awg_LoadSpectrumPreset(int preset);
 // After a recall: the module's levels within what its calibration allows.
 void Awg_LimitBuiltInAmplitudes();
+
+ScpiCommands Awg_Commands();
+
+ScpiCommands Awg_FgenCommands();
+
+void Awg_RegisterMenus();

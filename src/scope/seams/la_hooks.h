@@ -140,3 +140,26 @@ using DigitalSegmentLoader = std::function<std::optional<double>(int segment)>;
 enum class DigitalSegmentsOutcome : std::uint8_t { Saved, Incomplete, SinkFailed };
 DigitalSegmentsOutcome Save_WriteDigitalSegments(int channel, int first, int last, const DigitalSegmentLoader& load,
                                                  const DigitalCsvSink& sink);
+
+// A channel is shown while it is on and the probe has it.
+bool La_IsChannelShown(int channel);
+
+// Which sample bit carries each channel, as the bit assignment says: -1 for a channel that it leaves out, which
+// La_BitOfChannel reads at its own bit.
+int La_ParallelBitOfChannel(int channel);
+
+struct DigitalSaveSnapshot {
+    // One word a sample, bit n the channel that the bit assignment puts there. Of a roll that has not yet filled the
+    // screen only the samples acquired so far, the newest last.
+    std::vector<std::uint16_t> samples;
+    int triggerSample = 0;    // index of the first sample after the trigger
+    double samplePeriod = 0;  // seconds from one sample to the next; 0 before the first acquisition
+};
+// Copies the last main record under the record lock; empty before the first one.
+void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot);
+
+// A value that could not be measured.
+inline constexpr float NoTimingResult = 600;
+// The text of one value: "?" for none, the SI prefix chosen by the size, the digits cut rather than rounded up.
+// Without the unit when `dropUnit` is set.
+std::string La_FormatTimingValue(DigitalTimingKind kind, float value, bool dropUnit = false);

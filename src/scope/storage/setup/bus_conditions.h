@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scope/bus/bus_identifiers.h"
-#include "scope/bus/bus_settings.h"
+#include "scope/storage/setup/bus_identifiers.h"
+#include "scope/storage/setup/bus_settings.h"
 
 enum class UartCondition : std::uint8_t {
     TxStart,

@@ -117,3 +117,6 @@ static_assert(sizeof(LaSettingsRecord) == 520 && offsetof(LaSettingsRecord, sele
 static_assert(offsetof(LaSettingsRecord, rowMode) == 328 && offsetof(LaSettingsRecord, savedProbeChannels) == 355);
 
 inline LaSettingsRecord LaSettingsBlock;
+
+// The bounds of a logic threshold.
+inline constexpr float LeastThreshold = -5.0f, MostThreshold = 5.0f;  // volts

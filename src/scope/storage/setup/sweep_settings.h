@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scope/apps/plot_settings.h"
+#include "scope/storage/setup/plot_settings.h"
 
 #pragma pack(push, 4)
 struct FraSettingsRecord {

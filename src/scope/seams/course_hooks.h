@@ -2,7 +2,6 @@
 #pragma once
 
 bool Course_IsOpen();  // the viewer covers the screen
-bool Course_CoversScreen();
 void Course_KnobStep(int count);
 void Course_RedrawWhenDue();  // takes the scroll bar away once the knob has rested
 void Course_ShowViewer(bool show);

@@ -1,4 +1,0 @@
-// The menu of the APP key.
-#pragma once
-
-void App_RegisterMenus();

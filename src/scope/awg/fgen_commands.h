@@ -1,6 +1,0 @@
-// The commands of the simple function generator module.
-#pragma once
-
-#include "scope/remote/commands/shapes.h"
-
-ScpiCommands Awg_FgenCommands();

@@ -1,0 +1,23 @@
+// What the base instrument asks of the applications' plot view, shared by the data logger and the sweeps, which
+// define it: the knobs and keys it takes over, and its layers in the redraw.
+#pragma once
+
+#include "platform/kit/types.h"
+
+void AppView_Replot();
+// The horizontal knobs of the full-screen trend.
+bool AppView_TimebaseKnob(int count);
+bool AppView_PositionKnob(int count);
+// The readouts of the plot cursors after a layout change, and the cursor layer of the display refresh.
+void AppView_ShowCursorDeltaBoxes();
+void AppView_RedrawCursors();
+// Closes the application's menus and shows the scope view again, for a key that needs it.
+void AppView_ReturnToScope();
+
+void AppView_HideOverlayWindows();
+
+// Paints the strip of `kind` (0 left, 1 right, 2 bottom) for the current view; other kinds and views without a
+// painter leave the window as it is.
+void AppView_DrawArea(DrawableId window, int kind);
+// The same into the strip of that kind that the current layout shows.
+void AppView_DrawLayer(int kind);

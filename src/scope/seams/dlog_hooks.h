@@ -1,0 +1,51 @@
+// What the base instrument asks of the data logger, which defines it: its run in the acquisition's turn, its windows
+// in the redraw's passes, and the texts of its axes.
+#pragma once
+
+#include <string>
+
+#include "platform/board/panel.h"
+
+// The names by which the base reaches the data log.
+bool Dlog_IsRunning();
+void Dlog_AcqHook();  // acquisition thread, every turn
+bool Dlog_RefuseKeyWhileRecording(Key key);
+
+void Dlog_ServeSetupPictureOpen();
+void Dlog_ServeSetupPictureClose();
+
+void Dlog_ServeInfoOpen();
+void Dlog_ServeInfoClose();
+// Takes down the information pop-up and the built-in setup's picture with the layout they lay over.
+void Dlog_DestroyPopups();
+void Dlog_DrawStatusBadge();
+void Dlog_DrawRunMark();
+void Dlog_DestroyBadgeWindows();
+// Every turn: the run mark blinks once a second while recording.
+void Dlog_RequestRunMarkWhenDue();
+void Dlog_DrawLegend();
+void Dlog_DestroyLegendWindows();
+void Dlog_DrawTrendStats();
+void Dlog_DestroyTrendStats();
+
+// Every turn, from the late pop-up pass.
+void Dlog_ServiceStatsWindow();
+void Dlog_ServiceOverviewWindow();
+
+void Dlog_DrawLimitWindow();
+void Dlog_DestroyLimitWindow();
+
+void Dlog_ShowGatingPanel();
+
+// Upkeep of the live set when the selected-measurement list loses entry `position` or all of them: an item that
+// measured it logs CH1 again, and the items of later entries follow theirs. The record set describes data already
+// recorded and is left alone.
+void Dlog_OnMeasurementRemoved(int position);
+void Dlog_ClearMeasurementItems();
+
+// After the key that resets the horizontal position: the full-screen trend starts at its first sample again.
+void Dlog_HorPosResetHook();
+
+// The time per division and the trend's start, for the timebase panel.
+std::string Dlog_TimebaseText();
+std::string Dlog_PositionText();

@@ -1,0 +1,71 @@
+// The keypad lives as long as its menu: it goes with the menu, and also when its menu never comes because the request
+// that would open it was cancelled or overtaken in the turn that opened the keypad.
+#include "scope/storage/files/keypad.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/board/display_registers.h"
+#include "scope/storage/files/files_service.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
+#include "sim/board.h"
+
+namespace {
+
+class KeypadMenu : public testing::Test {
+protected:
+    KeypadMenu() {
+        board.attach(platform::display::ScreenMemoryBase, platform::display::ScreenMemoryBytes, screenMemory);
+        platform::InstallBoard(board);
+        GrOpen();
+        Gui_CreateGraphicsContexts();
+        Gui_CreateWindows();
+        Menu_RegisterAll();
+        MenuState = {.side = SideMenu::MountDrive};
+        Fm_OpenKeypad({.title = "Password", .characters = KeypadCharacters::Any, .secret = true});
+    }
+    ~KeypadMenu() override {
+        Menu_CloseAll();
+        turn();
+    }
+
+    // The menu services of a UI turn, in their order.
+    static void turn() {
+        Menu_UpdateClose();
+        Fm_ServiceRequests();
+        Menu_Update();
+    }
+
+    // It outlives the test, since the kit stays open on it.
+    static inline sim::Memory screenMemory{platform::display::ScreenMemoryBytes};
+    sim::Board board{4};
+};
+
+TEST_F(KeypadMenu, StaysWithItsMenuAndGoesWithIt) {
+    turn();
+    turn();
+    EXPECT_EQ(MenuState.side, SideMenu::FileKeypad);
+    EXPECT_TRUE(Fm_IsKeypadOpen());
+    Menu_RequestSideMenuClose();
+    turn();
+    EXPECT_FALSE(Fm_IsKeypadOpen());
+}
+
+TEST_F(KeypadMenu, GoesWhenItsMenuIsCancelledInTheTurnThatOpenedIt) {
+    Menu_CloseAll();  // as a remote command does between the key and the menu's service
+    turn();
+    turn();
+    EXPECT_FALSE(Fm_IsKeypadOpen());
+    EXPECT_FALSE(Fm_KeypadType('a'));
+}
+
+TEST_F(KeypadMenu, GoesWhenAnotherMenuOvertakesItsRequest) {
+    MenuState.pendingSide = SideMenu::Ref1;  // as the reference commands ask for their menu
+    turn();
+    turn();
+    EXPECT_EQ(MenuState.side, SideMenu::Ref1);
+    EXPECT_FALSE(Fm_IsKeypadOpen());
+}
+
+}  // namespace
