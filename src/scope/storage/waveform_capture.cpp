@@ -42,6 +42,7 @@ constexpr int LastStampYear = 2037;
 constexpr int VoltUnitCode = 16;
 constexpr int AmpereUnitCode = 36;
 constexpr int UnitProbeIndex = 9;  // the probe ratio 1
+constexpr std::string_view WholeRecordPositionText = "0.000s";
 
 void StampTime(WaveformHeader& header) {
     std::tm time{};
@@ -87,14 +88,8 @@ std::string ProbeRatioText(int probeIndex) {
                             ProbeFactor[static_cast<std::size_t>(std::clamp(probeIndex, 0, ProbeIndexCount - 1))]));
 }
 
-}  // namespace
-
-WaveformRecord& Save_WorkRecord() {
-    static const auto record = std::make_unique<WaveformRecord>();
-    return *record;
-}
-
-void Save_CaptureChannelHeader(int channel, WaveformHeader& header) {
+// The header of a channel as its record and readout give it; the samples and the header alone differ from here.
+void CaptureChannelPart(int channel, WaveformHeader& header) {
     const DisplayRecord& shown = AcqDisplayRecords[static_cast<std::size_t>(channel)];
     header = WaveformHeader{};
     header.kind = static_cast<WaveformKind>(channel);
@@ -147,10 +142,8 @@ void Save_CaptureChannelHeader(int channel, WaveformHeader& header) {
     header.valid = true;
 }
 
-namespace {
-
 void CaptureChannel(int channel, WaveformRecord& record) {
-    Save_CaptureChannelHeader(channel, record);
+    CaptureChannelPart(channel, record);
     static std::vector<Code> readout(SampleCapacity);
     const int count = std::clamp(Acq_ReadOutChannel(channel, readout), 0, record.memoryLength);
     std::ranges::fill(record.samples, 0);
@@ -216,14 +209,14 @@ bool CaptureMath(WaveformRecord& record) {
                            : std::min({MathRecordLength.load(), MaxWaveformPoints, static_cast<int>(MathZoomHalf)});
     if (length <= 0) return false;
     if (fft) {
-        Save_CaptureChannelHeader(static_cast<int>(Index(Math_GetPrimarySource())), record);
+        CaptureChannelPart(static_cast<int>(Index(Math_GetPrimarySource())), record);
         DescribeFft(record, length);
         CopyMathSamples(record, length);
         return true;
     }
     const bool dual = MathSettings.type == MathType::Dual;
     // The first source gives the timing.
-    Save_CaptureChannelHeader(static_cast<int>(Index(Math_GetPrimarySource())), record);
+    CaptureChannelPart(static_cast<int>(Index(Math_GetPrimarySource())), record);
     record.kind = dual ? WaveformKind::Math : WaveformKind::AdvancedMath;
     record.memoryLength = length;
     record.displayLastDot = record.waveformLastDot = static_cast<std::uint32_t>(length);
@@ -250,6 +243,20 @@ bool CaptureMath(WaveformRecord& record) {
 }
 
 }  // namespace
+
+WaveformRecord& Save_WorkRecord() {
+    static const auto record = std::make_unique<WaveformRecord>();
+    return *record;
+}
+
+void Save_CaptureChannelHeader(int channel, WaveformHeader& header) {
+    CaptureChannelPart(channel, header);
+    // Without samples the header speaks of the whole record: from its first point, at every point.
+    if (header.horizontalMode != WaveformTimeMode::Roll)
+        header.displayLastDot = header.waveformLastDot = static_cast<std::uint32_t>(MaxWaveformPoints);
+    if (header.horizontalMode != WaveformTimeMode::Zoom)
+        header.horizontalPositionText = header.horizontalOldPositionText = WholeRecordPositionText;
+}
 
 bool Save_CaptureWaveform(int source, WaveformRecord& record) {
     if (source == MathCaptureSource) return CaptureMath(record);
