@@ -712,6 +712,33 @@ TEST(SaveRecall, ALongRecordCountsItsTimesFromItsTriggerWhereverTheScreenIs) {
     EXPECT_NEAR(std::stod(lines[5'000'000]), 0, 1e-8);
 }
 
+// Math on a roll record that has not yet filled the screen is saved as its sources are: its newest points at the end.
+TEST(SaveRecall, MathOfARollRecordStillFillingKeepsItsNewestPointsLast) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("TIMebase:SCALe 100");  // 1000 s to fill the screen
+    scpi.set("CHANnel2:DISPlay ON");
+    scpi.set("MATH:DISPlay ON");
+    scpi.set("SAVe:WAVEform:FILEFormat FCSV");
+    std::vector<std::string> lines;
+    std::string csv;
+    // Until math has a result of a roll record that the acquisition has begun to fill.
+    ASSERT_TRUE(Eventually([&] {
+        if (scpi.errorOf("SAVe:WAVEform MATH,\"Disk:/math.CSV\"") != 0) return false;
+        csv = Contents(scope.path(Disk) + "/math.CSV");
+        lines = CsvLines(csv);
+        return csv.find("Horizontal Mode,Roll Mode,") != std::string::npos && !lines.empty() &&
+               lines.front() == "Null," && lines.back() != "Null,";
+    }));
+    ASSERT_EQ(lines.size(), 10'000u);
+    const auto held = static_cast<std::size_t>(
+        lines.end() - std::ranges::find_if(lines, [](const std::string& line) { return line != "Null,"; }));
+    ASSERT_GT(held, 0u);
+    ASSERT_LT(held, lines.size());
+    EXPECT_NE(csv.find("Display Last Dot Address," + std::to_string(held) + ","), std::string::npos);
+    EXPECT_NE(csv.find("Waveform Last Dot Address,0,"), std::string::npos);
+}
+
 // In roll mode a long record fills for minutes: until it is full, a file of it starts with the points not acquired
 // yet, "Null," lines in a CSV file and zero bytes in a HEX file, and ends with the points that are.
 TEST(SaveRecall, ALongRollRecordStillFillingStartsWithItsMissingPoints) {

@@ -12,6 +12,7 @@
 #include "base/time_format.h"
 #include "scope/acq/code.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/sample_record.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
@@ -57,10 +58,11 @@ void StampTime(WaveformHeader& header) {
     header.time = clock;
 }
 
-void CopyMathSamples(WaveformRecord& record, int length) {
+// The points from `first` on; those before it stay 0.
+void CopyMathSamples(WaveformRecord& record, int length, int first = 0) {
     std::ranges::fill(record.samples, 0);
     std::scoped_lock lock(MathDataMutex);
-    for (int point = 0; point < length; ++point)
+    for (int point = std::max(first, 0); point < length; ++point)
         record.samples[static_cast<std::size_t>(point)] =
             static_cast<std::uint16_t>(std::min<int>(MathRecordBuffer[point], MaxCode));
 }
@@ -200,6 +202,14 @@ void DescribeFft(WaveformRecord& record, int length) {
     record.verticalPositionText = Format("%.2f", record.verticalPosition * SpectrumPositionStep);
 }
 
+// The points that a roll record of a channel holds so far, at most `length`.
+int HeldRollPoints(TraceSource source, int length) {
+    const std::scoped_lock lock(AcqSampleMutex);
+    const SampleRecord& record =
+        AcqSampleRecords[static_cast<std::size_t>(std::clamp(Index(source), 0, MaxChannels - 1))];
+    return std::clamp(record.recordLength, 0, length);
+}
+
 bool CaptureMath(WaveformRecord& record) {
     if (!MathSettings.shown || !MathDataValid || !MathRecordBuffer) return false;
     const bool fft = MathSettings.type == MathType::Fft;
@@ -219,7 +229,11 @@ bool CaptureMath(WaveformRecord& record) {
     CaptureChannelPart(static_cast<int>(Index(Math_GetPrimarySource())), record);
     record.kind = dual ? WaveformKind::Math : WaveformKind::AdvancedMath;
     record.memoryLength = length;
-    record.displayLastDot = record.waveformLastDot = static_cast<std::uint32_t>(length);
+    // On a roll record that has not filled the screen the result holds its newest points at the end, as its source.
+    const bool filling = record.horizontalMode == WaveformTimeMode::Roll && !record.displayFull;
+    const int held = filling ? HeldRollPoints(Math_GetPrimarySource(), length) : length;
+    record.displayLastDot = static_cast<std::uint32_t>(held);
+    record.waveformLastDot = filling ? 0 : static_cast<std::uint32_t>(length);
     record.verticalPosition = MathSettings.position;
     Math_UpdateScaleText();
     record.verticalScale = MathScaleText;
@@ -238,7 +252,7 @@ bool CaptureMath(WaveformRecord& record) {
     const double volts = Save_ScaleNumber(record.verticalScale.view()) * record.verticalPosition / CodesPerDivision;
     record.verticalPositionText = PositionText(volts, unit);
 
-    CopyMathSamples(record, length);
+    CopyMathSamples(record, length, length - held);
     return true;
 }
 
