@@ -100,7 +100,8 @@ ValueEntryRecord FrequencyEntry(const char* name, std::function<double()> get, s
             .firstPresetShowsMin = false,
             .limitedByOwner = true,
             .get = std::move(get),
-            .apply = std::move(apply)};
+            .apply = std::move(apply),
+            .hintShownAtOpening = true};  // the frequencies offer the digit editor at the first press only
 }
 
 ValueEntryRecord CountEntry(const char* name, std::function<double()> get, std::function<void(double)> apply) {

@@ -43,7 +43,8 @@ struct ValueEntryRecord {
 // A time of 4 ns to 10 s, stored in nanoseconds.
 ValueEntryRecord TimeEntry(const char* name, std::function<double()> get, std::function<void(double)> apply);
 
-// A frequency of 0 Hz upwards, in hertz, whose setter keeps it in range: digits from 1 Hz to 100 MHz.
+// A frequency of 0 Hz upwards, in hertz, whose setter keeps it in range: digits from 1 Hz to 100 MHz. Its hint comes at
+// the first press only: the menus that open with a hint are those of the trigger and search times.
 ValueEntryRecord FrequencyEntry(const char* name, std::function<double()> get, std::function<void(double)> apply);
 
 // A count of 1 to 65535.
