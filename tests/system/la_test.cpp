@@ -743,11 +743,12 @@ TEST(LogicAnalyzer, SegmentsOfADigitalChannelGoToOneFile) {
         [&] { return scpi.errorOf("SEGMents:CURRent SETTOMAX") == 0 && scpi.number("SEGMents:CURRent?") == 10; }));
     scpi.set("SEGMents:SAVe:SELect:END 3;:SEGMents:SAVe:SELect:STARt 2");
     scope.texts();
-    scope.press("acquire bmenu6 bmenu5 rmenu1");  // Segments, Save Segments, its source list
-    ASSERT_TRUE(scope.shows("D7"));
+    scope.press("acquire bmenu6 bmenu5 rmenu1");                   // Segments, Save Segments, its source list
+    ASSERT_TRUE(scope.shows("CH4"));                               // the digital channels follow as source boxes
     for (int row = 0; row < 4; ++row) scope.turn("variable", -1);  // from CH1 down to D0
     scope.press("select");
-    ASSERT_TRUE(scope.shows("D0"));
+    scope.press("90");  // a code that no key sends: read only once the Select before it has been taken
+    scpi.query("*OPC?");
     scpi.set("SEGMents:SAVe");
     const std::string stick = scope.path("/mnt/usb");
     ASSERT_TRUE(Eventually([&] {
@@ -794,8 +795,9 @@ TEST(LogicAnalyzer, TheSaveMenuOffersTheProbesChannels) {
     scpi.set("SAVe:WAVEform:FILEFormat LSF");
     scope.texts();
     scope.press("saverecall bmenu2 rmenu1");
-    ASSERT_TRUE(scope.shows("D7"));
-    EXPECT_THAT(scope.texts(), testing::Not(testing::Contains("D8")));
+    // The probe's eight channels, as source boxes, fill the list's one page: the last entry, All, is on it.
+    ASSERT_TRUE(scope.shows("Ref4"));
+    EXPECT_TRUE(scope.shows("All"));
     for (int row = 0; row < 9; ++row) scope.turn("variable", -1);  // from CH1 down to D0
     scope.press("select");
     EXPECT_TRUE(scope.shows("DS0001.CSV"));

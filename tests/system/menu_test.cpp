@@ -180,7 +180,9 @@ TEST(Menus, ATimeIsSetByPresetAndThenDigitByDigit) {
     Instrument scope;
     ASSERT_TRUE(Brings(scope, "trigger bmenu7", "the digit value editing mode."));
     ASSERT_TRUE(TurningBrings(scope, Down, "Data out of range"));
-    ASSERT_TRUE(Brings(scope, "rmenu1", "100 ms"));
+    // The hint comes again at the first press on the number; its presets are a number and a prefix.
+    ASSERT_TRUE(Brings(scope, "rmenu1", "the digit value editing mode."));
+    ASSERT_TRUE(Brings(scope, "rmenu1 rmenu1", "100  m"));
     scope.turn("variable", Down);
     CatchUp(scope);
     ASSERT_TRUE(TurningBrings(scope, Down, "10.00ns"));

@@ -716,6 +716,89 @@ TEST(SaveRecall, ALongRecordGoesToTheStickAsCodes) {
     }));
 }
 
+// A long record is read from capture memory centred on its trigger, wherever the screen shows it: its times count
+// from the trigger, and its header gives no position.
+TEST(SaveRecall, ALongRecordCountsItsTimesFromItsTriggerWhereverTheScreenIs) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e3 vpp=0.5"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("ACQuire:POINts 10000000");
+    scpi.set("TIMebase:POSition 2e-5");
+    scope.sim("usb insert");
+    ASSERT_TRUE(scope.shows("USB device detected"));
+    scpi.set("SAVe:WAVEform:FILEFormat DCSV");
+    scpi.set("SAVe:WAVEform CH1,\"USB:/moved.CSV\"");
+    const std::string csv = Contents(scope.path("/mnt/usb/moved.CSV"));
+    EXPECT_NE(csv.find("Horizontal Position,0.000E+00,"), std::string::npos);
+    const auto lines = CsvLines(csv);
+    ASSERT_EQ(lines.size(), 10'000'000u);
+    EXPECT_TRUE(lines.front().starts_with("-5.000000e-03,")) << lines.front();
+    EXPECT_NEAR(std::stod(lines[5'000'000]), 0, 1e-8);
+}
+
+// Math on a roll record that has not yet filled the screen is saved as its sources are: its newest points at the end.
+TEST(SaveRecall, MathOfARollRecordStillFillingKeepsItsNewestPointsLast) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("TIMebase:SCALe 100");  // 1000 s to fill the screen
+    scpi.set("CHANnel2:DISPlay ON");
+    scpi.set("MATH:DISPlay ON");
+    scpi.set("SAVe:WAVEform:FILEFormat FCSV");
+    std::vector<std::string> lines;
+    std::string csv;
+    // Until math has a result of a roll record that the acquisition has begun to fill.
+    ASSERT_TRUE(Eventually([&] {
+        if (scpi.errorOf("SAVe:WAVEform MATH,\"Disk:/math.CSV\"") != 0) return false;
+        csv = Contents(scope.path(Disk) + "/math.CSV");
+        lines = CsvLines(csv);
+        return csv.find("Horizontal Mode,Roll Mode,") != std::string::npos && !lines.empty() &&
+               lines.front() == "Null," && lines.back() != "Null,";
+    }));
+    ASSERT_EQ(lines.size(), 10'000u);
+    const auto held = static_cast<std::size_t>(
+        lines.end() - std::ranges::find_if(lines, [](const std::string& line) { return line != "Null,"; }));
+    ASSERT_GT(held, 0u);
+    ASSERT_LT(held, lines.size());
+    EXPECT_NE(csv.find("Display Last Dot Address," + std::to_string(held) + ","), std::string::npos);
+    EXPECT_NE(csv.find("Waveform Last Dot Address,0,"), std::string::npos);
+}
+
+// In roll mode a long record fills for minutes: until it is full, a file of it starts with the points not acquired
+// yet, "Null," lines in a CSV file and zero bytes in a HEX file, and ends with the points that are.
+TEST(SaveRecall, ALongRollRecordStillFillingStartsWithItsMissingPoints) {
+    Instrument scope({.script = {"signal CH1 sine freq=1 vpp=0.5"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("ACQuire:POINts 10000000");
+    scpi.set("TIMebase:SCALe 100");  // 1000 s to fill the screen
+    scope.sim("usb insert");
+    ASSERT_TRUE(scope.shows("USB device detected"));
+    scpi.set("SAVe:SETUp \"USB:/a.SET\"");  // the stick becomes the current folder
+    scpi.set("SAVe:WAVEform:FILEFormat FCSV");
+    scpi.set("SAVe:WAVEform CH1,\"USB:/roll.CSV\"");
+    const std::string csv = Contents(scope.path("/mnt/usb/roll.CSV"));
+    const auto lines = CsvLines(csv);
+    ASSERT_EQ(lines.size(), 10'000'000u);
+    const auto firstHeld = static_cast<std::size_t>(
+        std::ranges::find_if(lines, [](const std::string& line) { return line != "Null,"; }) - lines.begin());
+    ASSERT_GT(firstHeld, 0u);
+    ASSERT_LT(firstHeld, lines.size());
+    EXPECT_TRUE(std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(firstHeld), lines.end(),
+                            [](const std::string& line) { return line != "Null,"; }));
+    EXPECT_NE(csv.find("Display Last Dot Address," + std::to_string(lines.size() - firstHeld) + ","),
+              std::string::npos);
+
+    scope.press("saverecall bmenu7 rmenu4 rmenu4");  // Save Other: CH1 as HEX, Save, OK
+    const std::string file = scope.path("/mnt/usb/DS0001.HEX");
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(file); }, 10s));
+    const std::string hex = Contents(file);
+    const std::string head = "Format,5.0K;Source,CH1;Memory Length,10000000;Zero Reference,128;Waveform Data;";
+    ASSERT_TRUE(hex.starts_with(head));
+    ASSERT_EQ(hex.size(), head.size() + 20'000'000u);
+    // Later than the CSV file, so no more is missing than there.
+    const std::size_t zeros = hex.find_first_not_of('\0', head.size()) - head.size();
+    EXPECT_GT(zeros, 0u);
+    EXPECT_LE(zeros, 2 * firstHeld);
+}
+
 // The record of a thousand points takes the save source chosen far down its list back to the top.
 TEST(SaveRecall, TheShortestRecordTakesTheSaveSourceBackToTheTop) {
     Instrument scope;

@@ -41,8 +41,9 @@ bool StripCoversGrid() {
     return DisplayModeState != DisplayMode::Xy && Gui_GetWindowInfo(InfoStripWindow).y == InfoStripRaisedY;
 }
 
-// The gap that the rounded corners of two neighbouring boxes leave. Its last row lies on the window's frame.
-constexpr Glyph Notch(R"(
+// The gap that the rounded corners of two neighbouring boxes leave; the first notch is a column wider at its foot.
+// Its last row lies on the window's frame.
+constexpr Glyph NotchTop(R"(
     ##########
     ..######..
     ...####...
@@ -58,10 +59,14 @@ constexpr Glyph Notch(R"(
     ....##....
     ....##....
     ....##....
-    ....##....
-    ...###....)");
-constexpr Glyph NotchFoot("...###....");
-constexpr std::array NotchColumns{416, 570};
+    ....##....)");
+constexpr Glyph WideFoot("...####...");
+constexpr Glyph NarrowFoot("...###....");
+struct NotchPlace {
+    int x;
+    const Glyph& foot;
+};
+constexpr std::array<NotchPlace, 2> Notches{{{416, WideFoot}, {570, NarrowFoot}}};
 
 }  // namespace
 
@@ -81,9 +86,11 @@ void Disp_RedrawAreaFrame() {
 
 void Disp_DrawStripSeparators() {
     const bool overGrid = StripCoversGrid();
-    for (const int x : NotchColumns) {
-        Disp_DrawGlyph(InfoStripWindow, Notch, x, 0, overGrid ? SeeThroughColour : Colour::ScreenBackground);
-        Disp_DrawGlyph(InfoStripWindow, NotchFoot, x, Notch.height(),
+    const GrColour inside = overGrid ? SeeThroughColour : Colour::ScreenBackground;
+    for (const auto& [x, foot] : Notches) {
+        Disp_DrawGlyph(InfoStripWindow, NotchTop, x, 0, inside);
+        Disp_DrawGlyph(InfoStripWindow, foot, x, NotchTop.height(), inside);
+        Disp_DrawGlyph(InfoStripWindow, foot, x, NotchTop.height() + 1,
                        overGrid ? Colour::DarkGrey : Colour::ScreenBackground);
     }
 }

@@ -39,6 +39,8 @@ float MaxFrequency() { return SpecLiveState ? SpecLiveState->maxFrequency : Sett
 
 float Limited(float value, SpecRange range) { return std::clamp(value, range.min, range.max); }
 
+constexpr int RbwKey = 2;  // of the RBW menu
+
 // The RBW of the span at the chosen ratio.
 float RatioRbw() { return Limited(Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex), Spec_RbwRange()); }
 
@@ -162,6 +164,11 @@ void Spec_SetRbw(float hertz) {
 
 void Spec_KnobRbw(int count) {
     if (!SpecLiveState || count == 0) return;
+    if (Menu_ListKey() == RbwKey) {  // its presets
+        const auto asked = static_cast<float>(Menu_StepEntryValue(count, RbwKey, Settings.rbw));
+        if (asked != Settings.rbw) Spec_SetRbw(asked);
+        return;
+    }
     float rbw = 0;
     // Turning up gives a finer RBW: one more evaluated point a display point.
     switch (Spec_StepRbw(*SpecLiveState, rbw, -count)) {
@@ -290,6 +297,26 @@ ValueEntryRecord SpanEntry() {
     return entry;
 }
 
+// The RBW set by hand, also digit by digit after the Select key: digits of 1 Hz to 100 kHz, landing on their grid.
+ValueEntryRecord RbwEntry;
+constexpr int RbwHighestPlace = 18;
+constexpr int RbwListEntries = 7;  // "User", 1 Hz .. 100 kHz
+constexpr int RbwHighestDigit = 6;
+
+void CreateRbwEntry() {
+    RbwEntry = FrequencyEntry(
+        N_("RBW"), [] { return static_cast<double>(Settings.rbw); },
+        [](double hertz) { Spec_SetRbw(static_cast<float>(hertz)); });
+    RbwEntry.highestPlace = RbwHighestPlace;
+    RbwEntry.listEntries = RbwListEntries;
+    RbwEntry.highestDigit = RbwHighestDigit;
+    RbwEntry.snapFromDigit = 1;
+    RbwEntry.updateLimits = [](ValueEntryRecord& self) {
+        self.min = Spec_RbwRange().min;
+        self.max = Spec_RbwRange().max;
+    };
+}
+
 void CreateFrequencyEntries() {
     const auto half = [] { return static_cast<double>(Settings.span) / 2; };
     FrequencyEntries = {
@@ -378,7 +405,7 @@ SideMenuDef FrequencyMenu() {
 }
 
 // The key whose value the knob changes: the RBW itself once it is set by hand, else the span/RBW ratio.
-constexpr int RbwKey = 2, RatioKey = 3;
+constexpr int RatioKey = 3;
 int RbwKnobKey() { return Settings.rbwManual ? RbwKey : RatioKey; }
 
 // Automatic and manual RBW in turn; the knob goes to the key of the new mode.
@@ -391,6 +418,7 @@ void Spec_MenuRbwModeKey() {
 constexpr std::array<const char*, 4> WindowNames{N_("Hanning"), N_("Rectangular"), N_("Hamming"), N_("Blackman")};
 
 SideMenuDef BandwidthMenu() {
+    CreateRbwEntry();
     return {
         .id = SideMenu::SpectrumBandwidth,
         .title = N_("RBW"),
@@ -399,7 +427,8 @@ SideMenuDef BandwidthMenu() {
             {.label = N_("RBW"),
              .value = Spec_GetRbwReadout,
              .greyed = [] { return !Settings.rbwManual; },
-             .knob = Spec_KnobRbw},
+             .knob = Spec_KnobRbw,
+             .entry = &RbwEntry},
             {.label = N_("Span/RBW"),
              .value = [] { return Format("%g", ClampedAt(SpecRbwRatios, Settings.ratioIndex)); },
              .greyed = [] { return Settings.rbwManual != 0; },

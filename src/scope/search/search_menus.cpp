@@ -108,7 +108,7 @@ constexpr int SearchTimeKey = 2;
 
 SideMenuDef WhenMenu() {
     SearchTimeEntry = TimeEntry(
-        N_("Time"), [] { return static_cast<double>(SearchSettings.timeLimit); },
+        N_("When"), [] { return static_cast<double>(SearchSettings.timeLimit); },
         [](double time) { Search_SetTimeLimit(std::llround(time)); });
     return {.id = SideMenu::SearchWhen,
             .title = N_("When"),

@@ -22,6 +22,7 @@
 #include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_text.h"
+#include "scope/ui/source_tags.h"
 
 namespace {
 
@@ -85,8 +86,14 @@ std::string ChannelName(int channel) { return Format("CH%d", channel + 1); }
 
 // The save sources on offer: the analog channels of the model, then the digital channels of the probe.
 int DigitalSaveSources() { return Hw_LaModulePresent() ? La_ModuleModel() : 0; }
-std::string SaveSourceName(int source) {
-    return source >= SegmentSaveFirstDigital ? Format("D%d", source - SegmentSaveFirstDigital) : ChannelName(source);
+// A digital channel is shown as its source box: blanks under it on a key, nothing in a list row.
+bool IsDigitalSaveSource(int source) { return source >= SegmentSaveFirstDigital; }
+std::string SaveSourceName(int source) { return IsDigitalSaveSource(source) ? std::string() : ChannelName(source); }
+// While segments are captured the box is drawn white, as the key is greyed.
+void DrawSaveSourceValue(const MenuCanvas& key) {
+    const int source = SaveRecallSettings.segmentSaveSource;
+    if (IsDigitalSaveSource(source) && DigitalSaveSources() > 0)
+        Menu_DrawKeySourceBox(key, source - SegmentSaveFirstDigital);
 }
 // The list position of a segment save source and back: the digital channels follow the model's analog ones.
 int Save_SegmentPositionToSource(int row) {
@@ -94,6 +101,11 @@ int Save_SegmentPositionToSource(int row) {
 }
 int Save_SegmentSourceToPosition(int source) {
     return source >= SegmentSaveFirstDigital ? Sys_AnalogChannelCount + source - SegmentSaveFirstDigital : source;
+}
+
+void DrawSaveSourceRow(const MenuCanvas& row, int position) {
+    const int source = Save_SegmentPositionToSource(position);
+    if (IsDigitalSaveSource(source)) Menu_DrawListSourceBox(row, source - SegmentSaveFirstDigital);
 }
 
 // The range key shows the first segment left of its middle and the last one right of it, each centred on its place,
@@ -139,13 +151,21 @@ SideMenuDef SaveMenu() {
                          [](int row) {
                              SaveRecallSettings.segmentSaveSource =
                                  static_cast<std::uint8_t>(Save_SegmentPositionToSource(row));
-                         }};
+                             Menu_RequestSideItemRedraw(1);  // a source box is drawn over a value that stays the same
+                         },
+                     .draw = DrawSaveSourceRow};
     return {.id = SideMenu::SaveSegments,
             .title = N_("Save Segments"),
             .keys = {{
                 {.label = N_("Source"),
-                 .value = [] { return SaveSourceName(SaveRecallSettings.segmentSaveSource); },
+                 .value =
+                     [] {
+                         const int source = SaveRecallSettings.segmentSaveSource;
+                         if (!IsDigitalSaveSource(source)) return SaveSourceName(source);
+                         return DigitalSaveSources() > 0 ? Menu_SourceBoxRoom() : std::string();
+                     },
                  .valueColour = [] { return Menu_LabelItemColour(SideMenu::SaveSegments, 1); },
+                 .draw = DrawSaveSourceValue,
                  .greyed = IsCapturing,
                  .list = sources},
                 {.label = RangeLabel,

@@ -300,6 +300,18 @@ bool WriteLongRecord(int channel, CodeForm form, const std::function<bool(std::s
                           bytes.clear();
                           Save_AppendHexCodes(bytes, codes);
                           return append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                      },
+                  // "Null," lines, or two zero bytes a point.
+                  .missing =
+                      [&](int count, std::int64_t, int permille) {
+                          progress(permille);
+                          text.clear();
+                          if (IsCsv(form)) {
+                              for (int point = 0; point < count; ++point) text += "Null,\r\n";
+                          } else {
+                              text.assign(2 * static_cast<std::size_t>(count), '\0');
+                          }
+                          return append(text);
                       }});
 }
 

@@ -72,34 +72,46 @@ bool Save_ReadLongRecord(int channel, const LongRecordSink& sink) {
     const int points = RecordPoints(Acquire.recordLength);
     header.memoryLength = points;
     header.triggerAddress = points / 2;
-    header.displayLastDot = header.waveformLastDot = static_cast<std::uint32_t>(points);
+    // A roll record that is still filling holds its newest `held` points, which end the file; the others come first,
+    // as points not acquired yet. Its readout starts where the segment's does.
+    const bool filling = header.horizontalMode == WaveformTimeMode::Roll && !header.displayFull;
+    const int held = filling ? std::clamp(newest->length * std::max<int>(newest->step, 1), 0, points) : points;
+    if (filling) header.displayLastDot = static_cast<std::uint32_t>(held);
     // Every sample of capture memory, at the rate it was taken.
     const double secondsPerDivision = Hor_IndexToSecPerDiv(shown.timebaseIndex);
     header.sampleRate = shown.sampleRate;
     header.displayStep = static_cast<float>(secondsPerDivision * header.sampleRate / PointsPerDivision);
     if (!sink.header(header)) return false;
 
+    const int notYet = points - held;
+    const auto permilleAt = [points](std::int64_t end) { return static_cast<int>(1000 * end / points); };
+    for (int first = 0; first < notYet; first += LongRecordChunkPoints) {
+        const int count = std::min(LongRecordChunkPoints, notYet - first);
+        if (!sink.missing(count, first, permilleAt(first + count))) return false;
+    }
+
     SegmentRecord part = *newest;
     part.decimationCode = 0;
     part.step = 1;
     part.length = LongRecordChunkPoints;
-    part.readoutStart = Hw_WrapAddress(stream, newest->triggerAddress - points / 2 + 1);
+    if (!filling) part.readoutStart = Hw_WrapAddress(stream, newest->triggerAddress - points / 2 + 1);
 
     static ChunkReadout readout;
     std::vector<std::uint8_t> staging(LongRecordChunkPoints);
     std::vector<std::uint16_t> codes(LongRecordChunkPoints);
     // The last chunk may be short: every point that the header counts is delivered.
-    const int chunks = (points + LongRecordChunkPoints - 1) / LongRecordChunkPoints;
+    const int chunks = (held + LongRecordChunkPoints - 1) / LongRecordChunkPoints;
     for (int chunk = 0; chunk < chunks; ++chunk) {
-        const std::int64_t first = static_cast<std::int64_t>(chunk) * LongRecordChunkPoints;
-        const int wanted = static_cast<int>(std::min<std::int64_t>(LongRecordChunkPoints, points - first));
+        const std::int64_t read = static_cast<std::int64_t>(chunk) * LongRecordChunkPoints;
+        const std::int64_t first = notYet + read;
+        const int wanted = static_cast<int>(std::min<std::int64_t>(LongRecordChunkPoints, held - read));
         Hw_SetupSegmentReadout(column, part, ChannelBit(channel), readout.buffer);
         const int count = std::min(Hw_CopyStreamBuffer(readout.buffer, channel, staging), wanted);
         part.readoutStart = Hw_WrapAddress(stream, part.readoutStart + LongRecordChunkPoints);
         std::copy_n(staging.begin(), count, codes.begin());
         std::fill(codes.begin() + count, codes.end(), 0);
         const auto piece = std::span<const std::uint16_t>(codes).first(static_cast<std::size_t>(wanted));
-        if (!sink.chunk(piece, first, static_cast<int>(1000LL * (chunk + 1) / chunks))) return false;
+        if (!sink.chunk(piece, first, permilleAt(first + wanted))) return false;
     }
     return true;
 }
@@ -118,6 +130,14 @@ bool Save_WriteCsvLongMemory(int channel, CsvForm form, const HeaderExtras& extr
                                     [&](std::span<const std::uint16_t> codes, std::int64_t first, int permille) {
                                         text.clear();
                                         Save_AppendCsvPoints(text, lines, codes, first);
+                                        if (!Save_Append(save, text)) return false;
+                                        progress(permille);
+                                        return true;
+                                    },
+                                .missing =
+                                    [&](int count, std::int64_t first, int permille) {
+                                        text.clear();
+                                        Save_AppendCsvEmptyPoints(text, lines, count, first);
                                         if (!Save_Append(save, text)) return false;
                                         progress(permille);
                                         return true;

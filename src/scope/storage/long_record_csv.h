@@ -16,11 +16,13 @@ inline constexpr int LongRecordChunkPoints = 10'000;
 // running acquisition runs again afterwards in the auto sweep, or always when `rerunAlways`. Returns what `write` did.
 bool Save_WithRecordHeld(int channel, bool rerunAlways, const std::function<bool()>& write);
 
-// The pieces of a long record: its header first, then its codes in order from point 0, with the progress in permille.
-// Either may stop the read by returning false.
+// The pieces of a long record: its header first, then its points in order from point 0, with the progress in
+// permille. A roll record that has not yet filled the screen starts with points not acquired yet, which come as a
+// count. Any of them may stop the read by returning false.
 struct LongRecordSink {
     std::function<bool(const WaveformHeader& header)> header;
     std::function<bool(std::span<const std::uint16_t> codes, std::int64_t firstPoint, int permille)> chunk;
+    std::function<bool(int count, std::int64_t firstPoint, int permille)> missing;
 };
 
 // Reads the whole record of a channel. False when there is no record or the sink stopped it.

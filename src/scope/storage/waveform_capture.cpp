@@ -13,6 +13,7 @@
 #include "base/time_format.h"
 #include "scope/acq/code.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/sample_record.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
@@ -41,6 +42,7 @@ constexpr int LastStampYear = 2037;
 constexpr int VoltUnitCode = 16;
 constexpr int AmpereUnitCode = 36;
 constexpr int UnitProbeIndex = 9;  // the probe ratio 1
+constexpr std::string_view WholeRecordPositionText = "0.000s";
 
 void StampTime(WaveformHeader& header) {
     std::tm time{};
@@ -55,7 +57,7 @@ void StampTime(WaveformHeader& header) {
     header.time = clock;
 }
 
-// The math samples up to `length`; those before `first` stay 0.
+// The points from `first` on; those before it stay 0.
 void CopyMathSamples(WaveformRecord& record, int length, int first = 0) {
     std::ranges::fill(record.samples, 0);
     std::scoped_lock lock(MathDataMutex);
@@ -87,14 +89,8 @@ std::string ProbeRatioText(int probeIndex) {
                             ProbeFactor[static_cast<std::size_t>(std::clamp(probeIndex, 0, ProbeIndexCount - 1))]));
 }
 
-}  // namespace
-
-WaveformRecord& Save_WorkRecord() {
-    static const auto record = std::make_unique<WaveformRecord>();
-    return *record;
-}
-
-void Save_CaptureChannelHeader(int channel, WaveformHeader& header) {
+// The header of a channel as its record and readout give it; the samples and the header alone differ from here.
+void CaptureChannelPart(int channel, WaveformHeader& header) {
     const DisplayRecord& shown = AcqDisplayRecords[static_cast<std::size_t>(channel)];
     header = WaveformHeader{};
     header.kind = static_cast<WaveformKind>(channel);
@@ -147,10 +143,8 @@ void Save_CaptureChannelHeader(int channel, WaveformHeader& header) {
     header.valid = true;
 }
 
-namespace {
-
 void CaptureChannel(int channel, WaveformRecord& record) {
-    Save_CaptureChannelHeader(channel, record);
+    CaptureChannelPart(channel, record);
     static std::vector<Code> readout(SampleCapacity);
     const int count = std::clamp(Acq_ReadOutChannel(channel, readout), 0, record.memoryLength);
     std::ranges::fill(record.samples, 0);
@@ -207,9 +201,12 @@ void DescribeFft(WaveformRecord& record, int length) {
     record.verticalPositionText = Format("%.2f", record.verticalPosition * SpectrumPositionStep);
 }
 
-// The valid points of the roll record that gives the math waveform its timing.
-int MathRollPoints() {
-    return AcqDisplayRecords[static_cast<std::size_t>(Index(Math_GetPrimarySource()))].recordLength;
+// The points that a roll record of a channel holds so far, at most `length`.
+int HeldRollPoints(TraceSource source, int length) {
+    const std::scoped_lock lock(AcqSampleMutex);
+    const SampleRecord& record =
+        AcqSampleRecords[static_cast<std::size_t>(std::clamp(Index(source), 0, MaxChannels - 1))];
+    return std::clamp(record.recordLength, 0, length);
 }
 
 bool CaptureMath(WaveformRecord& record) {
@@ -221,21 +218,21 @@ bool CaptureMath(WaveformRecord& record) {
                            : std::min({MathRecordLength.load(), MaxWaveformPoints, static_cast<int>(MathZoomHalf)});
     if (length <= 0) return false;
     if (fft) {
-        Save_CaptureChannelHeader(static_cast<int>(Index(Math_GetPrimarySource())), record);
+        CaptureChannelPart(static_cast<int>(Index(Math_GetPrimarySource())), record);
         DescribeFft(record, length);
         CopyMathSamples(record, length);
         return true;
     }
     const bool dual = MathSettings.type == MathType::Dual;
     // The first source gives the timing.
-    Save_CaptureChannelHeader(static_cast<int>(Index(Math_GetPrimarySource())), record);
+    CaptureChannelPart(static_cast<int>(Index(Math_GetPrimarySource())), record);
     record.kind = dual ? WaveformKind::Math : WaveformKind::AdvancedMath;
     record.memoryLength = length;
-    // A roll record that has not filled the screen holds its newest points at its end, and so does its math.
-    const bool rolling = record.horizontalMode == WaveformTimeMode::Roll;
-    const int drawn = record.displayFull ? length : std::clamp(MathRollPoints(), 0, length);
-    record.displayLastDot = static_cast<std::uint32_t>(drawn);
-    record.waveformLastDot = rolling ? 0 : static_cast<std::uint32_t>(length);
+    // On a roll record that has not filled the screen the result holds its newest points at the end, as its source.
+    const bool filling = record.horizontalMode == WaveformTimeMode::Roll && !record.displayFull;
+    const int held = filling ? HeldRollPoints(Math_GetPrimarySource(), length) : length;
+    record.displayLastDot = static_cast<std::uint32_t>(held);
+    record.waveformLastDot = filling ? 0 : static_cast<std::uint32_t>(length);
     record.verticalPosition = MathSettings.position;
     Math_UpdateScaleText();
     record.verticalScale = MathScaleText;
@@ -254,11 +251,25 @@ bool CaptureMath(WaveformRecord& record) {
     const double volts = Save_ScaleNumber(record.verticalScale.view()) * record.verticalPosition / CodesPerDivision;
     record.verticalPositionText = PositionText(volts, unit);
 
-    CopyMathSamples(record, length, length - drawn);
+    CopyMathSamples(record, length, length - held);
     return true;
 }
 
 }  // namespace
+
+WaveformRecord& Save_WorkRecord() {
+    static const auto record = std::make_unique<WaveformRecord>();
+    return *record;
+}
+
+void Save_CaptureChannelHeader(int channel, WaveformHeader& header) {
+    CaptureChannelPart(channel, header);
+    // Without samples the header speaks of the whole record: from its first point, at every point.
+    if (header.horizontalMode != WaveformTimeMode::Roll)
+        header.displayLastDot = header.waveformLastDot = static_cast<std::uint32_t>(MaxWaveformPoints);
+    if (header.horizontalMode != WaveformTimeMode::Zoom)
+        header.horizontalPositionText = header.horizontalOldPositionText = WholeRecordPositionText;
+}
 
 bool Save_CaptureWaveform(int source, WaveformRecord& record) {
     if (source == MathCaptureSource) return CaptureMath(record);

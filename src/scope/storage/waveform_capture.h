@@ -8,7 +8,9 @@
 // The record that waveform files and transfers are written from. Large, so it lives apart.
 WaveformRecord& Save_WorkRecord();
 
-// The header of a channel 0..3, from the record that the acquisition last made of it.
+// The header of a channel 0..3, from the record that the acquisition last made of it, for a writer that takes the
+// samples from capture memory itself: outside roll mode both last-dot addresses are 1,000,000, and outside the zoom
+// window both position texts "0.000s".
 void Save_CaptureChannelHeader(int channel, WaveformHeader& header);
 
 // Source 4 of a capture, after the channels 0..3.

@@ -199,6 +199,16 @@ void Save_AppendCsvPoints(std::string& text, const CsvLines& lines, std::span<co
     }
 }
 
+void Save_AppendCsvEmptyPoints(std::string& text, const CsvLines& lines, int count, std::int64_t firstPoint) {
+    static const std::string empty = "Null" + std::string(LineEnd);
+    int decade = 0;
+    for (std::int64_t point = firstPoint; point < firstPoint + count; ++point) {
+        if (lines.form == CsvForm::Detail)
+            Save_AppendTime(text, lines.firstTime + static_cast<double>(point) * lines.timeStep, decade);
+        text += empty;
+    }
+}
+
 namespace {
 
 bool WriteCsv(const WaveformRecord& record, const HeaderExtras& extras, CsvForm form, const CsvSink& sink) {
@@ -207,21 +217,16 @@ bool WriteCsv(const WaveformRecord& record, const HeaderExtras& extras, CsvForm 
     if (!sink(text, 0)) return false;
 
     const CsvLines lines = Save_CsvLines(record, form);
-    const std::string empty = "Null" + std::string(LineEnd);
     // A roll record that has not filled the screen holds its points at the end.
     const bool filling = record.horizontalMode == WaveformTimeMode::Roll && !record.displayFull;
     const int firstHeld = filling ? points - std::clamp(static_cast<int>(record.displayLastDot), 0, points) : 0;
     const std::span<const std::uint16_t> samples(record.samples.data(), static_cast<std::size_t>(points));
 
-    int decade = 0;
     for (int start = 0; start < points; start += CsvChunkPoints) {
         text.clear();
         const int end = std::min(points, start + CsvChunkPoints);
-        int point = start;
-        for (; point < std::min(end, firstHeld); ++point) {
-            if (form == CsvForm::Detail) Save_AppendTime(text, lines.firstTime + point * lines.timeStep, decade);
-            text += empty;
-        }
+        const int point = std::clamp(firstHeld, start, end);
+        Save_AppendCsvEmptyPoints(text, lines, point - start, start);
         Save_AppendCsvPoints(text, lines,
                              samples.subspan(static_cast<std::size_t>(point), static_cast<std::size_t>(end - point)),
                              point);

@@ -52,6 +52,8 @@ CsvLines Save_CsvLines(const WaveformHeader& header, CsvForm form, std::string_v
 // Appends a time as "%.6e," writes it. Times come in order, so `decade` keeps the power of ten of the one before.
 void Save_AppendTime(std::string& text, double value, int& decade);
 
+// Points not acquired yet: "Null," after the time of each (Detail), or alone (Fast).
+void Save_AppendCsvEmptyPoints(std::string& text, const CsvLines& lines, int count, std::int64_t firstPoint);
 // Appends the lines of the points that start at `firstPoint`.
 void Save_AppendCsvPoints(std::string& text, const CsvLines& lines, std::span<const std::uint16_t> codes,
                           std::int64_t firstPoint);

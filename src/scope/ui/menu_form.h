@@ -108,6 +108,7 @@ struct MenuList {
     std::function<void(int row)> choose{};                   // the knob has moved to this row: store it and apply it
     std::function<void(const MenuCanvas&, int row)> draw{};  // for what text cannot show
     Dynamic<int> width{};                                    // pixels, at least; 0 fits the texts
+    int textX = 0;  // not 0: each row's text starts this far into the row, as it is, blanks and all
 };
 
 // A list of fixed texts.

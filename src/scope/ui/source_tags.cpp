@@ -7,6 +7,7 @@
 #include "scope/display/badge.h"
 #include "scope/display/glyphs.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/menu_text.h"
 
 namespace {
 
@@ -72,4 +73,21 @@ void Gui_DrawArrowLabelTag(DrawableId drawable, int x, int y) { DrawTag(drawable
 
 void Gui_DrawGroupArrowTag(DrawableId drawable, int group, int x, int y) {
     DrawTag(drawable, Arrow, {x, y}, Format("A%d", group + 1), Colour::Bus);
+}
+
+std::string Menu_SourceBoxRoom() {
+    constexpr int BoxWidth = 20;
+    std::string room;
+    while (Menu_LineWidth(MenuFonts().front(), room) < BoxWidth) room += ' ';
+    return room;
+}
+
+void Menu_DrawKeySourceBox(const MenuCanvas& key, int channel, bool greyed) {
+    constexpr GrXy OnKey{55, 42};
+    Gui_DrawSourceBox(key.drawable, channel, key.x + OnKey.x, key.y + OnKey.y, greyed || key.greyed);
+}
+
+void Menu_DrawListSourceBox(const MenuCanvas& row, int channel) {
+    constexpr GrXy InRow{46, 2};
+    Gui_DrawSourceBox(row.drawable, channel, row.x + InRow.x, row.y + InRow.y);
 }

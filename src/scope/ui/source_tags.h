@@ -5,6 +5,7 @@
 
 #include "platform/kit/types.h"
 #include "scope/acq/source.h"
+#include "scope/ui/menu_form.h"
 
 // "CH1", "Ref2", "Math"; empty for any other source.
 std::string SourceName(TraceSource source);
@@ -20,3 +21,9 @@ void Gui_DrawDigitalLabelTag(DrawableId drawable, int channel, int x, int y);
 void Gui_DrawChannelArrowTag(DrawableId drawable, int channel, int x, int y);
 void Gui_DrawArrowLabelTag(DrawableId drawable, int x, int y);
 void Gui_DrawGroupArrowTag(DrawableId drawable, int group, int x, int y);
+
+// A digital channel 0..15 as the value of a side key, over blanks that keep the key's value row (Menu_SourceBoxRoom),
+// and as a row of a pull-up list that has no text.
+std::string Menu_SourceBoxRoom();
+void Menu_DrawKeySourceBox(const MenuCanvas& key, int channel, bool greyed = false);
+void Menu_DrawListSourceBox(const MenuCanvas& row, int channel);

@@ -67,10 +67,14 @@ void Menu_RegisterValueEditor() {
             {.label = N_("Value"),
              .value = OnEntry([](Entry& entry) { return Menu_EntryValueText(entry, entry.get()); }),
              .knob = OnEntry(Menu_StepEntryValueKnob)},
+            // A number without a default keeps the key, which then shows no value and does nothing.
             {.label = N_("Set to Default"),
-             .note = OnEntry([](Entry& entry) { return Menu_EntryValueText(entry, entry.defaultValue); }),
-             .hidden = OnEntry([](Entry& entry) { return !entry.hasDefault; }),
-             .press = OnEntry([](Entry& entry) { Menu_ApplyEntryValue(entry, entry.defaultValue); })},
+             .note = OnEntry([](Entry& entry) {
+                 return entry.hasDefault ? Menu_EntryValueText(entry, entry.defaultValue, EntryDefaultWidth) : "";
+             }),
+             .press = OnEntry([](Entry& entry) {
+                 if (entry.hasDefault) Menu_ApplyEntryValue(entry, entry.defaultValue);
+             })},
             GoBackKey([] { return CurrentEdit().caller; }),
         }},
         .select = [] { Menu_RequestSideMenuClose(); },

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/number_format.h"
+#include "base/time_format.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_tables.h"
@@ -14,7 +15,8 @@ namespace {
 
 constexpr int UnitsPlace = 14;
 constexpr int PicoPlace = 2;
-constexpr std::array Prefixes{"p", "n", "u", "m", "", "k", "M", "G"};
+constexpr std::array Prefixes{"p", "n", "u", "m", " ", "k", "M", "G"};
+constexpr int UnitsPrefix = 4;  // of Prefixes, and of the engineering form
 
 // One unit of a place, in the unit in which the setting is stored. Dividing keeps whole nanoseconds exact.
 double PlaceValue(const ValueEntryRecord& entry, int place) {
@@ -33,7 +35,7 @@ std::string PresetText(const ValueEntryRecord& entry, int position) {
     const int decade = std::clamp(place - PicoPlace, 0, 3 * static_cast<int>(Prefixes.size()) - 1);
     int number = std::array{1, 10, 100}[decade % 3];
     if (position == 1 && entry.firstPresetShowsMin) number *= static_cast<int>(entry.min / PlaceValue(entry, place));
-    return std::string(Trim(Format("%d %s%s", number, Prefixes[decade / 3], entry.unit)));
+    return Format("%3d  %s", number, Prefixes[decade / 3]);
 }
 
 double StepPreset(ValueEntryRecord& entry, int count, double value) {
@@ -54,8 +56,8 @@ double StepDigit(ValueEntryRecord& entry, int count, double value) {
     return value;
 }
 
-void ShowHintOnce(ValueEntryRecord& entry) {
-    if (!std::exchange(entry.hintShown, true)) Msg_Show(Message::DigitEditHint, MessageTime::UntilClosed);
+void ShowHintOnce(bool& shown) {
+    if (!std::exchange(shown, true)) Msg_Show(Message::DigitEditHint, MessageTime::UntilClosed);
 }
 
 // What stands before the digit of a place.
@@ -98,7 +100,8 @@ ValueEntryRecord FrequencyEntry(const char* name, std::function<double()> get, s
             .firstPresetShowsMin = false,
             .limitedByOwner = true,
             .get = std::move(get),
-            .apply = std::move(apply)};
+            .apply = std::move(apply),
+            .hintShownAtOpening = true};  // the frequencies offer the digit editor at the first press only
 }
 
 ValueEntryRecord CountEntry(const char* name, std::function<double()> get, std::function<void(double)> apply) {
@@ -111,11 +114,10 @@ double Menu_DigitWeight(const ValueEntryRecord& entry) {
 
 void Menu_RefuseEntryValue(const ValueEntryRecord& entry) { Msg_Show(Message::DataOutOfRange, Translate(entry.name)); }
 
-std::string Menu_EntryValueText(const ValueEntryRecord& entry, double value) {
-    if (*entry.unit == '\0') return Format("%.0f", value / entry.scale);
-    // The formatter cuts digits off, so a value a hair under its decimal form must not reach it.
-    constexpr double Nudge = 1 + 1e-12;
-    return Fmt_SiValue(value / entry.scale * Nudge, entry.unit, 5);
+std::string Menu_EntryValueText(const ValueEntryRecord& entry, double value, int width) {
+    const auto [number, prefix] = Hor_FormatMantissaWide(static_cast<float>(value / entry.scale), width, UnitsPrefix);
+    const std::string_view letter = prefix == UnitsPrefix ? "" : Prefixes[static_cast<std::size_t>(prefix)];
+    return Format("%s%.*s%s", number.c_str(), static_cast<int>(letter.size()), letter.data(), entry.unit);
 }
 
 GroupedDigits Menu_GroupDigits(const ValueEntryRecord& entry, double value) {
@@ -135,21 +137,23 @@ GroupedDigits Menu_GroupDigits(const ValueEntryRecord& entry, double value) {
 }
 
 MenuList Menu_PresetList(ValueEntryRecord& entry) {
-    return {.count = entry.listEntries, .index = entry.listPosition, .text = [&entry](int row) {
-                return PresetText(entry, row);
-            }};
+    constexpr int PresetTextX = 26;
+    return {.count = entry.listEntries,
+            .index = entry.listPosition,
+            .text = [&entry](int row) { return PresetText(entry, row); },
+            .textX = PresetTextX};
 }
 
 void Menu_PrepareValueEntry(const SideMenuDef& menu) {
     const MenuKey& key = Menu_KeyOf(menu.id, Menu_KeyWithKnob(menu.keys));
-    if (ValueEntryRecord* entry = key.entry(); entry && !key.greyed()) ShowHintOnce(*entry);
+    if (ValueEntryRecord* entry = key.entry(); entry && !key.greyed()) ShowHintOnce(entry->hintShownAtOpening);
 }
 
 void Menu_ValueKeyAction(int key) {
     ValueEntryRecord* entry = Menu_KeyOf(MenuState.side, key).entry();
     if (!entry) return;
     if (entry->updateLimits) entry->updateLimits(*entry);
-    ShowHintOnce(*entry);
+    ShowHintOnce(entry->hintShownAtPress);
     Menu_ToggleSideList(key);
     Menu_SetKnobKey(key);
 }

@@ -35,13 +35,16 @@ struct ValueEntryRecord {
 
     int listPosition = 0;  // 0 is "User"
     int digitPosition = 1;
-    bool hintShown = false;
+    // The digit editor is offered once when a menu with the number opens, and once more at the first press on it.
+    bool hintShownAtOpening = false;
+    bool hintShownAtPress = false;
 };
 
 // A time of 4 ns to 10 s, stored in nanoseconds.
 ValueEntryRecord TimeEntry(const char* name, std::function<double()> get, std::function<void(double)> apply);
 
-// A frequency of 0 Hz upwards, in hertz, whose setter keeps it in range: digits from 1 Hz to 100 MHz.
+// A frequency of 0 Hz upwards, in hertz, whose setter keeps it in range: digits from 1 Hz to 100 MHz. Its hint comes at
+// the first press only: the menus that open with a hint are those of the trigger and search times.
 ValueEntryRecord FrequencyEntry(const char* name, std::function<double()> get, std::function<void(double)> apply);
 
 // A count of 1 to 65535.
@@ -53,8 +56,9 @@ void Menu_ValueKeyAction(int key);
 // The value after a knob count on that key, for an owner with a `knob` of its own, which then applies it.
 double Menu_StepEntryValue(int count, int key, double value);
 
-// "4.000ns", "65535"
-std::string Menu_EntryValueText(const ValueEntryRecord& entry, double value);
+// The current value has six characters besides prefix and unit, the default five: "4.0000ns", "4.000ns", "65.535k".
+constexpr int EntryValueWidth = 6, EntryDefaultWidth = 5;
+std::string Menu_EntryValueText(const ValueEntryRecord& entry, double value, int width = EntryValueWidth);
 
 // Every digit that can be edited, in groups: "00.000 000 004 s". `cursor` is the byte of the chosen digit.
 struct GroupedDigits {
@@ -63,7 +67,7 @@ struct GroupedDigits {
 };
 GroupedDigits Menu_GroupDigits(const ValueEntryRecord& entry, double value);
 
-// "User", then the decades.
+// "User", then the decades as a number and a prefix of fixed width: "  4  n", " 10  n", "100  n", "  1   ".
 MenuList Menu_PresetList(ValueEntryRecord& entry);
 
 // A menu is being opened: tells the user about the digit editor, once for each number.

@@ -63,7 +63,8 @@ TEST(ValueEntry, DigitsAreGroupedAndTheCursorSkipsTheSeparators) {
 
 TEST_F(ValueKey, PresetsSetTheValueAndTheDigitThatTheKnobThenSteps) {
     const MenuList list = Menu_PresetList(entry);
-    EXPECT_EQ(list.text(0) + "," + list.text(1) + "," + list.text(2) + "," + list.text(11), "User,4 ns,10 ns,10 s");
+    EXPECT_EQ(list.text(0) + "," + list.text(1) + "," + list.text(2) + "," + list.text(4) + "," + list.text(11),
+              "User,  4  n, 10  n,  1  u, 10   ");
 
     Menu_CurrentKeyState().listKey = 1;
     EXPECT_EQ(Menu_StepEntryValue(+5, 1, 700), 4);
@@ -83,7 +84,26 @@ TEST_F(ValueKey, AFrequencySnapsToItsDigitAndHasAPresetForItsMaximum) {
     Menu_CurrentKeyState().listKey = 1;
     entry.listPosition = 6;
     EXPECT_EQ(Menu_StepEntryValue(+1, 1, 1e8), 5e8);
+    EXPECT_EQ(Menu_PresetList(entry).text(1), "  1  k");
     EXPECT_EQ(Menu_PresetList(entry).text(7), "Full span");
+}
+
+// The current value with six characters, the default with five, both with prefix and unit; a count has no unit.
+TEST(ValueEntry, ValueTextsHaveTheirWidthsAPrefixAndTheUnit) {
+    const ValueEntryRecord time = TimeEntry("", {}, {});
+    const ValueEntryRecord count = CountEntry("", {}, {});
+    const struct {
+        const ValueEntryRecord& entry;
+        double value;
+        int width;
+        const char* text;
+    } cases[] = {
+        {time, 4, EntryValueWidth, "4.0000ns"},         {time, 4, EntryDefaultWidth, "4.000ns"},
+        {time, 1'500'000, EntryValueWidth, "1.5000ms"}, {time, 1e10, EntryValueWidth, "10.000s"},
+        {count, 65535, EntryValueWidth, "65.535k"},     {count, 1, EntryDefaultWidth, "1.000"},
+        {Span(), 25e6, EntryValueWidth, "25.000MHz"},
+    };
+    for (const auto& [entry, value, width, text] : cases) EXPECT_EQ(Menu_EntryValueText(entry, value, width), text);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "scope/storage/waveform_actions.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/source_tags.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -73,6 +74,10 @@ Dynamic<std::optional<GrColour>> LabelColourOf(SideMenu menu, int key) {
     return [menu, key] { return Menu_LabelItemColour(menu, key); };
 }
 
+bool IsDigital(SaveSource source) { return source >= SaveSource::D0 && source <= SaveSource::D15; }
+int DigitalChannelOf(SaveSource source) { return static_cast<int>(source) - static_cast<int>(SaveSource::D0); }
+
+// A digital channel is shown as its source box, drawn over the value's row.
 std::string SourceValue() {
     const SaveSource source = SaveRecallSettings.saveSource;
     const int code = static_cast<int>(source);
@@ -80,10 +85,13 @@ std::string SourceValue() {
     if (source >= SaveSource::Ref1 && source <= SaveSource::Ref4) {
         return WithLabel(SourceName(source), FirstRefLabel + code - static_cast<int>(SaveSource::Ref1));
     }
-    return SourceName(source);
+    return IsDigital(source) ? Menu_SourceBoxRoom() : SourceName(source);
 }
 
-bool IsDigital(SaveSource source) { return source >= SaveSource::D0 && source <= SaveSource::D15; }
+void DrawSourceValue(const MenuCanvas& key) {
+    if (IsDigital(SaveRecallSettings.saveSource))
+        Menu_DrawKeySourceBox(key, DigitalChannelOf(SaveRecallSettings.saveSource));
+}
 
 // The module's channels are offered while it is plugged in: D0..D7 of an 8-channel probe, D0..D15 of a 16-channel one.
 bool Save_IsSaveSourceAvailable(SaveSource source) {
@@ -112,7 +120,11 @@ MenuList SourceList() {
                 const auto sources = AvailableSources();
                 return static_cast<int>(std::ranges::find(sources, SaveRecallSettings.saveSource) - sources.begin());
             },
-        .text = [](int row) { return SourceName(AvailableSources().at(static_cast<std::size_t>(row))); },
+        .text =
+            [](int row) {
+                const SaveSource source = AvailableSources().at(static_cast<std::size_t>(row));
+                return IsDigital(source) ? std::string() : SourceName(source);
+            },
         .choose =
             [](int row) {
                 SaveRecallSettings.saveSource = AvailableSources().at(static_cast<std::size_t>(row));
@@ -126,6 +138,12 @@ MenuList SourceList() {
                     SaveRecallSettings.waveformFileType = WaveformFileType::DetailCsv;
                 Menu_RequestSideItemRedraw(TargetKey);
                 Menu_RequestSideItemRedraw(FileKey);
+                Menu_RequestSideItemRedraw(SourceKey);  // a source box is drawn over a value that stays the same
+            },
+        .draw =
+            [](const MenuCanvas& canvas, int row) {
+                const SaveSource source = AvailableSources().at(static_cast<std::size_t>(row));
+                if (IsDigital(source)) Menu_DrawListSourceBox(canvas, DigitalChannelOf(source));
             }};
 }
 
@@ -263,6 +281,7 @@ SideMenuDef SaveWaveformMenu() {
             MenuKey{.label = N_("From"),
                     .value = SourceValue,
                     .valueColour = LabelColourOf(SideMenu::SaveWaveform, SourceKey),
+                    .draw = DrawSourceValue,
                     .list = SourceList()},
             MenuKey{
                 .label = N_("To"),
@@ -299,7 +318,7 @@ SideMenuDef SaveOtherMenu() {
     return {
         .id = SideMenu::SaveOther,
         .title = N_("Save Other"),
-        .keys = {MenuKey{.label = N_("From"), .value = SourceValue, .list = SourceList()},
+        .keys = {MenuKey{.label = N_("From"), .value = SourceValue, .draw = DrawSourceValue, .list = SourceList()},
                  MenuKey{.label = N_("To File"),
                          .value = [name] { return Fm_SuggestedName(name()); },
                          .list = FixedList({N_("Hex"), N_("Plain Text"), N_("S Plain Text")},
