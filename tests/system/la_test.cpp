@@ -578,6 +578,35 @@ TEST(LogicAnalyzer, AnalogViewDrawsACounterAsARamp) {
     EXPECT_EQ(scpi.errorOf("DIGital:ANAlog:A1:RATio?"), -221);
 }
 
+// A view that goes on becomes the selected source: its tag is filled. Selecting a channel empties it, and the
+// analog-view key of the logic-analyzer menu selects the view again.
+TEST(LogicAnalyzer, AViewSwitchedOnIsTheSelectedSource) {
+    Instrument scope = WithProbe(8, {"signal D0-D7 counter freq=1e6"});
+    ScpiClient& scpi = scope.scpi();
+    // Six divisions down: the tag at row 300 of the strip, clear of CH1's.
+    scpi.set("DIGital:ANAlog:A1:POSition 6;:DIGital:ANAlog:A1:DISPlay ON");
+    constexpr int StripTop = 18, TagRow = StripTop + 300;
+    const auto filled = [&] {
+        const Picture screen = scope.screenshot();
+        int purple = 0;
+        for (int x = 2; x < 14; ++x)
+            for (int y = TagRow - 4; y <= TagRow + 4; ++y) purple += IsViewColour(screen.at(x, y)) ? 1 : 0;
+        return purple;
+    };
+    EXPECT_TRUE(Eventually([&] { return filled() > 60; })) << filled();
+    scope.press("ch1");
+    EXPECT_TRUE(Eventually([&] { return filled() < 50; })) << filled();
+    scope.press("option");
+    ASSERT_TRUE(scope.shows("Logic"));
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Thresholds"));
+    scope.press("bmenu4");
+    EXPECT_TRUE(Eventually([&] { return filled() > 60; })) << filled();
+    // Switched off, the view gives the selection back to the first shown trace.
+    scpi.set("DIGital:ANAlog:A1:DISPlay OFF");
+    EXPECT_EQ(scpi.query("DIGital:ANAlog:A1:DISPlay?"), "OFF");
+}
+
 }  // namespace
 
 namespace {

@@ -13,6 +13,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/hw/presence.h"
@@ -331,10 +332,27 @@ SideMenuDef AnalogViewMenu() {
                      },
                  // The panel's count is the opposite of the turn: a turn up raises the position and lowers the
                  // scale.
-                 .knob = [view](int count) { La_AnalogViewKnobStep(view(), AnalogViewKnob, -count); }},
+                 .knob =
+                     [view](int count) {
+                         La_AnalogViewKnobStep(view(), AnalogViewKnob, -count);
+                         // The face of a drawn key does not tell a new value from the old one.
+                         Menu_RequestSideItemRedraw(AnalogViewKnobKey);
+                     }},
                 {},
                 {.label = N_("Edit Labels"), .opens = SideMenu::AnalogViewEditLabel},
             }}};
+}
+
+// The analog-view key selects a shown view, the other one on each press while both are on.
+void SelectShownAnalogView() {
+    TraceSource& selected = DisplaySettings.selectedTrace;
+    for (int view = 0; view < AnalogViewCount; ++view) {
+        if (La().viewOn[view] && selected != AnalogViewSource(view)) {
+            selected = AnalogViewSource(view);
+            OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers);
+            return;
+        }
+    }
 }
 
 // The pod of the trigger's digital source, for its level and threshold menus.
@@ -426,7 +444,10 @@ void La_RegisterMenus() {
              .opens = SideMenu::DigitalChannels},
             {.label = N_("Thresholds"), .opens = SideMenu::DigitalThresholds, .knobKey = 1},
             {},
-            {.label = N_("Analog Waveform"), .opens = SideMenu::DigitalAnalogView, .knobKey = 3},
+            {.label = N_("Analog Waveform"),
+             .press = SelectShownAnalogView,
+             .opens = SideMenu::DigitalAnalogView,
+             .knobKey = 3},
             {.label = N_("Height"), .choices = "20|16|8", .choice = ChoiceOf(La().rowMode), .press = La_RowModeKey},
             {.label = N_("Sample Rate"), .value = Acq_FormatSampleRate},
             {.label = N_("Back"),
