@@ -578,6 +578,56 @@ TEST(LogicAnalyzer, AnalogViewDrawsACounterAsARamp) {
     EXPECT_EQ(scpi.errorOf("DIGital:ANAlog:A1:RATio?"), -221);
 }
 
+// A serial bus on the probe's lines triggers through the module's twin of the bus-trigger engine: the source words of
+// each protocol name the right lines, a near miss does not fire and the matching frame does.
+TEST(LogicAnalyzer, SerialBusesOnTheProbeTriggerThroughTheModule) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> setup;
+        std::string miss, hit;
+    };
+    const std::string i2c = "signal D3 i2c rate=100000 sda=D4",
+                      spi = "signal D3 spi rate=1000000 ss=D4 mosi=D5 width=8";
+    const Case cases[] = {
+        {"UART",
+         {"BUS1:TYPe UART", "BUS1:UART:TX:SOURce D3", "BUS1:UART:BITRate 9600", "BUS1:UART:POLARity INVerted",
+          "TIMebase:SCALe 1e-3", "TRIGger:BUS:B1:UART:CONDition TXDATA", "TRIGger:BUS:B1:UART:TX:DATa:SIZe 2",
+          "TRIGger:BUS:B1:UART:TX:DATa:VALue \"0100001000001010\""},
+         "signal D3 uart rate=9600 bytes=41,42,0B,43,0A",
+         "signal D3 uart rate=9600 bytes=41,42,0A,43"},
+        {"I2C",
+         {"BUS1:TYPe I2C", "BUS1:I2C:SCLK:SOURce D3", "BUS1:I2C:SDA:SOURce D4", "TIMebase:SCALe 50e-6",
+          "TRIGger:BUS:B1:I2C:CONDition ADDRess", "TRIGger:BUS:B1:I2C:ADDRess:TYPe EEPROM"},
+         i2c + " frames=60w:00;48r:01",
+         i2c + " frames=60w:00;53r:01"},
+        {"SPI",
+         {"BUS1:TYPe SPI", "BUS1:SPI:SCLK:SOURce D3", "BUS1:SPI:SS:SOURce D4", "BUS1:SPI:MOSI:SOURce D5",
+          "BUS1:SPI:MISO:SOURce OFF", "BUS1:SPI:WORDSize 8", "BUS1:SPI:SCLK:POLARity RISe", "BUS1:SPI:SS:POLARity LOW",
+          "TIMebase:SCALe 10e-6", "TRIGger:BUS:B1:SPI:CONDition MOSI", "TRIGger:BUS:B1:SPI:DATa:SIZe 2",
+          "TRIGger:BUS:B1:SPI:DATa:MOSI:VALue \"0001001000110100\""},
+         spi + " words=12,35;34,56",
+         spi + " words=12,35;12,34"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Instrument scope = WithProbe(16, {c.miss});
+        ScpiClient& scpi = scope.scpi();
+        // The module samples, and so watches, its lines while a digital channel is shown.
+        scpi.set("D3:DISPlay ON;:BUS1:INPut DIGital");
+        for (const std::string& line : c.setup) scpi.set(line);
+        for (const char* line : {"BUS1:STATe ON", "TRIGger:TYPe BUS", "TRIGger:MODe NORMal"}) scpi.set(line);
+        scope.press("clearmenu clearmenu");
+        scope.press("singleseq");
+        ASSERT_TRUE(Eventually([&] {
+            const std::string state = scpi.query("TRIGger:STATe?");
+            return state == "READY" || state == "ARMED";
+        }));
+        for (int i = 0; i < 5; ++i) ASSERT_NE(scpi.query("TRIGger:STATe?"), "STOP") << "fired on the near miss";
+        scope.sim(c.hit);
+        EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") == "STOP"; }));
+    }
+}
+
 // A view that goes on becomes the selected source: its tag is filled. Selecting a channel empties it, and the
 // analog-view key of the logic-analyzer menu selects the view again.
 TEST(LogicAnalyzer, AViewSwitchedOnIsTheSelectedSource) {

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/casts.h"
+#include "platform/board/la_registers.h"
 #include "scope/bus/bus_identifiers.h"
 #include "scope/bus/bus_source_store.h"
 #include "scope/core/search_request.h"
@@ -21,9 +22,9 @@ namespace {
 
 using fpga::BusProtocol;
 
-constexpr std::uint32_t ModuleOffset = 14336 * 4;  // of the module's twin of each engine register, below the main one
-constexpr int FirstDigitalLine = 4;                // in the codes of lines that cannot be off
-constexpr int FirstDigitalOptionalLine = 5;        // and of those that can
+constexpr std::uint32_t ModuleOffset = platform::la::BusEngineTwinOffset;
+constexpr int FirstDigitalLine = 4;          // in the codes of lines that cannot be off
+constexpr int FirstDigitalOptionalLine = 5;  // and of those that can
 constexpr float TicksPerSecond = 250'000'000;
 constexpr int PatternBits = 128;
 constexpr int WordBits = 32;
@@ -144,15 +145,14 @@ int UartDataSize(int bus) {
 }  // namespace
 
 std::uint32_t Bus_ModuleSourceWord(BusProtocol protocol, std::uint32_t lines) {
-    // The module's engine tells its protocols apart by these marks in the source word; SPI has none.
-    constexpr std::uint32_t LineMark = 0x3210, I2cMark = 0x3200, LowByte = 0xFF, LowThreeBytes = 0xFFFFFF;
+    constexpr std::uint32_t LowByte = 0xFF, LowThreeBytes = 0xFFFFFF;
     switch (protocol) {
     case BusProtocol::Spi: return lines;
-    case BusProtocol::I2c: return (lines & LowByte) | I2cMark;
+    case BusProtocol::I2c: return (lines & LowByte) | platform::la::BusI2cMark;
     case BusProtocol::Uart:
     case BusProtocol::CanOrLin: break;
     }
-    return LineMark + (lines & LowThreeBytes);
+    return platform::la::BusLineMark + (lines & LowThreeBytes);
 }
 
 PackedPattern Bus_PackPattern(std::span<const std::uint32_t> value, std::span<const std::uint32_t> mask, int width,
