@@ -971,6 +971,31 @@ void RunDeskewCalibration(Instrument& scope) {
     scope.press("rmenu1");
 }
 
+// The service pages of the module and the probe: "Load Default" while no deskew calibration was made, the stored and
+// computed checksums, the trims as they are turned, the probe's serial and its pods.
+TEST(LogicAnalyzer, ServicePagesShowTheModuleAndTheProbe) {
+    Instrument scope = WithProbe(16);
+    scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; }));
+    scope.press("utility bmenu2 rmenu5 rmenu5 rmenu5 rmenu1");
+    ASSERT_TRUE(scope.shows("Delay Info."));
+    scope.texts();
+    scope.press("rmenu3");
+    ASSERT_TRUE(scope.shows("Load Default"));
+    EXPECT_TRUE(scope.shows("D0-D1 fine"));
+    scope.turn("variable", -3);  // three steps down raise the coarse trim, which has the knob, to 12 ns
+    EXPECT_TRUE(scope.shows("12 ns"));
+    for (int step = 0; step < 6; ++step) scope.turn("variable", 1);
+    EXPECT_TRUE(scope.shows("-12 ns"));
+    scope.press("rmenu5");
+    ASSERT_TRUE(scope.shows("Probe Info."));
+    scope.texts();
+    scope.press("rmenu4");
+    ASSERT_TRUE(scope.shows("LP1016"));
+    EXPECT_TRUE(scope.shows("POD B"));
+    EXPECT_TRUE(scope.shows("1.0000, 1"));
+}
+
 std::string FileText(const Instrument& scope, const std::string& path) {
     std::ifstream stream(scope.path(path), std::ios::binary);
     return {(std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>()};
