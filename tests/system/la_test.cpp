@@ -385,6 +385,8 @@ TEST(LogicAnalyzer, RowsPositionsAndGroupThresholds) {
 TEST(LogicAnalyzer, MenuSwitchesChannelsAndSetsHeightAndThresholds) {
     Instrument scope = WithProbe(16);
     ScpiClient& scpi = scope.scpi();
+    scpi.set("SEGMents:STATe ON");
+    ASSERT_EQ(scpi.query("SEGMents:STATe?"), "ON");
     scope.texts();
     scope.press("option");
     ASSERT_TRUE(scope.shows("Logic"));
@@ -394,10 +396,11 @@ TEST(LogicAnalyzer, MenuSwitchesChannelsAndSetsHeightAndThresholds) {
     // The first opening tells how the Select key works; Menu Off closes the note.
     ASSERT_TRUE(scope.shows("channels shift"));
     scope.press("clearmenu");
-    // D0 on selects D1; D1 on too; then D7-D0 all on.
+    // D0 on selects D1; D1 on too; then D7-D0 all on. A channel switched on from the menu ends segmented memory.
     scope.press("rmenu2 rmenu2");
     EXPECT_TRUE(Eventually([&] { return scpi.query("D1:DISPlay?") == "ON"; }));
     EXPECT_EQ(scpi.query("D0:DISPlay?"), "ON");
+    EXPECT_EQ(scpi.query("SEGMents:STATe?"), "OFF");
     EXPECT_EQ(scpi.query("D2:DISPlay?"), "OFF");
     scope.press("rmenu3");
     EXPECT_TRUE(Eventually([&] { return scpi.query("D7:DISPlay?") == "ON"; }));

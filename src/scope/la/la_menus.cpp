@@ -29,6 +29,7 @@
 #include "scope/la/la_probe.h"
 #include "scope/la/la_threshold.h"
 #include "scope/la/la_threshold_cal.h"
+#include "scope/search/segments.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/language.h"
@@ -135,7 +136,7 @@ void AdvanceSelection(int keptGroup) {
 }
 
 // What follows every switch: the pods, the row modes, the selected source, the capture and the display; while a
-// digital channel is on the knob's LED is lit and the delayed trigger goes back to edge.
+// digital channel is on the knob's LED is lit, the delayed trigger goes back to edge and segmented memory is left.
 void AfterSwitch() {
     La_UpdatePodSwitches();
     La_UpdateRowModeLimits();
@@ -146,7 +147,9 @@ void AfterSwitch() {
     Acq_RestartAndWait();
     const bool on = La_AnyDigitalChannelOn();
     Hor_SetEditLed(on);
-    if (on && Trigger.type == TriggerType::Delay) Trig_ResetToEdge();
+    if (!on) return;
+    if (Trigger.type == TriggerType::Delay) Trig_ResetToEdge();
+    Seg_SetSegmentedOn(false);
 }
 
 }  // namespace
