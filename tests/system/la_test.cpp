@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 
 #include "base/text.h"
@@ -972,6 +973,29 @@ void RunDeskewCalibration(Instrument& scope) {
     scope.press("runstop utility bmenu2 rmenu5 rmenu5 rmenu5 rmenu1 rmenu1");
     scope.texts();
     scope.press("rmenu1");
+}
+
+// Select Ch of the parallel bus's inputs takes the knob while the signal list stays open: the knob shifts the
+// selected bit's channel and the list shows it (here onto D1, which bit 1 has: refused with the warning).
+TEST(LogicAnalyzer, TheParallelChannelKeyShiftsChannelsWithTheSignalListOpen) {
+    Instrument scope = WithProbe(16);
+    scope.scpi().set("BUS1:TYPe PARallel");
+    scope.press("b1");
+    ASSERT_TRUE(scope.shows("Define Inputs"));
+    scope.press("bmenu3");
+    ASSERT_TRUE(scope.shows("Select Signal"));
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("Bit 7"));
+    scope.press("rmenu2");
+    scope.texts();
+    scope.turn("variable", 1);
+    std::set<std::string> seen;
+    EXPECT_TRUE(Eventually([&] {
+        for (std::string& text : scope.texts()) seen.insert(std::move(text));
+        return seen.contains("Bit 7") && std::ranges::any_of(seen, [](const std::string& text) {
+                   return text.find("Setup not saved!") != std::string::npos;
+               });
+    }));
 }
 
 // The service pages of the module and the probe: "Load Default" while no deskew calibration was made, the stored and
