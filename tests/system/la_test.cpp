@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 
 #include "base/text.h"
@@ -385,6 +386,8 @@ TEST(LogicAnalyzer, RowsPositionsAndGroupThresholds) {
 TEST(LogicAnalyzer, MenuSwitchesChannelsAndSetsHeightAndThresholds) {
     Instrument scope = WithProbe(16);
     ScpiClient& scpi = scope.scpi();
+    scpi.set("SEGMents:STATe ON");
+    ASSERT_EQ(scpi.query("SEGMents:STATe?"), "ON");
     scope.texts();
     scope.press("option");
     ASSERT_TRUE(scope.shows("Logic"));
@@ -394,10 +397,11 @@ TEST(LogicAnalyzer, MenuSwitchesChannelsAndSetsHeightAndThresholds) {
     // The first opening tells how the Select key works; Menu Off closes the note.
     ASSERT_TRUE(scope.shows("channels shift"));
     scope.press("clearmenu");
-    // D0 on selects D1; D1 on too; then D7-D0 all on.
+    // D0 on selects D1; D1 on too; then D7-D0 all on. A channel switched on from the menu ends segmented memory.
     scope.press("rmenu2 rmenu2");
     EXPECT_TRUE(Eventually([&] { return scpi.query("D1:DISPlay?") == "ON"; }));
     EXPECT_EQ(scpi.query("D0:DISPlay?"), "ON");
+    EXPECT_EQ(scpi.query("SEGMents:STATe?"), "OFF");
     EXPECT_EQ(scpi.query("D2:DISPlay?"), "OFF");
     scope.press("rmenu3");
     EXPECT_TRUE(Eventually([&] { return scpi.query("D7:DISPlay?") == "ON"; }));
@@ -576,6 +580,85 @@ TEST(LogicAnalyzer, AnalogViewDrawsACounterAsARamp) {
     scpi.set("SAVe:WAVEform CH1,REF1;:REF1:DISPlay ON");
     EXPECT_EQ(scpi.errorOf("DIGital:ANAlog:A1:DISPlay ON"), -221);
     EXPECT_EQ(scpi.errorOf("DIGital:ANAlog:A1:RATio?"), -221);
+}
+
+// A serial bus on the probe's lines triggers through the module's twin of the bus-trigger engine: the source words of
+// each protocol name the right lines, a near miss does not fire and the matching frame does.
+TEST(LogicAnalyzer, SerialBusesOnTheProbeTriggerThroughTheModule) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> setup;
+        std::string miss, hit;
+    };
+    const std::string i2c = "signal D3 i2c rate=100000 sda=D4",
+                      spi = "signal D3 spi rate=1000000 ss=D4 mosi=D5 width=8";
+    const Case cases[] = {
+        {"UART",
+         {"BUS1:TYPe UART", "BUS1:UART:TX:SOURce D3", "BUS1:UART:BITRate 9600", "BUS1:UART:POLARity INVerted",
+          "TIMebase:SCALe 1e-3", "TRIGger:BUS:B1:UART:CONDition TXDATA", "TRIGger:BUS:B1:UART:TX:DATa:SIZe 2",
+          "TRIGger:BUS:B1:UART:TX:DATa:VALue \"0100001000001010\""},
+         "signal D3 uart rate=9600 bytes=41,42,0B,43,0A",
+         "signal D3 uart rate=9600 bytes=41,42,0A,43"},
+        {"I2C",
+         {"BUS1:TYPe I2C", "BUS1:I2C:SCLK:SOURce D3", "BUS1:I2C:SDA:SOURce D4", "TIMebase:SCALe 50e-6",
+          "TRIGger:BUS:B1:I2C:CONDition ADDRess", "TRIGger:BUS:B1:I2C:ADDRess:TYPe EEPROM"},
+         i2c + " frames=60w:00;48r:01",
+         i2c + " frames=60w:00;53r:01"},
+        {"SPI",
+         {"BUS1:TYPe SPI", "BUS1:SPI:SCLK:SOURce D3", "BUS1:SPI:SS:SOURce D4", "BUS1:SPI:MOSI:SOURce D5",
+          "BUS1:SPI:MISO:SOURce OFF", "BUS1:SPI:WORDSize 8", "BUS1:SPI:SCLK:POLARity RISe", "BUS1:SPI:SS:POLARity LOW",
+          "TIMebase:SCALe 10e-6", "TRIGger:BUS:B1:SPI:CONDition MOSI", "TRIGger:BUS:B1:SPI:DATa:SIZe 2",
+          "TRIGger:BUS:B1:SPI:DATa:MOSI:VALue \"0001001000110100\""},
+         spi + " words=12,35;34,56",
+         spi + " words=12,35;12,34"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Instrument scope = WithProbe(16, {c.miss});
+        ScpiClient& scpi = scope.scpi();
+        // The module samples, and so watches, its lines while a digital channel is shown.
+        scpi.set("D3:DISPlay ON;:BUS1:INPut DIGital");
+        for (const std::string& line : c.setup) scpi.set(line);
+        for (const char* line : {"BUS1:STATe ON", "TRIGger:TYPe BUS", "TRIGger:MODe NORMal"}) scpi.set(line);
+        scope.press("clearmenu clearmenu");
+        scope.press("singleseq");
+        ASSERT_TRUE(Eventually([&] {
+            const std::string state = scpi.query("TRIGger:STATe?");
+            return state == "READY" || state == "ARMED";
+        }));
+        for (int i = 0; i < 5; ++i) ASSERT_NE(scpi.query("TRIGger:STATe?"), "STOP") << "fired on the near miss";
+        scope.sim(c.hit);
+        EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") == "STOP"; }));
+    }
+}
+
+// A view that goes on becomes the selected source: its tag is filled. Selecting a channel empties it, and the
+// analog-view key of the logic-analyzer menu selects the view again.
+TEST(LogicAnalyzer, AViewSwitchedOnIsTheSelectedSource) {
+    Instrument scope = WithProbe(8, {"signal D0-D7 counter freq=1e6"});
+    ScpiClient& scpi = scope.scpi();
+    // Six divisions down: the tag at row 300 of the strip, clear of CH1's.
+    scpi.set("DIGital:ANAlog:A1:POSition 6;:DIGital:ANAlog:A1:DISPlay ON");
+    constexpr int StripTop = 18, TagRow = StripTop + 300;
+    const auto filled = [&] {
+        const Picture screen = scope.screenshot();
+        int purple = 0;
+        for (int x = 2; x < 14; ++x)
+            for (int y = TagRow - 4; y <= TagRow + 4; ++y) purple += IsViewColour(screen.at(x, y)) ? 1 : 0;
+        return purple;
+    };
+    EXPECT_TRUE(Eventually([&] { return filled() > 60; })) << filled();
+    scope.press("ch1");
+    EXPECT_TRUE(Eventually([&] { return filled() < 50; })) << filled();
+    scope.press("option");
+    ASSERT_TRUE(scope.shows("Logic"));
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Thresholds"));
+    scope.press("bmenu4");
+    EXPECT_TRUE(Eventually([&] { return filled() > 60; })) << filled();
+    // Switched off, the view gives the selection back to the first shown trace.
+    scpi.set("DIGital:ANAlog:A1:DISPlay OFF");
+    EXPECT_EQ(scpi.query("DIGital:ANAlog:A1:DISPlay?"), "OFF");
 }
 
 }  // namespace
@@ -892,6 +975,54 @@ void RunDeskewCalibration(Instrument& scope) {
     scope.press("runstop utility bmenu2 rmenu5 rmenu5 rmenu5 rmenu1 rmenu1");
     scope.texts();
     scope.press("rmenu1");
+}
+
+// Select Ch of the parallel bus's inputs takes the knob while the signal list stays open: the knob shifts the
+// selected bit's channel and the list shows it (here onto D1, which bit 1 has: refused with the warning).
+TEST(LogicAnalyzer, TheParallelChannelKeyShiftsChannelsWithTheSignalListOpen) {
+    Instrument scope = WithProbe(16);
+    scope.scpi().set("BUS1:TYPe PARallel");
+    scope.press("b1");
+    ASSERT_TRUE(scope.shows("Define Inputs"));
+    scope.press("bmenu3");
+    ASSERT_TRUE(scope.shows("Select Signal"));
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("Bit 7"));
+    scope.press("rmenu2");
+    scope.texts();
+    scope.turn("variable", 1);
+    std::set<std::string> seen;
+    EXPECT_TRUE(Eventually([&] {
+        for (std::string& text : scope.texts()) seen.insert(std::move(text));
+        return seen.contains("Bit 7") && std::ranges::any_of(seen, [](const std::string& text) {
+                   return text.find("Setup not saved!") != std::string::npos;
+               });
+    }));
+}
+
+// The service pages of the module and the probe: "Load Default" while no deskew calibration was made, the stored and
+// computed checksums, the trims as they are turned, the probe's serial and its pods.
+TEST(LogicAnalyzer, ServicePagesShowTheModuleAndTheProbe) {
+    Instrument scope = WithProbe(16);
+    scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; }));
+    scope.press("utility bmenu2 rmenu5 rmenu5 rmenu5 rmenu1");
+    ASSERT_TRUE(scope.shows("Delay Info."));
+    scope.texts();
+    scope.press("rmenu3");
+    ASSERT_TRUE(scope.shows("Load Default"));
+    EXPECT_TRUE(scope.shows("D0-D1 fine"));
+    scope.turn("variable", -3);  // three steps down raise the coarse trim, which has the knob, to 12 ns
+    EXPECT_TRUE(scope.shows("12 ns"));
+    for (int step = 0; step < 6; ++step) scope.turn("variable", 1);
+    EXPECT_TRUE(scope.shows("-12 ns"));
+    scope.press("rmenu5");
+    ASSERT_TRUE(scope.shows("Probe Info."));
+    scope.texts();
+    scope.press("rmenu4");
+    ASSERT_TRUE(scope.shows("LP1016"));
+    EXPECT_TRUE(scope.shows("POD B"));
+    EXPECT_TRUE(scope.shows("1.0000, 1"));
 }
 
 std::string FileText(const Instrument& scope, const std::string& path) {

@@ -91,6 +91,14 @@ inline constexpr std::uint32_t NoClockChannel = 16;
 inline constexpr std::uint32_t TrigPatternGoesFalse = 0x80000000;
 inline constexpr std::uint32_t TriggerBlockEnd = 0x20B8;
 
+// The module's twin of the main FPGA's bus-trigger engine, for buses on the probe's lines: each register lies
+// BusEngineTwinOffset bytes below the main one's (its source word is TrigSelect, shared with the digital trigger).
+// The source word names the lines by D number and marks the protocol: UART, CAN and LIN add BusLineMark, I2C ORs
+// BusI2cMark in, SPI carries no mark.
+inline constexpr std::uint32_t BusEngineTwinOffset = 14336 * 4;
+inline constexpr std::uint32_t BusEngineEnd = 0x21C0;
+inline constexpr std::uint32_t BusLineMark = 0x3210, BusI2cMark = 0x3200;
+
 // ---- DispCtrlRegs: the digital-display block.
 inline constexpr std::uint32_t DisplayBlockFirst = 0x3000, DisplayBlockLast = 0x30D4;
 inline constexpr auto TableLoad = WordRegister(0x3000 / 4);  // a table code, then the same with TableLoadStart

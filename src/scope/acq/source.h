@@ -27,12 +27,21 @@ enum class TraceSource : std::int8_t {
     Digital,  // the digital channels as one group, in the drawing order and as the selected source
     Bus1,     // the decoded buses, only as the selected source
     Bus2,
+    AnalogView1,  // the analog views of the digital channels, only as the selected source
+    AnalogView2,
 };
 
 constexpr bool IsChannel(TraceSource source) { return source >= TraceSource::Ch1 && source <= TraceSource::Ch4; }
 constexpr bool IsReference(TraceSource source) { return source >= TraceSource::Ref1 && source <= TraceSource::Ref4; }
+constexpr bool IsBus(TraceSource source) { return source == TraceSource::Bus1 || source == TraceSource::Bus2; }
+constexpr bool IsAnalogView(TraceSource source) {
+    return source == TraceSource::AnalogView1 || source == TraceSource::AnalogView2;
+}
 
 constexpr TraceSource ChannelSource(int channel) { return static_cast<TraceSource>(channel); }
+constexpr TraceSource AnalogViewSource(int view) {
+    return view == 0 ? TraceSource::AnalogView1 : TraceSource::AnalogView2;
+}
 constexpr TraceSource ReferenceSource(int reference) { return static_cast<TraceSource>(MaxChannels + reference); }
 
 // 0..3 of a source that is a channel, or a reference.

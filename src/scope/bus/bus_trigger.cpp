@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/casts.h"
+#include "platform/board/la_registers.h"
 #include "scope/core/search_request.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/trigger_registers.h"
@@ -21,10 +22,9 @@ namespace {
 
 using fpga::BusProtocol;
 
-constexpr std::uint32_t ModuleOffset = 14336 * 4;  // of the module's twin of each engine register, below the main one
-constexpr std::uint32_t ModuleLineBase = 12816;    // the module's source words start from this
-constexpr int FirstDigitalLine = 4;                // in the codes of lines that cannot be off
-constexpr int FirstDigitalOptionalLine = 5;        // and of those that can
+constexpr std::uint32_t ModuleOffset = platform::la::BusEngineTwinOffset;
+constexpr int FirstDigitalLine = 4;          // in the codes of lines that cannot be off
+constexpr int FirstDigitalOptionalLine = 5;  // and of those that can
 constexpr float TicksPerSecond = 250'000'000;
 constexpr int PatternBits = 128;
 constexpr int WordBits = 32;
@@ -33,7 +33,6 @@ constexpr std::uint32_t EndCharacterMask = 0xFFFFFF00;
 constexpr std::uint32_t SpiControl = 0x80000000, I2cControl = 0x80000001, UartControl = 0x80000002,
                         CanLinControl = 0x80000003;
 constexpr std::uint32_t PolarityBit = 1u << 16;
-constexpr std::uint32_t ModuleSourceMask = 0xFFFFFF;
 
 // The window of the engine that a bus's lines go to.
 struct Engine {
@@ -91,9 +90,9 @@ std::uint32_t Line(BusLine line, bool module) {
     return static_cast<std::uint32_t>(Index(line) - (module ? FirstDigitalLine : 0));
 }
 
-void WriteSource(const Engine& engine, std::uint32_t word) {
+void WriteSource(const Engine& engine, BusProtocol protocol, std::uint32_t word) {
     if (engine.module) {
-        engine.mirror.source = ModuleLineBase + (word & ModuleSourceMask);
+        engine.mirror.source = Bus_ModuleSourceWord(protocol, word);
         engine.write(fpga::TrigSelect, engine.mirror.source);
         return;
     }
@@ -144,6 +143,17 @@ int UartDataSize(int bus) {
 }
 
 }  // namespace
+
+std::uint32_t Bus_ModuleSourceWord(BusProtocol protocol, std::uint32_t lines) {
+    constexpr std::uint32_t LowByte = 0xFF, LowThreeBytes = 0xFFFFFF;
+    switch (protocol) {
+    case BusProtocol::Spi: return lines;
+    case BusProtocol::I2c: return (lines & LowByte) | platform::la::BusI2cMark;
+    case BusProtocol::Uart:
+    case BusProtocol::CanOrLin: break;
+    }
+    return platform::la::BusLineMark + (lines & LowThreeBytes);
+}
 
 PackedPattern Bus_PackPattern(std::span<const std::uint32_t> value, std::span<const std::uint32_t> mask, int width,
                               int units, bool reverseUnits) {
@@ -232,7 +242,9 @@ void Fpga_ProgramUartTrigger(int bus) {
     const UartCondition condition = BusTriggerSettings.uart[b];
     const OptionalBusLine line = IsRxCondition(condition) ? BusUartParams.rx[b] : BusUartParams.tx[b];
     const std::uint32_t polarity = BusUartParams.inverted[b] != 0 ? PolarityBit : 0;
-    WriteSource(engine, Index(line) == 0 ? 0 : polarity + OptionalLine(line, engine.module));
+    // The module keeps the polarity of a line that is off; the main engine takes a whole 0.
+    const bool off = Index(line) == 0 && !engine.module;
+    WriteSource(engine, BusProtocol::Uart, off ? 0 : polarity + OptionalLine(line, engine.module));
     engine.write(fpga::TrigBusControl, &BusTriggerMirror::control, UartControl);
 
     const std::uint32_t parity = BusUartParams.parity[b] == 1 ? 2 : BusUartParams.parity[b] == 2 ? 3 : 0;
@@ -250,7 +262,7 @@ void Fpga_ProgramI2cTrigger(int bus) {
     const Engine engine = EngineOf(bus);
     const std::size_t b = Bus_At(bus);
     const std::uint32_t scl = Line(BusI2cParams.scl[b], engine.module), sda = Line(BusI2cParams.sda[b], engine.module);
-    WriteSource(engine, (16 * sda + scl) & 0xFF);
+    WriteSource(engine, BusProtocol::I2c, (16 * sda + scl) & 0xFF);
     engine.write(fpga::TrigBusControl, &BusTriggerMirror::control, I2cControl);
 
     const BusConditionRecord& settings = BusTriggerSettings;
@@ -276,7 +288,7 @@ void Fpga_ProgramSpiTrigger(int bus) {
     const std::uint32_t word = polarity << 16 | OptionalLine(spi.miso[b], engine.module) << 12 |
                                OptionalLine(spi.mosi[b], engine.module) << 8 | Line(spi.sclk[b], engine.module) << 4 |
                                Line(spi.ss[b], engine.module);
-    WriteSource(engine, word);
+    WriteSource(engine, BusProtocol::Spi, word);
     engine.write(fpga::TrigBusControl, &BusTriggerMirror::control, SpiControl);
 
     const BusConditionRecord& settings = BusTriggerSettings;
@@ -366,7 +378,8 @@ void Fpga_ProgramCanTrigger(int bus) {
     const std::size_t b = Bus_At(bus);
     const CanConditionRecord& settings = BusCanTriggerSettings;
     // Every probe but CAN_H sees the dominant level low.
-    WriteSource(engine, FrameSource(BusCanParams.probeType[b] != 0, BusCanParams.source[b], engine.module));
+    WriteSource(engine, BusProtocol::CanOrLin,
+                FrameSource(BusCanParams.probeType[b] != 0, BusCanParams.source[b], engine.module));
     engine.write(fpga::TrigBusControl, &BusTriggerMirror::control, CanLinControl);
     const std::uint32_t extended = settings.extendedIdentifier[b] != 0 ? 1 : 0;
     engine.write(
@@ -419,7 +432,8 @@ void Fpga_ProgramLinTrigger(int bus) {
     const Engine engine = EngineOf(bus);
     const std::size_t b = Bus_At(bus);
     const LinConditionRecord& settings = BusLinTriggerSettings;
-    WriteSource(engine, FrameSource(BusLinParams.inverted[b] == 0, BusLinParams.source[b], engine.module));
+    WriteSource(engine, BusProtocol::CanOrLin,
+                FrameSource(BusLinParams.inverted[b] == 0, BusLinParams.source[b], engine.module));
     engine.write(fpga::TrigBusControl, &BusTriggerMirror::control, CanLinControl);
     constexpr std::uint32_t LinFlag = 32;
     engine.write(fpga::BusFrameFormat, &BusTriggerMirror::frameFormat,

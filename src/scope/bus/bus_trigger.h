@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/board/registers.h"
 #include "scope/seams/bus_hooks.h"
 #include "scope/storage/setup/bus_conditions.h"
 #include "scope/storage/setup/bus_settings.h"
@@ -49,6 +50,10 @@ PackedPattern Bus_PackPattern(std::span<const std::uint32_t> value, std::span<co
 
 // The count of a bit time in the FPGA's 4 ns units, worked in single precision as the FPGA's own tools do.
 std::uint32_t Bus_BitTimeCount(std::int32_t bitRate);
+
+// The source word of the logic-analyzer module's engine, from the lines of a bus on the probe (D0 = 0 in each field,
+// polarity bits as in the main engine's word).
+std::uint32_t Bus_ModuleSourceWord(platform::fpga::BusProtocol protocol, std::uint32_t lines);
 
 void Fpga_ProgramUartTrigger(int bus);
 void Fpga_ProgramI2cTrigger(int bus);

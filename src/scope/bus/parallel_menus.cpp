@@ -86,9 +86,15 @@ SideMenuDef InputsMenu(int bus) {
              .value = [bus] { return SignalName(Selected(bus)); },
              .list = SignalList(bus, [bus](int signal) { return ChannelName(ChannelOf(bus, signal)); }),
              .knob = [bus](int count) { StepSelection(bus, count); }},
+            // With the signal list open, the knob shifts the selected signal's channel and the list shows it.
             {.label = N_("Select Ch"),
              .value = [bus] { return ChannelName(ChannelOf(bus, Selected(bus))); },
-             .knob = [bus](int count) { StepChannel(bus, count); }},
+             .knob =
+                 [bus](int count) {
+                     StepChannel(bus, count);
+                     Menu_RequestListRedraw();
+                 },
+             .knobOverList = true},
             {.label = N_("Number of Bits"),
              .value = [bus] { return std::to_string(WidthOf(bus)); },
              .press = [] { Menu_RequestListClose(); },

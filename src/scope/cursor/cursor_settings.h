@@ -33,7 +33,10 @@ enum class CursorSource : std::int8_t {
     XyNone,
 };
 
-constexpr CursorSource CursorSourceOf(TraceSource source) { return static_cast<CursorSource>(source); }
+// The cursors of an analog view read the digital lines that it is made of.
+constexpr CursorSource CursorSourceOf(TraceSource source) {
+    return IsAnalogView(source) ? CursorSource::Digital : static_cast<CursorSource>(source);
+}
 
 // The digital channels and the buses have no level to measure and a one-line readout.
 constexpr bool IsLogicSource(CursorSource source) {

@@ -422,7 +422,8 @@ GrColour SourceColour(TraceSource source) {
     if (IsReference(source)) return Colour::Reference;
     if (source == TraceSource::Math) return Colour::Math;
     if (source == TraceSource::Digital) return DigitalBlue;
-    return source == TraceSource::Bus1 || source == TraceSource::Bus2 ? Colour::Bus : Colour::Channel1;
+    // The analog views are drawn in the buses' purple.
+    return IsBus(source) || IsAnalogView(source) ? Colour::Bus : Colour::Channel1;
 }
 
 GrColour DigitalChannelColour(int channel) {

@@ -54,7 +54,9 @@ bool Panel_IsDigitalBusSelected() {
 
 // The newest record of the acquisition, if it has one.
 const DisplayRecord* AcquiredRecord() {
-    if (DisplaySettings.selectedTrace == TraceSource::Digital || Panel_IsDigitalBusSelected()) return La_HeldRecord();
+    const TraceSource selected = DisplaySettings.selectedTrace;
+    if (selected == TraceSource::Digital || IsAnalogView(selected) || Panel_IsDigitalBusSelected())
+        return La_HeldRecord();
     const int channel = Disp_FirstShownChannel();
     const DisplayRecord& record = AcqDisplayRecords[channel];
     return Channels[channel].display && record.hasData() ? &record : nullptr;

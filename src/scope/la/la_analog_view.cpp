@@ -10,6 +10,7 @@
 #include "scope/acq/requests.h"
 #include "scope/acq/source.h"
 #include "scope/acq/wave_windows.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/presence.h"
@@ -20,6 +21,7 @@
 #include "scope/la/la_record.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/save_settings.h"
+#include "scope/vertical/draw_order.h"
 
 namespace {
 
@@ -39,6 +41,11 @@ bool IsIdentityAssignment() {
 }
 
 bool ViewOn(int view) { return LaSettingsBlock.viewOn[static_cast<std::size_t>(view)] != 0; }
+
+// A view that goes on becomes the selected source; when it goes off, the first shown trace does.
+void SelectViewSource(int view, bool on) {
+    DisplaySettings.selectedTrace = on ? AnalogViewSource(view) : Chan_GetFirstShownTrace();
+}
 
 }  // namespace
 
@@ -83,6 +90,7 @@ void La_ApplyAnalogViewLayers() {
 void La_SetAnalogViews(bool on) {
     LaSettingsBlock.viewOn.fill(on ? 1 : 0);
     LaSettingsBlock.viewOnKey = on ? 1 : 0;
+    if (!on && IsAnalogView(DisplaySettings.selectedTrace)) SelectViewSource(0, false);
     La_ApplyAnalogViewLayers();
 }
 
@@ -95,9 +103,11 @@ ViewChange La_SetAnalogViewOn(int view, bool on) {
         for (int reference = 0; reference < MaxReferences; ++reference)
             if (RefShown(reference)) return ViewChange::ReferenceShown;
     }
+    const bool was = ViewOn(view);
     LaSettingsBlock.viewOn.fill(0);
     LaSettingsBlock.viewOn[static_cast<std::size_t>(view)] = on ? 1 : 0;
     LaSettingsBlock.viewOnKey = on ? 1 : 0;
+    if (on || was) SelectViewSource(view, on);
     // The other slot gives up its layer to the references again.
     if (!on) Hw_SetLayerEnableBit(la::AnalogViewSlots[view] - MaxChannels, false);
     La_ApplyAnalogViewLayers();

@@ -6,6 +6,7 @@
 
 #include "base/casts.h"
 #include "base/text.h"
+#include "platform/board/la_registers.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/requests.h"
 #include "scope/bus/parallel_bus.h"
@@ -14,18 +15,23 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/hw/presence.h"
+#include "scope/hw/windows.h"
 #include "scope/la/la_analog_view.h"
 #include "scope/la/la_deskew_cal.h"
+#include "scope/la/la_deskew_file.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_move.h"
 #include "scope/la/la_pattern_menus.h"
+#include "scope/la/la_probe.h"
 #include "scope/la/la_threshold.h"
 #include "scope/la/la_threshold_cal.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/seams/option_hooks.h"
+#include "scope/search/segments.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/language.h"
@@ -37,6 +43,8 @@
 #include "scope/ui/threshold_presets.h"
 
 namespace {
+
+namespace la = platform::la;
 
 LaSettingsRecord& La() { return LaSettingsBlock; }
 
@@ -130,7 +138,7 @@ void AdvanceSelection(int keptGroup) {
 }
 
 // What follows every switch: the pods, the row modes, the selected source, the capture and the display; while a
-// digital channel is on the knob's LED is lit and the delayed trigger goes back to edge.
+// digital channel is on the knob's LED is lit, the delayed trigger goes back to edge and segmented memory is left.
 void AfterSwitch() {
     La_UpdatePodSwitches();
     La_UpdateRowModeLimits();
@@ -141,7 +149,9 @@ void AfterSwitch() {
     Acq_RestartAndWait();
     const bool on = La_AnyDigitalChannelOn();
     Hor_SetEditLed(on);
-    if (on && Trigger.type == TriggerType::Delay) Trig_ResetToEdge();
+    if (!on) return;
+    if (Trigger.type == TriggerType::Delay) Trig_ResetToEdge();
+    Seg_SetSegmentedOn(false);
 }
 
 }  // namespace
@@ -333,10 +343,27 @@ SideMenuDef AnalogViewMenu() {
                      },
                  // The panel's count is the opposite of the turn: a turn up raises the position and lowers the
                  // scale.
-                 .knob = [view](int count) { La_AnalogViewKnobStep(view(), AnalogViewKnob, -count); }},
+                 .knob =
+                     [view](int count) {
+                         La_AnalogViewKnobStep(view(), AnalogViewKnob, -count);
+                         // The face of a drawn key does not tell a new value from the old one.
+                         Menu_RequestSideItemRedraw(AnalogViewKnobKey);
+                     }},
                 {},
                 {.label = N_("Edit Labels"), .opens = SideMenu::AnalogViewEditLabel},
             }}};
+}
+
+// The analog-view key selects a shown view, the other one on each press while both are on.
+void SelectShownAnalogView() {
+    TraceSource& selected = DisplaySettings.selectedTrace;
+    for (int view = 0; view < AnalogViewCount; ++view) {
+        if (La().viewOn[view] && selected != AnalogViewSource(view)) {
+            selected = AnalogViewSource(view);
+            OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers);
+            return;
+        }
+    }
 }
 
 // The pod of the trigger's digital source, for its level and threshold menus.
@@ -379,17 +406,99 @@ MenuKey DeskewInfoKey(const std::array<std::uint8_t, DeskewFileBytes>& file) {
                 }};
 }
 
+// A 20-byte text block up to its first zero.
+std::string BlockText(std::span<const std::uint8_t> block) {
+    const auto end = std::ranges::find(block, std::uint8_t{0});
+    return {block.begin(), end};
+}
+
+// "stored, computed" of a checksum.
+std::string ChecksumPair(std::uint16_t stored, int kind) { return Format("%d, %d", stored, La_CalDataChecksum(kind)); }
+
+std::uint16_t StoredChecksum(const std::array<std::uint8_t, DeskewFileBytes>& file) {
+    return static_cast<std::uint16_t>(file[DeskewChecksumAt] | file[DeskewChecksumAt + 1] << 8);
+}
+
+// The service trims of the module's delays: a fine delay for D0-D1 (and the pairs that share its wiring) and the
+// coarse delay, each written as it is turned. Their steps are 1 ns and 4 ns.
+int FineTrim = 0, CoarseTrim = 0;
+constexpr std::array FineTrimPairs{0, 3, 4, 7};
+constexpr int NanosecondsPerCoarseStep = 4;
+
+// As the module's own service tool, a turn up lowers them (the panel's count is the opposite of the turn).
+void StepFineTrim(int count) {
+    FineTrim = std::clamp(FineTrim + count, 0, la::MostFineDelay);
+    for (const int pair : FineTrimPairs) PeriphRegs.write(la::FineDelay(pair), static_cast<std::uint32_t>(FineTrim));
+}
+void StepCoarseTrim(int count) {
+    CoarseTrim = std::clamp(CoarseTrim + count, la::LeastCoarseDelay, la::MostCoarseDelay);
+    PeriphRegs.write(la::CoarseDelay, static_cast<std::uint32_t>(CoarseTrim));
+}
+
+// The module's page: its text ("Load Default" while its deskew tables are the defaults, as none was ever made), the
+// stored and computed checksums of both deskew files, and the two delay trims.
+SideMenuDef CardInfoMenu() {
+    const auto present = [] { return HwPresence.laModule.load(); };
+    return {.id = SideMenu::LaCardInfo,
+            .title = N_("Information"),
+            .keys = {{{.label =
+                           [=] {
+                               if (!present()) return std::string("Mivra Uninstall");
+                               if (La_DeskewVersion(LaDeskewData) == 0) return std::string(N_("Load Default"));
+                               return BlockText(std::span(LaDeskewData).first(DeskewTextBytes));
+                           },
+                       .value = [=] { return present() ? ChecksumPair(StoredChecksum(LaDeskewData), 0) : ""; },
+                       .note = [=] { return present() ? ChecksumPair(StoredChecksum(LaDeskewOffsetData), 1) : ""; }},
+                      {},
+                      {.label = "D0-D1 fine", .value = [] { return Format("%d ns", FineTrim); }, .knob = StepFineTrim},
+                      {.label = [] { return std::to_string(CoarseTrim); },
+                       .value = [] { return Format("%d ns", NanosecondsPerCoarseStep * CoarseTrim); },
+                       .knob = StepCoarseTrim},
+                      GoBackKey(SideMenu::LaCal)}}};
+}
+
+// "%.4f, %d" of a pod's gain and offset.
+std::string PodPair(int pod) {
+    const auto p = static_cast<std::size_t>(pod);
+    return Format("%.4f, %d", static_cast<double>(LaProbeCalibration.podGain[p]), LaProbeCalibration.podOffset[p]);
+}
+
+// The probe's page: its serial text, the stored and computed checksums of each memory, and each pod pair's gains
+// and offsets.
+SideMenuDef ProbeInfoMenu() {
+    const auto present = [] { return LaChannelCount > 0; };
+    const auto wide = [] { return LaChannelCount == MaxDigitalChannels; };
+    const auto podKey = [=](int first, const char* name, auto shown) {
+        return MenuKey{.label = [=] { return shown() ? std::string(name) : std::string(); },
+                       .value = [=] { return shown() ? PodPair(first) : std::string(); },
+                       .note = [=] { return shown() ? PodPair(first + 1) : std::string(); }};
+    };
+    return {.id = SideMenu::LaProbeInfo,
+            .title = N_("Information"),
+            .keys = {{{.label = [=] { return present() ? BlockText(LaProbeCalibration.serial) : "Korim Uninstall"; },
+                       .value = [=] { return present() ? ChecksumPair(LaProbeCalibration.storedChecksum1, 2) : ""; },
+                       .note = [=] { return wide() ? ChecksumPair(LaProbeCalibration.storedChecksum2, 3) : ""; }},
+                      podKey(0, "POD A", present),
+                      podKey(2, "POD B", wide),
+                      {},
+                      GoBackKey(SideMenu::LaCal)}}};
+}
+
 // The service pages of the module and the probe.
 void RegisterCalibrationMenus() {
-    Menu_Register(SideMenuDef{
-        .id = SideMenu::LaCal,
-        .title = N_("LA Cal"),
-        .keys = {
-            {{.label = N_("LA Card Cal"), .opens = SideMenu::LaCardCal},
-             {.label = N_("LA Probe Cal"), .greyed = [] { return LaChannelCount == 0; }, .opens = SideMenu::LaProbeCal},
-             {},
-             {},
-             GoBackKey(SideMenu::SystemPage4)}}});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::LaCal,
+                    .title = N_("LA Cal"),
+                    .keys = {{{.label = N_("LA Card Cal"), .note = N_("(Delay)"), .opens = SideMenu::LaCardCal},
+                              {.label = N_("LA Probe Cal"),
+                               .note = N_("(Threshold)"),
+                               .greyed = [] { return LaChannelCount == 0; },
+                               .opens = SideMenu::LaProbeCal},
+                              {.label = N_("Delay Info."), .opens = SideMenu::LaCardInfo, .knobKey = 4},
+                              {.label = N_("Probe Info."), .opens = SideMenu::LaProbeInfo},
+                              GoBackKey(SideMenu::SystemPage4)}}});
+    Menu_Register(CardInfoMenu());
+    Menu_Register(ProbeInfoMenu());
     Menu_Register(SideMenuDef{.id = SideMenu::LaCardCal,
                               .title = N_("LA Card Cal"),
                               .keys = {{{.label = N_("Deskew Cal"), .press = La_DeskewCalibration},
@@ -428,7 +537,10 @@ void La_RegisterMenus() {
              .opens = SideMenu::DigitalChannels},
             {.label = N_("Thresholds"), .opens = SideMenu::DigitalThresholds, .knobKey = 1},
             {},
-            {.label = N_("Analog Waveform"), .opens = SideMenu::DigitalAnalogView, .knobKey = 3},
+            {.label = N_("Analog Waveform"),
+             .press = SelectShownAnalogView,
+             .opens = SideMenu::DigitalAnalogView,
+             .knobKey = 3},
             {.label = N_("Height"), .choices = "20|16|8", .choice = ChoiceOf(La().rowMode), .press = La_RowModeKey},
             {.label = N_("Sample Rate"), .value = Acq_FormatSampleRate},
             {.label = N_("Back"),

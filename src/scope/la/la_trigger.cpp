@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/board/la_registers.h"
+#include "scope/bus/bus_trigger.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
@@ -162,6 +163,26 @@ int La_DeskewVersionAdjust() {
 
 // The deskew calibration measures with the delays that it tries. The delays stay in force while the acquisition stands,
 // so that the first capture after a run is in line without waiting for the next trigger pass.
+// The settings pass clears the flag that hands the trigger to the module. A bus on the probe's lines has it set
+// again here, by its own programmer, which also writes the module's twin of the bus-trigger engine.
+void La_TriggerBus(int bus) {
+    if (bus < 0 || bus >= BusCount) return;
+    const auto b = static_cast<std::size_t>(bus);
+    const BusType type = BusDecodeSettings.protocol[b].type;
+    if (BusDecodeSettings.sourceKind[b] != BusSourceKind::Digital && type != BusType::Parallel) return;
+    Fpga_ClearBusTrigger();
+    switch (type) {
+    case BusType::Uart: Fpga_ProgramUartTrigger(bus); break;
+    case BusType::I2c: Fpga_ProgramI2cTrigger(bus); break;
+    case BusType::Spi: Fpga_ProgramSpiTrigger(bus); break;
+    case BusType::Parallel: Fpga_ProgramParallelTrigger(bus); break;
+    case BusType::Can:
+    case BusType::CanFd: Fpga_ProgramCanTrigger(bus); break;
+    case BusType::Lin: Fpga_ProgramLinTrigger(bus); break;
+    }
+    Fpga_SetModuleTrigger(TrigShadowRegs.flags.load().test(fpga::TrigFlag::BusFromModule));
+}
+
 void La_ApplyChannelDelays() {
     const int t = MainTimebase.index;
     if (t >= DeskewTimebases && !LaDeskewRunning) return;
@@ -198,6 +219,7 @@ void La_ApplyDigitalTrigger() {
         if (digital) return La_TriggerTimeout();
         break;
     case TriggerType::Logic: return La_TriggerLogic();
+    case TriggerType::Bus: return La_TriggerBus(BusTriggerSettings.sourceBus);
     default: break;
     }
 }

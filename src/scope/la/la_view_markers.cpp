@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "scope/acq/source.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/geometry.h"
@@ -30,7 +32,9 @@ struct TagRows {
 constexpr TagRows SingleRows{7, 392}, OverviewRows{8, 75}, LowerRows{6, 313};
 
 void Paint(int view, int row, const TagRows& rows, int stripRow) {
-    const bool selected = Ovl_IsAnalogViewMenuActive() && LaSettingsBlock.selectedView == view;
+    // Only when the selected source and the menu's view both name it.
+    const bool selected =
+        DisplaySettings.selectedTrace == AnalogViewSource(view) && LaSettingsBlock.selectedView == view;
     const TagStyle style{.label = ViewLabels[static_cast<std::size_t>(view)],
                          .body = selected ? ViewColour : Colour::ScreenBackground,
                          .outline = ViewColour,

@@ -147,6 +147,7 @@ struct MenuKey {
     // this key's list is open the knob goes to `list.choose`, or here if there is none.
     KnobAction knob{};
     bool marked = false;                 // shows the ring although the menu's own `knob` does the work
+    bool knobOverList = false;           // takes the knob without closing another key's open list, which shows it
     Dynamic<ValueEntryRecord*> entry{};  // presets, knob steps and digit entry of a number: see value_entry.h
     MenuAction select{};                 // the Select key while this key's list is open
 };

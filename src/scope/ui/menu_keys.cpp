@@ -52,7 +52,7 @@ void PressPlainSideKey(const MenuKey& definition, int key) {
     } else if (definition.list.count) {
         Menu_ToggleSideList(key);
     } else if (Menu_TakesKnob(definition)) {
-        Menu_RequestListClose();
+        if (!definition.knobOverList) Menu_RequestListClose();
         Menu_SetKnobKey(key);
     }
 }
@@ -80,10 +80,10 @@ bool TurnOpenList(const MenuKey& definition, int key, int count) {
 
 void TurnSideMenu(const SideMenuDef& menu, int count) {
     const int listKey = Menu_ListKey();
-    const int key = listKey != 0 ? listKey : Menu_KeyWithKnob(menu.keys);
+    const int key = Menu_KeyTurnedOverList(menu.keys, listKey);
     const MenuKey& definition = Menu_KeyOf(menu.id, key);
     if (definition.greyed()) return;
-    const bool taken = listKey != 0 ? TurnOpenList(definition, key, count) : TurnKey(definition, key, count);
+    const bool taken = key == listKey ? TurnOpenList(definition, key, count) : TurnKey(definition, key, count);
     if (!taken && menu.knob) menu.knob(count);
 }
 

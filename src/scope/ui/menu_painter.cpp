@@ -117,7 +117,7 @@ void ClearLeftCorners(DrawableId canvas) {
 
 void Menu_DrawSideItem(const SideMenuDef& menu, int key) {
     const MenuKey& definition = menu.keys[key - 1];
-    const int knobKey = Column.listKey != 0 ? Column.listKey : Menu_KeyWithKnob(menu.keys);
+    const int knobKey = Menu_KeyTurnedOverList(menu.keys, Column.listKey);
     const KeyFace face = Menu_FaceOf(definition, false, key == knobKey);
     Painted<KeyFace>& painted = Column.items[key - 1];
     painted.window.adopt(SideItemWindows[key - 1]);

@@ -91,6 +91,12 @@ int Menu_KeyWithKnob(std::span<const MenuKey> keys) {
     return static_cast<int>(std::ranges::find_if(keys, Menu_TakesKnob) - keys.begin()) + 1;
 }
 
+int Menu_KeyTurnedOverList(std::span<const MenuKey> keys, int listKey) {
+    const int assigned = Menu_KeyWithKnob(keys);
+    if (listKey == 0) return assigned;
+    return assigned != 0 && keys[static_cast<std::size_t>(assigned - 1)].knobOverList ? assigned : listKey;
+}
+
 MenuList FixedList(std::vector<std::string> rows, Dynamic<int> index, std::function<void(int row)> choose) {
     const int count = static_cast<int>(rows.size());
     return {.count = count,

@@ -19,3 +19,6 @@ bool Menu_TakesKnob(const MenuKey& key);
 
 // The key of a menu that has the knob now, or 0.
 int Menu_KeyWithKnob(std::span<const MenuKey> keys);
+// The key that the knob acts on while key `listKey`'s list is open (0: none is): the list's, unless the key that has
+// the knob keeps it over the list.
+int Menu_KeyTurnedOverList(std::span<const MenuKey> keys, int listKey);

@@ -76,7 +76,7 @@ struct Lines {
     double window;
 
     Wire operator[](std::uint32_t channel) const {
-        return channel < BusInputCount ? Wire(inputs[channel], origin, window) : Wire();
+        return channel < BusInputCount && inputs[channel].shape ? Wire(inputs[channel], origin, window) : Wire();
     }
 };
 
@@ -794,31 +794,46 @@ constexpr std::array Engines{
     Engine{BusProtocol::CanOrLin, BusBitstream::Lin, true, LinEvents, BusWideLineField},
 };
 
-}  // namespace
-
-std::optional<BusEvents> BusTriggerEvents(const RegisterFile& registers, const BusInputs& inputs,
-                                          std::optional<BusBitstream> bitstream) {
-    const std::uint32_t control = registers[TrigBusControl];
-    if ((control & BusEngineOn) == 0) return std::nullopt;
-    // Lines of the logic probe go to the module's own engine.
-    if (Flags<TrigFlag>::fromBits(registers[TrigFlags]).test(TrigFlag::BusFromModule)) return BusEvents{};
-    const auto protocol = BusProtocol{BusProtocolField.get(control)};
+// The engine of the protocol that the control word names; none for a protocol without one.
+const Engine* EngineOf(const RegisterFile& registers) {
+    const auto protocol = BusProtocol{BusProtocolField.get(registers[TrigBusControl])};
     const bool lin = FrameIsLinField.get(registers[BusFrameFormat]) != 0;
     const auto engine = std::ranges::find_if(Engines, [&](const Engine& e) {
         return e.protocol == protocol && (protocol != BusProtocol::CanOrLin || e.lin == lin);
     });
-    if (engine == Engines.end() || engine->bitstream != bitstream) return BusEvents{};
+    return engine == Engines.end() ? nullptr : &*engine;
+}
 
-    const int clockLine = static_cast<int>(engine->clockLine.get(registers[TrigSelect]));
-    if (clockLine >= BusInputCount) return BusEvents{};
+BusEvents EventsOf(const Engine& engine, const RegisterFile& registers, const BusInputs& inputs) {
+    const int clockLine = static_cast<int>(engine.clockLine.get(registers[TrigSelect]));
+    if (clockLine >= BusInputCount || !inputs[static_cast<std::size_t>(clockLine)].shape) return BusEvents{};
     const Shape& shape = *inputs[static_cast<std::size_t>(clockLine)].shape;
     const double period = shape.period();
     // The receivers find their footing in the first period; what they see in the second is what repeats.
     std::vector<double> times;
-    for (const double time : engine->events(registers, {inputs, shape.origin, 2 * period})) {
+    for (const double time : engine.events(registers, {inputs, shape.origin, 2 * period})) {
         if (time >= period && time < 2 * period) times.push_back(time - period);
     }
     return BusEvents{clockLine, std::move(times)};
+}
+
+}  // namespace
+
+std::optional<BusEvents> BusTriggerEvents(const RegisterFile& registers, const BusInputs& inputs,
+                                          std::optional<BusBitstream> bitstream) {
+    if ((registers[TrigBusControl] & BusEngineOn) == 0) return std::nullopt;
+    // Lines of the logic probe go to the module's own engine.
+    if (Flags<TrigFlag>::fromBits(registers[TrigFlags]).test(TrigFlag::BusFromModule)) return BusEvents{};
+    const Engine* engine = EngineOf(registers);
+    if (!engine || engine->bitstream != bitstream) return BusEvents{};
+    return EventsOf(*engine, registers, inputs);
+}
+
+std::optional<BusEvents> ModuleBusTriggerEvents(const RegisterFile& registers, const BusInputs& inputs) {
+    if ((registers[TrigBusControl] & BusEngineOn) == 0) return std::nullopt;
+    const Engine* engine = EngineOf(registers);
+    if (!engine) return BusEvents{};
+    return EventsOf(*engine, registers, inputs);
 }
 
 }  // namespace sim

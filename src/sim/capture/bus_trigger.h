@@ -21,7 +21,9 @@ struct BusInput {
     double level = 0;
     double hysteresis = 0;
 };
-inline constexpr int BusInputCount = 4;
+// CH1-CH4 for the main engine; the logic-analyzer module's twin watches the probe's D0-D15. An input without a shape
+// is not connected.
+inline constexpr int BusInputCount = 16;
 using BusInputs = std::array<BusInput, BusInputCount>;
 
 // The moments at which the engine fires, counted from the start of a period of `clockLine`'s shape, whose period
@@ -34,5 +36,7 @@ struct BusEvents {
 // Nothing while the engine is off. With the engine on but without the bitstream of its protocol, no events.
 std::optional<BusEvents> BusTriggerEvents(const RegisterFile& registers, const BusInputs& inputs,
                                           std::optional<BusBitstream> bitstream);
+// The module's twin of the engine, which has every protocol built in, on registers at the main engine's places.
+std::optional<BusEvents> ModuleBusTriggerEvents(const RegisterFile& registers, const BusInputs& inputs);
 
 }  // namespace sim

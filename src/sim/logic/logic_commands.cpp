@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/text.h"
+#include "sim/bench/bus_signals.h"
 #include "sim/logic/logic_module.h"
 
 namespace sim {
@@ -53,8 +54,24 @@ Reply Counter(LogicModule& module, ChannelRange range, Arguments words) {
     return Ok();
 }
 
+// A transmitter on the probe: its first line on the channel, keys such as sda=D4 name the others.
+Reply Transmitter(LogicModule& module, ChannelRange range, Arguments words) {
+    if (range.first != range.last) return Error("serial traffic starts on one digital input");
+    const auto named = [](std::string_view name) -> std::optional<int> {
+        const auto channels = DigitalRange(name);
+        if (!channels || channels->first != channels->last) return std::nullopt;
+        return channels->first;
+    };
+    auto parsed = ParseBusSignal(range.first, words, named);
+    if (const auto* problem = std::get_if<std::string>(&parsed)) return Error(*problem);
+    for (BusConnection& connection : std::get<std::vector<BusConnection>>(parsed))
+        module.connect(connection.input, std::move(connection.source));
+    return Ok();
+}
+
 Reply Signal(LogicModule& module, ChannelRange range, Arguments words) {
     if (!words.empty() && words[0] == "counter") return Counter(module, range, words.subspan(1));
+    if (!words.empty() && IsBusShape(words[0])) return Transmitter(module, range, words);
     auto parsed = ParseSource(words);
     if (const auto* problem = std::get_if<std::string>(&parsed)) return Error(*problem);
     const Source source = std::get<Source>(std::move(parsed));

@@ -6,8 +6,7 @@
 namespace sim {
 namespace {
 
-// The comparators' hysteresis, in volts either side of the threshold.
-constexpr double Hysteresis = 0.02;
+constexpr double Hysteresis = ComparatorHysteresis;
 constexpr std::size_t Chunk = 4096;
 
 std::int64_t FloorDivide(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }

@@ -18,6 +18,8 @@
 namespace sim {
 
 inline constexpr int DigitalInputs = platform::la::DigitalChannels;
+// The comparators' hysteresis, in volts either side of the threshold.
+inline constexpr double ComparatorHysteresis = 0.02;
 using DigitalSample = std::uint16_t;
 
 // What decides the bits at one moment: the signals, the thresholds and the delays, and where each channel goes.

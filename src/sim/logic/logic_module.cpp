@@ -4,11 +4,14 @@
 #include <cmath>
 #include <numeric>
 
+#include "sim/capture/bus_trigger.h"
+
 namespace sim {
 namespace {
 
 namespace la = platform::la;
 namespace periph = platform::periph;
+namespace fpga = platform::fpga;
 using platform::fpga::BlockSize;
 
 constexpr std::uint16_t ModuleVersion = 1;
@@ -22,7 +25,7 @@ constexpr double Nanosecond = 1e-9;
 struct Span {
     std::uint32_t first, end;
 };
-constexpr std::array ModuleSpans{Span{0x000, 0xA00}, Span{0x1000, 0x1100}, Span{0x2000, la::TriggerBlockEnd},
+constexpr std::array ModuleSpans{Span{0x000, 0xA00}, Span{0x1000, 0x1100}, Span{0x2000, la::BusEngineEnd},
                                  Span{la::DataPort.offset, la::DataPort.offset + 4}};
 
 int PodOf(int channel) { return channel / la::ChannelsPerPod; }
@@ -88,6 +91,35 @@ bool MeetsTime(const RegisterFile& registers, double duration) {
 }
 
 bool TakesSlope(std::uint32_t slope, bool rising) { return slope == 2 || (slope == 0) == rising; }
+
+// The module's bus-trigger registers at the main engine's places, its source word without the protocol's mark: what
+// the engine that both share reads.
+RegisterFile AtMainEngine(const RegisterFile& module) {
+    RegisterFile main{platform::FpgaRegs.size};
+    constexpr int Word = 4;
+    for (std::uint32_t offset = la::TrigSelect.offset; offset < la::BusEngineEnd; offset += Word)
+        main.store(offset + la::BusEngineTwinOffset, Word, module.load(offset, Word));
+    const std::uint32_t source = module[la::TrigSelect];
+    switch (fpga::BusProtocol{fpga::BusProtocolField.get(main[fpga::TrigBusControl])}) {
+    case fpga::BusProtocol::Spi: break;
+    case fpga::BusProtocol::I2c: main.set(fpga::TrigSelect, source & ~la::BusI2cMark); break;
+    case fpga::BusProtocol::Uart:
+    case fpga::BusProtocol::CanOrLin: main.set(fpga::TrigSelect, source - la::BusLineMark); break;
+    }
+    return main;
+}
+
+// The probe's live lines at their comparators.
+BusInputs ProbeBusInputs(const DigitalLines& lines) {
+    BusInputs inputs;
+    for (int channel = 0; channel < DigitalInputs; ++channel) {
+        const std::shared_ptr<const Waveform>& wave = lines.waves[channel];
+        if (!(lines.live >> channel & 1) || !wave) continue;
+        inputs[static_cast<std::size_t>(channel)] = {std::shared_ptr<const Shape>(wave, &wave->shape()),
+                                                     lines.thresholds[channel], 2 * ComparatorHysteresis};
+    }
+    return inputs;
+}
 
 }  // namespace
 
@@ -225,7 +257,7 @@ void LogicModule::store(std::uint32_t offset, int width, std::uint32_t value) {
         const bool shapesSamples = offset == periph::ModuleChannelEnable.offset ||
                                    (offset >= la::FineDelay(0).offset && offset <= la::CoarseDelay.offset) ||
                                    offset == la::BitAssignment[0].offset || offset == la::BitAssignment[1].offset ||
-                                   (offset >= la::TrigSelect.offset && offset < la::TriggerBlockEnd);
+                                   (offset >= la::TrigSelect.offset && offset < la::BusEngineEnd);
         if (!shapesSamples && offset != la::ProbeBusControl.offset) return;
         if (changed) lines_.reset();
     }
@@ -376,6 +408,17 @@ std::optional<Trigger> LogicModule::trigger(double calVolts) {
         train.applyHoldoff(holdoff);
         return Trigger(std::move(train), holdoff, ChannelLatency, frequency);
     };
+
+    // A serial bus on the probe's lines: the module's twin of the bus-trigger engine.
+    const RegisterFile main = AtMainEngine(registers);
+    const BusInputs inputs = ProbeBusInputs(*lines);
+    if (const std::optional<BusEvents> bus = ModuleBusTriggerEvents(main, inputs)) {
+        const auto& clock = inputs[static_cast<std::size_t>(bus->clockLine)].shape;
+        if (!clock) return finish({}, 1, 0);
+        EventTrain train(*clock, bus->times);
+        train.applyHoldoff(holdoff);
+        return Trigger(std::move(train), holdoff, ChannelLatency, 0);
+    }
 
     if (mode == la::DigitalTrigMode::Logic && select == la::TrigSelectLogic) {
         const std::uint32_t pattern = registers[la::TrigPattern];

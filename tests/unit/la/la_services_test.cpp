@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "scope/hw/presence.h"
+#include "scope/la/la_firmware.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/setup/la_trigger_settings.h"
 
@@ -34,6 +35,18 @@ TEST(LaServices, APatternIsClockedWhileOneInputHoldsAnEdge) {
     EXPECT_TRUE(La_SearchPatternDefined());
     LogicTriggerPattern = {};
     LogicSearchPattern = {};
+}
+
+// The bar moves on by a step each time more than 10,240 bytes have been copied since the last, in blocks of 2,048.
+TEST(LaServices, TheFirmwareBarStepsOnceForEachTenKilobytesCopied) {
+    struct Case {
+        std::size_t bytes;
+        int steps;
+    };
+    for (const Case c :
+         {Case{0, 0}, Case{10'240, 0}, Case{10'241, 1}, Case{20'480, 1}, Case{20'481, 2}, Case{1 << 20, 102}}) {
+        EXPECT_EQ(La_FirmwareCopySteps(c.bytes), c.steps) << c.bytes;
+    }
 }
 
 }  // namespace

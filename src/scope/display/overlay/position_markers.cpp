@@ -138,7 +138,7 @@ void PaintDigitalMarkers() {
 
 // From back to front. The buses and the analog views lie behind the traces unless they are being worked on.
 void PaintAllMarkers() {
-    const bool busOnTop = DisplaySettings.selectedTrace >= TraceSource::Bus1;
+    const bool busOnTop = IsBus(DisplaySettings.selectedTrace);
     const bool viewsOnTop = Ovl_IsAnalogViewMenuActive();
     if (!busOnTop) PaintBusMarkers();
     if (!viewsOnTop && !Disp_IsXyMode()) Ovl_DrawAnalogViewMarkers();
@@ -156,7 +156,7 @@ bool Ovl_IsSourceShown(TraceSource source) {
     if (IsChannel(source)) return ClampedAt(Channels, ChannelOf(source)).display != 0;
     if (IsReference(source)) return RefShown(ReferenceOf(source));
     if (source == TraceSource::Math) return MathSettings.shown != 0;
-    return source >= TraceSource::Bus1 && Bus_IsOn(source == TraceSource::Bus2);
+    return IsBus(source) && Bus_IsOn(source == TraceSource::Bus2);
 }
 
 void Ovl_ComposePositionStrips() {
