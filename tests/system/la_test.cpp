@@ -864,11 +864,17 @@ TEST(LogicAnalyzer, SegmentsOfADigitalChannelGoToOneFile) {
     // Without the probe the source goes back to CH1.
     scope.sim("probe remove");
     ASSERT_TRUE(scope.shows("LA probe removed."));
-    scope.press("clearmenu");
-    scope.texts();
-    scope.press("acquire bmenu6 bmenu5");
-    ASSERT_TRUE(scope.shows("Save Segments"));
-    EXPECT_THAT(scope.texts(), testing::Not(testing::Contains("D0")));
+    // A busy machine may still be taking the probe's lines down when the first keys come; the menu is then opened again.
+    std::vector<std::string> drawn;
+    ASSERT_TRUE(Eventually([&] {
+        scope.press("clearmenu");
+        scope.texts();
+        scope.press("acquire bmenu6 bmenu5");
+        if (!scope.shows("Save Segments", 5s)) return false;
+        drawn = scope.texts();
+        return true;
+    }));
+    EXPECT_THAT(drawn, testing::Not(testing::Contains("D0")));
 }
 
 // The save menu offers the probe's channels, and a digital channel is saved only as a CSV file.

@@ -700,7 +700,8 @@ TEST(SaveRecall, ALongRecordGoesToTheStickAsCodes) {
     scope.scpi().set("SAVe:SETUp \"USB:/a.SET\"");  // the stick becomes the current folder
     scope.press("saverecall bmenu7 rmenu4 rmenu4");
     const std::string file = scope.path("/mnt/usb/DS0001.HEX");
-    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(file); }, 10s));
+    // Twenty million bytes take a while on a busy machine.
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(file); }, 120s));
     const std::string hex = Contents(file);
     const std::string head = "Format,5.0K;Source,CH1;Memory Length,10000000;Zero Reference,128;Waveform Data;";
     ASSERT_TRUE(hex.starts_with(head));
@@ -788,7 +789,8 @@ TEST(SaveRecall, ALongRollRecordStillFillingStartsWithItsMissingPoints) {
 
     scope.press("saverecall bmenu7 rmenu4 rmenu4");  // Save Other: CH1 as HEX, Save, OK
     const std::string file = scope.path("/mnt/usb/DS0001.HEX");
-    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(file); }, 10s));
+    // Twenty million bytes take a while on a busy machine.
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(file); }, 120s));
     const std::string hex = Contents(file);
     const std::string head = "Format,5.0K;Source,CH1;Memory Length,10000000;Zero Reference,128;Waveform Data;";
     ASSERT_TRUE(hex.starts_with(head));

@@ -201,12 +201,9 @@ void DescribeFft(WaveformRecord& record, int length) {
     record.verticalPositionText = Format("%.2f", record.verticalPosition * SpectrumPositionStep);
 }
 
-// The points that a roll record of a channel holds so far, at most `length`.
-int HeldRollPoints(TraceSource source, int length) {
-    const std::scoped_lock lock(AcqSampleMutex);
-    const SampleRecord& record =
-        AcqSampleRecords[static_cast<std::size_t>(std::clamp(Index(source), 0, MaxChannels - 1))];
-    return std::clamp(record.recordLength, 0, length);
+// The valid points of the roll record that gives the math waveform its timing.
+int MathRollPoints() {
+    return AcqDisplayRecords[static_cast<std::size_t>(Index(Math_GetPrimarySource()))].recordLength;
 }
 
 bool CaptureMath(WaveformRecord& record) {
@@ -228,11 +225,11 @@ bool CaptureMath(WaveformRecord& record) {
     CaptureChannelPart(static_cast<int>(Index(Math_GetPrimarySource())), record);
     record.kind = dual ? WaveformKind::Math : WaveformKind::AdvancedMath;
     record.memoryLength = length;
-    // On a roll record that has not filled the screen the result holds its newest points at the end, as its source.
-    const bool filling = record.horizontalMode == WaveformTimeMode::Roll && !record.displayFull;
-    const int held = filling ? HeldRollPoints(Math_GetPrimarySource(), length) : length;
-    record.displayLastDot = static_cast<std::uint32_t>(held);
-    record.waveformLastDot = filling ? 0 : static_cast<std::uint32_t>(length);
+    // A roll record that has not filled the screen holds its newest points at its end, and so does its math.
+    const bool rolling = record.horizontalMode == WaveformTimeMode::Roll;
+    const int drawn = record.displayFull ? length : std::clamp(MathRollPoints(), 0, length);
+    record.displayLastDot = static_cast<std::uint32_t>(drawn);
+    record.waveformLastDot = rolling ? 0 : static_cast<std::uint32_t>(length);
     record.verticalPosition = MathSettings.position;
     Math_UpdateScaleText();
     record.verticalScale = MathScaleText;
@@ -251,7 +248,7 @@ bool CaptureMath(WaveformRecord& record) {
     const double volts = Save_ScaleNumber(record.verticalScale.view()) * record.verticalPosition / CodesPerDivision;
     record.verticalPositionText = PositionText(volts, unit);
 
-    CopyMathSamples(record, length, length - held);
+    CopyMathSamples(record, length, length - drawn);
     return true;
 }
 
