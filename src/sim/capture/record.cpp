@@ -103,7 +103,7 @@ struct NoisePlaces {
 }
 
 // Samples made at a time.
-constexpr std::size_t ChunkSamples = 1024;
+constexpr std::size_t ChunkSamples = 4096;
 
 // How a channel's volts become codes: code = volts x scale + zero + sigma x noise, within the converter's range.
 struct Conversion {
