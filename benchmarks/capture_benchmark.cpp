@@ -1,4 +1,6 @@
-// What it costs the simulated board to make samples, beside the cost of computing a plain sine for each.
+// What it costs the simulated board to make samples, beside the cost of computing a plain sine for each, and the
+// board's share of a screen update with four channels at 1M points: the power-on signals at 500 MSa/s, their
+// waveforms alone and with the noise and the conversion to codes, beside one vectorised pass that writes as many codes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -6,6 +8,7 @@
 
 #include "base/text.h"
 #include "sim/capture/record.h"
+#include "sim/capture/sources.h"
 
 namespace {
 
@@ -44,5 +47,66 @@ BENCHMARK_CAPTURE(MakeSamples, Peaks, "sine freq=25e3", sim::Reduction::PeakDete
 BENCHMARK_CAPTURE(MakeSamples, Means, "sine freq=25e3", sim::Reduction::Average)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// What the board does for one screen update at 4 x 1M: each of the four power-on signals, at 2 ns a sample.
+constexpr double UpdateInterval = 2e-9;
+constexpr double UpdateBandwidth = 200e6;  // Hz, of the front end
+constexpr std::int64_t UpdateFirst = 987'654'321;
+
+sim::Record PowerOnRecord() {
+    sim::Sampling sampling{.interval = UpdateInterval};
+    for (int channel = 0; channel < sim::ChannelCount; ++channel) {
+        const sim::Shape shape = sim::LowPass(*sim::DefaultSource(channel).shape, UpdateBandwidth);
+        sampling.channels[channel] = {std::make_shared<const sim::Waveform>(shape), 250, 128, 0.4};
+    }
+    return {.stretches = {{0, 0, std::make_shared<const sim::Sampling>(sampling)}}, .serial = 7};
+}
+
+// A plain loop over as many samples, which the compiler vectorises: a float ramp scaled, offset and narrowed to codes.
+void BaselineCodesPass(benchmark::State& state) {
+    std::vector<std::uint8_t> codes(Samples);
+    for (auto _ : state) {
+        for (int channel = 0; channel < sim::ChannelCount; ++channel) {
+            const float slope = 1e-4f * static_cast<float>(channel + 1);
+            for (int i = 0; i < Samples; ++i) {
+                const float made = static_cast<float>(i) * slope + 0.5f;
+                codes[i] = static_cast<std::uint8_t>(static_cast<std::int32_t>(made));
+            }
+            benchmark::DoNotOptimize(codes.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * Samples * sim::ChannelCount);
+}
+BENCHMARK(BaselineCodesPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The waveforms' volts alone, a chunk at a time as the board makes them.
+void PowerOnWaveforms(benchmark::State& state) {
+    const sim::Record record = PowerOnRecord();
+    const sim::Sampling& sampling = *record.stretches.front().sampling;
+    std::vector<float> volts(1024);
+    for (auto _ : state) {
+        for (const sim::ChannelPath& path : sampling.channels) {
+            const sim::Phase step = path.waveform->advance(UpdateInterval);
+            sim::Phase phase = path.waveform->phaseAt(UpdateFirst * UpdateInterval);
+            for (int done = 0; done < Samples; done += std::ssize(volts), phase += step * volts.size()) {
+                path.waveform->sample(phase, step, volts);
+            }
+            benchmark::DoNotOptimize(volts.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * Samples * sim::ChannelCount);
+}
+BENCHMARK(PowerOnWaveforms)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Codes of the four channels, noise and all.
+void PowerOnCodes(benchmark::State& state) {
+    const sim::Record record = PowerOnRecord();
+    std::vector<std::uint8_t> codes(Samples);
+    for (auto _ : state) {
+        for (int channel = 0; channel < sim::ChannelCount; ++channel) record.read(channel, UpdateFirst, 1, codes);
+    }
+    state.SetItemsProcessed(state.iterations() * Samples * sim::ChannelCount);
+}
+BENCHMARK(PowerOnCodes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -864,7 +864,7 @@ TEST(LogicAnalyzer, SegmentsOfADigitalChannelGoToOneFile) {
     // Without the probe the source goes back to CH1.
     scope.sim("probe remove");
     ASSERT_TRUE(scope.shows("LA probe removed."));
-    // A busy machine may still be taking the probe's lines down when the first keys come; the menu is then opened again.
+    // A busy machine may still be taking the probe's lines down when the first keys come: then the menu opens again.
     std::vector<std::string> drawn;
     ASSERT_TRUE(Eventually([&] {
         scope.press("clearmenu");

@@ -9,6 +9,7 @@
 #include "scope/acq/fetch.h"
 #include "scope/acq/sample_ops.h"
 #include "scope/acq/stages.h"
+#include "scope/hw/readout_transfer.h"
 #include "scope/hw/sample_filters.h"
 
 namespace {
@@ -158,6 +159,9 @@ void Acq_ApplyDisplayFilters(int channel, std::span<Code> samples, float sampleR
 
 bool Acq_ChannelStage(int channel) {
     WidenMainReadout(channel);
+    // Nothing changes the samples before they are drawn, so their bytes need not be narrowed back. A zoom readout
+    // shares the memory of the main one.
+    if (!IsZoomed()) Hw_NoteWidened(AcqMainStream, channel, ReadoutOf(AcqDisplayRecords[channel]));
     Acq_CountRecord(channel);
     const auto triggerPosition = SaturateCast<std::int32_t>(Acq_RecordCentreOffset(channel));
     Hw_ComputeTrigOffset(AcqDisplayRecords[channel].triggerSample, triggerPosition, RecordKind::Analog);

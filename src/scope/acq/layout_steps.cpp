@@ -14,6 +14,7 @@
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/ps_tuning.h"
+#include "scope/hw/readout_transfer.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
@@ -242,5 +243,6 @@ void Acq_RedisplayStoppedRecord() {
     // From here on the picture comes from the display records, which must hold the record that it shows.
     AcqNeedsProcessing = true;
     if (Acq_ProcessSegment(record)) AcqStageCallbacks.finish();
+    Hw_ForgetWidened(AcqMainStream);
     Acq_NoteNewRecord();
 }

@@ -1,5 +1,7 @@
 #include "scope/acq/sample_ops.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,13 +24,36 @@ void MapAboutGround(std::span<Code> out, std::span<const Code> samples, const Ve
 
 }  // namespace
 
+namespace {
+
 // A plain loop, which the compiler widens a vector of samples a step: 32 of them where the processor has 256-bit
 // lanes.
-DSO_VECTOR_CLONES void Acq_WidenSamplesNeon(std::span<Code> out, std::span<const std::uint8_t> samples) {
-    const std::size_t count = std::min(out.size(), samples.size());
-    const std::uint8_t* from = samples.data();
-    Code* to = out.data();
+DSO_VECTOR_CLONES void Widen(Code* to, const std::uint8_t* from, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+}
+
+// The same for a record far larger than the caches: its words go straight to memory, without first reading what they
+// replace and without driving the samples of the board and of the display out of the caches.
+[[gnu::target("avx2")]] void WidenPastTheCaches(Code* to, const std::uint8_t* from, std::size_t count) {
+    constexpr std::size_t Lanes = 16, Alignment = 32;
+    std::size_t i = 0;
+    for (; i < count && reinterpret_cast<std::uintptr_t>(to + i) % Alignment != 0; ++i) to[i] = from[i];
+    for (; i + Lanes <= count; i += Lanes) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i), _mm256_cvtepu8_epi16(bytes));
+    }
+    // Whoever reads the words next sees them all.
+    _mm_sfence();
+    for (; i < count; ++i) to[i] = from[i];
+}
+
+}  // namespace
+
+void Acq_WidenSamplesNeon(std::span<Code> out, std::span<const std::uint8_t> samples) {
+    constexpr std::size_t CachedSamples = 256 * 1024;
+    static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    const std::size_t count = std::min(out.size(), samples.size());
+    (wide && count > CachedSamples ? WidenPastTheCaches : Widen)(out.data(), samples.data(), count);
 }
 
 void Acq_CopySamples16(std::span<Code> out, std::span<const Code> samples) {

@@ -21,6 +21,7 @@
 #include "scope/core/ui_thread.h"
 #include "scope/display/redraw.h"
 #include "scope/hw/freq_estimator.h"
+#include "scope/hw/readout_transfer.h"
 #include "scope/hw/wfrm_devices.h"
 #include "scope/math/fft_tone.h"
 #include "scope/math/math_request.h"
@@ -81,6 +82,8 @@ bool IsRecordDue(Flags<fpga::StatusBit> status) {
 void TakeRecord() {
     const bool fetched = AcqStageCallbacks.fetch();
     if (fetched && !AcqFreeRunning) AcqStageCallbacks.finish();
+    // What the channel stages noted of the samples holds only for their own finishing stage.
+    Hw_ForgetWidened(AcqMainStream);
     if (Acq_CalMeasureActive()) return;
     if (!AcqNeedsProcessing && !AcqFreeRunning && AcqFetchSelect) Acq_StartFreeRun();
     if (!fetched) return;

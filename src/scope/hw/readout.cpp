@@ -100,6 +100,7 @@ void Hw_ReadChannelMemory(ReadoutBuffer& buffer, unsigned channels, int length) 
     const std::scoped_lock lock(ReadoutLock);
     buffer.length = std::clamp<int>((length + 3) / 4 * 4, 0, buffer.data[0].size());
     buffer.channels = channels & AllChannelsMask;
+    buffer.widened = {};
     FpgaRegs.write(fpga::ReadoutStart, 1);
 
     const int blocks = std::max(Images.appliedBlocks, 1);

@@ -17,6 +17,9 @@ struct ReadoutBuffer {
     std::array<std::span<std::uint8_t>, MaxChannels> data;
     std::array<platform::PhysicalAddress, MaxChannels> physical{};  // 0 where the copy engine cannot reach the data
     std::array<std::span<std::uint8_t>, MaxChannels> destination;   // the buffers of the channels' waveform devices
+    // The 16-bit samples that a channel's bytes were widened into, as long as neither has changed: narrowing those
+    // back would write the same bytes, and is left out. Null where that is not known.
+    std::array<const std::int16_t*, MaxChannels> widened{};
 
     std::span<std::uint8_t> samples(int channel) const { return data[channel].first(length); }
 };

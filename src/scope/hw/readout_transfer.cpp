@@ -34,12 +34,16 @@ int Hw_ConvertSamples16To8(ReadoutBuffer& buffer, unsigned channels,
                            const std::array<const std::int16_t*, MaxChannels>& samples, int count) {
     channels &= AllChannelsMask;
     if (channels == 0 || count < 1) return 0;
+    const int widenedLength = buffer.length;
     buffer.channels = channels;
     buffer.length = WithinRoom(buffer, channels, count);
     for (int channel = 0; channel < MaxChannels; ++channel) {
         if (!HasChannel(channels, channel)) continue;
+        if (samples[channel] == buffer.widened[channel] && buffer.length <= widenedLength) continue;
         Narrow(samples[channel], buffer.data[channel].data(), static_cast<std::size_t>(buffer.length));
     }
+    // What comes next may change either.
+    buffer.widened = {};
     return buffer.length;
 }
 
@@ -49,7 +53,16 @@ void Hw_CopySamplesToDevices(const ReadoutBuffer& buffer) {
     }
 }
 
-void Hw_CopyReadoutBuffer(ReadoutBuffer& to, const ReadoutBuffer& from) {
+void Hw_NoteWidened(ReadoutBuffer& buffer, int channel, std::span<const std::int16_t> samples) {
+    if (channel >= 0 && channel < MaxChannels && HasChannel(buffer.channels, channel))
+        buffer.widened[channel] = std::ssize(samples) >= buffer.length ? samples.data() : nullptr;
+}
+
+void Hw_ForgetWidened(ReadoutBuffer& buffer) { buffer.widened = {}; }
+
+void Hw_CopyReadoutBuffer(ReadoutBuffer& to, ReadoutBuffer& from) {
+    // The two may share memory.
+    to.widened = from.widened = {};
     to.channels = from.channels;
     to.length = WithinRoom(to, from.channels, from.length);
     for (int channel = 0; channel < MaxChannels; ++channel) {

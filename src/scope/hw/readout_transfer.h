@@ -8,7 +8,8 @@
 #include "scope/hw/readout.h"
 
 // Narrows `count` samples of each channel of the mask into the buffer; anything above 255 becomes 255. Returns the
-// count, as far as the buffer has room, or 0 when there is nothing to do.
+// count, as far as the buffer has room, or 0 when there is nothing to do. A channel whose samples were noted as the
+// buffer's own bytes widened keeps its bytes; the notes go.
 int Hw_ConvertSamples16To8(ReadoutBuffer& buffer, unsigned channels,
                            const std::array<const std::int16_t*, MaxChannels>& samples, int count);
 
@@ -19,4 +20,8 @@ inline void Hw_SetReadoutDest(ReadoutBuffer& buffer, std::span<std::uint8_t> des
 // Copies each channel that the buffer holds to its destination.
 void Hw_CopySamplesToDevices(const ReadoutBuffer& buffer);
 
-void Hw_CopyReadoutBuffer(ReadoutBuffer& to, const ReadoutBuffer& from);
+// Notes that `samples` hold the channel's bytes of the buffer widened, all of them, and will until the next narrowing.
+void Hw_NoteWidened(ReadoutBuffer& buffer, int channel, std::span<const std::int16_t> samples);
+void Hw_ForgetWidened(ReadoutBuffer& buffer);
+
+void Hw_CopyReadoutBuffer(ReadoutBuffer& to, ReadoutBuffer& from);

@@ -3,8 +3,11 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
+
+#include "base/vector_clones.h"
 
 namespace sim {
 namespace {
@@ -15,28 +18,68 @@ constexpr std::uint64_t Scramble(std::uint64_t value) {
     return value ^ value >> 32;
 }
 
-constexpr int NoiseBits = 10;
-using NoiseTable = std::array<float, 1 << NoiseBits>;
+// The noise of a sample is a value of a table of standard-normal values, its sign turned over or not by an entry of a
+// table of random signs. The samples are taken in blocks of 256 by their numbers, and a hash of the block's number and
+// of a key picks a place in each table; the block's samples read both tables straight on from there. A run of samples
+// thus costs a hash a block and no scattered lookups, and both tables stay in the processor's nearest cache. The noise
+// is white all the same: whatever correlation the order of a table holds is multiplied by that of the other at the same
+// distance, and each is of the order of one over the square root of a table's size. With 2^24 pairs of places a record
+// of a million samples holds about one pair of blocks with the same noise, at no fixed distance. The key holds the seed
+// and the upper half of the sample's number.
+constexpr int NoiseBits = 12;  // of a table's size
+constexpr int NoiseBlockBits = 8;
+constexpr std::size_t NoiseSize = std::size_t{1} << NoiseBits;
+constexpr std::size_t NoiseBlock = std::size_t{1} << NoiseBlockBits;
+constexpr std::uint32_t SignBit = 0x8000'0000;
+// A block's worth more at the end repeats the start, so that a block read from the last places stays in the table.
+template <class T>
+using NoiseTable = std::array<T, NoiseSize + NoiseBlock>;
 
-// Equally likely values of the standard normal distribution.
-NoiseTable MakeNoiseTable() {
-    NoiseTable table;
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const double probability = (static_cast<double>(i) + 0.5) / table.size();
-        double low = -5, high = 5;
-        while (high - low > 1e-6) {
-            const double middle = (low + high) / 2;
-            (std::erfc(-middle / std::numbers::sqrt2) / 2 < probability ? low : high) = middle;
-        }
-        table[i] = static_cast<float>(low);
-    }
+// The table in an order shuffled by the seed, and its start repeated.
+template <class T>
+NoiseTable<T> Shuffled(NoiseTable<T> table, std::uint64_t seed) {
+    for (std::size_t i = NoiseSize - 1; i > 0; --i) std::swap(table[i], table[Scramble(seed << 32 | i) % (i + 1)]);
+    std::copy_n(table.begin(), NoiseBlock, table.begin() + NoiseSize);
     return table;
 }
 
-const NoiseTable NormalValues = MakeNoiseTable();
+// Equally likely values of the standard normal distribution, scaled to a mean square of exactly 1: the quantiles of the
+// middles of equal shares, each found by Newton's steps from the one before. They must have a mean of 0, or the signs'
+// correlations would pass through.
+NoiseTable<float> NormalValues() {
+    NoiseTable<float> table{};
+    std::array<double, NoiseSize> values;
+    double value = -4, squares = 0;
+    for (std::size_t i = 0; i < NoiseSize; ++i) {
+        const double probability = (static_cast<double>(i) + 0.5) / NoiseSize;
+        for (int step = 0; step < 8; ++step) {
+            const double below = std::erfc(-value / std::numbers::sqrt2) / 2;
+            const double density = std::exp(-value * value / 2) * std::numbers::inv_sqrtpi / std::numbers::sqrt2;
+            value -= (below - probability) / density;
+        }
+        values[i] = value;
+        squares += value * value;
+    }
+    const double scale = 1 / std::sqrt(squares / NoiseSize);
+    for (std::size_t i = 0; i < NoiseSize; ++i) table[i] = static_cast<float>(values[i] * scale);
+    return Shuffled(table, 1);
+}
 
-// The noise of a sample is a value of the table picked by a hash of its number and of a key. The hash works in 32-bit
-// lanes, so it is computed many samples at a time; the key holds the seed and the upper half of the number.
+// As many of each sign.
+NoiseTable<std::uint32_t> RandomSigns() {
+    NoiseTable<std::uint32_t> table{};
+    for (std::size_t i = 0; i < NoiseSize; ++i) table[i] = i % 2 ? SignBit : 0;
+    return Shuffled(table, 2);
+}
+
+const NoiseTable<float> NoiseValues = NormalValues();
+const NoiseTable<std::uint32_t> NoiseSigns = RandomSigns();
+
+[[gnu::always_inline]] inline float Signed(float value, std::uint32_t sign) {
+    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) ^ sign);
+}
+
+// A hash that works in 32-bit lanes, so that many samples' places can be computed at a time.
 [[gnu::always_inline]] constexpr std::uint32_t Hash(std::uint32_t value) {
     value = (value ^ value >> 16) * 0x7FEB352D;
     value = (value ^ value >> 15) * 0x846CA68B;
@@ -47,12 +90,20 @@ std::uint32_t NoiseKey(std::uint64_t seed, std::int64_t sample) {
     return static_cast<std::uint32_t>(Scramble(seed + static_cast<std::uint64_t>(sample >> 32)));
 }
 
-[[gnu::always_inline]] constexpr std::uint32_t NoiseIndex(std::uint32_t key, std::uint32_t sample) {
-    return Hash(sample ^ key) >> (32 - NoiseBits);
+// The places in the two tables of the first sample of a block.
+struct NoisePlaces {
+    std::uint32_t first;
+    std::uint32_t second;
+};
+
+[[gnu::always_inline]] constexpr NoisePlaces PlacesOf(std::uint32_t key, std::uint32_t block) {
+    const std::uint32_t hash = Hash(block ^ key);
+    constexpr std::uint32_t Places = NoiseSize - 1;
+    return {hash >> (32 - NoiseBits), hash >> (32 - 2 * NoiseBits) & Places};
 }
 
 // Samples made at a time.
-constexpr std::size_t ChunkSamples = 1024;
+constexpr std::size_t ChunkSamples = 4096;
 
 // How a channel's volts become codes: code = volts x scale + zero + sigma x noise, within the converter's range.
 struct Conversion {
@@ -61,65 +112,91 @@ struct Conversion {
     float sigma;
 };
 
-// Codes of at most a chunk of samples low, low + stride ... whose numbers share the upper half that `key` holds.
-[[gnu::always_inline]] inline void ConvertRunOf(std::uint32_t key, std::uint32_t low, std::uint32_t stride,
-                                                Conversion conversion, const float* normal, const float* value,
-                                                std::uint8_t* code, std::size_t count) {
-    // The hashes and the arithmetic run in vector lanes; the table lookups between them one at a time.
-    std::uint32_t indices[ChunkSamples];
-    float noises[ChunkSamples];
-    for (std::size_t i = 0; i < count; ++i) indices[i] = NoiseIndex(key, low + stride * static_cast<std::uint32_t>(i));
-    for (std::size_t i = 0; i < count; ++i) noises[i] = normal[indices[i]];
-    for (std::size_t i = 0; i < count; ++i) {
-        float made = value[i] * conversion.scale + conversion.zero + conversion.sigma * noises[i];
-        made = made > 0.0f ? made : 0.0f;
-        made = made < 255.0f ? made : 255.0f;
-        code[i] = static_cast<std::uint8_t>(static_cast<std::int32_t>(made));
+[[gnu::always_inline]] inline std::uint8_t CodeOf(float value, float noise, Conversion conversion) {
+    float made = value * conversion.scale + conversion.zero + conversion.sigma * noise;
+    made = made > 0.0f ? made : 0.0f;
+    made = made < 255.0f ? made : 255.0f;
+    return static_cast<std::uint8_t>(static_cast<std::int32_t>(made));
+}
+
+// Codes of the samples low, low + 1 ..., whose numbers share the upper half that `key` holds.
+void ConvertStraightOf(std::uint32_t key, std::uint32_t low, Conversion conversion, const float* value,
+                       std::uint8_t* code, std::size_t count) {
+    while (count != 0) {
+        const std::uint32_t into = low & (NoiseBlock - 1);
+        const std::size_t length = std::min(count, NoiseBlock - into);
+        const NoisePlaces places = PlacesOf(key, low >> NoiseBlockBits);
+        const float* normal = NoiseValues.data() + places.first + into;
+        const std::uint32_t* sign = NoiseSigns.data() + places.second + into;
+        for (std::size_t i = 0; i < length; ++i) code[i] = CodeOf(value[i], Signed(normal[i], sign[i]), conversion);
+        low += static_cast<std::uint32_t>(length);
+        value += length;
+        code += length;
+        count -= length;
     }
 }
 
-// With 256-bit lanes, eight samples are hashed, looked up, converted and narrowed at a time, without leaving the
-// registers; the lookup is one gather. Each step is the operation of ConvertRunOf in the same order, so the codes are
-// the same to the bit. The samples after the last whole eight go the plain way.
-[[gnu::target("avx2")]] void ConvertRunWide(std::uint32_t key, std::uint32_t low, std::uint32_t stride,
-                                            Conversion conversion, const float* normal, const float* value,
-                                            std::uint8_t* code, std::size_t count) {
+// With 256-bit lanes, eight samples are converted and narrowed at a time without leaving the registers, each step the
+// operation of CodeOf in the same order, so that the codes are the same to the bit; the rest of a block goes the plain
+// way.
+[[gnu::target("avx2")]] void ConvertStraightWide(std::uint32_t key, std::uint32_t low, Conversion conversion,
+                                                 const float* value, std::uint8_t* code, std::size_t count) {
     constexpr std::size_t Lanes = 8;
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i advance = _mm256_set1_epi32(static_cast<int>(stride * Lanes));
-    const __m256i keyLanes = _mm256_set1_epi32(static_cast<int>(key));
-    const __m256i firstFactor = _mm256_set1_epi32(0x7FEB352D);
-    const __m256i secondFactor = _mm256_set1_epi32(static_cast<int>(0x846CA68Bu));
     const __m256 scale = _mm256_set1_ps(conversion.scale), zero = _mm256_set1_ps(conversion.zero);
     const __m256 sigma = _mm256_set1_ps(conversion.sigma);
     const __m256 lowest = _mm256_setzero_ps(), highest = _mm256_set1_ps(255.0f);
-    __m256i sample = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(low)),
-                                      _mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(stride)), lanes));
-    std::size_t i = 0;
-    for (; i + Lanes <= count; i += Lanes, sample = _mm256_add_epi32(sample, advance)) {
-        __m256i hash = _mm256_xor_si256(sample, keyLanes);
-        hash = _mm256_mullo_epi32(_mm256_xor_si256(hash, _mm256_srli_epi32(hash, 16)), firstFactor);
-        hash = _mm256_mullo_epi32(_mm256_xor_si256(hash, _mm256_srli_epi32(hash, 15)), secondFactor);
-        const __m256i index = _mm256_srli_epi32(_mm256_xor_si256(hash, _mm256_srli_epi32(hash, 16)), 32 - NoiseBits);
-        const __m256 noise = _mm256_i32gather_ps(normal, index, sizeof(float));
-        const __m256 signal = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(value + i), scale), zero);
-        // max and min return their second operand where the first is not a number, as the plain comparisons do.
-        const __m256 made =
-            _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(signal, _mm256_mul_ps(sigma, noise)), lowest), highest);
-        const __m256i whole = _mm256_cvttps_epi32(made);
-        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(whole), _mm256_extracti128_si256(whole, 1));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(code + i), _mm_packus_epi16(words, words));
+    while (count != 0) {
+        const std::uint32_t into = low & (NoiseBlock - 1);
+        const std::size_t length = std::min(count, NoiseBlock - into);
+        const NoisePlaces places = PlacesOf(key, low >> NoiseBlockBits);
+        const float* normal = NoiseValues.data() + places.first + into;
+        const std::uint32_t* sign = NoiseSigns.data() + places.second + into;
+        std::size_t i = 0;
+        for (; i + Lanes <= length; i += Lanes) {
+            const __m256i signs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sign + i));
+            const __m256 noise = _mm256_xor_ps(_mm256_loadu_ps(normal + i), _mm256_castsi256_ps(signs));
+            const __m256 signal = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(value + i), scale), zero);
+            // max and min return their second operand where the first is not a number, as the plain comparisons do.
+            const __m256 made =
+                _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(signal, _mm256_mul_ps(sigma, noise)), lowest), highest);
+            const __m256i whole = _mm256_cvttps_epi32(made);
+            const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(whole), _mm256_extracti128_si256(whole, 1));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(code + i), _mm_packus_epi16(words, words));
+        }
+        for (; i < length; ++i) code[i] = CodeOf(value[i], Signed(normal[i], sign[i]), conversion);
+        low += static_cast<std::uint32_t>(length);
+        value += length;
+        code += length;
+        count -= length;
     }
-    ConvertRunOf(key, low + stride * static_cast<std::uint32_t>(i), stride, conversion, normal, value + i, code + i,
-                 count - i);
+}
+
+// The same for the samples low, low + stride ..., at most a chunk of them: the same noise, looked up a sample at a
+// time.
+DSO_VECTOR_CLONES void ConvertStrided(std::uint32_t key, std::uint32_t low, std::uint32_t stride, Conversion conversion,
+                                      const float* __restrict value, std::uint8_t* __restrict code, std::size_t count) {
+    float noises[ChunkSamples];
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t sample = low + stride * static_cast<std::uint32_t>(i);
+        const NoisePlaces places = PlacesOf(key, sample >> NoiseBlockBits);
+        const std::uint32_t into = sample & (NoiseBlock - 1);
+        noises[i] = Signed(NoiseValues[places.first + into], NoiseSigns[places.second + into]);
+    }
+    for (std::size_t i = 0; i < count; ++i) code[i] = CodeOf(value[i], noises[i], conversion);
 }
 
 void ConvertRun(std::uint32_t key, std::uint32_t low, std::uint32_t stride, Conversion conversion,
                 std::span<const float> volts, std::span<std::uint8_t> codes) {
-    static const bool wide = __builtin_cpu_supports("avx2");
-    const float* normal = NormalValues.data();
-    if (wide) return ConvertRunWide(key, low, stride, conversion, normal, volts.data(), codes.data(), volts.size());
-    ConvertRunOf(key, low, stride, conversion, normal, volts.data(), codes.data(), volts.size());
+    if (stride == 1) {
+        static const bool wide = __builtin_cpu_supports("avx2");
+        (wide ? ConvertStraightWide : ConvertStraightOf)(key, low, conversion, volts.data(), codes.data(),
+                                                         volts.size());
+        return;
+    }
+    for (std::size_t done = 0; done < volts.size(); done += ChunkSamples) {
+        ConvertStrided(key, low + stride * static_cast<std::uint32_t>(done), stride, conversion, volts.data() + done,
+                       codes.data() + done, std::min(ChunkSamples, volts.size() - done));
+    }
 }
 
 // The codes of samples first, first + step ..., split where the upper half of their numbers changes.

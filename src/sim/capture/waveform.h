@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -42,12 +43,24 @@ private:
         }
     };
 
+    // A shape whose knots lie evenly on a sine, as a sine source's do, is sampled as that sine: a few products a
+    // sample in vector lanes in place of a piece every few samples. It strays from the chords by less than they stray
+    // from the sine, a millionth of its amplitude.
+    struct Sinusoid {
+        Phase zero;  // the phase at which the sine rises through its middle
+        float middle;
+        float amplitude;
+    };
+    static std::optional<Sinusoid> SinusoidOf(const std::vector<Piece>& pieces);
+    void sampleStraight(Phase first, Phase step, std::span<float> volts) const;
+
     std::size_t pieceAt(Phase phase) const;
     double integralTo(Phase phase) const;
     void widenByKnots(VoltRange& range, std::size_t first, std::size_t end) const;
 
     Shape shape_;
     std::vector<Piece> pieces_;
+    std::optional<Sinusoid> sinusoid_;
     int bucketShift_;
     std::vector<std::uint32_t> buckets_;  // the piece in which each equal part of the period begins
     std::vector<double> integrals_;       // volts x periods, up to each piece and to the period's end

@@ -169,13 +169,17 @@ TEST(SampleOps, DotsKeepOnlyRealSamples) {
     EXPECT_THAT(kept(0, 5, 4), testing::Each(1));
 }
 
-// Every length around the groups of eight, codes above 127 among them, and never a write past the shorter side.
+// Every length around the groups of eight, codes above 127 among them, and never a write past the shorter side; also
+// records too long for the caches, which are widened another way.
 TEST(SampleOps, WidensAndCopiesAsManySamplesAsBothHold) {
     constexpr Code Untouched = -1;
-    for (auto [count, room] : {std::array{0, 4}, {7, 7}, {8, 8}, {11, 11}, {11, 9}, {17, 20}}) {
+    for (auto [count, room] :
+         {std::array{0, 4}, {7, 7}, {8, 8}, {11, 11}, {11, 9}, {17, 20}, {300'007, 300'010}, {300'017, 300'003}}) {
         std::vector<std::uint8_t> bytes(count);
         for (int i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(250 - 23 * i);
-        Codes widened(room, Untouched);
+        // Off the vector's alignment, as a record's samples may be.
+        Codes storage(room + 1, Untouched);
+        const std::span<Code> widened = std::span(storage).subspan(1);
         Acq_WidenSamplesNeon(widened, bytes);
         Codes copied(room, Untouched);
         Acq_CopySamples16(copied, widened);
@@ -218,6 +222,44 @@ TEST(ReadoutTransfer, NarrowsAndWidensEveryWordAsDefined) {
         ASSERT_EQ(widened[i], expected) << i;
     }
     EXPECT_EQ(widened.back(), -7);
+}
+
+// The finishing stage narrows records that a stage changed, and leaves the bytes of those that were noted as the
+// readout widened. A note holds for those samples, all of the readout's length, and that one narrowing.
+TEST(ReadoutTransfer, LeavesOutOnlyTheNarrowingOfSamplesNotedAsTheBytesWidened) {
+    constexpr int Length = 100;
+    constexpr std::uint8_t Marker = 99;  // put into the bytes behind the note's back, to see whether they are written
+    std::vector<std::uint8_t> bytes(Length);
+    std::iota(bytes.begin(), bytes.end(), 0);
+    ReadoutBuffer buffer{.channels = ChannelBit(0), .length = Length};
+    buffer.data[0] = bytes;
+    Codes record(Length);
+    Acq_WidenSamplesNeon(record, bytes);
+    const Codes other(Length, 7);
+
+    const auto narrowed = [&](const Codes& samples, int count) {
+        bytes[5] = Marker;
+        Hw_ConvertSamples16To8(buffer, ChannelBit(0), {samples.data()}, count);
+        return bytes[5] != Marker;
+    };
+    Hw_NoteWidened(buffer, 0, record);
+    EXPECT_FALSE(narrowed(record, Length));
+    EXPECT_TRUE(narrowed(record, Length)) << "the note lasts for one narrowing";
+    Hw_NoteWidened(buffer, 0, record);
+    EXPECT_TRUE(narrowed(other, Length)) << "other samples";
+    EXPECT_EQ(bytes[0], 7);
+    std::iota(bytes.begin(), bytes.end(), 0);
+    Hw_NoteWidened(buffer, 0, std::span(record).first(Length / 2));
+    EXPECT_TRUE(narrowed(record, Length)) << "a part of the readout";
+    buffer.length = Length / 2;
+    Hw_NoteWidened(buffer, 0, record);
+    EXPECT_TRUE(narrowed(record, Length)) << "more samples than were widened";
+    Hw_NoteWidened(buffer, 0, record);
+    ReadoutBuffer copy;
+    std::vector<std::uint8_t> copied(Length);
+    copy.data[0] = copied;
+    Hw_CopyReadoutBuffer(copy, buffer);
+    EXPECT_TRUE(narrowed(record, Length)) << "the buffers of a copy may share memory";
 }
 
 }  // namespace

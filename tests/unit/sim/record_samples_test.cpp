@@ -1,10 +1,15 @@
 // The board makes a record's samples a run at a time, and its noise apart from its arithmetic. The codes must not
 // change by that: these digests were taken of records made one sample at a time, for every reduction, for plain and
 // thinned reads, and a read in pieces of odd lengths must give the same codes as one read. They were taken again when
-// the noise came to be hashed in 32-bit lanes from each sample's number: the same distribution, another realisation.
+// the noise came to be hashed in 32-bit lanes from each sample's number, and again when it came to be read from tables
+// a block of samples at a time and a sine to be sampled as a sine: the same distribution, another realisation. What
+// the noise must be whatever its realisation, white, normal, of its stated size and new in every record, is checked
+// apart.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "base/text.h"
@@ -35,69 +40,69 @@ TEST(RecordSamples, CodesAreThoseOfTheSampleBySampleBoard) {
         int step;
         std::uint64_t digest;
     } cases[] = {
-        {"sine freq=1e3", 0, 1, 0x1d5a29a655b14b09ull},
-        {"sine freq=1e3", 0, 3, 0xcb9850f0047a2080ull},
-        {"sine freq=1e3", 0, 1000, 0x894eef178f14bb85ull},
-        {"sine freq=1e3", 1, 1, 0x9f49140b00e19592ull},
-        {"sine freq=1e3", 1, 3, 0x733eaf85c5dfc3faull},
-        {"sine freq=1e3", 1, 1000, 0xd9153ea1c188dce2ull},
-        {"sine freq=1e3", 2, 1, 0xea4074160422254full},
-        {"sine freq=1e3", 2, 3, 0x945979b798daaef9ull},
-        {"sine freq=1e3", 2, 1000, 0xa3a95829912d75a7ull},
-        {"sine freq=1.234e6 noise=0.01", 0, 1, 0x9413c126ba8c48dbull},
-        {"sine freq=1.234e6 noise=0.01", 0, 3, 0xfde32304ad41e2d1ull},
-        {"sine freq=1.234e6 noise=0.01", 0, 1000, 0x07e4f1677a5b49b6ull},
-        {"sine freq=1.234e6 noise=0.01", 1, 1, 0xd82a54e1ab6665e4ull},
-        {"sine freq=1.234e6 noise=0.01", 1, 3, 0x045776e745918713ull},
-        {"sine freq=1.234e6 noise=0.01", 1, 1000, 0x6eb9edb94e860c03ull},
-        {"sine freq=1.234e6 noise=0.01", 2, 1, 0x44856ff0b3d5eb2bull},
-        {"sine freq=1.234e6 noise=0.01", 2, 3, 0xc69eeeb43198d982ull},
-        {"sine freq=1.234e6 noise=0.01", 2, 1000, 0x166a82497f87a43bull},
-        {"square freq=2e5", 0, 1, 0x9c40ba8d1dbb1982ull},
-        {"square freq=2e5", 0, 3, 0x72518b9583246011ull},
-        {"square freq=2e5", 0, 1000, 0x24fac2f9ca06a0c1ull},
-        {"square freq=2e5", 1, 1, 0x0f05c94331588539ull},
-        {"square freq=2e5", 1, 3, 0xe0bd91251901a72aull},
-        {"square freq=2e5", 1, 1000, 0x4e53a8361f6e95bbull},
-        {"square freq=2e5", 2, 1, 0x5ea857af9cfc04b9ull},
-        {"square freq=2e5", 2, 3, 0x9d4aded2cb810d84ull},
-        {"square freq=2e5", 2, 1000, 0xf0cb3c27ddfc7493ull},
-        {"pulse freq=1e4 duty=10", 0, 1, 0x90d1ccfc9dafeb22ull},
-        {"pulse freq=1e4 duty=10", 0, 3, 0x0ccbd98a26953c48ull},
-        {"pulse freq=1e4 duty=10", 0, 1000, 0xfeae2c0354f5cb61ull},
-        {"pulse freq=1e4 duty=10", 1, 1, 0xd470bb28dd4e199aull},
-        {"pulse freq=1e4 duty=10", 1, 3, 0xd939dcd32e0560a9ull},
-        {"pulse freq=1e4 duty=10", 1, 1000, 0x511c3d475d2e86b6ull},
-        {"pulse freq=1e4 duty=10", 2, 1, 0xa4629a06b4778072ull},
-        {"pulse freq=1e4 duty=10", 2, 3, 0xdb01ff7226d8aaf2ull},
-        {"pulse freq=1e4 duty=10", 2, 1000, 0xf663b50ba08e98e3ull},
-        {"video", 0, 1, 0xd845479139ef2653ull},
-        {"video", 0, 3, 0x136edd9c99fc3adbull},
-        {"video", 0, 1000, 0x571306fe4ea1d8dcull},
-        {"video", 1, 1, 0xe2fab92fdbc11542ull},
-        {"video", 1, 3, 0xd68271f11b0a924dull},
-        {"video", 1, 1000, 0x6fbaacad36539450ull},
-        {"video", 2, 1, 0x33d9a91e18d69076ull},
-        {"video", 2, 3, 0x0e8b6b8c85958589ull},
-        {"video", 2, 1000, 0xf5be16132c66f9f6ull},
-        {"triangle freq=3e7", 0, 1, 0xcae5d5f7b63fde41ull},
-        {"triangle freq=3e7", 0, 3, 0xb1823aa6406e4408ull},
-        {"triangle freq=3e7", 0, 1000, 0x87b01a789fadd713ull},
-        {"triangle freq=3e7", 1, 1, 0x6c2aa32b52714a9eull},
-        {"triangle freq=3e7", 1, 3, 0xe4a7fa8b47078a14ull},
-        {"triangle freq=3e7", 1, 1000, 0x7a6d6be0c801567eull},
-        {"triangle freq=3e7", 2, 1, 0x0224091d2cffa746ull},
-        {"triangle freq=3e7", 2, 3, 0x4364229ef6449a9aull},
-        {"triangle freq=3e7", 2, 1000, 0x2b316fbceab84d66ull},
-        {"dc offset=0.1", 0, 1, 0x23e60ce191a3a3b6ull},
-        {"dc offset=0.1", 0, 3, 0x8b55bcc462e072a4ull},
-        {"dc offset=0.1", 0, 1000, 0xa0cbf820c53f5729ull},
-        {"dc offset=0.1", 1, 1, 0xa817bd01d45b79a2ull},
-        {"dc offset=0.1", 1, 3, 0xd84da4e7b4085675ull},
-        {"dc offset=0.1", 1, 1000, 0x7fa52637d774fe8bull},
-        {"dc offset=0.1", 2, 1, 0x02ab6af9c0ac977aull},
-        {"dc offset=0.1", 2, 3, 0x3338cbc0bf451b80ull},
-        {"dc offset=0.1", 2, 1000, 0xdc70d08397a5a11bull},
+        {"sine freq=1e3", 0, 1, 0xeb707c64ef274bedull},
+        {"sine freq=1e3", 0, 3, 0x35504ee6f2e5725eull},
+        {"sine freq=1e3", 0, 1000, 0x2f8a54d8527016b5ull},
+        {"sine freq=1e3", 1, 1, 0xa81a883340a8604full},
+        {"sine freq=1e3", 1, 3, 0x29cd55ceccc72cd6ull},
+        {"sine freq=1e3", 1, 1000, 0x6303164dc95db05cull},
+        {"sine freq=1e3", 2, 1, 0x5ceb474de6e41e4eull},
+        {"sine freq=1e3", 2, 3, 0x4645ed3e29fbc2efull},
+        {"sine freq=1e3", 2, 1000, 0xd80d1f0284a910aeull},
+        {"sine freq=1.234e6 noise=0.01", 0, 1, 0x3209d78ec7c4c2edull},
+        {"sine freq=1.234e6 noise=0.01", 0, 3, 0xa0087eca626ec68dull},
+        {"sine freq=1.234e6 noise=0.01", 0, 1000, 0x07a095207f7ffea7ull},
+        {"sine freq=1.234e6 noise=0.01", 1, 1, 0x4d21ab3fcd3e6786ull},
+        {"sine freq=1.234e6 noise=0.01", 1, 3, 0x7d60f132b7fbf9f4ull},
+        {"sine freq=1.234e6 noise=0.01", 1, 1000, 0x3397f168e65fd9e9ull},
+        {"sine freq=1.234e6 noise=0.01", 2, 1, 0x6ba38998d2d76080ull},
+        {"sine freq=1.234e6 noise=0.01", 2, 3, 0xbf971a3204e8dccaull},
+        {"sine freq=1.234e6 noise=0.01", 2, 1000, 0x0030670e46d5c8f8ull},
+        {"square freq=2e5", 0, 1, 0xa0d9ea57fed6fbbeull},
+        {"square freq=2e5", 0, 3, 0x7b147c353b798204ull},
+        {"square freq=2e5", 0, 1000, 0xde11f9b8e327538dull},
+        {"square freq=2e5", 1, 1, 0x7f76c7b1519309bfull},
+        {"square freq=2e5", 1, 3, 0x455fb70295444c29ull},
+        {"square freq=2e5", 1, 1000, 0x5eaf0adf5953e7beull},
+        {"square freq=2e5", 2, 1, 0xd974cf3f8df2efb0ull},
+        {"square freq=2e5", 2, 3, 0x3f6b8b81def83316ull},
+        {"square freq=2e5", 2, 1000, 0x4296b0b2be8efa29ull},
+        {"pulse freq=1e4 duty=10", 0, 1, 0x0fbed3f68a7e99b9ull},
+        {"pulse freq=1e4 duty=10", 0, 3, 0xf3544bc82afaa552ull},
+        {"pulse freq=1e4 duty=10", 0, 1000, 0x34113a6e5a0a45ddull},
+        {"pulse freq=1e4 duty=10", 1, 1, 0xf67efcbb40709669ull},
+        {"pulse freq=1e4 duty=10", 1, 3, 0x91d918269ac1c8b3ull},
+        {"pulse freq=1e4 duty=10", 1, 1000, 0xa1cecd1ee9f0127full},
+        {"pulse freq=1e4 duty=10", 2, 1, 0xc6bdeee4055f8455ull},
+        {"pulse freq=1e4 duty=10", 2, 3, 0x44e08e2e8644c67bull},
+        {"pulse freq=1e4 duty=10", 2, 1000, 0x7accffa70d0e9be9ull},
+        {"video", 0, 1, 0x21956c68b9c1d430ull},
+        {"video", 0, 3, 0x3aba2c9a3d9efbe8ull},
+        {"video", 0, 1000, 0x0f4a89d40cd6651full},
+        {"video", 1, 1, 0xa2e7e714f2dbe059ull},
+        {"video", 1, 3, 0xbddbec09271f6ad6ull},
+        {"video", 1, 1000, 0x5ad42cfd8c59ce3dull},
+        {"video", 2, 1, 0xa5fda64a3c445392ull},
+        {"video", 2, 3, 0x451849a86712eb0bull},
+        {"video", 2, 1000, 0xc53da839ef58031dull},
+        {"triangle freq=3e7", 0, 1, 0x1c582c0b82684a25ull},
+        {"triangle freq=3e7", 0, 3, 0xf683c8c9af114ef8ull},
+        {"triangle freq=3e7", 0, 1000, 0x73c0fbe9a747855cull},
+        {"triangle freq=3e7", 1, 1, 0xba2abf8db3150ab5ull},
+        {"triangle freq=3e7", 1, 3, 0x0e2c3fa4941b19e9ull},
+        {"triangle freq=3e7", 1, 1000, 0x9f5ccbb5d2a7c911ull},
+        {"triangle freq=3e7", 2, 1, 0x684c78d0a49e9508ull},
+        {"triangle freq=3e7", 2, 3, 0x6ee65fffd39178c2ull},
+        {"triangle freq=3e7", 2, 1000, 0x9ce13ada24276bd1ull},
+        {"dc offset=0.1", 0, 1, 0x6ff131975bc8fbc9ull},
+        {"dc offset=0.1", 0, 3, 0x853b3175c784a486ull},
+        {"dc offset=0.1", 0, 1000, 0x0e064a40c18e5f45ull},
+        {"dc offset=0.1", 1, 1, 0xf2e7b439ff934b15ull},
+        {"dc offset=0.1", 1, 3, 0xc74f3f2777237b62ull},
+        {"dc offset=0.1", 1, 1000, 0x25482022205c05ceull},
+        {"dc offset=0.1", 2, 1, 0x834aa66d05b7e871ull},
+        {"dc offset=0.1", 2, 3, 0x92e19cb67f160687ull},
+        {"dc offset=0.1", 2, 1000, 0x6b2f252452557701ull},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.signal << ", reduction " << c.reduction << ", step " << c.step);
@@ -123,6 +128,70 @@ TEST(RecordSamples, ReadInPiecesGivesTheSameCodes) {
         record.read(0, FirstSample, 7, thinned);
         for (std::size_t i = 0; i < thinned.size(); ++i) ASSERT_EQ(thinned[i], whole[7 * i]) << signal << " " << i;
     }
+}
+
+// A level signal in the middle of the range, with noise of 10 codes rms, in records of a million samples.
+constexpr double NoiseCodes = 10;
+constexpr std::size_t NoiseSamples = 1'000'000;
+
+std::vector<double> NoiseOf(std::uint64_t serial) {
+    sim::Sampling sampling{.interval = 1e-9};
+    sampling.channels[0] = {std::make_shared<const sim::Waveform>(sim::ConstantShape(0)), 200, 128, NoiseCodes};
+    const sim::Record record{.stretches = {{0, 0, std::make_shared<const sim::Sampling>(sampling)}}, .serial = serial};
+    std::vector<std::uint8_t> codes(NoiseSamples);
+    record.read(0, FirstSample, 1, codes);
+    // A code is the noise rounded, 128 + 0.5 truncated.
+    return {codes.begin(), codes.end()};
+}
+
+double Mean(const std::vector<double>& values) {
+    return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+}
+
+double Deviation(const std::vector<double>& values) {
+    const double mean = Mean(values);
+    double squares = 0;
+    for (const double value : values) squares += (value - mean) * (value - mean);
+    return std::sqrt(squares / static_cast<double>(values.size()));
+}
+
+// Of the deviations from their means, `lag` apart.
+double Correlation(const std::vector<double>& a, const std::vector<double>& b, std::size_t lag) {
+    const double meanA = Mean(a), meanB = Mean(b);
+    double products = 0, squaresA = 0, squaresB = 0;
+    for (std::size_t i = 0; i + lag < a.size(); ++i) {
+        products += (a[i] - meanA) * (b[i + lag] - meanB);
+        squaresA += (a[i] - meanA) * (a[i] - meanA);
+        squaresB += (b[i + lag] - meanB) * (b[i + lag] - meanB);
+    }
+    return products / std::sqrt(squaresA * squaresB);
+}
+
+TEST(RecordSamples, NoiseIsNormalWhiteOfItsStatedSizeAndNewInEachRecord) {
+    const std::vector<double> noise = NoiseOf(1);
+    EXPECT_NEAR(Mean(noise), 128, 0.05);
+    // Rounding to whole codes adds a twelfth of a code squared.
+    EXPECT_NEAR(Deviation(noise), std::sqrt(NoiseCodes * NoiseCodes + 1.0 / 12), 0.05);
+
+    // Normal: the shares within a little over one deviation and beyond three.
+    const auto share = [&](auto test) {
+        return static_cast<double>(std::ranges::count_if(noise, test)) / static_cast<double>(NoiseSamples);
+    };
+    EXPECT_NEAR(share([](double code) { return std::abs(code - 128) <= 10; }), std::erf(1.05 / std::sqrt(2)), 0.003);
+    EXPECT_NEAR(share([](double code) { return std::abs(code - 128) >= 30; }), std::erfc(2.95 / std::sqrt(2)), 5e-4);
+
+    // White: no correlation at any lag, across the blocks of samples that the noise is made in too.
+    for (std::size_t lag = 1; lag <= 600; ++lag) ASSERT_LT(std::abs(Correlation(noise, noise, lag)), 0.01) << lag;
+
+    // Another record's noise is another: the average of 64 records has an eighth of the noise.
+    EXPECT_LT(std::abs(Correlation(noise, NoiseOf(2), 0)), 0.01);
+    constexpr int Records = 64;
+    std::vector<double> average(NoiseSamples);
+    for (std::uint64_t serial = 1; serial <= Records; ++serial) {
+        const std::vector<double> record = NoiseOf(serial);
+        for (std::size_t i = 0; i < NoiseSamples; ++i) average[i] += record[i] / Records;
+    }
+    EXPECT_NEAR(Deviation(average), NoiseCodes / 8, 0.06);
 }
 
 }  // namespace
