@@ -15,9 +15,12 @@
 inline constexpr int DisplayPoints = 1000;  // across a waveform window, -500..500 from its centre
 inline constexpr int HalfDisplayPoints = DisplayPoints / 2;
 
+// A decoded sample s is sample s x toRecord + offset of the record on the screen.
 struct BusScreenMap {
     RecordView view;
     double toRecord = 1;  // record samples per decoded sample
+    double offset = 0;
+    double recordLength = 0;  // of the record on the screen; 0 for the logic analyzer's
 };
 
 // The map of the main window (or of the zoom window) from the first shown channel's record, or nothing.
