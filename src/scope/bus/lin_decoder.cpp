@@ -113,11 +113,16 @@ struct LinDecoder {
         return false;
     }
 
-    // A dominant pulse of a wake-up's length followed by a wake-up's quiet. Nothing when the record ends in the quiet.
-    std::optional<bool> isWakeUp(int fall, int rise) const {
+    bool hasWakeUpLength(int fall, int rise) const {
         const int low = rise - fall;
-        if (low < seconds(WakeUpShortest) || low > seconds(WakeUpLongest)) return false;
-        const int quietEnd = rise + seconds(WakeUpQuiet);
+        return low >= seconds(WakeUpShortest) && low <= seconds(WakeUpLongest);
+    }
+
+    // A dominant pulse of a wake-up's length followed by a wake-up's quiet, which still holds a bit later. Nothing when
+    // the record ends in the quiet.
+    std::optional<bool> isWakeUp(int fall, int rise) const {
+        if (!hasWakeUpLength(fall, rise)) return false;
+        const int quietEnd = rise + seconds(WakeUpQuiet) + bits(1);
         if (edgeTo(rise, !recessive()) > quietEnd) return quietEnd < line.length ? std::optional(true) : std::nullopt;
         return false;
     }
@@ -168,6 +173,11 @@ struct LinDecoder {
             packet->end = rise + bits(1);
             add({.start = packet->end, .end = packet->end, .kind = BusSegmentKind::End});
             return packet->end;
+        }
+        // A pulse of a wake-up's length that is too short for a break and lacks the quiet is neither.
+        if (rise - fall < bits(BreakBits)) {
+            drop();
+            return rise;
         }
         add({.start = fall + bits(1), .end = rise - bits(0.5), .kind = BusSegmentKind::LinBreak});
         const int syncStart = edgeTo(rise, !recessive());
@@ -244,7 +254,8 @@ struct LinDecoder {
             if (start >= line.length) return;
             const int end = edgeTo(start, recessive());
             if (end >= line.length) return;
-            if (end - start < bits(BreakBits)) {
+            // A wake-up need not be as long as a break.
+            if (end - start < bits(BreakBits) && !hasWakeUpLength(start, end)) {
                 position = end;
                 continue;
             }

@@ -475,7 +475,7 @@ constexpr double BreakDelimiterBits = 1;
 constexpr std::uint8_t SyncByte = 0x55;
 constexpr std::uint8_t ClassicOnlyIds[] = {0x3C, 0x3D};  // the diagnostic frames
 constexpr double WakeUpSeconds = 300e-6;                 // within the 250 us to 5 ms of the standard
-constexpr double WakeUpRestBits = 10;
+constexpr double WakeUpRestSeconds = 2e-3;               // more than the 1.4 ms of quiet that tell it from a break
 constexpr double InterFrameBits = 10;
 constexpr double ResponseSpaceBits = 1;
 
@@ -511,7 +511,7 @@ Timeline EncodeLin(const LinFormat& format, std::span<const LinFrame> frames) {
     for (const LinFrame& frame : frames) {
         if (frame.wakeUp) {
             hold(Dominant, WakeUpSeconds / writer.bitTime());
-            hold(Recessive, WakeUpRestBits);
+            hold(Recessive, WakeUpRestSeconds / writer.bitTime());
             continue;
         }
         hold(Dominant, BreakBits);

@@ -776,7 +776,9 @@ TEST(Lin, AWakeUpIsAPulseOfItsLengthFollowedByQuiet) {
         double pulse, quiet;  // s
         bool wakeUp;
     };
-    for (const Case c : {Case{1e-3, 2e-3, true}, Case{6e-3, 2e-3, false}, Case{1e-3, 0.5e-3, false}}) {
+    // 300 us is shorter than a break at this rate; 200 us is too short for a wake-up.
+    for (const Case c : {Case{1e-3, 2e-3, true}, Case{6e-3, 2e-3, false}, Case{1e-3, 0.5e-3, false},
+                         Case{300e-6, 2e-3, true}, Case{300e-6, 0.5e-3, false}, Case{200e-6, 2e-3, false}}) {
         Track line(true);
         line.hold(true, 20 * bitTime);
         line.hold(false, c.pulse);
@@ -793,6 +795,10 @@ TEST(Lin, AWakeUpIsAPulseOfItsLengthFollowedByQuiet) {
         if (c.wakeUp) {
             ASSERT_EQ(result.packets.size(), 2u);
             EXPECT_EQ(result.packets[1].identifier, traffic::LinPid(0x10));
+        } else if (c.pulse < 12 * bitTime) {
+            // A pulse shorter than a break is no frame of its own.
+            ASSERT_EQ(result.packets.size(), 1u);
+            EXPECT_EQ(result.packets[0].identifier, traffic::LinPid(0x10));
         }
     }
 }
