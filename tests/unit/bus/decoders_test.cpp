@@ -780,7 +780,8 @@ TEST(Lin, AWakeUpIsAPulseOfItsLengthFollowedByQuiet) {
     for (const Case c : {Case{1e-3, 2e-3, true}, Case{6e-3, 2e-3, false}, Case{1e-3, 0.5e-3, false},
                          Case{300e-6, 2e-3, true}, Case{300e-6, 0.5e-3, false}, Case{200e-6, 2e-3, false}}) {
         Track line(true);
-        line.hold(true, 20 * bitTime);
+        // A rest longer than any inside a response: the pulse cannot be a byte's bits.
+        line.hold(true, 30 * bitTime);
         line.hold(false, c.pulse);
         line.hold(true, c.quiet);
         traffic::LinSend(line, {.id = 0x10, .data = {1}}, bitTime);
