@@ -250,6 +250,39 @@ TEST_F(BusDecode, UartFramesOfRandomBytesAreListedAsSentAndChangesWhileStoppedDe
     EXPECT_TRUE(Eventually([&] { return listing().find("Parity Error") != std::string::npos; }, 20s));
 }
 
+// A long record is decoded from its overview, which thins the whole record while the screen shows a part of it: the
+// frames are timed from the trigger point, also once the stopped record is panned and its readout moves.
+TEST_F(BusDecode, ALongRecordIsTimedFromItsTriggerAlsoWhenPannedWhileStopped) {
+    scope.sim("signal CH1 uart rate=115200 bytes=41,42,43,44,45,46 polarity=normal");
+    scope.scpi().set("BUS1:TYPe UART;:BUS1:UART:TX:SOURce CH1;:BUS1:UART:RX:SOURce OFF;:BUS1:UART:BITRate 115200");
+    scope.scpi().set("BUS1:UART:POLARity INVerted;:BUS1:STATe ON");
+    // The record is held on the character 41, which ends at the trigger point.
+    scope.scpi().set("TRIGger:TYPe BUS;:TRIGger:BUS:B1:UART:CONDition TXDATA;:TRIGger:BUS:B1:UART:TX:DATa:SIZe 1");
+    scope.scpi().set("TRIGger:BUS:B1:UART:TX:DATa:VALue \"01000001\"");
+    scope.scpi().set("ACQuire:POINts 10000000;:TIMebase:POSition 200E-6");
+    const auto framesAround = [&] {
+        const auto rows = Rows(listing());
+        const auto near = NearTrigger(rows, 88e-6);
+        // The character 41 starts nine and a half bits before the trigger point, 42 right after it; the record holds
+        // ten milliseconds of the traffic.
+        return rows.size() > 40 && near == std::vector<std::string>{"41", "42"};
+    };
+    EXPECT_TRUE(Eventually(framesAround, 60s)) << listing();
+
+    scope.scpi().set("STOP");
+    scope.texts();
+    scope.scpi().set("TIMebase:SCALe 20E-6;:TIMebase:POSition 50E-6");
+    EXPECT_TRUE(Eventually(framesAround, 20s)) << listing();
+    // The frames under the screen are drawn on their rows.
+    std::vector<std::string> drawn;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            for (std::string& text : scope.texts()) drawn.push_back(std::move(text));
+            return std::ranges::count(drawn, "42") > 0 && std::ranges::count(drawn, "43") > 0;
+        },
+        20s));
+}
+
 TEST_F(BusDecode, CanFramesAreListedWithTheirIdentifiersAndData) {
     std::mt19937 random(9);
     const double bitRate = 500e3;

@@ -1,6 +1,7 @@
 // Companion instruments on the USB host port: the generator's link and the demo board.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "system/instrument.h"
@@ -110,6 +111,21 @@ TEST(Companions, TheDemoInfoWindowFollowsThePresetAndTheMenu) {
     EXPECT_TRUE(Eventually([&] { return scope.screenshot().crop(130, 60, 300, 40) != first; }));
     scope.press("clearmenu");
     EXPECT_TRUE(Eventually([&] { return !infoShown(); }));
+}
+
+// The Mode key shows a picture of the mode chosen under its label, white, and another picture for another mode.
+TEST(Companions, TheDemoModeKeyShowsAPictureOfItsMode) {
+    Instrument scope({.speed = 1});
+    scope.press("app bmenu3");
+    const auto picture = [&] { return scope.screenshot().crop(700, 88, 70, 14); };
+    const auto hasWhite = [](const Picture& p) {
+        return std::ranges::any_of(p.pixels, [](const Rgb& c) { return c.red > 240 && c.green > 240 && c.blue > 240; });
+    };
+    ASSERT_TRUE(Eventually([&] { return hasWhite(picture()); }));
+    const Picture analog = picture();
+    scope.press("rmenu1");
+    scope.turn("variable", -1);  // Digital Mode
+    EXPECT_TRUE(Eventually([&] { return hasWhite(picture()) && picture() != analog; }));
 }
 
 // The spectrum presets need no board: they start the spectrum view from its factory settings, at 20 dB a division,

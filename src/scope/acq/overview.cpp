@@ -6,6 +6,7 @@
 
 #include "base/soft_timer.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/placement.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/redisplay.h"
 #include "scope/acq/segmented_state.h"
@@ -31,6 +32,7 @@ void Acq_OverviewReadoutAll(int column, SegmentRecord record, unsigned channels)
     record.length = Acq_ColumnReadoutLength(wholeColumn);
     record.readoutStart =
         Hw_WrapAddress(Hw_GetStreamObject(column), record.triggerAddress - record.step * (record.length / 2) + 1);
+    AcqOverviewPlace = Acq_MemoryPlaceOf(record, Hw_GetStreamObject(column).segmentSize);
     Hw_SetupSegmentReadout2(column, record, channels, AcqOverviewStream);
 }
 

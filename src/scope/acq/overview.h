@@ -1,7 +1,11 @@
 // The overview: a long record thinned to a million samples in AcqOverviewStream, for search, bus decoding and the FFT.
 #pragma once
 
+#include "scope/acq/sample_record.h"
 #include "scope/hw/streams.h"
+
+// Where the samples of the overview lie in the record, written with them.
+inline MemoryPlace AcqOverviewPlace;
 
 // With a fresh record: reads its overview if somebody has asked for one, about once a second.
 void Acq_ServeOverviewRequest(const SegmentRecord& record, unsigned channels);

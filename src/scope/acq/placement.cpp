@@ -80,6 +80,16 @@ WindowGeometry GeometryOf(Range shown, Range samples, float ratio) {
 
 }  // namespace
 
+MemoryPlace Acq_MemoryPlaceOf(const SegmentRecord& readout, int segmentSize) {
+    // Readout addresses wrap round the segment; the readout lies within half a segment of the centre.
+    std::int64_t first = std::int64_t{readout.readoutStart} - readout.triggerAddress;
+    if (segmentSize > 0) {
+        if (first > segmentSize / 2) first -= segmentSize;
+        if (first < -segmentSize / 2) first += segmentSize;
+    }
+    return {.first = first, .step = std::max<int>(readout.step, 1)};
+}
+
 ReadoutPlacement Acq_PlaceReadout(const WindowPlan& window, const DisplayRecord& record, int heldSamples) {
     const int depth = Acq_ColumnMemoryLength(record.column);
     const bool halved = window.readoutLength < Acq_ColumnReadoutLength(Acq_ColumnForZoom(record.column, false));

@@ -8,6 +8,9 @@
 #include "scope/acq/display_record.h"
 #include "scope/acq/sample_record.h"
 
+// Where a readout of a stored record lies in memory.
+MemoryPlace Acq_MemoryPlaceOf(const SegmentRecord& readout, int segmentSize);
+
 // A window, and the readout that feeds it.
 struct WindowPlan {
     int timebase = 0;

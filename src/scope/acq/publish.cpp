@@ -43,6 +43,8 @@ void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redr
     const int valid = Math_SourceIsRollRecord(source.source) ? std::min(source.recordLength, length) : length;
     Fill(record.samples.subspan(length - valid), samples.last(valid), record);
     record.count = record.recordLength = valid;
+    record.place = Acq_MemoryPlaceOf(source.readout, Hw_GetStreamObject(source.column).segmentSize);
+    record.triggerSample = source.triggerSample;
     record.view = Acq_ViewOfRecord(source);
     if (source.wholeRatio > 0) return;
     if (IsZoomed()) {

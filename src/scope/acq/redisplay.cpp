@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "base/casts.h"
 #include "scope/acq/channel_stages.h"
@@ -122,6 +123,13 @@ void RereadWindow(int channel, Window window, const SegmentRecord& stored, bool 
     const ReadoutPlacement placement = Acq_PlaceReadout(window.plan(channel), record, HeldSamples(record, stored));
     const SegmentRecord readout = ReadoutFor(record, stored, placement);
     const bool isHeld = !Acq_NeedsMainReread(readout, record, mustReread);
+    // The trigger keeps its place in memory, and so its index follows the readout.
+    if (!window.zoom && record.readout.step > 0) {
+        const int segmentSize = Hw_GetStreamObject(record.column).segmentSize;
+        const std::int64_t trigger = Acq_MemoryPlaceOf(record.readout, segmentSize).offsetOf(record.triggerSample);
+        record.triggerSample =
+            SaturateCast<int>(std::llround(Acq_MemoryPlaceOf(readout, segmentSize).indexOf(trigger)));
+    }
     record.readout = readout;
     record.recordLength = placement.length;
     record.result.overshoot = placement.overshoot;

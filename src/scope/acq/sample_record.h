@@ -32,6 +32,17 @@ struct RecordView {
     float samplesPerDiv = 0;
 };
 
+// Where samples lie in acquisition memory: memory samples from the record's centre to the first of them, and from one
+// to the next.
+struct MemoryPlace {
+    std::int64_t first = 0;
+    int step = 1;
+
+    // The index of the sample nearest to a memory offset from the centre.
+    double indexOf(std::int64_t offset) const { return static_cast<double>(offset - first) / step; }
+    std::int64_t offsetOf(double index) const { return first + static_cast<std::int64_t>(index * step); }
+};
+
 struct SampleRecord {
     bool shown = false;
     std::uint8_t vScaleIndex = 0;
@@ -56,6 +67,8 @@ struct SampleRecord {
     int sequence = 0;               // changes with every acquisition; 0 before the first
     std::uint32_t acquisition = 0;  // the number of the record taken (see AcqTakenRecords)
     float voltsPerDiv = 0;          // at the probe tip
+    MemoryPlace place;              // of `samples`, for a channel
+    int triggerSample = 0;          // index in `samples` of the trigger point, for a channel
     std::array<Code, PointCapacity> points{};
     std::span<Code> samples;  // SampleCapacity codes, given at start-up; empty for the references
 };

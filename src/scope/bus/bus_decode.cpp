@@ -6,6 +6,7 @@
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/overview.h"
 #include "scope/acq/status.h"
 #include "scope/bus/bus_decoders.h"
 #include "scope/bus/bus_search.h"
@@ -196,19 +197,20 @@ BusSampleSource GatherSamples() {
     for (int channel = 0; channel < MaxChannels; ++channel) {
         const auto c = static_cast<std::size_t>(channel);
         const SampleRecord& record = SampleSnapshot[c];
-        const DisplayRecord& display = AcqDisplayRecords[c];
         if (!Channels[c].display || record.recordLength <= 0) continue;
         const int position = Hor_IsRunning()       ? record.position
                              : LatchedPositions[c] ? LatchedPositions[c]
                                                    : record.position;
         source.threshold[c] = Bus_ThresholdCode(channel, position);
+        // Times count from the trigger point of the record the samples come from, at the rate of their readout.
+        const double readoutRate = record.sampleRate / record.place.step;
         if (held && (AcqOverviewStream.channels & (1u << channel))) {
-            const int length = AcqOverviewStream.length;
+            // The overview thins the whole record, which the readout on the screen may show only a part of.
+            const MemoryPlace overview = AcqOverviewPlace;
             source.held[c] = AcqOverviewStream.samples(channel);
-            const int whole = std::max(display.recordLength, length);
-            source.length = length;
-            source.sampleRate = record.sampleRate * length / whole;
-            source.triggerSample = static_cast<double>(display.triggerSample) * length / whole;
+            source.length = AcqOverviewStream.length;
+            source.sampleRate = record.sampleRate / overview.step;
+            source.triggerSample = overview.indexOf(record.place.offsetOf(record.triggerSample));
         } else {
             // A roll record that has not filled the screen holds its valid samples at the end of the readout.
             const int readout = std::min<int>(ReadoutLength(), static_cast<int>(record.samples.size()));
@@ -218,8 +220,8 @@ BusSampleSource GatherSamples() {
             source.live[c] = std::span<const std::int16_t>(record.samples).first(static_cast<std::size_t>(length));
             source.first[c] = filling ? readout - record.recordLength : 0;
             source.length = length;
-            source.sampleRate = record.sampleRate;
-            source.triggerSample = display.triggerSample;
+            source.sampleRate = readoutRate;
+            source.triggerSample = record.triggerSample;
         }
     }
     return source;

@@ -40,8 +40,9 @@ constexpr std::array<const char*, 6> QualifierNames{"=", "!=", "<", ">", "<=", "
 constexpr std::array<const char*, 6> AddressTypeNames{N_("General Call"), N_("START byte"), N_("HS-mode"),
                                                       N_("EEPROM"),       N_("CBUS"),       N_("User Address")};
 
-// The type names beside a bus; the bottom key calls a CAN FD bus CAN.
-constexpr std::array<const char*, 8> BusTypeTags{"UART", "I2C", "SPI", N_("Parallel"), "CAN", "LIN", "", "CAN FD"};
+// The type names beside a bus, I2C with a superscript two; the bottom key calls a CAN FD bus CAN.
+constexpr const char* I2cTag = "I\u00B2C";
+constexpr std::array<const char*, 8> BusTypeTags{"UART", I2cTag, "SPI", N_("Parallel"), "CAN", "LIN", "", "CAN FD"};
 constexpr bool CanFdAsCan = true;
 std::string SourceBusTypeName(int bus, bool canFdAsCan = false) {
     const BusType type = BusDecodeSettings.protocol[Bus_At(bus % BusCount)].type;
@@ -516,8 +517,13 @@ std::string Bus_DrawSourceBusItem(int bus) {
     const std::string name = SourceBusTypeName(bus);
     return name.empty() ? name : "(" + name + ")";
 }
-std::string Bus_DrawTriggerBusKeyValue() { return SourceBusTypeName(TriggerRole.busIndex(), CanFdAsCan); }
-std::string Bus_DrawSearchBusKeyValue() { return SourceBusTypeName(SearchRole.busIndex(), CanFdAsCan); }
+// The bottom key of the trigger and of the search names the type of its bus; I2C alone in brackets.
+std::string BusKeyValue(int bus) {
+    const std::string name = SourceBusTypeName(bus, CanFdAsCan);
+    return name == I2cTag ? "(" + name + ")" : name;
+}
+std::string Bus_DrawTriggerBusKeyValue() { return BusKeyValue(TriggerRole.busIndex()); }
+std::string Bus_DrawSearchBusKeyValue() { return BusKeyValue(SearchRole.busIndex()); }
 
 void Bus_TriggerSourceBusKey(int key) { ChooseSourceBus(TriggerRole, key); }
 void Bus_SearchSourceBusKey(int key) { ChooseSourceBus(SearchRole, key); }

@@ -206,7 +206,12 @@ struct Matcher {
         case LinCondition::Data: return dataFits() ? p.start : -1;
         case LinCondition::IdentifierAndData: return idFits() && dataFits() ? p.start : -1;
         case LinCondition::WakeUp: return p.flags.test(PacketFlag::LinWakeUp) ? p.start : -1;
-        case LinCondition::Sleep: return fields && (p.identifier & LinIdMask) == LinDiagnosticRequest ? p.start : -1;
+        case LinCondition::Sleep: {
+            // The go-to-sleep command: a master request whose first data byte is 0.
+            const bool sleep = fields && (p.identifier & LinIdMask) == LinDiagnosticRequest && p.dataCount > 0 &&
+                               result.words[p.data] == LinSleepCommand;
+            return sleep ? p.start : -1;
+        }
         case LinCondition::Error:
             return p.flags.test(Errors[std::min<std::size_t>(lin.errorType[b], Errors.size() - 1)]) ? p.start : -1;
         }

@@ -274,6 +274,17 @@ int TextBits(const BusSegment& s, int bus, bool zoom) {
     }
 }
 
+// The record on the screen, by which the decoded samples are placed: a long record's decoded overview covers the whole
+// of it at a rate of its own, while the screen may show a readout of a part.
+BusScreenMap DrawnRecord;
+
+// Display points of a decoded sample in pass `pass`.
+double PointOf(int pass, const BusDecodeResult& result, double sample) {
+    if (DrawnRecord.recordLength <= 0) return Search_PointOf(pass, sample, result.length);
+    const double inRecord = sample * DrawnRecord.toRecord + DrawnRecord.offset;
+    return Search_PointOf(pass, inRecord, static_cast<int>(DrawnRecord.recordLength));
+}
+
 // A frame of the zoom view keeps its ends on the row; the conditions' frames and the annotations do not.
 bool KeepsEndsOnRow(BusSegmentKind kind) {
     return !ConditionOf(kind) && kind != BusSegmentKind::CanStuffError && !IsAnnotation(kind);
@@ -284,8 +295,8 @@ bool KeepsEndsOnRow(BusSegmentKind kind) {
 void DrawElement(DrawableId canvas, const BusDecodeResult& result, const BusSegment& s, int pass, int bus,
                  int rowColour, bool packetOpen = false) {
     const bool zoom = pass == 1;
-    float xs = static_cast<float>(Search_PointOf(pass, s.start, result.length));
-    float xe = static_cast<float>(Search_PointOf(pass, s.end, result.length));
+    float xs = static_cast<float>(PointOf(pass, result, s.start));
+    float xe = static_cast<float>(PointOf(pass, result, s.end));
     int pxs = ColumnOfPoint(xs), pxe = ColumnOfPoint(xe);
     if ((pxs < 0 && pxe < 0) || (pxs >= RowWidth && pxe >= RowWidth)) return;
     RowImages& images = Images();
@@ -407,8 +418,7 @@ void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, int pas
     PacketView view(canvas, bus, BusElementColours[static_cast<std::size_t>(rowColour)]);
     for (const BusSegment& s : result.segments[static_cast<std::size_t>(line)]) {
         if (packets && s.kind == BusSegmentKind::UartData) {
-            view.add(s, ColumnOfPoint(Search_PointOf(pass, s.start, result.length)),
-                     ColumnOfPoint(Search_PointOf(pass, s.end, result.length)));
+            view.add(s, ColumnOfPoint(PointOf(pass, result, s.start)), ColumnOfPoint(PointOf(pass, result, s.end)));
             continue;
         }
         DrawElement(canvas, result, s, pass, bus, rowColour, packets && view.isOpen());
@@ -430,6 +440,7 @@ void ServeRows(RowSet& set, std::array<BackedWindow, 2>& windows, int bus, int y
     set.y = y;
     set.span = span;
     if (map) set.view = map->view;
+    DrawnRecord = map ? *map : BusScreenMap{};
     const int rows = std::min<int>(BusDecodeViews[b].rows, 2);
     for (int line = 0; line < rows; ++line) {
         BackedWindow& row = windows[static_cast<std::size_t>(line)];

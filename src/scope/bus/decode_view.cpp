@@ -146,7 +146,15 @@ std::optional<BusScreenMap> Bus_ScreenMap(const BusDecodeResult& result, bool zo
         if (!Channels[c].display || record.sequence == 0 || record.recordLength <= 0) continue;
         const RecordView& view = zoom && record.windowState == DisplayMode::Zoom ? record.zoom : record.view;
         if (view.points <= 0) return std::nullopt;
-        return BusScreenMap{view, result.length > 0 ? static_cast<double>(record.recordLength) / result.length : 1.0};
+        // Decoded samples are placed by their time from the trigger point, which the two records share.
+        const double recordRate = record.sampleRate / record.place.step;
+        if (result.sampleRate > 0 && recordRate > 0) {
+            const double toRecord = recordRate / result.sampleRate;
+            return BusScreenMap{view, toRecord, record.triggerSample - result.triggerSample * toRecord,
+                                static_cast<double>(record.recordLength)};
+        }
+        return BusScreenMap{view, result.length > 0 ? static_cast<double>(record.recordLength) / result.length : 1.0, 0,
+                            static_cast<double>(record.recordLength)};
     }
     return std::nullopt;
 }
@@ -159,12 +167,12 @@ std::optional<BusScreenMap> Bus_ShownRecordMap(bool zoom) {
 
 double Bus_PointOf(const BusScreenMap& map, double sample) {
     const double perPoint = map.view.samplesPerPoint > 0 ? map.view.samplesPerPoint : 1.0;
-    return map.view.firstPoint + (sample * map.toRecord - map.view.start) / perPoint - HalfDisplayPoints;
+    return map.view.firstPoint + (sample * map.toRecord + map.offset - map.view.start) / perPoint - HalfDisplayPoints;
 }
 
 double Bus_SampleAt(const BusScreenMap& map, double point) {
     const double perPoint = map.view.samplesPerPoint > 0 ? map.view.samplesPerPoint : 1.0;
-    return ((point + HalfDisplayPoints - map.view.firstPoint) * perPoint + map.view.start) / map.toRecord;
+    return ((point + HalfDisplayPoints - map.view.firstPoint) * perPoint + map.view.start - map.offset) / map.toRecord;
 }
 
 int Cursor_FindBusEventIndex(std::span<const BusSegment> events, int t) {

@@ -18,6 +18,8 @@ constexpr double HeaderBits = 1.4 * 34;           // the longest header, from th
 constexpr double ResponseBitsPerByte = 1.4 * 10;  // the longest response, its checksum included
 // A wake-up: a dominant pulse of 250 us to 5 ms, then at least 1.4 ms at the recessive level.
 constexpr double WakeUpShortest = 250e-6, WakeUpLongest = 5e-3, WakeUpQuiet = 1.4e-3;
+// The longest rest inside a response: eight recessive data bits, the stop bit and the gap before the next byte.
+constexpr double ResponseRestBits = 8 + 1 + ByteGapBits;
 constexpr int ByteBits = 8;
 constexpr std::uint32_t SyncByte = 0x55;
 constexpr int ParityShift = 6;
@@ -37,6 +39,7 @@ struct LinDecoder {
     const LinDecodeSettings& settings;
     BusDecodeResult& result;
     bool overflow = false;
+    bool framed = false;  // a frame or a wake-up has been read, so the decoder knows where the bytes lie
 
     bool recessive() const { return !settings.inverted; }
     int bits(double count) const { return static_cast<int>(count * settings.samplesPerBit); }
@@ -98,6 +101,7 @@ struct LinDecoder {
     // The end of a frame, marked one bit after the middle of its last stop bit. The next frame is looked for from that
     // middle on: its break may fall as soon as the stop bit ends.
     int endFrame(BusPacket& packet, int lastStop) {
+        framed = true;
         packet.end = lastStop + bits(1);
         add({.start = packet.end, .end = packet.end, .kind = BusSegmentKind::End});
         return lastStop;
@@ -113,11 +117,16 @@ struct LinDecoder {
         return false;
     }
 
-    // A dominant pulse of a wake-up's length followed by a wake-up's quiet. Nothing when the record ends in the quiet.
-    std::optional<bool> isWakeUp(int fall, int rise) const {
+    bool hasWakeUpLength(int fall, int rise) const {
         const int low = rise - fall;
-        if (low < seconds(WakeUpShortest) || low > seconds(WakeUpLongest)) return false;
-        const int quietEnd = rise + seconds(WakeUpQuiet);
+        return low >= seconds(WakeUpShortest) && low <= seconds(WakeUpLongest);
+    }
+
+    // A dominant pulse of a wake-up's length followed by a wake-up's quiet, which still holds a bit later. Nothing when
+    // the record ends in the quiet.
+    std::optional<bool> isWakeUp(int fall, int rise) const {
+        if (!hasWakeUpLength(fall, rise)) return false;
+        const int quietEnd = rise + seconds(WakeUpQuiet) + bits(1);
         if (edgeTo(rise, !recessive()) > quietEnd) return quietEnd < line.length ? std::optional(true) : std::nullopt;
         return false;
     }
@@ -167,7 +176,13 @@ struct LinDecoder {
             add({.start = fall + bits(1), .end = rise, .kind = BusSegmentKind::LinWakeUp});
             packet->end = rise + bits(1);
             add({.start = packet->end, .end = packet->end, .kind = BusSegmentKind::End});
+            framed = true;
             return packet->end;
+        }
+        // A pulse of a wake-up's length that is too short for a break and lacks the quiet is neither.
+        if (rise - fall < bits(BreakBits)) {
+            drop();
+            return rise;
         }
         add({.start = fall + bits(1), .end = rise - bits(0.5), .kind = BusSegmentKind::LinBreak});
         const int syncStart = edgeTo(rise, !recessive());
@@ -231,8 +246,16 @@ struct LinDecoder {
         return endFrame(*packet, last);
     }
 
+    // Whether a dominant pulse shorter than a break may be a wake-up. A record that begins inside a response shows
+    // the dominant bits of its bytes; until a frame has been read they are told from a wake-up only by a rest before
+    // them that no response has.
+    bool mayBeWakeUp(int fall, int rise, int restFrom) const {
+        return hasWakeUpLength(fall, rise) && (framed || fall - restFrom >= bits(ResponseRestBits));
+    }
+
     void run() {
         const bool dominant = !recessive();
+        int restFrom = 0;
         for (int position = 0; !overflow;) {
             const int fall = position == 0 && line.firstLevel == dominant ? edgeTo(0, recessive()) : -1;
             // A dominant run at the very start of the record may be a break cut short; look past it.
@@ -244,13 +267,14 @@ struct LinDecoder {
             if (start >= line.length) return;
             const int end = edgeTo(start, recessive());
             if (end >= line.length) return;
-            if (end - start < bits(BreakBits)) {
-                position = end;
+            // A wake-up need not be as long as a break.
+            if (end - start < bits(BreakBits) && !mayBeWakeUp(start, end, restFrom)) {
+                position = restFrom = end;
                 continue;
             }
             const std::optional<int> after = frame(start, end);
             if (!after) return;
-            position = *after;
+            position = restFrom = *after;
         }
     }
 };

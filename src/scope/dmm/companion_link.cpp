@@ -19,6 +19,7 @@
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/dlog/stats_table.h"
 #include "scope/awg/awg_companion_link.h"
+#include "scope/bus/source_icons.h"
 #include "scope/core/reapply.h"
 #include "scope/core/system_settings.h"
 #include "scope/cursor/cursor.h"
@@ -634,37 +635,48 @@ void Comp_DemoDrawInfo() {
     }
 }
 
+// Where the Mode key shows the picture of its mode.
+constexpr int ModePictureWidth = 20;
+constexpr int ModePictureBottom = 20;  // pixels from the key's bottom edge to the picture's top
+
 void Comp_RegisterMenus() {
     // The list offers the categories that are available: the XY picture is not among them.
     const SourceList categories{.size = static_cast<int>(Categories.size()), .available = Comp_DemoIsCategoryAvailable};
-    Menu_Register(
-        SideMenuDef{.id = SideMenu::Demo,
-                    .title = N_("Demo"),
-                    .keys = {{
-                        {.label = N_("Mode"),
-                         .press = Comp_DemoListKey,
-                         .list = SourceChoiceList(
-                             categories, ChoiceOf(Category),
-                             [](int code) { return std::string(Categories[static_cast<std::size_t>(code)].name); },
-                             [](int code) {
-                                 Category = code;
-                                 RebuildInfo();
-                             })},
-                        {.label = N_("Preset"),
-                         .value = [] { return std::to_string(Presets[static_cast<std::size_t>(Category)]); },
-                         // A press takes the next preset, and the last leads back to the first.
-                         .press =
-                             [] {
-                                 CurrentPreset() = CurrentPreset() % CurrentCategory().presets + 1;
-                                 RebuildInfo();
-                             },
-                         .marked = true},
-                        {.label = N_("Run"),
-                         .press =
-                             [] {
-                                 if (Comp_DemoRunKey()) Menu_CloseAll();
-                             }},
-                    }},
-                    // The preset steps one at a time, within the category's.
-                    .knob = Comp_DemoPresetKnob});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::Demo,
+        .title = N_("Demo"),
+        .keys = {{
+            {.label = N_("Mode"),
+             // The picture of the mode chosen, under the label.
+             .draw =
+                 [categories](const MenuCanvas& key) {
+                     Bus_DrawSourceIcon(key.drawable, categories, Menu_SourceListPosition(categories, Category),
+                                        key.x + (key.width - ModePictureWidth) / 2,
+                                        key.y + key.height - ModePictureBottom);
+                 },
+             .press = Comp_DemoListKey,
+             .list = SourceChoiceList(
+                 categories, ChoiceOf(Category),
+                 [](int code) { return std::string(Categories[static_cast<std::size_t>(code)].name); },
+                 [](int code) {
+                     Category = code;
+                     RebuildInfo();
+                 })},
+            {.label = N_("Preset"),
+             .value = [] { return std::to_string(Presets[static_cast<std::size_t>(Category)]); },
+             // A press takes the next preset, and the last leads back to the first.
+             .press =
+                 [] {
+                     CurrentPreset() = CurrentPreset() % CurrentCategory().presets + 1;
+                     RebuildInfo();
+                 },
+             .marked = true},
+            {.label = N_("Run"),
+             .press =
+                 [] {
+                     if (Comp_DemoRunKey()) Menu_CloseAll();
+                 }},
+        }},
+        // The preset steps one at a time, within the category's.
+        .knob = Comp_DemoPresetKnob});
 }

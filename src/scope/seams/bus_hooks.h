@@ -75,9 +75,12 @@ inline BusSearchMarkList BusSearchMarks;
 // Rebuilds the marks from the results when the bus search is on. Any thread; takes the locks itself.
 void Bus_UpdateSearchMarks();
 
+// A decoded sample s is sample s x toRecord + offset of the record on the screen.
 struct BusScreenMap {
     RecordView view;
     double toRecord = 1;  // record samples per decoded sample
+    double offset = 0;
+    double recordLength = 0;  // of the record on the screen; 0 for the logic analyzer's
 };
 // The map of the main window (or of the zoom window) from the first shown channel's record, for a decoded sample a
 // record sample, or nothing.

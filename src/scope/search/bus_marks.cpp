@@ -15,13 +15,18 @@ const SampleRecord* Search_BusRecord() {
     return nullptr;
 }
 
-std::vector<int> Search_BusMarkSamples(int recordLength) {
+std::vector<int> Search_BusMarkSamples(const SampleRecord& record) {
     const std::scoped_lock lock(BusSearchLock);
     const BusSearchMarkList& marks = BusSearchMarks;
     std::vector<int> samples;
     if (marks.length <= 0) return samples;
-    const double scale = recordLength > 0 ? static_cast<double>(recordLength) / marks.length : 1.0;
+    const double recordRate = record.sampleRate / record.place.step;
+    const bool timed = marks.sampleRate > 0 && recordRate > 0;
+    const double scale = timed                     ? recordRate / marks.sampleRate
+                         : record.recordLength > 0 ? static_cast<double>(record.recordLength) / marks.length
+                                                   : 1.0;
+    const double offset = timed ? record.triggerSample - marks.triggerSample * scale : 0;
     samples.reserve(marks.samples.size());
-    for (const int sample : marks.samples) samples.push_back(static_cast<int>(std::lround(sample * scale)));
+    for (const int sample : marks.samples) samples.push_back(static_cast<int>(std::lround(sample * scale + offset)));
     return samples;
 }

@@ -8,6 +8,6 @@ struct SampleRecord;
 // The record whose view places the bus marks: the first shown channel's. Null when none is shown.
 const SampleRecord* Search_BusRecord();
 
-// The marks of the bus search, as indexes into a record of `recordLength` samples. The decoded record may be the held
-// copy of a longer one, whose samples stand for equal parts of it.
-std::vector<int> Search_BusMarkSamples(int recordLength);
+// The marks of the bus search, as indexes into `record`. The decoded record may be the overview of a longer one, at a
+// rate of its own: a mark keeps its time from the trigger point.
+std::vector<int> Search_BusMarkSamples(const SampleRecord& record);

@@ -164,7 +164,7 @@ Findings RunBus() {
     if (record == nullptr) return found;
     found.place.sequence = record->sequence;
     found.place.view = record->view;
-    found.place.events = Search_BusMarkSamples(record->recordLength);
+    found.place.events = Search_BusMarkSamples(*record);
     for (const int event : found.place.events) found.positions.push_back(PointOf(found.place.view, event));
     found.valid = true;
     return found;

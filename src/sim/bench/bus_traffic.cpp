@@ -475,7 +475,8 @@ constexpr double BreakDelimiterBits = 1;
 constexpr std::uint8_t SyncByte = 0x55;
 constexpr std::uint8_t ClassicOnlyIds[] = {0x3C, 0x3D};  // the diagnostic frames
 constexpr double WakeUpSeconds = 300e-6;                 // within the 250 us to 5 ms of the standard
-constexpr double WakeUpRestBits = 10;
+constexpr double WakeUpRestSeconds = 2e-3;               // more than the 1.4 ms of quiet that tell it from a break
+constexpr double SleepBits = 30;  // before a wake-up the bus sleeps longer than any response rests
 constexpr double InterFrameBits = 10;
 constexpr double ResponseSpaceBits = 1;
 
@@ -510,8 +511,9 @@ Timeline EncodeLin(const LinFormat& format, std::span<const LinFrame> frames) {
     const auto hold = [&](bool logical, double bits) { writer.hold(logical != inverted, bits); };
     for (const LinFrame& frame : frames) {
         if (frame.wakeUp) {
+            hold(Recessive, std::max(SleepBits, WakeUpRestSeconds / writer.bitTime()));
             hold(Dominant, WakeUpSeconds / writer.bitTime());
-            hold(Recessive, WakeUpRestBits);
+            hold(Recessive, WakeUpRestSeconds / writer.bitTime());
             continue;
         }
         hold(Dominant, BreakBits);

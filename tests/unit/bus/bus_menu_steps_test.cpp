@@ -318,6 +318,10 @@ TEST_F(BusMenuSteps, TheSourceBusKeysMoveTheMenusToTheOtherBusAndTheEventTableWi
     BusDecodeSettings.protocol[1].type = BusType::CanFd;
     EXPECT_EQ(Bus_DrawSourceBusItem(1), "(CAN FD)");
     EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "CAN");
+    // I2C is written with a superscript two, and on the bottom key in brackets.
+    BusDecodeSettings.protocol[1].type = BusType::I2c;
+    EXPECT_EQ(Bus_DrawSourceBusItem(1), "(I\u00B2C)");
+    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "(I\u00B2C)");
 }
 
 TEST_F(BusMenuSteps, CustomRatesMoveByTheirMagnitudeAndStayInRange) {

@@ -776,9 +776,12 @@ TEST(Lin, AWakeUpIsAPulseOfItsLengthFollowedByQuiet) {
         double pulse, quiet;  // s
         bool wakeUp;
     };
-    for (const Case c : {Case{1e-3, 2e-3, true}, Case{6e-3, 2e-3, false}, Case{1e-3, 0.5e-3, false}}) {
+    // 300 us is shorter than a break at this rate; 200 us is too short for a wake-up.
+    for (const Case c : {Case{1e-3, 2e-3, true}, Case{6e-3, 2e-3, false}, Case{1e-3, 0.5e-3, false},
+                         Case{300e-6, 2e-3, true}, Case{300e-6, 0.5e-3, false}, Case{200e-6, 2e-3, false}}) {
         Track line(true);
-        line.hold(true, 20 * bitTime);
+        // A rest longer than any inside a response: the pulse cannot be a byte's bits.
+        line.hold(true, 30 * bitTime);
         line.hold(false, c.pulse);
         line.hold(true, c.quiet);
         traffic::LinSend(line, {.id = 0x10, .data = {1}}, bitTime);
@@ -793,6 +796,10 @@ TEST(Lin, AWakeUpIsAPulseOfItsLengthFollowedByQuiet) {
         if (c.wakeUp) {
             ASSERT_EQ(result.packets.size(), 2u);
             EXPECT_EQ(result.packets[1].identifier, traffic::LinPid(0x10));
+        } else if (c.pulse < 12 * bitTime) {
+            // A pulse shorter than a break is no frame of its own.
+            ASSERT_EQ(result.packets.size(), 1u);
+            EXPECT_EQ(result.packets[0].identifier, traffic::LinPid(0x10));
         }
     }
 }

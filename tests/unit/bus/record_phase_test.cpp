@@ -393,7 +393,8 @@ TEST(RecordPhase, LinShowsFramesFromTheirBreak) {
         const Window window = RandomWindow(random, line.now, rate * samplesPerBit, 150 * bitTime);
         const LineEdges edges = EdgesOf(line, window, 2e-6, 2, static_cast<unsigned>(r));
         BusDecodeResult result;
-        Bus_DecodeLin(edges, {.samplesPerBit = samplesPerBit, .standard = LinStandard::V1}, result);
+        Bus_DecodeLin(edges, {.samplesPerBit = samplesPerBit, .sampleRate = window.rate, .standard = LinStandard::V1},
+                      result);
         ASSERT_FALSE(result.overflow);
         int first = -1;
         for (std::size_t i = 0; i < sent.size() && first < 0; ++i) {

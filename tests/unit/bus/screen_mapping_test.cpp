@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "scope/acq/sample_record.h"
+#include "scope/bus/bus_search.h"
 #include "scope/bus/decode_view.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/search/bus_marks.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -70,6 +72,34 @@ TEST_F(ScreenMappingTest, PlacesHeldSamplesWhereTheShownRecordLiesAndFollowsASto
     Show(2000, 0, 5);
     EXPECT_NEAR(Search_PointOf(0, 450, HeldLength), 0, 1e-3);
     EXPECT_NEAR(Search_PositionScale, 2.0, 1e-6);
+}
+
+// A long record's decoded overview covers the whole record at a tenth of its rate, while the screen shows a readout of
+// a part: decoded samples and search marks keep their time from the trigger point.
+TEST_F(ScreenMappingTest, AnOverviewWiderThanTheShownReadoutIsPlacedByTimeFromTheTrigger) {
+    SampleRecord& record = AcqSampleRecords[0];
+    record.sampleRate = 1e9;
+    record.place = {.first = -700, .step = 1};
+    record.triggerSample = 300;  // 400 memory samples before the record's centre
+    Show(0, 0, 1);
+    BusDecodeResult overview;
+    overview.length = 100000;
+    overview.sampleRate = 1e8;
+    overview.triggerSample = 50000;
+    const auto map = Bus_ScreenMap(overview, false);
+    ASSERT_TRUE(map);
+    EXPECT_NEAR(Bus_PointOf(*map, 50000), 300 - 500, 1e-6);  // the trigger point
+    EXPECT_NEAR(Bus_PointOf(*map, 50010), 400 - 500, 1e-6);  // 100 ns later
+    EXPECT_NEAR(Bus_SampleAt(*map, -100), 50010, 1e-6);
+
+    {
+        const std::scoped_lock lock(BusSearchLock);
+        BusSearchMarks = {
+            .samples = {49990, 50000, 50070}, .length = 100000, .sampleRate = 1e8, .triggerSample = 50000};
+    }
+    EXPECT_EQ(Search_BusMarkSamples(record), (std::vector<int>{200, 300, 1000}));
+    const std::scoped_lock lock(BusSearchLock);
+    BusSearchMarks = {};
 }
 
 // In the zoom layout the zoom window's samples are a readout of their own; the decoded samples are placed by time, from

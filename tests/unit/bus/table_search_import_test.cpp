@@ -249,6 +249,22 @@ TEST(BusSearch, MarksExactlyTheFramesThatMeetTheConditionAndNotANearMiss) {
     EXPECT_EQ(Bus_MatchEvents(result, 0, conditions), starts({4}));
 }
 
+TEST(BusSearch, ASleepFrameIsAMasterRequestWhoseFirstByteIsZero) {
+    BusDecodeResult result;
+    result.type = BusType::Lin;
+    result.words = {0x00, 0x01, 0x00, 0x00};
+    const Flags<PacketFlag> fields = PacketFlag::Begun | PacketFlag::Fields;
+    result.packets = {{.flags = fields, .start = 100, .identifier = 0x3C, .data = 0, .dataCount = 1},
+                      {.flags = fields, .start = 200, .identifier = 0x3C, .data = 1, .dataCount = 2},
+                      {.flags = fields, .start = 300, .identifier = 0x3D, .data = 3, .dataCount = 1},
+                      {.flags = fields, .start = 400, .identifier = 0x3C, .data = 4, .dataCount = 0}};
+    BusConditionRecord serial;
+    CanConditionRecord can = DefaultCanSearch;
+    LinConditionRecord lin;
+    lin.condition[0] = LinCondition::Sleep;
+    EXPECT_EQ(Bus_MatchEvents(result, 0, {serial, can, lin}), std::vector<int>{100});
+}
+
 TEST(BusSearch, PatternsOfSeveralItemsReadTheFirstItemAsTheMostSignificant) {
     BusPattern<3> pattern;
     pattern.value[1][0] = 0x414243;  // "ABC"

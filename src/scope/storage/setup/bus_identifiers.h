@@ -28,3 +28,4 @@ inline constexpr std::uint32_t LinProtectedIdMask = Bus_LowBitsMask(LinProtected
 // command.
 inline constexpr std::uint8_t LinDiagnosticRequest = 0x3C;
 inline constexpr std::uint8_t LinDiagnosticResponse = 0x3D;
+inline constexpr std::uint8_t LinSleepCommand = 0x00;
