@@ -224,6 +224,8 @@ TEST(BusSetupCommands, LinesFollowTheSourceKindAndTheModel) {
     EXPECT_EQ(scpi.query("BUS1:CAN:SOURce?"), "CH2");
     scpi.set("BUS1:CAN:SAMPLEpoint 99");
     EXPECT_EQ(scpi.query("BUS1:CAN:SAMPLEpoint?"), "95");
+    scpi.set("BUS1:CAN:SAMPLEpoint -2147483648");  // the step to it does not overflow
+    EXPECT_EQ(scpi.query("BUS1:CAN:SAMPLEpoint?"), "5");
     scpi.set("BUS1:LIN:SAMPLEpoint 5");
     EXPECT_EQ(scpi.query("BUS1:LIN:SAMPLEpoint?"), "10");
 

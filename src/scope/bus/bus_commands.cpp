@@ -460,7 +460,8 @@ ScpiCommands SetupCommands() {
             [](int bus, int percent) {
                 // The step is cut to the whole range, which the setter then clamps.
                 InCanMenu(bus, [bus, percent] {
-                    Bus_CanSettingStep(std::clamp(BusCanMenuParams.samplePoint[Bus_At(bus)] - percent, -100, 100), 4);
+                    const std::int64_t step = std::int64_t{BusCanMenuParams.samplePoint[Bus_At(bus)]} - percent;
+                    Bus_CanSettingStep(static_cast<int>(std::clamp<std::int64_t>(step, -100, 100)), 4);
                 });
                 return Applied(bus);
             }),
