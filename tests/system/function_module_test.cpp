@@ -152,13 +152,28 @@ TEST(FunctionModule, TheLowRangeKeyAttenuatesByTwentyDecibelsAndBack) {
     scpi.set("FUNCtion1:AMPlitude 1.5");
     scpi.set("FUNCtion1:OFFSet 0.2");
     const std::string amplitude = scpi.query("FUNCtion1:AMPlitude?"), offset = scpi.query("FUNCtion1:OFFSet?");
-    scope.press("option bmenu7 bmenu5");
+    scope.press("option bmenu7 bmenu1");  // the output's settings stay shown with the new level
+    ASSERT_TRUE(scope.shows("1.50Vpp"));
+    scope.press("bmenu5");
+    EXPECT_TRUE(scope.shows("150mVpp"));
+    EXPECT_TRUE(scope.shows("20.0mV"));
     EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("low=1") != std::string::npos; }));
     EXPECT_NEAR(std::stod(scpi.query("FUNCtion1:AMPlitude?")), std::stod(amplitude) / 10, 1e-3);
     EXPECT_NEAR(std::stod(scpi.query("FUNCtion1:OFFSet?")), std::stod(offset) / 10, 1e-4);
     scope.press("bmenu5");
     EXPECT_TRUE(Eventually([&] { return scpi.query("FUNCtion1:AMPlitude?") == amplitude; }));
     EXPECT_EQ(scpi.query("FUNCtion1:OFFSet?"), offset);
+}
+
+// The option menu leads to the first output; its menu leads to the other one, and either back to the option menu.
+TEST(FunctionModule, TheOutputMenusLeadToEachOtherAndBack) {
+    Instrument scope({.script = {"option fgen fitted"}});
+    scope.press("option bmenu7 bmenu6 bmenu2");  // FGEN1, then FGEN2 and its square
+    EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("FGEN2 square") != std::string::npos; }));
+    EXPECT_NE(scope.sim("fgen").find("FGEN1 sine"), std::string::npos);
+    scope.texts();
+    scope.press("bmenu7");
+    EXPECT_TRUE(scope.shows("Func Gen"));
 }
 
 // The last key of an output's settings gives it its defaults: 1 kHz at full scale, no offset, the normal range.
