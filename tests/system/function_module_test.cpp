@@ -190,13 +190,16 @@ TEST(FunctionModule, TheDefaultKeyResetsTheOutput) {
     EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("FGEN1 sine tuning=13334") != std::string::npos; }));
 }
 
-// The module's calibration page of the service level: the square's level reference trimmed by hand, played while it
-// is trimmed, and stored in the module's flash by Save.
+// The module's calibration page of the service level: a level code of the low range taken back into the normal
+// range, the square's level reference trimmed by hand, played while it is trimmed, and stored in the module's flash
+// by Save.
 TEST(FunctionModule, TheCalibrationPageTrimsAReferenceAndStoresIt) {
     Instrument scope({.script = {"option fgen fitted"}});
+    scope.scpi().set("FUNCtion1:AMPlitude 1.5");
+    scope.press("option bmenu7 bmenu5");  // the low range: the level code 50 becomes -40
     scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");  // the service level
     scope.press("utility bmenu2 rmenu5 rmenu5 rmenu5 rmenu5 rmenu2");                   // System, page 5, Func Gen
-    ASSERT_TRUE(scope.shows("Sin:1910mV"));
+    ASSERT_TRUE(scope.shows("1.50V(50)"));
     scope.press("rmenu3 rmenu3");  // the references' key, then its second line: the square's
     EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("FGEN1 square") != std::string::npos; }));
     scope.turn("variable", -2);  // anticlockwise lowers, by the steep curve
