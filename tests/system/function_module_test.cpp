@@ -152,13 +152,28 @@ TEST(FunctionModule, TheLowRangeKeyAttenuatesByTwentyDecibelsAndBack) {
     scpi.set("FUNCtion1:AMPlitude 1.5");
     scpi.set("FUNCtion1:OFFSet 0.2");
     const std::string amplitude = scpi.query("FUNCtion1:AMPlitude?"), offset = scpi.query("FUNCtion1:OFFSet?");
-    scope.press("option bmenu7 bmenu5");
+    scope.press("option bmenu7 bmenu1");  // the output's settings stay shown with the new level
+    ASSERT_TRUE(scope.shows("1.50Vpp"));
+    scope.press("bmenu5");
+    EXPECT_TRUE(scope.shows("150mVpp"));
+    EXPECT_TRUE(scope.shows("20.0mV"));
     EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("low=1") != std::string::npos; }));
     EXPECT_NEAR(std::stod(scpi.query("FUNCtion1:AMPlitude?")), std::stod(amplitude) / 10, 1e-3);
     EXPECT_NEAR(std::stod(scpi.query("FUNCtion1:OFFSet?")), std::stod(offset) / 10, 1e-4);
     scope.press("bmenu5");
     EXPECT_TRUE(Eventually([&] { return scpi.query("FUNCtion1:AMPlitude?") == amplitude; }));
     EXPECT_EQ(scpi.query("FUNCtion1:OFFSet?"), offset);
+}
+
+// The option menu leads to the first output; its menu leads to the other one, and either back to the option menu.
+TEST(FunctionModule, TheOutputMenusLeadToEachOtherAndBack) {
+    Instrument scope({.script = {"option fgen fitted"}});
+    scope.press("option bmenu7 bmenu6 bmenu2");  // FGEN1, then FGEN2 and its square
+    EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("FGEN2 square") != std::string::npos; }));
+    EXPECT_NE(scope.sim("fgen").find("FGEN1 sine"), std::string::npos);
+    scope.texts();
+    scope.press("bmenu7");
+    EXPECT_TRUE(scope.shows("Func Gen"));
 }
 
 // The last key of an output's settings gives it its defaults: 1 kHz at full scale, no offset, the normal range.
@@ -175,13 +190,16 @@ TEST(FunctionModule, TheDefaultKeyResetsTheOutput) {
     EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("FGEN1 sine tuning=13334") != std::string::npos; }));
 }
 
-// The module's calibration page of the service level: the square's level reference trimmed by hand, played while it
-// is trimmed, and stored in the module's flash by Save.
+// The module's calibration page of the service level: a level code of the low range taken back into the normal
+// range, the square's level reference trimmed by hand, played while it is trimmed, and stored in the module's flash
+// by Save.
 TEST(FunctionModule, TheCalibrationPageTrimsAReferenceAndStoresIt) {
     Instrument scope({.script = {"option fgen fitted"}});
+    scope.scpi().set("FUNCtion1:AMPlitude 1.5");
+    scope.press("option bmenu7 bmenu5");  // the low range: the level code 50 becomes -40
     scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");  // the service level
     scope.press("utility bmenu2 rmenu5 rmenu5 rmenu5 rmenu5 rmenu2");                   // System, page 5, Func Gen
-    ASSERT_TRUE(scope.shows("Sin:1910mV"));
+    ASSERT_TRUE(scope.shows("1.50V(50)"));
     scope.press("rmenu3 rmenu3");  // the references' key, then its second line: the square's
     EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("FGEN1 square") != std::string::npos; }));
     scope.turn("variable", -2);  // anticlockwise lowers, by the steep curve

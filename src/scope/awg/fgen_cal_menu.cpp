@@ -89,6 +89,16 @@ void PlayReferenceOf(FgenLine line) {
     Update(Flags<R>(R::Waveform) | R::Amplitude | R::Offset);
 }
 
+// The page trims the normal range's codes: a code left negative by the low range is taken back into it by the
+// range shift of its waveform's group.
+void TakeCodeIntoNormalRange() {
+    FgenWaveSettings& wave = Menu_GetAwgFreqRecord();
+    if (wave.amplitude >= 0) return;
+    const FgenDerivedLevels& derived = FgenDerived[FgenCurrentOutput];
+    wave.amplitude =
+        static_cast<std::int16_t>(wave.amplitude + (Awg_FgenIsSquare() ? derived.square.shift : derived.sine.shift));
+}
+
 SideMenuDef CalibrationMenu() {
     return {
         .id = SideMenu::ModuleGeneratorCal,
@@ -107,7 +117,8 @@ SideMenuDef CalibrationMenu() {
                       },
                       StepReference, PlayReferenceOf),
                   {.label = N_("Save"), .press = [] { Update(R::StoreCal); }},
-                  GoBackKey(SideMenu::SystemPage5)}}};
+                  GoBackKey(SideMenu::SystemPage5)}},
+        .opened = TakeCodeIntoNormalRange};
 }
 
 }  // namespace

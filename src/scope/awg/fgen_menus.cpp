@@ -66,14 +66,23 @@ void StepDuty(int count) {
 }
 
 std::string FrequencyText() { return Fmt_SiValue(Menu_GetAwgFreqRecord().frequency, "Hz", 6); }
+// In the low range the level code counts from the range shift down and both values are a tenth.
+constexpr double LowRangeDivisor = 10;
+bool InLowRange() { return Awg_FgenCurrent().lowRange != 0; }
 std::string AmplitudeText() {
     const FgenCalRecord& cal = FgenCal[FgenCurrentOutput];
-    const double full = Awg_FgenIsSquare() ? cal.fullScaleSquare : cal.fullScaleSine;
-    return Fmt_SiValue(Menu_GetAwgFreqRecord().amplitude * VoltsAtFullScale / (full > 0 ? full : 100), "Vpp", 3);
+    const FgenDerivedLevels& derived = FgenDerived[FgenCurrentOutput];
+    const bool square = Awg_FgenIsSquare();
+    const double full = square ? cal.fullScaleSquare : cal.fullScaleSine;
+    const int code = Menu_GetAwgFreqRecord().amplitude;
+    const double level =
+        InLowRange() ? (code + (square ? derived.square.shift : derived.sine.shift)) / LowRangeDivisor : code;
+    return Fmt_SiValue(level * VoltsAtFullScale / (full > 0 ? full : 100), "Vpp", 3);
 }
 std::string OffsetText() {
     const float scale = FgenCal[FgenCurrentOutput].offsetScale;
-    return Fmt_SiValue(Menu_GetAwgFreqRecord().offset * double{scale} / MillivoltsPerVolt, "V", 3);
+    const double divisor = MillivoltsPerVolt * (InLowRange() ? LowRangeDivisor : 1);
+    return Fmt_SiValue(Menu_GetAwgFreqRecord().offset * double{scale} / divisor, "V", 3);
 }
 
 // The frequency key: the knob steps the digit under the cursor (the preset becomes "User"); its list picks a preset.
@@ -207,6 +216,10 @@ void ToggleLowRange(int output) {
     wave.amplitude = static_cast<std::int16_t>(wave.amplitude + (settings.lowRange != 0 ? -shift : shift));
     Awg_FgenClampAmplitude();
     Update(Flags<R>(R::LowRange) | R::Amplitude | R::Offset);
+    // The settings stay shown, with the level and offset they now have.
+    constexpr int LowRangeKey = 5, AmplitudeKey = 2, OffsetKey = 3;
+    Menu_RequestBottomItemRedraw(LowRangeKey);
+    for (const int key : {AmplitudeKey, OffsetKey}) Menu_RequestSideItemRedraw(key);
 }
 
 SideMenu SettingsMenuOf(int output) {
@@ -238,14 +251,19 @@ BottomMenuDef OutputMenu(int output) {
                       {.label = N_("Low Range"),
                        .choices = N_("Off|On"),
                        .choice = [output] { return int{FgenOutputs[output].lowRange}; },
+                       .keepsSide = true,
                        .press = [output] { ToggleLowRange(output); }},
-                      {},
+                      // The option menu leads to the first output only: this key is the way to the other one.
                       {.label = output == 0 ? "FGEN2" : "FGEN1",
                        .hidden = [output] { return !Awg_FgenIsPresent(1 - output); },
                        .press =
                            [output] {
                                Menu_Open(output == 0 ? BottomMenu::ModuleGenerator2 : BottomMenu::ModuleGenerator1);
-                           }}}}};
+                           }},
+                      {.label = N_("Go Back"), .press = [] {
+                           MenuState.optionKeyMenu = BottomMenu::Options;
+                           Menu_OpenAppMenu(BottomMenu::Options);
+                       }}}}};
 }
 
 }  // namespace

@@ -136,6 +136,7 @@ struct MenuKey {
 
     Dynamic<bool> greyed{};
     Dynamic<bool> hidden{};
+    bool keepsSide = false;  // a bottom key with `choices` that leaves the highlighted key and its side menu shown
 
     // What it does.
     MenuAction press{};

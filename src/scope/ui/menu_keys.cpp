@@ -119,7 +119,7 @@ void Menu_BottomKeyAction(BottomMenu menu, int key) {
     if (definition.opens) {
         if (const SideMenu side = definition.opens(); Menu_IsRegistered(side))
             OpenSideMenuOf(menu, key, side, definition.knobKey());
-    } else if (definition.choices) {
+    } else if (definition.choices && !definition.keepsSide) {
         Menu_SelectBottomKey(menu, key);
     } else if (definition.knob && !definition.press) {
         MenuKeyState[menu].knobKey = key;
