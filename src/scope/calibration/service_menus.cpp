@@ -40,11 +40,12 @@ void RegisterSelfCalMenu() {
         .title = N_("Self Cal"),
         .keys = {{
             {.label = N_("Vertical Cal"), .press = [] { Cal_VerticalCalibration(); }},
-            // Below the service levels the key is the function module's output calibration.
+            // Below the service levels the key is the function module's output calibration. Greyed without the
+            // module up to the service level, and at the factory level on the four-channel model (no EXT input).
             {.label = [] { return std::string(BelowService() ? N_("Func Gen") : N_("EXT Level")); },
-             .hidden =
+             .greyed =
                  [] {
-                     if (BelowService()) return !Awg_FgenIsFitted();
+                     if (CalServiceLevel <= ServiceLevel) return !Awg_FgenIsFitted();
                      return Sys_AnalogChannelCount == 4;
                  },
              .press = [] { Cal_ServiceMenuKey(LevelsKey); }},
