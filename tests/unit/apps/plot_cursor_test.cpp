@@ -54,13 +54,13 @@ TEST(PlotCursor, AStepMovesTheSelectedCursorWithinTheVisibleSamples) {
     bool reanchor = false;
     PlotCursors cursors;
     cursors.sample = {8, 4};
-    EXPECT_TRUE(AppView_StepPlotCursor(cursors, 3, visible, reanchor, path));  // five samples down
+    EXPECT_TRUE(AppView_StepCursorOnPath(cursors, 3, visible, reanchor, path));  // five samples down
     EXPECT_EQ(cursors.sample[0], 3);
     EXPECT_EQ(cursors.x[0], 100);  // and on its sample's column
     EXPECT_EQ(cursors.y[0], 40);
-    EXPECT_TRUE(AppView_StepPlotCursor(cursors, 1, visible, reanchor, path));  // one more reaches the first, ...
+    EXPECT_TRUE(AppView_StepCursorOnPath(cursors, 1, visible, reanchor, path));  // one more reaches the first, ...
     EXPECT_EQ(cursors.sample[0], 2);
-    EXPECT_FALSE(AppView_StepPlotCursor(cursors, 1, visible, reanchor, path));  // ... past which it does not go
+    EXPECT_FALSE(AppView_StepCursorOnPath(cursors, 1, visible, reanchor, path));  // ... past which it does not go
     EXPECT_EQ(cursors.sample[0], 2);
     EXPECT_EQ(cursors.sample[1], 4);
 
@@ -69,7 +69,7 @@ TEST(PlotCursor, AStepMovesTheSelectedCursorWithinTheVisibleSamples) {
     cursors.sample[1] = 11;
     cursors.x[1] = 450;
     reanchor = true;
-    EXPECT_TRUE(AppView_StepPlotCursor(cursors, -1, visible, reanchor, path));
+    EXPECT_TRUE(AppView_StepCursorOnPath(cursors, -1, visible, reanchor, path));
     EXPECT_FALSE(reanchor);
     EXPECT_EQ(cursors.sample[1], 7);  // 400 is the last column at or left of 450, then one up
     EXPECT_EQ(cursors.sample[0], 2);
@@ -83,11 +83,11 @@ TEST(PlotCursor, AStepWalksThePathNotTheSweep) {
     bool reanchor = false;
     PlotCursors cursors;
     cursors.sample = {1, 2};
-    EXPECT_TRUE(AppView_StepPlotCursor(cursors, 1, visible, reanchor, path));  // place 3 to 2: point 5
+    EXPECT_TRUE(AppView_StepCursorOnPath(cursors, 1, visible, reanchor, path));  // place 3 to 2: point 5
     EXPECT_EQ(cursors.sample[0], 5);
     EXPECT_EQ(cursors.x[0], 60);
     EXPECT_EQ(cursors.y[0], 7);
-    EXPECT_TRUE(AppView_StepPlotCursor(cursors, -3, visible, reanchor, path));  // five up, held at place 4: point 4
+    EXPECT_TRUE(AppView_StepCursorOnPath(cursors, -3, visible, reanchor, path));  // five up, held at place 4: point 4
     EXPECT_EQ(cursors.sample[0], 4);
 
     // A re-plot: points 3 and 2 (places 0 and 5, off the plot) come back near their columns, and both
@@ -95,7 +95,7 @@ TEST(PlotCursor, AStepWalksThePathNotTheSweep) {
     cursors.sample = {3, 2};
     cursors.x = {0, 170};
     reanchor = true;
-    AppView_RefreshPlotCursors(cursors, visible, reanchor, path);
+    AppView_RefreshCursorsOnPath(cursors, visible, reanchor, path);
     EXPECT_FALSE(reanchor);
     EXPECT_EQ(cursors.sample[0], 0);  // place 0: the first place at or right of column 0
     EXPECT_EQ(cursors.sample[1], 1);  // column 150 is the last at or left of 170

@@ -676,16 +676,16 @@ std::optional<CursorTarget> FullScreenCursors() {
 // After a re-plot the cursors of a full-screen plot come back onto the points it shows.
 void RefreshCursors() {
     if (const std::optional<CursorTarget> target = FullScreenCursors())
-        AppView_RefreshPlotCursors(target->cursors, target->visible, target->reanchorRequest, target->path,
-                                   target->lastColumn);
+        AppView_RefreshCursorsOnPath(target->cursors, target->visible, target->reanchorRequest, target->path,
+                                     target->lastColumn);
 }
 
 }  // namespace
 
 bool Sweep_StepPlotCursor(int count) {
     const std::optional<CursorTarget> target = FullScreenCursors();
-    return target && AppView_StepPlotCursor(target->cursors, count, target->visible, target->reanchorRequest,
-                                            target->path, target->lastColumn);
+    return target && AppView_StepCursorOnPath(target->cursors, count, target->visible, target->reanchorRequest,
+                                              target->path, target->lastColumn);
 }
 
 void Sweep_Replot() {

@@ -70,8 +70,8 @@ bool IsEmpty(PlotSpan visible) { return visible.first > visible.last; }
 
 }  // namespace
 
-bool AppView_StepPlotCursor(PlotCursors& cursors, int count, PlotSpan visible, bool& reanchorRequest,
-                            const CursorPath& path, int lastColumn) {
+bool AppView_StepCursorOnPath(PlotCursors& cursors, int count, PlotSpan visible, bool& reanchorRequest,
+                              const CursorPath& path, int lastColumn) {
     const int steps = AppView_CursorKnobSteps(count);
     if (steps == 0 || IsEmpty(visible)) return false;
     const std::size_t c = cursors.selected == 2 ? 1 : 0;
@@ -83,8 +83,8 @@ bool AppView_StepPlotCursor(PlotCursors& cursors, int count, PlotSpan visible, b
     return place != before;
 }
 
-void AppView_RefreshPlotCursors(PlotCursors& cursors, PlotSpan visible, bool& reanchorRequest, const CursorPath& path,
-                                int lastColumn) {
+void AppView_RefreshCursorsOnPath(PlotCursors& cursors, PlotSpan visible, bool& reanchorRequest, const CursorPath& path,
+                                  int lastColumn) {
     const bool reanchor = std::exchange(reanchorRequest, false);
     if (IsEmpty(visible)) return;
     for (const std::size_t c : {0u, 1u}) {

@@ -44,10 +44,10 @@ struct CursorPath {
 // A knob turn on the selected cursor of a full-screen view: a pending re-anchor request (cleared here) first brings
 // the cursor back onto a shown sample, then it moves by the knob's steps towards lower places for a positive count,
 // held within the visible span, and takes the pixel of its new sample. True when its sample changed.
-bool AppView_StepPlotCursor(PlotCursors& cursors, int count, PlotSpan visible, bool& reanchorRequest,
-                            const CursorPath& path, int lastColumn = CursorLastColumn);
+bool AppView_StepCursorOnPath(PlotCursors& cursors, int count, PlotSpan visible, bool& reanchorRequest,
+                              const CursorPath& path, int lastColumn = CursorLastColumn);
 
 // After a re-plot: a pending re-anchor request (cleared here) brings both cursors back onto shown samples; then each,
 // cursor 1 first, is held within the visible span and takes the pixel of its sample.
-void AppView_RefreshPlotCursors(PlotCursors& cursors, PlotSpan visible, bool& reanchorRequest, const CursorPath& path,
-                                int lastColumn = CursorLastColumn);
+void AppView_RefreshCursorsOnPath(PlotCursors& cursors, PlotSpan visible, bool& reanchorRequest, const CursorPath& path,
+                                  int lastColumn = CursorLastColumn);
