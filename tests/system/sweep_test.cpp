@@ -365,6 +365,15 @@ TEST(Impedance, PartsAgainstTheReferenceResistor) {
                            "450.0",
                            1s);
     EXPECT_TRUE(moved);
+
+    // The axis from 1 kHz leaves only the last point on the plot: after the re-plot both cursors stand on it.
+    scope.press("bmenu2");
+    ASSERT_TRUE(scope.shows("Horizontal"));
+    scope.press("rmenu5");
+    for (int step = 0; step < 4; ++step) scope.turn("variable", 1);
+    EXPECT_TRUE(
+        scope.shows("\u0394"
+                    "0.000"));
 }
 
 }  // namespace

@@ -49,16 +49,18 @@ TEST(PlotCursor, LocateCutsToThePlotAndStaysInTheArrays) {
 }
 
 TEST(PlotCursor, AStepMovesTheSelectedCursorWithinTheVisibleSamples) {
-    const std::vector<float> x{-200, -100, 0, 100, 200, 300, 400, 500, 600, 700, 800, 900};
+    const CursorPath path{{-200, -100, 0, 100, 200, 300, 400, 500, 600, 700, 800, 900}, std::vector<float>(12, 40), {}};
     const PlotSpan visible{2, 9};
     bool reanchor = false;
     PlotCursors cursors;
     cursors.sample = {8, 4};
-    EXPECT_TRUE(AppView_StepPlotCursor(cursors, 3, visible, reanchor, x));  // five samples down
+    EXPECT_TRUE(AppView_StepCursorOnPath(cursors, 3, visible, reanchor, path));  // five samples down
     EXPECT_EQ(cursors.sample[0], 3);
-    EXPECT_TRUE(AppView_StepPlotCursor(cursors, 1, visible, reanchor, x));  // one more reaches the first, ...
+    EXPECT_EQ(cursors.x[0], 100);  // and on its sample's column
+    EXPECT_EQ(cursors.y[0], 40);
+    EXPECT_TRUE(AppView_StepCursorOnPath(cursors, 1, visible, reanchor, path));  // one more reaches the first, ...
     EXPECT_EQ(cursors.sample[0], 2);
-    EXPECT_FALSE(AppView_StepPlotCursor(cursors, 1, visible, reanchor, x));  // ... past which it does not go
+    EXPECT_FALSE(AppView_StepCursorOnPath(cursors, 1, visible, reanchor, path));  // ... past which it does not go
     EXPECT_EQ(cursors.sample[0], 2);
     EXPECT_EQ(cursors.sample[1], 4);
 
@@ -67,10 +69,38 @@ TEST(PlotCursor, AStepMovesTheSelectedCursorWithinTheVisibleSamples) {
     cursors.sample[1] = 11;
     cursors.x[1] = 450;
     reanchor = true;
-    EXPECT_TRUE(AppView_StepPlotCursor(cursors, -1, visible, reanchor, x));
+    EXPECT_TRUE(AppView_StepCursorOnPath(cursors, -1, visible, reanchor, path));
     EXPECT_FALSE(reanchor);
     EXPECT_EQ(cursors.sample[1], 7);  // 400 is the last column at or left of 450, then one up
     EXPECT_EQ(cursors.sample[0], 2);
+}
+
+// The plane plots' cursors walk their points in the order along the horizontal axis, and keep the sweep's index.
+TEST(PlotCursor, AStepWalksThePathNotTheSweep) {
+    // Sweep points 0..5 sorted along x: 3, 0, 5, 1, 4, 2; places 1 .. 4 are on the plot.
+    const CursorPath path{{-20, 10, 60, 150, 200, 400}, {5, 6, 7, 8, 9, 10}, {3, 0, 5, 1, 4, 2}};
+    const PlotSpan visible{1, 4};
+    bool reanchor = false;
+    PlotCursors cursors;
+    cursors.sample = {1, 2};
+    EXPECT_TRUE(AppView_StepCursorOnPath(cursors, 1, visible, reanchor, path));  // place 3 to 2: point 5
+    EXPECT_EQ(cursors.sample[0], 5);
+    EXPECT_EQ(cursors.x[0], 60);
+    EXPECT_EQ(cursors.y[0], 7);
+    EXPECT_TRUE(AppView_StepCursorOnPath(cursors, -3, visible, reanchor, path));  // five up, held at place 4: point 4
+    EXPECT_EQ(cursors.sample[0], 4);
+
+    // A re-plot: points 3 and 2 (places 0 and 5, off the plot) come back near their columns, and both
+    // cursors take their points' pixels.
+    cursors.sample = {3, 2};
+    cursors.x = {0, 170};
+    reanchor = true;
+    AppView_RefreshCursorsOnPath(cursors, visible, reanchor, path);
+    EXPECT_FALSE(reanchor);
+    EXPECT_EQ(cursors.sample[0], 0);  // place 0: the first place at or right of column 0
+    EXPECT_EQ(cursors.sample[1], 1);  // column 150 is the last at or left of 170
+    EXPECT_EQ(cursors.x[1], 150);
+    EXPECT_EQ(cursors.y[1], 8);
 }
 
 }  // namespace

@@ -404,18 +404,8 @@ void Imp_ZoomWindowService() {
 void Imp_ZoomWindowClose() { Sweep_RequestPlotRedraw(); }
 
 void Imp_StepCursor(int count) {
-    PlotCursors& cursors = ImpSettings.cursors;
-    if (!cursors.on || ImpResults.block.count == 0) return;
-    // The full-screen plot's cursors stay on the points it shows, and move faster the quicker the turn.
-    if (ViewCode == View::ImpedanceFull) {
-        if (MenuState.bottom == BottomMenu::ImpedanceLimits) return;
-        if (AppView_StepPlotCursor(cursors, count, ImpSettings.visible, ImpReanchorRequest, ImpColumns))
-            Sweep_RequestPlotRedraw();
-        return;
-    }
-    std::int32_t& point = cursors.sample[cursors.selected == 2 ? 1 : 0];
-    point = std::clamp<std::int32_t>(point - count, 0, ImpResults.block.count - 1);
-    Sweep_RequestPlotRedraw();
+    // Only the full-screen plot's cursors move: along the points it shows, faster the quicker the turn.
+    if (Sweep_StepPlotCursor(count)) Sweep_RequestPlotRedraw();
 }
 
 // ---- Menus

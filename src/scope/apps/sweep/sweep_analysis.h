@@ -25,7 +25,7 @@ AxisScale Fra_TraceAxis(int trace);
 void Fra_AnalysisKnobStep(int item, int steps);
 std::string Fra_AnalysisItemText(int item);
 void Fra_AnalysisSideAction(int item);
-// The knob on the selected Bode cursor: it moves by points of the result.
+// The knob on the selected cursor of a full-screen frequency-response plot: it moves along the points the plot shows.
 void Fra_StepCursor(int count);
 
 // ---- Impedance
@@ -49,7 +49,7 @@ inline constexpr int Quantity = 1, Active = 2, Scale = 3, Vertical = 4, Horizont
 void Imp_DisplayKeyAction(int key);
 void Imp_CursorKeyAction(int key);
 void Imp_AxisKeyAction(int key);
-// The knob on the selected impedance cursor: it moves by points of the result.
+// The knob on the selected cursor of the full-screen impedance plot: it moves along the points the plot shows.
 void Imp_StepCursor(int count);
 
 // The range between two lines of the zoom box, at pixels of the 321-row plot, of a quantity drawn with the range

@@ -75,19 +75,8 @@ void RecallRecord(FileKind kind, std::uint8_t& page, BottomMenu analysis) {
 }  // namespace
 
 void Fra_StepCursor(int count) {
-    PlotCursors& cursors = FraSettings.cursors;
-    if (!cursors.on || FraResults.block.count == 0) return;
-    // The full-screen Bode plot's cursors stay on the points it shows, and move faster the quicker the turn.
-    if (ViewCode == View::BodeFull) {
-        if (MenuState.bottom == BottomMenu::FraLimits) return;
-        if (AppView_StepPlotCursor(cursors, count, FraSettings.visible[FraBodeForm], FraReanchorRequest[FraBodeForm],
-                                   FraBodeColumns))
-            Sweep_RequestPlotRedraw();
-        return;
-    }
-    std::int32_t& point = cursors.sample[cursors.selected == 2 ? 1 : 0];
-    point = std::clamp<std::int32_t>(point - count, 0, FraResults.block.count - 1);
-    Sweep_RequestPlotRedraw();
+    // Only the full-screen plot's cursors move: along the points it shows, faster the quicker the turn.
+    if (Sweep_StepPlotCursor(count)) Sweep_RequestPlotRedraw();
 }
 
 namespace {

@@ -192,7 +192,7 @@ void DrawBode(DrawableId window) {
     }
     DrawCursorLines(window, FraSettings.cursors, gain, FraResults.block.count);
     FraSettings.visible[FraBodeForm] = AppView_SweepVisibleRange(gain.x, WidePlotWidth, true);
-    FraBodeColumns = gain.x;
+    FraCursorPaths[FraBodeForm] = {gain.x, gain.y, {}};
     FraReanchorRequest[FraBodeForm] = true;
 }
 
@@ -360,14 +360,16 @@ void DrawPlanePoints(DrawableId window, const PlotTrace& trace, bool join) {
     AppView_DrawSquareMarker(window, Gui_GcDraw, last.x, last.y);
 }
 
-// The cursor buffers of a plane form, sorted along the horizontal axis, give the samples its cursors may reach.
-PlotSpan PlaneVisibleRange(const PlanePoints& plane, const PlaneForm& form, int width) {
+// The cursor buffers of a plane form, sorted along the horizontal axis, give the path of its cursors and the samples
+// they may reach.
+PlotSpan PlaneVisibleRange(const PlanePoints& plane, const PlaneForm& form, int width, CursorPath& path) {
     const int n = static_cast<int>(std::min<std::size_t>(plane.x.size(), SweepBufferPoints));
     auto buffers = std::make_unique<FraCursorBuffers>();
     for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
         buffers->x[i] = plane.x[i];
         buffers->y[i] = plane.y[i];
         buffers->xInvalid[i] = buffers->yInvalid[i] = plane.valid[i] ? SampleValid : SampleInvalid;
+        buffers->point[i] = static_cast<std::int32_t>(i);
     }
     AppView_SortFraBuffers(*buffers, n);
     PlanePoints sorted;
@@ -377,7 +379,9 @@ PlotSpan PlaneVisibleRange(const PlanePoints& plane, const PlaneForm& form, int 
         sorted.valid.push_back(true);
     }
     PlaneForm same = form;
-    return AppView_SweepVisibleRange(MapPlane(sorted, same).x, width, false);
+    const PlotTrace mapped = MapPlane(sorted, same);
+    path = {mapped.x, mapped.y, {buffers->point.begin(), buffers->point.begin() + n}};
+    return AppView_SweepVisibleRange(path.x, width, false);
 }
 
 void DrawPlane(DrawableId window, const PlanePoints& plane, const PlaneForm& form) {
@@ -387,7 +391,7 @@ void DrawPlane(DrawableId window, const PlanePoints& plane, const PlaneForm& for
     if (!AppView_IsFullScreen()) DrawPlaneCursors(window, trace);
     const int plotForm = form.gainOverPhase ? FraGainPhaseForm : FraComplexForm;
     FraSettings.visible[plotForm] =
-        PlaneVisibleRange(plane, form, form.gainOverPhase ? WidePlotWidth : SquarePlotWidth);
+        PlaneVisibleRange(plane, form, form.gainOverPhase ? WidePlotWidth : SquarePlotWidth, FraCursorPaths[plotForm]);
     FraReanchorRequest[plotForm] = true;
 }
 
@@ -408,6 +412,7 @@ void DrawImpedance(DrawableId window) {
     const LogAxis axis =
         Imp_AxisOf(ImpSettings.firstDecade, ImpSettings.decadeWidthIndex, ImpSettings.angularFrequency != 0);
     ImpReanchorRequest = true;
+    ImpCursorPath = {};
     if (count == 0) return;
     for (const int axisIndex : {0, 1}) {
         const int quantity = Imp_AxisQuantity(axisIndex);
@@ -417,8 +422,9 @@ void DrawImpedance(DrawableId window) {
         if (axisIndex == 0) {
             if (!AppView_IsFullScreen()) DrawCursorLines(window, ImpSettings.cursors, trace, count);
             ImpSettings.visible = AppView_SweepVisibleRange(trace.x, WidePlotWidth, true);
-            ImpColumns = trace.x;
+            ImpCursorPath.x = trace.x;
         }
+        if (axisIndex == (ShownImpSetup().activeAxis ? 1 : 0)) ImpCursorPath.y = trace.y;
     }
 }
 
@@ -640,6 +646,48 @@ void AppView_DrawImpedancePlot(DrawableId window) {
     DrawImpedance(window);
 }
 
+namespace {
+
+// The cursors of a full-screen plot that the knob moves, with the points they walk.
+struct CursorTarget {
+    PlotCursors& cursors;
+    PlotSpan visible;
+    bool& reanchorRequest;
+    const CursorPath& path;
+    int lastColumn;
+};
+
+std::optional<CursorTarget> FullScreenCursors() {
+    if (ViewCode == View::ImpedanceFull) {
+        if (MenuState.bottom == BottomMenu::ImpedanceLimits || !ImpSettings.cursors.on || ImpResults.block.count <= 0)
+            return std::nullopt;
+        return CursorTarget{ImpSettings.cursors, ImpSettings.visible, ImpReanchorRequest, ImpCursorPath,
+                            CursorLastColumn};
+    }
+    const bool bode = ViewCode == View::BodeFull, complex = ViewCode == View::NyquistFull;
+    if (!bode && !complex && ViewCode != View::NicholsFull) return std::nullopt;
+    if (MenuState.bottom == BottomMenu::FraLimits || !FraSettings.cursors.on || FraResults.block.count <= 0)
+        return std::nullopt;
+    const std::size_t form = bode ? FraBodeForm : complex ? FraComplexForm : FraGainPhaseForm;
+    return CursorTarget{FraSettings.cursors, FraSettings.visible[form], FraReanchorRequest[form], FraCursorPaths[form],
+                        complex ? SquarePlotWidth - 1 : CursorLastColumn};
+}
+
+// After a re-plot the cursors of a full-screen plot come back onto the points it shows.
+void RefreshCursors() {
+    if (const std::optional<CursorTarget> target = FullScreenCursors())
+        AppView_RefreshCursorsOnPath(target->cursors, target->visible, target->reanchorRequest, target->path,
+                                     target->lastColumn);
+}
+
+}  // namespace
+
+bool Sweep_StepPlotCursor(int count) {
+    const std::optional<CursorTarget> target = FullScreenCursors();
+    return target && AppView_StepCursorOnPath(target->cursors, count, target->visible, target->reanchorRequest,
+                                              target->path, target->lastColumn);
+}
+
 void Sweep_Replot() {
     if (!AppView_IsFraView() && !AppView_IsImpedanceView()) return;
     const DrawableId window = AppPlotWindow(ViewCode);
@@ -654,6 +702,7 @@ void Sweep_Replot() {
         AppView_DrawImpedancePlot(window);
         Imp_ZoomWindowService();
     }
+    RefreshCursors();
     DrawCursorMarks(window);
     Sweep_DrawReadouts();
 }

@@ -11,6 +11,7 @@
 #include "platform/kit/types.h"
 #include "scope/apps/sweep/sweep_results.h"
 #include "scope/apps/view/axis_map.h"
+#include "scope/apps/view/plot_cursor.h"
 #include "scope/core/view_code.h"
 #include "scope/seams/sweep_hooks.h"
 
@@ -61,10 +62,13 @@ inline constexpr std::size_t FraBodeForm = 0, FraComplexForm = 1, FraGainPhaseFo
 // Set at every repaint of a full-screen view's plot: its cursors are to be brought back onto a shown sample.
 inline std::array<bool, 3> FraReanchorRequest{};
 inline bool ImpReanchorRequest = false;
-// The columns of the samples that a full-screen view's cursors walk, as last drawn: the Bode gain and the impedance
-// plot's first axis.
-inline std::vector<float> FraBodeColumns;
-inline std::vector<float> ImpColumns;
+// The points that a full-screen view's cursors walk, as last drawn: the Bode plot's and the impedance plot's in the
+// sweep's order, the plane forms' sorted along their horizontal axis.
+inline std::array<CursorPath, 3> FraCursorPaths;
+inline CursorPath ImpCursorPath;
+// The knob on the cursors of the full-screen plots: the selected one moves along the points the plot shows. Nothing
+// in the strip views, with the cursors off or under the plot-limit menus. True when a cursor moved.
+bool Sweep_StepPlotCursor(int count);
 // The view of the menu that is open, or the scope view when neither application's is.
 View Sweep_ViewForMenus(bool fullScreen);
 // The plots of the four forms, drawn into a view's plot window: the Bode plot, the complex plane, gain over phase and

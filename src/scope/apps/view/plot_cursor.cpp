@@ -46,14 +46,50 @@ CursorPixel AppView_LocateSample(std::span<const float> xPixels, std::span<const
 
 int AppView_CursorKnobSteps(int count) { return Key_CurveStep(KnobCurve::Position650, count); }
 
-bool AppView_StepPlotCursor(PlotCursors& cursors, int count, PlotSpan visible, bool& reanchorRequest,
-                            std::span<const float> xPixels) {
+namespace {
+
+// The place of a cursor's sample along the path; a sample the path does not hold keeps its index, to be held within
+// the visible span.
+std::int32_t PlaceOf(const CursorPath& path, std::int32_t sample) {
+    if (path.sample.empty()) return sample;
+    const auto found = std::ranges::find(path.sample, sample);
+    return found == path.sample.end() ? sample : static_cast<std::int32_t>(found - path.sample.begin());
+}
+
+// Puts cursor c on the sample at `place` along the path, with that sample's pixel.
+void PutCursor(PlotCursors& cursors, std::size_t c, std::int32_t place, const CursorPath& path, int lastColumn) {
+    const auto size = static_cast<std::int32_t>(path.sample.size());
+    const bool mapped = !path.sample.empty() && place >= 0 && place < size;
+    cursors.sample[c] = mapped ? path.sample[static_cast<std::size_t>(place)] : place;
+    const CursorPixel pixel = AppView_LocateSample(path.x, path.y, place, lastColumn);
+    cursors.x[c] = pixel.x;
+    cursors.y[c] = pixel.y;
+}
+
+bool IsEmpty(PlotSpan visible) { return visible.first > visible.last; }
+
+}  // namespace
+
+bool AppView_StepCursorOnPath(PlotCursors& cursors, int count, PlotSpan visible, bool& reanchorRequest,
+                              const CursorPath& path, int lastColumn) {
     const int steps = AppView_CursorKnobSteps(count);
-    if (steps == 0 || visible.first > visible.last) return false;
+    if (steps == 0 || IsEmpty(visible)) return false;
     const std::size_t c = cursors.selected == 2 ? 1 : 0;
-    std::int32_t& sample = cursors.sample[c];
-    if (std::exchange(reanchorRequest, false)) sample = AppView_ReanchorSample(sample, visible, cursors.x[c], xPixels);
-    const std::int32_t before = sample;
-    sample = std::clamp(before - steps, visible.first, visible.last);
-    return sample != before;
+    std::int32_t place = PlaceOf(path, cursors.sample[c]);
+    if (std::exchange(reanchorRequest, false)) place = AppView_ReanchorSample(place, visible, cursors.x[c], path.x);
+    const std::int32_t before = place;
+    place = std::clamp(before - steps, visible.first, visible.last);
+    PutCursor(cursors, c, place, path, lastColumn);
+    return place != before;
+}
+
+void AppView_RefreshCursorsOnPath(PlotCursors& cursors, PlotSpan visible, bool& reanchorRequest, const CursorPath& path,
+                                  int lastColumn) {
+    const bool reanchor = std::exchange(reanchorRequest, false);
+    if (IsEmpty(visible)) return;
+    for (const std::size_t c : {0u, 1u}) {
+        std::int32_t place = PlaceOf(path, cursors.sample[c]);
+        if (reanchor) place = AppView_ReanchorSample(place, visible, cursors.x[c], path.x);
+        PutCursor(cursors, c, std::clamp(place, visible.first, visible.last), path, lastColumn);
+    }
 }

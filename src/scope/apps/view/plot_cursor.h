@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "scope/storage/setup/plot_settings.h"
 
@@ -32,8 +33,21 @@ CursorPixel AppView_LocateSample(std::span<const float> xPixels, std::span<const
 // The samples a knob count moves a cursor by: faster the quicker the turn.
 int AppView_CursorKnobSteps(int count);
 
+// The samples a full-screen view's cursors walk, in the order they walk them: their pixels as last drawn and, where
+// that order is not the samples' own (the plane plots sort their points along the horizontal axis), the sample index
+// of each. A cursor keeps the sample index; the visible span counts places along the path.
+struct CursorPath {
+    std::vector<float> x, y;
+    std::vector<std::int32_t> sample;  // empty: the path is in sample order
+};
+
 // A knob turn on the selected cursor of a full-screen view: a pending re-anchor request (cleared here) first brings
-// the cursor back onto a shown sample, then it moves by the knob's steps towards lower samples for a positive count,
-// held within the visible span. `xPixels` are the samples' columns as last drawn. True when its sample changed.
-bool AppView_StepPlotCursor(PlotCursors& cursors, int count, PlotSpan visible, bool& reanchorRequest,
-                            std::span<const float> xPixels);
+// the cursor back onto a shown sample, then it moves by the knob's steps towards lower places for a positive count,
+// held within the visible span, and takes the pixel of its new sample. True when its sample changed.
+bool AppView_StepCursorOnPath(PlotCursors& cursors, int count, PlotSpan visible, bool& reanchorRequest,
+                              const CursorPath& path, int lastColumn = CursorLastColumn);
+
+// After a re-plot: a pending re-anchor request (cleared here) brings both cursors back onto shown samples; then each,
+// cursor 1 first, is held within the visible span and takes the pixel of its sample.
+void AppView_RefreshCursorsOnPath(PlotCursors& cursors, PlotSpan visible, bool& reanchorRequest, const CursorPath& path,
+                                  int lastColumn = CursorLastColumn);

@@ -75,6 +75,7 @@ void AppView_SortFraBuffers(FraCursorBuffers& b, int n) {
         std::swap(b.frequency[i], b.frequency[j]);
         std::swap(b.gain[i], b.gain[j]);
         std::swap(b.phase[i], b.phase[j]);
+        std::swap(b.point[i], b.point[j]);
     });
 }
 

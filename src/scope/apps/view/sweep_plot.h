@@ -36,11 +36,12 @@ TraceShapes AppView_TraceShapes(std::span<const GrXy> points, const std::vector<
 PlotSpan AppView_SweepVisibleRange(std::span<const float> x, int width, bool offPlotEnds);
 
 // The cursor buffers of the frequency-response views: the point's values across and up with their invalid flags,
-// and its frequency, gain and phase.
+// its frequency, gain and phase, and its place in the sweep.
 struct FraCursorBuffers {
     std::array<float, SweepBufferPoints> x{}, y{};
     std::array<std::int8_t, SweepBufferPoints> xInvalid{}, yInvalid{};
     std::array<float, SweepBufferPoints> frequency{}, gain{}, phase{};
+    std::array<std::int32_t, SweepBufferPoints> point{};
 };
 // The impedance view's: frequency across and the active quantity up.
 struct ImpCursorBuffers {
