@@ -736,6 +736,33 @@ TEST(SaveRecall, ALongRecordCountsItsTimesFromItsTriggerWhereverTheScreenIs) {
     EXPECT_NEAR(std::stod(lines[5'000'000]), 0, 1e-8);
 }
 
+// A file states how the points between samples were made, as the record was acquired.
+TEST(SaveRecall, AWaveformFileStatesTheInterpolationOfItsRecord) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:WAVEform:FILEFormat DCSV");
+    const struct {
+        const char* scale;
+        const char* interpolation;
+        const char* stated;
+    } cases[] = {
+        {"1e-3", "SIN", "SincET Mode,Real Time,"},
+        {"2e-9", "SIN", "SincET Mode,Sinc"},
+        {"2e-9", "ET", "SincET Mode,ET,"},
+    };
+    for (const auto& c : cases) {
+        scpi.set(std::string("TIMebase:SCALe ") + c.scale);
+        scpi.set(std::string("ACQuire:INTERpolation ") + c.interpolation);
+        std::string csv;
+        EXPECT_TRUE(Eventually([&] {
+            if (scpi.errorOf("SAVe:WAVEform CH1,\"Disk:/mode.CSV\"") != 0) return false;
+            csv = Contents(scope.path(Disk) + "/mode.CSV");
+            return csv.find(c.stated) != std::string::npos;
+        })) << c.scale
+            << " " << c.interpolation << ": " << csv.substr(0, csv.find("Time,"));
+    }
+}
+
 // Math on a roll record that has not yet filled the screen is saved as its sources are: its newest points at the end.
 TEST(SaveRecall, MathOfARollRecordStillFillingKeepsItsNewestPointsLast) {
     Instrument scope;

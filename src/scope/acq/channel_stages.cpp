@@ -2,6 +2,7 @@
 #include "scope/acq/channel_stages.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "base/casts.h"
@@ -27,7 +28,15 @@ void NoteVerticalSettings(DisplayRecord& record, const ChannelSettings& settings
     record.invert = settings.invert != 0;
 }
 
-void NoteHorizontalSettings(DisplayRecord& record, const HorizontalRecord& plan, const HorizontalSettings& timebase) {
+// A sin(x)/x record names its factor, which is never below 2 so that it cannot read as real time.
+int InterpolationClassOf(const HorizontalRecord& plan, Interpolation interpolation) {
+    if (plan.intRatio >= 1 || plan.ratio <= 0) return RealTimeClass;
+    if (interpolation == Interpolation::EquivalentTime) return EquivalentTimeClass;
+    return std::max(2, static_cast<int>(std::lround(1 / plan.ratio)));
+}
+
+void NoteHorizontalSettings(DisplayRecord& record, const HorizontalRecord& plan, const HorizontalSettings& timebase,
+                            Interpolation interpolation) {
     const bool rolls = AcqMainTimebase.roll;
     record.layoutCode = rolls ? AcqLayout::Roll : AcqLayoutCode.load();
     record.recordLength = rolls ? 0 : ReadoutLength();
@@ -43,6 +52,7 @@ void NoteHorizontalSettings(DisplayRecord& record, const HorizontalRecord& plan,
     record.preDecimation =
         AcqWindowState() == DisplayMode::Split ? plan.preDecimation : AcqCtrlImages.appliedDecimation.factor;
     record.samplesPerPoint = plan.ratio;
+    record.interpolationClass = InterpolationClassOf(plan, interpolation);
     const float windowSamples = plan.ratio * WindowPoints;
     const auto length = static_cast<float>(ReadoutLength());
     record.centredStart = static_cast<int>(rolls ? length - windowSamples : (length - windowSamples) / 2);
@@ -62,7 +72,9 @@ void Acq_RefreshRecordHeader(int channel) {
         record->updateCount = 0;
         record->flags = AcqMainTimebase.roll ? RecordFlag::Rolling : RecordFlag::HoldsData;
         NoteVerticalSettings(*record, AcqChannelState[channel]);
-        NoteHorizontalSettings(*record, AcqSourceHorizontal[channel], Acq_ChannelTimebase(channel));
+        NoteHorizontalSettings(
+            *record, AcqSourceHorizontal[channel], Acq_ChannelTimebase(channel),
+            AcqChannelAcqSettings[AcqWindowState() == DisplayMode::Split ? channel : 0].interpolation);
     }
     AcqHeaderRefreshed |= ChannelBit(channel);
 }

@@ -58,6 +58,9 @@ enum class RecordFlag : std::uint16_t {
     Rolling = 0x1000,
 };
 
+inline constexpr int EquivalentTimeClass = 0;
+inline constexpr int RealTimeClass = 1;
+
 struct DisplayRecord {
     TraceSource source = TraceSource::Ch1;
     int updateCount = 0;            // 0: the record is empty
@@ -81,6 +84,9 @@ struct DisplayRecord {
     int triggerSample = 0;      // index in `samples`
     int triggerFraction = 0;    // 1/4096 of a sample, by which the trigger came earlier
     int centredStart = 0;       // the first sample of a window around the middle of the record
+    // How the points between samples were made: 0 equivalent time, 1 real time (none were), n > 1 sin(x)/x with
+    // about n display points a sample.
+    int interpolationClass = RealTimeClass;
 
     // The vertical settings of the acquisition.
     int scaleIndex = 0;

@@ -101,7 +101,7 @@ void CaptureChannelPart(int channel, WaveformHeader& header) {
     header.memoryLength = length;
     header.triggerAddress = shown.triggerSample;
     header.interpolationDistance = static_cast<std::int16_t>(shown.triggerFraction);
-    header.sincMode = 1;
+    header.sincMode = static_cast<std::int16_t>(shown.interpolationClass);
     header.timebaseIndex = static_cast<std::int16_t>(shown.timebaseIndex);
     header.verticalScaleIndex = static_cast<std::int16_t>(shown.scaleIndex);
     header.verticalFineNumber = static_cast<std::int16_t>(shown.finePercent);
