@@ -68,6 +68,8 @@ std::string Bus_DrawUartThresholdValue();
 std::string Bus_DrawI2cThresholdValue();
 std::string Bus_DrawSpiThresholdValue();
 std::string Bus_DrawThresholdItem();
+// The source whose threshold the CAN and LIN threshold menus edit, "CH1" or "D3".
+std::string Bus_DrawTriggerSourceItem();
 // Entry `entry` of the list of a line of a bus: "Off", "CH1" .. "CH4", "D0" .. "D15", as the source kind offers them.
 std::string Bus_DrawSourceListEntry(int bus, bool optional, int entry);
 // "8 bits": the SPI word size of a bus.

@@ -547,8 +547,10 @@ using ThresholdValueText = std::string (*)();
 template <std::size_t N>
 SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::array<const char*, N>& lines,
                           ThresholdEntryText entry, ThresholdValueText value) {
+    // A bus of one line (CAN, LIN) has nothing to select: the key shows the source whose threshold is edited.
     MenuKey select{.label = N_("Select"), .value = [bus, choice, &lines] {
-                       return std::string(ClampedAt(lines, choice ? (*choice)[Bus_At(bus)] : 0));
+                       if (!choice) return Bus_DrawTriggerSourceItem();
+                       return std::string(ClampedAt(lines, (*choice)[Bus_At(bus)]));
                    }};
     if (choice) {
         // Each line with its source and that source's threshold: "Tx\tCH1 1.40V".
@@ -628,6 +630,7 @@ std::string Bus_DrawUartThresholdValue() { return LevelTextOf(Bus_UartThresholdS
 std::string Bus_DrawI2cThresholdValue() { return LevelTextOf(Bus_I2cThresholdSource()); }
 std::string Bus_DrawSpiThresholdValue() { return LevelTextOf(Bus_SpiThresholdSource()); }
 std::string Bus_DrawThresholdItem() { return LevelTextOf(Bus_CanLinThresholdSource()); }
+std::string Bus_DrawTriggerSourceItem() { return SourceNameOf(Bus_CanLinThresholdSource()); }
 
 namespace {
 

@@ -644,3 +644,26 @@ TEST_F(BusMenuSteps, NineDataBitsTakeAParityWhenOneIsChosen) {
 }
 
 }  // namespace
+
+TEST_F(BusMenuSteps, TheThresholdMenusOfTheOneLineBusesShowTheSourceWhoseThresholdTheyEdit) {
+    struct Case {
+        BusType type;
+        BottomMenu bottom;
+        SideMenu side;
+        BusLine source;
+        const char* shown;
+    };
+    const BusCanRecord can = BusCanParams;
+    const BusLinRecord lin = BusLinParams;
+    for (const Case& c : {Case{BusType::Lin, BottomMenu::Bus1Lin, SideMenu::Bus1LinThreshold, BusLine::Ch3, "CH3"},
+                          Case{BusType::Can, BottomMenu::Bus2Can, SideMenu::Bus2CanThreshold, BusLine::Ch2, "CH2"},
+                          Case{BusType::Lin, BottomMenu::Bus2Lin, SideMenu::Bus2LinThreshold, BusLine::D1, "D1"}}) {
+        const std::size_t bus = c.bottom == BottomMenu::Bus1Lin ? 0 : 1;
+        BusDecodeSettings.protocol[bus].type = c.type;
+        BusCanParams.source[bus] = BusLinParams.source[bus] = c.source;
+        Show(c.bottom, c.side);
+        EXPECT_EQ(Menu_Definition(c.side).keys[0].value(), c.shown) << c.shown;
+    }
+    BusCanParams = can;
+    BusLinParams = lin;
+}
