@@ -6,6 +6,7 @@
 #include <span>
 
 #include "scope/acq/engine_state.h"
+#include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
@@ -18,6 +19,8 @@
 #include "scope/la/la_probe.h"
 #include "scope/la/la_record.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/search/segment_hooks.h"
+#include "scope/search/segment_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/vertical/draw_order.h"
 
@@ -539,7 +542,10 @@ bool La_SetChannelDisplay(int channel, bool on) {
     }
     La_ApplyDigitalPath();
     La_ApplyDisplayMode();
-    if (HwPresence.laModule) Acq_RestartAndWait();
+    if (!HwPresence.laModule) return true;
+    Seg_LimitTimebase();
+    if (SegmentSettings.on && SegmentSettings.capturing) Hw_RequestSegmentUpdate();
+    Acq_RestartAndWait();
     return true;
 }
 
