@@ -632,6 +632,24 @@ TEST(LogicAnalyzer, SerialBusesOnTheProbeTriggerThroughTheModule) {
     }
 }
 
+// A channel switched on by its remote command alone gets its tag in the marker strip, beside its row.
+TEST(LogicAnalyzer, AChannelSwitchedOnRemotelyShowsItsTag) {
+    Instrument scope = WithProbe(16);
+    const auto tagged = [&](int channel) {
+        const Picture screen = scope.screenshot();
+        int lit = 0;
+        for (int x = 2; x < 14; ++x)
+            for (int y = MiddleOfRow(channel) - 4; y <= MiddleOfRow(channel) + 4; ++y) {
+                const Rgb pixel = screen.at(x, y);
+                lit += pixel.red + pixel.green + pixel.blue > 150 ? 1 : 0;
+            }
+        return lit;
+    };
+    ASSERT_EQ(tagged(3), 0);
+    scope.scpi().set("D3:DISPlay ON");
+    EXPECT_TRUE(Eventually([&] { return tagged(3) > 20; })) << tagged(3);
+}
+
 // A view that goes on becomes the selected source: its tag is filled. Selecting a channel empties it, and the
 // analog-view key of the logic-analyzer menu selects the view again.
 TEST(LogicAnalyzer, AViewSwitchedOnIsTheSelectedSource) {

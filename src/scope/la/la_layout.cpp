@@ -6,6 +6,7 @@
 #include <span>
 
 #include "scope/acq/engine_state.h"
+#include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
@@ -14,9 +15,13 @@
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_analog_view.h"
+#include "scope/la/la_move.h"
 #include "scope/la/la_probe.h"
 #include "scope/la/la_record.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/search/segment_hooks.h"
+#include "scope/search/segment_settings.h"
+#include "scope/ui/menu.h"
 #include "scope/vertical/draw_order.h"
 
 namespace {
@@ -511,9 +516,13 @@ void La_UpdatePodSwitches() {
     La().highPodsOn = La_HighChannelsAllOn();
 }
 
+// The Height key of the logic-analyzer menu, which shows the row mode.
+constexpr int RowModeKey = 5;
+
 // The selection moves on to the next channel, as the front panel's switch does.
 bool La_SetChannelDisplay(int channel, bool on) {
     if (channel < 0 || channel >= LaChannelCount) return false;
+    La_LeaveMoveMode(false);
     La().selectedItem = static_cast<std::uint16_t>(channel);
     La_PlaceSelectedChannel();
     La_ApplyRowPositions();
@@ -526,10 +535,17 @@ bool La_SetChannelDisplay(int channel, bool on) {
         La().selectedOn = La().channels[channel].on;
         La_UpdatePodSwitches();
         La_UpdateRowModeLimits();
+        // The row-mode key and the tags in the marker strip show the new layout.
+        Menu_RequestBottomItemRedraw(RowModeKey);
+        OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers);
         La_SelectDigitalSource();
     }
     La_ApplyDigitalPath();
     La_ApplyDisplayMode();
+    if (!HwPresence.laModule) return true;
+    Seg_LimitTimebase();
+    if (SegmentSettings.on && SegmentSettings.capturing) Hw_RequestSegmentUpdate();
+    Acq_RestartAndWait();
     return true;
 }
 

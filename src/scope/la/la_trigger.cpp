@@ -161,8 +161,6 @@ int La_DeskewVersionAdjust() {
     return HwPresence.laVersion != 0 && La_DeskewVersion(LaDeskewData) == 0 ? -la::ModuleOwnSkewSteps : 0;
 }
 
-// The deskew calibration measures with the delays that it tries. The delays stay in force while the acquisition stands,
-// so that the first capture after a run is in line without waiting for the next trigger pass.
 // The settings pass clears the flag that hands the trigger to the module. A bus on the probe's lines has it set
 // again here, by its own programmer, which also writes the module's twin of the bus-trigger engine.
 void La_TriggerBus(int bus) {
@@ -183,6 +181,8 @@ void La_TriggerBus(int bus) {
     Fpga_SetModuleTrigger(TrigShadowRegs.flags.load().test(fpga::TrigFlag::BusFromModule));
 }
 
+// The deskew calibration measures with the delays that it tries. The delays stay in force while the acquisition stands,
+// so that the first capture after a run is in line without waiting for the next trigger pass.
 void La_ApplyChannelDelays() {
     const int t = MainTimebase.index;
     if (t >= DeskewTimebases && !LaDeskewRunning) return;
