@@ -2,14 +2,19 @@
 // the instrument itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "base/text.h"
+#include "system/channel_trace.h"
 #include "system/instrument.h"
 #include "system/measurement_replies.h"
 
@@ -24,37 +29,104 @@ double StepAbove(double value) {
     return 10 * decade;
 }
 
+// What the counter reads for a carrier set to `hertz`: the accumulator adds a whole number of 2^-32 points each
+// clock, over a table of the points the instrument takes for that frequency.
+double DdsFrequency(double hertz) {
+    constexpr double Clock = 200e6, LargestTable = 16384;
+    double samples = std::min(Clock / hertz, LargestTable);
+    std::uint32_t points = static_cast<std::uint32_t>(samples), scale = 1;
+    while (points > 9) {
+        points /= 10;
+        scale *= 10;
+    }
+    const double table = points * scale;
+    const double increment = std::floor(hertz / (Clock / table) * 0x1p32);
+    return increment * 0x1p-32 * Clock / table;
+}
+
+// The counter's readout among the strings drawn (six figures and a unit of hertz), the one nearest `hertz`.
+std::optional<double> CounterReading(const std::vector<std::string>& drawn, double hertz) {
+    std::optional<double> nearest;
+    for (const std::string& text : drawn) {
+        const auto digits = std::count_if(text.begin(), text.end(), [](char c) { return std::isdigit(c); });
+        if (digits != 6 || !text.ends_with("Hz") || text.find(',') != std::string::npos) continue;
+        const auto value = ValueOf(text);
+        if (value && (!nearest || std::abs(*value - hertz) < std::abs(*nearest - hertz))) nearest = value;
+    }
+    return nearest;
+}
+
+// Both outputs take the same drawn settings but their phases, and each is wired to its input through a load that
+// may not be the one its panel is set for: a 50 ohm output into an open input reads double, and the other way half.
 TEST(Generator, TheInputMeasuresWhatThePanelSays) {
     Instrument scope;
+    ScpiClient& scpi = scope.scpi();
     std::mt19937 random(1229);
     const auto uniform = [&](double low, double high) { return std::uniform_real_distribution(low, high)(random); };
+    const auto chance = [&] { return std::bernoulli_distribution(0.5)(random); };
     constexpr const char* Waveforms[]{"SINE", "SQUAre", "RAMP", "PULSe"};
-    for (int trial = 0; trial < 4; ++trial) {
-        const bool fifty = trial % 2 == 0;
-        const double most = fifty ? 2.5 : 5;
-        const double frequency = std::round(std::exp(uniform(std::log(200.0), std::log(200e3))) * 1000) / 1000;
+    for (const char* line : {":CHANnel2:DISPlay ON", ":MEASure:SOURce1 CH1", ":MEASure:SOURce2 CH2"}) scpi.set(line);
+    for (int trial = 0; trial < 5; ++trial) {
+        const char* waveform = Waveforms[std::uniform_int_distribution(0, 3)(random)];
+        const bool panelFifty = chance(), wireFifty = chance();
+        const double most = panelFifty ? 2.5 : 5;
+        const double frequency = std::round(std::exp(uniform(std::log(1.0), std::log(200e3))) * 1000) / 1000;
         const double amplitude = std::round(uniform(0.2, 0.7) * most * 1000) / 1000;
         const double offset = std::round(uniform(-1, 1) * (most - amplitude) / 2 * 0.8 * 1000) / 1000;
-        const std::string what = Format("%s %.3f Hz %.3f Vpp %+.3f V%s", Waveforms[trial], frequency, amplitude, offset,
-                                        fifty ? " into 50 ohms" : "");
+        const double phases[]{std::round(uniform(-179, 179)), std::round(uniform(-179, 179))};
+        const double duty = std::round(uniform(20, 80)), symmetry = std::round(uniform(0, 100));
+        const double seen = panelFifty == wireFifty ? 1 : panelFifty ? 2 : 0.5;  // of the panel's volts
+        const std::string what =
+            Format("%s %.3f Hz %.3f Vpp %+.3f V, phases %g %g, duty %g, symmetry %g, panel %s, wire %s", waveform,
+                   frequency, amplitude, offset, phases[0], phases[1], duty, symmetry, panelFifty ? "50" : "high",
+                   wireFifty ? "50" : "high");
 
-        scope.sim(Format("wire GEN1 CH1 load=%s", fifty ? "50" : "high"));
-        for (const std::string& line :
-             {Format("AWG1:OUTP:LOAD:IMPED %s", fifty ? "FIFTY" : "HIGHZ"), Format("AWG1:FUNC %s", Waveforms[trial]),
-              Format("AWG1:FREQ %.3f", frequency), Format("AWG1:OFFS 0"), Format("AWG1:AMPL %.3f", amplitude),
-              Format("AWG1:OFFS %.3f", offset), std::string("AWG1:PULS:DUTY 30"),
-              Format("AWG1:FUNC %s", Waveforms[trial]), std::string("AWG1:OUTP:STAT ON"),
-              Format("CHANnel1:SCALe %g", StepAbove((std::abs(offset) + amplitude / 2) / 3.6)),
-              Format("TIMebase:SCALe %g", StepAbove(3 / frequency / 10)), Format("TRIGger:LEVel %g", offset)}) {
-            scope.scpi().set(line);
+        for (int output = 1; output <= 2; ++output) {
+            scope.sim(Format("wire GEN%d CH%d load=%s", output, output, wireFifty ? "50" : "high"));
+            const std::string awg = Format("AWG%d:", output);
+            for (const std::string& line :
+                 {Format("OUTP:LOAD:IMPED %s", panelFifty ? "FIFTY" : "HIGHZ"), Format("FUNC %s", waveform),
+                  Format("FREQ %.3f", frequency), Format("OFFS 0"), Format("AMPL %.3f", amplitude),
+                  Format("OFFS %.3f", offset), Format("PULS:DUTY %g", duty), Format("RAMP:SYM %g", symmetry),
+                  Format("FUNC %s", waveform), Format("PHA %g", phases[output - 1]), std::string("OUTP:STAT ON")}) {
+                EXPECT_EQ(scpi.errorOf(awg + line), 0) << what << ": " << awg + line;
+            }
         }
-        const double volts = StepAbove((std::abs(offset) + amplitude / 2) / 3.6) / 25;  // one code
-        EXPECT_TRUE(MeasuresAll(scope, {{"FREQuency", frequency, frequency * 2e-3},
-                                        {"MAXimum", offset + amplitude / 2, 0.01 * amplitude + 2 * volts},
-                                        {"MINimum", offset - amplitude / 2, 0.01 * amplitude + 2 * volts}}))
+        const double scale = StepAbove(seen * (std::abs(offset) + amplitude / 2) / 3.6);
+        for (const std::string& line : {Format("CHANnel1:SCALe %g", scale), Format("CHANnel2:SCALe %g", scale),
+                                        std::string("TIMebase:SCALe 1E-3"), Format("TRIGger:LEVel %g", seen * offset),
+                                        Format("TIMebase:SCALe %g", StepAbove(2 / frequency / 10))}) {
+            EXPECT_EQ(scpi.errorOf(line), 0) << what << ": " << line;
+        }
+        scope.texts();
+        const double volts = scale / 25;  // one code
+        EXPECT_TRUE(
+            MeasuresAll(scope, {{"MAXimum", seen * (offset + amplitude / 2), 0.01 * seen * amplitude + 2 * volts},
+                                {"MINimum", seen * (offset - amplitude / 2), 0.01 * seen * amplitude + 2 * volts}}))
             << what;
+        const double lead = std::remainder(phases[0] - phases[1], 360);
+        EXPECT_TRUE(Eventually([&] {
+            const auto phase = ValueOf(scpi.query(":MEASure:PHAse?"));
+            return phase && std::abs(std::remainder(*phase - lead, 360)) <= 1;
+        })) << what
+            << ": phase " << scpi.query(":MEASure:PHAse?");
+
+        // The counter's readout has six figures: within 1e-6 of the accumulator's frequency, or its last figure. Below
+        // its range it says so.
+        const double dds = DdsFrequency(frequency);
+        if (dds < 2) {
+            EXPECT_TRUE(scope.shows("<2Hz")) << what;
+            continue;
+        }
+        const double figure = std::pow(10, std::floor(std::log10(dds)) - 5);
+        std::optional<double> counted;
+        EXPECT_TRUE(Eventually([&] {
+            counted = CounterReading(scope.texts(), dds);
+            return counted && std::abs(*counted - dds) <= std::max(1e-6 * dds, figure);
+        })) << what
+            << Format(": the accumulator plays %.7f Hz, the counter reads %.7f", dds, counted.value_or(0));
     }
-    EXPECT_EQ(scope.scpi().query("SYSTem:ERRor?"), "+0, \"No error.\"");
+    EXPECT_EQ(scpi.query("SYSTem:ERRor?"), "+0, \"No error.\"");
 }
 
 TEST(Generator, CommandsKeepTheirLimitsAndNameTheirOutput) {
@@ -271,6 +343,24 @@ TEST(Generator, WithTheT703TheCalibrationIsNotTouched) {
     EXPECT_TRUE(FileBytes(scope, "/home/dso/CalAwgInfo.dat").empty());
 }
 
+// Polls a measurement whose frames fall at any moment of a slow modulation: it reads down to `low` and up to `high`
+// (within `tolerance`), and once settled never further out than twice that. Frames from before the settings changed
+// are let pass until one reads inside.
+testing::AssertionResult ReadsFromTo(Instrument& scope, const char* query, double low, double high, double tolerance) {
+    double least = INFINITY, most = -INFINITY;
+    const auto inside = [&](double value, double margin) { return value >= low - margin && value <= high + margin; };
+    const bool both = Eventually([&] {
+        const auto value = ValueOf(scope.scpi().query(std::string(":MEASure:") + query + "?"));
+        if (value && (std::isfinite(least) || inside(*value, tolerance))) {
+            least = std::min(least, *value);
+            most = std::max(most, *value);
+        }
+        return least <= low + tolerance && most >= high - tolerance;
+    });
+    if (both && inside(least, 2 * tolerance) && inside(most, 2 * tolerance)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << query << " read from " << least << " to " << most;
+}
+
 TEST(Generator, AmplitudeModulationAndCouplingShowOnTheInputs) {
     Instrument scope({.script = {"wire GEN1 CH1", "wire GEN2 CH2"}});
     ScpiClient& scpi = scope.scpi();
@@ -282,6 +372,19 @@ TEST(Generator, AmplitudeModulationAndCouplingShowOnTheInputs) {
     // At 50 % the swing runs from 25 to 75 % of the amplitude; the badge row says that output 1 is modulated.
     EXPECT_TRUE(MeasuresAll(scope, {{"PK2Pk", 1.5, 0.04}}));
     EXPECT_TRUE(scope.shows("AM"));
+    // Slowly modulated, a short frame shows the envelope where it is: down to 25 % of the amplitude and up to 75 %.
+    scpi.set("AWG1:MOD:AM:FREQ 5");
+    scpi.set("TIMebase:SCALe 20E-6");
+    EXPECT_TRUE(ReadsFromTo(scope, "PK2Pk", 0.5, 1.5, 0.05));
+
+    // FM by a square and FSK hop between two frequencies, which a short frame shows one at a time.
+    for (const char* line : {"AWG1:FREQ 10E3", "AWG1:MOD:TYP FM", "AWG1:MOD:FM:DEV 2000", "AWG1:MOD:FM:FREQ 5",
+                             "AWG1:MOD:FM:SHApe SQUAre", "TIMebase:SCALe 100E-6"}) {
+        scpi.set(line);
+    }
+    EXPECT_TRUE(ReadsFromTo(scope, "FREQuency", 8000, 12000, 100));
+    for (const char* line : {"AWG1:MOD:TYP FSK", "AWG1:MOD:FSK:FREQ 20E3", "AWG1:MOD:FSK:RATE 5"}) scpi.set(line);
+    EXPECT_TRUE(ReadsFromTo(scope, "FREQuency", 10000, 20000, 200));
 
     // Coupled by an offset, output 2 follows output 1 at 100 Hz more.
     scpi.set("AWG1:MOD:STAT OFF");
@@ -309,35 +412,6 @@ TEST(Generator, AmplitudeModulationAndCouplingShowOnTheInputs) {
     scpi.set("AWG1:FUNC SQUAre");
     EXPECT_EQ(scpi.query("AWG2:FUNC?"), "SQUARE");
     EXPECT_TRUE(MeasuresAll(scope, {{"FREQuency", 2000, 4}, {"PDUTy", 50, 1}}));
-}
-
-// Both outputs start together, so the phase between the inputs is the difference of the two phases set; the first
-// input leads by it (the measurement counts a lead of the second input as negative).
-TEST(Generator, ThePhaseBetweenTheInputsIsThePhaseBetweenTheOutputs) {
-    Instrument scope({.script = {"wire GEN1 CH1", "wire GEN2 CH2"}});
-    ScpiClient& scpi = scope.scpi();
-    for (const char* line : {"AWG1:FUNC SINE", "AWG2:FUNC SINE", "AWG1:AMPL 1", "AWG2:AMPL 1", "AWG1:OUTP:STAT ON",
-                             "AWG2:OUTP:STAT ON", ":CHANnel2:DISPlay ON", "CHANnel1:SCALe 0.2", "CHANnel2:SCALe 0.2",
-                             ":MEASure:SOURce1 CH1", ":MEASure:SOURce2 CH2"}) {
-        scpi.set(line);
-    }
-    std::mt19937 random(20261229);
-    for (int trial = 0; trial < 3; ++trial) {
-        const double frequency =
-            std::round(std::exp(std::uniform_real_distribution(std::log(100.), std::log(1e5))(random)));
-        const double first = std::round(std::uniform_real_distribution(-170., 170.)(random));
-        const double second = std::round(std::uniform_real_distribution(-170., 170.)(random));
-        for (const std::string& line :
-             {Format("AWG1:FREQ %g", frequency), Format("AWG2:FREQ %g", frequency), Format("AWG1:PHA %g", first),
-              Format("AWG2:PHA %g", second), Format("TIMebase:SCALe %g", StepAbove(0.25 / frequency))}) {
-            scpi.set(line);
-        }
-        const double lead = std::remainder(first - second, 360);
-        EXPECT_TRUE(Eventually([&] {
-            const auto phase = ValueOf(scpi.query(":MEASure:PHAse?"));
-            return phase && std::abs(std::remainder(*phase - lead, 360)) <= 1;
-        })) << Format("%g Hz, phases %g and %g: %s", frequency, first, second, scpi.query(":MEASure:PHAse?").c_str());
-    }
 }
 
 }  // namespace
@@ -377,6 +451,33 @@ TEST(Generator, TheModeMenusSwitchModulationAndSweepFromTheKeys) {
     scope.press("bmenu5 rmenu1");
     EXPECT_TRUE(reads("AWG1:SWE:STAT?", "ON")) << scpi.query("AWG1:SWE:STAT?");
     EXPECT_EQ(scpi.query("AWG1:MOD:STAT?"), "OFF");
+
+    // A sweep of 100 Hz to 1 kHz in a second: short frames at any moment of it read frequencies across the span. The
+    // linear one is below 316 Hz for a quarter of the time; the logarithmic one rises as 1023 to the power of the
+    // time gone (its table's shape whatever the span), so for four fifths.
+    for (const char* line : {"AWG1:SWE:START 100", "AWG1:SWE:STOP 1000", "AWG1:SWE:TIM 1", "TIMebase:SCALe 2E-3"}) {
+        scpi.set(line);
+    }
+    for (const auto& [type, below] : {std::pair{"LINEAR", 0.24}, {"LOG", 0.79}}) {
+        scpi.set(std::string("AWG1:SWE:TYP ") + type);
+        scpi.set("TIMebase:SCALe 2E-3");
+        std::vector<double> read;
+        EXPECT_TRUE(Eventually(
+            [&] {
+                const auto value = ValueOf(scpi.query(":MEASure:FREQuency?"));
+                if (value && (read.empty() || *value != read.back())) read.push_back(*value);
+                return read.size() >= 60;
+            },
+            120s))
+            << type << ": " << read.size() << " readings";
+        const auto low = std::ranges::count_if(read, [](double f) { return f < 316; });
+        EXPECT_NEAR(static_cast<double>(low) / std::max<std::size_t>(read.size(), 1), below, 0.16) << type;
+        EXPECT_GE(std::ranges::min(read), 90) << type;
+        EXPECT_LE(std::ranges::max(read), 1100) << type;
+        // In roll the screen holds the whole sweep.
+        scpi.set("TIMebase:SCALe 100E-3");
+        EXPECT_TRUE(TraceSpans(scope, {100, -100}, -300, 220)) << type;
+    }
 }
 
 // The demonstration that needs no demo board: the spectrum of an FM signal on the generator.
