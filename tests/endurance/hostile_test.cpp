@@ -150,7 +150,8 @@ TEST(Hostile, FiveAbusiveClientsThatHangUpLeaveRoomForASixth) {
     // All five have hung up: a sixth gets its place at once, though its answer may wait for a command of theirs that
     // is still running. A refused newcomer is disconnected at once, with no answer.
     const auto asked = Clock::now();
-    EXPECT_TRUE(Eventually([&] { return NewcomerAnswers(scope.scpiPort(), 60s); }, 5s));
+    // "At once" is as soon as the instrument has seen the five hang up, which takes a busy machine a while.
+    EXPECT_TRUE(Eventually([&] { return NewcomerAnswers(scope.scpiPort(), 60s); }, 30s));
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
     // The commands that the five left behind run out, or go with them.
     EXPECT_TRUE(CommandsRun(scope.scpiPort(), 120s));

@@ -497,11 +497,16 @@ dsodevice.playmp3("tune.mp3")
     scope.scpi().set("SCRipt:NAME sound");
     // Messages that come faster than the screen is painted leave only the newest.
     EXPECT_TRUE(scope.shows("tune.mp3; touch x file error!"));
-    EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(heard); }));
-    std::ifstream lines(heard);
-    std::string line, all;
-    while (std::getline(lines, line)) all += line + "\n";
-    EXPECT_EQ(all, scope.path("/home/dso/sound/tune.mp3") + "\n");
+    // The player's file exists before its line is written.
+    const std::string expected = scope.path("/home/dso/sound/tune.mp3") + "\n";
+    std::string all;
+    EXPECT_TRUE(Eventually([&] {
+        std::ifstream lines(heard);
+        all.clear();
+        for (std::string line; std::getline(lines, line);) all += line + "\n";
+        return all == expected;
+    }));
+    EXPECT_EQ(all, expected);
     std::filesystem::remove_all(folder);
 }
 
