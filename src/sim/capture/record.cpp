@@ -136,15 +136,34 @@ void ConvertStraightOf(std::uint32_t key, std::uint32_t low, Conversion conversi
     }
 }
 
-// With 256-bit lanes, eight samples are converted and narrowed at a time without leaving the registers, each step the
-// operation of CodeOf in the same order, so that the codes are the same to the bit; the rest of a block goes the plain
-// way.
+// The operands of CodeOf in 256-bit lanes.
+struct WideConversion {
+    __m256 scale, zero, sigma, lowest, highest;
+};
+
+// The codes of the eight samples from i on, as 32-bit words.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i WideCodes(const float* value, const float* normal,
+                                                                     const std::uint32_t* sign, std::size_t i,
+                                                                     const WideConversion& c) {
+    const __m256i signs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sign + i));
+    const __m256 noise = _mm256_xor_ps(_mm256_loadu_ps(normal + i), _mm256_castsi256_ps(signs));
+    const __m256 signal = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(value + i), c.scale), c.zero);
+    // max and min return their second operand where the first is not a number, as the plain comparisons do.
+    const __m256 made =
+        _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(signal, _mm256_mul_ps(c.sigma, noise)), c.lowest), c.highest);
+    return _mm256_cvttps_epi32(made);
+}
+
+// With 256-bit lanes, eight samples are converted at a time without leaving the registers, each step the operation of
+// CodeOf in the same order, so that the codes are the same to the bit, and four such eights are narrowed together into
+// one store; the rest of a block goes the plain way.
 [[gnu::target("avx2")]] void ConvertStraightWide(std::uint32_t key, std::uint32_t low, Conversion conversion,
                                                  const float* value, std::uint8_t* code, std::size_t count) {
-    constexpr std::size_t Lanes = 8;
-    const __m256 scale = _mm256_set1_ps(conversion.scale), zero = _mm256_set1_ps(conversion.zero);
-    const __m256 sigma = _mm256_set1_ps(conversion.sigma);
-    const __m256 lowest = _mm256_setzero_ps(), highest = _mm256_set1_ps(255.0f);
+    constexpr std::size_t Lanes = 8, Stored = 4 * Lanes;
+    const WideConversion wide{_mm256_set1_ps(conversion.scale), _mm256_set1_ps(conversion.zero),
+                              _mm256_set1_ps(conversion.sigma), _mm256_setzero_ps(), _mm256_set1_ps(255.0f)};
+    // The narrowing packs within each half of a register; this puts the four eights back in order.
+    const __m256i inOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     while (count != 0) {
         const std::uint32_t into = low & (NoiseBlock - 1);
         const std::size_t length = std::min(count, NoiseBlock - into);
@@ -152,14 +171,16 @@ void ConvertStraightOf(std::uint32_t key, std::uint32_t low, Conversion conversi
         const float* normal = NoiseValues.data() + places.first + into;
         const std::uint32_t* sign = NoiseSigns.data() + places.second + into;
         std::size_t i = 0;
+        for (; i + Stored <= length; i += Stored) {
+            const __m256i first = _mm256_packus_epi32(WideCodes(value, normal, sign, i, wide),
+                                                      WideCodes(value, normal, sign, i + Lanes, wide));
+            const __m256i second = _mm256_packus_epi32(WideCodes(value, normal, sign, i + 2 * Lanes, wide),
+                                                       WideCodes(value, normal, sign, i + 3 * Lanes, wide));
+            const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(first, second), inOrder);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(code + i), bytes);
+        }
         for (; i + Lanes <= length; i += Lanes) {
-            const __m256i signs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sign + i));
-            const __m256 noise = _mm256_xor_ps(_mm256_loadu_ps(normal + i), _mm256_castsi256_ps(signs));
-            const __m256 signal = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(value + i), scale), zero);
-            // max and min return their second operand where the first is not a number, as the plain comparisons do.
-            const __m256 made =
-                _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(signal, _mm256_mul_ps(sigma, noise)), lowest), highest);
-            const __m256i whole = _mm256_cvttps_epi32(made);
+            const __m256i whole = WideCodes(value, normal, sign, i, wide);
             const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(whole), _mm256_extracti128_si256(whole, 1));
             _mm_storel_epi64(reinterpret_cast<__m128i*>(code + i), _mm_packus_epi16(words, words));
         }
