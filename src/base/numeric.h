@@ -13,6 +13,9 @@ enum class TableChoice { Nearest, Larger, Smaller };
 int Sys_FindTableIndex(float value, std::span<const float> table, TableChoice choice = TableChoice::Nearest);
 int Sys_FindTableIndex(float value, std::span<const std::uint16_t> table, TableChoice choice = TableChoice::Nearest);
 
+// -1, 0 or 1, as the value is negative, zero or positive.
+constexpr int Sys_Sign(int value) { return (value > 0) - (value < 0); }
+
 // floor(log10 |x|); 0 for magnitudes up to 1e-10.
 int Sys_DecimalExponent(double x);
 

@@ -22,12 +22,12 @@ namespace {
 using P = AwgPanel;
 using Item = AwgPanelItem;
 
-constexpr GrColour Fill = Rgb(0x42, 0x42, 0x42);
-constexpr GrColour TitleColour = Rgb(0xff, 0x99, 0x00);  // the kit's 0xff0099ff
-constexpr GrColour RuleLight = Rgb(0x58, 0x58, 0x58), RuleDark = Rgb(0x20, 0x20, 0x20);
+constexpr GrColour Fill = Colour::DarkGrey;
+constexpr GrColour TitleColour = Colour::Selection;
+constexpr GrColour RuleLight = Colour::Grey, RuleDark = Rgb(0x20, 0x20, 0x20);
 constexpr GrColour PictureColour = Rgb(0xff, 0xcf, 0x00);  // 0xff00cfff
-constexpr GrColour CouplingColour = Rgb(0xcc, 0xcc, 0xcc);
-constexpr GrColour LightText = Rgb(0xcc, 0xcc, 0xcc), DarkText = Rgb(0x64, 0x64, 0x64);
+constexpr GrColour CouplingColour = Colour::Text;
+constexpr GrColour LightText = Colour::Text, DarkText = Rgb(0x64, 0x64, 0x64);
 
 constexpr int WideX = 95, NarrowX = 245, WideWidth = 550, NarrowWidth = 275, PanelY = 50, PanelTall = 300;
 constexpr std::array<int, 2> ColumnX{20, 295};

@@ -48,8 +48,8 @@ constexpr int TraceWidth = 512, OverviewHeight = 70, DetailHeight = 280;
 constexpr int OverviewX = 78, OverviewY = 17, DetailY = 106;
 constexpr int DetailPoints = 512, HalfDetail = 256;
 constexpr int TopCode = 16383;
-constexpr GrColour Outline = Rgb(0x58, 0x58, 0x58), LabelColour = Rgb(0xc0, 0xc0, 0xc0), TraceColour = Rgb(0, 255, 0);
-constexpr GrColour MarkerColour = Rgb(0x58, 0x58, 0x58), DetailFrame = Colour::White;
+constexpr GrColour Outline = Colour::Grey, LabelColour = Colour::Silver, TraceColour = Rgb(0, 255, 0);
+constexpr GrColour MarkerColour = Colour::Grey, DetailFrame = Colour::White;
 constexpr GrColour SourceFill = Rgb(0xc8, 0xc8, 0xc8), PasteFill = Rgb(0x80, 0xff, 0xff);
 constexpr int DashLength = 5, DashPitch = 10;
 

@@ -11,6 +11,7 @@
 #include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/key_state.h"
+#include "scope/core/system_menus.h"
 #include "scope/seams/awg_hooks.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -127,6 +128,6 @@ void Fgen_RegisterCalibrationMenu() {
     Menu_Register(CalibrationMenu());
     // A service page leads to it while the module is fitted.
     Menu_RegisterKey(
-        SideMenu::SystemPage5, 2,
+        SideMenu::SystemPage5, ServicePageKey::FunctionGeneratorCal,
         {.label = N_("Func Gen"), .hidden = [] { return !Awg_FgenIsFitted(); }, .opens = SideMenu::ModuleGeneratorCal});
 }

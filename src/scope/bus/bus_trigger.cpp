@@ -448,6 +448,18 @@ void Fpga_ProgramLinTrigger(int bus) {
     Fpga_WriteLinData(bus);
 }
 
+void Fpga_ProgramBusTrigger(int bus) {
+    switch (BusDecodeSettings.protocol[Bus_At(bus)].type) {
+    case BusType::Uart: Fpga_ProgramUartTrigger(bus); break;
+    case BusType::I2c: Fpga_ProgramI2cTrigger(bus); break;
+    case BusType::Spi: Fpga_ProgramSpiTrigger(bus); break;
+    case BusType::Parallel: Fpga_ProgramParallelTrigger(bus); break;
+    case BusType::Can:
+    case BusType::CanFd: Fpga_ProgramCanTrigger(bus); break;
+    case BusType::Lin: Fpga_ProgramLinTrigger(bus); break;
+    }
+}
+
 int Fpga_ApplyBusTrigger(int bus) {
     FpgaRegs.write(fpga::TrigVideoReset, 0);
     Fpga_ClearBusTrigger();
@@ -459,15 +471,7 @@ int Fpga_ApplyBusTrigger(int bus) {
         return -1;
     }
     TrigShadowRegs.flags.set(fpga::TrigFlag::AutoSweep, Trigger.sweep == Sweep::Auto);
-    switch (BusDecodeSettings.protocol[Bus_At(bus)].type) {
-    case BusType::Uart: Fpga_ProgramUartTrigger(bus); break;
-    case BusType::I2c: Fpga_ProgramI2cTrigger(bus); break;
-    case BusType::Spi: Fpga_ProgramSpiTrigger(bus); break;
-    case BusType::Parallel: Fpga_ProgramParallelTrigger(bus); break;
-    case BusType::Can:
-    case BusType::CanFd: Fpga_ProgramCanTrigger(bus); break;
-    case BusType::Lin: Fpga_ProgramLinTrigger(bus); break;
-    }
+    Fpga_ProgramBusTrigger(bus);
     Sys_RequestSearchUpdate(update);
     FpgaRegs.write(fpga::TrigFlags, TrigShadowRegs.flags.load().bits());
     return 0;

@@ -61,6 +61,8 @@ void Fpga_ProgramSpiTrigger(int bus);
 void Fpga_ProgramParallelTrigger(int bus);
 void Fpga_ProgramCanTrigger(int bus);
 void Fpga_ProgramLinTrigger(int bus);
+// The trigger engine's registers for the protocol of the bus, by one of the above.
+void Fpga_ProgramBusTrigger(int bus);
 // The identifier's pattern and mask, and the data field's, of a CAN or LIN trigger, to the bus's window.
 void Fpga_WriteCanIdentifier(int bus);
 void Fpga_WriteCanData(int bus);

@@ -29,7 +29,6 @@ constexpr int RowMiddle = RowHeight / 2;
 constexpr int TextBaseline = RowMiddle + 5;  // a 16-row glyph centred on the row
 constexpr int FrameInset = 3;                // the slant at each end of a frame
 constexpr int CharacterWidth = 8;
-constexpr double PixelsPerPoint = 0.75;
 
 constexpr GrColour IdleColour = Colour::Bus;
 constexpr GrColour TextColour = Colour::White;
@@ -101,8 +100,6 @@ bool SameView(const RecordView& a, const RecordView& b) {
     return a.start == b.start && a.span == b.span && a.firstPoint == b.firstPoint && a.points == b.points &&
            a.samplesPerPoint == b.samplesPerPoint;
 }
-
-int ColumnOfPoint(double point) { return static_cast<int>((point + HalfDisplayPoints) * PixelsPerPoint); }
 
 const ConditionLabel* ConditionOf(BusSegmentKind kind) {
     for (const ConditionLabel& label : BusConditionLabels)
@@ -297,7 +294,7 @@ void DrawElement(DrawableId canvas, const BusDecodeResult& result, const BusSegm
     const bool zoom = pass == 1;
     float xs = static_cast<float>(PointOf(pass, result, s.start));
     float xe = static_cast<float>(PointOf(pass, result, s.end));
-    int pxs = ColumnOfPoint(xs), pxe = ColumnOfPoint(xe);
+    int pxs = Bus_ColumnOfPoint(xs), pxe = Bus_ColumnOfPoint(xe);
     if ((pxs < 0 && pxe < 0) || (pxs >= RowWidth && pxe >= RowWidth)) return;
     RowImages& images = Images();
     switch (s.kind) {
@@ -418,7 +415,8 @@ void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, int pas
     PacketView view(canvas, bus, BusElementColours[static_cast<std::size_t>(rowColour)]);
     for (const BusSegment& s : result.segments[static_cast<std::size_t>(line)]) {
         if (packets && s.kind == BusSegmentKind::UartData) {
-            view.add(s, ColumnOfPoint(PointOf(pass, result, s.start)), ColumnOfPoint(PointOf(pass, result, s.end)));
+            view.add(s, Bus_ColumnOfPoint(PointOf(pass, result, s.start)),
+                     Bus_ColumnOfPoint(PointOf(pass, result, s.end)));
             continue;
         }
         DrawElement(canvas, result, s, pass, bus, rowColour, packets && view.isOpen());
@@ -503,7 +501,7 @@ void Bus_DrawAnnotationText(DrawableId canvas, std::string_view text, int x0, in
     constexpr int CharacterPoints = 4;  // half a character, in the columns of the centring
     GrSetGCForeground(Gui_GcDecode, TextColour);
     const int n = Bus_AnnotationFit(static_cast<int>(text.size()), x1 - x0);
-    const float centre = static_cast<float>((((x0 + x1) >> 1) + HalfDisplayPoints) * PixelsPerPoint);
+    const float centre = static_cast<float>((((x0 + x1) >> 1) + HalfWindowPoints) * ColumnsPerPoint);
     if (n == 0 || text.empty()) {
         Gui_DrawText(canvas, Gui_GcDecode, static_cast<int>(centre), TextBaseline, NoLabelRoom, TextMode::Left);
         return;
@@ -514,15 +512,15 @@ void Bus_DrawAnnotationText(DrawableId canvas, std::string_view text, int x0, in
 }
 
 float Bus_ClampSpan(float& start, float& end) {
-    start = std::max(start, -static_cast<float>(HalfDisplayPoints));
-    end = std::min(end, static_cast<float>(HalfDisplayPoints));
+    start = std::max(start, -static_cast<float>(HalfWindowPoints));
+    end = std::min(end, static_cast<float>(HalfWindowPoints));
     return start;
 }
 
 void Bus_DrawValueText(DrawableId canvas, int bus, int xStart, int xEnd, int bits, std::uint32_t value) {
     const std::string text = Bus_FormatValue(bits, value, Bus_TableLayoutOf(bus).format);
     const int n = static_cast<int>(text.size());
-    const int middle = static_cast<int>((((xStart + xEnd) >> 1) + HalfDisplayPoints) * PixelsPerPoint + TextNudge);
+    const int middle = static_cast<int>((((xStart + xEnd) >> 1) + HalfWindowPoints) * ColumnsPerPoint + TextNudge);
     const int room = std::max(xEnd - xStart, 1);
     GrSetGCForeground(Gui_GcDecode, TextColour);
     if (room - CharacterWidth * n > ValueMargin)
@@ -538,7 +536,7 @@ void Bus_DrawConditionLabel(DrawableId canvas, BusSegmentKind kind, int xStart, 
     const int shortWidth = CharacterWidth * static_cast<int>(label->shortText.size());
     const int longWidth = CharacterWidth * static_cast<int>(label->longText.size());
     const int room = std::max(xEnd - xStart, 1);
-    const float middle = static_cast<float>((((xStart + xEnd) >> 1) + HalfDisplayPoints) * PixelsPerPoint);
+    const float middle = static_cast<float>((((xStart + xEnd) >> 1) + HalfWindowPoints) * ColumnsPerPoint);
     if (room - shortWidth <= LabelMargin)
         Gui_DrawText(canvas, Gui_GcDecode, static_cast<int>(middle), TextBaseline, NoLabelRoom, TextMode::Left);
     else if (room - shortWidth < longWidth)

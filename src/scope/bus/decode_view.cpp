@@ -87,7 +87,6 @@ std::string Cut(std::string text) {
     return text;
 }
 
-constexpr double ColumnsPerPoint = 0.75;
 constexpr int LastRowColumn = 749;
 
 // The columns of a view of a record on the screen.
@@ -167,12 +166,12 @@ std::optional<BusScreenMap> Bus_ShownRecordMap(bool zoom) {
 
 double Bus_PointOf(const BusScreenMap& map, double sample) {
     const double perPoint = map.view.samplesPerPoint > 0 ? map.view.samplesPerPoint : 1.0;
-    return map.view.firstPoint + (sample * map.toRecord + map.offset - map.view.start) / perPoint - HalfDisplayPoints;
+    return map.view.firstPoint + (sample * map.toRecord + map.offset - map.view.start) / perPoint - HalfWindowPoints;
 }
 
 double Bus_SampleAt(const BusScreenMap& map, double point) {
     const double perPoint = map.view.samplesPerPoint > 0 ? map.view.samplesPerPoint : 1.0;
-    return ((point + HalfDisplayPoints - map.view.firstPoint) * perPoint + map.view.start - map.offset) / map.toRecord;
+    return ((point + HalfWindowPoints - map.view.firstPoint) * perPoint + map.view.start - map.offset) / map.toRecord;
 }
 
 int Cursor_FindBusEventIndex(std::span<const BusSegment> events, int t) {
@@ -230,7 +229,7 @@ std::array<std::string, 2> Bus_CursorReadout(int bus, int pointA, int pointB) {
     const std::array<int, 2> points{pointA, pointB};
     for (std::size_t k = 0; k < texts.size(); ++k) {
         std::optional<int> sample;
-        if (map) sample = static_cast<int>(Bus_SampleAt(*map, points[k] - HalfDisplayPoints));
+        if (map) sample = static_cast<int>(Bus_SampleAt(*map, points[k] - HalfWindowPoints));
         texts[k] = Bus_CursorValueText(result, rows, sample);
     }
     return texts;

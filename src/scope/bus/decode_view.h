@@ -11,10 +11,13 @@
 #include "platform/kit/types.h"
 #include "scope/acq/sample_record.h"
 #include "scope/bus/decode_result.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/seams/bus_hooks.h"
 
-inline constexpr int DisplayPoints = 1000;  // across a waveform window, -500..500 from its centre
-inline constexpr int HalfDisplayPoints = DisplayPoints / 2;
+// A decode row has a column for each pixel of the window: 0.75 of one a display point.
+inline constexpr double ColumnsPerPoint = static_cast<double>(WindowPixels) / WindowPoints;
+// The column of a decode row under a display point counted from the window's centre.
+inline int Bus_ColumnOfPoint(double point) { return static_cast<int>((point + HalfWindowPoints) * ColumnsPerPoint); }
 
 // The map of the main window (or of the zoom window) from the first shown channel's record, or nothing.
 std::optional<BusScreenMap> Bus_ScreenMap(const BusDecodeResult& result, bool zoom);

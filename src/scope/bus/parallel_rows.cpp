@@ -22,8 +22,6 @@ constexpr int DenseBlockWidth = 4, BlockHeight = 24;
 constexpr int NoClockEdge = 3;
 constexpr GrColour DenseColour = Colour::White;
 
-int ColumnOfPoint(double point) { return static_cast<int>((point + HalfDisplayPoints) * 0.75); }
-
 bool StartsAtClockEdge(int bus) {
     const int edge = ParallelBusSettings.clockEdge[static_cast<std::size_t>(bus % BusCount)];
     return edge == 0 || edge == 1;  // rise or fall; either edge and no clock take the first sample's value
@@ -74,7 +72,7 @@ ParallelRowShape Bus_ParallelRowShape(const std::vector<int>& columns, bool cloc
 
 ParallelTextSpan Bus_ParallelTextSpan(float xs, float xe, bool first, bool last, BusTraceSpan drawable,
                                       bool stoppedSegments) {
-    constexpr float Half = HalfDisplayPoints, LastColumn = RowWidth - 2;
+    constexpr float Half = HalfWindowPoints, LastColumn = RowWidth - 2;
     const auto pointOf = [](int column) { return static_cast<float>(column) / 0.75f - Half; };
     if (stoppedSegments && (first || xs <= -Half)) {
         const float start = drawable.first > 0 ? pointOf(drawable.first) : -Half;
@@ -95,14 +93,14 @@ void Bus_DrawParallelRow(DrawableId canvas, const BusDecodeResult& result, int p
     std::vector<int> columns;
     points.reserve(values.size() + 1);
     for (const BusSegment& s : values) points.push_back(Search_PointOf(pass, s.start, result.length));
-    for (const double p : points) columns.push_back(ColumnOfPoint(p));
+    for (const double p : points) columns.push_back(Bus_ColumnOfPoint(p));
     DrawBand(canvas, Bus_ParallelRowShape(columns, StartsAtClockEdge(bus)), colour);
     // Each value from its change to the next, the last to the record's end.
     points.push_back(Search_PointOf(pass, result.length, result.length));
     const bool stoppedSegments = SegmentSettings.on != 0 && !Hor_IsRunning();
     for (std::size_t j = 0; j < values.size(); ++j) {
         const auto xs = static_cast<float>(points[j]), xe = static_cast<float>(points[j + 1]);
-        if (xe < -HalfDisplayPoints || xs > HalfDisplayPoints) continue;
+        if (xe < -HalfWindowPoints || xs > HalfWindowPoints) continue;
         const ParallelTextSpan text =
             Bus_ParallelTextSpan(xs, xe, j == 0, j + 1 == values.size(), drawable, stoppedSegments);
         Bus_DrawValueText(canvas, bus, text.start, text.end, values[j].bits, values[j].value);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/numeric.h"
 #include "base/text.h"
 #include "platform/board/devices.h"
 #include "platform/kit/kit.h"
@@ -49,8 +50,6 @@ bool Shows(LevelMask mask) {
 }
 
 constexpr std::array<int, 4> StepSizes{1, 10, 100, 1000};
-
-int Sign(int value) { return (value > 0) - (value < 0); }
 
 bool ChannelAcquired(int channel) { return (ChannelEnableBits.load() >> channel & 1) != 0; }
 
@@ -269,7 +268,7 @@ void RequestPage() { PageRequested = true; }
 
 }  // namespace
 
-int Cal_ApplyStepMultiplier(int step) { return Sign(step) * StepSizes[std::clamp(CalStepSize, 0, 3)]; }
+int Cal_ApplyStepMultiplier(int step) { return Sys_Sign(step) * StepSizes[std::clamp(CalStepSize, 0, 3)]; }
 
 int Cal_StepServiceValue(int item, int direction) {
     if (item < 0 || item > LastServiceItem) return 0;

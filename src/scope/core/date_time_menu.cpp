@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int TmYearBase = 1900;
-constexpr int FirstYear = 2022;
-constexpr int LastYear = 2037;
 constexpr int MonthDayKey = 2;
 constexpr int HourMinuteKey = 3;
 constexpr std::array MonthNames{N_("Jan"), N_("Feb"), N_("Mar"), N_("Apr"), N_("May"), N_("Jun"),
@@ -24,7 +21,7 @@ constexpr std::array MonthNames{N_("Jan"), N_("Feb"), N_("Mar"), N_("Apr"), N_("
 
 // The time being set. Two keys hold two fields each, and the knob turns one of them.
 struct {
-    std::tm time{.tm_mday = 1, .tm_year = FirstYear - TmYearBase};
+    std::tm time{.tm_mday = 1, .tm_year = FirstClockYear - TmYearBase};
     bool onDay = false;
     bool onMinute = false;
 } Edited;
@@ -38,7 +35,7 @@ int DaysInEditedMonth() {
 
 void KeepDateValid() {
     std::tm& time = Edited.time;
-    time.tm_year = std::clamp(time.tm_year, FirstYear - TmYearBase, LastYear - TmYearBase);
+    time.tm_year = std::clamp(time.tm_year, FirstClockYear - TmYearBase, LastClockYear - TmYearBase);
     time.tm_mon = std::clamp(time.tm_mon, 0, 11);
     time.tm_mday = std::clamp(time.tm_mday, 1, DaysInEditedMonth());
     time.tm_hour = std::clamp(time.tm_hour, 0, 23);

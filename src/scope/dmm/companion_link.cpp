@@ -446,8 +446,8 @@ int& CurrentPreset() { return Presets[static_cast<std::size_t>(Category)]; }
 
 // The info window of the demo menu.
 constexpr GrBox InfoBox{125, 50, 450, 300};
-constexpr GrColour InfoEdge = Rgb(0xff, 0xff, 0xe8), InfoFill = Colour::DarkGrey;
-constexpr GrColour InfoText = Rgb(0xc0, 0xc0, 0xc0), InfoHighlight = Colour::FrameOrange;
+constexpr GrColour InfoEdge = Colour::Ivory, InfoFill = Colour::DarkGrey;
+constexpr GrColour InfoText = Colour::Silver, InfoHighlight = Colour::FrameOrange;
 constexpr int InfoMargin = 5, InfoLineX = 20, InfoFirstLine = 25, InfoLinePitch = 20, InfoCharWidth = 8;
 constexpr int InfoTagLength = 3;  // "<L>", "<E>" and the like; colour tags have four
 

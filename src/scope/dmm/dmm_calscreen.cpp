@@ -32,7 +32,7 @@ constexpr std::string_view OhmSign = "\u03a9";
 constexpr int HeaderY = 18, ConstantsX = 10, ConstantsY = 85, ConstantsPitch = 15, ValuesX = 320;
 constexpr int ReportX = 480;
 constexpr int EdgeBarWidth = 5;
-constexpr GrColour EdgeBarColour = Rgb(0xff, 0xff, 0xe8);
+constexpr GrColour EdgeBarColour = Colour::Ivory;
 constexpr std::size_t ReportLines = 30;
 constexpr GrColour ReportColour = Colour::Red;
 constexpr int AverageCountX = 290, AverageFirstY = 40, AveragePitch = 20, AverageSummaryY = 240;

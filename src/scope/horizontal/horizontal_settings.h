@@ -12,6 +12,7 @@ inline constexpr int TimebaseCount = 37;  // 1 ns/div .. 1000 s/div in 1-2-5 ste
 // A window is 1000 display points wide, drawn on 750 pixels. Horizontal positions count display points.
 inline constexpr int PointsPerDivision = 100;
 inline constexpr int WindowPoints = 1000;
+inline constexpr int HalfWindowPoints = WindowPoints / 2;  // a window's points lie -500..500 from its centre
 inline constexpr int WindowPixels = 750;
 
 // Time per division of a timebase index.

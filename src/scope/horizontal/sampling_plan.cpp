@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int HalfWindow = WindowPoints / 2;
 constexpr int InterpolatedPointBasis = 5000;
 constexpr int DefaultMinXyIndex = 7;  // 200 ns/div
 
@@ -80,7 +79,7 @@ void SetMainWindow(HorizontalRecord& record, int readout) {
         samples = static_cast<int>(record.ratio * WindowPoints);
         first = readout - samples;
     } else if (record.ratio >= 1 || Acquire.interpolation == Interpolation::EquivalentTime) {
-        samples = 2 * static_cast<int>(std::max(record.ratio, 1.0f) * HalfWindow);
+        samples = 2 * static_cast<int>(std::max(record.ratio, 1.0f) * HalfWindowPoints);
         first = (readout - samples) / 2;
     }
     record.firstSample = static_cast<std::uint32_t>(first);
@@ -121,11 +120,11 @@ std::int32_t PixelAt(double points, int offset) {
 // The zoom window may reach past either end of the record, and is then only partly covered.
 void SetZoomWindow(HorizontalRecord& record, int readout) {
     const double step = std::max(record.ratio, 1.0f);
-    const double windowFirst = record.ratio < 1 ? 0 : readout / 2 - HalfWindow * step;
+    const double windowFirst = record.ratio < 1 ? 0 : readout / 2 - HalfWindowPoints * step;
     const double windowLast = windowFirst + WindowPoints * step - 1;
 
     const double mainCentre = MainTimebase.position * TimeRatio(MainTimebase.index, ZoomTimebase.index);
-    const double recordCentre = mainCentre - ZoomTimebase.position + HalfWindow;  // in points of this window
+    const double recordCentre = mainCentre - ZoomTimebase.position + HalfWindowPoints;  // in points of this window
     const double dataFirst = recordCentre - Hor_HalfRecordInZoomPoints();
     const double dataEnd = recordCentre + Hor_HalfRecordInZoomPoints();
 

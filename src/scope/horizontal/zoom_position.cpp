@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int HalfWindow = WindowPoints / 2;
-
 double Magnification() { return Hor_IndexRatio(MainTimebase.index, ZoomTimebase.index); }
 
 // The search moves the zoom window from event to event.
@@ -94,10 +92,11 @@ void Hor_SetZoomPosition(std::int64_t position) {
 
 void Hor_UpdateZoomMarker() {
     const double magnification = Magnification();
-    ZoomCentre = SaturateCast<std::int64_t>(ZoomTimebase.position - MainTimebase.position * magnification + HalfWindow);
+    ZoomCentre =
+        SaturateCast<std::int64_t>(ZoomTimebase.position - MainTimebase.position * magnification + HalfWindowPoints);
     const int marker =
-        std::clamp(SaturateCast<int>(ZoomTimebase.position / magnification - MainTimebase.position + HalfWindow),
+        std::clamp(SaturateCast<int>(ZoomTimebase.position / magnification - MainTimebase.position + HalfWindowPoints),
                    -WindowPoints, 2 * WindowPoints);
     Ovl_MoveZoomMarker(marker);
-    ZoomMarkerPosition = static_cast<float>(marker - HalfWindow);
+    ZoomMarkerPosition = static_cast<float>(marker - HalfWindowPoints);
 }

@@ -7,10 +7,6 @@
 
 namespace {
 
-// The years that the clock keeps.
-constexpr int FirstClockYear = 2022, LastClockYear = 2037;
-constexpr int TmYearBase = 1900;
-
 platform::Device* Hw_OpenRtc() {
     for (const std::string_view path : {platform::RtcDevice, std::string_view("/dev/misc/rtc"), {"/dev/rtc0"}}) {
         if (platform::Device* rtc = platform::OpenDevice(path)) return rtc;

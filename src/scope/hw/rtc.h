@@ -4,6 +4,10 @@
 #include <ctime>
 #include <string>
 
+// The years that the clock keeps; the texts of a time outside them show the first.
+inline constexpr int FirstClockYear = 2022, LastClockYear = 2037;
+inline constexpr int TmYearBase = 1900;  // the year that std::tm counts from
+
 // All zero when the clock cannot be read. Returns the same time as a calendar time.
 std::time_t Hw_ReadRtc(std::tm& time);
 // The clock as the file and transfer headers show it: "29-Dec-26 07:05:09". A clock outside the years the instrument

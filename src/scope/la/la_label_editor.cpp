@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -36,14 +37,14 @@ constexpr int RowPitch = 16, TextRise = 13, ListRows = 15;
 constexpr std::array<int, 2> NameColumns{24, 336}, LabelColumns{136, 448};
 constexpr int EntryTextX = 56, EntryHeadX = 8, TextY = 17;
 
-constexpr GrColour FrameColour = Rgb(255, 255, 232);
-constexpr GrColour BevelColour = Rgb(88, 88, 88);
-constexpr GrColour InsetColour = Rgb(66, 66, 66);
-constexpr GrColour EvenRow = Rgb(88, 88, 88), OddRow = Rgb(77, 77, 77);
-constexpr GrColour EntryInk = Rgb(204, 204, 204);
-constexpr GrColour PadColour = Rgb(44, 44, 44);
-constexpr GrColour Highlight = Rgb(204, 102, 0);
-constexpr GrColour Ink = Rgb(255, 255, 255), HeaderInk = Rgb(0, 0, 0);
+constexpr GrColour FrameColour = Colour::Ivory;
+constexpr GrColour BevelColour = Colour::Grey;
+constexpr GrColour InsetColour = Colour::DarkGrey;
+constexpr GrColour EvenRow = Colour::Grey, OddRow = Rgb(77, 77, 77);
+constexpr GrColour EntryInk = Colour::Text;
+constexpr GrColour PadColour = Colour::PanelDark;
+constexpr GrColour Highlight = Colour::FrameOrange;
+constexpr GrColour Ink = Colour::White, HeaderInk = Colour::Black;
 
 struct LabelEditorState {
     bool open = false;

@@ -169,15 +169,7 @@ void La_TriggerBus(int bus) {
     const BusType type = BusDecodeSettings.protocol[b].type;
     if (BusDecodeSettings.sourceKind[b] != BusSourceKind::Digital && type != BusType::Parallel) return;
     Fpga_ClearBusTrigger();
-    switch (type) {
-    case BusType::Uart: Fpga_ProgramUartTrigger(bus); break;
-    case BusType::I2c: Fpga_ProgramI2cTrigger(bus); break;
-    case BusType::Spi: Fpga_ProgramSpiTrigger(bus); break;
-    case BusType::Parallel: Fpga_ProgramParallelTrigger(bus); break;
-    case BusType::Can:
-    case BusType::CanFd: Fpga_ProgramCanTrigger(bus); break;
-    case BusType::Lin: Fpga_ProgramLinTrigger(bus); break;
-    }
+    Fpga_ProgramBusTrigger(bus);
     Fpga_SetModuleTrigger(TrigShadowRegs.flags.load().test(fpga::TrigFlag::BusFromModule));
 }
 

@@ -29,7 +29,7 @@ namespace {
 
 constexpr std::size_t LongestMessage = 99;
 constexpr GrBox MessageWindowBox{24, 361, 751, 39};
-constexpr GrColour MessageBackground = Rgb(0xff, 0xff, 0xe8);
+constexpr GrColour MessageBackground = Colour::Ivory;
 constexpr GrColour OlderLineColour = Rgb(0x80, 0x00, 0x00);
 constexpr GrColour PromptColour = Colour::White, InkBackground = Colour::Black;
 constexpr int LineX = 40, PromptX = 5;
@@ -41,7 +41,7 @@ constexpr GrBox KeyFace{0, 0, 110, 58};
 constexpr GrBox IconPlace{25, 7, 60, 45}, StopPicturePlace{5, 5, 100, 48};
 constexpr int IconKey = 1, StopKey = 7;
 constexpr std::string_view StopPicture = "break.bmp";
-constexpr GrColour NameColour = Rgb(0xc0, 0xc0, 0xc0);
+constexpr GrColour NameColour = Colour::Silver;
 constexpr int NameBaseline = 34;
 
 std::mutex MessageLock;

@@ -37,7 +37,7 @@
 namespace {
 
 constexpr GrBox WindowBox{25, 4, 630, 357};
-constexpr GrColour TextColour = Rgb(0xc0, 0xc0, 0xc0);
+constexpr GrColour TextColour = Colour::Silver;
 constexpr GrColour HintHighlight = Rgb(0x00, 0x80, 0x00);
 constexpr GrColour HelpHighlight = Rgb(0x80, 0x00, 0x00);
 constexpr GrColour SelectedCell = Colour::FrameOrange;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr GrColour ButtonBackground = Rgb(0xff, 0xff, 0xe8);
+constexpr GrColour ButtonBackground = Colour::Ivory;
 constexpr std::size_t LongestField = 39;
 constexpr long LargestField = 1'000'000;  // far beyond any pixel, and safe in every sum of coordinates
 constexpr char32_t BraceShift = 127;      // characters in braces are drawn this much higher

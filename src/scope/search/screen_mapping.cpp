@@ -8,7 +8,6 @@
 namespace {
 
 constexpr double Thousandths = WindowPoints;
-constexpr double HalfWindowPoints = WindowPoints / 2;
 
 // The expansion at the last capture, against which a stopped record's scale is measured.
 double CapturedExpansion = 1;

@@ -40,7 +40,6 @@
 
 namespace {
 
-constexpr float HalfWindow = WindowPoints / 2.0f;
 // An event this close to the centre is the one shown there.
 constexpr float CentreTolerance = 1.0f;
 // A mark this close to the centre is the one there.
@@ -95,7 +94,7 @@ bool SearchesShape() { return SearchSettings.type <= SearchType::RiseFall; }
 
 float PointOf(const RecordView& view, double sample) {
     const float perPoint = view.samplesPerPoint > 0 ? view.samplesPerPoint : 1.0f;
-    return static_cast<float>(view.firstPoint + (sample - view.start) / perPoint) - HalfWindow;
+    return static_cast<float>(view.firstPoint + (sample - view.start) / perPoint) - HalfWindowPoints;
 }
 
 int LevelCode(const SampleRecord& record, LevelKind kind) {
@@ -146,7 +145,7 @@ Findings RunSpectrum() {
     const double hertzPerPoint = static_cast<double>(view.span) / static_cast<double>(spectrum.size());
     const double start = static_cast<double>(view.centre) - static_cast<double>(view.span) / 2;
     for (const Peak& peak : Search_FindPeaks(spectrum, query)) {
-        found.positions.push_back(static_cast<float>(peak.bin) - HalfWindow);
+        found.positions.push_back(static_cast<float>(peak.bin) - HalfWindowPoints);
         found.peaks.push_back({start + peak.bin * hertzPerPoint, Spec_LevelOfCode(peak.value)});
     }
     found.valid = true;
@@ -209,7 +208,7 @@ Findings Run() {
         const float valuePerCode = Acq_RecordVoltsPerDiv(*record) / CodesPerDivision;
         for (const Peak& peak : Search_FindPeaks(spectrum, query)) {
             const double point = (peak.bin - binZero) / binsPerPoint;
-            found.positions.push_back(static_cast<float>(point) - HalfWindow);
+            found.positions.push_back(static_cast<float>(point) - HalfWindowPoints);
             found.peaks.push_back({peak.bin / binsPerPoint * static_cast<double>(record->sampleRate),
                                    (peak.value - GroundCode(record->position)) * valuePerCode});
         }

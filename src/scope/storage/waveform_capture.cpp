@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/casts.h"
-#include "base/month_names.h"
 #include "base/number_format.h"
 #include "base/text.h"
 #include "base/time_format.h"
@@ -37,24 +36,18 @@
 
 namespace {
 
-constexpr int FirstStampYear = 2022;
-constexpr int LastStampYear = 2037;
 constexpr int VoltUnitCode = 16;
 constexpr int AmpereUnitCode = 36;
 constexpr int UnitProbeIndex = 9;  // the probe ratio 1
 constexpr std::string_view WholeRecordPositionText = "0.000s";
 
+// The clock's "29-Dec-26 07:05:09", whole and as its date and its time.
 void StampTime(WaveformHeader& header) {
-    std::tm time{};
-    Hw_ReadRtc(time);
-    int year = time.tm_year + 1900;
-    if (year < FirstStampYear || year > LastStampYear) year = FirstStampYear;
-    const std::string month(MonthAbbreviation(time.tm_mon));
-    const std::string date = Format("%.2d-%s-%.2d", time.tm_mday, month.c_str(), year % 100);
-    const std::string clock = Format("%.2d:%.2d:%.2d", time.tm_hour, time.tm_min, time.tm_sec);
-    header.dateAndTime = date + " " + clock;
-    header.date = date;
-    header.time = clock;
+    const std::string stamp = Hw_HeaderClockText();
+    const std::size_t space = stamp.find(' ');
+    header.dateAndTime = stamp;
+    header.date = stamp.substr(0, space);
+    header.time = stamp.substr(space + 1);
 }
 
 // The points from `first` on; those before it stay 0.

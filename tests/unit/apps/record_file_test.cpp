@@ -109,9 +109,9 @@ TEST_F(RecordFixture, RefusesFilesThatAreShortForeignOrOutOfRange) {
 
 TEST(RecordTimes, ShowDayMonthYearAndTimeWithYearsOutsideTheRangeAs2022) {
     AppFileTime time{.second = 9, .minute = 7, .hour = 14, .day = 5, .month = 2, .year = 124};
-    EXPECT_EQ(Dlog_RecordTimeText(time), "05 Mar 2024 14:07:09");
+    EXPECT_EQ(AppFile_TimeText(time), "05 Mar 2024 14:07:09");
     AppFileTime old{.second = 0, .minute = 59, .hour = 23, .day = 31, .month = 11, .year = 121};
-    EXPECT_EQ(Dlog_RecordTimeText(old), "31 Dec 2022 23:59:00");
+    EXPECT_EQ(AppFile_TimeText(old), "31 Dec 2022 23:59:00");
     EXPECT_EQ(old.year, 122);  // kept so in the header
     EXPECT_EQ(Dlog_RecordFileName(7), "CHAR0007.ACP");
 }

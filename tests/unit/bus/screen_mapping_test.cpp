@@ -36,9 +36,9 @@ protected:
     }
     static void Show(int start, int firstPoint, float samplesPerPoint) {
         AcqSampleRecords[0].view = {.start = start,
-                                    .span = static_cast<int>(DisplayPoints * samplesPerPoint),
+                                    .span = static_cast<int>(WindowPoints * samplesPerPoint),
                                     .firstPoint = firstPoint,
-                                    .points = DisplayPoints - firstPoint,
+                                    .points = WindowPoints - firstPoint,
                                     .samplesPerPoint = samplesPerPoint};
         Search_UpdateScreenMapping();
     }

@@ -37,9 +37,6 @@ static_assert(DlogFileOffset::ItemSet - DlogFileOffset::Header == sizeof(AppFile
 namespace {
 
 constexpr std::uint64_t RecordSaveReserve = 2'000'000;
-constexpr int FirstShownYear = 122;  // since 1900: 2022
-constexpr int LastShownYear = 137;   // 2037
-constexpr int YearsBase = 1900;
 
 // Of the item set and the measurement descriptors.
 constexpr int LastXyRole = 4;
@@ -190,15 +187,6 @@ bool Dlog_DecodeRecordFile(std::span<const std::uint8_t> bytes, DlogRecordFile& 
     return true;
 }
 
-std::string Dlog_RecordTimeText(AppFileTime& time) {
-    if (time.year < FirstShownYear || time.year > LastShownYear) time.year = FirstShownYear;
-    const std::string month(MonthAbbreviation(time.month));
-    std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), "%.2d %s %d %.2d:%.2d:%.2d", time.day, month.c_str(), time.year + YearsBase,
-                  time.hour, time.minute, time.second);
-    return text.data();
-}
-
 std::string Dlog_RecordFileName(int number) {
     std::array<char, 24> name{};
     std::snprintf(name.data(), name.size(), "CHAR%.4d.ACP", number);
@@ -210,8 +198,8 @@ void Dlog_StampStartTime() { DlogFileHeader.start = AppFile_Now(); }
 void Dlog_StampStopTime() { DlogFileHeader.stop = AppFile_Now(); }
 
 void Dlog_FormatRecordTimes() {
-    DlogRecordInfo.startText = Dlog_RecordTimeText(DlogFileHeader.start);
-    DlogRecordInfo.stopText = Dlog_RecordTimeText(DlogFileHeader.stop);
+    DlogRecordInfo.startText = AppFile_TimeText(DlogFileHeader.start);
+    DlogRecordInfo.stopText = AppFile_TimeText(DlogFileHeader.stop);
 }
 
 void Dlog_PrepareFileHeader() {

@@ -79,9 +79,6 @@ bool Dlog_DecodeRecordFile(std::span<const std::uint8_t> bytes, DlogRecordFile& 
 bool Dlog_IsSoundItemSet(const DlogItemSet& items);
 bool Dlog_IsSoundRunData(const DlogRunData& run);
 
-// "05 Mar 2024 14:07:09". A year outside 2022..2037 is shown, and kept, as 2022.
-std::string Dlog_RecordTimeText(AppFileTime& time);
-
 // "CHAR0007.ACP"
 std::string Dlog_RecordFileName(int number);
 

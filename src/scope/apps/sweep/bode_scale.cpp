@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "base/numeric.h"
 #include "scope/apps/sweep/sweep_results.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/storage/setup/sweep_settings.h"
@@ -23,8 +24,6 @@ const std::array<float, DivPerDecadeTable.size()> DecadesPerDivision = [] {
     std::ranges::transform(DivPerDecadeTable, table.begin(), [](float width) { return 1 / width; });
     return table;
 }();
-
-int Sign(int value) { return (value > 0) - (value < 0); }
 
 bool ScaleAxis(float low, float high, std::uint8_t& firstDecade, std::uint8_t& widthIndex) {
     FrequencyAxisScale scale;
@@ -92,7 +91,7 @@ bool Fra_ScaleTrace(float highest, float lowest, std::span<const float> steps, T
     if (q != 0 && s != 0) {
         // Rounded to a multiple of d, halves away from zero: the centre then lies on whole values.
         const int d = Hundredths / std::gcd(s, Hundredths);
-        q = (q + Sign(q) * (d / 2)) / d * d;
+        q = (q + Sys_Sign(q) * (d / 2)) / d * d;
     }
     out = {
         .stepIndex = index, .position = q, .centre = static_cast<float>(q) * stepValue / Hundredths, .step = stepValue};

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/numeric.h"
 #include "platform/kit/kit.h"
 #include "scope/apps/sweep/bode_scale.h"
 #include "scope/apps/sweep/sweep_entry.h"
@@ -45,8 +46,6 @@ float TraceStep(int trace, int index) {
     const auto& table = trace == TraceGain ? BodeGainPerDivision : BodePhasePerDivision;
     return table[static_cast<std::size_t>(std::clamp(index, 0, LastStepIndex))];
 }
-
-int Sign(int value) { return (value > 0) - (value < 0); }
 
 std::string Format(const char* format, double value, const char* unit = "") {
     std::array<char, 40> text{};
@@ -106,8 +105,8 @@ bool Fra_BodeTraceKnob(int count, int trace, BodeKnob mode) {
         const int magnitude = std::min(std::abs(count), static_cast<int>(PositionAcceleration.size()) - 1);
         const PositionLimits limits = Fra_BodePositionLimits(trace, TraceStep(trace, index));
         position = static_cast<std::int16_t>(
-            std::clamp(position + Sign(count) * PositionAcceleration[static_cast<std::size_t>(magnitude)], limits.low,
-                       limits.high));
+            std::clamp(position + Sys_Sign(count) * PositionAcceleration[static_cast<std::size_t>(magnitude)],
+                       limits.low, limits.high));
     }
     if (position == before && index == indexBefore) return false;
     Sweep_RequestPlotRedraw();

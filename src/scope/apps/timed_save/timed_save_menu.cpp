@@ -103,12 +103,13 @@ void StepFormat(int count) {
 
 // The editors of the interval and the duration: hours and minutes on key 1, seconds and half seconds on key 2. A
 // second press on the key that has the knob moves the knob to its other field.
-std::array<std::uint8_t, 4> KnobMarks{};  // interval key 1, key 2, duration key 1, key 2
+constexpr int HourMinuteKey = 1, SecondKey = 2;
+std::array<std::uint8_t, 4> KnobMarks{};  // of the interval's two keys, then of the duration's
 constexpr int HalfSecondMs = 500;
 constexpr int LastIntervalHour = 23, LastDurationHour = 999, LastMinute = 59;
 
 std::uint8_t& MarkOf(bool interval, int key) {
-    return KnobMarks[static_cast<std::size_t>((interval ? 0 : 2) + key - 1)];
+    return KnobMarks[static_cast<std::size_t>((interval ? 0 : 2) + key - HourMinuteKey)];
 }
 
 void StepClock(bool interval, int key, int count) {
@@ -116,11 +117,11 @@ void StepClock(bool interval, int key, int count) {
     const bool second = MarkOf(interval, key) != 0;
     const int step = Key_CurveStep(KnobCurve::Position650, count);
     const auto moved = [step](int value, int last) { return std::clamp(value - step, 0, last); };
-    if (key == 1 && !second)
+    if (key == HourMinuteKey && !second)
         time.hours = static_cast<std::int16_t>(moved(time.hours, interval ? LastIntervalHour : LastDurationHour));
-    if (key == 1 && second) time.minutes = static_cast<std::uint8_t>(moved(time.minutes, LastMinute));
-    if (key == 2 && !second) time.seconds = static_cast<std::uint8_t>(moved(time.seconds, LastMinute));
-    if (key == 2 && second)
+    if (key == HourMinuteKey && second) time.minutes = static_cast<std::uint8_t>(moved(time.minutes, LastMinute));
+    if (key == SecondKey && !second) time.seconds = static_cast<std::uint8_t>(moved(time.seconds, LastMinute));
+    if (key == SecondKey && second)
         time.millis =
             static_cast<std::int16_t>(std::clamp(time.millis - Key_LimitCount(step) * HalfSecondMs, 0, HalfSecondMs));
     (interval ? TimedSaveSettings.intervalSec : TimedSaveSettings.durationSec) = TimedSave_ClockSeconds(time);
@@ -128,8 +129,8 @@ void StepClock(bool interval, int key, int count) {
 
 std::string FieldsText(bool interval, int key) {
     const ClockTime& time = interval ? TimedSaveTimes.interval : TimedSaveTimes.duration;
-    const int first = key == 1 ? time.hours : time.seconds;
-    const int second = key == 1 ? time.minutes : time.millis;
+    const int first = key == HourMinuteKey ? time.hours : time.seconds;
+    const int second = key == HourMinuteKey ? time.minutes : time.millis;
     const bool marked = MarkOf(interval, key) != 0;
     const std::string a = std::to_string(first), b = std::to_string(second);
     return (marked ? a : "[" + a + "]") + "\n" + (marked ? "[" + b + "]" : b);
@@ -151,8 +152,8 @@ SideMenuDef ClockEditor(SideMenu id, const char* title, bool interval) {
     return {.id = id,
             .title = title,
             .keys = {{
-                ClockKey(N_("Hour\nMinute"), interval, 1),
-                ClockKey(N_("Second\nms"), interval, 2),
+                ClockKey(N_("Hour\nMinute"), interval, HourMinuteKey),
+                ClockKey(N_("Second\nms"), interval, SecondKey),
                 {},
                 {.label = N_("Reset"),
                  .press =
@@ -208,11 +209,11 @@ void TimedSave_RegisterMenus() {
             {.label = N_("Interval"),
              .value = [] { return ClockText(TimedSaveTimes.interval); },
              .opens = SideMenu::DataLoggingInterval,
-             .knobKey = 1},
+             .knobKey = HourMinuteKey},
             {.label = N_("Duration"),
              .value = [] { return ClockText(TimedSaveTimes.duration); },
              .opens = SideMenu::DataLoggingDuration,
-             .knobKey = 1},
+             .knobKey = HourMinuteKey},
             {.label = N_("Format"), .value = FormatText, .knob = StepFormat},
         }},
     });

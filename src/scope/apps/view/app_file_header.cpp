@@ -7,8 +7,7 @@
 
 namespace {
 
-constexpr int YearsFrom = 122, YearsTo = 137;  // since 1900: 2022..2037
-constexpr int YearsBase = 1900;
+constexpr int YearsFrom = FirstClockYear - TmYearBase, YearsTo = LastClockYear - TmYearBase;  // as std::tm counts
 
 }  // namespace
 
@@ -32,6 +31,6 @@ std::string AppFile_TimeText(AppFileTime& time) {
     std::array<char, 48> text{};
     const std::string_view month = MonthAbbreviation(time.month);
     std::snprintf(text.data(), text.size(), "%.2d %.*s %d %.2d:%.2d:%.2d", time.day, static_cast<int>(month.size()),
-                  month.data(), time.year + YearsBase, time.hour, time.minute, time.second);
+                  month.data(), time.year + TmYearBase, time.hour, time.minute, time.second);
     return text.data();
 }
