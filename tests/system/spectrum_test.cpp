@@ -110,7 +110,8 @@ TEST(Spectrum, CentreSpanRbwAndHolds) {
     EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv - 6.02), IsNormalColour)) << "the normal trace follows";
 
     scope.press("rmenu2 rmenu2");  // selects max hold, then hides it
-    scope.press("rmenu3");         // min hold starts from the lower level and keeps it
+    ASSERT_TRUE(Eventually([&] { return !HighestPoint(scope.screenshot(), IsHoldColour); })) << "max hold hidden";
+    scope.press("rmenu3");  // min hold starts from the lower level and keeps it
     EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv - 6.02), IsHoldColour));
     scope.sim("signal CH1 sine freq=27e6 vpp=0.5");
     EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv), IsNormalColour));
