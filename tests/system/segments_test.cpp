@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -81,7 +82,17 @@ TEST_F(SegmentsTest, RunKeepsCapturingUntilStopped) {
     EXPECT_EQ(scope.scpi().errorOf("SEGMents:TOTalnum 10"), -221);
     scope.press("runstop");
     ASSERT_TRUE(captured(100));
-    EXPECT_NEAR(scope.scpi().number("SEGMents:TIMe?"), 99e-3, 1e-6);
+    // Running, the instrument arms each segment anew, and a busy one misses pulses between them: the stamps are whole
+    // periods apart, one at the least.
+    double before = 0;
+    for (int segment = 2; segment <= 100; ++segment) {
+        scope.scpi().set("SEGMents:CURRent " + std::to_string(segment));
+        const double stamp = scope.scpi().number("SEGMents:TIMe?");
+        const double periods = (stamp - before) / 1e-3;
+        EXPECT_GE(periods, 1 - 1e-3) << segment;
+        EXPECT_NEAR(periods, std::round(periods), 1e-3) << segment;
+        before = stamp;
+    }
 }
 
 TEST_F(SegmentsTest, TheLargestCountIsCapturedAndBrowsed) {
