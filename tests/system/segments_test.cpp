@@ -72,13 +72,22 @@ TEST_F(SegmentsTest, RunKeepsCapturingUntilStopped) {
     scope.press("acquire bmenu6 bmenu3");  // the selection menu counts the captured segments
     scope.texts();
     scope.press("runstop");  // runs on over the ring, counting from nothing again
-    const auto refilling = [&] {
-        for (const std::string& text : scope.texts())
-            if (text.find(" / ") != std::string::npos && text.find("/ 100") == std::string::npos) return true;
-        return false;
+    // A count below 100 drawn, and the full count drawn after it, in one batch of texts or in a later one.
+    bool refilling = false, full = false;
+    const auto refilled = [&] {
+        for (const std::string& text : scope.texts()) {
+            if (text.find(" / ") == std::string::npos) continue;
+            full = text.find("/ 100") != std::string::npos;
+            refilling = refilling || !full;
+        }
+        return refilling && full;
     };
-    Eventually(refilling, 3s);  // a fast machine may refill the ring between two pictures
-    ASSERT_TRUE(scope.shows("/ 100"));
+    if (!Eventually(refilled, 3s)) {
+        if (refilling)
+            ASSERT_TRUE(Eventually(refilled));
+        else
+            ASSERT_TRUE(scope.shows("/ 100"));  // a fast machine may refill the ring between two pictures
+    }
     EXPECT_EQ(scope.scpi().errorOf("SEGMents:TOTalnum 10"), -221);
     scope.press("runstop");
     ASSERT_TRUE(captured(100));
