@@ -96,6 +96,8 @@ TEST(Calibration, CompensationCentresEveryTraceAtEveryScale) {
 
     scope.stop();
     scope.start();
+    // Whether CH1 comes back off, as it was last, depends on whether the settings backup came before the stop.
+    scope.scpi().set("CHANnel1:DISPlay ON");
     Click(scope, "vertscale1", -5);
     EXPECT_TRUE(LevelIs(scope, 0, 2.5)) << "after a restart";
 }

@@ -100,10 +100,10 @@ TEST(CanFdDecoderApplication, StartedFromTheLauncherFillsBus2sRowsWithTheBenchsF
     ASSERT_FALSE(ProcessesWith(decoder).empty());
     EXPECT_TRUE(drawn.contains("Go Back"));
     scope.press("select");
-    EXPECT_FALSE(Eventually([&] { return !ProcessesWith(decoder).empty(); }, 1s));
+    EXPECT_FALSE(Eventually([&] { return ProcessesWith(decoder).empty(); }, 1s));
     scope.texts();
     scope.press("bmenu7");
-    EXPECT_TRUE(Eventually([&] { return !ProcessesWith(decoder).empty(); }));
+    EXPECT_TRUE(Eventually([&] { return ProcessesWith(decoder).empty(); }));
     EXPECT_TRUE(scope.shows("- 1/1 -"));
     // Its bus key, pressed again as the start pressed it, has switched bus B2 off: its rows are gone.
     scope.texts();

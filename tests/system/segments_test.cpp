@@ -82,11 +82,9 @@ TEST_F(SegmentsTest, RunKeepsCapturingUntilStopped) {
         }
         return refilling && full;
     };
+    // A fast machine, or a test that waited for the processor, may see only the refilled ring.
     if (!Eventually(refilled, 3s)) {
-        if (refilling)
-            ASSERT_TRUE(Eventually(refilled));
-        else
-            ASSERT_TRUE(scope.shows("/ 100"));  // a fast machine may refill the ring between two pictures
+        ASSERT_TRUE(refilling ? Eventually(refilled) : full || scope.shows("/ 100"));
     }
     EXPECT_EQ(scope.scpi().errorOf("SEGMents:TOTalnum 10"), -221);
     scope.press("runstop");
