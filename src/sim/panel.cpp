@@ -125,9 +125,9 @@ int Panel::request(std::uint32_t code, std::span<std::uint8_t> argument) {
 }
 
 // Before power-on nobody reads, so a script's event just waits in the register.
-Reply Panel::waitUntilRead(bool taken) {
+Reply Panel::waitUntilTaken() {
     std::unique_lock lock(lock_);
-    const auto done = [&] { return events_.empty() && (!taken || reads_ > lastEventRead_); };
+    const auto done = [&] { return events_.empty() && reads_ > lastEventRead_; };
     if (!everRead_ || wasRead_.wait_for(lock, ReadLimit, done)) return Ok();
     return Error("the instrument does not read its panel");
 }
@@ -145,7 +145,8 @@ Reply Panel::pressCommand(Arguments arguments) {
     const auto key = ParseKey(arguments[0]);
     if (!key || IsKnob(*key)) return Error("no such key: " + std::string(arguments[0]));
     press(*key);
-    return waitUntilRead();
+    // A knob's count that follows must not wait behind the key for the reader.
+    return waitUntilTaken();
 }
 
 Reply Panel::turnCommand(Arguments arguments) {
@@ -157,7 +158,7 @@ Reply Panel::turnCommand(Arguments arguments) {
     turn(*knob, static_cast<int>(*steps));
     // A knob's count that waits long for the reader is taken for counts that piled up and damped, so the next turn
     // comes only once the reader is free again.
-    return waitUntilRead(true);
+    return waitUntilTaken();
 }
 
 Reply Panel::ledsCommand(Arguments arguments) const {

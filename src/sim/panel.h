@@ -33,9 +33,9 @@ private:
     Reply turnCommand(Arguments arguments);
     Reply ledsCommand(Arguments arguments) const;
     Reply clickCommand(Arguments arguments);
-    // Until the instrument has read the queued events; with `taken`, also until it has come back for more, which it
-    // does only once its interface has taken the last one.
-    Reply waitUntilRead(bool taken = false);
+    // Until the instrument has read the queued events and come back for more, which it does only once its interface
+    // has taken the last one.
+    Reply waitUntilTaken();
     Key wiredCode(Key key) const;
     void queue(platform::PanelWord event);
     platform::PanelWord takeEvent();

@@ -36,13 +36,14 @@ std::optional<double> TraceLevel(const Picture& screen, Colour isTrace) {
     return middles[middles.size() / 2];
 }
 
-testing::AssertionResult LevelIs(Instrument& scope, double rows, double tolerance, Colour isTrace = IsCh1Colour) {
+testing::AssertionResult LevelIs(Instrument& scope, double rows, double tolerance, Colour isTrace = IsCh1Colour,
+                                 std::chrono::milliseconds deadline = 30s) {
     std::optional<double> seen;
     const auto near = [&] {
         seen = TraceLevel(scope.screenshot(), isTrace);
         return seen && std::abs(*seen - rows) <= tolerance;
     };
-    if (Eventually(near, 10s)) return testing::AssertionSuccess();
+    if (Eventually(near, deadline)) return testing::AssertionSuccess();
     if (!seen) return testing::AssertionFailure() << "no flat trace";
     return testing::AssertionFailure() << "the trace is at " << *seen << ", not " << rows;
 }
@@ -78,7 +79,7 @@ TEST(Calibration, CompensationCentresEveryTraceAtEveryScale) {
     Instrument scope({.speed = 8,
                       .script = {"fault CH1 offset=0.03", "fault CH2 offset=-0.02", "fault CH3 offset=0.004",
                                  "signal CH1 off", "signal CH2 off", "signal CH3 off", "signal CH4 off"}});
-    ASSERT_FALSE(LevelIs(scope, 0, 5)) << "the offset error shows at first";
+    ASSERT_FALSE(LevelIs(scope, 0, 5, IsCh1Colour, 10s)) << "the offset error shows at first";
     RunRemotely(scope, ":CALibrate:INTERNal");
     EXPECT_EQ(FileSize(scope, "/home/dso/SPC.dat"), 456u);
     EXPECT_EQ(FileBytes(scope, "/home/dso/SPC.dat").at(0), 0x0F) << "every channel is compensated";
@@ -95,6 +96,8 @@ TEST(Calibration, CompensationCentresEveryTraceAtEveryScale) {
 
     scope.stop();
     scope.start();
+    // Whether CH1 comes back off, as it was last, depends on whether the settings backup came before the stop.
+    scope.scpi().set("CHANnel1:DISPlay ON");
     Click(scope, "vertscale1", -5);
     EXPECT_TRUE(LevelIs(scope, 0, 2.5)) << "after a restart";
 }

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 Outcome RunProgram(std::vector<std::string> words) {
@@ -35,4 +38,21 @@ Outcome RunProgram(std::vector<std::string> words) {
     ::waitpid(child, &status, 0);
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
+}
+
+std::vector<int> ProcessesWith(const std::string& text) {
+    std::vector<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream file(entry.path() / "cmdline");
+        std::string line;
+        try {
+            line.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        } catch (const std::ios_base::failure&) {
+            continue;  // a process that ended while it was read
+        }
+        if (line.find(text) != std::string::npos) found.push_back(std::stoi(name));
+    }
+    return found;
 }

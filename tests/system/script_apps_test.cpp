@@ -217,19 +217,6 @@ bool Near(Rgb a, Rgb b) {
     return close(a.red, b.red) && close(a.green, b.green) && close(a.blue, b.blue);
 }
 
-// The ids of the processes whose command line holds this text.
-std::vector<int> ProcessesWith(const std::string& text) {
-    std::vector<int> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream file(entry.path() / "cmdline");
-        const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (line.find(text) != std::string::npos) found.push_back(std::stoi(name));
-    }
-    return found;
-}
-
 TEST(PythonScripts, TheDrawingCommandsPaintTheirListAndCheckTheirFields) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();

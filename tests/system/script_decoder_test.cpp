@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "system/instrument.h"
+#include "system/process.h"
 
 namespace {
 
@@ -63,18 +64,6 @@ TEST(ScriptDecoderCommands, RefuseLinesTheInstrumentDoesNotHave) {
     EXPECT_EQ(scpi.query("PYDEcode:CANFD:SOURce?"), "D7");
 }
 
-// Whether a process of the machine runs with this text in its command line.
-bool ProcessRunsWith(const std::string& text) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream file(entry.path() / "cmdline");
-        const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
-}
-
 // The service state, entered by its key sequence on the CH1 menu.
 void EnterServiceState(Instrument& scope) {
     scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
@@ -108,13 +97,13 @@ TEST(CanFdDecoderApplication, StartedFromTheLauncherFillsBus2sRowsWithTheBenchsF
 
     // The decoder keeps its bus menu: the panel's keys leave it running, and Go Back ends it for the launcher.
     const std::string decoder = scope.path("/home/dso/pd_main.py");
-    ASSERT_TRUE(ProcessRunsWith(decoder));
+    ASSERT_FALSE(ProcessesWith(decoder).empty());
     EXPECT_TRUE(drawn.contains("Go Back"));
     scope.press("select");
-    EXPECT_FALSE(Eventually([&] { return !ProcessRunsWith(decoder); }, 1s));
+    EXPECT_FALSE(Eventually([&] { return ProcessesWith(decoder).empty(); }, 1s));
     scope.texts();
     scope.press("bmenu7");
-    EXPECT_TRUE(Eventually([&] { return !ProcessRunsWith(decoder); }));
+    EXPECT_TRUE(Eventually([&] { return ProcessesWith(decoder).empty(); }));
     EXPECT_TRUE(scope.shows("- 1/1 -"));
     // Its bus key, pressed again as the start pressed it, has switched bus B2 off: its rows are gone.
     scope.texts();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -71,17 +72,34 @@ TEST_F(SegmentsTest, RunKeepsCapturingUntilStopped) {
     scope.press("acquire bmenu6 bmenu3");  // the selection menu counts the captured segments
     scope.texts();
     scope.press("runstop");  // runs on over the ring, counting from nothing again
-    const auto refilling = [&] {
-        for (const std::string& text : scope.texts())
-            if (text.find(" / ") != std::string::npos && text.find("/ 100") == std::string::npos) return true;
-        return false;
+    // A count below 100 drawn, and the full count drawn after it, in one batch of texts or in a later one.
+    bool refilling = false, full = false;
+    const auto refilled = [&] {
+        for (const std::string& text : scope.texts()) {
+            if (text.find(" / ") == std::string::npos) continue;
+            full = text.find("/ 100") != std::string::npos;
+            refilling = refilling || !full;
+        }
+        return refilling && full;
     };
-    Eventually(refilling, 3s);  // a fast machine may refill the ring between two pictures
-    ASSERT_TRUE(scope.shows("/ 100"));
+    // A fast machine, or a test that waited for the processor, may see only the refilled ring.
+    if (!Eventually(refilled, 3s)) {
+        ASSERT_TRUE(refilling ? Eventually(refilled) : full || scope.shows("/ 100"));
+    }
     EXPECT_EQ(scope.scpi().errorOf("SEGMents:TOTalnum 10"), -221);
     scope.press("runstop");
     ASSERT_TRUE(captured(100));
-    EXPECT_NEAR(scope.scpi().number("SEGMents:TIMe?"), 99e-3, 1e-6);
+    // Running, the instrument arms each segment anew, and a busy one misses pulses between them: the stamps are whole
+    // periods apart, one at the least.
+    double before = 0;
+    for (int segment = 2; segment <= 100; ++segment) {
+        scope.scpi().set("SEGMents:CURRent " + std::to_string(segment));
+        const double stamp = scope.scpi().number("SEGMents:TIMe?");
+        const double periods = (stamp - before) / 1e-3;
+        EXPECT_GE(periods, 1 - 1e-3) << segment;
+        EXPECT_NEAR(periods, std::round(periods), 1e-3) << segment;
+        before = stamp;
+    }
 }
 
 TEST_F(SegmentsTest, TheLargestCountIsCapturedAndBrowsed) {

@@ -110,7 +110,8 @@ TEST(Spectrum, CentreSpanRbwAndHolds) {
     EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv - 6.02), IsNormalColour)) << "the normal trace follows";
 
     scope.press("rmenu2 rmenu2");  // selects max hold, then hides it
-    scope.press("rmenu3");         // min hold starts from the lower level and keeps it
+    ASSERT_TRUE(Eventually([&] { return !HighestPoint(scope.screenshot(), IsHoldColour); })) << "max hold hidden";
+    scope.press("rmenu3");  // min hold starts from the lower level and keeps it
     EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv - 6.02), IsHoldColour));
     scope.sim("signal CH1 sine freq=27e6 vpp=0.5");
     EXPECT_TRUE(PeaksAt(scope, At27MHz, CodeOfDb(SineDbv), IsNormalColour));
@@ -183,15 +184,20 @@ TEST(Spectrum, AverageTraceAndDetectors) {
     scope.texts();
     scpi.set("SA:RBW 2e3");
     ASSERT_TRUE(scope.shows("RBW: 2.000kHz"));
-    // The floor of a detector once the screen shows it: a trace of the setting before differs by more than a code.
+    // The floor of a detector once the screen shows it. The noise makes every spectrum a new picture: the one that
+    // was being worked out when the detector changed may still use the one before, and the next one uses the new one.
     const auto floorWith = [&](const char* detector) {
+        const auto floorArea = [](const Picture& screen) {
+            return screen.crop(60, FirstRow + 26, 200, LastRow - FirstRow - 26);
+        };
         scpi.set(std::string("SA:DET1 ") + detector);
-        std::optional<double> before, now;
-        Eventually([&] {
-            before = std::exchange(now, FloorCode(scope.screenshot(), IsNormalColour));
-            return before && now && std::fabs(*before - *now) < 1;
-        });
-        return now.value_or(0);
+        Picture shown = scope.screenshot();
+        for (int spectrum = 0; spectrum < 2; ++spectrum) {
+            Picture next;
+            Eventually([&] { return floorArea(next = scope.screenshot()) != floorArea(shown); });
+            shown = std::move(next);
+        }
+        return FloorCode(shown, IsNormalColour).value_or(0);
     };
     std::array<double, 3> floors{};
     EXPECT_TRUE(Eventually([&] {

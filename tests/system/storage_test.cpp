@@ -157,11 +157,12 @@ TEST(SaveRecall, TheMathOfARollNotYetFullEndsWithItsNewestPoints) {
 
 TEST(SaveRecall, WaveformsInReferencesSlotsAndFilesComeBackAfterARestart) {
     Instrument scope({.script = {"signal CH1 sine freq=10e3 vpp=0.6"}});
+    const std::string fram =
+        Contents(scope.path("/fram.bin"));  // before the changes, which a backup may follow at once
     scope.scpi().set("SAVe:WAVEform CH1,\"Disk:/w.LSF\"");
     scope.scpi().set("SAVe:WAVEform:FILEFormat FCSV");
     scope.scpi().set("SAVe:WAVEform CH1,\"Disk:/w.CSV\"");
     scope.scpi().set("SAVe:WAVEform CH1,W5");
-    const std::string fram = Contents(scope.path("/fram.bin"));
     WaitForBackup(scope, fram);
     const std::string saved = LsfSamples(Contents(scope.path(Disk) + "/w.LSF"));
     ASSERT_EQ(saved.size(), 10'000u);
