@@ -556,6 +556,25 @@ TEST(DataLog, KeepsTheRecordAsAFileExportsItAndRecallsOnlyASoundFile) {
     scope.texts();
     scope.press("rmenu2");
     EXPECT_TRUE(scope.shows("Please wait"));
+
+    // So does a change in the split layout: recalled again, the cursors on in the full-screen XY view and back to
+    // the split layout, the histogram is sorted behind a box when it is chosen.
+    scope.press("bmenu6");
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("CHAR0001.ACP"));
+    scope.texts();
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("Recall datalog success."));
+    scope.press("bmenu1");
+    scope.texts();
+    SwitchByList(scope, "rmenu1", true);
+    ASSERT_TRUE(scope.shows("Please wait"));
+    BackToMainMenu(scope);
+    scope.press("bmenu4");
+    ASSERT_TRUE(scope.shows("Histogram"));
+    scope.texts();
+    scope.press("rmenu3");
+    EXPECT_TRUE(scope.shows("Please wait"));
 }
 
 // The value-axis label that carries the unit: the top one. The trend's highest and lowest values, drawn after

@@ -38,8 +38,8 @@
 #include "scope/seams/app_hooks.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
-#include "scope/ui/gui.h"
 #include "scope/storage/setup/dlog_settings.h"
+#include "scope/ui/gui.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -617,7 +617,7 @@ void ChooseViewKind(int kind) {
     Dlog_DestroyGatingPanel();
     Dlog_DestroyHistLiveValue();
     ShowCurrentView();
-    if (DlogSettings.cursors.on) Dlog_PrepareFullScreenView();
+    if (DlogSettings.cursors.on) Dlog_PrepareViewKind(kind);
 }
 
 void ToggleStatistics() {

@@ -15,6 +15,8 @@ DlogPreparedViews DlogPrepared;
 
 namespace {
 
+constexpr int DlogXyKind = 1;
+constexpr int DlogHistogramKind = 2;
 constexpr int StartedPermille = 300;
 constexpr int DonePermille = 1000;
 // Each step of the bar stays long enough to be read.
@@ -45,4 +47,9 @@ void Dlog_PrepareHistogramWithProgress() {
 void Dlog_PrepareFullScreenView() {
     if (ViewCode == View::DataLogXyFull && !DlogPrepared.xy) Dlog_PrepareXyWithProgress();
     if (ViewCode == View::HistogramFull && !DlogPrepared.histogram) Dlog_PrepareHistogramWithProgress();
+}
+
+void Dlog_PrepareViewKind(int kind) {
+    if (kind == DlogXyKind && !DlogPrepared.xy) Dlog_PrepareXyWithProgress();
+    if (kind == DlogHistogramKind && !DlogPrepared.histogram) Dlog_PrepareHistogramWithProgress();
 }

@@ -13,3 +13,6 @@ void Dlog_PrepareXyWithProgress();
 void Dlog_PrepareHistogramWithProgress();
 // The full-screen XY or histogram view on the screen, unless it is prepared already; nothing in the others.
 void Dlog_PrepareFullScreenView();
+// The full-screen view of a view kind (XY or histogram), unless it is prepared already, whether the screen shows it
+// full or split: a new kind is made ready for the cursors before it is first shown full.
+void Dlog_PrepareViewKind(int kind);
