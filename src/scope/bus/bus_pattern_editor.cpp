@@ -12,6 +12,7 @@
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_trigger.h"
 #include "scope/core/search_request.h"
+#include "scope/display/interface_colours.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
 #include "scope/ui/menu.h"
@@ -406,8 +407,19 @@ constexpr std::array<int, 3> ColumnLeft{13, 378, 548};
 // Wide enough for the ASCII column, or for the hex column.
 constexpr int AsciiListWidth = 610, ListWidth = 540;
 
+// The column headings stand 5 px left of their columns' digits.
+void PaintHeadings(const Layout& layout, const MenuCanvas& canvas) {
+    constexpr int HeadingShift = 5, HeadingBaseline = 14;
+    constexpr std::array<const char*, 3> Headings{N_("Binary"), N_("Hex"), N_("ASCII")};
+    Gui_FillBox(canvas.drawable, Colour::DarkGrey, {canvas.x, canvas.y, canvas.width, canvas.height});
+    for (std::size_t column = 0; column < (layout.ascii ? 3u : 2u); ++column)
+        Gui_DrawText(canvas.drawable, Gui_GcTextWhite, canvas.x + ColumnLeft[column] - RowLeft - HeadingShift,
+                     canvas.y + HeadingBaseline, Headings[column], TextMode::Left);
+}
+
 void PaintRow(const Editor& editor, const MenuCanvas& canvas, int row) {
     std::optional<Layout> layout = LayoutOf(editor);
+    if (layout && row == 0) return PaintHeadings(*layout, canvas);
     if (!layout || !IsDigitRow(*layout, row)) return;
     KeepCursorInside(*layout, editor.state);
     Gui_FillBox(canvas.drawable, Bus_PatternDigitColoursOf(PatternDigitState::Plain).background,
