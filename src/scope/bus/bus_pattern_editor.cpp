@@ -214,7 +214,8 @@ void StepDigit(const Layout& layout, PatternColumn column, int digit, int step) 
     const std::uint32_t all = (1u << place.bits) - 1;
     if (!cared) {
         Write(layout.field.value, place, up ? 0 : inside, inside);
-        Write(layout.field.mask, place, 0, inside);
+        // A character is compared whole: its bits above the width are cared for too.
+        Write(layout.field.mask, place, 0, column == PatternColumn::Ascii ? all : inside);
     } else if (up ? value < inside : value > 0) {
         Write(layout.field.value, place, up ? value + 1 : value - 1, inside);
     } else {

@@ -290,6 +290,15 @@ TEST_F(BusMenuSteps, APartialHexDigitStopsAtItsHighestValue) {
     Bus_PatternEditorKnob(Up);
     EXPECT_NE(Bus_PatternToDigits(PatternColumn::Hex).mask[3], '0');
     EXPECT_EQ(Bus_PatternToText(BusTriggerRecords, BusPatternKind::UartTx, 0).substr(0, 2), "XX");
+
+    // The character of bits 8..13 (ASCII position 174) runs up to 63; out of X it clears all eight mask bits.
+    for (const auto& [count, value] : {std::pair{Up, 0u}, std::pair{Down, 63u}}) {
+        BusTriggerSettings.uartTx.mask[0] = {Ones, Ones, Ones};
+        BusTriggerPatternEditor = {.mode = DigitMode, .cursor = 174, .previousCursor = 174};
+        Bus_PatternEditorKnob(count);
+        EXPECT_EQ(BusTriggerSettings.uartTx.value[0][0] >> 8 & 0x3F, value);
+        EXPECT_EQ(BusTriggerSettings.uartTx.mask[0][0] >> 8 & 0xFF, 0u);
+    }
 }
 
 TEST_F(BusMenuSteps, PatternKeysShowTheHexDigitsCutToWhatTheKeyHolds) {
