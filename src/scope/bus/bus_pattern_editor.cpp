@@ -7,10 +7,14 @@
 
 #include "base/casts.h"
 #include "base/text.h"
+#include "platform/kit/kit.h"
 #include "scope/bus/bus_condition_steps.h"
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_trigger.h"
 #include "scope/core/search_request.h"
+#include "scope/display/interface_colours.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/gui_text.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 
@@ -18,7 +22,8 @@ namespace {
 
 constexpr int WordBits = 32, NibbleBits = 4, ByteBits = 8, BytesShown = 16, BytesARow = 4;
 constexpr int NibblesAWord = WordBits / NibbleBits, BytesAWord = WordBits / ByteBits;
-constexpr int HeadingRows = 1, HelpRows = 2;
+// The help lines stand 44 px below the last digit row: one list row is left blank between them.
+constexpr int HeadingRows = 1, GapRows = 1, HelpRows = 2;
 constexpr char HexDigits[] = "0123456789ABCDEF";
 constexpr unsigned FirstPrintable = 0x20, LastPrintable = 0x7E;
 
@@ -209,7 +214,8 @@ void StepDigit(const Layout& layout, PatternColumn column, int digit, int step) 
     const std::uint32_t all = (1u << place.bits) - 1;
     if (!cared) {
         Write(layout.field.value, place, up ? 0 : inside, inside);
-        Write(layout.field.mask, place, 0, inside);
+        // A character is compared whole: its bits above the width are cared for too.
+        Write(layout.field.mask, place, 0, column == PatternColumn::Ascii ? all : inside);
     } else if (up ? value < inside : value > 0) {
         Write(layout.field.value, place, up ? value + 1 : value - 1, inside);
     } else {
@@ -283,7 +289,7 @@ int DigitRows(const Layout& layout) { return layout.identifier() ? 1 : (layout.b
 
 int ListRows(const Editor& editor) {
     const std::optional<Layout> layout = LayoutOf(editor);
-    return layout ? HeadingRows + DigitRows(*layout) + HelpRows : 0;
+    return layout ? HeadingRows + DigitRows(*layout) + GapRows + HelpRows : 0;
 }
 
 // The row of the list that holds the cursor.
@@ -300,7 +306,28 @@ int CursorRow(const Editor& editor) {
     return HeadingRows + byte / BytesARow;
 }
 
-std::string DigitText(const Editor& editor, const Layout& layout, int p) {
+// One character of a digit row and how it is coloured.
+struct PatternCell {
+    char shown = ' ';
+    PatternDigitState state = PatternDigitState::Plain;
+};
+using PatternCells = std::vector<PatternCell>;
+constexpr PatternCell Blank{};
+
+// The cursor is marked in the row's text: in brackets while it moves, in angle brackets while it changes its digit.
+std::string MarkedText(const PatternCells& cells) {
+    std::string text;
+    for (const PatternCell& cell : cells) {
+        switch (cell.state) {
+        case PatternDigitState::Cursor: text += std::string{'[', cell.shown, ']'}; break;
+        case PatternDigitState::Changing: text += std::string{'<', cell.shown, '>'}; break;
+        default: text += cell.shown;
+        }
+    }
+    return text;
+}
+
+PatternCell CellOf(const Editor& editor, const Layout& layout, int p) {
     const PatternColumn column = layout.columnOf(p);
     char shown = '-';
     if (!layout.isOutside(p)) {
@@ -315,8 +342,45 @@ std::string DigitText(const Editor& editor, const Layout& layout, int p) {
     PatternDigitState state = layout.isOutside(p) ? PatternDigitState::Outside : PatternDigitState::Plain;
     if (p == editor.state.cursor)
         state = editor.state.mode == CursorMode ? PatternDigitState::Cursor : PatternDigitState::Changing;
-    return Bus_SetPatternDigitColors(state, shown);
+    return {shown, state};
 }
+
+// The binary, hex and ASCII cells of a digit row (list row 1 and up).
+std::array<PatternCells, 3> RowCells(const Editor& editor, const Layout& layout, int row) {
+    std::array<PatternCells, 3> cells;
+    auto& [binary, hex, ascii] = cells;
+    const auto add = [&](PatternCells& to, int p) { to.push_back(CellOf(editor, layout, p)); };
+    if (layout.identifier()) {
+        for (int p = 0; p < layout.width; ++p) {
+            if (p > 0 && (layout.width - p) % NibbleBits == 0) binary.push_back(Blank);
+            add(binary, p);
+        }
+        // The search's editor leaves two more blanks after a 10-bit address.
+        constexpr int LongAddressBits = 10;
+        if (editor.search && layout.kind == BusPatternKind::I2cAddress && layout.width == LongAddressBits)
+            binary.insert(binary.end(), 2, Blank);
+        for (int p = layout.width; p < layout.end(); ++p) {
+            if (p > layout.width) hex.push_back(Blank);
+            add(hex, p);
+        }
+        return cells;
+    }
+    const int first = (row - HeadingRows) * BytesARow;
+    for (int byte = first; byte < std::min(first + BytesARow, layout.bytes); ++byte) {
+        if (byte > first) binary.insert(binary.end(), 2, Blank), hex.insert(hex.end(), 2, Blank);
+        for (int bit = 0; bit < ByteBits; ++bit) {
+            if (bit == NibbleBits) binary.push_back(Blank);
+            add(binary, ByteBits * byte + bit);
+        }
+        add(hex, layout.binaryEnd() + 2 * byte);
+        hex.push_back(Blank);
+        add(hex, layout.binaryEnd() + 2 * byte + 1);
+        if (layout.ascii) add(ascii, layout.hexEnd() + byte), ascii.push_back(Blank);
+    }
+    return cells;
+}
+
+bool IsDigitRow(const Layout& layout, int row) { return row >= HeadingRows && row < HeadingRows + DigitRows(layout); }
 
 std::string DrawRow(const Editor& editor, int row) {
     std::optional<Layout> layout = LayoutOf(editor);
@@ -327,39 +391,63 @@ std::string DrawRow(const Editor& editor, int row) {
         return layout->ascii
                    ? std::string(N_("Binary")) + "\t" + std::string(N_("Hex")) + "  " + std::string(N_("ASCII"))
                    : std::string(N_("Binary")) + "\t" + std::string(N_("Hex"));
-    if (row == HeadingRows + digitRows)
+    if (row == HeadingRows + digitRows + GapRows)
         return std::string(N_("Press 'Select' when the hex or binary digit picked up by 'VARIABLE'."));
-    if (row == HeadingRows + digitRows + 1)
+    if (row == HeadingRows + digitRows + GapRows + 1)
         return std::string(N_("Press 'Select' again when the specific digit's value assigned."));
-    if (row < HeadingRows || row > digitRows) return {};
-    std::string binary, hex, ascii;
-    if (layout->identifier()) {
-        for (int p = 0; p < layout->width; ++p) {
-            if (p > 0 && (layout->width - p) % NibbleBits == 0) binary += ' ';
-            binary += DigitText(editor, *layout, p);
+    if (!IsDigitRow(*layout, row)) return {};
+    const auto [binary, hex, ascii] = RowCells(editor, *layout, row);
+    return layout->ascii ? MarkedText(binary) + "\t" + MarkedText(hex) + "  " + MarkedText(ascii)
+                         : MarkedText(binary) + "\t" + MarkedText(hex);
+}
+
+// The digits stand at fixed places of the list window, one character every 8 px: the binary column from x 13, the
+// hex column from x 378, the ASCII column from x 548. The rows of the list start 5 px into it.
+constexpr int RowLeft = 5, CharPitch = 8, DigitBaseline = 15;
+constexpr std::array<int, 3> ColumnLeft{13, 378, 548};
+// Wide enough for the ASCII column, or for the hex column.
+constexpr int AsciiListWidth = 610, ListWidth = 540;
+
+// The column headings stand 5 px left of their columns' digits.
+void PaintHeadings(const Layout& layout, const MenuCanvas& canvas) {
+    constexpr int HeadingShift = 5, HeadingBaseline = 14;
+    constexpr std::array<const char*, 3> Headings{N_("Binary"), N_("Hex"), N_("ASCII")};
+    Gui_FillBox(canvas.drawable, Colour::DarkGrey, {canvas.x, canvas.y, canvas.width, canvas.height});
+    for (std::size_t column = 0; column < (layout.ascii ? 3u : 2u); ++column)
+        Gui_DrawText(canvas.drawable, Gui_GcTextWhite, canvas.x + ColumnLeft[column] - RowLeft - HeadingShift,
+                     canvas.y + HeadingBaseline, Headings[column], TextMode::Left);
+}
+
+void PaintRow(const Editor& editor, const MenuCanvas& canvas, int row) {
+    std::optional<Layout> layout = LayoutOf(editor);
+    if (layout && row == 0) return PaintHeadings(*layout, canvas);
+    if (!layout || !IsDigitRow(*layout, row)) return;
+    KeepCursorInside(*layout, editor.state);
+    Gui_FillBox(canvas.drawable, Bus_PatternDigitColoursOf(PatternDigitState::Plain).background,
+                {canvas.x, canvas.y, canvas.width, canvas.height});
+    const std::array<PatternCells, 3> cells = RowCells(editor, *layout, row);
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+        int x = canvas.x + ColumnLeft[column] - RowLeft;
+        for (const PatternCell& cell : cells[column]) {
+            Bus_SetPatternDigitColors(Gui_GcDraw2, cell.state);
+            Gui_DrawText(canvas.drawable, Gui_GcDraw2, x, canvas.y + DigitBaseline, std::string(1, cell.shown),
+                         TextMode::Uncut);
+            x += CharPitch;
         }
-        for (int p = layout->width; p < layout->end(); ++p)
-            hex += (p > layout->width ? " " : "") + DigitText(editor, *layout, p);
-        return binary + "\t" + hex;
     }
-    const int first = (row - HeadingRows) * BytesARow;
-    for (int byte = first; byte < std::min(first + BytesARow, layout->bytes); ++byte) {
-        if (byte > first) binary += "  ", hex += "  ";
-        for (int bit = 0; bit < ByteBits; ++bit) {
-            if (bit == NibbleBits) binary += ' ';
-            binary += DigitText(editor, *layout, ByteBits * byte + bit);
-        }
-        hex += DigitText(editor, *layout, layout->binaryEnd() + 2 * byte) + " " +
-               DigitText(editor, *layout, layout->binaryEnd() + 2 * byte + 1);
-        if (layout->ascii) ascii += DigitText(editor, *layout, layout->hexEnd() + byte) + " ";
-    }
-    return layout->ascii ? binary + "\t" + hex + "  " + ascii : binary + "\t" + hex;
+    GrSetGCUseBackground(Gui_GcDraw2, false);
 }
 
 MenuList ListOf(const Editor& editor) {
     return {.count = [&editor] { return ListRows(editor); },
             .index = [&editor] { return CursorRow(editor); },
-            .text = [&editor](int row) { return DrawRow(editor, row); }};
+            .text = [&editor](int row) { return DrawRow(editor, row); },
+            .draw = [&editor](const MenuCanvas& canvas, int row) { PaintRow(editor, canvas, row); },
+            .width =
+                [&editor] {
+                    const std::optional<Layout> layout = LayoutOf(editor);
+                    return layout && layout->ascii ? AsciiListWidth : ListWidth;
+                }};
 }
 
 }  // namespace
@@ -379,13 +467,22 @@ int Bus_SearchPatternListRows() { return ListRows(SearchEditor); }
 std::string Bus_DrawPatternEditor(int row) { return DrawRow(TriggerEditor, row); }
 std::string Bus_DrawSearchPatternEditor(int row) { return DrawRow(SearchEditor, row); }
 
-// The cursor is boxed: in brackets while it moves, in angle brackets while it changes its digit.
-std::string Bus_SetPatternDigitColors(PatternDigitState state, char digit) {
+PatternDigitColours Bus_PatternDigitColoursOf(PatternDigitState state) {
+    constexpr GrColour White = Rgb(0xFF, 0xFF, 0xFF), Grey = Rgb(0x42, 0x42, 0x42), Blue = Rgb(0x00, 0x66, 0xCC),
+                       Dim = Rgb(0x58, 0x58, 0x58);
     switch (state) {
-    case PatternDigitState::Cursor: return std::string{'[', digit, ']'};
-    case PatternDigitState::Changing: return std::string{'<', digit, '>'};
-    default: return std::string(1, digit);
+    case PatternDigitState::Cursor: return {White, Blue};
+    case PatternDigitState::Changing: return {Blue, Grey};
+    case PatternDigitState::Outside: return {Dim, Grey};
+    default: return {White, Grey};
     }
+}
+
+void Bus_SetPatternDigitColors(GcId gc, PatternDigitState state) {
+    const PatternDigitColours colours = Bus_PatternDigitColoursOf(state);
+    GrSetGCForeground(gc, colours.text);
+    GrSetGCBackground(gc, colours.background);
+    GrSetGCUseBackground(gc, true);
 }
 
 MenuList Bus_PatternEditorList(bool search) { return ListOf(search ? SearchEditor : TriggerEditor); }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/kit/types.h"
 #include "scope/bus/bus_patterns.h"
 #include "scope/ui/menu_form.h"
 
@@ -46,8 +47,14 @@ int Bus_SearchPatternListRows();
 
 // How a digit is drawn: 0 plain, 1 the cursor moving, 2 the cursor changing its digit, 255 above the width.
 enum class PatternDigitState : std::uint8_t { Plain = 0, Cursor = 1, Changing = 2, Outside = 255 };
-// The text of one digit as the editor shows it, marked by its state.
-std::string Bus_SetPatternDigitColors(PatternDigitState state, char digit);
+struct PatternDigitColours {
+    GrColour text;
+    GrColour background;
+    bool operator==(const PatternDigitColours&) const = default;
+};
+PatternDigitColours Bus_PatternDigitColoursOf(PatternDigitState state);
+// Puts the colours of a state into the context, with the background painted behind each character.
+void Bus_SetPatternDigitColors(GcId gc, PatternDigitState state);
 
 // The pull-up list of a pattern key: the headings, the digits and the two help lines.
 MenuList Bus_PatternEditorList(bool search);

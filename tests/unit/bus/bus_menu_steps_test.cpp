@@ -2,6 +2,9 @@
 // pattern editor, as the knob and the soft keys drive them.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "platform/kit/kit.h"
 #include "scope/bus/bus_condition_steps.h"
 #include "scope/bus/bus_menu_lookups.h"
 #include "scope/bus/bus_menus.h"
@@ -16,6 +19,7 @@
 #include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/ui/gui.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -235,6 +239,41 @@ TEST_F(SpiPatternEditor, DigitsRunThroughTheirValuesAndDontCare) {
     EXPECT_EQ(Bus_DrawPatternEditor(4), "---- ----  XXXX XXXX  XXXX XXXX  XXXX XXXX\t- -  X X  X X  X <X>");
 }
 
+// The editor paints its digits in the colours of their states, at the fixed places of the list window.
+TEST_F(SpiPatternEditor, DigitsArePaintedInTheColoursOfTheirStates) {
+    static std::vector<GrPixel> screen(ScreenWidth * ScreenHeight * 4);
+    static const bool opened = [] {
+        GrOpen(screen);
+        Gui_CreateGraphicsContexts();
+        return true;
+    }();
+    ASSERT_TRUE(opened);
+    const DrawableId pixmap = GrNewPixmap(620, 120);
+    const MenuList list = Bus_PatternEditorList(false);
+    ASSERT_TRUE(list.draw);
+    // The last row holds bytes 12..15: in the hex column byte 15's low digit is its 18th character.
+    const MenuCanvas row{pixmap, 5, 5 + 4 * 22, 610, 20, false, true};
+    const auto cellPixels = [&](int left) {
+        std::vector<GrPixel> pixels(8 * 12);  // the character's cell
+        GrReadArea(pixmap, left, row.y + 3, 8, 12, pixels);
+        return std::set<GrPixel>(pixels.begin(), pixels.end());
+    };
+    const int lowDigit = 378 + 17 * 8, firstBinary = 13;
+    const GrPixel blue = ToPixel(Rgb(0x00, 0x66, 0xCC)), grey = ToPixel(Rgb(0x42, 0x42, 0x42)),
+                  white = ToPixel(Rgb(0xFF, 0xFF, 0xFF)), dim = ToPixel(Rgb(0x58, 0x58, 0x58));
+    struct Case {
+        int mode;
+        std::set<GrPixel> cursorCell;
+    };
+    for (const Case& c : {Case{CursorMode, {white, blue}}, Case{DigitMode, {blue, grey}}}) {
+        BusTriggerPatternEditor = {.mode = c.mode, .cursor = 159, .previousCursor = 159};
+        list.draw(row, 4);
+        EXPECT_EQ(cellPixels(lowDigit), c.cursorCell) << "mode " << c.mode;
+        EXPECT_EQ(cellPixels(lowDigit - 16), (std::set<GrPixel>{white, grey})) << "the digit beside it";
+        EXPECT_EQ(cellPixels(firstBinary), (std::set<GrPixel>{dim, grey})) << "a digit above the width";
+    }
+}
+
 TEST_F(BusMenuSteps, APartialHexDigitStopsAtItsHighestValue) {
     // Two 7-bit characters: 14 bits, so the hex digit of bits 12 and 13 runs 0..3.
     BusUartParams.dataBitsCode[0] = 2;
@@ -251,6 +290,15 @@ TEST_F(BusMenuSteps, APartialHexDigitStopsAtItsHighestValue) {
     Bus_PatternEditorKnob(Up);
     EXPECT_NE(Bus_PatternToDigits(PatternColumn::Hex).mask[3], '0');
     EXPECT_EQ(Bus_PatternToText(BusTriggerRecords, BusPatternKind::UartTx, 0).substr(0, 2), "XX");
+
+    // The character of bits 8..13 (ASCII position 174) runs up to 63; out of X it clears all eight mask bits.
+    for (const auto& [count, value] : {std::pair{Up, 0u}, std::pair{Down, 63u}}) {
+        BusTriggerSettings.uartTx.mask[0] = {Ones, Ones, Ones};
+        BusTriggerPatternEditor = {.mode = DigitMode, .cursor = 174, .previousCursor = 174};
+        Bus_PatternEditorKnob(count);
+        EXPECT_EQ(BusTriggerSettings.uartTx.value[0][0] >> 8 & 0x3F, value);
+        EXPECT_EQ(BusTriggerSettings.uartTx.mask[0][0] >> 8 & 0xFF, 0u);
+    }
 }
 
 TEST_F(BusMenuSteps, PatternKeysShowTheHexDigitsCutToWhatTheKeyHolds) {
