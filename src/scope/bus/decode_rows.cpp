@@ -238,7 +238,7 @@ void DrawFrame(DrawableId canvas, int x0, int x1, GrColour colour, bool closed =
 
 void Bus_DrawAnnotation(DrawableId canvas, const BusDecodeResult& result, const BusSegment& s, int bus, int pxs,
                         int pxe, float xs, float xe) {
-    Bus_DrawAnnotationFrame(canvas, Bus_ElementColour(s.kind, bus), pxs, pxe);
+    Bus_DrawAnnotationFrame(canvas, Bus_ElementColour(s.kind, bus), pxs, pxe - FrameInset);
     if (s.text < 0 || static_cast<std::size_t>(s.text) >= result.texts.size()) return;
     Bus_ClampSpan(xs, xe);
     Bus_DrawAnnotationText(canvas, result.texts[static_cast<std::size_t>(s.text)], static_cast<int>(xs + FrameInset),
@@ -287,10 +287,18 @@ bool KeepsEndsOnRow(BusSegmentKind kind) {
     return !ConditionOf(kind) && kind != BusSegmentKind::CanStuffError && !IsAnnotation(kind);
 }
 
+// The missing acknowledge of a 10-bit address follows the address's element; the zoom view draws it as part of the
+// address, in the address frame's colour and at its own place.
+bool AcknowledgesTenBitAddress(const BusSegment* previous) {
+    return previous != nullptr && previous->kind == BusSegmentKind::I2cAddress &&
+           previous->bits == I2cTenBitAddressWithRw;
+}
+
 // One element of pass `pass` (0 the main view, 1 the zoom view), at display points xs..xe; nothing when it lies
 // wholly off the row. `packetOpen`: a packet of the UART packet view is open, which hides the flags within it.
+// `previous`: the element before it on the line, if any.
 void DrawElement(DrawableId canvas, const BusDecodeResult& result, const BusSegment& s, int pass, int bus,
-                 int rowColour, bool packetOpen = false) {
+                 int rowColour, bool packetOpen = false, const BusSegment* previous = nullptr) {
     const bool zoom = pass == 1;
     float xs = static_cast<float>(PointOf(pass, result, s.start));
     float xe = static_cast<float>(PointOf(pass, result, s.end));
@@ -303,6 +311,12 @@ void DrawElement(DrawableId canvas, const BusDecodeResult& result, const BusSegm
         return DrawImage(canvas, images.startMark, pxs, BusElementColours[MarkColour]);
     case BusSegmentKind::End: return DrawImage(canvas, images.endMark, zoom ? pxe : pxs, BusElementColours[MarkColour]);
     case BusSegmentKind::Error:
+        if (zoom && AcknowledgesTenBitAddress(previous)) {
+            const int colour = FrameColourIndex(BusSegmentKind::I2cAddress, rowColour).value_or(rowColour);
+            if (pxs >= 0 && pxs < RowWidth)
+                DrawImage(canvas, images.flagMark, pxs, BusElementColours[static_cast<std::size_t>(colour)]);
+            return;
+        }
         if (!packetOpen)
             DrawImage(canvas, images.flagMark, zoom ? pxs - FlagMarkLead : pxs, BusElementColours[ErrorColour]);
         return;
@@ -413,13 +427,15 @@ void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, int pas
                                    BusElementColours[static_cast<std::size_t>(rowColour)]);
     const bool packets = result.type == BusType::Uart && BusUartParams.packetView[static_cast<std::size_t>(bus)] != 0;
     PacketView view(canvas, bus, BusElementColours[static_cast<std::size_t>(rowColour)]);
+    const BusSegment* previous = nullptr;
     for (const BusSegment& s : result.segments[static_cast<std::size_t>(line)]) {
         if (packets && s.kind == BusSegmentKind::UartData) {
             view.add(s, Bus_ColumnOfPoint(PointOf(pass, result, s.start)),
                      Bus_ColumnOfPoint(PointOf(pass, result, s.end)));
-            continue;
+        } else {
+            DrawElement(canvas, result, s, pass, bus, rowColour, packets && view.isOpen(), previous);
         }
-        DrawElement(canvas, result, s, pass, bus, rowColour, packets && view.isOpen());
+        previous = &s;
     }
     if (packets) view.finish(xLast);
 }

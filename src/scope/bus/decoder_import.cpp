@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "platform/files.h"
 #include "scope/bus/bus_decode.h"
@@ -116,18 +117,25 @@ bool Bus_ParseDecodeJson(std::string_view text, int length, BusDecodeResult& res
     return true;
 }
 
+namespace {
+
+// The bus keeps what was imported last.
+void KeepImported(std::size_t bus, BusDecodeResult& result) {
+    const std::scoped_lock lock(BusResultsLock);
+    if (BusResults[bus].type == BusType::CanFd) result = BusResults[bus];
+}
+
+}  // namespace
+
 void Bus_ImportDecoderResults(int bus, BusDecodeResult& result) {
     const auto b = static_cast<std::size_t>(bus % BusCount);
-    const int length = result.length;
-    if (DecoderApp != DecoderAppState::NewResults) {
-        // Keep what was imported last.
-        const std::scoped_lock lock(BusResultsLock);
-        if (BusResults[b].type == BusType::CanFd) result = BusResults[b];
-        return;
-    }
+    if (DecoderApp != DecoderAppState::NewResults) return KeepImported(b, result);
+    // A file that is missing, unreadable or not an array of annotations changes neither the results nor the state.
     const auto file = platform::ReadFile(DecoderResultsPath, LargestResultsFile);
-    const std::string_view text =
-        file ? std::string_view(reinterpret_cast<const char*>(file->data()), file->size()) : std::string_view();
-    Bus_ParseDecodeJson(text, length, result);
+    BusDecodeResult imported = result;
+    if (!file || !Bus_ParseDecodeJson(std::string_view(reinterpret_cast<const char*>(file->data()), file->size()),
+                                      result.length, imported))
+        return KeepImported(b, result);
+    result = std::move(imported);
     if (Bus_IsOn(1)) DecoderApp = DecoderAppState::Imported;
 }

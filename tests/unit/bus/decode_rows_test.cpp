@@ -19,6 +19,7 @@ constexpr GrPixel Idle = ToPixel(Rgb(153, 0, 153));
 constexpr GrPixel Yellow = ToPixel(Rgb(255, 255, 0));  // the row of a line on CH1
 constexpr GrPixel ErrorRed = ToPixel(Rgb(128, 0, 0));
 constexpr GrPixel Field = ToPixel(Rgb(153, 0, 153));  // a LIN checksum that matches
+constexpr GrPixel Cyan = ToPixel(Rgb(0, 255, 255));   // the row of an I2C bus with SDA on CH2
 
 std::vector<GrPixel> Screen(800 * 480 * 4);
 
@@ -92,6 +93,31 @@ TEST_F(DecodeRows, ALinChecksumThatDoesNotMatchIsDrawnInTheErrorColour) {
                          .value = 0x34}});
     EXPECT_EQ(at(200, 0), Field);
     EXPECT_EQ(at(420, 0), ErrorRed);
+}
+
+TEST_F(DecodeRows, TheMissingAcknowledgeOfATenBitAddressSitsAtItsPlaceInTheFramesColour) {
+    // An address from column 150 to 225, its missing acknowledge at column 300; a 7-bit address's flag stands apart,
+    // three columns left of its place and in the error colour. The flag's fifth row is inked at its third column.
+    struct Case {
+        std::uint8_t bits;
+        int flagColumn;
+        GrPixel colour;
+    };
+    for (const Case& c : {Case{11, 300, Cyan}, Case{8, 297, ErrorRed}}) {
+        draw(BusType::I2c, {{.start = 200, .end = 300, .kind = BusSegmentKind::I2cAddress, .bits = c.bits},
+                            {.start = 400, .end = 400, .kind = BusSegmentKind::Error}});
+        EXPECT_EQ(at(c.flagColumn + 2, 4), c.colour) << int{c.bits};
+        EXPECT_EQ(at(c.flagColumn + 2 + (c.bits == 11 ? -3 : 3), 4), SeeThrough) << int{c.bits};
+    }
+}
+
+TEST_F(DecodeRows, AnImportedAnnotationEndsThreeColumnsBeforeItsLastSample) {
+    // A data byte of the external decoder from column 150 to 300: its left tip at 150, its right end at 297 with its
+    // tip at 299.
+    draw(BusType::CanFd, {{.start = 200, .end = 400, .kind = BusSegmentKind::AnnotationData}});
+    EXPECT_EQ(at(150, 12), Cyan);
+    EXPECT_EQ(at(299, 12), Cyan);
+    EXPECT_EQ(at(302, 12), Idle);
 }
 
 }  // namespace

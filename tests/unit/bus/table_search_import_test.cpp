@@ -2,6 +2,11 @@
 // that the decoders made from encoded traffic or on packets and files written here.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_decoders.h"
 #include "scope/bus/bus_search.h"
 #include "scope/bus/decode_view.h"
@@ -9,6 +14,7 @@
 #include "scope/bus/event_table.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "unit/bus/traffic.h"
+#include "unit/temporary_root.h"
 
 namespace {
 
@@ -320,6 +326,46 @@ TEST(DecoderImport, TakesTheAnnotationsJoinsExtendedIdentifiersAndSkipsWhatIsMal
         1000, result));
     ASSERT_EQ(result.segments[0].size(), 1u);
     EXPECT_EQ(result.segments[0][0].end, 30);  // an extension that lies before its identifier does not reverse it
+}
+
+// A results file that is missing or not an array of annotations leaves the bus with what it imported last and the
+// hand-over state as it was; a good one replaces them and, with B2 on, marks the results as taken.
+TEST(DecoderImport, AFileThatCannotBeTakenKeepsTheLastResultsAndTheState) {
+    const TemporaryRoot root;
+    const auto settings = BusDecodeSettings;
+    const BusDecodeResult kept = BusResults[0];
+    BusDecodeSettings.on = {1, 1};
+    BusDecodeResult last;
+    last.type = BusType::CanFd;
+    last.segments[0] = {{.start = 1, .end = 2, .kind = BusSegmentKind::AnnotationData}};
+    {
+        const std::scoped_lock lock(BusResultsLock);
+        BusResults[0] = last;
+    }
+    const std::string file = root.path(std::string(DecoderResultsPath));
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    for (const char* text : {static_cast<const char*>(nullptr), "{\"ss\": 1}", "[{\"ss\": 1,"}) {
+        if (text) std::ofstream(file) << text;
+        DecoderApp = DecoderAppState::NewResults;
+        BusDecodeResult result;
+        result.length = 1000;
+        Bus_ImportDecoderResults(0, result);
+        ASSERT_EQ(result.segments[0].size(), 1u) << (text ? text : "no file");
+        EXPECT_EQ(result.segments[0][0].kind, BusSegmentKind::AnnotationData);
+        EXPECT_EQ(DecoderApp, DecoderAppState::NewResults);
+    }
+    std::ofstream(file) << R"([{"ss": 5, "es": 5, "content": [0, "SOF"]}, {"ss": 9, "es": 9, "content": [0, "EOF"]}])";
+    BusDecodeResult result;
+    result.length = 1000;
+    Bus_ImportDecoderResults(0, result);
+    ASSERT_EQ(result.segments[0].size(), 2u);
+    EXPECT_EQ(result.segments[0][1].kind, BusSegmentKind::End);
+    EXPECT_EQ(DecoderApp, DecoderAppState::Imported);
+
+    DecoderApp = DecoderAppState::Off;
+    BusDecodeSettings = settings;
+    const std::scoped_lock lock(BusResultsLock);
+    BusResults[0] = kept;
 }
 
 }  // namespace
