@@ -16,9 +16,9 @@
 #include "scope/display/glyph.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
+#include "scope/storage/setup/dlog_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
-#include "scope/storage/setup/dlog_settings.h"
 
 namespace {
 

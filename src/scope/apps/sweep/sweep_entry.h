@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "scope/ui/menu_form.h"
 #include "scope/seams/sweep_hooks.h"
+#include "scope/ui/menu_form.h"
 #include "scope/ui/menu_ids.h"
 
 // What an entry edits: start and stop frequency, generator amplitude and offset, the reference resistance.
