@@ -823,10 +823,11 @@ TEST(SaveRecall, ALongRollRecordStillFillingStartsWithItsMissingPoints) {
     const std::string head = "Format,5.0K;Source,CH1;Memory Length,10000000;Zero Reference,128;Waveform Data;";
     ASSERT_TRUE(hex.starts_with(head));
     ASSERT_EQ(hex.size(), head.size() + 20'000'000u);
-    // Later than the CSV file, so no more is missing than there.
+    // The missing points first, as pairs of zero bytes, then the held ones. (The menu's save may start the roll
+    // afresh before it writes, so the count is not compared with the CSV file's.)
     const std::size_t zeros = hex.find_first_not_of('\0', head.size()) - head.size();
     EXPECT_GT(zeros, 0u);
-    EXPECT_LE(zeros, 2 * firstHeld);
+    EXPECT_LT(zeros, hex.size() - head.size());
 }
 
 // The record of a thousand points takes the save source chosen far down its list back to the top.
