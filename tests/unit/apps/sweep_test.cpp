@@ -24,6 +24,7 @@
 #include "scope/remote/interface.h"
 #include "scope/seams/sweep_hooks.h"
 #include "scope/storage/setup/sweep_settings.h"
+#include "unit/apps/sweep_samples.h"
 
 namespace {
 
@@ -138,37 +139,9 @@ TEST(RangeSearch, TimebaseFollowsThePointFrequency) {
     EXPECT_EQ(Fra_CycleExponentForTimebase(21), 3);
 }
 
-// A result of three points, one with a gain that is not valid.
-std::unique_ptr<FraResultStore> ThreePoints() {
-    auto results = std::make_unique<FraResultStore>();
-    results->invalid.fill(1);
-    results->block.count = 3;
-    for (int k = 0; k < 3; ++k) {
-        results->at(0, k) = 100.0f * static_cast<float>(k + 1);
-        results->at(1, k) = -0.5f * static_cast<float>(k + 1);
-        results->at(2, k) = -10.0f * static_cast<float>(k + 1);
-        results->at(3, k) = 0.2f;
-        for (int array = 0; array < FraArrayCount; ++array) results->invalid[array * SweepCapacity + k] = 0;
-    }
-    results->invalid[1 * SweepCapacity + 1] = 1;
-    return results;
-}
-
-SweepFileHeader FraHeader() {
-    SweepFileHeader header;
-    std::memcpy(header.application.data(), "FRA APP", 7);
-    std::memcpy(header.format.data(), "5.0K", 4);
-    std::memcpy(header.firmware.data(), "V1", 2);
-    header.outputChannel = 1;
-    header.startFrequency = 100;
-    header.stopFrequency = 300;
-    header.amplitude = 0.2f;
-    return header;
-}
-
 TEST(SweepFiles, RecordsRoundTripAtTheirSizes) {
-    const auto results = ThreePoints();
-    const auto image = Fra_RecordImage(FraHeader(), FraSettingsRecord{}, *results);
+    const auto results = SweepSampleFraPoints();
+    const auto image = Fra_RecordImage(SweepSampleHeader("FRA APP"), FraSettingsRecord{}, *results);
     ASSERT_EQ(image.size(), FrdFileSize);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data())), "FRA APP");
     auto read = std::make_unique<FraRecordContents>();
@@ -188,8 +161,8 @@ TEST(SweepFiles, RecordsRoundTripAtTheirSizes) {
 }
 
 TEST(SweepFiles, UnsoundRecordsAreRefused) {
-    const auto results = ThreePoints();
-    const auto good = Fra_RecordImage(FraHeader(), FraSettingsRecord{}, *results);
+    const auto results = SweepSampleFraPoints();
+    const auto good = Fra_RecordImage(SweepSampleHeader("FRA APP"), FraSettingsRecord{}, *results);
     auto read = std::make_unique<FraRecordContents>();
     const auto refused = [&](std::vector<std::uint8_t> bytes) { return !Fra_ParseRecord(bytes, *read); };
     EXPECT_TRUE(refused({good.begin(), good.begin() + 20'000}));
@@ -233,7 +206,7 @@ TEST(SweepFiles, YearsOutside2022To2037ShowAs2022) {
 }
 
 TEST(SweepCsv, FrequencyResponseRowsMarkInvalidValues) {
-    const std::string csv = AppView_ExportFraCsv(FraHeader(), *ThreePoints());
+    const std::string csv = AppView_ExportFraCsv(SweepSampleHeader("FRA APP"), *SweepSampleFraPoints());
     EXPECT_NE(csv.find("Format,5.0K,\r\nFirmware,V1,\r\nAPP Name,FRA APP,\r\nInput Source,CH1,\r\nOutput Source,CH2,"
                        "\r\nTotal Points,3,\r\nPoints/Decade,10,\r\nAWG Setup,\r\n"),
               std::string::npos)
@@ -247,8 +220,8 @@ TEST(SweepCsv, FrequencyResponseRowsMarkInvalidValues) {
 // The data reply is handed to the interface as it is made: by its end all of it is released, the header first, then
 // the rows as one block of the length it announces.
 TEST(SweepCommands, DataReplyIsReleasedAsItIsMadeAndCountsItsBlock) {
-    FraResults = *ThreePoints();
-    FraFileHeader = FraHeader();
+    FraResults = *SweepSampleFraPoints();
+    FraFileHeader = SweepSampleHeader("FRA APP");
     FraRun.record = SweepRecordState::Measured;
     const ScpiCommands commands = Fra_Commands();
     const auto data = std::ranges::find(commands, std::string("FRA:DATA"), &ScpiCommandDef::path);
