@@ -422,9 +422,11 @@ void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, int pas
     }
     if (!SearchScreenPasses[static_cast<std::size_t>(pass)].valid) return;
     const int rowColour = RowColourIndex(bus, result.type, line);
-    if (result.type == BusType::Parallel)
-        return Bus_DrawParallelRow(canvas, result, pass, bus, span,
-                                   BusElementColours[static_cast<std::size_t>(rowColour)]);
+    if (result.type == BusType::Parallel) {
+        const GrColour colour = BusElementColours[static_cast<std::size_t>(rowColour)];
+        return pass == 0 ? Bus_DrawParallelRow(canvas, result, pass, bus, span, colour)
+                         : Bus_DrawParallelZoomRow(canvas, result, bus, span, colour);
+    }
     const bool packets = result.type == BusType::Uart && BusUartParams.packetView[static_cast<std::size_t>(bus)] != 0;
     PacketView view(canvas, bus, BusElementColours[static_cast<std::size_t>(rowColour)]);
     const BusSegment* previous = nullptr;
@@ -498,6 +500,25 @@ GrColour Bus_ElementColour(BusSegmentKind kind, int bus) {
 }
 
 void Bus_DrawAnnotationFrame(DrawableId canvas, GrColour colour, int x0, int x1) { DrawFrame(canvas, x0, x1, colour); }
+
+void Bus_DrawFramePiece(DrawableId canvas, FramePiece piece, int x, GrColour colour) {
+    RowImages& images = Images();
+    switch (piece) {
+    case FramePiece::Left: return DrawImage(canvas, images.frameLeft, x, colour);
+    case FramePiece::Right: return DrawImage(canvas, images.frameRight, x, colour);
+    case FramePiece::Fill: return Bus_DrawFrameFill(canvas, x, x + 1, colour);
+    }
+}
+
+void Bus_DrawFrameFill(DrawableId canvas, int from, int to, GrColour colour) {
+    // Each step covers its column and the two right of it; only what falls on the row is drawn.
+    const int first = std::max(from, 0), last = std::min(to - 1 + FrameInset - 1, RowWidth - 1);
+    if (to <= from || last < first) return;
+    const int width = last - first + 1;
+    Gui_FillBox(canvas, colour, {first, FrameTop, width, FrameEdgeRows});
+    Gui_FillBox(canvas, SeeThroughColour, {first, FrameTop + FrameEdgeRows, width, FrameHeight - 2 * FrameEdgeRows});
+    Gui_FillBox(canvas, colour, {first, FrameTop + FrameHeight - FrameEdgeRows, width, FrameEdgeRows});
+}
 
 int Bus_AnnotationFit(int length, int span) {
     constexpr int LeastSpan = 16;  // display points of an annotation with room for a text

@@ -68,6 +68,12 @@ float Bus_ClampSpan(float& start, float& end);
 // An element's value inside its frame from display points xStart to xEnd, in the bus's format, or four blanks where
 // it does not fit with room to spare.
 void Bus_DrawValueText(DrawableId canvas, int bus, int xStart, int xEnd, int bits, std::uint32_t value);
+// The pieces of a frame, each three columns wide from column x in the colour given: its left end, one step of its
+// edges (the inside left see-through) and its right end.
+enum class FramePiece { Left, Fill, Right };
+void Bus_DrawFramePiece(DrawableId canvas, FramePiece piece, int x, GrColour colour);
+// The edges' step drawn at every column x with from <= x < to.
+void Bus_DrawFrameFill(DrawableId canvas, int from, int to, GrColour colour);
 // The name of a condition (error frame, break, sync...) inside its frame: long where it fits, else short, else blanks.
 // Other kinds draw nothing.
 void Bus_DrawConditionLabel(DrawableId canvas, BusSegmentKind kind, int xStart, int xEnd);

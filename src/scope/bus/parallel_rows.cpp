@@ -106,3 +106,66 @@ void Bus_DrawParallelRow(DrawableId canvas, const BusDecodeResult& result, int p
         Bus_DrawValueText(canvas, bus, text.start, text.end, values[j].bits, values[j].value);
     }
 }
+
+namespace {
+
+constexpr int ZoomPass = 1;
+constexpr int MostBits = 16;
+// Far enough outside the view for any column or text; keeps the points of a deep zoom within an int.
+constexpr double FarPoint = 1e8;
+// The fill of the last value stops this many columns short of the trace's last column.
+constexpr int LastFillShort = 4;
+
+// Each value's change in points of the zoom view, whole points as the frames are placed.
+std::vector<int> ZoomPoints(const BusDecodeResult& result) {
+    std::vector<int> points;
+    points.reserve(result.segments[0].size() + 1);
+    for (const BusSegment& s : result.segments[0])
+        points.push_back(
+            static_cast<int>(std::clamp(Search_PointOf(ZoomPass, s.start, result.length), -FarPoint, FarPoint)));
+    return points;
+}
+
+void DrawZoomBand(DrawableId canvas, const std::vector<int>& points, BusTraceSpan drawable, GrColour colour) {
+    const std::size_t n = points.size();
+    if (n == 1) return Bus_DrawFrameFill(canvas, drawable.first, drawable.last, colour);
+    const int lastFill = drawable.last - LastFillShort;
+    int filled = drawable.first;
+    // The first value starts no crossing: it is in force at the left end.
+    for (std::size_t k = 1; k < n; ++k) {
+        const int p = Bus_ColumnOfPoint(points[k]);
+        const bool last = k + 1 == n;
+        if (p < 0) {
+            if (last) Bus_DrawFrameFill(canvas, 0, lastFill, colour);
+            filled = p;
+        } else if (p < RowWidth) {
+            const int from = std::max(filled, 0);
+            Bus_DrawFrameFill(canvas, from, p, colour);
+            const int x = std::max(from, p);
+            Bus_DrawFramePiece(canvas, FramePiece::Right, x - CrossingInset, colour);
+            Bus_DrawFramePiece(canvas, FramePiece::Left, x, colour);
+            filled = p + CrossingInset;
+            if (last) Bus_DrawFrameFill(canvas, p + CrossingInset, lastFill + CrossingInset, colour);
+        } else if (last) {
+            Bus_DrawFrameFill(canvas, filled, lastFill + CrossingInset, colour);
+        }
+    }
+}
+
+}  // namespace
+
+void Bus_DrawParallelZoomRow(DrawableId canvas, const BusDecodeResult& result, int bus, BusTraceSpan drawable,
+                             GrColour colour) {
+    const auto& values = result.segments[0];
+    if (values.empty()) return;
+    std::vector<int> points = ZoomPoints(result);
+    DrawZoomBand(canvas, points, drawable, colour);
+    // The last value's text ends with the trace.
+    points.push_back(static_cast<int>((drawable.last + 1) / ColumnsPerPoint - HalfWindowPoints));
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        points[k] = std::max(points[k], -HalfWindowPoints);
+        points[k + 1] = std::min(points[k + 1], HalfWindowPoints);
+        Bus_DrawValueText(canvas, bus, points[k], points[k + 1], std::min<int>(values[k].bits, MostBits),
+                          values[k].value);
+    }
+}

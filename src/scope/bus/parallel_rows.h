@@ -32,3 +32,8 @@ ParallelTextSpan Bus_ParallelTextSpan(float xs, float xe, bool first, bool last,
 // the row's colour.
 void Bus_DrawParallelRow(DrawableId canvas, const BusDecodeResult& result, int pass, int bus, BusTraceSpan drawable,
                          GrColour colour);
+
+// The same line in the zoom view: one frame from the trace's first column to its last, closed and opened again at
+// each change, with each value centred between its change and the next, the last up to the trace's last column.
+void Bus_DrawParallelZoomRow(DrawableId canvas, const BusDecodeResult& result, int bus, BusTraceSpan drawable,
+                             GrColour colour);

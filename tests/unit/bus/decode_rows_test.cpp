@@ -2,10 +2,13 @@
 // see-through, and the fields that a decoder found wrong in the error colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/kit/kit.h"
 #include "scope/bus/decode_view.h"
+#include "scope/bus/event_table.h"
 #include "scope/search/screen_mapping.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/ui/gui.h"
@@ -118,6 +121,67 @@ TEST_F(DecodeRows, AnImportedAnnotationEndsThreeColumnsBeforeItsLastSample) {
     EXPECT_EQ(at(150, 12), Cyan);
     EXPECT_EQ(at(299, 12), Cyan);
     EXPECT_EQ(at(302, 12), Idle);
+}
+
+class ParallelZoomRow : public DecodeRows {
+protected:
+    void SetUp() override {
+        DecodeRows::SetUp();
+        parallel_ = ParallelBusSettings;
+        decode_ = BusDecodeSettings;
+        digitalSpans_ = BusTraceSpans[1];
+        BusDecodeSettings.protocol[0].type = BusType::Parallel;
+        // Clocked by CH1, so that the row takes its colour.
+        ParallelBusSettings.clockEdge[0] = 0;
+        ParallelBusSettings.lines[0][20] = 0;
+    }
+    void TearDown() override {
+        ParallelBusSettings = parallel_;
+        BusDecodeSettings = decode_;
+        BusTraceSpans[1] = digitalSpans_;
+        DecodeRows::TearDown();
+    }
+    // Values 12 and 34 hex, the second from column 300 on, with the trace from column 100 to `lastColumn`.
+    void drawTwoValues(int lastColumn) {
+        BusTraceSpans[1][1] = {100, lastColumn};
+        GrTakeDrawnTexts();
+        draw(BusType::Parallel,
+             {{.start = 0, .end = 399, .kind = BusSegmentKind::ParallelValue, .bits = 8, .value = 0x12},
+              {.start = 400, .end = 999, .kind = BusSegmentKind::ParallelValue, .bits = 8, .value = 0x34}});
+    }
+    bool drew(std::uint32_t value) {
+        const std::string text = Bus_FormatValue(8, value, ParallelBusSettings.format[0]);
+        const std::vector<std::string> texts = GrTakeDrawnTexts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+private:
+    ParallelBusRecord parallel_;
+    BusDecodeRecord decode_;
+    std::array<BusTraceSpan, 2> digitalSpans_;
+};
+
+TEST_F(ParallelZoomRow, IsOneFrameOverTheTraceThatClosesAndOpensAgainAtEachChange) {
+    drawTwoValues(600);
+    struct Case {
+        int x, y;
+        GrPixel pixel;
+    };
+    for (const Case& c : {Case{99, 0, SeeThrough}, Case{100, 0, Yellow}, Case{100, 23, Yellow},  // open at the left
+                          Case{120, 12, SeeThrough},                                             // no idle lines inside
+                          Case{297, 0, Yellow}, Case{298, 0, SeeThrough}, Case{299, 12, Yellow},  // ">" at 297
+                          Case{300, 12, Yellow}, Case{301, 0, SeeThrough}, Case{302, 0, Yellow},  // "<" at 300
+                          Case{600, 0, Yellow}, Case{600, 12, SeeThrough}, Case{602, 0, SeeThrough}})
+        EXPECT_EQ(at(c.x, c.y), c.pixel) << c.x << "," << c.y;
+}
+
+TEST_F(ParallelZoomRow, TheLastValueIsWrittenUpToTheTracesLastColumn) {
+    // Up to column 600 the second value has room for its text; up to column 310 it has not, though the record
+    // goes on.
+    drawTwoValues(600);
+    EXPECT_TRUE(drew(0x34));
+    drawTwoValues(310);
+    EXPECT_FALSE(drew(0x34));
 }
 
 }  // namespace
