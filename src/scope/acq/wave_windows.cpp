@@ -11,6 +11,9 @@
 
 namespace {
 
+// 750 columns show the 1000 points of a window.
+constexpr double ColumnsPerPoint = 0.75;
+
 // Of the main window, and of the zoom window.
 std::array<std::array<std::array<Code, WindowPoints>, MaxChannels>, 2> AcqInterpPoints;
 
@@ -44,6 +47,19 @@ WindowGeometry Acq_CopyWindowGeometryNarrow(WindowGeometry geometry) {
 }
 
 }  // namespace
+
+WindowGeometry Acq_FitWindowToDisplayWidth(WindowGeometry geometry) {
+    const int columns = geometry.lastPixel - geometry.firstPixel + 1;
+    if (columns == platform::display::WaveColumns) return geometry;
+    const double samplesPerPoint = Hw_Q4ToRatio(static_cast<std::uint32_t>(geometry.stepWhole),
+                                                static_cast<std::uint32_t>(geometry.stepSixteenths));
+    // Counted as the board counts them, unsigned: a negative offset wraps.
+    const auto first = static_cast<std::uint32_t>(AcqCtrlImages.readoutStart);
+    const double last = first + columns * samplesPerPoint / ColumnsPerPoint - 1;
+    geometry.firstSample = static_cast<std::int32_t>(first);
+    geometry.lastSample = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(last)));
+    return geometry;
+}
 
 WaveWindowDesc Acq_GetWindowRecord(WaveWindow window) {
     return {.window = window, .readout = window == WaveWindow::Zoom ? &AcqZoomStream : &AcqMainStream};
@@ -91,7 +107,8 @@ void Acq_StartFreeRun() {
     WindowGeometry lower = PlaceholderGeometry;
     std::int64_t zoomOffset = 0;
     if (IsZoomed()) {
-        lower = Acq_CentredWindowGeometry(AcqZoomHorizontal, AcqCtrlImages.appliedZoomDecimation.factor);
+        lower = Acq_FitWindowToDisplayWidth(
+            Acq_CentredWindowGeometry(AcqZoomHorizontal, AcqCtrlImages.appliedZoomDecimation.factor));
         zoomOffset = Acq_ZoomWindowOffset();
     } else if (AcqWindowState() == DisplayMode::Xy) {
         lower = Acq_CopyWindowGeometryNarrow(main);

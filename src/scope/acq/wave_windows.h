@@ -34,5 +34,9 @@ void Acq_ShowZoomWindows(const WindowTraces& main, const WindowTraces& zoom, Wip
 // The display points of the main or zoom records, ready to be drawn in the style in force.
 WindowTraces Acq_PointTraces(unsigned channels, bool zoom);
 
+// A window narrower than the display's 750 columns: from the readout's start, as many samples as its columns show at
+// its step. A full-width window is returned as it is.
+WindowGeometry Acq_FitWindowToDisplayWidth(WindowGeometry geometry);
+
 // Leaves the drawing of the following records to the display hardware.
 void Acq_StartFreeRun();

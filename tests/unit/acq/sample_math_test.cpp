@@ -10,6 +10,8 @@
 #include "scope/acq/resampler.h"
 #include "scope/acq/sample_ops.h"
 #include "scope/acq/sinx.h"
+#include "scope/acq/wave_windows.h"
+#include "scope/hw/acq_images.h"
 #include "scope/hw/readout_transfer.h"
 #include "scope/hw/sample_filters.h"
 
@@ -263,3 +265,20 @@ TEST(ReadoutTransfer, LeavesOutOnlyTheNarrowingOfSamplesNotedAsTheBytesWidened) 
 }
 
 }  // namespace
+
+TEST(WindowGeometry, ANarrowWindowIsFittedFromTheReadoutStartAndAFullOneKept) {
+    AcqCtrlImages.readoutStart = 1000;
+    const WindowGeometry full{.firstSample = 40, .lastSample = 2539, .stepWhole = 2, .stepSixteenths = 8};
+    EXPECT_EQ(Acq_FitWindowToDisplayWidth(full), full);
+
+    // 375 columns show 500 points of 2.5 samples.
+    WindowGeometry narrow = full;
+    narrow.firstPixel = 375;
+    const WindowGeometry fitted = Acq_FitWindowToDisplayWidth(narrow);
+    EXPECT_EQ(fitted.firstSample, 1000);
+    EXPECT_EQ(fitted.lastSample, 2249);
+    EXPECT_EQ(fitted.stepWhole, 2);
+    EXPECT_EQ(fitted.firstPixel, 375);
+    EXPECT_EQ(fitted.lastPixel, 749);
+    AcqCtrlImages.readoutStart = 0;
+}
