@@ -67,6 +67,17 @@ TEST(LogicAnalyzer, ProbeIsAnnouncedAndItsRemovalPutsDigitalSettingsBack) {
     scope.sim("probe insert 16");
     EXPECT_TRUE(scope.shows("(16ch)"));
     scope.scpi().set("D0:DISPlay ON");
+    // A channel's label goes to the digital label file, in the record of its number.
+    scope.scpi().set("D5:LABel \"CLK\"");
+    EXPECT_EQ(scope.scpi().query("D5:LABel?"), "CLK");
+    EXPECT_EQ(scope.scpi().errorOf("D5:LABel \"NINECHARS\""), -222);
+    {
+        std::ifstream labels(scope.path("/home/dso/wave/D15D0_LabelName.txt"), std::ios::binary);
+        const std::string table((std::istreambuf_iterator<char>(labels)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(table.size(), 17u * 24u);
+        EXPECT_EQ(table.substr(5 * 24, 4), std::string("CLK\0", 4));
+        EXPECT_EQ(table[5 * 24 + 20], 3);
+    }
     scope.scpi().set("TRIGger:SOURce D0");
     EXPECT_EQ(scope.scpi().query("TRIGger:SOURce?"), "D0");
     scope.scpi().set("SEARCH:TRIGger:SOURce D5");

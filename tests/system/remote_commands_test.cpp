@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "system/instrument.h"
 
@@ -98,6 +100,19 @@ TEST(RemoteCommands, AChannelsLabelIsShownBesideItsTrace) {
     client.set("CHANnel2:LABel:DISPlay ON");
     EXPECT_TRUE(scope.shows("PROBE2"));
     EXPECT_EQ(client.query("CHANnel2:LABel:DISPlay?"), "ON");
+    // A new text replaces the shown one at once, and math's label is kept in the same file, as its last record.
+    scope.texts();
+    client.set("CHANnel2:LABel \"SDA\"");
+    EXPECT_TRUE(scope.shows("SDA"));
+    client.set("MATH:LABel \"SUM\"");
+    EXPECT_EQ(client.query("MATH:LABel?"), "SUM");
+    EXPECT_EQ(client.errorOf("MATH:LABel \"NINECHARS\""), -222);
+    std::ifstream stream(scope.path("/home/dso/wave/LabelName.txt"), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 29u * 24u);
+    EXPECT_EQ(file.substr(24, 4), std::string("SDA\0", 4));
+    EXPECT_EQ(file.substr(28 * 24, 4), std::string("SUM\0", 4));
+    EXPECT_EQ(file[28 * 24 + 20], 3);
     client.set("CHANnel2:LABel:DISPlay OFF");
     EXPECT_EQ(client.query("CHANnel2:LABel:DISPlay?"), "OFF");
 }

@@ -211,7 +211,7 @@ TEST(SegmentSave, TwoSegmentsOfCh1GoToTheStick) {
         return scope.scpi().errorOf("SEGMents:CURRent SETTOMAX") == 0 && scope.scpi().number("SEGMents:CURRent?") == 10;
     }));
     scope.scpi().set("SEGMents:SAVe:SOURce CH1;:SEGMents:SAVe:SELect:END 3;:SEGMents:SAVe:SELect:STARt 2");
-    scope.scpi().set("SEGMents:SAVe");
+    scope.scpi().set("SAVe:WAVEform:FILEFormat DCSV;:SEGMents:SAVe");
     const std::string stick = scope.path("/mnt/usb");
     ASSERT_TRUE(Eventually([&] { return !CsvFilesIn(stick).empty(); }));
     const std::vector<std::string> lines = LinesOf(CsvFilesIn(stick).front());
@@ -229,8 +229,9 @@ TEST(SegmentSave, TwoSegmentsOfCh1GoToTheStick) {
     EXPECT_THAT(second, testing::EndsWith(",3,\r"));
     EXPECT_NEAR(std::stod(second) - std::stod(first), 1e-3, 1e-6);
 
-    // The Fast form: the codes from the zero line, a blank column, and the numbers.
-    scope.scpi().set("SAVe:WAVEform:FILEFormat FCSV;:SEGMents:SAVe");
+    // The Fast form: the codes from the zero line, a blank column, and the numbers. A remote save with the LSF
+    // choice saves it too, since segments are saved as CSV only.
+    scope.scpi().set("SAVe:WAVEform:FILEFormat LSF;:SEGMents:SAVe");
     ASSERT_TRUE(Eventually([&] { return CsvFilesIn(stick).size() == 2; }));
     std::vector<fs::path> files = CsvFilesIn(stick);
     std::ranges::sort(files);  // the second number is the later file
@@ -240,6 +241,12 @@ TEST(SegmentSave, TwoSegmentsOfCh1GoToTheStick) {
     ASSERT_NE(fastData, fast.end());
     EXPECT_THAT(*(fastData + 1), testing::MatchesRegex("-?[0-9]+, ,2,\r"));
     EXPECT_THAT(*(fastData + 2), testing::MatchesRegex("-?[0-9]+, ,\r"));
+
+    // From the front panel the LSF choice becomes the Detail form as the segment save menu opens.
+    scope.texts();
+    scope.press("acquire bmenu6 bmenu5");  // Segments, Save Segments
+    ASSERT_TRUE(scope.shows("Save Segments"));
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("SAVe:WAVEform:FILEFormat?") == "DCSV"; }));
 }
 
 }  // namespace

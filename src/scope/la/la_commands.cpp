@@ -18,6 +18,7 @@ namespace {
 constexpr ScpiRange ThresholdRange{-10, 10};
 // Characters of an analog view's label, as many as the label editor takes.
 constexpr std::size_t LongestViewLabel = 8;
+constexpr std::size_t LongestDigitalLabel = 8;  // as for the analog views
 
 // The suffix counts from D0, so the row's index is one less than the channel.
 int ChannelOf(int index) { return index + 1; }
@@ -114,6 +115,12 @@ ScpiError SetViewLabel(int view, std::string_view text) {
     return written ? ScpiError::None : ScpiError::MassStorage;
 }
 
+ScpiError SetChannelLabel(int index, std::string_view text) {
+    const bool written = Label_WriteDigital(ChannelOf(index), text);
+    OverlayRefreshBits.raise(OverlayRefresh::DigitalLabels);
+    return written ? ScpiError::None : ScpiError::MassStorage;
+}
+
 ScpiError ShowViewLabel(int view, bool on) {
     const auto shown = static_cast<std::uint8_t>(on ? 1 : 0);
     LaSettingsBlock.viewLabelShown[static_cast<std::size_t>(view)] = shown;
@@ -133,6 +140,10 @@ ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
         SwitchCommand(
             row("DISPlay", "Shows the digital channel"), [](int index) { return La_IsChannelShown(ChannelOf(index)); },
             [](int index, bool on) { La_SetChannelDisplay(ChannelOf(index), on); }),
+        TextCommand(
+            row("LABel", "The channel's label, up to 8 characters"), LongestDigitalLabel,
+            [](int index) { return std::string(DigitalLabelTable[static_cast<std::size_t>(ChannelOf(index))].text()); },
+            SetChannelLabel),
         {.path = "D<0-15>:POSition",
          .summary = "The row of the channel's trace, in divisions from the centre",
          .takes = {RealParam},

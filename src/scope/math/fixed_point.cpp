@@ -22,6 +22,15 @@ const std::array<std::int16_t, 511> LogTables = [] {
     return tables;
 }();
 
+// S[k] = 32768 sqrt(32 / (k + 32)): the reciprocal root of 1 + k/32 in Q15, for k = 0..95.
+constexpr int SeedOffset = 32;
+const std::array<std::int32_t, 96> RootSeeds = [] {
+    std::array<std::int32_t, 96> seeds{};
+    for (int k = 0; k < std::ssize(seeds); ++k)
+        seeds[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(std::lround(32768 * std::sqrt(32.0 / (k + 32))));
+    return seeds;
+}();
+
 std::int32_t LogFraction(int depth, std::uint64_t k) {
     return LogTables[static_cast<std::size_t>((1 << depth) - 1) + k];
 }
@@ -39,12 +48,23 @@ std::int32_t Math_Log10Q10(std::uint64_t x) {
 }
 
 std::uint32_t Math_SqrtQ16(std::uint32_t x) {
-    const std::uint64_t value = std::uint64_t{x} << 32;
-    auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<long double>(value)));
-    while (root * root > value) --root;
-    while (root < UINT32_MAX && (root + 1) * (root + 1) <= value) ++root;
-    if (root < UINT32_MAX && value - root * root > root) ++root;  // (r + 1/2)^2 = r^2 + r + 1/4
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(root, UINT32_MAX));
+    if (x == 0) return 0;
+    // x is shifted by an even count into n = [2^30, 2^32), whose reciprocal root the seed gives to about 1/64 and two
+    // Newton steps refine; the root of x is then x times that reciprocal root, shifted back by half the count.
+    const int top = 31 - std::countl_zero(x);
+    const int shift = 30 - top + (top % 2);
+    const std::int64_t n = std::int64_t{x} << shift;                               // Q30: n / 2^30 lies in [1, 4)
+    std::int64_t y = RootSeeds[static_cast<std::size_t>((n >> 25) - SeedOffset)];  // Q15
+    int fraction = 15;
+    for (int step = 0; step < 2; ++step) {
+        const std::int64_t square = RoundShift(y * y, 2 * fraction - 30);            // Q30
+        const std::int64_t scaled = RoundShift(n * square, 30);                      // n y^2, Q30
+        const std::int64_t correction = (3 * (std::int64_t{1} << 30) - scaled) / 2;  // Q30
+        y = RoundShift(y * correction, fraction + 30 - 31);                          // Q31
+        fraction = 31;
+    }
+    const std::int64_t reciprocal = y >> ((32 - shift) / 2);  // of x, Q30
+    return static_cast<std::uint32_t>(RoundShift(reciprocal * std::int64_t{x}, 14));
 }
 
 int Math_DivToPositionPoints(double divisions) {

@@ -7,7 +7,7 @@ struct SpectrumSettingsRecord;
 
 // About 1024 log10(x); 0 for 0 and 1.
 std::int32_t Math_Log10Q10(std::uint64_t x);
-// sqrt(x) x 65536, rounded to nearest; 0 for 0.
+// sqrt(x) x 65536, within 6.2e-5 of it and never more than one unit above; 0 for 0.
 std::uint32_t Math_SqrtQ16(std::uint32_t x);
 // Divisions as position points, 25 a division, limited to -300..300.
 int Math_DivToPositionPoints(double divisions);

@@ -7,6 +7,8 @@
 #include "base/casts.h"
 #include "scope/core/model.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/label_names.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/display_images.h"
 #include "scope/math/fft_levels.h"
@@ -49,6 +51,14 @@ auto Checked(Apply apply) {
         if (refused == ScpiError::None) apply(source);
         return refused;
     };
+}
+
+constexpr std::size_t LongestMathLabel = 8;  // as for the channels
+
+ScpiError SetLabel(std::string_view text) {
+    const bool written = Label_WriteAnalog(MathLabel, text);
+    OverlayRefreshBits.raise(OverlayRefresh::MathLabel);
+    return written ? ScpiError::None : ScpiError::MassStorage;
 }
 
 void SetShown(bool on) {
@@ -216,6 +226,9 @@ ScpiCommands ScpiCmd_MathCommands() {
         SwitchCommand(
             {.path = "MATH:DISPlay", .summary = "Shows the math waveform"}, [] { return MathSettings.shown != 0; },
             SetShown),
+        TextCommand(
+            {.path = "MATH:LABel", .summary = "The math waveform's label, up to 8 characters"}, LongestMathLabel,
+            [] { return std::string(AnalogLabelTable[MathLabel].text()); }, SetLabel),
         ChoiceCommand(
             {.path = "MATH:TYPe", .summary = "Dual-source math, FFT or advanced math"},
             {{"DUAL", MathType::Dual}, {"FFT", MathType::Fft}, {"ADVanced", MathType::Advanced}},

@@ -8,7 +8,7 @@ namespace {
 
 constexpr float DefaultSampleRate = 1e9f;
 
-std::unique_ptr<SpecTraceRecord> CreateTrace(std::uint8_t index, std::uint32_t capacity) {
+std::unique_ptr<SpecTraceRecord> Spec_CreateTrace(std::uint8_t index, std::uint32_t capacity) {
     auto trace = std::make_unique<SpecTraceRecord>();
     trace->index = index;
     trace->capacity = capacity;
@@ -31,8 +31,8 @@ std::unique_ptr<SpectrumState> Spec_CreateState(std::uint32_t config, float samp
     Spec_SetSampleRate(*state, state->sampleRate);
     for (std::uint8_t trace = 0; trace < SpectrumTraceCount; ++trace) {
         if (!(config & (SpecTraceEnabled0 << trace))) continue;
-        state->traces[trace] = CreateTrace(trace, points);
-        state->held[trace] = CreateTrace(trace, points);
+        state->traces[trace] = Spec_CreateTrace(trace, points);
+        state->held[trace] = Spec_CreateTrace(trace, points);
         const int slots = trace == Index(SpectrumTrace::Average) ? 2 : 1;
         state->data[trace].resize(static_cast<std::size_t>(slots * SpecMaxDecimation) * points);
     }

@@ -180,7 +180,12 @@ SideMenuDef SaveMenu() {
                  .greyed = IsCapturing,
                  .press = [] { Save_OpenNameEditor(SaveName::Csv, Save_SegmentsAction); }},
                 Save_FileUtilitiesKey(FileKind::Csv),
-            }}};
+            }},
+            // Segments are saved as CSV only, so an LSF choice of the waveform save becomes the Detail form here.
+            .opened = [] {
+                if (SaveRecallSettings.waveformFileType == WaveformFileType::Lsf)
+                    SaveRecallSettings.waveformFileType = WaveformFileType::DetailCsv;
+            }};
 }
 
 MenuKey BoundKey(const char* label, SaveBound bound) {

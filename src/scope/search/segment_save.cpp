@@ -99,9 +99,10 @@ std::vector<std::uint8_t> Filtered(int channel, std::span<const std::uint8_t> co
 enum class Outcome { Saved, Incomplete, FileFailed };
 
 Outcome Save_WriteChannelSegments(const std::string& path, int channel) {
-    // Segments are saved as CSV only: the LSF choice of the waveform save stands for the Detail form.
+    // Segments are saved as CSV only: the Detail form when it is chosen, else the Fast one. The segment save menu
+    // turns an LSF choice into the Detail form as it opens, so the Fast form of LSF is left to remote saves.
     const CsvForm form =
-        SaveRecallSettings.waveformFileType == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail;
+        SaveRecallSettings.waveformFileType == WaveformFileType::DetailCsv ? CsvForm::Detail : CsvForm::Fast;
     WaveformHeader header;
     Save_CaptureChannelHeader(channel, header);
     const CsvLines lines = Save_CsvLines(header, form, ",");

@@ -145,7 +145,16 @@ TEST(FixedPoint, LogarithmAndRoot) {
     for (auto [x, expected] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
              {0, 0}, {1, 65536}, {2, 92682}, {3, 113512}, {100, 655360}, {65536, 16777216}, {1u << 30, 2147483648u}})
         EXPECT_EQ(Math_SqrtQ16(x), expected) << x;
-    EXPECT_NEAR(Math_SqrtQ16(UINT32_MAX), 65536.0 * std::sqrt(double{UINT32_MAX}), 1);
+    // Within 6.2e-5 of the root everywhere, and never more than one unit above it; at the top of the range the
+    // reciprocal root keeps only 14 bits.
+    const auto close = [](std::uint32_t x) {
+        const double exact = 65536.0 * std::sqrt(static_cast<double>(x));
+        const double root = Math_SqrtQ16(x);
+        EXPECT_LT(std::abs(root - exact) / exact, 6.2e-5) << x;
+        EXPECT_LE(root, exact + 1) << x;
+    };
+    for (std::uint64_t x = 1; x < UINT32_MAX; x = x * 37 / 23 + 1) close(static_cast<std::uint32_t>(x));
+    close(UINT32_MAX);
     EXPECT_EQ(Math_DivToPositionPoints(2), 50);
     EXPECT_EQ(Math_DivToPositionPoints(13), 300);
     EXPECT_EQ(Math_DivToPositionPoints(-12.5), -300);

@@ -94,7 +94,9 @@ void SetDisplay(int ch, bool on) {
 }
 
 ScpiError SetLabel(int ch, std::string_view text) {
-    return Label_WriteAnalog(LabelIndexOf(ChannelSource(ch)), text) ? ScpiError::None : ScpiError::MassStorage;
+    const bool written = Label_WriteAnalog(LabelIndexOf(ChannelSource(ch)), text);
+    OverlayRefreshBits.raise(OverlayRefresh::ChannelLabels);
+    return written ? ScpiError::None : ScpiError::MassStorage;
 }
 
 bool IsLabelShown(int ch) { return SaveRecallSettings.labelShown[Index(ChannelSource(ch))] == 1; }
