@@ -737,7 +737,8 @@ TEST(SaveRecall, ALongRecordCountsItsTimesFromItsTriggerWhereverTheScreenIs) {
     EXPECT_NEAR(std::stod(lines[5'000'000]), 0, 1e-8);
 }
 
-// A file states how the points between samples were made, as the record was acquired.
+// A file states how the points between samples were made, as the record was acquired; the remote channel memory's
+// header says the same.
 TEST(SaveRecall, AWaveformFileStatesTheInterpolationOfItsRecord) {
     Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
     ScpiClient& scpi = scope.scpi();
@@ -761,6 +762,12 @@ TEST(SaveRecall, AWaveformFileStatesTheInterpolationOfItsRecord) {
             return csv.find(c.stated) != std::string::npos;
         })) << c.scale
             << " " << c.interpolation << ": " << csv.substr(0, csv.find("Time,"));
+        const std::size_t at = csv.find("SincET Mode,");
+        const std::string stated = csv.substr(at, csv.find(',', at + 12) - at);
+        std::string header;
+        scpi.write("ACQuire1:MEMory?");
+        scpi.readBlock(&header);
+        EXPECT_NE(header.find(";" + stated + ";"), std::string::npos) << stated << " / " << header;
     }
 }
 
