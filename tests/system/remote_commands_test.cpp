@@ -185,6 +185,17 @@ TEST(RemoteCommands, ARollingTraceRefusesANewTriggerLevelButTellsItsOwn) {
     EXPECT_EQ(std::stoi(client.query("SYSTem:ERRor?")), 0);
 }
 
+// The trigger frequency query replies the counter's readout as the counter box shows it.
+TEST(RemoteCommands, TheTriggerFrequencyIsTheCountersReadout) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=2"}});
+    std::string reply;
+    ASSERT_TRUE(Eventually([&] { return (reply = scope.scpi().query("TRIGger:FREQuency?")) == "1.00000kHz"; }))
+        << reply;
+    EXPECT_TRUE(scope.shows("1.00000kHz"));
+    scope.sim("signal CH1 off");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("TRIGger:FREQuency?") == "<2Hz"; }));
+}
+
 TEST(RemoteCommands, TheRecordCarriesTheSignalAndItsHeader) {
     Instrument scope({.script = {"signal CH1 square freq=1e4 vpp=1"}});
     ScpiClient& client = scope.scpi();

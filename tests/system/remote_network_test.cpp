@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "system/channel_trace.h"
 #include "system/instrument.h"
 
 namespace {
@@ -85,6 +86,34 @@ TEST(RemoteNetwork, TheEthernetPageShowsTheSettingsAndSwitchesDhcp) {
     EXPECT_EQ(scope.scpi().query("ETHERnet:DHCP?"), "OFF");
     scope.press("rmenu5 rmenu2");
     EXPECT_TRUE(scope.shows("Socket Server"));
+}
+
+// With DHCP off the page edits the static addresses a number at a time: the knob changes the amber number (never
+// past 0 or 255), Select moves to the next, the Address key to the next address; nothing is used before Apply.
+TEST(RemoteNetwork, TheEthernetPageEditsTheStaticAddressesNumberByNumber) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    scope.press("utility bmenu6 rmenu2");
+    EXPECT_TRUE(scope.shows("192.0.2.10"));
+    scope.turn("variable", 1);  // DHCP is on: the addresses are the server's, and the knob leaves them alone
+    scope.press("rmenu1");      // DHCP off: no static address yet
+    EXPECT_TRUE(Eventually([&] { return scope.sim("network").starts_with("static"); }));
+
+    Click(scope, "variable", 10);
+    scope.press("select select select");  // to the last number
+    Click(scope, "variable", -1);         // 0 stays 0
+    Click(scope, "variable", 5);
+    EXPECT_TRUE(scope.shows("10.0.0.5"));
+    EXPECT_EQ(client.query("ETHERnet:IPADDress?"), "");
+
+    scope.press("rmenu2");  // the mask, from its first number
+    Click(scope, "variable", 300);
+    Click(scope, "variable", -1);
+    EXPECT_TRUE(scope.shows("254.0.0.0"));
+    scope.press("rmenu3");  // Apply
+    EXPECT_TRUE(Eventually([&] { return client.query("ETHERnet:IPADDress?") == "10.0.0.5"; }));
+    EXPECT_EQ(client.query("ETHERnet:SUBNETMask?"), "254.0.0.0");
+    EXPECT_THAT(scope.sim("network"), HasSubstr("static address=10.0.0.5 netmask=254.0.0.0"));
 }
 
 }  // namespace

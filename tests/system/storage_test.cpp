@@ -737,7 +737,8 @@ TEST(SaveRecall, ALongRecordCountsItsTimesFromItsTriggerWhereverTheScreenIs) {
     EXPECT_NEAR(std::stod(lines[5'000'000]), 0, 1e-8);
 }
 
-// A file states how the points between samples were made, as the record was acquired.
+// A file states how the points between samples were made, as the record was acquired; the remote channel memory's
+// header says the same.
 TEST(SaveRecall, AWaveformFileStatesTheInterpolationOfItsRecord) {
     Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
     ScpiClient& scpi = scope.scpi();
@@ -761,6 +762,12 @@ TEST(SaveRecall, AWaveformFileStatesTheInterpolationOfItsRecord) {
             return csv.find(c.stated) != std::string::npos;
         })) << c.scale
             << " " << c.interpolation << ": " << csv.substr(0, csv.find("Time,"));
+        const std::size_t at = csv.find("SincET Mode,");
+        const std::string stated = csv.substr(at, csv.find(',', at + 12) - at);
+        std::string header;
+        scpi.write("ACQuire1:MEMory?");
+        scpi.readBlock(&header);
+        EXPECT_NE(header.find(";" + stated + ";"), std::string::npos) << stated << " / " << header;
     }
 }
 
@@ -801,6 +808,20 @@ TEST(SaveRecall, ALongRollRecordStillFillingStartsWithItsMissingPoints) {
     scope.sim("usb insert");
     ASSERT_TRUE(scope.shows("USB device detected"));
     scpi.set("SAVe:SETUp \"USB:/a.SET\"");  // the stick becomes the current folder
+
+    // The HEX file is read without stopping the roll, which goes on filling the same record.
+    scope.press("saverecall bmenu7 rmenu4 rmenu4");  // Save Other: CH1 as HEX, Save, OK
+    const std::string file = scope.path("/mnt/usb/DS0001.HEX");
+    // Twenty million bytes take a while on a busy machine.
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(file); }, 120s));
+    const std::string hex = Contents(file);
+    const std::string head = "Format,5.0K;Source,CH1;Memory Length,10000000;Zero Reference,128;Waveform Data;";
+    ASSERT_TRUE(hex.starts_with(head));
+    ASSERT_EQ(hex.size(), head.size() + 20'000'000u);
+    const std::size_t zeros = hex.find_first_not_of('\0', head.size()) - head.size();
+    EXPECT_GT(zeros, 0u);
+    EXPECT_LT(zeros, hex.size() - head.size());
+
     scpi.set("SAVe:WAVEform:FILEFormat FCSV");
     scpi.set("SAVe:WAVEform CH1,\"USB:/roll.CSV\"");
     const std::string csv = Contents(scope.path("/mnt/usb/roll.CSV"));
@@ -814,20 +835,8 @@ TEST(SaveRecall, ALongRollRecordStillFillingStartsWithItsMissingPoints) {
                             [](const std::string& line) { return line != "Null,"; }));
     EXPECT_NE(csv.find("Display Last Dot Address," + std::to_string(lines.size() - firstHeld) + ","),
               std::string::npos);
-
-    scope.press("saverecall bmenu7 rmenu4 rmenu4");  // Save Other: CH1 as HEX, Save, OK
-    const std::string file = scope.path("/mnt/usb/DS0001.HEX");
-    // Twenty million bytes take a while on a busy machine.
-    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(file); }, 120s));
-    const std::string hex = Contents(file);
-    const std::string head = "Format,5.0K;Source,CH1;Memory Length,10000000;Zero Reference,128;Waveform Data;";
-    ASSERT_TRUE(hex.starts_with(head));
-    ASSERT_EQ(hex.size(), head.size() + 20'000'000u);
-    // The missing points first, as pairs of zero bytes, then the held ones. (The menu's save may start the roll
-    // afresh before it writes, so the count is not compared with the CSV file's.)
-    const std::size_t zeros = hex.find_first_not_of('\0', head.size()) - head.size();
-    EXPECT_GT(zeros, 0u);
-    EXPECT_LT(zeros, hex.size() - head.size());
+    // Later than the HEX file, of the same roll: no more is missing than there.
+    EXPECT_LE(firstHeld, zeros / 2);
 }
 
 // The record of a thousand points takes the save source chosen far down its list back to the top.

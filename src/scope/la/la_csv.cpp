@@ -99,7 +99,7 @@ std::string FastHeader(double samplePeriod, std::int64_t length, std::int64_t tr
     for (int n = channels - 1; n >= 0; --n) header.field(Format("Label%d,", n), LabelOf(n));
     header.field("Firmware,", FirmwareVersion);
     HorizontalFields(header);
-    header.field("SincET Mode,", "Real Time");
+    header.field("SincET Mode,", Save_SincModeText(DigitalSamplesClass));
     header.field("Sampling Period,", Format("%.3E", samplePeriod));
     header.field("Time,", Hw_HeaderClockText());
     header.bare("Mode,Fast,");

@@ -93,7 +93,7 @@ std::string HeaderOf(const RecordShape& shape, std::optional<int> channel) {
     field("Horizontal Scale,", Exponent(secondsPerDiv));
     field("Horizontal Position,", Exponent(MainTimebase.position * secondsPerDiv / PointsPerDivision));
     field("Horizontal Mode,", HorizontalModeText());
-    field("SincET Mode,", "Real Time");
+    field("SincET Mode,", Save_SincModeText(DigitalSamplesClass));
     field("Sampling Period,", Exponent(shape.samplePeriod));
     field("Time,", Hw_HeaderClockText());
     return text + "Waveform Data;\n";

@@ -11,9 +11,12 @@
 
 #include "platform/board/board.h"
 #include "platform/board/display_registers.h"
+#include "scope/acq/display_record.h"
 #include "scope/seams/la_hooks.h"
 
 inline constexpr int DigitalSampleCapacity = 1'024'000;
+// Digital samples are held from one to the next, never interpolated: their files call them real time.
+inline constexpr int DigitalSamplesClass = RealTimeClass;
 
 // A place in the module's sample memory: the ring of one segment, as the analog banks hold it.
 struct ModuleReadout {

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/text.h"
+#include "platform/kit/font.h"
 #include "scope/core/system_settings.h"
 #include "scope/core/usb_port.h"
 #include "scope/display/redraw.h"
@@ -39,10 +40,57 @@ bool RedrawWanted = false;
 
 bool IsEthernetPageUp() { return MenuState.side == SideMenu::Ethernet; }
 
+// The address editor of the Ethernet page: while DHCP is off, the static addresses are edited one number at a time,
+// the knob changing the number, Select moving to the next, until Apply takes them.
+constexpr std::array<std::string AddressSet::*, 4> EditedAddresses{&AddressSet::address, &AddressSet::mask,
+                                                                   &AddressSet::gateway, &AddressSet::dns};
+constexpr std::size_t FirstAddressRow = 3;  // of the screen's lines
+constexpr int OctetCount = 4;
+constexpr int HighestOctet = 255;
+
+struct AddressEditor {
+    int address = 0;  // of EditedAddresses
+    int octet = 0;    // 0 the leftmost
+    bool selectWanted = false;
+} Editor;
+
+bool IsEditorOpen() { return SettingsScreen.exists() && !LanSettings.dhcp; }
+
+std::string& EditedText() { return LanEdit.fixed.*EditedAddresses[static_cast<std::size_t>(Editor.address)]; }
+
+// "192.0.2.10" as its four numbers; an empty or malformed address reads 0.0.0.0.
+std::array<int, OctetCount> Octets(const std::string& text) {
+    std::array<int, OctetCount> octets{};
+    if (!Lan_IsValidAddress(text)) return octets;
+    std::size_t at = 0;
+    for (int& octet : octets) {
+        octet = std::atoi(text.c_str() + at);
+        at = text.find('.', at) + 1;
+    }
+    return octets;
+}
+
+std::string AddressText(const std::array<int, OctetCount>& octets) {
+    return Format("%d.%d.%d.%d", octets[0], octets[1], octets[2], octets[3]);
+}
+
+// The edited address, with its chosen number drawn over in amber.
+void DrawEditedAddress(DrawableId canvas, int y) {
+    const std::array<int, OctetCount> octets = Octets(EditedText());
+    const std::string text = AddressText(octets);
+    Gui_DrawText(canvas, Gui_GcTextWhite, ValueX, y, text, TextMode::Left);
+    std::size_t start = 0;
+    for (int n = 0; n < Editor.octet; ++n) start = text.find('.', start) + 1;
+    const std::string before = text.substr(0, start);
+    const std::string chosen = std::to_string(octets[static_cast<std::size_t>(Editor.octet)]);
+    Gui_DrawText(canvas, Gui_GcAmber, ValueX + GrTextWidth(Gui_LanguageFont, before), y, chosen, TextMode::Left);
+}
+
 void DrawScreen() {
     const DrawableId canvas = SettingsScreen.canvas();
     Gui_DrawStyleBox(canvas, BoxStyle::BlackWhiteEdge, 0, 0, ScreenBox.width, ScreenBox.height);
-    const AddressSet addresses = Lan_AddressesInForce();
+    const bool editing = IsEditorOpen();
+    const AddressSet addresses = editing ? LanEdit.fixed : Lan_AddressesInForce();
     const std::array<std::pair<const char*, std::string>, 8> lines{{
         {N_("Host name"), Lan_HostName()},
         {N_("MAC address"), LanSettings.mac},
@@ -56,12 +104,18 @@ void DrawScreen() {
     for (std::size_t row = 0; row < lines.size(); ++row) {
         const int y = FirstBaseline + static_cast<int>(row) * LineHeight;
         Gui_DrawText(canvas, Gui_GcTextWhite, LabelX, y, Translate(lines[row].first), TextMode::Left);
-        Gui_DrawText(canvas, Gui_GcTextWhite, ValueX, y, lines[row].second, TextMode::Left);
+        if (editing && row == FirstAddressRow + static_cast<std::size_t>(Editor.address)) {
+            DrawEditedAddress(canvas, y);
+        } else {
+            Gui_DrawText(canvas, Gui_GcTextWhite, ValueX, y, lines[row].second, TextMode::Left);
+        }
     }
     SettingsScreen.show();
 }
 
 void OpenScreen() {
+    LanEdit = LanSettings;
+    Editor = {};
     UnderScreen.save(ScreenBox);
     SettingsScreen.create(ScreenBox);
     DrawScreen();
@@ -76,6 +130,19 @@ void CloseScreen() {
 
 void ToggleDhcp() {
     Lan_SetDhcp(!LanSettings.dhcp);
+    Lan_RequestSettingsRedraw();
+}
+
+void NextEditedAddress() {
+    Editor.address = (Editor.address + 1) % static_cast<int>(EditedAddresses.size());
+    Editor.octet = 0;
+    Lan_RequestSettingsRedraw();
+}
+
+// An address that is not valid is refused with its text shown, and stays in the editor to be put right.
+void ApplyAddresses() {
+    LanEdit.dhcp = false;
+    if (Lan_CommitEdits() == LanField::None) LanEdit = LanSettings;
     Lan_RequestSettingsRedraw();
 }
 
@@ -145,11 +212,18 @@ SideMenuDef EthernetMenu() {
                  .choices = N_("Off|On"),
                  .choice = [] { return LanSettings.dhcp ? 1 : 0; },
                  .press = ToggleDhcp},
-                {},
-                {},
+                {.label = N_("Address"),
+                 .choices = N_("IP|Mask|Gateway|DNS"),
+                 .choice = [] { return Editor.address; },
+                 .greyed = [] { return LanSettings.dhcp; },
+                 .press = NextEditedAddress,
+                 .marked = true},
+                {.label = N_("Apply"), .greyed = [] { return LanSettings.dhcp; }, .press = ApplyAddresses},
                 {},
                 {.label = N_("Back"), .opens = SideMenu::InputOutput},
-            }}};
+            }},
+            .knob = Lan_KnobMenu65,
+            .select = Lan_SelectKey};
 }
 
 SideMenuDef SocketServerMenu() {
@@ -238,6 +312,19 @@ void Lan_KnobPort(int count) {
     SystemSettings.socketPortEdit = static_cast<std::uint16_t>(port);
 }
 
+void Lan_KnobMenu65(int count) {
+    if (!IsEditorOpen() || count == 0) return;
+    std::array<int, OctetCount> octets = Octets(EditedText());
+    int& octet = octets[static_cast<std::size_t>(Editor.octet)];
+    octet = std::clamp(octet - count, 0, HighestOctet);
+    EditedText() = AddressText(octets);
+    Lan_RequestSettingsRedraw();
+}
+
+void Lan_SelectKey() {
+    if (IsEditorOpen()) Editor.selectWanted = true;
+}
+
 void Lan_TrackSettingsScreen() {
     if (IsEthernetPageUp() && !SettingsScreen.exists()) OpenScreen();
     if (!IsEthernetPageUp()) CloseScreen();
@@ -250,5 +337,9 @@ void Lan_CloseSettingsScreen() {
 void Lan_RequestSettingsRedraw() { RedrawWanted = true; }
 
 void Lan_PollLinkState() {
+    if (std::exchange(Editor.selectWanted, false) && IsEditorOpen()) {
+        Editor.octet = (Editor.octet + 1) % OctetCount;
+        RedrawWanted = true;
+    }
     if (SettingsScreen.exists() && std::exchange(RedrawWanted, false)) DrawScreen();
 }

@@ -6,6 +6,11 @@ void Lan_RegisterMenus();
 // The port key of the socket server page: a positive count lowers the port, not below 1024.
 void Lan_KnobPort(int count);
 
+// The Ethernet page while DHCP is off: the knob changes the chosen number of the static address being edited (a
+// positive count lowers it, within 0..255), and Select asks to move on to its next number.
+void Lan_KnobMenu65(int count);
+void Lan_SelectKey();
+
 // Steps of the UI turn: the screen is up while the Ethernet page is.
 void Lan_TrackSettingsScreen();
 void Lan_CloseSettingsScreen();

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/hw/presence.h"
+#include "scope/hw/windows.h"
 #include "scope/math/math_settings.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/files/drives.h"
@@ -315,19 +316,21 @@ bool WriteLongRecord(int channel, CodeForm form, const std::function<bool(std::s
                       }});
 }
 
-// Without the progress bar, and a running acquisition always runs again after it.
+// Without the progress bar, and without stopping a running acquisition: the memory is held while it is read, so that
+// the file is one record, and a roll goes on filling the record it had (stopping and running it again would start it
+// afresh and lose what it had gathered).
 bool Save_WriteHexLongMemory(int channel, const std::string& name) {
-    return Save_WithRecordHeld(channel, true, [&] {
-        Msg_ShowNow(Message::PleaseWait);
-        SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
-        const bool written = save.ok() &&
-                             WriteLongRecord(
-                                 channel, CodeForm::Hex,
-                                 [&save](std::string_view text) { return Save_Append(save, text); }, [](int) {}) &&
-                             Save_Commit(save);
-        Msg_CloseBox();
-        return written;
-    });
+    Msg_ShowNow(Message::PleaseWait);
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
+    bool written = false;
+    if (save.ok()) {
+        const AcqMemoryHold hold;
+        written = WriteLongRecord(
+            channel, CodeForm::Hex, [&save](std::string_view text) { return Save_Append(save, text); }, [](int) {});
+    }
+    written = written && Save_Commit(save);
+    Msg_CloseBox();
+    return written;
 }
 
 bool Save_WriteCodeCsvLongMemory(int channel, CodeForm form, const std::string& name) {

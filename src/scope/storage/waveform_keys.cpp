@@ -52,6 +52,12 @@ std::string Save_ScaleField(const WaveformHeader& header) {
     return Fmt_SiTextToExponent(header.verticalScale.view());
 }
 
+std::string Save_SincModeText(int sincMode) {
+    if (sincMode == 0) return "ET";
+    if (sincMode == 1) return "Real Time";
+    return Format("Sinc%d", sincMode);
+}
+
 namespace {
 
 std::string PositionField(const WaveformHeader& header, const HeaderExtras& extras, HeaderForm form) {
@@ -60,12 +66,6 @@ std::string PositionField(const WaveformHeader& header, const HeaderExtras& extr
         return Format(form == HeaderForm::Lsf ? "%.2f" : "%.2E", codes * SpectrumPositionStep);
     }
     return Format("%.3E", Save_ScaleValue(header) * codes / CodesPerDivision);
-}
-
-std::string SincText(int mode) {
-    if (mode == 0) return "ET";
-    if (mode == 1) return "Real Time";
-    return Format("Sinc%d", mode);
 }
 
 void AppendField(std::string& text, std::string_view key, std::string_view value, std::string_view end) {
@@ -155,7 +155,7 @@ std::string Save_FormatHeader(const WaveformHeader& header, const HeaderExtras& 
         out.add("Display Last Dot Address,", header.displayLastDot);
         out.add("Waveform Last Dot Address,", header.waveformLastDot);
     }
-    out.add("SincET Mode,", SincText(header.sincMode));
+    out.add("SincET Mode,", Save_SincModeText(header.sincMode));
     out.add("Sampling Period,", Format("%.3E", Save_SamplingPeriod(header)));
     out.add("Horizontal Old Scale,", asStoredForSpectrum(header.horizontalOldScale.view()));
     out.add("Horizontal Old Position,", asStoredForSpectrum(header.horizontalOldPositionText.view()));

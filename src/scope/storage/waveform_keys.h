@@ -31,6 +31,9 @@ struct HeaderExtras {
 // Header lines up to "Time,". LSF fields end in ";", CSV lines in "," CR LF.
 std::string Save_FormatHeader(const WaveformHeader& header, const HeaderExtras& extras, HeaderForm form);
 
+// The "SincET Mode," value of a record's interpolation: "ET", "Real Time", or "Sinc" and the sin(x)/x factor.
+std::string Save_SincModeText(int sincMode);
+
 // Seconds (or, of a spectrum, hertz) between points, as the header states it.
 double Save_SamplingPeriod(const WaveformHeader& header);
 

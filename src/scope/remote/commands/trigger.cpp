@@ -235,8 +235,8 @@ ScpiCommands ScpiCmd_TriggerCommands() {
             [] { return TimeSeconds(TriggerTime::Holdoff); },
             [](double s) { Trig_SetTime(TriggerTime::Holdoff, Nanoseconds(s)); }),
         {.path = "TRIGger:FREQuency",
-         .summary = "Frequency of the trigger signal in Hz",
-         .query = [](RemoteInterface& remote) { Scpi_ReplyReal(remote, TrigFrequency); }},
+         .summary = "The trigger frequency counter's readout, as the counter box shows it (\"1.00000kHz\", \"<2Hz\")",
+         .query = [](RemoteInterface& remote) { Scpi_Reply(remote, CounterText); }},
         ChoiceCommand(
             {.path = "TRIGger:EXTERnal:PROBe:TYPe",
              .summary = "Probe type of the EXT input",

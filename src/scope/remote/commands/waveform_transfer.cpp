@@ -91,7 +91,8 @@ TransferHeader DescribePublished(int channel, const SampleRecord& record, const 
             .probeType = record.unitIndex,
             .position = record.position,
             .timebaseIndex = record.timebaseIndex,
-            .samplePeriod = record.sampleRate > 0 ? 1.0 / record.sampleRate : 0};
+            .samplePeriod = record.sampleRate > 0 ? 1.0 / record.sampleRate : 0,
+            .interpolation = display.interpolationClass};
 }
 
 // The valid samples of a roll record are at the end of its buffer.
@@ -158,7 +159,8 @@ void SendFromMemory(RemoteInterface& remote, int channel) {
         .probeType = static_cast<int>(Channels[channel].probeType),
         .position = display.position,
         .timebaseIndex = display.timebaseIndex,
-        .samplePeriod = display.sampleRate > 0 ? 1.0 / display.sampleRate : 0};
+        .samplePeriod = display.sampleRate > 0 ? 1.0 / display.sampleRate : 0,
+        .interpolation = display.interpolationClass};
     header.label = std::string(AnalogLabelTable[LabelIndexOf(ChannelSource(channel))].text());
     header.triggerLevel = Trig_LevelText(Trigger.source);
     header.horizontalPosition =
@@ -203,7 +205,7 @@ std::string ScpiCmd_BuildWaveformHeader(const TransferHeader& h) {
     field("Horizontal Scale,", Exponent(secondsPerDiv));
     field("Horizontal Position,", Exponent(h.horizontalPosition));
     field("Horizontal Mode,", "Main");
-    field("SincET Mode,", "Real Time");
+    field("SincET Mode,", Save_SincModeText(h.interpolation));
     field("Sampling Period,", Exponent(h.samplePeriod));
     field("Horizontal Old Scale,", Exponent(secondsPerDiv));
     field("Horizontal Old Position,", Exponent(h.horizontalPosition));

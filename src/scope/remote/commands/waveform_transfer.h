@@ -24,6 +24,7 @@ struct TransferHeader {
     double samplePeriod = 0;        // s
     std::string label;
     std::string triggerLevel;  // the level's readout
+    int interpolation = 1;     // of the display record: 0 equivalent time, 1 real time, above that the sin(x)/x factor
 };
 
 // The header text, from "Format," to "Waveform Data;" and its line feed.
