@@ -468,11 +468,12 @@ std::string Bus_DrawPatternEditor(int row) { return DrawRow(TriggerEditor, row);
 std::string Bus_DrawSearchPatternEditor(int row) { return DrawRow(SearchEditor, row); }
 
 PatternDigitColours Bus_PatternDigitColoursOf(PatternDigitState state) {
-    constexpr GrColour White = Rgb(0xFF, 0xFF, 0xFF), Grey = Rgb(0x42, 0x42, 0x42), Blue = Rgb(0x00, 0x66, 0xCC),
+    // The cursor in the orange of the list frames: as a box while it moves, as the digit while it changes it.
+    constexpr GrColour White = Rgb(0xFF, 0xFF, 0xFF), Grey = Rgb(0x42, 0x42, 0x42), Orange = Colour::FrameOrange,
                        Dim = Rgb(0x58, 0x58, 0x58);
     switch (state) {
-    case PatternDigitState::Cursor: return {White, Blue};
-    case PatternDigitState::Changing: return {Blue, Grey};
+    case PatternDigitState::Cursor: return {White, Orange};
+    case PatternDigitState::Changing: return {Orange, Grey};
     case PatternDigitState::Outside: return {Dim, Grey};
     default: return {White, Grey};
     }

@@ -259,13 +259,14 @@ TEST_F(SpiPatternEditor, DigitsArePaintedInTheColoursOfTheirStates) {
         return std::set<GrPixel>(pixels.begin(), pixels.end());
     };
     const int lowDigit = 378 + 17 * 8, firstBinary = 13;
-    const GrPixel blue = ToPixel(Rgb(0x00, 0x66, 0xCC)), grey = ToPixel(Rgb(0x42, 0x42, 0x42)),
+    // The cursor is orange (204, 102, 0), not blue.
+    const GrPixel orange = ToPixel(Rgb(0xCC, 0x66, 0x00)), grey = ToPixel(Rgb(0x42, 0x42, 0x42)),
                   white = ToPixel(Rgb(0xFF, 0xFF, 0xFF)), dim = ToPixel(Rgb(0x58, 0x58, 0x58));
     struct Case {
         int mode;
         std::set<GrPixel> cursorCell;
     };
-    for (const Case& c : {Case{CursorMode, {white, blue}}, Case{DigitMode, {blue, grey}}}) {
+    for (const Case& c : {Case{CursorMode, {white, orange}}, Case{DigitMode, {orange, grey}}}) {
         BusTriggerPatternEditor = {.mode = c.mode, .cursor = 159, .previousCursor = 159};
         list.draw(row, 4);
         EXPECT_EQ(cellPixels(lowDigit), c.cursorCell) << "mode " << c.mode;
