@@ -408,9 +408,10 @@ constexpr std::array<int, 3> ColumnLeft{13, 378, 548};
 // Wide enough for the ASCII column, or for the hex column.
 constexpr int AsciiListWidth = 610, ListWidth = 540;
 
-// The column headings stand 5 px left of their columns' digits.
+// The column headings stand 5 px left of their columns' digits, on the line of the row's text, which starts a pixel
+// below the row's top as the digits' rows do.
 void PaintHeadings(const Layout& layout, const MenuCanvas& canvas) {
-    constexpr int HeadingShift = 5, HeadingBaseline = 14;
+    constexpr int HeadingShift = 5, HeadingBaseline = DigitBaseline;
     constexpr std::array<const char*, 3> Headings{N_("Binary"), N_("Hex"), N_("ASCII")};
     Gui_FillBox(canvas.drawable, Colour::DarkGrey, {canvas.x, canvas.y, canvas.width, canvas.height});
     for (std::size_t column = 0; column < (layout.ascii ? 3u : 2u); ++column)

@@ -20,6 +20,7 @@
 #include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/gui_text.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -273,6 +274,26 @@ TEST_F(SpiPatternEditor, DigitsArePaintedInTheColoursOfTheirStates) {
         EXPECT_EQ(cellPixels(lowDigit - 16), (std::set<GrPixel>{white, grey})) << "the digit beside it";
         EXPECT_EQ(cellPixels(firstBinary), (std::set<GrPixel>{dim, grey})) << "a digit above the width";
     }
+}
+
+// The headings, white, stand on the line of the digits' rows: "Binary" 5 px left of its column, 20 px down the list.
+TEST_F(SpiPatternEditor, HeadingsStandOnTheLineOfTheDigits) {
+    static std::vector<GrPixel> screen(ScreenWidth * ScreenHeight * 4);
+    static const bool opened = [] {
+        GrOpen(screen);
+        Gui_CreateGraphicsContexts();
+        return true;
+    }();
+    ASSERT_TRUE(opened);
+    constexpr int Width = 100, Height = 30;
+    const DrawableId drawn = GrNewPixmap(Width, Height), expected = GrNewPixmap(Width, Height);
+    Bus_PatternEditorList(false).draw({drawn, 5, 5, Width - 5, 20, false, false}, 0);
+    Gui_FillBox(expected, Rgb(0x42, 0x42, 0x42), {5, 5, Width - 5, 20});
+    Gui_DrawText(expected, Gui_GcTextWhite, 8, 20, "Binary", TextMode::Left);
+    std::vector<GrPixel> a(Width * Height), b(Width * Height);
+    GrReadArea(drawn, 0, 0, Width, Height, a);
+    GrReadArea(expected, 0, 0, Width, Height, b);
+    EXPECT_EQ(a, b);
 }
 
 TEST_F(BusMenuSteps, APartialHexDigitStopsAtItsHighestValue) {
