@@ -287,9 +287,14 @@ int ByteCount(const Editor& editor) {
 
 int DigitRows(const Layout& layout) { return layout.identifier() ? 1 : (layout.bytes + BytesARow - 1) / BytesARow; }
 
+// A data pattern's list is sized for three bytes a row, though its rows show four: the rows after the help lines stay
+// empty. An identifier's list holds the headings, its digits, a blank row and both help lines.
 int ListRows(const Editor& editor) {
+    constexpr int BytesASizedRow = 3, RowsBesideBytes = 4;
     const std::optional<Layout> layout = LayoutOf(editor);
-    return layout ? HeadingRows + DigitRows(*layout) + GapRows + HelpRows : 0;
+    if (!layout) return 0;
+    if (layout->identifier()) return HeadingRows + DigitRows(*layout) + GapRows + HelpRows;
+    return (layout->bytes + BytesASizedRow - 1) / BytesASizedRow + RowsBesideBytes;
 }
 
 // The row of the list that holds the cursor.

@@ -296,6 +296,28 @@ TEST_F(SpiPatternEditor, HeadingsStandOnTheLineOfTheDigits) {
     EXPECT_EQ(a, b);
 }
 
+// A data pattern's list is sized for three bytes a row (the rows after the help lines stay empty); an identifier's
+// holds the headings, its digit row, a blank row and the two help lines.
+TEST_F(BusMenuSteps, PatternListsAreSizedByTheirBytes) {
+    const struct {
+        BottomMenu bottom;
+        SideMenu side;
+        int i2cDataSize, rows;
+    } cases[]{
+        {BottomMenu::TriggerI2c, SideMenu::TriggerI2cData, 2, 5},  // three bytes: one row of them
+        {BottomMenu::TriggerI2c, SideMenu::TriggerI2cData, 3, 6},
+        {BottomMenu::TriggerI2c, SideMenu::TriggerI2cData, 7, 7},
+        {BottomMenu::TriggerSpi, SideMenu::TriggerSpiData, 0, 10},  // sixteen bytes
+        {BottomMenu::TriggerI2c, SideMenu::TriggerI2cAddress, 0, 5},
+        {BottomMenu::TriggerCan, SideMenu::TriggerCanIdentifier, 0, 5},
+    };
+    for (const auto& c : cases) {
+        BusTriggerSettings.i2cDataSize[0] = static_cast<std::uint8_t>(c.i2cDataSize);
+        Show(c.bottom, c.side, 2);
+        EXPECT_EQ(Bus_PatternListRows(), c.rows) << static_cast<int>(c.side) << " " << c.i2cDataSize;
+    }
+}
+
 TEST_F(BusMenuSteps, APartialHexDigitStopsAtItsHighestValue) {
     // Two 7-bit characters: 14 bits, so the hex digit of bits 12 and 13 runs 0..3.
     BusUartParams.dataBitsCode[0] = 2;
