@@ -287,9 +287,14 @@ int ByteCount(const Editor& editor) {
 
 int DigitRows(const Layout& layout) { return layout.identifier() ? 1 : (layout.bytes + BytesARow - 1) / BytesARow; }
 
+// A data pattern's list is sized for three bytes a row, though its rows show four: the rows after the help lines stay
+// empty. An identifier's list holds the headings, its digits, a blank row and both help lines.
 int ListRows(const Editor& editor) {
+    constexpr int BytesASizedRow = 3, RowsBesideBytes = 4;
     const std::optional<Layout> layout = LayoutOf(editor);
-    return layout ? HeadingRows + DigitRows(*layout) + GapRows + HelpRows : 0;
+    if (!layout) return 0;
+    if (layout->identifier()) return HeadingRows + DigitRows(*layout) + GapRows + HelpRows;
+    return (layout->bytes + BytesASizedRow - 1) / BytesASizedRow + RowsBesideBytes;
 }
 
 // The row of the list that holds the cursor.
@@ -408,9 +413,10 @@ constexpr std::array<int, 3> ColumnLeft{13, 378, 548};
 // Wide enough for the ASCII column, or for the hex column.
 constexpr int AsciiListWidth = 610, ListWidth = 540;
 
-// The column headings stand 5 px left of their columns' digits.
+// The column headings stand 5 px left of their columns' digits, on the line of the row's text, which starts a pixel
+// below the row's top as the digits' rows do.
 void PaintHeadings(const Layout& layout, const MenuCanvas& canvas) {
-    constexpr int HeadingShift = 5, HeadingBaseline = 14;
+    constexpr int HeadingShift = 5, HeadingBaseline = DigitBaseline;
     constexpr std::array<const char*, 3> Headings{N_("Binary"), N_("Hex"), N_("ASCII")};
     Gui_FillBox(canvas.drawable, Colour::DarkGrey, {canvas.x, canvas.y, canvas.width, canvas.height});
     for (std::size_t column = 0; column < (layout.ascii ? 3u : 2u); ++column)
@@ -468,11 +474,12 @@ std::string Bus_DrawPatternEditor(int row) { return DrawRow(TriggerEditor, row);
 std::string Bus_DrawSearchPatternEditor(int row) { return DrawRow(SearchEditor, row); }
 
 PatternDigitColours Bus_PatternDigitColoursOf(PatternDigitState state) {
-    constexpr GrColour White = Rgb(0xFF, 0xFF, 0xFF), Grey = Rgb(0x42, 0x42, 0x42), Blue = Rgb(0x00, 0x66, 0xCC),
+    // The cursor in the orange of the list frames: as a box while it moves, as the digit while it changes it.
+    constexpr GrColour White = Rgb(0xFF, 0xFF, 0xFF), Grey = Rgb(0x42, 0x42, 0x42), Orange = Colour::FrameOrange,
                        Dim = Rgb(0x58, 0x58, 0x58);
     switch (state) {
-    case PatternDigitState::Cursor: return {White, Blue};
-    case PatternDigitState::Changing: return {Blue, Grey};
+    case PatternDigitState::Cursor: return {White, Orange};
+    case PatternDigitState::Changing: return {Orange, Grey};
     case PatternDigitState::Outside: return {Dim, Grey};
     default: return {White, Grey};
     }

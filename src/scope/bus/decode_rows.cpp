@@ -282,6 +282,13 @@ double PointOf(int pass, const BusDecodeResult& result, double sample) {
     return Search_PointOf(pass, inRecord, static_cast<int>(DrawnRecord.recordLength));
 }
 
+// Display points of a decoded sample as pass `pass` places its elements: the zoom view counts whole points, cut
+// toward zero, as its items hold them.
+double PlacedPointOf(int pass, const BusDecodeResult& result, double sample) {
+    const double point = PointOf(pass, result, sample);
+    return pass == 1 ? std::trunc(point) : point;
+}
+
 // A frame of the zoom view keeps its ends on the row; the conditions' frames and the annotations do not.
 bool KeepsEndsOnRow(BusSegmentKind kind) {
     return !ConditionOf(kind) && kind != BusSegmentKind::CanStuffError && !IsAnnotation(kind);
@@ -300,8 +307,8 @@ bool AcknowledgesTenBitAddress(const BusSegment* previous) {
 void DrawElement(DrawableId canvas, const BusDecodeResult& result, const BusSegment& s, int pass, int bus,
                  int rowColour, bool packetOpen = false, const BusSegment* previous = nullptr) {
     const bool zoom = pass == 1;
-    float xs = static_cast<float>(PointOf(pass, result, s.start));
-    float xe = static_cast<float>(PointOf(pass, result, s.end));
+    float xs = static_cast<float>(PlacedPointOf(pass, result, s.start));
+    float xe = static_cast<float>(PlacedPointOf(pass, result, s.end));
     int pxs = Bus_ColumnOfPoint(xs), pxe = Bus_ColumnOfPoint(xe);
     if ((pxs < 0 && pxe < 0) || (pxs >= RowWidth && pxe >= RowWidth)) return;
     RowImages& images = Images();
@@ -432,8 +439,8 @@ void DrawRow(DrawableId canvas, const BusDecodeResult& result, int line, int pas
     const BusSegment* previous = nullptr;
     for (const BusSegment& s : result.segments[static_cast<std::size_t>(line)]) {
         if (packets && s.kind == BusSegmentKind::UartData) {
-            view.add(s, Bus_ColumnOfPoint(PointOf(pass, result, s.start)),
-                     Bus_ColumnOfPoint(PointOf(pass, result, s.end)));
+            view.add(s, Bus_ColumnOfPoint(PlacedPointOf(pass, result, s.start)),
+                     Bus_ColumnOfPoint(PlacedPointOf(pass, result, s.end)));
         } else {
             DrawElement(canvas, result, s, pass, bus, rowColour, packets && view.isOpen(), previous);
         }

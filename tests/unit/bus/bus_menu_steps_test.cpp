@@ -20,6 +20,7 @@
 #include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/gui_text.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -259,18 +260,61 @@ TEST_F(SpiPatternEditor, DigitsArePaintedInTheColoursOfTheirStates) {
         return std::set<GrPixel>(pixels.begin(), pixels.end());
     };
     const int lowDigit = 378 + 17 * 8, firstBinary = 13;
-    const GrPixel blue = ToPixel(Rgb(0x00, 0x66, 0xCC)), grey = ToPixel(Rgb(0x42, 0x42, 0x42)),
+    // The cursor is orange (204, 102, 0), not blue.
+    const GrPixel orange = ToPixel(Rgb(0xCC, 0x66, 0x00)), grey = ToPixel(Rgb(0x42, 0x42, 0x42)),
                   white = ToPixel(Rgb(0xFF, 0xFF, 0xFF)), dim = ToPixel(Rgb(0x58, 0x58, 0x58));
     struct Case {
         int mode;
         std::set<GrPixel> cursorCell;
     };
-    for (const Case& c : {Case{CursorMode, {white, blue}}, Case{DigitMode, {blue, grey}}}) {
+    for (const Case& c : {Case{CursorMode, {white, orange}}, Case{DigitMode, {orange, grey}}}) {
         BusTriggerPatternEditor = {.mode = c.mode, .cursor = 159, .previousCursor = 159};
         list.draw(row, 4);
         EXPECT_EQ(cellPixels(lowDigit), c.cursorCell) << "mode " << c.mode;
         EXPECT_EQ(cellPixels(lowDigit - 16), (std::set<GrPixel>{white, grey})) << "the digit beside it";
         EXPECT_EQ(cellPixels(firstBinary), (std::set<GrPixel>{dim, grey})) << "a digit above the width";
+    }
+}
+
+// The headings, white, stand on the line of the digits' rows: "Binary" 5 px left of its column, 20 px down the list.
+TEST_F(SpiPatternEditor, HeadingsStandOnTheLineOfTheDigits) {
+    static std::vector<GrPixel> screen(ScreenWidth * ScreenHeight * 4);
+    static const bool opened = [] {
+        GrOpen(screen);
+        Gui_CreateGraphicsContexts();
+        return true;
+    }();
+    ASSERT_TRUE(opened);
+    constexpr int Width = 100, Height = 30;
+    const DrawableId drawn = GrNewPixmap(Width, Height), expected = GrNewPixmap(Width, Height);
+    Bus_PatternEditorList(false).draw({drawn, 5, 5, Width - 5, 20, false, false}, 0);
+    Gui_FillBox(expected, Rgb(0x42, 0x42, 0x42), {5, 5, Width - 5, 20});
+    Gui_DrawText(expected, Gui_GcTextWhite, 8, 20, "Binary", TextMode::Left);
+    std::vector<GrPixel> a(Width * Height), b(Width * Height);
+    GrReadArea(drawn, 0, 0, Width, Height, a);
+    GrReadArea(expected, 0, 0, Width, Height, b);
+    EXPECT_EQ(a, b);
+}
+
+// A data pattern's list is sized for three bytes a row (the rows after the help lines stay empty); an identifier's
+// holds the headings, its digit row, a blank row and the two help lines.
+TEST_F(BusMenuSteps, PatternListsAreSizedByTheirBytes) {
+    const struct {
+        BottomMenu bottom;
+        SideMenu side;
+        int i2cDataSize, rows;
+    } cases[]{
+        {BottomMenu::TriggerI2c, SideMenu::TriggerI2cData, 2, 5},  // three bytes: one row of them
+        {BottomMenu::TriggerI2c, SideMenu::TriggerI2cData, 3, 6},
+        {BottomMenu::TriggerI2c, SideMenu::TriggerI2cData, 7, 7},
+        {BottomMenu::TriggerSpi, SideMenu::TriggerSpiData, 0, 10},  // sixteen bytes
+        {BottomMenu::TriggerI2c, SideMenu::TriggerI2cAddress, 0, 5},
+        {BottomMenu::TriggerCan, SideMenu::TriggerCanIdentifier, 0, 5},
+    };
+    for (const auto& c : cases) {
+        BusTriggerSettings.i2cDataSize[0] = static_cast<std::uint8_t>(c.i2cDataSize);
+        Show(c.bottom, c.side, 2);
+        EXPECT_EQ(Bus_PatternListRows(), c.rows) << static_cast<int>(c.side) << " " << c.i2cDataSize;
     }
 }
 

@@ -123,6 +123,16 @@ TEST_F(DecodeRows, AnImportedAnnotationEndsThreeColumnsBeforeItsLastSample) {
     EXPECT_EQ(at(302, 12), Idle);
 }
 
+// The zoom view places an element at its whole point, cut toward zero: half a point left of the centre is the
+// centre, column 375, not column 374.
+TEST_F(DecodeRows, TheZoomViewPlacesAnElementAtItsWholePoint) {
+    constexpr GrPixel Mark = ToPixel(Rgb(255, 255, 255));
+    SearchScreenPasses[1].shift = 0.5;
+    draw(BusType::Uart, {{.start = 500, .end = 500, .kind = BusSegmentKind::Start}});
+    EXPECT_EQ(at(375, 1), Mark);
+    EXPECT_NE(at(374, 1), Mark);
+}
+
 class ParallelZoomRow : public DecodeRows {
 protected:
     void SetUp() override {
