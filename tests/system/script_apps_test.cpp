@@ -121,6 +121,10 @@ TEST(Installer, InstallsTheSamplePackageAndRemovesItAcrossRestarts) {
     scope.texts();
     scope.press("app bmenu1");
     EXPECT_TRUE(scope.shows("HELLO"));
+    // The sample's script runs as its description says.
+    scope.scpi().set("SCRipt:NAME HELLO");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("CHANnel1:SCALe?") == "5.000E-01"; }));
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("SCRipt:NAME?") == "no APP runing"; }));
     SelectFirstFileOnDisk(scope);
     EXPECT_TRUE(scope.shows("App installation file already exists!"));
 

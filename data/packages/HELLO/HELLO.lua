@@ -1,5 +1,7 @@
 -- Hello: sets CH1 to 500 mV/div, takes one capture and says how many points it holds.
-channelscale(1, 0.5)
-if acquiresingle(40) == 1 then
-    print("HELLO: " .. #acquirememory("CH1") .. " points on CH1")
+local dso = dsodevice
+
+dso.channelscale(1, 0.5)
+if dso.acquiresingle(40) == 1 then
+    print("HELLO: " .. #dso.acquirememory("CH1") .. " points on CH1")
 end

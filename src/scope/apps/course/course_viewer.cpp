@@ -57,9 +57,15 @@ struct JsonDeleter {
 };
 using Json = std::unique_ptr<cJSON, JsonDeleter>;
 
+// A text that fails is logged from where the parser stopped, within the text, which need not end in a zero.
 Json Parse(std::string_view text) {
+    constexpr std::size_t LoggedBytes = 20;
     Json json(cJSON_ParseWithLength(text.data(), text.size()));
-    if (!json) platform::Log("Error before: [%.20s]", cJSON_GetErrorPtr() ? cJSON_GetErrorPtr() : "");
+    if (json) return json;
+    const char* stop = cJSON_GetErrorPtr();
+    const std::size_t at = stop && stop >= text.data() ? std::min<std::size_t>(stop - text.data(), text.size()) : 0;
+    const std::string_view rest = text.substr(at, LoggedBytes);
+    platform::Log("Error before: [%.*s]", static_cast<int>(rest.size()), rest.data());
     return json;
 }
 

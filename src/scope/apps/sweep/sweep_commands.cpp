@@ -335,7 +335,7 @@ ScpiCommands Fra_Commands() {
              }},
         {.path = "FRA:SAVe",
          .id = FraSaveCommand,
-         .summary = "Saves the result as the next FRA record file",
+         .summary = "Saves the result as the next FRA record file, and replies the folder it went into",
          .set = Save,
          .query = DoNothing},
         {.path = "FRA:RECAll",
