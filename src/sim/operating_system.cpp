@@ -180,7 +180,7 @@ namespace {
 
 constexpr std::string_view ModuleFlashName = "LA_Firmware";
 constexpr int ModuleFlashNumber = 3;
-constexpr std::size_t ModuleFlashBytes = 4 << 20;
+constexpr std::size_t ModuleFlashBytes = 8 << 20;  // the largest image the module update takes
 
 }  // namespace
 
