@@ -53,8 +53,15 @@ void UpdateTag(Tag& tag, bool shown, const LabelRecord& label, int y) {
     GrMapWindow(tag.window);
 }
 
+// Whether the trace is drawn at its rows of the waveform area. The spectrum view draws spectra there, and the math FFT
+// view the FFT of math; their waveform window above shows a channel at another scale, without tags.
+bool TraceAtItsRows(TraceSource source) {
+    if (DisplayModeState == DisplayMode::Spectrum) return false;
+    return DisplayModeState != DisplayMode::Fft || source == TraceSource::Math;
+}
+
 void UpdateTraceTag(TraceSource source, bool shown) {
-    UpdateTag(TraceTags[Index(source)], shown, AnalogLabelTable[LabelIndexOf(source)],
+    UpdateTag(TraceTags[Index(source)], shown && TraceAtItsRows(source), AnalogLabelTable[LabelIndexOf(source)],
               Ovl_PositionRow(source) + (IsZoomed() ? 94 : 12));
 }
 

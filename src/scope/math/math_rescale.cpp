@@ -144,7 +144,8 @@ struct ScaleInputs {
     int probeA, scaleA, probeB, scaleB;
     bool operator==(const ScaleInputs&) const = default;
 };
-std::array<ScaleInputs, 4> LastInputs{};
+// Empty until an operator's first rescale, which always counts as a change.
+std::array<std::optional<ScaleInputs>, 4> LastInputs{};
 
 ScaleInputs InputsOf(TraceSource a, TraceSource b) {
     const auto indices = [](TraceSource source) {
@@ -169,7 +170,7 @@ bool RescaleSources(MathOperation op, std::uint8_t& target, bool remembered) {
     if (Math_IsSpectrumReference(a) || Math_IsSpectrumReference(b)) return false;
     if (remembered) {
         const ScaleInputs inputs = InputsOf(a, b);
-        if (ClampedAt(LastInputs, Index(op)) == inputs) return false;
+        if (ClampedAt(LastInputs, Index(op)) == std::optional{inputs}) return false;
         ClampedAt(LastInputs, Index(op)) = inputs;
     }
     const std::optional<VertInputParam> ea = EntryOf(a), eb = EntryOf(b);

@@ -25,11 +25,18 @@ constexpr double MaxMissingShare = 0.8;
 
 }  // namespace
 
-std::optional<SpecSampling> Spec_PlanFor(int column, float stop, float rbw) {
+std::optional<SpecRateColumn> Spec_LoadRateColumn(int column) {
     const int ceiling = Acq_GetRangeClass(column, RangeClass::RateCeiling);
     if (ceiling < 1 || ceiling > std::ssize(SpectrumColumns)) return std::nullopt;
-    std::array<std::uint8_t, TimebaseCount> rows{};
+    SpecRateColumn rows{};
     Acq_CopyRateIndexes(rows, SpectrumColumns[static_cast<std::size_t>(ceiling - 1)]);
+    return rows;
+}
+
+std::optional<SpecSampling> Spec_PlanFor(int column, float stop, float rbw) {
+    const std::optional<SpecRateColumn> loaded = Spec_LoadRateColumn(column);
+    if (!loaded) return std::nullopt;
+    const SpecRateColumn& rows = *loaded;
 
     SpecSampling plan;
     const float fastest = RateTable[rows[0]];

@@ -2,11 +2,13 @@
 // the resolution bandwidth, not the user's timebase.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <optional>
 
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
 
 struct SpecSampling {
     float rate = 0;  // at most five times the stop frequency, and a rate of the column's rows
@@ -15,6 +17,11 @@ struct SpecSampling {
     std::uint32_t fftLengthK = 1;  // thousands of samples in the transform
     bool rbwOutOfReach = false;    // the record holds at most a fifth of the samples the RBW needs
 };
+
+// The rate index of every timebase row of the spectrum's rate column for a record column; the rates fall with the
+// row. Nothing for a record column that has no spectrum rates.
+using SpecRateColumn = std::array<std::uint8_t, TimebaseCount>;
+std::optional<SpecRateColumn> Spec_LoadRateColumn(int column);
 
 // Nothing for a record column that has no spectrum rates.
 std::optional<SpecSampling> Spec_PlanFor(int column, float stop, float rbw);

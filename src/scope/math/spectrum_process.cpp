@@ -322,13 +322,18 @@ void TakeSettings(SpectrumState& state) {
             record->flags |= TraceRestart;
         }
     }
-    Spec_SetSpanValue(state, s.span);
-    Spec_SetCentre(state, s.centre);
-    Spec_SetRbwValue(state, s.rbw);
-    state.flags |= SpecPlanAgain | SpecRestartTraces;
+    Spec_ApplySampling(state, s);
+    state.flags |= SpecRestartTraces;
 }
 
 }  // namespace
+
+void Spec_ApplySampling(SpectrumState& state, const SpectrumSettingsRecord& settings) {
+    Spec_SetSpanValue(state, settings.span);
+    Spec_SetRbwValue(state, settings.rbw);
+    Spec_SetCentre(state, settings.centre);
+    state.flags |= SpecPlanAgain;
+}
 
 void Spec_InitLiveState() {
     if (SpecLiveState) return;

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "scope/acq/code.h"
+#include "scope/math/spectrum_settings.h"
 #include "scope/math/spectrum_state.h"
 #include "scope/math/spectrum_traces.h"
 
@@ -89,6 +90,9 @@ std::uint32_t Acq_MapStoppedSpectrum(const SpecGrid& stopped, const SpectrumStat
                                      const SpecTraceRecord& held);
 // Maps every held trace of a stopped spectrum onto the current grid, after settings changed while stopped.
 void Acq_MapSpectrumPass(SpectrumState& state);
+// Puts the settings' frequency grid (span, RBW and centre, each limited by the state's rate) on the state and plans
+// its pass again; the take-over calls it after a new rate.
+void Spec_ApplySampling(SpectrumState& state, const SpectrumSettingsRecord& settings);
 // Takes the spectrum settings over into the live state; the acquisition thread's settings pass calls it.
 void Spec_TakeSettings(int recordPoints, bool running);
 // The stage of the acquisition thread in the spectrum view.

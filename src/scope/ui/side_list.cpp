@@ -174,6 +174,14 @@ ListPage Menu_ListPageOf(int count, int index) {
     }
 }
 
+int Menu_ListPositionOf(int count, int index) {
+    int pagesBefore = 0;
+    for (ListPage page = Menu_ListPageOf(count, 0); page.moreBelow && index >= page.first + page.entries;
+         page = Menu_ListPageOf(count, page.first + page.entries))
+        ++pagesBefore;
+    return index + 2 * pagesBefore;
+}
+
 GrBox Menu_ListBox(int key, int rows, int textWidth) {
     const int width = textWidth + 2 * Border;
     const int height = rows * RowPitch + 8;

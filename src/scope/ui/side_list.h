@@ -18,6 +18,9 @@ struct ListPage {
     bool operator==(const ListPage&) const = default;
 };
 ListPage Menu_ListPageOf(int count, int index);
+// The position of an entry among a long list's rows, the page arrows counted: each page before the entry's adds its
+// down arrow and the next page's up arrow.
+int Menu_ListPositionOf(int count, int index);
 
 // Level with its key where there is room, and otherwise as low as it can be.
 GrBox Menu_ListBox(int key, int rows, int textWidth);

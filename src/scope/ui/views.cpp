@@ -147,6 +147,9 @@ void Menu_ShowMath(bool on) {
 void Menu_EnterXYView() {
     if (DisplayModeState == DisplayMode::Xy || RefuseXy()) return;
     if (MenuState.optionKeyMenu == BottomMenu::Spectrum) MenuState.optionKeyMenu = BottomMenu::Options;
+    // A script decoder's bus menu holds no XY pair: the application key goes back to the application list.
+    if (IsBetween(MenuState.applicationKeyMenu, BottomMenu::Bus1Script, BottomMenu::Bus2Script))
+        MenuState.applicationKeyMenu = BottomMenu::Applications;
     const bool fromZoom = DisplayModeState == DisplayMode::Zoom;
     Menu_DropSplitWindows(DisplayMode::Xy);
 

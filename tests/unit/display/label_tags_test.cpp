@@ -44,10 +44,13 @@ TEST(LabelTags, TagFollowsItsTraceAndItsText) {
     Channels[0].position = 25;
     EXPECT_EQ(RedrawnTag(), (GrBox{28, 162, 24, 13})) << "one division up";
 
-    DisplayModeState = DisplayMode::Xy;
-    EXPECT_EQ(RedrawnTag(), std::nullopt);
-
-    DisplayModeState = DisplayMode::Normal;
+    // Views that draw no trace at the channel's rows: no tag, and it comes back in the normal view.
+    for (const DisplayMode view : {DisplayMode::Xy, DisplayMode::Spectrum, DisplayMode::Fft}) {
+        DisplayModeState = view;
+        EXPECT_EQ(RedrawnTag(), std::nullopt) << static_cast<int>(view);
+        DisplayModeState = DisplayMode::Normal;
+        EXPECT_EQ(RedrawnTag(), (GrBox{28, 162, 24, 13}));
+    }
     Channels = DefaultChannels;
     SaveRecallSettings = {};
     AnalogLabelTable = {};

@@ -2,11 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include "scope/acq/rate_tables.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/spectrum_process.h"
 
 namespace {
 
 constexpr int Column1GSa = 21;
+
+TEST(SpectrumPlan, TheRateColumnFallsWithTheRow) {
+    const auto rows = Spec_LoadRateColumn(Column1GSa);
+    ASSERT_TRUE(rows);
+    for (int row = 0; row <= 6; ++row) EXPECT_EQ(RateTable[(*rows)[static_cast<std::size_t>(row)]], 1e9f) << row;
+    EXPECT_EQ(RateTable[(*rows)[7]], 500e6f);
+    EXPECT_EQ(RateTable[(*rows)[8]], 200e6f);
+    EXPECT_EQ(RateTable[(*rows)[9]], 100e6f);
+}
+
+TEST(SpectrumPlan, TheSettingsGridIsLimitedByTheNewRate) {
+    auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 100e6f, 1000, 0);  // up to 50 MHz
+    SpectrumSettingsRecord settings;
+    settings.span = 80e6f;
+    settings.rbw = 100e3f;
+    settings.centre = 60e6f;
+    Spec_ApplySampling(*state, settings);
+    EXPECT_FLOAT_EQ(state->span, 50e6f);
+    EXPECT_FLOAT_EQ(state->centre, 50e6f);
+    EXPECT_FLOAT_EQ(state->rbw, 50e3f) << "the finest RBW of a 1000-point pass over the whole span";
+    EXPECT_FLOAT_EQ(state->stop, 75e6f);
+    EXPECT_TRUE(state->flags & SpecPlanAgain);
+}
 
 TEST(SpectrumPlan, TheRateIsTheSlowestRowAtFiveTimesTheStop) {
     struct Case {

@@ -155,6 +155,16 @@ TEST(SideList, LongListsGiveUpRowsToThePageArrows) {
     EXPECT_EQ(Menu_ListPageOf(40, 99), (ListPage{33, 7, true, false}));
 }
 
+TEST(SideList, PositionsCountThePageArrows) {
+    struct Case {
+        int count, index, position;
+    };
+    // The 24 save targets: Wave13 stays 16, Wave14 lands on 19 behind the two arrows; a short list has none.
+    for (const Case c : {Case{24, 16, 16}, Case{24, 17, 19}, Case{24, 23, 25}, Case{20, 17, 19}, Case{20, 19, 21},
+                         Case{18, 17, 17}, Case{4, 3, 3}, Case{40, 33, 37}})
+        EXPECT_EQ(Menu_ListPositionOf(c.count, c.index), c.position) << c.count << " " << c.index;
+}
+
 TEST(SideList, SitsLevelWithItsKeyUnlessThatWouldBeTooLow) {
     EXPECT_EQ(Menu_ListBox(1, 3, 115), (GrBox{534, 38, 125, 74}));
     EXPECT_EQ(Menu_ListBox(1, 2, 115).y, 38 + 11);

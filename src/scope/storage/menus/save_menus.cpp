@@ -21,6 +21,7 @@
 #include "scope/storage/waveform_actions.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/side_list.h"
 #include "scope/ui/source_tags.h"
 #include "scope/vertical/channel_settings.h"
 
@@ -153,16 +154,32 @@ int SaveTargetRow() {
     return SaveRecallSettings.targetReference;
 }
 
+constexpr int SaveTargetCount = MaxReferences + WaveformSlotCount;
+
+std::uint8_t ListPosition(int count, int row) { return static_cast<std::uint8_t>(Menu_ListPositionOf(count, row)); }
+
+// The Wave slot chosen in one of the save and recall lists shows in the other.
+void ChooseWaveformSlot(int slot) {
+    SaveRecallSettings.waveformSlot = static_cast<std::uint8_t>(slot);
+    SaveRecallSettings.recallWaveformListPosition = ListPosition(WaveformSlotCount, slot);
+}
+
 void ChooseSaveTarget(int row) {
     if (row < MaxReferences) {
         SaveRecallSettings.targetReference = static_cast<std::uint8_t>(row);
         SaveRecallSettings.saveWaveformTo = StoragePlace::Reference;
     } else {
-        SaveRecallSettings.waveformSlot = static_cast<std::uint8_t>(row - MaxReferences);
+        ChooseWaveformSlot(row - MaxReferences);
         SaveRecallSettings.saveWaveformTo = StoragePlace::Slot;
     }
-    SaveRecallSettings.saveTargetListPosition = static_cast<std::uint8_t>(row);
+    SaveRecallSettings.saveTargetListPosition = ListPosition(SaveTargetCount, row);
     Save_SyncPlaceKeys();
+}
+
+// The target the list had before the file was chosen: a reference by its position, a slot by the slot itself.
+int LastListedSaveTarget() {
+    const int position = SaveRecallSettings.saveTargetListPosition;
+    return position < MaxReferences ? position : MaxReferences + SaveRecallSettings.waveformSlot;
 }
 
 std::string SaveTargetName(int row) {
@@ -218,7 +235,7 @@ MenuList SetupSlotList() {
         "Set", SetupSlotCount, [] { return static_cast<int>(SaveRecallSettings.setupSlot); },
         [](int row) {
             SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(row);
-            SaveRecallSettings.setupSlotListPosition = static_cast<std::uint8_t>(row);
+            SaveRecallSettings.setupSlotListPosition = ListPosition(SetupSlotCount, row);
         });
 }
 
@@ -270,7 +287,7 @@ SideMenuDef SaveImageMenu() {
 
 SideMenuDef SaveWaveformMenu() {
     const auto toFile = [] { return SaveRecallSettings.saveWaveformTo == StoragePlace::File; };
-    MenuList targets{.count = MaxReferences + WaveformSlotCount,
+    MenuList targets{.count = SaveTargetCount,
                      .index = SaveTargetRow,
                      .text = [](int row) { return SaveTargetName(row); },
                      .choose = ChooseSaveTarget};
@@ -292,7 +309,7 @@ SideMenuDef SaveWaveformMenu() {
                     [] { return SaveRecallSettings.saveSource == SaveSource::AllDisplayed || DigitalSourceSaved(); },
                 .press =
                     [] {
-                        ChooseSaveTarget(SaveRecallSettings.saveTargetListPosition);
+                        ChooseSaveTarget(LastListedSaveTarget());
                         Menu_ToggleSideList(TargetKey);
                         Menu_RequestSideItemRedraw(FileKey);
                     },
@@ -389,7 +406,11 @@ SideMenuDef RecallWaveformMenu() {
                         .press = [] { SetPlace(SaveRecallSettings.recallWaveformFrom, StoragePlace::Slot, SourceKey); },
                         .list = NumberedList(
                             "Wave", WaveformSlotCount, [] { return static_cast<int>(SaveRecallSettings.waveformSlot); },
-                            [](int row) { SaveRecallSettings.waveformSlot = static_cast<std::uint8_t>(row); })},
+                            [](int slot) {
+                                ChooseWaveformSlot(slot);
+                                SaveRecallSettings.saveTargetListPosition =
+                                    ListPosition(SaveTargetCount, MaxReferences + slot);
+                            })},
                 MenuKey{.label = N_("From File"),
                         .chosen = fromFile,
                         .value = [] { return RecallFileName(RecallWaveKind()); },
@@ -453,6 +474,7 @@ void SetLabel(std::string_view text, bool showMath = true) {
 // The preset becomes the label of the target at once, and the label file is written again.
 void Save_ApplyLabelPreset(int preset) {
     SaveRecallSettings.labelPreset = static_cast<std::uint8_t>(preset);
+    SaveRecallSettings.labelPresetListPosition = ListPosition(std::ssize(LabelPresets), preset);
     // The math label shows at once only from the menus that show math.
     const bool mathShown = MenuState.bottom == BottomMenu::SaveRecall || MenuState.bottom == BottomMenu::Math;
     SetLabel(LabelPresets[static_cast<std::size_t>(preset)], mathShown);

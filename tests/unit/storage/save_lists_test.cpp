@@ -1,0 +1,65 @@
+// The slot lists of the save and recall menus: the positions they store count the page arrows of the long lists, and
+// the Wave slot chosen in one list shows in the other.
+#include <gtest/gtest.h>
+
+#include "platform/kit/kit.h"
+#include "scope/storage/save_settings.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_tables.h"
+#include "sim/board.h"
+
+namespace {
+
+class SaveLists : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::InstallBoard(board);
+        Menu_RegisterAll();
+        SaveRecallSettings = {};
+    }
+    void TearDown() override { SaveRecallSettings = {}; }
+
+    static void Choose(SideMenu menu, int key, int row) { Menu_KeyOf(menu, key).list.choose(row); }
+
+    sim::Board board{4};
+};
+
+TEST_F(SaveLists, SetupSlotsBehindThePageArrowsStoreTheirRowPosition) {
+    Choose(SideMenu::SaveSetup, 2, 17);
+    EXPECT_EQ(SaveRecallSettings.setupSlot, 17);
+    EXPECT_EQ(SaveRecallSettings.setupSlotListPosition, 19) << "Set18 is the row below the two page arrows";
+    Choose(SideMenu::SaveSetup, 2, 16);
+    EXPECT_EQ(SaveRecallSettings.setupSlotListPosition, 16);
+}
+
+TEST_F(SaveLists, TheWaveSlotOfOneListShowsInTheOther) {
+    Choose(SideMenu::SaveWaveform, 2, MaxReferences + 14);  // Wave15
+    EXPECT_EQ(SaveRecallSettings.saveTargetListPosition, 20);
+    EXPECT_EQ(SaveRecallSettings.recallWaveformListPosition, 14);
+
+    Choose(SideMenu::RecallWaveform, 1, 17);  // Wave18
+    EXPECT_EQ(SaveRecallSettings.waveformSlot, 17);
+    EXPECT_EQ(SaveRecallSettings.recallWaveformListPosition, 19);
+    EXPECT_EQ(SaveRecallSettings.saveTargetListPosition, 23);
+}
+
+TEST_F(SaveLists, BackFromTheFileTheTargetIsTheSlotItHad) {
+    // Also from a setup that counted the rows without the page arrows: the slot decides, not the position.
+    for (const int stored : {19, 17}) {
+        SaveRecallSettings.saveWaveformTo = StoragePlace::File;
+        SaveRecallSettings.waveformSlot = 13;  // Wave14
+        SaveRecallSettings.saveTargetListPosition = static_cast<std::uint8_t>(stored);
+        Menu_KeyOf(SideMenu::SaveWaveform, 2).press();
+        EXPECT_EQ(SaveRecallSettings.saveWaveformTo, StoragePlace::Slot) << stored;
+        EXPECT_EQ(SaveRecallSettings.waveformSlot, 13) << stored;
+        EXPECT_EQ(SaveRecallSettings.saveTargetListPosition, 19) << stored;
+    }
+    SaveRecallSettings.saveWaveformTo = StoragePlace::File;
+    SaveRecallSettings.saveTargetListPosition = 2;
+    Menu_KeyOf(SideMenu::SaveWaveform, 2).press();
+    EXPECT_EQ(SaveRecallSettings.saveWaveformTo, StoragePlace::Reference);
+    EXPECT_EQ(SaveRecallSettings.targetReference, 2);
+}
+
+}  // namespace
