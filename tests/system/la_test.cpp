@@ -827,9 +827,14 @@ TEST(LogicAnalyzer, TheLongDigitalRecordGoesToTheStickWithEveryPoint) {
     const auto nearest = std::ranges::min(file.changes, {}, [](std::int64_t at) { return std::abs(at - 5'000'000); });
     EXPECT_NEAR(nearest, 5'000'000, 3);
 
+    // The acquisition was stopped for the read and runs again in the auto sweep; in the normal sweep it stays stopped.
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") != "STOP"; }));
+    scpi.set("TRIGger:MODe NORMal");
+
     // The Fast file of the next record, triggered alike: its words change where the Detail file's levels do.
     scpi.set("SAVe:WAVEform:FILEFormat FCSV");
     ASSERT_EQ(scpi.errorOf("SAVe:WAVEform D0,\"USB:/fast.CSV\""), 0);
+    EXPECT_EQ(scpi.query("TRIGger:STATe?"), "STOP");
     const DetailChanges fast = ReadDetailChanges(scope.path("/mnt/usb/fast.CSV"));
     EXPECT_THAT(fast.header, testing::Contains("Memory Length,10000000,\r"));
     EXPECT_EQ(fast.points, 10'000'000);

@@ -718,6 +718,23 @@ TEST(SaveRecall, ALongRecordGoesToTheStickAsCodes) {
     }));
 }
 
+// A long record as CSV is read with the acquisition stopped; it runs again afterwards in the auto sweep only.
+TEST(SaveRecall, ALongCsvSaveRunsTheAcquisitionAgainOnlyInTheAutoSweep) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e3 vpp=0.5"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("ACQuire:POINts 10000000;:SAVe:WAVEform:FILEFormat FCSV");
+    scope.sim("usb insert");
+    ASSERT_TRUE(scope.shows("USB device detected"));
+    ASSERT_EQ(scpi.errorOf("SAVe:WAVEform CH1,\"USB:/auto.CSV\""), 0);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") != "STOP"; }));
+
+    scpi.set("TRIGger:MODe NORMal");
+    ASSERT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") == "TRIGGER"; }));
+    ASSERT_EQ(scpi.errorOf("SAVe:WAVEform CH1,\"USB:/normal.CSV\""), 0);
+    EXPECT_EQ(CsvLines(Contents(scope.path("/mnt/usb/normal.CSV"))).size(), 10'000'000u);
+    EXPECT_EQ(scpi.query("TRIGger:STATe?"), "STOP");
+}
+
 // A long record is read from capture memory centred on its trigger, wherever the screen shows it: its times count
 // from the trigger, and its header gives no position.
 TEST(SaveRecall, ALongRecordCountsItsTimesFromItsTriggerWhereverTheScreenIs) {

@@ -321,6 +321,7 @@ bool WriteLongRecord(int channel, CodeForm form, const std::function<bool(std::s
 // afresh and lose what it had gathered).
 bool Save_WriteHexLongMemory(int channel, const std::string& name) {
     Msg_ShowNow(Message::PleaseWait);
+    Save_AwaitFirstRecord(channel);
     SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
     bool written = false;
     if (save.ok()) {

@@ -40,14 +40,18 @@ struct ChunkReadout {
 
 }  // namespace
 
-bool Save_WithRecordHeld(int channel, bool rerunAlways, const std::function<bool()>& write) {
-    const bool wasRunning = Hor_IsRunning();
-    // Just after a restart the memory may hold no record yet; the next trigger brings one.
+void Save_AwaitFirstRecord(int channel) {
     const int column = AcqDisplayRecords[static_cast<std::size_t>(channel)].column;
-    for (auto waited = 0ms; wasRunning && Hw_GetStreamFirstSegment(column) == NoSegment && waited < LongestRecordWait;
+    for (auto waited = 0ms;
+         Hor_IsRunning() && Hw_GetStreamFirstSegment(column) == NoSegment && waited < LongestRecordWait;
          waited += RecordPollStep) {
         platform::Sleep(RecordPollStep);
     }
+}
+
+bool Save_WithRecordHeld(int channel, bool rerunAlways, const std::function<bool()>& write) {
+    const bool wasRunning = Hor_IsRunning();
+    Save_AwaitFirstRecord(channel);
     if (wasRunning) {
         Hor_RunStop(RunRequest::Stop);
         Acq_RestartAndWait();

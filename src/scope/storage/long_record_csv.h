@@ -12,6 +12,9 @@
 // Points read from capture memory at a time.
 inline constexpr int LongRecordChunkPoints = 10'000;
 
+// Just after a run starts capture memory may hold no record yet; this waits a while for the first trigger to bring one.
+void Save_AwaitFirstRecord(int channel);
+
 // Runs `write` with the acquisition stopped, so that capture memory holds still while the channel's record is read. A
 // running acquisition runs again afterwards in the auto sweep, or always when `rerunAlways`. Returns what `write` did.
 bool Save_WithRecordHeld(int channel, bool rerunAlways, const std::function<bool()>& write);

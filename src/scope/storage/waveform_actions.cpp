@@ -246,8 +246,9 @@ bool Save_DigitalCsv(SaveSource source) {
                     : (fast ? Save_WriteDigitalCsvFast(append) : Save_WriteDigitalCsvDetail(channel, append));
             return save.ok() && lines && Save_Commit(save);
         };
-        // The 10M record is read from capture memory, which the acquisition must leave alone meanwhile.
-        written = longRecord ? Save_WithRecordHeld(0, true, write) : write();
+        // The 10M record is read from capture memory, which the acquisition must leave alone meanwhile; it runs again
+        // afterwards in the auto sweep only, as after an analog long record.
+        written = longRecord ? Save_WithRecordHeld(0, false, write) : write();
         Save_EndProgress();
     }
     if (!written) {
