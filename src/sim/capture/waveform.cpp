@@ -144,6 +144,10 @@ Waveform::Waveform(Shape shape) : shape_(std::move(shape)) {
     }
 
     sinusoid_ = SinusoidOf(pieces_);
+    range_ = RangeOf(shape_);
+    if (sinusoid_) {
+        range_ = Union(range_, {sinusoid_->middle - sinusoid_->amplitude, sinusoid_->middle + sinusoid_->amplitude});
+    }
 
     tree_.resize(2 * count);
     for (std::size_t i = 0; i < count; ++i) tree_[count + i] = {pieces_[i].volts, pieces_[i].volts};
@@ -194,9 +198,9 @@ std::optional<Waveform::Sinusoid> Waveform::SinusoidOf(const std::vector<Piece>&
     return Sinusoid{PhaseOfFraction(turns), static_cast<float>(middle), static_cast<float>(amplitude)};
 }
 
-void Waveform::sample(Phase first, Phase step, std::span<float> volts) const {
-    if (!sinusoid_) return sampleStraight(first, step, volts);
-    const Sinusoid sine = *sinusoid_;
+void Waveform::sample(Phase first, Phase step, std::span<float> volts, UnitMap map) const {
+    if (!sinusoid_) return sampleStraight(first, step, volts, map);
+    const Sinusoid sine{sinusoid_->zero, sinusoid_->middle * map.gain + map.offset, sinusoid_->amplitude * map.gain};
     first += sine.zero;
     std::size_t done = 0;
     if (WideLanes()) {
@@ -208,13 +212,15 @@ void Waveform::sample(Phase first, Phase step, std::span<float> volts) const {
     }
 }
 
-void Waveform::sampleStraight(Phase first, Phase step, std::span<float> volts) const {
+void Waveform::sampleStraight(Phase first, Phase step, std::span<float> volts, UnitMap map) const {
     Piece piece{};
     Phase length = 0;
     for (std::size_t done = 0; done < volts.size();) {
         if (first - piece.start >= length) {
             const std::size_t index = pieceAt(first);
             piece = pieces_[index];
+            piece.volts = piece.volts * map.gain + map.offset;
+            piece.unitSlope *= map.gain;
             length = (index + 1 < pieces_.size() ? pieces_[index + 1].start : ~Phase{0}) - piece.start;
         }
         // Where many samples lie ahead in the piece, they are made in one run without a test per sample.
