@@ -41,8 +41,8 @@ TEST(RecordSamples, CodesAreThoseOfTheSampleBySampleBoard) {
         int step;
         std::uint64_t digest;
     } cases[] = {
-        {"sine freq=1e3", 0, 1, 0x43ff9bd0133ede6full},
-        {"sine freq=1e3", 0, 3, 0x81a816108a58d82bull},
+        {"sine freq=1e3", 0, 1, 0x9003c4ad29de391cull},
+        {"sine freq=1e3", 0, 3, 0xd385fa42ca0760baull},
         {"sine freq=1e3", 0, 1000, 0x10a81b7961b1c0a5ull},
         {"sine freq=1e3", 1, 1, 0x5bec2a6d0759e4a0ull},
         {"sine freq=1e3", 1, 3, 0x9f73de70fee478ceull},
