@@ -140,6 +140,8 @@ const ScaledNoise& NoiseOfSize(float sigma) {
     constexpr std::size_t Kept = 4;
     thread_local std::vector<ScaledNoise> kept;
     thread_local std::size_t next = 0;
+    // A table, once made, stays where it is until it is made over for another size.
+    if (kept.empty()) kept.reserve(Kept);
     for (const ScaledNoise& noise : kept) {
         if (std::bit_cast<std::uint32_t>(noise.sigma) == std::bit_cast<std::uint32_t>(sigma)) return noise;
     }
