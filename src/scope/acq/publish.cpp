@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/bulk_copy.h"
 #include "base/casts.h"
 #include "platform/clock.h"
 #include "scope/acq/engine_state.h"
@@ -27,7 +28,7 @@ void Fill(std::span<Code> out, std::span<const Code> samples, const SampleRecord
     if (AcqChannelState[ChannelOf(record.source)].coupling == Coupling::Ground) {
         Acq_FillSamples(out.first(samples.size()), record.position);
     } else {
-        std::ranges::copy(samples, out.begin());
+        CopyPastTheCaches(out.data(), samples.data(), std::min(out.size(), samples.size()) * sizeof(Code));
     }
 }
 

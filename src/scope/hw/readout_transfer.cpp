@@ -1,8 +1,8 @@
 #include "scope/hw/readout_transfer.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "base/bulk_copy.h"
 #include "base/vector_clones.h"
 #include "scope/acq/code.h"
 
@@ -18,7 +18,7 @@ int WithinRoom(const ReadoutBuffer& buffer, unsigned channels, int count) {
 
 // The main and the zoom buffer overlap.
 void CopySamples(std::span<std::uint8_t> to, std::span<const std::uint8_t> from) {
-    if (const std::size_t count = std::min(to.size(), from.size())) std::memmove(to.data(), from.data(), count);
+    if (const std::size_t count = std::min(to.size(), from.size())) CopyPastTheCaches(to.data(), from.data(), count);
 }
 
 // A plain loop, so that the compiler narrows a vector of samples a step, 32 of them where the processor has 256-bit

@@ -30,16 +30,17 @@ constexpr int NoiseBits = 12;  // of a table's size
 constexpr int NoiseBlockBits = 8;
 constexpr std::size_t NoiseSize = std::size_t{1} << NoiseBits;
 constexpr std::size_t NoiseBlock = std::size_t{1} << NoiseBlockBits;
-constexpr std::uint32_t SignBit = 0x8000'0000;
-// A block's worth more at the end repeats the start, so that a block read from the last places stays in the table.
+// A block's worth more at the end repeats the start, so that a block read from the last places stays in the table, and
+// so does a whole store's worth more read past the block.
+constexpr std::size_t NoiseStore = 32;
 template <class T>
-using NoiseTable = std::array<T, NoiseSize + NoiseBlock>;
+using NoiseTable = std::array<T, NoiseSize + NoiseBlock + NoiseStore>;
 
 // The table in an order shuffled by the seed, and its start repeated.
 template <class T>
 NoiseTable<T> Shuffled(NoiseTable<T> table, std::uint64_t seed) {
     for (std::size_t i = NoiseSize - 1; i > 0; --i) std::swap(table[i], table[Scramble(seed << 32 | i) % (i + 1)]);
-    std::copy_n(table.begin(), NoiseBlock, table.begin() + NoiseSize);
+    std::copy_n(table.begin(), NoiseBlock + NoiseStore, table.begin() + NoiseSize);
     return table;
 }
 
@@ -66,18 +67,14 @@ NoiseTable<float> NormalValues() {
 }
 
 // As many of each sign.
-NoiseTable<std::uint32_t> RandomSigns() {
-    NoiseTable<std::uint32_t> table{};
-    for (std::size_t i = 0; i < NoiseSize; ++i) table[i] = i % 2 ? SignBit : 0;
+NoiseTable<std::int16_t> RandomSigns() {
+    NoiseTable<std::int16_t> table{};
+    for (std::size_t i = 0; i < NoiseSize; ++i) table[i] = i % 2 ? -1 : 1;
     return Shuffled(table, 2);
 }
 
 const NoiseTable<float> NoiseValues = NormalValues();
-const NoiseTable<std::uint32_t> NoiseSigns = RandomSigns();
-
-[[gnu::always_inline]] inline float Signed(float value, std::uint32_t sign) {
-    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) ^ sign);
-}
+const NoiseTable<std::int16_t> NoiseSigns = RandomSigns();
 
 // A hash that works in 32-bit lanes, so that many samples' places can be computed at a time.
 [[gnu::always_inline]] constexpr std::uint32_t Hash(std::uint32_t value) {
@@ -102,91 +99,167 @@ struct NoisePlaces {
     return {hash >> (32 - NoiseBits), hash >> (32 - 2 * NoiseBits) & Places};
 }
 
-// Samples made at a time.
-constexpr std::size_t ChunkSamples = 4096;
+// Samples made at a time: few enough that their volts stay in the nearest cache beside the noise tables.
+constexpr std::size_t ChunkSamples = 1024;
 
-// How a channel's volts become codes: code = volts x scale + zero + sigma x noise, within the converter's range.
-struct Conversion {
-    float scale;
-    float zero;
-    float sigma;
+// A sample is worked out in units of 2^-fraction of a code, in 16-bit lanes: the signal rounded to a unit, plus the
+// noise, taken down to whole codes and kept within the converter's range. As many fraction bits as leave room in 16
+// bits for the codes' range and the noise's reach to either side of it.
+constexpr int Codes = 256;
+constexpr int MostFractionBits = 6;
+constexpr int MostUnits = 32767;
+
+// The table of normal values scaled to a noise of `sigma` codes rms, in units.
+struct ScaledNoise {
+    float sigma = -1;
+    int fraction = 0;
+    int reach = 0;  // the largest value, in units
+    NoiseTable<std::int16_t> values{};
 };
 
-[[gnu::always_inline]] inline std::uint8_t CodeOf(float value, float noise, Conversion conversion) {
-    float made = value * conversion.scale + conversion.zero + conversion.sigma * noise;
-    made = made > 0.0f ? made : 0.0f;
-    made = made < 255.0f ? made : 255.0f;
-    return static_cast<std::uint8_t>(static_cast<std::int32_t>(made));
+void ScaleNoise(ScaledNoise& noise, float sigma) {
+    const float largest = *std::ranges::max_element(NoiseValues, {}, [](float value) { return std::abs(value); });
+    noise.sigma = sigma;
+    noise.fraction = MostFractionBits;
+    const auto reachAt = [&](int fraction) {
+        return std::lrint(sigma * std::abs(largest) * std::ldexp(1.0f, fraction));
+    };
+    while (noise.fraction > 0 && (Codes << noise.fraction) + 2 * reachAt(noise.fraction) > MostUnits) --noise.fraction;
+    // A noise so large that it fills the range even without fractions is cut off far beyond it.
+    const long limit = (MostUnits - (Codes << noise.fraction)) / 2;
+    const float unit = std::ldexp(1.0f, noise.fraction);
+    for (std::size_t i = 0; i < NoiseValues.size(); ++i) {
+        noise.values[i] =
+            static_cast<std::int16_t>(std::clamp(std::lrint(sigma * NoiseValues[i] * unit), -limit, limit));
+    }
+    noise.reach = static_cast<int>(std::min(reachAt(noise.fraction), limit));
+}
+
+// The few noise sizes last used by this thread: a channel's, halved for peaks, or that left after averaging.
+const ScaledNoise& NoiseOfSize(float sigma) {
+    constexpr std::size_t Kept = 4;
+    thread_local std::vector<ScaledNoise> kept;
+    thread_local std::size_t next = 0;
+    // A table, once made, stays where it is until it is made over for another size.
+    if (kept.empty()) kept.reserve(Kept);
+    for (const ScaledNoise& noise : kept) {
+        if (std::bit_cast<std::uint32_t>(noise.sigma) == std::bit_cast<std::uint32_t>(sigma)) return noise;
+    }
+    if (kept.size() < Kept) kept.emplace_back();
+    ScaledNoise& noise = kept.size() < Kept ? kept.back() : kept[next++ % Kept];
+    ScaleNoise(noise, sigma);
+    return noise;
+}
+
+// How a channel's volts become units: units = volts x gain + offset. Outside lowest..highest no noise can bring a
+// sample into the converter's range, and a sample is taken to the nearer bound first, so that it fits 16 bits with its
+// noise.
+struct Conversion {
+    float gain;
+    float offset;  // with half a code, so that the code is the nearest
+    float lowest;
+    float highest;
+    int fraction;
+    const std::int16_t* noise;
+    // Whether a sample may lie outside lowest..highest: where none can, the vector lanes leave out the bounds, which
+    // would change nothing.
+    bool bounded = true;
+};
+
+Conversion ConversionOf(const ChannelPath& path, double sigma) {
+    const ScaledNoise& noise = NoiseOfSize(static_cast<float>(sigma));
+    const float unit = std::ldexp(1.0f, noise.fraction);
+    return {static_cast<float>(path.codesPerVolt) * unit,
+            static_cast<float>(path.zeroCode + 0.5) * unit,
+            static_cast<float>(-noise.reach - 1),
+            static_cast<float>((Codes << noise.fraction) + noise.reach),
+            noise.fraction,
+            noise.values.data()};
+}
+
+[[gnu::always_inline]] inline std::uint8_t CodeOf(float units, int noise, const Conversion& conversion) {
+    units = units > conversion.lowest ? units : conversion.lowest;
+    units = units < conversion.highest ? units : conversion.highest;
+    const int sum = static_cast<int>(std::lrint(units)) + noise;
+    return static_cast<std::uint8_t>(std::clamp(sum >> conversion.fraction, 0, Codes - 1));
 }
 
 // Codes of the samples low, low + 1 ..., whose numbers share the upper half that `key` holds.
-void ConvertStraightOf(std::uint32_t key, std::uint32_t low, Conversion conversion, const float* value,
+void ConvertStraightOf(std::uint32_t key, std::uint32_t low, const Conversion& conversion, const float* units,
                        std::uint8_t* code, std::size_t count) {
     while (count != 0) {
         const std::uint32_t into = low & (NoiseBlock - 1);
         const std::size_t length = std::min(count, NoiseBlock - into);
         const NoisePlaces places = PlacesOf(key, low >> NoiseBlockBits);
-        const float* normal = NoiseValues.data() + places.first + into;
-        const std::uint32_t* sign = NoiseSigns.data() + places.second + into;
-        for (std::size_t i = 0; i < length; ++i) code[i] = CodeOf(value[i], Signed(normal[i], sign[i]), conversion);
+        const std::int16_t* normal = conversion.noise + places.first + into;
+        const std::int16_t* sign = NoiseSigns.data() + places.second + into;
+        for (std::size_t i = 0; i < length; ++i) code[i] = CodeOf(units[i], normal[i] * sign[i], conversion);
         low += static_cast<std::uint32_t>(length);
-        value += length;
+        units += length;
         code += length;
         count -= length;
     }
 }
 
-// The operands of CodeOf in 256-bit lanes.
-struct WideConversion {
-    __m256 scale, zero, sigma, lowest, highest;
-};
-
-// The codes of the eight samples from i on, as 32-bit words.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i WideCodes(const float* value, const float* normal,
-                                                                     const std::uint32_t* sign, std::size_t i,
-                                                                     const WideConversion& c) {
-    const __m256i signs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sign + i));
-    const __m256 noise = _mm256_xor_ps(_mm256_loadu_ps(normal + i), _mm256_castsi256_ps(signs));
-    const __m256 signal = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(value + i), c.scale), c.zero);
-    // max and min return their second operand where the first is not a number, as the plain comparisons do.
-    const __m256 made =
-        _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(signal, _mm256_mul_ps(c.sigma, noise)), c.lowest), c.highest);
-    return _mm256_cvttps_epi32(made);
+// The units of eight samples from `at` on, bounded and rounded. max and min return their second operand where the first
+// is not a number, as the plain comparisons do, and the rounding is that of lrint.
+template <bool Bounded>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i BoundedUnits(const float* units, __m256 lowest,
+                                                                        __m256 highest) {
+    const __m256 value = _mm256_loadu_ps(units);
+    return _mm256_cvtps_epi32(Bounded ? _mm256_min_ps(_mm256_max_ps(value, lowest), highest) : value);
 }
 
-// With 256-bit lanes, eight samples are converted at a time without leaving the registers, each step the operation of
-// CodeOf in the same order, so that the codes are the same to the bit, and four such eights are narrowed together into
-// one store; the rest of a block goes the plain way.
-[[gnu::target("avx2")]] void ConvertStraightWide(std::uint32_t key, std::uint32_t low, Conversion conversion,
-                                                 const float* value, std::uint8_t* code, std::size_t count) {
-    constexpr std::size_t Lanes = 8, Stored = 4 * Lanes;
-    const WideConversion wide{_mm256_set1_ps(conversion.scale), _mm256_set1_ps(conversion.zero),
-                              _mm256_set1_ps(conversion.sigma), _mm256_setzero_ps(), _mm256_set1_ps(255.0f)};
-    // The narrowing packs within each half of a register; this puts the four eights back in order.
-    const __m256i inOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+// The codes of sixteen samples, as 16-bit words: their units in the order of the samples (the packing works within
+// each half of a register, and the permutation puts the quarters back in order), the noise added and the fraction
+// shifted off.
+template <bool Bounded>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i WideCodes(const float* units, const std::int16_t* normal,
+                                                                     const std::int16_t* sign, __m256 lowest,
+                                                                     __m256 highest, __m128i fraction) {
+    const __m256i signal =
+        _mm256_permute4x64_epi64(_mm256_packs_epi32(BoundedUnits<Bounded>(units, lowest, highest),
+                                                    BoundedUnits<Bounded>(units + 8, lowest, highest)),
+                                 0b11'01'10'00);
+    const __m256i noise = _mm256_sign_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(normal)),
+                                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sign)));
+    return _mm256_sra_epi16(_mm256_adds_epi16(signal, noise), fraction);
+}
+
+// With 256-bit lanes, sixteen samples are worked out at a time, each step the operation of CodeOf, so that the codes
+// are the same to the bit, and two such sixteens are narrowed together into one store; the rest of a block goes the
+// plain way.
+template <bool Bounded>
+[[gnu::target("avx2")]] void ConvertStraightWide(std::uint32_t key, std::uint32_t low, const Conversion& conversion,
+                                                 const float* units, std::uint8_t* code, std::size_t count) {
+    constexpr std::size_t Lanes = 16, Stored = 2 * Lanes;
+    const __m256 lowest = _mm256_set1_ps(conversion.lowest), highest = _mm256_set1_ps(conversion.highest);
+    const __m128i fraction = _mm_cvtsi32_si128(conversion.fraction);
     while (count != 0) {
         const std::uint32_t into = low & (NoiseBlock - 1);
         const std::size_t length = std::min(count, NoiseBlock - into);
         const NoisePlaces places = PlacesOf(key, low >> NoiseBlockBits);
-        const float* normal = NoiseValues.data() + places.first + into;
-        const std::uint32_t* sign = NoiseSigns.data() + places.second + into;
+        const std::int16_t* normal = conversion.noise + places.first + into;
+        const std::int16_t* sign = NoiseSigns.data() + places.second + into;
         std::size_t i = 0;
         for (; i + Stored <= length; i += Stored) {
-            const __m256i first = _mm256_packus_epi32(WideCodes(value, normal, sign, i, wide),
-                                                      WideCodes(value, normal, sign, i + Lanes, wide));
-            const __m256i second = _mm256_packus_epi32(WideCodes(value, normal, sign, i + 2 * Lanes, wide),
-                                                       WideCodes(value, normal, sign, i + 3 * Lanes, wide));
-            const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(first, second), inOrder);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(code + i), bytes);
+            const __m256i bytes = _mm256_packus_epi16(
+                WideCodes<Bounded>(units + i, normal + i, sign + i, lowest, highest, fraction),
+                WideCodes<Bounded>(units + i + Lanes, normal + i + Lanes, sign + i + Lanes, lowest, highest, fraction));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(code + i), _mm256_permute4x64_epi64(bytes, 0b11'01'10'00));
         }
-        for (; i + Lanes <= length; i += Lanes) {
-            const __m256i whole = WideCodes(value, normal, sign, i, wide);
-            const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(whole), _mm256_extracti128_si256(whole, 1));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(code + i), _mm_packus_epi16(words, words));
+        if (i < length) {
+            // The rest as a whole store too, of which only the block's codes are kept: the units and the tables go on
+            // far enough for it.
+            alignas(32) std::array<std::uint8_t, Stored> rest;
+            const __m256i bytes = _mm256_packus_epi16(
+                WideCodes<Bounded>(units + i, normal + i, sign + i, lowest, highest, fraction),
+                WideCodes<Bounded>(units + i + Lanes, normal + i + Lanes, sign + i + Lanes, lowest, highest, fraction));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(rest.data()), _mm256_permute4x64_epi64(bytes, 0b11'01'10'00));
+            std::copy_n(rest.begin(), length - i, code + i);
         }
-        for (; i < length; ++i) code[i] = CodeOf(value[i], Signed(normal[i], sign[i]), conversion);
         low += static_cast<std::uint32_t>(length);
-        value += length;
+        units += length;
         code += length;
         count -= length;
     }
@@ -194,43 +267,46 @@ struct WideConversion {
 
 // The same for the samples low, low + stride ..., at most a chunk of them: the same noise, looked up a sample at a
 // time.
-DSO_VECTOR_CLONES void ConvertStrided(std::uint32_t key, std::uint32_t low, std::uint32_t stride, Conversion conversion,
-                                      const float* __restrict value, std::uint8_t* __restrict code, std::size_t count) {
-    float noises[ChunkSamples];
+DSO_VECTOR_CLONES void ConvertStrided(std::uint32_t key, std::uint32_t low, std::uint32_t stride,
+                                      const Conversion& conversion, const float* __restrict units,
+                                      std::uint8_t* __restrict code, std::size_t count) {
+    std::int16_t noises[ChunkSamples];
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t sample = low + stride * static_cast<std::uint32_t>(i);
         const NoisePlaces places = PlacesOf(key, sample >> NoiseBlockBits);
         const std::uint32_t into = sample & (NoiseBlock - 1);
-        noises[i] = Signed(NoiseValues[places.first + into], NoiseSigns[places.second + into]);
+        noises[i] = static_cast<std::int16_t>(conversion.noise[places.first + into] * NoiseSigns[places.second + into]);
     }
-    for (std::size_t i = 0; i < count; ++i) code[i] = CodeOf(value[i], noises[i], conversion);
+    for (std::size_t i = 0; i < count; ++i) code[i] = CodeOf(units[i], noises[i], conversion);
 }
 
-void ConvertRun(std::uint32_t key, std::uint32_t low, std::uint32_t stride, Conversion conversion,
-                std::span<const float> volts, std::span<std::uint8_t> codes) {
+void ConvertRun(std::uint32_t key, std::uint32_t low, std::uint32_t stride, const Conversion& conversion,
+                std::span<const float> units, std::span<std::uint8_t> codes) {
     if (stride == 1) {
         static const bool wide = __builtin_cpu_supports("avx2");
-        (wide ? ConvertStraightWide : ConvertStraightOf)(key, low, conversion, volts.data(), codes.data(),
-                                                         volts.size());
+        const auto convert = !wide                ? ConvertStraightOf
+                             : conversion.bounded ? ConvertStraightWide<true>
+                                                  : ConvertStraightWide<false>;
+        convert(key, low, conversion, units.data(), codes.data(), units.size());
         return;
     }
-    for (std::size_t done = 0; done < volts.size(); done += ChunkSamples) {
-        ConvertStrided(key, low + stride * static_cast<std::uint32_t>(done), stride, conversion, volts.data() + done,
-                       codes.data() + done, std::min(ChunkSamples, volts.size() - done));
+    for (std::size_t done = 0; done < units.size(); done += ChunkSamples) {
+        ConvertStrided(key, low + stride * static_cast<std::uint32_t>(done), stride, conversion, units.data() + done,
+                       codes.data() + done, std::min(ChunkSamples, units.size() - done));
     }
 }
 
 // The codes of samples first, first + step ..., split where the upper half of their numbers changes.
-void Convert(std::uint64_t seed, std::int64_t first, std::int64_t step, Conversion conversion,
-             std::span<const float> volts, std::span<std::uint8_t> codes) {
-    while (!volts.empty()) {
+void Convert(std::uint64_t seed, std::int64_t first, std::int64_t step, const Conversion& conversion,
+             std::span<const float> units, std::span<std::uint8_t> codes) {
+    while (!units.empty()) {
         const std::int64_t nextHalf = ((first >> 32) + 1) << 32;
         const std::size_t count =
-            std::min(volts.size(), static_cast<std::size_t>((nextHalf - first + step - 1) / step));
+            std::min(units.size(), static_cast<std::size_t>((nextHalf - first + step - 1) / step));
         ConvertRun(NoiseKey(seed, first), static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(step),
-                   conversion, volts.first(count), codes.first(count));
+                   conversion, units.first(count), codes.first(count));
         first += static_cast<std::int64_t>(count) * step;
-        volts = volts.subspan(count);
+        units = units.subspan(count);
         codes = codes.subspan(count);
     }
 }
@@ -258,14 +334,17 @@ public:
     }
 
     void read(std::int64_t first, std::int64_t step, std::span<std::uint8_t> codes) const {
-        std::array<float, ChunkSamples> chunk;
+        Conversion conversion = ConversionOf(path_, noiseLeft(step));
+        conversion.bounded = !withinBounds(step, conversion);
+        // With room for a whole store read past the last sample.
+        std::array<float, ChunkSamples + NoiseStore> chunk{};
         while (!codes.empty()) {
-            const auto volts = std::span(chunk).first(std::min(codes.size(), chunk.size()));
-            const double noise = measure(first, step, volts);
-            addGlitches(first, step, volts);
-            convert(first, step, noise, volts, codes);
-            first += std::ssize(volts) * step;
-            codes = codes.subspan(volts.size());
+            const auto units = std::span(chunk).first(std::min(codes.size(), ChunkSamples));
+            measure(first, step, {conversion.gain, conversion.offset}, units);
+            addGlitches(first, step, conversion.gain, units);
+            Convert(seed_, first, step, conversion, units, codes);
+            first += std::ssize(units) * step;
+            codes = codes.subspan(units.size());
         }
     }
 
@@ -277,32 +356,56 @@ private:
         float volts;
     };
 
-    void addGlitches(std::int64_t first, std::int64_t step, std::span<float> volts) const {
+    void addGlitches(std::int64_t first, std::int64_t step, float gain, std::span<float> units) const {
         for (const SampleGlitch& glitch : glitches_) {
             // A thinned or reduced read sees the glitch when it falls into the stretch of a kept sample.
             const double reach = sampling_.reduction == Reduction::Drop ? 1 : static_cast<double>(step);
-            for (std::size_t i = 0; i < volts.size(); ++i) {
+            const float added = glitch.volts * gain;
+            for (std::size_t i = 0; i < units.size(); ++i) {
                 const auto sample = static_cast<double>(first + static_cast<std::int64_t>(i) * step);
-                if (sample + reach > glitch.first && sample < glitch.end) volts[i] += glitch.volts;
+                if (sample + reach > glitch.first && sample < glitch.end) units[i] += added;
             }
         }
     }
 
     Phase phaseOf(std::int64_t sample) const { return phaseOfZero_ + perSample_ * sample; }
 
-    // Each of these returns the noise, in codes rms, that is left on what it measured.
-    double measure(std::int64_t first, std::int64_t step, std::span<float> volts) const {
-        if (sampling_.reduction == Reduction::PeakDetect && sampling_.divider * step > 1) {
-            return measurePeaks(first, step, volts);
-        }
-        if (sampling_.reduction == Reduction::Average && sampling_.divider > 1) return measureMeans(first, step, volts);
-        waveform_.sample(phaseOf(first), perSample_ * step, volts);
+    // Whether every sample of a plain read, in units, lies well within the conversion's bounds: a float's rounding
+    // of the waveform's samples strays from its range by far less than the margin.
+    bool withinBounds(std::int64_t step, const Conversion& conversion) const {
+        if (peaks(step) || means() || !glitches_.empty()) return false;
+        const VoltRange range = waveform_.range();
+        const auto [low, high] = std::minmax(range.low * conversion.gain + conversion.offset,
+                                             range.high * conversion.gain + conversion.offset);
+        const float margin = 1 + 1e-3f * (std::abs(low) + std::abs(high));
+        return low - margin > conversion.lowest && high + margin < conversion.highest;
+    }
+
+    bool peaks(std::int64_t step) const {
+        return sampling_.reduction == Reduction::PeakDetect && sampling_.divider * step > 1;
+    }
+    bool means() const { return sampling_.reduction == Reduction::Average && sampling_.divider > 1; }
+
+    // The noise, in codes rms, that is left on what a read measures: half of it on peaks, less on means.
+    double noiseLeft(std::int64_t step) const {
+        if (peaks(step)) return path_.noise / 2;
+        if (means()) return path_.noise / std::sqrt(sampling_.divider);
         return path_.noise;
+    }
+
+    // The samples' volts, mapped to the conversion's units.
+    void measure(std::int64_t first, std::int64_t step, UnitMap map, std::span<float> units) const {
+        if (peaks(step) || means()) {
+            peaks(step) ? measurePeaks(first, step, units) : measureMeans(first, step, units);
+            for (float& value : units) value = value * map.gain + map.offset;
+            return;
+        }
+        waveform_.sample(phaseOf(first), perSample_ * step, units, map);
     }
 
     // Two samples hold the least and the greatest value of the time of both. A thinned read keeps the peaks of what it
     // skips in the same way.
-    double measurePeaks(std::int64_t first, std::int64_t step, std::span<float> volts) const {
+    void measurePeaks(std::int64_t first, std::int64_t step, std::span<float> volts) const {
         const double conversions = 2.0 * sampling_.divider * static_cast<double>(step);
         const double crest = std::min(std::sqrt(std::log(conversions)), 2.5);
         const auto noisePeak = static_cast<float>(crest * path_.noise / path_.codesPerVolt);
@@ -314,23 +417,14 @@ private:
             if (i == 0 || !second) range = waveform_.extremes(phaseOf((place - second) * step), duration);
             volts[i] = second ? range.high + noisePeak : range.low - noisePeak;
         }
-        return path_.noise / 2;
     }
 
-    double measureMeans(std::int64_t first, std::int64_t step, std::span<float> volts) const {
+    void measureMeans(std::int64_t first, std::int64_t step, std::span<float> volts) const {
         Phase phase = phaseOf(first) - waveform_.advance(sampling_.interval / 2);
         for (float& value : volts) {
             value = waveform_.mean(phase, sampling_.interval);
             phase += perSample_ * step;
         }
-        return path_.noise / std::sqrt(sampling_.divider);
-    }
-
-    void convert(std::int64_t first, std::int64_t step, double noise, std::span<const float> values,
-                 std::span<std::uint8_t> codes) const {
-        const Conversion conversion{static_cast<float>(path_.codesPerVolt), static_cast<float>(path_.zeroCode + 0.5),
-                                    static_cast<float>(noise)};
-        Convert(seed_, first, step, conversion, values, codes);
     }
 
     const Sampling& sampling_;

@@ -52,42 +52,46 @@ Phase PhaseOfFraction(long double fraction) { return fraction < 1 ? static_cast<
     return whole;
 }
 
-// sin(pi/2 x) for x in 0..1, by its series to the ninth power: within 4e-6.
-[[gnu::always_inline]] inline float QuarterSine(float x) {
-    constexpr double Q = std::numbers::pi / 2;
-    constexpr auto C1 = static_cast<float>(Q), C3 = static_cast<float>(-Q * Q * Q / 6);
-    constexpr auto C5 = static_cast<float>(Q * Q * Q * Q * Q / 120);
-    constexpr auto C7 = static_cast<float>(-Q * Q * Q * Q * Q * Q * Q / 5040);
-    constexpr auto C9 = static_cast<float>(Q * Q * Q * Q * Q * Q * Q * Q * Q / 362880);
-    const float square = x * x;
-    return x * (C1 + square * (C3 + square * (C5 + square * (C7 + square * C9))));
-}
+// middle + amplitude x sin(pi/2 x) for x in -1..1, by the sine's series to the ninth power (within 4e-6 of the
+// amplitude), its terms taken times the amplitude.
+struct SineSeries {
+    float middle, c1, c3, c5, c7, c9;
 
-constexpr std::uint32_t QuarterBit = 1u << 30, HalfBit = 1u << 31;
+    SineSeries(float middle, float amplitude) : middle(middle) {
+        constexpr double Q = std::numbers::pi / 2;
+        c1 = amplitude * static_cast<float>(Q);
+        c3 = amplitude * static_cast<float>(-Q * Q * Q / 6);
+        c5 = amplitude * static_cast<float>(Q * Q * Q * Q * Q / 120);
+        c7 = amplitude * static_cast<float>(-Q * Q * Q * Q * Q * Q * Q / 5040);
+        c9 = amplitude * static_cast<float>(Q * Q * Q * Q * Q * Q * Q * Q * Q / 362880);
+    }
+
+    float at(float x) const {
+        const float square = x * x;
+        return middle + x * (c1 + square * (c3 + square * (c5 + square * (c7 + square * c9))));
+    }
+};
+
+constexpr std::uint32_t QuarterTurn = 1u << 30;
 constexpr float PerQuarter = 0x1p-30f;
 
-// sin(2 pi turn / 2^32). The second quarter of each half runs the first backwards, and the second half is the first
-// turned over.
-[[gnu::always_inline]] inline float SineOfTurn(std::uint32_t turn) {
-    const float x = static_cast<float>(static_cast<std::int32_t>(turn & (QuarterBit - 1))) * PerQuarter;
-    const float sine = QuarterSine(turn & QuarterBit ? 1.0f - x : x);
-    return turn & HalfBit ? -sine : sine;
+// Where in -1..1 quarter turns the sine of a turn, of 2^32 to the whole, is found: sin(a) is sin(|a + pi/2| - pi/2),
+// with a + pi/2 taken within -pi..pi, and a 32-bit word's distance from 0 is found without a branch (a negative one's
+// a unit short, a part in 2^31).
+[[gnu::always_inline]] inline float QuartersOfTurn(std::uint32_t turn) {
+    const auto ahead = static_cast<std::int32_t>(turn + QuarterTurn);
+    return static_cast<float>(ahead ^ (ahead >> 31)) * PerQuarter - 1.0f;
 }
 
-// Eight samples at a time in 256-bit lanes: each step the operation of SineOfTurn and of the plain loop in
-// Waveform::sampleStraight in the same order, so that the volts are the same to the bit.
-[[gnu::target("avx2")]] void SampleSineWide(Phase first, Phase step, float middle, float amplitude, float* out,
+// Eight samples at a time in 256-bit lanes: each step the operation of QuartersOfTurn and SineSeries::at in the same
+// order, so that the volts are the same to the bit.
+[[gnu::target("avx2")]] void SampleSineWide(Phase first, Phase step, const SineSeries& series, float* out,
                                             std::size_t count) {
     constexpr std::size_t Lanes = 8;
-    constexpr double Q = std::numbers::pi / 2;
-    const __m256 c1 = _mm256_set1_ps(static_cast<float>(Q)), c3 = _mm256_set1_ps(static_cast<float>(-Q * Q * Q / 6));
-    const __m256 c5 = _mm256_set1_ps(static_cast<float>(Q * Q * Q * Q * Q / 120));
-    const __m256 c7 = _mm256_set1_ps(static_cast<float>(-Q * Q * Q * Q * Q * Q * Q / 5040));
-    const __m256 c9 = _mm256_set1_ps(static_cast<float>(Q * Q * Q * Q * Q * Q * Q * Q * Q / 362880));
+    const __m256 c1 = _mm256_set1_ps(series.c1), c3 = _mm256_set1_ps(series.c3), c5 = _mm256_set1_ps(series.c5);
+    const __m256 c7 = _mm256_set1_ps(series.c7), c9 = _mm256_set1_ps(series.c9), mid = _mm256_set1_ps(series.middle);
     const __m256 one = _mm256_set1_ps(1.0f), perQuarter = _mm256_set1_ps(PerQuarter);
-    const __m256 mid = _mm256_set1_ps(middle), scale = _mm256_set1_ps(amplitude);
-    const __m256i inQuarter = _mm256_set1_epi32(static_cast<int>(QuarterBit - 1));
-    const __m256i half = _mm256_set1_epi32(static_cast<int>(HalfBit));
+    const __m256i quarter = _mm256_set1_epi32(static_cast<int>(QuarterTurn));
     // The even samples' phases in one register and the odd ones' in the other, so that their upper words interleave
     // into the order of the samples.
     const auto at = [&](std::uint64_t lane) { return static_cast<long long>(first + lane * step); };
@@ -98,16 +102,15 @@ constexpr float PerQuarter = 0x1p-30f;
         const __m256i turn = _mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0b10101010);
         even = _mm256_add_epi64(even, advance);
         odd = _mm256_add_epi64(odd, advance);
-        const __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(turn, inQuarter)), perQuarter);
-        // The quarter bit, moved to the sign, chooses the backward quarter.
-        const __m256 y = _mm256_blendv_ps(x, _mm256_sub_ps(one, x), _mm256_castsi256_ps(_mm256_slli_epi32(turn, 1)));
-        const __m256 square = _mm256_mul_ps(y, y);
+        const __m256i ahead = _mm256_add_epi32(turn, quarter);
+        const __m256i distance = _mm256_xor_si256(ahead, _mm256_srai_epi32(ahead, 31));
+        const __m256 x = _mm256_sub_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(distance), perQuarter), one);
+        const __m256 square = _mm256_mul_ps(x, x);
         __m256 sine = _mm256_add_ps(c7, _mm256_mul_ps(square, c9));
         sine = _mm256_add_ps(c5, _mm256_mul_ps(square, sine));
         sine = _mm256_add_ps(c3, _mm256_mul_ps(square, sine));
-        sine = _mm256_mul_ps(y, _mm256_add_ps(c1, _mm256_mul_ps(square, sine)));
-        sine = _mm256_xor_ps(sine, _mm256_castsi256_ps(_mm256_and_si256(turn, half)));
-        _mm256_storeu_ps(out + i, _mm256_add_ps(mid, _mm256_mul_ps(scale, sine)));
+        sine = _mm256_mul_ps(x, _mm256_add_ps(c1, _mm256_mul_ps(square, sine)));
+        _mm256_storeu_ps(out + i, _mm256_add_ps(mid, sine));
     }
 }
 
@@ -144,6 +147,10 @@ Waveform::Waveform(Shape shape) : shape_(std::move(shape)) {
     }
 
     sinusoid_ = SinusoidOf(pieces_);
+    range_ = RangeOf(shape_);
+    if (sinusoid_) {
+        range_ = Union(range_, {sinusoid_->middle - sinusoid_->amplitude, sinusoid_->middle + sinusoid_->amplitude});
+    }
 
     tree_.resize(2 * count);
     for (std::size_t i = 0; i < count; ++i) tree_[count + i] = {pieces_[i].volts, pieces_[i].volts};
@@ -194,27 +201,29 @@ std::optional<Waveform::Sinusoid> Waveform::SinusoidOf(const std::vector<Piece>&
     return Sinusoid{PhaseOfFraction(turns), static_cast<float>(middle), static_cast<float>(amplitude)};
 }
 
-void Waveform::sample(Phase first, Phase step, std::span<float> volts) const {
-    if (!sinusoid_) return sampleStraight(first, step, volts);
-    const Sinusoid sine = *sinusoid_;
-    first += sine.zero;
+void Waveform::sample(Phase first, Phase step, std::span<float> volts, UnitMap map) const {
+    if (!sinusoid_) return sampleStraight(first, step, volts, map);
+    const SineSeries series(sinusoid_->middle * map.gain + map.offset, sinusoid_->amplitude * map.gain);
+    first += sinusoid_->zero;
     std::size_t done = 0;
     if (WideLanes()) {
         done = volts.size() / 8 * 8;
-        SampleSineWide(first, step, sine.middle, sine.amplitude, volts.data(), done);
+        SampleSineWide(first, step, series, volts.data(), done);
     }
     for (std::size_t i = done; i < volts.size(); ++i) {
-        volts[i] = sine.middle + sine.amplitude * SineOfTurn(static_cast<std::uint32_t>((first + step * i) >> 32));
+        volts[i] = series.at(QuartersOfTurn(static_cast<std::uint32_t>((first + step * i) >> 32)));
     }
 }
 
-void Waveform::sampleStraight(Phase first, Phase step, std::span<float> volts) const {
+void Waveform::sampleStraight(Phase first, Phase step, std::span<float> volts, UnitMap map) const {
     Piece piece{};
     Phase length = 0;
     for (std::size_t done = 0; done < volts.size();) {
         if (first - piece.start >= length) {
             const std::size_t index = pieceAt(first);
             piece = pieces_[index];
+            piece.volts = piece.volts * map.gain + map.offset;
+            piece.unitSlope *= map.gain;
             length = (index + 1 < pieces_.size() ? pieces_[index + 1].start : ~Phase{0}) - piece.start;
         }
         // Where many samples lie ahead in the piece, they are made in one run without a test per sample.

@@ -14,6 +14,12 @@ namespace sim {
 // sample a read began with.
 using Phase = std::uint64_t;
 
+// Volts taken to other units on the way out: volts x gain + offset. The plain map leaves them as they are, to the bit.
+struct UnitMap {
+    float gain = 1;
+    float offset = 0;
+};
+
 class Waveform {
 public:
     explicit Waveform(Shape shape);
@@ -23,9 +29,11 @@ public:
     // How far the phase moves in a time.
     Phase advance(Time duration) const;
 
-    void sample(Phase first, Phase step, std::span<float> volts) const;
+    void sample(Phase first, Phase step, std::span<float> volts, UnitMap map = {}) const;
     // Over `duration` seconds from `first` on.
     VoltRange extremes(Phase first, double duration) const;
+    // Of every sample, to within the rounding of a float.
+    VoltRange range() const { return range_; }
     float mean(Phase first, double duration) const;
 
 private:
@@ -52,7 +60,7 @@ private:
         float amplitude;
     };
     static std::optional<Sinusoid> SinusoidOf(const std::vector<Piece>& pieces);
-    void sampleStraight(Phase first, Phase step, std::span<float> volts) const;
+    void sampleStraight(Phase first, Phase step, std::span<float> volts, UnitMap map) const;
 
     std::size_t pieceAt(Phase phase) const;
     double integralTo(Phase phase) const;
@@ -61,6 +69,7 @@ private:
     Shape shape_;
     std::vector<Piece> pieces_;
     std::optional<Sinusoid> sinusoid_;
+    VoltRange range_;
     int bucketShift_;
     std::vector<std::uint32_t> buckets_;  // the piece in which each equal part of the period begins
     std::vector<double> integrals_;       // volts x periods, up to each piece and to the period's end

@@ -2,11 +2,12 @@
 // change by that: these digests were taken of records made one sample at a time, for every reduction, for plain and
 // thinned reads, and a read in pieces of odd lengths must give the same codes as one read. They were taken again when
 // the noise came to be hashed in 32-bit lanes from each sample's number, and again when it came to be read from tables
-// a block of samples at a time and a sine to be sampled as a sine: the same distribution, another realisation. What
-// the noise must be whatever its realisation, white, normal, of its stated size and new in every record, is checked
-// apart.
+// a block of samples at a time and a sine to be sampled as a sine: the same distribution, another realisation; and
+// again when the codes came to be worked out in 16-bit fixed point, in 1/64 of a code. What the noise must be whatever
+// its realisation, white, normal, of its stated size and new in every record, is checked apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numeric>
@@ -40,69 +41,69 @@ TEST(RecordSamples, CodesAreThoseOfTheSampleBySampleBoard) {
         int step;
         std::uint64_t digest;
     } cases[] = {
-        {"sine freq=1e3", 0, 1, 0xeb707c64ef274bedull},
-        {"sine freq=1e3", 0, 3, 0x35504ee6f2e5725eull},
-        {"sine freq=1e3", 0, 1000, 0x2f8a54d8527016b5ull},
-        {"sine freq=1e3", 1, 1, 0xa81a883340a8604full},
-        {"sine freq=1e3", 1, 3, 0x29cd55ceccc72cd6ull},
-        {"sine freq=1e3", 1, 1000, 0x6303164dc95db05cull},
-        {"sine freq=1e3", 2, 1, 0x5ceb474de6e41e4eull},
-        {"sine freq=1e3", 2, 3, 0x4645ed3e29fbc2efull},
-        {"sine freq=1e3", 2, 1000, 0xd80d1f0284a910aeull},
-        {"sine freq=1.234e6 noise=0.01", 0, 1, 0x3209d78ec7c4c2edull},
-        {"sine freq=1.234e6 noise=0.01", 0, 3, 0xa0087eca626ec68dull},
-        {"sine freq=1.234e6 noise=0.01", 0, 1000, 0x07a095207f7ffea7ull},
-        {"sine freq=1.234e6 noise=0.01", 1, 1, 0x4d21ab3fcd3e6786ull},
-        {"sine freq=1.234e6 noise=0.01", 1, 3, 0x7d60f132b7fbf9f4ull},
-        {"sine freq=1.234e6 noise=0.01", 1, 1000, 0x3397f168e65fd9e9ull},
-        {"sine freq=1.234e6 noise=0.01", 2, 1, 0x6ba38998d2d76080ull},
-        {"sine freq=1.234e6 noise=0.01", 2, 3, 0xbf971a3204e8dccaull},
-        {"sine freq=1.234e6 noise=0.01", 2, 1000, 0x0030670e46d5c8f8ull},
-        {"square freq=2e5", 0, 1, 0xa0d9ea57fed6fbbeull},
-        {"square freq=2e5", 0, 3, 0x7b147c353b798204ull},
-        {"square freq=2e5", 0, 1000, 0xde11f9b8e327538dull},
-        {"square freq=2e5", 1, 1, 0x7f76c7b1519309bfull},
-        {"square freq=2e5", 1, 3, 0x455fb70295444c29ull},
-        {"square freq=2e5", 1, 1000, 0x5eaf0adf5953e7beull},
-        {"square freq=2e5", 2, 1, 0xd974cf3f8df2efb0ull},
-        {"square freq=2e5", 2, 3, 0x3f6b8b81def83316ull},
-        {"square freq=2e5", 2, 1000, 0x4296b0b2be8efa29ull},
-        {"pulse freq=1e4 duty=10", 0, 1, 0x0fbed3f68a7e99b9ull},
-        {"pulse freq=1e4 duty=10", 0, 3, 0xf3544bc82afaa552ull},
-        {"pulse freq=1e4 duty=10", 0, 1000, 0x34113a6e5a0a45ddull},
-        {"pulse freq=1e4 duty=10", 1, 1, 0xf67efcbb40709669ull},
-        {"pulse freq=1e4 duty=10", 1, 3, 0x91d918269ac1c8b3ull},
-        {"pulse freq=1e4 duty=10", 1, 1000, 0xa1cecd1ee9f0127full},
-        {"pulse freq=1e4 duty=10", 2, 1, 0xc6bdeee4055f8455ull},
-        {"pulse freq=1e4 duty=10", 2, 3, 0x44e08e2e8644c67bull},
-        {"pulse freq=1e4 duty=10", 2, 1000, 0x7accffa70d0e9be9ull},
-        {"video", 0, 1, 0x21956c68b9c1d430ull},
-        {"video", 0, 3, 0x3aba2c9a3d9efbe8ull},
-        {"video", 0, 1000, 0x0f4a89d40cd6651full},
-        {"video", 1, 1, 0xa2e7e714f2dbe059ull},
-        {"video", 1, 3, 0xbddbec09271f6ad6ull},
-        {"video", 1, 1000, 0x5ad42cfd8c59ce3dull},
-        {"video", 2, 1, 0xa5fda64a3c445392ull},
-        {"video", 2, 3, 0x451849a86712eb0bull},
-        {"video", 2, 1000, 0xc53da839ef58031dull},
-        {"triangle freq=3e7", 0, 1, 0x1c582c0b82684a25ull},
-        {"triangle freq=3e7", 0, 3, 0xf683c8c9af114ef8ull},
-        {"triangle freq=3e7", 0, 1000, 0x73c0fbe9a747855cull},
-        {"triangle freq=3e7", 1, 1, 0xba2abf8db3150ab5ull},
-        {"triangle freq=3e7", 1, 3, 0x0e2c3fa4941b19e9ull},
-        {"triangle freq=3e7", 1, 1000, 0x9f5ccbb5d2a7c911ull},
-        {"triangle freq=3e7", 2, 1, 0x684c78d0a49e9508ull},
-        {"triangle freq=3e7", 2, 3, 0x6ee65fffd39178c2ull},
-        {"triangle freq=3e7", 2, 1000, 0x9ce13ada24276bd1ull},
-        {"dc offset=0.1", 0, 1, 0x6ff131975bc8fbc9ull},
-        {"dc offset=0.1", 0, 3, 0x853b3175c784a486ull},
-        {"dc offset=0.1", 0, 1000, 0x0e064a40c18e5f45ull},
-        {"dc offset=0.1", 1, 1, 0xf2e7b439ff934b15ull},
-        {"dc offset=0.1", 1, 3, 0xc74f3f2777237b62ull},
-        {"dc offset=0.1", 1, 1000, 0x25482022205c05ceull},
-        {"dc offset=0.1", 2, 1, 0x834aa66d05b7e871ull},
-        {"dc offset=0.1", 2, 3, 0x92e19cb67f160687ull},
-        {"dc offset=0.1", 2, 1000, 0x6b2f252452557701ull},
+        {"sine freq=1e3", 0, 1, 0x9003c4ad29de391cull},
+        {"sine freq=1e3", 0, 3, 0xd385fa42ca0760baull},
+        {"sine freq=1e3", 0, 1000, 0x10a81b7961b1c0a5ull},
+        {"sine freq=1e3", 1, 1, 0x5bec2a6d0759e4a0ull},
+        {"sine freq=1e3", 1, 3, 0x9f73de70fee478ceull},
+        {"sine freq=1e3", 1, 1000, 0x0eb1585c27c0ffa0ull},
+        {"sine freq=1e3", 2, 1, 0x2b8d22a61f682b71ull},
+        {"sine freq=1e3", 2, 3, 0x08fefc3a0b679c98ull},
+        {"sine freq=1e3", 2, 1000, 0xb082a61072892892ull},
+        {"sine freq=1.234e6 noise=0.01", 0, 1, 0x527f827b9a9df337ull},
+        {"sine freq=1.234e6 noise=0.01", 0, 3, 0x4469a9f34fa9beeaull},
+        {"sine freq=1.234e6 noise=0.01", 0, 1000, 0xa43b2a12d6e86d6cull},
+        {"sine freq=1.234e6 noise=0.01", 1, 1, 0xf2a2d5cd4cac0a16ull},
+        {"sine freq=1.234e6 noise=0.01", 1, 3, 0xfb4f5f7909d0ce1bull},
+        {"sine freq=1.234e6 noise=0.01", 1, 1000, 0x4aff34bdd0a9fa1dull},
+        {"sine freq=1.234e6 noise=0.01", 2, 1, 0xbfaf1de488c92edfull},
+        {"sine freq=1.234e6 noise=0.01", 2, 3, 0x302f35308f99d8ebull},
+        {"sine freq=1.234e6 noise=0.01", 2, 1000, 0xee0728ed773296ceull},
+        {"square freq=2e5", 0, 1, 0x39ac72ba7f40c382ull},
+        {"square freq=2e5", 0, 3, 0x99b0cb6cf1131befull},
+        {"square freq=2e5", 0, 1000, 0xeb46dfe4fc94c3efull},
+        {"square freq=2e5", 1, 1, 0x9105e8e8a6ee468full},
+        {"square freq=2e5", 1, 3, 0x4a55c71c277e7b22ull},
+        {"square freq=2e5", 1, 1000, 0x4aff34bdd0a9fa1dull},
+        {"square freq=2e5", 2, 1, 0x882f972682c4e8bdull},
+        {"square freq=2e5", 2, 3, 0x5cac51df787e4f4cull},
+        {"square freq=2e5", 2, 1000, 0xf7f034f383f554a3ull},
+        {"pulse freq=1e4 duty=10", 0, 1, 0x986df3f498b06055ull},
+        {"pulse freq=1e4 duty=10", 0, 3, 0x85c79ab65c100eb7ull},
+        {"pulse freq=1e4 duty=10", 0, 1000, 0x0cc007dea7da334full},
+        {"pulse freq=1e4 duty=10", 1, 1, 0x89df3d44f5acab79ull},
+        {"pulse freq=1e4 duty=10", 1, 3, 0x4587dcd6151c1029ull},
+        {"pulse freq=1e4 duty=10", 1, 1000, 0xbf43f293ae35a85dull},
+        {"pulse freq=1e4 duty=10", 2, 1, 0xa828d2b3f70f7dd7ull},
+        {"pulse freq=1e4 duty=10", 2, 3, 0x56028375639c9b1aull},
+        {"pulse freq=1e4 duty=10", 2, 1000, 0x34c41266166116d3ull},
+        {"video", 0, 1, 0xd1b1783c427c479dull},
+        {"video", 0, 3, 0x74793af0c322ba50ull},
+        {"video", 0, 1000, 0x6aaea6161f740ab7ull},
+        {"video", 1, 1, 0x4614d1992ae3205full},
+        {"video", 1, 3, 0xb41a15eabec2a3d4ull},
+        {"video", 1, 1000, 0xe5247ca50d302e09ull},
+        {"video", 2, 1, 0xb736be1c7ad59c44ull},
+        {"video", 2, 3, 0x1190cfc059e743d0ull},
+        {"video", 2, 1000, 0xd98cab15d5dbccd3ull},
+        {"triangle freq=3e7", 0, 1, 0x356a182283f70aa6ull},
+        {"triangle freq=3e7", 0, 3, 0xa119992c1ea51178ull},
+        {"triangle freq=3e7", 0, 1000, 0xad635b2ab6204bacull},
+        {"triangle freq=3e7", 1, 1, 0x12a0877dd18e40abull},
+        {"triangle freq=3e7", 1, 3, 0x2c9366a9f6287e61ull},
+        {"triangle freq=3e7", 1, 1000, 0x982e5e36ec53fee8ull},
+        {"triangle freq=3e7", 2, 1, 0x506acf6ed8388c66ull},
+        {"triangle freq=3e7", 2, 3, 0x22215b117285dfabull},
+        {"triangle freq=3e7", 2, 1000, 0x47ce6a49787bd336ull},
+        {"dc offset=0.1", 0, 1, 0x90dfaf38699012c6ull},
+        {"dc offset=0.1", 0, 3, 0xd59eeb1b1f8801daull},
+        {"dc offset=0.1", 0, 1000, 0xb9546aea71e54627ull},
+        {"dc offset=0.1", 1, 1, 0x22426e7d4c09a045ull},
+        {"dc offset=0.1", 1, 3, 0x6d274ef8155817b5ull},
+        {"dc offset=0.1", 1, 1000, 0xc6776aed72b19dddull},
+        {"dc offset=0.1", 2, 1, 0x4fdef01b34f03b98ull},
+        {"dc offset=0.1", 2, 3, 0x60d61799ac5a4384ull},
+        {"dc offset=0.1", 2, 1000, 0xf04b9c7a3061fd3bull},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.signal << ", reduction " << c.reduction << ", step " << c.step);
@@ -192,6 +193,39 @@ TEST(RecordSamples, NoiseIsNormalWhiteOfItsStatedSizeAndNewInEachRecord) {
         for (std::size_t i = 0; i < NoiseSamples; ++i) average[i] += record[i] / Records;
     }
     EXPECT_NEAR(Deviation(average), NoiseCodes / 8, 0.06);
+}
+
+// A level far outside the converter's range gives its end codes whatever the noise, and a noise larger than the range
+// still leaves the level in the middle: the codes are worked out in 16 bits, with fewer fractions for a larger noise.
+TEST(RecordSamples, LevelsAndNoisesBeyondTheRangeGiveTheEndCodes) {
+    const struct {
+        double zeroCode;
+        double noise;
+        double lowShare;   // of code 0
+        double highShare;  // of code 255
+    } cases[] = {
+        {-2000, 10, 1, 0},    {3000, 10, 0, 1},    {-1e6, 0, 1, 0},         {1e6, 0, 0, 1},
+        {-200, 60, 0.999, 0}, {450, 60, 0, 0.999}, {128, 5000, 0.48, 0.48}, {128, 1e6, 0.49, 0.49},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zero " << c.zeroCode << ", noise " << c.noise);
+        sim::Sampling sampling{.interval = 1e-9};
+        sampling.channels[0] = {std::make_shared<const sim::Waveform>(sim::ConstantShape(0)), 200, c.zeroCode, c.noise};
+        const sim::Record record{.stretches = {{0, 0, std::make_shared<const sim::Sampling>(sampling)}}, .serial = 3};
+        std::vector<std::uint8_t> codes(Samples);
+        record.read(0, FirstSample, 1, codes);
+        const auto share = [&](std::uint8_t code) {
+            return static_cast<double>(std::ranges::count(codes, code)) / static_cast<double>(Samples);
+        };
+        EXPECT_GE(share(0), c.lowShare);
+        EXPECT_GE(share(255), c.highShare);
+        if (c.lowShare == 0) {
+            EXPECT_EQ(share(0), 0);
+        }
+        if (c.highShare == 0) {
+            EXPECT_EQ(share(255), 0);
+        }
+    }
 }
 
 }  // namespace
