@@ -323,6 +323,29 @@ TEST(LogicAnalyzer, TheTransferOfARollNotYetFullStartsWithZeros) {
     })) << header;
 }
 
+// A roll starts afresh: the record of the mode before it is no part of it. The instrument's clock runs slowly, so that
+// the query comes before the roll has taken much.
+TEST(LogicAnalyzer, ARollStartsWithNothingOfTheRecordBeforeIt) {
+    Instrument scope({.speed = 0.25, .script = {"probe insert 8", "signal D0 dc offset=3.3"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("D0:DISPlay ON");
+    std::string header;
+    std::vector<int> words;
+    ASSERT_TRUE(Eventually([&] {
+        scpi.write("D0:MEMory?");
+        words = Words(scpi.readBlock(&header));
+        return std::ranges::count(words, 1) > 0;
+    }));
+    for (const char* restart : {"TIMebase:SCALe 1", "STOP;:RUN"}) {
+        scpi.set(restart);
+        scpi.write("D0:MEMory?");
+        words = Words(scpi.readBlock(&header));
+        EXPECT_NE(header.find("Horizontal Mode,Roll Mode;"), std::string::npos) << restart << header;
+        ASSERT_EQ(words.size(), 10'000u);
+        EXPECT_GT(std::ranges::find(words, 1) - words.begin(), 5'000) << restart;
+    }
+}
+
 // At 10M points the record is the module's own memory, read in pieces while the reply goes out.
 TEST(LogicAnalyzer, TheLongRecordComesWholeFromTheModule) {
     Instrument scope = WithProbe(8, {"signal D0-D7 counter freq=1e6"});

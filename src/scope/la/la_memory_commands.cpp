@@ -44,12 +44,13 @@ struct RecordShape {
     std::size_t length = 0;
     std::int64_t trigger = 0;
     double samplePeriod = 0;
+    bool roll = false;  // the record's own mode, which the timebase may have left since
 };
 
 std::string LabelOf(int channel) { return std::string(DigitalLabelTable[static_cast<std::size_t>(channel)].text()); }
 
-std::string_view HorizontalModeText() {
-    if (MainTimebase.roll) return "Roll Mode";
+std::string_view HorizontalModeText(bool roll) {
+    if (roll) return "Roll Mode";
     if (IsZoomed()) return "Window Zoom";
     return DisplayModeState == DisplayMode::Xy ? "XY Mode" : "Main";
 }
@@ -92,7 +93,7 @@ std::string HeaderOf(const RecordShape& shape, std::optional<int> channel) {
     const double secondsPerDiv = static_cast<double>(NanosecondsPerDivision(MainTimebase.index)) * 1e-9;
     field("Horizontal Scale,", Exponent(secondsPerDiv));
     field("Horizontal Position,", Exponent(MainTimebase.position * secondsPerDiv / PointsPerDivision));
-    field("Horizontal Mode,", HorizontalModeText());
+    field("Horizontal Mode,", HorizontalModeText(shape.roll));
     field("SincET Mode,", "Real Time");
     field("Sampling Period,", Exponent(shape.samplePeriod));
     field("Time,", Hw_HeaderClockText());
@@ -138,9 +139,11 @@ void SendSnapshot(RemoteInterface& remote, std::optional<int> channel) {
     DigitalSaveSnapshot snapshot;
     La_GetSaveSnapshot(snapshot);
     const std::size_t acquired = snapshot.samples.size();
-    const std::size_t length =
-        MainTimebase.roll ? std::max<std::size_t>(acquired, RecordPoints(Acquire.recordLength)) : acquired;
-    const RecordShape shape{.length = length, .trigger = snapshot.triggerSample, .samplePeriod = snapshot.samplePeriod};
+    const std::size_t length = snapshot.length;
+    const RecordShape shape{.length = length,
+                            .trigger = snapshot.triggerSample,
+                            .samplePeriod = snapshot.samplePeriod,
+                            .roll = snapshot.roll};
     if (WaveformHeaderFlag) Scpi_Reply(remote, HeaderOf(shape, channel));
     const std::span<char> block = Scpi_ReserveBlock(remote, BytesPerSample * length);
     const std::size_t missing = BytesPerSample * (length - acquired);
@@ -157,9 +160,11 @@ void SendModuleMemory(RemoteInterface& remote, std::optional<int> channel, int p
         if (!record) return false;
         const auto length = static_cast<std::size_t>(record->points);
         if (WaveformHeaderFlag)
-            Scpi_Reply(remote,
-                       HeaderOf({.length = length, .trigger = record->trigger, .samplePeriod = record->samplePeriod},
-                                channel));
+            Scpi_Reply(remote, HeaderOf({.length = length,
+                                         .trigger = record->trigger,
+                                         .samplePeriod = record->samplePeriod,
+                                         .roll = record->roll},
+                                        channel));
         Scpi_BeginBlock(remote, BytesPerSample * length);
         const WordMaker words(channel);
         std::vector<std::uint16_t> samples(PieceSamples);

@@ -27,6 +27,7 @@ struct DigitalRecord {
     std::vector<std::uint16_t> samples;  // of the readout
     int length = 0;                      // samples read
     int acquired = 0;                    // of them, the last that hold data: fewer while a roll fills the screen
+    bool roll = false;                   // taken by a roll, whose screenful fills from its end
     std::int64_t address = 0;            // of the first, in the module's ring
     int step = 1;                        // memory samples from one to the next
     ModuleReadout placed{};              // where the last placed readout starts
@@ -66,6 +67,7 @@ struct LongDigitalRecord {
     int acquired = 0;
     int trigger = 0;  // the point of the trigger
     double samplePeriod = 0;
+    bool roll = false;
 };
 std::optional<LongDigitalRecord> La_NewestLongRecord(int points);
 // Where the last readout of the main window was placed; none before the first.
