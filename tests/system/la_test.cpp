@@ -605,6 +605,41 @@ TEST(LogicAnalyzer, AnalogViewDrawsACounterAsARamp) {
     EXPECT_EQ(scpi.errorOf("DIGital:ANAlog:A1:RATio?"), -221);
 }
 
+// The channel commands: labels with their file and tags, the groups' thresholds in hundredths held to +-5 V, and the
+// switch, which has no digital rows in XY and leaves the delay trigger.
+TEST(LogicAnalyzer, ChannelCommandsSetLabelsThresholdsAndDisplay) {
+    Instrument scope = WithProbe(8);
+    ScpiClient& scpi = scope.scpi();
+    scope.texts();
+    scpi.set("D3:DISPlay ON;:D3:LABel \"CLK\";:D3:LABel:DISPlay ON");
+    EXPECT_EQ(scpi.query("D3:LABel?"), "CLK");
+    EXPECT_EQ(scpi.query("D3:LABel:DISPlay?"), "ON");
+    EXPECT_TRUE(scope.shows("CLK"));
+    std::ifstream stream(scope.path("/home/dso/wave/D15D0_LabelName.txt"), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 408u);
+    EXPECT_EQ(file.substr(3 * 24, 4), std::string("CLK\0", 4));
+    EXPECT_EQ(file[3 * 24 + 20], 3);
+    EXPECT_EQ(scpi.errorOf("D3:LABel \"NINECHARS\""), -222);
+    EXPECT_EQ(scpi.query("D3:LABel?"), "CLK");
+    EXPECT_EQ(scpi.errorOf("D8:LABel?"), -114);
+
+    const std::vector<std::pair<std::string, std::string>> thresholds{
+        {"CMOS5", "2.500e+00"}, {"TTL", "1.400e+00"},   {"7", "5.000e+00"},    {"400", "5.000e+00"},
+        {"-9", "-5.000e+00"},   {"1.234", "1.230e+00"}, {"ECL", "-1.300e+00"}, {"-0.004", "0.000e+00"}};
+    for (const auto& [value, reply] : thresholds) {
+        scpi.set("DIGital:GROUP1:THReshold " + value);
+        EXPECT_EQ(scpi.query("DIGital:GROUP1:THReshold?"), reply) << value;
+        EXPECT_EQ(scpi.query("D3:THReshold?"), scpi.query("D0:THReshold?")) << value;
+    }
+    EXPECT_EQ(scpi.errorOf("DIGital:GROUP3:THReshold?"), -114);
+
+    scpi.set("TRIGger:TYPe DELay;:D1:DISPlay ON");
+    EXPECT_EQ(scpi.query("TRIGger:TYPe?"), "EDGE");
+    scpi.set("TIMebase:MODe XY");
+    EXPECT_EQ(scpi.errorOf("D1:DISPlay?"), -221);
+}
+
 // A serial bus on the probe's lines triggers through the module's twin of the bus-trigger engine: the source words of
 // each protocol name the right lines, a near miss does not fire and the matching frame does.
 TEST(LogicAnalyzer, SerialBusesOnTheProbeTriggerThroughTheModule) {

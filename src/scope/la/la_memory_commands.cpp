@@ -16,6 +16,7 @@
 #include "scope/hw/presence.h"
 #include "scope/hw/rtc.h"
 #include "scope/la/la_layout.h"
+#include "scope/la/la_probe.h"
 #include "scope/la/la_record.h"
 #include "scope/la/la_snapshot.h"
 #include "scope/remote/commands/families.h"
@@ -31,7 +32,7 @@ constexpr std::size_t BytesPerSample = 2;
 std::string Exponent(double value) { return Format("%.3E", value + 0.0); }
 
 ScpiError RefuseWithoutProbe(const RemoteInterface&) {
-    return HwPresence.laModule && LaChannelCount > 0 ? ScpiError::None : ScpiError::Hardware;
+    return ScpiCmd_LaPresent() ? ScpiError::None : ScpiError::Hardware;
 }
 
 ScpiError RefuseAbsentDigital(const RemoteInterface& remote) {
