@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -849,6 +850,39 @@ DetailChanges ReadDetailChanges(const std::string& path) {
 
 // The 10M record is read from the module's memory in blocks: every point, lined up with the analog channels, whose
 // trigger lies at its middle.
+// The file of all shown sources ends with the shown digital channels as one group, D7 before D3: its header values
+// once, by D7, and in each row the time and the bit of each.
+TEST(LogicAnalyzer, TheFileOfAllShownSourcesHoldsTheDigitalGroup) {
+    Instrument scope = WithProbe(
+        8, {"signal D7 square freq=1e5 vpp=3.3 offset=1.65", "signal D3 square freq=2e5 vpp=3.3 offset=1.65"});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("D7:DISPlay ON;:D3:DISPlay ON;:D7:LABel \"DAT\";:SAVe:WAVEform:FILEFormat DCSV");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(Eventually([&] {
+        scpi.set("RUN");
+        scpi.set("STOP");
+        if (scpi.errorOf("SAVe:WAVEform ALL,\"Disk:/all.CSV\"") != 0) return false;
+        lines = FileLines(scope.path("/home/dso/Disk/all.CSV"));
+        return lines.size() > 26 && lines[1].ends_with("Memory Length,10000,");
+    }));
+    EXPECT_TRUE(lines[2].ends_with("IntpDistance, , ")) << lines[2];
+    EXPECT_TRUE(lines[4].ends_with("Threshold Used,1.400E+00,1.400E+00,")) << lines[4];
+    EXPECT_TRUE(lines[5].ends_with("Source,D7,D3,")) << lines[5];
+    EXPECT_TRUE(lines[9].ends_with("Label,DAT,")) << lines[9];
+    EXPECT_TRUE(lines[25].ends_with("Waveform Data,,Waveform Data,,")) << lines[25];
+    ASSERT_EQ(lines.size(), 26u + 10'000u);
+    // CH1's time and value, then the group's time and the bits of D7 (100 kHz) and D3 (200 kHz).
+    std::map<std::string, int> pairs;
+    for (std::size_t i = 26; i < lines.size(); ++i) {
+        const std::vector<std::string_view> cells = Split(lines[i], ',');
+        ASSERT_GE(cells.size(), 5u) << lines[i];
+        EXPECT_NEAR(std::stod(std::string(cells[2])), std::stod(std::string(cells[0])), 1e-10) << i;
+        ++pairs[std::string(cells[3]) + std::string(cells[4])];
+    }
+    ASSERT_EQ(pairs.size(), 4u);
+    for (const auto& [bits, count] : pairs) EXPECT_NEAR(count, 2'500, 100) << bits;
+}
+
 TEST(LogicAnalyzer, TheLongDigitalRecordGoesToTheStickWithEveryPoint) {
     Instrument scope =
         WithProbe(8, {"signal CH1 sine freq=25e3 vpp=0.5", "signal D0 square freq=25e3 vpp=3.3 offset=1.65"});
