@@ -167,6 +167,17 @@ ScpiCommandDef ViewRealRow(ScpiCommandDef row, ScpiRange range, double (*get)(in
     return row;
 }
 
+// A view's switch closes the menus also when it is in that state already.
+ScpiCommandDef ViewSwitchRow(ScpiCommandDef row, bool (*get)(int), ScpiError (*set)(int, bool)) {
+    row.takes = {SwitchParam};
+    row.set = [get, set](RemoteInterface& remote) {
+        const bool on = Scpi_GetSwitchParam(remote);
+        ScpiCmd_Finish(remote, on == get(ViewOf(remote)) ? ScpiError::None : set(ViewOf(remote), on));
+    };
+    row.query = [get](RemoteInterface& remote) { Scpi_ReplyChoice(remote, get(ViewOf(remote)) ? 1 : 0); };
+    return row;
+}
+
 // The view's label, stored with its file, and whether its tag shows it, as the label menu's display key has it.
 ScpiError SetViewLabel(int view, std::string_view text) {
     const bool written = Label_WriteAnalogView(view, text);
@@ -292,7 +303,7 @@ ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
             ViewRow("LABel", 406, "The analog view's label, up to 8 characters"), LongestLabel,
             [](int view) { return std::string(AnalogViewLabelTable[static_cast<std::size_t>(view)].text()); },
             SetViewLabel),
-        SwitchCommand(
+        ViewSwitchRow(
             ViewRow("LABel:DISPlay", 407, "Shows the analog view's label beside its tag"),
             [](int view) { return LaSettingsBlock.viewLabelShown[static_cast<std::size_t>(view)] != 0; },
             ShowViewLabel),
