@@ -134,9 +134,9 @@ private:
     std::array<int, MaxDigitalChannels> bits_{};
 };
 
-// The record that the acquisition keeps for saves: up to 1M samples. A roll that has not yet filled the screen is
-// sent at its whole length, the part not yet acquired as zero words first.
-void SendSnapshot(RemoteInterface& remote, std::optional<int> channel) {
+// The record that the acquisition keeps for saves: up to 1M samples, of one channel or of all. A roll that has not yet
+// filled the screen is sent at its whole length, the part not yet acquired as zero words first.
+void ScpiCmd_SendDigitalMemory(RemoteInterface& remote, std::optional<int> channel) {
     DigitalSaveSnapshot snapshot;
     La_GetSaveSnapshot(snapshot);
     const std::size_t acquired = snapshot.samples.size();
@@ -152,9 +152,9 @@ void SendSnapshot(RemoteInterface& remote, std::optional<int> channel) {
     WordMaker(channel).pack(snapshot.samples, block.subspan(missing));
 }
 
-// The 10M record (and the 1M record in zoom), which only the module's memory holds: read in pieces while the reply
-// goes out, with the acquisition held meanwhile.
-void SendModuleMemory(RemoteInterface& remote, std::optional<int> channel, int points) {
+// The 10M record (and the 1M record in zoom), which only the module's memory holds, of one channel or of all: read in
+// pieces while the reply goes out, with the acquisition held meanwhile.
+void ScpiCmd_SendDigitalLongMemory(RemoteInterface& remote, std::optional<int> channel, int points) {
     constexpr std::size_t PieceSamples = 10'000;
     const bool sent = Save_WithRecordHeld(0, true, [&] {
         std::optional<LongDigitalRecord> record = La_NewestLongRecord(points);
@@ -202,8 +202,9 @@ int ModuleRecordPoints() {
 }
 
 void Send(RemoteInterface& remote, std::optional<int> channel) {
-    if (const int points = ModuleRecordPoints(); points > 0) return SendModuleMemory(remote, channel, points);
-    SendSnapshot(remote, channel);
+    if (const int points = ModuleRecordPoints(); points > 0)
+        return ScpiCmd_SendDigitalLongMemory(remote, channel, points);
+    ScpiCmd_SendDigitalMemory(remote, channel);
 }
 
 }  // namespace
