@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -334,6 +335,29 @@ TEST(LogicAnalyzer, TheTransferOfARollNotYetFullStartsWithZeros) {
     })) << header;
 }
 
+// A roll starts afresh: the record of the mode before it is no part of it. The instrument's clock runs slowly, so that
+// the query comes before the roll has taken much.
+TEST(LogicAnalyzer, ARollStartsWithNothingOfTheRecordBeforeIt) {
+    Instrument scope({.speed = 0.25, .script = {"probe insert 8", "signal D0 dc offset=3.3"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("D0:DISPlay ON");
+    std::string header;
+    std::vector<int> words;
+    ASSERT_TRUE(Eventually([&] {
+        scpi.write("D0:MEMory?");
+        words = Words(scpi.readBlock(&header));
+        return std::ranges::count(words, 1) > 0;
+    }));
+    for (const char* restart : {"TIMebase:SCALe 1", "STOP;:RUN"}) {
+        scpi.set(restart);
+        scpi.write("D0:MEMory?");
+        words = Words(scpi.readBlock(&header));
+        EXPECT_NE(header.find("Horizontal Mode,Roll Mode;"), std::string::npos) << restart << header;
+        ASSERT_EQ(words.size(), 10'000u);
+        EXPECT_GT(std::ranges::find(words, 1) - words.begin(), 5'000) << restart;
+    }
+}
+
 // At 10M points the record is the module's own memory, read in pieces while the reply goes out.
 TEST(LogicAnalyzer, TheLongRecordComesWholeFromTheModule) {
     Instrument scope = WithProbe(8, {"signal D0-D7 counter freq=1e6"});
@@ -593,6 +617,41 @@ TEST(LogicAnalyzer, AnalogViewDrawsACounterAsARamp) {
     EXPECT_EQ(scpi.errorOf("DIGital:ANAlog:A1:RATio?"), -221);
 }
 
+// The channel commands: labels with their file and tags, the groups' thresholds in hundredths held to +-5 V, and the
+// switch, which has no digital rows in XY and leaves the delay trigger.
+TEST(LogicAnalyzer, ChannelCommandsSetLabelsThresholdsAndDisplay) {
+    Instrument scope = WithProbe(8);
+    ScpiClient& scpi = scope.scpi();
+    scope.texts();
+    scpi.set("D3:DISPlay ON;:D3:LABel \"CLK\";:D3:LABel:DISPlay ON");
+    EXPECT_EQ(scpi.query("D3:LABel?"), "CLK");
+    EXPECT_EQ(scpi.query("D3:LABel:DISPlay?"), "ON");
+    EXPECT_TRUE(scope.shows("CLK"));
+    std::ifstream stream(scope.path("/home/dso/wave/D15D0_LabelName.txt"), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 408u);
+    EXPECT_EQ(file.substr(3 * 24, 4), std::string("CLK\0", 4));
+    EXPECT_EQ(file[3 * 24 + 20], 3);
+    EXPECT_EQ(scpi.errorOf("D3:LABel \"NINECHARS\""), -222);
+    EXPECT_EQ(scpi.query("D3:LABel?"), "CLK");
+    EXPECT_EQ(scpi.errorOf("D8:LABel?"), -114);
+
+    const std::vector<std::pair<std::string, std::string>> thresholds{
+        {"CMOS5", "2.500e+00"}, {"TTL", "1.400e+00"},   {"7", "5.000e+00"},    {"400", "5.000e+00"},
+        {"-9", "-5.000e+00"},   {"1.234", "1.230e+00"}, {"ECL", "-1.300e+00"}, {"-0.004", "0.000e+00"}};
+    for (const auto& [value, reply] : thresholds) {
+        scpi.set("DIGital:GROUP1:THReshold " + value);
+        EXPECT_EQ(scpi.query("DIGital:GROUP1:THReshold?"), reply) << value;
+        EXPECT_EQ(scpi.query("D3:THReshold?"), scpi.query("D0:THReshold?")) << value;
+    }
+    EXPECT_EQ(scpi.errorOf("DIGital:GROUP3:THReshold?"), -114);
+
+    scpi.set("TRIGger:TYPe DELay;:D1:DISPlay ON");
+    EXPECT_EQ(scpi.query("TRIGger:TYPe?"), "EDGE");
+    scpi.set("TIMebase:MODe XY");
+    EXPECT_EQ(scpi.errorOf("D1:DISPlay?"), -221);
+}
+
 // A serial bus on the probe's lines triggers through the module's twin of the bus-trigger engine: the source words of
 // each protocol name the right lines, a near miss does not fire and the matching frame does.
 TEST(LogicAnalyzer, SerialBusesOnTheProbeTriggerThroughTheModule) {
@@ -802,6 +861,39 @@ DetailChanges ReadDetailChanges(const std::string& path) {
 
 // The 10M record is read from the module's memory in blocks: every point, lined up with the analog channels, whose
 // trigger lies at its middle.
+// The file of all shown sources ends with the shown digital channels as one group, D7 before D3: its header values
+// once, by D7, and in each row the time and the bit of each.
+TEST(LogicAnalyzer, TheFileOfAllShownSourcesHoldsTheDigitalGroup) {
+    Instrument scope = WithProbe(
+        8, {"signal D7 square freq=1e5 vpp=3.3 offset=1.65", "signal D3 square freq=2e5 vpp=3.3 offset=1.65"});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("D7:DISPlay ON;:D3:DISPlay ON;:D7:LABel \"DAT\";:SAVe:WAVEform:FILEFormat DCSV");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(Eventually([&] {
+        scpi.set("RUN");
+        scpi.set("STOP");
+        if (scpi.errorOf("SAVe:WAVEform ALL,\"Disk:/all.CSV\"") != 0) return false;
+        lines = FileLines(scope.path("/home/dso/Disk/all.CSV"));
+        return lines.size() > 26 && lines[1].ends_with("Memory Length,10000,");
+    }));
+    EXPECT_TRUE(lines[2].ends_with("IntpDistance, , ")) << lines[2];
+    EXPECT_TRUE(lines[4].ends_with("Threshold Used,1.400E+00,1.400E+00,")) << lines[4];
+    EXPECT_TRUE(lines[5].ends_with("Source,D7,D3,")) << lines[5];
+    EXPECT_TRUE(lines[9].ends_with("Label,DAT,")) << lines[9];
+    EXPECT_TRUE(lines[25].ends_with("Waveform Data,,Waveform Data,,")) << lines[25];
+    ASSERT_EQ(lines.size(), 26u + 10'000u);
+    // CH1's time and value, then the group's time and the bits of D7 (100 kHz) and D3 (200 kHz).
+    std::map<std::string, int> pairs;
+    for (std::size_t i = 26; i < lines.size(); ++i) {
+        const std::vector<std::string_view> cells = Split(lines[i], ',');
+        ASSERT_GE(cells.size(), 5u) << lines[i];
+        EXPECT_NEAR(std::stod(std::string(cells[2])), std::stod(std::string(cells[0])), 1e-10) << i;
+        ++pairs[std::string(cells[3]) + std::string(cells[4])];
+    }
+    ASSERT_EQ(pairs.size(), 4u);
+    for (const auto& [bits, count] : pairs) EXPECT_NEAR(count, 2'500, 100) << bits;
+}
+
 TEST(LogicAnalyzer, TheLongDigitalRecordGoesToTheStickWithEveryPoint) {
     Instrument scope =
         WithProbe(8, {"signal CH1 sine freq=25e3 vpp=0.5", "signal D0 square freq=25e3 vpp=3.3 offset=1.65"});

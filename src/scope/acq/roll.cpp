@@ -40,6 +40,7 @@ SegmentRecord NewestSamples(const StreamObject& stream, int count) {
 void Acq_ResetRollBuffers() {
     if (!AcqMainTimebase.roll || !IsAcquiring()) return;
     Progress = {};
+    La_ResetCapture();
     Acq_ForgetRecords();
     Acq_RestartRecords(AllChannelsMask);
     for (int channel : ChannelsIn(Acq_ShownChannels())) std::ranges::fill(AcqDisplayRecords[channel].samples, 0);

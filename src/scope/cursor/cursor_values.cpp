@@ -477,6 +477,14 @@ HorizontalTexts Cursor_UpdateHorizontalReadout(const CursorSet& set, int window)
     return horizontal;
 }
 
+// The states of the digital channels under the two time cursors, in place of levels.
+void Cursor_UpdateDigitalReadout(const CursorSet& set, CursorTexts& texts) {
+    const auto states = La_CursorStateTexts(set.window == WindowKind::Lower, {set.timePosA - 1, set.timePosB - 1});
+    texts.valueA = states[0];
+    texts.valueB = states[1];
+    texts.delta = texts.slope = texts.slopeLabel = "";
+}
+
 // The readout of one set into the texts of its window.
 void UpdateReadout(const CursorSet& shownSet, int window) {
     if (shownSet.mode == CursorMode::Off) return;
@@ -492,10 +500,7 @@ void UpdateReadout(const CursorSet& shownSet, int window) {
     }
 
     if (set.source == CursorSource::Digital && set.mode == CursorMode::Time) {
-        const auto states = La_CursorStateTexts(set.window == WindowKind::Lower, {set.timePosA - 1, set.timePosB - 1});
-        texts.valueA = states[0];
-        texts.valueB = states[1];
-        texts.delta = texts.slope = texts.slopeLabel = "";
+        Cursor_UpdateDigitalReadout(set, texts);
         WaveAreaRequestFlags.raise(ReadoutBits[static_cast<std::size_t>(window)]);
         return;
     }

@@ -3,28 +3,36 @@
 #include <cmath>
 
 #include "base/text.h"
+#include "scope/acq/requests.h"
 #include "scope/display/label_names.h"
 #include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_analog_view.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_probe.h"
 #include "scope/remote/commands/families.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/search/segment_settings.h"
+#include "scope/search/segments.h"
 #include "scope/storage/save_settings.h"
+#include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_settings.h"
 
 namespace {
 
 constexpr ScpiRange ThresholdRange{-10, 10};
-// Characters of an analog view's label, as many as the label editor takes.
-constexpr std::size_t LongestViewLabel = 8;
-constexpr std::size_t LongestDigitalLabel = 8;  // as for the analog views
+// The thresholds that a group takes, in hundredths of a volt.
+constexpr float LeastGroupThreshold = -5.0f, MostGroupThreshold = 5.0f, ThresholdStep = 0.01f;
+constexpr int ChannelsPerGroup = 4;
+// Characters of a digital channel's or an analog view's label, as many as the label editor takes.
+constexpr std::size_t LongestLabel = 8;
 
 // The suffix counts from D0, so the row's index is one less than the channel.
 int ChannelOf(int index) { return index + 1; }
 
 ScpiError RefuseAbsentDigitalChannel(const RemoteInterface& remote) {
-    if (!HwPresence.laModule || LaChannelCount == 0) return ScpiError::Hardware;
+    if (!ScpiCmd_LaPresent()) return ScpiError::Hardware;
     return Scpi_GetSuffix(remote) < LaChannelCount ? ScpiError::None : ScpiError::SuffixOutOfRange;
 }
 
@@ -34,23 +42,74 @@ ScpiError SetThreshold(int index, double volts) {
 }
 
 ScpiError RefuseAbsentGroup(const RemoteInterface& remote) {
-    if (!HwPresence.laModule || LaChannelCount == 0) return ScpiError::Hardware;
-    return Scpi_GetSuffix(remote) - 1 < LaChannelCount / 4 ? ScpiError::None : ScpiError::SuffixOutOfRange;
+    if (!ScpiCmd_LaPresent()) return ScpiError::Hardware;
+    return Scpi_GetSuffix(remote) - 1 < LaChannelCount / ChannelsPerGroup ? ScpiError::None
+                                                                          : ScpiError::SuffixOutOfRange;
 }
 
-// A logic family, or a number of volts.
+// The logic families of the THReshold command, in the order of its keywords, and the preset each stores.
+struct FamilyThreshold {
+    float volts;
+    std::uint8_t preset;
+};
+constexpr std::array<FamilyThreshold, 6> FamilyThresholds{
+    {{-1.30f, 5}, {1.40f, 1}, {2.50f, 2}, {1.65f, 3}, {1.25f, 4}, {3.70f, 6}}};
+
+// A logic family, or a number of volts: the four channels of the group move to it in hundredths of a volt, held to
+// +-5 V, however far beyond the number lies. A group already there is left alone.
 void SetGroupThreshold(RemoteInterface& remote) {
-    const int pod = Scpi_GetSuffix(remote) - 1;
-    bool written = false;
+    const int group = Scpi_GetSuffix(remote) - 1;
+    const int first = ChannelsPerGroup * group;
+    float target = 0;
     if (Scpi_IsChoiceParam(remote)) {
-        written = La_SetPodThreshold(pod, Scpi_GetChoiceParam<int>(remote), LaSettingsBlock.userThreshold);
+        target = ScpiCmd_ThresholdPreset(Scpi_GetChoiceParam<int>(remote), group);
     } else {
-        const double volts = Scpi_GetRealParam(remote);
-        if (volts < ThresholdRange.lowest || volts > ThresholdRange.highest)
-            return ScpiCmd_Finish(remote, ScpiError::DataOutOfRange);
-        written = La_SetPodThreshold(pod, 0, static_cast<float>(volts));
+        target = static_cast<float>(Scpi_GetRealParam(remote));
+        LaSettingsBlock.thresholdPreset[static_cast<std::size_t>(group)] = 0;
+        LaSettingsBlock.userThreshold = target;
     }
-    ScpiCmd_Finish(remote, written ? ScpiError::None : ScpiError::Hardware);
+    const float now = La_ThresholdVolts(first);
+    if (target == now) return;
+    const float limited = std::clamp(target, LeastGroupThreshold, MostGroupThreshold);
+    ScpiCmd_StepGroupThreshold(static_cast<std::int16_t>(std::lround((limited - now) / ThresholdStep)), first);
+    ScpiCmd_Finish(remote);
+    Disp_RequestWaveWindowRedraw();
+    Acq_RestartAndWait();
+}
+
+// ---- Display
+
+// The XY view has no digital rows.
+ScpiError RefuseChannelDisplay(const RemoteInterface& remote) {
+    if (const ScpiError error = RefuseAbsentDigitalChannel(remote); error != ScpiError::None) return error;
+    return DisplayModeState == DisplayMode::Xy ? ScpiError::SettingsConflict : ScpiError::None;
+}
+
+// A channel switched on leaves segmented memory and the delay trigger, which have no digital channels; every set
+// makes the channel the current one, also when it is on already.
+void SetChannelDisplay(RemoteInterface& remote) {
+    const bool on = Scpi_GetSwitchParam(remote);
+    if (on && SegmentSettings.on) Seg_LeaveSegmentedMode();
+    if (on && Trigger.type == TriggerType::Delay) Trig_SetType(TriggerType::Edge);
+    La_SetChannelDisplay(Scpi_GetSuffix(remote), on);
+    ScpiCmd_Finish(remote);
+}
+
+// ---- Labels
+
+ScpiError SetChannelLabel(int index, std::string_view text) {
+    const bool written = Label_WriteDigital(ChannelOf(index), text);
+    OverlayRefreshBits.raise(OverlayRefresh::DigitalLabels);
+    return written ? ScpiError::None : ScpiError::MassStorage;
+}
+
+// The tag shows the label or not; the label menu shows the state of its target.
+void ShowChannelLabel(int index, bool on) {
+    const int channel = ChannelOf(index);
+    const auto shown = static_cast<std::uint8_t>(on ? 1 : 0);
+    LaSettingsBlock.labelShown[static_cast<std::size_t>(channel)] = shown;
+    if (LaSettingsBlock.labelChannel == channel) LaSettingsBlock.labelShownKey = shown;
+    OverlayRefreshBits.raise(OverlayRefresh::DigitalLabels);
 }
 
 // ---- The analog views: the suffix selects the view at once, even for a command that then fails.
@@ -60,7 +119,7 @@ int ViewOf(const RemoteInterface& remote) { return Scpi_GetSuffix(remote) - 1; }
 // The views and the references share the screen's traces: while a reference is shown the views are not reached.
 ScpiError SelectView(const RemoteInterface& remote) {
     LaSettingsBlock.selectedView = static_cast<std::uint8_t>(ViewOf(remote));
-    if (!HwPresence.laModule || LaChannelCount == 0) return ScpiError::Hardware;
+    if (!ScpiCmd_LaPresent()) return ScpiError::Hardware;
     if (ViewOf(remote) != 0 && LaChannelCount != MaxDigitalChannels) return ScpiError::SuffixOutOfRange;
     for (int reference = 0; reference < MaxReferences; ++reference)
         if (RefShown(reference)) return ScpiError::SettingsConflict;
@@ -108,16 +167,21 @@ ScpiCommandDef ViewRealRow(ScpiCommandDef row, ScpiRange range, double (*get)(in
     return row;
 }
 
+// A view's switch closes the menus also when it is in that state already.
+ScpiCommandDef ViewSwitchRow(ScpiCommandDef row, bool (*get)(int), ScpiError (*set)(int, bool)) {
+    row.takes = {SwitchParam};
+    row.set = [get, set](RemoteInterface& remote) {
+        const bool on = Scpi_GetSwitchParam(remote);
+        ScpiCmd_Finish(remote, on == get(ViewOf(remote)) ? ScpiError::None : set(ViewOf(remote), on));
+    };
+    row.query = [get](RemoteInterface& remote) { Scpi_ReplyChoice(remote, get(ViewOf(remote)) ? 1 : 0); };
+    return row;
+}
+
 // The view's label, stored with its file, and whether its tag shows it, as the label menu's display key has it.
 ScpiError SetViewLabel(int view, std::string_view text) {
     const bool written = Label_WriteAnalogView(view, text);
     OverlayRefreshBits.raise(OverlayRefresh::AnalogViewLabels);
-    return written ? ScpiError::None : ScpiError::MassStorage;
-}
-
-ScpiError SetChannelLabel(int index, std::string_view text) {
-    const bool written = Label_WriteDigital(ChannelOf(index), text);
-    OverlayRefreshBits.raise(OverlayRefresh::DigitalLabels);
     return written ? ScpiError::None : ScpiError::MassStorage;
 }
 
@@ -131,20 +195,55 @@ ScpiError ShowViewLabel(int view, bool on) {
 
 }  // namespace
 
+bool ScpiCmd_LaPresent() { return HwPresence.laModule && LaChannelCount != 0; }
+
+float ScpiCmd_ThresholdPreset(int family, int group) {
+    if (family < 0 || family >= static_cast<int>(FamilyThresholds.size())) return 0.0f;
+    const FamilyThreshold& preset = FamilyThresholds[static_cast<std::size_t>(family)];
+    LaSettingsBlock.thresholdPreset[static_cast<std::size_t>(std::clamp(group, 0, DigitalPodCount - 1))] =
+        preset.preset;
+    return preset.volts;
+}
+
+void ScpiCmd_StepGroupThreshold(std::int16_t steps, int channel) {
+    const float now = La_ThresholdVolts(channel);
+    // Held in whole hundredths, which the sum of single-precision steps would miss.
+    const float hundredths = std::round((now + static_cast<float>(steps) * ThresholdStep) / ThresholdStep);
+    const float next = std::clamp(hundredths * ThresholdStep, LeastGroupThreshold, MostGroupThreshold) + 0.0f;
+    if (next == now) return;
+    LaSettingsBlock.userThreshold = next;
+    const int group = channel / ChannelsPerGroup;
+    for (int n = ChannelsPerGroup * group; n < ChannelsPerGroup * (group + 1); ++n)
+        LaSettingsBlock.channels[static_cast<std::size_t>(n)].threshold = next;
+    La_ApplyPodThreshold(group);
+}
+
 ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
-    const auto row = [](const char* path, const char* summary) {
+    const auto row = [](const char* path, int id, const char* summary) {
         return ScpiCommandDef{
-            .path = std::string("D<0-15>:") + path, .summary = summary, .guard = RefuseAbsentDigitalChannel};
+            .path = std::string("D<0-15>:") + path, .id = id, .summary = summary, .guard = RefuseAbsentDigitalChannel};
     };
     return {
-        SwitchCommand(
-            row("DISPlay", "Shows the digital channel"), [](int index) { return La_IsChannelShown(ChannelOf(index)); },
-            [](int index, bool on) { La_SetChannelDisplay(ChannelOf(index), on); }),
+        {.path = "D<0-15>:DISPlay",
+         .id = 300,
+         .summary = "Shows the digital channel",
+         .takes = {SwitchParam},
+         .guard = RefuseChannelDisplay,
+         .set = SetChannelDisplay,
+         .query =
+             [](RemoteInterface& remote) {
+                 Scpi_ReplyChoice(remote, La_IsChannelShown(Scpi_GetSuffix(remote)) ? 1 : 0);
+             }},
         TextCommand(
-            row("LABel", "The channel's label, up to 8 characters"), LongestDigitalLabel,
+            row("LABel", 301, "The channel's label, up to 8 characters"), LongestLabel,
             [](int index) { return std::string(DigitalLabelTable[static_cast<std::size_t>(ChannelOf(index))].text()); },
             SetChannelLabel),
+        SwitchCommand(
+            row("LABel:DISPlay", 347, "Shows the channel's label beside its tag"),
+            [](int index) { return LaSettingsBlock.labelShown[static_cast<std::size_t>(ChannelOf(index))] != 0; },
+            ShowChannelLabel),
         {.path = "D<0-15>:POSition",
+         .id = 302,
          .summary = "The row of the channel's trace, in divisions from the centre",
          .takes = {RealParam},
          .guard = RefuseAbsentDigitalChannel,
@@ -159,8 +258,9 @@ ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
                             Format("%.2f DIV", static_cast<double>(La_ChannelPositionDiv(Scpi_GetSuffix(remote)))));
              }},
         {.path = "DIGital:GROUP<1-4>:THReshold",
+         .id = 304,
          .summary = "The threshold of the group of four channels: ECL, TTL, CMOS5, CMOS3, CMOS2, PECL, or volts",
-         .takes = {RealOrChoiceParam({{"ECL", 5}, {"TTL", 1}, {"CMOS5", 2}, {"CMOS3", 3}, {"CMOS2", 4}, {"PECL", 6}})},
+         .takes = {RealOrChoiceParam({{"ECL", 0}, {"TTL", 1}, {"CMOS5", 2}, {"CMOS3", 3}, {"CMOS2", 4}, {"PECL", 5}})},
          .guard = RefuseAbsentGroup,
          .set = SetGroupThreshold,
          .query =
@@ -169,9 +269,10 @@ ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
              }},
         ChoiceCommand(
             {.path = "DISPlay:DIGital:HEIght",
+             .id = 305,
              .summary = "The height of the digital traces: SMALL (20 rows), MEDIUM (16) or LARGE (8)",
              .guard =
-                 [](const RemoteInterface&) { return HwPresence.laModule ? ScpiError::None : ScpiError::Hardware; }},
+                 [](const RemoteInterface&) { return ScpiCmd_LaPresent() ? ScpiError::None : ScpiError::Hardware; }},
             {{"SMALL", DigitalRowMode::Small}, {"MEDIUM", DigitalRowMode::Medium}, {"LARGE", DigitalRowMode::Large}},
             [] { return LaSettingsBlock.rowMode; }, [](DigitalRowMode mode) { La_SetRowMode(mode); }),
         {.path = "DIGital:ANAlog:A<1-2>:DISPlay",
@@ -199,15 +300,15 @@ ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
             },
             SetViewPosition),
         TextCommand(
-            ViewRow("LABel", 406, "The analog view's label, up to 8 characters"), LongestViewLabel,
+            ViewRow("LABel", 406, "The analog view's label, up to 8 characters"), LongestLabel,
             [](int view) { return std::string(AnalogViewLabelTable[static_cast<std::size_t>(view)].text()); },
             SetViewLabel),
-        SwitchCommand(
+        ViewSwitchRow(
             ViewRow("LABel:DISPlay", 407, "Shows the analog view's label beside its tag"),
             [](int view) { return LaSettingsBlock.viewLabelShown[static_cast<std::size_t>(view)] != 0; },
             ShowViewLabel),
         RealCommand(
-            row("THReshold", "The threshold of the channel's pod, in volts"), ThresholdRange,
+            row("THReshold", 0, "The threshold of the channel's pod, in volts"), ThresholdRange,
             [](int index) { return static_cast<double>(La_ThresholdVolts(ChannelOf(index))); }, SetThreshold),
     };
 }

@@ -46,13 +46,13 @@ private:
     std::string text_;
 };
 
-void HorizontalFields(Header& header) {
+void HorizontalFields(Header& header, bool roll) {
     const double secondsPerDiv = static_cast<double>(NanosecondsPerDivision(MainTimebase.index)) * 1e-9;
     header.field("Horizontal Units,", "S");
     header.field("Horizontal Scale,", Format("%.3E", secondsPerDiv));
     header.field("Horizontal Position,",
                  Fmt_SiValue(MainTimebase.position * secondsPerDiv / PointsPerDivision, "s", 4));
-    header.field("Horizontal Mode,", MainTimebase.roll ? "Roll Mode" : IsZoomed() ? "Window Zoom" : "Main");
+    header.field("Horizontal Mode,", roll ? "Roll Mode" : IsZoomed() ? "Window Zoom" : "Main");
 }
 
 // A channel's own name, or one blank for none.
@@ -62,7 +62,7 @@ std::string LabelOf(int channel) {
 }
 
 // A segment file names the threshold as the level its samples were taken at.
-std::string DetailHeader(double samplePeriod, std::int64_t length, int channel,
+std::string DetailHeader(double samplePeriod, std::int64_t length, int channel, bool roll,
                          std::string_view thresholdKey = "Threshold Used,") {
     Header header;
     header.field("Format,", WaveformFormatTag);
@@ -74,7 +74,7 @@ std::string DetailHeader(double samplePeriod, std::int64_t length, int channel,
     header.field("Vertical Units,", "V");
     header.empty();
     header.empty();
-    HorizontalFields(header);
+    HorizontalFields(header, roll);
     header.field("Sampling Period,", Format("%.3E", samplePeriod));
     header.field("Firmware,", FirmwareVersion);
     header.field("Time,", Hw_HeaderClockText());
@@ -83,7 +83,7 @@ std::string DetailHeader(double samplePeriod, std::int64_t length, int channel,
     return header.text();
 }
 
-std::string FastHeader(double samplePeriod, std::int64_t length, std::int64_t triggerSample) {
+std::string FastHeader(double samplePeriod, std::int64_t length, std::int64_t triggerSample, bool roll) {
     const int channels = LaChannelCount;
     Header header;
     header.field("Format,", WaveformFormatTag);
@@ -98,19 +98,13 @@ std::string FastHeader(double samplePeriod, std::int64_t length, std::int64_t tr
     header.field("Vertical Units,", "V");
     for (int n = channels - 1; n >= 0; --n) header.field(Format("Label%d,", n), LabelOf(n));
     header.field("Firmware,", FirmwareVersion);
-    HorizontalFields(header);
+    HorizontalFields(header, roll);
     header.field("SincET Mode,", Save_SincModeText(DigitalSamplesClass));
     header.field("Sampling Period,", Format("%.3E", samplePeriod));
     header.field("Time,", Hw_HeaderClockText());
     header.bare("Mode,Fast,");
     header.bare("Waveform Data,");
     return header.text();
-}
-
-// The record's length: in roll mode the whole record, of which the points acquired so far fill the end.
-int RecordLengthOf(const DigitalSaveSnapshot& saved) {
-    const int acquired = static_cast<int>(saved.samples.size());
-    return MainTimebase.roll ? std::max(acquired, RecordPoints(Acquire.recordLength)) : acquired;
 }
 
 // The sample bit of each channel; -1 for one that the bit assignment leaves out, which reads 0. A stored record is read
@@ -178,10 +172,11 @@ bool WriteLines(const DigitalLines& lines, const BlockReader& words, const Digit
 bool WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sink) {
     DigitalSaveSnapshot saved;
     La_GetSaveSnapshot(saved);
-    const int length = RecordLengthOf(saved);
+    // In roll mode the whole record, of which the points acquired so far fill the end.
+    const auto length = static_cast<int>(saved.length);
     const bool fast = form == DigitalCsvForm::Fast;
-    if (!sink(fast ? FastHeader(saved.samplePeriod, length, saved.triggerSample)
-                   : DetailHeader(saved.samplePeriod, length, channel),
+    if (!sink(fast ? FastHeader(saved.samplePeriod, length, saved.triggerSample, saved.roll)
+                   : DetailHeader(saved.samplePeriod, length, channel, saved.roll),
               0))
         return false;
     const DigitalLines lines{.form = form,
@@ -206,13 +201,14 @@ bool WriteDigitalCsvLong(int channel, DigitalCsvForm form, const DigitalCsvSink&
     std::optional<LongDigitalRecord> record = La_NewestLongRecord(points);
     if (!record) return false;
     const bool fast = form == DigitalCsvForm::Fast;
-    if (!sink(fast ? FastHeader(record->samplePeriod, points, points / 2)
-                   : DetailHeader(record->samplePeriod, points, channel),
+    if (!sink(fast ? FastHeader(record->samplePeriod, points, points / 2, record->roll)
+                   : DetailHeader(record->samplePeriod, points, channel, record->roll),
               0))
         return false;
     const DigitalLines lines{.form = form,
                              .channel = channel,
                              .length = points,
+                             .missing = points - std::clamp(record->acquired, 0, points),
                              .block = LongBlock,
                              .samplePeriod = record->samplePeriod,
                              .half = points / 2};
@@ -240,6 +236,7 @@ std::optional<LongDigitalRecord> La_NewestLongRecord(int points) {
                              .trigger = points / 2,
                              .samplePeriod = 1.0 / static_cast<double>(rate)};
     if (MainTimebase.roll) {
+        record.roll = true;
         // The roll's record is the samples taken since it started, the newest last.
         const std::int64_t taken = std::int64_t{newest->length} * std::max<int>(newest->step, 1);
         record.acquired = static_cast<int>(std::min<std::int64_t>(taken, points));
@@ -275,7 +272,7 @@ DigitalSegmentsOutcome Save_WriteDigitalSegments(int channel, int first, int las
         if (!stamp || !placed || points <= 0 || rate <= 0) return DigitalSegmentsOutcome::Incomplete;
         const double samplePeriod = placed->step / static_cast<double>(rate);
         if (segment == first &&
-            !sink(DetailHeader(samplePeriod, std::int64_t{segments} * points, channel, "Trigger Level,"), 0))
+            !sink(DetailHeader(samplePeriod, std::int64_t{segments} * points, channel, false, "Trigger Level,"), 0))
             return DigitalSegmentsOutcome::SinkFailed;
         // The middle of a segment of whole thousands lies on its time stamp; a shorter one starts there.
         const DigitalLines lines{.form = DigitalCsvForm::Detail,

@@ -20,11 +20,14 @@ namespace {
 constexpr std::string_view NoStates = "---- ---- ---- ----";
 constexpr int ChannelsPerGroup = 4;
 
-std::string StatesText(std::optional<std::uint16_t> sample) {
+// Each channel from the bit that the record's assignment put it on; one that it leaves out reads 0.
+std::string StatesText(std::optional<std::uint16_t> sample, const DigitalRecord& record) {
     if (!sample) return std::string(NoStates);
     std::string text;
     for (int channel = MaxDigitalChannels; channel-- > 0;) {
-        text += La_IsChannelShown(channel) ? static_cast<char>('0' + (*sample >> La_BitOfChannel(channel) & 1)) : '-';
+        const int bit = La_RecordBitOfChannel(channel, record);
+        const int level = bit >= 0 ? *sample >> bit & 1 : 0;
+        text += La_IsChannelShown(channel) ? static_cast<char>('0' + level) : '-';
         if (channel % ChannelsPerGroup == 0 && channel > 0) text += ' ';
     }
     return text;
@@ -32,21 +35,23 @@ std::string StatesText(std::optional<std::uint16_t> sample) {
 
 }  // namespace
 
+bool Cursor_DigitalDataValid(const DigitalRecord& record) { return record.sequence != 0; }
+
 std::array<std::string, 2> La_CursorStateTexts(bool zoom, std::array<int, 2> points) {
     std::array<std::optional<std::uint16_t>, 2> samples{};
+    std::array<std::string, 2> texts;
     bool valid = false;
     {
         const std::scoped_lock lock(LaRecordLock);
         const DigitalRecord& record = zoom ? LaZoomRecord : LaMainRecord;
-        valid = record.sequence != 0;
+        valid = Cursor_DigitalDataValid(record);
         for (std::size_t k = 0; k < 2; ++k) {
             const int at = La_SampleAtPoint(record.window, points[k]);
             if (at >= 0 && at < record.length) samples[k] = valid ? record.samples[static_cast<std::size_t>(at)] : 0;
+            texts[k] = StatesText(samples[k], record);
         }
     }
-    std::array<std::string, 2> texts;
     for (std::size_t k = 0; k < 2; ++k) {
-        texts[k] = StatesText(samples[k]);
         // Before the first digital record there is nothing to show of any channel.
         if (!valid && samples[k])
             std::ranges::replace_if(

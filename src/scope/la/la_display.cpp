@@ -295,6 +295,7 @@ static void ReadRecord(DigitalRecord& record, int length) {
     ReadBursts(record.address, record.step, std::span(record.samples).first(static_cast<std::size_t>(count)));
     record.length = count;
     record.acquired = count;
+    record.roll = false;
     La_UpdateAcqInfo(record);
 }
 
@@ -357,6 +358,7 @@ static void La_FinishRoll() {
     const HorizontalRecord& plan = AcqSourceHorizontal[0];
     const int perPoint = std::max<int>(1, plan.intRatio);
     record.acquired = std::min(Roll.valid, record.length);
+    record.roll = true;
     const int points = std::min(Roll.valid / perPoint, WindowPoints);
     WindowGeometry window = PlannedGeometry(plan);
     window.firstSample = std::min(length - points * perPoint, window.lastSample);
@@ -372,6 +374,7 @@ static void La_CopyMainToZoom() {
     std::copy_n(main.samples.begin(), main.length, zoom.samples.begin());
     zoom.length = main.length;
     zoom.acquired = main.acquired;
+    zoom.roll = main.roll;
     zoom.address = main.address;
     zoom.step = main.step;
     zoom.triggerSample = main.triggerSample;
@@ -453,6 +456,11 @@ void La_RedrawStoredRecord() {
 void La_ResetCapture() {
     const std::scoped_lock lock(LaRecordLock);
     Roll = {};
+    // The record of the mode before, or of the roll before the change, is no part of the roll that starts now.
+    if (AcqMainTimebase.roll) {
+        LaMainRecord.roll = true;
+        LaMainRecord.acquired = 0;
+    }
 }
 
 const DisplayRecord* La_HeldRecord() {

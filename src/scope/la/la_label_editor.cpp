@@ -71,10 +71,8 @@ std::uint8_t& ShownFlag(bool views) {
     return La().labelShown[static_cast<std::size_t>(DigitalTarget())];
 }
 
-int& PresetOf(bool views) {
-    static std::array<int, 2> presets{};
-    return presets[views ? 1 : 0];
-}
+// The preset list's row, kept with the settings.
+std::uint8_t& PresetOf(bool views) { return views ? La().viewLabelPreset[0] : La().labelPreset[0]; }
 
 void RaiseTags(bool views) {
     OverlayRefreshBits.raise(views          ? OverlayRefresh::AnalogViewLabels
@@ -238,21 +236,24 @@ MenuKey TargetKey(bool views) {
 }
 
 SideMenuDef LabelMenu(SideMenu id, SideMenu entry, SideMenu back, bool views) {
-    return {
-        .id = id,
-        .title = N_("Edit Label"),
-        .keys = {{TargetKey(views),
-                  {.label = N_("Preset"),
-                   .value = [views] { return std::string(LabelPresets[static_cast<std::size_t>(PresetOf(views))]); },
-                   .list = FixedList(
-                       {LabelPresets.begin(), LabelPresets.end()}, [views] { return PresetOf(views); },
-                       [views](int row) { PresetOf(views) = row; })},
-                  {.label = N_("Edit Character"), .press = [views] { Open(views); }, .opens = entry},
-                  {.label = N_("Display"),
-                   .choices = N_("On|Off"),
-                   .choice = [views] { return ShownFlag(views) ? 0 : 1; },
-                   .press = [views] { ToggleShown(views); }},
-                  GoBackKey([back] { return BusContext() ? SideMenu::None : back; })}}};
+    return {.id = id,
+            .title = N_("Edit Label"),
+            .keys = {{TargetKey(views),
+                      {.label = N_("Preset"),
+                       .value =
+                           [views] {
+                               return std::string(
+                                   LabelPresets[static_cast<std::size_t>(PresetOf(views)) % LabelPresets.size()]);
+                           },
+                       .list = FixedList(
+                           {LabelPresets.begin(), LabelPresets.end()}, [views] { return PresetOf(views); },
+                           [views](int row) { PresetOf(views) = static_cast<std::uint8_t>(row); })},
+                      {.label = N_("Edit Character"), .press = [views] { Open(views); }, .opens = entry},
+                      {.label = N_("Display"),
+                       .choices = N_("On|Off"),
+                       .choice = [views] { return ShownFlag(views) ? 0 : 1; },
+                       .press = [views] { ToggleShown(views); }},
+                      GoBackKey([back] { return BusContext() ? SideMenu::None : back; })}}};
 }
 
 SideMenuDef EntryMenu(SideMenu id, SideMenu label, bool views) {

@@ -16,6 +16,7 @@
 #include "scope/hw/presence.h"
 #include "scope/hw/rtc.h"
 #include "scope/la/la_layout.h"
+#include "scope/la/la_probe.h"
 #include "scope/la/la_record.h"
 #include "scope/la/la_snapshot.h"
 #include "scope/remote/commands/families.h"
@@ -31,7 +32,7 @@ constexpr std::size_t BytesPerSample = 2;
 std::string Exponent(double value) { return Format("%.3E", value + 0.0); }
 
 ScpiError RefuseWithoutProbe(const RemoteInterface&) {
-    return HwPresence.laModule && LaChannelCount > 0 ? ScpiError::None : ScpiError::Hardware;
+    return ScpiCmd_LaPresent() ? ScpiError::None : ScpiError::Hardware;
 }
 
 ScpiError RefuseAbsentDigital(const RemoteInterface& remote) {
@@ -44,12 +45,13 @@ struct RecordShape {
     std::size_t length = 0;
     std::int64_t trigger = 0;
     double samplePeriod = 0;
+    bool roll = false;  // the record's own mode, which the timebase may have left since
 };
 
 std::string LabelOf(int channel) { return std::string(DigitalLabelTable[static_cast<std::size_t>(channel)].text()); }
 
-std::string_view HorizontalModeText() {
-    if (MainTimebase.roll) return "Roll Mode";
+std::string_view HorizontalModeText(bool roll) {
+    if (roll) return "Roll Mode";
     if (IsZoomed()) return "Window Zoom";
     return DisplayModeState == DisplayMode::Xy ? "XY Mode" : "Main";
 }
@@ -92,7 +94,7 @@ std::string HeaderOf(const RecordShape& shape, std::optional<int> channel) {
     const double secondsPerDiv = static_cast<double>(NanosecondsPerDivision(MainTimebase.index)) * 1e-9;
     field("Horizontal Scale,", Exponent(secondsPerDiv));
     field("Horizontal Position,", Exponent(MainTimebase.position * secondsPerDiv / PointsPerDivision));
-    field("Horizontal Mode,", HorizontalModeText());
+    field("Horizontal Mode,", HorizontalModeText(shape.roll));
     field("SincET Mode,", Save_SincModeText(DigitalSamplesClass));
     field("Sampling Period,", Exponent(shape.samplePeriod));
     field("Time,", Hw_HeaderClockText());
@@ -132,15 +134,17 @@ private:
     std::array<int, MaxDigitalChannels> bits_{};
 };
 
-// The record that the acquisition keeps for saves: up to 1M samples. A roll that has not yet filled the screen is
-// sent at its whole length, the part not yet acquired as zero words first.
-void SendSnapshot(RemoteInterface& remote, std::optional<int> channel) {
+// The record that the acquisition keeps for saves: up to 1M samples, of one channel or of all. A roll that has not yet
+// filled the screen is sent at its whole length, the part not yet acquired as zero words first.
+void ScpiCmd_SendDigitalMemory(RemoteInterface& remote, std::optional<int> channel) {
     DigitalSaveSnapshot snapshot;
     La_GetSaveSnapshot(snapshot);
     const std::size_t acquired = snapshot.samples.size();
-    const std::size_t length =
-        MainTimebase.roll ? std::max<std::size_t>(acquired, RecordPoints(Acquire.recordLength)) : acquired;
-    const RecordShape shape{.length = length, .trigger = snapshot.triggerSample, .samplePeriod = snapshot.samplePeriod};
+    const std::size_t length = snapshot.length;
+    const RecordShape shape{.length = length,
+                            .trigger = snapshot.triggerSample,
+                            .samplePeriod = snapshot.samplePeriod,
+                            .roll = snapshot.roll};
     if (WaveformHeaderFlag) Scpi_Reply(remote, HeaderOf(shape, channel));
     const std::span<char> block = Scpi_ReserveBlock(remote, BytesPerSample * length);
     const std::size_t missing = BytesPerSample * (length - acquired);
@@ -148,18 +152,20 @@ void SendSnapshot(RemoteInterface& remote, std::optional<int> channel) {
     WordMaker(channel).pack(snapshot.samples, block.subspan(missing));
 }
 
-// The 10M record (and the 1M record in zoom), which only the module's memory holds: read in pieces while the reply
-// goes out, with the acquisition held meanwhile.
-void SendModuleMemory(RemoteInterface& remote, std::optional<int> channel, int points) {
+// The 10M record (and the 1M record in zoom), which only the module's memory holds, of one channel or of all: read in
+// pieces while the reply goes out, with the acquisition held meanwhile.
+void ScpiCmd_SendDigitalLongMemory(RemoteInterface& remote, std::optional<int> channel, int points) {
     constexpr std::size_t PieceSamples = 10'000;
     const bool sent = Save_WithRecordHeld(0, true, [&] {
         std::optional<LongDigitalRecord> record = La_NewestLongRecord(points);
         if (!record) return false;
         const auto length = static_cast<std::size_t>(record->points);
         if (WaveformHeaderFlag)
-            Scpi_Reply(remote,
-                       HeaderOf({.length = length, .trigger = record->trigger, .samplePeriod = record->samplePeriod},
-                                channel));
+            Scpi_Reply(remote, HeaderOf({.length = length,
+                                         .trigger = record->trigger,
+                                         .samplePeriod = record->samplePeriod,
+                                         .roll = record->roll},
+                                        channel));
         Scpi_BeginBlock(remote, BytesPerSample * length);
         const WordMaker words(channel);
         std::vector<std::uint16_t> samples(PieceSamples);
@@ -196,8 +202,9 @@ int ModuleRecordPoints() {
 }
 
 void Send(RemoteInterface& remote, std::optional<int> channel) {
-    if (const int points = ModuleRecordPoints(); points > 0) return SendModuleMemory(remote, channel, points);
-    SendSnapshot(remote, channel);
+    if (const int points = ModuleRecordPoints(); points > 0)
+        return ScpiCmd_SendDigitalLongMemory(remote, channel, points);
+    ScpiCmd_SendDigitalMemory(remote, channel);
 }
 
 }  // namespace

@@ -57,3 +57,12 @@ std::uint16_t La_CalDataChecksum(int kind);
 void La_LoadProbeCalibration();
 bool La_ProbeTagAccepted();
 void La_EnableProbe(bool on);
+
+// The test that the remote commands of the digital channels run first: the module is fitted and has channels.
+bool ScpiCmd_LaPresent();
+// A logic family of the THReshold command, ECL, TTL, CMOS5, CMOS3, CMOS2 or PECL in that order: its threshold in
+// volts, and the preset that the group then holds; 0 V and nothing stored for any other.
+float ScpiCmd_ThresholdPreset(int family, int group);
+// Moves the four channels of the channel's group by hundredths of a volt, held to +-5 V, and the user's threshold with
+// them, and writes the group's threshold to the probe.
+void ScpiCmd_StepGroupThreshold(std::int16_t steps, int channel);

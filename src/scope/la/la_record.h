@@ -30,6 +30,7 @@ struct DigitalRecord {
     std::vector<std::uint16_t> samples;  // of the readout
     int length = 0;                      // samples read
     int acquired = 0;                    // of them, the last that hold data: fewer while a roll fills the screen
+    bool roll = false;                   // taken by a roll, whose screenful fills from its end
     std::int64_t address = 0;            // of the first, in the module's ring
     int step = 1;                        // memory samples from one to the next
     ModuleReadout placed{};              // where the last placed readout starts
@@ -51,6 +52,8 @@ int La_ParallelBitOfChannelAcq(int channel);
 // stands, by the current one while it runs; -1 for a channel that the assignment leaves out.
 int La_RecordBitOfChannel(int channel, const DigitalRecord& record = LaMainRecord);
 int La_BitOfChannel(int channel);
+// Whether the record holds samples for the cursors to read: none before the first digital record, running or not.
+bool Cursor_DigitalDataValid(const DigitalRecord& record);
 // The record's samples of one channel, as 0 and 1.
 std::vector<std::uint8_t> La_ChannelLevels(const DigitalRecord& record, int channel);
 // The record's sample under a display point of its window, as the display controller spreads the samples.
@@ -69,6 +72,7 @@ struct LongDigitalRecord {
     int acquired = 0;
     int trigger = 0;  // the point of the trigger
     double samplePeriod = 0;
+    bool roll = false;
 };
 std::optional<LongDigitalRecord> La_NewestLongRecord(int points);
 // Where the last readout of the main window was placed; none before the first.

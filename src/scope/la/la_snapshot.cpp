@@ -6,13 +6,12 @@
 
 #include "scope/acq/applied.h"
 #include "scope/acq/engine_state.h"
+#include "scope/horizontal/acquire_settings.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
 #include "scope/seams/la_hooks.h"
-
-namespace {}  // namespace
 
 double La_DigitalSampleRate() {
     const float rate = AcqSourceHorizontal[0].sampleRate;
@@ -30,6 +29,9 @@ void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot) {
     if (record.sequence != 0 && acquired > 0)
         snapshot.samples.assign(record.samples.begin() + (record.length - acquired),
                                 record.samples.begin() + record.length);
+    snapshot.roll = record.roll;
+    snapshot.length = snapshot.samples.size();
+    if (record.roll) snapshot.length = std::max<std::size_t>(snapshot.length, RecordPoints(Acquire.recordLength));
     snapshot.triggerSample = record.triggerSample;
     snapshot.samplePeriod = rate > 0 ? 1 / rate : 0;
 }
@@ -47,6 +49,7 @@ void CopyRecord(DigitalRecord& copy, const DigitalRecord& record) {
     std::copy_n(record.samples.begin(), length, copy.samples.begin());
     copy.length = record.length;
     copy.acquired = record.acquired;
+    copy.roll = record.roll;
     copy.address = record.address;
     copy.step = record.step;
     copy.triggerSample = record.triggerSample;

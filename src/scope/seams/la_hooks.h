@@ -81,6 +81,7 @@ void La_RefreshZoomView();
 void La_RefreshDigitalDisplay();
 // The module captures while the acquisition runs and holds its record while it stands; a single capture starts afresh.
 void La_RunStateChanged(bool stopped);
+// The capture starts afresh: a roll then holds nothing of what came before it.
 void La_ResetCapture();
 // The analog views' tags in the marker strip, and the row of a view's tag at a view position.
 void Ovl_DrawAnalogViewMarkers();
@@ -152,6 +153,9 @@ struct DigitalSaveSnapshot {
     // One word a sample, bit n the channel that the bit assignment puts there. Of a roll that has not yet filled the
     // screen only the samples acquired so far, the newest last.
     std::vector<std::uint16_t> samples;
+    // Points of the whole record: of a roll not yet full more than the samples, the missing points coming first.
+    std::size_t length = 0;
+    bool roll = false;        // the record was taken in roll mode, whatever the timebase says now
     int triggerSample = 0;    // index of the first sample after the trigger
     double samplePeriod = 0;  // seconds from one sample to the next; 0 before the first acquisition
 };

@@ -5,16 +5,23 @@
 #include <map>
 #include <memory>
 
+#include "base/number_format.h"
 #include "base/text.h"
+#include "scope/acq/engine_state.h"
 #include "scope/core/model.h"
 #include "scope/display/label_names.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/presence.h"
+#include "scope/hw/rtc.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/save_file.h"
 #include "scope/storage/save_messages.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/system_info.h"
 #include "scope/storage/waveform_capture.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
@@ -84,7 +91,105 @@ std::string LabelOf(int index) {
     return std::string(label.empty() ? std::string_view{} : label.text());
 }
 
+// ---- The digital group: its header values are given once, by its first channel, the highest shown.
+
+std::string ThresholdText(int channel) { return Fmt_SiTextToExponent(Format("%.2f", La_ThresholdVolts(channel))); }
+
+std::string_view DigitalModeText(bool roll) {
+    if (roll) return "Roll Mode";
+    if (IsZoomed()) return "Window Zoom";
+    if (DisplayModeState == DisplayMode::Xy) return "XY Mode";
+    return DisplayModeState == DisplayMode::Split ? "Split Mode" : "Main";
+}
+
+// What the group adds to the header line of `key`.
+std::string DigitalHeaderPart(std::string_view key, const DigitalColumns& digital) {
+    std::string text;
+    const int lead = digital.channels.front();
+    const auto further = std::span(digital.channels).subspan(1);
+    const std::string scale = Format("%.3E", static_cast<double>(NanosecondsPerDivision(MainTimebase.index)) * 1e-9);
+    if (key == "Memory Length,") {
+        Save_AppendCsvFieldNoEol(text, key, std::to_string(digital.length));
+    } else if (key == "IntpDistance,") {
+        Save_AppendCsvFieldNoEol(text, key, Blank);
+        text.append(further.size(), ' ');
+    } else if (key == "Trigger Level,") {
+        Save_AppendCsvFieldNoEol(text, "Threshold Used,", ThresholdText(lead));
+        for (const int channel : further) text += ThresholdText(channel) + ",";
+    } else if (key == "Source,") {
+        Save_AppendCsvFieldNoEol(text, key, Format("D%d", lead));
+        for (const int channel : further) text += Format("D%d,", channel);
+    } else if (key == "Vertical Units,") {
+        Save_AppendCsvFieldNoEol(text, key, "V");
+    } else if (key == "Label,") {
+        const LabelRecord& label = DigitalLabelTable[static_cast<std::size_t>(lead)];
+        Save_AppendCsvFieldNoEol(text, key, label.empty() ? Blank : label.text());
+    } else if (key == "Horizontal Units,") {
+        Save_AppendCsvFieldNoEol(text, key, "S");
+    } else if (key == "Horizontal Scale," || key == "Horizontal Old Scale,") {
+        Save_AppendCsvFieldNoEol(text, key, scale);
+    } else if (key == "Horizontal Mode,") {
+        Save_AppendCsvFieldNoEol(text, key, DigitalModeText(digital.roll));
+    } else if (key == "Sampling Period,") {
+        Save_AppendCsvFieldNoEol(text, key, Format("%.3E", digital.samplePeriod));
+    } else if (key == "Firmware,") {
+        Save_AppendCsvFieldNoEol(text, key, FirmwareVersion);
+    } else if (key == "Time,") {
+        Save_AppendCsvFieldNoEol(text, key, Hw_HeaderClockText());
+    } else {
+        Save_AppendCsvFieldNoEol(text, key, Blank);
+    }
+    return text;
+}
+
+// The group's cells of a row: in the Detail layout the time, in the Fast layout a blank cell, before the first
+// channel's bit; the other channels' bits alone. The points that a roll not yet full has not taken read "Null".
+void AppendDigitalCells(std::string& text, const DigitalColumns& digital, CsvForm form, int row, int& decade) {
+    const auto rows = static_cast<int>(digital.length);
+    if (row >= rows) {
+        for (std::size_t k = 0; k < digital.channels.size(); ++k) text += " , ,";
+        return;
+    }
+    const float step = static_cast<float>(digital.samplePeriod);
+    const float first = -static_cast<float>(rows / 2) * step;
+    if (form == CsvForm::Detail) {
+        Save_AppendTime(text, static_cast<double>(first) + static_cast<double>(step) * row, decade);
+    } else {
+        text += " ,";
+    }
+    const int missing = rows - static_cast<int>(digital.words.size());
+    const bool partRoll = digital.roll && missing != 0;
+    for (std::size_t k = 0; k < digital.bits.size(); ++k) {
+        if (row < missing) {
+            text += "Null,";
+            continue;
+        }
+        const int bit = digital.bits[k];
+        const std::uint16_t word = digital.words[static_cast<std::size_t>(row - missing)];
+        const int level = bit >= 0 ? word >> bit & 1 : 0;
+        text += Format(partRoll && k == 0 ? "0%d," : "%d,", level);
+    }
+}
+
 }  // namespace
+
+DigitalColumns Save_ShownDigitalColumns() {
+    DigitalColumns digital;
+    if (!HwPresence.laModule) return digital;
+    for (int channel = LaChannelCount - 1; channel >= 0; --channel) {
+        if (!La_IsChannelShown(channel)) continue;
+        digital.channels.push_back(channel);
+        digital.bits.push_back(La_ParallelBitOfChannel(channel));
+    }
+    if (digital.channels.empty()) return digital;
+    DigitalSaveSnapshot saved;
+    La_GetSaveSnapshot(saved);
+    digital.words = std::move(saved.samples);
+    digital.length = std::max(saved.length, digital.words.size());
+    digital.roll = saved.roll;
+    digital.samplePeriod = saved.samplePeriod;
+    return digital;
+}
 
 bool FolderSave::create() { return Save_MakeFolder(folder); }
 
@@ -148,7 +253,8 @@ std::vector<ShownWaveform> Save_ShownWaveforms() {
 namespace {
 
 // The header rows of the file: a key and a value for each column.
-std::string AllChannelHeader(const std::vector<ShownWaveform>& columns, CsvForm form) {
+std::string AllChannelHeader(const std::vector<ShownWaveform>& columns, CsvForm form, const DigitalColumns& digital) {
+    const bool withDigital = !digital.channels.empty();
     std::string text = "Format," + std::string(WaveformFormatTag) + ",\r\n";
     std::vector<HeaderValues> values;
     for (const ShownWaveform& column : columns) values.push_back(ValuesOf(column, form));
@@ -161,12 +267,14 @@ std::string AllChannelHeader(const std::vector<ShownWaveform>& columns, CsvForm 
             const auto value = column.find(key);
             Save_AppendCsvFieldNoEol(text, key, value != column.end() ? std::string_view(value->second) : Blank);
         }
+        if (withDigital) text += DigitalHeaderPart(key, digital);
         text += "\r\n";
     }
-    for (std::size_t column = 0; column < columns.size(); ++column)
+    const std::size_t count = columns.size() + (withDigital ? 1 : 0);
+    for (std::size_t column = 0; column < count; ++column)
         text += form == CsvForm::Fast ? "Mode,Fast," : "Mode,Detail,";
     text += "\r\n";
-    for (std::size_t column = 0; column < columns.size(); ++column) text += "Waveform Data,,";
+    for (std::size_t column = 0; column < count; ++column) text += "Waveform Data,,";
     text += "\r\n";
     return text;
 }
@@ -194,8 +302,10 @@ void AppendCell(std::string& text, const WaveformRecord& record, const CsvLines&
 
 }  // namespace
 
-bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const CsvSink& sink) {
-    std::string text = AllChannelHeader(columns, form);
+bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const CsvSink& sink,
+                             const DigitalColumns& digital) {
+    std::string text = AllChannelHeader(columns, form, digital);
+    const bool withDigital = !digital.channels.empty();
     if (!sink(text, 0)) return false;
 
     std::vector<CsvLines> lines;
@@ -204,13 +314,15 @@ bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm 
         lines.push_back(Save_CsvLines(*column.record, form, ","));
         rows = std::max(rows, std::clamp(column.record->memoryLength, 0, MaxWaveformPoints));
     }
-    std::vector<int> decades(columns.size(), 0);
+    if (withDigital) rows = std::max(rows, static_cast<int>(digital.length));
+    std::vector<int> decades(columns.size() + 1, 0);
     for (int start = 0; start < rows; start += CsvChunkPoints) {
         text.clear();
         const int end = std::min(rows, start + CsvChunkPoints);
         for (int row = start; row < end; ++row) {
             for (std::size_t index = 0; index < columns.size(); ++index)
                 AppendCell(text, *columns[index].record, lines[index], form, row, decades[index]);
+            if (withDigital) AppendDigitalCells(text, digital, form, row, decades.back());
             text += "\r\n";
         }
         if (!sink(text, static_cast<int>(1000LL * end / rows))) return false;
@@ -223,10 +335,13 @@ namespace {
 bool WriteAllCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const std::string& name) {
     SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
     if (!save.ok()) return false;
-    const bool complete = Save_WriteAllChannelCsv(columns, form, [&save](std::string_view text, int permille) {
-        Msg_ShowProgress(permille);
-        return Save_Append(save, text);
-    });
+    const bool complete = Save_WriteAllChannelCsv(
+        columns, form,
+        [&save](std::string_view text, int permille) {
+            Msg_ShowProgress(permille);
+            return Save_Append(save, text);
+        },
+        Save_ShownDigitalColumns());
     return complete && Save_Commit(save);
 }
 

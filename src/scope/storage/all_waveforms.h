@@ -42,8 +42,23 @@ struct FolderSave {
     void discard();
 };
 
-// The CSV text of the sources side by side: a key and a value for each column, then a line for each point.
-bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const CsvSink& sink);
+// The shown digital channels of the logic probe and the last digital record, which the files of all shown sources
+// write as one group.
+struct DigitalColumns {
+    std::vector<int> channels;         // shown, from D15 down
+    std::vector<int> bits;             // the sample bit of each; -1 reads 0
+    std::vector<std::uint16_t> words;  // one a sample; of a roll not yet full only those acquired, the newest last
+    std::size_t length = 0;            // points of the whole record
+    bool roll = false;                 // taken in roll mode
+    double samplePeriod = 0;           // seconds
+};
+// None without the probe or without a shown channel.
+DigitalColumns Save_ShownDigitalColumns();
+
+// The CSV text of the sources side by side: a key and a value for each column, then a line for each point. The
+// digital group comes last, its header values given once.
+bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const CsvSink& sink,
+                             const DigitalColumns& digital = {});
 
 // The prefix of the LSF files in the folder of a quick save: "A0000CH1.LSF".
 inline constexpr std::string_view QuickSaveLsfPrefix = "A0000";

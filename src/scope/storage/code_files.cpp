@@ -121,7 +121,9 @@ bool Save_WriteCodeCsv(const WaveformRecord& record, CodeForm form, const CsvSin
 bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm form, const CsvSink& sink,
                           const DigitalColumns& digital) {
     const bool withDigital = !digital.channels.empty();
-    const int digitalRows = withDigital ? static_cast<int>(digital.words.size()) : 0;
+    const int digitalRows = withDigital ? static_cast<int>(std::max(digital.length, digital.words.size())) : 0;
+    // A roll not yet full has not taken its first points.
+    const int digitalMissing = digitalRows - static_cast<int>(digital.words.size());
     std::string text = "Format," + std::string(WaveformFormatTag) + ",\r\n";
     // `group` is what the digital group adds to the line.
     const auto line = [&](std::string_view key, const auto& valueOf, const std::string& group) {
@@ -175,12 +177,20 @@ bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm fo
                 AppendValue(text, *column.record, row, column.firstHeld, column.zero);
                 text += " ,";
             }
-            for (const int bit : digital.bits) {
+            for (std::size_t k = 0; k < digital.bits.size(); ++k) {
                 if (row >= digitalRows) {
                     text += " , ,";
                     continue;
                 }
-                const bool high = bit >= 0 && (digital.words[static_cast<std::size_t>(row)] >> bit & 1) != 0;
+                if (row < digitalMissing) {
+                    text += "Null, ,";
+                    continue;
+                }
+                const int bit = digital.bits[k];
+                const bool high =
+                    bit >= 0 && (digital.words[static_cast<std::size_t>(row - digitalMissing)] >> bit & 1) != 0;
+                // The first channel of a roll not yet full writes its bit with a leading 0.
+                if (digitalMissing > 0 && k == 0) text += '0';
                 text += high ? "1, ," : "0, ,";
             }
             text += "\r\n";
@@ -388,22 +398,6 @@ bool Save_HexAllToFolder(const std::vector<ShownWaveform>& columns, const std::s
     return true;
 }
 
-// The shown digital channels of the logic probe with the last digital record.
-DigitalColumns ShownDigitalColumns() {
-    DigitalColumns digital;
-    if (!HwPresence.laModule) return digital;
-    for (int channel = LaChannelCount - 1; channel >= 0; --channel) {
-        if (!La_IsChannelShown(channel)) continue;
-        digital.channels.push_back(channel);
-        digital.bits.push_back(La_ParallelBitOfChannel(channel));
-    }
-    if (digital.channels.empty()) return digital;
-    DigitalSaveSnapshot saved;
-    La_GetSaveSnapshot(saved);
-    digital.words = std::move(saved.samples);
-    return digital;
-}
-
 // Every shown waveform: into a new folder of HEX files, or side by side into one CSV file.
 bool Save_CodeFileAll(CodeForm form) {
     // The records hold a million points at most.
@@ -418,7 +412,7 @@ bool Save_CodeFileAll(CodeForm form) {
     {
         const SaveBusyScope busy;
         const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
-        const DigitalColumns digital = ShownDigitalColumns();
+        const DigitalColumns digital = Save_ShownDigitalColumns();
         saved =
             IsCsv(form)
                 ? WriteCsvWith(name, Message::AllWaveformsSavedToFile,

@@ -29,11 +29,6 @@ void Save_AppendCodeCsvLines(std::string& text, std::span<const std::uint16_t> c
 // which every column has its value and a blank cell. A column shorter than the longest has blank cells below its end.
 // The shown digital channels follow as one group, D15 first: a bit cell and a blank cell each a row, with the
 // header's keys given once, by the group's first channel.
-struct DigitalColumns {
-    std::vector<int> channels;         // shown, from D15 down
-    std::vector<int> bits;             // the sample bit of each; -1 reads 0
-    std::vector<std::uint16_t> words;  // one a sample
-};
 bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm form, const CsvSink& sink,
                           const DigitalColumns& digital = {});
 

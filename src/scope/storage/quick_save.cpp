@@ -104,11 +104,13 @@ bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
         SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
         const CsvForm form = type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail;
         saved = save.ok() &&
-                Save_WriteAllChannelCsv(shown, form,
-                                        [&save](std::string_view text, int permille) {
-                                            Msg_ShowProgress(permille);
-                                            return Save_Append(save, text);
-                                        }) &&
+                Save_WriteAllChannelCsv(
+                    shown, form,
+                    [&save](std::string_view text, int permille) {
+                        Msg_ShowProgress(permille);
+                        return Save_Append(save, text);
+                    },
+                    Save_ShownDigitalColumns()) &&
                 Save_Commit(save);
         Msg_CloseBox();
     } else {

@@ -65,8 +65,8 @@ struct LaSettingsRecord {
     std::array<DigitalChannelGroup, 8> groups{};
 
     std::uint8_t labelChannel = 0;
-    std::array<std::uint8_t, 2> labelCursor{};
-    std::uint8_t labelShownKey = 0;  // what the label menu shows for its target
+    std::array<std::uint8_t, 2> labelPreset{};  // the label menu's row of the preset list, and a spare byte
+    std::uint8_t labelShownKey = 0;             // what the label menu shows for its target
     std::array<std::uint8_t, MaxDigitalChannels> labelShown{};
     std::uint8_t busLabelShown = 0;
     std::array<std::uint8_t, 3> reserved1{};
@@ -77,7 +77,7 @@ struct LaSettingsRecord {
     std::array<std::int16_t, AnalogViewCount> viewPosition{100, 100};
     std::array<float, AnalogViewCount> viewScale{2.0f, 2.0f};
     std::uint8_t labelView = 0;
-    std::array<std::uint8_t, 2> viewLabelCursor{};
+    std::array<std::uint8_t, 2> viewLabelPreset{};  // the same for the analog views
     std::uint8_t viewLabelShownKey = 0;
     std::array<std::uint8_t, AnalogViewCount> viewLabelShown{};
     std::array<std::uint8_t, 10> reserved2{};
