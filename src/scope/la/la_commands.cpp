@@ -293,7 +293,7 @@ ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
             [](int view) { return LaSettingsBlock.viewScale[static_cast<std::size_t>(view)] * ViewGainPerScale; },
             SetViewRatio),
         ViewRealRow(
-            ViewRow("POSition", 405, "The position of the analog view, in divisions from the bottom"),
+            ViewRow("POSition", 405, "The position of the analog view, in divisions down from the top"),
             ViewPositionRange,
             [](int view) {
                 return LaSettingsBlock.viewPosition[static_cast<std::size_t>(view)] / ViewCodesPerDivision;
