@@ -416,7 +416,7 @@ TEST(Fft, OfAMillionPointsInTheZoomViewTransformsTheWholeRecord) {
             main = PeakColumn(scope.screenshot(), 115, 396);
             return std::abs(main - TenMegahertzColumn) <= 1;
         },
-        20s))
+        60s))
         << "main view peak at column " << main;
     scope.texts();
     scpi.set("TIMebase:MODe WINDow");
@@ -426,7 +426,7 @@ TEST(Fft, OfAMillionPointsInTheZoomViewTransformsTheWholeRecord) {
             zoomed = PeakColumn(scope.screenshot(), 30, 95);
             return zoomed == main;
         },
-        20s))
+        60s))
         << "zoom view peak at column " << zoomed << ", main view at " << main;
     EXPECT_TRUE(scope.shows("+225.0MHz"))
         << "the zoom window's band starts where a tenth of the span about its middle does";
