@@ -393,6 +393,49 @@ TEST(Fft, SineOnABinCentrePeaksAtZeroDecibelsForEveryWindowAndLength) {
     }
 }
 
+// The column of the highest point of the FFT's trace between two rows, or -1 without one.
+int PeakColumn(const Picture& screen, int firstRow, int lastRow) {
+    for (int y = firstRow; y <= lastRow; ++y)
+        for (int x = 25; x < 774; ++x)
+            if (IsDimMathColour(screen.at(x, y)) && IsDimMathColour(screen.at(x, y + 1))) return x;
+    return -1;
+}
+
+// The zoom view halves the readout of a 1M record, and at this time base thins it to every other sample; its FFT
+// transforms the whole record as the main view does: the same peak, the same span, and the zoom window a tenth of it
+// about the middle. The record length stays 1M when the FFT is shown again in the zoom view.
+TEST(Fft, OfAMillionPointsInTheZoomViewTransformsTheWholeRecord) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e7 vpp=2.8284271"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("ACQuire:POINts 1000000;:MATH:TYPe FFT;DISPlay ON;:TIMebase:SCALe 1e-4;:CHANnel1:SCALe 1");
+    // 1 GSa/s and 500 kHz a display point: 10 MHz lies on point 20 of the whole span.
+    constexpr int TenMegahertzColumn = 24 + 20 * 3 / 4;
+    int main = -1;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            main = PeakColumn(scope.screenshot(), 115, 396);
+            return std::abs(main - TenMegahertzColumn) <= 1;
+        },
+        60s))
+        << "main view peak at column " << main;
+    scope.texts();
+    scpi.set("TIMebase:MODe WINDow");
+    int zoomed = -1;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            zoomed = PeakColumn(scope.screenshot(), 30, 95);
+            return zoomed == main;
+        },
+        60s))
+        << "zoom view peak at column " << zoomed << ", main view at " << main;
+    EXPECT_TRUE(scope.shows("+225.0MHz"))
+        << "the zoom window's band starts where a tenth of the span about its middle does";
+    EXPECT_TRUE(scope.shows("+275.0MHz"));
+    EXPECT_EQ(scpi.number("ACQuire:POINts?"), 1e6);
+    scpi.set("MATH:DISPlay OFF;DISPlay ON");
+    EXPECT_EQ(scpi.number("ACQuire:POINts?"), 1e6) << "the zoom view caps the FFT's record at 1M, not 100k";
+}
+
 TEST(Fft, TheLowestGridLabelStaysClearOfThePanelsUnderIt) {
     Instrument scope({.script = {"signal CH1 sine freq=1e5 vpp=1"}});
     scope.scpi().set("AUTOSet");

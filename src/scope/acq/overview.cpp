@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <utility>
+#include <vector>
 
 #include "base/soft_timer.h"
 #include "scope/acq/engine_state.h"
@@ -23,8 +24,8 @@ bool OverviewDue = false;
 // The stored segment whose overview was asked for last, or -1.
 int AcqSourceStamp = -1;
 
-void Acq_OverviewReadoutAll(int column, SegmentRecord record, unsigned channels) {
-    // The full-length readout of the whole record.
+// The full-length readout of the whole record.
+SegmentRecord WholeRecordReadout(int column, SegmentRecord record) {
     const int wholeColumn = Acq_ColumnForZoom(column, false);
     const Decimation decimation = Acq_PreDecimation(wholeColumn, 0, TimebaseCount - 1);
     record.decimationCode = static_cast<std::uint16_t>(decimation.index);
@@ -32,8 +33,23 @@ void Acq_OverviewReadoutAll(int column, SegmentRecord record, unsigned channels)
     record.length = Acq_ColumnReadoutLength(wholeColumn);
     record.readoutStart =
         Hw_WrapAddress(Hw_GetStreamObject(column), record.triggerAddress - record.step * (record.length / 2) + 1);
+    return record;
+}
+
+void Acq_OverviewReadoutAll(int column, const SegmentRecord& stored, unsigned channels) {
+    const SegmentRecord record = WholeRecordReadout(column, stored);
     AcqOverviewPlace = Acq_MemoryPlaceOf(record, Hw_GetStreamObject(column).segmentSize);
     Hw_SetupSegmentReadout2(column, record, channels, AcqOverviewStream);
+}
+
+// One channel's whole record at a time, kept apart from the overview that search and decoding may be reading.
+constexpr std::size_t WholeRecordCapacity = 1'000'000;
+ReadoutBuffer WholeRecordBuffer;
+
+ReadoutBuffer& WholeRecordBufferFor(int channel) {
+    static std::vector<std::uint8_t> storage(WholeRecordCapacity);
+    WholeRecordBuffer.data[channel] = storage;
+    return WholeRecordBuffer;
 }
 
 }  // namespace
@@ -55,6 +71,25 @@ void Acq_SyncChannelFrontEnd(unsigned channels) {
     const AcquiredScaling scaling(channels);
     const AcqMemoryHold hold;
     Acq_OverviewReadoutAll(lead.column, *record, channels);
+}
+
+int Acq_WholeRecordLength() {
+    const int column = AcqCtrlImages.appliedColumn;
+    if (!Acq_GetRangeClass(column, RangeClass::HalfReadout)) return ReadoutLength();
+    return Acq_ColumnReadoutLength(Acq_ColumnForZoom(column, false));
+}
+
+std::span<const std::uint8_t> Acq_ReadWholeRecord(int channel) {
+    if (!HasChannel(Acq_ChannelsWithData(), channel)) return {};
+    const DisplayRecord& lead = AcqDisplayRecords[channel];
+    const auto stored = Acq_StoredSegment(lead);
+    if (!stored || lead.layoutCode == AcqLayout::Roll) return {};
+    const AcquiredScaling scaling(ChannelBit(channel));
+    const AcqMemoryHold hold;
+    ReadoutBuffer& buffer = WholeRecordBufferFor(channel);
+    const SegmentRecord record = WholeRecordReadout(lead.column, *stored);
+    Hw_SetupSegmentReadout2(lead.column, record, ChannelBit(channel), buffer);
+    return buffer.samples(channel);
 }
 
 bool Acq_CheckDigitalReread() {

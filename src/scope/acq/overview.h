@@ -1,6 +1,9 @@
 // The overview: a long record thinned to a million samples in AcqOverviewStream, for search, bus decoding and the FFT.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "scope/acq/sample_record.h"
 #include "scope/hw/streams.h"
 
@@ -12,6 +15,17 @@ void Acq_ServeOverviewRequest(const SegmentRecord& record, unsigned channels);
 
 // Reads the overview of the stored record, as it was acquired. Acquisition thread only.
 void Acq_SyncChannelFrontEnd(unsigned channels);
+
+// The board keeps the whole record readable beside the zoom window's half-length readout, so that the FFT of the
+// zoom view can transform all of it.
+inline constexpr bool AcqWholeRecordReadable = true;
+
+// The samples a channel's whole record holds: those of the readout, or twice them where the zoom view halves it.
+int Acq_WholeRecordLength();
+
+// Reads one channel's stored record whole, as it was acquired, at the full rate; empty when there is none to read
+// (no data, or a roll record). Acquisition thread only; the samples stay until the next call.
+std::span<const std::uint8_t> Acq_ReadWholeRecord(int channel);
 
 // Whether search or decoding is on and has not seen the stored record yet; its overview is then due.
 bool Acq_CheckDigitalReread();

@@ -8,7 +8,10 @@
 #include "base/casts.h"
 #include "base/number_format.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/engine_state.h"
 #include "scope/acq/math_display.h"
+#include "scope/acq/overview.h"
+#include "scope/acq/rate_tables.h"
 #include "scope/acq/sample_record.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_geometry.h"
@@ -619,7 +622,14 @@ float Cursor_GetFftHzPerPoint() {
     TraceSource source =
         MathSettings.fftSource == EditFunctionSource ? MathSettings.funcSource1 : MathSettings.fftSource;
     if (DisplayModeState == DisplayMode::Spectrum) source = ChannelSource(std::min<int>(SpectrumSettings.source, 3));
-    const float rate = Cursor_GetSampleRate(source);
+    float rate = Cursor_GetSampleRate(source);
+    // A 1M transform reads the whole record at the rate it was taken, whatever the window's readout was thinned to.
+    if (AcqWholeRecordReadable && IsChannel(source) && Fft_GetSourceLengthMode() == FftMode1M) {
+        const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(source)];
+        rate = record.hasData() && record.sampleRate > 0
+                   ? record.sampleRate
+                   : Acq_LookupSampleRate(AcqCtrlImages.appliedColumn, MainTimebase.index);
+    }
     constexpr int StandardLength = 1;
     if (MathSettings.fftLengthMode == StandardLength) {
         const int factor = FftZoomFactors[std::clamp<std::size_t>(static_cast<std::size_t>(MathSettings.fftSpanIndex),

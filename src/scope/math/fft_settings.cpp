@@ -9,6 +9,7 @@
 #include "base/time_format.h"
 #include "base/unit_text.h"
 #include "scope/acq/acquire_menu.h"
+#include "scope/acq/overview.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_geometry.h"
 #include "scope/display/redraw.h"
@@ -230,7 +231,13 @@ void Math_CapRecordLengthForFft() {
     switch (DisplayModeState) {
     case DisplayMode::Normal:
     case DisplayMode::Fft: CapRecordLength(RecordLength::Points1M, "1M"); break;
-    case DisplayMode::Zoom: CapRecordLength(RecordLength::Points100k, "100k"); break;
+    case DisplayMode::Zoom:
+        // Without the whole record at hand the zoom view's FFT would see only the halved readout.
+        if (AcqWholeRecordReadable)
+            CapRecordLength(RecordLength::Points1M, "1M");
+        else
+            CapRecordLength(RecordLength::Points100k, "100k");
+        break;
     default: break;
     }
 }

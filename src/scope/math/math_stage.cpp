@@ -7,7 +7,9 @@
 #include "scope/acq/display_mode.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/overview.h"
 #include "scope/acq/placement.h"
+#include "scope/acq/sample_ops.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/status.h"
 #include "scope/core/search_request.h"
@@ -180,7 +182,13 @@ int Fft_LengthModeOfRecord(int points) {
     }
 }
 
-int Fft_GetSourceLengthMode() { return Fft_LengthModeOfRecord(Math_SourceRecordLength(Math_GetPrimarySource())); }
+int Fft_SourceRecordLength(TraceSource source) {
+    if (IsZoomed() && IsChannel(source) && !FftShowsFunction() && AcqWholeRecordReadable)
+        return Acq_WholeRecordLength();
+    return Math_SourceRecordLength(source);
+}
+
+int Fft_GetSourceLengthMode() { return Fft_LengthModeOfRecord(Fft_SourceRecordLength(Math_GetPrimarySource())); }
 
 // ---- The FFT view's converter
 
@@ -295,6 +303,26 @@ std::span<const Code> BuildEditFunction(int length) {
     return std::span<const Code>(EditFunctionRecord).first(n);
 }
 
+// In the zoom view the readout of a 1M record holds only half of it; its FFT reads the whole record instead.
+bool TransformsWholeRecord(TraceSource primary) {
+    return IsZoomed() && IsChannel(primary) && AcqWholeRecordReadable && !UsesZoomTransform() &&
+           FftMainObject->lengthMode == FftMode1M && !Math_SourceIsRollRecord(primary);
+}
+
+// The whole record widened into the FFT's scratch, read only when the transform is to run on new samples; until
+// then `samples` stays empty and the bins of the last transform are shown. False when it cannot be read.
+bool WholeRecordInput(TraceSource primary, std::span<const Code>& samples) {
+    if (!(FftMainObject->flags & Index(FftObjectFlag::NewSamples))) return true;
+    const std::span<const std::uint8_t> record = Acq_ReadWholeRecord(Index(primary));
+    std::uint32_t request = FftMainObject->points * sizeof(Code);
+    auto* scratch = static_cast<Code*>(Fft_LendScratch(request));
+    if (!scratch || record.size() < FftMainObject->points) return false;
+    const std::span<Code> widened(scratch, FftMainObject->points);
+    Acq_WidenSamplesNeon(widened, record);
+    samples = widened;
+    return true;
+}
+
 void RunFft(TraceSource primary, int length) {
     const int count = FftOutputPoints();
     if (UsesZoomTransform()) {
@@ -321,6 +349,9 @@ void RunFft(TraceSource primary, int length) {
     int offset = 0;
     if (FftShowsFunction()) {
         samples = BuildEditFunction(length).subspan(static_cast<std::size_t>(first));
+    } else if (TransformsWholeRecord(primary)) {
+        if (!WholeRecordInput(primary, samples)) return Fail(MathError::RecordTooShort);
+        offset = Math_SourceView(primary, false).operand.zero - CentreCode;
     } else {
         const MathSourceView view = Math_SourceView(primary, false);
         samples = view.samples.subspan(static_cast<std::size_t>(std::min<int>(first, view.length)));
@@ -469,7 +500,7 @@ void Math_Stage() {
     MathErrorBits.clear();
 
     const bool fft = Math_IsFftKind();
-    const int p = Math_SourceRecordLength(primary);
+    const int p = fft ? Fft_SourceRecordLength(primary) : Math_SourceRecordLength(primary);
     const int s = Math_SourceRecordLength(secondary);
     if (!fft && p != s) return Fail(MathError::LengthsDiffer);
     if (!CheckSource(primary, MathError::PrimaryMissing, MathError::PrimaryNotTimeRecord)) return;

@@ -76,6 +76,9 @@ int Fft_LengthModeOfRecord(int points);
 int Fft_GetSourceLengthMode();
 // The record length of a source: a channel's readout, a reference's stored length.
 int Math_SourceRecordLength(TraceSource source);
+// The record length that the FFT of a source transforms: in the zoom view a channel's whole record rather than the
+// zoom readout, which holds only half of a long one.
+int Fft_SourceRecordLength(TraceSource source);
 
 // Volts a division (with the probe) of a source's record.
 float Math_SourceVoltsPerDiv(TraceSource source);
