@@ -1,5 +1,8 @@
 // Drawing text, and the record of what was drawn.
-#include <deque>
+#include <iterator>
+#include <list>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/kit/objects.h"
@@ -12,7 +15,11 @@ namespace {
 constexpr size_t MaxRecordedTexts = 4096;
 
 struct TextRecord {
-    std::deque<std::string> texts;
+    // In the order of their last drawing; the last one may still grow by the characters of its run.
+    std::list<std::string> texts;
+    // The finished texts: one drawn again is kept once, at its new place in the order, so that the readouts that a
+    // fast clock repaints many times over cannot push out a message that was drawn only once.
+    std::unordered_map<std::string, std::list<std::string>::iterator> known;
     // Where the last text went, when that was a single character that the next one may continue.
     DrawableId runDrawable = DrawableId::None;
     GrBox runEnd;
@@ -28,24 +35,41 @@ bool Adjoins(GrBox previous, GrBox next) {
     return next.y == previous.y && std::abs(next.x - (previous.x + previous.width)) <= Slack;
 }
 
+// The last text can no longer grow: an earlier copy of it goes.
+void FinishLast(TextRecord& record) {
+    if (record.texts.empty()) return;
+    const auto last = std::prev(record.texts.end());
+    const auto [entry, added] = record.known.try_emplace(*last, last);
+    if (added) return;
+    record.texts.erase(entry->second);
+    entry->second = last;
+}
+
 }  // namespace
 
 void platform::kit::RecordText(DrawableId drawable, GrBox place, std::string_view text) {
     if (text.empty()) return;
     TextRecord& record = DrawnTexts();
     const bool isCharacter = drawable != DrawableId::None && GrFirstCharacter(text) == text;
-    if (isCharacter && drawable == record.runDrawable && Adjoins(record.runEnd, place))
-        record.texts.back() += text;
-    else
-        record.texts.emplace_back(text);
+    const bool continues = isCharacter && drawable == record.runDrawable && Adjoins(record.runEnd, place);
     record.runDrawable = isCharacter ? drawable : DrawableId::None;
     record.runEnd = place;
-    if (record.texts.size() > MaxRecordedTexts) record.texts.pop_front();
+    if (continues) {
+        record.texts.back() += text;
+        return;
+    }
+    FinishLast(record);
+    record.texts.emplace_back(text);
+    if (record.texts.size() > MaxRecordedTexts) {
+        record.known.erase(record.texts.front());
+        record.texts.pop_front();
+    }
 }
 
 std::vector<std::string> GrTakeDrawnTexts() {
     const auto lock = Lock();
-    const TextRecord record = std::exchange(DrawnTexts(), {});
+    TextRecord record = std::exchange(DrawnTexts(), {});
+    FinishLast(record);
     return {record.texts.begin(), record.texts.end()};
 }
 

@@ -240,4 +240,21 @@ TEST_F(Kit, RecordsWhatWasDrawn) {
     EXPECT_THAT(GrTakeDrawnTexts(), ElementsAre());
 }
 
+// A readout repainted thousands of times is kept once, at its last drawing, and pushes out no message that was drawn
+// once; texts drawn character by character count once they are whole.
+TEST_F(Kit, RepaintedTextsAreRecordedOnceInTheOrderOfTheirLastDrawing) {
+    GrText(root, gc, 0, 100, "Config error");
+    for (int repaint = 0; repaint < 10'000; ++repaint) {
+        GrText(root, gc, 0, 0, "12:00:00");
+        GrText(root, gc, 0, 20, "1");
+        GrText(root, gc, 8, 20, "0");
+        GrText(root, gc, 0, 40, "1.00000kHz");
+    }
+    GrText(root, gc, 0, 0, "12:00:01");
+    GrText(root, gc, 0, 40, "2.00000kHz");
+    GrText(root, gc, 0, 40, "1.00000kHz");
+    EXPECT_THAT(GrTakeDrawnTexts(),
+                ElementsAre("Config error", "12:00:00", "10", "12:00:01", "2.00000kHz", "1.00000kHz"));
+}
+
 }  // namespace
