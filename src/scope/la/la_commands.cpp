@@ -135,7 +135,7 @@ ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
             [](int index, bool on) { La_SetChannelDisplay(ChannelOf(index), on); }),
         {.path = "D<0-15>:POSition",
          .summary = "The row of the channel's trace, in divisions from the centre",
-         .takes = {RealParam},
+         .takes = {{.types = ScpiType::Real, .unit = "DIV"}},
          .guard = RefuseAbsentDigitalChannel,
          .set =
              [](RemoteInterface& remote) {
@@ -146,7 +146,8 @@ ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
              [](RemoteInterface& remote) {
                  Scpi_Reply(remote,
                             Format("%.2f DIV", static_cast<double>(La_ChannelPositionDiv(Scpi_GetSuffix(remote)))));
-             }},
+             },
+         .learnt = [](const RemoteInterface& remote) { return La_IsChannelShown(Scpi_GetSuffix(remote)); }},
         {.path = "DIGital:GROUP<1-4>:THReshold",
          .summary = "The threshold of the group of four channels: ECL, TTL, CMOS5, CMOS3, CMOS2, PECL, or volts",
          .takes = {RealOrChoiceParam({{"ECL", 5}, {"TTL", 1}, {"CMOS5", 2}, {"CMOS3", 3}, {"CMOS2", 4}, {"PECL", 6}})},
