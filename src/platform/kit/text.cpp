@@ -1,4 +1,5 @@
 // Drawing text, and the record of what was drawn.
+#include <algorithm>
 #include <iterator>
 #include <list>
 #include <string>
@@ -15,11 +16,10 @@ namespace {
 constexpr size_t MaxRecordedTexts = 4096;
 
 struct TextRecord {
-    // In the order of their last drawing; the last one may still grow by the characters of its run.
-    std::list<std::string> texts;
-    // The finished texts: one drawn again is kept once, at its new place in the order, so that the readouts that a
-    // fast clock repaints many times over cannot push out a message that was drawn only once.
-    std::unordered_map<std::string, std::list<std::string>::iterator> known;
+    std::list<std::string> texts;  // in the order of drawing; the last one may still grow by the characters of its run
+    // How often each text stands in the record. When the record is full, the oldest text that stands again later goes
+    // first, so that readouts that a fast clock repaints many times over cannot push out a message drawn only once.
+    std::unordered_map<std::string, int> counts;
     // Where the last text went, when that was a single character that the next one may continue.
     DrawableId runDrawable = DrawableId::None;
     GrBox runEnd;
@@ -35,14 +35,19 @@ bool Adjoins(GrBox previous, GrBox next) {
     return next.y == previous.y && std::abs(next.x - (previous.x + previous.width)) <= Slack;
 }
 
-// The last text can no longer grow: an earlier copy of it goes.
-void FinishLast(TextRecord& record) {
-    if (record.texts.empty()) return;
-    const auto last = std::prev(record.texts.end());
-    const auto [entry, added] = record.known.try_emplace(*last, last);
-    if (added) return;
-    record.texts.erase(entry->second);
-    entry->second = last;
+// The last text can no longer grow: it is counted.
+void CountLast(TextRecord& record) {
+    if (!record.texts.empty()) ++record.counts[record.texts.back()];
+}
+
+void DropOne(TextRecord& record) {
+    const auto last = std::prev(record.texts.end());  // not counted yet
+    auto drop =
+        std::find_if(record.texts.begin(), last, [&](const std::string& text) { return record.counts[text] > 1; });
+    if (drop == last) drop = record.texts.begin();
+    if (const auto count = record.counts.find(*drop); count != record.counts.end() && --count->second == 0)
+        record.counts.erase(count);
+    record.texts.erase(drop);
 }
 
 }  // namespace
@@ -58,18 +63,14 @@ void platform::kit::RecordText(DrawableId drawable, GrBox place, std::string_vie
         record.texts.back() += text;
         return;
     }
-    FinishLast(record);
+    CountLast(record);
     record.texts.emplace_back(text);
-    if (record.texts.size() > MaxRecordedTexts) {
-        record.known.erase(record.texts.front());
-        record.texts.pop_front();
-    }
+    if (record.texts.size() > MaxRecordedTexts) DropOne(record);
 }
 
 std::vector<std::string> GrTakeDrawnTexts() {
     const auto lock = Lock();
-    TextRecord record = std::exchange(DrawnTexts(), {});
-    FinishLast(record);
+    const TextRecord record = std::exchange(DrawnTexts(), {});
     return {record.texts.begin(), record.texts.end()};
 }
 

@@ -240,21 +240,25 @@ TEST_F(Kit, RecordsWhatWasDrawn) {
     EXPECT_THAT(GrTakeDrawnTexts(), ElementsAre());
 }
 
-// A readout repainted thousands of times is kept once, at its last drawing, and pushes out no message that was drawn
-// once; texts drawn character by character count once they are whole.
-TEST_F(Kit, RepaintedTextsAreRecordedOnceInTheOrderOfTheirLastDrawing) {
+// When the record is full, readouts repainted thousands of times give way before a message drawn once; until then
+// every drawing stands, in its order.
+TEST_F(Kit, AFullRecordOfTextsDropsRepaintedReadoutsFirst) {
+    GrText(root, gc, 0, 0, "12:00:00");
+    GrText(root, gc, 0, 100, "Config error");
+    GrText(root, gc, 0, 0, "12:00:00");
+    EXPECT_THAT(GrTakeDrawnTexts(), ElementsAre("12:00:00", "Config error", "12:00:00"));
+
     GrText(root, gc, 0, 100, "Config error");
     for (int repaint = 0; repaint < 10'000; ++repaint) {
         GrText(root, gc, 0, 0, "12:00:00");
         GrText(root, gc, 0, 20, "1");
         GrText(root, gc, 8, 20, "0");
-        GrText(root, gc, 0, 40, "1.00000kHz");
     }
     GrText(root, gc, 0, 0, "12:00:01");
-    GrText(root, gc, 0, 40, "2.00000kHz");
-    GrText(root, gc, 0, 40, "1.00000kHz");
-    EXPECT_THAT(GrTakeDrawnTexts(),
-                ElementsAre("Config error", "12:00:00", "10", "12:00:01", "2.00000kHz", "1.00000kHz"));
+    const std::vector<std::string> drawn = GrTakeDrawnTexts();
+    ASSERT_EQ(drawn.size(), 4096u);
+    EXPECT_EQ(drawn.front(), "Config error");
+    EXPECT_THAT(std::vector(drawn.end() - 3, drawn.end()), ElementsAre("12:00:00", "10", "12:00:01"));
 }
 
 }  // namespace
