@@ -313,4 +313,29 @@ TEST(RemoteCommands, TheLearnStringSentBackAfterAResetBringsTheSetupAndTheScreen
     EXPECT_TRUE(Eventually([&] { return statusStrip() == shown; }));
 }
 
+// With the options set away from their defaults the string still goes back whole: a digital row written "3.00 DIV",
+// the rows of channels that are off, which no set moves, and the power-on duty cycle that the generator's frequency
+// does not allow are no reason for an error that would drop the rest.
+TEST(RemoteCommands, TheLearnStringOfEveryOptionGoesBackWhole) {
+    Instrument scope({.script = {"probe insert 16"}});
+    ScpiClient& client = scope.scpi();
+    client.set(
+        ":D0:DISPlay ON;:D3:DISPlay ON;:DISPlay:DIGital:HEIght LARGE;:D3:POSition 3;:DIGital:GROUP1:THReshold 2.5;"
+        ":BUS1:STATe ON;:BUS1:TYPe UART;:BUS1:UART:BITRate 19200;:CURSor:SOURce LOGic;"
+        ":AWG1:FUNCtion SQUAre;:AWG1:FREQuency 2500;:AWG1:OUTPut:STATe ON;:DMM:STATe ON;:DMM:MODe DCV;"
+        ":DATALOG:INTerval 5;:MASK:VIOLation STOP");
+    client.query("*OPC?");
+    const std::string learnt = client.query("*LRN?");
+    EXPECT_THAT(learnt, HasSubstr(":D3:POSITION 3.00 DIV;"));
+    EXPECT_THAT(learnt, testing::Not(HasSubstr(":D5:POSITION")));
+    client.set("*RST");
+    client.query("*OPC?");
+    EXPECT_NE(client.query("*LRN?"), learnt);
+    client.set(learnt);
+    EXPECT_EQ(client.query("SYSTem:ERRor?"), "+0, \"No error.\"");
+    EXPECT_EQ(client.query("*LRN?"), learnt);
+    EXPECT_EQ(client.query("D3:POSition?"), "3.00 DIV");
+    EXPECT_EQ(client.query("BUS1:UART:BITRate?"), "19200");
+}
+
 }  // namespace

@@ -1,5 +1,9 @@
 // Drawing text, and the record of what was drawn.
-#include <deque>
+#include <algorithm>
+#include <iterator>
+#include <list>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/kit/objects.h"
@@ -12,7 +16,10 @@ namespace {
 constexpr size_t MaxRecordedTexts = 4096;
 
 struct TextRecord {
-    std::deque<std::string> texts;
+    std::list<std::string> texts;  // in the order of drawing; the last one may still grow by the characters of its run
+    // How often each text stands in the record. When the record is full, the oldest text that stands again later goes
+    // first, so that readouts that a fast clock repaints many times over cannot push out a message drawn only once.
+    std::unordered_map<std::string, int> counts;
     // Where the last text went, when that was a single character that the next one may continue.
     DrawableId runDrawable = DrawableId::None;
     GrBox runEnd;
@@ -28,19 +35,37 @@ bool Adjoins(GrBox previous, GrBox next) {
     return next.y == previous.y && std::abs(next.x - (previous.x + previous.width)) <= Slack;
 }
 
+// The last text can no longer grow: it is counted.
+void CountLast(TextRecord& record) {
+    if (!record.texts.empty()) ++record.counts[record.texts.back()];
+}
+
+void DropOne(TextRecord& record) {
+    const auto last = std::prev(record.texts.end());  // not counted yet
+    auto drop =
+        std::find_if(record.texts.begin(), last, [&](const std::string& text) { return record.counts[text] > 1; });
+    if (drop == last) drop = record.texts.begin();
+    if (const auto count = record.counts.find(*drop); count != record.counts.end() && --count->second == 0)
+        record.counts.erase(count);
+    record.texts.erase(drop);
+}
+
 }  // namespace
 
 void platform::kit::RecordText(DrawableId drawable, GrBox place, std::string_view text) {
     if (text.empty()) return;
     TextRecord& record = DrawnTexts();
     const bool isCharacter = drawable != DrawableId::None && GrFirstCharacter(text) == text;
-    if (isCharacter && drawable == record.runDrawable && Adjoins(record.runEnd, place))
-        record.texts.back() += text;
-    else
-        record.texts.emplace_back(text);
+    const bool continues = isCharacter && drawable == record.runDrawable && Adjoins(record.runEnd, place);
     record.runDrawable = isCharacter ? drawable : DrawableId::None;
     record.runEnd = place;
-    if (record.texts.size() > MaxRecordedTexts) record.texts.pop_front();
+    if (continues) {
+        record.texts.back() += text;
+        return;
+    }
+    CountLast(record);
+    record.texts.emplace_back(text);
+    if (record.texts.size() > MaxRecordedTexts) DropOne(record);
 }
 
 std::vector<std::string> GrTakeDrawnTexts() {

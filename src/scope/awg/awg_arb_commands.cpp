@@ -128,7 +128,8 @@ void LoadWave(RemoteInterface& remote) {
         if (const auto* error = std::get_if<ScpiError>(&file)) return Scpi_SetError(remote, *error);
         path = std::get<std::string>(file);
     }
-    const bool loaded = EndsWith(path, TextSuffix) ? Awg_LoadArbCsv(output, path) : Awg_LoadWaveFile(output, path);
+    const bool loaded =
+        EndsWith(path, TextSuffix) ? Recall_ReadArbCsvFile(output, path) : Awg_LoadWaveFile(output, path);
     if (!loaded) return Scpi_SetError(remote, ScpiError::SettingsConflict);
     Menu_CloseAll();
 }

@@ -61,6 +61,19 @@ ScpiCommandDef IdleRow(const char* path, int id, std::optional<ScpiParamDescript
     return row;
 }
 
+// A duty that its set would not give back at the present frequency (the power-on duty lies below the least that the
+// default frequency allows) is no part of the learn string.
+ScpiCommandDef PulseDutyRow() {
+    ScpiCommandDef row = Awg_ValueRow(
+        "PULSe:DUTYcycle", 571, "Duty cycle of the pulse waveform in percent",
+        [](int o) { return double{Awg_Output(o).duty}; }, Awg_SetPulseDuty);
+    row.learnt = [](const RemoteInterface& remote) {
+        const int output = Awg_OutputOf(remote);
+        return Awg_FittedPulseDuty(output, Awg_Output(output).duty) == Awg_Output(output).duty;
+    };
+    return row;
+}
+
 }  // namespace
 
 ScpiCommands Awg_Commands() {
@@ -90,9 +103,7 @@ ScpiCommands Awg_Commands() {
         Awg_ValueRow(
             "PHAse", 570, "Phase in degrees, -180 to 180", [](int o) { return double{Awg_Output(o).phase}; },
             Awg_SetPhase),
-        Awg_ValueRow(
-            "PULSe:DUTYcycle", 571, "Duty cycle of the pulse waveform in percent",
-            [](int o) { return double{Awg_Output(o).duty}; }, Awg_SetPulseDuty),
+        PulseDutyRow(),
         Awg_ValueRow(
             "RAMP:SYMmetry", 572, "Symmetry of the ramp waveform in percent",
             [](int o) { return double{Awg_Output(o).symmetry}; }, Awg_SetRampSymmetry),

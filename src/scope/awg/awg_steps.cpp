@@ -223,11 +223,15 @@ void Awg_SetOutputOn(int output, bool on) {
     Awg_SendOutputState();
 }
 
-void Awg_SetPulseDuty(int output, double percent) {
-    AwgChannelSettings& s = Awg_Output(output);
+float Awg_FittedPulseDuty(int output, double percent) {
     const double unit = Awg_PulseDutyMargin(output);
     const double snapped = Awg_SnapPercent(percent, Awg_PulseDutyStep(output));
-    s.duty = static_cast<float>(std::clamp(snapped, 2 * unit, 100 - 2 * unit));
+    return static_cast<float>(std::clamp(snapped, 2 * unit, 100 - 2 * unit));
+}
+
+void Awg_SetPulseDuty(int output, double percent) {
+    AwgChannelSettings& s = Awg_Output(output);
+    s.duty = Awg_FittedPulseDuty(output, percent);
     s.waveform = static_cast<std::uint8_t>(W::Pulse);
     AwgPanelRequest.raise(output == 0 ? AwgPanel::WavePictureOutput1 : AwgPanel::WavePictureOutput2);
     Awg_SendDuty();

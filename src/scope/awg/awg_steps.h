@@ -44,6 +44,8 @@ void Awg_ToggleLoad(int output);
 void Awg_SetOutputOn(int output, bool on);
 // The pulse duty and the ramp symmetry, in percent, snapped to their resolution; each also selects its waveform.
 void Awg_SetPulseDuty(int output, double percent);
+// The duty that a set of `percent` gives at the output's frequency: on its resolution and clear of both ends.
+float Awg_FittedPulseDuty(int output, double percent);
 void Awg_SetRampSymmetry(int output, double percent);
 
 // The modes of an output: the modulation types, then sweep and burst.

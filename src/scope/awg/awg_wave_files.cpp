@@ -244,7 +244,7 @@ std::optional<AwgArbCsv> Awg_ParseArbCsv(std::string_view text) {
     return csv;
 }
 
-bool Awg_LoadArbCsv(int output, const std::string& path) {
+bool Recall_ReadArbCsvFile(int output, const std::string& path) {
     const auto bytes = platform::ReadFile(path, LargestCsv);
     if (!bytes) return false;
     const auto csv = Awg_ParseArbCsv(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
@@ -276,7 +276,7 @@ bool Awg_LoadArbFile(int output, const std::string& name, bool csv) {
     if (Fm_RefuseProtectedFolder()) return false;
     const std::string path = FmCurrentFolder.pathOf(name);
     // A file that cannot be opened says nothing; whatever fails, the table stays as it was.
-    if (!(csv ? Awg_LoadArbCsv(output, path) : Awg_LoadWaveFile(output, path))) return false;
+    if (!(csv ? Recall_ReadArbCsvFile(output, path) : Awg_LoadWaveFile(output, path))) return false;
     Msg_Show(Message::WaveformRecalled, FmCurrentFolder.shownPathOf(name));
     return true;
 }

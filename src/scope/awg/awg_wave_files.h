@@ -55,4 +55,4 @@ struct AwgArbCsv {
 };
 std::optional<AwgArbCsv> Awg_ParseArbCsv(std::string_view text);
 // Loads such a file into the output; its frequency becomes the rate over the length. The table stays on failure.
-bool Awg_LoadArbCsv(int output, const std::string& path);
+bool Recall_ReadArbCsvFile(int output, const std::string& path);

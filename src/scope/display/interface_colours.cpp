@@ -34,7 +34,7 @@ constexpr NamedColour InterfaceColours[] = {
     {ColourId::ValueBlue, Colour::ValueBlue},
     {ColourId::SelectedValueBlue, Colour::SelectedValueBlue},
     {ColourId::FrameGrey, Colour::DarkGrey},
-    {ColourId::Amber, Rgb(255, 175, 0)},
+    {ColourId::Amber, Colour::Amber},
     {ColourId::Green, Colour::Channel4},
     {ColourId::MidGrey, Rgb(100, 100, 100)},
     {ColourId::DimGrey, Rgb(85, 85, 85)},

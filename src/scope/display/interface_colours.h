@@ -8,6 +8,9 @@ namespace Colour {
 inline constexpr GrColour Black = Rgb(0, 0, 0);
 inline constexpr GrColour White = Rgb(255, 255, 255);
 inline constexpr GrColour Red = Rgb(255, 0, 0);
+inline constexpr GrColour Maroon = Rgb(128, 0, 0);  // inks of results and warnings on pale boxes
+inline constexpr GrColour DarkGreen = Rgb(0, 128, 0);
+inline constexpr GrColour Amber = Rgb(255, 175, 0);
 inline constexpr GrColour Text = Rgb(204, 204, 204);
 inline constexpr GrColour GreyedText = Rgb(77, 77, 77);
 inline constexpr GrColour Grey = Rgb(88, 88, 88);

@@ -245,7 +245,7 @@ ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
         {.path = "D<0-15>:POSition",
          .id = 302,
          .summary = "The row of the channel's trace, in divisions from the centre",
-         .takes = {RealParam},
+         .takes = {{.types = ScpiType::Real, .unit = "DIV"}},
          .guard = RefuseAbsentDigitalChannel,
          .set =
              [](RemoteInterface& remote) {
@@ -256,7 +256,8 @@ ScpiCommands ScpiCmd_LogicAnalyzerCommands() {
              [](RemoteInterface& remote) {
                  Scpi_Reply(remote,
                             Format("%.2f DIV", static_cast<double>(La_ChannelPositionDiv(Scpi_GetSuffix(remote)))));
-             }},
+             },
+         .learnt = [](const RemoteInterface& remote) { return La_IsChannelShown(Scpi_GetSuffix(remote)); }},
         {.path = "DIGital:GROUP<1-4>:THReshold",
          .id = 304,
          .summary = "The threshold of the group of four channels: ECL, TTL, CMOS5, CMOS3, CMOS2, PECL, or volts",

@@ -129,6 +129,10 @@ void SetPositionOf(MathType type, double divisions) {
     MathSettings.type = before;
 }
 
+// The span and its position are set up with the transform: until the math is an FFT they stand at the values of the
+// stored setup, which no pair of sets gives back (a set of either takes the other from the span's own state).
+bool FftSpanLearnt(const RemoteInterface&) { return MathSettings.type == MathType::Fft; }
+
 }  // namespace
 
 // Advanced math as one operation on one source: a formula of that shape. A formula of any other shape keeps its
@@ -275,14 +279,18 @@ ScpiCommands ScpiCmd_MathCommands() {
         RealCommand({.path = "MATH:FFT:SCALe", .summary = "The FFT's scale, in dB or volts a division"}, scales,
                     FftScale, SetFftScale),
         IntegerCommand(
-            {.path = "MATH:FFT:HORizontal:SCALe", .summary = "The FFT's span: the index of its zoom"},
+            {.path = "MATH:FFT:HORizontal:SCALe",
+             .summary = "The FFT's span: the index of its zoom",
+             .learnt = FftSpanLearnt},
             {0, 13, OutOfRange::Clamp}, [] { return std::max<int>(MathSettings.fftSpanIndex, 0); },
             [](int index) {
                 Fft_SetHorizontalScale(index);
                 Math_UpdateScaleText();
             }),
         IntegerCommand(
-            {.path = "MATH:FFT:HORizontal:POSition", .summary = "The FFT's horizontal position, in display points"},
+            {.path = "MATH:FFT:HORizontal:POSition",
+             .summary = "The FFT's horizontal position, in display points",
+             .learnt = FftSpanLearnt},
             {-12'500'000, 12'500'000, OutOfRange::Clamp}, [] { return MathSettings.fftHorizontalPosition; },
             [](int position) {
                 Fft_SetHorizontalPosition(position);

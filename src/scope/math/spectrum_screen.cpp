@@ -42,7 +42,7 @@ std::array<std::uint8_t, SpectrumTraceCount> LastOrder{};
 int LastCount = -1;
 
 constexpr GrBox LabelPlace{OverviewBox.x + 4, OverviewBox.y + 2, 120, 16};
-constexpr GrColour LabelBackground = 0xff211616;
+constexpr GrColour LabelBackground = Colour::ScreenBackground;
 DrawableId SpecLabelWindow;
 
 // Takes a trace's new codes, if it has any; true when it did.

@@ -6,13 +6,15 @@
 #include <cstdint>
 
 #include "platform/kit/types.h"
+#include "scope/display/interface_colours.h"
 #include "scope/math/spectrum_settings.h"
 
 // The colour of each trace: normal, max hold, min hold, average.
-inline std::array<GrColour, SpectrumTraceCount> SpecTracePalette{0xff2670f4, 0xff00afff, 0xff00afff, 0xffd8e6f9};
+inline std::array<GrColour, SpectrumTraceCount> SpecTracePalette{Colour::Spectrum, Colour::Amber, Colour::Amber,
+                                                                 Rgb(249, 230, 216)};
 
 // The colours that the max-hold and min-hold traces can be given together, and the one chosen.
-inline constexpr std::array<GrColour, 3> SpecTraceColors{0xff00afff, 0xff78fcf0, 0xffe8fc78};
+inline constexpr std::array<GrColour, 3> SpecTraceColors{Colour::Amber, Rgb(240, 252, 120), Rgb(120, 252, 232)};
 inline std::uint32_t SpecColorChoice = 0;
 
 // The palette slots that Spec_SetPaletteEntry writes.

@@ -55,9 +55,9 @@ constexpr std::array NotLearntCommands{
 // Choices that the settings of their parameters change as they are set, such as the generator's waveform, which a
 // duty cycle makes a pulse: they come after all the others.
 constexpr std::array LearntLast{
-    "AWG:FUNCTION",
-    "AWG:MODULATION:AM:SHAPE",
-    "AWG:MODULATION:FM:SHAPE",
+    "D:POSITION",     // a row among the rows of the channels shown, at their height
+    "CURSOR:SOURCE",  // a trace that is shown
+    "AWG:FUNCTION",  "AWG:MODULATION:AM:SHAPE", "AWG:MODULATION:FM:SHAPE",
 };
 
 struct Keyword {
@@ -172,6 +172,7 @@ std::string Scpi_BuildLearnString() {
         // A setting that the set would refuse now (a channel that is off or absent, an option that is not there) is
         // left out, as is one that cannot be asked.
         if (def.guard && (def.guard(remote) != ScpiError::None || RefusesSet(remote))) continue;
+        if (def.learnt && !def.learnt(remote)) continue;
         def.query(remote);
         // A reply that holds more than one command could not be taken back by the set.
         if (remote.error != ScpiError::None || !remote.reply || remote.reply->empty()) continue;

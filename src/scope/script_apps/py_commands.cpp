@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "platform/kit/kit.h"
+#include "scope/display/interface_colours.h"
 #include "scope/remote/commands/families.h"
 #include "scope/script_apps/py_draw.h"
 #include "scope/script_apps/py_runner.h"
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr std::size_t LongestWindowId = 43;
-constexpr GrColour Opaque = 0xFF000000;
 
 bool DrawingOn() { return PyAppDrawSwitch != 0; }
 
@@ -35,8 +35,8 @@ std::optional<DrawableId> WindowIdOf(std::string_view text) {
 GrColour ColourOf(std::string_view text) {
     auto fields = Py_Fields(text, 3);
     fields.resize(3, 0);
-    const auto byte = [](int value) { return static_cast<GrColour>(static_cast<unsigned>(value) & 0xFF); };
-    return Opaque | byte(fields[2]) << 16 | byte(fields[1]) << 8 | byte(fields[0]);
+    const auto byte = [](int value) { return static_cast<std::uint8_t>(static_cast<unsigned>(value) & 0xFF); };
+    return Rgb(byte(fields[0]), byte(fields[1]), byte(fields[2]));
 }
 
 ScpiCommandDef ItemCommand(const char* path, int id, const char* summary, PyItemKind kind) {
@@ -192,13 +192,13 @@ ScpiCommands ScpiCmd_PyCommands() {
                             if (PyDrawRecord.items.size() < PyMostItems)
                                 PyDrawRecord.nextColour = ColourOf(Text(remote));
                         }),
-         .query = Guarded(false, [](RemoteInterface&) { PyDrawRecord.nextColour = Opaque; })},
+         .query = Guarded(false, [](RemoteInterface&) { PyDrawRecord.nextColour = Colour::Black; })},
         {.path = "PYSETBKColor",
          .id = 812,
          .summary = "The background colour \"r,g,b,\" of the window",
          .takes = {TextParam},
          .set = Guarded(false, [](RemoteInterface& remote) { PyDrawRecord.background = ColourOf(Text(remote)); }),
-         .query = Guarded(false, [](RemoteInterface&) { PyDrawRecord.background = Opaque; })},
+         .query = Guarded(false, [](RemoteInterface&) { PyDrawRecord.background = Colour::Black; })},
         ItemCommand("PYLIne", 813, "Adds a line \"x1,y1,x2,y2,\"", PyItemKind::Line),
         ItemCommand("PYREct", 814, "Adds a rectangle \"x,y,w,h,\"", PyItemKind::Rect),
         ItemCommand("PYFILLREct", 815, "Adds a filled rectangle \"x,y,w,h,\"", PyItemKind::FillRect),

@@ -236,8 +236,12 @@ ScpiCommands ScpiCmd_SearchCommands() {
             {.path = "SEARCH:TRIGger:TYPe", .id = 318, .summary = "What the search looks for"}, TypeChoices,
             [] { return SearchSettings.type; }, SetType),
         CheckedChoiceCommand<SearchSource>(
-            {.path = "SEARCH:TRIGger:SOURce", .id = 319, .summary = "The searched source"}, SourceChoices(),
-            [] { return SearchSettings.source; }, SetSource),
+            {.path = "SEARCH:TRIGger:SOURce",
+             .id = 319,
+             .summary = "The searched source",
+             // the FFT peak search takes its source from the FFT, and its set is refused
+             .learnt = [](const RemoteInterface&) { return SearchSettings.type != SearchType::FftPeak; }},
+            SourceChoices(), [] { return SearchSettings.source; }, SetSource),
         FieldCommand({.path = "SEARCH:TRIGger:EDGe:SLOP", .id = 320, .summary = "The slope of the edge search"},
                      SlopeChoices, &SearchSettingsRecord::edgeSlope),
         LevelCommand({.path = "SEARCH:TRIGger:LEVel", .id = 321, .summary = "The level of the source"}, LevelKind::Main,

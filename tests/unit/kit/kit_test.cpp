@@ -240,4 +240,25 @@ TEST_F(Kit, RecordsWhatWasDrawn) {
     EXPECT_THAT(GrTakeDrawnTexts(), ElementsAre());
 }
 
+// When the record is full, readouts repainted thousands of times give way before a message drawn once; until then
+// every drawing stands, in its order.
+TEST_F(Kit, AFullRecordOfTextsDropsRepaintedReadoutsFirst) {
+    GrText(root, gc, 0, 0, "12:00:00");
+    GrText(root, gc, 0, 100, "Config error");
+    GrText(root, gc, 0, 0, "12:00:00");
+    EXPECT_THAT(GrTakeDrawnTexts(), ElementsAre("12:00:00", "Config error", "12:00:00"));
+
+    GrText(root, gc, 0, 100, "Config error");
+    for (int repaint = 0; repaint < 10'000; ++repaint) {
+        GrText(root, gc, 0, 0, "12:00:00");
+        GrText(root, gc, 0, 20, "1");
+        GrText(root, gc, 8, 20, "0");
+    }
+    GrText(root, gc, 0, 0, "12:00:01");
+    const std::vector<std::string> drawn = GrTakeDrawnTexts();
+    ASSERT_EQ(drawn.size(), 4096u);
+    EXPECT_EQ(drawn.front(), "Config error");
+    EXPECT_THAT(std::vector(drawn.end() - 3, drawn.end()), ElementsAre("12:00:00", "10", "12:00:01"));
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/badge_row.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/script/lua_thread.h"
@@ -51,7 +52,7 @@ constexpr int ResultColumn = 30;
 // bottom of the grid, and always clear of those panels, which stack higher while an application holds the screen.
 constexpr int ResultRow = 350, RaisedResultRow = 330;
 constexpr int ResultDescent = 3;  // rows of the line under its baseline, and one to spare
-constexpr GrColour ResultInk = 0xff000080;
+constexpr GrColour ResultInk = Colour::Maroon;
 int ResultRowShown = ResultRow;
 
 int ResultRowNow() {

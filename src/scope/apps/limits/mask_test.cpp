@@ -16,6 +16,7 @@
 #include "scope/acq/requests.h"
 #include "scope/apps/limits/gng_engine.h"
 #include "scope/apps/limits/mask_menus.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -68,10 +69,10 @@ void ChangeMask(Change change) {
 // The drawing.
 constexpr GrBox MaskWindowBox{24, 18, 751, 401};
 constexpr GrColour MaskBackground = SeeThroughColour;
-constexpr GrColour AreaGrey = 0xffc8c8c8;
-constexpr GrColour SelectedVertexColour = 0xff0000ff;
-constexpr GrColour VertexColour = 0xffff0000;
-constexpr GrColour RatioInk = 0xff000080;
+constexpr GrColour AreaGrey = Rgb(200, 200, 200);
+constexpr GrColour SelectedVertexColour = Colour::Red;
+constexpr GrColour VertexColour = Rgb(0, 0, 255);
+constexpr GrColour RatioInk = Colour::Maroon;
 constexpr GrXy RatioPlace{30, 350};
 constexpr int TopCodeOnScreen = 228;  // the code at the top of the grid
 constexpr int PixelsPerCode = 2;

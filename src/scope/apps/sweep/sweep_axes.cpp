@@ -11,6 +11,7 @@
 #include "scope/apps/view/axis_map.h"
 #include "scope/apps/view/axis_strips.h"
 #include "scope/core/view_code.h"
+#include "scope/display/interface_colours.h"
 #include "scope/storage/setup/sweep_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int AxisDecadesShown = PlotDivisionsX;  // divisions across the plot
 constexpr int LeftWidth = ValueStripWidth, RightWidth = ValueStripWidth + 1;
-constexpr GrColour TickColour = 0xff424242;
+constexpr GrColour TickColour = Colour::DarkGrey;
 constexpr std::array<int, 3> TickRows{81, 161, 241};
 constexpr int LeftTickX = 19, TickLength = 4;
 constexpr int LeftLabelX = 5, RightLabelX = 15;
@@ -92,7 +93,7 @@ PlaneAxis PlaneAxisOf(AxisScale range, float zoom, int offset, float defaultStep
     return {middle, range.step / std::max(zoom, 0.1f)};
 }
 
-constexpr GrColour SelectedTag = 0xff00ff00, OtherTag = 0xff008000, TagInk = 0xff000000;
+constexpr GrColour SelectedTag = Rgb(0, 255, 0), OtherTag = Colour::DarkGreen, TagInk = Colour::Black;
 constexpr int TagDepth = 13, TagHeight = 11, TagY = 6, TagPadding = 6;
 constexpr int LeftTagX = 5, RightTagX = 2;
 constexpr int PlotLeft = 23;  // the plot's first column on the bottom strip

@@ -10,6 +10,7 @@
 #include "scope/apps/sweep/sweep_analysis.h"
 #include "scope/apps/sweep/sweep_points.h"
 #include "scope/apps/sweep/sweep_view.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
 #include "scope/storage/setup/sweep_settings.h"
@@ -216,7 +217,7 @@ void KnobStep(const EntryApp& app, int count) {
 // ---- The window
 
 constexpr GrBox EntryPlace{277, 50, 350, 90};
-constexpr GrColour EntryFill = 0xff424242;
+constexpr GrColour EntryFill = Colour::DarkGrey;
 constexpr GrColour HighlightFill = Rgb(0x00, 0x66, 0xcc);
 constexpr int RuleY = 25, RuleLeft = 15, RuleRight = 334;
 constexpr int RowX = 12, TitleY = 4, ValueY = 30, HintY = 60, RowWidth = 300, RowHeight = 20;

@@ -33,13 +33,13 @@
 
 namespace {
 
-constexpr GrColour StripFill = 0xff211616;
-constexpr GrColour BoxFill = 0xff424242;
-constexpr GrColour IdleFill = 0xff181818, RunningFill = 0xff313131;
-constexpr GrColour Outline = 0xff4a4a4a, Groove = 0xff2c2c2c;
-constexpr GrColour White = 0xffffffff, Black = 0xff000000;
-constexpr GrColour CursorSelected = 0xff00ff00;
-constexpr GrColour ReadoutBright = 0xffc0c0c0, ReadoutDim = 0xff585858;
+constexpr GrColour StripFill = Colour::ScreenBackground;
+constexpr GrColour BoxFill = Colour::DarkGrey;
+constexpr GrColour IdleFill = Rgb(24, 24, 24), RunningFill = Rgb(49, 49, 49);
+constexpr GrColour Outline = Rgb(74, 74, 74), Groove = Colour::PanelDark;
+constexpr GrColour White = Colour::White, Black = Colour::Black;
+constexpr GrColour CursorSelected = Rgb(0, 255, 0);
+constexpr GrColour ReadoutBright = Colour::Silver, ReadoutDim = Colour::Grey;
 constexpr GrBox InfoStripBox{12, 440, 776, 37};
 constexpr GrBox BodeReadoutBox{24, 363, 637, 59};
 constexpr GrBox ImpReadoutBox{24, 363, 621, 39};
@@ -234,7 +234,7 @@ void Imp_DrawReadout() {
 namespace {
 
 DrawableId ValueDifferenceBox = DrawableId::None, FrequencyDifferenceBox = DrawableId::None;
-constexpr GrColour DifferenceFill = 0xff585858;
+constexpr GrColour DifferenceFill = Colour::Grey;
 constexpr int DifferenceDepth = 13, DifferenceHeight = 11, DifferencePadding = 6;
 constexpr int Y1DifferenceX = 36, Y2DifferenceX = 751, DifferenceTopLimit = 18, DifferenceBottomLimit = 337;
 constexpr int FrequencyDifferenceY = 315, DifferenceLeftLimit = 25, DifferenceRightLimit = 774;
@@ -412,7 +412,7 @@ void Imp_ResetFrequencyAxisStart() {
 namespace {
 
 constexpr GrBox ComplexReadoutBox{346, 16, 395, 197};
-constexpr GrColour TableInk = 0xffcccccc;
+constexpr GrColour TableInk = Colour::Text;
 constexpr std::size_t PaddedWidth = 10;
 constexpr std::array<int, 5> ValueRows{56, 90, 120, 156, 182};
 constexpr std::array<int, 3> ValueColumns{133, 221, 309};  // cursor 1, cursor 2, their difference

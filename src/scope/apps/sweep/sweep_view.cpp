@@ -45,17 +45,17 @@
 
 namespace {
 
-constexpr GrColour PlotBackground = 0xFF000000;
+constexpr GrColour PlotBackground = Colour::Black;
 constexpr GrColour GainColour = SweepOrange;
 constexpr GrColour PhaseColour = SweepBlue;
 constexpr std::array<GrColour, 2> ImpAxisColours{SweepOrange, SweepBlue};
-constexpr GrColour PlanePointColour = 0xFFE3A0FB;  // the points and lines of the complex and gain-phase views
-constexpr GrColour LastPointColour = 0xFF585858;   // their last point, marker and circle
+constexpr GrColour PlanePointColour = Rgb(251, 160, 227);  // the points and lines of the complex and gain-phase views
+constexpr GrColour LastPointColour = Colour::Grey;         // their last point, marker and circle
 constexpr int LastPointRadius = 15;
 constexpr int SquarePlotWidth = 320;  // the complex view's plot, for its cursors
 constexpr int WidePlotWidth = 750;
-constexpr GrColour CursorColour = 0xFF00FF00;  // the selected cursor
-constexpr GrColour OtherCursorColour = 0xFF008000;
+constexpr GrColour CursorColour = Rgb(0, 255, 0);  // the selected cursor
+constexpr GrColour OtherCursorColour = Colour::DarkGreen;
 constexpr double LowestDecadeStart = 0.1;  // Hz
 constexpr int AxisDecadesShown = 10;       // divisions of the frequency axis
 constexpr int ReadoutLeft = 520;

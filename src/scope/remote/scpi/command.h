@@ -33,6 +33,8 @@ struct ScpiParamDescriptor {
     Flags<ScpiType> types;
     ScpiChoices choices;
     bool optional = false;
+    // A unit that may follow a number, as the query writes it ("-0.40 DIV"), so that its reply can be sent back.
+    std::string_view unit = {};
 };
 
 inline const ScpiParamDescriptor IntegerParam{ScpiType::Integer};  // a real number is rounded
@@ -84,6 +86,9 @@ struct ScpiCommandDef {
     ScpiHandler query;
     // Runs on the interface's own thread, so it is answered while the UI thread is held. It must not touch settings.
     bool immediate = false;
+    // Whether the value is now part of the setup that the learn string gives back; none for always. A value that the
+    // set leaves alone in the present state (such as the row of a channel that is off) is not.
+    std::function<bool(const RemoteInterface&)> learnt;
 };
 
 struct ScpiParam {

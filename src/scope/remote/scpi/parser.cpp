@@ -41,10 +41,18 @@ bool IsWrittenAsInteger(std::string_view word) {
     return !word.empty() && std::ranges::all_of(word, IsDigit);
 }
 
+// The number without the unit that the parameter allows after it, in either case, with or without a blank between.
+std::string_view WithoutUnit(std::string_view word, std::string_view unit) {
+    if (unit.empty() || word.size() < unit.size()) return word;
+    const std::string_view end = word.substr(word.size() - unit.size());
+    if (ToUpper(end) != ToUpper(unit)) return word;
+    return Trim(word.substr(0, word.size() - unit.size()));
+}
+
 std::optional<ScpiParam> ConvertWord(const std::string& word, const ScpiParamDescriptor& wanted) {
     if (const auto value = FindChoice(wanted.choices, word))
         return ScpiParam{ScpiType::Choice, static_cast<double>(*value)};
-    if (const auto number = ParseReal(word)) {
+    if (const auto number = ParseReal(WithoutUnit(word, wanted.unit))) {
         // Where both are taken, the way the number is written decides which it is.
         if (wanted.types.testAll(ScpiType::Integer | ScpiType::Real) && IsWrittenAsInteger(word))
             return ScpiParam{ScpiType::Integer, *number};
