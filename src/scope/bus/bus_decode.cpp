@@ -284,7 +284,7 @@ void Bus_DecodeDispatch(int bus, const BusSampleSource& analog, BusDecodeResult&
     case BusType::Can: DecodeCan(b, source, kind, result); break;
     case BusType::Lin: DecodeLin(b, source, kind, result); break;
     case BusType::CanFd: Bus_ImportDecoderResults(bus, result); break;
-    case BusType::Parallel: Bus_DecodeParallelWords(bus, source.digital, result); break;
+    case BusType::Parallel: Bus_DecodeParallel(bus, source.digital, result); break;
     }
     result.type = type;
     result.length = source.length;

@@ -38,7 +38,7 @@ struct BusLineSet {
 // Turns one bus's settings and the samples into edges and decodes them into `result`. Pure apart from the settings.
 void Bus_DecodeDispatch(int bus, const BusSampleSource& source, BusDecodeResult& result);
 // The parallel bus over the logic analyzer's words: one element and one packet for each value taken.
-void Bus_DecodeParallelWords(int bus, std::span<const std::uint16_t> words, BusDecodeResult& result);
+void Bus_DecodeParallel(int bus, std::span<const std::uint16_t> words, BusDecodeResult& result);
 
 // The code an analog line of `channel` is compared with: its bus threshold (the channel's trigger level) above the
 // channel's vertical position, on the sample scale, kept within 28..228.

@@ -47,7 +47,7 @@ std::optional<ParallelBus> Bus_ParallelShape(int bus) {
     return shape;
 }
 
-void Bus_DecodeParallelWords(int bus, std::span<const std::uint16_t> words, BusDecodeResult& result) {
+void Bus_DecodeParallel(int bus, std::span<const std::uint16_t> words, BusDecodeResult& result) {
     result.lines = 1;
     const std::optional<ParallelBus> shape = Bus_ParallelShape(bus);
     if (!shape || words.empty()) return;
