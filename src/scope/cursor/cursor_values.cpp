@@ -562,6 +562,24 @@ void Cursor_RefreshForSource(TraceSource source) {
     }
 }
 
+namespace {
+
+// The rate of a channel's samples as the main window reads them out: the capture rate, divided by the thinning that
+// the readout of the record's column needs at the time base now shown. A channel without a record reads the rate of
+// the settings in force.
+float ChannelReadoutRate(TraceSource channel) {
+    const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(channel)];
+    const int timebase = MainTimebase.index;
+    if (record.hasData() && record.sampleRate > 0)
+        return record.sampleRate /
+               static_cast<float>(Acq_PreDecimation(record.column, record.timebaseIndex, timebase).factor);
+    const int column = AcqCtrlImages.appliedColumn;
+    return Acq_LookupSampleRate(column, timebase) /
+           static_cast<float>(Acq_PreDecimation(column, timebase, timebase).factor);
+}
+
+}  // namespace
+
 // A reference reads the rate it was saved at, or that of the next shown reference below it; the math waveform that of
 // its source. Without a shown reference the rate is that of the channels' records.
 float Cursor_GetSampleRate(TraceSource source) {
@@ -572,9 +590,7 @@ float Cursor_GetSampleRate(TraceSource source) {
             if (RefShown(reference) && rate > 0) return static_cast<float>(rate);
         }
     }
-    if (!IsChannel(source)) source = TraceSource::Ch1;
-    const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(source)];
-    return record.sampleRate > 0 ? record.sampleRate : 1.0f;
+    return ChannelReadoutRate(IsChannel(source) ? source : TraceSource::Ch1);
 }
 
 // The spectrum's bins a display point follow the span: fewer than one when the view is spread out.

@@ -20,6 +20,7 @@
 #include "scope/math/fft_levels.h"
 #include "scope/math/fft_span.h"
 #include "scope/math/fft_zoom.h"
+#include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_settings.h"
@@ -211,7 +212,7 @@ void Fft_UpdateTexts() {
                                 : ClampedAt(FftVoltsPerDivision, MathSettings.fftLinearScaleIndex);
     for (std::size_t line = 0; line < FftGridLabels.size(); ++line) {
         const float value = (4 - static_cast<float>(line) - MathSettings.fftPosition / 25.0f) * scale;
-        const std::string text = Fmt_SiValue(value, decibel ? "dB" : "V", 4);
+        const std::string text = Fmt_SiValue(value, decibel ? "dB" : Math_FftLinearUnit(), 4);
         FftGridLabels[line] = (value > 0 ? "+" : "") + text;
     }
 }

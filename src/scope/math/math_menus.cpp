@@ -116,17 +116,20 @@ const char* UnitOf(MathOperation op, UnitKind a, UnitKind b) {
     }
 }
 
-// The FFT's linear unit: its source's, or "?" for an edit function whose unit is not a plain one.
-const char* FftLinearUnit() {
+}  // namespace
+
+const char* Math_FftLinearUnit() {
     const UnitKind primary = KindOf(Math_GetPrimarySource());
     if (MathSettings.fftSource != EditFunctionSource) return SingleUnits[static_cast<std::size_t>(primary)];
     if (Multiplicative(MathSettings.funcOperator)) return "?";
     return UnitOf(MathSettings.funcOperator, primary, KindOf(Math_GetSecondarySource()));
 }
 
+namespace {
+
 std::string_view ResultUnit() {
     switch (MathSettings.type) {
-    case MathType::Fft: return MathSettings.fftUnit == FftUnit::Decibel ? "dB" : FftLinearUnit();
+    case MathType::Fft: return MathSettings.fftUnit == FftUnit::Decibel ? "dB" : Math_FftLinearUnit();
     case MathType::Dual:
         return UnitOf(MathSettings.dualOperator, KindOf(MathSettings.dualSource1), KindOf(MathSettings.dualSource2));
     default: return Expr_UnitText(static_cast<UnitCode>(Expr_ResultUnitCode()));
@@ -168,7 +171,7 @@ int Math_UpdateScaleText() {
         Fft_UpdateTexts();
         MathScaleText = MathSettings.fftUnit == FftUnit::Decibel
                             ? Format("%gdB", ClampedAt(FftDbPerDivision, MathSettings.fftDbScaleIndex))
-                            : Math_ScaleRowText(false, MathSettings.fftLinearScaleIndex) + FftLinearUnit();
+                            : Math_ScaleRowText(false, MathSettings.fftLinearScaleIndex) + Math_FftLinearUnit();
     } else if (MathSettings.type == MathType::Dual) {
         const bool multiplicative = Multiplicative(MathSettings.dualOperator);
         MathScaleText =

@@ -35,6 +35,8 @@ void Math_SetDualSource(int which, int source);  // which 0 or 1; a TraceSource 
 void Math_SetFftSource(int source);
 void Math_SetFftWindow(int window);
 void Math_SetFftUnit(int unit);
+// The FFT's linear unit: its source's, or "?" for an edit function whose unit is not a plain one.
+const char* Math_FftLinearUnit();
 void Math_SetPosition(int points);
 void Math_SetScaleIndex(int index);                   // of the current type and unit
 void Math_SetScaleIndexOf(MathType type, int index);  // of the FFT in its current unit, or of the dual or formula

@@ -5,7 +5,11 @@
 #include <cmath>
 #include <vector>
 
+#include "scope/acq/display_record.h"
+#include "scope/acq/rate_tables.h"
 #include "scope/cursor/cursor.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/acq_images.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"
 
@@ -233,4 +237,38 @@ TEST(CursorReadout, AReferenceTakesTheRateOfTheFirstShownReferenceFromItDown) {
     EXPECT_FLOAT_EQ(Cursor_GetSampleRate(TraceSource::Ref2), channels);
     SaveRecallSettings.refShown = {};
     RefRecords[0].sampleRate = RefRecords[3].sampleRate = 0;
+}
+
+// A record of 1M points at 100 us/div is taken at 1 GSa/s. Read out whole it keeps every sample; the readout that
+// leaves room for a zoom window holds half as many and so keeps every other one, and a channel's rate is that of the
+// samples it holds: the FFT of those samples is labelled by it.
+TEST(CursorReadout, AChannelReadsTheRateOfItsThinnedReadout) {
+    int timebase = 0;
+    while (NanosecondsPerDivision(timebase) < 100'000) ++timebase;
+    const int wholeColumn = 6;  // 1M points read out whole, up to 1 GSa/s
+    const int halvedColumn = Acq_ColumnForZoom(wholeColumn, true);
+    ASSERT_NE(halvedColumn, wholeColumn);
+    const DisplayRecord kept = AcqDisplayRecords[0];
+    const int keptTimebase = MainTimebase.index;
+    const int keptColumn = AcqCtrlImages.appliedColumn;
+    MainTimebase.index = static_cast<decltype(MainTimebase.index)>(timebase);
+
+    struct Case {
+        int column;
+        bool acquired;
+        float rate;
+    };
+    for (const Case c : {Case{wholeColumn, true, 1e9f}, Case{halvedColumn, true, 5e8f}, Case{wholeColumn, false, 1e9f},
+                         Case{halvedColumn, false, 5e8f}}) {
+        DisplayRecord& record = AcqDisplayRecords[0];
+        record.updateCount = c.acquired ? 1 : 0;
+        record.column = c.column;
+        record.timebaseIndex = timebase;
+        record.sampleRate = c.acquired ? 1e9f : 0;
+        AcqCtrlImages.appliedColumn = c.column;
+        EXPECT_FLOAT_EQ(Cursor_GetSampleRate(TraceSource::Ch1), c.rate) << c.column << (c.acquired ? " acquired" : "");
+    }
+    AcqDisplayRecords[0] = kept;
+    MainTimebase.index = static_cast<decltype(MainTimebase.index)>(keptTimebase);
+    AcqCtrlImages.appliedColumn = keptColumn;
 }

@@ -450,3 +450,22 @@ TEST(MathSources, AReferenceOfMathCountsItsScaleInTheMathList) {
 }
 
 }  // namespace
+
+// The linear FFT's grid is labelled in the unit of its source: a current probe's spectrum in amperes.
+TEST(FftTexts, LinearGridLabelsCarryTheSourceUnit) {
+    const MathSettingsRecord kept = MathSettings;
+    const ProbeType keptProbe = Channels[0].probeType;
+    MathSettings.type = MathType::Fft;
+    MathSettings.fftSource = TraceSource::Ch1;
+    MathSettings.fftUnit = FftUnit::Linear;
+    for (const auto& [probe, unit] : {std::pair{ProbeType::Voltage, 'V'}, std::pair{ProbeType::Current, 'A'}}) {
+        Channels[0].probeType = probe;
+        Fft_UpdateTexts();
+        for (const std::string& label : FftGridLabels) {
+            ASSERT_FALSE(label.empty());
+            EXPECT_EQ(label.back(), unit) << label;
+        }
+    }
+    Channels[0].probeType = keptProbe;
+    MathSettings = kept;
+}
