@@ -863,6 +863,40 @@ DetailChanges ReadDetailChanges(const std::string& path) {
 // trigger lies at its middle.
 // The file of all shown sources ends with the shown digital channels as one group, D7 before D3: its header values
 // once, by D7, and in each row the time and the bit of each.
+// A threshold changed after the acquisition stopped is no part of the record: the transfers and the files name the
+// threshold its samples were taken at, until a new acquisition takes the new one.
+TEST(LogicAnalyzer, AStoppedRecordNamesTheThresholdItWasTakenAt) {
+    Instrument scope = WithProbe(8, {"signal D3 square freq=1e5 vpp=3.3 offset=1.65"});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("D3:DISPlay ON;:SAVe:WAVEform:FILEFormat DCSV");
+    std::string header;
+    ASSERT_TRUE(Eventually([&] {
+        scpi.write("D3:MEMory?");
+        return !scpi.readBlock(&header).empty() && header.find("Threshold Used,1.400E+00;") != std::string::npos;
+    }));
+    scpi.set("STOP");
+    scpi.set("DIGital:GROUP1:THReshold 2.5");
+    ASSERT_EQ(scpi.query("DIGital:GROUP1:THReshold?"), "2.500e+00");
+
+    scpi.write("D3:MEMory?");
+    scpi.readBlock(&header);
+    EXPECT_NE(header.find("Threshold Used,1.400E+00;"), std::string::npos) << header;
+    scpi.write("DIGital:MEMory?");
+    scpi.readBlock(&header);
+    EXPECT_NE(header.find("Threshold0_3,1.40V;"), std::string::npos) << header;
+    ASSERT_EQ(scpi.errorOf("SAVe:WAVEform D3,\"Disk:/d3.CSV\""), 0);
+    EXPECT_EQ(FileLines(scope.path("/home/dso/Disk/d3.CSV"))[2], "Threshold Used,1.400E+00,");
+    ASSERT_EQ(scpi.errorOf("SAVe:WAVEform ALL,\"Disk:/all.CSV\""), 0);
+    EXPECT_TRUE(FileLines(scope.path("/home/dso/Disk/all.CSV"))[4].ends_with("Threshold Used,1.400E+00,"));
+
+    scpi.set("RUN");
+    EXPECT_TRUE(Eventually([&] {
+        scpi.write("D3:MEMory?");
+        scpi.readBlock(&header);
+        return header.find("Threshold Used,2.500E+00;") != std::string::npos;
+    }));
+}
+
 TEST(LogicAnalyzer, TheFileOfAllShownSourcesHoldsTheDigitalGroup) {
     Instrument scope = WithProbe(
         8, {"signal D7 square freq=1e5 vpp=3.3 offset=1.65", "signal D3 square freq=2e5 vpp=3.3 offset=1.65"});

@@ -46,12 +46,11 @@ private:
     std::string text_;
 };
 
-void HorizontalFields(Header& header, bool roll) {
-    const double secondsPerDiv = static_cast<double>(NanosecondsPerDivision(MainTimebase.index)) * 1e-9;
+void HorizontalFields(Header& header, bool roll, const DigitalTakenSettings& taken) {
+    const double secondsPerDiv = static_cast<double>(NanosecondsPerDivision(taken.timebaseIndex)) * 1e-9;
     header.field("Horizontal Units,", "S");
     header.field("Horizontal Scale,", Format("%.3E", secondsPerDiv));
-    header.field("Horizontal Position,",
-                 Fmt_SiValue(MainTimebase.position * secondsPerDiv / PointsPerDivision, "s", 4));
+    header.field("Horizontal Position,", Fmt_SiValue(taken.position * secondsPerDiv / PointsPerDivision, "s", 4));
     header.field("Horizontal Mode,", roll ? "Roll Mode" : IsZoomed() ? "Window Zoom" : "Main");
 }
 
@@ -63,18 +62,19 @@ std::string LabelOf(int channel) {
 
 // A segment file names the threshold as the level its samples were taken at.
 std::string DetailHeader(double samplePeriod, std::int64_t length, int channel, bool roll,
-                         std::string_view thresholdKey = "Threshold Used,") {
+                         const DigitalTakenSettings& taken, std::string_view thresholdKey = "Threshold Used,") {
     Header header;
     header.field("Format,", WaveformFormatTag);
     header.field("Memory Length,", std::to_string(length));
-    header.field(thresholdKey, Fmt_SiTextToExponent(Format("%.2fV", La_ThresholdVolts(channel))));
+    header.field(thresholdKey,
+                 Fmt_SiTextToExponent(Format("%.2fV", taken.thresholds[static_cast<std::size_t>(channel)])));
     header.field("Source,", Format("D%d", channel));
     header.field("Label,", LabelOf(channel));
     header.empty();
     header.field("Vertical Units,", "V");
     header.empty();
     header.empty();
-    HorizontalFields(header, roll);
+    HorizontalFields(header, roll, taken);
     header.field("Sampling Period,", Format("%.3E", samplePeriod));
     header.field("Firmware,", FirmwareVersion);
     header.field("Time,", Hw_HeaderClockText());
@@ -83,7 +83,8 @@ std::string DetailHeader(double samplePeriod, std::int64_t length, int channel, 
     return header.text();
 }
 
-std::string FastHeader(double samplePeriod, std::int64_t length, std::int64_t triggerSample, bool roll) {
+std::string FastHeader(double samplePeriod, std::int64_t length, std::int64_t triggerSample, bool roll,
+                       const DigitalTakenSettings& taken) {
     const int channels = LaChannelCount;
     Header header;
     header.field("Format,", WaveformFormatTag);
@@ -94,11 +95,12 @@ std::string FastHeader(double samplePeriod, std::int64_t length, std::int64_t tr
     header.field("IntpDistance,", "0");
     header.field("Trigger Address,", std::to_string(triggerSample));
     for (int pod = channels / 4 - 1; pod >= 0; --pod)
-        header.field(Format("Threshold%d_%d,", 4 * pod, 4 * pod + 3), Format("%.2fV", La_ThresholdVolts(4 * pod)));
+        header.field(Format("Threshold%d_%d,", 4 * pod, 4 * pod + 3),
+                     Format("%.2fV", taken.thresholds[static_cast<std::size_t>(4 * pod)]));
     header.field("Vertical Units,", "V");
     for (int n = channels - 1; n >= 0; --n) header.field(Format("Label%d,", n), LabelOf(n));
     header.field("Firmware,", FirmwareVersion);
-    HorizontalFields(header, roll);
+    HorizontalFields(header, roll, taken);
     header.field("SincET Mode,", Save_SincModeText(DigitalSamplesClass));
     header.field("Sampling Period,", Format("%.3E", samplePeriod));
     header.field("Time,", Hw_HeaderClockText());
@@ -175,8 +177,8 @@ bool WriteDigitalCsv(int channel, DigitalCsvForm form, const DigitalCsvSink& sin
     // In roll mode the whole record, of which the points acquired so far fill the end.
     const auto length = static_cast<int>(saved.length);
     const bool fast = form == DigitalCsvForm::Fast;
-    if (!sink(fast ? FastHeader(saved.samplePeriod, length, saved.triggerSample, saved.roll)
-                   : DetailHeader(saved.samplePeriod, length, channel, saved.roll),
+    if (!sink(fast ? FastHeader(saved.samplePeriod, length, saved.triggerSample, saved.roll, saved.taken)
+                   : DetailHeader(saved.samplePeriod, length, channel, saved.roll, saved.taken),
               0))
         return false;
     const DigitalLines lines{.form = form,
@@ -200,9 +202,10 @@ bool WriteDigitalCsvLong(int channel, DigitalCsvForm form, const DigitalCsvSink&
     const int points = RecordPoints(RecordLength::Points10M);
     std::optional<LongDigitalRecord> record = La_NewestLongRecord(points);
     if (!record) return false;
+    const DigitalTakenSettings taken = La_TakenSettings();
     const bool fast = form == DigitalCsvForm::Fast;
-    if (!sink(fast ? FastHeader(record->samplePeriod, points, points / 2, record->roll)
-                   : DetailHeader(record->samplePeriod, points, channel, record->roll),
+    if (!sink(fast ? FastHeader(record->samplePeriod, points, points / 2, record->roll, taken)
+                   : DetailHeader(record->samplePeriod, points, channel, record->roll, taken),
               0))
         return false;
     const DigitalLines lines{.form = form,
@@ -271,8 +274,9 @@ DigitalSegmentsOutcome Save_WriteDigitalSegments(int channel, int first, int las
         const std::optional<ModuleReadout> placed = La_PlacedReadout(&points);
         if (!stamp || !placed || points <= 0 || rate <= 0) return DigitalSegmentsOutcome::Incomplete;
         const double samplePeriod = placed->step / static_cast<double>(rate);
-        if (segment == first &&
-            !sink(DetailHeader(samplePeriod, std::int64_t{segments} * points, channel, false, "Trigger Level,"), 0))
+        if (segment == first && !sink(DetailHeader(samplePeriod, std::int64_t{segments} * points, channel, false,
+                                                   La_TakenSettings(), "Trigger Level,"),
+                                      0))
             return DigitalSegmentsOutcome::SinkFailed;
         // The middle of a segment of whole thousands lies on its time stamp; a shorter one starts there.
         const DigitalLines lines{.form = DigitalCsvForm::Detail,

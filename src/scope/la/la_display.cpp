@@ -99,6 +99,7 @@ void La_ComputeDisplayMapping(DigitalRecord& record) {
 void La_UpdateAcqInfo(DigitalRecord& record) {
     std::ranges::transform(LaModuleState.parallelBitChannels, record.bitChannels.begin(),
                            [](std::uint32_t channel) { return static_cast<std::uint8_t>(channel); });
+    record.taken = La_CurrentTakenSettings();
     record.sequence = record.sequence + 1 == 0 ? 1 : record.sequence + 1;
     La_ComputeDisplayMapping(record);
 }
@@ -379,6 +380,7 @@ static void La_CopyMainToZoom() {
     zoom.step = main.step;
     zoom.triggerSample = main.triggerSample;
     zoom.bitChannels = main.bitChannels;
+    zoom.taken = main.taken;
     zoom.sequence = zoom.sequence + 1 == 0 ? 1 : zoom.sequence + 1;
     La_ComputeDisplayMapping(zoom);
 }

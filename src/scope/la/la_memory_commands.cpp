@@ -46,9 +46,14 @@ struct RecordShape {
     std::int64_t trigger = 0;
     double samplePeriod = 0;
     bool roll = false;  // the record's own mode, which the timebase may have left since
+    DigitalTakenSettings taken;
 };
 
 std::string LabelOf(int channel) { return std::string(DigitalLabelTable[static_cast<std::size_t>(channel)].text()); }
+
+double ThresholdOf(const RecordShape& shape, int channel) {
+    return shape.taken.thresholds[static_cast<std::size_t>(channel)];
+}
 
 std::string_view HorizontalModeText(bool roll) {
     if (roll) return "Roll Mode";
@@ -77,11 +82,11 @@ std::string HeaderOf(const RecordShape& shape, std::optional<int> channel) {
     field("IntpDistance,", "0");
     field("Trigger Address,", std::to_string(shape.trigger));
     if (channel) {
-        field("Threshold Used,", Fmt_SiTextToExponent(Format("%.2fV", La_ThresholdVolts(*channel))));
+        field("Threshold Used,", Fmt_SiTextToExponent(Format("%.2fV", ThresholdOf(shape, *channel))));
         field("Source,", Format("D%d", *channel));
     } else {
         for (int pod = channels / 4 - 1; pod >= 0; --pod)
-            field(Format("Threshold%d_%d,", 4 * pod, 4 * pod + 3), Format("%.2fV", La_ThresholdVolts(4 * pod)));
+            field(Format("Threshold%d_%d,", 4 * pod, 4 * pod + 3), Format("%.2fV", ThresholdOf(shape, 4 * pod)));
     }
     field("Vertical Units,", "V");
     if (channel) {
@@ -91,9 +96,9 @@ std::string HeaderOf(const RecordShape& shape, std::optional<int> channel) {
     }
     field("Firmware,", FirmwareVersion);
     field("Horizontal Units,", "S");
-    const double secondsPerDiv = static_cast<double>(NanosecondsPerDivision(MainTimebase.index)) * 1e-9;
+    const double secondsPerDiv = static_cast<double>(NanosecondsPerDivision(shape.taken.timebaseIndex)) * 1e-9;
     field("Horizontal Scale,", Exponent(secondsPerDiv));
-    field("Horizontal Position,", Exponent(MainTimebase.position * secondsPerDiv / PointsPerDivision));
+    field("Horizontal Position,", Exponent(shape.taken.position * secondsPerDiv / PointsPerDivision));
     field("Horizontal Mode,", HorizontalModeText(shape.roll));
     field("SincET Mode,", Save_SincModeText(DigitalSamplesClass));
     field("Sampling Period,", Exponent(shape.samplePeriod));
@@ -144,7 +149,8 @@ void ScpiCmd_SendDigitalMemory(RemoteInterface& remote, std::optional<int> chann
     const RecordShape shape{.length = length,
                             .trigger = snapshot.triggerSample,
                             .samplePeriod = snapshot.samplePeriod,
-                            .roll = snapshot.roll};
+                            .roll = snapshot.roll,
+                            .taken = snapshot.taken};
     if (WaveformHeaderFlag) Scpi_Reply(remote, HeaderOf(shape, channel));
     const std::span<char> block = Scpi_ReserveBlock(remote, BytesPerSample * length);
     const std::size_t missing = BytesPerSample * (length - acquired);
@@ -164,7 +170,8 @@ void ScpiCmd_SendDigitalLongMemory(RemoteInterface& remote, std::optional<int> c
             Scpi_Reply(remote, HeaderOf({.length = length,
                                          .trigger = record->trigger,
                                          .samplePeriod = record->samplePeriod,
-                                         .roll = record->roll},
+                                         .roll = record->roll,
+                                         .taken = La_TakenSettings()},
                                         channel));
         Scpi_BeginBlock(remote, BytesPerSample * length);
         const WordMaker words(channel);

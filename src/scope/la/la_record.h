@@ -40,14 +40,16 @@ struct DigitalRecord {
     std::uint32_t sequence = 0;          // counts the records read; 0: none yet
     // The channel on each sample bit when the samples were read, as the bit assignment then said.
     std::array<std::uint8_t, 16> bitChannels{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    DigitalTakenSettings taken;  // when the samples were read
 };
+
+// The thresholds and the timebase that a record read now is taken with.
+DigitalTakenSettings La_CurrentTakenSettings();
 
 // Main and zoom window. Written by the acquisition thread; others read them under the lock.
 inline DigitalRecord LaMainRecord, LaZoomRecord;
 inline std::mutex LaRecordLock;
 
-// The same by the assignment that the last main record was read with.
-int La_ParallelBitOfChannelAcq(int channel);
 // The bit of a channel in the samples of the last main record: by the assignment it was read with while the acquisition
 // stands, by the current one while it runs; -1 for a channel that the assignment leaves out.
 int La_RecordBitOfChannel(int channel, const DigitalRecord& record = LaMainRecord);

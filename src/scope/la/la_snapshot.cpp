@@ -19,6 +19,12 @@ double La_DigitalSampleRate() {
     return rate > 0 ? static_cast<double>(rate) / AcqCtrlImages.appliedDecimation.factor : 0;
 }
 
+DigitalTakenSettings La_CurrentTakenSettings() {
+    DigitalTakenSettings taken{.timebaseIndex = AcqMainTimebase.index, .position = AcqMainTimebase.position};
+    for (int n = 0; n < MaxDigitalChannels; ++n) taken.thresholds[static_cast<std::size_t>(n)] = La_ThresholdVolts(n);
+    return taken;
+}
+
 void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot) {
     const double rate = La_DigitalSampleRate();
     const std::scoped_lock lock(LaRecordLock);
@@ -34,6 +40,12 @@ void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot) {
     if (record.roll) snapshot.length = std::max<std::size_t>(snapshot.length, RecordPoints(Acquire.recordLength));
     snapshot.triggerSample = record.triggerSample;
     snapshot.samplePeriod = rate > 0 ? 1 / rate : 0;
+    snapshot.taken = record.sequence != 0 ? record.taken : La_CurrentTakenSettings();
+}
+
+DigitalTakenSettings La_TakenSettings() {
+    const std::scoped_lock lock(LaRecordLock);
+    return LaMainRecord.sequence != 0 ? LaMainRecord.taken : La_CurrentTakenSettings();
 }
 
 namespace {
@@ -56,6 +68,7 @@ void CopyRecord(DigitalRecord& copy, const DigitalRecord& record) {
     copy.window = record.window;
     copy.sequence = record.sequence;
     copy.bitChannels = record.bitChannels;
+    copy.taken = record.taken;
 }
 
 }  // namespace

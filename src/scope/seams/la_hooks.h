@@ -148,6 +148,18 @@ bool La_IsChannelShown(int channel);
 // Which sample bit carries each channel, as the bit assignment says: -1 for a channel that it leaves out, which
 // La_BitOfChannel reads at its own bit.
 int La_ParallelBitOfChannel(int channel);
+// The same by the assignment that the last main record was read with.
+int La_ParallelBitOfChannelAcq(int channel);
+
+// The settings a digital record was taken with, which the headers of its files and transfers describe also after they
+// have changed.
+struct DigitalTakenSettings {
+    std::array<float, 16> thresholds{};  // volts, of D0 to D15
+    int timebaseIndex = 0;
+    std::int32_t position = 0;  // display points from the trigger to the centre of the screen
+};
+// Those of the last main record; the current ones before the first.
+DigitalTakenSettings La_TakenSettings();
 
 struct DigitalSaveSnapshot {
     // One word a sample, bit n the channel that the bit assignment puts there. Of a roll that has not yet filled the
@@ -158,6 +170,7 @@ struct DigitalSaveSnapshot {
     bool roll = false;        // the record was taken in roll mode, whatever the timebase says now
     int triggerSample = 0;    // index of the first sample after the trigger
     double samplePeriod = 0;  // seconds from one sample to the next; 0 before the first acquisition
+    DigitalTakenSettings taken;
 };
 // Copies the last main record under the record lock; empty before the first one.
 void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot);

@@ -12,6 +12,7 @@
 #include "scope/display/label_names.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/rtc.h"
 #include "scope/seams/la_hooks.h"
@@ -93,7 +94,9 @@ std::string LabelOf(int index) {
 
 // ---- The digital group: its header values are given once, by its first channel, the highest shown.
 
-std::string ThresholdText(int channel) { return Fmt_SiTextToExponent(Format("%.2f", La_ThresholdVolts(channel))); }
+std::string ThresholdText(const DigitalColumns& digital, int channel) {
+    return Fmt_SiTextToExponent(Format("%.2f", digital.taken.thresholds[static_cast<std::size_t>(channel)]));
+}
 
 std::string_view DigitalModeText(bool roll) {
     if (roll) return "Roll Mode";
@@ -114,8 +117,8 @@ std::string DigitalHeaderPart(std::string_view key, const DigitalColumns& digita
         Save_AppendCsvFieldNoEol(text, key, Blank);
         text.append(further.size(), ' ');
     } else if (key == "Trigger Level,") {
-        Save_AppendCsvFieldNoEol(text, "Threshold Used,", ThresholdText(lead));
-        for (const int channel : further) text += ThresholdText(channel) + ",";
+        Save_AppendCsvFieldNoEol(text, "Threshold Used,", ThresholdText(digital, lead));
+        for (const int channel : further) text += ThresholdText(digital, channel) + ",";
     } else if (key == "Source,") {
         Save_AppendCsvFieldNoEol(text, key, Format("D%d", lead));
         for (const int channel : further) text += Format("D%d,", channel);
@@ -179,7 +182,9 @@ DigitalColumns Save_ShownDigitalColumns() {
     for (int channel = LaChannelCount - 1; channel >= 0; --channel) {
         if (!La_IsChannelShown(channel)) continue;
         digital.channels.push_back(channel);
-        digital.bits.push_back(La_ParallelBitOfChannel(channel));
+        // A stopped record is read by the assignment it was taken with.
+        digital.bits.push_back(Hor_IsRunning() ? La_ParallelBitOfChannel(channel)
+                                               : La_ParallelBitOfChannelAcq(channel));
     }
     if (digital.channels.empty()) return digital;
     DigitalSaveSnapshot saved;
@@ -188,6 +193,7 @@ DigitalColumns Save_ShownDigitalColumns() {
     digital.length = std::max(saved.length, digital.words.size());
     digital.roll = saved.roll;
     digital.samplePeriod = saved.samplePeriod;
+    digital.taken = saved.taken;
     return digital;
 }
 

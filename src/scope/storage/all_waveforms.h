@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scope/seams/la_hooks.h"
 #include "scope/storage/waveform_files.h"
 
 // A shown source and the record it is written from.
@@ -51,6 +52,7 @@ struct DigitalColumns {
     std::size_t length = 0;            // points of the whole record
     bool roll = false;                 // taken in roll mode
     double samplePeriod = 0;           // seconds
+    DigitalTakenSettings taken;        // the thresholds the samples were taken with
 };
 // None without the probe or without a shown channel.
 DigitalColumns Save_ShownDigitalColumns();
