@@ -375,8 +375,9 @@ private:
     bool withinBounds(std::int64_t step, const Conversion& conversion) const {
         if (peaks(step) || means() || !glitches_.empty()) return false;
         const VoltRange range = waveform_.range();
-        const auto [low, high] = std::minmax(range.low * conversion.gain + conversion.offset,
-                                             range.high * conversion.gain + conversion.offset);
+        // The list form returns values: the pair form would refer to the two temporaries after this line.
+        const auto [low, high] = std::minmax(
+            {range.low * conversion.gain + conversion.offset, range.high * conversion.gain + conversion.offset});
         const float margin = 1 + 1e-3f * (std::abs(low) + std::abs(high));
         return low - margin > conversion.lowest && high + margin < conversion.highest;
     }
