@@ -1,7 +1,8 @@
-// The draw requests that the waveform devices' sources send to the display controller.
+// What the waveform devices' sources ask of their drivers and of the display controller.
 #include <gmock/gmock.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/casts.h"
@@ -22,9 +23,17 @@ struct DrawLog : sim::AddressRange {
     }
 };
 
-// A driver that grants every request.
+using Requests = std::vector<std::pair<std::string_view, WaveRequest>>;
+
+// A driver that grants every request, and notes it.
 struct AgreeingDevice : platform::Device {
-    int request(std::uint32_t, std::span<std::uint8_t>) override { return 0; }
+    AgreeingDevice(std::string_view name, Requests& log) : name(name), log(log) {}
+    int request(std::uint32_t code, std::span<std::uint8_t>) override {
+        log.emplace_back(name, static_cast<WaveRequest>(code));
+        return 0;
+    }
+    std::string_view name;
+    Requests& log;
 };
 
 class WfrmDraw : public testing::Test {
@@ -32,8 +41,8 @@ protected:
     WfrmDraw() {
         board.attach(DispCtrlRegs.base, DispCtrlRegs.size, log);
         for (int channel = 0; channel < MaxChannels; ++channel) {
-            for (const std::string_view prefix : {MainWaveDevicePrefix, ZoomWaveDevicePrefix})
-                board.attach(std::string(prefix).append(WaveSourceNames[channel]), device);
+            board.attach(std::string(MainWaveDevicePrefix).append(WaveSourceNames[channel]), main);
+            board.attach(std::string(ZoomWaveDevicePrefix).append(WaveSourceNames[channel]), zoom);
         }
         platform::InstallBoard(board);
     }
@@ -48,8 +57,24 @@ protected:
 
     sim::Board board{MaxChannels};
     DrawLog log;
-    AgreeingDevice device;
+    Requests requests;
+    AgreeingDevice main{"main", requests}, zoom{"zoom", requests};
 };
+
+TEST_F(WfrmDraw, ANewSourceGetsBothBuffersBeforeItsBoxFilters) {
+    ASSERT_TRUE(Hw_OpenWfrmSource(TraceSource::Ch1));
+    using enum WaveRequest;
+    EXPECT_EQ(requests, (Requests{{"main", SetSegmentInfo},
+                                  {"main", SetSegmentCount},
+                                  {"zoom", SetSegmentInfo},
+                                  {"zoom", SetSegmentCount},
+                                  {"main", SetBoxFilter},
+                                  {"zoom", SetBoxFilter}}));
+
+    requests.clear();
+    ASSERT_TRUE(Hw_OpenWfrmSource(TraceSource::Ch1));
+    EXPECT_TRUE(requests.empty());
+}
 
 TEST_F(WfrmDraw, EachOpenSourceIsDrawnByARequestOfItsOwn) {
     open(3);
