@@ -100,6 +100,8 @@ void Hw_SetChannelInvert(int channel, bool inverted) {
     Acq_RequestFrontEnd(channel, FrontEndChange::Touched | FrontEndChange::Invert);
 }
 
+void Hw_SetInputImpedance(int /*channel*/, Impedance /*impedance*/) {}
+
 void Hw_SetInputCoupling(int channel, Coupling coupling) {
     if (coupling > Coupling::Ground) return;
     if (coupling != Coupling::Ground) io::AcCoupled(channel).set(IoCtrlWord, coupling == Coupling::Ac);

@@ -21,6 +21,8 @@ inline std::atomic<unsigned> ChannelEnableBits{0};
 
 void Hw_SetChannelEnable(int channel, bool on);
 void Hw_SetChannelInvert(int channel, bool inverted);
+// The impedance has no switch of its own: it acts through the gain code and the drift tables. This changes nothing.
+void Hw_SetInputImpedance(int channel, Impedance impedance);
 // Ground is made by the display, and leaves the relay as it is.
 void Hw_SetInputCoupling(int channel, Coupling coupling);
 bool Hw_SetInputAttenuator(int channel, int scaleIndex);

@@ -271,6 +271,11 @@ void Trig_SetAutosetFlag(int slot, bool on) {
     Acq_PlainPassAndWait();
 }
 
+int Trig_WriteSetupTime(int value) { return value; }
+int Trig_WriteHoldTime(int value) { return value; }
+int Trig_SetupHoldHookA(int value) { return value; }
+int Trig_SetupHoldHookB(int value) { return value; }
+
 void Acq_WriteTriggerRegs(const TriggerSettings& settings) {
     Shadow.flags.clear(fpga::TrigFlag::BusFromModule);
     if (const auto mode = ModeOf(settings.type)) {

@@ -60,6 +60,12 @@ std::int64_t Trig_WritePulseTime(int slot);
 std::int64_t Trig_WriteTimeout(int slot);
 // Waits until the flag is in the FPGA.
 void Trig_SetAutosetFlag(int slot, bool on);
+// Setup and hold has no registers of its own in the main FPGA: its bitstream is the edge one, and only the holdoff is
+// copied for it. These change nothing and return their argument.
+int Trig_WriteSetupTime(int value);
+int Trig_WriteHoldTime(int value);
+int Trig_SetupHoldHookA(int value);
+int Trig_SetupHoldHookB(int value);
 
 // ---- On the acquisition thread
 

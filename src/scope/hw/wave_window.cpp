@@ -107,7 +107,10 @@ void Hw_ProgramWaveWindow(const WaveWindowDesc& window, const WindowSamples& sam
             pause.reset();
         }
         PlaceSamples(window, sources, count);
-        if (sources != 0 && window.window != WaveWindow::Overview) Hw_DrawWfrmSources(sources);
+        if (window.window == WaveWindow::Xy && IsChannel(window.source))
+            Hw_DrawWfrmPairs(sources);
+        else if (window.window != WaveWindow::Overview)
+            Hw_DrawWfrmSources(sources);
     }
     // Math and the references only borrow the first channel's place in the readout buffer.
     if (!IsChannel(window.source)) window.readout->destination = destinations;

@@ -115,8 +115,9 @@ void Hw_InitWfrmSource(TraceSource source) {
     for (const View view : {View::Main, View::Zoom}) {
         const auto buffer = SetSegmentInfo(0, MaxSegmentCount, source, view);
         if (!buffer.empty()) Hw_SetReadoutDest(view == View::Main ? AcqMainStream : AcqZoomStream, buffer, channel);
-        Send(BoxFilterName(view), source, view, WaveRequest::SetBoxFilter, WindowGeometry{0, 0, 0, 0, 0, 0});
     }
+    for (const View view : {View::Main, View::Zoom})
+        Send(BoxFilterName(view), source, view, WaveRequest::SetBoxFilter, WindowGeometry{0, 0, 0, 0, 0, 0});
     WfrmReadyMask.set(source);
 }
 
@@ -124,6 +125,17 @@ template <class Action>
 void ForEachSource(unsigned mask, Action action) {
     for (int number = 0; number < SourceCount; ++number)
         if (mask >> number & 1) action(static_cast<TraceSource>(number));
+}
+
+// `sources` are all open.
+void DrawTogether(unsigned sources, unsigned also = 0) {
+    Disp_WaitUntilZero(DrawRequest);
+    ForEachSource(sources, Hw_RearmWfrmRegisters);
+    DispCtrlRegs.write(DrawRequest, sources | also);
+    bool settling = false;
+    ForEachSource(sources, [&](TraceSource source) { settling |= WfrmPersistPending.take(source); });
+    if (settling) platform::Sleep(PersistenceSettleTime);
+    Disp_WaitUntilZero(DrawRequest);
 }
 
 }  // namespace
@@ -140,17 +152,17 @@ void Hw_ClearWfrmSource(TraceSource source) {
 
 void Hw_DrawWfrmSources(unsigned sourceMask) {
     ForEachSource(sourceMask, [&](TraceSource source) {
-        if (!Hw_IsWfrmDeviceOpen(source)) sourceMask &= ~SourceBit(source);
+        if (Hw_IsWfrmDeviceOpen(source)) DrawTogether(SourceBit(source), sourceMask & DrawOnTop);
     });
-    Disp_WaitUntilZero(DrawRequest);
-    ForEachSource(sourceMask, Hw_RearmWfrmRegisters);
-    DispCtrlRegs.write(DrawRequest, sourceMask);
+}
 
-    // The devices settle side by side, so one wait does for all.
-    bool settling = false;
-    ForEachSource(sourceMask, [&](TraceSource source) { settling |= WfrmPersistPending.take(source); });
-    if (settling) platform::Sleep(PersistenceSettleTime);
-    Disp_WaitUntilZero(DrawRequest);
+void Hw_DrawWfrmPairs(unsigned channelMask) {
+    constexpr std::array Pairs{0b0011u, 0b1100u};
+    for (const unsigned pair : Pairs) {
+        bool bothOpen = true;
+        ForEachSource(pair, [&](TraceSource source) { bothOpen &= Hw_IsWfrmDeviceOpen(source); });
+        if ((channelMask & pair) != 0 && bothOpen) DrawTogether(pair);
+    }
 }
 
 bool Hw_OpenWfrmSource(TraceSource source) {

@@ -21,9 +21,13 @@ bool Disp_WaitUntilZero(platform::Register<std::uint32_t> reg);
 // Wipes a source's trace, with its persistence, off the screen.
 void Hw_ClearWfrmSource(TraceSource source);
 
-// Has the buffers of the sources in a mask of SourceBit() drawn, and waits for that: re-arms their register records,
-// asks for the draw and lets a new persistence setting settle. The mask may also hold platform::display::DrawOnTop.
+// Has the buffers of the open sources in a mask of SourceBit() drawn, one source after the other, and waits for each:
+// re-arms its register record, asks for the draw and lets a new persistence setting settle. The mask may also hold
+// platform::display::DrawOnTop, which goes with every request.
 void Hw_DrawWfrmSources(unsigned sourceMask);
+// The same for the XY pairs CH1/CH2 and CH3/CH4 named in a channel mask: the two channels of a pair are re-armed and
+// drawn with one request, and only when both are open.
+void Hw_DrawWfrmPairs(unsigned channelMask);
 
 // ---- Opening and closing
 

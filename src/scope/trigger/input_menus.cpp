@@ -5,6 +5,7 @@
 #include "base/casts.h"
 #include "scope/core/model.h"
 #include "scope/hw/front_end.h"
+#include "scope/hw/trigger_registers.h"
 #include "scope/trigger/side_menus.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"
@@ -56,6 +57,14 @@ void AssignSelectedRow(HoldRole role) {
     Trig_FinishChange();
 }
 
+// The capture FPGA has nothing to set for these sources; its two hooks are where one with setup/hold logic would be
+// told.
+void NoteHoldSourcesChanged() {
+    constexpr int HookArgument = 4;
+    Trig_SetupHoldHookA(HookArgument);
+    Trig_SetupHoldHookB(HookArgument);
+}
+
 // Of clock and data, one is a channel and the other is EXT.
 void Trig_SetHoldDataRole() {
     const int clock = RowWhere(IsClock);
@@ -67,6 +76,7 @@ void Trig_SetHoldDataRole() {
     }
     std::ranges::replace(Trigger.holdRoles, HoldRole::Data, HoldRole::NotUsed);
     AssignSelectedRow(HoldRole::Data);
+    NoteHoldSourcesChanged();
 }
 
 // There is always a clock: a row that gives it up hands it to the next.
@@ -77,6 +87,7 @@ void Trig_SetHoldNotUsed() {
     if (RowWhere([](HoldRole other) { return other == HoldRole::Data; }) < Ext) FreeChannels();
     if (IsClock(role)) Trigger.holdRoles[row == Ext ? 0 : Menu_StepSourceList(Inputs, row, 1)] = HoldRole::ClockFalling;
     AssignSelectedRow(HoldRole::NotUsed);
+    NoteHoldSourcesChanged();
 }
 
 // The level of the row that the threshold menu edits; the row is chosen in the list of key 1.

@@ -184,8 +184,8 @@ void Chan_ApplyInvert(int channel) {
     Acq_PlainPassAndWait();
 }
 
-// There is no switch for the impedance: it acts through the gain and the drift tables.
 void Chan_ApplyImpedance(int channel) {
+    Hw_SetInputImpedance(channel, Channels[channel].impedance);
     Hw_SetInputAttenuator(channel, Channels[channel].scaleIndex);
     Hw_SetInputGainCode(channel, Channels[channel].scaleIndex);
     SendFrontEnd(channel);
