@@ -174,6 +174,12 @@ void Acq_CalFinishStage() {
     Hw_ProgramWaveWindow(window, buffers, &geometry, ReadoutLength());
 }
 
+// In place of the pipeline's own pair, until the next selection of the pipeline.
+void Acq_InstallCalStages() {
+    AcqStageCallbacks.fetch = Acq_CalFetchStage;
+    AcqStageCallbacks.finish = Acq_CalFinishStage;
+}
+
 }  // namespace
 
 void Acq_InitCalMeasureSem() {
@@ -202,7 +208,6 @@ void Acq_StartCalMeasure() {
     // The capture overwrites the stored record, and its length is not the user's.
     Acq_ForgetRecords();
     AcqNeedsProcessing = true;
-    AcqStageCallbacks.fetch = Acq_CalFetchStage;
-    AcqStageCallbacks.finish = Acq_CalFinishStage;
+    Acq_InstallCalStages();
     Acq_CalProgramCapture();
 }

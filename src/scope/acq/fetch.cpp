@@ -160,7 +160,7 @@ bool Acq_FetchNormal() {
     return shown;
 }
 
-bool Acq_FetchAlternate() {
+bool Acq_FetchSegmented() {
     const int channel = AcqChannelCursor;
     {
         const AcqMemoryHold hold;

@@ -24,6 +24,9 @@ bool OverviewDue = false;
 // The stored segment whose overview was asked for last, or -1.
 int AcqSourceStamp = -1;
 
+// Forgets which segment was read, so that the next look at any segment reads it again.
+void Acq_ClearSourceStamps() { AcqSourceStamp = -1; }
+
 // The full-length readout of the whole record.
 SegmentRecord WholeRecordReadout(int column, SegmentRecord record) {
     const int wholeColumn = Acq_ColumnForZoom(column, false);
@@ -55,7 +58,7 @@ ReadoutBuffer& WholeRecordBufferFor(int channel) {
 }  // namespace
 
 void Acq_ServeOverviewRequest(const SegmentRecord& record, unsigned channels) {
-    AcqSourceStamp = -1;
+    Acq_ClearSourceStamps();
     if (!DriveModeLongRecord || !LongRecordHoldFlag || !(Bus_AnyOn() || SearchSettings.on)) return;
     if (!Timer_Start(OverviewTimer, TicksPerSecond) && !AcqSingleShotArmed) return;
     Acq_OverviewReadoutAll(AcqCtrlImages.appliedColumn, record, channels);
@@ -97,6 +100,9 @@ bool Acq_CheckDigitalReread() {
     if (const StreamObject* stream = AcqSegState.stream; AcqSegState.viewFlag && stream && stream->count > 0) {
         const int slot = SegmentedState_CurrentSlot(AcqSegState, *stream);
         if (std::exchange(AcqSourceStamp, slot) == slot) return false;
+    } else {
+        // A live record: the segment seen before it is no longer the one in the buffers.
+        Acq_ClearSourceStamps();
     }
     return OverviewDue = true;
 }

@@ -70,7 +70,7 @@ void SelectSingleWindowStages(Pipeline& stages) {
         stages.channel = Acq_ChannelStageAveraged;
     }
     if (IsAlternating()) {
-        stages.fetch = Acq_FetchAlternate;
+        stages.fetch = Acq_FetchSegmented;
         stages.finish = Acq_FinishChannelTurnDisplay;
     }
 }

@@ -33,16 +33,16 @@ void Acq_ApplyRateIndex(int rateIndex) {
     Hw_SetAcqCtrlImageBit(AcqControl::FullRate, rateIndex <= LastUndividedRateIndex);
 }
 
-void Acq_SetRateIndex(int column, int timebase) {
+void Acq_ApplyRateFor(int column, int timebase) {
     AcqCtrlImages.plannedRateIndex = Acq_RateIndex(column, timebase);
     Acq_ApplyRateIndex(AcqCtrlImages.plannedRateIndex);
 }
 
-void Acq_SetPreDecimation(int column, int timebase) {
+void Acq_LookupMainRatio(int column, int timebase) {
     AcqCtrlImages.plannedDecimation = Acq_PreDecimation(column, timebase, timebase);
 }
 
-void Acq_SetZoomPreDecimation(int column, int timebase, int zoomTimebase) {
+void Acq_LookupZoomRatio(int column, int timebase, int zoomTimebase) {
     AcqCtrlImages.plannedZoomDecimation = Acq_PreDecimation(column, timebase, zoomTimebase);
 }
 

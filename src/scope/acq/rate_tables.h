@@ -68,9 +68,10 @@ std::string Acq_FormatRate(float rate, RateUnit unit);
 
 // These put a plan into the register images; a later pass writes them.
 void Acq_ApplyRateIndex(int rateIndex);
-void Acq_SetRateIndex(int column, int timebase);
-void Acq_SetPreDecimation(int column, int timebase);
-void Acq_SetZoomPreDecimation(int column, int timebase, int zoomTimebase);
+void Acq_ApplyRateFor(int column, int timebase);
+// The samples per display point of the main window, and of the zoom window shown at `zoomTimebase`.
+void Acq_LookupMainRatio(int column, int timebase);
+void Acq_LookupZoomRatio(int column, int timebase, int zoomTimebase);
 
 // Sets the decimation images for a Decimation::index.
 void Acq_SetDecimation(int index);

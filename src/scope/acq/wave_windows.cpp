@@ -51,8 +51,8 @@ WindowGeometry Acq_CopyWindowGeometryNarrow(WindowGeometry geometry) {
 WindowGeometry Acq_FitWindowToDisplayWidth(WindowGeometry geometry) {
     const int columns = geometry.lastPixel - geometry.firstPixel + 1;
     if (columns == platform::display::WaveColumns) return geometry;
-    const double samplesPerPoint = Hw_Q4ToRatio(static_cast<std::uint32_t>(geometry.stepWhole),
-                                                static_cast<std::uint32_t>(geometry.stepSixteenths));
+    const double samplesPerPoint =
+        Hw_FromQ4(static_cast<std::uint32_t>(geometry.stepWhole), static_cast<std::uint32_t>(geometry.stepSixteenths));
     // Counted as the board counts them, unsigned: a negative offset wraps.
     const auto first = static_cast<std::uint32_t>(AcqCtrlImages.readoutStart);
     const double last = first + columns * samplesPerPoint / ColumnsPerPoint - 1;

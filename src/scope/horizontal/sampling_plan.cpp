@@ -100,8 +100,8 @@ void PlanMain() {
     SetRate(MainHorizontal, column, index);
     SetMainWindow(MainHorizontal, AcqCtrlImages.plannedPoints);
 
-    Acq_SetRateIndex(column, index);
-    Acq_SetPreDecimation(column, index);
+    Acq_ApplyRateFor(column, index);
+    Acq_LookupMainRatio(column, index);
     AcqCtrlImages.positionDepth = AcqCtrlImages.plannedDepth;
     if (spectrum) Fft_SetLengthMode(Fft_GetSourceLengthMode());
 
@@ -139,7 +139,7 @@ void PlanZoom() {
     const int column = AcqCtrlImages.plannedColumn;
     const int main = MainTimebase.index;
     const int zoom = ZoomTimebase.index;
-    Acq_SetZoomPreDecimation(column, main, zoom);
+    Acq_LookupZoomRatio(column, main, zoom);
 
     const double samplesPerPoint = MainHorizontal.preDecimation * double{MainHorizontal.ratio} / TimeRatio(main, zoom);
     SetRatio(ZoomHorizontal, static_cast<float>(samplesPerPoint / AcqCtrlImages.plannedZoomDecimation.factor), true);

@@ -18,6 +18,6 @@ struct Q4 {
 };
 
 Q4 Hw_RatioToQ4(float ratio);
-inline float Hw_Q4ToRatio(std::uint32_t whole, std::uint32_t sixteenths) {
+inline float Hw_FromQ4(std::uint32_t whole, std::uint32_t sixteenths) {
     return static_cast<float>(whole) + static_cast<float>(sixteenths) / 16;
 }

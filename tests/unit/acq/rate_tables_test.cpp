@@ -70,4 +70,41 @@ TEST(RateTables, SnappingTakesTheSmallestRateThatIsEnough) {
     }
 }
 
+TEST(RateTables, ColumnsFallIntoTheirClasses) {
+    struct Case {
+        int column;
+        RangeClass kind;
+        int result;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {24, RangeClass::Decade, -1},       // no such column
+             {24, RangeClass::HalfReadout, -1},  //
+             {0, RangeClass::Decade, 5},         // 10M points
+             {11, RangeClass::Decade, 6},        // 1M
+             {23, RangeClass::Decade, 9},        // 1k
+             {4, RangeClass::RateCeiling, 2},    // the middle of its triple
+             {13, RangeClass::RangeGroup, 0},    //
+             {6, RangeClass::RangeGroup, 1},     //
+             {9, RangeClass::HalfReadout, 1},    // the second half of a six-group
+             {17, RangeClass::HalfReadout, 0},   // a triple has no halves
+         }) {
+        SCOPED_TRACE(testing::Message() << "column " << c.column << ", kind " << static_cast<int>(c.kind));
+        EXPECT_EQ(Acq_GetRangeClass(c.column, c.kind), c.result);
+    }
+}
+
+TEST(RateTables, RateIndexesOfAColumnAreCopiedAsFarAsThereAreTimebases) {
+    EXPECT_EQ(Acq_LookupSampleRate(2, 0), 2.5e8f);
+    EXPECT_EQ(Acq_LookupSampleRate(18, 7), 5e8f);  // a 1k record leaves the full rate two rows later
+    EXPECT_EQ(Acq_LookupSampleRate(18, 8), 2e8f);
+    EXPECT_EQ(Acq_LookupSampleRate(18, 36), 0.1f);
+
+    std::array<std::uint8_t, TimebaseCount + 3> indexes{};
+    ASSERT_EQ(Acq_CopyRateIndexes(indexes, 0), TimebaseCount);
+    EXPECT_EQ(indexes[0], 1);                   // 1 GSa/s
+    EXPECT_EQ(indexes[TimebaseCount - 1], 30);  // 1 kSa/s
+    EXPECT_EQ(indexes[TimebaseCount], 0);       // nothing past the last timebase
+    EXPECT_EQ(Acq_CopyRateIndexes(std::span(indexes).first(5), 0), 5);
+}
+
 }  // namespace

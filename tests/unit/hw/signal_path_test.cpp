@@ -244,6 +244,25 @@ TEST_F(SignalPath, AStoredSegmentIsReadByItsOwnRecordAndTheImagesAreLeftAlone) {
     AcqMainStream = AcqZoomStream = {};  // their memory goes with the board
 }
 
+TEST_F(SignalPath, SegmentCountsAndTheDisplayedCountStayWithinWhatTheBoardTakes) {
+    for (auto [count, written] : {std::pair{0, 0}, {1, 0}, {200, 199}, {40'000, fpga::MaxSegments - 1}}) {
+        Fpga_WriteSegmentCount(count);
+        EXPECT_EQ(read(fpga::BurstLength), static_cast<std::uint32_t>(written)) << count << " segments";
+    }
+    write(fpga::LastSegmentBase, 77);
+    Fpga_WriteLastSegmentBase(0, 10'240);  // no segments: the base stays
+    EXPECT_EQ(read(fpga::LastSegmentBase), 77u);
+    Fpga_WriteLastSegmentBase(3, 10'240);
+    EXPECT_EQ(read(fpga::LastSegmentBase), 20u);
+
+    const int kept = AcqCtrlImages.displayPoints;
+    Hw_SetCountImage(0);
+    EXPECT_EQ(AcqCtrlImages.displayPoints, 1);
+    Hw_SetCountImage(2'000'000);
+    EXPECT_EQ(AcqCtrlImages.displayPoints, 1'000'000);
+    AcqCtrlImages.displayPoints = kept;
+}
+
 TEST_F(SignalPath, ABitstreamThatFailedToLoadIsTriedAgain) {
     const TemporaryRoot root;
     ASSERT_TRUE(platform::WriteFile("/a; b.bit", AsBytes("damaged")));
