@@ -84,8 +84,8 @@ public:
     void pass(int from, int to) {
         const int low = std::min(from, to), high = std::max(from, to);
         const int charge = ChargePerRow[high - low];
-        chargeStep_[Lanes * low] += charge;
-        chargeStep_[Lanes * (high + 1)] -= charge;
+        chargeStep_[low] += charge;
+        chargeStep_[high + 1] -= charge;
         lowest_ = std::min(lowest_, low);
         highest_ = std::max(highest_, high);
     }
@@ -100,26 +100,27 @@ public:
         const int a = heightOfCode_[lowestCode], b = heightOfCode_[highestCode];
         lowest_ = std::min({lowest_, from, a, b});
         highest_ = std::max({highest_, from, a, b});
-        std::int64_t* steps = chargeStep_.data();
-        const auto charge = [&](int lane, int to) {
+        const auto charge = [&](std::int64_t* lane, int to) {
             const int rise = to - from, downwards = rise >> std::numeric_limits<int>::digits;
             const int low = from + (rise & downwards), high = to - (rise & downwards);
             const int amount = ChargePerRow[high - low];
-            steps[Lanes * low + lane] += amount;
-            steps[Lanes * (high + 1) + lane] -= amount;
+            lane[low] += amount;
+            lane[high + 1] -= amount;
             from = to;
         };
+        std::int64_t* const lanes = chargeStep_.data();
+        constexpr int Stride = MaxHeights + 1;
         const std::uint8_t* sample = samples.data();
         const std::uint8_t* const end = sample + samples.size();
         for (; end - sample >= Lanes; sample += Lanes) {
             const int first = heightOfCode_[sample[0]], second = heightOfCode_[sample[1]],
                       third = heightOfCode_[sample[2]], fourth = heightOfCode_[sample[3]];
-            charge(0, first);
-            charge(1, second);
-            charge(2, third);
-            charge(3, fourth);
+            charge(lanes, first);
+            charge(lanes + Stride, second);
+            charge(lanes + 2 * Stride, third);
+            charge(lanes + 3 * Stride, fourth);
         }
-        for (; sample != end; ++sample) charge(0, heightOfCode_[*sample]);
+        for (; sample != end; ++sample) charge(lanes, heightOfCode_[*sample]);
         return from;
     }
 
@@ -127,13 +128,15 @@ public:
     void flush(int column, Trace& trace) {
         std::int64_t charge = 0, most = 0;
         for (int height = lowest_; height <= highest_ + 1; ++height) {
-            std::int64_t* lanes = &chargeStep_[Lanes * height];
-            lanes[0] += std::exchange(lanes[1], 0) + std::exchange(lanes[2], 0) + std::exchange(lanes[3], 0);
+            std::int64_t* lanes = &chargeStep_[height];
+            constexpr int Stride = MaxHeights + 1;
+            lanes[0] += std::exchange(lanes[Stride], 0) + std::exchange(lanes[2 * Stride], 0) +
+                        std::exchange(lanes[3 * Stride], 0);
             if (height <= highest_) most = std::max(most, charge += lanes[0]);
         }
         charge = 0;
         for (int height = lowest_; height <= highest_ + 1; ++height) {
-            charge += std::exchange(chargeStep_[Lanes * height], 0);
+            charge += std::exchange(chargeStep_[height], 0);
             const int row = view_.centreRow - zero_ - height;
             if (charge == 0 || row < view_.top || row > view_.bottom) continue;
             trace.push_back({static_cast<std::int16_t>(view_.left + column), static_cast<std::int16_t>(row),
@@ -147,7 +150,7 @@ private:
     const Viewport& view_;
     int zero_;
     std::array<int, Codes> heightOfCode_{};
-    // The change of charge from each height to the next, in Lanes parts side by side.
+    // The change of charge from each height to the next, in Lanes parts one after the other.
     std::array<std::int64_t, Lanes*(MaxHeights + 1)> chargeStep_{};
     int lowest_ = MaxHeights, highest_ = 0;
 };
