@@ -22,8 +22,9 @@ constexpr int MiddleCode = 128;
 // Heights count rows upwards from the row of code 0, which lies outside every viewport.
 constexpr int MaxHeights = 2 * Codes + 1;
 
-// Neighbouring passes of the beam are summed apart, in this many lanes.
+// Neighbouring passes of the beam are summed apart, in this many lanes of Stride heights each.
 constexpr int Lanes = 4;
+constexpr int Stride = MaxHeights + 1;
 
 // One pass of the beam leaves this much, spread over the rows that it crosses.
 constexpr int BeamCharge = 1 << 12;
@@ -109,7 +110,6 @@ public:
             from = to;
         };
         std::int64_t* const lanes = chargeStep_.data();
-        constexpr int Stride = MaxHeights + 1;
         const std::uint8_t* sample = samples.data();
         const std::uint8_t* const end = sample + samples.size();
         for (; end - sample >= Lanes; sample += Lanes) {
@@ -129,7 +129,6 @@ public:
         std::int64_t charge = 0, most = 0;
         for (int height = lowest_; height <= highest_ + 1; ++height) {
             std::int64_t* lanes = &chargeStep_[height];
-            constexpr int Stride = MaxHeights + 1;
             lanes[0] += std::exchange(lanes[Stride], 0) + std::exchange(lanes[2 * Stride], 0) +
                         std::exchange(lanes[3 * Stride], 0);
             if (height <= highest_) most = std::max(most, charge += lanes[0]);
@@ -151,7 +150,7 @@ private:
     int zero_;
     std::array<int, Codes> heightOfCode_{};
     // The change of charge from each height to the next, in Lanes parts one after the other.
-    std::array<std::int64_t, Lanes*(MaxHeights + 1)> chargeStep_{};
+    std::array<std::int64_t, Lanes * Stride> chargeStep_{};
     int lowest_ = MaxHeights, highest_ = 0;
 };
 
