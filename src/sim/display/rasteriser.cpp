@@ -7,6 +7,10 @@
 #include <optional>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/board/display_registers.h"
 
 namespace sim {
@@ -17,6 +21,10 @@ constexpr int MiddleCode = 128;
 
 // Heights count rows upwards from the row of code 0, which lies outside every viewport.
 constexpr int MaxHeights = 2 * Codes + 1;
+
+// Neighbouring passes of the beam are summed apart, in this many lanes of Stride heights each.
+constexpr int Lanes = 4;
+constexpr int Stride = MaxHeights + 1;
 
 // One pass of the beam leaves this much, spread over the rows that it crosses.
 constexpr int BeamCharge = 1 << 12;
@@ -35,6 +43,33 @@ int Deflection(double code, const Viewport& view) {
 // The square root lifts the rarely visited pixels, as the eye does on a phosphor.
 std::uint8_t Density(std::int64_t charge, std::int64_t most) {
     return static_cast<std::uint8_t>(255 * std::sqrt(static_cast<float>(charge) / static_cast<float>(most)));
+}
+
+// The lowest and the highest code of the samples, which are not empty. Sixteen at a time where the processor can.
+std::pair<std::uint8_t, std::uint8_t> CodeRange(std::span<const std::uint8_t> samples) {
+    std::uint8_t lowest = samples.front(), highest = samples.front();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    constexpr std::size_t Width = sizeof(__m128i);
+    if (samples.size() >= Width) {
+        __m128i low = _mm_set1_epi8(static_cast<char>(lowest)), high = low;
+        for (; i + Width <= samples.size(); i += Width) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples.data() + i));
+            low = _mm_min_epu8(low, block);
+            high = _mm_max_epu8(high, block);
+        }
+        alignas(Width) std::array<std::uint8_t, Width> lows{}, highs{};
+        _mm_store_si128(reinterpret_cast<__m128i*>(lows.data()), low);
+        _mm_store_si128(reinterpret_cast<__m128i*>(highs.data()), high);
+        lowest = *std::ranges::min_element(lows);
+        highest = *std::ranges::max_element(highs);
+    }
+#endif
+    for (; i < samples.size(); ++i) {
+        lowest = std::min(lowest, samples[i]);
+        highest = std::max(highest, samples[i]);
+    }
+    return {lowest, highest};
 }
 
 // Collects the beam's passes through one column.
@@ -57,31 +92,47 @@ public:
     }
 
     // The passes from `from` through the heights of the samples, one after the other; returns the last height. The
-    // direction of a noisy trace changes from sample to sample and cannot be foretold, so the loop has no branch, and
-    // it keeps the reach in registers.
+    // direction of a noisy trace changes from sample to sample and cannot be foretold, so the loop has no branch.
+    // Neighbouring passes share a height at every turn of the trace: each of four passes in a row charges its own
+    // lane, so that none waits for the sum that the one before has just stored. The reach follows from the lowest
+    // and the highest code, since heights rise or fall with the code.
     int passThrough(int from, std::span<const std::uint8_t> samples) {
-        int lowest = lowest_, highest = highest_;
-        std::int64_t* steps = chargeStep_.data();
-        for (const std::uint8_t sample : samples) {
-            const int to = heightOfCode_[sample];
+        const auto [lowestCode, highestCode] = CodeRange(samples);
+        const int a = heightOfCode_[lowestCode], b = heightOfCode_[highestCode];
+        lowest_ = std::min({lowest_, from, a, b});
+        highest_ = std::max({highest_, from, a, b});
+        const auto charge = [&](std::int64_t* lane, int to) {
             const int rise = to - from, downwards = rise >> std::numeric_limits<int>::digits;
             const int low = from + (rise & downwards), high = to - (rise & downwards);
-            const int charge = ChargePerRow[high - low];
-            steps[low] += charge;
-            steps[high + 1] -= charge;
-            lowest = std::min(lowest, low);
-            highest = std::max(highest, high);
+            const int amount = ChargePerRow[high - low];
+            lane[low] += amount;
+            lane[high + 1] -= amount;
             from = to;
+        };
+        std::int64_t* const lanes = chargeStep_.data();
+        const std::uint8_t* sample = samples.data();
+        const std::uint8_t* const end = sample + samples.size();
+        for (; end - sample >= Lanes; sample += Lanes) {
+            const int first = heightOfCode_[sample[0]], second = heightOfCode_[sample[1]],
+                      third = heightOfCode_[sample[2]], fourth = heightOfCode_[sample[3]];
+            charge(lanes, first);
+            charge(lanes + Stride, second);
+            charge(lanes + 2 * Stride, third);
+            charge(lanes + 3 * Stride, fourth);
         }
-        lowest_ = lowest;
-        highest_ = highest;
+        for (; sample != end; ++sample) charge(lanes, heightOfCode_[*sample]);
         return from;
     }
 
     // Appends what was collected as a column of the trace, and starts afresh.
     void flush(int column, Trace& trace) {
         std::int64_t charge = 0, most = 0;
-        for (int height = lowest_; height <= highest_; ++height) most = std::max(most, charge += chargeStep_[height]);
+        for (int height = lowest_; height <= highest_ + 1; ++height) {
+            std::int64_t* lanes = &chargeStep_[height];
+            lanes[0] += std::exchange(lanes[Stride], 0) + std::exchange(lanes[2 * Stride], 0) +
+                        std::exchange(lanes[3 * Stride], 0);
+            if (height <= highest_) most = std::max(most, charge += lanes[0]);
+        }
         charge = 0;
         for (int height = lowest_; height <= highest_ + 1; ++height) {
             charge += std::exchange(chargeStep_[height], 0);
@@ -98,7 +149,8 @@ private:
     const Viewport& view_;
     int zero_;
     std::array<int, Codes> heightOfCode_{};
-    std::array<std::int64_t, MaxHeights + 1> chargeStep_{};  // the change of charge from each height to the next
+    // The change of charge from each height to the next, in Lanes parts one after the other.
+    std::array<std::int64_t, Lanes * Stride> chargeStep_{};
     int lowest_ = MaxHeights, highest_ = 0;
 };
 
