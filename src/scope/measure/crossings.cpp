@@ -191,13 +191,31 @@ std::optional<SampleSpan> Meas_GetFirstCycle(const MeasEdgeList& list) {
     return std::nullopt;
 }
 
+namespace {
+
+// The period runs between two mid crossings of one kind a cycle apart. A list too short for that, as when the
+// window ends inside the second cycle's first edge, still has one cycle from its first slot (from its second when
+// the first crossing lies on the window's first sample).
+MeasValue PeriodOf(const MeasEdgeList& list) {
+    int start = 0;
+    while (start < list.count && !IsMidCrossing(list.slots[static_cast<std::size_t>(start)].kind)) ++start;
+    const int end = start + CrossingKindCount;
+    if (start == list.count || end >= list.count ||
+        list.slots[static_cast<std::size_t>(end)].kind != list.slots[static_cast<std::size_t>(start)].kind) {
+        start = PositionAt(list, 0) == 0 ? 1 : 0;
+    }
+    if (start + CrossingKindCount >= list.count) return std::nullopt;
+    const float first = PositionAt(list, start);
+    const float last = PositionAt(list, start + CrossingKindCount);
+    if (static_cast<int>(first) < 0 || static_cast<int>(last) < static_cast<int>(first)) return std::nullopt;
+    return last - first;
+}
+
+}  // namespace
+
 MeasTiming Meas_ComputeTiming(const MeasEdgeList& list) {
     MeasTiming timing;
-    if (const auto cycle = Meas_GetFirstCycle(list)) {
-        int start = 0;
-        while (!IsMidCrossing(list.slots[static_cast<std::size_t>(start)].kind)) ++start;
-        timing.period = PositionAt(list, start + CrossingKindCount) - PositionAt(list, start);
-    }
+    timing.period = PeriodOf(list);
     if (timing.period && *timing.period > 0) timing.frequency = 1 / *timing.period;
     using enum CrossingKind;
     const int edge = 2;   // low to high

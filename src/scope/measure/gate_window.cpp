@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scope/acq/engine_state.h"
 #include "scope/horizontal/horizontal_settings.h"
 
 namespace {
 
-// A run of samples, kept inside the data.
+// A run of samples, kept inside the data; a run that starts before the data loses its part before it.
 std::span<const Code> Within(std::span<const Code> data, long first, long count) {
     const long size = static_cast<long>(data.size());
+    if (first < 0) count += first;
     first = std::clamp(first, 0L, size);
     count = std::clamp(count, 0L, size - first);
     return data.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(count));
@@ -35,6 +37,14 @@ long ShownSamples(const RecordView& view) {
     return std::max(1L, std::lround(static_cast<float>(view.points) * view.samplesPerPoint));
 }
 
+// Where the record's valid samples start in its buffer: a roll record that has not yet filled its readout holds them
+// at the end of it, and the view counts from the start of the readout.
+long DataOffset(const SampleRecord& record) {
+    if (record.layoutCode != AcqLayout::Roll) return 0;
+    const long readout = std::min<long>(ReadoutLength(), static_cast<long>(record.samples.size()));
+    return std::max(0L, readout - record.recordLength);
+}
+
 }  // namespace
 
 MeasGate Meas_GetGateWindow(const SampleRecord& record, MeasGatingMode mode, const CursorSet& cursors,
@@ -57,7 +67,10 @@ MeasGate Meas_GetGateWindow(const SampleRecord& record, MeasGatingMode mode, con
                                                       : points;
         return gate;
     }
-    const std::span<const Code> data = Within(record.samples, 0, record.recordLength);
+    const long offset = DataOffset(record);
+    const std::span<const Code> data = Within(record.samples, offset, record.recordLength);
+    RecordView view = record.view;
+    view.start -= static_cast<int>(offset);
     const bool zoomed = record.windowState == DisplayMode::Zoom && record.flags.test(SampleFlag::ZoomFollows);
     switch (mode) {
     case MeasGatingMode::Off: gate.samples = data; break;
@@ -68,8 +81,8 @@ MeasGate Meas_GetGateWindow(const SampleRecord& record, MeasGatingMode mode, con
             gate.samples = Within(zoom, record.zoom.start, record.zoom.span);
             gate.timebaseIndex = zoomTimebaseIndex;
             gate.samplesPerDiv = record.zoom.samplesPerDiv;
-        } else if (record.view.points > 0) {
-            gate.samples = Within(data, record.view.start, ShownSamples(record.view));
+        } else if (view.points > 0) {
+            gate.samples = Within(data, view.start, ShownSamples(view));
         }
         break;
     case MeasGatingMode::Cursor:
@@ -80,7 +93,7 @@ MeasGate Meas_GetGateWindow(const SampleRecord& record, MeasGatingMode mode, con
             gate.timebaseIndex = zoomTimebaseIndex;
             gate.samplesPerDiv = record.zoom.samplesPerDiv;
         } else {
-            gate.samples = BetweenCursors(data, record.view, cursors);
+            gate.samples = BetweenCursors(data, view, cursors);
         }
         break;
     case MeasGatingMode::TrimmedRecord: gate.samples = Meas_FastLevelSamples(record); break;

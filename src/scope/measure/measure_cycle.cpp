@@ -273,19 +273,27 @@ bool SourceRestarted(MeasSource source) {
            SampleSnapshot[static_cast<std::size_t>(source)].flags.test(SampleFlag::Refreshed);
 }
 
-void UpdateEntries(MeasList& entries, const TurnSettings& settings, bool restart) {
+// Each entry of the main list takes its value of this pass: from its source's results, the pair's delay or phase,
+// or the digital channel's timing.
+void Meas_UpdateSelectedValues(MeasList& entries) {
     for (MeasListEntry& entry : std::span(entries.entries.data(), entries.count)) {
         const MeasValue value = EntryValue(entry);
+        Flags<MeasEntryFlag> flags = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags);
+        flags.set(MeasEntryFlag::ValueValid, value.has_value());
+        entry.statisticsFlags = flags.bits();
+        if (value) entry.value = *value;
+    }
+}
+
+// The statistics of the main list's entries, with their values of this pass. `restart` starts them all again; an
+// entry whose source (or second source) was taken with new settings starts again by itself.
+void Meas_UpdateStatistics(MeasList& entries, const TurnSettings& settings, bool restart) {
+    if (!settings.statisticsOn) return;
+    for (MeasListEntry& entry : std::span(entries.entries.data(), entries.count)) {
+        const bool valid = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags).test(MeasEntryFlag::ValueValid);
         const bool restarted = restart || SourceRestarted(entry.source) ||
                                (entry.group == MeasItemGroup::TwoSource && SourceRestarted(entry.secondSource));
-        if (settings.statisticsOn) {
-            Meas_UpdateEntryStatistics(entry, value, settings.weighting, restarted);
-        } else {
-            Flags<MeasEntryFlag> flags = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags);
-            flags.set(MeasEntryFlag::ValueValid, value.has_value());
-            entry.statisticsFlags = flags.bits();
-            if (value) entry.value = *value;
-        }
+        Meas_UpdateEntryStatistics(entry, valid ? MeasValue(entry.value) : std::nullopt, settings.weighting, restarted);
     }
 }
 
@@ -430,7 +438,10 @@ void Meas_RunCycle() {
         if (measured) La_MeasureDigitalTiming();
         const bool restart = news.served.test(Snapshot::RestartStatistics);
         MeasList entries = TakeEntries();
-        if (measured || restart) UpdateEntries(entries, settings, restart);
+        if (measured || restart) {
+            Meas_UpdateSelectedValues(entries);
+            Meas_UpdateStatistics(entries, settings, restart);
+        }
         if (news.segments) Seg_MeasureSnapshotSegment(settings.gating, settings.pass);
         // The buses decode the same records, while the snapshot still holds them.
         if (measured) Bus_DecodeNewData();

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "scope/acq/engine_state.h"
+
 namespace {
 
 struct RecordFixture {
@@ -37,6 +39,30 @@ TEST(MeasureGate, StaysInsideTheRecord) {
     record.record.view = {
         .start = 0, .span = 1000, .firstPoint = 0, .points = 1000, .samplesPerPoint = 0.05f, .samplesPerDiv = 5};
     EXPECT_EQ(Meas_GetGateWindow(record.record, MeasGatingMode::Screen, cursors, 0).samples.size(), 50u);
+}
+
+TEST(MeasureGate, ARollRecordThatIsFillingMeasuresItsValidSamples) {
+    // 600 of a 1000-sample readout are valid, at its end; before them lie samples of an earlier record.
+    AcqCtrlImages.recordPoints = 1000;
+    RecordFixture roll(1000);
+    std::fill(roll.codes.begin(), roll.codes.begin() + 400, Code{200});
+    roll.record.layoutCode = AcqLayout::Roll;
+    roll.record.recordLength = 600;
+    const CursorSet cursors{.timePosA = 1, .timePosB = 1000};
+
+    const MeasGate whole = Meas_GetGateWindow(roll.record, MeasGatingMode::Off, cursors, 0);
+    EXPECT_EQ(whole.samples.data(), roll.codes.data() + 400);
+    EXPECT_EQ(whole.samples.size(), 600u);
+
+    // The screen shows the whole readout: only its valid part is measured, in both windowed modes.
+    roll.record.view = {
+        .start = 0, .span = 1000, .firstPoint = 0, .points = 1000, .samplesPerPoint = 1, .samplesPerDiv = 100};
+    for (const MeasGatingMode mode : {MeasGatingMode::Screen, MeasGatingMode::Cursor}) {
+        const MeasGate shown = Meas_GetGateWindow(roll.record, mode, cursors, 0);
+        EXPECT_EQ(shown.samples.data(), roll.codes.data() + 400) << static_cast<int>(mode);
+        EXPECT_EQ(shown.samples.size(), 600u) << static_cast<int>(mode);
+    }
+    AcqCtrlImages.recordPoints = 0;
 }
 
 }  // namespace

@@ -232,6 +232,28 @@ TEST(MeasureCrossings, OneEdgeGivesRiseTimeButNoPeriod) {
     EXPECT_NEAR(*m.result[RiseTime], 8, 0.01);
 }
 
+TEST(MeasureCrossings, AWindowEndingInsideAnEdgeStillHasAPeriod) {
+    // Low, a rise, high, a fall, low, and a last rise that stops between the low and mid thresholds: seven crossings,
+    // so the first mid crossing has no partner a cycle later and the period runs between the two low crossings.
+    const auto ramp = [](std::vector<Code>& codes, int from, int to) {
+        const int step = to > from ? 10 : -10;
+        for (int c = from + step; c != to; c += step) codes.push_back(static_cast<Code>(c));
+    };
+    std::vector<Code> codes(40, 100);
+    ramp(codes, 100, 200);
+    codes.resize(codes.size() + 40, 200);
+    ramp(codes, 200, 100);
+    codes.resize(codes.size() + 40, 100);
+    const auto secondRise = static_cast<float>(codes.size());
+    codes.resize(codes.size() + 20, 130);
+    const SourceMeasurement m = Measure(codes);
+    ASSERT_EQ(m.crossings.count, 7);
+    ASSERT_TRUE(m.result[Period]);
+    EXPECT_NEAR(*m.result[Period], secondRise - 40, 1);
+    ASSERT_TRUE(m.result[Frequency]);
+    EXPECT_FALSE(m.result[CycleRms]);  // the cycle span still needs two mid crossings
+}
+
 TEST(MeasureCrossings, OvershootSearchStaysInsideTheSamples) {
     // A record that ends right after its rising edge: the search for the overshoot must stop at its end.
     std::vector<Code> codes(200, 100);
