@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -702,22 +703,61 @@ TEST(LogicAnalyzer, SerialBusesOnTheProbeTriggerThroughTheModule) {
     }
 }
 
-// A channel switched on by its remote command alone gets its tag in the marker strip, beside its row.
-TEST(LogicAnalyzer, AChannelSwitchedOnRemotelyShowsItsTag) {
+// The bright pixels of the marker strip beside a row of the twenty: a tag there lights more than twenty.
+int LitInStrip(Instrument& scope, int row) {
+    const Picture screen = scope.screenshot();
+    const int middle = FirstRowTop + row * RowPitch + RowHeight / 2;
+    int lit = 0;
+    for (int x = 2; x < 14; ++x)
+        for (int y = middle - 4; y <= middle + 4; ++y) {
+            const Rgb pixel = screen.at(x, y);
+            lit += pixel.red + pixel.green + pixel.blue > 150 ? 1 : 0;
+        }
+    return lit;
+}
+
+// The row of the twenty that a position reply names: "2.80 DIV" is row 2.
+int RowOfReply(const std::string& reply) { return static_cast<int>(std::lround((3.6 - std::stod(reply)) / 0.4)); }
+
+// A channel switched on by its remote command alone gets its tag in the marker strip, beside its row, and the tag
+// follows the row when the position command moves the channel.
+TEST(LogicAnalyzer, AChannelSetRemotelyShowsItsTagBesideItsRow) {
     Instrument scope = WithProbe(16);
-    const auto tagged = [&](int channel) {
-        const Picture screen = scope.screenshot();
-        int lit = 0;
-        for (int x = 2; x < 14; ++x)
-            for (int y = MiddleOfRow(channel) - 4; y <= MiddleOfRow(channel) + 4; ++y) {
-                const Rgb pixel = screen.at(x, y);
-                lit += pixel.red + pixel.green + pixel.blue > 150 ? 1 : 0;
-            }
-        return lit;
-    };
-    ASSERT_EQ(tagged(3), 0);
-    scope.scpi().set("D3:DISPlay ON");
-    EXPECT_TRUE(Eventually([&] { return tagged(3) > 20; })) << tagged(3);
+    ScpiClient& scpi = scope.scpi();
+    constexpr int D3Row = 14, MovedRow = 2;
+    ASSERT_EQ(LitInStrip(scope, D3Row), 0);
+    scpi.set("D3:DISPlay ON;:D0:DISPlay ON");
+    EXPECT_TRUE(Eventually([&] { return LitInStrip(scope, D3Row) > 20; })) << LitInStrip(scope, D3Row);
+    EXPECT_EQ(scpi.query("D3:POSition?"), "-2.00 DIV");
+
+    scpi.set("D3:POSition 3");
+    EXPECT_EQ(scpi.query("D3:POSition?"), "2.80 DIV");
+    EXPECT_TRUE(Eventually([&] { return LitInStrip(scope, MovedRow) > 20 && LitInStrip(scope, D3Row) == 0; }))
+        << LitInStrip(scope, MovedRow) << " " << LitInStrip(scope, D3Row);
+    EXPECT_EQ(scpi.query("D0:POSition?"), "-3.20 DIV");
+}
+
+// Sent back after a reset, the learn string puts moved channels in their rows again, also where one passed the
+// other on its way: up past D3, and down past D0.
+TEST(LogicAnalyzer, TheLearnStringBringsMovedRowsBack) {
+    Instrument scope = WithProbe(16);
+    ScpiClient& scpi = scope.scpi();
+    for (const char* moves : {"D0:POSition 1;:D3:POSition 3", "D3:POSition -4;:D0:POSition -3.6"}) {
+        SCOPED_TRACE(moves);
+        scpi.set("*RST");
+        scpi.query("*OPC?");
+        scpi.set(std::string("D0:DISPlay ON;:D3:DISPlay ON;:") + moves);
+        const std::array<std::string, 2> rows{scpi.query("D0:POSition?"), scpi.query("D3:POSition?")};
+        const std::string learnt = scpi.query("*LRN?");
+        scpi.set("*RST");
+        scpi.query("*OPC?");
+        scpi.set(learnt);
+        EXPECT_EQ(scpi.query("SYSTem:ERRor?"), "+0, \"No error.\"");
+        EXPECT_EQ(scpi.query("D0:POSition?"), rows[0]);
+        EXPECT_EQ(scpi.query("D3:POSition?"), rows[1]);
+        for (const std::string& row : rows)
+            EXPECT_TRUE(Eventually([&] { return LitInStrip(scope, RowOfReply(row)) > 20; })) << row;
+    }
 }
 
 // A view that goes on becomes the selected source: its tag is filled. Selecting a channel empties it, and the

@@ -635,39 +635,58 @@ void La_RelayoutDigitalTraces() {
 
 namespace {
 
-constexpr std::array<float, 3> TopRowDivisions{3.6f, 3.5f, 3.0f};
-constexpr std::array<float, 3> DivisionsPerRow{0.4f, 0.5f, 1.0f};
+// In tenths of a division, so that the middle row is exactly 0 and never written "-0.00".
+constexpr std::array<int, 3> TopRowTenths{36, 35, 30};
+constexpr std::array<int, 3> TenthsPerRow{4, 5, 10};
 
 float RowDivisions(int row) {
-    return TopRowDivisions[ModeIndex()] - DivisionsPerRow[ModeIndex()] * static_cast<float>(row);
+    return static_cast<float>(TopRowTenths[ModeIndex()] - TenthsPerRow[ModeIndex()] * row) / 10.0f;
+}
+
+// The row whose position the channel's trace is drawn at: the first that matches, else the top row.
+int DrawnRowOf(int channel) {
+    const int position = La().channels[static_cast<std::size_t>(channel)].position;
+    for (int row = 0; row < RowCount(); ++row)
+        if (La_RowPosition(row) == position) return row;
+    return 0;
+}
+
+int RowAtOrBelow(double divisions) {
+    for (int row = 0; row < RowCount(); ++row)
+        if (RowDivisions(row) <= divisions + 1e-6) return row;
+    return RowCount() - 1;
 }
 
 }  // namespace
 
-float La_ChannelPositionDiv(int channel) { return RowDivisions(std::max(La_RowOfChannel(channel), 0)); }
+float La_ChannelPositionDiv(int channel) {
+    return IsChannel(channel) ? RowDivisions(DrawnRowOf(channel)) : RowDivisions(0);
+}
 
-// A row at a time, swapping with what the next row holds, and never further than the rows go.
+// As the knob moves it in move mode, a row a step, so that the other channels make room as they do for the knob and
+// the tags follow. A step that moves nothing ends the move.
 void La_MoveChannelToPosition(int channel, double divisions) {
     if (!La_IsChannelShown(channel)) return;
-    const int count = RowCount();
-    int target = count - 1;
-    for (int row = 0; row < count; ++row) {
-        if (RowDivisions(row) <= divisions + 1e-6) {
-            target = row;
-            break;
-        }
-    }
-    LaSettingsBlock.selectedItem = static_cast<std::uint16_t>(channel);
+    const int target = RowAtOrBelow(divisions);
+    La().selectedItem = static_cast<std::uint16_t>(channel);
     // The channel menu's switch shows the selected channel's state.
-    LaSettingsBlock.selectedOn = LaSettingsBlock.channels[channel].on;
-    for (int row = La_RowOfChannel(channel); row >= 0 && row != target;) {
-        const int next = row + (target > row ? 1 : -1);
-        std::swap(LaSettingsBlock.rows[row], LaSettingsBlock.rows[next]);
-        if (La_RowOfChannel(channel) != next) break;  // a step that made no progress ends the move
-        row = next;
+    La().selectedOn = La().channels[channel].on;
+    const int current = DrawnRowOf(channel);
+    if (current == target) return;
+    const int direction = current < target ? 1 : -1;
+    La().moveMode = 0;
+    La().displayMode = LaDisplayMode::Select;
+    La_ToggleMoveMode();
+    for (int step = 0; step < LayoutRows * 2; ++step) {
+        const DigitalRows before = La().editRows;
+        La_KnobStep(direction);
+        const bool reached = La_SelectedRowIs(target) != 0;
+        La_ApplyDisplayMode();
+        if (reached || La().editRows == before) break;
     }
-    La_Relayout();
-    La_ApplyDigitalDisplay();
+    La().moveMode = 1;
+    La().displayMode = LaDisplayMode::Move;
+    La_ToggleMoveMode();
 }
 
 bool La_SetPodThreshold(int pod, int preset, float userVolts) {

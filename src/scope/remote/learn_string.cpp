@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdlib>
+#include <functional>
 #include <optional>
+#include <ranges>
 
 #include "base/text.h"
 #include "scope/remote/commands/command_table.h"
@@ -163,8 +166,33 @@ std::vector<std::vector<std::string>> Scpi_LearnHeaders() {
     return headers;
 }
 
+namespace {
+
+// Each digital channel is moved to its row as the knob moves it, past the channels in between, which step aside by a
+// row. Set from the top row down, no channel passes one set before on its way up, and those that went down push the
+// ones set before only upward; set again from the bottom row up, each of those goes down to its row past none.
+constexpr std::string_view StackedRows = "D:POSITION";
+
+struct StackedRow {
+    double divisions = 0;
+    std::string command;
+};
+
+void Append(std::string& learnt, const std::string& command) { learnt += (learnt.empty() ? ":" : ";:") + command; }
+
+void AppendStackedRows(std::vector<StackedRow>& rows, std::string& learnt) {
+    std::ranges::stable_sort(rows, std::ranges::greater{}, &StackedRow::divisions);
+    for (const StackedRow& row : rows) Append(learnt, row.command);
+    if (rows.size() > 1)
+        for (const StackedRow& row : rows | std::views::reverse) Append(learnt, row.command);
+    rows.clear();
+}
+
+}  // namespace
+
 std::string Scpi_BuildLearnString() {
     std::string learnt;
+    std::vector<StackedRow> rows;
     for (const auto& words : Scpi_LearnHeaders()) {
         RemoteInterface remote{InterfaceId::Internal, {.isQuery = true}};
         if (Scpi_CommandTree().find(words, CommandFamily::Native, remote.command) != ScpiError::None) continue;
@@ -177,7 +205,14 @@ std::string Scpi_BuildLearnString() {
         // A reply that holds more than one command could not be taken back by the set.
         if (remote.error != ScpiError::None || !remote.reply || remote.reply->empty()) continue;
         if (remote.reply->find_first_of(";\n") != std::string::npos) continue;
-        learnt += (learnt.empty() ? ":" : ";:") + Joined(words) + " " + *remote.reply;
+        const auto keywords = ParsePath(def.path);
+        if (keywords && BarePath(*keywords) == StackedRows) {
+            rows.push_back({std::strtod(remote.reply->c_str(), nullptr), Joined(words) + " " + *remote.reply});
+            continue;
+        }
+        AppendStackedRows(rows, learnt);
+        Append(learnt, Joined(words) + " " + *remote.reply);
     }
+    AppendStackedRows(rows, learnt);
     return learnt;
 }

@@ -7,7 +7,8 @@
 #include <vector>
 
 // One command a setting, joined by ";": ":CHANNEL1:SCALE 5.000E-01;:CHANNEL1:OFFSET ..." and so on, in the order of the
-// command tables. UI thread.
+// command tables; the rows of the digital channels, which move the channels in between, come from the top row down and
+// again from the bottom row up. UI thread.
 std::string Scpi_BuildLearnString();
 
 // The headers that the learn string asks, each keyword in capitals with its suffix ("CHANNEL1", "SCALE"), in order.
