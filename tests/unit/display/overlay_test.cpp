@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/soft_timer.h"
+#include "scope/display/glyphs.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/horizontal/run_state.h"
@@ -100,6 +101,22 @@ TEST_F(Overlays, MarkersPointAtTheirLevelsAndPositions) {
     arrange(DisplayMode::Xy);
     EXPECT_EQ(PixelAt(XyWaveWindow, 240, 2), Yellow);
     EXPECT_NE(PixelAt(OverviewWindow, 337, 40), Green);
+}
+
+// Under an overview a channel on the top row still has its tag, a reference already an arrow.
+TEST_F(Overlays, AtTheLowerWindowsTopRowAReferenceTurnsIntoAnArrowFirst) {
+    const GrPixel white = ToPixel(SourceColour(TraceSource::Ref1));
+    SaveRecallSettings.refShown[0] = 1;
+    struct Case {
+        std::int16_t position;  // 96 puts the marker on row 6 of the lower window, 95 on row 7
+        bool arrow;
+    };
+    for (const auto [position, arrow] : {Case{95, false}, Case{96, true}}) {
+        RefRecords[0].verticalPosition = position;
+        arrange(DisplayMode::Zoom);
+        EXPECT_EQ(PixelAt(ZoomStripWindow, 0, 5) == white, !arrow) << position;
+        EXPECT_EQ(PixelAt(ZoomStripWindow, 7, 12) == white, arrow) << position;
+    }
 }
 
 TEST_F(Overlays, TheLevelLineStaysForFiveSecondsAndLeavesNoTrace) {
