@@ -6,8 +6,10 @@
 #include "base/soft_timer.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/layout.h"
+#include "scope/display/overlay/geometry.h"
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
@@ -101,6 +103,35 @@ TEST_F(Overlays, MarkersPointAtTheirLevelsAndPositions) {
     arrange(DisplayMode::Xy);
     EXPECT_EQ(PixelAt(XyWaveWindow, 240, 2), Yellow);
     EXPECT_NE(PixelAt(OverviewWindow, 337, 40), Green);
+}
+
+TEST_F(Overlays, CoordinatesAreKeptInTheRangeOfTheirLayout) {
+    struct Case {
+        DisplayMode mode;
+        FftViewLayout fft;
+        OverlayElement element;
+        int coordinate, limited;
+    };
+    using enum OverlayElement;
+    for (const auto& [mode, fft, element, coordinate, limited] : {
+             Case{DisplayMode::Normal, FftViewLayout::Split, LevelRow, -5, 1},
+             Case{DisplayMode::Normal, FftViewLayout::Split, LevelRow, 400, 399},
+             Case{DisplayMode::Normal, FftViewLayout::Split, LevelRow, 250, 250},
+             Case{DisplayMode::Xy, FftViewLayout::Split, LevelRow, 400, 319},
+             Case{DisplayMode::Xy, FftViewLayout::Split, FullHeightRow, 400, 399},
+             Case{DisplayMode::Normal, FftViewLayout::Split, PositionRow, 0, 6},
+             Case{DisplayMode::Zoom, FftViewLayout::Split, PositionRow, 0, 4},
+             Case{DisplayMode::Fft, FftViewLayout::FullScreen, PositionRow, 400, 394},
+             Case{DisplayMode::Fft, FftViewLayout::Unset, PositionRow, 400, 314},
+             Case{DisplayMode::Fft, FftViewLayout::Unset, LevelRow, 400, 399},
+             Case{DisplayMode::Normal, FftViewLayout::Split, TopMarkerColumn, 800, 749},
+         }) {
+        DisplayModeState = mode;
+        MathSettings.fftViewLayout = fft;
+        EXPECT_EQ(Ovl_GetElementGeometry(element, coordinate), limited)
+            << static_cast<int>(mode) << " " << static_cast<int>(element) << " " << coordinate;
+    }
+    DisplayModeState = DisplayMode::Normal;
 }
 
 // Under an overview a channel on the top row still has its tag, a reference already an arrow.
