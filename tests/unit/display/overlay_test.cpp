@@ -134,6 +134,30 @@ TEST_F(Overlays, CoordinatesAreKeptInTheRangeOfTheirLayout) {
     DisplayModeState = DisplayMode::Normal;
 }
 
+// The legend of four traces lies beyond an arrow's foot and under a tag; the strip under the time window is shorter.
+TEST_F(Overlays, TheSpectrumLevelMarkerTakesTheFormOfWhereTheLevelLies) {
+    constexpr GrPixel Amber = ToPixel(Colour::Spectrum);
+    struct Case {
+        int split;
+        std::int16_t position;
+        GrXy rim, legendEdge, beyondLegend;
+    };
+    SpectrumSettings.traceShown = {1, 1, 1, 1};
+    for (const auto& [split, position, rim, legendEdge, beyondLegend] : {
+             Case{0, 100, {3, 12}, {10, 60}, {10, 61}},
+             Case{0, 0, {0, 200}, {10, 247}, {10, 248}},
+             Case{0, -100, {3, 385}, {10, 338}, {10, 337}},
+             Case{1, -100, {3, 305}, {10, 259}, {10, 258}},
+         }) {
+        SpectrumSettings.splitView = static_cast<std::uint8_t>(split);
+        SpectrumSettings.position = position;
+        arrange(DisplayMode::Spectrum);
+        EXPECT_EQ(PixelAt(SpectrumStripWindow, rim.x, rim.y), Amber) << split << " " << position;
+        EXPECT_EQ(PixelAt(SpectrumStripWindow, legendEdge.x, legendEdge.y), Amber) << split << " " << position;
+        EXPECT_NE(PixelAt(SpectrumStripWindow, beyondLegend.x, beyondLegend.y), Amber) << split << " " << position;
+    }
+}
+
 // Under an overview a channel on the top row still has its tag, a reference already an arrow.
 TEST_F(Overlays, AtTheLowerWindowsTopRowAReferenceTurnsIntoAnArrowFirst) {
     const GrPixel white = ToPixel(SourceColour(TraceSource::Ref1));
