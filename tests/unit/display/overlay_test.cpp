@@ -174,6 +174,26 @@ TEST_F(Overlays, AtTheLowerWindowsTopRowAReferenceTurnsIntoAnArrowFirst) {
     }
 }
 
+// In the split layouts the trigger level is shown while a channel is selected; in one window always.
+TEST_F(Overlays, TheSplitLayoutsShowTheTriggerLevelWhileAChannelIsSelected) {
+    Channels[0].position = Trigger.level[0] = 0;
+    Channels[1].display = SaveRecallSettings.refShown[0] = 1;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
+    arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
+    ASSERT_EQ(PixelAt(DualWaveWindow[0], 743, 120), Yellow);
+
+    DisplaySettings.selectedTrace = TraceSource::Ref1;
+    Serve();
+    EXPECT_NE(PixelAt(DualWaveWindow[0], 743, 120), Yellow);
+    DisplaySettings.selectedTrace = TraceSource::Ch2;
+    Serve();
+    EXPECT_EQ(PixelAt(DualWaveWindow[0], 743, 120), Yellow);
+
+    DisplaySettings.selectedTrace = TraceSource::Ref1;
+    arrange(DisplayMode::Normal);
+    EXPECT_EQ(PixelAt(MainWaveWindow, 743, 200), Yellow);
+}
+
 TEST_F(Overlays, TheLevelLineStaysForFiveSecondsAndLeavesNoTrace) {
     arrange(DisplayMode::Normal);
     const auto before = Screen;
