@@ -332,6 +332,7 @@ int CountInStrip(const Picture& screen, bool (*is)(Rgb)) {
 
 bool IsAmber(Rgb p) { return p.red > 240 && p.green > 150 && p.green < 200 && p.blue < 30; }
 bool IsBlack(Rgb p) { return p == Rgb{0, 0, 0}; }
+bool IsOrange(Rgb p) { return p.red > 230 && p.green > 100 && p.green < 125 && p.blue > 25 && p.blue < 50; }
 
 }  // namespace
 
@@ -345,6 +346,16 @@ TEST(Spectrum, TheLevelTagIsBlackWithAnAmberLetter) {
         const int amber = CountInStrip(screen, IsAmber);
         return amber > 0 && CountInStrip(screen, IsBlack) > 2 * amber;
     }));
+}
+
+// A trace switched on gets its entry in the legend beside the level tag: an orange box while another is selected.
+TEST(Spectrum, TheLegendFollowsTheTracesThatAreOn) {
+    Instrument scope;
+    scope.scpi().set("SA:STATe ON");
+    int before = 0;
+    ASSERT_TRUE(Eventually([&] { return (before = CountInStrip(scope.screenshot(), IsOrange)) > 0; }));
+    scope.scpi().set("SA:SPECTRUMTrace2 ON");
+    EXPECT_TRUE(Eventually([&] { return CountInStrip(scope.screenshot(), IsOrange) > before + 60; }));
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "scope/acq/requests.h"
 #include "scope/core/model.h"
 #include "scope/cursor/cursor.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/scale.h"
 #include "scope/math/fft_levels.h"
@@ -69,6 +70,7 @@ bool Spec_ApplySettings(std::uint8_t bits) {
     if ((bits & SpecPlanAgain) && DisplayModeState == DisplayMode::Spectrum && !Hor_StepScale(0)) return false;
     Acq_PlainPassAndWait(AcqJob::Spectrum);
     AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
+    OverlayRefreshBits.raise(OverlayRefresh::SpectrumLevel);  // the level's row and the legend of the traces on
     return true;
 }
 

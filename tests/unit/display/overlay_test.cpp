@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "base/soft_timer.h"
+#include "scope/display/glyphs.h"
 #include "scope/display/layout.h"
+#include "scope/display/overlay/geometry.h"
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
@@ -100,6 +103,95 @@ TEST_F(Overlays, MarkersPointAtTheirLevelsAndPositions) {
     arrange(DisplayMode::Xy);
     EXPECT_EQ(PixelAt(XyWaveWindow, 240, 2), Yellow);
     EXPECT_NE(PixelAt(OverviewWindow, 337, 40), Green);
+}
+
+TEST_F(Overlays, CoordinatesAreKeptInTheRangeOfTheirLayout) {
+    struct Case {
+        DisplayMode mode;
+        FftViewLayout fft;
+        OverlayElement element;
+        int coordinate, limited;
+    };
+    using enum OverlayElement;
+    for (const auto& [mode, fft, element, coordinate, limited] : {
+             Case{DisplayMode::Normal, FftViewLayout::Split, LevelRow, -5, 1},
+             Case{DisplayMode::Normal, FftViewLayout::Split, LevelRow, 400, 399},
+             Case{DisplayMode::Normal, FftViewLayout::Split, LevelRow, 250, 250},
+             Case{DisplayMode::Xy, FftViewLayout::Split, LevelRow, 400, 319},
+             Case{DisplayMode::Xy, FftViewLayout::Split, FullHeightRow, 400, 399},
+             Case{DisplayMode::Normal, FftViewLayout::Split, PositionRow, 0, 6},
+             Case{DisplayMode::Zoom, FftViewLayout::Split, PositionRow, 0, 4},
+             Case{DisplayMode::Fft, FftViewLayout::FullScreen, PositionRow, 400, 394},
+             Case{DisplayMode::Fft, FftViewLayout::Unset, PositionRow, 400, 314},
+             Case{DisplayMode::Fft, FftViewLayout::Unset, LevelRow, 400, 399},
+             Case{DisplayMode::Normal, FftViewLayout::Split, TopMarkerColumn, 800, 749},
+         }) {
+        DisplayModeState = mode;
+        MathSettings.fftViewLayout = fft;
+        EXPECT_EQ(Ovl_GetElementGeometry(element, coordinate), limited)
+            << static_cast<int>(mode) << " " << static_cast<int>(element) << " " << coordinate;
+    }
+    DisplayModeState = DisplayMode::Normal;
+}
+
+// The legend of four traces lies beyond an arrow's foot and under a tag; the strip under the time window is shorter.
+TEST_F(Overlays, TheSpectrumLevelMarkerTakesTheFormOfWhereTheLevelLies) {
+    constexpr GrPixel Amber = ToPixel(Colour::Spectrum);
+    struct Case {
+        int split;
+        std::int16_t position;
+        GrXy rim, legendEdge, beyondLegend;
+    };
+    SpectrumSettings.traceShown = {1, 1, 1, 1};
+    for (const auto& [split, position, rim, legendEdge, beyondLegend] : {
+             Case{0, 100, {3, 12}, {10, 60}, {10, 61}},
+             Case{0, 0, {0, 200}, {10, 247}, {10, 248}},
+             Case{0, -100, {3, 385}, {10, 338}, {10, 337}},
+             Case{1, -100, {3, 305}, {10, 259}, {10, 258}},
+         }) {
+        SpectrumSettings.splitView = static_cast<std::uint8_t>(split);
+        SpectrumSettings.position = position;
+        arrange(DisplayMode::Spectrum);
+        EXPECT_EQ(PixelAt(SpectrumStripWindow, rim.x, rim.y), Amber) << split << " " << position;
+        EXPECT_EQ(PixelAt(SpectrumStripWindow, legendEdge.x, legendEdge.y), Amber) << split << " " << position;
+        EXPECT_NE(PixelAt(SpectrumStripWindow, beyondLegend.x, beyondLegend.y), Amber) << split << " " << position;
+    }
+}
+
+// Under an overview a channel on the top row still has its tag, a reference already an arrow.
+TEST_F(Overlays, AtTheLowerWindowsTopRowAReferenceTurnsIntoAnArrowFirst) {
+    const GrPixel white = ToPixel(SourceColour(TraceSource::Ref1));
+    SaveRecallSettings.refShown[0] = 1;
+    struct Case {
+        std::int16_t position;  // 96 puts the marker on row 6 of the lower window, 95 on row 7
+        bool arrow;
+    };
+    for (const auto [position, arrow] : {Case{95, false}, Case{96, true}}) {
+        RefRecords[0].verticalPosition = position;
+        arrange(DisplayMode::Zoom);
+        EXPECT_EQ(PixelAt(ZoomStripWindow, 0, 5) == white, !arrow) << position;
+        EXPECT_EQ(PixelAt(ZoomStripWindow, 7, 12) == white, arrow) << position;
+    }
+}
+
+// In the split layouts the trigger level is shown while a channel is selected; in one window always.
+TEST_F(Overlays, TheSplitLayoutsShowTheTriggerLevelWhileAChannelIsSelected) {
+    Channels[0].position = Trigger.level[0] = 0;
+    Channels[1].display = SaveRecallSettings.refShown[0] = 1;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
+    arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
+    ASSERT_EQ(PixelAt(DualWaveWindow[0], 743, 120), Yellow);
+
+    DisplaySettings.selectedTrace = TraceSource::Ref1;
+    Serve();
+    EXPECT_NE(PixelAt(DualWaveWindow[0], 743, 120), Yellow);
+    DisplaySettings.selectedTrace = TraceSource::Ch2;
+    Serve();
+    EXPECT_EQ(PixelAt(DualWaveWindow[0], 743, 120), Yellow);
+
+    DisplaySettings.selectedTrace = TraceSource::Ref1;
+    arrange(DisplayMode::Normal);
+    EXPECT_EQ(PixelAt(MainWaveWindow, 743, 200), Yellow);
 }
 
 TEST_F(Overlays, TheLevelLineStaysForFiveSecondsAndLeavesNoTrace) {

@@ -5,6 +5,7 @@
 #include "base/casts.h"
 #include "scope/display/layout.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/setup/bus_settings.h"
@@ -28,13 +29,20 @@ struct Range {
 
 bool IsQuad() { return DisplaySettings.layout == DisplayLayout::FourWindows; }
 
+// Position markers keep to the lower window's rows in an FFT view unless it is known to fill the screen.
+bool HasLowerPositionRows() {
+    return Ovl_HasOverview() ||
+           (DisplayModeState == DisplayMode::Fft && MathSettings.fftViewLayout != FftViewLayout::FullScreen);
+}
+
 Range RangeOf(OverlayElement element) {
     const bool split = Disp_IsSplitLayout();
     switch (element) {
     case OverlayElement::LevelRow: return {1, split ? 239 : Ovl_HasOverview() ? 319 : 399};
     case OverlayElement::FullHeightRow: return {1, split ? 239 : 399};
     case OverlayElement::TopMarkerColumn: return {1, IsQuad() ? 374 : 749};
-    case OverlayElement::PositionRow: return split ? Range{6, 234} : Ovl_HasOverview() ? Range{4, 314} : Range{6, 394};
+    case OverlayElement::PositionRow:
+        return split ? Range{6, 234} : HasLowerPositionRows() ? Range{4, 314} : Range{6, 394};
     case OverlayElement::OverviewLevelRow: return {1, 78};
     case OverlayElement::OverviewPositionRow: return {4, 76};
     }

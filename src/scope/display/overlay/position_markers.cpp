@@ -57,6 +57,8 @@ struct TagRows {
 constexpr TagRows SplitRows{7, 233, 6, 234};
 constexpr TagRows OverviewRows{8, 75, 8, 75};
 constexpr TagRows LowerRows{6, 313, 6, 313};
+// A reference on the lower window's top row already counts as above it.
+constexpr TagRows LowerReferenceRows{7, 313, 6, 313};
 
 void PaintTag(const Strip& strip, TraceSource source, TagForm form, int row) {
     const TagStyle style = Ovl_TagStyleOf(source, Colour::ScreenBackground);
@@ -87,7 +89,8 @@ void Ovl_DrawSourceMarker(TraceSource source) {
     } else if (Ovl_HasOverview()) {
         if (source != TraceSource::Math || DisplayModeState == DisplayMode::Zoom)
             Ovl_PaintSourceMarker(OverviewStrip(), source, row / 4 + 3, OverviewRows);
-        if (IsInLowerWindow(source)) Ovl_PaintSourceMarker(LowerStrip(), source, row, LowerRows);
+        if (IsInLowerWindow(source))
+            Ovl_PaintSourceMarker(LowerStrip(), source, row, IsReference(source) ? LowerReferenceRows : LowerRows);
     } else {
         Ovl_PaintSourceMarker(SingleStrip(), source, row,
                               {.first = 7, .last = 392, .upAnchor = row, .downAnchor = row});

@@ -50,20 +50,64 @@ void PaintLegend(GrXy corner) {
     }
 }
 
-// The legend hangs under the tag, or stands on it where it would leave the strip.
-void Ovl_PaintSpectrumMarker(const TraceGeometry& geometry) {
-    constexpr int TopAnchor = 6;
-    constexpr int TagReach = 6;     // from the anchor row to a tag's edge
-    constexpr int ArrowReach = 13;  // and to an arrow's foot
-    const TagStyle style{.label = "S", .body = Colour::Black, .outline = Colour::Spectrum, .ink = MarkerColour()};
-    const int bottomAnchor = geometry.lowestRow - 1;
-    const int row = std::clamp(geometry.row, TopAnchor, bottomAnchor);
-    const TagForm form = row == TopAnchor ? TagForm::Up : row == bottomAnchor ? TagForm::Down : TagForm::Right;
-    const int reach = form == TagForm::Right ? TagReach : ArrowReach;
-    const bool below = row + reach + LegendHeight() <= geometry.lowestRow + TagReach;
+enum class MarkerForm { Up, Tag, Down };
 
-    Ovl_PaintTag(MarkerStripPixmap, form, {0, row}, style);
-    PaintLegend({form == TagForm::Right ? 0 : 6, below ? row + reach : row - reach - LegendHeight() + 1});
+// Relative to column 0 and the marker's row: the outline, the middle of its letter and the legend's top-left corner.
+// An arrow's legend lies beyond its foot; a tag's hangs under it.
+struct MarkerShape {
+    std::array<GrXy, 5> corners;
+    GrXy letter;
+    GrXy legend;
+};
+
+// By MarkerForm. The strip of the spectrum under the time window is drawn one row shorter at each end.
+constexpr std::array<MarkerShape, 3> FullShapes{{
+    {{{{3, 2}, {11, -6}, {19, 2}, {19, 13}, {3, 13}}}, {11, 7}, {3, 13}},
+    {{{{0, -6}, {15, -6}, {19, 0}, {15, 6}, {0, 6}}}, {8, 0}, {0, 6}},
+    {{{{3, -13}, {19, -13}, {19, -2}, {11, 6}, {3, -2}}}, {11, -7}, {3, -15}},
+}};
+constexpr std::array<MarkerShape, 3> SplitShapes{{
+    {{{{3, 3}, {11, -5}, {19, 3}, {19, 14}, {3, 14}}}, {11, 8}, {3, 14}},
+    FullShapes[1],
+    {{{{3, -14}, {19, -14}, {19, -3}, {11, 5}, {3, -3}}}, {11, -8}, {3, -15}},
+}};
+
+struct PlacedMarker {
+    MarkerForm form;
+    int row;
+};
+
+// An arrow stands at the end of the strip that the reference level lies at or beyond. Without a legend the full
+// strip's marker stays at the row it was given.
+PlacedMarker PlaceMarker(int row, bool split) {
+    const bool legend = Ovl_CountSpectrumTraces() != 0;
+    if (split) {
+        if (row < 6) return {MarkerForm::Up, 5};
+        if (row < 314) return {MarkerForm::Tag, row};
+        return {MarkerForm::Down, 314};
+    }
+    if (row < 7) return {MarkerForm::Up, legend ? 6 : row};
+    if (row < 393) return {MarkerForm::Tag, row};
+    return {MarkerForm::Down, legend ? 393 : row};
+}
+
+void Ovl_PaintSpectrumMarker(const TraceGeometry& geometry) {
+    const bool split = Disp_IsSplitView();
+    const auto [form, row] = PlaceMarker(Ovl_GetElementGeometry(OverlayElement::PositionRow, geometry.row), split);
+    const MarkerShape& shape = ClampedAt(split ? SplitShapes : FullShapes, Index(form));
+    const auto placed = [row](GrXy point) { return GrXy{point.x, row + point.y}; };
+
+    std::array<GrXy, 5> corners{};
+    std::ranges::transform(shape.corners, corners.begin(), placed);
+    Pen(MarkerStripPixmap).polygon(corners, Colour::Black, Colour::Spectrum);
+    Ovl_PaintTagLabel(MarkerStripPixmap, "S", placed(shape.letter), MarkerColour());
+
+    GrXy legend = placed(shape.legend);
+    if (form == MarkerForm::Down) legend.y -= LegendHeight() - 2;
+    // A legend under a tag low in the strip would be cut off at its bottom: it stands on the tag instead.
+    if (form == MarkerForm::Tag && legend.y + LegendHeight() > geometry.lowestRow + 6)
+        legend.y = row - 6 - LegendHeight() + 1;
+    PaintLegend(legend);
 }
 
 }  // namespace
