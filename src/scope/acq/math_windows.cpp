@@ -136,8 +136,12 @@ void Acq_MathSourceWindow(const MathSourceDesc& source, WindowGeometry& geometry
     geometry = {0, 0, 0, 0, 0, 0};
     result = {};
     int k = 0;
-    result.overlap = n >= Points ? PlaceWideSource(half, n, source.position, r, geometry, result, k)
-                                 : PlaceNarrowSource(half, n, source.position, r, geometry, result, k);
+    // A source placed further out than its length and the window's shows nothing wherever it lies: held there, its
+    // position cannot overflow the placing.
+    const int reach = n + Points;
+    const int position = std::clamp(source.position, -reach, reach);
+    result.overlap = n >= Points ? PlaceWideSource(half, n, position, r, geometry, result, k)
+                                 : PlaceNarrowSource(half, n, position, r, geometry, result, k);
     if (result.overlap == Overlap::None) geometry = {0, 0, 0, 0, 0, 0};
     result.spanPoints = n;
     result.recordSamples = half;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 
 namespace {
 
@@ -23,6 +24,8 @@ const std::array SourceCases{
     SourceCase{"wide, window past the end", {2000, 600, 0.5f}, Overlap::WindowOverEnd, {0, 899, 1, 0, 0, 674}},
     SourceCase{"sparse, inside", {400, 0, 0.5f}, Overlap::RecordInside, {0, 999, 1, 0, 0, 749}},
     SourceCase{"far off to the right", {2000, -1500, 1}, Overlap::None, {0, 0, 1, 0, 0, 0}},
+    SourceCase{"at the lowest position", {20000, INT32_MIN, 4}, Overlap::None, {0, 0, 4, 0, 0, 0}},
+    SourceCase{"at the highest position", {4000, INT32_MAX, 4}, Overlap::None, {0, 0, 4, 0, 0, 0}},
 };
 
 TEST(MathWindows, SourceWindowPlacesTheRecordOnTheDisplayPoints) {
