@@ -163,6 +163,27 @@ TEST_F(RealTimeScreen, FftViewShowsTheMainTimebaseWhereTheRecordBarWas) {
     EXPECT_TRUE(becomes(barIsShown));
 }
 
+// The stop frequency stands in the plot's top right corner, 685 pixels from the plot's left edge.
+TEST_F(Screen, FftStopFrequencyLabelStandsInTheTopRightCorner) {
+    constexpr Area Corner{24 + 660, 98, 751 - 660, 16};  // the top rows of the FFT plot under the main waveform
+    constexpr int LabelX = 24 + 685;
+    const auto isRed = [](Rgb pixel) { return pixel.red > 200 && pixel.green < 60 && pixel.blue < 60; };
+    const auto labelLeft = [&](const Picture& picture) {
+        int left = Corner.x + Corner.width;
+        for (int y = Corner.y; y < Corner.y + Corner.height; ++y)
+            for (int x = Corner.x; x < Corner.x + Corner.width; ++x)
+                if (isRed(picture.at(x, y))) left = std::min(left, x);
+        return left;
+    };
+    scope.scpi().set("MATH:TYPe FFT");
+    scope.scpi().set("MATH:DISPlay ON");
+    EXPECT_TRUE(scope.shows("MHz"));
+    EXPECT_TRUE(becomes([&](const Picture& picture) {
+        const int left = labelLeft(picture);
+        return left >= LabelX && left < LabelX + 4;
+    }));
+}
+
 TEST_F(Screen, SpectrumViewLabelsItsLevelLinesAndLeavesNoLabelBehind) {
     constexpr Area FirstLevelLabel{34, 60, 60, 14};  // in the gap that the grid leaves for it
     scope.press("option bmenu3");

@@ -35,6 +35,9 @@ bool HasCurrentMark() { return SearchState.valid && SearchState.currentMark != 0
 // The event table lists only so many.
 bool HasOverflowed() { return SearchState.valid && SearchState.listed > 999; }
 
+// The event-mark symbol, where the panel tells which mark is current.
+void Disp_DrawMarkGlyph(const PanelCanvas& canvas, int x, int y) { canvas.glyph(x, y, Glyphs::EventMark, MarkGreen); }
+
 std::string PeakText() {
     if (!HasCurrentMark()) return ":?";
     const auto [frequency, level] = Search_PeakMarkTexts(SearchState.currentMark - 1);
@@ -107,11 +110,11 @@ void Disp_PaintSearchPanel() {
     SearchRefreshFlags.clear(SearchRefresh::ResultPanel);
     const PanelCanvas canvas = PanelCanvas::framed(place->width, place->height, SeeThroughColour);
     if (SearchSettings.type == SearchType::FftPeak && SearchSettings.peakInfo == PeakInfo::Peak) {
-        canvas.glyph(5, 4, Glyphs::EventMark, MarkGreen);
+        Disp_DrawMarkGlyph(canvas, 5, 4);
         canvas.text(15, PanelBaseline, PeakText(), Colour::White, TextMode::Left);
     } else {
         canvas.text(10, PanelBaseline, CountText(), Colour::White, TextMode::Left);
-        canvas.glyph(135, 4, Glyphs::EventMark, MarkGreen);
+        Disp_DrawMarkGlyph(canvas, 135, 4);
     }
     ShowPanelWindow(SearchWindow, *place);
     canvas.showIn(SearchWindow);

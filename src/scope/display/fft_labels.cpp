@@ -84,7 +84,7 @@ void Panel_PaintFftScaleLabels() {
     const SpecScaleTexts texts =
         IsSpectrumView() ? Spec_ScaleTexts() : SpecScaleTexts{FftStartText, FftStopText, FftGridLabels};
     DrawLabel(texts.start, 10, 1, corners);
-    DrawLabel(texts.stop, 678, 1, corners);
+    DrawLabel(texts.stop, 685, 1, corners);
     const int divisionHeight = wave.height / static_cast<int>(texts.grid.size());
     for (int line = 1; line < std::ssize(texts.grid); line += 2) {
         DrawLabel(texts.grid[static_cast<std::size_t>(line)], 10, std::min(divisionHeight * line - AboveLine, lowest),
