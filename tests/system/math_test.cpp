@@ -436,6 +436,34 @@ TEST(Fft, OfAMillionPointsInTheZoomViewTransformsTheWholeRecord) {
     EXPECT_EQ(scpi.number("ACQuire:POINts?"), 1e6) << "the zoom view caps the FFT's record at 1M, not 100k";
 }
 
+// The FFT of the edit function reads its two channels' whole records in the zoom view too: the sine's peak stands
+// where the main view shows it, not on the noise of a transform of the halved readout.
+TEST(Fft, OfTheEditFunctionOfAMillionPointsInTheZoomViewShowsThePeak) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e7 vpp=2.8284271"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel2:DISPlay ON;:ACQuire:POINts 1000000;:TIMebase:SCALe 1e-4;:CHANnel1:SCALe 1");
+    scpi.set("MATH:TYPe FFT;FFT:SOURce FUNCtion;:MATH:DISPlay ON");
+    constexpr int TenMegahertzColumn = 24 + 20 * 3 / 4;
+    int main = -1;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            main = PeakColumn(scope.screenshot(), 115, 396);
+            return std::abs(main - TenMegahertzColumn) <= 1;
+        },
+        60s))
+        << "main view peak at column " << main;
+    scpi.set("TIMebase:MODe WINDow");
+    int zoomed = -1;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            zoomed = PeakColumn(scope.screenshot(), 30, 95);
+            return zoomed == main;
+        },
+        60s))
+        << "zoom view peak at column " << zoomed << ", main view at " << main;
+    EXPECT_EQ(scpi.number("ACQuire:POINts?"), 1e6);
+}
+
 TEST(Fft, TheLowestGridLabelStaysClearOfThePanelsUnderIt) {
     Instrument scope({.script = {"signal CH1 sine freq=1e5 vpp=1"}});
     scope.scpi().set("AUTOSet");

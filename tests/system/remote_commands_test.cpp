@@ -339,3 +339,30 @@ TEST(RemoteCommands, TheLearnStringOfEveryOptionGoesBackWhole) {
 }
 
 }  // namespace
+
+// A record length that the math, averaging, segmented memory or the zoom view rule out is taken and lowered to what
+// they allow; a stopped record keeps its length.
+TEST(RemoteCommands, ARecordLengthRuledOutIsTakenAndLowered) {
+    struct Case {
+        const char* setup;
+        const char* points;
+        double lowered;
+    };
+    const Case cases[] = {
+        {"MATH:TYPe FFT;DISPlay ON", "10000000", 1e6},
+        {"ACQuire:MODe AVERage", "10000000", 1e6},
+        {"SEGMents:STATe ON", "10000000", 1e6},
+        {"ACQuire:POINts 100000;:TIMebase:MODe WINDow", "1000", 1e4},
+    };
+    for (const Case& c : cases) {
+        Instrument scope;
+        ScpiClient& client = scope.scpi();
+        client.set(c.setup);
+        EXPECT_EQ(client.errorOf(std::string("ACQuire:POINts ") + c.points), 0) << c.setup;
+        EXPECT_EQ(client.number("ACQuire:POINts?"), c.lowered) << c.setup;
+    }
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("STOP");
+    EXPECT_EQ(client.errorOf("ACQuire:POINts 100000"), -221) << "a stopped record keeps its length";
+}

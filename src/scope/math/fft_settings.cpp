@@ -25,6 +25,8 @@
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/search/segment_limit.h"
+#include "scope/search/segment_stats.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/views.h"
@@ -254,4 +256,24 @@ void Math_LimitRecordLength() {
         CapRecordLength(RecordLength::Points100k, "100k");
     else
         CapRecordLength(RecordLength::Points1M, "1M");
+}
+
+void Math_CapRecordLengthSegmented() {
+    if (Acquire.recordLength < RecordLength::Points10M) return;
+    Menu_SelectRecordLength(Index(RecordLength::Points1M));
+    Seg_SyncMeasList();
+    Seg_LimitSegmentCount();
+    Msg_Show(Message::RecordLengthChanged, "1M");
+}
+
+bool Math_ApplyRecordLengthLimits() {
+    const RecordLength before = Acquire.recordLength;
+    if (DisplayModeState == DisplayMode::Zoom && Acquire.recordLength == RecordLength::Points1k)
+        Menu_SelectRecordLength(Index(RecordLength::Points10k));
+    if (Menu_IsSegmented()) Math_CapRecordLengthSegmented();
+    if (MathSettings.shown && MathSettings.type == MathType::Fft) Math_CapRecordLengthForFft();
+    if (FilterActive) Math_CapRecordLength1M();
+    if (MainTimebase.roll) Math_CapRecordLength100k();
+    if (AcqWholeRecordReadable && Acquire.mode == AcquireMode::Average) Math_LimitRecordLength();
+    return Acquire.recordLength != before;
 }

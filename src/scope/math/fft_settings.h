@@ -48,3 +48,8 @@ void Math_CapRecordLength1M();
 // Roll mode with math running keeps the record at 100k points, and says so.
 void Math_CapRecordLength100k();
 void Math_LimitRecordLength();
+// Segmented memory keeps the record at 1M points at most, and the segments within what that record holds.
+void Math_CapRecordLengthSegmented();
+// After the record length was set by remote command: lowers it to what the views, the math, the filters and the
+// acquisition mode allow, as their menus would; true when it changed.
+bool Math_ApplyRecordLengthLimits();

@@ -1,6 +1,7 @@
 #include "scope/math/math_stage.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/casts.h"
@@ -183,8 +184,7 @@ int Fft_LengthModeOfRecord(int points) {
 }
 
 int Fft_SourceRecordLength(TraceSource source) {
-    if (IsZoomed() && IsChannel(source) && !FftShowsFunction() && AcqWholeRecordReadable)
-        return Acq_WholeRecordLength();
+    if (IsZoomed() && IsChannel(source) && AcqWholeRecordReadable) return Acq_WholeRecordLength();
     return Math_SourceRecordLength(source);
 }
 
@@ -287,10 +287,27 @@ MathFixedOperand FixedOperand(const MathSourceView& view, TraceSource source) {
             .probeIndex = record.probeIndex};
 }
 
-// The edit function of two channels into its own record, at the edit function's scale and centred on 128.
-std::span<const Code> BuildEditFunction(int length) {
-    const MathSourceView a = Math_SourceView(MathSettings.funcSource1, false);
-    const MathSourceView b = Math_SourceView(MathSettings.funcSource2, false);
+// The edit function's two channels read whole, where the zoom view's readout holds only half of each record.
+std::array<std::vector<Code>, 2> WholeSourceRecords;
+
+bool ReadWholeSource(TraceSource source, std::vector<Code>& into, MathSourceView& view) {
+    const std::span<const std::uint8_t> record = Acq_ReadWholeRecord(Index(source));
+    if (record.empty()) return false;
+    into.resize(record.size());
+    Acq_WidenSamplesNeon(into, record);
+    view.samples = into;
+    view.length = static_cast<int>(into.size());
+    return true;
+}
+
+// The edit function of two channels into its own record, at the edit function's scale and centred on 128; of their
+// whole records when `whole`. Empty when a whole record cannot be read.
+std::span<const Code> BuildEditFunction(int length, bool whole) {
+    MathSourceView a = Math_SourceView(MathSettings.funcSource1, false);
+    MathSourceView b = Math_SourceView(MathSettings.funcSource2, false);
+    if (whole && !(ReadWholeSource(MathSettings.funcSource1, WholeSourceRecords[0], a) &&
+                   ReadWholeSource(MathSettings.funcSource2, WholeSourceRecords[1], b)))
+        return {};
     const auto n = static_cast<std::size_t>(std::max(0, std::min({length, a.length, b.length})));
     if (EditFunctionRecord.size() < n) EditFunctionRecord.resize(n);
     MathOutput out = EditFunctionOutput;
@@ -348,7 +365,13 @@ void RunFft(TraceSource primary, int length) {
     std::span<const Code> samples;
     int offset = 0;
     if (FftShowsFunction()) {
-        samples = BuildEditFunction(length).subspan(static_cast<std::size_t>(first));
+        const bool whole = TransformsWholeRecord(primary);
+        // Of whole records only for new samples; until then the bins of the last transform are shown.
+        if (!whole || (FftMainObject->flags & Index(FftObjectFlag::NewSamples))) {
+            const std::span<const Code> function = BuildEditFunction(length, whole);
+            if (function.size() < static_cast<std::size_t>(first + needed)) return Fail(MathError::RecordTooShort);
+            samples = function.subspan(static_cast<std::size_t>(first));
+        }
     } else if (TransformsWholeRecord(primary)) {
         if (!WholeRecordInput(primary, samples)) return Fail(MathError::RecordTooShort);
         offset = Math_SourceView(primary, false).operand.zero - CentreCode;

@@ -16,6 +16,7 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/horizontal/sampling_plan.h"
+#include "scope/math/fft_settings.h"
 #include "scope/remote/commands/families.h"
 #include "scope/remote/commands/waveform_transfer.h"
 #include "scope/seams/script_hooks.h"
@@ -48,20 +49,16 @@ ScpiError SetMode(AcquireMode mode) {
     return ScpiError::None;
 }
 
-// What greys the keys of the record length menu out.
-bool IsRecordLengthRuledOut(RecordLength length) {
-    if (Hor_IsStopped() || DisplayModeState == DisplayMode::Spectrum) return true;
-    if (length == RecordLength::Points1k) return DisplayModeState == DisplayMode::Zoom;
-    if (length == RecordLength::Points1M) return Menu_IsZoomLengthFixed();
-    return length == RecordLength::Points10M && Menu_IsRecordLengthFixed();
-}
-
+// A length the views, math, filters or averaging rule out is taken and then lowered to what they allow, with the
+// message of the change; only a stopped record and the spectrum view keep theirs.
 ScpiError SetRecordPoints(int points) {
     for (int index = 0; index <= static_cast<int>(RecordLength::Points10M); ++index) {
         const auto length = static_cast<RecordLength>(index);
         if (RecordPoints(length) != points) continue;
-        if (length != Acquire.recordLength && IsRecordLengthRuledOut(length)) return ScpiError::SettingsConflict;
+        if (length != Acquire.recordLength && (Hor_IsStopped() || DisplayModeState == DisplayMode::Spectrum))
+            return ScpiError::SettingsConflict;
         Menu_SelectRecordLength(index);
+        Math_ApplyRecordLengthLimits();
         return ScpiError::None;
     }
     return ScpiError::DataOutOfRange;
@@ -151,8 +148,10 @@ ScpiCommands ScpiCmd_AcquireCommands() {
             {{"SIN", Interpolation::Sinc}, {"ET", Interpolation::EquivalentTime}}, [] { return Acquire.interpolation; },
             SetInterpolation),
         IntegerCommand(
-            {.path = "ACQuire:POINts", .summary = "Record length: 1000, 10000, 100000, 1000000 or 10000000"}, AnyNumber,
-            [] { return RecordPoints(Acquire.recordLength); }, SetRecordPoints),
+            {.path = "ACQuire:POINts",
+             .summary = "Record length: 1000, 10000, 100000, 1000000 or 10000000, lowered with a message to what the "
+                        "view, math, filters and averaging allow"},
+            AnyNumber, [] { return RecordPoints(Acquire.recordLength); }, SetRecordPoints),
         {.path = "ACQuire<1-4>:MEMory",
          .summary = "The channel's record: its keyed header (unless HEADer is off) and a block of 16-bit words, high "
                     "byte first, 25 to a division and 0 at 0 V",
