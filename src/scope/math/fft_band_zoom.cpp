@@ -64,6 +64,16 @@ void Fft_ComplexMultiply(FftBin* out, const FftBin* a, const FftBin* b, std::int
     for (std::int32_t i = 0; i < n; ++i) out[i] = a[i] * b[i];
 }
 
+void Fft_ComplexMultiplySwapped(FftBin* out, const FftBin* a, const FftBin* b, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) out[i] = Swap(a[i]) * b[i];
+}
+
+void Fft_ScaleComplexByReal(FftBin* out, const FftBin* a, const float* x, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) out[i] = a[i] * x[i];
+}
+
+void Fft_SwapComplex(FftBin* values, std::int32_t n) { std::transform(values, values + n, values, Swap); }
+
 void Fft_FreeBandZoom(FftBandZoom* zoom) {
     if (!zoom) return;
     delete zoom->object;
@@ -124,14 +134,14 @@ std::int32_t Fft_BandZoomBlock(FftBandZoom& zoom, const float* x, FftBin* out, f
         if (zoom.flags & BandZoomLayout) std::fill(work3 + l, work3 + m, FftBin{});
         zoom.flags &= ~(BandZoomLayout | BandZoomStart | BandZoomStep);
     }
-    for (std::int32_t n = 0; n < l; ++n) work3[n] = work0[n] * x[n];
+    Fft_ScaleComplexByReal(work3, work0, x, l);
     if (zoom.forwardLength) Forward(zoom, work3, work1);
     Fft_ComplexMultiply(out, work1, work2, m);
     if (!zoom.forwardLength) return 0;
     // The forward transform of swapped data, swapped back, is the unnormalised inverse.
-    std::transform(out, out + m, out, Swap);
+    Fft_SwapComplex(out, m);
     Forward(zoom, out, work1);
     count = std::min(count, zoom.blockLength);
-    for (std::int32_t k = 0; k < count; ++k) out[k] = Swap(work1[k]) * zoom.postChirp[k];
+    Fft_ComplexMultiplySwapped(out, work1, zoom.postChirp, count);
     return count;
 }

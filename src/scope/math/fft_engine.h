@@ -191,6 +191,12 @@ std::int32_t Fft_BandZoomBlock(FftBandZoom& zoom, const float* x, FftBin* out, f
 void Fft_BuildChirp(FftBin* post, FftBin* filter, float w, std::int32_t l, std::int32_t m, std::int32_t k);
 // out[i] = a[i] b[i] for i < n.
 void Fft_ComplexMultiply(FftBin* out, const FftBin* a, const FftBin* b, std::int32_t n);
+// out[i] = a[i] with its real and imaginary parts exchanged, times b[i].
+void Fft_ComplexMultiplySwapped(FftBin* out, const FftBin* a, const FftBin* b, std::int32_t n);
+// out[i] = a[i] x[i].
+void Fft_ScaleComplexByReal(FftBin* out, const FftBin* a, const float* x, std::int32_t n);
+// Exchanges the real and imaginary parts of each value in place.
+void Fft_SwapComplex(FftBin* values, std::int32_t n);
 
 // The spectrum view's band zoom, made when its processing starts and let go when the view is left.
 inline FftBandZoom* FftBandZoomCurrent = nullptr;

@@ -25,7 +25,9 @@ std::span<const Code> BetweenCursors(std::span<const Code> data, const RecordVie
     const int f = view.firstPoint;
     const int l = f + view.points - 1;
     if (hi < f || lo > l) return {};
-    const float s = std::max(view.samplesPerPoint, 1.0f);
+    // A view that interpolates (an overview above an interpolating zoom window) has fewer samples than points.
+    const float s = view.samplesPerPoint > 0 && view.samplesPerPoint < 1 ? view.samplesPerPoint
+                                                                         : std::max(view.samplesPerPoint, 1.0f);
     const long first = view.start + (lo >= f ? static_cast<long>(static_cast<float>(lo - f) * s) : 0);
     const long count = static_cast<long>(static_cast<float>(std::min(l, hi) - std::max(f, lo) + 1) * s);
     return Within(data, first, std::min<long>(count, view.start + view.span - first));
@@ -45,11 +47,40 @@ long DataOffset(const SampleRecord& record) {
     return std::max(0L, readout - record.recordLength);
 }
 
+// In the zoom view the overview's cursors gate the main record while one of them stands outside the zoom window,
+// unless the zoom window's cursors read a spectrum.
+bool OverviewGates(const MeasZoomOverview& overview) {
+    if (overview.lowerReadsSpectrum) return false;
+    const auto outside = [&](int position) {
+        const int point = position - 1;
+        return point < overview.firstPoint || point > overview.lastPoint;
+    };
+    return outside(overview.cursors.timePosA) || outside(overview.cursors.timePosB);
+}
+
 }  // namespace
 
+const CursorSet& Meas_CursorSetFor(const MeasCursorGates& gates, const SampleRecord& record) {
+    if (gates.split) return IsChannel(record.source) ? gates.perWindow[ChannelOf(record.source)] : gates.main;
+    if (record.windowState == DisplayMode::Zoom) return gates.lower;
+    if (gates.state == DisplayMode::Xy) return gates.xy;
+    // A roll record keeps the main window's cursors under the spectrum and FFT views.
+    if (gates.lowerGates && record.layoutCode != AcqLayout::Roll) return gates.lower;
+    return gates.main;
+}
+
 MeasGate Meas_GetGateWindow(const SampleRecord& record, MeasGatingMode mode, const CursorSet& cursors,
-                            int zoomTimebaseIndex) {
+                            int zoomTimebaseIndex, const MeasZoomOverview* overview) {
     MeasGate gate{.timebaseIndex = record.timebaseIndex, .samplesPerDiv = record.view.samplesPerDiv};
+    if (mode == MeasGatingMode::Cursor && overview && record.windowState == DisplayMode::Zoom &&
+        IsChannel(record.source) && OverviewGates(*overview)) {
+        // The main record, at the main time base, between the overview's cursors.
+        const long offset = DataOffset(record);
+        RecordView view = record.view;
+        view.start -= static_cast<int>(offset);
+        gate.samples = BetweenCursors(Within(record.samples, offset, record.recordLength), view, overview->cursors);
+        return gate;
+    }
     // A math record has nothing but its points; a channel whose display interpolates shows its points, while the
     // whole record is still its samples.
     const bool windowed = mode == MeasGatingMode::Screen || mode == MeasGatingMode::Cursor;

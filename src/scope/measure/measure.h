@@ -59,6 +59,9 @@ bool Meas_WaitForFreshPass(double seconds);
 // Whether the measurement of this source is possible at all: a channel of the model or math.
 bool Meas_IsSourceShown(MeasSource source);
 
+// Whether a digital channel, as a first (D0..D15) or second (SecondD0..SecondD15) source, is on; false for any other.
+bool Meas_IsDigitalSourceOn(MeasSource source);
+
 // Whether the acquisition is to restart the statistics at its next pass; the request is taken by the call.
 bool Meas_TakeStatisticsReset();
 

@@ -11,10 +11,13 @@
 #include "scope/core/sample_snapshot.h"
 #include "scope/core/system_settings.h"
 #include "scope/cursor/cursor_settings.h"
+#include "scope/display/overlay/zoom_marker.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
 #include "scope/math/math_units.h"
+#include "scope/math/spectrum_settings.h"
 #include "scope/measure/delay.h"
 #include "scope/measure/gate_window.h"
 #include "scope/measure/item_texts.h"
@@ -116,7 +119,7 @@ namespace {
 struct TurnSettings {
     MeasPassSettings pass;
     MeasGatingMode gating = MeasGatingMode::Screen;
-    CursorSetTable cursors;
+    MeasCursorGates cursors;
     int zoomTimebase = 0;
     int weighting = LeastWeighting;
     bool statisticsOn = false;
@@ -127,18 +130,10 @@ TurnSettings CopySettings() {
                      .reference = MeasRefLevels,
                      .clipRule = SystemSettings.commandSet == CommandSet::Native ? ClipRule::Refuse : ClipRule::Clamp},
             .gating = MeasOptions.gating,
-            .cursors = CursorSets,
+            .cursors = Meas_SnapshotCursorGates(),
             .zoomTimebase = ZoomTimebase.index,
             .weighting = MeasOptions.statisticsWeighting,
             .statisticsOn = MeasOptions.statisticsOn != 0};
-}
-
-const CursorSet& CursorsFor(MeasSource source, const TurnSettings& settings, const SampleRecord& record) {
-    if (record.windowState == DisplayMode::Zoom) return settings.cursors.lower;
-    if (DisplayModeState == DisplayMode::Split && static_cast<int>(source) < MaxChannels) {
-        return settings.cursors.split[static_cast<std::size_t>(source)];
-    }
-    return settings.cursors.main;
 }
 
 // The voltmeter's five texts from its pass: AC RMS, mean, RMS, duty and frequency, over whole periods where there
@@ -177,8 +172,8 @@ std::array<std::string, DvmModeCount> Meas_RunVoltmeterPipeline(const SampleReco
 void MeasureSource(MeasSource source, const TurnSettings& settings) {
     const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(source)];
     SourceState& state = States[static_cast<std::size_t>(source)];
-    const MeasGate gate =
-        Meas_GetGateWindow(record, settings.gating, CursorsFor(source, settings, record), settings.zoomTimebase);
+    const MeasGate gate = Meas_GetGateWindow(record, settings.gating, Meas_CursorSetFor(settings.cursors, record),
+                                             settings.zoomTimebase, &settings.cursors.overview);
     state.zero = GroundCode(record.position);
     state.scale = Meas_RecordScale(record, gate, IsShown(source));
     // The voltmeter's pass comes first, over the whole record with its own levels.
@@ -188,7 +183,9 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
         const std::scoped_lock lock(TextMutex);
         VoltmeterTexts[static_cast<std::size_t>(channel)] = std::move(texts);
     }
-    state.measurement = Meas_RunChannelPipeline(gate.samples, state.zero, settings.pass);
+    state.measurement = source == MeasSource::Math
+                            ? Meas_RunMathPipeline(record, gate.samples, state.zero, settings.pass, state.measurement)
+                            : Meas_RunChannelPipeline(gate.samples, state.zero, settings.pass);
     const auto mid2 = Meas_Mid2Levels(state.measurement, state.zero);
     state.lastCrossings = mid2 ? Meas_FindLastCrossings(gate.samples, *mid2) : MeasEdgeList{};
     state.measured = true;
@@ -253,7 +250,7 @@ MeasValue EntryValue(const MeasListEntry& entry) {
 
 std::string EntryText(const MeasListEntry& entry, MeasValue value, TextForm form) {
     if (IsDigitalEntry(entry)) {
-        if (!La_IsChannelShown(DigitalChannelOf(entry.source))) return Meas_NoSourceText();
+        if (!Meas_IsDigitalSourceOn(entry.source)) return Meas_NoSourceText();
         return La_FormatTimingValue(DigitalKindOf(entry.item), value.value_or(NoTimingResult));
     }
     if (entry.group == MeasItemGroup::TwoSource) {
@@ -529,6 +526,51 @@ bool Meas_WaitForFreshPass(double seconds) {
 }
 
 bool Meas_IsSourceShown(MeasSource source) { return IsShown(source); }
+
+bool Meas_IsDigitalSourceOn(MeasSource source) {
+    constexpr int DigitalSources = static_cast<int>(MeasSource::D15) - static_cast<int>(MeasSource::D0) + 1;
+    const int code = static_cast<int>(source);
+    for (const MeasSource first : {MeasSource::D0, MeasSource::SecondD0}) {
+        const int channel = code - static_cast<int>(first);
+        if (channel >= 0 && channel < DigitalSources) return La_IsChannelShown(channel);
+    }
+    return false;
+}
+
+MeasCursorGates Meas_SnapshotCursorGates() {
+    const CursorSetTable& sets = CursorSets;
+    MeasCursorGates gates{
+        .state = DisplayModeState, .split = DisplayModeState == DisplayMode::Split, .main = sets.main};
+    if (gates.split) {
+        gates.perWindow = sets.split;
+        return gates;
+    }
+    switch (gates.state) {
+    case DisplayMode::Zoom: {
+        gates.lower = sets.lower;
+        const ZoomMarkerGeometry zoom = Ovl_QueryWaveArea();
+        const CursorSource lowerSource = sets.lower.source;
+        gates.overview = {.cursors = sets.zoomOverview,
+                          .firstPoint = zoom.left - 1,
+                          .lastPoint = zoom.right - 1,
+                          .lowerReadsSpectrum = lowerSource >= CursorSource::Ref1 &&
+                                                lowerSource <= CursorSource::Ref4 &&
+                                                Math_IsSpectrumReference(static_cast<TraceSource>(lowerSource))};
+        break;
+    }
+    case DisplayMode::Xy: gates.xy = sets.xyOverview; break;
+    case DisplayMode::Spectrum:
+        gates.lower = sets.lower;
+        gates.lowerGates = SpectrumSettings.splitView == 1;
+        break;
+    case DisplayMode::Fft:
+        gates.lower = sets.lower;
+        gates.lowerGates = MathSettings.fftViewLayout == FftViewLayout::Split;
+        break;
+    default: break;
+    }
+    return gates;
+}
 
 namespace {
 

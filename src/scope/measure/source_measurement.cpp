@@ -58,6 +58,12 @@ SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zer
     return m;
 }
 
+SourceMeasurement Meas_RunMathPipeline(const SampleRecord& record, std::span<const Code> samples, int zero,
+                                       const MeasPassSettings& settings, const SourceMeasurement& last) {
+    if (record.flags.test(SampleFlag::Invalid)) return last;
+    return Meas_RunChannelPipeline(samples, zero, settings);
+}
+
 std::optional<CrossingLevels> Meas_Mid2Levels(const SourceMeasurement& measurement, int zero) {
     if (!measurement.thresholds) return std::nullopt;
     return Meas_CrossingLevels(measurement.levels, *measurement.thresholds, zero, true);

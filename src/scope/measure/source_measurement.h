@@ -5,6 +5,7 @@
 #include <span>
 
 #include "scope/acq/code.h"
+#include "scope/acq/sample_record.h"
 #include "scope/measure/crossings.h"
 #include "scope/measure/measure_result.h"
 
@@ -24,6 +25,11 @@ struct SourceMeasurement {
 
 // `samples` are those of the gate window, and every time is counted from its first sample. `zero` is the 0 V code.
 SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zero, const MeasPassSettings& settings);
+
+// The math source's pass: every step of the channel pipeline. A record whose sources have no data leaves the last
+// results as they stand.
+SourceMeasurement Meas_RunMathPipeline(const SampleRecord& record, std::span<const Code> samples, int zero,
+                                       const MeasPassSettings& settings, const SourceMeasurement& last);
 
 // What a delay needs of a measured source.
 std::optional<CrossingLevels> Meas_Mid2Levels(const SourceMeasurement& measurement, int zero);

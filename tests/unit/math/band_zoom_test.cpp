@@ -82,4 +82,19 @@ TEST_F(BandZoom, FullBandIsTheDiscreteFourierTransform) {
     EXPECT_LT(std::abs(out[20]) / m, L / 20.0);
 }
 
+TEST(BandZoomHelpers, SwapScaleAndMultiplyEveryElement) {
+    // Five elements: a step of four and one left over.
+    std::vector<FftBin> a{{1, 2}, {3, -4}, {-5, 6}, {7, 8}, {0.5f, -0.25f}};
+    const std::vector<FftBin> b{{2, 0}, {0, 1}, {1, 1}, {-1, 0}, {4, 2}};
+    const std::vector<float> x{2, -1, 0.5f, 0, 3};
+    std::vector<FftBin> out(a.size());
+    Fft_ComplexMultiplySwapped(out.data(), a.data(), b.data(), 5);
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(out[i], FftBin(a[i].imag(), a[i].real()) * b[i]) << i;
+    Fft_ScaleComplexByReal(out.data(), a.data(), x.data(), 5);
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(out[i], a[i] * x[i]) << i;
+    std::vector<FftBin> swapped = a;
+    Fft_SwapComplex(swapped.data(), 5);
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(swapped[i], FftBin(a[i].imag(), a[i].real())) << i;
+}
+
 }  // namespace

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "scope/acq/engine_state.h"
+#include "scope/hw/presence.h"
+#include "scope/measure/measure.h"
+#include "scope/measure/source_measurement.h"
+#include "scope/storage/setup/la_settings.h"
 
 namespace {
 
@@ -63,6 +67,113 @@ TEST(MeasureGate, ARollRecordThatIsFillingMeasuresItsValidSamples) {
         EXPECT_EQ(shown.samples.size(), 600u) << static_cast<int>(mode);
     }
     AcqCtrlImages.recordPoints = 0;
+}
+
+// A channel record of the zoom view: 10,000 main samples, ten to a point, then the zoom window's 1000, one to a point.
+struct ZoomRecordFixture {
+    static constexpr int Length = 10'000;
+    std::vector<Code> codes = std::vector<Code>(Length + 1000, 128);
+    SampleRecord record;
+
+    ZoomRecordFixture() {
+        record.samples = codes;
+        record.recordLength = Length;
+        record.windowState = DisplayMode::Zoom;
+        record.timebaseIndex = 12;
+        record.flags.raise(SampleFlag::ZoomFollows);
+        record.view = {
+            .start = 0, .span = Length, .firstPoint = 0, .points = 1000, .samplesPerPoint = 10, .samplesPerDiv = 1000};
+        record.zoom = {
+            .start = 0, .span = 1000, .firstPoint = 0, .points = 1000, .samplesPerPoint = 1, .samplesPerDiv = 100};
+    }
+};
+
+TEST(MeasureGate, InTheZoomViewTheOverviewCursorsGateTheMainRecordWhileOneStandsOutsideTheZoomWindow) {
+    ZoomRecordFixture zoom;
+    const CursorSet lower{.timePosA = 251, .timePosB = 751};
+    constexpr int ZoomTimebase = 9;
+    const long zoomFirst = ZoomRecordFixture::Length + 250;
+    struct Case {
+        int a, b;
+        bool spectrum;
+        long first, count;  // into the fixture's codes
+        int timebase;
+    };
+    // The zoom window shows the main points 450..549.
+    const Case cases[] = {
+        {300, 700, false, 2990, 4010, 12},                // both outside: the main record
+        {460, 700, false, 4590, 2410, 12},                // one outside
+        {460, 540, false, zoomFirst, 501, ZoomTimebase},  // both inside: the zoom window's pair
+        {300, 700, true, zoomFirst, 501, ZoomTimebase},   // the zoom window's cursors read a spectrum
+    };
+    for (const Case& c : cases) {
+        const MeasZoomOverview overview{.cursors = {.timePosA = c.a, .timePosB = c.b},
+                                        .firstPoint = 449,
+                                        .lastPoint = 548,
+                                        .lowerReadsSpectrum = c.spectrum};
+        const MeasGate gate = Meas_GetGateWindow(zoom.record, MeasGatingMode::Cursor, lower, ZoomTimebase, &overview);
+        EXPECT_EQ(gate.samples.data() - zoom.codes.data(), c.first) << c.a << " " << c.b;
+        EXPECT_EQ(static_cast<long>(gate.samples.size()), c.count) << c.a << " " << c.b;
+        EXPECT_EQ(gate.timebaseIndex, c.timebase) << c.a << " " << c.b;
+    }
+    // The screen gating stays on the zoom window.
+    const MeasZoomOverview outside{.cursors = {.timePosA = 1, .timePosB = 1000}, .firstPoint = 449, .lastPoint = 548};
+    EXPECT_EQ(Meas_GetGateWindow(zoom.record, MeasGatingMode::Screen, lower, ZoomTimebase, &outside).samples.size(),
+              1000u);
+}
+
+TEST(MeasureGate, EachDisplayStateGatesItsRecordsWithTheCursorsOfItsWindow) {
+    MeasCursorGates gates;
+    gates.main.timePosA = 1;
+    gates.lower.timePosA = 2;
+    gates.xy.timePosA = 3;
+    gates.perWindow[1].timePosA = 4;
+    SampleRecord record;
+    record.source = TraceSource::Ch2;
+    struct Case {
+        DisplayMode state;
+        bool split, lowerGates, zoomRecord, roll;
+        int expected;
+    };
+    const Case cases[] = {
+        {DisplayMode::Normal, false, false, false, false, 1}, {DisplayMode::Zoom, false, false, true, false, 2},
+        {DisplayMode::Xy, false, false, false, false, 3},     {DisplayMode::Spectrum, false, true, false, false, 2},
+        {DisplayMode::Fft, false, true, false, false, 2},     {DisplayMode::Fft, false, false, false, false, 1},
+        {DisplayMode::Spectrum, false, true, false, true, 1}, {DisplayMode::Split, true, false, false, false, 4},
+    };
+    for (const Case& c : cases) {
+        gates.state = c.state;
+        gates.split = c.split;
+        gates.lowerGates = c.lowerGates;
+        record.windowState = c.zoomRecord ? DisplayMode::Zoom : DisplayMode::Normal;
+        record.layoutCode = c.roll ? AcqLayout::Roll : AcqLayout::None;
+        EXPECT_EQ(Meas_CursorSetFor(gates, record).timePosA, c.expected) << static_cast<int>(c.state);
+    }
+}
+
+TEST(MeasurePipeline, AMathRecordWithoutSourceDataKeepsTheLastResults) {
+    std::vector<Code> square(1000, 100);
+    std::fill(square.begin() + 250, square.begin() + 750, Code{156});
+    SampleRecord record;
+    record.source = TraceSource::Math;
+    SourceMeasurement last;
+    last.result[MeasItemId::Max] = 7.0f;
+    const SourceMeasurement fresh = Meas_RunMathPipeline(record, square, 128, {}, last);
+    EXPECT_EQ(fresh.result[MeasItemId::Max], 28.0f);
+    record.flags.raise(SampleFlag::Invalid);
+    EXPECT_EQ(Meas_RunMathPipeline(record, square, 128, {}, last).result[MeasItemId::Max], 7.0f);
+}
+
+TEST(MeasureSources, ADigitalSourceIsOnWhileItsChannelIsShown) {
+    LaChannelCount = 16;
+    LaSettingsBlock.channels[3].on = 1;
+    EXPECT_TRUE(Meas_IsDigitalSourceOn(static_cast<MeasSource>(static_cast<int>(MeasSource::D0) + 3)));
+    EXPECT_TRUE(Meas_IsDigitalSourceOn(static_cast<MeasSource>(static_cast<int>(MeasSource::SecondD0) + 3)));
+    EXPECT_FALSE(Meas_IsDigitalSourceOn(static_cast<MeasSource>(static_cast<int>(MeasSource::D0) + 4)));
+    EXPECT_FALSE(Meas_IsDigitalSourceOn(MeasSource::None));
+    EXPECT_FALSE(Meas_IsDigitalSourceOn(MeasSource::Ch1));
+    LaSettingsBlock.channels[3].on = 0;
+    LaChannelCount = 0;
 }
 
 }  // namespace
