@@ -104,6 +104,20 @@ TEST(Measure, GatingAndTheTopAndBaseMethod) {
     EXPECT_TRUE(Eventually([&] { return pulses() >= onScreen; })) << pulses();
 }
 
+// In the zoom view the overview's time cursors, at 3/8 and 5/8 of the main window and outside the zoom box, gate the
+// main record: 25 us of a 100 kHz square, where the zoom window shows 10 us of it.
+TEST(Measure, InTheZoomViewTheOverviewCursorsOutsideTheZoomBoxGateTheMainRecord) {
+    Instrument scope({.script = {"signal CH1 square freq=1e5 vpp=2"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set(":CHANnel1:SCALe 0.5;:TIMebase:SCALe 1e-5;:TIMebase:MODe WINDow;:TIMebase:WINDow:SCALe 1e-6");
+    const auto edges = [&] { return ValueOf(scpi.query(":MEASure:PEDGe?")).value_or(-1); };
+    scpi.set(":MEASure:GATing SCREen");
+    ASSERT_TRUE(Eventually([&] { return edges() == 1; })) << edges();
+    scpi.set(":MEASure:GATing CURSor");
+    EXPECT_TRUE(Eventually([&] { return edges() == 2 || edges() == 3; })) << edges();
+    EXPECT_TRUE(MeasuresAll(scope, {{"PERIod", 1e-5, 2e-7}}));
+}
+
 TEST(Measure, TheScreenIsMeasuredWhereTheDisplayInterpolates) {
     // Below 100 ns/div the screen shows fewer samples than points; the edge at the trigger is in the middle.
     Instrument scope({.script = {"signal CH1 square freq=1e6 vpp=2"}});
