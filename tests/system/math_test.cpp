@@ -464,6 +464,16 @@ TEST(Fft, OfTheEditFunctionOfAMillionPointsInTheZoomViewShowsThePeak) {
     EXPECT_EQ(scpi.number("ACQuire:POINts?"), 1e6);
 }
 
+// At 10 MSa/s the first band of the 1000-point transform spans 5 MHz about its centre of 2.5 MHz: its edges read
+// DC and 5 MHz, not a display point further on.
+TEST(Fft, TheEdgeLabelsLieHalfTheSpanEitherSideOfTheCentre) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e6 vpp=2"}});
+    scope.scpi().set("ACQuire:POINts 1000;:CHANnel1:SCALe 0.5;:TIMebase:SCALe 1e-5;:MATH:TYPe FFT;DISPlay ON");
+    EXPECT_TRUE(scope.shows("CF:2.500MHz"));
+    EXPECT_TRUE(scope.shows("0.000Hz"));
+    EXPECT_TRUE(scope.shows("+5.000MHz"));
+}
+
 TEST(Fft, TheLowestGridLabelStaysClearOfThePanelsUnderIt) {
     Instrument scope({.script = {"signal CH1 sine freq=1e5 vpp=1"}});
     scope.scpi().set("AUTOSet");

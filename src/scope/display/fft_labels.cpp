@@ -81,14 +81,13 @@ void Panel_PaintFftScaleLabels() {
     GrMapWindow(target);
 
     const GrColour corners = IsSpectrumView() ? Disp_InterfaceColour(ColourId::Amber) : Colour::Math;
-    const SpecScaleTexts texts =
-        IsSpectrumView() ? Spec_ScaleTexts() : SpecScaleTexts{FftStartText, FftStopText, FftGridLabels};
-    DrawLabel(texts.start, 10, 1, corners);
-    DrawLabel(texts.stop, 685, 1, corners);
-    const int divisionHeight = wave.height / static_cast<int>(texts.grid.size());
-    for (int line = 1; line < std::ssize(texts.grid); line += 2) {
-        DrawLabel(texts.grid[static_cast<std::size_t>(line)], 10, std::min(divisionHeight * line - AboveLine, lowest),
-                  Colour::White);
+    if (IsSpectrumView()) Fft_UpdateTexts();
+    DrawLabel(FftStartText, 10, 1, corners);
+    DrawLabel(FftStopText, 685, 1, corners);
+    const int divisionHeight = wave.height / static_cast<int>(FftGridLabels.size());
+    for (int line = 1; line < std::ssize(FftGridLabels); line += 2) {
+        DrawLabel(FftGridLabels[static_cast<std::size_t>(line)], 10,
+                  std::min(divisionHeight * line - AboveLine, lowest), Colour::White);
     }
 
     Panel_PaintFftCenterBox();

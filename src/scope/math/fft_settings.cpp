@@ -67,7 +67,8 @@ void Changed() {
 
 std::string Frequency(float hertz) {
     const auto [mantissa, prefix] = Hor_FormatMantissa(hertz, 5, HertzPrefix);
-    return (hertz > 0 ? "+" : "") + mantissa + UnitText(UnitRow::Microhertz, prefix);
+    // The mantissa's rule gives zero the next smaller prefix, which would read "0.000mHz" at DC.
+    return (hertz > 0 ? "+" : "") + mantissa + UnitText(UnitRow::Microhertz, hertz == 0 ? HertzPrefix : prefix);
 }
 
 // Lowers the record length to the given index, with the message that tells so.
@@ -195,18 +196,26 @@ void Fft_SetCentreFrequency(float frequency) {
 }
 
 void Fft_UpdateTexts() {
+    if (DisplayModeState == DisplayMode::Spectrum) {
+        Fft_UpdateSpectrumTexts();
+        return;
+    }
     FftPositionText = Format("%.2fDiv", MathSettings.fftPosition / 25.0);
+    // The point before the view's centre; the band's edges lie half a span either side of the point after it.
     float ratio = 1;
-    float centre = CentrePoint() - 1;
-    if (DisplayModeState == DisplayMode::Zoom && !ZoomFft()) {
+    float point = CentrePoint() - 2;
+    float centre = point + 1;  // where the centre frequency of the value entry lies
+    // The zoom window magnifies the band under its box in the main view, of either transform.
+    if (DisplayModeState == DisplayMode::Zoom) {
         ratio = Cursor_GetZoomRatio(false);
-        centre =
-            static_cast<float>(ZoomTimebase.position) / ratio + centre - static_cast<float>(MainTimebase.position) - 1;
+        point = static_cast<float>(ZoomTimebase.position) / ratio + CentrePoint() -
+                static_cast<float>(MainTimebase.position) - 2;
+        centre = point;
     }
     const float perPoint = Cursor_GetFftHzPerPoint();
     FftCentreText = Frequency(perPoint * centre);
-    FftStartFrequency = perPoint * (centre - 500 / ratio + 1);
-    FftStopFrequency = perPoint * (centre + 500 / ratio + 1);
+    FftStartFrequency = perPoint * (point - 500 / ratio + 1);
+    FftStopFrequency = perPoint * (point + 500 / ratio + 1);
     FftStartText = Frequency(FftStartFrequency);
     FftStopText = Frequency(FftStopFrequency);
     const bool decibel = MathSettings.fftUnit == FftUnit::Decibel;

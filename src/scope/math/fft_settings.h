@@ -36,7 +36,10 @@ void Fft_SetZoomPosition(int zoomWindowPosition);
 void Fft_LimitSpanIndex();
 float Fft_GetCentreFrequency();
 void Fft_SetCentreFrequency(float frequency);
+// The FFT's position, frequency and grid texts; in the spectrum view those of the spectrum.
 void Fft_UpdateTexts();
+// The same texts from the spectrum view's settings: its position, its levels in its unit, its band.
+void Fft_UpdateSpectrumTexts();
 // Whether the FFT settings changed since the stopped acquisition was last transformed; clears the mark.
 bool Fft_TakeChangedWhileStopped();
 void Fft_NoteSettingsChanged();

@@ -15,6 +15,7 @@
 #include "scope/display/panel_drawing.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/fft_levels.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_plan.h"
 #include "scope/math/spectrum_settings.h"
@@ -113,21 +114,31 @@ void Spec_DrawInfoBar() {
     ShowBox(2, BandBoxX, BandBoxWidth, row, band);
 }
 
-SpecScaleTexts Spec_ScaleTexts() {
+void Fft_UpdateSpectrumTexts() {
     const SpectrumSettingsRecord& s = SpectrumSettings;
-    SpecScaleTexts texts{.start = Fmt_SiValue(s.centre - s.span / 2, "Hz", 4),
-                         .stop = Fmt_SiValue(s.centre + s.span / 2, "Hz", 4)};
+    FftPositionText = Format("%.2fDiv", s.position / 25.0);
     const bool volts = s.unit == SpectrumUnit::VoltsRms;
     const float scale =
         volts ? ClampedAt(FftVoltsPerDivision, s.scaleIndexVrms)
               : ClampedAt(FftDbPerDivision, s.unit == SpectrumUnit::DbM ? s.scaleIndexDbm : s.scaleIndexDbv);
+    const ChannelSettings& source = Channels[std::min<std::size_t>(s.source, MaxChannels - 1)];
+    const char* unit = !volts                                   ? (s.unit == SpectrumUnit::DbM ? "dBm" : "dBV")
+                       : source.probeType == ProbeType::Current ? "A"
+                                                                : "V";
+    const auto signedText = [](float value, const char* unitText, int digits) {
+        return (value > 0 ? "+" : "") + Fmt_SiValue(value, unitText, digits);
+    };
     constexpr int LinesAboveCentre = 4;
-    for (std::size_t line = 0; line < texts.grid.size(); ++line) {
+    for (std::size_t line = 0; line < FftGridLabels.size(); ++line) {
         const float divisions = LinesAboveCentre - static_cast<float>(line) - s.position / 25.0f;
-        const float value = divisions * scale;
-        texts.grid[line] = (value > 0 ? "+" : "") + Fmt_SiValue(value, volts ? "V" : "dB", 4);
+        FftGridLabels[line] = signedText(divisions * scale, unit, 4);
     }
-    return texts;
+    constexpr int FrequencyDigits = 5;
+    FftCentreText = signedText(s.centre, "Hz", FrequencyDigits);
+    // The band's edges stand in the plot's top corners, where a sign and a fifth digit would run past its right edge.
+    constexpr int EdgeDigits = 4;
+    FftStartText = Fmt_SiValue(s.centre - s.span / 2, "Hz", EdgeDigits);
+    FftStopText = Fmt_SiValue(s.centre + s.span / 2, "Hz", EdgeDigits);
 }
 
 void Spec_CloseInfoBar() {

@@ -71,13 +71,6 @@ void Spec_SetDetectionMode(int mode);
 void Spec_SetDetector(int trace, int detector);
 std::string Spec_GetRbwReadout();
 
-// The labels of the spectrum window: its start and stop frequencies, and the level of each grid line from the top.
-struct SpecScaleTexts {
-    std::string start, stop;
-    std::array<std::string, 8> grid;
-};
-SpecScaleTexts Spec_ScaleTexts();
-
 // The line of the view's settings on the top row.
 void Spec_DrawInfoBar();
 void Spec_CloseInfoBar();

@@ -9,6 +9,8 @@
 #include "base/casts.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/cursor/cursor.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/fft_tone.h"
 #include "scope/math/fixed_point.h"
@@ -468,4 +470,65 @@ TEST(FftTexts, LinearGridLabelsCarryTheSourceUnit) {
     }
     Channels[0].probeType = keptProbe;
     MathSettings = kept;
+}
+
+// The band's edge labels lie half a span either side of its centre: at DC and 1000 points on for the first band of
+// the 1000-point transform, and a tenth of that about the zoom window's centre when the zoom window is ten times
+// faster, whichever transform it magnifies.
+TEST(FftTexts, TheBandsEdgesLieHalfASpanEitherSideOfItsCentre) {
+    const MathSettingsRecord kept = MathSettings;
+    const DisplayMode keptState = DisplayModeState;
+    const auto keptMain = MainTimebase;
+    const auto keptZoom = ZoomTimebase;
+    MathSettings.type = MathType::Fft;
+    MathSettings.fftSource = TraceSource::Ch1;
+    MathSettings.fftUnit = FftUnit::Decibel;
+    MathSettings.fftLengthMode = FftMode1000;
+    MathSettings.fftSpanIndex = 0;
+    MathSettings.fftHorizontalPosition = 1;
+    DisplayModeState = DisplayMode::Normal;
+    Fft_UpdateTexts();
+    const float perPoint = Cursor_GetFftHzPerPoint();
+    ASSERT_GT(perPoint, 0);
+    EXPECT_FLOAT_EQ(FftStartFrequency, 0);
+    EXPECT_EQ(FftStartText, "0.000Hz");
+    EXPECT_FLOAT_EQ(FftStopFrequency, 1000 * perPoint);
+    EXPECT_FLOAT_EQ((FftStartFrequency + FftStopFrequency) / 2, Fft_GetCentreFrequency());
+
+    DisplayModeState = DisplayMode::Zoom;
+    MainTimebase.index = 12;  // 10 us/div
+    ZoomTimebase.index = 9;   // 1 us/div
+    MainTimebase.position = ZoomTimebase.position = 0;
+    Fft_UpdateTexts();
+    EXPECT_NEAR(FftStopFrequency - FftStartFrequency, 100 * perPoint, perPoint / 100);
+    EXPECT_NEAR(FftStartFrequency, 450 * perPoint, perPoint / 100);
+
+    MathSettings = kept;
+    DisplayModeState = keptState;
+    MainTimebase = keptMain;
+    ZoomTimebase = keptZoom;
+}
+
+// In the spectrum view the FFT's texts are those of the spectrum: its levels in its unit, its band in hertz.
+TEST(FftTexts, TheSpectrumViewLabelsItsGridInItsUnit) {
+    const SpectrumSettingsRecord kept = SpectrumSettings;
+    const DisplayMode keptState = DisplayModeState;
+    const ProbeType keptProbe = Channels[0].probeType;
+    DisplayModeState = DisplayMode::Spectrum;
+    SpectrumSettings.source = 0;
+    SpectrumSettings.centre = 25e6f;
+    SpectrumSettings.span = 10e6f;
+    Channels[0].probeType = ProbeType::Current;
+    for (const auto& [unit, text] : {std::pair{SpectrumUnit::DbV, "dBV"}, std::pair{SpectrumUnit::DbM, "dBm"},
+                                     std::pair{SpectrumUnit::VoltsRms, "A"}}) {
+        SpectrumSettings.unit = unit;
+        Fft_UpdateTexts();
+        for (const std::string& label : FftGridLabels) EXPECT_TRUE(label.ends_with(text)) << label;
+    }
+    EXPECT_EQ(FftStartText, "20.00MHz");
+    EXPECT_EQ(FftStopText, "30.00MHz");
+    EXPECT_EQ(FftCentreText, "+25.000MHz");
+    SpectrumSettings = kept;
+    DisplayModeState = keptState;
+    Channels[0].probeType = keptProbe;
 }
