@@ -399,10 +399,17 @@ bool ShownLastTurn = false;
 
 }  // namespace
 
-void Sys_AutoThreadInit() {
+// Every result of every source back to nothing, before the thread's first turn.
+void Meas_ResetAll() {
     States = {};
+    const std::scoped_lock lock(TextMutex);
+    Published = {};
+    PublishedPairs = {};
+    ChannelFrequencyValid = {};
     MeasList_Clear(PublishedEntries);
 }
+
+void Sys_AutoThreadInit() { Meas_ResetAll(); }
 
 void Meas_RunCycle() {
     int bound = 0;

@@ -322,3 +322,9 @@ int Seg_CountMeasItems() {
     const std::scoped_lock lock(MeasListMutex);
     return MeasSelection.segments.count;
 }
+
+std::string Meas_PadText25(std::string text) {
+    constexpr std::size_t PlotLineWidth = 25;
+    if (!text.empty() && text.size() < PlotLineWidth) text.resize(PlotLineWidth, ' ');
+    return text;
+}

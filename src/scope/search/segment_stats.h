@@ -94,6 +94,9 @@ std::optional<SegmentItemLabel> Meas_GetSegmentItemLabels(MeasItemId item);
 // "V" or "A" by the channel's probe, "%", "Hz", "s"; none for counts.
 std::optional<std::string_view> Meas_GetSegmentItemUnit(MeasItemId item, bool currentProbe);
 
+// A line of the segment plot, padded with blanks to 25 characters; an empty text stays empty, a longer one as it is.
+std::string Meas_PadText25(std::string text);
+
 // The segment summary of a channel; empty when the channel has no measured segment.
 std::string Meas_BuildSegmentSummaryCsv(int channel, int segments);
 

@@ -167,4 +167,11 @@ TEST(SegmentLabels, WordsAndUnitsByItem) {
     EXPECT_EQ(Meas_GetSegmentItemUnit(MeasItemId::Phase, false), "\xC2\xB0");
 }
 
+TEST(SegmentLabels, PlotLinesArePaddedToTwentyFiveCharacters) {
+    EXPECT_EQ(Meas_PadText25("Max: 1.00V"), "Max: 1.00V" + std::string(15, ' '));
+    EXPECT_EQ(Meas_PadText25(""), "");
+    const std::string longer(30, 'x');
+    EXPECT_EQ(Meas_PadText25(longer), longer);
+}
+
 }  // namespace
