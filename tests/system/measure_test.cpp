@@ -105,7 +105,7 @@ TEST(Measure, GatingAndTheTopAndBaseMethod) {
 }
 
 // In the zoom view the overview's time cursors, at 3/8 and 5/8 of the main window and outside the zoom box, gate the
-// main record: 25 us of a 100 kHz square, where the zoom window shows 10 us of it.
+// main record: 25 us of a 100 kHz square, where the zoom window shows 10 us of it. The XY view gates by its overview's.
 TEST(Measure, InTheZoomViewTheOverviewCursorsOutsideTheZoomBoxGateTheMainRecord) {
     Instrument scope({.script = {"signal CH1 square freq=1e5 vpp=2"}});
     ScpiClient& scpi = scope.scpi();
@@ -116,6 +116,10 @@ TEST(Measure, InTheZoomViewTheOverviewCursorsOutsideTheZoomBoxGateTheMainRecord)
     scpi.set(":MEASure:GATing CURSor");
     EXPECT_TRUE(Eventually([&] { return edges() == 2 || edges() == 3; })) << edges();
     EXPECT_TRUE(MeasuresAll(scope, {{"PERIod", 1e-5, 2e-7}}));
+    // The XY view's time lines stand in its overview at the same places; the main window's at 1/4 and 3/4 would hold
+    // five periods.
+    scpi.set(":TIMebase:MODe XY");
+    EXPECT_TRUE(Eventually([&] { return edges() == 2 || edges() == 3; })) << edges();
 }
 
 TEST(Measure, TheScreenIsMeasuredWhereTheDisplayInterpolates) {
