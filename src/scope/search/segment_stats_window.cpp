@@ -119,7 +119,7 @@ void DrawTitle() {
     Text(15, 45, Translate(N_("Summary plot of measurement results for acquired segments.")), Colour::White);
 }
 
-void DrawTableColumns() {
+void Meas_DrawSegmentTableColumns() {
     const int channel = SegmentSettings.tableSource;
     const std::optional<SegmentStatRow> first = Meas_GetSegmentStatRow(channel, 0);
     if (!first || first->count == 0) return;
@@ -140,7 +140,7 @@ void DrawTableColumns() {
 }
 
 // True when every row in view was there.
-bool DrawTableRows() {
+bool Meas_DrawSegmentTableRows() {
     const int segments = Segments();
     int y = FirstRowY;
     bool allThere = segments > 0;
@@ -167,7 +167,7 @@ std::string ValueText(const MeasListEntry& entry, float value) {
     return Meas_FormatItemText(entry.item, value, Meas_SegmentScale(static_cast<int>(entry.source)));
 }
 
-bool DrawPlotBars() {
+bool Meas_DrawSegmentPlotBars() {
     const std::optional<MeasListEntry> entry = SelectedEntry();
     if (!entry || Segments() == 0) return false;
     const int channel = static_cast<int>(entry->source);
@@ -273,11 +273,11 @@ void Compose() {
     DrawTitle();
     bool found = false;
     if (IsTable()) {
-        DrawTableColumns();
-        if (Complete) found = DrawTableRows();
+        Meas_DrawSegmentTableColumns();
+        if (Complete) found = Meas_DrawSegmentTableRows();
     } else {
         DrawPlotLabels();
-        if (Complete) found = DrawPlotBars();
+        if (Complete) found = Meas_DrawSegmentPlotBars();
     }
     DrawStatusLine(found);
     GrCopyArea(Window, Gc, 0, 0, Place.width, Place.height, Pixmap, 0, 0);
