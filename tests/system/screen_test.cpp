@@ -142,6 +142,25 @@ TEST_F(Screen, ZoomAndXyHaveTheirOwnWindowsAndLeaveNothingBehind) {
     EXPECT_TRUE(becomes(isSingleWindow));
 }
 
+// The XY cursor panel at (347, 98): CH1's round badge one pixel into its tag's place, and the first product a row
+// lower than the two beside it.
+TEST_F(Screen, XyCursorPanelPlacesItsTagsAndValues) {
+    constexpr int PanelX = 347, PanelY = 98;
+    const auto isValue = [](Rgb pixel) { return IsGrey(pixel, 204); };
+    // The first row of value text in the product row's cell that starts at `left`, or -1.
+    const auto productTop = [&](const Picture& picture, int left) {
+        for (int y = PanelY + 218; y < PanelY + 242; ++y)
+            if (Count(picture, {PanelX + left, y, 70, 1}, isValue) > 0) return y;
+        return -1;
+    };
+    scope.scpi().set("CHAN2:DISP ON;:DISPlay:FORMat XY;:CURS:MOD HV");
+    EXPECT_TRUE(becomes([&](const Picture& picture) {
+        const int first = productTop(picture, 126), second = productTop(picture, 200);
+        return Count(picture, {PanelX + 29, PanelY + 6, 24, 1}, IsCh1) == 0 &&
+               Count(picture, {PanelX + 32, PanelY + 21, 14, 1}, IsCh1) > 0 && second > 0 && first == second + 1;
+    }));
+}
+
 // At the real speed, so that the view is switched while the power-on message is still up.
 class RealTimeScreen : public Screen {
 protected:

@@ -182,24 +182,42 @@ float Cursor_Atan2(float x, float y) {
 
 namespace {
 
-// Four significant characters and a prefix: " 5.00V", "-1.33V/V", " 12.3kVV".
-std::string XyText(double value, std::string_view unit) {
+// Four digits of "%.3f" (and the sign), without a point that would end them, after a blank unless negative.
+std::string TrimmedNumber(double value) {
+    constexpr std::size_t Kept = 4;
+    std::array<char, 48> number{};
+    std::snprintf(number.data(), number.size(), "%.3f", value);
+    std::string text(number.data());
+    const bool negative = text.starts_with('-');
+    text.resize(std::min(text.size(), Kept + (negative ? 1 : 0)));
+    if (text.ends_with('.')) text.pop_back();
+    return negative ? text : " " + text;
+}
+
+// A product, which only ever scales down from its bare unit: " 12.0VV", "-40.0mVV", " 25.0kVA".
+std::string ProductText(double value, std::string_view unit) {
     if (!std::isfinite(value)) return "---";
     const std::string text = Fmt_SiValue(value, unit, Digits);
     return text.empty() || text[0] == '-' ? text : " " + text;
 }
 
-// Four digits (of "%.3f"), without a point that would end the text: " 53.1°", " 180°", "-90.0°", " 0.00°".
-std::string AngleText(float degrees) {
-    constexpr std::size_t Kept = 4;
-    std::array<char, 24> number{};
-    std::snprintf(number.data(), number.size(), "%.3f", static_cast<double>(degrees));
-    std::string text(number.data());
-    const bool negative = text.starts_with('-');
-    text.resize(std::min(text.size(), Kept + (negative ? 1 : 0)));
-    if (text.ends_with('.')) text.pop_back();
-    return (negative ? "" : " ") + text + "°";
+// A value, radius or ratio, whose units come with the prefixes micro to kilo only: " 5.00V", "-1.33V/V",
+// " 0.10uV", " 2000kV".
+std::string ValueText(double value, std::string_view unit) {
+    if (!std::isfinite(value)) return "---";
+    constexpr std::array<std::string_view, 4> Prefixes{"u", "m", "", "k"};
+    constexpr int Bare = 2;
+    constexpr double Step = 1000;
+    int prefix = Bare;
+    if (value != 0) {
+        for (; std::abs(value) >= Step && prefix < std::ssize(Prefixes) - 1; ++prefix) value /= Step;
+        for (; std::abs(value) < 1 && prefix > 0; --prefix) value *= Step;
+    }
+    return TrimmedNumber(value) + std::string(Prefixes[static_cast<std::size_t>(prefix)]) + std::string(unit);
 }
+
+// " 53.1°", " 180°", "-90.0°", " 0.00°".
+std::string AngleText(float degrees) { return TrimmedNumber(static_cast<double>(degrees)) + "°"; }
 
 std::string Product(std::string_view x, std::string_view y) {
     // Volts before amperes, as the products are named.
@@ -220,19 +238,19 @@ std::array<std::string, 18> Cursor_FormatXy(const XyValues& v) {
     const std::string ratioUnit = v.yUnit + "/" + v.xUnit;
     for (int k = 0; k < 3; ++k) {
         const std::optional<double> x = at(v.x, k), y = at(v.y, k);
-        texts[k] = x ? XyText(*x, v.xUnit) : "---";
-        texts[3 + k] = y ? XyText(*y, v.yUnit) : "---";
+        texts[k] = x ? ValueText(*x, v.xUnit) : "---";
+        texts[3 + k] = y ? ValueText(*y, v.yUnit) : "---";
         if (!x || !y) {
             for (int row = 2; row < 6; ++row) texts[3 * row + k] = "---";
             continue;
         }
-        texts[6 + k] = XyText(std::hypot(*x, *y), radiusUnit);
+        texts[6 + k] = ValueText(std::hypot(*x, *y), radiusUnit);
         texts[9 + k] = AngleText(Cursor_Atan2(static_cast<float>(*x), static_cast<float>(*y)) * 180 / Pi);
-        texts[12 + k] = XyText(*x * *y, productUnit);
+        texts[12 + k] = ProductText(*x * *y, productUnit);
         if (*x == 0) {
-            texts[15 + k] = *y == 0 ? XyText(1, ratioUnit) : Infinity;
+            texts[15 + k] = *y == 0 ? ValueText(1, ratioUnit) : Infinity;
         } else {
-            texts[15 + k] = XyText(*y / *x, ratioUnit);
+            texts[15 + k] = ValueText(*y / *x, ratioUnit);
         }
     }
     return texts;

@@ -412,7 +412,7 @@ int WindowIndexOf(const CursorSet* set) {
     return 0;
 }
 
-void UpdateXy(const CursorSet& set) {
+void Cursor_UpdateXyReadout(const CursorSet& set) {
     // The pair of the cursor source, or else the one that the display shows.
     int pair = static_cast<int>(set.source) - static_cast<int>(CursorSource::XyCh1Ch2);
     if (pair < 0 || pair > 3) pair = static_cast<int>(DisplaySettings.xyPair) - static_cast<int>(XyPair::Ch12);
@@ -498,7 +498,7 @@ void UpdateReadout(const CursorSet& shownSet, int window) {
     const bool spectrum = ShowsSpectrum(set.source);
     const HorizontalTexts horizontal = Cursor_UpdateHorizontalReadout(set, window);
     if (DisplayModeState == DisplayMode::Xy && DisplaySettings.layout == DisplayLayout::Single) {
-        UpdateXy(set);
+        Cursor_UpdateXyReadout(set);
         return;
     }
 

@@ -16,12 +16,21 @@ constexpr int HeadingCentre = 48;
 constexpr int BandHeight = 65;
 constexpr int ValueCells = 9;
 
+// The left edges and baselines of a row's three values: cursor 1, cursor 2 and their difference. The times stand a
+// little further right, and the first product a row lower, than the other values.
 struct ValueRow {
     const char* name;
-    int baseline;
+    std::array<int, 3> left;
+    std::array<int, 3> baseline;
 };
-constexpr std::array<ValueRow, 7> Rows{
-    {{"t:", 56}, {"x:", 94}, {"y:", 116}, {"r:", 160}, {"θ:", 181}, {"x×y:", 235}, {"y/x:", 287}}};
+constexpr std::array<int, 3> ValueColumns{126, 200, 273};
+constexpr std::array<ValueRow, 7> Rows{{{"t:", {126, 203, 275}, {56, 56, 56}},
+                                        {"x:", ValueColumns, {94, 94, 94}},
+                                        {"y:", ValueColumns, {116, 116, 116}},
+                                        {"r:", ValueColumns, {160, 160, 160}},
+                                        {"θ:", ValueColumns, {181, 181, 181}},
+                                        {"x×y:", ValueColumns, {236, 235, 235}},
+                                        {"y/x:", ValueColumns, {287, 287, 287}}}};
 constexpr std::array Rules{124, 199, 272};  // left of each column of values
 
 void Line(int x1, int y1, int x2, int y2, GrColour colour = Colour::Text) {
@@ -82,14 +91,19 @@ void DrawTable() {
     rule({93, 5, 2, 293});
     rule({94, 35, 251, 2});
     for (int band = 1; band <= 4; ++band) rule({4, band * BandHeight, 341, 2});
-    for (const int x : Rules) rule({x, 36, 1, 262});
-    for (const ValueRow& row : Rows) Caption(109, row.baseline - 12, row.name);
+    for (const ValueRow& row : Rows) Caption(109, row.baseline[0] - 12, row.name);
 }
 
-// On black, so that the cut-out digit reads as on the rest of the screen.
-void DrawBadge(const Glyph& badge, int x, int y, GrColour colour) {
-    Gui_FillBox(XyPanelWindow, Colour::Black, {x + 2, y + 1, badge.width() - 4, badge.height() - 2});
+// On black, so that the cut-out digit reads as on the rest of the screen. `inset` is the black box's margin below
+// the badge's top edge, and as much again above its foot.
+void DrawBadge(const Glyph& badge, int x, int y, GrColour colour, int inset = 1) {
+    Gui_FillBox(XyPanelWindow, Colour::Black, {x + 2, y + inset, badge.width() - 4, badge.height() - 2 * inset});
     Disp_DrawGlyph(XyPanelWindow, badge, x, y, colour);
+}
+
+// The columns of values are ruled off again over the cells, which are as wide as nine characters.
+void DrawValueRules() {
+    for (const int x : Rules) Gui_FillBox(XyPanelWindow, Colour::White, {x, 36, 1, 262});
 }
 
 }  // namespace
@@ -115,8 +129,11 @@ void Panel_DrawXyValues() {
     for (std::size_t index = 0; index < XyValueTexts.size(); ++index) {
         const PanelCanvas cell(ValueCells * CellWidth, 16, Background);
         cell.text(0, Ascent, XyValueTexts[index], Colour::Text, TextMode::Uncut);
-        cell.showIn(XyPanelWindow, Rules[index % Rules.size()] + 1, Rows[index / Rules.size()].baseline - Ascent);
+        const ValueRow& row = Rows[index / Rules.size()];
+        const std::size_t column = index % Rules.size();
+        cell.showIn(XyPanelWindow, row.left[column], row.baseline[column] - Ascent);
     }
+    DrawValueRules();
 }
 
 void Panel_DrawXySourceTags() {
@@ -127,6 +144,10 @@ void Panel_DrawXySourceTags() {
         Gui_FillBox(XyPanelWindow, Background, place);
         if (pair < XyPair::Ch12 || pair > XyPair::Ref34) continue;
         const TraceSource source = XySources(pair)[axis];
-        DrawBadge(Glyphs::SourceBadge(source), place.x + (IsChannel(source) ? 3 : 0), place.y, SourceColour(source));
+        // A channel's round badge sits one pixel into the tag's place, a reference's tag fills it.
+        if (IsChannel(source))
+            DrawBadge(Glyphs::SourceBadge(source), place.x + 3, place.y + 1, SourceColour(source));
+        else
+            DrawBadge(Glyphs::SourceBadge(source), place.x, place.y, SourceColour(source), 2);
     }
 }

@@ -158,6 +158,17 @@ TEST(CursorReadout, XyReadsRectangularPolarProductAndRatio) {
     EXPECT_EQ(t[13], "---");
 }
 
+// Values, radii and ratios scale between micro and kilo only, as their units' prefixes go, and are cut to four digits.
+TEST(CursorReadout, XyValuesKeepToThePrefixesOfTheirUnits) {
+    const XyValues values{.x = {1e-7, 2e6}, .y = {-0.19695, 5e-4}};
+    const std::array<std::string, 18> t = Cursor_FormatXy(values);
+    EXPECT_EQ(t[0], " 0.10uV");
+    EXPECT_EQ(t[1], " 2000kV");
+    EXPECT_EQ(t[3], "-196mV");
+    EXPECT_EQ(t[4], " 500uV");
+    EXPECT_EQ(t[16], " 0.00uV/V") << "2.5e-10, below the smallest prefix";
+}
+
 TEST(CursorReadout, AngleFunctionKeepsTheQuadrant) {
     constexpr float Pi = 3.1415927f;
     EXPECT_FLOAT_EQ(Cursor_Atan2(-1, 0), Pi);
