@@ -8,6 +8,7 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/overview.h"
 #include "scope/acq/pass_steps.h"
+#include "scope/acq/sample_ops.h"
 #include "scope/acq/sample_record.h"
 #include "scope/acq/saved_copies.h"
 #include "scope/acq/stages.h"
@@ -142,8 +143,7 @@ std::int64_t Acq_ZoomWindowOffset() {
 std::int64_t Acq_ZoomReadoutOffset() {
     if (AcqZoomHorizontal.intRatio >= 1) return Acq_ZoomWindowOffset();
     // The interpolator finds its window anywhere in the readout, which can therefore stay inside the record.
-    const std::int64_t limit = (AcqCtrlImages.appliedDepth - ReadoutLength()) / 2;
-    return std::clamp(Acq_ZoomWindowOffset(), -limit, limit);
+    return Acq_ClampPosition(Acq_ZoomWindowOffset(), ReadoutLength(), AcqCtrlImages.appliedDepth);
 }
 
 bool Acq_FetchNormal() {

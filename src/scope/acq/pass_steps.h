@@ -65,6 +65,9 @@ void Acq_RestartCapture();
 void Acq_StartCapture();
 
 void Acq_RearmStep();
+// After a restart: starts the capture of every channel, or in the alternate layout the turn of the first channel whose
+// record is still to be taken.
+void Acq_SelectFetchChannels();
 void Acq_ApplyClockPreset();
 
 // In the alternate layout: moves the turn to the first channel from `channel` on, wrapping, whose record is still to

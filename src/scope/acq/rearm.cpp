@@ -2,6 +2,7 @@
 #include "base/casts.h"
 #include "scope/acq/engine.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/held_run.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/segmented_state.h"
@@ -79,11 +80,16 @@ void Acq_RearmStep() {
     }
     Acq_RestartCapture();
     PrepareMemory();
-    if (IsAlternating()) {
-        Acq_StartChannelTurn(AcqChannelCursor);
-    } else {
+    Acq_SelectFetchChannels();
+}
+
+void Acq_SelectFetchChannels() {
+    if (!IsAlternating()) {
         Acq_StartCapture();
+        return;
     }
+    // New settings start the turn again at the first channel, unless a script waits for the record of its own.
+    Acq_StartChannelTurn(AcqHoldFlags.test(HoldFlag::SinglePending) ? AcqChannelCursor : 0);
 }
 
 void Acq_StopCapture() {

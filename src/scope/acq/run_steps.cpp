@@ -82,6 +82,8 @@ void Acq_ApplyRunState() {
 
 void Acq_ApplyChannelRunState() {
     AcqSingleShotArmed = (Trigger.sequenceFlags & SingleArmed) != 0;
+    // Armed segments are taken once, and the board counts them: the segmented step of this pass sets that up.
+    if (AcqSingleShotArmed && !IsAlternating() && SegmentSettings.on) AcqStateRequest.raise(StateChange::Segments);
     if (!AcqSingleShotArmed || !IsAcquiring()) return;
     AcqIndependentMask = 0;
     StartAfresh();

@@ -113,3 +113,8 @@ void Acq_RescalePoints(std::span<Code> out, std::span<const Code> samples, const
                        [gain](int distance) { return static_cast<int>(static_cast<float>(distance) * gain); });
     }
 }
+
+std::int64_t Acq_ClampPosition(std::int64_t offset, std::int64_t first, std::int64_t last) {
+    const std::int64_t limit = std::max<std::int64_t>((last - first) / 2, 0);
+    return std::clamp(offset, -limit, limit);
+}

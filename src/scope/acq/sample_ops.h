@@ -15,6 +15,10 @@ void Acq_CopySamples16(std::span<Code> out, std::span<const Code> samples);
 // Exponential averaging over 2^exponent records. Unless `seeded`, the samples only start the accumulator.
 void Acq_AverageSamples(bool seeded, std::span<Code> samples, std::span<std::uint16_t> accumulator, int exponent);
 
+// An offset, in samples from the middle of a record, kept where a window of `first`..`last` samples round it stays
+// inside the record: within half their difference either way.
+std::int64_t Acq_ClampPosition(std::int64_t offset, std::int64_t first, std::int64_t last);
+
 // Adds `offset` and limits to the converter's range.
 void Acq_OffsetClampSamples(std::span<Code> samples, int offset);
 

@@ -78,10 +78,12 @@ void DropRollingTrace() {
 }
 
 void ResumeAcquisition(Flags<AcqJob> jobs, bool wasHalted) {
-    const auto state = AcqStateRequest.take();
+    Flags<StateChange> state = AcqStateRequest.take();
     if (state.test(StateChange::RunState)) Acq_ApplyRunState();
     if (state.test(StateChange::SingleShot)) Acq_ApplyChannelRunState();
-    if (state.any()) Acq_ApplySegmentedMode();
+    // The two steps above ask for the segmented step while segments are on.
+    state |= AcqStateRequest.take(StateChange::Segments);
+    if (state.test(StateChange::Segments)) Acq_ApplySegmentedMode();
     Acq_ApplyRunControl();
     Acq_SelectPipeline();
     Acq_ResetRollBuffers();

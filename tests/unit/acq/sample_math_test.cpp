@@ -282,3 +282,13 @@ TEST(WindowGeometry, ANarrowWindowIsFittedFromTheReadoutStartAndAFullOneKept) {
     EXPECT_EQ(fitted.lastPixel, 749);
     AcqCtrlImages.readoutStart = 0;
 }
+
+// A zoom window of a 10k readout in a 100k record moves at most 45k samples either side of the middle.
+TEST(SampleOps, ClampPositionKeepsTheReadoutInsideTheRecord) {
+    constexpr std::int64_t Readout = 10'000, Depth = 100'000;
+    EXPECT_EQ(Acq_ClampPosition(1'234, Readout, Depth), 1'234);
+    EXPECT_EQ(Acq_ClampPosition(-45'000, Readout, Depth), -45'000);
+    EXPECT_EQ(Acq_ClampPosition(45'001, Readout, Depth), 45'000);
+    EXPECT_EQ(Acq_ClampPosition(-9'000'000, Readout, Depth), -45'000);
+    EXPECT_EQ(Acq_ClampPosition(500, Depth, Depth), 0);  // a readout of the whole record stays at its middle
+}

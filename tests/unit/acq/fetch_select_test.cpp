@@ -1,0 +1,62 @@
+// Which channels a re-armed capture fetches, on the simulated board.
+#include <gtest/gtest.h>
+
+#include "scope/acq/applied.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/held_run.h"
+#include "scope/acq/pass_steps.h"
+#include "unit/sim/capture_rig.h"
+
+namespace {
+
+class FetchSelect : public testing::Test, public CaptureRig {
+protected:
+    FetchSelect() {
+        platform::InstallBoard(board);
+        for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel % 2 == 1;
+        AcqIndependentMask = 0;
+    }
+    ~FetchSelect() override {
+        AcqChannelState = DefaultChannels;
+        AcqLayoutCode = AcqLayout::Normal;
+        AcqHoldFlags.clear();
+        AcqFetchSelect = false;
+        AcqChannelCursor = 0;
+    }
+
+    unsigned inhibited() { return read(fpga::ChannelInhibit) & AllChannelsMask; }
+};
+
+TEST_F(FetchSelect, TakingTurnsStartsAgainAtTheFirstChannelThatIsOn) {
+    AcqLayoutCode = AcqLayout::Alternate;
+    AcqChannelCursor = 3;  // where the last turn had got to
+    Acq_SelectFetchChannels();
+    EXPECT_TRUE(AcqFetchSelect);
+    EXPECT_EQ(AcqChannelCursor, 1);
+    EXPECT_EQ(inhibited(), AllChannelsMask & ~ChannelBit(1));
+
+    // A script's single acquisition stays with its channel.
+    AcqChannelCursor = 3;
+    AcqHoldFlags.raise(HoldFlag::SinglePending);
+    Acq_SelectFetchChannels();
+    EXPECT_EQ(AcqChannelCursor, 3);
+    EXPECT_EQ(inhibited(), AllChannelsMask & ~ChannelBit(3));
+}
+
+TEST_F(FetchSelect, NothingIsFetchedWhenEveryTurnIsDone) {
+    AcqLayoutCode = AcqLayout::Alternate;
+    AcqIndependentMask = ChannelBit(1) | ChannelBit(3);
+    AcqFetchSelect = true;
+    Acq_SelectFetchChannels();
+    EXPECT_FALSE(AcqFetchSelect);
+}
+
+TEST_F(FetchSelect, TogetherEveryChannelIsFetched) {
+    AcqChannelCursor = 3;
+    Acq_SelectFetchChannels();
+    EXPECT_TRUE(AcqFetchSelect);
+    EXPECT_TRUE(AcqGeometryPending);
+    EXPECT_EQ(AcqChannelCursor, 3);  // no turn to move
+}
+
+}  // namespace
