@@ -198,4 +198,33 @@ TEST_F(SplitWindows, ARecalledReferenceTakesAWindowOfItsOwn) {
     EXPECT_TRUE(becomes([](const Picture& picture) { return Count(picture, Quarters[1], IsCh2Colour) > 300; }));
 }
 
+// The lower windows run past the foot of the screen: a reference's box and a measurement bar there stand above what
+// covers the window's foot, the box bar or the bottom menu, as those of the upper windows stand above their box bar.
+TEST_F(SplitWindows, TheBoxesAtTheFootOfALowerWindowStandOnTheScreen) {
+    scope.scpi().set(":CHANnel3:DISPlay ON;:SAVe:WAVEform CH3,REF3;:REF3:DISPlay ON;:TIMebase:MODE SPLit");
+    // The white badge of REF3 in the box at the lower left of the third window, whose top row is given.
+    const auto badgeAt = [this](int top) {
+        return becomes([top](const Picture& picture) {
+            const auto white = [](Rgb p) { return p.red > 200 && p.green > 200 && p.blue > 200; };
+            return Count(picture, {22, top + 2, 24, 16}, white) > 200;
+        });
+    };
+    const auto barAt = [this](int top) {
+        return becomes([top](const Picture& picture) {
+            return Count(picture, {22, top + 3, 16, 15}, IsCh3Colour) > 60;
+        });
+    };
+    EXPECT_TRUE(badgeAt(437)) << "above the box bar";
+    for (const std::string& text : scope.texts()) EXPECT_FALSE(text.ends_with("mVV")) << "the unit given twice";
+    scope.press("measurement");
+    EXPECT_TRUE(badgeAt(399)) << "above the bottom menu";
+
+    scope.scpi().set("WINDow:SOURce WIN3");
+    scope.press("measurement bmenu1 rmenu1 select");
+    EXPECT_TRUE(barAt(399)) << "the window's measurement bar above the bottom menu";
+    EXPECT_TRUE(badgeAt(379)) << "the box over the bar";
+    scope.press("clearmenu clearmenu clearmenu");  // the list, the side menu, the bottom menu
+    EXPECT_TRUE(badgeAt(437)) << "the bar is hidden with the menu, and the box is back above the box bar";
+}
+
 }  // namespace
