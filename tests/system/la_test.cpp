@@ -773,17 +773,26 @@ TEST(LogicAnalyzer, AViewSwitchedOnIsTheSelectedSource) {
         int purple = 0;
         for (int x = 2; x < 14; ++x)
             for (int y = TagRow - 4; y <= TagRow + 4; ++y) purple += IsViewColour(screen.at(x, y)) ? 1 : 0;
-        return purple;
+        return purple;  // of the fill; the black edge and glyph take the rest
     };
-    EXPECT_TRUE(Eventually([&] { return filled() > 60; })) << filled();
+    EXPECT_TRUE(Eventually([&] { return filled() > 52; })) << filled();
+    // Its edge is black, as every selected source's tag's is; a tag that is not selected has an edge in its colour.
+    const auto blackEdge = [&] {
+        const Picture screen = scope.screenshot();
+        int black = 0;
+        for (int x = 5; x < 16; ++x) black += screen.at(x, TagRow - 6) == Rgb{0, 0, 0} ? 1 : 0;
+        return black;
+    };
+    EXPECT_GT(blackEdge(), 6);
     scope.press("ch1");
-    EXPECT_TRUE(Eventually([&] { return filled() < 50; })) << filled();
+    EXPECT_TRUE(Eventually([&] { return filled() < 48; })) << filled();
+    EXPECT_EQ(blackEdge(), 0);
     scope.press("option");
     ASSERT_TRUE(scope.shows("Logic"));
     scope.press("bmenu1");
     ASSERT_TRUE(scope.shows("Thresholds"));
     scope.press("bmenu4");
-    EXPECT_TRUE(Eventually([&] { return filled() > 60; })) << filled();
+    EXPECT_TRUE(Eventually([&] { return filled() > 52; })) << filled();
     // Switched off, the view gives the selection back to the first shown trace.
     scpi.set("DIGital:ANAlog:A1:DISPlay OFF");
     EXPECT_EQ(scpi.query("DIGital:ANAlog:A1:DISPlay?"), "OFF");

@@ -61,12 +61,16 @@ TEST(Languages, EachTranslatesTheMenusAndEnglishComesBackExactly) {
     }
 }
 
-TEST(Languages, TheClockTheSegmentCounterAndTheHelpFooterAreTranslatedToo) {
+// The clock keeps its English month in every language, in its box of 165 pixels.
+TEST(Languages, TheSegmentCounterAndTheHelpFooterAreTranslatedAndTheClockKeepsItsMonth) {
     constexpr int JapaneseRow = 4;
     Instrument scope;
     scope.press("utility bmenu1");
     ChooseLanguage(scope, JapaneseRow);
-    EXPECT_TRUE(scope.shows("月 20"));  // "28 12月 2026 10:15:00"
+    const testing::Matcher<const std::vector<std::string>&> clock =
+        testing::Contains(testing::MatchesRegex("[0-9]{2} (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) 20[0-9]{2} "
+                                                "[0-9]{2}:[0-9]{2}:[0-9]{2}"));
+    EXPECT_TRUE(Eventually([&] { return clock.Matches(scope.texts()); }));  // "28 Dec 2026 10:15:00"
     scope.press("acquire bmenu6 bmenu1");
     EXPECT_TRUE(scope.shows("セグメント: 1/"));
     scope.press("help");

@@ -198,4 +198,68 @@ TEST_F(SplitWindows, ARecalledReferenceTakesAWindowOfItsOwn) {
     EXPECT_TRUE(becomes([](const Picture& picture) { return Count(picture, Quarters[1], IsCh2Colour) > 300; }));
 }
 
+// The video trigger's part of a box bar: the field text stands at its place, centred on 56 of the part after the
+// narrower badges, or past the standard's badge with a gap where that place would run it into the badge.
+TEST_F(SplitWindows, TheVideoFieldTextClearsTheStandardsBadge) {
+    constexpr int Part = 23 + 264;  // the trigger part of the upper window's box bar
+    constexpr int BadgeLeft = Part + 20;
+    struct Case {
+        const char* standard;
+        int textLeftAtLeast, textLeftAtMost;  // of the field text's first lit column
+    };
+    // "F1" centred on 56 starts at 48, and its letter a column further in.
+    for (const Case& c : {Case{"PAL", Part + 48, Part + 49}, Case{"SECAM", 0, Part + 104}}) {
+        scope.scpi().set(std::string(":TIMebase:MODE SPLit;:TRIGger:TYPe VIDeo;:TRIGger:VIDeo:TYPe ") + c.standard +
+                         ";:TRIGger:VIDeo:FIELd FIELD1");
+        const auto lit = [](const Picture& picture, int x) {
+            for (int y = 259; y < 275; ++y)
+                if (const Rgb p = picture.at(x, y); p.red > 200 && p.green > 200 && p.blue > 200) return true;
+            return false;
+        };
+        std::optional<std::pair<int, int>> gap;  // the first unlit column after the badge, and the text's first column
+        EXPECT_TRUE(becomes([&](const Picture& picture) {
+            if (!lit(picture, BadgeLeft)) return false;
+            int x = BadgeLeft;
+            while (x < Part + 104 && lit(picture, x)) ++x;
+            const int end = x;
+            while (x < Part + 104 && !lit(picture, x)) ++x;
+            gap = {end, x};
+            return x < Part + 104;
+        })) << c.standard;
+        ASSERT_TRUE(gap) << c.standard;
+        EXPECT_GE(gap->second - gap->first, 2) << c.standard << ": the field text runs into the badge";
+        EXPECT_GE(gap->second, c.textLeftAtLeast) << c.standard;
+        EXPECT_LE(gap->second, c.textLeftAtMost) << c.standard;
+    }
+}
+
+// The lower windows run past the foot of the screen: a reference's box and a measurement bar there stand above what
+// covers the window's foot, the box bar or the bottom menu, as those of the upper windows stand above their box bar.
+TEST_F(SplitWindows, TheBoxesAtTheFootOfALowerWindowStandOnTheScreen) {
+    scope.scpi().set(":CHANnel3:DISPlay ON;:SAVe:WAVEform CH3,REF3;:REF3:DISPlay ON;:TIMebase:MODE SPLit");
+    // The white badge of REF3 in the box at the lower left of the third window, whose top row is given.
+    const auto badgeAt = [this](int top) {
+        return becomes([top](const Picture& picture) {
+            const auto white = [](Rgb p) { return p.red > 200 && p.green > 200 && p.blue > 200; };
+            return Count(picture, {22, top + 2, 24, 16}, white) > 200;
+        });
+    };
+    const auto barAt = [this](int top) {
+        return becomes([top](const Picture& picture) {
+            return Count(picture, {22, top + 3, 16, 15}, IsCh3Colour) > 60;
+        });
+    };
+    EXPECT_TRUE(badgeAt(437)) << "above the box bar";
+    for (const std::string& text : scope.texts()) EXPECT_FALSE(text.ends_with("mVV")) << "the unit given twice";
+    scope.press("measurement");
+    EXPECT_TRUE(badgeAt(399)) << "above the bottom menu";
+
+    scope.scpi().set("WINDow:SOURce WIN3");
+    scope.press("measurement bmenu1 rmenu1 select");
+    EXPECT_TRUE(barAt(399)) << "the window's measurement bar above the bottom menu";
+    EXPECT_TRUE(badgeAt(379)) << "the box over the bar";
+    scope.press("clearmenu clearmenu clearmenu");  // the list, the side menu, the bottom menu
+    EXPECT_TRUE(badgeAt(437)) << "the bar is hidden with the menu, and the box is back above the box bar";
+}
+
 }  // namespace

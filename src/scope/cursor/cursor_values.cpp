@@ -488,6 +488,14 @@ void Cursor_UpdateDigitalReadout(const CursorSet& set, CursorTexts& texts) {
     texts.delta = texts.slope = texts.slopeLabel = "";
 }
 
+// A bus has no level: its readouts are the decoded elements under the time cursors, each bus its own.
+void Cursor_UpdateBusReadout(const CursorSet& set, CursorTexts& texts) {
+    const auto [a, b] = Bus_CursorReadout(set.source == CursorSource::Bus2, set.timePosA, set.timePosB);
+    texts.valueA = a;
+    texts.valueB = b;
+    texts.delta = texts.slope = texts.slopeLabel = "";
+}
+
 // The readout of one set into the texts of its window.
 void UpdateReadout(const CursorSet& shownSet, int window) {
     if (shownSet.mode == CursorMode::Off) return;
@@ -525,13 +533,8 @@ void UpdateReadout(const CursorSet& shownSet, int window) {
         texts.slopeLabel = vertical.slopeLabel;
         if (vertical.conversion) CursorLevelConversion = *vertical.conversion;
     }
-    // A bus has no level: its readouts are the decoded elements under the time cursors, each bus its own.
-    if (set.mode == CursorMode::Time && (set.source == CursorSource::Bus1 || set.source == CursorSource::Bus2)) {
-        const auto [a, b] = Bus_CursorReadout(set.source == CursorSource::Bus2, set.timePosA, set.timePosB);
-        texts.valueA = a;
-        texts.valueB = b;
-        texts.delta = texts.slope = texts.slopeLabel = "";
-    }
+    if (set.mode == CursorMode::Time && (set.source == CursorSource::Bus1 || set.source == CursorSource::Bus2))
+        Cursor_UpdateBusReadout(set, texts);
     WaveAreaRequestFlags.raise(ReadoutBits[static_cast<std::size_t>(window)]);
 }
 

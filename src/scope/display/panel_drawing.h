@@ -14,6 +14,16 @@ inline constexpr int PanelHeight = 20;     // of a one-line box
 inline constexpr int PanelBaseline = 15;   // of its text
 inline constexpr int TopRowBaseline = 14;  // on the screen
 
+// The boxes that stand at the foot of a split layout's waveform window, its measurement bar and its reference box.
+// In the upper row they stand at row 234, 23 rows above the window's box bar. The lower windows run past the foot of
+// the screen, so their boxes stand as far above what covers the window's foot where it is seen: the bottom menu while
+// it is shown, else the box bar on the screen's last rows.
+inline constexpr int UpperFootY = 234;
+constexpr int Panel_LowerFootY(bool bottomMenuShown) {
+    constexpr int RiseOverBoxBar = 257 - UpperFootY;
+    return (bottomMenuShown ? BottomMenuBarTop : ScreenHeight - PanelHeight) - RiseOverBoxBar;
+}
+
 // Creates the window, unmapped, unless it exists. True when it is new.
 bool EnsureWindow(DrawableId& window, DrawableId parent, GrBox box, GrColour background = SeeThroughColour);
 

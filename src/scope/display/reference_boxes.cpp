@@ -17,18 +17,27 @@
 namespace {
 
 constexpr int RowPitch = 186;
-constexpr std::array<GrXy, 2> DualPlaces{{{27, 234}, {27, 498}}};
-constexpr std::array<GrXy, MaxWaveWindows> QuadPlaces{{{20, 234}, {417, 234}, {20, 498}, {417, 498}}};
+constexpr int DualLeft = 27;
+constexpr std::array<int, 2> QuadLefts{20, 417};
 
 DrawableId RowWindow;
 std::array<DrawableId, MaxWaveWindows> BoxWindows;  // by waveform window
 
-// In the single layout a channel's record can be rescaled after it was stored.
+// In the single layout a channel's record can be rescaled after it was stored. A channel's stored scale text ends in
+// its unit already, which it is not given twice.
 std::string ScaleText(int reference) {
     const WaveformRecord& record = RefRecords[reference];
     const bool inVolts = record.kind <= WaveformKind::Ch4 || record.kind == WaveformKind::Template;
-    return (inVolts && !Disp_IsSplitLayout() ? Ref_FormatScale(reference) : record.verticalScale.str()) +
-           record.verticalUnit.str();
+    const std::string unit = record.verticalUnit.str();
+    if (inVolts && !Disp_IsSplitLayout()) return Ref_FormatScale(reference) + unit;
+    const std::string scale = record.verticalScale.str();
+    return scale.ends_with(unit) ? scale : scale + unit;
+}
+
+// The box of a split layout's window at its lower left: at the foot of the window, or over its measurement bar there.
+GrXy SplitPlace(int waveWindow, int left, int row) {
+    const int foot = row == 0 ? UpperFootY : Panel_LowerFootY(MenuState.pendingBottom != BottomMenu::None);
+    return {left, Panel_MeasBarY(waveWindow) == foot ? foot - PanelHeight : foot};
 }
 
 void Panel_DrawRefBox(const PanelCanvas& canvas, int reference, int x) {
@@ -55,8 +64,7 @@ void PaintInWindow(int waveWindow, TraceSource source, GrXy corner) {
     DrawableId& window = BoxWindows[waveWindow];
     if (!IsReference(source) || !RefShown(ReferenceOf(source))) return Gui_DestroyWindow(window);
 
-    const GrBox place{corner.x, Panel_MeasBarY(waveWindow) == corner.y ? corner.y - PanelHeight : corner.y, 140,
-                      PanelHeight};
+    const GrBox place{corner.x, corner.y, 140, PanelHeight};
     const PanelCanvas canvas = PanelCanvas::framed(place.width, place.height, SeeThroughColour);
     Panel_DrawRefBox(canvas, ReferenceOf(source), 0);
     ShowPanelWindow(window, place);
@@ -70,9 +78,10 @@ void Panel_PaintRefBoxes() {
     if (!Disp_IsSplitLayout()) return PaintRow();
     for (int window = 0; window < Disp_WaveWindowCount(); ++window) {
         if (DisplaySettings.layout == DisplayLayout::TwoWindows)
-            PaintInWindow(window, Menu_GetShownRefOfSlot(window), DualPlaces[window]);
+            PaintInWindow(window, Menu_GetShownRefOfSlot(window), SplitPlace(window, DualLeft, window));
         else
-            PaintInWindow(window, ReferenceSource(window), QuadPlaces[window]);
+            PaintInWindow(window, ReferenceSource(window),
+                          SplitPlace(window, QuadLefts[static_cast<std::size_t>(window % 2)], window / 2));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "scope/display/top_row.h"
 
 #include "base/casts.h"
+#include "base/month_names.h"
 #include "base/soft_timer.h"
 #include "base/text.h"
 #include "scope/acq/display_record.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr GrBox LogoBox{24, 1, 90, 13};
 constexpr GrBox RecordLengthBox{145, 1, 70, 15};
 constexpr GrBox SampleRateBox{237, 1, 70, 15};
-constexpr GrBox DateTimeBox{617, 1, 170, 15};  // room for a month of four cells, "12月"
+constexpr GrBox DateTimeBox{617, 1, 165, 15};
 
 constexpr Glyph Logo(R"(
     ..########... .......... .......... ......... ##... ............ ........... ##.
@@ -78,12 +79,11 @@ std::string PadReadout(std::string_view text) {
 }
 
 std::string DateTimeText(const std::tm& time) {
-    constexpr std::array Months{N_("Jan"), N_("Feb"), N_("Mar"), N_("Apr"), N_("May"), N_("Jun"),
-                                N_("Jul"), N_("Aug"), N_("Sep"), N_("Oct"), N_("Nov"), N_("Dec")};
     constexpr int FirstYear = 2022;  // the range of the date menu
     constexpr int LastYear = 2037;
     const int year = time.tm_year + 1900;
-    return Format("%.2d %s %d %.2d:%.2d:%.2d", time.tm_mday, Translate(ClampedAt(Months, time.tm_mon)).c_str(),
+    // The month in English whatever the language, as in the file stamps.
+    return Format("%.2d %s %d %.2d:%.2d:%.2d", time.tm_mday, std::string(MonthAbbreviation(time.tm_mon)).c_str(),
                   year < FirstYear || year > LastYear ? FirstYear : year, time.tm_hour, time.tm_min, time.tm_sec);
 }
 

@@ -1,4 +1,6 @@
 // The trigger box: one picture for each trigger type, and a short form for the bars of the split layouts.
+#include <algorithm>
+
 #include "base/casts.h"
 #include "base/text.h"
 #include "scope/core/model.h"
@@ -281,6 +283,21 @@ void PaintStripBox() {
 
 // ---- The short form. The types that a split window cannot have leave it empty.
 
+// The field text of the video trigger stands centred just past the standard's badge: on 56 after the badges of up to
+// 30 pixels, on 57 after the 1080 badges, on 62 after SECAM's. A two-letter text is 16 pixels wide here, which those
+// places do not leave room for, so it keeps its place where that clears the badge by the gap and otherwise starts
+// the gap past the badge. The line number follows it a blank further on, or nearer where the part would cut it, but
+// never nearer than the gap.
+constexpr int BarVideoGap = 2;
+
+int BarFieldLeft(VideoStandard standard, int badgeRight, int letters) {
+    const int centre = standard == VideoStandard::Secam                                               ? 62
+                       : standard == VideoStandard::Hdtv1080i || standard == VideoStandard::Hdtv1080p ? 57
+                                                                                                      : 56;
+    // A centred text starts its middle letter on the centre.
+    return std::max(centre - letters / 2 * CellWidth, badgeRight + BarVideoGap);
+}
+
 void Panel_DrawWindowTriggerBox(const PanelCanvas& canvas, const TriggerSettings& trigger) {
     static constexpr std::array Fields{"F1", "F2", "AF", "AL"};
     const Row row{canvas, Colour::White, 0};
@@ -296,12 +313,22 @@ void Panel_DrawWindowTriggerBox(const PanelCanvas& canvas, const TriggerSettings
         row.glyph(43, Glyphs::Comparison(trigger.when));
         row.text(73, Trig_FormatTime(trigger.pulseTime));
         break;
-    case TriggerType::Video:
+    case TriggerType::Video: {
+        constexpr int BadgeLeft = 20;
         DrawSource(row, 4, trigger.source);
-        row.glyph(20, Glyphs::Video(trigger.videoStandard));
-        row.text(21 + Glyphs::Video(trigger.videoStandard).width(),
-                 ClampedAt(Fields, Index(trigger.videoField)) + VideoLineText(trigger).insert(0, " "), TextMode::Left);
+        row.glyph(BadgeLeft, Glyphs::Video(trigger.videoStandard));
+        const std::string_view field = ClampedAt(Fields, Index(trigger.videoField));
+        const int fieldLeft =
+            BarFieldLeft(trigger.videoStandard, BadgeLeft + Glyphs::Video(trigger.videoStandard).width(),
+                         static_cast<int>(field.size()));
+        row.text(fieldLeft, field, TextMode::Left);
+        const std::string line = VideoLineText(trigger);
+        const int fieldRight = fieldLeft + static_cast<int>(field.size()) * CellWidth;
+        row.text(std::clamp(BarPlace.width - static_cast<int>(line.size()) * CellWidth, fieldRight + BarVideoGap,
+                            fieldRight + CellWidth),
+                 line, TextMode::Left);
         break;
+    }
     case TriggerType::Runt:
     case TriggerType::RiseFall:
         row.glyph(5, trigger.type == TriggerType::Runt ? Glyphs::Runt(trigger.runtPolarity)

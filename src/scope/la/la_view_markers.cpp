@@ -37,7 +37,7 @@ void Paint(int view, int row, const TagRows& rows, int stripRow) {
         DisplaySettings.selectedTrace == AnalogViewSource(view) && LaSettingsBlock.selectedView == view;
     const TagStyle style{.label = ViewLabels[static_cast<std::size_t>(view)],
                          .body = selected ? ViewColour : Colour::ScreenBackground,
-                         .outline = ViewColour,
+                         .outline = selected ? SelectedInk : ViewColour,
                          .ink = selected ? SelectedInk : ViewColour};
     TagForm form = TagForm::Right;
     if (row < rows.first) {
@@ -56,19 +56,22 @@ int La_AnalogViewMarkerRow(int position, bool zoom) {
     return static_cast<int>(position * (zoom ? ZoomRowsPerCode : RowsPerCode));
 }
 
+// In the zoom layout one marker in the overview and one beside the lower window.
+void Ovl_PaintAnalogViewMarker(int row, int view) {
+    if (DisplayModeState != DisplayMode::Zoom) return Paint(view, row, SingleRows, 0);
+    Paint(view, row / OverviewRowsPerRow, OverviewRows, 0);
+    Paint(view, row, LowerRows, LowerStripRow);
+}
+
+void Ovl_DrawAnalogViewMarker(int view) {
+    if (Disp_IsXyMode()) return;
+    const int position = LaSettingsBlock.viewPosition[static_cast<std::size_t>(view)];
+    Ovl_PaintAnalogViewMarker(La_AnalogViewMarkerRow(position, DisplayModeState == DisplayMode::Zoom), view);
+}
+
 void Ovl_DrawAnalogViewMarkers() {
     if (Disp_IsXyMode() || Disp_IsSplitLayout() || !La_AnyAnalogViewOn()) return;
     // A2 first, so that A1 lies on top where they meet.
-    for (int view = AnalogViewCount - 1; view >= 0; --view) {
-        const auto v = static_cast<std::size_t>(view);
-        if (!LaSettingsBlock.viewOn[v]) continue;
-        const int position = LaSettingsBlock.viewPosition[v];
-        if (DisplayModeState != DisplayMode::Zoom) {
-            Paint(view, La_AnalogViewMarkerRow(position, false), SingleRows, 0);
-            continue;
-        }
-        const int row = La_AnalogViewMarkerRow(position, true);
-        Paint(view, row / OverviewRowsPerRow, OverviewRows, 0);
-        Paint(view, row, LowerRows, LowerStripRow);
-    }
+    for (int view = AnalogViewCount - 1; view >= 0; --view)
+        if (LaSettingsBlock.viewOn[static_cast<std::size_t>(view)]) Ovl_DrawAnalogViewMarker(view);
 }

@@ -44,8 +44,9 @@ constexpr int DualBarWidth = 751;
 constexpr int QuadBarWidth = 374;
 constexpr int SplitBarLeft = 27;
 constexpr std::array<int, 2> QuadBarLefts{19, 416};
-// The upper and the lower row of windows; with the bottom menu hidden the bars lie below the screen.
-constexpr std::array<int, 2> SplitBarYWithMenu{234, 498};
+// The upper and the lower row of windows. The bars are seen only with the bottom menu: without it they lie below the
+// screen.
+constexpr std::array<int, 2> SplitBarYWithMenu{UpperFootY, Panel_LowerFootY(true)};
 constexpr std::array<int, 2> SplitBarYWithoutMenu{545, 575};
 
 bool BarShown() {

@@ -10,6 +10,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
+#include "scope/hw/presence.h"
 #include "scope/measure/item_names.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/statistics.h"
@@ -21,6 +22,7 @@
 #include "scope/ui/menu_text.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
+#include "scope/ui/source_tags.h"
 #include "scope/ui/split_windows.h"
 
 namespace {
@@ -393,9 +395,48 @@ SideMenuDef StatisticsMenu() {
             }}};
 }
 
+// The summary offers the module's digital channels too, while it is plugged in: D0..D7 of an 8-channel probe, D0..D15
+// of a 16-channel one. A digital channel is shown as its source box.
+std::vector<MeasSource> SummarySources() {
+    std::vector<MeasSource> sources = SourceChoices();
+    constexpr int FirstDigital = static_cast<int>(MeasSource::D0);
+    constexpr int DigitalSources = static_cast<int>(MeasSource::D15) - FirstDigital + 1;
+    if (HwPresence.laModule) {
+        for (int channel = 0; channel < std::min<int>(LaChannelCount, DigitalSources); ++channel)
+            sources.push_back(static_cast<MeasSource>(FirstDigital + channel));
+    }
+    return sources;
+}
+
+int SummaryRow(MeasSource source) {
+    const auto sources = SummarySources();
+    const auto at = std::ranges::find(sources, source);
+    return at == sources.end() ? 0 : static_cast<int>(at - sources.begin());
+}
+
+std::optional<int> DigitalChannelOf(MeasSource source) {
+    if (source < MeasSource::D0 || source > MeasSource::D15) return std::nullopt;
+    return static_cast<int>(source) - static_cast<int>(MeasSource::D0);
+}
+
+std::string SummarySourceName(MeasSource source) {
+    return DigitalChannelOf(source) ? Menu_SourceBoxRoom() : SourceName(source);
+}
+
+void DrawSummarySourceBox(const MenuCanvas& key) {
+    if (const auto channel = DigitalChannelOf(MeasOptions.summarySource)) Menu_DrawKeySourceBox(key, *channel);
+}
+
+// On the bottom key the box stands in the value's row.
+void DrawSummarySourceOnBottomKey(const MenuCanvas& key) {
+    constexpr int BoxWidth = 20, ValueTop = 34;
+    if (const auto channel = DigitalChannelOf(MeasOptions.summarySource))
+        Gui_DrawSourceBox(key.drawable, *channel, key.x + (key.width - BoxWidth) / 2, key.y + ValueTop, key.greyed);
+}
+
 // The summary panel and the statistics table are never shown together.
 void ShowSummaryOf(int row) {
-    MeasOptions.summarySource = SourceChoices()[static_cast<std::size_t>(row)];
+    MeasOptions.summarySource = SummarySources()[static_cast<std::size_t>(row)];
     MeasOptions.statisticsOn = 0;
     Meas_StoreOptionsInSetup();
 }
@@ -405,18 +446,28 @@ SideMenuDef DisplayAllMenu() {
             .title = N_("Display All"),
             .keys = {{
                 {.label = N_("Source"),
-                 .value = [] { return SourceName(MeasOptions.summarySource); },
+                 .value = [] { return SummarySourceName(MeasOptions.summarySource); },
+                 .draw = DrawSummarySourceBox,
                  // Opening the list shows the summary at once, of CH1 while it was off; Select only closes the list.
                  .press =
                      [] {
                          if (MeasOptions.summarySource == MeasSource::None || MeasOptions.statisticsOn)
-                             ShowSummaryOf(SourceRow(MeasOptions.summarySource));
+                             ShowSummaryOf(SummaryRow(MeasOptions.summarySource));
                          Menu_ToggleSideList(1);
                      },
-                 .list = {.count = [] { return static_cast<int>(SourceChoices().size()); },
-                          .index = [] { return SourceRow(MeasOptions.summarySource); },
-                          .text = [](int r) { return SourceName(SourceChoices()[static_cast<std::size_t>(r)]); },
-                          .choose = ShowSummaryOf},
+                 .list = {.count = [] { return static_cast<int>(SummarySources().size()); },
+                          .index = [] { return SummaryRow(MeasOptions.summarySource); },
+                          .text =
+                              [](int r) {
+                                  const MeasSource source = SummarySources()[static_cast<std::size_t>(r)];
+                                  return DigitalChannelOf(source) ? std::string() : SourceName(source);
+                              },
+                          .choose = ShowSummaryOf,
+                          .draw =
+                              [](const MenuCanvas& row, int r) {
+                                  const auto channel = DigitalChannelOf(SummarySources()[static_cast<std::size_t>(r)]);
+                                  if (channel) Menu_DrawListSourceBox(row, *channel);
+                              }},
                  .select = [] { Menu_RequestListClose(); }},
                 {},
                 {},
@@ -592,8 +643,8 @@ void Meas_RegisterMenus() {
         {.label = N_("Add\nMeasurement"), .opens = SideMenu::MeasureAdd},
         {.label = N_("Remove\nMeasurement"), .opens = SideMenu::MeasureRemove},
         {.label = N_("Gating"), .value = [] { return Translate(GatingName()); }, .opens = SideMenu::MeasureGating},
-        {.label = N_("Display All"), .value = [] { return SourceName(MeasOptions.summarySource); },
-         .opens = SideMenu::MeasureDisplayAll},
+        {.label = N_("Display All"), .value = [] { return SummarySourceName(MeasOptions.summarySource); },
+         .draw = DrawSummarySourceOnBottomKey, .opens = SideMenu::MeasureDisplayAll},
         {.label = N_("High-Low"), .value = [] { return Translate(MethodName()); }, .opens = SideMenu::MeasureHighLow},
         {.label = N_("Statistics"), .value = [] { return Translate(MeasOptions.statisticsOn ? N_("On") : N_("Off")); },
          .opens = SideMenu::MeasureStatistics, .knobKey = StatisticsKnobKey},

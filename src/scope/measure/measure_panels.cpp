@@ -14,12 +14,14 @@
 #include "scope/measure/item_names.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/measure.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/source_tags.h"
 #include "scope/ui/split_windows.h"
 
 namespace {
@@ -94,11 +96,34 @@ void Meas_DrawSummaryFrame(const PanelCanvas& canvas, int top) {
     }
 }
 
+std::optional<int> DigitalChannelOf(MeasSource source) {
+    if (source < MeasSource::D0 || source > MeasSource::D15) return std::nullopt;
+    return static_cast<int>(source) - static_cast<int>(MeasSource::D0);
+}
+
+// A digital channel has the timing items, but no rise or fall times, levels, counts or flicker.
+std::string SummaryValue(MeasSource source, MeasItemId item) {
+    const auto channel = DigitalChannelOf(source);
+    if (!channel) return Meas_ItemText(source, item);
+    static constexpr std::pair<MeasItemId, DigitalTimingKind> Timings[] = {
+        {MeasItemId::Frequency, DigitalTimingKind::Frequency},
+        {MeasItemId::Period, DigitalTimingKind::Period},
+        {MeasItemId::PositiveWidth, DigitalTimingKind::PositiveWidth},
+        {MeasItemId::NegativeWidth, DigitalTimingKind::NegativeWidth},
+        {MeasItemId::DutyCycle, DigitalTimingKind::Duty}};
+    for (const auto& [measured, kind] : Timings)
+        if (item == measured) return La_DigitalTimingText(*channel, kind);
+    return "  N/A";
+}
+
 // The tag of the source and the title.
 void Meas_DrawSummaryTitle(const PanelCanvas& canvas, MeasSource source) {
+    constexpr int DigitalTagTop = 10;
     if (Tagged(source)) {
         canvas.glyph(SummaryTag.x, SummaryTag.y, Glyphs::SourceBadge(static_cast<TraceSource>(source)),
                      SourceColour(static_cast<TraceSource>(source)));
+    } else if (const auto channel = DigitalChannelOf(source)) {
+        Gui_DrawSourceTag(canvas.drawable(), *channel, SummaryTag.x, DigitalTagTop);
     }
     canvas.text(SummaryTitle.x, SummaryTitle.y, Translate(N_("Measurement Summary")), TitleColour, TextMode::Left);
 }
@@ -125,7 +150,7 @@ void PaintSummary() {
                 canvas.drawable(), PanelFill,
                 {valueX - LabelGap, baseline - RowHeight + RowDescent, columnEnd - valueX + LabelGap, RowHeight});
             canvas.text(IsFlickerItem(r.item) ? FlickerValue : valueX, baseline,
-                        Meas_PadTo10(Meas_ItemText(source, r.item)), Colour::White, TextMode::Left);
+                        Meas_PadTo10(SummaryValue(source, r.item)), Colour::White, TextMode::Left);
         }
         canvas.showIn(SummaryWindow, 0, top);
     }

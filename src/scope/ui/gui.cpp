@@ -89,7 +89,7 @@ void Gui_CreateWindows() {
     MainWindow = NewPage(0);
     SecondScreenWindow = NewPage(2);
 
-    BottomMenuBar = GrNewWindowEx(DrawableId::Root, 0, 422, ScreenWidth, 58, SeeThroughColour);
+    BottomMenuBar = GrNewWindowEx(DrawableId::Root, 0, BottomMenuBarTop, ScreenWidth, 58, SeeThroughColour);
     BottomTabWindow = GrNewWindowEx(BottomMenuBar, 0, 0, 14, 58, SeeThroughColour);
     NewWindows(BottomKeyWindows, BottomMenuBar, {16, 0, 110, 58}, {BottomKeyPitch, 0}, SeeThroughColour);
 

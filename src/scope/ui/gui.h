@@ -40,6 +40,7 @@ inline DrawableId Gui_PixmapWave750x321, Gui_PixmapWave750x80, Gui_PixmapWave750
 inline DrawableId MainWindow;          // the overlay page, in front
 inline DrawableId SecondScreenWindow;  // the trace page, behind the layout page
 inline DrawableId BottomMenuBar;
+inline constexpr int BottomMenuBarTop = 422;  // the screen row of its top edge, while it is shown
 inline DrawableId BottomTabWindow;
 inline std::array<DrawableId, 7> BottomKeyWindows;
 inline DrawableId SideMenuColumn;
