@@ -79,12 +79,17 @@ void Acq_RefreshRecordHeader(int channel) {
     AcqHeaderRefreshed |= ChannelBit(channel);
 }
 
-void WidenMainReadout(int channel) {
-    DisplayRecord& record = AcqDisplayRecords[channel];
-    Acq_WidenSamplesNeon(ReadoutOf(record), AcqMainStream.samples(channel));
+// A record with a sample for every point has no grid of interpolated points.
+void ForgetInterpolation(DisplayRecord& record) {
     record.triggerFraction = 0;
     record.grid = {};
     record.pointShift = 0;
+}
+
+void WidenMainReadout(int channel) {
+    DisplayRecord& record = AcqDisplayRecords[channel];
+    Acq_WidenSamplesNeon(ReadoutOf(record), AcqMainStream.samples(channel));
+    ForgetInterpolation(record);
 }
 
 }  // namespace
@@ -170,10 +175,16 @@ void Acq_ApplyDisplayFilters(int channel, std::span<Code> samples, float sampleR
 }
 
 bool Acq_ChannelStage(int channel) {
-    WidenMainReadout(channel);
-    // Nothing changes the samples before they are drawn, so their bytes need not be narrowed back. A zoom readout
-    // shares the memory of the main one.
-    if (!IsZoomed()) Hw_NoteWidened(AcqMainStream, channel, ReadoutOf(AcqDisplayRecords[channel]));
+    // Nothing changes the samples before they are drawn, so the bytes are drawn as they are, and widened only for a
+    // reader. A zoom readout shares the memory of the main one.
+    if (IsZoomed()) {
+        WidenMainReadout(channel);
+    } else {
+        DisplayRecord& record = AcqDisplayRecords[channel];
+        const std::size_t length = std::min<std::size_t>(ReadoutLength(), record.samples.size());
+        Hw_OweWidening(AcqMainStream, channel, record.samples.first(length));
+        ForgetInterpolation(record);
+    }
     Acq_CountRecord(channel);
     const auto triggerPosition = SaturateCast<std::int32_t>(Acq_RecordCentreOffset(channel));
     Hw_ComputeTrigOffset(AcqDisplayRecords[channel].triggerSample, triggerPosition, RecordKind::Analog);

@@ -11,6 +11,7 @@
 #include "scope/acq/sample_ops.h"
 #include "scope/core/model.h"
 #include "scope/hw/readout.h"
+#include "scope/hw/readout_transfer.h"
 
 namespace {
 
@@ -47,6 +48,12 @@ void Acq_AllocChannelBuffers() {
         AcqChannelWorkBuffers[channel] = NewSampleBuffer<Code>();
         AcqRecordAccumulators[channel] = NewSampleBuffer<std::uint16_t>();
     }
+}
+
+std::span<Code> Acq_SamplesOf(const DisplayRecord& record) {
+    // The zoom record's samples are the second half of the main record's.
+    if (IsChannel(record.source)) Hw_PayWidening(AcqMainStream, ChannelBit(ChannelOf(record.source)));
+    return record.samples;
 }
 
 unsigned Acq_FittedChannels() { return (1u << Sys_AnalogChannelCount) - 1; }

@@ -138,6 +138,9 @@ inline std::array<std::span<Code>, MaxChannels> AcqChannelWorkBuffers;
 // Bit n: source n shows a redrawn record. A channel's samples are then those of its work buffer.
 inline std::atomic<unsigned> AcqWorkBufferMask{AllChannelsMask << MaxChannels};  // the references always do
 
+// A record's samples, for a reader: a channel's record may hold only the bytes of its readout until it is read.
+std::span<Code> Acq_SamplesOf(const DisplayRecord& record);
+
 // Allocates the buffers of all display records. Once, at start-up, after the readout buffers.
 void Acq_AllocChannelBuffers();
 

@@ -75,7 +75,8 @@ inline bool TakeChannel(unsigned& mask, int channel) {
 // The samples of one readout.
 inline int ReadoutLength() { return AcqCtrlImages.recordPoints; }
 inline std::span<Code> ReadoutOf(const DisplayRecord& record) {
-    return record.samples.first(std::min<std::size_t>(ReadoutLength(), record.samples.size()));
+    const std::span<Code> samples = Acq_SamplesOf(record);
+    return samples.first(std::min<std::size_t>(ReadoutLength(), samples.size()));
 }
 
 inline bool IsAlternating() { return AcqLayoutCode == AcqLayout::Alternate; }

@@ -68,6 +68,8 @@ void ReadZoomWindow(const SegmentRecord& main, unsigned channels) {
 }
 
 void ReadMainWindow(const SegmentRecord& record, unsigned channels) {
+    // The plain stage owes the new record's samples in place of the old.
+    if (AcqStageCallbacks.channel == Acq_ChannelStage) Hw_CarryWidening(AcqMainStream, channels);
     Hw_SetupSegmentReadout(AcqCtrlImages.appliedColumn, record, channels, AcqMainStream);
     for (int channel : ChannelsIn(channels)) AcqDisplayRecords[channel].readout = record;
     Acq_ServeOverviewRequest(record, channels);

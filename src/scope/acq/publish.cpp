@@ -9,6 +9,8 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/math_display.h"
 #include "scope/acq/placement.h"
+#include "scope/acq/sample_ops.h"
+#include "scope/hw/readout_transfer.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/math_request.h"
 #include "scope/seams/la_hooks.h"
@@ -23,26 +25,42 @@ void DescribeVertical(SampleRecord& record, int scaleIndex, int finePercent, int
     record.flags.set(SampleFlag::OwnScale, finePercent != 0);
 }
 
+void CopyInto(std::span<Code> out, std::span<const Code> samples) {
+    CopyPastTheCaches(out.data(), samples.data(), std::min(out.size(), samples.size()) * sizeof(Code));
+}
+
+void CopyInto(std::span<Code> out, std::span<const std::uint8_t> bytes) { Acq_WidenSamplesNeon(out, bytes); }
+
 // A grounded channel is flat at its ground level, whatever the converter saw.
-void Fill(std::span<Code> out, std::span<const Code> samples, const SampleRecord& record) {
+template <class Sample>
+void Fill(std::span<Code> out, std::span<const Sample> samples, const SampleRecord& record) {
     if (AcqChannelState[ChannelOf(record.source)].coupling == Coupling::Ground) {
         Acq_FillSamples(out.first(samples.size()), record.position);
     } else {
-        CopyPastTheCaches(out.data(), samples.data(), std::min(out.size(), samples.size()) * sizeof(Code));
+        CopyInto(out, samples);
     }
 }
 
+// A record that still owes its samples is published straight from its bytes, with no pass through its own samples.
+void FillReadout(std::span<Code> out, const DisplayRecord& source, bool redrawn, int valid,
+                 const SampleRecord& record) {
+    const int channel = ChannelOf(source.source);
+    const int length = ReadoutLength();
+    const auto bytes = redrawn ? std::span<const std::uint8_t>() : Hw_OwedBytes(AcqMainStream, channel);
+    if (std::ssize(bytes) == length) return Fill(out, bytes.last(valid), record);
+    const std::span<const Code> samples = redrawn ? AcqChannelWorkBuffers[channel].first(length) : ReadoutOf(source);
+    Fill(out, samples.last(valid), record);
+}
+
 void FillPoints(SampleRecord& record, const DisplayRecord& source) {
-    Fill(record.points, std::span(source.points).first(WindowPoints), record);
+    Fill(record.points, std::span<const Code>(source.points).first(WindowPoints), record);
 }
 
 void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redrawn) {
-    const int channel = ChannelOf(source.source);
     const int length = ReadoutLength();
-    const auto samples = redrawn ? AcqChannelWorkBuffers[channel].first(length) : ReadoutOf(source);
     // The valid samples of a roll record keep their place at the end.
     const int valid = Math_SourceIsRollRecord(source.source) ? std::min(source.recordLength, length) : length;
-    Fill(record.samples.subspan(length - valid), samples.last(valid), record);
+    FillReadout(record.samples.subspan(length - valid), source, redrawn, valid, record);
     record.count = record.recordLength = valid;
     record.place = Acq_MemoryPlaceOf(source.readout, Hw_GetStreamObject(source.column).segmentSize);
     record.triggerSample = source.triggerSample;
@@ -70,7 +88,8 @@ void CopyZoomWindow(SampleRecord& record, const DisplayRecord& zoom, bool redraw
     }
     const int length = ReadoutLength();
     const auto work = AcqChannelWorkBuffers[ChannelOf(zoom.source)];
-    Fill(record.samples.subspan(length), redrawn ? work.subspan(length, length) : ReadoutOf(zoom), record);
+    Fill(record.samples.subspan(length),
+         std::span<const Code>(redrawn ? work.subspan(length, length) : ReadoutOf(zoom)), record);
     record.count = record.recordLength = length;
     record.flags.raise(SampleFlag::ZoomFollows);
 }

@@ -43,7 +43,7 @@ void Acq_ResetRollBuffers() {
     La_ResetCapture();
     Acq_ForgetRecords();
     Acq_RestartRecords(AllChannelsMask);
-    for (int channel : ChannelsIn(Acq_ShownChannels())) std::ranges::fill(AcqDisplayRecords[channel].samples, 0);
+    for (int channel : ChannelsIn(Acq_ShownChannels())) std::ranges::fill(Acq_SamplesOf(AcqDisplayRecords[channel]), 0);
 }
 
 bool Acq_FetchRoll() {

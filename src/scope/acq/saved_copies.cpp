@@ -25,7 +25,7 @@ void Acq_SaveChannelCopies() {
     // A record that has been redrawn since its acquisition was read from memory, and is no average any more.
     for (int channel : ChannelsIn(Acq_ChannelsWithData() & ~AcqWorkBufferMask)) {
         const DisplayRecord& record = AcqDisplayRecords[channel];
-        const auto samples = record.samples.first(record.recordLength);
+        const auto samples = Acq_SamplesOf(record).first(record.recordLength);
         SavedCopy& copy = AcqSavedCopy[channel];
         copy.samples.assign(samples.begin(), samples.end());
         copy.step = record.preDecimation;

@@ -66,7 +66,7 @@ FreqEstimate PeakOf(std::span<const float> power, const DisplayRecord& record) {
 
 void Hw_RunFreqEstimateChannel(ChannelEstimate& estimate, const DisplayRecord& record) {
     const int wanted = 1 << Request.averaging;
-    const std::vector<float> power = PowerSpectrum(record.samples, GroundCode(record.position));
+    const std::vector<float> power = PowerSpectrum(Acq_SamplesOf(record), GroundCode(record.position));
     estimate.spectra = std::min(estimate.spectra + 1, wanted);
     estimate.power.resize(power.size());
     for (std::size_t bin = 0; bin < power.size(); ++bin) {

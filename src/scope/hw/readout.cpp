@@ -10,6 +10,7 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/display/ref_substitution.h"
 #include "scope/hw/acq_images.h"
+#include "scope/hw/readout_transfer.h"
 #include "scope/seams/la_hooks.h"
 
 namespace {
@@ -98,6 +99,7 @@ int Hw_ReadoutStep() { return DecimationModeFactor[Images.appliedDecimationMode]
 
 void Hw_ReadChannelMemory(ReadoutBuffer& buffer, unsigned channels, int length) {
     const std::scoped_lock lock(ReadoutLock);
+    Hw_PayBeforeReadout(buffer, channels);
     buffer.length = std::clamp<int>((length + 3) / 4 * 4, 0, buffer.data[0].size());
     buffer.channels = channels & AllChannelsMask;
     buffer.widened = {};

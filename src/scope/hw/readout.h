@@ -20,6 +20,10 @@ struct ReadoutBuffer {
     // The 16-bit samples that a channel's bytes were widened into, as long as neither has changed: narrowing those
     // back would write the same bytes, and is left out. Null where that is not known.
     std::array<const std::int16_t*, MaxChannels> widened{};
+    // The 16-bit samples that a channel's bytes are still owed to, widened: a record that nobody has read yet holds
+    // only its bytes. They are widened before the bytes change, or when a reader asks. Empty where nothing is owed.
+    std::array<std::span<std::int16_t>, MaxChannels> owed{};
+    unsigned carried = 0;  // channels whose next readout replaces the record that is owed, which then owes it anew
 
     std::span<std::uint8_t> samples(int channel) const { return data[channel].first(length); }
 };

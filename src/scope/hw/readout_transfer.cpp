@@ -1,12 +1,29 @@
 #include "scope/hw/readout_transfer.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "base/bulk_copy.h"
 #include "base/vector_clones.h"
 #include "scope/acq/code.h"
+#include "scope/acq/sample_ops.h"
 
 namespace {
+
+// Guards what is owed: a reader on another thread may pay while the acquisition thread owes anew.
+std::mutex WideningLock;
+
+// The zoom buffer's bytes are the second halves of the main buffer's, which alone is owed.
+ReadoutBuffer& OwnerOfBytes(ReadoutBuffer& buffer) { return &buffer == &AcqZoomStream ? AcqMainStream : buffer; }
+
+void PayOwed(ReadoutBuffer& owner, unsigned channels) {
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        std::span<std::int16_t>& owed = owner.owed[channel];
+        if (!HasChannel(channels, channel) || owed.empty()) continue;
+        Acq_WidenSamplesNeon(owed, owner.data[channel].first(owed.size()));
+        owed = {};
+    }
+}
 
 // `count`, or less where a channel of the mask has less room.
 int WithinRoom(const ReadoutBuffer& buffer, unsigned channels, int count) {
@@ -40,6 +57,7 @@ int Hw_ConvertSamples16To8(ReadoutBuffer& buffer, unsigned channels,
     for (int channel = 0; channel < MaxChannels; ++channel) {
         if (!HasChannel(channels, channel)) continue;
         if (samples[channel] == buffer.widened[channel] && buffer.length <= widenedLength) continue;
+        Hw_PayWidening(buffer, ChannelBit(channel));
         Narrow(samples[channel], buffer.data[channel].data(), static_cast<std::size_t>(buffer.length));
     }
     // What comes next may change either.
@@ -63,9 +81,43 @@ void Hw_ForgetWidened(ReadoutBuffer& buffer) { buffer.widened = {}; }
 void Hw_CopyReadoutBuffer(ReadoutBuffer& to, ReadoutBuffer& from) {
     // The two may share memory.
     to.widened = from.widened = {};
+    Hw_PayWidening(to, from.channels);
     to.channels = from.channels;
     to.length = WithinRoom(to, from.channels, from.length);
     for (int channel = 0; channel < MaxChannels; ++channel) {
         if (HasChannel(from.channels, channel)) CopySamples(to.data[channel], from.samples(channel));
     }
+}
+
+void Hw_OweWidening(ReadoutBuffer& buffer, int channel, std::span<std::int16_t> samples) {
+    const std::size_t count = std::min<std::size_t>(samples.size(), static_cast<std::size_t>(buffer.length));
+    {
+        const std::scoped_lock lock(WideningLock);
+        buffer.owed[channel] = samples.first(count);
+        buffer.carried &= ~ChannelBit(channel);
+    }
+    Hw_NoteWidened(buffer, channel, samples);
+}
+
+void Hw_PayWidening(ReadoutBuffer& buffer, unsigned channels) {
+    const std::scoped_lock lock(WideningLock);
+    PayOwed(OwnerOfBytes(buffer), channels);
+}
+
+void Hw_PayBeforeReadout(ReadoutBuffer& buffer, unsigned channels) {
+    ReadoutBuffer& owner = OwnerOfBytes(buffer);
+    const std::scoped_lock lock(WideningLock);
+    const unsigned carried = &owner == &buffer ? owner.carried & channels : 0;
+    owner.carried &= ~carried;
+    PayOwed(owner, channels & ~carried);
+}
+
+void Hw_CarryWidening(ReadoutBuffer& buffer, unsigned channels) {
+    const std::scoped_lock lock(WideningLock);
+    buffer.carried |= channels;
+}
+
+std::span<const std::uint8_t> Hw_OwedBytes(const ReadoutBuffer& buffer, int channel) {
+    const std::scoped_lock lock(WideningLock);
+    return buffer.data[channel].first(buffer.owed[channel].size());
 }

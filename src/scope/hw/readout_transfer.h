@@ -25,3 +25,17 @@ void Hw_NoteWidened(ReadoutBuffer& buffer, int channel, std::span<const std::int
 void Hw_ForgetWidened(ReadoutBuffer& buffer);
 
 void Hw_CopyReadoutBuffer(ReadoutBuffer& to, ReadoutBuffer& from);
+
+// Notes that `samples` are owed the channel's bytes widened, as many as the buffer holds, in place of widening them
+// now, and that they hold them once paid (Hw_NoteWidened). Whatever writes the bytes pays first; the zoom buffer's
+// bytes are the main buffer's. Of the main buffer only.
+void Hw_OweWidening(ReadoutBuffer& buffer, int channel, std::span<std::int16_t> samples);
+// Widens what the channels of the buffer owe. Any thread, before reading owed samples.
+void Hw_PayWidening(ReadoutBuffer& buffer, unsigned channels);
+// What a readout of the channels into the buffer does first: pays, but what is carried.
+void Hw_PayBeforeReadout(ReadoutBuffer& buffer, unsigned channels);
+// The next readout of the channels is of the record that replaces the one owed: it leaves the debt for that record's
+// stage to take over, rather than paying it.
+void Hw_CarryWidening(ReadoutBuffer& buffer, unsigned channels);
+// The bytes that the channel's samples are owed, or nothing. Acquisition thread only, which alone writes them.
+std::span<const std::uint8_t> Hw_OwedBytes(const ReadoutBuffer& buffer, int channel);

@@ -168,8 +168,9 @@ float Math_SourceVoltsPerDiv(TraceSource source) {
 
 MathSourceView Math_SourceView(TraceSource source, bool zoomWindow) {
     const DisplayRecord& record = RecordOf(source, zoomWindow);
-    const int length = std::min<int>(Math_SourceRecordLength(source), static_cast<int>(record.samples.size()));
-    return {.samples = record.samples.first(static_cast<std::size_t>(std::max(length, 0))),
+    const std::span<Code> samples = Acq_SamplesOf(record);
+    const int length = std::min<int>(Math_SourceRecordLength(source), static_cast<int>(samples.size()));
+    return {.samples = samples.first(static_cast<std::size_t>(std::max(length, 0))),
             .operand = {.zero = GroundCode(record.position), .voltsPerDiv = Math_SourceVoltsPerDiv(source)},
             .length = length};
 }

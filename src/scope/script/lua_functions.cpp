@@ -337,8 +337,9 @@ int AcquireMemory(lua_State* state) {
         return LuaDso_RaiseError(state, Fault.data());
     }
     const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(channel)];
-    const std::span<const Code> samples = record.samples.first(
-        std::min<std::size_t>(record.samples.size(), static_cast<std::size_t>(std::max(record.recordLength, 0))));
+    const std::span<const Code> all = Acq_SamplesOf(record);
+    const std::span<const Code> samples =
+        all.first(std::min<std::size_t>(all.size(), static_cast<std::size_t>(std::max(record.recordLength, 0))));
     const int array = lua_gettop(state) + 1;
     LuaDso_NewArray(state, static_cast<int>(samples.size()));
     for (std::size_t i = 0; i < samples.size(); ++i)
