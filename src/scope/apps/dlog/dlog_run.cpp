@@ -161,7 +161,7 @@ std::int64_t AppView_RunElapsedMs() {
 // last; its end takes the last sample.
 void ScheduleNextWait() {
     std::uint32_t wait = Timing.intervalTicks;
-    if (!DlogSettings.durationInfinite) {
+    if (!DlogSettings.timing.durationInfinite) {
         if (Timing.remainingTicks <= Timing.intervalTicks) {
             wait = Timing.remainingTicks;
             Timing.remainingTicks = 0;
@@ -176,11 +176,11 @@ void ScheduleNextWait() {
 bool IsRecordFull() { return Dlog_Record().run.sampleCount >= DlogMostSamples; }
 
 void ScrollTrend() {
-    ElapsedSec += DlogSettings.intervalSec;
+    ElapsedSec += DlogSettings.timing.intervalSec;
     const double perDivision = AppView_TimeScaleSeconds(DlogSettings.timeDivIndex);
     const std::scoped_lock lock(TimeOffsetLock);
     if (ElapsedSec > ScrollDivisions * perDivision + DlogSettings.timeOffset)
-        DlogSettings.timeOffset += DlogSettings.intervalSec;
+        DlogSettings.timeOffset += DlogSettings.timing.intervalSec;
 }
 
 void Dlog_TakeDueSample() {
@@ -329,13 +329,13 @@ bool Dlog_CheckStartConditions() {
         Msg_Show(Message::CheckXySetup);
         return false;
     }
-    if (!DlogSettings.durationInfinite && DlogSettings.intervalSec > DlogSettings.durationSec) {
+    if (!DlogSettings.timing.durationInfinite && DlogSettings.timing.intervalSec > DlogSettings.timing.durationSec) {
         Msg_Show(Message::IntervalAboveDuration);
         return false;
     }
     const bool select = DlogSettings.sampleMode == static_cast<std::uint8_t>(DlogSampleMode::UserSelect);
     // Also with an infinite duration: the interval must give the acquisition time to serve a sample.
-    if (DlogSettings.intervalSec < (select ? DlogShortestSelectInterval : DlogShortestInterval)) {
+    if (DlogSettings.timing.intervalSec < (select ? DlogShortestSelectInterval : DlogShortestInterval)) {
         Msg_Show(Message::IntervalBelow50ms);
         return false;
     }
@@ -355,7 +355,7 @@ void FitTimeScaleToInterval() {
     int index = DlogSettings.timeDivIndex;
     for (int n = 0; n < TimeScaleCount; ++n) {
         // In single precision, as the scale table is kept: 0.2 s holds an interval of 0.2 s.
-        if (static_cast<float>(AppView_TimeScaleSeconds(n)) >= DlogSettings.intervalSec) {
+        if (static_cast<float>(AppView_TimeScaleSeconds(n)) >= DlogSettings.timing.intervalSec) {
             index = n;
             break;
         }
@@ -405,9 +405,9 @@ void Dlog_StartRecording() {
     PanelPaintFlags.raise(Panel::Timebase);
     ElapsedSec = 0;
     // In single precision, as the menus keep it: 0.65 s is 12 ticks.
-    const float intervalTicks = DlogSettings.intervalSec / static_cast<float>(TickSeconds);
+    const float intervalTicks = DlogSettings.timing.intervalSec / static_cast<float>(TickSeconds);
     Timing.intervalTicks = static_cast<std::uint32_t>(intervalTicks);
-    Timing.remainingTicks = static_cast<std::uint32_t>(static_cast<double>(DlogSettings.durationSec) / TickSeconds);
+    Timing.remainingTicks = static_cast<std::uint32_t>(static_cast<double>(DlogSettings.timing.durationSec) / TickSeconds);
     Timing.finalPending = false;
     Timing.durationUsed = false;
     AppView_StartRunClock();

@@ -21,10 +21,6 @@
 #include "scope/ui/message_ids.h"
 
 static_assert(std::endian::native == std::endian::little, "the record file keeps the instrument's byte order");
-static_assert(offsetof(DlogSettingsRecord, durationSec) + sizeof(float) + sizeof(std::uint32_t) -
-                      offsetof(DlogSettingsRecord, interval) ==
-                  sizeof(DlogTimeBlock),
-              "the time block lies in the settings as in the file");
 static_assert(DlogFileOffset::ItemSet - DlogFileOffset::Header == sizeof(AppFileHeader) &&
               DlogFileOffset::SaveMode - DlogFileOffset::ItemSet == sizeof(DlogItemSet) &&
               DlogFileOffset::Expressions - DlogFileOffset::Timing == sizeof(DlogTimeBlock) &&
@@ -116,13 +112,6 @@ void NoteRecordInfo(std::uint8_t saveMode, std::uint8_t sampleMode, const DlogTi
 }
 
 }  // namespace
-
-DlogTimeBlock Dlog_TimeBlockOf(const DlogSettingsRecord& settings) {
-    DlogTimeBlock block;
-    std::memcpy(&block, reinterpret_cast<const std::uint8_t*>(&settings) + offsetof(DlogSettingsRecord, interval),
-                sizeof block);
-    return block;
-}
 
 std::vector<std::uint8_t> Dlog_EncodeRecordFile(const DlogRecordFile& file, const DlogLog& log) {
     std::vector<std::uint8_t> bytes(DlogRecordFileBytes);
@@ -220,8 +209,7 @@ void Dlog_PrepareFileHeader() {
 void Dlog_SaveRecordFile() {
     if (Fm_CheckFreeSpace(RecordSaveReserve)) return;
     Dlog_PrepareFileHeader();
-    const DlogTimeBlock timing = Dlog_TimeBlockOf(DlogSettings);
-    NoteRecordInfo(DlogSettings.saveMode, DlogSettings.sampleMode, timing, DlogExpressions);
+    NoteRecordInfo(DlogSettings.saveMode, DlogSettings.sampleMode, DlogSettings.timing, DlogExpressions);
     // With every number taken the save is refused: no older record is overwritten.
     const std::optional<std::string> name = FreeRecordName();
     if (!name) {
@@ -233,7 +221,7 @@ void Dlog_SaveRecordFile() {
                               .items = DlogSettings.recordSet,
                               .saveMode = DlogSettings.saveMode,
                               .sampleMode = DlogSettings.sampleMode,
-                              .timing = timing,
+                              .timing = DlogSettings.timing,
                               .expressions = DlogExpressions};
     const SaveBusyScope busy;
     const std::vector<std::uint8_t> bytes = Dlog_EncodeRecordFile(file, Dlog_Record());
