@@ -588,7 +588,8 @@ void ValidateDataLog(DlogSettingsRecord& dlog) {
     ValidateDlogItems(dlog.liveSet);
     ValidateDlogItems(dlog.recordSet);
     DlogTimeBlock& timing = dlog.timing;
-    for (float* seconds : {&timing.intervalSec, &timing.savedIntervalSec}) *seconds = Within(*seconds, 0.0f, 1e7f, 0.2f);
+    for (float* seconds : {&timing.intervalSec, &timing.savedIntervalSec})
+        *seconds = Within(*seconds, 0.0f, 1e7f, 0.2f);
     timing.durationSec = Within(timing.durationSec, 0.0f, 1e7f, 1800.0f);
     PlotCursors& cursors = dlog.cursors;
     KeepSwitches(cursors.on);

@@ -82,10 +82,10 @@ TEST_F(RecordFixture, TheTimeBlockHasTheSameBytesInTheSetupFileAndInTheRecord) {
     const std::vector<std::uint8_t> bytes = Bytes();
     const std::span record = std::span(bytes).subspan(450, TimingBytes);
     EXPECT_TRUE(std::ranges::equal(setup, record));
-    EXPECT_EQ(setup[0], 1);                         // the interval's hours
-    EXPECT_EQ(setup[4] | setup[5] << 8, 456);       // and milliseconds
-    EXPECT_EQ(setup[14], 45);                       // the duration's minutes
-    EXPECT_EQ(setup[16], 1);                        // infinite
+    EXPECT_EQ(setup[0], 1);                    // the interval's hours
+    EXPECT_EQ(setup[4] | setup[5] << 8, 456);  // and milliseconds
+    EXPECT_EQ(setup[14], 45);                  // the duration's minutes
+    EXPECT_EQ(setup[16], 1);                   // infinite
     float seconds = 0;
     std::memcpy(&seconds, &setup[28], sizeof seconds);
     EXPECT_EQ(seconds, 2700.0f);

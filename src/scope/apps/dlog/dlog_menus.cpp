@@ -1067,13 +1067,14 @@ void RegisterRecordMenus() {
 void AppView_IntervalToSeconds() {
     const auto& i = DlogSettings.timing.interval;
     // In double precision, stored as float, as the interval editor keeps it.
-    DlogSettings.timing.intervalSec = static_cast<float>(i.hours * 3600.0 + i.minutes * 60.0 + i.seconds + i.millis / 1000.0);
+    DlogSettings.timing.intervalSec =
+        static_cast<float>(i.hours * 3600.0 + i.minutes * 60.0 + i.seconds + i.millis / 1000.0);
 }
 
 void AppView_DurationToSeconds() {
     const DlogTimeBlock& d = DlogSettings.timing;
     DlogSettings.timing.durationSec = static_cast<float>(d.durationHours * 3600.0 + d.durationMinutes * 60.0 +
-                                                  d.durationSeconds + d.durationMillis / 1000.0);
+                                                         d.durationSeconds + d.durationMillis / 1000.0);
 }
 
 void Dlog_RememberMenuOfView() {

@@ -407,7 +407,8 @@ void Dlog_StartRecording() {
     // In single precision, as the menus keep it: 0.65 s is 12 ticks.
     const float intervalTicks = DlogSettings.timing.intervalSec / static_cast<float>(TickSeconds);
     Timing.intervalTicks = static_cast<std::uint32_t>(intervalTicks);
-    Timing.remainingTicks = static_cast<std::uint32_t>(static_cast<double>(DlogSettings.timing.durationSec) / TickSeconds);
+    Timing.remainingTicks =
+        static_cast<std::uint32_t>(static_cast<double>(DlogSettings.timing.durationSec) / TickSeconds);
     Timing.finalPending = false;
     Timing.durationUsed = false;
     AppView_StartRunClock();
