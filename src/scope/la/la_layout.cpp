@@ -635,14 +635,6 @@ void La_RelayoutDigitalTraces() {
 
 namespace {
 
-// In tenths of a division, so that the middle row is exactly 0 and never written "-0.00".
-constexpr std::array<int, 3> TopRowTenths{36, 35, 30};
-constexpr std::array<int, 3> TenthsPerRow{4, 5, 10};
-
-float RowDivisions(int row) {
-    return static_cast<float>(TopRowTenths[ModeIndex()] - TenthsPerRow[ModeIndex()] * row) / 10.0f;
-}
-
 // The row whose position the channel's trace is drawn at: the first that matches, else the top row.
 int DrawnRowOf(int channel) {
     const int position = La().channels[static_cast<std::size_t>(channel)].position;
@@ -653,14 +645,22 @@ int DrawnRowOf(int channel) {
 
 int RowAtOrBelow(double divisions) {
     for (int row = 0; row < RowCount(); ++row)
-        if (RowDivisions(row) <= divisions + 1e-6) return row;
+        if (La_RowDivisions(row) <= divisions + 1e-6) return row;
     return RowCount() - 1;
 }
 
 }  // namespace
 
+// In tenths of a division, so that the middle row is exactly 0 and never written "-0.00".
+constexpr std::array<int, 3> TopRowTenths{36, 35, 30};
+constexpr std::array<int, 3> TenthsPerRow{4, 5, 10};
+
+float La_RowDivisions(int row) {
+    return static_cast<float>(TopRowTenths[ModeIndex()] - TenthsPerRow[ModeIndex()] * row) / 10.0f;
+}
+
 float La_ChannelPositionDiv(int channel) {
-    return IsChannel(channel) ? RowDivisions(DrawnRowOf(channel)) : RowDivisions(0);
+    return IsChannel(channel) ? La_RowDivisions(DrawnRowOf(channel)) : La_RowDivisions(0);
 }
 
 // As the knob moves it in move mode, a row a step, so that the other channels make room as they do for the knob and

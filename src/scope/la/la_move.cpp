@@ -456,10 +456,3 @@ int La_SelectedRowIs(int row) {
     }
     return found == row ? 1 : 0;
 }
-
-float La_RowValueDivisions(int row) {
-    constexpr std::array<float, 3> DivisionsPerRow{0.4f, 0.5f, 1.0f};
-    constexpr float BottomDivisions = -4.0f;
-    const int mode = static_cast<int>(La().rowMode);
-    return static_cast<float>(RowCounts[mode] - 1 - row) * DivisionsPerRow[mode] + BottomDivisions;
-}

@@ -45,5 +45,3 @@ void La_SelectEnclosingGroup();
 std::uint8_t La_ToggleSelectionHighlight();
 // 1 when the selected channel's row is `row`, 0 when not, -1 for a group.
 int La_SelectedRowIs(int row);
-// The readout of a row's position, "%.2f div".
-float La_RowValueDivisions(int row);
