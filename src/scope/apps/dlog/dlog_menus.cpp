@@ -627,8 +627,7 @@ void ToggleStatistics() {
     if (DlogSettings.viewKind == 2) {
         RedrawHistogram();
     } else {
-        Dlog_RequestStatsWindow(DlogSettings.statsShown ? DlogTableRebuild
-                                                        : static_cast<std::uint8_t>(DlogTableRequest::Destroy));
+        Dlog_RequestStatsWindow(DlogSettings.statsShown ? DlogTableRebuild : Flags(DlogTableRequest::Destroy));
     }
     AppView_RequestPanelRedraws();
 }
@@ -652,13 +651,13 @@ void SwitchLayoutMenu(BottomMenu menu, bool fullScreen) {
 }
 
 // The statistics table and the overview panel give way to the setup menus and come back after them.
-void RequestTables(std::uint8_t bits) {
-    if (DlogSettings.statsShown) Dlog_RequestStatsWindow(bits);
-    if (DlogSettings.infoShown) Dlog_RequestOverviewWindow(bits);
+void RequestTables(Flags<DlogTableRequest> requests) {
+    if (DlogSettings.statsShown) Dlog_RequestStatsWindow(requests);
+    if (DlogSettings.infoShown) Dlog_RequestOverviewWindow(requests);
 }
 
 void OpenSetupMenu() {
-    RequestTables(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
+    RequestTables(DlogTableRequest::Destroy);
     Menu_OpenAppMenu(BottomMenu::DataLogSetup);
 }
 
