@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/flags.h"
 #include "base/number_format.h"
 #include "base/soft_timer.h"
 #include "platform/clock.h"
@@ -41,13 +42,16 @@ namespace {
 constexpr double TickSeconds = 0.05;
 constexpr float MissingMeasurement = 600.0f;  // the measurements' mark for no result
 
-enum RunBit : std::uint32_t {
+// What the acquisition thread waits for before it takes a sample; the UI thread raises the key's bit.
+enum class RunBit : std::uint32_t {
     Recording = 0x1,
     TriggerSeen = 0x2,
     IntervalDue = 0x4,
     SelectPressed = 0x8,
 };
-constexpr std::uint32_t ConditionBits = Recording | TriggerSeen | IntervalDue | SelectPressed;
+using enum RunBit;
+// What a sample clears: all but the recording itself.
+constexpr Flags<RunBit> SampleConditions = TriggerSeen | IntervalDue | SelectPressed;
 
 struct RunTiming {
     std::uint32_t intervalTicks = 0;
@@ -58,7 +62,7 @@ struct RunTiming {
     platform::Duration latestSample{};  // when the last sample was stamped
 };
 
-std::atomic<std::uint32_t> RunFlags{0};
+FlagWord<RunBit> RunFlags;
 std::atomic<std::uint32_t> Published{0};
 std::atomic<bool> StopRequested{false};
 std::atomic<bool> RecordingStarted{false};
@@ -69,7 +73,7 @@ constexpr int ScrollDivisions = 9;  // the newest sample stays in the last divis
 SoftTimer SampleTimer;
 
 // The bits that let a sample be taken, by the sampling mode.
-std::uint32_t TakeableBits() {
+Flags<RunBit> TakeableBits() {
     switch (static_cast<DlogSampleMode>(DlogSettings.sampleMode)) {
     case DlogSampleMode::Triggered: return Recording | TriggerSeen | IntervalDue;
     case DlogSampleMode::UserSelect: return Recording | IntervalDue | SelectPressed;
@@ -188,7 +192,7 @@ void Dlog_TakeDueSample() {
                                                        static_cast<std::uint32_t>(AppView_RunElapsedMs()));
     if (result.appended) Published.store(Dlog_Record().run.sampleCount, std::memory_order_release);
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
-    RunFlags.fetch_and(Recording);
+    RunFlags.clear(SampleConditions);
 }
 
 constexpr int PulseWidthStepUs = 100;       // the unit of the pulse width
@@ -388,7 +392,7 @@ void Dlog_ResetViewChoices() {
 }
 
 void Dlog_StartRecording() {
-    RunFlags = 0;
+    RunFlags.clear();
     Published = 0;
     Dlog_DestroyGatingPanel();
     Dlog_DestroyHistLiveValue();
@@ -418,11 +422,11 @@ void Dlog_StartRecording() {
     ScheduleNextWait();
     DlogSettings.running = 1;
     RecordingStarted = true;
-    RunFlags = Recording;
+    RunFlags.store(Recording);
 }
 
 void Dlog_StopRecording() {
-    RunFlags = 0;  // first: the acquisition thread takes no further sample
+    RunFlags.clear();  // first: the acquisition thread takes no further sample
     // The gate starts again at the first sample of the new record, without a width.
     DlogSettings.gateIndex = 0;
     DlogSettings.gatePermille = 0;
@@ -451,9 +455,9 @@ void Dlog_ServiceStopRequest() {
 }
 
 void Dlog_AcqHook() {
-    if (!(RunFlags.load() & Recording) || StopRequested || IsRecordFull()) return;
+    if (!RunFlags.test(Recording) || StopRequested || IsRecordFull()) return;
     if (Timer_Expired(SampleTimer) && !Timing.durationUsed) {
-        RunFlags.fetch_or(IntervalDue);
+        RunFlags.raise(IntervalDue);
         ScrollTrend();
         if (Timing.finalPending) {
             Timing.durationUsed = true;
@@ -462,19 +466,18 @@ void Dlog_AcqHook() {
         }
     }
     // Tested on every call while the sample is due, so that a steady trigger samples every interval.
-    if ((RunFlags.load() & ConditionBits) == TakeableBits()) Dlog_TakeDueSample();
+    if (RunFlags.load() == TakeableBits()) Dlog_TakeDueSample();
     if (Timing.durationUsed || IsRecordFull()) StopRequested = true;
 }
 
 void Dlog_NoteRecordForSampling() {
-    const std::uint32_t flags = RunFlags.load();
-    if ((flags & (Recording | IntervalDue)) == (Recording | IntervalDue)) RunFlags.fetch_or(TriggerSeen);
+    if (RunFlags.testAll(Recording | IntervalDue)) RunFlags.raise(TriggerSeen);
 }
 
 bool Dlog_RefuseKeyWhileRecording(Key key) {
     if (!RecordingStarted) return false;
     if (key == Key::Select && DlogSettings.sampleMode == static_cast<std::uint8_t>(DlogSampleMode::UserSelect)) {
-        RunFlags.fetch_or(SelectPressed);
+        RunFlags.raise(SelectPressed);
         return true;
     }
     // Not the first bottom key: a recording ends by its duration.
