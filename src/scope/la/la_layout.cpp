@@ -308,7 +308,7 @@ int La_SelectedItemSpan() {
 }
 
 void La_ClearChannelSelection() {
-    for (DigitalChannelSettings& channel : La().channels) channel.selected = 0;
+    for (DigitalChannelSettings& channel : La().channels) channel.selected = LaNotSelected;
 }
 
 void La_SelectGroupChannels() {
@@ -319,7 +319,7 @@ void La_SelectGroupChannels() {
         if (La().items[i] == selected % 100 - 1) last = i;
     }
     for (int i = std::max(first, 0); first >= 0 && i <= last; ++i)
-        if (IsChannel(La().items[i])) La().channels[La().items[i]].selected = 1;
+        if (IsChannel(La().items[i])) La().channels[La().items[i]].selected = LaSelected;
 }
 
 namespace {
