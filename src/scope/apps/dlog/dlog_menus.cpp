@@ -53,8 +53,7 @@ namespace {
 constexpr int SampleModes = 3;
 constexpr std::uint8_t SigmaBands = 1;  // the histogram's display that marks the sigma bands
 constexpr std::array<const char*, SampleModes> SampleModeNames{N_("Timestamp"), N_("Trigger'd"), N_("User Select")};
-constexpr std::int16_t SelectIntervalMs = 50;  // "User Select" samples down to this
-constexpr int MsStep = 50;                     // the editors' milliseconds
+constexpr int MsStep = 50;  // the editors' milliseconds
 constexpr int LeastItemCount = 2;
 constexpr int MsPerSecond = 1000;
 constexpr int SecondsPerMinute = 60;
@@ -318,7 +317,7 @@ void SetSampleMode(int mode) {
     if (mode == select) {
         DlogSettings.timing.savedInterval = DlogSettings.timing.interval;
         DlogSettings.timing.savedIntervalSec = DlogSettings.timing.intervalSec;
-        DlogSettings.timing.interval = {.hours = 0, .minutes = 0, .seconds = 0, .millis = SelectIntervalMs};
+        DlogSettings.timing.interval = {.hours = 0, .minutes = 0, .seconds = 0, .millis = DlogShortestSelectIntervalMs};
         DlogSettings.timing.intervalSec = DlogShortestSelectInterval;
     } else if (DlogSettings.sampleMode == select) {
         DlogSettings.timing.interval = DlogSettings.timing.savedInterval;
