@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr double TickSeconds = 0.05;
 constexpr float MissingMeasurement = 600.0f;  // the measurements' mark for no result
 
 // What the acquisition thread waits for before it takes a sample; the UI thread raises the key's bit.
@@ -409,10 +408,10 @@ void Dlog_StartRecording() {
     PanelPaintFlags.raise(Panel::Timebase);
     ElapsedSec = 0;
     // In single precision, as the menus keep it: 0.65 s is 12 ticks.
-    const float intervalTicks = DlogSettings.timing.intervalSec / static_cast<float>(TickSeconds);
+    const float intervalTicks = DlogSettings.timing.intervalSec / static_cast<float>(TimerTickSeconds);
     Timing.intervalTicks = static_cast<std::uint32_t>(intervalTicks);
     Timing.remainingTicks =
-        static_cast<std::uint32_t>(static_cast<double>(DlogSettings.timing.durationSec) / TickSeconds);
+        static_cast<std::uint32_t>(static_cast<double>(DlogSettings.timing.durationSec) / TimerTickSeconds);
     Timing.finalPending = false;
     Timing.durationUsed = false;
     AppView_StartRunClock();

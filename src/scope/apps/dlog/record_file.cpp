@@ -39,9 +39,8 @@ constexpr int LastXyRole = 4;
 constexpr int LastBinChoice = 2;
 constexpr int LastHistDisplay = 2;
 constexpr int LastRangeMode = 2;
-constexpr int LastMeasSource = 24;        // D15
-constexpr int LastMeasSecondSource = 41;  // the second source's D15
-constexpr std::uint8_t NoMeasurement = 255;
+constexpr int LastMeasSource = 24;                          // D15
+constexpr int LastMeasSecondSource = 41;                    // the second source's D15
 constexpr std::array<int, 4> MeasIndexCount{0, 16, 13, 9};  // by family: none, voltage, time, two sources
 constexpr std::uint8_t LastUnit = 9;                        // "ohm"
 
@@ -74,7 +73,7 @@ bool IsSoundHeader(const AppFileHeader& header) {
 }
 
 bool IsSoundMeasurement(const DlogItemSet::Measurement& measure) {
-    if (measure.item == NoMeasurement) return true;
+    if (measure.item == DlogNoMeasurement) return true;
     if (measure.group == 0 || measure.group >= MeasIndexCount.size()) return false;
     return measure.item < MeasIndexCount[measure.group] && measure.source <= LastMeasSource &&
            measure.secondSource <= LastMeasSecondSource;

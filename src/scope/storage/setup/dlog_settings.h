@@ -10,6 +10,8 @@
 
 inline constexpr int DlogItemCount = 8;
 
+inline constexpr std::uint8_t DlogNoMeasurement = 255;  // the item of an item that logs no measurement
+
 template <typename T>
 using PerDlogItem = std::array<T, DlogItemCount>;
 
@@ -17,7 +19,7 @@ using PerDlogItem = std::array<T, DlogItemCount>;
 // What is logged, and how each view shows it. Offsets are in hundredths of a division.
 struct DlogItemSet {
     struct Measurement {
-        std::uint8_t item = 255;  // none
+        std::uint8_t item = DlogNoMeasurement;
         std::uint8_t group = 0;
         std::uint8_t source = 0;
         std::uint8_t secondSource = 0;
