@@ -6,6 +6,8 @@
 #include <ctime>
 
 inline constexpr std::chrono::milliseconds TimerTickPeriod{50};
+inline constexpr double TimerTickSeconds = std::chrono::duration<double>(TimerTickPeriod).count();
+static_assert(TimerTickSeconds == 0.05);
 inline constexpr int TicksPerSecond = 20;
 inline constexpr int TicksPerMinute = 60 * TicksPerSecond;
 

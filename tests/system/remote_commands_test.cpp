@@ -223,6 +223,35 @@ TEST(RemoteCommands, TheRecordCarriesTheSignalAndItsHeader) {
     EXPECT_EQ(client.errorOf("ACQuire2:MEMory?"), -221);  // CH2 is off
 }
 
+// A query either replies or queues an error: one whose guard or state leaves it nothing to say queues -221, and one
+// whose guard names another cause keeps that cause.
+TEST(RemoteCommands, AQueryWithNothingToReplyQueuesAnErrorInsteadOfLeavingItsClientWaiting) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    const struct {
+        const char* query;
+        int error;
+    } cases[] = {
+        {"SEGMents:MEASure:STATe?", -221},  // a query with no value at all
+        {"SEGMents:MEASure:MODe?", -221},   // its guard: segmented memory is off
+        {"TEMPlate:MODe?", -221},           // the Go/No-Go application is not running
+        {"LISTer:DISPlay?", -221},          // accepted and ignored
+        {"D1:DISPlay?", -240},              // no logic probe: its guard's own error
+        {"CH2:DISP?", -113},                // CH is no form of CHANnel
+    };
+    for (const auto& c : cases) {
+        client.write("*CLS");
+        client.write(c.query);
+        EXPECT_EQ(client.query("*OPC?"), "1") << c.query << " replied";
+        EXPECT_EQ(std::stoi(client.query("SYSTem:ERRor?")), c.error) << c.query;
+    }
+    client.set("SEGMents:STATe ON");
+    client.write("*CLS");
+    client.write("SEGMents:MEASure:MODe?");  // still running
+    EXPECT_EQ(client.query("*OPC?"), "1");
+    EXPECT_EQ(std::stoi(client.query("SYSTem:ERRor?")), -221);
+}
+
 TEST(RemoteCommands, TheLongestRecordStopsARunningScopeWhileItIsReadAndLeavesAStoppedOneStopped) {
     Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=2"}});
     ScpiClient& client = scope.scpi();

@@ -8,6 +8,7 @@
 
 #include "platform/board/function_module.h"
 #include "platform/clock.h"
+#include "scope/acq/code.h"
 #include "scope/acq/raisers.h"
 #include "scope/awg/fgen_menu_keys.h"
 #include "scope/awg/fgen_module.h"
@@ -35,7 +36,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int Channel1 = 0;
-constexpr int CodesPerDivision = 25;
 constexpr int Missing = 30000;        // a value that the measurement could not give
 constexpr int OverRange = 1000;       // an extreme at or beyond this is missing
 constexpr int ClipCodes = 120;        // an extreme this far from 0 V lies at the converter's edge

@@ -212,8 +212,7 @@ void Awg_FgenApplyAll() {
     for (int output = 0; output < FgenOutputCount; ++output) {
         const std::int16_t previous = FgenCurrentOutput;
         FgenCurrentOutput = static_cast<std::int16_t>(output);
-        constexpr std::int16_t FullScaleMark = 126;
-        if (FgenOutputs[output].waves[0].amplitude > FullScaleMark) Awg_FgenDeriveLevels();
+        if (FgenOutputs[output].waves[0].amplitude > FgenFullScaleMark) Awg_FgenDeriveLevels();
         FgenCurrentOutput = previous;
     }
     for (int output = FgenOutputCount - 1; output >= 0; --output) {

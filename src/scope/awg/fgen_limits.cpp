@@ -194,8 +194,7 @@ void Awg_FgenDeriveLevels() {
     const int output = Current();
     const FgenCalRecord& cal = FgenCal[output];
     FgenOutputSettings& settings = FgenOutputs[output];
-    constexpr std::int16_t FullScaleMark = 126;  // a sine amplitude above it stands for full scale
-    if (settings.waves[0].amplitude > FullScaleMark) {
+    if (settings.waves[0].amplitude > FgenFullScaleMark) {
         settings.waves[static_cast<int>(FgenWaveform::Sine)].amplitude = static_cast<std::int16_t>(cal.fullScaleSine);
         settings.waves[static_cast<int>(FgenWaveform::Triangle)].amplitude =
             static_cast<std::int16_t>(cal.fullScaleSine);

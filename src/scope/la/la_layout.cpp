@@ -308,7 +308,7 @@ int La_SelectedItemSpan() {
 }
 
 void La_ClearChannelSelection() {
-    for (DigitalChannelSettings& channel : La().channels) channel.selected = 0;
+    for (DigitalChannelSettings& channel : La().channels) channel.selected = LaNotSelected;
 }
 
 void La_SelectGroupChannels() {
@@ -319,7 +319,7 @@ void La_SelectGroupChannels() {
         if (La().items[i] == selected % 100 - 1) last = i;
     }
     for (int i = std::max(first, 0); first >= 0 && i <= last; ++i)
-        if (IsChannel(La().items[i])) La().channels[La().items[i]].selected = 1;
+        if (IsChannel(La().items[i])) La().channels[La().items[i]].selected = LaSelected;
 }
 
 namespace {
@@ -635,14 +635,6 @@ void La_RelayoutDigitalTraces() {
 
 namespace {
 
-// In tenths of a division, so that the middle row is exactly 0 and never written "-0.00".
-constexpr std::array<int, 3> TopRowTenths{36, 35, 30};
-constexpr std::array<int, 3> TenthsPerRow{4, 5, 10};
-
-float RowDivisions(int row) {
-    return static_cast<float>(TopRowTenths[ModeIndex()] - TenthsPerRow[ModeIndex()] * row) / 10.0f;
-}
-
 // The row whose position the channel's trace is drawn at: the first that matches, else the top row.
 int DrawnRowOf(int channel) {
     const int position = La().channels[static_cast<std::size_t>(channel)].position;
@@ -653,14 +645,22 @@ int DrawnRowOf(int channel) {
 
 int RowAtOrBelow(double divisions) {
     for (int row = 0; row < RowCount(); ++row)
-        if (RowDivisions(row) <= divisions + 1e-6) return row;
+        if (La_RowDivisions(row) <= divisions + 1e-6) return row;
     return RowCount() - 1;
 }
 
 }  // namespace
 
+// In tenths of a division, so that the middle row is exactly 0 and never written "-0.00".
+constexpr std::array<int, 3> TopRowTenths{36, 35, 30};
+constexpr std::array<int, 3> TenthsPerRow{4, 5, 10};
+
+float La_RowDivisions(int row) {
+    return static_cast<float>(TopRowTenths[ModeIndex()] - TenthsPerRow[ModeIndex()] * row) / 10.0f;
+}
+
 float La_ChannelPositionDiv(int channel) {
-    return IsChannel(channel) ? RowDivisions(DrawnRowOf(channel)) : RowDivisions(0);
+    return IsChannel(channel) ? La_RowDivisions(DrawnRowOf(channel)) : La_RowDivisions(0);
 }
 
 // As the knob moves it in move mode, a row a step, so that the other channels make room as they do for the knob and

@@ -101,7 +101,9 @@ bool La_SetChannelDisplay(int channel, bool on);
 bool La_LowChannelsAllOn();
 bool La_HighChannelsAllOn();
 bool La_AllProbeChannelsOff();
-// The position of the channel's row in divisions: 3.6 - 0.4 r in twenty rows, 3.5 - 0.5 r in sixteen, 3 - r in eight.
+// The position of a row in divisions: 3.6 - 0.4 r in twenty rows, 3.5 - 0.5 r in sixteen, 3 - r in eight.
+float La_RowDivisions(int row);
+// That of the channel's row.
 float La_ChannelPositionDiv(int channel);
 // Moves a channel that is on to the first row from the top at or below the position, or to the last row.
 void La_MoveChannelToPosition(int channel, double divisions);

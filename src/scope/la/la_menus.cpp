@@ -293,7 +293,6 @@ SideMenuDef ChannelMenu() {
 // What the knob changes on the analog-view key: the selected view's scale, or its position.
 ViewKnob AnalogViewKnob = ViewKnob::Scale;
 constexpr int AnalogViewKnobKey = 3;
-constexpr double ViewCodesPerDivision = 25;
 
 // The two value lines of the knob key, the one that the knob changes on a field: "1.0 X" (the gain) at (59, 45) and
 // "4.0 div" at (59, 63).

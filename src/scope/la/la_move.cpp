@@ -37,8 +37,6 @@ void SetOffset(int offset) { State(MoveByte::Offset) = static_cast<std::uint8_t>
 constexpr int BlinkOnTicks = 15;
 constexpr int BlinkOffTicks = 5;
 constexpr int BlinkHoldTicks = 20;
-constexpr std::uint8_t Highlighted = 1;
-constexpr std::uint8_t HighlightedInverted = 0xFF;  // the selected flag after an odd count of inversions
 SoftTimer BlinkTimer;
 
 // Rows kept from step to step while in move mode: the layout at the first step, and the layouts with the item and
@@ -432,7 +430,7 @@ void La_ServiceSelectionBlink() {
         State(MoveByte::Moved) = 0;
         La_ClearChannelSelection();
         if (IsChannelItem(La().selectedItem))
-            La().channels[La().selectedItem].selected = Highlighted;
+            La().channels[La().selectedItem].selected = LaSelected;
         else
             La_SelectGroupChannels();
         RequestRedraw();
@@ -441,7 +439,7 @@ void La_ServiceSelectionBlink() {
     }
     const std::uint8_t shown = La_ToggleSelectionHighlight();
     RequestRedraw();
-    BlinkTimer.count = shown == Highlighted || shown == HighlightedInverted ? BlinkOnTicks : BlinkOffTicks;
+    BlinkTimer.count = La_IsHighlighted(shown) ? BlinkOnTicks : BlinkOffTicks;
 }
 
 int La_SelectedRowIs(int row) {
@@ -455,11 +453,4 @@ int La_SelectedRowIs(int row) {
         }
     }
     return found == row ? 1 : 0;
-}
-
-float La_RowValueDivisions(int row) {
-    constexpr std::array<float, 3> DivisionsPerRow{0.4f, 0.5f, 1.0f};
-    constexpr float BottomDivisions = -4.0f;
-    const int mode = static_cast<int>(La().rowMode);
-    return static_cast<float>(RowCounts[mode] - 1 - row) * DivisionsPerRow[mode] + BottomDivisions;
 }

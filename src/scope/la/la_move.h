@@ -41,9 +41,14 @@ void La_UpdateRoomFlags(const MoveCounts& counts);
 void La_ApplyEditRowPositions();
 // After a move a selected group is the one that now holds its first channel.
 void La_SelectEnclosingGroup();
+// A channel's selected flag: not selected, or selected and drawn highlighted. The blink inverts the flags of the
+// selection, so the other two values are their dark and highlighted phases.
+inline constexpr std::uint8_t LaNotSelected = 0;
+inline constexpr std::uint8_t LaSelected = 1;
+inline constexpr bool La_IsHighlighted(std::uint8_t selected) {
+    return selected == LaSelected || selected == static_cast<std::uint8_t>(~LaNotSelected);
+}
 // The blink: inverts the selected flags of the selection and returns the last new value.
 std::uint8_t La_ToggleSelectionHighlight();
 // 1 when the selected channel's row is `row`, 0 when not, -1 for a group.
 int La_SelectedRowIs(int row);
-// The readout of a row's position, "%.2f div".
-float La_RowValueDivisions(int row);

@@ -148,7 +148,7 @@ std::optional<TagRecord> La_GetTagPosition(int channel) {
 TagColours La_TagColours(int channel) {
     const GrColour colour = La_ChannelColour(channel);
     const bool selected =
-        La().selectedItem == channel || La().channels[static_cast<std::size_t>(channel)].selected == 1;
+        La().selectedItem == channel || La().channels[static_cast<std::size_t>(channel)].selected == LaSelected;
     if (DigitalIsSelectedSource() && selected && La().displayMode == LaDisplayMode::Select)
         return {.shape = Colour::Black, .inside = colour};
     if (DigitalIsSelectedSource() && La().selectedItem == channel && La().tagMarkOff != 1)
@@ -181,8 +181,7 @@ void La_DrawChannelPositionMarker(int channel) {
 void La_DrawMoveTagOf(int channel) {
     const auto tag = La_GetTagPosition(channel);
     if (!tag || TagsHidden()) return;
-    const std::uint8_t flag = La().channels[static_cast<std::size_t>(channel)].selected;
-    const bool highlighted = flag == 1 || flag == 0xFF;
+    const bool highlighted = La_IsHighlighted(La().channels[static_cast<std::size_t>(channel)].selected);
     const ColourId label =
         channel % 8 == 0 ? MoveModeD0Colour : ChannelColourIds[static_cast<std::size_t>(channel % 8)];
     const GrColour shape = highlighted ? Colour::Black : MoveTagGrey;

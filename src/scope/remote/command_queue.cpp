@@ -66,6 +66,11 @@ void RunHandler(RemoteInterface& remote) {
     if (def.guard) remote.error = def.guard(remote);
     if (remote.error != ScpiError::None) return;
     (remote.command.isQuery ? def.query : def.set)(remote);
+    // A query that has nothing to say in the present state says so in the error queue: without a reply or an error
+    // its client would wait for a line that never comes. Scripts take an empty reply as it is.
+    if (remote.command.isQuery && !remote.reply && remote.error == ScpiError::None &&
+        remote.id != InterfaceId::Internal)
+        remote.error = ScpiError::SettingsConflict;
     if (remote.reply && Scpi_WantsReplyHeader(def.header)) {
         const std::string header = def.headerText ? ToUpper(def.headerText(remote)) : Scpi_BuildReplyHeader(remote);
         remote.reply = header + " " + ToUpper(*remote.reply);

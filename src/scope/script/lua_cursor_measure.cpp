@@ -39,7 +39,6 @@ constexpr const char* Slopes[] = {"RISE", "FALL", "EITHER"};
 constexpr const char* Polarities[] = {"POSITIVE", "NEGATIVE"};
 constexpr const char* RuntPolarities[] = {"POSITIVE", "NEGATIVE", "EITHER"};
 constexpr const char* Conditions[] = {"THAN", "LESSTHAN", "EQUAL", "UNEQUAL"};
-constexpr double ShortestTime = 4e-9, LongestTime = 10;  // s
 
 constexpr std::array<const char*, 7> SearchTypeNames{"SEARCH EDGE",      "SEARCH PULSE WIDTH", "SEARCH PULSE RUNT",
                                                      "SEARCH RISE FALL", "SEARCH FFT PEAK",    "SEARCH LOGIC",
@@ -60,8 +59,8 @@ constexpr LuaFunction SearchTime(const char* lua, const char* message, const cha
     return {.lua = lua,
             .message = message,
             .path = path,
-            .lowest = ShortestTime,
-            .highest = LongestTime,
+            .lowest = LuaShortestTime,
+            .highest = LuaLongestTime,
             .singlePrecision = true,
             .guardBefore = guard};
 }

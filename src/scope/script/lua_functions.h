@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+// The range of a time that a function takes, in seconds.
+inline constexpr double LuaShortestTime = 4e-9, LuaLongestTime = 10;
+
 // A first argument that goes into the path's number.
 enum class SelectorShape {
     None,

@@ -23,7 +23,6 @@ namespace {
 // The card's message ends in one or two marks, as each function has always written it.
 constexpr const char* CardNeeded = "Please use the Korim-D8/D16 Card, enable the option!";
 constexpr const char* CardNeededTwice = "Please use the Korim-D8/D16 Card, enable the option!!";
-constexpr double ShortestTime = 4e-9, LongestTime = 10;  // s
 constexpr int Inputs = 16;
 
 constexpr const char* Edges[] = {"RISE", "FALL", "EITHER"};
@@ -113,7 +112,7 @@ std::string CheckTime(lua_State* state, const LogicRow& f, Request& request) {
         // Checked before it is narrowed: NaN and what a float cannot hold are no time.
         if (!(std::fabs(given) <= std::numeric_limits<float>::max())) return LuaDso_NotDefined(f.message, "the");
         const double seconds = static_cast<float>(given);
-        if (!(seconds >= static_cast<float>(ShortestTime) && seconds <= LongestTime))
+        if (!(seconds >= static_cast<float>(LuaShortestTime) && seconds <= LuaLongestTime))
             return LuaDso_NotDefined(f.message, "the");
         request.tokens.push_back({.text = Format("%E", seconds)});
         return {};

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/flags.h"
 #include "base/text.h"
 #include "platform/board/panel.h"
 #include "platform/board/system.h"
@@ -52,7 +53,7 @@ struct ScriptScreen {
     std::array<std::array<std::string, MostValues>, MenuKeys> images;  // by key, then value 1 at 0
     std::atomic<int> currentKey{0}, currentValue{0};                   // bottom key 2 to 6, and the value's index
     int previousKey = 0, previousValue = 0;                            // the UI thread's
-    std::atomic<std::uint8_t> requests{0};
+    FlagWord<MenuRequest> requests;
     std::atomic<bool> resetPending{false};
 } Screen;
 
@@ -135,13 +136,13 @@ std::string SetMenuMaximum(lua_State* state) {
 }
 
 std::string DrawMenu(lua_State*) {
-    Screen.requests |= static_cast<std::uint8_t>(MenuRequest::DrawKeys);
+    Screen.requests.raise(MenuRequest::DrawKeys);
     return {};
 }
 
 std::string ResetMenu(lua_State*) {
     Screen.resetPending = true;
-    Screen.requests |= static_cast<std::uint8_t>(MenuRequest::Reset);
+    Screen.requests.raise(MenuRequest::Reset);
     while (Screen.resetPending && !Lua_IsAbortRequested()) platform::Sleep(KeyLook);
     return {};
 }
@@ -157,7 +158,7 @@ std::string DrawMenuKey(lua_State* state) {
     if (!error.empty()) return error;
     Screen.currentKey = key + 1;
     Screen.currentValue = value - 1;
-    Screen.requests |= static_cast<std::uint8_t>(MenuRequest::DrawKey);
+    Screen.requests.raise(MenuRequest::DrawKey);
     return {};
 }
 
@@ -343,22 +344,22 @@ void DrawMenuKeyImage(int key, int value) {
 
 }  // namespace
 
-void LuaDso_RequestScreenOpen() { Screen.requests |= static_cast<std::uint8_t>(MenuRequest::OpenScreen); }
+void LuaDso_RequestScreenOpen() { Screen.requests.raise(MenuRequest::OpenScreen); }
 
 void LuaDso_ServiceMenuRequests() {
-    const std::uint8_t requests = Screen.requests.exchange(0);
-    if (requests & static_cast<std::uint8_t>(MenuRequest::OpenScreen)) LuaDso_OpenAppScreen();
-    if (requests & static_cast<std::uint8_t>(MenuRequest::DrawKeys)) {
+    const Flags<MenuRequest> requests = Screen.requests.take();
+    if (requests.test(MenuRequest::OpenScreen)) LuaDso_OpenAppScreen();
+    if (requests.test(MenuRequest::DrawKeys)) {
         GrRaiseWindow(BottomMenuBar);
         GrMapWindow(BottomMenuBar);
         for (int key = FirstScriptKey; key < FirstScriptKey + MenuKeys; ++key) DrawMenuKeyImage(key, 0);
     }
-    if (requests & static_cast<std::uint8_t>(MenuRequest::DrawKey)) {
+    if (requests.test(MenuRequest::DrawKey)) {
         const int key = Screen.currentKey, value = Screen.currentValue;
         if (Screen.previousKey > 0) DrawMenuKeyImage(Screen.previousKey, Screen.previousValue);
         if (key >= FirstScriptKey && value >= 0 && value < MostValues) DrawMenuKeyImage(key, value);
     }
-    if (requests & static_cast<std::uint8_t>(MenuRequest::Reset)) {
+    if (requests.test(MenuRequest::Reset)) {
         for (int key = FirstScriptKey; key < FirstScriptKey + MenuKeys; ++key)
             GrUnmapWindow(BottomKeyWindows[static_cast<std::size_t>(key - 1)]);
         ClearScreenState();

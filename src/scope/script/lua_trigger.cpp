@@ -16,7 +16,6 @@ using enum ValueShape;
 using Type = TriggerType;
 using Refused = std::optional<LuaRefusal>;
 
-constexpr double ShortestTime = 4e-9, LongestTime = 10;  // s
 constexpr double SmallestRatio = 0.001, LargestRatio = 1000;
 constexpr double FewestEvents = 1, MostEvents = 65535;
 constexpr double LargestDelayLevel = 15;  // V
@@ -263,8 +262,8 @@ constexpr LuaFunction Table[] = {
      .guard = HighLevelChecks},
     {.lua = "triggerllevel", .message = "dso.trigger.lowlevel()", .path = "TRIGger:LLEVel", .singlePrecision = true,
      .guard = LowLevelChecks},
-    {.lua = "triggerholdoff", .message = "dso.trigger.holdoff()", .path = "TRIGger:HOLDoff", .lowest = ShortestTime,
-     .highest = LongestTime},
+    {.lua = "triggerholdoff", .message = "dso.trigger.holdoff()", .path = "TRIGger:HOLDoff", .lowest = LuaShortestTime,
+     .highest = LuaLongestTime},
     {.lua = "triggerfrequency", .message = "dso.trigger.frequency()", .path = "TRIGger:FREQuency", .value = Nil},
     {.lua = "triggerexternalprobetyp", .message = "dso.trigger.ext_probe.type()", .path = "TRIGger:EXTERnal:PROBe:TYPe",
      .value = Keyword, .words = ProbeKinds, .guard = ExternalOnly},
@@ -293,15 +292,15 @@ constexpr LuaFunction Table[] = {
     {.lua = "triggerrisewhen", .message = "dso.trigger.risefall.when()", .path = "TRIGger:PULSe:WHEn", .value = Keyword,
      .words = Conditions, .guard = UnderTypes<WidthTypes, false, Field::Empty>},
     {.lua = "triggerpulsetime", .message = "dso.trigger.pulse.time()", .path = "TRIGger:PULSe:TIMe",
-     .lowest = ShortestTime, .highest = LongestTime, .guard = UnderTypes<WidthTypes, false, Field::Blank>},
+     .lowest = LuaShortestTime, .highest = LuaLongestTime, .guard = UnderTypes<WidthTypes, false, Field::Blank>},
     {.lua = "triggerrunttime", .message = "dso.trigger.runt.time()", .path = "TRIGger:PULSe:TIMe",
-     .lowest = ShortestTime, .highest = LongestTime, .guard = UnderTypes<WidthTypes, false, Field::Blank>},
+     .lowest = LuaShortestTime, .highest = LuaLongestTime, .guard = UnderTypes<WidthTypes, false, Field::Blank>},
     {.lua = "triggerrisetime", .message = "dso.trigger.risefall.time()", .path = "TRIGger:PULSe:TIMe",
-     .lowest = ShortestTime, .highest = LongestTime, .guard = UnderTypes<WidthTypes, false, Field::Blank>},
+     .lowest = LuaShortestTime, .highest = LuaLongestTime, .guard = UnderTypes<WidthTypes, false, Field::Blank>},
     {.lua = "triggerdelaytype", .message = "dso.trigger.delay.type()", .path = "TRIGger:DELay:TYPe", .value = Keyword,
      .words = DelayKinds, .guard = DelayTypeChecks},
     {.lua = "triggerdelaytime", .message = "dso.trigger.delay.time()", .path = "TRIGger:DELay:TIMe",
-     .lowest = ShortestTime, .highest = LongestTime, .guard = DelayChecks<DelayBy::Time>},
+     .lowest = LuaShortestTime, .highest = LuaLongestTime, .guard = DelayChecks<DelayBy::Time>},
     {.lua = "triggerdelayevent", .message = "dso.trigger.delay.event()", .path = "TRIGger:DELay:EVENt", .value = Integer,
      .lowest = FewestEvents, .highest = MostEvents, .guard = DelayChecks<DelayBy::Events>},
     {.lua = "triggerdelaylevel", .message = "dso.trigger.delay.level()", .path = "TRIGger:DELay:LEVel",

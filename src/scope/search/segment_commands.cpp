@@ -302,7 +302,10 @@ ScpiCommands Seg_Commands() {
              [](RemoteInterface&) {
                  if (SegmentSettings.statisticsView == SegmentView::Table) Seg_SaveResultTable();
              }},
-        {.path = "SEGMents:MEASure:STATe", .id = 704, .summary = "Gives no reply", .query = DoNothing},
+        {.path = "SEGMents:MEASure:STATe",
+         .id = 704,
+         .summary = "Has nothing to reply: queues -221",
+         .query = DoNothing},
         {.path = "SEGMents:SAVe",
          .id = 427,
          .summary = "Saves the chosen segments of the chosen channel in the current folder",

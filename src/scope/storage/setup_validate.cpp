@@ -578,7 +578,7 @@ void ValidateDlogItems(DlogItemSet& set) {
 void ValidateDataLog(DlogSettingsRecord& dlog) {
     dlog.running = 0;
     KeepChoice(dlog.viewKind, DlogLastViewKind);
-    KeepSwitches(dlog.statsShown, dlog.legendShown, dlog.fullScreen, dlog.durationInfinite, dlog.infoShown);
+    KeepSwitches(dlog.statsShown, dlog.legendShown, dlog.fullScreen, dlog.timing.durationInfinite, dlog.infoShown);
     KeepChoice(dlog.saveMode, DlogLastSaveMode);
     KeepChoice(dlog.sampleMode, DlogLastSampleMode);
     if (!IsDlogView(dlog.viewCode)) dlog.viewCode = View::Scope;
@@ -587,8 +587,10 @@ void ValidateDataLog(DlogSettingsRecord& dlog) {
     dlog.timeOffset = std::isfinite(dlog.timeOffset) ? dlog.timeOffset : 0.0;
     ValidateDlogItems(dlog.liveSet);
     ValidateDlogItems(dlog.recordSet);
-    for (float* seconds : {&dlog.intervalSec, &dlog.savedIntervalSec}) *seconds = Within(*seconds, 0.0f, 1e7f, 0.2f);
-    dlog.durationSec = Within(dlog.durationSec, 0.0f, 1e7f, 1800.0f);
+    DlogTimeBlock& timing = dlog.timing;
+    for (float* seconds : {&timing.intervalSec, &timing.savedIntervalSec})
+        *seconds = Within(*seconds, 0.0f, 1e7f, 0.2f);
+    timing.durationSec = Within(timing.durationSec, 0.0f, 1e7f, 1800.0f);
     PlotCursors& cursors = dlog.cursors;
     KeepSwitches(cursors.on);
     cursors.selected = Within(cursors.selected, 1, 2, 1);

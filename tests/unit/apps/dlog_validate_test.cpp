@@ -31,7 +31,7 @@ TEST(DataLogSetupValidation, BringsEveryIndexOfARecalledBlockIntoItsRange) {
         EXPECT_GE(set->histBinCursor, 1);
     }
     EXPECT_TRUE(std::isfinite(DlogSettings.timeOffset));
-    EXPECT_FLOAT_EQ(DlogSettings.intervalSec, 0.2f);
+    EXPECT_FLOAT_EQ(DlogSettings.timing.intervalSec, 0.2f);
     EXPECT_LE(DlogSettings.cursors.x[1], 750);
     EXPECT_GE(DlogSettings.pulse.width, 5);
 

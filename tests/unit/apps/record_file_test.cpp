@@ -7,6 +7,8 @@
 
 #include "scope/apps/dlog/dlog_csv.h"
 #include "scope/apps/dlog/item_names.h"
+#include "scope/storage/setup_blocks.h"
+#include "scope/storage/setup_image.h"
 #include "scope/storage/waveform_keys.h"
 
 namespace {
@@ -55,6 +57,38 @@ TEST_F(RecordFixture, SectionsLieAtTheirOffsetsAndTheFileIsAlwaysWhole) {
     std::memcpy(&stamp, bytes.data() + 322'122 + 2 * 4, sizeof stamp);
     EXPECT_EQ(stamp, 2500u);
     EXPECT_EQ(bytes[362'122 + 10'000], 1);  // item 1, point 0: not valid
+}
+
+// The interval and duration go into the setup file and into a record file as the same 36 bytes, at the place each
+// format has always had them.
+TEST_F(RecordFixture, TheTimeBlockHasTheSameBytesInTheSetupFileAndInTheRecord) {
+    const DlogSettingsRecord saved = DlogSettings;
+    DlogSettings.timing.interval = {.hours = 1, .minutes = 2, .seconds = 3, .millis = 456};
+    DlogSettings.timing.durationMinutes = 45;
+    DlogSettings.timing.durationInfinite = 1;
+    DlogSettings.timing.durationSec = 2700;
+    file.timing = DlogSettings.timing;
+    const SetupImage image = Setup_PackImage();
+    DlogSettings = saved;
+
+    std::size_t at = SetupHeaderSize;
+    for (const SetupBlock& block : Setup_Blocks()) {
+        if (block.live.data() == reinterpret_cast<const std::uint8_t*>(&DlogSettings)) break;
+        at += block.live.size();
+    }
+    ASSERT_LT(at, image.size()) << "the data log's block is in the setup";
+    constexpr std::size_t TimingInSettings = 380, TimingBytes = 36;
+    const std::span setup = std::span(image).subspan(at + TimingInSettings, TimingBytes);
+    const std::vector<std::uint8_t> bytes = Bytes();
+    const std::span record = std::span(bytes).subspan(450, TimingBytes);
+    EXPECT_TRUE(std::ranges::equal(setup, record));
+    EXPECT_EQ(setup[0], 1);                    // the interval's hours
+    EXPECT_EQ(setup[4] | setup[5] << 8, 456);  // and milliseconds
+    EXPECT_EQ(setup[14], 45);                  // the duration's minutes
+    EXPECT_EQ(setup[16], 1);                   // infinite
+    float seconds = 0;
+    std::memcpy(&seconds, &setup[28], sizeof seconds);
+    EXPECT_EQ(seconds, 2700.0f);
 }
 
 TEST_F(RecordFixture, ReadsBackWhatWasWritten) {

@@ -141,7 +141,7 @@ TEST_F(Move, PositionReadoutAndSelectedRow) {
     for (const Case c : {Case{DigitalRowMode::Small, 0, 3.6f}, Case{DigitalRowMode::Small, 19, -4.0f},
                          Case{DigitalRowMode::Medium, 0, 3.5f}, Case{DigitalRowMode::Large, 3, 0.0f}}) {
         LaSettingsBlock.rowMode = c.mode;
-        EXPECT_NEAR(La_RowValueDivisions(c.row), c.divisions, 1e-5);
+        EXPECT_NEAR(La_RowDivisions(c.row), c.divisions, 1e-5);
     }
     LaSettingsBlock.rowMode = DigitalRowMode::Small;
     switchOn({3});

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/soft_timer.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/kit/font.h"
@@ -50,7 +51,6 @@ constexpr GrColour CaptionColour = Rgb(0xf0, 0xf0, 0xf0);
 constexpr GrColour FirstForeground = Rgb(0xcc, 0xff, 0xff);  // the pen until a drawing sets its own
 // The 2-second countdown, in ticks of 50 ms, after which the scroll bar goes.
 constexpr int BarTicks = 40;
-constexpr double TickSeconds = 0.05;
 
 struct JsonDeleter {
     void operator()(cJSON* json) const { cJSON_Delete(json); }
@@ -638,8 +638,8 @@ void Course_RedrawWhenDue() {
     ViewerWindow& viewer = Course_ViewerWindow;
     if (viewer.barTicksLeft <= 0) return;
     const double now = platform::NowSeconds();
-    while (viewer.barTicksLeft > 0 && now - viewer.barTickAt >= TickSeconds) {
-        viewer.barTickAt += TickSeconds;
+    while (viewer.barTicksLeft > 0 && now - viewer.barTickAt >= TimerTickSeconds) {
+        viewer.barTickAt += TimerTickSeconds;
         --viewer.barTicksLeft;
     }
     if (viewer.barTicksLeft == 0) Course_RedrawIfVisible();

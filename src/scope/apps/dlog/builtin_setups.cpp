@@ -64,15 +64,15 @@ void SetTask(const BuiltInTask& task) {
     Dlog_UpdateXyPairCount(items);
     d.recordSet = items;
     d.viewKind = task.viewKind;
-    d.interval = {.hours = 0, .minutes = 0, .seconds = 0, .millis = 0};
-    d.interval.seconds = static_cast<std::uint8_t>(task.intervalMs / 1000);
-    d.interval.millis = static_cast<std::int16_t>(task.intervalMs % 1000);
-    d.intervalSec = static_cast<float>(task.intervalMs / 1000.0);
-    d.durationHours = 0;
-    d.durationMinutes = task.durationMinutes;
-    d.durationSeconds = 0;
-    d.durationMillis = 0;
-    d.durationSec = static_cast<float>(task.durationMinutes * 60.0);
+    d.timing.interval = {.hours = 0, .minutes = 0, .seconds = 0, .millis = 0};
+    d.timing.interval.seconds = static_cast<std::uint8_t>(task.intervalMs / 1000);
+    d.timing.interval.millis = static_cast<std::int16_t>(task.intervalMs % 1000);
+    d.timing.intervalSec = static_cast<float>(task.intervalMs / 1000.0);
+    d.timing.durationHours = 0;
+    d.timing.durationMinutes = task.durationMinutes;
+    d.timing.durationSeconds = 0;
+    d.timing.durationMillis = 0;
+    d.timing.durationSec = static_cast<float>(task.durationMinutes * 60.0);
 }
 
 // --- loading ---

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr std::uint64_t ExportReserve = 2'000'000;
-constexpr std::uint8_t UserSelectMode = 2;
 constexpr std::array<std::string_view, 3> ConditionNames{"Timestamp", "Trigger'd", "User Select"};
 constexpr std::string_view CsvExtension = ".CSV";
 constexpr std::size_t ExtensionLength = 4;
@@ -65,7 +64,7 @@ std::string Dlog_BuildCsv(const AppFileHeader& header, const DlogRecordInfoRecor
     AddRow(csv, "Condition,", ConditionNames[info.sampleMode % ConditionNames.size()]);
     const DlogTimeBlock& t = info.timing;
     AddRow(csv, "Duration,", ClockText(t.durationHours, t.durationMinutes, t.durationSeconds, t.durationMillis));
-    if (info.sampleMode != UserSelectMode)
+    if (static_cast<DlogSampleMode>(info.sampleMode) != DlogSampleMode::UserSelect)
         AddRow(csv, "Interval,",
                ClockText(t.interval.hours, t.interval.minutes, t.interval.seconds, t.interval.millis));
     // The label of the first expression reads "Expressionl": readers of these files know it so.

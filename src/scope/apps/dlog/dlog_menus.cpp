@@ -53,8 +53,7 @@ namespace {
 constexpr int SampleModes = 3;
 constexpr std::uint8_t SigmaBands = 1;  // the histogram's display that marks the sigma bands
 constexpr std::array<const char*, SampleModes> SampleModeNames{N_("Timestamp"), N_("Trigger'd"), N_("User Select")};
-constexpr std::int16_t SelectIntervalMs = 50;  // "User Select" samples down to this
-constexpr int MsStep = 50;                     // the editors' milliseconds
+constexpr int MsStep = 50;  // the editors' milliseconds
 constexpr int LeastItemCount = 2;
 constexpr int MsPerSecond = 1000;
 constexpr int SecondsPerMinute = 60;
@@ -292,7 +291,7 @@ MenuKey XyRoleKey(DlogItemSet& set, int key) {
 
 // --- the record settings: sampling, interval, duration, items and the end pulse ---
 
-using Clock = DlogSettingsRecord::Interval;
+using Clock = DlogTimeBlock::Interval;
 
 std::string ClockText(int hours, int minutes, int seconds, int millis) {
     std::array<char, 64> text{};
@@ -301,13 +300,13 @@ std::string ClockText(int hours, int minutes, int seconds, int millis) {
 }
 
 std::string IntervalText() {
-    const Clock& i = DlogSettings.interval;
+    const Clock& i = DlogSettings.timing.interval;
     return ClockText(i.hours, i.minutes, i.seconds, i.millis);
 }
 
 std::string DurationText() {
-    if (DlogSettings.durationInfinite == 1) return Translate(N_("Infinite"));
-    const auto& d = DlogSettings;
+    if (DlogSettings.timing.durationInfinite == 1) return Translate(N_("Infinite"));
+    const DlogTimeBlock& d = DlogSettings.timing;
     return ClockText(d.durationHours, d.durationMinutes, d.durationSeconds, d.durationMillis);
 }
 
@@ -316,13 +315,13 @@ void SetSampleMode(int mode) {
     const auto select = static_cast<std::uint8_t>(DlogSampleMode::UserSelect);
     if (mode == DlogSettings.sampleMode) return;
     if (mode == select) {
-        DlogSettings.savedInterval = DlogSettings.interval;
-        DlogSettings.savedIntervalSec = DlogSettings.intervalSec;
-        DlogSettings.interval = {.hours = 0, .minutes = 0, .seconds = 0, .millis = SelectIntervalMs};
-        DlogSettings.intervalSec = DlogShortestSelectInterval;
+        DlogSettings.timing.savedInterval = DlogSettings.timing.interval;
+        DlogSettings.timing.savedIntervalSec = DlogSettings.timing.intervalSec;
+        DlogSettings.timing.interval = {.hours = 0, .minutes = 0, .seconds = 0, .millis = DlogShortestSelectIntervalMs};
+        DlogSettings.timing.intervalSec = DlogShortestSelectInterval;
     } else if (DlogSettings.sampleMode == select) {
-        DlogSettings.interval = DlogSettings.savedInterval;
-        DlogSettings.intervalSec = DlogSettings.savedIntervalSec;
+        DlogSettings.timing.interval = DlogSettings.timing.savedInterval;
+        DlogSettings.timing.intervalSec = DlogSettings.timing.savedIntervalSec;
     }
     DlogSettings.sampleMode = static_cast<std::uint8_t>(mode);
     Menu_RequestSideItemRedraw(3);
@@ -348,13 +347,13 @@ void StepClockField(std::int16_t& hours, std::uint8_t& minutes, std::uint8_t& se
 }
 
 void StepInterval(int key, bool second, int count) {
-    Clock& i = DlogSettings.interval;
+    Clock& i = DlogSettings.timing.interval;
     StepClockField(i.hours, i.minutes, i.seconds, i.millis, key, second, count);
     AppView_IntervalToSeconds();
 }
 
 void StepDuration(int key, bool second, int count) {
-    auto& d = DlogSettings;
+    DlogTimeBlock& d = DlogSettings.timing;
     StepClockField(d.durationHours, d.durationMinutes, d.durationSeconds, d.durationMillis, key, second, count);
     AppView_DurationToSeconds();
 }
@@ -363,7 +362,7 @@ SideMenuDef ClockEditor(SideMenu id, const char* title, bool interval) {
     const PairKey hm = interval ? PairKey::IntervalHm : PairKey::DurationHm;
     const PairKey sms = interval ? PairKey::IntervalSms : PairKey::DurationSms;
     const auto fields = [interval] {
-        const auto& d = DlogSettings;
+        const DlogTimeBlock& d = DlogSettings.timing;
         return interval
                    ? std::array<int, 4>{d.interval.hours, d.interval.minutes, d.interval.seconds, d.interval.millis}
                    : std::array<int, 4>{d.durationHours, d.durationMinutes, d.durationSeconds, d.durationMillis};
@@ -374,7 +373,7 @@ SideMenuDef ClockEditor(SideMenu id, const char* title, bool interval) {
             interval ? StepInterval(key, second, count) : StepDuration(key, second, count);
         };
     };
-    const Dynamic<bool> infinite = [interval] { return !interval && DlogSettings.durationInfinite == 1; };
+    const Dynamic<bool> infinite = [interval] { return !interval && DlogSettings.timing.durationInfinite == 1; };
     MenuKey hours = PairKnobKey(N_("Hour\nMinute"), hm, HoursKey, false, field(0), field(1), step(HoursKey));
     MenuKey seconds = PairKnobKey(N_("Second\nms"), sms, SecondsKey, false, field(2), field(3), step(SecondsKey));
     hours.greyed = infinite;
@@ -388,17 +387,18 @@ SideMenuDef ClockEditor(SideMenu id, const char* title, bool interval) {
                 {.label = N_("Reset"),
                  .press =
                      [interval] {
-                         const DlogSettingsRecord defaults{};
+                         const DlogTimeBlock defaults{};
+                         DlogTimeBlock& timing = DlogSettings.timing;
                          if (interval) {
-                             DlogSettings.interval = defaults.interval;
-                             DlogSettings.intervalSec = defaults.intervalSec;
+                             timing.interval = defaults.interval;
+                             timing.intervalSec = defaults.intervalSec;
                          } else {
-                             DlogSettings.durationInfinite = 0;
-                             DlogSettings.durationHours = defaults.durationHours;
-                             DlogSettings.durationMinutes = defaults.durationMinutes;
-                             DlogSettings.durationSeconds = defaults.durationSeconds;
-                             DlogSettings.durationMillis = defaults.durationMillis;
-                             DlogSettings.durationSec = defaults.durationSec;
+                             timing.durationInfinite = 0;
+                             timing.durationHours = defaults.durationHours;
+                             timing.durationMinutes = defaults.durationMinutes;
+                             timing.durationSeconds = defaults.durationSeconds;
+                             timing.durationMillis = defaults.durationMillis;
+                             timing.durationSec = defaults.durationSec;
                          }
                      }},
                 {.label = N_("Back"), .opens = SideMenu::DataLogRecordSetup},
@@ -626,8 +626,7 @@ void ToggleStatistics() {
     if (DlogSettings.viewKind == 2) {
         RedrawHistogram();
     } else {
-        Dlog_RequestStatsWindow(DlogSettings.statsShown ? DlogTableRebuild
-                                                        : static_cast<std::uint8_t>(DlogTableRequest::Destroy));
+        Dlog_RequestStatsWindow(DlogSettings.statsShown ? DlogTableRebuild : Flags(DlogTableRequest::Destroy));
     }
     AppView_RequestPanelRedraws();
 }
@@ -651,13 +650,13 @@ void SwitchLayoutMenu(BottomMenu menu, bool fullScreen) {
 }
 
 // The statistics table and the overview panel give way to the setup menus and come back after them.
-void RequestTables(std::uint8_t bits) {
-    if (DlogSettings.statsShown) Dlog_RequestStatsWindow(bits);
-    if (DlogSettings.infoShown) Dlog_RequestOverviewWindow(bits);
+void RequestTables(Flags<DlogTableRequest> requests) {
+    if (DlogSettings.statsShown) Dlog_RequestStatsWindow(requests);
+    if (DlogSettings.infoShown) Dlog_RequestOverviewWindow(requests);
 }
 
 void OpenSetupMenu() {
-    RequestTables(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
+    RequestTables(DlogTableRequest::Destroy);
     Menu_OpenAppMenu(BottomMenu::DataLogSetup);
 }
 
@@ -1064,15 +1063,16 @@ void RegisterRecordMenus() {
 }  // namespace
 
 void AppView_IntervalToSeconds() {
-    const auto& i = DlogSettings.interval;
+    const auto& i = DlogSettings.timing.interval;
     // In double precision, stored as float, as the interval editor keeps it.
-    DlogSettings.intervalSec = static_cast<float>(i.hours * 3600.0 + i.minutes * 60.0 + i.seconds + i.millis / 1000.0);
+    DlogSettings.timing.intervalSec =
+        static_cast<float>(i.hours * 3600.0 + i.minutes * 60.0 + i.seconds + i.millis / 1000.0);
 }
 
 void AppView_DurationToSeconds() {
-    const auto& d = DlogSettings;
-    DlogSettings.durationSec = static_cast<float>(d.durationHours * 3600.0 + d.durationMinutes * 60.0 +
-                                                  d.durationSeconds + d.durationMillis / 1000.0);
+    const DlogTimeBlock& d = DlogSettings.timing;
+    DlogSettings.timing.durationSec = static_cast<float>(d.durationHours * 3600.0 + d.durationMinutes * 60.0 +
+                                                         d.durationSeconds + d.durationMillis / 1000.0);
 }
 
 void Dlog_RememberMenuOfView() {

@@ -63,7 +63,6 @@ constexpr int TrendBoxColumn = 98;
 constexpr int MostShown = 4;
 constexpr int StatDigits = 4;
 constexpr std::array<const char*, 3> ConditionNames{N_("Timestamp"), N_("Trigger'd"), N_("User Select")};
-constexpr std::uint8_t UserSelectMode = 2;
 
 enum PopupRequest : std::uint16_t { OpenInfo = 1, CloseInfo = 2 };
 std::uint16_t PopupRequests = 0;
@@ -274,7 +273,7 @@ void Dlog_DrawInfoPopup() {
          Labelled(N_("Condition:"), Translate(ConditionNames[info.sampleMode % ConditionNames.size()])));
     Text(w, Colour::White, 30, 160,
          Labelled(N_("Duration:"), ClockText(t.durationHours, t.durationMinutes, t.durationSeconds, t.durationMillis)));
-    if (info.sampleMode != UserSelectMode)
+    if (static_cast<DlogSampleMode>(info.sampleMode) != DlogSampleMode::UserSelect)
         Text(w, Colour::White, 222, 160,
              std::string("  ").append(Labelled(N_("Interval:"), ClockText(t.interval.hours, t.interval.minutes,
                                                                           t.interval.seconds, t.interval.millis))));

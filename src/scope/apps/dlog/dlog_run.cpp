@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/flags.h"
 #include "base/number_format.h"
 #include "base/soft_timer.h"
 #include "platform/clock.h"
@@ -38,16 +39,18 @@
 
 namespace {
 
-constexpr double TickSeconds = 0.05;
 constexpr float MissingMeasurement = 600.0f;  // the measurements' mark for no result
 
-enum RunBit : std::uint32_t {
+// What the acquisition thread waits for before it takes a sample; the UI thread raises the key's bit.
+enum class RunBit : std::uint32_t {
     Recording = 0x1,
     TriggerSeen = 0x2,
     IntervalDue = 0x4,
     SelectPressed = 0x8,
 };
-constexpr std::uint32_t ConditionBits = Recording | TriggerSeen | IntervalDue | SelectPressed;
+using enum RunBit;
+// What a sample clears: all but the recording itself.
+constexpr Flags<RunBit> SampleConditions = TriggerSeen | IntervalDue | SelectPressed;
 
 struct RunTiming {
     std::uint32_t intervalTicks = 0;
@@ -58,7 +61,7 @@ struct RunTiming {
     platform::Duration latestSample{};  // when the last sample was stamped
 };
 
-std::atomic<std::uint32_t> RunFlags{0};
+FlagWord<RunBit> RunFlags;
 std::atomic<std::uint32_t> Published{0};
 std::atomic<bool> StopRequested{false};
 std::atomic<bool> RecordingStarted{false};
@@ -69,7 +72,7 @@ constexpr int ScrollDivisions = 9;  // the newest sample stays in the last divis
 SoftTimer SampleTimer;
 
 // The bits that let a sample be taken, by the sampling mode.
-std::uint32_t TakeableBits() {
+Flags<RunBit> TakeableBits() {
     switch (static_cast<DlogSampleMode>(DlogSettings.sampleMode)) {
     case DlogSampleMode::Triggered: return Recording | TriggerSeen | IntervalDue;
     case DlogSampleMode::UserSelect: return Recording | IntervalDue | SelectPressed;
@@ -161,7 +164,7 @@ std::int64_t AppView_RunElapsedMs() {
 // last; its end takes the last sample.
 void ScheduleNextWait() {
     std::uint32_t wait = Timing.intervalTicks;
-    if (!DlogSettings.durationInfinite) {
+    if (!DlogSettings.timing.durationInfinite) {
         if (Timing.remainingTicks <= Timing.intervalTicks) {
             wait = Timing.remainingTicks;
             Timing.remainingTicks = 0;
@@ -176,11 +179,11 @@ void ScheduleNextWait() {
 bool IsRecordFull() { return Dlog_Record().run.sampleCount >= DlogMostSamples; }
 
 void ScrollTrend() {
-    ElapsedSec += DlogSettings.intervalSec;
+    ElapsedSec += DlogSettings.timing.intervalSec;
     const double perDivision = AppView_TimeScaleSeconds(DlogSettings.timeDivIndex);
     const std::scoped_lock lock(TimeOffsetLock);
     if (ElapsedSec > ScrollDivisions * perDivision + DlogSettings.timeOffset)
-        DlogSettings.timeOffset += DlogSettings.intervalSec;
+        DlogSettings.timeOffset += DlogSettings.timing.intervalSec;
 }
 
 void Dlog_TakeDueSample() {
@@ -188,7 +191,7 @@ void Dlog_TakeDueSample() {
                                                        static_cast<std::uint32_t>(AppView_RunElapsedMs()));
     if (result.appended) Published.store(Dlog_Record().run.sampleCount, std::memory_order_release);
     OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
-    RunFlags.fetch_and(Recording);
+    RunFlags.clear(SampleConditions);
 }
 
 constexpr int PulseWidthStepUs = 100;       // the unit of the pulse width
@@ -329,13 +332,13 @@ bool Dlog_CheckStartConditions() {
         Msg_Show(Message::CheckXySetup);
         return false;
     }
-    if (!DlogSettings.durationInfinite && DlogSettings.intervalSec > DlogSettings.durationSec) {
+    if (!DlogSettings.timing.durationInfinite && DlogSettings.timing.intervalSec > DlogSettings.timing.durationSec) {
         Msg_Show(Message::IntervalAboveDuration);
         return false;
     }
     const bool select = DlogSettings.sampleMode == static_cast<std::uint8_t>(DlogSampleMode::UserSelect);
     // Also with an infinite duration: the interval must give the acquisition time to serve a sample.
-    if (DlogSettings.intervalSec < (select ? DlogShortestSelectInterval : DlogShortestInterval)) {
+    if (DlogSettings.timing.intervalSec < (select ? DlogShortestSelectInterval : DlogShortestInterval)) {
         Msg_Show(Message::IntervalBelow50ms);
         return false;
     }
@@ -355,7 +358,7 @@ void FitTimeScaleToInterval() {
     int index = DlogSettings.timeDivIndex;
     for (int n = 0; n < TimeScaleCount; ++n) {
         // In single precision, as the scale table is kept: 0.2 s holds an interval of 0.2 s.
-        if (static_cast<float>(AppView_TimeScaleSeconds(n)) >= DlogSettings.intervalSec) {
+        if (static_cast<float>(AppView_TimeScaleSeconds(n)) >= DlogSettings.timing.intervalSec) {
             index = n;
             break;
         }
@@ -388,7 +391,7 @@ void Dlog_ResetViewChoices() {
 }
 
 void Dlog_StartRecording() {
-    RunFlags = 0;
+    RunFlags.clear();
     Published = 0;
     Dlog_DestroyGatingPanel();
     Dlog_DestroyHistLiveValue();
@@ -405,9 +408,10 @@ void Dlog_StartRecording() {
     PanelPaintFlags.raise(Panel::Timebase);
     ElapsedSec = 0;
     // In single precision, as the menus keep it: 0.65 s is 12 ticks.
-    const float intervalTicks = DlogSettings.intervalSec / static_cast<float>(TickSeconds);
+    const float intervalTicks = DlogSettings.timing.intervalSec / static_cast<float>(TimerTickSeconds);
     Timing.intervalTicks = static_cast<std::uint32_t>(intervalTicks);
-    Timing.remainingTicks = static_cast<std::uint32_t>(static_cast<double>(DlogSettings.durationSec) / TickSeconds);
+    Timing.remainingTicks =
+        static_cast<std::uint32_t>(static_cast<double>(DlogSettings.timing.durationSec) / TimerTickSeconds);
     Timing.finalPending = false;
     Timing.durationUsed = false;
     AppView_StartRunClock();
@@ -417,11 +421,11 @@ void Dlog_StartRecording() {
     ScheduleNextWait();
     DlogSettings.running = 1;
     RecordingStarted = true;
-    RunFlags = Recording;
+    RunFlags.store(Recording);
 }
 
 void Dlog_StopRecording() {
-    RunFlags = 0;  // first: the acquisition thread takes no further sample
+    RunFlags.clear();  // first: the acquisition thread takes no further sample
     // The gate starts again at the first sample of the new record, without a width.
     DlogSettings.gateIndex = 0;
     DlogSettings.gatePermille = 0;
@@ -450,9 +454,9 @@ void Dlog_ServiceStopRequest() {
 }
 
 void Dlog_AcqHook() {
-    if (!(RunFlags.load() & Recording) || StopRequested || IsRecordFull()) return;
+    if (!RunFlags.test(Recording) || StopRequested || IsRecordFull()) return;
     if (Timer_Expired(SampleTimer) && !Timing.durationUsed) {
-        RunFlags.fetch_or(IntervalDue);
+        RunFlags.raise(IntervalDue);
         ScrollTrend();
         if (Timing.finalPending) {
             Timing.durationUsed = true;
@@ -461,19 +465,18 @@ void Dlog_AcqHook() {
         }
     }
     // Tested on every call while the sample is due, so that a steady trigger samples every interval.
-    if ((RunFlags.load() & ConditionBits) == TakeableBits()) Dlog_TakeDueSample();
+    if (RunFlags.load() == TakeableBits()) Dlog_TakeDueSample();
     if (Timing.durationUsed || IsRecordFull()) StopRequested = true;
 }
 
 void Dlog_NoteRecordForSampling() {
-    const std::uint32_t flags = RunFlags.load();
-    if ((flags & (Recording | IntervalDue)) == (Recording | IntervalDue)) RunFlags.fetch_or(TriggerSeen);
+    if (RunFlags.testAll(Recording | IntervalDue)) RunFlags.raise(TriggerSeen);
 }
 
 bool Dlog_RefuseKeyWhileRecording(Key key) {
     if (!RecordingStarted) return false;
     if (key == Key::Select && DlogSettings.sampleMode == static_cast<std::uint8_t>(DlogSampleMode::UserSelect)) {
-        RunFlags.fetch_or(SelectPressed);
+        RunFlags.raise(SelectPressed);
         return true;
     }
     // Not the first bottom key: a recording ends by its duration.

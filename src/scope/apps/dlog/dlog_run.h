@@ -19,8 +19,9 @@ void Dlog_InstallRecord(const DlogLog& log);
 // No record at all, as the default setup leaves it: the log is reset and no sample is left to read.
 void Dlog_ClearRecord();
 
-inline constexpr float DlogShortestInterval = 0.2f;         // s
-inline constexpr float DlogShortestSelectInterval = 0.05f;  // s, sampled by the Select key
+inline constexpr float DlogShortestInterval = 0.2f;               // s
+inline constexpr std::int16_t DlogShortestSelectIntervalMs = 50;  // sampled by the Select key
+inline constexpr float DlogShortestSelectInterval = DlogShortestSelectIntervalMs / 1000.0f;  // s
 
 enum class DlogSampleMode : std::uint8_t { Timestamp, Triggered, UserSelect };
 

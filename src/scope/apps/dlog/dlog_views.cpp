@@ -350,8 +350,8 @@ void ShowScopeView() {
     LayoutRequestFlags.raise(LayoutRequest::Switch);
     Dlog_DestroyGatingPanel();
     Dlog_DestroyHistLiveValue();
-    Dlog_RequestStatsWindow(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
-    Dlog_RequestOverviewWindow(static_cast<std::uint8_t>(DlogTableRequest::Destroy));
+    Dlog_RequestStatsWindow(DlogTableRequest::Destroy);
+    Dlog_RequestOverviewWindow(DlogTableRequest::Destroy);
     // A limit window left open by closing the menus would hide the cursors when the log is shown again; the APP key
     // then brings back the full-screen view that the window was opened from.
     DlogSettings.limits.shown = 0;

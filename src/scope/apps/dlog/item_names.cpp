@@ -30,7 +30,6 @@ constexpr int TimeFirst = 16;        // Frequency
 constexpr int TwoSourceFirst = 34;   // FRR
 constexpr int DigitalSkipped = 2;    // a digital channel has no rise and fall time
 constexpr int DigitalLastPlain = 1;  // Frequency and Period keep their places
-constexpr std::uint8_t NoMeasurement = 255;
 
 const DlogItemSet& SetOf(DlogSet set) { return set == DlogSet::Record ? DlogSettings.recordSet : DlogSettings.liveSet; }
 
@@ -75,7 +74,7 @@ std::optional<MeasItemId> ItemOf(const DlogMeasDescriptor& measure) {
     case TwoSources: index = TwoSourceFirst + measure.item; break;
     default: return std::nullopt;
     }
-    if (measure.item == NoMeasurement || index >= MeasItemCount) return std::nullopt;
+    if (measure.item == DlogNoMeasurement || index >= MeasItemCount) return std::nullopt;
     return static_cast<MeasItemId>(index);
 }
 
@@ -182,7 +181,7 @@ void Dlog_OnMeasurementRemoved(int position) {
         std::uint8_t& source = live.source[static_cast<std::size_t>(item)];
         if (source == removed) {
             source = 0;
-            live.measure[static_cast<std::size_t>(item)].item = NoMeasurement;
+            live.measure[static_cast<std::size_t>(item)].item = DlogNoMeasurement;
         } else if (source > removed) {
             --source;
         }
@@ -194,6 +193,6 @@ void Dlog_ClearMeasurementItems() {
     for (int item = 0; item < DlogItemCount; ++item) {
         if (live.source[static_cast<std::size_t>(item)] < DlogFirstMeasurementSource) continue;
         live.source[static_cast<std::size_t>(item)] = 0;
-        live.measure[static_cast<std::size_t>(item)].item = NoMeasurement;
+        live.measure[static_cast<std::size_t>(item)].item = DlogNoMeasurement;
     }
 }

@@ -21,10 +21,6 @@
 #include "scope/ui/message_ids.h"
 
 static_assert(std::endian::native == std::endian::little, "the record file keeps the instrument's byte order");
-static_assert(offsetof(DlogSettingsRecord, durationSec) + sizeof(float) + sizeof(std::uint32_t) -
-                      offsetof(DlogSettingsRecord, interval) ==
-                  sizeof(DlogTimeBlock),
-              "the time block lies in the settings as in the file");
 static_assert(DlogFileOffset::ItemSet - DlogFileOffset::Header == sizeof(AppFileHeader) &&
               DlogFileOffset::SaveMode - DlogFileOffset::ItemSet == sizeof(DlogItemSet) &&
               DlogFileOffset::Expressions - DlogFileOffset::Timing == sizeof(DlogTimeBlock) &&
@@ -43,9 +39,8 @@ constexpr int LastXyRole = 4;
 constexpr int LastBinChoice = 2;
 constexpr int LastHistDisplay = 2;
 constexpr int LastRangeMode = 2;
-constexpr int LastMeasSource = 24;        // D15
-constexpr int LastMeasSecondSource = 41;  // the second source's D15
-constexpr std::uint8_t NoMeasurement = 255;
+constexpr int LastMeasSource = 24;                          // D15
+constexpr int LastMeasSecondSource = 41;                    // the second source's D15
 constexpr std::array<int, 4> MeasIndexCount{0, 16, 13, 9};  // by family: none, voltage, time, two sources
 constexpr std::uint8_t LastUnit = 9;                        // "ohm"
 
@@ -78,7 +73,7 @@ bool IsSoundHeader(const AppFileHeader& header) {
 }
 
 bool IsSoundMeasurement(const DlogItemSet::Measurement& measure) {
-    if (measure.item == NoMeasurement) return true;
+    if (measure.item == DlogNoMeasurement) return true;
     if (measure.group == 0 || measure.group >= MeasIndexCount.size()) return false;
     return measure.item < MeasIndexCount[measure.group] && measure.source <= LastMeasSource &&
            measure.secondSource <= LastMeasSecondSource;
@@ -116,13 +111,6 @@ void NoteRecordInfo(std::uint8_t saveMode, std::uint8_t sampleMode, const DlogTi
 }
 
 }  // namespace
-
-DlogTimeBlock Dlog_TimeBlockOf(const DlogSettingsRecord& settings) {
-    DlogTimeBlock block;
-    std::memcpy(&block, reinterpret_cast<const std::uint8_t*>(&settings) + offsetof(DlogSettingsRecord, interval),
-                sizeof block);
-    return block;
-}
 
 std::vector<std::uint8_t> Dlog_EncodeRecordFile(const DlogRecordFile& file, const DlogLog& log) {
     std::vector<std::uint8_t> bytes(DlogRecordFileBytes);
@@ -220,8 +208,7 @@ void Dlog_PrepareFileHeader() {
 void Dlog_SaveRecordFile() {
     if (Fm_CheckFreeSpace(RecordSaveReserve)) return;
     Dlog_PrepareFileHeader();
-    const DlogTimeBlock timing = Dlog_TimeBlockOf(DlogSettings);
-    NoteRecordInfo(DlogSettings.saveMode, DlogSettings.sampleMode, timing, DlogExpressions);
+    NoteRecordInfo(DlogSettings.saveMode, DlogSettings.sampleMode, DlogSettings.timing, DlogExpressions);
     // With every number taken the save is refused: no older record is overwritten.
     const std::optional<std::string> name = FreeRecordName();
     if (!name) {
@@ -233,7 +220,7 @@ void Dlog_SaveRecordFile() {
                               .items = DlogSettings.recordSet,
                               .saveMode = DlogSettings.saveMode,
                               .sampleMode = DlogSettings.sampleMode,
-                              .timing = timing,
+                              .timing = DlogSettings.timing,
                               .expressions = DlogExpressions};
     const SaveBusyScope busy;
     const std::vector<std::uint8_t> bytes = Dlog_EncodeRecordFile(file, Dlog_Record());

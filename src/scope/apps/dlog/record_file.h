@@ -21,28 +21,6 @@ inline constexpr std::string_view DlogAppName = "CHAR Analysis APP";
 inline constexpr std::string_view DlogRecordExtension = ".ACP";
 inline constexpr int DlogMostRecordFiles = 9999;  // CHAR0001.ACP .. CHAR9999.ACP
 
-#pragma pack(push, 2)
-// The interval and duration fields of DlogSettings, as they lie there and in the file.
-struct DlogTimeBlock {
-    DlogSettingsRecord::Interval interval;
-    DlogSettingsRecord::Interval savedInterval;  // kept while the sample mode is "User Select"
-    std::int16_t durationHours = 0;
-    std::uint8_t durationMinutes = 30;
-    std::uint8_t durationSeconds = 0;
-    std::uint8_t durationInfinite = 0;
-    std::uint8_t reserved1 = 0;
-    std::int16_t durationMillis = 0;
-    float intervalSec = 0.2f;
-    float savedIntervalSec = 0.2f;
-    float durationSec = 1800;
-    std::uint32_t reserved2 = 0;
-};
-#pragma pack(pop)
-static_assert(sizeof(DlogTimeBlock) == 36 && offsetof(DlogTimeBlock, durationHours) == 12 &&
-              offsetof(DlogTimeBlock, durationMillis) == 18 && offsetof(DlogTimeBlock, intervalSec) == 20);
-
-DlogTimeBlock Dlog_TimeBlockOf(const DlogSettingsRecord& settings);
-
 // Where the sections lie in the file.
 namespace DlogFileOffset {
 inline constexpr std::size_t Header = 0;

@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr std::uint8_t Destroy = 0x1, Frame = 0x2, Tags = 0x4, Values = 0x8;
-
 constexpr int TableX = 24;
 constexpr int TableWidth = 642;
 constexpr int RowPitch = 20;
@@ -55,8 +53,8 @@ constexpr GrColour OverviewFill = Colour::Black;
 constexpr std::array<const char*, DlogStatsColumns> Headings{N_("Value"), N_("Mean"), N_("Min"), N_("Max"),
                                                              N_("Std Dev")};
 
-std::atomic<std::uint8_t> StatsRequest{0};
-std::atomic<std::uint8_t> OverviewRequest{0};
+FlagWord<DlogTableRequest> StatsRequest;
+FlagWord<DlogTableRequest> OverviewRequest;
 DrawableId StatsWindow = DrawableId::None;
 DrawableId OverviewWindow = DrawableId::None;
 PerDlogItem<DlogStatsRow> StatsTexts;
@@ -64,8 +62,6 @@ PerDlogItem<DlogStatsRow> StatsTexts;
 int ItemCount() { return std::clamp<int>(DlogSettings.recordSet.itemCount, 0, DlogItemCount); }
 int TableHeight() { return ItemCount() * RowPitch + TableChrome; }
 int ColumnX(int j) { return ColumnPitch * j + (j > 0 ? LaterColumnShift : 0); }
-
-bool Take(std::atomic<std::uint8_t>& word, std::uint8_t bit) { return (word.fetch_and(~bit) & bit) != 0; }
 
 // The cursors are drawn over whatever the window covered, and the panels it hid come back.
 void AfterTakingDown() {
@@ -87,8 +83,8 @@ bool TableWanted() {
 
 }  // namespace
 
-void Dlog_RequestStatsWindow(std::uint8_t bits) { StatsRequest.fetch_or(bits); }
-void Dlog_RequestOverviewWindow(std::uint8_t bits) { OverviewRequest.fetch_or(bits); }
+void Dlog_RequestStatsWindow(Flags<DlogTableRequest> requests) { StatsRequest.raise(requests); }
+void Dlog_RequestOverviewWindow(Flags<DlogTableRequest> requests) { OverviewRequest.raise(requests); }
 
 DlogStatsRow Dlog_FormatStatsRow(const DlogLog& log, int item, bool haveRecord) {
     DlogStatsRow row;
@@ -173,18 +169,18 @@ void Dlog_DrawStatsValues() {
 }
 
 void Dlog_ServiceStatsWindow() {
-    if (StatsRequest.load() == 0) return;
-    if (Take(StatsRequest, Destroy)) {
-        StatsRequest = 0;
+    if (!StatsRequest.any()) return;
+    if (StatsRequest.take(DlogTableRequest::Destroy)) {
+        StatsRequest.clear();
         Gui_DestroyWindow(StatsWindow);
         AfterTakingDown();
         return;
     }
     if (!TableWanted()) return Gui_DestroyWindow(StatsWindow);
     if (ItemCount() == 0) return;
-    if (Take(StatsRequest, Frame)) Dlog_DrawStatsFrame();
-    if (Take(StatsRequest, Tags)) Dlog_DrawStatsItemTags();
-    if (Take(StatsRequest, Values)) {
+    if (StatsRequest.take(DlogTableRequest::Frame)) Dlog_DrawStatsFrame();
+    if (StatsRequest.take(DlogTableRequest::Tags)) Dlog_DrawStatsItemTags();
+    if (StatsRequest.take(DlogTableRequest::Values)) {
         if (!Gui_WindowExists(StatsWindow)) {
             Dlog_DrawStatsFrame();
             Dlog_DrawStatsItemTags();
@@ -210,9 +206,9 @@ void Dlog_DrawOverviewFrame() {
 }
 
 void Dlog_ServiceOverviewWindow() {
-    if (OverviewRequest.load() == 0) return;
-    if (Take(OverviewRequest, Destroy)) {
-        OverviewRequest = 0;
+    if (!OverviewRequest.any()) return;
+    if (OverviewRequest.take(DlogTableRequest::Destroy)) {
+        OverviewRequest.clear();
         Gui_DestroyWindow(OverviewWindow);
         AfterTakingDown();
         return;
@@ -220,9 +216,9 @@ void Dlog_ServiceOverviewWindow() {
     const bool wanted =
         ViewCode == View::TrendFull && MenuState.bottom == BottomMenu::DataLogAnalyze && DlogSettings.infoShown == 1;
     if (!wanted) return Gui_DestroyWindow(OverviewWindow);
-    if (Take(OverviewRequest, Frame)) Dlog_DrawOverviewFrame();
-    Take(OverviewRequest, Tags);  // the panel has no content of its own
-    if (Take(OverviewRequest, Values) && !Gui_WindowExists(OverviewWindow)) Dlog_DrawOverviewFrame();
+    if (OverviewRequest.take(DlogTableRequest::Frame)) Dlog_DrawOverviewFrame();
+    OverviewRequest.take(DlogTableRequest::Tags);  // the panel has no content of its own
+    if (OverviewRequest.take(DlogTableRequest::Values) && !Gui_WindowExists(OverviewWindow)) Dlog_DrawOverviewFrame();
 }
 
 bool Dlog_HideAuxWindow2() {

@@ -7,15 +7,17 @@
 #include <cstdint>
 #include <string>
 
+#include "base/flags.h"
 #include "scope/apps/dlog/sample_log.h"
 #include "scope/seams/dlog_hooks.h"
 #include "scope/storage/setup/dlog_settings.h"
 
 // What a request word asks: take the window down, or draw its frame, its item tags or its values.
 enum class DlogTableRequest : std::uint8_t { Destroy = 0x1, Frame = 0x2, Tags = 0x4, Values = 0x8 };
-void Dlog_RequestStatsWindow(std::uint8_t bits);
-void Dlog_RequestOverviewWindow(std::uint8_t bits);
-inline constexpr std::uint8_t DlogTableRebuild = 0x2 | 0x4 | 0x8;
+void Dlog_RequestStatsWindow(Flags<DlogTableRequest> requests);
+void Dlog_RequestOverviewWindow(Flags<DlogTableRequest> requests);
+inline constexpr Flags<DlogTableRequest> DlogTableRebuild =
+    DlogTableRequest::Frame | DlogTableRequest::Tags | DlogTableRequest::Values;
 
 inline constexpr int DlogStatsColumns = 5;
 using DlogStatsRow = std::array<std::string, DlogStatsColumns>;

@@ -35,7 +35,6 @@ constexpr std::string_view GoNoGoScript = "/home/dso/GO_NOGO/GO_NOGO.lua";
 constexpr double MostDivisions = 12;
 constexpr double LeastTolerance = 0.4, MostTolerance = 40;
 constexpr int MostTwoChannelMask = 15;
-constexpr float CodesPerPercent = 2.5f;
 
 bool IsScriptAppRunning() { return AppStateWord.test(AppState::AppRun); }
 
@@ -230,7 +229,7 @@ void SetTolerance(RemoteInterface& remote) {
 
 void ReplyTolerance(RemoteInterface& remote) {
     std::array<char, 24> text{};
-    std::snprintf(text.data(), text.size(), "%.1f%%", static_cast<double>(GngSettings.tolerance / CodesPerPercent));
+    std::snprintf(text.data(), text.size(), "%.1f%%", static_cast<double>(GngSettings.tolerance / GngCodesPerPercent));
     Scpi_Reply(remote, text.data());
 }
 

@@ -43,7 +43,6 @@ constexpr std::string_view WaveFolder = "/home/dso/wave";
 constexpr int MostWaveSource = 20;
 constexpr int TemplatePoints = 1000;
 constexpr float CodesPerDivisionF = CodesPerDivision;
-constexpr float CodesPerPercent = 2.5f;
 // The units of an advanced-math square root and logarithm, which cannot be templates.
 constexpr std::int32_t SquareRootUnit = 10, LogarithmUnit = 7;
 
@@ -262,7 +261,7 @@ void Gng_SelectTemplateMode(GngSet set) {
     case GngTemplateMode::Auto:
         settings.autoSource = settings.source;
         settings.autoBuilt = 1;
-        return Gng_BuildAutoTemplate(static_cast<float>(settings.tolerance) / CodesPerPercent, set);
+        return Gng_BuildAutoTemplate(static_cast<float>(settings.tolerance) / GngCodesPerPercent, set);
     }
 }
 

@@ -181,8 +181,7 @@ ColumnLimits Mask_ToleranceLimits(const ScreenSamples& screen, int columns, int 
 ColumnLimits Gng_AutoTemplate(const ScreenSamples& screen, int codes) { return Widen(screen, codes, codes, false); }
 
 int Gng_ToleranceCodes(float percent) {
-    constexpr float CodesPerPercent = 2.5f;
-    return static_cast<std::uint8_t>(static_cast<int>(percent * CodesPerPercent));
+    return static_cast<std::uint8_t>(static_cast<int>(percent * GngCodesPerPercent));
 }
 
 void Limits_ReduceToColumns(float ratio, std::span<const std::uint16_t> samples, bool keepLowest,

@@ -45,7 +45,8 @@ ColumnLimits Mask_ToleranceLimits(const ScreenSamples& screen, int columns, int 
 
 // The Go/No-Go auto template: the envelope widened by as many columns as codes, up and down, with no open ends.
 ColumnLimits Gng_AutoTemplate(const ScreenSamples& screen, int codes);
-// A tolerance in percent as codes: 2.5 codes a percent, truncated, kept to a byte.
+// A tolerance in percent as codes, truncated, kept to a byte.
+inline constexpr float GngCodesPerPercent = 2.5f;
 int Gng_ToleranceCodes(float percent);
 // Reduces a reference's samples to one limit per column, 0..999: the lowest of each column's samples for an upper
 // limit, the highest for a lower one. Column 1000 keeps what it had.

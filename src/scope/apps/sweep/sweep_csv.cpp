@@ -12,7 +12,6 @@ namespace {
 constexpr std::string_view RowEnd = "\r\n";
 constexpr int LevelDecimals = 3;
 constexpr int FrequencyDecimals = 3;
-constexpr std::uint64_t NeededFreeBytes = 2'000'000;
 constexpr std::array<const char*, 3> DeviceNames{"R", "L", "C"};
 
 std::string Printed(const char* format, double value) {
@@ -44,7 +43,7 @@ std::string_view Text(const std::array<char, N>& field) {
 }
 
 std::optional<std::string> SaveCsv(std::string_view prefix, const std::string& csv) {
-    if (Fm_CheckFreeSpace(NeededFreeBytes)) return std::nullopt;
+    if (Fm_CheckFreeSpace(SweepSaveReserve)) return std::nullopt;
     const auto name = Sweep_NextRecordName(FmCurrentFolder.path(), prefix, ".CSV");
     if (!name) {
         FileErrorFlags.raise(FileError::Write);

@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::string_view FraApplication = "FRA APP";
 constexpr std::string_view ImpApplication = "Imped Anal APP";
-constexpr std::uint64_t NeededFreeBytes = 2'000'000;
 constexpr int LastChannel = 3;
 constexpr int LastPointsPerDecadeIndex = 4;
 
@@ -119,7 +118,7 @@ bool ParseRecord(std::span<const std::uint8_t> bytes, Contents& out, std::size_t
 
 bool WriteRecord(std::string_view prefix, std::string_view extension, std::span<const std::uint8_t> image,
                  std::string& name, SweepRunState& run) {
-    if (Fm_CheckFreeSpace(NeededFreeBytes)) return false;
+    if (Fm_CheckFreeSpace(SweepSaveReserve)) return false;
     const std::string folder = FmCurrentFolder.path();
     const auto free = Sweep_NextRecordName(folder, prefix, extension);
     if (!free) {

@@ -15,6 +15,9 @@
 #include "scope/apps/view/app_file_header.h"
 #include "scope/storage/setup/sweep_settings.h"
 
+// The free space a save of a sweep, as a record or as CSV, asks of its drive, in bytes.
+inline constexpr std::uint64_t SweepSaveReserve = 2'000'000;
+
 #pragma pack(push, 4)
 struct SweepFileHeader {
     std::array<char, 20> application{};  // "FRA APP" or "Imped Anal APP"

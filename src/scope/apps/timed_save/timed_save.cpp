@@ -35,7 +35,6 @@ enum class RunBit : std::uint32_t {
     FreeRunning = 0x10,  // an acquisition without trigger waits to be saved
 };
 
-constexpr double TickSeconds = 0.05;
 constexpr std::size_t LongestRunFolderPath = 237;
 constexpr int ImageSettleMs = 33;  // lets the closed message box leave the screen
 // How long a save waits for the acquisition thread's next record before it saves the screen as it is.
@@ -183,9 +182,9 @@ int TimedSave_CheckInterval() {
 void TimedSave_SetActive(bool active) {
     if (active) {
         Run.intervalTicks =
-            static_cast<std::uint32_t>(static_cast<double>(TimedSaveSettings.intervalSec) / TickSeconds);
+            static_cast<std::uint32_t>(static_cast<double>(TimedSaveSettings.intervalSec) / TimerTickSeconds);
         Run.durationTicks =
-            static_cast<std::uint32_t>(static_cast<double>(TimedSaveSettings.durationSec) / TickSeconds);
+            static_cast<std::uint32_t>(static_cast<double>(TimedSaveSettings.durationSec) / TimerTickSeconds);
         LoadTimer(IntervalTimer, Run.intervalTicks);
         LoadTimer(DurationTimer, Run.durationTicks);
         Run.saveCount = 0;

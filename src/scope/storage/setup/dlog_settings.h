@@ -10,6 +10,8 @@
 
 inline constexpr int DlogItemCount = 8;
 
+inline constexpr std::uint8_t DlogNoMeasurement = 255;  // the item of an item that logs no measurement
+
 template <typename T>
 using PerDlogItem = std::array<T, DlogItemCount>;
 
@@ -17,7 +19,7 @@ using PerDlogItem = std::array<T, DlogItemCount>;
 // What is logged, and how each view shows it. Offsets are in hundredths of a division.
 struct DlogItemSet {
     struct Measurement {
-        std::uint8_t item = 255;  // none
+        std::uint8_t item = DlogNoMeasurement;
         std::uint8_t group = 0;
         std::uint8_t source = 0;
         std::uint8_t secondSource = 0;
@@ -62,13 +64,29 @@ struct DlogItemSet {
     std::array<std::uint8_t, 9> reserved4{};
 };
 
-struct DlogSettingsRecord {
+// The sampling interval and the duration of a recording, as the settings and the record file both hold them.
+struct DlogTimeBlock {
     struct Interval {
         std::int16_t hours = 0;
         std::uint8_t minutes = 0;
         std::uint8_t seconds = 0;
         std::int16_t millis = 200;
     };
+    Interval interval;
+    Interval savedInterval;  // kept while the sample mode is "User Select"
+    std::int16_t durationHours = 0;
+    std::uint8_t durationMinutes = 30;
+    std::uint8_t durationSeconds = 0;
+    std::uint8_t durationInfinite = 0;
+    std::uint8_t reserved1 = 0;
+    std::int16_t durationMillis = 0;
+    float intervalSec = 0.2f;
+    float savedIntervalSec = 0.2f;
+    float durationSec = 1800;
+    std::uint32_t reserved2 = 0;
+};
+
+struct DlogSettingsRecord {
     std::uint8_t running = 0;
     std::uint8_t viewKind = 0;  // trend, XY, histogram
     std::uint8_t statsShown = 0;
@@ -85,18 +103,7 @@ struct DlogSettingsRecord {
     DlogItemSet liveSet;    // edited by the menus
     DlogItemSet recordSet;  // of the running or loaded record
 
-    Interval interval;
-    Interval savedInterval;
-    std::int16_t durationHours = 0;
-    std::uint8_t durationMinutes = 30;
-    std::uint8_t durationSeconds = 0;
-    std::uint8_t durationInfinite = 0;
-    std::uint8_t reserved2 = 0;
-    std::int16_t durationMillis = 0;
-    float intervalSec = 0.2f;
-    float savedIntervalSec = 0.2f;
-    float durationSec = 1800;
-    std::uint32_t reserved3 = 0;
+    DlogTimeBlock timing;
 
     PlotCursors cursors;
     PlotSpan trendVisible;
@@ -134,7 +141,10 @@ struct TimedSaveRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(DlogItemSet) == 180 && sizeof(DlogSettingsRecord) == 604 && sizeof(TimedSaveRecord) == 16);
-static_assert(offsetof(DlogSettingsRecord, cursors) == 416 && offsetof(DlogSettingsRecord, limits) == 484);
+static_assert(sizeof(DlogTimeBlock) == 36 && offsetof(DlogTimeBlock, durationHours) == 12 &&
+              offsetof(DlogTimeBlock, durationMillis) == 18 && offsetof(DlogTimeBlock, intervalSec) == 20);
+static_assert(offsetof(DlogSettingsRecord, timing) == 380 && offsetof(DlogSettingsRecord, cursors) == 416 &&
+              offsetof(DlogSettingsRecord, limits) == 484);
 
 inline DlogSettingsRecord DlogSettings;
 inline TimedSaveRecord TimedSaveSettings;
