@@ -329,6 +329,11 @@ TEST(Cursors, InTheXyDisplayTheyReadBothAxes) {
     EXPECT_TRUE(Reads(scpi, "CURS:XY:RECT:Y:POS2?", y(t2), 2 * OneCode));
     EXPECT_TRUE(Reads(scpi, "CURS:XY:RECT:X:DEL?", x(t2) - x(t1), 3 * OneCode));
     EXPECT_TRUE(Reads(scpi, "CURS:XY:PROD:POS2?", x(t2) * y(t2), 0.2 * 2 * OneCode));
+
+    // With both line pairs the display shows no times: there is none to read, or to place a line at.
+    scpi.set("CURS:MOD HV");
+    EXPECT_EQ(scpi.query("CURS:H1P?"), "");
+    EXPECT_EQ(scpi.errorOf("CURS:H1P 1e-4"), -221);
 }
 
 }  // namespace

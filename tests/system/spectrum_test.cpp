@@ -348,6 +348,43 @@ TEST(Spectrum, TheLevelTagIsBlackWithAnAmberLetter) {
     }));
 }
 
+// The level labels stand over the traces, each on a see-through box: a noise floor that runs across the rows of a
+// label is cleared from under its letters, and goes on beside it.
+TEST(Spectrum, TheLevelLabelsStandClearOverTheTraces) {
+    Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5 noise=0.02"}});
+    scope.scpi().set("SA:STATe ON");
+    ASSERT_TRUE(scope.shows("-80.00dBV"));
+    const auto isWhite = [](Rgb p) { return p.red > 230 && p.green > 230 && p.blue > 230; };
+    // The letters of the fifth division's label, and whether the floor crosses their rows to the right of them.
+    struct Seen {
+        int left = 800, right = -1, top = 480, bottom = -1;
+        int traceBeside = 0, traceInside = 0;
+    };
+    const auto look = [&](const Picture& screen) {
+        Seen seen;
+        for (int y = 250; y < 290; ++y)
+            for (int x = 26; x < 140; ++x)
+                if (isWhite(screen.at(x, y))) {
+                    seen.left = std::min(seen.left, x), seen.right = std::max(seen.right, x);
+                    seen.top = std::min(seen.top, y), seen.bottom = std::max(seen.bottom, y);
+                }
+        for (int y = seen.top; y <= seen.bottom; ++y) {
+            for (int x = 150; x < 650; ++x) seen.traceBeside += IsNormalColour(screen.at(x, y));
+            for (int x = seen.left; x <= seen.right; ++x) seen.traceInside += IsNormalColour(screen.at(x, y));
+        }
+        return seen;
+    };
+    Seen seen;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            seen = look(scope.screenshot());
+            return seen.right - seen.left > 30 && seen.traceBeside > 20;
+        },
+        20s))
+        << "label columns " << seen.left << ".." << seen.right << ", trace beside " << seen.traceBeside;
+    EXPECT_EQ(seen.traceInside, 0) << "rows " << seen.top << ".." << seen.bottom;
+}
+
 // A trace switched on gets its entry in the legend beside the level tag: an orange box while another is selected.
 TEST(Spectrum, TheLegendFollowsTheTracesThatAreOn) {
     Instrument scope;

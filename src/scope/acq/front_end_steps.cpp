@@ -11,6 +11,7 @@
 #include "scope/calibration/temp_comp.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/display_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/front_end.h"
@@ -27,6 +28,7 @@ namespace {
 namespace display = platform::display;
 
 constexpr auto FrontEndSettleTime = 20ms;
+constexpr auto ChannelClearSettleTime = 1ms;  // the display controller empties one channel's picture in this time
 
 // The persistence choices after the times.
 constexpr int InfinitePersistence = PersistenceTimeChoices;
@@ -97,7 +99,10 @@ void ApplyPersistence(int choice) {
 }  // namespace
 
 void Acq_ClearChannelDisplays() {
-    for (int channel = 0; channel < MaxChannels; ++channel) Hw_ClearWfrmSource(ChannelSource(channel));
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        Hw_ClearWfrmSource(ChannelSource(channel));
+        platform::Sleep(ChannelClearSettleTime);
+    }
 }
 
 void Acq_ApplyFrontEnd(Flags<FrontEndChange> changes) {
@@ -110,8 +115,11 @@ void Acq_ApplyFrontEnd(Flags<FrontEndChange> changes) {
     Acq_RestartRecords(touched);
     if (touched) Trig_SendIoCtrl(IoCtrlWord);
 
-    // The offset depends on the fine scale, which is part of the gain.
+    // The offset depends on the fine scale, which is part of the gain. The gain devices are written again as a set.
     for (int channel : ChannelsIn(gains)) ApplyGain(channel);
+    if (gains) {
+        for (int channel : ChannelsIn(Acq_FittedChannels())) Hw_WriteDvga(channel);
+    }
     for (int channel : ChannelsIn(offsets & Acq_ShownChannels())) Hw_ApplyOffsetDacFine(channel);
     for (int channel : ChannelsIn(Changed(changes, FrontEndChange::Probe))) ApplyProbe(channel);
     if (Changed(changes, FrontEndChange::Invert)) ApplyInversion();
@@ -121,9 +129,12 @@ void Acq_ApplyFrontEnd(Flags<FrontEndChange> changes) {
     for (int channel : ChannelsIn(touched)) WriteGroundLevel(channel);
     if (const unsigned switched = Changed(changes, FrontEndChange::OnOff)) ApplyOnOff(switched);
 
+    // The average starts again from the new scale, except in the XY figure; a stopped window keeps its record.
     if (gains | offsets) {
         AcqChannelRedisplay = AllChannelsMask;
-        if (Acquire.mode == AcquireMode::Average && !Disp_IsSplitLayout()) Acq_RestartRecords(AllChannelsMask);
+        const unsigned stoppedWindows = IsAlternating() ? AcqIndependentMask : 0;
+        if (Acquire.mode == AcquireMode::Average && DisplayModeState != DisplayMode::Xy)
+            Acq_RestartRecords(AllChannelsMask & ~stoppedWindows);
     }
     platform::Sleep(FrontEndSettleTime);
 }

@@ -26,6 +26,8 @@ ScpiCommandDef ReadoutQuery(ScpiCommandDef row, const std::string& (*text)()) {
 
 // The time line at a time (or frequency) value, as the last readout scaled it.
 ScpiError PlaceTimeLine(int line, double value) {
+    // The XY display keeps no time scale while both line pairs are on.
+    if (Disp_IsXyMode() && ActiveCursorSet->mode == CursorMode::TimeAndLevel) return ScpiError::SettingsConflict;
     Cursor_UpdateReadouts();
     if (ActiveCursorSet->horizontalUnit == CursorTimeUnit::Hertz) {
         if (value == 0) return ScpiError::DataOutOfRange;

@@ -31,6 +31,7 @@
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/math/spectrum_state.h"
+#include "scope/math/spectrum_traces.h"
 #include "scope/seams/bus_hooks.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/save_settings.h"
@@ -111,6 +112,21 @@ SpectrumAxis SpectrumAxisOf(CursorSource source) {
     return {(FftOriginPoint() - 1) * step, step};
 }
 
+// The frequency that the spectrum view's selected trace keeps for display point X: where its detector found the level
+// of the point. A stopped trace mapped onto a grid no finer than its own keeps only the grid's, and so does a point
+// that the trace does not hold.
+std::optional<double> StoredSpectrumFrequency(int point) {
+    const std::scoped_lock lock(MathDataMutex);
+    if (!SpecLiveState) return std::nullopt;
+    SpectrumState& state = *SpecLiveState;
+    const bool mappedFiner = (state.stoppedMapMode & SpecMapCases) && (state.stoppedMapMode & SpecMapFiner);
+    if (state.remapped && !mappedFiner) return std::nullopt;
+    float frequency = 0;
+    if (Spec_GetTraceData(Spec_GetTrace(state, Spec_GetSelectedTrace(&state)), false, point, {&frequency, 1}, {}) != 1)
+        return std::nullopt;
+    return frequency;
+}
+
 // The math FFT in the zoom window of the zoom display: the window magnifies the main view from the point at which
 // the zoom box starts.
 bool InFftZoomWindow(const CursorSet& set) {
@@ -134,6 +150,9 @@ HorizontalTexts Cursor_UpdateFftHorizontalReadout(const CursorSet& set) {
         f1 = frequencyAt(set.timePosA);
         f2 = frequencyAt(set.timePosB);
         axis = {.atZero = (start - 1) * axis.step, .step = axis.step / z};
+    } else if (DisplayModeState == DisplayMode::Spectrum && IsSpectrumTrace(set.source)) {
+        f1 = StoredSpectrumFrequency(set.timePosA).value_or(f1);
+        f2 = StoredSpectrumFrequency(set.timePosB).value_or(f2);
     }
     HorizontalTexts texts{.a = Fmt_SiValue(f1, "Hz", FrequencyDigits),
                           .b = Fmt_SiValue(f2, "Hz", FrequencyDigits),
@@ -460,17 +479,22 @@ CursorSet ReadSet(const CursorSet& set) {
 
 // The times (or frequencies) of the time cursors into the texts of the window, or of the XY display, which shows them
 // only with the time lines alone; also what the remote commands convert with.
+// With both line pairs the XY display has no time readout, and what the remote commands convert with stays as it was.
 HorizontalTexts Cursor_UpdateHorizontalReadout(const CursorSet& set, int window) {
+    const bool xyDisplay = DisplayModeState == DisplayMode::Xy;
+    if (xyDisplay && set.mode == CursorMode::TimeAndLevel) {
+        std::fill_n(XyValueTexts.begin(), 3, std::string{});
+        return {};
+    }
     const HorizontalTexts horizontal = ShowsSpectrum(set.source)
                                            ? Cursor_UpdateFftHorizontalReadout(set)
                                            : Cursor_FormatHorizontal(set, TimeScaleOf(set, window));
     CursorHorizontalScale = horizontal.scale;
     CursorHorizontalDelta = horizontal.deltaValue;
-    if (DisplayModeState == DisplayMode::Xy && DisplaySettings.layout == DisplayLayout::Single) {
-        const bool shown = set.mode == CursorMode::Time;
-        XyValueTexts[0] = shown ? horizontal.a : "";
-        XyValueTexts[1] = shown ? horizontal.b : "";
-        XyValueTexts[2] = shown ? horizontal.delta : "";
+    if (xyDisplay && DisplaySettings.layout == DisplayLayout::Single) {
+        XyValueTexts[0] = horizontal.a;
+        XyValueTexts[1] = horizontal.b;
+        XyValueTexts[2] = horizontal.delta;
         return horizontal;
     }
     CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(window)];

@@ -33,18 +33,24 @@ bool TakeUnitChange() {
     return std::exchange(fftUnit, MathSettings.fftUnit) != MathSettings.fftUnit;
 }
 
+enum class LabelBox : bool { None, SeeThrough };
+
 // The spectrum's labels go into the pixmap that its traces are drawn in; the FFT's lie alone on the trace page.
-void DrawLabel(std::string_view text, int x, int y, GrColour colour) {
+// A level label on a see-through box clears the trace from under its letters.
+void DrawLabel(std::string_view text, int x, int y, GrColour colour, LabelBox box = LabelBox::None) {
     const bool split = Disp_IsSplitView();
     GrSetGCForeground(Gui_GcDraw2, colour);
+    GrSetGCBackground(Gui_GcDraw2, SeeThroughColour);
+    GrSetGCUseBackground(Gui_GcDraw2, box == LabelBox::SeeThrough);
     if (IsSpectrumView()) {
         Gui_DrawTextAuxFont(split ? Gui_PixmapWave750x321 : Gui_PixmapWave750x401, Gui_GcDraw2, text, x, y);
-        return;
+    } else {
+        constexpr int Inset = 3;
+        const PanelCanvas canvas(75, PanelHeight, SeeThroughColour);
+        Gui_DrawTextAuxFont(canvas.drawable(), Gui_GcDraw2, text, 0, Inset);
+        canvas.showIn(split ? ZoomTraceWindow : MainTraceWindow, x, y - Inset);
     }
-    constexpr int Inset = 3;
-    const PanelCanvas canvas(75, PanelHeight, SeeThroughColour);
-    Gui_DrawTextAuxFont(canvas.drawable(), Gui_GcDraw2, text, 0, Inset);
-    canvas.showIn(split ? ZoomTraceWindow : MainTraceWindow, x, y - Inset);
+    GrSetGCUseBackground(Gui_GcDraw2, false);
 }
 
 // The first row of the wave window that the panels stacked over the foot of the grid cover.
@@ -87,7 +93,7 @@ void Panel_PaintFftScaleLabels() {
     const int divisionHeight = wave.height / static_cast<int>(FftGridLabels.size());
     for (int line = 1; line < std::ssize(FftGridLabels); line += 2) {
         DrawLabel(FftGridLabels[static_cast<std::size_t>(line)], 10,
-                  std::min(divisionHeight * line - AboveLine, lowest), Colour::White);
+                  std::min(divisionHeight * line - AboveLine, lowest), Colour::White, LabelBox::SeeThrough);
     }
 
     Panel_PaintFftCenterBox();

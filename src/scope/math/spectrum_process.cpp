@@ -413,6 +413,7 @@ void Acq_MapSpectrumPass(SpectrumState& state) {
         ConvertCodes(state.unitKind, SpecStoppedGrid->start <= 0, redrawn,
                      state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)], HeldConversion);
         const std::uint32_t mode = Acq_MapStoppedSpectrum(*SpecStoppedGrid, state, redrawn);
+        state.stoppedMapMode = mode;
         if (Spec_ResampleTrace(*SpecStoppedGrid, state, &redrawn, mode) != 0) {
             // Nothing of the stopped trace lies on the current grid.
             trace->count = 0;

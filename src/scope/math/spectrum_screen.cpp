@@ -2,11 +2,8 @@
 #include "scope/math/spectrum_screen.h"
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
-#include <optional>
 #include <utility>
-#include <vector>
 
 #include "base/casts.h"
 #include "base/text.h"
@@ -35,7 +32,6 @@ struct ScreenCopy {
 std::array<ScreenCopy, SpectrumTraceCount> SpecScreenCopy;
 
 bool SpecClearRequest = false;
-bool ForgetBackground = true;  // the labels of the view must be painted afresh
 // The picture needs drawing again though no trace has new codes: colours or paint order changed.
 bool Repaint = true;
 std::array<std::uint8_t, SpectrumTraceCount> LastOrder{};
@@ -64,21 +60,6 @@ bool OrderChanged(const std::array<std::uint8_t, SpectrumTraceCount>& order, int
     LastOrder = order;
     LastCount = count;
     return changed;
-}
-
-// The empty window with its scale labels, painted again only when the settings that the labels show change.
-void PaintBackground(DrawableId pixmap, int rows) {
-    static std::vector<GrPixel> background;
-    static std::optional<SpectrumSettingsRecord> labelled;
-    const std::size_t pixels = static_cast<std::size_t>(Columns) * static_cast<std::size_t>(rows);
-    const bool same = !std::exchange(ForgetBackground, false) && labelled && background.size() == pixels &&
-                      std::memcmp(&*labelled, &SpectrumSettings, sizeof(SpectrumSettings)) == 0;
-    if (same) return GrArea(pixmap, Gui_GcCopy, 0, 0, Columns, rows, background);
-    Gui_FillBox(pixmap, SeeThroughColour, {0, 0, Columns, rows});
-    Panel_PaintFftScaleLabels();
-    background.resize(pixels);
-    GrReadArea(pixmap, 0, 0, Columns, rows, background);
-    labelled = SpectrumSettings;
 }
 
 }  // namespace
@@ -118,7 +99,6 @@ void Spec_RequestScreenRefresh() { SpecClearRequest = true; }
 
 void Spec_ServiceScreen() {
     if (std::exchange(SpecClearRequest, false)) {
-        ForgetBackground = true;
         Disp_ClearWaveWindows();
         Repaint = true;
         return;
@@ -145,7 +125,7 @@ void Spec_ServiceScreen() {
     const RenderTarget target = SpectrumSettings.splitView ? RenderTarget::Split : RenderTarget::Full;
     const DrawableId pixmap = Disp_TracePixmap(target);
     const int rows = target == RenderTarget::Split ? ZoomWaveBox.height : MainWaveBox.height;
-    PaintBackground(pixmap, rows);
+    Gui_FillBox(pixmap, SeeThroughColour, {0, 0, Columns, rows});
     constexpr WindowGeometry EveryPoint{
         .firstSample = 0, .lastSample = WindowPoints - 1, .stepWhole = 1, .lastPixel = Columns - 1};
     for (int i = 0; i < count; ++i) {
@@ -156,6 +136,8 @@ void Spec_ServiceScreen() {
         Disp_RenderTrace(std::span<const std::int16_t>(copy.codes).first(copy.count), EveryPoint, 0,
                          SpecTracePalette[t], target);
     }
+    // The scale labels stand over the traces, each on a see-through box of its own.
+    Panel_PaintFftScaleLabels();
     GrCopyArea(target == RenderTarget::Split ? ZoomTraceWindow : MainTraceWindow, Gui_GcCopy, 0, 0, Columns, rows,
                pixmap, 0, 0);
 }

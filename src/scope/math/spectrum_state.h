@@ -62,7 +62,8 @@ struct SpectrumState {
     std::array<std::uint8_t, 3> scaleIndex{};
     std::uint8_t source = 0;
     std::uint8_t selectedTrace = 0;
-    std::uint8_t remapped = 0;  // 1 once a stopped spectrum was mapped onto the grid, 0 after a fresh pass
+    std::uint8_t remapped = 0;         // 1 once a stopped spectrum was mapped onto the grid, 0 after a fresh pass
+    std::uint32_t stoppedMapMode = 0;  // how the stopped spectrum last lay on the grid (SpecMapMode bits), 0 for not
     std::uint16_t points = 1000;
     std::uint32_t config = 0;
     std::uint32_t fftPoints = 0;

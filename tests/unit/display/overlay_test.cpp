@@ -174,24 +174,25 @@ TEST_F(Overlays, AtTheLowerWindowsTopRowAReferenceTurnsIntoAnArrowFirst) {
     }
 }
 
-// In the split layouts the trigger level is shown while a channel is selected; in one window always.
-TEST_F(Overlays, TheSplitLayoutsShowTheTriggerLevelWhileAChannelIsSelected) {
+// In the split layouts the trigger level stands in the window of the trigger's channel, whatever trace is selected,
+// and only while that channel is on.
+TEST_F(Overlays, TheSplitLayoutsShowTheTriggerLevelInTheWindowOfItsChannel) {
     Channels[0].position = Trigger.level[0] = 0;
     Channels[1].display = SaveRecallSettings.refShown[0] = 1;
     DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
     arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
     ASSERT_EQ(PixelAt(DualWaveWindow[0], 743, 120), Yellow);
 
-    DisplaySettings.selectedTrace = TraceSource::Ref1;
-    Serve();
-    EXPECT_NE(PixelAt(DualWaveWindow[0], 743, 120), Yellow);
-    DisplaySettings.selectedTrace = TraceSource::Ch2;
-    Serve();
-    EXPECT_EQ(PixelAt(DualWaveWindow[0], 743, 120), Yellow);
+    for (const TraceSource selected : {TraceSource::Ref1, TraceSource::Ch2}) {
+        DisplaySettings.selectedTrace = selected;
+        Serve(OverlayRefresh::TriggerLevel);
+        EXPECT_EQ(PixelAt(DualWaveWindow[0], 743, 120), Yellow) << static_cast<int>(selected);
+        EXPECT_NE(PixelAt(DualWaveWindow[1], 743, 120), Yellow);
+    }
 
-    DisplaySettings.selectedTrace = TraceSource::Ref1;
-    arrange(DisplayMode::Normal);
-    EXPECT_EQ(PixelAt(MainWaveWindow, 743, 200), Yellow);
+    Channels[0].display = 0;
+    Serve(OverlayRefresh::TriggerLevel);
+    EXPECT_NE(PixelAt(DualWaveWindow[0], 743, 120), Yellow) << "the channel is off";
 }
 
 TEST_F(Overlays, TheLevelLineStaysForFiveSecondsAndLeavesNoTrace) {

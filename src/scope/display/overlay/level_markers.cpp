@@ -115,9 +115,6 @@ DrawableId WindowOfChannel(int channel) {
                                                                 : ClampedAt(DualWaveWindow, window);
 }
 
-// In the split layouts the level belongs to the channel being worked on: with another source selected it is not shown.
-bool IsShownInThisLayout() { return !Disp_IsSplitLayout() || IsChannel(DisplaySettings.selectedTrace); }
-
 // ---- The search
 
 bool Ovl_HasSearchLevel() {
@@ -149,7 +146,7 @@ void Ovl_PaintSearchLine(int level) {
 }  // namespace
 
 void Ovl_DrawTriggerLevelMarkers() {
-    if (Hor_IsRolling() || Disp_IsFullSpectrum() || AppView_IsFullScreen() || !IsShownInThisLayout()) return;
+    if (Hor_IsRolling() || Disp_IsFullSpectrum() || AppView_IsFullScreen()) return;
     for (const auto [channel, level] : TriggerMarks()) {
         const int row =
             Ovl_GetElementGeometry(OverlayElement::LevelRow, RowOfLevel(level, ClampedAt(Channels, channel).position));

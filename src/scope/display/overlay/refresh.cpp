@@ -65,20 +65,11 @@ void FollowRollMode() {
     if (std::exchange(wasRolling, rolling) != rolling) OverlayRefreshBits.raise(TriggerLevel | TriggerPosition);
 }
 
-// The split layouts show the trigger level only while a channel is selected, and the selection changes in many places.
-void FollowSelection() {
-    static bool channelSelected = true;
-    const bool channel = IsChannel(DisplaySettings.selectedTrace);
-    if (std::exchange(channelSelected, channel) != channel && Disp_IsSplitLayout())
-        OverlayRefreshBits.raise(TriggerLevel);
-}
-
 }  // namespace
 
 void Ovl_ServiceDisplayRefresh() {
     Ovl_ServiceLevelLines();
     FollowRollMode();
-    FollowSelection();
     if (!OverlayRefreshBits.any()) return;
     for (const RefreshStep& step : Steps) {
         if (!OverlayRefreshBits.take(step.requests)) continue;

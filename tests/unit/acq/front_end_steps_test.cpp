@@ -1,0 +1,111 @@
+// What the front-end step of the settings pass writes to the gain devices and the display controller, and which
+// averages it starts again.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "scope/acq/display_record.h"
+#include "scope/acq/engine.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/pass_steps.h"
+#include "scope/acq/requests.h"
+#include "scope/display/display_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/wfrm_devices.h"
+#include "scope/storage/setup_image.h"
+#include "scope/vertical/channel_settings.h"
+#include "sim/board.h"
+
+namespace {
+
+using namespace platform::display;
+
+// The display controller, idle at once: notes when each channel clear was asked for.
+struct ClearLog : sim::AddressRange {
+    std::vector<double> clears;
+    std::uint32_t load(std::uint32_t, int) override { return 0; }
+    void store(std::uint32_t offset, int, std::uint32_t) override {
+        if (offset == ClearRequest.offset) clears.push_back(platform::NowSeconds());
+    }
+};
+
+// A gain device that counts the words written to it.
+struct GainDevice : platform::Device {
+    int writes = 0;
+    int request(std::uint32_t, std::span<std::uint8_t>) override {
+        ++writes;
+        return 0;
+    }
+};
+
+class FrontEndSteps : public testing::Test {
+protected:
+    FrontEndSteps() {
+        Setup_UnpackDefaults();
+        board.attach(DispCtrlRegs.base, DispCtrlRegs.size, display);
+        for (std::size_t channel = 0; channel < gains.size(); ++channel)
+            board.attach(platform::DvgaDevices[channel], gains[channel]);
+        platform::InstallBoard(board);
+    }
+    ~FrontEndSteps() override {
+        Setup_UnpackDefaults();
+        AcqLayoutCode = AcqLayout::Normal;
+        AcqIndependentMask = 0;
+    }
+
+    sim::Board board{MaxChannels};
+    ClearLog display;
+    std::array<GainDevice, MaxChannels> gains;
+};
+
+// Each channel's picture is given a millisecond to empty before the next one is cleared, and the last one too.
+TEST_F(FrontEndSteps, EachChannelClearIsGivenItsSettleTime) {
+    const double start = platform::NowSeconds();
+    Acq_ClearChannelDisplays();
+    const double end = platform::NowSeconds();
+    ASSERT_EQ(display.clears.size(), std::size_t{MaxChannels});
+    for (std::size_t i = 1; i < display.clears.size(); ++i)
+        EXPECT_GE(display.clears[i] - display.clears[i - 1], 1e-3) << i;
+    EXPECT_GE(end - display.clears.back(), 1e-3);
+    EXPECT_GE(end - start, 4e-3);
+}
+
+// A change of one channel's gain writes every gain device again, that channel's first.
+TEST_F(FrontEndSteps, AGainChangeWritesEveryGainDevice) {
+    Acq_ApplyFrontEnd(ForChannel(FrontEndChange::Touched, 1) | ForChannel(FrontEndChange::Gain, 1));
+    EXPECT_EQ(gains[0].writes, 1);
+    EXPECT_EQ(gains[1].writes, 2);
+    EXPECT_EQ(gains[3].writes, 1);
+    for (GainDevice& gain : gains) gain.writes = 0;
+    Acq_ApplyFrontEnd(ForChannel(FrontEndChange::Touched, 1) | ForChannel(FrontEndChange::Offset, 1));
+    EXPECT_EQ(gains[0].writes + gains[1].writes, 0) << "an offset alone leaves the gains";
+}
+
+// While averaging, a new scale starts every average again, but not in the XY figure; in the split layouts a stopped
+// window keeps the record it shows.
+TEST_F(FrontEndSteps, ANewScaleStartsTheAveragesAgainOutsideTheXyFigure) {
+    const struct {
+        DisplayMode mode;
+        AcqLayout layout;
+        unsigned stoppedWindows;
+        unsigned restarted;
+    } cases[]{
+        {DisplayMode::Normal, AcqLayout::Normal, 0, AllChannelsMask},
+        {DisplayMode::Xy, AcqLayout::Normal, 0, 0},
+        {DisplayMode::Split, AcqLayout::Alternate, 0b0100, AllChannelsMask & ~0b0100u},
+    };
+    Acquire.mode = AcquireMode::Average;
+    for (const auto& c : cases) {
+        DisplayModeState = c.mode;
+        AcqLayoutCode = c.layout;
+        AcqIndependentMask = c.stoppedWindows;
+        AcqAverageStarted = AllChannelsMask;
+        Acq_ApplyFrontEnd(ForChannel(FrontEndChange::Gain, 0));
+        EXPECT_EQ(~AcqAverageStarted & AllChannelsMask, c.restarted) << static_cast<int>(c.mode);
+    }
+}
+
+}  // namespace
