@@ -97,6 +97,14 @@ TEST_F(CursorMarks, PlanePlotsDrawTheLevelLineAndBodePlotsTwoHandles) {
     EXPECT_EQ(at(95, 46), ToColour(ToPixel(SeeThroughColour)));
     EXPECT_EQ(at(100, 70), Black) << "no dashes";
     EXPECT_EQ(row(50, 0, 20), std::string(20, '.'));
+
+    // Gain and phase rows five apart: the second box, cleared first, leaves the first handle's frame standing on both
+    // sides of the second number.
+    Ovl_DrawAppViewCursors(
+        plot,
+        {.at = {{{500, 100}, {600, 100}}}, .selected = 1, .style = CursorStyle::TwoRows, .secondRow = {105, 105}});
+    EXPECT_EQ(row(105, 494, 3), "ggg");
+    EXPECT_EQ(row(105, 505, 2), "gg");
 }
 
 }  // namespace

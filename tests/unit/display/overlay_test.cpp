@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <string_view>
+
 #include "base/soft_timer.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/layout.h"
@@ -226,6 +230,47 @@ TEST(ZoomBracket, IsKeptInRangeAndItsTicksNeverOverlap) {
     EXPECT_EQ(MakeZoomMarkerGeometry(10, 500, 100, 60), (ZoomMarkerGeometry{10, 450, 549, 500, 100, 60, 5, 5}));
     EXPECT_EQ(MakeZoomMarkerGeometry(10, 500, 11, 60), (ZoomMarkerGeometry{10, 495, 505, 500, 11, 60, 5, 4}));
     EXPECT_EQ(MakeZoomMarkerGeometry(0, 2500, 1, 200), (ZoomMarkerGeometry{1, 997, 2000, 2000, 4, 98, 1, 1}));
+}
+
+// A row of a window from x0 on: '#' in `ink`, '.' anything else.
+std::string RowOf(DrawableId window, int y, int x0, int width, GrPixel ink) {
+    std::string text;
+    for (int x = x0; x < x0 + width; ++x) text += PixelAt(window, x, y) == ink ? '#' : '.';
+    return text;
+}
+
+// An event is a filled triangle pointing down from the strip's row 1, a mark in the list its closed outline.
+TEST_F(Overlays, SearchEventsAndMarksAreTrianglesOnTheTopStrip) {
+    constexpr GrPixel White = ToPixel(Colour::White);
+    SearchSettings.on = 1;
+    SearchState.events = {.main = {-100}};  // column 300
+    SearchState.marks = {.main = {100}};    // column 450
+    arrange(DisplayMode::Normal);
+    constexpr std::array<std::string_view, 11> Event{"###########", ".#########.", ".#########.", "..#######..",
+                                                     "..#######..", "...#####...", "...#####...", "....###....",
+                                                     "....###....", ".....#.....", ".....#....."};
+    constexpr std::array<std::string_view, 11> Mark{"###########", "#.........#", ".#.......#.", ".#.......#.",
+                                                    "..#.....#..", "..#.....#..", "...#...#...", "...#...#...",
+                                                    "....#.#....", "....###....", ".....#....."};
+    for (int row = 0; row < 11; ++row) {
+        EXPECT_EQ(RowOf(MainWaveWindow, 1 + row, 295, 11, White), Event.at(row)) << row;
+        EXPECT_EQ(RowOf(MainWaveWindow, 1 + row, 445, 11, White), Mark.at(row)) << row;
+    }
+}
+
+// The quarter-size marker in the overview keeps its lower corner six rows below the unlimited quarter row.
+TEST_F(Overlays, TheOverviewLevelMarkerIsFlattenedAtTheTop) {
+    struct Case {
+        std::int32_t level;  // 150 puts the lower window's row above the top (row 1, quarter row 0); 95 on row 8
+        int lowestRow;
+    };
+    Channels[0].position = 0;
+    for (const auto [level, lowestRow] : {Case{150, 6}, Case{95, 8}}) {
+        Trigger.level[0] = level;
+        arrange(DisplayMode::Zoom);
+        EXPECT_EQ(PixelAt(OverviewWindow, 749, lowestRow), Yellow) << level;
+        EXPECT_NE(PixelAt(OverviewWindow, 749, lowestRow + 1), Yellow) << level;
+    }
 }
 
 class OverlaysInEveryLayout : public Overlays, public testing::WithParamInterface<Arrangement> {

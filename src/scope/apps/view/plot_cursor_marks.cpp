@@ -63,10 +63,13 @@ void DrawHandle(DrawableId plot, CursorPixel at, int cursor, bool selected) {
     GrRect(plot, Gui_GcDraw, x, y, CursorHandleWidth, CursorHandleHeight);
 }
 
-// A see-through box on the plot with the number in the trace's text font, outlined.
-void DrawClearHandle(DrawableId plot, int x, int y, int cursor, bool selected) {
+void ClearHandleBox(DrawableId plot, int x, int y) {
     GrSetGCForeground(Gui_GcDraw, SeeThroughColour);
     GrFillRect(plot, Gui_GcDraw, x - CursorHandleOffset, y - CursorHandleOffset, CursorHandleWidth, CursorHandleHeight);
+}
+
+// The number in the trace's text font on a see-through box, outlined.
+void DrawClearHandle(DrawableId plot, int x, int y, int cursor, bool selected) {
     GrSetGCForeground(Gui_GcDraw, selected ? SelectedColour : TwoRowOtherColour);
     Gui_DrawTextAuxFont(plot, Gui_GcDraw, cursor == 0 ? "1" : "2", x - TwoRowTextX, y - TwoRowTextY);
     GrSetGCForeground(Gui_GcDraw, selected ? SelectedColour : TwoRowOtherColour);
@@ -89,6 +92,9 @@ void Ovl_DrawPlotCursor(DrawableId plot, const PlotCursorMarks& marks, CursorLin
     const CursorPixel at = marks.at[c];
     const bool selected = marks.selected == cursor + 1;
     if (marks.style == CursorStyle::TwoRows) {
+        // Both boxes are cleared first: the gain and phase rows may lie closer than a handle's height.
+        ClearHandleBox(plot, at.x, at.y);
+        ClearHandleBox(plot, at.x, marks.secondRow[c]);
         DrawClearHandle(plot, at.x, at.y, cursor, selected);
         DrawClearHandle(plot, at.x, marks.secondRow[c], cursor, selected);
         return;

@@ -30,6 +30,20 @@ constexpr Glyph EventGlyph{R"(
     .....#.....
     .....#.....)"};
 
+// The outline of a mark in the list. Unlike the panel's mark symbol its point is closed, three pixels wide.
+constexpr Glyph MarkGlyph{R"(
+    ###########
+    #.........#
+    .#.......#.
+    .#.......#.
+    ..#.....#..
+    ..#.....#..
+    ...#...#...
+    ...#...#...
+    ....#.#....
+    ....###....
+    .....#.....)"};
+
 struct Strip {
     DrawableId window;
     std::vector<float> SearchPositions::*positions;
@@ -58,7 +72,7 @@ void PaintStrip(DrawableId target, const Strip& strip) {
     if (!SearchSettings.on) return;
     const bool peaks = DisplayModeState == DisplayMode::Spectrum || DisplayModeState == DisplayMode::Fft;
     PaintMarks(target, SearchState.events.*strip.positions, EventGlyph, peaks ? 0 : SearchState.currentMark);
-    PaintMarks(target, SearchState.marks.*strip.positions, Glyphs::EventMark, SearchState.currentMark);
+    PaintMarks(target, SearchState.marks.*strip.positions, MarkGlyph, SearchState.currentMark);
 }
 
 }  // namespace

@@ -128,3 +128,5 @@ int Ovl_PlaceTopMarker(int position) {
 bool Ovl_IsAnalogViewMenuActive() {
     return MenuState.side == SideMenu::DigitalAnalogView && La_IsSelectedAnalogViewShown();
 }
+
+bool Ovl_IsBusSelected() { return IsBus(DisplaySettings.selectedTrace); }

@@ -24,6 +24,9 @@ int Ovl_SplitWindowOf(TraceSource source);
 // The analog-view menu is open on a view that is shown: its markers are painted over those of the channels.
 bool Ovl_IsAnalogViewMenuActive();
 
+// A bus is the selected trace: its marker is painted over those of the other sources.
+bool Ovl_IsBusSelected();
+
 // The kinds of coordinate that have a range of their own.
 enum class OverlayElement : std::uint8_t {
     LevelRow,          // of a level marker or line

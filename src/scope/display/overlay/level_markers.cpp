@@ -91,9 +91,10 @@ std::vector<TriggerMark> TriggerMarks() {
 void Ovl_PaintLevelMarker(DrawableId window, OverlayElement rows, int wantedRow, GrColour colour, bool withLine) {
     const auto limited = [rows](int row) { return Ovl_GetElementGeometry(rows, row); };
     const int lastColumn = Ovl_GetElementGeometry(OverlayElement::TopMarkerColumn, WindowPixels);
+    // The lower corner is measured from the wanted row: a quarter row of 0 has its tip limited to 1, its corner not.
     const GrXy tip{lastColumn - TriangleSize, limited(wantedRow)};
     const GrXy top{lastColumn, limited(tip.y - TriangleSize)};
-    const GrXy bottom{lastColumn, limited(tip.y + TriangleSize)};
+    const GrXy bottom{lastColumn, limited(wantedRow + TriangleSize)};
 
     const Pen pen(window, &TriggerFootprint);
     if (withLine) {

@@ -141,7 +141,7 @@ void PaintDigitalMarkers() {
 
 // From back to front. The buses and the analog views lie behind the traces unless they are being worked on.
 void PaintAllMarkers() {
-    const bool busOnTop = IsBus(DisplaySettings.selectedTrace);
+    const bool busOnTop = Ovl_IsBusSelected();
     const bool viewsOnTop = Ovl_IsAnalogViewMenuActive();
     if (!busOnTop) PaintBusMarkers();
     if (!viewsOnTop && !Disp_IsXyMode()) Ovl_DrawAnalogViewMarkers();
