@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/soft_timer.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/geometry.h"
@@ -197,6 +198,36 @@ TEST_F(Overlays, TheSplitLayoutsShowTheTriggerLevelInTheWindowOfItsChannel) {
     Channels[0].display = 0;
     Serve(OverlayRefresh::TriggerLevel);
     EXPECT_NE(PixelAt(DualWaveWindow[0], 743, 120), Yellow) << "the channel is off";
+}
+
+// After a channel's position step in a split layout only the trigger channel's window gets its cursors back, and
+// only when it is not the selected one, whose cursors the step brings back itself; four windows get none. The draw
+// after that brings back every window's.
+TEST_F(Overlays, APositionStepInASplitLayoutBringsBackOnlyTheCursorsItLeftOut) {
+    constexpr int None = -1;
+    Channels[0].display = Channels[1].display = 1;
+    Trigger.source = TriggerSource::Ch2;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
+    struct Case {
+        DisplayLayout layout;
+        TraceSource selected;
+        int broughtBack;  // the last window whose cursors came back
+    };
+    for (const auto [layout, selected, broughtBack] :
+         {Case{DisplayLayout::TwoWindows, TraceSource::Ch1, 1}, Case{DisplayLayout::TwoWindows, TraceSource::Ch2, None},
+          Case{DisplayLayout::FourWindows, TraceSource::Ch1, None}}) {
+        arrange(DisplayMode::Split, layout);
+        DisplaySettings.selectedTrace = selected;
+        CursorReadoutWindow = None;
+        MarkerPositionStepFlag = true;
+        Ovl_RefreshTriggerLevelMarker();
+        EXPECT_EQ(CursorReadoutWindow, broughtBack) << static_cast<int>(layout) << " " << static_cast<int>(selected);
+        EXPECT_FALSE(MarkerPositionStepFlag);
+
+        CursorReadoutWindow = None;
+        Ovl_RefreshTriggerLevelMarker();
+        EXPECT_EQ(CursorReadoutWindow, 1) << "the next draw brings back every window's, the last one last";
+    }
 }
 
 TEST_F(Overlays, TheLevelLineStaysForFiveSecondsAndLeavesNoTrace) {

@@ -109,14 +109,23 @@ bool IsWindowUsed(int window) {
     return ClampedAt(DisplaySettings.splitWindowSource, window) != TraceSource::None;
 }
 
+// After a channel's position step in the two-window layout, the one window to bring back: the trigger source's, unless
+// the step's own redraw, that of the selected source, covers it. -1 for none.
+int WindowAfterPositionStep() {
+    if (DisplaySettings.layout == DisplayLayout::FourWindows || !IsChannel(Trigger.source)) return -1;
+    const TraceSource triggerSource = ChannelSource(ChannelOf(Trigger.source));
+    if (triggerSource == DisplaySettings.selectedTrace) return -1;
+    return Ovl_SplitWindowOf(triggerSource);
+}
+
 // A redraw brings back the cursors of the active window only, and an erase may have cut into those of any window.
+// Right after a position step only the window that the step left out is brought back; the next draw brings back all.
 void RedrawSplitCursors() {
     if (!Disp_IsSplitLayout()) return;
-    const bool onlyTriggerWindow = std::exchange(MarkerPositionStepFlag, false);
-    const int triggerWindow =
-        IsChannel(Trigger.source) ? Ovl_SplitWindowOf(ChannelSource(ChannelOf(Trigger.source))) : -1;
+    const bool afterPositionStep = std::exchange(MarkerPositionStepFlag, false);
+    const int onlyWindow = afterPositionStep ? WindowAfterPositionStep() : -1;
     for (int window = 0; window < Disp_WaveWindowCount(); ++window)
-        if (IsWindowUsed(window) && (!onlyTriggerWindow || window == triggerWindow)) Cursor_ActivateWindowSet(window);
+        if (IsWindowUsed(window) && (!afterPositionStep || window == onlyWindow)) Cursor_ActivateWindowSet(window);
 }
 
 void Refresh(OverlayId id) {
