@@ -83,8 +83,8 @@ void WriteTriggerDefaults() {
     for (int channel = 0; channel < MaxChannels; ++channel) {
         FpgaRegs.write(fpga::TrigLevel[channel], CentreCode);
         FpgaRegs.write(fpga::TrigSecondLevel[channel], CentreCode);
-        FpgaRegs.write(fpga::TrigHysteresis[channel], Hysteresis);
     }
+    for (int channel = 0; channel < MaxChannels; ++channel) FpgaRegs.write(fpga::TrigHysteresis[channel], Hysteresis);
 }
 
 void WriteDisplayDefaults() {

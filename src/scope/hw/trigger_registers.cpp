@@ -102,16 +102,17 @@ void WriteSensitivities(const TriggerSettings& settings) {
     }
 }
 
-void WriteCommonRegisters() {
+void WriteCommonRegisters(const TriggerSettings& settings) {
     WriteFlags();
     FpgaRegs.write(fpga::TrigSelect, Shadow.select);
     FpgaRegs.write(fpga::TrigFilterChannel, Shadow.filterChannel);
     FpgaRegs.write(fpga::TrigFilterCoefficient, Shadow.filterCoefficient);
     FpgaRegs.write(fpga::TrigFilterMode, Index(Shadow.filter));
-    Trig_WriteFilterCentre();
     FpgaRegs.write(fpga::TrigType, Index(Shadow.mode));
     FpgaRegs.write(fpga::TrigSlope, Index(Shadow.slope));
+    Trig_WriteFilterCentre();
     FpgaRegs.write(fpga::TrigCondition, Shadow.condition);
+    WriteSensitivities(settings);
 }
 
 void WriteOwnRegisters(TrigMode mode) {
@@ -281,9 +282,8 @@ void Acq_WriteTriggerRegs(const TriggerSettings& settings) {
     if (const auto mode = ModeOf(settings.type)) {
         Fpga_ClearBusTrigger();
         FpgaRegs.write(fpga::TrigVideoReset, mode == TrigMode::Video);
-        WriteCommonRegisters();
+        WriteCommonRegisters(settings);
         WriteOwnRegisters(*mode);
-        WriteSensitivities(settings);
     } else if (settings.type == TriggerType::Bus) {
         WriteSensitivities(settings);
         FpgaRegs.write(fpga::TrigType, Index(Shadow.mode));

@@ -44,8 +44,10 @@ void ForEachSource(unsigned sources, Action action) {
 
 void SendBoxFilters(WaveWindow window, TraceSource source, WindowGeometry geometry) {
     if (window == WaveWindow::Zoom) {
-        const bool noRange = geometry.firstSample == 0 && geometry.lastSample == 0;
-        devSwCtrlSetZoomBoxFilter(noRange ? Hw_ZoomBoxDefault(geometry) : geometry, source);
+        devSwCtrlSetZoomBoxFilter(geometry, source);
+        // A zoom window without a range of its own shows the first thousand samples.
+        if (geometry.firstSample == 0 && geometry.lastSample == 0)
+            devSwCtrlSetZoomBoxFilter(Hw_ZoomBoxDefault(geometry), source);
         return;
     }
     devSwCtrlSetBoxFilter(geometry, source);
@@ -61,8 +63,12 @@ void PlaceSamples(const WaveWindowDesc& window, unsigned sources, std::uint32_t 
     if (sources == 0) return;
     Hw_CopySamplesToDevices(*window.readout);
     if (window.window != WaveWindow::Xy || !IsChannel(window.source)) return;
-    ForEachSource(sources,
-                  [count](TraceSource source) { Hw_SetSegInfoBoth(0, SegmentCountFor(count), count, source); });
+    // Every open channel keeps its zoom buffer in step, also one that this window does not show; a channel whose
+    // buffer is resized by that gets the new one as its destination.
+    ForEachSource(Hw_OpenChannelDevices(AllChannelsMask), [&](TraceSource source) {
+        Hw_SetSegInfoBoth(0, SegmentCountFor(count), count, source);
+        Hw_SetReadoutDest(*window.readout, Hw_GetSegBuffer(source), ChannelOf(source));
+    });
 }
 
 }  // namespace
@@ -118,9 +124,25 @@ void Hw_ProgramWaveWindow(const WaveWindowDesc& window, const WindowSamples& sam
 
 void Hw_RedrawWaveWindow(const WaveWindowDesc& window, const WindowGeometry* geometry, std::uint32_t count) {
     if (!window.control.test(WaveWindowControl::WipeBefore) || window.channelMask == 0) return;
+    // No samples are placed, so the display transfer flag stays down.
+    const unsigned savedChannels = AcqCtrlImages.readoutChannels;
+    const bool newChannels = IsChannel(window.source) && savedChannels != window.channelMask;
+    if (newChannels) {
+        Hw_SetImageSlot17(window.channelMask);
+        Hw_WriteImageSlot17();
+    }
     if (geometry && IsChannel(window.source)) Hw_WriteWindowRegs(window.window, *geometry);
-    const PersistencePause pause(PersistenceOwner(window));
-    const DisplayTransfer transfer(window.channelMask, SaturateCast<int>(count));
+    const int savedCount = AcqCtrlImages.displayPoints;
+    Hw_SetCountImage(SaturateCast<int>(count));
+    {
+        const PersistencePause pause(PersistenceOwner(window));
+        Disp_WaitUntilZero(DrawBusy);
+    }
+    if (newChannels) {
+        Hw_SetImageSlot17(savedChannels);
+        Hw_WriteImageSlot17();
+    }
+    Hw_SetCountImage(savedCount);
 }
 
 void Hw_WriteWindowRegsA(const WindowGeometry& geometry) { WriteRegisters(MainWindowRegs, geometry); }

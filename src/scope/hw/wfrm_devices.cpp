@@ -57,16 +57,32 @@ bool Hw_OpenWfrmDevice(TraceSource source, View view) {
     return slot && slot->device;
 }
 
-void Hw_CloseWfrmDevice(TraceSource source, View view) {
-    if (DeviceSlot* slot = Hw_WfrmDeviceSlot(source, view)) {
-        slot->device = nullptr;
-        slot->buffer = {};
-    }
-}
-
 std::span<std::uint8_t> Hw_WfrmMapping(TraceSource source, View view) {
     const DeviceSlot* slot = Hw_WfrmDeviceSlot(source, view);
     return slot ? slot->buffer : std::span<std::uint8_t>{};
+}
+
+// The segment count that the buffer is mapped for; 0 without a mapping.
+int Hw_WfrmMappedCount(TraceSource source, View view) {
+    const std::size_t bytes = Hw_WfrmMapping(source, view).size();
+    return bytes == 0 ? 0 : static_cast<int>(bytes / SegmentBufferBytes(0)) - 1;
+}
+
+void Hw_UnmapWfrmDevice(TraceSource source, View view) {
+    if (DeviceSlot* slot = Hw_WfrmDeviceSlot(source, view)) slot->buffer = {};
+}
+
+// Maps the buffer of `count` segments that the driver was asked for; empty when it cannot be mapped.
+std::span<std::uint8_t> Hw_MapWfrmDevice(TraceSource source, int count, View view) {
+    DeviceSlot* slot = Hw_WfrmDeviceSlot(source, view);
+    if (!slot || !slot->device) return {};
+    slot->buffer = slot->device.load()->map(SegmentBufferBytes(count));
+    return slot->buffer;
+}
+
+void Hw_CloseWfrmDevice(TraceSource source, View view) {
+    Hw_UnmapWfrmDevice(source, view);
+    if (DeviceSlot* slot = Hw_WfrmDeviceSlot(source, view)) slot->device = nullptr;
 }
 
 // `name` is that of the request's wrapper, for the console line of a failure.
@@ -99,13 +115,11 @@ const char* BoxFilterName(View view) {
 
 std::span<std::uint8_t> SetSegmentInfo(std::uint32_t info, int count, TraceSource source, View view) {
     if (!Send(SegInfoName(view), source, view, WaveRequest::SetSegmentInfo, info)) return {};
-    DeviceSlot& slot = *Hw_WfrmDeviceSlot(source, view);
-    if (slot.buffer.empty() || slot.buffer.size() != SegmentBufferBytes(count)) {
-        slot.buffer = {};
-        if (Send(SegInfoName(view), source, view, WaveRequest::SetSegmentCount, count))
-            slot.buffer = slot.device.load()->map(SegmentBufferBytes(count));
-    }
-    return slot.buffer;
+    const auto mapping = Hw_WfrmMapping(source, view);
+    if (!mapping.empty() && Hw_WfrmMappedCount(source, view) == count) return mapping;
+    Hw_UnmapWfrmDevice(source, view);
+    if (!Send(SegInfoName(view), source, view, WaveRequest::SetSegmentCount, count)) return {};
+    return Hw_MapWfrmDevice(source, count, view);
 }
 
 void Hw_InitWfrmSource(TraceSource source) {

@@ -1,11 +1,15 @@
 // What the waveform devices' sources ask of their drivers and of the display controller.
 #include <gmock/gmock.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/casts.h"
+#include "scope/hw/readout.h"
+#include "scope/hw/wave_window.h"
 #include "scope/hw/wfrm_devices.h"
 #include "sim/board.h"
 
@@ -23,26 +27,59 @@ struct DrawLog : sim::AddressRange {
     }
 };
 
+// Keeps what is written to the display transfer flag.
+struct TransferFlagLog : sim::AddressRange {
+    std::vector<std::uint32_t> values;
+    std::uint32_t load(std::uint32_t, int) override { return 0; }
+    void store(std::uint32_t offset, int, std::uint32_t value) override {
+        if (offset == platform::fpga::DisplayUpdate.offset) values.push_back(value);
+    }
+};
+
 using Requests = std::vector<std::pair<std::string_view, WaveRequest>>;
 
-// A driver that grants every request, and notes it.
+struct BoxFilter {
+    std::string_view view;
+    int channel;
+    int firstSample, lastSample;
+    bool operator==(const BoxFilter&) const = default;
+};
+
+// A driver that grants every request, notes it, and maps a buffer of the size asked for.
 struct AgreeingDevice : platform::Device {
-    AgreeingDevice(std::string_view name, Requests& log) : name(name), log(log) {}
-    int request(std::uint32_t code, std::span<std::uint8_t>) override {
-        log.emplace_back(name, static_cast<WaveRequest>(code));
+    AgreeingDevice(std::string_view name, int channel, Requests& log, std::vector<BoxFilter>& filters)
+        : name(name), channel(channel), log(log), filters(filters) {}
+    int request(std::uint32_t code, std::span<std::uint8_t> argument) override {
+        const auto request = static_cast<WaveRequest>(code);
+        log.emplace_back(name, request);
+        if (request == WaveRequest::SetSegmentCount) segmentRequests.push_back(channel);
+        if (request == WaveRequest::SetBoxFilter) {
+            WindowGeometry geometry;
+            std::memcpy(&geometry, argument.data(), sizeof geometry);
+            filters.push_back({name, channel, geometry.firstSample, geometry.lastSample});
+        }
         return 0;
     }
+    std::span<std::uint8_t> map(std::size_t size) override {
+        mappings.emplace_back(std::make_unique<std::vector<std::uint8_t>>(size));
+        return *mappings.back();
+    }
     std::string_view name;
+    int channel;
     Requests& log;
+    std::vector<BoxFilter>& filters;
+    std::vector<int> segmentRequests;
+    std::vector<std::unique_ptr<std::vector<std::uint8_t>>> mappings;  // each kept, as a driver's would be
 };
 
 class WfrmDraw : public testing::Test {
 protected:
     WfrmDraw() {
         board.attach(DispCtrlRegs.base, DispCtrlRegs.size, log);
+        board.attach(platform::FpgaRegs.base, platform::FpgaRegs.size, transferFlag);
         for (int channel = 0; channel < MaxChannels; ++channel) {
-            board.attach(std::string(MainWaveDevicePrefix).append(WaveSourceNames[channel]), main);
-            board.attach(std::string(ZoomWaveDevicePrefix).append(WaveSourceNames[channel]), zoom);
+            board.attach(std::string(MainWaveDevicePrefix).append(WaveSourceNames[channel]), main[channel]);
+            board.attach(std::string(ZoomWaveDevicePrefix).append(WaveSourceNames[channel]), zoom[channel]);
         }
         platform::InstallBoard(board);
     }
@@ -55,10 +92,20 @@ protected:
         log.draws.clear();
     }
 
+    std::array<AgreeingDevice, MaxChannels> devices(std::string_view name) {
+        return {{{name, 0, requests, filters},
+                 {name, 1, requests, filters},
+                 {name, 2, requests, filters},
+                 {name, 3, requests, filters}}};
+    }
+
     sim::Board board{MaxChannels};
     DrawLog log;
+    TransferFlagLog transferFlag;
     Requests requests;
-    AgreeingDevice main{"main", requests}, zoom{"zoom", requests};
+    std::vector<BoxFilter> filters;
+    std::array<AgreeingDevice, MaxChannels> main = devices("main"), zoom = devices("zoom");
+    ReadoutBuffer readout;
 };
 
 TEST_F(WfrmDraw, ANewSourceGetsBothBuffersBeforeItsBoxFilters) {
@@ -105,6 +152,88 @@ TEST_F(WfrmDraw, AnXyPairIsDrawnByOneRequestOnlyWhenBothItsChannelsAreOpen) {
         EXPECT_EQ(log.draws, test.draws);
         for (int channel = 0; channel < MaxChannels; ++channel) Hw_CloseWfrmSource(ChannelSource(channel));
     }
+}
+
+TEST_F(WfrmDraw, ABufferOfTheSameSizeStaysAndANewSizeIsMappedAfterTheOldOneIsDropped) {
+    ASSERT_TRUE(Hw_OpenWfrmSource(TraceSource::Ch1));
+    const auto full = Hw_GetSegBuffer(TraceSource::Ch1);
+    ASSERT_EQ(full.size(), 1'024'000u);
+    requests.clear();
+
+    EXPECT_EQ(devSwCtrlSetSegInfo(0, MaxSegmentCount, TraceSource::Ch1).data(), full.data());
+    EXPECT_EQ(requests, (Requests{{"main", WaveRequest::SetSegmentInfo}}));
+
+    requests.clear();
+    const auto small = devSwCtrlSetSegInfo(0, 4, TraceSource::Ch1);
+    EXPECT_EQ(small.size(), 5u * 1024);
+    EXPECT_NE(small.data(), full.data());
+    EXPECT_EQ(requests, (Requests{{"main", WaveRequest::SetSegmentInfo}, {"main", WaveRequest::SetSegmentCount}}));
+    EXPECT_EQ(Hw_GetSegBuffer(TraceSource::Ch1).data(), small.data());
+
+    Hw_CloseWfrmSource(TraceSource::Ch1);
+    EXPECT_TRUE(Hw_GetSegBuffer(TraceSource::Ch1).empty());
+}
+
+TEST_F(WfrmDraw, AZoomWindowWithoutARangeGetsItsGeometryAndThenTheFirstThousandSamples) {
+    open(1);
+    struct Case {
+        WaveWindow window;
+        WindowGeometry geometry;
+        std::vector<BoxFilter> filters;
+    };
+    const std::vector<Case> cases{
+        {WaveWindow::Zoom, {0, 0, 1, 0, 0, 749}, {{"zoom", 0, 0, 0}, {"zoom", 0, 0, 999}}},
+        {WaveWindow::Zoom, {10, 500, 1, 0, 0, 749}, {{"zoom", 0, 10, 500}}},
+        {WaveWindow::Full, {0, 0, 1, 0, 0, 749}, {{"main", 0, 0, 0}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << "window " << Index(test.window) << ", last " << test.geometry.lastSample);
+        filters.clear();
+        Hw_PrepareWindowDevices({test.window, 0b1, TraceSource::Ch1, {}, &readout}, SourceBit(TraceSource::Ch1),
+                                &test.geometry, 1000);
+        EXPECT_EQ(filters, test.filters);
+    }
+}
+
+TEST_F(WfrmDraw, AnXyWindowKeepsTheZoomBufferOfEveryOpenChannelInStep) {
+    open(3);
+    std::vector<std::uint8_t> memory(4 * 3000);
+    for (int channel = 0; channel < MaxChannels; ++channel)
+        readout.data[channel] = std::span(memory).subspan(channel * 3000, 3000);
+    for (int channel = 0; channel < 3; ++channel) {
+        readout.destination[channel] = Hw_GetSegBuffer(ChannelSource(channel));
+        main[channel].segmentRequests.clear();
+        zoom[channel].segmentRequests.clear();
+    }
+    const std::vector<std::int16_t> samples(3000, 150);
+    const WindowGeometry geometry{0, 2999, 4, 0, 0, 749};
+
+    // The window shows CH1 and CH2; CH3 is open and resized with them.
+    Hw_ProgramWaveWindow({WaveWindow::Xy, 0b0011, TraceSource::Ch1, {}, &readout},
+                         {samples.data(), samples.data(), samples.data(), samples.data()}, &geometry, 3000);
+    EXPECT_THAT(main[2].segmentRequests, ElementsAre(2));
+    EXPECT_THAT(zoom[2].segmentRequests, ElementsAre(2));
+    EXPECT_EQ(zoom[2].mappings.back()->size(), 3u * 1024);
+    EXPECT_EQ(readout.destination[2].data(), Hw_GetSegBuffer(TraceSource::Ch3).data());
+    EXPECT_EQ(readout.destination[2].size(), 3u * 1024);
+    EXPECT_TRUE(main[3].segmentRequests.empty());
+    // The zoom buffers of the shown channels hold what was placed in the main ones.
+    EXPECT_EQ(Hw_GetZoomSegBuffer(TraceSource::Ch1)[2999], 150);
+}
+
+TEST_F(WfrmDraw, ARedrawPlacesNoSamplesSoTheTransferFlagStaysDown) {
+    open(1);
+    const WindowGeometry geometry{0, 999, 1, 0, 0, 749};
+    Hw_RedrawWaveWindow({WaveWindow::Full, 0b1, TraceSource::Ch1, WaveWindowControl::WipeBefore, &readout}, &geometry,
+                        1000);
+    EXPECT_TRUE(transferFlag.values.empty());
+
+    // Placing samples raises it for the while.
+    std::vector<std::uint8_t> memory(1000);
+    readout.data[0] = memory;
+    const std::vector<std::int16_t> samples(1000, 150);
+    Hw_ProgramWaveWindow({WaveWindow::Full, 0b1, TraceSource::Ch1, {}, &readout}, {samples.data()}, &geometry, 1000);
+    EXPECT_THAT(transferFlag.values, ElementsAre(1, 0));
 }
 
 }  // namespace
