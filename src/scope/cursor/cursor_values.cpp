@@ -373,8 +373,7 @@ LevelScale LevelScaleOf(CursorSource source) {
         if (const std::optional<int> reference = SpectrumReferenceOf(source)) {
             return SpectrumReferenceScale(RefRecords[static_cast<std::size_t>(*reference)], record.position);
         }
-        const bool current = record.unitIndex == static_cast<int>(ProbeType::Current);
-        return {Math_SourceVoltsPerDiv(trace), record.position, current ? "A" : "V"};
+        return {Math_SourceVoltsPerDiv(trace), record.position, std::string(1, UnitLetterOf(trace))};
     }
     if (IsSpectrumTrace(source) && DisplayModeState == DisplayMode::Spectrum) {
         const SpectrumSettingsRecord& view = SpectrumSettings;

@@ -1,10 +1,11 @@
-// The sample rates that the cursors count time and frequency with.
+// The sample rates and units that the cursors count time, frequency and levels with.
 #include <gtest/gtest.h>
 
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/cursor/cursor.h"
+#include "scope/display/display_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/storage/save_settings.h"
 
@@ -44,6 +45,22 @@ TEST_F(CursorScales, AReferenceWithNoneShownReadsTheRateOfTheSettingsAndAChannel
         record.sampleRate /
         static_cast<float>(Acq_PreDecimation(record.column, record.timebaseIndex, MainTimebase.index).factor);
     EXPECT_FLOAT_EQ(Cursor_GetSampleRate(TraceSource::Ch1), recordRate);
+}
+
+// A reference keeps the unit its source had: volts, amperes, or another unit that the readout cannot name.
+TEST(CursorUnits, TheLevelLinesOfAReferenceReadInItsOwnUnit) {
+    const DisplayRecord saved = AcqDisplayRecords[4];
+    DisplayModeState = DisplayMode::Normal;
+    Cursor_InitLines();
+    ActiveCursorSet->mode = CursorMode::TimeAndLevel;
+    ActiveCursorSet->source = CursorSource::Ref1;
+    for (const auto& [unit, ending] : {std::pair{0, "V"}, {1, "A"}, {2, "?"}}) {
+        AcqDisplayRecords[4].unitIndex = unit;
+        Cursor_UpdateReadouts();
+        EXPECT_TRUE(CursorReadoutTexts[0].valueA.ends_with(ending)) << CursorReadoutTexts[0].valueA;
+    }
+    AcqDisplayRecords[4] = saved;
+    Cursor_InitLines();
 }
 
 }  // namespace
