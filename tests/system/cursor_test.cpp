@@ -246,6 +246,19 @@ TEST(Cursors, InTheFftViewTheyReadTheToneAndItsFrequency) {
     EXPECT_EQ(scpi.query("DISPlay:FORMat?"), "YT");
 }
 
+// An FFT that has no result, its source switched off, still reads in its level's unit: no level under the lines, and
+// no slope in decibels per hertz.
+TEST(Cursors, AnFftWithoutAResultReadsNoLevelInItsUnit) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e6 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MATH:DISP ON;:MATH:TYP FFT;:CURS:MOD H;:CURS:SOUR MATH;:CURS:H1P 1E6");
+    ASSERT_TRUE(Reads(scpi, "CURS:V1P?", ToneDb, 1));
+    scope.texts();
+    scpi.set("CHANnel1:DISPlay OFF");
+    EXPECT_TRUE(scope.shows(" --- dB/Hz"));
+    EXPECT_TRUE(Eventually([&] { return scpi.query("CURS:V1P?").find("dB") != std::string::npos; }));
+}
+
 // A reference that holds a spectrum reads the frequencies at which the FFT showed it, whatever the timebase, and its
 // levels in the unit it was saved in.
 TEST(Cursors, ASpectrumReferenceReadsFrequenciesAndLevels) {

@@ -116,4 +116,18 @@ TEST(Vertical, TheFilterCutOffKnobStopsAtItsLimits) {
     EXPECT_FALSE(scope.shows("limit", 1s));
 }
 
+// The views that read the channels window by window, or magnified, take their samples unfiltered: entering them
+// switches the channel filters off. The XY view plots the filtered channels.
+TEST(Vertical, TheChannelFiltersStayOnInTheXyViewAndGoOffInTheSplitView) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel2:DISPlay ON;:ACQuire:FILTer ON;:TIMebase:MODe XY");
+    ASSERT_EQ(scpi.query("TIMebase:MODe?"), "XY");
+    EXPECT_EQ(scpi.query("ACQuire:FILTer?"), "ON");
+
+    scpi.set("TIMebase:MODe MAIN;:ACQuire:FILTer ON;:TIMebase:MODe SPLit");
+    ASSERT_EQ(scpi.query("TIMebase:MODe?"), "SPLIT");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("ACQuire:FILTer?") == "OFF"; }));
+}
+
 }  // namespace

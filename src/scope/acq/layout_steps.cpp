@@ -131,7 +131,9 @@ void Acq_TakeSamplingPlans() {
 
 void Acq_ApplyWindowMode(AcqLayout layout) {
     TakeTimebases();
-    if (layout == AcqLayout::Xy || layout == AcqLayout::Zoom || layout == AcqLayout::Alternate) Acq_SwitchFiltersOff();
+    // The layouts that read the channels by windows or in turn take their samples unfiltered; XY keeps the filters.
+    if (layout == AcqLayout::SplitWindows || layout == AcqLayout::Zoom || layout == AcqLayout::Alternate)
+        Acq_SwitchFiltersOff();
     switch (layout) {
     case AcqLayout::Normal: EnterLayout(PlainLayout(), display::FullLayout); break;
     case AcqLayout::Xy: EnterLayout(layout, display::XyLayout); break;

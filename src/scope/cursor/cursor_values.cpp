@@ -305,6 +305,7 @@ std::array<std::optional<Code>, 2> Cursor_GetZoomSamplesAtCursors(const CursorSe
 // The codes under the two time cursors of a channel, a reference or math, as the screen shows them; a roll record
 // is placed on the screen by its view as any other.
 std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& set) {
+    if (Cursor_IsSourceUnavailable(set.source)) return {};
     const TraceSource source = TraceOf(set.source);
     if (IsReference(source)) return ReferenceCursor_GetSamplesAtCursors(set, source);
     if (IsSpectrumTrace(set.source)) {
@@ -391,8 +392,7 @@ LevelScale LevelScaleOf(CursorSource source) {
         if (const std::optional<int> reference = SpectrumReferenceOf(source)) {
             return SpectrumReferenceScale(RefRecords[static_cast<std::size_t>(*reference)], record.position);
         }
-        const bool current = record.unitIndex == static_cast<int>(ProbeType::Current);
-        return {Math_SourceVoltsPerDiv(trace), record.position, current ? "A" : "V"};
+        return {Math_SourceVoltsPerDiv(trace), record.position, std::string(1, UnitLetterOf(trace))};
     }
     if (IsSpectrumTrace(source) && DisplayModeState == DisplayMode::Spectrum) {
         const SpectrumSettingsRecord& view = SpectrumSettings;
@@ -520,27 +520,14 @@ void Cursor_UpdateBusReadout(const CursorSet& set, CursorTexts& texts) {
     texts.delta = texts.slope = texts.slopeLabel = "";
 }
 
-// The readout of one set into the texts of its window.
-void UpdateReadout(const CursorSet& shownSet, int window) {
-    if (shownSet.mode == CursorMode::Off) return;
-    const CursorSet set = ReadSet(shownSet);
-    CursorReadoutWindow = window;
+// The four amplitude texts of the set's source and the label of its slope, in the texts of window `window`; the
+// horizontal readout of the same window has left its delta, the slope's denominator.
+void Cursor_UpdateVerticalReadout(const CursorSet& set, int window, double horizontalDelta) {
     CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(window)];
-
     const bool spectrum = ShowsSpectrum(set.source);
-    const HorizontalTexts horizontal = Cursor_UpdateHorizontalReadout(set, window);
-    if (DisplayModeState == DisplayMode::Xy && DisplaySettings.layout == DisplayLayout::Single) {
-        Cursor_UpdateXyReadout(set);
-        return;
-    }
-
-    if (set.source == CursorSource::Digital && set.mode == CursorMode::Time) {
-        Cursor_UpdateDigitalReadout(set, texts);
-        WaveAreaRequestFlags.raise(ReadoutBits[static_cast<std::size_t>(window)]);
-        return;
-    }
     const LevelScale scale = LevelScaleOf(set.source);
-    if (set.mode == CursorMode::Time && Cursor_IsSourceUnavailable(set.source)) {
+    // A spectrum reads whatever its samples give: a cursor without one reads " ---" in the level's unit.
+    if (set.mode == CursorMode::Time && !spectrum && Cursor_IsSourceUnavailable(set.source)) {
         texts.valueA = texts.valueB = texts.delta = texts.slope = NoReading;
     } else {
         const auto codes =
@@ -549,7 +536,7 @@ void UpdateReadout(const CursorSet& shownSet, int window) {
         CursorSet levelSet = set;
         if (spectrum && set.horizontalUnit == CursorTimeUnit::Seconds) levelSet.horizontalUnit = CursorTimeUnit::Hertz;
         const VerticalTexts vertical =
-            Cursor_FormatVertical(levelSet, codes, scale, Cursor_WindowOf(set.window).levels, horizontal.deltaValue);
+            Cursor_FormatVertical(levelSet, codes, scale, Cursor_WindowOf(set.window).levels, horizontalDelta);
         texts.valueA = vertical.a;
         texts.valueB = vertical.b;
         texts.delta = vertical.delta;
@@ -559,6 +546,24 @@ void UpdateReadout(const CursorSet& shownSet, int window) {
     }
     if (set.mode == CursorMode::Time && (set.source == CursorSource::Bus1 || set.source == CursorSource::Bus2))
         Cursor_UpdateBusReadout(set, texts);
+}
+
+// The readout of one set into the texts of its window.
+void UpdateReadout(const CursorSet& shownSet, int window) {
+    if (shownSet.mode == CursorMode::Off) return;
+    const CursorSet set = ReadSet(shownSet);
+    CursorReadoutWindow = window;
+
+    const HorizontalTexts horizontal = Cursor_UpdateHorizontalReadout(set, window);
+    if (DisplayModeState == DisplayMode::Xy && DisplaySettings.layout == DisplayLayout::Single) {
+        Cursor_UpdateXyReadout(set);
+        return;
+    }
+    if (set.source == CursorSource::Digital && set.mode == CursorMode::Time) {
+        Cursor_UpdateDigitalReadout(set, CursorReadoutTexts[static_cast<std::size_t>(window)]);
+    } else {
+        Cursor_UpdateVerticalReadout(set, window, horizontal.deltaValue);
+    }
     WaveAreaRequestFlags.raise(ReadoutBits[static_cast<std::size_t>(window)]);
 }
 
@@ -591,24 +596,28 @@ void Cursor_RefreshForSource(TraceSource source) {
 
 namespace {
 
+// The rate at which the main window reads out a record of the settings in force.
+float SettingsReadoutRate() {
+    const int column = AcqCtrlImages.appliedColumn, timebase = MainTimebase.index;
+    return Acq_LookupSampleRate(column, timebase) /
+           static_cast<float>(Acq_PreDecimation(column, timebase, timebase).factor);
+}
+
 // The rate of a channel's samples as the main window reads them out: the capture rate, divided by the thinning that
 // the readout of the record's column needs at the time base now shown. A channel without a record reads the rate of
 // the settings in force.
 float ChannelReadoutRate(TraceSource channel) {
     const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(channel)];
-    const int timebase = MainTimebase.index;
     if (record.hasData() && record.sampleRate > 0)
         return record.sampleRate /
-               static_cast<float>(Acq_PreDecimation(record.column, record.timebaseIndex, timebase).factor);
-    const int column = AcqCtrlImages.appliedColumn;
-    return Acq_LookupSampleRate(column, timebase) /
-           static_cast<float>(Acq_PreDecimation(column, timebase, timebase).factor);
+               static_cast<float>(Acq_PreDecimation(record.column, record.timebaseIndex, MainTimebase.index).factor);
+    return SettingsReadoutRate();
 }
 
 }  // namespace
 
 // A reference reads the rate it was saved at, or that of the next shown reference below it; the math waveform that of
-// its source. Without a shown reference the rate is that of the channels' records.
+// its source. Without a shown reference the rate is that of the settings in force.
 float Cursor_GetSampleRate(TraceSource source) {
     if (source == TraceSource::Math) source = Math_GetPrimarySource();
     if (IsReference(source)) {
@@ -617,7 +626,7 @@ float Cursor_GetSampleRate(TraceSource source) {
             if (RefShown(reference) && rate > 0) return static_cast<float>(rate);
         }
     }
-    return ChannelReadoutRate(IsChannel(source) ? source : TraceSource::Ch1);
+    return IsChannel(source) ? ChannelReadoutRate(source) : SettingsReadoutRate();
 }
 
 // The spectrum's bins a display point follow the span: fewer than one when the view is spread out.

@@ -1,0 +1,66 @@
+// The sample rates and units that the cursors count time, frequency and levels with.
+#include <gtest/gtest.h>
+
+#include "scope/acq/display_record.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/rate_tables.h"
+#include "scope/cursor/cursor.h"
+#include "scope/display/display_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/storage/save_settings.h"
+
+namespace {
+
+float SettingsRate() {
+    const int column = AcqCtrlImages.appliedColumn, timebase = MainTimebase.index;
+    return Acq_LookupSampleRate(column, timebase) /
+           static_cast<float>(Acq_PreDecimation(column, timebase, timebase).factor);
+}
+
+// CH1 holds a record taken at another timebase than the one now set, as after turning the knob while stopped.
+struct CursorScales : testing::Test {
+    DisplayRecord saved = AcqDisplayRecords[0];
+    int savedTimebase = MainTimebase.index;
+
+    void SetUp() override {
+        MainTimebase.index = 20;
+        DisplayRecord& record = AcqDisplayRecords[0];
+        record.updateCount = 1;
+        record.column = AcqCtrlImages.appliedColumn;
+        record.timebaseIndex = 10;
+        record.sampleRate = Acq_LookupSampleRate(record.column, record.timebaseIndex);
+        SaveRecallSettings.refShown = {};
+    }
+    void TearDown() override {
+        AcqDisplayRecords[0] = saved;
+        MainTimebase.index = savedTimebase;
+    }
+};
+
+TEST_F(CursorScales, AReferenceWithNoneShownReadsTheRateOfTheSettingsAndAChannelThatOfItsRecord) {
+    const DisplayRecord& record = AcqDisplayRecords[0];
+    ASSERT_NE(record.sampleRate, SettingsRate());
+    EXPECT_FLOAT_EQ(Cursor_GetSampleRate(TraceSource::Ref3), SettingsRate());
+    const float recordRate =
+        record.sampleRate /
+        static_cast<float>(Acq_PreDecimation(record.column, record.timebaseIndex, MainTimebase.index).factor);
+    EXPECT_FLOAT_EQ(Cursor_GetSampleRate(TraceSource::Ch1), recordRate);
+}
+
+// A reference keeps the unit its source had: volts, amperes, or another unit that the readout cannot name.
+TEST(CursorUnits, TheLevelLinesOfAReferenceReadInItsOwnUnit) {
+    const DisplayRecord saved = AcqDisplayRecords[4];
+    DisplayModeState = DisplayMode::Normal;
+    Cursor_InitLines();
+    ActiveCursorSet->mode = CursorMode::TimeAndLevel;
+    ActiveCursorSet->source = CursorSource::Ref1;
+    for (const auto& [unit, ending] : {std::pair{0, "V"}, {1, "A"}, {2, "?"}}) {
+        AcqDisplayRecords[4].unitIndex = unit;
+        Cursor_UpdateReadouts();
+        EXPECT_TRUE(CursorReadoutTexts[0].valueA.ends_with(ending)) << CursorReadoutTexts[0].valueA;
+    }
+    AcqDisplayRecords[4] = saved;
+    Cursor_InitLines();
+}
+
+}  // namespace
