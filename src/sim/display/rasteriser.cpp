@@ -41,10 +41,16 @@ constexpr auto ChargePerRow = [] {
     return charge;
 }();
 
-// Pixels from the middle code to a code.
-int Deflection(double code, const Viewport& view) {
-    return static_cast<int>(std::lround((code - MiddleCode) * view.rowsPerCode));
+// The nearest whole number, halves away from zero, as std::lround has it, for the few hundred rows of a screen: the
+// part cut off is exact, so no call to the library is needed.
+int RoundedRows(double rows) {
+    const auto whole = static_cast<int>(rows);
+    const double rest = rows - whole;
+    return whole + (rest >= 0.5) - (rest <= -0.5);
 }
+
+// Pixels from the middle code to a code.
+int Deflection(double code, const Viewport& view) { return RoundedRows((code - MiddleCode) * view.rowsPerCode); }
 
 // The square root lifts the rarely visited pixels, as the eye does on a phosphor.
 std::uint8_t Density(std::int64_t charge, std::int64_t most) {
@@ -244,15 +250,19 @@ private:
 
 constexpr int Gap = -1;
 
-// The line through the samples from one position to another, both of which may lie between samples.
-void SweepVectors(ColumnBeam& beam, std::span<const std::uint8_t> samples, double from, double to, bool skipZeros) {
-    const auto between = [&](double position) {
-        const auto before = std::min(static_cast<std::size_t>(position), samples.size() - 1);
-        const int left = samples[before], right = samples[std::min(before + 1, samples.size() - 1)];
-        if (skipZeros && (left == 0 || right == 0)) return Gap;
-        return beam.heightOf(left + (right - left) * (position - static_cast<double>(before)));
-    };
-    int previous = between(from);
+// The height of the line through the samples at a position, which may lie between samples.
+int HeightAt(const ColumnBeam& beam, std::span<const std::uint8_t> samples, double position, bool skipZeros) {
+    const auto before = std::min(static_cast<std::size_t>(position), samples.size() - 1);
+    const int left = samples[before], right = samples[std::min(before + 1, samples.size() - 1)];
+    if (skipZeros && (left == 0 || right == 0)) return Gap;
+    return beam.heightOf(left + (right - left) * (position - static_cast<double>(before)));
+}
+
+// The line through the samples from one position to another, from `start`, the height at the first; returns the
+// height at the second, where the next column's line starts.
+int SweepVectors(ColumnBeam& beam, std::span<const std::uint8_t> samples, double from, double to, int start,
+                 bool skipZeros) {
+    int previous = start;
     const auto moveTo = [&](int height) {
         if (height != Gap) beam.pass(previous == Gap ? height : previous, height);
         previous = height;
@@ -264,7 +274,9 @@ void SweepVectors(ColumnBeam& beam, std::span<const std::uint8_t> samples, doubl
     } else if (i < end) {
         previous = beam.passThrough(previous, samples.subspan(i, end - i));
     }
-    moveTo(between(to));
+    const int last = HeightAt(beam, samples, to, skipZeros);
+    moveTo(last);
+    return last;
 }
 
 void SweepDots(ColumnBeam& beam, std::span<const std::uint8_t> samples, double from, double to) {
@@ -328,12 +340,16 @@ Trace RasteriseSweep(std::span<const std::uint8_t> samples, int firstColumn, int
     };
     trace.reserve(static_cast<std::size_t>(lastColumn - firstColumn + 1) * LikelyPixelsPerColumn);
     ColumnBeam beam(view);
+    double from = edge(firstColumn);
+    int start = HeightAt(beam, samples, from, style.skipZeros);
     for (int column = firstColumn; column <= std::min(lastColumn, platform::display::WaveColumns - 1); ++column) {
+        const double to = edge(column + 1);
         if (style.vectors)
-            SweepVectors(beam, samples, edge(column), edge(column + 1), style.skipZeros);
+            start = SweepVectors(beam, samples, from, to, start, style.skipZeros);
         else
-            SweepDots(beam, samples, edge(column), edge(column + 1));
+            SweepDots(beam, samples, from, to);
         beam.flush(column, trace);
+        from = to;
     }
     return trace;
 }
