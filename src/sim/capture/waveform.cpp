@@ -38,6 +38,14 @@ bool FitsNarrow(std::uint64_t since, std::size_t count, std::int64_t stride) {
            since + count * static_cast<std::uint64_t>(stride) <= Most;
 }
 
+// How many samples `step` apart lie within `room` phases past the first, at most `most`: all of them, as is most
+// often the case, without a division.
+std::size_t SamplesWithin(Phase room, Phase step, std::size_t most) {
+    Phase reach = 0;
+    if (!__builtin_mul_overflow(step, static_cast<Phase>(most - 1), &reach) && reach <= room) return most;
+    return static_cast<std::size_t>(room / step + 1);
+}
+
 // ---- Sines
 
 // A sine is worked out a block of samples at a time, by their numbers: sin(a + b) = sin a cos b + cos a sin b, with a
@@ -253,15 +261,15 @@ void Waveform::sampleStraight(SampleGrid grid, std::int64_t first, std::int64_t 
         const std::size_t index = pieceAt(phase);
         const Piece& piece = pieces_[index];
         const Phase into = phase - piece.start;
-        const Phase since = perSample == 0 ? 0 : into / perSample;
+        // A pass that follows on from the piece before starts within its first phase step, without a division; at
+        // one moment, with no phase step, every sample is the first.
+        const Phase since = into < perSample || perSample == 0 ? 0 : into / perSample;
         const float start = piece.atOffset(into - since * perSample) * map.gain + map.offset;
         const float slope = static_cast<float>(piece.slope * (static_cast<double>(perSample) / 2)) * map.gain;
         // The phases left in the piece after this sample's.
         const Phase length = lengthOf(index), room = into < length ? length - 1 - into : 0;
         const std::size_t left = volts.size() - done;
-        const std::size_t count = !passes     ? 1
-                                  : step == 0 ? left
-                                              : static_cast<std::size_t>(std::min<Phase>(room / step + 1, left));
+        const std::size_t count = !passes ? 1 : SamplesWithin(room, step, left);
         float* out = volts.data() + done;
         if (FitsNarrow(since, count, stride)) {
             RampNarrow(out, count, static_cast<std::int32_t>(since), static_cast<std::int32_t>(stride), start, slope);
