@@ -119,6 +119,14 @@ DSO_VECTOR_CLONES void SineThinned(SineTerms terms, const SineSteps& steps, std:
 // Reads shorter than this work out the rotations they need by themselves, to the values of the table.
 constexpr std::size_t FewestTabled = 64;
 
+void SineWorkedOut(SineTerms terms, Phase perSample, std::size_t into, std::size_t stride, float* out,
+                   std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Rotation step = RotationOf(perSample * (into + i * stride));
+        out[i] = SineAt(terms, static_cast<float>(step.sine), static_cast<float>(step.cosine));
+    }
+}
+
 VoltRange Union(VoltRange a, VoltRange b) { return {std::min(a.low, b.low), std::max(a.high, b.high)}; }
 
 }  // namespace
@@ -233,10 +241,7 @@ void Waveform::sampleSine(SampleGrid grid, std::int64_t first, std::int64_t stri
         const std::size_t count = std::min(volts.size() - done, (SineBlock - into + blockStride - 1) / blockStride);
         float* out = volts.data() + done;
         if (!steps) {
-            for (std::size_t i = 0; i < count; ++i) {
-                const Rotation step = RotationOf(grid.perSample * (into + i * blockStride));
-                out[i] = SineAt(terms, static_cast<float>(step.sine), static_cast<float>(step.cosine));
-            }
+            SineWorkedOut(terms, grid.perSample, into, blockStride, out, count);
         } else if (stride == 1) {
             SineRun(terms, steps->sines.data() + into, steps->cosines.data() + into, out, count);
         } else {
