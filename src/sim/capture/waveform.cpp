@@ -262,15 +262,19 @@ void Waveform::sampleStraight(SampleGrid grid, std::int64_t first, std::int64_t 
     Phase step = 0;
     const bool passes = !__builtin_mul_overflow(perSample, static_cast<Phase>(stride), &step);
     Phase phase = grid.zero + perSample * static_cast<Phase>(first);
+    // The slopes are per two units of phase.
+    const double halfSteps = static_cast<double>(perSample) / 2;
+    // Where the pass before ended, the next one most often begins.
+    std::size_t next = 0;
     for (std::size_t done = 0; done < volts.size();) {
-        const std::size_t index = pieceAt(phase);
+        const std::size_t index = phase - pieces_[next].start < lengthOf(next) ? next : pieceAt(phase);
         const Piece& piece = pieces_[index];
         const Phase into = phase - piece.start;
         // A pass that follows on from the piece before starts within its first phase step, without a division; at
         // one moment, with no phase step, every sample is the first.
         const Phase since = into < perSample || perSample == 0 ? 0 : into / perSample;
         const float start = piece.atOffset(into - since * perSample) * map.gain + map.offset;
-        const float slope = static_cast<float>(piece.slope * (static_cast<double>(perSample) / 2)) * map.gain;
+        const float slope = static_cast<float>(piece.slope * halfSteps) * map.gain;
         // The phases left in the piece after this sample's.
         const Phase length = lengthOf(index), room = into < length ? length - 1 - into : 0;
         const std::size_t left = volts.size() - done;
@@ -283,6 +287,7 @@ void Waveform::sampleStraight(SampleGrid grid, std::int64_t first, std::int64_t 
         }
         phase += step * count;
         done += count;
+        next = count < left && index + 1 < pieces_.size() ? index + 1 : index;
     }
 }
 
