@@ -86,10 +86,9 @@ void PowerOnWaveforms(benchmark::State& state) {
     std::vector<float> volts(1024);
     for (auto _ : state) {
         for (const sim::ChannelPath& path : sampling.channels) {
-            const sim::Phase step = path.waveform->advance(UpdateInterval);
-            sim::Phase phase = path.waveform->phaseAt(UpdateFirst * UpdateInterval);
-            for (int done = 0; done < Samples; done += std::ssize(volts), phase += step * volts.size()) {
-                path.waveform->sample(phase, step, volts);
+            const sim::SampleGrid grid{path.waveform->phaseAt(0), path.waveform->advance(UpdateInterval)};
+            for (std::int64_t done = 0; done < Samples; done += std::ssize(volts)) {
+                path.waveform->sample(grid, UpdateFirst + done, 1, volts);
             }
             benchmark::DoNotOptimize(volts.data());
         }

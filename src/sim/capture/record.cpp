@@ -401,7 +401,7 @@ private:
             for (float& value : units) value = value * map.gain + map.offset;
             return;
         }
-        waveform_.sample(phaseOf(first), perSample_ * step, units, map);
+        waveform_.sample({phaseOfZero_, perSample_}, first, step, units, map);
     }
 
     // Two samples hold the least and the greatest value of the time of both. A thinned read keeps the peaks of what it

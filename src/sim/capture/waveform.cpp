@@ -1,11 +1,12 @@
 #include "sim/capture/waveform.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
+
+#include "base/vector_clones.h"
 
 namespace sim {
 namespace {
@@ -13,104 +14,116 @@ namespace {
 constexpr double Turn = 0x1p64;
 constexpr int OffsetBits = 31;  // of a sample's offset into its piece
 
-// Whether the processor has 256-bit integer lanes.
-bool WideLanes() {
-    static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return wide;
-}
-
 Phase PhaseOfFraction(long double fraction) { return fraction < 1 ? static_cast<Phase>(fraction * Turn) : ~Phase{0}; }
 
-// Samples of one straight piece: a plain loop that the compiler turns into vector lanes where it can.
-[[gnu::always_inline]] inline void SampleStraight(float* out, std::size_t count, Phase offset, Phase step, int shift,
-                                                  float start, float slope) {
-    for (std::size_t i = 0; i < count; ++i, offset += step) {
-        out[i] = start + slope * static_cast<float>(static_cast<std::int32_t>(offset >> shift));
-    }
+// ---- Straight pieces
+
+// The samples of one pass through a straight piece: the volts at the pass's first sample, and the slope for each
+// sample since. The plain loop, which counts in 64 bits.
+void Ramp(float* out, std::size_t count, std::int64_t since, std::int64_t stride, float start, float slope) {
+    for (std::size_t i = 0; i < count; ++i, since += stride) out[i] = start + slope * static_cast<float>(since);
 }
 
-// The same eight samples at a time in 256-bit lanes, each step that of the plain loop, so that the volts are the same
-// to the bit. The even samples' offsets are in one register and the odd ones' in the other, so that their shifted
-// lower words interleave into the order of the samples. Returns how many it made: a whole number of eights.
-[[gnu::target("avx2")]] std::size_t SampleStraightWide(float* out, std::size_t count, Phase offset, Phase step,
-                                                       int shift, float start, float slope) {
-    constexpr std::size_t Lanes = 8;
-    const auto at = [&](std::uint64_t lane) { return static_cast<long long>(offset + lane * step); };
-    __m256i even = _mm256_setr_epi64x(at(0), at(2), at(4), at(6));
-    __m256i odd = _mm256_setr_epi64x(at(1), at(3), at(5), at(7));
-    const __m256i advance = _mm256_set1_epi64x(static_cast<long long>(step * Lanes));
-    const __m128i by = _mm_cvtsi32_si128(shift);
-    const __m256 first = _mm256_set1_ps(start), rate = _mm256_set1_ps(slope);
-    const std::size_t whole = count / Lanes * Lanes;
-    for (std::size_t i = 0; i < whole; i += Lanes) {
-        const __m256i upper = _mm256_slli_epi64(_mm256_srl_epi64(odd, by), 32);
-        const __m256i units = _mm256_blend_epi32(_mm256_srl_epi64(even, by), upper, 0b10101010);
-        even = _mm256_add_epi64(even, advance);
-        odd = _mm256_add_epi64(odd, advance);
-        _mm256_storeu_ps(out + i, _mm256_add_ps(first, _mm256_mul_ps(rate, _mm256_cvtepi32_ps(units))));
-    }
-    return whole;
+// The same where the counts fit 32 bits, which the compiler turns into vector lanes: the conversions of the same
+// integers, so that the volts are the same to the bit.
+DSO_VECTOR_CLONES void RampNarrow(float* __restrict out, std::size_t count, std::int32_t since, std::int32_t stride,
+                                  float start, float slope) {
+    for (std::size_t i = 0; i < count; ++i, since += stride) out[i] = start + slope * static_cast<float>(since);
 }
 
-// middle + amplitude x sin(pi/2 x) for x in -1..1, by the sine's series to the ninth power (within 4e-6 of the
-// amplitude), its terms taken times the amplitude.
-struct SineSeries {
-    float middle, c1, c3, c5, c7, c9;
+// Whether the counts of a ramp stay within 32 bits, the one past its end too.
+bool FitsNarrow(std::uint64_t since, std::size_t count, std::int64_t stride) {
+    constexpr std::uint64_t Most = std::numeric_limits<std::int32_t>::max();
+    return since <= Most && static_cast<std::uint64_t>(stride) <= Most && count <= Most &&
+           since + count * static_cast<std::uint64_t>(stride) <= Most;
+}
 
-    SineSeries(float middle, float amplitude) : middle(middle) {
-        constexpr double Q = std::numbers::pi / 2;
-        c1 = amplitude * static_cast<float>(Q);
-        c3 = amplitude * static_cast<float>(-Q * Q * Q / 6);
-        c5 = amplitude * static_cast<float>(Q * Q * Q * Q * Q / 120);
-        c7 = amplitude * static_cast<float>(-Q * Q * Q * Q * Q * Q * Q / 5040);
-        c9 = amplitude * static_cast<float>(Q * Q * Q * Q * Q * Q * Q * Q * Q / 362880);
-    }
+// How many samples `step` apart lie within `room` phases past the first, at most `most`: all of them, as is most
+// often the case, without a division.
+std::size_t SamplesWithin(Phase room, Phase step, std::size_t most) {
+    Phase reach = 0;
+    if (!__builtin_mul_overflow(step, static_cast<Phase>(most - 1), &reach) && reach <= room) return most;
+    return static_cast<std::size_t>(room / step + 1);
+}
 
-    float at(float x) const {
-        const float square = x * x;
-        return middle + x * (c1 + square * (c3 + square * (c5 + square * (c7 + square * c9))));
-    }
+// ---- Sines
+
+// A sine is worked out a block of samples at a time, by their numbers: sin(a + b) = sin a cos b + cos a sin b, with a
+// the phase of the block's first sample and b that of a sample from there, which is the same for every block.
+constexpr int SineBlockBits = 10;
+constexpr std::size_t SineBlock = std::size_t{1} << SineBlockBits;
+
+struct Rotation {
+    double sine, cosine;
 };
 
-constexpr std::uint32_t QuarterTurn = 1u << 30;
-constexpr float PerQuarter = 0x1p-30f;
-
-// Where in -1..1 quarter turns the sine of a turn, of 2^32 to the whole, is found: sin(a) is sin(|a + pi/2| - pi/2),
-// with a + pi/2 taken within -pi..pi, and a 32-bit word's distance from 0 is found without a branch (a negative one's
-// a unit short, a part in 2^31).
-[[gnu::always_inline]] inline float QuartersOfTurn(std::uint32_t turn) {
-    const auto ahead = static_cast<std::int32_t>(turn + QuarterTurn);
-    return static_cast<float>(ahead ^ (ahead >> 31)) * PerQuarter - 1.0f;
+Rotation RotationOf(Phase phase) {
+    const double angle = static_cast<double>(static_cast<std::int64_t>(phase)) * (2 * std::numbers::pi / Turn);
+    return {std::sin(angle), std::cos(angle)};
 }
 
-// Eight samples at a time in 256-bit lanes: each step the operation of QuartersOfTurn and SineSeries::at in the same
-// order, so that the volts are the same to the bit.
-[[gnu::target("avx2")]] void SampleSineWide(Phase first, Phase step, const SineSeries& series, float* out,
-                                            std::size_t count) {
-    constexpr std::size_t Lanes = 8;
-    const __m256 c1 = _mm256_set1_ps(series.c1), c3 = _mm256_set1_ps(series.c3), c5 = _mm256_set1_ps(series.c5);
-    const __m256 c7 = _mm256_set1_ps(series.c7), c9 = _mm256_set1_ps(series.c9), mid = _mm256_set1_ps(series.middle);
-    const __m256 one = _mm256_set1_ps(1.0f), perQuarter = _mm256_set1_ps(PerQuarter);
-    const __m256i quarter = _mm256_set1_epi32(static_cast<int>(QuarterTurn));
-    // The even samples' phases in one register and the odd ones' in the other, so that their upper words interleave
-    // into the order of the samples.
-    const auto at = [&](std::uint64_t lane) { return static_cast<long long>(first + lane * step); };
-    __m256i even = _mm256_setr_epi64x(at(0), at(2), at(4), at(6));
-    __m256i odd = _mm256_setr_epi64x(at(1), at(3), at(5), at(7));
-    const __m256i advance = _mm256_set1_epi64x(static_cast<long long>(step * Lanes));
-    for (std::size_t i = 0; i + Lanes <= count; i += Lanes) {
-        const __m256i turn = _mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0b10101010);
-        even = _mm256_add_epi64(even, advance);
-        odd = _mm256_add_epi64(odd, advance);
-        const __m256i ahead = _mm256_add_epi32(turn, quarter);
-        const __m256i distance = _mm256_xor_si256(ahead, _mm256_srai_epi32(ahead, 31));
-        const __m256 x = _mm256_sub_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(distance), perQuarter), one);
-        const __m256 square = _mm256_mul_ps(x, x);
-        __m256 sine = _mm256_add_ps(c7, _mm256_mul_ps(square, c9));
-        sine = _mm256_add_ps(c5, _mm256_mul_ps(square, sine));
-        sine = _mm256_add_ps(c3, _mm256_mul_ps(square, sine));
-        sine = _mm256_mul_ps(x, _mm256_add_ps(c1, _mm256_mul_ps(square, sine)));
-        _mm256_storeu_ps(out + i, _mm256_add_ps(mid, sine));
+// The rotations of the samples of a block from its first, for one phase a sample.
+struct SineSteps {
+    Phase perSample = 0;
+    std::array<float, SineBlock> sines{}, cosines{};
+};
+
+void MakeSineSteps(SineSteps& steps, Phase perSample) {
+    steps.perSample = perSample;
+    for (std::size_t i = 0; i < SineBlock; ++i) {
+        const Rotation rotation = RotationOf(perSample * i);
+        steps.sines[i] = static_cast<float>(rotation.sine);
+        steps.cosines[i] = static_cast<float>(rotation.cosine);
+    }
+}
+
+// The few tables last used by this thread: a channel's, or those of its thinned reads.
+const SineSteps& SineStepsOf(Phase perSample) {
+    constexpr std::size_t Kept = 8;
+    thread_local std::vector<SineSteps> kept;
+    thread_local std::size_t next = 0;
+    // A table, once made, stays where it is until it is made over for another phase.
+    if (kept.empty()) kept.reserve(Kept);
+    for (const SineSteps& steps : kept) {
+        if (steps.perSample == perSample) return steps;
+    }
+    SineSteps& steps = kept.size() < Kept ? kept.emplace_back() : kept[next++ % Kept];
+    MakeSineSteps(steps, perSample);
+    return steps;
+}
+
+// middle + amplitude x sin(a + b) of a block: along = amplitude x sin a, across = amplitude x cos a.
+struct SineTerms {
+    float middle, along, across;
+};
+
+[[gnu::always_inline]] inline float SineAt(const SineTerms& terms, float sine, float cosine) {
+    return terms.middle + (terms.along * cosine + terms.across * sine);
+}
+
+// A block's samples one after the other, and every stride-th of them: plain loops that the compiler turns into
+// vector lanes, each step that of SineAt, so that the volts are the same to the bit.
+DSO_VECTOR_CLONES void SineRun(SineTerms terms, const float* __restrict sines, const float* __restrict cosines,
+                               float* __restrict out, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = SineAt(terms, sines[i], cosines[i]);
+}
+
+DSO_VECTOR_CLONES void SineThinned(SineTerms terms, const SineSteps& steps, std::uint32_t into, std::uint32_t stride,
+                                   float* __restrict out, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t at = into + static_cast<std::uint32_t>(i) * stride;
+        out[i] = SineAt(terms, steps.sines[at], steps.cosines[at]);
+    }
+}
+
+// Reads shorter than this work out the rotations they need by themselves, to the values of the table.
+constexpr std::size_t FewestTabled = 64;
+
+void SineWorkedOut(SineTerms terms, Phase perSample, std::size_t into, std::size_t stride, float* out,
+                   std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Rotation step = RotationOf(perSample * (into + i * stride));
+        out[i] = SineAt(terms, static_cast<float>(step.sine), static_cast<float>(step.cosine));
     }
 }
 
@@ -201,48 +214,80 @@ std::optional<Waveform::Sinusoid> Waveform::SinusoidOf(const std::vector<Piece>&
     return Sinusoid{PhaseOfFraction(turns), static_cast<float>(middle), static_cast<float>(amplitude)};
 }
 
-void Waveform::sample(Phase first, Phase step, std::span<float> volts, UnitMap map) const {
-    if (!sinusoid_) return sampleStraight(first, step, volts, map);
-    const SineSeries series(sinusoid_->middle * map.gain + map.offset, sinusoid_->amplitude * map.gain);
-    first += sinusoid_->zero;
-    std::size_t done = 0;
-    if (WideLanes()) {
-        done = volts.size() / 8 * 8;
-        SampleSineWide(first, step, series, volts.data(), done);
-    }
-    for (std::size_t i = done; i < volts.size(); ++i) {
-        volts[i] = series.at(QuartersOfTurn(static_cast<std::uint32_t>((first + step * i) >> 32)));
+Phase Waveform::lengthOf(std::size_t piece) const {
+    return (piece + 1 < pieces_.size() ? pieces_[piece + 1].start : ~Phase{0}) - pieces_[piece].start;
+}
+
+void Waveform::sample(SampleGrid grid, std::int64_t first, std::int64_t stride, std::span<float> volts,
+                      UnitMap map) const {
+    if (sinusoid_) return sampleSine(grid, first, stride, volts, map);
+    sampleStraight(grid, first, stride, volts, map);
+}
+
+void Waveform::sampleSine(SampleGrid grid, std::int64_t first, std::int64_t stride, std::span<float> volts,
+                          UnitMap map) const {
+    const float middle = sinusoid_->middle * map.gain + map.offset;
+    const double amplitude = static_cast<double>(sinusoid_->amplitude) * map.gain;
+    const Phase zero = grid.zero + sinusoid_->zero;
+    const SineSteps* steps = volts.size() >= FewestTabled ? &SineStepsOf(grid.perSample) : nullptr;
+    const auto blockStride = static_cast<std::size_t>(stride);
+    std::int64_t number = first;
+    for (std::size_t done = 0; done < volts.size();) {
+        const std::int64_t blockStart = number & ~static_cast<std::int64_t>(SineBlock - 1);
+        const Rotation anchor = RotationOf(zero + grid.perSample * static_cast<Phase>(blockStart));
+        const SineTerms terms{middle, static_cast<float>(amplitude * anchor.sine),
+                              static_cast<float>(amplitude * anchor.cosine)};
+        const auto into = static_cast<std::size_t>(number - blockStart);
+        const std::size_t count = std::min(volts.size() - done, (SineBlock - into + blockStride - 1) / blockStride);
+        float* out = volts.data() + done;
+        if (!steps) {
+            SineWorkedOut(terms, grid.perSample, into, blockStride, out, count);
+        } else if (stride == 1) {
+            SineRun(terms, steps->sines.data() + into, steps->cosines.data() + into, out, count);
+        } else {
+            SineThinned(terms, *steps, static_cast<std::uint32_t>(into), static_cast<std::uint32_t>(blockStride), out,
+                        count);
+        }
+        number += static_cast<std::int64_t>(count) * stride;
+        done += count;
     }
 }
 
-void Waveform::sampleStraight(Phase first, Phase step, std::span<float> volts, UnitMap map) const {
-    Piece piece{};
-    Phase length = 0;
+// A pass through a piece is a ramp from its first sample, found from a sample's offset into the piece: that many
+// samples' phases back, and what is left of it into the piece.
+void Waveform::sampleStraight(SampleGrid grid, std::int64_t first, std::int64_t stride, std::span<float> volts,
+                              UnitMap map) const {
+    const Phase perSample = grid.perSample;
+    // Kept samples a turn or more apart are each a pass of their own.
+    Phase step = 0;
+    const bool passes = !__builtin_mul_overflow(perSample, static_cast<Phase>(stride), &step);
+    Phase phase = grid.zero + perSample * static_cast<Phase>(first);
+    // The slopes are per two units of phase.
+    const double halfSteps = static_cast<double>(perSample) / 2;
+    // Where the pass before ended, the next one most often begins.
+    std::size_t next = 0;
     for (std::size_t done = 0; done < volts.size();) {
-        if (first - piece.start >= length) {
-            const std::size_t index = pieceAt(first);
-            piece = pieces_[index];
-            piece.volts = piece.volts * map.gain + map.offset;
-            piece.unitSlope *= map.gain;
-            length = (index + 1 < pieces_.size() ? pieces_[index + 1].start : ~Phase{0}) - piece.start;
-        }
-        // Where many samples lie ahead in the piece, they are made in one run without a test per sample.
-        constexpr int ManySamples = 3;  // as a power of 2
-        const Phase into = first - piece.start;
-        const Phase room = length - 1 - into;
-        if (into < length && step != 0 && (room >> ManySamples) >= step) {
-            const auto count = static_cast<std::size_t>(std::min<Phase>(room / step + 1, volts.size() - done));
-            float* out = volts.data() + done;
-            const std::size_t wide =
-                WideLanes() ? SampleStraightWide(out, count, into, step, piece.shift, piece.volts, piece.unitSlope) : 0;
-            SampleStraight(out + wide, count - wide, into + step * wide, step, piece.shift, piece.volts,
-                           piece.unitSlope);
-            first += step * count;
-            done += count;
+        const std::size_t index = phase - pieces_[next].start < lengthOf(next) ? next : pieceAt(phase);
+        const Piece& piece = pieces_[index];
+        const Phase into = phase - piece.start;
+        // A pass that follows on from the piece before starts within its first phase step, without a division; at
+        // one moment, with no phase step, every sample is the first.
+        const Phase since = into < perSample || perSample == 0 ? 0 : into / perSample;
+        const float start = piece.atOffset(into - since * perSample) * map.gain + map.offset;
+        const float slope = static_cast<float>(piece.slope * halfSteps) * map.gain;
+        // The phases left in the piece after this sample's.
+        const Phase length = lengthOf(index), room = into < length ? length - 1 - into : 0;
+        const std::size_t left = volts.size() - done;
+        const std::size_t count = !passes ? 1 : SamplesWithin(room, step, left);
+        float* out = volts.data() + done;
+        if (FitsNarrow(since, count, stride)) {
+            RampNarrow(out, count, static_cast<std::int32_t>(since), static_cast<std::int32_t>(stride), start, slope);
         } else {
-            volts[done++] = piece.at(first);
-            first += step;
+            Ramp(out, count, static_cast<std::int64_t>(since), stride, start, slope);
         }
+        phase += step * count;
+        done += count;
+        next = count < left && index + 1 < pieces_.size() ? index + 1 : index;
     }
 }
 

@@ -20,6 +20,13 @@ struct UnitMap {
     float offset = 0;
 };
 
+// The moments of a run of samples: sample n is taken at phase zero + n x perSample. A sample's volts follow from its
+// number and the grid alone, so that every read that makes it, whole, in pieces or thinned, gives the same.
+struct SampleGrid {
+    Phase zero = 0;
+    Phase perSample = 0;
+};
+
 class Waveform {
 public:
     explicit Waveform(Shape shape);
@@ -29,7 +36,9 @@ public:
     // How far the phase moves in a time.
     Phase advance(Time duration) const;
 
-    void sample(Phase first, Phase step, std::span<float> volts, UnitMap map = {}) const;
+    // Samples first, first + stride ... of the grid.
+    void sample(SampleGrid grid, std::int64_t first, std::int64_t stride, std::span<float> volts,
+                UnitMap map = {}) const;
     // Over `duration` seconds from `first` on.
     VoltRange extremes(Phase first, double duration) const;
     // Of every sample, to within the rounding of a float.
@@ -46,21 +55,26 @@ private:
         int shift = 1;
         float unitSlope = 0;  // per unit of 2^shift
 
-        float at(Phase phase) const {
-            return volts + unitSlope * static_cast<float>(static_cast<std::int32_t>((phase - start) >> shift));
+        float at(Phase phase) const { return atOffset(phase - start); }
+        float atOffset(Phase offset) const {
+            return volts + unitSlope * static_cast<float>(static_cast<std::int32_t>(offset >> shift));
         }
     };
 
-    // A shape whose knots lie evenly on a sine, as a sine source's do, is sampled as that sine: a few products a
-    // sample in vector lanes in place of a piece every few samples. It strays from the chords by less than they stray
-    // from the sine, a millionth of its amplitude.
+    // A shape whose knots lie evenly on a sine, as a sine source's do, is sampled as that sine: two products a sample
+    // in vector lanes in place of a piece every few samples. It strays from the chords by less than they stray from
+    // the sine, a millionth of its amplitude.
     struct Sinusoid {
         Phase zero;  // the phase at which the sine rises through its middle
         float middle;
         float amplitude;
     };
     static std::optional<Sinusoid> SinusoidOf(const std::vector<Piece>& pieces);
-    void sampleStraight(Phase first, Phase step, std::span<float> volts, UnitMap map) const;
+    void sampleSine(SampleGrid grid, std::int64_t first, std::int64_t stride, std::span<float> volts,
+                    UnitMap map) const;
+    void sampleStraight(SampleGrid grid, std::int64_t first, std::int64_t stride, std::span<float> volts,
+                        UnitMap map) const;
+    Phase lengthOf(std::size_t piece) const;
 
     std::size_t pieceAt(Phase phase) const;
     double integralTo(Phase phase) const;

@@ -29,21 +29,45 @@ constexpr int Stride = MaxHeights + 1;
 // One pass of the beam leaves this much, spread over the rows that it crosses.
 constexpr int BeamCharge = 1 << 12;
 
+// Room kept in a trace from the start: a level's noise lights a few pixels a column.
+constexpr std::size_t LikelyPixelsPerColumn = 8;
+
+// Fewer samples than this are not worth counting by pairs.
+constexpr std::size_t ManyForCounting = 32;
+
 constexpr auto ChargePerRow = [] {
     std::array<int, MaxHeights> charge{};
     for (int rise = 0; rise < MaxHeights; ++rise) charge[rise] = BeamCharge / (rise + 1);
     return charge;
 }();
 
-// Pixels from the middle code to a code.
-int Deflection(double code, const Viewport& view) {
-    return static_cast<int>(std::lround((code - MiddleCode) * view.rowsPerCode));
+// The nearest whole number, halves away from zero, as std::lround has it, for the few hundred rows of a screen: the
+// part cut off is exact, so no call to the library is needed.
+int RoundedRows(double rows) {
+    const auto whole = static_cast<int>(rows);
+    const double rest = rows - whole;
+    return whole + (rest >= 0.5) - (rest <= -0.5);
 }
+
+// Pixels from the middle code to a code.
+int Deflection(double code, const Viewport& view) { return RoundedRows((code - MiddleCode) * view.rowsPerCode); }
 
 // The square root lifts the rarely visited pixels, as the eye does on a phosphor.
 std::uint8_t Density(std::int64_t charge, std::int64_t most) {
     return static_cast<std::uint8_t>(255 * std::sqrt(static_cast<float>(charge) / static_cast<float>(most)));
 }
+
+#if defined(__SSE2__)
+// The lowest or the highest of the sixteen codes of a register, by halving.
+template <class Pick>
+std::uint8_t Fold(__m128i codes, Pick pick) {
+    codes = pick(codes, _mm_srli_si128(codes, 8));
+    codes = pick(codes, _mm_srli_si128(codes, 4));
+    codes = pick(codes, _mm_srli_si128(codes, 2));
+    codes = pick(codes, _mm_srli_si128(codes, 1));
+    return static_cast<std::uint8_t>(_mm_cvtsi128_si32(codes));
+}
+#endif
 
 // The lowest and the highest code of the samples, which are not empty. Sixteen at a time where the processor can.
 std::pair<std::uint8_t, std::uint8_t> CodeRange(std::span<const std::uint8_t> samples) {
@@ -58,11 +82,8 @@ std::pair<std::uint8_t, std::uint8_t> CodeRange(std::span<const std::uint8_t> sa
             low = _mm_min_epu8(low, block);
             high = _mm_max_epu8(high, block);
         }
-        alignas(Width) std::array<std::uint8_t, Width> lows{}, highs{};
-        _mm_store_si128(reinterpret_cast<__m128i*>(lows.data()), low);
-        _mm_store_si128(reinterpret_cast<__m128i*>(highs.data()), high);
-        lowest = *std::ranges::min_element(lows);
-        highest = *std::ranges::max_element(highs);
+        lowest = Fold(low, [](__m128i a, __m128i b) { return _mm_min_epu8(a, b); });
+        highest = Fold(high, [](__m128i a, __m128i b) { return _mm_max_epu8(a, b); });
     }
 #endif
     for (; i < samples.size(); ++i) {
@@ -70,6 +91,66 @@ std::pair<std::uint8_t, std::uint8_t> CodeRange(std::span<const std::uint8_t> sa
         highest = std::max(highest, samples[i]);
     }
     return {lowest, highest};
+}
+
+// Where the samples of a column hold few codes, as a level with a little noise does, the passes between them are
+// counted by their lower and their higher code, sixteen samples at a time, and charged once for each kind: the same
+// sums as pass by pass, for a fraction of the work.
+constexpr int FewCodes = 4;
+using PairCounts = std::array<std::array<std::int64_t, FewCodes>, FewCodes>;  // [lower][higher], from the lowest code
+
+// How often the codes of a pass are each two of the first `Kinds` from `lowest` on, among the samples' passes.
+template <int Kinds>
+PairCounts CountPairs(std::span<const std::uint8_t> samples, std::uint8_t lowest) {
+    PairCounts counts{};
+    std::size_t i = 1;
+#if defined(__SSE2__)
+    constexpr std::size_t Width = sizeof(__m128i);
+    // Byte counters, emptied into the totals before they could overflow.
+    constexpr int MostRounds = 255;
+    const __m128i base = _mm_set1_epi8(static_cast<char>(lowest)), zero = _mm_setzero_si128();
+    __m128i tallies[Kinds][Kinds];
+    for (auto& row : tallies) std::ranges::fill(row, zero);
+    const auto empty = [&] {
+        for (int lower = 0; lower < Kinds; ++lower) {
+            for (int higher = lower; higher < Kinds; ++higher) {
+                const __m128i sums = _mm_sad_epu8(std::exchange(tallies[lower][higher], zero), zero);
+                counts[lower][higher] += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+            }
+        }
+    };
+    for (int rounds = 0; i + Width <= samples.size(); i += Width) {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples.data() + i - 1));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples.data() + i));
+        // Each pass as one byte: Kinds times its lower code above the lowest, plus its higher one.
+        const __m128i lower = _mm_sub_epi8(_mm_min_epu8(before, after), base);
+        const __m128i higher = _mm_sub_epi8(_mm_max_epu8(before, after), base);
+        __m128i kind = higher;
+        for (int times = 0; times < Kinds; ++times) kind = _mm_add_epi8(kind, lower);
+        for (int low = 0; low < Kinds; ++low) {
+            for (int high = low; high < Kinds; ++high) {
+                const __m128i same = _mm_cmpeq_epi8(kind, _mm_set1_epi8(static_cast<char>(low * Kinds + high)));
+                tallies[low][high] = _mm_sub_epi8(tallies[low][high], same);
+            }
+        }
+        if (++rounds == MostRounds) empty(), rounds = 0;
+    }
+    empty();
+#endif
+    for (; i < samples.size(); ++i) {
+        const auto [lower, higher] = std::minmax(samples[i - 1], samples[i]);
+        ++counts[lower - lowest][higher - lowest];
+    }
+    return counts;
+}
+
+PairCounts CountPairs(std::span<const std::uint8_t> samples, std::uint8_t lowest, int kinds) {
+    switch (kinds) {
+    case 1:
+    case 2: return CountPairs<2>(samples, lowest);
+    case 3: return CountPairs<3>(samples, lowest);
+    default: return CountPairs<FewCodes>(samples, lowest);
+    }
 }
 
 // Collects the beam's passes through one column.
@@ -82,9 +163,10 @@ public:
     int heightOf(double code) const { return Deflection(code, view_) - zero_; }
     int heightOfSample(std::uint8_t code) const { return heightOfCode_[code]; }
 
-    void pass(int from, int to) {
+    // `times` passes between two heights.
+    void pass(int from, int to, std::int64_t times = 1) {
         const int low = std::min(from, to), high = std::max(from, to);
-        const int charge = ChargePerRow[high - low];
+        const std::int64_t charge = times * ChargePerRow[high - low];
         chargeStep_[low] += charge;
         chargeStep_[high + 1] -= charge;
         lowest_ = std::min(lowest_, low);
@@ -92,15 +174,27 @@ public:
     }
 
     // The passes from `from` through the heights of the samples, one after the other; returns the last height. The
-    // direction of a noisy trace changes from sample to sample and cannot be foretold, so the loop has no branch.
-    // Neighbouring passes share a height at every turn of the trace: each of four passes in a row charges its own
-    // lane, so that none waits for the sum that the one before has just stored. The reach follows from the lowest
-    // and the highest code, since heights rise or fall with the code.
+    // reach follows from the lowest and the highest code, since heights rise or fall with the code.
     int passThrough(int from, std::span<const std::uint8_t> samples) {
         const auto [lowestCode, highestCode] = CodeRange(samples);
         const int a = heightOfCode_[lowestCode], b = heightOfCode_[highestCode];
         lowest_ = std::min({lowest_, from, a, b});
         highest_ = std::max({highest_, from, a, b});
+        const int kinds = highestCode - lowestCode + 1;
+        if (kinds > FewCodes || samples.size() < ManyForCounting) return passOneByOne(from, samples);
+        pass(from, heightOfCode_[samples.front()]);
+        const PairCounts counts = CountPairs(samples, lowestCode, kinds);
+        for (int lower = 0; lower < kinds; ++lower) {
+            for (int higher = lower; higher < kinds; ++higher)
+                pass(heightOfCode_[lowestCode + lower], heightOfCode_[lowestCode + higher], counts[lower][higher]);
+        }
+        return heightOfCode_[samples.back()];
+    }
+
+    // The direction of a noisy trace changes from sample to sample and cannot be foretold, so the loop has no branch.
+    // Neighbouring passes share a height at every turn of the trace: each of four passes in a row charges its own
+    // lane, so that none waits for the sum that the one before has just stored.
+    int passOneByOne(int from, std::span<const std::uint8_t> samples) {
         const auto charge = [&](std::int64_t* lane, int to) {
             const int rise = to - from, downwards = rise >> std::numeric_limits<int>::digits;
             const int low = from + (rise & downwards), high = to - (rise & downwards);
@@ -156,15 +250,19 @@ private:
 
 constexpr int Gap = -1;
 
-// The line through the samples from one position to another, both of which may lie between samples.
-void SweepVectors(ColumnBeam& beam, std::span<const std::uint8_t> samples, double from, double to, bool skipZeros) {
-    const auto between = [&](double position) {
-        const auto before = std::min(static_cast<std::size_t>(position), samples.size() - 1);
-        const int left = samples[before], right = samples[std::min(before + 1, samples.size() - 1)];
-        if (skipZeros && (left == 0 || right == 0)) return Gap;
-        return beam.heightOf(left + (right - left) * (position - static_cast<double>(before)));
-    };
-    int previous = between(from);
+// The height of the line through the samples at a position, which may lie between samples.
+int HeightAt(const ColumnBeam& beam, std::span<const std::uint8_t> samples, double position, bool skipZeros) {
+    const auto before = std::min(static_cast<std::size_t>(position), samples.size() - 1);
+    const int left = samples[before], right = samples[std::min(before + 1, samples.size() - 1)];
+    if (skipZeros && (left == 0 || right == 0)) return Gap;
+    return beam.heightOf(left + (right - left) * (position - static_cast<double>(before)));
+}
+
+// The line through the samples from one position to another, from `start`, the height at the first; returns the
+// height at the second, where the next column's line starts.
+int SweepVectors(ColumnBeam& beam, std::span<const std::uint8_t> samples, double from, double to, int start,
+                 bool skipZeros) {
+    int previous = start;
     const auto moveTo = [&](int height) {
         if (height != Gap) beam.pass(previous == Gap ? height : previous, height);
         previous = height;
@@ -176,7 +274,9 @@ void SweepVectors(ColumnBeam& beam, std::span<const std::uint8_t> samples, doubl
     } else if (i < end) {
         previous = beam.passThrough(previous, samples.subspan(i, end - i));
     }
-    moveTo(between(to));
+    const int last = HeightAt(beam, samples, to, skipZeros);
+    moveTo(last);
+    return last;
 }
 
 void SweepDots(ColumnBeam& beam, std::span<const std::uint8_t> samples, double from, double to) {
@@ -238,13 +338,18 @@ Trace RasteriseSweep(std::span<const std::uint8_t> samples, int firstColumn, int
     const auto edge = [&](int column) {
         return static_cast<double>(samples.size()) * (column - firstColumn) / columns;
     };
+    trace.reserve(static_cast<std::size_t>(lastColumn - firstColumn + 1) * LikelyPixelsPerColumn);
     ColumnBeam beam(view);
+    double from = edge(firstColumn);
+    int start = HeightAt(beam, samples, from, style.skipZeros);
     for (int column = firstColumn; column <= std::min(lastColumn, platform::display::WaveColumns - 1); ++column) {
+        const double to = edge(column + 1);
         if (style.vectors)
-            SweepVectors(beam, samples, edge(column), edge(column + 1), style.skipZeros);
+            start = SweepVectors(beam, samples, from, to, start, style.skipZeros);
         else
-            SweepDots(beam, samples, edge(column), edge(column + 1));
+            SweepDots(beam, samples, from, to);
         beam.flush(column, trace);
+        from = to;
     }
     return trace;
 }

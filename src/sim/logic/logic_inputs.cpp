@@ -22,7 +22,7 @@ bool DigitalLines::levelAt(int channel, Time time) const {
     const auto& wave = waves[channel];
     if (!wave) return calVolts > thresholds[channel];
     std::array<float, 1> volts{};
-    wave->sample(wave->phaseAt(time - lags[channel]), 0, volts);
+    wave->sample({wave->phaseAt(time - lags[channel]), 0}, 0, 1, volts);
     return volts[0] > thresholds[channel];
 }
 
@@ -48,7 +48,7 @@ static void ReadStretch(const DigitalLines& lines, const Stretch& stretch, std::
         for (std::size_t done = 0; done < out.size();) {
             const auto part = std::span(volts).first(std::min(Chunk, out.size() - done));
             const std::int64_t number = first + static_cast<std::int64_t>(done) * step;
-            wave->sample(zero + perSample * static_cast<Phase>(number), perSample * static_cast<Phase>(step), part);
+            wave->sample({zero, perSample}, number, step, part);
             for (std::size_t i = 0; i < part.size(); ++i)
                 if (part[i] > threshold) out[done + i] |= mask;
             done += part.size();

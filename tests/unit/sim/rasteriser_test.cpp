@@ -46,22 +46,32 @@ Pixels ModelTrace(const std::vector<std::uint8_t>& samples, int columns, const s
 
 TEST(Rasteriser, EveryPassChargesTheRowsBetweenItsSamples) {
     std::mt19937 random(5);
-    // From one sample a column, through counts that leave a few over after whole groups, to thousands.
-    for (const int perColumn : {1, 2, 5, 7, 101, 1334}) {
-        constexpr int Columns = 40;
-        std::vector<std::uint8_t> samples(static_cast<std::size_t>(perColumn) * Columns);
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] = static_cast<std::uint8_t>(128 + 100 * std::sin(0.002 * static_cast<double>(i)) + random() % 9);
-        for (const sim::Viewport& view : {sim::FullViewport, sim::LowerViewport}) {
-            const Pixels model = ModelTrace(samples, Columns, view);
-            Pixels drawn;
-            for (const sim::TracePixel& pixel : sim::RasteriseSweep(samples, 0, Columns - 1, view, {}))
-                drawn[{pixel.x, pixel.y}] = pixel.density;
-            ASSERT_EQ(drawn.size(), model.size()) << perColumn << " samples a column";
-            for (const auto& [place, density] : model) {
-                // The beam's charge is counted in whole units, which may move a density by one step.
-                EXPECT_NEAR(drawn[place], density, 1)
-                    << perColumn << " samples a column, at " << place.first << "," << place.second;
+    // A sine with a noise of several codes, and a level whose noise leaves few codes in a column, which the beam
+    // counts by pairs of codes.
+    const struct {
+        double amplitude;
+        unsigned spread;  // codes of noise
+    } signals[] = {{100, 9}, {1, 2}};
+    for (const auto& signal : signals) {
+        // From one sample a column, through counts that leave a few over after whole groups, to thousands.
+        for (const int perColumn : {1, 2, 5, 7, 101, 1334}) {
+            constexpr int Columns = 40;
+            std::vector<std::uint8_t> samples(static_cast<std::size_t>(perColumn) * Columns);
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                samples[i] = static_cast<std::uint8_t>(
+                    128 + signal.amplitude * std::sin(0.002 * static_cast<double>(i)) + random() % signal.spread);
+            }
+            for (const sim::Viewport& view : {sim::FullViewport, sim::LowerViewport}) {
+                SCOPED_TRACE(testing::Message() << "spread " << signal.spread << ", " << perColumn << " a column");
+                const Pixels model = ModelTrace(samples, Columns, view);
+                Pixels drawn;
+                for (const sim::TracePixel& pixel : sim::RasteriseSweep(samples, 0, Columns - 1, view, {}))
+                    drawn[{pixel.x, pixel.y}] = pixel.density;
+                ASSERT_EQ(drawn.size(), model.size());
+                for (const auto& [place, density] : model) {
+                    // The beam's charge is counted in whole units, which may move a density by one step.
+                    EXPECT_NEAR(drawn[place], density, 1) << "at " << place.first << "," << place.second;
+                }
             }
         }
     }

@@ -3,8 +3,11 @@
 // thinned reads, and a read in pieces of odd lengths must give the same codes as one read. They were taken again when
 // the noise came to be hashed in 32-bit lanes from each sample's number, and again when it came to be read from tables
 // a block of samples at a time and a sine to be sampled as a sine: the same distribution, another realisation; and
-// again when the codes came to be worked out in 16-bit fixed point, in 1/64 of a code. What the noise must be whatever
-// its realisation, white, normal, of its stated size and new in every record, is checked apart.
+// again when the codes came to be worked out in 16-bit fixed point, in 1/64 of a code; and again when a sine came to be
+// worked out from the rotations of a block's first sample and of each sample from there, nearer the sine than the
+// series before it (a tenth of a millionth of its amplitude, not four millionths), which moved a few codes of a sine
+// by one. What the noise must be whatever its realisation, white, normal, of its stated size and new in every record,
+// is checked apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,17 +44,17 @@ TEST(RecordSamples, CodesAreThoseOfTheSampleBySampleBoard) {
         int step;
         std::uint64_t digest;
     } cases[] = {
-        {"sine freq=1e3", 0, 1, 0x9003c4ad29de391cull},
-        {"sine freq=1e3", 0, 3, 0xd385fa42ca0760baull},
-        {"sine freq=1e3", 0, 1000, 0x10a81b7961b1c0a5ull},
+        {"sine freq=1e3", 0, 1, 0xd24c9d774e0da45cull},
+        {"sine freq=1e3", 0, 3, 0xe5066224f770f84aull},
+        {"sine freq=1e3", 0, 1000, 0xb40ba92ab967a570ull},
         {"sine freq=1e3", 1, 1, 0x5bec2a6d0759e4a0ull},
         {"sine freq=1e3", 1, 3, 0x9f73de70fee478ceull},
         {"sine freq=1e3", 1, 1000, 0x0eb1585c27c0ffa0ull},
         {"sine freq=1e3", 2, 1, 0x2b8d22a61f682b71ull},
         {"sine freq=1e3", 2, 3, 0x08fefc3a0b679c98ull},
         {"sine freq=1e3", 2, 1000, 0xb082a61072892892ull},
-        {"sine freq=1.234e6 noise=0.01", 0, 1, 0x527f827b9a9df337ull},
-        {"sine freq=1.234e6 noise=0.01", 0, 3, 0x4469a9f34fa9beeaull},
+        {"sine freq=1.234e6 noise=0.01", 0, 1, 0x1681391218e07cf8ull},
+        {"sine freq=1.234e6 noise=0.01", 0, 3, 0x56ea1fb9f1fc03beull},
         {"sine freq=1.234e6 noise=0.01", 0, 1000, 0xa43b2a12d6e86d6cull},
         {"sine freq=1.234e6 noise=0.01", 1, 1, 0xf2a2d5cd4cac0a16ull},
         {"sine freq=1.234e6 noise=0.01", 1, 3, 0xfb4f5f7909d0ce1bull},
