@@ -464,6 +464,9 @@ TEST(Generator, TheModeMenusSwitchModulationAndSweepFromTheKeys) {
     for (const auto& [type, below] : {std::pair{"LINEAR", 0.24}, {"LOG", 0.79}}) {
         scpi.set(std::string("AWG1:SWE:TYP ") + type);
         scpi.set("TIMebase:SCALe 2E-3");
+        // The first readings after leaving roll may still be of the roll record, which holds many sweeps.
+        EXPECT_TRUE(Eventually([&] { return ValueOf(scpi.query(":MEASure:FREQuency?")).value_or(0) >= 90; }, 60s))
+            << type;
         std::vector<double> read;
         EXPECT_TRUE(Eventually(
             [&] {
