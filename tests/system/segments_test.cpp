@@ -176,6 +176,15 @@ TEST_F(SegmentStatisticsTest, ThePlotAndTheTableAgreeWithTheSignal) {
     EXPECT_EQ(scope.scpi().number("SEGMents:MEASure:TABle:SELect?"), 40);
     EXPECT_TRUE(scope.shows("  40"));
     EXPECT_EQ(scope.scpi().errorOf("SEGMents:MEASure:TABle:SOURce CH5"), -224);
+
+    // Numbers far outside the lists stop at their ends.
+    for (const char* path :
+         {"SEGMents:MEASure:TABle:SELect", "SEGMents:MEASure:PLOT:SELect", "SEGMents:MEASure:PLOT:SOURce"}) {
+        scope.scpi().set(std::string(path) + " -2147483648");
+        EXPECT_EQ(scope.scpi().number(std::string(path) + "?"), 1) << path;
+    }
+    scope.scpi().set("SEGMents:MEASure:TABle:SELect 2147483647");
+    EXPECT_EQ(scope.scpi().number("SEGMents:MEASure:TABle:SELect?"), 100);
 }
 
 TEST_F(SegmentStatisticsTest, TheSummaryFileHoldsALineForEverySegment) {

@@ -118,6 +118,9 @@ void SetMode(StatisticsMode mode) {
     ShowSegmentMenu();
 }
 
+// A number counted from 1, as a remote command gives it, as an index within a list of `count` (at least one) entries.
+int IndexWithin(int number, int count) { return std::clamp(number, 1, std::max(count, 1)) - 1; }
+
 // Steps the selection in the given view, which is put back afterwards.
 void StepIn(SegmentView view, int step) {
     const SegmentView shown = SegmentSettings.statisticsView;
@@ -130,7 +133,7 @@ void StepIn(SegmentView view, int step) {
 void SetPlotSource(int number) {
     Seg_SyncMeasList();
     const int count = Seg_CountMeasItems();
-    SegmentSettings.plotSource = static_cast<std::uint8_t>(std::clamp(number - 1, 0, std::max(count - 1, 0)));
+    SegmentSettings.plotSource = static_cast<std::uint8_t>(IndexWithin(number, count));
     SegmentSettings.plotRow = 0;
     SegmentStatView.plotFirstBin = 0;
     SegmentSettings.statisticsView = SegmentView::Plot;
@@ -143,14 +146,14 @@ void SetPlotDivisions(int divisions) {
 }
 
 void SelectPlotBin(int number) {
-    const int target = std::clamp(number - 1, 0, SegmentSettings.plotDivisions - 1);
+    const int target = IndexWithin(number, SegmentSettings.plotDivisions);
     StepIn(SegmentView::Plot, target - SegmentSettings.plotRow);
 }
 
 void SelectTableRow(int number) {
     const int captured = AcqSegState.statisticsCount;
     if (captured <= 0) return;
-    const int target = std::clamp(number - 1, 0, captured - 1);
+    const int target = IndexWithin(number, captured);
     StepIn(SegmentView::Table, target - SegmentSettings.tableRow);
 }
 
