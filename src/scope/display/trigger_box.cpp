@@ -64,6 +64,9 @@ struct Row {
 
 bool IsMenuShown() { return MenuState.pendingBottom != BottomMenu::None; }
 
+// The delay picture keeps its two rows only while neither a bottom nor a side menu is current.
+bool IsAnyMenuCurrent() { return IsMenuShown() || MenuState.pendingSide != SideMenu::None; }
+
 int DigitalChannelOf(TriggerSource source) { return Index(source) - Index(TriggerSource::D0); }
 
 GrColour ColourOf(TriggerSource source) {
@@ -115,7 +118,7 @@ void DrawEdge(const Row& row) {
     DrawTail(row, Trigger.coupling);
 }
 
-// The bottom menu covers the second row, so with a menu open both stages share the first.
+// The bottom menu covers the second row, so with a menu current both stages share the first.
 void DrawDelay(const Row& second) {
     const TriggerSettings& stageA = TriggerFirstStage;
     const Row first = second.in(ColourOf(stageA.source));
@@ -124,11 +127,16 @@ void DrawDelay(const Row& second) {
     first.glyph(0, DelayBadge);
     first.glyph(20, FirstStageBadge);
 
-    if (IsMenuShown()) {
-        first.text(45, couplingA);
+    if (IsAnyMenuCurrent()) {
+        // The one-row form's coupling texts stand two rows lower than the other texts of the row.
+        constexpr int CompactBaseline = PanelBaseline + 2;
+        const auto lowered = [](const Row& row) {
+            return Row{row.canvas, row.colour, row.left, row.top, CompactBaseline};
+        };
+        lowered(first).text(45, couplingA);
         first.glyph(60, Glyphs::Edge(stageA.slope));
         second.glyph(100, SecondStageBadge);
-        second.text(125, CouplingText(Trigger.coupling));
+        lowered(second).text(125, CouplingText(Trigger.coupling));
         second.glyph(140, Glyphs::Edge(Trigger.slope));
         return;
     }

@@ -16,6 +16,7 @@
 #include "scope/measure/measure.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/system_info.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -59,7 +60,7 @@ constexpr int BevelEdge = 3;       // pixels of the box's edge, which the values
 constexpr int FlickerValue = 365;  // the flicker values stand a little right of the other values
 constexpr int LabelGap = 6;        // pixels kept clear before a value
 constexpr int RowDescent = 5;      // of a row below its baseline
-constexpr GrXy SummaryTag{141, 8};
+constexpr GrXy SummaryTag{141, 10};
 constexpr GrXy SummaryTitle{161, 22};
 DrawableId SummaryWindow;
 
@@ -74,11 +75,19 @@ struct SummaryRow {
     int row;
 };
 
+// The flicker rows belong to the series that measure flicker, from the mixed-signal models on.
+bool SummaryShowsFlicker() {
+    return SysUtil_ModelVariant >= ModelVariant::MixedSignal && SysUtil_ModelVariant <= ModelVariant::Education;
+}
+
 std::vector<SummaryRow> SummaryRows() {
     std::vector<SummaryRow> rows;
     for (int i = 0; i <= Index(MeasItemId::FallPreshoot); ++i) rows.push_back({static_cast<MeasItemId>(i), false, i});
+    const bool flicker = SummaryShowsFlicker();
     for (int i = Index(MeasItemId::Frequency); i < SingleSourceItemCount; ++i) {
-        rows.push_back({static_cast<MeasItemId>(i), true, i - Index(MeasItemId::Frequency)});
+        const auto item = static_cast<MeasItemId>(i);
+        if (IsFlickerItem(item) && !flicker) continue;
+        rows.push_back({item, true, i - Index(MeasItemId::Frequency)});
     }
     return rows;
 }
@@ -118,12 +127,11 @@ std::string SummaryValue(MeasSource source, MeasItemId item) {
 
 // The tag of the source and the title.
 void Meas_DrawSummaryTitle(const PanelCanvas& canvas, MeasSource source) {
-    constexpr int DigitalTagTop = 10;
     if (Tagged(source)) {
         canvas.glyph(SummaryTag.x, SummaryTag.y, Glyphs::SourceBadge(static_cast<TraceSource>(source)),
                      SourceColour(static_cast<TraceSource>(source)));
     } else if (const auto channel = DigitalChannelOf(source)) {
-        Gui_DrawSourceTag(canvas.drawable(), *channel, SummaryTag.x, DigitalTagTop);
+        Gui_DrawSourceTag(canvas.drawable(), *channel, SummaryTag.x, SummaryTag.y);
     }
     canvas.text(SummaryTitle.x, SummaryTitle.y, Translate(N_("Measurement Summary")), TitleColour, TextMode::Left);
 }
