@@ -1,6 +1,7 @@
 // Two tables over the waveform area while the measurement menu is open: every item of one source (the summary), and
 // the statistics of the selected measurements. Both refresh their values every 200 ms.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,8 +93,20 @@ std::vector<SummaryRow> SummaryRows() {
     return rows;
 }
 
-// The bevel box, the rule under the title and the double line between the columns, on the band of the panel that
-// starts at row `top`.
+// The panel is composed in bands of the shared canvas's height.
+constexpr int SummaryBand = 5 * RowHeight;
+
+int BandHeight(int top) { return std::min(SummaryBand, SummaryPlace.height - top); }
+
+// The baseline of a row in the band of the panel that starts at row `top`; none when the row lies outside the band.
+std::optional<int> BandBaseline(const SummaryRow& r, int top) {
+    const int baseline = FirstRowBaseline + RowHeight * r.row - top;
+    if (baseline < 0 || baseline - RowHeight >= BandHeight(top)) return std::nullopt;
+    return baseline;
+}
+
+// The bevel box, the rule under the title, the double line between the columns and the labels, on the band of the
+// panel that starts at row `top`.
 void Meas_DrawSummaryFrame(const PanelCanvas& canvas, int top) {
     const DrawableId drawable = canvas.drawable();
     Gui_DrawBevelBox(drawable, PanelFill, 0, -top, SummaryPlace.width, SummaryPlace.height);
@@ -102,6 +115,11 @@ void Meas_DrawSummaryFrame(const PanelCanvas& canvas, int top) {
     for (int k = 0; k < 2; ++k) {
         GrSetGCForeground(Gui_GcDraw, ColumnRuleColours[k]);
         GrLine(drawable, Gui_GcDraw, ColumnRule + k, ColumnRuleTop - top, ColumnRule + k, ColumnRuleBottom - top);
+    }
+    for (const SummaryRow& r : SummaryRows()) {
+        if (const auto baseline = BandBaseline(r, top))
+            canvas.text(r.right ? RightLabel : LeftLabel, *baseline, Translate(Meas_ItemName(r.item)), Colour::White,
+                        TextMode::Left);
     }
 }
 
@@ -136,30 +154,29 @@ void Meas_DrawSummaryTitle(const PanelCanvas& canvas, MeasSource source) {
     canvas.text(SummaryTitle.x, SummaryTitle.y, Translate(N_("Measurement Summary")), TitleColour, TextMode::Left);
 }
 
+// The values of the source, each on its own background, which cuts a long translation of the label short of it.
+void Meas_DrawSummaryValues(const PanelCanvas& canvas, int top, MeasSource source) {
+    if (source == MeasSource::None) return;
+    for (const SummaryRow& r : SummaryRows()) {
+        const auto baseline = BandBaseline(r, top);
+        if (!baseline) continue;
+        const int valueX = r.right ? RightValue : LeftValue;
+        const int columnEnd = r.right ? SummaryPlace.width - BevelEdge : ColumnRule;
+        Gui_FillBox(canvas.drawable(), PanelFill,
+                    {valueX - LabelGap, *baseline - RowHeight + RowDescent, columnEnd - valueX + LabelGap, RowHeight});
+        canvas.text(IsFlickerItem(r.item) ? FlickerValue : valueX, *baseline,
+                    Meas_PadTo10(SummaryValue(source, r.item)), Colour::White, TextMode::Left);
+    }
+}
+
 void PaintSummary() {
     const MeasSource source = MeasOptions.summarySource;
     ShowPanelWindow(SummaryWindow, SummaryPlace);
-    // Composed in bands of the shared canvas's height.
-    constexpr int Band = 5 * RowHeight;
-    for (int top = 0; top < SummaryPlace.height; top += Band) {
-        const int height = std::min(Band, SummaryPlace.height - top);
-        const PanelCanvas canvas(SummaryPlace.width, height, PanelFill);
+    for (int top = 0; top < SummaryPlace.height; top += SummaryBand) {
+        const PanelCanvas canvas(SummaryPlace.width, BandHeight(top), PanelFill);
         Meas_DrawSummaryFrame(canvas, top);
         if (top == 0) Meas_DrawSummaryTitle(canvas, source);
-        for (const SummaryRow& r : SummaryRows()) {
-            const int baseline = FirstRowBaseline + RowHeight * r.row - top;
-            if (baseline < 0 || baseline - RowHeight >= height) continue;
-            const int valueX = r.right ? RightValue : LeftValue;
-            canvas.text(r.right ? RightLabel : LeftLabel, baseline, Translate(Meas_ItemName(r.item)), Colour::White,
-                        TextMode::Left);
-            // The value stands on its own background, which cuts a long translation of the label short of it.
-            const int columnEnd = r.right ? SummaryPlace.width - BevelEdge : ColumnRule;
-            Gui_FillBox(
-                canvas.drawable(), PanelFill,
-                {valueX - LabelGap, baseline - RowHeight + RowDescent, columnEnd - valueX + LabelGap, RowHeight});
-            canvas.text(IsFlickerItem(r.item) ? FlickerValue : valueX, baseline,
-                        Meas_PadTo10(SummaryValue(source, r.item)), Colour::White, TextMode::Left);
-        }
+        Meas_DrawSummaryValues(canvas, top, source);
         canvas.showIn(SummaryWindow, 0, top);
     }
 }
