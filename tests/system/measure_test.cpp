@@ -2,8 +2,10 @@
 // off the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -234,6 +236,30 @@ TEST(Measure, TheSummaryOfADigitalChannelShowsItsTimingAndNAElsewhere) {
     scope.press("select");
     for (const char* text : {"Measurement Summary", "100.0kHz", "10.000us", "5.000us", "50.00%", "  N/A     "})
         EXPECT_TRUE(scope.shows(text)) << text;
+}
+
+// The flicker rows of the summary belong to the series that measure flicker: the shipped one does, an instrument whose
+// identity is lost (the plain series) does not. The panel repaints every label with its values, so a few repaints
+// that hold the right column's last count show whether the flicker rows are drawn.
+TEST(Measure, TheSummaryListsFlickerOnlyOnTheSeriesThatMeasureIt) {
+    Instrument scope;
+    const auto summaryLabels = [&] {
+        scope.press("measurement bmenu4 rmenu1 select");
+        std::vector<std::string> seen;
+        int repaints = 0;
+        EXPECT_TRUE(Eventually([&] {
+            const std::vector<std::string> drawn = scope.texts();
+            seen.insert(seen.end(), drawn.begin(), drawn.end());
+            repaints += std::ranges::count_if(drawn, [](const std::string& t) { return t.find("-Edges") != t.npos; });
+            return repaints >= 3;
+        }));
+        return std::ranges::any_of(seen, [](const std::string& t) { return t.find("% Flicker") != t.npos; });
+    };
+    EXPECT_TRUE(summaryLabels());
+    scope.stop();
+    std::filesystem::resize_file(scope.path("/home/dso/SYSINFO.FIX"), 100);
+    scope.start();
+    EXPECT_FALSE(summaryLabels());
 }
 
 TEST(Measure, ReferenceLevelsMoveTheEdgeTimes) {

@@ -203,6 +203,27 @@ TEST_F(Screen, FftStopFrequencyLabelStandsInTheTopRightCorner) {
     }));
 }
 
+// With a menu open the delay trigger's box shares one row between its two stages; their coupling texts stand lower
+// than in the two-row form, level with the foot of the stage badges.
+TEST_F(Screen, TheDelayTriggersOneRowFormSetsItsCouplingTextsLevelWithTheBadges) {
+    constexpr int Box = 23 + 576 + 3;       // the trigger box's pictures, in the strip above the bottom menu
+    constexpr int Top = 402, Bottom = 420;  // inside the box's frame
+    const auto lowestLit = [](const Picture& picture, int from, int to) {
+        int lowest = -1;
+        for (int y = Top; y < Bottom; ++y)
+            for (int x = from; x < to; ++x)
+                if (const Rgb p = picture.at(x, y); p.red + p.green + p.blue > 300) lowest = y;
+        return lowest;
+    };
+    scope.scpi().set(":TRIGger:TYPe DELay");
+    scope.press("trigger");
+    EXPECT_TRUE(becomes([&](const Picture& picture) {
+        const int badge = lowestLit(picture, Box + 20, Box + 35);  // the first stage's "A"
+        const int text = lowestLit(picture, Box + 38, Box + 58);   // its coupling, "DC"
+        return badge > 0 && text > 0 && badge - text <= 1;
+    }));
+}
+
 TEST_F(Screen, SpectrumViewLabelsItsLevelLinesAndLeavesNoLabelBehind) {
     constexpr Area FirstLevelLabel{34, 60, 60, 14};  // in the gap that the grid leaves for it
     scope.press("option bmenu3");

@@ -198,17 +198,16 @@ TEST_F(SplitWindows, ARecalledReferenceTakesAWindowOfItsOwn) {
     EXPECT_TRUE(becomes([](const Picture& picture) { return Count(picture, Quarters[1], IsCh2Colour) > 300; }));
 }
 
-// The video trigger's part of a box bar: the field text stands at its place, centred on 56 of the part after the
-// narrower badges, or past the standard's badge with a gap where that place would run it into the badge.
-TEST_F(SplitWindows, TheVideoFieldTextClearsTheStandardsBadge) {
+// The video trigger's part of a box bar: the field text stands centred on 56 of the part after the narrower badges, on
+// 57 after the 1080 badges and on 62 after SECAM's, clear of the badge.
+TEST_F(SplitWindows, TheVideoFieldTextStandsJustPastTheStandardsBadge) {
     constexpr int Part = 23 + 264;  // the trigger part of the upper window's box bar
     constexpr int BadgeLeft = Part + 20;
     struct Case {
         const char* standard;
-        int textLeftAtLeast, textLeftAtMost;  // of the field text's first lit column
+        int centre;
     };
-    // "F1" centred on 56 starts at 48, and its letter a column further in.
-    for (const Case& c : {Case{"PAL", Part + 48, Part + 49}, Case{"SECAM", 0, Part + 104}}) {
+    for (const Case& c : {Case{"PAL", 56}, Case{"SECAM", 62}, Case{"HDTV1080P", 57}}) {
         scope.scpi().set(std::string(":TIMebase:MODE SPLit;:TRIGger:TYPe VIDeo;:TRIGger:VIDeo:TYPe ") + c.standard +
                          ";:TRIGger:VIDeo:FIELd FIELD1");
         const auto lit = [](const Picture& picture, int x) {
@@ -216,6 +215,8 @@ TEST_F(SplitWindows, TheVideoFieldTextClearsTheStandardsBadge) {
                 if (const Rgb p = picture.at(x, y); p.red > 200 && p.green > 200 && p.blue > 200) return true;
             return false;
         };
+        // "F1" centred on its place starts half a cell before it, and its letter a column further in.
+        const int textLeft = Part + c.centre - 4;
         std::optional<std::pair<int, int>> gap;  // the first unlit column after the badge, and the text's first column
         EXPECT_TRUE(becomes([&](const Picture& picture) {
             if (!lit(picture, BadgeLeft)) return false;
@@ -224,12 +225,10 @@ TEST_F(SplitWindows, TheVideoFieldTextClearsTheStandardsBadge) {
             const int end = x;
             while (x < Part + 104 && !lit(picture, x)) ++x;
             gap = {end, x};
-            return x < Part + 104;
+            return x >= textLeft && x <= textLeft + 1;
         })) << c.standard;
         ASSERT_TRUE(gap) << c.standard;
-        EXPECT_GE(gap->second - gap->first, 2) << c.standard << ": the field text runs into the badge";
-        EXPECT_GE(gap->second, c.textLeftAtLeast) << c.standard;
-        EXPECT_LE(gap->second, c.textLeftAtMost) << c.standard;
+        EXPECT_GE(gap->second - gap->first, 1) << c.standard << ": the field text runs into the badge";
     }
 }
 

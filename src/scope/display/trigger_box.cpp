@@ -64,6 +64,9 @@ struct Row {
 
 bool IsMenuShown() { return MenuState.pendingBottom != BottomMenu::None; }
 
+// The delay picture keeps its two rows only while neither a bottom nor a side menu is current.
+bool IsAnyMenuCurrent() { return IsMenuShown() || MenuState.pendingSide != SideMenu::None; }
+
 int DigitalChannelOf(TriggerSource source) { return Index(source) - Index(TriggerSource::D0); }
 
 GrColour ColourOf(TriggerSource source) {
@@ -115,7 +118,7 @@ void DrawEdge(const Row& row) {
     DrawTail(row, Trigger.coupling);
 }
 
-// The bottom menu covers the second row, so with a menu open both stages share the first.
+// The bottom menu covers the second row, so with a menu current both stages share the first.
 void DrawDelay(const Row& second) {
     const TriggerSettings& stageA = TriggerFirstStage;
     const Row first = second.in(ColourOf(stageA.source));
@@ -124,11 +127,16 @@ void DrawDelay(const Row& second) {
     first.glyph(0, DelayBadge);
     first.glyph(20, FirstStageBadge);
 
-    if (IsMenuShown()) {
-        first.text(45, couplingA);
+    if (IsAnyMenuCurrent()) {
+        // The one-row form's coupling texts stand two rows lower than the other texts of the row.
+        constexpr int CompactBaseline = PanelBaseline + 2;
+        const auto lowered = [](const Row& row) {
+            return Row{row.canvas, row.colour, row.left, row.top, CompactBaseline};
+        };
+        lowered(first).text(45, couplingA);
         first.glyph(60, Glyphs::Edge(stageA.slope));
         second.glyph(100, SecondStageBadge);
-        second.text(125, CouplingText(Trigger.coupling));
+        lowered(second).text(125, CouplingText(Trigger.coupling));
         second.glyph(140, Glyphs::Edge(Trigger.slope));
         return;
     }
@@ -284,18 +292,13 @@ void PaintStripBox() {
 // ---- The short form. The types that a split window cannot have leave it empty.
 
 // The field text of the video trigger stands centred just past the standard's badge: on 56 after the badges of up to
-// 30 pixels, on 57 after the 1080 badges, on 62 after SECAM's. A two-letter text is 16 pixels wide here, which those
-// places do not leave room for, so it keeps its place where that clears the badge by the gap and otherwise starts
-// the gap past the badge. The line number follows it a blank further on, or nearer where the part would cut it, but
-// never nearer than the gap.
+// 30 pixels, on 57 after the 1080 badges, on 62 after SECAM's. The line number follows it a blank further on, or
+// nearer where the part would cut it, but never nearer than the gap.
 constexpr int BarVideoGap = 2;
 
-int BarFieldLeft(VideoStandard standard, int badgeRight, int letters) {
-    const int centre = standard == VideoStandard::Secam                                               ? 62
-                       : standard == VideoStandard::Hdtv1080i || standard == VideoStandard::Hdtv1080p ? 57
-                                                                                                      : 56;
-    // A centred text starts its middle letter on the centre.
-    return std::max(centre - letters / 2 * CellWidth, badgeRight + BarVideoGap);
+int BarFieldCentre(VideoStandard standard) {
+    if (standard == VideoStandard::Secam) return 62;
+    return standard == VideoStandard::Hdtv1080i || standard == VideoStandard::Hdtv1080p ? 57 : 56;
 }
 
 void Panel_DrawWindowTriggerBox(const PanelCanvas& canvas, const TriggerSettings& trigger) {
@@ -318,12 +321,12 @@ void Panel_DrawWindowTriggerBox(const PanelCanvas& canvas, const TriggerSettings
         DrawSource(row, 4, trigger.source);
         row.glyph(BadgeLeft, Glyphs::Video(trigger.videoStandard));
         const std::string_view field = ClampedAt(Fields, Index(trigger.videoField));
-        const int fieldLeft =
-            BarFieldLeft(trigger.videoStandard, BadgeLeft + Glyphs::Video(trigger.videoStandard).width(),
-                         static_cast<int>(field.size()));
-        row.text(fieldLeft, field, TextMode::Left);
+        const int centre = BarFieldCentre(trigger.videoStandard);
+        row.text(centre, field);
+        // A centred text of n cells starts (n - 1) half cells before its place.
+        const int letters = static_cast<int>(field.size());
+        const int fieldRight = centre - CellWidth / 2 * (letters - 1) + letters * CellWidth;
         const std::string line = VideoLineText(trigger);
-        const int fieldRight = fieldLeft + static_cast<int>(field.size()) * CellWidth;
         row.text(std::clamp(BarPlace.width - static_cast<int>(line.size()) * CellWidth, fieldRight + BarVideoGap,
                             fieldRight + CellWidth),
                  line, TextMode::Left);

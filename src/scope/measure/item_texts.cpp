@@ -77,6 +77,16 @@ std::string AreaText(float codeSamples, const SourceScale& scale, TextForm form)
 
 }  // namespace
 
+namespace {
+
+// A time counted in samples; "?" without a time scale.
+std::string TimeOfSamplesText(float samples, const SourceScale& scale, TextForm form) {
+    if (scale.samplesPerDiv <= 0) return std::string(InvalidText);
+    return TimeText(samples, scale, form);
+}
+
+}  // namespace
+
 std::string Meas_NoSourceText() { return std::string(NoSourceText); }
 
 std::string Meas_CutToFiveChars(std::string text) {
@@ -84,6 +94,19 @@ std::string Meas_CutToFiveChars(std::string text) {
     if (text.size() > keep) text.resize(keep);
     if (text.ends_with('.')) text.pop_back();
     return text;
+}
+
+std::string Meas_FormatCountText(MeasItemId item, float count) {
+    if (!IsCountItem(item)) return std::string(InvalidText);
+    return Format("%u", static_cast<unsigned>(count));
+}
+
+std::string Meas_FormatDelayText(float samples, const SourceScale& scale, TextForm form) {
+    return TimeOfSamplesText(samples, scale, form);
+}
+
+std::string Meas_FormatPhaseText(float degrees, TextForm form) {
+    return Format(form == TextForm::Compact ? "%.1f" : "%.1f°", degrees);
 }
 
 std::string Meas_FormatItemText(MeasItemId item, MeasValue value, const SourceScale& scale, TextForm form) {
@@ -96,13 +119,11 @@ std::string Meas_FormatItemText(MeasItemId item, MeasValue value, const SourceSc
     if (IsAmplitudeItem(item)) return AmplitudeText(v, scale, form);
     if (IsShootItem(item) || item == DutyCycle) return Format(compact ? "%.2f" : "%.2f%%", v);
     if (item == Frequency) return FrequencyText(v, scale, form);
-    if ((item >= Period && item <= NegativeWidth) || IsDelayItem(item)) {
-        if (scale.samplesPerDiv <= 0) return std::string(InvalidText);
-        return TimeText(v, scale, form);
-    }
-    if (IsCountItem(item)) return Format("%u", static_cast<unsigned>(v));
+    if (IsDelayItem(item)) return Meas_FormatDelayText(v, scale, form);
+    if (item >= Period && item <= NegativeWidth) return TimeOfSamplesText(v, scale, form);
+    if (IsCountItem(item)) return Meas_FormatCountText(item, v);
     if (IsFlickerItem(item)) return Fmt_SiValue(v, "", 3) + " ";
-    if (item == Phase) return Format(compact ? "%.1f" : "%.1f°", v);
+    if (item == Phase) return Meas_FormatPhaseText(v, form);
     return std::string(InvalidText);
 }
 

@@ -33,6 +33,11 @@ inline constexpr std::string_view NoSourceText = "Ch Off";
 std::string Meas_NoSourceText();
 inline constexpr std::string_view InvalidText = "?";
 
+// The texts of a measured value of the count, delay and phase items, for a source that is shown and in range.
+std::string Meas_FormatCountText(MeasItemId item, float count);
+std::string Meas_FormatDelayText(float samples, const SourceScale& scale, TextForm form = TextForm::Full);
+std::string Meas_FormatPhaseText(float degrees, TextForm form = TextForm::Full);
+
 // Any item of one source, or a delay or phase whose first source this is. Counts are whole numbers.
 std::string Meas_FormatItemText(MeasItemId item, MeasValue value, const SourceScale& scale,
                                 TextForm form = TextForm::Full);

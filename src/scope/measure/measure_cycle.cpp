@@ -343,22 +343,26 @@ PairResults PairValues() {
     return pairs;
 }
 
+// The texts of every single-source item of the source from this pass's results, with their values in physical units.
+PublishedSource Meas_FormatSourceTexts(MeasSource source) {
+    PublishedSource published;
+    SourceState& state = States[static_cast<std::size_t>(source)];
+    state.scale.shown = IsShown(source);
+    for (int i = 0; i < SingleSourceItemCount; ++i) {
+        const auto item = static_cast<MeasItemId>(i);
+        const MeasValue value = state.measured ? state.measurement.result[item] : std::nullopt;
+        published.texts[static_cast<std::size_t>(i)] = Meas_FormatItemText(item, value, state.scale);
+        published.scaled[item] = state.scale.shown ? Meas_ScaleResultItem(item, value, state.scale) : std::nullopt;
+        published.raw[item] = state.scale.shown ? value : std::nullopt;
+    }
+    return published;
+}
+
 void PublishTexts(const MeasList& entries) {
     std::array<PublishedSource, MeasuredSourceCount> sources;
     for (int code = 0; code < MeasuredSourceCount; ++code) {
         const auto source = static_cast<MeasSource>(code);
-        if (!IsMeasuredSource(source)) continue;
-        SourceState& state = States[static_cast<std::size_t>(code)];
-        state.scale.shown = IsShown(source);
-        for (int i = 0; i < SingleSourceItemCount; ++i) {
-            const auto item = static_cast<MeasItemId>(i);
-            const MeasValue value = state.measured ? state.measurement.result[item] : std::nullopt;
-            sources[static_cast<std::size_t>(code)].texts[static_cast<std::size_t>(i)] =
-                Meas_FormatItemText(item, value, state.scale);
-            sources[static_cast<std::size_t>(code)].scaled[item] =
-                state.scale.shown ? Meas_ScaleResultItem(item, value, state.scale) : std::nullopt;
-            sources[static_cast<std::size_t>(code)].raw[item] = state.scale.shown ? value : std::nullopt;
-        }
+        if (IsMeasuredSource(source)) sources[static_cast<std::size_t>(code)] = Meas_FormatSourceTexts(source);
     }
     std::array<MeasEntryTexts, MeasSlotCount> entryTexts;
     for (int i = 0; i < entries.count; ++i) {

@@ -1,6 +1,7 @@
 // Two tables over the waveform area while the measurement menu is open: every item of one source (the summary), and
 // the statistics of the selected measurements. Both refresh their values every 200 ms.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "scope/measure/measure.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/system_info.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -59,7 +61,7 @@ constexpr int BevelEdge = 3;       // pixels of the box's edge, which the values
 constexpr int FlickerValue = 365;  // the flicker values stand a little right of the other values
 constexpr int LabelGap = 6;        // pixels kept clear before a value
 constexpr int RowDescent = 5;      // of a row below its baseline
-constexpr GrXy SummaryTag{141, 8};
+constexpr GrXy SummaryTag{141, 10};
 constexpr GrXy SummaryTitle{161, 22};
 DrawableId SummaryWindow;
 
@@ -74,17 +76,37 @@ struct SummaryRow {
     int row;
 };
 
+// The flicker rows belong to the series that measure flicker, from the mixed-signal models on.
+bool SummaryShowsFlicker() {
+    return SysUtil_ModelVariant >= ModelVariant::MixedSignal && SysUtil_ModelVariant <= ModelVariant::Education;
+}
+
 std::vector<SummaryRow> SummaryRows() {
     std::vector<SummaryRow> rows;
     for (int i = 0; i <= Index(MeasItemId::FallPreshoot); ++i) rows.push_back({static_cast<MeasItemId>(i), false, i});
+    const bool flicker = SummaryShowsFlicker();
     for (int i = Index(MeasItemId::Frequency); i < SingleSourceItemCount; ++i) {
-        rows.push_back({static_cast<MeasItemId>(i), true, i - Index(MeasItemId::Frequency)});
+        const auto item = static_cast<MeasItemId>(i);
+        if (IsFlickerItem(item) && !flicker) continue;
+        rows.push_back({item, true, i - Index(MeasItemId::Frequency)});
     }
     return rows;
 }
 
-// The bevel box, the rule under the title and the double line between the columns, on the band of the panel that
-// starts at row `top`.
+// The panel is composed in bands of the shared canvas's height.
+constexpr int SummaryBand = 5 * RowHeight;
+
+int BandHeight(int top) { return std::min(SummaryBand, SummaryPlace.height - top); }
+
+// The baseline of a row in the band of the panel that starts at row `top`; none when the row lies outside the band.
+std::optional<int> BandBaseline(const SummaryRow& r, int top) {
+    const int baseline = FirstRowBaseline + RowHeight * r.row - top;
+    if (baseline < 0 || baseline - RowHeight >= BandHeight(top)) return std::nullopt;
+    return baseline;
+}
+
+// The bevel box, the rule under the title, the double line between the columns and the labels, on the band of the
+// panel that starts at row `top`.
 void Meas_DrawSummaryFrame(const PanelCanvas& canvas, int top) {
     const DrawableId drawable = canvas.drawable();
     Gui_DrawBevelBox(drawable, PanelFill, 0, -top, SummaryPlace.width, SummaryPlace.height);
@@ -93,6 +115,11 @@ void Meas_DrawSummaryFrame(const PanelCanvas& canvas, int top) {
     for (int k = 0; k < 2; ++k) {
         GrSetGCForeground(Gui_GcDraw, ColumnRuleColours[k]);
         GrLine(drawable, Gui_GcDraw, ColumnRule + k, ColumnRuleTop - top, ColumnRule + k, ColumnRuleBottom - top);
+    }
+    for (const SummaryRow& r : SummaryRows()) {
+        if (const auto baseline = BandBaseline(r, top))
+            canvas.text(r.right ? RightLabel : LeftLabel, *baseline, Translate(Meas_ItemName(r.item)), Colour::White,
+                        TextMode::Left);
     }
 }
 
@@ -118,40 +145,38 @@ std::string SummaryValue(MeasSource source, MeasItemId item) {
 
 // The tag of the source and the title.
 void Meas_DrawSummaryTitle(const PanelCanvas& canvas, MeasSource source) {
-    constexpr int DigitalTagTop = 10;
     if (Tagged(source)) {
         canvas.glyph(SummaryTag.x, SummaryTag.y, Glyphs::SourceBadge(static_cast<TraceSource>(source)),
                      SourceColour(static_cast<TraceSource>(source)));
     } else if (const auto channel = DigitalChannelOf(source)) {
-        Gui_DrawSourceTag(canvas.drawable(), *channel, SummaryTag.x, DigitalTagTop);
+        Gui_DrawSourceTag(canvas.drawable(), *channel, SummaryTag.x, SummaryTag.y);
     }
     canvas.text(SummaryTitle.x, SummaryTitle.y, Translate(N_("Measurement Summary")), TitleColour, TextMode::Left);
+}
+
+// The values of the source, each on its own background, which cuts a long translation of the label short of it.
+void Meas_DrawSummaryValues(const PanelCanvas& canvas, int top, MeasSource source) {
+    if (source == MeasSource::None) return;
+    for (const SummaryRow& r : SummaryRows()) {
+        const auto baseline = BandBaseline(r, top);
+        if (!baseline) continue;
+        const int valueX = r.right ? RightValue : LeftValue;
+        const int columnEnd = r.right ? SummaryPlace.width - BevelEdge : ColumnRule;
+        Gui_FillBox(canvas.drawable(), PanelFill,
+                    {valueX - LabelGap, *baseline - RowHeight + RowDescent, columnEnd - valueX + LabelGap, RowHeight});
+        canvas.text(IsFlickerItem(r.item) ? FlickerValue : valueX, *baseline,
+                    Meas_PadTo10(SummaryValue(source, r.item)), Colour::White, TextMode::Left);
+    }
 }
 
 void PaintSummary() {
     const MeasSource source = MeasOptions.summarySource;
     ShowPanelWindow(SummaryWindow, SummaryPlace);
-    // Composed in bands of the shared canvas's height.
-    constexpr int Band = 5 * RowHeight;
-    for (int top = 0; top < SummaryPlace.height; top += Band) {
-        const int height = std::min(Band, SummaryPlace.height - top);
-        const PanelCanvas canvas(SummaryPlace.width, height, PanelFill);
+    for (int top = 0; top < SummaryPlace.height; top += SummaryBand) {
+        const PanelCanvas canvas(SummaryPlace.width, BandHeight(top), PanelFill);
         Meas_DrawSummaryFrame(canvas, top);
         if (top == 0) Meas_DrawSummaryTitle(canvas, source);
-        for (const SummaryRow& r : SummaryRows()) {
-            const int baseline = FirstRowBaseline + RowHeight * r.row - top;
-            if (baseline < 0 || baseline - RowHeight >= height) continue;
-            const int valueX = r.right ? RightValue : LeftValue;
-            canvas.text(r.right ? RightLabel : LeftLabel, baseline, Translate(Meas_ItemName(r.item)), Colour::White,
-                        TextMode::Left);
-            // The value stands on its own background, which cuts a long translation of the label short of it.
-            const int columnEnd = r.right ? SummaryPlace.width - BevelEdge : ColumnRule;
-            Gui_FillBox(
-                canvas.drawable(), PanelFill,
-                {valueX - LabelGap, baseline - RowHeight + RowDescent, columnEnd - valueX + LabelGap, RowHeight});
-            canvas.text(IsFlickerItem(r.item) ? FlickerValue : valueX, baseline,
-                        Meas_PadTo10(SummaryValue(source, r.item)), Colour::White, TextMode::Left);
-        }
+        Meas_DrawSummaryValues(canvas, top, source);
         canvas.showIn(SummaryWindow, 0, top);
     }
 }
