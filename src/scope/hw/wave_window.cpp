@@ -59,7 +59,7 @@ void SendBoxFilters(WaveWindow window, TraceSource source, WindowGeometry geomet
 }
 
 void PlaceSamples(const WaveWindowDesc& window, unsigned sources, std::uint32_t count) {
-    const DisplayTransfer transfer(window.channelMask, SaturateCast<int>(count));
+    const DisplayTransfer transfer(window.channelMask, SaturateCast<int>(count), TransferFlagAtEnd::KeepRaised);
     if (sources == 0) return;
     Hw_CopySamplesToDevices(*window.readout);
     if (window.window != WaveWindow::Xy || !IsChannel(window.source)) return;
@@ -105,18 +105,22 @@ void Hw_ProgramWaveWindow(const WaveWindowDesc& window, const WindowSamples& sam
     if (geometry && IsChannel(window.source)) Hw_WriteWindowRegs(window.window, *geometry);
 
     if (Hw_ConvertSamples16To8(*window.readout, window.channelMask, samples, SaturateCast<int>(count)) != 0) {
-        std::optional<PersistencePause> pause;
-        if (window.control.test(WaveWindowControl::WipeBefore | WaveWindowControl::WipeDuring))
-            pause.emplace(PersistenceOwner(window));
-        if (window.control.test(WaveWindowControl::WipeBefore)) {
-            Disp_WaitUntilZero(DrawBusy);
-            pause.reset();
+        {
+            std::optional<PersistencePause> pause;
+            if (window.control.test(WaveWindowControl::WipeBefore | WaveWindowControl::WipeDuring))
+                pause.emplace(PersistenceOwner(window));
+            if (window.control.test(WaveWindowControl::WipeBefore)) {
+                Disp_WaitUntilZero(DrawBusy);
+                pause.reset();
+            }
+            PlaceSamples(window, sources, count);
+            if (window.window == WaveWindow::Xy && IsChannel(window.source))
+                Hw_DrawWfrmPairs(sources);
+            else if (window.window != WaveWindow::Overview)
+                Hw_DrawWfrmSources(sources);
         }
-        PlaceSamples(window, sources, count);
-        if (window.window == WaveWindow::Xy && IsChannel(window.source))
-            Hw_DrawWfrmPairs(sources);
-        else if (window.window != WaveWindow::Overview)
-            Hw_DrawWfrmSources(sources);
+        // The board sees the transfer until the devices are re-armed and the persistence is back.
+        Hw_EndDisplayTransfer();
     }
     // Math and the references only borrow the first channel's place in the readout buffer.
     if (!IsChannel(window.source)) window.readout->destination = destinations;

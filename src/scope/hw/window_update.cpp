@@ -38,8 +38,8 @@ PersistencePause::~PersistencePause() {
     if (saved_) WritePersistence(source_, *saved_);
 }
 
-DisplayTransfer::DisplayTransfer(unsigned channels, int count)
-    : savedChannels_(AcqCtrlImages.readoutChannels), savedCount_(AcqCtrlImages.displayPoints) {
+DisplayTransfer::DisplayTransfer(unsigned channels, int count, TransferFlagAtEnd flag)
+    : savedChannels_(AcqCtrlImages.readoutChannels), savedCount_(AcqCtrlImages.displayPoints), flag_(flag) {
     WriteTransferImages(channels, count);
     FpgaRegs.write(fpga::DisplayUpdate, 1);
 }
@@ -47,5 +47,7 @@ DisplayTransfer::DisplayTransfer(unsigned channels, int count)
 DisplayTransfer::~DisplayTransfer() {
     Disp_WaitUntilZero(DrawBusy);
     WriteTransferImages(savedChannels_, savedCount_);
-    FpgaRegs.write(fpga::DisplayUpdate, 0);
+    if (flag_ == TransferFlagAtEnd::Lower) Hw_EndDisplayTransfer();
 }
+
+void Hw_EndDisplayTransfer() { FpgaRegs.write(fpga::DisplayUpdate, 0); }

@@ -71,7 +71,8 @@ void Ovl_DrawAnalogViewMarker(int view) {
 
 void Ovl_DrawAnalogViewMarkers() {
     if (Disp_IsXyMode() || Disp_IsSplitLayout() || !La_AnyAnalogViewOn()) return;
-    // A2 first, so that A1 lies on top where they meet.
-    for (int view = AnalogViewCount - 1; view >= 0; --view)
+    // A2 first, so that A1 lies on top where they meet; while the analog-view menu edits one, that one is on top.
+    const int top = Ovl_IsAnalogViewMenuActive() ? LaSettingsBlock.selectedView % AnalogViewCount : 0;
+    for (const int view : {AnalogViewCount - 1 - top, top})
         if (LaSettingsBlock.viewOn[static_cast<std::size_t>(view)]) Ovl_DrawAnalogViewMarker(view);
 }

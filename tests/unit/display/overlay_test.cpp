@@ -14,16 +14,19 @@
 #include "scope/display/overlay/geometry.h"
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/hw/presence.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/bus_settings.h"
+#include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup_image.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -255,6 +258,30 @@ TEST_F(Overlays, ARollingTraceHasTriggerMarkersOnlyWhileStopped) {
     RunState = RunMode::Stopped;
     Serve();
     EXPECT_TRUE(Screen == before);
+}
+
+// A1 lies over A2 where their tags meet, unless the analog-view menu is editing A2. Both stand at row 200 here; the
+// body of a selected tag is purple, that of another one dark.
+TEST_F(Overlays, TheAnalogViewBeingEditedHasItsTagOnTop) {
+    const GrPixel purple = ToPixel(Rgb(153, 0, 153));
+    const bool hadModule = HwPresence.laModule.exchange(true);
+    struct Case {
+        bool menuOpen;
+        int view;  // selected in the menu, and the selected trace
+        bool purpleOnTop;
+    };
+    for (const auto [menuOpen, view, purpleOnTop] : {Case{true, 1, true}, Case{true, 0, true}, Case{false, 1, false}}) {
+        Setup_UnpackDefaults();
+        LaSettingsBlock.viewOn = {1, 1};
+        LaSettingsBlock.viewPosition = {100, 100};
+        LaSettingsBlock.selectedView = static_cast<std::uint8_t>(view);
+        DisplaySettings.selectedTrace = AnalogViewSource(view);
+        MenuState.side = menuOpen ? SideMenu::DigitalAnalogView : SideMenu::None;
+        arrange(DisplayMode::Normal);
+        EXPECT_EQ(PixelAt(SingleStripWindow, 12, 195) == purple, purpleOnTop) << menuOpen << " A" << view + 1;
+    }
+    MenuState.side = SideMenu::None;
+    HwPresence.laModule = hadModule;
 }
 
 TEST(ZoomBracket, IsKeptInRangeAndItsTicksNeverOverlap) {

@@ -18,21 +18,27 @@ namespace {
 using namespace platform::display;
 using testing::ElementsAre;
 
-// Takes every request at once, and keeps the draw requests.
-struct DrawLog : sim::AddressRange {
-    std::vector<std::uint32_t> draws;
-    std::uint32_t load(std::uint32_t, int) override { return 0; }
-    void store(std::uint32_t offset, int, std::uint32_t value) override {
-        if (offset == DrawRequest.offset) draws.push_back(value);
-    }
-};
-
 // Keeps what is written to the display transfer flag.
 struct TransferFlagLog : sim::AddressRange {
     std::vector<std::uint32_t> values;
     std::uint32_t load(std::uint32_t, int) override { return 0; }
     void store(std::uint32_t offset, int, std::uint32_t value) override {
         if (offset == platform::fpga::DisplayUpdate.offset) values.push_back(value);
+    }
+    bool raised() const { return !values.empty() && values.back() != 0; }
+};
+
+// Takes every request at once, and keeps the draw requests with the transfer flag as it stood at each.
+struct DrawLog : sim::AddressRange {
+    explicit DrawLog(const TransferFlagLog& flag) : flag(flag) {}
+    const TransferFlagLog& flag;
+    std::vector<std::uint32_t> draws;
+    std::vector<bool> flagAtDraw;
+    std::uint32_t load(std::uint32_t, int) override { return 0; }
+    void store(std::uint32_t offset, int, std::uint32_t value) override {
+        if (offset != DrawRequest.offset) return;
+        draws.push_back(value);
+        flagAtDraw.push_back(flag.raised());
     }
 };
 
@@ -100,8 +106,8 @@ protected:
     }
 
     sim::Board board{MaxChannels};
-    DrawLog log;
     TransferFlagLog transferFlag;
+    DrawLog log{transferFlag};
     Requests requests;
     std::vector<BoxFilter> filters;
     std::array<AgreeingDevice, MaxChannels> main = devices("main"), zoom = devices("zoom");
@@ -233,6 +239,21 @@ TEST_F(WfrmDraw, ARedrawPlacesNoSamplesSoTheTransferFlagStaysDown) {
     readout.data[0] = memory;
     const std::vector<std::int16_t> samples(1000, 150);
     Hw_ProgramWaveWindow({WaveWindow::Full, 0b1, TraceSource::Ch1, {}, &readout}, {samples.data()}, &geometry, 1000);
+    EXPECT_THAT(transferFlag.values, ElementsAre(1, 0));
+}
+
+// The flag stands from the placing of the samples until the devices that were filled are re-armed and drawn.
+TEST_F(WfrmDraw, TheTransferFlagStaysUpWhileTheDevicesAreRearmed) {
+    open(2);
+    std::vector<std::uint8_t> memory(2 * 1000);
+    readout.data[0] = std::span(memory).first(1000);
+    readout.data[1] = std::span(memory).last(1000);
+    const std::vector<std::int16_t> samples(1000, 150);
+    const WindowGeometry geometry{0, 999, 1, 0, 0, 749};
+    Hw_ProgramWaveWindow({WaveWindow::Full, 0b11, TraceSource::Ch1, WaveWindowControl::WipeDuring, &readout},
+                         {samples.data(), samples.data()}, &geometry, 1000);
+    EXPECT_THAT(log.draws, ElementsAre(0b01, 0b10));
+    EXPECT_THAT(log.flagAtDraw, ElementsAre(true, true));
     EXPECT_THAT(transferFlag.values, ElementsAre(1, 0));
 }
 
