@@ -5,13 +5,18 @@
 #include "scope/display/layout.h"
 #include "scope/ui/gui.h"
 
+void Ovl_ExpandMaskLine(const GridImage& grid, int x, int y, GrColour colour, std::span<GrPixel> out) {
+    const GrPixel lit = ToPixel(colour), clear = ToPixel(SeeThroughColour);
+    for (GrPixel& pixel : out) pixel = grid.at(x++, y) ? lit : clear;
+}
+
 std::vector<GrPixel> Ovl_ExpandGrid(const GridImage& grid, GrBox box, GrColour colour) {
-    const GrPixel lit = ToPixel(colour);
-    std::vector<GrPixel> pixels;
-    pixels.reserve(static_cast<std::size_t>(box.width * box.height));
-    for (int y = box.y; y < box.y + box.height; ++y)
-        for (int x = box.x; x < box.x + box.width; ++x)
-            pixels.push_back(grid.at(x, y) ? lit : ToPixel(SeeThroughColour));
+    std::vector<GrPixel> pixels(static_cast<std::size_t>(std::max(box.width, 0) * std::max(box.height, 0)));
+    for (int row = 0; row < box.height; ++row) {
+        const auto run =
+            std::span(pixels).subspan(static_cast<std::size_t>(row * box.width), static_cast<std::size_t>(box.width));
+        Ovl_ExpandMaskLine(grid, box.x, box.y + row, colour, run);
+    }
     return pixels;
 }
 

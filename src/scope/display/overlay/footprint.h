@@ -2,13 +2,17 @@
 // window's grid, so it is right even when the graticule changed meanwhile or other markers lay there.
 #pragma once
 
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "platform/kit/types.h"
 #include "scope/display/grid_image.h"
 
-// The pixels of `box`, row after row: the grid in `colour`, and see-through everywhere else.
+// The pixels of a run of the grid along row `y` from column `x`, as many as `out` holds: the grid in `colour`, and
+// see-through everywhere else.
+void Ovl_ExpandMaskLine(const GridImage& grid, int x, int y, GrColour colour, std::span<GrPixel> out);
+// The pixels of `box`, row after row, each row a run of the grid.
 std::vector<GrPixel> Ovl_ExpandGrid(const GridImage& grid, GrBox box, GrColour colour);
 
 // Puts the bare grid back into a part of a waveform window.
