@@ -156,6 +156,36 @@ TEST(Measure, TheMenuAddsMeasurementsAndShowsTheirStatisticsAndSummary) {
     EXPECT_TRUE(scope.shows("999."));  // the frequency in Hz, or 1.000kHz
 }
 
+TEST(Measure, TheStatisticsRowsStandOnThePanelsColumns) {
+    // One row: a panel 60 high whose top is at 400 - 39 - 60 = 301 and left at 25; the source tag of the row at
+    // (8, 37) in it, the values from x 130.
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    scope.scpi().set("AUTOSet");
+    scope.scpi().query("*OPC?");
+    scope.texts();
+    scope.press("measurement bmenu1 rmenu2");
+    scope.turn("variable", -1);  // Period
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("1.000ms"));
+    scope.press("bmenu6 rmenu1");  // statistics on
+    ASSERT_TRUE(scope.shows("Std Dev"));
+    constexpr Rgb Ch1Colour{255, 207, 0};
+    constexpr Rgb PanelGrey{66, 65, 66};  // as the 16-bit screen holds it
+    const auto leftmost = [](const Picture& picture, Rgb colour, int x0, int x1, int y0, int y1) {
+        for (int x = x0; x <= x1; ++x) {
+            for (int y = y0; y <= y1; ++y) {
+                if (picture.at(x, y) == colour) return x;
+            }
+        }
+        return -1;
+    };
+    EXPECT_TRUE(Eventually([&] {
+        const Picture picture = scope.screenshot();
+        return picture.at(100, 304) == PanelGrey && picture.at(100, 300) != PanelGrey &&
+               leftmost(picture, Ch1Colour, 26, 45, 336, 356) == 33;
+    }));
+}
+
 TEST(Measure, TheSummaryCutsALongTranslationShortOfItsValue) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
     scope.press("utility bmenu1 rmenu1");
