@@ -493,6 +493,27 @@ TEST(Autoset, AutorangingFollowsAGrowingSignal) {
 
 namespace {
 
+TEST(Measure, TheMainListsStatisticsStandStillInTheSplitLayouts) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("AUTOSet");
+    scpi.query("*OPC?");
+    scpi.set("SYSTem:MODe ALT1");
+    scpi.set("MEASUrement:MEAS1:TYPe PK2pk;:MEASUrement:MEAS1:STATe ON;:MEASUrement:STATIstics:MODe ON");
+    const auto highest = [&] { return scpi.number("MEASUrement:MEAS1:MAXimum?"); };
+    ASSERT_TRUE(Eventually([&] { return std::abs(highest() - 2.04) < 0.05; }));
+    // The split windows measure their own list: its Pk-Pk shows when the new signal has been measured.
+    scpi.set("TIMebase:MODe SPLit");
+    scope.texts();
+    scope.press("measurement bmenu1 rmenu1 select");  // Pk-Pk
+    ASSERT_TRUE(scope.shows("2.04V"));
+    scope.sim("signal CH1 square freq=1e3 vpp=3");
+    ASSERT_TRUE(scope.shows("3.04V"));
+    EXPECT_NEAR(highest(), 2.04, 0.05);
+    scpi.set("TIMebase:MODe MAIN");
+    EXPECT_TRUE(Eventually([&] { return std::abs(highest() - 3.04) < 0.05; }));
+}
+
 TEST(Measure, TheAlternativeCommandsReachTheSlotsAndTheirStatistics) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
     ScpiClient& scpi = scope.scpi();
