@@ -158,6 +158,36 @@ TEST(Measure, TheMenuAddsMeasurementsAndShowsTheirStatisticsAndSummary) {
     EXPECT_TRUE(scope.shows("999."));  // the frequency in Hz, or 1.000kHz
 }
 
+TEST(Measure, TheStatisticsRowsStandOnThePanelsColumns) {
+    // One row: a panel 60 high whose top is at 400 - 39 - 60 = 301 and left at 25; the source tag of the row at
+    // (8, 37) in it, the values from x 130.
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    scope.scpi().set("AUTOSet");
+    scope.scpi().query("*OPC?");
+    scope.texts();
+    scope.press("measurement bmenu1 rmenu2");
+    scope.turn("variable", -1);  // Period
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("1.000ms"));
+    scope.press("bmenu6 rmenu1");  // statistics on
+    ASSERT_TRUE(scope.shows("Std Dev"));
+    constexpr Rgb Ch1Colour{255, 207, 0};
+    constexpr Rgb PanelGrey{66, 65, 66};  // as the 16-bit screen holds it
+    const auto leftmost = [](const Picture& picture, Rgb colour, int x0, int x1, int y0, int y1) {
+        for (int x = x0; x <= x1; ++x) {
+            for (int y = y0; y <= y1; ++y) {
+                if (picture.at(x, y) == colour) return x;
+            }
+        }
+        return -1;
+    };
+    EXPECT_TRUE(Eventually([&] {
+        const Picture picture = scope.screenshot();
+        return picture.at(100, 304) == PanelGrey && picture.at(100, 300) != PanelGrey &&
+               leftmost(picture, Ch1Colour, 26, 45, 336, 356) == 33;
+    }));
+}
+
 TEST(Measure, TheSummaryCutsALongTranslationShortOfItsValue) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
     scope.press("utility bmenu1 rmenu1");
@@ -488,6 +518,27 @@ TEST(Autoset, AutorangingFollowsAGrowingSignal) {
 }  // namespace
 
 namespace {
+
+TEST(Measure, TheMainListsStatisticsStandStillInTheSplitLayouts) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("AUTOSet");
+    scpi.query("*OPC?");
+    scpi.set("SYSTem:MODe ALT1");
+    scpi.set("MEASUrement:MEAS1:TYPe PK2pk;:MEASUrement:MEAS1:STATe ON;:MEASUrement:STATIstics:MODe ON");
+    const auto highest = [&] { return scpi.number("MEASUrement:MEAS1:MAXimum?"); };
+    ASSERT_TRUE(Eventually([&] { return std::abs(highest() - 2.04) < 0.05; }));
+    // The split windows measure their own list: its Pk-Pk shows when the new signal has been measured.
+    scpi.set("TIMebase:MODe SPLit");
+    scope.texts();
+    scope.press("measurement bmenu1 rmenu1 select");  // Pk-Pk
+    ASSERT_TRUE(scope.shows("2.04V"));
+    scope.sim("signal CH1 square freq=1e3 vpp=3");
+    ASSERT_TRUE(scope.shows("3.04V"));
+    EXPECT_NEAR(highest(), 2.04, 0.05);
+    scpi.set("TIMebase:MODe MAIN");
+    EXPECT_TRUE(Eventually([&] { return std::abs(highest() - 3.04) < 0.05; }));
+}
 
 TEST(Measure, TheAlternativeCommandsReachTheSlotsAndTheirStatistics) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});

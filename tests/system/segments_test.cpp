@@ -187,6 +187,33 @@ TEST_F(SegmentStatisticsTest, ThePlotAndTheTableAgreeWithTheSignal) {
     EXPECT_EQ(scope.scpi().number("SEGMents:MEASure:TABle:SELect?"), 100);
 }
 
+// The leftmost column in rows y0..y1 of x0..x1 that holds a pixel of that colour; -1 when none does.
+int LeftmostOf(const Picture& picture, Rgb colour, int x0, int x1, int y0, int y1) {
+    for (int x = x0; x <= x1; ++x) {
+        for (int y = y0; y <= y1; ++y) {
+            if (picture.at(x, y) == colour) return x;
+        }
+    }
+    return -1;
+}
+
+TEST_F(SegmentStatisticsTest, BothViewsCarryTheChannelsTagAndStandOverTheBars) {
+    // The window lies at (35, 20); the tag of the table's channel at (120, 10) in it, that of the plot's source at
+    // (250, 10), each before its title text.
+    constexpr Rgb Ch1Colour{255, 207, 0};
+    constexpr Rgb WindowGrey{66, 65, 66};  // as the 16-bit screen holds it
+    scope.scpi().set("SEGMents:MEASure:MODe TABle");
+    ASSERT_TRUE(scope.shows("Segment Summary"));
+    EXPECT_TRUE(Eventually([&] { return LeftmostOf(scope.screenshot(), Ch1Colour, 100, 200, 28, 46) == 155; }));
+    scope.scpi().set("SEGMents:MEASure:MODe PLOT");
+    ASSERT_TRUE(scope.shows("Segment Plot:"));
+    // Over the measurement bar, which runs along the foot of the waveform area under the window's status line.
+    EXPECT_TRUE(Eventually([&] {
+        const Picture picture = scope.screenshot();
+        return LeftmostOf(picture, Ch1Colour, 230, 300, 28, 46) == 285 && picture.at(600, 375) == WindowGrey;
+    }));
+}
+
 TEST_F(SegmentStatisticsTest, TheSummaryFileHoldsALineForEverySegment) {
     scope.scpi().set("SEGMents:MEASure:MODe TABle");
     ASSERT_TRUE(scope.shows("Segment Summary"));

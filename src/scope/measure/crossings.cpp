@@ -191,12 +191,10 @@ std::optional<SampleSpan> Meas_GetFirstCycle(const MeasEdgeList& list) {
     return std::nullopt;
 }
 
-namespace {
-
 // The period runs between two mid crossings of one kind a cycle apart. A list too short for that, as when the
 // window ends inside the second cycle's first edge, still has one cycle from its first slot (from its second when
 // the first crossing lies on the window's first sample).
-MeasValue PeriodOf(const MeasEdgeList& list) {
+MeasValue Meas_ComputePeriod(const MeasEdgeList& list) {
     int start = 0;
     while (start < list.count && !IsMidCrossing(list.slots[static_cast<std::size_t>(start)].kind)) ++start;
     const int end = start + CrossingKindCount;
@@ -211,11 +209,9 @@ MeasValue PeriodOf(const MeasEdgeList& list) {
     return last - first;
 }
 
-}  // namespace
-
 MeasTiming Meas_ComputeTiming(const MeasEdgeList& list) {
     MeasTiming timing;
-    timing.period = PeriodOf(list);
+    timing.period = Meas_ComputePeriod(list);
     if (timing.period && *timing.period > 0) timing.frequency = 1 / *timing.period;
     using enum CrossingKind;
     const int edge = 2;   // low to high
@@ -298,7 +294,8 @@ MeasShoots Meas_ComputeShoots(std::span<const Code> samples, const MeasEdgeList&
                                                .half = half,
                                                .outward = outward,
                                                .step = before ? -1 : 1});
-        if (!extreme) return std::nullopt;
+        // An overshoot whose extreme is code 0 has no size.
+        if (!extreme || (!before && *extreme == 0)) return std::nullopt;
         return share(static_cast<float>((*extreme - code) * outward));
     };
     shoots.riseOvershoot = shoot(RisingHigh, 1, false);

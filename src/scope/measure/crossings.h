@@ -65,6 +65,8 @@ struct MeasTiming {
     MeasValue period, frequency, riseTime, fallTime, positiveWidth, negativeWidth, dutyCycle;
 };
 MeasTiming Meas_ComputeTiming(const MeasEdgeList& list);
+// Between two mid crossings of one kind a cycle apart, or over the list's first whole cycle.
+MeasValue Meas_ComputePeriod(const MeasEdgeList& list);
 
 struct MeasShoots {
     MeasValue riseOvershoot, fallOvershoot, risePreshoot, fallPreshoot;

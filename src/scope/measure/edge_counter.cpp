@@ -38,7 +38,7 @@ bool AnyOf(const ZoneRuns& runs, std::initializer_list<std::initializer_list<int
 
 // Back below mid after an excursion above it. A pulse counted when it re-entered zone 2 is not counted again when
 // the trace goes on down into zone 1.
-bool PositivePulse(const ZoneRuns& w) {
+bool Meas_CountPositivePulse(const ZoneRuns& w) {
     if (w[0] == 2) return AnyOf(w, {{2, 3, 2}, {2, 3, 4, 3, 2}});
     if (w[0] != 1) return false;
     if (AnyOf(w, {{1, 4, 1}, {1, MidZone, 4, MidZone, 1}, {1, 4, MidZone, 1}, {1, MidZone, 4, 1}})) return true;
@@ -47,7 +47,7 @@ bool PositivePulse(const ZoneRuns& w) {
 }
 
 // The mirror image. A runt that dips below mid and comes back is counted once, when it re-enters zone 3.
-bool NegativePulse(const ZoneRuns& w) {
+bool Meas_CountNegativePulse(const ZoneRuns& w) {
     if (w[0] == 3) return AnyOf(w, {{3, 2, 3}, {3, 2, 1, 2, 3}});
     if (w[0] != 4) return false;
     if (AnyOf(w, {{4, 1, 4}, {4, MidZone, 1, MidZone, 4}, {4, MidZone, 1, 4}, {4, 1, MidZone, 4}})) return true;
@@ -68,8 +68,8 @@ const std::vector<std::uint8_t>& CountsByWindow() {
             ZoneRuns runs{};
             for (std::uint32_t rest = state, i = 0; i < runs.size(); ++i, rest /= ZoneDigits)
                 runs[i] = static_cast<int>(rest % ZoneDigits);
-            counted[state] = static_cast<std::uint8_t>((PositivePulse(runs) ? CountsPositivePulse : 0) |
-                                                       (NegativePulse(runs) ? CountsNegativePulse : 0));
+            counted[state] = static_cast<std::uint8_t>((Meas_CountPositivePulse(runs) ? CountsPositivePulse : 0) |
+                                                       (Meas_CountNegativePulse(runs) ? CountsNegativePulse : 0));
         }
         return counted;
     }();

@@ -60,13 +60,14 @@ void Meas_ComputeTopBase(std::span<const Code> samples, int zero, MeasTopBaseMet
         CodeHistogram bins;
         const OccupiedBins occupied = Meas_BuildHistogram(samples, bins);
         const int half = (occupied.highest - occupied.lowest) >> 1;
-        const auto peak = [&](float code) -> MeasValue {
-            const int bin = static_cast<int>(code) - HistogramLowestCode;
-            if (rule == ClipRule::Refuse && (bin < 1 || bin > HistogramBinCount - 2)) return std::nullopt;
-            return code - static_cast<float>(zero);
+        // Under the strict rule a search that starts in a clipped end bin finds no level: the trace left the range on
+        // that side, whatever peak lies further in.
+        const auto peak = [&](int start, auto search) -> MeasValue {
+            if (rule == ClipRule::Refuse && (start < 1 || start > HistogramBinCount - 2)) return std::nullopt;
+            return search(bins, half, start) - static_cast<float>(zero);
         };
-        const MeasValue top = peak(Meas_FindHistogramPeakBelow(bins, half, occupied.highest));
-        const MeasValue base = peak(Meas_FindHistogramPeakAbove(bins, half, occupied.lowest));
+        const MeasValue top = peak(occupied.highest, Meas_FindHistogramPeakBelow);
+        const MeasValue base = peak(occupied.lowest, Meas_FindHistogramPeakAbove);
         levels.high = top && base ? std::max(*top, *base) : top;
         levels.low = top && base ? std::min(*top, *base) : base;
         if (method == MeasTopBaseMethod::Auto && levels.high && levels.low) {

@@ -11,6 +11,7 @@
 #include "scope/core/sample_snapshot.h"
 #include "scope/core/system_settings.h"
 #include "scope/cursor/cursor_settings.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -133,7 +134,8 @@ TurnSettings CopySettings() {
             .cursors = Meas_SnapshotCursorGates(),
             .zoomTimebase = ZoomTimebase.index,
             .weighting = MeasOptions.statisticsWeighting,
-            .statisticsOn = MeasOptions.statisticsOn != 0};
+            // The split layouts measure their own lists, without statistics: the main list's stand still there.
+            .statisticsOn = MeasOptions.statisticsOn != 0 && !Disp_IsSplitLayout()};
 }
 
 // The voltmeter's five texts from its pass: AC RMS, mean, RMS, duty and frequency, over whole periods where there
@@ -343,6 +345,17 @@ PairResults PairValues() {
     return pairs;
 }
 
+// Every single-source result of a source in volts, seconds, hertz and volt-seconds; none of a hidden source.
+MeasResult Meas_ScaleSourceResults(const SourceState& state) {
+    MeasResult scaled;
+    if (!state.measured || !state.scale.shown) return scaled;
+    for (int i = 0; i < SingleSourceItemCount; ++i) {
+        const auto item = static_cast<MeasItemId>(i);
+        scaled[item] = Meas_ScaleResultItem(item, state.measurement.result[item], state.scale);
+    }
+    return scaled;
+}
+
 // The texts of every single-source item of the source from this pass's results, with their values in physical units.
 PublishedSource Meas_FormatSourceTexts(MeasSource source) {
     PublishedSource published;
@@ -352,9 +365,9 @@ PublishedSource Meas_FormatSourceTexts(MeasSource source) {
         const auto item = static_cast<MeasItemId>(i);
         const MeasValue value = state.measured ? state.measurement.result[item] : std::nullopt;
         published.texts[static_cast<std::size_t>(i)] = Meas_FormatItemText(item, value, state.scale);
-        published.scaled[item] = state.scale.shown ? Meas_ScaleResultItem(item, value, state.scale) : std::nullopt;
         published.raw[item] = state.scale.shown ? value : std::nullopt;
     }
+    published.scaled = Meas_ScaleSourceResults(state);
     return published;
 }
 
@@ -365,7 +378,10 @@ void PublishTexts(const MeasList& entries) {
         if (IsMeasuredSource(source)) sources[static_cast<std::size_t>(code)] = Meas_FormatSourceTexts(source);
     }
     std::array<MeasEntryTexts, MeasSlotCount> entryTexts;
-    for (int i = 0; i < entries.count; ++i) {
+    // The statistics are kept in the units of the samples: under the split layouts' own timebases their texts would
+    // read wrong, so they stand as they were.
+    const bool keepEntryTexts = Disp_IsSplitLayout();
+    for (int i = 0; i < entries.count && !keepEntryTexts; ++i) {
         entryTexts[static_cast<std::size_t>(i)] =
             Meas_FormatStatisticsTexts(entries.entries[static_cast<std::size_t>(i)]);
     }
@@ -374,7 +390,7 @@ void PublishTexts(const MeasList& entries) {
     Published = std::move(sources);
     PublishedPairs = pairs;
     PublishedEntries = entries;
-    PublishedEntryTexts = std::move(entryTexts);
+    if (!keepEntryTexts) PublishedEntryTexts = std::move(entryTexts);
     for (int channel = 0; channel < MaxChannels; ++channel) {
         const auto c = static_cast<std::size_t>(channel);
         const MeasValue hertz = Published[c].scaled[MeasItemId::Frequency];

@@ -199,6 +199,9 @@ constexpr int ColumnPitch = 80;
 constexpr int HeaderBaseline = 23;
 constexpr int FirstRowTop = 35;  // of the first row's box; its texts stand on its baseline
 constexpr int RowBaseline = 15;
+// A row is composed apart and copied inside the bevel, LineLeft from the window's edge; the places below are the
+// window's.
+constexpr int LineLeft = 1;
 constexpr int TagLeft = 8;
 constexpr int TagTop = 2;
 constexpr int TagPitch = 16;
@@ -266,11 +269,12 @@ void Meas_DrawStatFrame(int height) {
 // The tag of the source and, for a delay or phase, of the second source beside it.
 void Meas_DrawStatSourceTags(const PanelCanvas& line, const MeasListEntry& entry, bool pair) {
     if (Tagged(entry.source)) {
-        line.glyph(TagLeft, TagTop, Glyphs::SourceBadge(static_cast<TraceSource>(entry.source)),
+        line.glyph(TagLeft - LineLeft, TagTop, Glyphs::SourceBadge(static_cast<TraceSource>(entry.source)),
                    SourceColour(static_cast<TraceSource>(entry.source)));
     }
     if (pair) {
-        line.glyph(TagLeft + TagPitch, TagTop, Glyphs::SourceBadge(static_cast<TraceSource>(entry.secondSource)),
+        line.glyph(TagLeft + TagPitch - LineLeft, TagTop,
+                   Glyphs::SourceBadge(static_cast<TraceSource>(entry.secondSource)),
                    SourceColour(static_cast<TraceSource>(entry.secondSource)));
     }
 }
@@ -278,7 +282,7 @@ void Meas_DrawStatSourceTags(const PanelCanvas& line, const MeasListEntry& entry
 // In the colour of its source; a delay or phase in white, after the second tag.
 void Meas_DrawStatItemName(const PanelCanvas& line, const MeasListEntry& entry, bool pair) {
     const GrColour colour = pair ? Colour::White : SourceColour(static_cast<TraceSource>(entry.source));
-    line.text(NameLeft + (pair ? TagPitch : 0), RowBaseline, Translate(Meas_ItemName(entry.item)), colour,
+    line.text(NameLeft + (pair ? TagPitch : 0) - LineLeft, RowBaseline, Translate(Meas_ItemName(entry.item)), colour,
               TextMode::Left);
 }
 
@@ -287,16 +291,16 @@ void Meas_DrawStatValues(const std::vector<MeasListEntry>& rows) {
     const int valueBaseline = RowBaseline + (UiLanguage == LiftedLanguage ? -1 : 0);
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
         const MeasListEntry& entry = rows[static_cast<std::size_t>(row)];
-        const PanelCanvas line(StatWidth - 2, RowHeight, PanelFill);
+        const PanelCanvas line(StatWidth - 2 * LineLeft, RowHeight, PanelFill);
         const bool pair = entry.group == MeasItemGroup::TwoSource && Tagged(entry.secondSource);
         Meas_DrawStatSourceTags(line, entry, pair);
         Meas_DrawStatItemName(line, entry, pair);
         const MeasEntryTexts texts = Meas_EntryTexts(row);
         for (int k = 0; k < StatisticsTextCount; ++k) {
-            line.text(FirstColumn + ColumnPitch * k, valueBaseline, Meas_PadTo10(texts[static_cast<std::size_t>(k)]),
-                      Colour::White, TextMode::Left);
+            line.text(FirstColumn + ColumnPitch * k - LineLeft, valueBaseline,
+                      Meas_PadTo10(texts[static_cast<std::size_t>(k)]), Colour::White, TextMode::Left);
         }
-        line.showIn(StatWindow, 1, FirstRowTop + row * RowHeight);
+        line.showIn(StatWindow, LineLeft, FirstRowTop + row * RowHeight);
     }
 }
 

@@ -46,7 +46,8 @@ bool IsStoredEntry(const MeasListEntry& entry) {
            Meas_IsSegmentStatItem(entry.item);
 }
 
-SegmentStatItem CompactItem(const MeasListEntry& entry, MeasValue value) {
+// The compact copy of a list entry that a segment row keeps, with the segment's value.
+SegmentStatItem MeasList_CompactSegmentItem(const MeasListEntry& entry, MeasValue value) {
     return {.source = entry.source,
             .secondSource = entry.secondSource,
             .group = entry.group,
@@ -129,7 +130,8 @@ void Meas_RunSegmentPipeline(int segment, int segments, const MeasList& list, co
         if (!IsStoredEntry(entry) || !measured[static_cast<std::size_t>(channel)]) continue;
         SegmentStatRow& row = rows[static_cast<std::size_t>(channel)];
         if (row.count >= MaxSegmentRowItems) continue;
-        row.items[row.count++] = CompactItem(entry, measured[static_cast<std::size_t>(channel)]->result[entry.item]);
+        row.items[row.count++] =
+            MeasList_CompactSegmentItem(entry, measured[static_cast<std::size_t>(channel)]->result[entry.item]);
     }
     const std::scoped_lock lock(TableMutex);
     for (int channel = 0; channel < MaxChannels; ++channel) {

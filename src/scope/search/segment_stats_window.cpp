@@ -21,6 +21,7 @@
 #include "scope/search/segment_views.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
+#include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
@@ -40,6 +41,9 @@ constexpr GrColour AnalysingColour = Colour::Red;
 constexpr GrColour NoteColour = Colour::FrameOrange;
 
 // The table: a column of 67 pixels per value after the segment number; 15 rows of 15 pixels.
+// The channel's tag in the titles of the two views, by its top left corner.
+constexpr GrXy TableTag{120, 10};
+constexpr GrXy PlotTag{250, 10};
 constexpr int ColumnWidth = 67;
 constexpr int ColumnLeft = 5;
 constexpr int TableHeaderY = 75;
@@ -95,9 +99,8 @@ int PlotChannel() {
 int ViewChannel() { return IsTable() ? SegmentSettings.tableSource : PlotChannel(); }
 
 void DrawFrame() {
-    Fill(Back, {0, 0, Place.width, Place.height});
+    Gui_DrawBevelBox(Pixmap, Back, 0, 0, Place.width, Place.height);
     GrSetGCForeground(Gc, Colour::White);
-    GrRect(Pixmap, Gc, 0, 0, Place.width, Place.height);
     for (const int y : IsTable() ? std::array{50, 120, 370} : std::array{50, 285, 370})
         GrLine(Pixmap, Gc, 6, y, 613, y);
 }
@@ -106,14 +109,14 @@ void DrawTitle() {
     const int channel = ViewChannel();
     const auto source = static_cast<TraceSource>(channel);
     if (IsTable()) {
-        Text(100, 22, Format("CH%d", channel + 1), SourceColour(source));
+        Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), TableTag.x, TableTag.y, SourceColour(source));
         Text(140, 22, Translate(N_("Segment Summary")), TitleColour);
         Text(15, 45, Translate(N_("View and examine measurement results for acquired segments.")), Colour::White);
         return;
     }
     if (const std::optional<MeasListEntry> entry = SelectedEntry()) {
-        Text(250, 22, Format("CH%d", channel + 1), SourceColour(source));
-        Text(290, 22, Translate(Meas_ItemName(entry->item)), SourceColour(source));
+        Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), PlotTag.x, PlotTag.y, SourceColour(source));
+        Text(275, 22, Translate(Meas_ItemName(entry->item)), SourceColour(source));
     }
     Text(140, 22, Translate(N_("Segment Plot:")), TitleColour);
     Text(15, 45, Translate(N_("Summary plot of measurement results for acquired segments.")), Colour::White);
@@ -236,7 +239,7 @@ bool Meas_DrawSegmentPlotBars() {
     return true;
 }
 
-void DrawPlotLabels() { Text(5, 301, Translate(N_("Overall Statistics:")), TitleColour); }
+void DrawPlotLabels() { Text(5, 301, Translate(N_("Overall Statistics:")), Colour::White); }
 
 void DrawStatusLine(bool found) {
     static int spinner = 0;
@@ -252,17 +255,19 @@ void DrawStatusLine(bool found) {
         return Text(5, 387, Translate(N_("No valid measurement exists!")), NoteColour);
     }
     if (Complete) return;
+    const char* turn = Spinner[spinner];
     spinner = (spinner + 1) % 3;
     const int total = AcqSegState.statisticsCount;
-    Text(10, 387, Spinner[spinner], AnalysingColour);
+    Text(10, 387, turn, AnalysingColour);
     Text(25, 387, Translate(N_("Please wait while data is being analyzed...")), AnalysingColour);
     Text(375, 387,
          Format("(%d/%d %s) %s", total - AcqSegState.statisticsRemaining, total, Translate(N_("processed")).c_str(),
-                Spinner[spinner]),
+                turn),
          AnalysingColour);
 }
 
-void Compose() {
+// `raise`: the window comes over the bars and panels that were drawn since it opened.
+void Compose(bool raise) {
     if (!Gui_WindowExists(Pixmap)) {
         Pixmap = GrNewPixmap(Place.width, Place.height);
         Gc = GrNewGC();
@@ -270,6 +275,7 @@ void Compose() {
         GrSetGCUseBackground(Gc, false);
     }
     ShowPanelWindow(Window, Place, Back);
+    if (raise) GrRaiseWindow(Window);
     DrawFrame();
     DrawTitle();
     bool found = false;
@@ -484,7 +490,7 @@ void Meas_ServiceSegmentStatistics() {
         SegmentStatRedrawFlags.clear(SegmentStatRedraw::DrawAll | SegmentStatRedraw::Body | SegmentStatRedraw::NewData);
         return;
     }
-    if (SegmentStatRedrawFlags.take(SegmentStatRedraw::DrawAll | SegmentStatRedraw::Body | SegmentStatRedraw::NewData)
-            .any())
-        Compose();
+    const auto taken =
+        SegmentStatRedrawFlags.take(SegmentStatRedraw::DrawAll | SegmentStatRedraw::Body | SegmentStatRedraw::NewData);
+    if (taken.any()) Compose(taken.test(SegmentStatRedraw::DrawAll));
 }

@@ -165,6 +165,29 @@ TEST(MeasureItems, ClippedExtremesReportTheSideTheyLeft) {
     EXPECT_FALSE(Meas_ComputeMaxMin(both, TestZero, ClipRule::Refuse).max);
 }
 
+TEST(MeasureItems, UnderTheStrictRuleAClippedSideHasNoLevel) {
+    // A pulse train whose top spikes run into the converter's ceiling: the top's histogram search starts in the
+    // clipped bin, so the strict rule gives no High, though a peak lies further down; the base stays a level.
+    std::vector<Code> codes;
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        codes.insert(codes.end(), 100, 60);
+        codes.insert(codes.end(), 100, 200);
+        codes.push_back(255);
+    }
+    for (const MeasTopBaseMethod method : {MeasTopBaseMethod::Histogram, MeasTopBaseMethod::Auto}) {
+        MeasLevels levels = Meas_ComputeMaxMin(codes, TestZero, ClipRule::Refuse);
+        Meas_ComputeTopBase(codes, TestZero, method, ClipRule::Refuse, levels);
+        EXPECT_FALSE(levels.high.has_value());
+        EXPECT_FALSE(levels.amplitude.has_value());
+        MeasLevels clamped = Meas_ComputeMaxMin(codes, TestZero, ClipRule::Clamp);
+        Meas_ComputeTopBase(codes, TestZero, method, ClipRule::Clamp, clamped);
+        EXPECT_EQ(clamped.high, 200.0f - TestZero);
+    }
+    MeasLevels levels = Meas_ComputeMaxMin(codes, TestZero, ClipRule::Refuse);
+    Meas_ComputeTopBase(codes, TestZero, MeasTopBaseMethod::Histogram, ClipRule::Refuse, levels);
+    EXPECT_EQ(levels.low, 60.0f - TestZero);
+}
+
 TEST(MeasureItems, SumsHoldAtAnyPosition) {
     // Far from mid-scale, a record's sums leave 32 bits.
     const std::vector<Code> record(1'000'000, 250);
@@ -262,6 +285,25 @@ TEST(MeasureCrossings, OvershootSearchStaysInsideTheSamples) {
     codes.push_back(200);
     const SourceMeasurement m = Meas_RunChannelPipeline(codes, TestZero, {.method = MeasTopBaseMethod::MinMax});
     EXPECT_FALSE(m.result[RiseOvershoot].has_value());
+}
+
+TEST(MeasureCrossings, AnOvershootDownToTheConvertersFloorHasNoValue) {
+    // Falling edges that ring down to code 0: the fall overshoot's extreme is 0 and gives no value, the rise
+    // overshoot of the same trace still has one.
+    std::vector<Code> codes;
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        codes.insert(codes.end(), 100, 20);
+        codes.push_back(120);
+        codes.push_back(225);
+        codes.insert(codes.end(), 100, 200);
+        for (const Code code : {100, 30, 0}) codes.push_back(code);
+    }
+    codes.insert(codes.end(), 100, 20);
+    const SourceMeasurement m = Meas_RunChannelPipeline(codes, TestZero, {.method = MeasTopBaseMethod::Histogram});
+    ASSERT_TRUE(m.result[Amplitude].has_value());
+    EXPECT_FALSE(m.result[FallOvershoot].has_value());
+    ASSERT_TRUE(m.result[RiseOvershoot].has_value());
+    EXPECT_NEAR(*m.result[RiseOvershoot], 25.0f / 180.0f * 100, 0.01);
 }
 
 std::vector<Code> Zones(std::initializer_list<int> zones) {
