@@ -57,19 +57,27 @@ constexpr E NthFlag(E first, int n) {
     return static_cast<E>(static_cast<std::underlying_type_t<E>>(first) << n);
 }
 
-// Flags that threads share. Whoever serves a request takes it first, so one raised meanwhile is never lost.
+// Flags that threads share. Whoever serves a request takes it first, so one raised meanwhile is never lost. A thread
+// with nothing else to do waits for its requests: every raise wakes the threads that wait on the word, so a request
+// raised just before the wait begins is seen too.
 template <ScopedEnum E>
 class FlagWord {
 public:
     constexpr FlagWord(Flags<E> initial = {}) : bits_(initial.bits()) {}
 
     Flags<E> load() const { return Flags<E>::fromBits(bits_.load()); }
-    void store(Flags<E> flags) { bits_.store(flags.bits()); }
+    void store(Flags<E> flags) {
+        bits_.store(flags.bits());
+        wake();
+    }
     bool any() const { return load().any(); }
     bool test(Flags<E> flags) const { return load().test(flags); }
     bool testAll(Flags<E> flags) const { return load().testAll(flags); }
 
-    void raise(Flags<E> flags) { bits_.fetch_or(flags.bits()); }
+    void raise(Flags<E> flags) {
+        bits_.fetch_or(flags.bits());
+        wake();
+    }
     void clear(Flags<E> flags) { take(flags); }
     void clear() { take(); }
     void set(Flags<E> flags, bool on) { on ? raise(flags) : clear(flags); }
@@ -80,7 +88,29 @@ public:
     // Clears and returns the whole word.
     Flags<E> take() { return Flags<E>::fromBits(bits_.exchange(0)); }
 
+    // Blocks until any of `flags` is raised and returns the word as it then stood; nothing is taken.
+    Flags<E> wait(Flags<E> flags) {
+        waiters_.fetch_add(1);
+        Bits bits = bits_.load();
+        while ((bits & flags.bits()) == 0) {
+            bits_.wait(bits);
+            bits = bits_.load();
+        }
+        waiters_.fetch_sub(1);
+        return Flags<E>::fromBits(bits);
+    }
+    // The threads inside wait() now.
+    int waiting() const { return waiters_.load(); }
+
 private:
     using Bits = typename Flags<E>::Bits;
+
+    // A waiter counts itself before it looks at the bits, and a raiser changes the bits before it looks at the count:
+    // in the one order of these operations, either the waiter sees the bit or the raiser sees the waiter.
+    void wake() {
+        if (waiters_.load() != 0) bits_.notify_all();
+    }
+
     std::atomic<Bits> bits_;
+    std::atomic<int> waiters_{0};
 };

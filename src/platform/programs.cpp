@@ -115,6 +115,14 @@ std::optional<int> StartProgram(const std::vector<std::string>& words) {
 
 bool ProgramRunning(int id) { return IsStarted(id) && !Collect(id); }
 
+void WaitForProgramEnd(int id) {
+    while (ProgramRunning(id)) {
+        // The end is waited for without collecting it: until ProgramRunning collects it, the id stays this program's.
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(id), &info, WEXITED | WNOWAIT) != 0 && errno != EINTR) return;
+    }
+}
+
 void EndProgram(int id, int graceMs) {
     if (!ProgramRunning(id)) return;
     ::kill(id, SIGTERM);

@@ -35,6 +35,10 @@ std::optional<int> StartProgram(const std::vector<std::string>& words);
 // Whether the program of that id still runs; one that has ended is collected.
 bool ProgramRunning(int id);
 
+// Sleeps until the program of that id has ended, and collects it. At once for an id that StartProgram did not give
+// or that has been collected already.
+void WaitForProgramEnd(int id);
+
 // Asks the program to end, and ends it by force when it has not after `graceMs` of the PC's time; waits for it.
 void EndProgram(int id, int graceMs = 1000);
 // At switch-off: every program that StartProgram started, and no other.

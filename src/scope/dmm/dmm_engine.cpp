@@ -11,9 +11,8 @@
 
 namespace {
 
+// Between two turns of the meter while it is on; while it is off the thread sleeps until it is switched on.
 constexpr platform::Duration ThreadPause = 1ms;
-// While the meter is off the thread only looks for the switch-on, which waits for the switch delay anyway.
-constexpr platform::Duration IdlePause = 20ms;
 constexpr platform::Duration SwitchDelay = 50ms;
 // Above this a voltage function keeps its function, so that the leads are not moved to a lower path live.
 constexpr double InterlockVolts = 5.0;
@@ -98,6 +97,7 @@ void Dmm_Open() {
     DmmState.paused = true;
     DmmState.running = true;
     Dmm_InitAutoRange();
+    DmmState.running.notify_all();
 }
 
 void Dmm_Close() {
@@ -124,14 +124,21 @@ void Dmm_ResetMeter() {
     Dmm_Beeper(0);
 }
 
+namespace {
+
+// A turn of a meter that is off does nothing, so the thread sleeps until the meter is switched on.
+[[noreturn]] void MeterThread() {
+    for (;;) {
+        DmmState.running.wait(false);
+        ThreadTurn();
+        platform::Sleep(ThreadPause);
+    }
+}
+
+}  // namespace
+
 bool Dmm_StartThread() {
-    return platform::StartThread("DmmThread",
-                                 [] {
-                                     for (;;) {
-                                         ThreadTurn();
-                                         platform::Sleep(ThreadPause);
-                                     }
-                                 },
+    return platform::StartThread("DmmThread", MeterThread,
                                  {.roundRobinPriority = ThreadPriority, .stackBytes = ThreadStack});
 }
 

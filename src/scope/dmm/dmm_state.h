@@ -67,6 +67,7 @@ struct DmmStateRecord {
     float handOffset = 0;
 
     bool tempAvailable = false;
+    // The thread sleeps while `running` is false: whoever sets it notifies it.
     std::atomic<bool> displayOn{false}, running{false}, paused{false}, calScreen{false};
     std::atomic<int> settleCount{0};
     FlagWord<DmmRequest> requests;   // Switch is raised and taken with `paused` under flagLock

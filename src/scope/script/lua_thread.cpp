@@ -1,4 +1,4 @@
-// The script thread: between runs it polls the request bits; a run holds the acquisition, runs the preamble and the
+// The script thread: between runs it waits for the request bits; a run holds the acquisition, runs the preamble and the
 // script in a fresh interpreter, shows a failure, and gives the acquisition back.
 #include "scope/script/lua_thread.h"
 
@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/board/panel.h"
-#include "platform/clock.h"
 #include "platform/threads.h"
 #include "scope/acq/held_run.h"
 #include "scope/autoset/autoset.h"
@@ -19,7 +18,6 @@
 
 namespace {
 
-constexpr auto PollInterval = std::chrono::microseconds(500);
 // Lua needs far more than the small stacks of the board's other threads.
 constexpr std::size_t ScriptStackBytes = 1 << 20;
 // Instructions between two looks at an abort; once one is asked for, every instruction looks.
@@ -82,15 +80,11 @@ void Run(AppState kind) {
     ScriptRunDone = true;
 }
 
+// Between runs the thread sleeps until a run is asked for; a script sent from a PC goes before an application.
 [[noreturn]] void Sys_LuaThread() {
     for (;;) {
-        if (AppStateWord.test(AppState::DebugRun)) {
-            Run(AppState::DebugRun);
-        } else if (AppStateWord.test(AppState::AppRun)) {
-            Run(AppState::AppRun);
-        } else {
-            platform::Sleep(PollInterval);
-        }
+        const Flags<AppState> asked = AppStateWord.wait(AppState::DebugRun | AppState::AppRun);
+        Run(asked.test(AppState::DebugRun) ? AppState::DebugRun : AppState::AppRun);
     }
 }
 

@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto PollInterval = 1ms;
+constexpr auto DisabledPause = 1ms;
 constexpr std::size_t RunnerStackBytes = 1 << 16;
 
 std::mutex Lock;  // the queued script, the child's id, and the run bit
@@ -65,7 +65,7 @@ void RunQueued() {
         const std::scoped_lock lock(Lock);
         ChildId = *id;
     }
-    while (platform::ProgramRunning(*id)) platform::Sleep(PollInterval);
+    platform::WaitForProgramEnd(*id);
     const std::scoped_lock lock(Lock);
     ChildId = 0;
 }
@@ -74,8 +74,13 @@ void RunQueued() {
 
 void App_PyRunner() {
     for (;;) {
-        platform::Sleep(PollInterval);
-        if (RunnerEnabled() && PyRequests.test(PyRequest::Run) && App_PyRunningPid() == 0) RunQueued();
+        PyRequests.wait(PyRequest::Run);
+        if (RunnerEnabled() && App_PyRunningPid() == 0) {
+            RunQueued();
+        } else {
+            // A run that was asked for just before the socket server went off waits for it to come on again.
+            platform::Sleep(DisabledPause);
+        }
     }
 }
 
