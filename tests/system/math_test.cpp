@@ -499,6 +499,18 @@ TEST(Fft, TheLowestGridLabelStaysClearOfThePanelsUnderIt) {
     EXPECT_TRUE(Eventually([&] { return labelPixels(401) == whole; }, 5s)) << "left behind";
 }
 
+// The Vertical and Horizontal keys of the FFT menu show both of their texts, whichever the knob changes.
+TEST(Fft, KnobKeysShowScaleAndPositionTogether) {
+    Instrument scope;
+    scope.scpi().set("MATH:TYPe FFT;DISPlay ON");
+    EXPECT_TRUE(scope.shows("FFT("));
+    scope.press("math bmenu2");
+    for (const char* text : {"20dB", "0.00Div", "MHz/div", "+25.00MHz"}) EXPECT_TRUE(scope.shows(text)) << text;
+    scope.texts();
+    scope.press("rmenu4 rmenu4");  // takes the knob, then turns it to the position
+    for (const char* text : {"20dB", "0.00Div"}) EXPECT_TRUE(scope.shows(text)) << text;
+}
+
 TEST(Fft, RemoteSettingsReadBack) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();

@@ -365,12 +365,13 @@ void Toggle(ScaleOrPosition& knob) {
     knob = knob == ScaleOrPosition::Scale ? ScaleOrPosition::Position : ScaleOrPosition::Scale;
 }
 
-// A key that takes the knob, and toggles what the knob changes when pressed again.
+// A key that takes the knob, and toggles what the knob changes when pressed again. It shows both texts and boxes the
+// one that the knob changes.
 MenuKey KnobToggleKey(const char* label, ScaleOrPosition& knob, int key, std::function<std::string()> scale,
                       std::function<std::string()> position, KnobAction action) {
     return {.label = label,
-            .value = [&knob, scale, position] { return knob == ScaleOrPosition::Scale ? scale() : position(); },
-            .note = [&knob] { return knob == ScaleOrPosition::Scale ? std::string(N_("Scale")) : N_("Position"); },
+            .choices = [scale, position] { return scale() + "|" + position(); },
+            .choice = ChoiceOf(knob),
             .press =
                 [&knob, key] {
                     if (MenuKeyState[MenuState.bottom].knobKey == key) Toggle(knob);
