@@ -32,6 +32,7 @@
 #include "scope/math/math_units.h"
 #include "scope/math/spectrum_menus.h"
 #include "scope/search/search_settings.h"
+#include "scope/trigger/search_level.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -40,10 +41,11 @@
 #include "scope/ui/views.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/draw_order.h"
+#include "scope/vertical/scale.h"
 
 namespace {
 
-constexpr int PositionLimit = 300;
+constexpr int MathPositionLimit = 300;
 constexpr std::array<const char*, 7> Prefixes{"p", "n", "u", "m", "", "k", "M"};
 
 bool Multiplicative(MathOperation op) { return op == MathOperation::Multiply || op == MathOperation::Divide; }
@@ -298,7 +300,7 @@ void Math_SetFftUnit(int unit) {
 }
 
 void Math_SetPosition(int points) {
-    const auto value = static_cast<std::int16_t>(std::clamp(points, -PositionLimit, PositionLimit));
+    const auto value = static_cast<std::int16_t>(std::clamp(points, -MathPositionLimit, MathPositionLimit));
     (MathSettings.type == MathType::Fft ? MathSettings.fftPosition : MathSettings.position) = value;
     Math_ApplySettings();
 }
@@ -335,6 +337,7 @@ void Math_StepPosition(int count) {
 
 void Math_StepScale(int count) {
     const int step = std::clamp(count, -1, 1);
+    const int before = Chan_GetMathScaleIndex();
     SearchDecodeRequest.raise(SearchRequest::MathChanged);
     if (MathSettings.type == MathType::Fft) {
         if (MathSettings.fftUnit == FftUnit::Linear)
@@ -346,6 +349,8 @@ void Math_StepScale(int count) {
     } else {
         Expr_StepAdvScaleIndex(step);
     }
+    // The search levels of math keep their values under the new scale.
+    if (SearchSettings.on) Search_RescaleMathLevels(before);
 }
 
 void Fft_StepVertical(int count) {
