@@ -196,6 +196,7 @@ void Math_SetDisplay(bool on) {
     MathSettings.shown = on;
     DisplaySettings.selectedTrace = on ? TraceSource::Math : Chan_GetFirstShownTrace();
     PanelPaintFlags.raise(Panel::Math | Panel::Channels);
+    if (!on) Disp_RequestRepaintIfMathShown();  // the FFT's labels leave gaps in the grid
     Acq_PlainPassAndWait(AcqJob::MathSettings);
     Cursor_SetSource(on ? CursorSource::Math : static_cast<CursorSource>(Index(DisplaySettings.selectedTrace)));
     Disp_SetTopTraceGroup(TraceGroup::Math);
@@ -365,6 +366,15 @@ void Fft_StepHorizontal(int count) {
 // ---- Menus
 
 namespace {
+constexpr int FftHorizontalKey = 5;
+}  // namespace
+
+bool Fft_HorizontalKnobIsPosition() {
+    return MathSettings.fftHorizontalKnob == ScaleOrPosition::Position &&
+           MenuKeyState[MenuState.bottom].knobKey == FftHorizontalKey;
+}
+
+namespace {
 
 void Toggle(ScaleOrPosition& knob) {
     knob = knob == ScaleOrPosition::Scale ? ScaleOrPosition::Position : ScaleOrPosition::Scale;
@@ -414,7 +424,6 @@ SideMenuDef DualMenu() {
 }
 
 // The centre frequency, typed in digit by digit while the Horizontal key has the knob.
-constexpr int FftHorizontalKey = 5;
 ValueEntryRecord FftCentreEntry;
 
 bool Math_FftValueEntryAllowed() {
