@@ -31,6 +31,7 @@
 #include "scope/math/math_stage.h"
 #include "scope/math/math_units.h"
 #include "scope/math/spectrum_menus.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/search/search_settings.h"
 #include "scope/trigger/search_level.h"
 #include "scope/ui/badges.h"
@@ -201,6 +202,7 @@ void Math_SetDisplay(bool on) {
     Cursor_SetSource(on ? CursorSource::Math : static_cast<CursorSource>(Index(DisplaySettings.selectedTrace)));
     Disp_SetTopTraceGroup(TraceGroup::Math);
     Chan_UpdateTraceOrder();
+    if (La_AnyDigitalChannelOn()) La_ApplyDisplayMode();
 }
 
 namespace {
@@ -231,6 +233,7 @@ void Math_ToggleDisplay() {
         Cursor_SetSource(CursorSource::Math);
         Disp_SetTopTraceGroup(TraceGroup::Math);
         Chan_UpdateTraceOrder();
+        if (La_AnyDigitalChannelOn()) La_ApplyDisplayMode();
     } else {
         if (MathSettings.type == MathType::Fft) {
             Math_CapRecordLengthForFft();
