@@ -296,6 +296,20 @@ TEST(DualMath, OperatorKeyStepsAndTheScaleFollows) {
     EXPECT_NEAR(scope.scpi().number("MATH:DUAL:SCAL?"), 0.2, 1e-9);
 }
 
+// A search of the math waveform keeps its level's value when the knob changes the math scale.
+TEST(DualMath, ScaleKnobKeepsTheSearchLevelOfMath) {
+    Instrument scope(DualSignals());
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MATH:DISPlay ON;:SEARCH:STATe ON;:SEARCH:TRIGger:TYPe EDGe;:SEARCH:TRIGger:SOURce MATH");
+    scpi.set("SEARCH:TRIGger:LEVel 0.1");
+    const double level = scpi.number("SEARCH:TRIGger:LEVel?");
+    const double scale = scpi.number("MATH:DUAL:SCAL?");
+    scope.press("math bmenu1 rmenu5");
+    scope.turn("variable", 1);
+    ASSERT_TRUE(Eventually([&] { return scpi.number("MATH:DUAL:SCAL?") != scale; }, 10s));
+    EXPECT_NEAR(scpi.number("SEARCH:TRIGger:LEVel?"), level, 1e-9);
+}
+
 // References keep the unit of the channels they were saved from: their sum is in volts.
 TEST(DualMath, OfTwoReferencesReadsInTheirUnit) {
     Instrument scope(DualSignals());
@@ -497,6 +511,18 @@ TEST(Fft, TheLowestGridLabelStaysClearOfThePanelsUnderIt) {
     EXPECT_TRUE(Eventually([&] { return labelPixels(380) == whole; }, 5s)) << labelPixels(380) << " of " << whole;
     scope.press("clearmenu");
     EXPECT_TRUE(Eventually([&] { return labelPixels(401) == whole; }, 5s)) << "left behind";
+}
+
+// The Vertical and Horizontal keys of the FFT menu show both of their texts, whichever the knob changes.
+TEST(Fft, KnobKeysShowScaleAndPositionTogether) {
+    Instrument scope;
+    scope.scpi().set("MATH:TYPe FFT;DISPlay ON");
+    EXPECT_TRUE(scope.shows("FFT("));
+    scope.press("math bmenu2");
+    for (const char* text : {"20dB", "0.00Div", "MHz/div", "+25.00MHz"}) EXPECT_TRUE(scope.shows(text)) << text;
+    scope.texts();
+    scope.press("rmenu4 rmenu4");  // takes the knob, then turns it to the position
+    for (const char* text : {"20dB", "0.00Div"}) EXPECT_TRUE(scope.shows(text)) << text;
 }
 
 TEST(Fft, RemoteSettingsReadBack) {

@@ -9,6 +9,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/math/math_menus.h"
 #include "scope/math/math_request.h"
 #include "scope/seams/bus_hooks.h"
 #include "scope/seams/la_hooks.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr int DelayTicks = TicksPerSecond / 2;
-constexpr int FftHorizontalKey = 5;
 constexpr Flags<DataState> HeldData = DataState::HeldAnalog | DataState::HeldDigital;
 
 SoftTimer SearchRequestTimer{DelayTicks};
@@ -61,10 +61,7 @@ bool IsNavigating() {
            (key == Key::VariableKnob && MenuState.bottom == BottomMenu::Zoom);
 }
 
-bool IsPanningFft() {
-    return MenuState.side == SideMenu::Fft && Menu_KnobKey() == FftHorizontalKey &&
-           MathSettings.fftHorizontalKnob == ScaleOrPosition::Position;
-}
+bool IsPanningFft() { return MenuState.side == SideMenu::Fft && Fft_HorizontalKnobIsPosition(); }
 
 bool SearchHasSource() {
     const SearchType type = SearchSettings.type;

@@ -67,16 +67,22 @@ constexpr GrBox RunGlyphBox{225, 4, 12, 12};
 RunGlyph ShownRunGlyph = RunGlyph::Unknown;
 Blinker RunBlinker;
 
-// The right-pointing triangle of a running acquisition or a segment replay.
-void Disp_DrawStateGlyph(const PanelCanvas& canvas, int x, int y, GrColour colour) {
-    canvas.glyph(x, y, Glyphs::RunTriangle, colour);
+// The glyphs of a state: the right-pointing triangle of a running acquisition or a segment replay (Run), a triangle,
+// a slash and two bars (RunThenPause), and a triangle a row lower (any other kind).
+enum class StateGlyph { Run = 0, Low = 1, RunThenPause = 2 };
+
+void Disp_DrawStateGlyph(const PanelCanvas& canvas, StateGlyph kind, int x, int y, GrColour colour) {
+    const Glyph& glyph = kind == StateGlyph::Run            ? Glyphs::RunTriangle
+                         : kind == StateGlyph::RunThenPause ? Glyphs::RunThenPause
+                                                            : Glyphs::LowTriangle;
+    canvas.glyph(x, y, glyph, colour);
 }
 
 void DrawRunGlyph(RunGlyph glyph) {
     const PanelCanvas canvas(RunGlyphBox.width, RunGlyphBox.height,
                              glyph == RunGlyph::Stopped ? Colour::White : Colour::Black);
-    if (glyph == RunGlyph::Acquiring) Disp_DrawStateGlyph(canvas, 0, 0, RunBlinker.colour());
-    if (glyph == RunGlyph::Replaying) Disp_DrawStateGlyph(canvas, 0, 0, Blinker::Dark);
+    if (glyph == RunGlyph::Acquiring) Disp_DrawStateGlyph(canvas, StateGlyph::Run, 0, 0, RunBlinker.colour());
+    if (glyph == RunGlyph::Replaying) Disp_DrawStateGlyph(canvas, StateGlyph::Run, 0, 0, Blinker::Dark);
     canvas.showIn(SegmentWindow, RunGlyphBox.x, RunGlyphBox.y);
 }
 

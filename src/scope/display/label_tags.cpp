@@ -19,7 +19,7 @@ namespace {
 
 constexpr int TagX = 25;
 constexpr int TagHeight = 13;
-constexpr int TagBaseline = 10;  // leaves room for descenders
+constexpr int TagBaseline = 11;  // the lowest at which the descenders stay inside the tag
 constexpr int TagMargin = 3;
 constexpr int MaxTagWidth = TagMargin + CellWidth * LabelRecord{}.characters.size();
 

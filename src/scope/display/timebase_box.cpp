@@ -26,20 +26,23 @@ void ShowBox(const PanelCanvas& canvas) {
     Disp_DrawStripSeparators();
 }
 
-void ShowTag(GrBox box, int x, TextMode mode, std::string_view text) {
-    const PanelCanvas canvas(box.width, box.height, SeeThroughColour);
+void ShowTag(GrBox box, int x, TextMode mode, std::string_view text, GrColour background) {
+    const PanelCanvas canvas(box.width, box.height, background);
     canvas.text(x, TopRowBaseline, text, Colour::White, mode);
     ShowPanelWindow(MainTimebaseTagWindow, box);
     canvas.showIn(MainTimebaseTagWindow);
 }
 
-void ShowWideTag(std::string_view text) { ShowTag(WideTagBox, WideTagBox.width / 2, TextMode::Centred, text); }
+// The wide tag stands on a dark plate of its own; the zoom tag lets the top row show through.
+void ShowWideTag(std::string_view text) {
+    ShowTag(WideTagBox, WideTagBox.width / 2, TextMode::Centred, text, Colour::ScreenBackground);
+}
 std::string MainTagText() { return "M " + Hor_TimebaseText(MainTimebase.index) + " / H " + HorPositionTexts[0]; }
 
 void PaintScopeBox() {
     const bool zoom = DisplayModeState == DisplayMode::Zoom;
     const bool zoomFocus = zoom && MainTimebase.zoomFocus == 1;
-    if (zoom) ShowTag(ZoomTagBox, 1, TextMode::Left, "M " + Hor_TimebaseText(MainTimebase.index));
+    if (zoom) ShowTag(ZoomTagBox, 1, TextMode::Left, "M " + Hor_TimebaseText(MainTimebase.index), SeeThroughColour);
 
     const PanelCanvas canvas = NewBox();
     if (zoom) canvas.glyph(5, 3, zoomFocus ? Glyphs::ZoomBadge : Glyphs::MainBadge, Colour::White);

@@ -105,6 +105,7 @@ bool BeeperSwitched() {
 }
 
 constexpr int BeeperSideKey = 4;
+constexpr int ChannelPositionKey = 6;  // of a channel's menu, which shows the position too
 
 }  // namespace
 
@@ -124,6 +125,8 @@ void Disp_ShowValuePopup(bool triggerLevel) {
         ShowValue(N_("Trigger Level"), Trig_LevelText(source), ownTrigger ? SourceColour(selected) : Colour::White);
     } else {
         ShowValue(N_("Position"), ClampedAt(OffsetText, OffsetReadoutChannel), ChannelColour(OffsetReadoutChannel));
+        if (!App_IsScriptRunning() && MenuState.bottom >= BottomMenu::Ch1 && MenuState.bottom <= BottomMenu::Ch4)
+            Menu_RequestBottomItemRedraw(ChannelPositionKey);
     }
 }
 

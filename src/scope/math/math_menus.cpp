@@ -31,7 +31,9 @@
 #include "scope/math/math_stage.h"
 #include "scope/math/math_units.h"
 #include "scope/math/spectrum_menus.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/search/search_settings.h"
+#include "scope/trigger/search_level.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -40,10 +42,11 @@
 #include "scope/ui/views.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/draw_order.h"
+#include "scope/vertical/scale.h"
 
 namespace {
 
-constexpr int PositionLimit = 300;
+constexpr int MathPositionLimit = 300;
 constexpr std::array<const char*, 7> Prefixes{"p", "n", "u", "m", "", "k", "M"};
 
 bool Multiplicative(MathOperation op) { return op == MathOperation::Multiply || op == MathOperation::Divide; }
@@ -194,10 +197,12 @@ void Math_SetDisplay(bool on) {
     MathSettings.shown = on;
     DisplaySettings.selectedTrace = on ? TraceSource::Math : Chan_GetFirstShownTrace();
     PanelPaintFlags.raise(Panel::Math | Panel::Channels);
+    if (!on) Disp_RequestRepaintIfMathShown();  // the FFT's labels leave gaps in the grid
     Acq_PlainPassAndWait(AcqJob::MathSettings);
     Cursor_SetSource(on ? CursorSource::Math : static_cast<CursorSource>(Index(DisplaySettings.selectedTrace)));
     Disp_SetTopTraceGroup(TraceGroup::Math);
     Chan_UpdateTraceOrder();
+    if (La_AnyDigitalChannelOn()) La_ApplyDisplayMode();
 }
 
 namespace {
@@ -228,6 +233,7 @@ void Math_ToggleDisplay() {
         Cursor_SetSource(CursorSource::Math);
         Disp_SetTopTraceGroup(TraceGroup::Math);
         Chan_UpdateTraceOrder();
+        if (La_AnyDigitalChannelOn()) La_ApplyDisplayMode();
     } else {
         if (MathSettings.type == MathType::Fft) {
             Math_CapRecordLengthForFft();
@@ -298,7 +304,7 @@ void Math_SetFftUnit(int unit) {
 }
 
 void Math_SetPosition(int points) {
-    const auto value = static_cast<std::int16_t>(std::clamp(points, -PositionLimit, PositionLimit));
+    const auto value = static_cast<std::int16_t>(std::clamp(points, -MathPositionLimit, MathPositionLimit));
     (MathSettings.type == MathType::Fft ? MathSettings.fftPosition : MathSettings.position) = value;
     Math_ApplySettings();
 }
@@ -335,6 +341,7 @@ void Math_StepPosition(int count) {
 
 void Math_StepScale(int count) {
     const int step = std::clamp(count, -1, 1);
+    const int before = Chan_GetMathScaleIndex();
     SearchDecodeRequest.raise(SearchRequest::MathChanged);
     if (MathSettings.type == MathType::Fft) {
         if (MathSettings.fftUnit == FftUnit::Linear)
@@ -346,6 +353,8 @@ void Math_StepScale(int count) {
     } else {
         Expr_StepAdvScaleIndex(step);
     }
+    // The search levels of math keep their values under the new scale.
+    if (SearchSettings.on) Search_RescaleMathLevels(before);
 }
 
 void Fft_StepVertical(int count) {
@@ -360,17 +369,27 @@ void Fft_StepHorizontal(int count) {
 // ---- Menus
 
 namespace {
+constexpr int FftHorizontalKey = 5;
+}  // namespace
+
+bool Fft_HorizontalKnobIsPosition() {
+    return MathSettings.fftHorizontalKnob == ScaleOrPosition::Position &&
+           MenuKeyState[MenuState.bottom].knobKey == FftHorizontalKey;
+}
+
+namespace {
 
 void Toggle(ScaleOrPosition& knob) {
     knob = knob == ScaleOrPosition::Scale ? ScaleOrPosition::Position : ScaleOrPosition::Scale;
 }
 
-// A key that takes the knob, and toggles what the knob changes when pressed again.
+// A key that takes the knob, and toggles what the knob changes when pressed again. It shows both texts and boxes the
+// one that the knob changes.
 MenuKey KnobToggleKey(const char* label, ScaleOrPosition& knob, int key, std::function<std::string()> scale,
                       std::function<std::string()> position, KnobAction action) {
     return {.label = label,
-            .value = [&knob, scale, position] { return knob == ScaleOrPosition::Scale ? scale() : position(); },
-            .note = [&knob] { return knob == ScaleOrPosition::Scale ? std::string(N_("Scale")) : N_("Position"); },
+            .choices = [scale, position] { return scale() + "|" + position(); },
+            .choice = ChoiceOf(knob),
             .press =
                 [&knob, key] {
                     if (MenuKeyState[MenuState.bottom].knobKey == key) Toggle(knob);
@@ -408,7 +427,6 @@ SideMenuDef DualMenu() {
 }
 
 // The centre frequency, typed in digit by digit while the Horizontal key has the knob.
-constexpr int FftHorizontalKey = 5;
 ValueEntryRecord FftCentreEntry;
 
 bool Math_FftValueEntryAllowed() {

@@ -19,6 +19,9 @@ void Math_StepScale(int count);
 void Fft_StepVertical(int count);
 void Fft_StepHorizontal(int count);
 
+// Whether the knob of the current menu moves the FFT along the frequency axis.
+bool Fft_HorizontalKnobIsPosition();
+
 // Builds MathScaleText and the FFT texts; returns the length of MathScaleText.
 int Math_UpdateScaleText();
 // The text of a row of the plus/minus or of the multiply/divide scale, without unit: "2m", "500", "1k", "2p".

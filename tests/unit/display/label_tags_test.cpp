@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -52,6 +53,30 @@ TEST(LabelTags, TagFollowsItsTraceAndItsText) {
         EXPECT_EQ(RedrawnTag(), (GrBox{28, 162, 24, 13}));
     }
     Channels = DefaultChannels;
+    SaveRecallSettings = {};
+    AnalogLabelTable = {};
+}
+
+// The rows of a tag's white text: the caps keep a row of black above them, and the descenders reach the last row.
+TEST(LabelTags, TextFillsTheTagWithoutLosingItsDescenders) {
+    GrOpen(ScreenMemory);
+    Gui_CreateGraphicsContexts();
+    Gui_CreateWindows();
+    Label_InitTags();
+    SaveRecallSettings.labelShown[0] = 1;
+    AnalogLabelTable[0].assign("Tgy");
+    const std::optional<GrBox> tag = RedrawnTag();
+    ASSERT_TRUE(tag);
+
+    int top = ScreenHeight, bottom = -1;
+    for (int y = tag->y; y < tag->y + tag->height; ++y)
+        for (int x = tag->x; x < tag->x + tag->width; ++x)
+            if (ScreenMemory[y * ScreenWidth + x] == ToPixel(Colour::White)) {
+                top = std::min(top, y - tag->y);
+                bottom = std::max(bottom, y - tag->y);
+            }
+    EXPECT_EQ(top, 1);
+    EXPECT_EQ(bottom, tag->height - 1);
     SaveRecallSettings = {};
     AnalogLabelTable = {};
 }
