@@ -160,6 +160,12 @@ TEST(RemoteCommands, FilterCutOffsKeepTheirLimits) {
     EXPECT_EQ(client.query("ACQuire:FILTer:FREQuency:LOWER?"), "2.000000E+07") << "not above the upper cut-off";
     client.set("ACQuire:FILTer:FREQuency:LOWER 1E-3");
     EXPECT_EQ(client.query("ACQuire:FILTer:FREQuency:LOWER?"), "1.000000E+00");
+    // A band above what a slower sample rate allows: the upper limit wins where the two limits cross.
+    client.set("ACQuire:FILTer:FREQuency:LOWER 2E7;:TIMebase:SCALe 1E-3");
+    client.set("ACQuire:FILTer:FREQuency:UPPER 9E9");
+    const auto upper = client.number("ACQuire:FILTer:FREQuency:UPPER?");
+    EXPECT_LT(upper, 2e7);
+    EXPECT_LE(client.number("ACQuire:FILTer:FREQuency:LOWER?"), upper);
     EXPECT_EQ(client.query("SYSTem:ERRor?"), "+0, \"No error.\"");
 }
 

@@ -39,15 +39,10 @@ std::atomic<bool> FilterMenuRefresh{false};
 
 bool IsBand(int channel) { return Filters.channels[channel].type >= FilterType::BandPass; }
 
-// The upper limit wins where the two cross, as they do when the sample rate falls below a band.
-double Limited(int channel, CutOff cutOff, double hertz) {
-    return std::min(std::max(hertz, Chan_GetFilterFreqMin(channel, cutOff)), Chan_GetFilterFreqMax(channel, cutOff));
-}
-
 bool ClampCutOff(int channel, CutOff cutOff) {
     if (!Chan_FilterUses(Filters.channels[channel].type, cutOff)) return false;
     const double hertz = Chan_GetFilterFreq(channel, cutOff);
-    Chan_StoreFilterFreq(channel, cutOff, Limited(channel, cutOff, hertz));
+    Chan_StoreFilterFreq(channel, cutOff, Chan_LimitFilterFreq(channel, cutOff, hertz));
     return Chan_GetFilterFreq(channel, cutOff) != hertz;
 }
 
@@ -98,6 +93,11 @@ double Chan_GetFilterFreqMax(int channel, CutOff cutOff) {
 
 double Chan_GetFilterFreqMin(int channel, CutOff cutOff) {
     return IsBand(channel) && cutOff == CutOff::Upper ? Filters.channels[channel].lowerFreq : LowestCutOffHertz;
+}
+
+// The upper limit wins where the two cross, as they do when the sample rate falls below a band.
+double Chan_LimitFilterFreq(int channel, CutOff cutOff, double hertz) {
+    return std::min(std::max(hertz, Chan_GetFilterFreqMin(channel, cutOff)), Chan_GetFilterFreqMax(channel, cutOff));
 }
 
 float Chan_GetFilterFreqDefault(int channel, CutOff cutOff) {
@@ -152,7 +152,8 @@ void Chan_SetFilterType(FilterType type) {
 void Chan_ResetFilterFreqs() {
     for (const CutOff cutOff : {CutOff::Upper, CutOff::Lower}) {
         if (!Chan_FilterUses(Filters.channels[FilterChannel].type, cutOff)) continue;
-        const double hertz = Limited(FilterChannel, cutOff, Chan_GetFilterFreqDefault(FilterChannel, cutOff));
+        const double hertz =
+            Chan_LimitFilterFreq(FilterChannel, cutOff, Chan_GetFilterFreqDefault(FilterChannel, cutOff));
         Chan_StoreFilterFreq(FilterChannel, cutOff, hertz);
     }
     Chan_CommitFilterFreqs();

@@ -24,6 +24,8 @@ bool Chan_FilterUses(FilterType type, CutOff cutOff);
 float Chan_GetFilterSampleRate(int channel);
 double Chan_GetFilterFreqMax(int channel, CutOff cutOff);
 double Chan_GetFilterFreqMin(int channel, CutOff cutOff);
+// `hertz` within the cut-off's limits; where they cross, as when the sample rate fell below a band, the upper one.
+double Chan_LimitFilterFreq(int channel, CutOff cutOff, double hertz);
 float Chan_GetFilterFreqDefault(int channel, CutOff cutOff);
 
 struct ClampedCutOffs {

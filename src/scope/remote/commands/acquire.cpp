@@ -89,10 +89,8 @@ ScpiCommandDef CutOffCommand(std::string path, CutOff cutOff, std::string summar
                     if (!Chan_FilterUses(Filters.channels[FilterChannel].type, cutOff)) {
                         return Scpi_SetError(remote, ScpiError::DataOutOfRange);
                     }
-                    const double hertz =
-                        std::clamp(Scpi_GetRealParam(remote), Chan_GetFilterFreqMin(FilterChannel, cutOff),
-                                   Chan_GetFilterFreqMax(FilterChannel, cutOff));
-                    Chan_StoreFilterFreq(FilterChannel, cutOff, hertz);
+                    Chan_StoreFilterFreq(FilterChannel, cutOff,
+                                         Chan_LimitFilterFreq(FilterChannel, cutOff, Scpi_GetRealParam(remote)));
                     Chan_CommitFilterFreqs();
                 },
             .query =
