@@ -274,6 +274,50 @@ TEST(Calibration, TheExtLevelIsFoundWithTheGenerator) {
     scope.press("rmenu2");
 }
 
+// How many pixels of the waveform area, left of the side menu and above the message line, `isTrace` picks.
+int TracePixels(const Picture& screen, Colour isTrace) {
+    int count = 0;
+    for (int y = 20; y < 370; ++y) {
+        for (int x = 26; x < 660; ++x) count += isTrace(screen.at(x, y));
+    }
+    return count;
+}
+
+// The topmost row of CH1's trace in a screen column of the waveform area, past the level lines that run across it.
+std::optional<int> Ch1RowAt(const Picture& screen, int x) {
+    constexpr int Across = 30;
+    for (int y = 20; y < 400; ++y) {
+        if (IsCh1Colour(screen.at(x, y)) && !IsCh1Colour(screen.at(x + Across, y))) return y;
+    }
+    return std::nullopt;
+}
+
+// At the service levels each capture of the EXT level calibration is shown alone: CH1's window around the trigger,
+// a slow rise of the triangle across the whole screen, without the traces that the calibration interrupted.
+TEST(Calibration, TheExtLevelCalibrationShowsItsCaptureAlone) {
+    Instrument scope({.channels = 2, .speed = 8, .script = {"serial generator"}});
+    scope.scpi().set("CHAN2:DISP ON");
+    ASSERT_TRUE(Eventually([&] { return TracePixels(scope.screenshot(), IsCh2Colour) > 100; })) << "CH2 is drawn";
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu1");
+    ASSERT_TRUE(scope.shows("EXT Level"));
+    scope.press("rmenu2");
+    std::optional<int> left, middle, right;
+    int ch2 = 0;
+    const auto showsCapture = [&] {
+        const Picture screen = scope.screenshot();
+        left = Ch1RowAt(screen, 60);
+        middle = Ch1RowAt(screen, 340);
+        right = Ch1RowAt(screen, 620);
+        ch2 = TracePixels(screen, IsCh2Colour);
+        return left && middle && right && *left > *middle && *middle > *right && ch2 == 0;
+    };
+    EXPECT_TRUE(Eventually(showsCapture, 120s))
+        << "CH1 last at rows " << left.value_or(-1) << ", " << middle.value_or(-1) << ", " << right.value_or(-1) << "; "
+        << ch2 << " pixels of CH2";
+    ASSERT_TRUE(Eventually([&] { return FileSize(scope, "/home/dso/trigK5.dat") == 304; }, 120s));
+}
+
 TEST(Calibration, TheConverterPhaseIsTheMiddleOfItsCleanWindow) {
     Instrument scope({.speed = 8, .script = {"signal CH1 off", "signal CH2 off", "signal CH3 off", "signal CH4 off"}});
     EnterFactoryLevel(scope);

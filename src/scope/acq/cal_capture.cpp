@@ -156,14 +156,19 @@ bool Acq_CalFetchStage() {
 
 void Acq_CalFinishStage() {
     const int channel = AcqCalMeasureState.channel;
+    const CalCapture kind = AcqCalMeasureState.kind;
+    // A window capture is shown alone, without the traces of the channels that it interrupted.
+    if (kind == CalCapture::Window) Acq_ClearChannelDisplays();
     const auto samples = AcqChannelWorkBuffers[channel].first(ReadoutLength());
     Acq_WidenSamplesNeon(samples, AcqMainStream.samples(channel));
 
     const int wholeStep = ReadoutLength() / WindowPoints;
     const auto timebaseStep =
         static_cast<int>(Acq_SamplesPerPoint(AcqCtrlImages.appliedColumn, AcqCalMeasureState.timebase));
-    const int step = AcqCalMeasureState.kind == CalCapture::Level ? wholeStep : std::clamp(timebaseStep, 1, wholeStep);
-    const int first = (ReadoutLength() - step * WindowPoints) / 2;
+    const int step = kind == CalCapture::Level ? wholeStep : std::clamp(timebaseStep, 1, wholeStep);
+    // At less than a sample a point the timebase has no window of its own: the record's first samples, one a point.
+    const bool fromStart = kind != CalCapture::Level && timebaseStep < 1;
+    const int first = fromStart ? 0 : (ReadoutLength() - step * WindowPoints) / 2;
     const WindowGeometry geometry{
         .firstSample = first, .lastSample = first + step * WindowPoints - 1, .stepWhole = step};
 

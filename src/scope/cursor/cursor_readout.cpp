@@ -109,7 +109,9 @@ VerticalTexts Cursor_FormatVertical(const CursorSet& set, std::array<std::option
     const bool decibels = scale.unit.starts_with("dB");
     texts.slopeLabel = decibels ? "d/dt" : scale.unit == "A" ? "dI/dt" : "dV/dt";
     const std::string deltaUnit = decibels ? "dB" : scale.unit;
-    const auto format = [&](double value, const std::string& unit) { return Fmt_SiValue(value, unit, Digits); };
+    const auto format = [&](double value, const std::string& unit) {
+        return Fmt_SiValue(value, unit, Digits) + scale.timeSuffix;
+    };
     const auto noSlope = [&](const std::string& unit) { return WithUnit(NoReading, unit) + "/" + timeUnit; };
 
     if (set.mode == CursorMode::Time) {

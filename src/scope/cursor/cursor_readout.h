@@ -40,6 +40,9 @@ struct LevelScale {
     double valuePerDiv = 0;
     int position = 0;  // codes of the zero level above the centre
     std::string unit = "V";
+    // The time that a derivative divides the values by ("/s"), or an integral multiplies them by ("s"): written
+    // after every formatted value, percent ones too, but never after a " ---".
+    std::string timeSuffix;
 };
 
 struct LevelGeometry {

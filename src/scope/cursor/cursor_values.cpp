@@ -408,9 +408,12 @@ LevelScale LevelScaleOf(CursorSource source) {
         case MathType::Fft:
             return {Math_ResultScale(), MathSettings.fftPosition,
                     MathSettings.fftUnit == FftUnit::Decibel ? "dB" : FftLinearUnit()};
-        case MathType::Advanced:
-            return {Math_ResultScale(), MathSettings.position,
-                    Expr_UnitText(static_cast<UnitCode>(Expr_ResultUnitCode()))};
+        case MathType::Advanced: {
+            // A derivative or an integral reads in its unit over or times the second; a "?" has no time to it.
+            const FormulaUnit unit = Expr_ResultUnit();
+            const std::string text = Expr_UnitText(unit.unit);
+            return {Math_ResultScale(), MathSettings.position, text, text == "?" ? "" : unit.timeSuffix};
+        }
         case MathType::Dual:
             return {Math_ResultScale(), MathSettings.position, DualMathUnit(MathSettings.dualOperator)};
         }

@@ -107,6 +107,36 @@ TEST(CursorReadout, LevelsReadTheTraceOrTheLines) {
     EXPECT_EQ(v.b, " --- %");
 }
 
+TEST(CursorReadout, ADerivativeReadsPerSecondInEveryValueButNoneWithoutOne) {
+    const LevelScale perSecond{.valuePerDiv = 1, .position = 0, .unit = "V", .timeSuffix = "/s"};
+    const LevelGeometry full{200, 50};
+    CursorSet set = Set(400, 600);
+    VerticalTexts v = Cursor_FormatVertical(set, {Code{155}, Code{103}}, perSecond, full, 1);
+    EXPECT_EQ(v.a, "1.08V/s");
+    EXPECT_EQ(v.delta, "2.08V/s");
+    EXPECT_EQ(v.slope, "-2.08V/s/s");
+    v = Cursor_FormatVertical(set, {Code{155}, std::nullopt}, perSecond, full, 1);
+    EXPECT_EQ(v.b, " --- V");
+    EXPECT_EQ(v.delta, " --- V");
+    EXPECT_EQ(v.slope, " --- V/s") << "the slope's own time, without the derivative's";
+
+    // An integral, on the level lines and in percent.
+    const LevelScale seconds{.valuePerDiv = 1, .position = 0, .unit = "V", .timeSuffix = "s"};
+    set.mode = CursorMode::TimeAndLevel;
+    set.levelPosA = 150;
+    set.levelPosB = 200;
+    v = Cursor_FormatVertical(set, {}, seconds, full, 2);
+    EXPECT_EQ(v.a, "1.00Vs");
+    EXPECT_EQ(v.slope, "-500mVs/s");
+    set.verticalUnit = CursorLevelUnit::Percent;
+    set.percentRef0 = 200;
+    set.percentRef100 = 100;
+    v = Cursor_FormatVertical(set, {}, perSecond, full, 0);
+    EXPECT_EQ(v.a, "50.0%/s");
+    EXPECT_EQ(v.delta, "50.0%/s");
+    EXPECT_EQ(v.slope, " --- %/s") << "no time between the cursors";
+}
+
 TEST(CursorReadout, TheSampleUnderACursorIsTheOneTheScreenShows) {
     std::vector<Code> data(500);
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<Code>(i % 256);

@@ -51,7 +51,9 @@ void Expr_RequestRescale();
 // A new formula or variable: the next two conversions choose the scale.
 void Expr_ArmAutoRange();
 
-// The unit of the result, as a code of the unit texts, and the scale of advanced math as text ("500mV", "2Vs").
+// The unit of the result, with the time a derivative or an integral gave it, as a code of the unit texts, and the
+// scale of advanced math as text ("500mV", "2Vs").
+FormulaUnit Expr_ResultUnit();
 int Expr_ResultUnitCode();
 std::string Expr_ScaleText();
 // The formula, for the math box while advanced math shows one.

@@ -236,17 +236,15 @@ void Expr_ArmAutoRange() {
     FormulaAutoRangeArmed = true;
 }
 
-int Expr_ResultUnitCode() {
+FormulaUnit Expr_ResultUnit() {
     const std::scoped_lock lock(FormulaProgramMutex);
-    return static_cast<int>(Expr_ResolveUnit(AdvancedMathProgram, SourceUnit).unit);
+    return Expr_ResolveUnit(AdvancedMathProgram, SourceUnit);
 }
 
+int Expr_ResultUnitCode() { return static_cast<int>(Expr_ResultUnit().unit); }
+
 std::string Expr_ScaleText() {
-    FormulaUnit unit;
-    {
-        const std::scoped_lock lock(FormulaProgramMutex);
-        unit = Expr_ResolveUnit(AdvancedMathProgram, SourceUnit);
-    }
+    const FormulaUnit unit = Expr_ResultUnit();
     return Expr_AdvScaleValueText(MathSettings.advScaleIndex) + Expr_UnitText(unit.unit) + unit.timeSuffix;
 }
 
