@@ -63,6 +63,7 @@ Shape TableShape(const GeneratorPlan& plan) {
         shape.knots.push_back({point / plan.carrierRate, Volts(plan, table[point % table.size()])});
     }
     shape.origin = plan.start - plan.startPoint / plan.carrierRate;
+    shape.gridPoints = static_cast<int>(table.size());
     return shape;
 }
 
