@@ -145,13 +145,16 @@ std::uint64_t PointOf(Phase phase, Phase points) {
     return static_cast<std::uint64_t>((static_cast<unsigned __int128>(phase) * points) >> (64 - PointFractionBits));
 }
 
-// A sample's place past a block's anchor, in 2^-24 of a point: its number in the block times the step, plus the
-// anchor's fraction. Whole reads and thinned ones work it out alike, so that a sample's volts follow from its number.
-std::uint64_t PlaceInBlock(std::uint32_t anchorFraction, std::uint32_t step, std::uint32_t number) {
-    return (std::uint64_t{number} * step + anchorFraction) >> 8;
-}
+// A sample's place past a block's anchor, in 2^-24 of a point: the anchor's fraction plus its number in the block times
+// the step. The step is kept to 2^-24 of a point, which a block's samples stray by less than 2^-14 of a point.
+constexpr int FractionBits = 24;
+constexpr std::uint32_t FractionMask = (1u << FractionBits) - 1;
+constexpr int DroppedBits = PointFractionBits - FractionBits;
 
-constexpr std::uint32_t FractionMask = (1u << 24) - 1;
+std::uint64_t PlaceInBlock(std::uint64_t anchor, std::uint32_t step, std::uint32_t number) {
+    const auto fraction = static_cast<std::uint32_t>(anchor) >> DroppedBits;
+    return fraction + std::uint64_t{number} * (step >> DroppedBits);
+}
 
 [[gnu::always_inline]] inline float TableAt(const float* volts, const float* rises, std::uint32_t point,
                                             std::uint32_t fraction, UnitMap map) {
@@ -163,10 +166,9 @@ constexpr std::uint32_t FractionMask = (1u << 24) - 1;
 void TablePlain(const float* volts, const float* rises, std::uint64_t anchor, std::uint32_t step, std::uint32_t into,
                 std::uint32_t stride, UnitMap map, float* out, std::size_t count) {
     const auto anchorPoint = static_cast<std::uint32_t>(anchor >> PointFractionBits);
-    const auto anchorFraction = static_cast<std::uint32_t>(anchor);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t place = PlaceInBlock(anchorFraction, step, into + static_cast<std::uint32_t>(i) * stride);
-        out[i] = TableAt(volts, rises, anchorPoint + static_cast<std::uint32_t>(place >> 24),
+        const std::uint64_t place = PlaceInBlock(anchor, step, into + static_cast<std::uint32_t>(i) * stride);
+        out[i] = TableAt(volts, rises, anchorPoint + static_cast<std::uint32_t>(place >> FractionBits),
                          static_cast<std::uint32_t>(place) & FractionMask, map);
     }
 }
@@ -178,27 +180,21 @@ void TablePlain(const float* volts, const float* rises, std::uint64_t anchor, st
                                        std::uint32_t into, UnitMap map, float* out, std::size_t count) {
     constexpr std::size_t Lanes = 8;
     const auto anchorPoint = static_cast<std::uint32_t>(anchor >> PointFractionBits);
-    const auto anchorFraction = static_cast<std::uint32_t>(anchor);
-    // A lane's way past the first lane's place: in 2^-24 of a point, and the low bits that may carry into it.
-    alignas(32) std::array<std::int32_t, Lanes> ahead{}, carried{};
+    // A lane's way past the first lane's place, less than eight points.
+    alignas(32) std::array<std::int32_t, Lanes> ahead{};
     for (std::size_t lane = 0; lane < Lanes; ++lane) {
-        const std::uint64_t way = std::uint64_t{step} * lane;
-        ahead[lane] = static_cast<std::int32_t>(way >> 8);
-        carried[lane] = static_cast<std::int32_t>(way & 0xFF);
+        ahead[lane] = static_cast<std::int32_t>(PlaceInBlock(0, step, static_cast<std::uint32_t>(lane)));
     }
     const __m256i aheads = _mm256_load_si256(reinterpret_cast<const __m256i*>(ahead.data()));
-    const __m256i carries = _mm256_load_si256(reinterpret_cast<const __m256i*>(carried.data()));
     const __m256i fractionMask = _mm256_set1_epi32(static_cast<std::int32_t>(FractionMask));
     const __m256 unit = _mm256_set1_ps(0x1p-24f), gain = _mm256_set1_ps(map.gain), offset = _mm256_set1_ps(map.offset);
     std::size_t i = 0;
     for (; i + Lanes <= count; i += Lanes) {
-        const std::uint64_t exact = std::uint64_t{into + static_cast<std::uint32_t>(i)} * step + anchorFraction;
-        const std::uint32_t point = anchorPoint + static_cast<std::uint32_t>(exact >> PointFractionBits);
-        const __m256i low = _mm256_set1_epi32(static_cast<std::int32_t>(exact & 0xFF));
-        const __m256i first = _mm256_set1_epi32(static_cast<std::int32_t>((exact >> 8) & FractionMask));
-        const __m256i carry = _mm256_srli_epi32(_mm256_add_epi32(low, carries), 8);
-        const __m256i place = _mm256_add_epi32(_mm256_add_epi32(first, aheads), carry);
-        const __m256i points = _mm256_srli_epi32(place, 24);
+        const std::uint64_t first = PlaceInBlock(anchor, step, into + static_cast<std::uint32_t>(i));
+        const std::uint32_t point = anchorPoint + static_cast<std::uint32_t>(first >> FractionBits);
+        const __m256i place =
+            _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(first & FractionMask)), aheads);
+        const __m256i points = _mm256_srli_epi32(place, FractionBits);
         const __m256 part = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(place, fractionMask)), unit);
         const __m256 level = _mm256_permutevar8x32_ps(_mm256_loadu_ps(volts + point), points);
         const __m256 rise = _mm256_permutevar8x32_ps(_mm256_loadu_ps(rises + point), points);
