@@ -68,6 +68,8 @@ Shape Filter(const Shape& input, double cornerHz, Pass pass) {
         output = response.at(length);
     }
     result.knots.push_back({input.period(), result.knots.front().volts});
+    // A knot for each of the input's, at the same moments: still on its grid.
+    if (result.knots.size() == input.knots.size()) result.gridPoints = input.gridPoints;
     return result;
 }
 

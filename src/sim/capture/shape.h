@@ -18,6 +18,8 @@ struct Shape {
     // In order of time, from 0 to the period. The last has the voltage of the first.
     std::vector<Knot> knots;
     Time origin = 0;  // a moment at which a period begins
+    // When every knot lies on one of this many equal steps of the period (a table played point by point), else 0.
+    int gridPoints = 0;
 
     double period() const { return knots.back().time; }
 };

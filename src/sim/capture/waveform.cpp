@@ -1,5 +1,7 @@
 #include "sim/capture/waveform.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -127,6 +129,89 @@ void SineWorkedOut(SineTerms terms, Phase perSample, std::size_t into, std::size
     }
 }
 
+// ---- Tables of points
+
+// A place in the table is a 32.32 fixed-point count of points; a block of samples is anchored on its first number, as
+// a sine's is, so that a sample's place follows from its number alone.
+constexpr int PointFractionBits = 32;
+constexpr std::uint32_t MostTablePoints = 1u << 20;
+// Samples a point that the table is used for: slower, the passes through the pieces are long and cheaper; faster, a
+// block would run past the points repeated after the period.
+constexpr double FewestPointsASample = 1.0 / 16;
+constexpr double MostPointsASample = 0.99;
+constexpr std::size_t RepeatedPoints = SineBlock + 8;  // a block's points, and the eight loaded past a sample's
+
+std::uint64_t PointOf(Phase phase, Phase points) {
+    return static_cast<std::uint64_t>((static_cast<unsigned __int128>(phase) * points) >> (64 - PointFractionBits));
+}
+
+// A sample's place past a block's anchor, in 2^-24 of a point: the anchor's fraction plus its number in the block times
+// the step. The step is kept to 2^-24 of a point, which a block's samples stray by less than 2^-14 of a point.
+constexpr int FractionBits = 24;
+constexpr std::uint32_t FractionMask = (1u << FractionBits) - 1;
+constexpr int DroppedBits = PointFractionBits - FractionBits;
+
+std::uint64_t PlaceInBlock(std::uint64_t anchor, std::uint32_t step, std::uint32_t number) {
+    const auto fraction = static_cast<std::uint32_t>(anchor) >> DroppedBits;
+    return fraction + std::uint64_t{number} * (step >> DroppedBits);
+}
+
+[[gnu::always_inline]] inline float TableAt(const float* volts, const float* rises, std::uint32_t point,
+                                            std::uint32_t fraction, UnitMap map) {
+    const float part = static_cast<float>(static_cast<std::int32_t>(fraction)) * 0x1p-24f;
+    return (volts[point] + rises[point] * part) * map.gain + map.offset;
+}
+
+// Samples into, into + stride ... of a block anchored at `anchor`, `step` places a sample (less than a point).
+void TablePlain(const float* volts, const float* rises, std::uint64_t anchor, std::uint32_t step, std::uint32_t into,
+                std::uint32_t stride, UnitMap map, float* out, std::size_t count) {
+    const auto anchorPoint = static_cast<std::uint32_t>(anchor >> PointFractionBits);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t place = PlaceInBlock(anchor, step, into + static_cast<std::uint32_t>(i) * stride);
+        out[i] = TableAt(volts, rises, anchorPoint + static_cast<std::uint32_t>(place >> FractionBits),
+                         static_cast<std::uint32_t>(place) & FractionMask, map);
+    }
+}
+
+// The same for consecutive samples, eight at a time: eight samples less than a point apart lie within eight points,
+// so the points' volts are one load and a permutation away, with no gather. Each step is TableAt's, so that the volts
+// are the same to the bit.
+[[gnu::target("avx2")]] void TableWide(const float* volts, const float* rises, std::uint64_t anchor, std::uint32_t step,
+                                       std::uint32_t into, UnitMap map, float* out, std::size_t count) {
+    constexpr std::size_t Lanes = 8;
+    const auto anchorPoint = static_cast<std::uint32_t>(anchor >> PointFractionBits);
+    // A lane's way past the first lane's place, less than eight points.
+    alignas(32) std::array<std::int32_t, Lanes> ahead{};
+    for (std::size_t lane = 0; lane < Lanes; ++lane) {
+        ahead[lane] = static_cast<std::int32_t>(PlaceInBlock(0, step, static_cast<std::uint32_t>(lane)));
+    }
+    const __m256i aheads = _mm256_load_si256(reinterpret_cast<const __m256i*>(ahead.data()));
+    const __m256i fractionMask = _mm256_set1_epi32(static_cast<std::int32_t>(FractionMask));
+    const __m256 unit = _mm256_set1_ps(0x1p-24f), gain = _mm256_set1_ps(map.gain), offset = _mm256_set1_ps(map.offset);
+    std::size_t i = 0;
+    for (; i + Lanes <= count; i += Lanes) {
+        const std::uint64_t first = PlaceInBlock(anchor, step, into + static_cast<std::uint32_t>(i));
+        const std::uint32_t point = anchorPoint + static_cast<std::uint32_t>(first >> FractionBits);
+        const __m256i place =
+            _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(first & FractionMask)), aheads);
+        const __m256i points = _mm256_srli_epi32(place, FractionBits);
+        const __m256 part = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(place, fractionMask)), unit);
+        const __m256 level = _mm256_permutevar8x32_ps(_mm256_loadu_ps(volts + point), points);
+        const __m256 rise = _mm256_permutevar8x32_ps(_mm256_loadu_ps(rises + point), points);
+        const __m256 value =
+            _mm256_add_ps(_mm256_mul_ps(_mm256_add_ps(level, _mm256_mul_ps(rise, part)), gain), offset);
+        _mm256_storeu_ps(out + i, value);
+    }
+    TablePlain(volts, rises, anchor, step, into + static_cast<std::uint32_t>(i), 1, map, out + i, count - i);
+}
+
+void TableRun(const float* volts, const float* rises, std::uint64_t anchor, std::uint32_t step, std::uint32_t into,
+              std::uint32_t stride, UnitMap map, float* out, std::size_t count) {
+    static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    if (wide && stride == 1) return TableWide(volts, rises, anchor, step, into, map, out, count);
+    TablePlain(volts, rises, anchor, step, into, stride, map, out, count);
+}
+
 VoltRange Union(VoltRange a, VoltRange b) { return {std::min(a.low, b.low), std::max(a.high, b.high)}; }
 
 }  // namespace
@@ -160,6 +245,7 @@ Waveform::Waveform(Shape shape) : shape_(std::move(shape)) {
     }
 
     sinusoid_ = SinusoidOf(pieces_);
+    if (!sinusoid_) table_ = PointTableOf(shape_);
     range_ = RangeOf(shape_);
     if (sinusoid_) {
         range_ = Union(range_, {sinusoid_->middle - sinusoid_->amplitude, sinusoid_->middle + sinusoid_->amplitude});
@@ -214,6 +300,55 @@ std::optional<Waveform::Sinusoid> Waveform::SinusoidOf(const std::vector<Piece>&
     return Sinusoid{PhaseOfFraction(turns), static_cast<float>(middle), static_cast<float>(amplitude)};
 }
 
+std::optional<Waveform::PointTable> Waveform::PointTableOf(const Shape& shape) {
+    constexpr double Slack = 1e-6;  // of a point, that a knot's moment may stray from the grid by rounding
+    const auto points = static_cast<std::uint32_t>(std::max(shape.gridPoints, 0));
+    if (points == 0 || points > MostTablePoints) return std::nullopt;
+    const double perPoint = shape.period() / points;
+    std::vector<double> volts(points + RepeatedPoints);
+    for (std::size_t i = 1; i < shape.knots.size(); ++i) {
+        const Knot &from = shape.knots[i - 1], &to = shape.knots[i];
+        const double a = from.time / perPoint, b = to.time / perPoint;
+        if (std::abs(a - std::round(a)) > Slack || std::abs(b - std::round(b)) > Slack) return std::nullopt;
+        const auto first = static_cast<std::int64_t>(std::round(a)), end = static_cast<std::int64_t>(std::round(b));
+        for (std::int64_t k = std::max<std::int64_t>(first, 0); k < end && k < points; ++k) {
+            volts[k] = from.volts +
+                       (to.volts - from.volts) * static_cast<double>(k - first) / static_cast<double>(end - first);
+        }
+    }
+    PointTable table{points, {}, {}};
+    for (std::size_t k = points; k < volts.size(); ++k) volts[k] = volts[k % points];
+    table.volts.assign(volts.begin(), volts.end());
+    table.rises.resize(volts.size());
+    for (std::size_t k = 0; k + 1 < volts.size(); ++k) table.rises[k] = table.volts[k + 1] - table.volts[k];
+    return table;
+}
+
+bool Waveform::samplesByTable(Phase perSample) const {
+    if (!table_) return false;
+    const double pointsASample = static_cast<double>(perSample) / Turn * static_cast<double>(table_->points);
+    return pointsASample >= FewestPointsASample && pointsASample < MostPointsASample;
+}
+
+void Waveform::sampleTable(SampleGrid grid, std::int64_t first, std::int64_t stride, std::span<float> volts,
+                           UnitMap map) const {
+    const std::uint64_t step = PointOf(grid.perSample, table_->points);
+    const auto blockStride = static_cast<std::size_t>(stride);
+    std::int64_t number = first;
+    for (std::size_t done = 0; done < volts.size();) {
+        const std::int64_t blockStart = number & ~static_cast<std::int64_t>(SineBlock - 1);
+        const auto into = static_cast<std::size_t>(number - blockStart);
+        const std::size_t count = std::min(volts.size() - done, (SineBlock - into + blockStride - 1) / blockStride);
+        const std::uint64_t anchor =
+            PointOf(grid.zero + grid.perSample * static_cast<Phase>(blockStart), table_->points);
+        TableRun(table_->volts.data(), table_->rises.data(), anchor, static_cast<std::uint32_t>(step),
+                 static_cast<std::uint32_t>(into), static_cast<std::uint32_t>(blockStride), map, volts.data() + done,
+                 count);
+        number += static_cast<std::int64_t>(count) * stride;
+        done += count;
+    }
+}
+
 Phase Waveform::lengthOf(std::size_t piece) const {
     return (piece + 1 < pieces_.size() ? pieces_[piece + 1].start : ~Phase{0}) - pieces_[piece].start;
 }
@@ -221,6 +356,7 @@ Phase Waveform::lengthOf(std::size_t piece) const {
 void Waveform::sample(SampleGrid grid, std::int64_t first, std::int64_t stride, std::span<float> volts,
                       UnitMap map) const {
     if (sinusoid_) return sampleSine(grid, first, stride, volts, map);
+    if (samplesByTable(grid.perSample)) return sampleTable(grid, first, stride, volts, map);
     sampleStraight(grid, first, stride, volts, map);
 }
 

@@ -72,6 +72,18 @@ private:
     static std::optional<Sinusoid> SinusoidOf(const std::vector<Piece>& pieces);
     void sampleSine(SampleGrid grid, std::int64_t first, std::int64_t stride, std::span<float> volts,
                     UnitMap map) const;
+    // A shape on a grid of table points, which samples pass through every few samples, is sampled from its volts at
+    // each point: a sample's place in the table by a fixed-point step a sample, a block at a time, in place of a short
+    // pass through each piece.
+    struct PointTable {
+        Phase points;              // in a period
+        std::vector<float> volts;  // at each point, repeated past the period's end for the points of a block
+        std::vector<float> rises;  // to the next point
+    };
+    static std::optional<PointTable> PointTableOf(const Shape& shape);
+    bool samplesByTable(Phase perSample) const;
+    void sampleTable(SampleGrid grid, std::int64_t first, std::int64_t stride, std::span<float> volts,
+                     UnitMap map) const;
     void sampleStraight(SampleGrid grid, std::int64_t first, std::int64_t stride, std::span<float> volts,
                         UnitMap map) const;
     Phase lengthOf(std::size_t piece) const;
@@ -83,6 +95,7 @@ private:
     Shape shape_;
     std::vector<Piece> pieces_;
     std::optional<Sinusoid> sinusoid_;
+    std::optional<PointTable> table_;
     VoltRange range_;
     int bucketShift_;
     std::vector<std::uint32_t> buckets_;  // the piece in which each equal part of the period begins

@@ -63,6 +63,7 @@ Shape TableShape(const GeneratorPlan& plan) {
         shape.knots.push_back({point / plan.carrierRate, Volts(plan, table[point % table.size()])});
     }
     shape.origin = plan.start - plan.startPoint / plan.carrierRate;
+    shape.gridPoints = static_cast<int>(table.size());
     return shape;
 }
 
@@ -134,7 +135,8 @@ bool IsModulated(const GeneratorPlan& plan) {
 
 std::vector<int> KeptPoints(std::span<const std::uint16_t> table, double tolerance) {
     const int size = static_cast<int>(table.size());
-    const auto at = [&](int i) { return static_cast<double>(table[i % size]); };
+    // Points run from 0 to the size, which stands for the first again.
+    const auto at = [&](int i) { return static_cast<double>(table[i < size ? i : 0]); };
     const auto fits = [&](int from, int to) {
         const double slope = (at(to) - at(from)) / (to - from);
         for (int i = from + 1; i < to; ++i) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <numeric>
 #include <vector>
 
@@ -232,3 +233,57 @@ TEST(RecordSamples, LevelsAndNoisesBeyondTheRangeGiveTheEndCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table of codes played point by point, as the waveform generator's shape is: its knots on a grid of the table's
+// points, a few samples apart.
+sim::Shape TableOnAGrid(bool onGrid) {
+    constexpr int Points = 1000;
+    constexpr double PointRate = 10e6;  // a point every few samples of the records below
+    sim::Shape shape;
+    for (int i = 0; i <= Points; ++i) {
+        const double code = std::round(std::sin(2 * std::numbers::pi * (i % Points) / Points) * 900);
+        shape.knots.push_back({i / PointRate, code / 1000});
+    }
+    shape.origin = 1.234e-7;
+    shape.gridPoints = onGrid ? Points : 0;
+    return sim::LowPass(shape, 100e6);
+}
+
+sim::Record RecordOfShape(const sim::Shape& shape) {
+    sim::Sampling sampling{.interval = 1e-8, .divider = 2, .reduction = sim::Reduction::Drop};
+    sampling.channels[0] = {std::make_shared<const sim::Waveform>(shape), 200, 128, 0};
+    return {.stretches = {{0, 0, std::make_shared<const sim::Sampling>(sampling)}}, .serial = 5};
+}
+
+}  // namespace
+
+// Played from its points, a table gives the codes of its straight pieces but for a sample at a rounding edge, one code
+// away, and the same codes whole, in pieces and thinned.
+TEST(RecordSamples, ATableOnAGridReadsAsItsPieces) {
+    const sim::Shape table = TableOnAGrid(true);
+    ASSERT_EQ(table.gridPoints, 1000);  // the filter added no knots
+    const sim::Record record = RecordOfShape(table);
+    std::vector<std::uint8_t> whole(Samples), pieces(Samples), straight(Samples);
+    record.read(0, FirstSample, 1, whole);
+    RecordOfShape(TableOnAGrid(false)).read(0, FirstSample, 1, straight);
+    std::size_t moved = 0;
+    for (std::size_t i = 0; i < Samples; ++i) {
+        ASSERT_LE(std::abs(whole[i] - straight[i]), 1) << i;
+        moved += whole[i] != straight[i];
+    }
+    EXPECT_LT(moved, Samples / 1000);
+    EXPECT_GT(std::ranges::max(whole) - std::ranges::min(whole), 100);
+
+    for (std::size_t done = 0, piece = 1; done < Samples; done += piece, piece = piece * 3 % 4099 + 1) {
+        piece = std::min(piece, Samples - done);
+        record.read(0, FirstSample + static_cast<std::int64_t>(done), 1, std::span(pieces).subspan(done, piece));
+    }
+    EXPECT_EQ(whole, pieces);
+    for (const std::int64_t step : {3, 7, 1500}) {
+        std::vector<std::uint8_t> thinned(Samples / step);
+        record.read(0, FirstSample, step, thinned);
+        for (std::size_t i = 0; i < thinned.size(); ++i) ASSERT_EQ(thinned[i], whole[step * i]) << step << " " << i;
+    }
+}
