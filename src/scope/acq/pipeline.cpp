@@ -41,7 +41,8 @@ void SelectRollStages(Pipeline& stages) {
 
 void SelectZoomStages(Pipeline& stages) {
     stages.channel = Averages() ? Acq_ChannelStageAveraged : Acq_ChannelStage;
-    // The zoom window has nothing but its display points to show while it interpolates, segments or not.
+    // The zoom window shows nothing but its display points while it interpolates, and only its own stage fills them:
+    // a stored segment is interpolated there as a live record is.
     if (AcqZoomHorizontal.intRatio < 1) {
         stages.zoomChannel = Averages() ? Acq_InterpolateZoomChannelAveraged : Acq_InterpolateZoomChannel;
     } else {
@@ -58,10 +59,11 @@ bool SplitWindowStage(int channel) {
 }
 
 void SelectSingleWindowStages(Pipeline& stages) {
-    const bool drawsTimeAxis = AcqWindowState() != DisplayMode::Xy && (!IsAnalysisView() || AcqViewShowsWaveform);
+    // The XY figure is drawn from the interpolated points too, so that a fast timebase gives a smooth curve.
+    const bool showsWaveform = !IsAnalysisView() || AcqViewShowsWaveform;
     if (AcqWindowState() == DisplayMode::Split && !AnyFilterOn()) {
         stages.channel = SplitWindowStage;
-    } else if (drawsTimeAxis && Interpolates(AcqSourceHorizontal[0])) {
+    } else if (showsWaveform && Interpolates(AcqSourceHorizontal[0])) {
         stages.channel = Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel;
         stages.finish = Acq_FinishInterpolatedDisplay;
     } else if (AnyFilterOn() && !(IsAnalysisView() && Averages())) {

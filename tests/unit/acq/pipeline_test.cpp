@@ -1,0 +1,66 @@
+// The stages chosen for the layouts in which a window shows display points, not samples.
+#include <gtest/gtest.h>
+
+#include "scope/acq/engine_state.h"
+#include "scope/acq/segmented_state.h"
+#include "scope/acq/stages.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    DisplayMode mode;
+    bool segmentShown;
+    std::int16_t mainRatio, zoomRatio;  // 0 while the window interpolates
+    bool (*channel)(int);
+    bool (*zoomChannel)(int);
+    void (*finish)();
+};
+
+TEST(PipelineSelection, AWindowThatInterpolatesGetsAStageThatFillsItsDisplayPoints) {
+    const Case Cases[]{
+        {"normal", DisplayMode::Normal, false, 0, 0, Acq_InterpolateChannel, Acq_ZoomChannelStage,
+         Acq_FinishInterpolatedDisplay},
+        {"xy", DisplayMode::Xy, false, 0, 0, Acq_InterpolateChannel, Acq_ZoomChannelStage,
+         Acq_FinishInterpolatedDisplay},
+        {"xy, not interpolated", DisplayMode::Xy, false, 4, 4, Acq_ChannelStage, Acq_ZoomChannelStage,
+         Acq_FinishDisplay},
+        // A stored segment is shown as it was taken, so the main window keeps its samples ...
+        {"stored segment", DisplayMode::Normal, true, 0, 0, Acq_ChannelStage, Acq_ZoomChannelStage, Acq_FinishDisplay},
+        // ... but a zoom window that interpolates has nothing else to show than the points its stage makes.
+        {"zoom on a stored segment", DisplayMode::Zoom, true, 4, 0, Acq_ChannelStage, Acq_InterpolateZoomChannel,
+         Acq_FinishZoomDisplay},
+        {"zoom", DisplayMode::Zoom, false, 4, 0, Acq_ChannelStage, Acq_InterpolateZoomChannel, Acq_FinishZoomDisplay},
+        {"zoom, not interpolated", DisplayMode::Zoom, true, 4, 2, Acq_ChannelStage, Acq_ZoomChannelStage,
+         Acq_FinishZoomDisplay},
+    };
+    const HorizontalSettings savedTimebase = AcqMainTimebase;
+    const HorizontalRecord savedMain = AcqSourceHorizontal[0], savedZoom = AcqZoomHorizontal;
+    const AcqLayout savedLayout = AcqLayoutCode;
+    for (const Case& test : Cases) {
+        SCOPED_TRACE(test.name);
+        AcqMainTimebase.displayMode = test.mode;
+        AcqLayoutCode = AcqLayout::Normal;
+        AcqSegState.viewFlag = test.segmentShown;
+        AcqSourceHorizontal[0].intRatio = test.mainRatio;
+        AcqZoomHorizontal.intRatio = test.zoomRatio;
+        Acq_SelectPipeline();
+        EXPECT_EQ(AcqStageCallbacks.channel, test.channel);
+        if (test.mode == DisplayMode::Zoom) {
+            EXPECT_EQ(AcqStageCallbacks.zoomChannel, test.zoomChannel);
+        }
+        EXPECT_EQ(AcqStageCallbacks.finish, test.finish);
+        // The display hardware cannot interpolate: the records must go through the stages.
+        if (test.channel != Acq_ChannelStage || AcqStageCallbacks.zoomChannel != Acq_ZoomChannelStage) {
+            EXPECT_TRUE(AcqNeedsProcessing);
+        }
+    }
+    AcqSegState.viewFlag = false;
+    AcqMainTimebase = savedTimebase;
+    AcqSourceHorizontal[0] = savedMain;
+    AcqZoomHorizontal = savedZoom;
+    AcqLayoutCode = savedLayout;
+    AcqStageCallbacks = {};
+}
+
+}  // namespace
