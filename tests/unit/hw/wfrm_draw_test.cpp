@@ -1,6 +1,7 @@
 // What the waveform devices' sources ask of their drivers and of the display controller.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -225,6 +226,38 @@ TEST_F(WfrmDraw, AnXyWindowKeepsTheZoomBufferOfEveryOpenChannelInStep) {
     EXPECT_TRUE(main[3].segmentRequests.empty());
     // The zoom buffers of the shown channels hold what was placed in the main ones.
     EXPECT_EQ(Hw_GetZoomSegBuffer(TraceSource::Ch1)[2999], 150);
+}
+
+// A reference whose device could not be opened is not drawn through the buffer that another window left in the
+// readout, which would put its samples on that source's trace.
+TEST_F(WfrmDraw, AReferenceWindowGoesOnlyThroughItsOwnDevice) {
+    Requests refRequests;
+    std::vector<BoxFilter> refFilters;
+    AgreeingDevice ref2Main{"main", 5, refRequests, refFilters}, ref2Zoom{"zoom", 5, refRequests, refFilters};
+    board.attach(std::string(MainWaveDevicePrefix).append(WaveSourceNames[5]), ref2Main);
+    board.attach(std::string(ZoomWaveDevicePrefix).append(WaveSourceNames[5]), ref2Zoom);
+    ASSERT_TRUE(Hw_OpenWfrmSource(TraceSource::Ref2));
+    ASSERT_FALSE(Hw_IsWfrmDeviceOpen(TraceSource::Ref1));
+    const std::span<std::uint8_t> ref2Buffer = Hw_GetSegBuffer(TraceSource::Ref2);
+    ASSERT_FALSE(ref2Buffer.empty());
+    std::fill(ref2Buffer.begin(), ref2Buffer.end(), std::uint8_t{40});
+    std::vector<std::uint8_t> memory(1000);
+    readout.data[0] = memory;
+    readout.destination[0] = ref2Buffer;  // as the REF2 window left it
+    log.draws.clear();
+
+    const std::vector<std::int16_t> samples(1000, 200);
+    const WindowGeometry geometry{0, 999, 1, 0, 0, 749};
+    Hw_ProgramWaveWindow({WaveWindow::Full, 0b1, TraceSource::Ref1, {}, &readout}, {samples.data()}, &geometry, 1000);
+    EXPECT_EQ(std::count(ref2Buffer.begin(), ref2Buffer.end(), 40), std::ssize(ref2Buffer));
+    EXPECT_TRUE(log.draws.empty());
+    EXPECT_EQ(readout.destination[0].data(), ref2Buffer.data());
+
+    // Its own device, once open, takes the samples and is drawn.
+    Hw_ProgramWaveWindow({WaveWindow::Full, 0b1, TraceSource::Ref2, {}, &readout}, {samples.data()}, &geometry, 1000);
+    EXPECT_EQ(Hw_GetSegBuffer(TraceSource::Ref2)[999], 200);
+    EXPECT_THAT(log.draws, ElementsAre(SourceBit(TraceSource::Ref2)));
+    Hw_CloseWfrmSource(TraceSource::Ref2);
 }
 
 TEST_F(WfrmDraw, ARedrawPlacesNoSamplesSoTheTransferFlagStaysDown) {
