@@ -51,7 +51,7 @@ void StartSegmentCapture(const StreamObject& stream) {
 // Memory is a ring of segments, so that a capture never overwrites the record before it.
 void PrepareMemory() {
     StreamObject& stream = Hw_GetStreamObject(AcqCtrlImages.appliedColumn);
-    AcqSegState.stream = &stream;
+    SegmentedState_SetStream(AcqSegState, stream);
     Fpga_WriteSegmentCount(1);
     if (AcqSegState.viewFlag && !IsAlternating()) StartSegmentCapture(stream);
     Fpga_WriteLastSegmentBase(stream.capacity(), AcqCtrlImages.appliedBlocks * fpga::BlockSize);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/log.h"
+#include "scope/acq/rate_tables.h"
 #include "scope/hw/rtc.h"
 
 namespace {
@@ -58,4 +59,18 @@ std::optional<float> SegmentedState_GetTimeStamp(const SegmentedState& state, in
     if (!state.flags.test(SegmentFlag::TimeStampsValid)) return std::nullopt;
     const auto slot = SlotOf(state, segment);
     return slot ? std::optional(state.timeStamps[*slot]) : std::nullopt;
+}
+
+unsigned Acq_CompareStreams(int columnA, int columnB) {
+    constexpr unsigned Differ = 0x10;
+    constexpr RangeClass Kinds[]{RangeClass::Decade, RangeClass::RateCeiling, RangeClass::RangeGroup,
+                                 RangeClass::HalfReadout};
+    const auto hasStream = [](int column) { return column >= 0 && column < RecordColumnCount; };
+    if (!hasStream(columnA) || !hasStream(columnB) || columnA == columnB) return 0;
+    unsigned differences = Differ;
+    for (const RangeClass kind : Kinds) {
+        const int a = Acq_GetRangeClass(columnA, kind), b = Acq_GetRangeClass(columnB, kind);
+        if (a != -1 && b != -1 && a != b) differences |= 1u << static_cast<int>(kind);
+    }
+    return differences;
 }

@@ -46,6 +46,9 @@ struct SegmentedState {
 inline SegmentedState AcqSegState;
 inline SegmentedState AcqDigitalSegState;
 
+// The stream whose segment ring the state describes.
+inline void SegmentedState_SetStream(SegmentedState& state, StreamObject& stream) { state.stream = &stream; }
+
 // The ring slot of a segment, or -1 when there is no such segment.
 int ConvSegmentedSegID(const SegmentedState& state, int segment, const StreamObject& stream);
 int SegmentedState_CurrentSlot(const SegmentedState& state, const StreamObject& stream);
@@ -59,3 +62,7 @@ void SegmentedState_UpdateTimeStamp(SegmentedState& state);
 
 // Seconds from the oldest segment to this one.
 std::optional<float> SegmentedState_GetTimeStamp(const SegmentedState& state, int segment);
+
+// How two record columns differ, as 0x10 with one bit for each RangeClass (1 << kind) in which they differ; 0 when they
+// are the same column or either has no stream.
+unsigned Acq_CompareStreams(int columnA, int columnB);

@@ -130,6 +130,15 @@ int Hw_WrapAddress(const StreamObject& stream, int address) {
     return address >= stream.segmentSize ? address - stream.segmentSize : address;
 }
 
+int Acq_SegmentStart(const StreamObject& stream, int slot) {
+    const SegmentRecord* record = Acq_GetSegmentRecord(stream, slot);
+    return record ? record->triggerAddress : 0;
+}
+
+int Acq_SegmentPosition(const StreamObject& stream, int slot, int offset) {
+    return Acq_GetSegmentRecord(stream, slot) ? Hw_WrapAddress(stream, Acq_SegmentStart(stream, slot) + offset) : 0;
+}
+
 SegmentHeader Acq_ReadSegmentHeader(int column, int segment) {
     if (column < 0 || column >= RecordColumnCount) return {};
     const platform::Register<std::uint32_t> words{memory::Headers +

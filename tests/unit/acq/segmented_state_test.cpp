@@ -39,4 +39,38 @@ TEST_F(SegmentedStateTest, TimeStampsRunOnOverTheEndOfTheRingAndPast32Bits) {
     EXPECT_FALSE(SegmentedState_GetTimeStamp(state, 4));
 }
 
+// A place in a segment keeps within it, whichever way the offset leads; a slot without a record has none.
+TEST_F(SegmentedStateTest, APositionInASegmentWrapsOnceIntoTheSegment) {
+    records[3].triggerAddress = 900;
+    stream.records = records;
+    stream.segmentSize = 1000;
+    EXPECT_EQ(Acq_SegmentStart(stream, 3), 900);
+    EXPECT_EQ(Acq_SegmentPosition(stream, 3, 50), 950);
+    EXPECT_EQ(Acq_SegmentPosition(stream, 3, 150), 50);
+    EXPECT_EQ(Acq_SegmentPosition(stream, 3, -950), 950);
+    EXPECT_EQ(Acq_SegmentStart(stream, 10), 0);
+    EXPECT_EQ(Acq_SegmentPosition(stream, 10, 50), 0);
+}
+
+// Columns 0..2 share a decade and differ in their rate ceiling; 3..5 are the zoom twins of 0..2; 6 starts the next
+// decade and range group.
+TEST(CompareStreams, NamesTheClassesInWhichTwoColumnsDiffer) {
+    struct Case {
+        int a, b;
+        unsigned differences;
+    };
+    constexpr Case Cases[]{
+        {0, 0, 0},     // the same stream
+        {0, 24, 0},    // no such stream
+        {-1, 3, 0},    //
+        {0, 1, 0x12},  // rate ceiling
+        {0, 3, 0x18},  // half readout
+        {0, 6, 0x15},  // decade and range group
+        {4, 0, 0x1a},  // rate ceiling and half readout, either way round
+    };
+    for (const Case& test : Cases) {
+        EXPECT_EQ(Acq_CompareStreams(test.a, test.b), test.differences) << test.a << " " << test.b;
+    }
+}
+
 }  // namespace
