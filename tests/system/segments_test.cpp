@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/text.h"
+#include "system/channel_trace.h"
 #include "system/instrument.h"
 
 namespace {
@@ -129,6 +130,42 @@ TEST_F(SegmentsTest, TheTimebaseStopsWhereSegmentsWouldBeInterpolated) {
     scope.press("runstop");
     EXPECT_TRUE(Eventually([&] { return scope.scpi().query("TIMebase:SCALe?") == "1.000E-07"; }))
         << scope.scpi().query("TIMebase:SCALe?");
+}
+
+// A zoom window faster than the samples interpolates a stored segment as it does a live record: at 5 ns/div the 5 MHz
+// sine rises through the trigger over the whole window, 2.8 divisions in all. Drawn without interpolation, the samples
+// of a microsecond would be squeezed into those 50 ns, five whole periods.
+TEST(SegmentsZoom, AnInterpolatingZoomWindowShowsTheSegmentAtItsOwnTimebase) {
+    Instrument scope;
+    scope.sim("signal CH1 sine freq=5e6 vpp=0.4");
+    scope.scpi().set("TIMebase:SCALe 1e-7;:TIMebase:MODe WINDow");
+    ASSERT_TRUE(Eventually([&] { return scope.scpi().query("TIMebase:MODe?") == "WINDOW"; }));
+    ASSERT_TRUE(Eventually([&] {
+        scope.scpi().set("TIMebase:WINDow:SCALe 5e-9");
+        return scope.scpi().query("TIMebase:WINDow:SCALe?") == "5.000E-09";
+    }));
+    scope.scpi().set("SEGMents:TOTalnum 10;:SEGMents:STATe ON");
+
+    // The rows of the zoom window's trace over its two leftmost divisions, counted up from its centre line; a division
+    // has 40 rows and 75 columns.
+    constexpr int CentreX = 399, CentreY = 259, Reach = 155;
+    const auto leftEdge = [&] {
+        const Picture screen = scope.screenshot();
+        std::optional<TraceExtent> extent;
+        for (int row = Reach; row >= -Reach; --row) {
+            for (int column = -370; column <= -225; ++column) {
+                if (IsCh1Colour(screen.at(CentreX + column, CentreY - row))) extent = {extent ? extent->top : row, row};
+            }
+        }
+        return extent;
+    };
+    std::optional<TraceExtent> seen;
+    // -1.41 to -0.90 divisions of the sine, with dither.
+    EXPECT_TRUE(Eventually([&] {
+        seen = leftEdge();
+        return seen && seen->top < -20 && seen->bottom > -75;
+    })) << (seen ? seen->top : 0)
+        << ".." << (seen ? seen->bottom : 0);
 }
 
 // The statistics of 100 segments of a pulse train whose width is 5 us and period 20 us.
