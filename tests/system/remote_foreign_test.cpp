@@ -36,6 +36,9 @@ TEST(RemoteForeignCommands, MapTheirValuesOntoTheInstrumentsSteps) {
     // In the split layout the timebase is the picked window's, as the knob's.
     client.set("TIMebase:MODe SPLIT;:HORizontal:SECdiv 2E-3");
     EXPECT_EQ(client.query("HORizontal:SECdiv?"), "2.000000e-03");
+    EXPECT_EQ(client.query("MATH:HORizontal:SCAle?"), "2.000000E-03");  // the math of that window's time base
+    client.set("MATH:HORizontal:SCAle 5E-3");
+    EXPECT_EQ(client.query("HORizontal:SECdiv?"), "5.000000e-03");
     client.set("TIMebase:MODe MAIN");
     EXPECT_EQ(client.query("HORizontal:SECdiv?"), "1.000000e-03");
 
