@@ -46,6 +46,10 @@ TEST(RemoteForeignCommands, MapTheirValuesOntoTheInstrumentsSteps) {
     EXPECT_EQ(client.query("CHANnel3:DISPlay?"), "ON");
     client.set("SELect:CHannel3 OFF");
     EXPECT_EQ(client.query("CHANnel3:DISPlay?"), "OFF");
+
+    // 100 hundreds of divisions of 1 s ask for 10^4 s: the trigger holds off 10 s at the most.
+    client.set("HORizontal:SECdiv 1;:TRIGger:MAIn:HOLDOff:VALue 100");
+    EXPECT_EQ(client.query("TRIGger:HOLDoff?"), "1.000E+01");
 }
 
 TEST(RemoteForeignCommands, TheBandwidthRepliesInTheWordsOfTheCommandSetInForce) {
