@@ -169,6 +169,27 @@ TEST(RemoteCommands, FilterCutOffsKeepTheirLimits) {
     EXPECT_EQ(client.query("SYSTem:ERRor?"), "+0, \"No error.\"");
 }
 
+// A slower time base pulls every channel's cut-off under its new limit, also while the filter menu of another channel
+// is open; and a filter that cannot be switched on says so.
+TEST(RemoteCommands, EveryFilterFollowsTheSampleRate) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("ACQuire:FILTer:SOURce CH2;TYPe LOWPass;FREQuency:UPPER DEFault;:ACQuire:FILTer:SOURce CH1");
+    constexpr int DigitalFilterEntry = 5;  // of the application list, as the panel reaches it
+    scope.press("app bmenu1");
+    for (int step = 0; step < DigitalFilterEntry; ++step) scope.turn("variable", -1);
+    scope.press("select select");
+    ASSERT_TRUE(scope.shows("Go Back"));
+    scope.press("bmenu1");  // the filter menu of CH1
+    client.set("TIMebase:SCALe 1E-3");
+    client.set("ACQuire:FILTer:SOURce CH2");
+    EXPECT_LT(client.number("ACQuire:FILTer:FREQuency:UPPER?"), 4.95e7);
+
+    client.set("ACQuire:MODe AVERage");
+    EXPECT_EQ(client.errorOf("ACQuire:FILTer ON"), -221);
+    EXPECT_EQ(client.query("ACQuire:FILTer?"), "OFF");
+}
+
 // The zoom window at its finest scale, stepped further by a command that counts the main scale's steps.
 TEST(RemoteCommands, AScaleCommandInTheZoomViewComesToAnEnd) {
     Instrument scope({.channels = 2});

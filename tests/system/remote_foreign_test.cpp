@@ -36,6 +36,9 @@ TEST(RemoteForeignCommands, MapTheirValuesOntoTheInstrumentsSteps) {
     // In the split layout the timebase is the picked window's, as the knob's.
     client.set("TIMebase:MODe SPLIT;:HORizontal:SECdiv 2E-3");
     EXPECT_EQ(client.query("HORizontal:SECdiv?"), "2.000000e-03");
+    EXPECT_EQ(client.query("MATH:HORizontal:SCAle?"), "2.000000E-03");  // the math of that window's time base
+    client.set("MATH:HORizontal:SCAle 5E-3");
+    EXPECT_EQ(client.query("HORizontal:SECdiv?"), "5.000000e-03");
     client.set("TIMebase:MODe MAIN");
     EXPECT_EQ(client.query("HORizontal:SECdiv?"), "1.000000e-03");
 
@@ -43,6 +46,10 @@ TEST(RemoteForeignCommands, MapTheirValuesOntoTheInstrumentsSteps) {
     EXPECT_EQ(client.query("CHANnel3:DISPlay?"), "ON");
     client.set("SELect:CHannel3 OFF");
     EXPECT_EQ(client.query("CHANnel3:DISPlay?"), "OFF");
+
+    // 100 hundreds of divisions of 1 s ask for 10^4 s: the trigger holds off 10 s at the most.
+    client.set("HORizontal:SECdiv 1;:TRIGger:MAIn:HOLDOff:VALue 100");
+    EXPECT_EQ(client.query("TRIGger:HOLDoff?"), "1.000E+01");
 }
 
 TEST(RemoteForeignCommands, TheBandwidthRepliesInTheWordsOfTheCommandSetInForce) {

@@ -274,6 +274,11 @@ TEST(SearchCommands, LevelsAndRefusalsFollowTheSourceAndTheType) {
     scpi.set("SEARCH:TRIGger:LEVel -0.5");
     EXPECT_EQ(scpi.query("SEARCH:TRIGger:HLEVel?"), "-4.960E-01");  // 62 counts: cut toward zero
     EXPECT_EQ(scpi.errorOf("SEARCH:TRIGger:TYPe LOGic"), -240);     // no logic probe
+    // The preset commands without a preset do nothing, and say nothing.
+    for (const char* bare : {"SEARCH:TRIGger:HLEVel:MODe", "SEARCH:TRIGger:LLEVel:MODe"}) {
+        EXPECT_EQ(scpi.errorOf(bare), 0) << bare;
+        EXPECT_EQ(scpi.query("SEARCH:TRIGger:LEVel?"), "-4.960E-01");
+    }
     // The FFT-peak search always looks at math: naming math again is refused too, before the test for no change.
     scpi.set("SEARCH:TRIGger:TYPe FFTPeak");
     EXPECT_EQ(scpi.query("SEARCH:TRIGger:SOURce?"), "MATH");

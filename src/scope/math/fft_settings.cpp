@@ -30,6 +30,7 @@
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/views.h"
+#include "scope/vertical/filter.h"
 
 namespace {
 
@@ -67,8 +68,7 @@ void Changed() {
 
 std::string Frequency(float hertz) {
     const auto [mantissa, prefix] = Hor_FormatMantissa(hertz, 5, HertzPrefix);
-    // The mantissa's rule gives zero the next smaller prefix, which would read "0.000mHz" at DC.
-    return (hertz > 0 ? "+" : "") + mantissa + UnitText(UnitRow::Microhertz, hertz == 0 ? HertzPrefix : prefix);
+    return (hertz > 0 ? "+" : "") + mantissa + UnitText(UnitRow::Microhertz, prefix);
 }
 
 // Lowers the record length to the given index, with the message that tells so.
@@ -178,7 +178,11 @@ float CentrePoint() {
 
 }  // namespace
 
-float Fft_GetCentreFrequency() { return (CentrePoint() - 1) * Cursor_GetFftHzPerPoint(); }
+// Before the transform length is known there is no band, and no centre but DC.
+float Fft_GetCentreFrequency() {
+    if (!ZoomFft() && FftSpanMain.table.empty()) return 0;
+    return (CentrePoint() - 1) * Cursor_GetFftHzPerPoint();
+}
 
 void Fft_SetCentreFrequency(float frequency) {
     const float perPoint = Cursor_GetFftHzPerPoint();
@@ -200,7 +204,7 @@ void Fft_UpdateTexts() {
         Fft_UpdateSpectrumTexts();
         return;
     }
-    FftPositionText = Format("%.2fDiv", MathSettings.fftPosition / 25.0);
+    FftPositionText = Math_PositionText(MathSettings.fftPosition);
     // The point before the view's centre; the band's edges lie half a span either side of the point after it.
     float ratio = 1;
     float point = CentrePoint() - 2;
@@ -281,7 +285,7 @@ bool Math_ApplyRecordLengthLimits() {
         Menu_SelectRecordLength(Index(RecordLength::Points10k));
     if (Menu_IsSegmented()) Math_CapRecordLengthSegmented();
     if (MathSettings.shown && MathSettings.type == MathType::Fft) Math_CapRecordLengthForFft();
-    if (FilterActive) Math_CapRecordLength1M();
+    if (Chan_GetFilterEnableMask() != 0) Math_CapRecordLength1M();  // a hidden channel is filtered too
     if (MainTimebase.roll) Math_CapRecordLength100k();
     if (AcqWholeRecordReadable && Acquire.mode == AcquireMode::Average) Math_LimitRecordLength();
     return Acquire.recordLength != before;

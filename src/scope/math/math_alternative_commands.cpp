@@ -154,12 +154,15 @@ int TimebaseFor(double seconds) {
     return below;
 }
 
-// The horizontal knobs work on the zoom window while it is shown.
-const HorizontalSettings& KnobWindow() { return DisplayModeState == DisplayMode::Zoom ? ZoomTimebase : MainTimebase; }
+// The horizontal knobs work on the zoom window while it is shown, and on the picked window in a split layout.
+const HorizontalSettings& KnobWindow() {
+    return DisplayModeState == DisplayMode::Zoom ? ZoomTimebase : Menu_GetModeTimebase();
+}
 
 void ReplyHorizontalPosition(RemoteInterface& remote) {
     if (IsFft()) return Scpi_ReplyReadout(remote, FrequencyText(Fft_GetCentreFrequency(), 5));
-    const double seconds = MainTimebase.position * SecondsPerDivision(MainTimebase.index) / PointsPerDivision;
+    const HorizontalSettings& timebase = Menu_GetModeTimebase();
+    const double seconds = timebase.position * SecondsPerDivision(timebase.index) / PointsPerDivision;
     Scpi_Reply(remote, Format((ViewCode != View::Scope || App_IsScriptRunning()) ? "%.6E" : "%.3E", seconds));
 }
 
@@ -184,7 +187,7 @@ void SetHorizontalPosition(RemoteInterface& remote) {
 
 void ReplyHorizontalScale(RemoteInterface& remote) {
     if (IsFft()) return Scpi_ReplyReadout(remote, FrequencyText(Cursor_GetFftHzPerPoint() * PointsPerDivision, 4));
-    Scpi_Reply(remote, Format("%E", SecondsPerDivision(MainTimebase.index)));
+    Scpi_Reply(remote, Format("%E", SecondsPerDivision(Menu_GetModeTimebase().index)));
 }
 
 void SetHorizontalScale(RemoteInterface& remote) {
@@ -197,11 +200,12 @@ void SetHorizontalScale(RemoteInterface& remote) {
     }
     if (Menu_RefuseInvalidModeSource()) return;
     const int target = TimebaseFor(value);
-    if (target == MainTimebase.index) return;
-    const int direction = target > MainTimebase.index ? 1 : -1;
+    const HorizontalSettings& timebase = Menu_GetModeTimebase();  // what the knob steps
+    if (target == timebase.index) return;
+    const int direction = target > timebase.index ? 1 : -1;
     // In the zoom view a step may move the zoom window's scale and not the main one: no more steps than the way is
     // long.
-    for (int steps = std::abs(target - MainTimebase.index); steps > 0 && target != MainTimebase.index; --steps) {
+    for (int steps = std::abs(target - timebase.index); steps > 0 && target != timebase.index; --steps) {
         if (!Hor_StepScale(direction)) break;
     }
     OverlayRefreshBits.raise(OverlayRefresh::Math);

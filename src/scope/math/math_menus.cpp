@@ -89,10 +89,11 @@ void AfterChange() {
 
 enum class UnitKind { Volts, Amperes, Other };
 constexpr std::array<const char*, 3> SingleUnits{"V", "A", "?"};
+// A product or a quotient names both factors, a source of another unit as "?".
 constexpr std::array<std::array<const char*, 3>, 3> ProductUnits{
-    {{"VV", "VA", "?"}, {"VA", "AA", "?"}, {"?", "?", "?"}}};
+    {{"VV", "VA", "V?"}, {"VA", "AA", "A?"}, {"?V", "?A", "??"}}};
 constexpr std::array<std::array<const char*, 3>, 3> QuotientUnits{
-    {{"V/V", "V/A", "?"}, {"A/V", "A/A", "?"}, {"?", "?", "?"}}};
+    {{"V/V", "V/A", "V/?"}, {"A/V", "A/A", "A/?"}, {"?/V", "?/A", "?/?"}}};
 
 UnitKind KindOfUnitIndex(int unit) {
     if (unit == Index(ProbeType::Voltage)) return UnitKind::Volts;
@@ -139,9 +140,9 @@ std::string_view ResultUnit() {
     }
 }
 
-std::string PositionText(int points) { return Format("%.2fDiv", points / double{PixelsPerDivision}); }
-
 }  // namespace
+
+std::string Math_PositionText(int points) { return Format("%.2fDiv", points / double{PixelsPerDivision}); }
 
 std::uint8_t Math_ResultUnitIndex() {
     const auto found = std::ranges::find(MathUnitTexts, ResultUnit());
@@ -181,7 +182,7 @@ int Math_UpdateScaleText() {
             Math_ScaleRowText(multiplicative, MathSettings.dualScaleIndex) +
             UnitOf(MathSettings.dualOperator, KindOf(MathSettings.dualSource1), KindOf(MathSettings.dualSource2));
     } else {
-        MathScaleText = Expr_ScaleText();
+        Expr_ResolveUnitText();
     }
     return static_cast<int>(MathScaleText.size());
 }
@@ -418,7 +419,7 @@ SideMenuDef DualMenu() {
                  .value = [] { return SourceName(MathSettings.dualSource2); },
                  .list = SourceList(MathSettings.dualSource2, [](TraceSource s) { Math_SetDualSource(1, Index(s)); })},
                 {.label = N_("Position"),
-                 .value = [] { return PositionText(MathSettings.position); },
+                 .value = [] { return Math_PositionText(MathSettings.position); },
                  .knob = Math_StepPosition},
                 {.label = N_("Scale"),
                  .value = [] { return Math_UpdateScaleText(), MathScaleText; },
@@ -462,7 +463,7 @@ SideMenuDef FftMenu() {
                                ChoiceOf(MathSettings.fftWindow), Math_SetFftWindow)},
             KnobToggleKey(
                 N_("Vertical"), MathSettings.fftVerticalKnob, 4, [] { return Math_UpdateScaleText(), MathScaleText; },
-                [] { return PositionText(MathSettings.fftPosition); }, Fft_StepVertical),
+                [] { return Math_PositionText(MathSettings.fftPosition); }, Fft_StepVertical),
             horizontal,
         }},
         .select = [] {

@@ -24,6 +24,8 @@ bool Fft_HorizontalKnobIsPosition();
 
 // Builds MathScaleText and the FFT texts; returns the length of MathScaleText.
 int Math_UpdateScaleText();
+// A vertical position of math in divisions: "1.48Div".
+std::string Math_PositionText(int points);
 // The text of a row of the plus/minus or of the multiply/divide scale, without unit: "2m", "500", "1k", "2p".
 std::string Math_ScaleRowText(bool multiplyDivide, int row);
 

@@ -103,11 +103,14 @@ ScpiError LevelGuard(const RemoteInterface&) {
 }
 
 // A preset acts as the key of the search type's menu would: that menu becomes the current one, with the knob on the
-// level that the preset moves (1 the main level, 2 the low one).
-void PresetLevel(SearchLevelPreset preset, LevelKind kind) {
+// level that the preset moves (1 the main level, 2 the low one). A preset that does not apply to the source or the
+// search type is ignored, and leaves the menus open.
+void PresetLevel(RemoteInterface& remote, SearchLevelPreset preset, LevelKind kind) {
     MenuState.bottom = BottomMenu::SearchEdge + Index(SearchSettings.type);
     Menu_SetKnobKey(kind == LevelKind::Low ? 2 : 1);
-    Search_ApplyLevelPreset(preset, kind);
+    if (!Search_ApplyLevelPreset(preset, kind)) return;
+    Disp_RequestFullRepaint();
+    ScpiCmd_Finish(remote);
 }
 
 ScpiCommandDef LevelCommand(ScpiCommandDef row, LevelKind kind, bool withHalf) {
@@ -116,11 +119,9 @@ ScpiCommandDef LevelCommand(ScpiCommandDef row, LevelKind kind, bool withHalf) {
     row.takes = {RealOrChoiceParam(presets)};
     row.guard = LevelGuard;
     row.set = [kind](RemoteInterface& remote) {
-        if (Scpi_IsChoiceParam(remote)) {
-            PresetLevel(Scpi_GetChoiceParam<SearchLevelPreset>(remote), kind);
-        } else {
-            Search_SetLevelValue(Scpi_GetRealParam(remote), kind);
-        }
+        if (Scpi_IsChoiceParam(remote))
+            return PresetLevel(remote, Scpi_GetChoiceParam<SearchLevelPreset>(remote), kind);
+        Search_SetLevelValue(Scpi_GetRealParam(remote), kind);
         ScpiCmd_Finish(remote);
     };
     row.query = [kind](RemoteInterface& remote) {
@@ -129,14 +130,15 @@ ScpiCommandDef LevelCommand(ScpiCommandDef row, LevelKind kind, bool withHalf) {
     return row;
 }
 
+// Without a preset the command does nothing.
 ScpiCommandDef PresetCommand(ScpiCommandDef row, LevelKind kind, bool withHalf) {
     ScpiChoices presets = LevelPresetChoices;
     if (!withHalf) presets.pop_back();
-    row.takes = {ChoiceParam(presets)};
+    row.takes = {OptionalParam(ChoiceParam(presets))};
     row.guard = LevelGuard;
     row.set = [kind](RemoteInterface& remote) {
-        PresetLevel(Scpi_GetChoiceParam<SearchLevelPreset>(remote), kind);
-        ScpiCmd_Finish(remote);
+        if (Scpi_GetParamCount(remote) == 0) return;
+        PresetLevel(remote, Scpi_GetChoiceParam<SearchLevelPreset>(remote), kind);
     };
     return row;
 }

@@ -103,18 +103,20 @@ void Search_SetLevelValue(double value, LevelKind kind) {
     LevelChanged(source, kind);
 }
 
-void Search_ApplyLevelPreset(SearchLevelPreset preset, LevelKind kind) {
+bool Search_ApplyLevelPreset(SearchLevelPreset preset, LevelKind kind) {
     const SearchSource source = SearchSettings.source;
     if (preset != SearchLevelPreset::Half) {
-        if (kind == LevelKind::Main && !IsChannel(source)) return;
-        return Search_SetLevelValue(preset == SearchLevelPreset::Ttl ? TtlLevel : EclLevel, kind);
+        if (kind == LevelKind::Main && !IsChannel(source)) return false;
+        Search_SetLevelValue(preset == SearchLevelPreset::Ttl ? TtlLevel : EclLevel, kind);
+        return true;
     }
     const SearchType type = SearchSettings.type;
-    if (!IsChannel(source) || (type != SearchType::Edge && type != SearchType::PulseWidth)) return;
+    if (!IsChannel(source) || (type != SearchType::Edge && type != SearchType::PulseWidth)) return false;
     if (const std::optional<int> middle = MiddleOfSwing(source)) {
         StoredLevel(source, kind) = *middle;
         LevelChanged(source, kind);
     }
+    return true;
 }
 
 void Search_SetTimeLimit(std::int64_t nanoseconds) {

@@ -18,7 +18,9 @@ void Search_SelectSource(SearchSource source);
 
 // A level in volts (or the unit of math), and the presets: TTL, ECL and the middle of the source's swing.
 void Search_SetLevelValue(double value, LevelKind kind);
-void Search_ApplyLevelPreset(SearchLevelPreset preset, LevelKind kind);
+// False where the preset does not apply: TTL and ECL to the main level of math, 50 % but to a channel's edge or
+// pulse-width search.
+bool Search_ApplyLevelPreset(SearchLevelPreset preset, LevelKind kind);
 
 void Search_SetTimeLimit(std::int64_t nanoseconds);
 

@@ -18,6 +18,9 @@ void Menu_LoadModeSlotSettings(BottomMenu menu);
 // The channel 0..3 of the picked window, with `shownOnly` only while it is on; -1 in the single layout.
 int Menu_GetModeChannel(bool shownOnly = false);
 bool Menu_IsModeSourceInvalid();  // the picked window shows nothing
+// The timebase that the horizontal knobs work on: the picked window's in a split layout, else the main one.
+struct HorizontalSettings;
+const HorizontalSettings& Menu_GetModeTimebase();
 
 // True, with a message that names the channel to turn on, when the picked window shows nothing.
 bool Menu_RefuseInvalidModeSource();

@@ -2,6 +2,7 @@
 #include "base/text.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/bus_settings.h"
@@ -85,6 +86,11 @@ int Menu_GetModeChannel(bool shownOnly) {
     if (DisplaySettings.layout != DisplayLayout::FourWindows) return -1;
     const int channel = SelectedWaveWindow();
     return IsSlot(channel) && (!shownOnly || Channels[channel].display) ? channel : -1;
+}
+
+const HorizontalSettings& Menu_GetModeTimebase() {
+    const int channel = Disp_IsSplitLayout() ? Menu_GetModeChannel() : -1;
+    return channel < 0 ? MainTimebase : WindowTimebases[static_cast<std::size_t>(channel)];
 }
 
 bool Menu_IsModeSourceInvalid() {

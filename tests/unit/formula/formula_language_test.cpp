@@ -41,7 +41,7 @@ TEST(FormulaTokenizer, ReadsKeywordsWithoutRegardToCaseAndSpellsThemAsTheTable) 
 
 TEST(FormulaTokenizer, RefusesWhatIsNotAKeyword) {
     FormulaEdit edit;
-    for (const char* text : {"CH1 +CH2", "FFT(CH1)", "!CH1", "CH5", "CH1+Ch2+X"}) {
+    for (const char* text : {"CH1 +CH2", "FFT(CH1)", "!CH1", "CH5", "CH1+Ch2+X", "CH1<===CH2", "CH1!===CH2"}) {
         EXPECT_FALSE(Expr_Tokenize(edit, text)) << text;
     }
     Sys_AnalogChannelCount = 2;
@@ -192,7 +192,11 @@ TEST(FormulaCompiler, RefusesFormulasThatAreNotWellFormed) {
 }
 
 TEST(FormulaUnit, FollowsTheOperandsThroughTheFormula) {
-    const auto voltsExceptCh2 = [](int source) { return source == 1 ? UnitCode::Amperes : UnitCode::Volts; };
+    // CH2 carries a current probe; REF1 holds a waveform of neither unit.
+    const auto voltsExceptCh2 = [](int source) {
+        if (source == 4) return UnitCode::Unknown;
+        return source == 1 ? UnitCode::Amperes : UnitCode::Volts;
+    };
     const struct {
         const char* formula;
         const char* unit;
@@ -219,6 +223,14 @@ TEST(FormulaUnit, FollowsTheOperandsThroughTheFormula) {
         {"Intg(Freq(CH1))", "?", ""},
         {"atan(Intg(CH1))", "?", ""},
         {"Diff(CH1*CH2)", "W", "/s"},
+        // An unknown unit stays unknown: it is not taken for a plain number, which a constant is.
+        {"CH1+CH2+CH1", "?", ""},
+        {"Ref1+CH1", "?", ""},
+        {"Ref1*2", "?", ""},
+        // Degrees times or over a level have no unit of the tables; by a constant they stay degrees.
+        {"atan(CH1)*CH1", "?", ""},
+        {"atan(CH1)/CH2", "?", ""},
+        {"atan(CH1)*2", "°", ""},
     };
     for (const auto& c : cases) {
         const FormulaUnit unit = Expr_ResolveUnit(Compiled(c.formula), voltsExceptCh2);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/casts.h"
+#include "base/time_format.h"
+#include "base/unit_text.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/cursor/cursor.h"
@@ -426,6 +428,23 @@ TEST(MathScaleText, DualUnitFollowsTheProbesOfBothSources) {
         EXPECT_EQ(MathScaleText, Math_ScaleRowText(multiplicative, 8) + c.unit)
             << "operator " << static_cast<int>(c.op);
     }
+    // A reference of neither unit stands as "?" in a product or a quotient, and makes a sum's unit unknown.
+    DisplayRecord& reference = AcqDisplayRecords[Index(TraceSource::Ref1)];
+    const DisplayRecord savedReference = reference;
+    reference.unitIndex = 2;
+    Channels[0].probeType = V;
+    MathSettings.dualSource2 = TraceSource::Ref1;
+    for (const auto& [op, unit] : {std::pair{MathOperation::Plus, "?"}, std::pair{MathOperation::Multiply, "V?"},
+                                   std::pair{MathOperation::Divide, "V/?"}}) {
+        MathSettings.dualOperator = op;
+        Math_UpdateScaleText();
+        EXPECT_TRUE(MathScaleText.ends_with(unit)) << MathScaleText;
+    }
+    MathSettings.dualSource1 = TraceSource::Ref1;
+    MathSettings.dualSource2 = TraceSource::Ch1;
+    Math_UpdateScaleText();
+    EXPECT_TRUE(MathScaleText.ends_with("?/V")) << MathScaleText;
+    reference = savedReference;
     MathSettings = savedMath;
     Channels = savedChannels;
 }
@@ -491,9 +510,14 @@ TEST(FftTexts, TheBandsEdgesLieHalfASpanEitherSideOfItsCentre) {
     const float perPoint = Cursor_GetFftHzPerPoint();
     ASSERT_GT(perPoint, 0);
     EXPECT_FLOAT_EQ(FftStartFrequency, 0);
-    EXPECT_EQ(FftStartText, "0.000Hz");
+    EXPECT_EQ(FftStartText, "0.000mHz");  // zero takes the prefix below the start, as every mantissa does
     EXPECT_FLOAT_EQ(FftStopFrequency, 1000 * perPoint);
     EXPECT_FLOAT_EQ((FftStartFrequency + FftStopFrequency) / 2, Fft_GetCentreFrequency());
+    // The centre readout is the middle of the band, which the centre's value entry shows and takes too.
+    const auto [centre, prefix] = Hor_FormatMantissa(Fft_GetCentreFrequency(), 5, 2);
+    EXPECT_EQ(FftCentreText, "+" + centre + UnitText(UnitRow::Microhertz, prefix));
+    Math_UpdateScaleText();
+    const std::string mainPerDivision = FftHzPerDivText;
 
     DisplayModeState = DisplayMode::Zoom;
     MainTimebase.index = 12;  // 10 us/div
@@ -502,6 +526,11 @@ TEST(FftTexts, TheBandsEdgesLieHalfASpanEitherSideOfItsCentre) {
     Fft_UpdateTexts();
     EXPECT_NEAR(FftStopFrequency - FftStartFrequency, 100 * perPoint, perPoint / 100);
     EXPECT_NEAR(FftStartFrequency, 450 * perPoint, perPoint / 100);
+    // The zoom window, ten times faster, spreads a tenth of the hertz over each of its divisions.
+    Math_UpdateScaleText();
+    EXPECT_EQ(FftHzPerDivText, mainPerDivision);
+    const auto [zoomed, zoomedPrefix] = Hor_FormatMantissa(Cursor_GetFftHzPerPoint() * 10, 5, 2);
+    EXPECT_EQ(FftZoomHzPerDivText, zoomed + UnitText(UnitRow::Microhertz, zoomedPrefix));
 
     MathSettings = kept;
     DisplayModeState = keptState;

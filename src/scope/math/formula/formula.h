@@ -51,11 +51,12 @@ void Expr_RequestRescale();
 // A new formula or variable: the next two conversions choose the scale.
 void Expr_ArmAutoRange();
 
-// The unit of the result, with the time a derivative or an integral gave it, as a code of the unit texts, and the
-// scale of advanced math as text ("500mV", "2Vs").
+// The unit of the result, with the time a derivative or an integral gave it, and its code of the unit texts.
 FormulaUnit Expr_ResultUnit();
 int Expr_ResultUnitCode();
-std::string Expr_ScaleText();
+// Writes the scale of advanced math with the unit of its result into MathScaleText ("500mV", "2Vs") and gives the
+// unit's code; None for an empty formula.
+int Expr_ResolveUnitText();
 // The formula, for the math box while advanced math shows one.
 std::optional<std::string> Expr_BoxText();
 

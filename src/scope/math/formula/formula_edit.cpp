@@ -121,9 +121,11 @@ void FollowLayout(FormulaEdit& edit) {
     edit.twoLines = twoLines;
 }
 
-// Whether the text at `at` starts a keyword that is longer than the one that its first character would match.
+// Whether the keyword read so far may go on with the next character: "Exp(" rather than the exponent "E", and the
+// two-character operators that start with "<", ">" or "!". The test looks at the first character only, so "<=" too
+// reads on before a further "=".
 bool MustReadOn(std::string_view pending, std::string_view text, std::size_t next) {
-    if (next >= text.size() || pending.size() != 1) return false;
+    if (next >= text.size() || pending.empty()) return false;
     const auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
     const char following = upper(text[next]);
     switch (upper(pending[0])) {

@@ -9,6 +9,7 @@
 #include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_control.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
@@ -271,10 +272,14 @@ void Expr_RegisterMenus() {
             {.label = N_("VAR1"), .opens = SideMenu::MathVariable1, .knobKey = MantissaKey},
             {.label = N_("VAR2"), .opens = SideMenu::MathVariable2, .knobKey = MantissaKey},
             {.label = N_("Position"),
-             .value = [] { return std::to_string(MathSettings.position); },
+             .value = [] { return Math_PositionText(MathSettings.position); },
              .knob = Math_StepPosition},
             {.label = N_("Unit/div"),
-             .value = Expr_ScaleText,
+             .value =
+                 [] {
+                     Expr_ResolveUnitText();
+                     return MathScaleText;
+                 },
              .knob = [](int count) { Expr_StepAdvScaleIndex(std::clamp(count, -1, 1)); }},
         }},
         .opened = Expr_CompileStoredFormula,

@@ -8,6 +8,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/fft_engine.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_request.h"
@@ -243,9 +244,10 @@ FormulaUnit Expr_ResultUnit() {
 
 int Expr_ResultUnitCode() { return static_cast<int>(Expr_ResultUnit().unit); }
 
-std::string Expr_ScaleText() {
+int Expr_ResolveUnitText() {
     const FormulaUnit unit = Expr_ResultUnit();
-    return Expr_AdvScaleValueText(MathSettings.advScaleIndex) + Expr_UnitText(unit.unit) + unit.timeSuffix;
+    MathScaleText = Expr_AdvScaleValueText(MathSettings.advScaleIndex) + Expr_UnitText(unit.unit) + unit.timeSuffix;
+    return static_cast<int>(unit.unit);
 }
 
 std::optional<std::string> Expr_BoxText() {

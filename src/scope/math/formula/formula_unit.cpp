@@ -119,6 +119,12 @@ const char* Expr_UnitText(UnitCode unit) {
     return "?";
 }
 
+FormulaUnit Expr_OperationUnit(TokenCode code, FormulaUnit left, FormulaUnit right) {
+    if (IsFunction(code) || code == Token::Not) return OfFunction(code, left);
+    if (IsMeasurement(code)) return OfMeasurement(code, left);
+    return Combine(code, left, right);
+}
+
 FormulaUnit Expr_ResolveUnit(const ExprProgram& program, const std::function<UnitCode(int source)>& sourceUnit) {
     std::array<FormulaUnit, MaxFormulaDepth> stack{};
     int depth = 0;
@@ -127,13 +133,11 @@ FormulaUnit Expr_ResolveUnit(const ExprProgram& program, const std::function<Uni
             stack[depth++] = {sourceUnit(code)};
         } else if (IsVariable(code) || code == Token::Constant) {
             stack[depth++] = {Number};
-        } else if (IsFunction(code) || code == Token::Not) {
-            stack[depth - 1] = OfFunction(code, stack[depth - 1]);
-        } else if (IsMeasurement(code)) {
-            if (IsTwoSourceMeasurement(code)) --depth;
-            stack[depth - 1] = OfMeasurement(code, stack[depth - 1]);
+        } else if (IsFunction(code) || code == Token::Not || IsSingleMeasurement(code)) {
+            stack[depth - 1] = Expr_OperationUnit(code, stack[depth - 1]);
         } else {
-            stack[depth - 2] = Combine(code, stack[depth - 2], stack[depth - 1]);
+            // A delay or a phase is measured between two channels; an operator combines two operands.
+            stack[depth - 2] = Expr_OperationUnit(code, stack[depth - 2], stack[depth - 1]);
             --depth;
         }
     }

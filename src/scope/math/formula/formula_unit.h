@@ -38,6 +38,10 @@ struct FormulaUnit {
     const char* timeSuffix = "";
 };
 
+// The unit of what one code of a program gives: a function or a measurement of `left`, or an operator between `left`
+// and `right`.
+FormulaUnit Expr_OperationUnit(TokenCode code, FormulaUnit left, FormulaUnit right = {});
+
 // The unit of the result; None for an empty program. `sourceUnit` gives Volts or Amperes for a source 0..7.
 FormulaUnit Expr_ResolveUnit(const ExprProgram& program, const std::function<UnitCode(int source)>& sourceUnit);
 

@@ -66,14 +66,8 @@ int TimebaseFor(double seconds) {
     return index;
 }
 
-// The timebase that the knob steps: the main one, or the picked window's in a split layout.
-int SteppedTimebase() {
-    const int channel = Disp_IsSplitLayout() ? Menu_GetModeChannel() : -1;
-    return channel < 0 ? MainTimebase.index : WindowTimebases[static_cast<std::size_t>(channel)].index;
-}
-
 void ReplySecondsPerDivision(RemoteInterface& remote) {
-    Scpi_Reply(remote, Format("%e", SecondsPerDivision(SteppedTimebase())));
+    Scpi_Reply(remote, Format("%e", SecondsPerDivision(Menu_GetModeTimebase().index)));
 }
 
 // A long way is gone in two stages, the first to the middle of the range.
@@ -84,10 +78,11 @@ void SetSecondsPerDivision(RemoteInterface& remote) {
     if (DisplayModeState == DisplayMode::Zoom) return Scpi_SetError(remote, ScpiError::SettingsConflict);
     const int target = TimebaseFor(Scpi_GetRealParam(remote));
     if (Menu_RefuseInvalidModeSource()) return;
-    if (std::abs(target - SteppedTimebase()) >= LongestStride) Hor_StepScale(MiddleTimebase - SteppedTimebase());
-    if (target != SteppedTimebase() && !Hor_StepScale(target - SteppedTimebase())) {
-        const int direction = target > SteppedTimebase() ? 1 : -1;
-        while (target != SteppedTimebase() && Hor_StepScale(direction)) {
+    const HorizontalSettings& stepped = Menu_GetModeTimebase();  // what the knob steps
+    if (std::abs(target - stepped.index) >= LongestStride) Hor_StepScale(MiddleTimebase - stepped.index);
+    if (target != stepped.index && !Hor_StepScale(target - stepped.index)) {
+        const int direction = target > stepped.index ? 1 : -1;
+        while (target != stepped.index && Hor_StepScale(direction)) {
         }
     }
     Autoset_DropUndo();
