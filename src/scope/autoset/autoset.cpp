@@ -771,6 +771,13 @@ void ShowTraces(const HiddenTraces& hidden) {
     PanelPaintFlags.raise(Panel::Math);
 }
 
+// The setup of the undo snapshot put back, with the run state it was taken in. False when there is none to put back.
+bool Autoset_RestoreSetupBlocks() {
+    if (!UndoImage || UndoDropped || !Setup_UnpackImage(*UndoImage)) return false;
+    RunState = UndoRunState;
+    return true;
+}
+
 }  // namespace
 
 int Autoset_MinSearchScale() {
@@ -830,8 +837,7 @@ void Autoset_RunFromKey() {
 void Autoset_DropUndo() { UndoDropped = true; }
 
 void Autoset_Undo() {
-    if (!UndoImage || UndoDropped || !Setup_UnpackImage(*UndoImage)) return;
-    RunState = UndoRunState;
+    if (!Autoset_RestoreSetupBlocks()) return;
     WindowRunBits = UndoWindowRunBits;
     Sys_ApplyAllSettings();
     // The menu of before comes back; the one in use is not closed by opening it again.

@@ -144,8 +144,13 @@ struct ScaleInputs {
     int probeA, scaleA, probeB, scaleB;
     bool operator==(const ScaleInputs&) const = default;
 };
-// Empty until an operator's first rescale, which always counts as a change.
-std::array<std::optional<ScaleInputs>, 4> LastInputs{};
+// The sources that each operator's scale was last chosen from. Empty until an operator's first rescale, which always
+// counts as a change.
+using SourceCacheEntry = std::optional<ScaleInputs>;
+std::array<SourceCacheEntry, 4> MathSourceCache{};
+
+bool Math_SourcesChanged(const SourceCacheEntry& entry, const ScaleInputs& inputs) { return entry != inputs; }
+void Math_StoreSources(SourceCacheEntry& entry, const ScaleInputs& inputs) { entry = inputs; }
 
 ScaleInputs InputsOf(TraceSource a, TraceSource b) {
     const auto indices = [](TraceSource source) {
@@ -170,8 +175,9 @@ bool RescaleSources(MathOperation op, std::uint8_t& target, bool remembered) {
     if (Math_IsSpectrumReference(a) || Math_IsSpectrumReference(b)) return false;
     if (remembered) {
         const ScaleInputs inputs = InputsOf(a, b);
-        if (ClampedAt(LastInputs, Index(op)) == std::optional{inputs}) return false;
-        ClampedAt(LastInputs, Index(op)) = inputs;
+        SourceCacheEntry& entry = ClampedAt(MathSourceCache, Index(op));
+        if (!Math_SourcesChanged(entry, inputs)) return false;
+        Math_StoreSources(entry, inputs);
     }
     const std::optional<VertInputParam> ea = EntryOf(a), eb = EntryOf(b);
     if (!ea || !eb) return false;
@@ -216,15 +222,19 @@ std::optional<double> AdvancedValuePerDiv(MathOperation kind) {
     }
 }
 
-// The last values the three handlers chose from; a value that has not changed keeps the scale the user set.
-std::array<double, 3> LastAdvancedValues{NAN, NAN, NAN};
+// The last values the three handlers chose from; a value that has not changed keeps the scale the user set. Not a
+// number until a handler's first rescale, which always counts as a change.
+std::array<double, 3> MathScaleCache{NAN, NAN, NAN};
+
+bool Math_ScaleChanged(double entry, double value) { return entry != value; }
+void Math_StoreScale(double& entry, double value) { entry = value; }
 
 bool RescaleAdvanced(MathOperation kind) {
     const std::optional<double> value = AdvancedValuePerDiv(kind);
     if (!value) return false;
     const std::size_t handler = kind == MathOperation::Differentiate ? 0 : kind == MathOperation::Integrate ? 1 : 2;
-    if (LastAdvancedValues[handler] == *value) return false;
-    LastAdvancedValues[handler] = *value;
+    if (!Math_ScaleChanged(MathScaleCache[handler], *value)) return false;
+    Math_StoreScale(MathScaleCache[handler], *value);
     const std::optional<int> row = Math_AdvancedScaleRow(kind, *value);
     if (!row || *row == MathSettings.advScaleIndex) return false;
     MathSettings.advScaleIndex = static_cast<std::uint8_t>(*row);

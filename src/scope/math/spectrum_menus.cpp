@@ -441,6 +441,16 @@ SideMenuDef BandwidthMenu() {
         }}};
 }
 
+// The amplitude menu's knob works on the scale or on the position; the settings keep which, as setups store it.
+constexpr int ScaleKey = 2, PositionKey = 3;
+void TurnAmplitudeKnobTo(ScaleOrPosition target, int key) {
+    Settings.knobTarget = target;
+    Menu_RequestListClose();
+    Menu_SetKnobKey(key);
+}
+void Spec_MenuScaleKey() { TurnAmplitudeKnobTo(ScaleOrPosition::Scale, ScaleKey); }
+void Spec_MenuPositionKey() { TurnAmplitudeKnobTo(ScaleOrPosition::Position, PositionKey); }
+
 SideMenuDef AmplitudeMenu() {
     return {.id = SideMenu::SpectrumAmplitude,
             .title = N_("Amplitude"),
@@ -452,9 +462,10 @@ SideMenuDef AmplitudeMenu() {
                                        Spec_SetUnit(unit);
                                        if (Settings.unit == SpectrumUnit::DbM) Msg_Show(Message::DbmNeeds50Ohm);
                                    })},
-                {.label = N_("Scale"), .value = ScaleText, .knob = StepScale},
+                {.label = N_("Scale"), .value = ScaleText, .press = Spec_MenuScaleKey, .knob = StepScale},
                 {.label = N_("Position"),
                  .value = [] { return Format("%.2fDiv", Settings.position / 25.0); },
+                 .press = Spec_MenuPositionKey,
                  .knob =
                      [](int count) {
                          Settings.position =
@@ -570,7 +581,9 @@ BottomMenuDef SpectrumMenu() {
                  .opens = SideMenu::SpectrumBandwidth,
                  // The knob steps the ratio while the RBW follows the span, and the RBW itself once it is manual.
                  .knobKey = RbwKnobKey},
-                {.label = N_("Amplitude"), .opens = SideMenu::SpectrumAmplitude, .knobKey = 2},
+                {.label = N_("Amplitude"),
+                 .opens = SideMenu::SpectrumAmplitude,
+                 .knobKey = [] { return Settings.knobTarget == ScaleOrPosition::Position ? PositionKey : ScaleKey; }},
                 {.label = N_("Save"), .opens = SideMenu::SaveSpectrumWaveform},
             }}};
 }

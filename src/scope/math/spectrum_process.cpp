@@ -323,7 +323,7 @@ void TakeSettings(SpectrumState& state) {
         }
     }
     Spec_ApplySampling(state, s);
-    state.flags |= SpecRestartTraces;
+    Spec_RequestFlags(state, SpecRestartTraces);
 }
 
 }  // namespace
@@ -332,7 +332,7 @@ void Spec_ApplySampling(SpectrumState& state, const SpectrumSettingsRecord& sett
     Spec_SetSpanValue(state, settings.span);
     Spec_SetRbwValue(state, settings.rbw);
     Spec_SetCentre(state, settings.centre);
-    state.flags |= SpecPlanAgain;
+    Spec_RequestFlags(state, SpecPlanAgain);
 }
 
 void Spec_InitLiveState() {
@@ -377,7 +377,7 @@ void Spec_RestartAveraging() {
     }
     SpecStoppedGrid = Spec_GridOf(state);
     HeldConversion = LastConversion;
-    state.flags |= SpecRestartTraces;
+    Spec_RequestFlags(state, SpecRestartTraces);
 }
 
 void Spec_ForgetBandZoomPlan() {

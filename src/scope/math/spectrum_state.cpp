@@ -129,6 +129,8 @@ void Spec_SetAverageExponent(SpectrumState& state, std::uint32_t exponent) {
     state.avgExponent = static_cast<std::uint8_t>(std::clamp<std::uint32_t>(exponent, 1, 8));
 }
 
+void Spec_RequestFlags(SpectrumState& state, std::uint8_t bits) { state.flags |= bits; }
+
 void Spec_SetTraceShownMask(SpectrumState& state, std::uint32_t trace, bool on) {
     const std::uint32_t enabled = (state.config >> 3) & 0xF;
     const auto bit = static_cast<std::uint8_t>(trace < SpectrumTraceCount ? enabled & (1u << trace) : 0);

@@ -98,6 +98,8 @@ void Spec_SetRbwRatio(SpectrumState& state, std::uint32_t index);
 // 0 with the next RBW in `out`; 1 none larger, 2 none smaller, with the current one in `out`.
 int Spec_StepRbw(const SpectrumState& state, float& out, int direction);
 void Spec_SetAverageExponent(SpectrumState& state, std::uint32_t exponent);
+// Asks the next pass for what the SpectrumStateFlag bits name: plan again, restart the traces.
+void Spec_RequestFlags(SpectrumState& state, std::uint8_t bits);
 void Spec_SetTraceShownMask(SpectrumState& state, std::uint32_t trace, bool on);
 SpecTraceRecord* Spec_GetTrace(SpectrumState& state, std::uint32_t index);
 // 0 without a state.

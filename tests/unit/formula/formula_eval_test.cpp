@@ -206,6 +206,24 @@ TEST(FormulaEvaluator, RefusesRecordsOfDifferentLengthsAndUnavailableSources) {
     EXPECT_TRUE(Expr_Evaluate(ExprProgram{}, r.inputs, workspace).empty);
 }
 
+// A number or a variable beyond single precision is loaded as 0, as a result beyond it is stored.
+TEST(FormulaEvaluator, TakesOperandsBeyondSinglePrecisionAsZero) {
+    Records r;
+    FormulaWorkspace workspace;
+    r.inputs.variables = {-3.5e38, 3.3e38};
+    const struct {
+        std::string_view text;
+        double value;
+    } numbers[] = {{"5E38", 0.0}, {"3.3E38", 3.3e38}, {"VAR1", 0.0}, {"VAR2", 3.3e38}, {"VAR1+2", 2.0}};
+    for (const auto& c : numbers) {
+        const FormulaOutcome outcome = Evaluate(c.text, r.inputs, workspace);
+        ASSERT_TRUE(outcome.scalar) << c.text;
+        EXPECT_EQ(outcome.value, c.value) << c.text;
+    }
+    ExpectPoints(
+        Evaluate("CH1+5E38", r.inputs, workspace), 200, [&](int j) { return r.ch1Volts(j); }, "CH1+5E38");
+}
+
 TEST(FormulaEvaluator, SingleValuesFollowTheTables) {
     const double nan = std::nan("");
     const struct {

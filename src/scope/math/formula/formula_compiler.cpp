@@ -175,7 +175,7 @@ struct Emitter {
     }
 };
 
-std::uint8_t FunctionKind(TokenCode code) {
+std::uint8_t Expr_FunctionResultKind(TokenCode code) {
     if (code == Token::Diff) return FormulaKind::Differentiate;
     if (code == Token::Intg) return FormulaKind::Integrate;
     if (code == Token::Not) return FormulaKind::Not;
@@ -183,7 +183,7 @@ std::uint8_t FunctionKind(TokenCode code) {
     return static_cast<std::uint8_t>(FormulaKind::FirstFunction + code - Token::Log);
 }
 
-std::uint8_t OperatorKind(TokenCode code) {
+std::uint8_t Expr_OperatorResultKind(TokenCode code) {
     if (code == Token::And) return FormulaKind::And;
     if (code == Token::Or) return FormulaKind::Or;
     if (IsComparison(code)) return static_cast<std::uint8_t>(FormulaKind::Less + code - Token::Less);
@@ -196,8 +196,8 @@ std::uint8_t KindOf(const std::vector<Node>& nodes, int root, int length) {
     const Node& n = nodes[root];
     if (length == 1) return FormulaKind::SingleOperand;
     if (n.bracketed) return FormulaKind::Bracketed;
-    if (IsFunction(n.code) || n.code == Token::Not || IsMeasurement(n.code)) return FunctionKind(n.code);
-    if (!n.folded && IsLeaf(nodes[n.first]) && IsLeaf(nodes[n.second])) return OperatorKind(n.code);
+    if (IsFunction(n.code) || n.code == Token::Not || IsMeasurement(n.code)) return Expr_FunctionResultKind(n.code);
+    if (!n.folded && IsLeaf(nodes[n.first]) && IsLeaf(nodes[n.second])) return Expr_OperatorResultKind(n.code);
     return FormulaKind::Compound;
 }
 

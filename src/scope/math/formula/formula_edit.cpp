@@ -107,7 +107,8 @@ bool Push(FormulaEdit& edit, TokenCode code) {
     return true;
 }
 
-void Reset(FormulaEdit& edit) {
+// An empty formula; the selection and the layout stay as they are.
+void Expr_ResetTokenList(FormulaEdit& edit) {
     const TokenCode selected = edit.selected;
     const bool twoLines = edit.twoLines;
     edit = FormulaEdit{};
@@ -248,7 +249,7 @@ KeywordSet Allowed(const FormulaEdit& edit) {
 }  // namespace
 
 bool Expr_Tokenize(FormulaEdit& edit, std::string_view text) {
-    Reset(edit);
+    Expr_ResetTokenList(edit);
     std::size_t start = 0;
     for (std::size_t next = 1; next <= text.size(); ++next) {
         const std::string_view pending = text.substr(start, next - start);
@@ -304,7 +305,7 @@ void Expr_DeleteLastKeyword(FormulaEdit& edit) {
     const std::array<FormulaToken, MaxFormulaTokens> tokens = edit.tokens;
     const int count = edit.count - 1;
     const TokenCode selected = edit.selected;
-    Reset(edit);
+    Expr_ResetTokenList(edit);
     for (int i = 0; i < count; ++i) Push(edit, tokens[i].code);
     edit.selected = selected;
     FollowLayout(edit);
@@ -312,7 +313,7 @@ void Expr_DeleteLastKeyword(FormulaEdit& edit) {
 }
 
 void Expr_ClearFormula(FormulaEdit& edit) {
-    Reset(edit);
+    Expr_ResetTokenList(edit);
     FollowLayout(edit);
     Expr_UpdateAllowedKeywords(edit);
 }

@@ -2,6 +2,7 @@
 // knob walks and the Select key appends; its side menus apply, shorten or clear the formula, and edit VAR1 and VAR2.
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
@@ -57,7 +58,8 @@ struct Editor {
     BackedWindow window;
     GcId gc = GcId::None;
     bool open = false;
-    bool dirty = false;
+    bool dirty = false;           // the whole window is drawn again
+    bool highlightMoved = false;  // only the selected keyword and the one selected before it
 };
 Editor FormulaEditor;
 
@@ -111,11 +113,21 @@ void Expr_DrawFormulaText(DrawableId canvas) {
         DrawText(canvas, BoxLeft + 9, TextTop + SecondLineBaseline - Ascent, second, Colour::Black, std::nullopt);
 }
 
+// The grid stands below the formula's one or two lines.
+int GridTop(const FormulaEdit& edit) { return TextTop + (edit.twoLines ? 2 * LineHeight : LineHeight) + 5; }
+
+// A keyword in its cell of the grid: grey when it may not follow, on the highlight when the knob has selected it.
+void DrawKeyword(DrawableId canvas, const FormulaEdit& edit, int code) {
+    const FormulaKeyword& keyword = FormulaKeywordTable[code];
+    const bool selected = code == edit.selected;
+    DrawText(canvas, BoxLeft + GridColumnWidth * ColumnOf(static_cast<TokenCode>(code)),
+             GridTop(edit) + GridRowHeight * keyword.row + KeywordBaseline - Ascent, keyword.name,
+             edit.enabled[code] || selected ? Enabled : Disabled, selected ? Highlight : GridBackground);
+}
+
 void Expr_DrawEditor() {
     const FormulaEdit& edit = *Shown->edit;
     const DrawableId canvas = FormulaEditor.window.canvas();
-    const int textHeight = edit.twoLines ? 2 * LineHeight : LineHeight;
-    const int gridTop = TextTop + textHeight + 5;
 
     Gui_DrawBevelBox(canvas, Frame, 0, 0, EditorBox.width, EditorBox.height);
     const auto label = [&](const EditorLabel& l) {
@@ -128,15 +140,19 @@ void Expr_DrawEditor() {
 
     Expr_DrawFormulaText(canvas);
 
-    Fill(canvas, GridBackground, {BoxLeft, gridTop, BoxWidth, GridHeight});
+    Fill(canvas, GridBackground, {BoxLeft, GridTop(edit), BoxWidth, GridHeight});
     for (int code = 0; code < KeywordCount; ++code) {
-        if (Expr_IsKeywordUnavailable(static_cast<TokenCode>(code))) continue;
-        const FormulaKeyword& keyword = FormulaKeywordTable[code];
-        const bool selected = code == edit.selected;
-        DrawText(canvas, BoxLeft + GridColumnWidth * ColumnOf(static_cast<TokenCode>(code)),
-                 gridTop + GridRowHeight * keyword.row + KeywordBaseline - Ascent, keyword.name,
-                 edit.enabled[code] || selected ? Enabled : Disabled,
-                 selected ? std::optional(Highlight) : std::nullopt);
+        if (!Expr_IsKeywordUnavailable(static_cast<TokenCode>(code))) DrawKeyword(canvas, edit, code);
+    }
+    FormulaEditor.window.show();
+}
+
+// A step of the knob: the keyword it left loses the highlight, the one it reached takes it.
+void Expr_MoveHighlight() {
+    const FormulaEdit& edit = *Shown->edit;
+    const DrawableId canvas = FormulaEditor.window.canvas();
+    for (const TokenCode code : {edit.previous, edit.selected}) {
+        if (code < KeywordCount && !Expr_IsKeywordUnavailable(code)) DrawKeyword(canvas, edit, code);
     }
     FormulaEditor.window.show();
 }
@@ -172,7 +188,7 @@ void Append() {
 
 void StepSelection(int count) {
     Expr_StepKeywordSelection(FormulaTokens, std::clamp(count, -1, 1));
-    FormulaEditor.dirty = true;
+    FormulaEditor.highlightMoved = true;
 }
 
 void LeaveEditor() { Menu_GoToSideMenu(SideMenu::MathExpression); }
@@ -254,9 +270,13 @@ void Expr_AddEditorTarget(const FormulaEditorTarget& target) {
 void Expr_RequestEditorRedraw() { FormulaEditor.dirty = true; }
 
 void Expr_ServiceEditor() {
-    if (!FormulaEditor.open || !FormulaEditor.dirty) return;
-    FormulaEditor.dirty = false;
-    Expr_DrawEditor();
+    if (!FormulaEditor.open) return;
+    if (std::exchange(FormulaEditor.dirty, false)) {
+        FormulaEditor.highlightMoved = false;
+        Expr_DrawEditor();
+    } else if (std::exchange(FormulaEditor.highlightMoved, false)) {
+        Expr_MoveHighlight();
+    }
 }
 
 void Expr_ServiceEditorClose() {

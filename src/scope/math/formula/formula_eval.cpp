@@ -28,6 +28,16 @@ double Limited(double r) { return std::isnan(r) || std::abs(r) < LargestResult ?
 
 bool Truth(double x) { return x != 0.0; }
 
+// The volts of a source's codes, one a point of `volts`.
+void Math_LoadWaveOperand(const FormulaSource& source, std::span<float> volts) {
+    for (std::size_t j = 0; j < volts.size(); ++j) {
+        const Code code = source.codes[j];
+        volts[j] = source.zeroMeansMissing && code == 0
+                       ? std::numeric_limits<float>::quiet_NaN()
+                       : static_cast<float>((code - source.zeroCode) * static_cast<double>(source.voltsPerCode));
+    }
+}
+
 struct Evaluator {
     const ExprProgram& program;
     const FormulaInputs& inputs;
@@ -44,18 +54,12 @@ struct Evaluator {
     }
     std::span<float> cells(int slot) { return buffer(slot, stack[slot].length); }
 
-    void pushScalar(double value) { stack[depth++] = {.scalar = value}; }
+    void Math_LoadScalarOperand(double value) { stack[depth++] = {.scalar = Limited(value)}; }
 
     void pushSource(int index) {
         const FormulaSource& source = inputs.sources[index];
         const int length = static_cast<int>(source.codes.size());
-        std::span<float> volts = buffer(depth, length);
-        for (int j = 0; j < length; ++j) {
-            const Code code = source.codes[j];
-            volts[j] = source.zeroMeansMissing && code == 0
-                           ? std::numeric_limits<float>::quiet_NaN()
-                           : static_cast<float>((code - source.zeroCode) * static_cast<double>(source.voltsPerCode));
-        }
+        Math_LoadWaveOperand(source, buffer(depth, length));
         stack[depth++] = {.wave = true,
                           .length = length,
                           .source = index,
@@ -218,9 +222,9 @@ struct Evaluator {
         if (IsSource(code)) {
             pushSource(code);
         } else if (IsVariable(code)) {
-            pushScalar(inputs.variables[code - Token::Var1]);
+            Math_LoadScalarOperand(inputs.variables[code - Token::Var1]);
         } else if (code == Token::Constant) {
-            pushScalar(program.constants[constant++]);
+            Math_LoadScalarOperand(program.constants[constant++]);
         } else if (IsFunction(code) || code == Token::Not) {
             return Math_ApplyFunction(code);
         } else if (IsMeasurement(code)) {

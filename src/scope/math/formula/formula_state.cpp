@@ -119,8 +119,9 @@ void FollowAutoRange(float min, float max, bool measurementMissing) {
     }
 }
 
-// The result as screen codes at the scale in force; returns the points written.
-int ToScreen(const FormulaOutcome& outcome, int pointCount, std::span<std::uint16_t> codes) {
+// The result as screen codes at the scale in force, a number as a flat line; returns the points written. A formula of
+// one operand is evaluated as any other, so its result comes here too.
+int Math_ScaleResultToCodes(const FormulaOutcome& outcome, int pointCount, std::span<std::uint16_t> codes) {
     const double voltsPerCode = Expr_AdvScale(MathSettings.advScaleIndex) / CodesPerDivision;
     const int zero = GroundCode(MathSettings.position);
     if (outcome.scalar) {
@@ -282,8 +283,8 @@ AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::
         measurementMissing = measurementMissing || outcomes[pass].measurementMissing;
     }
     FollowAutoRange(min, max, measurementMissing);
-    result.length = ToScreen(outcomes[0], pointCounts[0], main);
-    if (passes == 2) ToScreen(outcomes[1], pointCounts[1], zoom);
+    result.length = Math_ScaleResultToCodes(outcomes[0], pointCounts[0], main);
+    if (passes == 2) Math_ScaleResultToCodes(outcomes[1], pointCounts[1], zoom);
     result.source = static_cast<TraceSource>(outcomes[0].source);
     result.evaluated = true;
     return result;
@@ -295,11 +296,31 @@ std::array<ExprProgram, 2> LogPrograms;
 std::mutex LogProgramMutex;
 
 // The mean volts of a channel's record, as MEAN( of the channel measures it.
-std::optional<double> RecordMean(const FormulaSource& source) {
+std::optional<double> Math_MeasureChannelMean(const FormulaSource& source) {
     if (source.codes.empty()) return std::nullopt;
     double sum = 0;
     for (const Code code : source.codes) sum += code - source.zeroCode;
     return sum / static_cast<double>(source.codes.size()) * source.voltsPerCode;
+}
+
+// A data-log program on the records now: each source stands for its first sample, and MEAN( of a channel reads the
+// mean of its whole record.
+LogValue Expr_EvaluateScalarProgram(const ExprProgram& program) {
+    static FormulaWorkspace workspace;
+    FormulaInputs inputs = InputsOf(false, DlogExpressions.variables);
+    const std::array<FormulaSource, 8> records = inputs.sources;
+    inputs.channelMean = [&records](int channel) {
+        return Math_MeasureChannelMean(records[static_cast<std::size_t>(channel)]);
+    };
+    for (FormulaSource& source : inputs.sources)
+        source.codes = source.codes.first(std::min<std::size_t>(source.codes.size(), 1));
+    inputs.pointCount = 1;
+    inputs.zeroDivisorHasNoValue = true;
+    const FormulaOutcome outcome = Expr_Evaluate(program, inputs, workspace);
+    if (outcome.empty || outcome.failure != FormulaFailure::None) return {LogInvalidValue, true};
+    const double value = outcome.scalar ? outcome.value : outcome.values.empty() ? std::nan("") : outcome.values[0];
+    if (std::isnan(value)) return {LogInvalidValue, true};
+    return {static_cast<float>(value), false};
 }
 
 }  // namespace
@@ -316,25 +337,12 @@ FormulaApplyError Expr_CompileLogExpression(int row) {
     return FormulaApplyError::None;
 }
 
-// Each source stands for its first sample; MEAN( of a channel reads the mean of its whole record.
 LogValue Expr_EvaluateLogExpression(int row) {
-    static FormulaWorkspace workspace;
     ExprProgram program;
     {
         const std::scoped_lock lock(LogProgramMutex);
         program = LogPrograms[row];
     }
     if (ReadsTwoSourceMeasurement(program)) Expr_WaitForMeasurementCycle();
-    FormulaInputs inputs = InputsOf(false, DlogExpressions.variables);
-    const std::array<FormulaSource, 8> records = inputs.sources;
-    inputs.channelMean = [&records](int channel) { return RecordMean(records[static_cast<std::size_t>(channel)]); };
-    for (FormulaSource& source : inputs.sources)
-        source.codes = source.codes.first(std::min<std::size_t>(source.codes.size(), 1));
-    inputs.pointCount = 1;
-    inputs.zeroDivisorHasNoValue = true;
-    const FormulaOutcome outcome = Expr_Evaluate(program, inputs, workspace);
-    if (outcome.empty || outcome.failure != FormulaFailure::None) return {LogInvalidValue, true};
-    const double value = outcome.scalar ? outcome.value : outcome.values.empty() ? std::nan("") : outcome.values[0];
-    if (std::isnan(value)) return {LogInvalidValue, true};
-    return {static_cast<float>(value), false};
+    return Expr_EvaluateScalarProgram(program);
 }
