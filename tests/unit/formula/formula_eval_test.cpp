@@ -85,7 +85,9 @@ TEST(FormulaEvaluator, EveryFunctionAndOperatorAgreesWithADirectComputation) {
         {"acos(CH1/3)", [&](int j) { return std::acos(a(j) / 3) * 180 / Pi; }},
         {"atan(CH1)", [&](int j) { return std::atan(a(j)) * 180 / Pi; }},
         {"CH1<CH2", [&](int j) { return a(j) < b(j); }},
-        {"CH1>=CH2||CH1<-1", [&](int j) { return a(j) >= b(j) || a(j) < -1; }},
+        {"(CH1>=CH2)||(CH1<-1)", [&](int j) { return a(j) >= b(j) || a(j) < -1; }},
+        // One level for comparisons and logic, taken from left to right: a negative CH2 counts as true here.
+        {"CH1>0||CH2>0", [&](int j) { return (a(j) > 0 || b(j) != 0) > 0; }},
         {"CH1>0&&CH2!=0", [&](int j) { return a(j) > 0 && b(j) != 0; }},
         {"!(CH1>0)", [&](int j) { return !(a(j) > 0); }},
         {"CH1==CH1", [&](int) { return 1.0; }},

@@ -48,15 +48,15 @@ struct Parser {
         return minus % 2 ? Token::Minus : Token::Plus;
     }
 
+    // Comparisons and the logic operators share the weakest level, so that "CH1>0||CH2>0" reads as
+    // "((CH1>0)||CH2)>0": operators of one level are taken from left to right.
     static int Level(TokenCode code) {
-        if (code == Token::Or) return 0;
-        if (code == Token::And) return 1;
-        if (IsComparison(code)) return 2;
-        if (IsSign(code)) return 3;
-        if (code == Token::Times || code == Token::Divide) return 4;
+        if (code == Token::Or || code == Token::And || IsComparison(code)) return 0;
+        if (IsSign(code)) return 1;
+        if (code == Token::Times || code == Token::Divide) return 2;
         return -1;
     }
-    static constexpr int TightestLevel = 4;
+    static constexpr int TightestLevel = 2;
 
     int expression(int level = 0) {
         if (level > TightestLevel) return unary();
