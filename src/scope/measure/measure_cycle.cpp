@@ -445,11 +445,15 @@ void Meas_RunCycle() {
         const TurnSettings settings = CopySettings();
         for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
             if (!HasChannel(news.sources, channel)) continue;
-            MeasureSource(static_cast<MeasSource>(channel), settings);
-            measured = true;
+            // Autoset's captures pass through settings that it leaves at once: the values of the settings in force
+            // stand until it ends, so that a reading taken right after it is one of its result.
             if (AutosetRunning) {
                 Meas_FastLevelCheck(channel);
-            } else if (AutorangeOn && Meas_FastLevelCheck(channel)) {
+                continue;
+            }
+            MeasureSource(static_cast<MeasSource>(channel), settings);
+            measured = true;
+            if (AutorangeOn && Meas_FastLevelCheck(channel)) {
                 std::atomic<int>& fresh = AutorangeFresh[static_cast<std::size_t>(channel)];
                 if (fresh < AutorangeFreshNeeded) ++fresh;
             }
