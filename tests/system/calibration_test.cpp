@@ -430,7 +430,8 @@ TEST(Calibration, TheInterpolationOffsetIsSavedWithItsCheckWord) {
     scope.press("utility bmenu2 rmenu5 rmenu1");
     ASSERT_TRUE(scope.shows("Interp. Offset"));
     scope.texts();
-    Click(scope, "variable", 7);
+    // The knob's own count is added: these seven detents, which lower a trigger level, raise the offset.
+    Click(scope, "variable", -7);
     // The key's value is drawn as a text of its own; the clock's digits are drawn inside longer texts.
     ASSERT_TRUE(Eventually([&] { return std::ranges::count(scope.texts(), std::string("7")) > 0; }))
         << "the offset shows 7";

@@ -81,6 +81,13 @@ TEST(Measure, ADcLevelHasNoTimesAndAnOffChannelSaysSo) {
     EXPECT_TRUE(Eventually([&] { return scope.scpi().query(":MEASure:FREQuency?") == "Ch Off"; }));
 }
 
+TEST(Measure, AChannelSwitchedOffAfterTheLastAcquisitionSaysSo) {
+    Instrument scope({.script = {"signal CH1 dc offset=0.2"}});
+    ASSERT_TRUE(MeasuresAll(scope, {{"MAXimum", 0.2, 0.02}}));
+    scope.scpi().set(":STOP;:CHANnel1:DISPlay OFF");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query(":MEASure:MAXimum?") == "Ch Off"; }));
+}
+
 TEST(Measure, DelayAndPhaseBetweenTwoChannels) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=1", "signal CH2 square freq=1e3 vpp=1 phase=-90"}});
     SwitchOnCh2(scope);

@@ -10,6 +10,7 @@
 #include "scope/acq/requests.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/calibration/calibration.h"
+#include "scope/core/model.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/position.h"
 #include "scope/hw/fpga_setup.h"
@@ -40,14 +41,20 @@ constexpr int PhaseStepCode = 2;
 
 bool HeartbeatHigh = false;
 
-// All of the file or nothing of it.
+// The table from the start of the file. A file too short for the whole table leaves all of it as it was, since it
+// would end inside a factor.
 template <class Table>
 bool Load(std::string_view path, Table& table) {
-    const auto bytes = platform::ReadFile(path, sizeof table + 1);
-    if (!bytes || bytes->size() != sizeof table) return false;
-    std::memcpy(&table, bytes->data(), sizeof table);
+    auto file = platform::InputFile::open(path);
+    if (!file) return false;
+    std::array<std::uint8_t, sizeof table> bytes{};
+    if (file->read(bytes) != bytes.size()) return false;
+    std::memcpy(&table, bytes.data(), sizeof table);
     return true;
 }
+
+// The DC table serves ground coupling too.
+TrigCompTable& TableFor(Coupling coupling) { return coupling == Coupling::Ac ? TrigComp.ac : TrigComp.dc; }
 
 void Saved(bool written) {
     if (written) Msg_Show(Message::Complete, MessageTime::Brief);
@@ -72,8 +79,11 @@ void Cal_SaveTrigComp() {
     if (!channel) return;
     const Coupling coupling = Channels[*channel].coupling;
     if (coupling == Coupling::Ground) return Msg_Show(Message::Complete, MessageTime::Brief);
-    TrigCompTable& table = coupling == Coupling::Dc ? TrigComp.dc : TrigComp.ac;
-    for (auto& factors : table) std::fill_n(factors.begin(), OwnScales, factors[CopiedScale]);
+    TrigCompTable& table = TableFor(coupling);
+    for (int c = 0; c < Sys_AnalogChannelCount; ++c) {
+        auto& factors = ClampedAt(table, c);
+        std::fill_n(factors.begin(), OwnScales, factors[CopiedScale]);
+    }
     Saved(platform::WriteFile(coupling == Coupling::Dc ? DcFile : AcFile, BytesOf(table)));
 }
 
@@ -81,9 +91,7 @@ void Cal_StepTrigComp(int steps) {
     const auto channel = SourceChannel();
     if (!channel || CalServiceLevel < ServiceLevel) return;
     const ChannelSettings& settings = Channels[*channel];
-    if (settings.coupling == Coupling::Ground) return;
-    TrigCompTable& table = settings.coupling == Coupling::Dc ? TrigComp.dc : TrigComp.ac;
-    ClampedAt(table[*channel], settings.scaleIndex) += static_cast<float>(steps) * FactorStep;
+    ClampedAt(TableFor(settings.coupling)[*channel], settings.scaleIndex) += static_cast<float>(steps) * FactorStep;
     Menu_RequestSideItemRedraw(1);
 }
 
@@ -101,7 +109,7 @@ void Cal_SaveInterpOffset() {
 }
 
 void Cal_PhaseShiftKnob(int steps) {
-    if (CalServiceLevel < ServiceLevel) return;
+    if (CalServiceLevel < ServiceLevel || steps == 0) return;
     PhaseShiftCount = std::clamp(PhaseShiftCount + (steps > 0 ? 1 : -1), -MostPhaseShift, MostPhaseShift);
     Cal_ApplyPhaseShift();
     Menu_RequestSideItemRedraw(1);

@@ -53,7 +53,7 @@ void RegisterSelfCalMenu() {
              .value = [] { return Format("%d", InterpOffset); },
              .hidden = BelowService,
              .press = [] { Cal_ServiceMenuKey(InterpKey); },
-             .knob = [](int count) { Cal_InterpOffsetKnob(-count); }},
+             .knob = Cal_InterpOffsetKnob},
             {.label = N_("Adjust"),
              .hidden = [] { return CalServiceLevel < FactoryLevel; },
              .opens = SideMenu::FactoryAdjust},
@@ -104,8 +104,7 @@ std::string TrigCompText() {
     const int source = Index(Trigger.source);
     if (source < 0 || source >= MaxChannels) return "-";
     const ChannelSettings& settings = Channels[source];
-    if (settings.coupling == Coupling::Ground) return "-";
-    const auto& table = settings.coupling == Coupling::Dc ? TrigComp.dc : TrigComp.ac;
+    const auto& table = settings.coupling == Coupling::Ac ? TrigComp.ac : TrigComp.dc;  // ground uses the DC table
     return Format("%.3f", ClampedAt(table[source], settings.scaleIndex));
 }
 
@@ -120,17 +119,16 @@ void RegisterAdjustMenus() {
             {.label = N_("Save"), .press = Cal_SaveTrigComp},
             GoBackKey(SideMenu::SelfCalFactory),
         }}});
-    Menu_Register(SideMenuDef{.id = SideMenu::PhaseShift,
-                              .title = N_("Phase Shift"),
-                              .keys = {{
-                                  {.label = N_("Steps"),
-                                   .value = [] { return Format("%d", PhaseShiftCount); },
-                                   .knob = [](int count) { Cal_PhaseShiftKnob(-count); }},
-                                  {},
-                                  {},
-                                  {.label = N_("Save"), .press = Cal_SavePhaseShift},
-                                  GoBackKey(SideMenu::SelfCalFactory),
-                              }}});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::PhaseShift,
+        .title = N_("Phase Shift"),
+        .keys = {{
+            {.label = N_("Steps"), .value = [] { return Format("%d", PhaseShiftCount); }, .knob = Cal_PhaseShiftKnob},
+            {},
+            {},
+            {.label = N_("Save"), .press = Cal_SavePhaseShift},
+            GoBackKey(SideMenu::SelfCalFactory),
+        }}});
 }
 
 // The keys of the SPC menu only show the state of the run: the procedure itself takes the presses.

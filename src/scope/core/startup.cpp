@@ -43,6 +43,7 @@
 #include "scope/seams/awg_hooks.h"
 #include "scope/seams/bus_hooks.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/seams/limit_hooks.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/seams/script_hooks.h"
 #include "scope/search/segment_views.h"
@@ -217,7 +218,7 @@ void Sys_StartThreads(void (*onReady)()) {
 
 void PollOncePerSecond() {
     Fm_PollUsbDisk();
-    Cal_PassFailHeartbeat();
+    if (!GoNoGo_IsRunning()) Cal_PassFailHeartbeat();  // a running test drives the output itself
     if (InstalledModules[FunctionModule::CompanionLink]) Comp_TickPoll();
     if (HwPresence.laModule) La_PollModule();
 }

@@ -25,7 +25,7 @@ Flags<TriggerState> ShownTriggerState;
 SoftTimer FollowTimer;
 
 DrawableId ModeWindow;
-DrawableId ZoomPlayWindow;
+DrawableId ZoomPlayIndicatorWindow;
 Blinker ZoomPlayBlinker;
 
 std::string_view RunningStateText() {
@@ -108,7 +108,7 @@ void Panel_DestroyAcqStateBadges() {
 void Panel_PaintAcqModeBox() {
     if (DisplayModeState == DisplayMode::Spectrum || AppView_IsFullScreen() || Disp_IsSplitLayout()) return;
     // It steps aside for the zoom-play indicator.
-    if (!IsZoomPlaying()) Gui_DestroyWindow(ZoomPlayWindow);
+    if (!IsZoomPlaying()) Gui_DestroyWindow(ZoomPlayIndicatorWindow);
     const GrBox box{IsZoomPlaying() ? 480 : 500, 0, 38, 17};
     const PanelCanvas canvas(box.width, box.height, SeeThroughColour);
     canvas.glyph(7, 2, Glyphs::Acquisition(Acquire.mode), Disp_InterfaceColour(ColourId::Mint));
@@ -123,14 +123,14 @@ void Panel_DestroyUnusedAcqModeBoxes() {
 void Panel_DestroyAcqModeBoxes() { Gui_DestroyWindow(ModeWindow); }
 
 void Panel_ServiceZoomPlayIndicator() {
-    if (IsZoomPlaying() != (ZoomPlayWindow != DrawableId::None)) PanelPaintFlags.raise(Panel::AcqMode);
-    if (!IsZoomPlaying()) return Gui_DestroyWindow(ZoomPlayWindow);
-    if (!ZoomPlayBlinker.advance() && ZoomPlayWindow != DrawableId::None) return;
+    if (IsZoomPlaying() != (ZoomPlayIndicatorWindow != DrawableId::None)) PanelPaintFlags.raise(Panel::AcqMode);
+    if (!IsZoomPlaying()) return Gui_DestroyWindow(ZoomPlayIndicatorWindow);
+    if (!ZoomPlayBlinker.advance() && ZoomPlayIndicatorWindow != DrawableId::None) return;
 
     constexpr GrBox Box{525, 0, 20, 18};
     const PanelCanvas canvas(Box.width, Box.height, SeeThroughColour);
     Gui_DrawStyleBox(canvas.drawable(), BoxStyle::BackgroundAmberEdge, 0, 0, Box.width, Box.height - 1);
     canvas.glyph(5, 3, Glyphs::RunTriangle, ZoomPlayBlinker.colour());
-    ShowPanelWindow(ZoomPlayWindow, Box);
-    canvas.showIn(ZoomPlayWindow);
+    ShowPanelWindow(ZoomPlayIndicatorWindow, Box);
+    canvas.showIn(ZoomPlayIndicatorWindow);
 }

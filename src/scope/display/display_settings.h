@@ -58,14 +58,14 @@ struct PackedOrder {
     constexpr bool operator==(const PackedOrder&) const = default;
 };
 
-// The entries of TraceOrderRecord::groups.
+// The entries of TraceOrderRecord::traceGroupOrder.
 enum class TraceGroup : std::uint8_t { Channels, References, Math, Digital };
 
 // Which trace lies on top of which.
 struct TraceOrderRecord {
-    PackedOrder groups;
-    PackedOrder channels;
-    PackedOrder references;
+    PackedOrder traceGroupOrder;
+    PackedOrder channelOrder;  // of channels 0..3
+    PackedOrder refOrder;      // of references 0..3
     std::uint16_t reserved = 0;
 };
 static_assert(sizeof(TraceOrderRecord) == 8);

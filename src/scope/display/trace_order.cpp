@@ -34,12 +34,12 @@ PackedOrder MoveToFront(PackedOrder order, int entry) {
     return {static_cast<std::uint16_t>(bits)};
 }
 
-void Disp_SetTopTraceGroup(TraceGroup group) { Raise(&TraceOrderRecord::groups, Index(group)); }
-void Disp_SetTopChannel(int channel) { Raise(&TraceOrderRecord::channels, channel); }
+void Disp_SetTopTraceGroup(TraceGroup group) { Raise(&TraceOrderRecord::traceGroupOrder, Index(group)); }
+void Disp_SetTopChannel(int channel) { Raise(&TraceOrderRecord::channelOrder, channel); }
 
 // The references share one layer, in which the one drawn last is on top.
 void Disp_SetTopRef(int reference) {
-    if (Raise(&TraceOrderRecord::references, reference)) AcqRefRedisplay = true;
+    if (Raise(&TraceOrderRecord::refOrder, reference)) AcqRefRedisplay = true;
 }
 
 void Disp_RaiseSelectedSource() {

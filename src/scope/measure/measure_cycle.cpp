@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/threads.h"
@@ -438,11 +439,14 @@ void Meas_RunCycle() {
         bound = std::exchange(FreshAsked, 0);
     }
     bool measured = false;
+    std::optional<MeasList> entries;
     if (AcqSnapshotRequest.any()) {
         const SnapshotNews news = Sys_TakeSnapshot();
         const TurnSettings settings = CopySettings();
         for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
             if (!HasChannel(news.sources, channel)) continue;
+            // Autoset's captures pass through settings that it leaves at once: the values of the settings in force
+            // stand until it ends, so that a reading taken right after it is one of its result.
             if (AutosetRunning) {
                 Meas_FastLevelCheck(channel);
                 continue;
@@ -461,23 +465,26 @@ void Meas_RunCycle() {
         // The digital record is read with the analog one.
         if (measured) La_MeasureDigitalTiming();
         const bool restart = news.served.test(Snapshot::RestartStatistics);
-        MeasList entries = TakeEntries();
+        entries = TakeEntries();
         if (measured || restart) {
-            Meas_UpdateSelectedValues(entries);
-            Meas_UpdateStatistics(entries, settings, restart);
+            // The split layouts measure lists of their own; the main list's values stand still meanwhile.
+            if (!Disp_IsSplitLayout()) Meas_UpdateSelectedValues(*entries);
+            Meas_UpdateStatistics(*entries, settings, restart);
         }
         if (news.segments) Seg_MeasureSnapshotSegment(settings.gating, settings.pass);
         // The buses decode the same records, while the snapshot still holds them.
         if (measured) Bus_DecodeNewData();
         Sys_ReleaseSnapshot(news);
-        const bool shown = AnyShown();
-        if (measured || shown != ShownLastTurn) {
-            KeepEntryResults(entries);
-            PublishTexts(entries);
-            PanelPaintFlags.raise(Panel::MeasBars);
-        }
-        ShownLastTurn = shown;
     }
+    // Once the last source is switched off its texts say so, with or without a new acquisition.
+    const bool shown = AnyShown();
+    if (measured || shown != ShownLastTurn) {
+        if (!entries) entries = TakeEntries();
+        KeepEntryResults(*entries);
+        PublishTexts(*entries);
+        PanelPaintFlags.raise(Panel::MeasBars);
+    }
+    ShownLastTurn = shown;
     ServePairRequest();
     for (; bound > 0; --bound) FreshServed.post();
 }

@@ -178,7 +178,7 @@ void Setup_ValidateDisplayRecord(DisplaySettingsRecord& display) {
 
 // An order that names an entry twice would lose a trace.
 void ValidateTraceOrder(TraceOrderRecord& record) {
-    for (PackedOrder* order : {&record.groups, &record.channels, &record.references}) {
+    for (PackedOrder* order : {&record.traceGroupOrder, &record.channelOrder, &record.refOrder}) {
         unsigned named = 0;
         for (int depth = 0; depth < 4; ++depth) named |= 1u << order->at(depth);
         if (named != 0b1111) *order = {};

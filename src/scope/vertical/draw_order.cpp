@@ -36,13 +36,13 @@ bool IsShown(TraceSource source) {
 TraceList Chan_BuildTraceOrder(const TraceOrderRecord& order) {
     TraceList list{};
     auto next = list.begin();
-    for (const TraceGroup group : GroupOrder(order.groups)) {
+    for (const TraceGroup group : GroupOrder(order.traceGroupOrder)) {
         switch (group) {
         case TraceGroup::Channels:
-            for (int depth = 0; depth < MaxChannels; ++depth) *next++ = ChannelSource(order.channels.at(depth));
+            for (int depth = 0; depth < MaxChannels; ++depth) *next++ = ChannelSource(order.channelOrder.at(depth));
             break;
         case TraceGroup::References:
-            for (int depth = 0; depth < MaxReferences; ++depth) *next++ = ReferenceSource(order.references.at(depth));
+            for (int depth = 0; depth < MaxReferences; ++depth) *next++ = ReferenceSource(order.refOrder.at(depth));
             break;
         case TraceGroup::Math: *next++ = TraceSource::Math; break;
         case TraceGroup::Digital: *next++ = TraceSource::Digital; break;

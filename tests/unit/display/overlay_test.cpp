@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/casts.h"
 #include "base/soft_timer.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/geometry.h"
+#include "scope/display/overlay/level_markers.h"
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
@@ -140,6 +142,70 @@ TEST_F(Overlays, CoordinatesAreKeptInTheRangeOfTheirLayout) {
             << static_cast<int>(mode) << " " << static_cast<int>(element) << " " << coordinate;
     }
     DisplayModeState = DisplayMode::Normal;
+}
+
+// Marker A and B by trigger type: the two levels of runt and rise/fall, the two stages of delay. A channel that is
+// off keeps its marker in the single window only.
+TEST_F(Overlays, EachTriggerTypeMarksTheLevelsOfItsChannels) {
+    using enum TriggerSource;
+    struct Case {
+        TriggerType type;
+        TriggerSource source, firstStage;
+        int a, b;
+        bool single, split;
+    };
+    Trigger.level = TriggerMainRecord.level = {10, 20, 30, 40};
+    Trigger.lowLevel = {-1, -2, -3, -4};
+    TriggerFirstStage.level = {110, 120, 130, 140};
+    Channels[1].display = 0;  // CH1 is on
+    for (const auto& [type, source, firstStage, a, b, single, split] : {
+             Case{TriggerType::Edge, Ch1, Ch1, 10, 10, true, true},
+             Case{TriggerType::Edge, Ch2, Ch1, 20, 20, true, false},
+             Case{TriggerType::Timeout, Ext, Ch1, 0, 0, false, false},
+             Case{TriggerType::Runt, Ch1, Ch2, 10, -1, true, true},
+             Case{TriggerType::RiseFall, Ch2, Ch1, 20, -2, true, false},
+             Case{TriggerType::Delay, Ch2, Ch1, 20, 110, true, true},
+             Case{TriggerType::Delay, Ext, Ch3, 0, 130, true, false},
+             Case{TriggerType::SetupHold, Ch1, Ch1, 0, 0, false, false},
+             Case{TriggerType::Logic, Ch1, Ch1, 0, 0, false, false},
+         }) {
+        Trigger.type = type;
+        Trigger.source = source;
+        TriggerFirstStage.source = firstStage;
+        const std::string name =
+            std::to_string(static_cast<int>(type)) + " " + std::to_string(static_cast<int>(source));
+        EXPECT_EQ(Ovl_GetTriggerLevel(0), a) << name;
+        EXPECT_EQ(Ovl_GetTriggerLevel(1), b) << name;
+        DisplaySettings.layout = DisplayLayout::Single;
+        EXPECT_EQ(Ovl_IsTriggerLevelMarkerShown(), single) << name;
+        DisplaySettings.layout = DisplayLayout::TwoWindows;
+        EXPECT_EQ(Ovl_IsTriggerLevelMarkerShown(), split) << name;
+    }
+    DisplaySettings.layout = DisplayLayout::Single;
+    TriggerFirstStage = {};
+}
+
+// The search's line stands at the source's level, and at both levels of the runt and rise/fall searches.
+TEST_F(Overlays, TheSearchLevelsAreThoseOfItsSourceAndType) {
+    struct Case {
+        SearchType type;
+        SearchSource source;
+        int a, b;
+    };
+    SearchSettings.level[0] = 12;
+    SearchSettings.lowLevel[0] = -7;
+    SearchSettings.level[Index(SearchSource::Math)] = 33;
+    for (const auto& [type, source, a, b] :
+         {Case{SearchType::Edge, SearchSource::Ch1, 12, 12}, Case{SearchType::Runt, SearchSource::Ch1, 12, -7},
+          Case{SearchType::PulseWidth, SearchSource::Math, 33, 33}, Case{SearchType::Edge, SearchSource::Ref1, 0, 0},
+          Case{SearchType::Logic, SearchSource::Ch1, 0, 0}}) {
+        SearchSettings.type = type;
+        SearchSettings.source = source;
+        EXPECT_EQ(Ovl_HasSearchLevel(), a != 0) << static_cast<int>(type);
+        EXPECT_EQ(Ovl_GetSearchLevel(0), a) << static_cast<int>(type);
+        EXPECT_EQ(Ovl_GetSearchLevel(1), b) << static_cast<int>(type);
+    }
+    SearchSettings = {};
 }
 
 // The legend of four traces lies beyond an arrow's foot and under a tag; the strip under the time window is shorter.

@@ -291,6 +291,13 @@ TEST_F(Display, AScreenBlockIsCutToTheOverlayPage) {
     std::array<GrPixel, 4> block{};
     Disp_ReadScreenBlock({798, 478, 2, 2}, block);
     EXPECT_THAT(block, ElementsAre(0, 0, 0, 1));
+
+    // A buffer smaller than its block moves nothing either way.
+    Disp_WriteScreenBlock({0, 0, 3, 1}, std::array<GrPixel, 2>{7, 7});
+    EXPECT_EQ(screen[0], 0);
+    block.fill(9);
+    Disp_ReadScreenBlock({798, 478, 3, 2}, block);
+    EXPECT_THAT(block, ElementsAre(9, 9, 9, 9));
 }
 
 TEST_F(Display, IntensitySetsOffsetAndGain) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "scope/acq/handshake.h"
 #include "scope/math/math_settings.h"
 #include "scope/trigger/search_level.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/vertical/scale.h"
+#include "unit/sim/capture_rig.h"
 
 namespace {
 
@@ -85,6 +87,70 @@ TEST_F(Level, SearchLevelsFollowARecalledValueTheScaleAndTheUnitOfMath) {
     MathSettings.dualScaleIndex = 29;  // 10 m a division
     Trig_StepSearchLevel(5, SearchSource::Math);
     EXPECT_EQ(Search_FormatLevelText(SearchSource::Math), "10mVV");
+}
+
+// The presets and the 50 % action write the hardware and wait for the acquisition's pass, which this thread serves.
+class LevelAction : public Level, public CaptureRig {
+protected:
+    LevelAction() { platform::InstallBoard(board); }
+    void SetUp() override { Acq_BecomeServer(); }
+};
+
+TEST_F(LevelAction, PresetsTakeTheFamilysThresholdOrTheEndOfTheScreen) {
+    struct Case {
+        int scaleIndex, probeIndex;
+        LevelPreset preset;
+        int level;
+    };
+    for (const auto& [scaleIndex, probeIndex, preset, level] :
+         {Case{7, 12, LevelPreset::Ttl, 35},    // 100 mV/div with a 10X probe: 1 V/div
+          Case{11, 9, LevelPreset::Ttl, 17},    // 2 V/div: 17.5 pixels
+          Case{11, 9, LevelPreset::Ecl, -16},   // -16.25
+          Case{4, 9, LevelPreset::Ttl, 100},    // 10 mV/div: beyond the top
+          Case{4, 9, LevelPreset::Ecl, -100}})  // and the bottom
+    {
+        Channels[0].scaleIndex = static_cast<std::int8_t>(scaleIndex);
+        Channels[0].probeIndex = static_cast<std::uint8_t>(probeIndex);
+        Trig_SetLevelPreset(preset);
+        EXPECT_EQ(Trigger.level[0], level) << scaleIndex;
+        EXPECT_EQ(Trigger.levelPreset, preset);
+    }
+    EXPECT_FLOAT_EQ(TriggerLevelTable[0], -100);
+}
+
+// The preset's text is that of the level that took it; a second level keeps its own.
+TEST_F(LevelAction, APresetsTextIsThatOfTheLevelItSets) {
+    Channels[0].scaleIndex = 10;  // 1 V/div
+    Trigger.type = TriggerType::PulseWidth;
+    Trig_StoreLevel(Ch1, LevelKind::Low, -25);
+    Trig_SetLevelPreset(LevelPreset::Ttl);
+    EXPECT_EQ(Trig_LevelText(Ch1), "1.4V");
+    EXPECT_EQ(Trig_LevelText(Ch1, LevelKind::Low), "-1V");
+}
+
+TEST_F(LevelAction, TheExternalPresetCountsFiveMillivoltSteps) {
+    Trigger.source = TriggerSource::Ext;
+    Trigger.extProbeIndex = 9;  // 1X
+    Trig_SetLevelPreset(LevelPreset::Ecl);
+    EXPECT_EQ(Trigger.extLevel, -260);
+    EXPECT_EQ(Trig_LevelText(TriggerSource::Ext), "-1.30V");
+}
+
+// Without a measurement the signal counts as filling the screen, so the level goes to the middle of it, less one.
+// The threshold of the logic and setup/hold inputs is centred as the level of an edge.
+TEST_F(LevelAction, FiftyPercentWithoutAMeasurementCentresOnTheScreen) {
+    Channels[0].position = 20;
+    Trig_SetLevel50Percent(true);
+    EXPECT_EQ(Trigger.level[0], -21);
+
+    Channels[1].position = -30;
+    for (const TriggerType type : {TriggerType::Logic, TriggerType::SetupHold}) {
+        Trigger.level[1] = 0;
+        Trigger.type = type;
+        Trigger.thresholdSource = TriggerSource::Ch2;
+        Trig_SetLevel50Percent(true);
+        EXPECT_EQ(Trigger.level[1], 29) << static_cast<int>(type);
+    }
 }
 
 }  // namespace

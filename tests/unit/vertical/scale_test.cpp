@@ -116,7 +116,7 @@ TEST(DrawOrder, TheTwoFrontGroupsLeadAndTheRestFollow) {
     using enum TraceSource;
     const auto order = [](TraceGroup front, TraceGroup second) {
         const auto bits = static_cast<std::uint16_t>(static_cast<int>(front) | static_cast<int>(second) << 2);
-        return Chan_BuildTraceOrder({.groups = {bits}, .channels = {0b00'01'11'10}});
+        return Chan_BuildTraceOrder({.traceGroupOrder = {bits}, .channelOrder = {0b00'01'11'10}});
     };
     EXPECT_EQ(order(TraceGroup::Channels, TraceGroup::Math),
               (TraceList{Ch3, Ch4, Ch2, Ch1, Math, Digital, Ref1, Ref2, Ref3, Ref4}));

@@ -1,6 +1,7 @@
 #include "scope/display/overlay/level_markers.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "base/casts.h"
@@ -59,6 +60,19 @@ int RowOfLevel(int level, int position) {
 
 // ---- The trigger
 
+constexpr int MarkerA = 0, MarkerB = 1;
+
+bool HasTwoMarkers() { return Trigger.type == TriggerType::Delay || HasTwoLevels(Trigger.type); }
+
+// The channel whose level marker A or B stands for: the second one of the delay type is its first stage's.
+std::optional<int> MarkerChannel(int which) {
+    if (Trigger.type == TriggerType::SetupHold || Trigger.type == TriggerType::Logic) return std::nullopt;
+    if (Trigger.type == TriggerType::Bus) return Bus_ThresholdChannel();
+    const TriggerSource source =
+        Trigger.type == TriggerType::Delay && which == MarkerB ? TriggerFirstStage.source : Trigger.source;
+    return IsChannel(source) ? std::optional(ChannelOf(source)) : std::nullopt;
+}
+
 struct TriggerMark {
     int channel;
     int level;
@@ -66,24 +80,8 @@ struct TriggerMark {
 
 std::vector<TriggerMark> TriggerMarks() {
     std::vector<TriggerMark> marks;
-    const auto add = [&](TriggerSource source, const std::array<std::int32_t, MaxChannels>& levels) {
-        if (IsChannel(source)) marks.push_back({ChannelOf(source), ClampedAt(levels, ChannelOf(source))});
-    };
-    switch (Trigger.type) {
-    case TriggerType::SetupHold:
-    case TriggerType::Logic: break;
-    case TriggerType::Bus: add(TriggerSourceOf(Bus_ThresholdChannel()), Trigger.level); break;
-    case TriggerType::Delay:
-        add(Trigger.source, Trigger.level);
-        add(TriggerFirstStage.source, TriggerFirstStage.level);
-        break;
-    case TriggerType::Runt:
-    case TriggerType::RiseFall:
-        add(Trigger.source, Trigger.level);
-        add(Trigger.source, Trigger.lowLevel);
-        break;
-    default: add(Trigger.source, Trigger.level);
-    }
+    for (int which = MarkerA; which <= (HasTwoMarkers() ? MarkerB : MarkerA); ++which)
+        if (const auto channel = MarkerChannel(which)) marks.push_back({*channel, Ovl_GetTriggerLevel(which)});
     return marks;
 }
 
@@ -118,10 +116,7 @@ DrawableId WindowOfChannel(int channel) {
 
 // ---- The search
 
-bool Ovl_HasSearchLevel() {
-    const bool levelSource = IsChannel(SearchSettings.source) || SearchSettings.source == SearchSource::Math;
-    return levelSource && SearchSettings.type != SearchType::Logic && SearchSettings.type != SearchType::Bus;
-}
+bool HasLevelSource() { return IsChannel(SearchSettings.source) || SearchSettings.source == SearchSource::Math; }
 
 int SearchSourcePosition() {
     if (IsChannel(SearchSettings.source)) return ClampedAt(Channels, Index(SearchSettings.source)).position;
@@ -146,13 +141,46 @@ void Ovl_PaintSearchLine(int level) {
 
 }  // namespace
 
+int Ovl_GetTriggerLevel(int which) {
+    const auto channel = MarkerChannel(which);
+    if (!channel) return 0;
+    const bool second = which == MarkerB;
+    if (HasTwoLevels(Trigger.type) && second) return ClampedAt(Trigger.lowLevel, *channel);
+    return ClampedAt(Trigger.type == TriggerType::Delay && second ? TriggerFirstStage.level : Trigger.level, *channel);
+}
+
+bool Ovl_IsTriggerLevelMarkerShown() {
+    bool anyChannel = false, anyOn = false;
+    for (int which = MarkerA; which <= (HasTwoMarkers() ? MarkerB : MarkerA); ++which) {
+        if (const auto channel = MarkerChannel(which)) {
+            anyChannel = true;
+            anyOn = anyOn || ClampedAt(Channels, *channel).display != 0;
+        }
+    }
+    // The single window shows the level of a channel that is off; a split layout has no window for it.
+    return anyChannel && (anyOn || !Disp_IsSplitLayout());
+}
+
+bool Ovl_HasSearchLevel() {
+    return HasLevelSource() && SearchSettings.type != SearchType::Logic && SearchSettings.type != SearchType::Bus;
+}
+
+int Ovl_GetSearchLevel(int which) {
+    const SearchSettingsRecord& search = SearchSettings;
+    if (!Ovl_HasSearchLevel()) return 0;  // the logic and bus searches draw no line
+    const int source = Index(search.source);
+    return which == MarkerB && HasTwoLevels(search.type) ? ClampedAt(search.lowLevel, source)
+                                                         : ClampedAt(search.level, source);
+}
+
 void Ovl_DrawTriggerLevelMarkers() {
     if (Hor_IsRolling() || Disp_IsFullSpectrum() || AppView_IsFullScreen()) return;
+    const bool withLine = TriggerLine.isDue();
+    if (!Ovl_IsTriggerLevelMarkerShown()) return;
     for (const auto [channel, level] : TriggerMarks()) {
         const int row =
             Ovl_GetElementGeometry(OverlayElement::LevelRow, RowOfLevel(level, ClampedAt(Channels, channel).position));
         const GrColour colour = ChannelColour(channel);
-        const bool withLine = TriggerLine.isDue();
         if (const DrawableId window = WindowOfChannel(channel); window != DrawableId::None)
             Ovl_PaintLevelMarker(window, OverlayElement::LevelRow, row, colour, withLine);
         if (Ovl_HasOverview())
@@ -165,9 +193,8 @@ void Ovl_EraseTriggerLevelMarkers() { TriggerFootprint.erase(); }
 
 void Ovl_DrawSearchLevelMarkers() {
     if (!SearchSettings.on || Disp_IsSplitLayout() || !Ovl_HasSearchLevel() || !SearchLine.isDue()) return;
-    const int source = Index(SearchSettings.source);
-    Ovl_PaintSearchLine(ClampedAt(SearchSettings.level, source));
-    if (HasTwoLevels(SearchSettings.type)) Ovl_PaintSearchLine(ClampedAt(SearchSettings.lowLevel, source));
+    Ovl_PaintSearchLine(Ovl_GetSearchLevel(MarkerA));
+    if (HasTwoLevels(SearchSettings.type)) Ovl_PaintSearchLine(Ovl_GetSearchLevel(MarkerB));
 }
 
 void Ovl_EraseSearchLevelMarkers() { SearchFootprint.erase(); }

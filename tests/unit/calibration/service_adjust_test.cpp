@@ -1,0 +1,139 @@
+#include "scope/calibration/service_adjust.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/files.h"
+#include "scope/calibration/calibration.h"
+#include "scope/core/model.h"
+#include "scope/display/redraw.h"
+#include "scope/trigger/trigger_settings.h"
+#include "unit/temporary_root.h"
+
+namespace {
+
+constexpr auto DcFile = "/home/dso/TRIGCOMP";
+constexpr auto AcFile = "/home/dso/TRIGACCOMP";
+
+// Every factor of the table different: channel x 100 + scale, in thousandths above 1.
+TrigCompTable Numbered() {
+    TrigCompTable table{};
+    for (int channel = 0; channel < MaxChannels; ++channel)
+        for (int scale = 0; scale < ScaleIndexCount; ++scale)
+            table[channel][scale] = 1 + (channel * 100 + scale) / 1000.0f;
+    return table;
+}
+
+TrigCompTable Defaults() {
+    TrigCompTable table{};
+    for (auto& channel : table) channel.fill(1.0f);
+    return table;
+}
+
+std::vector<std::uint8_t> BytesOfTable(const TrigCompTable& table, std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    std::memcpy(bytes.data(), &table, std::min(size, sizeof table));
+    return bytes;
+}
+
+TrigCompTable TableInFile(const char* path) {
+    const auto bytes = platform::ReadFile(path).value();
+    EXPECT_EQ(bytes.size(), sizeof(TrigCompTable));
+    TrigCompTable table{};
+    std::memcpy(&table, bytes.data(), std::min(bytes.size(), sizeof table));
+    return table;
+}
+
+class ServiceAdjust : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::MakeFolders("/home/dso");
+        TrigComp = {Defaults(), Defaults()};
+    }
+    void TearDown() override {
+        TrigComp = {Defaults(), Defaults()};
+        Channels = DefaultChannels;
+        Trigger = {};
+        CalServiceLevel = NormalLevel;
+        Sys_AnalogChannelCount = MaxChannels;
+        PanelPaintFlags.take();
+    }
+
+private:
+    TemporaryRoot root_;
+};
+
+// A file is read from its start; one too short for the whole table leaves that table, and the AC file behind a short
+// DC file is not read.
+TEST_F(ServiceAdjust, CompensationFilesLoadWholeTablesOnly) {
+    const TrigCompTable numbered = Numbered();
+    struct Case {
+        std::size_t dcSize, acSize;
+        bool dcRead, acRead;
+    };
+    for (const auto& [dcSize, acSize, dcRead, acRead] : {Case{224, 224, true, true}, Case{230, 100, true, false},
+                                                         Case{223, 224, false, false}, Case{0, 224, false, false}}) {
+        TrigComp = {Defaults(), Defaults()};
+        if (dcSize > 0) {
+            ASSERT_TRUE(platform::WriteFile(DcFile, BytesOfTable(numbered, dcSize)));
+        }
+        ASSERT_TRUE(platform::WriteFile(AcFile, BytesOfTable(numbered, acSize)));
+        Cal_LoadTrigComp();
+        EXPECT_EQ(TrigComp.dc, dcRead ? numbered : Defaults()) << dcSize << " " << acSize;
+        EXPECT_EQ(TrigComp.ac, acRead ? numbered : Defaults()) << dcSize << " " << acSize;
+        platform::RemoveFile(DcFile);
+    }
+}
+
+// Saving spreads the 100 mV/div factor over the scales up to 2 V/div, for each channel of the model, and keeps the
+// factors of 5 and 10 V/div.
+TEST_F(ServiceAdjust, SavingSpreadsTheHundredMillivoltFactorOverTheFineScales) {
+    Sys_AnalogChannelCount = 2;
+    TrigComp.ac = Numbered();
+    Channels[0].coupling = Coupling::Ac;
+    Cal_SaveTrigComp();
+
+    const TrigCompTable saved = TableInFile(AcFile);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        for (int scale = 0; scale < ScaleIndexCount; ++scale) {
+            const bool spread = channel < 2 && scale < 12;
+            EXPECT_EQ(saved[channel][scale], Numbered()[channel][spread ? 7 : scale]) << channel << " " << scale;
+        }
+    }
+    EXPECT_FALSE(platform::Stat(DcFile));
+    EXPECT_TRUE(PanelPaintFlags.test(Panel::MessageBox));
+}
+
+TEST_F(ServiceAdjust, SavingWithoutAChannelOrAtGroundWritesNothing) {
+    Trigger.source = TriggerSource::Ext;
+    Cal_SaveTrigComp();
+    EXPECT_FALSE(PanelPaintFlags.test(Panel::MessageBox));
+
+    Trigger.source = TriggerSource::Ch1;
+    Channels[0].coupling = Coupling::Ground;
+    Cal_SaveTrigComp();
+    EXPECT_TRUE(PanelPaintFlags.test(Panel::MessageBox));
+    EXPECT_FALSE(platform::Stat(DcFile));
+    EXPECT_FALSE(platform::Stat(AcFile));
+}
+
+// The knob edits the factor of the trigger channel at its scale; a ground-coupled channel edits its DC table.
+TEST_F(ServiceAdjust, TheFactorKnobEditsTheTableOfTheCoupling) {
+    Channels[1].scaleIndex = 4;
+    Trigger.source = TriggerSource::Ch2;
+    Cal_StepTrigComp(3);
+    EXPECT_EQ(TrigComp.dc, Defaults()) << "below the service level";
+
+    CalServiceLevel = ServiceLevel;
+    for (const auto& [coupling, dc, ac] :
+         {std::tuple{Coupling::Dc, 1.003f, 1.0f}, {Coupling::Ground, 1.006f, 1.0f}, {Coupling::Ac, 1.006f, 0.997f}}) {
+        Channels[1].coupling = coupling;
+        Cal_StepTrigComp(coupling == Coupling::Ac ? -3 : 3);
+        EXPECT_FLOAT_EQ(TrigComp.dc[1][4], dc);
+        EXPECT_FLOAT_EQ(TrigComp.ac[1][4], ac);
+    }
+}
+
+}  // namespace
