@@ -338,6 +338,14 @@ TEST(ZoomBracket, IsKeptInRangeAndItsTicksNeverOverlap) {
     EXPECT_EQ(MakeZoomMarkerGeometry(10, 500, 100, 60), (ZoomMarkerGeometry{10, 450, 549, 500, 100, 60, 5, 5}));
     EXPECT_EQ(MakeZoomMarkerGeometry(10, 500, 11, 60), (ZoomMarkerGeometry{10, 495, 505, 500, 11, 60, 5, 4}));
     EXPECT_EQ(MakeZoomMarkerGeometry(0, 2500, 1, 200), (ZoomMarkerGeometry{1, 997, 2000, 2000, 4, 98, 1, 1}));
+    // One value changed keeps the others.
+    Ovl_SetZoomMarkerGeometry(10, 500, 100, 60);
+    Ovl_SetZoomMarkerField(ZoomMarkerField::Width, 11);
+    EXPECT_EQ(Ovl_QueryWaveArea(), MakeZoomMarkerGeometry(10, 500, 11, 60));
+    Ovl_SetZoomMarkerField(ZoomMarkerField::Top, 20);
+    Ovl_SetZoomMarkerField(ZoomMarkerField::Centre, 300);
+    Ovl_SetZoomMarkerField(ZoomMarkerField::Height, 40);
+    EXPECT_EQ(Ovl_QueryWaveArea(), MakeZoomMarkerGeometry(20, 300, 11, 40));
 }
 
 // A row of a window from x0 on: '#' in `ink`, '.' anything else.
