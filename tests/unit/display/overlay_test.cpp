@@ -28,6 +28,7 @@
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu_state.h"
+#include "scope/vertical/draw_order.h"
 
 namespace {
 
@@ -112,6 +113,14 @@ TEST_F(Overlays, MarkersPointAtTheirLevelsAndPositions) {
     arrange(DisplayMode::Xy);
     EXPECT_EQ(PixelAt(XyWaveWindow, 240, 2), Yellow);
     EXPECT_NE(PixelAt(OverviewWindow, 337, 40), Green);
+
+    // The marker of an X source drawn behind every other trace is there all the same.
+    const TraceList order = TraceDrawOrderList;
+    std::ranges::rotate(TraceDrawOrderList, TraceDrawOrderList.begin() + 1);
+    arrange(DisplayMode::Xy);
+    ASSERT_EQ(TraceDrawOrderList.back(), TraceSource::Ch1);
+    EXPECT_EQ(PixelAt(XyWaveWindow, 240, 2), Yellow);
+    TraceDrawOrderList = order;
 }
 
 TEST_F(Overlays, CoordinatesAreKeptInTheRangeOfTheirLayout) {
