@@ -407,7 +407,7 @@ namespace {
 void Replot(PlotPass pass) {
     // Every view's bottom strip follows its plot: a sweep's frequency axis is scaled anew when a run starts.
     if (AppView_IsFraView() || AppView_IsImpedanceView()) {
-        Sweep_Replot();
+        Sweep_Replot(pass);
         AppView_DrawLayer(static_cast<int>(AxisStrip::Bottom));
         return;
     }
@@ -505,10 +505,11 @@ void AppView_ShowCursorDeltaBoxes() {
 // cursors on top, then the strips beside it; in the full-screen histogram the gate takes their place.
 void AppView_RedrawCursors() {
     if (ViewCode == View::HistogramFull) return Dlog_RefreshGatingPanel();
-    if (!AppView_IsDataLogView()) return;
+    const bool sweep = AppView_IsFraView() || AppView_IsImpedanceView();
+    if (!sweep && !AppView_IsDataLogView()) return;
     const DrawableId window = AppPlotWindow(ViewCode);
     if (window == DrawableId::None) return;
-    Ovl_EraseCursorLines(window, ViewMarks(window));
+    Ovl_EraseCursorLines(window, sweep ? Sweep_ViewMarks(window) : ViewMarks(window));
     Replot(PlotPass::OverErasedCursors);
     // The value strips tag the cursors' rows.
     AppView_DrawLayer(static_cast<int>(AxisStrip::Left));
