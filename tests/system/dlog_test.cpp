@@ -706,6 +706,21 @@ TEST(DataLog, AMovedCursorLeavesThePictureOfAWholeReplot) {
     scope.press("horzpospush");  // the trend's time offset is 0 already: the plot is drawn anew as it stands
     ASSERT_TRUE(scope.shows("1: "));
     EXPECT_TRUE(settled() == moved);
+
+    // The same in the XY view.
+    scope.press("bmenu4 rmenu2");
+    ASSERT_TRUE(Eventually([&] { return plot() != moved; }));
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Select"));
+    const Picture xy = settled();
+    for (int step = 0; step < 3; ++step) scope.turn("variable", 1);
+    ASSERT_TRUE(Eventually([&] { return plot() != xy; }));
+    const Picture xyMoved = settled();
+    // The other cursor selected and this one again, each a whole re-plot.
+    scope.press("rmenu2");
+    ASSERT_TRUE(Eventually([&] { return plot() != xyMoved; }));
+    scope.press("rmenu2");
+    EXPECT_TRUE(Eventually([&] { return settled() == xyMoved; }, 10s));
 }
 
 // Closing the menus over the limit window, and a menu of the scope after it, leave the log; the APP key brings back
