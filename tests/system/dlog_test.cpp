@@ -673,6 +673,56 @@ TEST(DataLog, ZoomsToTheLimitLinesAndReadsTheSampleUnderACursor) {
     }));  // 88, 88, 88 on the screen
 }
 
+// A cursor that moves is taken away where it was drawn and drawn where it is now, over the plot: the picture is the
+// one that a whole re-plot gives.
+TEST(DataLog, AMovedCursorLeavesThePictureOfAWholeReplot) {
+    Instrument scope;
+    scope.sim("signal CH1 sine freq=0.37 vpp=0.6");
+    OpenDataLog(scope);
+    SetShortDuration(scope, 3);
+    scope.texts();
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Datalog saved to", 60s));
+    scope.press("bmenu2");
+    ASSERT_TRUE(scope.shows("Save/Recall"));
+    scope.press("bmenu1");
+    SwitchByList(scope, "rmenu1", true);
+    ASSERT_TRUE(scope.shows("1: "));
+    const auto plot = [&] { return scope.screenshot().crop(24, 16, 751, 321); };
+    const auto settled = [&] {
+        Picture last = plot();
+        for (int look = 0; look < 20; ++look) {
+            Picture now = plot();
+            if (now == last) return now;
+            last = std::move(now);
+        }
+        return last;
+    };
+    const Picture before = settled();
+    for (int step = 0; step < 8; ++step) scope.turn("variable", 1);
+    ASSERT_TRUE(Eventually([&] { return plot() != before; }));
+    const Picture moved = settled();
+    scope.texts();
+    scope.press("horzpospush");  // the trend's time offset is 0 already: the plot is drawn anew as it stands
+    ASSERT_TRUE(scope.shows("1: "));
+    EXPECT_TRUE(settled() == moved);
+
+    // The same in the XY view.
+    scope.press("bmenu4 rmenu2");
+    ASSERT_TRUE(Eventually([&] { return plot() != moved; }));
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Select"));
+    const Picture xy = settled();
+    for (int step = 0; step < 3; ++step) scope.turn("variable", 1);
+    ASSERT_TRUE(Eventually([&] { return plot() != xy; }));
+    const Picture xyMoved = settled();
+    // The other cursor selected and this one again, each a whole re-plot.
+    scope.press("rmenu2");
+    ASSERT_TRUE(Eventually([&] { return plot() != xyMoved; }));
+    scope.press("rmenu2");
+    EXPECT_TRUE(Eventually([&] { return settled() == xyMoved; }, 10s));
+}
+
 // Closing the menus over the limit window, and a menu of the scope after it, leave the log; the APP key brings back
 // its full-screen view, whose cursors are not hidden by that window.
 TEST(DataLog, ALimitWindowLeftByClosingTheMenusIsGoneWhenTheLogReturns) {

@@ -195,6 +195,40 @@ TEST(FrequencyResponse, FiltersMatchTheirResponsesAndTheResultIsKeptThroughFiles
     EXPECT_NEAR(std::exp(vertex), f0, f0 * 0.02) << Format("Q %.2f", q);
 }
 
+// A cursor of the full-screen Bode plot that moves is taken away where it was drawn, its line and its handles on the
+// gain and on the phase, and drawn where it is now: the picture is the one that a whole re-plot gives.
+TEST(FrequencyResponse, AMovedCursorLeavesThePictureOfAWholeReplot) {
+    Instrument scope;
+    scope.scpi().set("CHANnel2:DISPlay ON");
+    scope.sim("dut lowpass r=1000 c=3.3e-9");
+    OpenApplication(scope, "FRA Application:");
+    ASSERT_EQ(Sweep(scope).size(), static_cast<std::size_t>(DefaultPoints));
+    scope.press("bmenu2");
+    ASSERT_TRUE(scope.shows("Cursor"));
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Readout"));
+    scope.press("rmenu2");
+    const auto plot = [&] { return scope.screenshot().crop(24, 16, 751, 321); };
+    const auto settled = [&] {
+        Picture last = plot();
+        for (int look = 0; look < 20; ++look) {
+            Picture now = plot();
+            if (now == last) return now;
+            last = std::move(now);
+        }
+        return last;
+    };
+    const Picture before = settled();
+    for (int step = 0; step < 8; ++step) scope.turn("variable", 1);
+    ASSERT_TRUE(Eventually([&] { return plot() != before; }));
+    const Picture moved = settled();
+    // The other cursor selected and this one again, each a whole re-plot.
+    scope.press("rmenu3");
+    ASSERT_TRUE(Eventually([&] { return plot() != moved; }));
+    scope.press("rmenu3");
+    EXPECT_TRUE(Eventually([&] { return settled() == moved; }, 10s));
+}
+
 TEST(FrequencyResponse, StartChecksNameTheirReason) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();
@@ -272,6 +306,46 @@ std::vector<ImpedancePoint> ReadImpedanceRecord(const std::string& path) {
         points.push_back({value(0, k), {value(1, k), value(2, k), value(3, k), value(4, k), value(5, k)}});
     }
     return points;
+}
+
+// The full-screen impedance plot's cursors too: a moved one leaves the picture of a whole re-plot, its dashed lines
+// gone from where they were.
+TEST(Impedance, AMovedCursorLeavesThePictureOfAWholeReplot) {
+    Instrument scope;
+    OpenApplication(scope, "Impedance Application:");
+    scope.press("bmenu3 rmenu4");
+    for (int step = 0; step < 3; ++step) scope.turn("variable", -1);
+    scope.press("rmenu3 rmenu2 rmenu4 rmenu5 rmenu5");
+    scope.sim("dut impedance rref=1000 part=c value=1e-6");
+    scope.texts();
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Datalog saved to", SweepLimit));
+    scope.press("bmenu2");
+    ASSERT_TRUE(scope.shows("Cursor"));
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Select"));
+    scope.press("rmenu1");
+    scope.turn("variable", -1);
+    scope.press("rmenu1");
+    // The plot but for the edges where the boxes of the differences stand, windows of their own.
+    const auto plot = [&] { return scope.screenshot().crop(55, 16, 696, 290); };
+    const auto settled = [&] {
+        Picture last = plot();
+        for (int look = 0; look < 20; ++look) {
+            Picture now = plot();
+            if (now == last) return now;
+            last = std::move(now);
+        }
+        return last;
+    };
+    const Picture before = settled();
+    for (int step = 0; step < 3; ++step) scope.turn("variable", 1);
+    ASSERT_TRUE(Eventually([&] { return plot() != before; }));
+    const Picture moved = settled();
+    scope.press("rmenu2");
+    ASSERT_TRUE(Eventually([&] { return plot() != moved; }));
+    scope.press("rmenu2");
+    EXPECT_TRUE(Eventually([&] { return settled() == moved; }, 10s));
 }
 
 TEST(Impedance, PartsAgainstTheReferenceResistor) {

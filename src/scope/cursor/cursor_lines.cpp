@@ -1,6 +1,9 @@
 // The lines of the active cursor set over its waveform window, with the handles that tell them apart.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <span>
+#include <variant>
 
 #include "base/casts.h"
 #include "scope/cursor/cursor.h"
@@ -8,6 +11,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/pen.h"
+#include "scope/display/overlay/shape.h"
 
 namespace {
 
@@ -62,17 +66,65 @@ bool KnobMoves(bool level, bool second) {
 void DrawTimeLine(const Pen& pen, int column, int height) { pen.box({column, 0, 1, height}, LineColour); }
 void DrawLevelLine(const Pen& pen, int row, int width) { pen.box({0, row, width, 1}, LineColour); }
 
-// A small triangle on the top edge over a time line, and on the right edge beside a level line.
-void DrawTimeHandle(const Pen& pen, int column, bool knob) {
-    const std::array<GrXy, 3> corners{{{column - HandleSize, 0}, {column + HandleSize, 0}, {column, HandleSize}}};
-    pen.polygon(corners, knob ? KnobColour : LineColour, LineColour);
+// A handle is a small triangle, built row by row: each row a line in the outline's colour with the body's colour
+// inside it, so that its edges are one pixel wide. The rows are kept relative to the handle's point.
+Shape Row(int left, int right, int row) {
+    Shape shape = Ovl_NewShape(ShapeKind::HorizontalLine);
+    Ovl_SetShapeLine(shape, left, row, right, row);
+    return shape;
 }
 
+// Pointing down at a time line, from the top edge; its first row is that edge.
+const std::array<Shape, HandleSize + 1> TimeHandleRows = [] {
+    std::array<Shape, HandleSize + 1> rows{};
+    for (int row = 0; row <= HandleSize; ++row) ClampedAt(rows, row) = Row(row - HandleSize, HandleSize - row, row);
+    return rows;
+}();
+
+// Pointing left at a level line, from the right edge.
+const std::array<Shape, 2 * HandleSize + 1> LevelHandleRows = [] {
+    std::array<Shape, 2 * HandleSize + 1> rows{};
+    for (int row = -HandleSize; row <= HandleSize; ++row)
+        ClampedAt(rows, row + HandleSize) = Row(std::abs(row) - HandleSize, 0, row);
+    return rows;
+}();
+
+// Paints a shape in `colour`: a rectangle's edge, a circle's rim, a line; an anchored box only marks a place.
+void Cursor_PaintShape(const Pen& pen, const Shape& shape, GrColour colour) {
+    if (const auto* box = std::get_if<ShapeBox>(&shape.geometry); box && shape.kind == ShapeKind::Rectangle) {
+        pen.frame({box->x, box->y, box->width, box->height}, colour);
+    } else if (const auto* circle = std::get_if<ShapeCircle>(&shape.geometry)) {
+        pen.circle({circle->x, circle->y}, circle->radius, colour);
+    } else if (const auto* line = std::get_if<ShapeLine>(&shape.geometry)) {
+        pen.line({line->x1, line->y1}, {line->x2, line->y2}, colour);
+    }
+}
+
+// A shape of a handle, moved from its place relative to the handle's point to the point `at`.
+Shape Placed(Shape shape, GrXy at) {
+    int x = 0, y = 0;
+    Ovl_GetShapeCentre(shape, x, y);
+    Ovl_MoveShapeTo(shape, at.x + x, at.y + y);
+    return shape;
+}
+
+// With `topEdge` the first row is an edge of the triangle, all in the outline's colour.
+void DrawHandle(const Pen& pen, std::span<const Shape> rows, GrXy at, bool knob, bool topEdge) {
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const Shape row = Placed(rows[index], at);
+        Cursor_PaintShape(pen, row, LineColour);
+        const auto* line = std::get_if<ShapeLine>(&row.geometry);
+        if (!knob || !line || line->x2 - line->x1 < 2 || (topEdge && index == 0)) continue;
+        Shape inside = row;
+        Ovl_SetShapeLine(inside, line->x1 + 1, line->y1, line->x2 - 1, line->y2);
+        Cursor_PaintShape(pen, inside, KnobColour);
+    }
+}
+
+void DrawTimeHandle(const Pen& pen, int column, bool knob) { DrawHandle(pen, TimeHandleRows, {column, 0}, knob, true); }
+
 void DrawLevelHandle(const Pen& pen, int row, int width, bool knob) {
-    const int right = width - 1;
-    const std::array<GrXy, 3> corners{
-        {{right, row - HandleSize}, {right, row + HandleSize}, {right - HandleSize, row}}};
-    pen.polygon(corners, knob ? KnobColour : LineColour, LineColour);
+    DrawHandle(pen, LevelHandleRows, {width - 1, row}, knob, false);
 }
 
 }  // namespace

@@ -147,7 +147,10 @@ void Cursor_SwitchOffWindowSet(int slot) {
     CursorSet* const active = ActiveCursorSet;
     ActiveCursorSet = &set;
     CursorRecord = set;
-    EraseLines();
+    // Everything over the waveforms goes, the lines of this set with it; the redraw below brings back what remains.
+    Ovl_Update(OverlayId::TimeHandleA);
+    Ovl_Update(OverlayId::TimeHandleB);
+    Ovl_UpdateEraseAll();
     set.mode = CursorMode::Off;
     ActiveCursorSet = active;
     CursorRecord = *active;

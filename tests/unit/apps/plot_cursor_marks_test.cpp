@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/kit/kit.h"
+#include "scope/display/display_settings.h"
 #include "scope/ui/gui.h"
 
 namespace {
@@ -19,6 +20,7 @@ protected:
     CursorMarks() {
         GrOpen(screen);
         Gui_GcDraw = GrNewGC();
+        Gui_GcCopy = GrNewGC();
         plot = GrNewWindowEx(DrawableId::Root, {0, 0, 751, PlotRows}, Black);
         GrMapWindow(plot);
     }
@@ -35,9 +37,26 @@ protected:
         return text;
     }
 
+    // The pixels of the plot that are neither black, nor the grid, nor see-through: what is left of the marks.
+    int marked() const {
+        const GrColour grid = ToColour(ToPixel(GraticuleColour)), clear = ToColour(ToPixel(SeeThroughColour));
+        int count = 0;
+        for (int y = 0; y < PlotRows; ++y)
+            for (int x = 0; x < 751; ++x) count += at(x, y) != Black && at(x, y) != grid && at(x, y) != clear;
+        return count;
+    }
+
     std::vector<GrPixel> screen = std::vector<GrPixel>(ScreenWidth * PlotRows);
     DrawableId plot = DrawableId::None;
 };
+
+// A plot's grid of one line each way.
+GridImage CrossGrid(int width) {
+    GridImage grid(width, PlotRows);
+    for (int y = 0; y < PlotRows; ++y) grid.set(2, y);
+    for (int x = 0; x < width; ++x) grid.set(x, 8);
+    return grid;
+}
 
 TEST_F(CursorMarks, LinesRunDownAndToTheAxisSideWithANumberedHandle) {
     Ovl_DrawAppViewCursors(plot, {.at = {{{100, 50}, {300, 200}}}, .selected = 1});
@@ -105,6 +124,58 @@ TEST_F(CursorMarks, PlanePlotsDrawTheLevelLineAndBodePlotsTwoHandles) {
         {.at = {{{500, 100}, {600, 100}}}, .selected = 1, .style = CursorStyle::TwoRows, .secondRow = {105, 105}});
     EXPECT_EQ(row(105, 494, 3), "ggg");
     EXPECT_EQ(row(105, 505, 2), "gg");
+}
+
+// An erase puts the grid back under every mark where it was last drawn, whatever the marks say now, and touches
+// nothing beside them.
+TEST_F(CursorMarks, AnEraseTakesTheMarksAwayWhereTheyWereDrawn) {
+    const GridImage grid = CrossGrid(751);
+    const PlotCursorMarks drawn{.at = {{{3, 4}, {300, 200}}}, .selected = 1, .background = &grid};
+    Ovl_DrawAppViewCursors(plot, drawn);
+    ASSERT_GT(marked(), 0);
+    PlotCursorMarks moved = drawn;
+    moved.at = {{{500, 100}, {600, 150}}};
+    Ovl_EraseCursorLines(plot, moved);
+    EXPECT_EQ(marked(), 0);
+    const GrColour gridColour = ToColour(ToPixel(GraticuleColour)), clear = ToColour(ToPixel(SeeThroughColour));
+    // The handle at x = 3 is cut to columns 0 to 9: column 10 was never drawn on and keeps the plot's black.
+    EXPECT_EQ(at(9, 1), clear);
+    EXPECT_EQ(at(10, 1), Black);
+    EXPECT_EQ(at(2, 1), gridColour);
+    // The line down from cursor 2 is put back over the plot's whole height, the grid's row with it.
+    EXPECT_EQ(at(300, 320), clear);
+    EXPECT_EQ(at(300, 8), gridColour);
+    EXPECT_EQ(at(301, 320), Black);
+}
+
+// The square plot's level lines are 321 pixels long, the others' 751; the Bode plot has two handles a cursor and no
+// lines, and both handles go.
+TEST_F(CursorMarks, AnEraseFollowsTheViewsLineLengthAndHandles) {
+    const GridImage square = CrossGrid(321);
+    const PlotCursorMarks plane{.at = {{{100, 50}, {200, 60}}},
+                                .selected = 2,
+                                .lineLength = 321,
+                                .style = CursorStyle::LevelOnly,
+                                .background = &square};
+    GrSetGCForeground(Gui_GcDraw, White);
+    GrFillRect(plot, Gui_GcDraw, 0, 50, 751, 1);  // a row all across, as a trace might be
+    Ovl_DrawAppViewCursors(plot, plane);
+    Ovl_EraseCursorLines(plot, plane);
+    EXPECT_EQ(at(320, 50), ToColour(ToPixel(SeeThroughColour)));
+    EXPECT_EQ(at(321, 50), White);
+
+    GrSetGCForeground(Gui_GcDraw, Black);
+    GrFillRect(plot, Gui_GcDraw, 0, 0, 751, PlotRows);
+    const GridImage wide = CrossGrid(751);
+    const PlotCursorMarks bode{.at = {{{100, 50}, {300, 60}}},
+                               .selected = 1,
+                               .style = CursorStyle::TwoRows,
+                               .secondRow = {200, 250},
+                               .background = &wide};
+    Ovl_DrawAppViewCursors(plot, bode);
+    ASSERT_GT(marked(), 0);
+    Ovl_EraseCursorLines(plot, bode);
+    EXPECT_EQ(marked(), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "scope/display/layout.h"
 #include "scope/display/overlay/geometry.h"
 #include "scope/display/overlay/level_markers.h"
+#include "scope/display/overlay/xy_markers.h"
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
@@ -29,6 +30,7 @@
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu_state.h"
+#include "scope/vertical/draw_order.h"
 
 namespace {
 
@@ -113,6 +115,14 @@ TEST_F(Overlays, MarkersPointAtTheirLevelsAndPositions) {
     arrange(DisplayMode::Xy);
     EXPECT_EQ(PixelAt(XyWaveWindow, 240, 2), Yellow);
     EXPECT_NE(PixelAt(OverviewWindow, 337, 40), Green);
+
+    // The marker of an X source drawn behind every other trace is there all the same.
+    const TraceList order = TraceDrawOrderList;
+    std::ranges::rotate(TraceDrawOrderList, TraceDrawOrderList.begin() + 1);
+    arrange(DisplayMode::Xy);
+    ASSERT_EQ(TraceDrawOrderList.back(), TraceSource::Ch1);
+    EXPECT_EQ(PixelAt(XyWaveWindow, 240, 2), Yellow);
+    TraceDrawOrderList = order;
 }
 
 TEST_F(Overlays, CoordinatesAreKeptInTheRangeOfTheirLayout) {
@@ -299,6 +309,55 @@ TEST_F(Overlays, APositionStepInASplitLayoutBringsBackOnlyTheCursorsItLeftOut) {
     }
 }
 
+// A window's cursors switched off go with everything over the waveforms, and the rest comes back: the trigger level
+// stands in the other window again.
+TEST_F(Overlays, SwitchingOffAWindowsCursorsBringsBackTheOtherMarkers) {
+    Channels[0].display = Channels[1].display = 1;
+    Channels[0].position = Trigger.level[0] = 0;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
+    arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
+    CursorSet& set = CursorSets.split[1];
+    set.mode = CursorMode::Time;
+    set.window = WindowKind::Dual;
+    set.timePosA = 200;
+    set.timePosB = 800;
+    Cursor_ActivateWindowSet(1);
+    const auto linesIn = [](DrawableId window) {
+        int count = 0;
+        for (int x = 0; x < 751; ++x) count += PixelAt(window, x, 120) == Orange;
+        return count;
+    };
+    ASSERT_EQ(linesIn(DualWaveWindow[1]), 2);
+    Cursor_SwitchOffWindowSet(1);
+    EXPECT_EQ(set.mode, CursorMode::Off);
+    EXPECT_EQ(linesIn(DualWaveWindow[1]), 0);
+    EXPECT_EQ(PixelAt(DualWaveWindow[0], 743, 120), Yellow);
+}
+
+// The marker of an XY pair's X source points at its column from the plot's top edge; the channels' painter paints
+// nothing for another source or outside the XY view.
+TEST_F(Overlays, TheXyChannelMarkerPointsAtItsColumn) {
+    Channels[0].position = 0;
+    arrange(DisplayMode::Xy);
+    // The highest row of the tag has its point alone.
+    int tip = 0;
+    while (tip < 10 && PixelAt(XyWaveWindow, 160, tip) != Yellow) ++tip;
+    ASSERT_LT(tip, 10) << "a centred channel's tag points at column 160";
+    EXPECT_NE(PixelAt(XyWaveWindow, 159, tip), Yellow);
+    EXPECT_NE(PixelAt(XyWaveWindow, 161, tip), Yellow);
+    EXPECT_EQ(PixelAt(XyWaveWindow, 159, tip + 1), Yellow);
+    const GrPixel clear = PixelAt(XyWaveWindow, 60, 10);
+    Ovl_PaintXyChannelMarker(259, TraceSource::Ch2);
+    Ovl_PaintXyChannelMarker(259, TraceSource::Ref1);
+    EXPECT_EQ(PixelAt(XyWaveWindow, 60, 10), clear);
+    Ovl_PaintXyChannelMarker(259, TraceSource::Ch1);
+    EXPECT_NE(PixelAt(XyWaveWindow, 60, 10), clear);
+    Ovl_EraseXyAxisMarker(TraceSource::Ch1);
+    DisplayModeState = DisplayMode::Normal;
+    Ovl_PaintXyChannelMarker(259, TraceSource::Ch1);
+    EXPECT_EQ(PixelAt(XyWaveWindow, 60, 10), clear);
+}
+
 TEST_F(Overlays, TheLevelLineStaysForFiveSecondsAndLeavesNoTrace) {
     arrange(DisplayMode::Normal);
     const auto before = Screen;
@@ -354,6 +413,14 @@ TEST(ZoomBracket, IsKeptInRangeAndItsTicksNeverOverlap) {
     EXPECT_EQ(MakeZoomMarkerGeometry(10, 500, 100, 60), (ZoomMarkerGeometry{10, 450, 549, 500, 100, 60, 5, 5}));
     EXPECT_EQ(MakeZoomMarkerGeometry(10, 500, 11, 60), (ZoomMarkerGeometry{10, 495, 505, 500, 11, 60, 5, 4}));
     EXPECT_EQ(MakeZoomMarkerGeometry(0, 2500, 1, 200), (ZoomMarkerGeometry{1, 997, 2000, 2000, 4, 98, 1, 1}));
+    // One value changed keeps the others.
+    Ovl_SetZoomMarkerGeometry(10, 500, 100, 60);
+    Ovl_SetZoomMarkerField(ZoomMarkerField::Width, 11);
+    EXPECT_EQ(Ovl_QueryWaveArea(), MakeZoomMarkerGeometry(10, 500, 11, 60));
+    Ovl_SetZoomMarkerField(ZoomMarkerField::Top, 20);
+    Ovl_SetZoomMarkerField(ZoomMarkerField::Centre, 300);
+    Ovl_SetZoomMarkerField(ZoomMarkerField::Height, 40);
+    EXPECT_EQ(Ovl_QueryWaveArea(), MakeZoomMarkerGeometry(20, 300, 11, 40));
 }
 
 // A row of a window from x0 on: '#' in `ink`, '.' anything else.

@@ -58,8 +58,8 @@ std::uint32_t SampleOf(const Mapped& points, int entry) {
     return points.sample.empty() ? static_cast<std::uint32_t>(entry) : points.sample[at];
 }
 
-void ClearPlot(DrawableId window) {
-    Gui_FillBox(window, PlotBackground, {0, 0, PlotWidth, PlotHeight});
+void ClearPlot(DrawableId window, PlotPass pass) {
+    if (pass == PlotPass::Whole) Gui_FillBox(window, PlotBackground, {0, 0, PlotWidth, PlotHeight});
     if (const GridImage* grid = Disp_GridOf(window)) Disp_DrawGrid(window, *grid, 0, 0);
 }
 
@@ -301,6 +301,9 @@ void ServeReanchorRequest(const Mapped& points) {
     for (int c = 0; c < 2; ++c) Reanchor(points, c);
 }
 
+// How the data log's views mark their cursors, over the plot's grid.
+PlotCursorMarks ViewMarks(DrawableId window) { return {.background = Disp_GridOf(window)}; }
+
 void DrawCursors(DrawableId window, const DlogLog& log, std::uint32_t n) {
     if (!CursorsShown()) return;
     const std::optional<Mapped> points = CursorPixels(log, n);
@@ -311,10 +314,10 @@ void DrawCursors(DrawableId window, const DlogLog& log, std::uint32_t n) {
     std::array<bool, 2> valid{};
     ServeReanchorRequest(*points);
     // In the XY view the level lines run to the axis of the pair's Y item: the second pair's is on the right.
-    PlotCursorMarks marks{.selected = cursors.selected,
-                          .side = ViewCode == View::DataLogXyFull && DlogSettings.recordSet.xyPair != 0
-                                      ? CursorSide::Right
-                                      : CursorSide::Left};
+    PlotCursorMarks marks = ViewMarks(window);
+    marks.selected = cursors.selected;
+    marks.side =
+        ViewCode == View::DataLogXyFull && DlogSettings.recordSet.xyPair != 0 ? CursorSide::Right : CursorSide::Left;
     for (int c = 0; c < 2; ++c) {
         if (ViewCode == View::DataLogXyFull) cursors.sample[c] = LimitToVisible(cursors.sample[c]);
         cursors.sample[c] = std::clamp<int>(cursors.sample[c], 0, static_cast<int>(n) - 1);
@@ -399,17 +402,19 @@ void AppView_SwitchView(bool fullScreen) {
     }
 }
 
-void AppView_Replot() {
+namespace {
+
+void Replot(PlotPass pass) {
     // Every view's bottom strip follows its plot: a sweep's frequency axis is scaled anew when a run starts.
     if (AppView_IsFraView() || AppView_IsImpedanceView()) {
-        Sweep_Replot();
+        Sweep_Replot(pass);
         AppView_DrawLayer(static_cast<int>(AxisStrip::Bottom));
         return;
     }
     if (!AppView_IsDataLogView()) return;
     const DrawableId window = AppPlotWindow(ViewCode);
     if (window == DrawableId::None) return;
-    ClearPlot(window);
+    ClearPlot(window, pass);
     AppView_DrawLayer(static_cast<int>(AxisStrip::Bottom));
     PanelPaintFlags.raise(Panel::DlogPoints);
     AppPanelPaintFlags.raise(AppPanel::DlogStats);  // the trend's highest and lowest values, with or without the table
@@ -426,6 +431,10 @@ void AppView_Replot() {
     DrawCursors(window, log, n);
     Dlog_RefreshGatingPanel();
 }
+
+}  // namespace
+
+void AppView_Replot() { Replot(PlotPass::Whole); }
 
 void AppView_PlotCursorReanchor(int cursor) {
     const std::optional<Mapped> points = CursorPixels(Dlog_Record(), Dlog_PublishedCount());
@@ -452,7 +461,7 @@ void AppView_PlotCursorStep(int count) {
     const std::int32_t before = cursors.sample[c];
     cursors.sample[c] = LimitToVisible(before - steps);
     AppView_PlotCursorLocate(c);
-    if (cursors.sample[c] != before) OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+    if (cursors.sample[c] != before) OverlayRefreshBits.raise(OverlayRefresh::AppCursors);
 }
 
 void Dlog_StepTimeScale(int count) {
@@ -492,10 +501,19 @@ void AppView_ShowCursorDeltaBoxes() {
     if (AppView_IsDataLogView() && CursorsShown()) OverlayRefreshBits.raise(OverlayRefresh::AppCursors);
 }
 
-// The cursors are drawn with the plot; in the full-screen histogram the gate takes their place.
+// The marks of the cursors are taken away where they were drawn and the plot is drawn again over its background, the
+// cursors on top, then the strips beside it; in the full-screen histogram the gate takes their place.
 void AppView_RedrawCursors() {
     if (ViewCode == View::HistogramFull) return Dlog_RefreshGatingPanel();
-    if (AppView_IsDataLogView()) AppView_Replot();
+    const bool sweep = AppView_IsFraView() || AppView_IsImpedanceView();
+    if (!sweep && !AppView_IsDataLogView()) return;
+    const DrawableId window = AppPlotWindow(ViewCode);
+    if (window == DrawableId::None) return;
+    Ovl_EraseCursorLines(window, sweep ? Sweep_ViewMarks(window) : ViewMarks(window));
+    Replot(PlotPass::OverErasedCursors);
+    // The value strips tag the cursors' rows.
+    AppView_DrawLayer(static_cast<int>(AxisStrip::Left));
+    AppView_DrawLayer(static_cast<int>(AxisStrip::Right));
 }
 
 void AppView_ReturnToScope() {

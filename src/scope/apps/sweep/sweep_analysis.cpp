@@ -404,7 +404,7 @@ void Imp_ZoomWindowClose() { Sweep_RequestPlotRedraw(); }
 
 void Imp_StepCursor(int count) {
     // Only the full-screen plot's cursors move: along the points it shows, faster the quicker the turn.
-    if (Sweep_StepPlotCursor(count)) Sweep_RequestPlotRedraw();
+    if (Sweep_StepPlotCursor(count)) Sweep_RequestCursorRedraw();
 }
 
 // ---- Menus

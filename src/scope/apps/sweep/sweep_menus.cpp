@@ -76,7 +76,7 @@ void RecallRecord(FileKind kind, std::uint8_t& page, BottomMenu analysis) {
 
 void Fra_StepCursor(int count) {
     // Only the full-screen plot's cursors move: along the points it shows, faster the quicker the turn.
-    if (Sweep_StepPlotCursor(count)) Sweep_RequestPlotRedraw();
+    if (Sweep_StepPlotCursor(count)) Sweep_RequestCursorRedraw();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <numbers>
+#include <utility>
 
 #include "base/number_format.h"
 #include "base/text.h"
@@ -82,8 +83,8 @@ void ForgetEntryMenu(BottomMenu owner) {
 bool InFraMenus() { return InMenus(BottomMenu::FraMain, BottomMenu::FraLimits); }
 bool InImpMenus() { return InMenus(BottomMenu::ImpedanceMain, BottomMenu::ImpedanceLimits); }
 
-void ClearPlot(DrawableId window) {
-    Gui_FillBox(window, PlotBackground, {0, 0, PlotWidth, PlotHeight});
+void ClearPlot(DrawableId window, PlotPass pass) {
+    if (pass == PlotPass::Whole) Gui_FillBox(window, PlotBackground, {0, 0, PlotWidth, PlotHeight});
     if (const GridImage* grid = Disp_GridOf(window)) Disp_DrawGrid(window, *grid, 0, 0);
 }
 
@@ -148,25 +149,39 @@ void DrawCursorLines(DrawableId window, const PlotCursors& cursors, const PlotTr
 
 // The values of grid lines 1..7 of each trace along the plot's edges, under a title box in the trace's colour: the
 // gain at the left, the phase at the right, left of the side menu while the menus are open.
-void DrawBodeValueLabels(DrawableId window) {
-    constexpr int TitleHeight = 20, LabelX = 5, TitleBaseline = 15, TitleNudge = 3, TitlePadding = 8;
-    constexpr int PlotLeftOnScreen = 24, PhaseX = 723, PhaseXBesideMenus = 613;
-    struct Column {
-        int trace, width;
-        const char* title;
-        GrColour colour;
-    };
+struct BodeLabelColumn {
+    int trace, width;
+    const char* title;
+    GrColour colour;
+};
+constexpr std::array<BodeLabelColumn, 2> BodeLabelColumns{
+    {{0, 70, N_("Gain"), GainColour}, {1, 53, N_("Phase"), PhaseColour}}};
+
+// The left edge and width of a column's title box.
+std::pair<int, int> BodeTitlePlace(const BodeLabelColumn& column) {
+    constexpr int TitlePadding = 8, PlotLeftOnScreen = 24, PhaseX = 723, PhaseXBesideMenus = 613;
     const bool menus = MenuState.bottom != BottomMenu::None || MenuState.pendingBottom != BottomMenu::None;
     const int phaseLeft = (menus ? PhaseXBesideMenus : PhaseX) - PlotLeftOnScreen;
-    for (const Column& column : {Column{0, 70, N_("Gain"), GainColour}, Column{1, 53, N_("Phase"), PhaseColour}}) {
-        // A title longer than the strip (in another language) widens its box, the phase's towards the plot.
-        const std::string title = Translate(column.title);
-        const int width = std::max(column.width, GrTextWidth(Gui_LanguageFont, title) + TitlePadding);
-        const int left = column.trace == 0 ? 0 : phaseLeft + column.width - width;
+    // A title longer than the strip (in another language) widens its box, the phase's towards the plot.
+    const int width = std::max(column.width, GrTextWidth(Gui_LanguageFont, Translate(column.title)) + TitlePadding);
+    return {column.trace == 0 ? 0 : phaseLeft + column.width - width, width};
+}
+
+// The part of the plot under a column's title and labels: the gain's from the left edge, the phase's to the right one.
+GrBox BodeLabelBox(const BodeLabelColumn& column) {
+    const auto [left, width] = BodeTitlePlace(column);
+    return column.trace == 0 ? GrBox{0, 0, width, PlotHeight} : GrBox{left, 0, PlotWidth - left, PlotHeight};
+}
+
+void DrawBodeValueLabels(DrawableId window) {
+    constexpr int TitleHeight = 20, LabelX = 5, TitleBaseline = 15, TitleNudge = 3;
+    for (const BodeLabelColumn& column : BodeLabelColumns) {
+        const auto [left, width] = BodeTitlePlace(column);
         Gui_FillBox(window, column.colour, {left, 0, width, TitleHeight});
         GrSetGCForeground(Gui_GcText, Colour::Black);
         GrSetGCUseBackground(Gui_GcText, false);
-        Gui_DrawText(window, Gui_GcText, left + width / 2 - TitleNudge, TitleBaseline, title, TextMode::Centred);
+        Gui_DrawText(window, Gui_GcText, left + width / 2 - TitleNudge, TitleBaseline, Translate(column.title),
+                     TextMode::Centred);
         const auto labels = Fra_FormatBodeAxisLabels(column.trace);
         GrSetGCForeground(Gui_GcAux, column.colour);
         for (int line = 1; line <= 7; ++line)
@@ -204,15 +219,18 @@ CursorPixel OnPlot(float x, float y, int lastColumn) {
 }
 
 // The marks as the cursor readouts list them: the cursor not selected first.
-PlotCursorMarks MarksOf(const std::vector<PlotCursorMark>& listed, const PlotCursors& cursors, int lastColumn) {
-    PlotCursorMarks marks{.selected = cursors.selected};
+PlotCursorMarks MarksOf(DrawableId window, const std::vector<PlotCursorMark>& listed, const PlotCursors& cursors,
+                        int lastColumn) {
+    PlotCursorMarks marks = Sweep_ViewMarks(window);
+    marks.selected = cursors.selected;
     const std::size_t selected = cursors.selected == 2 ? 1 : 0;
     marks.at[1 - selected] = OnPlot(listed[0].x, listed[0].y, lastColumn);
     marks.at[selected] = OnPlot(listed[1].x, listed[1].y, lastColumn);
     return marks;
 }
 
-// The Bode plot's cursors have a handle on the gain and one on the phase of their point.
+// The Bode plot's cursors have a handle on the gain and one on the phase of their point, on the column of the
+// cursor's line.
 void DrawBodeCursorMarks(DrawableId window) {
     const PlotCursors& cursors = FraSettings.cursors;
     const int count = std::clamp(FraResults.block.count, 0, SweepCapacity);
@@ -220,22 +238,23 @@ void DrawBodeCursorMarks(DrawableId window) {
     const LogAxis axis = FraAxis();
     const PlotTrace gain = AppView_PrepFraBodeData(FraResults, 0, axis, GainScale());
     const PlotTrace phase = AppView_PrepFraBodeData(FraResults, 1, axis, PhaseScale());
-    PlotCursorMarks marks{.selected = cursors.selected, .style = CursorStyle::TwoRows};
+    PlotCursorMarks marks = Sweep_ViewMarks(window);
+    marks.selected = cursors.selected;
     for (std::size_t c = 0; c < 2; ++c) {
         const auto p = static_cast<std::size_t>(std::clamp<int>(cursors.sample[c], 0, count - 1));
-        marks.at[c] = OnPlot(gain.x[p], gain.y[p], CursorLastColumn);
+        marks.at[c] = {std::clamp(static_cast<std::int32_t>(std::lround(gain.x[p])), 0, CursorLastColumn),
+                       OnPlot(gain.x[p], gain.y[p], CursorLastColumn).y};
         marks.secondRow[c] = OnPlot(phase.x[p], phase.y[p], CursorLastColumn).y;
     }
     Ovl_DrawAppViewCursors(window, marks);
 }
 
 void DrawCursorMarks(DrawableId window) {
-    constexpr int SquareLastColumn = 320;
     if (ViewCode == View::BodeFull) return DrawBodeCursorMarks(window);
     if (ViewCode == View::ImpedanceFull) {
         const std::vector<PlotCursorMark> listed = Imp_CursorMarks();
         if (listed.size() != 2) return;
-        PlotCursorMarks marks = MarksOf(listed, ImpSettings.cursors, CursorLastColumn);
+        PlotCursorMarks marks = MarksOf(window, listed, ImpSettings.cursors, CursorLastColumn);
         marks.side = ShownImpSetup().activeAxis ? CursorSide::Right : CursorSide::Left;
         return Ovl_DrawAppViewCursors(window, marks);
     }
@@ -243,10 +262,8 @@ void DrawCursorMarks(DrawableId window) {
     if (!square && ViewCode != View::NicholsFull) return;
     const std::vector<PlotCursorMark> listed = Fra_PlaneCursorMarks();
     if (listed.size() != 2) return;
-    PlotCursorMarks marks = MarksOf(listed, FraSettings.cursors, square ? SquareLastColumn : CursorLastColumn);
-    marks.style = CursorStyle::LevelOnly;
-    marks.lineLength = square ? SquareLastColumn + 1 : PlotWidth;
-    Ovl_DrawAppViewCursors(window, marks);
+    Ovl_DrawAppViewCursors(window,
+                           MarksOf(window, listed, FraSettings.cursors, square ? SquarePlotWidth : CursorLastColumn));
 }
 
 // A range of values on `divisions`, with half a division of margin on each side.
@@ -320,29 +337,42 @@ PlotTrace MapPlane(const PlanePoints& plane, const PlaneForm& form) {
 
 // The complex view's picture: its frame, scales along the edges and through the centre, a tick every 8 pixels (a long
 // one every 40), and dotted lines every 40 pixels.
-void DrawSquareGrid(DrawableId window) {
+// The complex plane's grid: a frame, dotted division lines and ticks along the edges and the axes through the centre.
+GridImage MakeSquareGrid() {
     constexpr int Last = SquarePlotWidth, Centre = Last / 2, Tick = 8, Division = 40, ShortTick = 3, LongTick = 5;
-    GrSetGCForeground(Gui_GcDraw, GraticuleColour);
-    GrLine(window, Gui_GcDraw, 0, 0, Last, 0);
-    GrLine(window, Gui_GcDraw, 0, Last, Last, Last);
-    GrLine(window, Gui_GcDraw, 0, 0, 0, Last);
-    GrLine(window, Gui_GcDraw, Last, 0, Last, Last);
+    GridImage grid(Last + 1, Last + 1);
+    const auto row = [&grid](int y, int from, int to) {
+        for (int x = from; x <= to; ++x) grid.set(x, y);
+    };
+    const auto column = [&grid](int x, int from, int to) {
+        for (int y = from; y <= to; ++y) grid.set(x, y);
+    };
+    for (const int edge : {0, Last}) {
+        row(edge, 0, Last);
+        column(edge, 0, Last);
+    }
     for (int at = Division; at < Last; at += Division)
         for (int dot = Tick; dot < Last; dot += Tick) {
-            GrPoint(window, Gui_GcDraw, at, dot);
-            GrPoint(window, Gui_GcDraw, dot, at);
+            grid.set(at, dot);
+            grid.set(dot, at);
         }
     for (int at = Tick; at < Last; at += Tick) {
         const int length = at % Division == 0 ? LongTick : ShortTick;
-        GrLine(window, Gui_GcDraw, at, 0, at, length - 1);
-        GrLine(window, Gui_GcDraw, at, Last - length + 1, at, Last);
-        GrLine(window, Gui_GcDraw, 0, at, length - 1, at);
-        GrLine(window, Gui_GcDraw, Last - length + 1, at, Last, at);
-        GrLine(window, Gui_GcDraw, at, Centre - length / 2, at, Centre + length / 2);
-        GrLine(window, Gui_GcDraw, Centre - length / 2, at, Centre + length / 2, at);
+        column(at, 0, length - 1);
+        column(at, Last - length + 1, Last);
+        row(at, 0, length - 1);
+        row(at, Last - length + 1, Last);
+        column(at, Centre - length / 2, Centre + length / 2);
+        row(at, Centre - length / 2, Centre + length / 2);
     }
-    GrLine(window, Gui_GcDraw, 0, Centre, Last, Centre);
-    GrLine(window, Gui_GcDraw, Centre, 0, Centre, Last);
+    row(Centre, 0, Last);
+    column(Centre, 0, Last);
+    return grid;
+}
+
+const GridImage& SquarePlotGrid() {
+    static const GridImage grid = MakeSquareGrid();
+    return grid;
 }
 
 // Pink markers, the last point grey inside a grey circle; the gain-over-phase view joins its points in pink.
@@ -623,25 +653,29 @@ View Sweep_ViewForMenus(bool fullScreen) {
     return View::Scope;
 }
 
-void AppView_DrawFraBode(DrawableId window) {
-    ClearPlot(window);
+void AppView_DrawFraBode(DrawableId window, PlotPass pass) {
+    // The labels' letters are blended into what lies under them: over erased cursors their columns start afresh.
+    if (pass == PlotPass::OverErasedCursors)
+        for (const BodeLabelColumn& column : BodeLabelColumns)
+            Gui_FillBox(window, PlotBackground, BodeLabelBox(column));
+    ClearPlot(window, pass);
     DrawLogFrequencyLines(window, FraAxis().divisionsPerDecade, false);
     DrawBode(window);
 }
 
-void AppView_DrawFraComplex(DrawableId window) {
-    Gui_FillBox(window, PlotBackground, {0, 0, PlotWidth, PlotHeight});
-    DrawSquareGrid(window);
+void AppView_DrawFraComplex(DrawableId window, PlotPass pass) {
+    if (pass == PlotPass::Whole) Gui_FillBox(window, PlotBackground, {0, 0, PlotWidth, PlotHeight});
+    Disp_DrawGrid(window, SquarePlotGrid(), 0, 0);
     DrawPlane(window, AppView_PrepFraComplexData(FraResults), ComplexForm());
 }
 
-void AppView_DrawFraGainPhase(DrawableId window) {
-    ClearPlot(window);
+void AppView_DrawFraGainPhase(DrawableId window, PlotPass pass) {
+    ClearPlot(window, pass);
     DrawPlane(window, AppView_PrepFraGainPhaseData(FraResults), GainPhaseForm());
 }
 
-void AppView_DrawImpedancePlot(DrawableId window) {
-    ClearPlot(window);
+void AppView_DrawImpedancePlot(DrawableId window, PlotPass pass) {
+    ClearPlot(window, pass);
     DrawLogFrequencyLines(window, static_cast<float>(std::clamp<int>(ImpSettings.decadeWidthIndex, 0, 15) + 1), true);
     DrawImpedance(window);
 }
@@ -688,18 +722,18 @@ bool Sweep_StepPlotCursor(int count) {
                                               target->path, target->lastColumn);
 }
 
-void Sweep_Replot() {
+void Sweep_Replot(PlotPass pass) {
     if (!AppView_IsFraView() && !AppView_IsImpedanceView()) return;
     const DrawableId window = AppPlotWindow(ViewCode);
     if (window == DrawableId::None) return;
     if (IsComplexView()) {
-        AppView_DrawFraComplex(window);
+        AppView_DrawFraComplex(window, pass);
     } else if (IsGainPhaseView()) {
-        AppView_DrawFraGainPhase(window);
+        AppView_DrawFraGainPhase(window, pass);
     } else if (AppView_IsFraView()) {
-        AppView_DrawFraBode(window);
+        AppView_DrawFraBode(window, pass);
     } else {
-        AppView_DrawImpedancePlot(window);
+        AppView_DrawImpedancePlot(window, pass);
         Imp_ZoomWindowService();
     }
     RefreshCursors();
@@ -708,6 +742,17 @@ void Sweep_Replot() {
 }
 
 void Sweep_RequestPlotRedraw() { OverlayRefreshBits.raise(OverlayRefresh::AppPlot); }
+void Sweep_RequestCursorRedraw() { OverlayRefreshBits.raise(OverlayRefresh::AppCursors); }
+
+PlotCursorMarks Sweep_ViewMarks(DrawableId window) {
+    switch (ViewCode) {
+    case View::BodeFull: return {.style = CursorStyle::TwoRows, .background = Disp_GridOf(window)};
+    case View::NyquistFull:
+        return {.lineLength = SquarePlotWidth + 1, .style = CursorStyle::LevelOnly, .background = &SquarePlotGrid()};
+    case View::NicholsFull: return {.style = CursorStyle::LevelOnly, .background = Disp_GridOf(window)};
+    default: return {.background = Disp_GridOf(window)};
+    }
+}
 
 bool Fra_AutoscaleBode() {
     if (ViewCode != View::BodeStrip && ViewCode != View::BodeFull) return false;

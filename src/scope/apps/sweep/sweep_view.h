@@ -12,6 +12,7 @@
 #include "scope/apps/sweep/sweep_results.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/apps/view/plot_cursor.h"
+#include "scope/apps/view/plot_cursor_marks.h"
 #include "scope/core/view_code.h"
 #include "scope/seams/sweep_hooks.h"
 
@@ -73,13 +74,17 @@ bool Sweep_StepPlotCursor(int count);
 View Sweep_ViewForMenus(bool fullScreen);
 // The plots of the four forms, drawn into a view's plot window: the Bode plot, the complex plane, gain over phase and
 // the impedance plot. Each also keeps the samples its full-screen view shows to the cursors.
-void AppView_DrawFraBode(DrawableId window);
-void AppView_DrawFraComplex(DrawableId window);
-void AppView_DrawFraGainPhase(DrawableId window);
-void AppView_DrawImpedancePlot(DrawableId window);
+void AppView_DrawFraBode(DrawableId window, PlotPass pass = PlotPass::Whole);
+void AppView_DrawFraComplex(DrawableId window, PlotPass pass = PlotPass::Whole);
+void AppView_DrawFraGainPhase(DrawableId window, PlotPass pass = PlotPass::Whole);
+void AppView_DrawImpedancePlot(DrawableId window, PlotPass pass = PlotPass::Whole);
 // Draws the application plot of the current view into its window, with its cursors and readouts.
-void Sweep_Replot();
+void Sweep_Replot(PlotPass pass = PlotPass::Whole);
+// How the current full-screen view marks its plot cursors, over the background that an erase puts back.
+PlotCursorMarks Sweep_ViewMarks(DrawableId window);
 void Sweep_RequestPlotRedraw();
+// The cursors moved: their marks are taken away and drawn anew.
+void Sweep_RequestCursorRedraw();
 // Prepare the plot data of the application's views from the result store, behind a box that shows the progress.
 void Fra_PrepareView();
 void Imp_PrepareView();

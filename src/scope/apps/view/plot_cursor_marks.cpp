@@ -1,9 +1,15 @@
 #include "scope/apps/view/plot_cursor_marks.h"
 
+#include <algorithm>
+
 #include "platform/kit/kit.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/glyph.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
+#include "scope/display/overlay/footprint.h"
+#include "scope/display/overlay/shape.h"
+#include "scope/display/screen_blocks.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
 
@@ -50,7 +56,47 @@ constexpr std::array<Glyph, 2> HandleLabels{
 };
 static_assert(HandleLabels[0].width() == CursorHandleWidth && HandleLabels[0].height() == CursorHandleHeight);
 
-enum class CursorLine { Down, Across };
+constexpr int PlotRows = 321;
+constexpr int WidestLine = 751;
+
+// Where each cursor's lines and handles were last drawn: its column, its row and, in the two-row style, its second
+// row.
+std::array<std::int32_t, 2> PlotCursorX{}, PlotCursorY{}, PlotCursorY2{};
+
+// The grid that belongs under a cursor's last drawn marks.
+struct PlotCursorSaves {
+    SpriteBlock line = Ovl_NewSpriteBlock(0, 0, 0, 0);
+    SpriteBlock handle = Ovl_NewSpriteBlock(0, 0, 0, 0);
+    SpriteBlock secondLine = Ovl_NewSpriteBlock(0, 0, 0, 0);
+    SpriteBlock secondHandle = Ovl_NewSpriteBlock(0, 0, 0, 0);
+};
+std::array<PlotCursorSaves, 2> Saves;
+
+std::size_t Slot(int cursor) { return cursor == 1 ? 1 : 0; }
+PlotCursorSaves& SavesOf(int cursor) { return Saves[Slot(cursor)]; }
+
+// Fills `block` with the grid under the box, row after row, a column at a time for a box one pixel wide.
+void CaptureGrid(const GridImage& grid, SpriteBlock& block, int x, int y, int width, int height) {
+    Ovl_SetRect(block, x, y, width, height);
+    block.pixels.resize(std::size_t{block.width} * block.height);
+    if (width == 1) {
+        Ovl_ExpandMaskLine(grid, x, y, GraticuleColour, block.pixels, GridRun::Down);
+        return;
+    }
+    for (int row = 0; row < block.height; ++row) {
+        const auto run =
+            std::span(block.pixels).subspan(std::size_t{block.width} * static_cast<std::size_t>(row), block.width);
+        Ovl_ExpandMaskLine(grid, x, y + row, GraticuleColour, run);
+    }
+}
+
+void Restore(DrawableId plot, const SpriteBlock& block) {
+    if (block.pixels.empty()) return;
+    AreaRecord area{plot, Gui_GcCopy, {block.x, block.y, block.width, block.height}, block.pixels};
+    Disp_TransferArea(AreaTransfer::Restore, area);
+}
+
+using CursorLine = PlotCursorLine;
 
 void DrawHandle(DrawableId plot, CursorPixel at, int cursor, bool selected) {
     const int x = at.x - CursorHandleOffset;
@@ -86,11 +132,17 @@ void DrawLine(DrawableId plot, const PlotCursorMarks& marks, CursorLine line, Cu
     }
 }
 
-// One line of a cursor, then its handle over it.
+// One line of a cursor, then its handle over it. The place of the line is kept for the erase.
 void Ovl_DrawPlotCursor(DrawableId plot, const PlotCursorMarks& marks, CursorLine line, int cursor) {
     const auto c = static_cast<std::size_t>(cursor);
     const CursorPixel at = marks.at[c];
     const bool selected = marks.selected == cursor + 1;
+    if (line == CursorLine::Down) {
+        PlotCursorX[c] = at.x;
+    } else {
+        PlotCursorY[c] = at.y;
+        if (marks.style == CursorStyle::TwoRows) PlotCursorY2[c] = marks.secondRow[c];
+    }
     if (marks.style == CursorStyle::TwoRows) {
         // Both boxes are cleared first: the gain and phase rows may lie closer than a handle's height.
         ClearHandleBox(plot, at.x, at.y);
@@ -128,5 +180,48 @@ void Ovl_DrawAppViewCursors(DrawableId plot, const PlotCursorMarks& marks) {
             Ovl_DrawPlotCursor(plot, marks, line, 0);
             Ovl_DrawPlotCursor(plot, marks, line, 1);
         }
+    }
+}
+
+void Ovl_CapturePlotCursor(const PlotCursorMarks& view, PlotCursorLine line, int cursor) {
+    if (!view.background) return;
+    const GridImage& grid = *view.background;
+    const std::size_t c = Slot(cursor);
+    PlotCursorSaves& saves = SavesOf(cursor);
+    const bool twoRows = view.style == CursorStyle::TwoRows;
+    if (line == CursorLine::Down) {
+        CaptureGrid(grid, saves.line, PlotCursorX[c], 0, 1, PlotRows);
+    } else {
+        const int length = std::clamp(view.lineLength, 0, WidestLine);
+        CaptureGrid(grid, saves.line, 0, PlotCursorY[c], length, 1);
+        if (twoRows) CaptureGrid(grid, saves.secondLine, 0, PlotCursorY2[c], length, 1);
+    }
+    // The handle, cut where it reaches over the left or top edge.
+    const int left = PlotCursorX[c] - CursorHandleOffset;
+    const int top = PlotCursorY[c] - CursorHandleOffset;
+    const int width = left < 0 ? CursorHandleWidth + left : CursorHandleWidth;
+    const auto rows = [](int top) { return top < 0 ? CursorHandleHeight + top : CursorHandleHeight; };
+    CaptureGrid(grid, saves.handle, std::max(left, 0), std::max(top, 0), std::max(width, 0), std::max(rows(top), 0));
+    if (!twoRows) return;
+    const int secondTop = PlotCursorY2[c] - CursorHandleOffset;
+    CaptureGrid(grid, saves.secondHandle, std::max(left, 0), std::max(secondTop, 0), CursorHandleWidth,
+                std::max(rows(secondTop), 0));
+}
+
+void Ovl_RestorePlotCursor(DrawableId plot, const PlotCursorMarks& view, PlotCursorLine line, int cursor) {
+    const PlotCursorSaves& saves = SavesOf(cursor);
+    const bool twoRows = view.style == CursorStyle::TwoRows;
+    Restore(plot, saves.line);
+    if (twoRows && line == CursorLine::Across) Restore(plot, saves.secondLine);
+    Restore(plot, saves.handle);
+    if (twoRows) Restore(plot, saves.secondHandle);
+}
+
+void Ovl_EraseCursorLines(DrawableId plot, const PlotCursorMarks& view) {
+    for (const CursorLine line : {CursorLine::Down, CursorLine::Across}) {
+        Ovl_CapturePlotCursor(view, line, 0);
+        Ovl_CapturePlotCursor(view, line, 1);
+        Ovl_RestorePlotCursor(plot, view, line, 0);
+        Ovl_RestorePlotCursor(plot, view, line, 1);
     }
 }

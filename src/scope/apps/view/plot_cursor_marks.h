@@ -7,6 +7,7 @@
 
 #include "platform/kit/types.h"
 #include "scope/apps/view/plot_cursor.h"
+#include "scope/display/grid_image.h"
 
 // The side of the plot that a cursor's level line runs to: that of the value axis the cursor reads.
 enum class CursorSide : std::uint8_t { Left, Right };
@@ -24,7 +25,13 @@ struct PlotCursorMarks {
     int lineLength = 751;  // pixels of a row across the plot (a square plot has 321)
     CursorStyle style = CursorStyle::Lines;
     std::array<std::int32_t, 2> secondRow{};  // TwoRows: the row of each cursor's second point
+    // The plot's empty grid, which an erase puts back under the marks; without one nothing is put back.
+    const GridImage* background = nullptr;
 };
+
+// What a re-plot of an analysis view paints: the whole plot, or all but its background, over a plot whose cursor
+// marks have just been taken away.
+enum class PlotPass : std::uint8_t { Whole, OverErasedCursors };
 
 // The handle box, centred on the point and cut by the window at the plot's edges.
 inline constexpr int CursorHandleWidth = 13;
@@ -32,6 +39,17 @@ inline constexpr int CursorHandleHeight = 12;
 inline constexpr int CursorHandleOffset = 6;
 
 void Ovl_DrawAppViewCursors(DrawableId plot, const PlotCursorMarks& marks);
+
+// Takes both cursors' marks away where they were last drawn, whatever has moved since, by putting the plot's grid
+// back under their lines and handles. Only the view's own marks are read: its style, line length and background.
+void Ovl_EraseCursorLines(DrawableId plot, const PlotCursorMarks& view);
+
+// The two kinds of a cursor's line, with its handle.
+enum class PlotCursorLine : std::uint8_t { Down = 1, Across = 2 };
+// The grid under the last drawn line of that kind and under the handle, into the cursor's save buffers.
+void Ovl_CapturePlotCursor(const PlotCursorMarks& view, PlotCursorLine line, int cursor);
+// Those buffers back into the plot.
+void Ovl_RestorePlotCursor(DrawableId plot, const PlotCursorMarks& view, PlotCursorLine line, int cursor);
 
 // Dashes of 6 pixels every 10: down from (x, y) while above `end`, and across from (x, y) for `length` pixels.
 void Ovl_DrawDashesV(DrawableId plot, int x, int y, int end);

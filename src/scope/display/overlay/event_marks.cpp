@@ -59,12 +59,17 @@ std::vector<Strip> Strips() {
     return {{MainWaveWindow, &SearchPositions::main}};
 }
 
+// One mark, centred on its column, from the strip's second row.
+void Ovl_PaintEventMark(DrawableId target, const Glyph& glyph, int column, GrColour colour) {
+    Disp_DrawGlyph(target, glyph, column - glyph.width() / 2, 1, colour);
+}
+
 // `selected` counts from 1.
 void PaintMarks(DrawableId target, const std::vector<float>& positions, const Glyph& glyph, int selected) {
     for (int number = 0; const float position : positions) {
         const GrColour colour = ++number == selected ? SelectedColour : Colour::White;
         const int column = Ovl_GetEventMarkColumn(position);
-        if (column >= 0 && column < WindowPixels) Disp_DrawGlyph(target, glyph, column - glyph.width() / 2, 1, colour);
+        if (column >= 0 && column < WindowPixels) Ovl_PaintEventMark(target, glyph, column, colour);
     }
 }
 

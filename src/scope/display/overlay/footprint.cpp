@@ -5,9 +5,14 @@
 #include "scope/display/layout.h"
 #include "scope/ui/gui.h"
 
-void Ovl_ExpandMaskLine(const GridImage& grid, int x, int y, GrColour colour, std::span<GrPixel> out) {
+void Ovl_ExpandMaskLine(const GridImage& grid, int x, int y, GrColour colour, std::span<GrPixel> out, GridRun run) {
     const GrPixel lit = ToPixel(colour), clear = ToPixel(SeeThroughColour);
-    for (GrPixel& pixel : out) pixel = grid.at(x++, y) ? lit : clear;
+    const int right = run == GridRun::Along ? 1 : 0;
+    for (GrPixel& pixel : out) {
+        pixel = grid.at(x, y) ? lit : clear;
+        x += right;
+        y += 1 - right;
+    }
 }
 
 std::vector<GrPixel> Ovl_ExpandGrid(const GridImage& grid, GrBox box, GrColour colour) {

@@ -2,6 +2,7 @@
 // window's grid, so it is right even when the graticule changed meanwhile or other markers lay there.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
@@ -9,9 +10,13 @@
 #include "platform/kit/types.h"
 #include "scope/display/grid_image.h"
 
-// The pixels of a run of the grid along row `y` from column `x`, as many as `out` holds: the grid in `colour`, and
-// see-through everywhere else.
-void Ovl_ExpandMaskLine(const GridImage& grid, int x, int y, GrColour colour, std::span<GrPixel> out);
+// Along a row to the right, or down a column.
+enum class GridRun : std::uint8_t { Along, Down };
+
+// The pixels of a run of the grid from (x, y), as many as `out` holds: the grid in `colour`, and see-through
+// everywhere else.
+void Ovl_ExpandMaskLine(const GridImage& grid, int x, int y, GrColour colour, std::span<GrPixel> out,
+                        GridRun run = GridRun::Along);
 // The pixels of `box`, row after row, each row a run of the grid.
 std::vector<GrPixel> Ovl_ExpandGrid(const GridImage& grid, GrBox box, GrColour colour);
 

@@ -1,6 +1,7 @@
 #include "scope/display/overlay/pen.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "scope/ui/gui.h"
@@ -17,6 +18,21 @@ GcId InColour(GrColour colour) {
 void Pen::box(GrBox box, GrColour colour) const {
     GrFillRect(target_, InColour(colour), box.x, box.y, box.width, box.height);
     if (footprint_) footprint_->add(target_, box);
+}
+
+void Pen::frame(GrBox box, GrColour colour) const {
+    GrRect(target_, InColour(colour), box.x, box.y, box.width, box.height);
+    if (footprint_) footprint_->add(target_, box);
+}
+
+void Pen::circle(GrXy centre, int radius, GrColour colour) const {
+    GrEllipse(target_, InColour(colour), centre.x, centre.y, radius, radius);
+    if (footprint_) footprint_->add(target_, {centre.x - radius, centre.y - radius, 2 * radius + 1, 2 * radius + 1});
+}
+
+void Pen::line(GrXy from, GrXy to, GrColour colour) const {
+    GrLine(target_, InColour(colour), from.x, from.y, to.x, to.y);
+    cover(std::array{from, to});
 }
 
 void Pen::lines(std::initializer_list<GrXy> points, GrColour colour) const {

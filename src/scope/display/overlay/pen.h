@@ -13,6 +13,10 @@ public:
     explicit Pen(DrawableId target, Footprint* footprint = nullptr) : target_(target), footprint_(footprint) {}
 
     void box(GrBox box, GrColour colour) const;
+    // The edge of a box, a circle's rim and a line with both its ends.
+    void frame(GrBox box, GrColour colour) const;
+    void circle(GrXy centre, int radius, GrColour colour) const;
+    void line(GrXy from, GrXy to, GrColour colour) const;
     // Joins the points in order.
     void lines(std::initializer_list<GrXy> points, GrColour colour) const;
     void polygon(std::span<const GrXy> corners, GrColour body, GrColour outline) const;

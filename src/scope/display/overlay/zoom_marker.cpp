@@ -23,10 +23,9 @@ int ColumnOf(int point) { return static_cast<int>(static_cast<float>(point - 1) 
 int WidthOf(float ratio) { return SaturateCast<int>(ratio * WindowPoints); }
 
 // The green triangle on the top edge follows the bracket, so it is redrawn too.
-void Reshape(int centre, int width) {
-    const ZoomMarkerGeometry old = Ovl_QueryWaveArea();
+void Reshape(ZoomMarkerField field, int value) {
     Ovl_Erase(OverlayId::ZoomBracket);
-    Ovl_SetZoomMarkerGeometry(old.top, centre, width, old.height);
+    Ovl_SetZoomMarkerField(field, value);
     Ovl_RefreshTriggerPositionMarker();
 }
 
@@ -57,17 +56,24 @@ void Ovl_SetZoomMarkerGeometry(int top, int centre, int width, int height) {
     Geometry = MakeZoomMarkerGeometry(top, centre, width, height);
 }
 
+void Ovl_SetZoomMarkerField(ZoomMarkerField field, int value) {
+    const ZoomMarkerGeometry old = Ovl_QueryWaveArea();
+    const auto pick = [&](ZoomMarkerField which, int kept) { return which == field ? value : kept; };
+    Ovl_SetZoomMarkerGeometry(pick(ZoomMarkerField::Top, old.top), pick(ZoomMarkerField::Centre, old.centre),
+                              pick(ZoomMarkerField::Width, old.width), pick(ZoomMarkerField::Height, old.height));
+}
+
 void Ovl_InitZoomMarker() {
     constexpr ZoomMarkerGeometry Centred;
     Ovl_SetZoomMarkerGeometry(Centred.top, Centred.centre, WidthOf(Cursor_GetZoomRatio(true)), Centred.height);
 }
 
 void Ovl_SetZoomRatioMarker(float ratio) {
-    if (ratio <= 1) Reshape(Ovl_QueryWaveArea().centre, WidthOf(ratio));
+    if (ratio <= 1) Reshape(ZoomMarkerField::Width, WidthOf(ratio));
 }
 
 void Ovl_MoveZoomMarker(int centre) {
-    if (const ZoomMarkerGeometry old = Ovl_QueryWaveArea(); centre != old.centre) Reshape(centre, old.width);
+    if (centre != Ovl_QueryWaveArea().centre) Reshape(ZoomMarkerField::Centre, centre);
 }
 
 void Ovl_RefreshZoomMarker() {

@@ -1,6 +1,8 @@
 // The green bracket in the overview that shows which part of the record the zoom window covers.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/kit/types.h"
 
 inline constexpr GrColour ZoomMarkerColour = Rgb(0, 255, 0);
@@ -27,8 +29,11 @@ ZoomMarkerGeometry MakeZoomMarkerGeometry(int top, int centre, int width, int he
 // The geometry in force. Any thread may ask.
 ZoomMarkerGeometry Ovl_QueryWaveArea();
 
-// These two leave the screen alone.
+// These three leave the screen alone.
 void Ovl_SetZoomMarkerGeometry(int top, int centre, int width, int height);
+enum class ZoomMarkerField : std::uint8_t { Centre, Top, Width, Height };
+// One value of the geometry, the others as they are.
+void Ovl_SetZoomMarkerField(ZoomMarkerField field, int value);
 void Ovl_InitZoomMarker();
 
 // The zoom window spans `ratio` of the main window; a ratio above 1 changes nothing.

@@ -1,0 +1,97 @@
+// The geometric records of the cursor handles, the blocks that markers save, and the runs of grid pixels under them.
+#include "scope/display/overlay/shape.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "scope/display/overlay/footprint.h"
+
+namespace {
+
+struct Centre {
+    int x, y;
+    bool operator==(const Centre&) const = default;
+};
+
+Centre CentreOf(const Shape& shape, Centre start = {-1, -1}) {
+    Ovl_GetShapeCentre(shape, start.x, start.y);
+    return start;
+}
+
+TEST(Shape, MovesByItsKindAndKeepsItsSize) {
+    Shape line = Ovl_NewShape(ShapeKind::HorizontalLine);
+    Ovl_SetShapeLine(line, 10, 3, 19, 3);  // ten pixels
+    Ovl_MoveShapeTo(line, 100, 7);
+    const auto& moved = std::get<ShapeLine>(line.geometry);
+    EXPECT_EQ(moved.x1, 95);
+    EXPECT_EQ(moved.x2, 104);
+    EXPECT_EQ(moved.y1, 7);
+    EXPECT_EQ(moved.y2, 7);
+    EXPECT_EQ(CentreOf(line), (Centre{100, 7}));
+
+    Shape rectangle = Ovl_NewShape(ShapeKind::Rectangle);
+    Ovl_SetShapeRect(rectangle, 0, 0, 14, 14);
+    Ovl_MoveShapeTo(rectangle, 50, 60);
+    EXPECT_EQ(std::get<ShapeBox>(rectangle.geometry).x, 43);
+    EXPECT_EQ(std::get<ShapeBox>(rectangle.geometry).y, 53);
+    EXPECT_EQ(CentreOf(rectangle), (Centre{50, 60}));
+
+    Shape circle = Ovl_NewShape(ShapeKind::Circle);
+    Ovl_SetShapeTriple(circle, 1, 2, 5);
+    Ovl_MoveShapeTo(circle, 30, 40);
+    EXPECT_EQ(CentreOf(circle), (Centre{30, 40}));
+    EXPECT_EQ(std::get<ShapeCircle>(circle.geometry).radius, 5);
+
+    // An anchored box is placed by its corner and has no centre to tell.
+    Shape box = Ovl_NewShape(ShapeKind::AnchoredBox);
+    Ovl_SetShapeRect(box, 0, 0, 14, 14);
+    Ovl_MoveShapeTo(box, 50, 60);
+    EXPECT_EQ(std::get<ShapeBox>(box.geometry).x, 50);
+    EXPECT_EQ(CentreOf(box), (Centre{-1, -1}));
+}
+
+TEST(Shape, WithoutGeometryEverySetterMoveAndQueryChangesNothing) {
+    Shape none = Ovl_NewShape(static_cast<ShapeKind>(7));
+    EXPECT_EQ(none.kind, ShapeKind::None);
+    Ovl_SetShapeRect(none, 1, 2, 3, 4);
+    Ovl_SetShapeLine(none, 1, 2, 3, 4);
+    Ovl_MoveShapeTo(none, 5, 6);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(none.geometry));
+    EXPECT_EQ(CentreOf(none), (Centre{-1, -1}));
+    // A setter of another kind's values leaves a shape as it is.
+    Shape line = Ovl_NewShape(ShapeKind::HorizontalLine);
+    Ovl_SetShapeLine(line, 1, 2, 3, 2);
+    Ovl_SetShapeRect(line, 10, 20, 30, 40);
+    EXPECT_EQ(std::get<ShapeLine>(line.geometry).x2, 3);
+}
+
+TEST(SpriteBlock, HoldsEveryPixelOfAWholePlot) {
+    const SpriteBlock block = Ovl_NewSpriteBlock(-2, 5, 751, 321);
+    EXPECT_EQ(block.x, -2);
+    EXPECT_EQ(block.width, 751);
+    EXPECT_EQ(block.pixels.size(), 751u * 321u);  // more than a 16-bit count
+}
+
+TEST(GridRun, WalksAlongARowOrDownAColumn) {
+    GridImage grid(16, 8);
+    for (const int x : {5, 7, 9, 10}) grid.set(x, 2);
+    for (const int y : {0, 3, 7}) grid.set(12, y);
+    constexpr GrColour Lit = Rgb(0, 255, 0);
+    const auto text = [](std::span<const GrPixel> pixels) {
+        std::string marks;
+        for (const GrPixel pixel : pixels)
+            marks += pixel == ToPixel(Lit) ? '#' : pixel == ToPixel(SeeThroughColour) ? '.' : '?';
+        return marks;
+    };
+    // From bit 5 of one byte into the next.
+    std::array<GrPixel, 7> along{};
+    Ovl_ExpandMaskLine(grid, 5, 2, Lit, along);
+    EXPECT_EQ(text(along), "#.#.##.");
+    std::array<GrPixel, 8> down{};
+    Ovl_ExpandMaskLine(grid, 12, 0, Lit, down, GridRun::Down);
+    EXPECT_EQ(text(down), "#..#...#");
+}
+
+}  // namespace
