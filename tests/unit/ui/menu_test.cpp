@@ -175,7 +175,7 @@ TEST(SideList, SitsLevelWithItsKeyUnlessThatWouldBeTooLow) {
 TEST(SourceList, OffersWhatIsAvailableInTheGivenOrder) {
     const SourceList list{.size = 10, .available = [](int code) { return code != 7; }, .order = {5, 6, 9, 7, 8}};
     EXPECT_THAT(Menu_BuildSourceList(list), ElementsAre(5, 6, 9, 8));
-    EXPECT_EQ(Menu_SourceListPosition(list, 7), 0);
+    EXPECT_EQ(Menu_MapSourceListIndex(list, 7, SourceListMap::PositionOfCode), 0);
     EXPECT_EQ(Menu_StepSourceList(list, 9, +1), 8);
     EXPECT_EQ(Menu_StepSourceList(list, 8, +1), 8);
     EXPECT_EQ(Menu_StepSourceList(list, 6, -5), 5);
