@@ -95,6 +95,7 @@ TEST_F(HelpTopics, EveryMenuOpensItsOwnTopic) {
         {BottomMenu::SearchLin, "SRBS"},
         {BottomMenu::SearchParallel, "SRBS"},
         {BottomMenu::LogicAnalyzer, "OPLA"},
+        {BottomMenu::SearchLogic, "SRLA"},
     };
     for (const auto& [menu, topic] : cases) {
         const char* asked = Menu_Definition(menu).helpTopic;

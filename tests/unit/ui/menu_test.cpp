@@ -4,6 +4,7 @@
 
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
+#include "scope/search/search_settings.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/menu_tables.h"
@@ -105,6 +106,20 @@ TEST(SaveMenus, LabelledItemsAndTheRecalledFileHaveTheirOwnColours) {
     EXPECT_EQ(Menu_LabelItemColour(SideMenu::RecallSetup, 3), std::nullopt);
     SaveRecallSettings = saved;
     AnalogLabelTable = labels;
+}
+
+// The logic and bus searches are set remotely too, and their menus show the search's type key.
+TEST(MenuTables, TheSearchTypeKeyNamesEveryType) {
+    Menu_RegisterAll();
+    const SearchType before = SearchSettings.type;
+    const MenuKey& key = Menu_KeyOf(SideMenu::SearchType, 1);
+    for (const auto& [type, name] :
+         {std::pair{SearchType::Edge, "Edge"}, {SearchType::Logic, "Logic"}, {SearchType::Bus, "Bus"}}) {
+        SearchSettings.type = type;
+        EXPECT_EQ(key.value(), name);
+    }
+    EXPECT_EQ(Menu_ListOf(key).count(), 5);
+    SearchSettings.type = before;
 }
 
 // The parity key cycles None, Odd, Even and back; the stop bits toggle between one and two.
