@@ -432,10 +432,10 @@ ScpiCommands SetupCommands() {
                 // The menu's step, one entry of the bus's list of lines at a time.
                 InCanMenu(bus, [bus, line] {
                     const SourceList lines = Bus_LineSourceList(bus, false);
-                    const int target = Menu_SourceListPosition(lines, Index(line));
+                    const int target = Menu_MapSourceListIndex(lines, Index(line), SourceListMap::PositionOfCode);
                     for (int guard = 0; guard < AnalogLines + DigitalLines; ++guard) {
                         const BusLine before = BusCanMenuParams.source[Bus_At(bus)];
-                        const int at = Menu_SourceListPosition(lines, Index(before));
+                        const int at = Menu_MapSourceListIndex(lines, Index(before), SourceListMap::PositionOfCode);
                         if (at == target) break;
                         Bus_CanSettingStep(target < at ? -1 : 1, 1);
                         if (BusCanMenuParams.source[Bus_At(bus)] == before) break;

@@ -104,7 +104,8 @@ SideMenuDef CanSignalMenu(int bus) {
     source.list.choose = [bus](int code) {
         const SourceList lines = Bus_LineSourceList(bus, false);
         const int now = Index(BusCanMenuParams.source[Bus_At(bus)]);
-        const int steps = Menu_SourceListPosition(lines, code) - Menu_SourceListPosition(lines, now);
+        const int steps = Menu_MapSourceListIndex(lines, code, SourceListMap::PositionOfCode) -
+                          Menu_MapSourceListIndex(lines, now, SourceListMap::PositionOfCode);
         if (steps == 0) return;
         Bus_CanSettingStep(steps > 0 ? 1 : -1, 1);
         Bus_ApplyMenuChange(bus);
@@ -221,7 +222,8 @@ std::string Bus_LineSourceName(int code, bool optional) {
 }
 
 std::string Bus_DrawSourceListEntry(int bus, bool optional, int entry) {
-    return Bus_LineSourceName(Menu_SourceListCode(Bus_LineSourceList(bus, optional), entry), optional);
+    return Bus_LineSourceName(
+        Menu_MapSourceListIndex(Bus_LineSourceList(bus, optional), entry, SourceListMap::CodeAtPosition), optional);
 }
 
 void Bus_RegisterInputMenus() {

@@ -109,6 +109,13 @@ const Role SearchRole{
      Bus_SearchCanIdDirectionSelect, Bus_SearchCanDataSizeStep, Bus_SearchLinDataSizeStep, Bus_SearchTrimPatternValue,
      Bus_SearchTrimPatternMask, Bus_SearchMenuForBusType}};
 
+// The help has one page for every bus search, and one for the bus triggers of the first four kinds; the others open
+// the home page.
+const char* HelpTopicOf(const Role& role, BottomMenu id) {
+    if (role.search) return "SRBS";
+    return IsBetween(id, BottomMenu::TriggerI2c, BottomMenu::TriggerParallel) ? "TGBS" : nullptr;
+}
+
 template <class Setting>
 int Ordinal(Setting setting) {
     return static_cast<int>(setting);
@@ -417,8 +424,8 @@ void RegisterBottomMenus(const Role& role, const Frame& frame) {
     const auto keys = [&frame](MenuKey condition, MenuKey a, MenuKey b, MenuKey c) {
         return frame({std::move(condition), std::move(a), std::move(b), std::move(c)});
     };
-    const auto RegisterBottom = [](BottomMenu id, std::array<MenuKey, BottomKeyCount> keys) {
-        Menu_Register(BottomMenuDef{.id = id, .keys = std::move(keys)});
+    const auto RegisterBottom = [&role](BottomMenu id, std::array<MenuKey, BottomKeyCount> keys) {
+        Menu_Register(BottomMenuDef{.id = id, .keys = std::move(keys), .helpTopic = HelpTopicOf(role, id)});
     };
     RegisterBottom(ids.i2c,
                    keys(ConditionKey(role, common.i2c, I2cNames, ids.i2cOn),
@@ -480,8 +487,9 @@ void RegisterParallelMenus(const Role& role, const Frame& frame) {
                               .keys = {{PatternKey(role, N_("Data"), BusPatternKind::Parallel, 1)}}});
     MenuKey condition{.label = role.onLabel(), .value = [] { return std::string(N_("Data")); }};
     MenuKey value{.label = N_("Data"), .opens = data, .knobKey = 1};
-    Menu_Register(BottomMenuDef{.id = role.search ? BottomMenu::SearchParallel : BottomMenu::TriggerParallel,
-                                .keys = frame({std::move(condition), std::move(value), {}, {}})});
+    const BottomMenu id = role.search ? BottomMenu::SearchParallel : BottomMenu::TriggerParallel;
+    Menu_Register(BottomMenuDef{
+        .id = id, .keys = frame({std::move(condition), std::move(value), {}, {}}), .helpTopic = HelpTopicOf(role, id)});
 }
 
 void RegisterRole(const Role& role, const Frame& frame) {

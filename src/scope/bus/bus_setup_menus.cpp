@@ -405,6 +405,14 @@ struct BusMenuKeys {
     SideMenu display;
 };
 
+// The help pages of the decoders; CAN, LIN and the script decoder open the home page.
+const char* HelpTopicOf(BottomMenu id) {
+    if (IsBetween(id, BottomMenu::Bus1Uart, BottomMenu::Bus2Uart)) return "BSUR";
+    if (IsBetween(id, BottomMenu::Bus1I2c, BottomMenu::Bus2I2c)) return "BSIC";
+    if (IsBetween(id, BottomMenu::Bus1Spi, BottomMenu::Bus2Spi)) return "BSSP";
+    return nullptr;
+}
+
 void RegisterBusMenu(BottomMenu id, int bus, BusMenuKeys keys) {
     const auto unusable = [usable = keys.usable] { return !usable(); };
     keys.fourth.greyed = unusable;
@@ -425,7 +433,8 @@ void RegisterBusMenu(BottomMenu id, int bus, BusMenuKeys keys) {
               {.label = N_("Event Table"), .greyed = unusable, .opens = SideMenu::Bus1EventTable + bus, .knobKey = 1},
               {.label = N_("Edit Labels"), .greyed = unusable, .opens = SideMenu::DigitalEditLabel}}},
         // Where no key of the open side menu takes the knob, it moves the table bus's decode rows.
-        .knob = Bus_KnobStep});
+        .knob = Bus_KnobStep,
+        .helpTopic = HelpTopicOf(id)});
 }
 
 void RegisterBus(int bus) {

@@ -192,7 +192,8 @@ BottomMenuDef BottomMenuOf(int bus) {
              .opens = SideMenu::Bus1ParallelDisplay + bus},
             {},
             {.label = N_("Edit Labels"), .opens = SideMenu::DigitalEditLabel},
-        }}};
+        }},
+        .helpTopic = "BSPL"};
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ std::array<MWIMAGEHDR, PictureCount>& Pictures() {
 
 void Bus_DrawSourceIcon(DrawableId window, const SourceList& list, int position, int x, int y) {
     if (position < 0 || position >= Menu_CountSourceListEntries(list)) return;
-    const int code = Menu_SourceListCode(list, position);
+    const int code = Menu_MapSourceListIndex(list, position, SourceListMap::CodeAtPosition);
     MWIMAGEHDR& picture = Pictures()[static_cast<std::size_t>(std::min(code, SharedPicture))];
     GrDrawImageBits(window, Gui_GcDraw, x, y, Disp_SetImageColor(picture, PaperIndex, ColourId::White));
 }

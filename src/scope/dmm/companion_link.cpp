@@ -650,7 +650,8 @@ void Comp_RegisterMenus() {
              // The picture of the mode chosen, under the label.
              .draw =
                  [categories](const MenuCanvas& key) {
-                     Bus_DrawSourceIcon(key.drawable, categories, Menu_SourceListPosition(categories, Category),
+                     Bus_DrawSourceIcon(key.drawable, categories,
+                                        Menu_MapSourceListIndex(categories, Category, SourceListMap::PositionOfCode),
                                         key.x + (key.width - ModePictureWidth) / 2,
                                         key.y + key.height - ModePictureBottom);
                  },

@@ -549,6 +549,7 @@ void La_RegisterMenus() {
                      Menu_OpenAppMenu(BottomMenu::Options);
                  }},
         }},
+        .helpTopic = "OPLA",
     });
     // The logic analyzer holds the first key of the option menu, the generator the second.
     Menu_RegisterKey(BottomMenu::Options, OptionKey::LogicAnalyzer,

@@ -310,7 +310,8 @@ void La_RegisterPatternMenus() {
     const std::array<MenuKey, 4> trigger = PatternKeys(TriggerUser);
     Menu_Register(BottomMenuDef{.id = BottomMenu::TriggerLogic,
                                 .keys = {{Trig_TypeKey(), trigger[0], trigger[1], trigger[2], trigger[3],
-                                          ClockEdgeKey(TriggerUser), Trig_ModeKey()}}});
+                                          ClockEdgeKey(TriggerUser), Trig_ModeKey()}},
+                                .helpTopic = "TGLA"});
     // The search's own keys, on and type, are its first two.
     const std::array<MenuKey, 4> search = PatternKeys(SearchUser);
     for (int key = 0; key < 4; ++key) Menu_RegisterKey(BottomMenu::SearchLogic, key + 3, search[key]);

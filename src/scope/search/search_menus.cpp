@@ -18,7 +18,10 @@
 
 namespace {
 
-constexpr std::array TypeNames{N_("Edge"), N_("Pulse Width"), N_("Runt"), N_("Rise & Fall"), N_("FFT Peak")};
+// By SearchType. The type list offers the first five; the logic and bus searches are chosen from their own menus.
+constexpr std::array TypeNames{N_("Edge"),     N_("Pulse Width"), N_("Runt"), N_("Rise & Fall"),
+                               N_("FFT Peak"), N_("Logic"),       N_("Bus")};
+constexpr std::size_t ListedTypes = 5;
 constexpr std::array WhenSigns{"{greater}", "{less}", "{equal}", "{not-equal}"};
 
 bool IsOff() { return !SearchSettings.on; }
@@ -81,10 +84,11 @@ SideMenuDef OnOffMenu() {
 SideMenuDef TypeMenu() {
     return {.id = SideMenu::SearchType,
             .title = N_("Type"),
-            .keys = {{{.label = N_("Type"),
-                       .value = TypeName,
-                       .list = FixedList({TypeNames.begin(), TypeNames.end()}, ChoiceOf(SearchSettings.type),
-                                         [](int row) { Search_SelectType(static_cast<SearchType>(row)); })}}}};
+            .keys = {
+                {{.label = N_("Type"),
+                  .value = TypeName,
+                  .list = FixedList({TypeNames.begin(), TypeNames.begin() + ListedTypes}, ChoiceOf(SearchSettings.type),
+                                    [](int row) { Search_SelectType(static_cast<SearchType>(row)); })}}}};
 }
 
 SideMenuDef SourceMenu() {
@@ -261,6 +265,9 @@ void Search_RegisterMenus() {
                    ChoiceKey(N_("Slope"), "{slow-rise}|{slow-fall}|{slow-either}", SearchSettings.riseFallSlope,
                              SearchSlope::Either),
                    WhenKey(), ThresholdKey(SideMenu::SearchTwoThresholds));
+    // The logic analyzer puts the pattern keys into the logic search's menu.
+    Menu_Register(
+        BottomMenuDef{.id = BottomMenu::SearchLogic, .keys = {{CommonKey(0), CommonKey(1)}}, .helpTopic = "SRLA"});
     Menu_Register(PeakMenu(BottomMenu::SearchFftPeak, SideMenu::SearchPeakMethod, SideMenu::SearchPeakTable));
     Menu_Register(PeakMenu(BottomMenu::SearchSpectrumPeak, SideMenu::SpectrumPeakMethod, SideMenu::SpectrumPeakTable));
     Search_RegisterEventTableMenus();

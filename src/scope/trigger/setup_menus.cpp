@@ -33,11 +33,11 @@ bool IsOtherType() { return Trigger.type > TriggerType::Video; }
 TriggerType OtherType() {
     if (Trig_TypeEntryAvailable(Trigger.type)) return Trigger.type;
     const int row = std::min(TriggerTypeListPos, Menu_CountSourceListEntries(OtherTypes) - 1);
-    return static_cast<TriggerType>(Menu_SourceListCode(OtherTypes, row));
+    return static_cast<TriggerType>(Menu_MapSourceListIndex(OtherTypes, row, SourceListMap::CodeAtPosition));
 }
 
 void ChooseOtherType(int code) {
-    TriggerTypeListPos = Menu_SourceListPosition(OtherTypes, code);
+    TriggerTypeListPos = Menu_MapSourceListIndex(OtherTypes, code, SourceListMap::PositionOfCode);
     Trig_SetType(static_cast<TriggerType>(code));
 }
 
@@ -176,7 +176,9 @@ void Trig_RegisterSetupMenus() {
     }
 }
 
-void Menu_SyncTypeListSelection() { TriggerTypeListPos = Menu_SourceListPosition(OtherTypes, Index(Trigger.type)); }
+void Menu_SyncTypeListSelection() {
+    TriggerTypeListPos = Menu_MapSourceListIndex(OtherTypes, Index(Trigger.type), SourceListMap::PositionOfCode);
+}
 
 MenuKey Trig_PresetKey(LevelPreset preset) {
     const bool ttl = preset == LevelPreset::Ttl;

@@ -24,7 +24,7 @@ constexpr std::size_t LongestHistory = 500;
 
 constexpr GrBox PagePanel{8, 8, 784, 358};
 constexpr GrXy PageOrigin{35, 30};
-constexpr GrXy UsageOrigin{20, 370};
+constexpr GrXy UsageOrigin{20, 371};
 constexpr int UsageLiftCyrillicGerman = 5;  // Russian and German usage texts run to a fourth line
 constexpr int LineHeight = 16;
 

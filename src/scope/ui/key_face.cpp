@@ -131,7 +131,7 @@ void PlaceBlock(const Block& block, int top, int keyWidth, FaceLayout& layout) {
 
 FaceLayout LayOutIn(MenuFont font, const KeyFace& face, int keyWidth, int keyHeight) {
     const std::vector<Block> blocks = BlocksOf(face, font, keyWidth - 2 * MarginX);
-    const GrBox ink = face.labelImage ? Menu_MeasureBitmapInk(*face.labelImage) : GrBox{};
+    const GrBox ink = face.labelImage ? Menu_GetCachedInkBox(*face.labelImage) : GrBox{};
     int height = ink.height;
     for (const Block& block : blocks) height += static_cast<int>(block.rows.size()) * font.lineHeight;
 

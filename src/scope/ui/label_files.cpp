@@ -25,7 +25,11 @@ struct BmpHeader {
 };
 #pragma pack(pop)
 
-std::map<std::string, MWIMAGEHDR> MenuBitmapTable;  // by file name
+struct MenuBitmap {
+    MWIMAGEHDR image;
+    GrBox ink;  // measured once, since every paint of the key needs it
+};
+std::map<std::string, MenuBitmap> MenuBitmapTable;  // by file name
 
 }  // namespace
 
@@ -51,20 +55,30 @@ std::optional<MWIMAGEHDR> Menu_ParseLabelFile(std::span<const std::uint8_t> file
 void Menu_LoadMenuBitmaps(Language language) {
     MenuBitmapTable.clear();
     if (language == Language::English || !Menu_LabelFolderSuits(language)) return;
-    for (const platform::FileInfo& info :
-         platform::ListFolder(LabelFolder).value_or(std::vector<platform::FileInfo>{})) {
-        const auto file = platform::ReadFile(Format("%s/%s", LabelFolder, info.name.c_str()), LargestFile);
-        if (auto image = file ? Menu_ParseLabelFile(*file) : std::nullopt) {
-            image->caption = info.name;
-            MenuBitmapTable.emplace(info.name, std::move(*image));
-        }
-    }
+    for (const platform::FileInfo& info : platform::ListFolder(LabelFolder).value_or(std::vector<platform::FileInfo>{}))
+        Menu_LoadMenuBitmap(info.name);
+}
+
+bool Menu_LoadMenuBitmap(const std::string& fileName) {
+    const auto file = platform::ReadFile(Format("%s/%s", LabelFolder, fileName.c_str()), LargestFile);
+    auto image = file ? Menu_ParseLabelFile(*file) : std::nullopt;
+    if (!image) return false;
+    image->caption = fileName;
+    const GrBox ink = Menu_MeasureBitmapInk(*image);
+    MenuBitmapTable.insert_or_assign(fileName, MenuBitmap{std::move(*image), ink});
+    return true;
 }
 
 const MWIMAGEHDR* Menu_FindMenuBitmap(std::string_view englishLabel) {
     if (MenuBitmapTable.empty() || englishLabel.empty()) return nullptr;
     const auto found = MenuBitmapTable.find(Menu_LabelFileName(englishLabel));
-    return found == MenuBitmapTable.end() ? nullptr : &found->second;
+    return found == MenuBitmapTable.end() ? nullptr : &found->second.image;
+}
+
+GrBox Menu_GetCachedInkBox(const MWIMAGEHDR& image) {
+    const auto found = MenuBitmapTable.find(image.caption);
+    return found != MenuBitmapTable.end() && &found->second.image == &image ? found->second.ink
+                                                                            : Menu_MeasureBitmapInk(image);
 }
 
 GrBox Menu_MeasureBitmapInk(const MWIMAGEHDR& image) {

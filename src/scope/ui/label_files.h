@@ -12,6 +12,9 @@
 
 // Forgets the pictures of the last language and reads those of this one. English has none.
 void Menu_LoadMenuBitmaps(Language language);
+// Reads one label file of the language's folder, by its file name. False, with nothing kept, for a file that is missing
+// or no whole picture.
+bool Menu_LoadMenuBitmap(const std::string& fileName);
 
 // Null when the label has no picture.
 const MWIMAGEHDR* Menu_FindMenuBitmap(std::string_view englishLabel);
@@ -23,5 +26,7 @@ std::optional<MWIMAGEHDR> Menu_ParseLabelFile(std::span<const std::uint8_t> file
 
 // The box around the ink, with a margin for a value field.
 GrBox Menu_MeasureBitmapInk(const MWIMAGEHDR& image);
+// The same, measured when a label file was read, for a picture of Menu_FindMenuBitmap; any other is measured now.
+GrBox Menu_GetCachedInkBox(const MWIMAGEHDR& image);
 
 void Menu_DrawLabelImage(DrawableId drawable, GrXy topLeft, MWIMAGEHDR image, GrColour colour);

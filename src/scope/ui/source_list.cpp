@@ -19,27 +19,27 @@ std::vector<int> Menu_BuildSourceList(const SourceList& list) {
 
 int Menu_CountSourceListEntries(const SourceList& list) { return static_cast<int>(Menu_BuildSourceList(list).size()); }
 
-int Menu_SourceListPosition(const SourceList& list, int code) {
+int Menu_MapSourceListIndex(const SourceList& list, int value, SourceListMap map) {
     const std::vector<int> codes = Menu_BuildSourceList(list);
-    const auto found = std::ranges::find(codes, code);
+    if (map == SourceListMap::CodeAtPosition) return value >= 0 && value < std::ssize(codes) ? codes[value] : 0;
+    const auto found = std::ranges::find(codes, value);
     return found == codes.end() ? 0 : static_cast<int>(found - codes.begin());
-}
-
-int Menu_SourceListCode(const SourceList& list, int position) {
-    const std::vector<int> codes = Menu_BuildSourceList(list);
-    return position >= 0 && position < std::ssize(codes) ? codes[position] : 0;
 }
 
 int Menu_StepSourceList(const SourceList& list, int code, int step) {
     const int count = Menu_CountSourceListEntries(list);
     if (count == 0) return code;
-    return Menu_SourceListCode(list, std::clamp(Menu_SourceListPosition(list, code) + step, 0, count - 1));
+    const int position = Menu_MapSourceListIndex(list, code, SourceListMap::PositionOfCode);
+    return Menu_MapSourceListIndex(list, std::clamp(position + step, 0, count - 1), SourceListMap::CodeAtPosition);
 }
 
 MenuList SourceChoiceList(SourceList list, Dynamic<int> current, std::function<std::string(int code)> name,
                           std::function<void(int code)> choose) {
-    return {.count = [list] { return Menu_CountSourceListEntries(list); },
-            .index = [list, current] { return Menu_SourceListPosition(list, current()); },
-            .text = [list, name](int row) { return name(Menu_SourceListCode(list, row)); },
-            .choose = [list, choose](int row) { choose(Menu_SourceListCode(list, row)); }};
+    return {
+        .count = [list] { return Menu_CountSourceListEntries(list); },
+        .index = [list, current] { return Menu_MapSourceListIndex(list, current(), SourceListMap::PositionOfCode); },
+        .text = [list,
+                 name](int row) { return name(Menu_MapSourceListIndex(list, row, SourceListMap::CodeAtPosition)); },
+        .choose = [list,
+                   choose](int row) { choose(Menu_MapSourceListIndex(list, row, SourceListMap::CodeAtPosition)); }};
 }

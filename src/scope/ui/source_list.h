@@ -2,6 +2,7 @@
 // The owner of a list declares it; a code is an index into the full list, a position a row of the pull-up list.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@ struct SourceList {
 bool Menu_IsSourceAvailable(const SourceList& list, int code);
 std::vector<int> Menu_BuildSourceList(const SourceList& list);  // the available codes, by position
 int Menu_CountSourceListEntries(const SourceList& list);
-int Menu_SourceListPosition(const SourceList& list, int code);  // 0 for a code that is not available
-int Menu_SourceListCode(const SourceList& list, int position);  // 0 for a position that does not exist
+// Between codes and positions: the position of a code (0 for one that is not available), or the code at a position
+// (0 for a position that does not exist).
+enum class SourceListMap : std::uint8_t { PositionOfCode, CodeAtPosition };
+int Menu_MapSourceListIndex(const SourceList& list, int value, SourceListMap map);
 
 // The code `step` positions from `code`, stopping at the ends.
 int Menu_StepSourceList(const SourceList& list, int code, int step);

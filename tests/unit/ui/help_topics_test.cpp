@@ -70,13 +70,32 @@ TEST_F(HelpTopics, EveryMenuOpensItsOwnTopic) {
         BottomMenu menu;
         const char* topic;  // nullptr: the home page
     } cases[] = {
-        {BottomMenu::Ch3, "CHAN"},         {BottomMenu::Measure, "MEAS"},
-        {BottomMenu::TriggerRunt, "TGPR"}, {BottomMenu::TriggerTimeout, "TGTO"},
-        {BottomMenu::CursorH, "CURS"},     {BottomMenu::CursorHV, "CURS"},
-        {BottomMenu::SaveRecall, "SVRC"},  {BottomMenu::Reference, "REFS"},
-        {BottomMenu::SearchEdge, "SREG"},  {BottomMenu::SearchRiseFall, "SRRF"},
-        {BottomMenu::Segments, "AQSG"},    {BottomMenu::Autoset, nullptr},
+        {BottomMenu::Ch3, "CHAN"},
+        {BottomMenu::Measure, "MEAS"},
+        {BottomMenu::TriggerRunt, "TGPR"},
+        {BottomMenu::TriggerTimeout, "TGTO"},
+        {BottomMenu::CursorH, "CURS"},
+        {BottomMenu::CursorHV, "CURS"},
+        {BottomMenu::SaveRecall, "SVRC"},
+        {BottomMenu::Reference, "REFS"},
+        {BottomMenu::SearchEdge, "SREG"},
+        {BottomMenu::SearchRiseFall, "SRRF"},
+        {BottomMenu::Segments, "AQSG"},
+        {BottomMenu::Autoset, nullptr},
         {BottomMenu::Spectrum, nullptr},
+        {BottomMenu::TriggerI2c, "TGBS"},
+        {BottomMenu::TriggerParallel, "TGBS"},
+        {BottomMenu::TriggerCan, nullptr},
+        {BottomMenu::TriggerLogic, "TGLA"},
+        {BottomMenu::Bus1Uart, "BSUR"},
+        {BottomMenu::Bus2I2c, "BSIC"},
+        {BottomMenu::Bus1Spi, "BSSP"},
+        {BottomMenu::Bus2Parallel, "BSPL"},
+        {BottomMenu::Bus1Can, nullptr},
+        {BottomMenu::SearchLin, "SRBS"},
+        {BottomMenu::SearchParallel, "SRBS"},
+        {BottomMenu::LogicAnalyzer, "OPLA"},
+        {BottomMenu::SearchLogic, "SRLA"},
     };
     for (const auto& [menu, topic] : cases) {
         const char* asked = Menu_Definition(menu).helpTopic;

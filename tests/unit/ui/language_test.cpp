@@ -72,7 +72,9 @@ TEST(LanguagePack, ADamagedOrMissingArchiveLosesNothingAndShowsNoOtherLanguage) 
 
     for (const Language other : {Language::French, Language::Polish}) {
         Menu_LoadMenuBitmaps(Language::German);
-        EXPECT_TRUE(Menu_FindMenuBitmap("AC Line"));
+        ASSERT_TRUE(Menu_FindMenuBitmap("AC Line"));
+        EXPECT_EQ(Menu_GetCachedInkBox(*Menu_FindMenuBitmap("AC Line")), (GrBox{8, 19, 55, 13}));
+        EXPECT_FALSE(Menu_LoadMenuBitmap("no_such_label.bmp"));
         EXPECT_FALSE(Menu_UnpackMenuBitmaps(other));
         Menu_LoadMenuBitmaps(other);
         EXPECT_FALSE(Menu_FindMenuBitmap("AC Line"));

@@ -4,6 +4,7 @@
 
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
+#include "scope/search/search_settings.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/menu_tables.h"
@@ -107,6 +108,20 @@ TEST(SaveMenus, LabelledItemsAndTheRecalledFileHaveTheirOwnColours) {
     AnalogLabelTable = labels;
 }
 
+// The logic and bus searches are set remotely too, and their menus show the search's type key.
+TEST(MenuTables, TheSearchTypeKeyNamesEveryType) {
+    Menu_RegisterAll();
+    const SearchType before = SearchSettings.type;
+    const MenuKey& key = Menu_KeyOf(SideMenu::SearchType, 1);
+    for (const auto& [type, name] :
+         {std::pair{SearchType::Edge, "Edge"}, {SearchType::Logic, "Logic"}, {SearchType::Bus, "Bus"}}) {
+        SearchSettings.type = type;
+        EXPECT_EQ(key.value(), name);
+    }
+    EXPECT_EQ(Menu_ListOf(key).count(), 5);
+    SearchSettings.type = before;
+}
+
 // The parity key cycles None, Odd, Even and back; the stop bits toggle between one and two.
 TEST(MenuTables, TheSerialPortKeysCycleTheirSettings) {
     Menu_RegisterAll();
@@ -175,7 +190,7 @@ TEST(SideList, SitsLevelWithItsKeyUnlessThatWouldBeTooLow) {
 TEST(SourceList, OffersWhatIsAvailableInTheGivenOrder) {
     const SourceList list{.size = 10, .available = [](int code) { return code != 7; }, .order = {5, 6, 9, 7, 8}};
     EXPECT_THAT(Menu_BuildSourceList(list), ElementsAre(5, 6, 9, 8));
-    EXPECT_EQ(Menu_SourceListPosition(list, 7), 0);
+    EXPECT_EQ(Menu_MapSourceListIndex(list, 7, SourceListMap::PositionOfCode), 0);
     EXPECT_EQ(Menu_StepSourceList(list, 9, +1), 8);
     EXPECT_EQ(Menu_StepSourceList(list, 8, +1), 8);
     EXPECT_EQ(Menu_StepSourceList(list, 6, -5), 5);

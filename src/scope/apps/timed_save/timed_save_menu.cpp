@@ -65,7 +65,8 @@ void StepSource(int count) {
     const int code = Menu_StepSourceList(Sources, TimedSaveSettings.sourceCode, -Key_LimitCount(count));
     if (code != TimedSaveSettings.sourceCode) {
         TimedSaveSettings.sourceCode = static_cast<std::uint8_t>(code);
-        TimedSaveSettings.sourceListPos = static_cast<std::uint8_t>(Menu_SourceListPosition(Sources, code));
+        TimedSaveSettings.sourceListPos =
+            static_cast<std::uint8_t>(Menu_MapSourceListIndex(Sources, code, SourceListMap::PositionOfCode));
         KeepFormatForSource();
     }
     ClampToSaveKind();
