@@ -217,6 +217,13 @@ float Meas_GetSourcePointsPerDiv(const SampleRecord& record, MeasGatingMode mode
     return record.view.samplesPerDiv;
 }
 
+std::optional<Extremes> Meas_GetWindowExtremes(const SampleRecord& record, MeasGatingMode mode,
+                                               const MeasGateInputs& inputs) {
+    const std::span<const Code> samples = Meas_GetGateSamples(record, mode, inputs);
+    if (samples.empty()) return std::nullopt;
+    return Meas_FindExtremes(samples);
+}
+
 std::span<const Code> Meas_FastLevelSamples(const SampleRecord& record) {
     const std::span<const Code> data = Within(record.samples, 0, record.recordLength);
     return Within(data, FastLevelMargin, static_cast<long>(data.size()) - 2 * FastLevelMargin);

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 
 #include "scope/acq/sample_record.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/measure/measure_settings.h"
+#include "scope/measure/sample_kernels.h"
 
 // The whole record less this many samples at each end: what autoset looks at.
 inline constexpr int FastLevelMargin = 100;
@@ -71,6 +73,10 @@ const CursorSet& Meas_CursorSetFor(const MeasCursorGates& gates, const SampleRec
 
 // Copies the cursor sets and the zoom window's place that this turn's gating reads.
 MeasCursorGates Meas_SnapshotCursorGates();
+
+// The largest and smallest code of the gate window; none when it holds no sample.
+std::optional<Extremes> Meas_GetWindowExtremes(const SampleRecord& record, MeasGatingMode mode,
+                                               const MeasGateInputs& inputs = {});
 
 // The samples of the fast level check; empty for a record of 200 samples or fewer.
 std::span<const Code> Meas_FastLevelSamples(const SampleRecord& record);

@@ -210,17 +210,16 @@ bool Meas_FastLevelCheck(int channel) {
     const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(channel)];
     AutosetLevelPair& levels = AutosetMinMax[static_cast<std::size_t>(channel)];
     if (!IsLaterAcquisition(record.acquisition, levels.acquisition)) return false;
-    const std::span<const Code> samples = Meas_FastLevelSamples(record);
-    if (!Channels[static_cast<std::size_t>(channel)].display || samples.empty()) {
+    const std::optional<Extremes> extremes = Meas_GetWindowExtremes(record, MeasGatingMode::TrimmedRecord);
+    if (!Channels[static_cast<std::size_t>(channel)].display || !extremes) {
         levels.max = levels.min = OverRangeMark;
     } else {
-        const Extremes extremes = Meas_FindExtremes(samples);
         const auto mark = [](int code) {
             const int d = code - CentreCode;
             return d > FeedRange ? OverRangeMark : d < -FeedRange ? UnderRangeMark : d;
         };
-        levels.max = mark(extremes.largest);
-        levels.min = mark(extremes.smallest);
+        levels.max = mark(extremes->largest);
+        levels.min = mark(extremes->smallest);
     }
     levels.acquisition = record.acquisition;
     return true;
