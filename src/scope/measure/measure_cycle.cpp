@@ -240,9 +240,17 @@ MeasValue TwoSourceValue(MeasItemId item, MeasSource first, MeasSource second) {
     return Meas_ComputeTwoSourceItem(item, DelaySourceOf(first), DelaySourceOf(second));
 }
 
+// The scale of a delay or phase: the first source's, over range when either record is.
+SourceScale PairScale(MeasSource first, MeasSource second) {
+    SourceScale scale = States[static_cast<std::size_t>(first)].scale;
+    scale.shown = IsShown(first) && IsShown(second);
+    if (IsMeasuredSource(second)) scale.overRange |= States[static_cast<std::size_t>(second)].scale.overRange;
+    return scale;
+}
+
 std::string TwoSourceText(MeasItemId item, MeasSource first, MeasSource second, MeasValue value) {
     if (!IsShown(first) || !IsShown(second)) return Meas_NoSourceText();
-    return Meas_FormatItemText(item, value, States[static_cast<std::size_t>(first)].scale);
+    return Meas_FormatItemText(item, value, PairScale(first, second));
 }
 
 bool IsDigitalEntry(const MeasListEntry& entry) {
@@ -267,11 +275,10 @@ std::string EntryText(const MeasListEntry& entry, MeasValue value, TextForm form
     }
     if (entry.group == MeasItemGroup::TwoSource) {
         if (!IsShown(entry.source) || !IsShown(entry.secondSource)) return Meas_NoSourceText();
-    } else if (!IsMeasuredSource(entry.source)) {
-        return Meas_NoSourceText();
+        return Meas_FormatItemText(entry.item, value, PairScale(entry.source, entry.secondSource), form);
     }
-    const SourceScale& scale = States[static_cast<std::size_t>(entry.source)].scale;
-    SourceScale shown = scale;
+    if (!IsMeasuredSource(entry.source)) return Meas_NoSourceText();
+    SourceScale shown = States[static_cast<std::size_t>(entry.source)].scale;
     shown.shown = IsShown(entry.source);
     return Meas_FormatItemText(entry.item, value, shown, form);
 }
