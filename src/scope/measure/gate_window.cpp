@@ -185,6 +185,14 @@ MeasGateWindow Meas_GetZoomGateWindow(const SampleRecord& record, MeasGatingMode
         return WindowOf(zoom, BetweenCursors(zoom, record.zoom, inputs.cursors));
     }
     case GateArray::Record:
+        // Without samples of its own the zoom window shows the main record's samples under the zoom box.
+        if (mode == MeasGatingMode::Screen && inputs.overview) {
+            const std::span<const Code> data = Meas_GetSourceSamples(record, mode, inputs);
+            const CursorSet box{.timePosA = inputs.overview->firstPoint + 1,
+                                .timePosB = inputs.overview->lastPoint + 1};
+            return WindowOf(data, BetweenCursors(data, ValidView(record), box));
+        }
+        break;
     case GateArray::Trimmed: break;
     }
     return RecordWindow(record, mode, inputs);

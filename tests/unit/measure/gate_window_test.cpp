@@ -52,6 +52,8 @@ TEST(MeasureGate, StaysInsideTheRecord) {
     record.record.view = {
         .start = 0, .span = 1000, .firstPoint = 0, .points = 1000, .samplesPerPoint = 0.05f, .samplesPerDiv = 5};
     EXPECT_EQ(Gated(record.record, MeasGatingMode::Screen, cursors, 0).size(), 50u);
+    // Those samples keep their own division: a time over them is not read at 100 points a division.
+    EXPECT_EQ(Meas_GetSourcePointsPerDiv(record.record, MeasGatingMode::Screen, Inputs(cursors)), 5.0f);
 }
 
 TEST(MeasureGate, ARollRecordThatIsFillingMeasuresItsValidSamples) {
@@ -128,6 +130,14 @@ TEST(MeasureGate, InTheZoomViewTheOverviewCursorsGateTheMainRecordWhileOneStands
             c.timebase)
             << c.a << " " << c.b;
     }
+    // A record without samples of the zoom window's own is gated, on the screen, by the zoom box on its main record.
+    ZoomRecordFixture plain;
+    plain.record.flags = {};
+    const MeasZoomOverview box{.firstPoint = 449, .lastPoint = 548};
+    const std::span<const Code> boxed = Gated(plain.record, MeasGatingMode::Screen, lower, ZoomTimebase, &box);
+    EXPECT_EQ(boxed.data() - plain.codes.data(), 4490);
+    EXPECT_EQ(boxed.size(), 1000u);
+    EXPECT_EQ(Meas_GetSourceTimebaseIndex(plain.record, MeasGatingMode::Screen, Inputs(lower, ZoomTimebase, &box)), 12);
     // The screen gating stays on the zoom window.
     const MeasZoomOverview outside{.cursors = {.timePosA = 1, .timePosB = 1000}, .firstPoint = 449, .lastPoint = 548};
     EXPECT_EQ(Gated(zoom.record, MeasGatingMode::Screen, lower, ZoomTimebase, &outside).size(), 1000u);
