@@ -206,8 +206,8 @@ std::span<const Code> Meas_GetGateSamples(const SampleRecord& record, MeasGating
 
 int Meas_GetSourceTimebaseIndex(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs) {
     switch (ArrayOf(record, mode, inputs)) {
-    case GateArray::Points:
-        return IsChannel(record.source) && IsZoomLayout(record) ? inputs.zoomTimebaseIndex : record.timebaseIndex;
+    // The zoom view's record, math too, shows the zoom window's points.
+    case GateArray::Points: return IsZoomLayout(record) ? inputs.zoomTimebaseIndex : record.timebaseIndex;
     case GateArray::ZoomRecord: return inputs.zoomTimebaseIndex;
     case GateArray::Record:
     case GateArray::Trimmed: break;

@@ -160,8 +160,8 @@ TEST(MeasureGate, OnDisplayPointsTheGateCountsAHundredADivision) {
     EXPECT_EQ(Gated(record, MeasGatingMode::Screen, all, ZoomTimebase).size(), 1000u);
     EXPECT_EQ(Meas_GetGateWindow(record, MeasGatingMode::Cursor, Inputs({.timePosA = 501, .timePosB = 510})).first,
               500);
-    // Math keeps its own time base; a channel shown through its points in the zoom window takes the zoom window's.
-    EXPECT_EQ(Meas_GetSourceTimebaseIndex(record, MeasGatingMode::Screen, Inputs(all, ZoomTimebase)), 12);
+    // Shown through the zoom window's points, math and a channel are timed at the zoom window's time base.
+    EXPECT_EQ(Meas_GetSourceTimebaseIndex(record, MeasGatingMode::Screen, Inputs(all, ZoomTimebase)), ZoomTimebase);
     record.source = TraceSource::Ch1;
     EXPECT_EQ(Meas_GetSourceTimebaseIndex(record, MeasGatingMode::Screen, Inputs(all, ZoomTimebase)), ZoomTimebase);
     // Without a window the channel's whole record is measured, at its own time base and division.
