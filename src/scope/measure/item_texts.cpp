@@ -123,11 +123,12 @@ std::string Meas_FormatAmplitudeText(MeasItemId item, MeasValue value, const Sou
     if (item == MeasItemId::Area || item == MeasItemId::CycleArea) return AreaText(codes, scale, form);
     const float physical = codes * scale.voltsPerDiv / CodesPerDivision;
     if (form == TextForm::Compact) return Fmt_SiValue(physical, "", 3);
+    // A scale of the record's own, as of math, is not one of the series: the value is written as it stands.
+    if (scale.ownScale) return Fmt_SiValue(physical, BaseUnit(scale), 3);
     // Counted in the prefix of the scale: millivolts up to 500 mV/div, volts above.
     const int start = Chan_GetScaleFormatClass(scale.scaleIndex);
-    const float inStart = scale.ownScale ? physical * std::pow(1000.0f, static_cast<float>(UnitPrefix - start))
-                                         : codes * ScaleSeries[static_cast<std::size_t>(scale.scaleIndex)] /
-                                               CodesPerDivision * scale.probeFactor;
+    const float inStart =
+        codes * ScaleSeries[static_cast<std::size_t>(scale.scaleIndex)] / CodesPerDivision * scale.probeFactor;
     const auto [text, prefix] = Fmt_SiMantissa(inStart, start, 3, start);
     const auto step = static_cast<std::size_t>(std::clamp(prefix, 0, 3));
     if (!scale.mathUnit.empty())

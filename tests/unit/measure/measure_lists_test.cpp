@@ -128,6 +128,8 @@ TEST(MeasureTexts, OnASpectrumTheTimesAreInHertz) {
         {MeasItemId::PositiveWidth, 3, "150.0Hz", "150.0", 150},        //
         {MeasItemId::Frequency, 0.025f, "500.0u/Hz", "500.0u", 5e-4f},  // a cycle every 40 samples
         {MeasItemId::Amplitude, 50, "40.0dB", "40.0", 40},              // 2 divisions of 20 dB
+        {MeasItemId::Min, 0, "0.00dB", "0.00", 0},                      // in the unit itself, without a prefix
+        {MeasItemId::Max, 1.25e6f, "1.00MdB", "1.00M", 1e6f},           // beyond the prefixes of the scales
         {MeasItemId::Area, 250, "10.0kdBHz", "10.0k", 1e4f},            // 200 dB-samples, 50 Hz apart
         {MeasItemId::DutyCycle, 25, "25.00%", "25.00", 25},
     };
