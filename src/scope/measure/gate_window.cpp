@@ -5,6 +5,7 @@
 
 #include "scope/acq/engine_state.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/math_settings.h"
 
 namespace {
 
@@ -185,8 +186,9 @@ MeasGateWindow Meas_GetZoomGateWindow(const SampleRecord& record, MeasGatingMode
         return WindowOf(zoom, BetweenCursors(zoom, record.zoom, inputs.cursors));
     }
     case GateArray::Record:
-        // Without samples of its own the zoom window shows the main record's samples under the zoom box.
-        if (mode == MeasGatingMode::Screen && inputs.overview) {
+        // Without samples of its own the zoom window shows the main record's samples under the zoom box; a
+        // spectrum's zoom window shows a frequency range of its own, which that box does not give.
+        if (mode == MeasGatingMode::Screen && inputs.overview && !Meas_IsSpectrumRecord(record)) {
             const std::span<const Code> data = Meas_GetSourceSamples(record, mode, inputs);
             const CursorSet box{.timePosA = inputs.overview->firstPoint + 1,
                                 .timePosB = inputs.overview->lastPoint + 1};
@@ -223,6 +225,10 @@ float Meas_GetSourcePointsPerDiv(const SampleRecord& record, MeasGatingMode mode
     case GateArray::Trimmed: break;
     }
     return record.view.samplesPerDiv;
+}
+
+bool Meas_IsSpectrumRecord(const SampleRecord& record) {
+    return record.source == TraceSource::Math && record.sourceKind == static_cast<std::uint8_t>(MathOperation::Fft);
 }
 
 std::optional<Extremes> Meas_GetWindowExtremes(const SampleRecord& record, MeasGatingMode mode,

@@ -74,6 +74,9 @@ const CursorSet& Meas_CursorSetFor(const MeasCursorGates& gates, const SampleRec
 // Copies the cursor sets and the zoom window's place that this turn's gating reads.
 MeasCursorGates Meas_SnapshotCursorGates();
 
+// A math record of the FFT: its samples lie along a frequency axis.
+bool Meas_IsSpectrumRecord(const SampleRecord& record);
+
 // The largest and smallest code of the gate window; none when it holds no sample.
 std::optional<Extremes> Meas_GetWindowExtremes(const SampleRecord& record, MeasGatingMode mode,
                                                const MeasGateInputs& inputs = {});

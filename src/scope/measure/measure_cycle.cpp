@@ -104,8 +104,7 @@ SourceScale Meas_RecordScale(const SampleRecord& record, MeasGatingMode mode, co
                              bool shown) {
     const float samplesPerDiv = Meas_GetSourcePointsPerDiv(record, mode, inputs);
     // A spectrum's points lie sampleRate hertz apart.
-    const bool spectrum =
-        record.source == TraceSource::Math && record.sourceKind == static_cast<std::uint8_t>(MathOperation::Fft);
+    const bool spectrum = Meas_IsSpectrumRecord(record);
     return {.shown = shown,
             .overRange = record.flags.test(SampleFlag::Invalid),
             .voltsPerDiv = Acq_RecordVoltsPerDiv(record),
