@@ -577,6 +577,44 @@ TEST(DataLog, KeepsTheRecordAsAFileExportsItAndRecallsOnlyASoundFile) {
     EXPECT_TRUE(scope.shows("Please wait"));
 }
 
+// A selected measurement is logged in the unit that the log names for it: a mean in volts, not in the codes that it
+// was measured in.
+TEST(DataLog, LogsAMeasurementInItsUnit) {
+    Instrument scope;
+    scope.sim("signal CH1 dc offset=0.2");
+    scope.press("measurement bmenu1 rmenu1");  // the list of amplitude items
+    TurnVariable(scope, -6);                   // Mean
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("Mean"));
+    scope.press("clearmenu");
+    OpenDataLog(scope);
+    OpenRecordSetup(scope);
+    scope.press("rmenu1 rmenu2");  // the first item's source, after the channels, math, the expressions and meters
+    scope.texts();
+    bool picked = false;
+    for (int turn = 0; turn < 20 && !picked; ++turn) {
+        scope.turn("variable", 1);
+        picked = scope.shows("Mean", 500ms);
+    }
+    ASSERT_TRUE(picked);
+    scope.press("bmenu7");
+    SetShortDuration(scope, 2);
+    scope.texts();
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("Datalog saved to", 60s));
+    scope.press("bmenu2");
+    scope.press("bmenu6");
+    scope.texts();
+    scope.press("rmenu4");
+    ASSERT_TRUE(scope.shows("Record data have been saved to"));
+    const std::string csv = ReadAll(fs::path(scope.path("/home/dso/Disk")) / "CHAR0001.CSV");
+    const std::size_t first = csv.find("\r\n", csv.find("\r\nTime,") + 2) + 2;
+    const std::string row = csv.substr(first, csv.find("\r\n", first) - first);
+    const std::vector<std::string_view> fields = Split(row, ',');
+    ASSERT_GE(fields.size(), 2u) << row;
+    EXPECT_NEAR(std::stod(std::string(fields[1])), 0.2, 0.01) << csv.substr(0, 600);
+}
+
 // The value-axis label that carries the unit: the top one. The trend's highest and lowest values, drawn after
 // "Max:" and "Min:" (two for each of up to four items), are values with a unit too and are passed over.
 std::string TopAxisLabel(Instrument& scope) {

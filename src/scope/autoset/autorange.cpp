@@ -102,7 +102,7 @@ bool StepWindowScale(int channel, int steps) {
 // In the split layouts every window that triggers on the channel follows the channel's frequency. True when one
 // changed.
 bool FollowWithWindowTimebases(int channel, unsigned windows) {
-    const float hertz = Meas_ChannelFrequency(channel).value_or(9);
+    const float hertz = Meas_GetSourceFrequencyHz(channel).value_or(9);
     const int index = Autoset_TimebaseForFrequency(TrackedPeriods, hertz, 0, Autoset_MaxTimebase());
     bool changed = false;
     for (int window = 0; window < Sys_AnalogChannelCount; ++window) {
@@ -212,7 +212,7 @@ void Autorange_TrackVertical() {
                 // A channel that follows is the trigger's: the timebase follows its frequency too.
                 if (!InSplitWindows() && Trigger.source == static_cast<TriggerSource>(ch) &&
                     !Axes(AutorangeAxes::Vertical)) {
-                    const float hertz = Meas_ChannelFrequency(ch).value_or(9);
+                    const float hertz = Meas_GetSourceFrequencyHz(ch).value_or(9);
                     const int index = Autoset_TimebaseForFrequency(TrackedPeriods, hertz, 0, Autoset_MaxTimebase());
                     if (index != MainTimebase.index) Hor_StepScale(index - MainTimebase.index);
                 }

@@ -45,9 +45,9 @@ std::span<const Passed> PassedBetween(int from, int to) {
     return std::span<const Passed>(Down).subspan(static_cast<std::size_t>(4 - from), from - to);
 }
 
-// A crossing either continues the cycle, moves the last low-rising or high-falling crossing to its latest
-// occurrence, or is dropped.
-void Append(MeasEdgeList& list, CrossingKind kind, float position) {
+}  // namespace
+
+void Meas_AppendCrossing(MeasEdgeList& list, CrossingKind kind, float position) {
     if (list.count == 0) {
         list.slots[0] = {kind, position};
         list.count = 1;
@@ -61,6 +61,21 @@ void Append(MeasEdgeList& list, CrossingKind kind, float position) {
         last.position = position;
     }
 }
+
+float Meas_InterpolateCrossing(std::span<const Code> samples, int i, float threshold) {
+    if (i == 0) return 0.0f;
+    const auto before = static_cast<float>(samples[static_cast<std::size_t>(i - 1)]);
+    const auto at = static_cast<float>(samples[static_cast<std::size_t>(i)]);
+    return static_cast<float>(i - 1) + (threshold - before) / (at - before);
+}
+
+float Meas_InterpolateLastCrossing(std::span<const Code> samples, int i, float threshold) {
+    const auto after = static_cast<float>(samples[static_cast<std::size_t>(i + 1)]);
+    const auto at = static_cast<float>(samples[static_cast<std::size_t>(i)]);
+    return static_cast<float>(i + 1) - (threshold - after) / (at - after);
+}
+
+namespace {
 
 constexpr int StopAfter = 13;
 constexpr std::size_t ZoneLine = 64;  // samples looked at together
@@ -86,7 +101,7 @@ MeasEdgeList Search(std::span<const Code> samples, const CrossingLevels& levels,
         if (backwards && i == 0) return false;
         // Scanning backwards, a move up in the scan is a move down in time; the kinds follow the scan.
         for (const Passed& passed : PassedBetween(zone, next)) {
-            Append(list, passed.kind, interpolate(i, exact[passed.threshold]));
+            Meas_AppendCrossing(list, passed.kind, interpolate(i, exact[passed.threshold]));
         }
         zone = next;
         return list.count <= StopAfter;
@@ -127,21 +142,13 @@ CrossingLevels Meas_CrossingLevels(const MeasLevels& levels, const MeasThreshold
 }
 
 MeasEdgeList Meas_FindCrossings(std::span<const Code> samples, const CrossingLevels& levels) {
-    // On the straight line through the sample before the new zone and the first sample in it.
-    return Search(samples, levels, false, [samples](int i, float threshold) {
-        if (i == 0) return 0.0f;
-        const auto before = static_cast<float>(samples[static_cast<std::size_t>(i - 1)]);
-        const auto at = static_cast<float>(samples[static_cast<std::size_t>(i)]);
-        return static_cast<float>(i - 1) + (threshold - before) / (at - before);
-    });
+    return Search(samples, levels, false,
+                  [samples](int i, float threshold) { return Meas_InterpolateCrossing(samples, i, threshold); });
 }
 
 MeasEdgeList Meas_FindLastCrossings(std::span<const Code> samples, const CrossingLevels& levels) {
-    return Search(samples, levels, true, [samples](int i, float threshold) {
-        const auto after = static_cast<float>(samples[static_cast<std::size_t>(i + 1)]);
-        const auto at = static_cast<float>(samples[static_cast<std::size_t>(i)]);
-        return static_cast<float>(i + 1) - (threshold - after) / (at - after);
-    });
+    return Search(samples, levels, true,
+                  [samples](int i, float threshold) { return Meas_InterpolateLastCrossing(samples, i, threshold); });
 }
 
 namespace {

@@ -51,6 +51,15 @@ MeasEdgeList Meas_FindCrossings(std::span<const Code> samples, const CrossingLev
 // that falls in time, a FallingMid one that rises. Positions are still samples from the first sample.
 MeasEdgeList Meas_FindLastCrossings(std::span<const Code> samples, const CrossingLevels& levels);
 
+// Records a crossing that a scan met, on a list of either scan. It continues the cycle of kinds, or moves the last
+// low-rising or high-falling crossing to this later one, or is dropped; a full list takes no more.
+void Meas_AppendCrossing(MeasEdgeList& list, CrossingKind kind, float position);
+
+// Where the trace crosses the threshold, on the straight line between sample i and the one before it (a forward
+// scan; 0 at the first sample) or after it (a backward scan).
+float Meas_InterpolateCrossing(std::span<const Code> samples, int i, float threshold);
+float Meas_InterpolateLastCrossing(std::span<const Code> samples, int i, float threshold);
+
 // The first whole period: from the first mid crossing to the one of the same kind six crossings later, in whole
 // samples, both included.
 struct SampleSpan {

@@ -55,6 +55,13 @@ bool Meas_CountNegativePulse(const ZoneRuns& w) {
     return AnyOf(w, {{4, 3, 2, 1, MidZone, 4}, {4, MidZone, 1, 2, 3, 4}, {4, 2, 4}, {4, 3, 2, 4}, {4, 2, 3, 4}});
 }
 
+// An edge runs from one outer zone to the other, however often noise turns the trace back between them: entering
+// the top zone is a rising edge when the outer zone entered last is the bottom one, and the mirror image a falling
+// edge.
+constexpr int BottomZone = 1, TopZone = 4;
+constexpr bool Meas_CountRisingEdge(int zone, int lastOuter) { return zone == TopZone && lastOuter == BottomZone; }
+constexpr bool Meas_CountFallingEdge(int zone, int lastOuter) { return zone == BottomZone && lastOuter == TopZone; }
+
 // The pulses that entering a zone counts, by the last seven zones entered: every window of zones as a base-5 number
 // whose lowest digit is the newest zone. Worked out once from the patterns above.
 constexpr int ZoneDigits = 5;
@@ -188,18 +195,15 @@ DSO_VECTOR_CLONES std::optional<MeasEdgeCounts> Meas_CountPulsesAndEdges(
     MeasEdgeCounts counts;
     const std::vector<std::uint8_t>& countsByWindow = CountsByWindow();
     std::uint32_t window = 0;
-    // An edge runs from one outer zone to the other, however often noise turns the trace back between them: entering
-    // zone 4 is a rising edge when the outer zone entered last is zone 1, and the mirror image a falling edge.
-    constexpr int Bottom = 1, Top = 4;
     int lastOuter = 0;
     const auto enter = [&](int zone) {
         window = (window * ZoneDigits + static_cast<std::uint32_t>(zone)) % WindowStates;
         const std::uint8_t counted = countsByWindow[window];
         counts.positivePulses += (counted & CountsPositivePulse) != 0;
         counts.negativePulses += (counted & CountsNegativePulse) != 0;
-        if (zone == Top || zone == Bottom) {
-            counts.risingEdges += zone == Top && lastOuter == Bottom;
-            counts.fallingEdges += zone == Bottom && lastOuter == Top;
+        if (zone == TopZone || zone == BottomZone) {
+            counts.risingEdges += Meas_CountRisingEdge(zone, lastOuter);
+            counts.fallingEdges += Meas_CountFallingEdge(zone, lastOuter);
             lastOuter = zone;
         }
     };

@@ -5,6 +5,7 @@
 
 #include "scope/acq/engine_state.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/math_settings.h"
 
 namespace {
 
@@ -69,67 +70,172 @@ const CursorSet& Meas_CursorSetFor(const MeasCursorGates& gates, const SampleRec
     return gates.main;
 }
 
-MeasGate Meas_GetGateWindow(const SampleRecord& record, MeasGatingMode mode, const CursorSet& cursors,
-                            int zoomTimebaseIndex, const MeasZoomOverview* overview) {
-    MeasGate gate{.timebaseIndex = record.timebaseIndex, .samplesPerDiv = record.view.samplesPerDiv};
-    if (mode == MeasGatingMode::Cursor && overview && record.windowState == DisplayMode::Zoom &&
-        IsChannel(record.source) && OverviewGates(*overview)) {
-        // The main record, at the main time base, between the overview's cursors.
-        const long offset = DataOffset(record);
-        RecordView view = record.view;
-        view.start -= static_cast<int>(offset);
-        gate.samples = BetweenCursors(Within(record.samples, offset, record.recordLength), view, overview->cursors);
-        return gate;
-    }
+namespace {
+
+// Which samples a gate counts in.
+enum class GateArray : std::uint8_t {
+    Points,      // the display points: of math, or of a channel whose display interpolates
+    ZoomRecord,  // the zoom window's samples, behind the main record
+    Record,      // the record's valid samples
+    Trimmed,     // the whole record for the fast level check
+};
+
+bool IsZoomLayout(const SampleRecord& record) { return record.windowState == DisplayMode::Zoom; }
+bool IsWindowed(MeasGatingMode mode) { return mode == MeasGatingMode::Screen || mode == MeasGatingMode::Cursor; }
+
+// In the zoom view the overview's pair gates a channel's main record while one of its cursors stands outside the
+// zoom window.
+bool OverviewGatesRecord(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs) {
+    return mode == MeasGatingMode::Cursor && inputs.overview && IsZoomLayout(record) && IsChannel(record.source) &&
+           OverviewGates(*inputs.overview);
+}
+
+GateArray ArrayOf(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs) {
+    if (OverviewGatesRecord(record, mode, inputs)) return GateArray::Record;
     // A math record has nothing but its points; a channel whose display interpolates shows its points, while the
     // whole record is still its samples.
-    const bool windowed = mode == MeasGatingMode::Screen || mode == MeasGatingMode::Cursor;
-    if (record.flags.test(SampleFlag::UsesPoints) && (windowed || record.source == TraceSource::Math)) {
-        gate.samplesPerDiv = PointsPerDivision;
-        if (IsChannel(record.source) && record.windowState == DisplayMode::Zoom) gate.timebaseIndex = zoomTimebaseIndex;
-        const std::span<const Code> points(record.points.data(), std::min<std::size_t>(record.count, WindowPoints));
-        gate.samples = mode == MeasGatingMode::Cursor ? BetweenCursors(points,
-                                                                       {.start = 0,
-                                                                        .span = static_cast<int>(points.size()),
-                                                                        .firstPoint = 0,
-                                                                        .points = static_cast<int>(points.size()),
-                                                                        .samplesPerPoint = 1},
-                                                                       cursors)
-                                                      : points;
-        return gate;
-    }
-    const long offset = DataOffset(record);
-    const std::span<const Code> data = Within(record.samples, offset, record.recordLength);
+    if (record.flags.test(SampleFlag::UsesPoints) && (IsWindowed(mode) || record.source == TraceSource::Math))
+        return GateArray::Points;
+    if (IsZoomLayout(record) && record.flags.test(SampleFlag::ZoomFollows) && IsWindowed(mode))
+        return GateArray::ZoomRecord;
+    return mode == MeasGatingMode::TrimmedRecord ? GateArray::Trimmed : GateArray::Record;
+}
+
+// The part of the array as a window of it.
+MeasGateWindow WindowOf(std::span<const Code> array, std::span<const Code> part) {
+    if (part.empty()) return {};
+    return {.first = part.data() - array.data(), .count = static_cast<long>(part.size())};
+}
+
+// The main record's view, counted from its first valid sample.
+RecordView ValidView(const SampleRecord& record) {
     RecordView view = record.view;
-    view.start -= static_cast<int>(offset);
-    const bool zoomed = record.windowState == DisplayMode::Zoom && record.flags.test(SampleFlag::ZoomFollows);
+    view.start -= static_cast<int>(DataOffset(record));
+    return view;
+}
+
+// One point a point: the display points of a window.
+RecordView PointsView(std::span<const Code> points) {
+    const auto count = static_cast<int>(points.size());
+    return {.start = 0, .span = count, .firstPoint = 0, .points = count, .samplesPerPoint = 1};
+}
+
+// The main record's gate, on its valid samples; a roll record's valid samples are the end of its readout.
+MeasGateWindow RecordWindow(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs) {
+    const std::span<const Code> data = Meas_GetSourceSamples(record, mode, inputs);
+    const RecordView view = ValidView(record);
     switch (mode) {
-    case MeasGatingMode::Off: gate.samples = data; break;
+    case MeasGatingMode::Off: return {.first = 0, .count = static_cast<long>(data.size())};
     case MeasGatingMode::Screen:
-        if (zoomed) {
-            const std::span<const Code> zoom =
-                Within(record.samples, record.recordLength, static_cast<long>(record.samples.size()));
-            gate.samples = Within(zoom, record.zoom.start, record.zoom.span);
-            gate.timebaseIndex = zoomTimebaseIndex;
-            gate.samplesPerDiv = record.zoom.samplesPerDiv;
-        } else if (view.points > 0) {
-            gate.samples = Within(data, view.start, ShownSamples(view));
-        }
-        break;
-    case MeasGatingMode::Cursor:
-        if (zoomed) {
-            const std::span<const Code> zoom =
-                Within(record.samples, record.recordLength, static_cast<long>(record.samples.size()));
-            gate.samples = BetweenCursors(zoom, record.zoom, cursors);
-            gate.timebaseIndex = zoomTimebaseIndex;
-            gate.samplesPerDiv = record.zoom.samplesPerDiv;
-        } else {
-            gate.samples = BetweenCursors(data, view, cursors);
-        }
-        break;
-    case MeasGatingMode::TrimmedRecord: gate.samples = Meas_FastLevelSamples(record); break;
+        if (view.points <= 0) return {};
+        return WindowOf(data, Within(data, view.start, ShownSamples(view)));
+    case MeasGatingMode::Cursor: return WindowOf(data, BetweenCursors(data, view, inputs.cursors));
+    case MeasGatingMode::TrimmedRecord: return WindowOf(data, Meas_FastLevelSamples(record));
     }
-    return gate;
+    return {};
+}
+
+MeasGateWindow PointsWindow(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs) {
+    const std::span<const Code> points = Meas_GetSourceSamples(record, mode, inputs);
+    if (mode != MeasGatingMode::Cursor) return {.first = 0, .count = static_cast<long>(points.size())};
+    return WindowOf(points, BetweenCursors(points, PointsView(points), inputs.cursors));
+}
+
+}  // namespace
+
+std::span<const Code> Meas_GetSourceSamples(const SampleRecord& record, MeasGatingMode mode,
+                                            const MeasGateInputs& inputs) {
+    switch (ArrayOf(record, mode, inputs)) {
+    case GateArray::Points:
+        return std::span<const Code>(record.points.data(), std::min<std::size_t>(record.count, WindowPoints));
+    case GateArray::ZoomRecord:
+        return Within(record.samples, record.recordLength, static_cast<long>(record.samples.size()));
+    case GateArray::Record: return Within(record.samples, DataOffset(record), record.recordLength);
+    case GateArray::Trimmed: return Within(record.samples, 0, record.recordLength);
+    }
+    return {};
+}
+
+MeasGateWindow Meas_GetGateWindow(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs) {
+    if (IsZoomLayout(record) && mode != MeasGatingMode::Off) return Meas_GetZoomGateWindow(record, mode, inputs);
+    if (ArrayOf(record, mode, inputs) == GateArray::Points) return PointsWindow(record, mode, inputs);
+    if (record.layoutCode == AcqLayout::Roll) return Meas_GetRollGateWindow(record, mode, inputs);
+    return RecordWindow(record, mode, inputs);
+}
+
+MeasGateWindow Meas_GetRollGateWindow(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs) {
+    return RecordWindow(record, mode, inputs);
+}
+
+MeasGateWindow Meas_GetZoomGateWindow(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs) {
+    // The zoom window's cursors on its display points take at most this many of them.
+    constexpr long ZoomCursorPointLimit = 999;
+    if (OverviewGatesRecord(record, mode, inputs)) {
+        const std::span<const Code> data = Meas_GetSourceSamples(record, mode, inputs);
+        return WindowOf(data, BetweenCursors(data, ValidView(record), inputs.overview->cursors));
+    }
+    switch (ArrayOf(record, mode, inputs)) {
+    case GateArray::Points: {
+        MeasGateWindow window = PointsWindow(record, mode, inputs);
+        if (mode == MeasGatingMode::Cursor) window.count = std::min(window.count, ZoomCursorPointLimit);
+        return window;
+    }
+    case GateArray::ZoomRecord: {
+        const std::span<const Code> zoom = Meas_GetSourceSamples(record, mode, inputs);
+        if (mode == MeasGatingMode::Screen) return WindowOf(zoom, Within(zoom, record.zoom.start, record.zoom.span));
+        return WindowOf(zoom, BetweenCursors(zoom, record.zoom, inputs.cursors));
+    }
+    case GateArray::Record:
+        // Without samples of its own the zoom window shows the main record's samples under the zoom box; a
+        // spectrum's zoom window shows a frequency range of its own, which that box does not give.
+        if (mode == MeasGatingMode::Screen && inputs.overview && !Meas_IsSpectrumRecord(record)) {
+            const std::span<const Code> data = Meas_GetSourceSamples(record, mode, inputs);
+            const CursorSet box{.timePosA = inputs.overview->firstPoint + 1,
+                                .timePosB = inputs.overview->lastPoint + 1};
+            return WindowOf(data, BetweenCursors(data, ValidView(record), box));
+        }
+        break;
+    case GateArray::Trimmed: break;
+    }
+    return RecordWindow(record, mode, inputs);
+}
+
+std::span<const Code> Meas_GetGateSamples(const SampleRecord& record, MeasGatingMode mode,
+                                          const MeasGateInputs& inputs) {
+    const MeasGateWindow window = Meas_GetGateWindow(record, mode, inputs);
+    return Within(Meas_GetSourceSamples(record, mode, inputs), window.first, window.count);
+}
+
+int Meas_GetSourceTimebaseIndex(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs) {
+    switch (ArrayOf(record, mode, inputs)) {
+    // The zoom view's record, math too, shows the zoom window's points.
+    case GateArray::Points: return IsZoomLayout(record) ? inputs.zoomTimebaseIndex : record.timebaseIndex;
+    case GateArray::ZoomRecord: return inputs.zoomTimebaseIndex;
+    case GateArray::Record:
+    case GateArray::Trimmed: break;
+    }
+    return record.timebaseIndex;
+}
+
+float Meas_GetSourcePointsPerDiv(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs) {
+    switch (ArrayOf(record, mode, inputs)) {
+    case GateArray::Points: return PointsPerDivision;
+    case GateArray::ZoomRecord: return record.zoom.samplesPerDiv;
+    case GateArray::Record:
+    case GateArray::Trimmed: break;
+    }
+    return record.view.samplesPerDiv;
+}
+
+bool Meas_IsSpectrumRecord(const SampleRecord& record) {
+    return record.source == TraceSource::Math && record.sourceKind == static_cast<std::uint8_t>(MathOperation::Fft);
+}
+
+std::optional<Extremes> Meas_GetWindowExtremes(const SampleRecord& record, MeasGatingMode mode,
+                                               const MeasGateInputs& inputs) {
+    const std::span<const Code> samples = Meas_GetGateSamples(record, mode, inputs);
+    if (samples.empty()) return std::nullopt;
+    return Meas_FindExtremes(samples);
 }
 
 std::span<const Code> Meas_FastLevelSamples(const SampleRecord& record) {

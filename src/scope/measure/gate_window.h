@@ -2,17 +2,13 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 
 #include "scope/acq/sample_record.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/measure/measure_settings.h"
-
-struct MeasGate {
-    std::span<const Code> samples;  // empty: nothing to measure
-    int timebaseIndex = 0;
-    float samplesPerDiv = 0;  // of the samples measured
-};
+#include "scope/measure/sample_kernels.h"
 
 // The whole record less this many samples at each end: what autoset looks at.
 inline constexpr int FastLevelMargin = 100;
@@ -39,10 +35,37 @@ struct MeasCursorGates {
     MeasZoomOverview overview;
 };
 
-// `cursors` is the set of the window that shows the record, for the cursor gating; `overview` is given for a record
-// of the zoom view.
-MeasGate Meas_GetGateWindow(const SampleRecord& record, MeasGatingMode mode, const CursorSet& cursors,
-                            int zoomTimebaseIndex, const MeasZoomOverview* overview = nullptr);
+// What the gating of a record reads besides the record and the mode: the cursors of the window that shows it, the
+// zoom window's time base, and, for a record of the zoom view, the overview.
+struct MeasGateInputs {
+    CursorSet cursors;
+    int zoomTimebaseIndex = 0;
+    const MeasZoomOverview* overview = nullptr;
+};
+
+// The samples that a gate counts in: the display points, the zoom window's record behind the main one, or the
+// record's valid samples.
+std::span<const Code> Meas_GetSourceSamples(const SampleRecord& record, MeasGatingMode mode,
+                                            const MeasGateInputs& inputs);
+
+// The part of those samples that is measured: {first sample, count}. A count of 0 measures nothing.
+struct MeasGateWindow {
+    long first = 0;
+    long count = 0;
+};
+MeasGateWindow Meas_GetGateWindow(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs);
+// The same for a roll record and for a record of the zoom view, to which the above hands them.
+MeasGateWindow Meas_GetRollGateWindow(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs);
+MeasGateWindow Meas_GetZoomGateWindow(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs);
+
+// The samples of the gate window.
+std::span<const Code> Meas_GetGateSamples(const SampleRecord& record, MeasGatingMode mode,
+                                          const MeasGateInputs& inputs);
+
+// The time base and the samples a division of what the gate measures: the zoom window's where it measures the zoom
+// window's samples or points, and 100 a division on display points.
+int Meas_GetSourceTimebaseIndex(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs);
+float Meas_GetSourcePointsPerDiv(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs);
 
 // The set that gates a record of the source: the split layouts' per-window sets, the zoom window's, the XY view's,
 // the lower window's of the split spectrum and FFT views (not for a roll record), else the main window's.
@@ -50,6 +73,13 @@ const CursorSet& Meas_CursorSetFor(const MeasCursorGates& gates, const SampleRec
 
 // Copies the cursor sets and the zoom window's place that this turn's gating reads.
 MeasCursorGates Meas_SnapshotCursorGates();
+
+// A math record of the FFT: its samples lie along a frequency axis.
+bool Meas_IsSpectrumRecord(const SampleRecord& record);
+
+// The largest and smallest code of the gate window; none when it holds no sample.
+std::optional<Extremes> Meas_GetWindowExtremes(const SampleRecord& record, MeasGatingMode mode,
+                                               const MeasGateInputs& inputs = {});
 
 // The samples of the fast level check; empty for a record of 200 samples or fewer.
 std::span<const Code> Meas_FastLevelSamples(const SampleRecord& record);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "base/number_format.h"
 #include "base/text.h"
@@ -16,6 +17,7 @@ constexpr float NanosecondsPerSecond = 1e9f;
 constexpr std::array<std::string_view, 4> TimeUnits{"ns", "us", "ms", "s"};
 constexpr std::array<std::string_view, 5> FrequencyUnits{"mHz", "Hz", "kHz", "MHz", "GHz"};
 constexpr std::array<std::string_view, 4> PrefixLetters{"u", "m", "", "k"};  // the steps of the amplitude texts
+constexpr int SpectrumDigits = 4;  // of the times and the frequency of a spectrum
 
 // The 1-2-5 value of a timebase in the unit of its group (ns, us, ms or s).
 float TimeMantissa(int timebase) {
@@ -32,12 +34,33 @@ int Meas_FrequencyUnitStep(int timebase) {
     return 1;
 }
 
-std::string TimeText(float samples, const SourceScale& scale, TextForm form) {
+bool IsTimeItem(MeasItemId item) { return item >= MeasItemId::Period && item <= MeasItemId::NegativeWidth; }
+bool IsPercentItem(MeasItemId item) { return IsShootItem(item) || item == MeasItemId::DutyCycle; }
+bool IsSpectrum(const SourceScale& scale) { return scale.hertzPerSample > 0; }
+
+// The text that stands in place of a value: that of a source that is off, or "?" for no value or a record over
+// range. None when the value is to be formatted.
+std::optional<std::string> StandInText(MeasValue value, const SourceScale& scale) {
+    if (!scale.shown) return Meas_NoSourceText();
+    if (!value || !std::isfinite(*value) || scale.overRange) return std::string(InvalidText);
+    return std::nullopt;
+}
+
+// A value of the spectrum's axis with four digits, or "?" where it has none; compact without the unit.
+std::string SpectrumText(double value, std::string_view unit, TextForm form) {
+    std::string text = Fmt_SiValue(value, unit, SpectrumDigits);
+    if (text.empty()) return std::string(InvalidText);
+    if (form == TextForm::Compact) text.resize(text.size() - unit.size());
+    return text;
+}
+
+// A time counted in samples (a time item or a delay); "?" without a time scale.
+std::string TimeText(MeasItemId item, float samples, const SourceScale& scale, TextForm form) {
+    if (scale.samplesPerDiv <= 0) return std::string(InvalidText);
     const float inGroup = samples * TimeMantissa(scale.timebaseIndex) / scale.samplesPerDiv;
     auto [text, prefix] = Fmt_SiMantissa(inGroup, Hor_GetIndexGroup(scale.timebaseIndex));
     text = Meas_CutToFiveChars(text);
-    if (text == "0") prefix = 3;
-    text += TimeUnits[static_cast<std::size_t>(std::clamp(prefix, 0, 3))];
+    Meas_AppendItemUnit(text, prefix, item);
     if (form == TextForm::Compact) text.pop_back();
     return text;
 }
@@ -45,44 +68,28 @@ std::string TimeText(float samples, const SourceScale& scale, TextForm form) {
 std::string FrequencyText(float perSample, const SourceScale& scale, TextForm form) {
     const float inGroup = perSample * scale.samplesPerDiv / TimeMantissa(scale.timebaseIndex);
     auto [text, prefix] = Fmt_SignificantDigits(inGroup, 4, Meas_FrequencyUnitStep(scale.timebaseIndex));
-    text += FrequencyUnits[static_cast<std::size_t>(std::clamp(prefix, 0, 4))];
+    Meas_AppendItemUnit(text, prefix, MeasItemId::Frequency);
     if (form == TextForm::Compact) text.resize(text.size() - 2);
     return text;
 }
 
-std::string AmplitudeText(float codes, const SourceScale& scale, TextForm form) {
-    const float physical = codes * scale.voltsPerDiv / CodesPerDivision;
-    if (form == TextForm::Compact) return Fmt_SiValue(physical, "", 3);
-    // Counted in the prefix of the scale: millivolts up to 500 mV/div, volts above.
-    const int start = Chan_GetScaleFormatClass(scale.scaleIndex);
-    const float inStart = scale.ownScale ? physical * std::pow(1000.0f, static_cast<float>(UnitPrefix - start))
-                                         : codes * ScaleSeries[static_cast<std::size_t>(scale.scaleIndex)] /
-                                               CodesPerDivision * scale.probeFactor;
-    const auto [text, prefix] = Fmt_SiMantissa(inStart, start, 3, start);
-    const auto step = static_cast<std::size_t>(std::clamp(prefix, 0, 3));
-    if (!scale.mathUnit.empty())
-        return Chan_TrimNumberText(text) + std::string(PrefixLetters[step]) + std::string(scale.mathUnit);
-    const auto units = ScaleUnitText[static_cast<std::size_t>(scale.unit)];
-    return Chan_TrimNumberText(text) + std::string(units[step]);
+// The unit of a value in codes: the record's own, or that of the probe.
+std::string BaseUnit(const SourceScale& scale) {
+    if (!scale.mathUnit.empty()) return std::string(scale.mathUnit);
+    return std::string(ScaleUnitText[static_cast<std::size_t>(scale.unit)][UnitPrefix]);
 }
 
 std::string AreaText(float codeSamples, const SourceScale& scale, TextForm form) {
+    const float amplitude = codeSamples * scale.voltsPerDiv / CodesPerDivision;
+    // A spectrum's samples are hertz apart, so its area is in the unit times hertz.
+    if (IsSpectrum(scale)) {
+        return Fmt_SiValue(amplitude * scale.hertzPerSample, form == TextForm::Compact ? "" : BaseUnit(scale) + "Hz",
+                           3);
+    }
     if (scale.samplesPerDiv <= 0) return std::string(InvalidText);
     const auto seconds =
         static_cast<float>(NanosecondsPerDivision(scale.timebaseIndex)) / scale.samplesPerDiv / NanosecondsPerSecond;
-    const float physical = seconds * codeSamples * scale.voltsPerDiv / CodesPerDivision;
-    const std::string unit = scale.unit == ProbeType::Current ? "As" : "Vs";
-    return Fmt_SiValue(physical, form == TextForm::Compact ? "" : unit, 3);
-}
-
-}  // namespace
-
-namespace {
-
-// A time counted in samples; "?" without a time scale.
-std::string TimeOfSamplesText(float samples, const SourceScale& scale, TextForm form) {
-    if (scale.samplesPerDiv <= 0) return std::string(InvalidText);
-    return TimeText(samples, scale, form);
+    return Fmt_SiValue(seconds * amplitude, form == TextForm::Compact ? "" : BaseUnit(scale) + "s", 3);
 }
 
 }  // namespace
@@ -96,13 +103,70 @@ std::string Meas_CutToFiveChars(std::string text) {
     return text;
 }
 
+void Meas_AppendItemUnit(std::string& text, int prefix, MeasItemId item) {
+    if (IsTimeItem(item) || IsDelayItem(item)) {
+        // A zero has no prefix of its own: it reads in seconds.
+        if (text == "0") prefix = static_cast<int>(TimeUnits.size()) - 1;
+        text += TimeUnits[static_cast<std::size_t>(std::clamp(prefix, 0, static_cast<int>(TimeUnits.size()) - 1))];
+    } else if (IsPercentItem(item)) {
+        text += '%';
+    } else if (item == MeasItemId::Frequency) {
+        // The prefix steps go one beyond the table, up to THz; the text stops at GHz.
+        text += FrequencyUnits[static_cast<std::size_t>(
+            std::clamp(prefix, 0, static_cast<int>(FrequencyUnits.size()) - 1))];
+    }
+}
+
+std::string Meas_FormatAmplitudeText(MeasItemId item, MeasValue value, const SourceScale& scale, TextForm form) {
+    if (auto text = StandInText(value, scale)) return *text;
+    const float codes = *value;
+    if (item == MeasItemId::Area || item == MeasItemId::CycleArea) return AreaText(codes, scale, form);
+    const float physical = codes * scale.voltsPerDiv / CodesPerDivision;
+    if (form == TextForm::Compact) return Fmt_SiValue(physical, "", 3);
+    // A scale of the record's own, as of math, is not one of the series: the value is written as it stands.
+    if (scale.ownScale) return Fmt_SiValue(physical, BaseUnit(scale), 3);
+    // Counted in the prefix of the scale: millivolts up to 500 mV/div, volts above.
+    const int start = Chan_GetScaleFormatClass(scale.scaleIndex);
+    const float inStart =
+        codes * ScaleSeries[static_cast<std::size_t>(scale.scaleIndex)] / CodesPerDivision * scale.probeFactor;
+    const auto [text, prefix] = Fmt_SiMantissa(inStart, start, 3, start);
+    const auto step = static_cast<std::size_t>(std::clamp(prefix, 0, 3));
+    if (!scale.mathUnit.empty())
+        return Chan_TrimNumberText(text) + std::string(PrefixLetters[step]) + std::string(scale.mathUnit);
+    const auto units = ScaleUnitText[static_cast<std::size_t>(scale.unit)];
+    return Chan_TrimNumberText(text) + std::string(units[step]);
+}
+
+std::string Meas_FormatTimeOrPercentText(MeasItemId item, MeasValue value, const SourceScale& scale, TextForm form) {
+    if (!IsPercentItem(item) && !IsTimeItem(item) && item != MeasItemId::Frequency) return {};
+    if (auto text = StandInText(value, scale)) return *text;
+    const float v = *value;
+    if (IsPercentItem(item)) {
+        std::string text = Format("%.2f", v);
+        if (form == TextForm::Full) Meas_AppendItemUnit(text, 0, item);
+        return text;
+    }
+    if (item == MeasItemId::Frequency) {
+        // Cycles a sample over hertz a sample: cycles a hertz.
+        if (IsSpectrum(scale)) return SpectrumText(v / scale.hertzPerSample, "/Hz", form);
+        return FrequencyText(v, scale, form);
+    }
+    if (IsSpectrum(scale)) return SpectrumText(v * scale.hertzPerSample, "Hz", form);
+    return TimeText(item, v, scale, form);
+}
+
+std::string Meas_FormatFlickerText(MeasValue value, const SourceScale& scale) {
+    if (auto text = StandInText(value, scale)) return *text;
+    return Fmt_SiValue(*value, "", 3) + " ";
+}
+
 std::string Meas_FormatCountText(MeasItemId item, float count) {
     if (!IsCountItem(item)) return std::string(InvalidText);
     return Format("%u", static_cast<unsigned>(count));
 }
 
 std::string Meas_FormatDelayText(float samples, const SourceScale& scale, TextForm form) {
-    return TimeOfSamplesText(samples, scale, form);
+    return TimeText(MeasItemId::DelayFrr, samples, scale, form);
 }
 
 std::string Meas_FormatPhaseText(float degrees, TextForm form) {
@@ -110,20 +174,14 @@ std::string Meas_FormatPhaseText(float degrees, TextForm form) {
 }
 
 std::string Meas_FormatItemText(MeasItemId item, MeasValue value, const SourceScale& scale, TextForm form) {
-    using enum MeasItemId;
-    if (!scale.shown) return Meas_NoSourceText();
-    if (!value || !std::isfinite(*value) || scale.overRange) return std::string(InvalidText);
-    const float v = *value;
-    const bool compact = form == TextForm::Compact;
-    if (item == Area || item == CycleArea) return AreaText(v, scale, form);
-    if (IsAmplitudeItem(item)) return AmplitudeText(v, scale, form);
-    if (IsShootItem(item) || item == DutyCycle) return Format(compact ? "%.2f" : "%.2f%%", v);
-    if (item == Frequency) return FrequencyText(v, scale, form);
-    if (IsDelayItem(item)) return Meas_FormatDelayText(v, scale, form);
-    if (item >= Period && item <= NegativeWidth) return TimeOfSamplesText(v, scale, form);
-    if (IsCountItem(item)) return Meas_FormatCountText(item, v);
-    if (IsFlickerItem(item)) return Fmt_SiValue(v, "", 3) + " ";
-    if (item == Phase) return Meas_FormatPhaseText(v, form);
+    if (IsAmplitudeItem(item)) return Meas_FormatAmplitudeText(item, value, scale, form);
+    if (IsFlickerItem(item)) return Meas_FormatFlickerText(value, scale);
+    std::string text = Meas_FormatTimeOrPercentText(item, value, scale, form);
+    if (!text.empty()) return text;
+    if (auto stand = StandInText(value, scale)) return *stand;
+    if (IsDelayItem(item)) return Meas_FormatDelayText(*value, scale, form);
+    if (IsCountItem(item)) return Meas_FormatCountText(item, *value);
+    if (item == MeasItemId::Phase) return Meas_FormatPhaseText(*value, form);
     return std::string(InvalidText);
 }
 
@@ -151,8 +209,14 @@ MeasValue Meas_ScaleResultItem(MeasItemId item, MeasValue value, const SourceSca
             ? static_cast<double>(NanosecondsPerDivision(scale.timebaseIndex)) / scale.samplesPerDiv / 1e9
             : 0;
     const double unitsPerCode = static_cast<double>(scale.voltsPerDiv) / CodesPerDivision;
-    if (item == Area || item == CycleArea) return static_cast<float>(v * unitsPerCode * secondsPerSample);
+    // A spectrum's own interval, in hertz, stands in for the time of a sample; its delays keep the time base.
+    const double interval = scale.hertzPerSample;
+    const bool own = IsSpectrum(scale);
+    if (item == Area || item == CycleArea)
+        return static_cast<float>(v * unitsPerCode * (own ? interval : secondsPerSample));
     if (IsAmplitudeItem(item)) return static_cast<float>(v * unitsPerCode);
+    if (own && item == Frequency) return static_cast<float>(v / interval);
+    if (own && IsTimeItem(item)) return static_cast<float>(v * interval);
     if (item == Frequency) {
         if (secondsPerSample == 0) return std::nullopt;
         return static_cast<float>(v / secondsPerSample);

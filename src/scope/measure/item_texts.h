@@ -21,6 +21,8 @@ struct SourceScale {
     ProbeType unit = ProbeType::Voltage;
     int timebaseIndex = 0;
     float samplesPerDiv = 0;
+    // The record's own interval: a spectrum's samples lie this many hertz apart. 0 for a record in time.
+    float hertzPerSample = 0;
 };
 
 enum class TextForm : std::uint8_t {
@@ -32,6 +34,21 @@ enum class TextForm : std::uint8_t {
 inline constexpr std::string_view NoSourceText = "Ch Off";
 std::string Meas_NoSourceText();
 inline constexpr std::string_view InvalidText = "?";
+
+// The text of an item of each family: "Ch Off" for a source that is off, "?" for no value or a record over range.
+// Pk-Pk to CycleArea, in the source's own unit.
+std::string Meas_FormatAmplitudeText(MeasItemId item, MeasValue value, const SourceScale& scale,
+                                     TextForm form = TextForm::Full);
+// The shoots, the frequency, the times and the duty cycle; empty for any other item. On a spectrum the times are
+// spans in hertz.
+std::string Meas_FormatTimeOrPercentText(MeasItemId item, MeasValue value, const SourceScale& scale,
+                                         TextForm form = TextForm::Full);
+// The flicker items: three digits and a blank.
+std::string Meas_FormatFlickerText(MeasValue value, const SourceScale& scale);
+
+// Appends the unit of the item's family in the prefix step `prefix` (of "ns".."s", of "mHz".."GHz", or "%"); the
+// text of other items stays as it is.
+void Meas_AppendItemUnit(std::string& text, int prefix, MeasItemId item);
 
 // The texts of a measured value of the count, delay and phase items, for a source that is shown and in range.
 std::string Meas_FormatCountText(MeasItemId item, float count);

@@ -11,7 +11,7 @@
 #include "scope/storage/setup/option_settings.h"
 
 struct SampleRecord;
-struct MeasGate;
+struct MeasGateInputs;
 struct SourceScale;
 
 // The measurement thread (AutoThread): its start, which forgets every channel's measurement state, then every turn.
@@ -20,8 +20,8 @@ void Sys_AutoThreadInit();
 void Meas_ResetAll();
 void Meas_RunCycle();
 
-// How the values of a record measured through `gate` become texts.
-SourceScale Meas_RecordScale(const SampleRecord& record, const MeasGate& gate, bool shown);
+// How the values of a record measured through its gate become texts.
+SourceScale Meas_RecordScale(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs, bool shown);
 
 // The latest text of an item of a channel or math; "Ch Off" for a source that is off, "?" for no value.
 std::string Meas_ItemText(MeasSource source, MeasItemId item);
@@ -42,7 +42,7 @@ std::optional<int> Meas_ChannelMaxPixels(int channel);
 std::optional<int> Meas_ChannelMinPixels(int channel);
 
 // The frequency that the channel's last pass measured, in hertz.
-std::optional<float> Meas_ChannelFrequency(int channel);
+std::optional<float> Meas_GetSourceFrequencyHz(int channel);
 // The voltmeter's reading of a channel in one of its modes, from its own pass over the whole record; "?" before the
 // first or without a value.
 std::string Meas_VoltmeterText(int channel, DvmMode mode);
@@ -54,6 +54,10 @@ MeasEntryTexts Meas_EntryTexts(int position);
 
 // The main list as the measurement thread last saw it, with values and statistics.
 MeasList Meas_SelectedEntries();
+
+// The value of such an entry in volts or amperes, seconds, hertz, volt-seconds, percent, degrees or counts; none
+// without a value, and for the flicker and digital items.
+MeasValue Meas_GetEntryValue(const MeasListEntry& entry);
 
 // Blocks until a whole turn that began after the call has ended. False after `seconds` without one.
 bool Meas_WaitForFreshPass(double seconds);

@@ -1,5 +1,6 @@
 // The MEASure commands: the two remote sources, the gating and the top and base method, and a query per item that
-// replies its latest text. Delays and the phase are measured for the query, at the measurement thread's next turn.
+// replies its latest text. Delays, the phase and the counts are measured for the query, at the measurement thread's
+// next turn.
 #include "scope/measure/measure_commands.h"
 
 #include <array>
@@ -61,11 +62,18 @@ constexpr ItemQuery ItemQueries[] = {
     {"MEASure:PHAse", MeasItemId::Phase, "Phase of source 2 against source 1"},
 };
 
+// The counts, like the delays and the phase, are answered from a turn of the measurement thread that ended after the
+// query came; the other items from the last one.
+std::string ItemReply(MeasItemId item) {
+    constexpr double CountPatience = 2.0;  // seconds
+    if (!IsSingleSourceItem(item)) return Meas_TwoSourceText(item, RemoteSources[0], RemoteSources[1]);
+    if (IsCountItem(item)) Meas_WaitForFreshPass(CountPatience);
+    return Meas_ItemText(RemoteSources[0], item);
+}
+
 ScpiCommandDef ItemCommand(const ItemQuery& query) {
     return {.path = query.path, .summary = query.summary, .query = [item = query.item](RemoteInterface& remote) {
-                Scpi_Reply(remote, IsSingleSourceItem(item)
-                                       ? Meas_ItemText(RemoteSources[0], item)
-                                       : Meas_TwoSourceText(item, RemoteSources[0], RemoteSources[1]));
+                Scpi_Reply(remote, ItemReply(item));
             }};
 }
 

@@ -60,6 +60,7 @@ struct PublishedSource {
     std::array<std::string, SingleSourceItemCount> texts;
     MeasResult scaled;
     MeasResult raw;
+    SourceScale scale;  // of the pass that the values come from
 };
 std::mutex TextMutex;
 std::array<PublishedSource, MeasuredSourceCount> Published;
@@ -100,7 +101,11 @@ bool IsShown(MeasSource source) {
 
 }  // namespace
 
-SourceScale Meas_RecordScale(const SampleRecord& record, const MeasGate& gate, bool shown) {
+SourceScale Meas_RecordScale(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs,
+                             bool shown) {
+    const float samplesPerDiv = Meas_GetSourcePointsPerDiv(record, mode, inputs);
+    // A spectrum's points lie sampleRate hertz apart.
+    const bool spectrum = Meas_IsSpectrumRecord(record);
     return {.shown = shown,
             .overRange = record.flags.test(SampleFlag::Invalid),
             .voltsPerDiv = Acq_RecordVoltsPerDiv(record),
@@ -111,8 +116,11 @@ SourceScale Meas_RecordScale(const SampleRecord& record, const MeasGate& gate, b
                             ? MathUnitTexts[std::min<std::size_t>(record.mathUnitIndex, MathUnitTexts.size() - 1)]
                             : std::string_view{},
             .unit = record.unitIndex == 1 ? ProbeType::Current : ProbeType::Voltage,
-            .timebaseIndex = gate.timebaseIndex,
-            .samplesPerDiv = gate.samplesPerDiv};
+            .timebaseIndex = Meas_GetSourceTimebaseIndex(record, mode, inputs),
+            .samplesPerDiv = samplesPerDiv,
+            .hertzPerSample = spectrum && samplesPerDiv > 0 && record.sampleRate > 0
+                                  ? record.sampleRate * PointsPerDivision / samplesPerDiv
+                                  : 0};
 }
 
 namespace {
@@ -163,22 +171,24 @@ std::array<std::string, DvmModeCount> Meas_ComputeVoltmeterReadouts(const MeasRe
 std::array<std::string, DvmModeCount> Meas_RunVoltmeterPipeline(const SampleRecord& record, int zero,
                                                                 const SourceScale& recordScale,
                                                                 const MeasPassSettings& turn) {
-    const MeasGate gate = Meas_GetGateWindow(record, MeasGatingMode::Off, {}, 0);
+    constexpr MeasGatingMode Whole = MeasGatingMode::Off;
     const MeasPassSettings pass{.method = MeasTopBaseMethod::Auto, .reference = {}, .clipRule = turn.clipRule};
-    const MeasResult result = Meas_RunChannelPipeline(gate.samples, zero, pass).result;
+    const MeasResult result = Meas_RunChannelPipeline(Meas_GetGateSamples(record, Whole, {}), zero, pass).result;
     SourceScale scale = recordScale;
-    scale.timebaseIndex = gate.timebaseIndex;
-    scale.samplesPerDiv = gate.samplesPerDiv;
+    scale.timebaseIndex = Meas_GetSourceTimebaseIndex(record, Whole, {});
+    scale.samplesPerDiv = Meas_GetSourcePointsPerDiv(record, Whole, {});
     return Meas_ComputeVoltmeterReadouts(result, scale);
 }
 
 void MeasureSource(MeasSource source, const TurnSettings& settings) {
     const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(source)];
     SourceState& state = States[static_cast<std::size_t>(source)];
-    const MeasGate gate = Meas_GetGateWindow(record, settings.gating, Meas_CursorSetFor(settings.cursors, record),
-                                             settings.zoomTimebase, &settings.cursors.overview);
+    const MeasGateInputs inputs{.cursors = Meas_CursorSetFor(settings.cursors, record),
+                                .zoomTimebaseIndex = settings.zoomTimebase,
+                                .overview = &settings.cursors.overview};
+    const std::span<const Code> samples = Meas_GetGateSamples(record, settings.gating, inputs);
     state.zero = GroundCode(record.position);
-    state.scale = Meas_RecordScale(record, gate, IsShown(source));
+    state.scale = Meas_RecordScale(record, settings.gating, inputs, IsShown(source));
     // The voltmeter's pass comes first, over the whole record with its own levels.
     const int channel = static_cast<int>(source);
     if (DvmSettings.on && channel < MaxChannels && DvmSettings.source == channel) {
@@ -187,10 +197,10 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
         VoltmeterTexts[static_cast<std::size_t>(channel)] = std::move(texts);
     }
     state.measurement = source == MeasSource::Math
-                            ? Meas_RunMathPipeline(record, gate.samples, state.zero, settings.pass, state.measurement)
-                            : Meas_RunChannelPipeline(gate.samples, state.zero, settings.pass);
+                            ? Meas_RunMathPipeline(record, samples, state.zero, settings.pass, state.measurement)
+                            : Meas_RunChannelPipeline(samples, state.zero, settings.pass);
     const auto mid2 = Meas_Mid2Levels(state.measurement, state.zero);
-    state.lastCrossings = mid2 ? Meas_FindLastCrossings(gate.samples, *mid2) : MeasEdgeList{};
+    state.lastCrossings = mid2 ? Meas_FindLastCrossings(samples, *mid2) : MeasEdgeList{};
     state.measured = true;
 }
 
@@ -200,17 +210,16 @@ bool Meas_FastLevelCheck(int channel) {
     const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(channel)];
     AutosetLevelPair& levels = AutosetMinMax[static_cast<std::size_t>(channel)];
     if (!IsLaterAcquisition(record.acquisition, levels.acquisition)) return false;
-    const std::span<const Code> samples = Meas_FastLevelSamples(record);
-    if (!Channels[static_cast<std::size_t>(channel)].display || samples.empty()) {
+    const std::optional<Extremes> extremes = Meas_GetWindowExtremes(record, MeasGatingMode::TrimmedRecord);
+    if (!Channels[static_cast<std::size_t>(channel)].display || !extremes) {
         levels.max = levels.min = OverRangeMark;
     } else {
-        const Extremes extremes = Meas_FindExtremes(samples);
         const auto mark = [](int code) {
             const int d = code - CentreCode;
             return d > FeedRange ? OverRangeMark : d < -FeedRange ? UnderRangeMark : d;
         };
-        levels.max = mark(extremes.largest);
-        levels.min = mark(extremes.smallest);
+        levels.max = mark(extremes->largest);
+        levels.min = mark(extremes->smallest);
     }
     levels.acquisition = record.acquisition;
     return true;
@@ -231,9 +240,17 @@ MeasValue TwoSourceValue(MeasItemId item, MeasSource first, MeasSource second) {
     return Meas_ComputeTwoSourceItem(item, DelaySourceOf(first), DelaySourceOf(second));
 }
 
+// The scale of a delay or phase: the first source's, over range when either record is.
+SourceScale PairScale(MeasSource first, MeasSource second) {
+    SourceScale scale = States[static_cast<std::size_t>(first)].scale;
+    scale.shown = IsShown(first) && IsShown(second);
+    if (IsMeasuredSource(second)) scale.overRange |= States[static_cast<std::size_t>(second)].scale.overRange;
+    return scale;
+}
+
 std::string TwoSourceText(MeasItemId item, MeasSource first, MeasSource second, MeasValue value) {
     if (!IsShown(first) || !IsShown(second)) return Meas_NoSourceText();
-    return Meas_FormatItemText(item, value, States[static_cast<std::size_t>(first)].scale);
+    return Meas_FormatItemText(item, value, PairScale(first, second));
 }
 
 bool IsDigitalEntry(const MeasListEntry& entry) {
@@ -258,11 +275,10 @@ std::string EntryText(const MeasListEntry& entry, MeasValue value, TextForm form
     }
     if (entry.group == MeasItemGroup::TwoSource) {
         if (!IsShown(entry.source) || !IsShown(entry.secondSource)) return Meas_NoSourceText();
-    } else if (!IsMeasuredSource(entry.source)) {
-        return Meas_NoSourceText();
+        return Meas_FormatItemText(entry.item, value, PairScale(entry.source, entry.secondSource), form);
     }
-    const SourceScale& scale = States[static_cast<std::size_t>(entry.source)].scale;
-    SourceScale shown = scale;
+    if (!IsMeasuredSource(entry.source)) return Meas_NoSourceText();
+    SourceScale shown = States[static_cast<std::size_t>(entry.source)].scale;
     shown.shown = IsShown(entry.source);
     return Meas_FormatItemText(entry.item, value, shown, form);
 }
@@ -369,6 +385,7 @@ PublishedSource Meas_FormatSourceTexts(MeasSource source) {
         published.raw[item] = state.scale.shown ? value : std::nullopt;
     }
     published.scaled = Meas_ScaleSourceResults(state);
+    published.scale = state.scale;
     return published;
 }
 
@@ -533,7 +550,19 @@ std::string Meas_VoltmeterText(int channel, DvmMode mode) {
     return text.empty() ? std::string(InvalidText) : text;
 }
 
-std::optional<float> Meas_ChannelFrequency(int channel) {
+MeasValue Meas_GetEntryValue(const MeasListEntry& entry) {
+    if (!Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags).test(MeasEntryFlag::ValueValid)) return std::nullopt;
+    // A digital channel's timing has no physical value here.
+    if (!IsMeasuredSource(entry.source)) return std::nullopt;
+    const std::scoped_lock lock(TextMutex);
+    const PublishedSource& published = Published[static_cast<std::size_t>(entry.source)];
+    if (IsSingleSourceItem(entry.item) && !IsFlickerItem(entry.item)) return published.scaled[entry.item];
+    if (IsDelayItem(entry.item) || entry.item == MeasItemId::Phase)
+        return Meas_ScaleResultItem(entry.item, entry.value, published.scale);
+    return std::nullopt;
+}
+
+std::optional<float> Meas_GetSourceFrequencyHz(int channel) {
     if (channel < 0 || channel >= MaxChannels) return std::nullopt;
     const std::scoped_lock lock(TextMutex);
     if (!ChannelFrequencyValid[static_cast<std::size_t>(channel)]) return std::nullopt;

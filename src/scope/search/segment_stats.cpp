@@ -119,10 +119,10 @@ void Meas_RunSegmentPipeline(int segment, int segments, const MeasList& list, co
     for (int channel = 0; channel < MaxChannels; ++channel) {
         const SampleRecord* record = records[static_cast<std::size_t>(channel)];
         if (record == nullptr) continue;
-        const MeasGate gate = Meas_GetGateWindow(*record, gating, CursorSets.main, ZoomTimebase.index);
+        const MeasGateInputs inputs{.cursors = CursorSets.main, .zoomTimebaseIndex = ZoomTimebase.index};
         measured[static_cast<std::size_t>(channel)] =
-            Meas_RunChannelPipeline(gate.samples, GroundCode(record->position), pass);
-        scales[static_cast<std::size_t>(channel)] = Meas_RecordScale(*record, gate, true);
+            Meas_RunChannelPipeline(Meas_GetGateSamples(*record, gating, inputs), GroundCode(record->position), pass);
+        scales[static_cast<std::size_t>(channel)] = Meas_RecordScale(*record, gating, inputs, true);
     }
     std::array<SegmentStatRow, MaxChannels> rows{};
     for (const MeasListEntry& entry : RunList.used()) {

@@ -12,6 +12,15 @@
 
 namespace {
 
+MeasGateInputs Inputs(const CursorSet& cursors, int zoomTimebase = 0, const MeasZoomOverview* overview = nullptr) {
+    return {.cursors = cursors, .zoomTimebaseIndex = zoomTimebase, .overview = overview};
+}
+
+std::span<const Code> Gated(const SampleRecord& record, MeasGatingMode mode, const CursorSet& cursors,
+                            int zoomTimebase = 0, const MeasZoomOverview* overview = nullptr) {
+    return Meas_GetGateSamples(record, mode, Inputs(cursors, zoomTimebase, overview));
+}
+
 struct RecordFixture {
     std::vector<Code> codes;
     SampleRecord record;
@@ -27,22 +36,24 @@ struct RecordFixture {
 TEST(MeasureGate, StaysInsideTheRecord) {
     const CursorSet cursors{.timePosA = 251, .timePosB = 751};
     RecordFixture small(150);
-    EXPECT_TRUE(Meas_GetGateWindow(small.record, MeasGatingMode::TrimmedRecord, cursors, 0).samples.empty());
-    EXPECT_EQ(Meas_GetGateWindow(small.record, MeasGatingMode::Off, cursors, 0).samples.size(), 150u);
+    EXPECT_TRUE(Gated(small.record, MeasGatingMode::TrimmedRecord, cursors, 0).empty());
+    EXPECT_EQ(Gated(small.record, MeasGatingMode::Off, cursors, 0).size(), 150u);
 
     RecordFixture record(10'000);
     record.record.view = {
         .start = 2000, .span = 1000, .firstPoint = 0, .points = 1000, .samplesPerPoint = 1, .samplesPerDiv = 100};
-    const MeasGate between = Meas_GetGateWindow(record.record, MeasGatingMode::Cursor, cursors, 0);
-    EXPECT_EQ(between.samples.data(), record.codes.data() + 2250);
-    EXPECT_EQ(between.samples.size(), 501u);
+    const std::span<const Code> between = Gated(record.record, MeasGatingMode::Cursor, cursors, 0);
+    EXPECT_EQ(between.data(), record.codes.data() + 2250);
+    EXPECT_EQ(between.size(), 501u);
     // Cursors beyond the points that the record covers measure nothing.
     record.record.view.points = 200;
-    EXPECT_TRUE(Meas_GetGateWindow(record.record, MeasGatingMode::Cursor, cursors, 0).samples.empty());
+    EXPECT_TRUE(Gated(record.record, MeasGatingMode::Cursor, cursors, 0).empty());
     // Where the display interpolates, the screen holds fewer samples than points.
     record.record.view = {
         .start = 0, .span = 1000, .firstPoint = 0, .points = 1000, .samplesPerPoint = 0.05f, .samplesPerDiv = 5};
-    EXPECT_EQ(Meas_GetGateWindow(record.record, MeasGatingMode::Screen, cursors, 0).samples.size(), 50u);
+    EXPECT_EQ(Gated(record.record, MeasGatingMode::Screen, cursors, 0).size(), 50u);
+    // Those samples keep their own division: a time over them is not read at 100 points a division.
+    EXPECT_EQ(Meas_GetSourcePointsPerDiv(record.record, MeasGatingMode::Screen, Inputs(cursors)), 5.0f);
 }
 
 TEST(MeasureGate, ARollRecordThatIsFillingMeasuresItsValidSamples) {
@@ -54,17 +65,17 @@ TEST(MeasureGate, ARollRecordThatIsFillingMeasuresItsValidSamples) {
     roll.record.recordLength = 600;
     const CursorSet cursors{.timePosA = 1, .timePosB = 1000};
 
-    const MeasGate whole = Meas_GetGateWindow(roll.record, MeasGatingMode::Off, cursors, 0);
-    EXPECT_EQ(whole.samples.data(), roll.codes.data() + 400);
-    EXPECT_EQ(whole.samples.size(), 600u);
+    const std::span<const Code> whole = Gated(roll.record, MeasGatingMode::Off, cursors, 0);
+    EXPECT_EQ(whole.data(), roll.codes.data() + 400);
+    EXPECT_EQ(whole.size(), 600u);
 
     // The screen shows the whole readout: only its valid part is measured, in both windowed modes.
     roll.record.view = {
         .start = 0, .span = 1000, .firstPoint = 0, .points = 1000, .samplesPerPoint = 1, .samplesPerDiv = 100};
     for (const MeasGatingMode mode : {MeasGatingMode::Screen, MeasGatingMode::Cursor}) {
-        const MeasGate shown = Meas_GetGateWindow(roll.record, mode, cursors, 0);
-        EXPECT_EQ(shown.samples.data(), roll.codes.data() + 400) << static_cast<int>(mode);
-        EXPECT_EQ(shown.samples.size(), 600u) << static_cast<int>(mode);
+        const std::span<const Code> shown = Gated(roll.record, mode, cursors, 0);
+        EXPECT_EQ(shown.data(), roll.codes.data() + 400) << static_cast<int>(mode);
+        EXPECT_EQ(shown.size(), 600u) << static_cast<int>(mode);
     }
     AcqCtrlImages.recordPoints = 0;
 }
@@ -111,15 +122,51 @@ TEST(MeasureGate, InTheZoomViewTheOverviewCursorsGateTheMainRecordWhileOneStands
                                         .firstPoint = 449,
                                         .lastPoint = 548,
                                         .lowerReadsSpectrum = c.spectrum};
-        const MeasGate gate = Meas_GetGateWindow(zoom.record, MeasGatingMode::Cursor, lower, ZoomTimebase, &overview);
-        EXPECT_EQ(gate.samples.data() - zoom.codes.data(), c.first) << c.a << " " << c.b;
-        EXPECT_EQ(static_cast<long>(gate.samples.size()), c.count) << c.a << " " << c.b;
-        EXPECT_EQ(gate.timebaseIndex, c.timebase) << c.a << " " << c.b;
+        const std::span<const Code> gate = Gated(zoom.record, MeasGatingMode::Cursor, lower, ZoomTimebase, &overview);
+        EXPECT_EQ(gate.data() - zoom.codes.data(), c.first) << c.a << " " << c.b;
+        EXPECT_EQ(static_cast<long>(gate.size()), c.count) << c.a << " " << c.b;
+        EXPECT_EQ(
+            Meas_GetSourceTimebaseIndex(zoom.record, MeasGatingMode::Cursor, Inputs(lower, ZoomTimebase, &overview)),
+            c.timebase)
+            << c.a << " " << c.b;
     }
+    // A record without samples of the zoom window's own is gated, on the screen, by the zoom box on its main record.
+    ZoomRecordFixture plain;
+    plain.record.flags = {};
+    const MeasZoomOverview box{.firstPoint = 449, .lastPoint = 548};
+    const std::span<const Code> boxed = Gated(plain.record, MeasGatingMode::Screen, lower, ZoomTimebase, &box);
+    EXPECT_EQ(boxed.data() - plain.codes.data(), 4490);
+    EXPECT_EQ(boxed.size(), 1000u);
+    EXPECT_EQ(Meas_GetSourceTimebaseIndex(plain.record, MeasGatingMode::Screen, Inputs(lower, ZoomTimebase, &box)), 12);
     // The screen gating stays on the zoom window.
     const MeasZoomOverview outside{.cursors = {.timePosA = 1, .timePosB = 1000}, .firstPoint = 449, .lastPoint = 548};
-    EXPECT_EQ(Meas_GetGateWindow(zoom.record, MeasGatingMode::Screen, lower, ZoomTimebase, &outside).samples.size(),
-              1000u);
+    EXPECT_EQ(Gated(zoom.record, MeasGatingMode::Screen, lower, ZoomTimebase, &outside).size(), 1000u);
+}
+
+TEST(MeasureGate, OnDisplayPointsTheGateCountsAHundredADivision) {
+    SampleRecord record;
+    record.source = TraceSource::Math;
+    record.flags.raise(SampleFlag::UsesPoints);
+    record.count = WindowPoints;
+    record.timebaseIndex = 12;
+    record.view.samplesPerDiv = 1000;
+    const CursorSet all{.timePosA = 1, .timePosB = 1000};
+    constexpr int ZoomTimebase = 9;
+    EXPECT_EQ(Gated(record, MeasGatingMode::Cursor, all).size(), 1000u);
+    EXPECT_EQ(Meas_GetSourcePointsPerDiv(record, MeasGatingMode::Cursor, Inputs(all)), 100.0f);
+    // The zoom window's cursors take at most 999 of its points; its screen takes them all.
+    record.windowState = DisplayMode::Zoom;
+    EXPECT_EQ(Gated(record, MeasGatingMode::Cursor, all, ZoomTimebase).size(), 999u);
+    EXPECT_EQ(Gated(record, MeasGatingMode::Screen, all, ZoomTimebase).size(), 1000u);
+    EXPECT_EQ(Meas_GetGateWindow(record, MeasGatingMode::Cursor, Inputs({.timePosA = 501, .timePosB = 510})).first,
+              500);
+    // Shown through the zoom window's points, math and a channel are timed at the zoom window's time base.
+    EXPECT_EQ(Meas_GetSourceTimebaseIndex(record, MeasGatingMode::Screen, Inputs(all, ZoomTimebase)), ZoomTimebase);
+    record.source = TraceSource::Ch1;
+    EXPECT_EQ(Meas_GetSourceTimebaseIndex(record, MeasGatingMode::Screen, Inputs(all, ZoomTimebase)), ZoomTimebase);
+    // Without a window the channel's whole record is measured, at its own time base and division.
+    EXPECT_EQ(Meas_GetSourceTimebaseIndex(record, MeasGatingMode::Off, Inputs(all, ZoomTimebase)), 12);
+    EXPECT_EQ(Meas_GetSourcePointsPerDiv(record, MeasGatingMode::Off, Inputs(all)), 1000.0f);
 }
 
 TEST(MeasureGate, EachDisplayStateGatesItsRecordsWithTheCursorsOfItsWindow) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "scope/acq/code.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/statistics.h"
 
@@ -104,6 +105,89 @@ TEST(MeasureTexts, CutDigitsAndPrefixes) {
     EXPECT_EQ(Meas_FormatItemText(MeasItemId::Frequency, 0.0125f, scale, TextForm::Compact), "1.250k");
     EXPECT_EQ(Meas_CutToFiveChars("-10.000"), "-10.00");
     EXPECT_EQ(Meas_CutToFiveChars("1234.5678"), "1234");
+}
+
+// A spectrum's samples lie hertz apart: its times are spans in hertz, its frequency in cycles a hertz, and its
+// amplitudes and area in its own unit.
+TEST(MeasureTexts, OnASpectrumTheTimesAreInHertz) {
+    const SourceScale spectrum{.shown = true,
+                               .voltsPerDiv = 20,
+                               .ownScale = true,
+                               .mathUnit = "dB",
+                               .timebaseIndex = 18,
+                               .samplesPerDiv = 100,
+                               .hertzPerSample = 50};
+    const struct {
+        MeasItemId item;
+        float value;
+        const char* full;
+        const char* compact;
+        float scaled;
+    } cases[] = {
+        {MeasItemId::Period, 40, "2.000kHz", "2.000k", 2000},           // 40 samples, 50 Hz apart
+        {MeasItemId::PositiveWidth, 3, "150.0Hz", "150.0", 150},        //
+        {MeasItemId::Frequency, 0.025f, "500.0u/Hz", "500.0u", 5e-4f},  // a cycle every 40 samples
+        {MeasItemId::Amplitude, 50, "40.0dB", "40.0", 40},              // 2 divisions of 20 dB
+        {MeasItemId::Min, 0, "0.00dB", "0.00", 0},                      // in the unit itself, without a prefix
+        {MeasItemId::Max, 1.25e6f, "1.00MdB", "1.00M", 1e6f},           // beyond the prefixes of the scales
+        {MeasItemId::Area, 250, "10.0kdBHz", "10.0k", 1e4f},            // 200 dB-samples, 50 Hz apart
+        {MeasItemId::DutyCycle, 25, "25.00%", "25.00", 25},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Meas_FormatItemText(c.item, c.value, spectrum), c.full) << Index(c.item);
+        EXPECT_EQ(Meas_FormatItemText(c.item, c.value, spectrum, TextForm::Compact), c.compact) << Index(c.item);
+        EXPECT_FLOAT_EQ(Meas_ScaleResultItem(c.item, c.value, spectrum).value_or(-1), c.scaled) << Index(c.item);
+    }
+    // A delay keeps the time base: 250 samples at 1 ms a division.
+    EXPECT_EQ(Meas_FormatItemText(MeasItemId::DelayFrr, 250.0f, spectrum), "2.500ms");
+    // In time, an area is in the record's own unit times seconds: 123.456 W over one sample of 10 us.
+    const SourceScale power{
+        .shown = true, .voltsPerDiv = 1, .mathUnit = "W", .timebaseIndex = 18, .samplesPerDiv = 100};
+    EXPECT_EQ(Meas_FormatAmplitudeText(MeasItemId::Area, 123.456f * CodesPerDivision, power), "1.23mWs");
+    EXPECT_EQ(Meas_FormatTimeOrPercentText(MeasItemId::Max, 1.0f, power), "");
+}
+
+TEST(MeasureTexts, ScaledValuesAreInVoltsSecondsAndHertz) {
+    const SourceScale probe{.shown = true, .voltsPerDiv = 10, .timebaseIndex = 9, .samplesPerDiv = 100};
+    const struct {
+        MeasItemId item;
+        float value, scaled;
+    } cases[] = {
+        {MeasItemId::PeakToPeak, 50, 20},       // 2 divisions of 1 V with a 10:1 probe
+        {MeasItemId::Period, 250, 2.5e-6f},     // 2.5 divisions of 1 us
+        {MeasItemId::Frequency, 0.004f, 4e5f},  // a cycle every 250 samples
+        {MeasItemId::DelayLrf, 250, 2.5e-6f},   //
+        {MeasItemId::PositiveEdges, 7, 7},      // counts, percent, degrees and flicker as they are
+        {MeasItemId::DutyCycle, 25, 25},        //
+        {MeasItemId::Phase, 90, 90},            //
+        {MeasItemId::PercentFlicker, 12.5f, 12.5f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(Meas_ScaleResultItem(c.item, c.value, probe).value_or(-1), c.scaled) << Index(c.item);
+    EXPECT_FALSE(Meas_ScaleResultItem(MeasItemId::Period, std::nullopt, probe));
+}
+
+TEST(MeasureTexts, EachFamilyTakesItsOwnUnit) {
+    const struct {
+        const char* digits;
+        int prefix;
+        MeasItemId item;
+        const char* text;
+    } cases[] = {
+        {"0", 0, MeasItemId::Period, "0s"},
+        {"1.5", 5, MeasItemId::RiseTime, "1.5s"},
+        {"1.5", -1, MeasItemId::DelayLff, "1.5ns"},
+        {"12.0", 0, MeasItemId::DutyCycle, "12.0%"},
+        {"3.00", 9, MeasItemId::RisePreshoot, "3.00%"},
+        {"1.0", 5, MeasItemId::Frequency, "1.0GHz"},
+        {"1.0", -2, MeasItemId::Frequency, "1.0mHz"},
+        {"7", 2, MeasItemId::PositivePulses, "7"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.digits;
+        Meas_AppendItemUnit(text, c.prefix, c.item);
+        EXPECT_EQ(text, c.text) << Index(c.item) << " " << c.prefix;
+    }
 }
 
 // The voltmeter shows a frequency to five digits in hertz and a duty to one decimal, where the measurements show four

@@ -103,10 +103,10 @@ DlogReading Dlog_ReadMath() {
 DlogReading Dlog_ReadMeasurement(int entry) {
     const MeasList list = Meas_SelectedEntries();
     if (entry >= list.count) return {MissingMeasurement, false};
-    const MeasListEntry& measured = list.entries[static_cast<std::size_t>(entry)];
-    const bool valid = (measured.statisticsFlags & static_cast<std::uint16_t>(MeasEntryFlag::ValueValid)) != 0;
-    if (!valid || measured.value == MissingMeasurement) return {MissingMeasurement, false};
-    return {measured.value, true};
+    // Logged in the unit that the log names: volts, seconds, hertz, not the codes and samples measured.
+    const MeasValue value = Meas_GetEntryValue(list.entries[static_cast<std::size_t>(entry)]);
+    if (!value) return {MissingMeasurement, false};
+    return {*value, true};
 }
 
 // The voltmeter's readout of its channel and mode, read back as a number.
