@@ -132,6 +132,21 @@ TEST(SaveRecall, WaveformFilesHoldTheSignal) {
     for (const char code : codes) ASSERT_NEAR(static_cast<unsigned char>(code), 128 + 50, 3);
 }
 
+// A channel's file carries its label; the math waveform's carries a blank, whatever its label on the screen.
+TEST(SaveRecall, OnlyAChannelOrAReferenceWritesItsLabel) {
+    Instrument scope({.script = {"signal CH1 dc offset=0.2"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set(
+        "CHANnel1:LABel \"CLK\";:CHAN2:DISP ON;:MATH:LABel \"SUM\";:MATH:DISP ON;:MATH:TYP DUAL;:MATH:DUAL:OPER PLUS");
+    scpi.set("SAVe:WAVEform CH1,\"Disk:/ch1.LSF\"");
+    ASSERT_TRUE(Eventually([&] { return scpi.errorOf("SAVe:WAVEform MATH,\"Disk:/math.LSF\"") == 0; }));
+    scpi.set("SAVe:WAVEform:FILEFormat FCSV");
+    scpi.set("SAVe:WAVEform MATH,\"Disk:/math.CSV\"");
+    EXPECT_NE(Contents(scope.path(Disk) + "/ch1.LSF").find(";Label,CLK;"), std::string::npos);
+    EXPECT_NE(Contents(scope.path(Disk) + "/math.LSF").find(";Label, ;"), std::string::npos);
+    EXPECT_NE(Contents(scope.path(Disk) + "/math.CSV").find("\r\nLabel, ,\r\n"), std::string::npos);
+}
+
 // The math of a roll that has not yet filled the screen is saved where its sources' samples are: its newest points
 // last, the part not yet acquired empty.
 TEST(SaveRecall, TheMathOfARollNotYetFullEndsWithItsNewestPoints) {

@@ -324,7 +324,7 @@ FileKind LoadFileKind() { return LoadCsv[static_cast<std::size_t>(OutputOfMenu()
 bool LoadFromFile() { return Editor().loadFromFile != 0; }
 bool SaveToFile() { return Editor().saveToFile != 0; }
 
-void LoadNow() {
+void Recall_ArbWaveform() {
     const int output = OutputOfMenu();
     Awg_SelectChannel(output);
     const bool loaded = LoadFromFile()
@@ -334,7 +334,7 @@ void LoadNow() {
     Menu_RequestSideItemRedraw(ArbKey::FromFile);
 }
 
-void SaveNow() {
+void Save_ArbWaveform() {
     const int output = OutputOfMenu();
     Awg_SelectChannel(output);
     if (SaveToFile()) {
@@ -388,14 +388,14 @@ SideMenuDef LoadMenu() {
                            {"Uaw", "Csv"}, [] { return LoadCsv[static_cast<std::size_t>(OutputOfMenu())] ? 1 : 0; },
                            [](int row) { LoadCsv[static_cast<std::size_t>(OutputOfMenu())] = row == 1; })},
                       {},
-                      {.label = N_("Recall Now"), .press = LoadNow},
+                      {.label = N_("Recall Now"), .press = Recall_ArbWaveform},
                       {.label = N_("File Utilities"),
                        .press =
                            [] {
                                Fm_OpenBrowser({.filter = LoadFileKind(), .pick = [](const std::string& name) {
                                                    Fm_RecallName(LoadFileKind()) = name;
                                                    Editor().loadFromFile = 1;
-                                                   LoadNow();
+                                                   Recall_ArbWaveform();
                                                }});
                            }}}},
             // Without a file picked, the newest of each kind in the current folder is the one loaded.
@@ -425,8 +425,8 @@ SideMenuDef SaveMenu() {
                        .press =
                            [] {
                                // A file's name is asked for first, starting from the one suggested.
-                               if (SaveToFile()) return Save_OpenNameEditor(SaveName::Uaw, SaveNow);
-                               SaveNow();
+                               if (SaveToFile()) return Save_OpenNameEditor(SaveName::Uaw, Save_ArbWaveform);
+                               Save_ArbWaveform();
                            }},
                       Save_FileUtilitiesKey(FileKind::Uaw)}}};
 }

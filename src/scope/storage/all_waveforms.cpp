@@ -61,6 +61,15 @@ constexpr std::string_view Blank = " ";
 
 using HeaderValues = std::map<std::string, std::string, std::less<>>;
 
+// A reference holding a spectrum: its frequency axis starts at 0 and steps by a hundredth of its scale.
+bool IsReferenceSpectrum(const ShownWaveform& column) {
+    return column.extras.withAdjustment && IsSpectrum(column.record->kind);
+}
+
+double ReferenceSpectrumStep(const WaveformHeader& header) {
+    return Save_ScaleNumber(header.horizontalScale.view()) / PointsPerDivision;
+}
+
 // The values of a single-source header, by key.
 HeaderValues ValuesOf(const ShownWaveform& column, CsvForm form) {
     const std::string text = Save_FormatHeader(*column.record, column.extras,
@@ -74,6 +83,11 @@ HeaderValues ValuesOf(const ShownWaveform& column, CsvForm form) {
                        std::string(line.substr(comma + 1, line.size() - comma - 2)));
     }
     values["Source,"] = column.source;
+    if (IsReferenceSpectrum(column)) {
+        // A spectrum kept in a reference states its frequency step as its period, and no old position.
+        values["Sampling Period,"] = Format("%.3E", ReferenceSpectrumStep(*column.record));
+        values["Horizontal Old Position,"] = Fmt_SiTextToExponent("0");
+    }
     return values;
 }
 
@@ -238,7 +252,7 @@ std::vector<ShownWaveform> Save_ShownWaveforms() {
     WaveformRecord& math = Save_WorkRecord();
     if (mathHeld) {
         shown.push_back({&math,
-                         {.label = LabelOf(MathLabel), .formula = Save_MathFormulaText()},
+                         {.formula = Save_MathFormulaText()},  // no label, as in its own file
                          Save_SourceName(math, Save_MathFormulaText()),
                          "Math",
                          "M"});
@@ -317,7 +331,15 @@ bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm 
     std::vector<CsvLines> lines;
     int rows = 0;
     for (const ShownWaveform& column : columns) {
-        lines.push_back(Save_CsvLines(*column.record, form, ","));
+        CsvLines& line = lines.emplace_back(Save_CsvLines(*column.record, form, ","));
+        if (IsReferenceSpectrum(column)) {
+            line.firstTime = 0;
+            line.timeStep = ReferenceSpectrumStep(*column.record);
+        }
+        // Each column's first time and step are kept in single precision; a row's time is worked out from them in
+        // double precision.
+        line.firstTime = static_cast<float>(line.firstTime);
+        line.timeStep = static_cast<float>(line.timeStep);
         rows = std::max(rows, std::clamp(column.record->memoryLength, 0, MaxWaveformPoints));
     }
     if (withDigital) rows = std::max(rows, static_cast<int>(digital.length));

@@ -42,14 +42,19 @@ MaskSaveFolderState MaskSaveFolder;
 
 bool IsMaskTestOn() { return MaskSettings.running == 1; }
 
-// The first quick save of a series opens a new mask folder and saves into it.
+// The first quick save of a series opens a new mask folder and saves into it. A folder that is there already, or that
+// the drive refuses, is an open error, and the save folder stays where it was.
 bool EnterMaskFolder() {
     if (!IsMaskTestOn() || !MaskSaveFolder.newFolderRequested) return true;
     MaskSaveFolder.newFolderRequested = false;
     MaskSaveFolder.remembered = FmCurrentFolder;
     Fm_UpdateDefaultFolderNames();
     const std::string folder = Fm_SuggestedName(SaveName::MaskFolder);
-    if (!Save_MakeFolder(folder)) return false;
+    const std::string path = FmCurrentFolder.pathOf(folder);
+    if (platform::Stat(path) || !platform::MakeFolders(path)) {
+        FileErrorFlags.raise(FileError::Open);
+        return false;
+    }
     FmCurrentFolder = FmCurrentFolder.child(folder);
     MaskSaveFolder.inUse = true;
     Fm_UpdateDefaultFolderNames();
@@ -186,9 +191,12 @@ void Save_QuickSave(HardcopyMode mode, unsigned hardcopyFlags) {
     if (mode == HardcopyMode::Print) return PrintSnapshot(hardcopyFlags);
     if (mode != HardcopyMode::Save) return;
     if (Course_QuickSaveScreenshot()) return;
-    if (!EnterMaskFolder()) return;
-    QuickSaveAssignment();
-    CountMaskSave();
+    if (EnterMaskFolder()) {
+        QuickSaveAssignment();
+        CountMaskSave();
+    } else {
+        Fm_ShowFileErrorMessage();
+    }
     if (MenuState.side == SideMenu::SaveWaveform) Menu_RequestSideItemRedraw(3);
     Popup_CloseImagePreview();  // the file manager's list has changed under it
     Fm_UpdateStorageInfo();

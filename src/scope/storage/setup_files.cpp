@@ -8,6 +8,7 @@
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/search/search.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
@@ -148,6 +149,7 @@ bool Recall_SetupAction() {
     Save_SyncPlaceKeys();
     Disp_ApplyAllSettings();
     Sys_ApplyAllSettings();
+    Search_RefreshSettingTexts();
     Ref_ReloadFiles();
     Acq_RestartAndWait();
     // A spectrum's length follows the record of its source, which the recalled setup may have changed.

@@ -58,11 +58,8 @@ const WaveformRecord& RecordOf(SaveSource source) {
 }
 
 HeaderExtras ExtrasOfSource(SaveSource source) {
-    if (source == SaveSource::Math) {
-        HeaderExtras extras = ExtrasOf(MathLabel, false);
-        extras.formula = Save_MathFormulaText();
-        return extras;
-    }
+    // The math waveform's file has no label: the label key holds a blank, as for any source without one.
+    if (source == SaveSource::Math) return {.formula = Save_MathFormulaText()};
     return IsReferenceSource(source) ? ExtrasOf(FirstRefLabel + ReferenceOfSource(source), true)
                                      : ExtrasOf(static_cast<int>(source), false);
 }

@@ -278,7 +278,7 @@ ParsedHeader Recall_DecodeCsv(std::string_view file, WaveformRecord& out) {
     for (; point < points; ++point) {
         const std::size_t end = file.find(LineEnd, at);
         if (end == std::string_view::npos) break;
-        if (end - at > LongestHeaderValue) return refuse("Waveform Data,");
+        if (end - at > LongestCsvValue) return refuse("Waveform Data,");
         const std::string_view line = file.substr(at, end - at);
         at = end + LineEnd.size();
         if (line == "nan" || line == "Null") continue;

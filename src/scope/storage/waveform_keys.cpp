@@ -173,7 +173,8 @@ std::optional<std::string> FindValue(std::string_view text, std::string_view key
         if (at != 0 && text[at - 1] != fieldStart) continue;
         const std::size_t first = at + key.size();
         const std::size_t last = text.find(end, first);
-        if (last == std::string_view::npos || last == first || last - first > LongestHeaderValue) return std::nullopt;
+        const std::size_t longest = style == KeyStyle::Lsf ? LongestLsfValue : LongestCsvValue;
+        if (last == std::string_view::npos || last == first || last - first > longest) return std::nullopt;
         return std::string(text.substr(first, last - first));
     }
     return std::nullopt;

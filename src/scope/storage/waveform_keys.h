@@ -55,8 +55,10 @@ std::string_view Save_HorizontalModeName(WaveformTimeMode mode);
 // How a header's value is found in a file's text: LSF fields end in ";", CSV lines in "," CR LF.
 enum class KeyStyle : std::uint8_t { Lsf, Csv };
 
-// The longest value that a header key may have; a longer one counts as missing.
-inline constexpr std::size_t LongestHeaderValue = 29;
+// The longest value that a header key may have; a longer one counts as missing. An LSF value has room for 29
+// characters and its terminator, a CSV value (and a line of CSV samples) for 30.
+inline constexpr std::size_t LongestLsfValue = 29;
+inline constexpr std::size_t LongestCsvValue = 30;
 
 // The value of `key` (with its comma) in the text of an LSF header, whose fields end in ";", or of a CSV file, whose
 // lines end in "," CR LF; nothing when it is missing, empty or too long. Keys are found in any order.

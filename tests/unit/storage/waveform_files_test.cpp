@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "scope/storage/all_waveforms.h"
+
 namespace {
 
 // CH1 at 100 mV a division and 10 us a division, 10X probe, as a capture fills it.
@@ -304,6 +306,15 @@ TEST(HeaderValue, FieldsAreFoundOnlyWhereTheyStart) {
     EXPECT_EQ(Recall_FindHeaderValue("Source,;", "Source,"), std::nullopt);
 }
 
+// An LSF value has room for 29 characters, a CSV value for 30; a longer one counts as missing.
+TEST(HeaderValue, AValueTooLongForItsFileCountsAsMissing) {
+    const std::string lsf29(29, 'a'), csv30(30, 'b');
+    EXPECT_EQ(Recall_FindHeaderValue("Firmware," + lsf29 + ";", "Firmware,"), lsf29);
+    EXPECT_EQ(Recall_FindHeaderValue("Firmware," + lsf29 + "a;", "Firmware,"), std::nullopt);
+    EXPECT_EQ(Recall_FindCsvValue("Firmware," + csv30 + ",\r\n", "Firmware,"), csv30);
+    EXPECT_EQ(Recall_FindCsvValue("Firmware," + csv30 + "b,\r\n", "Firmware,"), std::nullopt);
+}
+
 TEST(HeaderValue, RatiosAndTimebasesAreFoundByValue) {
     EXPECT_EQ(Recall_TextToIndex(IndexTable::ProbeRatio, "1.000E+03"), 18);
     EXPECT_EQ(Recall_TextToIndex(IndexTable::ProbeRatio, "1.000E+01"), 12);
@@ -344,4 +355,37 @@ TEST(WaveformFile, DamagedFilesAreReadWithinTheirBytes) {
     }
     // What the damage left intact still reads.
     EXPECT_EQ(Recall_DecodeLsf(lsf, *back).fault, HeaderFault::None);
+}
+
+// A spectrum kept in a reference, beside a channel: its column states a hundredth of its scale as its period and no old
+// position, and its frequencies start at 0 and step by that much, whatever its base position.
+TEST(AllChannelCsv, AReferenceSpectrumStepsFromZeroByAHundredthOfItsScale) {
+    const auto channel = ChannelRecord(1000);
+    auto spectrum = std::make_unique<WaveformRecord>();
+    spectrum->kind = WaveformKind::Fft;
+    spectrum->memoryLength = 3;
+    spectrum->horizontalScale = spectrum->horizontalOldScale = "2.50KHz";
+    spectrum->horizontalOldPositionText = "500";
+    spectrum->horizontalBase = 10;
+    spectrum->sampleRate = 1e6;
+    spectrum->displayFull = true;
+    spectrum->displayLastDot = spectrum->waveformLastDot = 3;
+    const std::vector<ShownWaveform> columns{{channel.get(), {}, "CH1", "CH1", "CH1"},
+                                             {spectrum.get(), {.withAdjustment = true}, "REF1", "Ref1", "Ref1"}};
+    std::string file;
+    ASSERT_TRUE(Save_WriteAllChannelCsv(columns, CsvForm::Detail, [&file](std::string_view text, int) {
+        file += text;
+        return true;
+    }));
+    EXPECT_NE(file.find("\r\nSampling Period,1.000E-07,Sampling Period,2.500E+01,\r\n"), std::string::npos);
+    EXPECT_NE(file.find("\r\nHorizontal Old Position,0.000E+00,Horizontal Old Position,0.000E+00,\r\n"),
+              std::string::npos);
+    const std::size_t data = file.find("Waveform Data,,Waveform Data,,\r\n");
+    ASSERT_NE(data, std::string::npos);
+    std::vector<std::string> frequencies;
+    for (std::size_t at = file.find("\r\n", data) + 2; frequencies.size() < 3; at = file.find("\r\n", at) + 2) {
+        const std::size_t cell = file.find(',', file.find(',', at) + 1) + 1;  // behind the channel's two cells
+        frequencies.push_back(file.substr(cell, file.find(',', cell) - cell));
+    }
+    EXPECT_EQ(frequencies, (std::vector<std::string>{"0.000000e+00", "2.500000e+01", "5.000000e+01"}));
 }

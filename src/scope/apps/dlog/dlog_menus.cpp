@@ -666,13 +666,13 @@ void LeaveSetupMenu() {
     ShowCurrentView();
 }
 
-// The record files of the current folder; the one picked replaces the record in memory.
-void RecallRecordFile() {
-    Fm_OpenBrowser({.filter = FileKind::Acp, .pick = [](const std::string& name) {
-                        Dlog_LoadRecordFile(FmCurrentFolder.pathOf(name));
-                        ShowCurrentView();
-                    }});
+// A record file of the current folder, picked in the file list, replaces the record in memory.
+void Recall_DataLogRecord(const std::string& name) {
+    Dlog_LoadRecordFile(FmCurrentFolder.pathOf(name));
+    ShowCurrentView();
 }
+
+void RecallRecordFile() { Fm_OpenBrowser({.filter = FileKind::Acp, .pick = Recall_DataLogRecord}); }
 
 // Back to the scope view, with the application list in which the data log was started.
 void LeaveApplication() {
