@@ -139,7 +139,7 @@ constexpr std::uint32_t MostTablePoints = 1u << 20;
 // block would run past the points repeated after the period.
 constexpr double FewestPointsASample = 1.0 / 16;
 constexpr double MostPointsASample = 0.99;
-constexpr std::size_t RepeatedPoints = SineBlock + 8;  // a block's points, and the eight loaded past a sample's
+constexpr std::size_t RepeatedPoints = SineBlock + 16;  // a block's points, and the sixteen loaded past a sample's
 
 std::uint64_t PointOf(Phase phase, Phase points) {
     return static_cast<std::uint64_t>((static_cast<unsigned __int128>(phase) * points) >> (64 - PointFractionBits));
@@ -205,9 +205,106 @@ void TablePlain(const float* volts, const float* rises, std::uint64_t anchor, st
     TablePlain(volts, rises, anchor, step, into + static_cast<std::uint32_t>(i), 1, map, out + i, count - i);
 }
 
+// The same sixteen at a time, where the vector units are 512 bits wide: sixteen samples less than a point apart lie
+// within sixteen points. (The compiler's own 512-bit operations start from a register left undefined on purpose, which
+// it then takes for one used before it is set.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define DSO_WIDEST [[gnu::target("avx512f,avx512bw,avx2")]]
+
+struct WidestLanes {
+    __m512i aheads;  // a lane's way past the first lane's place, less than sixteen points
+    __m512i fractionMask;
+    __m512 unit, gain, offset;
+};
+
+DSO_WIDEST WidestLanes WidestLanesOf(std::uint32_t step, UnitMap map) {
+    constexpr std::size_t Lanes = 16;
+    alignas(64) std::array<std::int32_t, Lanes> ahead{};
+    for (std::size_t lane = 0; lane < Lanes; ++lane) {
+        ahead[lane] = static_cast<std::int32_t>(PlaceInBlock(0, step, static_cast<std::uint32_t>(lane)));
+    }
+    return {_mm512_load_si512(ahead.data()), _mm512_set1_epi32(static_cast<std::int32_t>(FractionMask)),
+            _mm512_set1_ps(0x1p-24f), _mm512_set1_ps(map.gain), _mm512_set1_ps(map.offset)};
+}
+
+// Samples number, number + 1 ... number + 15 of a block, each step TableAt's.
+DSO_WIDEST [[gnu::always_inline]] inline __m512 TableSixteen(const float* volts, const float* rises,
+                                                             std::uint64_t anchor, std::uint32_t step,
+                                                             std::uint32_t number, const WidestLanes& lanes) {
+    const std::uint64_t first = PlaceInBlock(anchor, step, number);
+    const std::uint32_t point =
+        static_cast<std::uint32_t>(anchor >> PointFractionBits) + static_cast<std::uint32_t>(first >> FractionBits);
+    const __m512i place =
+        _mm512_add_epi32(_mm512_set1_epi32(static_cast<std::int32_t>(first & FractionMask)), lanes.aheads);
+    const __m512i points = _mm512_srli_epi32(place, FractionBits);
+    const __m512 part = _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_and_si512(place, lanes.fractionMask)), lanes.unit);
+    const __m512 level = _mm512_permutexvar_ps(points, _mm512_loadu_ps(volts + point));
+    const __m512 rise = _mm512_permutexvar_ps(points, _mm512_loadu_ps(rises + point));
+    return _mm512_add_ps(_mm512_mul_ps(_mm512_add_ps(level, _mm512_mul_ps(rise, part)), lanes.gain), lanes.offset);
+}
+
+DSO_WIDEST void TableWidest(const float* volts, const float* rises, std::uint64_t anchor, std::uint32_t step,
+                            std::uint32_t into, UnitMap map, float* out, std::size_t count) {
+    constexpr std::size_t Lanes = 16;
+    const WidestLanes lanes = WidestLanesOf(step, map);
+    std::size_t i = 0;
+    for (; i + Lanes <= count; i += Lanes) {
+        _mm512_storeu_ps(out + i,
+                         TableSixteen(volts, rises, anchor, step, into + static_cast<std::uint32_t>(i), lanes));
+    }
+    TableWide(volts, rises, anchor, step, into + static_cast<std::uint32_t>(i), map, out + i, count - i);
+}
+
+// The codes of sixteen samples' units as 16-bit words, each step that of the record's conversion: kept within the
+// bounds (max and min return their second operand where the first is not a number), rounded as lrint rounds, narrowed
+// with saturation, the noise added with saturation and the fraction shifted off.
+template <bool Bounded>
+DSO_WIDEST [[gnu::always_inline]] inline __m256i CodeWords(__m512 units, const CodeMap& map, const std::int16_t* values,
+                                                           const std::int16_t* signs) {
+    if (Bounded) {
+        units = _mm512_min_ps(_mm512_max_ps(units, _mm512_set1_ps(map.lowest)), _mm512_set1_ps(map.highest));
+    }
+    const __m256i signal = _mm512_cvtsepi32_epi16(_mm512_cvtps_epi32(units));
+    const __m256i noise = _mm256_sign_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values)),
+                                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(signs)));
+    return _mm256_sra_epi16(_mm256_adds_epi16(signal, noise), _mm_cvtsi32_si128(map.fraction));
+}
+
+// The codes of runs of 32 samples from number `into` of a block on, all within one block of the noise: the units go
+// from the vector registers to the codes, with no pass over memory between.
+template <bool Bounded>
+DSO_WIDEST void TableCodes(const float* volts, const float* rises, std::uint64_t anchor, std::uint32_t step,
+                           std::uint32_t into, const CodeMap& map, CodeMap::Noise noise, std::uint8_t* codes,
+                           std::size_t count) {
+    constexpr std::size_t Lanes = 16;
+    const WidestLanes lanes = WidestLanesOf(step, map.units);
+    for (std::size_t i = 0; i < count; i += 2 * Lanes) {
+        const auto number = into + static_cast<std::uint32_t>(i);
+        const __m256i low = CodeWords<Bounded>(TableSixteen(volts, rises, anchor, step, number, lanes), map,
+                                               noise.values + i, noise.signs + i);
+        const __m256i high = CodeWords<Bounded>(TableSixteen(volts, rises, anchor, step, number + Lanes, lanes), map,
+                                                noise.values + i + Lanes, noise.signs + i + Lanes);
+        // The packing works within each half of a register; the permutation puts the quarters back in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes + i),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0b11'01'10'00));
+    }
+}
+
+#undef DSO_WIDEST
+#pragma GCC diagnostic pop
+
+bool Widest() {
+    static const bool widest =
+        (__builtin_cpu_init(),
+         __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx2"));
+    return widest;
+}
+
 void TableRun(const float* volts, const float* rises, std::uint64_t anchor, std::uint32_t step, std::uint32_t into,
               std::uint32_t stride, UnitMap map, float* out, std::size_t count) {
     static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    if (Widest() && stride == 1) return TableWidest(volts, rises, anchor, step, into, map, out, count);
     if (wide && stride == 1) return TableWide(volts, rises, anchor, step, into, map, out, count);
     TablePlain(volts, rises, anchor, step, into, stride, map, out, count);
 }
@@ -347,6 +444,28 @@ void Waveform::sampleTable(SampleGrid grid, std::int64_t first, std::int64_t str
         number += static_cast<std::int64_t>(count) * stride;
         done += count;
     }
+}
+
+bool Waveform::sampleCodes(SampleGrid grid, std::int64_t first, const CodeMap& map,
+                           std::span<std::uint8_t> codes) const {
+    static_assert(SineBlock % CodeMap::NoiseBlock == 0 && CodeMap::NoiseBlock % CodeRun == 0);
+    if (!Widest() || !samplesByTable(grid.perSample)) return false;
+    const auto convert = map.bounded ? TableCodes<true> : TableCodes<false>;
+    const auto step = static_cast<std::uint32_t>(PointOf(grid.perSample, table_->points));
+    std::int64_t number = first;
+    for (std::size_t done = 0; done < codes.size();) {
+        // A block of the noise lies within a block of the table.
+        const std::int64_t blockStart = number & ~static_cast<std::int64_t>(SineBlock - 1);
+        const auto into = static_cast<std::size_t>(number - blockStart);
+        const std::size_t count = std::min(codes.size() - done, CodeMap::NoiseBlock - into % CodeMap::NoiseBlock);
+        const std::uint64_t anchor =
+            PointOf(grid.zero + grid.perSample * static_cast<Phase>(blockStart), table_->points);
+        convert(table_->volts.data(), table_->rises.data(), anchor, step, static_cast<std::uint32_t>(into), map,
+                map.noiseFrom(map.context, number), codes.data() + done, count);
+        number += static_cast<std::int64_t>(count);
+        done += count;
+    }
+    return true;
 }
 
 Phase Waveform::lengthOf(std::size_t piece) const {
