@@ -150,15 +150,18 @@ std::uint64_t PointOf(Phase phase, Phase points) {
 constexpr int FractionBits = 24;
 constexpr std::uint32_t FractionMask = (1u << FractionBits) - 1;
 constexpr int DroppedBits = PointFractionBits - FractionBits;
+constexpr float PlaceUnit = 0x1p-24f;  // of a point
 
 std::uint64_t PlaceInBlock(std::uint64_t anchor, std::uint32_t step, std::uint32_t number) {
     const auto fraction = static_cast<std::uint32_t>(anchor) >> DroppedBits;
     return fraction + std::uint64_t{number} * (step >> DroppedBits);
 }
 
+// The rises are kept per unit of a place, 2^-24 of a point: the product with a place is that with the fraction of a
+// point, rounded once as that is.
 [[gnu::always_inline]] inline float TableAt(const float* volts, const float* rises, std::uint32_t point,
                                             std::uint32_t fraction, UnitMap map) {
-    const float part = static_cast<float>(static_cast<std::int32_t>(fraction)) * 0x1p-24f;
+    const float part = static_cast<float>(static_cast<std::int32_t>(fraction));
     return (volts[point] + rises[point] * part) * map.gain + map.offset;
 }
 
@@ -187,7 +190,7 @@ void TablePlain(const float* volts, const float* rises, std::uint64_t anchor, st
     }
     const __m256i aheads = _mm256_load_si256(reinterpret_cast<const __m256i*>(ahead.data()));
     const __m256i fractionMask = _mm256_set1_epi32(static_cast<std::int32_t>(FractionMask));
-    const __m256 unit = _mm256_set1_ps(0x1p-24f), gain = _mm256_set1_ps(map.gain), offset = _mm256_set1_ps(map.offset);
+    const __m256 gain = _mm256_set1_ps(map.gain), offset = _mm256_set1_ps(map.offset);
     std::size_t i = 0;
     for (; i + Lanes <= count; i += Lanes) {
         const std::uint64_t first = PlaceInBlock(anchor, step, into + static_cast<std::uint32_t>(i));
@@ -195,7 +198,7 @@ void TablePlain(const float* volts, const float* rises, std::uint64_t anchor, st
         const __m256i place =
             _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(first & FractionMask)), aheads);
         const __m256i points = _mm256_srli_epi32(place, FractionBits);
-        const __m256 part = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(place, fractionMask)), unit);
+        const __m256 part = _mm256_cvtepi32_ps(_mm256_and_si256(place, fractionMask));
         const __m256 level = _mm256_permutevar8x32_ps(_mm256_loadu_ps(volts + point), points);
         const __m256 rise = _mm256_permutevar8x32_ps(_mm256_loadu_ps(rises + point), points);
         const __m256 value =
@@ -215,7 +218,7 @@ void TablePlain(const float* volts, const float* rises, std::uint64_t anchor, st
 struct WidestLanes {
     __m512i aheads;  // a lane's way past the first lane's place, less than sixteen points
     __m512i fractionMask;
-    __m512 unit, gain, offset;
+    __m512 gain, offset;
 };
 
 DSO_WIDEST WidestLanes WidestLanesOf(std::uint32_t step, UnitMap map) {
@@ -225,7 +228,7 @@ DSO_WIDEST WidestLanes WidestLanesOf(std::uint32_t step, UnitMap map) {
         ahead[lane] = static_cast<std::int32_t>(PlaceInBlock(0, step, static_cast<std::uint32_t>(lane)));
     }
     return {_mm512_load_si512(ahead.data()), _mm512_set1_epi32(static_cast<std::int32_t>(FractionMask)),
-            _mm512_set1_ps(0x1p-24f), _mm512_set1_ps(map.gain), _mm512_set1_ps(map.offset)};
+            _mm512_set1_ps(map.gain), _mm512_set1_ps(map.offset)};
 }
 
 // Samples number, number + 1 ... number + 15 of a block, each step TableAt's.
@@ -238,7 +241,7 @@ DSO_WIDEST [[gnu::always_inline]] inline __m512 TableSixteen(const float* volts,
     const __m512i place =
         _mm512_add_epi32(_mm512_set1_epi32(static_cast<std::int32_t>(first & FractionMask)), lanes.aheads);
     const __m512i points = _mm512_srli_epi32(place, FractionBits);
-    const __m512 part = _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_and_si512(place, lanes.fractionMask)), lanes.unit);
+    const __m512 part = _mm512_cvtepi32_ps(_mm512_and_si512(place, lanes.fractionMask));
     const __m512 level = _mm512_permutexvar_ps(points, _mm512_loadu_ps(volts + point));
     const __m512 rise = _mm512_permutexvar_ps(points, _mm512_loadu_ps(rises + point));
     return _mm512_add_ps(_mm512_mul_ps(_mm512_add_ps(level, _mm512_mul_ps(rise, part)), lanes.gain), lanes.offset);
@@ -256,19 +259,35 @@ DSO_WIDEST void TableWidest(const float* volts, const float* rises, std::uint64_
     TableWide(volts, rises, anchor, step, into + static_cast<std::uint32_t>(i), map, out + i, count - i);
 }
 
-// The codes of sixteen samples' units as 16-bit words, each step that of the record's conversion: kept within the
-// bounds (max and min return their second operand where the first is not a number), rounded as lrint rounds, narrowed
-// with saturation, the noise added with saturation and the fraction shifted off.
+// The codes of 32 samples from their units, each step that of the record's conversion: kept within the bounds (max
+// and min return their second operand where the first is not a number), rounded as lrint rounds, narrowed to 16 bits
+// with saturation (the packing works within each quarter of a register, and the permutation puts the samples back in
+// order), the noise added with saturation, the fraction shifted off, and kept within the codes' range.
+struct CodeLanes {
+    __m512 lowest, highest;
+    __m128i fraction;
+    __m512i order;
+};
+
+DSO_WIDEST CodeLanes CodeLanesOf(const CodeMap& map) {
+    return {_mm512_set1_ps(map.lowest), _mm512_set1_ps(map.highest), _mm_cvtsi32_si128(map.fraction),
+            _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7)};
+}
+
 template <bool Bounded>
-DSO_WIDEST [[gnu::always_inline]] inline __m256i CodeWords(__m512 units, const CodeMap& map, const std::int16_t* values,
-                                                           const std::int16_t* signs) {
-    if (Bounded) {
-        units = _mm512_min_ps(_mm512_max_ps(units, _mm512_set1_ps(map.lowest)), _mm512_set1_ps(map.highest));
-    }
-    const __m256i signal = _mm512_cvtsepi32_epi16(_mm512_cvtps_epi32(units));
-    const __m256i noise = _mm256_sign_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values)),
-                                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(signs)));
-    return _mm256_sra_epi16(_mm256_adds_epi16(signal, noise), _mm_cvtsi32_si128(map.fraction));
+DSO_WIDEST [[gnu::always_inline]] inline __m512i BoundedUnits(__m512 units, const CodeLanes& lanes) {
+    return _mm512_cvtps_epi32(Bounded ? _mm512_min_ps(_mm512_max_ps(units, lanes.lowest), lanes.highest) : units);
+}
+
+template <bool Bounded>
+DSO_WIDEST [[gnu::always_inline]] inline __m256i CodesOf(__m512 first, __m512 second, const CodeLanes& lanes,
+                                                         const std::int16_t* values, const std::int16_t* signs) {
+    const __m512i signal = _mm512_permutexvar_epi64(
+        lanes.order, _mm512_packs_epi32(BoundedUnits<Bounded>(first, lanes), BoundedUnits<Bounded>(second, lanes)));
+    // The signs are 1 and -1.
+    const __m512i noise = _mm512_mullo_epi16(_mm512_loadu_si512(values), _mm512_loadu_si512(signs));
+    const __m512i codes = _mm512_sra_epi16(_mm512_adds_epi16(signal, noise), lanes.fraction);
+    return _mm512_cvtusepi16_epi8(_mm512_max_epi16(codes, _mm512_setzero_si512()));
 }
 
 // The codes of runs of 32 samples from number `into` of a block on, all within one block of the noise: the units go
@@ -279,15 +298,13 @@ DSO_WIDEST void TableCodes(const float* volts, const float* rises, std::uint64_t
                            std::size_t count) {
     constexpr std::size_t Lanes = 16;
     const WidestLanes lanes = WidestLanesOf(step, map.units);
+    const CodeLanes codeLanes = CodeLanesOf(map);
     for (std::size_t i = 0; i < count; i += 2 * Lanes) {
         const auto number = into + static_cast<std::uint32_t>(i);
-        const __m256i low = CodeWords<Bounded>(TableSixteen(volts, rises, anchor, step, number, lanes), map,
-                                               noise.values + i, noise.signs + i);
-        const __m256i high = CodeWords<Bounded>(TableSixteen(volts, rises, anchor, step, number + Lanes, lanes), map,
-                                                noise.values + i + Lanes, noise.signs + i + Lanes);
-        // The packing works within each half of a register; the permutation puts the quarters back in order.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes + i),
-                            _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0b11'01'10'00));
+                            CodesOf<Bounded>(TableSixteen(volts, rises, anchor, step, number, lanes),
+                                             TableSixteen(volts, rises, anchor, step, number + Lanes, lanes), codeLanes,
+                                             noise.values + i, noise.signs + i));
     }
 }
 
@@ -417,7 +434,8 @@ std::optional<Waveform::PointTable> Waveform::PointTableOf(const Shape& shape) {
     for (std::size_t k = points; k < volts.size(); ++k) volts[k] = volts[k % points];
     table.volts.assign(volts.begin(), volts.end());
     table.rises.resize(volts.size());
-    for (std::size_t k = 0; k + 1 < volts.size(); ++k) table.rises[k] = table.volts[k + 1] - table.volts[k];
+    for (std::size_t k = 0; k + 1 < volts.size(); ++k)
+        table.rises[k] = (table.volts[k + 1] - table.volts[k]) * PlaceUnit;
     return table;
 }
 
