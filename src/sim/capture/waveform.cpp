@@ -290,21 +290,34 @@ DSO_WIDEST [[gnu::always_inline]] inline __m256i CodesOf(__m512 first, __m512 se
     return _mm512_cvtusepi16_epi8(_mm512_max_epi16(codes, _mm512_setzero_si512()));
 }
 
-// The codes of runs of 32 samples from number `into` of a block on, all within one block of the noise: the units go
+// The codes of samples first, first + 1 ... of a table of `points`, in runs of 32 from a multiple of 32: the units go
 // from the vector registers to the codes, with no pass over memory between.
 template <bool Bounded>
-DSO_WIDEST void TableCodes(const float* volts, const float* rises, std::uint64_t anchor, std::uint32_t step,
-                           std::uint32_t into, const CodeMap& map, CodeMap::Noise noise, std::uint8_t* codes,
-                           std::size_t count) {
-    constexpr std::size_t Lanes = 16;
+DSO_WIDEST void TableCodes(const float* volts, const float* rises, Phase points, SampleGrid grid, std::int64_t first,
+                           const CodeMap& map, std::span<std::uint8_t> codes) {
+    constexpr std::size_t Lanes = 16, Run = 2 * Lanes;
+    static_assert(SineBlock % CodeMap::NoiseBlock == 0 && CodeMap::NoiseBlock % Run == 0);
+    const auto step = static_cast<std::uint32_t>(PointOf(grid.perSample, points));
     const WidestLanes lanes = WidestLanesOf(step, map.units);
     const CodeLanes codeLanes = CodeLanesOf(map);
-    for (std::size_t i = 0; i < count; i += 2 * Lanes) {
-        const auto number = into + static_cast<std::uint32_t>(i);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes + i),
-                            CodesOf<Bounded>(TableSixteen(volts, rises, anchor, step, number, lanes),
-                                             TableSixteen(volts, rises, anchor, step, number + Lanes, lanes), codeLanes,
-                                             noise.values + i, noise.signs + i));
+    std::int64_t number = first;
+    for (std::size_t done = 0; done < codes.size();) {
+        const std::int64_t blockStart = number & ~static_cast<std::int64_t>(SineBlock - 1);
+        const std::uint64_t anchor = PointOf(grid.zero + grid.perSample * static_cast<Phase>(blockStart), points);
+        const auto into = static_cast<std::uint32_t>(number - blockStart);
+        // A block of the table holds whole blocks of the noise.
+        const std::size_t count = std::min(codes.size() - done, CodeMap::NoiseBlock - into % CodeMap::NoiseBlock);
+        const CodeMap::Noise noise = map.noiseFrom(map.context, number);
+        std::uint8_t* out = codes.data() + done;
+        for (std::size_t i = 0; i < count; i += Run) {
+            const auto at = into + static_cast<std::uint32_t>(i);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                                CodesOf<Bounded>(TableSixteen(volts, rises, anchor, step, at, lanes),
+                                                 TableSixteen(volts, rises, anchor, step, at + Lanes, lanes), codeLanes,
+                                                 noise.values + i, noise.signs + i));
+        }
+        number += static_cast<std::int64_t>(count);
+        done += count;
     }
 }
 
@@ -466,23 +479,9 @@ void Waveform::sampleTable(SampleGrid grid, std::int64_t first, std::int64_t str
 
 bool Waveform::sampleCodes(SampleGrid grid, std::int64_t first, const CodeMap& map,
                            std::span<std::uint8_t> codes) const {
-    static_assert(SineBlock % CodeMap::NoiseBlock == 0 && CodeMap::NoiseBlock % CodeRun == 0);
     if (!Widest() || !samplesByTable(grid.perSample)) return false;
-    const auto convert = map.bounded ? TableCodes<true> : TableCodes<false>;
-    const auto step = static_cast<std::uint32_t>(PointOf(grid.perSample, table_->points));
-    std::int64_t number = first;
-    for (std::size_t done = 0; done < codes.size();) {
-        // A block of the noise lies within a block of the table.
-        const std::int64_t blockStart = number & ~static_cast<std::int64_t>(SineBlock - 1);
-        const auto into = static_cast<std::size_t>(number - blockStart);
-        const std::size_t count = std::min(codes.size() - done, CodeMap::NoiseBlock - into % CodeMap::NoiseBlock);
-        const std::uint64_t anchor =
-            PointOf(grid.zero + grid.perSample * static_cast<Phase>(blockStart), table_->points);
-        convert(table_->volts.data(), table_->rises.data(), anchor, step, static_cast<std::uint32_t>(into), map,
-                map.noiseFrom(map.context, number), codes.data() + done, count);
-        number += static_cast<std::int64_t>(count);
-        done += count;
-    }
+    (map.bounded ? TableCodes<true> : TableCodes<false>)(table_->volts.data(), table_->rises.data(), table_->points,
+                                                         grid, first, map, codes);
     return true;
 }
 

@@ -58,8 +58,9 @@ public:
     // Samples first, first + stride ... of the grid.
     void sample(SampleGrid grid, std::int64_t first, std::int64_t stride, std::span<float> volts,
                 UnitMap map = {}) const;
-    // The codes of samples first, first + 1 ..., where they can be worked out without the units in between: a whole
-    // number of runs of CodeRun from a multiple of it. Whether it did: else the caller samples and converts them.
+    // The codes of samples first, first + 1 ..., in whole runs of CodeRun from a multiple of it, worked out from a
+    // table's points straight to codes where the waveform is sampled from its table and the vector units allow.
+    // Whether it did: else the caller samples and converts them itself.
     static constexpr std::size_t CodeRun = 32;
     bool sampleCodes(SampleGrid grid, std::int64_t first, const CodeMap& map, std::span<std::uint8_t> codes) const;
     // Over `duration` seconds from `first` on.
