@@ -102,7 +102,7 @@ private:
     struct PointTable {
         Phase points;              // in a period
         std::vector<float> volts;  // at each point, repeated past the period's end for the points of a block
-        std::vector<float> rises;  // to the next point
+        std::vector<float> rises;  // to the next point, per 2^-24 of a point
     };
     static std::optional<PointTable> PointTableOf(const Shape& shape);
     bool samplesByTable(Phase perSample) const;
