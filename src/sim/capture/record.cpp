@@ -296,6 +296,21 @@ void ConvertRun(std::uint32_t key, std::uint32_t low, std::uint32_t stride, cons
     }
 }
 
+// The noise of a read whose units go straight to codes, as ConvertStraightWide looks it up.
+struct NoiseOfRead {
+    std::uint64_t seed;
+    const std::int16_t* values;
+};
+
+CodeMap::Noise NoiseFrom(const void* context, std::int64_t sample) {
+    static_assert(CodeMap::NoiseBlock == NoiseBlock);
+    const auto& noise = *static_cast<const NoiseOfRead*>(context);
+    const auto low = static_cast<std::uint32_t>(sample);
+    const NoisePlaces places = PlacesOf(NoiseKey(noise.seed, sample), low >> NoiseBlockBits);
+    const std::uint32_t into = low & (NoiseBlock - 1);
+    return {noise.values + places.first + into, NoiseSigns.data() + places.second + into};
+}
+
 // The codes of samples first, first + step ..., split where the upper half of their numbers changes.
 void Convert(std::uint64_t seed, std::int64_t first, std::int64_t step, const Conversion& conversion,
              std::span<const float> units, std::span<std::uint8_t> codes) {
@@ -336,6 +351,40 @@ public:
     void read(std::int64_t first, std::int64_t step, std::span<std::uint8_t> codes) const {
         Conversion conversion = ConversionOf(path_, noiseLeft(step));
         conversion.bounded = !withinBounds(step, conversion);
+        if (step == 1 && !peaks(step) && !means() && glitches_.empty()) {
+            // The runs that the waveform can take straight to codes, and the samples before and after them.
+            const auto head = std::min(codes.size(), static_cast<std::size_t>(-first) % Waveform::CodeRun);
+            const std::size_t runs = (codes.size() - head) / Waveform::CodeRun * Waveform::CodeRun;
+            const NoiseOfRead noise{seed_, conversion.noise};
+            const CodeMap map{{conversion.gain, conversion.offset},
+                              conversion.lowest,
+                              conversion.highest,
+                              conversion.bounded,
+                              conversion.fraction,
+                              NoiseFrom,
+                              &noise};
+            if (runs != 0 && waveform_.sampleCodes({phaseOfZero_, perSample_}, first + static_cast<std::int64_t>(head),
+                                                   map, codes.subspan(head, runs))) {
+                convert(first, step, conversion, codes.first(head));
+                const std::size_t tail = head + runs;
+                convert(first + static_cast<std::int64_t>(tail), step, conversion, codes.subspan(tail));
+                return;
+            }
+        }
+        convert(first, step, conversion, codes);
+    }
+
+private:
+    // A glitch over samples first..end - 1.
+    struct SampleGlitch {
+        double first;
+        double end;
+        float volts;
+    };
+
+    // The samples' units a chunk at a time, and their codes.
+    void convert(std::int64_t first, std::int64_t step, const Conversion& conversion,
+                 std::span<std::uint8_t> codes) const {
         // With room for a whole store read past the last sample.
         std::array<float, ChunkSamples + NoiseStore> chunk{};
         while (!codes.empty()) {
@@ -347,14 +396,6 @@ public:
             codes = codes.subspan(units.size());
         }
     }
-
-private:
-    // A glitch over samples first..end - 1.
-    struct SampleGlitch {
-        double first;
-        double end;
-        float volts;
-    };
 
     void addGlitches(std::int64_t first, std::int64_t step, float gain, std::span<float> units) const {
         for (const SampleGlitch& glitch : glitches_) {

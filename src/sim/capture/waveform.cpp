@@ -139,7 +139,7 @@ constexpr std::uint32_t MostTablePoints = 1u << 20;
 // block would run past the points repeated after the period.
 constexpr double FewestPointsASample = 1.0 / 16;
 constexpr double MostPointsASample = 0.99;
-constexpr std::size_t RepeatedPoints = SineBlock + 8;  // a block's points, and the eight loaded past a sample's
+constexpr std::size_t RepeatedPoints = SineBlock + 16;  // a block's points, and the sixteen loaded past a sample's
 
 std::uint64_t PointOf(Phase phase, Phase points) {
     return static_cast<std::uint64_t>((static_cast<unsigned __int128>(phase) * points) >> (64 - PointFractionBits));
@@ -150,15 +150,18 @@ std::uint64_t PointOf(Phase phase, Phase points) {
 constexpr int FractionBits = 24;
 constexpr std::uint32_t FractionMask = (1u << FractionBits) - 1;
 constexpr int DroppedBits = PointFractionBits - FractionBits;
+constexpr float PlaceUnit = 0x1p-24f;  // of a point
 
 std::uint64_t PlaceInBlock(std::uint64_t anchor, std::uint32_t step, std::uint32_t number) {
     const auto fraction = static_cast<std::uint32_t>(anchor) >> DroppedBits;
     return fraction + std::uint64_t{number} * (step >> DroppedBits);
 }
 
+// The rises are kept per unit of a place, 2^-24 of a point: the product with a place is that with the fraction of a
+// point, rounded once as that is.
 [[gnu::always_inline]] inline float TableAt(const float* volts, const float* rises, std::uint32_t point,
                                             std::uint32_t fraction, UnitMap map) {
-    const float part = static_cast<float>(static_cast<std::int32_t>(fraction)) * 0x1p-24f;
+    const float part = static_cast<float>(static_cast<std::int32_t>(fraction));
     return (volts[point] + rises[point] * part) * map.gain + map.offset;
 }
 
@@ -187,7 +190,7 @@ void TablePlain(const float* volts, const float* rises, std::uint64_t anchor, st
     }
     const __m256i aheads = _mm256_load_si256(reinterpret_cast<const __m256i*>(ahead.data()));
     const __m256i fractionMask = _mm256_set1_epi32(static_cast<std::int32_t>(FractionMask));
-    const __m256 unit = _mm256_set1_ps(0x1p-24f), gain = _mm256_set1_ps(map.gain), offset = _mm256_set1_ps(map.offset);
+    const __m256 gain = _mm256_set1_ps(map.gain), offset = _mm256_set1_ps(map.offset);
     std::size_t i = 0;
     for (; i + Lanes <= count; i += Lanes) {
         const std::uint64_t first = PlaceInBlock(anchor, step, into + static_cast<std::uint32_t>(i));
@@ -195,7 +198,7 @@ void TablePlain(const float* volts, const float* rises, std::uint64_t anchor, st
         const __m256i place =
             _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(first & FractionMask)), aheads);
         const __m256i points = _mm256_srli_epi32(place, FractionBits);
-        const __m256 part = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(place, fractionMask)), unit);
+        const __m256 part = _mm256_cvtepi32_ps(_mm256_and_si256(place, fractionMask));
         const __m256 level = _mm256_permutevar8x32_ps(_mm256_loadu_ps(volts + point), points);
         const __m256 rise = _mm256_permutevar8x32_ps(_mm256_loadu_ps(rises + point), points);
         const __m256 value =
@@ -205,9 +208,133 @@ void TablePlain(const float* volts, const float* rises, std::uint64_t anchor, st
     TablePlain(volts, rises, anchor, step, into + static_cast<std::uint32_t>(i), 1, map, out + i, count - i);
 }
 
+// The same sixteen at a time, where the vector units are 512 bits wide: sixteen samples less than a point apart lie
+// within sixteen points. (The compiler's own 512-bit operations start from a register left undefined on purpose, which
+// it then takes for one used before it is set.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define DSO_WIDEST [[gnu::target("avx512f,avx512bw,avx2")]]
+
+struct WidestLanes {
+    __m512i aheads;  // a lane's way past the first lane's place, less than sixteen points
+    __m512i fractionMask;
+    __m512 gain, offset;
+};
+
+DSO_WIDEST WidestLanes WidestLanesOf(std::uint32_t step, UnitMap map) {
+    constexpr std::size_t Lanes = 16;
+    alignas(64) std::array<std::int32_t, Lanes> ahead{};
+    for (std::size_t lane = 0; lane < Lanes; ++lane) {
+        ahead[lane] = static_cast<std::int32_t>(PlaceInBlock(0, step, static_cast<std::uint32_t>(lane)));
+    }
+    return {_mm512_load_si512(ahead.data()), _mm512_set1_epi32(static_cast<std::int32_t>(FractionMask)),
+            _mm512_set1_ps(map.gain), _mm512_set1_ps(map.offset)};
+}
+
+// Samples number, number + 1 ... number + 15 of a block, each step TableAt's.
+DSO_WIDEST [[gnu::always_inline]] inline __m512 TableSixteen(const float* volts, const float* rises,
+                                                             std::uint64_t anchor, std::uint32_t step,
+                                                             std::uint32_t number, const WidestLanes& lanes) {
+    const std::uint64_t first = PlaceInBlock(anchor, step, number);
+    const std::uint32_t point =
+        static_cast<std::uint32_t>(anchor >> PointFractionBits) + static_cast<std::uint32_t>(first >> FractionBits);
+    const __m512i place =
+        _mm512_add_epi32(_mm512_set1_epi32(static_cast<std::int32_t>(first & FractionMask)), lanes.aheads);
+    const __m512i points = _mm512_srli_epi32(place, FractionBits);
+    const __m512 part = _mm512_cvtepi32_ps(_mm512_and_si512(place, lanes.fractionMask));
+    const __m512 level = _mm512_permutexvar_ps(points, _mm512_loadu_ps(volts + point));
+    const __m512 rise = _mm512_permutexvar_ps(points, _mm512_loadu_ps(rises + point));
+    return _mm512_add_ps(_mm512_mul_ps(_mm512_add_ps(level, _mm512_mul_ps(rise, part)), lanes.gain), lanes.offset);
+}
+
+DSO_WIDEST void TableWidest(const float* volts, const float* rises, std::uint64_t anchor, std::uint32_t step,
+                            std::uint32_t into, UnitMap map, float* out, std::size_t count) {
+    constexpr std::size_t Lanes = 16;
+    const WidestLanes lanes = WidestLanesOf(step, map);
+    std::size_t i = 0;
+    for (; i + Lanes <= count; i += Lanes) {
+        _mm512_storeu_ps(out + i,
+                         TableSixteen(volts, rises, anchor, step, into + static_cast<std::uint32_t>(i), lanes));
+    }
+    TableWide(volts, rises, anchor, step, into + static_cast<std::uint32_t>(i), map, out + i, count - i);
+}
+
+// The codes of 32 samples from their units, each step that of the record's conversion: kept within the bounds (max
+// and min return their second operand where the first is not a number), rounded as lrint rounds, narrowed to 16 bits
+// with saturation (the packing works within each quarter of a register, and the permutation puts the samples back in
+// order), the noise added with saturation, the fraction shifted off, and kept within the codes' range.
+struct CodeLanes {
+    __m512 lowest, highest;
+    __m128i fraction;
+    __m512i order;
+};
+
+DSO_WIDEST CodeLanes CodeLanesOf(const CodeMap& map) {
+    return {_mm512_set1_ps(map.lowest), _mm512_set1_ps(map.highest), _mm_cvtsi32_si128(map.fraction),
+            _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7)};
+}
+
+template <bool Bounded>
+DSO_WIDEST [[gnu::always_inline]] inline __m512i BoundedUnits(__m512 units, const CodeLanes& lanes) {
+    return _mm512_cvtps_epi32(Bounded ? _mm512_min_ps(_mm512_max_ps(units, lanes.lowest), lanes.highest) : units);
+}
+
+template <bool Bounded>
+DSO_WIDEST [[gnu::always_inline]] inline __m256i CodesOf(__m512 first, __m512 second, const CodeLanes& lanes,
+                                                         const std::int16_t* values, const std::int16_t* signs) {
+    const __m512i signal = _mm512_permutexvar_epi64(
+        lanes.order, _mm512_packs_epi32(BoundedUnits<Bounded>(first, lanes), BoundedUnits<Bounded>(second, lanes)));
+    // The signs are 1 and -1.
+    const __m512i noise = _mm512_mullo_epi16(_mm512_loadu_si512(values), _mm512_loadu_si512(signs));
+    const __m512i codes = _mm512_sra_epi16(_mm512_adds_epi16(signal, noise), lanes.fraction);
+    return _mm512_cvtusepi16_epi8(_mm512_max_epi16(codes, _mm512_setzero_si512()));
+}
+
+// The codes of samples first, first + 1 ... of a table of `points`, in runs of 32 from a multiple of 32: the units go
+// from the vector registers to the codes, with no pass over memory between.
+template <bool Bounded>
+DSO_WIDEST void TableCodes(const float* volts, const float* rises, Phase points, SampleGrid grid, std::int64_t first,
+                           const CodeMap& map, std::span<std::uint8_t> codes) {
+    constexpr std::size_t Lanes = 16, Run = 2 * Lanes;
+    static_assert(SineBlock % CodeMap::NoiseBlock == 0 && CodeMap::NoiseBlock % Run == 0);
+    const auto step = static_cast<std::uint32_t>(PointOf(grid.perSample, points));
+    const WidestLanes lanes = WidestLanesOf(step, map.units);
+    const CodeLanes codeLanes = CodeLanesOf(map);
+    std::int64_t number = first;
+    for (std::size_t done = 0; done < codes.size();) {
+        const std::int64_t blockStart = number & ~static_cast<std::int64_t>(SineBlock - 1);
+        const std::uint64_t anchor = PointOf(grid.zero + grid.perSample * static_cast<Phase>(blockStart), points);
+        const auto into = static_cast<std::uint32_t>(number - blockStart);
+        // A block of the table holds whole blocks of the noise.
+        const std::size_t count = std::min(codes.size() - done, CodeMap::NoiseBlock - into % CodeMap::NoiseBlock);
+        const CodeMap::Noise noise = map.noiseFrom(map.context, number);
+        std::uint8_t* out = codes.data() + done;
+        for (std::size_t i = 0; i < count; i += Run) {
+            const auto at = into + static_cast<std::uint32_t>(i);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                                CodesOf<Bounded>(TableSixteen(volts, rises, anchor, step, at, lanes),
+                                                 TableSixteen(volts, rises, anchor, step, at + Lanes, lanes), codeLanes,
+                                                 noise.values + i, noise.signs + i));
+        }
+        number += static_cast<std::int64_t>(count);
+        done += count;
+    }
+}
+
+#undef DSO_WIDEST
+#pragma GCC diagnostic pop
+
+bool Widest() {
+    static const bool widest =
+        (__builtin_cpu_init(),
+         __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx2"));
+    return widest;
+}
+
 void TableRun(const float* volts, const float* rises, std::uint64_t anchor, std::uint32_t step, std::uint32_t into,
               std::uint32_t stride, UnitMap map, float* out, std::size_t count) {
     static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    if (Widest() && stride == 1) return TableWidest(volts, rises, anchor, step, into, map, out, count);
     if (wide && stride == 1) return TableWide(volts, rises, anchor, step, into, map, out, count);
     TablePlain(volts, rises, anchor, step, into, stride, map, out, count);
 }
@@ -320,7 +447,8 @@ std::optional<Waveform::PointTable> Waveform::PointTableOf(const Shape& shape) {
     for (std::size_t k = points; k < volts.size(); ++k) volts[k] = volts[k % points];
     table.volts.assign(volts.begin(), volts.end());
     table.rises.resize(volts.size());
-    for (std::size_t k = 0; k + 1 < volts.size(); ++k) table.rises[k] = table.volts[k + 1] - table.volts[k];
+    for (std::size_t k = 0; k + 1 < volts.size(); ++k)
+        table.rises[k] = (table.volts[k + 1] - table.volts[k]) * PlaceUnit;
     return table;
 }
 
@@ -347,6 +475,14 @@ void Waveform::sampleTable(SampleGrid grid, std::int64_t first, std::int64_t str
         number += static_cast<std::int64_t>(count) * stride;
         done += count;
     }
+}
+
+bool Waveform::sampleCodes(SampleGrid grid, std::int64_t first, const CodeMap& map,
+                           std::span<std::uint8_t> codes) const {
+    if (!Widest() || !samplesByTable(grid.perSample)) return false;
+    (map.bounded ? TableCodes<true> : TableCodes<false>)(table_->volts.data(), table_->rises.data(), table_->points,
+                                                         grid, first, map, codes);
+    return true;
 }
 
 Phase Waveform::lengthOf(std::size_t piece) const {

@@ -27,6 +27,25 @@ struct SampleGrid {
     Phase perSample = 0;
 };
 
+// How a read's units become the converter's 8-bit codes, for a read that goes from the waveform straight to codes:
+// a sample's units are kept within lowest..highest where they may lie outside, rounded to a whole unit, given their
+// noise, and the fraction's bits shifted off, within the codes' range.
+struct CodeMap {
+    UnitMap units;
+    float lowest;
+    float highest;
+    bool bounded;
+    int fraction;  // bits of a unit below a code
+    // The noise of the samples from a sample to the end of its block of NoiseBlock, in units, and their signs.
+    struct Noise {
+        const std::int16_t* values;
+        const std::int16_t* signs;
+    };
+    static constexpr std::size_t NoiseBlock = 256;
+    Noise (*noiseFrom)(const void* context, std::int64_t sample);
+    const void* context;
+};
+
 class Waveform {
 public:
     explicit Waveform(Shape shape);
@@ -39,6 +58,11 @@ public:
     // Samples first, first + stride ... of the grid.
     void sample(SampleGrid grid, std::int64_t first, std::int64_t stride, std::span<float> volts,
                 UnitMap map = {}) const;
+    // The codes of samples first, first + 1 ..., in whole runs of CodeRun from a multiple of it, worked out from a
+    // table's points straight to codes where the waveform is sampled from its table and the vector units allow.
+    // Whether it did: else the caller samples and converts them itself.
+    static constexpr std::size_t CodeRun = 32;
+    bool sampleCodes(SampleGrid grid, std::int64_t first, const CodeMap& map, std::span<std::uint8_t> codes) const;
     // Over `duration` seconds from `first` on.
     VoltRange extremes(Phase first, double duration) const;
     // Of every sample, to within the rounding of a float.
@@ -78,7 +102,7 @@ private:
     struct PointTable {
         Phase points;              // in a period
         std::vector<float> volts;  // at each point, repeated past the period's end for the points of a block
-        std::vector<float> rises;  // to the next point
+        std::vector<float> rises;  // to the next point, per 2^-24 of a point
     };
     static std::optional<PointTable> PointTableOf(const Shape& shape);
     bool samplesByTable(Phase perSample) const;

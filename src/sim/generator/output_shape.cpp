@@ -15,6 +15,7 @@ constexpr int MostModulatedKnots = 1 << 20;
 constexpr int NoisePoints = 1 << 14;     // of the noise waveform, and of a modulating noise, before it repeats
 constexpr double NoisePointRate = 10e6;  // of the noise waveform
 constexpr int SmallestFirstTry = 64;     // points that a straight piece is first tried over
+constexpr double RoundingSlack = 1e-6;   // codes, far beyond the rounding of a piece's test
 
 // The same sequence at every power-on, so that a record reads the same each time.
 std::uint32_t NoiseAt(std::uint32_t index) {
@@ -144,11 +145,18 @@ std::vector<int> KeptPoints(std::span<const std::uint16_t> table, double toleran
         }
         return true;
     };
+    // Most tries miss the first point past their start by far more than the rounding of the test above, as this
+    // test, without a division, finds: the codes and their products are whole numbers well within a double's digits.
+    const auto missesFirst = [&](int from, int to) {
+        const double length = to - from;
+        return std::abs(length * (at(from + 1) - at(from)) - (at(to) - at(from))) >
+               (tolerance + RoundingSlack) * length;
+    };
     std::vector<int> kept{0};
     int last = SmallestFirstTry;
     for (int from = 0; from < size;) {
         int length = std::min(size - from, std::max(SmallestFirstTry, 2 * last));
-        while (length > 1 && !fits(from, from + length)) length /= 2;
+        while (length > 1 && (missesFirst(from, from + length) || !fits(from, from + length))) length /= 2;
         from += length;
         last = length;
         kept.push_back(from);

@@ -251,22 +251,23 @@ sim::Shape TableOnAGrid(bool onGrid) {
     return sim::LowPass(shape, 100e6);
 }
 
-sim::Record RecordOfShape(const sim::Shape& shape) {
+sim::Record RecordOfShape(const sim::Shape& shape, double noise = 0) {
     sim::Sampling sampling{.interval = 1e-8, .divider = 2, .reduction = sim::Reduction::Drop};
-    sampling.channels[0] = {std::make_shared<const sim::Waveform>(shape), 200, 128, 0};
+    sampling.channels[0] = {std::make_shared<const sim::Waveform>(shape), 200, 128, noise};
     return {.stretches = {{0, 0, std::make_shared<const sim::Sampling>(sampling)}}, .serial = 5};
 }
 
 }  // namespace
 
 // Played from its points, a table gives the codes of its straight pieces but for a sample at a rounding edge, one code
-// away, and the same codes whole, in pieces and thinned.
+// away, and the same codes whole, in pieces and thinned, with its noise or without: a long plain read goes from the
+// points straight to codes, and its first and last few samples, and those of a short or thinned read, by way of their
+// volts.
 TEST(RecordSamples, ATableOnAGridReadsAsItsPieces) {
     const sim::Shape table = TableOnAGrid(true);
     ASSERT_EQ(table.gridPoints, 1000);  // the filter added no knots
-    const sim::Record record = RecordOfShape(table);
     std::vector<std::uint8_t> whole(Samples), pieces(Samples), straight(Samples);
-    record.read(0, FirstSample, 1, whole);
+    RecordOfShape(table).read(0, FirstSample, 1, whole);
     RecordOfShape(TableOnAGrid(false)).read(0, FirstSample, 1, straight);
     std::size_t moved = 0;
     for (std::size_t i = 0; i < Samples; ++i) {
@@ -276,14 +277,19 @@ TEST(RecordSamples, ATableOnAGridReadsAsItsPieces) {
     EXPECT_LT(moved, Samples / 1000);
     EXPECT_GT(std::ranges::max(whole) - std::ranges::min(whole), 100);
 
-    for (std::size_t done = 0, piece = 1; done < Samples; done += piece, piece = piece * 3 % 4099 + 1) {
-        piece = std::min(piece, Samples - done);
-        record.read(0, FirstSample + static_cast<std::int64_t>(done), 1, std::span(pieces).subspan(done, piece));
-    }
-    EXPECT_EQ(whole, pieces);
-    for (const std::int64_t step : {3, 7, 1500}) {
-        std::vector<std::uint8_t> thinned(Samples / step);
-        record.read(0, FirstSample, step, thinned);
-        for (std::size_t i = 0; i < thinned.size(); ++i) ASSERT_EQ(thinned[i], whole[step * i]) << step << " " << i;
+    for (const double noise : {0.0, 3.0}) {
+        SCOPED_TRACE(testing::Message() << "noise " << noise);
+        const sim::Record record = RecordOfShape(table, noise);
+        record.read(0, FirstSample, 1, whole);
+        for (std::size_t done = 0, piece = 1; done < Samples; done += piece, piece = piece * 3 % 4099 + 1) {
+            piece = std::min(piece, Samples - done);
+            record.read(0, FirstSample + static_cast<std::int64_t>(done), 1, std::span(pieces).subspan(done, piece));
+        }
+        EXPECT_EQ(whole, pieces);
+        for (const std::int64_t step : {3, 7, 1500}) {
+            std::vector<std::uint8_t> thinned(Samples / step);
+            record.read(0, FirstSample, step, thinned);
+            for (std::size_t i = 0; i < thinned.size(); ++i) ASSERT_EQ(thinned[i], whole[step * i]) << step << " " << i;
+        }
     }
 }
