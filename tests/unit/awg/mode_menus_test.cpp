@@ -15,6 +15,7 @@
 #include "scope/core/system_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/menu_tables.h"
 
 namespace {
 
@@ -448,6 +449,64 @@ TEST_F(ModeMenus, TheKeysOfAModeThatIsOffAreGrey) {
     s.editor.pointCount = 2;
     EXPECT_TRUE(greyed(SideMenu::GeneratorArbPoint, 4));  // two points are the fewest
     MenuState.side = MenuState.pendingSide = SideMenu::None;
+}
+
+}  // namespace
+
+namespace {
+
+// The page that a key opens, and the key of that page that then has the knob (0: the knob stays where it was).
+TEST_F(ModeMenus, APageKeyGivesTheKnobToTheFirstNumberOfThePageItOpens) {
+    Menu_RegisterAll();
+    AwgChannelSettings& s = Awg_Output(0);
+    struct Case {
+        AwgWaveform waveform;
+        SideMenu side;
+        int key;
+        SideMenu opens;
+        int knobKey;
+    };
+    const SideMenu sine = SideMenu::GeneratorWaveformFirst + static_cast<int>(AwgWaveform::Sine);
+    const SideMenu dc = SideMenu::GeneratorWaveformFirst + static_cast<int>(AwgWaveform::Dc);
+    const SideMenu noise = SideMenu::GeneratorWaveformFirst + static_cast<int>(AwgWaveform::Noise);
+    const AwgWaveform w = AwgWaveform::Sine;
+    for (const Case c : {Case{w, SideMenu::GeneratorWaveformList, 2, sine, 1},
+                         {AwgWaveform::Dc, SideMenu::GeneratorWaveformList, 2, dc, 3},
+                         {AwgWaveform::Noise, SideMenu::GeneratorWaveformList, 2, noise, 2},
+                         {w, SideMenu::GeneratorDualChannel, 1, SideMenu::GeneratorFrequencyCoupling, 2},
+                         {w, SideMenu::GeneratorModulation, 2, SideMenu::GeneratorAm, 1},
+                         {w, SideMenu::GeneratorModulation, 3, SideMenu::GeneratorAm + 1, 4},
+                         {w, SideMenu::GeneratorModulation, 4, SideMenu::GeneratorAm + 2, 1},
+                         {w, SideMenu::GeneratorModulationMore, 1, SideMenu::GeneratorAm + 3, 1},
+                         {w, SideMenu::GeneratorBurst, 2, SideMenu::GeneratorBurstCycles, 1},
+                         {w, SideMenu::GeneratorSweep, 5, SideMenu::GeneratorSweepMore, 1},
+                         {w, SideMenu::GeneratorSweepMore, 5, SideMenu::GeneratorSweep, 3},
+                         {w, SideMenu::GeneratorMarker, 5, SideMenu::GeneratorSweepMore, 1}}) {
+        s.waveform = static_cast<std::uint8_t>(c.waveform);
+        MenuState.side = c.side;
+        const MenuKey& key = Menu_Definition(c.side).keys[static_cast<std::size_t>(c.key - 1)];
+        EXPECT_EQ(key.opens(), c.opens) << static_cast<int>(c.side) << " key " << c.key;
+        EXPECT_EQ(key.knobKey(), c.knobKey) << static_cast<int>(c.side) << " key " << c.key;
+    }
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Sine);
+    MenuState.side = SideMenu::None;
+}
+
+// The built-in generator keeps its modulation to one page; the frequency presets stop where the waveform does.
+TEST_F(ModeMenus, TheBuiltInGeneratorHasOneModulationPageAndSlowShapesFewerPresets) {
+    Menu_RegisterAll();
+    const MenuKey& more = Menu_Definition(SideMenu::GeneratorModulation).keys[4];
+    EXPECT_EQ(more.opens(), SideMenu::GeneratorModulationMore);
+    AwgBackend = AwgBackendKind::BuiltIn;
+    EXPECT_EQ(more.opens(), SideMenu::None);
+
+    const auto presets = [](AwgWaveform waveform) {
+        return Menu_Definition(SideMenu::GeneratorWaveformFirst + static_cast<int>(waveform)).keys[0].list.count();
+    };
+    EXPECT_EQ(presets(AwgWaveform::Sine), 10);
+    EXPECT_EQ(presets(AwgWaveform::Noise), 10);
+    EXPECT_EQ(presets(AwgWaveform::Ramp), 9);
+    EXPECT_EQ(presets(AwgWaveform::Cardiac), 9);
 }
 
 }  // namespace
