@@ -474,7 +474,16 @@ std::vector<SideMenuDef> BurstMenus() {
                     .choices = N_("Off|On"),
                     .choice = [burst] { return int{burst().on}; },
                     .press = key(SideMenu::GeneratorBurst, ModeKey::Switch)},
-                   {.label = N_("N Cycle"), .opens = SideMenu::GeneratorBurstCycles, .knobKey = 1},
+                   // A burst of N cycles is a triggered one.
+                   {.label = N_("N Cycle"),
+                    .press =
+                        [] {
+                            Current().burst.gated = 0;
+                            Awg_RequestPanelRedraw();
+                            Awg_SendBurstMode();
+                        },
+                    .opens = SideMenu::GeneratorBurstCycles,
+                    .knobKey = 1},
                    {.label = N_("Gated"), .opens = SideMenu::GeneratorBurstGate},
                    {},
                    {}}}},

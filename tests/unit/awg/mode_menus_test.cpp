@@ -1,6 +1,7 @@
 // The keys of the generator's mode and parameter menus, on the settings and the lines sent to a companion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -490,6 +491,20 @@ TEST_F(ModeMenus, APageKeyGivesTheKnobToTheFirstNumberOfThePageItOpens) {
     }
     s.waveform = static_cast<std::uint8_t>(AwgWaveform::Sine);
     MenuState.side = SideMenu::None;
+}
+
+// The N Cycle page is that of a triggered burst: its key leaves a gated burst.
+TEST_F(ModeMenus, TheNCycleKeyMakesTheBurstATriggeredOne) {
+    Menu_RegisterAll();
+    AwgBurstSettings& b = Awg_Output(0).burst;
+    b.on = 1;
+    b.gated = 1;
+    MenuState.side = SideMenu::GeneratorBurst;
+    Menu_SideKeyAction(SideMenu::GeneratorBurst, 2);
+    EXPECT_EQ(b.gated, 0);
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::GeneratorBurstCycles);
+    EXPECT_NE(std::ranges::find(lines, "SOURce1:BURS:MODE TRIGgered\r\n"), lines.end());
+    MenuState.side = MenuState.pendingSide = SideMenu::None;
 }
 
 // The built-in generator keeps its modulation to one page; the frequency presets stop where the waveform does.
