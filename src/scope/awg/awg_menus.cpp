@@ -96,6 +96,7 @@ SideMenuDef WaveformSideMenu(int code) {
     if (!still) menu.keys[1] = ParamKey(N_("Amplitude"), AwgParam::Amplitude);
     menu.keys[2] = ParamKey(N_("Offset"), AwgParam::Offset);
     menu.keys[3] = ShapeKey(waveform);
+    menu.keys[4] = GoBackKey(SideMenu::GeneratorWaveformList);
     if (!still) {
         // Once after start-up the Frequency key says how its digits are edited.
         // Its list holds the frequency presets.
@@ -145,6 +146,15 @@ int SettingsKnobKey(AwgWaveform waveform) {
     return waveform == AwgWaveform::Noise ? 2 : 1;
 }
 
+// DC and noise have no frequency to couple: their settings page opens with the outputs' frequencies apart.
+void LeaveCouplingForStillShapes() {
+    const int output = OutputOfMenu();
+    const auto waveform = AwgWaveform(Awg_Output(output).waveform);
+    if (waveform != W::Dc && waveform != W::Noise) return;
+    AwgSettingsBlock.coupling.frequencyCoupling = 0;
+    Awg_ApplyCoupling(output);
+}
+
 SideMenuDef WaveformListMenu() {
     std::vector<std::string> rows(WaveformLabels.begin(), WaveformLabels.end());
     return {.id = SideMenu::GeneratorWaveformList,
@@ -158,6 +168,7 @@ SideMenuDef WaveformListMenu() {
                                Awg_ChangeWaveform(AwgWaveform(row));
                            })},
                       {.label = N_("Settings"),
+                       .press = LeaveCouplingForStillShapes,
                        .opens = [] { return WaveformMenu(Awg_Output(OutputOfMenu()).waveform); },
                        .knobKey = [] { return SettingsKnobKey(AwgWaveform(Awg_Output(OutputOfMenu()).waveform)); }},
                       {},

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scope/awg/awg_arb.h"
@@ -472,6 +473,7 @@ TEST_F(ModeMenus, APageKeyGivesTheKnobToTheFirstNumberOfThePageItOpens) {
     const SideMenu noise = SideMenu::GeneratorWaveformFirst + static_cast<int>(AwgWaveform::Noise);
     const AwgWaveform w = AwgWaveform::Sine;
     for (const Case c : {Case{w, SideMenu::GeneratorWaveformList, 2, sine, 1},
+                         {w, sine, 5, SideMenu::GeneratorWaveformList, 0},
                          {AwgWaveform::Dc, SideMenu::GeneratorWaveformList, 2, dc, 3},
                          {AwgWaveform::Noise, SideMenu::GeneratorWaveformList, 2, noise, 2},
                          {w, SideMenu::GeneratorDualChannel, 1, SideMenu::GeneratorFrequencyCoupling, 2},
@@ -491,6 +493,21 @@ TEST_F(ModeMenus, APageKeyGivesTheKnobToTheFirstNumberOfThePageItOpens) {
     }
     s.waveform = static_cast<std::uint8_t>(AwgWaveform::Sine);
     MenuState.side = SideMenu::None;
+}
+
+// DC and noise have no frequency to couple: opening their settings leaves the coupling, which a sine keeps.
+TEST_F(ModeMenus, TheSettingsOfDcAndNoiseOpenWithoutFrequencyCoupling) {
+    Menu_RegisterAll();
+    MenuState.side = SideMenu::GeneratorWaveformList;
+    for (const auto& [waveform, coupled] :
+         {std::pair{AwgWaveform::Sine, 1}, {AwgWaveform::Dc, 0}, {AwgWaveform::Noise, 0}}) {
+        Awg_Output(0).waveform = static_cast<std::uint8_t>(waveform);
+        AwgSettingsBlock.coupling.frequencyCoupling = 1;
+        Menu_SideKeyAction(SideMenu::GeneratorWaveformList, 2);
+        EXPECT_EQ(AwgSettingsBlock.coupling.frequencyCoupling, coupled) << static_cast<int>(waveform);
+    }
+    Awg_Output(0).waveform = static_cast<std::uint8_t>(AwgWaveform::Sine);
+    MenuState.side = MenuState.pendingSide = SideMenu::None;
 }
 
 // The N Cycle page is that of a triggered burst: its key leaves a gated burst.
