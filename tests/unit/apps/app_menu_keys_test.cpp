@@ -1,6 +1,8 @@
 // What the side keys of the applications' setup pages open, and where they leave the knob.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "scope/display/redraw.h"
 #include "scope/storage/setup/limit_test_settings.h"
 #include "scope/ui/menu.h"
@@ -22,6 +24,17 @@ TEST(AppMenuKeys, TheDataLogSetupPagesOpenWithTheKnobOnTheirNumber) {
         const MenuKey& key = Menu_KeyOf(c.side, c.key);
         EXPECT_EQ(key.opens(), c.opens) << static_cast<int>(c.side);
         EXPECT_EQ(key.knobKey(), c.knobKey) << static_cast<int>(c.side);
+    }
+}
+
+// The window range is offered by the trend only; for XY and the histogram it would be empty.
+TEST(AppMenuKeys, OnlyTheTrendOffersTheWindowRange) {
+    Menu_RegisterAll();
+    constexpr int RangeKey = 3;
+    for (const auto& [side, rows] : {std::pair{SideMenu::DataLogTrendAdjust, 3},
+                                     {SideMenu::DataLogXyAdjust, 2},
+                                     {SideMenu::DataLogHistAdjust, 2}}) {
+        EXPECT_EQ(Menu_ListOf(Menu_KeyOf(side, RangeKey)).count(), rows) << static_cast<int>(side);
     }
 }
 

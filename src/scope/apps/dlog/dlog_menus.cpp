@@ -530,17 +530,21 @@ std::uint8_t& RangeModeOf(int kind) {
     return kind == 0 ? Record().trendRangeMode : kind == 1 ? Record().xyRangeMode : Record().histRangeMode;
 }
 
+// The window range is the trend's alone: for XY and the histogram it is empty, so their lists stop before it.
 MenuKey RangeModeKey(int kind) {
+    constexpr int TrendKind = 0, ModesWithoutWindow = 2;
+    MenuList list = TextList(
+        RangeModeNames, [kind] { return static_cast<int>(RangeModeOf(kind)); },
+        [kind](int row) {
+            RangeModeOf(kind) = static_cast<std::uint8_t>(row);
+            OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+            Menu_RequestBottomItemRedraw(3);
+        });
+    if (kind != TrendKind) list.count = ModesWithoutWindow;
     return {.label = N_("Range"),
             .value = [kind] { return Translate(RangeModeNames[RangeModeOf(kind) % RangeModeNames.size()]); },
             .greyed = NotFullScreen,
-            .list = TextList(
-                RangeModeNames, [kind] { return static_cast<int>(RangeModeOf(kind)); },
-                [kind](int row) {
-                    RangeModeOf(kind) = static_cast<std::uint8_t>(row);
-                    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
-                    Menu_RequestBottomItemRedraw(3);
-                })};
+            .list = std::move(list)};
 }
 
 // The shown items of the record in order: the trend's enabled ones, the histogram's statistics ones.
