@@ -83,6 +83,7 @@ void Menu_RegisterValueEditor() {
 }
 
 void Menu_OpenValueEntry() {
+    if (!Menu_ServiceValueEntry(Menu_Definition(MenuState.side))) return;
     const auto& keys = Menu_Definition(MenuState.side).keys;
     const auto isEditable = [](const MenuKey& key) { return key.entry() && !key.greyed(); };
     const MenuKey* key = &Menu_KeyOf(MenuState.side, Menu_KeyWithKnob(keys));

@@ -160,6 +160,10 @@ ValueEntryRecord* Menu_PrepareValueEntry(int key) {
 
 bool Menu_IsValueKey(int key) { return Menu_KeyOf(MenuState.side, key).entry() != nullptr; }
 
+bool Menu_ServiceValueEntry(const SideMenuDef& menu) {
+    return std::ranges::any_of(menu.keys, [](const MenuKey& key) { return key.entry() != nullptr; });
+}
+
 void Menu_SelectValueKey(int key) {
     ValueEntryRecord* entry = Menu_PrepareValueEntry(key);
     if (!entry) return;

@@ -57,6 +57,9 @@ ValueEntryRecord* Menu_PrepareValueEntry(int key);
 // Whether a key of the current side menu sets a number this way.
 bool Menu_IsValueKey(int key);
 
+// Whether a side menu has such a key: the knob's LED is then lit, and the Select key opens the digit editor.
+bool Menu_ServiceValueEntry(const SideMenuDef& menu);
+
 // Takes the knob for a value key and opens or closes its presets; the first press tells of the digit editor.
 void Menu_SelectValueKey(int key);
 

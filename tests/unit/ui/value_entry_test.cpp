@@ -91,6 +91,12 @@ TEST_F(ValueKey, PresetsSetTheValueAndTheDigitThatTheKnobThenSteps) {
     EXPECT_EQ(Menu_StepEntryValue(+2, 1, 104), 104) << "below the minimum";
 }
 
+// The menus with a number set digit by digit: those light the knob's LED and take the Select key.
+TEST_F(ValueKey, AMenuServesTheValueEntryWhenOneOfItsKeysSetsANumber) {
+    EXPECT_TRUE(Menu_ServiceValueEntry(Menu_Definition(Unused)));
+    EXPECT_FALSE(Menu_ServiceValueEntry(SideMenuDef{.keys = {{{.label = "Level", .knob = [](int) {}}}}}));
+}
+
 // A menu that opens on a number whose preset was chosen last steps that preset's digit.
 TEST_F(ValueKey, OpeningTheMenuTakesTheDigitOfThePresetChosenLast) {
     entry.listPosition = 4;
