@@ -96,6 +96,7 @@ SideMenuDef WaveformSideMenu(int code) {
     if (!still) menu.keys[1] = ParamKey(N_("Amplitude"), AwgParam::Amplitude);
     menu.keys[2] = ParamKey(N_("Offset"), AwgParam::Offset);
     menu.keys[3] = ShapeKey(waveform);
+    menu.keys[4] = GoBackKey(SideMenu::GeneratorWaveformList);
     if (!still) {
         // Once after start-up the Frequency key says how its digits are edited.
         // Its list holds the frequency presets.
@@ -111,8 +112,10 @@ SideMenuDef WaveformSideMenu(int code) {
             const std::string text = Awg_ParamText(output, AwgParam::Frequency);
             return Awg_Output(output).frequencyPreset == 0 ? "User\n" + text : text;
         };
+        // Ramp and the shapes after noise stop short of the last preset, 10 MHz.
+        const bool shortOfLast = waveform == W::Ramp || code > static_cast<int>(W::Noise);
         frequency.list = {
-            .count = static_cast<int>(Awg_DrawPresetName(PresetKind::Frequency).size()),
+            .count = static_cast<int>(Awg_DrawPresetName(PresetKind::Frequency).size()) - (shortOfLast ? 1 : 0),
             .index = [] { return int{Awg_Output(OutputOfMenu()).frequencyPreset}; },
             .text =
                 [](int row) {
@@ -136,23 +139,41 @@ SideMenuDef WaveformSideMenu(int code) {
     return menu;
 }
 
+// The key of a waveform's settings page that takes the knob when the page opens: DC's offset, noise's amplitude, and
+// every other waveform's frequency.
+int SettingsKnobKey(AwgWaveform waveform) {
+    if (waveform == AwgWaveform::Dc) return 3;
+    return waveform == AwgWaveform::Noise ? 2 : 1;
+}
+
+// DC and noise have no frequency to couple: their settings page opens with the outputs' frequencies apart.
+void LeaveCouplingForStillShapes() {
+    const int output = OutputOfMenu();
+    const auto waveform = AwgWaveform(Awg_Output(output).waveform);
+    if (waveform != W::Dc && waveform != W::Noise) return;
+    AwgSettingsBlock.coupling.frequencyCoupling = 0;
+    Awg_ApplyCoupling(output);
+}
+
 SideMenuDef WaveformListMenu() {
     std::vector<std::string> rows(WaveformLabels.begin(), WaveformLabels.end());
-    return {
-        .id = SideMenu::GeneratorWaveformList,
-        .title = N_("Waveform"),
-        .keys = {{{.label = N_("Waveform"),
-                   .value = [] { return std::string(WaveformLabels[Awg_Output(OutputOfMenu()).waveform]); },
-                   .list = FixedList(
-                       rows, [] { return int{Awg_Output(OutputOfMenu()).waveform}; },
-                       [](int row) {
-                           Awg_SelectChannel(OutputOfMenu());
-                           Awg_ChangeWaveform(AwgWaveform(row));
-                       })},
-                  {.label = N_("Settings"), .opens = [] { return WaveformMenu(Awg_Output(OutputOfMenu()).waveform); }},
-                  {},
-                  {},
-                  {}}}};
+    return {.id = SideMenu::GeneratorWaveformList,
+            .title = N_("Waveform"),
+            .keys = {{{.label = N_("Waveform"),
+                       .value = [] { return std::string(WaveformLabels[Awg_Output(OutputOfMenu()).waveform]); },
+                       .list = FixedList(
+                           rows, [] { return int{Awg_Output(OutputOfMenu()).waveform}; },
+                           [](int row) {
+                               Awg_SelectChannel(OutputOfMenu());
+                               Awg_ChangeWaveform(AwgWaveform(row));
+                           })},
+                      {.label = N_("Settings"),
+                       .press = LeaveCouplingForStillShapes,
+                       .opens = [] { return WaveformMenu(Awg_Output(OutputOfMenu()).waveform); },
+                       .knobKey = [] { return SettingsKnobKey(AwgWaveform(Awg_Output(OutputOfMenu()).waveform)); }},
+                      {},
+                      {},
+                      {}}}};
 }
 
 BottomMenuDef OutputSetupMenu(int output) {

@@ -346,12 +346,21 @@ MenuKey ShapeParamKey(bool fm) {
 
 SideMenu TypeMenu(T type) { return SideMenu::GeneratorAm + static_cast<int>(type); }
 
-// A key of the modulation menu that chooses its type and opens the type's menu.
+// A key of the modulation menu that chooses its type and opens the type's menu, whose first number takes the knob:
+// FM's key 4 (the shape's own number), the others' key 1.
 MenuKey TypeKey(const char* label, T type) {
+    constexpr int FmKnobKey = 4;
     return {.label = label,
             .chosen = [type] { return AwgModType{Awg_Output(OutputOfMenu()).modulation.type} == type; },
             .press = [type] { Awg_SetModulationType(OutputOfMenu(), type); },
-            .opens = TypeMenu(type)};
+            .opens = TypeMenu(type),
+            .knobKey = type == T::Fm ? FmKnobKey : 1};
+}
+
+// A page key that also gives the knob to a key of the page it opens.
+MenuKey WithKnobOn(MenuKey key, int knobKey) {
+    key.knobKey = knobKey;
+    return key;
 }
 
 std::vector<SideMenuDef> ModulationMenus() {
@@ -367,7 +376,12 @@ std::vector<SideMenuDef> ModulationMenus() {
                    TypeKey(N_("AM"), T::Am),
                    TypeKey(N_("FM"), T::Fm),
                    TypeKey(N_("FSK"), T::Fsk),
-                   MoreKey(1, 2, SideMenu::GeneratorModulationMore)}}},
+                   // The built-in generator has no phase or sum modulation: its page 2 stays closed.
+                   MoreKey(1, 2,
+                           [] {
+                               return AwgBackend == AwgBackendKind::BuiltIn ? SideMenu::None
+                                                                            : SideMenu::GeneratorModulationMore;
+                           })}}},
         {.id = SideMenu::GeneratorModulationMore,
          .title = N_("Modulation"),
          .keys = {{TypeKey(N_("PM"), T::Pm),
@@ -427,14 +441,14 @@ std::vector<SideMenuDef> SweepMenus() {
                         })},
                    ParamKey(N_("Start"), P::SweepStart),
                    ParamKey(N_("Stop"), P::SweepStop),
-                   MoreKey(1, 2, SideMenu::GeneratorSweepMore)}}},
+                   WithKnobOn(MoreKey(1, 2, SideMenu::GeneratorSweepMore), 1)}}},
         {.id = SideMenu::GeneratorSweepMore,
          .title = N_("Sweep"),
          .keys = {{ParamKey(N_("SWP Time"), P::SweepTime),
                    ParamKey(N_("Span"), P::SweepSpan),
                    ParamKey(N_("Center"), P::SweepCentre),
                    {.label = N_("Marker"), .opens = SideMenu::GeneratorMarker},
-                   MoreKey(2, 2, SideMenu::GeneratorSweep)}}},
+                   WithKnobOn(MoreKey(2, 2, SideMenu::GeneratorSweep), 3)}}},
         {.id = SideMenu::GeneratorMarker,
          .title = N_("Marker"),
          .keys = {{{.label = N_("Marker"),
@@ -444,7 +458,7 @@ std::vector<SideMenuDef> SweepMenus() {
                    ParamKey(N_("Frequency"), P::MarkerFrequency),
                    {},
                    {},
-                   GoBackKey(SideMenu::GeneratorSweepMore)}}},
+                   GoBackKey(SideMenu::GeneratorSweepMore, 1)}}},
     };
 }
 
@@ -460,7 +474,16 @@ std::vector<SideMenuDef> BurstMenus() {
                     .choices = N_("Off|On"),
                     .choice = [burst] { return int{burst().on}; },
                     .press = key(SideMenu::GeneratorBurst, ModeKey::Switch)},
-                   {.label = N_("N Cycle"), .opens = SideMenu::GeneratorBurstCycles},
+                   // A burst of N cycles is a triggered one.
+                   {.label = N_("N Cycle"),
+                    .press =
+                        [] {
+                            Current().burst.gated = 0;
+                            Awg_RequestPanelRedraw();
+                            Awg_SendBurstMode();
+                        },
+                    .opens = SideMenu::GeneratorBurstCycles,
+                    .knobKey = 1},
                    {.label = N_("Gated"), .opens = SideMenu::GeneratorBurstGate},
                    {},
                    {}}}},
@@ -542,7 +565,8 @@ std::vector<SideMenuDef> UtilityMenus() {
          .title = N_("Dual Chan"),
          .keys = {{{.label = N_("Freq Cpl"),
                     .value = [coupling, &c] { return RowText(coupling, c.frequencyCoupling); },
-                    .opens = SideMenu::GeneratorFrequencyCoupling},
+                    .opens = SideMenu::GeneratorFrequencyCoupling,
+                    .knobKey = 2},
                    {.label = N_("Ampl Cpl"),
                     .value = [offOn, &c] { return RowText(offOn, c.amplitudeUncoupled == 0 ? 1 : 0); },
                     .list = FixedList(

@@ -313,6 +313,7 @@ void CreateRbwEntry() {
     RbwEntry.listEntries = RbwListEntries;
     RbwEntry.highestDigit = RbwHighestDigit;
     RbwEntry.snapFromDigit = 1;
+    RbwEntry.reportsRounding = true;  // the engine keeps the RBW on its own steps
     RbwEntry.updateLimits = [](ValueEntryRecord& self) {
         self.min = Spec_RbwRange().min;
         self.max = Spec_RbwRange().max;

@@ -110,6 +110,15 @@ SideMenuDef SourceMenu() {
 ValueEntryRecord SearchTimeEntry;
 constexpr int SearchTimeKey = 2;
 
+// A press opens the time's presets, as a trigger time's does. The knob walks them while they are open, and otherwise
+// steps the time by its decade.
+void Search_TimeKnob(int count) {
+    const auto time = static_cast<double>(SearchSettings.timeLimit);
+    if (Menu_ListKey() != SearchTimeKey) return Search_SetTimeLimit(Trig_StepTime(SearchSettings.timeLimit, -count));
+    if (const double chosen = Menu_StepEntryValue(count, SearchTimeKey, time); chosen != time)
+        Search_SetTimeLimit(std::llround(chosen));
+}
+
 SideMenuDef WhenMenu() {
     SearchTimeEntry = TimeEntry(
         N_("When"), [] { return static_cast<double>(SearchSettings.timeLimit); },
@@ -126,12 +135,7 @@ SideMenuDef WhenMenu() {
                      }},
                 {.label = N_("Time"),
                  .value = [] { return Trig_FormatTime(SearchSettings.timeLimit); },
-                 .press =
-                     [] {
-                         Menu_RequestListClose();
-                         Menu_SetKnobKey(SearchTimeKey);
-                     },
-                 .knob = [](int count) { Search_SetTimeLimit(Trig_StepTime(SearchSettings.timeLimit, -count)); },
+                 .knob = Search_TimeKnob,
                  .entry = &SearchTimeEntry},
             }}};
 }

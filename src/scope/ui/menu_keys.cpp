@@ -42,12 +42,12 @@ void OpenSideMenuOf(BottomMenu menu, int key, SideMenu side, int knobKey) {
     MenuState.previousSide = MenuState.side;
     MenuState.pendingSide = closes ? SideMenu::None : side;
     Menu_PressBottomKey(menu, key);
-    if (!closes) Menu_PrepareValueEntry(Menu_Definition(side));
+    if (!closes) Menu_GetValueSlotForMenu(Menu_Definition(side));
 }
 
 // What a side key does when its table gives it no action.
 void PressPlainSideKey(const MenuKey& definition, int key) {
-    if (definition.entry()) {
+    if (Menu_IsValueKey(key)) {
         Menu_ValueKeyAction(key);
     } else if (definition.list.count) {
         Menu_ToggleSideList(key);

@@ -17,6 +17,7 @@
 #include "scope/ui/message_box.h"
 #include "scope/ui/screen_redraw.h"
 #include "scope/ui/side_list.h"
+#include "scope/ui/value_entry.h"
 
 namespace {
 
@@ -144,9 +145,8 @@ void ShowSideMenu() {
 // Lit while the VARIABLE knob has something to do.
 void UpdateEditLed() {
     const SideMenuDef& side = Menu_Definition(SideOnScreen);
-    const auto editsNumber = [](const MenuKey& key) { return key.entry() != nullptr; };
     const bool lit = Help_IsOpen() || Menu_IsListShown() || Menu_Definition(BottomOnScreen).editLed() ||
-                     side.editLed() || std::ranges::any_of(side.keys, editsNumber);
+                     side.editLed() || Menu_ServiceValueEntry(side);
     if (std::exchange(EditLedLit, lit) != lit) Hor_SetEditLed(lit);
 }
 

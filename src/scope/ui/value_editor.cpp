@@ -43,7 +43,7 @@ void MoveCursor(ValueEntryRecord& entry, int places) {
 void Menu_ApplyEntryValue(ValueEntryRecord& entry, double value) {
     if (value == entry.get()) return;
     entry.apply(value);
-    if (entry.limitedByOwner && static_cast<float>(entry.get()) != static_cast<float>(value))
+    if (entry.reportsRounding && static_cast<float>(entry.get()) != static_cast<float>(value))
         Msg_Show(Message::DataOutOfRange, Translate(N_("value set to the nearest one")));
 }
 
@@ -83,6 +83,7 @@ void Menu_RegisterValueEditor() {
 }
 
 void Menu_OpenValueEntry() {
+    if (!Menu_ServiceValueEntry(Menu_Definition(MenuState.side))) return;
     const auto& keys = Menu_Definition(MenuState.side).keys;
     const auto isEditable = [](const MenuKey& key) { return key.entry() && !key.greyed(); };
     const MenuKey* key = &Menu_KeyOf(MenuState.side, Menu_KeyWithKnob(keys));
@@ -91,6 +92,7 @@ void Menu_OpenValueEntry() {
         if (first == keys.end()) return;
         key = &*first;
     }
+    Menu_SetDigitFromList(*key->entry());
     key->entry()->listPosition = 0;
     Edits[MenuState.bottom] = {key->entry(), MenuState.side};
     Menu_GoToSideMenu(SideMenu::ValueEntry);

@@ -40,7 +40,6 @@ std::string PresetText(const ValueEntryRecord& entry, int position) {
 
 double StepPreset(ValueEntryRecord& entry, int count, double value) {
     if (!Menu_StepListValue(count, entry.listPosition) || entry.listPosition == 0) return value;
-    entry.digitPosition = std::min(entry.listPosition, entry.highestDigit);
     if (IsMaxPreset(entry, entry.listPosition)) return entry.maxPreset ? entry.max : value;
     const double preset = PlaceValue(entry, entry.lowestPlace + entry.listPosition);
     return entry.limitedByOwner ? preset : std::max(std::min(preset, entry.max), entry.min);
@@ -144,23 +143,48 @@ MenuList Menu_PresetList(ValueEntryRecord& entry) {
             .textX = PresetTextX};
 }
 
-void Menu_PrepareValueEntry(const SideMenuDef& menu) {
+ValueEntryRecord* Menu_GetValueSlotForMenu(const SideMenuDef& menu) {
     const MenuKey& key = Menu_KeyOf(menu.id, Menu_KeyWithKnob(menu.keys));
-    if (ValueEntryRecord* entry = key.entry(); entry && !key.greyed()) ShowHintOnce(entry->hintShownAtOpening);
+    ValueEntryRecord* entry = key.entry();
+    if (!entry || key.greyed()) return nullptr;
+    if (entry->listPosition != 0) entry->digitPosition = std::min(entry->listPosition, entry->highestDigit);
+    ShowHintOnce(entry->hintShownAtOpening);
+    return entry;
 }
 
-void Menu_ValueKeyAction(int key) {
+ValueEntryRecord* Menu_PrepareValueEntry(int key) {
     ValueEntryRecord* entry = Menu_KeyOf(MenuState.side, key).entry();
+    if (entry && entry->updateLimits) entry->updateLimits(*entry);
+    return entry;
+}
+
+bool Menu_IsValueKey(int key) { return Menu_KeyOf(MenuState.side, key).entry() != nullptr; }
+
+bool Menu_ServiceValueEntry(const SideMenuDef& menu) {
+    return std::ranges::any_of(menu.keys, [](const MenuKey& key) { return key.entry() != nullptr; });
+}
+
+void Menu_SelectValueKey(int key) {
+    ValueEntryRecord* entry = Menu_PrepareValueEntry(key);
     if (!entry) return;
-    if (entry->updateLimits) entry->updateLimits(*entry);
     ShowHintOnce(entry->hintShownAtPress);
     Menu_ToggleSideList(key);
     Menu_SetKnobKey(key);
 }
 
+void Menu_SetDigitFromList(ValueEntryRecord& entry) {
+    if (Menu_ListKey() != 0 || entry.listPosition == 0) return;
+    entry.digitPosition = std::min(entry.listPosition, entry.highestDigit);
+}
+
+void Menu_ValueKeyAction(int key) {
+    if (!Menu_IsValueKey(key)) return;
+    Menu_SelectValueKey(key);
+    Menu_SetDigitFromList(*Menu_KeyOf(MenuState.side, key).entry());
+}
+
 double Menu_StepEntryValue(int count, int key, double value) {
-    ValueEntryRecord* entry = Menu_KeyOf(MenuState.side, key).entry();
-    if (!entry || count == 0 || (Menu_ListKey() != 0 && Menu_ListKey() != key)) return value;
-    if (entry->updateLimits) entry->updateLimits(*entry);
-    return Menu_ListKey() == key ? StepPreset(*entry, count, value) : StepDigit(*entry, count, value);
+    if (!Menu_IsValueKey(key) || count == 0 || (Menu_ListKey() != 0 && Menu_ListKey() != key)) return value;
+    ValueEntryRecord& entry = *Menu_PrepareValueEntry(key);
+    return Menu_ListKey() == key ? StepPreset(entry, count, value) : StepDigit(entry, count, value);
 }

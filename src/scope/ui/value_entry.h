@@ -26,6 +26,7 @@ struct ValueEntryRecord {
 
     bool firstPresetShowsMin = true;  // "4 ns" in place of "1 ns"
     bool limitedByOwner = false;      // `apply` limits the value itself, so knob steps are never refused
+    bool reportsRounding = false;     // the digit editor says so when `apply` stored another value than asked
     int snapFromDigit = 0;            // not 0: knob steps use at least this digit position and land on its grid
     const char* maxPreset = nullptr;  // text of a last preset that gives `max`: "Full span"
 
@@ -50,7 +51,23 @@ ValueEntryRecord FrequencyEntry(const char* name, std::function<double()> get, s
 // A count of 1 to 65535.
 ValueEntryRecord CountEntry(const char* name, std::function<double()> get, std::function<void(double)> apply);
 
-// What a press on a key with an `entry` does by itself: it takes the knob and opens or closes its presets.
+// The record of a key of the current side menu, its limits brought up to date; null for a key without one.
+ValueEntryRecord* Menu_PrepareValueEntry(int key);
+
+// Whether a key of the current side menu sets a number this way.
+bool Menu_IsValueKey(int key);
+
+// Whether a side menu has such a key: the knob's LED is then lit, and the Select key opens the digit editor.
+bool Menu_ServiceValueEntry(const SideMenuDef& menu);
+
+// Takes the knob for a value key and opens or closes its presets; the first press tells of the digit editor.
+void Menu_SelectValueKey(int key);
+
+// With no list open, the preset chosen last becomes the digit that the knob steps.
+void Menu_SetDigitFromList(ValueEntryRecord& entry);
+
+// What a press on a key with an `entry` does by itself: selects it, and once its presets are closed the digit of the
+// preset chosen in them is the one that the knob steps.
 void Menu_ValueKeyAction(int key);
 
 // The value after a knob count on that key, for an owner with a `knob` of its own, which then applies it.
@@ -70,8 +87,9 @@ GroupedDigits Menu_GroupDigits(const ValueEntryRecord& entry, double value);
 // "User", then the decades as a number and a prefix of fixed width: "  4  n", " 10  n", "100  n", "  1   ".
 MenuList Menu_PresetList(ValueEntryRecord& entry);
 
-// A menu is being opened: tells the user about the digit editor, once for each number.
-void Menu_PrepareValueEntry(const SideMenuDef& menu);
+// A menu is being opened: the record of its value key, if it has one, whose digit follows the preset chosen last.
+// Tells the user about the digit editor, once for each number.
+ValueEntryRecord* Menu_GetValueSlotForMenu(const SideMenuDef& menu);
 
 // One unit of the chosen digit, in the unit in which the setting is stored.
 double Menu_DigitWeight(const ValueEntryRecord& entry);

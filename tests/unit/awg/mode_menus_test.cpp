@@ -1,7 +1,9 @@
 // The keys of the generator's mode and parameter menus, on the settings and the lines sent to a companion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scope/awg/awg_arb.h"
@@ -15,6 +17,7 @@
 #include "scope/core/system_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/menu_tables.h"
 
 namespace {
 
@@ -448,6 +451,94 @@ TEST_F(ModeMenus, TheKeysOfAModeThatIsOffAreGrey) {
     s.editor.pointCount = 2;
     EXPECT_TRUE(greyed(SideMenu::GeneratorArbPoint, 4));  // two points are the fewest
     MenuState.side = MenuState.pendingSide = SideMenu::None;
+}
+
+}  // namespace
+
+namespace {
+
+// The page that a key opens, and the key of that page that then has the knob (0: the knob stays where it was).
+TEST_F(ModeMenus, APageKeyGivesTheKnobToTheFirstNumberOfThePageItOpens) {
+    Menu_RegisterAll();
+    AwgChannelSettings& s = Awg_Output(0);
+    struct Case {
+        AwgWaveform waveform;
+        SideMenu side;
+        int key;
+        SideMenu opens;
+        int knobKey;
+    };
+    const SideMenu sine = SideMenu::GeneratorWaveformFirst + static_cast<int>(AwgWaveform::Sine);
+    const SideMenu dc = SideMenu::GeneratorWaveformFirst + static_cast<int>(AwgWaveform::Dc);
+    const SideMenu noise = SideMenu::GeneratorWaveformFirst + static_cast<int>(AwgWaveform::Noise);
+    const AwgWaveform w = AwgWaveform::Sine;
+    for (const Case c : {Case{w, SideMenu::GeneratorWaveformList, 2, sine, 1},
+                         {w, sine, 5, SideMenu::GeneratorWaveformList, 0},
+                         {AwgWaveform::Dc, SideMenu::GeneratorWaveformList, 2, dc, 3},
+                         {AwgWaveform::Noise, SideMenu::GeneratorWaveformList, 2, noise, 2},
+                         {w, SideMenu::GeneratorDualChannel, 1, SideMenu::GeneratorFrequencyCoupling, 2},
+                         {w, SideMenu::GeneratorModulation, 2, SideMenu::GeneratorAm, 1},
+                         {w, SideMenu::GeneratorModulation, 3, SideMenu::GeneratorAm + 1, 4},
+                         {w, SideMenu::GeneratorModulation, 4, SideMenu::GeneratorAm + 2, 1},
+                         {w, SideMenu::GeneratorModulationMore, 1, SideMenu::GeneratorAm + 3, 1},
+                         {w, SideMenu::GeneratorBurst, 2, SideMenu::GeneratorBurstCycles, 1},
+                         {w, SideMenu::GeneratorSweep, 5, SideMenu::GeneratorSweepMore, 1},
+                         {w, SideMenu::GeneratorSweepMore, 5, SideMenu::GeneratorSweep, 3},
+                         {w, SideMenu::GeneratorMarker, 5, SideMenu::GeneratorSweepMore, 1}}) {
+        s.waveform = static_cast<std::uint8_t>(c.waveform);
+        MenuState.side = c.side;
+        const MenuKey& key = Menu_Definition(c.side).keys[static_cast<std::size_t>(c.key - 1)];
+        EXPECT_EQ(key.opens(), c.opens) << static_cast<int>(c.side) << " key " << c.key;
+        EXPECT_EQ(key.knobKey(), c.knobKey) << static_cast<int>(c.side) << " key " << c.key;
+    }
+    s.waveform = static_cast<std::uint8_t>(AwgWaveform::Sine);
+    MenuState.side = SideMenu::None;
+}
+
+// DC and noise have no frequency to couple: opening their settings leaves the coupling, which a sine keeps.
+TEST_F(ModeMenus, TheSettingsOfDcAndNoiseOpenWithoutFrequencyCoupling) {
+    Menu_RegisterAll();
+    MenuState.side = SideMenu::GeneratorWaveformList;
+    for (const auto& [waveform, coupled] :
+         {std::pair{AwgWaveform::Sine, 1}, {AwgWaveform::Dc, 0}, {AwgWaveform::Noise, 0}}) {
+        Awg_Output(0).waveform = static_cast<std::uint8_t>(waveform);
+        AwgSettingsBlock.coupling.frequencyCoupling = 1;
+        Menu_SideKeyAction(SideMenu::GeneratorWaveformList, 2);
+        EXPECT_EQ(AwgSettingsBlock.coupling.frequencyCoupling, coupled) << static_cast<int>(waveform);
+    }
+    Awg_Output(0).waveform = static_cast<std::uint8_t>(AwgWaveform::Sine);
+    MenuState.side = MenuState.pendingSide = SideMenu::None;
+}
+
+// The N Cycle page is that of a triggered burst: its key leaves a gated burst.
+TEST_F(ModeMenus, TheNCycleKeyMakesTheBurstATriggeredOne) {
+    Menu_RegisterAll();
+    AwgBurstSettings& b = Awg_Output(0).burst;
+    b.on = 1;
+    b.gated = 1;
+    MenuState.side = SideMenu::GeneratorBurst;
+    Menu_SideKeyAction(SideMenu::GeneratorBurst, 2);
+    EXPECT_EQ(b.gated, 0);
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::GeneratorBurstCycles);
+    EXPECT_NE(std::ranges::find(lines, "SOURce1:BURS:MODE TRIGgered\r\n"), lines.end());
+    MenuState.side = MenuState.pendingSide = SideMenu::None;
+}
+
+// The built-in generator keeps its modulation to one page; the frequency presets stop where the waveform does.
+TEST_F(ModeMenus, TheBuiltInGeneratorHasOneModulationPageAndSlowShapesFewerPresets) {
+    Menu_RegisterAll();
+    const MenuKey& more = Menu_Definition(SideMenu::GeneratorModulation).keys[4];
+    EXPECT_EQ(more.opens(), SideMenu::GeneratorModulationMore);
+    AwgBackend = AwgBackendKind::BuiltIn;
+    EXPECT_EQ(more.opens(), SideMenu::None);
+
+    const auto presets = [](AwgWaveform waveform) {
+        return Menu_Definition(SideMenu::GeneratorWaveformFirst + static_cast<int>(waveform)).keys[0].list.count();
+    };
+    EXPECT_EQ(presets(AwgWaveform::Sine), 10);
+    EXPECT_EQ(presets(AwgWaveform::Noise), 10);
+    EXPECT_EQ(presets(AwgWaveform::Ramp), 9);
+    EXPECT_EQ(presets(AwgWaveform::Cardiac), 9);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "scope/display/redraw.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_tables.h"
 
 namespace {
 
@@ -71,9 +75,35 @@ TEST_F(ValueKey, PresetsSetTheValueAndTheDigitThatTheKnobThenSteps) {
     EXPECT_EQ(Menu_StepEntryValue(+1, 1, 4), 10);
     EXPECT_EQ(Menu_StepEntryValue(+1, 1, 10), 100);
 
-    Menu_CurrentKeyState().listKey = 0;
+    // The list closed by the return key leaves the digit; the next step starts again from "User".
+    Menu_RequestListClose();
+    EXPECT_EQ(Menu_StepEntryValue(-1, 1, 104), 105);
+    EXPECT_EQ(entry.listPosition, 0);
+
+    // Closed by the key itself, the list gives its digit: 100 ns.
+    Menu_CurrentKeyState().listKey = 1;
+    EXPECT_EQ(Menu_StepEntryValue(+1, 1, 105), 4);
+    EXPECT_EQ(Menu_StepEntryValue(+1, 1, 4), 10);
+    EXPECT_EQ(Menu_StepEntryValue(+1, 1, 10), 100);
+    Menu_ValueKeyAction(1);
+    EXPECT_EQ(Menu_ListKey(), 0);
     EXPECT_EQ(Menu_StepEntryValue(-3, 1, 104), 404);
     EXPECT_EQ(Menu_StepEntryValue(+2, 1, 104), 104) << "below the minimum";
+}
+
+// The menus with a number set digit by digit: those light the knob's LED and take the Select key.
+TEST_F(ValueKey, AMenuServesTheValueEntryWhenOneOfItsKeysSetsANumber) {
+    EXPECT_TRUE(Menu_ServiceValueEntry(Menu_Definition(Unused)));
+    EXPECT_FALSE(Menu_ServiceValueEntry(SideMenuDef{.keys = {{{.label = "Level", .knob = [](int) {}}}}}));
+}
+
+// A menu that opens on a number whose preset was chosen last steps that preset's digit.
+TEST_F(ValueKey, OpeningTheMenuTakesTheDigitOfThePresetChosenLast) {
+    entry.listPosition = 4;
+    Menu_SetKnobKey(1);
+    EXPECT_EQ(Menu_GetValueSlotForMenu(Menu_Definition(Unused)), &entry);
+    EXPECT_EQ(entry.digitPosition, 4);
+    EXPECT_EQ(Menu_StepEntryValue(-1, 1, 4), 1004);
 }
 
 TEST_F(ValueKey, AFrequencySnapsToItsDigitAndHasAPresetForItsMaximum) {
@@ -86,6 +116,26 @@ TEST_F(ValueKey, AFrequencySnapsToItsDigitAndHasAPresetForItsMaximum) {
     EXPECT_EQ(Menu_StepEntryValue(+1, 1, 1e8), 5e8);
     EXPECT_EQ(Menu_PresetList(entry).text(1), "  1  k");
     EXPECT_EQ(Menu_PresetList(entry).text(7), "Full span");
+}
+
+// A setter that keeps its own steps gets the digit editor's note only where the record asks for it, as the RBW's does.
+TEST_F(ValueKey, TheDigitEditorReportsARoundedValueOnlyForARecordThatAsks) {
+    // The editor keeps the record it edits, so this one lives as long as the program.
+    static double stored = 90;
+    static ValueEntryRecord rbw = FrequencyEntry(
+        "RBW", [] { return stored; }, [](double hertz) { stored = 30 * std::round(hertz / 30); });
+    Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.entry = &rbw}}}});
+    Menu_RegisterValueEditor();
+    Menu_SetKnobKey(1);
+    Menu_OpenValueEntry();
+    MenuState.side = SideMenu::ValueEntry;
+    for (const bool reports : {false, true}) {
+        rbw.reportsRounding = reports;
+        PanelPaintFlags.clear(Panel::MessageBox);
+        Menu_KeyOf(SideMenu::ValueEntry, DigitEntryKey::Own).knob(-1);
+        EXPECT_EQ(stored, 90);
+        EXPECT_EQ(PanelPaintFlags.test(Panel::MessageBox), reports);
+    }
 }
 
 // The current value with six characters, the default with five, both with prefix and unit; a count has no unit.

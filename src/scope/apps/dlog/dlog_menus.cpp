@@ -530,17 +530,21 @@ std::uint8_t& RangeModeOf(int kind) {
     return kind == 0 ? Record().trendRangeMode : kind == 1 ? Record().xyRangeMode : Record().histRangeMode;
 }
 
+// The window range is the trend's alone: for XY and the histogram it is empty, so their lists stop before it.
 MenuKey RangeModeKey(int kind) {
+    constexpr int TrendKind = 0, ModesWithoutWindow = 2;
+    MenuList list = TextList(
+        RangeModeNames, [kind] { return static_cast<int>(RangeModeOf(kind)); },
+        [kind](int row) {
+            RangeModeOf(kind) = static_cast<std::uint8_t>(row);
+            OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
+            Menu_RequestBottomItemRedraw(3);
+        });
+    if (kind != TrendKind) list.count = ModesWithoutWindow;
     return {.label = N_("Range"),
             .value = [kind] { return Translate(RangeModeNames[RangeModeOf(kind) % RangeModeNames.size()]); },
             .greyed = NotFullScreen,
-            .list = TextList(
-                RangeModeNames, [kind] { return static_cast<int>(RangeModeOf(kind)); },
-                [kind](int row) {
-                    RangeModeOf(kind) = static_cast<std::uint8_t>(row);
-                    OverlayRefreshBits.raise(OverlayRefresh::AppPlot);
-                    Menu_RequestBottomItemRedraw(3);
-                })};
+            .list = std::move(list)};
 }
 
 // The shown items of the record in order: the trend's enabled ones, the histogram's statistics ones.
@@ -753,12 +757,17 @@ void RegisterBottomMenus() {
                                 .opened = [] { RememberAppMenu(BottomMenu::DataLogSetup); }});
 }
 
+// The keys that have the knob when their pages open: the item count of the item setup, the levels of the built-in
+// setup's parameters.
+constexpr int ItemCountKey = 4;
+constexpr int BuiltInLevelsKey = 3;
+
 void RegisterSetupMenus() {
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLogRecordSetup,
         .title = N_("Record Setup"),
         .keys = {{
-            {.label = N_("Item\nSetup"), .opens = SideMenu::DataLogItemSetup},
+            {.label = N_("Item\nSetup"), .opens = SideMenu::DataLogItemSetup, .knobKey = ItemCountKey},
             {.label = N_("Sample Mode"),
              .value = [] { return Translate(SampleModeNames[DlogSettings.sampleMode % SampleModes]); },
              .list = TextList(
@@ -827,34 +836,35 @@ void RegisterSetupMenus() {
                                    .value = [] { return std::to_string(Dlog_HistogramBinCount(Live())); },
                                    .knob = [](int count) { StepBins(Live(), count); }},
                               }}});
-    Menu_Register(SideMenuDef{.id = SideMenu::DataLogBuiltIn,
-                              .title = N_("Built-in Setup"),
-                              .keys = {{
-                                  {.label = N_("Setup"),
-                                   .value = [] { return BuiltInName(DlogSettings.builtInSetup); },
-                                   .press =
-                                       [] {
-                                           const bool opening = Menu_ListKey() != 1;
-                                           Menu_ToggleSideList(1);
-                                           Dlog_RequestSetupPicture(opening ? DlogPicture::Open : DlogPicture::Close);
-                                       },
-                                   .list = {.count = BuiltInSetupCount,
-                                            .index = [] { return static_cast<int>(DlogSettings.builtInSetup); },
-                                            .text = BuiltInName,
-                                            .choose =
-                                                [](int row) {
-                                                    if (DlogSettings.builtInSetup == row) return;
-                                                    DlogSettings.builtInSetup = static_cast<std::uint8_t>(row);
-                                                    Dlog_RequestSetupPicture(DlogPicture::Open);
-                                                }}},
-                                  {.label = N_("Parameters"), .opens = SideMenu::DataLogBuiltInParams},
-                                  {},
-                                  {.label = N_("Load"), .press = Dlog_BuiltInSetupKey},
-                                  {},
-                              }},
-                              .closed = [] { Dlog_RequestSetupPicture(DlogPicture::Close); }});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::DataLogBuiltIn,
+        .title = N_("Built-in Setup"),
+        .keys = {{
+            {.label = N_("Setup"),
+             .value = [] { return BuiltInName(DlogSettings.builtInSetup); },
+             .press =
+                 [] {
+                     const bool opening = Menu_ListKey() != 1;
+                     Menu_ToggleSideList(1);
+                     Dlog_RequestSetupPicture(opening ? DlogPicture::Open : DlogPicture::Close);
+                 },
+             .list = {.count = BuiltInSetupCount,
+                      .index = [] { return static_cast<int>(DlogSettings.builtInSetup); },
+                      .text = BuiltInName,
+                      .choose =
+                          [](int row) {
+                              if (DlogSettings.builtInSetup == row) return;
+                              DlogSettings.builtInSetup = static_cast<std::uint8_t>(row);
+                              Dlog_RequestSetupPicture(DlogPicture::Open);
+                          }}},
+            {.label = N_("Parameters"), .opens = SideMenu::DataLogBuiltInParams, .knobKey = BuiltInLevelsKey},
+            {},
+            {.label = N_("Load"), .press = Dlog_BuiltInSetupKey},
+            {},
+        }},
+        .closed = [] { Dlog_RequestSetupPicture(DlogPicture::Close); }});
     MenuKey levels = PairKnobKey(
-        N_("Levels"), PairKey::Levels, 3, true,
+        N_("Levels"), PairKey::Levels, BuiltInLevelsKey, true,
         [] { return Printf("%.3fV", DlogSettings.builtInLevelA[static_cast<std::size_t>(ParamIndex())]); },
         [] { return Printf("%.3fV", DlogSettings.builtInLevelB[static_cast<std::size_t>(ParamIndex())]); },
         [](int count, bool second) {

@@ -129,12 +129,14 @@ void LoadMask() {
                     }});
 }
 
+bool IsRunning() { return MaskSettings.running == 1; }
+
+// A user mask is not edited while it is being tested.
 void OpenEditMenu() {
-    if (EditRefused()) return Msg_Show(Message::NotInThisMode);
+    if (IsRunning() || EditRefused()) return Msg_Show(Message::NotInThisMode);
+    Menu_SetKnobKey(AreaNumberKey);
     Menu_GoToSideMenu(SideMenu::MaskEdit);
 }
-
-bool IsRunning() { return MaskSettings.running == 1; }
 
 bool SourceOff() { return !Mask_IsChannelShown(MaskSettings.toleranceSource); }
 
