@@ -324,6 +324,7 @@ SideMenuDef AnalogViewMenu() {
                 {.label = N_("Select"),
                  .choices = "A1|A2",
                  .choice = view,
+                 .note = [] { return La().selectedView ? "(D15-D8)" : "(D7-D0)"; },
                  .press =
                      [] {
                          if (LaChannelCount == MaxDigitalChannels) La().selectedView = La().selectedView ? 0 : 1;

@@ -10,6 +10,7 @@
 #include "scope/seams/option_hooks.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
+#include "scope/storage/setup/la_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
@@ -162,6 +163,24 @@ TEST_F(MenuCatalogue, ApplicationsGoBackToTheApplicationListWithItsKeyPressed) {
         EXPECT_EQ(MenuKeyState[BottomMenu::Applications].selectedKey, 1) << static_cast<int>(menu);
         EXPECT_EQ(MenuKeyState[BottomMenu::Applications].side, SideMenu::ApplicationList) << static_cast<int>(menu);
     }
+}
+
+TEST_F(MenuCatalogue, AParallelTriggerWithoutDigitalChannelsOffersOnlyItsType) {
+    LaChannelCount = 0;
+    EXPECT_FALSE(Greyed(BottomMenu::TriggerParallel, 1));
+    for (int key = 2; key <= 7; ++key) EXPECT_TRUE(Greyed(BottomMenu::TriggerParallel, key)) << key;
+    LaChannelCount = 16;
+    for (int key = 1; key <= 7; ++key) EXPECT_FALSE(Greyed(BottomMenu::TriggerParallel, key)) << key;
+    LaChannelCount = 0;
+}
+
+TEST_F(MenuCatalogue, TheAnalogViewKeyNamesTheChannelsOfTheChosenView) {
+    const auto saved = LaSettingsBlock;
+    for (const auto& [view, channels] : {std::pair{0, "(D7-D0)"}, std::pair{1, "(D15-D8)"}}) {
+        LaSettingsBlock.selectedView = static_cast<std::uint8_t>(view);
+        EXPECT_EQ(Menu_KeyOf(SideMenu::DigitalAnalogView, 1).note(), channels);
+    }
+    LaSettingsBlock = saved;
 }
 
 TEST_F(MenuCatalogue, TheCourseMenuOpensAfreshEachTime) {
