@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kit/kit.h"
+#include "scope/display/display_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
@@ -10,6 +11,7 @@
 #include "scope/seams/option_hooks.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
+#include "scope/storage/save_settings.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -181,6 +183,28 @@ TEST_F(MenuCatalogue, TheAnalogViewKeyNamesTheChannelsOfTheChosenView) {
         EXPECT_EQ(Menu_KeyOf(SideMenu::DigitalAnalogView, 1).note(), channels);
     }
     LaSettingsBlock = saved;
+}
+
+TEST_F(MenuCatalogue, InTheXyViewTheReferenceMenuPlotsAPairOfShownReferences) {
+    const auto saved = SaveRecallSettings;
+    const auto display = DisplaySettings;
+    struct Case {
+        DisplayMode mode;
+        std::array<std::uint8_t, 4> shown;
+        XyPair pair;
+    };
+    for (const Case& c :
+         {Case{DisplayMode::Xy, {1, 1, 1, 1}, XyPair::Ref12}, Case{DisplayMode::Xy, {1, 0, 1, 1}, XyPair::Ref34},
+          Case{DisplayMode::Xy, {1, 0, 0, 1}, XyPair::Ch34}, Case{DisplayMode::Normal, {1, 1, 1, 1}, XyPair::Ch34}}) {
+        Reset();
+        DisplayModeState = c.mode;
+        DisplaySettings.xyPair = XyPair::Ch34;
+        for (std::size_t ref = 0; ref < c.shown.size(); ++ref) SaveRecallSettings.refShown[ref] = c.shown[ref];
+        Menu_Open(BottomMenu::Reference);
+        EXPECT_EQ(DisplaySettings.xyPair, c.pair);
+    }
+    SaveRecallSettings = saved;
+    DisplaySettings = display;
 }
 
 TEST_F(MenuCatalogue, TheCourseMenuOpensAfreshEachTime) {
