@@ -332,7 +332,8 @@ TEST(Generator, TheOutputCalibrationRemovesTheOutputsErrorsAndAnUnknownMeterChan
 
     // A T703 in its place does not take the set-up of the meter that was found before: the calibration stays.
     scope.sim("serial meter model=T703 leads=GEN1");
-    scope.press("clearmenu");
+    // The option key reopens the generator that it last showed; the generator's Go Back leaves it for the option menu.
+    scope.press("clearmenu option bmenu7 clearmenu");
     CalibrateOutput1(scope);
     EXPECT_TRUE(scope.shows("Config ZML-T7XX rate error!!", 60s));
     EXPECT_EQ(FileBytes(scope, "/home/dso/CalAwgInfo.dat"), calibrated);

@@ -447,6 +447,7 @@ BottomMenuDef EditorMenu(int output) {
         // The badge row gives the editor's picture the room; the waveform as it was entered is the undo copy.
         .opened =
             [output] {
+                MenuState.optionKeyMenu = output == 0 ? BottomMenu::ArbitraryCh1 : BottomMenu::ArbitraryCh2;
                 Awg_ArbEditSaveUndo(output);
                 PanelEraseFlags.raise(Panel::Generator);
             },

@@ -190,10 +190,32 @@ BottomMenuDef OutputSetupMenu(int output) {
                   {.label = N_("Sweep"), .opens = SideMenu::GeneratorSweep},
                   {.label = N_("Burst"), .opens = SideMenu::GeneratorBurst},
                   {.label = N_("Go Back"), .press = [] { Menu_Open(BottomMenu::Generator); }}}},
-        .tab = output == 0 ? "G1" : "G2"};
+        .tab = output == 0 ? "G1" : "G2",
+        .opened = [output] { MenuState.optionKeyMenu = SetupMenu(output); }};
 }
 
 int SetupOutput() { return Awg_Output(0).setupOutput; }
+
+constexpr int SpectrumGeneratorKey = 7;  // of the spectrum analyzer's menu
+
+bool NoGeneratorHardware() { return !HwPresence.generator; }
+
+// The option key and the generator's Go Back remember where the generator was opened from.
+void OpenGenerator(AwgBackendKind backend, BottomMenu returnTo) {
+    AwgBackend = backend;
+    MenuState.generatorReturnMenu = returnTo;
+    MenuState.optionKeyMenu = BottomMenu::Generator;
+    Menu_OpenAppMenu(BottomMenu::Generator);
+}
+
+// Back to the menu that opened the generator, with its generator key highlighted, or to the option menu.
+void LeaveGenerator() {
+    const BottomMenu back = std::exchange(MenuState.generatorReturnMenu, BottomMenu::None);
+    const BottomMenu menu = back == BottomMenu::None ? BottomMenu::Options : back;
+    MenuState.optionKeyMenu = menu;
+    Menu_OpenAppMenu(menu);
+    if (back != BottomMenu::None) Menu_SelectBottomKey(back, SpectrumGeneratorKey);
+}
 
 // DC and noise have no phase: the phase keys are grey and the phase reads 0.0.
 bool PhaseGreyed() {
@@ -333,26 +355,29 @@ void Awg_RegisterMenus() {
                                  .choices = N_("Off|On"),
                                  .choice = [] { return int{Awg_Output(0).presetAlone}; },
                                  .press = [] { Awg_MainMenuKey(BottomMenu::Generator, PresetAloneKey); }},
-                                {}}},
+                                {.label = N_("Go Back"), .press = LeaveGenerator}}},
+                      .opened = [] { MenuState.optionKeyMenu = BottomMenu::Generator; },
                       .helpTopic = "OAWG"});
     for (int output = 0; output < AwgOutputCount; ++output) Menu_Register(OutputSetupMenu(output));
     Menu_Register(OutputSideMenu());
     Menu_Register(WaveformListMenu());
     for (int code = 0; code < AwgWaveformCount; ++code) Menu_Register(WaveformSideMenu(code));
     Awg_FgenRegisterMenus();
-    Menu_RegisterKey(BottomMenu::Options, OptionKey::Generator, {.label = N_("Generator"), .press = [] {
-                                                                     AwgBackend = AwgBackendKind::BuiltIn;
-                                                                     Menu_Open(BottomMenu::Generator);
-                                                                 }});
+    Menu_RegisterKey(BottomMenu::Options, OptionKey::Generator,
+                     {.label = N_("Generator"), .greyed = NoGeneratorHardware, .press = [] {
+                          OpenGenerator(AwgBackendKind::BuiltIn, BottomMenu::None);
+                      }});
+    // The spectrum analyzer's last key, and the generator's Go Back comes back to it.
+    Menu_RegisterKey(BottomMenu::Spectrum, SpectrumGeneratorKey,
+                     {.label = N_("Generator"), .greyed = NoGeneratorHardware, .press = [] {
+                          OpenGenerator(AwgBackendKind::BuiltIn, BottomMenu::Spectrum);
+                      }});
     // The companion generator stands in for the built-in one once it has been found and named.
     Menu_RegisterKey(BottomMenu::Options, OptionKey::ExternalGenerator,
                      {.label = N_("External Generator"),
+                      .note = [] { return Awg_CompanionIdentity().model; },
                       .greyed = [] { return !Awg_IsSupportedCompanionModel(Awg_CompanionIdentity().model); },
-                      .press =
-                          [] {
-                              AwgBackend = AwgBackendKind::Companion;
-                              Menu_Open(BottomMenu::Generator);
-                          }});
+                      .press = [] { OpenGenerator(AwgBackendKind::Companion, BottomMenu::None); }});
     Menu_RegisterKey(
         BottomMenu::Options, OptionKey::FunctionGenerator,
         {.label = N_("Func Gen"),

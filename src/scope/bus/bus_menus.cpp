@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "base/casts.h"
 #include "base/text.h"
@@ -17,6 +18,7 @@
 #include "scope/bus/event_table.h"
 #include "scope/core/search_request.h"
 #include "scope/display/redraw.h"
+#include "scope/hw/presence.h"
 #include "scope/search/search_settings.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_menus.h"
@@ -487,9 +489,14 @@ void RegisterParallelMenus(const Role& role, const Frame& frame) {
                               .keys = {{PatternKey(role, N_("Data"), BusPatternKind::Parallel, 1)}}});
     MenuKey condition{.label = role.onLabel(), .value = [] { return std::string(N_("Data")); }};
     MenuKey value{.label = N_("Data"), .opens = data, .knobKey = 1};
+    std::array<MenuKey, BottomKeyCount> keys = frame({std::move(condition), std::move(value), {}, {}});
+    // A parallel trigger needs the digital channels: without them only its type can be changed.
+    if (!role.search) {
+        for (MenuKey& key : std::span(keys).subspan(1))
+            key.greyed = [greyed = key.greyed] { return LaChannelCount == 0 || greyed.valueOr(false); };
+    }
     const BottomMenu id = role.search ? BottomMenu::SearchParallel : BottomMenu::TriggerParallel;
-    Menu_Register(BottomMenuDef{
-        .id = id, .keys = frame({std::move(condition), std::move(value), {}, {}}), .helpTopic = HelpTopicOf(role, id)});
+    Menu_Register(BottomMenuDef{.id = id, .keys = std::move(keys), .helpTopic = HelpTopicOf(role, id)});
 }
 
 void RegisterRole(const Role& role, const Frame& frame) {

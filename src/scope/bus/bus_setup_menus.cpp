@@ -382,7 +382,7 @@ std::string UserThresholdText() {
 
 MenuKey ChoosePresetKey() {
     return {.label = N_("Choose Preset"),
-            .value = [] { return Menu_PresetLabel(ThresholdPresetOfMenu()); },
+            .value = [] { return Menu_DrawPresetLabel(ThresholdPresetOfMenu()); },
             .list = Menu_ThresholdPresetList(ThresholdPresetOfMenu, ChooseThresholdPreset, UserThresholdText)};
 }
 

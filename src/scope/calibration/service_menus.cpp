@@ -104,7 +104,8 @@ std::string TrigCompText() {
     const int source = Index(Trigger.source);
     if (source < 0 || source >= MaxChannels) return "-";
     const ChannelSettings& settings = Channels[source];
-    const auto& table = settings.coupling == Coupling::Ac ? TrigComp.ac : TrigComp.dc;  // ground uses the DC table
+    // A grounded input is triggered on as a DC one.
+    const auto& table = settings.coupling == Coupling::Ac ? TrigComp.ac : TrigComp.dc;
     return Format("%.3f", ClampedAt(table[source], settings.scaleIndex));
 }
 

@@ -79,9 +79,14 @@ void RegisterSystemRing() {
                     [] { return HasServicePages() ? SideMenu::SystemPage4 : SideMenu::SystemPage1; }),
         }}});
 
-    for (const auto& [id, page, next] : {std::tuple{SideMenu::SystemPage4, 4, SideMenu::SystemPage5},
-                                         std::tuple{SideMenu::SystemPage5, 5, SideMenu::SystemPage1}})
-        Menu_Register(SideMenuDef{.id = id, .title = N_("System"), .keys = {{{}, {}, {}, {}, MoreKey(page, 5, next)}}});
+    // The fourth page also names two factory checks, which have no action on this instrument.
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::SystemPage4,
+        .title = N_("System"),
+        .keys = {{{}, {.label = "Color Bar"}, {}, {.label = "Self Ctrl Cal"}, MoreKey(4, 5, SideMenu::SystemPage5)}}});
+    Menu_Register(SideMenuDef{.id = SideMenu::SystemPage5,
+                              .title = N_("System"),
+                              .keys = {{{}, {}, {}, {}, MoreKey(5, 5, SideMenu::SystemPage1)}}});
 }
 
 // ---- The factory page: the bandwidth class of the model, which the channels' full bandwidth follows

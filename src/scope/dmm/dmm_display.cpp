@@ -420,6 +420,15 @@ void Dmm_SideKeyAction(int key) {
 }
 
 void Dmm_RegisterMenus() {
+    // The option menu names the meter, greyed on a model without it.
+    Menu_RegisterKey(BottomMenu::Options, OptionKey::Multimeter,
+                     {.label = N_("DMM"),
+                      .greyed = [] { return !HwPresence.multimeter; },
+                      .press =
+                          [] {
+                              Opt_OpenOptionPage(BottomMenu::Multimeter);
+                              MenuState.generatorReturnMenu = BottomMenu::Multimeter;
+                          }});
     if (!HwPresence.multimeter) return;
     Menu_Register(SideMenuDef{
         .id = SideMenu::MultimeterMode,
@@ -481,8 +490,6 @@ void Dmm_RegisterMenus() {
                                      .press = [] { Dmm_KeyAction(DmmKey::Hold); }},
                                     {},
                                     {},
-                                    {.label = N_("Go Back"), .press = [] { Menu_OpenAppMenu(BottomMenu::Options); }},
+                                    {.label = N_("Go Back"), .press = [] { Opt_OpenOptionPage(BottomMenu::Options); }},
                                 }}});
-    Menu_RegisterKey(BottomMenu::Options, OptionKey::Multimeter,
-                     {.label = N_("DMM"), .press = [] { Menu_OpenAppMenu(BottomMenu::Multimeter); }});
 }

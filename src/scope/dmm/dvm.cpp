@@ -23,6 +23,7 @@
 #include "scope/measure/measure.h"
 #include "scope/remote/commands/families.h"
 #include "scope/seams/option_hooks.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -221,7 +222,12 @@ void Dvm_RegisterMenus() {
             {},
             {},
             {},
-            {.label = N_("Go Back"), .press = [] { Menu_OpenAppMenu(BottomMenu::Applications); }},
+            {.label = N_("Go Back"),
+             .press =
+                 [] {
+                     MenuState.applicationKeyMenu = BottomMenu::Applications;
+                     App_ReturnToLauncher();
+                 }},
         }}});
 }
 

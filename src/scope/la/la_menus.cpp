@@ -229,7 +229,7 @@ int TriggerPod();
 // The preset of a pod, shown by its level; the list names the families beside their levels.
 MenuKey ChoosePresetKey(int (*pod)()) {
     return {.label = N_("Choose Preset"),
-            .value = [pod] { return Menu_PresetLabel(La().thresholdPreset[pod()]); },
+            .value = [pod] { return Menu_DrawPresetLabel(La().thresholdPreset[pod()]); },
             .list = Menu_ThresholdPresetList([pod] { return int{La().thresholdPreset[pod()]}; },
                                              [pod](int preset) { La_ThresholdPresetKey(pod(), preset); },
                                              [] { return Format("%.2fV", static_cast<double>(La().userThreshold)); })};
@@ -324,6 +324,7 @@ SideMenuDef AnalogViewMenu() {
                 {.label = N_("Select"),
                  .choices = "A1|A2",
                  .choice = view,
+                 .note = [] { return La().selectedView ? "(D15-D8)" : "(D7-D0)"; },
                  .press =
                      [] {
                          if (LaChannelCount == MaxDigitalChannels) La().selectedView = La().selectedView ? 0 : 1;
@@ -385,8 +386,7 @@ SideMenuDef TriggerThresholdMenu(SideMenu id, const char* title) {
 // The XY view has no room for the digital traces.
 void OpenMenu() {
     if (!Disp_IsSplitLayout() && Disp_IsXyMode()) return Msg_Show(Message::LaNotInThisMode);
-    MenuState.optionKeyMenu = BottomMenu::LogicAnalyzer;
-    Menu_OpenAppMenu(BottomMenu::LogicAnalyzer);
+    Opt_OpenOptionPage(BottomMenu::LogicAnalyzer);
     La_SelectForMenu();
 }
 
@@ -542,12 +542,7 @@ void La_RegisterMenus() {
              .knobKey = 3},
             {.label = N_("Height"), .choices = "20|16|8", .choice = ChoiceOf(La().rowMode), .press = La_RowModeKey},
             {.label = N_("Sample Rate"), .value = Acq_FormatSampleRate},
-            {.label = N_("Back"),
-             .press =
-                 [] {
-                     MenuState.optionKeyMenu = BottomMenu::Options;
-                     Menu_OpenAppMenu(BottomMenu::Options);
-                 }},
+            {.label = N_("Back"), .press = [] { Opt_OpenOptionPage(BottomMenu::Options); }},
         }},
         .helpTopic = "OPLA",
     });

@@ -420,6 +420,13 @@ void Spec_MenuRbwModeKey() {
 
 constexpr std::array<const char*, 4> WindowNames{N_("Hanning"), N_("Rectangular"), N_("Hamming"), N_("Blackman")};
 
+// "2000 : 1": the ratio in force, the chosen one while the RBW follows the span, else what the manual RBW gives.
+std::string SpanToRbwText() {
+    const float ratio = Settings.rbwManual && Settings.rbw > 0 ? Settings.span / Settings.rbw
+                                                               : ClampedAt(SpecRbwRatios, Settings.ratioIndex);
+    return Format("%d : 1", static_cast<int>(std::lround(ratio)));
+}
+
 SideMenuDef BandwidthMenu() {
     CreateRbwEntry();
     return {
@@ -433,7 +440,7 @@ SideMenuDef BandwidthMenu() {
              .knob = Spec_KnobRbw,
              .entry = &RbwEntry},
             {.label = N_("Span/RBW"),
-             .value = [] { return Format("%g", ClampedAt(SpecRbwRatios, Settings.ratioIndex)); },
+             .value = SpanToRbwText,
              .greyed = [] { return Settings.rbwManual != 0; },
              .knob = Spec_KnobRbwRatio},
             {.label = N_("Window"),

@@ -31,6 +31,12 @@ void StartSpectrumAnalyzer() {
 
 }  // namespace
 
+void Opt_OpenOptionPage(BottomMenu menu) {
+    MenuState.optionKeyMenu = menu;
+    MenuState.generatorReturnMenu = BottomMenu::None;
+    Menu_OpenAppMenu(menu);
+}
+
 void Opt_RegisterMenus() {
     Menu_Register(BottomMenuDef{.id = BottomMenu::Options,
                                 .keys = {{

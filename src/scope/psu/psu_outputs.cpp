@@ -176,6 +176,11 @@ void Psu_DrawBadge() {
 void Psu_DestroyBadge() { Gui_DestroyWindow(BadgeWindow); }
 
 void Psu_RegisterMenus() {
+    // The option menu names the supply, greyed on a model without it.
+    Menu_RegisterKey(BottomMenu::Options, OptionKey::PowerSupply,
+                     {.label = N_("Power Supply"),
+                      .greyed = [] { return !HwPresence.powerSupply; },
+                      .press = [] { Opt_OpenOptionPage(BottomMenu::PowerSupply); }});
     if (!HwPresence.powerSupply) return;
     Menu_Register(OutputMenu(0));
     Menu_Register(OutputMenu(1));
@@ -187,7 +192,7 @@ void Psu_RegisterMenus() {
                                     {},
                                     {},
                                     {},
-                                    {.label = N_("Go Back"), .press = [] { Menu_OpenAppMenu(BottomMenu::Options); }},
+                                    {.label = N_("Go Back"), .press = [] { Opt_OpenOptionPage(BottomMenu::Options); }},
                                 }}});
     Menu_Register(
         SideMenuDef{.id = SideMenu::PowerSupplyCal,
@@ -200,6 +205,4 @@ void Psu_RegisterMenus() {
                     }}});
     Menu_RegisterKey(SideMenu::SystemPage5, ServicePageKey::PowerSupplyCal,
                      {.label = N_("PWR Cal"), .opens = SideMenu::PowerSupplyCal});
-    Menu_RegisterKey(BottomMenu::Options, OptionKey::PowerSupply,
-                     {.label = N_("Power Supply"), .press = [] { Menu_OpenAppMenu(BottomMenu::PowerSupply); }});
 }

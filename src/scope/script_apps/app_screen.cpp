@@ -18,6 +18,7 @@
 #include "scope/script_apps/app_list.h"
 #include "scope/script_apps/launcher.h"
 #include "scope/seams/app_hooks.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/storage/setup_apply.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"

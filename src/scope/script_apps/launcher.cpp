@@ -23,6 +23,7 @@
 #include "scope/script_apps/app_screen.h"
 #include "scope/script_apps/installer.h"
 #include "scope/script_apps/py_runner.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/ui/gui.h"

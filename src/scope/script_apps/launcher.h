@@ -12,8 +12,6 @@ bool App_IsLauncherShown();
 
 void App_LauncherDraw();
 void App_LauncherKnob(int step);
-// Back to the launcher's list, where the user started an application from.
-void App_ReturnToLauncher();
 // Select: the first press asks for confirmation, the second starts the selected application.
 void App_LaunchSelected();
 // 1 when the selected application is a script to run; 0 when a built-in one started or nothing applies.

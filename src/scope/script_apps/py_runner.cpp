@@ -18,6 +18,7 @@
 #include "scope/script/lua_thread.h"
 #include "scope/script_apps/launcher.h"
 #include "scope/script_apps/py_draw.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/board/panel.h"
+#include "scope/ui/menu_ids.h"
 
 // The keys of the Option menu, from the left, and who fills each.
 namespace OptionKey {
@@ -49,3 +50,6 @@ void Opt_ServiceWindows();        // a UI turn: the meters' close requests
 void Opt_RequestWindowRebuild();  // the layout has changed: the readouts are drawn anew
 
 void Opt_RegisterMenus();
+// Opens a page of the option menu's family; the option key reopens it, and the generator's Go Back no longer leads
+// anywhere but the option menu.
+void Opt_OpenOptionPage(BottomMenu menu);

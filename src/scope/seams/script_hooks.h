@@ -14,6 +14,9 @@ void Lua_PostAppKey(std::uint16_t code, int value = 0);
 bool Lua_IsAbortRequested();
 // While a script runs, the panel's keys go to it.
 bool App_IsScriptRunning();
+// Back to the launcher's list, where the user started an application from: the application menu with its first key
+// pressed and the list open.
+void App_ReturnToLauncher();
 bool App_StartThreads();
 // A UI turn's service of the script application's screen.
 void App_ServiceLuaWindows();

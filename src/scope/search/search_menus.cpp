@@ -4,6 +4,7 @@
 
 #include "base/casts.h"
 #include "scope/core/model.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/search/event_table.h"
 #include "scope/search/search.h"
 #include "scope/search/search_results.h"
@@ -194,7 +195,14 @@ MenuKey WhenKey() {
             .knobKey = 2};
 }
 
-MenuKey ThresholdKey(SideMenu menu) { return {.label = N_("Threshold"), .greyed = IsOff, .opens = menu, .knobKey = 1}; }
+MenuKey ThresholdKey(SideMenu menu, Dynamic<bool> greyed = IsOff) {
+    return {.label = N_("Threshold"), .greyed = std::move(greyed), .opens = menu, .knobKey = 1};
+}
+
+// A digital channel has its logic threshold and no search level of its own.
+bool IsOffOrDigital() { return IsOff() || SearchSettings.source >= SearchSource::D0; }
+// The peaks above a level: with the highest so many the level plays no part.
+bool IsOffOrMaxPeaks() { return IsOff() || SearchSettings.peakMethod == PeakMethod::MaxPeaks; }
 
 MenuKey EventTableKey(SideMenu table) { return {.label = N_("Event Table"), .greyed = IsOff, .opens = table}; }
 
@@ -216,19 +224,26 @@ SideMenuDef PeakMethodMenu(SideMenu id) {
             }}};
 }
 
+// The FFT view shows the peaks of the FFT alone: no other search type can be chosen there.
+MenuKey TypeKeyOfFftPeak() {
+    MenuKey key = CommonKey(1);
+    key.greyed = [] { return IsOff() || DisplayModeState == DisplayMode::Fft; };
+    return key;
+}
+
 BottomMenuDef PeakMenu(BottomMenu id, SideMenu method, SideMenu table) {
     return {
         .id = id,
         .keys = {
             {CommonKey(0),
-             id == BottomMenu::SearchSpectrumPeak ? MenuKey{} : CommonKey(1),
+             id == BottomMenu::SearchSpectrumPeak ? MenuKey{} : TypeKeyOfFftPeak(),
              {},
              {.label = N_("Method"),
               .value = [] { return SearchSettings.peakMethod == PeakMethod::MaxPeaks ? N_("Max Peaks") : N_("Level"); },
               .greyed = IsOff,
               .opens = method,
               .knobKey = [] { return Index(SearchSettings.peakMethod) + 1; }},
-             {},
+             ThresholdKey(SideMenu::SearchThreshold, IsOffOrMaxPeaks),
              {.label = N_("Info"),
               .choices = N_("Mark|Peak"),
               .choice = ChoiceOf(SearchSettings.peakInfo),
@@ -256,11 +271,11 @@ void Search_RegisterMenus() {
     RegisterBottom(
         SearchType::Edge,
         ChoiceKey(N_("Slope"), "{rising}|{falling}|{either-edge}", SearchSettings.edgeSlope, SearchSlope::Either),
-        ThresholdKey(SideMenu::SearchThreshold));
+        ThresholdKey(SideMenu::SearchThreshold, IsOffOrDigital));
     RegisterBottom(SearchType::PulseWidth,
                    ChoiceKey(N_("Polarity"), "{positive-pulse}|{negative-pulse}", SearchSettings.pulsePolarity,
                              SearchPolarity::Negative),
-                   WhenKey(), ThresholdKey(SideMenu::SearchThreshold));
+                   WhenKey(), ThresholdKey(SideMenu::SearchThreshold, IsOffOrDigital));
     RegisterBottom(SearchType::Runt,
                    ChoiceKey(N_("Polarity"), "{positive-runt}|{negative-runt}|{either-runt}",
                              SearchSettings.runtPolarity, SearchPolarity::Either),

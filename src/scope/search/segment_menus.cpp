@@ -27,13 +27,18 @@
 namespace {
 
 // The key of the selection menu that has the knob when it opens; the presets work on whichever key has it.
-constexpr int TotalKey = 2;
+constexpr int CurrentKey = 1, TotalKey = 2;
 
 bool IsOff() { return !SegmentSettings.on; }
 bool IsCapturing() { return SegmentSettings.on && Hor_IsRunning(); }
+bool IsOffOrCapturing() { return IsOff() || IsCapturing(); }
 
 void StepCurrent(int count) { Seg_ShowSegment(SegmentSettings.current - count); }
 void StepTotal(int count) { Seg_SetTotal(SegmentSettings.total - count); }
+
+// Before segmented acquisition runs there is only the segment count to set.
+bool NoSegmentToShow() { return IsOffOrCapturing() || SegmentSettings.captured == 0; }
+bool NoLimitToSet() { return IsCapturing() || (IsOff() && Menu_KnobKey() == CurrentKey); }
 
 // The presets go to whichever value has the knob.
 void SetToLimit(bool highest) {
@@ -57,14 +62,14 @@ SideMenuDef SelectMenu() {
     return {.id = SideMenu::SelectSegments,
             .title = N_("Select Segments"),
             .keys = {{
-                {.label = N_("Current Segment"), .value = CurrentText, .greyed = IsCapturing, .knob = StepCurrent},
+                {.label = N_("Current Segment"), .value = CurrentText, .greyed = NoSegmentToShow, .knob = StepCurrent},
                 {.label = N_("Segments"),
                  .value = [] { return std::to_string(SegmentSettings.total); },
                  .greyed = IsCapturing,
                  .knob = StepTotal},
-                {.label = N_("Time Stamp"), .value = TimeText},
-                {.label = N_("Set to Max"), .greyed = IsCapturing, .press = [] { SetToLimit(true); }},
-                {.label = N_("Set to Min"), .greyed = IsCapturing, .press = [] { SetToLimit(false); }},
+                {.label = N_("Time Stamp"), .value = TimeText, .greyed = NoSegmentToShow},
+                {.label = N_("Set to Max"), .greyed = NoLimitToSet, .press = [] { SetToLimit(true); }},
+                {.label = N_("Set to Min"), .greyed = NoLimitToSet, .press = [] { SetToLimit(false); }},
             }}};
 }
 
@@ -229,9 +234,13 @@ BottomMenuDef SegmentsMenu() {
              .choice = [] { return Hor_IsRunning() ? 0 : 1; },
              .greyed = IsOff,
              .press = [] { Hor_RunStop(RunRequest::Toggle); }},
-            {.label = N_("Select Segments"), .greyed = IsOff, .opens = SideMenu::SelectSegments, .knobKey = TotalKey},
-            {.label = N_("Analyze Segments"), .greyed = IsOff, .opens = SideMenu::AnalyzeSegments},
-            {.label = N_("Save Segments"), .greyed = IsOff, .opens = SideMenu::SaveSegments},
+            // The segment count is set before segmented acquisition is switched on; nothing is chosen while it runs.
+            {.label = N_("Select Segments"),
+             .greyed = IsCapturing,
+             .opens = SideMenu::SelectSegments,
+             .knobKey = TotalKey},
+            {.label = N_("Analyze Segments"), .greyed = IsOffOrCapturing, .opens = SideMenu::AnalyzeSegments},
+            {.label = N_("Save Segments"), .greyed = IsOffOrCapturing, .opens = SideMenu::SaveSegments},
             {},
             {.label = N_("Go Back"), .press = BackToAcquire},
         }},

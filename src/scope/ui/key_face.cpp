@@ -159,9 +159,11 @@ GrColour TextColour(const KeyFace& face) {
     return face.greyed ? GreyedKeyText : Colour::Text;
 }
 
-// A key may colour its value, unless it is greyed or highlighted.
+// A key may colour its value, unless it is greyed or highlighted. A greyed value is dimmer than a greyed label: it is
+// drawn without its field, straight on the key.
 GrColour ValueColour(const KeyFace& face) {
-    return face.valueColour && !face.selected && !face.greyed ? *face.valueColour : TextColour(face);
+    if (face.greyed) return Colour::GreyedText;
+    return face.valueColour && !face.selected ? *face.valueColour : TextColour(face);
 }
 
 }  // namespace
@@ -211,8 +213,9 @@ void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFac
 void Menu_DrawValueBox(const MenuCanvas& key, GrBox box) { Menu_DrawValueBoxColour(key, box, Colour::ValueBlue); }
 
 void Menu_DrawValueBoxColour(const MenuCanvas& key, GrBox box, GrColour normal) {
-    const GrColour colour = key.greyed ? Colour::Grey : key.selected ? Colour::SelectedValueBlue : normal;
-    Gui_DrawValueField(key.drawable, colour, box.x, box.y, box.width, box.height);
+    if (key.greyed) return;
+    Gui_DrawValueField(key.drawable, key.selected ? Colour::SelectedValueBlue : normal, box.x, box.y, box.width,
+                       box.height);
 }
 
 void Menu_DrawChoiceMark(const MenuCanvas& key, GrXy centre, bool filled) {

@@ -5,10 +5,10 @@
 
 #include "scope/ui/menu_form.h"
 
-// The texts of a greyed key: dim, but still to be read on the key and on a grey value field.
+// The label of a greyed key: dim, but still to be read on the key. Its value is dimmer still (Colour::GreyedText).
 inline constexpr GrColour GreyedKeyText = Rgb(125, 125, 125);
 
-// A value field in the colour that suits the state of the key.
+// A value field in the colour that suits the state of the key; a greyed key has none.
 void Menu_DrawValueBox(const MenuCanvas& key, GrBox box);
 void Menu_DrawValueBoxColour(const MenuCanvas& key, GrBox box, GrColour normal);
 

@@ -34,7 +34,7 @@ bool IsPreset(int preset) { return preset >= 0 && preset < ThresholdPresetCount;
 
 }  // namespace
 
-std::string Menu_PresetLabel(int preset) {
+std::string Menu_DrawPresetLabel(int preset) {
     return IsPreset(preset) ? Translate(Presets[static_cast<std::size_t>(preset)].label) : std::string();
 }
 

@@ -11,7 +11,7 @@
 inline constexpr int ThresholdPresetCount = 8;
 
 // The level of a preset as the key's value shows it, "User" for the first; empty for a code that is none.
-std::string Menu_PresetLabel(int preset);
+std::string Menu_DrawPresetLabel(int preset);
 
 // A row of a preset list: the family's name and, in a second column, its level. The user row shows `userLevel`.
 void Menu_DrawThresholdPreset(const MenuCanvas& row, int preset, std::string_view userLevel);

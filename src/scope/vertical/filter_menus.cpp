@@ -7,6 +7,7 @@
 #include "base/number_format.h"
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/search/segment_views.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -112,7 +113,7 @@ void Menu_FilterFreqKnob(int count) {
 
 void ReturnToApplications() {
     MenuState.applicationKeyMenu = BottomMenu::Applications;
-    Menu_OpenAppMenu(BottomMenu::Applications);
+    App_ReturnToLauncher();
 }
 
 // clang-format off

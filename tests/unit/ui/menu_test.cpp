@@ -6,6 +6,7 @@
 #include "scope/display/label_names.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/menus/save_menus.h"
+#include "scope/ui/gui.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/menu_tables.h"
 #include "scope/ui/menu_text.h"
@@ -81,6 +82,27 @@ TEST(KeyFace, AValueColourPaintsOnlyTheValueLines) {
     const FaceLayout layout = Menu_LayOutFace(
         {.empty = false, .label = "From File", .value = "DS0001.SET", .valueColour = Rgb(1, 2, 3)}, 126, 75);
     for (const auto& [text, x, middle, isValue] : layout.texts) EXPECT_EQ(isValue, text == "DS0001.SET") << text;
+}
+
+// A value sits on its blue field; greyed, it loses the field and is drawn dim on the key itself.
+TEST(KeyFace, AGreyedValueHasNoFieldAndADimmerText) {
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75;
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    const auto count = [&](GrColour colour) { return std::ranges::count(pixels, ToPixel(colour)); };
+    std::array<std::ptrdiff_t, 2> grey{};  // the key's bevel, and no more
+    for (const bool greyed : {false, true}) {
+        pixels.fill(0);
+        const KeyFace face{.empty = false, .label = "RBW", .value = "25.00kHz", .greyed = greyed};
+        Menu_PaintFace(pixmap, Width, Height, face, MenuKey{});
+        EXPECT_EQ(count(Colour::ValueBlue) > 0, !greyed);
+        EXPECT_EQ(count(Colour::GreyedText) > 0, greyed);
+        EXPECT_EQ(count(Colour::Text) > 0, !greyed);
+        grey[greyed] = count(Colour::Grey);
+    }
+    EXPECT_EQ(grey[1], grey[0]) << "no grey field under a greyed value";
+    Gui_DestroyWindow(pixmap);
 }
 
 // A labelled slot or trace keeps the plain text colour, the file that a recall reads from is brown, and any other

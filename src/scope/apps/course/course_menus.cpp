@@ -147,6 +147,12 @@ void Course_RegisterMenus() {
                                 }},
                                 .knob = Knob,
                                 .select = Select,
+                                // Every opening starts afresh: no key highlighted, no side menu, no list.
+                                .enter =
+                                    [] {
+                                        BottomMenuState& state = MenuKeyState[BottomMenu::Course];
+                                        state = {.knobKey = state.knobKey};
+                                    },
                                 .opened = Opened,
                                 .helpTopic = "TEST"});
     Menu_Register(SideMenuDef{.id = SideMenu::Course,

@@ -14,6 +14,7 @@
 #include "scope/horizontal/position_text.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/volts_per_div.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/ui/menu.h"
@@ -142,7 +143,7 @@ bool SourceOff() { return !Mask_IsChannelShown(MaskSettings.toleranceSource); }
 
 void ReturnToApplications() {
     MenuState.applicationKeyMenu = BottomMenu::Applications;
-    Menu_OpenAppMenu(BottomMenu::Applications);
+    App_ReturnToLauncher();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "scope/core/model.h"
 #include "scope/hw/presence.h"
 #include "scope/script_apps/launcher.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/seams/timed_save_hooks.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/dlog_settings.h"

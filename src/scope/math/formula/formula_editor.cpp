@@ -221,6 +221,12 @@ std::string MantissaText(const ExprVariable& variable) {
     return text.data();
 }
 
+// A variable on the key that opens it: "M 1.2345" over "E -3".
+std::string VariableText(const ExprVariable& variable) {
+    const float magnitude = std::abs(variable.mantissa);
+    return Format("M %.4f\nE %d", variable.negative ? -magnitude : magnitude, variable.exponent);
+}
+
 void MoveDigit(int step) {
     Expr_MoveEditedDigit(EditedVariable(), step);
     Menu_SetKnobKey(MantissaKey);
@@ -289,8 +295,14 @@ void Expr_RegisterMenus() {
         .title = N_("Advanced Math"),
         .keys = {{
             {.label = N_("Edit f(x)"), .opens = SideMenu::MathExpressionEdit},
-            {.label = N_("VAR1"), .opens = SideMenu::MathVariable1, .knobKey = MantissaKey},
-            {.label = N_("VAR2"), .opens = SideMenu::MathVariable2, .knobKey = MantissaKey},
+            {.label = N_("VAR1"),
+             .value = [] { return VariableText(AdvancedMathSettings.variables[0]); },
+             .opens = SideMenu::MathVariable1,
+             .knobKey = MantissaKey},
+            {.label = N_("VAR2"),
+             .value = [] { return VariableText(AdvancedMathSettings.variables[1]); },
+             .opens = SideMenu::MathVariable2,
+             .knobKey = MantissaKey},
             {.label = N_("Position"),
              .value = [] { return Math_PositionText(MathSettings.position); },
              .knob = Math_StepPosition},

@@ -228,10 +228,22 @@ void DrawInfoWindow() {
     InfoWindow.show();
 }
 
+// In the XY view the reference menu plots the first pair of references that are both shown.
+void PlotShownReferencePair() {
+    if (!Disp_IsXyMode()) return;
+    for (const auto& [first, pair] : {std::pair{0, XyPair::Ref12}, std::pair{2, XyPair::Ref34}}) {
+        if (RefShown(first) && RefShown(first + 1)) {
+            DisplaySettings.xyPair = pair;
+            WaveAreaRequestFlags.raise(WaveArea::XyPanel);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 void Ref_RegisterMenus() {
-    BottomMenuDef menu{.id = BottomMenu::Reference, .helpTopic = "REFS"};
+    BottomMenuDef menu{.id = BottomMenu::Reference, .enter = PlotShownReferencePair, .helpTopic = "REFS"};
     for (int reference = 0; reference < MaxReferences; ++reference) {
         menu.keys[static_cast<std::size_t>(reference)] = RefKey(reference);
         Menu_Register(ReferenceMenu(reference));

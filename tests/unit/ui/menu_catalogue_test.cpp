@@ -1,0 +1,228 @@
+// What bottom keys of the instrument's menus do and when they are greyed: the option pages and the keys that lead
+// back from them, the segment and peak-search menus, the applications' way back to their list.
+#include <gtest/gtest.h>
+
+#include "platform/kit/kit.h"
+#include "scope/display/display_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/presence.h"
+#include "scope/math/formula_settings.h"
+#include "scope/seams/option_hooks.h"
+#include "scope/search/search_settings.h"
+#include "scope/search/segment_settings.h"
+#include "scope/storage/save_settings.h"
+#include "scope/storage/setup/la_settings.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/menu_tables.h"
+#include "sim/board.h"
+
+namespace {
+
+class MenuCatalogue : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::InstallBoard(board);
+        Menu_RegisterAll();
+        Reset();
+    }
+    void TearDown() override {
+        Reset();
+        HwPresence.generator = HwPresence.multimeter = HwPresence.powerSupply = false;
+        SearchSettings = {};
+        SegmentSettings = {};
+        RunState = RunMode::Running;
+        DisplayModeState = DisplayMode::Normal;
+    }
+    static void Reset() {
+        MenuState = {};
+        Menu_ResetAllMenuStates();
+        Menu_CancelRequests();
+    }
+    // The bottom menu is shown, as the menu update would leave it after an open.
+    static void Show(BottomMenu menu) {
+        MenuState.bottom = MenuState.pendingBottom = menu;
+        MenuState.side = MenuState.pendingSide = SideMenu::None;
+    }
+    static bool Greyed(BottomMenu menu, int key) { return Menu_KeyOf(menu, key).greyed(); }
+    static std::string Value(BottomMenu menu, int key) { return Menu_KeyOf(menu, key).value(); }
+
+    sim::Board board{4};
+};
+
+TEST_F(MenuCatalogue, OptionPagesAreGreyedWithoutTheirHardware) {
+    struct Case {
+        BottomMenu menu;
+        int key;
+        bool HardwarePresence::*fitted;
+    };
+    for (const Case& c : {Case{BottomMenu::Options, 2, &HardwarePresence::generator},
+                          Case{BottomMenu::Options, 4, &HardwarePresence::multimeter},
+                          Case{BottomMenu::Options, 5, &HardwarePresence::powerSupply},
+                          Case{BottomMenu::Spectrum, 7, &HardwarePresence::generator}}) {
+        HwPresence.*c.fitted = false;
+        EXPECT_TRUE(Greyed(c.menu, c.key)) << static_cast<int>(c.menu) << " key " << c.key;
+        HwPresence.*c.fitted = true;
+        EXPECT_FALSE(Greyed(c.menu, c.key)) << static_cast<int>(c.menu) << " key " << c.key;
+    }
+}
+
+TEST_F(MenuCatalogue, TheOptionKeyReopensThePageLastOpenedFromTheOptionMenu) {
+    HwPresence.generator = HwPresence.multimeter = HwPresence.powerSupply = true;
+    Menu_RegisterAll();  // the meters' pages are declared on a model that has them
+    struct Case {
+        int key;
+        BottomMenu page;
+        BottomMenu generatorReturn;
+    };
+    for (const Case& c :
+         {Case{2, BottomMenu::Generator, BottomMenu::None}, Case{4, BottomMenu::Multimeter, BottomMenu::Multimeter},
+          Case{5, BottomMenu::PowerSupply, BottomMenu::None}}) {
+        Reset();
+        MenuState.generatorReturnMenu = BottomMenu::Spectrum;
+        Show(BottomMenu::Options);
+        Menu_BottomKeyAction(BottomMenu::Options, c.key);
+        EXPECT_EQ(MenuState.pendingBottom, c.page) << c.key;
+        EXPECT_EQ(MenuState.optionKeyMenu, c.page) << c.key;
+        EXPECT_EQ(MenuState.generatorReturnMenu, c.generatorReturn) << c.key;
+    }
+}
+
+TEST_F(MenuCatalogue, TheGeneratorGoesBackToTheSpectrumAnalyzerThatOpenedIt) {
+    HwPresence.generator = true;
+    Show(BottomMenu::Spectrum);
+    Menu_BottomKeyAction(BottomMenu::Spectrum, 7);
+    EXPECT_EQ(MenuState.pendingBottom, BottomMenu::Generator);
+    EXPECT_EQ(MenuState.generatorReturnMenu, BottomMenu::Spectrum);
+
+    Show(BottomMenu::Generator);
+    Menu_BottomKeyAction(BottomMenu::Generator, 7);
+    EXPECT_EQ(MenuState.pendingBottom, BottomMenu::Spectrum);
+    EXPECT_EQ(MenuState.optionKeyMenu, BottomMenu::Spectrum);
+    EXPECT_EQ(MenuState.generatorReturnMenu, BottomMenu::None);
+    EXPECT_EQ(MenuKeyState[BottomMenu::Spectrum].selectedKey, 7);
+
+    // Opened from the option menu, it goes back there.
+    Show(BottomMenu::Generator);
+    Menu_BottomKeyAction(BottomMenu::Generator, 7);
+    EXPECT_EQ(MenuState.pendingBottom, BottomMenu::Options);
+    EXPECT_EQ(MenuState.optionKeyMenu, BottomMenu::Options);
+}
+
+TEST_F(MenuCatalogue, SegmentKeysFollowWhetherSegmentsAreOffCapturedOrHeld) {
+    struct Case {
+        bool on;
+        RunMode run;
+        std::array<bool, 4> greyed;  // keys 2 to 5
+    };
+    for (const Case& c : {Case{false, RunMode::Running, {true, false, true, true}},
+                          Case{false, RunMode::Stopped, {true, false, true, true}},
+                          Case{true, RunMode::Running, {false, true, true, true}},
+                          Case{true, RunMode::Stopped, {false, false, false, false}}}) {
+        SegmentSettings.on = c.on;
+        RunState = c.run;
+        for (int key = 2; key <= 5; ++key)
+            EXPECT_EQ(Greyed(BottomMenu::Segments, key), c.greyed[static_cast<std::size_t>(key - 2)])
+                << "on " << c.on << " running " << (c.run == RunMode::Running) << " key " << key;
+    }
+}
+
+TEST_F(MenuCatalogue, ThePeakSearchesHaveAThresholdKeyForTheLevelMethod) {
+    SearchSettings.on = true;
+    for (const BottomMenu menu : {BottomMenu::SearchFftPeak, BottomMenu::SearchSpectrumPeak}) {
+        EXPECT_EQ(Menu_KeyOf(menu, 5).opens(), SideMenu::SearchThreshold);
+        SearchSettings.peakMethod = PeakMethod::MaxPeaks;
+        EXPECT_TRUE(Greyed(menu, 5));
+        SearchSettings.peakMethod = PeakMethod::Level;
+        EXPECT_FALSE(Greyed(menu, 5));
+    }
+    // In the FFT view the FFT peaks are the only search type.
+    EXPECT_FALSE(Greyed(BottomMenu::SearchFftPeak, 2));
+    DisplayModeState = DisplayMode::Fft;
+    EXPECT_TRUE(Greyed(BottomMenu::SearchFftPeak, 2));
+}
+
+TEST_F(MenuCatalogue, ADigitalSearchSourceHasNoLevelToSet) {
+    SearchSettings.on = true;
+    SearchSettings.source = SearchSource::D0;
+    EXPECT_TRUE(Greyed(BottomMenu::SearchEdge, 5));
+    EXPECT_TRUE(Greyed(BottomMenu::SearchPulseWidth, 6));
+    SearchSettings.source = SearchSource::Ch2;
+    EXPECT_FALSE(Greyed(BottomMenu::SearchEdge, 5));
+    EXPECT_FALSE(Greyed(BottomMenu::SearchPulseWidth, 6));
+}
+
+TEST_F(MenuCatalogue, ApplicationsGoBackToTheApplicationListWithItsKeyPressed) {
+    for (const BottomMenu menu : {BottomMenu::Voltmeter, BottomMenu::ChannelFilters, BottomMenu::MaskTest}) {
+        Reset();
+        MenuKeyState[BottomMenu::Applications] = {.selectedKey = 3, .side = SideMenu::None};
+        MenuState.applicationKeyMenu = menu;
+        Show(menu);
+        Menu_BottomKeyAction(menu, 7);
+        EXPECT_EQ(MenuState.pendingBottom, BottomMenu::Applications) << static_cast<int>(menu);
+        EXPECT_EQ(MenuState.applicationKeyMenu, BottomMenu::Applications) << static_cast<int>(menu);
+        EXPECT_EQ(MenuKeyState[BottomMenu::Applications].selectedKey, 1) << static_cast<int>(menu);
+        EXPECT_EQ(MenuKeyState[BottomMenu::Applications].side, SideMenu::ApplicationList) << static_cast<int>(menu);
+    }
+}
+
+TEST_F(MenuCatalogue, AParallelTriggerWithoutDigitalChannelsOffersOnlyItsType) {
+    LaChannelCount = 0;
+    EXPECT_FALSE(Greyed(BottomMenu::TriggerParallel, 1));
+    for (int key = 2; key <= 7; ++key) EXPECT_TRUE(Greyed(BottomMenu::TriggerParallel, key)) << key;
+    LaChannelCount = 16;
+    for (int key = 1; key <= 7; ++key) EXPECT_FALSE(Greyed(BottomMenu::TriggerParallel, key)) << key;
+    LaChannelCount = 0;
+}
+
+TEST_F(MenuCatalogue, TheAnalogViewKeyNamesTheChannelsOfTheChosenView) {
+    const auto saved = LaSettingsBlock;
+    for (const auto& [view, channels] : {std::pair{0, "(D7-D0)"}, std::pair{1, "(D15-D8)"}}) {
+        LaSettingsBlock.selectedView = static_cast<std::uint8_t>(view);
+        EXPECT_EQ(Menu_KeyOf(SideMenu::DigitalAnalogView, 1).note(), channels);
+    }
+    LaSettingsBlock = saved;
+}
+
+TEST_F(MenuCatalogue, InTheXyViewTheReferenceMenuPlotsAPairOfShownReferences) {
+    const auto saved = SaveRecallSettings;
+    const auto display = DisplaySettings;
+    struct Case {
+        DisplayMode mode;
+        std::array<std::uint8_t, 4> shown;
+        XyPair pair;
+    };
+    for (const Case& c :
+         {Case{DisplayMode::Xy, {1, 1, 1, 1}, XyPair::Ref12}, Case{DisplayMode::Xy, {1, 0, 1, 1}, XyPair::Ref34},
+          Case{DisplayMode::Xy, {1, 0, 0, 1}, XyPair::Ch34}, Case{DisplayMode::Normal, {1, 1, 1, 1}, XyPair::Ch34}}) {
+        Reset();
+        DisplayModeState = c.mode;
+        DisplaySettings.xyPair = XyPair::Ch34;
+        for (std::size_t ref = 0; ref < c.shown.size(); ++ref) SaveRecallSettings.refShown[ref] = c.shown[ref];
+        Menu_Open(BottomMenu::Reference);
+        EXPECT_EQ(DisplaySettings.xyPair, c.pair);
+    }
+    SaveRecallSettings = saved;
+    DisplaySettings = display;
+}
+
+TEST_F(MenuCatalogue, TheCourseMenuOpensAfreshEachTime) {
+    MenuKeyState[BottomMenu::Course] = {.selectedKey = 2, .side = SideMenu::Course, .listKey = 1, .knobKey = 1};
+    Show(BottomMenu::Applications);
+    Menu_Open(BottomMenu::Course);
+    const BottomMenuState& state = MenuKeyState[BottomMenu::Course];
+    EXPECT_EQ(state.selectedKey, 0);
+    EXPECT_EQ(state.side, SideMenu::None);
+    EXPECT_EQ(state.listKey, 0);
+}
+
+TEST_F(MenuCatalogue, TheAdvancedMathKeysShowTheirVariables) {
+    AdvancedMathSettings.variables[0] = {.exponent = -3, .negative = 1, .mantissa = 1.25f};
+    AdvancedMathSettings.variables[1] = {.exponent = 2, .negative = 0, .mantissa = 12.5f};
+    EXPECT_EQ(Menu_KeyOf(SideMenu::MathExpression, 2).value(), "M -1.2500\nE -3");
+    EXPECT_EQ(Menu_KeyOf(SideMenu::MathExpression, 3).value(), "M 12.5000\nE 2");
+    AdvancedMathSettings = {};
+}
+
+}  // namespace
