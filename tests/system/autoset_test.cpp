@@ -7,13 +7,14 @@
 
 namespace {
 
-// A 1 kHz, 1 V peak-to-peak sine from a scale at which it clips or hardly shows: autoset finds its scale and its
-// frequency from new acquisitions, and leaves the instrument running.
+// A 1 kHz, 1 V peak-to-peak sine from a scale at which it clips or hardly shows, with the trigger point off the
+// centre: autoset finds its scale and its frequency from new acquisitions, centres the trigger point and leaves the
+// instrument running.
 TEST(Autoset, FitsAChannelThatStartsFarFromTheScreenWhileStopped) {
     for (const char* scale : {"0.005", "0.05", "5"}) {
         Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1"}});
         ScpiClient& scpi = scope.scpi();
-        scpi.set(std::string("CHANnel1:SCALe ") + scale + ";:STOP");
+        scpi.set(std::string("CHANnel1:SCALe ") + scale + ";:TIMebase:POSition 2E-5;:STOP");
         ASSERT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") == "STOP"; })) << scale;
         scope.texts();
         scope.press("autoset");
@@ -21,6 +22,7 @@ TEST(Autoset, FitsAChannelThatStartsFarFromTheScreenWhileStopped) {
         EXPECT_EQ(scpi.query("CHANnel1:SCALe?"), "2.000E-01") << scale;
         // Two to five periods across the screen.
         EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "5.000E-04") << scale;
+        EXPECT_EQ(scpi.query("TIMebase:POSition?"), "0.000E+00") << scale << ": the trigger point is centred";
         EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:STATe?") != "STOP"; })) << scale;
     }
 }

@@ -13,6 +13,7 @@
 #include "scope/autoset/autoset_state.h"
 #include "scope/core/frequency_counter.h"
 #include "scope/core/key_actions.h"
+#include "scope/core/key_state.h"
 #include "scope/core/leds.h"
 #include "scope/core/model.h"
 #include "scope/core/reapply.h"
@@ -194,6 +195,18 @@ void Autoset_SetTimebase(int index) {
     if (index != MainTimebase.index) Hor_StepScale(index - MainTimebase.index);
 }
 
+// The trigger point to the centre of the screen, of the zoom window too, with no position kept for another timebase.
+void CentreTrigger() {
+    Hor_ClearSavedPositions(MainHorizontal);
+    Hor_SetPosition(MainTimebase, MainHorizontal, 0);
+    if (DisplayModeState == DisplayMode::Zoom) {
+        Hor_ClearSavedPositions(ZoomHorizontal);
+        Hor_SetZoomPosition(0);
+    }
+    LastKeyCode = Key::HorizontalPositionKnob;
+    Hor_StepPosition(0);
+}
+
 unsigned ChannelsOn() {
     unsigned mask = 0;
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
@@ -249,6 +262,7 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
 
     saved.timebase = MainTimebase.index;
     Autoset_SetTimebase(SearchTimebase);
+    CentreTrigger();
     saved.triggerSource = Trigger.source;
     saved.noiseReject = Trigger.noiseReject;
     // The wide search counts small signals too, which the noise rejection would hide.
@@ -724,6 +738,7 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     Hor_StepScale(0);
     Sys_ReapplyDisplayMode();
     ReturnToZoom(zoomed, timebase);
+    if (!split.on) CentreTrigger();
     if (DisplayModeState == DisplayMode::Xy) {
         // The channels' new scales change the XY picture, which is laid out again for them.
         Menu_RefreshAfterLayoutChange();
@@ -771,9 +786,21 @@ void ShowTraces(const HiddenTraces& hidden) {
     PanelPaintFlags.raise(Panel::Math);
 }
 
+enum class CopyDirection { ToSnapshot, FromSnapshot };
+
+// Every block of the setup image, between the live settings and the undo snapshot. False when there is no snapshot to
+// copy from, or it does not fit the blocks.
+bool Autoset_CopySetupBlocks(CopyDirection direction) {
+    if (direction == CopyDirection::ToSnapshot) {
+        UndoImage = Setup_PackImage();
+        return true;
+    }
+    return UndoImage && Setup_UnpackImage(*UndoImage);
+}
+
 // The setup of the undo snapshot put back, with the run state it was taken in. False when there is none to put back.
 bool Autoset_RestoreSetupBlocks() {
-    if (!UndoImage || UndoDropped || !Setup_UnpackImage(*UndoImage)) return false;
+    if (UndoDropped || !Autoset_CopySetupBlocks(CopyDirection::FromSnapshot)) return false;
     RunState = UndoRunState;
     return true;
 }
@@ -791,7 +818,7 @@ int Autoset_MaxTimebase() {
 }
 
 void Autoset_SaveUndo() {
-    UndoImage = Setup_PackImage();
+    Autoset_CopySetupBlocks(CopyDirection::ToSnapshot);
     UndoDropped = false;
     UndoRunState = RunState;
     UndoWindowRunBits = WindowRunBits;

@@ -27,5 +27,9 @@ std::optional<std::string> Hor_FormatPositionTime(bool zoomed, const HorizontalS
 void HPositionDisp(const HorizontalSettings& settings, int channel) {
     if (Hor_IsRolling()) return HorPositionTexts[0].clear();
     const bool zoomed = settings.displayMode == DisplayMode::Zoom;
-    ClampedAt(HorPositionTexts, Disp_IsSplitLayout() ? channel + 1 : 0) = *Hor_FormatPositionTime(zoomed, settings);
+    // The course viewer has no horizontal position of its own to show.
+    const std::optional<std::string> text = settings.displayMode == DisplayMode::Course
+                                                ? std::optional<std::string>("HPositionDisp() error!")
+                                                : Hor_FormatPositionTime(zoomed, settings);
+    ClampedAt(HorPositionTexts, Disp_IsSplitLayout() ? channel + 1 : 0) = *text;
 }

@@ -14,23 +14,22 @@ namespace {
 constexpr GrBox PopupBox{277, 50, 350, 90};
 constexpr int Inset = 15;
 constexpr int RuleY = 25;
-// Three strips of 320 x 20 at x 12: the name, the digits and the hint; texts stand on row 16 of their strip.
-constexpr int StripX = 12, StripWidth = 320, StripHeight = 20, StripBaseline = 16;
+// Three strips of 20 rows at x 12: the name, the digits and the hint; texts stand on row 16 of their strip.
+constexpr int StripX = 12, StripHeight = 20, StripBaseline = 16;
 constexpr int NameStripY = 4, DigitStripY = 30, HintStripY = 60;
-constexpr int NameX = 12, DigitsX = 20, NegativeDigitsX = 12, HintX = 36;
 constexpr int GlyphRise = 13;  // rows of a line above its baseline
 constexpr int GlyphHeight = 16;
 constexpr GrColour CursorColour = Rgb(204, 102, 0);
 
-void DrawInStrip(DrawableId canvas, int stripY, int x, std::string_view text) {
-    Gui_FillBox(canvas, Colour::DarkGrey, {StripX, stripY, StripWidth, StripHeight});
+void DrawInStrip(DrawableId canvas, const DigitPopupLayout& layout, int stripY, int x, std::string_view text) {
+    Gui_FillBox(canvas, Colour::DarkGrey, {StripX, stripY, layout.stripWidth, StripHeight});
     Gui_DrawText(canvas, Gui_GcTextWhite, StripX + x, stripY + StripBaseline, text, TextMode::Left);
 }
 
 // The digits in white, the one that the knob changes drawn again on its own background.
-void DrawDigits(DrawableId canvas, std::string_view digits, std::size_t cursor) {
-    const int x = StripX + (digits.starts_with('-') ? NegativeDigitsX : DigitsX);
-    DrawInStrip(canvas, DigitStripY, x - StripX, digits);
+void DrawDigits(DrawableId canvas, const DigitPopupLayout& layout, std::string_view digits, std::size_t cursor) {
+    const int x = StripX + (digits.starts_with('-') ? layout.negativeDigitsX : layout.digitsX);
+    DrawInStrip(canvas, layout, DigitStripY, x - StripX, digits);
     if (cursor >= digits.size()) return;
     const std::string_view marked = GrFirstCharacter(digits.substr(cursor));
     const int markedX = x + CellWidth * GrTextCells(digits.substr(0, cursor));
@@ -50,9 +49,9 @@ void DigitPopup::show(std::string_view title, std::string_view digits, std::size
     const DrawableId canvas = window_.canvas();
     Gui_DrawBevelBox(canvas, Colour::DarkGrey, 0, 0, PopupBox.width, PopupBox.height);
     Gui_FillBox(canvas, Colour::White, {Inset, RuleY, PopupBox.width - 2 * Inset, 1});
-    DrawDigits(canvas, digits, cursor);
-    DrawInStrip(canvas, NameStripY, NameX, Translate(title));
-    DrawInStrip(canvas, HintStripY, HintX, Translate(N_("Press \"Go Back\" key to exit.")));
+    DrawDigits(canvas, layout_, digits, cursor);
+    DrawInStrip(canvas, layout_, NameStripY, layout_.nameX, Translate(title));
+    DrawInStrip(canvas, layout_, HintStripY, layout_.hintX, Translate(N_("Press \"Go Back\" key to exit.")));
     window_.show();
 }
 

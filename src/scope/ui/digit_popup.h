@@ -7,13 +7,25 @@
 
 #include "scope/ui/backed_window.h"
 
+// Where the three rows stand in their strips, which stand at x 12 of the pop-up.
+struct DigitPopupLayout {
+    int stripWidth = 320;
+    int nameX = 12;
+    int digitsX = 20;
+    int negativeDigitsX = 12;  // a minus sign stands before the first digit
+    int hintX = 36;
+};
+
 class DigitPopup {
 public:
+    explicit DigitPopup(DigitPopupLayout layout = {}) : layout_(layout) {}
+
     // Paints only when something differs, so it may be called in every turn. `cursor` is a byte of `digits`.
     void show(std::string_view title, std::string_view digits, std::size_t cursor);
     void close();
 
 private:
+    DigitPopupLayout layout_;
     BackedWindow window_;
     std::tuple<std::string, std::string, std::size_t> shown_;
 };

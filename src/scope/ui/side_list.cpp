@@ -103,7 +103,8 @@ void Menu_DrawListFrame(int width, int rowHeight) {
         DrawOutline(canvas, Colour::FrameOrange, {left + Border, Border + row * pitch, width, rowHeight});
 }
 
-void DrawRowText(const MenuList& list, GrBox box, const ListRow& row) {
+// The label of one entry, in white, in its row: one column or two, centred in a narrow list.
+void Menu_DrawListItemLabel(const MenuList& list, GrBox box, const ListRow& row) {
     const DrawableId canvas = List.window.canvas();
     const MenuFont font = MenuFonts().front();
     const int middle = box.y + box.height / 2;
@@ -124,7 +125,7 @@ void Menu_DrawListEntry(const MenuList& list, int place, const ListRow& row) {
     const GrBox box = RowBox(place);
     Gui_FillBox(canvas, row.current ? Colour::ValueBlue : Colour::DarkGrey, box);
     DrawOutline(canvas, Colour::FrameOrange, box);
-    if (!row.text.empty()) DrawRowText(list, box, row);
+    if (!row.text.empty()) Menu_DrawListItemLabel(list, box, row);
     if (row.entry >= 0 && list.draw)
         list.draw({canvas, box.x, box.y, box.width, box.height, false, row.current}, row.entry);
 }

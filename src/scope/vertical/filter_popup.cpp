@@ -7,7 +7,8 @@
 
 namespace {
 
-DigitPopup Popup;
+// The digits start at x 10 of a strip of 300, the name and the hint at x 18.
+DigitPopup Popup({.stripWidth = 300, .nameX = 18, .digitsX = 10, .negativeDigitsX = 10, .hintX = 18});
 
 // " 049,500,000 Hz"
 std::string Grouped(double hertz) {

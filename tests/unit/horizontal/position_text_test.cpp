@@ -19,4 +19,24 @@ TEST(PositionText, PointsAtATimebaseReadAsTheirRoundTime) {
     for (const auto& c : cases) EXPECT_EQ(Hor_PointsTimeText(c.points, c.timebaseIndex), c.text) << c.points;
 }
 
+// The readout of the main block by view: the position as a time, zoomed or not, and the course viewer's own text.
+TEST(PositionText, ReadoutFollowsTheView) {
+    HorizontalSettings settings;
+    settings.index = 12;  // 10 us/div
+    settings.position = 250;
+    const struct {
+        DisplayMode mode;
+        const char* text;
+    } cases[] = {
+        {DisplayMode::Normal, "25.0000us"},
+        {DisplayMode::Xy, "25.0000us"},
+        {DisplayMode::Course, "HPositionDisp() error!"},
+    };
+    for (const auto& c : cases) {
+        settings.displayMode = c.mode;
+        HPositionDisp(settings, 0);
+        EXPECT_EQ(HorPositionTexts[0], c.text) << static_cast<int>(c.mode);
+    }
+}
+
 }  // namespace
