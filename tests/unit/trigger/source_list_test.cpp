@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/casts.h"
 #include "scope/core/model.h"
 #include "scope/trigger/trigger.h"
 
