@@ -15,6 +15,7 @@
 #include "scope/search/segments.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
+#include "scope/trigger/trigger_menus.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
@@ -156,7 +157,7 @@ SideMenuDef SaveMenu() {
                          [](int row) {
                              SaveRecallSettings.segmentSaveSource =
                                  static_cast<std::uint8_t>(Save_SegmentPositionToSource(row));
-                             Menu_RequestSideItemRedraw(1);  // a source box is drawn over a value that stays the same
+                             Trig_RefreshSoftKey1();  // a source box is drawn over a value that stays the same
                          },
                      .draw = DrawSaveSourceRow};
     return {.id = SideMenu::SaveSegments,

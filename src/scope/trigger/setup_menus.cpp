@@ -27,6 +27,18 @@ const SourceList OtherTypes{
 const SourceList Sources{.size = Index(TriggerSource::D15) + 1,
                          .available = [](int code) { return Trig_SourceEntryAvailable(TriggerSourceOf(code)); }};
 
+void ChooseSource(TriggerSource source) {
+    if (IsChannel(source) || !Trigger.alternate) Trig_SetSource(source);
+}
+
+// The rows are the sources on offer now, in the order of their codes.
+MenuList SourceRows() {
+    return {.count = [] { return Menu_CountSourceListEntries(Sources); },
+            .index = [] { return Trig_SourceToListPos(Trigger.source); },
+            .text = [](int row) { return Trig_SourceName(Trig_ListPosToSource(row)); },
+            .choose = [](int row) { ChooseSource(Trig_ListPosToSource(row)); }};
+}
+
 bool IsOtherType() { return Trigger.type > TriggerType::Video; }
 
 // What the Others key stands for: the type in force, or else the one that it chose last.
@@ -66,10 +78,6 @@ bool IsAlternateBlocked() {
 bool IsNotExternal() { return Trigger.source != TriggerSource::Ext; }
 bool IsLineSource() { return Trigger.source == TriggerSource::Line; }
 bool HasLowLevel() { return HasTwoLevels(Trigger.type); }
-
-void ChooseSource(int code) {
-    if (IsChannel(TriggerSourceOf(code)) || !Trigger.alternate) Trig_SetSource(TriggerSourceOf(code));
-}
 
 constexpr int ExtProbeKey = 2, AlternateKey = 3;
 
@@ -112,9 +120,7 @@ SideMenuDef TypeMenu() {
 SideMenuDef SourceMenu(SideMenu id) {
     const auto noExternalInput = [] { return !Trig_ExtInputPresent(); };
     return {.id = id, .title = N_("Source"), .keys = {{
-        {.value = [] { return Trig_SourceName(Trigger.source); },
-         .list = SourceChoiceList(Sources, ChoiceOf(Trigger.source),
-                                  [](int code) { return Trig_SourceName(TriggerSourceOf(code)); }, ChooseSource)},
+        {.value = [] { return Trig_SourceName(Trigger.source); }, .list = SourceRows()},
         {.label = N_("EXT Probe"), .choices = N_("Volt|Current"), .choice = ChoiceOf(Trigger.extProbeType),
          .greyed = IsNotExternal, .hidden = noExternalInput, .press = [] { Trig_SourceMenuKey(ExtProbeKey); }},
         {.label = N_("Alternate"), .choices = N_("Off|On"), .choice = ChoiceOf(Trigger.alternate),

@@ -237,6 +237,14 @@ int Trig_SourceToListPos(TriggerSource source) {
     return position;
 }
 
+TriggerSource Trig_ListPosToSource(int position) {
+    for (int code = 0; code <= Index(TriggerSource::D15); ++code) {
+        const TriggerSource source = TriggerSourceOf(code);
+        if (Trig_SourceEntryAvailable(source) && position-- == 0) return source;
+    }
+    return TriggerSource::Ch1;
+}
+
 bool Trig_TypeEntryAvailable(TriggerType type) {
     if (HasTwoLevels(type) || type == TriggerType::Timeout) return true;
     if (Disp_IsSplitLayout() || Trigger.alternate || DisplayModeState == DisplayMode::Xy) return false;

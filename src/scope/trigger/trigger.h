@@ -57,6 +57,7 @@ bool Trig_ExtInputPresent();
 bool Trig_SourceEntryAvailable(TriggerSource source);
 bool Trig_TypeEntryAvailable(TriggerType type);
 int Trig_SourceToListPos(TriggerSource source);
+TriggerSource Trig_ListPosToSource(int position);  // CH1 past the end of the list
 
 // Whether the type and source in force can use this coupling.
 bool Trig_IsCouplingAvailable(TriggerCoupling coupling);

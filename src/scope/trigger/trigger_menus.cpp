@@ -175,6 +175,12 @@ void Trig_RefreshModeItems() {
         Menu_RequestBottomItemRedraw(MenuState.bottom == BottomMenu::TriggerDelay ? ModeHoldoffKey : ModeKey);
 }
 
+void Trig_RefreshSoftKey1() {
+    constexpr int ListKey = 1;
+    Menu_RequestSideItemRedraw(ListKey);
+    if (Menu_IsListShown()) Menu_RequestListSelectionRedraw();
+}
+
 MenuKey Trig_ModeKey() { return {.label = N_("Mode"), .value = SweepName, .opens = SideMenu::TriggerMode}; }
 
 MenuKey Trig_ModeHoldoffKey() {

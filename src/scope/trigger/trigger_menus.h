@@ -26,6 +26,10 @@ MenuKey Trig_ModeHoldoffKey();
 // After run/stop or single changed the sweep: repaints the mode items of the side menu and the trigger menu.
 void Trig_RefreshModeItems();
 
+// Repaints the choice on side key 1 and, while a list is open, its chosen row: for a list row that draws more
+// than its text, such as a source box.
+void Trig_RefreshSoftKey1();
+
 // Texts of the menu form.
 const char* Trig_TypeName(TriggerType type);
 std::string Trig_SourceName(TriggerSource source);

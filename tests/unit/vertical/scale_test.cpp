@@ -59,6 +59,8 @@ TEST(VerticalScale, CountedFineStepsCarryIntoTheNextScale) {
     EXPECT_FLOAT_EQ(Chan_CountedScaleValue(channel), 200);
     Chan_StepScaleFine(channel, 1);
     EXPECT_FLOAT_EQ(Chan_CountedScaleValue(channel), 198);
+    Chan_StepScaleFine(channel, 0);
+    EXPECT_FLOAT_EQ(Chan_CountedScaleValue(channel), 198) << "a re-apply keeps the scale";
 }
 
 TEST(VerticalScale, Texts) {

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/casts.h"
+#include "scope/core/model.h"
+#include "scope/trigger/trigger.h"
+
+namespace {
+
+using enum TriggerSource;
+
+class TriggerSourceList : public testing::Test {
+protected:
+    void TearDown() override {
+        Sys_AnalogChannelCount = 4;
+        Trigger = {};
+    }
+
+    static std::vector<TriggerSource> Rows() {
+        std::vector<TriggerSource> rows;
+        for (int code = 0; code <= Index(D15); ++code) {
+            if (!Trig_SourceEntryAvailable(TriggerSourceOf(code))) continue;
+            EXPECT_EQ(Trig_SourceToListPos(TriggerSourceOf(code)), std::ssize(rows)) << code;
+            rows.push_back(Trig_ListPosToSource(static_cast<int>(rows.size())));
+        }
+        return rows;
+    }
+};
+
+// Each row maps back to the source it was made from, on both models and for the types that need a channel.
+TEST_F(TriggerSourceList, RowsAndSourcesMapBothWays) {
+    struct Case {
+        int channels;
+        TriggerType type;
+        std::vector<TriggerSource> rows;
+    };
+    const Case cases[] = {
+        {4, TriggerType::Edge, {Ch1, Ch2, Ch3, Ch4, Line}},
+        {2, TriggerType::Edge, {Ch1, Ch2, Ext, Line}},
+        {2, TriggerType::Video, {Ch1, Ch2}},
+    };
+    for (const Case& c : cases) {
+        Sys_AnalogChannelCount = c.channels;
+        Trigger.type = c.type;
+        EXPECT_EQ(Rows(), c.rows) << c.channels << " channels, type " << Index(c.type);
+    }
+    EXPECT_EQ(Trig_ListPosToSource(9), Ch1) << "past the end";
+}
+
+}  // namespace
