@@ -151,7 +151,7 @@ void Acq_WriteTriggerRegisters(Flags<TriggerChange> changes) {
     for (int slot : ChannelsIn(changes.bits() & Acq_FittedChannels())) {
         Acq_WriteTriggerRegs(Disp_IsSplitLayout() ? TriggerChannelRecords[slot] : Trigger);
     }
-    if (!Cal_RunFlag) La_ApplyDigitalTrigger();
+    if (!CalRunning) La_ApplyDigitalTrigger();
 }
 
 void Acq_ResetChannelRecords() {

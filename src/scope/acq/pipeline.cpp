@@ -128,7 +128,7 @@ void Acq_InstallDefaultPipeline() {
 }
 
 void Acq_SelectPipeline() {
-    if (Cal_RunFlag) {
+    if (CalRunning) {
         AcqNeedsProcessing = AcqDisplaySuspended.load();
         return;
     }

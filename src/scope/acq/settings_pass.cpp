@@ -102,7 +102,7 @@ void RedisplayZoomedChannels(Flags<TimebaseChange> timebase) {
 void Reconfigure(Flags<AcqJob> jobs) {
     const Flags<TimebaseChange> timebase =
         jobs.test(AcqJob::Timebase) ? AcqTimebaseRequest.load() : Flags<TimebaseChange>{};
-    const bool halts = !jobs.test(AcqJob::CalMeasure) && !Cal_RunFlag;
+    const bool halts = !jobs.test(AcqJob::CalMeasure) && !CalRunning;
     if (halts) {
         Fpga_StopAndWait();
         Acq_RedisplayStoppedRecord();

@@ -97,8 +97,8 @@ void TakeRecord() {
 }
 
 void RedrawStoredRecord() {
-    if (CalibrationBusy) AcqChannelRedisplay = 0;
-    if (!AcqChannelRedisplay || Cal_RunFlag || !AcqArmEnable) return;
+    if (CalRunning) AcqChannelRedisplay = 0;
+    if (!AcqChannelRedisplay || CalRunning || !AcqArmEnable) return;
     // The board draws every record anew while it runs freely.
     if (AcqFreeRunning) {
         AcqChannelRedisplay = 0;
@@ -121,7 +121,7 @@ void RunMathStages() {
 void PublishRecords() {
     if (AcqHoldFlags.test(HoldFlag::Held)) {
         Acq_PublishSequenceRecords();
-    } else if ((AcqNewData || (AcqStatisticsRestart && !CalibrationBusy)) && !AcqSnapshotRequest.any()) {
+    } else if ((AcqNewData || (AcqStatisticsRestart && !CalRunning)) && !AcqSnapshotRequest.any()) {
         Acq_ProcessChannelRecords();
     }
     if (AcqSegState.viewFlag && !IsAcquiring() && !AcqSnapshotRequest.any()) Acq_ReadSegmentStatistics(AcqSegState);
@@ -144,7 +144,7 @@ void RunTurn() {
     RunMathStages();
     if (Sys_AcqPassPending()) return;
     AcqStageCallbacks.refDisplay();
-    if (Cal_RunFlag) return;
+    if (CalRunning) return;
     if (IsAcquiring()) Fft_MeasureTone();
     PublishRecords();
 }

@@ -24,6 +24,7 @@
 #include "scope/hw/front_end.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/ui/language.h"
 #include "scope/ui/message_box.h"
 #include "scope/vertical/channel.h"
 #include "scope/vertical/position.h"
@@ -141,8 +142,12 @@ void Cal_PresetTrigger() {
     Trigger.coupling = TriggerCoupling::Dc;
     Trigger.reject = TriggerReject::Off;
     Trigger.noiseReject = 0;
+    Trigger.videoPolarity = Polarity::Negative;
+    Trigger.videoField = VideoField::Odd;
     Trigger.alternate = 0;
     Trigger.level[0] = 0;
+    Trigger.holdoff = MinTriggerTime;  // the shortest that the trigger takes
+    TriggerLevelTable[0] = 0;
     Trig_ApplyAll();
 }
 
@@ -224,7 +229,7 @@ void Cal_FormatFailure(int channel, CalFailure code) {
         CalTextBuffer = Format("%s<Ch%d,%s,%s,%s%s>!", Reasons[Index(code)], channel + 1, single ? "2G" : "1G",
                                ClampedAt(ScaleNames, settings.scaleIndex), "1M", suffix.c_str());
     } else {
-        CalTextBuffer = Format("%s(%d)!", N_("Calibration failed."), Index(code));
+        CalTextBuffer = Format("%s(%d)!", Translate(N_("Calibration failed.")).c_str(), Index(code));
     }
 }
 

@@ -102,34 +102,29 @@ constexpr int Int16Low = -32768, Int16High = 32767;
 
 // ---- The second column: calibration table entries, converter gains and the interpolation trim
 
-enum class DebugKind { Hidden, Step, StepN, AdcGain, Interpolate };
+enum class DebugKind { Hidden, Step, StepN, AdcGain, Interpolate, AmplifierGain };
 struct DebugItem {
     const char* label;
     DebugKind kind;
     int target;  // the channel of Step and StepN, the converter slot of a gain
 };
 constexpr std::array<DebugItem, LastDebugItem - DebugItemBase + 1> DebugItems{{
-    {"????????", DebugKind::Hidden, 0},
-    {"CH1_Step", DebugKind::Step, 0},
-    {"CH1_StepN", DebugKind::StepN, 0},
-    {"????????", DebugKind::Hidden, 0},
-    {"CH2_Step", DebugKind::Step, 1},
-    {"CH2_StepN", DebugKind::StepN, 1},
-    {"????????", DebugKind::Hidden, 0},
-    {"CH3_Step", DebugKind::Step, 2},
-    {"CH3_StepN", DebugKind::StepN, 2},
-    {"????????", DebugKind::Hidden, 0},
-    {"CH4_Step", DebugKind::Step, 3},
-    {"CH4_StepN", DebugKind::StepN, 3},
-    {"AI_FScale", DebugKind::AdcGain, 0},
-    {"AQ_FScale", DebugKind::AdcGain, 1},
-    {"BI_FScale", DebugKind::AdcGain, 2},
-    {"BQ_FScale", DebugKind::AdcGain, 3},
-    {"Interpolate", DebugKind::Interpolate, 0},
+    {"????????", DebugKind::Hidden, 0},         {"CH1_Step", DebugKind::Step, 0},
+    {"CH1_StepN", DebugKind::StepN, 0},         {"????????", DebugKind::Hidden, 0},
+    {"CH2_Step", DebugKind::Step, 1},           {"CH2_StepN", DebugKind::StepN, 1},
+    {"????????", DebugKind::Hidden, 0},         {"CH3_Step", DebugKind::Step, 2},
+    {"CH3_StepN", DebugKind::StepN, 2},         {"????????", DebugKind::Hidden, 0},
+    {"CH4_Step", DebugKind::Step, 3},           {"CH4_StepN", DebugKind::StepN, 3},
+    {"AI_FScale", DebugKind::AdcGain, 0},       {"AQ_FScale", DebugKind::AdcGain, 1},
+    {"BI_FScale", DebugKind::AdcGain, 2},       {"BQ_FScale", DebugKind::AdcGain, 3},
+    {"Interpolate", DebugKind::Interpolate, 0}, {"6518_Ch1", DebugKind::AmplifierGain, 0},
+    {"6518_Ch2", DebugKind::AmplifierGain, 1},  {"6518_Ch3", DebugKind::AmplifierGain, 2},
+    {"6518_Ch4", DebugKind::AmplifierGain, 3},
 }};
 constexpr int StepLimit = 1000000;
 constexpr int AdcGainHigh = 511;
 constexpr int InterpolateLimit = 300;
+constexpr int AmplifierGainHigh = 31;  // the amplifier word's five gain bits
 
 LevelMask MaskOf(const DebugItem& item) {
     switch (item.kind) {
@@ -321,6 +316,12 @@ int Cal_StepDebugValue(int index, int direction) {
         return gain;
     }
     case DebugKind::Interpolate: return StepClamped(InterpOffset, direction, -InterpolateLimit, InterpolateLimit);
+    case DebugKind::AmplifierGain: {
+        auto field = static_cast<int>(Hw_AmplifierGainField(item.target));
+        StepClamped(field, direction, 0, AmplifierGainHigh);
+        Hw_SetAmplifierGainField(item.target, static_cast<unsigned>(field));
+        return field;
+    }
     }
     return 0;
 }

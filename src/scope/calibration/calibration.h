@@ -21,14 +21,13 @@ inline int CalServiceLevel = NormalLevel;
 inline bool CalExtendedService = false;
 
 // Set while a calibration drives the hardware: the acquisition serves only its requests, and nothing is auto-saved.
-inline std::atomic<bool> CalibrationBusy{false};
-inline std::atomic<bool> Cal_RunFlag{false};
+inline std::atomic<bool> CalRunning{false};
 
-// Holds both flags for as long as it lives.
+// Holds the flag for as long as it lives.
 class CalibrationRun {
 public:
-    CalibrationRun() { CalibrationBusy = Cal_RunFlag = true; }
-    ~CalibrationRun() { CalibrationBusy = Cal_RunFlag = false; }
+    CalibrationRun() { CalRunning = true; }
+    ~CalibrationRun() { CalRunning = false; }
     CalibrationRun(const CalibrationRun&) = delete;
     CalibrationRun& operator=(const CalibrationRun&) = delete;
 };

@@ -165,11 +165,12 @@ RunResult Cal_TcRun() {
     return RunResult::Stored;
 }
 
-void ShowResult(std::string_view first, std::string_view second, int presses) {
+// Shows the outcome until `key` has been pressed `presses` times.
+void ShowResult(std::string_view first, std::string_view second, Key key, int presses) {
     Msg_SetParam(1, first);
     Msg_SetParam(2, second);
     Msg_ShowNow(Message::CalibrationStatus);
-    for (int press = 0; press < presses; ++press) Cal_WaitForKey({}, Key::Ch1);
+    for (int press = 0; press < presses; ++press) Cal_WaitForKey({}, key);
     Msg_CloseBox();
     Disp_RequestFullRepaint();
     SettingsChanged = true;
@@ -266,7 +267,7 @@ void Cal_TcService() {
     if (TempCalPending() != TempCalRequested) return;
     if (SensorFaultBits.test(SensorFault::Absent | SensorFault::KeepsFailing)) {
         TempCalPending() = 0;
-        ShowResult("Temperature senser error!", "Press \"Menu off\" to conitune.", 0);
+        ShowResult("Temperature senser error!", "Press \"Menu off\" to conitune.", Key::MenuOff, 1);
         return;
     }
     BackupStatus();
@@ -293,11 +294,11 @@ void Cal_TcService() {
         SpcMask = 0;
         Cal_ReadWriteFile(CalFileId::Spc, CalFileAccess::Write);
         Cal_TcInit();
-        ShowResult("TC cal. success.", "press CH1 to continue.", 1);
+        ShowResult("TC cal. success.", "press CH1 to continue.", Key::Ch1, 1);
     } else {
         std::tie(TempCompState, TempCompTableA, TempCompTableB, TempCompValid) = stored;
         TempCompActive = TempCompState.enabled == 1;
-        if (result == RunResult::TooFew) ShowResult("Item too less!", "please Turn off power.", 3);
+        if (result == RunResult::TooFew) ShowResult("Item too less!", "please Turn off power.", Key::Ch1, 3);
     }
     Hor_StartAndWait();
 }

@@ -2,6 +2,7 @@
 // trigger condition, the level code at which the instrument triggers at the triangle's centre.
 #include "scope/calibration/trigger_cal.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -52,6 +53,12 @@ struct Pass {
 constexpr Pass Passes[]{{TriggerReject::Off, 9, 50, "50e+3", 50000}, {TriggerReject::Hf, 10, 5, "5e+3", 5000}};
 
 int Failures = 0;
+
+// As the step texts name the display channel's input.
+const char* ImpedanceName(Impedance impedance) {
+    static constexpr std::array<const char*, 3> Names{"1MOhm", "75Ohm", "50Ohm"};
+    return ClampedAt(Names, Index(impedance));
+}
 
 std::int16_t& Entry() {
     return TrigLevelCalTables[Trigger.slope == Slope::Rising ? 0 : 1][ExtRow][Cal_TrigLevelEntry()];
@@ -223,12 +230,12 @@ bool Cal_TrigCalPass(std::optional<SerialPort>& port) {
                                           : TriggerCoupling::Dc;
             Trigger.noiseReject = step.noise ? 1 : 0;
             Trig_ApplyEdgeSetup(SharedTriggerSlot, Trigger);
-            const std::string text = Format(step.text, 5L, "1MOhm", "100mV", static_cast<long>(pass.kilohertz));
+            const std::string text = Format(step.text, 5L, ImpedanceName(ch1.impedance), Cal_ScaleName(ch1.scaleIndex),
+                                            static_cast<long>(pass.kilohertz));
             Cal_ShowStatus(text);
             Failures = 1;
             Cal_WriteTrigStepRecord(text, 0);
-            CalibrationBusy = true;
-            Cal_RunFlag = true;
+            CalRunning = true;
             if (!Cal_TrigFindLevel()) return false;
             Cal_WriteTrigStepRecord(text, 1);
         }
@@ -306,12 +313,11 @@ int TriggerCal() {
     passed = passed && Cal_TrigExtCalibrate(port);
     if (!passed) TrigLevelCalTables = stored;
     Cal_EndMeasurement();
-    Cal_RunFlag = false;
+    CalRunning = false;
     if (port) Cal_SerialClose(*port);
     Hw_RestoreBackupStatus();
     Sys_ApplyAllSettings();
     Acq_RestartAndWait();
-    CalibrationBusy = false;
     if (!passed) return -1;
     Cal_WaitForKey("Cal. Trigger Level Succeed,Please press Trigger Level key to exit!!", TriggerLevelKey);
     Fm_ClearStatusText();

@@ -182,7 +182,7 @@ constexpr platform::Duration RestingPause = 100ms, HurriedPause = 50ms, ScriptSi
 // thread has taken the record before it, so while one waits the thread looks again at once.
 platform::Duration MeasurementPause() {
     if (AcqHoldFlags.test(HoldFlag::SinglePending)) return ScriptSinglePause;
-    return CalibrationBusy || AutosetRunning || AutorangeOn || Seg_StatisticsRunning() ? HurriedPause : RestingPause;
+    return CalRunning || AutosetRunning || AutorangeOn || Seg_StatisticsRunning() ? HurriedPause : RestingPause;
 }
 
 [[noreturn]] void AutoThread() {
@@ -232,7 +232,7 @@ void PollOncePerSecond() {
             Timer_TickAll();
             nextTick = std::max<platform::Duration>(nextTick + TimerTickPeriod, now);
         }
-        if (!CalibrationBusy) {
+        if (!CalRunning) {
             if (passesToRefresh > 0) {
                 --passesToRefresh;
             } else {

@@ -202,7 +202,7 @@ void TrackAutorange() {
 }
 
 void SaveChangedSettings() {
-    if (!CalibrationBusy && SettingsChanged.exchange(false)) BackupStatus();
+    if (!CalRunning && SettingsChanged.exchange(false)) BackupStatus();
 }
 
 SoftTimer AutoSaveTimer;

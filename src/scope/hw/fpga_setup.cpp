@@ -152,7 +152,7 @@ void Hw_SetConverterClockMode(bool interleave) {
     for (int converter = 0; converter < ConverterCount; ++converter) {
         WriteAdcField(converter, AdcWord::ClockMode, adc::ModeBit, interleave);
     }
-    if (Cal_RunFlag) return;
+    if (CalRunning) return;
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         Hw_ApplyOffsetDacFine(channel);
         Hw_ApplyAdcTrims(channel);

@@ -171,6 +171,17 @@ bool Hw_WriteDvga(int channel) {
     return Hw_SendDeviceWord(platform::DvgaDevices[channel], platform::DvgaWriteRequest, AmplifierImages[channel]);
 }
 
+unsigned Hw_AmplifierGainField(int channel) {
+    if (channel < 0 || channel >= MaxChannels) return 0;
+    return dvga::GainField.get(AmplifierImages[channel]);
+}
+
+bool Hw_SetAmplifierGainField(int channel, unsigned field) {
+    if (channel < 0 || channel >= MaxChannels) return false;
+    dvga::GainField.set(AmplifierImages[channel], field);
+    return Hw_WriteDvga(channel);
+}
+
 bool Hw_SetStateControl(StateControl control, int value) {
     if (Index(control) >= io::StateControlCount) return false;
     std::uint32_t word = 0;

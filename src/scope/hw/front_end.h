@@ -43,6 +43,10 @@ void Hw_SetExtTriggerFilter(int slot, bool noiseReject);
 
 // Sends the channel's gain and bandwidth.
 bool Hw_WriteDvga(int channel);
+// The gain field of the channel's amplifier word, as the factory page trims it by hand; the next scale change sets
+// it from the scale again. Setting it sends the word at once.
+unsigned Hw_AmplifierGainField(int channel);
+bool Hw_SetAmplifierGainField(int channel, unsigned field);
 bool Hw_SetStateControl(StateControl control, int value);
 // Once, after the calibration files are read.
 void Hw_InitStateControls();

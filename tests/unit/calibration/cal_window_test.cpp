@@ -5,11 +5,14 @@
 
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
+#include "scope/hw/front_end.h"
+#include "sim/board.h"
 
 namespace {
 
 constexpr int AdjCal = 6;
 constexpr int Interpolate = DebugItemBase + 16;
+constexpr int Amplifier1 = DebugItemBase + 17;  // "6518_Ch1"
 
 struct Level {
     Level(int level, bool extended) {
@@ -54,6 +57,26 @@ TEST(CalWindow, AStepIsTheSignOfTheTurnTimesTheStepSizeAndStaysInRange) {
     EXPECT_EQ(Cal_StepDebugValue(Interpolate - DebugItemBase, 1), 300);
     EXPECT_EQ(Cal_StepDebugValue(Interpolate - DebugItemBase, -1), 290);
     InterpOffset = 0;
+}
+
+TEST(CalWindow, TheAmplifierGainsShowOnlyAtTheExtendedLevelAndStayWithinTheirFiveBits) {
+    {
+        const Level factory(FactoryLevel, false);
+        EXPECT_EQ(Cal_DebugItemNav(ItemNav::Visible, Amplifier1), 0);
+    }
+    const Level extended(FactoryLevel, true);
+    sim::Board board{4};  // without amplifiers: the words are only kept
+    platform::InstallBoard(board);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Next, Interpolate), Amplifier1);
+    EXPECT_EQ(Cal_DebugItemNav(ItemNav::Next, LastDebugItem), LastDebugItem);
+    Hw_SetAmplifierGainField(0, 25);
+    Hw_SetAmplifierGainField(3, 4);
+    CalStepSize = 1;
+    EXPECT_EQ(Cal_StepDebugValue(Amplifier1 - DebugItemBase, 1), 31) << "the field saturates";
+    EXPECT_EQ(Hw_AmplifierGainField(0), 31u) << "into the amplifier word";
+    EXPECT_EQ(Cal_StepDebugValue(Amplifier1 - DebugItemBase, -1), 21);
+    EXPECT_EQ(Cal_StepDebugValue(LastDebugItem - DebugItemBase, -1), 0) << "CH4's field, not CH1's";
+    EXPECT_EQ(Hw_AmplifierGainField(0), 21u);
 }
 
 }  // namespace
