@@ -184,9 +184,9 @@ TEST(FormulaCompiler, RanksOperatorsBelowFunctionsAndBrackets) {
         TokenCode code;
         int precedence;
     } cases[] = {
-        {Token::Less, 0},      {40, 0},          {Token::Plus, 1},   {Token::Minus, 1},  {Token::Times, 2},
-        {Token::Divide, 2},    {Token::Fft, 8},  {Token::Var2, 8},   {Token::Open, 8},   {Token::Not, 8},
-        {Token::PeakToPeak, 8}, {Token::Phase, 8}, {Token::Close, -1}, {Token::Ch1, -1}, {Token::Comma, -1},
+        {Token::Less, 0},       {40, 0},           {Token::Plus, 1},   {Token::Minus, 1}, {Token::Times, 2},
+        {Token::Divide, 2},     {Token::Fft, 8},   {Token::Var2, 8},   {Token::Open, 8},  {Token::Not, 8},
+        {Token::PeakToPeak, 8}, {Token::Phase, 8}, {Token::Close, -1}, {Token::Ch1, -1},  {Token::Comma, -1},
         {Token::None, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(Expr_Precedence(c.code), c.precedence) << int{c.code};

@@ -1,7 +1,7 @@
 // The compiler of formulas: a recursive-descent parser that checks the formula and writes it in postfix order.
 //
-// From the weakest: "||", "&&", the comparisons, "+" and "-", "*" and "/"; operators of one level associate to the
-// left. A sign before an operand subtracts it from, or adds it to, 0; several signs in a row
+// From the weakest: the comparisons with "||" and "&&", then "+" and "-", then "*" and "/"; operators of one level
+// associate to the left. A sign before an operand subtracts it from, or adds it to, 0; several signs in a row
 // count as one.
 #include <algorithm>
 #include <charconv>
