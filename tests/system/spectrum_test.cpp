@@ -143,6 +143,10 @@ TEST(Spectrum, RemoteCommandsDriveTheView) {
     scpi.set("SA:RBW 5e3");
     EXPECT_EQ(scpi.query("SA:RBW:MOD?"), "MANUAL");
     EXPECT_TRUE(scope.shows("5.000kHz"));
+    // A whole number of evaluated points a display point: 4 kHz of 10 MHz is 2.5, which takes 3.
+    scpi.set("SA:RBW 4e3");
+    EXPECT_NEAR(scpi.number("SA:RBW?"), 10e6 / 3000, 0.5);
+    EXPECT_TRUE(scope.shows("3.333kHz"));
     scpi.set("SA:RBW:MOD AUTO");
     EXPECT_TRUE(scope.shows("10.00kHz"));
 

@@ -475,7 +475,7 @@ void Cursor_UpdateXyReadout(const CursorSet& set) {
 CursorSet ReadSet(const CursorSet& set) {
     CursorSet read = set;
     if (DisplayModeState == DisplayMode::Spectrum && set.source == CursorSource::Math) {
-        read.source = Nth(CursorSource::SpectrumNormal, std::min<int>(Index(SpectrumSettings.selectedTrace), 3));
+        read.source = Nth(CursorSource::SpectrumNormal, Index(Spec_GetEditSelectedTrace()));
     }
     return read;
 }

@@ -6,10 +6,12 @@
 #include "scope/math/fft_span.h"
 #include "scope/math/fft_tone.h"
 #include "scope/math/fft_zoom.h"
+#include "scope/math/math_rescale.h"
 #include "scope/math/spectrum_process.h"
 
 void Fft_EngineStartup() {
     Fft_FillSourceTable();
+    Spec_InitCaches();
     vFFT_Engine_Init();
     if (!MathRecordBuffer) {
         MathRecordBuffer = new (std::nothrow) std::uint16_t[MathRecordCells]();

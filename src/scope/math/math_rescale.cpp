@@ -301,6 +301,11 @@ int RowOfRoot(double mantissa, int exponent) {
 
 }  // namespace
 
+void Spec_InitCaches() {
+    MathSourceCache.fill(std::nullopt);
+    MathScaleCache.fill(NAN);
+}
+
 std::optional<DecimalParts> Math_NormaliseDecimal(double x) {
     // Zero, infinity and not-a-number have no decimal exponent: the search for one would never end.
     if (!std::isfinite(x) || x == 0) return std::nullopt;

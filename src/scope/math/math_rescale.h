@@ -16,3 +16,7 @@ std::optional<DecimalParts> Math_NormaliseDecimal(double x);
 // The row of the 80-row scale for the derivative, the integral or the square root of a source whose value a division,
 // over time, is `valuePerDiv`; empty when that value has no decimal exponent.
 std::optional<int> Math_AdvancedScaleRow(MathOperation kind, double valuePerDiv);
+
+// Forgets the sources and values that the rescale handlers last chose from, so that each one's next rescale counts as
+// a change.
+void Spec_InitCaches();

@@ -45,6 +45,12 @@ constexpr int RbwKey = 2;  // of the RBW menu
 // The RBW of the span at the chosen ratio.
 float RatioRbw() { return Limited(Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex), Spec_RbwRange()); }
 
+// The RBW that the grid takes for the one asked at the span now: a whole number of evaluated points a display point.
+float AcceptedRbw(float hertz) { return Spec_FitRbw(Settings.span, WindowPoints, Spec_RbwRange().max, hertz).rbw; }
+
+// After a new span the RBW follows: the ratio's in the automatic mode, else the one set by hand as the span takes it.
+void FollowSpan() { Settings.rbw = Settings.rbwManual ? AcceptedRbw(Settings.rbw) : RatioRbw(); }
+
 // Hands the settings to the acquisition thread, which takes them into the live state. A change of the grid plans the
 // sampling again, since the rate and the record follow the stop frequency and the RBW.
 void Apply(std::uint8_t bits = SpecRestartTraces) {
@@ -119,7 +125,7 @@ int Spec_CenterOnFrequency() {
 
 void Spec_SetSpan(float hertz) {
     Settings.span = Limited(hertz, Spec_SpanRange());
-    if (!Settings.rbwManual) Settings.rbw = RatioRbw();
+    FollowSpan();
     ApplyGrid();
 }
 
@@ -132,7 +138,7 @@ void SetBand(float start, float stop, bool keepStart) {
     const float low = keepStart ? start : stop - span;
     Settings.span = span;
     Settings.centre = Limited(low + span / 2, Spec_CenterRange());
-    if (!Settings.rbwManual) Settings.rbw = RatioRbw();
+    FollowSpan();
     ApplyGrid();
 }
 
@@ -160,7 +166,7 @@ void Spec_KnobRbwRatio(int count) {
 
 void Spec_SetRbw(float hertz) {
     Settings.rbwManual = 1;
-    Settings.rbw = std::clamp(hertz, 1.0f, Settings.span / WindowPoints);
+    Settings.rbw = AcceptedRbw(hertz);
     ApplyGrid();
 }
 

@@ -1,6 +1,7 @@
 // The settings of the spectrum view: traces, detectors, vertical scale and the frequency grid.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -52,3 +53,8 @@ static_assert(offsetof(SpectrumSettingsRecord, unit) == 17 && offsetof(SpectrumS
 static_assert(offsetof(SpectrumSettingsRecord, centre) == 28);
 
 inline SpectrumSettingsRecord SpectrumSettings;
+
+// The trace that the view selects, as edited: the cursors read it and it is drawn on top.
+inline SpectrumTrace Spec_GetEditSelectedTrace() {
+    return std::min(SpectrumSettings.selectedTrace, SpectrumTrace::Average);
+}

@@ -61,23 +61,29 @@ void Spec_SetSpanValue(SpectrumState& state, float hertz) {
     state.stop = state.centre + state.span * 0.5f;
 }
 
-int Spec_SetRbwValue(SpectrumState& state, float hertz) {
-    hertz = hertz < 1.0f ? 1.0f : std::min(hertz, state.maxRbw);
-    const float quotient = state.span / (static_cast<float>(state.points) * hertz);
+SpecRbwFit Spec_FitRbw(float span, std::uint16_t points, float maxRbw, float hertz) {
+    hertz = hertz < 1.0f ? 1.0f : std::min(hertz, maxRbw);
+    const float quotient = span / (static_cast<float>(points) * hertz);
     const auto whole = static_cast<int>(quotient);
-    int decimation = 1, result = 0;
+    SpecRbwFit fit;
     if (whole > SpecMaxDecimation) {
-        decimation = SpecMaxDecimation;
-        result = 2;
+        fit.decimation = SpecMaxDecimation;
+        fit.result = 2;
     } else if (whole <= 0) {
-        result = 1;
+        fit.result = 1;
     } else {
-        decimation = std::min(static_cast<int>(quotient + 0.5f), SpecMaxDecimation);
+        fit.decimation = std::min(static_cast<int>(quotient + 0.5f), SpecMaxDecimation);
     }
-    state.decimation = static_cast<float>(decimation);
-    state.fftPoints = static_cast<std::uint32_t>(decimation) * state.points;
+    fit.rbw = span / static_cast<float>(static_cast<std::uint32_t>(fit.decimation) * points);
+    return fit;
+}
+
+int Spec_SetRbwValue(SpectrumState& state, float hertz) {
+    const SpecRbwFit fit = Spec_FitRbw(state.span, state.points, state.maxRbw, hertz);
+    state.decimation = static_cast<float>(fit.decimation);
+    state.fftPoints = static_cast<std::uint32_t>(fit.decimation) * state.points;
     state.rbw = state.span / static_cast<float>(state.fftPoints);
-    return result;
+    return fit.result;
 }
 
 namespace {

@@ -94,6 +94,14 @@ void Spec_SetStart(SpectrumState& state, float hertz);
 void Spec_SetStop(SpectrumState& state, float hertz);
 // 0 applied; 1 the RBW was too wide for the span, 2 too narrow: the decimation went to its end.
 int Spec_SetRbwValue(SpectrumState& state, float hertz);
+// The RBW that a span of `points` display points takes for the one asked: span / (points x m), m = 1..5 evaluated
+// points a display point, with the result of Spec_SetRbwValue.
+struct SpecRbwFit {
+    int decimation = 1;
+    float rbw = 0;
+    int result = 0;
+};
+SpecRbwFit Spec_FitRbw(float span, std::uint16_t points, float maxRbw, float hertz);
 void Spec_SetRbwRatio(SpectrumState& state, std::uint32_t index);
 // 0 with the next RBW in `out`; 1 none larger, 2 none smaller, with the current one in `out`.
 int Spec_StepRbw(const SpectrumState& state, float& out, int direction);

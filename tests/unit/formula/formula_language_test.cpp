@@ -158,6 +158,9 @@ TEST(FormulaCompiler, WritesFormulasInPostfixOrder) {
         {"CH1--CH2", {0, 1, 26}, FormulaKind::Compound},
         {"CH1*-CH2", {0, 84, 1, 27, 28}, FormulaKind::Compound},
         {"CH1-CH2<CH3&&CH4", {0, 1, 27, 2, 33, 3, 40}, FormulaKind::Compound},
+        // Comparisons and logic operators share one level and are taken from left to right.
+        {"CH1||CH2>CH3", {0, 1, 39, 2, 34}, FormulaKind::Compound},
+        {"CH1>CH2==CH3", {0, 1, 34, 2, 37}, FormulaKind::Compound},
         {"Intg(CH1)+CH2", {0, 9, 1, 26}, FormulaKind::Compound},
         {"2+3*(CH1+CH2)", {84, 84, 0, 1, 26, 28, 26}, FormulaKind::Compound},
     };
@@ -174,6 +177,19 @@ TEST(FormulaCompiler, WritesFormulasInPostfixOrder) {
     EXPECT_TRUE(Compiled("Max(CH1)+VAR1").hasScalarOperand);
     EXPECT_FALSE(Compiled("CH1+CH2").hasScalarOperand);
     EXPECT_EQ(Compiled("").length, 0);
+}
+
+TEST(FormulaCompiler, RanksOperatorsBelowFunctionsAndBrackets) {
+    const struct {
+        TokenCode code;
+        int precedence;
+    } cases[] = {
+        {Token::Less, 0},       {40, 0},           {Token::Plus, 1},   {Token::Minus, 1}, {Token::Times, 2},
+        {Token::Divide, 2},     {Token::Fft, 8},   {Token::Var2, 8},   {Token::Open, 8},  {Token::Not, 8},
+        {Token::PeakToPeak, 8}, {Token::Phase, 8}, {Token::Close, -1}, {Token::Ch1, -1},  {Token::Comma, -1},
+        {Token::None, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Expr_Precedence(c.code), c.precedence) << int{c.code};
 }
 
 TEST(FormulaCompiler, RefusesFormulasThatAreNotWellFormed) {

@@ -1,7 +1,7 @@
 // The compiler of formulas: a recursive-descent parser that checks the formula and writes it in postfix order.
 //
-// From the weakest: "||", "&&", the comparisons, "+" and "-", "*" and "/"; operators of one level associate to the
-// left. A sign before an operand subtracts it from, or adds it to, 0; several signs in a row
+// From the weakest: the comparisons with "||" and "&&", then "+" and "-", then "*" and "/"; operators of one level
+// associate to the left. A sign before an operand subtracts it from, or adds it to, 0; several signs in a row
 // count as one.
 #include <algorithm>
 #include <charconv>
@@ -50,18 +50,12 @@ struct Parser {
 
     // Comparisons and the logic operators share the weakest level, so that "CH1>0||CH2>0" reads as
     // "((CH1>0)||CH2)>0": operators of one level are taken from left to right.
-    static int Level(TokenCode code) {
-        if (code == Token::Or || code == Token::And || IsComparison(code)) return 0;
-        if (IsSign(code)) return 1;
-        if (code == Token::Times || code == Token::Divide) return 2;
-        return -1;
-    }
     static constexpr int TightestLevel = 2;
 
     int expression(int level = 0) {
         if (level > TightestLevel) return unary();
         int left = expression(level + 1);
-        while (!failed && Level(peek()) == level) {
+        while (!failed && Expr_Precedence(peek()) == level) {
             TokenCode op = tokens[at++].code;
             bool folded = false;
             if (IsSign(op) && IsSign(peek())) {
@@ -174,6 +168,20 @@ struct Emitter {
         }
     }
 };
+
+}  // namespace
+
+int Expr_Precedence(TokenCode code) {
+    if (IsComparison(code)) return 0;
+    if (IsSign(code)) return 1;
+    if (code == Token::Times || code == Token::Divide) return 2;
+    if ((code >= Token::Fft && code <= Token::Var2) || code == Token::Open || code == Token::Not ||
+        (code >= Token::PeakToPeak && code != Token::None))
+        return BracketPrecedence;
+    return -1;
+}
+
+namespace {
 
 std::uint8_t Expr_FunctionResultKind(TokenCode code) {
     if (code == Token::Diff) return FormulaKind::Differentiate;

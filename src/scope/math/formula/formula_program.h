@@ -46,5 +46,11 @@ struct CompileResult {
     CompileError error = CompileError::Syntax;
 };
 
+// How tightly an operator binds: 0 the comparisons and the logic operators, 1 "+" and "-", 2 "*" and "/";
+// BracketPrecedence for a function, a variable, "(", "!(" or a measurement, which an operator never takes apart; -1
+// for any other code.
+inline constexpr int BracketPrecedence = 8;
+int Expr_Precedence(TokenCode code);
+
 // Checks the formula and compiles it. An empty formula gives an empty program.
 CompileResult Expr_ToPostfix(const FormulaEdit& edit);
