@@ -342,7 +342,8 @@ std::optional<int> Math_AdvancedScaleRow(MathOperation kind, double valuePerDiv)
 }
 
 bool Math_RescalePlusMinus() {
-    return RescaleOperator(Math_GetFunctionIndex() == MathOperation::Minus ? MathOperation::Minus : MathOperation::Plus);
+    return RescaleOperator(Math_GetFunctionIndex() == MathOperation::Minus ? MathOperation::Minus
+                                                                           : MathOperation::Plus);
 }
 bool Math_RescaleMultiply() { return RescaleOperator(MathOperation::Multiply); }
 bool Math_RescaleDivide() { return RescaleOperator(MathOperation::Divide); }

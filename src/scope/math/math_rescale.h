@@ -30,5 +30,5 @@ bool Math_RescaleDerivative();
 bool Math_RescaleIntegral();
 bool Math_RescaleSquareRoot();
 inline constexpr std::array<MathRescaleHandler, 8> MathRescaleHandlers{
-    Math_RescalePlusMinus, Math_RescalePlusMinus,  Math_RescaleMultiply,  Math_RescaleDivide,
+    Math_RescalePlusMinus, Math_RescalePlusMinus,  Math_RescaleMultiply, Math_RescaleDivide,
     Math_RescaleFft,       Math_RescaleDerivative, Math_RescaleIntegral, Math_RescaleSquareRoot};
