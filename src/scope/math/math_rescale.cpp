@@ -199,21 +199,37 @@ bool RescaleSources(MathOperation op, std::uint8_t& target, bool remembered) {
     return true;
 }
 
-bool RescaleDual() { return RescaleSources(MathSettings.dualOperator, MathSettings.dualScaleIndex, true); }
-
-// The FFT of the edit function scales the edit function.
-bool RescaleEditFunction() {
-    if (MathSettings.fftSource != EditFunctionSource) return false;
-    RescaleSources(std::min(MathSettings.funcOperator, MathOperation::Divide), MathSettings.funcScaleIndex, false);
-    return false;
+// The edit function is the math source: of a formula on it, or of its FFT.
+bool EditFunctionIsSource() {
+    const TraceSource source = MathSettings.type == MathType::Advanced ? MathSettings.advSource
+                               : MathSettings.type == MathType::Fft    ? MathSettings.fftSource
+                                                                       : TraceSource::Ch1;
+    return source == EditFunctionSource;
 }
 
-// The value a division of the formula's source, by what the formula does with it over time.
+// The scale of the two sources combined by `op`: the edit function's when it is the math source, else the scale of
+// dual math, which remembers the sources it was chosen from.
+bool RescaleOperator(MathOperation op) {
+    if (EditFunctionIsSource()) return RescaleSources(op, MathSettings.funcScaleIndex, false);
+    return RescaleSources(op, MathSettings.dualScaleIndex, true);
+}
+
+// The value a division of the formula's source, by what the formula does with it over time. Of the edit function, the
+// value is that of its own scale, which is chosen first, and its time base is its first channel's.
 std::optional<double> AdvancedValuePerDiv(MathOperation kind) {
-    const TraceSource source = MathSettings.advSource;
-    if (!IsChannel(source) && !IsReference(source)) return std::nullopt;
-    const double volts =
-        IsChannel(source) && !AcqReplayFlag ? Chan_GetVoltsPerDiv(source) : Math_SourceVoltsPerDiv(source);
+    TraceSource source = MathSettings.advSource;
+    double volts = 0;
+    if (source == EditFunctionSource) {
+        const MathOperation op = std::min(MathSettings.funcOperator, MathOperation::Divide);
+        ClampedAt(MathRescaleHandlers, Index(op))();
+        volts = Multiplicative(op) ? Math_ScaleValue(MathSettings.funcScaleIndex)
+                                   : Math_VoltsScale(MathSettings.funcScaleIndex);
+        source = MathSettings.funcSource1;
+    } else if (IsChannel(source) || IsReference(source)) {
+        volts = IsChannel(source) && !AcqReplayFlag ? Chan_GetVoltsPerDiv(source) : Math_SourceVoltsPerDiv(source);
+    } else {
+        return std::nullopt;
+    }
     const double rate = Cursor_GetSampleRate(source);
     switch (kind) {
     case MathOperation::Differentiate: return volts * rate;
@@ -241,14 +257,16 @@ bool RescaleAdvanced(MathOperation kind) {
     return true;
 }
 
-// The operation of advanced math whose scale follows its source, if the formula is one of them.
-std::optional<MathOperation> AdvancedKind() {
-    switch (static_cast<std::uint8_t>(MathSettings.advOperator)) {
-    case FormulaKind::Differentiate: return MathOperation::Differentiate;
-    case FormulaKind::Integrate: return MathOperation::Integrate;
-    case FormulaKind::SquareRoot: return MathOperation::SquareRoot;
-    default: return std::nullopt;
+// The entry of MathRescaleHandlers for the math: its function index. A formula counts its functions by codes of its
+// own, among which only the square root has an entry.
+std::optional<std::size_t> RescaleHandlerIndex() {
+    const int index = Index(Math_GetFunctionIndex());
+    if (MathSettings.type == MathType::Advanced && index >= FormulaKind::FirstFunction) {
+        if (index != FormulaKind::SquareRoot) return std::nullopt;
+        return Index(MathOperation::SquareRoot);
     }
+    if (index >= static_cast<int>(MathRescaleHandlers.size())) return std::nullopt;
+    return static_cast<std::size_t>(index);
 }
 
 // Base rows of the 80-row scale for the decades 10^-12, 10^-9 ... 10^12.
@@ -328,12 +346,30 @@ std::optional<int> Math_AdvancedScaleRow(MathOperation kind, double valuePerDiv)
     return RowOverTime(parts->mantissa, parts->exponent);
 }
 
+bool Math_RescalePlusMinus() {
+    return RescaleOperator(Math_GetFunctionIndex() == MathOperation::Minus ? MathOperation::Minus
+                                                                           : MathOperation::Plus);
+}
+bool Math_RescaleMultiply() { return RescaleOperator(MathOperation::Multiply); }
+bool Math_RescaleDivide() { return RescaleOperator(MathOperation::Divide); }
+
+// The FFT of the edit function scales the edit function; the FFT's own scale stays as the user set it.
+bool Math_RescaleFft() {
+    if (MathSettings.fftSource == EditFunctionSource)
+        ClampedAt(MathRescaleHandlers, Index(std::min(MathSettings.funcOperator, MathOperation::Divide)))();
+    return false;
+}
+
+bool Math_RescaleDerivative() { return RescaleAdvanced(MathOperation::Differentiate); }
+bool Math_RescaleIntegral() { return RescaleAdvanced(MathOperation::Integrate); }
+bool Math_RescaleSquareRoot() { return RescaleAdvanced(MathOperation::SquareRoot); }
+
 void Math_RescaleByMode() {
-    bool changed = false;
-    switch (MathSettings.type) {
-    case MathType::Dual: {
+    const std::optional<std::size_t> handler = RescaleHandlerIndex();
+    const bool changed = handler && MathRescaleHandlers[*handler]();
+    if (MathSettings.type == MathType::Dual) {
+        // Each operator keeps the scale it last had, so that switching back and forth restores it.
         const int op = Index(MathSettings.dualOperator);
-        changed = RescaleDual();
         if (changed) {
             ClampedAt(MathDualScaleMemory, op) = static_cast<std::int8_t>(MathSettings.dualScaleIndex);
         } else if (ClampedAt(MathDualScaleMemory, op) >= 0) {
@@ -341,16 +377,9 @@ void Math_RescaleByMode() {
             MathSettings.dualScaleIndex =
                 static_cast<std::uint8_t>(std::min<int>(ClampedAt(MathDualScaleMemory, op), rows - 1));
         }
-        Math_UpdateScaleText();
-        PanelPaintFlags.raise(Panel::Math);
+    } else if (!changed) {
         return;
     }
-    case MathType::Fft: changed = RescaleEditFunction(); break;
-    case MathType::Advanced:
-        if (const std::optional<MathOperation> kind = AdvancedKind()) changed = RescaleAdvanced(*kind);
-        break;
-    }
-    if (!changed) return;
     Math_UpdateScaleText();
     PanelPaintFlags.raise(Panel::Math);
 }

@@ -24,7 +24,9 @@
 
 namespace {
 
-constexpr float TwoPi = 2 * std::numbers::pi_v<float>;
+// Radians a sample of a frequency given as a fraction of the sample rate: the fraction in single precision, the
+// angle formed in double.
+float AngleOf(float fraction) { return static_cast<float>(double{fraction} * 2 * std::numbers::pi); }
 constexpr float Floor = -15;         // bels: what a level of nothing shows as
 constexpr float DbmOffset = 1.301f;  // bels from 1 V rms to 1 mW in 50 ohm
 constexpr std::array<float, 5> PointsPerBel{12.5f, 25, 50, 125, 250};
@@ -249,7 +251,7 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
                                   : 0;
     const auto points = static_cast<std::int32_t>(state.fftPoints - std::min(cut, state.fftPoints));
     if (points <= 0) return false;
-    const float step = state.rbw / record.sampleRate * TwoPi;
+    const float step = AngleOf(state.rbw / record.sampleRate);
     if (work.plannedInput != n || work.plannedPoints != state.fftPoints || work.plannedStep != step) {
         if (Fft_BandZoomPlan(*work.zoom, static_cast<std::int32_t>(n), static_cast<std::int32_t>(state.fftPoints)))
             return false;
@@ -259,7 +261,7 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
         work.plannedStep = step;
         state.flags |= SpecRestartTraces;
     }
-    const float angle = state.startIndex ? 0 : state.start / record.sampleRate * TwoPi;
+    const float angle = state.startIndex ? 0 : AngleOf(state.start / record.sampleRate);
     work.zoom->flags |= BandZoomStart;
     const std::int32_t produced =
         Fft_BandZoomBlock(*work.zoom, work.input.data(), work.out.data(), angle, step, points);

@@ -16,6 +16,7 @@
 #include "scope/math/fft_settings.h"
 #include "scope/math/fft_tone.h"
 #include "scope/math/fixed_point.h"
+#include "scope/math/formula/formula_program.h"
 #include "scope/math/math_converters.h"
 #include "scope/math/math_fixed.h"
 #include "scope/math/math_menus.h"
@@ -133,7 +134,7 @@ TEST(MathFixed, ReciprocalAndDecadeTables) {
                          Row{Math_ScaleReciprocal, 36, 32767, 16}, Row{Math_ScaleReciprocal, 37, 26214, 17},
                          Row{Math_ScaleReciprocal, 79, 18447, 63}, Row{Math_VoltsReciprocal, 9, 16384, 15},
                          Row{Math_DecadeScale, 0, 16384, 14}, Row{Math_DecadeScale, 9, 15258, -16},
-                         Row{Math_DecadeScale, -1, 26214, 3}}) {
+                         Row{Math_DecadeScale, -1, 26214, 3}, Row{Math_DecadeScale, -11, 22517, 36}}) {
         const FixedScale scale = r.table(r.row);
         EXPECT_EQ(scale.mantissa, r.mantissa) << r.row;
         EXPECT_EQ(scale.shift, r.shift) << r.row;
@@ -373,6 +374,43 @@ TEST(MathRescale, ProductAndQuotientRowsFromTheChannelScales) {
         Math_RescaleByMode();
         EXPECT_EQ(MathSettings.dualScaleIndex, c.row) << c.scale1 << " and " << c.scale2;
     }
+    MathSettings = savedMath;
+    Channels = savedChannels;
+}
+
+// A formula on the edit function scales the edit function first, and then itself from the edit function's scale.
+TEST(MathRescale, FormulaOnTheEditFunctionFollowsItsScale) {
+    const MathSettingsRecord savedMath = MathSettings;
+    const auto savedChannels = Channels;
+    struct Case {
+        int scale1, probe1, scale2, probe2;
+        int functionRow, formulaRow;
+    };
+    constexpr int OneVolt = 10, FiveVolts = 12, TwoVolts = 11;
+    for (const Case& c : {
+             Case{OneVolt, ProbeIndex1X, OneVolt, ProbeIndex1X, 36, 35},       // 2 VV; its root 1 a division
+             Case{FiveVolts, ProbeIndex10X, TwoVolts, ProbeIndex10X, 45, 40},  // 2k VV; its root 50 a division
+         }) {
+        MathSettings = {};
+        MathSettings.type = MathType::Advanced;
+        MathSettings.advSource = EditFunctionSource;
+        MathSettings.advOperator = static_cast<MathOperation>(FormulaKind::SquareRoot);
+        MathSettings.funcOperator = MathOperation::Multiply;
+        Channels[0].scaleIndex = static_cast<std::int8_t>(c.scale1);
+        Channels[0].probeIndex = static_cast<std::uint8_t>(c.probe1);
+        Channels[1].scaleIndex = static_cast<std::int8_t>(c.scale2);
+        Channels[1].probeIndex = static_cast<std::uint8_t>(c.probe2);
+        Math_RescaleByMode();
+        EXPECT_EQ(MathSettings.funcScaleIndex, c.functionRow) << c.scale1 << " and " << c.scale2;
+        EXPECT_EQ(MathSettings.advScaleIndex, c.formulaRow) << c.scale1 << " and " << c.scale2;
+        EXPECT_EQ(MathSettings.dualScaleIndex, 0);
+    }
+    // A formula's other functions have no rescale of their own: a logarithm keeps the scale the user set.
+    MathSettings.advOperator = static_cast<MathOperation>(FormulaKind::FirstFunction);
+    MathSettings.advScaleIndex = 12;
+    Channels[0].scaleIndex = OneVolt;
+    Math_RescaleByMode();
+    EXPECT_EQ(MathSettings.advScaleIndex, 12);
     MathSettings = savedMath;
     Channels = savedChannels;
 }
