@@ -946,6 +946,24 @@ TEST(LogicAnalyzer, AStoppedRecordNamesTheThresholdItWasTakenAt) {
     }));
 }
 
+// The horizontal lines of a digital file say where and in which view the record was taken, as the analog files do.
+TEST(LogicAnalyzer, ADigitalFileNamesItsPositionAndView) {
+    Instrument scope = WithProbe(8, {"signal D3 square freq=1e5 vpp=3.3 offset=1.65"});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("D3:DISPlay ON;:SAVe:WAVEform:FILEFormat DCSV;:TIMebase:POSition 2e-6");
+    struct Case {
+        const char* view;
+        const char* mode;
+    };
+    for (const Case& c : {Case{"MAIN", "Horizontal Mode,Main,"}, Case{"SPLit", "Horizontal Mode,Split Mode,"}}) {
+        scpi.set(std::string("TIMebase:MODe ") + c.view);
+        ASSERT_EQ(scpi.errorOf("SAVe:WAVEform D3,\"Disk:/d3.CSV\""), 0) << c.view;
+        const auto lines = FileLines(scope.path("/home/dso/Disk/d3.CSV"));
+        ASSERT_GT(lines.size(), 13u);
+        EXPECT_EQ(lines[11], "Horizontal Position,2.00000us,") << c.view;
+        EXPECT_EQ(lines[12], c.mode);
+    }
+}
 TEST(LogicAnalyzer, TheFileOfAllShownSourcesHoldsTheDigitalGroup) {
     Instrument scope = WithProbe(
         8, {"signal D7 square freq=1e5 vpp=3.3 offset=1.65", "signal D3 square freq=2e5 vpp=3.3 offset=1.65"});
