@@ -697,3 +697,29 @@ void Save_ResetChoicesForShortRecord() {
     SaveRecallSettings.saveSource = SaveSource::Ch1;
     SaveRecallSettings.saveSourceListPosition = 0;
 }
+
+namespace {
+
+// The key of a save or recall menu that shows the file name the next save or recall takes; 0 for none.
+int FileNameKey(SideMenu menu) {
+    switch (menu) {
+    case SideMenu::SaveWaveform:
+    case SideMenu::SaveSetup:
+    case SideMenu::RecallSetup:
+    case SideMenu::SaveSegments: return FileKey;
+    case SideMenu::RecallWaveform: return TargetKey;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void Save_OnDiskMounted() {
+    if (const int key = FileNameKey(MenuState.side)) Menu_RequestSideItemRedraw(key);
+}
+
+void Save_OnDiskRemoved() {
+    const int key = FileNameKey(MenuState.side);
+    if (key != 0) Menu_RequestSideItemRedraw(key);
+    if (key != 0 || MenuState.side == SideMenu::SaveImage) FmCurrentFolder = {};
+}
