@@ -166,10 +166,8 @@ void Ref_OpenInfoWindow() {
     Disp_RequestPopupsHide();
 }
 
-void Ref_OpenSaveToFileMenu() {
-    SaveRecallSettings.saveSource = Nth(SaveSource::Ref1, CurrentReference());
-    Fm_RefreshDefaultFileNames();
-}
+// Save Waveform, with the names of the folder as it is now; what it saves is the menu's own choice.
+void Ref_OpenSaveToFileMenu() { Fm_RefreshDefaultFileNames(); }
 
 SideMenuDef ReferenceMenu(int reference) {
     const auto isSpectrum = [reference] { return IsSpectrumRef(reference); };
