@@ -452,6 +452,26 @@ TEST(SaveRecall, AllShownWaveformsGoIntoOneFileOrOneFolder) {
     EXPECT_NEAR(std::stod(std::string(fields[5])), 0.2, 0.012);
 }
 
+// From the panel, the save of all shown waveforms offers the name it saves under: a folder for LSF files, else one
+// CSV file; the name taken on the keypad is the one written.
+TEST(SaveRecall, TheKeypadOfAllShownWaveformsNamesTheFolderOrFileWritten) {
+    Instrument scope;
+    scope.press("saverecall bmenu2 rmenu1");
+    ASSERT_TRUE(scope.shows("Ref1"));                                  // the list is open before the knob turns in it
+    for (int step = 0; step < 30; ++step) scope.turn("variable", -1);  // the last source, All
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("ALL0001"));
+    scope.press("rmenu4 rmenu4");  // Save, and OK on the keypad
+    EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(scope.path(Disk) + "/ALL0001/CH1.LSF"); }));
+
+    scope.press("rmenu3");
+    for (int step = 0; step < 2; ++step) scope.turn("variable", -1);  // Fast CSV
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("ALL0001.CSV"));
+    scope.press("rmenu4 rmenu4");
+    EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(scope.path(Disk) + "/ALL0001.CSV"); }));
+}
+
 // The middle row of the math trace in a column of the graticule, or -1 when it is not drawn there.
 int MathRow(const Picture& screen, int x = 200) {
     int sum = 0, count = 0;
