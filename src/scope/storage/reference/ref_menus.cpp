@@ -166,8 +166,12 @@ void Ref_OpenInfoWindow() {
     Disp_RequestPopupsHide();
 }
 
-// Save Waveform, with the names of the folder as it is now; what it saves is the menu's own choice.
-void Ref_OpenSaveToFileMenu() { Fm_RefreshDefaultFileNames(); }
+// Save Waveform, with the names of the folder as it is now; what it saves is the menu's own choice, and the knob
+// acts on the key it last acted on there.
+void Ref_OpenSaveToFileMenu() {
+    MenuKeyState[BottomMenu::Reference].knobKey = MenuKeyState[BottomMenu::SaveRecall].knobKey;
+    Fm_RefreshDefaultFileNames();
+}
 
 SideMenuDef ReferenceMenu(int reference) {
     const auto isSpectrum = [reference] { return IsSpectrumRef(reference); };
