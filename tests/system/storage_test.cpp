@@ -876,6 +876,29 @@ TEST(SaveRecall, ALongRollRecordStillFillingStartsWithItsMissingPoints) {
     EXPECT_LE(firstHeld, zeros / 2);
 }
 
+// The reference chosen as the target of a recall becomes the reference that Save Waveform's To key saves into.
+TEST(SaveRecall, TheRecallTargetIsTheSaveTargetToo) {
+    Instrument scope;
+    const auto toShows = [&](const std::string& value) {
+        return Eventually([&] {
+            const auto texts = scope.texts();
+            for (std::size_t at = 0; at + 1 < texts.size(); ++at)
+                if (texts[at] == "To" && texts[at + 1] == value) return true;
+            return false;
+        });
+    };
+    scope.press("saverecall bmenu2 rmenu3 rmenu3");  // Save Waveform into a file, its list closed again
+    scope.press("bmenu4 rmenu3");                    // Recall Waveform's To list
+    ASSERT_TRUE(scope.shows("Ref3"));
+    for (int step = 0; step < 2; ++step) scope.turn("variable", -1);  // Ref3
+    scope.press("select");
+    ASSERT_TRUE(toShows("Ref3"));
+    scope.press("bmenu2");
+    ASSERT_TRUE(toShows("Ref3"));
+    scope.press("rmenu2 select");  // back to a reference: the one the recall chose
+    EXPECT_TRUE(toShows("Ref3"));
+}
+
 // The record of a thousand points takes the save source chosen far down its list back to the top.
 TEST(SaveRecall, TheShortestRecordTakesTheSaveSourceBackToTheTop) {
     Instrument scope;

@@ -426,7 +426,12 @@ SideMenuDef RecallWaveformMenu() {
                         .valueColour = LabelColourOf(SideMenu::RecallWaveform, FileKey),
                         .list = NumberedList(
                             "Ref", MaxReferences, [] { return static_cast<int>(SaveRecallSettings.targetReference); },
-                            [](int row) { SaveRecallSettings.targetReference = static_cast<std::uint8_t>(row); })},
+                            [](int row) {
+                                // Save Waveform's target list follows while it points at a reference.
+                                SaveRecallSettings.targetReference = static_cast<std::uint8_t>(row);
+                                if (SaveRecallSettings.saveTargetListPosition < MaxReferences)
+                                    SaveRecallSettings.saveTargetListPosition = static_cast<std::uint8_t>(row);
+                            })},
                 MenuKey{.label = N_("Recall Now"), .press = recall}, RecallFileUtilitiesKey(RecallWaveKind, [] {
                     SaveRecallSettings.recallWaveformFrom = StoragePlace::File;
                     Save_SyncPlaceKeys();
