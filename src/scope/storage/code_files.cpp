@@ -261,7 +261,7 @@ const WaveformRecord* SourceRecord(SaveSource source) {
 
 SaveName NameKind(CodeForm form) { return IsCsv(form) ? SaveName::Csv : SaveName::Hex; }
 
-// The signed codes are the form that timed saving writes: while it runs, its saves show no progress box.
+// While timed saving runs, a save of signed codes shows no progress box; the other forms show theirs.
 bool ShowsProgress(CodeForm form) { return form != CodeForm::Signed || !DlogRunning; }
 
 bool WriteCsvWith(const std::string& name, Message box, const std::function<bool(const CsvSink&)>& write,
