@@ -946,6 +946,28 @@ TEST(LogicAnalyzer, AStoppedRecordNamesTheThresholdItWasTakenAt) {
     }));
 }
 
+// The horizontal lines of a digital file say where and in which view the record was taken, as the analog files do.
+TEST(LogicAnalyzer, ADigitalFileNamesItsPositionAndView) {
+    Instrument scope = WithProbe(8, {"signal D3 square freq=1e5 vpp=3.3 offset=1.65"});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("D3:DISPlay ON;:SAVe:WAVEform:FILEFormat DCSV;:TIMebase:POSition 2e-6");
+    struct Case {
+        const char* view;
+        const char* mode;
+    };
+    for (const Case& c : {Case{"MAIN", "Horizontal Mode,Main,"}, Case{"SPLit", "Horizontal Mode,Split Mode,"}}) {
+        scpi.set(std::string("TIMebase:MODe ") + c.view);
+        // The file is of the last record, which may still be one taken before the change.
+        std::vector<std::string> lines;
+        EXPECT_TRUE(Eventually([&] {
+            if (scpi.errorOf("SAVe:WAVEform D3,\"Disk:/d3.CSV\"") != 0) return false;
+            lines = FileLines(scope.path("/home/dso/Disk/d3.CSV"));
+            return lines.size() > 13 && lines[11] == "Horizontal Position,2.00000us," && lines[12] == c.mode;
+        })) << c.view
+            << (lines.size() > 13 ? " " + lines[11] + " " + lines[12] : std::string());
+    }
+}
+
 TEST(LogicAnalyzer, TheFileOfAllShownSourcesHoldsTheDigitalGroup) {
     Instrument scope = WithProbe(
         8, {"signal D7 square freq=1e5 vpp=3.3 offset=1.65", "signal D3 square freq=2e5 vpp=3.3 offset=1.65"});

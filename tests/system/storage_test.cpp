@@ -467,6 +467,26 @@ TEST(SaveRecall, AllShownWaveformsGoIntoOneFileOrOneFolder) {
     EXPECT_NEAR(std::stod(std::string(fields[5])), 0.2, 0.012);
 }
 
+// From the panel, the save of all shown waveforms offers the name it saves under: a folder for LSF files, else one
+// CSV file; the name taken on the keypad is the one written.
+TEST(SaveRecall, TheKeypadOfAllShownWaveformsNamesTheFolderOrFileWritten) {
+    Instrument scope;
+    scope.press("saverecall bmenu2 rmenu1");
+    ASSERT_TRUE(scope.shows("Ref1"));                                  // the list is open before the knob turns in it
+    for (int step = 0; step < 30; ++step) scope.turn("variable", -1);  // the last source, All
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("ALL0001"));
+    scope.press("rmenu4 rmenu4");  // Save, and OK on the keypad
+    EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(scope.path(Disk) + "/ALL0001/CH1.LSF"); }));
+
+    scope.press("rmenu3");
+    for (int step = 0; step < 2; ++step) scope.turn("variable", -1);  // Fast CSV
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("ALL0001.CSV"));
+    scope.press("rmenu4 rmenu4");
+    EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(scope.path(Disk) + "/ALL0001.CSV"); }));
+}
+
 // The middle row of the math trace in a column of the graticule, or -1 when it is not drawn there.
 int MathRow(const Picture& screen, int x = 200) {
     int sum = 0, count = 0;
@@ -869,6 +889,29 @@ TEST(SaveRecall, ALongRollRecordStillFillingStartsWithItsMissingPoints) {
               std::string::npos);
     // Later than the HEX file, of the same roll: no more is missing than there.
     EXPECT_LE(firstHeld, zeros / 2);
+}
+
+// The reference chosen as the target of a recall becomes the reference that Save Waveform's To key saves into.
+TEST(SaveRecall, TheRecallTargetIsTheSaveTargetToo) {
+    Instrument scope;
+    const auto toShows = [&](const std::string& value) {
+        return Eventually([&] {
+            const auto texts = scope.texts();
+            for (std::size_t at = 0; at + 1 < texts.size(); ++at)
+                if (texts[at] == "To" && texts[at + 1] == value) return true;
+            return false;
+        });
+    };
+    scope.press("saverecall bmenu2 rmenu3 rmenu3");  // Save Waveform into a file, its list closed again
+    scope.press("bmenu4 rmenu3");                    // Recall Waveform's To list
+    ASSERT_TRUE(scope.shows("Ref3"));
+    for (int step = 0; step < 2; ++step) scope.turn("variable", -1);  // Ref3
+    scope.press("select");
+    ASSERT_TRUE(toShows("Ref3"));
+    scope.press("bmenu2");
+    ASSERT_TRUE(toShows("Ref3"));
+    scope.press("rmenu2 select");  // back to a reference: the one the recall chose
+    EXPECT_TRUE(toShows("Ref3"));
 }
 
 // The record of a thousand points takes the save source chosen far down its list back to the top.

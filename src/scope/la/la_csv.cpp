@@ -12,6 +12,7 @@
 #include "scope/display/label_names.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/position_text.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/rtc.h"
@@ -21,6 +22,7 @@
 #include "scope/la/la_record.h"
 #include "scope/la/la_snapshot.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/storage/all_waveforms.h"
 #include "scope/storage/system_info.h"
 #include "scope/storage/waveform_keys.h"
 
@@ -50,8 +52,9 @@ void HorizontalFields(Header& header, bool roll, const DigitalTakenSettings& tak
     const double secondsPerDiv = static_cast<double>(NanosecondsPerDivision(taken.timebaseIndex)) * 1e-9;
     header.field("Horizontal Units,", "S");
     header.field("Horizontal Scale,", Format("%.3E", secondsPerDiv));
-    header.field("Horizontal Position,", Fmt_SiValue(taken.position * secondsPerDiv / PointsPerDivision, "s", 4));
-    header.field("Horizontal Mode,", roll ? "Roll Mode" : IsZoomed() ? "Window Zoom" : "Main");
+    // The position as the timebase panel shows it, in seconds with a prefix.
+    header.field("Horizontal Position,", Hor_PointsTimeText(taken.position, taken.timebaseIndex));
+    header.field("Horizontal Mode,", Save_DigitalModeText(roll));
 }
 
 // A channel's own name, or one blank for none.

@@ -149,6 +149,11 @@ int SegmentKnobStep(int magnitude) {
     return SegmentKnobSteps[static_cast<std::size_t>(std::clamp(magnitude, 1, 16) - 1)];
 }
 
+// The knob on the range page moves the chosen bound; turning it forward lowers the segment number.
+void Save_SegmentRangeKnob(int count) {
+    Seg_StepSaveBound(count > 0 ? -SegmentKnobStep(count) : SegmentKnobStep(-count));
+}
+
 SideMenuDef SaveMenu() {
     MenuList sources{.count = [] { return Sys_AnalogChannelCount + DigitalSaveSources(); },
                      .index = [] { return Save_SegmentSourceToPosition(SaveRecallSettings.segmentSaveSource); },
@@ -206,7 +211,7 @@ MenuKey BoundKey(const char* label, SaveBound bound) {
             .knob =
                 [bound](int count) {
                     Seg_SelectSaveBound(bound);
-                    Seg_StepSaveBound(count > 0 ? -SegmentKnobStep(count) : SegmentKnobStep(-count));
+                    Save_SegmentRangeKnob(count);
                 }};
 }
 

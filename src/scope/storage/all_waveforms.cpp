@@ -112,13 +112,6 @@ std::string ThresholdText(const DigitalColumns& digital, int channel) {
     return Fmt_SiTextToExponent(Format("%.2f", digital.taken.thresholds[static_cast<std::size_t>(channel)]));
 }
 
-std::string_view DigitalModeText(bool roll) {
-    if (roll) return "Roll Mode";
-    if (IsZoomed()) return "Window Zoom";
-    if (DisplayModeState == DisplayMode::Xy) return "XY Mode";
-    return DisplayModeState == DisplayMode::Split ? "Split Mode" : "Main";
-}
-
 // What the group adds to the header line of `key`.
 std::string DigitalHeaderPart(std::string_view key, const DigitalColumns& digital) {
     std::string text;
@@ -146,7 +139,7 @@ std::string DigitalHeaderPart(std::string_view key, const DigitalColumns& digita
     } else if (key == "Horizontal Scale," || key == "Horizontal Old Scale,") {
         Save_AppendCsvFieldNoEol(text, key, scale);
     } else if (key == "Horizontal Mode,") {
-        Save_AppendCsvFieldNoEol(text, key, DigitalModeText(digital.roll));
+        Save_AppendCsvFieldNoEol(text, key, Save_DigitalModeText(digital.roll));
     } else if (key == "Sampling Period,") {
         Save_AppendCsvFieldNoEol(text, key, Format("%.3E", digital.samplePeriod));
     } else if (key == "Firmware,") {
@@ -433,4 +426,11 @@ bool Save_AllWaveforms() {
     Save_ShowSaved(Message::AllWaveformsSaved, FmCurrentFolder.shownPathOf(name));
     Fm_UpdateDefaultFolderNames();
     return true;
+}
+
+std::string_view Save_DigitalModeText(bool roll) {
+    if (roll) return "Roll Mode";
+    if (IsZoomed()) return "Window Zoom";
+    if (DisplayModeState == DisplayMode::Xy) return "XY Mode";
+    return DisplayModeState == DisplayMode::Split ? "Split Mode" : "Main";
 }

@@ -57,6 +57,9 @@ struct DigitalColumns {
 // None without the probe or without a shown channel.
 DigitalColumns Save_ShownDigitalColumns();
 
+// "Horizontal Mode," of a digital record: taken in roll mode, or the display mode it was taken in.
+std::string_view Save_DigitalModeText(bool roll);
+
 // The CSV text of the sources side by side: a key and a value for each column, then a line for each point. The
 // digital group comes last, its header values given once.
 bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const CsvSink& sink,

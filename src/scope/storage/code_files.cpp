@@ -15,6 +15,7 @@
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/long_record_csv.h"
 #include "scope/storage/save_file.h"
+#include "scope/storage/save_messages.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_capture.h"
 #include "scope/ui/menu.h"
@@ -260,16 +261,22 @@ const WaveformRecord* SourceRecord(SaveSource source) {
 
 SaveName NameKind(CodeForm form) { return IsCsv(form) ? SaveName::Csv : SaveName::Hex; }
 
-bool WriteCsvWith(const std::string& name, Message box, const std::function<bool(const CsvSink&)>& write) {
+// While timed saving runs, a save of signed codes shows no progress box; the other forms show theirs.
+bool ShowsProgress(CodeForm form) { return form != CodeForm::Signed || !DlogRunning; }
+
+bool WriteCsvWith(const std::string& name, Message box, const std::function<bool(const CsvSink&)>& write,
+                  bool progress = true) {
     SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
-    Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
-    Msg_BeginProgress(box);
-    const bool written = save.ok() && write([&save](std::string_view text, int permille) {
-                             Msg_ShowProgress(permille);
+    if (progress) {
+        Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
+        Msg_BeginProgress(box);
+    }
+    const bool written = save.ok() && write([&save, progress](std::string_view text, int permille) {
+                             if (progress) Msg_ShowProgress(permille);
                              return Save_Append(save, text);
                          }) &&
                          Save_Commit(save);
-    Msg_CloseBox();
+    if (progress) Msg_CloseBox();
     return written;
 }
 
@@ -284,8 +291,9 @@ bool Save_WriteHexFile(const WaveformRecord& record, const std::string& name) {
 bool WriteRecord(const WaveformRecord& record, CodeForm form, const std::string& name) {
     if (!IsCsv(form)) return Save_WriteHexFile(record, name);
     const std::string formula = record.kind == WaveformKind::AdvancedMath ? Save_MathFormulaText() : std::string{};
-    return WriteCsvWith(name, Message::WaveformSavedToFile,
-                        [&](const CsvSink& sink) { return Save_WriteCodeCsv(record, form, sink, formula); });
+    return WriteCsvWith(
+        name, Message::WaveformSavedToFile,
+        [&](const CsvSink& sink) { return Save_WriteCodeCsv(record, form, sink, formula); }, ShowsProgress(form));
 }
 
 // A channel's record that is longer than a WaveformRecord holds, straight from capture memory, through `append`.
@@ -346,12 +354,15 @@ bool Save_WriteHexLongMemory(int channel, const std::string& name) {
 
 bool Save_WriteCodeCsvLongMemory(int channel, CodeForm form, const std::string& name) {
     return Save_WithRecordHeld(channel, false, [&] {
-        return WriteCsvWith(name, Message::LongWaveformSaved, [&](const CsvSink& sink) {
-            int done = 0;
-            return WriteLongRecord(
-                channel, form, [&](std::string_view text) { return sink(text, done); },
-                [&done](int permille) { done = permille; });
-        });
+        return WriteCsvWith(
+            name, Message::LongWaveformSaved,
+            [&](const CsvSink& sink) {
+                int done = 0;
+                return WriteLongRecord(
+                    channel, form, [&](std::string_view text) { return sink(text, done); },
+                    [&done](int permille) { done = permille; });
+            },
+            ShowsProgress(form));
     });
 }
 

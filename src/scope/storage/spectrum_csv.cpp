@@ -17,6 +17,7 @@
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/save_file.h"
+#include "scope/storage/save_messages.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/system_info.h"
 #include "scope/ui/menu.h"
@@ -149,12 +150,12 @@ SpectrumCsvFile Collect(bool all, SpectrumTrace chosen) {
     return file;
 }
 
-bool WriteFile(const SpectrumCsvFile& file, const std::string& name) {
+bool WriteFile(const SpectrumCsvFile& file, const std::string& name, bool progress) {
     // Made aside, checked for room first, and put in place only when complete: a failure leaves any older file.
     SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
     if (!save.ok()) return false;
-    const bool complete = Save_WriteSpectrumCsv(file, [&save](std::string_view text, int permille) {
-        Msg_ShowProgress(permille);
+    const bool complete = Save_WriteSpectrumCsv(file, [&save, progress](std::string_view text, int permille) {
+        if (progress) Msg_ShowProgress(permille);
         return Save_Append(save, text);
     });
     return complete && Save_Commit(save);
@@ -164,10 +165,10 @@ bool WriteFile(const SpectrumCsvFile& file, const std::string& name) {
 
 bool Save_WriteSpectrumTraceCsv(const std::string& name) {
     const int trace = std::min<int>(Index(SaveRecallSettings.spectrumSaveTrace), SpectrumTraceCount - 1);
-    return WriteFile(Collect(false, static_cast<SpectrumTrace>(trace)), name);
+    return WriteFile(Collect(false, static_cast<SpectrumTrace>(trace)), name, !DlogRunning);
 }
 
-bool Save_WriteSpectrumAllTracesCsv(const std::string& name) { return WriteFile(Collect(true, {}), name); }
+bool Save_WriteSpectrumAllTracesCsv(const std::string& name) { return WriteFile(Collect(true, {}), name, true); }
 
 namespace {
 
@@ -178,10 +179,14 @@ bool SaveSpectrum(bool all) {
     bool written = false;
     {
         SaveBusyScope busy;
-        Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
-        Msg_BeginProgress(all ? Message::AllWaveformsSavedToFile : Message::WaveformSavedToFile);
+        // One trace saved while timed saving runs shows no progress box.
+        const bool progress = all || !DlogRunning;
+        if (progress) {
+            Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
+            Msg_BeginProgress(all ? Message::AllWaveformsSavedToFile : Message::WaveformSavedToFile);
+        }
         written = all ? Save_WriteSpectrumAllTracesCsv(name) : Save_WriteSpectrumTraceCsv(name);
-        Msg_CloseBox();
+        if (progress) Msg_CloseBox();
     }
     if (!written) {
         if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);

@@ -10,6 +10,7 @@
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/files/keypad.h"
+#include "scope/storage/menus/save_menus.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/ui/message_box.h"
 
@@ -35,6 +36,7 @@ void StickInserted() {
     Fm_SetDriveReady(Drive::Usb, true);
     Fm_UpdateStorageInfo();
     Fm_RequestListRefresh();
+    Save_OnDiskMounted();
     Msg_Show(Message::UsbDetected);
 }
 
@@ -49,6 +51,7 @@ void StickMountedAgain() {
 void StickRemoved() {
     platform::TheSystem().unmountUsbStick();
     Fm_SetDriveReady(Drive::Usb, false);
+    Save_OnDiskRemoved();
     Fm_UpdateStorageInfo();
     Fm_RefreshDefaultFileNames();
     Fm_RequestListRefresh();

@@ -187,10 +187,15 @@ std::string SaveTargetName(int row) {
                                : Format("Wave%d", row - MaxReferences + 1);
 }
 
-std::string WaveFileName() {
+// The name a waveform save into a file takes: all shown waveforms go into a folder of LSF files or one CSV file of
+// them all, under the names that the save of all of them uses.
+SaveName WaveSaveName() {
     const bool csv = SaveRecallSettings.waveformFileType != WaveformFileType::Lsf;
-    return Fm_SuggestedName(csv ? SaveName::Csv : SaveName::Lsf);
+    if (SaveRecallSettings.saveSource == SaveSource::AllDisplayed) return csv ? SaveName::AllCsv : SaveName::AllFolder;
+    return csv ? SaveName::Csv : SaveName::Lsf;
 }
+
+std::string WaveFileName() { return Fm_SuggestedName(WaveSaveName()); }
 
 MenuList WaveFileTypeList(WaveformFileType& type, bool offerDetail) {
     const auto types = [offerDetail] {
@@ -258,9 +263,9 @@ MenuKey SetupLabelKey() {
             }};
 }
 
-MenuKey Save_SaveKey(MenuAction save, Dynamic<bool> toFile, SaveName name) {
+MenuKey Save_SaveKey(MenuAction save, Dynamic<bool> toFile, Dynamic<SaveName> name) {
     return {.label = N_("Save"), .press = [save, toFile, name] {
-                if (toFile()) return Save_OpenNameEditor(name, save);
+                if (toFile()) return Save_OpenNameEditor(name(), save);
                 save();
             }};
 }
@@ -319,7 +324,7 @@ SideMenuDef SaveWaveformMenu() {
                     .value = WaveFileName,
                     .press = [] { SetPlace(SaveRecallSettings.saveWaveformTo, StoragePlace::File, FileKey); },
                     .list = WaveFileTypeList(SaveRecallSettings.waveformFileType, true)},
-            Save_SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, SaveName::Lsf), Save_FileUtilitiesKey([] {
+            Save_SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, WaveSaveName), Save_FileUtilitiesKey([] {
                 return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf : FileKind::Csv;
             })}};
 }
@@ -421,7 +426,12 @@ SideMenuDef RecallWaveformMenu() {
                         .valueColour = LabelColourOf(SideMenu::RecallWaveform, FileKey),
                         .list = NumberedList(
                             "Ref", MaxReferences, [] { return static_cast<int>(SaveRecallSettings.targetReference); },
-                            [](int row) { SaveRecallSettings.targetReference = static_cast<std::uint8_t>(row); })},
+                            [](int row) {
+                                // Save Waveform's target list follows while it points at a reference.
+                                SaveRecallSettings.targetReference = static_cast<std::uint8_t>(row);
+                                if (SaveRecallSettings.saveTargetListPosition < MaxReferences)
+                                    SaveRecallSettings.saveTargetListPosition = static_cast<std::uint8_t>(row);
+                            })},
                 MenuKey{.label = N_("Recall Now"), .press = recall}, RecallFileUtilitiesKey(RecallWaveKind, [] {
                     SaveRecallSettings.recallWaveformFrom = StoragePlace::File;
                     Save_SyncPlaceKeys();
@@ -696,4 +706,30 @@ void Save_ResetChoicesForShortRecord() {
     if (SaveRecallSettings.saveSourceListPosition <= 1) return;
     SaveRecallSettings.saveSource = SaveSource::Ch1;
     SaveRecallSettings.saveSourceListPosition = 0;
+}
+
+namespace {
+
+// The key of a save or recall menu that shows the file name the next save or recall takes; 0 for none.
+int FileNameKey(SideMenu menu) {
+    switch (menu) {
+    case SideMenu::SaveWaveform:
+    case SideMenu::SaveSetup:
+    case SideMenu::RecallSetup:
+    case SideMenu::SaveSegments: return FileKey;
+    case SideMenu::RecallWaveform: return TargetKey;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void Save_OnDiskMounted() {
+    if (const int key = FileNameKey(MenuState.side)) Menu_RequestSideItemRedraw(key);
+}
+
+void Save_OnDiskRemoved() {
+    const int key = FileNameKey(MenuState.side);
+    if (key != 0) Menu_RequestSideItemRedraw(key);
+    if (key != 0 || MenuState.side == SideMenu::SaveImage) FmCurrentFolder = {};
 }

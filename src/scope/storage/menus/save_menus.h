@@ -24,5 +24,10 @@ std::optional<GrColour> Menu_LabelItemColour(SideMenu menu, int key);
 // "CH2", or "CH2 (CLK)" on two lines when it has a label.
 std::string Save_LabelledName(LabelTarget target);
 
+// After the USB stick was mounted, and after it was pulled out: the keys that show a file name of the current folder
+// are painted again, and a pulled stick leaves these menus on the internal disk.
+void Save_OnDiskMounted();
+void Save_OnDiskRemoved();
+
 // On a change to the record of 1000 points, the save source goes back to the head of its list.
 void Save_ResetChoicesForShortRecord();

@@ -166,8 +166,10 @@ void Ref_OpenInfoWindow() {
     Disp_RequestPopupsHide();
 }
 
+// Save Waveform, with the names of the folder as it is now; what it saves is the menu's own choice, and the knob
+// acts on the key it last acted on there.
 void Ref_OpenSaveToFileMenu() {
-    SaveRecallSettings.saveSource = Nth(SaveSource::Ref1, CurrentReference());
+    MenuKeyState[BottomMenu::Reference].knobKey = MenuKeyState[BottomMenu::SaveRecall].knobKey;
     Fm_RefreshDefaultFileNames();
 }
 
