@@ -246,6 +246,35 @@ TEST(Cursors, InTheFftViewTheyReadTheToneAndItsFrequency) {
     EXPECT_EQ(scpi.query("DISPlay:FORMat?"), "YT");
 }
 
+// Cursors switched on in the time view go with the waveform into the FFT window and back, lines and readout together,
+// after the XY display too.
+TEST(Cursors, TheirLinesGoWithTheWaveformIntoTheFftWindowAndBack) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e6 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    // The second line, which no readout covers.
+    const auto linesShown = [&] { return CursorPixelsInColumn(scope.screenshot(), ColumnOf(750)) > 200; };
+    scope.press("cursor");
+    ASSERT_TRUE(Eventually(linesShown));
+    scope.press("acquire bmenu3 rmenu2");
+    ASSERT_TRUE(Eventually([&] { return scpi.query("DISPlay:FORMat?") == "XY"; }));
+    scope.press("rmenu1");
+    ASSERT_TRUE(Eventually([&] { return scpi.query("DISPlay:FORMat?") == "YT"; }));
+    EXPECT_EQ(scpi.query("CURS:MOD?"), "H");
+    EXPECT_TRUE(Eventually(linesShown));
+
+    scope.press("math bmenu2");
+    ASSERT_TRUE(Eventually([&] { return scpi.query("DISPlay:FORMat?") == "FD"; }));
+    EXPECT_EQ(scpi.query("CURS:MOD?"), "H");
+    EXPECT_TRUE(Eventually(linesShown)) << "no lines over the FFT";
+    EXPECT_TRUE(Reads(scpi, "CURS:H1P?", 12.5e6, 1));
+
+    scope.press("math bmenu1");
+    ASSERT_TRUE(Eventually([&] { return scpi.query("DISPlay:FORMat?") == "YT"; }));
+    EXPECT_EQ(scpi.query("CURS:MOD?"), "H");
+    EXPECT_TRUE(Reads(scpi, "CURS:H1P?", -25e-6, 1e-9));
+    EXPECT_TRUE(Eventually(linesShown));
+}
+
 // An FFT that has no result, its source switched off, still reads in its level's unit: no level under the lines, and
 // no slope in decibels per hertz.
 TEST(Cursors, AnFftWithoutAResultReadsNoLevelInItsUnit) {

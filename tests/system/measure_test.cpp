@@ -204,7 +204,7 @@ TEST(Measure, TheSummaryCutsALongTranslationShortOfItsValue) {
     scope.press("measurement bmenu4 rmenu1");  // Display All, its source list
     scope.turn("variable", -1);
     scope.turn("variable", 1);  // CH1
-    ASSERT_TRUE(scope.shows("Rapport cyclique"));
+    ASSERT_TRUE(scope.shows("Rapport cycl."));
     // The few columns before each column of values, on every row: nothing of a label reaches into them.
     const auto gapsClear = [&] {
         const Picture picture = scope.screenshot();

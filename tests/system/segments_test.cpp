@@ -251,6 +251,20 @@ TEST_F(SegmentStatisticsTest, BothViewsCarryTheChannelsTagAndStandOverTheBars) {
     }));
 }
 
+// A title longer than the English one pushes the plot's tag along, so that the tag covers no letter of it: in Spanish
+// "Gráfico de segmentos:" takes 21 cells of 8 pixels from x 140 of the window, and the tag follows 6 pixels later.
+TEST_F(SegmentStatisticsTest, ALongTitleOfThePlotPushesItsTagAlong) {
+    constexpr Rgb Ch1Colour{255, 207, 0};
+    constexpr int SpanishRow = 7;  // in the language list
+    scope.press("utility bmenu1 rmenu1");
+    for (int row = 0; row < SpanishRow; ++row) scope.turn("variable", -1);
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("Idioma"));
+    scope.scpi().set("SEGMents:MEASure:MODe PLOT");
+    ASSERT_TRUE(scope.shows("Gráfico de segmentos:"));
+    EXPECT_TRUE(Eventually([&] { return LeftmostOf(scope.screenshot(), Ch1Colour, 230, 420, 28, 46) == 35 + 314; }));
+}
+
 TEST_F(SegmentStatisticsTest, TheSummaryFileHoldsALineForEverySegment) {
     scope.scpi().set("SEGMents:MEASure:MODe TABle");
     ASSERT_TRUE(scope.shows("Segment Summary"));

@@ -309,7 +309,7 @@ std::vector<ImpedancePoint> ReadImpedanceRecord(const std::string& path) {
 }
 
 // The full-screen impedance plot's cursors too: a moved one leaves the picture of a whole re-plot, its dashed lines
-// gone from where they were.
+// gone from where they were, and the grid and traces back where the boxes of the differences stood before they moved.
 TEST(Impedance, AMovedCursorLeavesThePictureOfAWholeReplot) {
     Instrument scope;
     OpenApplication(scope, "Impedance Application:");
@@ -327,8 +327,8 @@ TEST(Impedance, AMovedCursorLeavesThePictureOfAWholeReplot) {
     scope.press("rmenu1");
     scope.turn("variable", -1);
     scope.press("rmenu1");
-    // The plot but for the edges where the boxes of the differences stand, windows of their own.
-    const auto plot = [&] { return scope.screenshot().crop(55, 16, 696, 290); };
+    // The whole plot, with the boxes of the differences at its edges, which move with the cursor.
+    const auto plot = [&] { return scope.screenshot().crop(24, 16, 751, 323); };
     const auto settled = [&] {
         Picture last = plot();
         for (int look = 0; look < 20; ++look) {

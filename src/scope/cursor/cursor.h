@@ -49,6 +49,9 @@ CursorWindow Cursor_WindowOf(WindowKind kind);
 
 void Cursor_InitLines();
 void Cursor_SelectActiveSet();
+// After a switch between the time view and the FFT view: the active set keeps its lines and mode, and shows them in
+// the window that holds the waveform now.
+void Cursor_FollowView();
 void Cursor_ActivateWindowSet(int window);
 void Cursor_ReloadWindowSets();
 // Switches off the cursors of the split window of slot 0..3, as when that window no longer shows anything.

@@ -128,6 +128,16 @@ void Cursor_SelectActiveSet() {
     CursorRecord = *set;
 }
 
+void Cursor_FollowView() {
+    Cursor_UpdateLayoutIndex();
+    if (InXyDisplay() || Disp_IsSplitLayout()) return;  // those layouts choose sets of their own
+    EraseLines();
+    ActiveCursorSet->window = CursorLayoutIndex;
+    Limit(*ActiveCursorSet);
+    Changed();
+    if (ActiveCursorSet->mode != CursorMode::Off) DrawLines();
+}
+
 void Cursor_ActivateWindowSet(int window) {
     CursorSet* set = SplitSet(window);
     if (!set) return;

@@ -1,11 +1,13 @@
 // The statistics of the captured segments: a window over the waveform area with a histogram of one measurement over
 // all segments (the plot) or the values of every measurement per segment (the table), and the side menu that works it.
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "base/text.h"
 #include "platform/files.h"
+#include "platform/kit/font.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/core/model.h"
 #include "scope/display/glyphs.h"
@@ -43,7 +45,10 @@ constexpr GrColour NoteColour = Colour::FrameOrange;
 // The table: a column of 67 pixels per value after the segment number; 15 rows of 15 pixels.
 // The channel's tag in the titles of the two views, by its top left corner.
 constexpr GrXy TableTag{120, 10};
-constexpr GrXy PlotTag{250, 10};
+constexpr GrXy PlotTag{250, 10};  // or further right, after a long title
+constexpr int TitleX = 140, TitleY = 22;
+constexpr int PlotTagGap = 6;         // pixels between the plot's title and the tag
+constexpr int PlotItemAfterTag = 25;  // from the tag's left edge to the item's name
 constexpr int ColumnWidth = 67;
 constexpr int ColumnLeft = 5;
 constexpr int TableHeaderY = 75;
@@ -110,15 +115,18 @@ void DrawTitle() {
     const auto source = static_cast<TraceSource>(channel);
     if (IsTable()) {
         Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), TableTag.x, TableTag.y, SourceColour(source));
-        Text(140, 22, Translate(N_("Segment Summary")), TitleColour);
+        Text(TitleX, TitleY, Translate(N_("Segment Summary")), TitleColour);
         Text(15, 45, Translate(N_("View and examine measurement results for acquired segments.")), Colour::White);
         return;
     }
+    const std::string title = Translate(N_("Segment Plot:"));
+    Text(TitleX, TitleY, title, TitleColour);
     if (const std::optional<MeasListEntry> entry = SelectedEntry()) {
-        Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), PlotTag.x, PlotTag.y, SourceColour(source));
-        Text(275, 22, Translate(Meas_ItemName(entry->item)), SourceColour(source));
+        // A long title pushes the tag and the item along, so that neither covers it.
+        const int tagX = std::max(PlotTag.x, TitleX + CellWidth * GrTextCells(title) + PlotTagGap);
+        Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), tagX, PlotTag.y, SourceColour(source));
+        Text(tagX + PlotItemAfterTag, TitleY, Translate(Meas_ItemName(entry->item)), SourceColour(source));
     }
-    Text(140, 22, Translate(N_("Segment Plot:")), TitleColour);
     Text(15, 45, Translate(N_("Summary plot of measurement results for acquired segments.")), Colour::White);
 }
 

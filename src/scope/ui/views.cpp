@@ -95,6 +95,12 @@ void FinishSwitch(Flags<OverlayRefresh> markers = {}) {
     Gui_UpdateAllBadges();
 }
 
+// The cursors go with the waveform into the window that holds it now, so that their lines stand beside their readout.
+void FollowCursorsToView() {
+    Cursor_FollowView();
+    if (ActiveCursorSet->mode != CursorMode::Off) Cursor_UpdateReadouts();
+}
+
 void ReturnToTimeView() {
     Bus_RefreshDecodeLayout();
     Menu_ReapplyAcquireSettings();
@@ -183,6 +189,7 @@ void Menu_LeaveXYView() {
 
 void Menu_SetNormalView() {
     Hw_SetDisplayMode(ViewKind::Normal);
+    FollowCursorsToView();
     Cursor_SetSource(CursorSource::Math);
     Hw_ResetDisplayMode();
     ReturnToTimeView();
@@ -191,6 +198,7 @@ void Menu_SetNormalView() {
 
 void Menu_EnterFftView() {
     Hw_SetDisplayMode(ViewKind::Fft);
+    FollowCursorsToView();
     Cursor_SetSource(CursorSource::Math);
     SearchForPeaks();
     SimplifyTrigger(DisplayMode::Fft);

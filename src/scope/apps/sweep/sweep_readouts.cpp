@@ -21,6 +21,7 @@
 #include "scope/core/view_code.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
+#include "scope/display/overlay/footprint.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/storage/setup/sweep_settings.h"
 #include "scope/ui/gui.h"
@@ -249,18 +250,26 @@ std::string DifferenceText(const PlotCursorMark& a, const PlotCursorMark& b, flo
 
 int DifferenceLength(const std::string& text) { return AppView_TextWidth(text) + DifferencePadding; }
 
+// Created where it is missing, otherwise moved and resized there; shown, cleared to its grey.
+void PlaceDifferenceBox(DrawableId& window, GrBox box) {
+    if (!Gui_WindowExists(window)) {
+        window = GrNewWindowEx(LayoutPageWindow, box, DifferenceFill);
+    } else {
+        GrResizeWindow(window, box.width, box.height);
+        GrMoveWindow(window, box.x, box.y);
+    }
+    GrMapWindow(window);
+    GrRaiseWindow(window);
+    Gui_FillBox(window, DifferenceFill, {0, 0, box.width, box.height});
+}
+
 // A box of the difference of the two cursors' values beside the active quantity's strip, along it.
 void DrawValueDifference(const PlotCursorMark& a, const PlotCursorMark& b, bool y1) {
     const std::string text = DifferenceText(a, b, &PlotCursorMark::vertical);
     const int length = DifferenceLength(text);
     const int centre = static_cast<int>(std::lround((a.y + b.y) / 2)) + PlotTop;
     const int top = std::clamp(centre - length / 2, DifferenceTopLimit, DifferenceBottomLimit - length);
-    Gui_DestroyWindow(ValueDifferenceBox);
-    EnsureWindow(ValueDifferenceBox, LayoutPageWindow,
-                 {y1 ? Y1DifferenceX : Y2DifferenceX, top, DifferenceDepth, length});
-    GrMapWindow(ValueDifferenceBox);
-    GrRaiseWindow(ValueDifferenceBox);
-    Gui_FillBox(ValueDifferenceBox, DifferenceFill, {0, 0, DifferenceDepth, length});
+    PlaceDifferenceBox(ValueDifferenceBox, {y1 ? Y1DifferenceX : Y2DifferenceX, top, DifferenceDepth, length});
     GrSetGCForeground(Gui_GcDraw, CursorSelected);
     const int middle = length / 2, half = AppView_TextWidth(text) / 2;
     Gui_DrawTextRotated(ValueDifferenceBox, Gui_GcDraw, text, y1 ? 0 : DifferenceDepth - 1,
@@ -273,11 +282,7 @@ void DrawFrequencyDifference(const PlotCursorMark& a, const PlotCursorMark& b) {
     const int length = DifferenceLength(text);
     const int centre = static_cast<int>(std::lround((a.x + b.x) / 2)) + PlotLeftOnScreen;
     const int left = std::clamp(centre - length / 2, DifferenceLeftLimit, DifferenceRightLimit - length);
-    Gui_DestroyWindow(FrequencyDifferenceBox);
-    EnsureWindow(FrequencyDifferenceBox, LayoutPageWindow, {left, FrequencyDifferenceY, length, DifferenceHeight});
-    GrMapWindow(FrequencyDifferenceBox);
-    GrRaiseWindow(FrequencyDifferenceBox);
-    Gui_FillBox(FrequencyDifferenceBox, DifferenceFill, {0, 0, length, DifferenceHeight});
+    PlaceDifferenceBox(FrequencyDifferenceBox, {left, FrequencyDifferenceY, length, DifferenceHeight});
     GrSetGCForeground(Gui_GcAux, CursorSelected);
     Gui_DrawTextAuxFontAligned(FrequencyDifferenceBox, Gui_GcAux, text, length / 2, -1, TextMode::Centred);
 }
@@ -290,6 +295,24 @@ void Sweep_DrawDifferenceBoxes() {
     if (marks.size() != 2) return Sweep_CloseDifferenceBoxes();
     DrawValueDifference(marks[0], marks[1], !impedance || Imp_PageSetup().activeAxis == 0);
     DrawFrequencyDifference(marks[0], marks[1]);
+}
+
+void Sweep_LiftDifferenceBoxes(DrawableId plot) {
+    const GrWindowInfo place = Gui_GetWindowInfo(plot);
+    const GridImage* grid = Sweep_ViewMarks(plot).background;
+    for (const DrawableId box : {ValueDifferenceBox, FrequencyDifferenceBox}) {
+        const GrWindowInfo info = Gui_GetWindowInfo(box);
+        if (!info.mapped) continue;
+        GrUnmapWindow(box);
+        // Where the box stood, in the plot's own pixels; the rest of it lay beside the plot.
+        const int left = std::max(info.x - place.x, 0), top = std::max(info.y - place.y, 0);
+        const int right = std::min(info.x - place.x + info.width, place.width);
+        const int bottom = std::min(info.y - place.y + info.height, place.height);
+        if (!grid || right <= left || bottom <= top) continue;
+        const GrBox under{left, top, right - left, bottom - top};
+        GrArea(plot, Gui_GcCopy, under.x, under.y, under.width, under.height,
+               Ovl_ExpandGrid(*grid, under, GraticuleColour));
+    }
 }
 
 void Sweep_CloseDifferenceBoxes() {

@@ -25,6 +25,9 @@ const ComplexCursorValues& Fra_ComplexCursorValues(int cursor);
 // The differences of the two cursors' values on each axis, in small boxes by the axes, while a full-screen impedance,
 // complex-plane or gain-over-phase view shows its cursors.
 void Sweep_DrawDifferenceBoxes();
+// Before the plot is drawn again: the boxes come off it and its grid goes back where they stood, since a window keeps
+// no copy of what it covers. The plot drawn next fills that place, and the boxes come back where they belong now.
+void Sweep_LiftDifferenceBoxes(DrawableId plot);
 void Sweep_CloseDifferenceBoxes();
 // After the plot was drawn: the readouts and tags that belong to the view, and none of the others.
 void Sweep_DrawReadouts();

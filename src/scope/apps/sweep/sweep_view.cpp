@@ -726,6 +726,7 @@ void Sweep_Replot(PlotPass pass) {
     if (!AppView_IsFraView() && !AppView_IsImpedanceView()) return;
     const DrawableId window = AppPlotWindow(ViewCode);
     if (window == DrawableId::None) return;
+    Sweep_LiftDifferenceBoxes(window);
     if (IsComplexView()) {
         AppView_DrawFraComplex(window, pass);
     } else if (IsGainPhaseView()) {
