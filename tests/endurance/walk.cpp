@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr auto CompletionLimit = 60s;  // a command such as autoset or a calibration may take a while
+constexpr auto CompletionLimit = 60s;  // a command such as autoset may take a while
+// However long a command goes on showing work; a calibration under the sanitizers on a loaded machine takes minutes.
+constexpr auto LongestWork = 30min;
 constexpr std::size_t RecentEvents = 40;
 
 bool Chance(std::mt19937& random, double probability) { return std::bernoulli_distribution(probability)(random); }
@@ -205,20 +207,29 @@ bool RemoteLink::carryOut(const std::string& line) {
         if (!stream_) stream_ = platform::ConnectTcp("127.0.0.1", port_);
         if (!stream_) return false;
         unread_.clear();
-        if (stream_->send(line + "\n*OPC?\n", CompletionLimit) && waitForCompletion()) return true;
+        const Outcome outcome =
+            stream_->send(line + "\n*OPC?\n", CompletionLimit) ? waitForCompletion() : Outcome::Dropped;
+        if (outcome == Outcome::Done) return true;
         stream_.reset();  // it may have been dropped for a message too long; the next try reconnects
+        if (outcome == Outcome::Silent) return false;
     }
     return false;
 }
 
-bool RemoteLink::waitForCompletion() {
+RemoteLink::Outcome RemoteLink::waitForCompletion() {
     // The replies of the command come first, and *OPC? ends with "1". A reply that is itself "1" ends the wait one
     // line early, which the next command's wait makes good.
-    const auto end = std::chrono::steady_clock::now() + CompletionLimit;
+    const auto longest = std::chrono::steady_clock::now() + LongestWork;
+    auto quietUntil = std::chrono::steady_clock::now() + quietLimit_;
     std::array<char, 1 << 16> chunk;
-    while (std::chrono::steady_clock::now() < end) {
-        const auto count = stream_->receive(chunk, 1s);
-        if (!count) return false;
+    for (auto now = std::chrono::steady_clock::now(); now < quietUntil && now < longest;
+         now = std::chrono::steady_clock::now()) {
+        const auto count = stream_->receive(chunk, std::min<std::chrono::milliseconds>(quietLimit_, 1s));
+        if (!count) return Outcome::Dropped;
+        if (*count == 0) {
+            if (working_ && working_()) quietUntil = std::chrono::steady_clock::now() + quietLimit_;
+            continue;
+        }
         // unread_ holds at most a line without its end, which the new bytes continue.
         std::size_t start = 0;
         std::size_t feed = unread_.size();
@@ -226,12 +237,12 @@ bool RemoteLink::waitForCompletion() {
         for (; (feed = unread_.find('\n', feed)) != unread_.npos; start = ++feed) {
             if (std::string_view(unread_).substr(start, feed - start) == "1") {
                 unread_.erase(0, feed + 1);
-                return true;
+                return Outcome::Done;
             }
         }
         unread_.erase(0, start);
     }
-    return false;
+    return Outcome::Silent;
 }
 
 long ResidentKiB(pid_t pid) {
@@ -301,8 +312,15 @@ bool Answers(Instrument& scope, int port) {
            scope.trySim("leds").starts_with("ok");
 }
 
+bool ShowsWork(Instrument& scope) { return !scope.texts().empty(); }
+
 Walk::Walk(Instrument& scope, int channels, std::uint32_t seed)
-    : scope(scope), channels(channels), seed(seed), random(seed), link(scope.scpiPort()), commands(LoadCommands()) {}
+    : scope(scope),
+      channels(channels),
+      seed(seed),
+      random(seed),
+      link(scope.scpiPort(), [&scope] { return ShowsWork(scope); }),
+      commands(LoadCommands()) {}
 
 void Walk::note(std::string_view event) {
     // Garbage is shown byte for byte, so that the history stays readable and can be replayed.

@@ -2,8 +2,10 @@
 // good and bad, the bench's signals and the USB stick. The same seed makes the same events.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -16,18 +18,25 @@
 // A remote client that waits after each line until the instrument has carried it out, and reads every reply.
 class RemoteLink {
 public:
-    explicit RemoteLink(int port) : port_(port) {}
+    // `working` tells whether the instrument shows that it is still at work, as a calibration draws its steps; the
+    // wait for an answer goes on while it does. `quietLimit` is how long it waits when nothing shows that.
+    explicit RemoteLink(int port, std::function<bool()> working = {}, std::chrono::milliseconds quietLimit = 60s)
+        : port_(port), working_(std::move(working)), quietLimit_(quietLimit) {}
 
-    // False when no answer came in time, or the instrument cannot be reached.
+    // False when no answer came while the instrument showed no work, or it cannot be reached. A line that it took
+    // is sent once: sent again it would only wait behind itself.
     bool carryOut(const std::string& line);
 
     int port() const { return port_; }
     void moveTo(int port);
 
 private:
-    bool waitForCompletion();
+    enum class Outcome { Done, Silent, Dropped };
+    Outcome waitForCompletion();
 
     int port_;
+    std::function<bool()> working_;
+    std::chrono::milliseconds quietLimit_;
     std::optional<platform::Stream> stream_;
     std::string unread_;
 };
@@ -80,6 +89,10 @@ long ResidentKiB(pid_t pid);
 
 // Whether one who asks now is answered: *IDN? and *OPC? on a connection of its own to `port`, and the bench.
 bool Answers(Instrument& scope, int port);
+
+// Whether the instrument drew anything since the last call of texts(). A command at work draws its steps, as a
+// calibration does; while it holds the UI thread nothing else is drawn, not even the clock.
+bool ShowsWork(Instrument& scope);
 
 // The TCP ports that a process listens on, from /proc.
 std::vector<int> ListeningPorts(pid_t pid);

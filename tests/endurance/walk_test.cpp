@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -61,7 +62,7 @@ void LeaveTheWalk(Instrument& scope, Walk& walk, int channels) {
         scope.trySim(unwire);
     // A compensation that the walk started with a signal connected took the signal's level for the channel's
     // offset; it runs again here with nothing connected, as it asks. Keys wait until it is done.
-    CarryOut(walk.link.port(), {":CALibrate:INTERNal"});
+    ASSERT_TRUE(RemoteLink(walk.link.port(), [&scope] { return ShowsWork(scope); }).carryOut(":CALibrate:INTERNal"));
     scope.sim("signal CH1 square freq=25e3 vpp=0.3");
     scope.texts();
     scope.press("clearmenu clearmenu default");
@@ -142,3 +143,22 @@ INSTANTIATE_TEST_SUITE_P(BothModels, Endurance, testing::Values(2, 4),
                          [](const testing::TestParamInfo<int>& model) { return Format("Ch%d", model.param); });
 
 }  // namespace
+
+// A calibration takes longer than a command that shows nothing is waited for, all the more under the sanitizers;
+// the walk waits as long as the instrument draws its steps, and sends it once.
+TEST(RemoteLink, WaitsThroughACalibrationThatShowsItsSteps) {
+    Instrument scope({.channels = 4, .speed = 1});
+    int busy = 0;
+    const auto working = [&] { return ShowsWork(scope) && ++busy; };
+    constexpr auto QuietLimit = 1s;
+    RemoteLink link(scope.scpiPort(), working, QuietLimit);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(link.carryOut(":CALibrate:INTERNal"));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(took, 2 * QuietLimit) << "too short to show the wait";
+    EXPECT_GT(busy, 1);
+    // Sent again, it would have run a second time ahead of the query.
+    const auto queried = std::chrono::steady_clock::now();
+    ASSERT_TRUE(link.carryOut(":TIMebase:SCALe?"));
+    EXPECT_LT(std::chrono::steady_clock::now() - queried, took / 2);
+}
