@@ -16,6 +16,7 @@
 #include "base/text.h"
 #include "system/instrument.h"
 #include "system/listed_scripts.h"
+#include "system/plot_cursors.h"
 
 namespace {
 
@@ -727,15 +728,7 @@ TEST(DataLog, AMovedCursorLeavesThePictureOfAWholeReplot) {
     SwitchByList(scope, "rmenu1", true);
     ASSERT_TRUE(scope.shows("1: "));
     const auto plot = [&] { return scope.screenshot().crop(24, 16, 751, 321); };
-    const auto settled = [&] {
-        Picture last = plot();
-        for (int look = 0; look < 20; ++look) {
-            Picture now = plot();
-            if (now == last) return now;
-            last = std::move(now);
-        }
-        return last;
-    };
+    const auto settled = [&] { return SettledPicture(plot); };
     const Picture before = settled();
     for (int step = 0; step < 8; ++step) scope.turn("variable", 1);
     ASSERT_TRUE(Eventually([&] { return plot() != before; }));
@@ -750,15 +743,7 @@ TEST(DataLog, AMovedCursorLeavesThePictureOfAWholeReplot) {
     ASSERT_TRUE(Eventually([&] { return plot() != moved; }));
     scope.press("bmenu1");
     ASSERT_TRUE(scope.shows("Select"));
-    const Picture xy = settled();
-    for (int step = 0; step < 3; ++step) scope.turn("variable", 1);
-    ASSERT_TRUE(Eventually([&] { return plot() != xy; }));
-    const Picture xyMoved = settled();
-    // The other cursor selected and this one again, each a whole re-plot.
-    scope.press("rmenu2");
-    ASSERT_TRUE(Eventually([&] { return plot() != xyMoved; }));
-    scope.press("rmenu2");
-    EXPECT_TRUE(Eventually([&] { return settled() == xyMoved; }, 10s));
+    ExpectAMovedCursorToLeaveAReplotsPicture(scope, plot, 3, "rmenu2");
 }
 
 // Closing the menus over the limit window, and a menu of the scope after it, leave the log; the APP key brings back

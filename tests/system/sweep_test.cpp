@@ -13,6 +13,7 @@
 
 #include "base/text.h"
 #include "system/instrument.h"
+#include "system/plot_cursors.h"
 
 namespace {
 
@@ -209,24 +210,7 @@ TEST(FrequencyResponse, AMovedCursorLeavesThePictureOfAWholeReplot) {
     ASSERT_TRUE(scope.shows("Readout"));
     scope.press("rmenu2");
     const auto plot = [&] { return scope.screenshot().crop(24, 16, 751, 321); };
-    const auto settled = [&] {
-        Picture last = plot();
-        for (int look = 0; look < 20; ++look) {
-            Picture now = plot();
-            if (now == last) return now;
-            last = std::move(now);
-        }
-        return last;
-    };
-    const Picture before = settled();
-    for (int step = 0; step < 8; ++step) scope.turn("variable", 1);
-    ASSERT_TRUE(Eventually([&] { return plot() != before; }));
-    const Picture moved = settled();
-    // The other cursor selected and this one again, each a whole re-plot.
-    scope.press("rmenu3");
-    ASSERT_TRUE(Eventually([&] { return plot() != moved; }));
-    scope.press("rmenu3");
-    EXPECT_TRUE(Eventually([&] { return settled() == moved; }, 10s));
+    ExpectAMovedCursorToLeaveAReplotsPicture(scope, plot, 8, "rmenu3");
 }
 
 TEST(FrequencyResponse, StartChecksNameTheirReason) {
@@ -329,23 +313,7 @@ TEST(Impedance, AMovedCursorLeavesThePictureOfAWholeReplot) {
     scope.press("rmenu1");
     // The whole plot, with the boxes of the differences at its edges, which move with the cursor.
     const auto plot = [&] { return scope.screenshot().crop(24, 16, 751, 323); };
-    const auto settled = [&] {
-        Picture last = plot();
-        for (int look = 0; look < 20; ++look) {
-            Picture now = plot();
-            if (now == last) return now;
-            last = std::move(now);
-        }
-        return last;
-    };
-    const Picture before = settled();
-    for (int step = 0; step < 3; ++step) scope.turn("variable", 1);
-    ASSERT_TRUE(Eventually([&] { return plot() != before; }));
-    const Picture moved = settled();
-    scope.press("rmenu2");
-    ASSERT_TRUE(Eventually([&] { return plot() != moved; }));
-    scope.press("rmenu2");
-    EXPECT_TRUE(Eventually([&] { return settled() == moved; }, 10s));
+    ExpectAMovedCursorToLeaveAReplotsPicture(scope, plot, 3, "rmenu2");
 }
 
 TEST(Impedance, PartsAgainstTheReferenceResistor) {
