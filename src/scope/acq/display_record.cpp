@@ -1,7 +1,6 @@
 #include "scope/acq/display_record.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <mutex>
 
 #include "platform/log.h"
@@ -10,6 +9,7 @@
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/sample_ops.h"
 #include "scope/core/model.h"
+#include "scope/core/physical_memory.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/readout_transfer.h"
 
@@ -18,7 +18,7 @@ namespace {
 // It lives as long as the process, and takes no room until it is written.
 template <class Word>
 std::span<Word> NewSampleBuffer() {
-    auto* words = static_cast<Word*>(std::calloc(SampleCapacity, sizeof(Word)));
+    auto* words = static_cast<Word*>(Sys_AlignedAlloc(SampleCapacity * sizeof(Word)));
     if (!words) platform::Fatal("out of memory for the sample buffers");
     return {words, SampleCapacity};
 }

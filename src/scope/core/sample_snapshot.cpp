@@ -6,12 +6,13 @@
 #include "platform/log.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/core/model.h"
+#include "scope/core/physical_memory.h"
 
 namespace {
 
-// For the life of the process. calloc leaves the pages untouched, so an unused buffer takes no memory.
+// For the life of the process.
 void ShareNewBuffer(SampleRecord& live, SampleRecord& snapshot) {
-    auto* codes = static_cast<Code*>(std::calloc(SampleCapacity, sizeof(Code)));
+    auto* codes = static_cast<Code*>(Sys_AlignedAlloc(SampleCapacity * sizeof(Code)));
     if (!codes) platform::Fatal("there is no memory for the sample records");
     live.samples = snapshot.samples = {codes, SampleCapacity};
 }

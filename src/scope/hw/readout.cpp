@@ -8,6 +8,7 @@
 #include "scope/acq/code.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/segmented_state.h"
+#include "scope/core/physical_memory.h"
 #include "scope/display/ref_substitution.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/readout_transfer.h"
@@ -81,16 +82,16 @@ void PlaceDigitalReadout(const SegmentRecord& record, const ReadoutBuffer& desti
 }  // namespace
 
 void Hw_CreateReadoutBuffers() {
-    const auto block = platform::TheBoard().allocate(std::size_t{MaxChannels} * SampleCapacity);
+    const auto block = Sys_PhysAlloc(std::size_t{MaxChannels} * SampleCapacity);
     if (!block) platform::Fatal("no physical memory for the readout buffers");
     static std::vector<std::uint8_t> overview(std::size_t{MaxChannels} * OverviewCapacity);
 
     for (int channel = 0; channel < MaxChannels; ++channel) {
         const int first = channel * SampleCapacity, half = SampleCapacity / 2;
         AcqMainStream.data[channel] = block->bytes.subspan(first, SampleCapacity);
-        AcqMainStream.physical[channel] = block->address + first;
+        AcqMainStream.physical[channel] = Sys_VirtToPhys(AcqMainStream.data[channel].data());
         AcqZoomStream.data[channel] = block->bytes.subspan(first + half, half);
-        AcqZoomStream.physical[channel] = block->address + first + half;
+        AcqZoomStream.physical[channel] = Sys_VirtToPhys(AcqZoomStream.data[channel].data());
         AcqOverviewStream.data[channel] = std::span(overview).subspan(channel * OverviewCapacity, OverviewCapacity);
     }
 }
