@@ -279,8 +279,13 @@ std::string Sys_SoundPlayFile(Bytes file, platform::Device& device, const std::a
     return output.error();
 }
 
-bool Sys_PlaySoundFile(const std::string& path) {
-    PlayerIdle.acquire();
+namespace {
+
+// Waits until the playback before has ended; the player is then this caller's.
+void Sys_JoinSoundThread() { PlayerIdle.acquire(); }
+
+// False, with the player free again, when the path is no file or no thread could be started.
+bool Sys_StartSoundThread(const std::string& path) {
     SoundStopRequested = false;
     const auto body = [path] { Sys_SoundThread(path); };
     if (platform::IsFile(path) && platform::StartThread("Sound", body, {.roundRobinPriority = SoundThreadPriority})) {
@@ -288,6 +293,13 @@ bool Sys_PlaySoundFile(const std::string& path) {
     }
     PlayerIdle.release();
     return false;
+}
+
+}  // namespace
+
+bool Sys_PlaySoundFile(const std::string& path) {
+    Sys_JoinSoundThread();
+    return Sys_StartSoundThread(path);
 }
 
 void Sys_StopSound() { SoundStopRequested = true; }

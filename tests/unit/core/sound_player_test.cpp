@@ -5,6 +5,9 @@
 #include "base/byte_order.h"
 #include "base/casts.h"
 #include "platform/board/sound.h"
+#include "platform/files.h"
+#include "sim/board.h"
+#include "unit/temporary_root.h"
 
 namespace {
 
@@ -102,6 +105,20 @@ TEST(SoundPlayer, ABadFileEndsOnlyThePlayback) {
         EXPECT_EQ(speaker.play(file), error);
         EXPECT_EQ(speaker.heard, "");
     }
+}
+
+// A path that is no file starts nothing and leaves the player free: the playbacks after it still start, each once the
+// one before has ended.
+TEST(SoundPlayer, OnlyAFileIsPlayed) {
+    const TemporaryRoot root;
+    static sim::Board board{4};  // the last playback may outlast the test
+    platform::InstallBoard(board);
+    ASSERT_TRUE(platform::MakeFolders("/home/dso/sound"));
+    ASSERT_TRUE(platform::WriteFile("/home/dso/sound/beep.wav", AsBytes(Wave(1, 1, 8, 1, "x"))));
+    EXPECT_FALSE(Sys_PlaySoundFile("/home/dso/sound"));
+    EXPECT_FALSE(Sys_PlaySoundFile("/home/dso/sound/none.wav"));
+    EXPECT_TRUE(Sys_PlaySoundFile("/home/dso/sound/beep.wav"));
+    EXPECT_TRUE(Sys_PlaySoundFile("/home/dso/sound/beep.wav"));
 }
 
 }  // namespace
