@@ -242,7 +242,8 @@ TEST(Generator, APointCountWrittenAsARealKeepsTheCount) {
     EXPECT_EQ(scpi.errorOf("AWG1:ARB:EDIT:NUMP 2.5"), 0);
 }
 
-// A channel's record becomes the arbitrary waveform while the channel is shown; a channel that is off is refused.
+// A channel's record becomes the arbitrary waveform while the channel is shown; a channel that is off is refused, and
+// the refusal is shown whether it came from the menu or from a command.
 TEST(Generator, AChannelShownIsLoadedIntoTheArbitraryWaveform) {
     Instrument scope({.script = {"wire GEN1 CH1", "signal CH2 square freq=10000 vpp=0.4"}});
     ScpiClient& scpi = scope.scpi();
@@ -251,7 +252,11 @@ TEST(Generator, AChannelShownIsLoadedIntoTheArbitraryWaveform) {
           "CHANnel2:DISPlay ON", "CHANnel2:SCALe 0.1", "TIMebase:SCALe 200E-6"}) {
         scpi.set(line);
     }
+    scope.texts();
     EXPECT_EQ(scpi.errorOf("AWG1:ARB:LOAd:WAVEform CH3"), -221);
+    // The command's message stays up for the user at the instrument, as the same load from the menu's does.
+    EXPECT_TRUE(scope.shows("Please turn "));
+    scope.texts();
     scope.press("option bmenu2 bmenu2 bmenu3 bmenu3 rmenu1");  // the editor's Load Waveform, its sources
     ASSERT_TRUE(scope.shows("Ref4"));
     for (int row = 0; row < 6; ++row) scope.turn("variable", -1);  // down to CH3

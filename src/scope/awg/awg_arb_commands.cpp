@@ -12,6 +12,7 @@
 #include "scope/awg/awg_commands.h"
 #include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_wave_files.h"
+#include "scope/remote/commands/command_table.h"
 #include "scope/storage/storage_names.h"
 #include "scope/ui/menu.h"
 
@@ -240,7 +241,7 @@ ScpiCommands Awg_ArbCommands() {
                        .guard = Awg_RefuseUnnamedOutput,
                        .set = SaveWave},
         ScpiCommandDef{.path = "AWG[<1-2>]:ARBitrary:LOAd:WAVEform",
-                       .id = 583,
+                       .id = AwgLoadWaveCommand,
                        .summary = "Loads the arbitrary waveform from a slot, ARB1 to ARB4, a channel shown, CH1 to "
                                   "CH4, a reference shown, REF1 to REF4, or a .UAW or .CSV file",
                        .takes = {ChoiceOrText(SourceChoices)},

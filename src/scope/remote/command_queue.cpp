@@ -84,8 +84,12 @@ void Rmt_ExecuteQueuedCommand(RemoteInterface& remote) {
     if (PassesApplicationGate(remote)) RunHandler(remote);
     if (!remote.command.isQuery) SettingsChanged = true;
     RemoteBusy = false;
-    // A command shows no message box of its own, but a key that it pressed for the user does.
-    if (remote.command.def->id != KeyboardCodeCommand && !messageWaiting) PanelPaintFlags.clear(Panel::MessageBox);
+    // A command shows no message box of its own, but a key that it pressed for the user does, and so does the
+    // generator's load, which tells why a source could not be taken.
+    const int id = remote.command.def->id;
+    if (id != KeyboardCodeCommand && id != AwgLoadWaveCommand && !messageWaiting) {
+        PanelPaintFlags.clear(Panel::MessageBox);
+    }
 }
 
 }  // namespace

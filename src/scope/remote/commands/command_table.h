@@ -18,6 +18,7 @@ const ScpiCommandTree& Scpi_CommandTree();
 
 // The ids that the dispatch knows.
 inline constexpr int KeyboardCodeCommand = 175;
+inline constexpr int AwgLoadWaveCommand = 583;
 inline constexpr int DatalogStateCommand = 446;
 inline constexpr int SystemLockCommand = 172;
 inline constexpr int FraStopCommand = 691;
