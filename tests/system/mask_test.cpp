@@ -131,6 +131,19 @@ TEST(MaskTest, NeedsAMaskAndTheSourceChannel) {
     EXPECT_EQ(scpi.errorOf("MASK:STATe ON"), -221);
 }
 
+// The two-channel panel's zoom key sits on the wires of the third channel's key, and a running test refuses it as it
+// refuses the zoom key of the four-channel panel.
+TEST(MaskTest, TheZoomKeyOfTheTwoChannelPanelIsRefusedToo) {
+    Instrument scope({.channels = 2, .script = CleanSine});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MASK:AUTo 0.5,0.4");
+    scpi.set("MASK:STATe ON");
+    ASSERT_EQ(scpi.query("MASK:STATe?"), "ON");
+    scope.texts();
+    scope.press("119");
+    EXPECT_TRUE(scope.shows("Please turn off Mask first."));
+}
+
 TEST(MaskTest, AUserMaskIsSavedAndLoadedBackAndADamagedFileIsRefused) {
     Instrument scope({.script = CleanSine});
     ScpiClient& scpi = scope.scpi();
