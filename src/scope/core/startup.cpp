@@ -194,24 +194,32 @@ platform::Duration MeasurementPause() {
     }
 }
 
+// A thread of the instrument, or of an option, which starts its own where the option is fitted.
+struct ThreadStart {
+    const char* name;
+    std::function<void()> body;
+    platform::Scheduling scheduling;
+    bool (*startOption)() = nullptr;
+};
+
+// Highest priority first; the acquisition and the bus decoding run in the normal class below them all.
 void Sys_StartThreads(void (*onReady)()) {
     constexpr std::size_t SmallStack = 40'960;
     constexpr std::size_t LargeStack = 65'536;
-    const struct {
-        const char* name;
-        std::function<void()> body;
-        platform::Scheduling scheduling;
-    } threads[] = {
+    const ThreadStart threads[] = {
         {"MenuThread", Key_MenuThread, {.roundRobinPriority = 8, .stackBytes = SmallStack}},
+        {.name = "DmmThread", .startOption = Opt_StartThreads},
         {"UiThread", [=] { Sys_UiThread(onReady); }, {.roundRobinPriority = 6, .stackBytes = SmallStack}},
         {"AutoThread", AutoThread, {.roundRobinPriority = 5, .stackBytes = LargeStack}},
         {"AcqThread", AcqThread, {.nice = 10, .stackBytes = LargeStack}},
+        {.name = "LuaThread", .startOption = Lua_StartThread},
         {"BusThread", BusThread, {.stackBytes = LargeStack}},
+        {.name = "the script runner", .startOption = App_PyStartRunner},
     };
-    for (const auto& [name, body, scheduling] : threads) {
-        if (!platform::StartThread(name, body, scheduling)) platform::Fatal("cannot start %s", name);
+    for (const auto& [name, body, scheduling, startOption] : threads) {
+        if (!(startOption ? startOption() : platform::StartThread(name, body, scheduling)))
+            platform::Fatal("cannot start %s", name);
     }
-    if (!Opt_StartThreads() || !App_StartThreads()) platform::Fatal("cannot start the threads of the options");
 }
 
 // ---- The main loop

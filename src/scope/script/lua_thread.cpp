@@ -126,8 +126,6 @@ bool Lua_StartThread() { return platform::StartThread("LuaThread", Sys_LuaThread
 
 // The hooks of the base instrument.
 
-bool App_StartThreads() { return Lua_StartThread() && App_PyStartRunner(); }
-
 bool Lua_IsAbortRequested() { return AbortRequested; }
 
 void App_ServiceLuaWindows() {

@@ -44,6 +44,3 @@ struct AppKeyPress {
 };
 AppKeyPress Lua_TakeAppKey();
 AppKeyPress Lua_PeekAppKey();
-
-// Starts the thread. False when the system has none to give.
-bool Lua_StartThread();

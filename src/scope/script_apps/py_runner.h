@@ -34,7 +34,6 @@ int App_PyKillScript();
 
 // The thread body of the runner; App_PyStartRunner starts it.
 [[noreturn]] void App_PyRunner();
-bool App_PyStartRunner();
 
 // A script that owns the menus, as the CAN FD decoder does, holds the screen until it ends.
 inline constexpr std::uint8_t ScreenHeldByScript = 2;

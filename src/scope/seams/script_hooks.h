@@ -17,7 +17,9 @@ bool App_IsScriptRunning();
 // Back to the launcher's list, where the user started an application from: the application menu with its first key
 // pressed and the list open.
 void App_ReturnToLauncher();
-bool App_StartThreads();
+// The two script threads; false when the system has none to give.
+bool Lua_StartThread();
+bool App_PyStartRunner();
 // A UI turn's service of the script application's screen.
 void App_ServiceLuaWindows();
 
