@@ -94,26 +94,14 @@ TEST(Autoset, AutorangingInTheSplitWindowsStepsTheWindowOfEachChannel) {
     EXPECT_NE(scope.sim("leds").find("11"), std::string::npos) << "autoranging goes on";
 }
 
-// The layout is made anew for the setup of before, and the information strip above the menu with it.
-TEST(Autoset, UndoLeavesTheInformationStripOnTop) {
-    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
-    scope.texts();
-    scope.press("autoset");
-    ASSERT_TRUE(scope.shows("Autoset completed."));
-    // Once its message has gone, autoset has settled.
-    const auto messageShown = [&] {
-        const Rgb pixel = scope.screenshot().at(330, 180);
-        return pixel.red > 200 && pixel.green > 100 && pixel.blue < 80;
-    };
-    ASSERT_TRUE(Eventually([&] { return !messageShown(); }));
-    scope.texts();
-    scope.press("bmenu7");  // Undo Autoset, back to 10 us/div; no remote command, which would repaint the panels
-    ASSERT_TRUE(scope.shows("10us"));
+// Undo puts back the menu of before the run with the setup, and the layout is made anew for it: with the channel
+// menu open before, that menu comes back and the information strip stands above it; with no menu before, the undo
+// closes the autoset menu and the strip goes back to the foot of the screen.
+TEST(Autoset, UndoBringsBackTheMenuOfBefore) {
     // The badge of CH1 in the strip, which stands over the foot of the grid while a menu is open.
-    const auto badgeShown = [&] {
-        const Picture picture = scope.screenshot();
+    const auto badgeAt = [](const Picture& picture, int top) {
         int yellow = 0;
-        for (int y = 403; y < 420; ++y) {
+        for (int y = top; y < top + 17; ++y) {
             for (int x = 24; x < 45; ++x) {
                 const Rgb pixel = picture.at(x, y);
                 yellow += pixel.red > 200 && pixel.green > 150 && pixel.blue < 100;
@@ -121,7 +109,28 @@ TEST(Autoset, UndoLeavesTheInformationStripOnTop) {
         }
         return yellow > 20;
     };
-    EXPECT_TRUE(Eventually(badgeShown, 5s));
+    constexpr int StripOverMenu = 403, StripAtFoot = 425;
+    for (const bool menuBefore : {true, false}) {
+        Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+        if (menuBefore) {
+            scope.press("ch1");
+            ASSERT_TRUE(scope.shows("Coupling"));
+        }
+        scope.texts();
+        scope.press("autoset");
+        ASSERT_TRUE(scope.shows("Autoset completed.")) << menuBefore;
+        // Once its message has gone, autoset has settled.
+        const auto messageShown = [&] {
+            const Rgb pixel = scope.screenshot().at(330, 180);
+            return pixel.red > 200 && pixel.green > 100 && pixel.blue < 80;
+        };
+        ASSERT_TRUE(Eventually([&] { return !messageShown(); })) << menuBefore;
+        scope.texts();
+        scope.press("bmenu7");  // Undo Autoset, back to 10 us/div; no remote command, which would repaint the panels
+        ASSERT_TRUE(scope.shows("10us")) << menuBefore;
+        const int row = menuBefore ? StripOverMenu : StripAtFoot;
+        EXPECT_TRUE(Eventually([&] { return badgeAt(scope.screenshot(), row); }, 5s)) << menuBefore;
+    }
 }
 
 }  // namespace

@@ -1201,6 +1201,28 @@ TEST(LogicAnalyzer, TheLabelEditorStoresAChannelsLabelOfAtMostEightCharacters) {
     EXPECT_TRUE(scope.shows("BBBBBBBB"));
 }
 
+// The return key takes one level of the menus away, and the open editor with it whatever that level is: here the
+// message that refuses an empty entry. The keypad menu stays for the next press.
+TEST(LogicAnalyzer, TheReturnKeyClosesTheLabelEditorWithTheMessageOverIt) {
+    Instrument scope = WithProbe(8);
+    ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("8 on"); }));
+    scope.press("option bmenu1 bmenu1 rmenu5 rmenu3");
+    // The entry row of the editor, grey above the waveform area's black.
+    const auto editorShown = [&] {
+        const Rgb pixel = scope.screenshot().at(300, 20);
+        return pixel.red > 40 && pixel.blue > 40;
+    };
+    ASSERT_TRUE(Eventually(editorShown));
+    scope.press("rmenu2 rmenu2 rmenu2");  // "ACK" deleted
+    scope.texts();
+    scope.press("rmenu4");
+    ASSERT_TRUE(scope.shows("Please edit file name first."));
+    scope.press("clearmenu");
+    EXPECT_TRUE(Eventually([&] { return !editorShown(); }, 5s));
+    const Rgb keypadKey = scope.screenshot().at(700, 100);
+    EXPECT_EQ(keypadKey, (Rgb{66, 65, 66})) << "the keypad menu stays";
+}
+
 }  // namespace
 
 namespace {

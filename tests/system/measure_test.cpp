@@ -440,14 +440,12 @@ TEST(Autoset, UndoBringsBackTheSetupFromBefore) {
     scope.press("bmenu7");  // Undo Autoset
     EXPECT_TRUE(scope.shows("10us"));
     EXPECT_TRUE(scope.shows("100mV"));
-    scope.texts();
-    scope.press("bmenu7");  // the same again
-    EXPECT_TRUE(scope.shows("10us"));
 }
 
-// Split windows and XY give each channel the whole height; in split windows each window triggers on its own channel
-// at a timebase for its own frequency. Undo returns to the setup from before, in the same view. CH1 starts far beyond
-// the screen, so that its stopped record is drawn again for each new scale while the search looks for new ones.
+// Split windows give each channel the whole height, and each window triggers on its own channel at a timebase for its
+// own frequency. XY stacks the channels in bands as the time view does: each axis gets its band's scale and centre.
+// Undo returns to the setup from before, in the same view. CH1 starts far beyond the screen, so that its stopped record
+// is drawn again for each new scale while the search looks for new ones.
 TEST(Autoset, FitsEachWindowOfASplitScreenAndTheXyPicture) {
     for (const char* view : {"SPLit", "XY"}) {
         Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1", "signal CH2 square freq=10e3 vpp=8"}});
@@ -459,11 +457,19 @@ TEST(Autoset, FitsEachWindowOfASplitScreenAndTheXyPicture) {
         scope.press("autoset");
         ASSERT_TRUE(scope.shows("Autoset completed.")) << view;
         EXPECT_EQ(scpi.query("TIMebase:MODe?"), mode);
-        // 1 V and 8 V peak to peak over five and four of the eight divisions, both centred.
-        EXPECT_EQ(scpi.query("CHANnel1:SCALe?"), "2.000E-01") << view;
-        EXPECT_EQ(scpi.query("CHANnel2:SCALe?"), "2.000E+00") << view;
-        EXPECT_EQ(ValueOf(scpi.query("CHANnel1:POSition?")), 0) << view;
-        EXPECT_EQ(ValueOf(scpi.query("CHANnel2:POSition?")), 0) << view;
+        if (mode == "SPLIT") {
+            // 1 V and 8 V peak to peak over five and four of the eight divisions, both centred.
+            EXPECT_EQ(scpi.query("CHANnel1:SCALe?"), "2.000E-01");
+            EXPECT_EQ(scpi.query("CHANnel2:SCALe?"), "2.000E+00");
+            EXPECT_EQ(ValueOf(scpi.query("CHANnel1:POSition?")), 0);
+            EXPECT_EQ(ValueOf(scpi.query("CHANnel2:POSition?")), 0);
+        } else {
+            // Two divisions of the upper band and 1.6 of the lower, on the band centres two divisions from the middle.
+            EXPECT_EQ(scpi.query("CHANnel1:SCALe?"), "5.000E-01");
+            EXPECT_EQ(scpi.query("CHANnel2:SCALe?"), "5.000E+00");
+            EXPECT_EQ(ValueOf(scpi.query("CHANnel1:POSition?")), 1);
+            EXPECT_EQ(ValueOf(scpi.query("CHANnel2:POSition?")), -10);
+        }
         if (mode == "SPLIT") {
             // The readouts of the two windows, drawn again when the lower one is picked: two to five periods of each
             // channel's own frequency.

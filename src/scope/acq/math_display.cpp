@@ -8,6 +8,7 @@
 #include "base/casts.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/sample_record.h"
+#include "scope/acq/sinx.h"
 #include "scope/acq/wave_windows.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_geometry.h"
@@ -201,6 +202,30 @@ WindowGeometry Acq_PlanFftDisplayMapping(const FftView& view) {
             .lastPixel = std::min(firstPixel + ColumnsOf(shownPoints) - 1, Columns - 1)};
 }
 
+void Acq_SpreadFftBins(std::span<const Code> bins, const FftView& view, Code fill, std::span<Code> points) {
+    const auto [factor, divisor] = Hw_DecimationFraction(view.binsPerPoint);  // display points per `divisor` bins
+    // The first point, in 1/factor of a bin: between `near` and the bin after it.
+    const std::int64_t first = static_cast<std::int64_t>(std::max(view.firstPoint, 0)) * divisor;
+    const std::int64_t near = first / factor;
+    const auto lag = static_cast<int>(first - near * factor);
+    const int lead = lag == 0 ? static_cast<int>(near) : static_cast<int>(near) + 1;
+    // The bins that the filter reads, with the fill before and after the spectrum.
+    std::array<Code, WindowPoints + 2 * SinxTaps> source{};
+    const auto length = static_cast<std::size_t>(std::min<std::int64_t>(
+        std::ssize(points) * static_cast<std::int64_t>(divisor) / factor + SinxTaps + 1, std::ssize(source)));
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::int64_t bin = lead - SinxLead + static_cast<std::int64_t>(i);
+        source[i] = bin >= 0 && bin < std::ssize(bins) ? bins[static_cast<std::size_t>(bin)] : fill;
+    }
+    const int phase = lag == 0 ? 0 : factor - lag;
+    const std::span<const Code> window(source.data(), length);
+    if (divisor < 2)
+        Acq_InterpolateSinx(window, points, phase, factor);
+    else
+        Acq_InterpolateSinxStep(window, points, phase, factor, divisor);
+    for (Code& point : points) point = static_cast<Code>(std::clamp<int>(point, 0, MaxCode));
+}
+
 namespace {
 
 // The FFT as a window shows it: the bins themselves when a display point covers one or more, else the bins spread
@@ -210,16 +235,9 @@ Placed PlaceFft(const FftView& view, std::span<Code, WindowPoints> spread) {
     if (view.binsPerPoint >= 1) return {cells, Acq_PlanFftDisplayMapping(view), MathPointCount};
     const int shown = ShownPoints(view);
     if (shown <= 0) return {spread.data(), PlaceholderGeometry, 1};  // the view lies beyond the spectrum
-    const auto firstPoint = static_cast<float>(std::max(view.firstPoint, 0));
-    const int last = LastCell(view);
-    for (int point = 0; point < shown; ++point) {
-        const float at = (firstPoint + static_cast<float>(point)) * view.binsPerPoint;
-        const int below = std::min(static_cast<int>(at), last);
-        const int above = std::min(below + 1, last);
-        const float part = at - static_cast<float>(below);
-        spread[static_cast<std::size_t>(point)] =
-            static_cast<Code>(std::lround(MathRecordBuffer[below] * (1 - part) + MathRecordBuffer[above] * part));
-    }
+    const auto zero = static_cast<Code>(std::clamp(GroundCode(MathSettings.fftPosition), 0, MaxCode));
+    Acq_SpreadFftBins({Cells(MainCells()), static_cast<std::size_t>(LastCell(view) + 1)}, view, zero,
+                      spread.first(static_cast<std::size_t>(shown)));
     const int firstPixel = ColumnOfPoint(BlankPoints(view));
     return {spread.data(),
             {.firstSample = 0,

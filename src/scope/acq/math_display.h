@@ -2,7 +2,10 @@
 // record of source 8.
 #pragma once
 
+#include <span>
+
 #include "platform/board/display_registers.h"
+#include "scope/acq/code.h"
 
 void Acq_MathDisplayNormal();
 void Acq_MathDisplayZoom();
@@ -29,3 +32,6 @@ FftView Acq_FftZoomView();
 float Acq_GetZoomFftStart(float magnification);
 // Which cells of a view fall on the window's columns, when a display point covers one cell or more.
 WindowGeometry Acq_PlanFftDisplayMapping(const FftView& view);
+// The cells under display points that each cover less than one cell, interpolated by sin(x)/x as the channels'
+// records are: `points` from the view's first shown point on, limited to the screen's codes; `fill` beyond the data.
+void Acq_SpreadFftBins(std::span<const Code> bins, const FftView& view, Code fill, std::span<Code> points);

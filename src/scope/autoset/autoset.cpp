@@ -531,8 +531,8 @@ int CentredInBand(const ChannelSettings& settings, AutosetBand band, float middl
     return std::clamp(position, -limit, limit);
 }
 
-// Gives each adjusted channel its band of the screen. A channel that has a window of its own, or is an axis of the XY
-// picture, has the whole height; so has every channel with fine scales.
+// Gives each adjusted channel its band of the screen. A channel that has a window of its own has the whole height; so
+// has every channel with fine scales. The XY picture takes its axes from the bands, as the time view shows them.
 void Autoset_ArrangeChannels(unsigned mask, FitMode fit, bool wholeHeight) {
     int bands = 0;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) bands += Channels[static_cast<std::size_t>(ch)].display != 0;
@@ -716,7 +716,7 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     const unsigned noSignal = ChannelsWithoutSignal();
     AutosetResult result = AutosetResult::Completed;
     if (options.test(AutosetOption::Vertical)) {
-        Autoset_ArrangeChannels(mask, AutosetFitMode(), split.on || DisplayModeState == DisplayMode::Xy);
+        Autoset_ArrangeChannels(mask, AutosetFitMode(), split.on);
         if (options.test(AutosetOption::Messages) && (mask & ~noSignal) == 0) result = AutosetResult::NoSignal;
     }
     Hor_RunStop(RunRequest::Run);
@@ -867,8 +867,9 @@ void Autoset_Undo() {
     if (!Autoset_RestoreSetupBlocks()) return;
     WindowRunBits = UndoWindowRunBits;
     Sys_ApplyAllSettings();
-    // The menu of before comes back; the one in use is not closed by opening it again.
-    if (UndoBottomMenu != BottomMenu::None && UndoBottomMenu != MenuState.bottom) Menu_Open(UndoBottomMenu);
+    // The menu of before comes back. Opening the menu in use closes it: without a menu before, or with this very
+    // menu, the undo leaves the screen without the autoset menu, as it was before the run.
+    Menu_Open(IsValid(UndoBottomMenu) ? UndoBottomMenu : MenuState.bottom);
     // The layout is made anew, over the panels, so they are made anew too.
     Disp_RebuildAllPanels();
     OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers | OverlayRefresh::AllLabels);

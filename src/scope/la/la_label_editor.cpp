@@ -301,6 +301,8 @@ void Label_TrackEditorContext() {
     if (std::ranges::find(LabelMenus, MenuState.side) == LabelMenus.end()) Close();
 }
 
+void Label_RequestEditorClose() { Close(); }
+
 void Label_CloseEditorWindows() {
     if (!std::exchange(Editor.close, false)) return;
     if (!EditorWindow.exists()) return;

@@ -84,6 +84,8 @@ std::optional<int> Panel_MeasBarY(int waveWindow);
 
 // The summary of one source's items and the statistics table, served every UI turn.
 void Meas_ServiceAllValuesPanel();
+// The cells that the label of a single-source item may take in the summary, before its value.
+int Meas_SummaryLabelCells(MeasItemId item);
 void Meas_ServiceStatisticsPanel();
 bool Meas_AllValuesPanelMustClose();
 bool Meas_StatisticsPanelMustClose();

@@ -93,6 +93,16 @@ std::vector<SummaryRow> SummaryRows() {
     return rows;
 }
 
+}  // namespace
+
+int Meas_SummaryLabelCells(MeasItemId item) {
+    const bool right = item >= MeasItemId::Frequency;
+    const int value = IsFlickerItem(item) ? FlickerValue : right ? RightValue : LeftValue;
+    return (value - LabelGap - (right ? RightLabel : LeftLabel)) / CellWidth;
+}
+
+namespace {
+
 // The panel is composed in bands of the shared canvas's height.
 constexpr int SummaryBand = 5 * RowHeight;
 

@@ -97,6 +97,8 @@ void Label_StepCharacter(int steps);
 const std::string& Label_EntryText();
 bool Label_IsEditorOpen();
 void Label_TrackEditorContext();
+// The return key ends an open editor, whatever else it closes.
+void Label_RequestEditorClose();
 void Label_CloseEditorWindows();
 void Label_ServiceEditor();
 

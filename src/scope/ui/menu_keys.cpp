@@ -5,6 +5,7 @@
 #include "scope/calibration/service_adjust.h"
 #include "scope/calibration/temp_comp.h"
 #include "scope/display/redraw.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_painter.h"
 #include "scope/ui/menu_tables.h"
@@ -174,6 +175,7 @@ void Menu_GoBack() {
     Menu_NoteChange();
     Run(Menu_Definition(MenuState.side).back);
     CloseOneLevel();
+    Label_RequestEditorClose();
 }
 
 bool Menu_IsBottomKeyGreyed(int key) { return Menu_KeyOf(ShownBottom(), key).greyed(); }

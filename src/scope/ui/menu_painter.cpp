@@ -1,7 +1,10 @@
 #include "scope/ui/menu_painter.h"
 
+#include <array>
 #include <optional>
+#include <utility>
 
+#include "scope/display/display_settings.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -71,26 +74,41 @@ void Menu_DrawTab(const BottomMenuDef& menu) {
     Bar.tab.window.show();
 }
 
+// The trigger box reaches down behind the last two keys: with one waveform window their facing top corners are cut
+// away, so that it shows through between them.
+constexpr int NotchSize = 5;
+constexpr int NotchedLeftKey = 6, NotchedRightKey = 7;
+
+void CutCornerNotch(DrawableId canvas, int key) {
+    if (key == NotchedLeftKey)
+        Gui_FillBox(canvas, SeeThroughColour, {BottomKeyWidth - NotchSize, 0, NotchSize, NotchSize});
+    if (key == NotchedRightKey) Gui_FillBox(canvas, SeeThroughColour, {0, 0, NotchSize, NotchSize});
+}
+
+std::array<bool, BottomKeyCount> KeyNotched{};
+
 void Menu_DrawBottomKey(const BottomMenuDef& menu, int key) {
     const MenuKey& definition = menu.keys[key - 1];
     const KeyFace face = Menu_FaceOf(definition, key == Menu_SelectedKey(), key == Menu_KeyWithKnob(menu.keys));
     Painted<KeyFace>& painted = Bar.keys[key - 1];
     painted.window.adopt(BottomKeyWindows[key - 1]);
+    const bool notched = !Disp_IsSplitLayout();
+    if (std::exchange(KeyNotched[key - 1], notched) != notched) painted.content.reset();
     if (!painted.changeTo(face)) return;
     if (face.empty) return painted.window.hide();
 
-    Gui_FillBox(painted.window.canvas(), Colour::ScreenBackground, {0, 0, BottomKeyWidth, BottomKeyHeight});
-    Menu_PaintFace(painted.window.canvas(), BottomKeyWidth, BottomKeyHeight, face, definition);
+    const DrawableId canvas = painted.window.canvas();
+    Gui_FillBox(canvas, Colour::ScreenBackground, {0, 0, BottomKeyWidth, BottomKeyHeight});
+    if (notched) CutCornerNotch(canvas, key);
+    Menu_PaintFace(canvas, BottomKeyWidth, BottomKeyHeight, face, definition);
     painted.window.show();
 }
 
-// The trigger box reaches down behind the last two keys. It may be seen where they are missing, but not between them.
+// The bar itself is see-through: what lies behind it shows between the keys and where keys are missing.
 void DrawBarGround() {
-    const bool coversTriggerBox = !Bar.keys[5].content->empty || !Bar.keys[6].content->empty;
-    const GrColour colour = coversTriggerBox ? Colour::ScreenBackground : SeeThroughColour;
     Bar.ground.window.adopt(BottomMenuBar);
-    if (!Bar.ground.changeTo(colour)) return;
-    Gui_FillBox(Bar.ground.window.canvas(), colour, {0, 0, ScreenWidth, BottomKeyHeight});
+    if (!Bar.ground.changeTo(SeeThroughColour)) return;
+    Gui_FillBox(Bar.ground.window.canvas(), SeeThroughColour, {0, 0, ScreenWidth, BottomKeyHeight});
     Bar.ground.window.show();
 }
 

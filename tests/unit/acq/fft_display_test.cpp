@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "scope/acq/math_display.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -74,3 +75,40 @@ TEST(FftDisplay, TheZoomReadoutCountsThePointsThatTheZoomWindowDraws) {
 }
 
 }  // namespace
+
+// A span narrower than one bin a point: the points between bins are interpolated by sin(x)/x, as a channel's record
+// is, so a smooth spectrum keeps its shape between its bins where a straight line between them would cut its crest.
+TEST(FftDisplay, PointsBetweenBinsFollowTheSpectrumsCurve) {
+    constexpr double Pi = 3.14159265358979323846;
+    const auto curve = [&](double bin) { return 128 + 100 * std::sin(2 * Pi * bin / 16); };
+    std::vector<Code> bins(200);
+    for (std::size_t k = 0; k < bins.size(); ++k)
+        bins[k] = static_cast<Code>(std::lround(curve(static_cast<double>(k))));
+    struct Case {
+        float binsPerPoint;
+        int firstPoint;
+    };
+    // Two and four points a bin, and five points for two bins; from the start and from a point between bins.
+    for (const Case c : {Case{0.5f, 40}, Case{0.25f, 81}, Case{0.4f, 53}}) {
+        std::vector<Code> points(100);
+        Acq_SpreadFftBins(bins, {.binsPerPoint = c.binsPerPoint, .firstPoint = c.firstPoint, .bins = 200}, 0, points);
+        for (std::size_t p = 0; p < points.size(); ++p) {
+            const double at = (c.firstPoint + static_cast<double>(p)) * c.binsPerPoint;
+            EXPECT_NEAR(points[p], curve(at), 1.5) << c.binsPerPoint << " point " << p << " at bin " << at;
+        }
+    }
+}
+
+// The interpolation's overshoot stays on the screen's codes, and points beyond the data take the fill.
+TEST(FftDisplay, SpreadPointsStayOnTheScreensCodes) {
+    std::vector<Code> bins(64, 0);
+    for (std::size_t k = 30; k < 34; ++k) bins[k] = MaxCode;
+    std::vector<Code> points(200);
+    Acq_SpreadFftBins(bins, {.binsPerPoint = 0.5f, .firstPoint = 0, .bins = 64}, 7, points);
+    for (const Code point : points) {
+        EXPECT_GE(point, 0);
+        EXPECT_LE(point, MaxCode);
+    }
+    EXPECT_EQ(points[64], MaxCode) << "on bin 32";
+    EXPECT_EQ(points[199], 7) << "beyond the last bin";
+}

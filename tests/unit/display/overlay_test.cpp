@@ -115,6 +115,14 @@ TEST_F(Overlays, MarkersPointAtTheirLevelsAndPositions) {
     arrange(DisplayMode::Xy);
     EXPECT_EQ(PixelAt(XyWaveWindow, 240, 2), Yellow);
     EXPECT_NE(PixelAt(OverviewWindow, 337, 40), Green);
+    // The time view of XY and of the split FFT view is the 80-row overview: the level marker stands there, at the
+    // overview's scale, and not at the rows of a full-height window that it does not have.
+    EXPECT_EQ(PixelAt(OverviewWindow, 743, 24), Yellow);
+    MathSettings.fftViewLayout = FftViewLayout::Split;
+    arrange(DisplayMode::Fft);
+    EXPECT_EQ(PixelAt(OverviewWindow, 743, 24), Yellow);
+    EXPECT_NE(PixelAt(ZoomWaveWindow, 743, 96), Yellow);
+    MathSettings.fftViewLayout = FftViewLayout::Unset;
 
     // The marker of an X source drawn behind every other trace is there all the same.
     const TraceList order = TraceDrawOrderList;

@@ -7,6 +7,9 @@
 #include <regex>
 
 #include "platform/files.h"
+#include "platform/kit/font.h"
+#include "scope/measure/item_names.h"
+#include "scope/measure/measure.h"
 #include "scope/ui/catalogue.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/language.h"
@@ -90,6 +93,22 @@ TEST(Translations, EveryKeyOfEveryMenuFitsInEveryLanguage) {
             for (const MenuKey& key : Menu_Definition(BottomMenu{id}).keys) check(key, 110, 58);
         for (int id = 0; id < SideMenuCount; ++id)
             for (const MenuKey& key : Menu_Definition(SideMenu{id}).keys) check(key, 126, 75);
+    }
+    UiLanguage = Language::English;
+}
+
+// Every label of the measurement summary leaves a gap before its value, in every language.
+TEST(Translations, EverySummaryLabelEndsBeforeItsValue) {
+    const TemporaryRoot root;
+    ASSERT_TRUE(platform::MakeFolders("/home/dso/locale"));
+    for (const auto& file : Catalogues()) {
+        ASSERT_TRUE(platform::WriteFile("/home/dso/locale/" + file.filename().string(), Bytes(file)));
+        UiLanguage = LanguageOf(file);
+        for (int i = 0; i < SingleSourceItemCount; ++i) {
+            const auto item = static_cast<MeasItemId>(i);
+            const std::string label = Translate(Meas_ItemName(item));
+            EXPECT_LE(GrTextCells(label), Meas_SummaryLabelCells(item)) << file.stem() << ": " << label;
+        }
     }
     UiLanguage = Language::English;
 }
