@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "scope/acq/requests.h"
+#include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
@@ -384,10 +385,11 @@ SideMenuDef StatisticsMenu() {
                  .press = Meas_ToggleStatistics},
                 {.label = N_("Mean & StdDev\nSamples"),
                  .value = [] { return Format("%d", MeasOptions.statisticsWeighting); },
+                 // One sample a knob event, however fast the knob turns.
                  .knob =
                      [](int count) {
-                         MeasOptions.statisticsWeighting = static_cast<std::int16_t>(
-                             std::clamp(MeasOptions.statisticsWeighting - count, LeastWeighting, MostWeighting));
+                         MeasOptions.statisticsWeighting = static_cast<std::int16_t>(std::clamp(
+                             MeasOptions.statisticsWeighting - Key_LimitCount(count), LeastWeighting, MostWeighting));
                          Meas_RequestStatisticsReset();
                          Meas_StoreOptionsInSetup();
                      }},
