@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "scope/measure/measure_settings.h"
+#include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_tables.h"
@@ -18,6 +19,7 @@ protected:
     ~KnobSteps() override {
         MeasOptions = {};
         SegmentSettings = {};
+        SearchSettings = {};
     }
 
     // Each count turns the key's knob once; the value after each is expected.
@@ -39,6 +41,15 @@ TEST_F(KnobSteps, StatisticsSamplesMoveOneAnEventWithin2To1000) {
     Turn(SideMenu::MeasureStatistics, 2, MeasOptions.statisticsWeighting, {{-15, 11}, {1, 10}, {9, 9}});
     MeasOptions.statisticsWeighting = 2;
     Turn(SideMenu::MeasureStatistics, 2, MeasOptions.statisticsWeighting, {{15, 2}});
+}
+
+TEST_F(KnobSteps, TheNumberOfPeaksMovesOneAnEventWithin1To10) {
+    for (const SideMenu menu : {SideMenu::SearchPeakMethod, SideMenu::SpectrumPeakMethod}) {
+        SearchSettings.peakCount = 5;
+        Turn(menu, 1, SearchSettings.peakCount, {{-15, 6}, {9, 5}, {-1, 6}});
+        SearchSettings.peakCount = 10;
+        Turn(menu, 1, SearchSettings.peakCount, {{-15, 10}});
+    }
 }
 
 TEST_F(KnobSteps, SegmentsMoveByTheirCurve) {
