@@ -33,7 +33,8 @@ protected:
         }
     }
 
-    sim::Board board{4};
+    // It outlives the test, since the board stays installed.
+    static inline sim::Board board{4};
 };
 
 TEST_F(KnobSteps, StatisticsSamplesMoveOneAnEventWithin2To1000) {
