@@ -171,6 +171,7 @@ void Sys_LoadDefaultSetup() {
     Autorange_Cancel(ManualChange::Any);
     Sys_WriteFactoryDefaults();
     Sys_DefaultSetupRefresh();
+    Menu_SyncRecalledMenuState();
     Sys_ApplyAllSettings();
     Chan_ResetProbeSense(0);
     Chan_ResetProbeSense(ExternalProbeInput);
