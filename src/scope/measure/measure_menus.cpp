@@ -297,10 +297,11 @@ std::string LevelText(LevelKnob which) {
     return Format("%.1f%%", LevelOf(which) / PermillePerPercent);
 }
 
+// A fast turn crosses most of the range in a few events.
 void StepLevel(LevelKnob which, int count) {
     constexpr int Permille = 1000;
     std::int16_t& level = LevelOf(which);
-    level = static_cast<std::int16_t>(std::clamp(level - count, 0, Permille));
+    level = static_cast<std::int16_t>(std::clamp(level - Key_CurveStep(KnobCurve::Steep900, count), 0, Permille));
     Refresh();
 }
 

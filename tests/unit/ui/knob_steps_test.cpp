@@ -1,6 +1,7 @@
 // How far a knob event moves a value of a side menu: one step an event, or a step that grows with the turning speed.
 #include <gtest/gtest.h>
 
+#include "scope/acq/handshake.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
@@ -14,6 +15,7 @@ class KnobSteps : public testing::Test {
 protected:
     KnobSteps() {
         platform::InstallBoard(board);
+        Acq_BecomeServer();  // no acquisition thread serves the passes that a step asks for
         Menu_RegisterAll();
     }
     ~KnobSteps() override {
@@ -42,6 +44,13 @@ TEST_F(KnobSteps, StatisticsSamplesMoveOneAnEventWithin2To1000) {
     Turn(SideMenu::MeasureStatistics, 2, MeasOptions.statisticsWeighting, {{-15, 11}, {1, 10}, {9, 9}});
     MeasOptions.statisticsWeighting = 2;
     Turn(SideMenu::MeasureStatistics, 2, MeasOptions.statisticsWeighting, {{15, 2}});
+}
+
+TEST_F(KnobSteps, ReferenceLevelsMoveByTheirCurveWithin0To1000) {
+    MeasRefLevels.high = 900;
+    Turn(SideMenu::MeasureRefLevels, 2, MeasRefLevels.high, {{1, 899}, {4, 849}, {-3, 859}, {6, 559}, {15, 0}});
+    Turn(SideMenu::MeasureRefLevels, 2, MeasRefLevels.high, {{-15, 900}, {-15, 1000}});
+    MeasRefLevels = {};
 }
 
 TEST_F(KnobSteps, TheNumberOfPeaksMovesOneAnEventWithin1To10) {
