@@ -1271,10 +1271,10 @@ TEST(LogicAnalyzer, ServicePagesShowTheModuleAndTheProbe) {
     scope.press("rmenu3");
     ASSERT_TRUE(scope.shows("Load Default"));
     EXPECT_TRUE(scope.shows("D0-D1 fine"));
-    scope.turn("variable", -3);  // three steps down raise the coarse trim, which has the knob, to 12 ns
-    EXPECT_TRUE(scope.shows("12 ns"));
+    scope.turn("variable", -3);  // a quick turn down is still one step: the coarse trim, which has the knob, is -4 ns
+    EXPECT_TRUE(scope.shows("-4 ns"));
     for (int step = 0; step < 6; ++step) scope.turn("variable", 1);
-    EXPECT_TRUE(scope.shows("-12 ns"));
+    EXPECT_TRUE(scope.shows("20 ns"));
     scope.press("rmenu5");
     ASSERT_TRUE(scope.shows("Probe Info."));
     scope.texts();

@@ -10,6 +10,7 @@
 #include "scope/bus/bus_decode.h"
 #include "scope/bus/bus_menu_lookups.h"
 #include "scope/bus/parallel_bus.h"
+#include "scope/core/key_state.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_threshold.h"
 #include "scope/seams/la_hooks.h"
@@ -65,7 +66,8 @@ MenuList SignalList(int bus, std::function<std::string(int signal)> detail) {
             .choose = [bus](int row) { Select(bus, SignalOfRow(bus, row)); }};
 }
 
-// The knob on a signal list's key walks the list, a row at a time.
+// The knob on a signal list's key walks the list, a row at a time; the channel and the width also move one an event,
+// however fast the knob turns.
 void StepSelection(int bus, int count) {
     const int row = std::clamp(RowOfSignal(bus, Selected(bus)) + std::clamp(count, -1, 1), 0, SignalCount(bus) - 1);
     Select(bus, SignalOfRow(bus, row));
@@ -74,7 +76,7 @@ void StepSelection(int bus, int count) {
 void StepChannel(int bus, int count) {
     const int signal = Selected(bus);
     const int most = std::max(LaChannelCount.load(), 1) - 1;
-    La_SetParallelSignalChannel(bus, signal, std::clamp(ChannelOf(bus, signal) - count, 0, most));
+    La_SetParallelSignalChannel(bus, signal, std::clamp(ChannelOf(bus, signal) - Key_LimitCount(count), 0, most));
 }
 
 SideMenuDef InputsMenu(int bus) {
@@ -99,7 +101,7 @@ SideMenuDef InputsMenu(int bus) {
              .value = [bus] { return std::to_string(WidthOf(bus)); },
              .press = [] { Menu_RequestListClose(); },
              .knobKey = 3,
-             .knob = [bus](int count) { La_SetParallelWidth(-count, bus); }},
+             .knob = [bus](int count) { La_SetParallelWidth(-Key_LimitCount(count), bus); }},
             {.label = N_("Clock Edge"),
              .value = [bus] { return std::string(ClampedAt(EdgeNames, Edit().clockEdge[Bus_At(bus)])); },
              .press = [bus] { La_SetParallelClockEdge((Edit().clockEdge[Bus_At(bus)] + 1) % ParallelEdgeCount, bus); }},

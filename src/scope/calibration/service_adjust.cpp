@@ -14,6 +14,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/position.h"
 #include "scope/hw/fpga_setup.h"
+#include "scope/hw/trigger_registers.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
@@ -89,9 +90,11 @@ void Cal_SaveTrigComp() {
 
 void Cal_StepTrigComp(int steps) {
     const auto channel = SourceChannel();
-    if (!channel || CalServiceLevel < ServiceLevel) return;
+    if (!channel || CalServiceLevel < ServiceLevel || Disp_IsSplitLayout()) return;
     const ChannelSettings& settings = Channels[*channel];
     ClampedAt(TableFor(settings.coupling)[*channel], settings.scaleIndex) += static_cast<float>(steps) * FactorStep;
+    Trig_WriteLevel(LevelKind::Main, *channel);
+    Acq_RestartAndWait();
     Menu_RequestSideItemRedraw(1);
 }
 

@@ -10,6 +10,7 @@
 #include "scope/calibration/temp_comp.h"
 #include "scope/calibration/trigger_cal.h"
 #include "scope/calibration/vertical_cal.h"
+#include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/seams/awg_hooks.h"
 #include "scope/trigger/trigger_settings.h"
@@ -110,16 +111,18 @@ std::string TrigCompText() {
 }
 
 void RegisterAdjustMenus() {
-    Menu_Register(SideMenuDef{
-        .id = SideMenu::TriggerCompensation,
-        .title = N_("Trigger Comp."),
-        .keys = {{
-            {.label = N_("Factor"), .value = TrigCompText, .knob = [](int count) { Cal_StepTrigComp(-count); }},
-            {},
-            {},
-            {.label = N_("Save"), .press = Cal_SaveTrigComp},
-            GoBackKey(SideMenu::SelfCalFactory),
-        }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::TriggerCompensation,
+                              .title = N_("Trigger Comp."),
+                              .keys = {{
+                                  // A thousandth an event, however fast the knob turns.
+                                  {.label = N_("Factor"),
+                                   .value = TrigCompText,
+                                   .knob = [](int count) { Cal_StepTrigComp(Key_LimitCount(count)); }},
+                                  {},
+                                  {},
+                                  {.label = N_("Save"), .press = Cal_SaveTrigComp},
+                                  GoBackKey(SideMenu::SelfCalFactory),
+                              }}});
     Menu_Register(SideMenuDef{
         .id = SideMenu::PhaseShift,
         .title = N_("Phase Shift"),

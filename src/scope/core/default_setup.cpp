@@ -32,6 +32,7 @@
 #include "scope/storage/reference/reference.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/awg_settings.h"
+#include "scope/storage/setup/bus_conditions.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/setup/limit_test_settings.h"
 #include "scope/storage/setup_image.h"
@@ -81,6 +82,14 @@ void NumberTriggerRecords() {
         TriggerChannelRecords[channel].source = TriggerSourceOf(channel);
     }
     if (Sys_IsFourChannelModel()) TriggerFirstStage.source = TriggerSource::Ext;
+}
+
+// The I2C address of the bus being set up compares only the bits that an address of its width has.
+void CutI2cAddressMask(BusConditionRecord& conditions) {
+    constexpr std::uint32_t SevenBitAddress = 0x7F, TenBitAddress = 0x3FF;
+    const std::size_t bus = conditions.sourceBus;
+    if (bus >= conditions.i2cAddress.mask.size()) return;
+    conditions.i2cAddress.mask[bus][0] &= conditions.i2cTenBitAddress[bus] ? TenBitAddress : SevenBitAddress;
 }
 
 FftViewLayout DefaultFftViewLayout() {
@@ -152,6 +161,8 @@ void Sys_WriteFactoryDefaults() {
 
     ParallelBusEdit = ParallelBusSettings;
     Bus_LoadDefaults();
+    CutI2cAddressMask(BusTriggerSettings);
+    CutI2cAddressMask(BusSearchSettings);
     Opt_LoadDefaults();
     GngSecondSet = DefaultSecondGngSet;
 }
@@ -160,6 +171,7 @@ void Sys_LoadDefaultSetup() {
     Autorange_Cancel(ManualChange::Any);
     Sys_WriteFactoryDefaults();
     Sys_DefaultSetupRefresh();
+    Menu_SyncRecalledMenuState();
     Sys_ApplyAllSettings();
     Chan_ResetProbeSense(0);
     Chan_ResetProbeSense(ExternalProbeInput);

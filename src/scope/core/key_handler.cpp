@@ -35,6 +35,7 @@
 #include "scope/search/segment_views.h"
 #include "scope/storage/files/system_window.h"
 #include "scope/storage/reference/ref_menus.h"
+#include "scope/storage/save_file.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/help_viewer.h"
 #include "scope/ui/menu_state.h"
@@ -212,6 +213,8 @@ void Key_Process(Key code, int value, KeyOrigin origin) {
 
 void Key_ProcessScriptAppKey(Key code, int value) {
     Disp_NoteKeyActivity();
+    // Keys that arrive while files are written are dropped.
+    if (SaveBusyState == SaveBusy::Working) return;
     const Key key = Key_MapTwoChannelCode(code);
     if (!IsOneOf(key, {Key::MenuOff, Key::Hardcopy})) Msg_CloseBox();
     Disp_CloseValuePopup();

@@ -139,7 +139,7 @@ void Prompt(GrColour colour, const char* text) {
 void Key_TestDrawKnob(GrBox box, const ObjectState& state) {
     constexpr double RadiansPerTurn = 15 / 360.0;
     const int radius = box.width / 2;
-    const double angle = state.mark == Mark::Pressed ? 0 : state.turns * RadiansPerTurn;
+    const double angle = state.turns * RadiansPerTurn;
     const GrXy end{static_cast<int>(radius * std::cos(angle)), static_cast<int>(std::floor(-radius * std::sin(angle)))};
     GrSetGCForeground(Test.gc, state.mark == Mark::TurnedUp     ? Colour::Channel1
                                : state.mark == Mark::TurnedDown ? Colour::Channel2

@@ -15,15 +15,17 @@ std::uint32_t LedState = AllLeds;
 
 constexpr std::uint32_t BitOf(Led led) { return Index(led) < 32 ? 1u << Index(led) : 0; }
 
-// The byte request carries the first eight LEDs; the word request all of them, where the device knows it.
-void Send(std::uint32_t word) {
+// The byte request carries the first eight LEDs; the word request all of them, where the device knows it. -1 when
+// there is no LED device; the word is shown by the next write that finds it.
+int Send(std::uint32_t word) {
     auto image = static_cast<std::uint8_t>(word);
     std::array<std::uint8_t, sizeof word> whole{};
     StoreLittleEndian(std::span(whole), word);
-    if (platform::Device* device = platform::OpenDevice(platform::LedDevice)) {
-        device->requestWith(platform::WriteLedsRequest, image);
-        device->requestWith(platform::WriteLedWordRequest, whole);
-    }
+    platform::Device* device = platform::OpenDevice(platform::LedDevice);
+    if (!device) return -1;
+    device->requestWith(platform::WriteLedsRequest, image);
+    device->requestWith(platform::WriteLedWordRequest, whole);
+    return 0;
 }
 
 }  // namespace
@@ -47,9 +49,9 @@ bool Key_IsLedOn(Led led) {
     return (LedState & BitOf(led)) != 0;
 }
 
-void Key_WriteLeds(std::uint32_t word) {
+int Key_WriteLeds(std::uint32_t word) {
     const std::scoped_lock lock(LedLock);
-    Send(word);
+    return Send(word);
 }
 
 void Key_InitLeds() {

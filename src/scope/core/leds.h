@@ -12,8 +12,9 @@ void Key_LedOn(Led led);
 void Key_LedOff(Led led);
 bool Key_IsLedOn(Led led);
 
-// Shows a whole LED word without remembering it, until the next Key_SetLed or Key_RestoreLeds.
-void Key_WriteLeds(std::uint32_t word);
+// Shows a whole LED word without remembering it, until the next Key_SetLed or Key_RestoreLeds. -1 when there is no
+// LED device, else 0.
+int Key_WriteLeds(std::uint32_t word);
 void Key_RestoreLeds();
 
 // Lights the LEDs below Autoset (the channels, VARIABLE, SINGLE, RUN and STOP), as the first sign of life.

@@ -86,8 +86,10 @@ void Key_NotesDrawField(int field) {
         const int x = TextX + CellWidth * static_cast<int>(from);
         Gui_FillBox(NotesState.window, colour, {x, y + CursorInBox, width, CursorHeight});
     };
-    if (current && line.allSelected) mark(Navy, 0, CellWidth * GrTextCells(line.text));
-    DrawText(Colour::Text, TextX, y + BaselineInBox, line.text);
+    // A selected text shows in the colour of its box on navy.
+    const bool selected = current && line.allSelected;
+    if (selected) mark(Navy, 0, CellWidth * GrTextCells(line.text));
+    DrawText(selected ? Colour::ValueBlue : Colour::Text, TextX, y + BaselineInBox, line.text);
     if (current && !line.allSelected && NotesState.cursorShown) mark(Colour::Text, line.cursor, 2);
 }
 

@@ -28,6 +28,20 @@ struct SoundFormat {
     bool stereo = false;
 };
 
+// Keeps the left channel of a stereo block, and of a 16-bit sample its high byte, made unsigned.
+std::vector<std::uint8_t> Sys_SoundShrink(Bytes block, std::size_t sampleSize, bool toMono, bool toEightBits) {
+    if (!toEightBits && !toMono) return {block.begin(), block.end()};
+    std::vector<std::uint8_t> out;
+    for (std::size_t at = 0; at + sampleSize <= block.size(); at += toMono ? 2 * sampleSize : sampleSize) {
+        if (toEightBits) {
+            out.push_back(static_cast<std::uint8_t>(block[at + 1] + SilentSample));
+        } else {
+            out.insert(out.end(), &block[at], &block[at] + sampleSize);
+        }
+    }
+    return out;
+}
+
 // Lets what was written before play out at its own format.
 void Sys_SoundSync(platform::Device& device) { device.command(platform::SoundSyncRequest, 0); }
 
@@ -64,28 +78,14 @@ public:
             // Whole frames of the widest format, so that no conversion starts in the middle of one.
             const Bytes block = samples.first(std::min<std::size_t>(samples.size(), blockSize_ / 4 * 4));
             samples = samples.subspan(block.size());
-            const std::vector<std::uint8_t> converted = convert(block);
+            const std::vector<std::uint8_t> converted =
+                Sys_SoundShrink(block, static_cast<std::size_t>(format_.bits / 8), toMono_, toEightBits_);
             if (device_.write(converted) != std::ssize(converted)) fail("the sound device took only part of a block");
         }
     }
 
 private:
     int ask(std::uint32_t request, std::int32_t value) { return device_.requestWith(request, value) < 0 ? -1 : value; }
-
-    // Keeps the left channel, and of a 16-bit sample its high byte, made unsigned.
-    std::vector<std::uint8_t> convert(Bytes block) const {
-        if (!toEightBits_ && !toMono_) return {block.begin(), block.end()};
-        const std::size_t sampleSize = format_.bits / 8;
-        std::vector<std::uint8_t> out;
-        for (std::size_t at = 0; at + sampleSize <= block.size(); at += toMono_ ? 2 * sampleSize : sampleSize) {
-            if (toEightBits_) {
-                out.push_back(static_cast<std::uint8_t>(block[at + 1] + SilentSample));
-            } else {
-                out.insert(out.end(), &block[at], &block[at] + sampleSize);
-            }
-        }
-        return out;
-    }
 
     platform::Device& device_;
     const std::atomic<bool>& stop_;

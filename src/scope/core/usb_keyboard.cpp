@@ -178,10 +178,13 @@ bool KeypadTakes(int code) {
 
 // ---- The key maps
 
+// Ten steps at a time; false for a key that has no such binding.
+bool Key_UsbShiftKey(int code) { return Inject(ShiftBindings, code); }
+
 void Key_UsbPlainKey(int code) {
     if (NotesEditorOpenFlag && NotesEditorTakes(code)) return;
     if (Fm_IsKeypadOpen() && KeypadTakes(code)) return;
-    if (UsbKbdState.modifiers.test(Modifier::Shift) && Inject(ShiftBindings, code)) return;
+    if (UsbKbdState.modifiers.test(Modifier::Shift) && Key_UsbShiftKey(code)) return;
     Inject(PlainBindings, code);
 }
 
@@ -211,6 +214,13 @@ void SetKeyboardLed(std::uint16_t led, bool on) {
     UsbKbdState.device->write(BytesOf(event));
 }
 
+// A keyboard starts with no modifier held and both lock lights dark.
+void Key_UsbInit(std::string_view node, platform::Device* device) {
+    UsbKbdState = {.node = node, .device = device};
+    SetKeyboardLed(LED_NUML, false);
+    SetKeyboardLed(LED_CAPSL, false);
+}
+
 void ToggleCapsLock() {
     UsbKbdState.caps = !UsbKbdState.caps;
     UsbKbdState.swallowEsc = true;
@@ -237,10 +247,7 @@ void Key_UsbDetect() {
     for (const std::string_view node : platform::InputDevices) {
         platform::Device* device = platform::OpenDevice(node);
         if (!device) continue;
-        UsbKbdState = {.node = node, .device = device};
-        SetKeyboardLed(LED_NUML, false);
-        SetKeyboardLed(LED_CAPSL, false);
-        return;
+        return Key_UsbInit(node, device);
     }
 }
 

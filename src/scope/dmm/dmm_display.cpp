@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "scope/core/key_state.h"
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/badge_row.h"
@@ -255,10 +256,10 @@ void StepRange(int count) {
     Menu_RequestBottomItemRedraw(DmmKey::MinMax);
 }
 
-// The reference temperature moves by a tenth of a degree Celsius a step; as with every value of a knob, a positive
-// count lowers it.
+// The reference temperature moves by a tenth of a degree Celsius an event, however fast the knob turns; as with every
+// value of a knob, a positive count lowers it.
 void StepReferenceTemp(int count) {
-    const float tenths = std::round(DmmState.referenceTemp * 10) - static_cast<float>(count);
+    const float tenths = std::round(DmmState.referenceTemp * 10) - static_cast<float>(Key_LimitCount(count));
     Dmm_SetReferenceTemp(tenths / 10);
 }
 

@@ -11,6 +11,7 @@
 #include "scope/acq/requests.h"
 #include "scope/bus/parallel_bus.h"
 #include "scope/calibration/cal_tables.h"
+#include "scope/core/key_state.h"
 #include "scope/core/system_menus.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
@@ -424,13 +425,13 @@ int FineTrim = 0, CoarseTrim = 0;
 constexpr std::array FineTrimPairs{0, 3, 4, 7};
 constexpr int NanosecondsPerCoarseStep = 4;
 
-// As the module's own service tool, a turn up lowers them (the panel's count is the opposite of the turn).
+// One step a knob event, however fast the knob turns; as with every value of a knob, a positive count lowers them.
 void StepFineTrim(int count) {
-    FineTrim = std::clamp(FineTrim + count, 0, la::MostFineDelay);
+    FineTrim = std::clamp(FineTrim - Key_LimitCount(count), 0, la::MostFineDelay);
     for (const int pair : FineTrimPairs) PeriphRegs.write(la::FineDelay(pair), static_cast<std::uint32_t>(FineTrim));
 }
 void StepCoarseTrim(int count) {
-    CoarseTrim = std::clamp(CoarseTrim + count, la::LeastCoarseDelay, la::MostCoarseDelay);
+    CoarseTrim = std::clamp(CoarseTrim - Key_LimitCount(count), la::LeastCoarseDelay, la::MostCoarseDelay);
     PeriphRegs.write(la::CoarseDelay, static_cast<std::uint32_t>(CoarseTrim));
 }
 

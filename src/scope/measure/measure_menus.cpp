@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "scope/acq/requests.h"
+#include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
@@ -296,10 +297,11 @@ std::string LevelText(LevelKnob which) {
     return Format("%.1f%%", LevelOf(which) / PermillePerPercent);
 }
 
+// A fast turn crosses most of the range in a few events.
 void StepLevel(LevelKnob which, int count) {
     constexpr int Permille = 1000;
     std::int16_t& level = LevelOf(which);
-    level = static_cast<std::int16_t>(std::clamp(level - count, 0, Permille));
+    level = static_cast<std::int16_t>(std::clamp(level - Key_CurveStep(KnobCurve::Steep900, count), 0, Permille));
     Refresh();
 }
 
@@ -384,10 +386,11 @@ SideMenuDef StatisticsMenu() {
                  .press = Meas_ToggleStatistics},
                 {.label = N_("Mean & StdDev\nSamples"),
                  .value = [] { return Format("%d", MeasOptions.statisticsWeighting); },
+                 // One sample a knob event, however fast the knob turns.
                  .knob =
                      [](int count) {
-                         MeasOptions.statisticsWeighting = static_cast<std::int16_t>(
-                             std::clamp(MeasOptions.statisticsWeighting - count, LeastWeighting, MostWeighting));
+                         MeasOptions.statisticsWeighting = static_cast<std::int16_t>(std::clamp(
+                             MeasOptions.statisticsWeighting - Key_LimitCount(count), LeastWeighting, MostWeighting));
                          Meas_RequestStatisticsReset();
                          Meas_StoreOptionsInSetup();
                      }},

@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "platform/kit/font.h"
+#include "scope/core/key_state.h"
 #include "scope/core/system_settings.h"
 #include "scope/core/usb_port.h"
 #include "scope/display/redraw.h"
@@ -308,7 +309,9 @@ void Lan_RegisterMenus() {
 }
 
 void Lan_KnobPort(int count) {
-    const int port = std::clamp(SystemSettings.socketPortEdit - count, LowestPort, HighestPort);
+    // A port number is long: a fast turn moves it by up to a hundred.
+    const int step = Key_CurveStep(KnobCurve::Steady100, count);
+    const int port = std::clamp(SystemSettings.socketPortEdit - step, LowestPort, HighestPort);
     SystemSettings.socketPortEdit = static_cast<std::uint16_t>(port);
 }
 

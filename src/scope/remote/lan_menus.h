@@ -3,7 +3,8 @@
 
 void Lan_RegisterMenus();
 
-// The port key of the socket server page: a positive count lowers the port, not below 1024.
+// The port key of the socket server page: a positive count lowers the port, the more the faster the knob turns, not
+// below 1024.
 void Lan_KnobPort(int count);
 
 // The Ethernet page while DHCP is off: the knob changes the chosen number of the static address being edited (a

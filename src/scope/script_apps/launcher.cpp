@@ -13,6 +13,7 @@
 #include "scope/bus/can_fd_settings.h"
 #include "scope/core/confirmation.h"
 #include "scope/core/key_handler.h"
+#include "scope/core/key_state.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/display/redraw.h"
@@ -274,7 +275,8 @@ void App_LauncherHideIfLeft() {
 void App_LauncherKnob(int step) {
     if (AppList.count == 0) return;
     const int old = AppList.drawn;
-    const int next = std::clamp(static_cast<int>(AppList.selected) + step, 0, AppList.count - 1);
+    // One application a knob event, however fast the knob turns.
+    const int next = std::clamp(static_cast<int>(AppList.selected) + Key_LimitCount(step), 0, AppList.count - 1);
     AppList.selected = static_cast<std::uint16_t>(next);
     if (next == old) return;
     if (Window != DrawableId::None) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/casts.h"
+#include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/search/event_table.h"
@@ -215,7 +216,8 @@ SideMenuDef PeakMethodMenu(SideMenu id) {
                  .chosen = WhenEquals(SearchSettings.peakMethod, PeakMethod::MaxPeaks),
                  .value = [] { return std::to_string(SearchSettings.peakCount); },
                  .press = [] { Search_SetPeakMethod(PeakMethod::MaxPeaks); },
-                 .knob = [](int count) { Search_SetPeakCount(SearchSettings.peakCount - count); }},
+                 // One peak a knob event, however fast the knob turns.
+                 .knob = [](int count) { Search_SetPeakCount(SearchSettings.peakCount - Key_LimitCount(count)); }},
                 {.label = N_("Level"),
                  .chosen = WhenEquals(SearchSettings.peakMethod, PeakMethod::Level),
                  .value = [] { return Search_FormatLevelText(SearchSource::Math); },

@@ -5,6 +5,7 @@
 #include "base/casts.h"
 #include "base/text.h"
 #include "scope/acq/segmented_state.h"
+#include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/display/interface_colours.h"
 #include "scope/horizontal/run_control.h"
@@ -34,8 +35,10 @@ bool IsOff() { return !SegmentSettings.on; }
 bool IsCapturing() { return SegmentSettings.on && Hor_IsRunning(); }
 bool IsOffOrCapturing() { return IsOff() || IsCapturing(); }
 
-void StepCurrent(int count) { Seg_ShowSegment(SegmentSettings.current - count); }
-void StepTotal(int count) { Seg_SetTotal(SegmentSettings.total - count); }
+// A fast turn moves through the segments by up to a hundred at a time.
+int SegmentStep(int count) { return Key_CurveStep(KnobCurve::Steady100, count); }
+void StepCurrent(int count) { Seg_ShowSegment(SegmentSettings.current - SegmentStep(count)); }
+void StepTotal(int count) { Seg_SetTotal(SegmentSettings.total - SegmentStep(count)); }
 
 // Before segmented acquisition runs there is only the segment count to set.
 bool NoSegmentToShow() { return IsOffOrCapturing() || SegmentSettings.captured == 0; }

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "scope/acq/handshake.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/model.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/trigger/trigger_settings.h"
+#include "unit/sim/capture_rig.h"
 #include "unit/temporary_root.h"
 
 namespace {
@@ -46,9 +49,11 @@ TrigCompTable TableInFile(const char* path) {
     return table;
 }
 
-class ServiceAdjust : public testing::Test {
+class ServiceAdjust : public testing::Test, public CaptureRig {
 protected:
     void SetUp() override {
+        platform::InstallBoard(board);
+        Acq_BecomeServer();  // a step re-arms the acquisition, which no thread serves here
         platform::MakeFolders("/home/dso");
         TrigComp = {Defaults(), Defaults()};
     }
@@ -58,6 +63,7 @@ protected:
         Trigger = {};
         CalServiceLevel = NormalLevel;
         Sys_AnalogChannelCount = MaxChannels;
+        DisplaySettings.layout = DisplayLayout::Single;
         PanelPaintFlags.take();
     }
 
@@ -134,6 +140,9 @@ TEST_F(ServiceAdjust, TheFactorKnobEditsTheTableOfTheCoupling) {
         EXPECT_FLOAT_EQ(TrigComp.dc[1][4], dc);
         EXPECT_FLOAT_EQ(TrigComp.ac[1][4], ac);
     }
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    Cal_StepTrigComp(3);
+    EXPECT_FLOAT_EQ(TrigComp.ac[1][4], 0.997f) << "only in the single window";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "scope/apps/course/course_viewer.h"
+#include "scope/core/key_state.h"
 #include "scope/display/redraw.h"
 #include "scope/storage/files/drives.h"
 #include "scope/ui/menu.h"
@@ -106,7 +107,8 @@ void CountScreenshots() {
 
 void StepPractice(int count) {
     if (NoScreenshots()) return;
-    const int next = std::clamp(CourseMenu.selectedScreenshot + count, 1, CourseMenu.screenshotCount);
+    // One place a knob event, however fast the knob turns.
+    const int next = std::clamp(CourseMenu.selectedScreenshot + Key_LimitCount(count), 1, CourseMenu.screenshotCount);
     CourseMenu.selectedScreenshot = static_cast<std::uint8_t>(next);
     Menu_RequestSideItemRedraw(ScreenshotKey);
 }

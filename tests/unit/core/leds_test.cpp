@@ -1,0 +1,40 @@
+// The LED word and its device: a missing device loses no LED and holds no lock.
+#include "scope/core/leds.h"
+
+#include <gtest/gtest.h>
+
+#include "sim/board.h"
+
+namespace {
+
+struct LedDriver : platform::Device {
+    std::uint8_t shown = 0;
+    int request(std::uint32_t code, std::span<std::uint8_t> argument) override {
+        if (code == platform::WriteLedsRequest) shown = argument[0];
+        return 0;
+    }
+};
+
+TEST(Leds, TheDeviceShowsTheWordAndAMissingOneLosesNothing) {
+    static sim::Board board{4};
+    static LedDriver driver;
+    board.attach(platform::LedDevice, driver);
+    platform::InstallBoard(board);
+
+    Key_InitLeds();
+    for (const Led led : {Led::Ch2, Led::Ch3, Led::Variable}) Key_LedOff(led);
+    EXPECT_EQ(driver.shown, 0xE9);
+
+    board.detach(platform::LedDevice);
+    EXPECT_EQ(Key_WriteLeds(AllLeds), -1);
+    Key_SetLed(true, Led::Ch2);  // would hang if the failed write had kept the lock
+    EXPECT_TRUE(Key_IsLedOn(Led::Ch2));
+
+    board.attach(platform::LedDevice, driver);
+    EXPECT_EQ(Key_WriteLeds(0), 0);
+    EXPECT_EQ(driver.shown, 0);
+    Key_RestoreLeds();
+    EXPECT_EQ(driver.shown, 0xEB);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// The meter's side keys under the VARIABLE knob.
+#include <gtest/gtest.h>
+
+#include "scope/dmm/dmm_display.h"
+#include "scope/dmm/dmm_state.h"
+#include "scope/hw/presence.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_tables.h"
+#include "sim/board.h"
+
+namespace {
+
+TEST(DmmKnob, TheReferenceTemperatureMovesATenthAnEventAndStaysWithin0To50) {
+    static sim::Board board{4};
+    platform::InstallBoard(board);
+    HwPresence.multimeter = true;
+    Dmm_RegisterMenus();
+    const MenuKey& referenceTemp = Menu_KeyOf(SideMenu::MultimeterMode, 4);
+    ASSERT_TRUE(referenceTemp.knob);
+
+    DmmState.referenceTemp = 25;
+    const std::pair<int, float> turns[] = {{-15, 25.1f}, {-1, 25.2f}, {9, 25.1f}, {0, 25.1f}};
+    for (const auto& [count, celsius] : turns) {
+        referenceTemp.knob(count);
+        EXPECT_FLOAT_EQ(DmmState.referenceTemp, celsius) << count;
+    }
+    DmmState.referenceTemp = 0;
+    referenceTemp.knob(1);
+    EXPECT_FLOAT_EQ(DmmState.referenceTemp, 0);
+    DmmState.referenceTemp = 50;
+    referenceTemp.knob(-1);
+    EXPECT_FLOAT_EQ(DmmState.referenceTemp, 50);
+
+    DmmState.referenceTemp = 0;
+    HwPresence.multimeter = false;
+}
+
+}  // namespace
