@@ -221,7 +221,11 @@ ScpiCommands RowsOf(const PatternUser& user) {
         user.apply();
         ScpiCmd_Finish(remote);
     };
-    // The clock channel has no level: it reads as don't care.
+    // The clock channel has no level: it reads as don't care, and is left out of the learn string, where its X would
+    // undo the clock.
+    input.learnt = [&pattern](const RemoteInterface& remote) {
+        return pattern.inputs[Scpi_GetSuffix(remote)] > DigitalInput::ClockEither;
+    };
     input.query = [&pattern](RemoteInterface& remote) {
         const DigitalInput level = pattern.inputs[Scpi_GetSuffix(remote)];
         Scpi_ReplyChoice(remote, level <= DigitalInput::ClockEither ? DigitalInput::DontCare : level);
@@ -240,29 +244,27 @@ ScpiCommands RowsOf(const PatternUser& user) {
                                            return ScpiError::None;
                                        });
 
-    // The edge in force is taken without a word, clock or none, so that a learn string, which holds the edge before
-    // the clock channel, can be sent back.
+    // Only a clocked pattern has an edge to set; an unclocked one refuses even the edge in force. The learn string
+    // holds the edge only while there is a clock, and after the clock channel.
+    ScpiCommandDef clockEdge = module("INPut:CLOCK:EDGe", ids.clockEdge, "The edge of the clock channel");
+    clockEdge.takes = {ChoiceParam({{"RISe", DigitalInput::ClockRising},
+                                    {"FALL", DigitalInput::ClockFalling},
+                                    {"EITher", DigitalInput::ClockEither}})};
+    clockEdge.set = [&pattern, user](RemoteInterface& remote) {
+        if (!IsClocked(pattern)) return ScpiCmd_Finish(remote, ScpiError::SettingsConflict);
+        const auto edge = Scpi_GetChoiceParam<DigitalInput>(remote);
+        if (edge == pattern.clockEdge) return;
+        pattern.clockEdge = edge;
+        for (int channel = 0; channel < Channels(); ++channel)
+            if (pattern.inputs[channel] <= DigitalInput::ClockEither) pattern.inputs[channel] = edge;
+        user.apply();
+        ScpiCmd_Finish(remote);
+    };
+    clockEdge.query = [&pattern](RemoteInterface& remote) { Scpi_ReplyChoice(remote, pattern.clockEdge); };
+    clockEdge.learnt = [&pattern](const RemoteInterface&) { return IsClocked(pattern); };
+
     return {
-        ChoiceCommand(
-            module("INPut:CLOCK:EDGe", ids.clockEdge, "The edge of the clock channel"),
-            {{"RISe", DigitalInput::ClockRising},
-             {"FALL", DigitalInput::ClockFalling},
-             {"EITher", DigitalInput::ClockEither}},
-            [&pattern] { return pattern.clockEdge; },
-            [&pattern, user](DigitalInput edge) {
-                if (!IsClocked(pattern)) return ScpiError::SettingsConflict;
-                pattern.clockEdge = edge;
-                for (int channel = 0; channel < Channels(); ++channel)
-                    if (pattern.inputs[channel] <= DigitalInput::ClockEither) pattern.inputs[channel] = edge;
-                user.apply();
-                return ScpiError::None;
-            }),
-        clockSource,
-        levels,
-        input,
-        timeLimit,
-        when,
-        function,
+        clockEdge, clockSource, levels, input, timeLimit, when, function,
     };
 }
 
