@@ -225,6 +225,11 @@ TEST(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
               "1.000E+01;YUN \"V\";INV 1");
     EXPECT_EQ(client.errorOf("TRIGger:B:LEVel 0.5"), 0);
     EXPECT_EQ(client.query("TRIGger:B:LEVel?"), ":TRIG:B:LEV 5.000E-01");
+    // Their set forms are accepted and do nothing.
+    for (const char* set : {"ACQuire", "CHannel1", "CHannel1:IMPedance", "SA:LIST"}) {
+        EXPECT_EQ(client.errorOf(set), 0) << set;
+        EXPECT_EQ(client.query("ACQuire?"), ":ACQ:STOPA SEQ;STATE 0;MOD AVER;NUMAV 16") << set;
+    }
 }
 
 }  // namespace

@@ -145,6 +145,7 @@ ScpiCommands RowsOf(const PatternUser& user) {
     };
 
     ScpiCommandDef levels = module("PATtern", ids.pattern, "The whole pattern, when no channel is the clock");
+    levels.set = DoNothing;
     levels.query = [&pattern](RemoteInterface& remote) {
         if (IsClocked(pattern)) return Scpi_SetError(remote, ScpiError::SettingsConflict);
         std::string reply = ":SEARCH:TRIGGER:LOGIC:PATTERN:INPUT:";

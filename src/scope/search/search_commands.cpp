@@ -294,6 +294,7 @@ ScpiCommands ScpiCmd_SearchCommands() {
         {.path = "SA:LIST",
          .id = 709,
          .summary = "The peaks found, as SEARCH:FFTPeak:LIST? gives them",
+         .set = DoNothing,
          .query = ReplyPeakList},
         {.path = "MARK",
          .id = 312,

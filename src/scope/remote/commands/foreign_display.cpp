@@ -366,6 +366,7 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                             .id = 783,
                             .summary = "MEG: the input of 1 Mohm",
                             .guard = RefuseAbsentChannel,
+                            .set = DoNothing,
                             .query = [](RemoteInterface& remote) { Scpi_Reply(remote, "MEG"); }}),
         invert,
         AlternativeCommand({.path = "TRIGger:A:PULse:CLAss",
@@ -411,12 +412,14 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
          .id = 795,
          .summary = "Stop-after, STATE 1 while it acquires and 0 while stopped, mode and averages",
          .family = CommandFamily::Alternative,
+         .set = DoNothing,
          .query = ReplyAcquisition},
         {.path = "CHannel<1-4>",
          .id = 796,
          .summary = "Scale, position, coupling, bandwidth, deskew, impedance, probe, unit and invert",
          .family = CommandFamily::Alternative,
          .guard = RefuseAbsentChannel,
+         .set = DoNothing,
          .query = ReplyChannel},
     };
 }
