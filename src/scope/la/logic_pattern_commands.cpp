@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/casts.h"
 #include "base/text.h"
 #include "scope/acq/requests.h"
 #include "scope/hw/presence.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr std::int64_t ShortestLimit = 1, LongestLimit = 2'000'000'000;  // ns
 constexpr std::int8_t DurationKey = -1;
 
 constexpr std::array<std::string_view, MaxDigitalChannels> DigitalNames{
@@ -165,10 +165,9 @@ ScpiCommands RowsOf(const PatternUser& user) {
     timeLimit.takes = {RealParam};
     timeLimit.set = [&pattern, user](RemoteInterface& remote) {
         if (IsClocked(pattern)) return ScpiCmd_Finish(remote, ScpiError::SettingsConflict);
-        const double nanoseconds = Scpi_GetRealParam(remote) * 1e9;
-        const double bounded =
-            std::clamp(std::trunc(nanoseconds), static_cast<double>(ShortestLimit), static_cast<double>(LongestLimit));
-        pattern.timeLimit = static_cast<std::int32_t>(bounded);
+        // Whole nanoseconds of the 32-bit count, then within the limits of the menus' knob.
+        const auto nanoseconds = SaturateCast<std::int32_t>(std::trunc(Scpi_GetRealParam(remote) * 1e9));
+        pattern.timeLimit = static_cast<std::int32_t>(La_StepPatternTime(nanoseconds, 0));
         user.apply();
         ScpiCmd_Finish(remote);
     };
