@@ -9,6 +9,7 @@
 #include "scope/acq/requests.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_pattern_menus.h"
+#include "scope/la/la_probe.h"
 #include "scope/remote/commands/families.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/search/search.h"
@@ -79,7 +80,7 @@ ScpiError RefuseWithoutModule(const RemoteInterface&) {
     return HwPresence.laModule ? ScpiError::None : ScpiError::Hardware;
 }
 ScpiError RefuseWithoutProbe(const RemoteInterface&) {
-    return HwPresence.laModule && LaChannelCount > 0 ? ScpiError::None : ScpiError::Hardware;
+    return ScpiCmd_LaPresent() ? ScpiError::None : ScpiError::Hardware;
 }
 
 void DropClock(LogicPatternSettings& pattern) {
