@@ -495,6 +495,10 @@ TEST(LogicAnalyzer, DigitalTimingMeasurementsAgreeWithThePattern) {
     EXPECT_EQ(scpi.query("MEASUrement:MEAS1:TYPe?"), "PDUTY");
     EXPECT_TRUE(Eventually([&] { return std::abs(scpi.number("MEASUrement:MEAS1:VALue?") - duty) < 2; }))
         << scpi.query("MEASUrement:MEAS1:VALue?") << " for " << duty;
+    // A type without a digital form is kept, and has no result.
+    scpi.set("MEASUrement:MEAS1:TYPe RISe");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS1:TYPe?"), "RISE");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS1:VALue?"), "9.9E+37");
     // Rise time has no digital twin; a channel that the probe lacks is refused.
     EXPECT_NE(scpi.errorOf("MEASUrement:MEAS4:SOUrce D3;:MEASUrement:MEAS4:TYPe RISe;:MEASUrement:MEAS4:STATe ON"), 0);
     EXPECT_NE(scpi.errorOf("MEASUrement:MEAS5:SOUrce D9"), 0);

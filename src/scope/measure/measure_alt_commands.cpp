@@ -291,7 +291,11 @@ std::optional<int> MeasuredPosition(int slot) {
     return MeasList_FindById(measured, slot);
 }
 
+// A digital slot whose type has no digital form has no result, whatever its entry still measures.
 void QuerySlotValue(RemoteInterface& remote) {
+    const MeasListEntry& record = SlotRecord(SlotOf(remote));
+    if (IsDigital(record.source) && !IsDigitalItem(record.item) && !DigitalItemOf(record.item))
+        return Scpi_Reply(remote, NoResult);
     const auto position = MeasuredPosition(SlotOf(remote));
     if (!position || !InList(SlotOf(remote))) return Scpi_Reply(remote, NoResult);
     Scpi_Reply(remote, ExponentText(Meas_EntryTexts(*position)[0]));
