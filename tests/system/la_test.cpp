@@ -490,6 +490,15 @@ TEST(LogicAnalyzer, DigitalTimingMeasurementsAgreeWithThePattern) {
     EXPECT_TRUE(Eventually([&] { return std::abs(scpi.number("MEASUrement:MEAS2:VALue?") - duty) < 2; }))
         << scpi.query("MEASUrement:MEAS2:VALue?") << " for " << duty;
     EXPECT_EQ(scpi.query("MEASUrement:MEAS3:VALue?"), scpi.query("MEASUrement:MEAS4:VALue?"));  // none
+    // A new type of a digital slot that is shown is measured by the digital item at once.
+    scpi.set("MEASUrement:MEAS1:TYPe PDUTy");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS1:TYPe?"), "PDUTY");
+    EXPECT_TRUE(Eventually([&] { return std::abs(scpi.number("MEASUrement:MEAS1:VALue?") - duty) < 2; }))
+        << scpi.query("MEASUrement:MEAS1:VALue?") << " for " << duty;
+    // A type without a digital form is kept, and has no result.
+    scpi.set("MEASUrement:MEAS1:TYPe RISe");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS1:TYPe?"), "RISE");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS1:VALue?"), "9.9E+37");
     // Rise time has no digital twin; a channel that the probe lacks is refused.
     EXPECT_NE(scpi.errorOf("MEASUrement:MEAS4:SOUrce D3;:MEASUrement:MEAS4:TYPe RISe;:MEASUrement:MEAS4:STATe ON"), 0);
     EXPECT_NE(scpi.errorOf("MEASUrement:MEAS5:SOUrce D9"), 0);

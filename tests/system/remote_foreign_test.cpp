@@ -97,6 +97,18 @@ TEST(RemoteForeignCommands, TheViewSingleSequenceAndPanelKeysWorkAsTheKeysDo) {
     EXPECT_EQ(client.query("TRIGger:TYPe?"), "RUNT");
     EXPECT_EQ(client.errorOf("TRIGger:A:TYPe SETHold"), -221);
     EXPECT_EQ(client.errorOf("TRIGger:A:TYPe LOGIc"), -240);  // no logic analyzer module
+    // The delayed trigger is refused while a digital channel is on, whichever command asks for it.
+    Instrument withProbe({.script = {"probe insert 8"}});
+    ScpiClient& probed = withProbe.scpi();
+    ASSERT_TRUE(Eventually([&] { return probed.query("OPTION:LA?").starts_with("Mivra,8"); }));
+    probed.set("SYSTem:MODe ALT2;:D0:DISPlay ON");
+    EXPECT_EQ(probed.errorOf("TRIGger:A:TYPe DELay"), -221);
+    EXPECT_EQ(probed.errorOf("TRIGger:B:STATE ON"), -221);
+    probed.set("D0:DISPlay OFF;:TRIGger:B:STATE ON");
+    EXPECT_EQ(probed.query("TRIGger:A:TYPe?"), "DELAY");
+    // A digital source has no level to set.
+    probed.set("TRIGger:A:TYPe EDGe;:TRIGger:SOURce D0");
+    EXPECT_EQ(probed.errorOf("TRIGger:B:LEVel 0.5"), -221);
     EXPECT_EQ(Instrument({.channels = 2}).scpi().errorOf("FPAnel:PRESS CH3"), -300);
 }
 
@@ -135,6 +147,35 @@ TEST(RemoteForeignCommands, ChoiceRepliesAndHeadersTakeTheirLanguagesForms) {
     EXPECT_EQ(client.query("SELect:BUS1?"), ":SELECT:BUS1 0");
     client.set("HEADer OFF;:SELect:BUS1 ON");
     EXPECT_EQ(client.query("BUS1:STATe?"), "ON");
+}
+
+// A unit is a keyword, matched as keywords are, or a unit text as the readouts write it, matched exactly.
+TEST(RemoteForeignCommands, TheBarsTakeTheirUnitsAndPlacesInTheirLanguagesTerms) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT2;:HEADer OFF;:CURSor:FUNCtion VBArs");
+    const std::pair<const char*, const char*> units[] = {
+        {"VBArs:UNIts HZ", "SECONDS"},      {"VBArs:UNIts Hz", "HERTZ"},  {"VBArs:UNIts seconds", "SECONDS"},
+        {"VBArs:UNIts hz", "SECONDS"},      {"VBArs:UNIts HER", "HERTZ"}, {"VBArs:UNIts ms", "HERTZ"},
+        {"VBArs:UNIts degrees", "DEGREES"}, {"HBArs:UNIts %", "PERCENT"}, {"HBArs:UNIts vv", "PERCENT"},
+        {"HBArs:UNIts VV", "BASE"},
+    };
+    for (const auto& [command, unit] : units) {
+        client.set(std::string("CURSor:") + command);
+        const std::string bars = std::string(command).substr(0, 5);
+        EXPECT_EQ(client.query("CURSor:" + bars + ":UNIts?"), unit) << command;
+    }
+    EXPECT_EQ(client.query("SYSTem:ERRor?"), "+0, \"No error.\"");
+
+    // A time goes to the nearest point: 100 us a point, from the trigger point.
+    client.set("CURSor:VBArs:UNIts SEConds;:TIMebase:SCALe 1E-2;:CURSor:VBArs:POSition1 1E-3");
+    EXPECT_EQ(client.query("CURSor:VBArs:POSition1?"), "1.000E-03");
+    client.set("CURSor:VBArs:POSition2 -2.06E-3");
+    EXPECT_EQ(client.query("CURSor:VBArs:POSition2?"), "-2.100E-03");
+    // A frequency of the FFT goes to the point at or below it: 5 kHz a point here.
+    client.set("TIMebase:SCALe 1E-4;:MATH:DISPlay ON;:MATH:TYPe FFT;:MATH:FFT:SOURce CH1;:CURSor:SOURce MATH");
+    client.set("CURSor:VBArs:POSition1 1.09E5");
+    EXPECT_EQ(client.query("CURSor:VBArs:POSition1?"), "1.050E+05");
 }
 
 // Statistics switched on remotely show their table, in the measurement menu, as the front panel's key does.
@@ -187,6 +228,11 @@ TEST(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
               "1.000E+01;YUN \"V\";INV 1");
     EXPECT_EQ(client.errorOf("TRIGger:B:LEVel 0.5"), 0);
     EXPECT_EQ(client.query("TRIGger:B:LEVel?"), ":TRIG:B:LEV 5.000E-01");
+    // Their set forms are accepted and do nothing.
+    for (const char* set : {"ACQuire", "CHannel1", "CHannel1:IMPedance", "SA:LIST"}) {
+        EXPECT_EQ(client.errorOf(set), 0) << set;
+        EXPECT_EQ(client.query("ACQuire?"), ":ACQ:STOPA SEQ;STATE 0;MOD AVER;NUMAV 16") << set;
+    }
 }
 
 }  // namespace

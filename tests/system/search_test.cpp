@@ -295,7 +295,7 @@ TEST(SearchCommands, TheLogicPatternTakesEverySetAsTheMenusDo) {
     const std::string logic = "SEARCH:TRIGger:LOGic:";
     const auto query = [&](const std::string& what) { return scpi.query(logic + what + "?"); };
     const auto errorOf = [&](const std::string& what) { return scpi.errorOf(logic + what); };
-    EXPECT_EQ(errorOf("INPut:CLOCK:EDGe FALL"), -221);  // no channel is the clock
+    EXPECT_EQ(errorOf("INPut:CLOCK:EDGe RISe"), -221);  // no channel is the clock: even the edge in force is refused
     scpi.set(logic + "INPut:CLOCK:SOURce D3;:" + logic + "INPut:CLOCK:EDGe FALL");
     EXPECT_EQ(query("INPut:CLOCK:SOURce"), "D3");
     EXPECT_EQ(query("INPut:CLOCK:EDGe"), "FALL");
@@ -315,6 +315,24 @@ TEST(SearchCommands, TheLogicPatternTakesEverySetAsTheMenusDo) {
               ":SEARCH:TRIGGER:LOGIC:PATTERN:INPUT:D0 HIGH;D1 X;D2 X;D3 X;D4 X;D5 X;D6 X;D7 X;"
               ":SEARCH:TRIGGER:LOGIC:PATTERN:WHEN MORETHEN;:SEARCH:TRIGGER:LOGIC:PATTERN:DELTATIME 1.000E-09;");
     EXPECT_EQ(query("FUNCtion"), "NOR");
+}
+
+// The learn string holds a clocked pattern in an order that sets it again: the clock channel before its edge, and no
+// level over the clock.
+TEST(SearchCommands, TheLearnStringSetsAClockedPatternAgain) {
+    Instrument scope({.script = {"probe insert 8"}});
+    ScpiClient& scpi = scope.scpi();
+    ASSERT_TRUE(Eventually([&] { return scpi.query("OPTION:LA?").starts_with("Mivra,8"); }));
+    const std::string logic = "SEARCH:TRIGger:LOGic:";
+    scpi.set(logic + "PATtern:INPut:D0 HIGH;:" + logic + "INPut:CLOCK:SOURce D3;:" + logic + "INPut:CLOCK:EDGe FALL");
+    const std::string learnt = scpi.query("*LRN?");
+    scpi.set("*RST");
+    scpi.query("*OPC?");
+    scpi.set(learnt);
+    EXPECT_EQ(scpi.query("SYSTem:ERRor?"), "+0, \"No error.\"");
+    EXPECT_EQ(scpi.query(logic + "INPut:CLOCK:SOURce?"), "D3");
+    EXPECT_EQ(scpi.query(logic + "INPut:CLOCK:EDGe?"), "FALL");
+    EXPECT_EQ(scpi.query(logic + "PATtern:INPut:D0?"), "HIGH");
 }
 
 // The math FFT's record describes the part of the spectrum that its window shows; its peaks keep their frequency at

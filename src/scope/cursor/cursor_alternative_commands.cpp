@@ -1,7 +1,8 @@
 // The cursor commands of the second alternative command set, in which the time lines are vertical bars and the
 // level lines horizontal bars.
-#include <cctype>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "base/casts.h"
 #include "scope/cursor/cursor.h"
@@ -55,6 +56,14 @@ void MoveLine(bool level, int line, int target) {
     Cursor_UpdateReadouts();
 }
 
+// The display point of a time, or of a frequency in hertz for a spectrum. A time goes to the nearest point; in the
+// hertz unit the value is the reciprocal of the time.
+int TimePointOf(double value, const HorizontalScale& scale) {
+    if (scale.spectrum) return SaturateCast<int>(std::trunc((value - scale.atZero) / scale.step));
+    if (ActiveCursorSet->horizontalUnit == CursorTimeUnit::Hertz && value != 0) value = 1 / value;
+    return SaturateCast<int>(std::trunc(value / scale.step + scale.origin + 0.5));
+}
+
 ScpiCommandDef LevelBar() {
     return AlternativeCommand(
         {.path = "CURSor:HBArs:POSition<1-2>",
@@ -89,7 +98,7 @@ ScpiCommandDef TimeBar() {
     return AlternativeCommand(
         {.path = "CURSor:VBArs:POSition<1-2>",
          .id = 717,
-         .summary = "The time of a vertical bar",
+         .summary = "The time of a vertical bar, or its frequency on a spectrum",
          .takes = {RealParam},
          .set =
              [](RemoteInterface& remote) {
@@ -97,14 +106,9 @@ ScpiCommandDef TimeBar() {
                      return Scpi_SetError(remote, ScpiError::SettingsConflict);
                  }
                  Cursor_UpdateReadouts();
-                 double value = Scpi_GetRealParam(remote);
-                 if (ActiveCursorSet->horizontalUnit == CursorTimeUnit::Hertz && value != 0) {
-                     value = 1 / value;
-                 }
                  const HorizontalScale scale = CursorHorizontalScale;
                  if (scale.step == 0) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-                 const int point = SaturateCast<int>(std::trunc(value / scale.step + scale.origin + 0.5));
-                 MoveLine(false, ScpiCmd_Index(remote), point);
+                 MoveLine(false, ScpiCmd_Index(remote), TimePointOf(Scpi_GetRealParam(remote), scale));
                  ScpiCmd_Finish(remote);
              },
          .query =
@@ -118,34 +122,27 @@ ScpiCommandDef TimeBar() {
              }});
 }
 
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-}
-
-// A keyword or a unit text; anything else is ignored.
+// A keyword, matched as keywords are, or one of the unit texts as the readouts write them, matched exactly; any
+// other text is ignored.
 template <class Unit>
-ScpiCommandDef UnitCommand(ScpiCommandDef row, std::vector<std::pair<std::string_view, Unit>> words, Unit (*get)(),
-                           void (*set)(Unit)) {
-    row.takes = {TextParam};
-    row.set = [words, set](RemoteInterface& remote) {
-        const std::string word = Upper(Scpi_GetStringParam(remote));
-        for (const auto& [name, unit] : words) {
-            if (word == name) {
-                set(unit);
-                Cursor_UpdateReadouts();
-                return ScpiCmd_Finish(remote);
-            }
+ScpiCommandDef UnitCommand(ScpiCommandDef row, ScpiChoices keywords,
+                           std::vector<std::pair<std::string_view, Unit>> texts, Unit (*get)(), void (*set)(Unit)) {
+    row.takes = {{ScpiType::Choice | ScpiType::Text, std::move(keywords)}};
+    row.set = [texts, set](RemoteInterface& remote) {
+        std::optional<Unit> unit;
+        if (Scpi_IsChoiceParam(remote)) {
+            unit = Scpi_GetChoiceParam<Unit>(remote);
+        } else {
+            const std::string_view text = Scpi_GetStringParam(remote);
+            const auto known = std::ranges::find(texts, text, &std::pair<std::string_view, Unit>::first);
+            if (known != texts.end()) unit = known->second;
         }
+        if (!unit) return;
+        set(*unit);
+        Cursor_UpdateReadouts();
+        ScpiCmd_Finish(remote);
     };
-    // The first word of a unit is its keyword; the second its short form.
-    row.query = [words, get](RemoteInterface& remote) {
-        for (std::size_t n = 0; n + 1 < words.size(); ++n) {
-            if (words[n].second == get())
-                return Scpi_Reply(remote, words[n + (ChoiceForm() == KeywordForm::Short)].first);
-        }
-    };
+    row.query = [get](RemoteInterface& remote) { Scpi_ReplyChoice(remote, get(), ChoiceForm()); };
     return AlternativeCommand(std::move(row));
 }
 
@@ -177,33 +174,31 @@ ScpiCommands ScpiCmd_AlternativeCursorCommands() {
         LevelBar(),
         TimeBar(),
         UnitCommand<CursorLevelUnit>(
-            {.path = "CURSor:HBArs:UNIts", .id = 714, .summary = "The unit of the horizontal bars"},
-            {{"BASE", CursorLevelUnit::Base},
-             {"BASE", CursorLevelUnit::Base},
-             {"PERCENT", CursorLevelUnit::Percent},
-             {"PER", CursorLevelUnit::Percent},
-             {"%", CursorLevelUnit::Percent},
-             {"V", CursorLevelUnit::Base},
+            {.path = "CURSor:HBArs:UNIts",
+             .id = 714,
+             .summary = "The unit of the horizontal bars; or V, A, AA, VV, A/V, V/A, W, % as written"},
+            {{"BASE", CursorLevelUnit::Base}, {"PERcent", CursorLevelUnit::Percent}},
+            {{"V", CursorLevelUnit::Base},
              {"A", CursorLevelUnit::Base},
              {"AA", CursorLevelUnit::Base},
              {"VV", CursorLevelUnit::Base},
              {"A/V", CursorLevelUnit::Base},
              {"V/A", CursorLevelUnit::Base},
-             {"W", CursorLevelUnit::Base}},
+             {"W", CursorLevelUnit::Base},
+             {"%", CursorLevelUnit::Percent}},
             [] { return ActiveCursorSet->verticalUnit; }, Cursor_SetVerticalUnit),
         UnitCommand<CursorTimeUnit>(
-            {.path = "CURSor:VBArs:UNIts", .id = 718, .summary = "The unit of the vertical bars"},
-            {{"SECONDS", CursorTimeUnit::Seconds},
-             {"SEC", CursorTimeUnit::Seconds},
-             {"S", CursorTimeUnit::Seconds},
-             {"HERTZ", CursorTimeUnit::Hertz},
-             {"HER", CursorTimeUnit::Hertz},
-             {"HZ", CursorTimeUnit::Hertz},
-             {"PERCENT", CursorTimeUnit::Ratio},
-             {"PER", CursorTimeUnit::Ratio},
+            {.path = "CURSor:VBArs:UNIts",
+             .id = 718,
+             .summary = "The unit of the vertical bars; or s, Hz, %, degrees as written"},
+            {{"SEConds", CursorTimeUnit::Seconds},
+             {"HERtz", CursorTimeUnit::Hertz},
+             {"PERcent", CursorTimeUnit::Ratio},
+             {"DEGrees", CursorTimeUnit::Phase}},
+            {{"s", CursorTimeUnit::Seconds},
+             {"Hz", CursorTimeUnit::Hertz},
              {"%", CursorTimeUnit::Ratio},
-             {"DEGREES", CursorTimeUnit::Phase},
-             {"DEG", CursorTimeUnit::Phase}},
+             {"degrees", CursorTimeUnit::Phase}},
             [] { return ActiveCursorSet->horizontalUnit; }, Cursor_SetHorizontalUnit),
         XyReadout({.path = "CURSor:XY:RECTX<1-2>", .id = 726, .summary = "X at a cursor"}, 3),
         XyReadout({.path = "CURSor:XY:RECTY<1-2>", .id = 727, .summary = "Y at a cursor"}, 6),

@@ -21,6 +21,9 @@ std::optional<Code> Cursor_SampleAt(std::span<const Code> data, const RecordView
 struct HorizontalScale {
     double step = 0;
     int origin = 500;
+    // A spectrum: point P stands for atZero + P x step, and a frequency lies on the point at or below it.
+    bool spectrum = false;
+    double atZero = 0;
 };
 
 struct HorizontalTexts {

@@ -159,7 +159,7 @@ HorizontalTexts Cursor_UpdateFftHorizontalReadout(const CursorSet& set) {
                           .delta = Fmt_SiValue(std::abs(f2 - f1), "Hz", FrequencyDigits),
                           .deltaValue = f2 - f1};
     const int origin = axis.step != 0 ? static_cast<int>(std::lround(-axis.atZero / axis.step)) : 0;
-    texts.scale = {axis.step, origin};
+    texts.scale = {.step = axis.step, .origin = origin, .spectrum = true, .atZero = axis.atZero};
     return texts;
 }
 

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "base/casts.h"
 #include "base/text.h"
 #include "scope/acq/requests.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_pattern_menus.h"
+#include "scope/la/la_probe.h"
 #include "scope/remote/commands/families.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/search/search.h"
@@ -19,7 +21,6 @@
 
 namespace {
 
-constexpr std::int64_t ShortestLimit = 1, LongestLimit = 2'000'000'000;  // ns
 constexpr std::int8_t DurationKey = -1;
 
 constexpr std::array<std::string_view, MaxDigitalChannels> DigitalNames{
@@ -79,7 +80,7 @@ ScpiError RefuseWithoutModule(const RemoteInterface&) {
     return HwPresence.laModule ? ScpiError::None : ScpiError::Hardware;
 }
 ScpiError RefuseWithoutProbe(const RemoteInterface&) {
-    return HwPresence.laModule && LaChannelCount > 0 ? ScpiError::None : ScpiError::Hardware;
+    return ScpiCmd_LaPresent() ? ScpiError::None : ScpiError::Hardware;
 }
 
 void DropClock(LogicPatternSettings& pattern) {
@@ -145,6 +146,7 @@ ScpiCommands RowsOf(const PatternUser& user) {
     };
 
     ScpiCommandDef levels = module("PATtern", ids.pattern, "The whole pattern, when no channel is the clock");
+    levels.set = DoNothing;
     levels.query = [&pattern](RemoteInterface& remote) {
         if (IsClocked(pattern)) return Scpi_SetError(remote, ScpiError::SettingsConflict);
         std::string reply = ":SEARCH:TRIGGER:LOGIC:PATTERN:INPUT:";
@@ -164,10 +166,9 @@ ScpiCommands RowsOf(const PatternUser& user) {
     timeLimit.takes = {RealParam};
     timeLimit.set = [&pattern, user](RemoteInterface& remote) {
         if (IsClocked(pattern)) return ScpiCmd_Finish(remote, ScpiError::SettingsConflict);
-        const double nanoseconds = Scpi_GetRealParam(remote) * 1e9;
-        const double bounded =
-            std::clamp(std::trunc(nanoseconds), static_cast<double>(ShortestLimit), static_cast<double>(LongestLimit));
-        pattern.timeLimit = static_cast<std::int32_t>(bounded);
+        // Whole nanoseconds of the 32-bit count, then within the limits of the menus' knob.
+        const auto nanoseconds = SaturateCast<std::int32_t>(std::trunc(Scpi_GetRealParam(remote) * 1e9));
+        pattern.timeLimit = static_cast<std::int32_t>(La_StepPatternTime(nanoseconds, 0));
         user.apply();
         ScpiCmd_Finish(remote);
     };
@@ -221,7 +222,11 @@ ScpiCommands RowsOf(const PatternUser& user) {
         user.apply();
         ScpiCmd_Finish(remote);
     };
-    // The clock channel has no level: it reads as don't care.
+    // The clock channel has no level: it reads as don't care, and is left out of the learn string, where its X would
+    // undo the clock.
+    input.learnt = [&pattern](const RemoteInterface& remote) {
+        return pattern.inputs[Scpi_GetSuffix(remote)] > DigitalInput::ClockEither;
+    };
     input.query = [&pattern](RemoteInterface& remote) {
         const DigitalInput level = pattern.inputs[Scpi_GetSuffix(remote)];
         Scpi_ReplyChoice(remote, level <= DigitalInput::ClockEither ? DigitalInput::DontCare : level);
@@ -240,29 +245,27 @@ ScpiCommands RowsOf(const PatternUser& user) {
                                            return ScpiError::None;
                                        });
 
-    // The edge in force is taken without a word, clock or none, so that a learn string, which holds the edge before
-    // the clock channel, can be sent back.
+    // Only a clocked pattern has an edge to set; an unclocked one refuses even the edge in force. The learn string
+    // holds the edge only while there is a clock, and after the clock channel.
+    ScpiCommandDef clockEdge = module("INPut:CLOCK:EDGe", ids.clockEdge, "The edge of the clock channel");
+    clockEdge.takes = {ChoiceParam({{"RISe", DigitalInput::ClockRising},
+                                    {"FALL", DigitalInput::ClockFalling},
+                                    {"EITher", DigitalInput::ClockEither}})};
+    clockEdge.set = [&pattern, user](RemoteInterface& remote) {
+        if (!IsClocked(pattern)) return ScpiCmd_Finish(remote, ScpiError::SettingsConflict);
+        const auto edge = Scpi_GetChoiceParam<DigitalInput>(remote);
+        if (edge == pattern.clockEdge) return;
+        pattern.clockEdge = edge;
+        for (int channel = 0; channel < Channels(); ++channel)
+            if (pattern.inputs[channel] <= DigitalInput::ClockEither) pattern.inputs[channel] = edge;
+        user.apply();
+        ScpiCmd_Finish(remote);
+    };
+    clockEdge.query = [&pattern](RemoteInterface& remote) { Scpi_ReplyChoice(remote, pattern.clockEdge); };
+    clockEdge.learnt = [&pattern](const RemoteInterface&) { return IsClocked(pattern); };
+
     return {
-        ChoiceCommand(
-            module("INPut:CLOCK:EDGe", ids.clockEdge, "The edge of the clock channel"),
-            {{"RISe", DigitalInput::ClockRising},
-             {"FALL", DigitalInput::ClockFalling},
-             {"EITher", DigitalInput::ClockEither}},
-            [&pattern] { return pattern.clockEdge; },
-            [&pattern, user](DigitalInput edge) {
-                if (!IsClocked(pattern)) return ScpiError::SettingsConflict;
-                pattern.clockEdge = edge;
-                for (int channel = 0; channel < Channels(); ++channel)
-                    if (pattern.inputs[channel] <= DigitalInput::ClockEither) pattern.inputs[channel] = edge;
-                user.apply();
-                return ScpiError::None;
-            }),
-        clockSource,
-        levels,
-        input,
-        timeLimit,
-        when,
-        function,
+        clockEdge, clockSource, levels, input, timeLimit, when, function,
     };
 }
 

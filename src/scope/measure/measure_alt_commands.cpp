@@ -151,11 +151,6 @@ bool InList(int slot) {
     return MeasList_FindById(MeasSelection.main, slot).has_value();
 }
 
-// A slot that is in the list measures what its record now says.
-void UpdateListedSlot(int slot) {
-    if (InList(slot)) Menu_SetMeasurementItem(true, SlotRecord(slot));
-}
-
 enum class SlotSource : std::uint8_t { Ch1, Ch2, Ch3, Ch4, Ref1, Ref2, Ref3, Ref4, Math, Math1, D0, D15 = D0 + 15 };
 
 ScpiChoices SlotSourceChoices() {
@@ -190,12 +185,47 @@ SlotSource SlotSourceOf(MeasSource code) {
 bool IsDigital(MeasSource source) { return source >= MeasSource::D0 && source <= MeasSource::D15; }
 
 // A digital channel has its own timing items, in the order of its list: the analog item of the same name.
+constexpr std::array<MeasItemId, 5> DigitalTwins{MeasItemId::Frequency, MeasItemId::Period, MeasItemId::PositiveWidth,
+                                                 MeasItemId::NegativeWidth, MeasItemId::DutyCycle};
+
 std::optional<MeasItemId> DigitalItemOf(MeasItemId item) {
-    using enum MeasItemId;
-    constexpr std::array<MeasItemId, 5> Twins{Frequency, Period, PositiveWidth, NegativeWidth, DutyCycle};
-    const auto twin = std::find(Twins.begin(), Twins.end(), item);
-    if (twin == Twins.end()) return std::nullopt;
-    return static_cast<MeasItemId>(Index(DigitalFrequency) + (twin - Twins.begin()));
+    const auto twin = std::ranges::find(DigitalTwins, item);
+    if (twin == DigitalTwins.end()) return std::nullopt;
+    return static_cast<MeasItemId>(Index(MeasItemId::DigitalFrequency) + (twin - DigitalTwins.begin()));
+}
+
+// The keyword of a slot: that of its analog twin for a digital item.
+MeasItemId SlotKeywordItem(const MeasListEntry& record) {
+    if (IsDigitalItem(record.item))
+        return DigitalTwins[static_cast<std::size_t>(Index(record.item) - Index(MeasItemId::DigitalFrequency))];
+    return record.item;
+}
+
+// The slot's record as an entry of the list, where a digital item goes by its place among the digital items. A
+// digital source whose item has no digital form has nothing to measure.
+std::optional<MeasListEntry> ListEntryOf(int slot) {
+    MeasListEntry entry = SlotRecord(slot);
+    entry.slot = slot;
+    if (entry.group != MeasItemGroup::TwoSource) entry.secondSource = MeasSource::None;
+    if (!IsDigital(entry.source)) {
+        if (IsDigitalItem(entry.item)) {
+            entry.item = SlotKeywordItem(entry);
+            entry.itemIndex = IndexInGroup(entry.item);
+        }
+        return entry;
+    }
+    const auto digital = IsDigitalItem(entry.item) ? std::optional(entry.item) : DigitalItemOf(entry.item);
+    if (!digital) return std::nullopt;
+    entry.group = MeasItemGroup::Time;
+    entry.item = *digital;
+    entry.itemIndex = static_cast<std::uint8_t>(Index(*digital) - Index(MeasItemId::DigitalFrequency));
+    return entry;
+}
+
+// A slot that is in the list measures what its record now says.
+void UpdateListedSlot(int slot) {
+    if (!InList(slot)) return;
+    if (const auto entry = ListEntryOf(slot)) Menu_SetMeasurementItem(true, *entry);
 }
 
 void SetSlotSource(RemoteInterface& remote) {
@@ -224,6 +254,8 @@ void QuerySlotSource(RemoteInterface& remote) {
     Scpi_ReplyChoice(remote, SlotSourceOf(code), ReplyKeywordForm);
 }
 
+// With a digital first source a slot measures the digital twin of its keyword, which takes the twin's place among
+// the digital items. A keyword without a twin is kept as it is: such a slot cannot be switched on.
 void SetSlotType(RemoteInterface& remote) {
     const auto item = Scpi_GetChoiceParam<MeasItemId>(remote);
     const int slot = SlotOf(remote);
@@ -231,6 +263,10 @@ void SetSlotType(RemoteInterface& remote) {
     record.group = GroupOf(item);
     record.itemIndex = IndexInGroup(item);
     record.item = item;
+    if (const auto digital = DigitalItemOf(item); digital && IsDigital(record.source)) {
+        record.item = *digital;
+        record.itemIndex = static_cast<std::uint8_t>(Index(*digital) - Index(MeasItemId::DigitalFrequency));
+    }
     UpdateListedSlot(slot);
     ScpiCmd_Finish(remote);
 }
@@ -238,16 +274,14 @@ void SetSlotType(RemoteInterface& remote) {
 void SetSlotState(RemoteInterface& remote) {
     const int value = Scpi_GetIntParam(remote);
     if (value != 0 && value != 1) return Scpi_SetError(remote, ScpiError::DataOutOfRange);
-    MeasListEntry record = SlotRecord(SlotOf(remote));
-    record.slot = SlotOf(remote);
-    if (record.group != MeasItemGroup::TwoSource) record.secondSource = MeasSource::None;
-    if (IsDigital(record.source)) {
-        const auto digital = DigitalItemOf(record.item);
-        if (!digital) return Scpi_SetError(remote, ScpiError::SettingsConflict);
-        record.item = *digital;
-        record.itemIndex = static_cast<std::uint8_t>(Index(*digital) - Index(MeasItemId::DigitalFrequency));
+    const int slot = SlotOf(remote);
+    if (value == 0) {
+        Menu_SetMeasurementItem(false, MeasListEntry{.slot = slot});
+        return ScpiCmd_Finish(remote);
     }
-    Menu_SetMeasurementItem(value == 1, record);
+    const auto entry = ListEntryOf(slot);
+    if (!entry) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+    Menu_SetMeasurementItem(true, *entry);
     ScpiCmd_Finish(remote);
 }
 
@@ -257,7 +291,11 @@ std::optional<int> MeasuredPosition(int slot) {
     return MeasList_FindById(measured, slot);
 }
 
+// A digital slot whose type has no digital form has no result, whatever its entry still measures.
 void QuerySlotValue(RemoteInterface& remote) {
+    const MeasListEntry& record = SlotRecord(SlotOf(remote));
+    if (IsDigital(record.source) && !IsDigitalItem(record.item) && !DigitalItemOf(record.item))
+        return Scpi_Reply(remote, NoResult);
     const auto position = MeasuredPosition(SlotOf(remote));
     if (!position || !InList(SlotOf(remote))) return Scpi_Reply(remote, NoResult);
     Scpi_Reply(remote, ExponentText(Meas_EntryTexts(*position)[0]));
@@ -388,7 +426,7 @@ ScpiCommands Meas_AlternativeCommands() {
                      .set = SetSlotType,
                      .query =
                          [](RemoteInterface& remote) {
-                             Scpi_ReplyChoice(remote, SlotRecord(SlotOf(remote)).item, ReplyKeywordForm);
+                             Scpi_ReplyChoice(remote, SlotKeywordItem(SlotRecord(SlotOf(remote))), ReplyKeywordForm);
                          }}),
         Alternative(
             {.path = "MEASUrement:MEAS<1-8>:STATe",

@@ -60,7 +60,12 @@ constexpr std::array NotLearntCommands{
 constexpr std::array LearntLast{
     "D:POSITION",     // a row among the rows of the channels shown, at their height
     "CURSOR:SOURCE",  // a trace that is shown
-    "AWG:FUNCTION",  "AWG:MODULATION:AM:SHAPE", "AWG:MODULATION:FM:SHAPE",
+    // the edge of a clock, which there is once the clock channel is set
+    "SEARCH:TRIGGER:LOGIC:INPUT:CLOCK:EDGE",
+    "TRIGGER:LOGIC:INPUT:CLOCK:EDGE",
+    "AWG:FUNCTION",
+    "AWG:MODULATION:AM:SHAPE",
+    "AWG:MODULATION:FM:SHAPE",
 };
 
 struct Keyword {

@@ -465,7 +465,7 @@ void Search_ClearMarks() {
     OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
 }
 
-std::string Search_PeakListText() {
+std::string Search_BuildPeakList() {
     std::string text = "No.,Frequency,Value;";
     for (std::size_t i = 0; i < Peaks.size(); ++i) {
         text += Format("%zu,%s,%s;", i + 1, Fmt_SiTextToExponent(Fmt_SiValue(Peaks[i].frequency, " ", 5), 6).c_str(),

@@ -54,7 +54,7 @@ struct EventTableRow {
 std::vector<EventTableRow> Search_EventTableRows();
 
 // The peaks as the remote list gives them: "No.,Frequency,Value;1,1.000000E+03,-2.500E+01;".
-std::string Search_PeakListText();
+std::string Search_BuildPeakList();
 
 // Frequency and level of a peak, for the readout; empty when there is no such peak.
 std::pair<std::string, std::string> Search_PeakMarkTexts(int mark);

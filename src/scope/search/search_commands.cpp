@@ -183,8 +183,7 @@ ScpiCommandDef MarkCommand(ScpiCommandDef row, void (*current)(), void (*all)())
 
 // As the method keys do: the knob goes to the key of the method, the count or the level.
 ScpiError SetPeakMethod(PeakMethod method) {
-    Menu_SetKnobKey(Index(method) + 1);
-    Search_SetPeakMethod(method);
+    Search_PeakMethodKey(Index(method) + 1);
     return ScpiError::None;
 }
 
@@ -197,7 +196,7 @@ ScpiError SetPeakInfo(PeakInfo info) {
     return ScpiError::None;
 }
 
-void ReplyPeakList(RemoteInterface& remote) { Scpi_Reply(remote, Search_PeakListText()); }
+void ReplyPeakList(RemoteInterface& remote) { Scpi_Reply(remote, Search_BuildPeakList()); }
 
 }  // namespace
 
@@ -295,6 +294,7 @@ ScpiCommands ScpiCmd_SearchCommands() {
         {.path = "SA:LIST",
          .id = 709,
          .summary = "The peaks found, as SEARCH:FFTPeak:LIST? gives them",
+         .set = DoNothing,
          .query = ReplyPeakList},
         {.path = "MARK",
          .id = 312,

@@ -215,13 +215,13 @@ SideMenuDef PeakMethodMenu(SideMenu id) {
                 {.label = N_("Max Peaks"),
                  .chosen = WhenEquals(SearchSettings.peakMethod, PeakMethod::MaxPeaks),
                  .value = [] { return std::to_string(SearchSettings.peakCount); },
-                 .press = [] { Search_SetPeakMethod(PeakMethod::MaxPeaks); },
+                 .press = [] { Search_PeakMethodKey(1); },
                  // One peak a knob event, however fast the knob turns.
                  .knob = [](int count) { Search_SetPeakCount(SearchSettings.peakCount - Key_LimitCount(count)); }},
                 {.label = N_("Level"),
                  .chosen = WhenEquals(SearchSettings.peakMethod, PeakMethod::Level),
                  .value = [] { return Search_FormatLevelText(SearchSource::Math); },
-                 .press = [] { Search_SetPeakMethod(PeakMethod::Level); },
+                 .press = [] { Search_PeakMethodKey(2); },
                  .knob = [](int count) { StepLevel(count, LevelKind::Main); }},
             }}};
 }

@@ -14,6 +14,7 @@
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_time.h"
+#include "scope/ui/menu_state.h"
 #include "scope/vertical/scale.h"
 #include "scope/vertical/scale_tables.h"
 
@@ -125,6 +126,11 @@ void Search_SetTimeLimit(std::int64_t nanoseconds) {
 }
 
 void Search_SetPeakMethod(PeakMethod method) { Search_SetCondition(SearchSettings.peakMethod, method); }
+void Search_PeakMethodKey(int key) {
+    const auto method = static_cast<PeakMethod>(std::clamp(key, 1, 2) - 1);
+    Menu_SetKnobKey(Index(method) + 1);
+    Search_SetPeakMethod(method);
+}
 void Search_SetPeakInfo(PeakInfo info) { Search_SetCondition(SearchSettings.peakInfo, info); }
 void Search_SetPeakCount(int count) {
     Search_SetCondition(SearchSettings.peakCount, static_cast<std::int8_t>(std::clamp(count, 1, 10)));

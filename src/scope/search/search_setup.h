@@ -37,6 +37,9 @@ void Search_SetCondition(Field& field, Field value) {
 }
 
 void Search_SetPeakMethod(PeakMethod method);
+// The keys of the FFT-peak method menu: 1 the highest peaks, 2 those above the level. The knob moves to the key's
+// count or level.
+void Search_PeakMethodKey(int key);
 void Search_SetPeakInfo(PeakInfo info);
 void Search_SetPeakCount(int count);
 

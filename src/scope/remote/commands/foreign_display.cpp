@@ -1,6 +1,8 @@
 // Further commands of other instruments' languages: the view, the trace style, the panel keys, single sequence, the
 // trigger type and a few channel settings. They act through the same keys and setters as the front panel.
 #include "base/text.h"
+#include "scope/core/key_actions.h"
+#include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/display_menus.h"
@@ -11,6 +13,7 @@
 #include "scope/hw/presence.h"
 #include "scope/remote/commands/families.h"
 #include "scope/remote/lan_settings.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/seams/limit_hooks.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
@@ -96,14 +99,16 @@ bool SequenceArmed() { return (Trigger.sequenceFlags & SingleArmed) != 0; }
 
 enum class StopAfter { RunStop, Sequence };
 
+// RUNSTop leaves single sequence through RUN/STOP, which leaves it on the way to running: pressed once from a
+// stopped scope, and a second time when the first stopped a running one. Nothing happens while the zoom window
+// plays, where RUN/STOP would only ask for the play to be turned off.
 void SetStopAfter(RemoteInterface& remote) {
     if (Scpi_GetChoiceParam<StopAfter>(remote) == StopAfter::Sequence) {
         ScpiCmd_EmulateKey(Key::Single);
     } else {
-        if (!SequenceArmed()) return;
-        // RUN/STOP leaves single sequence: once while it runs, and from a stopped scope by a second press.
-        ScpiCmd_EmulateKey(Key::RunStop);
-        if (Hor_IsStopped()) ScpiCmd_EmulateKey(Key::RunStop);
+        if (ZoomPlayState.running || !SequenceArmed()) return;
+        Key_ToggleRunStop();
+        if (Hor_IsStopped()) Key_ToggleRunStop();
     }
     Menu_CloseAll();
 }
@@ -116,12 +121,26 @@ void SetInkSaver(RemoteInterface& remote) {
     Menu_CloseAll();
 }
 
-ScpiError ChangeType(TriggerType type) {
+// The refusals of a new trigger type, which come before the test for the type in force.
+ScpiError RefuseType(TriggerType type) {
     if (type == TriggerType::SetupHold) return ScpiError::SettingsConflict;
     if (Menu_RefuseInvalidModeSource()) return ScpiError::SettingsConflict;
     if (type == TriggerType::Logic && (!HwPresence.laModule || LaChannelCount == 0)) return ScpiError::Hardware;
-    if (type == Trigger.type) return ScpiError::None;
-    return Trig_SetType(type) ? ScpiError::None : ScpiError::SettingsConflict;
+    // The delayed trigger shares the module's comparators with the digital channels.
+    if (type == TriggerType::Delay && La_AnyDigitalChannelOn()) return ScpiError::SettingsConflict;
+    return ScpiError::None;
+}
+
+// A type already in force changes nothing and leaves the menus open.
+void ChangeType(RemoteInterface& remote, TriggerType type, bool inForce) {
+    if (const ScpiError error = RefuseType(type); error != ScpiError::None) return Scpi_SetError(remote, error);
+    if (inForce) return;
+    ScpiCmd_Finish(remote, Trig_SetType(type) ? ScpiError::None : ScpiError::SettingsConflict);
+}
+
+void SetType(RemoteInterface& remote) {
+    const auto type = Scpi_GetChoiceParam<TriggerType>(remote);
+    ChangeType(remote, type, type == Trigger.type);
 }
 
 // The learn strings of ACQuire? and CHannel<n>?: values alone, or each behind its keyword while the header is on.
@@ -137,6 +156,7 @@ void ReplyAcquisition(RemoteInterface& remote) {
     constexpr std::array ModeNames{"SAMPle", "PDETect", "HIRes", "AVERage"};
     const std::string stopAfter = Name(StopAfterNames[SequenceArmed() ? 1 : 0]);
     const std::string mode = Name(ModeNames.at(static_cast<std::size_t>(Acquire.mode)));
+    // STATE is their acquisition state: 1 while the instrument acquires, as their programs read it.
     const int running = Hor_IsRunning() ? 1 : 0;
     const int averages = Acquire.averageIndex > 0 ? 1 << Acquire.averageIndex : 1;
     if (!KeyedLearnString())
@@ -215,11 +235,8 @@ ScpiCommandDef WithChoiceForm(ScpiCommandDef row, int (*get)()) {
 constexpr int NotAPulse = -1;
 
 void SetPulseClass(RemoteInterface& remote) {
-    const int type = Scpi_GetChoiceParam(remote);
-    if (type == NotAPulse) return;
-    if (const ScpiError error = ChangeType(static_cast<TriggerType>(type)); error != ScpiError::None)
-        return Scpi_SetError(remote, error);
-    Menu_CloseAll();
+    if (Scpi_GetChoiceParam(remote) == NotAPulse) return;
+    SetType(remote);
 }
 
 }  // namespace
@@ -317,19 +334,20 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                  [](RemoteInterface& remote) {
                      Scpi_ReplyChoiceValue(remote, SequenceArmed() ? 1 : 0, ChoiceForm());
                  }}),
-        WithChoiceForm(ChoiceCommand(
-                           {.path = "TRIGger:A:TYPe", .id = 776, .summary = "Trigger type"},
-                           {{"EDGe", TriggerType::Edge},
-                            {"DELay", TriggerType::Delay},
-                            {"PULSe", TriggerType::PulseWidth},
-                            {"VIDeo", TriggerType::Video},
-                            {"SETHold", TriggerType::SetupHold},
-                            {"RUNT", TriggerType::Runt},
-                            {"RISEFall", TriggerType::RiseFall},
-                            {"BUS", TriggerType::Bus},
-                            {"LOGIc", TriggerType::Logic},
-                            {"TIMEOut", TriggerType::Timeout}},
-                           [] { return Trigger.type; }, ChangeType),
+        WithChoiceForm({.path = "TRIGger:A:TYPe",
+                        .id = 776,
+                        .summary = "Trigger type",
+                        .takes = {ChoiceParam({{"EDGe", TriggerType::Edge},
+                                               {"DELay", TriggerType::Delay},
+                                               {"PULSe", TriggerType::PulseWidth},
+                                               {"VIDeo", TriggerType::Video},
+                                               {"SETHold", TriggerType::SetupHold},
+                                               {"RUNT", TriggerType::Runt},
+                                               {"RISEFall", TriggerType::RiseFall},
+                                               {"BUS", TriggerType::Bus},
+                                               {"LOGIc", TriggerType::Logic},
+                                               {"TIMEOut", TriggerType::Timeout}})},
+                        .set = SetType},
                        [] { return static_cast<int>(Trigger.type); }),
         AlternativeCommand(
             {.path = "TRIGger:B:STATE|TRIGger:DELay:STATE",
@@ -340,14 +358,15 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                  [](RemoteInterface& remote) {
                      // OFF leaves any type but the delayed one as it is.
                      const bool on = Scpi_GetSwitchParam(remote);
-                     if (on == (Trigger.type == TriggerType::Delay)) return;
-                     ScpiCmd_Finish(remote, ChangeType(on ? TriggerType::Delay : TriggerType::Edge));
+                     ChangeType(remote, on ? TriggerType::Delay : TriggerType::Edge,
+                                on == (Trigger.type == TriggerType::Delay));
                  },
              .query = [](RemoteInterface& remote) { ReplyFlag(remote, Trigger.type == TriggerType::Delay); }}),
         AlternativeCommand({.path = "CHannel<1-4>:IMPedance",
                             .id = 783,
                             .summary = "MEG: the input of 1 Mohm",
                             .guard = RefuseAbsentChannel,
+                            .set = DoNothing,
                             .query = [](RemoteInterface& remote) { Scpi_Reply(remote, "MEG"); }}),
         invert,
         AlternativeCommand({.path = "TRIGger:A:PULse:CLAss",
@@ -391,14 +410,16 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                             .set = [](RemoteInterface&) { ScpiCmd_EmulateKey(Key::Level50); }}),
         {.path = "ACQuire[<1-4>]",
          .id = 795,
-         .summary = "Stop-after, run state, mode and averages",
+         .summary = "Stop-after, STATE 1 while it acquires and 0 while stopped, mode and averages",
          .family = CommandFamily::Alternative,
+         .set = DoNothing,
          .query = ReplyAcquisition},
         {.path = "CHannel<1-4>",
          .id = 796,
          .summary = "Scale, position, coupling, bandwidth, deskew, impedance, probe, unit and invert",
          .family = CommandFamily::Alternative,
          .guard = RefuseAbsentChannel,
+         .set = DoNothing,
          .query = ReplyChannel},
     };
 }
