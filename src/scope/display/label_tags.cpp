@@ -77,7 +77,14 @@ void Label_NewTagGc() {
     GrSetGCUseBackground(TagGc, false);
 }
 
-void Label_InitTags() { Label_NewTagGc(); }
+// The windows and pixmaps of a kit opened before are gone with it.
+void Label_InitTags() {
+    TraceTags = {};
+    DigitalTags = {};
+    AnalogViewTags = {};
+    BusTag = {};
+    Label_NewTagGc();
+}
 
 void Label_DrawChannelTags() {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)

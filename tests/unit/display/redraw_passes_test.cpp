@@ -36,6 +36,9 @@ TEST(RedrawPasses, ARebuildAskedForBetweenThePassesLeavesThePanelShown) {
     Gui_CreateGraphicsContexts();
     Gui_CreateWindows();
     ViewCode = View::Scope;
+    // Only the panel under test is asked for: the others, such as the top row's clock, need a board.
+    for (auto* flags : {&PanelPaintFlags, &PanelEraseFlags}) flags->clear();
+    for (auto* flags : {&AppPanelPaintFlags, &AppPanelEraseFlags}) flags->clear();
 
     Disp_RebuildPanels(AppPanel::SampleRate);
     Turn();
