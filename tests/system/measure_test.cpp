@@ -113,6 +113,23 @@ TEST(Measure, GatingAndTheTopAndBaseMethod) {
     EXPECT_TRUE(Eventually([&] { return pulses() >= onScreen; })) << pulses();
 }
 
+// Choosing to gate between the cursors in the menu shows the time lines that gate, and leaves lines already shown as
+// they are.
+TEST(Measure, GatingBetweenTheCursorsBringsTheTimeLinesOn) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=2"}});
+    ScpiClient& scpi = scope.scpi();
+    ASSERT_EQ(scpi.query("CURSor:MODe?"), "OFF");
+    scope.press("measurement bmenu3 rmenu3");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("CURSor:MODe?") == "H"; }));
+    EXPECT_EQ(scpi.query(":MEASure:GATing?"), "CURSOR");
+    scope.press("rmenu1");
+    ASSERT_TRUE(Eventually([&] { return scpi.query(":MEASure:GATing?") == "OFF"; }));
+    scpi.set("CURSor:MODe HV");
+    scope.press("measurement bmenu3 rmenu3");
+    ASSERT_TRUE(Eventually([&] { return scpi.query(":MEASure:GATing?") == "CURSOR"; }));
+    EXPECT_EQ(scpi.query("CURSor:MODe?"), "HV");
+}
+
 // In the zoom view the overview's time cursors, at 3/8 and 5/8 of the main window and outside the zoom box, gate the
 // main record: 25 us of a 100 kHz square, where the zoom window shows 10 us of it. The XY view gates by its overview's.
 TEST(Measure, InTheZoomViewTheOverviewCursorsOutsideTheZoomBoxGateTheMainRecord) {
@@ -545,6 +562,31 @@ TEST(Measure, TheMainListsStatisticsStandStillInTheSplitLayouts) {
     EXPECT_NEAR(highest(), 2.04, 0.05);
     scpi.set("TIMebase:MODe MAIN");
     EXPECT_TRUE(Eventually([&] { return std::abs(highest() - 3.04) < 0.05; }));
+}
+
+// Pulling the probe takes the digital channels' measurements out of the single window's list, and nothing out of a
+// split window's own list.
+TEST(Measure, PullingTheProbeDropsOnlyTheDigitalMeasurements) {
+    Instrument scope(
+        {.script = {"probe insert 8", "signal CH1 square freq=1e3 vpp=2", "signal D0 square freq=2e3 vpp=5"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("AUTOSet");
+    scpi.query("*OPC?");
+    scpi.set("SYSTem:MODe ALT1");
+    scpi.set("MEASUrement:MEAS1:SOUrce D0;:MEASUrement:MEAS1:TYPe FREQuency;:MEASUrement:MEAS1:STATe ON");
+    scpi.set("MEASUrement:MEAS2:SOUrce CH1;:MEASUrement:MEAS2:TYPe PK2pk;:MEASUrement:MEAS2:STATe ON");
+    ASSERT_EQ(scpi.query("MEASUrement:MEAS1:STATe?"), "1");
+    scpi.set("TIMebase:MODe SPLit");
+    scope.texts();
+    scope.press("measurement bmenu1 rmenu1 select");  // Pk-Pk, in CH1's window
+    ASSERT_TRUE(scope.shows("2.04V"));
+    scope.sim("probe remove");
+    ASSERT_TRUE(scope.shows("LA probe removed."));
+    scope.sim("signal CH1 square freq=1e3 vpp=3");
+    EXPECT_TRUE(scope.shows("3.04V")) << "the window keeps its measurement";
+    scpi.set("TIMebase:MODe MAIN");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS1:STATe?"), "0");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS2:STATe?"), "1");
 }
 
 TEST(Measure, TheAlternativeCommandsReachTheSlotsAndTheirStatistics) {

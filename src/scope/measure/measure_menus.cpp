@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "scope/acq/requests.h"
 #include "scope/core/model.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
@@ -242,13 +243,33 @@ MenuKey ChoiceKey(const char* label, Setting& setting, Setting value) {
             }};
 }
 
+// Gating between the cursors needs cursors: the time lines come on where they are off, in the split layouts in each
+// window that shows a channel.
+void SwitchCursorsOnForGating() {
+    if (!Disp_IsSplitLayout()) {
+        if (ActiveCursorSet->mode == CursorMode::Off) Cursor_SetMode(CursorMode::Time);
+        return;
+    }
+    for (int window = 0; window < Disp_WaveWindowCount(); ++window) {
+        const TraceSource source = Menu_GetDefaultSource(window);
+        if (IsChannel(source)) Cursor_SwitchOnWindowSet(window, CursorSourceOf(source));
+    }
+}
+
 SideMenuDef GatingMenu() {
+    MenuKey cursors = ChoiceKey(N_("Between\nCursors"), MeasOptions.gating, MeasGatingMode::Cursor);
+    cursors.press = [] {
+        if (MeasOptions.gating == MeasGatingMode::Cursor) return;
+        SwitchCursorsOnForGating();
+        MeasOptions.gating = MeasGatingMode::Cursor;
+        Refresh();
+    };
     return {.id = SideMenu::MeasureGating,
             .title = N_("Gating"),
             .keys = {{
                 ChoiceKey(N_("Off\n(Full Record)"), MeasOptions.gating, MeasGatingMode::Off),
                 ChoiceKey(N_("Screen"), MeasOptions.gating, MeasGatingMode::Screen),
-                ChoiceKey(N_("Between\nCursors"), MeasOptions.gating, MeasGatingMode::Cursor),
+                cursors,
             }}};
 }
 
@@ -593,6 +614,25 @@ void Meas_RemoveAllSelected() {
         if (MeasSelection.main.count == 0) MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = 0;
     }
     Refresh();
+}
+
+void Menu_DropDigitalMeasurements() {
+    bool dropped = false;
+    {
+        const std::scoped_lock lock(MeasListMutex);
+        // Always the single window's list, whichever list the menu edits: the windows measure only channels.
+        MeasList& list = MeasSelection.main;
+        for (int position = list.count; position-- > 0;) {
+            const MeasSource source = list.entries[static_cast<std::size_t>(position)].source;
+            if (source <= MeasSource::Math || source == MeasSource::None) continue;
+            Dlog_OnMeasurementRemoved(position);
+            MeasList_RemoveAt(list, position);
+            dropped = true;
+        }
+        MarkListUse();
+        if (list.count == 0) MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = 0;
+    }
+    if (dropped) Refresh();
 }
 
 void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry) {
