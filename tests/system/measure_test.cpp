@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -587,6 +588,35 @@ TEST(Measure, PullingTheProbeDropsOnlyTheDigitalMeasurements) {
     scpi.set("TIMebase:MODe MAIN");
     EXPECT_EQ(scpi.query("MEASUrement:MEAS1:STATe?"), "0");
     EXPECT_EQ(scpi.query("MEASUrement:MEAS2:STATe?"), "1");
+}
+
+// In the split layouts the remove menu has a list key for each window: the second key removes from the second
+// window's list, whichever window is selected, and the first window's measurement stays.
+TEST(Measure, EachSplitWindowsListIsRemovedFromOnTheKeyOfItsWindow) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2", "signal CH2 square freq=1e3 vpp=0.6"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set(":CHANnel2:DISPlay ON;:AUTOSet");
+    scpi.query("*OPC?");
+    scpi.set("TIMebase:MODe SPLit");
+    scope.texts();
+    scope.press("measurement bmenu1 rmenu1 select");
+    ASSERT_TRUE(scope.shows("Pk-Pk 2."));
+    scpi.set("WINDow:SOURce WIN2");
+    scope.press("measurement bmenu1 rmenu1 select");
+    ASSERT_TRUE(scope.shows("Pk-Pk 6"));
+    scpi.set("WINDow:SOURce WIN1");
+    scope.press("measurement bmenu2");
+    ASSERT_TRUE(scope.shows("CH2"));
+    scope.press("rmenu2 select");
+    scope.texts();
+    scope.sim("signal CH2 square freq=1e3 vpp=0.8");
+    scope.sim("signal CH1 square freq=1e3 vpp=3");
+    std::vector<std::string> drawn;
+    ASSERT_TRUE(Eventually([&] {
+        std::ranges::copy(scope.texts(), std::back_inserter(drawn));
+        return std::ranges::any_of(drawn, [](const std::string& text) { return text.starts_with("Pk-Pk 3."); });
+    })) << "the first window still measures";
+    EXPECT_TRUE(std::ranges::none_of(drawn, [](const std::string& text) { return text.starts_with("Pk-Pk 8"); }));
 }
 
 TEST(Measure, TheAlternativeCommandsReachTheSlotsAndTheirStatistics) {
