@@ -469,6 +469,45 @@ TEST(Calibration, TheAdjustmentPageStepsTheCalLevelAndSavesIt) {
     }));
 }
 
+// The level key names the CAL output's level: from 0 V it steps round to the first, 2 V.
+TEST(Calibration, TheAdjustmentPageNamesTheCalLevel) {
+    Instrument scope({.channels = 2});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu1 rmenu4");
+    const auto drawsAlone = [&](const std::string& text) {
+        return Eventually([&] { return std::ranges::count(scope.texts(), text) > 0; });
+    };
+    EXPECT_TRUE(drawsAlone("0V"));
+    scope.press("rmenu3");
+    EXPECT_TRUE(drawsAlone("2.0V"));
+}
+
+// The trigger compensation page shows the factor of the channel that triggers the single window, and none of a split
+// window's channel.
+TEST(Calibration, TheTriggerCompensationFactorIsThatOfTheSingleWindow) {
+    Instrument scope({.channels = 2});
+    EnterFactoryLevel(scope);
+    // The texts drawn as the page opens, up to the label of its factor key.
+    const auto page = [&] {
+        scope.texts();
+        scope.press("utility bmenu2 rmenu5 rmenu3 rmenu1");
+        std::vector<std::string> drawn;
+        EXPECT_TRUE(Eventually([&] {
+            std::ranges::copy(scope.texts(), std::back_inserter(drawn));
+            return std::ranges::count(drawn, std::string("Factor")) > 0;
+        }));
+        return drawn;
+    };
+    const auto hasFactor = [](const std::vector<std::string>& drawn) {
+        return std::ranges::any_of(drawn, [](const std::string& text) {
+            return text.size() == 5 && text[1] == '.' && std::isdigit(static_cast<unsigned char>(text[0]));
+        });
+    };
+    EXPECT_TRUE(hasFactor(page()));
+    scope.scpi().set(":CHANnel2:DISPlay ON;:TIMebase:MODe SPLit");
+    EXPECT_FALSE(hasFactor(page()));
+}
+
 // At the factory level the procedures prompt on the status line, and go on to their progress there.
 TEST(Calibration, TheFactoryLevelPromptsOnTheStatusLine) {
     Instrument scope({.channels = 2});

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -111,6 +112,23 @@ TEST(Measure, GatingAndTheTopAndBaseMethod) {
     EXPECT_TRUE(Eventually([&] { return pulses() > 0 && pulses() <= onScreen / 2 + 1; })) << pulses();
     scope.scpi().set(":MEASure:GATing OFF");
     EXPECT_TRUE(Eventually([&] { return pulses() >= onScreen; })) << pulses();
+}
+
+// Choosing to gate between the cursors in the menu shows the time lines that gate, and leaves lines already shown as
+// they are.
+TEST(Measure, GatingBetweenTheCursorsBringsTheTimeLinesOn) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=2"}});
+    ScpiClient& scpi = scope.scpi();
+    ASSERT_EQ(scpi.query("CURSor:MODe?"), "OFF");
+    scope.press("measurement bmenu3 rmenu3");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("CURSor:MODe?") == "H"; }));
+    EXPECT_EQ(scpi.query(":MEASure:GATing?"), "CURSOR");
+    scope.press("rmenu1");
+    ASSERT_TRUE(Eventually([&] { return scpi.query(":MEASure:GATing?") == "OFF"; }));
+    scpi.set("CURSor:MODe HV");
+    scope.press("measurement bmenu3 rmenu3");
+    ASSERT_TRUE(Eventually([&] { return scpi.query(":MEASure:GATing?") == "CURSOR"; }));
+    EXPECT_EQ(scpi.query("CURSor:MODe?"), "HV");
 }
 
 // In the zoom view the overview's time cursors, at 3/8 and 5/8 of the main window and outside the zoom box, gate the
@@ -551,6 +569,60 @@ TEST(Measure, TheMainListsStatisticsStandStillInTheSplitLayouts) {
     EXPECT_NEAR(highest(), 2.04, 0.05);
     scpi.set("TIMebase:MODe MAIN");
     EXPECT_TRUE(Eventually([&] { return std::abs(highest() - 3.04) < 0.05; }));
+}
+
+// Pulling the probe takes the digital channels' measurements out of the single window's list, and nothing out of a
+// split window's own list.
+TEST(Measure, PullingTheProbeDropsOnlyTheDigitalMeasurements) {
+    Instrument scope(
+        {.script = {"probe insert 8", "signal CH1 square freq=1e3 vpp=2", "signal D0 square freq=2e3 vpp=5"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("AUTOSet");
+    scpi.query("*OPC?");
+    scpi.set("SYSTem:MODe ALT1");
+    scpi.set("MEASUrement:MEAS1:SOUrce D0;:MEASUrement:MEAS1:TYPe FREQuency;:MEASUrement:MEAS1:STATe ON");
+    scpi.set("MEASUrement:MEAS2:SOUrce CH1;:MEASUrement:MEAS2:TYPe PK2pk;:MEASUrement:MEAS2:STATe ON");
+    ASSERT_EQ(scpi.query("MEASUrement:MEAS1:STATe?"), "1");
+    scpi.set("TIMebase:MODe SPLit");
+    scope.texts();
+    scope.press("measurement bmenu1 rmenu1 select");  // Pk-Pk, in CH1's window
+    ASSERT_TRUE(scope.shows("2.04V"));
+    scope.sim("probe remove");
+    ASSERT_TRUE(scope.shows("LA probe removed."));
+    scope.sim("signal CH1 square freq=1e3 vpp=3");
+    EXPECT_TRUE(scope.shows("3.04V")) << "the window keeps its measurement";
+    scpi.set("TIMebase:MODe MAIN");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS1:STATe?"), "0");
+    EXPECT_EQ(scpi.query("MEASUrement:MEAS2:STATe?"), "1");
+}
+
+// In the split layouts the remove menu has a list key for each window: the second key removes from the second
+// window's list, whichever window is selected, and the first window's measurement stays.
+TEST(Measure, EachSplitWindowsListIsRemovedFromOnTheKeyOfItsWindow) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2", "signal CH2 square freq=1e3 vpp=0.6"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set(":CHANnel2:DISPlay ON;:AUTOSet");
+    scpi.query("*OPC?");
+    scpi.set("TIMebase:MODe SPLit");
+    scope.texts();
+    scope.press("measurement bmenu1 rmenu1 select");
+    ASSERT_TRUE(scope.shows("Pk-Pk 2."));
+    scpi.set("WINDow:SOURce WIN2");
+    scope.press("measurement bmenu1 rmenu1 select");
+    ASSERT_TRUE(scope.shows("Pk-Pk 6"));
+    scpi.set("WINDow:SOURce WIN1");
+    scope.press("measurement bmenu2");
+    ASSERT_TRUE(scope.shows("CH2"));
+    scope.press("rmenu2 select");
+    scope.texts();
+    scope.sim("signal CH2 square freq=1e3 vpp=0.8");
+    scope.sim("signal CH1 square freq=1e3 vpp=3");
+    std::vector<std::string> drawn;
+    ASSERT_TRUE(Eventually([&] {
+        std::ranges::copy(scope.texts(), std::back_inserter(drawn));
+        return std::ranges::any_of(drawn, [](const std::string& text) { return text.starts_with("Pk-Pk 3."); });
+    })) << "the first window still measures";
+    EXPECT_TRUE(std::ranges::none_of(drawn, [](const std::string& text) { return text.starts_with("Pk-Pk 8"); }));
 }
 
 TEST(Measure, TheAlternativeCommandsReachTheSlotsAndTheirStatistics) {

@@ -165,6 +165,21 @@ TEST(Menus, AListStepsOneRowForAnyTurnAndStopsAtItsEnd) {
     EXPECT_THAT(scope.sim("leds"), testing::HasSubstr("4"));
 }
 
+// The key of an open list moves out towards it, and its left corners, cut like those of the bevel, show the
+// waveform area under them: three columns deep at the top, four at the bottom.
+TEST(Menus, TheKeyOfAnOpenListShowsTheWaveformAreaAtItsLeftCorners) {
+    Instrument scope;
+    scope.press("measurement bmenu1 rmenu1");
+    constexpr int Left = 660, Top = 38, Bottom = Top + 74;
+    const auto isKeyGrey = [](Rgb pixel) { return pixel.red > 80 && pixel.red < 100; };
+    const auto cornersClear = [&](const Picture& screen) {
+        for (const int y : {Top, Top + 1, Top + 2, Bottom - 3, Bottom - 2, Bottom - 1, Bottom})
+            if (isKeyGrey(screen.at(Left, y))) return false;
+        return isKeyGrey(screen.at(Left + 2, Top + 2));
+    };
+    EXPECT_TRUE(Eventually([&] { return cornersClear(scope.screenshot()); }));
+}
+
 TEST(Menus, AGreyedKeyIsRefusedUntilItsReasonGoes) {
     Instrument scope;
     ASSERT_TRUE(Brings(scope, "acquire bmenu1 rmenu3 bmenu6", "Not supported under this mode!"));

@@ -41,4 +41,22 @@ TEST(Horizontal, TheZoomPositionStepsCoarseOrFine) {
     EXPECT_TRUE(Eventually([&] { return scpi.query("TIMebase:WINDow:POSition?") == "1.500E-07"; })) << "5 us / 100";
 }
 
+// A record of 1000 points has nothing to magnify: while running the zoom key lengthens it to 10000 points, while
+// stopped the record cannot be taken again and the key is refused.
+TEST(Horizontal, TheZoomKeyLengthensAShortRecordOnlyWhileRunning) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("ACQuire:POINts 1000;:STOP");
+    ASSERT_EQ(scpi.query("ACQuire:POINts?"), "1000");
+    scope.texts();
+    scope.press("zoom");
+    EXPECT_TRUE(scope.shows("Not supported under this mode!"));
+    EXPECT_EQ(scpi.query("TIMebase:MODe?"), "MAIN");
+    EXPECT_EQ(scpi.query("ACQuire:POINts?"), "1000");
+    scpi.set("RUN");
+    scope.press("zoom");
+    EXPECT_TRUE(Eventually([&] { return scpi.query("TIMebase:MODe?") == "WINDOW"; }));
+    EXPECT_EQ(scpi.query("ACQuire:POINts?"), "10000");
+}
+
 }  // namespace

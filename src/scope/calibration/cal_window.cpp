@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/casts.h"
 #include "base/numeric.h"
 #include "base/text.h"
 #include "platform/board/devices.h"
@@ -490,7 +491,7 @@ void Cal_RegisterAdjustMenu() {
             KnobModeKey(Cal_AdjustMenuKey),
             StepSizeKey(Cal_AdjustMenuKey),
             {.label = N_("CAL Level"),
-             .value = [] { return Format("%d", CalLevelIndex); },
+             .value = [] { return std::string(ClampedAt(CalLevelDefs, CalLevelIndex).name); },
              .press = [] { Cal_AdjustMenuKey(CalLevelKey); }},
             {.label = N_("Save"), .press = [] { Cal_AdjustMenuKey(SaveKey); }},
             {.label = N_("Exit"), .press = [] { Cal_AdjustMenuKey(ExitKey); }},

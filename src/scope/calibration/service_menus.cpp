@@ -12,6 +12,7 @@
 #include "scope/calibration/vertical_cal.h"
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
+#include "scope/display/display_settings.h"
 #include "scope/seams/awg_hooks.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
@@ -101,9 +102,10 @@ void RegisterTemperatureMenu() {
     });
 }
 
+// The factor is one of the single window's channel trigger: none is shown for another source or in split windows.
 std::string TrigCompText() {
     const int source = Index(Trigger.source);
-    if (source < 0 || source >= MaxChannels) return "-";
+    if (source < 0 || source >= MaxChannels || Disp_IsSplitLayout()) return {};
     const ChannelSettings& settings = Channels[source];
     // A grounded input is triggered on as a DC one.
     const auto& table = settings.coupling == Coupling::Ac ? TrigComp.ac : TrigComp.dc;

@@ -194,7 +194,7 @@ void Cal_TcInit() {
 void Cal_TcSetReference() { TemperatureAtCal = WarmTemperature; }
 
 void Cal_TcPeriodicApply() {
-    if (!TempCompActive || TempCompOffFlags.any() || TempCalPending() == TempCalRequested) return;
+    if (!TempCompActive || TempOffFlags.any() || TempCalPending() == TempCalRequested) return;
     Acq_PlainPassAndWait(AcqJob::TempCompensation);
 }
 
@@ -215,9 +215,9 @@ void Cal_TcShortenWindow() {
 
 bool Cal_TcSaveWarmTemp() {
     constexpr Flags<SensorFault> Blocking = SensorFault::Absent | SensorFault::KeepsFailing | SensorFault::WarmCaptured;
-    if (SensorFaultBits.test(Blocking) || SecondsSinceStart() <= WarmAfterSeconds) return false;
+    if (TempStatusWord.test(Blocking) || SecondsSinceStart() <= WarmAfterSeconds) return false;
     WarmTemperature = TemperatureNow;
-    SensorFaultBits.raise(SensorFault::WarmCaptured);
+    TempStatusWord.raise(SensorFault::WarmCaptured);
     return true;
 }
 
@@ -265,7 +265,7 @@ void Cal_StartTempCalibration() {
 
 void Cal_TcService() {
     if (TempCalPending() != TempCalRequested) return;
-    if (SensorFaultBits.test(SensorFault::Absent | SensorFault::KeepsFailing)) {
+    if (TempStatusWord.test(SensorFault::Absent | SensorFault::KeepsFailing)) {
         TempCalPending() = 0;
         ShowResult("Temperature senser error!", "Press \"Menu off\" to conitune.", Key::MenuOff, 1);
         return;
@@ -307,6 +307,6 @@ std::string Cal_TcStatusText() { return Format("TC %s", OnOff(TempCompActive)); 
 
 std::string Cal_TcStateText() {
     return Format("T=%ld\nC=%X,Off=%X\nst=0x%X", static_cast<long>(WarmTemperature), TcChannelMask,
-                  static_cast<unsigned>(TempCompOffFlags.load().bits()),
-                  static_cast<unsigned>(SensorFaultBits.load().bits()));
+                  static_cast<unsigned>(TempOffFlags.load().bits()),
+                  static_cast<unsigned>(TempStatusWord.load().bits()));
 }

@@ -56,6 +56,8 @@ void Cursor_ActivateWindowSet(int window);
 void Cursor_ReloadWindowSets();
 // Switches off the cursors of the split window of slot 0..3, as when that window no longer shows anything.
 void Cursor_SwitchOffWindowSet(int slot);
+// Shows the time lines of a split window's set, on `source`, where that set is off.
+void Cursor_SwitchOnWindowSet(int window, CursorSource source);
 
 void Cursor_CycleMode();  // off, the time lines, both pairs, off
 void Cursor_SetMode(CursorMode mode);

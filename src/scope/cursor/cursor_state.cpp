@@ -168,6 +168,17 @@ void Cursor_SwitchOffWindowSet(int slot) {
     WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars);
 }
 
+void Cursor_SwitchOnWindowSet(int window, CursorSource source) {
+    CursorSet* set = SplitSet(window);
+    if (!set || set->mode != CursorMode::Off) return;
+    set->mode = CursorMode::Time;
+    set->source = source;
+    CursorRecord = *ActiveCursorSet;
+    Cursor_ActivateWindowSet(window);
+    WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
+    Cursor_UpdateReadouts();
+}
+
 void Cursor_ReloadWindowSets() {
     if (!Disp_IsSplitLayout()) return;
     const WindowKind kind = DisplaySettings.layout == DisplayLayout::FourWindows ? WindowKind::Quad : WindowKind::Dual;

@@ -205,7 +205,7 @@ void Hw_ApplyOffsetDac(int channel) {
 }
 
 void Hw_ApplyOffsetDacFine(int channel) {
-    WriteOffsetDac(channel, FineScale::Applied, TempCompActive && !TempCompOffFlags.any());
+    WriteOffsetDac(channel, FineScale::Applied, TempCompActive && !TempOffFlags.any());
 }
 
 void Hw_ApplyAdcTrims(int channel) {

@@ -399,11 +399,7 @@ MenuKey DeskewInfoKey(const std::array<std::uint8_t, DeskewFileBytes>& file) {
     const auto covered = [] { return MainTimebase.index < DeskewTimebases; };
     return {.label = [&file] { return Format("ver: %d", La_DeskewVersion(file)); },
             .value = [=] { return covered() ? Format("mtb: %d, %d", MainTimebase.index, coarse(0)) : std::string(); },
-            .note =
-                [=] {
-                    return covered() ? Format("mtb: %d, %d", MainTimebase.index + DeskewTimebases, coarse(1))
-                                     : std::string();
-                }};
+            .note = [=] { return covered() ? Format("mtb: %d, %d", MainTimebase.index, coarse(1)) : std::string(); }};
 }
 
 // A 20-byte text block up to its first zero.

@@ -100,14 +100,6 @@ void HandleInsertion() {
 
 bool IsDigitalMeasSource(MeasSource source) { return source >= MeasSource::D0 && source <= MeasSource::D15; }
 
-// The measurements of the digital channels leave the list; the panel closes with the last of them.
-void DropDigitalMeasurements() {
-    const MeasList selected = Meas_SelectedEntries();
-    for (int position = selected.count; position-- > 0;)
-        if (IsDigitalMeasSource(selected.entries[static_cast<std::size_t>(position)].source))
-            Meas_RemoveSelectedAt(position);
-}
-
 }  // namespace
 
 // Every setting that names a digital channel or the logic pattern goes back to the first analog choice.
@@ -129,7 +121,7 @@ void La_ResetDigitalSources() {
     if (IsDigitalMeasSource(MeasImmSettings.source)) MeasImmSettings.source = MeasSource::Ch1;
     if (SaveRecallSettings.segmentSaveSource >= SegmentSaveFirstDigital) SaveRecallSettings.segmentSaveSource = 0;
     if (IsDigitalMeasSource(MeasPipelineSettings.source)) MeasPipelineSettings.source = MeasSource::Ch1;
-    DropDigitalMeasurements();
+    Menu_DropDigitalMeasurements();
 }
 
 void La_ShowModuleNeeded() {

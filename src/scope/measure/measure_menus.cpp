@@ -8,6 +8,7 @@
 #include "scope/acq/requests.h"
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
@@ -178,18 +179,22 @@ void Menu_DrawSelectedMeasName(const MenuCanvas& row, const MeasListEntry& entry
 namespace {
 
 int RemoveRow = 0;
+// The window whose list the remove menu opened last; Remove All of the four-window layout empties it.
+int RemoveWindow = 0;
 
-// Of the list that the menu edits (below).
-int EditedCount();
-std::optional<MeasListEntry> EditedEntry(int row);
+// Of the list of a window, or of the single window (below).
+int EditedCount(int window);
+std::optional<MeasListEntry> EditedEntry(int window, int row);
+void RemoveEntryAt(int window, int position);
+void RemoveAllOf(int window);
 
 // 128 pixels, or as wide as the longest row needs in the language in use.
-int RemoveListWidth() {
+int RemoveListWidth(int window) {
     constexpr int Narrowest = 128;
     const MenuFont font = MenuFonts().front();
     int widest = Narrowest;
-    for (int row = 0; row < EditedCount(); ++row) {
-        const std::optional<MeasListEntry> entry = EditedEntry(row);
+    for (int row = 0; row < EditedCount(window); ++row) {
+        const std::optional<MeasListEntry> entry = EditedEntry(window, row);
         if (!entry) continue;
         int width = 2 * RowInset + RowGap + Menu_LineWidth(font, Translate(Meas_ItemName(entry->item)));
         width += Menu_LineWidth(font, SourceTag(entry->source));
@@ -201,37 +206,60 @@ int RemoveListWidth() {
 }
 
 // A row of the remove list: the sources of the measurement, then its name.
-void DrawEditedEntry(const MenuCanvas& row, int position) {
-    const std::optional<MeasListEntry> entry = EditedEntry(position);
+void DrawEditedEntry(int window, const MenuCanvas& row, int position) {
+    const std::optional<MeasListEntry> entry = EditedEntry(window, position);
     if (!entry) return;
     const int x = Menu_DrawMeasSources(
         row, entry->source, entry->group == MeasItemGroup::TwoSource ? entry->secondSource : MeasSource::None);
     Menu_DrawSelectedMeasName(row, *entry, x + RowGap);
 }
 
+// The window whose list Remove All empties: in the four-window layout the one whose list was opened last.
+int RemoveAllWindow() {
+    return DisplaySettings.layout == DisplayLayout::FourWindows ? RemoveWindow : SelectedWaveWindow();
+}
+
+// The single window has one list, on the first key; each split window has its own, on the key of its number, named
+// by the channel that it shows.
+MenuKey RemoveListKey(int window) {
+    return {.label =
+                [window] {
+                    if (!Disp_IsSplitLayout()) return std::string(N_("Select\nMeasurement"));
+                    const TraceSource source = Menu_GetDefaultSource(window);
+                    return IsChannel(source) ? Format("CH%d", ChannelOf(source) + 1) : std::string();
+                },
+            .greyed = [window] { return EditedCount(window) == 0; },
+            .hidden = [window] { return window >= (Disp_IsSplitLayout() ? Disp_WaveWindowCount() : 1); },
+            .press =
+                [window] {
+                    RemoveWindow = window;
+                    Menu_ToggleSideList(window + 1);
+                },
+            .list = {.count = [window] { return EditedCount(window); },
+                     .index = ChoiceOf(RemoveRow),
+                     .choose = [](int row) { RemoveRow = row; },
+                     .draw = [window](const MenuCanvas& row, int position) { DrawEditedEntry(window, row, position); },
+                     .width = [window] { return RemoveListWidth(window); }},
+            .select =
+                [window] {
+                    RemoveEntryAt(window, RemoveRow);
+                    RemoveRow = std::clamp(RemoveRow, 0, std::max(EditedCount(window) - 1, 0));
+                    Menu_RequestListClose();
+                }};
+}
+
 SideMenuDef RemoveMenu() {
-    return {
-        .id = SideMenu::MeasureRemove,
-        .title = N_("Remove"),
-        .keys = {{
-            {.label = N_("Select\nMeasurement"),
-             .greyed = [] { return EditedCount() == 0; },
-             .list = {.count = EditedCount,
-                      .index = ChoiceOf(RemoveRow),
-                      .choose = [](int row) { RemoveRow = row; },
-                      .draw = DrawEditedEntry,
-                      .width = RemoveListWidth},
-             .select =
-                 [] {
-                     Meas_RemoveSelectedAt(RemoveRow);
-                     RemoveRow = std::clamp(RemoveRow, 0, std::max(EditedCount() - 1, 0));
-                     Menu_RequestListClose();
-                 }},
-            {},
-            {},
-            {},
-            {.label = N_("Remove All"), .greyed = [] { return EditedCount() == 0; }, .press = Meas_RemoveAllSelected},
-        }}};
+    return {.id = SideMenu::MeasureRemove,
+            .title = N_("Remove"),
+            .keys = {{
+                RemoveListKey(0),
+                RemoveListKey(1),
+                RemoveListKey(2),
+                RemoveListKey(3),
+                {.label = N_("Remove All"),
+                 .greyed = [] { return EditedCount(RemoveAllWindow()) == 0; },
+                 .press = [] { RemoveAllOf(RemoveAllWindow()); }},
+            }}};
 }
 
 template <class Setting>
@@ -243,13 +271,33 @@ MenuKey ChoiceKey(const char* label, Setting& setting, Setting value) {
             }};
 }
 
+// Gating between the cursors needs cursors: the time lines come on where they are off, in the split layouts in each
+// window that shows a channel.
+void SwitchCursorsOnForGating() {
+    if (!Disp_IsSplitLayout()) {
+        if (ActiveCursorSet->mode == CursorMode::Off) Cursor_SetMode(CursorMode::Time);
+        return;
+    }
+    for (int window = 0; window < Disp_WaveWindowCount(); ++window) {
+        const TraceSource source = Menu_GetDefaultSource(window);
+        if (IsChannel(source)) Cursor_SwitchOnWindowSet(window, CursorSourceOf(source));
+    }
+}
+
 SideMenuDef GatingMenu() {
+    MenuKey cursors = ChoiceKey(N_("Between\nCursors"), MeasOptions.gating, MeasGatingMode::Cursor);
+    cursors.press = [] {
+        if (MeasOptions.gating == MeasGatingMode::Cursor) return;
+        SwitchCursorsOnForGating();
+        MeasOptions.gating = MeasGatingMode::Cursor;
+        Refresh();
+    };
     return {.id = SideMenu::MeasureGating,
             .title = N_("Gating"),
             .keys = {{
                 ChoiceKey(N_("Off\n(Full Record)"), MeasOptions.gating, MeasGatingMode::Off),
                 ChoiceKey(N_("Screen"), MeasOptions.gating, MeasGatingMode::Screen),
-                ChoiceKey(N_("Between\nCursors"), MeasOptions.gating, MeasGatingMode::Cursor),
+                cursors,
             }}};
 }
 
@@ -513,13 +561,15 @@ struct EditedList {
     int capacity = MeasSlotCount;
 };
 
-EditedList ListInForce() {
+EditedList ListOfWindow(int window) {
     if (!Disp_IsSplitLayout()) return {&MeasSelection.main, MeasSlotCount};
-    const TraceSource source = Menu_GetDefaultSource(SelectedWaveWindow());
+    const TraceSource source = Menu_GetDefaultSource(window);
     if (!IsChannel(source)) return {};
     const int capacity = DisplaySettings.layout == DisplayLayout::FourWindows ? 2 : 4;
     return {&MeasSelection.channels[static_cast<std::size_t>(ChannelOf(source))], capacity};
 }
+
+EditedList ListInForce() { return ListOfWindow(SelectedWaveWindow()); }
 
 void MarkListUse() {
     constexpr MeasListUse ChannelUse[] = {MeasListUse::Ch1, MeasListUse::Ch2, MeasListUse::Ch3, MeasListUse::Ch4};
@@ -572,10 +622,12 @@ bool Meas_AddSelected(MeasItemGroup group, int index, MeasSource first, MeasSour
     return true;
 }
 
-void Meas_RemoveSelectedAt(int position) {
+namespace {
+
+void RemoveEntryAt(int window, int position) {
     {
         const std::scoped_lock lock(MeasListMutex);
-        const EditedList edited = ListInForce();
+        const EditedList edited = ListOfWindow(window);
         if (!edited.list) return;
         if (edited.list == &MeasSelection.main) Dlog_OnMeasurementRemoved(position);
         MeasList_RemoveAt(*edited.list, position);
@@ -585,10 +637,10 @@ void Meas_RemoveSelectedAt(int position) {
     Refresh();
 }
 
-void Meas_RemoveAllSelected() {
+void RemoveAllOf(int window) {
     {
         const std::scoped_lock lock(MeasListMutex);
-        const EditedList edited = ListInForce();
+        const EditedList edited = ListOfWindow(window);
         if (!edited.list) return;
         if (edited.list == &MeasSelection.main) Dlog_ClearMeasurementItems();
         MeasList_Clear(*edited.list);
@@ -596,6 +648,27 @@ void Meas_RemoveAllSelected() {
         if (MeasSelection.main.count == 0) MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = 0;
     }
     Refresh();
+}
+
+}  // namespace
+
+void Menu_DropDigitalMeasurements() {
+    bool dropped = false;
+    {
+        const std::scoped_lock lock(MeasListMutex);
+        // Always the single window's list, whichever list the menu edits: the windows measure only channels.
+        MeasList& list = MeasSelection.main;
+        for (int position = list.count; position-- > 0;) {
+            const MeasSource source = list.entries[static_cast<std::size_t>(position)].source;
+            if (source <= MeasSource::Math || source == MeasSource::None) continue;
+            Dlog_OnMeasurementRemoved(position);
+            MeasList_RemoveAt(list, position);
+            dropped = true;
+        }
+        MarkListUse();
+        if (list.count == 0) MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = 0;
+    }
+    if (dropped) Refresh();
 }
 
 void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry) {
@@ -618,15 +691,15 @@ void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry) {
 
 namespace {
 
-int EditedCount() {
+int EditedCount(int window) {
     const std::scoped_lock lock(MeasListMutex);
-    const EditedList edited = ListInForce();
+    const EditedList edited = ListOfWindow(window);
     return edited.list ? std::min<int>(edited.list->count, edited.capacity) : 0;
 }
 
-std::optional<MeasListEntry> EditedEntry(int row) {
+std::optional<MeasListEntry> EditedEntry(int window, int row) {
     const std::scoped_lock lock(MeasListMutex);
-    const EditedList edited = ListInForce();
+    const EditedList edited = ListOfWindow(window);
     if (!edited.list || row < 0 || row >= edited.list->count) return {};
     return edited.list->entries[static_cast<std::size_t>(row)];
 }

@@ -9,8 +9,8 @@ void Meas_RegisterMenus();
 
 // Adds an item of the single window's list at its lowest free slot. False, with a message, when the list is full.
 bool Meas_AddSelected(MeasItemGroup group, int index, MeasSource first, MeasSource second);
-void Meas_RemoveSelectedAt(int position);
-void Meas_RemoveAllSelected();
+// Removes the measurements of the digital channels from the single window's list, as when the probe is pulled.
+void Menu_DropDigitalMeasurements();
 
 // Switches the statistics on or off; on needs a measurement to be selected.
 void Meas_ToggleStatistics();

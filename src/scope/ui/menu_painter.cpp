@@ -126,11 +126,12 @@ void Menu_DrawSideFrame(const SideMenuDef& menu) {
     Column.frame.window.show();
 }
 
-// The key that stands out has its left corners over the waveform area.
+// The key that stands out has its left corners over the waveform area; the lower one reaches a row higher.
 void ClearLeftCorners(DrawableId canvas) {
     for (const int y : {0, SideKeyHeight - 1}) Gui_FillBox(canvas, SeeThroughColour, {0, y, 4, 1});
     for (const int y : {1, SideKeyHeight - 2}) Gui_FillBox(canvas, SeeThroughColour, {0, y, 2, 1});
-    for (const int y : {2, SideKeyHeight - 3}) Gui_FillBox(canvas, SeeThroughColour, {0, y, 1, 1});
+    Gui_FillBox(canvas, SeeThroughColour, {0, 2, 1, 1});
+    Gui_FillBox(canvas, SeeThroughColour, {0, SideKeyHeight - 4, 1, 2});
 }
 
 void Menu_DrawSideItem(const SideMenuDef& menu, int key) {

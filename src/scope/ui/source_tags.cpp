@@ -18,6 +18,8 @@ constexpr std::array<GrXy, 8> NotchedBox{{{0, 0}, {19, 0}, {19, 3}, {17, 3}, {17
 constexpr std::array<GrXy, 8> SourceBox{{{-1, 2}, {18, 2}, {18, 5}, {16, 5}, {16, 11}, {18, 11}, {18, 14}, {-1, 14}}};
 constexpr GrBox SourceBoxLabel{0, 3, 18, 11};
 constexpr std::array<GrXy, 5> Arrow{{{0, 0}, {15, 0}, {19, 6}, {15, 12}, {0, 12}}};
+// A channel's arrow sits as the digital source box does: two rows down, from one column left of x.
+constexpr std::array<GrXy, 5> ChannelArrow{{{-1, 2}, {14, 2}, {18, 8}, {14, 14}, {-1, 14}}};
 
 void DrawLetters(DrawableId drawable, GrBox box, std::string_view text, GrColour colour) {
     const Glyph letters = BadgeText(text, false);
@@ -66,7 +68,9 @@ void Gui_DrawSourceTag(DrawableId drawable, int channel, int x, int y) {
 }
 
 void Gui_DrawChannelArrowTag(DrawableId drawable, int channel, int x, int y) {
-    DrawTag(drawable, Arrow, {x, y}, Format("%d", channel + 1), ChannelColour(channel));
+    FillShape(drawable, ChannelArrow, {x, y}, Colour::Black);
+    DrawLetters(drawable, {x + SourceBoxLabel.x, y + SourceBoxLabel.y, SourceBoxLabel.width, SourceBoxLabel.height},
+                Format("%d", channel + 1), ChannelColour(channel));
 }
 
 void Gui_DrawArrowLabelTag(DrawableId drawable, int x, int y) { DrawTag(drawable, Arrow, {x, y}, "B", Colour::Bus); }

@@ -109,4 +109,20 @@ TEST_F(Gui, ADigitalSourceBoxIsNotchedAndTurnsWhiteWhenGreyed) {
     }
 }
 
+// A channel's arrow tag stands where the digital source box does, with its point on the middle row.
+TEST_F(Gui, AChannelArrowTagPointsRightFromTwoRowsDown) {
+    pixels.fill(ToPixel(Colour::Grey));
+    Gui_DrawChannelArrowTag(pixmap, 1, 1, 0);
+    const auto row = [&](int y) {
+        std::string drawn;
+        for (int x = 0; x < 22; ++x) drawn += at(x, y) == ToPixel(Colour::Black) ? '#' : '.';
+        return drawn;
+    };
+    EXPECT_EQ(row(1), "......................");
+    EXPECT_EQ(row(2), "################......");
+    EXPECT_EQ(row(8).substr(15), "#####..") << "the point, at x + 18";
+    EXPECT_EQ(row(14), "################......");
+    EXPECT_NE(std::ranges::find(pixels, ToPixel(ChannelColour(1))), pixels.end()) << "CH2's colour";
+}
+
 }  // namespace
