@@ -33,14 +33,24 @@ struct JsonDeleter {
     void operator()(cJSON* json) const { cJSON_Delete(json); }
 };
 
-bool PicturesInside(const cJSON* item) {
-    for (; item; item = item->next) {
-        if (item->string && std::string_view(item->string) == "filepath") {
-            if (!cJSON_IsString(item)) return false;
-            const std::string_view path = item->valuestring;
-            if (path != BlankPicture && !path.starts_with(std::string(Stick) + "/bookshelf/")) return false;
+// The document holds shelves, a shelf holds books and a book its pages: only a page names a picture. A shelf or a book
+// may be titled "filepath" too.
+bool PageInside(const cJSON* page) {
+    const cJSON* picture = cJSON_GetObjectItemCaseSensitive(page, "filepath");
+    if (!cJSON_IsString(picture)) return false;
+    const std::string_view path = picture->valuestring;
+    return path == BlankPicture || path.starts_with(std::string(Stick) + "/bookshelf/");
+}
+
+bool PicturesInside(const cJSON* document) {
+    if (!cJSON_IsObject(document)) return false;
+    for (const cJSON* shelf = document->child; shelf; shelf = shelf->next) {
+        if (!cJSON_IsObject(shelf)) return false;
+        for (const cJSON* book = shelf->child; book; book = book->next) {
+            if (!cJSON_IsArray(book)) return false;
+            for (const cJSON* page = book->child; page; page = page->next)
+                if (!PageInside(page)) return false;
         }
-        if (!PicturesInside(item->child)) return false;
     }
     return true;
 }
