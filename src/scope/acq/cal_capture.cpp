@@ -22,6 +22,8 @@ constexpr int InterleavedRate = 0;
 constexpr int MaxLevelRate = 3;
 constexpr int TenThousandPointColumn = 15;
 constexpr int MinWindowPoints = 200;
+constexpr float NotMeasuredMean = -1;
+constexpr int NotMeasuredPeak = 255;
 
 CalMeasureRequest AcqCalMeasureRequest;  // written by the requester before its pass
 CalMeasureRequest AcqCalMeasureState;
@@ -209,7 +211,9 @@ void Acq_StartCalMeasure() {
         Report(false);
         return;
     }
-    if (AcqCalMeasureState.kind == CalCapture::Level) CalChannelMean.fill(-1);
+    // Until the capture replaces them, the results say that nothing was measured.
+    if (AcqCalMeasureState.kind == CalCapture::Level) CalChannelMean.fill(NotMeasuredMean);
+    if (AcqCalMeasureState.kind == CalCapture::Peak) CalPeakMax = CalPeakMin = CalPeakSpan = NotMeasuredPeak;
     // The capture overwrites the stored record, and its length is not the user's.
     Acq_ForgetRecords();
     AcqNeedsProcessing = true;

@@ -44,7 +44,7 @@ void StartSegmentCapture(const StreamObject& stream) {
         state->segmentCount = SegmentSettings.total;
         state->flags.clear(SegmentFlag::Complete | SegmentFlag::TimeStampsValid);
     }
-    SegmentedState_SetReferenceTime(AcqSegState);
+    SegmentedState_SetReferenceTime(AcqSegState, 0);
     if (AcqSegState.flags.test(SegmentFlag::HardwareCounts)) Fpga_WriteSegmentCount(AcqSegState.segmentCount);
 }
 

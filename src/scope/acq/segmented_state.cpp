@@ -34,7 +34,18 @@ int SegmentedState_CurrentSlot(const SegmentedState& state, const StreamObject& 
     return ConvSegmentedSegID(state, state.currentSegment, stream);
 }
 
-void SegmentedState_SetReferenceTime(SegmentedState& state) { state.referenceTime = Hw_GetLocalTime(); }
+bool SegmentedState_SetReferenceTime(SegmentedState& state, int segment) {
+    if (segment < 0 || segment >= MaxSegmentSlots) {
+        platform::Trace("[SegmentedState_SetReferenceTime]Failed.");
+        return false;
+    }
+    if (segment == 0) {
+        state.referenceTime = Hw_GetLocalTime();
+    } else {
+        platform::Trace("[SegmentedState_SetReferenceTime]%d", segment);
+    }
+    return true;
+}
 
 std::optional<std::tm> SegmentedState_GetReferenceTime(const SegmentedState& state, int segment) {
     return SlotOf(state, segment) ? std::optional(state.referenceTime) : std::nullopt;

@@ -53,8 +53,9 @@ inline void SegmentedState_SetStream(SegmentedState& state, StreamObject& stream
 int ConvSegmentedSegID(const SegmentedState& state, int segment, const StreamObject& stream);
 int SegmentedState_CurrentSlot(const SegmentedState& state, const StreamObject& stream);
 
-// Notes the present as the time of the first segment.
-void SegmentedState_SetReferenceTime(SegmentedState& state);
+// Notes the present as the time of the capture when `segment` is the first; the state keeps one time, so a later
+// segment changes nothing. False for a segment beyond the ring.
+bool SegmentedState_SetReferenceTime(SegmentedState& state, int segment);
 std::optional<std::tm> SegmentedState_GetReferenceTime(const SegmentedState& state, int segment);
 
 // Adds up the intervals in the stream's segment records.

@@ -107,4 +107,25 @@ TEST(RateTables, RateIndexesOfAColumnAreCopiedAsFarAsThereAreTimebases) {
     EXPECT_EQ(Acq_CopyRateIndexes(std::span(indexes).first(5), 0), 5);
 }
 
+// The rate index of every timebase and column against the rule that the columns follow: five groups of record lengths,
+// each a few timebases slower than the one before, and within a group the three rate ceilings.
+TEST(RateTables, EveryRateIndexFollowsTheGroupRule) {
+    constexpr std::array<int, 29> Slower{4,  5,  6,  9,  10, 11, 14, 15, 16, 19, 20, 21, 24, 25, 26,
+                                         29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42};
+    const auto expected = [&](int column, int timebase) {
+        constexpr std::array<int, 5> FirstColumn{0, 6, 12, 15, 18}, Shift{12, 9, 6, 3, 0};
+        int group = 4;
+        while (column < FirstColumn[group]) --group;
+        const int ceiling = column % 3, step = timebase - Shift[group];
+        if (step <= 6) return ceiling + 1;
+        if (step == 7) return ceiling < 2 ? 2 : 3;
+        return Slower[step - 8];
+    };
+    for (int column = 0; column < RecordColumnCount; ++column) {
+        for (int timebase = 0; timebase < TimebaseCount; ++timebase)
+            EXPECT_EQ(Acq_RateIndex(column, timebase), expected(column, timebase))
+                << "column " << column << ", timebase " << timebase;
+    }
+}
+
 }  // namespace

@@ -39,6 +39,16 @@ TEST_F(SegmentedStateTest, TimeStampsRunOnOverTheEndOfTheRingAndPast32Bits) {
     EXPECT_FALSE(SegmentedState_GetTimeStamp(state, 4));
 }
 
+// The capture has one time, that of its first segment: a later segment leaves it, and one beyond the ring is refused.
+TEST_F(SegmentedStateTest, OnlyTheFirstSegmentSetsTheTimeOfTheCapture) {
+    const std::tm unset{.tm_year = 1};
+    state.referenceTime = unset;
+    EXPECT_TRUE(SegmentedState_SetReferenceTime(state, 5));
+    EXPECT_FALSE(SegmentedState_SetReferenceTime(state, MaxSegmentSlots));
+    EXPECT_FALSE(SegmentedState_SetReferenceTime(state, -1));
+    EXPECT_EQ(state.referenceTime.tm_year, unset.tm_year);
+}
+
 // A place in a segment keeps within it, whichever way the offset leads; a slot without a record has none.
 TEST_F(SegmentedStateTest, APositionInASegmentWrapsOnceIntoTheSegment) {
     records[3].triggerAddress = 900;

@@ -1,0 +1,56 @@
+// The settings pass: requests that leave the capture running are all served in one pass, and the pass clears them.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/board/display_registers.h"
+#include "platform/board/registers.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/pass_steps.h"
+#include "scope/acq/requests.h"
+#include "scope/horizontal/acquire_settings.h"
+#include "scope/storage/setup_image.h"
+#include "sim/board.h"
+
+namespace {
+
+namespace display = platform::display;
+
+// The display controller, idle at once: keeps the last word written to each register.
+struct DisplayLog : sim::AddressRange {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> stores;
+    std::uint32_t load(std::uint32_t, int) override { return 0; }
+    void store(std::uint32_t offset, int, std::uint32_t value) override { stores.emplace_back(offset, value); }
+    bool wrote(platform::Register<std::uint32_t> reg, std::uint32_t value) const {
+        return std::ranges::find(stores, std::pair{reg.offset, value}) != stores.end();
+    }
+};
+
+class SettingsPass : public testing::Test {
+protected:
+    SettingsPass() {
+        Setup_UnpackDefaults();
+        board.attach(DispCtrlRegs.base, DispCtrlRegs.size, display);
+        platform::InstallBoard(board);
+    }
+    ~SettingsPass() override { Setup_UnpackDefaults(); }
+
+    sim::Board board{MaxChannels};
+    DisplayLog display;
+};
+
+// A new wave style and moved cursors, asked for together: both are served, although neither halts the capture.
+TEST_F(SettingsPass, ServesEveryRequestThatLeavesTheCaptureRunning) {
+    Acquire.waveStyle = WaveStyle::Vectors;
+    AcqRepublishRequest = false;
+    Acq_RequestDisplay(DisplayChange::WaveStyle);
+    AcqRequest.raise(AcqJob::MeasReference);
+
+    ASSERT_TRUE(Acq_SettingsPass());
+    EXPECT_TRUE(display.wrote(display::WaveStyle, 1)) << "the wave style";
+    EXPECT_TRUE(AcqRepublishRequest) << "the measurements of the moved cursors";
+    EXPECT_FALSE(AcqRequest.any());
+    EXPECT_FALSE(AcqDisplayRequest.any());
+}
+
+}  // namespace
