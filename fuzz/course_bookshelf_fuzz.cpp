@@ -33,8 +33,7 @@ struct JsonDeleter {
     void operator()(cJSON* json) const { cJSON_Delete(json); }
 };
 
-// The document holds shelves, a shelf holds books and a book its pages: only a page names a picture. A shelf or a book
-// may be titled "filepath" too.
+// A book holds its pages, and only a page names a picture. A shelf or a book may be titled "filepath" too.
 bool PageInside(const cJSON* page) {
     const cJSON* picture = cJSON_GetObjectItemCaseSensitive(page, "filepath");
     if (!cJSON_IsString(picture)) return false;
@@ -42,15 +41,23 @@ bool PageInside(const cJSON* page) {
     return path == BlankPicture || path.starts_with(std::string(Stick) + "/bookshelf/");
 }
 
+bool BookInside(const cJSON* book) {
+    if (!cJSON_IsArray(book)) return false;
+    for (const cJSON* page = book->child; page; page = page->next)
+        if (!PageInside(page)) return false;
+    return true;
+}
+
+// The document holds shelves of books, and books of their own.
 bool PicturesInside(const cJSON* document) {
     if (!cJSON_IsObject(document)) return false;
-    for (const cJSON* shelf = document->child; shelf; shelf = shelf->next) {
-        if (!cJSON_IsObject(shelf)) return false;
-        for (const cJSON* book = shelf->child; book; book = book->next) {
-            if (!cJSON_IsArray(book)) return false;
-            for (const cJSON* page = book->child; page; page = page->next)
-                if (!PageInside(page)) return false;
+    for (const cJSON* entry = document->child; entry; entry = entry->next) {
+        if (!cJSON_IsObject(entry)) {
+            if (!BookInside(entry)) return false;
+            continue;
         }
+        for (const cJSON* book = entry->child; book; book = book->next)
+            if (!BookInside(book)) return false;
     }
     return true;
 }
