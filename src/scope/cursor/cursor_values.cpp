@@ -526,6 +526,9 @@ void Cursor_UpdateBusReadout(const CursorSet& set, CursorTexts& texts) {
 // The four amplitude texts of the set's source and the label of its slope, in the texts of window `window`; the
 // horizontal readout of the same window has left its delta, the slope's denominator.
 void Cursor_UpdateVerticalReadout(const CursorSet& set, int window, double horizontalDelta) {
+    const bool bus = set.source == CursorSource::Bus1 || set.source == CursorSource::Bus2;
+    // A bus that is off has nothing to read: the window keeps its texts.
+    if (bus && !Bus_IsOn(set.source == CursorSource::Bus2)) return;
     CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(window)];
     const bool spectrum = ShowsSpectrum(set.source);
     const LevelScale scale = LevelScaleOf(set.source);
@@ -547,8 +550,7 @@ void Cursor_UpdateVerticalReadout(const CursorSet& set, int window, double horiz
         texts.slopeLabel = vertical.slopeLabel;
         if (vertical.conversion) CursorLevelConversion = *vertical.conversion;
     }
-    if (set.mode == CursorMode::Time && (set.source == CursorSource::Bus1 || set.source == CursorSource::Bus2))
-        Cursor_UpdateBusReadout(set, texts);
+    if (set.mode == CursorMode::Time && bus) Cursor_UpdateBusReadout(set, texts);
 }
 
 // The readout of one set into the texts of its window.

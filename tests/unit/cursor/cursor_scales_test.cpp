@@ -8,6 +8,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/setup/bus_settings.h"
 
 namespace {
 
@@ -60,6 +61,22 @@ TEST(CursorUnits, TheLevelLinesOfAReferenceReadInItsOwnUnit) {
         EXPECT_TRUE(CursorReadoutTexts[0].valueA.ends_with(ending)) << CursorReadoutTexts[0].valueA;
     }
     AcqDisplayRecords[4] = saved;
+    Cursor_InitLines();
+}
+
+// A bus that is off reads nothing: the window keeps what it showed, in either cursor mode.
+TEST(CursorUnits, ABusThatIsOffLeavesTheTextsAlone) {
+    DisplayModeState = DisplayMode::Normal;
+    Cursor_InitLines();
+    BusDecodeSettings.on = {};
+    ActiveCursorSet->source = CursorSource::Bus2;
+    for (const CursorMode mode : {CursorMode::Time, CursorMode::TimeAndLevel}) {
+        ActiveCursorSet->mode = mode;
+        CursorReadoutTexts[0].valueA = CursorReadoutTexts[0].delta = "kept";
+        Cursor_UpdateReadouts();
+        EXPECT_EQ(CursorReadoutTexts[0].valueA, "kept");
+        EXPECT_EQ(CursorReadoutTexts[0].delta, "kept");
+    }
     Cursor_InitLines();
 }
 
