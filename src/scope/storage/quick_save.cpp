@@ -151,12 +151,13 @@ void PrintSnapshot(unsigned flags) {
     FileErrorFlags.clear();  // the printing path reports its own failures
 }
 
-void QuickSaveAssignment() {
+// False when the quick-save folder could not be made, so that nothing was tried.
+bool QuickSaveAssignment() {
     const HardcopyAssignment assignment = SaveRecallSettings.hardcopyAssignment;
     if (assignment == HardcopyAssignment::Image) {
         const SaveBusyScope busy;
         if (!Save_QuickSaveImage() && !Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
-        return;
+        return true;
     }
     // The others go into a new numbered folder. One that is there already, or that the drive refuses, saves nothing.
     Fm_UpdateDefaultFolderNames();
@@ -164,7 +165,8 @@ void QuickSaveAssignment() {
     const std::string path = FmCurrentFolder.pathOf(folder);
     if (platform::Stat(path) || !platform::MakeFolders(path)) FileErrorFlags.raise(FileError::Open);
     bool saved = false;
-    if (!FileErrorFlags.any()) {
+    const bool tried = !FileErrorFlags.any();
+    if (tried) {
         const SaveBusyScope busy;
         switch (assignment) {
         case HardcopyAssignment::Waveform: saved = Save_QuickSaveWaveforms(folder, true); break;
@@ -182,6 +184,7 @@ void QuickSaveAssignment() {
     }
     if (!saved && !Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
     Fm_UpdateDefaultFolderNames();
+    return tried;
 }
 
 }  // namespace
@@ -192,8 +195,8 @@ void Save_QuickSave(HardcopyMode mode, unsigned hardcopyFlags) {
     if (mode != HardcopyMode::Save) return;
     if (Course_QuickSaveScreenshot()) return;
     if (EnterMaskFolder()) {
-        QuickSaveAssignment();
-        CountMaskSave();
+        // A save that could not make its folder does not count towards the mask folder's share.
+        if (QuickSaveAssignment()) CountMaskSave();
     } else {
         Fm_ShowFileErrorMessage();
     }

@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int FirstThresholdKey = 2, SecondThresholdKey = 3;
+constexpr int DeskewKey = 4;  // of the probe menu
 
 void MoveAndShow(int channel, int pixels) {
     OffsetReadoutChannel = channel;
@@ -113,6 +114,7 @@ void Chan_SetDeskew(int channel, int deskew) {
     deskew = std::clamp(deskew, -MaxDeskew, MaxDeskew);
     if (std::exchange(Channels[channel].deskew, deskew) == deskew) return;
     Hor_ApplyShownPositions();
+    Menu_RequestSideItemRedraw(DeskewKey);
     Acq_RestartAndWait();
 }
 

@@ -89,6 +89,24 @@ TEST_F(Level, SearchLevelsFollowARecalledValueTheScaleAndTheUnitOfMath) {
     EXPECT_EQ(Search_FormatLevelText(SearchSource::Math), "10mVV");
 }
 
+// A search level stays inside its band whichever way it is stepped, and the band of math is as wide on both sides
+// of a math waveform that lies below the centre.
+TEST_F(Level, SearchLevelsStayInsideTheirBandWhereverTheyStart) {
+    Channels[0].scaleIndex = 13;  // 10 V/div: +-200 pixels
+    SearchSettings.level[0] = -50;
+    Trig_StepSearchLevel(16, SearchSource::Ch1);
+    EXPECT_EQ(SearchSettings.level[0], 200);
+    SearchSettings.level[0] = 50;
+    Trig_StepSearchLevel(-16, SearchSource::Ch1);
+    EXPECT_EQ(SearchSettings.level[0], -200);
+
+    MathSettings.position = -200;  // five divisions beyond it: +-325 pixels
+    for (const int steps : {16, 16}) Trig_StepSearchLevel(steps, SearchSource::Math);
+    EXPECT_EQ(SearchSettings.level[Index(SearchSource::Math)], 325);
+    for (const int steps : {-16, -16, -16}) Trig_StepSearchLevel(steps, SearchSource::Math);
+    EXPECT_EQ(SearchSettings.level[Index(SearchSource::Math)], -325);
+}
+
 // The presets and the 50 % action write the hardware and wait for the acquisition's pass, which this thread serves.
 class LevelAction : public Level, public CaptureRig {
 protected:
