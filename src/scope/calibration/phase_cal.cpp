@@ -137,7 +137,7 @@ bool Sweep(const Mode& mode, std::span<Lane> lanes, int phase, bool search = fal
 }
 
 // The phase result code, and the phase when it is 0.
-int CalibrateMode(const Mode& mode) {
+int Cal_CalibrateAdcPhase(const Mode& mode) {
     std::vector<Lane> lanes{{mode.channelA}};
     if (mode.channelB) lanes.push_back({*mode.channelB});
     ShowProgress("wait VV", "wait VV");
@@ -228,7 +228,7 @@ unsigned Cal_AdcPhaseRun() {
     std::array<int, 3> results{};
     const auto run = [&](const Mode& mode, int& result) {
         const auto stored = AdcPhase;
-        result = CalibrateMode(mode);
+        result = Cal_CalibrateAdcPhase(mode);
         if (result == 0)
             Cal_ReadWriteFile(CalFileId::AdcPhase, CalFileAccess::Write);
         else
