@@ -34,6 +34,7 @@
 #include "scope/math/spectrum_traces.h"
 #include "scope/seams/bus_hooks.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/waveform_keys.h"
@@ -392,7 +393,11 @@ LevelScale LevelScaleOf(CursorSource source) {
         if (const std::optional<int> reference = SpectrumReferenceOf(source)) {
             return SpectrumReferenceScale(RefRecords[static_cast<std::size_t>(*reference)], record.position);
         }
-        return {Math_SourceVoltsPerDiv(trace), record.position, std::string(1, UnitLetterOf(trace))};
+        // A saved math waveform keeps the unit it was shown in: a product or a ratio of the sources' units.
+        const WaveformRecord& held = RefRecords[static_cast<std::size_t>(ReferenceOf(trace))];
+        std::string unit = held.verticalUnit.str();
+        if (!IsMathKind(held.kind) || unit.empty()) unit = std::string(1, UnitLetterOf(trace));
+        return {Math_SourceVoltsPerDiv(trace), record.position, unit};
     }
     if (IsSpectrumTrace(source) && DisplayModeState == DisplayMode::Spectrum) {
         const SpectrumSettingsRecord& view = SpectrumSettings;

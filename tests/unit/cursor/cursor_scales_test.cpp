@@ -9,6 +9,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/bus_settings.h"
+#include "scope/storage/waveform_record.h"
 
 namespace {
 
@@ -60,6 +61,16 @@ TEST(CursorUnits, TheLevelLinesOfAReferenceReadInItsOwnUnit) {
         Cursor_UpdateReadouts();
         EXPECT_TRUE(CursorReadoutTexts[0].valueA.ends_with(ending)) << CursorReadoutTexts[0].valueA;
     }
+    // A saved product or ratio reads in the unit it was shown in.
+    WaveformRecord& held = RefRecords[0];
+    const WaveformHeader savedHeader = held;
+    for (const char* unit : {"VA", "V/A"}) {
+        held.kind = WaveformKind::Math;
+        held.verticalUnit = unit;
+        Cursor_UpdateReadouts();
+        EXPECT_TRUE(CursorReadoutTexts[0].valueA.ends_with(unit)) << CursorReadoutTexts[0].valueA;
+    }
+    static_cast<WaveformHeader&>(held) = savedHeader;
     AcqDisplayRecords[4] = saved;
     Cursor_InitLines();
 }
