@@ -113,7 +113,12 @@ float Chan_FineScaleFactor(int scaleIndex, int finePercent) {
 void Chan_SetDeskew(int channel, int deskew) {
     deskew = std::clamp(deskew, -MaxDeskew, MaxDeskew);
     if (std::exchange(Channels[channel].deskew, deskew) == deskew) return;
-    Hor_ApplyShownPositions();
+    // Where each channel has its own timing, only this one's changes.
+    if (Disp_IsSplitLayout() || Trigger.alternate) {
+        Hor_ApplyPosition(DisplayMode::Split, channel);
+    } else {
+        Hor_ApplyShownPositions();
+    }
     Menu_RequestSideItemRedraw(DeskewKey);
     Acq_RestartAndWait();
 }

@@ -5,6 +5,7 @@
 #include "scope/trigger/search_level.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
+#include "scope/vertical/position.h"
 #include "scope/vertical/scale.h"
 #include "unit/sim/capture_rig.h"
 
@@ -169,6 +170,17 @@ TEST_F(LevelAction, FiftyPercentWithoutAMeasurementCentresOnTheScreen) {
         Trig_SetLevel50Percent(true);
         EXPECT_EQ(Trigger.level[1], 29) << static_cast<int>(type);
     }
+}
+
+// A position step that the scale's limit cuts short still takes the levels along, so that a level held at the top
+// of the screen stays on it.
+TEST_F(LevelAction, APositionStoppedAtItsLimitStillTakesTheLevelsAlong) {
+    Channels[0].scaleIndex = 7;  // 100 mV/div: positions within +-1250
+    Channels[0].position = 1240;
+    Trig_StoreLevel(Ch1, LevelKind::Main, 100 - 1240);
+    Chan_StepPosition(0, 20);
+    EXPECT_EQ(Channels[0].position, 1250);
+    EXPECT_EQ(Trigger.level[0], 100 - 1250);
 }
 
 }  // namespace
