@@ -221,6 +221,20 @@ TEST(SaveRecall, RefusedWaveformFilesLeaveTheReferenceAsItWas) {
     EXPECT_EQ(Contents(scope.path("/home/dso/wave/Ref1.LSF")), reference);
 }
 
+// A recalled setup brings each shown reference back from its own file. One whose file is gone is hidden, rather than
+// shown with whatever the slot held before; one that is still there comes back as it was.
+TEST(SaveRecall, AReferenceWhoseFileIsGoneIsHiddenByARecall) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:WAVEform CH1,REF1;:SAVe:WAVEform CH1,REF2");
+    scpi.set("REF1:DISPlay ON;:REF2:DISPlay ON");
+    scpi.set("SAVe:SETUp \"Disk:/refs.SET\"");
+    ASSERT_TRUE(std::filesystem::remove(scope.path("/home/dso/wave/Ref1.LSF")));
+    scpi.set("RECAll:SETUp \"Disk:/refs.SET\"");
+    EXPECT_EQ(scpi.query("REF1:DISPlay?"), "OFF");
+    EXPECT_EQ(scpi.query("REF2:DISPlay?"), "ON");
+}
+
 TEST(SaveRecall, RemoteNamesStayOnTheirDrive) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();
