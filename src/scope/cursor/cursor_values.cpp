@@ -333,19 +333,30 @@ std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& s
     return codes;
 }
 
-std::string UnitOfChannel(int channel) { return Channels[channel].probeType == ProbeType::Current ? "A" : "V"; }
+// The letter of a display record's unit: "V", "A", or "?" for any other.
+char RecordUnitLetter(const DisplayRecord& record) {
+    switch (record.unitIndex) {
+    case static_cast<int>(ProbeType::Voltage): return 'V';
+    case static_cast<int>(ProbeType::Current): return 'A';
+    default: return '?';
+    }
+}
+
+// A channel reads in the unit of the record it shows, which was taken with the probe of that moment; before its first
+// record, in that of its probe now.
+char ChannelUnitLetter(int channel) {
+    const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(channel)];
+    if (record.hasData()) return RecordUnitLetter(record);
+    return Channels[channel].probeType == ProbeType::Current ? 'A' : 'V';
+}
+
+std::string UnitOfChannel(int channel) { return std::string(1, ChannelUnitLetter(channel)); }
 
 // The unit of a trace's values, as the letter that stands for it in products and ratios: "V", "A", or "?" for any
 // other.
 char UnitLetterOf(TraceSource source) {
-    if (IsChannel(source)) return UnitOfChannel(ChannelOf(source))[0];
-    if (IsReference(source)) {
-        switch (AcqDisplayRecords[Index(source)].unitIndex) {
-        case static_cast<int>(ProbeType::Voltage): return 'V';
-        case static_cast<int>(ProbeType::Current): return 'A';
-        default: return '?';
-        }
-    }
+    if (IsChannel(source)) return ChannelUnitLetter(ChannelOf(source));
+    if (IsReference(source)) return RecordUnitLetter(AcqDisplayRecords[Index(source)]);
     return '?';
 }
 

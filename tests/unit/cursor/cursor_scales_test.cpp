@@ -1,6 +1,8 @@
 // The sample rates and units that the cursors count time, frequency and levels with.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/rate_tables.h"
@@ -72,6 +74,23 @@ TEST(CursorUnits, TheLevelLinesOfAReferenceReadInItsOwnUnit) {
     }
     static_cast<WaveformHeader&>(held) = savedHeader;
     AcqDisplayRecords[4] = saved;
+    Cursor_InitLines();
+}
+
+// A channel reads in the unit of the record it shows; before its first record, in that of its probe.
+TEST(CursorUnits, AChannelReadsInTheUnitOfItsRecord) {
+    const DisplayRecord saved = AcqDisplayRecords[0];
+    DisplayModeState = DisplayMode::Normal;
+    Cursor_InitLines();
+    ActiveCursorSet->mode = CursorMode::TimeAndLevel;
+    ActiveCursorSet->source = CursorSource::Ch1;
+    for (const auto& [count, unit, ending] : {std::tuple{1, 1, "A"}, {1, 2, "?"}, {0, 2, "V"}}) {
+        AcqDisplayRecords[0].updateCount = count;
+        AcqDisplayRecords[0].unitIndex = unit;
+        Cursor_UpdateReadouts();
+        EXPECT_TRUE(CursorReadoutTexts[0].valueA.ends_with(ending)) << CursorReadoutTexts[0].valueA;
+    }
+    AcqDisplayRecords[0] = saved;
     Cursor_InitLines();
 }
 
