@@ -185,7 +185,8 @@ TEST_F(SetupValidation, ARefusedRecallKeepsTheLanguageAndThePort) {
     EXPECT_EQ(SystemSettings.socketPort, 5025);
 }
 
-// Block 46 is no one's any more, but an apply still clears its word at byte 8: a setup saved afterwards holds 0 there.
+// The retired block is no one's any more, but an apply still clears its word at byte 8: a setup saved afterwards holds
+// 0 there.
 TEST_F(SetupValidation, AnApplyClearsTheRetiredWord) {
     constexpr std::size_t RetiredBlock = 45, ClearedWord = 8;
     const std::span<std::uint8_t> retired = Setup_Blocks()[RetiredBlock].live;
