@@ -614,6 +614,18 @@ TEST(SaveRecall, ALongRecordInAReferenceIsDrawnAtItsOwnTimebase) {
     EXPECT_TRUE(tenPeriods(true)) << crossings;
 }
 
+// A quick save made while the file browser is open shows up in its list at once.
+TEST(SaveRecall, TheOpenFileBrowserListsWhatTheHardcopyKeySaved) {
+    Instrument scope;
+    scope.scpi().set("HARDcopy:MODe SAVe;:HARDcopy:ASSIGN SETUp");
+    scope.press("utility bmenu5");
+    ASSERT_TRUE(scope.shows("Free:"));
+    scope.texts();
+    scope.press("hardcopy");
+    EXPECT_TRUE(scope.shows("[ALL0001]"));
+    EXPECT_TRUE(std::filesystem::exists(scope.path(Disk) + "/ALL0001/A0001.SET"));
+}
+
 TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {
     Instrument scope;
     scope.scpi().set("HARDcopy:MODe SAVe");

@@ -3,6 +3,7 @@
 #include "platform/board/panel.h"
 #include "scope/seams/course_hooks.h"
 #include "scope/storage/all_waveforms.h"
+#include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
@@ -193,15 +194,18 @@ void Save_QuickSave(HardcopyMode mode, unsigned hardcopyFlags) {
     LastImage.clear();
     if (mode == HardcopyMode::Print) return PrintSnapshot(hardcopyFlags);
     if (mode != HardcopyMode::Save) return;
-    if (Course_QuickSaveScreenshot()) return;
-    if (EnterMaskFolder()) {
-        // A save that could not make its folder does not count towards the mask folder's share.
-        if (QuickSaveAssignment()) CountMaskSave();
-    } else {
-        Fm_ShowFileErrorMessage();
+    // In a course the screen goes to the page's own entry instead.
+    if (!Course_QuickSaveScreenshot()) {
+        if (EnterMaskFolder()) {
+            // A save that could not make its folder does not count towards the mask folder's share.
+            if (QuickSaveAssignment()) CountMaskSave();
+        } else {
+            Fm_ShowFileErrorMessage();
+        }
+        if (MenuState.side == SideMenu::SaveWaveform) Menu_RequestSideItemRedraw(3);
     }
-    if (MenuState.side == SideMenu::SaveWaveform) Menu_RequestSideItemRedraw(3);
-    Popup_CloseImagePreview();  // the file manager's list has changed under it
+    if (Fm_IsBrowserOpen()) Fm_RequestListRefresh();  // it lists the new files
+    Popup_CloseImagePreview();                        // the file manager's list has changed under it
     Fm_UpdateStorageInfo();
 }
 
