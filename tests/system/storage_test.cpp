@@ -221,6 +221,20 @@ TEST(SaveRecall, RefusedWaveformFilesLeaveTheReferenceAsItWas) {
     EXPECT_EQ(Contents(scope.path("/home/dso/wave/Ref1.LSF")), reference);
 }
 
+// A recalled setup brings each shown reference back from its own file. One whose file is gone is hidden, rather than
+// shown with whatever the slot held before; one that is still there comes back as it was.
+TEST(SaveRecall, AReferenceWhoseFileIsGoneIsHiddenByARecall) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:WAVEform CH1,REF1;:SAVe:WAVEform CH1,REF2");
+    scpi.set("REF1:DISPlay ON;:REF2:DISPlay ON");
+    scpi.set("SAVe:SETUp \"Disk:/refs.SET\"");
+    ASSERT_TRUE(std::filesystem::remove(scope.path("/home/dso/wave/Ref1.LSF")));
+    scpi.set("RECAll:SETUp \"Disk:/refs.SET\"");
+    EXPECT_EQ(scpi.query("REF1:DISPlay?"), "OFF");
+    EXPECT_EQ(scpi.query("REF2:DISPlay?"), "ON");
+}
+
 TEST(SaveRecall, RemoteNamesStayOnTheirDrive) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();
@@ -598,6 +612,18 @@ TEST(SaveRecall, ALongRecordInAReferenceIsDrawnAtItsOwnTimebase) {
     scope.scpi().set("REF1:DISP ON");
     scope.scpi().set("CHAN1:DISP OFF");
     EXPECT_TRUE(tenPeriods(true)) << crossings;
+}
+
+// A quick save made while the file browser is open shows up in its list at once.
+TEST(SaveRecall, TheOpenFileBrowserListsWhatTheHardcopyKeySaved) {
+    Instrument scope;
+    scope.scpi().set("HARDcopy:MODe SAVe;:HARDcopy:ASSIGN SETUp");
+    scope.press("utility bmenu5");
+    ASSERT_TRUE(scope.shows("Free:"));
+    scope.texts();
+    scope.press("hardcopy");
+    EXPECT_TRUE(scope.shows("[ALL0001]"));
+    EXPECT_TRUE(std::filesystem::exists(scope.path(Disk) + "/ALL0001/A0001.SET"));
 }
 
 TEST(SaveRecall, TheHardcopyKeySavesWhatItIsAssignedIntoANewFolder) {

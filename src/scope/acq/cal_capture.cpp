@@ -116,6 +116,8 @@ void Acq_CalMeasureLevel(int channel) {
     const auto [lowest, highest] = std::ranges::minmax(samples);
     CalChannelMean[channel ^ 1] = Mean(samples);
     CalChannelSpan[channel ^ 1] = highest - lowest;
+    CalChannelLowest[channel ^ 1] = lowest;
+    CalChannelHighest[channel ^ 1] = highest;
 }
 
 void Acq_CalMeasureWindow(int channel, int timebase) {

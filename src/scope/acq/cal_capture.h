@@ -25,6 +25,8 @@ struct CalMeasureRequest {
 // The results, valid after Acq_WaitCalMeasure. A Level capture of channel n lands at n ^ 1, its converter core.
 inline std::array<float, MaxChannels> CalChannelMean{};
 inline std::array<int, MaxChannels> CalChannelSpan{};
+inline std::array<int, MaxChannels> CalChannelLowest{};  // the record's lowest and highest code
+inline std::array<int, MaxChannels> CalChannelHighest{};
 inline float CalWindowMean = 0;
 inline int CalPeakMax = 0;
 inline int CalPeakMin = 0;

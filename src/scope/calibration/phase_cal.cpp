@@ -10,6 +10,7 @@
 #include "platform/board/registers.h"
 #include "platform/clock.h"
 #include "scope/acq/cal_capture.h"
+#include "scope/acq/code.h"
 #include "scope/acq/requests.h"
 #include "scope/calibration/cal_files.h"
 #include "scope/calibration/cal_steps.h"
@@ -30,6 +31,11 @@
 #include "scope/ui/message_box.h"
 #include "scope/vertical/channel.h"
 #include "scope/vertical/scale.h"
+
+PhasePair Cal_ReadPhasePair(int channel) {
+    const int slot = Cal_GetMeasureSlot(channel);
+    return {CalChannelLowest[slot] - CentreCode, CalChannelHighest[slot] - CentreCode};
+}
 
 namespace {
 
@@ -57,18 +63,9 @@ struct Mode {
     std::optional<int> channelB;
 };
 
-// The trace's lowest and highest sample, relative to the centre, in codes.
-struct Frame {
-    int lowest, highest;
-};
-
-std::optional<Frame> TakeFrame(int channel) {
+std::optional<PhasePair> TakeFrame(int channel) {
     if (!Cal_AcquirePass(channel)) return std::nullopt;
-    // A flat trace's noise is even, so its extremes lie half the span either side of the mean.
-    const int slot = Cal_GetMeasureSlot(channel);
-    const float mean = CalChannelMean[slot] - 128;
-    const float half = static_cast<float>(CalChannelSpan[slot]) / 2;
-    return Frame{static_cast<int>(std::lround(mean - half)), static_cast<int>(std::lround(mean + half))};
+    return Cal_ReadPhasePair(channel);
 }
 
 struct Lane {
@@ -140,7 +137,7 @@ bool Sweep(const Mode& mode, std::span<Lane> lanes, int phase, bool search = fal
 }
 
 // The phase result code, and the phase when it is 0.
-int CalibrateMode(const Mode& mode) {
+int Cal_CalibrateAdcPhase(const Mode& mode) {
     std::vector<Lane> lanes{{mode.channelA}};
     if (mode.channelB) lanes.push_back({*mode.channelB});
     ShowProgress("wait VV", "wait VV");
@@ -162,7 +159,7 @@ int CalibrateMode(const Mode& mode) {
                 break;
             }
         }
-        if (!passing) return window != NoWindow ? -4 : -3;
+        if (!passing) return -3;
         const int high = std::min(*passing + 10, LastPhase);
         bool closed = false;
         int end = high + 1;
@@ -231,7 +228,7 @@ unsigned Cal_AdcPhaseRun() {
     std::array<int, 3> results{};
     const auto run = [&](const Mode& mode, int& result) {
         const auto stored = AdcPhase;
-        result = CalibrateMode(mode);
+        result = Cal_CalibrateAdcPhase(mode);
         if (result == 0)
             Cal_ReadWriteFile(CalFileId::AdcPhase, CalFileAccess::Write);
         else

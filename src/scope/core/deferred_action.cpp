@@ -5,11 +5,11 @@
 #include "base/casts.h"
 #include "base/soft_timer.h"
 #include "scope/acq/requests.h"
+#include "scope/acq/source.h"
 #include "scope/core/panel_reader.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/math/spectrum_menus.h"
-#include "scope/vertical/position.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ void Hor_RunDeferredAction() {
     case DeferredAction::None: break;
     case DeferredAction::VerticalPosition:
         // A turn of no steps applies the position again, and this time waits for the pass.
-        if (OffsetReadoutChannel >= 0 && OffsetReadoutChannel < MaxChannels) {
-            Hor_InjectKeyEvent(Nth(Key::Ch1PositionKnob, OffsetReadoutChannel));
+        if (LastPositionChannel >= 0 && LastPositionChannel < MaxChannels) {
+            Hor_InjectKeyEvent(Nth(Key::Ch1PositionKnob, LastPositionChannel));
         }
         break;
     case DeferredAction::HorizontalPosition:

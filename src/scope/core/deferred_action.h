@@ -11,6 +11,9 @@ enum class DeferredAction {
     Spectrum,
 };
 
+// The analog channel whose position knob turned last: the one that a deferred VerticalPosition applies again.
+inline int LastPositionChannel = 0;
+
 void Hor_DeferActionWhileRunning(DeferredAction kind);
 
 // Schedules only with the 1M and 10M record lengths.

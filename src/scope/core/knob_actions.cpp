@@ -99,7 +99,10 @@ void Key_TriggerLevelKnob(int count) {
 void Key_VerticalPositionKnob(int channel, int count) {
     if (ChannelKnobRests(channel)) return;
     Chan_StepPosition(channel, -count * std::abs(count));
-    if (count != 0) Hor_DeferActionLongRecord(DeferredAction::VerticalPosition);
+    if (count != 0) {
+        LastPositionChannel = channel;
+        Hor_DeferActionLongRecord(DeferredAction::VerticalPosition);
+    }
     if (Channels[channel].display) RestartUnlessDeferred();
     if (Disp_IsSplitLayout()) MarkerPositionStepFlag = true;
 }

@@ -34,6 +34,7 @@
 #include "scope/math/spectrum_traces.h"
 #include "scope/seams/bus_hooks.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/waveform_keys.h"
@@ -332,19 +333,30 @@ std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& s
     return codes;
 }
 
-std::string UnitOfChannel(int channel) { return Channels[channel].probeType == ProbeType::Current ? "A" : "V"; }
+// The letter of a display record's unit: "V", "A", or "?" for any other.
+char RecordUnitLetter(const DisplayRecord& record) {
+    switch (record.unitIndex) {
+    case static_cast<int>(ProbeType::Voltage): return 'V';
+    case static_cast<int>(ProbeType::Current): return 'A';
+    default: return '?';
+    }
+}
+
+// A channel reads in the unit of the record it shows, which was taken with the probe of that moment; before its first
+// record, in that of its probe now.
+char ChannelUnitLetter(int channel) {
+    const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(channel)];
+    if (record.hasData()) return RecordUnitLetter(record);
+    return Channels[channel].probeType == ProbeType::Current ? 'A' : 'V';
+}
+
+std::string UnitOfChannel(int channel) { return std::string(1, ChannelUnitLetter(channel)); }
 
 // The unit of a trace's values, as the letter that stands for it in products and ratios: "V", "A", or "?" for any
 // other.
 char UnitLetterOf(TraceSource source) {
-    if (IsChannel(source)) return UnitOfChannel(ChannelOf(source))[0];
-    if (IsReference(source)) {
-        switch (AcqDisplayRecords[Index(source)].unitIndex) {
-        case static_cast<int>(ProbeType::Voltage): return 'V';
-        case static_cast<int>(ProbeType::Current): return 'A';
-        default: return '?';
-        }
-    }
+    if (IsChannel(source)) return ChannelUnitLetter(ChannelOf(source));
+    if (IsReference(source)) return RecordUnitLetter(AcqDisplayRecords[Index(source)]);
     return '?';
 }
 
@@ -392,7 +404,11 @@ LevelScale LevelScaleOf(CursorSource source) {
         if (const std::optional<int> reference = SpectrumReferenceOf(source)) {
             return SpectrumReferenceScale(RefRecords[static_cast<std::size_t>(*reference)], record.position);
         }
-        return {Math_SourceVoltsPerDiv(trace), record.position, std::string(1, UnitLetterOf(trace))};
+        // A saved math waveform keeps the unit it was shown in: a product or a ratio of the sources' units.
+        const WaveformRecord& held = RefRecords[static_cast<std::size_t>(ReferenceOf(trace))];
+        std::string unit = held.verticalUnit.str();
+        if (!IsMathKind(held.kind) || unit.empty()) unit = std::string(1, UnitLetterOf(trace));
+        return {Math_SourceVoltsPerDiv(trace), record.position, unit};
     }
     if (IsSpectrumTrace(source) && DisplayModeState == DisplayMode::Spectrum) {
         const SpectrumSettingsRecord& view = SpectrumSettings;
@@ -526,6 +542,9 @@ void Cursor_UpdateBusReadout(const CursorSet& set, CursorTexts& texts) {
 // The four amplitude texts of the set's source and the label of its slope, in the texts of window `window`; the
 // horizontal readout of the same window has left its delta, the slope's denominator.
 void Cursor_UpdateVerticalReadout(const CursorSet& set, int window, double horizontalDelta) {
+    const bool bus = set.source == CursorSource::Bus1 || set.source == CursorSource::Bus2;
+    // A bus that is off has nothing to read: the window keeps its texts.
+    if (bus && !Bus_IsOn(set.source == CursorSource::Bus2)) return;
     CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(window)];
     const bool spectrum = ShowsSpectrum(set.source);
     const LevelScale scale = LevelScaleOf(set.source);
@@ -547,8 +566,7 @@ void Cursor_UpdateVerticalReadout(const CursorSet& set, int window, double horiz
         texts.slopeLabel = vertical.slopeLabel;
         if (vertical.conversion) CursorLevelConversion = *vertical.conversion;
     }
-    if (set.mode == CursorMode::Time && (set.source == CursorSource::Bus1 || set.source == CursorSource::Bus2))
-        Cursor_UpdateBusReadout(set, texts);
+    if (set.mode == CursorMode::Time && bus) Cursor_UpdateBusReadout(set, texts);
 }
 
 // The readout of one set into the texts of its window.

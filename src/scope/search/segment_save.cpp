@@ -190,16 +190,17 @@ void Save_SegmentsAction() {
     }
     // The segments of a digital channel lie in the same memory as the analog ones, which a capture overwrites.
     if (Hor_IsRunning()) return Msg_Show(Message::SegmentsIncomplete);
+    // Too little room is reported before the internal disk is refused, as for every save.
+    if (Fm_CheckFreeSpace(SaveRoomNeeded)) {
+        Fm_ShowFileErrorMessage();
+        return;
+    }
     if (FmCurrentFolder.drive == Drive::Disk) {
         FileErrorFlags.raise(FileError::NeedsOtherDrive);
         Fm_ShowFileErrorMessage();
         return;
     }
     KeepRange();
-    if (Fm_CheckFreeSpace(SaveRoomNeeded)) {
-        Fm_ShowFileErrorMessage();
-        return;
-    }
     const std::string name = Fm_SuggestedName(SaveName::Csv);
     const std::string path = FmCurrentFolder.pathOf(name);
     Outcome outcome = Outcome::FileFailed;

@@ -3,6 +3,7 @@
 #include "platform/board/panel.h"
 #include "scope/seams/course_hooks.h"
 #include "scope/storage/all_waveforms.h"
+#include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
@@ -151,12 +152,13 @@ void PrintSnapshot(unsigned flags) {
     FileErrorFlags.clear();  // the printing path reports its own failures
 }
 
-void QuickSaveAssignment() {
+// False when the quick-save folder could not be made, so that nothing was tried.
+bool QuickSaveAssignment() {
     const HardcopyAssignment assignment = SaveRecallSettings.hardcopyAssignment;
     if (assignment == HardcopyAssignment::Image) {
         const SaveBusyScope busy;
         if (!Save_QuickSaveImage() && !Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
-        return;
+        return true;
     }
     // The others go into a new numbered folder. One that is there already, or that the drive refuses, saves nothing.
     Fm_UpdateDefaultFolderNames();
@@ -164,7 +166,8 @@ void QuickSaveAssignment() {
     const std::string path = FmCurrentFolder.pathOf(folder);
     if (platform::Stat(path) || !platform::MakeFolders(path)) FileErrorFlags.raise(FileError::Open);
     bool saved = false;
-    if (!FileErrorFlags.any()) {
+    const bool tried = !FileErrorFlags.any();
+    if (tried) {
         const SaveBusyScope busy;
         switch (assignment) {
         case HardcopyAssignment::Waveform: saved = Save_QuickSaveWaveforms(folder, true); break;
@@ -182,6 +185,7 @@ void QuickSaveAssignment() {
     }
     if (!saved && !Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);
     Fm_UpdateDefaultFolderNames();
+    return tried;
 }
 
 }  // namespace
@@ -190,15 +194,18 @@ void Save_QuickSave(HardcopyMode mode, unsigned hardcopyFlags) {
     LastImage.clear();
     if (mode == HardcopyMode::Print) return PrintSnapshot(hardcopyFlags);
     if (mode != HardcopyMode::Save) return;
-    if (Course_QuickSaveScreenshot()) return;
-    if (EnterMaskFolder()) {
-        QuickSaveAssignment();
-        CountMaskSave();
-    } else {
-        Fm_ShowFileErrorMessage();
+    // In a course the screen goes to the page's own entry instead.
+    if (!Course_QuickSaveScreenshot()) {
+        if (EnterMaskFolder()) {
+            // A save that could not make its folder does not count towards the mask folder's share.
+            if (QuickSaveAssignment()) CountMaskSave();
+        } else {
+            Fm_ShowFileErrorMessage();
+        }
+        if (MenuState.side == SideMenu::SaveWaveform) Menu_RequestSideItemRedraw(3);
     }
-    if (MenuState.side == SideMenu::SaveWaveform) Menu_RequestSideItemRedraw(3);
-    Popup_CloseImagePreview();  // the file manager's list has changed under it
+    if (Fm_IsBrowserOpen()) Fm_RequestListRefresh();  // it lists the new files
+    Popup_CloseImagePreview();                        // the file manager's list has changed under it
     Fm_UpdateStorageInfo();
 }
 

@@ -35,6 +35,7 @@
 #include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup/limit_test_settings.h"
 #include "scope/storage/setup/option_settings.h"
+#include "scope/storage/setup_blocks.h"
 #include "scope/storage/setup_validate.h"
 #include "scope/storage/waveform_actions.h"
 #include "scope/trigger/trigger_settings.h"
@@ -124,6 +125,7 @@ void EnforceEducationLocks() {
 
 void ResetOptionsAndApplications() {
     Awg_ResetOutputState();
+    Setup_ClearRetiredWord();
     Awg_LimitBuiltInAmplitudes();
     Psu_OutputsOff();
     if (!DvmSettings.on) PanelEraseFlags.raise(Panel::Voltmeter);

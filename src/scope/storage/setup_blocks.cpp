@@ -36,7 +36,8 @@ namespace {
 template <class Record>
 constexpr Record FactoryDefault{};
 
-// Records that nothing reads any more. They keep their place in the image and travel with a setup unchanged.
+// Records that nothing reads any more. They keep their place in the image and travel with a setup, but for the word at
+// byte 8, which every apply of a setup clears.
 struct RetiredSettings {
     std::array<std::uint8_t, 44> bytes{0, 1,  0, 0, 0,  2,   1, 1,  0, 0, 10, 0, 40, 0, 88,
                                        2, 50, 0, 0, 90, 160, 0, 10, 1, 1, 1,  0, 0,  10};
@@ -84,6 +85,11 @@ void AddBusSourceStores(BlockList& list) {
 }
 
 }  // namespace
+
+void Setup_ClearRetiredWord() {
+    constexpr std::size_t ClearedWord = 8;
+    Retired.bytes[ClearedWord] = Retired.bytes[ClearedWord + 1] = 0;
+}
 
 void Setup_RegisterBlock(std::vector<SetupBlock>& blocks, std::span<std::uint8_t> live,
                          std::span<const std::uint8_t> defaults) {

@@ -25,3 +25,6 @@ std::vector<SetupBlock> Setup_RegisterAllBlocks();
 
 // In the order of the setup image.
 std::span<const SetupBlock> Setup_Blocks();
+
+// Clears the one word of the retired block that an apply of a setup resets.
+void Setup_ClearRetiredWord();

@@ -119,6 +119,9 @@ void ValidateTriggerValues(TriggerSettings& trigger) {
     for (std::uint8_t& sensitivity : trigger.sensitivity)
         sensitivity = Within(sensitivity, 0, NoiseRejectSensitivity, NormalSensitivity);
     Trig_ClampVideoLines(trigger);
+    // A standard of one field has no second line: a recalled setup keeps none there.
+    if (Trig_VideoLineCount(trigger.videoStandard, VideoField::Even) == 0)
+        trigger.videoLine2 = Counted(trigger.videoLine2, 0);
 }
 
 void ValidateTimebase(HorizontalSettings& timebase) {

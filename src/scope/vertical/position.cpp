@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int FirstThresholdKey = 2, SecondThresholdKey = 3;
+constexpr int DeskewKey = 4;  // of the probe menu
 
 void MoveAndShow(int channel, int pixels) {
     OffsetReadoutChannel = channel;
@@ -112,7 +113,13 @@ float Chan_FineScaleFactor(int scaleIndex, int finePercent) {
 void Chan_SetDeskew(int channel, int deskew) {
     deskew = std::clamp(deskew, -MaxDeskew, MaxDeskew);
     if (std::exchange(Channels[channel].deskew, deskew) == deskew) return;
-    Hor_ApplyShownPositions();
+    // Where each channel has its own timing, only this one's changes.
+    if (Disp_IsSplitLayout() || Trigger.alternate) {
+        Hor_ApplyPosition(DisplayMode::Split, channel);
+    } else {
+        Hor_ApplyShownPositions();
+    }
+    Menu_RequestSideItemRedraw(DeskewKey);
     Acq_RestartAndWait();
 }
 

@@ -47,3 +47,17 @@ TEST(KnobAcceleration, DampsPiledUpCountsAndGlitches) {
 }
 
 }  // namespace
+
+namespace {
+
+// Injected events wait their turn behind each other and behind the panel; none is dropped, so a USB keyboard's
+// typing and a deferred knob re-apply both arrive.
+TEST(InjectedKeys, EveryInjectedEventArrivesInOrder) {
+    Hor_InjectKeyEvent(Key::Ch1PositionKnob);
+    Hor_InjectKeyEvent(Key::Bottom5, 2);
+    EXPECT_EQ(Key_TakeInjectedEvent(), (KeyEvent{Key::Ch1PositionKnob, 0}));
+    EXPECT_EQ(Key_TakeInjectedEvent(), (KeyEvent{Key::Bottom5, 2}));
+    EXPECT_EQ(Key_TakeInjectedEvent(), std::nullopt);
+}
+
+}  // namespace

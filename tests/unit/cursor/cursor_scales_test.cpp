@@ -1,6 +1,8 @@
 // The sample rates and units that the cursors count time, frequency and levels with.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/rate_tables.h"
@@ -8,6 +10,8 @@
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/setup/bus_settings.h"
+#include "scope/storage/waveform_record.h"
 
 namespace {
 
@@ -59,7 +63,50 @@ TEST(CursorUnits, TheLevelLinesOfAReferenceReadInItsOwnUnit) {
         Cursor_UpdateReadouts();
         EXPECT_TRUE(CursorReadoutTexts[0].valueA.ends_with(ending)) << CursorReadoutTexts[0].valueA;
     }
+    // A saved product or ratio reads in the unit it was shown in.
+    WaveformRecord& held = RefRecords[0];
+    const WaveformHeader savedHeader = held;
+    for (const char* unit : {"VA", "V/A"}) {
+        held.kind = WaveformKind::Math;
+        held.verticalUnit = unit;
+        Cursor_UpdateReadouts();
+        EXPECT_TRUE(CursorReadoutTexts[0].valueA.ends_with(unit)) << CursorReadoutTexts[0].valueA;
+    }
+    static_cast<WaveformHeader&>(held) = savedHeader;
     AcqDisplayRecords[4] = saved;
+    Cursor_InitLines();
+}
+
+// A channel reads in the unit of the record it shows; before its first record, in that of its probe.
+TEST(CursorUnits, AChannelReadsInTheUnitOfItsRecord) {
+    const DisplayRecord saved = AcqDisplayRecords[0];
+    DisplayModeState = DisplayMode::Normal;
+    Cursor_InitLines();
+    ActiveCursorSet->mode = CursorMode::TimeAndLevel;
+    ActiveCursorSet->source = CursorSource::Ch1;
+    for (const auto& [count, unit, ending] : {std::tuple{1, 1, "A"}, {1, 2, "?"}, {0, 2, "V"}}) {
+        AcqDisplayRecords[0].updateCount = count;
+        AcqDisplayRecords[0].unitIndex = unit;
+        Cursor_UpdateReadouts();
+        EXPECT_TRUE(CursorReadoutTexts[0].valueA.ends_with(ending)) << CursorReadoutTexts[0].valueA;
+    }
+    AcqDisplayRecords[0] = saved;
+    Cursor_InitLines();
+}
+
+// A bus that is off reads nothing: the window keeps what it showed, in either cursor mode.
+TEST(CursorUnits, ABusThatIsOffLeavesTheTextsAlone) {
+    DisplayModeState = DisplayMode::Normal;
+    Cursor_InitLines();
+    BusDecodeSettings.on = {};
+    ActiveCursorSet->source = CursorSource::Bus2;
+    for (const CursorMode mode : {CursorMode::Time, CursorMode::TimeAndLevel}) {
+        ActiveCursorSet->mode = mode;
+        CursorReadoutTexts[0].valueA = CursorReadoutTexts[0].delta = "kept";
+        Cursor_UpdateReadouts();
+        EXPECT_EQ(CursorReadoutTexts[0].valueA, "kept");
+        EXPECT_EQ(CursorReadoutTexts[0].delta, "kept");
+    }
     Cursor_InitLines();
 }
 

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <random>
+#include <tuple>
 
 #include "scope/calibration/temp_comp.h"
 #include "scope/core/system_settings.h"
@@ -15,6 +16,7 @@
 #include "scope/measure/measure_settings.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup_apply.h"
+#include "scope/storage/setup_blocks.h"
 #include "scope/storage/setup_image.h"
 
 namespace {
@@ -66,6 +68,13 @@ TEST_F(SetupValidation, TriggerValuesOutOfRangeFallBackToTheirSmallest) {
     EXPECT_EQ(std::int64_t{trigger.holdoff}, 4);
     EXPECT_EQ(trigger.delayEvents, 1);
     EXPECT_EQ(trigger.sensitivity, (std::array<std::uint8_t, 4>{25, 10, 10, 10}));
+
+    // The second line: limited to the standard's second field, which a standard of one field does not have.
+    for (const auto& [standard, line, kept] : {std::tuple{0, 700, 262}, {1, 0, 1}, {3, 400, 0}, {7, 1, 0}}) {
+        trigger = {.videoStandard = VideoStandard{static_cast<std::int8_t>(standard)}, .videoLine2 = line};
+        Setup_ValidateTrigger(trigger);
+        EXPECT_EQ(trigger.videoLine2, kept) << standard;
+    }
 }
 
 TEST_F(SetupValidation, RandomBytesGiveUsableIndexesAndTexts) {
@@ -174,6 +183,20 @@ TEST_F(SetupValidation, ARefusedRecallKeepsTheLanguageAndThePort) {
     EXPECT_FALSE(Setup_ApplyAll(SetupOrigin::Recall));
     EXPECT_EQ(UiLanguage, Language::Polish);
     EXPECT_EQ(SystemSettings.socketPort, 5025);
+}
+
+// The retired block is no one's any more, but an apply still clears its word at byte 8: a setup saved afterwards holds
+// 0 there.
+TEST_F(SetupValidation, AnApplyClearsTheRetiredWord) {
+    constexpr std::size_t RetiredBlock = 45, ClearedWord = 8;
+    const std::span<std::uint8_t> retired = Setup_Blocks()[RetiredBlock].live;
+    ASSERT_EQ(retired.size(), 44u);
+    retired[ClearedWord] = retired[ClearedWord + 1] = 0xA5;
+    retired[ClearedWord + 2] = 0x5A;
+    Setup_ApplyAll(SetupOrigin::Recall);
+    EXPECT_EQ(retired[ClearedWord], 0);
+    EXPECT_EQ(retired[ClearedWord + 1], 0);
+    EXPECT_EQ(retired[ClearedWord + 2], 0x5A) << "the rest travels unchanged";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "scope/trigger/search_level.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
+#include "scope/vertical/position.h"
 #include "scope/vertical/scale.h"
 #include "unit/sim/capture_rig.h"
 
@@ -89,6 +90,24 @@ TEST_F(Level, SearchLevelsFollowARecalledValueTheScaleAndTheUnitOfMath) {
     EXPECT_EQ(Search_FormatLevelText(SearchSource::Math), "10mVV");
 }
 
+// A search level stays inside its band whichever way it is stepped, and the band of math is as wide on both sides
+// of a math waveform that lies below the centre.
+TEST_F(Level, SearchLevelsStayInsideTheirBandWhereverTheyStart) {
+    Channels[0].scaleIndex = 13;  // 10 V/div: +-200 pixels
+    SearchSettings.level[0] = -50;
+    Trig_StepSearchLevel(16, SearchSource::Ch1);
+    EXPECT_EQ(SearchSettings.level[0], 200);
+    SearchSettings.level[0] = 50;
+    Trig_StepSearchLevel(-16, SearchSource::Ch1);
+    EXPECT_EQ(SearchSettings.level[0], -200);
+
+    MathSettings.position = -200;  // five divisions beyond it: +-325 pixels
+    for (const int steps : {16, 16}) Trig_StepSearchLevel(steps, SearchSource::Math);
+    EXPECT_EQ(SearchSettings.level[Index(SearchSource::Math)], 325);
+    for (const int steps : {-16, -16, -16}) Trig_StepSearchLevel(steps, SearchSource::Math);
+    EXPECT_EQ(SearchSettings.level[Index(SearchSource::Math)], -325);
+}
+
 // The presets and the 50 % action write the hardware and wait for the acquisition's pass, which this thread serves.
 class LevelAction : public Level, public CaptureRig {
 protected:
@@ -151,6 +170,17 @@ TEST_F(LevelAction, FiftyPercentWithoutAMeasurementCentresOnTheScreen) {
         Trig_SetLevel50Percent(true);
         EXPECT_EQ(Trigger.level[1], 29) << static_cast<int>(type);
     }
+}
+
+// A position step that the scale's limit cuts short still takes the levels along, so that a level held at the top
+// of the screen stays on it.
+TEST_F(LevelAction, APositionStoppedAtItsLimitStillTakesTheLevelsAlong) {
+    Channels[0].scaleIndex = 7;  // 100 mV/div: positions within +-1250
+    Channels[0].position = 1240;
+    Trig_StoreLevel(Ch1, LevelKind::Main, 100 - 1240);
+    Chan_StepPosition(0, 20);
+    EXPECT_EQ(Channels[0].position, 1250);
+    EXPECT_EQ(Trigger.level[0], 100 - 1250);
 }
 
 }  // namespace
