@@ -187,14 +187,33 @@ TEST(Generator, CommandsKeepTheirLimitsAndNameTheirOutput) {
     EXPECT_EQ(scpi.query("SYSTem:ERRor?"), "+0, \"No error.\"");
 }
 
+// An output's setup menu: Waveform Edit opens the arbitrary editor, whose existing waveform is edited point by point
+// or by a method; the built-in generator plays no bursts, so Burst opens nothing; a level key opens its digits.
+TEST(Generator, TheSetupKeysLeadToTheEditorAndTheLevelDigits) {
+    Instrument scope;
+    scope.press("option bmenu2 bmenu2 bmenu6");  // GEN1 setup, Burst
+    EXPECT_FALSE(scope.shows("N Cycle", 1s));
+    scope.press("bmenu2");
+    ASSERT_TRUE(scope.shows("Create New"));
+    scope.press("bmenu1");
+    EXPECT_TRUE(scope.shows("Normal Edit"));
+    EXPECT_TRUE(scope.shows("Function Edit"));
+    scope.press("bmenu7 bmenu1 rmenu2");  // back, Waveform, the sine's settings
+    ASSERT_TRUE(scope.shows("Amplitude"));
+    scope.texts();
+    scope.press("rmenu2");
+    EXPECT_TRUE(scope.shows("Press \"Go Back\" key to exit."));  // the number popup of the amplitude
+    EXPECT_TRUE(scope.shows("Default"));
+}
+
 TEST(Generator, AKnobStepPastTheLimitKeepsTheValueAndSaysSo) {
     Instrument scope;
     scope.scpi().set("AWG1:FREQ 24.9995E6");
-    scope.press("option bmenu2 bmenu2 bmenu2");
-    ASSERT_TRUE(scope.shows("24.99MHz"));          // the key cuts it to four digits
-    scope.press("select");                         // the frequency's own menu, with its number popup
-    EXPECT_TRUE(scope.shows(" 24,999,500.0 Hz"));  // the digits grouped
-    scope.turn("variable", -1);                    // down by the kilohertz digit
+    scope.press("option bmenu2 bmenu2 bmenu1 rmenu2");  // GEN1 setup, Waveform, the sine's settings
+    ASSERT_TRUE(scope.shows("24.99MHz"));               // the key cuts it to four digits
+    scope.press("select");                              // the frequency's own menu, with its number popup
+    EXPECT_TRUE(scope.shows(" 24,999,500.0 Hz"));       // the digits grouped
+    scope.turn("variable", -1);                         // down by the kilohertz digit
     EXPECT_TRUE(scope.shows(" 24,998,500.0 Hz"));
     EXPECT_EQ(scope.scpi().query("AWG1:FREQ?"), "2.49985E+07");
     scope.turn("variable", 1);
@@ -252,7 +271,7 @@ TEST(Generator, AChannelShownIsLoadedIntoTheArbitraryWaveform) {
         scpi.set(line);
     }
     EXPECT_EQ(scpi.errorOf("AWG1:ARB:LOAd:WAVEform CH3"), -221);
-    scope.press("option bmenu2 bmenu2 bmenu3 bmenu3 rmenu1");  // the editor's Load Waveform, its sources
+    scope.press("option bmenu2 bmenu2 bmenu2 bmenu3 rmenu1");  // the editor's Load Waveform, its sources
     ASSERT_TRUE(scope.shows("Ref4"));
     for (int row = 0; row < 6; ++row) scope.turn("variable", -1);  // down to CH3
     ASSERT_TRUE(scope.shows("CH3"));
@@ -442,7 +461,7 @@ TEST(Generator, TheModeMenusSwitchModulationAndSweepFromTheKeys) {
     EXPECT_EQ(scpi.query("AWG1:MOD:TYP?"), "AM");
     scope.press("rmenu2");  // AM, and its menu
     ASSERT_TRUE(scope.shows("Depth"));
-    scope.press("rmenu2 select");             // AM Freq, then its digits
+    scope.press("rmenu2");                    // AM Freq opens its digits
     ASSERT_TRUE(scope.shows(" 000,100 Hz"));  // the number popup of its digits
     scope.press("rmenu4");                    // Default
     scope.texts();
@@ -522,7 +541,7 @@ TEST(Generator, ACsvWaveformTooLongForTheTableIsRefusedWithAMessage) {
         std::ofstream bad(scope.path("/home/dso/Disk/LONG.CSV"), std::ios::binary);
         bad << "Start:,0,\r\nLength:,100000,\r\nSample Rate:,4000,\r\n1,\r\n";
     }
-    scope.press("option bmenu2 bmenu2 bmenu3 bmenu3 rmenu2");  // Load Waveform, From File, its kinds
+    scope.press("option bmenu2 bmenu2 bmenu2 bmenu3 rmenu2");  // Load Waveform, From File, its kinds
     scope.turn("variable", -1);                                // Csv
     scope.press("rmenu2");
     ASSERT_TRUE(scope.shows("LONG.CSV"));

@@ -242,7 +242,7 @@ void RegisterI2cMenus(const Role& role) {
              {.label = N_("Choose Preset"),
               .value = [&role] { return NameOf(AddressTypeNames, role.records.common.i2cAddressType[role.bus()]); },
               .greyed = addressAndData,
-              .list = {.count = static_cast<int>(AddressTypeNames.size()),
+              .list = {.count = I2cAddressPresetCount,
                        .index = [&role] { return static_cast<int>(role.records.common.i2cAddressType[role.bus()]); },
                        .text = Bus_DrawI2cAddressTypeEntry},
               .knob = role.set.addressType},
