@@ -318,14 +318,14 @@ TEST(Generator, TheWaveformFileCommandsCheckTheNameAndSayWhenTheFileFails) {
     EXPECT_EQ(scpi.query("AWG1:ARB:FILT?"), "OFF");
 }
 
-// Output 1 alone, from the service level's generator menu.
+// Output 1 alone, from the service level's page of the instruments' calibrations.
 void CalibrateOutput1(Instrument& scope) {
     scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
     ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; })) << "RUN is out";
     // The prompt of an earlier run does not count: F3 pressed before this run asks for it would go with the keys
     // that the run clears before it asks.
     scope.texts();
-    scope.press("option bmenu2 bmenu5 rmenu4 rmenu3");  // UTIL, Calibrate, output 1
+    scope.press("utility bmenu2 rmenu5 rmenu5 rmenu5 rmenu5 rmenu1 rmenu3");  // System, page 5, AWG Cal, output 1
     ASSERT_TRUE(scope.shows("Please press F3 key"));
     scope.press("rmenu3");
 }

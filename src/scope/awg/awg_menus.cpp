@@ -21,6 +21,7 @@
 #include "scope/awg/awg_texts.h"
 #include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
+#include "scope/core/system_menus.h"
 #include "scope/hw/presence.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/ui/menu.h"
@@ -286,7 +287,7 @@ SideMenuDef CalibrationMenu() {
                        .note = [] { return "GEN1 " + Awg_CalStatusText(0) + "\nGEN2 " + Awg_CalStatusText(1); }},
                       CalibrationKey(N_("Only Calibrate CH1"), 0),
                       CalibrationKey(N_("Only Calibrate CH2"), 1),
-                      {}}}};
+                      GoBackKey(SideMenu::SystemPage5)}}};
 }
 
 }  // namespace
@@ -358,6 +359,10 @@ void Awg_RegisterMenus() {
     Awg_RegisterArbMenus();
     Awg_RegisterModeMenus();
     Menu_Register(CalibrationMenu());
+    // The service level's page of the instruments' calibrations leads to the generator's, while it is fitted.
+    Menu_RegisterKey(SideMenu::SystemPage5, ServicePageKey::GeneratorCal,
+                     {.label = N_("AWG Cal"),
+                      .opens = [] { return HwPresence.generator ? SideMenu::GeneratorCal : SideMenu::None; }});
     Menu_Register(BottomMenuDef{
         .id = BottomMenu::Generator,
         .keys = {{{.label = N_("Output Setup"), .opens = SideMenu::GeneratorOutputSetup, .knobKey = 4},

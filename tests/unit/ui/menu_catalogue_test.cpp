@@ -282,4 +282,22 @@ TEST_F(MenuCatalogue, PullUpListsHoldTheirRows) {
     }
 }
 
+// Each parallel bus's menu opens that bus's own pages: its type, inputs, thresholds, display and event table.
+TEST_F(MenuCatalogue, TheParallelBusMenusOpenTheirOwnBussPages) {
+    for (int bus = 0; bus < 2; ++bus) {
+        const BottomMenu menu = BottomMenu::Bus1Parallel + bus;
+        const std::pair<int, SideMenu> keys[] = {{1, SideMenu::Bus1Type + bus},
+                                                 {2, SideMenu::Bus1ParallelInputs + bus},
+                                                 {3, SideMenu::Bus1ParallelThreshold + bus},
+                                                 {5, SideMenu::Bus1ParallelDisplay + bus},
+                                                 {6, SideMenu::Bus1EventTable + bus}};
+        for (const auto& [key, side] : keys) {
+            Reset();
+            Show(menu);
+            Menu_BottomKeyAction(menu, key);
+            EXPECT_EQ(MenuState.pendingSide, side) << "bus " << bus + 1 << " key " << key;
+        }
+    }
+}
+
 }  // namespace
