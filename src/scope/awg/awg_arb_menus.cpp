@@ -184,7 +184,14 @@ SideMenuDef FunctionEditMenu() {
                        .list = FixedList(
                            names, [] { return int{Editor().method}; },
                            [](int row) { Editor().method = static_cast<std::uint8_t>(row); })},
-                      {.label = N_("Action"), .opens = [] { return MethodOf(Editor().method).menu; }, .knobKey = 1},
+                      {.label = N_("Action"),
+                       .press =
+                           [] {
+                               if (MethodOf(Editor().method).menu == S::GeneratorArbScale)
+                                   Awg_ArbEditBeginScale(OutputOfMenu());
+                           },
+                       .opens = [] { return MethodOf(Editor().method).menu; },
+                       .knobKey = 1},
                       {},
                       {},
                       GoBackKey(S::GeneratorArbEditExisting)}}};
