@@ -187,14 +187,33 @@ TEST(Generator, CommandsKeepTheirLimitsAndNameTheirOutput) {
     EXPECT_EQ(scpi.query("SYSTem:ERRor?"), "+0, \"No error.\"");
 }
 
+// An output's setup menu: Waveform Edit opens the arbitrary editor, whose existing waveform is edited point by point
+// or by a method; the built-in generator plays no bursts, so Burst opens nothing; a level key opens its digits.
+TEST(Generator, TheSetupKeysLeadToTheEditorAndTheLevelDigits) {
+    Instrument scope;
+    scope.press("option bmenu2 bmenu2 bmenu6");  // GEN1 setup, Burst
+    EXPECT_FALSE(scope.shows("N Cycle", 1s));
+    scope.press("bmenu2");
+    ASSERT_TRUE(scope.shows("Create New"));
+    scope.press("bmenu1");
+    EXPECT_TRUE(scope.shows("Normal Edit"));
+    EXPECT_TRUE(scope.shows("Function Edit"));
+    scope.press("bmenu7 bmenu1 rmenu2");  // back, Waveform, the sine's settings
+    ASSERT_TRUE(scope.shows("Amplitude"));
+    scope.texts();
+    scope.press("rmenu2");
+    EXPECT_TRUE(scope.shows("Press \"Go Back\" key to exit."));  // the number popup of the amplitude
+    EXPECT_TRUE(scope.shows("Default"));
+}
+
 TEST(Generator, AKnobStepPastTheLimitKeepsTheValueAndSaysSo) {
     Instrument scope;
     scope.scpi().set("AWG1:FREQ 24.9995E6");
-    scope.press("option bmenu2 bmenu2 bmenu2");
-    ASSERT_TRUE(scope.shows("24.99MHz"));          // the key cuts it to four digits
-    scope.press("select");                         // the frequency's own menu, with its number popup
-    EXPECT_TRUE(scope.shows(" 24,999,500.0 Hz"));  // the digits grouped
-    scope.turn("variable", -1);                    // down by the kilohertz digit
+    scope.press("option bmenu2 bmenu2 bmenu1 rmenu2");  // GEN1 setup, Waveform, the sine's settings
+    ASSERT_TRUE(scope.shows("24.99MHz"));               // the key cuts it to four digits
+    scope.press("select");                              // the frequency's own menu, with its number popup
+    EXPECT_TRUE(scope.shows(" 24,999,500.0 Hz"));       // the digits grouped
+    scope.turn("variable", -1);                         // down by the kilohertz digit
     EXPECT_TRUE(scope.shows(" 24,998,500.0 Hz"));
     EXPECT_EQ(scope.scpi().query("AWG1:FREQ?"), "2.49985E+07");
     scope.turn("variable", 1);
@@ -257,7 +276,7 @@ TEST(Generator, AChannelShownIsLoadedIntoTheArbitraryWaveform) {
     // The command's message stays up for the user at the instrument, as the same load from the menu's does.
     EXPECT_TRUE(scope.shows("Please turn "));
     scope.texts();
-    scope.press("option bmenu2 bmenu2 bmenu3 bmenu3 rmenu1");  // the editor's Load Waveform, its sources
+    scope.press("option bmenu2 bmenu2 bmenu2 bmenu3 rmenu1");  // the editor's Load Waveform, its sources
     ASSERT_TRUE(scope.shows("Ref4"));
     for (int row = 0; row < 6; ++row) scope.turn("variable", -1);  // down to CH3
     ASSERT_TRUE(scope.shows("CH3"));
@@ -304,14 +323,14 @@ TEST(Generator, TheWaveformFileCommandsCheckTheNameAndSayWhenTheFileFails) {
     EXPECT_EQ(scpi.query("AWG1:ARB:FILT?"), "OFF");
 }
 
-// Output 1 alone, from the service level's generator menu.
+// Output 1 alone, from the service level's page of the instruments' calibrations.
 void CalibrateOutput1(Instrument& scope) {
     scope.press("ch1 clearmenu ch1 rmenu5 rmenu4 rmenu3 rmenu2 rmenu1 rmenu2 rmenu3");
     ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find('6') == std::string::npos; })) << "RUN is out";
     // The prompt of an earlier run does not count: F3 pressed before this run asks for it would go with the keys
     // that the run clears before it asks.
     scope.texts();
-    scope.press("option bmenu2 bmenu5 rmenu4 rmenu3");  // UTIL, Calibrate, output 1
+    scope.press("utility bmenu2 rmenu5 rmenu5 rmenu5 rmenu5 rmenu1 rmenu3");  // System, page 5, AWG Cal, output 1
     ASSERT_TRUE(scope.shows("Please press F3 key"));
     scope.press("rmenu3");
 }
@@ -447,7 +466,7 @@ TEST(Generator, TheModeMenusSwitchModulationAndSweepFromTheKeys) {
     EXPECT_EQ(scpi.query("AWG1:MOD:TYP?"), "AM");
     scope.press("rmenu2");  // AM, and its menu
     ASSERT_TRUE(scope.shows("Depth"));
-    scope.press("rmenu2 select");             // AM Freq, then its digits
+    scope.press("rmenu2");                    // AM Freq opens its digits
     ASSERT_TRUE(scope.shows(" 000,100 Hz"));  // the number popup of its digits
     scope.press("rmenu4");                    // Default
     scope.texts();
@@ -527,7 +546,7 @@ TEST(Generator, ACsvWaveformTooLongForTheTableIsRefusedWithAMessage) {
         std::ofstream bad(scope.path("/home/dso/Disk/LONG.CSV"), std::ios::binary);
         bad << "Start:,0,\r\nLength:,100000,\r\nSample Rate:,4000,\r\n1,\r\n";
     }
-    scope.press("option bmenu2 bmenu2 bmenu3 bmenu3 rmenu2");  // Load Waveform, From File, its kinds
+    scope.press("option bmenu2 bmenu2 bmenu2 bmenu3 rmenu2");  // Load Waveform, From File, its kinds
     scope.turn("variable", -1);                                // Csv
     scope.press("rmenu2");
     ASSERT_TRUE(scope.shows("LONG.CSV"));

@@ -238,19 +238,27 @@ TEST(BusSetupCommands, LinesFollowTheSourceKindAndTheModel) {
     EXPECT_EQ(scpi.query("BUS1:CAN:SOURce?"), "CH2");
 }
 
-// SPI needs four lines: on a two-channel model without the probe the type is taken with a message, and the keys
-// that set the bus up stay grey.
-TEST(BusSetupMenus, SpiOnATwoChannelModelIsTakenWithAMessage) {
-    Instrument scope({.channels = 2});
-    ScpiClient& scpi = scope.scpi();
-    scope.press("b1 bmenu1 rmenu1");
-    ASSERT_TRUE(scope.shows("Bus Type"));
-    scope.turn("variable", -1);
-    ASSERT_TRUE(Eventually([&] { return scpi.query("BUS1:TYPe?") == "I2C"; })) << "BUS1:TYPe?";
-    scope.texts();
-    scope.turn("variable", -1);
-    EXPECT_TRUE(scope.shows("Not supported under this mode!"));
-    EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:TYPe?") == "SPI"; })) << "BUS1:TYPe?";
+// SPI needs four lines and the parallel bus the probe's channels: without them the type is taken with a message,
+// and the keys that set the bus up stay grey.
+TEST(BusSetupMenus, ATypeWithoutItsLinesIsTakenWithAMessage) {
+    const struct {
+        int channels;
+        int steps;           // down the type list from UART
+        const char* before;  // the type one step above
+        const char* type;
+    } cases[] = {{2, 2, "I2C", "SPI"}, {4, 3, "SPI", "PARALLEL"}};
+    for (const auto& c : cases) {
+        Instrument scope({.channels = c.channels});
+        ScpiClient& scpi = scope.scpi();
+        scope.press("b1 bmenu1 rmenu1");
+        ASSERT_TRUE(scope.shows("Bus Type")) << c.type;
+        for (int step = 1; step < c.steps; ++step) scope.turn("variable", -1);
+        ASSERT_TRUE(Eventually([&] { return scpi.query("BUS1:TYPe?") == c.before; })) << c.type;
+        scope.texts();
+        scope.turn("variable", -1);
+        EXPECT_TRUE(scope.shows("Not supported under this mode!")) << c.type;
+        EXPECT_TRUE(Eventually([&] { return scpi.query("BUS1:TYPe?") == c.type; })) << scpi.query("BUS1:TYPe?");
+    }
 }
 
 TEST(BusSetupMenus, SetTheBusThatTheRemoteCommandsRead) {

@@ -148,7 +148,7 @@ TEST(TimedSaving, TheIntervalEditorStepsHalfSeconds) {
 
 // The source knob walks the channels, the logic module's channels and "All", and stops at the end. A digital channel
 // has no "Lsf" file, so passing one turns the format into a detailed CSV; "All" needs the longer interval.
-TEST(TimedSaving, TheSourceKnobStopsAtAllAndLeavesNoLsfForADigitalChannel) {
+TEST(TimedSaving, TheSourceListStopsAtAllAndLeavesNoLsfForADigitalChannel) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();
     scope.sim("probe insert 8");
@@ -157,18 +157,23 @@ TEST(TimedSaving, TheSourceKnobStopsAtAllAndLeavesNoLsfForADigitalChannel) {
     scpi.set("DATALOG:SAVe WAVEform");
     scope.press("bmenu2");
     ASSERT_TRUE(scope.shows("Lsf"));
-    scope.press("rmenu1");
+    scope.press("rmenu1");  // the list of sources; a turn to the left moves down it
     ASSERT_TRUE(Eventually([&] {
-        scope.turn("variable", 1);
+        scope.turn("variable", -1);
         return scpi.query("DATALOG:SOURce?") == "D0";
     }));
     EXPECT_EQ(scpi.query("SAVe:WAVEform:FILEFormat?"), "DCSV");
     constexpr int PastTheEnd = 8 + 2;
-    for (int turn = 0; turn < PastTheEnd; ++turn) scope.turn("variable", 1);
+    for (int turn = 0; turn < PastTheEnd; ++turn) scope.turn("variable", -1);
     EXPECT_TRUE(Eventually([&] { return scpi.query("DATALOG:SOURce?") == "ALL"; }));
     EXPECT_EQ(scpi.query("DATALOG:INTerval?"), "5.0");
-    scope.turn("variable", 1);  // no further: the list does not wrap round to CH1
+    scope.turn("variable", -1);  // no further: the list does not wrap round to CH1
     EXPECT_EQ(scpi.query("DATALOG:SOURce?"), "ALL");
+    // All the channels together may be saved as Lsf again, from the list of formats.
+    scope.press("rmenu5");
+    EXPECT_TRUE(scope.shows("Fast Csv"));
+    scope.turn("variable", 1);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("SAVe:WAVEform:FILEFormat?") == "LSF"; }));
 }
 
 // A client that locked the panel and then started a run gets the panel back for the user while the run goes on:

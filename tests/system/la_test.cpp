@@ -1252,7 +1252,7 @@ TEST(LogicAnalyzer, TheParallelChannelKeyShiftsChannelsWithTheSignalListOpen) {
     scope.scpi().set("BUS1:TYPe PARallel");
     scope.press("b1");
     ASSERT_TRUE(scope.shows("Define Inputs"));
-    scope.press("bmenu3");
+    scope.press("bmenu2");
     ASSERT_TRUE(scope.shows("Select Signal"));
     scope.press("rmenu1");
     ASSERT_TRUE(scope.shows("Bit 7"));

@@ -267,9 +267,9 @@ TEST(Spectrum, StartStopAndRatioKnobs) {
     EXPECT_TRUE(scope.shows("RBW: 8.25")) << "one ratio a turn, however fast";
 }
 
-// The amplitude menu's knob works on the key last pressed, scale or position, and keeps to it when the menu opens
-// again.
-TEST(Spectrum, TheAmplitudeKnobKeepsToTheScaleOrThePosition) {
+// The amplitude menu's knob works on the key last pressed, scale or position; its bottom key opens the menu with the
+// knob on the scale again.
+TEST(Spectrum, TheAmplitudeKnobWorksOnTheKeyLastPressed) {
     Instrument scope({.script = {"signal CH1 sine freq=25e6 vpp=0.5"}});
     scope.press("option bmenu3 bmenu6 rmenu3");
     scope.texts();
@@ -277,16 +277,12 @@ TEST(Spectrum, TheAmplitudeKnobKeepsToTheScaleOrThePosition) {
     ASSERT_TRUE(scope.shows("3.04Div")) << "one code of 25 a division up from 75";
     scope.press("bmenu6 bmenu6");  // closes the menu and opens it again
     scope.texts();
-    Click(scope, "variable", 1);
-    EXPECT_TRUE(scope.shows("3.08Div"));
-    scope.press("rmenu2");
-    scope.texts();
     Click(scope, "variable", -1);
     EXPECT_TRUE(scope.shows("10dB"));
     scope.press("rmenu3");
     scope.texts();
     Click(scope, "variable", 1);
-    EXPECT_TRUE(scope.shows("3.12Div")) << "the scale's turn left the position where it was";
+    EXPECT_TRUE(scope.shows("3.08Div")) << "the scale's turn left the position where it was";
 }
 
 // Peaks of the spectrum view in the linear unit are levels in volts rms.

@@ -56,6 +56,8 @@ constexpr std::array<Method, 7> Methods{{{N_("Point / Line"), S::GeneratorArbLin
                                          {N_("Protect"), S::GeneratorArbProtect},
                                          {N_("Normal Edit"), S::GeneratorArbPoint}}};
 const Method& MethodOf(int index) { return Methods[static_cast<std::size_t>(std::clamp(index, 0, 6))]; }
+// The methods that the Edit Method list offers: protect and normal edit have keys of their own.
+constexpr std::size_t ListedMethods = 5;
 
 // How far a knob count moves a position: the coarse table when the method is set to coarse adjustment.
 int Steps(int count, bool coarseAllowed) {
@@ -155,26 +157,26 @@ MenuKey PreviewKey(SideMenu preview) {
             }};
 }
 
+// The edit is kept with Done and taken back with Go Back; either returns to the method's own menu.
 SideMenuDef PreviewMenu(SideMenu id, SideMenu method) {
-    return {.id = id,
-            .title = N_("Preview"),
-            .keys = {{{.label = N_("Undo"),
-                       .press =
-                           [] {
-                               Awg_ArbEditUndo(OutputOfMenu());
-                               Send();
-                           }},
-                      {.label = N_("Done"), .press = [] { Menu_GoToSideMenu(S::GeneratorArbFunctionEdit); }},
-                      {},
-                      {},
-                      GoBackKey(method)}}};
+    const auto undo = [] {
+        Awg_ArbEditUndo(OutputOfMenu());
+        Send();
+    };
+    MenuKey back = GoBackKey(method);
+    back.press = undo;
+    return {
+        .id = id,
+        .title = N_("Preview"),
+        .keys = {
+            {{.label = N_("Undo"), .press = undo}, {.label = N_("Done"), .opens = method}, {}, {}, std::move(back)}}};
 }
 
 MenuKey BackToMethods() { return GoBackKey(S::GeneratorArbFunctionEdit); }
 
 SideMenuDef FunctionEditMenu() {
     std::vector<std::string> names;
-    for (const Method& m : Methods) names.emplace_back(m.name);
+    for (std::size_t m = 0; m < ListedMethods; ++m) names.emplace_back(Methods[m].name);
     return {.id = S::GeneratorArbFunctionEdit,
             .title = N_("Function Edit"),
             .keys = {{{.label = N_("Edit Method"),
@@ -182,10 +184,28 @@ SideMenuDef FunctionEditMenu() {
                        .list = FixedList(
                            names, [] { return int{Editor().method}; },
                            [](int row) { Editor().method = static_cast<std::uint8_t>(row); })},
-                      {.label = N_("Action"), .opens = [] { return MethodOf(Editor().method).menu; }, .knobKey = 1},
+                      {.label = N_("Action"),
+                       .press =
+                           [] {
+                               if (MethodOf(Editor().method).menu == S::GeneratorArbScale)
+                                   Awg_ArbEditBeginScale(OutputOfMenu());
+                           },
+                       .opens = [] { return MethodOf(Editor().method).menu; },
+                       .knobKey = 1},
                       {},
                       {},
-                      {.label = N_("Go Back"), .press = [] { Menu_GoToSideMenu(S::None); }}}}};
+                      GoBackKey(S::GeneratorArbEditExisting)}}};
+}
+
+// An existing waveform is edited point by point, or by one of the methods.
+SideMenuDef EditExistingMenu() {
+    return {.id = S::GeneratorArbEditExisting,
+            .title = N_("Edit Existing"),
+            .keys = {{{.label = N_("Normal Edit"), .opens = S::GeneratorArbPoint, .knobKey = 1},
+                      {.label = N_("Function Edit"), .opens = S::GeneratorArbFunctionEdit},
+                      {},
+                      {},
+                      {}}}};
 }
 
 SideMenuDef LineMenu() {
@@ -268,7 +288,7 @@ SideMenuDef PointMenu() {
                       {.label = N_("Delete Point"),
                        .greyed = [] { return Editor().pointCount < 3; },
                        .press = change(Awg_DeletePoint)},
-                      BackToMethods()}}};
+                      GoBackKey(S::GeneratorArbEditExisting)}}};
 }
 
 SideMenuDef CreateMenu() {
@@ -432,26 +452,30 @@ SideMenuDef SaveMenu() {
 }
 
 BottomMenuDef EditorMenu(int output) {
-    return {
-        .id = output == 0 ? BottomMenu::ArbitraryCh1 : BottomMenu::ArbitraryCh2,
-        .keys = {{{.label = N_("Edit Existing"), .opens = S::GeneratorArbFunctionEdit, .knobKey = 1},
-                  {.label = N_("Create New"), .opens = S::GeneratorArbCreate, .knobKey = 1},
-                  {.label = N_("Load Waveform"), .opens = S::GeneratorArbLoad},
-                  {.label = N_("Save Waveform"), .opens = S::GeneratorArbSave},
-                  {},
-                  {},
-                  {.label = N_("Go Back"),
-                   .press =
-                       [output] { Menu_Open(output == 0 ? BottomMenu::GeneratorCh1 : BottomMenu::GeneratorCh2); }}}},
-        .tab = output == 0 ? "A1" : "A2",
-        // The badge row gives the editor's picture the room; the waveform as it was entered is the undo copy.
-        .opened =
-            [output] {
-                MenuState.optionKeyMenu = output == 0 ? BottomMenu::ArbitraryCh1 : BottomMenu::ArbitraryCh2;
-                Awg_ArbEditSaveUndo(output);
-                PanelEraseFlags.raise(Panel::Generator);
-            },
-        .closed = [] { PanelPaintFlags.raise(Panel::Generator); }};
+    return {.id = output == 0 ? BottomMenu::ArbitraryCh1 : BottomMenu::ArbitraryCh2,
+            .keys = {{{.label = N_("Edit Existing"), .opens = S::GeneratorArbEditExisting},
+                      {.label = N_("Create New"), .opens = S::GeneratorArbCreate, .knobKey = 1},
+                      {.label = N_("Load Waveform"), .opens = S::GeneratorArbLoad},
+                      {},
+                      {},
+                      {.label = N_("Save Waveform"), .opens = S::GeneratorArbSave},
+                      {.label = N_("Go Back"),
+                       .press =
+                           [output] {
+                               const BottomMenu setup =
+                                   output == 0 ? BottomMenu::GeneratorCh1 : BottomMenu::GeneratorCh2;
+                               MenuState.optionKeyMenu = setup;
+                               Menu_OpenAppMenu(setup);
+                           }}}},
+            .tab = output == 0 ? "A1" : "A2",
+            // The badge row gives the editor's picture the room; the waveform as it was entered is the undo copy.
+            .opened =
+                [output] {
+                    MenuState.optionKeyMenu = output == 0 ? BottomMenu::ArbitraryCh1 : BottomMenu::ArbitraryCh2;
+                    Awg_ArbEditSaveUndo(output);
+                    PanelEraseFlags.raise(Panel::Generator);
+                },
+            .closed = [] { PanelPaintFlags.raise(Panel::Generator); }};
 }
 
 }  // namespace
@@ -557,9 +581,9 @@ void Awg_ArbEditScale(int key) {
 
 void Awg_RegisterArbMenus() {
     for (int output = 0; output < AwgOutputCount; ++output) Menu_Register(EditorMenu(output));
-    for (const SideMenuDef& menu : {FunctionEditMenu(), LineMenu(), DiagonalMenu(), ScaleMenu(), CopyMenu(),
-                                    ClearMenu(), ProtectMenu(), PointMenu(), CreateMenu(), LoadMenu(), SaveMenu(),
-                                    PreviewMenu(S::GeneratorArbLinePreview, S::GeneratorArbLine),
+    for (const SideMenuDef& menu : {EditExistingMenu(), FunctionEditMenu(), LineMenu(), DiagonalMenu(), ScaleMenu(),
+                                    CopyMenu(), ClearMenu(), ProtectMenu(), PointMenu(), CreateMenu(), LoadMenu(),
+                                    SaveMenu(), PreviewMenu(S::GeneratorArbLinePreview, S::GeneratorArbLine),
                                     PreviewMenu(S::GeneratorArbDiagonalPreview, S::GeneratorArbDiagonal),
                                     PreviewMenu(S::GeneratorArbCopyPreview, S::GeneratorArbCopy)}) {
         Menu_Register(menu);

@@ -21,6 +21,7 @@
 #include "scope/awg/awg_texts.h"
 #include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
+#include "scope/core/system_menus.h"
 #include "scope/hw/presence.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/ui/menu.h"
@@ -93,8 +94,11 @@ SideMenuDef WaveformSideMenu(int code) {
     const bool still = waveform == W::Dc;
     SideMenuDef menu{.id = WaveformMenu(code), .title = WaveformLabels[code]};
     if (!still) menu.keys[0] = ParamKey(N_("Frequency"), AwgParam::Frequency);
+    // Amplitude and offset open their own menus, which edit them digit by digit in the number popup.
     if (!still) menu.keys[1] = ParamKey(N_("Amplitude"), AwgParam::Amplitude);
     menu.keys[2] = ParamKey(N_("Offset"), AwgParam::Offset);
+    if (!still) menu.keys[1].press = [] { Awg_OpenParamMenu(AwgParam::Amplitude); };
+    menu.keys[2].press = [] { Awg_OpenParamMenu(AwgParam::Offset); };
     menu.keys[3] = ShapeKey(waveform);
     menu.keys[4] = GoBackKey(SideMenu::GeneratorWaveformList);
     if (!still) {
@@ -176,22 +180,36 @@ SideMenuDef WaveformListMenu() {
                       {}}}};
 }
 
+// The arbitrary editor and Go Back are pages of the option: the option key reopens the page that was left.
+void OpenGeneratorPage(BottomMenu menu) {
+    MenuState.optionKeyMenu = menu;
+    Menu_OpenAppMenu(menu);
+}
+
+// The built-in generator plays no bursts: the Burst key opens its menu only for the companion generator.
+SideMenu BurstMenuOfBackend() {
+    return AwgBackend == AwgBackendKind::Companion ? SideMenu::GeneratorBurst : SideMenu::None;
+}
+
+constexpr int SweepKnobKey = 3;  // of the sweep menu: the start frequency
+
 BottomMenuDef OutputSetupMenu(int output) {
-    return {
-        .id = SetupMenu(output),
-        .keys = {{{.label = N_("Waveform"), .opens = SideMenu::GeneratorWaveformList, .knobKey = 1},
-                  {.label = N_("Settings"),
-                   .value = [] { return std::string(WaveformLabels[Awg_Output(OutputOfMenu()).waveform]); },
-                   .opens = [] { return WaveformMenu(Awg_Output(OutputOfMenu()).waveform); },
-                   .knobKey = 1},
-                  {.label = N_("Waveform Edit"),
-                   .press = [output] { Menu_Open(output == 0 ? BottomMenu::ArbitraryCh1 : BottomMenu::ArbitraryCh2); }},
-                  {.label = N_("Modulation"), .opens = SideMenu::GeneratorModulation},
-                  {.label = N_("Sweep"), .opens = SideMenu::GeneratorSweep},
-                  {.label = N_("Burst"), .opens = SideMenu::GeneratorBurst},
-                  {.label = N_("Go Back"), .press = [] { Menu_Open(BottomMenu::Generator); }}}},
-        .tab = output == 0 ? "G1" : "G2",
-        .opened = [output] { MenuState.optionKeyMenu = SetupMenu(output); }};
+    return {.id = SetupMenu(output),
+            .keys = {{{.label = N_("Waveform"),
+                       .value = [] { return std::string(WaveformLabels[Awg_Output(OutputOfMenu()).waveform]); },
+                       .opens = SideMenu::GeneratorWaveformList},
+                      {.label = N_("Waveform Edit"),
+                       .press =
+                           [output] {
+                               OpenGeneratorPage(output == 0 ? BottomMenu::ArbitraryCh1 : BottomMenu::ArbitraryCh2);
+                           }},
+                      {},
+                      {.label = N_("Modulation"), .opens = SideMenu::GeneratorModulation},
+                      {.label = N_("Sweep"), .opens = SideMenu::GeneratorSweep, .knobKey = SweepKnobKey},
+                      {.label = N_("Burst"), .opens = BurstMenuOfBackend},
+                      {.label = N_("Go Back"), .press = [] { OpenGeneratorPage(BottomMenu::Generator); }}}},
+            .tab = output == 0 ? "G1" : "G2",
+            .opened = [output] { MenuState.optionKeyMenu = SetupMenu(output); }};
 }
 
 int SetupOutput() { return Awg_Output(0).setupOutput; }
@@ -269,7 +287,7 @@ SideMenuDef CalibrationMenu() {
                        .note = [] { return "GEN1 " + Awg_CalStatusText(0) + "\nGEN2 " + Awg_CalStatusText(1); }},
                       CalibrationKey(N_("Only Calibrate CH1"), 0),
                       CalibrationKey(N_("Only Calibrate CH2"), 1),
-                      {}}}};
+                      GoBackKey(SideMenu::SystemPage5)}}};
 }
 
 }  // namespace
@@ -341,23 +359,32 @@ void Awg_RegisterMenus() {
     Awg_RegisterArbMenus();
     Awg_RegisterModeMenus();
     Menu_Register(CalibrationMenu());
-    Menu_Register(
-        BottomMenuDef{.id = BottomMenu::Generator,
-                      .keys = {{{.label = N_("Output Setup"), .opens = SideMenu::GeneratorOutputSetup, .knobKey = 4},
-                                {.label = N_("GEN1 Setup"), .press = [] { Menu_Open(BottomMenu::GeneratorCh1); }},
-                                {.label = N_("GEN2 Setup"), .press = [] { Menu_Open(BottomMenu::GeneratorCh2); }},
-                                {.label = N_("State Disp"),
-                                 .choices = N_("Off|On"),
-                                 .choice = [] { return int{Awg_Output(0).stateDisplayOn}; },
-                                 .press = [] { Awg_MainMenuKey(BottomMenu::Generator, StateDisplayKey); }},
-                                {.label = N_("UTIL"), .opens = SideMenu::GeneratorUtility},
-                                {.label = N_("Preset alone"),
-                                 .choices = N_("Off|On"),
-                                 .choice = [] { return int{Awg_Output(0).presetAlone}; },
-                                 .press = [] { Awg_MainMenuKey(BottomMenu::Generator, PresetAloneKey); }},
-                                {.label = N_("Go Back"), .press = LeaveGenerator}}},
-                      .opened = [] { MenuState.optionKeyMenu = BottomMenu::Generator; },
-                      .helpTopic = "OAWG"});
+    // The service level's page of the instruments' calibrations leads to the generator's, while it is fitted.
+    Menu_RegisterKey(SideMenu::SystemPage5, ServicePageKey::GeneratorCal,
+                     {.label = N_("AWG Cal"),
+                      .opens = [] { return HwPresence.generator ? SideMenu::GeneratorCal : SideMenu::None; }});
+    Menu_Register(BottomMenuDef{
+        .id = BottomMenu::Generator,
+        .keys = {{{.label = N_("Output Setup"), .opens = SideMenu::GeneratorOutputSetup, .knobKey = 4},
+                  {.label = N_("GEN1 Setup"), .press = [] { OpenGeneratorPage(BottomMenu::GeneratorCh1); }},
+                  // A generator of one output has no second to set up.
+                  {.label = N_("GEN2 Setup"),
+                   .press =
+                       [] {
+                           if (Awg_OutputCount() > 1) OpenGeneratorPage(BottomMenu::GeneratorCh2);
+                       }},
+                  {.label = N_("State Disp"),
+                   .choices = N_("Off|On"),
+                   .choice = [] { return int{Awg_Output(0).stateDisplayOn}; },
+                   .press = [] { Awg_MainMenuKey(BottomMenu::Generator, StateDisplayKey); }},
+                  {.label = N_("UTIL"), .opens = SideMenu::GeneratorUtility},
+                  {.label = N_("Preset alone"),
+                   .choices = N_("Off|On"),
+                   .choice = [] { return int{Awg_Output(0).presetAlone}; },
+                   .press = [] { Awg_MainMenuKey(BottomMenu::Generator, PresetAloneKey); }},
+                  {.label = N_("Go Back"), .press = LeaveGenerator}}},
+        .opened = [] { MenuState.optionKeyMenu = BottomMenu::Generator; },
+        .helpTopic = "OAWG"});
     for (int output = 0; output < AwgOutputCount; ++output) Menu_Register(OutputSetupMenu(output));
     Menu_Register(OutputSideMenu());
     Menu_Register(WaveformListMenu());

@@ -207,10 +207,12 @@ SideMenuDef ParamMenuDef(AwgParam param) {
 constexpr std::array<const char*, AwgModShapeCount> ShapeLabels{N_("Sine"), N_("Square"), N_("Pulse"), N_("Ramp"),
                                                                 N_("Noise")};
 
-// A key whose value the knob steps, and whose digits Select opens for editing.
+// A key whose value the knob steps; a press opens the parameter's own menu, which edits it digit by digit in the
+// number popup.
 MenuKey ParamKey(const char* label, AwgParam param) {
     return {.label = label,
             .value = [param] { return Awg_ParamText(OutputOfMenu(), param); },
+            .press = [param] { Awg_OpenParamMenu(param); },
             .knob =
                 [param](int count) {
                     Current();
@@ -219,7 +221,7 @@ MenuKey ParamKey(const char* label, AwgParam param) {
                 }};
 }
 
-// The parameter keys of the mode menus, which Select opens for editing digit by digit.
+// The parameter keys of the mode menus, which Select also opens for editing digit by digit.
 struct EditedKey {
     SideMenu menu;
     int key;
@@ -243,7 +245,7 @@ constexpr std::array<EditedKey, 18> EditedKeys{{
     {SideMenu::GeneratorMarker, 2, P::MarkerFrequency},
     {SideMenu::GeneratorBurstCycles, 1, P::BurstCycles},
     {SideMenu::GeneratorBurstCycles, 4, P::BurstPeriod},
-    {SideMenu::GeneratorBurstTrigger, 2, P::BurstDelay},
+    {SideMenu::GeneratorBurstTrigger, 4, P::BurstDelay},
 }};
 
 void OpenKnobKeyParamMenu() {
@@ -464,6 +466,18 @@ std::vector<SideMenuDef> SweepMenus() {
 
 // ---- Burst ----
 
+// The cycle count: a press opens its digits, or ends endless cycles and stays.
+MenuKey CyclesKey() {
+    MenuKey key = ParamKey(N_("Cycles"), P::BurstCycles);
+    key.press = [] {
+        if (Awg_Output(OutputOfMenu()).burst.infinite == 0) return Awg_OpenParamMenu(P::BurstCycles);
+        Awg_BurstMenuKey(SideMenu::GeneratorBurstCycles, ModeKey::FiniteCycles);
+    };
+    return key;
+}
+
+constexpr int BurstTriggerKnobKey = 4;  // of the burst trigger menu: the delay
+
 std::vector<SideMenuDef> BurstMenus() {
     const auto key = [](SideMenu menu, int k) { return [menu, k] { Awg_BurstMenuKey(menu, k); }; };
     const auto burst = [] { return Awg_Output(OutputOfMenu()).burst; };
@@ -489,35 +503,36 @@ std::vector<SideMenuDef> BurstMenus() {
                    {}}}},
         {.id = SideMenu::GeneratorBurstCycles,
          .title = N_("N Cycle"),
-         .keys = {{ParamKey(N_("Cycles"), P::BurstCycles),
-                   {.label = N_("Infinite"),
-                    .chosen = [burst] { return burst().infinite == 1; },
-                    .press = key(SideMenu::GeneratorBurstCycles, ModeKey::InfiniteCycles)},
-                   {.label = N_("Phase"),
-                    .value = [burst] { return Format("%.1f°", double{burst().phase}); },
-                    .knob =
-                        [](int count) {
-                            float& phase = Current().burst.phase;
-                            const float stepped = std::clamp(
-                                (std::trunc(phase * 10) - static_cast<float>(Awg_CoarseKnobSteps(count))) / 10, -360.0f,
-                                360.0f);
-                            if (stepped == phase) return;
-                            phase = stepped;
-                            Awg_SendBurstPhase();
-                            Awg_RequestShownItemRedraw();
-                        }},
-                   ParamKey(N_("Period"), P::BurstPeriod),
-                   {.label = N_("TRIG set"), .opens = SideMenu::GeneratorBurstTrigger}}}},
+         .keys =
+             {{CyclesKey(),
+               {.label = N_("Infinite"),
+                .chosen = [burst] { return burst().infinite == 1; },
+                .press = key(SideMenu::GeneratorBurstCycles, ModeKey::InfiniteCycles)},
+               {.label = N_("Phase"),
+                .value = [burst] { return Format("%.1f°", double{burst().phase}); },
+                .knob =
+                    [](int count) {
+                        float& phase = Current().burst.phase;
+                        const float stepped =
+                            std::clamp((std::trunc(phase * 10) - static_cast<float>(Awg_CoarseKnobSteps(count))) / 10,
+                                       -360.0f, 360.0f);
+                        if (stepped == phase) return;
+                        phase = stepped;
+                        Awg_SendBurstPhase();
+                        Awg_RequestShownItemRedraw();
+                    }},
+               ParamKey(N_("Period"), P::BurstPeriod),
+               {.label = N_("TRIG set"), .opens = SideMenu::GeneratorBurstTrigger, .knobKey = BurstTriggerKnobKey}}}},
         {.id = SideMenu::GeneratorBurstTrigger,
          .title = N_("TRIG set"),
          .keys = {{{.label = N_("INT"),
                     .chosen = [burst] { return burst().trigger == 1; },
                     .press = key(SideMenu::GeneratorBurstTrigger, ModeKey::InternalTrigger)},
-                   ParamKey(N_("Delay"), P::BurstDelay),
+                   {},
                    {.label = N_("Manual Trigger"),
                     .chosen = [burst] { return burst().trigger == 0; },
                     .press = key(SideMenu::GeneratorBurstTrigger, ModeKey::ManualTrigger)},
-                   {},
+                   ParamKey(N_("Delay"), P::BurstDelay),
                    GoBackKey(SideMenu::GeneratorBurstCycles)}}},
         {.id = SideMenu::GeneratorBurstGate,
          .title = N_("Gated"),
@@ -557,9 +572,7 @@ std::vector<SideMenuDef> UtilityMenus() {
          .keys = {{{.label = N_("Dual Chan"), .opens = SideMenu::GeneratorDualChannel},
                    {.label = N_("Preset"), .press = Awg_ResetGenerator},
                    {},
-                   {.label = N_("Calibrate"),
-                    .hidden = [] { return CalServiceLevel < ServiceLevel; },
-                    .opens = SideMenu::GeneratorCal},
+                   {},
                    {}}}},
         {.id = SideMenu::GeneratorDualChannel,
          .title = N_("Dual Chan"),
@@ -845,6 +858,11 @@ void Awg_BurstMenuKey(SideMenu menu, int key) {
         ShowMode(output, AwgPanelItem::Burst);
         Awg_ApplyCoupling(output);
         Awg_SendBurstState();
+    } else if (menu == SideMenu::GeneratorBurstCycles && key == ModeKey::FiniteCycles) {
+        b.infinite = 0;
+        Awg_RequestShownItemRedraw();
+        Awg_ApplyCoupling(output);
+        Awg_SendBurstCycles();
     } else if (menu == SideMenu::GeneratorBurstCycles && key == ModeKey::InfiniteCycles) {
         b.infinite = 1;
         b.trigger = 0;  // endless cycles are started by hand

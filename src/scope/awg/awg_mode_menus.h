@@ -16,8 +16,8 @@ bool Awg_IsGeneratorMenu(BottomMenu menu);
 
 // The keys of those menus that act on a press.
 namespace ModeKey {
-inline constexpr int Switch = 1;          // Off|On of modulation, sweep, marker and burst; the gate's polarity
-inline constexpr int InfiniteCycles = 2;  // of the burst's cycles
+inline constexpr int Switch = 1;  // Off|On of modulation, sweep, marker and burst; the gate's polarity
+inline constexpr int FiniteCycles = 1, InfiniteCycles = 2;    // of the burst's cycles: the count ends endless ones
 inline constexpr int InternalTrigger = 1, ManualTrigger = 3;  // of the burst's trigger
 }  // namespace ModeKey
 

@@ -262,11 +262,11 @@ void Bus_SearchTrimPatternMask() { TrimMasks(Search); }
 
 // The address type only picks the preset that the menu's Apply key writes into the address.
 void Bus_I2cAddressTypeStep(int count) {
-    if (StepEntry(BusTriggerSettings.i2cAddressType[Trigger.bus()], count, I2cAddressTypeCount))
+    if (StepEntry(BusTriggerSettings.i2cAddressType[Trigger.bus()], count, I2cAddressPresetCount))
         Sys_RequestSearchUpdate(SearchUpdate::Decode);
 }
 void Bus_SearchI2cAddressTypeStep(int count) {
-    StepEntry(BusSearchSettings.i2cAddressType[Search.bus()], count, I2cAddressTypeCount);
+    StepEntry(BusSearchSettings.i2cAddressType[Search.bus()], count, I2cAddressPresetCount);
     Sys_RequestSearchUpdate(SearchUpdate::Search);
 }
 

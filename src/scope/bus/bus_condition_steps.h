@@ -69,7 +69,10 @@ void Bus_SearchSpiDataSizeStep(int count);
 void Bus_SearchUartDataSizeStep(int count);
 
 // The largest counts of units that a pattern compares.
-inline constexpr int MostI2cDataBytes = 5, MostUartCharacters = 10, MostFrameBytes = 8, I2cAddressTypeCount = 6;
+inline constexpr int MostI2cDataBytes = 5, MostUartCharacters = 10, MostFrameBytes = 8;
+// The I2C address types whose reserved address the preset list offers; the sixth type, the user's own address, is
+// only set remotely and has no preset.
+inline constexpr int I2cAddressPresetCount = 5;
 int Bus_MostSpiWords(int bus);
 
 // Writes the preset address of an address type into the bus's address and direction: a reserved address of the bus,

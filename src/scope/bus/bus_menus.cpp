@@ -242,7 +242,7 @@ void RegisterI2cMenus(const Role& role) {
              {.label = N_("Choose Preset"),
               .value = [&role] { return NameOf(AddressTypeNames, role.records.common.i2cAddressType[role.bus()]); },
               .greyed = addressAndData,
-              .list = {.count = static_cast<int>(AddressTypeNames.size()),
+              .list = {.count = I2cAddressPresetCount,
                        .index = [&role] { return static_cast<int>(role.records.common.i2cAddressType[role.bus()]); },
                        .text = Bus_DrawI2cAddressTypeEntry},
               .knob = role.set.addressType},
@@ -487,9 +487,12 @@ void RegisterParallelMenus(const Role& role, const Frame& frame) {
     Menu_Register(SideMenuDef{.id = data,
                               .title = N_("Parallel Data"),
                               .keys = {{PatternKey(role, N_("Data"), BusPatternKind::Parallel, 1)}}});
-    MenuKey condition{.label = role.onLabel(), .value = [] { return std::string(N_("Data")); }};
     MenuKey value{.label = N_("Data"), .opens = data, .knobKey = 1};
-    std::array<MenuKey, BottomKeyCount> keys = frame({std::move(condition), std::move(value), {}, {}});
+    // The trigger names its only condition beside the value; the search's value takes the condition's place.
+    MenuKey condition{.label = role.onLabel(), .value = [] { return std::string(N_("Data")); }};
+    std::array<MenuKey, BottomKeyCount> keys =
+        role.search ? frame({std::move(value), MenuKey{}, MenuKey{}, MenuKey{}})
+                    : frame({std::move(condition), std::move(value), MenuKey{}, MenuKey{}});
     // A parallel trigger needs the digital channels: without them only its type can be changed.
     if (!role.search) {
         for (MenuKey& key : std::span(keys).subspan(1))

@@ -49,14 +49,11 @@ constexpr std::array<const char*, 8> TypeNames{"UART", "I2C", "SPI", N_("Paralle
 constexpr std::array<const char*, 5> OptionalLineNames{N_("Off"), "CH1", "CH2", "CH3", "CH4"};
 constexpr std::array<const char*, 4> LineNames{"CH1", "CH2", "CH3", "CH4"};
 constexpr std::array<const char*, 4> ProbeNames{"CAN_H", "CAN_L", "Tx", "Rx"};
-// The protocols that the Type key steps through; the parallel bus only while a logic probe is in.
-constexpr std::array SerialTypes{BusType::Uart, BusType::I2c, BusType::Spi, BusType::Can, BusType::Lin};
-constexpr std::array ProbeTypes{BusType::Uart,     BusType::I2c, BusType::Spi,
-                                BusType::Parallel, BusType::Can, BusType::Lin};
-std::span<const BusType> ChoosableTypes() {
-    if (HwPresence.laModule && LaChannelCount > 0) return ProbeTypes;
-    return SerialTypes;
-}
+// The protocols that the Type key steps through. The parallel bus is offered without a logic probe too: choosing it
+// then says that it cannot decode, as SPI does on two channels.
+constexpr std::array ChoosableBusTypes{BusType::Uart,     BusType::I2c, BusType::Spi,
+                                       BusType::Parallel, BusType::Can, BusType::Lin};
+std::span<const BusType> ChoosableTypes() { return ChoosableBusTypes; }
 constexpr int CanLeastSamplePoint = 5, CanMostSamplePoint = 95, LinLeastSamplePoint = 10, LinMostSamplePoint = 90;
 
 BottomMenu MenuOf(int bus) {
@@ -312,8 +309,10 @@ void TypeStep(int bus, int count) {
     const std::ptrdiff_t next = at > last ? 0 : std::clamp<std::ptrdiff_t>(at + step, 0, last);
     if (at <= last && next == at) return;
     const BusType type = types[static_cast<std::size_t>(next)];
-    // SPI needs four lines; the type is taken all the same.
-    if (type == BusType::Spi && !Sys_IsFourChannelModel() && LaChannelCount == 0) Msg_Show(Message::NotInThisMode);
+    // SPI needs four lines and the parallel bus the digital channels; the type is taken all the same.
+    const bool noDigital = LaChannelCount == 0;
+    if ((type == BusType::Spi && !Sys_IsFourChannelModel() && noDigital) || (type == BusType::Parallel && noDigital))
+        Msg_Show(Message::NotInThisMode);
     Bus_SetBusType(bus, type);
     if (Trigger.type == TriggerType::Bus) Trig_ApplyType(SharedTriggerSlot, Trigger);
     Bus_ApplyMenuChange(bus);

@@ -165,18 +165,11 @@ SideMenuDef DisplayMenu(int bus) {
 // The edited copy starts from the stored settings each time one of the menus opens.
 void StartEditing() { ParallelBusEdit = ParallelBusSettings; }
 
+// The bus key switches the bus on and off, as for the serial buses.
 BottomMenuDef BottomMenuOf(int bus) {
     return {
         .id = BottomMenu::Bus1Parallel + bus,
         .keys = {{
-            {.label = N_("Bus"),
-             .choices = N_("Off|On"),
-             .choice = ChoiceOf(BusDecodeSettings.on[Bus_At(bus)]),
-             .press =
-                 [bus] {
-                     BusDecodeSettings.on[Bus_At(bus)] = static_cast<std::uint8_t>(!Bus_IsOn(bus));
-                     Bus_RefreshDecodeLayout();
-                 }},
             {.label = N_("Bus B"), .value = N_("Parallel"), .opens = SideMenu::Bus1Type + bus, .knobKey = 1},
             {.label = N_("Define Inputs"),
              .value = [bus] { return Format("%d bits", WidthOf(bus)); },
@@ -188,11 +181,12 @@ BottomMenuDef BottomMenuOf(int bus) {
              .press = StartEditing,
              .opens = SideMenu::Bus1ParallelThreshold + bus,
              .knobKey = 1},
+            {},
             {.label = N_("Bus Display"),
              .value =
                  [bus] { return ParallelBusSettings.format[Bus_At(bus)] == BusDisplayFormat::Hex ? "Hex" : "Binary"; },
              .opens = SideMenu::Bus1ParallelDisplay + bus},
-            {},
+            {.label = N_("Event Table"), .opens = SideMenu::Bus1EventTable + bus, .knobKey = 1},
             {.label = N_("Edit Labels"), .opens = SideMenu::DigitalEditLabel},
         }},
         .helpTopic = "BSPL"};

@@ -7,6 +7,7 @@ void Sys_RegisterSystemPages();
 // The keys of the service pages that the options fill: the calibrations of their modules.
 namespace ServicePageKey {
 inline constexpr int LogicAnalyzerCal = 1;      // page 4
+inline constexpr int GeneratorCal = 1;          // page 5
 inline constexpr int FunctionGeneratorCal = 2;  // page 5
 inline constexpr int MultimeterCal = 3;         // page 5
 inline constexpr int PowerSupplyCal = 4;        // page 5

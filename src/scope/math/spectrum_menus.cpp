@@ -595,9 +595,11 @@ BottomMenuDef SpectrumMenu() {
                  .opens = SideMenu::SpectrumBandwidth,
                  // The knob steps the ratio while the RBW follows the span, and the RBW itself once it is manual.
                  .knobKey = RbwKnobKey},
+                // The amplitude menu opens with the knob on the scale.
                 {.label = N_("Amplitude"),
+                 .press = [] { Settings.knobTarget = ScaleOrPosition::Scale; },
                  .opens = SideMenu::SpectrumAmplitude,
-                 .knobKey = [] { return Settings.knobTarget == ScaleOrPosition::Position ? PositionKey : ScaleKey; }},
+                 .knobKey = ScaleKey},
                 {.label = N_("Save"), .opens = SideMenu::SaveSpectrumWaveform},
             }}};
 }

@@ -263,6 +263,7 @@ enum class SideMenu : std::int32_t {
     GeneratorArbCopyPreview = 242,
     GeneratorArbClear = 243,
     GeneratorArbProtect = 244,
+    GeneratorArbEditExisting = 245,  // normal edit or function edit
     GeneratorArbPoint = 246,
     GeneratorArbCreate = 247,
     GeneratorArbLoad = 248,

@@ -71,6 +71,16 @@ TEST_F(AwgArbitrary, RangesStayInsideTheWaveform) {
     EXPECT_EQ(AwgArbPoints[0][0], AwgMiddleCode - AwgMiddleCode / 2);
 }
 
+// The scale works on the table as it stood when the method was entered, so an edit made before it is scaled too.
+TEST_F(AwgArbitrary, EnteringTheScaleKeepsTheEditsBeforeIt) {
+    Generate(AwgModShape::Ramp, 10);
+    Awg_FillPoints(0, 1, 1, 1.5f);  // the first two points at the top
+    Awg_ArbEditBeginScale(0);
+    EXPECT_EQ(Awg_Output(0).editor.scaleTenths, 10);
+    Awg_ScalePoints(0, 5);
+    EXPECT_EQ(AwgArbPoints[0][1], AwgMiddleCode + (16383 - AwgMiddleCode) / 2);
+}
+
 TEST_F(AwgArbitrary, InsertingAndDeletingMoveTheRightPoints) {
     Generate(AwgModShape::Ramp, 5);
     const std::vector<int> ramp = Points(5);

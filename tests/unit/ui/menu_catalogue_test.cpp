@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/kit/kit.h"
+#include "scope/awg/awg_backend.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/math/formula_settings.h"
+#include "scope/math/spectrum_settings.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
@@ -34,6 +36,7 @@ protected:
         SegmentSettings = {};
         RunState = RunMode::Running;
         DisplayModeState = DisplayMode::Normal;
+        AwgBackend = AwgBackendKind::BuiltIn;
     }
     static void Reset() {
         MenuState = {};
@@ -223,6 +226,78 @@ TEST_F(MenuCatalogue, TheAdvancedMathKeysShowTheirVariables) {
     EXPECT_EQ(Menu_KeyOf(SideMenu::MathExpression, 2).value(), "M -1.2500\nE -3");
     EXPECT_EQ(Menu_KeyOf(SideMenu::MathExpression, 3).value(), "M 12.5000\nE 2");
     AdvancedMathSettings = {};
+}
+
+// An output's setup menu: the arbitrary editor is a page of its own, the sweep opens with the knob on its start, and
+// only the companion generator plays bursts.
+TEST_F(MenuCatalogue, TheGeneratorSetupKeysOpenTheirPagesAndBurstFollowsTheBackend) {
+    HwPresence.generator = true;
+    Show(BottomMenu::GeneratorCh1);
+    Menu_BottomKeyAction(BottomMenu::GeneratorCh1, 2);
+    EXPECT_EQ(MenuState.pendingBottom, BottomMenu::ArbitraryCh1);
+    EXPECT_EQ(MenuState.optionKeyMenu, BottomMenu::ArbitraryCh1);
+
+    Show(BottomMenu::GeneratorCh1);
+    Menu_BottomKeyAction(BottomMenu::GeneratorCh1, 5);
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::GeneratorSweep);
+    EXPECT_EQ(MenuKeyState[BottomMenu::GeneratorCh1].knobKey, 3);
+
+    for (const auto& [backend, burst] : {std::pair{AwgBackendKind::BuiltIn, SideMenu::None},
+                                         std::pair{AwgBackendKind::Companion, SideMenu::GeneratorBurst}}) {
+        Reset();
+        AwgBackend = backend;
+        Show(BottomMenu::GeneratorCh2);
+        Menu_BottomKeyAction(BottomMenu::GeneratorCh2, 6);
+        EXPECT_EQ(MenuState.pendingSide, burst) << static_cast<int>(backend);
+    }
+
+    Show(BottomMenu::ArbitraryCh2);
+    Menu_BottomKeyAction(BottomMenu::ArbitraryCh2, 7);
+    EXPECT_EQ(MenuState.pendingBottom, BottomMenu::GeneratorCh2);
+    EXPECT_EQ(MenuState.optionKeyMenu, BottomMenu::GeneratorCh2);
+}
+
+// The spectrum's Amplitude key opens its menu with the knob on the scale, whichever key had it last.
+TEST_F(MenuCatalogue, TheSpectrumAmplitudeKeyGivesTheKnobToTheScale) {
+    SpectrumSettings.knobTarget = ScaleOrPosition::Position;
+    Show(BottomMenu::Spectrum);
+    Menu_BottomKeyAction(BottomMenu::Spectrum, 6);
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::SpectrumAmplitude);
+    EXPECT_EQ(MenuKeyState[BottomMenu::Spectrum].knobKey, 2);
+    EXPECT_EQ(SpectrumSettings.knobTarget, ScaleOrPosition::Scale);
+    SpectrumSettings = {};
+}
+
+TEST_F(MenuCatalogue, PullUpListsHoldTheirRows) {
+    struct Case {
+        SideMenu menu;
+        int key;
+        int rows;
+    };
+    for (const Case& c : {Case{SideMenu::Bus1Type, 1, 6},  // the parallel bus without a logic probe too
+                          Case{SideMenu::TriggerI2cAddress, 3, 5}, Case{SideMenu::SearchI2cAddress, 3, 5},
+                          Case{SideMenu::GeneratorArbFunctionEdit, 1, 5}}) {
+        MenuState.side = c.menu;
+        EXPECT_EQ(Menu_GetListCount(c.key), c.rows) << static_cast<int>(c.menu) << " key " << c.key;
+    }
+}
+
+// Each parallel bus's menu opens that bus's own pages: its type, inputs, thresholds, display and event table.
+TEST_F(MenuCatalogue, TheParallelBusMenusOpenTheirOwnBussPages) {
+    for (int bus = 0; bus < 2; ++bus) {
+        const BottomMenu menu = BottomMenu::Bus1Parallel + bus;
+        const std::pair<int, SideMenu> keys[] = {{1, SideMenu::Bus1Type + bus},
+                                                 {2, SideMenu::Bus1ParallelInputs + bus},
+                                                 {3, SideMenu::Bus1ParallelThreshold + bus},
+                                                 {5, SideMenu::Bus1ParallelDisplay + bus},
+                                                 {6, SideMenu::Bus1EventTable + bus}};
+        for (const auto& [key, side] : keys) {
+            Reset();
+            Show(menu);
+            Menu_BottomKeyAction(menu, key);
+            EXPECT_EQ(MenuState.pendingSide, side) << "bus " << bus + 1 << " key " << key;
+        }
+    }
 }
 
 }  // namespace

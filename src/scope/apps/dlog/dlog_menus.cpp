@@ -697,6 +697,10 @@ void StepLevel(std::array<float, 2>& levels, int count, float least, float most)
     level = std::clamp(static_cast<float>(level - count * LevelStep), least, most);
 }
 
+// The keys that have the knob when the view menus open: the first value of the view, and the bin count of the
+// histogram setup.
+constexpr int ViewKnobKey = 4, HistogramBinsKey = 5;
+
 void RegisterBottomMenus() {
     Menu_Register(BottomMenuDef{
         .id = BottomMenu::DataLogMain,
@@ -712,7 +716,10 @@ void RegisterBottomMenus() {
              .choices = N_("Trend|XY|Hist."),
              .choice = ChoiceOf(DlogSettings.viewKind),
              .opens = SideMenu::DataLogPlotMode},
-            {.label = N_("Adjust"), .greyed = [] { return NoRecord() || !IsRecording(); }, .opens = AdjustMenu},
+            {.label = N_("Adjust"),
+             .greyed = [] { return NoRecord() || !IsRecording(); },
+             .opens = AdjustMenu,
+             .knobKey = ViewKnobKey},
             {},
             {.label = N_("Return"), .greyed = IsRecording, .press = LeaveApplication},
         }},
@@ -725,6 +732,7 @@ void RegisterBottomMenus() {
                                     {.label = N_("Cursor"),
                                      .greyed = [] { return NoRecord() || NotFullScreen(); },
                                      .opens = SideMenu::DataLogCursors},
+                                    // The knob stays with the cursors, whose menu shares this menu's knob key.
                                     {.label = N_("Adjust"), .greyed = NoRecord, .opens = AdjustMenu},
                                     {},
                                     {.label = N_("View"),
@@ -744,17 +752,18 @@ void RegisterBottomMenus() {
                                     RememberAppMenu(BottomMenu::DataLogAnalyze);
                                     ShowCurrentView();
                                 }});
-    Menu_Register(BottomMenuDef{.id = BottomMenu::DataLogSetup,
-                                .keys = {{
-                                    {.label = N_("Record\nSetup"), .opens = SideMenu::DataLogRecordSetup},
-                                    {.label = N_("Trend\nSetup"), .opens = SideMenu::DataLogTrendSetup},
-                                    {.label = N_("XY\nSetup"), .opens = SideMenu::DataLogXySetup},
-                                    {.label = N_("Hist\nSetup"), .opens = SideMenu::DataLogHistSetup},
-                                    {.label = N_("Built-in\nSetup"), .opens = SideMenu::DataLogBuiltIn},
-                                    {.label = N_("File\nLocation"), .opens = SideMenu::FileUtilities},
-                                    {.label = N_("Back"), .press = LeaveSetupMenu},
-                                }},
-                                .opened = [] { RememberAppMenu(BottomMenu::DataLogSetup); }});
+    Menu_Register(BottomMenuDef{
+        .id = BottomMenu::DataLogSetup,
+        .keys = {{
+            {.label = N_("Record\nSetup"), .opens = SideMenu::DataLogRecordSetup},
+            {.label = N_("Trend\nSetup"), .opens = SideMenu::DataLogTrendSetup},
+            {.label = N_("XY\nSetup"), .opens = SideMenu::DataLogXySetup},
+            {.label = N_("Hist\nSetup"), .opens = SideMenu::DataLogHistSetup, .knobKey = HistogramBinsKey},
+            {.label = N_("Built-in\nSetup"), .opens = SideMenu::DataLogBuiltIn},
+            {.label = N_("File\nLocation"), .opens = SideMenu::FileUtilities},
+            {.label = N_("Back"), .press = LeaveSetupMenu},
+        }},
+        .opened = [] { RememberAppMenu(BottomMenu::DataLogSetup); }});
 }
 
 // The keys that have the knob when their pages open: the item count of the item setup, the levels of the built-in

@@ -479,7 +479,7 @@ SideMenuDef AnalysisAxesMenu(int device) {
                  .list = FixedList(Imp_QuantityRows(device), ChoiceOf(setup.y2Quantity), choose(setup.y2Quantity))},
                 {},
                 {},
-                GoBackKey(SideMenu::ImpAxes, 5),
+                GoBackKey(SideMenu::ImpAxes, ImpAxesKey::Vertical),
             }}};
 }
 

@@ -136,6 +136,8 @@ MenuKey EntryKey(const char* label, MenuText value, SideMenu entry) {
     return {.label = label, .value = std::move(value), .opens = entry};
 }
 
+constexpr int ImpPointsKey = 4;  // of the sweep setup: the points per decade
+
 const std::vector<std::string> DeviceRows{N_("Resistor"), N_("Inductor"), N_("Capacitor")};
 
 SideMenuDef ImpAxesMenu(int device) {
@@ -152,7 +154,7 @@ SideMenuDef ImpAxesMenu(int device) {
                 EntryKey(
                     N_("Rref"), [] { return Ohms(Imp_PageSetup().resistance); }, SideMenu::ImpReferenceEntry),
                 {},
-                GoBackKey(SideMenu::ImpSweepSetup),
+                GoBackKey(SideMenu::ImpSweepSetup, ImpPointsKey),
             }}};
 }
 
@@ -364,7 +366,7 @@ void RegisterImpMenus() {
                             N_("Amplitude"), [] { return Volts(ImpSettings.amplitude); }, SideMenu::ImpAmplitudeEntry),
                         EntryKey(
                             N_("Offset"), [] { return Volts(ImpSettings.offset); }, SideMenu::ImpOffsetEntry),
-                        GoBackKey(SideMenu::ImpSweepSetup, 4),
+                        GoBackKey(SideMenu::ImpSweepSetup),
                     }}});
     Menu_Register(SideMenuDef{.id = SideMenu::ImpRecordFile,
                               .title = N_("Record"),

@@ -23,6 +23,7 @@ namespace {
 
 constexpr int ListedSources = TimedSaveSourceAll + 1;
 constexpr int SaveKinds = 2;
+constexpr std::array<const char*, SaveKinds> SaveKindNames{N_("Image"), N_("Waveform")};
 
 bool IsActive() { return TimedSaveSettings.active != 0; }
 
@@ -61,9 +62,7 @@ void ClampToSaveKind() {
     Dlog_SplitTimeSettings();
 }
 
-// One entry a turn, stopping at the ends of the list; a turn to the right moves down the list.
-void StepSource(int count) {
-    const int code = Menu_StepSourceList(Sources, TimedSaveSettings.sourceCode, -Key_LimitCount(count));
+void ChooseSource(int code) {
     if (code != TimedSaveSettings.sourceCode) {
         TimedSaveSettings.sourceCode = static_cast<std::uint8_t>(code);
         TimedSaveSettings.sourceListPos =
@@ -71,6 +70,11 @@ void StepSource(int count) {
         KeepFormatForSource();
     }
     ClampToSaveKind();
+}
+
+// One entry a turn, stopping at the ends of the list; a turn to the right moves down the list.
+void StepSource(int count) {
+    ChooseSource(Menu_StepSourceList(Sources, TimedSaveSettings.sourceCode, -Key_LimitCount(count)));
 }
 
 void StepSaveKind(int count) {
@@ -89,6 +93,36 @@ std::string FormatText() {
     return SavesImages()
                ? ImageFormatNames[static_cast<std::size_t>(s.imageFormat) % ImageFormatNames.size()]
                : WaveformFormatNames[static_cast<std::size_t>(s.waveformFileType) % WaveformFormatNames.size()];
+}
+
+// A digital channel's waveform has no "Lsf" kind.
+const SourceList WaveformFormats{.size = static_cast<int>(WaveformFormatNames.size()), .available = [](int code) {
+                                     return code != 0 || !IsDigital(TimedSaveSettings.sourceCode);
+                                 }};
+
+// The formats of what is saved: the image formats, or the waveform file kinds that the source allows.
+MenuList FormatList() {
+    const MenuList waveforms = SourceChoiceList(
+        WaveformFormats, [] { return static_cast<int>(SaveRecallSettings.waveformFileType); },
+        [](int code) { return std::string(WaveformFormatNames[static_cast<std::size_t>(code)]); },
+        [](int code) { SaveRecallSettings.waveformFileType = static_cast<WaveformFileType>(code); });
+    return {
+        .count = [waveforms] { return SavesImages() ? static_cast<int>(ImageFormatNames.size()) : waveforms.count(); },
+        .index =
+            [waveforms] {
+                return SavesImages() ? static_cast<int>(SaveRecallSettings.imageFormat) : waveforms.index();
+            },
+        .text =
+            [waveforms](int row) {
+                return SavesImages()
+                           ? std::string(ImageFormatNames[static_cast<std::size_t>(row) % ImageFormatNames.size()])
+                           : waveforms.text(row);
+            },
+        .choose =
+            [waveforms](int row) {
+                if (!SavesImages()) return waveforms.choose(row);
+                SaveRecallSettings.imageFormat = static_cast<ImageFormat>(row);
+            }};
 }
 
 void StepFormat(int count) {
@@ -203,10 +237,17 @@ void TimedSave_RegisterMenus() {
             {.label = N_("Source"),
              .value = [] { return SourceName(TimedSaveSettings.sourceCode); },
              .greyed = [] { return TimedSaveSettings.saveKind == 0; },
+             .list = SourceChoiceList(
+                 Sources, [] { return int{TimedSaveSettings.sourceCode}; }, SourceName,
+                 [](int code) { ChooseSource(code); }),
              .knob = StepSource},
             {.label = N_("Save"),
-             .choices = N_("Image|Waveform"),
-             .choice = ChoiceOf(TimedSaveSettings.saveKind),
+             .value = [] { return std::string(SaveKindNames[TimedSaveSettings.saveKind % SaveKinds]); },
+             .list = FixedList({SaveKindNames.begin(), SaveKindNames.end()}, ChoiceOf(TimedSaveSettings.saveKind),
+                               [](int row) {
+                                   TimedSaveSettings.saveKind = static_cast<std::uint8_t>(row);
+                                   ClampToSaveKind();
+                               }),
              .knob = StepSaveKind},
             {.label = N_("Interval"),
              .value = [] { return ClockText(TimedSaveTimes.interval); },
@@ -216,7 +257,7 @@ void TimedSave_RegisterMenus() {
              .value = [] { return ClockText(TimedSaveTimes.duration); },
              .opens = SideMenu::DataLoggingDuration,
              .knobKey = HourMinuteKey},
-            {.label = N_("Format"), .value = FormatText, .knob = StepFormat},
+            {.label = N_("Format"), .value = FormatText, .list = FormatList(), .knob = StepFormat},
         }},
     });
     Menu_Register(ClockEditor(SideMenu::DataLoggingInterval, N_("Interval"), true));
