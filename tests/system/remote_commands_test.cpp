@@ -287,6 +287,8 @@ TEST(RemoteCommands, TheLongestRecordStopsARunningScopeWhileItIsReadAndLeavesASt
     const std::vector<int> running = Words(client.readBlock());
     ASSERT_EQ(running.size(), 10'000'000u);
     EXPECT_NEAR(PeakToPeak(running), 100, 6);
+    // Its line ends once, as soon as the block is whole; the next command finds the scope running again.
+    EXPECT_EQ(client.query("*OPC?"), "1");
     EXPECT_FALSE(IsStopped(scope));
 
     client.set("STOP");

@@ -15,13 +15,14 @@
 
 namespace {
 
+// Posted once the command is done, and, while it runs, at each release of a part of its reply.
 struct RemoteQueueMessage {
     RemoteInterface& remote;
-    platform::Semaphore completed;
+    platform::Semaphore news;
 };
 
 constexpr platform::Duration PresenceCheckInterval = 100ms;
-// How often the interface's thread sends what a long reply has made so far.
+// How often the interface's thread looks for what a long reply has made so far, beside being told at each release.
 constexpr platform::Duration EarlyReplyInterval = 1ms;
 
 std::mutex QueueLock;
@@ -104,20 +105,28 @@ void Rmt_RunCommand(RemoteInterface& remote, const std::function<void()>& whileR
         RunHandler(remote);
     } else {
         RemoteQueueMessage message{remote};
+        remote.early.releases.store(0);
+        remote.early.wake = whileRunning ? &message.news : nullptr;
         {
             const std::scoped_lock lock(QueueLock);
             Queue.push_back(&message);
         }
         Sys_WakeUiThread();
         const platform::Duration interval = whileRunning ? EarlyReplyInterval : PresenceCheckInterval;
-        for (platform::Duration waited{}; !message.completed.waitFor(interval);) {
+        // Each release is counted before it is posted, so one post more than the releases is the command's end.
+        unsigned posts = 0;
+        for (platform::Duration waited{};;) {
+            const bool told = message.news.waitFor(interval);
+            if (told && ++posts > remote.early.releases.load(std::memory_order_acquire)) break;
             if (whileRunning) whileRunning();
-            if ((waited += interval) < PresenceCheckInterval) continue;
+            if (told || (waited += interval) < PresenceCheckInterval) continue;
             waited = {};
             if (!remote.present || remote.present() || !Withdraw(&message)) continue;
+            remote.early.wake = nullptr;
             remote.error = ScpiError::None;
             return;
         }
+        remote.early.wake = nullptr;
     }
     remote.errors.push(remote.error, remote.errorDetail);
 }
@@ -126,7 +135,7 @@ void Scpi_ServeQueue() {
     RemoteQueueMessage* message = RemoteOff ? nullptr : Rmt_TakeRequest();
     if (message) Rmt_ExecuteQueuedCommand(message->remote);
     PreferredFamily = Scpi_IsAlternativeSet() ? CommandFamily::Alternative : CommandFamily::Native;
-    if (message) message->completed.post();
+    if (message) message->news.post();
 }
 
 namespace {

@@ -74,11 +74,24 @@ void Scpi_BeginBlock(RemoteInterface& remote, std::size_t bytes) {
     reply.reserve(reply.size() + bytes + 1);  // and the line feed that ends the reply
 }
 
-void Scpi_ReleaseReplySoFar(RemoteInterface& remote) {
+namespace {
+
+void Release(RemoteInterface& remote, bool whole) {
     if (!remote.early.allowed || !remote.reply || Scpi_WantsReplyHeader(remote.command.def->header)) return;
     remote.early.bytes.store(remote.reply->data(), std::memory_order_relaxed);
     remote.early.made.store(remote.reply->size(), std::memory_order_release);
+    // After the count, so that whoever sees the reply whole sees all of it.
+    if (whole) remote.early.whole.store(true, std::memory_order_release);
+    if (!remote.early.wake) return;
+    remote.early.releases.fetch_add(1, std::memory_order_release);
+    remote.early.wake->post();
 }
+
+}  // namespace
+
+void Scpi_ReleaseReplySoFar(RemoteInterface& remote) { Release(remote, false); }
+
+void Scpi_ReleaseWholeReply(RemoteInterface& remote) { Release(remote, true); }
 
 std::span<char> Scpi_ReserveBlock(RemoteInterface& remote, std::size_t bytes) {
     Scpi_BeginBlock(remote, bytes);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/threads.h"
 #include "scope/remote/scpi/command.h"
 #include "scope/remote/scpi/keyword.h"
 
@@ -28,6 +29,11 @@ struct EarlyReply {
     bool allowed = false;
     std::atomic<const char*> bytes = nullptr;
     std::atomic<std::size_t> made = 0;  // bytes of the reply that are final
+    std::atomic<bool> whole = false;    // and nothing follows them: a line that ends with the reply may end
+    // Posted at each release, counted first, so that the interface's thread sends at once what it may. The same
+    // semaphore tells it that the command is done.
+    platform::Semaphore* wake = nullptr;
+    std::atomic<unsigned> releases = 0;
 };
 
 // One for each client. Its own thread uses it, except while it waits for the UI thread to run the command.
@@ -87,6 +93,8 @@ void Scpi_BeginBlock(RemoteInterface& remote, std::size_t bytes);
 // Within a begun block: the reply so far is final, and where the interface allows, it leaves now. A reply that the
 // engine rewrites afterwards (with its command's header) waits for the end.
 void Scpi_ReleaseReplySoFar(RemoteInterface& remote);
+// The same at the end of the reply: the handler adds nothing more to it, whatever else it still does.
+void Scpi_ReleaseWholeReply(RemoteInterface& remote);
 
 // The first keyword of the command's own choices that has this value, in capitals.
 void Scpi_ReplyChoiceValue(RemoteInterface& remote, int value, KeywordForm form);

@@ -30,7 +30,7 @@ private:
 
     std::optional<ScpiMessage> nextMessage();
     bool serve(const ScpiMessage& message);
-    void runCommand(Sent* early, std::size_t& sent);
+    void runCommand(Sent* early, std::size_t& sent, bool endsLine);
     Sent send(std::string_view bytes);
     bool receive(platform::PeerTime limit);
     bool Rmt_CheckDeviceClear();
@@ -44,6 +44,7 @@ private:
     bool toldHangUp_ = false;
     ScpiMessageReader reader_;
     std::string received_;
+    bool lineEnded_ = false;  // the line end of the message's replies has left with them
 };
 
 void Session::run() {
@@ -86,6 +87,7 @@ bool Session::serve(const ScpiMessage& message) {
     std::string line;
     std::size_t lineSent = 0;  // of `line`, which left early
     bool answered = false;
+    lineEnded_ = false;
     while (!parser.atEnd()) {
         if (!clientStays()) return false;
         if (const ScpiError error = parser.next(Rmt_PreferredFamily(), remote_.command); error != ScpiError::None) {
@@ -93,7 +95,7 @@ bool Session::serve(const ScpiMessage& message) {
             break;
         }
         Sent early = Sent::All;
-        runCommand(answered ? nullptr : &early, lineSent);
+        runCommand(answered ? nullptr : &early, lineSent, parser.atEnd());
         if (!remote_.reply) continue;
         if (std::exchange(answered, true)) line += ';';
         // A long reply, such as a record's block, is taken over rather than copied.
@@ -115,28 +117,39 @@ bool Session::serve(const ScpiMessage& message) {
     }
     if (!answered) return true;
     line += '\n';
-    const bool stays = send(std::string_view(line).substr(lineSent)) != Sent::ClientLost;
+    const bool stays = lineEnded_ || send(std::string_view(line).substr(lineSent)) != Sent::ClientLost;
     remote_.replyRoom = std::move(line);
     return stays;
 }
 
 // With `early`, what the handler releases of its reply is sent while it runs, and `sent` counts it. The reply is
-// still the handler's then, and only the bytes that it has released are read.
-void Session::runCommand(Sent* early, std::size_t& sent) {
+// still the handler's then, and only the bytes that it has released are read. When the reply `endsLine`, the line
+// end follows it as soon as it is whole, and the client need not wait for what the handler does after.
+void Session::runCommand(Sent* early, std::size_t& sent, bool endsLine) {
     remote_.early.made.store(0);
+    remote_.early.whole.store(false);
     remote_.early.allowed = early != nullptr;
     const auto sendReleased = [&] {
+        // Whole first: a reply seen whole is seen with all of its bytes.
+        const bool whole = endsLine && remote_.early.whole.load(std::memory_order_acquire);
         const std::size_t made = remote_.early.made.load(std::memory_order_acquire);
-        if (*early != Sent::All || made <= sent) return;
-        const char* bytes = remote_.early.bytes.load(std::memory_order_relaxed);
-        *early = send(std::string_view(bytes + sent, made - sent));
-        sent = made;
+        if (*early != Sent::All || lineEnded_) return;
+        if (made > sent) {
+            const char* bytes = remote_.early.bytes.load(std::memory_order_relaxed);
+            *early = send(std::string_view(bytes + sent, made - sent));
+            sent = made;
+        }
+        if (whole && *early == Sent::All) {
+            *early = send("\n");
+            lineEnded_ = *early == Sent::All;
+        }
     };
     Rmt_RunCommand(remote_, early ? std::function<void()>(sendReleased) : nullptr);
     remote_.early.allowed = false;
 }
 
 Session::Sent Session::send(std::string_view bytes) {
+    if (bytes.empty()) return Sent::All;
     for (platform::PeerTime stalled{}; stalled < StallLimit;) {
         if (SerialOutputDelay && remote_.id == InterfaceId::UsbSerial) platform::Sleep(2ms);
         const auto count = stream_.sendSome(bytes, PollInterval);

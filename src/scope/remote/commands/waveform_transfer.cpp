@@ -58,7 +58,8 @@ DSO_VECTOR_CLONES void PackWords(std::span<const Sample> samples, int groundCode
 
 // The block of a record's samples, packed a piece at a time into room that stays in the cache and added to the reply
 // from there: the reply's memory is written once, and never cleared first. Each piece may leave as soon as it is
-// added, while the next is made. The block was reserved whole, so the reply does not move while it is sent.
+// added, while the next is made, and the line may end with the last one, before the acquisition runs again. The block
+// was reserved whole, so the reply does not move while it is sent.
 template <class Sample, class ReadPiece>
 void ReplyPackedBlock(RemoteInterface& remote, std::size_t length, int groundCode, ReadPiece read) {
     static std::array<char, BytesPerSample * PieceSamples> packed;
@@ -67,8 +68,8 @@ void ReplyPackedBlock(RemoteInterface& remote, std::size_t length, int groundCod
         const std::size_t count = std::min(PieceSamples, length - done);
         PackWords<Sample>(read(done, count), groundCode, packed);
         Scpi_Reply(remote, std::string_view(packed.data(), BytesPerSample * count));
-        Scpi_ReleaseReplySoFar(remote);
         done += count;
+        done < length ? Scpi_ReleaseReplySoFar(remote) : Scpi_ReleaseWholeReply(remote);
     }
 }
 
