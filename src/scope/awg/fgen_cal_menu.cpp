@@ -53,12 +53,12 @@ std::string CodeText() {
     return Format("%s(%d)", volts.c_str(), code);
 }
 
-// The knob on the offset key: the level code, or its correction by the steep curve.
+// The knob on the offset key: the level code one an event, or its correction by the steep curve.
 void StepOffsetKey(FgenLine line, int count) {
     FgenWaveSettings& wave = Menu_GetAwgFreqRecord();
     if (line == FgenLine::First) {
         const bool extended = CalExtendedService;
-        wave.amplitude = std::clamp<std::int16_t>(static_cast<std::int16_t>(wave.amplitude - count),
+        wave.amplitude = std::clamp<std::int16_t>(static_cast<std::int16_t>(wave.amplitude - Key_LimitCount(count)),
                                                   extended ? LowestExtendedCode : LowestCode,
                                                   extended ? HighestExtendedCode : HighestCode);
         return Update(R::Amplitude);

@@ -69,6 +69,11 @@ std::optional<int> SourceChannel() {
 
 }  // namespace
 
+float Cal_TrigCompFactor(int channel) {
+    const ChannelSettings& settings = ClampedAt(Channels, channel);
+    return ClampedAt(ClampedAt(TableFor(settings.coupling), channel), settings.scaleIndex);
+}
+
 void Cal_LoadTriggerFactory() { Load(FactoryFile, TrigLevelCalTables); }
 
 void Cal_LoadTrigComp() {

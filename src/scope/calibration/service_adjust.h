@@ -13,6 +13,10 @@ struct TrigCompTables {
 };
 extern TrigCompTables TrigComp;
 
+// The gain of a channel's trigger comparator path against its samples, at its coupling and scale: the channel's trigger
+// levels are multiplied by it before they become comparator codes.
+float Cal_TrigCompFactor(int channel);
+
 inline int InterpOffset = 0;     // -500..500
 inline int PhaseShiftCount = 0;  // -16..16 steps
 

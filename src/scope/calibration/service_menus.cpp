@@ -106,10 +106,7 @@ void RegisterTemperatureMenu() {
 std::string TrigCompText() {
     const int source = Index(Trigger.source);
     if (source < 0 || source >= MaxChannels || Disp_IsSplitLayout()) return {};
-    const ChannelSettings& settings = Channels[source];
-    // A grounded input is triggered on as a DC one.
-    const auto& table = settings.coupling == Coupling::Ac ? TrigComp.ac : TrigComp.dc;
-    return Format("%.3f", ClampedAt(table[source], settings.scaleIndex));
+    return Format("%.3f", Cal_TrigCompFactor(source));
 }
 
 void RegisterAdjustMenus() {

@@ -4,6 +4,7 @@
 #include "base/casts.h"
 #include "scope/acq/code.h"
 #include "scope/calibration/cal_tables.h"
+#include "scope/calibration/service_adjust.h"
 #include "scope/hw/front_end.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/hw/volts_per_div.h"
@@ -18,15 +19,16 @@ constexpr float ExtDcSteps = 7.5f, ExtAcSteps = 24.6f;
 // A bus threshold stays on the screen.
 constexpr int BusThresholdReach = 100;
 
-// The comparators see a channel before it is magnified, scaled finely and inverted.
+// The comparators see a channel before it is magnified, scaled finely and inverted. Their path has a gain of its own,
+// which the factory's compensation factor corrects on the level; the position is the samples' own.
 int ComparatorCode(int channel, int level) {
     const ChannelSettings& settings = Channels[channel];
     const float fineRatio = Hw_FineScaleRatio(settings.scaleIndex, settings.finePercent);
-    const auto toCodes = [&](int pixels) {
+    const auto toCodes = [&](int pixels, float ratio) {
         return SaturateCast<std::int16_t>(static_cast<float>(pixels >> Hw_MagnificationShift(settings.scaleIndex)) *
-                                          fineRatio);
+                                          ratio);
     };
-    const int height = toCodes(level) + toCodes(settings.position);
+    const int height = toCodes(level, fineRatio * Cal_TrigCompFactor(channel)) + toCodes(settings.position, fineRatio);
     return std::clamp(CentreCode + (settings.invert ? -height : height), 0, MaxCode);
 }
 

@@ -276,9 +276,10 @@ SideMenuDef ChannelMenu() {
     return {.id = SideMenu::DigitalChannels,
             .title = N_("D15-D0 On/Off"),
             .keys = {{select, item, low, high, {.label = N_("Edit Labels"), .opens = SideMenu::DigitalEditLabel}}},
+            // One channel or row an event, however fast the knob turns.
             .knob =
                 [](int count) {
-                    La_KnobStep(count);
+                    La_KnobStep(Key_LimitCount(count));
                     if (La().moveMode != 1) Select(La().selectedItem);
                 },
             .select = La_ToggleMoveMode,

@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
+#include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/overlay/refresh.h"
@@ -489,12 +490,14 @@ SideMenuDef AmplitudeMenu() {
             }}};
 }
 
-// While the average trace is selected the knob walks its counts 256, 128 .. 2, round at either end.
+// While the average trace is selected the knob walks the list of its counts 256, 128 .. 2, one an event, and stops
+// at either end.
 void StepAverages(int count) {
-    constexpr int Exponents = 8;
-    if (Settings.selectedTrace != SpectrumTrace::Average || count == 0) return;
-    const int row = (Exponents - Settings.avgExponent - std::clamp(count, -1, 1) + Exponents) % Exponents;
-    Settings.avgExponent = static_cast<std::uint8_t>(Exponents - row);
+    constexpr int FewestExponent = 1, MostExponent = 8;
+    if (Settings.selectedTrace != SpectrumTrace::Average) return;
+    const int exponent = Key_StepClamp(-Key_LimitCount(count), Settings.avgExponent, MostExponent, FewestExponent);
+    if (exponent == Settings.avgExponent) return;
+    Settings.avgExponent = static_cast<std::uint8_t>(exponent);
     Menu_RequestBottomItemRedraw(2);
     Apply();
 }

@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "scope/acq/applied.h"
+#include "scope/calibration/service_adjust.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/fpga_setup.h"
@@ -144,6 +145,36 @@ TEST_F(SignalPath, ALevelBecomesTheComparatorCodeOfItsChannelAndABusThresholdSta
         Trig_WriteBusThreshold(0);
         EXPECT_EQ(FpgaRegs.read(fpga::TrigLevel[0]), c.code) << c.level;
     }
+}
+
+// The factory's compensation factor of the coupling and scale multiplies the level, and leaves the position alone.
+TEST_F(SignalPath, TheTriggerCompensationFactorScalesTheLevelThatTheComparatorIsGiven) {
+    struct Case {
+        Coupling coupling;
+        float dc, ac;
+        int level;
+        LevelKind kind;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {Coupling::Dc, 1.1f, 1.0f, 50, LevelKind::Main, 153}, {Coupling::Ground, 1.1f, 1.0f, 50, LevelKind::Main, 153},
+        {Coupling::Ac, 1.1f, 1.0f, 50, LevelKind::Main, 148}, {Coupling::Ac, 1.0f, 0.9f, 50, LevelKind::Main, 143},
+        {Coupling::Dc, 0.9f, 1.0f, -50, LevelKind::Low, 53},  {Coupling::Dc, 2.0f, 1.0f, 100, LevelKind::Main, 255},
+    };
+    const TrigCompTables defaults = TrigComp;
+    Channels[0].scaleIndex = 2;
+    Channels[0].position = -30;
+    for (const Case& c : cases) {
+        Channels[0].coupling = c.coupling;
+        TrigComp.dc[0][2] = c.dc;
+        TrigComp.ac[0][2] = c.ac;
+        TrigComp.dc[0][3] = TrigComp.ac[0][3] = 5.0f;  // another scale's factor
+        Trigger.level[0] = Trigger.lowLevel[0] = c.level;
+        Trig_WriteLevel(c.kind, 0);
+        const auto& level = c.kind == LevelKind::Low ? fpga::TrigSecondLevel[0] : fpga::TrigLevel[0];
+        EXPECT_EQ(FpgaRegs.read(level), c.code) << c.dc << " " << c.ac << " " << c.level;
+    }
+    TrigComp = defaults;
 }
 
 TEST_F(SignalPath, AVideoLineIsCountedThroughBothFieldsOfAnInterlacedStandard) {

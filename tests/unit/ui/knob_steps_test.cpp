@@ -1,7 +1,16 @@
 // How far a knob event moves a value of a side menu: one step an event, or a step that grows with the turning speed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "scope/acq/handshake.h"
+#include "scope/awg/fgen_module.h"
+#include "scope/calibration/calibration.h"
+#include "scope/hw/presence.h"
+#include "scope/la/la_layout.h"
+#include "scope/la/la_move.h"
+#include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
@@ -22,6 +31,21 @@ protected:
         MeasOptions = {};
         SegmentSettings = {};
         SearchSettings = {};
+        SpectrumSettings = {};
+        LaSettingsBlock = {};
+        LaChannelCount = 0;
+        CalExtendedService = false;
+    }
+
+    // The same for a menu that takes the knob itself.
+    template <class Value>
+    static void TurnMenu(SideMenu menu, const Value& value, std::initializer_list<std::pair<int, int>> turns) {
+        const SideMenuDef& definition = Menu_Definition(menu);
+        ASSERT_TRUE(definition.knob);
+        for (const auto& [count, expected] : turns) {
+            definition.knob(count);
+            EXPECT_EQ(value, expected) << "after a count of " << count;
+        }
     }
 
     // Each count turns the key's knob once; the value after each is expected.
@@ -68,6 +92,55 @@ TEST_F(KnobSteps, SegmentsMoveByTheirCurve) {
     Turn(SideMenu::SelectSegments, 1, SegmentSettings.current, {{1, 249}, {5, 229}, {-15, 329}, {15, 229}});
     SegmentSettings.current = 50;
     Turn(SideMenu::SelectSegments, 1, SegmentSettings.current, {{15, 1}});
+}
+
+// The list of 256 .. 2 averages: one entry an event, a positive count towards fewer, and no wrap at either end.
+TEST_F(KnobSteps, TheAverageCountWalksItsListOneAnEventAndStopsAtTheEnds) {
+    SpectrumSettings.selectedTrace = SpectrumTrace::Average;
+    SpectrumSettings.avgExponent = 4;
+    TurnMenu(SideMenu::SpectrumTraces, SpectrumSettings.avgExponent,
+             {{15, 3}, {-1, 4}, {-15, 5}, {-1, 6}, {-1, 7}, {-1, 8}, {-15, 8}});
+    SpectrumSettings.avgExponent = 1;
+    TurnMenu(SideMenu::SpectrumTraces, SpectrumSettings.avgExponent, {{1, 1}, {0, 1}});
+    SpectrumSettings.selectedTrace = SpectrumTrace::Normal;
+    TurnMenu(SideMenu::SpectrumTraces, SpectrumSettings.avgExponent, {{-1, 1}});
+}
+
+// The generator module's level code on its calibration page moves one code an event, within 3..127 or, in the
+// extended service, 1..255.
+TEST_F(KnobSteps, TheModuleLevelCodeMovesOneAnEventWithinItsRange) {
+    FgenWaveSettings& wave = Menu_GetAwgFreqRecord();
+    const FgenWaveSettings kept = wave;
+    wave.amplitude = 100;
+    Turn(SideMenu::ModuleGeneratorCal, 2, wave.amplitude, {{15, 99}, {-15, 100}, {-1, 101}});
+    wave.amplitude = 4;
+    Turn(SideMenu::ModuleGeneratorCal, 2, wave.amplitude, {{15, 3}, {1, 3}});
+    wave.amplitude = 127;
+    Turn(SideMenu::ModuleGeneratorCal, 2, wave.amplitude, {{-15, 127}});
+    CalExtendedService = true;
+    Turn(SideMenu::ModuleGeneratorCal, 2, wave.amplitude, {{-15, 128}});
+    wave = kept;
+}
+
+// In move mode a digital channel moves one row an event, however fast the knob turns.
+TEST_F(KnobSteps, ADigitalChannelMovesOneRowAnEvent) {
+    LaChannelCount = 16;
+    ASSERT_TRUE(La_SetChannelDisplay(3, true));
+    La_BuildItemList();
+    LaSettingsBlock.selectedItem = 3;
+    La_ToggleMoveMode();
+    ASSERT_EQ(LaSettingsBlock.moveMode, 1);
+    const auto rowOfD3 = [] {
+        const auto& rows = LaSettingsBlock.editRows;
+        return static_cast<int>(std::find(std::begin(rows), std::end(rows), 3) - std::begin(rows));
+    };
+    const int row = rowOfD3();
+    const SideMenuDef& menu = Menu_Definition(SideMenu::DigitalChannels);
+    ASSERT_TRUE(menu.knob);
+    for (const auto& [count, moved] : {std::pair{5, 1}, {-15, 0}, {-1, -1}}) {
+        menu.knob(count);
+        EXPECT_EQ(rowOfD3(), row + moved) << "after a count of " << count;
+    }
 }
 
 }  // namespace
