@@ -4,6 +4,8 @@
 #include "scope/acq/channel_stages.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/publish.h"
+#include "scope/acq/sample_record.h"
 
 namespace {
 
@@ -39,6 +41,24 @@ TEST(RecordHeader, CentredWindowStartsHalfAWindowBeforeTheMiddleOfTheRecord) {
     AcqChannelRedisplay = savedMasks[2];
     AcqWorkBufferMask = savedMasks[3];
     AcqTakenRecords[0] = savedTaken;
+}
+
+// A reader can tell which channel a record is of before the channel has ever been acquired.
+TEST(RecordHeader, EveryChannelsPublishedRecordNamesItsChannel) {
+    const auto saved = AcqSampleRecords;
+    const DisplayRecord savedRecord = AcqDisplayRecords[2];
+    AcqDisplayRecords[2].updateCount = 0;
+    for (SampleRecord& record : AcqSampleRecords) record.source = TraceSource::Ch1;
+    AcqSampleRecords[2].sequence = 0;
+    Acq_ProcessChannelRecords();
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        EXPECT_EQ(AcqSampleRecords[channel].source, ChannelSource(channel));
+        EXPECT_EQ(AcqSampleRecords[channel].sourceKind, channel);
+    }
+    EXPECT_EQ(AcqSampleRecords[2].sequence, 0) << "nothing else of a channel without data is written";
+    AcqSnapshotRequest.take();
+    AcqSampleRecords = saved;
+    AcqDisplayRecords[2] = savedRecord;
 }
 
 }  // namespace
