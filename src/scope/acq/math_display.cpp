@@ -498,6 +498,7 @@ void DescribeMathRecord(SampleRecord& record, bool zoomWindow) {
     }
     record.flags.raise(SampleFlag::MathUnit | SampleFlag::OwnScale);
     record.shown = true;
+    record.sourceBit = from.sourceBit;
     record.layoutCode = from.layoutCode;
     record.windowState = from.windowState;
     record.timebaseIndex = from.timebaseIndex;

@@ -114,6 +114,11 @@ void PublishChannel(int channel, bool redescribed) {
 // The request is raised only when all records are written, since it sets the measurement thread loose on them.
 Flags<Snapshot> PublishChannels() {
     Flags<Snapshot> request;
+    // Every channel's record names its channel, acquired or not.
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        AcqSampleRecords[channel].source = ChannelSource(channel);
+        AcqSampleRecords[channel].sourceKind = static_cast<std::uint8_t>(channel);
+    }
     for (int channel : ChannelsIn(Acq_ChannelsWithData())) {
         const bool redescribed = TakeChannel(AcqChannelRescale, channel);
         const bool acquired = HasChannel(AcqHeaderRefreshed, channel) ||

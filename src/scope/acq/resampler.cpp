@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <numeric>
 #include <optional>
 
@@ -42,9 +43,15 @@ private:
 
 }  // namespace
 
+int Acq_Gcd(int a, int b) {
+    a = std::abs(a);
+    b = std::abs(b);
+    return b == 0 ? a : Acq_Gcd(b, a % b);
+}
+
 std::optional<ReducedRatio> Acq_ReduceRatio(int inLength, int outLength) {
     if (inLength == outLength) return std::nullopt;
-    const int divisor = std::gcd(outLength, inLength);
+    const int divisor = Acq_Gcd(outLength, inLength);
     if (divisor < 2) return ReducedRatio{.out = outLength, .in = inLength};
     return ReducedRatio{.out = outLength / divisor, .in = inLength / divisor};
 }

@@ -12,6 +12,9 @@ struct ReducedRatio {
     friend bool operator==(ReducedRatio, ReducedRatio) = default;
 };
 
+// Greatest common divisor by Euclid, of the magnitudes; 0 when both are 0.
+int Acq_Gcd(int a, int b);
+
 // Empty for equal lengths, which need no resampling.
 std::optional<ReducedRatio> Acq_ReduceRatio(int inLength, int outLength);
 

@@ -39,11 +39,15 @@ void Acq_DropChannelCopies() {
 
 bool Acq_HasSavedCopy(int channel) { return !AcqSavedCopy[channel].samples.empty(); }
 
-void Acq_RebuildFromSavedCopies(int channel, const ReadoutPlacement& placement, std::span<Code> out) {
+void Acq_RedecimateSavedCopy(int channel, std::int64_t first, int step, std::span<Code> out) {
     const SavedCopy& copy = AcqSavedCopy[channel];
-    std::ptrdiff_t address = placement.first - copy.first;
+    std::int64_t address = first - copy.first;
     for (Code& sample : out) {
         sample = ClampedAt(copy.samples, address / copy.step);
-        address += placement.step;
+        address += step;
     }
+}
+
+void Acq_RebuildFromSavedCopies(int channel, const ReadoutPlacement& placement, std::span<Code> out) {
+    Acq_RedecimateSavedCopy(channel, placement.first, placement.step, out);
 }

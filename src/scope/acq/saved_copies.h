@@ -13,4 +13,6 @@ void Acq_DropChannelCopies();
 bool Acq_HasSavedCopy(int channel);
 
 // Stands in for a readout from memory. Where the copy is thinner or shorter than that, its nearest sample is repeated.
+// The copy read from memory sample `first` of the whole record on, every `step` samples of memory.
+void Acq_RedecimateSavedCopy(int channel, std::int64_t first, int step, std::span<Code> out);
 void Acq_RebuildFromSavedCopies(int channel, const ReadoutPlacement& placement, std::span<Code> out);

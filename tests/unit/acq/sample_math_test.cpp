@@ -103,6 +103,30 @@ TEST(Resampler, ReducesTheRatioOfLengths) {
     EXPECT_FALSE(Acq_ReduceRatio(500, 500));
 }
 
+TEST(Resampler, GreatestCommonDivisor) {
+    struct Case {
+        int a, b, gcd;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{12, 0, 12}, Case{0, 7, 7}, Case{8000, 16382, 2}, Case{100, 35, 5},
+                         Case{-40, 100, 20}, Case{13, 7, 1}}) {
+        EXPECT_EQ(Acq_Gcd(c.a, c.b), c.gcd) << c.a << ", " << c.b;
+    }
+}
+
+// The cubic over- and undershoots a full-scale step; both are held at the limits and never turn into the other sign.
+TEST(Resampler, OvershootOfAFullScaleStepIsHeldAtTheLimits) {
+    std::vector<std::int16_t> source(16, -32000);
+    std::fill(source.begin() + 8, source.end(), std::int16_t{32700});
+    std::vector<std::int16_t> out(48);
+    Acq_ResampleCubic16(source, out, 4, 1, 4);
+    EXPECT_EQ(std::ranges::min(out), -32768);
+    EXPECT_EQ(std::ranges::max(out), 32767);
+    const auto low = std::ranges::find(out, -32768);
+    const auto high = std::ranges::find(out, 32767);
+    EXPECT_TRUE(std::all_of(out.begin(), low, [](std::int16_t v) { return v < -30000; }));
+    EXPECT_TRUE(std::all_of(high, out.end(), [](std::int16_t v) { return v > 30000; }));
+}
+
 TEST(Filters, EdgesOfAConstantRecord) {
     Codes low(8, 100), high(8, 100), tiny{5, 9};
     Hw_LowPassZeroPhase(low, 0.5f);

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "base/numeric.h"
+#include "scope/acq/resampler.h"
 #include "scope/apps/sweep/sweep_results.h"
 #include "scope/apps/view/axis_map.h"
 #include "scope/storage/setup/sweep_settings.h"
@@ -90,7 +91,7 @@ bool Fra_ScaleTrace(float highest, float lowest, std::span<const float> steps, T
     int q = s != 0 ? centre * Hundredths / s : 0;
     if (q != 0 && s != 0) {
         // Rounded to a multiple of d, halves away from zero: the centre then lies on whole values.
-        const int d = Hundredths / std::gcd(s, Hundredths);
+        const int d = Hundredths / Acq_Gcd(s, Hundredths);
         q = (q + Sys_Sign(q) * (d / 2)) / d * d;
     }
     out = {
