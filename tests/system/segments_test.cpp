@@ -224,6 +224,27 @@ TEST_F(SegmentStatisticsTest, ThePlotAndTheTableAgreeWithTheSignal) {
     EXPECT_EQ(scope.scpi().number("SEGMents:MEASure:TABle:SELect?"), 100);
 }
 
+// A square wave of 1 kHz puts one edge in the 100 us of each segment, so no segment has a period: the plot has
+// nothing to show but the count, and its extremes read "?".
+TEST(SegmentStatistics, WithoutAValueInAnySegmentThePlotReadsQuestionMarks) {
+    Instrument scope;
+    scope.sim("signal CH1 square freq=1e3 vpp=0.4");
+    scope.texts();
+    scope.press("measurement bmenu1 rmenu2");  // the time items
+    scope.turn("variable", -1);                // Period
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("Period"));
+    scope.press("measurement");
+    scope.scpi().set("SEGMents:TOTalnum 10;:SEGMents:STATe ON");
+    scope.press("singleseq");
+    ASSERT_TRUE(Eventually([&] {
+        return scope.scpi().errorOf("SEGMents:CURRent SETTOMAX") == 0 && scope.scpi().number("SEGMents:CURRent?") == 10;
+    }));
+    scope.scpi().set("SEGMents:MEASure:MODe PLOT");
+    ASSERT_TRUE(scope.shows("Unmeasured: 10"));
+    EXPECT_THAT(scope.scpi().query("SEGMents:MEASure:PLOT:RESults?"), testing::StartsWith("MAX,?;MIN,?;MEAN,?;"));
+}
+
 // The leftmost column in rows y0..y1 of x0..x1 that holds a pixel of that colour; -1 when none does.
 int LeftmostOf(const Picture& picture, Rgb colour, int x0, int x1, int y0, int y1) {
     for (int x = x0; x <= x1; ++x) {

@@ -216,23 +216,40 @@ MeasValue Meas_ComputePeriod(const MeasEdgeList& list) {
     return last - first;
 }
 
-MeasTiming Meas_ComputeTiming(const MeasEdgeList& list) {
-    MeasTiming timing;
-    timing.period = Meas_ComputePeriod(list);
-    if (timing.period && *timing.period > 0) timing.frequency = 1 / *timing.period;
-    using enum CrossingKind;
-    const int edge = 2;   // low to high
-    const int width = 3;  // mid to mid
-    timing.riseTime = Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(RisingLow)), edge, LastTimingSlot);
-    timing.fallTime = Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(FallingHigh)), edge, LastTimingSlot);
-    timing.positiveWidth = Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(RisingMid)), width, LastTimingSlot);
-    timing.negativeWidth =
-        Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(FallingMid)), width, LastTimingSlot);
-    if (timing.period && *timing.period > 0 && timing.positiveWidth) {
-        constexpr float Percent = 100;
-        timing.dutyCycle = *timing.positiveWidth / *timing.period * Percent;
-    }
-    return timing;
+MeasValue Meas_ComputeFrequency(MeasValue period) {
+    if (!period || *period == 0) return std::nullopt;
+    return 1 / *period;
+}
+
+namespace {
+constexpr int EdgeSpan = 2;   // low to high
+constexpr int WidthSpan = 3;  // mid to mid
+}  // namespace
+
+MeasValue Meas_ComputeRiseTime(const MeasEdgeList& list) {
+    return Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(CrossingKind::RisingLow)), EdgeSpan,
+                    LastTimingSlot);
+}
+
+MeasValue Meas_ComputeFallTime(const MeasEdgeList& list) {
+    return Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(CrossingKind::FallingHigh)), EdgeSpan,
+                    LastTimingSlot);
+}
+
+MeasValue Meas_ComputePositiveWidth(const MeasEdgeList& list) {
+    return Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(CrossingKind::RisingMid)), WidthSpan,
+                    LastTimingSlot);
+}
+
+MeasValue Meas_ComputeNegativeWidth(const MeasEdgeList& list) {
+    return Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(CrossingKind::FallingMid)), WidthSpan,
+                    LastTimingSlot);
+}
+
+MeasValue Meas_ComputeDutyCycle(MeasValue positiveWidth, MeasValue period) {
+    constexpr float Percent = 100;
+    if (!period || *period == 0 || !positiveWidth) return std::nullopt;
+    return *positiveWidth / *period * Percent;
 }
 
 namespace {
@@ -270,44 +287,54 @@ std::optional<int> FindShootExtreme(const ShootSearch& search) {
 
 }  // namespace
 
-MeasShoots Meas_ComputeShoots(std::span<const Code> samples, const MeasEdgeList& list, const MeasLevels& levels,
-                              int zero) {
-    MeasShoots shoots;
-    if (!levels.amplitude || *levels.amplitude == 0 || samples.empty()) return shoots;
+namespace {
+
+// Overshoots look after the first crossing of the level's edge, preshoots before the second one. `outward` is +1 past
+// the high level and -1 past the low one.
+MeasValue Shoot(const MeasShootContext& c, CrossingKind kind, int outward, bool before) {
+    const MeasLevels& levels = c.levels;
+    const MeasEdgeList& list = c.list;
+    if (!levels.amplitude || *levels.amplitude == 0 || c.samples.empty()) return std::nullopt;
     const float amplitude = *levels.amplitude;
+    const auto share = [amplitude](float excess) { return std::max(excess, 0.0f) / amplitude * Percent; };
+    const MeasValue& level = outward > 0 ? levels.high : levels.low;
+    const auto start = FirstSlot(list, before ? 1 : 0, before ? LastTimingSlot : 8, OfKind(kind));
+    if (!level || !start) return std::nullopt;
+    if (!before && levels.twoLevel) {
+        const MeasValue& extreme = outward > 0 ? levels.max : levels.min;
+        if (!extreme) return std::nullopt;
+        return share((*extreme - *level) * static_cast<float>(outward));
+    }
+    if (!before && *start + 1 >= list.count) return std::nullopt;
     const int half =
         list.count > 3 ? (static_cast<int>(PositionAt(list, 3)) - static_cast<int>(PositionAt(list, 2))) >> 1 : 0;
-    const auto share = [amplitude](float excess) { return std::max(excess, 0.0f) / amplitude * Percent; };
-    const int high = levels.high ? static_cast<int>(*levels.high) + zero : 0;
-    const int low = levels.low ? static_cast<int>(*levels.low) + zero : 0;
-    using enum CrossingKind;
+    const int code = static_cast<int>(*level) + c.zero;
+    const auto extreme = FindShootExtreme({.samples = c.samples,
+                                           .level = code,
+                                           .start = static_cast<int>(PositionAt(list, *start)),
+                                           .limit = before ? 0 : static_cast<int>(PositionAt(list, *start + 1)),
+                                           .half = half,
+                                           .outward = outward,
+                                           .step = before ? -1 : 1});
+    // An overshoot whose extreme is code 0 has no size.
+    if (!extreme || (!before && *extreme == 0)) return std::nullopt;
+    return share(static_cast<float>((*extreme - code) * outward));
+}
 
-    // Overshoots look after the first crossing of the level's edge, preshoots before the second one.
-    const auto shoot = [&](CrossingKind kind, int outward, bool before) -> MeasValue {
-        const MeasValue& level = outward > 0 ? levels.high : levels.low;
-        const auto start = FirstSlot(list, before ? 1 : 0, before ? LastTimingSlot : 8, OfKind(kind));
-        if (!level || !start) return std::nullopt;
-        if (!before && levels.twoLevel) {
-            const MeasValue& extreme = outward > 0 ? levels.max : levels.min;
-            if (!extreme) return std::nullopt;
-            return share((*extreme - *level) * static_cast<float>(outward));
-        }
-        if (!before && *start + 1 >= list.count) return std::nullopt;
-        const int code = outward > 0 ? high : low;
-        const auto extreme = FindShootExtreme({.samples = samples,
-                                               .level = code,
-                                               .start = static_cast<int>(PositionAt(list, *start)),
-                                               .limit = before ? 0 : static_cast<int>(PositionAt(list, *start + 1)),
-                                               .half = half,
-                                               .outward = outward,
-                                               .step = before ? -1 : 1});
-        // An overshoot whose extreme is code 0 has no size.
-        if (!extreme || (!before && *extreme == 0)) return std::nullopt;
-        return share(static_cast<float>((*extreme - code) * outward));
-    };
-    shoots.riseOvershoot = shoot(RisingHigh, 1, false);
-    shoots.fallOvershoot = shoot(FallingLow, -1, false);
-    shoots.risePreshoot = shoot(RisingLow, -1, true);
-    shoots.fallPreshoot = shoot(FallingHigh, 1, true);
-    return shoots;
+}  // namespace
+
+MeasValue Meas_ComputeRiseOvershoot(const MeasShootContext& context) {
+    return Shoot(context, CrossingKind::RisingHigh, 1, false);
+}
+
+MeasValue Meas_ComputeFallOvershoot(const MeasShootContext& context) {
+    return Shoot(context, CrossingKind::FallingLow, -1, false);
+}
+
+MeasValue Meas_ComputeRisePreshoot(const MeasShootContext& context) {
+    return Shoot(context, CrossingKind::RisingLow, -1, true);
+}
+
+MeasValue Meas_ComputeFallPreshoot(const MeasShootContext& context) {
+    return Shoot(context, CrossingKind::FallingHigh, 1, true);
 }

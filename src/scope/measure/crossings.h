@@ -69,16 +69,26 @@ struct SampleSpan {
 };
 std::optional<SampleSpan> Meas_GetFirstCycle(const MeasEdgeList& list);
 
-// The timing items of a list, in samples and percent.
-struct MeasTiming {
-    MeasValue period, frequency, riseTime, fallTime, positiveWidth, negativeWidth, dutyCycle;
-};
-MeasTiming Meas_ComputeTiming(const MeasEdgeList& list);
+// The timing items of a list, in samples, cycles a sample and percent.
 // Between two mid crossings of one kind a cycle apart, or over the list's first whole cycle.
 MeasValue Meas_ComputePeriod(const MeasEdgeList& list);
+MeasValue Meas_ComputeFrequency(MeasValue period);
+// From low to high (rising) or high to low (falling) on the first whole edge among the first ten crossings.
+MeasValue Meas_ComputeRiseTime(const MeasEdgeList& list);
+MeasValue Meas_ComputeFallTime(const MeasEdgeList& list);
+// From a mid crossing to the next one the other way.
+MeasValue Meas_ComputePositiveWidth(const MeasEdgeList& list);
+MeasValue Meas_ComputeNegativeWidth(const MeasEdgeList& list);
+MeasValue Meas_ComputeDutyCycle(MeasValue positiveWidth, MeasValue period);
 
-struct MeasShoots {
-    MeasValue riseOvershoot, fallOvershoot, risePreshoot, fallPreshoot;
+// What the overshoots and preshoots look at: the trace, its crossings and its levels, in percent of the amplitude.
+struct MeasShootContext {
+    std::span<const Code> samples;
+    const MeasEdgeList& list;
+    const MeasLevels& levels;
+    int zero;
 };
-MeasShoots Meas_ComputeShoots(std::span<const Code> samples, const MeasEdgeList& list, const MeasLevels& levels,
-                              int zero);
+MeasValue Meas_ComputeRiseOvershoot(const MeasShootContext& context);
+MeasValue Meas_ComputeFallOvershoot(const MeasShootContext& context);
+MeasValue Meas_ComputeRisePreshoot(const MeasShootContext& context);
+MeasValue Meas_ComputeFallPreshoot(const MeasShootContext& context);

@@ -7,42 +7,47 @@
 
 namespace {
 
-struct Sums {
-    float rms;
-    float mean;
-    float area;
-};
-
-Sums SumsOver(std::span<const Code> samples, int zero) {
-    const auto count = static_cast<float>(samples.size());
-    const OffsetSums sums = Meas_SumOffsetSamplesAndSquares(samples, zero);
-    const auto area = static_cast<float>(sums.sum);
-    const auto squares = static_cast<float>(sums.squares);
-    return {std::sqrt(squares / count), area / count, area};
-}
-
 std::optional<std::span<const Code>> CycleSamples(std::span<const Code> samples, std::optional<SampleSpan> cycle) {
     if (!cycle || cycle->first < 0 || cycle->last >= static_cast<int>(samples.size())) return std::nullopt;
     return samples.subspan(static_cast<std::size_t>(cycle->first), static_cast<std::size_t>(cycle->count()));
 }
 
+// The square root in single precision of the sum of squares, itself converted to float first.
+MeasValue RmsOver(std::span<const Code> samples, int zero) {
+    if (samples.empty()) return std::nullopt;
+    const auto squares = static_cast<float>(Meas_SumSquaredOffsetSamples(samples, zero));
+    return std::sqrt(squares / static_cast<float>(samples.size()));
+}
+
+MeasMeanArea MeanAreaOver(std::span<const Code> samples, int zero) {
+    if (samples.empty()) return {};
+    const auto area = static_cast<float>(Meas_SumOffsetSamplesVec(samples, zero));
+    return {.mean = area / static_cast<float>(samples.size()), .area = area};
+}
+
 }  // namespace
 
-MeasIntegrals Meas_ComputeIntegrals(std::span<const Code> samples, int zero, std::optional<SampleSpan> cycle,
-                                    bool rmsAllowed) {
-    MeasIntegrals integrals;
-    if (samples.empty()) return integrals;
-    const Sums whole = SumsOver(samples, zero);
-    if (rmsAllowed) integrals.rms = whole.rms;
-    integrals.mean = whole.mean;
-    integrals.area = whole.area;
-    if (const auto period = CycleSamples(samples, cycle)) {
-        const Sums part = SumsOver(*period, zero);
-        if (rmsAllowed) integrals.cycleRms = part.rms;
-        integrals.cycleMean = part.mean;
-        integrals.cycleArea = part.area;
-    }
-    return integrals;
+MeasValue Meas_ComputeRms(std::span<const Code> samples, int zero, bool rmsAllowed) {
+    return rmsAllowed ? RmsOver(samples, zero) : std::nullopt;
+}
+
+MeasValue Meas_ComputeCycleRms(std::span<const Code> samples, int zero, std::optional<SampleSpan> cycle,
+                               bool rmsAllowed) {
+    const auto period = CycleSamples(samples, cycle);
+    return rmsAllowed && period ? RmsOver(*period, zero) : std::nullopt;
+}
+
+MeasMeanArea Meas_ComputeMeanArea(std::span<const Code> samples, int zero) { return MeanAreaOver(samples, zero); }
+
+MeasMeanArea Meas_ComputeCycleMeanArea(std::span<const Code> samples, int zero, std::optional<SampleSpan> cycle) {
+    const auto period = CycleSamples(samples, cycle);
+    return period ? MeanAreaOver(*period, zero) : MeasMeanArea{};
+}
+
+MeasValue Meas_ComputeMean(std::span<const Code> samples, int zero) { return MeanAreaOver(samples, zero).mean; }
+
+MeasValue Meas_ComputeCycleMean(std::span<const Code> samples, int zero, std::optional<SampleSpan> cycle) {
+    return Meas_ComputeCycleMeanArea(samples, zero, cycle).mean;
 }
 
 MeasValue Meas_AcRms(MeasValue mean, MeasValue rms) {
@@ -81,7 +86,7 @@ MeasValue Meas_ComputeFlickerIndex(std::span<const Code> samples, int zero, cons
     const auto period = FlickerPeriod(samples, zero, list);
     if (!period || !mean) return std::nullopt;
     const std::int64_t total = Meas_SumOffsetSamplesVec(*period, zero);
-    if (total <= 0) return std::nullopt;
+    if (total == 0) return std::nullopt;
     const int level = static_cast<int>(*mean) + zero;
     std::int64_t above = 0;
     for (const Code sample : *period) above += std::max(sample - level, 0);

@@ -162,7 +162,7 @@ std::string Meas_FormatFlickerText(MeasValue value, const SourceScale& scale) {
 
 std::string Meas_FormatCountText(MeasItemId item, float count) {
     if (!IsCountItem(item)) return std::string(InvalidText);
-    return Format("%u", static_cast<unsigned>(count));
+    return Format("%d", static_cast<int>(count));
 }
 
 std::string Meas_FormatDelayText(float samples, const SourceScale& scale, TextForm form) {

@@ -488,7 +488,11 @@ void Meas_RunCycle() {
             if (!Disp_IsSplitLayout()) Meas_UpdateSelectedValues(*entries);
             Meas_UpdateStatistics(*entries, settings, restart);
         }
-        if (news.segments) Seg_MeasureSnapshotSegment(settings.gating, settings.pass);
+        if (news.segments) {
+            Seg_MeasureSnapshotSegment(settings.gating, settings.pass);
+        } else {
+            Seg_ReleaseStatTablesWhenOff();
+        }
         // The buses decode the same records, while the snapshot still holds them.
         if (measured) Bus_DecodeNewData();
         Sys_ReleaseSnapshot(news);

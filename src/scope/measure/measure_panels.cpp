@@ -289,9 +289,11 @@ void Meas_DrawStatSourceTags(const PanelCanvas& line, const MeasListEntry& entry
     }
 }
 
-// In the colour of its source; a delay or phase in white, after the second tag.
+// In the colour of its (first) source; a delay or phase after the second tag.
 void Meas_DrawStatItemName(const PanelCanvas& line, const MeasListEntry& entry, bool pair) {
-    const GrColour colour = pair ? Colour::White : SourceColour(static_cast<TraceSource>(entry.source));
+    const auto digital = DigitalChannelOf(entry.source);
+    const GrColour colour =
+        digital ? DigitalChannelColour(*digital) : SourceColour(static_cast<TraceSource>(entry.source));
     line.text(NameLeft + (pair ? TagPitch : 0) - LineLeft, RowBaseline, Translate(Meas_ItemName(entry.item)), colour,
               TextMode::Left);
 }

@@ -23,29 +23,27 @@ SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zer
     }
 
     const bool rmsAllowed = settings.clipRule == ClipRule::Clamp || (m.levels.max && m.levels.min);
-    const MeasIntegrals integrals = Meas_ComputeIntegrals(samples, zero, Meas_GetFirstCycle(m.crossings), rmsAllowed);
-    r[Rms] = integrals.rms;
-    r[CycleRms] = integrals.cycleRms;
-    r[Mean] = integrals.mean;
-    r[CycleMean] = integrals.cycleMean;
-    r[Area] = integrals.area;
-    r[CycleArea] = integrals.cycleArea;
-
-    const MeasShoots shoots = Meas_ComputeShoots(samples, m.crossings, m.levels, zero);
-    r[RiseOvershoot] = shoots.riseOvershoot;
-    r[FallOvershoot] = shoots.fallOvershoot;
-    r[RisePreshoot] = shoots.risePreshoot;
-    r[FallPreshoot] = shoots.fallPreshoot;
-
-    const MeasTiming timing = Meas_ComputeTiming(m.crossings);
-    r[Frequency] = timing.frequency;
-    r[Period] = timing.period;
-    r[RiseTime] = timing.riseTime;
-    r[FallTime] = timing.fallTime;
-    r[PositiveWidth] = timing.positiveWidth;
-    r[NegativeWidth] = timing.negativeWidth;
-    r[DutyCycle] = timing.dutyCycle;
-
+    const std::optional<SampleSpan> cycle = Meas_GetFirstCycle(m.crossings);
+    r[Rms] = Meas_ComputeRms(samples, zero, rmsAllowed);
+    r[CycleRms] = Meas_ComputeCycleRms(samples, zero, cycle, rmsAllowed);
+    const MeasMeanArea whole = Meas_ComputeMeanArea(samples, zero);
+    r[Mean] = whole.mean;
+    r[Area] = whole.area;
+    const MeasMeanArea period = Meas_ComputeCycleMeanArea(samples, zero, cycle);
+    r[CycleMean] = period.mean;
+    r[CycleArea] = period.area;
+    const MeasShootContext shoot{.samples = samples, .list = m.crossings, .levels = m.levels, .zero = zero};
+    r[RiseOvershoot] = Meas_ComputeRiseOvershoot(shoot);
+    r[FallOvershoot] = Meas_ComputeFallOvershoot(shoot);
+    r[RisePreshoot] = Meas_ComputeRisePreshoot(shoot);
+    r[FallPreshoot] = Meas_ComputeFallPreshoot(shoot);
+    r[Period] = Meas_ComputePeriod(m.crossings);
+    r[Frequency] = Meas_ComputeFrequency(r[Period]);
+    r[RiseTime] = Meas_ComputeRiseTime(m.crossings);
+    r[FallTime] = Meas_ComputeFallTime(m.crossings);
+    r[PositiveWidth] = Meas_ComputePositiveWidth(m.crossings);
+    r[NegativeWidth] = Meas_ComputeNegativeWidth(m.crossings);
+    r[DutyCycle] = Meas_ComputeDutyCycle(r[PositiveWidth], r[Period]);
     if (const auto counts = Meas_CountPulsesAndEdges(samples, m.levels, m.thresholds, zero)) {
         r[PositivePulses] = static_cast<float>(counts->positivePulses);
         r[NegativePulses] = static_cast<float>(counts->negativePulses);

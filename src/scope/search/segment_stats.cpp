@@ -17,6 +17,7 @@
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_lists.h"
 #include "scope/remote/identification.h"
+#include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
 #include "scope/ui/language.h"
 #include "scope/vertical/channel_settings.h"
@@ -161,10 +162,21 @@ void Seg_MeasureSnapshotSegment(MeasGatingMode gating, const MeasPassSettings& p
     SegmentStatRedrawFlags.raise(SegmentStatRedraw::NewData);
 }
 
+void Seg_ReleaseStatTablesWhenOff() {
+    if (SegmentSettings.on) return;
+    {
+        const std::scoped_lock lock(TableMutex);
+        if (std::ranges::all_of(Tables, [](const ChannelTable& table) { return table.rows.empty(); })) return;
+    }
+    Meas_AllocSegmentStatTables(0, &RunList);
+}
+
 std::vector<std::string> Meas_FormatSegmentRow(int channel, int segment) {
     const std::optional<SegmentStatRow> row = Meas_GetSegmentStatRow(channel, segment);
     if (!row) return {};
-    const SourceScale scale = Meas_SegmentScale(channel);
+    // A channel switched off since the capture shows the channel-off text in place of its values.
+    SourceScale scale = Meas_SegmentScale(channel);
+    scale.shown = ChannelShown(channel);
     std::vector<std::string> texts;
     for (const SegmentStatItem& item : row->used()) {
         texts.push_back(Meas_FormatItemText(item.item, item.value, scale, TextForm::Compact));

@@ -75,6 +75,8 @@ void Meas_RunSegmentPipeline(int segment, int segments, const MeasList& list, co
 
 // The measurement thread's part, with the snapshot of a new segment in hand.
 void Seg_MeasureSnapshotSegment(MeasGatingMode gating, const MeasPassSettings& pass);
+// The measurement thread's part on a turn without a new segment: once segmented memory is off, its tables go.
+void Seg_ReleaseStatTablesWhenOff();
 
 // The value texts of a row, without unit; empty when the row is missing or empty.
 std::vector<std::string> Meas_FormatSegmentRow(int channel, int segment);

@@ -174,7 +174,7 @@ bool Meas_DrawSegmentTableRows() {
     return allThere;
 }
 
-std::string ValueText(const MeasListEntry& entry, float value) {
+std::string ValueText(const MeasListEntry& entry, MeasValue value) {
     return Meas_FormatItemText(entry.item, value, Meas_SegmentScale(static_cast<int>(entry.source)));
 }
 
@@ -214,9 +214,11 @@ bool Meas_DrawSegmentPlotBars() {
 
     HistogramBin bin;
     Disp_GetHistogramBin(Histogram, SegmentSettings.plotRow, bin);
-    PlotTexts = {.max = ValueText(*entry, Histogram.max),
-                 .min = ValueText(*entry, Histogram.min),
-                 .mean = ValueText(*entry, Histogram.mean),
+    // Without a segment that gave a value the extremes and the mean are none, and read "?".
+    const auto measured = [](float value) { return Histogram.measured > 0 ? MeasValue(value) : std::nullopt; };
+    PlotTexts = {.max = ValueText(*entry, measured(Histogram.max)),
+                 .min = ValueText(*entry, measured(Histogram.min)),
+                 .mean = ValueText(*entry, measured(Histogram.mean)),
                  .binStatistics = Format("%d of %d", SegmentSettings.plotRow + 1, Histogram.binCount),
                  .percent = Format("%.2f%%", static_cast<double>(bin.percent)),
                  .count = std::to_string(bin.count),
@@ -247,7 +249,26 @@ bool Meas_DrawSegmentPlotBars() {
     return true;
 }
 
-void DrawPlotLabels() { Text(5, 301, Translate(N_("Overall Statistics:")), Colour::White); }
+// The plot's fixed labels, in the places where the statistics lines of a finished capture overwrite them.
+void DrawPlotLabels() {
+    struct Label {
+        int x, y;
+        const char* text;
+    };
+    static constexpr Label Labels[] = {
+        {5, 301, N_("Overall Statistics:")},
+        {5, 317, N_("Max")},
+        {205, 317, N_("Min")},
+        {405, 317, N_("Mean")},
+        {5, 333, N_("Bin Statistics")},
+        {205, 333, N_("Bin Range:")},
+        {5, 349, N_("Percent:")},
+        {205, 349, N_("Count:")},
+        {5, 365, N_("Measured:")},
+        {205, 365, N_("Unmeasured:")},
+    };
+    for (const Label& label : Labels) Text(label.x, label.y, Translate(label.text), Colour::White);
+}
 
 void DrawStatusLine(bool found) {
     static int spinner = 0;

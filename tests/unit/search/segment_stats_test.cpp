@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "scope/acq/sample_record.h"
 #include "scope/core/model.h"
+#include "scope/search/segment_settings.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -105,6 +106,20 @@ TEST_F(SegmentStats, TheNextCaptureStartsWithEmptyRowsAndSegmentsOffDropThem) {
     EXPECT_FALSE(Meas_AllocSegmentStatTables(0, &list));
     EXPECT_FALSE(Meas_GetSegmentStatRow(0, 0));
     EXPECT_FALSE(Meas_AllocSegmentStatTables(5, nullptr));
+}
+
+TEST_F(SegmentStats, AChannelSwitchedOffReadsChOffAndSegmentsOffFreeTheTables) {
+    const PulseRecord fast(100);
+    SegmentSettings.on = 1;
+    run(0, 2, &fast.record);
+    Seg_ReleaseStatTablesWhenOff();
+    ASSERT_TRUE(Meas_GetSegmentStatRow(0, 0));
+    EXPECT_NE(Meas_FormatSegmentRow(0, 0).front(), "Ch Off");
+    Channels[0].display = 0;
+    EXPECT_EQ(Meas_FormatSegmentRow(0, 0), std::vector<std::string>(3, "Ch Off"));
+    SegmentSettings.on = 0;
+    Seg_ReleaseStatTablesWhenOff();
+    EXPECT_FALSE(Meas_GetSegmentStatRow(0, 0));
 }
 
 TEST_F(SegmentStats, TablesAndRowsAreBounded) {
