@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/requests.h"
+#include "scope/calibration/cal_steps.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/core/leds.h"
 #include "scope/hw/acq_images.h"
@@ -187,7 +188,9 @@ bool Hw_SetStateControl(StateControl control, int value) {
     std::uint32_t word = 0;
     io::StateNumber.set(word, control);
     io::StateValue.set(word, value);
-    if (Hw_SendDeviceWord(platform::IoFpgaDevice, io::StateControlRequests[Index(control)], word)) return true;
+    platform::Device* ioFpga = platform::OpenDevice(platform::IoFpgaDevice);
+    if (!ioFpga) return false;
+    if (ioFpga->requestWith(io::StateControlRequests[Index(control)], word) >= 0) return true;
     platform::Trace("Unable to set state control");
     return false;
 }
@@ -212,7 +215,10 @@ void Hw_ApplyAdcTrims(int channel) {
     const ChannelSettings& settings = AcqChannelState[channel];
     if (!settings.display) return;
     const CoreCal& trims = CoreCalTables[channel][CalibrationRow(settings)];
-    const int core = platform::adc::CoreOfChannel[channel];
-    Hw_WriteAdcOffsetTrim(core, trims.offset[core]);
-    Hw_WriteAdcGainTrim(core, trims.gain[core]);
+    const unsigned cores = Cal_GetCoreMask(channel);
+    for (int core = 0; core < std::ssize(trims.offset); ++core) {
+        if ((cores >> core & 1) == 0) continue;
+        Hw_WriteAdcOffsetTrim(core, trims.offset[core]);
+        Hw_WriteAdcGainTrim(core, trims.gain[core]);
+    }
 }
