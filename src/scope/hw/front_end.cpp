@@ -87,6 +87,11 @@ void WriteOffsetDac(int channel, FineScale fineScale, bool compensateDrift) {
     Hw_SetStateControl(io::PositionControl[channel], SaturateCast<std::int16_t>(static_cast<float>(code) - drift));
 }
 
+void SendSecondValue(int channel) {
+    const auto& values = AuxScaleWords[channel];
+    Hw_SetStateControl(io::AuxControl[channel], ClampedAt(values, AcqChannelState[channel].scaleIndex));
+}
+
 }  // namespace
 
 void Hw_SetChannelEnable(int channel, bool on) {
@@ -209,6 +214,11 @@ void Hw_ApplyOffsetDac(int channel) {
 
 void Hw_ApplyOffsetDacFine(int channel) {
     WriteOffsetDac(channel, FineScale::Applied, TempCompActive && !TempOffFlags.any());
+    SendSecondValue(channel);
+}
+
+void Hw_SendSecondFrontEndValue(int channel) {
+    if (AcqChannelState[channel].display) SendSecondValue(channel);
 }
 
 void Hw_ApplyAdcTrims(int channel) {
