@@ -17,7 +17,7 @@ void Hw_RestoreBackupStatus();
 bool ReLoadDefaultSetup();
 
 // Service routines. The two with files overwrite the backup: the first writes a pattern of 8192 bytes to the FRAM and
-// to a file on the stick, the second copies what the FRAM holds to another file there. False when a transfer fails.
+// to /mnt/Write2.txt, the second copies what the FRAM holds to /mnt/Read2.txt. False when a transfer fails.
 inline constexpr std::size_t FramTestWords = 1024;
 bool Hw_FramTestWrite();                                     // 1024 bytes counting 0..255
 std::array<std::uint32_t, FramTestWords> Hw_FramTestRead();  // a word a byte; zeros when the FRAM cannot be read
