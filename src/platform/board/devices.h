@@ -75,10 +75,18 @@ enum class StateControl : std::uint8_t {
     LineLevel,
     CalOutput,
     ExtPosition,
+    // The second front-end value of each channel is addressed to these, which this I/O FPGA does not have: a board
+    // with more state controls takes them once StateControlCount and the requests grow.
+    Ch1Aux = 9,
+    Ch2Aux,
+    Ch4Aux,
+    Ch3Aux,
 };
 inline constexpr int StateControlCount = 8;
 inline constexpr std::array<StateControl, 4> PositionControl{StateControl::Ch1Position, StateControl::Ch2Position,
                                                              StateControl::Ch3Position, StateControl::Ch4Position};
+inline constexpr std::array<StateControl, 4> AuxControl{StateControl::Ch1Aux, StateControl::Ch2Aux,
+                                                        StateControl::Ch3Aux, StateControl::Ch4Aux};
 inline constexpr std::array<std::uint32_t, StateControlCount> StateControlRequests{
     0x40044908, 0x40044909, 0x4004490A, 0x4004490B, 0x4004490C, 0, 0x4004490D, 0x4004490E};
 inline constexpr BitField StateValue{0, 16};

@@ -293,8 +293,8 @@ inline constexpr auto BusSecondMaskWord = WordRegister(16492);
 // The layout of AcqMemory.
 namespace acq_memory {
 
-inline constexpr std::uint32_t BankSize = 0x2000000;  // one bank for each channel
-inline constexpr std::uint32_t Headers = 0x7E00000;   // a segment's header is at its base in blocks x HeaderSize
+inline constexpr std::uint32_t BankSize = 0x2000000;       // one bank for each channel
+inline constexpr std::uint32_t AcqSegHeaders = 0x7E00000;  // a segment's header is at its base in blocks x HeaderSize
 inline constexpr std::uint32_t HeaderSize = 64;
 
 // Words of a header.

@@ -1,5 +1,7 @@
 #include "scope/acq/display_mode.h"
 
+#include <array>
+
 #include "scope/acq/requests.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
@@ -12,6 +14,9 @@
 #include "scope/storage/setup/limit_test_settings.h"
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -30,9 +35,15 @@ void RequestNewPlan(Flags<TimebaseChange> changes) {
 
 bool MayRoll() {
     const bool plainView = DisplayModeState == DisplayMode::Normal || DisplayModeState == DisplayMode::Fft;
-    const bool needsTrigger =
-        Trigger.sweep == Sweep::Normal || Trigger.alternate || SegmentSettings.on || MaskSettings.running;
+    const bool needsTrigger = Trigger.sweep == Sweep::Normal || Trigger.alternate || SegmentSettings.on;
     return plainView && !Disp_IsSplitLayout() && !needsTrigger && MainTimebase.index >= Hw_GetRollThresholdIndex();
+}
+
+// With math shown, the two longest record lengths are greyed while the trace rolls.
+void RedrawRecordLengthChoices() {
+    constexpr std::array RollDependentKeys{4, 5};
+    if (MenuState.side != SideMenu::RecordLength) return;
+    for (const int key : RollDependentKeys) Menu_RequestSideItemRedraw(key);
 }
 
 }  // namespace
@@ -86,12 +97,18 @@ void Hw_SetRollMode(bool on) {
 int Hw_GetRollThresholdIndex() { return RollThresholdIndex + (SysUtil_IsK2hd() ? 1 : 0); }
 
 void Hor_UpdateRollMode() {
-    const bool rolls = MayRoll();
-    if (rolls) {
-        Math_CapRecordLength100k();
-        PanelPaintFlags.raise(Panel::AcqStateAll);
+    // A running mask test keeps every acquisition triggered.
+    if (MaskSettings.running) {
+        Hw_SetRollMode(false);
+    } else {
+        const bool rolls = MayRoll();
+        if (rolls) {
+            Math_CapRecordLength100k();
+            PanelPaintFlags.raise(Panel::AcqStateAll);
+        }
+        Hw_SetRollMode(rolls);
+        RedrawRecordLengthChoices();
     }
-    Hw_SetRollMode(rolls);
     HPositionDisp(MainTimebase, 0);
     PanelPaintFlags.raise(Panel::Timebase);
     RecordBarFlags.raise(RecordBar::PickBasis);

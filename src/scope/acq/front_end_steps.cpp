@@ -124,7 +124,10 @@ void Acq_ApplyFrontEnd(Flags<FrontEndChange> changes) {
     for (int channel : ChannelsIn(Changed(changes, FrontEndChange::Probe))) ApplyProbe(channel);
     if (Changed(changes, FrontEndChange::Invert)) ApplyInversion();
     if (changes.test(FrontEndChange::Shared)) {
-        for (int channel : ChannelsIn(Acq_FittedChannels())) Hw_ApplyAdcTrims(channel);
+        for (int channel : ChannelsIn(Acq_FittedChannels())) {
+            Hw_ApplyAdcTrims(channel);
+            Hw_SendSecondFrontEndValue(channel);
+        }
     }
     for (int channel : ChannelsIn(touched)) WriteGroundLevel(channel);
     if (const unsigned switched = Changed(changes, FrontEndChange::OnOff)) ApplyOnOff(switched);

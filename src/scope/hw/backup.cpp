@@ -109,3 +109,38 @@ bool ReLoadDefaultSetup() {
     StoreBackup(*image, "ReLoadDefaultSetup");
     return true;
 }
+
+namespace {
+
+// The service pages fill the FRAM with counting patterns to check the chip and its driver.
+template <std::size_t Length, std::size_t Period>
+std::array<std::uint8_t, Length> CountingPattern() {
+    std::array<std::uint8_t, Length> pattern{};
+    for (std::size_t i = 0; i < Length; ++i) pattern[i] = static_cast<std::uint8_t>(i % Period);
+    return pattern;
+}
+
+constexpr std::size_t FramTestBytes = 1024, FramTestFileBytes = 8192;
+constexpr std::string_view FramTestWrittenFile = "/mnt/Write2.txt", FramTestReadFile = "/mnt/Read2.txt";
+
+}  // namespace
+
+bool Hw_FramTestWrite() { return Hw_FramWrite(CountingPattern<FramTestBytes, 256>()); }
+
+std::array<std::uint32_t, FramTestWords> Hw_FramTestRead() {
+    std::array<std::uint8_t, FramTestBytes> bytes{};
+    std::array<std::uint32_t, FramTestWords> words{};
+    if (Hw_FramRead(bytes)) std::ranges::copy(bytes, words.begin());
+    return words;
+}
+
+bool Hw_FramTestWriteFile() {
+    const auto pattern = CountingPattern<FramTestFileBytes, 16>();
+    const bool saved = platform::WriteFile(FramTestWrittenFile, pattern);
+    return Hw_FramWrite(pattern) && saved;
+}
+
+bool Hw_FramTestReadFile() {
+    std::array<std::uint8_t, FramTestFileBytes> bytes{};
+    return Hw_FramRead(bytes) && platform::WriteFile(FramTestReadFile, bytes);
+}

@@ -1,6 +1,10 @@
 // The settings backup in the FRAM, which brings the instrument back after power-off as it was left.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 // Stores the settings in force. A backup that cannot be stored is logged and leaves the previous one in place.
 void BackupStatus();
 
@@ -11,3 +15,11 @@ void Hw_RestoreBackupStatus();
 // For a key held at power-on: spoils the backup, so that the restore falls back to the defaults, after keeping a copy
 // for diagnosis. False, with the backup untouched, when the copy cannot be written.
 bool ReLoadDefaultSetup();
+
+// Service routines. The two with files overwrite the backup: the first writes a pattern of 8192 bytes to the FRAM and
+// to /mnt/Write2.txt, the second copies what the FRAM holds to /mnt/Read2.txt. False when a transfer fails.
+inline constexpr std::size_t FramTestWords = 1024;
+bool Hw_FramTestWrite();                                     // 1024 bytes counting 0..255
+std::array<std::uint32_t, FramTestWords> Hw_FramTestRead();  // a word a byte; zeros when the FRAM cannot be read
+bool Hw_FramTestWriteFile();
+bool Hw_FramTestReadFile();

@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/requests.h"
+#include "scope/calibration/cal_steps.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/core/leds.h"
 #include "scope/hw/acq_images.h"
@@ -84,6 +85,11 @@ void WriteOffsetDac(int channel, FineScale fineScale, bool compensateDrift) {
 
     const std::int64_t code = std::int64_t{position} * factor / PositionFactorSpan + ZeroCode(channel, settings);
     Hw_SetStateControl(io::PositionControl[channel], SaturateCast<std::int16_t>(static_cast<float>(code) - drift));
+}
+
+void SendSecondValue(int channel) {
+    const auto& values = AuxScaleWords[channel];
+    Hw_SetStateControl(io::AuxControl[channel], ClampedAt(values, AcqChannelState[channel].scaleIndex));
 }
 
 }  // namespace
@@ -187,7 +193,9 @@ bool Hw_SetStateControl(StateControl control, int value) {
     std::uint32_t word = 0;
     io::StateNumber.set(word, control);
     io::StateValue.set(word, value);
-    if (Hw_SendDeviceWord(platform::IoFpgaDevice, io::StateControlRequests[Index(control)], word)) return true;
+    platform::Device* ioFpga = platform::OpenDevice(platform::IoFpgaDevice);
+    if (!ioFpga) return false;
+    if (ioFpga->requestWith(io::StateControlRequests[Index(control)], word) >= 0) return true;
     platform::Trace("Unable to set state control");
     return false;
 }
@@ -206,13 +214,21 @@ void Hw_ApplyOffsetDac(int channel) {
 
 void Hw_ApplyOffsetDacFine(int channel) {
     WriteOffsetDac(channel, FineScale::Applied, TempCompActive && !TempOffFlags.any());
+    SendSecondValue(channel);
+}
+
+void Hw_SendSecondFrontEndValue(int channel) {
+    if (AcqChannelState[channel].display) SendSecondValue(channel);
 }
 
 void Hw_ApplyAdcTrims(int channel) {
     const ChannelSettings& settings = AcqChannelState[channel];
     if (!settings.display) return;
     const CoreCal& trims = CoreCalTables[channel][CalibrationRow(settings)];
-    const int core = platform::adc::CoreOfChannel[channel];
-    Hw_WriteAdcOffsetTrim(core, trims.offset[core]);
-    Hw_WriteAdcGainTrim(core, trims.gain[core]);
+    const unsigned cores = Cal_GetCoreMask(channel);
+    for (int core = 0; core < std::ssize(trims.offset); ++core) {
+        if ((cores >> core & 1) == 0) continue;
+        Hw_WriteAdcOffsetTrim(core, trims.offset[core]);
+        Hw_WriteAdcGainTrim(core, trims.gain[core]);
+    }
 }

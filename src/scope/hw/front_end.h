@@ -58,3 +58,5 @@ void Hw_ApplyOffsetDac(int channel);
 // For any channel; it also allows for the fine scale.
 void Hw_ApplyOffsetDacFine(int channel);
 void Hw_ApplyAdcTrims(int channel);
+// The channel's second front-end value, by its scale, from the calibration data. Only for a channel that is shown.
+void Hw_SendSecondFrontEndValue(int channel);

@@ -121,3 +121,13 @@ std::span<const std::uint8_t> Hw_OwedBytes(const ReadoutBuffer& buffer, int chan
     const std::scoped_lock lock(WideningLock);
     return buffer.data[channel].first(buffer.owed[channel].size());
 }
+
+std::size_t Hw_CopyChunked1K(std::span<std::uint8_t> window, std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t ChunkBytes = 1024;
+    if (window.size() < std::min(bytes.size(), ChunkBytes)) return 0;
+    for (std::size_t done = 0; done < bytes.size(); done += ChunkBytes) {
+        const auto chunk = bytes.subspan(done, std::min(ChunkBytes, bytes.size() - done));
+        std::ranges::copy(chunk, window.begin());
+    }
+    return bytes.size();
+}

@@ -26,6 +26,10 @@ void Hw_ForgetWidened(ReadoutBuffer& buffer);
 
 void Hw_CopyReadoutBuffer(ReadoutBuffer& to, ReadoutBuffer& from);
 
+// Feeds the bytes through a window of 1 KiB, a chunk at a time, as a device's transfer window takes them: each chunk,
+// and the short rest, lands at the window's start. Returns the bytes copied.
+std::size_t Hw_CopyChunked1K(std::span<std::uint8_t> window, std::span<const std::uint8_t> bytes);
+
 // Notes that `samples` are owed the channel's bytes widened, as many as the buffer holds, in place of widening them
 // now, and that they hold them once paid (Hw_NoteWidened). Whatever writes the bytes pays first; the zoom buffer's
 // bytes are the main buffer's. Of the main buffer only.

@@ -141,7 +141,7 @@ int Acq_SegmentPosition(const StreamObject& stream, int slot, int offset) {
 
 SegmentHeader Acq_ReadSegmentHeader(int column, int segment) {
     if (column < 0 || column >= RecordColumnCount) return {};
-    const platform::Register<std::uint32_t> words{memory::Headers +
+    const platform::Register<std::uint32_t> words{memory::AcqSegHeaders +
                                                   segment * SegmentBlocks(column) * memory::HeaderSize};
     const auto address = [&](int word) { return static_cast<int>(fpga::RingAddress.get(AcqMemory.read(words[word]))); };
     return {address(memory::CentreWord), AcqMemory.read(words[memory::IntervalWord]), address(memory::StartWord)};

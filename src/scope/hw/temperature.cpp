@@ -71,7 +71,8 @@ float OffsetAt(std::span<const TempCompRecord> rows, int channel, int temperatur
 }  // namespace
 
 SensorResult Hw_ReadSensor(std::int16_t& reading) {
-    const std::scoped_lock lock(SensorLock);
+    const std::unique_lock lock(SensorLock, std::try_to_lock);
+    if (!lock.owns_lock()) return SensorResult::Busy;
     platform::Device* sensor = platform::OpenDevice(platform::SensorDevice);
     if (!sensor) return SensorResult::NoDevice;
 

@@ -34,7 +34,8 @@ inline std::atomic<bool> TempCompActive{false};
 // How long after power-on the drift is compensated in full.
 inline std::atomic<int> TcWindowMinutes{40};
 
-enum class SensorResult { Ok = 0, NoDevice = -1, Refused = -3, TooManyFailures = -4, BadReading = -5 };
+// Busy: another thread is reading the sensor.
+enum class SensorResult { Ok = 0, NoDevice = -1, Refused = -3, TooManyFailures = -4, BadReading = -5, Busy = -6 };
 
 SensorResult Hw_ReadSensor(std::int16_t& reading);
 SensorResult Hw_InitTemperature();

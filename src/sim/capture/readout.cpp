@@ -93,14 +93,14 @@ std::uint32_t MemoryWindow::headerWord(std::uint32_t offset) {
 }
 
 std::uint32_t MemoryWindow::load(std::uint32_t offset, int width) {
-    if (offset >= memory::Headers) return headerWord(offset - memory::Headers) >> offset % 4 * 8;
+    if (offset >= memory::AcqSegHeaders) return headerWord(offset - memory::AcqSegHeaders) >> offset % 4 * 8;
     std::uint32_t value = 0;
     loadBlock(offset, {reinterpret_cast<std::uint8_t*>(&value), static_cast<std::size_t>(width)}, 1);
     return value;
 }
 
 void MemoryWindow::loadBlock(std::uint32_t offset, std::span<std::uint8_t> bytes, std::uint32_t step) {
-    if (offset >= memory::Headers) return AddressRange::loadBlock(offset, bytes, step);
+    if (offset >= memory::AcqSegHeaders) return AddressRange::loadBlock(offset, bytes, step);
     const auto channel = static_cast<int>(offset / memory::BankSize);
     ReadBank(fpga_, channel, offset % memory::BankSize, std::max(step, 1u), bytes);
     Scaling(board_, channel).apply(bytes);

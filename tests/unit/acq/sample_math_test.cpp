@@ -230,6 +230,18 @@ TEST(ReadoutTransfer, SaturatesEverySampleAndStaysInsideTheBuffers) {
     EXPECT_THAT(device, testing::Each(255));
 }
 
+TEST(ReadoutTransfer, AChunkedCopyLandsEveryKibibyteAtTheWindowsStart) {
+    std::vector<std::uint8_t> bytes(2 * 1024 + 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i / 1024 + 1);
+    std::vector<std::uint8_t> window(1024);
+    EXPECT_EQ(Hw_CopyChunked1K(window, bytes), bytes.size());
+    EXPECT_THAT(std::span(window).first(3), testing::Each(3)) << "the rest comes last";
+    EXPECT_THAT(std::span(window).subspan(3), testing::Each(2));
+
+    std::vector<std::uint8_t> small(10);
+    EXPECT_EQ(Hw_CopyChunked1K(small, bytes), 0u) << "a window smaller than a chunk takes nothing";
+}
+
 // Narrowed and widened a vector of samples a step: every word, held against the definition.
 TEST(ReadoutTransfer, NarrowsAndWidensEveryWordAsDefined) {
     std::mt19937 random(9);

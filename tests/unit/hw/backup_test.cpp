@@ -96,4 +96,30 @@ TEST_F(Backup, AKeyHeldAtPowerOnGivesTheDefaultsAndKeepsACopy) {
     EXPECT_EQ(copy->at(SetupHeaderSize + sizeof(ChannelSettings) + offsetof(ChannelSettings, scaleIndex)), SavedScale);
 }
 
+TEST_F(Backup, TheServicePatternsGoToTheChipAndToTheirFiles) {
+    fram.bytes[1024] = 0x5A;
+    ASSERT_TRUE(Hw_FramTestWrite());
+    const auto words = Hw_FramTestRead();
+    EXPECT_EQ(words[1], 1u);
+    EXPECT_EQ(words[255], 255u);
+    EXPECT_EQ(words[256], 0u);
+    EXPECT_EQ(words[1023], 255u);
+    EXPECT_EQ(fram.bytes[1024], 0x5A) << "only 1024 bytes are written";
+
+    platform::MakeFolders("/mnt");
+    ASSERT_TRUE(Hw_FramTestWriteFile());
+    const auto written = platform::ReadFile("/mnt/Write2.txt");
+    ASSERT_TRUE(written);
+    ASSERT_EQ(written->size(), platform::FramSize);
+    EXPECT_EQ(written->at(17), 1);
+    EXPECT_EQ(fram.bytes[8191], 15);
+    EXPECT_EQ(restoredScale(), LaterScale) << "the pattern replaced the backup";
+
+    fram.bytes[5] = 0xAA;
+    ASSERT_TRUE(Hw_FramTestReadFile());
+    const auto read = platform::ReadFile("/mnt/Read2.txt");
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(std::equal(read->begin(), read->end(), fram.bytes.begin(), fram.bytes.end()));
+}
+
 }  // namespace

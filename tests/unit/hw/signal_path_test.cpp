@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "scope/acq/applied.h"
+#include "scope/acq/requests.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/display_images.h"
@@ -301,6 +302,20 @@ TEST_F(SignalPath, ABitstreamThatFailedToLoadIsTriedAgain) {
     ASSERT_TRUE(platform::WriteFile("/a; b.bit", AsBytes("dso-bitstream runt\n")));
     EXPECT_TRUE(Hw_LoadPartialBitstream("/a; b.bit"));
     EXPECT_FALSE(Hw_LoadPartialBitstream("/a; b.bit"));
+}
+
+TEST_F(SignalPath, AScaleBeyondTheTableLeavesTheAttenuatorAndRaisesNothing) {
+    const std::uint32_t savedWord = IoCtrlWord;
+    ASSERT_TRUE(Hw_SetInputAttenuator(1, 9));
+    EXPECT_EQ(platform::io::AttenuatorField(1).get(IoCtrlWord), Index(platform::io::Attenuator::By50));
+    AcqRequest.clear();
+    AcqFrontEndPending.clear();
+
+    EXPECT_FALSE(Hw_SetInputAttenuator(1, ScaleIndexCount));
+    EXPECT_EQ(platform::io::AttenuatorField(1).get(IoCtrlWord), Index(platform::io::Attenuator::By50));
+    EXPECT_FALSE(AcqRequest.load().any());
+    EXPECT_FALSE(AcqFrontEndPending.load().any());
+    IoCtrlWord = savedWord;
 }
 
 }  // namespace

@@ -290,4 +290,16 @@ TEST_F(WfrmDraw, TheTransferFlagStaysUpWhileTheDevicesAreRearmed) {
     EXPECT_THAT(transferFlag.values, ElementsAre(1, 0));
 }
 
+// A buffer holds (count + 1) KiB, so every count of samples must fit; the driver takes no count below 0.
+TEST(WfrmSegmentCount, IsTheSmallestBufferThatHoldsTheSamples) {
+    constexpr std::pair<std::uint32_t, int> Cases[]{{0, 0},    {999, 0},         {1000, 0},
+                                                    {1001, 1}, {1500, 1},        {2000, 1},
+                                                    {2500, 2}, {1'000'000, 999}, {1'500'000, MaxSegmentCount}};
+    for (const auto& [samples, count] : Cases) {
+        EXPECT_EQ(SegmentCountFor(samples), count) << samples << " samples";
+        EXPECT_GE(static_cast<std::uint32_t>(SegmentCountFor(samples) + 1) * 1024,
+                  std::min<std::uint32_t>(samples, 1'024'000));
+    }
+}
+
 }  // namespace

@@ -44,7 +44,7 @@ protected:
     }
     std::uint32_t header(int base, int word) {
         namespace memory = platform::acq_memory;
-        return read(platform::Register<std::uint32_t>{memory::Headers + base * memory::HeaderSize}[word],
+        return read(platform::Register<std::uint32_t>{memory::AcqSegHeaders + base * memory::HeaderSize}[word],
                     platform::AcqMemory);
     }
 };
