@@ -24,6 +24,7 @@
 #include "scope/core/system_menus.h"
 #include "scope/hw/presence.h"
 #include "scope/seams/option_hooks.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"
@@ -114,7 +115,7 @@ SideMenuDef WaveformSideMenu(int code) {
         frequency.value = [] {
             const int output = OutputOfMenu();
             const std::string text = Awg_ParamText(output, AwgParam::Frequency);
-            return Awg_Output(output).frequencyPreset == 0 ? "User\n" + text : text;
+            return Awg_Output(output).frequencyPreset == 0 ? Translate(N_("User")) + "\n" + text : text;
         };
         // Ramp and the shapes after noise stop short of the last preset, 10 MHz.
         const bool shortOfLast = waveform == W::Ramp || code > static_cast<int>(W::Noise);
