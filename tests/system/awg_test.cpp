@@ -206,6 +206,23 @@ TEST(Generator, TheSetupKeysLeadToTheEditorAndTheLevelDigits) {
     EXPECT_TRUE(scope.shows("Default"));
 }
 
+// The arbitrary editor's view covers the waveform area: with no side menu beside it no trace shows at its right, and
+// a side menu that opens is drawn over that part.
+TEST(Generator, TheArbitraryEditorCoversTheWholeWaveformArea) {
+    Instrument scope;
+    const auto traceBesideTheView = [&] {
+        const Picture strip = scope.screenshot().crop(680, 30, 90, 360);
+        return std::ranges::count_if(strip.pixels, [](Rgb p) { return p.red > 150 && p.green > 120 && p.blue < 80; });
+    };
+    ASSERT_TRUE(Eventually([&] { return traceBesideTheView() > 20; }));  // channel 1's trace, before
+    scope.press("option bmenu2 bmenu2 bmenu2");                          // GEN1 setup, Waveform Edit
+    ASSERT_TRUE(scope.shows("Create New"));
+    EXPECT_TRUE(Eventually([&] { return traceBesideTheView() == 0; }));
+    scope.press("bmenu1");
+    EXPECT_TRUE(scope.shows("Normal Edit"));
+    EXPECT_TRUE(Eventually([&] { return traceBesideTheView() == 0; }));
+}
+
 TEST(Generator, AKnobStepPastTheLimitKeepsTheValueAndSaysSo) {
     Instrument scope;
     scope.scpi().set("AWG1:FREQ 24.9995E6");

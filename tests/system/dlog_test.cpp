@@ -72,6 +72,25 @@ TEST(TimedSaving, AllWaveformsNeedFiveSeconds) {
     EXPECT_EQ(scpi.errorOf("DATALOG:STATe ON"), -221);  // the interval exceeds the duration
 }
 
+// A settings key takes the knob, which steps its value one way whether the key's list is shown or not.
+TEST(TimedSaving, TheKnobStepsASettingTheWayItsListMoves) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("DATALOG:SAVe WAVEform");  // the source key is grey for pictures
+    scope.press("bmenu2 rmenu1");       // the settings, and the source's list
+    scope.turn("variable", -1);
+    ASSERT_TRUE(Eventually([&] { return scpi.query("DATALOG:SOURce?") == "CH2"; }));
+    scope.press("rmenu1");  // the list closes; the knob stays on the source
+    scope.turn("variable", -1);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("DATALOG:SOURce?") == "CH3"; }));
+    scope.turn("variable", 1);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("DATALOG:SOURce?") == "CH2"; }));
+
+    scope.press("rmenu2 rmenu2");  // the save kind's list, shown and hidden again
+    scope.turn("variable", 1);
+    EXPECT_TRUE(Eventually([&] { return scpi.query("DATALOG:SAVe?") == "IMAGE"; }));
+}
+
 TEST(TimedSaving, SavesPicturesIntoANewFolderAndStopsByItself) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();

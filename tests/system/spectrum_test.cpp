@@ -328,6 +328,19 @@ TEST(Spectrum, TheMainViewByRemoteGivesBackTheSettings) {
     EXPECT_EQ(scpi.query("TIMebase:SCALe?"), timebase);
 }
 
+// The spectrum menu's last key is the generator's, whose Go Back comes back to the spectrum menu; the traces are saved
+// from the Save/Recall menu.
+TEST(Spectrum, TheLastKeyOpensTheGeneratorAndItsGoBackReturns) {
+    Instrument scope;
+    scope.press("option bmenu3");
+    ASSERT_TRUE(scope.shows("Span: "));
+    scope.texts();
+    scope.press("bmenu7");
+    EXPECT_TRUE(scope.shows("GEN1 Setup"));
+    scope.press("bmenu7");
+    EXPECT_TRUE(scope.shows("Detection"));
+}
+
 // In the spectrum view the Save/Recall menu's waveform key saves the traces; back in the time view, the channels.
 TEST(Spectrum, SaveWaveformSavesTheTracesInTheSpectrumView) {
     Instrument scope;

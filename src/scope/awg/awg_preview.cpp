@@ -43,6 +43,14 @@ constexpr Flags<Preview> AllParts = Flags<Preview>(Preview::Frame) | Preview::Re
 DrawableId FrameWindow;
 
 constexpr GrBox FramePlace{24, 18, 642, 403};
+// With no side menu beside it the frame reaches the right edge of the waveform area, so that no trace shows there.
+constexpr int WaveAreaRight = 776;
+
+GrBox FrameBox() {
+    GrBox box = FramePlace;
+    if (MenuState.side == SideMenu::None) box.width = WaveAreaRight - box.x;
+    return box;
+}
 constexpr GrBox OverviewBox{75, 14, 518, 76}, DetailBox{75, 103, 518, 286};
 constexpr int TraceWidth = 512, OverviewHeight = 70, DetailHeight = 280;
 constexpr int OverviewX = 78, OverviewY = 17, DetailY = 106;
@@ -161,8 +169,9 @@ double Awg_HighLevel(int output) { return Awg_Output(output).offset + Awg_Output
 double Awg_LowLevel(int output) { return Awg_Output(output).offset - Awg_Output(output).amplitude / 2.0; }
 
 void Awg_DrawPreviewFrame() {
-    ShowPanelWindow(FrameWindow, FramePlace, Colour::Black);
-    Gui_FillBox(FrameWindow, Colour::PanelDark, {0, 0, FramePlace.width, FramePlace.height});
+    const GrBox frame = FrameBox();
+    ShowPanelWindow(FrameWindow, frame, Colour::Black);
+    Gui_FillBox(FrameWindow, Colour::PanelDark, {0, 0, frame.width, frame.height});
     for (const GrBox& box : {OverviewBox, DetailBox}) {
         Gui_FillBox(FrameWindow, Outline, box);
         Gui_FillBox(FrameWindow, Colour::Black, {box.x + 1, box.y + 1, box.width - 2, box.height - 2});

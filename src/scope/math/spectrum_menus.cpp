@@ -603,7 +603,7 @@ BottomMenuDef SpectrumMenu() {
                  .press = [] { Settings.knobTarget = ScaleOrPosition::Scale; },
                  .opens = SideMenu::SpectrumAmplitude,
                  .knobKey = ScaleKey},
-                {.label = N_("Save"), .opens = SideMenu::SaveSpectrumWaveform},
+                // Key 7 is the generator's, which fills it; the traces are saved from the Save/Recall menu.
             }}};
 }
 

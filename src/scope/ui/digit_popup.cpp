@@ -51,7 +51,7 @@ void DigitPopup::show(std::string_view title, std::string_view digits, std::size
     Gui_FillBox(canvas, Colour::White, {Inset, RuleY, PopupBox.width - 2 * Inset, 1});
     DrawDigits(canvas, layout_, digits, cursor);
     DrawInStrip(canvas, layout_, NameStripY, layout_.nameX, Translate(title));
-    DrawInStrip(canvas, layout_, HintStripY, layout_.hintX, Translate(N_("Press \"Go Back\" key to exit.")));
+    DrawInStrip(canvas, layout_, HintStripY, layout_.hintX, Translate(DigitPopupHint));
     window_.show();
 }
 

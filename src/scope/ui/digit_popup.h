@@ -5,6 +5,8 @@
 #include <string_view>
 #include <tuple>
 
+#include "base/text.h"
+#include "platform/kit/font.h"
 #include "scope/ui/backed_window.h"
 
 // Where the three rows stand in their strips, which stand at x 12 of the pop-up.
@@ -14,7 +16,13 @@ struct DigitPopupLayout {
     int digitsX = 20;
     int negativeDigitsX = 12;  // a minus sign stands before the first digit
     int hintX = 36;
+
+    // The cells of the exit hint that its strip shows; a longer text is cut at the strip's end.
+    constexpr int hintCells() const { return (stripWidth - hintX) / CellWidth; }
 };
+
+// The hint under the digits, in English.
+inline constexpr const char* DigitPopupHint = N_("Press \"Go Back\" key to exit.");
 
 class DigitPopup {
 public:

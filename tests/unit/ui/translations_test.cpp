@@ -11,6 +11,7 @@
 #include "scope/measure/item_names.h"
 #include "scope/measure/measure.h"
 #include "scope/ui/catalogue.h"
+#include "scope/ui/digit_popup.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
@@ -109,6 +110,20 @@ TEST(Translations, EverySummaryLabelEndsBeforeItsValue) {
             const std::string label = Translate(Meas_ItemName(item));
             EXPECT_LE(GrTextCells(label), Meas_SummaryLabelCells(item)) << file.stem() << ": " << label;
         }
+    }
+    UiLanguage = Language::English;
+}
+
+// The digit pop-ups' exit hint fits its row in every language; the generator's and the filters' rows are no narrower.
+TEST(Translations, TheDigitPopupHintFitsItsRowInEveryLanguage) {
+    const TemporaryRoot root;
+    ASSERT_TRUE(platform::MakeFolders("/home/dso/locale"));
+    for (const auto& file : Catalogues()) {
+        ASSERT_TRUE(platform::WriteFile("/home/dso/locale/" + file.filename().string(), Bytes(file)));
+        UiLanguage = LanguageOf(file);
+        const std::string hint = Translate(DigitPopupHint);
+        EXPECT_NE(hint, DigitPopupHint) << file.stem();
+        EXPECT_LE(GrTextCells(hint), DigitPopupLayout{}.hintCells()) << file.stem() << ": " << hint;
     }
     UiLanguage = Language::English;
 }

@@ -23,6 +23,7 @@ namespace {
 
 constexpr int ListedSources = TimedSaveSourceAll + 1;
 constexpr int SaveKinds = 2;
+constexpr int SourceKey = 1, SaveKindKey = 2, FormatKey = 5;  // of the settings menu
 constexpr std::array<const char*, SaveKinds> SaveKindNames{N_("Image"), N_("Waveform")};
 
 bool IsActive() { return TimedSaveSettings.active != 0; }
@@ -72,14 +73,22 @@ void ChooseSource(int code) {
     ClampToSaveKind();
 }
 
-// One entry a turn, stopping at the ends of the list; a turn to the right moves down the list.
+// One entry a turn, stopping at the ends of the list, the way the open list moves: a turn clockwise moves its
+// highlight up, whether the list is shown or not.
 void StepSource(int count) {
-    ChooseSource(Menu_StepSourceList(Sources, TimedSaveSettings.sourceCode, -Key_LimitCount(count)));
+    ChooseSource(Menu_StepSourceList(Sources, TimedSaveSettings.sourceCode, Key_LimitCount(count)));
+}
+
+// A press shows or hides the key's list and gives the key the knob, which then steps its value with the list closed
+// too.
+void TakeKnobWithList(int key) {
+    Menu_ToggleSideList(key);
+    Menu_SetKnobKey(key);
 }
 
 void StepSaveKind(int count) {
     TimedSaveSettings.saveKind =
-        static_cast<std::uint8_t>(std::clamp(TimedSaveSettings.saveKind - Key_LimitCount(count), 0, SaveKinds - 1));
+        static_cast<std::uint8_t>(std::clamp(TimedSaveSettings.saveKind + Key_LimitCount(count), 0, SaveKinds - 1));
     ClampToSaveKind();
 }
 
@@ -126,7 +135,7 @@ MenuList FormatList() {
 }
 
 void StepFormat(int count) {
-    const int step = Key_LimitCount(-count);
+    const int step = Key_LimitCount(count);
     SaveRecallRecord& s = SaveRecallSettings;
     if (SavesImages()) {
         s.imageFormat = static_cast<ImageFormat>(std::clamp(static_cast<int>(s.imageFormat) + step, 0, 1));
@@ -237,12 +246,14 @@ void TimedSave_RegisterMenus() {
             {.label = N_("Source"),
              .value = [] { return SourceName(TimedSaveSettings.sourceCode); },
              .greyed = [] { return TimedSaveSettings.saveKind == 0; },
+             .press = [] { TakeKnobWithList(SourceKey); },
              .list = SourceChoiceList(
                  Sources, [] { return int{TimedSaveSettings.sourceCode}; }, SourceName,
                  [](int code) { ChooseSource(code); }),
              .knob = StepSource},
             {.label = N_("Save"),
              .value = [] { return std::string(SaveKindNames[TimedSaveSettings.saveKind % SaveKinds]); },
+             .press = [] { TakeKnobWithList(SaveKindKey); },
              .list = FixedList({SaveKindNames.begin(), SaveKindNames.end()}, ChoiceOf(TimedSaveSettings.saveKind),
                                [](int row) {
                                    TimedSaveSettings.saveKind = static_cast<std::uint8_t>(row);
@@ -257,7 +268,11 @@ void TimedSave_RegisterMenus() {
              .value = [] { return ClockText(TimedSaveTimes.duration); },
              .opens = SideMenu::DataLoggingDuration,
              .knobKey = HourMinuteKey},
-            {.label = N_("Format"), .value = FormatText, .list = FormatList(), .knob = StepFormat},
+            {.label = N_("Format"),
+             .value = FormatText,
+             .press = [] { TakeKnobWithList(FormatKey); },
+             .list = FormatList(),
+             .knob = StepFormat},
         }},
     });
     Menu_Register(ClockEditor(SideMenu::DataLoggingInterval, N_("Interval"), true));
