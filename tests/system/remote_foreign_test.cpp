@@ -106,9 +106,10 @@ TEST(RemoteForeignCommands, TheViewSingleSequenceAndPanelKeysWorkAsTheKeysDo) {
     EXPECT_EQ(probed.errorOf("TRIGger:B:STATE ON"), -221);
     probed.set("D0:DISPlay OFF;:TRIGger:B:STATE ON");
     EXPECT_EQ(probed.query("TRIGger:A:TYPe?"), "DELAY");
-    // A digital source has no level to set.
+    // A digital source has no level to set, nor to reply.
     probed.set("TRIGger:A:TYPe EDGe;:TRIGger:SOURce D0");
     EXPECT_EQ(probed.errorOf("TRIGger:B:LEVel 0.5"), -221);
+    EXPECT_EQ(probed.errorOf("TRIGger:B:LEVel?"), -221);
     EXPECT_EQ(Instrument({.channels = 2}).scpi().errorOf("FPAnel:PRESS CH3"), -300);
 }
 

@@ -301,9 +301,11 @@ TEST(SearchCommands, TheLogicPatternTakesEverySetAsTheMenusDo) {
     EXPECT_EQ(query("INPut:CLOCK:EDGe"), "FALL");
     EXPECT_EQ(errorOf("PATtern:WHEn?"), -221);
     EXPECT_EQ(errorOf("PATtern?"), -221);
-    // A level over the clock's edge leaves the pattern without a clock, though the channel read as X before.
+    EXPECT_EQ(errorOf("PATtern:INPut:D3?"), -221);  // the clock holds an edge, and no level to reply
+    // A level over the clock's edge leaves the pattern without a clock.
     scpi.set(logic + "PATtern:INPut:D3 X");
     EXPECT_EQ(query("INPut:CLOCK:SOURce"), "NONE");
+    EXPECT_EQ(query("PATtern:INPut:D3"), "X");
     const std::pair<const char*, int> refused[] = {
         {"PATtern:INPut:D12 HIGH", -114}, {"INPut:CLOCK:SOURce D9", -224}, {"INPut:CLOCK:SOURce CH1", -224}};
     for (const auto& [command, error] : refused) EXPECT_EQ(errorOf(command), error) << command;

@@ -23,6 +23,7 @@ constexpr Area LowerChannelBox{23, 460, 107, 20};
 constexpr int SplitRowsPerDivision = 30, UpperCentre = 135, LowerCentre = 399;
 
 bool IsCh3Colour(Rgb p) { return p.red > 60 && p.blue > 60 && p.green < 30; }
+bool IsCursorColour(Rgb p) { return p.red > 200 && p.green > 40 && p.green < 100 && p.blue < 40; }
 
 long Count(const Picture& picture, Area area, bool (*is)(Rgb)) {
     return std::ranges::count_if(picture.crop(area.x, area.y, area.width, area.height).pixels, is);
@@ -35,6 +36,28 @@ std::optional<std::pair<int, int>> RowsOf(const Picture& picture, Area area, boo
         for (int x = area.x; x < area.x + area.width; ++x)
             if (is(picture.at(x, y))) rows = {rows ? rows->first : y, y};
     return rows;
+}
+
+// The columns of an area that a time cursor runs down: half its height in the cursors' colour at least, as the
+// readout bar covers the top of the line.
+int TimeCursorLines(const Picture& picture, Area area) {
+    int lines = 0;
+    for (int x = area.x; x < area.x + area.width; ++x) {
+        int lit = 0;
+        for (int y = area.y; y < area.y + area.height; ++y) lit += IsCursorColour(picture.at(x, y));
+        lines += lit > area.height / 2;
+    }
+    return lines;
+}
+
+// Whether a row of an area is the CH1 trigger level line, across the window.
+bool ShowsLevelLine(const Picture& picture, Area area) {
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        int lit = 0;
+        for (int x = area.x; x < area.x + area.width; ++x) lit += IsCh1Colour(picture.at(x, y));
+        if (lit > area.width * 3 / 4) return true;
+    }
+    return false;
 }
 
 // Whether a trace passes within 6 rows of `row` in one column of an area.
@@ -187,6 +210,58 @@ TEST_F(SplitWindows, FourWindowsEachDrawTheirChannelInTheirQuarter) {
         << "the fourth window shows nothing but its grid";
 }
 
+// The split windows are left by the Full Screen key of their menu, which the remote split leaves open: the panel has
+// no other way to it.
+TEST_F(SplitWindows, TheRemoteSplitLeavesTheFullScreenKeyToPress) {
+    scope.texts();
+    scope.scpi().set(":TIMebase:MODE SPLit");
+    ASSERT_TRUE(scope.shows("Full Screen"));
+    scope.press("bmenu1");
+    EXPECT_EQ(scope.scpi().query(":TIMebase:MODE?"), "MAIN");
+    // Any other view closes the menus after it, as the other sets do.
+    scope.scpi().set(":TIMebase:MODE WINDow");
+    scope.texts();
+    scope.scpi().set(":TIMebase:MODE SPLit");
+    EXPECT_TRUE(scope.shows("Full Screen"));
+}
+
+// The cursors stand in the window of the channel that was picked last, with their readout; gating between the
+// cursors switches on those of the other window too, which keeps its lines while the picked window's are redrawn.
+TEST_F(SplitWindows, CursorsStandInTheirOwnWindow) {
+    scope.scpi().set(":TIMebase:MODE SPLit");
+    scope.press("ch2 cursor");
+    EXPECT_TRUE(becomes([](const Picture& picture) {
+        return TimeCursorLines(picture, LowerHalf) >= 2 && TimeCursorLines(picture, UpperHalf) == 0;
+    })) << "the CH2 window's cursors";
+    scope.press("cursor cursor");  // off again
+
+    scope.press("ch1 measurement bmenu3 rmenu3 clearmenu clearmenu");
+    const auto bothWindows = [](const Picture& picture) {
+        return TimeCursorLines(picture, UpperHalf) >= 2 && TimeCursorLines(picture, LowerHalf) >= 2;
+    };
+    // Five pictures in a row, since one may be taken while the lines are being redrawn.
+    const auto holdsInBothWindows = [&] {
+        return Eventually([&] {
+            for (int picture = 0; picture < 5; ++picture)
+                if (!bothWindows(scope.screenshot())) return false;
+            return true;
+        });
+    };
+    EXPECT_TRUE(becomes(bothWindows));
+    // The level line that power-on shows brings every window's cursors back each time it is drawn; once it is gone,
+    // the lines are redrawn as the readouts follow the traces, twice over before the pictures.
+    ASSERT_TRUE(becomes([](const Picture& picture) { return !ShowsLevelLine(picture, UpperHalf); }));
+    for (int time = 0; time < 2; ++time) {
+        scope.texts();
+        ASSERT_TRUE(scope.shows("dV/dt"));
+    }
+    EXPECT_TRUE(holdsInBothWindows());
+    scope.press("cursor");  // the CH1 window's second mode, whose knob moves its lines
+    scope.turn("variable", 20);
+    scope.press("clearmenu");  // the menu would cover the foot of the lines
+    EXPECT_TRUE(holdsInBothWindows());
+}
+
 // A waveform recalled into a reference while two windows are shown takes a third window: the four-window layout,
 // with CH2 in the upper right.
 TEST_F(SplitWindows, ARecalledReferenceTakesAWindowOfItsOwn) {
@@ -236,6 +311,7 @@ TEST_F(SplitWindows, TheVideoFieldTextStandsJustPastTheStandardsBadge) {
 // covers the window's foot, the box bar or the bottom menu, as those of the upper windows stand above their box bar.
 TEST_F(SplitWindows, TheBoxesAtTheFootOfALowerWindowStandOnTheScreen) {
     scope.scpi().set(":CHANnel3:DISPlay ON;:SAVe:WAVEform CH3,REF3;:REF3:DISPlay ON;:TIMebase:MODE SPLit");
+    scope.press("clearmenu");  // the split windows' own menu
     // The white badge of REF3 in the box at the lower left of the third window, whose top row is given.
     const auto badgeAt = [this](int top) {
         return becomes([top](const Picture& picture) {

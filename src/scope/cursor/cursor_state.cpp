@@ -9,6 +9,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/split_windows.h"
 
 namespace {
 
@@ -41,9 +42,25 @@ void EraseLines() {
     for (OverlayId id : CursorObjects) Ovl_Erase(id);
 }
 
+// The windows of a split layout share the cursor objects, so an erase takes away the lines of every window and a
+// draw brings back only those of the active set: the other windows whose cursors are on get theirs back here. The
+// remote cursor queries keep the window whose readouts they reply.
+void DrawOtherWindowsLines() {
+    if (!Disp_IsSplitLayout()) return;
+    const int readoutWindow = CursorReadoutWindow;
+    for (int window = 0; window < Disp_WaveWindowCount(); ++window) {
+        const CursorSet* set = SplitSet(window);
+        if (set && set != ActiveCursorSet && set->mode != CursorMode::Off &&
+            Menu_GetDefaultSource(window) != TraceSource::None)
+            Cursor_ActivateWindowSet(window);
+    }
+    CursorReadoutWindow = readoutWindow;
+}
+
 void DrawLines() {
     for (OverlayId id : CursorObjects) Ovl_Update(id);
     Ovl_RedrawAll();
+    DrawOtherWindowsLines();
 }
 
 // The set changed where the lines or the readouts show it.
@@ -165,6 +182,7 @@ void Cursor_SwitchOffWindowSet(int slot) {
     ActiveCursorSet = active;
     CursorRecord = *active;
     Ovl_RedrawAll();
+    DrawOtherWindowsLines();
     WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars);
 }
 

@@ -222,14 +222,16 @@ ScpiCommands RowsOf(const PatternUser& user) {
         user.apply();
         ScpiCmd_Finish(remote);
     };
-    // The clock channel has no level: it reads as don't care, and is left out of the learn string, where its X would
-    // undo the clock.
-    input.learnt = [&pattern](const RemoteInterface& remote) {
-        return pattern.inputs[Scpi_GetSuffix(remote)] > DigitalInput::ClockEither;
+    // The clock channel holds an edge and no level: its query is refused, as the level queries of a clocked pattern
+    // are, for its X would read as a level that it does not have; CLOCK:SOURce and CLOCK:EDGe tell what it holds. It
+    // is left out of the learn string, where a level would undo the clock.
+    const auto isClock = [&pattern](const RemoteInterface& remote) {
+        return pattern.inputs[Scpi_GetSuffix(remote)] <= DigitalInput::ClockEither;
     };
-    input.query = [&pattern](RemoteInterface& remote) {
-        const DigitalInput level = pattern.inputs[Scpi_GetSuffix(remote)];
-        Scpi_ReplyChoice(remote, level <= DigitalInput::ClockEither ? DigitalInput::DontCare : level);
+    input.learnt = [isClock](const RemoteInterface& remote) { return !isClock(remote); };
+    input.query = [&pattern, isClock](RemoteInterface& remote) {
+        if (isClock(remote)) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+        Scpi_ReplyChoice(remote, pattern.inputs[Scpi_GetSuffix(remote)]);
     };
 
     ScpiCommandDef function =

@@ -61,10 +61,22 @@ void BringToFront(int channel) {
     if (Disp_IsSplitLayout()) OverlayRefreshBits.raise(OverlayRefresh::EdgeMarkers);
 }
 
+// In a split layout the window that shows the selected channel becomes the selected one, so that the cursors, their
+// readout and the knobs' window follow the key.
+void SelectWindowOf(int channel) {
+    if (!Disp_IsSplitLayout()) return;
+    const int window = Menu_GetSelectedSlot();
+    if (window < 0 || window == SelectedWaveWindow() || !Menu_SelectWaveWindow(window)) return;
+    DisplaySettings.selectedTrace = ChannelSource(channel);
+    Cursor_SelectActiveSet();
+    WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
+}
+
 // A channel that went off hands the selection on.
 void Select(int channel) {
     if (Channels[channel].display) {
         DisplaySettings.selectedTrace = ChannelSource(channel);
+        SelectWindowOf(channel);
         return;
     }
     WaveAreaRequestFlags.raise(RebuildAllCursorBars);

@@ -206,6 +206,13 @@ void SetBLevel(RemoteInterface& remote) {
     Menu_CloseAll();
 }
 
+// The line input and the digital channels have no level text: as the set, and as the level query of the own
+// command set, the query refuses them rather than answer an empty line.
+void ReplyBLevel(RemoteInterface& remote) {
+    if (!HasLevel(Trigger.source)) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+    Scpi_ReplyReadout(remote, Trig_LevelText(Trigger.source));
+}
+
 // The input thresholds of a logic family, in volts: what a gate takes for a sure high and a sure low.
 struct LogicThresholds {
     float high, low;
@@ -397,13 +404,12 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                             .summary = "Both levels of runt and rise/fall to TTL or ECL",
                             .takes = {ChoiceParam({{"TTL", LevelPreset::Ttl}, {"ECL", LevelPreset::Ecl}})},
                             .set = SetBothThresholds}),
-        AlternativeCommand(
-            {.path = "TRIGger:B:LEVel",
-             .id = 793,
-             .summary = "Trigger level in volts, or TTL or ECL",
-             .takes = {RealOrChoiceParam({{"TTL", 0}, {"ECL", 1}})},
-             .set = SetBLevel,
-             .query = [](RemoteInterface& remote) { Scpi_ReplyReadout(remote, Trig_LevelText(Trigger.source)); }}),
+        AlternativeCommand({.path = "TRIGger:B:LEVel",
+                            .id = 793,
+                            .summary = "Trigger level in volts, or TTL or ECL",
+                            .takes = {RealOrChoiceParam({{"TTL", 0}, {"ECL", 1}})},
+                            .set = SetBLevel,
+                            .query = ReplyBLevel}),
         AlternativeCommand({.path = "TRIGger:A:SETLevel|TRIGger:B:SETLevel|TRIGger:DELay:SETLevel",
                             .id = 775,
                             .summary = "Sets the level to 50 %",

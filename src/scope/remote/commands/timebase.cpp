@@ -8,6 +8,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/horizontal/scale.h"
 #include "scope/remote/commands/families.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/split_windows.h"
 #include "scope/ui/views.h"
@@ -111,6 +112,26 @@ ScpiError SetView(View view) {
     return CurrentView() == view ? ScpiError::None : ScpiError::SettingsConflict;
 }
 
+// The split windows are left by the Full Screen key of their own menu, which the panel reaches no other way: the
+// menus are closed before the split, so that the menu it opens stays, with its message. Every other view closes
+// them after the change, as a set does.
+void SetViewKeepingSplitMenu(RemoteInterface& remote) {
+    const auto view = Scpi_GetChoiceParam<View>(remote);
+    if (view == CurrentView()) return;
+    if (view != View::Split) return ScpiCmd_Finish(remote, SetView(view));
+    Menu_CloseAll();
+    if (const ScpiError error = SetView(view); error != ScpiError::None) Scpi_SetError(remote, error);
+}
+
+ScpiCommandDef ViewCommand() {
+    ScpiCommandDef row =
+        ChoiceCommand({.path = "TIMebase:MODe", .summary = "The view: main window, zoom window, XY or split windows"},
+                      {{"MAIN", View::Main}, {"WINDow", View::Window}, {"XY", View::Xy}, {"SPLit", View::Split}},
+                      CurrentView, SetView);
+    row.set = SetViewKeepingSplitMenu;
+    return row;
+}
+
 }  // namespace
 
 ScpiCommands ScpiCmd_TimebaseCommands() {
@@ -123,9 +144,7 @@ ScpiCommands ScpiCmd_TimebaseCommands() {
             {.path = "TIMebase:POSition", .summary = "Time from the trigger to the screen centre"}, AnyNumber,
             [] { return PositionSeconds(MainTimebase); }, SetMainPosition),
         // The view before the zoom window's settings, which need the window shown: a learn string restores both.
-        ChoiceCommand({.path = "TIMebase:MODe", .summary = "The view: main window, zoom window, XY or split windows"},
-                      {{"MAIN", View::Main}, {"WINDow", View::Window}, {"XY", View::Xy}, {"SPLit", View::Split}},
-                      CurrentView, SetView),
+        ViewCommand(),
         RealCommand(
             {.path = "TIMebase:WINDow:SCALe",
              .summary = "Seconds per division of the zoom window, while it is shown",
