@@ -337,4 +337,21 @@ TEST_F(SplitWindows, TheBoxesAtTheFootOfALowerWindowStandOnTheScreen) {
     EXPECT_TRUE(badgeAt(437)) << "the bar is hidden with the menu, and the box is back above the box bar";
 }
 
+// A window of the two-window layout whose channel is switched off still tells that channel's timebase and trigger.
+TEST_F(SplitWindows, AWindowOfASwitchedOffChannelStillTellsItsTimebaseAndTrigger) {
+    scope.scpi().set(":TIMebase:MODE SPLit");
+    ASSERT_TRUE(becomes([](const Picture& picture) { return Count(picture, {24, 280, 740, 170}, IsCh2Colour) > 300; }));
+    scope.scpi().set(":CHANnel2:DISPlay OFF;:WINDow:SOURce WIN2");
+    // Selected, the lower window's box bar turns orange, the timebase and trigger parts with the rest.
+    const auto orange = [](Rgb p) { return p.red > 200 && p.green > 80 && p.green < 130 && p.blue < 50; };
+    EXPECT_TRUE(becomes([&](const Picture& picture) {
+        return Count(picture, {24, 461, 100, 18}, orange) > 400 && Count(picture, {131, 461, 100, 18}, orange) > 400 &&
+               Count(picture, {290, 461, 100, 18}, orange) > 400;
+    }));
+    const auto white = [](Rgb p) { return p.red > 200 && p.green > 200 && p.blue > 200; };
+    EXPECT_GT(Count(scope.screenshot(), {189, 461, 18, 18}, white), 40) << "the H badge of the timebase part";
+    const auto texts = scope.texts();
+    EXPECT_NE(std::ranges::find(texts, "Ch Off"), texts.end());
+}
+
 }  // namespace

@@ -211,8 +211,10 @@ void Disp_UpdateWindowInfoBars() {
         } else if (WaveAreaRequestFlags.take(WaveArea::XySourceTags)) {
             if (ActiveCursorSet->mode != CursorMode::Off) Panel_DrawXySourceTags();
         }
-        WaveAreaRequestFlags.take(WaveArea::PaintCursorBar | WaveArea::PaintAllCursorBars);
-        for (WaveArea bit : ReadoutBits) WaveAreaRequestFlags.take(bit);
+        // The readout of the single window is the panel's value table; the bar requests wait for another mode.
+        if (WaveAreaRequestFlags.take(WaveArea::CursorReadout1) && ActiveCursorSet->mode != CursorMode::Off &&
+            Gui_WindowExists(XyPanelWindow))
+            Panel_DrawXyValues();
         return;
     }
     const Flags<WaveArea> paint = WaveAreaRequestFlags.take(WaveArea::PaintCursorBar | WaveArea::PaintAllCursorBars);

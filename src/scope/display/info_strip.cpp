@@ -99,8 +99,10 @@ BoxBar Panel_BoxBar(int waveWindow) {
     const TraceSource source =
         HasTwoWindows() ? ClampedAt(DisplaySettings.splitWindowSource, waveWindow) : ChannelSource(waveWindow);
     const bool shown = IsChannel(source) && Channels[ChannelOf(source)].display;
+    const std::optional<int> channel = shown ? std::optional(ChannelOf(source)) : std::nullopt;
+    const bool ownSource = HasTwoWindows() && IsChannel(source);
     return {BarWindow(waveWindow), waveWindow == SelectedWaveWindow() ? SelectedBarColour : Colour::ScreenBackground,
-            shown ? std::optional(ChannelOf(source)) : std::nullopt};
+            channel, ownSource ? std::optional(ChannelOf(source)) : channel};
 }
 
 void Panel_ShowInfoStrips() {

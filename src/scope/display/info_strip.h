@@ -25,6 +25,9 @@ struct BoxBar {
     DrawableId window;
     GrColour colour;             // orange for the selected window
     std::optional<int> channel;  // empty when the window shows none
+    // The channel whose timebase and trigger the bar tells. A window of the two-window layout tells those of its
+    // source even while that channel is switched off.
+    std::optional<int> settingsChannel;
 };
 BoxBar Panel_BoxBar(int waveWindow);
 

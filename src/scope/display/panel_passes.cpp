@@ -23,6 +23,8 @@
 #include "scope/seams/sweep_hooks.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 
 namespace {
@@ -116,11 +118,20 @@ void PaintMath() {
     Panel_PaintMathBox();
 }
 
+// The record lengths that the side menu offers depend on whether the acquisition runs.
+void RedrawRecordLengthChoices() {
+    constexpr int FirstChoice = 1, LastChoice = 5;
+    for (int key = FirstChoice; key <= LastChoice; ++key) Menu_RequestSideItemRedraw(key);
+}
+
 void RefreshAcqStateBadges() {
     Panel_FollowTriggerState();
     const bool stoppedByItself = StopMarkFlags.any();
     if (!PanelPaintFlags.take(Panel::AcqStateAll) && !stoppedByItself) return;
-    if (stoppedByItself && Hor_IsStopped() && SegmentSettings.on) Seg_CaptureInfoTexts();
+    if (stoppedByItself && Hor_IsStopped()) {
+        if (MenuState.side == SideMenu::RecordLength) RedrawRecordLengthChoices();
+        if (SegmentSettings.on) Seg_CaptureInfoTexts();
+    }
     Panel_RefreshAcqStateBadges();
 }
 

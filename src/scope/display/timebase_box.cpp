@@ -82,5 +82,6 @@ void Panel_PaintTimebaseBox() {
     if (Disp_IsSplitView() && DisplayModeState != DisplayMode::Zoom) return ShowWideTag(MainTagText());
     if (!Disp_IsSplitLayout()) return PaintScopeBox();
     for (int window = 0; window < Disp_WaveWindowCount(); ++window)
-        if (const BoxBar bar = Panel_BoxBar(window); bar.channel) Panel_DrawWindowTimebase(bar, *bar.channel);
+        if (const BoxBar bar = Panel_BoxBar(window); bar.settingsChannel)
+            Panel_DrawWindowTimebase(bar, *bar.settingsChannel);
 }

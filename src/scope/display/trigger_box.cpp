@@ -355,9 +355,9 @@ void Panel_PaintTriggerBoxes() {
     }
     for (int window = 0; window < Disp_WaveWindowCount(); ++window) {
         const BoxBar bar = Panel_BoxBar(window);
-        if (!bar.channel) continue;
+        if (!bar.settingsChannel) continue;
         const PanelCanvas canvas(BarPlace.width, BarPlace.height, bar.colour);
-        Panel_DrawWindowTriggerBox(canvas, TriggerChannelRecords[*bar.channel]);
+        Panel_DrawWindowTriggerBox(canvas, TriggerChannelRecords[*bar.settingsChannel]);
         canvas.showIn(bar.window, BarPlace.x, BarPlace.y);
     }
 }

@@ -6,7 +6,10 @@
 
 #include "scope/core/view_code.h"
 #include "scope/display/redraw.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -53,6 +56,29 @@ TEST(RedrawPasses, ARebuildAskedForBetweenThePassesLeavesThePanelShown) {
     AppPanelEraseFlags.raise(AppPanel::SampleRate);
     Turn();
     EXPECT_FALSE(ShowsSampleRate());
+}
+
+// A window that stopped by itself changes what the record-length side menu offers: its choices are drawn again.
+TEST(RedrawPasses, AStopByItselfRedrawsTheRecordLengthChoices) {
+    GrOpen(ScreenMemory);
+    Gui_CreateGraphicsContexts();
+    Gui_CreateWindows();
+    ViewCode = View::Scope;
+    for (auto* flags : {&PanelPaintFlags, &PanelEraseFlags}) flags->clear();
+    for (auto* flags : {&AppPanelPaintFlags, &AppPanelEraseFlags}) flags->clear();
+    RunState = RunMode::Stopped;
+
+    for (const SideMenu side : {SideMenu::None, SideMenu::RecordLength}) {
+        MenuState.side = side;
+        MenuRequests.clear();
+        StopMarkFlags.raise(StopMark::Window1);
+        Disp_PaintPanels();
+        EXPECT_EQ(MenuRequests.test(MenuRequest::RedrawSideItems), side == SideMenu::RecordLength);
+        StopMarkFlags.clear();
+    }
+    MenuState.side = SideMenu::None;
+    MenuRequests.clear();
+    RunState = RunMode::Running;
 }
 
 }  // namespace
