@@ -469,6 +469,20 @@ TEST_F(Overlays, ARedrawOfTheTriggerMarkersTakesTheSearchMarksAlong) {
     }
 }
 
+// Switching the search off takes its marks off the top strip and gives the top edge its trigger marker back, in one
+// pass.
+TEST_F(Overlays, SwitchingTheSearchOffClearsTheTopStripInOnePass) {
+    SearchSettings.on = 1;
+    SearchState.events = {.main = {-100}};
+    arrange(DisplayMode::Normal);
+    ASSERT_EQ(PixelAt(MainWaveWindow, 300, 10), ToPixel(Colour::White));
+    SearchSettings.on = 0;
+    Serve(OverlayRefresh::SearchSwitched);
+    EXPECT_NE(PixelAt(MainWaveWindow, 300, 10), ToPixel(Colour::White));
+    EXPECT_EQ(PixelAt(MainWaveWindow, 375, 8), Orange);
+    EXPECT_FALSE(OverlayRefreshBits.any());
+}
+
 // In the zoom layout the arrows of an analog view at either end of the strips take the places of a channel's.
 TEST_F(Overlays, TheArrowsOfAnAnalogViewStandWhereAChannelsDo) {
     const bool hadModule = HwPresence.laModule;

@@ -6,6 +6,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/label_tags.h"
 #include "scope/display/layout.h"
+#include "scope/display/overlay/event_marks.h"
 #include "scope/display/overlay/level_markers.h"
 #include "scope/display/overlay/overlay.h"
 #include "scope/display/overlay/spectrum_marker.h"
@@ -24,11 +25,6 @@ void RedrawLabels() {
     LuaDso_DrawMessageLine();
     DrawTags();
     Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
-}
-
-void RefreshSearchObjects() {
-    Ovl_Erase(OverlayId::SearchLevel);
-    Ovl_RefreshSearchMarks();
 }
 
 // The top-edge markers, redrawn over a newly composed strip of search marks.
@@ -51,7 +47,7 @@ constexpr auto Steps = std::to_array<RefreshStep>({
     {TriggerLevel, OnNewTopStrip<Ovl_RefreshTriggerLevelMarker>, {}, SearchMarks},
     {SearchLevels, Ovl_RefreshSearchLevelLines},
     {SearchMarks, Ovl_RefreshSearchMarks},
-    {SearchSwitched, RefreshSearchObjects, TriggerPosition},
+    {SearchSwitched, Ovl_RefreshTopStrip, TriggerPosition},
     {TriggerPosition, OnNewTopStrip<Ovl_RefreshTriggerPositionMarker>, {}, SearchMarks},
     {RefsHorizontal, Ovl_RefreshTriggerPositionMarker},
     {PositionMarkers, Ovl_DrawPositionMarkers},
