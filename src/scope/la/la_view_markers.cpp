@@ -26,10 +26,13 @@ constexpr std::array<std::string_view, AnalogViewCount> ViewLabels{"A1", "A2"};
 constexpr double RowsPerCode = 2.0, ZoomRowsPerCode = 1.6;
 constexpr int OverviewRowsPerRow = 4;
 
+// The rows of a tag; beyond them the marker is an arrow at its anchor. The arrows of the zoom layout's two windows
+// stand one row further in than those of the single window, as the channels' do.
 struct TagRows {
-    int first, last;  // beyond them the tag is an arrow anchored there
+    int first, last;
+    int upAnchor, downAnchor;
 };
-constexpr TagRows SingleRows{7, 392}, OverviewRows{8, 75}, LowerRows{6, 313};
+constexpr TagRows SingleRows{7, 392, 6, 393}, OverviewRows{8, 75, 8, 75}, LowerRows{6, 313, 6, 313};
 
 void Paint(int view, int row, const TagRows& rows, int stripRow) {
     // Only when the selected source and the menu's view both name it.
@@ -42,10 +45,10 @@ void Paint(int view, int row, const TagRows& rows, int stripRow) {
     TagForm form = TagForm::Right;
     if (row < rows.first) {
         form = TagForm::Up;
-        row = rows.first - 1;
+        row = rows.upAnchor;
     } else if (row > rows.last) {
         form = TagForm::Down;
-        row = rows.last + 1;
+        row = rows.downAnchor;
     }
     Ovl_PaintTag(MarkerStripPixmap, form, {0, stripRow + row}, style);
 }

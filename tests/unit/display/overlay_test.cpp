@@ -417,6 +417,111 @@ TEST_F(Overlays, TheAnalogViewBeingEditedHasItsTagOnTop) {
     HwPresence.laModule = hadModule;
 }
 
+// The table has nineteen objects: a larger id names none of them, and a mask keeps only their bits.
+TEST_F(Overlays, TheManagerKnowsNineteenObjectsOnly) {
+    SaveRecallSettings.refShown[2] = 1;
+    arrange(DisplayMode::Xy);
+    const auto before = Screen;
+    Ovl_Erase(static_cast<OverlayId>(OverlayObjectCount));
+    Ovl_Update(static_cast<OverlayId>(OverlayObjectCount));
+    EXPECT_TRUE(Screen == before);
+
+    const OverlayMask enabled = Ovl_GetEnabledMask();
+    Ovl_SetEnabledMask(~OverlayMask{0});
+    EXPECT_EQ(Ovl_GetEnabledMask(), (OverlayMask{1} << OverlayObjectCount) - 1);
+    Ovl_SetEnabledMask(enabled);
+}
+
+// One XY axis marker is brought up to date on its own, in the scope's XY view only: a pair whose X source is off
+// loses it.
+TEST_F(Overlays, AnXyAxisMarkerIsRefreshedOnlyInTheScopesXyView) {
+    Channels[0].position = 0;
+    arrange(DisplayMode::Xy);
+    ASSERT_EQ(PixelAt(XyWaveWindow, 160, 2), Yellow);
+    Channels[0].display = 0;
+    ViewCode = View::TrendFull;
+    Ovl_RefreshXyAxisMarker(OverlayId::XyCh1);
+    EXPECT_EQ(PixelAt(XyWaveWindow, 160, 2), Yellow);
+    ViewCode = View::Scope;
+    Ovl_RefreshXyAxisMarker(OverlayId::XyCh1);
+    EXPECT_NE(PixelAt(XyWaveWindow, 160, 2), Yellow);
+}
+
+// A redraw of the trigger markers from the refresh pass composes the strip of search marks under the top edge anew,
+// so the marks move with it, also when their own request comes in the same turn and is then not served again.
+TEST_F(Overlays, ARedrawOfTheTriggerMarkersTakesTheSearchMarksAlong) {
+    constexpr GrPixel White = ToPixel(Colour::White);
+    constexpr int Tip = 10;  // the row of an event's point
+    SearchSettings.on = 1;
+    SearchState.events = {.main = {-100}};
+    arrange(DisplayMode::Normal);
+    ASSERT_EQ(PixelAt(MainWaveWindow, 300, Tip), White);
+    int from = 300, to = 450;
+    for (const auto requests :
+         {Flags<OverlayRefresh>(OverlayRefresh::TriggerLevel), Flags<OverlayRefresh>(OverlayRefresh::TriggerPosition),
+          OverlayRefresh::TriggerLevel | OverlayRefresh::SearchMarks}) {
+        SearchState.events = {.main = {static_cast<float>(to) / 0.75f - 500}};
+        Serve(requests);
+        EXPECT_NE(PixelAt(MainWaveWindow, from, Tip), White) << requests.bits();
+        EXPECT_EQ(PixelAt(MainWaveWindow, to, Tip), White) << requests.bits();
+        EXPECT_FALSE(OverlayRefreshBits.any());
+        std::swap(from, to);
+    }
+}
+
+// Switching the search off takes its marks off the top strip and gives the top edge its trigger marker back, in one
+// pass.
+TEST_F(Overlays, SwitchingTheSearchOffClearsTheTopStripInOnePass) {
+    SearchSettings.on = 1;
+    SearchState.events = {.main = {-100}};
+    arrange(DisplayMode::Normal);
+    ASSERT_EQ(PixelAt(MainWaveWindow, 300, 10), ToPixel(Colour::White));
+    SearchSettings.on = 0;
+    Serve(OverlayRefresh::SearchSwitched);
+    EXPECT_NE(PixelAt(MainWaveWindow, 300, 10), ToPixel(Colour::White));
+    EXPECT_EQ(PixelAt(MainWaveWindow, 375, 8), Orange);
+    EXPECT_FALSE(OverlayRefreshBits.any());
+}
+
+// In the zoom layout the arrows of an analog view at either end of the strips take the places of a channel's.
+TEST_F(Overlays, TheArrowsOfAnAnalogViewStandWhereAChannelsDo) {
+    const bool hadModule = HwPresence.laModule;
+    const auto outline = [](DrawableId strip, int firstRow) {
+        const GrPixel background = PixelAt(strip, 0, 40);  // mid-strip, where neither marker lies
+        std::string text;
+        for (int y = firstRow; y < firstRow + 8; ++y)
+            for (int x = 0; x < 20; ++x) text += PixelAt(strip, x, y) == background ? '.' : '#';
+        return text;
+    };
+    struct Case {
+        std::int32_t channelPosition;
+        std::int16_t viewPosition;
+        const DrawableId* strip;  // the layout creates the windows anew
+        int firstRow;
+    };
+    for (const auto& [channelPosition, viewPosition, strip, firstRow] : {
+             Case{1000, 0, &ZoomStripWindow, 0},       // above the lower window
+             Case{-1000, 199, &ZoomStripWindow, 313},  // below it
+             Case{1000, 0, &OverviewStripWindow, 0},   // above the overview
+             Case{-1000, 199, &OverviewStripWindow, 77},
+         }) {
+        Setup_UnpackDefaults();
+        DisplaySettings.selectedTrace = TraceSource::Ref4;  // neither is selected: both are outlines
+        for (int n = 1; n < MaxChannels; ++n) Channels[n].display = 0;
+        Channels[0].position = channelPosition;
+        arrange(DisplayMode::Zoom);
+        const std::string channel = outline(*strip, firstRow);
+
+        Channels[0].display = 0;
+        HwPresence.laModule = true;
+        LaSettingsBlock.viewOn = {1, 0};
+        LaSettingsBlock.viewPosition = {viewPosition, 0};
+        arrange(DisplayMode::Zoom);
+        EXPECT_EQ(outline(*strip, firstRow), channel) << viewPosition << " from row " << firstRow;
+        HwPresence.laModule = hadModule;
+    }
+}
+
 TEST(ZoomBracket, IsKeptInRangeAndItsTicksNeverOverlap) {
     EXPECT_EQ(MakeZoomMarkerGeometry(10, 500, 100, 60), (ZoomMarkerGeometry{10, 450, 549, 500, 100, 60, 5, 5}));
     EXPECT_EQ(MakeZoomMarkerGeometry(10, 500, 11, 60), (ZoomMarkerGeometry{10, 495, 505, 500, 11, 60, 5, 4}));

@@ -77,13 +77,15 @@ constexpr std::array<OverlayObject, OverlayObjectCount> OverlayObjectTable{{
 }};
 
 constexpr OverlayMask TraceDots = OverlayBit(OverlayId::TraceDotA) | OverlayBit(OverlayId::TraceDotB);
+constexpr OverlayMask AllObjects = (OverlayMask{1} << OverlayObjectCount) - 1;
 constexpr std::array XyObjects{OverlayId::XyCh1, OverlayId::XyCh3, OverlayId::XyRef1, OverlayId::XyRef3};
 
-OverlayMask Enabled = ((OverlayMask{1} << OverlayObjectCount) - 1) & ~TraceDots;
+OverlayMask Enabled = AllObjects & ~TraceDots;
 std::array<bool, OverlayObjectCount> Shown{};  // at the last look
 
 const OverlayObject& ObjectOf(OverlayId id) { return ClampedAt(OverlayObjectTable, Index(id)); }
 OverlayId IdOf(int number) { return static_cast<OverlayId>(number); }
+bool IsObject(OverlayId id) { return Index(id) < OverlayObjectCount; }
 
 void Run(void (*handler)()) {
     if (handler) handler();
@@ -134,13 +136,24 @@ void Refresh(OverlayId id) {
     RedrawSplitCursors();
 }
 
+// The markers on the top edge share their rows with the strip of search marks: when the refresh pass redraws them,
+// the strip is composed anew under them, so that it also takes the marks to their new places.
+void RefreshOnTopStrip(OverlayId id) {
+    Run(ObjectOf(id).erase);
+    Ovl_CopyTopStripIfPass();
+    Ovl_RedrawAll();
+    RedrawSplitCursors();
+}
+
 }  // namespace
 
 void Ovl_Erase(OverlayId id) {
-    if (Query(id) || ObjectOf(id).isShown()) Run(ObjectOf(id).erase);
+    if (IsObject(id) && (Query(id) || ObjectOf(id).isShown())) Run(ObjectOf(id).erase);
 }
 
-void Ovl_Update(OverlayId id) { Run(ObjectOf(id).update); }
+void Ovl_Update(OverlayId id) {
+    if (IsObject(id)) Run(ObjectOf(id).update);
+}
 
 void Ovl_QueryAll() {
     for (int number = 0; number < OverlayObjectCount; ++number) Query(IdOf(number));
@@ -152,7 +165,8 @@ void Ovl_RedrawAll() {
     DrawInTableOrder({}, false);
 }
 
-// The XY markers come last, that of the trace drawn in front on top.
+// The XY markers come last, that of the trace drawn in front on top. Every place of the order is visited: the group
+// order can put the channels or the references at the very back.
 void Ovl_RedrawAllXy() {
     Ovl_QueryAll();
     DrawInTableOrder({}, true);
@@ -175,10 +189,14 @@ void Ovl_UpdateEraseAll() {
 }
 
 OverlayMask Ovl_GetEnabledMask() { return Enabled; }
-void Ovl_SetEnabledMask(OverlayMask mask) { Enabled = mask; }
+void Ovl_SetEnabledMask(OverlayMask mask) { Enabled = mask & AllObjects; }
 
-void Ovl_RefreshTriggerLevelMarker() { Refresh(OverlayId::TriggerLevel); }
-void Ovl_RefreshTriggerPositionMarker() { Refresh(OverlayId::TriggerPosition); }
+void Ovl_RefreshTriggerLevelMarker() { RefreshOnTopStrip(OverlayId::TriggerLevel); }
+void Ovl_RefreshTriggerPositionMarker() { RefreshOnTopStrip(OverlayId::TriggerPosition); }
+
+void Ovl_CopyTopStripIfPass() {
+    if (MarkerFlags.test(MarkerFlag::TopStripPass)) Ovl_RefreshTopStrip();
+}
 void Ovl_RefreshSearchLevelLines() { Refresh(OverlayId::SearchLevel); }
 
 void Ovl_RefreshSearchMarks() {
@@ -207,12 +225,25 @@ void Ovl_DrawTriggerLevelMarker() {
     if (LevelsShown()) Ovl_DrawPositionMarkers();
 }
 
+void Ovl_RefreshXyAxisMarker(OverlayId id) {
+    if (!Disp_IsXyMode() || ViewCode != View::Scope || !IsObject(id)) return;
+    Ovl_Erase(id);
+    Ovl_Update(id);
+    const OverlayMask enabled = Ovl_GetEnabledMask();
+    Ovl_SetEnabledMask(enabled | TraceDots);
+    Ovl_RedrawAllWithTop(id);
+    Ovl_SetEnabledMask(enabled);
+}
+
+// In the XY view, from the back of the drawing order to the front, each X source that is shown brings its marker to the
+// top, and each channel or reference that is off refreshes the marker of its pair, which takes it away with the X
+// source. So the front trace's marker ends on top.
 void Ovl_DrawPositionMarkers() {
     Ovl_ComposePositionStrips();
     if (!Disp_IsXyMode() || ViewCode != View::Scope) return;
-
-    for (const OverlayId id : XyObjects) Run(ObjectOf(id).erase);
-    const OverlayMask enabled = std::exchange(Enabled, Enabled | TraceDots);
-    Ovl_RedrawAll();
-    Enabled = enabled;
+    for (const TraceSource source : std::views::reverse(TraceDrawOrderList)) {
+        if (!IsChannel(source) && !IsReference(source)) continue;
+        const bool xSource = Index(source) % 2 == 0;
+        if (xSource || !Ovl_IsSourceShown(source)) Ovl_RefreshXyAxisMarker(ClampedAt(XyObjects, Index(source) / 2));
+    }
 }

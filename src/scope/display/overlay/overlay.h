@@ -59,6 +59,10 @@ void Ovl_RefreshTriggerLevelMarker();
 void Ovl_RefreshTriggerPositionMarker();
 void Ovl_RefreshSearchLevelLines();
 void Ovl_RefreshSearchMarks();
+// Composes the strip of search marks again while the refresh pass asks for it (MarkerFlag::TopStripPass).
+void Ovl_CopyTopStripIfPass();
+// Brings one XY axis marker (XyCh1..XyRef3) up to date and to the top, with the trace dots of the cursors.
+void Ovl_RefreshXyAxisMarker(OverlayId id);
 
 // ---- After the windows or their grids were drawn anew
 

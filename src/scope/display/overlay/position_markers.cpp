@@ -67,7 +67,7 @@ void PaintTag(const Strip& strip, TraceSource source, TagForm form, int row) {
 
 // The marker of one source in one strip, of a channel, math or a reference alike: a tag at its row, or an arrow
 // at the strip's edge that it lies beyond.
-void Ovl_PaintSourceMarker(const Strip& strip, TraceSource source, int row, const TagRows& rows) {
+void PaintMarkerForm(const Strip& strip, TraceSource source, int row, const TagRows& rows) {
     if (row < rows.first) return PaintTag(strip, source, TagForm::Up, rows.upAnchor);
     if (row > rows.last) return PaintTag(strip, source, TagForm::Down, rows.downAnchor);
     PaintTag(strip, source, TagForm::Right, row);
@@ -80,20 +80,17 @@ bool IsInLowerWindow(TraceSource source) {
     return DisplayModeState == DisplayMode::Zoom || (Disp_IsXyMode() && Index(source) % 2 == 1);
 }
 
-// A channel, a reference or math.
-void Ovl_DrawSourceMarker(TraceSource source) {
-    const int row = Ovl_PositionRow(source);
+// The markers of a channel, a reference or math at its clamped row, in the strips of the layout.
+void PaintInLayout(TraceSource source, int row, const TagRows& lowerRows) {
     if (Disp_IsSplitLayout()) {
         if (const int window = Ovl_SplitWindowOf(source); window >= 0)
-            Ovl_PaintSourceMarker(SplitStrip(window), source, row, SplitRows);
+            PaintMarkerForm(SplitStrip(window), source, row, SplitRows);
     } else if (Ovl_HasOverview()) {
         if (source != TraceSource::Math || DisplayModeState == DisplayMode::Zoom)
-            Ovl_PaintSourceMarker(OverviewStrip(), source, row / 4 + 3, OverviewRows);
-        if (IsInLowerWindow(source))
-            Ovl_PaintSourceMarker(LowerStrip(), source, row, IsReference(source) ? LowerReferenceRows : LowerRows);
+            PaintMarkerForm(OverviewStrip(), source, row / 4 + 3, OverviewRows);
+        if (IsInLowerWindow(source)) PaintMarkerForm(LowerStrip(), source, row, lowerRows);
     } else {
-        Ovl_PaintSourceMarker(SingleStrip(), source, row,
-                              {.first = 7, .last = 392, .upAnchor = row, .downAnchor = row});
+        PaintMarkerForm(SingleStrip(), source, row, {.first = 7, .last = 392, .upAnchor = row, .downAnchor = row});
     }
 }
 
@@ -122,11 +119,25 @@ void PaintBusMarker(TraceSource source) {
     }
 }
 
+// A channel, math or a bus; `row` is the source's clamped row (a bus works out its rows itself).
+void Ovl_PaintSourceMarker(int row, TraceSource source) {
+    if (IsBus(source)) return PaintBusMarker(source);
+    PaintInLayout(source, row, LowerRows);
+}
+
+void Ovl_PaintRefMarker(int row, TraceSource source) { PaintInLayout(source, row, LowerReferenceRows); }
+
+void Ovl_DrawSourceMarker(TraceSource source) {
+    const int row = Ovl_PositionRow(source);
+    if (IsReference(source)) return Ovl_PaintRefMarker(row, source);
+    Ovl_PaintSourceMarker(row, source);
+}
+
 void PaintBusMarkers() {
     if (Disp_IsSplitLayout()) return;
     const TraceSource top = DisplaySettings.selectedTrace == TraceSource::Bus2 ? TraceSource::Bus2 : TraceSource::Bus1;
     for (const TraceSource bus : {top == TraceSource::Bus1 ? TraceSource::Bus2 : TraceSource::Bus1, top})
-        if (Ovl_IsSourceShown(bus)) PaintBusMarker(bus);
+        if (Ovl_IsSourceShown(bus)) Ovl_DrawSourceMarker(bus);
 }
 
 // Redrawing labels repaints the panels, which can ask for the strip again. So the digital labels are requested only

@@ -6,6 +6,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/label_tags.h"
 #include "scope/display/layout.h"
+#include "scope/display/overlay/event_marks.h"
 #include "scope/display/overlay/level_markers.h"
 #include "scope/display/overlay/overlay.h"
 #include "scope/display/overlay/spectrum_marker.h"
@@ -26,24 +27,29 @@ void RedrawLabels() {
     Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
 }
 
-void RefreshSearchObjects() {
-    Ovl_Erase(OverlayId::SearchLevel);
-    Ovl_RefreshSearchMarks();
+// The top-edge markers, redrawn over a newly composed strip of search marks.
+template <void (*Refresh)()>
+void OnNewTopStrip() {
+    MarkerFlags.raise(MarkerFlag::TopStripPass);
+    Refresh();
+    MarkerFlags.clear(MarkerFlag::TopStripPass);
 }
 
 struct RefreshStep {
     Flags<OverlayRefresh> requests;
     void (*serve)();
     Flags<OverlayRefresh> follows = {};  // steps further down that this one makes necessary
+    Flags<OverlayRefresh> covers = {};   // requests that this step serves as well
 };
 
 constexpr auto Steps = std::to_array<RefreshStep>({
     {EdgeMarkers, Ovl_RefreshAllEdgeMarkers},
-    {TriggerLevel, Ovl_RefreshTriggerLevelMarker},
+    {TriggerLevel, OnNewTopStrip<Ovl_RefreshTriggerLevelMarker>, {}, SearchMarks},
     {SearchLevels, Ovl_RefreshSearchLevelLines},
     {SearchMarks, Ovl_RefreshSearchMarks},
-    {SearchSwitched, RefreshSearchObjects, TriggerPosition},
-    {TriggerPosition | RefsHorizontal, Ovl_RefreshTriggerPositionMarker},
+    {SearchSwitched, Ovl_RefreshTopStrip, TriggerPosition},
+    {TriggerPosition, OnNewTopStrip<Ovl_RefreshTriggerPositionMarker>, {}, SearchMarks},
+    {RefsHorizontal, Ovl_RefreshTriggerPositionMarker},
     {PositionMarkers, Ovl_DrawPositionMarkers},
     {DigitalLabels, RedrawLabels<Label_RefreshDigitalTags>},
     {BusLabel, RedrawLabels<Label_DrawBusTag>},
@@ -74,6 +80,7 @@ void Ovl_ServiceDisplayRefresh() {
     for (const RefreshStep& step : Steps) {
         if (!OverlayRefreshBits.take(step.requests)) continue;
         step.serve();
+        OverlayRefreshBits.clear(step.covers);
         OverlayRefreshBits.raise(step.follows);
     }
 }
