@@ -657,4 +657,33 @@ TEST(Measure, TheAlternativeCommandsReachTheSlotsAndTheirStatistics) {
     EXPECT_EQ(scpi.query("MEASUrement:MEAS3:VALue?"), "9.9E+37");
 }
 
+// A digital channel measured in the bar has its numbered tag, and its name and value in its own colour: brown for D1.
+// A channel that is off says "Ch Off".
+TEST(Measure, ADigitalChannelInTheBarHasItsTagAndItsColour) {
+    Instrument scope({.script = {"probe insert 16"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SYSTem:MODe ALT1");
+    ASSERT_TRUE(Eventually([&] {
+        scpi.set("MEASUrement:MEAS1:SOUrce D1");
+        return scpi.query("MEASUrement:MEAS1:SOUrce?") == "D1";
+    }));
+    scpi.set("MEASUrement:MEAS1:TYPe FREQuency;:MEASUrement:MEAS1:STATe ON");
+    constexpr int SlotLeft = 24 + 3, SlotTop = 441 + 3;
+    const auto count = [](const Picture& picture, int left, int width) {
+        // (128, 64, 0) as the 16-bit screen holds it
+        const auto brown = [](Rgb p) {
+            return p.red > 110 && p.red < 150 && p.green > 50 && p.green < 80 && p.blue < 30;
+        };
+        int pixels = 0;
+        for (int y = SlotTop; y < SlotTop + 16; ++y)
+            for (int x = left; x < left + width; ++x) pixels += brown(picture.at(x, y));
+        return pixels;
+    };
+    EXPECT_TRUE(Eventually([&] {
+        const Picture picture = scope.screenshot();
+        return count(picture, SlotLeft, 16) > 40 && count(picture, SlotLeft + 16, 160) > 40;
+    }));
+    EXPECT_TRUE(scope.shows("Frequency Ch Off", 5s));
+}
+
 }  // namespace

@@ -36,7 +36,11 @@ bool HasCurrentMark() { return SearchState.valid && SearchState.currentMark != 0
 bool HasOverflowed() { return SearchState.valid && SearchState.listed > 999; }
 
 // The event-mark symbol, where the panel tells which mark is current.
-void Disp_DrawMarkGlyph(const PanelCanvas& canvas, int x, int y) { canvas.glyph(x, y, Glyphs::EventMark, MarkGreen); }
+// x is the mark's centre column.
+void DrawMark(const PanelCanvas& canvas, int x, int y) {
+    GrSetGCForeground(Gui_GcDraw, MarkGreen);
+    Panel_DrawDownMarker(canvas.drawable(), x, y);
+}
 
 std::string PeakText() {
     if (!HasCurrentMark()) return ":?";
@@ -116,11 +120,11 @@ void Disp_PaintSearchPanel() {
     SearchRefreshFlags.clear(SearchRefresh::ResultPanel);
     const PanelCanvas canvas = PanelCanvas::framed(place->width, place->height, SeeThroughColour);
     if (SearchSettings.type == SearchType::FftPeak && SearchSettings.peakInfo == PeakInfo::Peak) {
-        Disp_DrawMarkGlyph(canvas, 5, 4);
+        DrawMark(canvas, 10, 4);
         canvas.text(15, PanelBaseline, PeakText(), Colour::White, TextMode::Left);
     } else {
         canvas.text(10, PanelBaseline, CountText(), Colour::White, TextMode::Left);
-        Disp_DrawMarkGlyph(canvas, 135, 4);
+        DrawMark(canvas, 140, 4);
     }
     ShowPanelWindow(SearchWindow, *place);
     canvas.showIn(SearchWindow);

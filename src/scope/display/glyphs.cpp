@@ -391,19 +391,6 @@ constexpr Glyph RunThenPause(R"(
     ##..........###.........###...###
     ...........###...................)");
 
-constexpr Glyph EventMark(R"(
-    ###########
-    #.........#
-    .#.......#.
-    .#.......#.
-    ..#.....#..
-    ..#.....#..
-    ...#...#...
-    ...#...#...
-    ....#.#....
-    ....#.#....
-    .....#.....)");
-
 const Glyph& ChannelBadge(int channel) { return Pick(ChannelBadges, channel); }
 const Glyph& CursorBadge(int cursor) { return Pick(CursorBadges, cursor); }
 const Glyph& ReferenceBadge(int reference) { return Pick(ReferenceBadges, reference); }

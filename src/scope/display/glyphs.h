@@ -50,6 +50,5 @@ const Glyph& Video(VideoStandard standard);        // 21 to 37 x 15
 extern const Glyph RunTriangle;   // 12 x 12
 extern const Glyph LowTriangle;   // 12 x 11
 extern const Glyph RunThenPause;  // 33 x 11: a small triangle, a slash and two bars
-extern const Glyph EventMark;     // 11 x 11, the outline of a downward triangle
 
 }  // namespace Glyphs

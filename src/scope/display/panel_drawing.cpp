@@ -1,6 +1,9 @@
 // Panel windows and the off-screen canvas.
 #include "scope/display/panel_drawing.h"
 
+#include <algorithm>
+#include <array>
+
 #include "scope/display/glyphs.h"
 
 bool EnsureWindow(DrawableId& window, DrawableId parent, GrBox box, GrColour background) {
@@ -52,4 +55,18 @@ void Panel_ShowJoulesForVAs(std::string& text) {
     constexpr std::string_view VoltAmpereSeconds = "VAs";
     const std::size_t at = text.find(VoltAmpereSeconds);
     if (at != std::string::npos) text = text.substr(0, at) + "J" + text.substr(at + VoltAmpereSeconds.size());
+}
+
+void Panel_DrawDownMarker(DrawableId drawable, int x, int y) {
+    // How far each flank lies from the centre, rows 1 to 9 below the top edge.
+    constexpr std::array FlankOffsets{5, 4, 4, 3, 3, 2, 2, 1, 1};
+    constexpr int HalfWidth = 5, TipRow = 10;
+    GrLine(drawable, Gui_GcDraw, x + HalfWidth, y, std::max(x - HalfWidth, 0), y);
+    for (std::size_t i = 0; i < FlankOffsets.size(); ++i) {
+        const int row = y + 1 + static_cast<int>(i), offset = FlankOffsets[i];
+        GrPoint(drawable, Gui_GcDraw, x + offset, row);
+        if (x > offset) GrPoint(drawable, Gui_GcDraw, x - offset, row);
+    }
+    GrPoint(drawable, Gui_GcDraw, x, y + TipRow - 1);
+    GrPoint(drawable, Gui_GcDraw, x, y + TipRow);
 }

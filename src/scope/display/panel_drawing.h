@@ -36,6 +36,11 @@ void Panel_ShowJoulesForVAs(std::string& text);
 // The kit then leaves the pixels that are there when the window is mapped or uncovered.
 inline void Disp_SetWindowNoBackground(DrawableId window) { GrSetWMProperties(window, {.noBackground = true}); }
 
+// The outline of a downward triangle 11 pixels wide, its top edge on row y and its tip at (x, y + 10), drawn with the
+// main drawing context in its current colour. Near the left edge the points that would fall on or left of column 0
+// are left out, so that the mark never wraps or smears the panel's edge.
+void Panel_DrawDownMarker(DrawableId drawable, int x, int y);
+
 // A panel being composed off screen, so that its window never shows it half drawn. Coordinates are the panel's own.
 // All canvases share one pixmap: compose and show one at a time.
 class PanelCanvas {

@@ -191,19 +191,26 @@ void DeleteLast() {
     Editor.paint = true;
 }
 
-// False when the entry is empty; a second store of one opening writes nothing.
-bool Store() {
-    if (Editor.entry.empty()) return false;
-    if (!std::exchange(Editor.pending, false)) return true;
-    if (Editor.views)
+// Stores the entry into the label being edited and its file: 0 when stored, or when this opening stored already
+// (a second store writes nothing), -1 when the entry is empty.
+constexpr int Stored = 0, EntryEmpty = -1;
+
+int StoreEntry(bool views) {
+    if (Editor.entry.empty()) return EntryEmpty;
+    if (!std::exchange(Editor.pending, false)) return Stored;
+    if (views)
         Label_WriteAnalogView(ViewTarget(), Editor.entry);
     else
         Label_WriteDigital(BusContext() ? BusLabel : DigitalTarget(), Editor.entry);
-    return true;
+    return Stored;
 }
 
+int Label_StoreDigitalLabel() { return StoreEntry(false); }
+int Label_StoreAnalogViewLabel() { return StoreEntry(true); }
+
 void SaveKey(bool views) {
-    if (!Store()) return Msg_Show(Message::EditFileNameFirst);
+    const int result = views ? Label_StoreAnalogViewLabel() : Label_StoreDigitalLabel();
+    if (result == EntryEmpty) return Msg_Show(Message::EditFileNameFirst);
     ShownFlag(views) = 1;
     (views ? La().viewLabelShownKey : La().labelShownKey) = 1;
     RaiseTags(views);

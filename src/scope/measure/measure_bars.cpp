@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "scope/core/system_settings.h"
+#include "scope/display/badge.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
@@ -15,9 +16,11 @@
 #include "scope/measure/item_names.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/measure.h"
+#include "scope/seams/awg_hooks.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/source_tags.h"
 #include "scope/ui/split_windows.h"
 
 namespace {
@@ -50,14 +53,36 @@ constexpr std::array<int, 2> SplitBarYWithMenu{UpperFootY, Panel_LowerFootY(true
 constexpr std::array<int, 2> SplitBarYWithoutMenu{545, 575};
 
 bool BarShown() {
-    return !Disp_IsSplitLayout() && DisplayModeState != DisplayMode::Spectrum && MeasSelection.main.count > 0;
+    return !Disp_IsSplitLayout() && DisplayModeState != DisplayMode::Spectrum && !Awg_IsArbEditorMenu() &&
+           MeasSelection.main.count > 0;
 }
 
 int BarY() { return MenuState.pendingBottom == BottomMenu::None ? BarYWithoutMenu : BarYWithMenu; }
 
-bool IsTagged(MeasSource source) { return static_cast<int>(source) < MaxChannels || source == MeasSource::Math; }
+bool IsReferenceSource(MeasSource source) { return source >= MeasSource::Ref1 && source <= MeasSource::Ref4; }
+bool IsDigitalSource(MeasSource source) { return source >= MeasSource::D0 && source <= MeasSource::D15; }
+int DigitalOf(MeasSource source) { return static_cast<int>(source) - static_cast<int>(MeasSource::D0); }
+
+// A second tag is drawn only for a channel or math.
+bool HasSecondTag(MeasSource source) { return static_cast<int>(source) < MaxChannels || source == MeasSource::Math; }
 
 TraceSource TraceOf(MeasSource source) { return static_cast<TraceSource>(source); }
+
+// The four references share one tag in the bar.
+constexpr Glyph ReferenceTag = SolidBadge("R", 14, 15);
+
+// The colour of a slot's name and value while only its first tag is drawn.
+GrColour NameColour(MeasSource source) {
+    if (IsDigitalSource(source)) return DigitalChannelColour(DigitalOf(source));
+    if (IsReferenceSource(source)) return Colour::ValueBlue;
+    return SourceColour(TraceOf(source));
+}
+
+void DrawFirstTag(const PanelCanvas& canvas, MeasSource source, int x, int y) {
+    if (IsDigitalSource(source)) return Gui_DrawSourceTag(canvas.drawable(), DigitalOf(source), x, y);
+    if (IsReferenceSource(source)) return canvas.glyph(x, y, ReferenceTag, Disp_InterfaceColour(ColourId::PaleCyan));
+    if (HasSecondTag(source)) canvas.glyph(x, y, Glyphs::SourceBadge(TraceOf(source)), SourceColour(TraceOf(source)));
+}
 
 // The value is cut or padded so that name and value fill the slot's field. It starts on the second blank after the
 // name.
@@ -78,16 +103,17 @@ void Panel_DrawMeasSlot(const PanelCanvas& canvas, const MeasListEntry& entry, c
                         int top, int pitch) {
     const int x0 = SlotLeft + (slot % SlotsPerRow) * pitch;
     const int y0 = SlotTops[static_cast<std::size_t>(slot / SlotsPerRow % 2)] - top;
-    const bool pair = entry.group == MeasItemGroup::TwoSource && IsTagged(entry.secondSource);
-    GrColour colour = SourceColour(TraceOf(entry.source));
-    if (IsTagged(entry.source)) canvas.glyph(x0, y0, Glyphs::SourceBadge(TraceOf(entry.source)), colour);
+    const bool pair = entry.group == MeasItemGroup::TwoSource && HasSecondTag(entry.secondSource);
+    GrColour colour = NameColour(entry.source);
+    DrawFirstTag(canvas, entry.source, x0, y0);
     if (pair) {
         canvas.glyph(x0 + TagWidth, y0, Glyphs::SourceBadge(TraceOf(entry.secondSource)),
                      SourceColour(TraceOf(entry.secondSource)));
         colour = Colour::White;
     }
     const std::string shown = value == NoSourceText ? Translate(N_("Ch Off")) : value;
-    const std::string text = FitField(Translate(Meas_ItemName(entry.item)), shown, pair ? PairField : NameField);
+    const std::string text = FitField(Translate(Meas_ItemName(entry.item)), shown,
+                                      entry.group == MeasItemGroup::TwoSource ? PairField : NameField);
     canvas.text(x0 + TagWidth * (pair ? 2 : 1), y0 + TextBaseline, text, colour, TextMode::Left);
 }
 
