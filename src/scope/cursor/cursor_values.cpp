@@ -238,9 +238,8 @@ void DropMissing(std::array<std::optional<Code>, 2>& codes) {
         if (code == Code{0}) code.reset();
 }
 
-// The codes under the two time cursors of a reference, read through the window its record is drawn in. A code of 0 is
-// a level like any other, at the bottom of the screen, except in saved advanced math, whose formula leaves 0 where it
-// has no value.
+// The codes under the two time cursors of a reference. A code of 0 is a point where the reference holds no sample:
+// its display points are 0 beyond its record, and advanced math leaves 0 where its formula has no value.
 std::array<std::optional<Code>, 2> ReferenceCursor_GetSamplesAtCursors(const CursorSet& set, TraceSource source) {
     if (const std::optional<int> reference = SpectrumReferenceOf(set.source)) {
         if (const auto codes = BinCursor_GetSamplesAtCursors(set, *reference)) return *codes;
@@ -253,8 +252,7 @@ std::array<std::optional<Code>, 2> ReferenceCursor_GetSamplesAtCursors(const Cur
         record.wholeRatio != 0 ? std::span<const Code>(record.samples) : std::span<const Code>(record.points);
     std::array<std::optional<Code>, 2> codes{Cursor_SampleAt(data, *view, set.timePosA),
                                              Cursor_SampleAt(data, *view, set.timePosB)};
-    if (RefRecords[static_cast<std::size_t>(ReferenceOf(source))].kind == WaveformKind::AdvancedMath)
-        DropMissing(codes);
+    DropMissing(codes);
     return codes;
 }
 

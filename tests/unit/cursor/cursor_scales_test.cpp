@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
-#include <vector>
 
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
@@ -99,38 +98,6 @@ TEST(CursorUnits, TheLevelLinesOfAReferenceReadInItsOwnUnit) {
         EXPECT_TRUE(CursorReadoutTexts[0].valueA.ends_with(unit)) << CursorReadoutTexts[0].valueA;
     }
     static_cast<WaveformHeader&>(held) = savedHeader;
-    AcqDisplayRecords[4] = saved;
-    Cursor_InitLines();
-}
-
-// A reference that sits at the bottom of the screen reads its level there; only saved advanced math, which leaves code
-// 0 where its formula has no value, reads nothing at a code of 0.
-TEST(CursorUnits, AReferenceReadsCodeZeroAsALevelUnlessItIsAdvancedMath) {
-    const DisplayRecord saved = AcqDisplayRecords[4];
-    const WaveformHeader savedHeader = RefRecords[0];
-    const auto savedShown = SaveRecallSettings.refShown;
-    DisplayModeState = DisplayMode::Normal;
-    Cursor_InitLines();
-    ActiveCursorSet->mode = CursorMode::Time;
-    ActiveCursorSet->source = CursorSource::Ref1;
-    ActiveCursorSet->timePosA = 100;
-    ActiveCursorSet->timePosB = 900;
-    SaveRecallSettings.refShown[0] = 1;
-    std::vector<Code> codes(1000, 100);
-    codes[99] = 0;  // under cursor A
-    DisplayRecord& record = AcqDisplayRecords[4];
-    record.samples = codes;
-    record.window = {.firstSample = 0, .lastSample = 999, .firstPixel = 0, .lastPixel = 749};
-    record.wholeRatio = 1;
-    record.shownRatio = 1;
-    for (const auto& [kind, reads] : {std::pair{WaveformKind::Ch1, true}, {WaveformKind::AdvancedMath, false}}) {
-        RefRecords[0].kind = kind;
-        Cursor_UpdateReadouts();
-        EXPECT_EQ(!CursorReadoutTexts[0].valueA.starts_with(" ---"), reads) << CursorReadoutTexts[0].valueA;
-        EXPECT_FALSE(CursorReadoutTexts[0].valueB.starts_with(" ---")) << CursorReadoutTexts[0].valueB;
-    }
-    static_cast<WaveformHeader&>(RefRecords[0]) = savedHeader;
-    SaveRecallSettings.refShown = savedShown;
     AcqDisplayRecords[4] = saved;
     Cursor_InitLines();
 }
