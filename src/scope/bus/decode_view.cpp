@@ -15,8 +15,9 @@
 namespace {
 
 constexpr std::string_view NoValue = "---";
-constexpr std::size_t ReadoutRoom = 21;       // characters of a cursor value text
-constexpr double PointsPerPixel = 4.0 / 3.0;  // 1000 display points over 750 columns
+constexpr std::string_view NoParallelValue = "----";  // a parallel value has no frame field to name
+constexpr std::size_t ReadoutRoom = 21;               // characters of a cursor value text
+constexpr double PointsPerPixel = 4.0 / 3.0;          // 1000 display points over 750 columns
 
 // With no analog channel on the screen, the digital record places the decoded samples, as its traces lie.
 std::optional<BusScreenMap> DigitalScreenMap(const BusDecodeResult& result, bool zoom) {
@@ -175,17 +176,16 @@ double Bus_SampleAt(const BusScreenMap& map, double point) {
 }
 
 int Cursor_FindBusEventIndex(std::span<const BusSegment> events, int t) {
-    if (events.empty()) return -1;
-    const auto after = std::upper_bound(events.begin(), events.end(), t,
-                                        [](int s, const BusSegment& event) { return s < event.start; });
-    return after == events.begin() ? 0 : static_cast<int>(after - events.begin()) - 1;
+    return Cursor_FindBusEventAt(events, t, [](const BusSegment& event) { return event.start; });
 }
 
 std::optional<std::string> Bus_ElementText(const BusDecodeResult& result, int line, int sample) {
     const auto& segments = result.segments[static_cast<std::size_t>(line & 1)];
     // The last element that starts at or before the sample, and covers it; a mark covers a little either side.
-    const int found = Cursor_FindBusEventIndex(segments, sample);
+    int found = Cursor_FindBusEventIndex(segments, sample);
     if (found < 0 || segments[static_cast<std::size_t>(found)].start > sample) return std::nullopt;
+    // Of the elements that start on the same sample, the search may meet any: every one of them may cover it.
+    while (found + 1 < std::ssize(segments) && segments[static_cast<std::size_t>(found) + 1].start <= sample) ++found;
     auto at = segments.begin() + found + 1;
     while (at != segments.begin()) {
         --at;
@@ -204,6 +204,11 @@ std::array<int, 2> Bus_CursorLineRows(int bus, BusType type) {
 
 std::string Bus_CursorValueText(const BusDecodeResult& result, std::array<int, 2> rows, std::optional<int> sample) {
     const auto names = PartNames(result.type);
+    if (result.type == BusType::Parallel) {
+        // A rolling record has no fixed sample under a cursor.
+        const auto element = sample && !MainTimebase.roll ? Bus_ElementText(result, 0, *sample) : std::nullopt;
+        return Cut(element ? *element : std::string(NoParallelValue));
+    }
     if (!names) {
         const auto element = sample ? Bus_ElementText(result, 0, *sample) : std::nullopt;
         return Cut(element ? *element : std::string(NoValue));

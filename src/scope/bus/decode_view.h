@@ -39,8 +39,25 @@ void Bus_TraceSpan(int pass, bool analog, std::array<BusTraceSpan, 2>& spans);
 double Bus_PointOf(const BusScreenMap& map, double sample);
 double Bus_SampleAt(const BusScreenMap& map, double point);
 
-// The last of the events (in order of their starts) that starts at or before `t`: the first one when all start
-// later, -1 when there are none.
+// A bisection over events ordered by `key` (an event's first sample, or the display point it is drawn at): the last
+// event whose key is at most `t`, where several share the key `t` the one the bisection meets first; the first event
+// when all lie later, the last when all lie earlier, -1 when there are none.
+template <class Key>
+int Cursor_FindBusEventAt(std::span<const BusSegment> events, int t, Key key) {
+    const auto at = [&](int i) { return static_cast<int>(key(events[static_cast<std::size_t>(i)])); };
+    int lo = 0, hi = static_cast<int>(events.size()) - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        if (mid == lo) return at(lo) <= t && at(hi) <= t ? hi : lo;
+        if (at(mid) == t) return mid;
+        (at(mid) < t ? lo : hi) = mid;
+        if (hi - 1 == lo) return at(hi) <= t ? hi : lo;
+        if (lo == hi) return lo;
+    }
+    return -1;
+}
+
+// The same search on the events' first samples.
 int Cursor_FindBusEventIndex(std::span<const BusSegment> events, int t);
 
 // The element of line `line` at `sample` as the cursor readout names it ("Addr:0x50", "Tx:41"), or nothing.

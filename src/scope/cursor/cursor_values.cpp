@@ -136,8 +136,15 @@ bool InFftZoomWindow(const CursorSet& set) {
 
 // The frequencies under the time cursors of a spectrum, five digits each; ratio and phase as for time.
 HorizontalTexts Cursor_UpdateFftHorizontalReadout(const CursorSet& set) {
-    if (set.horizontalUnit == CursorTimeUnit::Ratio || set.horizontalUnit == CursorTimeUnit::Phase)
-        return Cursor_FormatHorizontal(set, {}, "Hz");
+    if (set.horizontalUnit == CursorTimeUnit::Ratio || set.horizontalUnit == CursorTimeUnit::Phase) {
+        // The span of a spectrum's references is its size: the delta reads positive whichever way they lie.
+        constexpr int RatioDigits = 3;
+        HorizontalTexts texts = Cursor_FormatHorizontal(set, {}, "Hz");
+        if (texts.scale.step != 0)
+            texts.delta =
+                Fmt_SiValue(std::abs(texts.deltaValue), Cursor_HorizontalUnitText(set.horizontalUnit), RatioDigits);
+        return texts;
+    }
     constexpr int FrequencyDigits = 5;
     SpectrumAxis axis = SpectrumAxisOf(set.source);
     double f1 = axis.atZero + set.timePosA * axis.step, f2 = axis.atZero + set.timePosB * axis.step;

@@ -413,7 +413,43 @@ TEST(CursorValue, FindsTheLastEventThatStartsAtOrBeforeThePosition) {
         EXPECT_EQ(Cursor_FindBusEventIndex(events, t), found) << t;
     }
     EXPECT_EQ(Cursor_FindBusEventIndex(std::span(events).first(1), 99), 0);
+    EXPECT_EQ(Cursor_FindBusEventIndex(std::span(events).first(2), 20), 1);
     EXPECT_EQ(Cursor_FindBusEventIndex({}, 10), -1);
+
+    // The same search on another key: the events' ends.
+    const auto end = [](const BusSegment& event) { return event.end; };
+    const std::vector<BusSegment> spans{{.start = 0, .end = 4}, {.start = 1, .end = 8}, {.start = 2, .end = 90}};
+    EXPECT_EQ(Cursor_FindBusEventAt(spans, 50, end), 1);
+    EXPECT_EQ(Cursor_FindBusEventAt(spans, 95, end), 2);
+    EXPECT_EQ(Cursor_FindBusEventAt(spans, 3, end), 0);
+}
+
+// Elements that start on the same sample: the one that covers the sample is named, whichever the search met.
+TEST(CursorValue, NamesTheElementThatCoversTheSampleAmongThoseStartingTogether) {
+    BusDecodeResult i2c;
+    i2c.type = BusType::I2c;
+    i2c.segments[0] = {{.start = 5, .end = 8, .kind = BusSegmentKind::I2cData, .value = 1},
+                       {.start = 10, .end = 10},
+                       {.start = 10, .end = 10},
+                       {.start = 10, .end = 30, .kind = BusSegmentKind::I2cAddress, .value = 0x50},
+                       {.start = 40, .end = 50, .kind = BusSegmentKind::I2cData, .value = 2}};
+    EXPECT_EQ(Bus_ElementText(i2c, 0, 20), "Addr:0x50");
+    EXPECT_EQ(Bus_ElementText(i2c, 0, 45), "Data:0x2");
+}
+
+// A parallel value reads four dashes where there is none, and in roll mode always.
+TEST(CursorValue, AParallelBusReadsFourDashesWithoutAValueAndWhileRolling) {
+    BusDecodeResult parallel;
+    parallel.type = BusType::Parallel;
+    parallel.segments[0] = {{.start = 10, .end = 20, .kind = BusSegmentKind::ParallelValue, .bits = 5, .value = 0x1F}};
+    const std::uint8_t savedRoll = MainTimebase.roll;
+    MainTimebase.roll = 0;
+    EXPECT_EQ(Bus_CursorValueText(parallel, {0, 1}, 15), "1F");
+    EXPECT_EQ(Bus_CursorValueText(parallel, {0, 1}, 30), "----");
+    EXPECT_EQ(Bus_CursorValueText(parallel, {0, 1}, std::nullopt), "----");
+    MainTimebase.roll = 1;
+    EXPECT_EQ(Bus_CursorValueText(parallel, {0, 1}, 15), "----");
+    MainTimebase.roll = savedRoll;
 }
 
 // The two-line buses name both lines, also one that is off, shows nothing here or has no record on the screen.

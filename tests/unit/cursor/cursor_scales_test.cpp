@@ -9,6 +9,8 @@
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/math_request.h"
+#include "scope/math/math_settings.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/waveform_record.h"
@@ -49,6 +51,29 @@ TEST_F(CursorScales, AReferenceWithNoneShownReadsTheRateOfTheSettingsAndAChannel
         record.sampleRate /
         static_cast<float>(Acq_PreDecimation(record.column, record.timebaseIndex, MainTimebase.index).factor);
     EXPECT_FLOAT_EQ(Cursor_GetSampleRate(TraceSource::Ch1), recordRate);
+}
+
+// The math waveform runs on its source's time axis: a shown reference taken at another rate does not lend it its
+// rate, and a math waveform that is switched off has nothing under the cursors, whatever its last result was.
+TEST_F(CursorScales, TheMathWaveformReadsItsSourcesRateAndNothingWhileOff) {
+    const MathSettingsRecord savedMath = MathSettings;
+    const WaveformRecord savedRef = RefRecords[3];
+    MathSettings.type = MathType::Dual;
+    MathSettings.dualSource1 = TraceSource::Ch1;
+    RefRecords[3].sampleRate = 123.0;
+    SaveRecallSettings.refShown[3] = 1;
+    EXPECT_FLOAT_EQ(Cursor_GetSampleRate(TraceSource::Math), Cursor_GetSampleRate(TraceSource::Ch1));
+    EXPECT_FLOAT_EQ(Cursor_GetSampleRate(TraceSource::Ref4), 123.0f);
+
+    MathDataValid = true;
+    MathSettings.shown = true;
+    EXPECT_FALSE(Cursor_IsSourceUnavailable(CursorSource::Math));
+    MathSettings.shown = false;
+    EXPECT_TRUE(Cursor_IsSourceUnavailable(CursorSource::Math));
+    EXPECT_TRUE(Cursor_IsSourceUnavailable(CursorSource::SpectrumNormal));
+    MathDataValid = false;
+    MathSettings = savedMath;
+    RefRecords[3] = savedRef;
 }
 
 // A reference keeps the unit its source had: volts, amperes, or another unit that the readout cannot name.

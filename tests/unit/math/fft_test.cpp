@@ -268,3 +268,11 @@ TEST(FftEditFunctionVolts, PairsFollowTheScaleLists) {
         EXPECT_FALSE(Fft_EditFunctionVolts(multiplyDivide, -1));
     }
 }
+
+// An object of a length the engine does not know cannot be made: the program stops with a failure status, which a
+// supervisor can tell from a normal end.
+TEST(FftObjectDeathTest, ALengthModeAboveTheTableStopsTheProgramWithAFailure) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(Fft_CreateObject(0, FftInput::Real, FftLengthModeCount), testing::ExitedWithCode(EXIT_FAILURE),
+                "Fft_CreateObject");
+}
