@@ -327,6 +327,7 @@ TEST(SaveRecall, RemoteSavesAndRecallsSayWhatWentWrong) {
 
     scope.sim("disk internal 1000");
     EXPECT_EQ(scpi.errorOf("*SAV 4"), -250);
+    EXPECT_EQ(scpi.errorOf("*RCL 4"), -256);  // a slot whose save failed still holds nothing
     scpi.write("*CLS;:SAVe:SETUp \"Disk:/full.SET\"");
     EXPECT_EQ(scpi.query(":SYSTem:ERRor?"), "-221, \"Settings conflict;Not enough disk space.\"");
     scope.sim("disk internal unlimited");
@@ -466,6 +467,9 @@ TEST(SaveRecall, AllShownWaveformsGoIntoOneFileOrOneFolder) {
     for (const char* file : {"/run1/CH1.LSF", "/run1/CH2.LSF", "/run1/Ref1.LSF"}) {
         EXPECT_EQ(LsfSamples(Contents(scope.path(Disk) + file)).size(), 10'000u) << file;
     }
+    // The folder is its owner's to list and to add to, like any other folder of the drive.
+    const auto mode = std::filesystem::status(scope.path(Disk) + "/run1").permissions();
+    EXPECT_EQ(mode & std::filesystem::perms::owner_all, std::filesystem::perms::owner_all);
     EXPECT_EQ(scope.scpi().errorOf("SAVe:WAVEform ALL,\"Disk:/run1\""), -221);  // the folder exists
     EXPECT_EQ(scope.scpi().errorOf("SAVe:WAVEform ALL,\"Disk:/run1.LSF\""), -256);
 

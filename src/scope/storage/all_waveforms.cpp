@@ -94,7 +94,7 @@ HeaderValues ValuesOf(const ShownWaveform& column, CsvForm form) {
 bool Rolls(const WaveformRecord& record) { return record.horizontalMode == WaveformTimeMode::Roll; }
 
 // One record for each channel, beside the working record that holds the math waveform.
-WaveformRecord& ChannelRecord(int channel) {
+WaveformRecord& ChannelHeaderSet(int channel) {
     static std::array<std::unique_ptr<WaveformRecord>, MaxChannels> records;
     auto& record = records[static_cast<std::size_t>(channel)];
     if (!record) record = std::make_unique<WaveformRecord>();
@@ -222,7 +222,7 @@ void FolderSave::discard() {
 }
 
 WaveformRecord& Save_CaptureChannelHeaderSlot(int channel) {
-    WaveformRecord& record = ChannelRecord(channel);
+    WaveformRecord& record = ChannelHeaderSet(channel);
     Save_CaptureWaveform(channel, record);
     return record;
 }
@@ -231,7 +231,7 @@ bool Save_CaptureAllHeaders() {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (Channels[static_cast<std::size_t>(channel)].display != 0) Save_CaptureChannelHeaderSlot(channel);
     }
-    return Save_CaptureWaveform(MathCaptureSource, Save_WorkRecord());
+    return Save_CaptureWaveform(MathCaptureSource, SaveWorkRecord());
 }
 
 std::vector<ShownWaveform> Save_ShownWaveforms() {
@@ -240,9 +240,9 @@ std::vector<ShownWaveform> Save_ShownWaveforms() {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (Channels[static_cast<std::size_t>(channel)].display == 0) continue;
         const std::string name = Format("CH%d", channel + 1);
-        shown.push_back({&ChannelRecord(channel), {.label = LabelOf(channel)}, name, name, name});
+        shown.push_back({&ChannelHeaderSet(channel), {.label = LabelOf(channel)}, name, name, name});
     }
-    WaveformRecord& math = Save_WorkRecord();
+    WaveformRecord& math = SaveWorkRecord();
     if (mathHeld) {
         shown.push_back({&math,
                          {.formula = Save_MathFormulaText()},  // no label, as in its own file

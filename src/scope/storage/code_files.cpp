@@ -242,7 +242,7 @@ const WaveformRecord* SourceRecord(SaveSource source) {
             Msg_Show(Message::OpenSourceAndSaveAgain, Format("CH%d", code + 1));
             return nullptr;
         }
-        WaveformRecord& record = Save_WorkRecord();
+        WaveformRecord& record = SaveWorkRecord();
         Save_CaptureWaveform(code, record);
         return &record;
     }
@@ -251,7 +251,7 @@ const WaveformRecord* SourceRecord(SaveSource source) {
             Msg_Show(Message::OpenSourceAndSaveAgain, "MATH");
             return nullptr;
         }
-        WaveformRecord& record = Save_WorkRecord();
+        WaveformRecord& record = SaveWorkRecord();
         if (Save_CaptureWaveform(MathCaptureSource, record)) return &record;
     }
     // The digital channels have their own files, and math without a result has nothing to write.

@@ -31,6 +31,11 @@
 #include "scope/ui/message_ids.h"
 #include "scope/vertical/channel_settings.h"
 
+bool Save_WriteLsfFile(const WaveformRecord& record, const HeaderExtras& extras, std::string_view name,
+                       SaveDestination destination) {
+    return Save_WriteFile(Save_EncodeLsf(record, extras), name, destination);
+}
+
 namespace {
 
 constexpr int FirstReferenceSource = static_cast<int>(SaveSource::Ref1);
@@ -51,7 +56,7 @@ HeaderExtras ExtrasOf(int labelIndex, bool withAdjustment) {
 // action captured before.
 const WaveformRecord& RecordOf(SaveSource source) {
     if (IsReferenceSource(source)) return RefRecords[static_cast<std::size_t>(ReferenceOfSource(source))];
-    WaveformRecord& record = Save_WorkRecord();
+    WaveformRecord& record = SaveWorkRecord();
     if (source == SaveSource::Math) return record;
     Save_CaptureWaveform(static_cast<int>(source), record);
     return record;
@@ -64,16 +69,11 @@ HeaderExtras ExtrasOfSource(SaveSource source) {
                                      : ExtrasOf(static_cast<int>(source), false);
 }
 
-bool WriteLsf(const WaveformRecord& record, const HeaderExtras& extras, std::string_view name,
-              SaveDestination destination) {
-    return Save_WriteFile(Save_EncodeLsf(record, extras), name, destination);
-}
-
 // A reference's own file, from which it comes back after a restart.
 bool StoreReference(int reference) {
     const auto index = static_cast<std::size_t>(reference);
-    return WriteLsf(RefRecords[index], ExtrasOf(FirstRefLabel + reference, true), Save_RefFileName(reference),
-                    SaveDestination::WaveFolder);
+    return Save_WriteLsfFile(RefRecords[index], ExtrasOf(FirstRefLabel + reference, true), Save_RefFileName(reference),
+                             SaveDestination::WaveFolder);
 }
 
 // Tells the user why nothing was saved or recalled; a remote command that asked adds the same cause to its error.
@@ -158,8 +158,8 @@ bool Save_ToWaveSlot(SaveSource source) {
     bool written = false;
     {
         SaveBusyScope busy;
-        written = WriteLsf(RecordOf(source), ExtrasOfSource(source), Save_WaveSlotFileName(slot),
-                           SaveDestination::WaveFolder);
+        written = Save_WriteLsfFile(RecordOf(source), ExtrasOfSource(source), Save_WaveSlotFileName(slot),
+                                    SaveDestination::WaveFolder);
     }
     if (!written) {
         ShowFailure();
@@ -298,7 +298,7 @@ bool Save_SourceToFile(SaveSource source) {
                                    type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail, name);
             Save_EndProgress();
         } else {
-            written = WriteLsf(RecordOf(source), ExtrasOfSource(source), name, SaveDestination::SaveFolder);
+            written = Save_WriteLsfFile(RecordOf(source), ExtrasOfSource(source), name, SaveDestination::SaveFolder);
         }
     }
     if (!written) {
@@ -354,7 +354,8 @@ bool Save_StoreReferenceFile(int reference) { return StoreReference(reference); 
 
 bool Save_StoreReferenceAs(int reference, std::string_view name) {
     const auto index = static_cast<std::size_t>(reference);
-    return WriteLsf(RefRecords[index], ExtrasOf(FirstRefLabel + reference, true), name, SaveDestination::WaveFolder);
+    return Save_WriteLsfFile(RefRecords[index], ExtrasOf(FirstRefLabel + reference, true), name,
+                             SaveDestination::WaveFolder);
 }
 
 bool Ref_ReadOwnFile(int reference) {
@@ -382,7 +383,7 @@ bool Save_WaveformAction() {
         return false;
     }
     if (source == SaveSource::AllDisplayed) return Save_AllWaveforms();
-    const bool mathReady = source == SaveSource::Math && Save_CaptureWaveform(MathCaptureSource, Save_WorkRecord());
+    const bool mathReady = source == SaveSource::Math && Save_CaptureWaveform(MathCaptureSource, SaveWorkRecord());
     if (source == SaveSource::Math && MathSettings.shown == 0) {
         ShowRefusal(Message::OpenSourceAndSaveAgain, "MATH");
         return false;

@@ -2,9 +2,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "scope/storage/save_file.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_keys.h"
 #include "scope/storage/waveform_record.h"
+
+// One record as an LSF file, header and samples, into the destination's folder. False when it was not written; the
+// pending file error says why.
+bool Save_WriteLsfFile(const WaveformRecord& record, const HeaderExtras& extras, std::string_view name,
+                       SaveDestination destination);
 
 // "Wave3.LSF" of slot 2, and "Ref1.LSF" of reference 0: the files in the wave folder.
 std::string Save_WaveSlotFileName(int slot);

@@ -247,7 +247,7 @@ bool CaptureMath(WaveformRecord& record) {
 
 }  // namespace
 
-WaveformRecord& Save_WorkRecord() {
+WaveformRecord& SaveWorkRecord() {
     static const auto record = std::make_unique<WaveformRecord>();
     return *record;
 }

@@ -6,7 +6,7 @@
 #include "scope/storage/waveform_record.h"
 
 // The record that waveform files and transfers are written from. Large, so it lives apart.
-WaveformRecord& Save_WorkRecord();
+WaveformRecord& SaveWorkRecord();
 
 // The header of a channel 0..3, from the record that the acquisition last made of it, for a writer that takes the
 // samples from capture memory itself: outside roll mode both last-dot addresses are 1,000,000, and outside the zoom

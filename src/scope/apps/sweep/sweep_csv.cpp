@@ -6,6 +6,8 @@
 #include "platform/files.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
+#include "scope/ui/message_box.h"
+#include "scope/ui/message_ids.h"
 
 namespace {
 
@@ -135,4 +137,11 @@ std::optional<std::string> Fra_SaveCsv() { return SaveCsv("FRA", AppView_ExportF
 
 std::optional<std::string> Imp_SaveCsv() {
     return SaveCsv("IMPED", AppView_ExportImpedanceCsv(ImpFileHeader, ImpResults, ImpSettings.pages[1].deviceType));
+}
+
+std::optional<std::string> Sweep_ExportCsv(std::optional<std::string> (*save)()) {
+    const auto name = save();
+    if (Fm_ShowFileErrorMessage()) return std::nullopt;
+    if (name) Msg_Show(Message::RecordDataSaved, FmCurrentFolder.shownPathOf(*name));
+    return name;
 }

@@ -17,3 +17,5 @@ std::string AppView_ExportImpedanceCsv(const SweepFileHeader& header, const ImpR
 // Into the next free "FRA%.4d.CSV" or "IMPED%.4d.CSV" of the current folder; the name written, or none.
 std::optional<std::string> Fra_SaveCsv();
 std::optional<std::string> Imp_SaveCsv();
+// One of the two exports, and the message of where it went or of why it failed. The name written, or none.
+std::optional<std::string> Sweep_ExportCsv(std::optional<std::string> (*save)());

@@ -108,12 +108,6 @@ void ToggleCursors() {
     Sweep_RequestPlotRedraw();
 }
 
-void ExportCsv(std::optional<std::string> (*save)()) {
-    const auto name = save();
-    if (Fm_ShowFileErrorMessage()) return;
-    if (name) Msg_Show(Message::SavedTo, FmCurrentFolder.shownPathOf(*name));
-}
-
 std::string Hertz(double value) { return Fmt_SiNumber(value, SideItemDecimals, SiRange::Micro) + "Hz"; }
 std::string Volts(double value) { return Fmt_SiNumber(value, SideItemDecimals, SiRange::Micro) + "V"; }
 std::string Ohms(double value) {
@@ -282,7 +276,7 @@ void RegisterFraMenus() {
                                   {},
                                   {.label = N_("Save CSV"),
                                    .greyed = [] { return FraRun.record == SweepRecordState::None; },
-                                   .press = [] { ExportCsv(Fra_SaveCsv); }},
+                                   .press = [] { Sweep_ExportCsv(Fra_SaveCsv); }},
                                   {.label = N_("Info"),
                                    .greyed = [] { return FraRun.record == SweepRecordState::None; },
                                    .press = Fra_OpenInfo},
@@ -381,7 +375,7 @@ void RegisterImpMenus() {
                                   {},
                                   {.label = N_("Save CSV"),
                                    .greyed = [] { return ImpRun.record == SweepRecordState::None; },
-                                   .press = [] { ExportCsv(Imp_SaveCsv); }},
+                                   .press = [] { Sweep_ExportCsv(Imp_SaveCsv); }},
                                   {.label = N_("Info"),
                                    .greyed = [] { return ImpRun.record == SweepRecordState::None; },
                                    .press = Imp_OpenInfo},
