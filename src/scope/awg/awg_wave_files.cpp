@@ -1,6 +1,7 @@
 #include "scope/awg/awg_wave_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -246,7 +247,11 @@ std::optional<AwgArbCsv> Awg_ParseArbCsv(std::string_view text) {
 
 bool Recall_ReadArbCsvFile(int output, const std::string& path) {
     const auto bytes = platform::ReadFile(path, LargestCsv);
-    if (!bytes) return false;
+    if (!bytes) {
+        // A file that is there but too long to be a waveform is told apart from one that cannot be opened.
+        if (errno == EFBIG) Msg_Show(Message::NotInThisMode);
+        return false;
+    }
     const auto csv = Awg_ParseArbCsv(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     if (!csv) {
         // Read, but no waveform of this form: the table is kept and the user told.

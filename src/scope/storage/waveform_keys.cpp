@@ -283,6 +283,7 @@ int MathScaleIndexOf(const WaveformHeader& header, double scale) {
 
 void ReadVertical(HeaderReader& in, WaveformHeader& header, double ratio) {
     const double scale = in.real("Vertical Scale,", true);
+    const std::string positionText = in.value("Vertical Position,");
     const double position = in.real("Vertical Position,");
     if (in.failed()) return;
     if (HasOwnScale(header.kind)) {
@@ -307,7 +308,7 @@ void ReadVertical(HeaderReader& in, WaveformHeader& header, double ratio) {
     }
     if (!IsTimeDomain(header)) {
         header.verticalPosition = SaturateCast<std::int16_t>(position / SpectrumPositionStep);
-        Assign(header.verticalPositionText, Format("%.2f", position));
+        Assign(header.verticalPositionText, positionText);
     } else {
         header.verticalPosition = SaturateCast<std::int16_t>(position / scale * CodesPerDivision);
         Assign(header.verticalPositionText, SiText(position) + "V");
@@ -388,7 +389,8 @@ void ReadSampling(HeaderReader& in, WaveformHeader& header) {
     header.sampleRate = 1 / period;
     if (spectrum) {
         Assign(header.sampleRateText, periodText);
-        const double hertzPerPoint = oldScale / PointsPerDivision;
+        // A spectrum's scale text carries its prefix ("2.5kHz"), so its number is that of the exponent form.
+        const double hertzPerPoint = Save_ScaleNumber(oldScaleText) / PointsPerDivision;
         header.displayStep = points <= 1000 ? 0.0f : static_cast<float>(2.0 * points * hertzPerPoint * period);
         Assign(header.horizontalOldScale, oldScaleText);
         header.horizontalOldPosition = SaturateCast<std::int32_t>(oldPosition);

@@ -82,6 +82,7 @@ TEST(AwgArbCsv, ALengthOutsideTheTableOrMissingLinesAreRefused) {
 
 }  // namespace
 
+#include "platform/board/display_registers.h"
 #include "platform/files.h"
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_builtin_waves.h"
@@ -89,6 +90,9 @@ TEST(AwgArbCsv, ALengthOutsideTheTableOrMissingLinesAreRefused) {
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/save_dispatch.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/message_box.h"
+#include "sim/board.h"
 #include "unit/temporary_root.h"
 
 namespace {
@@ -152,6 +156,37 @@ TEST_F(WaveFolder, TheBuiltInWavesCannotBeOverwrittenOrSavedBeside) {
     }
     EXPECT_EQ(platform::ReadFile(sinc), Awg_BuiltInWaveFile(AwgWaveform::Sinc));
     EXPECT_FALSE(platform::Stat(FmCurrentFolder.pathOf("Arb1.UAW")));
+}
+
+// An arbitrary-waveform CSV file too long to be one is refused with a message and leaves the table as it was; a file
+// that is not there says nothing.
+class ArbCsvOnScreen : public WaveFolder {
+protected:
+    ArbCsvOnScreen() {
+        board.attach(platform::display::ScreenMemoryBase, platform::display::ScreenMemoryBytes, screenMemory);
+        platform::InstallBoard(board);
+        GrOpen();
+        Gui_CreateGraphicsContexts();
+        Gui_CreateWindows();
+    }
+    // It outlives the test, since the kit stays open on it.
+    static inline sim::Memory screenMemory{platform::display::ScreenMemoryBytes};
+    sim::Board board{4};
+};
+
+TEST_F(ArbCsvOnScreen, AnOverlongFileIsRefusedWithAMessage) {
+    RampFile(300);
+    const std::string big(7'000'001, '0');
+    ASSERT_TRUE(platform::WriteFile(FmCurrentFolder.pathOf("BIG.CSV"),
+                                    std::span(reinterpret_cast<const std::uint8_t*>(big.data()), big.size())));
+    for (const auto& [name, told] : {std::pair{"GONE.CSV", false}, {"BIG.CSV", true}}) {
+        Msg_CloseBox();
+        EXPECT_FALSE(Awg_LoadArbFile(0, name, true)) << name;
+        Msg_DrawBox();
+        EXPECT_EQ(Msg_IsBoxShown(), told) << name;
+        EXPECT_EQ(Awg_Output(0).editor.pointCount, 300u) << name;
+    }
+    Msg_CloseBox();
 }
 
 }  // namespace

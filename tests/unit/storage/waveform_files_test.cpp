@@ -285,6 +285,25 @@ TEST(CsvFile, DamagedFilesAreRefused) {
     }
 }
 
+// A spectrum's scales carry their prefixes: its display step comes from the old scale's full number, and its position
+// text is kept as the file writes it, in both files.
+TEST(WaveformFile, ASpectrumComesBackWithTheDisplayStepOfItsOldScale) {
+    auto record = ChannelRecord(2048);
+    record->kind = WaveformKind::Fft;
+    record->horizontalScale = record->horizontalOldScale = "2.5kHz";
+    record->horizontalUnit = "Hz";
+    record->sampleRate = 1e5;
+    const double step = 2.0 * 2048 * (2500.0 / 100) * 1e-5;
+    auto back = std::make_unique<WaveformRecord>();
+    ASSERT_EQ(Recall_DecodeCsv(CsvOf(*record, CsvForm::Fast), *back).fault, HeaderFault::None);
+    EXPECT_NEAR(back->displayStep, step, 1e-4);
+    EXPECT_EQ(back->horizontalOldScale.view(), "2.5kHz");
+    EXPECT_EQ(back->verticalPositionText.view(), "1.00E+00");  // as the file has it
+    ASSERT_EQ(Recall_DecodeLsf(Save_EncodeLsf(*record, {}), *back).fault, HeaderFault::None);
+    EXPECT_NEAR(back->displayStep, step, 1e-4);
+    EXPECT_EQ(back->verticalPositionText.view(), "1.00");
+}
+
 // Older files leave out the points of a last piece that is not whole: they read back as long as the points they hold.
 TEST(CsvFile, AFileThatEndsBeforeItsCountHoldsItsPoints) {
     const auto record = ChannelRecord(1250);
