@@ -16,6 +16,7 @@
 #include "scope/storage/reference/ref_display.h"
 #include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/save_settings.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "sim/board.h"
 
@@ -292,10 +293,14 @@ TEST_F(ReferenceSlotTest, TheZoomNoticeHidesWhatCannotBeDrawnAndNamesIt) {
     EXPECT_TRUE(RefShown(0));
 
     AcqMainTimebase.displayMode = DisplayMode::Zoom;
+    MenuState.bottom = MenuState.pendingBottom = BottomMenu::Reference;
+    MenuRequests.clear();
     Ref_ServiceOverRangeNotice();
     EXPECT_EQ(RefOverRangeMask, 0);
     EXPECT_FALSE(RefShown(0));
     EXPECT_FALSE(RefShown(2));
+    // The reference menu is closed and brought back, so that no side menu of a hidden reference stays open.
+    EXPECT_TRUE(MenuRequests.test(MenuRequest::SwitchBottom));
 }
 
 }  // namespace

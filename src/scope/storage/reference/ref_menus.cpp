@@ -210,7 +210,7 @@ MenuKey RefKey(int reference) {
             .knobKey = VerticalKey};
 }
 
-void DrawInfoWindow() {
+void Ref_DrawInfoWindow() {
     const WaveformRecord& record = RefRecords[InfoReference];
     if (!InfoWindow.exists()) InfoWindow.create(InfoBox);
     const DrawableId canvas = InfoWindow.canvas();
@@ -270,7 +270,7 @@ void Ref_CloseInfoWindow() {
 }
 
 void Ref_ServeInfoOpen() {
-    if (RefInfoRequest.take(InfoRequest::Draw)) DrawInfoWindow();
+    if (RefInfoRequest.take(InfoRequest::Draw)) Ref_DrawInfoWindow();
 }
 
 void Ref_ServeInfoClose() {

@@ -580,6 +580,8 @@ void Ref_ServiceOverRangeNotice() {
         Menu_RequestListClose();
         Menu_RequestSideMenuClose();
         Menu_RequestBottomMenuClose();
+        // The menu comes back without the side menu of a reference that is no longer shown.
+        Menu_RequestBottomMenuSwitch();
     }
     Msg_Show(Message::OperationOverRange, names);
 }
