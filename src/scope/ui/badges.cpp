@@ -25,34 +25,51 @@ constexpr int RowPitch = 21;
 constexpr std::array AllBadges{Badge::Math,   Badge::Voltmeter, Badge::Generator,  Badge::Segments,
                                Badge::Search, Badge::DataLog,   Badge::Multimeter, Badge::PowerSupply};
 
-// In the order in which they were switched on.
+// In the order in which they were switched on; always packed, so that a badge that goes leaves no gap.
 std::vector<Badge> BadgeStack;
-
-bool IsOn(Badge kind) {
-    switch (kind) {
-    case Badge::Math: return MathSettings.shown;
-    case Badge::Voltmeter: return Dvm_IsBadgeListed();
-    case Badge::Generator: return Awg_IsAnyOutputOn();
-    case Badge::Segments: return SegmentSettings.on;
-    case Badge::Search: return SearchSettings.on;
-    case Badge::DataLog: return IsBetween(MenuState.bottom, BottomMenu::DataLogMain, BottomMenu::DataLogSetup);
-    case Badge::Multimeter: return Dmm_IsReadoutShown();
-    case Badge::PowerSupply: return Psu_IsAnyOutputOn();
-    }
-    return false;
-}
 
 int SlotOf(Badge kind) {
     const auto found = std::ranges::find(BadgeStack, kind);
     return found == BadgeStack.end() ? -1 : static_cast<int>(found - BadgeStack.begin());
 }
 
+bool IsOn(Badge kind) {
+    switch (kind) {
+    case Badge::Math: return Gui_IsMathBadgeOn();
+    case Badge::Voltmeter: return Gui_IsVoltmeterBadgeOn();
+    case Badge::Generator: return Gui_IsGeneratorBadgeOn();
+    case Badge::Segments: return Gui_IsSegmentsBadgeOn();
+    case Badge::Search: return Gui_IsSearchBadgeOn();
+    case Badge::DataLog: return Gui_IsDataLogBadgeOn();
+    case Badge::Multimeter: return Gui_IsMultimeterBadgeOn();
+    case Badge::PowerSupply: return Gui_IsPowerSupplyBadgeOn();
+    }
+    return false;
+}
+
 }  // namespace
 
+bool Gui_IsMathBadgeOn() { return MathSettings.shown; }
+bool Gui_IsVoltmeterBadgeOn() { return Dvm_IsBadgeListed(); }
+bool Gui_IsGeneratorBadgeOn() { return Awg_IsAnyOutputOn(); }
+bool Gui_IsSegmentsBadgeOn() { return SegmentSettings.on; }
+bool Gui_IsSearchBadgeOn() { return SearchSettings.on; }
+bool Gui_IsDataLogBadgeOn() { return IsBetween(MenuState.bottom, BottomMenu::DataLogMain, BottomMenu::DataLogSetup); }
+bool Gui_IsMultimeterBadgeOn() { return Dmm_IsReadoutShown(); }
+bool Gui_IsPowerSupplyBadgeOn() { return Psu_IsAnyOutputOn(); }
+
+void Gui_ClearBadges() { BadgeStack.clear(); }
+
+// Erasing from the stack closes the gap at once.
+void Gui_RemoveBadge(Badge kind) { std::erase(BadgeStack, kind); }
+
+void Gui_AddBadge(Badge kind) {
+    Gui_RemoveBadge(kind);
+    BadgeStack.push_back(kind);
+}
+
 void Gui_UpdateBadge(Badge kind) {
-    const bool on = IsOn(kind);
-    std::erase(BadgeStack, kind);
-    if (on) BadgeStack.push_back(kind);
+    IsOn(kind) ? Gui_AddBadge(kind) : Gui_RemoveBadge(kind);
     if (kind == Badge::Voltmeter) (Dvm_IsShown() ? PanelPaintFlags : PanelEraseFlags).raise(Panel::Voltmeter);
     if (kind == Badge::Multimeter) (Dmm_IsOn() ? AppPanelPaintFlags : AppPanelEraseFlags).raise(AppPanel::Multimeter);
 }
@@ -60,7 +77,7 @@ void Gui_UpdateBadge(Badge kind) {
 void Gui_UpdateAllBadges() { std::ranges::for_each(AllBadges, Gui_UpdateBadge); }
 
 void Gui_RebuildBadges() {
-    BadgeStack.clear();
+    Gui_ClearBadges();
     std::ranges::copy_if(AllBadges, std::back_inserter(BadgeStack), IsOn);
 }
 

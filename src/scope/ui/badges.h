@@ -10,6 +10,21 @@ void Gui_UpdateAllBadges();
 void Gui_RebuildBadges();  // from scratch, in the order of the kinds
 int Gui_CountBadges();
 
+// The stack itself: adding a kind that is shown moves it to the end.
+void Gui_ClearBadges();
+void Gui_AddBadge(Badge kind);
+void Gui_RemoveBadge(Badge kind);
+
+// Whether each badge belongs in the stack now.
+bool Gui_IsMathBadgeOn();
+bool Gui_IsVoltmeterBadgeOn();
+bool Gui_IsGeneratorBadgeOn();
+bool Gui_IsSegmentsBadgeOn();
+bool Gui_IsSearchBadgeOn();
+bool Gui_IsDataLogBadgeOn();
+bool Gui_IsMultimeterBadgeOn();
+bool Gui_IsPowerSupplyBadgeOn();
+
 int Gui_GetBadgeColumn(Badge kind);  // 0..2, or -1 when the badge is not shown
 int Gui_GetBadgeStackY(Badge kind);  // the y of its row
 int Gui_GetBadgeStackY();            // the y of the first row

@@ -5,6 +5,7 @@
 #include "scope/storage/files/browser.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/gui_boxes.h"
 #include "scope/ui/saved_area.h"
 #include "scope/ui/screen_redraw.h"
 
@@ -21,10 +22,16 @@ BackedWindow Preview;
 SavedArea UnderPreview;
 BackedWindow FullImage;
 
-// Makes the window, not yet shown, with the picture stretched over `area`. A file that is no picture leaves none.
-bool CreateWithPicture(BackedWindow& window, GrBox box, GrColour background, GrBox area, const std::string& path) {
+enum class Mount : bool { None, WhiteCard };
+
+// Makes the window, not yet shown, with the picture stretched over `area`, on a white card where asked. A file that
+// is no picture leaves none.
+bool CreateWithPicture(BackedWindow& window, GrBox box, GrColour background, GrBox area, const std::string& path,
+                       Mount mount = Mount::None) {
     window.create(box);
     Gui_FillBox(window.canvas(), background, {0, 0, box.width, box.height});
+    if (mount == Mount::WhiteCard)
+        Gui_DrawBevelBox(window.canvas(), Colour::White, area.x, area.y, area.width, area.height);
     if (GrDrawImageFromFile(window.canvas(), Gui_GcImage, area.x, area.y, area.width, area.height, path)) return true;
     window.destroy();
     return false;
@@ -44,7 +51,7 @@ void Popup_DrawImagePreview() {
     Popup_CloseImagePreview();
     const GrBox area{PreviewBorder, PreviewBorder, PreviewBox.width - 2 * PreviewBorder,
                      PreviewBox.height - 2 * PreviewBorder};
-    if (!CreateWithPicture(Preview, PreviewBox, BorderColour, area, PreviewPath)) return;
+    if (!CreateWithPicture(Preview, PreviewBox, BorderColour, area, PreviewPath, Mount::WhiteCard)) return;
     UnderPreview.save(PreviewBox);
     Preview.show();
 }

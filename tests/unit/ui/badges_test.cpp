@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "scope/math/math_settings.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
@@ -33,6 +35,31 @@ TEST(Badges, StandInTheOrderOfSwitchingOnAndCloseUp) {
 
     Switch(MathSettings.shown, Badge::Math, false);
     Switch(SegmentSettings.on, Badge::Segments, false);
+    EXPECT_EQ(Gui_CountBadges(), 0);
+}
+
+TEST(Badges, FillRowsOfThreeAndMoveAReAddedKindToTheEnd) {
+    MenuState = {};
+    Gui_ClearBadges();
+    constexpr std::array Order{Badge::Math,   Badge::Voltmeter, Badge::Generator, Badge::Segments,
+                               Badge::Search, Badge::DataLog,   Badge::Multimeter};
+    for (Badge kind : Order) Gui_AddBadge(kind);
+    const int firstRow = Gui_GetBadgeStackY();
+    EXPECT_EQ(Gui_GetBadgeColumn(Badge::Segments), 0);
+    EXPECT_EQ(Gui_GetBadgeStackY(Badge::Segments), firstRow - 21);
+    EXPECT_EQ(Gui_GetBadgeStackY(Badge::Multimeter), firstRow - 42);
+
+    Gui_AddBadge(Badge::Math);  // already shown: one copy, now last
+    EXPECT_EQ(Gui_CountBadges(), 7);
+    EXPECT_EQ(Gui_GetBadgeColumn(Badge::Math), 0);
+    EXPECT_EQ(Gui_GetBadgeStackY(Badge::Math), firstRow - 42);
+    EXPECT_EQ(Gui_GetBadgeColumn(Badge::Voltmeter), 0);
+
+    Gui_RemoveBadge(Badge::Voltmeter);
+    EXPECT_EQ(Gui_GetBadgeColumn(Badge::Voltmeter), -1);
+    EXPECT_EQ(Gui_GetBadgeColumn(Badge::Generator), 0);
+    EXPECT_EQ(Gui_GetBadgeColumn(Badge::PowerSupply), -1);
+    Gui_ClearBadges();
     EXPECT_EQ(Gui_CountBadges(), 0);
 }
 
