@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
+#include "scope/core/deferred_action.h"
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/cursor/cursor.h"
@@ -54,11 +55,17 @@ void FollowSpan() { Settings.rbw = Settings.rbwManual ? AcceptedRbw(Settings.rbw
 
 // Hands the settings to the acquisition thread, which takes them into the live state. A change of the grid plans the
 // sampling again, since the rate and the record follow the stop frequency and the RBW.
+// While the knob turns on a running acquisition its steps are handed over together, half a second after the last.
 void Apply(std::uint8_t bits = SpecRestartTraces) {
     Settings.start = Settings.centre - Settings.span / 2;
     Settings.stop = Settings.centre + Settings.span / 2;
+    if (Hor_GetDeferredAction() == DeferredAction::Spectrum) {
+        AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
+        return;
+    }
     Spec_ApplySettings(bits);
 }
+void DeferKnobStep() { Hor_DeferActionWhileRunning(DeferredAction::Spectrum); }
 void ApplyGrid() { Apply(SpecPlanAgain); }
 
 // A knob step that the limits cut short says so. The band's ends are worked out from its centre and span, which
@@ -160,6 +167,7 @@ void Spec_KnobRbwRatio(int count) {
     if (direction > 0 ? Settings.rbw >= rbws.max : Settings.rbw <= rbws.min) return;
     const int index = std::clamp(Settings.ratioIndex - direction, 0, static_cast<int>(SpecRbwRatios.size()) - 1);
     if (index == Settings.ratioIndex) return;
+    DeferKnobStep();
     Settings.ratioIndex = static_cast<std::uint8_t>(index);
     Settings.rbw = RatioRbw();
     ApplyGrid();
@@ -266,6 +274,7 @@ void StepScale(int count) {
     const int rows = Settings.unit == SpectrumUnit::VoltsRms ? 18 : 5;
     const int step = Settings.unit == SpectrumUnit::VoltsRms ? -std::clamp(count, -1, 1) : std::clamp(count, -1, 1);
     ScaleOfUnit() = static_cast<std::uint8_t>(std::clamp(ScaleOfUnit() + step, 0, rows - 1));
+    DeferKnobStep();
     Apply();
 }
 
@@ -390,6 +399,7 @@ void Spec_KnobFrequency(int count, int key) {
     const float now = field.value();
     const auto asked = static_cast<float>(Menu_StepEntryValue(count, key, now));
     if (asked == now) return;
+    DeferKnobStep();
     field.set(asked);
     NoteLimit(asked, field.value(), key - 1);
 }
@@ -485,6 +495,7 @@ SideMenuDef AmplitudeMenu() {
                      [](int count) {
                          Settings.position =
                              static_cast<std::int16_t>(std::clamp(Settings.position - count, -300, 300));
+                         DeferKnobStep();
                          Apply();
                      }},
             }}};
@@ -499,6 +510,7 @@ void StepAverages(int count) {
     if (exponent == Settings.avgExponent) return;
     Settings.avgExponent = static_cast<std::uint8_t>(exponent);
     Menu_RequestBottomItemRedraw(2);
+    DeferKnobStep();
     Apply();
 }
 

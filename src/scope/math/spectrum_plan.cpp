@@ -16,7 +16,8 @@ namespace {
 
 // The 1000-point columns whose rows give the spectrum its rates, by the column's rate ceiling.
 constexpr std::array<int, 3> SpectrumColumns{21, 22, 23};
-constexpr std::array<float, 4> BandwidthLimits{70e6f, 100e6f, 200e6f, 300e6f};
+// The highest frequency of the instrument by its bandwidth class.
+constexpr std::array<float, 4> SpecBandwidthTable{70e6f, 100e6f, 200e6f, 300e6f};
 constexpr float RatePerStopFrequency = 5;
 constexpr int RowsPerDecade = 3;
 constexpr int MaxDecades = 2;
@@ -62,7 +63,11 @@ std::optional<SpecSampling> Spec_PlanFor(int column, float stop, float rbw) {
     return plan;
 }
 
-float Spec_BandwidthLimit() { return ClampedAt(BandwidthLimits, Index(BandwidthClass)); }
+// A class the table does not know is read as the first one.
+float Spec_BandwidthLimit() {
+    const auto bandwidthClass = static_cast<std::size_t>(Index(BandwidthClass));
+    return bandwidthClass < SpecBandwidthTable.size() ? SpecBandwidthTable[bandwidthClass] : SpecBandwidthTable[0];
+}
 
 namespace {
 

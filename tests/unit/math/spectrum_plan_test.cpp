@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+
 #include "scope/acq/rate_tables.h"
+#include "scope/calibration/cal_tables.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/spectrum_process.h"
 
@@ -17,6 +21,17 @@ TEST(SpectrumPlan, TheRateColumnFallsWithTheRow) {
     EXPECT_EQ(RateTable[(*rows)[7]], 500e6f);
     EXPECT_EQ(RateTable[(*rows)[8]], 200e6f);
     EXPECT_EQ(RateTable[(*rows)[9]], 100e6f);
+}
+
+// A bandwidth class beyond the known four, as a damaged calibration page can hold, is read as the first.
+TEST(SpectrumPlan, TheBandwidthLimitFollowsTheModelsClass) {
+    const Bandwidth kept = BandwidthClass;
+    const std::array<std::pair<int, float>, 5> cases{{{0, 70e6f}, {1, 100e6f}, {2, 200e6f}, {3, 300e6f}, {4, 70e6f}}};
+    for (const auto& [bandwidthClass, limit] : cases) {
+        BandwidthClass = static_cast<Bandwidth>(bandwidthClass);
+        EXPECT_FLOAT_EQ(Spec_BandwidthLimit(), limit) << bandwidthClass;
+    }
+    BandwidthClass = kept;
 }
 
 TEST(SpectrumPlan, TheSettingsGridIsLimitedByTheNewRate) {

@@ -7,6 +7,8 @@
 #include "scope/acq/handshake.h"
 #include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
+#include "scope/core/deferred_action.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_move.h"
@@ -104,6 +106,21 @@ TEST_F(KnobSteps, TheAverageCountWalksItsListOneAnEventAndStopsAtTheEnds) {
     TurnMenu(SideMenu::SpectrumTraces, SpectrumSettings.avgExponent, {{1, 1}, {0, 1}});
     SpectrumSettings.selectedTrace = SpectrumTrace::Normal;
     TurnMenu(SideMenu::SpectrumTraces, SpectrumSettings.avgExponent, {{-1, 1}});
+}
+
+// On a running acquisition the spectrum's knob steps are handed over together once the knob rests; stopped, each
+// step is handed over at once.
+TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
+    SpectrumSettings.selectedTrace = SpectrumTrace::Average;
+    SpectrumSettings.avgExponent = 4;
+    RunState = RunMode::Stopped;
+    TurnMenu(SideMenu::SpectrumTraces, SpectrumSettings.avgExponent, {{1, 3}});
+    EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::None);
+    RunState = RunMode::Running;
+    TurnMenu(SideMenu::SpectrumTraces, SpectrumSettings.avgExponent, {{1, 2}});
+    EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
+    Turn(SideMenu::SpectrumAmplitude, 3, SpectrumSettings.position, {{-1, 76}, {-1, 77}});
+    EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
 }
 
 // The generator module's level code on its calibration page moves one code an event, within 3..127 or, in the
