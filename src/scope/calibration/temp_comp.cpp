@@ -191,6 +191,8 @@ void Cal_TcInit() {
     TempCompActive = TempCompState.enabled == 1;
 }
 
+bool Cal_SecondsSinceStartAbove(double seconds) { return SecondsSinceStart() > seconds; }
+
 void Cal_TcSetReference() { TemperatureAtCal = WarmTemperature; }
 
 void Cal_TcPeriodicApply() {
@@ -215,7 +217,7 @@ void Cal_TcShortenWindow() {
 
 bool Cal_TcSaveWarmTemp() {
     constexpr Flags<SensorFault> Blocking = SensorFault::Absent | SensorFault::KeepsFailing | SensorFault::WarmCaptured;
-    if (TempStatusWord.test(Blocking) || SecondsSinceStart() <= WarmAfterSeconds) return false;
+    if (TempStatusWord.test(Blocking) || !Cal_SecondsSinceStartAbove(WarmAfterSeconds)) return false;
     WarmTemperature = TemperatureNow;
     TempStatusWord.raise(SensorFault::WarmCaptured);
     return true;

@@ -26,6 +26,8 @@ void Cal_TcPeriodicApply();
 void Cal_TcShortenWindow();
 // -1 without a table; else whether `code` lies above `percent` of the table's rise.
 int Cal_TcTempAbove(int percent, std::uint16_t code);
+// Whether more than `seconds` have passed since the compensation's start time stamp.
+bool Cal_SecondsSinceStartAbove(double seconds);
 bool Cal_TcSaveWarmTemp();
 // At the end of every UI turn: runs a pending calibration.
 void Cal_TcService();

@@ -143,8 +143,7 @@ void Trig_SetCoupling(TriggerCoupling coupling) {
 }
 
 void Trig_SetNoiseReject(bool on) {
-    Trigger.noiseReject = on;
-    Autorange_Cancel(ManualChange::Any);
+    if (std::exchange(Trigger.noiseReject, on) != on) Autorange_Cancel(ManualChange::Any);
     Trig_FinishChange(WriteCouplingAndLevels);
 }
 
@@ -171,7 +170,8 @@ void Trig_SetPolarity(Polarity polarity) {
 
 void Trig_SetSweep(Sweep sweep) {
     if (std::exchange(Trigger.sweep, sweep) != sweep) Autorange_Cancel(ManualChange::Any);
-    Trigger.sequenceFlags = (Trigger.sequenceFlags & SingleArmed) | (sweep == Sweep::Normal ? NormalSweepChosen : 0);
+    Trigger.sequenceFlags = static_cast<std::uint8_t>((Trigger.sequenceFlags & ~NormalSweepChosen) |
+                                                      (sweep == Sweep::Normal ? NormalSweepChosen : 0));
     const bool rolled = MainTimebase.roll;
     Trig_SetSweepMode(sweep);
     if (rolled != static_cast<bool>(MainTimebase.roll)) Hor_StepScale(0);

@@ -1,0 +1,42 @@
+#include "scope/calibration/temp_comp.h"
+
+#include <gtest/gtest.h>
+
+#include "scope/calibration/cal_tables.h"
+
+namespace {
+
+class TempRise : public testing::Test {
+protected:
+    void SetUp() override {
+        saved = TempCompTableB;
+        savedCounts = TempCompValid;
+        // Records 1 to 3 span 1100 to 1300: 95 % of that rise is 1290.
+        const std::uint16_t temperatures[] = {1000, 1100, 1200, 1300};
+        for (int record = 0; record < 4; ++record) TempCompTableB[record].temperature = temperatures[record];
+    }
+    void TearDown() override {
+        TempCompTableB = saved;
+        TempCompValid = savedCounts;
+    }
+    TempCompTable saved{};
+    TempCompCounts savedCounts{};
+};
+
+TEST_F(TempRise, ThresholdLiesOnTheRiseFromTheSecondToTheLastRecord) {
+    TempCompValid.validB = 4;
+    EXPECT_EQ(Cal_TcTempAbove(95, 1290), 0) << "at the threshold";
+    EXPECT_EQ(Cal_TcTempAbove(95, 1291), 1);
+    EXPECT_EQ(Cal_TcTempAbove(0, 1101), 1);
+    EXPECT_EQ(Cal_TcTempAbove(0, 1100), 0);
+}
+
+// Without two records there is no rise to measure against, and no record past the table is read.
+TEST_F(TempRise, FewerThanTwoRecordsHaveNoThreshold) {
+    for (const std::int8_t count : {-1, 0, 1}) {
+        TempCompValid.validB = count;
+        EXPECT_EQ(Cal_TcTempAbove(95, 60000), -1) << int{count};
+    }
+}
+
+}  // namespace
