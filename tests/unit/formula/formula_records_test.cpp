@@ -148,6 +148,13 @@ TEST_F(Records, TheDataLogTakesTheFirstSampleAndMarksValuesItHasNot) {
     ch2[0] = 120;  // on its zero level
     EXPECT_TRUE(log(1, "CH1/CH2").invalid);
     EXPECT_FALSE(log(0, "CH1").invalid) << "row 0 was compiled alone";
+    Channels[0].display = 0;
+    for (const char* paced : {"2.5", "VAR1*2", "CH2+1"}) {
+        value = log(0, paced);
+        EXPECT_TRUE(value.invalid) << paced << ": CH1, which paces numbers and variables, is off";
+        EXPECT_EQ(value.value, LogInvalidValue) << paced;
+    }
+    EXPECT_FALSE(log(1, "Abs(CH2)").invalid) << "a channel alone needs only itself";
 }
 
 }  // namespace
