@@ -7,10 +7,14 @@
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/status.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/volts_per_div.h"
+#include "scope/math/fft_engine.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale_tables.h"
 
@@ -113,6 +117,26 @@ TEST_F(Records, ASourceThatIsOffStopsTheEvaluationAndTheTraceKeepsItsCodes) {
     EXPECT_FALSE(result.evaluated);
     EXPECT_EQ(result.failure, FormulaFailure::SecondSourceUnavailable);
     EXPECT_EQ(main[0], Untouched);
+}
+
+TEST_F(Records, ARestartWhileTheRecordIsReplayedRecomputesTheFormulaAtOnce) {
+    std::vector<std::uint16_t> buffer(MathRecordCells);
+    MathRecordBuffer = buffer.data();
+    const MathSettingsRecord saved = MathSettings;
+    MathSettings.shown = 1;
+    MathSettings.type = MathType::Advanced;
+    ASSERT_EQ(Expr_ApplyFormula("CH1*2"), FormulaApplyError::None);
+    for (const bool replayed : {false, true}) {
+        AcqReplayFlag = replayed;
+        MathRequestWord.clear(MathRequest::Recompute);
+        MathRequestWord.raise(MathRequest::FftRestart);
+        Math_Stage();
+        EXPECT_EQ(MathRequestWord.test(MathRequest::Recompute), replayed) << replayed;
+    }
+    AcqReplayFlag = false;
+    MathRequestWord.clear(MathRequest::Recompute | MathRequest::FftRestart | MathRequest::DisplayCopy);
+    MathSettings = saved;
+    MathRecordBuffer = nullptr;
 }
 
 TEST_F(Records, TheScaleIsChosenTwiceAfterANewFormulaAndThenKept) {
