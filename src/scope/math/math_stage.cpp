@@ -37,6 +37,13 @@
 
 namespace {
 
+// A restart while the record is replayed, or of math on a reference, recomputes at once: no new acquisition would ask
+// for it.
+void RecomputeOnRestart() {
+    if (MathRequestWord.test(MathRequest::FftRestart) && (AcqReplayFlag || IsReference(MathSource.load())))
+        MathRequestWord.raise(MathRequest::DisplayCopy | MathRequest::Recompute);
+}
+
 // The edit function's record, one cell a record point.
 std::vector<Code> EditFunctionRecord;
 
@@ -513,6 +520,7 @@ void Math_Stage() {
     if (!MathSettings.shown || !MathRecordBuffer) return;
     if (MathSettings.type == MathType::Advanced) {
         Math_EvaluateAdvanced();
+        if (MathDataValid) RecomputeOnRestart();
         Math_FillTracesAdvanced();
         ServeSearchRequest();
         return;
@@ -533,10 +541,7 @@ void Math_Stage() {
         return;
     MathSource = IsReference(primary) && IsChannel(secondary) ? secondary : primary;
     MathRecordLength = p;
-    // A restart while the record is replayed, or of math on a reference, recomputes at once: no new acquisition
-    // would ask for it.
-    if (MathRequestWord.test(MathRequest::FftRestart) && (AcqReplayFlag || IsReference(MathSource.load())))
-        MathRequestWord.raise(MathRequest::DisplayCopy | MathRequest::Recompute);
+    RecomputeOnRestart();
 
     std::scoped_lock lock(MathDataMutex);
     if (fft) {

@@ -198,6 +198,7 @@ TEST(FormulaEvaluator, RefusesRecordsOfDifferentLengthsAndUnavailableSources) {
     EXPECT_EQ(reference.source, 4);
     EXPECT_EQ(Evaluate("Ref1*CH2", r.inputs, workspace).failure, FormulaFailure::LengthMismatch);
     EXPECT_EQ(Evaluate("Sqrt(Ref1)", r.inputs, workspace).failure, FormulaFailure::LengthMismatch);
+    EXPECT_EQ(Evaluate("Ref1", r.inputs, workspace).failure, FormulaFailure::LengthMismatch);
     EXPECT_EQ(Evaluate("CH3+CH1", r.inputs, workspace).failure, FormulaFailure::FirstSourceUnavailable);
     EXPECT_EQ(Evaluate("CH1+CH3", r.inputs, workspace).failure, FormulaFailure::SecondSourceUnavailable);
     EXPECT_EQ(Evaluate("CH2*Ref1+CH1", r.inputs, workspace).failure, FormulaFailure::LengthMismatch);

@@ -7,10 +7,14 @@
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/status.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/volts_per_div.h"
+#include "scope/math/fft_engine.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale_tables.h"
 
@@ -115,6 +119,26 @@ TEST_F(Records, ASourceThatIsOffStopsTheEvaluationAndTheTraceKeepsItsCodes) {
     EXPECT_EQ(main[0], Untouched);
 }
 
+TEST_F(Records, ARestartWhileTheRecordIsReplayedRecomputesTheFormulaAtOnce) {
+    std::vector<std::uint16_t> buffer(MathRecordCells);
+    MathRecordBuffer = buffer.data();
+    const MathSettingsRecord saved = MathSettings;
+    MathSettings.shown = 1;
+    MathSettings.type = MathType::Advanced;
+    ASSERT_EQ(Expr_ApplyFormula("CH1*2"), FormulaApplyError::None);
+    for (const bool replayed : {false, true}) {
+        AcqReplayFlag = replayed;
+        MathRequestWord.clear(MathRequest::Recompute);
+        MathRequestWord.raise(MathRequest::FftRestart);
+        Math_Stage();
+        EXPECT_EQ(MathRequestWord.test(MathRequest::Recompute), replayed) << replayed;
+    }
+    AcqReplayFlag = false;
+    MathRequestWord.clear(MathRequest::Recompute | MathRequest::FftRestart | MathRequest::DisplayCopy);
+    MathSettings = saved;
+    MathRecordBuffer = nullptr;
+}
+
 TEST_F(Records, TheScaleIsChosenTwiceAfterANewFormulaAndThenKept) {
     ASSERT_EQ(Expr_ApplyFormula("2.5"), FormulaApplyError::None);
     std::vector<std::uint16_t> main(1000), zoom(1000);
@@ -148,6 +172,13 @@ TEST_F(Records, TheDataLogTakesTheFirstSampleAndMarksValuesItHasNot) {
     ch2[0] = 120;  // on its zero level
     EXPECT_TRUE(log(1, "CH1/CH2").invalid);
     EXPECT_FALSE(log(0, "CH1").invalid) << "row 0 was compiled alone";
+    Channels[0].display = 0;
+    for (const char* paced : {"2.5", "VAR1*2", "CH2+1"}) {
+        value = log(0, paced);
+        EXPECT_TRUE(value.invalid) << paced << ": CH1, which paces numbers and variables, is off";
+        EXPECT_EQ(value.value, LogInvalidValue) << paced;
+    }
+    EXPECT_FALSE(log(1, "Abs(CH2)").invalid) << "a channel alone needs only itself";
 }
 
 }  // namespace

@@ -256,6 +256,15 @@ struct Evaluator {
         }
     }
 
+    // A formula of a reference alone is drawn on the time base of the current records, so it takes a record as long
+    // as they are.
+    bool singleReferenceFits() {
+        const Value& only = stack[0];
+        if (program.length != 1 || !only.wave || only.fromChannel || only.length == inputs.pointCount) return true;
+        outcome.failure = FormulaFailure::LengthMismatch;
+        return false;
+    }
+
     FormulaOutcome run() {
         if (program.length == 0) return outcome;
         outcome.empty = false;
@@ -263,6 +272,7 @@ struct Evaluator {
         for (TokenCode code : program.program()) {
             if (!step(code)) return outcome;
         }
+        if (!singleReferenceFits()) return outcome;
         finish();
         return outcome;
     }

@@ -303,11 +303,19 @@ std::optional<double> Math_MeasureChannelMean(const FormulaSource& source) {
     return sum / static_cast<double>(source.codes.size()) * source.voltsPerCode;
 }
 
+// A reference, a variable or a number is logged at the pace of CH1, so it has a value only while CH1 has a record.
+bool NeedsFirstChannel(const ExprProgram& program) {
+    return std::ranges::any_of(program.program(), [](TokenCode code) {
+        return (IsSource(code) && code >= MaxChannels) || IsVariable(code) || code == Token::Constant;
+    });
+}
+
 // A data-log program on the records now: each source stands for its first sample, and MEAN( of a channel reads the
 // mean of its whole record.
 LogValue Expr_EvaluateScalarProgram(const ExprProgram& program) {
     static FormulaWorkspace workspace;
     FormulaInputs inputs = InputsOf(false, DlogExpressions.variables);
+    if (NeedsFirstChannel(program) && inputs.sources[0].codes.empty()) return {LogInvalidValue, true};
     const std::array<FormulaSource, 8> records = inputs.sources;
     inputs.channelMean = [&records](int channel) {
         return Math_MeasureChannelMean(records[static_cast<std::size_t>(channel)]);
