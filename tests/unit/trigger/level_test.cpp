@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scope/acq/handshake.h"
+#include "scope/display/redraw.h"
 #include "scope/math/math_settings.h"
 #include "scope/trigger/search_level.h"
 #include "scope/trigger/trigger.h"
@@ -184,3 +185,25 @@ TEST_F(LevelAction, APositionStoppedAtItsLimitStillTakesTheLevelsAlong) {
 }
 
 }  // namespace
+
+// Video refuses with a message from the soft key as from the front-panel key; runt and rise/fall keep the soft key
+// silent.
+TEST_F(LevelAction, FiftyPercentRefusalsTellWhyExceptOnTheTwoLevelSoftKey) {
+    const struct {
+        TriggerType type;
+        bool fromSoftKey;
+        bool message;
+    } cases[] = {{TriggerType::Video, true, true},
+                 {TriggerType::Video, false, true},
+                 {TriggerType::Runt, true, false},
+                 {TriggerType::RiseFall, false, true}};
+    for (const auto& c : cases) {
+        PanelPaintFlags.clear(Panel::MessageBox);
+        Trigger.type = c.type;
+        Trigger.level[0] = 7;
+        Trig_SetLevel50Percent(c.fromSoftKey);
+        EXPECT_EQ(PanelPaintFlags.test(Panel::MessageBox), c.message)
+            << static_cast<int>(c.type) << " " << c.fromSoftKey;
+        EXPECT_EQ(Trigger.level[0], 7);
+    }
+}
