@@ -207,3 +207,21 @@ TEST_F(LevelAction, FiftyPercentRefusalsTellWhyExceptOnTheTwoLevelSoftKey) {
         EXPECT_EQ(Trigger.level[0], 7);
     }
 }
+
+namespace {
+
+// Inverting a channel mirrors its trace and its level marker, but the comparator keeps the same input voltage, so the
+// trigger stays on the same point of the signal.
+TEST_F(LevelAction, InvertingAChannelKeepsTheComparatorOnTheSameVoltage) {
+    Trig_StoreLevel(Ch1, LevelKind::Main, 30);
+    Trig_WriteChannelLevels(0);
+    const std::uint32_t before = read(fpga::TrigLevel[0]);
+    ASSERT_NE(before, read(fpga::TrigLevel[1])) << "the level must show in the code";
+
+    Channels[0].invert = 1;
+    Trig_InvertChannelLevels(0);
+    EXPECT_EQ(Trig_GetLevelValue(Ch1), -30 * Trig_LevelStepValue(Ch1)) << "the marker moves to the mirrored place";
+    EXPECT_EQ(read(fpga::TrigLevel[0]), before);
+}
+
+}  // namespace
