@@ -20,6 +20,7 @@ namespace {
 
 constexpr int Ext = Index(TriggerSource::Ext);
 constexpr std::int8_t NoChoice = -1;
+constexpr int SetupTimeKey = 1, HoldTimeKey = 2;  // of the setup/hold time menu
 
 const SourceList Inputs{.size = LevelSourceCount,
                         .available = [](int row) { return row < Sys_AnalogChannelCount || row == Ext; }};
@@ -142,10 +143,19 @@ SideMenuDef HoldInputsMenu() {
     }}, .knob = Trig_HoldInputKnob};
 }
 
+// The pressed time takes the knob. Neither time has a setter yet, so turning it leaves both as stored.
+void Trig_TimeSelectKey(int key) {
+    Menu_SetKnobKey(key);
+    Menu_RequestSideItemRedraw(SetupTimeKey);
+    Menu_RequestSideItemRedraw(HoldTimeKey);
+}
+
 SideMenuDef HoldTimesMenu() {
     return {.id = SideMenu::TriggerSetupHoldTime, .title = N_("Time"), .keys = {{
-        {.label = N_("Setup"), .value = [] { return Trig_FormatTime(Trigger.setupTime); }},
-        {.label = N_("Hold"), .value = [] { return Trig_FormatTime(Trigger.holdTime); }},
+        {.label = N_("Setup"), .value = [] { return Trig_FormatTime(Trigger.setupTime); },
+         .press = [] { Trig_TimeSelectKey(SetupTimeKey); }, .marked = true},
+        {.label = N_("Hold"), .value = [] { return Trig_FormatTime(Trigger.holdTime); },
+         .press = [] { Trig_TimeSelectKey(HoldTimeKey); }, .marked = true},
     }}};
 }
 

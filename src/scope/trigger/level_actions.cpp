@@ -152,8 +152,10 @@ void Trig_SetLevel50Percent(bool fromSoftKey) {
     const bool busMenu = Bus_IsThresholdMenuShown();
     const bool bus = busMenu || Trigger.type == TriggerType::Bus;
     const TriggerSource source = bus ? TriggerSourceOf(Bus_ThresholdChannel()) : Trig_EditedLevelSource();
-    if (!IsChannel(source) || (!bus && (HasTwoLevels(Trigger.type) || Trigger.type == TriggerType::Video))) {
-        if (!fromSoftKey) Msg_Show(Message::NotInThisMode);
+    // The level menus of runt and rise/fall have the key too and keep silent; video has no level to centre.
+    const bool video = !bus && Trigger.type == TriggerType::Video;
+    if (!IsChannel(source) || video || (!bus && HasTwoLevels(Trigger.type))) {
+        if (!fromSoftKey || video) Msg_Show(Message::NotInThisMode);
         return;
     }
     CentreLevel(ChannelOf(source), Trigger);

@@ -209,9 +209,12 @@ void Chan_ApplyImpedance(int channel) {
 int Chan_GetMaxBandwidthLimit(int /*channel*/) { return std::max(1, Index(BandwidthClass)); }
 
 void Chan_SetBandwidthLimit(int channel, int choice) {
-    Channels[channel].bandwidthLimit =
-        static_cast<std::uint8_t>(std::clamp(choice, 0, Chan_GetMaxBandwidthLimit(channel)));
-    Hw_SetBandwidthLimitCode(channel, Channels[channel].bandwidthLimit);
+    constexpr int BandwidthKey = 4;  // of the channel menu, which shows the limit
+    const auto limit = static_cast<std::uint8_t>(std::clamp(choice, 0, Chan_GetMaxBandwidthLimit(channel)));
+    const bool channelMenuOpen = MenuState.bottom >= BottomMenu::Ch1 && MenuState.bottom <= BottomMenu::Ch4;
+    if (limit != Channels[channel].bandwidthLimit && channelMenuOpen) Menu_RequestBottomItemRedraw(BandwidthKey);
+    Channels[channel].bandwidthLimit = limit;
+    Hw_SetBandwidthLimitCode(channel, limit);
 }
 
 void Chan_SetProbe(int channel) {

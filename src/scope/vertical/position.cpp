@@ -103,7 +103,9 @@ void Chan_FormatOffsetText(int channel) {
 
 int Chan_GetSourcePosition(TraceSource source) {
     if (IsChannel(source)) return Channels[ChannelOf(source)].position;
-    return IsReference(source) ? Chan_SourceProperties(source).position : 0;
+    std::int32_t position = 0;
+    Chan_GetSourceProperty(source, Index(ReferenceProperty::Position), position);
+    return position;
 }
 
 float Chan_FineScaleFactor(int scaleIndex, int finePercent) {

@@ -101,10 +101,15 @@ void Chan_ScanProbeSense() {
     }
 }
 
+bool Chan_ProbeSenseChanged(int input) {
+    const ProbeSenseRecord& sense = ProbeSense[input];
+    return IsFitted(input) && sense.stableScans >= ScansToBelieve && sense.applied != sense.candidate;
+}
+
 void Chan_ServiceProbeSense() {
     for (int input = 0; input < LevelSourceCount; ++input) {
+        if (!Chan_ProbeSenseChanged(input)) continue;
         ProbeSenseRecord& sense = ProbeSense[input];
-        if (sense.stableScans < ScansToBelieve || sense.applied == sense.candidate) continue;
         sense.applied = sense.candidate;
         const bool wasAutomatic = std::exchange(sense.automatic, sense.applied.has_value());
         if (sense.automatic || wasAutomatic) ApplyAttenuation(input, sense.applied.value_or(ManualAttenuation(input)));

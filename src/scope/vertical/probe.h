@@ -15,6 +15,8 @@ std::string_view Chan_ProbeText(int probeIndex);  // "10X"
 // The two halves of the sensing, which the UI thread runs in this order every 20 turns.
 void Chan_ScanProbeSense();
 void Chan_ServiceProbeSense();
+// True when the probe sensed on `input` has been seen long enough and differs from the one in force.
+bool Chan_ProbeSenseChanged(int input);
 
 void Chan_ResetProbeSense(int input);
 

@@ -29,3 +29,11 @@ inline std::array<ReferencePropertyRecord, MaxReferences> ReferenceProperties;
 inline ReferencePropertyRecord& Chan_SourceProperties(TraceSource source) {
     return ReferenceProperties[static_cast<std::size_t>(ReferenceOf(source))];
 }
+
+// The vertical settings of a reference by their keys, for the code that handles any source alike.
+enum class ReferenceProperty : int { ScaleIndex = 1, FinePercent = 2, Position = 9 };
+inline constexpr int LastReferenceProperty = 14;
+
+// False, with nothing written, for a source that is not a reference and for a key that the record does not hold.
+bool Chan_SetSourceProperty(TraceSource source, int kind, std::int32_t value);
+bool Chan_GetSourceProperty(TraceSource source, int kind, std::int32_t& value);

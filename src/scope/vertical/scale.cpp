@@ -155,12 +155,16 @@ int Chan_GetSourceProbeIndex(TraceSource source) {
 
 int Chan_GetSourceScaleIndex(TraceSource source) {
     if (IsChannel(source)) return Channels[ChannelOf(source)].scaleIndex;
-    return IsReference(source) ? Chan_SourceProperties(source).scaleIndex : -1;
+    std::int32_t index = -1;
+    Chan_GetSourceProperty(source, Index(ReferenceProperty::ScaleIndex), index);
+    return index;
 }
 
 int Chan_GetSourceFinePercent(TraceSource source) {
     if (IsChannel(source)) return Channels[ChannelOf(source)].finePercent;
-    return IsReference(source) ? Chan_SourceProperties(source).finePercent : 0;
+    std::int32_t percent = 0;
+    Chan_GetSourceProperty(source, Index(ReferenceProperty::FinePercent), percent);
+    return percent;
 }
 
 float Chan_GetVoltsPerDiv(TraceSource source) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scope/acq/handshake.h"
+#include "scope/display/redraw.h"
 #include "scope/math/math_settings.h"
 #include "scope/trigger/search_level.h"
 #include "scope/trigger/trigger.h"
@@ -181,6 +182,46 @@ TEST_F(LevelAction, APositionStoppedAtItsLimitStillTakesTheLevelsAlong) {
     Chan_StepPosition(0, 20);
     EXPECT_EQ(Channels[0].position, 1250);
     EXPECT_EQ(Trigger.level[0], 100 - 1250);
+}
+
+}  // namespace
+
+// Video refuses with a message from the soft key as from the front-panel key; runt and rise/fall keep the soft key
+// silent.
+TEST_F(LevelAction, FiftyPercentRefusalsTellWhyExceptOnTheTwoLevelSoftKey) {
+    const struct {
+        TriggerType type;
+        bool fromSoftKey;
+        bool message;
+    } cases[] = {{TriggerType::Video, true, true},
+                 {TriggerType::Video, false, true},
+                 {TriggerType::Runt, true, false},
+                 {TriggerType::RiseFall, false, true}};
+    for (const auto& c : cases) {
+        PanelPaintFlags.clear(Panel::MessageBox);
+        Trigger.type = c.type;
+        Trigger.level[0] = 7;
+        Trig_SetLevel50Percent(c.fromSoftKey);
+        EXPECT_EQ(PanelPaintFlags.test(Panel::MessageBox), c.message)
+            << static_cast<int>(c.type) << " " << c.fromSoftKey;
+        EXPECT_EQ(Trigger.level[0], 7);
+    }
+}
+
+namespace {
+
+// Inverting a channel mirrors its trace and its level marker, but the comparator keeps the same input voltage, so the
+// trigger stays on the same point of the signal.
+TEST_F(LevelAction, InvertingAChannelKeepsTheComparatorOnTheSameVoltage) {
+    Trig_StoreLevel(Ch1, LevelKind::Main, 30);
+    Trig_WriteChannelLevels(0);
+    const std::uint32_t before = read(fpga::TrigLevel[0]);
+    ASSERT_NE(before, read(fpga::TrigLevel[1])) << "the level must show in the code";
+
+    Channels[0].invert = 1;
+    Trig_InvertChannelLevels(0);
+    EXPECT_EQ(Trig_GetLevelValue(Ch1), -30 * Trig_LevelStepValue(Ch1)) << "the marker moves to the mirrored place";
+    EXPECT_EQ(read(fpga::TrigLevel[0]), before);
 }
 
 }  // namespace

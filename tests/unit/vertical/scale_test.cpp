@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/casts.h"
 #include "scope/vertical/draw_order.h"
 #include "scope/vertical/position.h"
+#include "scope/vertical/reference_properties.h"
 #include "scope/vertical/scale_arithmetic.h"
 
 namespace {
@@ -126,6 +128,29 @@ TEST(DrawOrder, TheTwoFrontGroupsLeadAndTheRestFollow) {
               (TraceList{Ref1, Ref2, Ref3, Ref4, Digital, Ch3, Ch4, Ch2, Ch1, Math}));
     EXPECT_EQ(order(TraceGroup::Math, TraceGroup::Math),  // from a damaged setup
               (TraceList{Math, Ch3, Ch4, Ch2, Ch1, Digital, Ref1, Ref2, Ref3, Ref4}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReferenceProperties, KeyedAccessReachesOnlyTheReferenceRecords) {
+    const TraceSource ref2 = ReferenceSource(1);
+    ASSERT_TRUE(Chan_SetSourceProperty(ref2, Index(ReferenceProperty::ScaleIndex), 11));
+    ASSERT_TRUE(Chan_SetSourceProperty(ref2, Index(ReferenceProperty::FinePercent), -40));
+    ASSERT_TRUE(Chan_SetSourceProperty(ref2, Index(ReferenceProperty::Position), -75));
+    EXPECT_EQ(Chan_GetSourceScaleIndex(ref2), 11);
+    EXPECT_EQ(Chan_GetSourceFinePercent(ref2), -40);
+    EXPECT_EQ(Chan_GetSourcePosition(ref2), -75);
+
+    std::int32_t value = 1234;
+    const int scaleKey = Index(ReferenceProperty::ScaleIndex);
+    EXPECT_FALSE(Chan_SetSourceProperty(ChannelSource(2), scaleKey, 3)) << "a channel keeps its own settings";
+    EXPECT_FALSE(Chan_GetSourceProperty(ChannelSource(2), scaleKey, value));
+    EXPECT_FALSE(Chan_SetSourceProperty(ref2, LastReferenceProperty + 1, 3));
+    EXPECT_FALSE(Chan_GetSourceProperty(ref2, -1, value));
+    EXPECT_EQ(value, 1234) << "a refused read writes nothing";
+    EXPECT_EQ(Chan_GetSourceScaleIndex(ref2), 11);
 }
 
 }  // namespace
