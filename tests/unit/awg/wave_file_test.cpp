@@ -87,6 +87,7 @@ TEST(AwgArbCsv, ALengthOutsideTheTableOrMissingLinesAreRefused) {
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_builtin_waves.h"
 #include "scope/awg/awg_companion_link.h"
+#include "scope/display/redraw.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/save_dispatch.h"
@@ -181,9 +182,13 @@ TEST_F(ArbCsvOnScreen, AnOverlongFileIsRefusedWithAMessage) {
                                     std::span(reinterpret_cast<const std::uint8_t*>(big.data()), big.size())));
     for (const auto& [name, told] : {std::pair{"GONE.CSV", false}, {"BIG.CSV", true}}) {
         Msg_CloseBox();
+        PanelPaintFlags.clear(Panel::MessageBox);
         EXPECT_FALSE(Awg_LoadArbFile(0, name, true)) << name;
-        Msg_DrawBox();
-        EXPECT_EQ(Msg_IsBoxShown(), told) << name;
+        EXPECT_EQ(PanelPaintFlags.test(Panel::MessageBox), told) << name;  // a message asked for
+        if (told) {
+            Msg_DrawBox();
+            EXPECT_TRUE(Msg_IsBoxShown()) << name;
+        }
         EXPECT_EQ(Awg_Output(0).editor.pointCount, 300u) << name;
     }
     Msg_CloseBox();

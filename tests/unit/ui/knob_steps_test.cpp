@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/soft_timer.h"
 #include "scope/acq/handshake.h"
 #include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
@@ -111,6 +112,12 @@ TEST_F(KnobSteps, TheAverageCountWalksItsListOneAnEventAndStopsAtTheEnds) {
 // On a running acquisition the spectrum's knob steps are handed over together once the knob rests; stopped, each
 // step is handed over at once.
 TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
+    // Whatever an earlier turn left pending has run.
+    for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
+        Timer_TickAll();
+        Hor_RunDeferredAction();
+    }
+    ASSERT_EQ(Hor_GetDeferredAction(), DeferredAction::None);
     SpectrumSettings.selectedTrace = SpectrumTrace::Average;
     SpectrumSettings.avgExponent = 4;
     RunState = RunMode::Stopped;
