@@ -13,6 +13,7 @@
 #include "scope/math/fft_engine.h"
 #include "scope/math/fft_levels.h"
 #include "scope/math/math_converters.h"
+#include "scope/math/math_stage.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void DualMathMillionPoints(benchmark::State& state) {
     const MathOperands operands{.a = {.zero = 128, .voltsPerDiv = 0.1f},
                                 .b = {.zero = 120, .voltsPerDiv = 0.2f},
                                 .out = {.scaleIndex = state.range(0) < 2 ? 7 : 30, .offset = 128}};
-    const MathConverter convert = MathDualHandlers[static_cast<std::size_t>(state.range(0))];
+    const MathConverter convert = MathFunctionHandlers[static_cast<std::size_t>(state.range(0))];
     for (auto _ : state) {
         convert(a, b, out, operands);
         benchmark::DoNotOptimize(out.data());

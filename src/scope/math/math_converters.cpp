@@ -56,13 +56,19 @@ void Convert(int op, std::span<const Code> a, std::span<const Code> b, std::span
         return Apply(factor, a[i] - operands.a.zero, b[i] - operands.b.zero, operands);
     };
     const std::size_t grouped = count / 4 * 4;
-    // The remainder rounds to nearest, below zero too; the groups of four truncate toward zero.
+    // The remainder rounds to nearest, below zero too (a half added and truncated toward zero would move an exact
+    // negative value up a code); the groups of four truncate toward zero.
     for (std::size_t i = grouped; i < count; ++i)
         out[i] = static_cast<std::uint16_t>(Limit(
             SaturateCast<std::int32_t>(std::floor(value(i) + 0.5)) + std::int64_t{operands.out.offset}, operands.out));
     for (std::size_t i = 0; i < grouped; ++i)
         out[i] = static_cast<std::uint16_t>(
             Limit(SaturateCast<std::int32_t>(value(i)) + std::int64_t{operands.out.offset}, operands.out));
+}
+
+// A value in output codes, rounded to nearest in 64 bits (below zero too), then placed at the offset.
+std::uint16_t RoundedCode(double value, const MathOutput& out) {
+    return static_cast<std::uint16_t>(Limit(SaturateCast<std::int64_t>(std::floor(value + 0.5)) + out.offset, out));
 }
 
 }  // namespace
@@ -89,4 +95,29 @@ void Math_MultiplyFloat(std::span<const Code> a, std::span<const Code> b, std::s
 void Math_DivideFloat(std::span<const Code> a, std::span<const Code> b, std::span<std::uint16_t> out,
                       const MathOperands& operands) {
     Convert(Quotient, a, b, out, operands);
+}
+
+void Math_Differentiate(std::span<const Code> a, std::span<const Code> b, std::span<std::uint16_t> out,
+                        const MathOperands& operands) {
+    const std::size_t count = std::min({a.size(), b.size(), out.size()});
+    if (count == 0) return;
+    const double k =
+        double{operands.a.voltsPerDiv} * operands.sampleRate / double{Math_ScaleValue(operands.out.scaleIndex)};
+    for (std::size_t i = 0; i + 1 < count; ++i) out[i] = RoundedCode((b[i + 1] - a[i]) * k, operands.out);
+    // One point has no neighbour to differ from: it stays at the offset.
+    out[count - 1] = count > 1 ? out[count - 2] : RoundedCode(0, operands.out);
+}
+
+void Math_Integrate(std::span<const Code> a, std::span<const Code> /*b*/, std::span<std::uint16_t> out,
+                    const MathOperands& operands) {
+    const std::size_t count = std::min(a.size(), out.size());
+    // Without a sample rate there is no time to integrate over: the result stays at the offset.
+    const double k = operands.sampleRate > 0 ? double{operands.a.voltsPerDiv} / operands.sampleRate /
+                                                   double{Math_ScaleValue(operands.out.scaleIndex)}
+                                             : 0;
+    std::int32_t sum = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        sum += a[i] - operands.a.zero;
+        out[i] = RoundedCode(sum * k, operands.out);
+    }
 }

@@ -14,6 +14,7 @@ constexpr double MantissaLimit = 32'768;
 constexpr int ShiftLimit = 64;  // a total shift this large leaves nothing of a value
 constexpr int SmallestDecade = -11, LargestDecade = 9;
 constexpr int SmallDecadeShift = 15;
+constexpr int VoltsFractionShift = 15;         // the plus/minus scale below 1 V, in 1/32768 of a volt
 constexpr std::int64_t OneTwentyFifth = 1310;  // 1310 / 32768: the two factors of 25 codes a division become one
 
 // A positive value as mantissa x 2^-shift: an integer up to the limit as it is, a larger one shifted down below
@@ -157,4 +158,56 @@ void Math_DivideFixed(std::span<const Code> a, std::span<const Code> b, std::spa
         const std::int64_t x = dB == 0 ? (dA == 0 ? w : dA * w) : dA * w / dB;
         return RoundShift(x * k.mantissa, e);
     });
+}
+
+FixedScale Math_EditFunctionScale(bool multiplyDivide, int row) {
+    if (!multiplyDivide) {
+        // 2 mV .. 500 mV in 1/32768 of a volt, truncated; whole volts as they are.
+        const double volts = Math_VoltsScale(row);
+        if (volts >= 1) return {static_cast<std::int32_t>(volts), 0};
+        return {static_cast<std::int32_t>(volts * MantissaLimit), VoltsFractionShift};
+    }
+    // Whole values up to 16 bits as they are; a larger one shifted down below 65536, a smaller one shifted up to at
+    // least 32768, both rounded.
+    double value = Math_ScaleValue(row);
+    if (value >= 1 && value < 2 * MantissaLimit && value == std::floor(value))
+        return {static_cast<std::int32_t>(value), 0};
+    int shift = 0;
+    while (value >= 2 * MantissaLimit) {
+        value /= 2;
+        --shift;
+    }
+    while (value < MantissaLimit && shift < ShiftLimit) {
+        value *= 2;
+        ++shift;
+    }
+    return {static_cast<std::int32_t>(std::floor(value + 0.5)), shift};
+}
+
+void Math_SquareRoot(std::span<const Code> a, std::span<const Code> /*b*/, std::span<std::uint16_t> out,
+                     const MathOperands& operands) {
+    constexpr std::int64_t Lowest = 1, Highest = MaxCode;  // code 0 marks a sample below the zero code
+    FixedScale input = operands.a.fixed;
+    // An even shift halves exactly under the root.
+    if (input.shift % 2 != 0) {
+        ++input.shift;
+        input.mantissa *= 2;
+    }
+    const FixedScale k = Math_ScaleReciprocal(operands.out.scaleIndex);
+    const std::int64_t p =
+        (std::int64_t{Math_SqrtQ16(static_cast<std::uint32_t>(std::max(input.mantissa, 0)))} * (k.mantissa * 5)) >> 8;
+    const int e = k.shift + input.shift / 2 + 24;
+    const std::int64_t offset = operands.out.offset;
+    const std::size_t count = std::min(a.size(), out.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const int d = a[i] - operands.a.zero;
+        std::int64_t code = 0;
+        if (d == 0) {
+            code = std::clamp(offset, Lowest, Highest);
+        } else if (d > 0) {
+            code = RoundShift(p * Math_SqrtQ16(static_cast<std::uint32_t>(d)), e) + offset;
+            code = code > Highest ? Highest : code <= 0 ? Lowest : code;
+        }
+        out[i] = static_cast<std::uint16_t>(code);
+    }
 }

@@ -10,11 +10,6 @@
 #include "scope/acq/code.h"
 #include "scope/math/math_converters.h"
 
-struct FixedScale {
-    std::int32_t mantissa = 1;
-    int shift = 0;  // negative: a left shift
-};
-
 // A channel of the edit function: its 0 V code, its volts a division with the probe, and the indices they come from.
 struct MathFixedOperand {
     int zero = CentreCode;
@@ -44,6 +39,13 @@ void Math_MultiplyFixed(std::span<const Code> a, std::span<const Code> b, std::s
                         const MathFixedOperands& operands);
 void Math_DivideFixed(std::span<const Code> a, std::span<const Code> b, std::span<Code> out,
                       const MathFixedOperands& operands);
+// The square root of a record above its zero code, in fixed point; code 0 is kept for samples below the zero code.
+void Math_SquareRoot(std::span<const Code> a, std::span<const Code> b, std::span<std::uint16_t> out,
+                     const MathOperands& operands);
+// The value a division of the edit function's scale row, as the square root takes it for its input: of the plus/minus
+// table, or of the 80-row math table.
+FixedScale Math_EditFunctionScale(bool multiplyDivide, int row);
+
 // By the edit function's operator.
 inline constexpr std::array<MathOperatorFn, 4> MathOperatorHandlers{Math_AddFixed, Math_SubtractFixed,
                                                                     Math_MultiplyFixed, Math_DivideFixed};

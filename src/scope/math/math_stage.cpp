@@ -14,6 +14,7 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/status.h"
 #include "scope/core/search_request.h"
+#include "scope/cursor/cursor.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/volts_per_div.h"
@@ -200,7 +201,10 @@ int Fft_GetSourceLengthMode() { return Fft_LengthModeOfRecord(Fft_SourceRecordLe
 
 // ---- The FFT view's converter
 
-void Math_FftToScreen(std::span<const Code> samples, int offset, std::span<std::uint16_t> out, std::uint32_t count) {
+void Math_FftToScreen(std::span<const Code> samples, std::span<const Code> /*b*/, std::span<std::uint16_t> out,
+                      const MathOperands& operands) {
+    const int offset = operands.a.zero - CentreCode;
+    const auto count = static_cast<std::uint32_t>(out.size());
     const auto window = static_cast<std::uint16_t>(std::min<int>(Index(MathSettings.fftWindow), WindowBlackman));
     const bool decibel = MathSettings.fftUnit == FftUnit::Decibel;
     const bool ofFunction = MathSettings.fftSource == EditFunctionSource;
@@ -256,10 +260,52 @@ void Math_FftToScreen(std::span<const Code> samples, int offset, std::span<std::
 
 namespace {
 
-MathOperands DualOperands(const MathSourceView& a, const MathSourceView& b) {
-    const MathOutput out{.scaleIndex = MathSettings.dualScaleIndex, .offset = GroundCode(MathSettings.position)};
-    return {.a = a.operand, .b = b.operand, .out = out};
+// The output scale row of the math type.
+int OutputScaleIndex() {
+    switch (MathSettings.type) {
+    case MathType::Fft: return FftScaleIndex();
+    case MathType::Advanced: return MathSettings.advScaleIndex;
+    default: return MathSettings.dualScaleIndex;
+    }
 }
+
+// A source's volts a division in fixed point, for the square root.
+FixedScale FixedScaleOf(TraceSource source) {
+    const VertInputParam input = Chan_GetVertInputParam(source).value_or(VertInputParam{1, 0});
+    return {input.value, input.shift};
+}
+
+}  // namespace
+
+MathOperands Math_FunctionOperands(const MathSourceView& a, const MathSourceView& b) {
+    const bool fft = MathSettings.type == MathType::Fft;
+    MathOperands operands{.a = a.operand,
+                          .b = b.operand,
+                          .out = {.scaleIndex = OutputScaleIndex(),
+                                  .offset = GroundCode(fft ? MathSettings.fftPosition : MathSettings.position)}};
+    const bool advanced = MathSettings.type == MathType::Advanced;
+    const bool ofFunction = advanced && MathSettings.advSource == EditFunctionSource;
+    const MathOperation function = Math_GetFunctionIndex();
+    TraceSource rateSource = advanced ? MathSettings.advSource : Math_GetPrimarySource();
+    operands.a.fixed = FixedScaleOf(rateSource);
+    if (ofFunction) {
+        // The edit function's record is centred on 128 at its own scale; its time base is its first channel's.
+        const bool multiplicative = MathSettings.funcOperator > MathOperation::Minus;
+        const int row = MathSettings.funcScaleIndex;
+        rateSource = MathSettings.funcSource1;
+        if (function <= MathOperation::Divide) {
+            operands.out = {.scaleIndex = row, .offset = CentreCode};
+        } else {
+            operands.a.zero = CentreCode;
+            operands.a.voltsPerDiv = multiplicative ? Math_ScaleValue(row) : Math_VoltsScale(row);
+            operands.a.fixed = Math_EditFunctionScale(multiplicative, row);
+        }
+    }
+    operands.sampleRate = Cursor_GetSampleRate(rateSource);
+    return operands;
+}
+
+namespace {
 
 // The first cell of the result: a roll record that has not yet filled its screen holds its valid samples at its
 // end, and only those are computed, into the same cells.
@@ -271,7 +317,7 @@ int RollRecordStart(int length) {
 }
 
 void RunDual(TraceSource primary, TraceSource secondary, int length) {
-    const auto handler = ClampedAt(MathDualHandlers, Index(MathSettings.dualOperator));
+    const auto handler = ClampedAt(MathFunctionHandlers, Index(Math_GetFunctionIndex()));
     const auto first = static_cast<std::size_t>(RollRecordStart(length));
     const auto run = [&](bool zoomWindow, std::span<std::uint16_t> out) {
         const MathSourceView a = Math_SourceView(primary, zoomWindow);
@@ -279,7 +325,7 @@ void RunDual(TraceSource primary, TraceSource secondary, int length) {
         const auto n = std::min(static_cast<std::size_t>(std::min({length, a.length, b.length})), out.size());
         if (n <= first) return;
         handler(a.samples.subspan(first, n - first), b.samples.subspan(first, n - first), out.subspan(first, n - first),
-                DualOperands(a, b));
+                Math_FunctionOperands(a, b));
     };
     run(false, MainResult());
     if (IsZoomed()) run(true, ZoomResult());
@@ -388,7 +434,9 @@ void RunFft(TraceSource primary, int length) {
         samples = view.samples.subspan(static_cast<std::size_t>(std::min<int>(first, view.length)));
         offset = view.operand.zero - CentreCode;
     }
-    Math_FftToScreen(samples, offset, MainResult(), static_cast<std::uint32_t>(count));
+    const MathOperands operands{.a = {.zero = CentreCode + offset}};
+    MathFunctionHandlers[Index(MathOperation::Fft)](samples, samples,
+                                                    MainResult().first(static_cast<std::size_t>(count)), operands);
     if (IsZoomed()) std::copy_n(MainResult().begin(), count, ZoomResult().begin());
     MathPointCount = count;
 }

@@ -2,6 +2,7 @@
 // acquisition, as screen codes in MathRecordBuffer; and the shared state of the math path.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "scope/acq/math_windows.h"
 #include "scope/acq/source.h"
 #include "scope/math/math_converters.h"
+#include "scope/math/math_fixed.h"
 
 enum class MathError : std::uint32_t {
     PrimaryMissing = 0x01,
@@ -83,8 +85,20 @@ int Fft_SourceRecordLength(TraceSource source);
 // Volts a division (with the probe) of a source's record.
 float Math_SourceVoltsPerDiv(TraceSource source);
 
-// The FFT of the samples as screen codes, by the FFT settings; `count` codes are written.
-void Math_FftToScreen(std::span<const Code> samples, int offset, std::span<std::uint16_t> out, std::uint32_t count);
+// The FFT of the samples of `a` as screen codes, by the FFT settings, into every cell of `out`; the transform takes
+// `a`'s zero code as its 0 V (128 for the edit function, which is centred there).
+void Math_FftToScreen(std::span<const Code> a, std::span<const Code> b, std::span<std::uint16_t> out,
+                      const MathOperands& operands);
+
+// The converters of the math waveform by math function index: the dual operators, the FFT, the derivative, the
+// integral and the square root.
+inline constexpr std::array<MathConverter, 8> MathFunctionHandlers{
+    Math_AddFloat,    Math_SubtractFloat, Math_MultiplyFloat, Math_DivideFloat,
+    Math_FftToScreen, Math_Differentiate, Math_Integrate,     Math_SquareRoot};
+
+// The sources' zero codes and scales, the output scale and offset and the sample rate that the converter of the
+// current math function takes, by the math settings: the edit function stands at 128 at its own scale.
+MathOperands Math_FunctionOperands(const MathSourceView& a, const MathSourceView& b);
 
 // Units a division of the math result: volts, volts squared and so on, or dB for the FFT in dB.
 float Math_ResultScale();

@@ -53,6 +53,42 @@ TEST(MathConverters, GroupsTruncateTheRestRounds) {
     std::vector<std::uint16_t> out(6);
     Math_AddFloat(a, b, out, Operands(8, 1.3f, 1.3f));
     EXPECT_EQ(out, (std::vector<std::uint16_t>{130, 130, 130, 130, 131, 131}));
+    // Below zero the rest rounds to nearest too: -2.6 codes become -2 in the groups and -3.
+    const std::vector<Code> zero(6, CentreCode);
+    Math_SubtractFloat(zero, a, out, Operands(8, 1, 2.6f));
+    EXPECT_EQ(out, (std::vector<std::uint16_t>{126, 126, 126, 126, 125, 125}));
+}
+
+// The converters of a formula on one source, over a record whose time between samples the sample rate gives.
+TEST(MathConverters, DerivativeAndIntegralOverTime) {
+    constexpr int Thousand = 44;  // 1000 a division
+    const auto operands = [](int row, float rate) {
+        MathOperands o = Operands(row);
+        o.sampleRate = rate;
+        return o;
+    };
+    std::vector<Code> ramp(6);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<Code>(100 + i);
+    std::vector<std::uint16_t> out(6);
+    // A code a sample at 1 kS/s is 1000 V/s: one code at 1000 a division; the last point repeats its neighbour.
+    Math_Differentiate(ramp, ramp, out, operands(Thousand, 1000));
+    EXPECT_EQ(out, (std::vector<std::uint16_t>(6, CentreCode + 1)));
+    const std::vector<Code> flat(4, 90);
+    out.assign(4, 0);
+    Math_Differentiate(flat, flat, out, operands(Thousand, 1000));
+    EXPECT_EQ(out, (std::vector<std::uint16_t>(4, CentreCode)));
+
+    // One code above the zero level rises a code a sample at 1 V s a division and 1 S/s, until the screen's top.
+    const std::vector<Code> above(200, CentreCode + 1);
+    out.assign(200, 0);
+    Math_Integrate(above, above, out, operands(MathScaleUnitRow, 1));
+    EXPECT_EQ(out[0], CentreCode + 1);
+    EXPECT_EQ(out[9], CentreCode + 10);
+    EXPECT_EQ(out[126], MaxCode);
+    EXPECT_EQ(out[199], MaxCode);
+    // Without a sample rate there is no time to integrate over.
+    Math_Integrate(above, above, out, operands(MathScaleUnitRow, 0));
+    EXPECT_EQ(out[199], CentreCode);
 }
 
 TEST(MathConverters, OperatorsAgainstTheirValues) {
@@ -120,6 +156,70 @@ TEST(MathFixed, EditFunctionOperators) {
     // A scale whose shifts add up to 64 or more leaves a flat line at the offset.
     Math_MultiplyFixed(high, high, out, operands({1, 30}, {1, 30}, 79));
     EXPECT_EQ(out[2], CentreCode);
+}
+
+TEST(MathFixed, SquareRootKeepsCodeZeroForSamplesBelowZero) {
+    const auto operands = [](int offset, FixedScale input) {
+        MathOperands o{.out = {.scaleIndex = MathScaleUnitRow, .offset = offset}};
+        o.a.fixed = input;  // 1 V a division with the probe
+        return o;
+    };
+    constexpr FixedScale OneVolt{32767, 15};  // an odd shift: doubled to 65534 at 16 before the root
+    const std::vector<Code> a{CentreCode - 1, CentreCode, CentreCode + 1, CentreCode + 25, CentreCode + 100};
+    std::vector<std::uint16_t> out(a.size());
+    Math_SquareRoot(a, a, out, operands(CentreCode, OneVolt));
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], CentreCode);
+    EXPECT_GE(out[2], CentreCode + 1);
+    EXPECT_NEAR(out[3], CentreCode + 25, 1);  // the root of 1 V is 1: a division
+    EXPECT_NEAR(out[4], CentreCode + 50, 1);  // of 4 V, 2
+    // The zero level stays a code of the screen, off its top and above the code kept for "below zero".
+    Math_SquareRoot(a, a, out, operands(300, OneVolt));
+    EXPECT_EQ(out[1], MaxCode);
+    Math_SquareRoot(a, a, out, operands(-40, OneVolt));
+    EXPECT_EQ(out[1], 1);
+    EXPECT_EQ(out[2], 1);
+    EXPECT_EQ(out[0], 0);
+}
+
+TEST(MathFixed, EditFunctionScaleRows) {
+    struct Case {
+        bool multiplyDivide;
+        int row;
+        FixedScale expected;
+    };
+    for (const Case& c : {Case{false, 0, {65, 15}}, Case{false, 7, {16384, 15}}, Case{false, 8, {1, 0}},
+                          Case{false, 17, {1000, 0}}, Case{true, 0, {36029, 54}}, Case{true, 35, {1, 0}},
+                          Case{true, 50, {50000, -1}}, Case{true, 79, {58208, -33}}}) {
+        const FixedScale scale = Math_EditFunctionScale(c.multiplyDivide, c.row);
+        EXPECT_EQ(scale.mantissa, c.expected.mantissa) << c.row;
+        EXPECT_EQ(scale.shift, c.expected.shift) << c.row;
+    }
+}
+
+// A formula on the edit function: its operators write the edit function's scale at 128, the functions over time
+// read the edit function at its own scale.
+TEST(MathConverters, OperandsOfAFormulaOnTheEditFunction) {
+    const MathSettingsRecord saved = MathSettings;
+    MathSettings.type = MathType::Advanced;
+    MathSettings.advSource = EditFunctionSource;
+    MathSettings.advScaleIndex = 40;
+    MathSettings.position = 50;
+    MathSettings.funcOperator = MathOperation::Multiply;
+    MathSettings.funcScaleIndex = 30;
+    const MathSourceView view{.operand = {.zero = 100, .voltsPerDiv = 2}};
+    MathSettings.advOperator = MathOperation::Plus;
+    MathOperands o = Math_FunctionOperands(view, view);
+    EXPECT_EQ(o.out.scaleIndex, 30);
+    EXPECT_EQ(o.out.offset, CentreCode);
+    MathSettings.advOperator = MathOperation::Differentiate;
+    o = Math_FunctionOperands(view, view);
+    EXPECT_EQ(o.out.scaleIndex, 40);
+    EXPECT_EQ(o.out.offset, CentreCode + 50);
+    EXPECT_EQ(o.a.zero, CentreCode);
+    EXPECT_FLOAT_EQ(o.a.voltsPerDiv, Math_ScaleValue(30));
+    EXPECT_EQ(o.a.fixed.mantissa, Math_EditFunctionScale(true, 30).mantissa);
+    MathSettings = saved;
 }
 
 TEST(MathFixed, ReciprocalAndDecadeTables) {
