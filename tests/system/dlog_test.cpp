@@ -303,6 +303,18 @@ void SetShortDuration(Instrument& scope, int seconds) {
     BackToMainMenu(scope);
 }
 
+// A slow sine logged for `seconds`, then the Save/Recall menu of the record.
+bool RecordASineAndOpenItsFiles(Instrument& scope, int seconds) {
+    scope.sim("signal CH1 sine freq=0.37 vpp=0.6");
+    OpenDataLog(scope);
+    SetShortDuration(scope, seconds);
+    scope.texts();
+    scope.press("bmenu1");
+    if (!scope.shows("Datalog saved to", 60s)) return false;
+    scope.press("bmenu2");
+    return scope.shows("Save/Recall");
+}
+
 // The view takes the screen from what cannot be shown beside it: the bus trigger falls back to the edge trigger.
 TEST(DataLog, EnteringTheViewLeavesTheBusTrigger) {
     Instrument scope;
@@ -663,14 +675,7 @@ std::string TopAxisLabel(Instrument& scope) {
 
 TEST(DataLog, ZoomsToTheLimitLinesAndReadsTheSampleUnderACursor) {
     Instrument scope;
-    scope.sim("signal CH1 sine freq=0.37 vpp=0.6");
-    OpenDataLog(scope);
-    SetShortDuration(scope, 2);
-    scope.texts();
-    scope.press("bmenu1");
-    ASSERT_TRUE(scope.shows("Datalog saved to", 60s));
-    scope.press("bmenu2");
-    ASSERT_TRUE(scope.shows("Save/Recall"));
+    ASSERT_TRUE(RecordASineAndOpenItsFiles(scope, 2));
     scope.press("bmenu2");  // the plot limits as the trend's range
     scope.press("rmenu3");
     scope.turn("variable", -1);
@@ -740,14 +745,7 @@ TEST(DataLog, ZoomsToTheLimitLinesAndReadsTheSampleUnderACursor) {
 // one that a whole re-plot gives.
 TEST(DataLog, AMovedCursorLeavesThePictureOfAWholeReplot) {
     Instrument scope;
-    scope.sim("signal CH1 sine freq=0.37 vpp=0.6");
-    OpenDataLog(scope);
-    SetShortDuration(scope, 3);
-    scope.texts();
-    scope.press("bmenu1");
-    ASSERT_TRUE(scope.shows("Datalog saved to", 60s));
-    scope.press("bmenu2");
-    ASSERT_TRUE(scope.shows("Save/Recall"));
+    ASSERT_TRUE(RecordASineAndOpenItsFiles(scope, 3));
     scope.press("bmenu1");
     SwitchByList(scope, "rmenu1", true);
     ASSERT_TRUE(scope.shows("1: "));
@@ -774,14 +772,7 @@ TEST(DataLog, AMovedCursorLeavesThePictureOfAWholeReplot) {
 // its full-screen view, whose cursors are not hidden by that window.
 TEST(DataLog, ALimitWindowLeftByClosingTheMenusIsGoneWhenTheLogReturns) {
     Instrument scope;
-    scope.sim("signal CH1 sine freq=0.37 vpp=0.6");
-    OpenDataLog(scope);
-    SetShortDuration(scope, 2);
-    scope.texts();
-    scope.press("bmenu1");
-    ASSERT_TRUE(scope.shows("Datalog saved to", 60s));
-    scope.press("bmenu2");
-    ASSERT_TRUE(scope.shows("Save/Recall"));
+    ASSERT_TRUE(RecordASineAndOpenItsFiles(scope, 2));
     scope.press("bmenu2");  // the plot limits as the trend's range, which the limit window needs
     scope.press("rmenu3");
     scope.turn("variable", -1);
