@@ -32,6 +32,16 @@ TEST(Formula, TheRemoteFormulaIsCheckedAndABadOneKeepsTheOldOne) {
     EXPECT_EQ(scpi.query("MATH:ADV:EXPR?"), std::string(126, '1'));
 }
 
+// The math box names the formula that a client sets, without a key pressed on the panel.
+TEST(Formula, TheMathBoxNamesARemoteFormula) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MATH:DISPlay ON;:MATH:TYPe ADVanced");
+    EXPECT_TRUE(scope.shows("CH1+CH1"));
+    scpi.set("MATH:ADV:EXPR \"CH1*CH2\"");
+    EXPECT_TRUE(scope.shows("CH1*CH2", 5s));
+}
+
 }  // namespace
 
 namespace {

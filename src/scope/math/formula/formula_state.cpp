@@ -157,6 +157,7 @@ FormulaApplyError Expr_ApplyFormula(std::string_view text) {
         break;
     }
     Expr_ArmAutoRange();
+    PanelPaintFlags.raise(Panel::Math);  // the math box names the formula, whichever way it came
     return FormulaApplyError::None;
 }
 
