@@ -41,12 +41,15 @@ TEST_F(SaveFiles, InternalSlotsGoByTheirExtension) {
     EXPECT_FALSE(FileErrorFlags.any());
 }
 
-TEST_F(SaveFiles, AMadeFolderIsTheOwnersAndIsMadeOnce) {
+TEST_F(SaveFiles, AMadeFolderIsTheOwnersIsMadeOnceAndTakesSaves) {
     ASSERT_TRUE(Save_MakeFolder("ALL0001"));
     using std::filesystem::perms;
     const perms mode = std::filesystem::status(root_.path(FmCurrentFolder.pathOf("ALL0001"))).permissions();
     EXPECT_EQ(mode & perms::owner_all, perms::owner_all);  // the owner can list it and save into it
     EXPECT_FALSE(Save_MakeFolder("ALL0001"));
+    // A name that begins with the folder lands in it.
+    EXPECT_TRUE(Save_WriteFile(Bytes, "/ALL0001/A0001.CSV", SaveDestination::SaveFolder));
+    EXPECT_TRUE(platform::IsFile(FmCurrentFolder.pathOf("ALL0001/A0001.CSV")));
 }
 
 }  // namespace
