@@ -462,7 +462,8 @@ bool InterpolateOnReference(std::span<const std::uint16_t> cells, bool zoomWindo
 // The math result on the 1000 display points of a window whose source record is shown through interpolated points:
 // interpolated as the engine interpolates the source itself, limited to the screen's codes. False when the source is
 // shown sample by sample, or the window misses the result.
-bool InterpolateTrace(std::span<const std::uint16_t> cells, bool zoomWindow, std::span<std::uint16_t, 1000> trace) {
+bool Math_InterpolateTrace(std::span<const std::uint16_t> cells, bool zoomWindow,
+                           std::span<std::uint16_t, 1000> trace) {
     const TraceSource source = MathSource;
     if (IsReference(source)) return InterpolateOnReference(cells, zoomWindow, trace);
     if (!IsChannel(source)) return false;
@@ -487,8 +488,8 @@ namespace {
 // Every run of the stage computes the whole result again, so its traces are made again each time too.
 void FillTimeTraces() {
     if (Math_IsFftKind()) return;
-    bool ready = InterpolateTrace(MainResult(), false, MathTrace);
-    if (IsZoomed()) ready = InterpolateTrace(ZoomResult(), true, MathZoomTrace) || ready;
+    bool ready = Math_InterpolateTrace(MainResult(), false, MathTrace);
+    if (IsZoomed()) ready = Math_InterpolateTrace(ZoomResult(), true, MathZoomTrace) || ready;
     if (ready) MathRequestWord.raise(MathRequest::TraceReady);
 }
 

@@ -22,6 +22,7 @@
 #include "scope/math/spectrum_settings.h"
 #include "scope/measure/delay.h"
 #include "scope/measure/gate_window.h"
+#include "scope/measure/integrals.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_lists.h"
@@ -154,8 +155,7 @@ std::array<std::string, DvmModeCount> Meas_ComputeVoltmeterReadouts(const MeasRe
     const bool periodic = result[MeasItemId::Frequency].has_value();
     const MeasValue rms = result[periodic ? MeasItemId::CycleRms : MeasItemId::Rms];
     const MeasValue mean = result[periodic ? MeasItemId::CycleMean : MeasItemId::Mean];
-    MeasValue ac;
-    if (rms && mean) ac = std::sqrt(std::max(*rms * *rms - *mean * *mean, 0.0f));
+    const MeasValue ac = Meas_AcRms(mean, rms);
     std::array<std::string, DvmModeCount> texts;
     texts[static_cast<int>(DvmMode::AcRms)] = Meas_FormatItemText(MeasItemId::Rms, ac, scale);
     texts[static_cast<int>(DvmMode::Dc)] = Meas_FormatItemText(MeasItemId::Mean, mean, scale);

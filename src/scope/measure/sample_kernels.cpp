@@ -155,3 +155,9 @@ std::int64_t Meas_SumOffsetSamplesVec(std::span<const Code> samples, int offset)
 std::uint64_t Meas_SumSquaredOffsetSamples(std::span<const Code> samples, int offset) {
     return Meas_SumOffsetSamplesAndSquares(samples, offset).squares;
 }
+
+std::int32_t Meas_SumOffsetSamplesScalar(std::span<const Code> samples, int offset) {
+    std::uint32_t sum = 0;
+    for (const Code sample : samples) sum += static_cast<std::uint32_t>(sample - offset);
+    return static_cast<std::int32_t>(sum);
+}

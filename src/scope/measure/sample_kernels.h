@@ -37,6 +37,8 @@ float Meas_FindHistogramPeakBelow(const CodeHistogram& bins, int span, int start
 // Sum of (sample - offset), and of its square. Wide enough for any record at any position.
 std::int64_t Meas_SumOffsetSamplesVec(std::span<const Code> samples, int offset);
 std::uint64_t Meas_SumSquaredOffsetSamples(std::span<const Code> samples, int offset);
+// The same sum of (sample - offset) one sample at a time, in 32 bits that wrap as the processor's do.
+std::int32_t Meas_SumOffsetSamplesScalar(std::span<const Code> samples, int offset);
 
 // Both sums in one pass.
 struct OffsetSums {

@@ -46,6 +46,9 @@ void Dlog_ClearMeasurementItems();
 // After the key that resets the horizontal position: the full-screen trend starts at its first sample again.
 void Dlog_HorPosResetHook();
 
+// The two expressions that items log, compiled from their texts; again after a recall brought other texts.
+void Dlog_CompileExpressions();
+
 // The time per division and the trend's start, for the timebase panel.
 std::string Dlog_TimebaseText();
 std::string Dlog_PositionText();

@@ -33,7 +33,7 @@ SaveFile Save_Create(SaveDestination destination, std::string_view name, std::ui
     if (!path) return save;
     save.path = *path;
     if (destination == SaveDestination::SaveFolder &&
-        (Fm_CheckFreeSpace(SaveReserveBytes) || Fm_CheckFreeSpace(bytes + SaveReserveBytes))) {
+        (Fm_CheckFreeSpace(SaveReserveBytes) || Fm_CheckFreeSpace(bytes))) {
         return save;
     }
     // The instrument's own folders are made when first needed.

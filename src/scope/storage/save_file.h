@@ -14,7 +14,8 @@ inline constexpr std::string_view HomeFolder = "/home/dso";
 inline constexpr std::string_view SetupFolder = "/home/dso/setup";
 inline constexpr std::string_view WaveFolder = "/home/dso/wave";
 
-// Room that a save into the current folder wants besides its own bytes.
+// Room that the medium of the current folder must have free before a save into it, however short; a longer save
+// needs its own length free as well.
 inline constexpr std::uint64_t SaveReserveBytes = 2'000'000;
 
 enum class SaveBusy : std::uint8_t { Working = 1, Idle = 2 };
@@ -46,7 +47,7 @@ struct SaveFile {
     bool ok() const { return file.has_value(); }
 };
 
-// Checks the room (for `bytes` and the reserve) when the destination is the current folder.
+// Checks the room (the reserve, then `bytes`) when the destination is the current folder.
 SaveFile Save_Create(SaveDestination destination, std::string_view name, std::uint64_t bytes);
 bool Save_Append(SaveFile& save, std::span<const std::uint8_t> bytes);
 bool Save_Append(SaveFile& save, std::string_view text);

@@ -8,6 +8,7 @@
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/seams/dlog_hooks.h"
 #include "scope/search/search.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
@@ -157,6 +158,7 @@ bool Recall_SetupAction() {
         Fft_SetLengthMode(Fft_GetSourceLengthMode());
         Acq_PlainPassAndWait(AcqJob::MathSettings);
     }
+    Dlog_CompileExpressions();
     RecallPickedByBrowser = false;
     // The screen is laid out anew for the recalled view: an XY setup recalled in the main view needs the XY layout.
     LayoutRequestFlags.raise(LayoutRequest::Switch);

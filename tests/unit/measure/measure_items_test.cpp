@@ -134,6 +134,14 @@ TEST(MeasureItems, ADcLevelHasAmplitudeItemsButNoTimeItems) {
     EXPECT_EQ(Meas_AcRms(m.result[Mean], m.result[Rms]), 0.0f);
 }
 
+TEST(MeasureItems, AcRmsOfMeanAndRms) {
+    EXPECT_EQ(Meas_AcRms(3.0f, 5.0f), 4.0f);
+    EXPECT_FALSE(Meas_AcRms(std::nullopt, 5.0f).has_value());
+    EXPECT_FALSE(Meas_AcRms(3.0f, std::nullopt).has_value());
+    // Rounding can leave the mean a little above the RMS: the AC part is then none, not "nan".
+    EXPECT_EQ(Meas_AcRms(5.0f, 4.999f), 0.0f);
+}
+
 TEST(MeasureItems, ASignalThatSwingsBelowZeroHasNoFlicker) {
     // Its area over a cycle is next to nothing, and its depth too, so the ratios would be of noise.
     for (const SignalSpec& signal :

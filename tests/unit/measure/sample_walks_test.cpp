@@ -212,6 +212,7 @@ TEST(SampleWalks, AgreeWithPlainWalksOnRandomRecords) {
         EXPECT_EQ(sums.sum, sum);
         EXPECT_EQ(sums.squares, squares);
         EXPECT_EQ(Meas_SumOffsetSamplesVec(codes, -Zero), sum + 2 * Zero * static_cast<std::int64_t>(length));
+        EXPECT_EQ(Meas_SumOffsetSamplesScalar(codes, Zero), sum);
 
         // Pulses and edges, with the hysteresis of the levels and with none.
         MeasLevels levels = LevelsOf(codes, Zero);
@@ -241,6 +242,15 @@ TEST(SampleWalks, AgreeWithPlainWalksOnRandomRecords) {
             }
         }
     }
+}
+
+TEST(SampleWalks, PlainOffsetSumWrapsInThirtyTwoBits) {
+    EXPECT_EQ(Meas_SumOffsetSamplesScalar({}, 128), 0);
+    // 70,000 x 65,535 is beyond 32 bits; the plain sum wraps where the wide one does not.
+    const std::vector<Code> high(70'000, 32'767);
+    const std::int64_t wide = Meas_SumOffsetSamplesVec(high, -32'768);
+    EXPECT_EQ(wide, std::int64_t{65'535} * 70'000);
+    EXPECT_EQ(Meas_SumOffsetSamplesScalar(high, -32'768), static_cast<std::int32_t>(static_cast<std::uint32_t>(wide)));
 }
 
 }  // namespace

@@ -29,9 +29,6 @@ enum class DlogSampleMode : std::uint8_t { Timestamp, Triggered, UserSelect };
 void Dlog_ComputeItemUnits();
 std::uint8_t Dlog_MeasurementUnit(int entry);
 
-// The two expressions that items log, compiled from their texts.
-void Dlog_CompileExpressions();
-
 // The trend's start time, s. The acquisition thread scrolls it while recording and the knobs step it.
 double Dlog_TimeOffset();
 void Dlog_SetTimeOffset(double seconds);
