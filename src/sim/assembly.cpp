@@ -16,6 +16,7 @@
 #include "sim/logic/digital_display.h"
 #include "sim/logic/logic_module.h"
 #include "sim/operating_system.h"
+#include "sim/physical_memory.h"
 #include "sim/sound.h"
 #include "sim/uart_port.h"
 
@@ -24,6 +25,7 @@ namespace sim {
 Parts Assemble(Board& board) {
     auto& system = board.add<OperatingSystem>(board);
     board.add<Fram>(board);
+    AttachPhysicalMemory(board);
     board.add<Sound>(board);
     board.add<UartPort>(board);
     Panel& panel = board.add<Panel>(board);

@@ -150,6 +150,11 @@ void Board::release(const void* block) {
     std::erase_if(blocks_, [block](const auto& entry) { return entry.second->bytes().data() == block; });
 }
 
+bool Board::releaseAt(PhysicalAddress address) {
+    const std::scoped_lock lock(lock_);
+    return blocks_.erase(address) != 0;
+}
+
 PhysicalAddress Board::physicalAddressOf(const void* byte) {
     const std::scoped_lock lock(lock_);
     for (const auto& [base, block] : blocks_) {

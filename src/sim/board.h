@@ -88,9 +88,13 @@ public:
     void store(platform::PhysicalAddress address, int width, std::uint32_t value) override;
     void loadBlock(platform::PhysicalAddress address, std::span<std::uint8_t> bytes, std::uint32_t step = 1) override;
     std::span<std::uint8_t> map(platform::PhysicalAddress address, std::size_t size) override;
-    std::optional<platform::PhysicalBlock> allocate(std::size_t size) override;
-    void release(const void* block) override;
-    platform::PhysicalAddress physicalAddressOf(const void* byte) override;
+    // The pool of contiguous memory behind PhysMemDevice. Blocks are zeroed, and take no room until written.
+    std::optional<platform::PhysicalBlock> allocate(std::size_t size);
+    void release(const void* block);
+    // False when no block starts there.
+    bool releaseAt(platform::PhysicalAddress address);
+    // Of a byte of an allocated block; 0 for any other.
+    platform::PhysicalAddress physicalAddressOf(const void* byte);
     platform::Device* open(std::string_view path) override;
     platform::System& operatingSystem() override { return *system_; }
 

@@ -34,7 +34,7 @@ public:
     }
 };
 
-// Physically contiguous memory, which the FPGA can write.
+// Physically contiguous memory, which the FPGA can write: see PhysMemDevice.
 struct PhysicalBlock {
     std::span<std::uint8_t> bytes;
     PhysicalAddress address = 0;
@@ -53,12 +53,6 @@ public:
     virtual void loadBlock(PhysicalAddress address, std::span<std::uint8_t> bytes, std::uint32_t step = 1) = 0;
     // Plain memory, such as the screen's; empty when there is none at these addresses.
     virtual std::span<std::uint8_t> map(PhysicalAddress address, std::size_t size) = 0;
-
-    // Zeroed, and it takes no room until it is written.
-    virtual std::optional<PhysicalBlock> allocate(std::size_t size) = 0;
-    virtual void release(const void* block) = 0;
-    // The physical address of a byte of an allocated block; 0 for any other.
-    virtual PhysicalAddress physicalAddressOf(const void* byte) = 0;
 
     // The driver of a node such as "/dev/fram", which lives as long as the board; null when there is no such node.
     virtual Device* open(std::string_view path) = 0;

@@ -93,14 +93,14 @@ SegmentRecord Acq_LatchNewestSegment() {
     return record;
 }
 
-bool Acq_ProcessSegment(const SegmentRecord& record) {
+bool Acq_ProcessSegment(const SegmentRecord& record, bool withZoom) {
     const unsigned channels = Acq_ShownChannels();
     ReadMainWindow(record, channels);
-    if (IsZoomed()) ReadZoomWindow(record, channels);
+    if (withZoom) ReadZoomWindow(record, channels);
     const bool digital = La_FetchRecord();
 
     bool shown = RunStage(AcqStageCallbacks.channel, channels, AcqTriggerSource);
-    if (IsZoomed()) shown |= RunStage(AcqStageCallbacks.zoomChannel, channels, AcqTriggerSource);
+    if (withZoom) shown |= RunStage(AcqStageCallbacks.zoomChannel, channels, AcqTriggerSource);
     return shown || digital;
 }
 
@@ -148,11 +148,14 @@ std::int64_t Acq_ZoomReadoutOffset() {
     return Acq_ClampPosition(Acq_ZoomWindowOffset(), ReadoutLength(), AcqCtrlImages.appliedDepth);
 }
 
-bool Acq_FetchNormal() {
+namespace {
+
+// The newest triggered record, for the main window and, when asked, for the zoom window from the same capture.
+bool FetchTriggered(bool withZoom) {
     bool shown = false;
     {
         const AcqMemoryHold hold;
-        shown = Acq_ProcessSegment(Acq_LatchNewestSegment());
+        shown = Acq_ProcessSegment(Acq_LatchNewestSegment(), withZoom);
     }
     if (AcqSingleShotArmed) {
         Acq_EndSingleShot();
@@ -161,6 +164,11 @@ bool Acq_FetchNormal() {
     }
     return shown;
 }
+
+}  // namespace
+
+bool Acq_FetchNormal() { return FetchTriggered(false); }
+bool Acq_FetchZoom() { return FetchTriggered(true); }
 
 bool Acq_FetchSegmented() {
     const int channel = AcqChannelCursor;

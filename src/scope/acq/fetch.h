@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "scope/acq/engine_state.h"
 #include "scope/hw/streams.h"
 
 // The stream of the record length in force, set up for records of this kind.
@@ -11,8 +12,9 @@ StreamObject& Acq_CurrentStream(StreamKind kind);
 // Notes in the stream which segment the board has finished last, and returns its record.
 SegmentRecord Acq_LatchNewestSegment();
 
-// Reads a segment for the windows of the layout and runs the channel stages. False when none had anything to show.
-bool Acq_ProcessSegment(const SegmentRecord& record);
+// Reads a segment for the main window, and for the zoom window when asked, and runs their channel stages. False when
+// none had anything to show.
+bool Acq_ProcessSegment(const SegmentRecord& record, bool withZoom = IsZoomed());
 
 // Starts the next capture, unless the board does that by itself.
 void Acq_ContinueCapture();

@@ -40,6 +40,7 @@ void SelectRollStages(Pipeline& stages) {
 }
 
 void SelectZoomStages(Pipeline& stages) {
+    stages.fetch = Acq_FetchZoom;
     stages.channel = Averages() ? Acq_ChannelStageAveraged : Acq_ChannelStage;
     // The zoom window shows nothing but its display points while it interpolates, and only its own stage fills them:
     // a stored segment is interpolated there as a live record is.
@@ -143,7 +144,7 @@ void Acq_SelectPipeline() {
     } else {
         SelectSingleWindowStages(stages);
     }
-    if (AcqSegState.viewFlag && stages.fetch == Acq_FetchNormal) {
+    if (AcqSegState.viewFlag && (stages.fetch == Acq_FetchNormal || stages.fetch == Acq_FetchZoom)) {
         const bool counted = AcqSegState.flags.test(SegmentFlag::Single);
         stages.fetch = counted ? Acq_FetchSegmentReadout : Acq_FetchSegmentCapture;
     }

@@ -15,6 +15,8 @@ namespace {
 
 // Fewer are left for the next fetch.
 constexpr int MinNewSamples = 2;
+// The most that one fetch takes; the rest waits for the next.
+constexpr int MaxNewSamples = 1'024'000;
 
 struct Roll {
     int nextAddress = 0;  // in memory, of the first sample not yet taken
@@ -54,7 +56,7 @@ bool Acq_FetchRoll() {
 
     // A single shot is the first screenful.
     const int room = AcqSingleShotArmed ? ReadoutLength() - Progress.validCount : ReadoutLength();
-    Progress.newCount = std::min(waiting, room);
+    Progress.newCount = std::min({waiting, room, MaxNewSamples});
     Progress.nextAddress = Hw_WrapAddress(stream, Progress.nextAddress + Progress.newCount * step);
     Progress.validCount = std::min(Progress.validCount + Progress.newCount, ReadoutLength());
     Hw_SetupSegmentReadout(stream.column, NewestSamples(stream, Progress.newCount), Acq_ShownChannels(), AcqMainStream);

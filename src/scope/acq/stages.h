@@ -9,7 +9,8 @@ inline void Acq_NoStage() {}
 // ---- Fetch stages: read a finished record, run the channel stages on it and start the next capture.
 // They return whether there is something new to show.
 
-bool Acq_FetchNormal();     // also the zoom window's readout, while there is one
+bool Acq_FetchNormal();
+bool Acq_FetchZoom();       // the main and the zoom window from one capture
 bool Acq_FetchSegmented();  // the channel-turn layout: one channel's record per capture, in turn
 bool Acq_FetchRoll();
 bool Acq_FetchSegmentCapture();  // segmented memory, running until it is stopped

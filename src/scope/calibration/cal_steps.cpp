@@ -171,8 +171,8 @@ void Cal_SetChannelDefaults(int channel, int scaleIndex) {
 // ---- Measurement
 
 bool Cal_AcquirePass(int channel) {
-    const bool show = CalServiceLevel == FactoryLevel;
-    Acq_RequestCalMeasure({.kind = CalCapture::Level, .channel = channel, .rateIndex = 2, .show = show});
+    constexpr int LevelRate = 2;
+    Hw_RequestCalPathA(LevelRate, channel);
     Acq_RestartAndWait();
     return Acq_WaitCalMeasure();
 }

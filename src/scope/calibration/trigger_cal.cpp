@@ -68,12 +68,7 @@ std::int16_t& Entry() {
 bool Cal_TrigMeasure() {
     const int range = Trigger.coupling == TriggerCoupling::HfReject || MainTimebase.index == 10 ? 2 : 1;
     for (int attempt = 0; attempt < MeasureAttempts; ++attempt) {
-        // The service levels watch each capture on the screen.
-        Acq_RequestCalMeasure({.kind = CalCapture::Window,
-                               .channel = 0,
-                               .rateIndex = range,
-                               .timebase = MainTimebase.index,
-                               .show = CalServiceLevel >= ServiceLevel});
+        Hw_RequestCalPathB(0, range, MainTimebase.index);
         Acq_RestartAndWait();
         if (Acq_WaitCalMeasure(120ms)) return true;
     }

@@ -7,11 +7,20 @@
 
 #include "platform/board/board.h"
 
-// A zeroed block of the board's contiguous memory, kept for the life of the process; nothing when the board has no
-// room left, which is traced.
-std::optional<platform::PhysicalBlock> Sys_PhysAlloc(std::size_t size);
+// Opens the allocator and the memory device, before any block is asked for. 0 when both are open; -1 without the
+// allocator, -2 without the memory device (the allocator stays open). Either failure is traced, and blocks are then
+// refused.
+int Sys_OpenPhysMem();
+// Closes both; a block asked for afterwards is refused.
+void Sys_ClosePhysMem();
 
-// The physical address of a byte of a block of Sys_PhysAlloc; 0 for any other byte.
+// A zeroed block of the board's contiguous memory, mapped; nothing, traced, when the devices are not open or the board
+// has no room left.
+std::optional<platform::PhysicalBlock> Sys_PhysAlloc(std::size_t size);
+// Gives a block back to the allocator; null is ignored. Its bytes are not to be used afterwards.
+void Sys_PhysFree(const platform::PhysicalBlock* block);
+
+// The physical address of a byte of a block of Sys_PhysAlloc; 0 for any other byte, or without the translation device.
 platform::PhysicalAddress Sys_VirtToPhys(const void* address);
 
 // A zeroed heap block, aligned for any of the sample types; null when there is no memory. The caller frees it with

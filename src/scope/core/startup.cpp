@@ -20,6 +20,7 @@
 #include "scope/core/leds.h"
 #include "scope/core/model.h"
 #include "scope/core/panel_reader.h"
+#include "scope/core/physical_memory.h"
 #include "scope/core/sample_snapshot.h"
 #include "scope/core/search_request.h"
 #include "scope/core/ui_thread.h"
@@ -70,6 +71,7 @@ platform::Duration FirstTick;
 void Timer_Init() { FirstTick = platform::Now() + FirstTickDelay; }
 
 void Sys_AllocStartupBuffers() {
+    Sys_OpenPhysMem();
     Hw_CreateReadoutBuffers();
     Acq_AllocChannelBuffers();
     Sys_AllocSampleBuffers();

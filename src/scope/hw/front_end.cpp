@@ -5,9 +5,11 @@
 #include "base/casts.h"
 #include "platform/log.h"
 #include "scope/acq/applied.h"
+#include "scope/acq/cal_capture.h"
 #include "scope/acq/requests.h"
 #include "scope/calibration/cal_steps.h"
 #include "scope/calibration/cal_tables.h"
+#include "scope/calibration/calibration.h"
 #include "scope/core/leds.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/display_images.h"
@@ -148,6 +150,27 @@ void Hw_RequestFrontEndCommon() {
 
 void Hw_RaiseSettleDelay(int milliseconds) { AcqSettleDelay = std::max(AcqSettleDelay.load(), milliseconds); }
 
+void Hw_RequestCalPathA(int rate, int channel) {
+    Acq_RequestCalMeasure(
+        {.kind = CalCapture::Level, .channel = channel, .rateIndex = rate, .show = CalServiceLevel == FactoryLevel});
+}
+
+void Hw_RequestCalPathB(int channel, int rate, int timebase) {
+    Acq_RequestCalMeasure({.kind = CalCapture::Window,
+                           .channel = channel,
+                           .rateIndex = rate,
+                           .timebase = timebase,
+                           .show = CalServiceLevel >= ServiceLevel});
+}
+
+void Hw_RequestCalPathC(int channel, int timebase, int column) {
+    Acq_RequestCalMeasure({.kind = CalCapture::Peak,
+                           .channel = channel,
+                           .timebase = timebase,
+                           .column = column,
+                           .show = CalServiceLevel >= ServiceLevel});
+}
+
 void Hw_SetExtTriggerCoupling(int slot, TriggerCoupling coupling) {
     const auto select = [](io::ExtFilter filter, bool dcCoupled) {
         io::ExtFilterField.set(IoCtrlWord, filter);
@@ -202,9 +225,9 @@ bool Hw_SetStateControl(StateControl control, int value) {
 
 void Hw_InitStateControls() {
     Chan_SetIoCtrlBit5(CalIdleLevel);
-    StateControlPresets[Index(StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
+    StateControlShadow[Index(StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
     for (int number = 0; number < io::StateControlCount; ++number) {
-        Hw_SetStateControl(static_cast<StateControl>(number), StateControlPresets[number]);
+        Hw_SetStateControl(static_cast<StateControl>(number), StateControlShadow[number]);
     }
 }
 

@@ -34,6 +34,17 @@ void Hw_RequestChannelFrontEnd(int channel);  // the offset
 void Hw_RequestFrontEndCommon();              // the converter trims
 void Hw_RaiseSettleDelay(int milliseconds);
 
+// ---- Raw captures of one channel for calibration and the range search (see cal_capture.h), each for the next pass.
+// A service level shows them on the screen: the level capture at the factory level, the others from the service
+// level up. Acq_RequestCalMeasure with no capture cancels.
+
+// Mean and span of the whole record, at the clock preset `rate` (0..3).
+void Hw_RequestCalPathA(int rate, int channel);
+// Mean of the centre of the record; `timebase` chooses the window's width and the rate.
+void Hw_RequestCalPathB(int channel, int rate, int timebase);
+// Maximum and minimum, at the rate of the record column `column` at `timebase`.
+void Hw_RequestCalPathC(int channel, int timebase, int column);
+
 // The external trigger input. `slot` is the trigger channel whose request is raised.
 void Hw_SetExtTriggerCoupling(int slot, TriggerCoupling coupling);
 void Hw_SetExtTriggerMode(int slot, TriggerReject reject);

@@ -14,6 +14,9 @@ TEST(PanelWord, DecodesKeysAndKnobs) {
         {{.knobPositive = 1, .knobId = 1, .knobDetents = 200}, KeyEvent{Key::VariableKnob, -56}},
         {{.knobId = 1, .knobDetents = 128}, std::nullopt},
         {{.keyNumber = 5, .knobId = 3, .knobDetents = 1}, KeyEvent{Key::TimebaseKnob, -1}},
+        // A count without a knob names no knob: it neither makes an event nor hides the key.
+        {{.knobDetents = 3}, std::nullopt},
+        {{.keyNumber = 5, .knobPositive = 1, .knobDetents = 3}, KeyEvent{Key::Bottom5}},
     };
     for (const auto& [word, event] : cases) EXPECT_EQ(Key_DecodePanelWord(word), event);
 }

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/segmented_state.h"
+#include "scope/core/physical_memory.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/readout.h"
@@ -30,6 +31,7 @@ protected:
         DispCtrlRegs.write(display::PagesEnable, 1);
         DispCtrlRegs.write(display::ChannelEnable, 1);
         Hw_SetWaveIntensity(50);
+        Sys_OpenPhysMem();
         Hw_CreateReadoutBuffers();
         Hw_CreateStreamObjects();
         Hw_OpenWfrmSource(TraceSource::Ch1);

@@ -5,6 +5,7 @@
 #include "scope/acq/applied.h"
 #include "scope/acq/requests.h"
 #include "scope/calibration/service_adjust.h"
+#include "scope/core/physical_memory.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/fpga_setup.h"
@@ -243,6 +244,7 @@ TEST_F(SignalPath, ARingReadCarriesItsStepAcrossTheEnd) {
 TEST_F(SignalPath, AStoredSegmentIsReadByItsOwnRecordAndTheImagesAreLeftAlone) {
     constexpr int Column = 15, Segments = 3;  // 10,000 points
     Hw_CreateStreamObjects();
+    Sys_OpenPhysMem();
     Hw_CreateReadoutBuffers();
     Fpga_WriteLastSegmentBase(Segments, 10'240);
     write(fpga::SegmentSelect, 20);

@@ -10,6 +10,7 @@
 #include "sim/capture/devices.h"
 #include "sim/capture/input_commands.h"
 #include "sim/capture/readout.h"
+#include "sim/physical_memory.h"
 
 namespace fpga = platform::fpga;
 using Codes = std::vector<std::uint8_t>;
@@ -21,6 +22,7 @@ public:
     static constexpr int DacZero = 5800;
 
     explicit CaptureRig(int channels = 4) : board(channels) {
+        sim::AttachPhysicalMemory(board);
         board.attach(platform::DispCtrlRegs.base, platform::DispCtrlRegs.size,
                      board.add<sim::Memory>(platform::DispCtrlRegs.size));
         capture = &board.add<sim::CaptureFpga>(board, [this] { return now; });

@@ -10,6 +10,7 @@
 #include "scope/core/reapply.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/acq_images.h"
+#include "scope/hw/front_end.h"
 #include "scope/storage/setup/sweep_settings.h"
 #include "scope/vertical/channel.h"
 #include "scope/vertical/channel_settings.h"
@@ -135,10 +136,7 @@ bool Fra_MinMaxPass(int channel) {
         return true;
     }
     MinMaxResult.settled = 0;
-    Acq_RequestCalMeasure({.kind = CalCapture::Peak,
-                           .channel = channel,
-                           .timebase = MainTimebase.index,
-                           .column = AcqCtrlImages.plannedColumn});
+    Hw_RequestCalPathC(channel, MainTimebase.index, AcqCtrlImages.plannedColumn);
     Acq_RestartAndWait();
     if (!Acq_WaitCalMeasure(PassTimeLimit)) return false;
     MinMaxResult.largest = static_cast<std::uint16_t>(CalPeakMax);

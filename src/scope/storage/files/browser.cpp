@@ -259,7 +259,7 @@ void SelectEntry() {
     Pick(entry);
 }
 
-void Turn(int count) {
+void Fm_KnobFileList(int count) {
     if (!Browser || count == 0) return;
     Browser->deleteArmed = false;
     const int last = std::max(0, static_cast<int>(Browser->entries.size()) - 1);
@@ -464,7 +464,7 @@ void Fm_RegisterBrowserMenu() {
         PageKey(4, rename, back),
         more,
     }},
-    .knob = Turn,
+    .knob = Fm_KnobFileList,
     .select = SelectEntry,
     .opened = [] {
         if (!Browser) OpenWith({}, SideMenu::None);
