@@ -154,7 +154,7 @@ bool Acq_FetchNormal() {
         const AcqMemoryHold hold;
         shown = Acq_ProcessSegment(Acq_LatchNewestSegment());
     }
-    if (AcqSingleShotArmed) {
+    if (Acq_SingleShotArmed()) {
         Acq_EndSingleShot();
     } else {
         Acq_ContinueCapture();
