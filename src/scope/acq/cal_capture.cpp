@@ -92,7 +92,7 @@ void Acq_CalProgramCapture() {
     Fpga_AcqCommand(AcqCommand::Write);
     Fpga_AcqCommand(AcqCommand::Arm);
     AcqCtrlImages.control.store(usersControl);
-    AcqFetchSelect = true;
+    AcqFetchSelect = FetchAllChannels;
 }
 
 void RestoreUsersPlan() {
@@ -141,7 +141,7 @@ void Report(bool measured) {
 
 bool Acq_CalFetchStage() {
     const CalMeasureRequest& request = AcqCalMeasureState;
-    AcqFetchSelect = false;
+    AcqFetchSelect = 0;
     if (request.kind == CalCapture::None) return false;
     const int partner = request.channel ^ 1;
     {
@@ -158,13 +158,26 @@ bool Acq_CalFetchStage() {
     return request.show;
 }
 
+// An interleaved capture shows the record of its two converter cores side by side: the first half from the lower
+// channel's samples, the second half from the higher one's.
+void WidenPair(std::span<Code> out, int channel) {
+    const int lower = std::min(channel, channel ^ 1);
+    const std::size_t half = out.size() / 2;
+    Acq_WidenSamplesNeon(out.first(half), AcqMainStream.samples(lower).first(half));
+    Acq_WidenSamplesNeon(out.subspan(half), AcqMainStream.samples(lower + 1).first(out.size() - half));
+}
+
 void Acq_CalFinishStage() {
     const int channel = AcqCalMeasureState.channel;
     const CalCapture kind = AcqCalMeasureState.kind;
     // A window capture is shown alone, without the traces of the channels that it interrupted.
     if (kind == CalCapture::Window) Acq_ClearChannelDisplays();
     const auto samples = AcqChannelWorkBuffers[channel].first(ReadoutLength());
-    Acq_WidenSamplesNeon(samples, AcqMainStream.samples(channel));
+    if (MeasuresPair()) {
+        WidenPair(samples, channel);
+    } else {
+        Acq_WidenSamplesNeon(samples, AcqMainStream.samples(channel));
+    }
 
     const int wholeStep = ReadoutLength() / WindowPoints;
     const auto timebaseStep =
@@ -189,6 +202,31 @@ void Acq_InstallCalStages() {
     AcqStageCallbacks.finish = Acq_CalFinishStage;
 }
 
+// Until the capture replaces them, the results say that nothing was measured. A level capture also drops the report
+// of a capture that ended after its requester had last looked, so that its wait sees only its own.
+void Acq_CalSetupLevel() {
+    CalChannelMean.fill(NotMeasuredMean);
+    AcqCalMeasureSem.waitFor(0us);
+    Acq_InstallCalStages();
+}
+
+void Acq_CalSetupWindow() { Acq_InstallCalStages(); }
+
+void Acq_CalSetupPeak() {
+    CalPeakMax = CalPeakMin = CalPeakSpan = NotMeasuredPeak;
+    Acq_InstallCalStages();
+}
+
+struct CalSetup {
+    CalCapture kind;
+    void (*setUp)();
+};
+constexpr CalSetup CalSetups[]{
+    {CalCapture::Level, Acq_CalSetupLevel},
+    {CalCapture::Window, Acq_CalSetupWindow},
+    {CalCapture::Peak, Acq_CalSetupPeak},
+};
+
 }  // namespace
 
 void Acq_InitCalMeasureSem() {
@@ -207,18 +245,17 @@ bool Acq_WaitCalMeasure(platform::Duration limit) { return AcqCalMeasureSem.wait
 bool Acq_CalMeasureActive() { return AcqCalMeasureState.kind != CalCapture::None; }
 
 void Acq_StartCalMeasure() {
+    AcqNeedsProcessing = true;
     AcqCalMeasureState = IsValid(AcqCalMeasureRequest) ? AcqCalMeasureRequest : CalMeasureRequest{};
-    if (!Acq_CalMeasureActive()) {
+    const auto setUp = std::ranges::find(CalSetups, AcqCalMeasureState.kind, &CalSetup::kind);
+    if (setUp == std::end(CalSetups)) {
+        AcqCalMeasureState = {};
         RestoreUsersPlan();
         Report(false);
         return;
     }
-    // Until the capture replaces them, the results say that nothing was measured.
-    if (AcqCalMeasureState.kind == CalCapture::Level) CalChannelMean.fill(NotMeasuredMean);
-    if (AcqCalMeasureState.kind == CalCapture::Peak) CalPeakMax = CalPeakMin = CalPeakSpan = NotMeasuredPeak;
     // The capture overwrites the stored record, and its length is not the user's.
     Acq_ForgetRecords();
-    AcqNeedsProcessing = true;
-    Acq_InstallCalStages();
+    setUp->setUp();
     Acq_CalProgramCapture();
 }

@@ -21,10 +21,25 @@ inline unsigned AcqAverageStarted = 0;        // the zoom window's average has b
 
 // ---- The capture
 
-inline bool AcqFetchSelect = false;      // a capture is under way whose record is to be fetched
-inline bool AcqSingleShotArmed = false;  // and the acquisition stops after it
-inline bool AcqArmEnable = true;         // cleared while a script holds the run state and has asked for nothing
-inline int AcqChannelCursor = 0;         // whose turn it is in the alternate layout
+// The channels whose records the capture under way is to deliver, as FetchBit(channel); 0 while none is to be fetched.
+inline unsigned AcqFetchSelect = 0;
+inline constexpr int FetchSelectShift = 4;
+constexpr unsigned FetchBit(int channel) { return ChannelBit(channel) << FetchSelectShift; }
+inline constexpr unsigned FetchAllChannels = AllChannelsMask << FetchSelectShift;
+
+inline bool AcqArmEnable = true;  // cleared while a script holds the run state and has asked for nothing
+inline int AcqChannelCursor = 0;  // whose turn it is in the alternate layout
+
+// The single shot: the sweep chosen, and whether the acquisition stops after the record under way. In the alternate
+// layout each channel is armed by itself, CH1 by Armed and the others by the next three bits (SingleShotArmedFor).
+enum class SingleShot : std::uint16_t { Sweep = 0x1, Armed = 0x100 };
+inline Flags<SingleShot> AcqSingleShotMask;
+constexpr SingleShot SingleShotArmedFor(int channel) { return NthFlag(SingleShot::Armed, channel); }
+inline constexpr Flags<SingleShot> AnySingleShotArmed = [] {
+    Flags<SingleShot> armed;
+    for (int channel = 0; channel < MaxChannels; ++channel) armed |= SingleShotArmedFor(channel);
+    return armed;
+}();
 
 // The board captures and draws by itself; records are then fetched only for those who want to look at the samples.
 inline bool AcqFreeRunning = false;
@@ -85,6 +100,9 @@ inline bool IsAnalysisView() {
     return AcqWindowState() == DisplayMode::Spectrum || AcqWindowState() == DisplayMode::Fft;
 }
 inline bool IsAveraging() { return AcqChannelAcqSettings[0].mode == AcquireMode::Average; }
+
+inline bool Acq_SingleShotArmed() { return AcqSingleShotMask.test(AnySingleShotArmed); }
+inline bool Acq_SingleShotArmed(int channel) { return AcqSingleShotMask.test(SingleShotArmedFor(channel)); }
 
 // By the run state in force.
 inline bool IsAcquiring() { return IsAlternating() ? AcqIndependentMask != AllChannelsMask : AcqIndependentMask == 0; }

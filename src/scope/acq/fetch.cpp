@@ -157,7 +157,7 @@ bool FetchTriggered(bool withZoom) {
         const AcqMemoryHold hold;
         shown = Acq_ProcessSegment(Acq_LatchNewestSegment(), withZoom);
     }
-    if (AcqSingleShotArmed) {
+    if (Acq_SingleShotArmed()) {
         Acq_EndSingleShot();
     } else {
         Acq_ContinueCapture();

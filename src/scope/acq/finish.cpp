@@ -36,14 +36,14 @@ unsigned FreshChannels() { return Acq_ChannelsWithData() & ~AcqHeaderRefreshPend
 
 void PassTurnOn() {
     const int channel = AcqChannelCursor;
-    if (AcqSingleShotArmed) {
+    if (Acq_SingleShotArmed(channel)) {
         AcqIndependentMask |= ChannelBit(channel);
         WindowRunBits |= static_cast<std::uint8_t>(ChannelBit(channel));
         StopMarkFlags.raise(StopMarkOf(channel));
     }
     // A script's single acquisition stays with the channel that it has asked for.
     Acq_StartChannelTurn(AcqHoldFlags.test(HoldFlag::SinglePending) ? channel : channel + 1);
-    if (AcqSingleShotArmed && !AcqFetchSelect) Acq_EndSingleShot();
+    if (Acq_SingleShotArmed(channel) && !AcqFetchSelect) Acq_EndSingleShot();
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ ReadoutBuffer& WholeRecordBufferFor(int channel) {
 void Acq_ServeOverviewRequest(const SegmentRecord& record, unsigned channels) {
     Acq_ClearSourceStamps();
     if (!DriveModeLongRecord || !LongRecordHoldFlag || !(Bus_AnyOn() || SearchSettings.on)) return;
-    if (!Timer_Start(OverviewTimer, TicksPerSecond) && !AcqSingleShotArmed) return;
+    if (!Timer_Start(OverviewTimer, TicksPerSecond) && !Acq_SingleShotArmed()) return;
     Acq_OverviewReadoutAll(AcqCtrlImages.appliedColumn, record, channels);
     Acq_FetchedDataState.raise(DataState::HeldAnalog);
 }

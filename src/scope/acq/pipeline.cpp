@@ -1,4 +1,6 @@
 // Which stages the settings in force call for.
+#include <algorithm>
+
 #include "scope/acq/engine_state.h"
 #include "scope/acq/held_run.h"
 #include "scope/acq/math_display.h"
@@ -106,13 +108,21 @@ RefDisplayStage Acq_SelectRefDisplayStage() {
     }
 }
 
+// In the alternate layout, by the channels that are switched on.
+bool SingleShotRuns() {
+    if (!IsAlternating()) return AcqSingleShotMask.test(SingleShot::Armed);
+    const ChannelsIn fitted(Acq_FittedChannels());
+    return std::ranges::any_of(fitted,
+                               [](int channel) { return Channels[channel].display && Acq_SingleShotArmed(channel); });
+}
+
 // The display hardware can draw a plain record by itself, unless somebody has to see every one.
 bool NeedsProcessing(const Pipeline& stages) {
     const bool changesSamples =
         stages.channel != Acq_ChannelStage || stages.zoomChannel != Acq_ZoomChannelStage || IsAlternating();
     const bool sweepsFrequency =
         AcqWindowState() == DisplayMode::Xy && (AppView_IsFraView() || AppView_IsImpedanceView());
-    const bool watchesRecords = AcqSingleShotArmed || MaskSettings.running || Dlog_IsRunning() || sweepsFrequency ||
+    const bool watchesRecords = SingleShotRuns() || MaskSettings.running || Dlog_IsRunning() || sweepsFrequency ||
                                 AcqHoldFlags.test(HoldFlag::SinglePending);
     const bool memoryTooBusy = Hw_LowRateFlag && !Sys_BoardVariantFlag;
     // The display controller draws the digital traces only from what it is handed.

@@ -166,8 +166,12 @@ int Acq_SnapToTableValue(float& value, std::span<const std::uint8_t> list, std::
     return place;
 }
 
-int Acq_SegmentStreamFor(int column) {
-    return RecordColumnCount - CeilingsPerGroup + ValidColumn(column) % CeilingsPerGroup;
+std::optional<SegmentStream> Acq_SegmentStreamFor(int column) {
+    static constexpr std::array<int, CeilingsPerGroup> CodeByCeiling{1, 6, 3};
+    const int ceiling = Acq_GetRangeClass(column, RangeClass::RateCeiling);
+    if (ceiling < 1) return std::nullopt;
+    const int place = ceiling - 1;
+    return SegmentStream{.code = CodeByCeiling[place], .column = RecordColumnCount - CeilingsPerGroup + place};
 }
 
 std::string Acq_FormatRate(float rate, RateUnit unit) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,8 +61,13 @@ int Acq_CopyRateIndexes(std::span<std::uint8_t> out, int column);
 // `list` indexes falling values of `table`. Moves `value` up to the nearest of them and returns its place in the list.
 int Acq_SnapToTableValue(float& value, std::span<const std::uint8_t> list, std::span<const float> table);
 
-// The 1k column with the same rate ceiling.
-int Acq_SegmentStreamFor(int column);
+// The 1k column with the same rate ceiling as `column`, and the code that goes with that ceiling. Nothing for a column
+// that does not exist.
+struct SegmentStream {
+    int code;  // 1, 6 and 3 for the ceilings 1 GSa/s, 500 MSa/s and 250 MSa/s
+    int column;
+};
+std::optional<SegmentStream> Acq_SegmentStreamFor(int column);
 
 // A rate without decimals, such as "500MSa/s".
 std::string Acq_FormatRate(float rate, RateUnit unit);

@@ -93,27 +93,28 @@ void Acq_SelectFetchChannels() {
 }
 
 void Acq_StopCapture() {
-    AcqFetchSelect = false;
+    AcqFetchSelect = 0;
     Fpga_AcqCommand(AcqCommand::Stop);
 }
 
 void Acq_RestartCapture() {
-    AcqFetchSelect = false;
+    AcqFetchSelect = 0;
     Fpga_RestartAcquisition();
 }
 
 void Acq_StartCapture() {
-    AcqFetchSelect = true;
+    AcqFetchSelect = FetchAllChannels;
     AcqGeometryPending = true;
     Fpga_AcqCommand(AcqCommand::Arm);
 }
 
 bool Acq_StepFetchChannel(int channel) {
     const unsigned running = Acq_ShownChannels() & ~AcqIndependentMask;
-    AcqFetchSelect = running != 0;
-    if (!AcqFetchSelect) return false;
+    AcqFetchSelect = 0;
+    if (running == 0) return false;
     while (!HasChannel(running, channel % MaxChannels)) ++channel;
     AcqChannelCursor = channel % MaxChannels;
+    AcqFetchSelect = FetchBit(AcqChannelCursor);
     return true;
 }
 

@@ -55,7 +55,7 @@ bool Acq_FetchRoll() {
     if (waiting < MinNewSamples) return false;
 
     // A single shot is the first screenful.
-    const int room = AcqSingleShotArmed ? ReadoutLength() - Progress.validCount : ReadoutLength();
+    const int room = Acq_SingleShotArmed() ? ReadoutLength() - Progress.validCount : ReadoutLength();
     Progress.newCount = std::min({waiting, room, MaxNewSamples});
     Progress.nextAddress = Hw_WrapAddress(stream, Progress.nextAddress + Progress.newCount * step);
     Progress.validCount = std::min(Progress.validCount + Progress.newCount, ReadoutLength());
@@ -70,7 +70,7 @@ bool Acq_FetchRoll() {
     }
     Progress.ringPlace = (Progress.ringPlace + Progress.newCount) % ReadoutLength();
 
-    if (AcqSingleShotArmed && Progress.validCount == ReadoutLength()) Acq_EndSingleShot();
+    if (Acq_SingleShotArmed() && Progress.validCount == ReadoutLength()) Acq_EndSingleShot();
     return true;
 }
 

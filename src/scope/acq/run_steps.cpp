@@ -53,9 +53,12 @@ void TakeSegmentSettings(SegmentedState& state) {
     state.flags.set(SegmentFlag::DisplayAll, SegmentSettings.displayAll);
     // Stored segments stay numbered as they were taken.
     if (!IsAcquiring()) return;
-    state.flags.set(SegmentFlag::Continuous, !AcqSingleShotArmed);
-    state.flags.set(SegmentFlag::Single | SegmentFlag::HardwareCounts, AcqSingleShotArmed);
+    const bool single = AcqSingleShotMask.test(SingleShot::Armed);
+    state.flags.set(SegmentFlag::Continuous, !single);
+    state.flags.set(SegmentFlag::Single | SegmentFlag::HardwareCounts, single);
 }
+
+bool SingleShotSweep() { return (Trigger.sequenceFlags & SingleArmed) != 0; }
 
 // Each split window runs and stops by itself; a window that starts again begins with a fresh record.
 void ApplyWindowRunStates() {
@@ -77,14 +80,17 @@ void Acq_ApplyRunState() {
         La_RunStateChanged(false);
         StartAfresh();
     }
-    AcqSingleShotArmed = false;
+    // Nothing is armed until the single-shot step of this pass, or of a later one.
+    AcqSingleShotMask = SingleShotSweep() ? SingleShot::Sweep : Flags<SingleShot>{};
 }
 
 void Acq_ApplyChannelRunState() {
-    AcqSingleShotArmed = (Trigger.sequenceFlags & SingleArmed) != 0;
+    const bool single = SingleShotSweep();
+    AcqSingleShotMask.clear(AnySingleShotArmed);
+    if (single) AcqSingleShotMask.raise(IsAlternating() ? AnySingleShotArmed : SingleShot::Armed);
     // Armed segments are taken once, and the board counts them: the segmented step of this pass sets that up.
-    if (AcqSingleShotArmed && !IsAlternating() && SegmentSettings.on) AcqStateRequest.raise(StateChange::Segments);
-    if (!AcqSingleShotArmed || !IsAcquiring()) return;
+    if (single && !IsAlternating() && SegmentSettings.on) AcqStateRequest.raise(StateChange::Segments);
+    if (!single || !IsAcquiring()) return;
     AcqIndependentMask = 0;
     StartAfresh();
     La_ResetCapture();

@@ -26,7 +26,7 @@ int ConvSegmentedSegID(const SegmentedState& state, int segment, const StreamObj
         return -1;
     }
     if (stream.count < wanted || !state.flags.test(SegmentFlag::Continuous)) return segment;
-    const int oldest = stream.newest - wanted + 1;
+    const int oldest = Acq_NewestSegmentSlot(stream) - wanted + 1;
     return (oldest + segment + stream.count) % stream.count;
 }
 

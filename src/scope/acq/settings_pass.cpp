@@ -86,10 +86,10 @@ void ResumeAcquisition(Flags<AcqJob> jobs, bool wasHalted) {
     if (state.test(StateChange::Segments)) Acq_ApplySegmentedMode();
     Acq_ApplyRunControl();
     Acq_SelectPipeline();
-    Acq_ResetRollBuffers();
     AcqGeometryPending = true;
     // Also unasked: a capture that the pass has halted would otherwise leave the trace frozen.
     if (wasHalted || jobs.test(AcqJob::Rearm)) Acq_RearmStep();
+    Acq_ResetRollBuffers();
 }
 
 // In the zoom layout a moved or re-planned zoom window, like any pending redraw, needs every channel's record again.

@@ -73,9 +73,9 @@ void Hw_CreateStreamObjects() {
 
 StreamObject& Hw_GetStreamObject(int column) { return ClampedAt(Streams, column); }
 
-int Hw_GetStreamFirstSegment(int column) { return Hw_GetStreamObject(column).newest; }
+int Hw_GetStreamFirstSegment(int column) { return Acq_NewestSegmentSlot(Hw_GetStreamObject(column)); }
 
-int Hw_GetSlotStartSegment(int column, int slot) { return Hw_GetSlotSegmentTable(column, slot).newest; }
+int Hw_GetSlotStartSegment(int column, int slot) { return Acq_NewestSegmentSlot(Hw_GetSlotSegmentTable(column, slot)); }
 
 int Hw_GetMaxSegments(int column) {
     if (column < 0 || column >= RecordColumnCount) return 1;

@@ -71,6 +71,8 @@ SegmentRing& Hw_GetSlotSegmentTable(int column, int slot);
 SegmentRecord* Hw_GetSlotRecord(int column, int slot, int segment);
 void Hw_ClearSlot(SegmentRing& slot);
 void Acq_PushSegmentRecord(SegmentRing& slot, const SegmentRecord& record);
+// The slot of the newest record, or NoSegment while the ring is empty.
+inline int Acq_NewestSegmentSlot(const SegmentRing& ring) { return ring.newest; }
 // Null for a segment beyond the ring.
 SegmentRecord* Acq_GetSegmentRecord(const SegmentRing& ring, int segment);
 

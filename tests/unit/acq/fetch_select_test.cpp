@@ -20,7 +20,7 @@ protected:
         AcqChannelState = DefaultChannels;
         AcqLayoutCode = AcqLayout::Normal;
         AcqHoldFlags.clear();
-        AcqFetchSelect = false;
+        AcqFetchSelect = 0;
         AcqChannelCursor = 0;
     }
 
@@ -31,7 +31,7 @@ TEST_F(FetchSelect, TakingTurnsStartsAgainAtTheFirstChannelThatIsOn) {
     AcqLayoutCode = AcqLayout::Alternate;
     AcqChannelCursor = 3;  // where the last turn had got to
     Acq_SelectFetchChannels();
-    EXPECT_TRUE(AcqFetchSelect);
+    EXPECT_EQ(AcqFetchSelect, 0x20u) << "CH2's record alone";
     EXPECT_EQ(AcqChannelCursor, 1);
     EXPECT_EQ(inhibited(), AllChannelsMask & ~ChannelBit(1));
 
@@ -40,21 +40,22 @@ TEST_F(FetchSelect, TakingTurnsStartsAgainAtTheFirstChannelThatIsOn) {
     AcqHoldFlags.raise(HoldFlag::SinglePending);
     Acq_SelectFetchChannels();
     EXPECT_EQ(AcqChannelCursor, 3);
+    EXPECT_EQ(AcqFetchSelect, 0x80u);
     EXPECT_EQ(inhibited(), AllChannelsMask & ~ChannelBit(3));
 }
 
 TEST_F(FetchSelect, NothingIsFetchedWhenEveryTurnIsDone) {
     AcqLayoutCode = AcqLayout::Alternate;
     AcqIndependentMask = ChannelBit(1) | ChannelBit(3);
-    AcqFetchSelect = true;
+    AcqFetchSelect = FetchAllChannels;
     Acq_SelectFetchChannels();
-    EXPECT_FALSE(AcqFetchSelect);
+    EXPECT_EQ(AcqFetchSelect, 0u);
 }
 
 TEST_F(FetchSelect, TogetherEveryChannelIsFetched) {
     AcqChannelCursor = 3;
     Acq_SelectFetchChannels();
-    EXPECT_TRUE(AcqFetchSelect);
+    EXPECT_EQ(AcqFetchSelect, 0xF0u) << "all four channels";
     EXPECT_TRUE(AcqGeometryPending);
     EXPECT_EQ(AcqChannelCursor, 3);  // no turn to move
 }

@@ -63,4 +63,28 @@ TEST(PipelineSelection, AWindowThatInterpolatesGetsAStageThatFillsItsDisplayPoin
     AcqStageCallbacks = {};
 }
 
+// A plain record is drawn by the display hardware, unless a single shot has to see the record that ends the run.
+TEST(PipelineSelection, ASingleShotSendsThePlainRecordThroughTheStages) {
+    const HorizontalSettings savedTimebase = AcqMainTimebase;
+    const HorizontalRecord savedMain = AcqSourceHorizontal[0];
+    AcqMainTimebase.displayMode = DisplayMode::Normal;
+    AcqMainTimebase.roll = 0;
+    AcqLayoutCode = AcqLayout::Normal;
+    AcqSourceHorizontal[0].intRatio = 4;
+    for (const Flags<SingleShot> mask : {Flags<SingleShot>{}, Flags<SingleShot>{SingleShot::Sweep}}) {
+        AcqSingleShotMask = mask;
+        Acq_SelectPipeline();
+        ASSERT_EQ(AcqStageCallbacks.channel, Acq_ChannelStage);
+        EXPECT_FALSE(AcqNeedsProcessing) << "the sweep alone arms nothing";
+    }
+    AcqSingleShotMask = SingleShot::Armed;
+    Acq_SelectPipeline();
+    EXPECT_TRUE(AcqNeedsProcessing);
+
+    AcqSingleShotMask.clear();
+    AcqMainTimebase = savedTimebase;
+    AcqSourceHorizontal[0] = savedMain;
+    AcqStageCallbacks = {};
+}
+
 }  // namespace

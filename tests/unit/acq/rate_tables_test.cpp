@@ -93,6 +93,23 @@ TEST(RateTables, ColumnsFallIntoTheirClasses) {
     }
 }
 
+TEST(RateTables, TheSegmentStreamOfAColumnIsThe1kColumnOfItsCeiling) {
+    struct Case {
+        int column;
+        int code;
+        int segmentColumn;
+    };
+    for (const Case& c : std::initializer_list<Case>{{0, 1, 21}, {4, 6, 22}, {14, 3, 23}, {21, 1, 21}}) {
+        SCOPED_TRACE(c.column);
+        const auto stream = Acq_SegmentStreamFor(c.column);
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->code, c.code);
+        EXPECT_EQ(stream->column, c.segmentColumn);
+    }
+    EXPECT_FALSE(Acq_SegmentStreamFor(24));
+    EXPECT_FALSE(Acq_SegmentStreamFor(-1));
+}
+
 TEST(RateTables, RateIndexesOfAColumnAreCopiedAsFarAsThereAreTimebases) {
     EXPECT_EQ(Acq_LookupSampleRate(2, 0), 2.5e8f);
     EXPECT_EQ(Acq_LookupSampleRate(18, 7), 5e8f);  // a 1k record leaves the full rate two rows later

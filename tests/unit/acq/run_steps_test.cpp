@@ -5,6 +5,7 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/requests.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/search/segment_settings.h"
 #include "scope/trigger/trigger_settings.h"
 
@@ -43,7 +44,48 @@ TEST(RunSteps, AnArmedSingleShotWithSegmentsAsksForTheSegmentedStep) {
     Trigger.sequenceFlags = savedFlags;
     AcqLayoutCode = savedLayout;
     AcqIndependentMask = savedMask;
-    AcqSingleShotArmed = false;
+    AcqSingleShotMask.clear();
+}
+
+// The single-shot step arms the record under way, or in the alternate layout each channel's; the run-state step
+// notes the sweep and arms nothing.
+TEST(RunSteps, ASingleShotArmsTheRecordOrEveryChannelsTurn) {
+    struct Arming {
+        AcqLayout layout;
+        bool single;
+        Flags<SingleShot> armed;
+    };
+    const Arming Cases[]{
+        {AcqLayout::Normal, true, SingleShot::Armed},
+        {AcqLayout::Alternate, true, AnySingleShotArmed},
+        {AcqLayout::Normal, false, {}},
+        {AcqLayout::Alternate, false, {}},
+    };
+    const auto savedFlags = Trigger.sequenceFlags;
+    const AcqLayout savedLayout = AcqLayoutCode;
+    const auto savedMask = AcqIndependentMask;
+    const RunMode savedRun = RunState;
+    RunState = RunMode::Stopped;
+    for (const Arming& test : Cases) {
+        SCOPED_TRACE(static_cast<int>(test.layout) * 2 + test.single);
+        Trigger.sequenceFlags = test.single ? SingleArmed : 0;
+        AcqLayoutCode = test.layout;
+        AcqIndependentMask = AllChannelsMask;  // stopped: the steps touch no hardware
+        AcqSingleShotMask = AnySingleShotArmed;
+        Acq_ApplyChannelRunState();
+        EXPECT_EQ(AcqSingleShotMask, test.armed);
+        EXPECT_EQ(Acq_SingleShotArmed(3), test.single && test.layout == AcqLayout::Alternate);
+
+        Acq_ApplyRunState();
+        EXPECT_EQ(AcqSingleShotMask, test.single ? Flags<SingleShot>{SingleShot::Sweep} : Flags<SingleShot>{});
+        EXPECT_FALSE(Acq_SingleShotArmed());
+    }
+    AcqStateRequest.clear();
+    Trigger.sequenceFlags = savedFlags;
+    AcqLayoutCode = savedLayout;
+    AcqIndependentMask = savedMask;
+    RunState = savedRun;
+    AcqSingleShotMask.clear();
 }
 
 }  // namespace
