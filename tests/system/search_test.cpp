@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "base/text.h"
 #include "system/channel_trace.h"
@@ -114,6 +115,24 @@ TEST_F(SearchTest, EachKindOfEventIsCountedOnce) {
     // The three commands of a time share one setting.
     EXPECT_EQ(scope.scpi().query("SEARCH:TRIGger:PULSe:TIMe?"), "5.000E-07");
     EXPECT_EQ(scope.scpi().query("SEARCH:TRIGger:PULSe:WHEn?"), "LESSTHAN");
+}
+
+// On a live trace the crossing at the trigger moves by a point or so from one record to the next; the panel keeps it
+// as the current event all the same.
+TEST(SearchPanel, TheCurrentEventOfALiveTraceHoldsFromRecordToRecord) {
+    Instrument scope;
+    scope.scpi().set("SEARCH:STATe ON");
+    ASSERT_TRUE(scope.shows("Overall: 3"));
+    scope.texts();
+    std::this_thread::sleep_for(3s);
+    int panels = 0, lost = 0;
+    for (const std::string& text : scope.texts()) {
+        if (!text.starts_with("Overall:")) continue;
+        ++panels;
+        lost += text.ends_with("?");
+    }
+    EXPECT_GT(panels, 5);
+    EXPECT_EQ(lost, 0) << "of " << panels;
 }
 
 TEST_F(SearchTest, NextAndPreviousCentreEachEvent) {

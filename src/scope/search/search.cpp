@@ -232,11 +232,13 @@ void RaiseRedraw() {
     PanelPaintFlags.raise(Panel::SearchResult);
 }
 
-// The event at the centre is the current one, if there is one.
+// The event nearest the centre is the current one, if it lies there within a mark's reach: the crossing of a live
+// trace moves by a point or so from one record to the next, and the panel would lose it and find it again.
 void PickCurrentAtCentre() {
     const auto& events = SearchState.events.main;
-    const auto at = std::ranges::find_if(events, [](float p) { return std::abs(p) <= CentreTolerance; });
-    SearchState.currentMark = at == events.end() ? 0 : SaturateCast<std::int16_t>(at - events.begin() + 1);
+    const auto at = std::ranges::min_element(events, {}, [](float p) { return std::abs(p); });
+    SearchState.currentMark =
+        at == events.end() || !AtCentre(*at) ? 0 : SaturateCast<std::int16_t>(at - events.begin() + 1);
 }
 
 // Until the record is published again after a move of the screen, it describes the old place; the events, moved
