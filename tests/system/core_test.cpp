@@ -1,10 +1,12 @@
 // Start-up, the settings backup, the default setup and the key handler, on the running program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 
+#include "base/text.h"
 #include "instrument.h"
 
 namespace {
@@ -113,6 +115,19 @@ TEST(DefaultSetup, ResetsAndRunsButKeepsTheRemoteConnection) {
     scope.press("ch2");
     scope.turn("vertscale2", 1);
     EXPECT_TRUE(scope.shows("50.0mV"));
+}
+
+TEST(Keys, TheZoomKeysLightGoesOutWithTheZoomView) {
+    constexpr std::string_view ZoomLed = "28";
+    Instrument scope;
+    const auto lit = [&] {
+        const std::string leds = scope.sim("leds");
+        return std::ranges::count(SplitWords(leds), ZoomLed) > 0;
+    };
+    scope.press("zoom");
+    ASSERT_TRUE(Eventually(lit));
+    scope.press("zoom");  // with the zoom menu open the key leaves the view
+    EXPECT_TRUE(Eventually([&] { return !lit(); }));
 }
 
 TEST(Keys, TheTwoChannelPanelHasItsZoomAndTimebaseOnTheThirdChannelsWires) {

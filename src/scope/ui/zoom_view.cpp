@@ -11,6 +11,7 @@
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/position.h"
+#include "scope/horizontal/run_control.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/seams/bus_hooks.h"
@@ -46,6 +47,7 @@ void LeaveZoom() {
         return Menu_AfterZoomToggle();
     }
     Hw_ResetDisplayMode();
+    Hor_SetZoomLed(false);  // the reset leaves the lights alone, and the key's would stay lit after the view
     Hw_RequestChannelUpdate(Acquire.mode);
     Menu_ReapplyMainTimebase(PositionCheck::Keep);
     Menu_AfterZoomToggle();
