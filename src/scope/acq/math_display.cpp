@@ -41,6 +41,9 @@ std::array<Code, WindowPoints> FftPoints{}, FftZoomPoints{};
 
 bool FftKind() { return Math_IsFftKind(); }
 
+// What the cleared math buffers hold: a code below the screen, which a device that skips zeros leaves out.
+constexpr std::uint16_t BlankCode = 0;
+
 // Clears the results once when there is nothing valid to show.
 bool BlankWhenInvalid() {
     if (MathDataValid) {
@@ -48,8 +51,8 @@ bool BlankWhenInvalid() {
         return false;
     }
     if (!MathBlanked && MathRecordBuffer) {
-        std::fill_n(MathRecordBuffer, MathRecordCells, CentreCode);
-        MathTrace.fill(CentreCode);
+        std::fill_n(MathRecordBuffer, MathRecordCells, BlankCode);
+        MathTrace.fill(BlankCode);
         Math_PostUpdate(MathUpdate::DeviceRefresh);
         MathBlanked = true;
     }
