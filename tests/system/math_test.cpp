@@ -116,6 +116,37 @@ TEST(DualMath, AgreesWithItsSourcesRunningStoppedAndZoomed) {
     for (const OperatorCase& op : Operators) EXPECT_TRUE(MathAgrees(scope, ZoomWindow, op)) << "zoomed";
 }
 
+// Rolling sources move on every turn, and so does the math on them: it is drawn afresh, without the trail that
+// persistence would leave of the traces before.
+TEST(DualMath, AgreesWithRollingSourcesAndLeavesNoTrail) {
+    Instrument scope({.script = {"signal CH1 sine freq=1 vpp=0.6", "signal CH2 square freq=2 vpp=0.2 offset=0.1"}});
+    scope.press("ch2");
+    scope.scpi().set("MATH:DISP ON");
+    scope.scpi().set("MATH:TYP DUAL");
+    scope.scpi().set("MATH:DUAL:SCALe 0.2");
+    scope.scpi().set("TIMebase:SCALe 0.2");
+    EXPECT_TRUE(MathAgrees(scope, FullWindow, Operators[0]));
+
+    // Once the screen is full, a column spans many rows only where the square steps, some 16 columns of 320.
+    int tall = 0, shown = 0;
+    const auto clean = [&] {
+        const Picture screen = scope.screenshot();
+        tall = shown = 0;
+        for (int x = 60; x < 700; x += 2) {
+            int first = -1, last = -1;
+            for (int y = FullWindow.first; y <= FullWindow.last; ++y) {
+                if (!IsDimMathColour(screen.at(x, y))) continue;
+                if (first < 0) first = y;
+                last = y;
+            }
+            shown += first >= 0;
+            tall += last - first > 30;
+        }
+        return shown > 300 && tall <= 20;
+    };
+    EXPECT_TRUE(Eventually(clean, 20s)) << tall << " tall columns of " << shown;
+}
+
 // At a fast time base the sources are shown through interpolated points, and so is the math on them.
 TEST(DualMath, AgreesWithItsSourcesShownThroughInterpolatedPoints) {
     Instrument scope(

@@ -89,6 +89,21 @@ TEST(Measure, AChannelSwitchedOffAfterTheLastAcquisitionSaysSo) {
     EXPECT_TRUE(Eventually([&] { return scope.scpi().query(":MEASure:MAXimum?") == "Ch Off"; }));
 }
 
+// A grounded channel reads 0 V wherever it stands, also when its stopped trace is moved: its record is filled at the
+// new ground level, not kept at the old one. CH2, moved with it, shows when the stopped record has been redrawn.
+TEST(Measure, AGroundedChannelReadsZeroAfterItsStoppedTraceIsMoved) {
+    Instrument scope({.script = {"signal CH1 dc offset=0.2", "signal CH2 dc offset=0.2"}});
+    SwitchOnCh2(scope);
+    scope.scpi().set(":CHANnel1:COUPling GND");
+    ASSERT_TRUE(MeasuresAll(scope, {{"MEAN", 0, 0.01}}));
+    scope.scpi().set(":STOP;:CHANnel1:POSition 0.5;:CHANnel2:POSition 0.5");
+    scope.scpi().set(":MEASure:SOURce1 CH2");
+    // The point of 0.2 V now lies above the screen, where CH2 is limited to its top.
+    ASSERT_TRUE(MeasuresAll(scope, {{"MEAN", 0.008, 0.004}}));
+    scope.scpi().set(":MEASure:SOURce1 CH1");
+    EXPECT_TRUE(MeasuresAll(scope, {{"MEAN", 0, 0.01}}));
+}
+
 TEST(Measure, DelayAndPhaseBetweenTwoChannels) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=1", "signal CH2 square freq=1e3 vpp=1 phase=-90"}});
     SwitchOnCh2(scope);

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "base/casts.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/fetch.h"
 #include "scope/acq/sample_ops.h"
+#include "scope/acq/sample_record.h"
 #include "scope/acq/stages.h"
 #include "scope/hw/readout_transfer.h"
 #include "scope/hw/sample_filters.h"
@@ -77,6 +79,9 @@ void Acq_RefreshRecordHeader(int channel) {
             AcqChannelAcqSettings[AcqWindowState() == DisplayMode::Split ? channel : 0].interpolation);
     }
     AcqHeaderRefreshed |= ChannelBit(channel);
+    // The published record takes the new horizontal scale at once; the next publish describes the rest.
+    std::scoped_lock lock(AcqSampleMutex);
+    AcqSampleRecords[channel].view.samplesPerDiv = PointsPerDivision * AcqSourceHorizontal[channel].ratio;
 }
 
 // A record with a sample for every point has no grid of interpolated points.

@@ -44,10 +44,11 @@ SegmentRecord NewestSegmentOf(const StreamObject& stream) {
     return record;
 }
 
-// The trigger source goes first: its stage finds the trigger point, which then holds for all.
+// The trigger source goes first: its stage finds the trigger point, which then holds for all. Whether the source
+// allows a search at all the re-arm step has decided.
 bool RunStage(bool (*stage)(int), unsigned channels, TriggerSource trigger) {
     const unsigned source = IsChannel(trigger) ? channels & ChannelBit(ChannelOf(trigger)) : 0;
-    AcqTriggerRefinement = {.wanted = source != 0};
+    AcqTriggerRefinement = {.wanted = source != 0, .skip = AcqTriggerRefinement.skip};
     bool shown = false;
     for (unsigned group : {source, channels & ~source}) {
         for (int channel : ChannelsIn(group)) shown |= stage(channel);

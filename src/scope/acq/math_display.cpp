@@ -41,6 +41,9 @@ std::array<Code, WindowPoints> FftPoints{}, FftZoomPoints{};
 
 bool FftKind() { return Math_IsFftKind(); }
 
+// What the cleared math buffers hold: a code below the screen, which a device that skips zeros leaves out.
+constexpr std::uint16_t BlankCode = 0;
+
 // Clears the results once when there is nothing valid to show.
 bool BlankWhenInvalid() {
     if (MathDataValid) {
@@ -48,8 +51,8 @@ bool BlankWhenInvalid() {
         return false;
     }
     if (!MathBlanked && MathRecordBuffer) {
-        std::fill_n(MathRecordBuffer, MathRecordCells, CentreCode);
-        MathTrace.fill(CentreCode);
+        std::fill_n(MathRecordBuffer, MathRecordCells, BlankCode);
+        MathTrace.fill(BlankCode);
         Math_PostUpdate(MathUpdate::DeviceRefresh);
         MathBlanked = true;
     }
@@ -73,13 +76,15 @@ void FollowChannelDrawMode() {
     Hw_ApplyDisplayCtrl(TraceSource::Math);
 }
 
-// In the analysis views the zoom stream carries no channel, so math takes its place in the main stream.
-void Show(WaveWindow window, const Code* samples, const WindowGeometry& geometry, int count) {
+// In the analysis views the zoom stream carries no channel, so math takes its place in the main stream. `wipe`
+// draws the trace without what persistence has kept of the ones before.
+void Show(WaveWindow window, const Code* samples, const WindowGeometry& geometry, int count, bool wipe = false) {
     if (!samples || count <= 0) return;
     WaveWindowDesc desc = Acq_GetWindowRecord(IsAnalysisView() ? WaveWindow::Full : window);
     desc.window = window;
     desc.channelMask = 1;
     desc.source = TraceSource::Math;
+    desc.control.set(WaveWindowControl::WipeDuring, wipe);
     Hw_ProgramWaveWindow(desc, {samples}, &geometry, static_cast<std::uint32_t>(count));
 }
 
@@ -94,6 +99,7 @@ struct Placed {
     const Code* samples = nullptr;
     WindowGeometry geometry;
     int count = 0;
+    bool moves = false;  // the result of a roll record, which moves on every turn
 };
 
 // The dual or advanced result on the time base of its source's record; through the math stage's display trace when
@@ -117,7 +123,8 @@ Placed PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow) {
         geometry.stepWhole = static_cast<std::int32_t>(step.whole);
         geometry.stepSixteenths = static_cast<std::int32_t>(step.sixteenths);
     }
-    return {Cells(cells), geometry, count};
+    // On a rolling source the trace moves with every turn, so persistence would smear it.
+    return {Cells(cells), geometry, count, !traced && Math_SourceIsRollRecord(source)};
 }
 
 }  // namespace
@@ -256,7 +263,7 @@ void Acq_MathDisplayNormal() {
     if (AcqDisplaySuspended || !MathSettings.shown || BlankWhenInvalid()) return;
     FollowChannelDrawMode();
     const Placed placed = FftKind() ? PlaceFft() : PlaceTimeRecord(MainCells(), false);
-    Show(WaveWindow::Full, placed.samples, placed.geometry, placed.count);
+    Show(WaveWindow::Full, placed.samples, placed.geometry, placed.count, placed.moves);
 }
 
 void Acq_MathDisplayZoom() {
@@ -272,8 +279,8 @@ void Acq_MathDisplayZoom() {
     }
     const Placed main = PlaceTimeRecord(MainCells(), false);
     const Placed zoom = PlaceTimeRecord(ZoomCells(), true);
-    Show(WaveWindow::Overview, main.samples, main.geometry, main.count);
-    Show(WaveWindow::Zoom, zoom.samples, zoom.geometry, zoom.count);
+    Show(WaveWindow::Overview, main.samples, main.geometry, main.count, main.moves);
+    Show(WaveWindow::Zoom, zoom.samples, zoom.geometry, zoom.count, zoom.moves);
 }
 
 // The FFT view: only an FFT is shown, below the waveform window when there is one.

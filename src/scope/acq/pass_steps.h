@@ -3,6 +3,7 @@
 
 #include "scope/acq/held_run.h"
 #include "scope/acq/requests.h"
+#include "scope/trigger/trigger_settings.h"
 
 // Serves everything that has been requested. False when the thread is to end.
 bool Acq_SettingsPass();
@@ -65,6 +66,12 @@ void Acq_RestartCapture();
 void Acq_StartCapture();
 
 void Acq_RearmStep();
+// Where the interpolating stages look for the trigger point in each channel's samples: the level and direction of
+// the trigger source, or in the alternate layout of each channel's own. A source that is not an acquired channel
+// leaves the images as they are and has the search skipped.
+void Acq_ApplyTriggerComparators();
+// The board's slope byte of the trigger type: 0 rising, 1 falling, 2 either (by Slope, or by Polarity).
+int Acq_TriggerSlopeSetting(const TriggerSettings& settings);
 // After a restart: starts the capture of every channel, or in the alternate layout the turn of the first channel whose
 // record is still to be taken.
 void Acq_SelectFetchChannels();

@@ -119,15 +119,23 @@ Flags<Snapshot> PublishChannels() {
         AcqSampleRecords[channel].source = ChannelSource(channel);
         AcqSampleRecords[channel].sourceKind = static_cast<std::uint8_t>(channel);
     }
-    for (int channel : ChannelsIn(Acq_ChannelsWithData())) {
+    const unsigned channels = Acq_ChannelsWithData();
+    for (int channel : ChannelsIn(channels)) {
         const bool redescribed = TakeChannel(AcqChannelRescale, channel);
         const bool acquired = HasChannel(AcqHeaderRefreshed, channel) ||
                               AcqSampleRecords[channel].sequence != AcqDisplayRecords[channel].updateCount;
-        if (!redescribed && !acquired) continue;
+        if (!redescribed && !acquired) {
+            // Nothing new: a request to measure again is served with the records as they stand, and the channels
+            // after this one wait for the next publish.
+            if (!std::exchange(AcqRepublishRequest, false)) continue;
+            request.raise(Snapshot::ChangedChannels);
+            break;
+        }
         PublishChannel(channel, redescribed);
         request.raise(redescribed ? Snapshot::AcquiredChannels : Snapshot::AllChannels);
     }
-    if (std::exchange(AcqRepublishRequest, false) && !request) request = Snapshot::ChangedChannels;
+    // Without an analog channel to stop at, the digital channels are measured again all the same.
+    if (!channels && std::exchange(AcqRepublishRequest, false)) request.raise(Snapshot::ChangedChannels);
     return request;
 }
 

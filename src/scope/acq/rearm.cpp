@@ -1,4 +1,6 @@
 // The last step of a settings pass: starts the capture with the new settings.
+#include <optional>
+
 #include "base/casts.h"
 #include "scope/acq/engine.h"
 #include "scope/acq/engine_state.h"
@@ -8,35 +10,62 @@
 #include "scope/acq/segmented_state.h"
 #include "scope/core/system_settings.h"
 #include "scope/hw/freq_estimator.h"
+#include "scope/hw/trigger_point.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/system_info.h"
 
 namespace {
 
-// 1 rising, -1 falling, 0 either.
+// The board's slope byte of each trigger type: the index of its Slope or Polarity.
+constexpr int RisingSlope = 0;
+
+// A slope byte as a direction to search the trigger point in: 1 rising, -1 falling, 0 either. Of a slope byte beyond
+// these three there is none.
+std::optional<int> SlopeDirection(int slope) {
+    static constexpr std::array Directions{1, -1, 0};
+    if (slope < 0 || slope >= std::ssize(Directions)) return std::nullopt;
+    return Directions[static_cast<std::size_t>(slope)];
+}
+
+// The level at which a channel's trigger point is searched, in codes.
+int LevelCode(int channel) { return GroundCode(AcqChannelState[channel].position) + Trigger.level[channel]; }
+
+}  // namespace
+
 int Acq_TriggerSlopeSetting(const TriggerSettings& settings) {
-    static constexpr std::array Directions{1, -1, 0};  // by Slope, and by Polarity
-    const auto direction = [](auto choice) { return ClampedAt(Directions, Index(choice)); };
     switch (settings.type) {
-    case TriggerType::Edge: return direction(settings.slope);
-    case TriggerType::PulseWidth: return direction(settings.pulsePolarity);
-    case TriggerType::Video: return direction(settings.videoPolarity);
-    case TriggerType::Runt: return direction(settings.runtPolarity);
-    case TriggerType::RiseFall: return direction(settings.riseFallSlope);
-    default: return 1;
+    case TriggerType::Edge: return Index(settings.slope);
+    case TriggerType::PulseWidth: return Index(settings.pulsePolarity);
+    case TriggerType::Video: return Index(settings.videoPolarity);
+    case TriggerType::Runt: return Index(settings.runtPolarity);
+    case TriggerType::RiseFall: return Index(settings.riseFallSlope);
+    default: return RisingSlope;
     }
 }
 
-// Where the interpolating stages are to look for the trigger point in each channel's samples.
 void Acq_ApplyTriggerComparators() {
-    const int direction = Acq_TriggerSlopeSetting(Trigger);
-    for (int channel = 0; channel < MaxChannels; ++channel) {
-        const ChannelSettings& settings = AcqChannelState[channel];
-        Hw_SetChannelLevelImage(channel, GroundCode(settings.position) + Trigger.level[channel]);
-        AcqCtrlImages.triggerDirection[channel] = settings.invert ? -direction : direction;
+    AcqTriggerRefinement.skip = false;
+    if (IsAlternating()) {
+        // Each channel triggers its own turn.
+        for (int channel = 0; channel < MaxChannels; ++channel) Hw_SetChannelLevelImage(channel, LevelCode(channel));
+    } else {
+        // All channels are taken at the trigger of one; without a channel of its own there is no point to search.
+        const TriggerSource source = AcqTriggerSource;
+        if (!IsChannel(source) || !HasChannel(AcqCtrlImages.channelEnable, ChannelOf(source))) {
+            AcqTriggerRefinement.skip = true;
+            return;
+        }
+        for (int channel = 0; channel < MaxChannels; ++channel)
+            Hw_SetChannelLevelImage(channel, LevelCode(ChannelOf(source)));
     }
+    const auto direction = SlopeDirection(Acq_TriggerSlopeSetting(Trigger));
+    if (!direction) return;
+    for (int channel = 0; channel < MaxChannels; ++channel)
+        AcqCtrlImages.triggerDirection[channel] = AcqChannelState[channel].invert ? -*direction : *direction;
 }
+
+namespace {
 
 void StartSegmentCapture(const StreamObject& stream) {
     Hw_ResetStreamSegments(stream.column);

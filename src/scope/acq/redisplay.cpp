@@ -19,6 +19,7 @@
 #include "scope/hw/readout.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/math_request.h"
+#include "scope/seams/la_hooks.h"
 
 namespace {
 
@@ -111,10 +112,14 @@ void Acq_InterpolateSparseRecord(int channel, Window window) {
     }
 }
 
-// Whether a window must be read out of memory again: what it is to show is not the readout its record holds, or a
-// step asked for it (a filter, a segment, an inversion or a layout change invalidates what the records hold).
-bool Acq_NeedsMainReread(const SegmentRecord& readout, const DisplayRecord& record, bool requested) {
-    return requested || !IsSameReadout(readout, record.readout);
+// Whether a window must be read out of memory again. The held samples stand for it only where they are the whole
+// record at full rate, as long as the readout that it needs and no wider than the window, outside the zoom window and
+// with the digital channels off; and where a step has not asked for it (a filter, a segment, an inversion or a layout
+// change invalidates what the records hold) and the readout is the one that the record holds.
+bool Acq_NeedsMainReread(const SegmentRecord& readout, const DisplayRecord& record, int readLength, bool requested) {
+    const bool decimated = Acq_ColumnMemoryLength(record.column) > ReadoutLength();
+    return requested || decimated || record.recordLength != readLength || record.result.spanPoints > WindowPoints ||
+           IsZoomed() || La_AnyDigitalChannelOn() || La_AnyAnalogViewOn() || !IsSameReadout(readout, record.readout);
 }
 
 // Reads a window's part of the stored record again, where the readout it needs is not the one it holds.
@@ -122,7 +127,7 @@ void RereadWindow(int channel, Window window, const SegmentRecord& stored, bool 
     DisplayRecord& record = window.record(channel);
     const ReadoutPlacement placement = Acq_PlaceReadout(window.plan(channel), record, HeldSamples(record, stored));
     const SegmentRecord readout = ReadoutFor(record, stored, placement);
-    const bool isHeld = !Acq_NeedsMainReread(readout, record, mustReread);
+    const bool isHeld = !Acq_NeedsMainReread(readout, record, placement.length, mustReread);
     // The trigger keeps its place in memory, and so its index follows the readout.
     if (!window.zoom && record.readout.step > 0) {
         const int segmentSize = Hw_GetStreamObject(record.column).segmentSize;

@@ -83,11 +83,16 @@ bool Acq_RollChannelStage(int channel) {
 
     Acq_CountRecord(channel);
     DisplayRecord& record = AcqDisplayRecords[channel];
-    record.recordLength = AcqZoomDisplayRecords[channel].recordLength = Progress.validCount;
     if (Progress.validCount == ReadoutLength()) {
         record.flags.raise(RecordFlag::HoldsData);
         AcqNewDisplayData |= ChannelBit(channel);
+        record.recordLength = ReadoutLength();
+    } else {
+        // A filling ring grows by whole steps of the interpolation factor.
+        const int factor = std::max<int>(1, AcqSourceHorizontal[channel].interpNum);
+        record.recordLength = Progress.validCount - Progress.validCount % factor;
     }
+    AcqZoomDisplayRecords[channel].recordLength = record.recordLength;
     return true;
 }
 

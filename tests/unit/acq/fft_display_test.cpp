@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "scope/acq/math_display.h"
@@ -72,6 +73,27 @@ TEST(FftDisplay, TheZoomReadoutCountsThePointsThatTheZoomWindowDraws) {
                                                          << ", zoom position " << c.zoomPosition << ", point " << point;
         }
     }
+}
+
+// A zoom transform of fewer points than the window has lies at one side of it, by the sign of the FFT's position: 600
+// points take the right 450 columns, or the left 450.
+TEST(FftDisplay, AShortZoomTransformLiesAtTheSideThatItsPositionNames) {
+    const bool savedZoom = FftZoomActive;
+    const int savedPosition = MathSettings.fftHorizontalPosition;
+    const int savedCount = MathPointCount;
+    FftZoomActive = true;
+    MathPointCount = 600;
+    for (const auto& [position, firstPixel, lastPixel] : {std::tuple{-10, 300, 749}, std::tuple{10, 0, 449}}) {
+        MathSettings.fftHorizontalPosition = position;
+        const WindowGeometry geometry = Acq_PlanFftDisplayMapping(Acq_FftMainView());
+        EXPECT_EQ(geometry.firstSample, 0) << position;
+        EXPECT_EQ(geometry.lastSample, 599) << position;
+        EXPECT_EQ(geometry.firstPixel, firstPixel) << position;
+        EXPECT_EQ(geometry.lastPixel, lastPixel) << position;
+    }
+    FftZoomActive = savedZoom;
+    MathSettings.fftHorizontalPosition = savedPosition;
+    MathPointCount = savedCount;
 }
 
 }  // namespace

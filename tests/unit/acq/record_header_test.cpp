@@ -61,4 +61,54 @@ TEST(RecordHeader, EveryChannelsPublishedRecordNamesItsChannel) {
     AcqDisplayRecords[2] = savedRecord;
 }
 
+// A header refresh gives the published record its new horizontal scale before the record is published again.
+TEST(RecordHeader, ARefreshedHeaderPublishesTheNewScaleAtOnce) {
+    const auto savedPublished = AcqSampleRecords[1];
+    const HorizontalRecord savedPlan = AcqSourceHorizontal[1];
+    const DisplayRecord savedRecord = AcqDisplayRecords[1], savedZoom = AcqZoomDisplayRecords[1];
+    const unsigned savedMasks[] = {AcqNewDisplayData, AcqHeaderRefreshed, AcqChannelRedisplay, AcqWorkBufferMask};
+    const std::uint32_t savedTaken = AcqTakenRecords[1];
+    AcqSampleRecords[1].view.samplesPerDiv = 1;
+    AcqSourceHorizontal[1].ratio = 2.5f;
+    AcqHeaderRefreshPending |= 2u;
+    Acq_CountRecord(1);
+    EXPECT_EQ(AcqSampleRecords[1].view.samplesPerDiv, 250);
+    EXPECT_FALSE(AcqSnapshotRequest.any()) << "nothing is handed to the measurement thread";
+    AcqSampleRecords[1] = savedPublished;
+    AcqSourceHorizontal[1] = savedPlan;
+    AcqDisplayRecords[1] = savedRecord;
+    AcqZoomDisplayRecords[1] = savedZoom;
+    AcqNewDisplayData = savedMasks[0];
+    AcqHeaderRefreshed = savedMasks[1];
+    AcqChannelRedisplay = savedMasks[2];
+    AcqWorkBufferMask = savedMasks[3];
+    AcqTakenRecords[1] = savedTaken;
+}
+
+// Asked to measure again, the publish hands over the records as they stand at the first channel without news, and
+// leaves the channels after it for the next publish.
+TEST(RecordHeader, ARepublishStopsAtTheFirstChannelWithoutNews) {
+    const auto savedPublished = AcqSampleRecords;
+    const auto savedRecords = AcqDisplayRecords;
+    const auto savedChannels = AcqChannelState;
+    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale};
+    for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel < 2;
+    AcqHeaderRefreshed = AcqChannelRescale = 0;
+    AcqDisplayRecords[0].updateCount = AcqSampleRecords[0].sequence = 5;
+    AcqDisplayRecords[1].updateCount = 9;
+    AcqSampleRecords[1].sequence = 8;
+    AcqRepublishRequest = true;
+    Acq_ProcessChannelRecords();
+    const Flags<Snapshot> request = AcqSnapshotRequest.take();
+    EXPECT_TRUE(request.test(Snapshot::ChangedChannels));
+    EXPECT_FALSE(request.test(Snapshot::AllChannels | Snapshot::AcquiredChannels));
+    EXPECT_EQ(AcqSampleRecords[1].sequence, 8) << "the second channel waits";
+    EXPECT_FALSE(AcqRepublishRequest);
+    AcqSampleRecords = savedPublished;
+    AcqDisplayRecords = savedRecords;
+    AcqChannelState = savedChannels;
+    AcqHeaderRefreshed = savedMasks[0];
+    AcqChannelRescale = savedMasks[1];
+}
+
 }  // namespace
