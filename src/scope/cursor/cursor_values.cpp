@@ -11,14 +11,17 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/math_display.h"
 #include "scope/acq/overview.h"
+#include "scope/acq/placement.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/sample_record.h"
+#include "scope/acq/status.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_geometry.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/display/xy_panel.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/fft_levels.h"
 #include "scope/math/fft_settings.h"
@@ -310,9 +313,50 @@ std::array<std::optional<Code>, 2> Cursor_GetZoomSamplesAtCursors(const CursorSe
     return {Cursor_SampleAt(data, record.zoom, set.timePosA), Cursor_SampleAt(data, record.zoom, set.timePosB)};
 }
 
-// The codes under the two time cursors of a channel, a reference or math, as the screen shows them; a roll record
-// is placed on the screen by its view as any other.
-std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& set) {
+// A channel's published samples, or its display points where the screen shows those; a record redrawn from the store
+// is placed by its mapping, a fresh one as it was planned.
+SampleLookup ChannelLookup(const SampleRecord& published, int channel) {
+    const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(channel)];
+    const bool points = Math_SourceUsesDisplayRecord(ChannelSource(channel));
+    SampleLookup lookup{.data = points ? std::span<const Code>(published.points) : published.samples,
+                        .count = points ? WindowPoints : std::min(published.recordLength, ReadoutLength()),
+                        .perPoint = record.shownRatio,
+                        .displayResolution = points};
+    if (Acq_ViewOfRecord(record).points <= 0) return {};  // the window misses the record
+    if (!HasChannel(AcqWorkBufferMask, channel)) return lookup;
+    lookup.mapping = {
+        .overlap = record.result.overlap, .first = record.result.dataFirst, .last = record.result.dataLast};
+    if (!points) {
+        lookup.mapped = true;
+    } else {
+        if (record.result.overlap == Overlap::None) return {};
+        lookup.count = record.result.spanPoints;
+        lookup.mapped = lookup.count != WindowPoints;
+    }
+    return lookup;
+}
+
+// A roll record fills from the end of its readout. While it rolls, its newest sample stands at the screen's right edge;
+// once stopped it is placed as any other record.
+std::array<std::optional<Code>, 2> Cursor_GetRollSamplesAtCursors(const CursorSet& set, const SampleRecord& published,
+                                                                  int sub) {
+    const int total = ReadoutLength();
+    const int held = std::clamp(published.recordLength, 0, total);
+    SampleLookup lookup = ChannelLookup(published, Index(TraceOf(set.source)));
+    const std::array points{set.timePosA, set.timePosB};
+    if (lookup.displayResolution)
+        return Cursor_ReadAtCursors(lookup, points, Cursor_GetSourceTimeOffset(set.source), sub);
+    lookup.data = lookup.data.first(std::min<std::size_t>(static_cast<std::size_t>(total), lookup.data.size()));
+    lookup.count = held;
+    if (Hor_IsRolling()) return Cursor_ReadRollingAtCursors(lookup, points, sub);
+    if (lookup.mapped && !Cursor_ReadsRollData(lookup.mapping.overlap)) return {};
+    lookup.mapped = false;
+    lookup.data = lookup.data.last(static_cast<std::size_t>(std::min<int>(held, static_cast<int>(lookup.data.size()))));
+    return Cursor_ReadAtCursors(lookup, points, Cursor_GetSourceTimeOffset(set.source), sub);
+}
+
+// The codes under the two time cursors of a channel, a reference or math, as the screen shows them.
+std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& set, int sub) {
     if (Cursor_IsSourceUnavailable(set.source)) return {};
     const TraceSource source = TraceOf(set.source);
     if (IsReference(source)) return ReferenceCursor_GetSamplesAtCursors(set, source);
@@ -326,6 +370,12 @@ std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& s
     const SampleRecord& record = AcqSampleRecords[static_cast<std::size_t>(source)];
     if (set.window == WindowKind::Lower && record.windowState == DisplayMode::Zoom) {
         return Cursor_GetZoomSamplesAtCursors(set, record);
+    }
+    const std::array points{set.timePosA, set.timePosB};
+    if (IsChannel(source) && record.windowState != DisplayMode::Zoom) {
+        if (Math_SourceIsRollRecord(source)) return Cursor_GetRollSamplesAtCursors(set, record, sub);
+        return Cursor_ReadAtCursors(ChannelLookup(record, ChannelOf(source)), points,
+                                    Cursor_GetSourceTimeOffset(set.source), sub);
     }
     const RecordView& view = record.view;
     std::span<const Code> data = record.samples;
@@ -349,12 +399,14 @@ char RecordUnitLetter(const DisplayRecord& record) {
     }
 }
 
+char ProbeUnitLetter(int channel) { return Channels[channel].probeType == ProbeType::Current ? 'A' : 'V'; }
+
 // A channel reads in the unit of the record it shows, which was taken with the probe of that moment; before its first
 // record, in that of its probe now.
 char ChannelUnitLetter(int channel) {
     const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(channel)];
     if (record.hasData()) return RecordUnitLetter(record);
-    return Channels[channel].probeType == ProbeType::Current ? 'A' : 'V';
+    return ProbeUnitLetter(channel);
 }
 
 std::string UnitOfChannel(int channel) { return std::string(1, ChannelUnitLetter(channel)); }
@@ -401,6 +453,17 @@ LevelScale SpectrumReferenceScale(const WaveformHeader& header, int position) {
     return {ClampedAt(FftVoltsPerDivision, header.verticalScaleIndex), position, unit};
 }
 
+// A saved formula keeps its operation: a derivative reads per second and an integral in unit-seconds, as it did live;
+// a unit that cannot be named has no time to it.
+const char* SavedTimeSuffix(const WaveformHeader& header, std::string_view unit) {
+    if (header.kind != WaveformKind::AdvancedMath || unit == "?") return "";
+    switch (static_cast<MathOperation>(header.mathOperation)) {
+    case MathOperation::Differentiate: return "/s";
+    case MathOperation::Integrate: return "s";
+    default: return "";
+    }
+}
+
 LevelScale LevelScaleOf(CursorSource source) {
     const TraceSource trace = TraceOf(source);
     if (IsChannel(trace)) {
@@ -415,7 +478,7 @@ LevelScale LevelScaleOf(CursorSource source) {
         const WaveformRecord& held = RefRecords[static_cast<std::size_t>(ReferenceOf(trace))];
         std::string unit = held.verticalUnit.str();
         if (!IsMathKind(held.kind) || unit.empty()) unit = std::string(1, UnitLetterOf(trace));
-        return {Math_SourceVoltsPerDiv(trace), record.position, unit};
+        return {Math_SourceVoltsPerDiv(trace), record.position, unit, SavedTimeSuffix(held, unit)};
     }
     if (IsSpectrumTrace(source) && DisplayModeState == DisplayMode::Spectrum) {
         const SpectrumSettingsRecord& view = SpectrumSettings;
@@ -457,13 +520,21 @@ int WindowIndexOf(const CursorSet* set) {
     return 0;
 }
 
+// The XY figure follows the acquisition as it comes: a channel reads in the unit of its probe now, and only while the
+// traces are redrawn from a stored record in the unit that record was taken with.
+std::string XyUnitOf(CursorSource source) {
+    const TraceSource trace = TraceOf(source);
+    if (IsChannel(trace) && !AcqReplayFlag) return std::string(1, ProbeUnitLetter(ChannelOf(trace)));
+    return LevelScaleOf(source).unit;
+}
+
 void Cursor_UpdateXyReadout(const CursorSet& set) {
     // The pair of the cursor source, or else the one that the display shows.
     int pair = static_cast<int>(set.source) - static_cast<int>(CursorSource::XyCh1Ch2);
     if (pair < 0 || pair > 3) pair = static_cast<int>(DisplaySettings.xyPair) - static_cast<int>(XyPair::Ch12);
     if (pair < 0 || pair > 3) return;
     const auto xSource = static_cast<CursorSource>(2 * pair), ySource = static_cast<CursorSource>(2 * pair + 1);
-    XyValues values{.xUnit = LevelScaleOf(xSource).unit, .yUnit = LevelScaleOf(ySource).unit};
+    XyValues values{.xUnit = XyUnitOf(xSource), .yUnit = XyUnitOf(ySource)};
     const auto fill = [&](CursorSource source, std::array<std::optional<double>, 2>& out, bool xAxis) {
         const LevelScale scale = LevelScaleOf(source);
         if (set.mode == CursorMode::Time) {
@@ -471,7 +542,7 @@ void Cursor_UpdateXyReadout(const CursorSet& set) {
             CursorSet probe = set;
             probe.source = source;
             probe.window = WindowKind::XyOverview;
-            const auto codes = Cursor_GetSamplesAtCursors(probe);
+            const auto codes = Cursor_GetSamplesAtCursors(probe, 0);
             for (int k = 0; k < 2; ++k) {
                 if (codes[k]) out[k] = (*codes[k] - GroundCode(scale.position)) * scale.valuePerDiv / CodesPerDivision;
             }
@@ -560,7 +631,7 @@ void Cursor_UpdateVerticalReadout(const CursorSet& set, int window, double horiz
         texts.valueA = texts.valueB = texts.delta = texts.slope = NoReading;
     } else {
         const auto codes =
-            set.mode == CursorMode::Time ? Cursor_GetSamplesAtCursors(set) : std::array<std::optional<Code>, 2>{};
+            set.mode == CursorMode::Time ? Cursor_GetSamplesAtCursors(set, 0) : std::array<std::optional<Code>, 2>{};
         // The slope of a spectrum is per hertz.
         CursorSet levelSet = set;
         if (spectrum && set.horizontalUnit == CursorTimeUnit::Seconds) levelSet.horizontalUnit = CursorTimeUnit::Hertz;
