@@ -302,9 +302,45 @@ std::array<std::optional<Code>, 2> SpectrumTraceCursor_GetSamplesAtCursors(const
     return {at(set.timePosA), at(set.timePosB)};
 }
 
+// The zoom window's readout follows the main window's in the same buffer.
+std::span<const Code> ZoomHalf(std::span<const Code> samples, std::size_t length) {
+    const std::span<const Code> after = samples.subspan(std::min(length, samples.size()));
+    return after.first(std::min(length, after.size()));
+}
+
+// The zoom window of the zoom display reads a channel's own zoom readout, placed by its offset, or the display points
+// that it shows.
+SampleLookup ZoomChannelLookup(const SampleRecord& published, int channel) {
+    const DisplayRecord& zoom = AcqZoomDisplayRecords[static_cast<std::size_t>(channel)];
+    const bool own = published.flags.test(SampleFlag::ZoomFollows);
+    const auto length = static_cast<std::size_t>(std::clamp(published.recordLength, 0, ReadoutLength()));
+    SampleLookup lookup{.data = own ? ZoomHalf(published.samples, length) : std::span<const Code>(published.points),
+                        .count = own ? static_cast<int>(length) : WindowPoints,
+                        .perPoint = zoom.shownRatio,
+                        .displayResolution = !own};
+    if (Acq_ViewOfRecord(zoom).points <= 0) return {};
+    if (!HasChannel(AcqWorkBufferMask, channel)) return lookup;
+    lookup.mapping = {.overlap = zoom.result.overlap, .first = zoom.result.dataFirst, .last = zoom.result.dataLast};
+    if (own) {
+        lookup.mapped = true;
+    } else {
+        if (zoom.result.overlap == Overlap::None) return {};
+        lookup.count = zoom.result.spanPoints;
+        lookup.mapped = lookup.count != WindowPoints;
+    }
+    return lookup;
+}
+
 // The codes under the two time cursors of the zoom window of the zoom display: its own part of the record when it
 // follows the main window's record, else the points it shows.
-std::array<std::optional<Code>, 2> Cursor_GetZoomSamplesAtCursors(const CursorSet& set, const SampleRecord& record) {
+std::array<std::optional<Code>, 2> Cursor_GetZoomSamplesAtCursors(const CursorSet& set, const SampleRecord& record,
+                                                                  int sub) {
+    if (IsChannel(record.source)) {
+        const int channel = ChannelOf(record.source);
+        const SampleLookup lookup = ZoomChannelLookup(record, channel);
+        const int offset = lookup.displayResolution ? 0 : Cursor_GetSourceTimeOffsets(set.source)[1];
+        return Cursor_ReadAtCursors(lookup, {set.timePosA, set.timePosB}, offset, sub);
+    }
     const std::span<const Code> data =
         record.flags.test(SampleFlag::ZoomFollows)
             ? std::span<const Code>(record.samples)
@@ -369,7 +405,7 @@ std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& s
     const std::scoped_lock lock(AcqSampleMutex);
     const SampleRecord& record = AcqSampleRecords[static_cast<std::size_t>(source)];
     if (set.window == WindowKind::Lower && record.windowState == DisplayMode::Zoom) {
-        return Cursor_GetZoomSamplesAtCursors(set, record);
+        return Cursor_GetZoomSamplesAtCursors(set, record, sub);
     }
     const std::array points{set.timePosA, set.timePosB};
     if (IsChannel(source) && record.windowState != DisplayMode::Zoom) {
