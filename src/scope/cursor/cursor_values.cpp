@@ -43,6 +43,7 @@
 #include "scope/storage/waveform_keys.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
+#include "scope/vertical/reference_properties.h"
 #include "scope/vertical/scale.h"
 
 namespace {
@@ -243,20 +244,24 @@ void DropMissing(std::array<std::optional<Code>, 2>& codes) {
 
 // The codes under the two time cursors of a reference. A code of 0 is a point where the reference holds no sample:
 // its display points are 0 beyond its record, and advanced math leaves 0 where its formula has no value.
-std::array<std::optional<Code>, 2> ReferenceCursor_GetSamplesAtCursors(const CursorSet& set, TraceSource source) {
+std::array<std::optional<Code>, 2> ReferenceCursor_GetSamplesAtCursors(const CursorSet& set, TraceSource source,
+                                                                       int sub) {
     if (const std::optional<int> reference = SpectrumReferenceOf(set.source)) {
         if (const auto codes = BinCursor_GetSamplesAtCursors(set, *reference)) return *codes;
     }
     const bool zoomWindow = set.window == WindowKind::Lower && DisplayModeState == DisplayMode::Zoom;
     const DisplayRecord& record = (zoomWindow ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
-    const std::optional<RecordView> view = ReferenceView(record);
-    if (!view) return {};
-    const std::span<const Code> data =
-        record.wholeRatio != 0 ? std::span<const Code>(record.samples) : std::span<const Code>(record.points);
-    std::array<std::optional<Code>, 2> codes{Cursor_SampleAt(data, *view, set.timePosA),
-                                             Cursor_SampleAt(data, *view, set.timePosB)};
-    DropMissing(codes);
-    return codes;
+    if (!ReferenceView(record)) return {};  // off the screen
+    const bool direct = record.wholeRatio != 0;
+    const SampleLookup lookup{
+        .data = direct ? std::span<const Code>(record.samples) : std::span<const Code>(record.points),
+        .count = direct ? std::max(Chan_SourceProperties(source).recordLength, 0) : WindowPoints,
+        .perPoint = direct ? record.shownRatio : 1,
+        .displayResolution = !direct,
+        .zeroMeansMissing = true};
+    const std::array<int, 2> offsets = Cursor_GetSourceTimeOffsets(set.source);
+    const int offset = !direct ? 0 : zoomWindow ? offsets[1] : Cursor_GetSourceTimeOffset(set.source);
+    return Cursor_ReadAtCursors(lookup, {set.timePosA, set.timePosB}, offset, sub);
 }
 
 // The code that the math FFT shows at display point `point` of a window's view: of the cells that the view puts on
@@ -395,7 +400,7 @@ std::array<std::optional<Code>, 2> Cursor_GetRollSamplesAtCursors(const CursorSe
 std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& set, int sub) {
     if (Cursor_IsSourceUnavailable(set.source)) return {};
     const TraceSource source = TraceOf(set.source);
-    if (IsReference(source)) return ReferenceCursor_GetSamplesAtCursors(set, source);
+    if (IsReference(source)) return ReferenceCursor_GetSamplesAtCursors(set, source, sub);
     if (IsSpectrumTrace(set.source)) {
         if (DisplayModeState != DisplayMode::Spectrum) return {};
         return SpectrumTraceCursor_GetSamplesAtCursors(set);
