@@ -377,6 +377,29 @@ SampleLookup ChannelLookup(const SampleRecord& published, int channel) {
     return lookup;
 }
 
+// Where its source is shown through display points, the math waveform is drawn from the trace that the math stage
+// interpolates on them, and read from it; over a redrawn source the trace covers what the source's mapping says.
+std::array<std::optional<Code>, 2> MathTraceCursor_GetSamplesAtCursors(std::array<int, 2> points, int sub) {
+    std::array<Code, WindowPoints> trace{};
+    {
+        const std::scoped_lock lock(MathDataMutex);
+        std::ranges::copy(MathTrace, trace.begin());
+    }
+    const TraceSource m = MathSource;
+    SampleLookup lookup{.data = trace,
+                        .count = WindowPoints,
+                        .displayResolution = true,
+                        .zeroMeansMissing = MathSettings.type == MathType::Advanced};
+    if (AcqReplayFlag && IsChannel(m)) {
+        const WindowResult& mapping = AcqDisplayRecords[static_cast<std::size_t>(m)].result;
+        if (mapping.overlap == Overlap::None) return {};
+        lookup.mapping = {.overlap = mapping.overlap, .first = mapping.dataFirst, .last = mapping.dataLast};
+        lookup.count = mapping.spanPoints;
+        lookup.mapped = lookup.count != WindowPoints;
+    }
+    return Cursor_ReadAtCursors(lookup, points, 0, sub);
+}
+
 // A roll record fills from the end of its readout. While it rolls, its newest sample stands at the screen's right edge;
 // once stopped it is placed as any other record.
 std::array<std::optional<Code>, 2> Cursor_GetRollSamplesAtCursors(const CursorSet& set, const SampleRecord& published,
@@ -413,6 +436,10 @@ std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& s
         return Cursor_GetZoomSamplesAtCursors(set, record, sub);
     }
     const std::array points{set.timePosA, set.timePosB};
+    if (source == TraceSource::Math && record.windowState != DisplayMode::Zoom &&
+        Math_SourceUsesDisplayRecord(MathSource) && !Math_SourceIsRollRecord(MathSource)) {
+        return MathTraceCursor_GetSamplesAtCursors(points, sub);
+    }
     if (IsChannel(source) && record.windowState != DisplayMode::Zoom) {
         if (Math_SourceIsRollRecord(source)) return Cursor_GetRollSamplesAtCursors(set, record, sub);
         return Cursor_ReadAtCursors(ChannelLookup(record, ChannelOf(source)), points,
