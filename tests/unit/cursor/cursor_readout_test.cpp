@@ -174,6 +174,7 @@ TEST(CursorReadout, TheCodeUnderACursorLiesWhereTheRecordIsPlaced) {
     const SampleLookup narrow{.data = all.first(500), .count = 500};         // one code a point, centred on 250..749
     const SampleLookup dense{.data = all, .count = 20'000, .perPoint = 10};  // 2000 points, centred on the screen
     const SampleLookup single{.data = all.first(1), .count = 1};
+    const SampleLookup shortOfItsCount{.data = all.first(300), .count = 500};
     const SampleLookup points{.data = all.first(1000),
                               .count = 300,
                               .displayResolution = true,
@@ -196,6 +197,7 @@ TEST(CursorReadout, TheCodeUnderACursorLiesWhereTheRecordIsPlaced) {
         {"a negative sum caps too", dense, 1, 0, -6, 5009},
         {"wide data moved to their start", dense, 1, -500, 0, 5},
         {"and off it", dense, 1, -501, 0, std::nullopt},
+        {"no code past the data, whatever their count", shortOfItsCount, 600, 0, 0, std::nullopt},
         {"one point on the middle", single, 500, 0, 0, 0},
         {"and nowhere else", single, 501, 0, 0, std::nullopt},
         {"display points where the mapping puts them", points, 601, 0, 0, 600},
