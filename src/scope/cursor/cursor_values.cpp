@@ -400,6 +400,19 @@ std::array<std::optional<Code>, 2> MathTraceCursor_GetSamplesAtCursors(std::arra
     return Cursor_ReadAtCursors(lookup, points, 0, sub);
 }
 
+// Math on a roll record ends with its newest point as its source does, and is read so whether the source still rolls
+// or has stopped.
+std::array<std::optional<Code>, 2> MathRollCursor_GetSamplesAtCursors(const SampleRecord& published,
+                                                                      std::array<int, 2> points, int sub) {
+    const auto total =
+        static_cast<std::size_t>(std::clamp(MathPointCount.load(), 0, static_cast<int>(published.samples.size())));
+    const SampleLookup lookup{.data = std::span<const Code>(published.samples).first(total),
+                              .count = std::clamp(published.recordLength, 0, static_cast<int>(total)),
+                              .perPoint = AcqDisplayRecords[static_cast<std::size_t>(MathSource.load())].shownRatio,
+                              .zeroMeansMissing = MathSettings.type == MathType::Advanced};
+    return Cursor_ReadRollingAtCursors(lookup, points, sub);
+}
+
 // A roll record fills from the end of its readout. While it rolls, its newest sample stands at the screen's right edge;
 // once stopped it is placed as any other record.
 std::array<std::optional<Code>, 2> Cursor_GetRollSamplesAtCursors(const CursorSet& set, const SampleRecord& published,
@@ -436,6 +449,10 @@ std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& s
         return Cursor_GetZoomSamplesAtCursors(set, record, sub);
     }
     const std::array points{set.timePosA, set.timePosB};
+    if (source == TraceSource::Math && record.windowState != DisplayMode::Zoom &&
+        !Math_SourceUsesDisplayRecord(MathSource) && Math_SourceIsRollRecord(MathSource)) {
+        return MathRollCursor_GetSamplesAtCursors(record, points, sub);
+    }
     if (source == TraceSource::Math && record.windowState != DisplayMode::Zoom &&
         Math_SourceUsesDisplayRecord(MathSource) && !Math_SourceIsRollRecord(MathSource)) {
         return MathTraceCursor_GetSamplesAtCursors(points, sub);
