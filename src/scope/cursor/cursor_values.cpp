@@ -402,8 +402,7 @@ std::array<std::optional<Code>, 2> MathTraceCursor_GetSamplesAtCursors(std::arra
 
 // Math on a roll record ends with its newest point as its source does, and is read so whether the source still rolls
 // or has stopped.
-std::array<std::optional<Code>, 2> MathRollCursor_GetSamplesAtCursors(const SampleRecord& published,
-                                                                      std::array<int, 2> points, int sub) {
+std::array<std::optional<Code>, 2> MathRollSamples(const SampleRecord& published, std::array<int, 2> points, int sub) {
     const auto total =
         static_cast<std::size_t>(std::clamp(MathPointCount.load(), 0, static_cast<int>(published.samples.size())));
     const SampleLookup lookup{.data = std::span<const Code>(published.samples).first(total),
@@ -417,10 +416,11 @@ std::array<std::optional<Code>, 2> MathRollCursor_GetSamplesAtCursors(const Samp
 // once stopped it is placed as any other record.
 std::array<std::optional<Code>, 2> Cursor_GetRollSamplesAtCursors(const CursorSet& set, const SampleRecord& published,
                                                                   int sub) {
+    const std::array points{set.timePosA, set.timePosB};
+    if (set.source == CursorSource::Math) return MathRollSamples(published, points, sub);
     const int total = ReadoutLength();
     const int held = std::clamp(published.recordLength, 0, total);
     SampleLookup lookup = ChannelLookup(published, Index(TraceOf(set.source)));
-    const std::array points{set.timePosA, set.timePosB};
     if (lookup.displayResolution)
         return Cursor_ReadAtCursors(lookup, points, Cursor_GetSourceTimeOffset(set.source), sub);
     lookup.data = lookup.data.first(std::min<std::size_t>(static_cast<std::size_t>(total), lookup.data.size()));
@@ -451,7 +451,7 @@ std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& s
     const std::array points{set.timePosA, set.timePosB};
     if (source == TraceSource::Math && record.windowState != DisplayMode::Zoom &&
         !Math_SourceUsesDisplayRecord(MathSource) && Math_SourceIsRollRecord(MathSource)) {
-        return MathRollCursor_GetSamplesAtCursors(record, points, sub);
+        return Cursor_GetRollSamplesAtCursors(set, record, sub);
     }
     if (source == TraceSource::Math && record.windowState != DisplayMode::Zoom &&
         Math_SourceUsesDisplayRecord(MathSource) && !Math_SourceIsRollRecord(MathSource)) {
