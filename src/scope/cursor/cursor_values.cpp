@@ -307,6 +307,20 @@ std::array<std::optional<Code>, 2> SpectrumTraceCursor_GetSamplesAtCursors(const
     return {at(set.timePosA), at(set.timePosB)};
 }
 
+SampleMapping MappingOf(const WindowResult& result) {
+    return {.overlap = result.overlap, .first = result.dataFirst, .last = result.dataLast};
+}
+
+// The display points of a redrawn record cover the part of the window that its mapping says; false where they cover
+// none of it.
+bool PlaceDisplayPoints(SampleLookup& lookup, const WindowResult& result) {
+    if (result.overlap == Overlap::None) return false;
+    lookup.mapping = MappingOf(result);
+    lookup.count = result.spanPoints;
+    lookup.mapped = lookup.count != WindowPoints;
+    return true;
+}
+
 // The zoom window's readout follows the main window's in the same buffer.
 std::span<const Code> ZoomHalf(std::span<const Code> samples, std::size_t length) {
     const std::span<const Code> after = samples.subspan(std::min(length, samples.size()));
@@ -325,14 +339,9 @@ SampleLookup ZoomChannelLookup(const SampleRecord& published, int channel) {
                         .displayResolution = !own};
     if (Acq_ViewOfRecord(zoom).points <= 0) return {};
     if (!HasChannel(AcqWorkBufferMask, channel)) return lookup;
-    lookup.mapping = {.overlap = zoom.result.overlap, .first = zoom.result.dataFirst, .last = zoom.result.dataLast};
-    if (own) {
-        lookup.mapped = true;
-    } else {
-        if (zoom.result.overlap == Overlap::None) return {};
-        lookup.count = zoom.result.spanPoints;
-        lookup.mapped = lookup.count != WindowPoints;
-    }
+    if (!own) return PlaceDisplayPoints(lookup, zoom.result) ? lookup : SampleLookup{};
+    lookup.mapping = MappingOf(zoom.result);
+    lookup.mapped = true;
     return lookup;
 }
 
@@ -365,15 +374,9 @@ SampleLookup ChannelLookup(const SampleRecord& published, int channel) {
                         .displayResolution = points};
     if (Acq_ViewOfRecord(record).points <= 0) return {};  // the window misses the record
     if (!HasChannel(AcqWorkBufferMask, channel)) return lookup;
-    lookup.mapping = {
-        .overlap = record.result.overlap, .first = record.result.dataFirst, .last = record.result.dataLast};
-    if (!points) {
-        lookup.mapped = true;
-    } else {
-        if (record.result.overlap == Overlap::None) return {};
-        lookup.count = record.result.spanPoints;
-        lookup.mapped = lookup.count != WindowPoints;
-    }
+    if (points) return PlaceDisplayPoints(lookup, record.result) ? lookup : SampleLookup{};
+    lookup.mapping = MappingOf(record.result);
+    lookup.mapped = true;
     return lookup;
 }
 
@@ -390,13 +393,9 @@ std::array<std::optional<Code>, 2> MathTraceCursor_GetSamplesAtCursors(std::arra
                         .count = WindowPoints,
                         .displayResolution = true,
                         .zeroMeansMissing = MathSettings.type == MathType::Advanced};
-    if (AcqReplayFlag && IsChannel(m)) {
-        const WindowResult& mapping = AcqDisplayRecords[static_cast<std::size_t>(m)].result;
-        if (mapping.overlap == Overlap::None) return {};
-        lookup.mapping = {.overlap = mapping.overlap, .first = mapping.dataFirst, .last = mapping.dataLast};
-        lookup.count = mapping.spanPoints;
-        lookup.mapped = lookup.count != WindowPoints;
-    }
+    if (AcqReplayFlag && IsChannel(m) &&
+        !PlaceDisplayPoints(lookup, AcqDisplayRecords[static_cast<std::size_t>(m)].result))
+        return {};
     return Cursor_ReadAtCursors(lookup, points, 0, sub);
 }
 
