@@ -192,6 +192,20 @@ TEST(Cursors, MathOfTwoTracesReadsInTheUnitTheyMake) {
     EXPECT_TRUE(scope.shows("?/s"));
 }
 
+// Where the display interpolates its sources, the math waveform is drawn from its display trace, and so are the
+// values under the lines: running and stopped.
+TEST(Cursors, MathOnInterpolatedSourcesReadsItsTrace) {
+    Instrument scope({.script = {"signal CH1 dc offset=0.3", "signal CH2 dc offset=0.2"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHAN2:DISP ON;:MATH:TYP DUAL;:MATH:DUAL:SOUR1 CH1;:MATH:DUAL:SOUR2 CH2;:MATH:DUAL:OPER PLUS");
+    scpi.set("MATH:DISP ON;:TIM:SCAL 1E-8;:CURS:MOD H;:CURS:SOUR MATH;:CURS:H1P -2E-8;:CURS:H2P 1.5E-8");
+    constexpr double Tolerance = 0.05;  // two codes at 200 mV/div, and the noise of the sources
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", 0.5, Tolerance));
+    EXPECT_TRUE(Reads(scpi, "CURS:V2P?", 0.5, Tolerance));
+    scpi.set("STOP;:TIM:SCAL 5E-9");
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", 0.5, Tolerance));
+}
+
 constexpr double ToneDb = -9.03;  // 1 Vpp is 0.354 V rms
 constexpr double ToneVoltsRms = 0.3536;
 

@@ -37,13 +37,15 @@ std::optional<BusScreenMap> DigitalScreenMap(const BusDecodeResult& result, bool
 }
 
 // Whole hexadecimal digits enough for the value.
-int HexBits(std::uint32_t value) {
+int Cursor_HexBitWidth(std::uint32_t value) {
     int bits = 4;
     while (bits < 32 && (value >> bits) != 0) bits += 4;
     return bits;
 }
 
-std::string Hex(std::uint32_t value) { return Bus_FormatValue(HexBits(value), value, BusDisplayFormat::Hex); }
+std::string Hex(std::uint32_t value) {
+    return Bus_FormatValue(Cursor_HexBitWidth(value), value, BusDisplayFormat::Hex);
+}
 
 // The names of the two lines of the two-line buses, in the order the readout shows them.
 std::optional<std::array<std::string_view, 2>> PartNames(BusType type) {

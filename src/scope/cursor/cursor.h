@@ -109,6 +109,22 @@ float Cursor_GetRefPointStep(int reference);
 int Cursor_GetRefFftOrigin(int reference);
 bool Cursor_IsSourceUnavailable(CursorSource source);
 
+// ---- Where the records lie against the screen, in display points
+
+struct DisplayRecord;
+// The shift of a record's trigger from the middle of its data.
+int Cursor_GetTriggerShift(const DisplayRecord& record);
+// The offset of a record: the position of the window that shows it, less its trigger shift; a data index is the
+// screen point plus the offset. A channel is read in the window of its layout; a spectrum reference and a template
+// have none.
+int Cursor_GetChannelTimeOffset(int channel);
+int Cursor_GetRefTimeOffset(int reference);
+// Of the record that the main window reads a source from; 0 where the screen shows its display points, and for the
+// digital channels and the buses.
+int Cursor_GetSourceTimeOffset(CursorSource source);
+// The zoom display's two: the main window's and the zoom window's, from the positions the acquisition works with.
+std::array<int, 2> Cursor_GetSourceTimeOffsets(CursorSource source);
+
 // ---- The readout bars of the waveform windows
 
 void Disp_UpdateWindowInfoBars();

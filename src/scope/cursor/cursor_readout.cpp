@@ -46,6 +46,89 @@ std::optional<Code> Cursor_SampleAt(std::span<const Code> data, const RecordView
     return data[static_cast<std::size_t>(index)];
 }
 
+int Cursor_CodeInPoint(float perPoint, int sub) {
+    const auto middle = static_cast<std::uint16_t>(static_cast<int>(perPoint / 2) + sub);
+    const auto last = static_cast<std::uint16_t>(static_cast<int>(perPoint) - 1);
+    return std::min(middle, last);
+}
+
+namespace {
+
+// A wide redrawn record is read again around its window, so it lies as read wherever the window leaves it; the kinds
+// of narrow records and of rolling ones have no wide data to read.
+bool ReadsWideData(Overlap overlap) {
+    const Overlap group = OverlapGroup(overlap);
+    return group == Overlap::WindowInside || group == Overlap::WindowOverStart || group == Overlap::WindowOverEnd;
+}
+
+// The code at data point `i` of `lookup`, from code `start`; none beyond the data, and a 0 where 0 marks a gap.
+std::optional<Code> CodeAt(const SampleLookup& lookup, std::size_t start, int i, float perPoint, int within) {
+    const std::size_t index =
+        start + static_cast<unsigned>(static_cast<float>(i) * perPoint + static_cast<float>(within));
+    if (index >= lookup.data.size()) return std::nullopt;
+    const Code code = lookup.data[index];
+    if (lookup.zeroMeansMissing && code == 0) return std::nullopt;
+    return code;
+}
+
+}  // namespace
+
+std::array<std::optional<Code>, 2> Cursor_ReadAtCursors(const SampleLookup& lookup, std::array<int, 2> points,
+                                                        int offset, int sub) {
+    const float perPoint = std::max(lookup.perPoint, 1.0f);
+    const int within = Cursor_CodeInPoint(perPoint, sub);
+    const int covered = static_cast<int>(static_cast<float>(lookup.count) / perPoint);
+    int lo = 0, hi = covered - 1, shift = offset;
+    std::size_t start = 0;
+    bool fromLow = true;  // the data's first code lies on point lo
+    if (covered < WindowPoints) {
+        if (lookup.displayResolution && lookup.mapped) {
+            lo = lookup.mapping.first;
+            hi = lookup.mapping.last;
+            start = static_cast<std::size_t>(std::max(lo, 0));
+        } else if (covered <= 1) {
+            lo = hi = WindowPoints / 2 - 1;
+        } else {
+            lo = (WindowPoints - covered) / 2;
+            hi = lo + covered - 1;
+        }
+    } else {
+        if (lookup.mapped && !ReadsWideData(lookup.mapping.overlap)) return {};
+        shift += (covered - WindowPoints) / 2;
+        fromLow = false;
+    }
+    std::array<std::optional<Code>, 2> codes;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const int c = points[k] - 1 + shift;
+        if (c >= lo && c <= hi) codes[k] = CodeAt(lookup, start, fromLow ? c - lo : c, perPoint, within);
+    }
+    return codes;
+}
+
+std::array<std::optional<Code>, 2> Cursor_ReadRollingAtCursors(const SampleLookup& lookup, std::array<int, 2> points,
+                                                               int sub) {
+    const auto total = static_cast<int>(lookup.data.size());
+    const float perPoint = std::max(lookup.perPoint, 1.0f);
+    const int covered = static_cast<int>(static_cast<float>(lookup.count) / perPoint);
+    // A screen's worth of the newest codes, or all there are, right-aligned.
+    const bool fills = covered > WindowPoints - 1;
+    const int lo = fills ? 0 : WindowPoints - covered;
+    const int skipped = fills ? total - static_cast<int>(perPoint * WindowPoints) : total - lookup.count;
+    const auto start = static_cast<std::size_t>(std::clamp(skipped, 0, total));
+    const int within = Cursor_CodeInPoint(perPoint, sub);
+    std::array<std::optional<Code>, 2> codes;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const int c = points[k] - 1;
+        if (c >= lo && c <= WindowPoints - 1) codes[k] = CodeAt(lookup, start, c - lo, perPoint, within);
+    }
+    return codes;
+}
+
+bool Cursor_ReadsRollData(Overlap overlap) {
+    const Overlap group = OverlapGroup(overlap);
+    return group != Overlap::None && group != Overlap::WindowOverStart && group != Overlap::WindowOverEnd;
+}
+
 const char* Cursor_HorizontalUnitText(CursorTimeUnit unit) {
     switch (unit) {
     case CursorTimeUnit::Hertz: return "Hz";

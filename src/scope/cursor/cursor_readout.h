@@ -7,6 +7,7 @@
 #include <string>
 
 #include "scope/acq/code.h"
+#include "scope/acq/display_record.h"
 #include "scope/acq/sample_record.h"
 #include "scope/cursor/cursor_settings.h"
 
@@ -16,6 +17,39 @@ inline constexpr const char* Infinity = "∞";
 // The code that display point `point` (1..1000) shows of `data`, which `view` places on the screen; none where the
 // record shows nothing.
 std::optional<Code> Cursor_SampleAt(std::span<const Code> data, const RecordView& view, int point);
+
+// What one look-up under the time cursors reads: `count` codes of `data` (or display points), `perPoint` codes to a
+// display point. The mapping of a record redrawn from the store says how its data and the window overlap, and which
+// points of the window display points of it cover.
+struct SampleMapping {
+    Overlap overlap = Overlap::None;
+    int first = 0;
+    int last = 0;
+};
+struct SampleLookup {
+    std::span<const Code> data;
+    int count = 0;
+    float perPoint = 1;
+    bool displayResolution = false;  // one code a display point
+    bool mapped = false;
+    bool zeroMeansMissing = false;
+    SampleMapping mapping;
+};
+
+// The code in a display point that a cursor reads: `sub` codes after its middle one, never past its last. Both terms
+// are 16-bit counts, so a sum below zero reads as a large one and stops at the last code.
+int Cursor_CodeInPoint(float perPoint, int sub);
+
+// The codes under the cursors at display points `points` (1..1000), the data moved by `offset` points: data narrower
+// than the screen stand in its middle, or for display points of a redrawn record where its mapping puts them; wider
+// data are centred on it. None where a cursor's point shows no data.
+std::array<std::optional<Code>, 2> Cursor_ReadAtCursors(const SampleLookup& lookup, std::array<int, 2> points,
+                                                        int offset, int sub);
+// A record that rolls: its `count` newest codes end `data`, and the newest stands at the screen's right edge.
+std::array<std::optional<Code>, 2> Cursor_ReadRollingAtCursors(const SampleLookup& lookup, std::array<int, 2> points,
+                                                               int sub);
+// The kinds of overlap under which a stopped roll record has data to read.
+bool Cursor_ReadsRollData(Overlap overlap);
 
 // Time 0 lies on display point `origin`, and each point is `step` seconds (or hertz of a spectrum) on.
 struct HorizontalScale {

@@ -11,14 +11,17 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/math_display.h"
 #include "scope/acq/overview.h"
+#include "scope/acq/placement.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/sample_record.h"
+#include "scope/acq/status.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_geometry.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/display/xy_panel.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/fft_levels.h"
 #include "scope/math/fft_settings.h"
@@ -40,6 +43,7 @@
 #include "scope/storage/waveform_keys.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
+#include "scope/vertical/reference_properties.h"
 #include "scope/vertical/scale.h"
 
 namespace {
@@ -240,20 +244,24 @@ void DropMissing(std::array<std::optional<Code>, 2>& codes) {
 
 // The codes under the two time cursors of a reference. A code of 0 is a point where the reference holds no sample:
 // its display points are 0 beyond its record, and advanced math leaves 0 where its formula has no value.
-std::array<std::optional<Code>, 2> ReferenceCursor_GetSamplesAtCursors(const CursorSet& set, TraceSource source) {
+std::array<std::optional<Code>, 2> ReferenceCursor_GetSamplesAtCursors(const CursorSet& set, TraceSource source,
+                                                                       int sub) {
     if (const std::optional<int> reference = SpectrumReferenceOf(set.source)) {
         if (const auto codes = BinCursor_GetSamplesAtCursors(set, *reference)) return *codes;
     }
     const bool zoomWindow = set.window == WindowKind::Lower && DisplayModeState == DisplayMode::Zoom;
     const DisplayRecord& record = (zoomWindow ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
-    const std::optional<RecordView> view = ReferenceView(record);
-    if (!view) return {};
-    const std::span<const Code> data =
-        record.wholeRatio != 0 ? std::span<const Code>(record.samples) : std::span<const Code>(record.points);
-    std::array<std::optional<Code>, 2> codes{Cursor_SampleAt(data, *view, set.timePosA),
-                                             Cursor_SampleAt(data, *view, set.timePosB)};
-    DropMissing(codes);
-    return codes;
+    if (!ReferenceView(record)) return {};  // off the screen
+    const bool direct = record.wholeRatio != 0;
+    const SampleLookup lookup{
+        .data = direct ? std::span<const Code>(record.samples) : std::span<const Code>(record.points),
+        .count = direct ? std::max(Chan_SourceProperties(source).recordLength, 0) : WindowPoints,
+        .perPoint = direct ? record.shownRatio : 1,
+        .displayResolution = !direct,
+        .zeroMeansMissing = true};
+    const std::array<int, 2> offsets = Cursor_GetSourceTimeOffsets(set.source);
+    const int offset = !direct ? 0 : zoomWindow ? offsets[1] : Cursor_GetSourceTimeOffset(set.source);
+    return Cursor_ReadAtCursors(lookup, {set.timePosA, set.timePosB}, offset, sub);
 }
 
 // The code that the math FFT shows at display point `point` of a window's view: of the cells that the view puts on
@@ -299,9 +307,54 @@ std::array<std::optional<Code>, 2> SpectrumTraceCursor_GetSamplesAtCursors(const
     return {at(set.timePosA), at(set.timePosB)};
 }
 
+SampleMapping MappingOf(const WindowResult& result) {
+    return {.overlap = result.overlap, .first = result.dataFirst, .last = result.dataLast};
+}
+
+// The display points of a redrawn record cover the part of the window that its mapping says; false where they cover
+// none of it.
+bool PlaceDisplayPoints(SampleLookup& lookup, const WindowResult& result) {
+    if (result.overlap == Overlap::None) return false;
+    lookup.mapping = MappingOf(result);
+    lookup.count = result.spanPoints;
+    lookup.mapped = lookup.count != WindowPoints;
+    return true;
+}
+
+// The zoom window's readout follows the main window's in the same buffer.
+std::span<const Code> ZoomHalf(std::span<const Code> samples, std::size_t length) {
+    const std::span<const Code> after = samples.subspan(std::min(length, samples.size()));
+    return after.first(std::min(length, after.size()));
+}
+
+// The zoom window of the zoom display reads a channel's own zoom readout, placed by its offset, or the display points
+// that it shows.
+SampleLookup ZoomChannelLookup(const SampleRecord& published, int channel) {
+    const DisplayRecord& zoom = AcqZoomDisplayRecords[static_cast<std::size_t>(channel)];
+    const bool own = published.flags.test(SampleFlag::ZoomFollows);
+    const auto length = static_cast<std::size_t>(std::clamp(published.recordLength, 0, ReadoutLength()));
+    SampleLookup lookup{.data = own ? ZoomHalf(published.samples, length) : std::span<const Code>(published.points),
+                        .count = own ? static_cast<int>(length) : WindowPoints,
+                        .perPoint = zoom.shownRatio,
+                        .displayResolution = !own};
+    if (Acq_ViewOfRecord(zoom).points <= 0) return {};
+    if (!HasChannel(AcqWorkBufferMask, channel)) return lookup;
+    if (!own) return PlaceDisplayPoints(lookup, zoom.result) ? lookup : SampleLookup{};
+    lookup.mapping = MappingOf(zoom.result);
+    lookup.mapped = true;
+    return lookup;
+}
+
 // The codes under the two time cursors of the zoom window of the zoom display: its own part of the record when it
 // follows the main window's record, else the points it shows.
-std::array<std::optional<Code>, 2> Cursor_GetZoomSamplesAtCursors(const CursorSet& set, const SampleRecord& record) {
+std::array<std::optional<Code>, 2> Cursor_GetZoomSamplesAtCursors(const CursorSet& set, const SampleRecord& record,
+                                                                  int sub) {
+    if (IsChannel(record.source)) {
+        const int channel = ChannelOf(record.source);
+        const SampleLookup lookup = ZoomChannelLookup(record, channel);
+        const int offset = lookup.displayResolution ? 0 : Cursor_GetSourceTimeOffsets(set.source)[1];
+        return Cursor_ReadAtCursors(lookup, {set.timePosA, set.timePosB}, offset, sub);
+    }
     const std::span<const Code> data =
         record.flags.test(SampleFlag::ZoomFollows)
             ? std::span<const Code>(record.samples)
@@ -310,12 +363,79 @@ std::array<std::optional<Code>, 2> Cursor_GetZoomSamplesAtCursors(const CursorSe
     return {Cursor_SampleAt(data, record.zoom, set.timePosA), Cursor_SampleAt(data, record.zoom, set.timePosB)};
 }
 
-// The codes under the two time cursors of a channel, a reference or math, as the screen shows them; a roll record
-// is placed on the screen by its view as any other.
-std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& set) {
+// A channel's published samples, or its display points where the screen shows those; a record redrawn from the store
+// is placed by its mapping, a fresh one as it was planned.
+SampleLookup ChannelLookup(const SampleRecord& published, int channel) {
+    const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(channel)];
+    const bool points = Math_SourceUsesDisplayRecord(ChannelSource(channel));
+    SampleLookup lookup{.data = points ? std::span<const Code>(published.points) : published.samples,
+                        .count = points ? WindowPoints : std::min(published.recordLength, ReadoutLength()),
+                        .perPoint = record.shownRatio,
+                        .displayResolution = points};
+    if (Acq_ViewOfRecord(record).points <= 0) return {};  // the window misses the record
+    if (!HasChannel(AcqWorkBufferMask, channel)) return lookup;
+    if (points) return PlaceDisplayPoints(lookup, record.result) ? lookup : SampleLookup{};
+    lookup.mapping = MappingOf(record.result);
+    lookup.mapped = true;
+    return lookup;
+}
+
+// Where its source is shown through display points, the math waveform is drawn from the trace that the math stage
+// interpolates on them, and read from it; over a redrawn source the trace covers what the source's mapping says.
+std::array<std::optional<Code>, 2> MathTraceCursor_GetSamplesAtCursors(std::array<int, 2> points, int sub) {
+    std::array<Code, WindowPoints> trace{};
+    {
+        const std::scoped_lock lock(MathDataMutex);
+        std::ranges::copy(MathTrace, trace.begin());
+    }
+    const TraceSource m = MathSource;
+    SampleLookup lookup{.data = trace,
+                        .count = WindowPoints,
+                        .displayResolution = true,
+                        .zeroMeansMissing = MathSettings.type == MathType::Advanced};
+    if (AcqReplayFlag && IsChannel(m) &&
+        !PlaceDisplayPoints(lookup, AcqDisplayRecords[static_cast<std::size_t>(m)].result))
+        return {};
+    return Cursor_ReadAtCursors(lookup, points, 0, sub);
+}
+
+// Math on a roll record ends with its newest point as its source does, and is read so whether the source still rolls
+// or has stopped.
+std::array<std::optional<Code>, 2> MathRollSamples(const SampleRecord& published, std::array<int, 2> points, int sub) {
+    const auto total =
+        static_cast<std::size_t>(std::clamp(MathPointCount.load(), 0, static_cast<int>(published.samples.size())));
+    const SampleLookup lookup{.data = std::span<const Code>(published.samples).first(total),
+                              .count = std::clamp(published.recordLength, 0, static_cast<int>(total)),
+                              .perPoint = AcqDisplayRecords[static_cast<std::size_t>(MathSource.load())].shownRatio,
+                              .zeroMeansMissing = MathSettings.type == MathType::Advanced};
+    return Cursor_ReadRollingAtCursors(lookup, points, sub);
+}
+
+// A roll record fills from the end of its readout. While it rolls, its newest sample stands at the screen's right edge;
+// once stopped it is placed as any other record.
+std::array<std::optional<Code>, 2> Cursor_GetRollSamplesAtCursors(const CursorSet& set, const SampleRecord& published,
+                                                                  int sub) {
+    const std::array points{set.timePosA, set.timePosB};
+    if (set.source == CursorSource::Math) return MathRollSamples(published, points, sub);
+    const int total = ReadoutLength();
+    const int held = std::clamp(published.recordLength, 0, total);
+    SampleLookup lookup = ChannelLookup(published, Index(TraceOf(set.source)));
+    if (lookup.displayResolution)
+        return Cursor_ReadAtCursors(lookup, points, Cursor_GetSourceTimeOffset(set.source), sub);
+    lookup.data = lookup.data.first(std::min<std::size_t>(static_cast<std::size_t>(total), lookup.data.size()));
+    lookup.count = held;
+    if (Hor_IsRolling()) return Cursor_ReadRollingAtCursors(lookup, points, sub);
+    if (lookup.mapped && !Cursor_ReadsRollData(lookup.mapping.overlap)) return {};
+    lookup.mapped = false;
+    lookup.data = lookup.data.last(static_cast<std::size_t>(std::min<int>(held, static_cast<int>(lookup.data.size()))));
+    return Cursor_ReadAtCursors(lookup, points, Cursor_GetSourceTimeOffset(set.source), sub);
+}
+
+// The codes under the two time cursors of a channel, a reference or math, as the screen shows them.
+std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& set, int sub) {
     if (Cursor_IsSourceUnavailable(set.source)) return {};
     const TraceSource source = TraceOf(set.source);
-    if (IsReference(source)) return ReferenceCursor_GetSamplesAtCursors(set, source);
+    if (IsReference(source)) return ReferenceCursor_GetSamplesAtCursors(set, source, sub);
     if (IsSpectrumTrace(set.source)) {
         if (DisplayModeState != DisplayMode::Spectrum) return {};
         return SpectrumTraceCursor_GetSamplesAtCursors(set);
@@ -325,7 +445,21 @@ std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& s
     const std::scoped_lock lock(AcqSampleMutex);
     const SampleRecord& record = AcqSampleRecords[static_cast<std::size_t>(source)];
     if (set.window == WindowKind::Lower && record.windowState == DisplayMode::Zoom) {
-        return Cursor_GetZoomSamplesAtCursors(set, record);
+        return Cursor_GetZoomSamplesAtCursors(set, record, sub);
+    }
+    const std::array points{set.timePosA, set.timePosB};
+    if (source == TraceSource::Math && record.windowState != DisplayMode::Zoom &&
+        !Math_SourceUsesDisplayRecord(MathSource) && Math_SourceIsRollRecord(MathSource)) {
+        return Cursor_GetRollSamplesAtCursors(set, record, sub);
+    }
+    if (source == TraceSource::Math && record.windowState != DisplayMode::Zoom &&
+        Math_SourceUsesDisplayRecord(MathSource) && !Math_SourceIsRollRecord(MathSource)) {
+        return MathTraceCursor_GetSamplesAtCursors(points, sub);
+    }
+    if (IsChannel(source) && record.windowState != DisplayMode::Zoom) {
+        if (Math_SourceIsRollRecord(source)) return Cursor_GetRollSamplesAtCursors(set, record, sub);
+        return Cursor_ReadAtCursors(ChannelLookup(record, ChannelOf(source)), points,
+                                    Cursor_GetSourceTimeOffset(set.source), sub);
     }
     const RecordView& view = record.view;
     std::span<const Code> data = record.samples;
@@ -349,12 +483,14 @@ char RecordUnitLetter(const DisplayRecord& record) {
     }
 }
 
+char ProbeUnitLetter(int channel) { return Channels[channel].probeType == ProbeType::Current ? 'A' : 'V'; }
+
 // A channel reads in the unit of the record it shows, which was taken with the probe of that moment; before its first
 // record, in that of its probe now.
 char ChannelUnitLetter(int channel) {
     const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(channel)];
     if (record.hasData()) return RecordUnitLetter(record);
-    return Channels[channel].probeType == ProbeType::Current ? 'A' : 'V';
+    return ProbeUnitLetter(channel);
 }
 
 std::string UnitOfChannel(int channel) { return std::string(1, ChannelUnitLetter(channel)); }
@@ -401,6 +537,17 @@ LevelScale SpectrumReferenceScale(const WaveformHeader& header, int position) {
     return {ClampedAt(FftVoltsPerDivision, header.verticalScaleIndex), position, unit};
 }
 
+// A saved formula keeps its operation: a derivative reads per second and an integral in unit-seconds, as it did live;
+// a unit that cannot be named has no time to it.
+const char* SavedTimeSuffix(const WaveformHeader& header, std::string_view unit) {
+    if (header.kind != WaveformKind::AdvancedMath || unit == "?") return "";
+    switch (static_cast<MathOperation>(header.mathOperation)) {
+    case MathOperation::Differentiate: return "/s";
+    case MathOperation::Integrate: return "s";
+    default: return "";
+    }
+}
+
 LevelScale LevelScaleOf(CursorSource source) {
     const TraceSource trace = TraceOf(source);
     if (IsChannel(trace)) {
@@ -415,7 +562,7 @@ LevelScale LevelScaleOf(CursorSource source) {
         const WaveformRecord& held = RefRecords[static_cast<std::size_t>(ReferenceOf(trace))];
         std::string unit = held.verticalUnit.str();
         if (!IsMathKind(held.kind) || unit.empty()) unit = std::string(1, UnitLetterOf(trace));
-        return {Math_SourceVoltsPerDiv(trace), record.position, unit};
+        return {Math_SourceVoltsPerDiv(trace), record.position, unit, SavedTimeSuffix(held, unit)};
     }
     if (IsSpectrumTrace(source) && DisplayModeState == DisplayMode::Spectrum) {
         const SpectrumSettingsRecord& view = SpectrumSettings;
@@ -457,13 +604,21 @@ int WindowIndexOf(const CursorSet* set) {
     return 0;
 }
 
+// The XY figure follows the acquisition as it comes: a channel reads in the unit of its probe now, and only while the
+// traces are redrawn from a stored record in the unit that record was taken with.
+std::string XyUnitOf(CursorSource source) {
+    const TraceSource trace = TraceOf(source);
+    if (IsChannel(trace) && !AcqReplayFlag) return std::string(1, ProbeUnitLetter(ChannelOf(trace)));
+    return LevelScaleOf(source).unit;
+}
+
 void Cursor_UpdateXyReadout(const CursorSet& set) {
     // The pair of the cursor source, or else the one that the display shows.
     int pair = static_cast<int>(set.source) - static_cast<int>(CursorSource::XyCh1Ch2);
     if (pair < 0 || pair > 3) pair = static_cast<int>(DisplaySettings.xyPair) - static_cast<int>(XyPair::Ch12);
     if (pair < 0 || pair > 3) return;
     const auto xSource = static_cast<CursorSource>(2 * pair), ySource = static_cast<CursorSource>(2 * pair + 1);
-    XyValues values{.xUnit = LevelScaleOf(xSource).unit, .yUnit = LevelScaleOf(ySource).unit};
+    XyValues values{.xUnit = XyUnitOf(xSource), .yUnit = XyUnitOf(ySource)};
     const auto fill = [&](CursorSource source, std::array<std::optional<double>, 2>& out, bool xAxis) {
         const LevelScale scale = LevelScaleOf(source);
         if (set.mode == CursorMode::Time) {
@@ -471,7 +626,7 @@ void Cursor_UpdateXyReadout(const CursorSet& set) {
             CursorSet probe = set;
             probe.source = source;
             probe.window = WindowKind::XyOverview;
-            const auto codes = Cursor_GetSamplesAtCursors(probe);
+            const auto codes = Cursor_GetSamplesAtCursors(probe, 0);
             for (int k = 0; k < 2; ++k) {
                 if (codes[k]) out[k] = (*codes[k] - GroundCode(scale.position)) * scale.valuePerDiv / CodesPerDivision;
             }
@@ -560,7 +715,7 @@ void Cursor_UpdateVerticalReadout(const CursorSet& set, int window, double horiz
         texts.valueA = texts.valueB = texts.delta = texts.slope = NoReading;
     } else {
         const auto codes =
-            set.mode == CursorMode::Time ? Cursor_GetSamplesAtCursors(set) : std::array<std::optional<Code>, 2>{};
+            set.mode == CursorMode::Time ? Cursor_GetSamplesAtCursors(set, 0) : std::array<std::optional<Code>, 2>{};
         // The slope of a spectrum is per hertz.
         CursorSet levelSet = set;
         if (spectrum && set.horizontalUnit == CursorTimeUnit::Seconds) levelSet.horizontalUnit = CursorTimeUnit::Hertz;

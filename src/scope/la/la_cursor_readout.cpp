@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_record.h"
 #include "scope/seams/la_hooks.h"
@@ -35,7 +36,9 @@ std::string StatesText(std::optional<std::uint16_t> sample, const DigitalRecord&
 
 }  // namespace
 
-bool Cursor_DigitalDataValid(const DigitalRecord& record) { return record.sequence != 0; }
+// Only a running acquisition that has not brought its first digital record yet has nothing to show; a stopped one
+// shows what it holds.
+bool Cursor_DigitalDataValid(const DigitalRecord& record) { return !(Hor_IsRunning() && record.sequence == 0); }
 
 std::array<std::string, 2> La_CursorStateTexts(bool zoom, std::array<int, 2> points) {
     std::array<std::optional<std::uint16_t>, 2> samples{};

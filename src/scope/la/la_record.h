@@ -54,7 +54,8 @@ inline std::mutex LaRecordLock;
 // stands, by the current one while it runs; -1 for a channel that the assignment leaves out.
 int La_RecordBitOfChannel(int channel, const DigitalRecord& record = LaMainRecord);
 int La_BitOfChannel(int channel);
-// Whether the record holds samples for the cursors to read: none before the first digital record, running or not.
+// Whether the record holds samples for the cursors to read: none while the acquisition runs and has not brought its
+// first digital record yet.
 bool Cursor_DigitalDataValid(const DigitalRecord& record);
 // The record's samples of one channel, as 0 and 1.
 std::vector<std::uint8_t> La_ChannelLevels(const DigitalRecord& record, int channel);

@@ -156,6 +156,87 @@ TEST(CursorReadout, TheSampleUnderACursorIsTheOneTheScreenShows) {
     EXPECT_EQ(Cursor_SampleAt(data, beyond, 101), std::nullopt);
 }
 
+// Codes that name their own index, up to 65535, so that a test can tell which one a cursor read.
+std::vector<Code> Numbered(int count) {
+    std::vector<Code> data(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<Code>(i);
+    return data;
+}
+
+std::optional<int> Read(const SampleLookup& lookup, int point, int offset = 0, int sub = 0) {
+    const std::optional<Code> code = Cursor_ReadAtCursors(lookup, {point, point}, offset, sub)[0];
+    return code ? std::optional<int>(*code) : std::nullopt;
+}
+
+TEST(CursorReadout, TheCodeUnderACursorLiesWhereTheRecordIsPlaced) {
+    const std::vector<Code> data = Numbered(20'000);
+    const std::span<const Code> all(data);
+    const SampleLookup narrow{.data = all.first(500), .count = 500};         // one code a point, centred on 250..749
+    const SampleLookup dense{.data = all, .count = 20'000, .perPoint = 10};  // 2000 points, centred on the screen
+    const SampleLookup single{.data = all.first(1), .count = 1};
+    const SampleLookup shortOfItsCount{.data = all.first(300), .count = 500};
+    const SampleLookup points{.data = all.first(1000),
+                              .count = 300,
+                              .displayResolution = true,
+                              .mapped = true,
+                              .mapping = {.overlap = Overlap::RecordInside, .first = 600, .last = 899}};
+    const struct {
+        const char* what;
+        const SampleLookup& lookup;
+        int point, offset, sub;
+        std::optional<int> code;
+    } cases[] = {
+        {"left of a centred record", narrow, 100, 0, 0, std::nullopt},
+        {"inside it", narrow, 600, 0, 0, 349},
+        {"its last point", narrow, 750, 0, 0, 499},
+        {"past it", narrow, 751, 0, 0, std::nullopt},
+        {"moved by the offset", narrow, 600, 10, 0, 359},
+        {"the middle code of ten", dense, 1, 0, 0, 5005},
+        {"two after it", dense, 1, 0, 2, 5007},
+        {"capped at the last", dense, 1, 0, 7, 5009},
+        {"a negative sum caps too", dense, 1, 0, -6, 5009},
+        {"wide data moved to their start", dense, 1, -500, 0, 5},
+        {"and off it", dense, 1, -501, 0, std::nullopt},
+        {"no code past the data, whatever their count", shortOfItsCount, 600, 0, 0, std::nullopt},
+        {"one point on the middle", single, 500, 0, 0, 0},
+        {"and nowhere else", single, 501, 0, 0, std::nullopt},
+        {"display points where the mapping puts them", points, 601, 0, 0, 600},
+        {"not before", points, 600, 0, 0, std::nullopt},
+        {"nor after", points, 901, 0, 0, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Read(c.lookup, c.point, c.offset, c.sub), c.code) << c.what;
+
+    // A wide redrawn record is read where its window lies on its data, and not from the kinds of a narrow one.
+    SampleLookup redrawn = dense;
+    redrawn.mapped = true;
+    redrawn.mapping.overlap = Overlap::WindowOverEnd;
+    EXPECT_EQ(Read(redrawn, 1), 5005);
+    redrawn.mapping.overlap = Overlap::RecordInside;
+    EXPECT_EQ(Read(redrawn, 1), std::nullopt);
+    // Where 0 marks a gap, a 0 is no sample.
+    SampleLookup gaps = narrow;
+    gaps.zeroMeansMissing = true;
+    EXPECT_EQ(Read(gaps, 251), std::nullopt);
+    EXPECT_EQ(Read(gaps, 252), 1);
+}
+
+TEST(CursorReadout, ARollingRecordEndsAtTheRightEdge) {
+    const std::vector<Code> data = Numbered(10'000);
+    // 300 of its codes are in, at the end of the readout, one a point: only the last 300 points show them.
+    const SampleLookup filling{.data = data, .count = 300};
+    const auto at = [](const SampleLookup& lookup, int point) {
+        const std::optional<Code> code = Cursor_ReadRollingAtCursors(lookup, {point, point}, 0)[0];
+        return code ? std::optional<int>(*code) : std::nullopt;
+    };
+    EXPECT_EQ(at(filling, 700), std::nullopt);
+    EXPECT_EQ(at(filling, 701), 9700);
+    EXPECT_EQ(at(filling, 1000), 9999);
+    // Once it holds more than the screen, the screen shows the newest thousand points.
+    const SampleLookup full{.data = data, .count = 10'000, .perPoint = 2};
+    EXPECT_EQ(at(full, 1), 8001);
+    EXPECT_EQ(at(full, 1000), 9999);
+}
+
 TEST(CursorReadout, XyReadsRectangularPolarProductAndRatio) {
     XyValues values{.x = {3.0, -1.0}, .y = {4.0, 0.0}};
     std::array<std::string, 18> t = Cursor_FormatXy(values);

@@ -6,14 +6,20 @@
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/rate_tables.h"
+#include "scope/acq/status.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/xy_panel.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/la/la_record.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/waveform_record.h"
+#include "scope/vertical/channel_settings.h"
+#include "scope/vertical/reference_properties.h"
 
 namespace {
 
@@ -117,6 +123,95 @@ TEST(CursorUnits, AChannelReadsInTheUnitOfItsRecord) {
     }
     AcqDisplayRecords[0] = saved;
     Cursor_InitLines();
+}
+
+// A reference lies on its own time axis only when it holds a waveform of time: its offset is where its window shows
+// its data. A spectrum and a template have none, and neither has a channel that no window of two shows.
+TEST(CursorOffsets, OnlyWaveformsOfTimeAreShiftedAndOnlyWhereAWindowShowsThem) {
+    const DisplayRecord savedRecord = AcqDisplayRecords[4];
+    const ReferencePropertyRecord savedProperties = ReferenceProperties[0];
+    const DisplaySettingsRecord savedDisplay = DisplaySettings;
+    DisplayRecord& record = AcqDisplayRecords[4];
+    record.source = TraceSource::Ref1;
+    record.shownRatio = 1;
+    record.window = {.firstSample = 100, .lastSample = 1099, .firstPixel = 0, .lastPixel = 749};
+    ReferenceProperties[0].recordLength = 1000;
+    ReferenceProperties[0].horizontalPosition = 40;
+    for (const auto& [kind, offset] : {std::pair{WaveformKind::Ch1, 100},
+                                       {WaveformKind::Math, 100},
+                                       {WaveformKind::AdvancedMath, 100},
+                                       {WaveformKind::Fft, 0},
+                                       {WaveformKind::FftRms, 0},
+                                       {WaveformKind::Template, 0}}) {
+        ReferenceProperties[0].kind = static_cast<std::uint8_t>(kind);
+        EXPECT_EQ(Cursor_GetRefTimeOffset(0), offset) << static_cast<int>(kind);
+    }
+    EXPECT_EQ(Cursor_GetTriggerShift(record), -60) << "the stored position less where the window shows the data";
+
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch2, TraceSource::None};
+    AcqDisplayRecords[0].window = {.firstSample = 100, .lastSample = 1099, .firstPixel = 0, .lastPixel = 749};
+    EXPECT_EQ(Cursor_GetChannelTimeOffset(0), 0);
+    AcqDisplayRecords[4] = savedRecord;
+    ReferenceProperties[0] = savedProperties;
+    DisplaySettings = savedDisplay;
+}
+
+// The XY figure follows the probe now while the acquisition runs on; a redrawn record keeps the unit it was taken in.
+TEST(CursorUnits, TheXyReadoutOfAChannelTakesItsProbeUnlessItsRecordIsRedrawn) {
+    const DisplayRecord saved = AcqDisplayRecords[0];
+    const ChannelSettings savedChannel = Channels[0];
+    DisplayModeState = DisplayMode::Xy;
+    Cursor_InitLines();
+    ActiveCursorSet = &CursorSets.xyPlot;
+    ActiveCursorSet->mode = CursorMode::TimeAndLevel;
+    ActiveCursorSet->source = CursorSource::XyCh1Ch2;
+    Channels[0].probeType = ProbeType::Current;
+    AcqDisplayRecords[0].updateCount = 1;
+    AcqDisplayRecords[0].unitIndex = static_cast<int>(ProbeType::Voltage);
+    for (const auto& [replay, ending] : {std::pair{false, "A"}, {true, "V"}}) {
+        AcqReplayFlag = replay;
+        Cursor_UpdateReadouts();
+        EXPECT_TRUE(XyValueTexts[3].ends_with(ending)) << XyValueTexts[3];
+    }
+    AcqReplayFlag = false;
+    AcqDisplayRecords[0] = saved;
+    Channels[0] = savedChannel;
+    DisplayModeState = DisplayMode::Normal;
+    Cursor_InitLines();
+}
+
+// A saved formula's derivative reads per second and its integral in unit-seconds, as the live one did.
+TEST(CursorUnits, ASavedDerivativeOrIntegralKeepsItsTime) {
+    DisplayModeState = DisplayMode::Normal;
+    Cursor_InitLines();
+    ActiveCursorSet->mode = CursorMode::TimeAndLevel;
+    ActiveCursorSet->source = CursorSource::Ref1;
+    WaveformRecord& held = RefRecords[0];
+    const WaveformHeader savedHeader = held;
+    held.kind = WaveformKind::AdvancedMath;
+    for (const auto& [operation, unit, ending] : {std::tuple{MathOperation::Differentiate, "V", "V/s"},
+                                                  {MathOperation::Integrate, "V", "Vs"},
+                                                  {MathOperation::Differentiate, "?", "?"},
+                                                  {MathOperation::Plus, "V", "V"}}) {
+        held.mathOperation = static_cast<std::int8_t>(operation);
+        held.verticalUnit = unit;
+        Cursor_UpdateReadouts();
+        EXPECT_TRUE(CursorReadoutTexts[0].valueA.ends_with(ending)) << CursorReadoutTexts[0].valueA;
+        EXPECT_FALSE(CursorReadoutTexts[0].valueA.ends_with(std::string(ending) + "/s"));
+    }
+    static_cast<WaveformHeader&>(held) = savedHeader;
+    Cursor_InitLines();
+}
+
+// Before the first digital record a running acquisition has no states to show; a stopped one shows what it holds.
+TEST(CursorUnits, OnlyARunningAcquisitionWaitsForItsFirstDigitalRecord) {
+    const DigitalRecord none{};
+    RunState = RunMode::Running;
+    EXPECT_FALSE(Cursor_DigitalDataValid(none));
+    RunState = RunMode::Stopped;
+    EXPECT_TRUE(Cursor_DigitalDataValid(none));
+    RunState = RunMode::Running;
 }
 
 // A bus that is off reads nothing: the window keeps what it showed, in either cursor mode.
