@@ -193,6 +193,14 @@ TEST_F(WaveFolderOnScreen, TheSaveAndLoadKeysGoThroughTheDispatchers) {
     EXPECT_EQ(editor.pointCount, 300u);
     Fm_RecallName(FileKind::Uaw) = "GONE.UAW";
     EXPECT_FALSE(Recall_Execute(RecallItem::ArbWaveform));
+
+    // A slot that was never saved asks for a save first and leaves the table as it was.
+    editor.loadFromFile = 0;
+    editor.loadSource = 2;
+    PanelPaintFlags.clear(Panel::MessageBox);
+    EXPECT_FALSE(Recall_Execute(RecallItem::ArbWaveform));
+    EXPECT_TRUE(PanelPaintFlags.test(Panel::MessageBox));
+    EXPECT_EQ(editor.pointCount, 300u);
 }
 
 TEST_F(ArbCsvOnScreen, AnOverlongFileIsRefusedWithAMessage) {
