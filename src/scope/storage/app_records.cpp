@@ -6,7 +6,6 @@
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/save_file.h"
-#include "scope/storage/save_messages.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
@@ -36,11 +35,12 @@ bool Save_AppRecordCsv(AppRecord app) {
     bool written = false;
     {
         const SaveBusyScope busy;
-        Save_BeginProgress(Message::RecordDataSaved, shown);
+        Msg_SetParam(1, shown);
+        Msg_BeginProgress(Message::RecordDataSaved);
         ShowProgressAndPause(StartedPermille);
         written = App_WriteRecordCsv(app, *name);
         ShowProgressAndPause(DonePermille);
-        Save_EndProgress();
+        Msg_CloseBox();
         platform::Sleep(ProgressPause);
     }
     // The file is written aside and renamed into place, so a failed export leaves no part of itself behind.
@@ -49,7 +49,7 @@ bool Save_AppRecordCsv(AppRecord app) {
         return false;
     }
     Menu_RequestSideItemRedraw(FileNameKey);
-    Save_ShowSaved(Message::RecordDataSaved, shown);
+    Msg_Show(Message::RecordDataSaved, shown);
     Fm_UpdateStorageInfo();
     return true;
 }
