@@ -543,7 +543,9 @@ TEST(DataLog, KeepsTheRecordAsAFileExportsItAndRecallsOnlyASoundFile) {
     scope.press("bmenu6");
     scope.texts();
     scope.press("rmenu4");
+    // The progress box names the file before it is written; the file is in place once the export is done.
     ASSERT_TRUE(scope.shows("Record data have been saved to"));
+    ASSERT_TRUE(Eventually([&] { return fs::exists(disk / "CHAR0001.CSV"); }));
     const std::string csv = ReadAll(disk / "CHAR0001.CSV");
     EXPECT_NE(csv.find("Format,5.0K,\r\n"), std::string::npos) << csv.substr(0, 400);
     EXPECT_NE(csv.find("APP Name,CHAR Analysis APP,\r\n"), std::string::npos);
@@ -644,7 +646,9 @@ TEST(DataLog, LogsAMeasurementInItsUnit) {
     scope.texts();
     scope.press("rmenu4");
     ASSERT_TRUE(scope.shows("Record data have been saved to"));
-    const std::string csv = ReadAll(fs::path(scope.path("/home/dso/Disk")) / "CHAR0001.CSV");
+    const fs::path exported = fs::path(scope.path("/home/dso/Disk")) / "CHAR0001.CSV";
+    ASSERT_TRUE(Eventually([&] { return fs::exists(exported); }));
+    const std::string csv = ReadAll(exported);
     const std::size_t first = csv.find("\r\n", csv.find("\r\nTime,") + 2) + 2;
     const std::string row = csv.substr(first, csv.find("\r\n", first) - first);
     const std::vector<std::string_view> fields = Split(row, ',');

@@ -165,10 +165,10 @@ TEST(FrequencyResponse, FiltersMatchTheirResponsesAndTheResultIsKeptThroughFiles
     scope.texts();
     scope.press("bmenu6");
     EXPECT_TRUE(scope.shows("Record"));
-    // The CSV export of the record menu says where the data went.
+    // The CSV export of the record menu says where the data go, in its progress box and once they are there.
     scope.press("bmenu6 rmenu4");
     EXPECT_TRUE(scope.shows("Record data"));
-    EXPECT_TRUE(std::filesystem::exists(scope.path("/home/dso/Disk/FRA0002.CSV")));
+    EXPECT_TRUE(Eventually([&] { return fs::exists(scope.path("/home/dso/Disk/FRA0002.CSV")); }));
 
     // A series resonance, across its resistor.
     std::uniform_real_distribution<double> logF(std::log(1e3), std::log(1e6));

@@ -1,6 +1,7 @@
 #include "scope/seams/app_hooks.h"
 
 #include "scope/apps/dlog/dlog_axes.h"
+#include "scope/apps/dlog/dlog_csv.h"
 #include "scope/apps/dlog/dlog_layout.h"
 #include "scope/apps/dlog/dlog_menus.h"
 #include "scope/apps/dlog/dlog_panels.h"
@@ -8,6 +9,7 @@
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/dlog/record_file.h"
 #include "scope/apps/sweep/sweep_axes.h"
+#include "scope/apps/sweep/sweep_csv.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/sweep/sweep_windows.h"
@@ -94,3 +96,21 @@ void App_RequestWindowsRedraw() {
 }
 
 bool App_InfoKeyHook(Key key) { return Dlog_InfoKeyClose(key) || Sweep_WindowKeyHook(key); }
+
+std::optional<std::string> App_RecordCsvName(AppRecord app) {
+    switch (app) {
+    case AppRecord::DataLog: return Dlog_CsvExportName();
+    case AppRecord::FrequencyResponse: return Sweep_CsvExportName("FRA");
+    case AppRecord::Impedance: return Sweep_CsvExportName("IMPED");
+    }
+    return std::nullopt;
+}
+
+bool App_WriteRecordCsv(AppRecord app, const std::string& name) {
+    switch (app) {
+    case AppRecord::DataLog: return Dlog_ExportCsv(name);
+    case AppRecord::FrequencyResponse: return Fra_ExportCsv(name);
+    case AppRecord::Impedance: return Imp_ExportCsv(name);
+    }
+    return false;
+}

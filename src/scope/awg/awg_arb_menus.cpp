@@ -16,9 +16,14 @@
 #include "scope/awg/awg_words.h"
 #include "scope/core/model.h"
 #include "scope/display/redraw.h"
+#include "scope/seams/awg_hooks.h"
 #include "scope/storage/files/browser.h"
+#include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/menus/save_menus.h"
+#include "scope/storage/save_dispatch.h"
+#include "scope/storage/save_file.h"
+#include "scope/storage/save_messages.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"
@@ -344,7 +349,9 @@ FileKind LoadFileKind() { return LoadCsv[static_cast<std::size_t>(OutputOfMenu()
 bool LoadFromFile() { return Editor().loadFromFile != 0; }
 bool SaveToFile() { return Editor().saveToFile != 0; }
 
-void Recall_ArbWaveform() {
+}  // namespace
+
+bool Recall_ArbWaveform() {
     const int output = OutputOfMenu();
     Awg_SelectChannel(output);
     const bool loaded = LoadFromFile()
@@ -352,23 +359,29 @@ void Recall_ArbWaveform() {
                             : Awg_LoadArbWave(output, Editor().loadSource);
     if (loaded) Awg_ArbEditSaveUndo(output);
     Menu_RequestSideItemRedraw(ArbKey::FromFile);
+    return loaded;
 }
 
-void Save_ArbWaveform() {
+bool Save_ArbWaveform() {
     const int output = OutputOfMenu();
     Awg_SelectChannel(output);
-    if (SaveToFile()) {
-        Awg_SaveArbFile(output, Fm_SuggestedName(SaveName::Uaw));
-    } else {
-        const int slot = std::min<int>(Editor().saveSlot, SlotCount - 1);
-        if (Awg_SaveArbWave(output, Awg_SlotPath(slot), slot)) {
-            Msg_Show(Message::WaveformSaved, SlotNames()[static_cast<std::size_t>(slot)]);
-        } else {
-            Msg_Show(Message::WriteFileError);
-        }
+    const int slot = std::min<int>(Editor().saveSlot, SlotCount - 1);
+    const std::string name =
+        SaveToFile() ? Fm_SuggestedName(SaveName::Uaw) : SlotNames()[static_cast<std::size_t>(slot)];
+    bool saved = false;
+    {
+        const SaveBusyScope busy;
+        Save_BeginProgress(Message::WaveformSavedToFile, SaveToFile() ? FmCurrentFolder.shownPathOf(name) : name);
+        // A file save says itself where the waveform went, or why it did not.
+        saved = SaveToFile() ? Awg_SaveArbFile(output, name) : Awg_SaveArbWave(output, Awg_SlotPath(slot), slot);
+        Save_EndProgress();
     }
+    if (!SaveToFile()) Msg_Show(saved ? Message::WaveformSaved : Message::WriteFileError, name);
     Menu_RequestSideItemRedraw(ArbKey::FromFile);
+    return saved;
 }
+
+namespace {
 
 // The two keys on top choose between the list of the editor's sources or slots and a file of the file manager; the
 // key's list opens or closes, and a key without one closes the list that is open.
@@ -408,14 +421,14 @@ SideMenuDef LoadMenu() {
                            {"Uaw", "Csv"}, [] { return LoadCsv[static_cast<std::size_t>(OutputOfMenu())] ? 1 : 0; },
                            [](int row) { LoadCsv[static_cast<std::size_t>(OutputOfMenu())] = row == 1; })},
                       {},
-                      {.label = N_("Recall Now"), .press = Recall_ArbWaveform},
+                      {.label = N_("Recall Now"), .press = [] { Recall_Execute(RecallItem::ArbWaveform); }},
                       {.label = N_("File Utilities"),
                        .press =
                            [] {
                                Fm_OpenBrowser({.filter = LoadFileKind(), .pick = [](const std::string& name) {
                                                    Fm_RecallName(LoadFileKind()) = name;
                                                    Editor().loadFromFile = 1;
-                                                   Recall_ArbWaveform();
+                                                   Recall_Execute(RecallItem::ArbWaveform);
                                                }});
                            }}}},
             // Without a file picked, the newest of each kind in the current folder is the one loaded.
@@ -445,8 +458,9 @@ SideMenuDef SaveMenu() {
                        .press =
                            [] {
                                // A file's name is asked for first, starting from the one suggested.
-                               if (SaveToFile()) return Save_OpenNameEditor(SaveName::Uaw, Save_ArbWaveform);
-                               Save_ArbWaveform();
+                               const auto save = [] { Save_Execute(SaveItem::ArbWaveform); };
+                               if (SaveToFile()) return Save_OpenNameEditor(SaveName::Uaw, save);
+                               save();
                            }},
                       Save_FileUtilitiesKey(FileKind::Uaw)}}};
 }

@@ -187,7 +187,11 @@ std::optional<AwgWaveFile> Awg_CaptureSourceWave(int index, AwgSourceKind kind) 
 
 bool Awg_LoadArbWave(int output, int source) {
     if (source < AwgSlotCount) {
-        // A slot never saved has no file: nothing is loaded, and nothing said.
+        // A slot never saved has no file: nothing is loaded, and the user is asked to save it first.
+        if (!platform::Stat(Awg_SlotPath(source))) {
+            Msg_Show(Message::SaveNamedWaveformFirst, Format("Arb%d.UAW", source + 1));
+            return false;
+        }
         if (!Awg_LoadWaveFile(output, Awg_SlotPath(source))) return false;
         Msg_Show(Message::WaveformRecalled, Format("Arb%d", source + 1));
         return true;

@@ -2,6 +2,10 @@
 // turn of the UI thread. Each application adds its line to each.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "platform/board/panel.h"
 #include "scope/ui/menu_ids.h"
 
@@ -27,3 +31,11 @@ void App_RequestWindowsRedraw();
 bool App_InfoKeyHook(Key key);
 
 void App_RegisterMenus();
+
+// The analysis applications whose record exports as a CSV file into the current folder.
+enum class AppRecord : std::uint8_t { DataLog, FrequencyResponse, Impedance };
+// The name of the export of `app`'s record; none when it has nothing to export, after it said why, or when no name is
+// free, with the file-error flags raised.
+std::optional<std::string> App_RecordCsvName(AppRecord app);
+// Writes the export under `name`; false, with the file-error flags raised, when it could not.
+bool App_WriteRecordCsv(AppRecord app, const std::string& name);

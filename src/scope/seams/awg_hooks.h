@@ -21,6 +21,12 @@ void Awg_CheckCompanionLimits();
 // Programs both outputs from the settings, as after a recall.
 void Awg_ApplyAllSettings();
 bool Awg_IsAnyOutputOn();
+// The arbitrary waveform of the generator menu's output, into the slot or the file its save menu names, with the
+// progress box and the message of where it went. True when it was written.
+bool Save_ArbWaveform();
+// The arbitrary waveform of the generator menu's output, from the slot, channel, reference or file its load menu
+// names. True when it was loaded.
+bool Recall_ArbWaveform();
 // While the arbitrary editor's menus are open the badge row shows nothing.
 bool Awg_IsArbEditorMenu();
 // The info panel over the waveform area, while a generator menu is open and the state display is on: its turn,

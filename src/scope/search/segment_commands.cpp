@@ -14,6 +14,7 @@
 #include "scope/search/segment_stats.h"
 #include "scope/search/segment_views.h"
 #include "scope/search/segments.h"
+#include "scope/storage/save_dispatch.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
@@ -313,7 +314,7 @@ ScpiCommands Seg_Commands() {
          .id = 427,
          .summary = "Saves the chosen segments of the chosen channel in the current folder",
          .guard = RefuseUnlessStopped,
-         .set = [](RemoteInterface&) { Save_SegmentsAction(); }},
+         .set = [](RemoteInterface&) { Save_Execute(SaveItem::Segments); }},
         ChoiceCommand(
             {.path = "SEGMents:SAVe:SOURce",
              .id = 428,

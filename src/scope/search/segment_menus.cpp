@@ -15,6 +15,7 @@
 #include "scope/search/segment_views.h"
 #include "scope/search/segments.h"
 #include "scope/storage/menus/save_menus.h"
+#include "scope/storage/save_dispatch.h"
 #include "scope/storage/save_settings.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/key_face.h"
@@ -192,7 +193,7 @@ SideMenuDef SaveMenu() {
                 {.label = N_("To File"), .chosen = true, .value = [] { return Fm_SuggestedName(SaveName::Csv); }},
                 {.label = N_("Save"),
                  .greyed = IsCapturing,
-                 .press = [] { Save_OpenNameEditor(SaveName::Csv, Save_SegmentsAction); }},
+                 .press = [] { Save_OpenNameEditor(SaveName::Csv, [] { Save_Execute(SaveItem::Segments); }); }},
                 Save_FileUtilitiesKey(FileKind::Csv),
             }},
             // Segments are saved as CSV only, so an LSF choice of the waveform save becomes the Detail form here.

@@ -1,6 +1,9 @@
 #include "scope/storage/save_dispatch.h"
 
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/seams/awg_hooks.h"
+#include "scope/search/segment_save.h"
+#include "scope/storage/app_records.h"
 #include "scope/storage/code_files.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/save_messages.h"
@@ -23,6 +26,14 @@ void AnnounceWaveformSave() {
         Msg_ShowNow(Message::Only1MRecord);
     } else if (!toCsvFile && !DlogRunning) {
         Msg_ShowNow(Message::PleaseWait);
+    }
+}
+
+AppRecord AppOf(SaveItem item) {
+    switch (item) {
+    case SaveItem::FrequencyResponseCsv: return AppRecord::FrequencyResponse;
+    case SaveItem::ImpedanceCsv: return AppRecord::Impedance;
+    default: return AppRecord::DataLog;
     }
 }
 
@@ -58,9 +69,13 @@ bool Save_Execute(SaveItem item) {
         Save_WaveformAction();
         break;
     case SaveItem::Setup: Save_SetupAction(); break;
+    case SaveItem::Segments: Save_SegmentsAction(); break;
+    case SaveItem::ArbWaveform: Save_ArbWaveform(); break;
+    case SaveItem::DataLogCsv:
+    case SaveItem::FrequencyResponseCsv:
+    case SaveItem::ImpedanceCsv: Save_AppRecordCsv(AppOf(item)); break;
     case SaveItem::CodeFile: Save_CodeFileAction(); break;
     case SaveItem::SpectrumCsv: Save_SpectrumTraceCsv(); break;
-    default: break;  // the other items are saved by the subsystems that own them
     }
     Fm_UpdateStorageInfo();  // the free room that the menus and the file manager show
     return true;
@@ -71,6 +86,7 @@ bool Recall_Execute(RecallItem item) {
     switch (item) {
     case RecallItem::Waveform: Msg_ShowNow(Message::PleaseWait); return Recall_WaveformAction();
     case RecallItem::Setup: return Recall_SetupAction();
-    default: return false;
+    case RecallItem::ArbWaveform: return Recall_ArbWaveform();
     }
+    return false;
 }

@@ -159,11 +159,10 @@ TEST_F(WaveFolder, TheBuiltInWavesCannotBeOverwrittenOrSavedBeside) {
     EXPECT_FALSE(platform::Stat(FmCurrentFolder.pathOf("Arb1.UAW")));
 }
 
-// An arbitrary-waveform CSV file too long to be one is refused with a message and leaves the table as it was; a file
-// that is not there says nothing.
-class ArbCsvOnScreen : public WaveFolder {
+// The folder with the screen up, for what shows a box.
+class WaveFolderOnScreen : public WaveFolder {
 protected:
-    ArbCsvOnScreen() {
+    WaveFolderOnScreen() {
         board.attach(platform::display::ScreenMemoryBase, platform::display::ScreenMemoryBytes, screenMemory);
         platform::InstallBoard(board);
         GrOpen();
@@ -174,6 +173,35 @@ protected:
     static inline sim::Memory screenMemory{platform::display::ScreenMemoryBytes};
     sim::Board board{4};
 };
+
+// An arbitrary-waveform CSV file too long to be one is refused with a message and leaves the table as it was; a file
+// that is not there says nothing.
+class ArbCsvOnScreen : public WaveFolderOnScreen {};
+
+TEST_F(WaveFolderOnScreen, TheSaveAndLoadKeysGoThroughTheDispatchers) {
+    RampFile(300);
+    AwgEditorSettings& editor = Awg_Output(0).editor;
+    editor.saveToFile = 1;
+    const std::string name = Fm_SuggestedName(SaveName::Uaw) = "KEYS.UAW";
+    ASSERT_TRUE(Save_Execute(SaveItem::ArbWaveform));
+    ASSERT_EQ(platform::Stat(FmCurrentFolder.pathOf(name))->size, AwgWaveHeaderBytes + 600);
+
+    editor.pointCount = 2;
+    editor.loadFromFile = 1;
+    Fm_RecallName(FileKind::Uaw) = name;
+    EXPECT_TRUE(Recall_Execute(RecallItem::ArbWaveform));
+    EXPECT_EQ(editor.pointCount, 300u);
+    Fm_RecallName(FileKind::Uaw) = "GONE.UAW";
+    EXPECT_FALSE(Recall_Execute(RecallItem::ArbWaveform));
+
+    // A slot that was never saved asks for a save first and leaves the table as it was.
+    editor.loadFromFile = 0;
+    editor.loadSource = 2;
+    PanelPaintFlags.clear(Panel::MessageBox);
+    EXPECT_FALSE(Recall_Execute(RecallItem::ArbWaveform));
+    EXPECT_TRUE(PanelPaintFlags.test(Panel::MessageBox));
+    EXPECT_EQ(editor.pointCount, 300u);
+}
 
 TEST_F(ArbCsvOnScreen, AnOverlongFileIsRefusedWithAMessage) {
     RampFile(300);

@@ -101,26 +101,16 @@ std::string Dlog_CsvFileName(std::string_view recordName) {
     return std::string(recordName.substr(0, recordName.size() - ExtensionLength)) + std::string(CsvExtension);
 }
 
-void Dlog_ExportCsv() {
-    const std::string name = Dlog_CsvFileName(DlogLastRecordName);
-    if (DlogRecordOrigin == DlogOrigin::None || name.empty()) return Msg_Show(Message::SelectionNotAvailable);
-    if (Fm_CheckFreeSpace(ExportReserve)) {
-        Fm_ShowFileErrorMessage();
-        return;
-    }
-    Msg_BeginProgress(Message::PleaseWait);
+std::optional<std::string> Dlog_CsvExportName() {
+    std::string name = Dlog_CsvFileName(DlogLastRecordName);
+    if (DlogRecordOrigin != DlogOrigin::None && !name.empty()) return name;
+    Msg_Show(Message::SelectionNotAvailable);
+    return std::nullopt;
+}
+
+bool Dlog_ExportCsv(const std::string& name) {
+    if (Fm_CheckFreeSpace(ExportReserve)) return false;
     const std::string csv = Dlog_BuildCsv(DlogFileHeader, DlogRecordInfo, DlogSettings.recordSet, Dlog_Record());
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size());
-    bool written = false;
-    {
-        const SaveBusyScope busy;
-        written = Save_WriteFile(bytes, name, SaveDestination::SaveFolder);
-    }
-    Msg_CloseBox();
-    if (!written) {
-        if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::CannotOpen, name);
-        return;
-    }
-    Fm_UpdateStorageInfo();
-    Msg_Show(Message::RecordDataSaved, FmCurrentFolder.shownPathOf(name));
+    return Save_WriteFile(bytes, name, SaveDestination::SaveFolder);
 }

@@ -2,6 +2,7 @@
 // items of every point.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,8 @@ std::string Dlog_BuildCsv(const AppFileHeader& header, const DlogRecordInfoRecor
 // The CSV name of a record file: "CHAR0003.ACP" gives "CHAR0003.CSV".
 std::string Dlog_CsvFileName(std::string_view recordName);
 
-// Writes the record in memory into the current folder under the name of its record file; the outcome by message.
-void Dlog_ExportCsv();
+// The CSV name of the record in memory; none, after saying so, when no record is loaded or made.
+std::optional<std::string> Dlog_CsvExportName();
+// Writes the record in memory into the current folder under `name`; false, with the file-error flags raised, when the
+// room is short or the write failed.
+bool Dlog_ExportCsv(const std::string& name);

@@ -36,8 +36,10 @@
 #include "scope/math/formula_settings.h"
 #include "scope/measure/measure.h"
 #include "scope/seams/app_hooks.h"
+#include "scope/storage/app_records.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
+#include "scope/storage/save_dispatch.h"
 #include "scope/storage/setup/dlog_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/language.h"
@@ -672,11 +674,16 @@ void LeaveSetupMenu() {
 
 // A record file of the current folder, picked in the file list, replaces the record in memory.
 void Recall_DataLogRecord(const std::string& name) {
-    Dlog_LoadRecordFile(FmCurrentFolder.pathOf(name));
-    ShowCurrentView();
+    const bool read = Recall_AppRecordFile(name, [](std::string_view path) {
+        Dlog_LoadRecordFile(path);
+        return true;
+    });
+    if (read) ShowCurrentView();
 }
 
 void RecallRecordFile() { Fm_OpenBrowser({.filter = FileKind::Acp, .pick = Recall_DataLogRecord}); }
+
+void ExportRecordCsv() { Save_Execute(SaveItem::DataLogCsv); }
 
 // Back to the scope view, with the application list in which the data log was started.
 void LeaveApplication() {
@@ -1071,7 +1078,7 @@ void RegisterRecordMenus() {
                                   {.label = N_("Recall"), .press = RecallRecordFile},
                                   {},
                                   {},
-                                  {.label = N_("Export CSV"), .greyed = NoRecord, .press = Dlog_ExportCsv},
+                                  {.label = N_("Export CSV"), .greyed = NoRecord, .press = ExportRecordCsv},
                                   {.label = N_("Information"),
                                    .value = [] { return NoRecord() ? Translate(N_("None")) : DlogLastRecordName; },
                                    .greyed = NoRecord,

@@ -13,6 +13,7 @@
 #include "scope/core/view_code.h"
 #include "scope/remote/commands/command_table.h"
 #include "scope/seams/sweep_hooks.h"
+#include "scope/storage/app_records.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/setup/sweep_settings.h"
@@ -197,8 +198,7 @@ void Save(RemoteInterface& remote) {
 void SaveCsv(RemoteInterface& remote) {
     if (!HasResult() || Running()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
     // The frequency-response result is exported, whatever view is open.
-    const auto written = Fra_SaveCsv();
-    Fm_ShowFileErrorMessage();
+    const bool written = Save_AppRecordCsv(AppRecord::FrequencyResponse);
     Menu_CloseAll();
     if (!written) Scpi_SetError(remote, ScpiError::SettingsConflict);
 }

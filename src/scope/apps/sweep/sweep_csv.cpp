@@ -6,8 +6,6 @@
 #include "platform/files.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
-#include "scope/ui/message_box.h"
-#include "scope/ui/message_ids.h"
 
 namespace {
 
@@ -44,20 +42,15 @@ std::string_view Text(const std::array<char, N>& field) {
     return {field.data(), static_cast<std::size_t>(std::find(field.begin(), field.end(), '\0') - field.begin())};
 }
 
-std::optional<std::string> SaveCsv(std::string_view prefix, const std::string& csv) {
-    if (Fm_CheckFreeSpace(SweepSaveReserve)) return std::nullopt;
-    const auto name = Sweep_NextRecordName(FmCurrentFolder.path(), prefix, ".CSV");
-    if (!name) {
-        FileErrorFlags.raise(FileError::Write);
-        return std::nullopt;
-    }
-    const std::string path = FmCurrentFolder.pathOf(*name);
+bool WriteCsv(const std::string& name, const std::string& csv) {
+    if (Fm_CheckFreeSpace(SweepSaveReserve)) return false;
+    const std::string path = FmCurrentFolder.pathOf(name);
     auto file = platform::OutputFile::create(path);
     if (!file || !file->write(csv) || !file->commit()) {
         Fm_RaiseFileError(path, FileError::Write);
-        return std::nullopt;
+        return false;
     }
-    return name;
+    return true;
 }
 
 }  // namespace
@@ -133,15 +126,14 @@ std::string AppView_ExportImpedanceCsv(const SweepFileHeader& header, const ImpR
     return csv;
 }
 
-std::optional<std::string> Fra_SaveCsv() { return SaveCsv("FRA", AppView_ExportFraCsv(FraFileHeader, FraResults)); }
-
-std::optional<std::string> Imp_SaveCsv() {
-    return SaveCsv("IMPED", AppView_ExportImpedanceCsv(ImpFileHeader, ImpResults, ImpSettings.pages[1].deviceType));
+std::optional<std::string> Sweep_CsvExportName(std::string_view prefix) {
+    auto name = Sweep_NextRecordName(FmCurrentFolder.path(), prefix, ".CSV");
+    if (!name) FileErrorFlags.raise(FileError::Write);
+    return name;
 }
 
-std::optional<std::string> Sweep_ExportCsv(std::optional<std::string> (*save)()) {
-    const auto name = save();
-    if (Fm_ShowFileErrorMessage()) return std::nullopt;
-    if (name) Msg_Show(Message::RecordDataSaved, FmCurrentFolder.shownPathOf(*name));
-    return name;
+bool Fra_ExportCsv(const std::string& name) { return WriteCsv(name, AppView_ExportFraCsv(FraFileHeader, FraResults)); }
+
+bool Imp_ExportCsv(const std::string& name) {
+    return WriteCsv(name, AppView_ExportImpedanceCsv(ImpFileHeader, ImpResults, ImpSettings.pages[1].deviceType));
 }

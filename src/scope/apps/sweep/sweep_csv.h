@@ -1,7 +1,9 @@
 // The CSV exports of the two sweeps and the rows that the remote data reply shares with them.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scope/apps/sweep/sweep_files.h"
@@ -14,8 +16,10 @@ std::vector<std::pair<std::string, std::string>> Fra_HeaderFields(const SweepFil
 std::string AppView_ExportFraCsv(const SweepFileHeader& header, const FraResultStore& results);
 std::string AppView_ExportImpedanceCsv(const SweepFileHeader& header, const ImpResultStore& results, int deviceType);
 
-// Into the next free "FRA%.4d.CSV" or "IMPED%.4d.CSV" of the current folder; the name written, or none.
-std::optional<std::string> Fra_SaveCsv();
-std::optional<std::string> Imp_SaveCsv();
-// One of the two exports, and the message of where it went or of why it failed. The name written, or none.
-std::optional<std::string> Sweep_ExportCsv(std::optional<std::string> (*save)());
+// The next free "FRA%.4d.CSV" or "IMPED%.4d.CSV" of the current folder, by its prefix; none, with the write error
+// raised, when every number is taken: no older export is overwritten.
+std::optional<std::string> Sweep_CsvExportName(std::string_view prefix);
+// The export of the result under `name` in the current folder; false, with the file-error flags raised, when it could
+// not be written.
+bool Fra_ExportCsv(const std::string& name);
+bool Imp_ExportCsv(const std::string& name);

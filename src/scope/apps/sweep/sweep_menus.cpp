@@ -16,10 +16,12 @@
 #include "scope/apps/view/plot_cursor.h"
 #include "scope/core/model.h"
 #include "scope/display/redraw.h"
+#include "scope/storage/app_records.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/storage/files/file_names.h"
+#include "scope/storage/save_dispatch.h"
 #include "scope/storage/setup/sweep_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -64,15 +66,24 @@ void LeaveApplication() {
     Menu_Open(BottomMenu::Applications);
 }
 
-// The record files of the current folder in the file browser; the one picked replaces the result and shows it.
-template <bool (*Load)(std::string_view)>
-void RecallRecord(FileKind kind, std::uint8_t& page, BottomMenu analysis) {
-    Fm_OpenBrowser({.filter = kind, .pick = [&page, analysis](const std::string& name) {
-                        if (Load(FmCurrentFolder.pathOf(name))) ShowPage(page, 1, analysis);
-                    }});
+// The record files of the current folder in the file browser; the one picked replaces the result.
+void RecallRecord(FileKind kind, bool (*recall)(const std::string& name)) {
+    Fm_OpenBrowser({.filter = kind, .pick = [recall](const std::string& name) { recall(name); }});
 }
 
 }  // namespace
+
+bool Recall_FraResult(const std::string& name) {
+    const bool loaded = Recall_AppRecordFile(name, Fra_LoadRecordFile);
+    if (loaded) ShowPage(FraSettings.analysisPage, 1, BottomMenu::FraAnalyze);
+    return loaded;
+}
+
+bool Recall_ImpedanceRecord(const std::string& name) {
+    const bool loaded = Recall_AppRecordFile(name, Imp_LoadRecordFile);
+    if (loaded) ShowPage(ImpSettings.analysisPage, 1, BottomMenu::ImpedanceAnalyze);
+    return loaded;
+}
 
 void Fra_StepCursor(int count) {
     // Only the full-screen plot's cursors move: along the points it shows, faster the quicker the turn.
@@ -261,27 +272,23 @@ void RegisterFraMenus() {
                  }},
         }},
         .knob = Fra_KnobAction});
-    Menu_Register(SideMenuDef{.id = SideMenu::FraRecordFile,
-                              .title = N_("Record"),
-                              .keys = {{
-                                  {.label = N_("Recall"),
-                                   .press =
-                                       [] {
-                                           RecallRecord<Fra_LoadRecordFile>(FileKind::Frd, FraSettings.analysisPage,
-                                                                            BottomMenu::FraAnalyze);
-                                       }},
-                                  {.label = N_("Save"),
-                                   .greyed = [] { return FraRun.record == SweepRecordState::None; },
-                                   .press = [] { Fra_SaveRecord(); }},
-                                  {},
-                                  {.label = N_("Save CSV"),
-                                   .greyed = [] { return FraRun.record == SweepRecordState::None; },
-                                   .press = [] { Sweep_ExportCsv(Fra_SaveCsv); }},
-                                  {.label = N_("Info"),
-                                   .greyed = [] { return FraRun.record == SweepRecordState::None; },
-                                   .press = Fra_OpenInfo},
-                              }},
-                              .knob = Fra_KnobAction});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::FraRecordFile,
+                    .title = N_("Record"),
+                    .keys = {{
+                        {.label = N_("Recall"), .press = [] { RecallRecord(FileKind::Frd, Recall_FraResult); }},
+                        {.label = N_("Save"),
+                         .greyed = [] { return FraRun.record == SweepRecordState::None; },
+                         .press = [] { Fra_SaveRecord(); }},
+                        {},
+                        {.label = N_("Save CSV"),
+                         .greyed = [] { return FraRun.record == SweepRecordState::None; },
+                         .press = [] { Save_Execute(SaveItem::FrequencyResponseCsv); }},
+                        {.label = N_("Info"),
+                         .greyed = [] { return FraRun.record == SweepRecordState::None; },
+                         .press = Fra_OpenInfo},
+                    }},
+                    .knob = Fra_KnobAction});
 }
 
 void RegisterImpMenus() {
@@ -362,25 +369,21 @@ void RegisterImpMenus() {
                             N_("Offset"), [] { return Volts(ImpSettings.offset); }, SideMenu::ImpOffsetEntry),
                         GoBackKey(SideMenu::ImpSweepSetup),
                     }}});
-    Menu_Register(SideMenuDef{.id = SideMenu::ImpRecordFile,
-                              .title = N_("Record"),
-                              .keys = {{
-                                  {.label = N_("Recall"),
-                                   .press =
-                                       [] {
-                                           RecallRecord<Imp_LoadRecordFile>(FileKind::Acp, ImpSettings.analysisPage,
-                                                                            BottomMenu::ImpedanceAnalyze);
-                                       }},
-                                  {},
-                                  {},
-                                  {.label = N_("Save CSV"),
-                                   .greyed = [] { return ImpRun.record == SweepRecordState::None; },
-                                   .press = [] { Sweep_ExportCsv(Imp_SaveCsv); }},
-                                  {.label = N_("Info"),
-                                   .greyed = [] { return ImpRun.record == SweepRecordState::None; },
-                                   .press = Imp_OpenInfo},
-                              }},
-                              .knob = Imp_KnobAction});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::ImpRecordFile,
+                    .title = N_("Record"),
+                    .keys = {{
+                        {.label = N_("Recall"), .press = [] { RecallRecord(FileKind::Acp, Recall_ImpedanceRecord); }},
+                        {},
+                        {},
+                        {.label = N_("Save CSV"),
+                         .greyed = [] { return ImpRun.record == SweepRecordState::None; },
+                         .press = [] { Save_Execute(SaveItem::ImpedanceCsv); }},
+                        {.label = N_("Info"),
+                         .greyed = [] { return ImpRun.record == SweepRecordState::None; },
+                         .press = Imp_OpenInfo},
+                    }},
+                    .knob = Imp_KnobAction});
 }
 
 }  // namespace

@@ -377,15 +377,14 @@ int Ref_Selected() {
 }
 
 void Ref_FitSplitLayout() {
-    if (DisplaySettings.layout == DisplayLayout::TwoWindows) {
-        // A third window that shows something needs the four-window layout.
-        Acq_RequestWindowMode(AcqLayout::SplitWindows);
-        if (Menu_CountShownSlots() > 2) {
-            Hw_SetDisplayMode(ViewKind::FourWindows);
-            Menu_ResetAfterModeChange();
-        }
+    if (DisplaySettings.layout != DisplayLayout::TwoWindows) return;
+    // A third window that shows something needs the four-window layout.
+    Acq_RequestWindowMode(AcqLayout::SplitWindows);
+    if (Menu_CountShownSlots() > 2) {
+        Hw_SetDisplayMode(ViewKind::FourWindows);
+        Menu_ResetAfterModeChange();
     }
-    if (Disp_IsSplitLayout()) Acq_RestartAndWait();
+    Acq_RestartAndWait();
 }
 
 bool Ref_SelectToggle(int reference) {

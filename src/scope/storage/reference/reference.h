@@ -33,8 +33,8 @@ void Ref_ResetSlotHeader(WaveformHeader& header);
 // The REF key of bottom menu 29: shows, hides or selects. True when refused, when the slot is empty, or when the
 // selection moved to another reference.
 bool Ref_SelectToggle(int reference);
-// After a reference was shown or hidden in the split windows: a third shown window takes the four-window layout, and
-// the windows are drawn again.
+// After a reference was shown or hidden in the two-window layout: a third shown window takes the four-window layout,
+// and the acquisition lays the windows out again. The four windows have a place for every reference already.
 void Ref_FitSplitLayout();
 void Ref_HideAll();
 // In the XY view: switches off references that cannot make a pair.
