@@ -22,11 +22,16 @@ int ColumnOf(int point) { return static_cast<int>(static_cast<float>(point - 1) 
 
 int WidthOf(float ratio) { return SaturateCast<int>(ratio * WindowPoints); }
 
-// The green triangle on the top edge follows the bracket, so it is redrawn too.
-void Reshape(ZoomMarkerField field, int value) {
+// The other objects are drawn again over the place where the bracket was, but for `left`: the bracket's triangle on the
+// top edge, which the trigger-position refresh takes along with the zoom position.
+void Reshape(ZoomMarkerField field, int value, OverlayMask left = 0) {
     Ovl_Erase(OverlayId::ZoomBracket);
     Ovl_SetZoomMarkerField(field, value);
-    Ovl_RefreshTriggerPositionMarker();
+    Ovl_Update(OverlayId::ZoomBracket);
+    const OverlayMask enabled = Ovl_GetEnabledMask();
+    Ovl_SetEnabledMask(enabled & ~left);
+    Ovl_RedrawAll();
+    Ovl_SetEnabledMask(enabled);
 }
 
 }  // namespace
@@ -51,6 +56,34 @@ ZoomMarkerGeometry Ovl_QueryWaveArea() {
     return Geometry;
 }
 
+std::optional<int> Ovl_QueryWaveArea(ZoomAreaValue value) {
+    const ZoomMarkerGeometry bracket = Ovl_QueryWaveArea();
+    const bool rightTicks = bracket.rightTick >= 1;
+    using enum ZoomAreaValue;
+    switch (value) {
+    case Centre: return bracket.centre;
+    case Left: return bracket.left;
+    case Right: return bracket.right;
+    case Top: return bracket.top;
+    case Bottom: return bracket.top + bracket.height - 1;
+    case Width: return bracket.width;
+    case Height: return bracket.height;
+    case LeftTopTickStart:
+    case LeftBottomTickStart: return bracket.left + 1;
+    case LeftTopTickEnd:
+    case LeftBottomTickEnd: return bracket.left + bracket.leftTick;
+    case RightTopTickStart:
+    case RightBottomTickStart: return rightTicks ? std::optional(bracket.right - bracket.rightTick) : std::nullopt;
+    case RightTopTickEnd:
+    case RightBottomTickEnd: return rightTicks ? std::optional(bracket.right - 1) : std::nullopt;
+    case LeftTopTick:
+    case LeftBottomTick: return bracket.leftTick;
+    case RightTopTick:
+    case RightBottomTick: return bracket.rightTick;
+    }
+    return std::nullopt;
+}
+
 void Ovl_SetZoomMarkerGeometry(int top, int centre, int width, int height) {
     const std::scoped_lock lock(GeometryLock);
     Geometry = MakeZoomMarkerGeometry(top, centre, width, height);
@@ -73,7 +106,8 @@ void Ovl_SetZoomRatioMarker(float ratio) {
 }
 
 void Ovl_MoveZoomMarker(int centre) {
-    if (centre != Ovl_QueryWaveArea().centre) Reshape(ZoomMarkerField::Centre, centre);
+    if (centre != Ovl_QueryWaveArea().centre)
+        Reshape(ZoomMarkerField::Centre, centre, OverlayBit(OverlayId::TriggerPosition));
 }
 
 void Ovl_RefreshZoomMarker() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/kit/types.h"
 
@@ -29,6 +30,32 @@ ZoomMarkerGeometry MakeZoomMarkerGeometry(int top, int centre, int width, int he
 // The geometry in force. Any thread may ask.
 ZoomMarkerGeometry Ovl_QueryWaveArea();
 
+// What may be asked of the geometry one value at a time. The tick ends count from the line in display points, as the
+// cursors do; the ticks themselves are lengths in pixels, top and bottom alike.
+enum class ZoomAreaValue : std::uint8_t {
+    Centre,
+    Left,
+    Right,
+    Top,
+    Bottom,  // the last row
+    Width,
+    Height,
+    LeftTopTickStart,
+    LeftTopTickEnd,
+    LeftBottomTickStart,
+    LeftBottomTickEnd,
+    RightTopTickStart,
+    RightTopTickEnd,
+    RightBottomTickStart,
+    RightBottomTickEnd,
+    LeftTopTick,
+    LeftBottomTick,
+    RightTopTick,
+    RightBottomTick,
+};
+// None for the ends of a right tick that has no length.
+std::optional<int> Ovl_QueryWaveArea(ZoomAreaValue value);
+
 // These three leave the screen alone.
 void Ovl_SetZoomMarkerGeometry(int top, int centre, int width, int height);
 enum class ZoomMarkerField : std::uint8_t { Centre, Top, Width, Height };
@@ -38,6 +65,7 @@ void Ovl_InitZoomMarker();
 
 // The zoom window spans `ratio` of the main window; a ratio above 1 changes nothing.
 void Ovl_SetZoomRatioMarker(float ratio);
+// Its triangle on the top edge moves with the trigger-position refresh, which whoever moves the zoom window raises.
 void Ovl_MoveZoomMarker(int centre);
 
 // Draws the bracket again after a change of layout.
