@@ -139,12 +139,15 @@ int WindowAfterPositionStep() {
 
 // A redraw brings back the cursors of the active window only, and an erase may have cut into those of any window.
 // Right after a position step only the window that the step left out is brought back; the next draw brings back all.
+// The level markers, just drawn, stay out of these redraws.
 void RedrawSplitCursors() {
     if (!Disp_IsSplitLayout()) return;
     const bool afterPositionStep = std::exchange(MarkerPositionStepFlag, false);
     const int onlyWindow = afterPositionStep ? WindowAfterPositionStep() : -1;
+    MarkerFlags.clear(MarkerFlag::LevelMarkersShown);
     for (int window = 0; window < Disp_WaveWindowCount(); ++window)
         if (IsWindowUsed(window) && (!afterPositionStep || window == onlyWindow)) Cursor_ActivateWindowSet(window);
+    MarkerFlags.raise(MarkerFlag::LevelMarkersShown);
 }
 
 void Refresh(OverlayId id) {
