@@ -86,6 +86,7 @@ protected:
         Disp_ApplyLayout();
         Disp_ApplyMarkerStrips();
         Ovl_DrawTriggerLevelMarker();
+        Ovl_RefreshZoomMarker();  // as after every change of layout
         Serve(AllMarkers);
         LetLinesTimeOut();
     }
@@ -581,6 +582,14 @@ TEST_F(Overlays, TheZoomBracketMovesAndItsTriangleFollowsWithThePositionRefresh)
     Serve(OverlayRefresh::TriggerPosition);
     EXPECT_NE(PixelAt(OverviewWindow, 375, 4), Green);
     EXPECT_EQ(PixelAt(OverviewWindow, 525, 4), Green);
+}
+
+TEST(ZoomBracket, FillsThePixelsItAsksFor) {
+    std::array<GrPixel, 4> pixels{9, 9, 9, 9};
+    Ovl_FillPixels(pixels, 7, 2);
+    EXPECT_EQ(pixels, (std::array<GrPixel, 4>{7, 7, 0, 0}));
+    Ovl_FillPixels(pixels, 5);
+    EXPECT_EQ(pixels, (std::array<GrPixel, 4>{5, 5, 5, 5}));
 }
 
 // A narrow bracket, 495..505 with ticks of 5 at the left and 4 at the right, asked one value at a time.

@@ -86,7 +86,7 @@ constexpr std::array<OverlayObject, OverlayObjectCount> OverlayObjectTable{{
     CursorObject<OverlayId::TraceDotB>(TraceDotsOn),
     CursorObject<OverlayId::TimeHandleA>(TimeCursorsOn),
     CursorObject<OverlayId::TimeHandleB>(TimeCursorsOn),
-    {IsZoom, Ovl_DrawZoomMarker, Ovl_EraseZoomMarker},
+    {IsZoom, Ovl_DrawZoomMarker, Ovl_EraseZoomMarker, Ovl_UpdateZoomMarker},
     XyObject<TraceSource::Ch1>,
     XyObject<TraceSource::Ch3>,
     XyObject<TraceSource::Ref1>,
@@ -228,10 +228,11 @@ void Ovl_RefreshSearchMarks() {
     Ovl_RedrawAll();
 }
 
-// Whether they are still shown is not asked: the window that they were drawn in may outlive the display mode.
+// Whether they are still shown is not asked: the window that they were drawn in may outlive the display mode. The zoom
+// bracket writes back what it saved, which only means something where it was shown at the last look.
 void Ovl_RefreshAllEdgeMarkers() {
-    for (const OverlayId id : {OverlayId::SearchLevel, OverlayId::TriggerPosition, OverlayId::ZoomBracket})
-        Run(ObjectOf(id).erase);
+    for (const OverlayId id : {OverlayId::SearchLevel, OverlayId::TriggerPosition}) Run(ObjectOf(id).erase);
+    Ovl_Erase(OverlayId::ZoomBracket);
     for (const OverlayId id : XyObjects) Run(ObjectOf(id).erase);
     Refresh(OverlayId::TriggerLevel);
 }

@@ -1,8 +1,10 @@
 // The green bracket in the overview that shows which part of the record the zoom window covers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "platform/kit/types.h"
 
@@ -71,6 +73,13 @@ void Ovl_MoveZoomMarker(int centre);
 // Draws the bracket again after a change of layout.
 void Ovl_RefreshZoomMarker();
 
-// The overlay object's handlers.
+// The overlay object's handlers: the draw writes the bracket's pixels, the erase writes back the grid that the update
+// saved from under it.
 void Ovl_DrawZoomMarker();
 void Ovl_EraseZoomMarker();
+void Ovl_UpdateZoomMarker();
+
+// `value` into the first `count` pixels, all of them when `count` is 0, and 0 into the rest.
+constexpr void Ovl_FillPixels(std::span<GrPixel> pixels, GrPixel value, std::size_t count = 0) {
+    for (std::size_t n = 0; n < pixels.size(); ++n) pixels[n] = count == 0 || n < count ? value : GrPixel{0};
+}
