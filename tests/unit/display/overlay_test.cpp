@@ -86,6 +86,7 @@ protected:
         Disp_ApplyLayout();
         Disp_ApplyMarkerStrips();
         Ovl_DrawTriggerLevelMarker();
+        Ovl_RefreshZoomMarker();  // as after every change of layout
         Serve(AllMarkers);
         LetLinesTimeOut();
     }
@@ -139,9 +140,10 @@ TEST_F(Overlays, CoordinatesAreKeptInTheRangeOfTheirLayout) {
         FftViewLayout fft;
         OverlayElement element;
         int coordinate, limited;
+        DisplayLayout layout = DisplayLayout::Single;
     };
     using enum OverlayElement;
-    for (const auto& [mode, fft, element, coordinate, limited] : {
+    for (const auto& [mode, fft, element, coordinate, limited, layout] : {
              Case{DisplayMode::Normal, FftViewLayout::Split, LevelRow, -5, 1},
              Case{DisplayMode::Normal, FftViewLayout::Split, LevelRow, 400, 399},
              Case{DisplayMode::Normal, FftViewLayout::Split, LevelRow, 250, 250},
@@ -153,13 +155,20 @@ TEST_F(Overlays, CoordinatesAreKeptInTheRangeOfTheirLayout) {
              Case{DisplayMode::Fft, FftViewLayout::Unset, PositionRow, 400, 314},
              Case{DisplayMode::Fft, FftViewLayout::Unset, LevelRow, 400, 399},
              Case{DisplayMode::Normal, FftViewLayout::Split, TopMarkerColumn, 800, 749},
+             Case{DisplayMode::Split, FftViewLayout::Split, LevelRow, 300, 239, DisplayLayout::TwoWindows},
+             Case{DisplayMode::Split, FftViewLayout::Split, TopMarkerColumn, 500, 374, DisplayLayout::FourWindows},
+             Case{DisplayMode::Split, FftViewLayout::Split, OverviewLevelRow, 50, 0, DisplayLayout::TwoWindows},
+             Case{DisplayMode::Split, FftViewLayout::Split, OverviewPositionRow, 50, 0, DisplayLayout::FourWindows},
          }) {
         DisplayModeState = mode;
+        DisplaySettings.layout = layout;
         MathSettings.fftViewLayout = fft;
         EXPECT_EQ(Ovl_GetElementGeometry(element, coordinate), limited)
-            << static_cast<int>(mode) << " " << static_cast<int>(element) << " " << coordinate;
+            << static_cast<int>(mode) << " " << static_cast<int>(layout) << " " << static_cast<int>(element) << " "
+            << coordinate;
     }
     DisplayModeState = DisplayMode::Normal;
+    DisplaySettings.layout = DisplayLayout::Single;
 }
 
 // Marker A and B by trigger type: the two levels of runt and rise/fall, the two stages of delay. A channel that is
@@ -380,12 +389,16 @@ TEST_F(Overlays, TheLevelLineStaysForFiveSecondsAndLeavesNoTrace) {
     EXPECT_TRUE(Screen == before);
 }
 
+// While the trace rolls the level marker is taken away once, when rolling starts, and left alone after that.
 TEST_F(Overlays, ARollingTraceHasTriggerMarkersOnlyWhileStopped) {
     arrange(DisplayMode::Normal);
     const auto before = Screen;
     MainTimebase.roll = 1;
+    Ovl_Erase(OverlayId::TriggerLevel);  // before the refresh has seen the trace roll
+    EXPECT_EQ(PixelAt(MainWaveWindow, 746, 199), Yellow);
     Serve();
     EXPECT_NE(PixelAt(MainWaveWindow, 746, 199), Yellow);
+    EXPECT_FALSE(MarkerFlags.test(MarkerFlag::RollErase));
     EXPECT_NE(PixelAt(MainWaveWindow, 374, 3), Orange);
 
     RunState = RunMode::Stopped;
@@ -469,6 +482,23 @@ TEST_F(Overlays, ARedrawOfTheTriggerMarkersTakesTheSearchMarksAlong) {
     }
 }
 
+// The strip of search marks is composed before the markers are drawn again: a level marker that reaches into the
+// strip keeps its top when only the marks move.
+TEST_F(Overlays, NewSearchMarksLeaveALevelMarkerInTheStripWhole) {
+    constexpr GrPixel White = ToPixel(Colour::White);
+    Channels[0].position = 0;
+    Trigger.level[0] = 97;  // row 6
+    SearchSettings.on = 1;
+    SearchState.events = {.main = {-100}};
+    arrange(DisplayMode::Normal);
+    ASSERT_EQ(PixelAt(MainWaveWindow, 747, 4), Yellow);
+    SearchState.events = {.main = {100}};
+    Serve(OverlayRefresh::SearchMarks);
+    EXPECT_EQ(PixelAt(MainWaveWindow, 747, 4), Yellow);
+    EXPECT_EQ(PixelAt(MainWaveWindow, 450, 10), White);
+    EXPECT_NE(PixelAt(MainWaveWindow, 300, 10), White);
+}
+
 // Switching the search off takes its marks off the top strip and gives the top edge its trigger marker back, in one
 // pass.
 TEST_F(Overlays, SwitchingTheSearchOffClearsTheTopStripInOnePass) {
@@ -534,6 +564,61 @@ TEST(ZoomBracket, IsKeptInRangeAndItsTicksNeverOverlap) {
     Ovl_SetZoomMarkerField(ZoomMarkerField::Centre, 300);
     Ovl_SetZoomMarkerField(ZoomMarkerField::Height, 40);
     EXPECT_EQ(Ovl_QueryWaveArea(), MakeZoomMarkerGeometry(20, 300, 11, 40));
+}
+
+// The bracket moves at once, and its triangle on the top edge with the trigger-position refresh: never two of them.
+TEST_F(Overlays, TheZoomBracketMovesAndItsTriangleFollowsWithThePositionRefresh) {
+    MainTimebase.position = 200;  // the trigger's own triangle out of the way
+    arrange(DisplayMode::Zoom);   // the bracket covers 450..549, columns 337 and 412
+    const auto before = Screen;
+    Ovl_MoveZoomMarker(500);
+    EXPECT_TRUE(Screen == before);
+
+    Ovl_MoveZoomMarker(700);  // 650..749, columns 487 and 562; the triangle from 375 to 525
+    for (const int column : {337, 412}) EXPECT_NE(PixelAt(OverviewWindow, column, 40), Green) << column;
+    for (const int column : {487, 562}) EXPECT_EQ(PixelAt(OverviewWindow, column, 40), Green) << column;
+    EXPECT_EQ(PixelAt(OverviewWindow, 375, 4), Green);
+    EXPECT_NE(PixelAt(OverviewWindow, 525, 4), Green);
+    Serve(OverlayRefresh::TriggerPosition);
+    EXPECT_NE(PixelAt(OverviewWindow, 375, 4), Green);
+    EXPECT_EQ(PixelAt(OverviewWindow, 525, 4), Green);
+}
+
+TEST(ZoomBracket, FillsThePixelsItAsksFor) {
+    std::array<GrPixel, 4> pixels{9, 9, 9, 9};
+    Ovl_FillPixels(pixels, 7, 2);
+    EXPECT_EQ(pixels, (std::array<GrPixel, 4>{7, 7, 0, 0}));
+    Ovl_FillPixels(pixels, 5);
+    EXPECT_EQ(pixels, (std::array<GrPixel, 4>{5, 5, 5, 5}));
+}
+
+// A narrow bracket, 495..505 with ticks of 5 at the left and 4 at the right, asked one value at a time.
+TEST(ZoomBracket, AnswersForEachOfItsValues) {
+    Ovl_SetZoomMarkerGeometry(20, 500, 11, 40);
+    using enum ZoomAreaValue;
+    for (const auto& [value, expected] : std::to_array<std::pair<ZoomAreaValue, int>>({
+             {Centre, 500},
+             {Left, 495},
+             {Right, 505},
+             {Top, 20},
+             {Bottom, 59},
+             {Width, 11},
+             {Height, 40},
+             {LeftTopTickStart, 496},
+             {LeftBottomTickStart, 496},
+             {LeftTopTickEnd, 500},
+             {LeftBottomTickEnd, 500},
+             {RightTopTickStart, 501},
+             {RightBottomTickStart, 501},
+             {RightTopTickEnd, 504},
+             {RightBottomTickEnd, 504},
+             {LeftTopTick, 5},
+             {LeftBottomTick, 5},
+             {RightTopTick, 4},
+             {RightBottomTick, 4},
+         }))
+        EXPECT_EQ(Ovl_QueryWaveArea(value), expected) << static_cast<int>(value);
+    Ovl_SetZoomMarkerGeometry(10, 500, 100, 60);
 }
 
 // A row of a window from x0 on: '#' in `ink`, '.' anything else.

@@ -43,8 +43,9 @@ Range RangeOf(OverlayElement element) {
     case OverlayElement::TopMarkerColumn: return {1, IsQuad() ? 374 : 749};
     case OverlayElement::PositionRow:
         return split ? Range{6, 234} : HasLowerPositionRows() ? Range{4, 314} : Range{6, 394};
-    case OverlayElement::OverviewLevelRow: return {1, 78};
-    case OverlayElement::OverviewPositionRow: return {4, 76};
+    // The split layouts have no overview: its coordinates all come to 0 there.
+    case OverlayElement::OverviewLevelRow: return split ? Range{0, 0} : Range{1, 78};
+    case OverlayElement::OverviewPositionRow: return split ? Range{0, 0} : Range{4, 76};
     }
     return {};
 }

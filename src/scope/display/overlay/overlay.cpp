@@ -19,6 +19,7 @@
 #include "scope/display/overlay/xy_markers.h"
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/vertical/draw_order.h"
 
@@ -44,6 +45,22 @@ bool TraceDotsOn() {
     return source >= CursorSource::Ch1 && source <= CursorSource::SpectrumAverage && !IsLogicSource(source);
 }
 
+// A rolling trace keeps its level markers off the screen, so they are taken away only once, as it starts to roll.
+// The full-screen spectrum has none either, and leaves those of the waveform windows alone.
+bool MayEraseLevelMarkers() { return !Hor_IsRolling() || MarkerFlags.test(MarkerFlag::RollErase); }
+
+void EraseTriggerLevel() {
+    if (!MayEraseLevelMarkers() || Disp_IsFullSpectrum()) return;
+    Ovl_EraseTriggerLevelMarkers();
+    MarkerFlags.clear(MarkerFlag::RollErase);
+}
+
+void EraseSearchLevel() {
+    if (!MayEraseLevelMarkers()) return;
+    Ovl_EraseSearchLevelMarkers();
+    MarkerFlags.clear(MarkerFlag::RollErase);
+}
+
 template <OverlayId Id>
 constexpr OverlayObject CursorObject(bool (*isShown)()) {
     return {isShown, [] { Cursor_DrawObject(Id); }, [] { Cursor_EraseObject(Id); }, [] { Cursor_UpdateObject(Id); }};
@@ -55,8 +72,8 @@ constexpr OverlayObject XyObject{Disp_IsXyMode, [] { Ovl_DrawXyAxisMarker(Source
 
 // By OverlayId.
 constexpr std::array<OverlayObject, OverlayObjectCount> OverlayObjectTable{{
-    {LevelsShown, Ovl_DrawTriggerLevelMarkers, Ovl_EraseTriggerLevelMarkers},
-    {LevelsShown, Ovl_DrawSearchLevelMarkers, Ovl_EraseSearchLevelMarkers},
+    {LevelsShown, Ovl_DrawTriggerLevelMarkers, EraseTriggerLevel},
+    {LevelsShown, Ovl_DrawSearchLevelMarkers, EraseSearchLevel},
     {Always, Ovl_DrawEventMarks},
     {Always, Ovl_DrawTopMarkers, Ovl_EraseTopMarkers},
     CursorObject<OverlayId::TimeCursorA>(TimeCursorsOn),
@@ -69,7 +86,7 @@ constexpr std::array<OverlayObject, OverlayObjectCount> OverlayObjectTable{{
     CursorObject<OverlayId::TraceDotB>(TraceDotsOn),
     CursorObject<OverlayId::TimeHandleA>(TimeCursorsOn),
     CursorObject<OverlayId::TimeHandleB>(TimeCursorsOn),
-    {IsZoom, Ovl_DrawZoomMarker, Ovl_EraseZoomMarker},
+    {IsZoom, Ovl_DrawZoomMarker, Ovl_EraseZoomMarker, Ovl_UpdateZoomMarker},
     XyObject<TraceSource::Ch1>,
     XyObject<TraceSource::Ch3>,
     XyObject<TraceSource::Ref1>,
@@ -122,12 +139,15 @@ int WindowAfterPositionStep() {
 
 // A redraw brings back the cursors of the active window only, and an erase may have cut into those of any window.
 // Right after a position step only the window that the step left out is brought back; the next draw brings back all.
+// The level markers, just drawn, stay out of these redraws.
 void RedrawSplitCursors() {
     if (!Disp_IsSplitLayout()) return;
     const bool afterPositionStep = std::exchange(MarkerPositionStepFlag, false);
     const int onlyWindow = afterPositionStep ? WindowAfterPositionStep() : -1;
+    MarkerFlags.clear(MarkerFlag::LevelMarkersShown);
     for (int window = 0; window < Disp_WaveWindowCount(); ++window)
         if (IsWindowUsed(window) && (!afterPositionStep || window == onlyWindow)) Cursor_ActivateWindowSet(window);
+    MarkerFlags.raise(MarkerFlag::LevelMarkersShown);
 }
 
 void Refresh(OverlayId id) {
@@ -199,15 +219,20 @@ void Ovl_CopyTopStripIfPass() {
 }
 void Ovl_RefreshSearchLevelLines() { Refresh(OverlayId::SearchLevel); }
 
+// The strip is composed before the redraw and not by the marks' own draw: that comes after the level markers and
+// would cut off whatever part of them reaches into the strip.
 void Ovl_RefreshSearchMarks() {
-    Ovl_RefreshTopStrip();
+    Ovl_Erase(OverlayId::SearchMarks);
+    Ovl_Update(OverlayId::SearchMarks);
+    if (MarkerFlags.test(MarkerFlag::SearchMarksPass)) Ovl_RefreshTopStrip();
     Ovl_RedrawAll();
 }
 
-// Whether they are still shown is not asked: the window that they were drawn in may outlive the display mode.
+// Whether they are still shown is not asked: the window that they were drawn in may outlive the display mode. The zoom
+// bracket writes back what it saved, which only means something where it was shown at the last look.
 void Ovl_RefreshAllEdgeMarkers() {
-    for (const OverlayId id : {OverlayId::SearchLevel, OverlayId::TriggerPosition, OverlayId::ZoomBracket})
-        Run(ObjectOf(id).erase);
+    for (const OverlayId id : {OverlayId::SearchLevel, OverlayId::TriggerPosition}) Run(ObjectOf(id).erase);
+    Ovl_Erase(OverlayId::ZoomBracket);
     for (const OverlayId id : XyObjects) Run(ObjectOf(id).erase);
     Refresh(OverlayId::TriggerLevel);
 }

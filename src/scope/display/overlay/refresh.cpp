@@ -27,12 +27,12 @@ void RedrawLabels() {
     Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
 }
 
-// The top-edge markers, redrawn over a newly composed strip of search marks.
-template <void (*Refresh)()>
+// A redraw from the pass, which composes the strip of search marks anew under what it draws.
+template <MarkerFlag Pass, void (*Refresh)()>
 void OnNewTopStrip() {
-    MarkerFlags.raise(MarkerFlag::TopStripPass);
+    MarkerFlags.raise(Pass);
     Refresh();
-    MarkerFlags.clear(MarkerFlag::TopStripPass);
+    MarkerFlags.clear(Pass);
 }
 
 struct RefreshStep {
@@ -44,11 +44,11 @@ struct RefreshStep {
 
 constexpr auto Steps = std::to_array<RefreshStep>({
     {EdgeMarkers, Ovl_RefreshAllEdgeMarkers},
-    {TriggerLevel, OnNewTopStrip<Ovl_RefreshTriggerLevelMarker>, {}, SearchMarks},
+    {TriggerLevel, OnNewTopStrip<MarkerFlag::TopStripPass, Ovl_RefreshTriggerLevelMarker>, {}, SearchMarks},
     {SearchLevels, Ovl_RefreshSearchLevelLines},
-    {SearchMarks, Ovl_RefreshSearchMarks},
+    {SearchMarks, OnNewTopStrip<MarkerFlag::SearchMarksPass, Ovl_RefreshSearchMarks>},
     {SearchSwitched, Ovl_RefreshTopStrip, TriggerPosition},
-    {TriggerPosition, OnNewTopStrip<Ovl_RefreshTriggerPositionMarker>, {}, SearchMarks},
+    {TriggerPosition, OnNewTopStrip<MarkerFlag::TopStripPass, Ovl_RefreshTriggerPositionMarker>, {}, SearchMarks},
     {RefsHorizontal, Ovl_RefreshTriggerPositionMarker},
     {PositionMarkers, Ovl_DrawPositionMarkers},
     {DigitalLabels, RedrawLabels<Label_RefreshDigitalTags>},
@@ -64,23 +64,27 @@ constexpr auto Steps = std::to_array<RefreshStep>({
     {SpectrumLevel, Ovl_DrawSpectrumLevelStrip},
 });
 
-// A rolling trace has no trigger markers. Rolling starts and ends with the timebase as well as with the run state.
+// A rolling trace has no trigger markers. Rolling starts and ends with the timebase as well as with the run state; as
+// it starts, the level markers are taken away once more.
 void FollowRollMode() {
     static bool wasRolling = false;
     const bool rolling = Hor_IsRolling();
-    if (std::exchange(wasRolling, rolling) != rolling) OverlayRefreshBits.raise(TriggerLevel | TriggerPosition);
+    if (std::exchange(wasRolling, rolling) == rolling) return;
+    if (rolling) MarkerFlags.raise(MarkerFlag::RollErase);
+    OverlayRefreshBits.raise(TriggerLevel | TriggerPosition);
 }
 
 }  // namespace
 
+// A step's bits are cleared after its call: a request that the redraw raises for itself is already served by it.
 void Ovl_ServiceDisplayRefresh() {
     Ovl_ServiceLevelLines();
     FollowRollMode();
     if (!OverlayRefreshBits.any()) return;
     for (const RefreshStep& step : Steps) {
-        if (!OverlayRefreshBits.take(step.requests)) continue;
+        if (!OverlayRefreshBits.test(step.requests)) continue;
         step.serve();
-        OverlayRefreshBits.clear(step.covers);
+        OverlayRefreshBits.clear(step.requests | step.covers);
         OverlayRefreshBits.raise(step.follows);
     }
 }

@@ -70,6 +70,8 @@ enum class MarkerFlag : std::uint32_t {
     LevelMarkersShown = 0x80,    // cleared while the cursors of one split window are redrawn
     ZoomWindowPass = 0x100,      // the lower window of the zoom display is being drawn
     SplitStrips = 0x400,         // clean up the markers of the split windows in this turn
+    RollErase = 0x800,           // take the level markers away although the trace rolls
+    SearchMarksPass = 0x1000,    // the refresh pass redraws the search marks: compose their strip anew
     TopStripPass = 0x2000,       // the refresh pass redraws the top-edge markers: compose their strip anew
 };
 inline FlagWord<MarkerFlag> MarkerFlags{MarkerFlag::LevelMarkersShown | MarkerFlag::TriggerLevelChanged};
