@@ -21,6 +21,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
+#include "scope/display/value_popup.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_record.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -278,6 +279,8 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     Acquire.interpolation = Interpolation::Sinc;
     Sys_ReapplyDisplayMode();
     Autoset_TriggerOnChannel(0, 0);
+    // A stopped acquisition is started the ordinary way first, which gives up a single shot and its sweep.
+    if (Hor_IsStopped()) Hor_RunStop(RunRequest::Run);
     Hor_HaltAndWait();
     platform::Sleep(SearchSettle);
     return dcMask;
@@ -704,6 +707,23 @@ std::optional<int> TriggerChannel(unsigned mask, Flags<AutosetOption> options, T
     return Channels[static_cast<std::size_t>(ch)].display ? std::optional(ch) : BestChannel(mask);
 }
 
+// Autoranging on a trigger that was on another input than a channel keeps it there, the external input at 0 V with
+// AC coupling, and counts the frequency there.
+float TriggerOnOtherInput(TriggerSource source) {
+    constexpr auto CountSettle = 100ms;
+    Trigger.source = source;
+    if (source == TriggerSource::Ext) {
+        Trig_StoreLevel(source, LevelKind::Main, 0);
+        Trigger.coupling = TriggerCoupling::Ac;
+    }
+    Trig_StepLevel(0, source);
+    Trig_ApplyAll();
+    Hor_ApplyShownPositions();
+    Autoset_AwaitSettingsPass();
+    platform::Sleep(CountSettle);
+    return Hor_ReadFrequencyCounter(CounterRead::Fast);
+}
+
 AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     SavedSettings saved;
     const SplitView split = LeaveSplitWindows();
@@ -723,16 +743,18 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
 
     // The trigger on the best channel, or on the one it was on; the timebase from that channel's frequency.
     const std::optional<int> trigger = TriggerChannel(mask, options, saved.triggerSource);
-    int timebase = saved.timebase;
+    float frequency = 0;
     if (trigger) {
         Autoset_TriggerOnChannel(*trigger, Autoset_TriggerLevelFor(*trigger));
-        if (options.test(AutosetOption::Horizontal)) {
-            timebase = Autoset_TimebaseForFrequency(ShownPeriods, Search[static_cast<std::size_t>(*trigger)].frequency,
-                                                    0, Autoset_MaxTimebase());
-        }
+        frequency = Search[static_cast<std::size_t>(*trigger)].frequency;
     } else {
-        Trigger.source = saved.triggerSource;
+        frequency = TriggerOnOtherInput(saved.triggerSource);
     }
+    // A full autoset shows a little more than two periods; autoranging keeps two.
+    const double periods = options.test(AutosetOption::Full) ? ShownPeriods : WindowPeriods;
+    const int timebase = options.test(AutosetOption::Horizontal)
+                             ? Autoset_TimebaseForFrequency(periods, frequency, 0, Autoset_MaxTimebase())
+                             : saved.timebase;
     Acquire = saved.acquire;
     Menu_UpdateTimebaseLimits();
     Hor_StepScale(0);
@@ -835,6 +857,8 @@ AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
     Autoset_SaveUndo();
     AutosetRunning = true;
     Autoset_CloseSysInfo();
+    Disp_CloseValuePopup();
+    Disp_CloseBeeperPopup();
     Msg_Show(options.test(AutosetOption::Messages) ? Message::AutosetRunning : Message::AutorangeRunning);
     const HiddenTraces hidden = HideTraces();
     // The digital traces start again from the first samples of their records while the run changes the timebase.
