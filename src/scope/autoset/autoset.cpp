@@ -184,15 +184,26 @@ int Autoset_TriggerLevelFor(int channel) {
     return Autoset_TriggerLevel(search.high, search.low);
 }
 
+// Two readings of the period counter; the lower one, since a trigger on noise counts too fast.
 float CountFrequency() {
     constexpr auto Settle = 50ms;
     platform::Sleep(Settle);
-    const float first = Hor_ReadFrequencyCounter(CounterRead::ValueOnly);
+    const float first = Hor_ReadFrequencyCounter(CounterRead::Fast);
     platform::Sleep(Settle);
-    return std::min(first, Hor_ReadFrequencyCounter(CounterRead::ValueOnly));
+    return std::min(first, Hor_ReadFrequencyCounter(CounterRead::Fast));
 }
 
+// The timebase of the search, set without the knob's follow-ups.
 void Autoset_SetTimebase(int index) {
+    if (index == MainTimebase.index) return;
+    Hor_SetScale(DisplayModeState, MainTimebase, MainHorizontal, index);
+    Hor_ApplyPosition(DisplayMode::Normal);
+    Acq_RequestTimebase(TimebaseChange::Scale);
+    Autoset_AwaitSettingsPass();
+}
+
+// The final timebase, stepped as the time/div knob steps it.
+void StepToTimebase(int index) {
     if (index != MainTimebase.index) Hor_StepScale(index - MainTimebase.index);
 }
 
@@ -362,8 +373,12 @@ void Autoset_AcSearch(unsigned start, Flags<AutosetOption> options) {
             if (!HasChannel(mask, ch)) continue;
             ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
             NoteLevels(ch);
-            // Between the levels just seen, so that the counter counts an asymmetric signal too.
-            Autoset_TriggerOnChannel(ch, search.high || search.low ? Autoset_TriggerLevelFor(ch) : 0);
+            // At the centre of the AC-coupled signal; a little above it on the most sensitive scale, where noise
+            // would trigger too.
+            constexpr int AboveNoise = 12;
+            const bool sensitive = !InstalledModules[FunctionModule::WideAutoset] &&
+                                   Channels[static_cast<std::size_t>(ch)].scaleIndex == Autoset_MinSearchScale();
+            Autoset_TriggerOnChannel(ch, sensitive ? AboveNoise : 0);
             if (search.settle == Settle::Settled) {
                 search.frequency = CountFrequency();
                 CountSlowSignal(ch);
@@ -611,7 +626,7 @@ void LeaveZoom(bool zoomed) {
 }
 
 void ReturnToZoom(bool zoomed, int timebase) {
-    if (!zoomed) return Autoset_SetTimebase(timebase);
+    if (!zoomed) return StepToTimebase(timebase);
     // The zoom window gets the chosen timebase, the overview above it one step more.
     Autoset_SetTimebase(std::max<int>(timebase + 1, ZoomMinMainIndex));
     Key_ZoomAction();
