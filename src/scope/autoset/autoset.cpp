@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <optional>
 
 #include "platform/clock.h"
@@ -358,8 +359,62 @@ void CountSlowSignal(int ch) {
     Autoset_AwaitSettingsPass();
 }
 
+// What the search of a run may change, and what it came from.
+struct SearchRun {
+    Flags<AutosetOption> options;
+    int savedTimebase = 0;
+    bool split = false;  // the screen was split before the run
+    bool verticalOnly() const {
+        return options.test(AutosetOption::Vertical) && !options.test(AutosetOption::Horizontal);
+    }
+};
+
+// One look at an AC-coupled channel's last acquisition, and the scale it asks for. True when that changed a setting.
+bool EvaluateAcAndApply(int ch, Flags<AutosetOption> options) {
+    ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+    const int scale = Channels[static_cast<std::size_t>(ch)].scaleIndex;
+    NoteLevels(ch);
+    const AcStep step = Autoset_EvaluateAc(scale, ExtremesOf(ch), LimitsOf(ch));
+    search.judgement = step.judgement;
+    if (!options.test(AutosetOption::Vertical)) return false;
+    if (step.judgement == LevelJudgement::Spans && FineScales() && AutosetFitMode() == FitMode::AcPriority) {
+        return FitFineAc(ch, ExtremesOf(ch));  // once a run; afterwards the fine scale stays
+    }
+    if (step.scale == scale) return false;
+    SetScale(ch, step.scale);
+    return true;
+}
+
+using Evaluation = bool (*)(int ch, Flags<AutosetOption> options);
+
+// Vertical only: the timebase stays the user's, and each channel is looked at with the trigger on itself, in its own
+// window's timebase where the screen was split.
+void SearchEachChannelInTurn(unsigned start, const SearchRun& run, Evaluation evaluate,
+                             AutosetVerdict ChannelSearch::*verdict) {
+    if (!run.split) Autoset_SetTimebase(run.savedTimebase);
+    unsigned mask = start;
+    for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
+        for (int c = 0; c < MaxChannels; ++c) {
+            if (!HasChannel(mask, c)) continue;
+            if (run.split) Autoset_SetTimebase(WindowTimebases[static_cast<std::size_t>(c)].index);
+            Autoset_TriggerOnChannel(c, Autoset_TriggerLevelFor(c));
+            platform::Sleep(SearchSettle);
+            Autoset_AcquireFresh(start);
+            for (int j = 0; j < MaxChannels; ++j) {
+                if (!HasChannel(mask, j)) continue;
+                ChannelSearch& search = Search[static_cast<std::size_t>(j)];
+                if (!evaluate(j, run.options)) search.*verdict = Autoset_VerdictState(search.judgement);
+                if (search.*verdict != AutosetVerdict::Searching) mask &= ~ChannelBit(j);
+            }
+        }
+    }
+}
+
 // Scales the AC-coupled channels until their signals fill the screen, and counts their frequencies.
-void Autoset_AcSearch(unsigned start, Flags<AutosetOption> options) {
+void Autoset_AcSearch(unsigned start, const SearchRun& run) {
+    if (run.verticalOnly()) {
+        return SearchEachChannelInTurn(start, run, EvaluateAcAndApply, &ChannelSearch::acVerdict);
+    }
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
         float lastFrequency = -1;
@@ -391,20 +446,7 @@ void Autoset_AcSearch(unsigned start, Flags<AutosetOption> options) {
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
-            const int scale = Channels[static_cast<std::size_t>(ch)].scaleIndex;
-            if (search.changed) {
-                const AcStep step = Autoset_EvaluateAc(scale, ExtremesOf(ch), LimitsOf(ch));
-                search.judgement = step.judgement;
-                const bool vertical = options.test(AutosetOption::Vertical);
-                if (vertical && step.judgement == LevelJudgement::Spans && FineScales() &&
-                    AutosetFitMode() == FitMode::AcPriority) {
-                    // Once a run; afterwards the fine scale stays.
-                    search.changed = FitFineAc(ch, ExtremesOf(ch));
-                } else {
-                    search.changed = vertical && step.scale != scale;
-                    if (search.changed) SetScale(ch, step.scale);
-                }
-            }
+            if (search.changed) search.changed = EvaluateAcAndApply(ch, run.options);
             if (search.changed) {
                 search.settle = Settle::Changed;
             } else if (search.settle > Settle::Changed) {
@@ -482,31 +524,92 @@ bool ApplyDcStep(int ch, const DcStep& step, const ScaleLimits& limits) {
 }
 
 // With DC coupling again: scale and position so that the whole signal and its DC level are in view.
-void Autoset_DcSearch(unsigned start, Flags<AutosetOption> options) {
+// One look at a DC-coupled channel's last acquisition, and the scale and position it asks for. True when that changed
+// a setting.
+bool EvaluateDcAndApply(int ch, Flags<AutosetOption> options) {
+    ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    NoteLevels(ch);
+    const ScaleLimits limits = LimitsOf(ch);
+    const DcStep step = Autoset_EvaluateDc(settings.scaleIndex, settings.position, ExtremesOf(ch), limits,
+                                           Chan_PositionLimit(settings));
+    search.judgement = step.judgement;
+    return options.test(AutosetOption::Vertical) && ApplyDcStep(ch, step, limits);
+}
+
+bool IsTerminated(int ch) { return Channels[static_cast<std::size_t>(ch)].impedance == Impedance::Ohm50; }
+
+// The channel that a DC cycle triggers on: the first terminated one, whose frequency the AC search could not count,
+// else the first one.
+int DcTriggerChannel(unsigned mask) {
+    for (int ch = 0; ch < MaxChannels; ++ch) {
+        if (HasChannel(mask, ch) && IsTerminated(ch)) return ch;
+    }
+    return std::countr_zero(mask);
+}
+
+// A terminated channel is judged only in the cycles that trigger on it, once its frequency is counted there. A small
+// signal on it is still a signal on the less sensitive scales, where its input divides it down less.
+void JudgeTerminated(ChannelSearch& search, int ch, int timebase) {
+    constexpr int SmallestDividedScale = 2;
+    if (search.settle <= Settle::Changed) {
+        search.settle = Settle::Settled;
+        return;
+    }
+    if (Autoset_PeriodsOnScreen(timebase, search.frequency) != 0) search.settle = Settle::FrequencyKnown;
+    if (search.settle < Settle::FrequencyKnown) {
+        search.settle = static_cast<Settle>(static_cast<int>(search.settle) + 1);
+        return;
+    }
+    search.dcVerdict = Autoset_VerdictState(search.judgement);
+    if (search.dcVerdict == AutosetVerdict::TooSmall &&
+        Channels[static_cast<std::size_t>(ch)].scaleIndex > SmallestDividedScale)
+        search.dcVerdict = AutosetVerdict::Fits;
+}
+
+// A signal too small to count at the slowest timebase is too small to use.
+void JudgeOther(ChannelSearch& search, int timebase) {
+    if (Autoset_PeriodsOnScreen(timebase, search.frequency) != 0) search.settle = Settle::FrequencyKnown;
+    if (search.judgement == LevelJudgement::Narrow && timebase == Autoset_MaxTimebase()) {
+        search.settle = Settle::FrequencyKnown;
+        search.dcVerdict = AutosetVerdict::TooSmall;
+    } else if (search.settle > Settle::Settled) {
+        search.dcVerdict = Autoset_VerdictState(search.judgement);
+    }
+}
+
+// With DC coupling again: scale and position so that the whole signal and its DC level are in view.
+void Autoset_DcSearch(unsigned start, const SearchRun& run) {
     CoupleForDcSearch(start);
+    if (run.verticalOnly()) {
+        return SearchEachChannelInTurn(start, run, EvaluateDcAndApply, &ChannelSearch::dcVerdict);
+    }
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
+        const int k = DcTriggerChannel(mask);
+        ChannelSearch& triggered = Search[static_cast<std::size_t>(k)];
+        Autoset_TriggerOnChannel(k, Autoset_TriggerLevelFor(k));
+        const int timebase =
+            Autoset_TimebaseForFrequency(CycleSpan, triggered.frequency, FastestCountedTimebase, Autoset_MaxTimebase());
         platform::Sleep(SearchSettle);
         Autoset_AcquireFresh(start);
+        if (IsTerminated(k)) {
+            platform::Sleep(SearchSettle);
+            triggered.frequency = Hor_ReadFrequencyCounter(CounterRead::Fast);
+        }
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
-            const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
-            NoteLevels(ch);
-            const ScaleLimits limits = LimitsOf(ch);
-            const DcStep step = Autoset_EvaluateDc(settings.scaleIndex, settings.position, ExtremesOf(ch), limits,
-                                                   Chan_PositionLimit(settings));
-            search.judgement = step.judgement;
-            if (options.test(AutosetOption::Vertical) && ApplyDcStep(ch, step, limits)) {
+            if (search.changed) search.changed = EvaluateDcAndApply(ch, run.options);
+            if (search.changed) {
                 search.settle = Settle::Changed;
                 continue;
             }
-            if (search.judgement == LevelJudgement::Narrow && settings.scaleIndex <= limits.lowest) {
-                search.dcVerdict = AutosetVerdict::TooSmall;
-            } else if (search.settle >= Settle::Changed) {
-                search.dcVerdict = Autoset_VerdictState(search.judgement);
+            if (!IsTerminated(ch)) {
+                JudgeOther(search, timebase);
+            } else if (ch == k) {
+                JudgeTerminated(search, ch, timebase);
             }
-            search.settle = Settle::Settled;
             if (search.dcVerdict != AutosetVerdict::Searching) mask &= ~ChannelBit(ch);
         }
     }
@@ -746,8 +849,9 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     LeaveZoom(zoomed);
     const unsigned dcMask = Autoset_Prepare(mask, options, saved);
     mask &= ChannelsOn();
-    Autoset_AcSearch(AcSearchChannels() & mask, options);
-    Autoset_DcSearch(dcMask & mask, options);
+    const SearchRun run{.options = options, .savedTimebase = saved.timebase, .split = split.on};
+    Autoset_AcSearch(AcSearchChannels() & mask, run);
+    Autoset_DcSearch(dcMask & mask, run);
     const unsigned noSignal = ChannelsWithoutSignal();
     AutosetResult result = AutosetResult::Completed;
     if (options.test(AutosetOption::Vertical)) {
