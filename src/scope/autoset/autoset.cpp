@@ -629,7 +629,7 @@ float FitFineSpan(int ch, int span, int position, int placedScale) {
     ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
     const int half = span / 2;
     const bool outside = std::abs(position) > half;
-    const float room = HalfHeight - (outside ? static_cast<float>(std::abs(position) - half) / 2 : 0);
+    const float room = HalfHeight - (outside ? static_cast<float>((std::abs(position) - half) / 2) : 0);
     const float volts = Autoset_VoltsPerDiv(placedScale) * static_cast<float>(half) / room;
     const int before = settings.position;
     SetFineScale(ch, Autoset_FineScaleFor(volts));
@@ -765,12 +765,23 @@ void PickWindowOf(int channel) {
     Menu_LoadModeSlotSettings(BottomMenu::None);
 }
 
+// A window that autoranging finds triggering on another channel that is on keeps that trigger, and its timebase
+// follows that channel.
+int WindowTriggerChannel(int channel, Flags<AutosetOption> options) {
+    const TriggerSource own = TriggerChannelRecords[static_cast<std::size_t>(channel)].source;
+    const bool keep = !options.test(AutosetOption::Full) && IsChannel(own) && ChannelOf(own) != channel &&
+                      Channels[static_cast<std::size_t>(ChannelOf(own))].display;
+    return keep ? ChannelOf(own) : channel;
+}
+
 void SetUpWindow(int channel, Flags<AutosetOption> options) {
     PickWindowOf(channel);
-    Autoset_TriggerOnChannel(channel, Autoset_TriggerLevelFor(channel));
+    const int trigger = WindowTriggerChannel(channel, options);
+    if (trigger == channel) Autoset_TriggerOnChannel(channel, Autoset_TriggerLevelFor(channel));
     const auto slot = static_cast<std::size_t>(channel);
     if (options.test(AutosetOption::Horizontal)) {
-        const int index = Autoset_TimebaseForFrequency(WindowPeriods, Search[slot].frequency, 0, Autoset_MaxTimebase());
+        const float hertz = Search[static_cast<std::size_t>(trigger)].frequency;
+        const int index = Autoset_TimebaseForFrequency(WindowPeriods, hertz, 0, Autoset_MaxTimebase());
         if (index != WindowTimebases[slot].index) Hor_StepScale(index - WindowTimebases[slot].index);
     }
     Hor_SetPosition(WindowTimebases[slot], HorizontalRecords[slot], 0, channel);
