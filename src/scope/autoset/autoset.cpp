@@ -76,6 +76,23 @@ std::atomic<bool> UndoDropped{false};
 
 // What the search keeps of each channel.
 enum class Settle : std::int8_t { New = -1, Changed, Settled, FrequencyKnown };
+
+// A level of a channel's signal in volts from 0 V: the screen's edge while the signal went beyond it, or measured. A
+// measured level stays when a later look finds that side beyond the edge.
+struct SignalLevel {
+    enum class State : std::uint8_t { None, Edge, Measured };
+    float volts = 0;
+    State state = State::None;
+
+    void measure(float v) { *this = {v, State::Measured}; }
+    void clip(float edge) {
+        if (state != State::Measured) *this = {edge, State::Edge};
+    }
+};
+// The levels that the AC and the DC search found, each at its own coupling.
+struct LevelSet {
+    SignalLevel high, low;
+};
 struct ChannelSearch {
     AutosetVerdict acVerdict = AutosetVerdict::NotSearched;
     AutosetVerdict dcVerdict = AutosetVerdict::NotSearched;
@@ -85,7 +102,7 @@ struct ChannelSearch {
     bool fineDone = false;        // the AC search gave it its fine scale, which it does once a run
     bool hfRejectNeeded = false;  // a slow, small signal: the trigger counts it only without its noise
     LevelJudgement judgement = LevelJudgement::Spans;
-    std::optional<int> high, low;  // codes from 0 V at the channel's scale; empty for a clipped side
+    LevelSet ac, dc;
 };
 std::array<ChannelSearch, MaxChannels> Search;
 
@@ -131,13 +148,43 @@ ChannelExtremes ExtremesOf(int channel) {
     return {pair.max, pair.min};
 }
 
-// Notes the levels of the last acquisition, from 0 V.
-void NoteLevels(int channel) {
+float VoltsPerCode(int channel) {
+    return Chan_InputVoltsPerDiv(Channels[static_cast<std::size_t>(channel)]) / PixelsPerDivision;
+}
+
+// In volts from 0 V: a code of the last acquisition, or the screen's edge.
+float VoltsOf(int channel, int code) {
+    return static_cast<float>(code - Channels[static_cast<std::size_t>(channel)].position) * VoltsPerCode(channel);
+}
+
+// With AC coupling a side beyond the screen counts as its edge.
+void NoteAcLevels(int channel) {
     const ChannelExtremes e = ExtremesOf(channel);
-    const int position = Channels[static_cast<std::size_t>(channel)].position;
-    ChannelSearch& search = Search[static_cast<std::size_t>(channel)];
-    search.high = e.maxClipped() ? std::nullopt : std::optional(e.max - position);
-    search.low = e.minClipped() ? std::nullopt : std::optional(e.min - position);
+    LevelSet& set = Search[static_cast<std::size_t>(channel)].ac;
+    e.maxClipped() ? set.high.clip(VoltsOf(channel, FeedRange)) : set.high.measure(VoltsOf(channel, e.max));
+    e.minClipped() ? set.low.clip(VoltsOf(channel, -FeedRange)) : set.low.measure(VoltsOf(channel, e.min));
+}
+
+// With DC coupling a side counts as the edge only when it went beyond that edge and the other side did not as well:
+// a signal wholly above or below the screen tells nothing of the far side.
+void NoteDcLevels(int channel) {
+    const ChannelExtremes e = ExtremesOf(channel);
+    LevelSet& set = Search[static_cast<std::size_t>(channel)].dc;
+    if (!e.maxClipped()) {
+        set.high.measure(VoltsOf(channel, e.max));
+    } else if (e.max == OverRangeMark && e.min != OverRangeMark) {
+        set.high.clip(VoltsOf(channel, FeedRange));
+    }
+    if (!e.minClipped()) {
+        set.low.measure(VoltsOf(channel, e.min));
+    } else if (e.min == UnderRangeMark && e.max != UnderRangeMark) {
+        set.low.clip(VoltsOf(channel, -FeedRange));
+    }
+}
+
+const LevelSet& LevelsOf(int channel) {
+    const ChannelSearch& search = Search[static_cast<std::size_t>(channel)];
+    return Channels[static_cast<std::size_t>(channel)].coupling == Coupling::Ac ? search.ac : search.dc;
 }
 
 void SetScale(int channel, int scale) {
@@ -180,9 +227,14 @@ void Autoset_TriggerOnChannel(int channel, int level) {
     Autoset_AwaitSettingsPass();
 }
 
+// In codes from 0 V at the channel's present scale, between the levels of its coupling.
 int Autoset_TriggerLevelFor(int channel) {
-    const ChannelSearch& search = Search[static_cast<std::size_t>(channel)];
-    return Autoset_TriggerLevel(search.high, search.low);
+    const LevelSet& set = LevelsOf(channel);
+    const float perCode = VoltsPerCode(channel);
+    const auto code = [perCode](const SignalLevel& level) {
+        return static_cast<int>(static_cast<std::int16_t>(level.volts / perCode));
+    };
+    return Autoset_TriggerLevel(code(set.high), code(set.low));
 }
 
 // Two readings of the period counter; the lower one, since a trigger on noise counts too fast.
@@ -373,7 +425,7 @@ struct SearchRun {
 bool EvaluateAcAndApply(int ch, Flags<AutosetOption> options) {
     ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
     const int scale = Channels[static_cast<std::size_t>(ch)].scaleIndex;
-    NoteLevels(ch);
+    NoteAcLevels(ch);
     const AcStep step = Autoset_EvaluateAc(scale, ExtremesOf(ch), LimitsOf(ch));
     search.judgement = step.judgement;
     if (!options.test(AutosetOption::Vertical)) return false;
@@ -427,7 +479,6 @@ void Autoset_AcSearch(unsigned start, const SearchRun& run) {
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
-            NoteLevels(ch);
             // At the centre of the AC-coupled signal; a little above it on the most sensitive scale, where noise
             // would trigger too.
             constexpr int AboveNoise = 12;
@@ -529,7 +580,7 @@ bool ApplyDcStep(int ch, const DcStep& step, const ScaleLimits& limits) {
 bool EvaluateDcAndApply(int ch, Flags<AutosetOption> options) {
     ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
     const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
-    NoteLevels(ch);
+    NoteDcLevels(ch);
     const ScaleLimits limits = LimitsOf(ch);
     const DcStep step = Autoset_EvaluateDc(settings.scaleIndex, settings.position, ExtremesOf(ch), limits,
                                            Chan_PositionLimit(settings));
@@ -622,8 +673,8 @@ int PositionLimitAt(int scale) {
 }
 
 // Fit screen with fine scales: half the span becomes 87.5 codes, with less room when the band centre lies outside
-// the span. Returns the volts per code of the fine scale.
-float FitFineSpan(int ch, int span, int position, int placedScale) {
+// the span.
+void FitFineSpan(int ch, int span, int position, int placedScale) {
     constexpr float HalfHeight = 87.5f;
     constexpr int EdgePosition = 88;
     ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
@@ -639,7 +690,6 @@ float FitFineSpan(int ch, int span, int position, int placedScale) {
         settings.position = static_cast<int>(static_cast<float>(position) * Autoset_VoltsPerDiv(placedScale) / volts);
     }
     Chan_RefreshFrontEnd(ch);
-    return volts / PixelsPerDivision;
 }
 
 // The position of a channel at its scale that puts the middle of its signal, `middle` codes from 0 V, on the band
@@ -665,11 +715,9 @@ void Autoset_ArrangeChannels(unsigned mask, FitMode fit, bool wholeHeight) {
         ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
         if (!settings.display || !HasChannel(mask, ch)) continue;
         if (!wholeHeight) ++slot;
-        const ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
-        const float perCode = Chan_InputVoltsPerDiv(settings) / PixelsPerDivision;
-        // A clipped side counts as the screen edge.
-        const float high = static_cast<float>(search.high.value_or(FeedRange - settings.position)) * perCode;
-        const float low = static_cast<float>(search.low.value_or(-FeedRange - settings.position)) * perCode;
+        const float perCode = VoltsPerCode(ch);
+        const float high = LevelsOf(ch).high.volts;
+        const float low = LevelsOf(ch).low.volts;
         const AutosetBand band = Autoset_Band(bands, std::max(slot, 0));
         const bool dc = settings.coupling == Coupling::Dc;
         if (FineScales() && fit == FitMode::AcPriority) {
@@ -679,20 +727,15 @@ void Autoset_ArrangeChannels(unsigned mask, FitMode fit, bool wholeHeight) {
             continue;
         }
         const Arrangement place = Autoset_Arrange(high, low, dc, fit, band, LimitsOf(ch), PositionLimitAt);
-        float ratio = Autoset_VoltsPerDiv(place.scale) / PixelsPerDivision;
+        SetScale(ch, place.scale);
         if (FineScales()) {
-            SetScale(ch, place.scale);
-            const int span = static_cast<int>((std::max(high, 0.0f) - std::min(low, 0.0f)) / ratio);
-            ratio = FitFineSpan(ch, span, place.position, place.scale);
+            const float ratio = Autoset_VoltsPerDiv(place.scale) / PixelsPerDivision;
+            FitFineSpan(ch, static_cast<int>((std::max(high, 0.0f) - std::min(low, 0.0f)) / ratio), place.position,
+                        place.scale);
         } else {
-            SetScale(ch, place.scale);
             settings.position = place.position;
             Chan_RefreshFrontEnd(ch);
         }
-        // The levels at the new scale, for the trigger.
-        ChannelSearch& kept = Search[static_cast<std::size_t>(ch)];
-        if (search.high) kept.high = static_cast<int>(high / ratio);
-        if (search.low) kept.low = static_cast<int>(low / ratio);
     }
 }
 
