@@ -6,6 +6,7 @@
 #include <bit>
 #include <optional>
 
+#include "base/casts.h"
 #include "platform/clock.h"
 #include "scope/acq/acquire_menu.h"
 #include "scope/acq/display_record.h"
@@ -232,7 +233,7 @@ int Autoset_TriggerLevelFor(int channel) {
     const LevelSet& set = LevelsOf(channel);
     const float perCode = VoltsPerCode(channel);
     const auto code = [perCode](const SignalLevel& level) {
-        return static_cast<int>(static_cast<std::int16_t>(level.volts / perCode));
+        return int{SaturateCast<std::int16_t>(level.volts / perCode)};
     };
     return Autoset_TriggerLevel(code(set.high), code(set.low));
 }
