@@ -334,6 +334,13 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     // The wide search counts small signals too, which the noise rejection would hide.
     Trigger.noiseReject = InstalledModules[FunctionModule::WideAutoset] ? 0 : 1;
     Trigger.slope = Slope::Rising;
+    // The record's other choices that the search depends on go back to their defaults, alternate triggering too.
+    const TriggerSettings defaults{};
+    Trigger.levelPreset = defaults.levelPreset;
+    Trigger.reject = defaults.reject;
+    Trigger.videoPolarity = defaults.videoPolarity;
+    Trigger.videoField = defaults.videoField;
+    Trigger.alternate = defaults.alternate;
     Trig_StoreLevel(TriggerSource::Ch1, LevelKind::Main, 0);
     // A short record in peak detect: each look is quick, and a fast signal still shows its extremes.
     saved.acquire = Acquire;
