@@ -27,6 +27,19 @@ TEST(Autoset, FitsAChannelThatStartsFarFromTheScreenWhileStopped) {
     }
 }
 
+// The search starts from a plain edge trigger: alternate triggering is off afterwards.
+TEST(Autoset, LeavesAnEdgeTriggerWithoutAlternateTriggering) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("TRIGger:ALTernate ON");
+    ASSERT_EQ(scpi.query("TRIGger:ALTernate?"), "ON");
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    EXPECT_EQ(scpi.query("TRIGger:ALTernate?"), "OFF");
+    EXPECT_EQ(scpi.query("TRIGger:TYPe?"), "EDGE");
+}
+
 // With fine scales the signal is made seven divisions high: half its span on 87.5 codes, from the 1-2-5 scale that
 // fitted it. With AC priority a signal with a DC level is centred by the fine scale's own volts per division.
 TEST(Autoset, FineScalesMakeTheSignalSevenDivisionsHigh) {

@@ -508,6 +508,26 @@ TEST(Calibration, TheTriggerCompensationFactorIsThatOfTheSingleWindow) {
     EXPECT_FALSE(hasFactor(page()));
 }
 
+// The stored SPC codes are used from the start only when their file was read whole and names a channel; the
+// service page of the SPC key says which.
+TEST(Calibration, StoredSpcCodesAreUsedOnlyWhenTheirFileIsWhole) {
+    const struct {
+        std::size_t size;
+        const char* shown;
+    } cases[] = {{456, "ON(0x1)"}, {100, "OFF(0x0)"}};
+    for (const auto& [size, shown] : cases) {
+        Instrument scope({.channels = 2});
+        scope.stop();
+        std::vector<char> file(size, 0);
+        file[0] = 0x01;  // CH1 has codes
+        std::ofstream(scope.path("/home/dso/SPC.dat"), std::ios::binary).write(file.data(), std::ssize(file));
+        scope.start();
+        EnterServiceLevel(scope);
+        scope.press("utility bmenu2");
+        EXPECT_TRUE(scope.shows(shown)) << size << " bytes";
+    }
+}
+
 // At the factory level the procedures prompt on the status line, and go on to their progress there.
 TEST(Calibration, TheFactoryLevelPromptsOnTheStatusLine) {
     Instrument scope({.channels = 2});

@@ -29,7 +29,7 @@ void Hw_SetWindowRunState(std::uint8_t stoppedWindows) {
 void Hw_RequestAcqStateUpdate() { Acq_RequestState(StateChange::SingleShot); }
 void Hw_RequestSegmentUpdate() { Acq_RequestState(StateChange::Segments); }
 
-void Hw_RequestChannelSync(int channel) {
+void Hw_RequestForceTrigger(int channel) {
     AcqChannelPulseMask |= ChannelBit(channel);
     AcqRequest.raise(AcqJob::ForceTrigger);
 }

@@ -24,7 +24,7 @@ void Hw_RequestAcqStateUpdate();
 void Hw_RequestSegmentUpdate();
 
 // Forces the channel's trigger.
-void Hw_RequestChannelSync(int channel);
+void Hw_RequestForceTrigger(int channel);
 
 enum class SegmentLoad : std::uint8_t { Samples, CheckReady };
 

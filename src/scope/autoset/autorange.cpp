@@ -24,6 +24,7 @@
 #include "scope/trigger/trigger_slots.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/split_windows.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale.h"
 
@@ -169,9 +170,12 @@ bool Autorange_ToggleOff() {
     return false;
 }
 
+// In the split layouts the timebase is that of the picked window.
 void Autorange_CheckTimebaseLimit() {
     if (!AutorangeOn || AutorangeStepActive || !Axes(AutorangeAxes::Vertical)) return;
-    if (MainTimebase.index > SlowestVerticalOnly) Autorange_Cancel(ManualChange::Any);
+    const int picked = InSplitWindows() ? Menu_GetModeChannel() : -1;
+    const int index = picked >= 0 ? WindowTimebases[static_cast<std::size_t>(picked)].index : MainTimebase.index;
+    if (index > SlowestVerticalOnly) Autorange_Cancel(ManualChange::Any);
 }
 
 void Autorange_TrackTimebase() {
@@ -209,13 +213,6 @@ void Autorange_TrackVertical() {
                 if (Trigger.source == static_cast<TriggerSource>(ch)) Trig_RescaleChannelLevels(ch);
                 PanelPaintFlags.raise(Panel::Channels | Panel::Trigger);
                 changed = true;
-                // A channel that follows is the trigger's: the timebase follows its frequency too.
-                if (!InSplitWindows() && Trigger.source == static_cast<TriggerSource>(ch) &&
-                    !Axes(AutorangeAxes::Vertical)) {
-                    const float hertz = Meas_GetSourceFrequencyHz(ch).value_or(9);
-                    const int index = Autoset_TimebaseForFrequency(TrackedPeriods, hertz, 0, Autoset_MaxTimebase());
-                    if (index != MainTimebase.index) Hor_StepScale(index - MainTimebase.index);
-                }
             }
         }
         const unsigned windows = InSplitWindows() ? WindowsTriggeredBy(ch) : 0;
@@ -227,4 +224,6 @@ void Autorange_TrackVertical() {
         }
     }
     if (changed) Acq_RestartAndWait();
+    // The level follows the signal quietly, without the pop-up of a level knob.
+    PanelPaintFlags.clear(Panel::TriggerLevelPopup);
 }

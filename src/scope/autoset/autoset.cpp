@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <optional>
 
+#include "base/casts.h"
 #include "platform/clock.h"
 #include "scope/acq/acquire_menu.h"
 #include "scope/acq/display_record.h"
@@ -21,6 +23,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
+#include "scope/display/value_popup.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_record.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -74,6 +77,23 @@ std::atomic<bool> UndoDropped{false};
 
 // What the search keeps of each channel.
 enum class Settle : std::int8_t { New = -1, Changed, Settled, FrequencyKnown };
+
+// A level of a channel's signal in volts from 0 V: the screen's edge while the signal went beyond it, or measured. A
+// measured level stays when a later look finds that side beyond the edge.
+struct SignalLevel {
+    enum class State : std::uint8_t { None, Edge, Measured };
+    float volts = 0;
+    State state = State::None;
+
+    void measure(float v) { *this = {v, State::Measured}; }
+    void clip(float edge) {
+        if (state != State::Measured) *this = {edge, State::Edge};
+    }
+};
+// The levels that the AC and the DC search found, each at its own coupling.
+struct LevelSet {
+    SignalLevel high, low;
+};
 struct ChannelSearch {
     AutosetVerdict acVerdict = AutosetVerdict::NotSearched;
     AutosetVerdict dcVerdict = AutosetVerdict::NotSearched;
@@ -83,7 +103,7 @@ struct ChannelSearch {
     bool fineDone = false;        // the AC search gave it its fine scale, which it does once a run
     bool hfRejectNeeded = false;  // a slow, small signal: the trigger counts it only without its noise
     LevelJudgement judgement = LevelJudgement::Spans;
-    std::optional<int> high, low;  // codes from 0 V at the channel's scale; empty for a clipped side
+    LevelSet ac, dc;
 };
 std::array<ChannelSearch, MaxChannels> Search;
 
@@ -129,13 +149,43 @@ ChannelExtremes ExtremesOf(int channel) {
     return {pair.max, pair.min};
 }
 
-// Notes the levels of the last acquisition, from 0 V.
-void NoteLevels(int channel) {
+float VoltsPerCode(int channel) {
+    return Chan_InputVoltsPerDiv(Channels[static_cast<std::size_t>(channel)]) / PixelsPerDivision;
+}
+
+// In volts from 0 V: a code of the last acquisition, or the screen's edge.
+float VoltsOf(int channel, int code) {
+    return static_cast<float>(code - Channels[static_cast<std::size_t>(channel)].position) * VoltsPerCode(channel);
+}
+
+// With AC coupling a side beyond the screen counts as its edge.
+void NoteAcLevels(int channel) {
     const ChannelExtremes e = ExtremesOf(channel);
-    const int position = Channels[static_cast<std::size_t>(channel)].position;
-    ChannelSearch& search = Search[static_cast<std::size_t>(channel)];
-    search.high = e.maxClipped() ? std::nullopt : std::optional(e.max - position);
-    search.low = e.minClipped() ? std::nullopt : std::optional(e.min - position);
+    LevelSet& set = Search[static_cast<std::size_t>(channel)].ac;
+    e.maxClipped() ? set.high.clip(VoltsOf(channel, FeedRange)) : set.high.measure(VoltsOf(channel, e.max));
+    e.minClipped() ? set.low.clip(VoltsOf(channel, -FeedRange)) : set.low.measure(VoltsOf(channel, e.min));
+}
+
+// With DC coupling a side counts as the edge only when it went beyond that edge and the other side did not as well:
+// a signal wholly above or below the screen tells nothing of the far side.
+void NoteDcLevels(int channel) {
+    const ChannelExtremes e = ExtremesOf(channel);
+    LevelSet& set = Search[static_cast<std::size_t>(channel)].dc;
+    if (!e.maxClipped()) {
+        set.high.measure(VoltsOf(channel, e.max));
+    } else if (e.max == OverRangeMark && e.min != OverRangeMark) {
+        set.high.clip(VoltsOf(channel, FeedRange));
+    }
+    if (!e.minClipped()) {
+        set.low.measure(VoltsOf(channel, e.min));
+    } else if (e.min == UnderRangeMark && e.max != UnderRangeMark) {
+        set.low.clip(VoltsOf(channel, -FeedRange));
+    }
+}
+
+const LevelSet& LevelsOf(int channel) {
+    const ChannelSearch& search = Search[static_cast<std::size_t>(channel)];
+    return Channels[static_cast<std::size_t>(channel)].coupling == Coupling::Ac ? search.ac : search.dc;
 }
 
 void SetScale(int channel, int scale) {
@@ -178,20 +228,36 @@ void Autoset_TriggerOnChannel(int channel, int level) {
     Autoset_AwaitSettingsPass();
 }
 
+// In codes from 0 V at the channel's present scale, between the levels of its coupling.
 int Autoset_TriggerLevelFor(int channel) {
-    const ChannelSearch& search = Search[static_cast<std::size_t>(channel)];
-    return Autoset_TriggerLevel(search.high, search.low);
+    const LevelSet& set = LevelsOf(channel);
+    const float perCode = VoltsPerCode(channel);
+    const auto code = [perCode](const SignalLevel& level) {
+        return int{SaturateCast<std::int16_t>(level.volts / perCode)};
+    };
+    return Autoset_TriggerLevel(code(set.high), code(set.low));
 }
 
+// Two readings of the period counter; the lower one, since a trigger on noise counts too fast.
 float CountFrequency() {
     constexpr auto Settle = 50ms;
     platform::Sleep(Settle);
-    const float first = Hor_ReadFrequencyCounter(CounterRead::ValueOnly);
+    const float first = Hor_ReadFrequencyCounter(CounterRead::Fast);
     platform::Sleep(Settle);
-    return std::min(first, Hor_ReadFrequencyCounter(CounterRead::ValueOnly));
+    return std::min(first, Hor_ReadFrequencyCounter(CounterRead::Fast));
 }
 
+// The timebase of the search, set without the knob's follow-ups.
 void Autoset_SetTimebase(int index) {
+    if (index == MainTimebase.index) return;
+    Hor_SetScale(DisplayModeState, MainTimebase, MainHorizontal, index);
+    Hor_ApplyPosition(DisplayMode::Normal);
+    Acq_RequestTimebase(TimebaseChange::Scale);
+    Autoset_AwaitSettingsPass();
+}
+
+// The final timebase, stepped as the time/div knob steps it.
+void StepToTimebase(int index) {
     if (index != MainTimebase.index) Hor_StepScale(index - MainTimebase.index);
 }
 
@@ -268,6 +334,13 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     // The wide search counts small signals too, which the noise rejection would hide.
     Trigger.noiseReject = InstalledModules[FunctionModule::WideAutoset] ? 0 : 1;
     Trigger.slope = Slope::Rising;
+    // The record's other choices that the search depends on go back to their defaults, alternate triggering too.
+    const TriggerSettings defaults{};
+    Trigger.levelPreset = defaults.levelPreset;
+    Trigger.reject = defaults.reject;
+    Trigger.videoPolarity = defaults.videoPolarity;
+    Trigger.videoField = defaults.videoField;
+    Trigger.alternate = defaults.alternate;
     Trig_StoreLevel(TriggerSource::Ch1, LevelKind::Main, 0);
     // A short record in peak detect: each look is quick, and a fast signal still shows its extremes.
     saved.acquire = Acquire;
@@ -278,6 +351,8 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     Acquire.interpolation = Interpolation::Sinc;
     Sys_ReapplyDisplayMode();
     Autoset_TriggerOnChannel(0, 0);
+    // A stopped acquisition is started the ordinary way first, which gives up a single shot and its sweep.
+    if (Hor_IsStopped()) Hor_RunStop(RunRequest::Run);
     Hor_HaltAndWait();
     platform::Sleep(SearchSettle);
     return dcMask;
@@ -344,8 +419,62 @@ void CountSlowSignal(int ch) {
     Autoset_AwaitSettingsPass();
 }
 
+// What the search of a run may change, and what it came from.
+struct SearchRun {
+    Flags<AutosetOption> options;
+    int savedTimebase = 0;
+    bool split = false;  // the screen was split before the run
+    bool verticalOnly() const {
+        return options.test(AutosetOption::Vertical) && !options.test(AutosetOption::Horizontal);
+    }
+};
+
+// One look at an AC-coupled channel's last acquisition, and the scale it asks for. True when that changed a setting.
+bool EvaluateAcAndApply(int ch, Flags<AutosetOption> options) {
+    ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+    const int scale = Channels[static_cast<std::size_t>(ch)].scaleIndex;
+    NoteAcLevels(ch);
+    const AcStep step = Autoset_EvaluateAc(scale, ExtremesOf(ch), LimitsOf(ch));
+    search.judgement = step.judgement;
+    if (!options.test(AutosetOption::Vertical)) return false;
+    if (step.judgement == LevelJudgement::Spans && FineScales() && AutosetFitMode() == FitMode::AcPriority) {
+        return FitFineAc(ch, ExtremesOf(ch));  // once a run; afterwards the fine scale stays
+    }
+    if (step.scale == scale) return false;
+    SetScale(ch, step.scale);
+    return true;
+}
+
+using Evaluation = bool (*)(int ch, Flags<AutosetOption> options);
+
+// Vertical only: the timebase stays the user's, and each channel is looked at with the trigger on itself, in its own
+// window's timebase where the screen was split.
+void SearchEachChannelInTurn(unsigned start, const SearchRun& run, Evaluation evaluate,
+                             AutosetVerdict ChannelSearch::*verdict) {
+    if (!run.split) Autoset_SetTimebase(run.savedTimebase);
+    unsigned mask = start;
+    for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
+        for (int c = 0; c < MaxChannels; ++c) {
+            if (!HasChannel(mask, c)) continue;
+            if (run.split) Autoset_SetTimebase(WindowTimebases[static_cast<std::size_t>(c)].index);
+            Autoset_TriggerOnChannel(c, Autoset_TriggerLevelFor(c));
+            platform::Sleep(SearchSettle);
+            Autoset_AcquireFresh(start);
+            for (int j = 0; j < MaxChannels; ++j) {
+                if (!HasChannel(mask, j)) continue;
+                ChannelSearch& search = Search[static_cast<std::size_t>(j)];
+                if (!evaluate(j, run.options)) search.*verdict = Autoset_VerdictState(search.judgement);
+                if (search.*verdict != AutosetVerdict::Searching) mask &= ~ChannelBit(j);
+            }
+        }
+    }
+}
+
 // Scales the AC-coupled channels until their signals fill the screen, and counts their frequencies.
-void Autoset_AcSearch(unsigned start, Flags<AutosetOption> options) {
+void Autoset_AcSearch(unsigned start, const SearchRun& run) {
+    if (run.verticalOnly()) {
+        return SearchEachChannelInTurn(start, run, EvaluateAcAndApply, &ChannelSearch::acVerdict);
+    }
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
         float lastFrequency = -1;
@@ -358,9 +487,12 @@ void Autoset_AcSearch(unsigned start, Flags<AutosetOption> options) {
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
-            NoteLevels(ch);
-            // Between the levels just seen, so that the counter counts an asymmetric signal too.
-            Autoset_TriggerOnChannel(ch, search.high || search.low ? Autoset_TriggerLevelFor(ch) : 0);
+            // At the centre of the AC-coupled signal; a little above it on the most sensitive scale, where noise
+            // would trigger too.
+            constexpr int AboveNoise = 12;
+            const bool sensitive = !InstalledModules[FunctionModule::WideAutoset] &&
+                                   Channels[static_cast<std::size_t>(ch)].scaleIndex == Autoset_MinSearchScale();
+            Autoset_TriggerOnChannel(ch, sensitive ? AboveNoise : 0);
             if (search.settle == Settle::Settled) {
                 search.frequency = CountFrequency();
                 CountSlowSignal(ch);
@@ -373,20 +505,7 @@ void Autoset_AcSearch(unsigned start, Flags<AutosetOption> options) {
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
-            const int scale = Channels[static_cast<std::size_t>(ch)].scaleIndex;
-            if (search.changed) {
-                const AcStep step = Autoset_EvaluateAc(scale, ExtremesOf(ch), LimitsOf(ch));
-                search.judgement = step.judgement;
-                const bool vertical = options.test(AutosetOption::Vertical);
-                if (vertical && step.judgement == LevelJudgement::Spans && FineScales() &&
-                    AutosetFitMode() == FitMode::AcPriority) {
-                    // Once a run; afterwards the fine scale stays.
-                    search.changed = FitFineAc(ch, ExtremesOf(ch));
-                } else {
-                    search.changed = vertical && step.scale != scale;
-                    if (search.changed) SetScale(ch, step.scale);
-                }
-            }
+            if (search.changed) search.changed = EvaluateAcAndApply(ch, run.options);
             if (search.changed) {
                 search.settle = Settle::Changed;
             } else if (search.settle > Settle::Changed) {
@@ -464,31 +583,92 @@ bool ApplyDcStep(int ch, const DcStep& step, const ScaleLimits& limits) {
 }
 
 // With DC coupling again: scale and position so that the whole signal and its DC level are in view.
-void Autoset_DcSearch(unsigned start, Flags<AutosetOption> options) {
+// One look at a DC-coupled channel's last acquisition, and the scale and position it asks for. True when that changed
+// a setting.
+bool EvaluateDcAndApply(int ch, Flags<AutosetOption> options) {
+    ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    NoteDcLevels(ch);
+    const ScaleLimits limits = LimitsOf(ch);
+    const DcStep step = Autoset_EvaluateDc(settings.scaleIndex, settings.position, ExtremesOf(ch), limits,
+                                           Chan_PositionLimit(settings));
+    search.judgement = step.judgement;
+    return options.test(AutosetOption::Vertical) && ApplyDcStep(ch, step, limits);
+}
+
+bool IsTerminated(int ch) { return Channels[static_cast<std::size_t>(ch)].impedance == Impedance::Ohm50; }
+
+// The channel that a DC cycle triggers on: the first terminated one, whose frequency the AC search could not count,
+// else the first one.
+int DcTriggerChannel(unsigned mask) {
+    for (int ch = 0; ch < MaxChannels; ++ch) {
+        if (HasChannel(mask, ch) && IsTerminated(ch)) return ch;
+    }
+    return std::countr_zero(mask);
+}
+
+// A terminated channel is judged only in the cycles that trigger on it, once its frequency is counted there. A small
+// signal on it is still a signal on the less sensitive scales, where its input divides it down less.
+void JudgeTerminated(ChannelSearch& search, int ch, int timebase) {
+    constexpr int SmallestDividedScale = 2;
+    if (search.settle <= Settle::Changed) {
+        search.settle = Settle::Settled;
+        return;
+    }
+    if (Autoset_PeriodsOnScreen(timebase, search.frequency) != 0) search.settle = Settle::FrequencyKnown;
+    if (search.settle < Settle::FrequencyKnown) {
+        search.settle = static_cast<Settle>(static_cast<int>(search.settle) + 1);
+        return;
+    }
+    search.dcVerdict = Autoset_VerdictState(search.judgement);
+    if (search.dcVerdict == AutosetVerdict::TooSmall &&
+        Channels[static_cast<std::size_t>(ch)].scaleIndex > SmallestDividedScale)
+        search.dcVerdict = AutosetVerdict::Fits;
+}
+
+// A signal too small to count at the slowest timebase is too small to use.
+void JudgeOther(ChannelSearch& search, int timebase) {
+    if (Autoset_PeriodsOnScreen(timebase, search.frequency) != 0) search.settle = Settle::FrequencyKnown;
+    if (search.judgement == LevelJudgement::Narrow && timebase == Autoset_MaxTimebase()) {
+        search.settle = Settle::FrequencyKnown;
+        search.dcVerdict = AutosetVerdict::TooSmall;
+    } else if (search.settle > Settle::Settled) {
+        search.dcVerdict = Autoset_VerdictState(search.judgement);
+    }
+}
+
+// With DC coupling again: scale and position so that the whole signal and its DC level are in view.
+void Autoset_DcSearch(unsigned start, const SearchRun& run) {
     CoupleForDcSearch(start);
+    if (run.verticalOnly()) {
+        return SearchEachChannelInTurn(start, run, EvaluateDcAndApply, &ChannelSearch::dcVerdict);
+    }
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
+        const int k = DcTriggerChannel(mask);
+        ChannelSearch& triggered = Search[static_cast<std::size_t>(k)];
+        Autoset_TriggerOnChannel(k, Autoset_TriggerLevelFor(k));
+        const int timebase =
+            Autoset_TimebaseForFrequency(CycleSpan, triggered.frequency, FastestCountedTimebase, Autoset_MaxTimebase());
         platform::Sleep(SearchSettle);
         Autoset_AcquireFresh(start);
+        if (IsTerminated(k)) {
+            platform::Sleep(SearchSettle);
+            triggered.frequency = Hor_ReadFrequencyCounter(CounterRead::Fast);
+        }
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
-            const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
-            NoteLevels(ch);
-            const ScaleLimits limits = LimitsOf(ch);
-            const DcStep step = Autoset_EvaluateDc(settings.scaleIndex, settings.position, ExtremesOf(ch), limits,
-                                                   Chan_PositionLimit(settings));
-            search.judgement = step.judgement;
-            if (options.test(AutosetOption::Vertical) && ApplyDcStep(ch, step, limits)) {
+            if (search.changed) search.changed = EvaluateDcAndApply(ch, run.options);
+            if (search.changed) {
                 search.settle = Settle::Changed;
                 continue;
             }
-            if (search.judgement == LevelJudgement::Narrow && settings.scaleIndex <= limits.lowest) {
-                search.dcVerdict = AutosetVerdict::TooSmall;
-            } else if (search.settle >= Settle::Changed) {
-                search.dcVerdict = Autoset_VerdictState(search.judgement);
+            if (!IsTerminated(ch)) {
+                JudgeOther(search, timebase);
+            } else if (ch == k) {
+                JudgeTerminated(search, ch, timebase);
             }
-            search.settle = Settle::Settled;
             if (search.dcVerdict != AutosetVerdict::Searching) mask &= ~ChannelBit(ch);
         }
     }
@@ -501,14 +681,14 @@ int PositionLimitAt(int scale) {
 }
 
 // Fit screen with fine scales: half the span becomes 87.5 codes, with less room when the band centre lies outside
-// the span. Returns the volts per code of the fine scale.
-float FitFineSpan(int ch, int span, int position, int placedScale) {
+// the span.
+void FitFineSpan(int ch, int span, int position, int placedScale) {
     constexpr float HalfHeight = 87.5f;
     constexpr int EdgePosition = 88;
     ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
     const int half = span / 2;
     const bool outside = std::abs(position) > half;
-    const float room = HalfHeight - (outside ? static_cast<float>(std::abs(position) - half) / 2 : 0);
+    const float room = HalfHeight - (outside ? static_cast<float>((std::abs(position) - half) / 2) : 0);
     const float volts = Autoset_VoltsPerDiv(placedScale) * static_cast<float>(half) / room;
     const int before = settings.position;
     SetFineScale(ch, Autoset_FineScaleFor(volts));
@@ -518,7 +698,6 @@ float FitFineSpan(int ch, int span, int position, int placedScale) {
         settings.position = static_cast<int>(static_cast<float>(position) * Autoset_VoltsPerDiv(placedScale) / volts);
     }
     Chan_RefreshFrontEnd(ch);
-    return volts / PixelsPerDivision;
 }
 
 // The position of a channel at its scale that puts the middle of its signal, `middle` codes from 0 V, on the band
@@ -544,11 +723,9 @@ void Autoset_ArrangeChannels(unsigned mask, FitMode fit, bool wholeHeight) {
         ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
         if (!settings.display || !HasChannel(mask, ch)) continue;
         if (!wholeHeight) ++slot;
-        const ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
-        const float perCode = Chan_InputVoltsPerDiv(settings) / PixelsPerDivision;
-        // A clipped side counts as the screen edge.
-        const float high = static_cast<float>(search.high.value_or(FeedRange - settings.position)) * perCode;
-        const float low = static_cast<float>(search.low.value_or(-FeedRange - settings.position)) * perCode;
+        const float perCode = VoltsPerCode(ch);
+        const float high = LevelsOf(ch).high.volts;
+        const float low = LevelsOf(ch).low.volts;
         const AutosetBand band = Autoset_Band(bands, std::max(slot, 0));
         const bool dc = settings.coupling == Coupling::Dc;
         if (FineScales() && fit == FitMode::AcPriority) {
@@ -558,20 +735,15 @@ void Autoset_ArrangeChannels(unsigned mask, FitMode fit, bool wholeHeight) {
             continue;
         }
         const Arrangement place = Autoset_Arrange(high, low, dc, fit, band, LimitsOf(ch), PositionLimitAt);
-        float ratio = Autoset_VoltsPerDiv(place.scale) / PixelsPerDivision;
+        SetScale(ch, place.scale);
         if (FineScales()) {
-            SetScale(ch, place.scale);
-            const int span = static_cast<int>((std::max(high, 0.0f) - std::min(low, 0.0f)) / ratio);
-            ratio = FitFineSpan(ch, span, place.position, place.scale);
+            const float ratio = Autoset_VoltsPerDiv(place.scale) / PixelsPerDivision;
+            FitFineSpan(ch, static_cast<int>((std::max(high, 0.0f) - std::min(low, 0.0f)) / ratio), place.position,
+                        place.scale);
         } else {
-            SetScale(ch, place.scale);
             settings.position = place.position;
             Chan_RefreshFrontEnd(ch);
         }
-        // The levels at the new scale, for the trigger.
-        ChannelSearch& kept = Search[static_cast<std::size_t>(ch)];
-        if (search.high) kept.high = static_cast<int>(high / ratio);
-        if (search.low) kept.low = static_cast<int>(low / ratio);
     }
 }
 
@@ -608,7 +780,7 @@ void LeaveZoom(bool zoomed) {
 }
 
 void ReturnToZoom(bool zoomed, int timebase) {
-    if (!zoomed) return Autoset_SetTimebase(timebase);
+    if (!zoomed) return StepToTimebase(timebase);
     // The zoom window gets the chosen timebase, the overview above it one step more.
     Autoset_SetTimebase(std::max<int>(timebase + 1, ZoomMinMainIndex));
     Key_ZoomAction();
@@ -644,12 +816,23 @@ void PickWindowOf(int channel) {
     Menu_LoadModeSlotSettings(BottomMenu::None);
 }
 
+// A window that autoranging finds triggering on another channel that is on keeps that trigger, and its timebase
+// follows that channel.
+int WindowTriggerChannel(int channel, Flags<AutosetOption> options) {
+    const TriggerSource own = TriggerChannelRecords[static_cast<std::size_t>(channel)].source;
+    const bool keep = !options.test(AutosetOption::Full) && IsChannel(own) && ChannelOf(own) != channel &&
+                      Channels[static_cast<std::size_t>(ChannelOf(own))].display;
+    return keep ? ChannelOf(own) : channel;
+}
+
 void SetUpWindow(int channel, Flags<AutosetOption> options) {
     PickWindowOf(channel);
-    Autoset_TriggerOnChannel(channel, Autoset_TriggerLevelFor(channel));
+    const int trigger = WindowTriggerChannel(channel, options);
+    if (trigger == channel) Autoset_TriggerOnChannel(channel, Autoset_TriggerLevelFor(channel));
     const auto slot = static_cast<std::size_t>(channel);
     if (options.test(AutosetOption::Horizontal)) {
-        const int index = Autoset_TimebaseForFrequency(WindowPeriods, Search[slot].frequency, 0, Autoset_MaxTimebase());
+        const float hertz = Search[static_cast<std::size_t>(trigger)].frequency;
+        const int index = Autoset_TimebaseForFrequency(WindowPeriods, hertz, 0, Autoset_MaxTimebase());
         if (index != WindowTimebases[slot].index) Hor_StepScale(index - WindowTimebases[slot].index);
     }
     Hor_SetPosition(WindowTimebases[slot], HorizontalRecords[slot], 0, channel);
@@ -704,6 +887,23 @@ std::optional<int> TriggerChannel(unsigned mask, Flags<AutosetOption> options, T
     return Channels[static_cast<std::size_t>(ch)].display ? std::optional(ch) : BestChannel(mask);
 }
 
+// Autoranging on a trigger that was on another input than a channel keeps it there, the external input at 0 V with
+// AC coupling, and counts the frequency there.
+float TriggerOnOtherInput(TriggerSource source) {
+    constexpr auto CountSettle = 100ms;
+    Trigger.source = source;
+    if (source == TriggerSource::Ext) {
+        Trig_StoreLevel(source, LevelKind::Main, 0);
+        Trigger.coupling = TriggerCoupling::Ac;
+    }
+    Trig_StepLevel(0, source);
+    Trig_ApplyAll();
+    Hor_ApplyShownPositions();
+    Autoset_AwaitSettingsPass();
+    platform::Sleep(CountSettle);
+    return Hor_ReadFrequencyCounter(CounterRead::Fast);
+}
+
 AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     SavedSettings saved;
     const SplitView split = LeaveSplitWindows();
@@ -711,8 +911,9 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     LeaveZoom(zoomed);
     const unsigned dcMask = Autoset_Prepare(mask, options, saved);
     mask &= ChannelsOn();
-    Autoset_AcSearch(AcSearchChannels() & mask, options);
-    Autoset_DcSearch(dcMask & mask, options);
+    const SearchRun run{.options = options, .savedTimebase = saved.timebase, .split = split.on};
+    Autoset_AcSearch(AcSearchChannels() & mask, run);
+    Autoset_DcSearch(dcMask & mask, run);
     const unsigned noSignal = ChannelsWithoutSignal();
     AutosetResult result = AutosetResult::Completed;
     if (options.test(AutosetOption::Vertical)) {
@@ -723,16 +924,18 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
 
     // The trigger on the best channel, or on the one it was on; the timebase from that channel's frequency.
     const std::optional<int> trigger = TriggerChannel(mask, options, saved.triggerSource);
-    int timebase = saved.timebase;
+    float frequency = 0;
     if (trigger) {
         Autoset_TriggerOnChannel(*trigger, Autoset_TriggerLevelFor(*trigger));
-        if (options.test(AutosetOption::Horizontal)) {
-            timebase = Autoset_TimebaseForFrequency(ShownPeriods, Search[static_cast<std::size_t>(*trigger)].frequency,
-                                                    0, Autoset_MaxTimebase());
-        }
+        frequency = Search[static_cast<std::size_t>(*trigger)].frequency;
     } else {
-        Trigger.source = saved.triggerSource;
+        frequency = TriggerOnOtherInput(saved.triggerSource);
     }
+    // A full autoset shows a little more than two periods; autoranging keeps two.
+    const double periods = options.test(AutosetOption::Full) ? ShownPeriods : WindowPeriods;
+    const int timebase = options.test(AutosetOption::Horizontal)
+                             ? Autoset_TimebaseForFrequency(periods, frequency, 0, Autoset_MaxTimebase())
+                             : saved.timebase;
     Acquire = saved.acquire;
     Menu_UpdateTimebaseLimits();
     Hor_StepScale(0);
@@ -835,6 +1038,8 @@ AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
     Autoset_SaveUndo();
     AutosetRunning = true;
     Autoset_CloseSysInfo();
+    Disp_CloseValuePopup();
+    Disp_CloseBeeperPopup();
     Msg_Show(options.test(AutosetOption::Messages) ? Message::AutosetRunning : Message::AutorangeRunning);
     const HiddenTraces hidden = HideTraces();
     // The digital traces start again from the first samples of their records while the run changes the timebase.

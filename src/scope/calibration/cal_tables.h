@@ -80,7 +80,7 @@ struct SpcHeader {
 inline SpcHeader SpcFileHeader;
 inline std::uint8_t& SpcMask = SpcFileHeader.mask;
 inline std::array<SpcTable, CalTableCount> SpcTables{};
-inline bool SpcActive = true;  // the switch; a channel also needs its bit of SpcMask
+inline bool SpcActive = false;  // the switch; a channel also needs its bit of SpcMask
 
 // ---- Trigger
 

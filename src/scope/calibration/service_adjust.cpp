@@ -42,16 +42,16 @@ constexpr int PhaseStepCode = 2;
 
 bool HeartbeatHigh = false;
 
-// The table from the start of the file. A file too short for the whole table leaves all of it as it was, since it
-// would end inside a factor.
+// The table from the start of the file, as far as the file goes: a short file fills only the start of it, and with
+// `whole` leaves all of it as it was. True when the file held the whole table.
 template <class Table>
-bool Load(std::string_view path, Table& table) {
+bool Load(std::string_view path, Table& table, bool whole) {
     auto file = platform::InputFile::open(path);
     if (!file) return false;
     std::array<std::uint8_t, sizeof table> bytes{};
-    if (file->read(bytes) != bytes.size()) return false;
-    std::memcpy(&table, bytes.data(), sizeof table);
-    return true;
+    const std::size_t read = file->read(bytes).value_or(0);
+    if (read == bytes.size() || !whole) std::memcpy(&table, bytes.data(), read);
+    return read == bytes.size();
 }
 
 // The DC table serves ground coupling too.
@@ -74,10 +74,11 @@ float Cal_TrigCompFactor(int channel) {
     return ClampedAt(ClampedAt(TableFor(settings.coupling), channel), settings.scaleIndex);
 }
 
-void Cal_LoadTriggerFactory() { Load(FactoryFile, TrigLevelCalTables); }
+void Cal_LoadTriggerFactory() { Load(FactoryFile, TrigLevelCalTables, true); }
 
+// The AC table is read only after a whole DC table.
 void Cal_LoadTrigComp() {
-    if (Load(DcFile, TrigComp.dc)) Load(AcFile, TrigComp.ac);
+    if (Load(DcFile, TrigComp.dc, false)) Load(AcFile, TrigComp.ac, false);
 }
 
 void Cal_SaveTrigComp() {

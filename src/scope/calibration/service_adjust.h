@@ -20,8 +20,8 @@ float Cal_TrigCompFactor(int channel);
 inline int InterpOffset = 0;     // -500..500
 inline int PhaseShiftCount = 0;  // -16..16 steps
 
-// At UI start: the trigger level calibration of the factory (TRIGFACT) and the trigger compensation. A file that is
-// missing or short leaves its table as it was.
+// At UI start: the trigger level calibration of the factory (TRIGFACT), which a missing or short file leaves as it was,
+// and the trigger compensation, of which a short file replaces the factors that it holds.
 void Cal_LoadTriggerFactory();
 void Cal_LoadTrigComp();
 void Cal_SaveTrigComp();

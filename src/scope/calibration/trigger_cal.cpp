@@ -3,7 +3,9 @@
 #include "scope/calibration/trigger_cal.h"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "base/casts.h"
@@ -11,7 +13,10 @@
 #include "platform/board/devices.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/log.h"
 #include "scope/acq/cal_capture.h"
+#include "scope/acq/display_mode.h"
+#include "scope/acq/engine.h"
 #include "scope/acq/requests.h"
 #include "scope/calibration/cal_files.h"
 #include "scope/calibration/cal_steps.h"
@@ -28,6 +33,7 @@
 #include "scope/hw/front_end.h"
 #include "scope/storage/files/status_line.h"
 #include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/vertical/channel.h"
 
@@ -182,6 +188,7 @@ struct Condition {
 
 // Both signal passes of the current slope. False when a step failed.
 bool Cal_TrigCalPass(std::optional<SerialPort>& port) {
+    Trig_StoreLevel(TriggerSource::Ext, LevelKind::Main, 0);
     Trigger.type = TriggerType::Edge;
     Trigger.extLevel = 0;
     Trigger.sweep = Sweep::Normal;
@@ -195,6 +202,7 @@ bool Cal_TrigCalPass(std::optional<SerialPort>& port) {
     ch1.position = 0;
     ch1.probeIndex = ProbeIndex1X;
     ch1.expandCenter = 0;
+    Hw_ResetDisplayMode();
     MainTimebase.position = 0;
     Chan_ApplyToHardware(0);
     for (const Pass& pass : Passes) {
@@ -273,10 +281,12 @@ int Cal_TrigLevelEntry() {
 int TriggerCal() {
     if (Hor_IsStopped() || Sys_AnalogChannelCount == 4) return -1;
     BackupStatus();
+    Acq_ClearChannelDisplays();
     std::optional<SerialPort> port;
     if (CalServiceLevel == FactoryLevel) {
         port = Cal_SerialOpen(platform::BenchSerialDevice);
         if (!port) {
+            platform::Trace("TriggerCal: %s", std::strerror(errno));
             Cal_WaitForKey("Can't open device.press F5", ContinueKey);
             return -1;
         }
@@ -303,6 +313,7 @@ int TriggerCal() {
     Trigger.sweep = Sweep::Normal;
     Trig_ApplyType(SharedTriggerSlot, Trigger);
     Acq_RestartAndWait();
+    Acq_ClearChannelDisplays();
     const auto stored = TrigLevelCalTables;
     bool passed = !port || Cal_GenSwitchOutput(*port);
     passed = passed && Cal_TrigExtCalibrate(port);

@@ -13,6 +13,7 @@
 #include "scope/core/model.h"
 #include "scope/core/panel_reader.h"
 #include "scope/core/reapply.h"
+#include "scope/display/value_popup.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/hw/backup.h"
 #include "scope/hw/temperature.h"
@@ -278,11 +279,11 @@ void DropPendingKeys() {
     while (Key_TakeEvent()) platform::Sleep(30ms);
 }
 
-// The switches that a calibration turns off, and on again from their stored state.
+// The switches that a calibration turns off, and on again from their stored state. The vertical calibration also
+// stops the temperature averaging, since it stores the temperature of each channel's run.
 void PauseCompensation() {
     SpcActive = false;
     TempCompActive = false;
-    TemperatureAveraging = false;
 }
 
 void ResumeTemperatureCompensation() {
@@ -301,7 +302,7 @@ void RestoreUsersSettings() {
 
 }  // namespace
 
-void Ovl_SetCalStatusItems(int row) {
+void Ovl_LoadConfirmKeyStates(int row) {
     using enum CalStatusItem;
     static constexpr std::array<std::array<CalStatusItem, 5>, 3> CalStatusRows{{
         {None, None, None, None, None},
@@ -309,6 +310,11 @@ void Ovl_SetCalStatusItems(int row) {
         {Running, None, None, None, Cancel},
     }};
     CalStatusItemStates = CalStatusRows.at(static_cast<std::size_t>(row));
+}
+
+void Cal_LoadSpc() {
+    SpcFileLoaded = Cal_ReadWriteFile(CalFileId::Spc, CalFileAccess::Read);
+    SpcActive = SpcFileLoaded && AnySpcChannel();
 }
 
 int Cal_VerticalCalibration() {
@@ -325,6 +331,7 @@ int Cal_VerticalCalibration() {
         Chan_ApplyInvert(channel);
         Chan_SetDisplay(channel, true);
     }
+    TemperatureAveraging = false;
     Hor_StartAndWait();
     VerticalCalFailures = 0;
     {
@@ -415,7 +422,7 @@ std::uint16_t Cal_SpcChannel(int channel) {
     return 0;
 }
 
-void CopyZerosToSpc(int channel) {
+void Cal_CopyZerosToSpc(int channel) {
     for (const int table : {channel, channel + MaxChannels}) {
         for (int scale = 0; scale < ScaleIndexCount; ++scale)
             SpcTables[table][scale] = ZeroCalTables[table][scale].zero;
@@ -461,7 +468,7 @@ bool CompensateChannel(int channel) {
     const std::uint16_t code = Cal_SpcChannel(channel);
     if (code == 0) {
         SpcMask |= static_cast<std::uint8_t>(ChannelBit(channel));
-        CopyZerosToSpc(channel);
+        Cal_CopyZerosToSpc(channel);
         Cal_ReadWriteFile(CalFileId::Spc, CalFileAccess::Write);
         return true;
     }
@@ -471,8 +478,6 @@ bool CompensateChannel(int channel) {
     if (Attended()) {
         AskInBox(Translate(ChannelNames[channel]),
                  Format("%s, %s", Translate(FailedText).c_str(), Translate(SpcContinuePrompt).c_str()), VerticalKey);
-    } else {
-        Cal_ShowStatus(CalTextBuffer);
     }
     return true;
 }
@@ -481,10 +486,11 @@ bool CompensateChannel(int channel) {
 
 void Cal_SpcCalibration() {
     CalTextBuffer.clear();
+    Disp_CloseValuePopup();
     SysUtil_HideSysInfo();
     Msg_ShowNow(Message::SpcPrepare);
     Key_FlushEvents();
-    Ovl_SetCalStatusItems(1);
+    Ovl_LoadConfirmKeyStates(1);
     ShowSpcMenu();
     if (WaitForSpcAnswer() == SpcAnswer::Cancel) {
         BackToSystemPage();
@@ -492,7 +498,7 @@ void Cal_SpcCalibration() {
         Msg_RequestClose();
         return;
     }
-    Ovl_SetCalStatusItems(2);
+    Ovl_LoadConfirmKeyStates(2);
     BackupStatus();
     PauseCompensation();
     ShowAllChannelsUpright();
@@ -525,6 +531,6 @@ void Cal_SpcCalibration() {
     RestoreUsersSettings();
     Key_FlushEvents();
     Msg_CloseBox();
-    Ovl_SetCalStatusItems(0);
+    Ovl_LoadConfirmKeyStates(0);
     BackToSystemPage();
 }

@@ -25,10 +25,12 @@ inline std::uint16_t VerticalCalFailures = 0;
 
 // Under remote control the start key counts as pressed.
 void Cal_SpcCalibration();
-// Whether the stored SPC codes were read whole at start.
+// Whether the stored SPC codes were read whole at start; a missing file counts as read.
 inline bool SpcFileLoaded = true;
+// At start: reads the SPC codes, and uses them when they were read whole and a channel has them.
+void Cal_LoadSpc();
 // The pictures of the five keys of the SPC menu, which only shows the state of the run.
 enum class CalStatusItem : std::uint8_t { None = 0, Start = 2, Cancel = 3, Running = 4 };
 inline std::array<CalStatusItem, 5> CalStatusItemStates{};
 // Row 0 shows nothing, row 1 the start and cancel keys, row 2 the run.
-void Ovl_SetCalStatusItems(int row);
+void Ovl_LoadConfirmKeyStates(int row);

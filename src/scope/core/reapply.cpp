@@ -168,7 +168,7 @@ void Sys_ApplyAllSettings() {
     Trig_ApplyAll();
     ReapplyRunState();
 
-    Hor_SetHardcopyLeds();
+    Hor_RefreshHardcopyLeds();
     Disp_UpdateGraticuleColour();
     La_ApplyAllSettings();
     OverlayRefreshBits.raise(OverlayRefresh::AllLabels | OverlayRefresh::SpectrumLevel);

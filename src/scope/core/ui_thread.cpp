@@ -12,6 +12,7 @@
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/calibration/temp_comp.h"
+#include "scope/calibration/vertical_cal.h"
 #include "scope/core/deferred_action.h"
 #include "scope/core/frequency_counter.h"
 #include "scope/core/function_keys.h"
@@ -95,9 +96,10 @@ void Sys_PrepareUiThread() {
 
 void LoadCalibration() {
     for (const CalFileId file :
-         {CalFileId::FrontEnd, CalFileId::Trigger, CalFileId::CalLevels, CalFileId::VerticalTemps, CalFileId::Spc}) {
+         {CalFileId::FrontEnd, CalFileId::Trigger, CalFileId::CalLevels, CalFileId::VerticalTemps}) {
         Cal_ReadWriteFile(file, CalFileAccess::Read);
     }
+    Cal_LoadSpc();
     Cal_LoadTriggerFactory();
     Cal_LoadTrigComp();
     Cal_TcSetReference();

@@ -47,9 +47,23 @@ double FarthestMainPosition() {
     return FarthestPosition / Hor_IndexRatio(MainTimebase.index, ZoomTimebase.index);
 }
 
+// The record that limits a stopped window: the digital one while digital channels are on, else that of the first
+// shown channel (or of the window's channel with none shown), when it holds data.
+const DisplayRecord* LimitingRecord(int channel) {
+    if (La_AnyDigitalChannelOn() || La_AnyAnalogViewOn()) return La_HeldRecord();
+    for (int shown = 0; shown < Sys_AnalogChannelCount; ++shown) {
+        if (Channels[shown].display) {
+            channel = shown;
+            break;
+        }
+    }
+    const DisplayRecord& record = AcqDisplayRecords[channel];
+    return record.hasData() ? &record : nullptr;
+}
+
 // The held record may be moved until its end leaves the screen.
-Limits StoppedLimits(int index, float ratio) {
-    const DisplayRecord* held = Hor_HeldRecord();
+Limits StoppedLimits(int index, float ratio, int channel) {
+    const DisplayRecord* held = LimitingRecord(channel);
     const double stretch = held ? Hor_IndexRatio(held->timebaseIndex, index) : 1;
     const double centre = held ? held->horizontalPosition * stretch : 0;
     const std::int64_t points = held ? RecordPointsAt(held->samplesPerPoint, held->preDecimation)
@@ -73,7 +87,7 @@ Limits RunningLimits(float ratio, bool delayRange) {
 
 double Clamp(int index, double position, float ratio, bool delayRange, int channel) {
     const Limits limits = Disp_IsSplitLayout() ? SplitLimits(index, ratio, delayRange, channel)
-                          : Hor_IsStopped()    ? StoppedLimits(index, ratio)
+                          : Hor_IsStopped()    ? StoppedLimits(index, ratio, channel)
                                                : RunningLimits(ratio, delayRange);
     AcqTimebaseRequest.raise(TimebaseChange::Scale);
     // Each limit only guards its own side, so 0 s stays within reach of a record that was taken far from the trigger.

@@ -26,6 +26,8 @@ std::optional<std::string> Hor_FormatPositionTime(bool zoomed, const HorizontalS
 
 void HPositionDisp(const HorizontalSettings& settings, int channel) {
     if (Hor_IsRolling()) return HorPositionTexts[0].clear();
+    // The main block of a split screen has no window of its own: each window shows its own block's position.
+    if (settings.displayMode == DisplayMode::Split) return;
     const bool zoomed = settings.displayMode == DisplayMode::Zoom;
     // The course viewer has no horizontal position of its own to show.
     const std::optional<std::string> text = settings.displayMode == DisplayMode::Course

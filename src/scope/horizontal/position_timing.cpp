@@ -83,13 +83,32 @@ void WriteChannelDelays() {
     }
 }
 
-// The capture needs a few samples on either side of the trigger, and what one side gains the other gives up.
-void WriteTriggerOffsets(const HorizontalRecord& record) {
-    const TriggerOffsets offsets = Hor_TriggerOffsets(record);
+void WriteTriggerOffsets(TriggerOffsets offsets, const HorizontalRecord& record) {
     WriteChannelDelays();
     Hw_SetTrigOffsetImageA(offsets.before);
     Hw_SetTrigOffsetImageB(offsets.after);
     Hw_SetDelayOffsetImage(record.triggerBase / -SkewUnitsPerSample);
+}
+
+// One capture serves every shown channel, so it takes as many samples after the trigger as the channel that needs the
+// most; with no channel shown, the main window's as they are.
+void Hor_WriteTriggerOffsets() {
+    const HorizontalRecord* widest = nullptr;
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
+        const HorizontalRecord& record = HorizontalRecords[channel];
+        if (Channels[channel].display && (!widest || record.trigWindowB < widest->trigWindowB)) widest = &record;
+    }
+    WriteTriggerOffsets(
+        widest ? Hor_TriggerOffsets(*widest) : TriggerOffsets{MainHorizontal.trigWindowA, MainHorizontal.trigWindowB},
+        MainHorizontal);
+}
+
+// The channel whose record is placed last, after which the common offsets are written.
+int LastShownChannel() {
+    for (int channel = Sys_AnalogChannelCount - 1; channel > 0; --channel) {
+        if (Channels[channel].display) return channel;
+    }
+    return 0;
 }
 
 bool IsTriggerSource(int channel) { return Trigger.source == TriggerSourceOf(channel); }
@@ -97,7 +116,7 @@ bool IsTriggerSource(int channel) { return Trigger.source == TriggerSourceOf(cha
 void ApplyMain() {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
         ApplyToChannel(channel, IsTriggerSource(channel));
-    WriteTriggerOffsets(MainHorizontal);
+    Hor_WriteTriggerOffsets();
 }
 
 void ApplyZoom() {
@@ -133,10 +152,11 @@ void Hor_ApplyPosition(DisplayMode kind, int channel) {
     } else if (Disp_IsSplitLayout()) {
         // Each window has its own plan, position and trigger, and the acquisition takes them in turn.
         PlaceChannel(channel, WindowTimebases[channel], TriggerChannelRecords[channel].source, true);
-        WriteTriggerOffsets(HorizontalRecords[channel]);
+        const HorizontalRecord& record = HorizontalRecords[channel];
+        WriteTriggerOffsets(Hor_TriggerOffsets(record), record);
     } else if (Trigger.alternate) {
         ApplyToChannel(channel, true);
-        WriteTriggerOffsets(HorizontalRecords[channel]);
+        if (channel == LastShownChannel()) Hor_WriteTriggerOffsets();
     }
 }
 

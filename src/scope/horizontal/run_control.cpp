@@ -114,9 +114,13 @@ bool RunStopSplitWindows(RunRequest request) {
     }
     const bool stopped = Hor_IsWindowStopped(windows->leader);
     const bool stop = WantsStop(request, stopped);
-    for (int channel = 0; stopped && !stop && channel < Sys_AnalogChannelCount; ++channel) {
+    // Windows that start together leave a single shot together, when the leader's was armed.
+    const bool leaveSingle = (TriggerChannelRecords[windows->leader].sequenceFlags & SingleArmed) != 0;
+    for (int channel = 0; stopped && !stop && leaveSingle && channel < Sys_AnalogChannelCount; ++channel) {
         TriggerSettings& trigger = TriggerChannelRecords[channel];
-        if (HasChannel(windows->mask, channel) && LeaveSingle(trigger)) Trig_WriteSweepMode(channel, trigger.sweep);
+        if (!HasChannel(windows->mask, channel)) continue;
+        LeaveSingle(trigger);
+        Trig_WriteSweepMode(channel, trigger.sweep);
     }
     Hw_SetWindowRunState(
         static_cast<std::uint8_t>(stop ? WindowRunBits | windows->mask : WindowRunBits & ~windows->mask));
@@ -196,7 +200,7 @@ void Hor_SingleShot() {
 
 void Hor_ForceTrigger() {
     const int channel = IsSplit() ? Menu_GetModeChannel(true) : 0;
-    if (channel >= 0) Hw_RequestChannelSync(channel);
+    if (channel >= 0) Hw_RequestForceTrigger(channel);
     Acq_PlainPassAndWait();
 }
 
@@ -230,3 +234,5 @@ void Hor_SetHardcopyLeds() {
     Key_SetLed(HardcopySettings.mode == HardcopyMode::Print, Led::HardcopyPrint);
     Key_SetLed(HardcopySettings.mode != HardcopyMode::Print, Led::HardcopySave);
 }
+
+void Hor_RefreshHardcopyLeds() { Hor_SetHardcopyLeds(); }

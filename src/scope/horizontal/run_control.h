@@ -39,3 +39,5 @@ void Hor_SetEditLed(bool on);
 void Hor_SetAutosetBusyLed(bool on);
 void Hor_SetAutorangeLed(bool on);
 void Hor_SetHardcopyLeds();
+// For the re-apply of a whole setup.
+void Hor_RefreshHardcopyLeds();

@@ -139,7 +139,7 @@ bool Hor_StepScale(int steps) {
                                                                  : StepSingleWindow(steps);
     if (!applied) return false;
 
-    if (Hor_IsRunning()) Chan_RecheckFilterFreqs();
+    if (!DialogOpenFlag && Hor_IsRunning()) Chan_RecheckFilterFreqs();
     Cursor_UpdateReadouts();
     Disp_RequestWaveWindowRedraw();
     if (IsCapturingSegments()) RestartSegments(steps != 0);

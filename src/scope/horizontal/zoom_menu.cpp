@@ -6,6 +6,7 @@
 #include "scope/core/key_state.h"
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/position_text.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int PositionKey = 1;
 constexpr int ScaleKey = 2;
+constexpr int StepModeKey = 3;
 constexpr int ResetKey = 4;
 
 // Keys 1 and 2 choose what the VARIABLE knob moves in the main window: its position or its time per division.
@@ -21,7 +23,10 @@ void Hor_ZoomKnobTargetKey(int key) {
     MenuKeyState[BottomMenu::Zoom].knobKey = key;
 }
 
-void Hor_ZoomStepModeKey() { ZoomTimebase.fineZoomSteps = !ZoomTimebase.fineZoomSteps; }
+void Hor_ZoomStepModeKey() {
+    ZoomTimebase.fineZoomSteps = !ZoomTimebase.fineZoomSteps;
+    Menu_SelectBottomKey(BottomMenu::Zoom, StepModeKey);
+}
 
 bool KnobSetsScale() { return MenuKeyState[BottomMenu::Zoom].knobKey == ScaleKey; }
 
@@ -34,7 +39,9 @@ void TurnKnob(int count) {
     Acq_RestartAndWait();
 }
 
+// A rolling trace has no position to reset.
 void ResetBothPositions() {
+    if (Hor_IsRolling()) return;
     Menu_SelectBottomKey(BottomMenu::Zoom, ResetKey);
     MenuRequests.raise(MenuRequest::FlashKey);
     Hor_MoveMainKeepZoom(0);

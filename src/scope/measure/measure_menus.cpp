@@ -26,6 +26,7 @@
 #include "scope/ui/message_ids.h"
 #include "scope/ui/source_tags.h"
 #include "scope/ui/split_windows.h"
+#include "scope/vertical/source_availability.h"
 
 namespace {
 
@@ -33,13 +34,15 @@ constexpr int SourceKey = 4;
 constexpr int SecondSourceKey = 5;
 
 // The sources that the lists offer: the channels of the model and math.
-std::vector<MeasSource> SourceChoices() {
+std::vector<MeasSource> SourcesWhere(bool (*available)(int code)) {
     std::vector<MeasSource> sources;
-    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
-        sources.push_back(static_cast<MeasSource>(channel));
-    sources.push_back(MeasSource::Math);
+    for (int code = 0; code < static_cast<int>(MeasSource::None); ++code) {
+        if (available(code)) sources.push_back(static_cast<MeasSource>(code));
+    }
     return sources;
 }
+
+std::vector<MeasSource> SourceChoices() { return SourcesWhere(Chan_IsAnalogOrMathSource); }
 
 std::string SourceName(MeasSource source) {
     if (source == MeasSource::Math) return "MATH";
@@ -448,16 +451,7 @@ SideMenuDef StatisticsMenu() {
 
 // The summary offers the module's digital channels too, while it is plugged in: D0..D7 of an 8-channel probe, D0..D15
 // of a 16-channel one. A digital channel is shown as its source box.
-std::vector<MeasSource> SummarySources() {
-    std::vector<MeasSource> sources = SourceChoices();
-    constexpr int FirstDigital = static_cast<int>(MeasSource::D0);
-    constexpr int DigitalSources = static_cast<int>(MeasSource::D15) - FirstDigital + 1;
-    if (HwPresence.laModule) {
-        for (int channel = 0; channel < std::min<int>(LaChannelCount, DigitalSources); ++channel)
-            sources.push_back(static_cast<MeasSource>(FirstDigital + channel));
-    }
-    return sources;
-}
+std::vector<MeasSource> SummarySources() { return SourcesWhere(Chan_IsAnySource); }
 
 int SummaryRow(MeasSource source) {
     const auto sources = SummarySources();

@@ -5,6 +5,8 @@
 
 #include "base/casts.h"
 #include "base/number_format.h"
+#include "scope/acq/raisers.h"
+#include "scope/acq/requests.h"
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/seams/script_hooks.h"
@@ -85,7 +87,9 @@ void Chan_FilterSideKey(SideMenu menu, FilterSideKey key) {
         return;
     }
     if (key == FilterSideKey::DigitLeft || key == FilterSideKey::DigitRight) {
-        return MoveCursor(key == FilterSideKey::DigitLeft ? -1 : +1);
+        MoveCursor(key == FilterSideKey::DigitLeft ? -1 : +1);
+        Hw_RequestFilterUpdate();
+        return Acq_RestartAndWait();
     }
     if (key == FilterSideKey::Default) {
         const auto [ch, cutOff] = FilterEditSlot;

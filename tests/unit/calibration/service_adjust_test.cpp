@@ -71,24 +71,30 @@ private:
     TemporaryRoot root_;
 };
 
-// A file is read from its start; one too short for the whole table leaves that table, and the AC file behind a short
-// DC file is not read.
-TEST_F(ServiceAdjust, CompensationFilesLoadWholeTablesOnly) {
+// The defaults with the first `size` bytes of `table` over them, as a file of that size leaves them.
+TrigCompTable LoadedFrom(const TrigCompTable& table, std::size_t size) {
+    TrigCompTable loaded = Defaults();
+    std::memcpy(&loaded, &table, std::min(size, sizeof table));
+    return loaded;
+}
+
+// A file is read from its start and as far as it goes, a factor that it cuts through included; the AC file is read
+// only behind a whole DC file.
+TEST_F(ServiceAdjust, CompensationFilesLoadAsFarAsTheyGo) {
     const TrigCompTable numbered = Numbered();
     struct Case {
-        std::size_t dcSize, acSize;
-        bool dcRead, acRead;
+        std::size_t dcSize, acSize, dcLoaded, acLoaded;
     };
-    for (const auto& [dcSize, acSize, dcRead, acRead] : {Case{224, 224, true, true}, Case{230, 100, true, false},
-                                                         Case{223, 224, false, false}, Case{0, 224, false, false}}) {
+    for (const auto& [dcSize, acSize, dcLoaded, acLoaded] :
+         {Case{224, 224, 224, 224}, Case{230, 100, 224, 100}, Case{223, 224, 223, 0}, Case{0, 224, 0, 0}}) {
         TrigComp = {Defaults(), Defaults()};
         if (dcSize > 0) {
             ASSERT_TRUE(platform::WriteFile(DcFile, BytesOfTable(numbered, dcSize)));
         }
         ASSERT_TRUE(platform::WriteFile(AcFile, BytesOfTable(numbered, acSize)));
         Cal_LoadTrigComp();
-        EXPECT_EQ(TrigComp.dc, dcRead ? numbered : Defaults()) << dcSize << " " << acSize;
-        EXPECT_EQ(TrigComp.ac, acRead ? numbered : Defaults()) << dcSize << " " << acSize;
+        EXPECT_EQ(TrigComp.dc, LoadedFrom(numbered, dcLoaded)) << dcSize << " " << acSize;
+        EXPECT_EQ(TrigComp.ac, LoadedFrom(numbered, acLoaded)) << dcSize << " " << acSize;
         platform::RemoveFile(DcFile);
     }
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scope/display/display_settings.h"
+
 namespace {
 
 TEST(PositionText, PointsAtATimebaseReadAsTheirRoundTime) {
@@ -37,6 +39,26 @@ TEST(PositionText, ReadoutFollowsTheView) {
         HPositionDisp(settings, 0);
         EXPECT_EQ(HorPositionTexts[0], c.text) << static_cast<int>(c.mode);
     }
+}
+
+// On a split screen each window's block fills the readout of its channel; the main block, which has no window of its
+// own there, leaves every readout as it is.
+TEST(PositionText, SplitWindowsShowTheirOwnPositions) {
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    HorizontalSettings window;
+    window.index = 12;
+    window.position = -40;
+    HPositionDisp(window, 1);
+    EXPECT_EQ(HorPositionTexts[2], "-4.00000us");
+
+    HorizontalSettings main = window;
+    main.displayMode = DisplayMode::Split;
+    main.position = 250;
+    HorPositionTexts[0] = "kept";
+    HPositionDisp(main, 1);
+    EXPECT_EQ(HorPositionTexts[2], "-4.00000us");
+    EXPECT_EQ(HorPositionTexts[0], "kept");
+    DisplaySettings.layout = DisplayLayout::Single;
 }
 
 }  // namespace
