@@ -63,6 +63,21 @@ bool Help_OpenTopic(std::string_view topic) {
     return true;
 }
 
+// The topic that the Help key opens in the current bottom menu: the home page where the menu names none.
+std::string_view Help_TopicForMenu() {
+    const char* topic = Menu_Definition(MenuState.bottom).helpTopic;
+    return topic ? topic : HomeTopic;
+}
+
+int Help_CountPages() { return static_cast<int>(HelpState.current.text.pages.size()); }
+
+// The code of the topic that the highlighted link leads to; empty without one.
+std::string_view Help_FindLinkTopic() {
+    const auto& [topic, text, place] = HelpState.current;
+    return place.link >= 1 && place.link <= std::ssize(text.links) ? std::string_view(text.links[place.link - 1])
+                                                                   : std::string_view();
+}
+
 void Help_Back() {
     if (HelpState.history.empty()) return;
     HelpState.current = std::move(HelpState.history.back());
@@ -121,19 +136,25 @@ void Help_DrawFrame(DrawableId canvas) {
                   {UsageOrigin.x, UsageOrigin.y - (lifted ? UsageLiftCyrillicGerman : 0)}, UsagePalette, 0);
 }
 
+// The picture of the page shown, if it has one; a missing file draws nothing.
+void Help_LoadPage(DrawableId canvas, GrXy at, int page) {
+    GrDrawImageFromFile(canvas, Gui_GcImage, at.x, at.y, 0, 0, Help_PicturePath(HelpState.current.topic, page));
+}
+
+void Help_DrawPageNumber(DrawableId canvas) {
+    GrSetGCForeground(Gui_GcText, Colour::Black);
+    Gui_DrawText(canvas, Gui_GcText, ScreenWidth / 2, 353,
+                 Format("- %d/%d -", HelpState.current.place.page + 1, Help_CountPages()), TextMode::Centred);
+    GrSetGCForeground(Gui_GcText, Colour::White);
+}
+
 void Help_DrawPage(DrawableId canvas) {
     const auto& [topic, text, place] = HelpState.current;
     const HelpPage& page = text.pages[place.page];
     Gui_DrawBevelBox(canvas, PaperColour, PagePanel.x, PagePanel.y, PagePanel.width, PagePanel.height);
-    if (page.picture)
-        GrDrawImageFromFile(canvas, Gui_GcImage, page.picture->x, page.picture->y, 0, 0,
-                            Help_PicturePath(topic, place.page));
+    if (page.picture) Help_LoadPage(canvas, *page.picture, place.page);
     DrawFragments(canvas, page, PageOrigin, PagePalette, place.link);
-
-    GrSetGCForeground(Gui_GcText, Colour::Black);
-    Gui_DrawText(canvas, Gui_GcText, ScreenWidth / 2, 353, Format("- %d/%zu -", place.page + 1, text.pages.size()),
-                 TextMode::Centred);
-    GrSetGCForeground(Gui_GcText, Colour::White);
+    Help_DrawPageNumber(canvas);
 }
 
 }  // namespace
@@ -144,7 +165,7 @@ void Help_Open() {
     HelpState.open = true;
     HelpState.current = {};
     Help_OpenTopic(HomeTopic);
-    if (const char* topic = Menu_Definition(MenuState.bottom).helpTopic) Help_OpenTopic(topic);
+    Help_OpenTopic(Help_TopicForMenu());
 
     Msg_CloseBox();
     Disp_RequestAllPanelsErase();
@@ -170,8 +191,8 @@ void Help_KeyAction(int key) {
 }
 
 void Help_SelectLink() {
-    const auto& [topic, text, place] = HelpState.current;
-    if (place.link == 0 || !Help_OpenTopic(std::string(text.links[place.link - 1]))) Help_Back();
+    const std::string_view topic = Help_FindLinkTopic();
+    if (topic.empty() || !Help_OpenTopic(std::string(topic))) Help_Back();
 }
 
 void Help_StepLink(int value) {

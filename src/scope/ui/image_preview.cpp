@@ -19,7 +19,6 @@ constexpr int PreviewDelayTicks = 10;
 std::string PreviewPath;
 SoftTimer PreviewTimer;
 BackedWindow Preview;
-SavedArea UnderPreview;
 BackedWindow FullImage;
 
 enum class Mount : bool { None, WhiteCard };
@@ -52,15 +51,15 @@ void Popup_DrawImagePreview() {
     const GrBox area{PreviewBorder, PreviewBorder, PreviewBox.width - 2 * PreviewBorder,
                      PreviewBox.height - 2 * PreviewBorder};
     if (!CreateWithPicture(Preview, PreviewBox, BorderColour, area, PreviewPath, Mount::WhiteCard)) return;
-    UnderPreview.save(PreviewBox);
+    Popup_SavePreviewArea(PreviewBox.x, PreviewBox.y, PreviewBox.width, PreviewBox.height);
     Preview.show();
 }
 
 void Popup_CloseImagePreview() {
     if (!Preview.exists()) return;
     Preview.destroy();
-    // Once the browser has gone, its pixels must not come back.
-    Fm_IsBrowserOpen() ? UnderPreview.restore() : UnderPreview.discard();
+    // Once the browser has gone, its pixels must not come back; the next preview saves its own.
+    if (Fm_IsBrowserOpen()) Popup_RestorePreviewArea();
 }
 
 bool Popup_ShowFullImage(const std::string& path) {
