@@ -36,6 +36,12 @@ bool CreateWithPicture(BackedWindow& window, GrBox box, GrColour background, GrB
     return false;
 }
 
+// The small preview is made only of a picture no larger than the screen.
+bool FitsScreen(const std::string& path) {
+    const std::optional<GrXy> size = GrImageFileSize(path);
+    return size && size->x <= ScreenWidth && size->y <= ScreenHeight;
+}
+
 }  // namespace
 
 void Popup_RequestImagePreview(const std::string& path) {
@@ -48,6 +54,7 @@ bool Popup_IsImagePreviewDue() { return Timer_Expired(PreviewTimer); }
 
 void Popup_DrawImagePreview() {
     Popup_CloseImagePreview();
+    if (!FitsScreen(PreviewPath)) return;
     const GrBox area{PreviewBorder, PreviewBorder, PreviewBox.width - 2 * PreviewBorder,
                      PreviewBox.height - 2 * PreviewBorder};
     if (!CreateWithPicture(Preview, PreviewBox, BorderColour, area, PreviewPath, Mount::WhiteCard)) return;

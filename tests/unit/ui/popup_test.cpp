@@ -188,6 +188,23 @@ TEST_F(Popup, ThePreviewWaitsForTheCursorToRestAndShowsOnlyPictures) {
     EXPECT_EQ(std::ranges::count(read(), White), ScreenWidth * ScreenHeight - 1);
     Popup_CloseFullImage();
     EXPECT_EQ(read(), before);
+    Popup_CloseImagePreview();
+
+    // A picture wider than the screen gets no small preview, but it may be shown whole.
+    constexpr int Wide = ScreenWidth + 1, RowBytes = (3 * Wide + 3) / 4 * 4;
+    std::vector<std::uint8_t> wide(bmp, bmp + 54);
+    wide.resize(54 + RowBytes, 0);
+    wide[18] = Wide & 0xFF;
+    wide[19] = Wide >> 8;
+    wide[2] = static_cast<std::uint8_t>(wide.size());
+    wide[3] = static_cast<std::uint8_t>(wide.size() >> 8);
+    ASSERT_TRUE(platform::WriteFile("/wide.bmp", wide));
+    Popup_RequestImagePreview("/wide.bmp");
+    Popup_DrawImagePreview();
+    EXPECT_EQ(read(), before);
+    EXPECT_TRUE(Popup_ShowFullImage("/wide.bmp"));
+    Popup_CloseFullImage();
+    Popup_CloseImagePreview();
 }
 
 }  // namespace
