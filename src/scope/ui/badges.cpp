@@ -29,6 +29,7 @@ constexpr std::array AllBadges{Badge::Math,   Badge::Voltmeter, Badge::Generator
 
 // In the order in which they were switched on, from slot 0; kept packed, so that a badge that goes leaves no gap.
 std::array<std::optional<Badge>, BadgeSlots> BadgeStack;
+int NotedRow = 0;  // of the badge that Gui_GetBadgeColumn found last
 
 int SlotOf(Badge kind) {
     const auto found = std::ranges::find(BadgeStack, kind);
@@ -36,6 +37,9 @@ int SlotOf(Badge kind) {
 }
 
 void EmptySlotsOf(Badge kind) { std::ranges::replace(BadgeStack, std::optional(kind), std::optional<Badge>()); }
+
+// The rows above the first of the badge that Gui_GetBadgeColumn found last, in pixels; the note goes.
+int Gui_TakeBadgeRowOffset() { return RowPitch * std::exchange(NotedRow, 0); }
 
 // Moves what follows an empty slot down into it, in one pass.
 void Gui_PackBadges() {
@@ -100,21 +104,22 @@ void Gui_RebuildBadges() {
 
 int Gui_CountBadges() { return static_cast<int>(std::ranges::count_if(BadgeStack, &std::optional<Badge>::has_value)); }
 
-int Gui_GetBadgeColumn(Badge kind) { return SlotOf(kind) < 0 ? -1 : SlotOf(kind) % BadgesPerRow; }
-
-int Gui_GetBadgeStackY(Badge kind) {
-    const int first = Gui_GetBadgeStackY();
-    return first == 0 ? 0 : first - RowPitch * (std::max(SlotOf(kind), 0) / BadgesPerRow);
+int Gui_GetBadgeColumn(Badge kind) {
+    const int slot = SlotOf(kind);
+    if (slot < 0) return -1;
+    NotedRow = slot / BadgesPerRow;
+    return slot % BadgesPerRow;
 }
 
 int Gui_GetBadgeStackY() {
+    const int rowOffset = Gui_TakeBadgeRowOffset();
     const bool menuShown = MenuState.pendingBottom != BottomMenu::None;
-    if (ViewCode != View::Scope) return menuShown ? 380 : 460;
+    if (ViewCode != View::Scope) return (menuShown ? 380 : 460) - rowOffset;
     if (Disp_IsSplitLayout()) return 0;
 
     const bool overMeasurements = MeasListFlags.test(MeasListUse::Main) || App_IsScriptRunning();
     int y = overMeasurements ? (menuShown ? 340 : 380) : (menuShown ? 380 : 401);
     if (std::ranges::any_of(SaveRecallSettings.refShown, std::identity{})) y -= RowPitch;
     if (App_IsScriptRunning()) y -= 40;
-    return y;
+    return y - rowOffset;
 }
