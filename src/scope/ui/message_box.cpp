@@ -73,21 +73,12 @@ void DrawPlayKey(DrawableId canvas, const std::vector<MessageLine>& lines) {
     Disp_DrawGlyph(canvas, Glyphs::RunThenPause, x + 6, 35, PlayKeyInk);
 }
 
-// The first `length` bytes of a parameter's text, at (x, y).
-void Msg_DrawParamText(DrawableId canvas, std::string_view text, int x, int y, std::size_t length) {
-    GrText(canvas, Gui_GcText, x, y, text.substr(0, length));
-}
-
 void Msg_RenderText(DrawableId canvas, const std::vector<MessageLine>& lines) {
     GrSetGCUseBackground(Gui_GcText, false);
     for (int y = FirstLineTop; const MessageLine& line : lines) {
         for (int x = TextLeft; const MessageRun& run : line) {
             GrSetGCForeground(Gui_GcText, run.colour);
-            if (run.parameter) {
-                Msg_DrawParamText(canvas, run.text, x, y, run.text.size());
-            } else {
-                GrText(canvas, Gui_GcText, x, y, run.text);
-            }
+            GrText(canvas, Gui_GcText, x, y, run.text);
             x += CellWidth * GrTextCells(run.text);
         }
         y += LinePitch;

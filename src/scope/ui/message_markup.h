@@ -15,7 +15,6 @@
 struct MessageRun {
     std::string text;
     GrColour colour;
-    bool parameter = false;  // the text of a parameter, which is drawn as it stands
     bool operator==(const MessageRun&) const = default;
 };
 using MessageLine = std::vector<MessageRun>;
