@@ -17,6 +17,12 @@ bool GrOpen() {
 
 void GrDelay(int milliseconds) { platform::Sleep(std::chrono::milliseconds(milliseconds)); }
 
+std::optional<GrXy> GrImageFileSize(std::string_view path) {
+    const auto file = platform::ReadFile(path);
+    const std::optional<Bitmap> bitmap = file ? DecodePicture(*file) : std::nullopt;
+    return bitmap ? std::optional(GrXy{bitmap->width, bitmap->height}) : std::nullopt;
+}
+
 bool GrDrawImageFromFile(DrawableId drawable, GcId gc, int x, int y, int width, int height, std::string_view path) {
     const auto file = platform::ReadFile(path);
     const std::optional<Bitmap> bitmap = file ? DecodePicture(*file) : std::nullopt;

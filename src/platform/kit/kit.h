@@ -105,6 +105,8 @@ void GrDrawImageBits(DrawableId drawable, GcId gc, int x, int y, const MWIMAGEHD
 // Draws a BMP, PNG or JPEG file of the instrument's storage, stretched to width x height (0 or less: its own).
 // False, with nothing drawn, when the file is missing or damaged.
 bool GrDrawImageFromFile(DrawableId drawable, GcId gc, int x, int y, int width, int height, std::string_view path);
+// The width and height of such a file; nothing when it is missing or damaged.
+std::optional<GrXy> GrImageFileSize(std::string_view path);
 
 // Source and destination may be the same and may overlap. A window is read as the screen shows that place.
 void GrCopyArea(DrawableId destination, GcId gc, int x, int y, int width, int height, DrawableId source, int sourceX,

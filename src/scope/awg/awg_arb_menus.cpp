@@ -28,6 +28,7 @@
 #include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
+#include "scope/ui/source_list.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -329,11 +330,7 @@ std::vector<std::string> SlotNames() { return {"Arb1", "Arb2", "Arb3", "Arb4"}; 
 
 // The sources of a load, in the order of the list: the slots, the channels of this model, the references.
 std::vector<int> LoadSources() {
-    std::vector<int> sources;
-    for (int source = 0; source < AwgLoadSourceCount; ++source) {
-        if (Awg_IsArbSourceAvailable(source)) sources.push_back(source);
-    }
-    return sources;
+    return Menu_BuildSourceList({.size = AwgLoadSourceCount, .available = Awg_IsArbSourceAvailable});
 }
 
 std::string SourceName(int source) {

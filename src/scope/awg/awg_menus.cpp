@@ -384,8 +384,7 @@ void Awg_RegisterMenus() {
                    .choice = [] { return int{Awg_Output(0).presetAlone}; },
                    .press = [] { Awg_MainMenuKey(BottomMenu::Generator, PresetAloneKey); }},
                   {.label = N_("Go Back"), .press = LeaveGenerator}}},
-        .opened = [] { MenuState.optionKeyMenu = BottomMenu::Generator; },
-        .helpTopic = "OAWG"});
+        .opened = [] { MenuState.optionKeyMenu = BottomMenu::Generator; }});
     for (int output = 0; output < AwgOutputCount; ++output) Menu_Register(OutputSetupMenu(output));
     Menu_Register(OutputSideMenu());
     Menu_Register(WaveformListMenu());

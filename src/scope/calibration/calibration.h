@@ -23,6 +23,9 @@ inline bool CalExtendedService = false;
 // Set while a calibration drives the hardware: the acquisition serves only its requests, and nothing is auto-saved.
 inline std::atomic<bool> CalRunning{false};
 
+// A calibration runs: the screens it shows are repainted whole when it ends.
+inline bool Cal_InProgress() { return CalRunning; }
+
 // Holds the flag for as long as it lives.
 class CalibrationRun {
 public:

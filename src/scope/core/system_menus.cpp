@@ -166,7 +166,8 @@ void RegisterUserPages() {
                                    .press = Menu_UsbClassKey},
                                   {},
                                   MoreKey(1, 2, SideMenu::UserPage2),
-                              }}});
+                              }},
+                              .goBack = GoBackStep::SideMenuThenOneLevel});
 
     MenuKey header = SwitchKey(N_("Header"), SystemSettings.responseHeader);
     header.greyed = WhenEquals(SystemSettings.commandSet, CommandSet::Native);
@@ -176,7 +177,8 @@ void RegisterUserPages() {
                                         header,
                                         {},
                                         {},
-                                        MoreKey(2, 2, SideMenu::UserPage1)}}});
+                                        MoreKey(2, 2, SideMenu::UserPage1)}},
+                              .goBack = GoBackStep::SideMenuThenOneLevel});
 }
 
 void RegisterEducationPage() {
@@ -186,7 +188,8 @@ void RegisterEducationPage() {
                               .title = "EDU",
                               .keys = {SwitchKey(N_("Lock Autoset"), EducationLocks.autoset),
                                        SwitchKey(N_("Lock Cursor"), EducationLocks.cursor),
-                                       SwitchKey(N_("Lock Measure"), EducationLocks.measurement), fixedMeasurements}});
+                                       SwitchKey(N_("Lock Measure"), EducationLocks.measurement), fixedMeasurements},
+                              .goBack = GoBackStep::SideMenuOnly});
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ std::optional<GrBox> Panel_BadgePlace(Badge kind) {
     const int column = Gui_GetBadgeColumn(kind);
     if (column < 0) return std::nullopt;
     const int x = ClampedAt(Columns, column);
-    return GrBox{x, Gui_GetBadgeStackY(kind), std::min(250, RightEdge - x), PanelHeight};
+    return GrBox{x, Gui_GetBadgeStackY(), std::min(250, RightEdge - x), PanelHeight};
 }
 
 void Disp_PaintSearchPanel() {

@@ -679,5 +679,9 @@ void Comp_RegisterMenus() {
                  }},
         }},
         // The preset steps one at a time, within the category's.
-        .knob = Comp_DemoPresetKnob});
+        .knob = Comp_DemoPresetKnob,
+        // The return key closes the open list, which may have covered the info window.
+        .back = [] {
+            if (Menu_ListKey() != 0 && MenuState.bottom == BottomMenu::Applications) RebuildInfo();
+        }});
 }

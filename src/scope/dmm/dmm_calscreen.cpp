@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/panel_drawing.h"
+#include "scope/display/redraw.h"
 #include "scope/dmm/dmm_autocal.h"
 #include "scope/dmm/dmm_calibration.h"
 #include "scope/dmm/dmm_calibrator.h"
@@ -178,6 +179,11 @@ void Dmm_CalWindowRefresh() {
     if (now < NextPaint) return;
     NextPaint = now + RepaintPeriod;
     Paint();
+}
+
+void Dmm_CalPageBack() {
+    AppPanelEraseFlags.raise(AppPanel::Multimeter);
+    NextPaint = platform::Duration{0};
 }
 
 void Dmm_CloseCalWindows() {

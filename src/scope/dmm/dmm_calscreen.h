@@ -8,3 +8,5 @@ class PanelCanvas;
 void Dmm_CalWindowRefresh();
 void Dmm_CalDrawHeader(const PanelCanvas& canvas);
 void Dmm_CloseCalWindows();
+// The return key in a calibration page: the meter's strip goes, and the screen is painted again at once.
+void Dmm_CalPageBack();

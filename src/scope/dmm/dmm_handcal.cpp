@@ -9,6 +9,7 @@
 #include "scope/dmm/dmm_autocal.h"
 #include "scope/dmm/dmm_calibration.h"
 #include "scope/dmm/dmm_calibrator.h"
+#include "scope/dmm/dmm_calscreen.h"
 #include "scope/dmm/dmm_chip.h"
 #include "scope/dmm/dmm_measure.h"
 #include "scope/dmm/dmm_verify.h"
@@ -432,7 +433,8 @@ void Dmm_RegisterHandCalMenus() {
                                            Hand.running = false;
                                        },
                                    .opens = SideMenu::DmmCal},
-                              }}});
+                              }},
+                              .back = Dmm_CalPageBack});
     Menu_Register(SideMenuDef{.id = SideMenu::DmmCalibratorMode,
                               .title = N_("UC Mode"),
                               .keys = {{
@@ -443,7 +445,8 @@ void Dmm_RegisterHandCalMenus() {
                                    .opens = [] { return Hand.tune ? SideMenu::DmmCalibratorRun : SideMenu::None; }},
                                   {.label = N_("Load Dmm Cal"), .press = Dmm_LoadCalibration},
                                   {.label = N_("UC Mode Exit"), .press = ReleaseCalibrator, .opens = SideMenu::DmmCal},
-                              }}});
+                              }},
+                              .back = Dmm_CalPageBack});
     Menu_Register(
         SideMenuDef{.id = SideMenu::DmmCalibratorRun,
                     .title = N_("Hand Tune"),
@@ -458,5 +461,6 @@ void Dmm_RegisterHandCalMenus() {
                         {.label = "-", .press = [] { Dmm_HandTuneKey(HandTuneKey::Minus); }},
                         {.label = N_("Save Offset"), .press = [] { Dmm_HandTuneKey(HandTuneKey::SaveOffset); }},
                         {.label = N_("HandTune\nExit"), .press = StopTune, .opens = SideMenu::DmmCalibratorMode},
-                    }}});
+                    }},
+                    .back = Dmm_CalPageBack});
 }

@@ -17,6 +17,7 @@
 #include "scope/core/system_menus.h"
 #include "scope/dmm/dmm_autocal.h"
 #include "scope/dmm/dmm_calibrator.h"
+#include "scope/dmm/dmm_calscreen.h"
 #include "scope/dmm/dmm_chip.h"
 #include "scope/dmm/dmm_display.h"
 #include "scope/dmm/dmm_engine.h"
@@ -451,7 +452,8 @@ void Dmm_RegisterCalibrationMenus() {
                                  DmmState.calScreen = false;
                              },
                          .opens = SideMenu::SystemPage5},
-                    }}});
+                    }},
+                    .back = Dmm_CalPageBack});
     // The calibration pages show their screen from entry until Go Back.
     Menu_RegisterKey(
         SideMenu::SystemPage5, ServicePageKey::MultimeterCal,

@@ -13,28 +13,33 @@ constexpr std::array ConditionSigns{"{greater}", "{less}", "{equal}", "{not-equa
 constexpr int DelayMinimumKey = 3;  // of the delay menu
 constexpr std::array TimeoutWhenNames{N_("Stays High"), N_("Stays Low"), N_("Either")};
 
-// The editors of the four times, by TriggerTime, and of the event count.
+// The editors of the four times, by TriggerTime, and of the event count. The holdoff of the mode menu has an editor
+// of its own, which keeps its own digit and preset.
 std::array<ValueEntryRecord, 4> TimeEntries;
+ValueEntryRecord ModeHoldoffEntry;
 ValueEntryRecord EventsEntry;
 
-void CreateEntry(TriggerTime which, const char* name) {
-    TimeEntries[Index(which)] = TimeEntry(
+ValueEntryRecord EntryOf(TriggerTime which, const char* name) {
+    return TimeEntry(
         name, [which] { return static_cast<double>(Trig_GetTime(which)); },
         [which](double time) { Trig_SetTime(which, std::llround(time)); });
 }
 
 void CreateEntries() {
-    CreateEntry(TriggerTime::Pulse, N_("When"));
-    CreateEntry(TriggerTime::Holdoff, N_("Holdoff"));
-    CreateEntry(TriggerTime::Delay, N_("Time"));
-    CreateEntry(TriggerTime::Timeout, N_("Timer"));
+    TimeEntries[Index(TriggerTime::Pulse)] = EntryOf(TriggerTime::Pulse, N_("When"));
+    TimeEntries[Index(TriggerTime::Holdoff)] = EntryOf(TriggerTime::Holdoff, N_("Holdoff"));
+    TimeEntries[Index(TriggerTime::Delay)] = EntryOf(TriggerTime::Delay, N_("Time"));
+    TimeEntries[Index(TriggerTime::Timeout)] = EntryOf(TriggerTime::Timeout, N_("Timer"));
+    ModeHoldoffEntry = EntryOf(TriggerTime::Holdoff, N_("Holdoff"));
     EventsEntry = CountEntry(
         N_("Event"), [] { return Trigger.delayEvents; },
         [](double events) { Trig_SetDelayEvents(SaturateCast<int>(std::round(events))); });
 }
 
-MenuKey TimeKey(TriggerTime which, const char* label = "") {
-    return {.label = label, .value = [which] { return Trig_TimeText(which); }, .entry = &TimeEntries[Index(which)]};
+MenuKey TimeKey(TriggerTime which, const char* label = "", ValueEntryRecord* entry = nullptr) {
+    return {.label = label,
+            .value = [which] { return Trig_TimeText(which); },
+            .entry = entry ? entry : &TimeEntries[Index(which)]};
 }
 
 MenuKey MinimumKey(MenuAction press) { return {.label = N_("Set to\nMinimum"), .press = std::move(press)}; }
@@ -99,7 +104,7 @@ void Trig_RegisterTimeMenus() {
                               .keys = {TimeKey(TriggerTime::Holdoff), MinimumKey(Trig_HoldoffMinKey)}});
     Menu_Register(SideMenuDef{.id = SideMenu::TriggerModeHoldoff, .title = N_("Mode / Holdoff"),
                               .keys = {Trig_SweepKey(Sweep::Auto), Trig_SweepKey(Sweep::Normal),
-                                       TimeKey(TriggerTime::Holdoff, N_("Holdoff")), MinimumKey(Trig_HoldoffMinKey)}});
+                                       TimeKey(TriggerTime::Holdoff, N_("Holdoff"), &ModeHoldoffEntry), MinimumKey(Trig_HoldoffMinKey)}});
 }
 // clang-format on
 

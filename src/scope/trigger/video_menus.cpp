@@ -90,7 +90,7 @@ void Trig_VideoStandardKey(int key) {
     Family& family = key == Edtv.key ? Edtv : Hdtv;
     Choose(family, family.chosen());
     // Pressed again, the key keeps its list open.
-    Menu_RequestListClose();
+    Menu_RequestListClose(OnReopen::Restore);
     Menu_RequestListOpen(family.key);
 }
 

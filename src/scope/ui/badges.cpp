@@ -1,7 +1,8 @@
 #include "scope/ui/badges.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
+#include <optional>
 
 #include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
@@ -20,17 +21,33 @@
 namespace {
 
 constexpr int BadgesPerRow = 3;
+constexpr int BadgeSlots = 3 * BadgesPerRow;
 constexpr int RowPitch = 21;
 
 constexpr std::array AllBadges{Badge::Math,   Badge::Voltmeter, Badge::Generator,  Badge::Segments,
                                Badge::Search, Badge::DataLog,   Badge::Multimeter, Badge::PowerSupply};
 
-// In the order in which they were switched on; always packed, so that a badge that goes leaves no gap.
-std::vector<Badge> BadgeStack;
+// In the order in which they were switched on, from slot 0; kept packed, so that a badge that goes leaves no gap.
+std::array<std::optional<Badge>, BadgeSlots> BadgeStack;
+int NotedRow = 0;  // of the badge that Gui_GetBadgeColumn found last
 
 int SlotOf(Badge kind) {
     const auto found = std::ranges::find(BadgeStack, kind);
     return found == BadgeStack.end() ? -1 : static_cast<int>(found - BadgeStack.begin());
+}
+
+void EmptySlotsOf(Badge kind) { std::ranges::replace(BadgeStack, std::optional(kind), std::optional<Badge>()); }
+
+// The rows above the first of the badge that Gui_GetBadgeColumn found last, in pixels; the note goes.
+int Gui_TakeBadgeRowOffset() { return RowPitch * std::exchange(NotedRow, 0); }
+
+// Moves what follows an empty slot down into it, in one pass.
+void Gui_PackBadges() {
+    for (int slot = 1; slot < BadgeSlots; ++slot) {
+        if (!BadgeStack[slot] || BadgeStack[slot - 1]) continue;
+        std::move(BadgeStack.begin() + slot, BadgeStack.end(), BadgeStack.begin() + slot - 1);
+        BadgeStack.back().reset();
+    }
 }
 
 bool IsOn(Badge kind) {
@@ -58,14 +75,18 @@ bool Gui_IsDataLogBadgeOn() { return IsBetween(MenuState.bottom, BottomMenu::Dat
 bool Gui_IsMultimeterBadgeOn() { return Dmm_IsReadoutShown(); }
 bool Gui_IsPowerSupplyBadgeOn() { return Psu_IsAnyOutputOn(); }
 
-void Gui_ClearBadges() { BadgeStack.clear(); }
+void Gui_ClearBadges() { BadgeStack.fill(std::nullopt); }
 
-// Erasing from the stack closes the gap at once.
-void Gui_RemoveBadge(Badge kind) { std::erase(BadgeStack, kind); }
+void Gui_RemoveBadge(Badge kind) {
+    EmptySlotsOf(kind);
+    Gui_PackBadges();
+}
 
+// A kind that is shown already moves to the end.
 void Gui_AddBadge(Badge kind) {
     Gui_RemoveBadge(kind);
-    BadgeStack.push_back(kind);
+    if (const auto empty = std::ranges::find(BadgeStack, std::optional<Badge>()); empty != BadgeStack.end())
+        *empty = kind;
 }
 
 void Gui_UpdateBadge(Badge kind) {
@@ -78,26 +99,27 @@ void Gui_UpdateAllBadges() { std::ranges::for_each(AllBadges, Gui_UpdateBadge); 
 
 void Gui_RebuildBadges() {
     Gui_ClearBadges();
-    std::ranges::copy_if(AllBadges, std::back_inserter(BadgeStack), IsOn);
+    std::ranges::copy_if(AllBadges, BadgeStack.begin(), IsOn);
 }
 
-int Gui_CountBadges() { return static_cast<int>(BadgeStack.size()); }
+int Gui_CountBadges() { return static_cast<int>(std::ranges::count_if(BadgeStack, &std::optional<Badge>::has_value)); }
 
-int Gui_GetBadgeColumn(Badge kind) { return SlotOf(kind) < 0 ? -1 : SlotOf(kind) % BadgesPerRow; }
-
-int Gui_GetBadgeStackY(Badge kind) {
-    const int first = Gui_GetBadgeStackY();
-    return first == 0 ? 0 : first - RowPitch * (std::max(SlotOf(kind), 0) / BadgesPerRow);
+int Gui_GetBadgeColumn(Badge kind) {
+    const int slot = SlotOf(kind);
+    if (slot < 0) return -1;
+    NotedRow = slot / BadgesPerRow;
+    return slot % BadgesPerRow;
 }
 
 int Gui_GetBadgeStackY() {
+    const int rowOffset = Gui_TakeBadgeRowOffset();
     const bool menuShown = MenuState.pendingBottom != BottomMenu::None;
-    if (ViewCode != View::Scope) return menuShown ? 380 : 460;
+    if (ViewCode != View::Scope) return (menuShown ? 380 : 460) - rowOffset;
     if (Disp_IsSplitLayout()) return 0;
 
     const bool overMeasurements = MeasListFlags.test(MeasListUse::Main) || App_IsScriptRunning();
     int y = overMeasurements ? (menuShown ? 340 : 380) : (menuShown ? 380 : 401);
     if (std::ranges::any_of(SaveRecallSettings.refShown, std::identity{})) y -= RowPitch;
     if (App_IsScriptRunning()) y -= 40;
-    return y;
+    return y - rowOffset;
 }

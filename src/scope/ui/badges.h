@@ -25,6 +25,8 @@ bool Gui_IsDataLogBadgeOn();
 bool Gui_IsMultimeterBadgeOn();
 bool Gui_IsPowerSupplyBadgeOn();
 
-int Gui_GetBadgeColumn(Badge kind);  // 0..2, or -1 when the badge is not shown
-int Gui_GetBadgeStackY(Badge kind);  // the y of its row
-int Gui_GetBadgeStackY();            // the y of the first row
+// 0..2, or -1 when the badge is not shown. It notes the badge's row for the next Gui_GetBadgeStackY, so a painter asks
+// for its column and then for its y.
+int Gui_GetBadgeColumn(Badge kind);
+// The y of the first row, less 21 for each row of the badge noted last; the note is taken.
+int Gui_GetBadgeStackY();

@@ -16,6 +16,14 @@ constexpr int BaselineRow = 13;
 constexpr int JapaneseGlyphPitch = 14;
 constexpr int TrueTypePixels = 12;
 
+// The TrueType fonts that are not the interface font: rotated labels, and the text of some panels.
+struct TrueTypeFontSpec {
+    std::string_view path;
+    bool antialias;  // with kerning
+};
+constexpr TrueTypeFontSpec RotatedTextSpec{"/home/dso/ttf/arial.ttf", true};
+constexpr TrueTypeFontSpec PanelTextSpec{"/home/dso/ttf/none.ttf", true};
+
 FontId RotatedTextFont;
 FontId PanelTextFont;
 
@@ -24,9 +32,9 @@ void ReplaceByLanguageFont(FontId& font) {
     font = GrCreateFont(ClampedAt(LanguageFontNames, Index(UiLanguage)));
 }
 
-FontId OpenTrueTypeFont(std::string_view path) {
-    const FontId font = GrCreateFont(path, TrueTypePixels);
-    GrSetFontAttr(font, {.kerning = true, .antialias = true});
+FontId OpenTrueTypeFont(const TrueTypeFontSpec& spec) {
+    const FontId font = GrCreateFont(spec.path, TrueTypePixels);
+    GrSetFontAttr(font, {.kerning = spec.antialias, .antialias = spec.antialias});
     return font;
 }
 
@@ -98,8 +106,8 @@ void Gui_DrawText(DrawableId drawable, GcId gc, int x, int y, std::string_view t
 }
 
 void Gui_OpenTrueTypeFonts() {
-    RotatedTextFont = OpenTrueTypeFont("/home/dso/ttf/arial.ttf");
-    PanelTextFont = OpenTrueTypeFont("/home/dso/ttf/none.ttf");
+    RotatedTextFont = OpenTrueTypeFont(RotatedTextSpec);
+    PanelTextFont = OpenTrueTypeFont(PanelTextSpec);
 }
 
 void Gui_DrawTextAuxFont(DrawableId drawable, GcId gc, std::string_view text, int x, int y) {

@@ -41,9 +41,12 @@ struct Visit {
     HelpPlace place;
 };
 
+// What the help services paint in the next turns, one a turn in this order.
+enum class HelpRequest : std::uint8_t { DrawScreen = 0x1, RedrawPage = 0x2, RedrawLinks = 0x4 };
+
 struct {
     bool open = false;
-    bool needsPaint = false;
+    Flags<HelpRequest> requests;
     Visit current;
     std::vector<Visit> history;
     BackedWindow window;
@@ -59,25 +62,57 @@ bool Help_OpenTopic(std::string_view topic) {
     if (HelpState.history.size() == LongestHistory) HelpState.history.pop_back();
     HelpState.history.push_back(std::exchange(HelpState.current, std::move(next)));
     if (HelpState.current.topic == HomeTopic) HelpState.history.clear();
-    HelpState.needsPaint = true;
+    HelpState.requests.raise(HelpRequest::RedrawPage);
     return true;
+}
+
+// The topic that the Help key opens in the current bottom menu: the home page where the menu names none.
+std::string_view Help_TopicForMenu() {
+    const char* topic = Menu_Definition(MenuState.bottom).helpTopic;
+    return topic ? topic : HomeTopic;
+}
+
+int Help_CountPages() { return static_cast<int>(HelpState.current.text.pages.size()); }
+
+// The code of the topic that the highlighted link leads to; empty without one.
+std::string_view Help_FindLinkTopic() {
+    const auto& [topic, text, place] = HelpState.current;
+    return place.link >= 1 && place.link <= std::ssize(text.links) ? std::string_view(text.links[place.link - 1])
+                                                                   : std::string_view();
 }
 
 void Help_Back() {
     if (HelpState.history.empty()) return;
     HelpState.current = std::move(HelpState.history.back());
     HelpState.history.pop_back();
-    HelpState.needsPaint = true;
+    HelpState.requests.raise(HelpRequest::RedrawPage);
 }
 
-void DrawFragments(DrawableId canvas, const HelpPage& page, GrXy origin, const Palette& palette, int highlightedLink) {
+void Help_SetTextColour(const Palette& palette, int digit) { GrSetGCForeground(Gui_GcText, palette[digit]); }
+
+GrBox BoxOf(const HelpFragment& fragment, GrXy origin) {
+    return {origin.x + fragment.at.x, origin.y + fragment.at.y, CellWidth * GrTextCells(fragment.text), LineHeight};
+}
+
+// The text that is no link.
+void DrawPlainText(DrawableId canvas, const HelpPage& page, GrXy origin, const Palette& palette) {
     GrSetGCUseBackground(Gui_GcText, false);
     for (const HelpFragment& fragment : page.fragments) {
-        const GrBox box{origin.x + fragment.at.x, origin.y + fragment.at.y, CellWidth * GrTextCells(fragment.text),
-                        LineHeight};
-        const bool isLink = fragment.link != 0;
-        if (isLink && fragment.link == highlightedLink) Gui_FillBox(canvas, LightGrey, box);
-        GrSetGCForeground(Gui_GcText, isLink ? LinkColour : palette[fragment.colour]);
+        if (fragment.link != 0) continue;
+        Help_SetTextColour(palette, fragment.colour);
+        const GrBox box = BoxOf(fragment, origin);
+        GrText(canvas, Gui_GcText, box.x, box.y, fragment.text);
+    }
+}
+
+// The links of the page shown, the highlighted one on a light bar and the others on the page's grey.
+void Help_DrawLinks(DrawableId canvas) {
+    const auto& [topic, text, place] = HelpState.current;
+    GrSetGCForeground(Gui_GcText, LinkColour);
+    for (const HelpFragment& fragment : text.pages[place.page].fragments) {
+        if (fragment.link == 0) continue;
+        const GrBox box = BoxOf(fragment, PageOrigin);
+        Gui_FillBox(canvas, fragment.link == place.link ? LightGrey : PaperColour, box);
         GrText(canvas, Gui_GcText, box.x, box.y, fragment.text);
     }
 }
@@ -117,23 +152,30 @@ void Help_DrawFrame(DrawableId canvas) {
         DrawIcon(canvas, icon, {x + IconInset, 426});
     }
     const bool lifted = UiLanguage == Language::Russian || UiLanguage == Language::German;
-    DrawFragments(canvas, Help_LoadUsage().pages.front(),
-                  {UsageOrigin.x, UsageOrigin.y - (lifted ? UsageLiftCyrillicGerman : 0)}, UsagePalette, 0);
+    DrawPlainText(canvas, Help_LoadUsage().pages.front(),
+                  {UsageOrigin.x, UsageOrigin.y - (lifted ? UsageLiftCyrillicGerman : 0)}, UsagePalette);
+}
+
+// The picture of the page shown, if it has one; a missing file draws nothing.
+void Help_LoadPage(DrawableId canvas, GrXy at, int page) {
+    GrDrawImageFromFile(canvas, Gui_GcImage, at.x, at.y, 0, 0, Help_PicturePath(HelpState.current.topic, page));
+}
+
+void Help_DrawPageNumber(DrawableId canvas) {
+    GrSetGCForeground(Gui_GcText, Colour::Black);
+    Gui_DrawText(canvas, Gui_GcText, ScreenWidth / 2, 353,
+                 Format("- %d/%d -", HelpState.current.place.page + 1, Help_CountPages()), TextMode::Centred);
+    GrSetGCForeground(Gui_GcText, Colour::White);
 }
 
 void Help_DrawPage(DrawableId canvas) {
     const auto& [topic, text, place] = HelpState.current;
     const HelpPage& page = text.pages[place.page];
     Gui_DrawBevelBox(canvas, PaperColour, PagePanel.x, PagePanel.y, PagePanel.width, PagePanel.height);
-    if (page.picture)
-        GrDrawImageFromFile(canvas, Gui_GcImage, page.picture->x, page.picture->y, 0, 0,
-                            Help_PicturePath(topic, place.page));
-    DrawFragments(canvas, page, PageOrigin, PagePalette, place.link);
-
-    GrSetGCForeground(Gui_GcText, Colour::Black);
-    Gui_DrawText(canvas, Gui_GcText, ScreenWidth / 2, 353, Format("- %d/%zu -", place.page + 1, text.pages.size()),
-                 TextMode::Centred);
-    GrSetGCForeground(Gui_GcText, Colour::White);
+    if (page.picture) Help_LoadPage(canvas, *page.picture, place.page);
+    DrawPlainText(canvas, page, PageOrigin, PagePalette);
+    Help_DrawPageNumber(canvas);
+    Help_DrawLinks(canvas);
 }
 
 }  // namespace
@@ -144,7 +186,8 @@ void Help_Open() {
     HelpState.open = true;
     HelpState.current = {};
     Help_OpenTopic(HomeTopic);
-    if (const char* topic = Menu_Definition(MenuState.bottom).helpTopic) Help_OpenTopic(topic);
+    Help_OpenTopic(Help_TopicForMenu());
+    HelpState.requests = HelpRequest::DrawScreen;
 
     Msg_CloseBox();
     Disp_RequestAllPanelsErase();
@@ -170,15 +213,17 @@ void Help_KeyAction(int key) {
 }
 
 void Help_SelectLink() {
-    const auto& [topic, text, place] = HelpState.current;
-    if (place.link == 0 || !Help_OpenTopic(std::string(text.links[place.link - 1]))) Help_Back();
+    const std::string_view topic = Help_FindLinkTopic();
+    if (topic.empty() || !Help_OpenTopic(std::string(topic))) Help_Back();
 }
 
+// A move within the page repaints only the links; a turn of the page repaints the page.
 void Help_StepLink(int value) {
-    if (!HelpState.open || value == 0) return;
+    if (!HelpState.open) return;
     HelpPlace& place = HelpState.current.place;
-    const HelpPlace next = Help_Step(HelpState.current.text, place, value < 0);
-    if (std::exchange(place, next) != next) HelpState.needsPaint = true;
+    const HelpPlace next = value == 0 ? place : Help_Step(HelpState.current.text, place, value < 0);
+    HelpState.requests.raise(std::exchange(place, next).page != next.page ? HelpRequest::RedrawPage
+                                                                          : HelpRequest::RedrawLinks);
 }
 
 void Help_ServiceClose() {
@@ -187,18 +232,30 @@ void Help_ServiceClose() {
 
 namespace {
 
-// The whole screen the first time, and then only the page.
 void Help_DrawScreen() {
-    if (!HelpState.window.exists()) {
-        HelpState.window.create({0, 0, ScreenWidth, ScreenHeight});
-        Help_DrawFrame(HelpState.window.canvas());
-    }
+    if (!HelpState.window.exists()) HelpState.window.create({0, 0, ScreenWidth, ScreenHeight});
+    Help_DrawFrame(HelpState.window.canvas());
     Help_DrawPage(HelpState.window.canvas());
+    HelpState.window.show();
+}
+
+void Help_RedrawPage() {
+    Help_DrawPage(HelpState.window.canvas());
+    HelpState.window.show();
+}
+
+void Help_RedrawLinks() {
+    Help_DrawLinks(HelpState.window.canvas());
     HelpState.window.show();
 }
 
 }  // namespace
 
 void Help_Service() {
-    if (HelpState.open && std::exchange(HelpState.needsPaint, false)) Help_DrawScreen();
+    if (!HelpState.open) return;
+    // Nothing is painted over the page before the screen is there.
+    if (!HelpState.window.exists()) HelpState.requests.raise(HelpRequest::DrawScreen);
+    if (HelpState.requests.take(HelpRequest::DrawScreen)) return Help_DrawScreen();
+    if (HelpState.requests.take(HelpRequest::RedrawPage)) return Help_RedrawPage();
+    if (HelpState.requests.take(HelpRequest::RedrawLinks)) Help_RedrawLinks();
 }

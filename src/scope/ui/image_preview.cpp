@@ -19,7 +19,6 @@ constexpr int PreviewDelayTicks = 10;
 std::string PreviewPath;
 SoftTimer PreviewTimer;
 BackedWindow Preview;
-SavedArea UnderPreview;
 BackedWindow FullImage;
 
 enum class Mount : bool { None, WhiteCard };
@@ -37,6 +36,12 @@ bool CreateWithPicture(BackedWindow& window, GrBox box, GrColour background, GrB
     return false;
 }
 
+// The small preview is made only of a picture no larger than the screen.
+bool FitsScreen(const std::string& path) {
+    const std::optional<GrXy> size = GrImageFileSize(path);
+    return size && size->x <= ScreenWidth && size->y <= ScreenHeight;
+}
+
 }  // namespace
 
 void Popup_RequestImagePreview(const std::string& path) {
@@ -49,18 +54,19 @@ bool Popup_IsImagePreviewDue() { return Timer_Expired(PreviewTimer); }
 
 void Popup_DrawImagePreview() {
     Popup_CloseImagePreview();
+    if (!FitsScreen(PreviewPath)) return;
     const GrBox area{PreviewBorder, PreviewBorder, PreviewBox.width - 2 * PreviewBorder,
                      PreviewBox.height - 2 * PreviewBorder};
     if (!CreateWithPicture(Preview, PreviewBox, BorderColour, area, PreviewPath, Mount::WhiteCard)) return;
-    UnderPreview.save(PreviewBox);
+    Popup_SavePreviewArea(PreviewBox.x, PreviewBox.y, PreviewBox.width, PreviewBox.height);
     Preview.show();
 }
 
 void Popup_CloseImagePreview() {
     if (!Preview.exists()) return;
     Preview.destroy();
-    // Once the browser has gone, its pixels must not come back.
-    Fm_IsBrowserOpen() ? UnderPreview.restore() : UnderPreview.discard();
+    // Once the browser has gone, its pixels must not come back; the next preview saves its own.
+    if (Fm_IsBrowserOpen()) Popup_RestorePreviewArea();
 }
 
 bool Popup_ShowFullImage(const std::string& path) {

@@ -167,16 +167,24 @@ struct BottomMenuDef {
     const char* helpTopic = nullptr;  // code of the topic that the Help key opens here; none is the home page
 };
 
+// What the return key closes in a side menu.
+enum class GoBackStep : std::uint8_t {
+    OneLevel,              // the message box, else the list, else the side menu, else the bottom menu
+    SideMenuThenOneLevel,  // the side menu, and one level as well
+    SideMenuOnly,          // the side menu, even under a message box
+};
+
 struct SideMenuDef {
     SideMenu id = SideMenu::None;
     MenuText title{};
     std::array<MenuKey, SideKeyCount> keys{};
-    KnobAction knob{};        // gets every count that no key takes
-    MenuAction select{};      // the Select key when no key takes it; without one, Select closes the open list
-    MenuAction opened{};      // when it becomes the current side menu, before it is drawn
-    MenuAction closed{};      // when it stops being the current side menu
-    MenuAction back{};        // the return key was pressed here, before it closes anything
-    Dynamic<bool> editLed{};  // the LED of the VARIABLE knob is lit while the menu is shown
+    KnobAction knob{};    // gets every count that no key takes
+    MenuAction select{};  // the Select key when no key takes it; without one, Select closes the open list
+    MenuAction opened{};  // when it becomes the current side menu, before it is drawn
+    MenuAction closed{};  // when it stops being the current side menu
+    MenuAction back{};    // the return key was pressed here, before it closes anything
+    GoBackStep goBack = GoBackStep::OneLevel;  // what the return key closes here
+    Dynamic<bool> editLed{};                   // the LED of the VARIABLE knob is lit while the menu is shown
 };
 
 void Menu_Register(BottomMenuDef menu);

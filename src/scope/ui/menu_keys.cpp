@@ -173,8 +173,10 @@ void Menu_SelectKey() {
 
 void Menu_GoBack() {
     Menu_NoteChange();
-    Run(Menu_Definition(MenuState.side).back);
-    CloseOneLevel();
+    const SideMenuDef& side = Menu_Definition(MenuState.side);
+    Run(side.back);
+    if (side.goBack != GoBackStep::OneLevel) Menu_RequestSideMenuClose(OnReopen::Restore);
+    if (side.goBack != GoBackStep::SideMenuOnly) CloseOneLevel();
     Label_RequestEditorClose();
 }
 

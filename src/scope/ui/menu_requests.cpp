@@ -7,6 +7,12 @@
 
 namespace {
 
+// What goes with the requests until they are served.
+struct {
+    // The side key whose list the last forgetting close took down: the press that closed it does not reopen it.
+    int closedListKey = 0;
+} MenuRequestState;
+
 void RequestOpen(BottomMenu menu) {
     if (menu == MenuState.bottom) {
         MenuState.pendingBottom = BottomMenu::None;
@@ -76,18 +82,18 @@ void Menu_RequestSideMenuClose(OnReopen memory) {
 void Menu_RequestListClose(OnReopen memory) {
     MenuCloseRequests.raise(MenuCloseRequest::List);
     MenuRequests.clear(MenuRequest::OpenList);
-    if (memory == OnReopen::Forget) Menu_CurrentKeyState().listKey = 0;
+    if (memory == OnReopen::Forget) MenuRequestState.closedListKey = std::exchange(Menu_CurrentKeyState().listKey, 0);
 }
 
 void Menu_RequestListOpen(int key) {
+    if (key == MenuRequestState.closedListKey) return;
     Menu_CurrentKeyState().listKey = key;
     MenuRequests.raise(MenuRequest::OpenList);
 }
 
 void Menu_ToggleSideList(int key) {
-    const bool wasOpen = Menu_ListKey() == key;
     Menu_RequestListClose();
-    if (!wasOpen) Menu_RequestListOpen(key);
+    Menu_RequestListOpen(key);
 }
 
 void Menu_RequestBottomItemRedraw(int key) {

@@ -5,9 +5,11 @@
 
 #include "base/soft_timer.h"
 #include "platform/kit/types.h"
+#include "scope/calibration/calibration.h"
 #include "scope/core/ui_thread.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/redraw.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/seams/script_hooks.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
@@ -30,12 +32,13 @@ constexpr int FirstLineTop = 12;
 constexpr int LinePitch = 20;
 constexpr int WidestLine = (ScreenWidth - 2 * TextLeft) / CellWidth;
 constexpr GrColour MessageOrange = Rgb(255, 153, 0);
+constexpr GrColour PlayKeyInk = Rgb(204, 204, 204);
 
 std::array<std::string, 10> MessageParams;
 
 struct {
-    std::string markup;  // in the current language
-    bool withProgressBar = false;
+    std::string markup;            // in the current language
+    bool withProgressBar = false;  // the mode of the box: set by the callers that draw at once, and by closing
     bool overApplication = false;
     SoftTimer timer;
     BackedWindow window;
@@ -43,24 +46,31 @@ struct {
     SavedArea underneath;
 } MessageBoxState;
 
-void SetMessage(std::string markup, MessageTime time, bool withProgressBar = false) {
+// The text and its time; the mode of the box stays as it is.
+void SetMessage(std::string markup, int ticks) {
     MessageBoxState.markup = std::move(markup);
-    MessageBoxState.withProgressBar = withProgressBar;
-    MessageBoxState.timer.count = time == MessageTime::Normal  ? NormalTicks
-                                  : time == MessageTime::Brief ? BriefTicks
-                                                               : NoTimeOut;
+    MessageBoxState.timer.count = ticks;
 }
 
-// The hint about replaying segments leaves a gap in its second line for a picture of the play key.
+int TicksOf(MessageTime time) {
+    return time == MessageTime::Normal ? NormalTicks : time == MessageTime::Brief ? BriefTicks : NoTimeOut;
+}
+
+// The pixels under the box, written back when it goes.
+void Msg_SaveBoxArea(GrBox box) { MessageBoxState.underneath.save(box); }
+void Msg_RestoreBoxArea() { MessageBoxState.underneath.restore(); }
+
+// The hint about replaying segments leaves a gap in its second line for a picture of the play key, which is drawn
+// while the stopped segments can be replayed.
 void DrawPlayKey(DrawableId canvas, const std::vector<MessageLine>& lines) {
+    if (MenuState.pendingBottom != BottomMenu::Segments || !Hor_IsStopped()) return;
     if (lines.size() < 2 || lines[1].empty()) return;
     const std::string_view text = lines[1].front().text;
     const std::size_t gap = text.find("       ");
     if (gap == text.npos) return;
     const int x = TextLeft + CellWidth * GrTextCells(text.substr(0, gap)) + 5;
     Gui_DrawStyleBox(canvas, BoxStyle::Grey, x, 30, 46, 19);
-    Disp_DrawGlyph(canvas, Glyphs::RunTriangle, x + 8, 33, Colour::Text);
-    for (const int bar : {27, 33}) Gui_FillBox(canvas, Colour::Text, {x + bar, 34, 3, 11});
+    Disp_DrawGlyph(canvas, Glyphs::RunThenPause, x + 6, 35, PlayKeyInk);
 }
 
 void Msg_RenderText(DrawableId canvas, const std::vector<MessageLine>& lines) {
@@ -86,22 +96,29 @@ void DrawProgressFrame(DrawableId canvas) {
         GrRect(canvas, Gui_GcDraw, track.x - out, track.y - out, track.width + 2 * out, track.height + 2 * out);
         ++out;
     }
-    Gui_FillBox(canvas, Colour::White, track);
 }
 
 void PutOnScreen() {
     auto& state = MessageBoxState;
-    state.underneath.save(state.box);
+    Msg_SaveBoxArea(state.box);
     GrRaiseWindow(state.window.window());
     state.window.show();
 }
 
 void TakeOffScreen() {
     MessageBoxState.window.hide();
-    MessageBoxState.underneath.restore();
+    Msg_RestoreBoxArea();
 }
 
-bool IsSuppressed() { return RemoteBusy || (App_IsScriptRunning() && !MessageBoxState.overApplication); }
+// Autoset and calibration repaint their screens whole once the box has gone, so what lay under it is stale.
+bool IsUnderneathStale() { return MenuState.pendingBottom == BottomMenu::Autoset || Cal_InProgress(); }
+
+void DrawProgressBar(DrawableId canvas, int permille) {
+    const GrBox track = ProgressTrack();
+    const int length = std::min(track.width * std::clamp(permille, 0, 1000) / 1000, track.width - 2);
+    Gui_FillBox(canvas, Colour::White, track);
+    Gui_FillBox(canvas, MessageOrange, {track.x, track.y, length, track.height});
+}
 
 }  // namespace
 
@@ -116,7 +133,7 @@ void Msg_SetParam(int number, std::string_view text) {
 }
 
 void Msg_Show(Message id, MessageTime time) {
-    SetMessage(Translate(Msg_Text(id)), time);
+    SetMessage(Translate(Msg_Text(id)), TicksOf(time));
     PanelPaintFlags.raise(Panel::MessageBox);
 }
 
@@ -125,18 +142,21 @@ void Msg_Show(Message id, std::string_view param1, MessageTime time) {
     Msg_Show(id, time);
 }
 
+// A free text has two times: the usual one, or until it is closed.
 void Msg_ShowText(std::string_view text, MessageTime time) {
-    SetMessage("<L>" + std::string(text) + "<E>", time);
+    SetMessage("<L>" + std::string(text) + "<E>", time == MessageTime::Normal ? NormalTicks : NoTimeOut);
     PanelPaintFlags.raise(Panel::MessageBox);
 }
 
 void Msg_ShowNow(Message id) {
-    SetMessage(Translate(Msg_Text(id)), MessageTime::UntilClosed);
+    MessageBoxState.withProgressBar = false;
+    SetMessage(Translate(Msg_Text(id)), NoTimeOut);
     Msg_DrawBox();
 }
 
 void Msg_BeginProgress(Message id) {
-    SetMessage(Translate(Msg_Text(id)), MessageTime::UntilClosed, true);
+    MessageBoxState.withProgressBar = true;
+    SetMessage(Translate(Msg_Text(id)), NoTimeOut);
     Msg_DrawBox();
 }
 
@@ -148,7 +168,11 @@ void Msg_ShowOverApplication() { MessageBoxState.overApplication = true; }
 
 void Msg_DrawBox() {
     auto& state = MessageBoxState;
-    if (IsSuppressed()) return;
+    if (App_IsScriptRunning() && !state.overApplication) {
+        state.withProgressBar = false;
+        return;
+    }
+    if (RemoteBusy) return;
     state.overApplication = false;
     const auto lines = Msg_WrapLines(Msg_ParseMarkup(state.markup, MessageParams), WidestLine);
     if (lines.empty()) return;
@@ -162,23 +186,26 @@ void Msg_DrawBox() {
     Gui_DrawBevelBox(canvas, state.withProgressBar ? Colour::Grey : MessageOrange, 0, 0, state.box.width,
                      state.box.height);
     Msg_RenderText(canvas, lines);
-    if (state.withProgressBar) DrawProgressFrame(canvas);
     PutOnScreen();
+    if (state.withProgressBar) Msg_ShowProgress(0, ProgressDraw::Frame);
 }
 
-void Msg_ShowProgress(int permille) {
+void Msg_ShowProgress(int permille, Flags<ProgressDraw> draw) {
+    if (draw.test(ProgressDraw::Close)) return Msg_CloseBox();
+    // A bar in a box without one would cover its text.
     if (!Msg_IsBoxShown() || !MessageBoxState.withProgressBar) return;
-    const GrBox track = ProgressTrack();
-    const int length = std::min(track.width * std::clamp(permille, 0, 1000) / 1000, track.width - 2);
-    Gui_FillBox(MessageBoxState.window.canvas(), Colour::White, track);
-    Gui_FillBox(MessageBoxState.window.canvas(), MessageOrange, {track.x, track.y, length, track.height});
+    const DrawableId canvas = MessageBoxState.window.canvas();
+    if (draw.test(ProgressDraw::Frame)) DrawProgressFrame(canvas);
+    if (draw.test(ProgressDraw::Fill | ProgressDraw::Frame)) DrawProgressBar(canvas, permille);
     MessageBoxState.window.show();
 }
 
 void Msg_CloseBox() {
     if (!Msg_IsBoxShown()) return;
+    if (IsUnderneathStale()) MessageBoxState.underneath.discard();
     TakeOffScreen();
     MessageBoxState.window.destroy();
+    MessageBoxState.withProgressBar = false;
     // What changed under the box while it was up has come back as it was before.
     for (int key = 0; key <= SideKeyCount; ++key) Menu_RequestSideItemRedraw(key);
     Menu_RequestListSelectionRedraw();

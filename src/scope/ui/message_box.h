@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/flags.h"
 #include "scope/ui/message_ids.h"
 
 enum class MessageTime : std::uint8_t {
@@ -25,7 +26,15 @@ void Msg_RequestClose();
 // For work that blocks the UI thread: the box is drawn at once and stays until Msg_CloseBox.
 void Msg_ShowNow(Message id);
 void Msg_BeginProgress(Message id);  // with an empty bar
-void Msg_ShowProgress(int permille);
+
+// What Msg_ShowProgress does to the bar of the box.
+enum class ProgressDraw : std::uint8_t {
+    Fill = 0x01,   // the bar for the permille
+    Close = 0x40,  // closes the box instead
+    Frame = 0x80,  // the frame and the empty track, then the fill
+};
+// Nothing without a box, and no bar in a box that was not begun with one.
+void Msg_ShowProgress(int permille, Flags<ProgressDraw> draw = ProgressDraw::Fill);
 
 void Msg_DrawBox();
 void Msg_CloseBox();

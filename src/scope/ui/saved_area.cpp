@@ -4,7 +4,8 @@
 
 namespace {
 SavedArea UnderKeyboard;
-}
+SavedArea UnderPreview;
+}  // namespace
 
 void SavedArea::save(GrBox box) {
     box_ = box;
@@ -19,3 +20,6 @@ void SavedArea::restore() {
 
 void Popup_SaveScreenArea(int x, int y, int width, int height) { UnderKeyboard.save({x, y, width, height}); }
 void Popup_RestoreScreenArea() { UnderKeyboard.restore(); }
+
+void Popup_SavePreviewArea(int x, int y, int width, int height) { UnderPreview.save({x, y, width, height}); }
+void Popup_RestorePreviewArea() { UnderPreview.restore(); }

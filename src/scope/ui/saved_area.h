@@ -19,3 +19,7 @@ private:
 // For the on-screen keyboards, of which one is open at a time.
 void Popup_SaveScreenArea(int x, int y, int width, int height);
 void Popup_RestoreScreenArea();
+
+// For the small picture of the file manager.
+void Popup_SavePreviewArea(int x, int y, int width, int height);
+void Popup_RestorePreviewArea();

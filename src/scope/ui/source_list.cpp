@@ -4,13 +4,15 @@
 #include <numeric>
 
 bool Menu_IsSourceAvailable(const SourceList& list, int code) {
-    return code >= 0 && code < list.size && (!list.available || list.available(code));
+    return code >= 0 && code < Menu_GetSourceListSize(list) && (!list.available || list.available(code));
 }
+
+int Menu_GetSourceListSize(const SourceList& list) { return std::max(list.size, 0); }
 
 std::vector<int> Menu_BuildSourceList(const SourceList& list) {
     std::vector<int> codes = list.order;
     if (codes.empty()) {
-        codes.resize(list.size);
+        codes.resize(Menu_GetSourceListSize(list));
         std::iota(codes.begin(), codes.end(), 0);
     }
     std::erase_if(codes, [&](int code) { return !Menu_IsSourceAvailable(list, code); });

@@ -16,6 +16,7 @@ struct SourceList {
 };
 
 bool Menu_IsSourceAvailable(const SourceList& list, int code);
+int Menu_GetSourceListSize(const SourceList& list);             // of the full list, available or not
 std::vector<int> Menu_BuildSourceList(const SourceList& list);  // the available codes, by position
 int Menu_CountSourceListEntries(const SourceList& list);
 // Between codes and positions: the position of a code (0 for one that is not available), or the code at a position

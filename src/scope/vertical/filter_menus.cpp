@@ -107,12 +107,17 @@ std::string Chan_PaintFilterSideText(int ch, CutOff cutOff, bool asDefault) {
                      : HertzText(Chan_GetFilterFreq(ch, cutOff), 3);
 }
 
-// A step that would reach zero or change the sign is no step.
+// A step that would reach zero or change the sign is no step. The hardware follows only a filter that is on.
 void Menu_FilterFreqKnob(int count) {
-    if (Menu_IsFilterBlocked()) return;
     const double old = Chan_GetEditedFilterValue();
-    if (const double hertz = Menu_StepFreqDigit(count, old); hertz * old > 0)
-        StoreEditedFreq(Menu_LimitFilterFreq(hertz, old));
+    const double hertz = Menu_StepFreqDigit(count, old);
+    if (hertz * old <= 0) return;
+    const auto [ch, cutOff] = FilterEditSlot;
+    Chan_StoreFilterFreq(ch, cutOff, Menu_LimitFilterFreq(hertz, old));
+    Chan_ApplyTracking();
+    if (!Filters.channels[FilterChannel].enabled) return;
+    Hw_RequestFilterUpdate();
+    Acq_RestartAndWait();
 }
 
 void ReturnToApplications() {

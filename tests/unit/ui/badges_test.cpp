@@ -23,7 +23,7 @@ TEST(Badges, StandInTheOrderOfSwitchingOnAndCloseUp) {
     Switch(MathSettings.shown, Badge::Math, true);
     Switch(SegmentSettings.on, Badge::Segments, true);
     EXPECT_EQ(Gui_GetBadgeColumn(Badge::Math), 1);
-    EXPECT_EQ(Gui_GetBadgeStackY(Badge::Segments), 401);
+    EXPECT_EQ(Gui_GetBadgeStackY(), 401);
 
     Switch(SearchSettings.on, Badge::Search, false);
     EXPECT_EQ(Gui_GetBadgeColumn(Badge::Search), -1);
@@ -45,20 +45,27 @@ TEST(Badges, FillRowsOfThreeAndMoveAReAddedKindToTheEnd) {
                                Badge::Search, Badge::DataLog,   Badge::Multimeter};
     for (Badge kind : Order) Gui_AddBadge(kind);
     const int firstRow = Gui_GetBadgeStackY();
+    // A painter asks for its column, which notes its row, and then for its y.
     EXPECT_EQ(Gui_GetBadgeColumn(Badge::Segments), 0);
-    EXPECT_EQ(Gui_GetBadgeStackY(Badge::Segments), firstRow - 21);
-    EXPECT_EQ(Gui_GetBadgeStackY(Badge::Multimeter), firstRow - 42);
+    EXPECT_EQ(Gui_GetBadgeStackY(), firstRow - 21);
+    EXPECT_EQ(Gui_GetBadgeStackY(), firstRow) << "the note is taken";
+    EXPECT_EQ(Gui_GetBadgeColumn(Badge::Multimeter), 0);
+    EXPECT_EQ(Gui_GetBadgeStackY(), firstRow - 42);
+    EXPECT_EQ(Gui_GetBadgeColumn(Badge::PowerSupply), -1);
+    EXPECT_EQ(Gui_GetBadgeStackY(), firstRow) << "an absent badge notes nothing";
 
     Gui_AddBadge(Badge::Math);  // already shown: one copy, now last
     EXPECT_EQ(Gui_CountBadges(), 7);
     EXPECT_EQ(Gui_GetBadgeColumn(Badge::Math), 0);
-    EXPECT_EQ(Gui_GetBadgeStackY(Badge::Math), firstRow - 42);
+    EXPECT_EQ(Gui_GetBadgeStackY(), firstRow - 42);
     EXPECT_EQ(Gui_GetBadgeColumn(Badge::Voltmeter), 0);
+    Gui_GetBadgeStackY();
 
     Gui_RemoveBadge(Badge::Voltmeter);
     EXPECT_EQ(Gui_GetBadgeColumn(Badge::Voltmeter), -1);
     EXPECT_EQ(Gui_GetBadgeColumn(Badge::Generator), 0);
     EXPECT_EQ(Gui_GetBadgeColumn(Badge::PowerSupply), -1);
+    Gui_GetBadgeStackY();
     Gui_ClearBadges();
     EXPECT_EQ(Gui_CountBadges(), 0);
 }

@@ -96,6 +96,10 @@ TEST_F(HelpTopics, EveryMenuOpensItsOwnTopic) {
         {BottomMenu::SearchParallel, "SRBS"},
         {BottomMenu::LogicAnalyzer, "OPLA"},
         {BottomMenu::SearchLogic, "SRLA"},
+        {BottomMenu::Applications, "TEST"},
+        {BottomMenu::MaskTest, nullptr},
+        {BottomMenu::Course, nullptr},
+        {BottomMenu::Generator, nullptr},
     };
     for (const auto& [menu, topic] : cases) {
         const char* asked = Menu_Definition(menu).helpTopic;
@@ -126,6 +130,16 @@ TEST_F(HelpTopics, OnlyTheSeriesWithOptionsLinkToThem) {
     EXPECT_THAT(homeLinks(ModelVariant::Unknown), testing::Not(testing::Contains("OPTI")));
     EXPECT_THAT(homeLinks(ModelVariant::MixedSignal), testing::Contains("OPTI"));
     EXPECT_THAT(homeLinks(ModelVariant::MixedDomainComplete), testing::Contains("OPTI"));
+
+    // The Option page lists what the series can have: two options with logic, five with the built-in instruments.
+    const auto optionLinks = [](ModelVariant variant) {
+        SysUtil_ModelVariant = variant;
+        return Help_LoadTopic("OPTI")->links;
+    };
+    EXPECT_THAT(optionLinks(ModelVariant::MixedSignal), testing::ElementsAre("OPLA", "OAWG"));
+    EXPECT_THAT(optionLinks(ModelVariant::MixedSignalGenerator), testing::ElementsAre("OPLA", "OAWG"));
+    for (const ModelVariant variant : {ModelVariant::Plain, ModelVariant::MixedDomain, ModelVariant::Education})
+        EXPECT_THAT(optionLinks(variant), testing::ElementsAre("OPLA", "OAWG", "OPSA", "ODMM", "OPPS"));
 }
 
 TEST_F(HelpTopics, EveryLineFitsItsPanel) {

@@ -183,6 +183,31 @@ TEST(MenuTables, AKeyFromAnotherFolderSurvivesEitherOrderOfRegistration) {
               "earlyownlate");
 }
 
+// The press that closes a list does not open it again, even by way of a second request; the next press does.
+TEST(MenuRequests, AListClosedByItsKeyStaysClosedUntilTheNextPress) {
+    MenuState = {};
+    MenuState.bottom = BottomMenu::Acquire;
+    Menu_ResetAllMenuStates();
+    Menu_ToggleSideList(3);
+    EXPECT_EQ(Menu_ListKey(), 3);
+    Menu_ToggleSideList(3);
+    EXPECT_EQ(Menu_ListKey(), 0);
+    Menu_RequestListOpen(3);
+    EXPECT_EQ(Menu_ListKey(), 0);
+    Menu_RequestListClose(OnReopen::Restore);  // keeps what the press closed
+    Menu_RequestListOpen(3);
+    EXPECT_EQ(Menu_ListKey(), 0);
+    Menu_ToggleSideList(3);
+    EXPECT_EQ(Menu_ListKey(), 3);
+    Menu_ToggleSideList(2);  // another key's list takes its place
+    EXPECT_EQ(Menu_ListKey(), 2);
+
+    Menu_CancelRequests();
+    MenuCloseRequests.take();
+    Menu_ResetAllMenuStates();
+    MenuState = {};
+}
+
 TEST(SideList, LongListsGiveUpRowsToThePageArrows) {
     EXPECT_EQ(Menu_ListPageOf(18, 17), (ListPage{0, 18, false, false}));
     EXPECT_EQ(Menu_ListPageOf(19, 16), (ListPage{0, 17, false, true}));
@@ -216,6 +241,8 @@ TEST(SourceList, OffersWhatIsAvailableInTheGivenOrder) {
     EXPECT_EQ(Menu_StepSourceList(list, 9, +1), 8);
     EXPECT_EQ(Menu_StepSourceList(list, 8, +1), 8);
     EXPECT_EQ(Menu_StepSourceList(list, 6, -5), 5);
+    EXPECT_EQ(Menu_GetSourceListSize(list), 10);
+    EXPECT_EQ(Menu_CountSourceListEntries(SourceList{}), 0);
 }
 
 }  // namespace

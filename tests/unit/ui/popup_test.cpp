@@ -3,8 +3,10 @@
 
 #include "base/soft_timer.h"
 #include "platform/board/display_registers.h"
+#include "scope/calibration/calibration.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/image_preview.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "sim/board.h"
@@ -69,6 +71,83 @@ TEST_F(Popup, AMessageStaysForItsTimeOrUntilItIsClosed) {
     Msg_CloseBox();
 }
 
+// A progress box keeps its bar for the messages that follow it until it closes; a plain box never gets one.
+TEST_F(Popup, TheBoxKeepsItsModeUntilItClosesAndTheBarFlagsFrameFillAndClose) {
+    constexpr GrBox Track{249 + 25, 125 + 91 - 40, 252, 1};  // of a one-line progress box
+    const auto whiteTrack = [&] { return std::ranges::count(read(Track), White) == Track.width; };
+    Msg_BeginProgress(Message::PleaseWait);
+    Msg_ShowProgress(1000);
+    Msg_Show(Message::Complete);
+    Msg_DrawBox();
+    EXPECT_TRUE(whiteTrack());  // the new text over an empty bar
+    Msg_ShowProgress(500, ProgressDraw::Frame);
+    EXPECT_EQ(std::ranges::count(read(Track), Orange), 126);
+
+    Msg_ShowProgress(0, ProgressDraw::Close);
+    EXPECT_FALSE(Msg_IsBoxShown());
+    Msg_Show(Message::Complete);
+    Msg_DrawBox();
+    const std::vector<GrPixel> plain = read();
+    Msg_ShowProgress(500);
+    EXPECT_EQ(read(), plain);
+    Msg_CloseBox();
+}
+
+TEST_F(Popup, AFreeTextStaysUntilClosedForEveryTimeButTheUsualOne) {
+    for (const auto& [time, timesOut] :
+         {std::pair{MessageTime::Normal, true}, {MessageTime::Brief, false}, {MessageTime::UntilClosed, false}}) {
+        Msg_ShowText("Func Gen checksum error", time);
+        Msg_DrawBox();
+        tick(100);
+        EXPECT_EQ(Msg_HasTimedOut(), timesOut) << static_cast<int>(time);
+    }
+    Msg_CloseBox();
+}
+
+// Autoset and calibration paint their screens afresh, so the pixels saved under the box would be stale.
+TEST_F(Popup, ClosingDuringAutosetOrCalibrationLeavesThePixels) {
+    for (const bool autoset : {true, false}) {
+        Gui_FillBox(MainWindow, Colour::Red, {200, 100, 300, 100});
+        const std::vector<GrPixel> before = read();
+        Msg_ShowNow(Message::PleaseWait);
+        MenuState.pendingBottom = autoset ? BottomMenu::Autoset : BottomMenu::None;
+        CalRunning = !autoset;
+        Msg_CloseBox();
+        CalRunning = false;
+        MenuState = {};
+        const GrPixel red = ToPixel(Colour::Red);
+        EXPECT_LT(std::ranges::count(read(), red), std::ranges::count(before, red)) << autoset;
+    }
+}
+
+// The user pages close with the return key whatever lies over them; the teaching page closes and leaves the message.
+TEST_F(Popup, TheReturnKeyClosesSomeSideMenusBeforeOrInsteadOfTheMessage) {
+    Menu_RegisterAll();
+    const struct {
+        SideMenu side;
+        bool closesSide, closesMessage;
+    } cases[]{
+        {SideMenu::Ch1Probe, false, true},
+        {SideMenu::UserPage1, true, true},
+        {SideMenu::UserPage2, true, true},
+        {SideMenu::Education, true, false},
+    };
+    for (const auto& [side, closesSide, closesMessage] : cases) {
+        MenuState = {.bottom = BottomMenu::Ch1, .side = side, .pendingBottom = BottomMenu::Ch1, .pendingSide = side};
+        MenuKeyState[BottomMenu::Ch1] = {.selectedKey = 0, .side = side};
+        Msg_ShowNow(Message::PleaseWait);
+        MenuCloseRequests.take();
+        Menu_GoBack();
+        EXPECT_EQ(MenuCloseRequests.take().test(MenuCloseRequest::Side), closesSide) << static_cast<int>(side);
+        EXPECT_EQ(Msg_IsBoxShown(), !closesMessage) << static_cast<int>(side);
+        // The page is closed to be reopened as it was.
+        EXPECT_EQ(MenuKeyState[BottomMenu::Ch1].side, side) << static_cast<int>(side);
+        Msg_CloseBox();
+    }
+    Menu_ResetAllMenuStates();
+    MenuState = {};
+}
+
 TEST_F(Popup, AnOverlongParameterIsCutBetweenCharacters) {
     std::string parameter(98, 'x');
     parameter += "é";
@@ -109,6 +188,23 @@ TEST_F(Popup, ThePreviewWaitsForTheCursorToRestAndShowsOnlyPictures) {
     EXPECT_EQ(std::ranges::count(read(), White), ScreenWidth * ScreenHeight - 1);
     Popup_CloseFullImage();
     EXPECT_EQ(read(), before);
+    Popup_CloseImagePreview();
+
+    // A picture wider than the screen gets no small preview, but it may be shown whole.
+    constexpr int Wide = ScreenWidth + 1, RowBytes = (3 * Wide + 3) / 4 * 4;
+    std::vector<std::uint8_t> wide(bmp, bmp + 54);
+    wide.resize(54 + RowBytes, 0);
+    wide[18] = Wide & 0xFF;
+    wide[19] = Wide >> 8;
+    wide[2] = static_cast<std::uint8_t>(wide.size());
+    wide[3] = static_cast<std::uint8_t>(wide.size() >> 8);
+    ASSERT_TRUE(platform::WriteFile("/wide.bmp", wide));
+    Popup_RequestImagePreview("/wide.bmp");
+    Popup_DrawImagePreview();
+    EXPECT_EQ(read(), before);
+    EXPECT_TRUE(Popup_ShowFullImage("/wide.bmp"));
+    Popup_CloseFullImage();
+    Popup_CloseImagePreview();
 }
 
 }  // namespace

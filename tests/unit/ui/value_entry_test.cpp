@@ -139,6 +139,18 @@ TEST_F(ValueKey, TheDigitEditorReportsARoundedValueOnlyForARecordThatAsks) {
 }
 
 // The current value with six characters, the default with five, both with prefix and unit; a count has no unit.
+// The holdoff is set from two menus, each of which keeps the digit and the preset chosen in it.
+TEST(ValueEntry, TheTwoHoldoffMenusKeepTheirOwnDigit) {
+    Menu_RegisterAll();
+    ValueEntryRecord* holdoff = Menu_KeyOf(SideMenu::TriggerHoldoff, 1).entry();
+    ValueEntryRecord* modeHoldoff = Menu_KeyOf(SideMenu::TriggerModeHoldoff, 3).entry();
+    ASSERT_TRUE(holdoff && modeHoldoff);
+    holdoff->digitPosition = 5;
+    EXPECT_EQ(modeHoldoff->digitPosition, 1);
+    EXPECT_STREQ(modeHoldoff->name, holdoff->name);
+    holdoff->digitPosition = 1;
+}
+
 TEST(ValueEntry, ValueTextsHaveTheirWidthsAPrefixAndTheUnit) {
     const ValueEntryRecord time = TimeEntry("", {}, {});
     const ValueEntryRecord count = CountEntry("", {}, {});

@@ -155,8 +155,7 @@ void Course_RegisterMenus() {
                                         BottomMenuState& state = MenuKeyState[BottomMenu::Course];
                                         state = {.knobKey = state.knobKey};
                                     },
-                                .opened = Opened,
-                                .helpTopic = "TEST"});
+                                .opened = Opened});
     Menu_Register(SideMenuDef{.id = SideMenu::Course,
                               .title = N_("eCourse"),
                               .keys = {{

@@ -374,7 +374,7 @@ const std::array<Glyph, 3> SampleModeIcons{Glyph(R"(
 
 GrBox StatusBadgeBox(int column) {
     const int width = column == LastBadgeColumn ? LastColumnBadgeWidth : BadgeWidth;
-    return {BadgeColumnX[static_cast<std::size_t>(column)], Gui_GetBadgeStackY(Badge::DataLog), width, BadgeHeight};
+    return {BadgeColumnX[static_cast<std::size_t>(column)], Gui_GetBadgeStackY(), width, BadgeHeight};
 }
 
 const Glyph& ModeIcon(const std::array<Glyph, 3>& icons, std::uint8_t mode) {

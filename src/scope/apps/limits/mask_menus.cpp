@@ -227,8 +227,7 @@ void Mask_RegisterMenus() {
                                     {.label = N_("User Define"), .opens = SideMenu::MaskUser},
                                     {.label = N_("Reset Ratio"), .press = Mask_ResetRatio},
                                     {.label = N_("Return"), .press = ReturnToApplications},
-                                }},
-                                .helpTopic = "TEST"});
+                                }}});
     Menu_Register(SideMenuDef{.id = SideMenu::MaskSource,
                               .title = N_("Source"),
                               .keys = {{

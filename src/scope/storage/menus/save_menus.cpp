@@ -22,6 +22,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/side_list.h"
+#include "scope/ui/source_list.h"
 #include "scope/ui/source_tags.h"
 #include "scope/vertical/channel_settings.h"
 
@@ -102,11 +103,13 @@ bool Save_IsSaveSourceAvailable(SaveSource source) {
     return code < SaveSourceCount;
 }
 
+const SourceList SaveSources{.size = SaveSourceCount, .available = [](int code) {
+                                 return Save_IsSaveSourceAvailable(static_cast<SaveSource>(code));
+                             }};
+
 std::vector<SaveSource> AvailableSources() {
     std::vector<SaveSource> sources;
-    for (int code = 0; code < SaveSourceCount; ++code) {
-        if (Save_IsSaveSourceAvailable(static_cast<SaveSource>(code))) sources.push_back(static_cast<SaveSource>(code));
-    }
+    for (const int code : Menu_BuildSourceList(SaveSources)) sources.push_back(static_cast<SaveSource>(code));
     return sources;
 }
 
