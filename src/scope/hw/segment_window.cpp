@@ -1,6 +1,8 @@
 // Showing the stored segments of a stream in a waveform window.
 #include "base/casts.h"
+#include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/rate_tables.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/readout_transfer.h"
@@ -10,22 +12,34 @@
 
 namespace {
 
-// The two finest scales and the fine scale are made in the readout's gain, so a segment needs the gain it was taken
-// with.
+// The two finest scales and the fine scale are made in the readout's gain, so a segment taken on one of them, or
+// shown on one, needs the gain it was taken with.
+bool NeedsRecordedGain(int channel) {
+    const DisplayRecord& recorded = AcqDisplayRecords[channel];
+    const ChannelSettings& current = AcqChannelState[channel];
+    constexpr int LastMagnifiedScale = 1;
+    const bool magnified = recorded.scaleIndex <= LastMagnifiedScale || current.scaleIndex <= LastMagnifiedScale;
+    const bool rescaled = recorded.scaleIndex != current.scaleIndex && magnified;
+    return rescaled || recorded.finePercent != 0 || current.finePercent != 0;
+}
+
 void UseRecordedGains(unsigned channels) {
     for (int channel = 0; channel < MaxChannels; ++channel) {
         const DisplayRecord& recorded = AcqDisplayRecords[channel];
-        if (HasChannel(channels, channel)) Hw_SetChannelDisplayGain(channel, recorded.scaleIndex, recorded.finePercent);
+        if (HasChannel(channels, channel) && NeedsRecordedGain(channel))
+            Hw_SetChannelDisplayGain(channel, recorded.scaleIndex, recorded.finePercent);
     }
 }
 
-// The segments are numbered from the oldest one shown when the ring has gone round, else by their slots.
+// The segments are numbered from the oldest one shown when the ring has gone round, else by their slots. The others
+// are drawn under the current one when the ring has gone round, or when the stream holds more than one.
 struct ShownSegments {
     const StreamObject& stream;
     bool wrapped = AcqSegState.flags.test(SegmentFlag::Continuous) && stream.count >= AcqSegState.segmentCount;
 
     int count() const { return wrapped ? AcqSegState.segmentCount.load() : stream.count; }
     int slotOf(int segment) const { return wrapped ? ConvSegmentedSegID(AcqSegState, segment, stream) : segment; }
+    bool overlaid() const { return wrapped || stream.count > 1; }
 };
 
 void CopyToDevices(const WaveWindowDesc& window) {
@@ -45,7 +59,7 @@ bool Hw_DrawStreamSegment(const WaveWindowDesc& window, const StreamObject& stre
 
 void Hw_ProgramSegmentWindow(const WaveWindowDesc& window, const StreamObject& stream, const WindowSamples& samples,
                              const WindowGeometry* geometry, std::uint32_t count) {
-    const bool holdsSegments = stream.newest >= 0 && stream.newest < stream.count;
+    const bool holdsSegments = stream.column < RecordColumnCount && stream.newest >= 0 && stream.newest < stream.count;
     if (!AcqSegState.viewFlag || !holdsSegments || !IsChannel(window.source)) return;
 
     const unsigned channels = Hw_OpenChannelDevices(window.channelMask);
@@ -62,7 +76,7 @@ void Hw_ProgramSegmentWindow(const WaveWindowDesc& window, const StreamObject& s
     };
     const ShownSegments shown{stream};
     const int current = AcqSegState.currentSegment;
-    if (AcqSegState.flags.test(SegmentFlag::DisplayAll)) {
+    if (shown.overlaid()) {
         for (int segment = 0; segment < shown.count(); ++segment)
             if (segment != current && Hw_DrawStreamSegment(window, stream, shown.slotOf(segment))) draw();
     }

@@ -44,7 +44,7 @@ void Hw_ProgramWaveWindow(const WaveWindowDesc& window, const WindowSamples& sam
 // The register set-up and the draw wait of Hw_ProgramWaveWindow, without any samples.
 void Hw_RedrawWaveWindow(const WaveWindowDesc& window, const WindowGeometry* geometry, std::uint32_t count);
 
-// Shows the current segment of a stream as it was recorded; with SegmentFlag::DisplayAll, on top of all the others.
+// Shows the current segment of a stream as it was recorded, on top of the others it holds.
 void Hw_ProgramSegmentWindow(const WaveWindowDesc& window, const StreamObject& stream, const WindowSamples& samples,
                              const WindowGeometry* geometry, std::uint32_t count);
 // Puts a stored segment into the buffers of the window's devices. False when there is no such segment.
