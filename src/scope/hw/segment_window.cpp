@@ -5,6 +5,7 @@
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/hw/display_images.h"
+#include "scope/hw/readout.h"
 #include "scope/hw/readout_transfer.h"
 #include "scope/hw/wave_window.h"
 #include "scope/hw/wfrm_devices.h"
@@ -50,21 +51,29 @@ void CopyToDevices(const WaveWindowDesc& window) {
 }  // namespace
 
 bool Hw_DrawStreamSegment(const WaveWindowDesc& window, const StreamObject& stream, int slot) {
-    const SegmentRecord* record = Hw_LoadSegmentInfo(stream.column, slot);
-    if (!record) return false;
-    Hw_SetupSegmentReadout(stream.column, *record, window.channelMask, *window.readout);
-    CopyToDevices(window);
-    return true;
+    ReadoutBuffer* buffer = window.control.test(WaveWindowControl::ThroughReadout) ? window.readout : nullptr;
+    SegmentReadMode = buffer ? DigitalReadMode::Place : DigitalReadMode::None;
+    const bool read = Hw_ReadSegment(stream.column, slot, buffer) != nullptr;
+    if (read && buffer) {
+        CopyToDevices(window);
+    } else if (read) {
+        Disp_WaitUntilZero(platform::display::DrawBusy);
+    }
+    SegmentReadMode = DigitalReadMode::Place;
+    return read;
 }
 
 void Hw_ProgramSegmentWindow(const WaveWindowDesc& window, const StreamObject& stream, const WindowSamples& samples,
                              const WindowGeometry* geometry, std::uint32_t count) {
     const bool holdsSegments = stream.column < RecordColumnCount && stream.newest >= 0 && stream.newest < stream.count;
     if (!AcqSegState.viewFlag || !holdsSegments || !IsChannel(window.source)) return;
+    const SegmentRecord* first = Hw_LoadSegmentInfo(stream.column, 0);
+    if (!first) return;
 
     const unsigned channels = Hw_OpenChannelDevices(window.channelMask);
     Hw_PrepareWindowDevices(window, channels, geometry, count);
     if (geometry) Hw_WriteWindowRegs(window.window, *geometry);
+    const StreamImages recorded(stream, *first, window.channelMask);
     const PersistencePause pause(window.source);
     const SavedChannelScaling scaling;
     UseRecordedGains(window.channelMask);
@@ -82,7 +91,10 @@ void Hw_ProgramSegmentWindow(const WaveWindowDesc& window, const StreamObject& s
     }
 
     if (!window.control.test(WaveWindowControl::CallersSamples)) {
-        if (Hw_DrawStreamSegment(window, stream, shown.slotOf(current))) draw();
+        // Not one of the ring's, the current segment always goes through the readout buffer.
+        WaveWindowDesc through = window;
+        if (!shown.wrapped) through.control = WaveWindowControl::ThroughReadout;
+        if (Hw_DrawStreamSegment(through, stream, shown.slotOf(current))) draw();
     } else if (Hw_ConvertSamples16To8(*window.readout, window.channelMask, samples, SaturateCast<int>(count)) != 0) {
         CopyToDevices(window);
         draw();

@@ -60,11 +60,11 @@ protected:
     }
 
     // The divisions above the centre at which something is drawn.
-    std::set<long> shownLevels(int segment) {
+    std::set<long> shownLevels(int segment, Flags<WaveWindowControl> control = WaveWindowControl::ThroughReadout) {
         AcqSegState.currentSegment = segment;
         const WindowGeometry geometry;
-        Hw_ProgramSegmentWindow({.channelMask = 1, .readout = &AcqMainStream}, Hw_GetStreamObject(Column), {},
-                                &geometry, Length);
+        const WaveWindowDesc window{.channelMask = 1, .control = control, .readout = &AcqMainStream};
+        Hw_ProgramSegmentWindow(window, Hw_GetStreamObject(Column), {}, &geometry, Length);
         const sim::Frame frame = controller.compose();
         std::set<long> levels;
         for (int y = 0; y < ScreenHeight; ++y)
@@ -80,6 +80,10 @@ TEST_F(SegmentWindow, ShowsTheCurrentSegmentOverAllTheOthersOrAloneWhenItIsTheOn
     const std::uint16_t persistence = DisplayCtrlImages.channels;
     EXPECT_THAT(shownLevels(1), ElementsAre(-1, 1, 2));
     EXPECT_EQ(DispCtrlRegs.read(display::Persistence), persistence);
+    // Without the readout buffer the others are only pointed at, for a board that draws from capture memory itself;
+    // the current one always goes through it.
+    EXPECT_THAT(shownLevels(1, {}), ElementsAre(1));
+    EXPECT_EQ(SegmentReadMode, DigitalReadMode::Place);
 
     Hw_SetStreamSegmentRange(Column, 0, 1);
     EXPECT_THAT(shownLevels(0), ElementsAre(-1));
