@@ -72,7 +72,6 @@ void Hw_ProgramSegmentWindow(const WaveWindowDesc& window, const StreamObject& s
 
     const unsigned channels = Hw_OpenChannelDevices(window.channelMask);
     Hw_PrepareWindowDevices(window, channels, geometry, count);
-    if (geometry) Hw_WriteWindowRegs(window.window, *geometry);
     const StreamImages recorded(stream, *first, window.channelMask);
     const PersistencePause pause(window.source);
     const SavedChannelScaling scaling;
@@ -90,6 +89,8 @@ void Hw_ProgramSegmentWindow(const WaveWindowDesc& window, const StreamObject& s
             if (segment != current && Hw_DrawStreamSegment(window, stream, shown.slotOf(segment))) draw();
     }
 
+    // The window's register set goes with the current record, after the others.
+    if (geometry) Hw_WriteWindowRegs(window.window, *geometry);
     if (!window.control.test(WaveWindowControl::CallersSamples)) {
         // Not one of the ring's, the current segment always goes through the readout buffer.
         WaveWindowDesc through = window;
