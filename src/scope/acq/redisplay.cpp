@@ -166,7 +166,7 @@ bool OverlaysSegments() {
 void ShowAllSegments(const WindowTraces& current) {
     WaveWindowDesc window = Acq_GetWindowRecord(WaveWindow::Full);
     window.channelMask = static_cast<std::uint8_t>(current.channels);
-    window.control = WaveWindowControl::CallersSamples;
+    window.control = WaveWindowControl::CallersSamples | WaveWindowControl::ThroughReadout;
     Hw_ProgramSegmentWindow(window, *AcqSegState.stream, current.samples, &current.geometry, current.count);
 }
 

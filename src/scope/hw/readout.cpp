@@ -30,6 +30,16 @@ void ApplyReadoutImages() {
     Hw_WriteImageSlot17();
 }
 
+bool DigitalChannelsShown() { return La_AnyDigitalChannelOn() || La_AnyAnalogViewOn(); }
+
+void PlaceDigitalReadout(const SegmentRecord& record, const ReadoutBuffer& destination, bool read) {
+    if (!DigitalChannelsShown()) return;
+    La_PlaceReadout(record, destination);
+    if (read) La_ReadDigitalData(destination, Images.recordPoints);
+}
+
+}  // namespace
+
 // Sets the images up for one record of a stream, for as long as it exists.
 class BorrowedImages {
 public:
@@ -71,15 +81,10 @@ private:
     unsigned channels_ = Images.readoutChannels;
 };
 
-bool DigitalChannelsShown() { return La_AnyDigitalChannelOn() || La_AnyAnalogViewOn(); }
+StreamImages::StreamImages(const StreamObject& stream, const SegmentRecord& record, unsigned channels)
+    : images_(std::make_unique<BorrowedImages>(stream, record, channels)) {}
 
-void PlaceDigitalReadout(const SegmentRecord& record, const ReadoutBuffer& destination, bool read) {
-    if (!DigitalChannelsShown()) return;
-    La_PlaceReadout(record, destination);
-    if (read) La_ReadDigitalData(destination, Images.recordPoints);
-}
-
-}  // namespace
+StreamImages::~StreamImages() = default;
 
 void Hw_CreateReadoutBuffers() {
     const auto block = Sys_PhysAlloc(std::size_t{MaxChannels} * SampleCapacity);

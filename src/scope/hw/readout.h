@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "platform/board/board.h"
@@ -46,6 +47,20 @@ int Hw_CopyStreamBuffer(const ReadoutBuffer& buffer, int channel, std::span<std:
 // Read one record as it describes itself, and leave the images as they were. The second is for the overview.
 void Hw_SetupSegmentReadout(int column, const SegmentRecord& record, unsigned channels, ReadoutBuffer& destination);
 void Hw_SetupSegmentReadout2(int column, const SegmentRecord& record, unsigned channels, ReadoutBuffer& destination);
+
+class BorrowedImages;
+
+// Sets the readout images up for the records of a stream, as the first one describes them, for as long as it exists;
+// then the live acquisition's come back.
+class StreamImages {
+public:
+    StreamImages(const StreamObject& stream, const SegmentRecord& record, unsigned channels);
+    StreamImages(const StreamImages&) = delete;
+    ~StreamImages();
+
+private:
+    std::unique_ptr<BorrowedImages> images_;
+};
 
 // Points the readout images at a segment and, given a destination, reads it with the length and channels in force.
 SegmentRecord* Hw_ReadSegment(int column, int segment, ReadoutBuffer* destination, int slot = 0);

@@ -1,8 +1,11 @@
 // Showing the stored segments of a stream in a waveform window.
 #include "base/casts.h"
+#include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/rate_tables.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/hw/display_images.h"
+#include "scope/hw/readout.h"
 #include "scope/hw/readout_transfer.h"
 #include "scope/hw/wave_window.h"
 #include "scope/hw/wfrm_devices.h"
@@ -10,22 +13,34 @@
 
 namespace {
 
-// The two finest scales and the fine scale are made in the readout's gain, so a segment needs the gain it was taken
-// with.
+// The two finest scales and the fine scale are made in the readout's gain, so a segment taken on one of them, or
+// shown on one, needs the gain it was taken with.
+bool NeedsRecordedGain(int channel) {
+    const DisplayRecord& recorded = AcqDisplayRecords[channel];
+    const ChannelSettings& current = AcqChannelState[channel];
+    constexpr int LastMagnifiedScale = 1;
+    const bool magnified = recorded.scaleIndex <= LastMagnifiedScale || current.scaleIndex <= LastMagnifiedScale;
+    const bool rescaled = recorded.scaleIndex != current.scaleIndex && magnified;
+    return rescaled || recorded.finePercent != 0 || current.finePercent != 0;
+}
+
 void UseRecordedGains(unsigned channels) {
     for (int channel = 0; channel < MaxChannels; ++channel) {
         const DisplayRecord& recorded = AcqDisplayRecords[channel];
-        if (HasChannel(channels, channel)) Hw_SetChannelDisplayGain(channel, recorded.scaleIndex, recorded.finePercent);
+        if (HasChannel(channels, channel) && NeedsRecordedGain(channel))
+            Hw_SetChannelDisplayGain(channel, recorded.scaleIndex, recorded.finePercent);
     }
 }
 
-// The segments are numbered from the oldest one shown when the ring has gone round, else by their slots.
+// The segments are numbered from the oldest one shown when the ring has gone round, else by their slots. The others
+// are drawn under the current one when the ring has gone round, or when the stream holds more than one.
 struct ShownSegments {
     const StreamObject& stream;
     bool wrapped = AcqSegState.flags.test(SegmentFlag::Continuous) && stream.count >= AcqSegState.segmentCount;
 
     int count() const { return wrapped ? AcqSegState.segmentCount.load() : stream.count; }
     int slotOf(int segment) const { return wrapped ? ConvSegmentedSegID(AcqSegState, segment, stream) : segment; }
+    bool overlaid() const { return wrapped || stream.count > 1; }
 };
 
 void CopyToDevices(const WaveWindowDesc& window) {
@@ -36,21 +51,28 @@ void CopyToDevices(const WaveWindowDesc& window) {
 }  // namespace
 
 bool Hw_DrawStreamSegment(const WaveWindowDesc& window, const StreamObject& stream, int slot) {
-    const SegmentRecord* record = Hw_LoadSegmentInfo(stream.column, slot);
-    if (!record) return false;
-    Hw_SetupSegmentReadout(stream.column, *record, window.channelMask, *window.readout);
-    CopyToDevices(window);
-    return true;
+    ReadoutBuffer* buffer = window.control.test(WaveWindowControl::ThroughReadout) ? window.readout : nullptr;
+    SegmentReadMode = buffer ? DigitalReadMode::Place : DigitalReadMode::None;
+    const bool read = Hw_ReadSegment(stream.column, slot, buffer) != nullptr;
+    if (read && buffer) {
+        CopyToDevices(window);
+    } else if (read) {
+        Disp_WaitUntilZero(platform::display::DrawBusy);
+    }
+    SegmentReadMode = DigitalReadMode::Place;
+    return read;
 }
 
 void Hw_ProgramSegmentWindow(const WaveWindowDesc& window, const StreamObject& stream, const WindowSamples& samples,
                              const WindowGeometry* geometry, std::uint32_t count) {
-    const bool holdsSegments = stream.newest >= 0 && stream.newest < stream.count;
+    const bool holdsSegments = stream.column < RecordColumnCount && stream.newest >= 0 && stream.newest < stream.count;
     if (!AcqSegState.viewFlag || !holdsSegments || !IsChannel(window.source)) return;
+    const SegmentRecord* first = Hw_LoadSegmentInfo(stream.column, 0);
+    if (!first) return;
 
     const unsigned channels = Hw_OpenChannelDevices(window.channelMask);
     Hw_PrepareWindowDevices(window, channels, geometry, count);
-    if (geometry) Hw_WriteWindowRegs(window.window, *geometry);
+    const StreamImages recorded(stream, *first, window.channelMask);
     const PersistencePause pause(window.source);
     const SavedChannelScaling scaling;
     UseRecordedGains(window.channelMask);
@@ -62,13 +84,18 @@ void Hw_ProgramSegmentWindow(const WaveWindowDesc& window, const StreamObject& s
     };
     const ShownSegments shown{stream};
     const int current = AcqSegState.currentSegment;
-    if (AcqSegState.flags.test(SegmentFlag::DisplayAll)) {
+    if (shown.overlaid()) {
         for (int segment = 0; segment < shown.count(); ++segment)
             if (segment != current && Hw_DrawStreamSegment(window, stream, shown.slotOf(segment))) draw();
     }
 
+    // The window's register set goes with the current record, after the others.
+    if (geometry) Hw_WriteWindowRegs(window.window, *geometry);
     if (!window.control.test(WaveWindowControl::CallersSamples)) {
-        if (Hw_DrawStreamSegment(window, stream, shown.slotOf(current))) draw();
+        // Not one of the ring's, the current segment always goes through the readout buffer.
+        WaveWindowDesc through = window;
+        if (!shown.wrapped) through.control = WaveWindowControl::ThroughReadout;
+        if (Hw_DrawStreamSegment(through, stream, shown.slotOf(current))) draw();
     } else if (Hw_ConvertSamples16To8(*window.readout, window.channelMask, samples, SaturateCast<int>(count)) != 0) {
         CopyToDevices(window);
         draw();

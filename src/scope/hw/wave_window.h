@@ -23,6 +23,7 @@ enum class WaveWindowControl : std::uint32_t {
     WipeDuring = 0x2,       // switch persistence off for this draw
     Segments = 0x4,         // show a stream's segments
     SecondStream = 0x8,     // ... those of record column 1, not 0
+    ThroughReadout = 0x10,  // a stored segment goes through the window's readout buffer into the devices
     CallersSamples = 0x20,  // the current record of the segment path is the caller's, not the stream's
 };
 
@@ -44,10 +45,11 @@ void Hw_ProgramWaveWindow(const WaveWindowDesc& window, const WindowSamples& sam
 // The register set-up and the draw wait of Hw_ProgramWaveWindow, without any samples.
 void Hw_RedrawWaveWindow(const WaveWindowDesc& window, const WindowGeometry* geometry, std::uint32_t count);
 
-// Shows the current segment of a stream as it was recorded; with SegmentFlag::DisplayAll, on top of all the others.
+// Shows the current segment of a stream as it was recorded, on top of the others it holds.
 void Hw_ProgramSegmentWindow(const WaveWindowDesc& window, const StreamObject& stream, const WindowSamples& samples,
                              const WindowGeometry* geometry, std::uint32_t count);
-// Puts a stored segment into the buffers of the window's devices. False when there is no such segment.
+// Points the readout at a stored segment and, through the readout buffer when the window asks for it, puts the segment
+// into the buffers of the window's devices. False when there is no such segment.
 bool Hw_DrawStreamSegment(const WaveWindowDesc& window, const StreamObject& stream, int slot);
 
 // What the display controller shows of the channels when it draws them by itself: A in the main, B in the zoom window.

@@ -2,8 +2,10 @@
 #include <gmock/gmock.h>
 
 #include <set>
+#include <vector>
 
 #include "base/text.h"
+#include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/core/physical_memory.h"
@@ -36,6 +38,7 @@ protected:
         Hw_CreateStreamObjects();
         Hw_OpenWfrmSource(TraceSource::Ch1);
         AcqDisplayRecords[0].scaleIndex = 7;
+        Hw_SetChannelDisplayGain(0, 7, 0);
 
         write(fpga::TrigFlags, fpga::TrigFlag::AutoSweep);
         Fpga_WriteLastSegmentBase(Segments, SegmentSize);
@@ -57,11 +60,11 @@ protected:
     }
 
     // The divisions above the centre at which something is drawn.
-    std::set<long> shownLevels(int segment) {
+    std::set<long> shownLevels(int segment, Flags<WaveWindowControl> control = WaveWindowControl::ThroughReadout) {
         AcqSegState.currentSegment = segment;
         const WindowGeometry geometry;
-        Hw_ProgramSegmentWindow({.channelMask = 1, .readout = &AcqMainStream}, Hw_GetStreamObject(Column), {},
-                                &geometry, Length);
+        const WaveWindowDesc window{.channelMask = 1, .control = control, .readout = &AcqMainStream};
+        Hw_ProgramSegmentWindow(window, Hw_GetStreamObject(Column), {}, &geometry, Length);
         const sim::Frame frame = controller.compose();
         std::set<long> levels;
         for (int y = 0; y < ScreenHeight; ++y)
@@ -73,14 +76,41 @@ protected:
         board.add<sim::DisplayController>(board, board.add<sim::LiveFeed>(board, *capture));
 };
 
-TEST_F(SegmentWindow, ShowsTheCurrentSegmentAloneOrOverAllTheOthers) {
+TEST_F(SegmentWindow, ShowsTheCurrentSegmentOverAllTheOthersOrAloneWhenItIsTheOnlyOne) {
     const std::uint16_t persistence = DisplayCtrlImages.channels;
-    EXPECT_THAT(shownLevels(0), ElementsAre(-1));
-    AcqSegState.flags.raise(SegmentFlag::DisplayAll);
     EXPECT_THAT(shownLevels(1), ElementsAre(-1, 1, 2));
-    AcqSegState.flags.clear();
-    EXPECT_THAT(shownLevels(2), ElementsAre(2));
     EXPECT_EQ(DispCtrlRegs.read(display::Persistence), persistence);
+    // Without the readout buffer the others are only pointed at, for a board that draws from capture memory itself;
+    // the current one always goes through it.
+    EXPECT_THAT(shownLevels(1, {}), ElementsAre(1));
+    EXPECT_EQ(SegmentReadMode, DigitalReadMode::Place);
+
+    Hw_SetStreamSegmentRange(Column, 0, 1);
+    EXPECT_THAT(shownLevels(0), ElementsAre(-1));
+}
+
+// The segments were taken at 100 mV/div; the two finest scales are magnified in the readout's gain.
+TEST_F(SegmentWindow, TakesTheRecordedGainOnlyWhereAMagnifiedScaleOrTheFineScaleIsInvolved) {
+    struct Row {
+        int recorded, current, currentFine;
+        std::vector<long> levels;
+    };
+    const std::vector<Row> rows{
+        {7, 7, 0, {-1, 1, 2}},
+        {1, 3, 0, {-2, 2, 4}},
+        {3, 1, 0, {-1, 1, 2}},  // shown at 500 uV/div, the segment still needs its own gain
+    };
+    for (const Row& row : rows) {
+        AcqDisplayRecords[0].scaleIndex = row.recorded;
+        AcqChannelState[0].scaleIndex = static_cast<std::int8_t>(row.current);
+        AcqChannelState[0].finePercent = static_cast<std::int8_t>(row.currentFine);
+        Hw_SetChannelDisplayGain(0, row.current, row.currentFine);
+        const std::uint32_t gain = DispCtrlRegs.read(platform::readout::Gain[0]);
+        const std::set<long> levels = shownLevels(1);
+        EXPECT_EQ(std::vector(levels.begin(), levels.end()), row.levels) << row.recorded << " on " << row.current;
+        EXPECT_EQ(DispCtrlRegs.read(platform::readout::Gain[0]), gain);
+    }
+    AcqChannelState[0] = {};
 }
 
 }  // namespace
