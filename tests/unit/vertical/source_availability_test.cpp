@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "scope/core/model.h"
 #include "scope/acq/source.h"
+#include "scope/core/model.h"
 #include "scope/hw/presence.h"
 
 namespace {
