@@ -202,6 +202,17 @@ TEST(Formula, EveryFunctionAgreesWithItsSourceRunningStoppedAndZoomed) {
     for (const FunctionCase& function : Functions) EXPECT_TRUE(FunctionAgrees(scpi, function)) << "zoomed";
 }
 
+// A formula of a channel alone reads the channel's volts through its probe: the trace and its scale both count the
+// probe's attenuation once.
+TEST(Formula, AChannelAloneReadsThroughItsProbe) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=0.4 offset=0.5",
+                                 "signal CH2 triangle freq=2e3 vpp=0.3 offset=0.45"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHAN1:SCAL 0.2;:CHAN1:PROB:RAT 10;:CHAN2:DISP ON;:TRIG:LEV 5");
+    scpi.set("MATH:DISP ON;:MATH:TYP ADV;:CURS:MOD H;:CURS:H1P -3E-5;:CURS:H2P 4E-5");
+    EXPECT_TRUE(FunctionAgrees(scpi, {"CH1", [](double v) { return v; }}));
+}
+
 // The integral of a level grows by the level a second.
 TEST(Formula, TheIntegralOfALevelGrowsWithTime) {
     Instrument scope({.script = {"signal CH1 dc offset=0.3"}});

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -517,6 +519,26 @@ TEST(Fft, TheEdgeLabelsLieHalfTheSpanEitherSideOfTheCentre) {
     EXPECT_TRUE(scope.shows("CF:2.500MHz"));
     EXPECT_TRUE(scope.shows("0.000mHz"));  // zero takes the prefix below the start, as every mantissa does
     EXPECT_TRUE(scope.shows("+5.000MHz"));
+}
+
+// An FFT of a long record that the settings backup brings back at power-on reads its band as before the restart.
+TEST(Fft, ALongRecordsBandComesBackAfterARestart) {
+    Instrument scope;
+    const auto backup = [&] {
+        std::ifstream file(scope.path("/fram.bin"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string before = backup();
+    scope.scpi().set("MATH:TYPe FFT;DISPlay ON");  // of the 10,000-point record
+    ASSERT_TRUE(scope.shows("CF:25.00MHz"));
+    ASSERT_TRUE(Eventually([&] { return backup() != before; }));
+
+    scope.stop();
+    scope.start();
+    ASSERT_TRUE(scope.shows("FFT("));
+    EXPECT_FALSE(scope.shows("CF:0.000mHz", 5s));
+    EXPECT_TRUE(scope.shows("CF:25.00MHz"));
+    EXPECT_TRUE(scope.shows("+50.00MHz"));
 }
 
 TEST(Fft, TheLowestGridLabelStaysClearOfThePanelsUnderIt) {

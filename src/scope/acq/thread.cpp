@@ -23,6 +23,7 @@
 #include "scope/hw/freq_estimator.h"
 #include "scope/hw/readout_transfer.h"
 #include "scope/hw/wfrm_devices.h"
+#include "scope/math/fft_settings.h"
 #include "scope/math/fft_tone.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_stage.h"
@@ -53,6 +54,7 @@ void StartUp() {
     Math_PostUpdate(MathUpdate::FftRestart);
     Acq_UpdateMeasGate();
     La_InitModule();
+    Fft_SetLengthMode(MathSettings.fftLengthMode);
     Math_PrepareFftObjects();
     if (MathSettings.shown) Hw_OpenWfrmSource(TraceSource::Math);
     RecordBarFlags.clear(RecordBar::PickBasis | RecordBar::FromRecord);

@@ -34,7 +34,8 @@
 
 namespace {
 
-constexpr int HertzPrefix = 2;
+// The prefix step of a unit itself in its row, which starts two steps below it (micro).
+constexpr int UnitsPrefix = 2;
 constexpr int LengthModeLimit = 9;
 bool ChangedWhileStopped = false;
 
@@ -66,9 +67,18 @@ void Changed() {
     PanelPaintFlags.raise(Panel::Math);
 }
 
-std::string Frequency(float hertz) {
-    const auto [mantissa, prefix] = Hor_FormatMantissa(hertz, 5, HertzPrefix);
-    return (hertz > 0 ? "+" : "") + mantissa + UnitText(UnitRow::Microhertz, prefix);
+// A readout of the FFT view: a five-digit mantissa with its prefix in a row of units, signed when above zero.
+std::string SignedMantissa(float value, UnitRow row) {
+    const auto [mantissa, prefix] = Hor_FormatMantissa(value, 5, UnitsPrefix);
+    return (value > 0 ? "+" : "") + mantissa + UnitText(row, prefix);
+}
+
+std::string Frequency(float hertz) { return SignedMantissa(hertz, UnitRow::Microhertz); }
+
+// A level of the grid: decibels as a mantissa with its prefix, linear levels in the unit of the FFT's source.
+std::string GridLabel(float value, bool decibel) {
+    if (decibel) return SignedMantissa(value, UnitRow::Microdecibels);
+    return (value > 0 ? "+" : "") + Fmt_SiValue(value, Math_FftLinearUnit(), 4);
 }
 
 // Lowers the record length to the given index, with the message that tells so.
@@ -227,8 +237,7 @@ void Fft_UpdateTexts() {
                                 : ClampedAt(FftVoltsPerDivision, MathSettings.fftLinearScaleIndex);
     for (std::size_t line = 0; line < FftGridLabels.size(); ++line) {
         const float value = (4 - static_cast<float>(line) - MathSettings.fftPosition / 25.0f) * scale;
-        const std::string text = Fmt_SiValue(value, decibel ? "dB" : Math_FftLinearUnit(), 4);
-        FftGridLabels[line] = (value > 0 ? "+" : "") + text;
+        FftGridLabels[line] = GridLabel(value, decibel);
     }
 }
 

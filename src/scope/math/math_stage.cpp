@@ -606,9 +606,9 @@ void Math_Stage() {
 
 void Math_PrepareFftObjects() {
     if (!FftMainObject) return;
-    const int mode = Fft_GetSourceLengthMode();
-    FftZoomActive = mode == FftMode1000;
-    if (!FftZoomActive) Fft_SetLength(*FftMainObject, FftSpanMain.lengthMode, FftSpanMain.lengthMode);
+    // A long record of the primary source is transformed whole by the main object; a short one by the zoom unit's.
+    if (Fft_GetSourceLengthMode() != FftMode1000)
+        Fft_SetLength(*FftMainObject, FftSpanMain.lengthMode, FftSpanMain.lengthMode);
     FftSpanMainCopy = FftSpanMain;
     FftSpanZoomCopy = FftSpanZoom;
     Math_PostUpdate(MathUpdate::FftReplan);

@@ -359,6 +359,9 @@ void SetSource(int channel) {
     Apply();
 }
 
+constexpr int SourceKey = 1;
+void Spec_MenuSourceKey() { Menu_ToggleSideList(SourceKey); }
+
 SideMenuDef SourceMenu() {
     std::vector<std::string> channels;
     for (int ch = 1; ch <= Sys_AnalogChannelCount; ++ch) channels.push_back(Format("CH%d", ch));
@@ -367,6 +370,7 @@ SideMenuDef SourceMenu() {
             .keys = {{
                 {.label = N_("Source"),
                  .value = [] { return Format("CH%d", Settings.source + 1); },
+                 .press = Spec_MenuSourceKey,
                  .list = FixedList(
                      channels, [] { return Settings.source < Sys_AnalogChannelCount ? int{Settings.source} : -1; },
                      SetSource)},
@@ -435,6 +439,17 @@ void Spec_MenuRbwModeKey() {
     Menu_SetKnobKey(RbwKnobKey());
 }
 
+// The ratio's knob, while the RBW follows the span (the key is greyed while it is set by hand).
+void Spec_MenuRatioKey() {
+    if (Settings.rbwManual) return;
+    Menu_SetKnobKey(RatioKey);
+    for (int key : {RbwKey, RatioKey}) Menu_RequestSideItemRedraw(key);
+    Menu_RequestListClose();
+}
+
+constexpr int WindowKey = 4;
+void Spec_MenuWindowKey() { Menu_ToggleSideList(WindowKey); }
+
 constexpr std::array<const char*, 4> WindowNames{N_("Hanning"), N_("Rectangular"), N_("Hamming"), N_("Blackman")};
 
 // "2000 : 1": the ratio in force, the chosen one while the RBW follows the span, else what the manual RBW gives.
@@ -459,9 +474,11 @@ SideMenuDef BandwidthMenu() {
             {.label = N_("Span/RBW"),
              .value = SpanToRbwText,
              .greyed = [] { return Settings.rbwManual != 0; },
+             .press = Spec_MenuRatioKey,
              .knob = Spec_KnobRbwRatio},
             {.label = N_("Window"),
              .value = [] { return Translate(ClampedAt(WindowNames, Index(Settings.window))); },
+             .press = Spec_MenuWindowKey,
              .list = FixedList({WindowNames.begin(), WindowNames.end()}, ChoiceOf(Settings.window), Spec_SetWindow)},
         }}};
 }
@@ -476,12 +493,20 @@ void TurnAmplitudeKnobTo(ScaleOrPosition target, int key) {
 void Spec_MenuScaleKey() { TurnAmplitudeKnobTo(ScaleOrPosition::Scale, ScaleKey); }
 void Spec_MenuPositionKey() { TurnAmplitudeKnobTo(ScaleOrPosition::Position, PositionKey); }
 
+// The unit's list; the scale key shows the scale in the unit chosen.
+constexpr int UnitKey = 1;
+void Spec_MenuUnitKey() {
+    Menu_ToggleSideList(UnitKey);
+    Menu_RequestSideItemRedraw(ScaleKey);
+}
+
 SideMenuDef AmplitudeMenu() {
     return {.id = SideMenu::SpectrumAmplitude,
             .title = N_("Amplitude"),
             .keys = {{
                 {.label = N_("Unit"),
                  .value = [] { return std::string(ClampedAt(UnitNames, Index(Settings.unit))); },
+                 .press = Spec_MenuUnitKey,
                  .list = FixedList({"dBV", "Vrms", "dBm"}, ChoiceOf(Settings.unit),
                                    [](int unit) {
                                        Spec_SetUnit(unit);

@@ -629,6 +629,26 @@ TEST(FftTexts, LinearGridLabelsCarryTheSourceUnit) {
     MathSettings = kept;
 }
 
+// The decibel grid reads each level as a five-digit mantissa with its prefix, signed above zero; the zero line, as
+// every zero mantissa, takes the prefix below the unit.
+TEST(FftTexts, DecibelGridLabelsAreSignedMantissas) {
+    const MathSettingsRecord kept = MathSettings;
+    MathSettings.type = MathType::Fft;
+    MathSettings.fftSource = TraceSource::Ch1;
+    MathSettings.fftUnit = FftUnit::Decibel;
+    MathSettings.fftDbScaleIndex = 0;  // 20 dB a division
+    MathSettings.fftPosition = 0;
+    Fft_UpdateTexts();
+    EXPECT_EQ(FftGridLabels, (std::array<std::string, 8>{"+80.00dB", "+60.00dB", "+40.00dB", "+20.00dB", "0.000mdB",
+                                                         "-20.00dB", "-40.00dB", "-60.00dB"}));
+    MathSettings.fftDbScaleIndex = 4;  // 1 dB a division, half a division up
+    MathSettings.fftPosition = 13;
+    Fft_UpdateTexts();
+    EXPECT_EQ(FftGridLabels[3], "+480.0mdB");
+    EXPECT_EQ(FftGridLabels[4], "-520.0mdB");
+    MathSettings = kept;
+}
+
 // The band's edge labels lie half a span either side of its centre: at DC and 1000 points on for the first band of
 // the 1000-point transform, and a tenth of that about the zoom window's centre when the zoom window is ten times
 // faster, whichever transform it magnifies.
