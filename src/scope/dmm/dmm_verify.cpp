@@ -308,8 +308,7 @@ void Dmm_SignalOperator() { Dmm_Beeper(OperatorBeep); }
 
 void Dmm_ShowCableChange(const char* from, const char* to) {
     Dmm_SignalOperator();
-    Msg_ShowText(Format("<L> Change the cable from %s to %s, then press F4 (Next).<E>", from, to),
-                 MessageTime::UntilClosed);
+    Msg_ShowText(Format(" Change the cable from %s to %s, then press F4 (Next).", from, to), MessageTime::UntilClosed);
 }
 
 bool Dmm_StopMeterForCalibration() { return StopMeter(); }
