@@ -53,6 +53,7 @@ struct LabelEditorState {
     bool paint = false, close = false;
     std::string entry;
     int highlighted = 0;
+    BottomMenu openedFrom = BottomMenu::None;  // the bottom menu whose label menu opened the editor
 };
 LabelEditorState Editor;
 BackedWindow EditorWindow;
@@ -165,11 +166,14 @@ void PaintEditor() {
     EditorWindow.show();
 }
 
+SideMenu LabelMenuOf(bool views) { return views ? SideMenu::AnalogViewEditLabel : SideMenu::DigitalEditLabel; }
+SideMenu KeypadMenuOf(bool views) { return views ? SideMenu::AnalogViewLabelKeypad : SideMenu::DigitalLabelKeypad; }
+
 // ---- The entry
 
 void Open(bool views) {
     Menu_RequestListClose();
-    Editor = {.open = true, .views = views, .pending = true, .paint = true};
+    Editor = {.open = true, .views = views, .pending = true, .paint = true, .openedFrom = MenuState.bottom};
     Editor.entry = std::string(LabelPresets[static_cast<std::size_t>(PresetOf(views)) % LabelPresets.size()]);
 }
 
@@ -289,12 +293,10 @@ void Label_StepCharacter(int steps) {
 }
 
 void Label_RegisterEditorMenus() {
-    Menu_Register(
-        LabelMenu(SideMenu::DigitalEditLabel, SideMenu::DigitalLabelKeypad, SideMenu::DigitalChannels, false));
-    Menu_Register(EntryMenu(SideMenu::DigitalLabelKeypad, SideMenu::DigitalEditLabel, false));
-    Menu_Register(
-        LabelMenu(SideMenu::AnalogViewEditLabel, SideMenu::AnalogViewLabelKeypad, SideMenu::DigitalAnalogView, true));
-    Menu_Register(EntryMenu(SideMenu::AnalogViewLabelKeypad, SideMenu::AnalogViewEditLabel, true));
+    Menu_Register(LabelMenu(LabelMenuOf(false), KeypadMenuOf(false), SideMenu::DigitalChannels, false));
+    Menu_Register(EntryMenu(KeypadMenuOf(false), LabelMenuOf(false), false));
+    Menu_Register(LabelMenu(LabelMenuOf(true), KeypadMenuOf(true), SideMenu::DigitalAnalogView, true));
+    Menu_Register(EntryMenu(KeypadMenuOf(true), LabelMenuOf(true), true));
 }
 
 const std::string& Label_EntryText() { return Editor.entry; }
@@ -305,7 +307,15 @@ void Label_TrackEditorContext() {
     // Store and Cancel close it themselves; any other way out of the label menus ends it too.
     constexpr std::array LabelMenus{SideMenu::DigitalEditLabel, SideMenu::DigitalLabelKeypad,
                                     SideMenu::AnalogViewEditLabel, SideMenu::AnalogViewLabelKeypad};
-    if (std::ranges::find(LabelMenus, MenuState.side) == LabelMenus.end()) Close();
+    if (std::ranges::find(LabelMenus, MenuState.side) != LabelMenus.end()) return;
+    Close();
+    Label_RestoreEditorMenu();
+}
+
+void Label_RestoreEditorMenu() {
+    // The keypad is of no use without the editor: coming back shows the label menu.
+    SideMenu& remembered = MenuKeyState[Editor.openedFrom].side;
+    if (remembered == KeypadMenuOf(Editor.views)) remembered = LabelMenuOf(Editor.views);
 }
 
 void Label_RequestEditorClose() { Close(); }

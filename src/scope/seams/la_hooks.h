@@ -96,7 +96,10 @@ void Label_RegisterEditorMenus();
 void Label_StepCharacter(int steps);
 const std::string& Label_EntryText();
 bool Label_IsEditorOpen();
+// Leaving the label menus by any other way than their own keys ends the editor.
 void Label_TrackEditorContext();
+// The bottom menu that the editor was opened from shows the label menu again, not the keypad, when it comes back.
+void Label_RestoreEditorMenu();
 // The return key ends an open editor, whatever else it closes.
 void Label_RequestEditorClose();
 void Label_CloseEditorWindows();
