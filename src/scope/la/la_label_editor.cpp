@@ -166,6 +166,14 @@ void PaintEditor() {
     EditorWindow.show();
 }
 
+// The keys of the label menu and of the keypad menu.
+namespace LabelKey {
+constexpr int Edit = 3, Display = 4;  // the target and the preset are lists, the fifth goes back
+}
+namespace KeypadKey {
+constexpr int Enter = 1, BackSpace = 2, Save = 4, Cancel = 5;
+}
+
 SideMenu LabelMenuOf(bool views) { return views ? SideMenu::AnalogViewEditLabel : SideMenu::DigitalEditLabel; }
 SideMenu KeypadMenuOf(bool views) { return views ? SideMenu::AnalogViewLabelKeypad : SideMenu::DigitalLabelKeypad; }
 
@@ -259,30 +267,50 @@ SideMenuDef LabelMenu(SideMenu id, SideMenu entry, SideMenu back, bool views) {
                        .list = FixedList(
                            {LabelPresets.begin(), LabelPresets.end()}, [views] { return PresetOf(views); },
                            [views](int row) { PresetOf(views) = static_cast<std::uint8_t>(row); })},
-                      {.label = N_("Edit Character"), .press = [views] { Open(views); }, .opens = entry},
+                      {.label = N_("Edit Character"),
+                       .press = [id] { Label_EditorMenuKey(id, LabelKey::Edit); },
+                       .opens = entry},
                       {.label = N_("Display"),
                        .choices = N_("On|Off"),
                        .choice = [views] { return ShownFlag(views) ? 0 : 1; },
-                       .press = [views] { ToggleShown(views); }},
+                       .press = [id] { Label_EditorMenuKey(id, LabelKey::Display); }},
                       GoBackKey([back] { return BusContext() ? SideMenu::None : back; })}}};
 }
 
-SideMenuDef EntryMenu(SideMenu id, SideMenu label, bool views) {
+SideMenuDef EntryMenu(SideMenu id, SideMenu label) {
     return {.id = id,
             .title = N_("Keypad"),
-            .keys = {{{.label = N_("Enter Char"), .press = Append},
-                      {.label = N_("Back Space"), .press = DeleteLast},
+            .keys = {{{.label = N_("Enter Char"), .press = [id] { Label_EditorMenuKey(id, KeypadKey::Enter); }},
+                      {.label = N_("Back Space"), .press = [id] { Label_EditorMenuKey(id, KeypadKey::BackSpace); }},
                       {},
                       {.label = N_("Save Now"),
-                       .press = [views] { SaveKey(views); },
+                       .press = [id] { Label_EditorMenuKey(id, KeypadKey::Save); },
                        .opens = [label] { return Editor.open ? SideMenu::None : label; }},
-                      {.label = N_("Cancel"), .press = Close, .opens = label}}},
+                      {.label = N_("Cancel"),
+                       .press = [id] { Label_EditorMenuKey(id, KeypadKey::Cancel); },
+                       .opens = label}}},
             .knob = Label_StepCharacter,
-            .select = Append,
+            .select = [id] { Label_EditorMenuKey(id, KeypadKey::Enter); },
             .editLed = true};
 }
 
 }  // namespace
+
+void Label_EditorMenuKey(SideMenu menu, int key) {
+    const bool views = menu == LabelMenuOf(true) || menu == KeypadMenuOf(true);
+    if (menu == LabelMenuOf(views)) {
+        if (key == LabelKey::Edit) Open(views);
+        if (key == LabelKey::Display) ToggleShown(views);
+    } else if (menu == KeypadMenuOf(views)) {
+        switch (key) {
+        case KeypadKey::Enter: return Append();
+        case KeypadKey::BackSpace: return DeleteLast();
+        case KeypadKey::Save: return SaveKey(views);
+        case KeypadKey::Cancel: return Close();
+        default: return;
+        }
+    }
+}
 
 void Label_StepCharacter(int steps) {
     if (steps == 0) return;
@@ -294,9 +322,9 @@ void Label_StepCharacter(int steps) {
 
 void Label_RegisterEditorMenus() {
     Menu_Register(LabelMenu(LabelMenuOf(false), KeypadMenuOf(false), SideMenu::DigitalChannels, false));
-    Menu_Register(EntryMenu(KeypadMenuOf(false), LabelMenuOf(false), false));
+    Menu_Register(EntryMenu(KeypadMenuOf(false), LabelMenuOf(false)));
     Menu_Register(LabelMenu(LabelMenuOf(true), KeypadMenuOf(true), SideMenu::DigitalAnalogView, true));
-    Menu_Register(EntryMenu(KeypadMenuOf(true), LabelMenuOf(true), true));
+    Menu_Register(EntryMenu(KeypadMenuOf(true), LabelMenuOf(true)));
 }
 
 const std::string& Label_EntryText() { return Editor.entry; }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scope/ui/menu_ids.h"
+
 struct DisplayRecord;
 struct ReadoutBuffer;
 struct SegmentRecord;
@@ -93,6 +95,8 @@ int La_AnalogViewMarkerRow(int position, bool zoom);
 // The label editor of the digital channels, the bus and the analog views: its menus, the knob on its pad, and the
 // services of the redraw dispatch that paint it and take it away.
 void Label_RegisterEditorMenus();
+// A soft key of the label menus or of their keypads; other menus do nothing.
+void Label_EditorMenuKey(SideMenu menu, int key);
 void Label_StepCharacter(int steps);
 const std::string& Label_EntryText();
 bool Label_IsEditorOpen();
