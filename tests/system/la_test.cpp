@@ -1232,6 +1232,21 @@ TEST(LogicAnalyzer, TheReturnKeyClosesTheLabelEditorWithTheMessageOverIt) {
     EXPECT_EQ(keypadKey, (Rgb{66, 65, 66})) << "the keypad menu stays";
 }
 
+// Another menu ends the editor; the digital menu then comes back with the label menu, not a keypad without a pad.
+TEST(LogicAnalyzer, LeavingTheLabelEditorBringsTheLabelMenuBack) {
+    Instrument scope = WithProbe(16);
+    ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("16 on"); }));
+    scope.press("option bmenu1 bmenu1 rmenu5 rmenu3");
+    ASSERT_TRUE(scope.shows("Keypad"));
+    scope.press("display");
+    ASSERT_TRUE(scope.shows("Persistence"));
+    scope.texts();
+    scope.press("option");
+    EXPECT_TRUE(scope.shows("Edit Label"));
+    const std::vector<std::string> drawn = scope.texts();
+    EXPECT_EQ(std::ranges::count(drawn, std::string("Keypad")), 0);
+}
+
 }  // namespace
 
 namespace {

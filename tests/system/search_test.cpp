@@ -135,6 +135,19 @@ TEST(SearchPanel, TheCurrentEventOfALiveTraceHoldsFromRecordToRecord) {
     EXPECT_EQ(lost, 0) << "of " << panels;
 }
 
+// The panel has room for four digits of the total; the search itself, and what the remote query reads, keep the count.
+TEST(SearchPanel, ATotalBeyondFourDigitsIsShownAs9999AndKeptWhole) {
+    Instrument scope;
+    scope.scpi().set("ACQuire:POINts 100000");
+    scope.sim("signal CH1 sine freq=60e6 vpp=0.4");  // 6000 periods in the 100 us of the record
+    scope.scpi().set("SEARCH:STATe ON;:SEARCH:TRIGger:EDGe:SLOP EITher");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().number("SEARCH:TOTal?") == 12000; }, 10s))
+        << scope.scpi().query("SEARCH:TOTal?");
+    scope.texts();
+    EXPECT_TRUE(scope.shows("Overall: 9999"));
+    EXPECT_EQ(scope.scpi().number("SEARCH:TOTal?"), 12000);
+}
+
 TEST_F(SearchTest, NextAndPreviousCentreEachEvent) {
     scope.scpi().set("SEARCH:TRIGger:TYPe EDGe;:SEARCH:TRIGger:EDGe:SLOP RISe");
     ASSERT_TRUE(finds(14)) << scope.scpi().query("SEARCH:TOTal?");

@@ -262,6 +262,17 @@ TEST_F(SplitWindows, CursorsStandInTheirOwnWindow) {
     EXPECT_TRUE(holdsInBothWindows());
 }
 
+// With the bottom menu shown, the lower window's measurement bar stands just above the menu, where its results can be
+// read, and not below the last row of the screen.
+TEST_F(SplitWindows, TheLowerWindowsMeasurementBarStaysAboveTheMenu) {
+    scope.scpi().set(":TIMebase:MODE SPLit");
+    scope.press("ch2 measurement bmenu1 rmenu1 select rmenu1 bmenu1");  // Pk-Pk of CH2
+    constexpr Area BarTop{40, 395, 700, 8};                             // its white upper edge
+    EXPECT_TRUE(becomes([&](const Picture& picture) {
+        return Count(picture, BarTop, [](Rgb p) { return p.red > 200 && p.green > 200 && p.blue > 200; }) > 600;
+    }));
+}
+
 // A waveform recalled into a reference while two windows are shown takes a third window: the four-window layout,
 // with CH2 in the upper right.
 TEST_F(SplitWindows, ARecalledReferenceTakesAWindowOfItsOwn) {

@@ -12,6 +12,7 @@
 #include "scope/hw/display_images.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -21,10 +22,6 @@ std::int8_t Limited(int value, int lowest, int highest) {
 
 // For the settings that move one step at a time, however fast the knob turns.
 int Direction(int count) { return std::clamp(count, -1, 1); }
-
-MenuText PercentText(const std::int8_t& setting) {
-    return [&setting] { return Format("%d%%", setting); };
-}
 
 std::string PersistenceText() {
     if (Acquire.persistence == PersistenceInfinite) return N_("Infinite");
@@ -56,40 +53,48 @@ SideMenuDef PersistenceMenu() {
             }}};
 }
 
+std::string DisplayMenuValueText(int key) {
+    const DisplaySettingsRecord& display = DisplaySettings;
+    switch (key) {
+    case DisplayMenuKey::WaveIntensity: return Format("%d%%", display.waveIntensity);
+    case DisplayMenuKey::GraticuleIntensity: return Format("%d%%", display.graticuleIntensity);
+    case DisplayMenuKey::Backlight: return Format("%d%%", display.backlight);
+    case DisplayMenuKey::SaverMinutes: return Format("%dmin", display.screenSaverMinutes);
+    default: return {};
+    }
+}
+
+// A key that the menu's knob serves while it is marked.
+MenuKey DisplayMenuKnobKey(const char* label, int key) {
+    return {.label = label,
+            .value = [key] { return DisplayMenuValueText(key); },
+            .press = [key] { Disp_DisplayMenuKey(SideMenu::Intensity, key); },
+            .marked = true};
+}
+
 SideMenuDef IntensityMenu() {
     DisplaySettingsRecord& display = DisplaySettings;
+    MenuKey saverMinutes = DisplayMenuKnobKey(N_("Time"), DisplayMenuKey::SaverMinutes);
+    saverMinutes.greyed = [&display] { return !display.screenSaverOn; };
     return {.id = SideMenu::Intensity,
             .title = N_("Intensity"),
             .keys = {{
-                {.label = N_("Waveform Intensity"),
-                 .value = PercentText(display.waveIntensity),
-                 .knob = [&display](int count) { Disp_SetWaveIntensity(display.waveIntensity - count); }},
-                {.label = N_("Graticule Intensity"),
-                 .value = PercentText(display.graticuleIntensity),
-                 .knob =
-                     [&display](int count) {
-                         Disp_SetGraticuleIntensity(display.graticuleIntensity - 10 * Direction(count));
-                     }},
-                {.label = N_("Backlight Intensity"),
-                 .value = PercentText(display.backlight),
-                 .knob = [&display](int count) { Disp_SetBacklight(display.backlight - 2 * Direction(count)); }},
+                DisplayMenuKnobKey(N_("Waveform Intensity"), DisplayMenuKey::WaveIntensity),
+                DisplayMenuKnobKey(N_("Graticule Intensity"), DisplayMenuKey::GraticuleIntensity),
+                DisplayMenuKnobKey(N_("Backlight Intensity"), DisplayMenuKey::Backlight),
                 {.label = N_("Backlight Auto-dim"),
                  .choices = N_("On|Off"),
                  .choice = [&display] { return display.screenSaverOn ? 0 : 1; },
-                 .press = [&display] { display.screenSaverOn = !display.screenSaverOn; }},
-                {.label = N_("Time"),
-                 .value = [&display] { return Format("%dmin", display.screenSaverMinutes); },
-                 .greyed = [&display] { return !display.screenSaverOn; },
-                 .knob =
-                     [&display](int count) {
-                         if (display.screenSaverOn) Disp_SetScreenSaverMinutes(display.screenSaverMinutes - count);
-                     }},
-            }}};
+                 .press = [] { Disp_DisplayMenuKey(SideMenu::Intensity, DisplayMenuKey::SaverOn); }},
+                saverMinutes,
+            }},
+            .knob = Disp_DisplayMenuKnob};
 }
 
 MenuKey GraticuleKey(const char* label, GraticuleType type) {
-    return {.label = label, .chosen = WhenEquals(DisplaySettings.graticuleType, type), .press = [type] {
-                Disp_SetGraticuleType(type);
+    const int key = static_cast<int>(type) + 1;
+    return {.label = label, .chosen = WhenEquals(DisplaySettings.graticuleType, type), .press = [key] {
+                Disp_GraticuleMenuKey(SideMenu::Graticule, key);
             }};
 }
 
@@ -135,6 +140,35 @@ void Disp_SetPersistence(int choice) {
 void Menu_ClearPersistence() {
     Disp_RequestPersistenceUpdate();
     Acq_PlainPassAndWait(AcqJob::ClearDisplays);
+}
+
+void Disp_DisplayMenuKey(SideMenu menu, int key) {
+    DisplaySettingsRecord& display = DisplaySettings;
+    if (menu != SideMenu::Intensity || (key == DisplayMenuKey::SaverMinutes && !display.screenSaverOn)) return;
+    if (key == DisplayMenuKey::SaverOn) {
+        display.screenSaverOn = !display.screenSaverOn;
+    } else if (key != Menu_KnobKey()) {
+        Menu_SetKnobKey(key);
+    }
+}
+
+void Disp_DisplayMenuKnob(int count) {
+    const DisplaySettingsRecord& display = DisplaySettings;
+    switch (Menu_KnobKey()) {
+    case DisplayMenuKey::WaveIntensity: Disp_SetWaveIntensity(display.waveIntensity - count); break;
+    case DisplayMenuKey::GraticuleIntensity:
+        Disp_SetGraticuleIntensity(display.graticuleIntensity - 10 * Direction(count));
+        break;
+    case DisplayMenuKey::Backlight: Disp_SetBacklight(display.backlight - 2 * Direction(count)); break;
+    case DisplayMenuKey::SaverMinutes:
+        if (display.screenSaverOn) Disp_SetScreenSaverMinutes(display.screenSaverMinutes - count);
+        break;
+    default: break;
+    }
+}
+
+void Disp_GraticuleMenuKey(SideMenu menu, int key) {
+    if (menu == SideMenu::Graticule) Disp_SetGraticuleType(static_cast<GraticuleType>(key - 1));
 }
 
 void Disp_SetWaveIntensity(int percent) {

@@ -4,12 +4,27 @@
 
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/ui/menu_ids.h"
 
 // The persistence choices after the nine times.
 inline constexpr int PersistenceInfinite = 9;
 inline constexpr int PersistenceOff = 10;
 
+// The keys of the Display menu's intensity side menu.
+namespace DisplayMenuKey {
+inline constexpr int WaveIntensity = 1, GraticuleIntensity = 2, Backlight = 3, SaverOn = 4, SaverMinutes = 5;
+}
+
 void Disp_RegisterMenus();
+
+// A key of the intensity side menu: the saver switch toggles and never takes the knob; any other key takes it, the
+// saver time only while the saver is on.
+void Disp_DisplayMenuKey(SideMenu menu, int key);
+// The VARIABLE knob on the key that has it: the wave intensity in any step, the graticule intensity by 10 and the
+// backlight by 2 a detent, the saver time in minutes while the saver is on.
+void Disp_DisplayMenuKnob(int count);
+// A key of the graticule side menu chooses the grid of that key.
+void Disp_GraticuleMenuKey(SideMenu menu, int key);
 
 void Disp_SetWaveStyle(WaveStyle style);
 void Disp_PersistenceKnob(int count);  // the VARIABLE knob on the persistence time

@@ -53,6 +53,7 @@ struct LabelEditorState {
     bool paint = false, close = false;
     std::string entry;
     int highlighted = 0;
+    BottomMenu openedFrom = BottomMenu::None;  // the bottom menu whose label menu opened the editor
 };
 LabelEditorState Editor;
 BackedWindow EditorWindow;
@@ -165,11 +166,22 @@ void PaintEditor() {
     EditorWindow.show();
 }
 
+// The keys of the label menu and of the keypad menu.
+namespace LabelKey {
+constexpr int Edit = 3, Display = 4;  // the target and the preset are lists, the fifth goes back
+}
+namespace KeypadKey {
+constexpr int Enter = 1, BackSpace = 2, Save = 4, Cancel = 5;
+}
+
+SideMenu LabelMenuOf(bool views) { return views ? SideMenu::AnalogViewEditLabel : SideMenu::DigitalEditLabel; }
+SideMenu KeypadMenuOf(bool views) { return views ? SideMenu::AnalogViewLabelKeypad : SideMenu::DigitalLabelKeypad; }
+
 // ---- The entry
 
 void Open(bool views) {
     Menu_RequestListClose();
-    Editor = {.open = true, .views = views, .pending = true, .paint = true};
+    Editor = {.open = true, .views = views, .pending = true, .paint = true, .openedFrom = MenuState.bottom};
     Editor.entry = std::string(LabelPresets[static_cast<std::size_t>(PresetOf(views)) % LabelPresets.size()]);
 }
 
@@ -255,30 +267,50 @@ SideMenuDef LabelMenu(SideMenu id, SideMenu entry, SideMenu back, bool views) {
                        .list = FixedList(
                            {LabelPresets.begin(), LabelPresets.end()}, [views] { return PresetOf(views); },
                            [views](int row) { PresetOf(views) = static_cast<std::uint8_t>(row); })},
-                      {.label = N_("Edit Character"), .press = [views] { Open(views); }, .opens = entry},
+                      {.label = N_("Edit Character"),
+                       .press = [id] { Label_EditorMenuKey(id, LabelKey::Edit); },
+                       .opens = entry},
                       {.label = N_("Display"),
                        .choices = N_("On|Off"),
                        .choice = [views] { return ShownFlag(views) ? 0 : 1; },
-                       .press = [views] { ToggleShown(views); }},
+                       .press = [id] { Label_EditorMenuKey(id, LabelKey::Display); }},
                       GoBackKey([back] { return BusContext() ? SideMenu::None : back; })}}};
 }
 
-SideMenuDef EntryMenu(SideMenu id, SideMenu label, bool views) {
+SideMenuDef EntryMenu(SideMenu id, SideMenu label) {
     return {.id = id,
             .title = N_("Keypad"),
-            .keys = {{{.label = N_("Enter Char"), .press = Append},
-                      {.label = N_("Back Space"), .press = DeleteLast},
+            .keys = {{{.label = N_("Enter Char"), .press = [id] { Label_EditorMenuKey(id, KeypadKey::Enter); }},
+                      {.label = N_("Back Space"), .press = [id] { Label_EditorMenuKey(id, KeypadKey::BackSpace); }},
                       {},
                       {.label = N_("Save Now"),
-                       .press = [views] { SaveKey(views); },
+                       .press = [id] { Label_EditorMenuKey(id, KeypadKey::Save); },
                        .opens = [label] { return Editor.open ? SideMenu::None : label; }},
-                      {.label = N_("Cancel"), .press = Close, .opens = label}}},
+                      {.label = N_("Cancel"),
+                       .press = [id] { Label_EditorMenuKey(id, KeypadKey::Cancel); },
+                       .opens = label}}},
             .knob = Label_StepCharacter,
-            .select = Append,
+            .select = [id] { Label_EditorMenuKey(id, KeypadKey::Enter); },
             .editLed = true};
 }
 
 }  // namespace
+
+void Label_EditorMenuKey(SideMenu menu, int key) {
+    const bool views = menu == LabelMenuOf(true) || menu == KeypadMenuOf(true);
+    if (menu == LabelMenuOf(views)) {
+        if (key == LabelKey::Edit) Open(views);
+        if (key == LabelKey::Display) ToggleShown(views);
+    } else if (menu == KeypadMenuOf(views)) {
+        switch (key) {
+        case KeypadKey::Enter: return Append();
+        case KeypadKey::BackSpace: return DeleteLast();
+        case KeypadKey::Save: return SaveKey(views);
+        case KeypadKey::Cancel: return Close();
+        default: return;
+        }
+    }
+}
 
 void Label_StepCharacter(int steps) {
     if (steps == 0) return;
@@ -289,12 +321,10 @@ void Label_StepCharacter(int steps) {
 }
 
 void Label_RegisterEditorMenus() {
-    Menu_Register(
-        LabelMenu(SideMenu::DigitalEditLabel, SideMenu::DigitalLabelKeypad, SideMenu::DigitalChannels, false));
-    Menu_Register(EntryMenu(SideMenu::DigitalLabelKeypad, SideMenu::DigitalEditLabel, false));
-    Menu_Register(
-        LabelMenu(SideMenu::AnalogViewEditLabel, SideMenu::AnalogViewLabelKeypad, SideMenu::DigitalAnalogView, true));
-    Menu_Register(EntryMenu(SideMenu::AnalogViewLabelKeypad, SideMenu::AnalogViewEditLabel, true));
+    Menu_Register(LabelMenu(LabelMenuOf(false), KeypadMenuOf(false), SideMenu::DigitalChannels, false));
+    Menu_Register(EntryMenu(KeypadMenuOf(false), LabelMenuOf(false)));
+    Menu_Register(LabelMenu(LabelMenuOf(true), KeypadMenuOf(true), SideMenu::DigitalAnalogView, true));
+    Menu_Register(EntryMenu(KeypadMenuOf(true), LabelMenuOf(true)));
 }
 
 const std::string& Label_EntryText() { return Editor.entry; }
@@ -305,7 +335,15 @@ void Label_TrackEditorContext() {
     // Store and Cancel close it themselves; any other way out of the label menus ends it too.
     constexpr std::array LabelMenus{SideMenu::DigitalEditLabel, SideMenu::DigitalLabelKeypad,
                                     SideMenu::AnalogViewEditLabel, SideMenu::AnalogViewLabelKeypad};
-    if (std::ranges::find(LabelMenus, MenuState.side) == LabelMenus.end()) Close();
+    if (std::ranges::find(LabelMenus, MenuState.side) != LabelMenus.end()) return;
+    Close();
+    Label_RestoreEditorMenu();
+}
+
+void Label_RestoreEditorMenu() {
+    // The keypad is of no use without the editor: coming back shows the label menu.
+    SideMenu& remembered = MenuKeyState[Editor.openedFrom].side;
+    if (remembered == KeypadMenuOf(Editor.views)) remembered = LabelMenuOf(Editor.views);
 }
 
 void Label_RequestEditorClose() { Close(); }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scope/ui/menu_ids.h"
+
 struct DisplayRecord;
 struct ReadoutBuffer;
 struct SegmentRecord;
@@ -93,10 +95,15 @@ int La_AnalogViewMarkerRow(int position, bool zoom);
 // The label editor of the digital channels, the bus and the analog views: its menus, the knob on its pad, and the
 // services of the redraw dispatch that paint it and take it away.
 void Label_RegisterEditorMenus();
+// A soft key of the label menus or of their keypads; other menus do nothing.
+void Label_EditorMenuKey(SideMenu menu, int key);
 void Label_StepCharacter(int steps);
 const std::string& Label_EntryText();
 bool Label_IsEditorOpen();
+// Leaving the label menus by any other way than their own keys ends the editor.
 void Label_TrackEditorContext();
+// The bottom menu that the editor was opened from shows the label menu again, not the keypad, when it comes back.
+void Label_RestoreEditorMenu();
 // The return key ends an open editor, whatever else it closes.
 void Label_RequestEditorClose();
 void Label_CloseEditorWindows();

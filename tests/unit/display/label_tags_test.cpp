@@ -9,6 +9,7 @@
 #include "scope/display/label_names.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/setup/la_settings.h"
 #include "scope/ui/gui.h"
 
 namespace {
@@ -16,8 +17,8 @@ namespace {
 std::vector<GrPixel> ScreenMemory(ScreenWidth * 3 * ScreenHeight);
 
 // The black and white pixels of the overlay page, which has nothing on it but the tag.
-std::optional<GrBox> RedrawnTag() {
-    Label_DrawChannelTags();
+std::optional<GrBox> RedrawnTag(void (*paint)() = Label_DrawChannelTags) {
+    paint();
     std::optional<GrBox> box;
     for (int y = 0; y < ScreenHeight; ++y)
         for (int x = 0; x < ScreenWidth; ++x) {
@@ -79,6 +80,30 @@ TEST(LabelTags, TextFillsTheTagWithoutLosingItsDescenders) {
     EXPECT_EQ(bottom, tag->height - 1);
     SaveRecallSettings = {};
     AnalogLabelTable = {};
+}
+
+// The XY plot has no row of a digital channel or of an analog view: their tags go, and come back after it.
+TEST(LabelTags, TheXyPlotLeavesNoDigitalOrViewTagStanding) {
+    LaSettingsBlock.channels[0].on = 1;
+    LaSettingsBlock.labelShown[0] = 1;
+    DigitalLabelTable[0].assign("CLK");
+    LaSettingsBlock.viewOn[0] = 1;
+    LaSettingsBlock.viewLabelShown[0] = 1;
+    AnalogViewLabelTable[0].assign("BUS");
+    for (void (*paint)() : {Label_RefreshDigitalTags, Label_RefreshAnalogViewTags}) {
+        GrOpen(ScreenMemory);  // a page with one kind of tag on it
+        Gui_CreateGraphicsContexts();
+        Gui_CreateWindows();
+        Label_InitTags();
+        ASSERT_TRUE(RedrawnTag(paint));
+        DisplayModeState = DisplayMode::Xy;
+        EXPECT_EQ(RedrawnTag(paint), std::nullopt);
+        DisplayModeState = DisplayMode::Normal;
+        EXPECT_TRUE(RedrawnTag(paint));
+    }
+    LaSettingsBlock = {};
+    DigitalLabelTable = {};
+    AnalogViewLabelTable = {};
 }
 
 }  // namespace
