@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -501,12 +502,14 @@ SideMenuDef AmplitudeMenu() {
             }}};
 }
 
-// While the average trace is selected the knob walks the list of its counts 256, 128 .. 2, one an event, and stops
-// at either end.
-void StepAverages(int count) {
-    constexpr int FewestExponent = 1, MostExponent = 8;
-    if (Settings.selectedTrace != SpectrumTrace::Average) return;
-    const int exponent = Key_StepClamp(-Key_LimitCount(count), Settings.avgExponent, MostExponent, FewestExponent);
+// The average trace's count is 2 to the power of its exponent, 256 .. 2 from the top of its list.
+constexpr int FewestAverageExponent = 1, MostAverageExponent = 8;
+constexpr int AverageRows = MostAverageExponent - FewestAverageExponent + 1;
+std::string AverageCountText(int exponent) { return std::to_string(1 << exponent); }
+int AverageRow() { return MostAverageExponent - Settings.avgExponent; }
+
+void ChooseAverageRow(int row) {
+    const int exponent = MostAverageExponent - std::clamp(row, 0, AverageRows - 1);
     if (exponent == Settings.avgExponent) return;
     Settings.avgExponent = static_cast<std::uint8_t>(exponent);
     Menu_RequestBottomItemRedraw(2);
@@ -514,14 +517,37 @@ void StepAverages(int count) {
     Apply();
 }
 
-SideMenuDef TracesMenu() {
-    SideMenuDef menu{.id = SideMenu::SpectrumTraces, .title = N_("Traces"), .knob = StepAverages};
-    for (int trace = 0; trace < SpectrumTraceCount; ++trace)
-        menu.keys[static_cast<std::size_t>(trace)] = {
-            .label = TraceNames[static_cast<std::size_t>(trace)],
+// While the average trace is selected the knob walks the list of its counts, one row an event, and stops at either
+// end.
+void StepAverages(int count) {
+    if (Settings.selectedTrace != SpectrumTrace::Average || count == 0) return;
+    ChooseAverageRow(AverageRow() + (count > 0 ? 1 : -1));
+}
+
+MenuKey TraceKey(int trace) {
+    return {.label = ClampedAt(TraceNames, trace),
             .choices = N_("Off|On"),
             .choice = [trace] { return int{Settings.traceShown[static_cast<std::size_t>(trace)]}; },
             .press = [trace] { Spec_SelectTrace(trace + 1); }};
+}
+
+// The average trace's key also shows its count, and has the knob.
+MenuKey AverageTraceKey() {
+    MenuKey key = TraceKey(Index(SpectrumTrace::Average));
+    key.value = [] { return AverageCountText(Settings.avgExponent); };
+    key.list = {.count = AverageRows,
+                .index = AverageRow,
+                .text = [](int row) { return AverageCountText(MostAverageExponent - row); },
+                .choose = ChooseAverageRow};
+    key.knob = StepAverages;
+    return key;
+}
+
+SideMenuDef TracesMenu() {
+    SideMenuDef menu{.id = SideMenu::SpectrumTraces, .title = N_("Traces")};
+    for (int trace = 0; trace < SpectrumTraceCount; ++trace)
+        menu.keys[static_cast<std::size_t>(trace)] = TraceKey(trace);
+    menu.keys[static_cast<std::size_t>(Index(SpectrumTrace::Average))] = AverageTraceKey();
     menu.keys[SpectrumTraceCount] = {.label = N_("Reset"), .press = Spec_ResetTraces};
     return menu;
 }
@@ -547,6 +573,7 @@ MenuKey DetectorKey(int trace) {
     list.count = [rows] { return Settings.detectorManual ? rows() : 0; };
     return {.label = ClampedAt(TraceNames, trace),
             .value = [trace] { return Translate(ClampedAt(DetectorNames, Index(DetectorOf(trace)))); },
+            .greyed = [] { return Settings.detectorManual == 0; },
             .list = std::move(list)};
 }
 
