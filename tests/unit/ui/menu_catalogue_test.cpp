@@ -6,6 +6,7 @@
 
 #include "platform/kit/kit.h"
 #include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_model.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
@@ -299,7 +300,8 @@ TEST_F(MenuCatalogue, TheAverageTraceKeyShowsItsCount) {
 }
 
 // Side keys are grey while what they set has no use: the parity of nine data bits, the byte view of a table that is
-// off or of a bus that is not I2C, the detectors of the automatic detection.
+// off or of a bus that is not I2C, the detectors of the automatic detection, the delay of an externally triggered
+// burst.
 TEST_F(MenuCatalogue, SideKeysAreGreyedWhileTheirSettingHasNoUse) {
     struct Case {
         const char* what;
@@ -328,6 +330,10 @@ TEST_F(MenuCatalogue, SideKeysAreGreyedWhileTheirSettingHasNoUse) {
          true},
         {"automatic detection", SideMenu::SpectrumDetection, 3, [] { SpectrumSettings.detectorManual = 0; }, true},
         {"manual detection", SideMenu::SpectrumDetection, 3, [] { SpectrumSettings.detectorManual = 1; }, false},
+        {"burst on an internal trigger", SideMenu::GeneratorBurstTrigger, 4, [] { Awg_Output(0).burst.trigger = 1; },
+         false},
+        {"burst on an external trigger", SideMenu::GeneratorBurstTrigger, 4, [] { Awg_Output(0).burst.trigger = 2; },
+         true},
     };
     for (const Case& c : cases) {
         c.set();
@@ -336,6 +342,7 @@ TEST_F(MenuCatalogue, SideKeysAreGreyedWhileTheirSettingHasNoUse) {
     BusUartParams = {};
     BusDecodeSettings = {};
     SpectrumSettings = {};
+    AwgSettingsBlock = {};
 }
 
 // Each parallel bus's menu opens that bus's own pages: its type, inputs, thresholds, display and event table.
