@@ -536,7 +536,7 @@ std::vector<SideMenuDef> BurstMenus() {
                    ParamKey(N_("Delay"), P::BurstDelay),
                    GoBackKey(SideMenu::GeneratorBurstCycles)}}},
         {.id = SideMenu::GeneratorBurstGate,
-         .title = N_("Gated"),
+         .title = N_("Gate"),
          .keys = {{{.label = N_("Polarity"),
                     .choices = N_("Neg|Pos"),
                     .choice = [burst] { return int{burst().gatePositive}; },

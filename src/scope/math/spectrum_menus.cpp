@@ -409,7 +409,7 @@ namespace {
 
 SideMenuDef FrequencyMenu() {
     CreateFrequencyEntries();
-    SideMenuDef menu{.id = SideMenu::SpectrumFrequency, .title = N_("Frequency")};
+    SideMenuDef menu{.id = SideMenu::SpectrumFrequency, .title = N_("Freq & Span")};
     constexpr std::array<const char*, 4> Names{N_("Center"), N_("Span"), N_("Start"), N_("Stop")};
     for (int key = 1; key <= std::ssize(Names); ++key) {
         menu.keys[static_cast<std::size_t>(key - 1)] = {
@@ -449,7 +449,7 @@ SideMenuDef BandwidthMenu() {
     CreateRbwEntry();
     return {
         .id = SideMenu::SpectrumBandwidth,
-        .title = N_("RBW"),
+        .title = N_("Bandwidth"),
         .keys = {{
             {.choices = N_("Auto|Manual"), .choice = ChoiceOf(Settings.rbwManual), .press = Spec_MenuRbwModeKey},
             {.label = N_("RBW"),
@@ -601,7 +601,7 @@ bool SpectrumSaveGreyed() {
 // The traces as a CSV file in the current folder: one of them, or all that are shown.
 SideMenuDef SaveMenu() {
     return {.id = SideMenu::SaveSpectrumWaveform,
-            .title = N_("Save Traces"),
+            .title = N_("Save Waveform"),
             .keys = {{
                 {.label = N_("Trace"),
                  .value =

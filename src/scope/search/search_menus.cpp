@@ -88,7 +88,7 @@ SideMenuDef OnOffMenu() {
 
 SideMenuDef TypeMenu() {
     return {.id = SideMenu::SearchType,
-            .title = N_("Type"),
+            .title = N_("Search Type"),
             .keys = {
                 {{.label = N_("Type"),
                   .value = TypeName,
