@@ -452,7 +452,7 @@ TEST(Calibration, TheAdjustmentPageStepsTheCalLevelAndSavesIt) {
     Instrument scope({.channels = 2});
     EnterFactoryLevel(scope);
     scope.press("utility bmenu2 rmenu5 rmenu1");
-    ASSERT_TRUE(scope.shows("Adjust"));
+    ASSERT_TRUE(scope.shows("FACTORY"));
     scope.texts();
     scope.press("rmenu4");
     ASSERT_TRUE(scope.shows("ADJ_CAL ="));

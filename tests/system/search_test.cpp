@@ -1,6 +1,7 @@
 // The waveform search and its marks on a played-back burst with a known number of each kind of event.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -162,38 +163,27 @@ TEST_F(SearchTest, NextAndPreviousCentreEachEvent) {
     EXPECT_TRUE(ShowsPosition(scope, 31));
 }
 
-// The event table lists every event with its time from the trigger, and its Next key centres the next one and makes
-// it the current row.
-TEST_F(SearchTest, TheEventTableListsTheEventsAndFollowsTheCurrentOne) {
-    scope.scpi().set("SEARCH:TRIGger:TYPe EDGe;:SEARCH:TRIGger:EDGe:SLOP RISe");
-    ASSERT_TRUE(finds(14));
-    scope.texts();
-    scope.press("search bmenu7");
-    ASSERT_TRUE(scope.shows("Event Table"));
-    EXPECT_TRUE(scope.shows("Time"));
-    EXPECT_TRUE(scope.shows("No."));
-    scope.press("rmenu3");  // Next
-    // The position and the event count are drawn in the same turn: both are looked for in what was drawn.
-    bool atTheFirstEdge = false, countsAll = false;
-    EXPECT_TRUE(Eventually(
-        [&] {
-            for (const std::string& text : scope.texts()) {
-                countsAll = countsAll || text.find(" / 14") != std::string::npos;
-                atTheFirstEdge = atTheFirstEdge || (text.ends_with("us") && text != "10us" &&
-                                                    std::abs(std::strtod(text.c_str(), nullptr) - 4) < 0.15);
-            }
-            return atTheFirstEdge && countsAll;
-        },
-        5s))
-        << "position 4 us drawn: " << atTheFirstEdge << ", \" / 14\" drawn: " << countsAll;
-    const auto listsTheFirstEdge = [&] {
-        for (const std::string& text : scope.texts()) {
-            if (text.ends_with("us") && std::abs(std::strtod(text.c_str(), nullptr) - 4) < 0.15) return true;
-        }
-        return false;
+// The searches with a time limit show on key 7 how many events they found, and the key opens nothing; the edge
+// search's key 7 is empty. (The peaks' event table is tried with the peak search.)
+TEST_F(SearchTest, KeySevenCountsTheEventsOfATimedSearch) {
+    // What the search menu and a press of its key 7 draw, up to the type list that the next keys open.
+    const auto drawnWithKeySeven = [&] {
+        scope.texts();
+        scope.press("search bmenu7");
+        scope.press("bmenu2 rmenu1");
+        EXPECT_TRUE(scope.shows("Rise & Fall"));
+        return scope.texts();
     };
-    scope.press("rmenu3 rmenu2");  // Next and Previous: the table is drawn again, the first edge at its row
-    EXPECT_TRUE(Eventually(listsTheFirstEdge, 5s));
+    scope.scpi().set("SEARCH:TRIGger:TYPe PULSEWidth;:SEARCH:TRIGger:LEVel 0;:SEARCH:TRIGger:PULSe:TIMe 500E-9");
+    ASSERT_TRUE(finds(9));
+    std::vector<std::string> drawn = drawnWithKeySeven();
+    EXPECT_TRUE(std::ranges::count(drawn, "Events") > 0 && std::ranges::count(drawn, "9") > 0);
+    EXPECT_EQ(std::ranges::count(drawn, "Event Table"), 0);
+
+    scope.scpi().set("SEARCH:TRIGger:TYPe EDGe");
+    ASSERT_TRUE(finds(14));
+    drawn = drawnWithKeySeven();
+    EXPECT_EQ(std::ranges::count(drawn, "Events") + std::ranges::count(drawn, "Event Table"), 0);
 }
 
 TEST_F(SearchTest, MarksAreSetClearedAndVisited) {

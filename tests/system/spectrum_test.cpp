@@ -346,8 +346,9 @@ TEST(Spectrum, SaveWaveformSavesTheTracesInTheSpectrumView) {
     Instrument scope;
     scope.press("option bmenu3");
     ASSERT_TRUE(scope.shows("Span: "));
+    scope.texts();
     scope.press("saverecall bmenu2");
-    EXPECT_TRUE(scope.shows("Save Traces"));
+    EXPECT_TRUE(scope.shows("Trace"));  // the spectrum's own page, which saves a trace
     scope.scpi().set("SA:STAT OFF");
     scope.press("saverecall bmenu2");
     EXPECT_TRUE(scope.shows("From"));
@@ -439,7 +440,7 @@ TEST(Spectrum, TheSaveKeyWritesTheShownTraces) {
     scpi.set("SA:STATe ON");
     scope.texts();
     scope.press("saverecall bmenu2");
-    ASSERT_TRUE(scope.shows("Save Traces"));
+    ASSERT_TRUE(scope.shows("Trace"));
     scope.press("rmenu4");
     ASSERT_TRUE(scope.shows("File Name"));
     scope.press("rmenu4");  // the name as suggested

@@ -476,7 +476,8 @@ MenuKey CyclesKey() {
     return key;
 }
 
-constexpr int BurstTriggerKnobKey = 4;  // of the burst trigger menu: the delay
+constexpr int BurstTriggerKnobKey = 4;            // of the burst trigger menu: the delay
+constexpr std::uint8_t ExternalBurstTrigger = 2;  // the burst trigger codes: 0 manual, 1 internal, 2 external
 
 std::vector<SideMenuDef> BurstMenus() {
     const auto key = [](SideMenu menu, int k) { return [menu, k] { Awg_BurstMenuKey(menu, k); }; };
@@ -535,7 +536,7 @@ std::vector<SideMenuDef> BurstMenus() {
                    ParamKey(N_("Delay"), P::BurstDelay),
                    GoBackKey(SideMenu::GeneratorBurstCycles)}}},
         {.id = SideMenu::GeneratorBurstGate,
-         .title = N_("Gated"),
+         .title = N_("Gate"),
          .keys = {{{.label = N_("Polarity"),
                     .choices = N_("Neg|Pos"),
                     .choice = [burst] { return int{burst().gatePositive}; },
@@ -652,6 +653,9 @@ void GreyByState(SideMenuDef& menu) {
         GreyWhile(menu, {2, 3, 4, 5}, [] { return Shown().burst.on == 0; });
     } else if (id == SideMenu::GeneratorBurstCycles) {
         GreyWhile(menu, {4}, [] { return Shown().burst.trigger != 1; });  // the period counts with INT only
+    } else if (id == SideMenu::GeneratorBurstTrigger) {
+        // An external trigger starts the burst when it comes, with no delay of the generator's own.
+        GreyWhile(menu, {4}, [] { return Shown().burst.trigger == ExternalBurstTrigger; });
     } else if (id == SideMenu::GeneratorSweep) {
         GreyWhile(menu, {2, 3, 4}, [] { return Shown().sweep.on == 0; });
     } else if (id == SideMenu::GeneratorSweepMore) {

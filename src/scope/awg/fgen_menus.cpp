@@ -167,7 +167,7 @@ MenuKey DefaultOrDutyTrimKey(int output, const MenuKey& trim) {
 SideMenuDef SettingsMenu(int output) {
     const MenuKey trim = DutyTrimKey(output);
     return {.id = output == 0 ? SideMenu::ModuleGeneratorOutput1 : SideMenu::ModuleGeneratorOutput2,
-            .title = output == 0 ? "FGEN1" : "FGEN2",
+            .title = N_("Function GEN"),
             .keys = {{FrequencyKey(),
                       {.label = N_("Amplitude"), .value = AmplitudeText, .knob = StepAmplitude},
                       {.label = N_("Offset"), .value = OffsetText, .knob = StepOffset},

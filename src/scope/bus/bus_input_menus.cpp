@@ -112,7 +112,7 @@ SideMenuDef CanSignalMenu(int bus) {
     };
     return {
         .id = SideMenu::Bus1CanSignal + bus,
-        .title = N_("CAN Signal"),
+        .title = N_("Define Inputs"),
         .keys = {{std::move(source),
                   {.label = N_("Probe"),
                    .value =
@@ -146,7 +146,7 @@ SideMenuDef LinSignalMenu(int bus) {
         SetLine(BusLinParams.source, bus, code);
     };
     return {.id = SideMenu::Bus1LinSignal + bus,
-            .title = N_("LIN Signal"),
+            .title = N_("Define Inputs"),
             .keys = {{std::move(source),
                       {.label = N_("Sample Point"),
                        .value = [bus] { return Format("%d%%", BusLinParams.samplePoint[Bus_At(bus)]); },

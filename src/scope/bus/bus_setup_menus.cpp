@@ -164,9 +164,11 @@ SideMenuDef UartConfigMenu(int bus) {
                                 .index = [bus] { return static_cast<int>(BusUartParams.dataBitsCode[Bus_At(bus)]); },
                                 .text = Bus_DrawDataBitsEntry,
                                 .choose = [bus](int code) { SetDataBits(bus, code); }}},
+                      // Nine data bits leave no room for a parity bit.
                       {.label = N_("Parity"),
                        .choices = N_("None|Odd|Even"),
                        .choice = ChoiceOf(uart.parity[Bus_At(bus)]),
+                       .greyed = [bus] { return BusUartParams.dataBitsCode[Bus_At(bus)] == NineDataBits; },
                        .press =
                            [bus] {
                                std::uint8_t& parity = BusUartParams.parity[Bus_At(bus)];
@@ -592,9 +594,15 @@ SideMenuDef EventTableMenu(int bus) {
                        .press = [bus] { TableKey(bus, Bus_EventTableKey); }},
                       {.label = N_("Save Event Table"), .press = [] { Bus_ExportEventTable(); }},
                       {},
+                      // The bytes of a packet's data, which only an I2C bus has, below the table that lists it.
                       {.label = N_("Byte View"),
                        .choices = N_("Off|On"),
                        .choice = ChoiceOf(BusDecodeSettings.byteViewOn[Bus_At(bus)]),
+                       .greyed =
+                           [bus] {
+                               return BusDecodeSettings.eventTableOn[Bus_At(bus)] == 0 ||
+                                      BusDecodeSettings.protocol[Bus_At(bus)].type != BusType::I2c;
+                           },
                        .press = [bus] { TableKey(bus, Bus_ByteViewKey); }}}},
             // The knob moves the table's cursor while the menu is shown, whichever key was pressed last, the way
             // that it moves the highlight of a list.

@@ -486,7 +486,7 @@ MenuKey StepSizeKey(void (*press)(int key)) {
 void Cal_RegisterAdjustMenu() {
     Menu_Register(SideMenuDef{
         .id = SideMenu::FactoryAdjust,
-        .title = N_("Adjust"),
+        .title = N_("FACTORY"),
         .keys = {{
             KnobModeKey(Cal_AdjustMenuKey),
             StepSizeKey(Cal_AdjustMenuKey),
@@ -505,7 +505,7 @@ void Cal_RegisterAdjustMenu() {
 void Cal_RegisterPhaseMenu() {
     Menu_Register(SideMenuDef{
         .id = SideMenu::DelayTime,
-        .title = N_("Phase"),
+        .title = N_("Delay Time"),
         .keys = {{
             KnobModeKey(Cal_PhaseMenuKey),
             StepSizeKey(Cal_PhaseMenuKey),

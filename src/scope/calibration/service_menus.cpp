@@ -65,7 +65,7 @@ void RegisterSelfCalMenu() {
 
 void RegisterFactoryMenus() {
     Menu_Register(SideMenuDef{.id = SideMenu::SelfCalFactory,
-                              .title = N_("Factory Cal"),
+                              .title = N_("Self Cal"),
                               .keys = {{
                                   {.label = N_("Trigger Comp."), .opens = SideMenu::TriggerCompensation},
                                   {.label = N_("Phase"), .opens = SideMenu::DelayTime},
@@ -80,7 +80,7 @@ void RegisterTemperatureMenu() {
     const auto belowService = [] { return CalServiceLevel < ServiceLevel; };
     Menu_Register(SideMenuDef{
         .id = SideMenu::TemperatureCal,
-        .title = N_("Temperature"),
+        .title = N_("TC cal."),
         .keys = {{
             {.label = N_("Calibrate"), .hidden = belowService, .press = [] { Cal_TcMenuKey(1); }},
             {.label = N_("Compensation"),
@@ -111,7 +111,7 @@ std::string TrigCompText() {
 
 void RegisterAdjustMenus() {
     Menu_Register(SideMenuDef{.id = SideMenu::TriggerCompensation,
-                              .title = N_("Trigger Comp."),
+                              .title = N_("Self Cal"),
                               .keys = {{
                                   // A thousandth an event, however fast the knob turns.
                                   {.label = N_("Factor"),
@@ -124,7 +124,7 @@ void RegisterAdjustMenus() {
                               }}});
     Menu_Register(SideMenuDef{
         .id = SideMenu::PhaseShift,
-        .title = N_("Phase Shift"),
+        .title = N_("Self Cal"),
         .keys = {{
             {.label = N_("Steps"), .value = [] { return Format("%d", PhaseShiftCount); }, .knob = Cal_PhaseShiftKnob},
             {},

@@ -408,7 +408,7 @@ void Dmm_RegisterHandCalMenus() {
                       .press = [] { (void)OpenCalibrator(); },
                       .opens = [] { return Hand.port ? SideMenu::DmmCalibratorMode : SideMenu::None; }});
     Menu_Register(SideMenuDef{.id = SideMenu::DmmHandTune,
-                              .title = N_("Hand Cal"),
+                              .title = N_("Hand Tune"),
                               .keys = {{
                                   functionKey,
                                   pointKey,
@@ -449,7 +449,7 @@ void Dmm_RegisterHandCalMenus() {
                               .back = Dmm_CalPageBack});
     Menu_Register(
         SideMenuDef{.id = SideMenu::DmmCalibratorRun,
-                    .title = N_("Hand Tune"),
+                    .title = N_("UC Mode"),
                     .keys = {{
                         {.label = N_("Step"),
                          .value = [] { return std::string(StepTexts[static_cast<std::size_t>(Hand.step)]); },

@@ -416,7 +416,7 @@ void Dmm_RegisterCalibrationMenus() {
     const auto running = [] { return Dmm_CheckTestRunning() || Dmm_AutoCalRunning(); };
     Menu_Register(
         SideMenuDef{.id = SideMenu::DmmCal,
-                    .title = N_("DMM Cal"),
+                    .title = N_("Dmm Cal"),
                     .keys = {{
                         {.label = N_("Auto"),
                          .choices = N_("OFF|ON"),

@@ -201,10 +201,12 @@ void Dvm_Service() {
 
 void Dvm_RegisterMenus() {
     Menu_Register(SideMenuDef{.id = SideMenu::VoltmeterSource,
+                              .title = N_("Source"),
                               .keys = {{ListKey(N_("Source"), SourceRows(), ChoiceOf(DvmSettings.source),
                                                 [](int row) { Dvm_SetSource(row); })}}});
     Menu_Register(SideMenuDef{
         .id = SideMenu::VoltmeterMode,
+        .title = N_("Mode"),
         .keys = {{ListKey(N_("Mode"), {"AC RMS", "DC", "DC RMS", "DUTY", "FREQ"}, ChoiceOf(DvmSettings.mode),
                           [](int row) { Dvm_SetMode(static_cast<DvmMode>(row)); })}}});
     Menu_Register(BottomMenuDef{

@@ -57,6 +57,7 @@ struct PatternUser {
     void (*changed)();
     SideMenu inputs, function;
     std::array<SideMenu, 4> when;  // by function
+    const char* whenTitle;         // of the condition pages
 };
 
 void TriggerChanged() {
@@ -70,13 +71,15 @@ const PatternUser TriggerUser{LogicTriggerPattern,
                               SideMenu::LogicTriggerInputs,
                               SideMenu::LogicTriggerFunction,
                               {SideMenu::LogicTriggerWhenAnd, SideMenu::LogicTriggerWhenOr,
-                               SideMenu::LogicTriggerWhenNand, SideMenu::LogicTriggerWhenNor}};
+                               SideMenu::LogicTriggerWhenNand, SideMenu::LogicTriggerWhenNor},
+                              N_("Trigger When")};
 const PatternUser SearchUser{LogicSearchPattern,
                              SearchChanged,
                              SideMenu::LogicSearchInputs,
                              SideMenu::LogicSearchFunction,
                              {SideMenu::LogicSearchWhenAnd, SideMenu::LogicSearchWhenOr, SideMenu::LogicSearchWhenNand,
-                              SideMenu::LogicSearchWhenNor}};
+                              SideMenu::LogicSearchWhenNor},
+                             N_("When")};
 
 void InputKeyOf(const PatternUser& user, int key) {
     LogicPatternSettings& pattern = user.pattern;
@@ -156,7 +159,7 @@ SideMenuDef InputsMenu(const PatternUser& user) {
         pattern.inputChoice = ChoiceOfInput(pattern.inputs[static_cast<std::size_t>(channel)]);
     };
     return {.id = user.inputs,
-            .title = N_("Define Inputs"),
+            .title = N_("Logic Inputs"),
             .keys = {{
                 {.label = N_("Select"),
                  .value = [&pattern] { return Format("D%d", pattern.selectedChannel); },
@@ -182,7 +185,7 @@ SideMenuDef FunctionMenu(const PatternUser& user) {
                        .press = [&user, function] { FunctionKeyOf(user, Index(function) + 1); }};
     };
     return {.id = user.function,
-            .title = N_("Logic"),
+            .title = N_("Define Logic"),
             .keys = {{key(N_("AND"), LogicFunction::And), key(N_("OR"), LogicFunction::Or),
                       key(N_("NAND"), LogicFunction::Nand), key(N_("NOR"), LogicFunction::Nor)}}};
 }
@@ -203,7 +206,7 @@ SideMenuDef WhenMenu(const PatternUser& user, SideMenu id) {
     };
     return {
         .id = id,
-        .title = N_("When"),
+        .title = user.whenTitle,
         .keys = {{
             {.choices = N_("Goes True|Goes False"),
              .choice =

@@ -406,7 +406,7 @@ std::string SpanText() {
 
 SideMenuDef DualMenu() {
     return {.id = SideMenu::Math,
-            .title = N_("Dual Wfm Math"),
+            .title = N_("Math"),
             .keys = {{
                 {.label = N_("Source 1"),
                  .value = [] { return SourceName(MathSettings.dualSource1); },

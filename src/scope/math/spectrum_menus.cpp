@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -412,7 +413,7 @@ namespace {
 
 SideMenuDef FrequencyMenu() {
     CreateFrequencyEntries();
-    SideMenuDef menu{.id = SideMenu::SpectrumFrequency, .title = N_("Frequency")};
+    SideMenuDef menu{.id = SideMenu::SpectrumFrequency, .title = N_("Freq & Span")};
     constexpr std::array<const char*, 4> Names{N_("Center"), N_("Span"), N_("Start"), N_("Stop")};
     for (int key = 1; key <= std::ssize(Names); ++key) {
         menu.keys[static_cast<std::size_t>(key - 1)] = {
@@ -463,7 +464,7 @@ SideMenuDef BandwidthMenu() {
     CreateRbwEntry();
     return {
         .id = SideMenu::SpectrumBandwidth,
-        .title = N_("RBW"),
+        .title = N_("Bandwidth"),
         .keys = {{
             {.choices = N_("Auto|Manual"), .choice = ChoiceOf(Settings.rbwManual), .press = Spec_MenuRbwModeKey},
             {.label = N_("RBW"),
@@ -526,12 +527,14 @@ SideMenuDef AmplitudeMenu() {
             }}};
 }
 
-// While the average trace is selected the knob walks the list of its counts 256, 128 .. 2, one an event, and stops
-// at either end.
-void StepAverages(int count) {
-    constexpr int FewestExponent = 1, MostExponent = 8;
-    if (Settings.selectedTrace != SpectrumTrace::Average) return;
-    const int exponent = Key_StepClamp(-Key_LimitCount(count), Settings.avgExponent, MostExponent, FewestExponent);
+// The average trace's count is 2 to the power of its exponent, 256 .. 2 from the top of its list.
+constexpr int FewestAverageExponent = 1, MostAverageExponent = 8;
+constexpr int AverageRows = MostAverageExponent - FewestAverageExponent + 1;
+std::string AverageCountText(int exponent) { return std::to_string(1 << exponent); }
+int AverageRow() { return MostAverageExponent - Settings.avgExponent; }
+
+void ChooseAverageRow(int row) {
+    const int exponent = MostAverageExponent - std::clamp(row, 0, AverageRows - 1);
     if (exponent == Settings.avgExponent) return;
     Settings.avgExponent = static_cast<std::uint8_t>(exponent);
     Menu_RequestBottomItemRedraw(2);
@@ -539,14 +542,37 @@ void StepAverages(int count) {
     Apply();
 }
 
-SideMenuDef TracesMenu() {
-    SideMenuDef menu{.id = SideMenu::SpectrumTraces, .title = N_("Traces"), .knob = StepAverages};
-    for (int trace = 0; trace < SpectrumTraceCount; ++trace)
-        menu.keys[static_cast<std::size_t>(trace)] = {
-            .label = TraceNames[static_cast<std::size_t>(trace)],
+// While the average trace is selected the knob walks the list of its counts, one row an event, and stops at either
+// end.
+void StepAverages(int count) {
+    if (Settings.selectedTrace != SpectrumTrace::Average || count == 0) return;
+    ChooseAverageRow(AverageRow() + (count > 0 ? 1 : -1));
+}
+
+MenuKey TraceKey(int trace) {
+    return {.label = ClampedAt(TraceNames, trace),
             .choices = N_("Off|On"),
             .choice = [trace] { return int{Settings.traceShown[static_cast<std::size_t>(trace)]}; },
             .press = [trace] { Spec_SelectTrace(trace + 1); }};
+}
+
+// The average trace's key also shows its count, and has the knob.
+MenuKey AverageTraceKey() {
+    MenuKey key = TraceKey(Index(SpectrumTrace::Average));
+    key.value = [] { return AverageCountText(Settings.avgExponent); };
+    key.list = {.count = AverageRows,
+                .index = AverageRow,
+                .text = [](int row) { return AverageCountText(MostAverageExponent - row); },
+                .choose = ChooseAverageRow};
+    key.knob = StepAverages;
+    return key;
+}
+
+SideMenuDef TracesMenu() {
+    SideMenuDef menu{.id = SideMenu::SpectrumTraces, .title = N_("Traces")};
+    for (int trace = 0; trace < SpectrumTraceCount; ++trace)
+        menu.keys[static_cast<std::size_t>(trace)] = TraceKey(trace);
+    menu.keys[static_cast<std::size_t>(Index(SpectrumTrace::Average))] = AverageTraceKey();
     menu.keys[SpectrumTraceCount] = {.label = N_("Reset"), .press = Spec_ResetTraces};
     return menu;
 }
@@ -572,6 +598,7 @@ MenuKey DetectorKey(int trace) {
     list.count = [rows] { return Settings.detectorManual ? rows() : 0; };
     return {.label = ClampedAt(TraceNames, trace),
             .value = [trace] { return Translate(ClampedAt(DetectorNames, Index(DetectorOf(trace)))); },
+            .greyed = [] { return Settings.detectorManual == 0; },
             .list = std::move(list)};
 }
 
@@ -599,7 +626,7 @@ bool SpectrumSaveGreyed() {
 // The traces as a CSV file in the current folder: one of them, or all that are shown.
 SideMenuDef SaveMenu() {
     return {.id = SideMenu::SaveSpectrumWaveform,
-            .title = N_("Save Traces"),
+            .title = N_("Save Waveform"),
             .keys = {{
                 {.label = N_("Trace"),
                  .value =

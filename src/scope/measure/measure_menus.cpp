@@ -377,7 +377,7 @@ int RefLevelKnobKey() {
 
 SideMenuDef RefLevelsMenu() {
     return {.id = SideMenu::MeasureRefLevels,
-            .title = N_("Reference Levels"),
+            .title = N_("Ref Levels"),
             .keys = {{
                 {.note = N_("Percent")},
                 LevelKey(N_("High"), LevelKnob::High),

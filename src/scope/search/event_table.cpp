@@ -86,7 +86,7 @@ std::string CurrentText() {
 
 SideMenuDef TableMenu(SideMenu id) {
     return {.id = id,
-            .title = N_("Event Table"),
+            .title = id == SideMenu::SpectrumPeakTable ? N_("Peak Table") : N_("Event Table"),
             .keys = {{
                 {.label = N_("Event"),
                  .value = CurrentText,

@@ -1,10 +1,13 @@
 // The search menus: one bottom menu for each kind of event, and their side menus.
 #include <array>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "base/casts.h"
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
+#include "scope/display/interface_colours.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/search/event_table.h"
 #include "scope/search/search.h"
@@ -85,7 +88,7 @@ SideMenuDef OnOffMenu() {
 
 SideMenuDef TypeMenu() {
     return {.id = SideMenu::SearchType,
-            .title = N_("Type"),
+            .title = N_("Search Type"),
             .keys = {
                 {{.label = N_("Type"),
                   .value = TypeName,
@@ -207,6 +210,14 @@ bool IsOffOrMaxPeaks() { return IsOff() || SearchSettings.peakMethod == PeakMeth
 
 MenuKey EventTableKey(SideMenu table) { return {.label = N_("Event Table"), .greyed = IsOff, .opens = table}; }
 
+// The number of events that the last search found, in red while the search runs; the key does nothing.
+MenuKey EventCountKey() {
+    return {.label = N_("Events"),
+            .value = [] { return std::to_string(SearchState.total); },
+            .valueColour = [] { return std::optional<GrColour>(Colour::Red); },
+            .greyed = IsOff};
+}
+
 // The peaks: the highest so many, or all above the level.
 SideMenuDef PeakMethodMenu(SideMenu id) {
     return {.id = id,
@@ -260,10 +271,11 @@ BottomMenuDef PeakMenu(BottomMenu id, SideMenu method, SideMenu table) {
 // By SearchType, up to the last type that has a menu of its own here.
 constexpr std::array HelpTopics{"SREG", "SRPW", "SRPR", "SRRF"};
 
+// The edge search's menu has no event count; the searches with a time limit show it on key 7.
 void RegisterBottom(SearchType type, MenuKey fourth, MenuKey fifth, MenuKey sixth = {}) {
     Menu_Register(BottomMenuDef{.id = BottomMenu::SearchEdge + Index(type),
                                 .keys = {{CommonKey(0), CommonKey(1), CommonKey(2), std::move(fourth), std::move(fifth),
-                                          std::move(sixth), EventTableKey(SideMenu::SearchPeakTable)}},
+                                          std::move(sixth), type == SearchType::Edge ? MenuKey{} : EventCountKey()}},
                                 .helpTopic = HelpTopics[Index(type)]});
 }
 

@@ -80,7 +80,7 @@ SideMenuDef SelectMenu() {
 
 SideMenuDef AnalyzeMenu() {
     return {.id = SideMenu::AnalyzeSegments,
-            .title = N_("Analyze Segments"),
+            .title = N_("Analyze Seg"),
             .keys = {{
                 {.label = N_("Display All"),
                  .choices = N_("Off|On"),
@@ -221,7 +221,7 @@ MenuKey BoundKey(const char* label, SaveBound bound) {
 
 SideMenuDef SaveRangeMenu() {
     return {.id = SideMenu::SaveSegmentsRange,
-            .title = N_("Segments"),
+            .title = N_("Segments Select"),
             .keys = {{
                 BoundKey(N_("Start"), SaveBound::Start),
                 BoundKey(N_("End"), SaveBound::End),

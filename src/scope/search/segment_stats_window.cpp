@@ -382,7 +382,7 @@ MenuList SourceList() {
 SideMenuDef StatisticsMenu() {
     return {
         .id = SideMenu::SegmentMeasure,
-        .title = N_("Statistics"),
+        .title = N_("Seg Measure"),
         .keys = {{
             {.label = N_("View"),
              .choices = N_("Plot|Table"),

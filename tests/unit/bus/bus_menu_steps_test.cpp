@@ -725,12 +725,16 @@ TEST_F(BusMenuSteps, TheBusTypeKeyOpensTheListSelectsTheBusAndGivesTheProbeTheAs
 
 namespace {
 
-TEST_F(BusMenuSteps, NineDataBitsTakeAParityWhenOneIsChosen) {
-    // Nine data bits set the parity to none, but the key still chooses one: the frame has room for it.
+TEST_F(BusMenuSteps, NineDataBitsTakeNoParity) {
+    // Nine data bits set the parity to none, and the parity key is refused until fewer are chosen, as the remote
+    // parity command is ignored.
     BusDecodeSettings.protocol[0].type = BusType::Uart;
     BusUartParams.dataBitsCode[0] = 0;
     BusUartParams.parity[0] = 0;
     Show(BottomMenu::Bus1Uart, SideMenu::Bus1UartConfig);
+    Menu_SideKeyAction(SideMenu::Bus1UartConfig, 3);
+    EXPECT_EQ(BusUartParams.parity[0], 0);
+    BusUartParams.dataBitsCode[0] = 1;
     Menu_SideKeyAction(SideMenu::Bus1UartConfig, 3);
     EXPECT_EQ(BusUartParams.parity[0], 1);
 }

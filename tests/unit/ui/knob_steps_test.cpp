@@ -40,17 +40,6 @@ protected:
         CalExtendedService = false;
     }
 
-    // The same for a menu that takes the knob itself.
-    template <class Value>
-    static void TurnMenu(SideMenu menu, const Value& value, std::initializer_list<std::pair<int, int>> turns) {
-        const SideMenuDef& definition = Menu_Definition(menu);
-        ASSERT_TRUE(definition.knob);
-        for (const auto& [count, expected] : turns) {
-            definition.knob(count);
-            EXPECT_EQ(value, expected) << "after a count of " << count;
-        }
-    }
-
     // Each count turns the key's knob once; the value after each is expected.
     template <class Value>
     static void Turn(SideMenu menu, int key, const Value& value, std::initializer_list<std::pair<int, int>> turns) {
@@ -101,12 +90,12 @@ TEST_F(KnobSteps, SegmentsMoveByTheirCurve) {
 TEST_F(KnobSteps, TheAverageCountWalksItsListOneAnEventAndStopsAtTheEnds) {
     SpectrumSettings.selectedTrace = SpectrumTrace::Average;
     SpectrumSettings.avgExponent = 4;
-    TurnMenu(SideMenu::SpectrumTraces, SpectrumSettings.avgExponent,
-             {{15, 3}, {-1, 4}, {-15, 5}, {-1, 6}, {-1, 7}, {-1, 8}, {-15, 8}});
+    Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent,
+         {{15, 3}, {-1, 4}, {-15, 5}, {-1, 6}, {-1, 7}, {-1, 8}, {-15, 8}});
     SpectrumSettings.avgExponent = 1;
-    TurnMenu(SideMenu::SpectrumTraces, SpectrumSettings.avgExponent, {{1, 1}, {0, 1}});
+    Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 1}, {0, 1}});
     SpectrumSettings.selectedTrace = SpectrumTrace::Normal;
-    TurnMenu(SideMenu::SpectrumTraces, SpectrumSettings.avgExponent, {{-1, 1}});
+    Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{-1, 1}});
 }
 
 // On a running acquisition the spectrum's knob steps are handed over together once the knob rests; stopped, each
@@ -121,10 +110,10 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
     SpectrumSettings.selectedTrace = SpectrumTrace::Average;
     SpectrumSettings.avgExponent = 4;
     RunState = RunMode::Stopped;
-    TurnMenu(SideMenu::SpectrumTraces, SpectrumSettings.avgExponent, {{1, 3}});
+    Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 3}});
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::None);
     RunState = RunMode::Running;
-    TurnMenu(SideMenu::SpectrumTraces, SpectrumSettings.avgExponent, {{1, 2}});
+    Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 2}});
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
     Turn(SideMenu::SpectrumAmplitude, 3, SpectrumSettings.position, {{-1, 76}, {-1, 77}});
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);

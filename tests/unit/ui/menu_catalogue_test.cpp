@@ -2,8 +2,11 @@
 // back from them, the segment and peak-search menus, the applications' way back to their list.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/kit/kit.h"
 #include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_model.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
@@ -14,6 +17,7 @@
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -276,10 +280,69 @@ TEST_F(MenuCatalogue, PullUpListsHoldTheirRows) {
     };
     for (const Case& c : {Case{SideMenu::Bus1Type, 1, 6},  // the parallel bus without a logic probe too
                           Case{SideMenu::TriggerI2cAddress, 3, 5}, Case{SideMenu::SearchI2cAddress, 3, 5},
-                          Case{SideMenu::GeneratorArbFunctionEdit, 1, 5}}) {
+                          Case{SideMenu::GeneratorArbFunctionEdit, 1, 5}, Case{SideMenu::SpectrumTraces, 4, 8}}) {
         MenuState.side = c.menu;
         EXPECT_EQ(Menu_GetListCount(c.key), c.rows) << static_cast<int>(c.menu) << " key " << c.key;
     }
+}
+
+// The average trace's key shows its count, and its list runs from 256 down to 2.
+TEST_F(MenuCatalogue, TheAverageTraceKeyShowsItsCount) {
+    SpectrumSettings.avgExponent = 4;
+    const MenuKey& key = Menu_KeyOf(SideMenu::SpectrumTraces, 4);
+    EXPECT_EQ(key.value(), "16");
+    EXPECT_EQ(key.list.index(), 4);
+    EXPECT_EQ(key.list.text(0), "256");
+    EXPECT_EQ(key.list.text(7), "2");
+    key.list.choose(7);
+    EXPECT_EQ(SpectrumSettings.avgExponent, 1);
+    SpectrumSettings = {};
+}
+
+// Side keys are grey while what they set has no use: the parity of nine data bits, the byte view of a table that is
+// off or of a bus that is not I2C, the detectors of the automatic detection, the delay of an externally triggered
+// burst.
+TEST_F(MenuCatalogue, SideKeysAreGreyedWhileTheirSettingHasNoUse) {
+    struct Case {
+        const char* what;
+        SideMenu menu;
+        int key;
+        std::function<void()> set;
+        bool greyed;
+    };
+    const Case cases[] = {
+        {"8 data bits", SideMenu::Bus1UartConfig, 3, [] { BusUartParams.dataBitsCode[0] = 1; }, false},
+        {"9 data bits", SideMenu::Bus1UartConfig, 3, [] { BusUartParams.dataBitsCode[0] = 0; }, true},
+        {"8 data bits on bus 2 beside 9 on bus 1", SideMenu::Bus2UartConfig, 3,
+         [] { BusUartParams.dataBitsCode[1] = 1; }, false},
+        {"I2C table on", SideMenu::Bus1EventTable, 4,
+         [] {
+             BusDecodeSettings.protocol[0].type = BusType::I2c;
+             BusDecodeSettings.eventTableOn[0] = 1;
+         },
+         false},
+        {"I2C table off", SideMenu::Bus1EventTable, 4, [] { BusDecodeSettings.eventTableOn[0] = 0; }, true},
+        {"UART table on", SideMenu::Bus1EventTable, 4,
+         [] {
+             BusDecodeSettings.protocol[0].type = BusType::Uart;
+             BusDecodeSettings.eventTableOn[0] = 1;
+         },
+         true},
+        {"automatic detection", SideMenu::SpectrumDetection, 3, [] { SpectrumSettings.detectorManual = 0; }, true},
+        {"manual detection", SideMenu::SpectrumDetection, 3, [] { SpectrumSettings.detectorManual = 1; }, false},
+        {"burst on an internal trigger", SideMenu::GeneratorBurstTrigger, 4, [] { Awg_Output(0).burst.trigger = 1; },
+         false},
+        {"burst on an external trigger", SideMenu::GeneratorBurstTrigger, 4, [] { Awg_Output(0).burst.trigger = 2; },
+         true},
+    };
+    for (const Case& c : cases) {
+        c.set();
+        EXPECT_EQ(Menu_KeyOf(c.menu, c.key).greyed(), c.greyed) << c.what;
+    }
+    BusUartParams = {};
+    BusDecodeSettings = {};
+    SpectrumSettings = {};
+    AwgSettingsBlock = {};
 }
 
 // Each parallel bus's menu opens that bus's own pages: its type, inputs, thresholds, display and event table.

@@ -143,7 +143,7 @@ std::string ValueText(int row) {
 void Dlog_RegisterExpressionMenus() {
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLogExpressions,
-        .title = N_("Expression Setup"),
+        .title = N_("Expression"),
         .keys = {{
             {.label = N_("Exp1()"), .value = [] { return StoredText(0); }, .opens = SideMenu::DataLogExpression1Edit},
             {.label = N_("Exp2()"), .value = [] { return StoredText(1); }, .opens = SideMenu::DataLogExpression2Edit},

@@ -781,7 +781,7 @@ constexpr int BuiltInLevelsKey = 3;
 void RegisterSetupMenus() {
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLogRecordSetup,
-        .title = N_("Record Setup"),
+        .title = N_("Logging Setup"),
         .keys = {{
             {.label = N_("Item\nSetup"), .opens = SideMenu::DataLogItemSetup, .knobKey = ItemCountKey},
             {.label = N_("Sample Mode"),
@@ -798,7 +798,7 @@ void RegisterSetupMenus() {
         }}});
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLogItemSetup,
-        .title = N_("Item Setup"),
+        .title = N_("Define Sources"),
         .keys = {{
             {.label = N_("Item"),
              .value = [] { return std::to_string(Current()); },
@@ -820,7 +820,7 @@ void RegisterSetupMenus() {
         }}});
     Menu_Register(
         SideMenuDef{.id = SideMenu::DataLogPulse,
-                    .title = N_("Pulse Output"),
+                    .title = N_("Output Setup"),
                     .keys = {{
                         {.label = N_("Output"),
                          .value = [] { return OffOnText(DlogSettings.pulse.on); },
@@ -842,7 +842,7 @@ void RegisterSetupMenus() {
                               .title = N_("XY Setup"),
                               .keys = {{XyRoleKey(Live(), XAxisKey), XyRoleKey(Live(), YAxisKey)}}});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogHistSetup,
-                              .title = N_("Hist Setup"),
+                              .title = N_("Hist. Setup"),
                               .keys = {{
                                   StatisticsItemsKey(Live()),
                                   {},
@@ -888,7 +888,7 @@ void RegisterSetupMenus() {
         });
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLogBuiltInParams,
-        .title = N_("Parameters"),
+        .title = N_("Power Setup"),
         .keys = {{
             {.label = N_("Parameter"),
              .value = [] { return std::to_string(ParamIndex() + 1); },
@@ -924,7 +924,7 @@ void RegisterSetupMenus() {
 void RegisterViewMenus() {
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLogTrendAdjust,
-        .title = N_("Trend"),
+        .title = N_("Trend Analyze"),
         .keys = {{
             TrendItemsKey(Record(), NotFullScreen),
             {.label = N_("Item"),
@@ -952,7 +952,7 @@ void RegisterViewMenus() {
         }}});
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLogXyAdjust,
-        .title = N_("XY"),
+        .title = N_("XY Analyze"),
         .keys = {{
             {.label = N_("Define\nAxes"), .greyed = NotFullScreen, .opens = SideMenu::DataLogXyAxes},
             {.label = N_("Pair"),
@@ -980,7 +980,7 @@ void RegisterViewMenus() {
         }}});
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLogHistAdjust,
-        .title = N_("Histogram"),
+        .title = N_("Hist. Analyze"),
         .keys = {{
             {.label = N_("Define\nInputs"), .greyed = NotFullScreen, .opens = SideMenu::DataLogHistInputs},
             {.label = N_("Item"),
@@ -1002,7 +1002,7 @@ void RegisterViewMenus() {
              .knob = [](int count) { StepBins(Record(), count); }},
         }}});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogXyAxes,
-                              .title = N_("XY Axes"),
+                              .title = N_("Define Setup"),
                               .keys = {{XyRoleKey(Record(), XAxisKey),
                                         XyRoleKey(Record(), YAxisKey),
                                         {},
@@ -1010,7 +1010,7 @@ void RegisterViewMenus() {
                                         {.label = N_("Back"), .opens = SideMenu::DataLogXyAdjust}}}});
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLogHistInputs,
-        .title = N_("Hist Inputs"),
+        .title = N_("Define Setup"),
         .keys = {
             {StatisticsItemsKey(Record()),
              {.label = N_("Display"),
@@ -1039,7 +1039,7 @@ void RegisterRecordMenus() {
     // While gating is on, the gate's keys; else the second cursor's.
     const auto noGating = [] { return !DlogSettings.cursors.on || DlogSettings.viewKind != 2; };
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogCursors,
-                              .title = N_("Cursor"),
+                              .title = N_("Cursor Measure"),
                               .keys = {{
                                   {.label = N_("Cursor"),
                                    .value = [] { return OffOnText(DlogSettings.cursors.on); },

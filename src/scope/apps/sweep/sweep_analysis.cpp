@@ -471,7 +471,7 @@ SideMenuDef AnalysisAxesMenu(int device) {
         };
     };
     return {.id = SideMenu::ImpAnalysisResistorAxes + device,
-            .title = N_("Axes"),
+            .title = N_("Display Setup"),
             .keys = {{
                 {.label = N_("Y1"),
                  .list = FixedList(Imp_QuantityRows(device), ChoiceOf(setup.y1Quantity), choose(setup.y1Quantity))},
@@ -485,7 +485,7 @@ SideMenuDef AnalysisAxesMenu(int device) {
 
 void RegisterFraAnalysis() {
     Menu_Register(SideMenuDef{.id = SideMenu::FraAnalysis,
-                              .title = N_("Analysis"),
+                              .title = N_("Scale"),
                               .keys = {{AnalysisItem(1),
                                         AnalysisItem(2),
                                         AnalysisItem(3),
@@ -499,7 +499,7 @@ void RegisterImpAnalysis() {
     const auto of = [] { return std::string(N_("of")); };
     Menu_Register(SideMenuDef{
         .id = SideMenu::ImpSweepSetup2,
-        .title = N_("Sweep"),
+        .title = N_("Setup"),
         .keys = {{
             {.label = N_("Cycles"),
              .list = FixedList(
@@ -511,7 +511,7 @@ void RegisterImpAnalysis() {
             {.label = [of] { return "2 " + of() + " 2"; }, .opens = SideMenu::ImpSweepSetup, .knobKey = 4},
         }}});
     Menu_Register(SideMenuDef{.id = SideMenu::ImpDisplay,
-                              .title = N_("Display"),
+                              .title = N_("Graticule"),
                               .keys = {{
                                   {.label = N_("Impedance"),
                                    .chosen = [] { return ImpSettings.plotForm == 0; },
@@ -526,7 +526,7 @@ void RegisterImpAnalysis() {
                               }},
                               .knob = Imp_KnobAction});
     Menu_Register(SideMenuDef{.id = SideMenu::ImpDisplay2,
-                              .title = N_("Display"),
+                              .title = N_("Graticule"),
                               .keys = {{
                                   {.label = N_("Unit"),
                                    .choices = N_("Hz|rad/s"),
@@ -544,7 +544,7 @@ void RegisterImpAnalysis() {
                               }},
                               .knob = Imp_KnobAction});
     Menu_Register(SideMenuDef{.id = SideMenu::ImpCursors,
-                              .title = N_("Cursor"),
+                              .title = N_("Cursor Measure"),
                               .keys = {{
                                   {.label = N_("Cursors"),
                                    .list = FixedList({N_("Off"), N_("On")}, ChoiceOf(ImpSettings.cursors.on),
@@ -571,7 +571,7 @@ void RegisterImpAnalysis() {
                               .knob = Imp_StepCursor});
     Menu_Register(SideMenuDef{
         .id = SideMenu::ImpAxes,
-        .title = N_("Axes"),
+        .title = N_("IMPED-ANLS"),
         .keys = {{
             {.label = N_("Quantity"),
              .opens = [] { return SideMenu::ImpAnalysisResistorAxes + std::min<int>(Imp_PageSetup().deviceType, 2); },

@@ -225,6 +225,8 @@ constexpr int LabelX = 18, ValueX = 10, CellWidth = 8, RowBaseline = 16, BevelWi
 
 constexpr std::array<const char*, 5> KindTitles{N_("Start Frequency"), N_("Stop Frequency"), N_("Amplitude"),
                                                 N_("Offset"), N_("Rref")};
+// The side menu's title is shorter than the panel's.
+constexpr std::array<const char*, 5> MenuTitles{N_("Start"), N_("Stop"), N_("Amplitude"), N_("Offset"), N_("Rref")};
 
 // Cells of the panel font that a text takes: wide letters take two.
 int CellsOf(std::string_view text) {
@@ -325,7 +327,7 @@ SideMenuDef EntryMenuDef(const EntryApp& app, const EntryMenu& menu, void (*knob
     const EntryApp* owner = &app;
     const auto press = [owner, id](int key) { KeyAction(*owner, id, key); };
     return {.id = id,
-            .title = KindTitles[static_cast<std::size_t>(menu.kind)],
+            .title = MenuTitles[static_cast<std::size_t>(menu.kind)],
             .keys = {{
                 DigitCursorKey(DigitEntryKey::CursorLeft, press),
                 DigitCursorKey(DigitEntryKey::CursorRight, press),

@@ -148,7 +148,7 @@ const std::vector<std::string> DeviceRows{N_("Resistor"), N_("Inductor"), N_("Ca
 SideMenuDef ImpAxesMenu(int device) {
     ImpAxisSetup& setup = ImpSettings.pages[0];
     return {.id = SideMenu::ImpResistorAxes + device,
-            .title = N_("Axes"),
+            .title = N_("Define Setup"),
             .keys = {{
                 {.label = N_("Y1"),
                  .list = FixedList(Imp_QuantityRows(device), ChoiceOf(setup.y1Quantity),
@@ -204,7 +204,7 @@ void RegisterFraMenus() {
         }});
     Menu_Register(SideMenuDef{
         .id = SideMenu::FraSweepSetup,
-        .title = N_("Sweep"),
+        .title = N_("Setup"),
         .keys = {{
             {.label = N_("Input"),
              .list = FixedList(ChannelRows(), ChoiceOf(FraSettings.inputChannel),
@@ -224,7 +224,7 @@ void RegisterFraMenus() {
         }}});
     Menu_Register(
         SideMenuDef{.id = SideMenu::FraGeneratorSetup,
-                    .title = N_("Generator"),
+                    .title = N_("AWG Setup"),
                     .keys = {{
                         EntryKey(
                             N_("Start"), [] { return Hertz(FraSettings.startFrequency); }, SideMenu::FraStartEntry),
@@ -241,7 +241,7 @@ void RegisterFraMenus() {
                     .knob = Fra_KnobAction});
     Menu_Register(SideMenuDef{
         .id = SideMenu::FraCursors,
-        .title = N_("Cursor"),
+        .title = N_("FRA Measure"),
         .keys = {{
             {.label = N_("Trace"),
              .value = [] { return std::string(FraSettings.selectedTrace ? N_("Phase") : N_("Gain")); },
@@ -274,7 +274,7 @@ void RegisterFraMenus() {
         .knob = Fra_KnobAction});
     Menu_Register(
         SideMenuDef{.id = SideMenu::FraRecordFile,
-                    .title = N_("Record"),
+                    .title = N_("FRA Utility"),
                     .keys = {{
                         {.label = N_("Recall"), .press = [] { RecallRecord(FileKind::Frd, Recall_FraResult); }},
                         {.label = N_("Save"),
@@ -336,7 +336,7 @@ void RegisterImpMenus() {
         }});
     Menu_Register(SideMenuDef{
         .id = SideMenu::ImpSweepSetup,
-        .title = N_("Sweep"),
+        .title = N_("Setup"),
         .keys = {{
             {.label = N_("DUT"),
              .list = FixedList(DeviceRows, ChoiceOf(setup.deviceType),
@@ -357,7 +357,7 @@ void RegisterImpMenus() {
     for (int device = 0; device < 3; ++device) Menu_Register(ImpAxesMenu(device));
     Menu_Register(
         SideMenuDef{.id = SideMenu::ImpGeneratorSetup,
-                    .title = N_("Generator"),
+                    .title = N_("AWG Setup"),
                     .keys = {{
                         EntryKey(
                             N_("Start"), [] { return Hertz(ImpSettings.startFrequency); }, SideMenu::ImpStartEntry),
@@ -371,7 +371,7 @@ void RegisterImpMenus() {
                     }}});
     Menu_Register(
         SideMenuDef{.id = SideMenu::ImpRecordFile,
-                    .title = N_("Record"),
+                    .title = N_("Recall Data Log"),
                     .keys = {{
                         {.label = N_("Recall"), .press = [] { RecallRecord(FileKind::Acp, Recall_ImpedanceRecord); }},
                         {},

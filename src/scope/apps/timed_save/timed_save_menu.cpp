@@ -241,7 +241,7 @@ void TimedSave_RegisterMenus() {
                       }}});
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLoggingSetup,
-        .title = N_("Data Logging"),
+        .title = N_("Setup"),
         .keys = {{
             {.label = N_("Source"),
              .value = [] { return SourceName(TimedSaveSettings.sourceCode); },

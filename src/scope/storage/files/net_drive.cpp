@@ -129,7 +129,7 @@ void Fm_SetRemoteDiskAutoMount(bool on) { Entered.autoMount = on; }
 
 void Fm_RegisterNetDriveMenu() {
     // clang-format off
-    Menu_Register(SideMenuDef{.id = SideMenu::MountDrive, .title = N_("Network Drive"), .keys = {{
+    Menu_Register(SideMenuDef{.id = SideMenu::MountDrive, .title = N_("Mount"), .keys = {{
         EntryKey(N_("Server"), &platform::NetworkShare::server, KeypadCharacters::Address),
         EntryKey(N_("Path"), &platform::NetworkShare::path, KeypadCharacters::ShareText),
         EntryKey(N_("User"), &platform::NetworkShare::user, KeypadCharacters::ShareText),

@@ -176,7 +176,7 @@ void Ref_OpenSaveToFileMenu() {
 SideMenuDef ReferenceMenu(int reference) {
     const auto isSpectrum = [reference] { return IsSpectrumRef(reference); };
     // clang-format off
-    return {.id = SideMenu::Ref1 + reference, .title = "REF" + std::to_string(reference + 1), .keys = {{
+    return {.id = SideMenu::Ref1 + reference, .title = "Ref" + std::to_string(reference + 1), .keys = {{
         {.label = N_("Vertical"), .choices = [reference] { return VerticalChoices(reference); },
          .choice = [] { return static_cast<int>(RefVertKnobTarget); }, .greyed = isSpectrum,
          .press = [reference] { Ref_KnobTargetKey(reference, VerticalKey); }, .knob = TurnVertical},
