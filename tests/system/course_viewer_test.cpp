@@ -61,7 +61,9 @@ TEST(CourseViewer, ScrollsASampleCourseFivePixelsAStepAndKeepsAQuickSaveAsItsScr
     scope.press("bmenu4");
     ASSERT_TRUE(scope.shows("Practice Setup"));
     EXPECT_TRUE(scope.shows("1/"));
-    scope.turn("variable", -1);  // on, as the knob steps through the launcher's list
+    scope.turn("variable", 1);  // on, as every value of the knob rises
+    EXPECT_TRUE(scope.shows("2/2"));
+    scope.turn("variable", 1);  // and stops at the last place
     EXPECT_TRUE(scope.shows("2/2"));
     const std::string second = scope.path("/home/dso/eCourse/bookshelf/1/01-probe/assets/screenshot-2");
     scope.press("hardcopy");

@@ -234,10 +234,14 @@ void RedrawSelections() {
     for (const int key : {DmmKey::Setup, DmmKey::MinMax}) Menu_RequestBottomItemRedraw(key);
 }
 
-// A change of function, refused with a message while a high voltage is read.
+// A change of function, refused with a message while a high voltage is read. Temperature hands the knob to its
+// reference; any other function leaves the knob unattached.
 void ChooseFunction(int row) {
     if (Dmm_FunctionChangeBlocked()) return Msg_Show(Message::MeasureOutOfRange);
-    if (Dmm_SelectFunction(static_cast<F>(row))) RedrawSelections();
+    if (!Dmm_SelectFunction(static_cast<F>(row))) return;
+    MenuKeyState[BottomMenu::Multimeter].knobKey =
+        row == static_cast<int>(F::Temperature) ? DmmSideKey::ReferenceTemp : 0;
+    RedrawSelections();
 }
 
 // The knob on a key with a list steps through it; the framework does so itself while the list is open.

@@ -35,4 +35,33 @@ TEST(DmmKnob, TheReferenceTemperatureMovesATenthAnEventAndStaysWithin0To50) {
     HwPresence.multimeter = false;
 }
 
+TEST(DmmKnob, ChoosingTemperatureHandsTheKnobToTheReferenceAndOtherFunctionsDetachIt) {
+    static sim::Board board{4};
+    platform::InstallBoard(board);
+    HwPresence.multimeter = true;
+    DmmState.tempAvailable = true;
+    Dmm_RegisterMenus();
+    const MenuList& functions = Menu_KeyOf(SideMenu::MultimeterMode, 1).list;
+    ASSERT_TRUE(functions.choose);
+    int& knobKey = MenuKeyState[BottomMenu::Multimeter].knobKey;
+
+    knobKey = 1;
+    functions.choose(static_cast<int>(DmmFunction::Temperature));
+    EXPECT_EQ(DmmState.selectedFunction, DmmFunction::Temperature);
+    EXPECT_EQ(knobKey, 4);
+    functions.choose(static_cast<int>(DmmFunction::DcV));
+    EXPECT_EQ(DmmState.selectedFunction, DmmFunction::DcV);
+    EXPECT_EQ(knobKey, 0);
+    // A function that the list does not hold changes neither the function nor the knob.
+    knobKey = 1;
+    functions.choose(DmmFunctionCount);
+    EXPECT_EQ(DmmState.selectedFunction, DmmFunction::DcV);
+    EXPECT_EQ(knobKey, 1);
+
+    DmmState.selectedFunction = DmmFunction::AcV;
+    DmmState.tempAvailable = false;
+    knobKey = 0;
+    HwPresence.multimeter = false;
+}
+
 }  // namespace

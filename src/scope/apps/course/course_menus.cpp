@@ -82,8 +82,11 @@ void Scroll(int steps) {
 
 bool InSideMenu() { return MenuState.side != SideMenu::None; }
 
+// On the practice page the knob picks the screenshot place and leaves the course where it is.
+bool PicksScreenshot() { return MenuState.side == SideMenu::CoursePractice && Menu_KnobKey() == ScreenshotKey; }
+
 void Knob(int count) {
-    if (!CourseMenu.shown) return;
+    if (!CourseMenu.shown || PicksScreenshot()) return;
     Course_RestartBarCountdown();
     Course_Navigate(InSideMenu() ? CourseAction::ScrollInSideMenu : CourseAction::ScrollInBottomMenu, -count);
 }
@@ -107,8 +110,8 @@ void CountScreenshots() {
 
 void StepPractice(int count) {
     if (NoScreenshots()) return;
-    // One place a knob event, however fast the knob turns.
-    const int next = std::clamp(CourseMenu.selectedScreenshot + Key_LimitCount(count), 1, CourseMenu.screenshotCount);
+    // One place a knob event, however fast the knob turns; as with every value of a knob, a positive count lowers it.
+    const int next = std::clamp(CourseMenu.selectedScreenshot - Key_LimitCount(count), 1, CourseMenu.screenshotCount);
     CourseMenu.selectedScreenshot = static_cast<std::uint8_t>(next);
     Menu_RequestSideItemRedraw(ScreenshotKey);
 }
