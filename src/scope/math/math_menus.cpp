@@ -324,7 +324,7 @@ void Math_SetScaleIndexOf(MathType type, int index) {
             static_cast<std::int8_t>(MathSettings.dualScaleIndex);
     } else {
         MathSettings.advScaleIndex = static_cast<std::uint8_t>(std::clamp(index, 0, AdvScaleCount - 1));
-        FormulaAutoRangeArmed = false;  // the chosen scale stands over the one that a new formula would pick
+        MathAutoRangeArmed = false;  // the chosen scale stands over the one that a new formula would pick
     }
     Math_ApplySettings();
 }

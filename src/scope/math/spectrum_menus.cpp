@@ -632,8 +632,9 @@ SideMenuDef SaveMenu() {
                  .value =
                      [] {
                          const int choice = Index(SaveRecallSettings.spectrumSaveTrace);
+                         // The list says "All Displayed"; the key, narrower, says "All".
                          return Translate(choice < SpectrumTraceCount ? TraceNames[static_cast<std::size_t>(choice)]
-                                                                      : N_("All Displayed"));
+                                                                      : N_("All"));
                      },
                  .list = FixedList(
                      {TraceNames[0], TraceNames[1], TraceNames[2], TraceNames[3], N_("All Displayed")},

@@ -8,6 +8,7 @@
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
 #include "scope/display/interface_colours.h"
+#include "scope/display/label_names.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/search/segment_save.h"
@@ -99,6 +100,13 @@ int DigitalSaveSources() { return Hw_LaModulePresent() ? La_ModuleModel() : 0; }
 // A digital channel is shown as its source box: blanks under it on a key, nothing in a list row.
 bool IsDigitalSaveSource(int source) { return source >= SegmentSaveFirstDigital; }
 std::string SaveSourceName(int source) { return IsDigitalSaveSource(source) ? std::string() : ChannelName(source); }
+// A channel with a label shows it under its name: "CH2\n(CLK)".
+std::string WithChannelLabel(int channel) {
+    const LabelRecord& label = AnalogLabelTable[static_cast<std::size_t>(channel)];
+    const std::string name = SaveSourceName(channel);
+    return label.empty() ? name : name + "\n(" + std::string(label.text()) + ")";
+}
+
 // While segments are captured the box is drawn white, as the key is greyed.
 void DrawSaveSourceValue(const MenuCanvas& key) {
     const int source = SaveRecallSettings.segmentSaveSource;
@@ -176,7 +184,7 @@ SideMenuDef SaveMenu() {
                  .value =
                      [] {
                          const int source = SaveRecallSettings.segmentSaveSource;
-                         if (!IsDigitalSaveSource(source)) return SaveSourceName(source);
+                         if (!IsDigitalSaveSource(source)) return WithChannelLabel(source);
                          return DigitalSaveSources() > 0 ? Menu_SourceBoxRoom() : std::string();
                      },
                  .valueColour = [] { return Menu_LabelItemColour(SideMenu::SaveSegments, 1); },

@@ -8,6 +8,7 @@
 #include "base/casts.h"
 #include "base/number_format.h"
 #include "base/text.h"
+#include "scope/acq/requests.h"
 #include "scope/hw/rtc.h"
 #include "scope/math/fft_levels.h"
 #include "scope/math/math_stage.h"
@@ -185,8 +186,16 @@ bool SaveSpectrum(bool all) {
             Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
             Msg_BeginProgress(all ? Message::AllWaveformsSavedToFile : Message::WaveformSavedToFile);
         }
-        written = all ? Save_WriteSpectrumAllTracesCsv(name) : Save_WriteSpectrumTraceCsv(name);
-        if (progress) Msg_CloseBox();
+        if (all) {
+            // All the traces come from one pass of the view, and the acquisition goes on afresh afterwards.
+            Acq_RequestTimebasePassWait();
+            written = Save_WriteSpectrumAllTracesCsv(name);
+            Msg_CloseBox();
+            Acq_RestartAndWait();
+        } else {
+            written = Save_WriteSpectrumTraceCsv(name);
+            if (progress) Msg_CloseBox();
+        }
     }
     if (!written) {
         if (!Fm_ShowFileErrorMessage()) Msg_Show(Message::WriteFileError);

@@ -82,6 +82,7 @@ TEST(FormulaEditor, OffersOnlyWhatMayFollow) {
         {"1.", "0 1 2 3 4 5 6 7 8 9 "},
         {"1.5", "+ - * / < > <= >= == != || && 0 1 2 3 4 5 6 7 8 9 E "},
         {"(1.5", "+ - * / ) < > <= >= == != || && 0 1 2 3 4 5 6 7 8 9 E "},
+        {"(1.5E3", ") 0 1 2 3 4 5 6 7 8 9 "},
         {"1.5E", "+ - 0 1 2 3 4 5 6 7 8 9 "},
         {"1.5E-", "0 1 2 3 4 5 6 7 8 9 "},
         {"1.5E-3", "+ - * / < > <= >= == != || && 0 1 2 3 4 5 6 7 8 9 "},
@@ -136,6 +137,18 @@ TEST(FormulaEditor, TheKnobSkipsGreyKeywordsAndWraps) {
     edit.selected = Token::Divide;
     Expr_StepKeywordSelection(edit, -1);
     EXPECT_EQ(edit.selected, Token::Less) << "over the brackets";
+
+    // After an operand: the sources and functions, the brackets, and the number parts and measurements are grey.
+    EXPECT_EQ(edit.disabledRunCount, 3);
+    EXPECT_EQ(std::vector<int>(edit.disabledRuns.begin(), edit.disabledRuns.begin() + 3),
+              (std::vector<int>{26, 3, 43}));
+    EXPECT_EQ(Expr_CountDisabledRuns(edit, Token::Close), 1);
+    EXPECT_EQ(Expr_CountDisabledRuns(edit, Token::Ch1), 0);
+    EXPECT_EQ(edit.firstEnabled, Token::Plus);
+    EXPECT_EQ(edit.lastEnabled, Token::And);
+    edit.selected = Token::And;
+    Expr_StepKeywordSelection(edit, -1);
+    EXPECT_EQ(edit.selected, Token::Plus) << "on from the last enabled keyword to the first";
 }
 
 TEST(FormulaCompiler, WritesFormulasInPostfixOrder) {

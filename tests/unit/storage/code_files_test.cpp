@@ -102,6 +102,12 @@ TEST(CodeFiles, AllShownSourcesStandSideBySide) {
     // Signed codes are taken from each column's own zero line.
     const auto signed_ = LinesOf(columns, CodeForm::Signed);
     EXPECT_EQ(signed_[5], "-5, ,-43, ,-5, ,");
+
+    // A write that fails part way fails the save, rather than leave a short file taken for a complete one.
+    int writes = 0;
+    const auto failsSecond = [&writes](std::string_view, int) { return ++writes < 2; };
+    EXPECT_FALSE(Save_WriteCodeCsvAll(columns, CodeForm::Plain, failsSecond, {}));
+    EXPECT_EQ(writes, 2) << "nothing is written after the failure";
 }
 
 // The shown digital channels come last, as one group whose first channel carries the keys, a bit and a blank cell

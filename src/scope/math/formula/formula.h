@@ -22,8 +22,8 @@ inline ExprProgram AdvancedMathProgram;
 
 // The next conversions to screen codes that choose the scale; armed, they may choose another scale. A scale that the
 // user picks disarms them. Set on the UI thread, taken on the acquisition thread.
-inline std::atomic<int> FormulaAutoRangePasses = 0;
-inline std::atomic<bool> FormulaAutoRangeArmed = false;
+inline std::atomic<int> MathAutoRangePasses = 0;
+inline std::atomic<bool> MathAutoRangeArmed = false;
 
 enum class FormulaApplyError : std::uint8_t { None, Unreadable, Malformed, TooLarge };
 

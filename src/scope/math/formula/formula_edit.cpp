@@ -202,22 +202,25 @@ KeywordSet AfterSource(const FormulaEdit& edit, bool inBrackets) {
     return OperatorsAfterOperand(inBrackets);
 }
 
+// A number with a fraction goes on with an operator, a digit or its exponent, and may end a bracket (else
+// "Abs(CH1-1.5)" could not be written); one with an exponent ends a bracket or goes on with digits, and only at the
+// top level with an operator.
 KeywordSet AfterNumberPart(const FormulaEdit& edit, bool inBrackets) {
     if (edit.measure.testAll(MeasureFlag::InArguments | MeasureFlag::TwoSource)) return Channels;
-    KeywordSet set = OperatorsAfterOperand(inBrackets);
+    if (edit.number.test(NumberFlag::AfterPoint)) return Digits;
+    KeywordSet set = Digits;
     if (!edit.number.test(NumberFlag::InNumber)) {
-        Add(set, Digits);
+        Add(set, OperatorsAfterOperand(inBrackets));
         set[Token::Point] = set[Token::Exponent] = true;
-    } else if (edit.number.test(NumberFlag::AfterPoint)) {
-        set = Digits;
     } else if (edit.number.test(NumberFlag::Fraction)) {
-        Add(set, Digits);
+        Add(set, OperatorsAfterOperand(inBrackets));
         set[Token::Exponent] = true;
     } else if (edit.number.test(NumberFlag::AfterExponent)) {
-        set = Only({Token::Plus, Token::Minus});
-        Add(set, Digits);
+        set[Token::Plus] = set[Token::Minus] = true;
+    } else if (inBrackets) {
+        set[Token::Close] = true;
     } else {
-        Add(set, Digits);
+        Add(set, OperatorsAfterOperand(false));
     }
     return set;
 }
@@ -322,27 +325,66 @@ bool Expr_IsKeywordUnavailable(TokenCode code) {
     return code == Token::Fft || (Sys_AnalogChannelCount == 2 && (code == Token::Ch3 || code == Token::Ch4));
 }
 
-void Expr_UpdateAllowedKeywords(FormulaEdit& edit) {
-    edit.enabled = Allowed(edit);
-    for (int code = 0; code < KeywordCount; ++code) {
-        if (Expr_IsKeywordUnavailable(static_cast<TokenCode>(code))) edit.enabled[code] = false;
-    }
-    if (edit.selected >= KeywordCount || !edit.enabled[edit.selected]) {
-        const auto first = std::ranges::find(edit.enabled, true);
-        if (first != edit.enabled.end()) edit.selected = static_cast<TokenCode>(first - edit.enabled.begin());
-    }
+void Expr_SetKeywordEnabled(FormulaEdit& edit, TokenCode code, bool enabled) {
+    if (code < KeywordCount) edit.enabled[code] = enabled;
 }
 
-void Expr_StepKeywordSelection(FormulaEdit& edit, int step) {
-    if (step == 0 || edit.selected >= KeywordCount) return;
-    const int direction = step > 0 ? -1 : 1;
-    edit.previous = edit.selected;
-    int code = edit.selected;
-    for (int tried = 0; tried < KeywordCount; ++tried) {
-        code = (code + direction + KeywordCount) % KeywordCount;
-        if (edit.enabled[code]) {
-            edit.selected = static_cast<TokenCode>(code);
-            return;
+void Expr_UpdateAllowedKeywords(FormulaEdit& edit) {
+    const KeywordSet allowed = Allowed(edit);
+    edit.disabledRunCount = 0;
+    int run = 0;
+    bool anyEnabled = false;
+    const auto endRun = [&] {
+        if (run > 0)
+            edit.disabledRuns[static_cast<std::size_t>(edit.disabledRunCount++)] = static_cast<std::uint8_t>(run);
+        run = 0;
+    };
+    for (int c = 0; c < KeywordCount; ++c) {
+        const auto code = static_cast<TokenCode>(c);
+        const bool enabled = allowed[code] && !Expr_IsKeywordUnavailable(code);
+        Expr_SetKeywordEnabled(edit, code, enabled);
+        if (!enabled) {
+            ++run;
+            continue;
+        }
+        endRun();
+        if (!anyEnabled) edit.firstEnabled = code;
+        edit.lastEnabled = code;
+        anyEnabled = true;
+    }
+    endRun();
+    if (edit.selected >= KeywordCount || !edit.enabled[edit.selected]) edit.selected = edit.firstEnabled;
+}
+
+int Expr_CountDisabledRuns(const FormulaEdit& edit, int code) {
+    int runs = 0;
+    bool inRun = false;
+    for (int c = 0; c <= std::min(code, KeywordCount - 1); ++c) {
+        if (!edit.enabled[c]) {
+            inRun = true;
+        } else if (inRun) {
+            ++runs;
+            inRun = false;
         }
     }
+    return runs;
+}
+
+// One step to the next enabled keyword: over the run of disabled keywords that the step lands in, and from either
+// end of the grid round to the other.
+void Expr_StepKeywordSelection(FormulaEdit& edit, int step) {
+    if (edit.selected >= KeywordCount) return;
+    edit.previous = edit.selected;
+    int k = edit.selected - std::clamp(step, -1, 1);
+    if (k < 0) {
+        k = edit.lastEnabled;
+    } else if (k >= KeywordCount) {
+        k = edit.firstEnabled;
+    } else if (!edit.enabled[k]) {
+        const int run = edit.disabledRuns[static_cast<std::size_t>(Expr_CountDisabledRuns(edit, k))];
+        k = step < 0 ? k + run : k - run;
+        if (k > edit.lastEnabled) k = edit.firstEnabled;
+        if (k < edit.firstEnabled) k = edit.lastEnabled;
+    }
+    edit.selected = static_cast<TokenCode>(k);
 }

@@ -50,6 +50,10 @@ struct FormulaEdit {
 
     // The keywords that may follow, and the one that the knob has selected.
     std::array<bool, KeywordCount> enabled{};
+    TokenCode firstEnabled = Token::Ch1, lastEnabled = Token::Ch1;
+    // The lengths of the runs of disabled keywords, in code order, which the knob steps over.
+    std::array<std::uint8_t, KeywordCount> disabledRuns{};
+    int disabledRunCount = 0;
     TokenCode selected = Token::Ch1;
     TokenCode previous = Token::Ch1;
 
@@ -85,6 +89,9 @@ void Expr_ClearFormula(FormulaEdit& edit);
 
 // Recomputes which keywords may follow; a selection that is no longer allowed moves to the first that is.
 void Expr_UpdateAllowedKeywords(FormulaEdit& edit);
+void Expr_SetKeywordEnabled(FormulaEdit& edit, TokenCode code, bool enabled);
+// How many runs of disabled keywords end before `code`.
+int Expr_CountDisabledRuns(const FormulaEdit& edit, int code);
 
 // Moves the selection by one enabled keyword: a positive step towards the first, wrapping at either end.
 void Expr_StepKeywordSelection(FormulaEdit& edit, int step);

@@ -174,6 +174,7 @@ void Expr_CloseEditor() {
     FormulaEditor.open = false;
     Hor_SetEditLed(false);
     Disp_RequestPanelsRepaint();
+    Disp_RequestPopupsHide();
     Gui_RequestScreenRedraw();
 }
 
@@ -285,7 +286,9 @@ void Expr_ServiceEditor() {
     }
 }
 
+// The help viewer stands over the editor without closing it.
 void Expr_ServiceEditorClose() {
+    if (Help_IsOpen()) return;
     if (FormulaEditor.open && !EditorWanted()) Expr_CloseEditor();
 }
 

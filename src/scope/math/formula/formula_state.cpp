@@ -102,8 +102,8 @@ std::array<FormulaWorkspace, 2> WaveWorkspaces;
 // While passes remain, a new formula chooses the first scale that holds its result (of both windows in the zoom
 // display, which share the scale); a rescale only rebuilds the scale text when they run out.
 void FollowAutoRange(float min, float max, bool measurementMissing) {
-    if (FormulaAutoRangePasses <= 0) return;
-    if (FormulaAutoRangeArmed && !measurementMissing) {
+    if (MathAutoRangePasses <= 0) return;
+    if (MathAutoRangeArmed && !measurementMissing) {
         const std::optional<int> index = Expr_ChooseAdvScale(min, max);
         // The math box shows a new scale at once: a stopped instrument may evaluate no further pass.
         if (index && *index != MathSettings.advScaleIndex) {
@@ -112,8 +112,8 @@ void FollowAutoRange(float min, float max, bool measurementMissing) {
             PanelPaintFlags.raise(Panel::Math);
         }
     }
-    if (--FormulaAutoRangePasses == 0) {
-        FormulaAutoRangeArmed = false;
+    if (--MathAutoRangePasses == 0) {
+        MathAutoRangeArmed = false;
         Math_UpdateScaleText();
         PanelPaintFlags.raise(Panel::Math);
     }
@@ -215,7 +215,7 @@ void Math_EvaluateAdvanced() {
 }
 
 void Expr_StepAdvScaleIndex(int step) {
-    FormulaAutoRangeArmed = false;
+    MathAutoRangeArmed = false;
     MathSettings.advScaleIndex =
         static_cast<std::uint8_t>(std::clamp(MathSettings.advScaleIndex - step, 0, AdvScaleCount - 1));
     Math_UpdateScaleText();
@@ -229,14 +229,14 @@ void Math_AllocWorkBuffers() {
 }
 
 void Expr_RequestRescale() {
-    FormulaAutoRangePasses = 2;
-    FormulaAutoRangeArmed = false;
+    MathAutoRangePasses = 2;
+    MathAutoRangeArmed = false;
     Math_RescaleByMode();
 }
 
 void Expr_ArmAutoRange() {
-    FormulaAutoRangePasses = 2;
-    FormulaAutoRangeArmed = true;
+    MathAutoRangePasses = 2;
+    MathAutoRangeArmed = true;
 }
 
 FormulaUnit Expr_ResultUnit() {
@@ -294,7 +294,7 @@ AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::
 namespace {
 
 std::array<ExprProgram, 2> LogPrograms;
-std::mutex LogProgramMutex;
+std::mutex DlogExprMutex;
 
 // The mean volts of a channel's record, as MEAN( of the channel measures it.
 std::optional<double> Math_MeasureChannelMean(const FormulaSource& source) {
@@ -341,7 +341,7 @@ FormulaApplyError Expr_CompileLogExpression(int row) {
     if (!compiled.program) {
         return compiled.error == CompileError::TooLarge ? FormulaApplyError::TooLarge : FormulaApplyError::Malformed;
     }
-    const std::scoped_lock lock(LogProgramMutex);
+    const std::scoped_lock lock(DlogExprMutex);
     LogPrograms[row] = *compiled.program;
     return FormulaApplyError::None;
 }
@@ -349,7 +349,7 @@ FormulaApplyError Expr_CompileLogExpression(int row) {
 LogValue Expr_EvaluateLogExpression(int row) {
     ExprProgram program;
     {
-        const std::scoped_lock lock(LogProgramMutex);
+        const std::scoped_lock lock(DlogExprMutex);
         program = LogPrograms[row];
     }
     if (ReadsTwoSourceMeasurement(program)) Expr_WaitForMeasurementCycle();
