@@ -44,16 +44,24 @@ SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zer
     r[PositiveWidth] = Meas_ComputePositiveWidth(m.crossings);
     r[NegativeWidth] = Meas_ComputeNegativeWidth(m.crossings);
     r[DutyCycle] = Meas_ComputeDutyCycle(r[PositiveWidth], r[Period]);
-    if (const auto counts = Meas_CountPulsesAndEdges(samples, m.levels, m.thresholds, zero)) {
-        r[PositivePulses] = static_cast<float>(counts->positivePulses);
-        r[NegativePulses] = static_cast<float>(counts->negativePulses);
-        r[PositiveEdges] = static_cast<float>(counts->risingEdges);
-        r[NegativeEdges] = static_cast<float>(counts->fallingEdges);
-    }
+    Meas_StoreEdgeCounts(m, samples, zero);
 
     r[PercentFlicker] = Meas_ComputePercentFlicker(samples, zero, m.crossings);
     r[FlickerIndex] = Meas_ComputeFlickerIndex(samples, zero, m.crossings, r[Mean]);
     return m;
+}
+
+void Meas_StoreEdgeCounts(SourceMeasurement& measurement, std::span<const Code> samples, int zero) {
+    using enum MeasItemId;
+    MeasResult& r = measurement.result;
+    const auto counts = Meas_CountPulsesAndEdges(samples, measurement.levels, measurement.thresholds, zero);
+    const auto count = [&](std::uint32_t MeasEdgeCounts::*field) {
+        return counts ? MeasValue(static_cast<float>((*counts).*field)) : std::nullopt;
+    };
+    r[PositivePulses] = count(&MeasEdgeCounts::positivePulses);
+    r[NegativePulses] = count(&MeasEdgeCounts::negativePulses);
+    r[PositiveEdges] = count(&MeasEdgeCounts::risingEdges);
+    r[NegativeEdges] = count(&MeasEdgeCounts::fallingEdges);
 }
 
 SourceMeasurement Meas_RunMathPipeline(const SampleRecord& record, std::span<const Code> samples, int zero,

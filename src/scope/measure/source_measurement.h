@@ -26,6 +26,9 @@ struct SourceMeasurement {
 // `samples` are those of the gate window, and every time is counted from its first sample. `zero` is the 0 V code.
 SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zero, const MeasPassSettings& settings);
 
+// The four counts of the pass into its result, from its levels over the same samples: none without levels.
+void Meas_StoreEdgeCounts(SourceMeasurement& measurement, std::span<const Code> samples, int zero);
+
 // The math source's pass: every step of the channel pipeline. A record whose sources have no data leaves the last
 // results as they stand.
 SourceMeasurement Meas_RunMathPipeline(const SampleRecord& record, std::span<const Code> samples, int zero,
