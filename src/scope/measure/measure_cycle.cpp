@@ -143,7 +143,6 @@ struct TurnSettings {
     MeasGatingMode gating = MeasGatingMode::Screen;
     MeasCursorGates cursors;
     int zoomTimebase = 0;
-    int weighting = LeastWeighting;
     bool statisticsOn = false;
 };
 
@@ -154,9 +153,7 @@ TurnSettings CopySettings() {
             .gating = MeasOptions.gating,
             .cursors = Meas_SnapshotCursorGates(),
             .zoomTimebase = ZoomTimebase.index,
-            .weighting = MeasOptions.statisticsWeighting,
-            // The split layouts measure their own lists, without statistics: the main list's stand still there.
-            .statisticsOn = MeasOptions.statisticsOn != 0 && !Disp_IsSplitLayout()};
+            .statisticsOn = MeasOptions.statisticsOn != 0};
 }
 
 // The voltmeter's five texts from its pass: AC RMS, mean, RMS, duty and frequency, over whole periods where there
@@ -314,15 +311,23 @@ void Meas_UpdateSelectedValues(MeasList& entries) {
 }
 
 // The statistics of the main list's entries, with their values of this pass. `restart` starts them all again; an
-// entry whose source (or second source) was taken with new settings starts again by itself.
-void Meas_UpdateStatistics(MeasList& entries, const TurnSettings& settings, bool restart) {
-    if (!settings.statisticsOn) return;
+// entry whose source (or second source) was taken with new settings starts again by itself. The split layouts
+// measure their own lists, without statistics: the main list's stand still there.
+void Meas_UpdateStatistics(MeasStatControl& control, MeasList& entries, bool restart) {
+    if (!control.flags.test(MeasStatFlag::StatisticsOn) || Disp_IsSplitLayout()) return;
+    control.flags.clear(MeasStatFlag::RestartUpdate | MeasStatFlag::RestartEntry);
+    if (restart) {
+        control.updateCount = 0;
+        control.flags.raise(MeasStatFlag::RestartUpdate);
+    }
     for (MeasListEntry& entry : std::span(entries.entries.data(), entries.count)) {
         const bool valid = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags).test(MeasEntryFlag::ValueValid);
-        const bool restarted = restart || SourceRestarted(entry.source) ||
-                               (entry.group == MeasItemGroup::TwoSource && SourceRestarted(entry.secondSource));
-        Meas_UpdateEntryStatistics(entry, valid ? MeasValue(entry.value) : std::nullopt, settings.weighting, restarted);
+        control.flags.set(MeasStatFlag::RestartEntry,
+                          SourceRestarted(entry.source) ||
+                              (entry.group == MeasItemGroup::TwoSource && SourceRestarted(entry.secondSource)));
+        Meas_UpdateEntryStatistics(entry, valid ? MeasValue(entry.value) : std::nullopt, control);
     }
+    Meas_CountStatisticsUpdate(control);
 }
 
 // The entries that the UI thread keeps now, with the values of the thread's copy where the slot still measures the
@@ -535,12 +540,15 @@ void RunTurn() {
         }
         // The digital record is read with the analog one.
         if (measured) La_MeasureDigitalTiming();
+        MeasStatControl& control = Meas_StatControl();
         const bool restart = news.served.test(Snapshot::RestartStatistics);
+        if (restart) Meas_SetRequestItems(control, MeasOptions.statisticsWeighting);
+        control.flags.set(MeasStatFlag::StatisticsOn, settings.statisticsOn);
         entries = TakeEntries();
         if (measured || restart) {
             // The split layouts measure lists of their own; the main list's values stand still meanwhile.
             if (!Disp_IsSplitLayout()) Meas_UpdateSelectedValues(*entries);
-            Meas_UpdateStatistics(*entries, settings, restart);
+            Meas_UpdateStatistics(control, *entries, restart);
             Meas_FormatSelectedPairTexts(*entries);
         }
         if (news.segments) {
@@ -579,7 +587,10 @@ void Meas_ResetAll() {
     MeasList_Clear(PublishedEntries);
 }
 
-void Sys_AutoThreadInit() { Meas_ResetAll(); }
+void Sys_AutoThreadInit() {
+    Meas_ResetAll();
+    Meas_CreateStatControl();
+}
 
 void Meas_RunCycle() {
     int bound = 0;
