@@ -176,16 +176,32 @@ std::array<std::string, DvmModeCount> Meas_ComputeVoltmeterReadouts(const MeasRe
 }
 
 // The voltmeter's own pass over the whole record, with the automatic top and base and levels of 10, 50 and 90 %.
-std::array<std::string, DvmModeCount> Meas_RunVoltmeterPipeline(const SampleRecord& record, int zero,
-                                                                const SourceScale& recordScale,
-                                                                const MeasPassSettings& turn) {
-    constexpr MeasGatingMode Whole = MeasGatingMode::Off;
-    const MeasPassSettings pass{.method = MeasTopBaseMethod::Auto, .reference = {}, .clipRule = turn.clipRule};
-    const MeasResult result = Meas_RunChannelPipeline(Meas_GetGateSamples(record, Whole, {}), zero, pass).result;
+constexpr MeasGatingMode VoltmeterGating = MeasGatingMode::Off;
+constexpr MeasTopBaseMethod VoltmeterMethod = MeasTopBaseMethod::Auto;
+constexpr MeasRefLevelsRecord VoltmeterRefLevels{};
+
+struct VoltmeterPass {
+    SourceMeasurement measurement;
+    std::array<std::string, DvmModeCount> texts;
+};
+
+VoltmeterPass Meas_RunVoltmeterPipeline(const SampleRecord& record, int zero, const SourceScale& recordScale,
+                                        const MeasPassSettings& turn) {
+    const MeasPassSettings pass{.method = VoltmeterMethod, .reference = VoltmeterRefLevels, .clipRule = turn.clipRule};
+    SourceMeasurement measurement =
+        Meas_RunChannelPipeline(Meas_GetGateSamples(record, VoltmeterGating, {}), zero, pass);
     SourceScale scale = recordScale;
-    scale.timebaseIndex = Meas_GetSourceTimebaseIndex(record, Whole, {});
-    scale.samplesPerDiv = Meas_GetSourcePointsPerDiv(record, Whole, {});
-    return Meas_ComputeVoltmeterReadouts(result, scale);
+    scale.timebaseIndex = Meas_GetSourceTimebaseIndex(record, VoltmeterGating, {});
+    scale.samplesPerDiv = Meas_GetSourcePointsPerDiv(record, VoltmeterGating, {});
+    auto texts = Meas_ComputeVoltmeterReadouts(measurement.result, scale);
+    return {.measurement = std::move(measurement), .texts = std::move(texts)};
+}
+
+// Whether the channel's pass may take the levels and crossings of the voltmeter's pass just before: over the same
+// samples with the same method and levels.
+bool CanReuseVoltmeterPass(const TurnSettings& settings) {
+    return settings.gating == VoltmeterGating && settings.pass.method == VoltmeterMethod &&
+           Meas_RefLevelsEqual(settings.pass.reference, VoltmeterRefLevels);
 }
 
 void MeasureSource(MeasSource source, const TurnSettings& settings) {
@@ -199,14 +215,16 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
     state.scale = Meas_RecordScale(record, settings.gating, inputs, IsShown(source));
     // The voltmeter's pass comes first, over the whole record with its own levels.
     const int channel = static_cast<int>(source);
+    std::optional<VoltmeterPass> voltmeter;
     if (DvmSettings.on && channel < MaxChannels && DvmSettings.source == channel) {
-        auto texts = Meas_RunVoltmeterPipeline(record, state.zero, state.scale, settings.pass);
+        voltmeter = Meas_RunVoltmeterPipeline(record, state.zero, state.scale, settings.pass);
         const std::scoped_lock lock(TextMutex);
-        VoltmeterTexts[static_cast<std::size_t>(channel)] = std::move(texts);
+        VoltmeterTexts[static_cast<std::size_t>(channel)] = voltmeter->texts;
     }
+    const SourceMeasurement* reused = voltmeter && CanReuseVoltmeterPass(settings) ? &voltmeter->measurement : nullptr;
     state.measurement = source == MeasSource::Math
                             ? Meas_RunMathPipeline(record, samples, state.zero, settings.pass, state.measurement)
-                            : Meas_RunChannelPipeline(samples, state.zero, settings.pass);
+                            : Meas_RunChannelPipeline(samples, state.zero, settings.pass, reused);
     const auto mid2 = Meas_Mid2Levels(state.measurement, state.zero);
     state.lastCrossings = mid2 ? Meas_FindLastCrossings(samples, *mid2) : MeasEdgeList{};
     state.gate = samples;
