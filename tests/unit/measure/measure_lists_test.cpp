@@ -44,6 +44,18 @@ TEST(MeasureLists, KeepSlotsInOrderAndWithinCapacity) {
     EXPECT_EQ(Slots(list), (std::vector{3, 5}));
     EXPECT_EQ(MeasList_FindById(list, 5), 1);
     EXPECT_FALSE(MeasList_FindById(list, 1));
+    EXPECT_EQ(MeasList_GetAt(list, 1)->slot, 5);
+    EXPECT_EQ(MeasList_GetAt(list, 2), nullptr);  // beyond the last
+    EXPECT_EQ(MeasList_GetAt(MeasList{}, 0), nullptr);
+
+    // A copy takes the other's capacity and entries, with their statistics started again.
+    MeasList copy{.capacity = 1};
+    MeasList_Add(copy, Entry(0));
+    list.entries[0].statisticsFlags = 0x04;
+    EXPECT_EQ(MeasList_Assign(copy, list), 2);
+    EXPECT_EQ(copy.capacity, MeasSlotCount);
+    EXPECT_EQ(Slots(copy), (std::vector{3, 5}));
+    EXPECT_EQ(copy.entries[0].statisticsFlags, 0);
 }
 
 TEST(MeasureLists, ARecalledListTakesOnlyWhatMakesSense) {
