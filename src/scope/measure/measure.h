@@ -16,7 +16,7 @@ struct SourceScale;
 
 // The measurement thread (AutoThread): its start, which forgets every channel's measurement state, then every turn.
 void Sys_AutoThreadInit();
-// Clears every result, text and selected value that the thread published.
+// Makes the statistics control new and clears every result, text and selected value that the thread published.
 void Meas_ResetAll();
 void Meas_RunCycle();
 

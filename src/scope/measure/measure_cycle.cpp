@@ -594,6 +594,7 @@ void RunTurn() {
 
 // Every result of every source back to nothing, before the thread's first turn.
 void Meas_ResetAll() {
+    Meas_CreateStatControl();
     const std::scoped_lock states(StateMutex);
     States = {};
     const std::scoped_lock lock(TextMutex);
@@ -605,10 +606,7 @@ void Meas_ResetAll() {
     MeasList_Clear(PublishedEntries);
 }
 
-void Sys_AutoThreadInit() {
-    Meas_ResetAll();
-    Meas_CreateStatControl();
-}
+void Sys_AutoThreadInit() { Meas_ResetAll(); }
 
 void Meas_RunCycle() {
     int bound = 0;
