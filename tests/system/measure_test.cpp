@@ -112,6 +112,34 @@ TEST(Measure, DelayAndPhaseBetweenTwoChannels) {
     EXPECT_TRUE(MeasuresAll(scope, {{"FRRDelay", 0.25e-3, 5e-6}, {"PHAse", 90, 2}}));
 }
 
+// The delays, the phase and the counts are measured for the query that asks: those of the remote pair by the
+// measurement thread, those of the immediate measurement at once. A pair with a channel off reads "Ch Off".
+TEST(Measure, TheTwoSourceAndCountQueriesMeasureTheirOwnPair) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=1", "signal CH2 square freq=1e3 vpp=1 phase=-90"}});
+    SwitchOnCh2(scope);
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("AUTOSet");
+    scpi.set(":MEASure:SOURce1 CH2;:MEASure:SOURce2 CH1");
+    // CH2 rises a quarter period after CH1.
+    EXPECT_TRUE(MeasuresAll(scope, {{"FRRDelay", -0.25e-3, 5e-6}, {"PHAse", -90, 2}}));
+    scpi.set(":MEASure:SOURce1 CH1");
+    const double pulses = ValueOf(scpi.query(":MEASure:PPULSE?")).value_or(0);
+    EXPECT_GE(pulses, 1);
+    scpi.set("CHANnel1:DISPlay OFF");
+    EXPECT_TRUE(Eventually([&] { return scpi.query(":MEASure:FRRDelay?") == "Ch Off"; }));
+    EXPECT_EQ(scpi.query(":MEASure:PHAse?"), "Ch Off");
+    scpi.set("CHANnel1:DISPlay ON");
+    scpi.set("SYSTem:MODe ALT1");
+    scpi.set("MEASUrement:IMMed:SOUrce1 CH1;:MEASUrement:IMMed:SOUrce2 CH2");
+    const auto immediate = [&](const std::string& type) {
+        scpi.set("MEASUrement:IMMed:TYPe " + type);
+        return scpi.number("MEASUrement:IMMed:VALue?");
+    };
+    EXPECT_TRUE(Eventually([&] { return std::abs(immediate("PHAse") - 90) < 2; })) << immediate("PHAse");
+    EXPECT_NEAR(immediate("FRRDelay"), 0.25e-3, 5e-6);
+    EXPECT_NEAR(immediate("PPULSE"), pulses, 1);
+}
+
 TEST(Measure, GatingAndTheTopAndBaseMethod) {
     Instrument scope({.script = {"signal CH1 triangle freq=1e3 vpp=2"}});
     scope.scpi().set("AUTOSet");

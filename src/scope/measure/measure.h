@@ -16,7 +16,7 @@ struct SourceScale;
 
 // The measurement thread (AutoThread): its start, which forgets every channel's measurement state, then every turn.
 void Sys_AutoThreadInit();
-// Clears every result, text and selected value that the thread published.
+// Makes the statistics control new and clears every result, text and selected value that the thread published.
 void Meas_ResetAll();
 void Meas_RunCycle();
 
@@ -29,9 +29,18 @@ std::string Meas_ItemText(MeasSource source, MeasItemId item);
 // The latest value in volts, seconds, hertz, percent or counts.
 MeasValue Meas_ScaledValue(MeasSource source, MeasItemId item);
 
-// A delay or the phase between two sources, computed by the measurement thread at its next turn. Blocks for that
-// turn; "?" when the thread does not answer in time.
-std::string Meas_TwoSourceText(MeasItemId item, MeasSource first, MeasSource second);
+// A remote query of a delay or the phase between two sources, or of the counts of the first: the measurement thread
+// computes it at its next turn and writes its texts into the tables. Blocks for that turn; false when the thread does
+// not answer in time. Any other item asks nothing.
+bool Meas_RequestRemoteValue(MeasItemId item, MeasSource first, MeasSource second);
+// The text of a delay or the phase between two sources as the tables hold it: that of the main list's entry between
+// them or of the last remote request; "Ch Off" when either is off.
+std::string Meas_PairText(MeasItemId item, MeasSource first, MeasSource second);
+// The same values for the immediate measurement's sources, computed at once on the calling thread from the last turn's
+// states: a delay by its index 0..7 (first rise to first rise .. first fall to last fall), the phase, the counts.
+void Meas_ComputeDelayNow(int index);
+void Meas_ComputePhaseNow();
+void Meas_ComputeCountsNow(MeasSource source);
 
 // A delay between two channels in seconds, or their phase in degrees, as the last turn measured them; none when it
 // had no result or a channel was off. Does not wait, so the acquisition thread may call it.

@@ -104,9 +104,13 @@ std::uint8_t IndexInGroup(MeasItemId item) {
     return static_cast<std::uint8_t>(std::find(items.begin(), items.end(), item) - items.begin());
 }
 
-// The text of an item of a source or pair, as the tables hold it now.
-std::string ItemText(MeasItemId item, MeasSource first, MeasSource second) {
-    if (GroupOf(item) == MeasItemGroup::TwoSource) return Meas_TwoSourceText(item, first, second);
+// The text of an item of the immediate measurement's source or pair; its counts, delays and phase are measured for
+// it at once.
+std::string ImmediateText(MeasItemId item, MeasSource first, MeasSource second) {
+    if (IsCountItem(item)) Meas_ComputeCountsNow(first);
+    if (IsDelayItem(item)) Meas_ComputeDelayNow(Index(item) - Index(MeasItemId::DelayFrr));
+    if (item == MeasItemId::Phase) Meas_ComputePhaseNow();
+    if (GroupOf(item) == MeasItemGroup::TwoSource) return Meas_PairText(item, first, second);
     return Meas_ItemText(first, item);
 }
 
@@ -137,7 +141,7 @@ void QueryImmediateValue(RemoteInterface& remote) {
     constexpr double Patience = 2;
     Meas_WaitForFreshPass(Patience);
     Scpi_Reply(remote,
-               ExponentText(ItemText(MeasImmSettings.item, MeasImmSettings.source, MeasImmSettings.secondSource)));
+               ExponentText(ImmediateText(MeasImmSettings.item, MeasImmSettings.source, MeasImmSettings.secondSource)));
 }
 
 // ---- The slots

@@ -7,6 +7,7 @@
 
 #include "scope/autoset/autoset.h"
 #include "scope/core/model.h"
+#include "scope/measure/item_texts.h"
 #include "scope/measure/measure.h"
 #include "scope/remote/commands/families.h"
 
@@ -62,13 +63,12 @@ constexpr ItemQuery ItemQueries[] = {
     {"MEASure:PHAse", MeasItemId::Phase, "Phase of source 2 against source 1"},
 };
 
-// The counts, like the delays and the phase, are answered from a turn of the measurement thread that ended after the
-// query came; the other items from the last one.
+// The counts, the delays and the phase are measured for the query by the measurement thread at its next turn; the
+// other items are answered from the last one.
 std::string ItemReply(MeasItemId item) {
-    constexpr double CountPatience = 2.0;  // seconds
-    if (!IsSingleSourceItem(item)) return Meas_TwoSourceText(item, RemoteSources[0], RemoteSources[1]);
-    if (IsCountItem(item)) Meas_WaitForFreshPass(CountPatience);
-    return Meas_ItemText(RemoteSources[0], item);
+    const bool served = Meas_RequestRemoteValue(item, RemoteSources[0], RemoteSources[1]);
+    if (IsSingleSourceItem(item)) return Meas_ItemText(RemoteSources[0], item);
+    return served ? Meas_PairText(item, RemoteSources[0], RemoteSources[1]) : std::string(InvalidText);
 }
 
 ScpiCommandDef ItemCommand(const ItemQuery& query) {

@@ -53,8 +53,11 @@ struct SourceState {
     SourceMeasurement measurement;
     MeasEdgeList lastCrossings;  // from the end of the window, with the second mid level
     SourceScale scale;
+    std::span<const Code> gate;  // the samples measured, in the snapshot, which only the thread rewrites
 };
 std::array<SourceState, MeasuredSourceCount> States;
+// Held by the thread for its whole turn, and by a caller that measures on its own thread from the same states.
+std::mutex StateMutex;
 
 // What the readers see, under TextMutex.
 struct PublishedSource {
@@ -77,16 +80,24 @@ inline constexpr int TwoSourceItemCount = Index(MeasItemId::Phase) - Index(MeasI
 using PairResults = std::array<std::array<std::array<MeasValue, TwoSourceItemCount>, MaxChannels>, MaxChannels>;
 PairResults PublishedPairs;
 
-// A two-source value that a remote query waits for.
-struct PairRequest {
-    MeasItemId item = MeasItemId::Phase;
+// The delay and phase texts between every two sources, [first][second]: those of the main list's entries every turn,
+// and those that a remote query asks for when it is served. Under TextMutex.
+inline constexpr int DelayItemCount = Index(MeasItemId::DelayLff) - Index(MeasItemId::DelayFrr) + 1;
+template <typename T>
+using BySourcePair = std::array<std::array<T, MeasuredSourceCount>, MeasuredSourceCount>;
+BySourcePair<std::array<std::string, DelayItemCount>> MeasDelayTexts;
+BySourcePair<std::string> MeasPhaseTexts;
+
+// What a remote query waits for the thread to measure at its next turn.
+enum class MeasRemoteRequest : std::uint8_t { None = 0, Delay = 4, Phase = 5, Counts = 6 };
+struct RemoteRequestState {
+    MeasRemoteRequest request = MeasRemoteRequest::None;
+    MeasItemId item = MeasItemId::DelayFrr;  // of a delay
     MeasSource first = MeasSource::Ch1;
     MeasSource second = MeasSource::Ch2;
-    bool pending = false;
-    std::string text;
 };
 std::mutex RequestMutex;
-PairRequest Request;
+RemoteRequestState Request;
 platform::Semaphore RequestServed;
 
 // Turns that a waiter asked for: it is bound at the start of a turn and released at its end.
@@ -132,7 +143,6 @@ struct TurnSettings {
     MeasGatingMode gating = MeasGatingMode::Screen;
     MeasCursorGates cursors;
     int zoomTimebase = 0;
-    int weighting = LeastWeighting;
     bool statisticsOn = false;
 };
 
@@ -143,9 +153,7 @@ TurnSettings CopySettings() {
             .gating = MeasOptions.gating,
             .cursors = Meas_SnapshotCursorGates(),
             .zoomTimebase = ZoomTimebase.index,
-            .weighting = MeasOptions.statisticsWeighting,
-            // The split layouts measure their own lists, without statistics: the main list's stand still there.
-            .statisticsOn = MeasOptions.statisticsOn != 0 && !Disp_IsSplitLayout()};
+            .statisticsOn = MeasOptions.statisticsOn != 0};
 }
 
 // The voltmeter's five texts from its pass: AC RMS, mean, RMS, duty and frequency, over whole periods where there
@@ -168,16 +176,32 @@ std::array<std::string, DvmModeCount> Meas_ComputeVoltmeterReadouts(const MeasRe
 }
 
 // The voltmeter's own pass over the whole record, with the automatic top and base and levels of 10, 50 and 90 %.
-std::array<std::string, DvmModeCount> Meas_RunVoltmeterPipeline(const SampleRecord& record, int zero,
-                                                                const SourceScale& recordScale,
-                                                                const MeasPassSettings& turn) {
-    constexpr MeasGatingMode Whole = MeasGatingMode::Off;
-    const MeasPassSettings pass{.method = MeasTopBaseMethod::Auto, .reference = {}, .clipRule = turn.clipRule};
-    const MeasResult result = Meas_RunChannelPipeline(Meas_GetGateSamples(record, Whole, {}), zero, pass).result;
+constexpr MeasGatingMode VoltmeterGating = MeasGatingMode::Off;
+constexpr MeasTopBaseMethod VoltmeterMethod = MeasTopBaseMethod::Auto;
+constexpr MeasRefLevelsRecord VoltmeterRefLevels{};
+
+struct VoltmeterPass {
+    SourceMeasurement measurement;
+    std::array<std::string, DvmModeCount> texts;
+};
+
+VoltmeterPass Meas_RunVoltmeterPipeline(const SampleRecord& record, int zero, const SourceScale& recordScale,
+                                        const MeasPassSettings& turn) {
+    const MeasPassSettings pass{.method = VoltmeterMethod, .reference = VoltmeterRefLevels, .clipRule = turn.clipRule};
+    SourceMeasurement measurement =
+        Meas_RunChannelPipeline(Meas_GetGateSamples(record, VoltmeterGating, {}), zero, pass);
     SourceScale scale = recordScale;
-    scale.timebaseIndex = Meas_GetSourceTimebaseIndex(record, Whole, {});
-    scale.samplesPerDiv = Meas_GetSourcePointsPerDiv(record, Whole, {});
-    return Meas_ComputeVoltmeterReadouts(result, scale);
+    scale.timebaseIndex = Meas_GetSourceTimebaseIndex(record, VoltmeterGating, {});
+    scale.samplesPerDiv = Meas_GetSourcePointsPerDiv(record, VoltmeterGating, {});
+    auto texts = Meas_ComputeVoltmeterReadouts(measurement.result, scale);
+    return {.measurement = std::move(measurement), .texts = std::move(texts)};
+}
+
+// Whether the channel's pass may take the levels and crossings of the voltmeter's pass just before: over the same
+// samples with the same method and levels.
+bool CanReuseVoltmeterPass(const TurnSettings& settings) {
+    return settings.gating == VoltmeterGating && settings.pass.method == VoltmeterMethod &&
+           Meas_RefLevelsEqual(settings.pass.reference, VoltmeterRefLevels);
 }
 
 void MeasureSource(MeasSource source, const TurnSettings& settings) {
@@ -191,16 +215,19 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
     state.scale = Meas_RecordScale(record, settings.gating, inputs, IsShown(source));
     // The voltmeter's pass comes first, over the whole record with its own levels.
     const int channel = static_cast<int>(source);
+    std::optional<VoltmeterPass> voltmeter;
     if (DvmSettings.on && channel < MaxChannels && DvmSettings.source == channel) {
-        auto texts = Meas_RunVoltmeterPipeline(record, state.zero, state.scale, settings.pass);
+        voltmeter = Meas_RunVoltmeterPipeline(record, state.zero, state.scale, settings.pass);
         const std::scoped_lock lock(TextMutex);
-        VoltmeterTexts[static_cast<std::size_t>(channel)] = std::move(texts);
+        VoltmeterTexts[static_cast<std::size_t>(channel)] = voltmeter->texts;
     }
+    const SourceMeasurement* reused = voltmeter && CanReuseVoltmeterPass(settings) ? &voltmeter->measurement : nullptr;
     state.measurement = source == MeasSource::Math
                             ? Meas_RunMathPipeline(record, samples, state.zero, settings.pass, state.measurement)
-                            : Meas_RunChannelPipeline(samples, state.zero, settings.pass);
+                            : Meas_RunChannelPipeline(samples, state.zero, settings.pass, reused);
     const auto mid2 = Meas_Mid2Levels(state.measurement, state.zero);
     state.lastCrossings = mid2 ? Meas_FindLastCrossings(samples, *mid2) : MeasEdgeList{};
+    state.gate = samples;
     state.measured = true;
 }
 
@@ -302,15 +329,23 @@ void Meas_UpdateSelectedValues(MeasList& entries) {
 }
 
 // The statistics of the main list's entries, with their values of this pass. `restart` starts them all again; an
-// entry whose source (or second source) was taken with new settings starts again by itself.
-void Meas_UpdateStatistics(MeasList& entries, const TurnSettings& settings, bool restart) {
-    if (!settings.statisticsOn) return;
+// entry whose source (or second source) was taken with new settings starts again by itself. The split layouts
+// measure their own lists, without statistics: the main list's stand still there.
+void Meas_UpdateStatistics(MeasStatControl& control, MeasList& entries, bool restart) {
+    if (!control.flags.test(MeasStatFlag::StatisticsOn) || Disp_IsSplitLayout()) return;
+    control.flags.clear(MeasStatFlag::RestartUpdate | MeasStatFlag::RestartEntry);
+    if (restart) {
+        control.updateCount = 0;
+        control.flags.raise(MeasStatFlag::RestartUpdate);
+    }
     for (MeasListEntry& entry : std::span(entries.entries.data(), entries.count)) {
         const bool valid = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags).test(MeasEntryFlag::ValueValid);
-        const bool restarted = restart || SourceRestarted(entry.source) ||
-                               (entry.group == MeasItemGroup::TwoSource && SourceRestarted(entry.secondSource));
-        Meas_UpdateEntryStatistics(entry, valid ? MeasValue(entry.value) : std::nullopt, settings.weighting, restarted);
+        control.flags.set(MeasStatFlag::RestartEntry,
+                          SourceRestarted(entry.source) ||
+                              (entry.group == MeasItemGroup::TwoSource && SourceRestarted(entry.secondSource)));
+        Meas_UpdateEntryStatistics(entry, valid ? MeasValue(entry.value) : std::nullopt, control);
     }
+    Meas_CountStatisticsUpdate(control);
 }
 
 // The entries that the UI thread keeps now, with the values of the thread's copy where the slot still measures the
@@ -417,12 +452,71 @@ void PublishTexts(const MeasList& entries) {
     }
 }
 
-void ServePairRequest() {
+bool IsPairOfMeasured(MeasSource first, MeasSource second) {
+    return IsMeasuredSource(first) && IsMeasuredSource(second);
+}
+
+// The table slot of a delay or the phase between two measured sources; the caller holds TextMutex.
+std::string& PairTextSlot(MeasItemId item, MeasSource first, MeasSource second) {
+    const auto a = static_cast<std::size_t>(first), b = static_cast<std::size_t>(second);
+    if (item == MeasItemId::Phase) return MeasPhaseTexts[a][b];
+    return MeasDelayTexts[a][b][static_cast<std::size_t>(Index(item) - Index(MeasItemId::DelayFrr))];
+}
+
+void StorePairText(MeasItemId item, MeasSource first, MeasSource second, MeasValue value) {
+    if (!IsPairOfMeasured(first, second)) return;
+    std::string text = TwoSourceText(item, first, second, value);
+    const std::scoped_lock lock(TextMutex);
+    PairTextSlot(item, first, second) = std::move(text);
+}
+
+// The delay and phase texts of the main list's two-source entries, with their values of this turn. The split
+// layouts measure lists of their own.
+void Meas_FormatSelectedPairTexts(const MeasList& entries) {
+    if (Disp_IsSplitLayout()) return;
+    for (const MeasListEntry& entry : std::span(entries.entries.data(), entries.count)) {
+        if (entry.group != MeasItemGroup::TwoSource) continue;
+        const bool valid = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags).test(MeasEntryFlag::ValueValid);
+        StorePairText(entry.item, entry.source, entry.secondSource, valid ? MeasValue(entry.value) : std::nullopt);
+    }
+}
+
+void MeasureDelay(MeasItemId item, MeasSource first, MeasSource second) {
+    StorePairText(item, first, second, TwoSourceValue(item, first, second));
+}
+
+// The counts of a source counted again over the samples of its last pass, into its result and its count texts.
+void MeasureCounts(MeasSource source) {
+    if (!IsMeasuredSource(source)) return;
+    SourceState& state = States[static_cast<std::size_t>(source)];
+    if (state.measured) Meas_StoreEdgeCounts(state.measurement, state.gate, state.zero);
+    state.scale.shown = IsShown(source);
+    PublishedSource& published = Published[static_cast<std::size_t>(source)];
+    for (const MeasItemId item : {MeasItemId::PositivePulses, MeasItemId::NegativePulses, MeasItemId::PositiveEdges,
+                                  MeasItemId::NegativeEdges}) {
+        const MeasValue value = state.measured ? state.measurement.result[item] : std::nullopt;
+        std::string text = Meas_FormatItemText(item, value, state.scale);
+        const std::scoped_lock lock(TextMutex);
+        published.texts[static_cast<std::size_t>(Index(item))] = std::move(text);
+        published.raw[item] = published.scaled[item] = state.scale.shown ? value : std::nullopt;
+    }
+}
+
+// The thread's side of the remote queries, on the remote pair of sources; the caller holds RequestMutex.
+void Meas_ServeDelayRequest(MeasItemId item) { MeasureDelay(item, Request.first, Request.second); }
+void Meas_ServePhaseRequest() { MeasureDelay(MeasItemId::Phase, Request.first, Request.second); }
+void Meas_ServeCountRequest(MeasSource source) { MeasureCounts(source); }
+
+// Serves the request that a remote query left, and releases it whatever it asked for.
+void ServeRemoteRequest() {
     const std::scoped_lock lock(RequestMutex);
-    if (!Request.pending) return;
-    const MeasValue value = TwoSourceValue(Request.item, Request.first, Request.second);
-    Request.text = TwoSourceText(Request.item, Request.first, Request.second, value);
-    Request.pending = false;
+    switch (Request.request) {
+    case MeasRemoteRequest::None: return;
+    case MeasRemoteRequest::Delay: Meas_ServeDelayRequest(Request.item); break;
+    case MeasRemoteRequest::Phase: Meas_ServePhaseRequest(); break;
+    case MeasRemoteRequest::Counts: Meas_ServeCountRequest(Request.first); break;
+    }
+    Request.request = MeasRemoteRequest::None;
     RequestServed.post();
 }
 
@@ -435,26 +529,9 @@ bool AnyShown() {
 
 bool ShownLastTurn = false;
 
-}  // namespace
-
-// Every result of every source back to nothing, before the thread's first turn.
-void Meas_ResetAll() {
-    States = {};
-    const std::scoped_lock lock(TextMutex);
-    Published = {};
-    PublishedPairs = {};
-    ChannelFrequencyValid = {};
-    MeasList_Clear(PublishedEntries);
-}
-
-void Sys_AutoThreadInit() { Meas_ResetAll(); }
-
-void Meas_RunCycle() {
-    int bound = 0;
-    {
-        const std::scoped_lock lock(FreshMutex);
-        bound = std::exchange(FreshAsked, 0);
-    }
+// One turn of the thread, with the states of the sources held. It serves a remote request last.
+void RunTurn() {
+    const std::scoped_lock states(StateMutex);
     bool measured = false;
     std::optional<MeasList> entries;
     if (AcqSnapshotRequest.any()) {
@@ -481,12 +558,16 @@ void Meas_RunCycle() {
         }
         // The digital record is read with the analog one.
         if (measured) La_MeasureDigitalTiming();
+        MeasStatControl& control = Meas_StatControl();
         const bool restart = news.served.test(Snapshot::RestartStatistics);
+        if (restart) Meas_SetRequestItems(control, MeasOptions.statisticsWeighting);
+        control.flags.set(MeasStatFlag::StatisticsOn, settings.statisticsOn);
         entries = TakeEntries();
         if (measured || restart) {
             // The split layouts measure lists of their own; the main list's values stand still meanwhile.
             if (!Disp_IsSplitLayout()) Meas_UpdateSelectedValues(*entries);
-            Meas_UpdateStatistics(*entries, settings, restart);
+            Meas_UpdateStatistics(control, *entries, restart);
+            Meas_FormatSelectedPairTexts(*entries);
         }
         if (news.segments) {
             Seg_MeasureSnapshotSegment(settings.gating, settings.pass);
@@ -506,7 +587,34 @@ void Meas_RunCycle() {
         PanelPaintFlags.raise(Panel::MeasBars);
     }
     ShownLastTurn = shown;
-    ServePairRequest();
+    ServeRemoteRequest();
+}
+
+}  // namespace
+
+// Every result of every source back to nothing, before the thread's first turn.
+void Meas_ResetAll() {
+    Meas_CreateStatControl();
+    const std::scoped_lock states(StateMutex);
+    States = {};
+    const std::scoped_lock lock(TextMutex);
+    Published = {};
+    PublishedPairs = {};
+    MeasDelayTexts = {};
+    MeasPhaseTexts = {};
+    ChannelFrequencyValid = {};
+    MeasList_Clear(PublishedEntries);
+}
+
+void Sys_AutoThreadInit() { Meas_ResetAll(); }
+
+void Meas_RunCycle() {
+    int bound = 0;
+    {
+        const std::scoped_lock lock(FreshMutex);
+        bound = std::exchange(FreshAsked, 0);
+    }
+    RunTurn();
     for (; bound > 0; --bound) FreshServed.post();
 }
 
@@ -524,19 +632,46 @@ MeasValue Meas_ScaledValue(MeasSource source, MeasItemId item) {
     return Published[static_cast<std::size_t>(source)].scaled[item];
 }
 
-std::string Meas_TwoSourceText(MeasItemId item, MeasSource first, MeasSource second) {
+bool Meas_RequestRemoteValue(MeasItemId item, MeasSource first, MeasSource second) {
     constexpr auto Patience = std::chrono::seconds(2);
+    const MeasRemoteRequest request = item == MeasItemId::Phase ? MeasRemoteRequest::Phase
+                                      : IsDelayItem(item)       ? MeasRemoteRequest::Delay
+                                      : IsCountItem(item)       ? MeasRemoteRequest::Counts
+                                                                : MeasRemoteRequest::None;
+    if (request == MeasRemoteRequest::None) return true;
     {
         const std::scoped_lock lock(RequestMutex);
-        Request = {.item = item, .first = first, .second = second, .pending = true};
+        Request = {.request = request, .item = item, .first = first, .second = second};
     }
-    if (!RequestServed.waitFor(Patience)) {
-        const std::scoped_lock lock(RequestMutex);
-        Request.pending = false;
-        return std::string(InvalidText);
-    }
+    if (RequestServed.waitFor(Patience)) return true;
     const std::scoped_lock lock(RequestMutex);
-    return Request.text;
+    Request.request = MeasRemoteRequest::None;
+    return false;
+}
+
+std::string Meas_PairText(MeasItemId item, MeasSource first, MeasSource second) {
+    if (!(IsDelayItem(item) || item == MeasItemId::Phase)) return std::string(InvalidText);
+    if (!IsPairOfMeasured(first, second) || !IsShown(first) || !IsShown(second)) return Meas_NoSourceText();
+    const std::scoped_lock lock(TextMutex);
+    const std::string& text = PairTextSlot(item, first, second);
+    return text.empty() ? std::string(InvalidText) : text;
+}
+
+void Meas_ComputeDelayNow(int index) {
+    if (index < 0 || index >= DelayItemCount) return;
+    const std::scoped_lock states(StateMutex);
+    MeasureDelay(static_cast<MeasItemId>(Index(MeasItemId::DelayFrr) + index), MeasImmSettings.source,
+                 MeasImmSettings.secondSource);
+}
+
+void Meas_ComputePhaseNow() {
+    const std::scoped_lock states(StateMutex);
+    MeasureDelay(MeasItemId::Phase, MeasImmSettings.source, MeasImmSettings.secondSource);
+}
+
+void Meas_ComputeCountsNow(MeasSource source) {
+    const std::scoped_lock states(StateMutex);
+    MeasureCounts(source);
 }
 
 std::optional<float> Meas_TwoSourceResult(MeasItemId item, int first, int second) {

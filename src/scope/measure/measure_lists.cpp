@@ -106,6 +106,18 @@ std::optional<int> MeasList_FindById(const MeasList& list, int slot) {
 
 void MeasList_Clear(MeasList& list) { list.count = 0; }
 
+const MeasListEntry* MeasList_GetAt(const MeasList& list, int position) {
+    if (position < 0 || position >= list.count) return nullptr;
+    return &list.entries[static_cast<std::size_t>(position)];
+}
+
+int MeasList_Assign(MeasList& destination, const MeasList& source) {
+    MeasList_Clear(destination);
+    destination.capacity = source.capacity;
+    for (const MeasListEntry& entry : source.used()) MeasList_Add(destination, entry);
+    return destination.count;
+}
+
 void MeasList_CopyToArray(const MeasList& list, MeasSetupRecord& record) {
     record.list = list;
     for (MeasListEntry& entry : record.list.entries) entry.statisticsFlags = 0;

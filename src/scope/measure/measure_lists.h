@@ -21,7 +21,12 @@ bool MeasList_Add(MeasList& list, MeasListEntry entry);
 void MeasList_RemoveAt(MeasList& list, int position);
 void MeasList_RemoveById(MeasList& list, int slot);
 std::optional<int> MeasList_FindById(const MeasList& list, int slot);
+// The entry at a position of the list; none beyond its last entry.
+const MeasListEntry* MeasList_GetAt(const MeasList& list, int position);
 void MeasList_Clear(MeasList& list);
+// Makes `destination` a copy of `source`, entry by entry in order, with its capacity; the copies' statistics start
+// again. Returns the new count.
+int MeasList_Assign(MeasList& destination, const MeasList& source);
 void MeasList_CopyToArray(const MeasList& list, MeasSetupRecord& record);
 // Takes what a stored record holds that makes sense: counts and slots within bounds, known items and sources.
 void MeasList_LoadFromArray(const MeasSetupRecord& record, MeasList& list);

@@ -653,7 +653,7 @@ void Menu_DropDigitalMeasurements() {
         // Always the single window's list, whichever list the menu edits: the windows measure only channels.
         MeasList& list = MeasSelection.main;
         for (int position = list.count; position-- > 0;) {
-            const MeasSource source = list.entries[static_cast<std::size_t>(position)].source;
+            const MeasSource source = MeasList_GetAt(list, position)->source;
             if (source <= MeasSource::Math || source == MeasSource::None) continue;
             Dlog_OnMeasurementRemoved(position);
             MeasList_RemoveAt(list, position);

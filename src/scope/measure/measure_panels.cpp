@@ -209,9 +209,13 @@ constexpr int ColumnPitch = 80;
 constexpr int HeaderBaseline = 23;
 constexpr int FirstRowTop = 35;  // of the first row's box; its texts stand on its baseline
 constexpr int RowBaseline = 15;
-// A row is composed apart and copied inside the bevel, LineLeft from the window's edge; the places below are the
-// window's.
+// A row's labels are composed apart and copied inside the bevel, LineLeft from the window's edge; the places below
+// are the window's.
 constexpr int LineLeft = 1;
+// Its five texts are composed apart too, and copied to the first column, a little above the row's box.
+constexpr int ValuesWidth = 415;
+constexpr int ValuesHeight = 18;
+constexpr int ValuesTop = FirstRowTop - 3;
 constexpr int TagLeft = 8;
 constexpr int TagTop = 2;
 constexpr int TagPitch = 16;
@@ -250,7 +254,9 @@ std::vector<MeasListEntry> StatisticsRows() {
     return rows;
 }
 
-bool StatisticsWanted() { return InMeasureMenu() && MeasOptions.statisticsOn && !StatisticsRows().empty(); }
+int Meas_CountStatRows() { return static_cast<int>(StatisticsRows().size()); }
+
+bool StatisticsWanted() { return InMeasureMenu() && MeasOptions.statisticsOn && Meas_CountStatRows() > 0; }
 
 // Over the readouts and whatever stands over them: the reference bar, the badges and the measurement bar.
 GrXy StatisticsPlace(int height) {
@@ -298,21 +304,32 @@ void Meas_DrawStatItemName(const PanelCanvas& line, const MeasListEntry& entry, 
               TextMode::Left);
 }
 
-// Each row composed apart and copied into the window whole: tags, name and the five texts.
-void Meas_DrawStatValues(const std::vector<MeasListEntry>& rows) {
-    const int valueBaseline = RowBaseline + (UiLanguage == LiftedLanguage ? -1 : 0);
+bool IsPairRow(const MeasListEntry& entry) {
+    return entry.group == MeasItemGroup::TwoSource && Tagged(entry.secondSource);
+}
+
+// The source tags and item name of every row.
+void Meas_DrawStatRowLabels(const std::vector<MeasListEntry>& rows) {
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
         const MeasListEntry& entry = rows[static_cast<std::size_t>(row)];
-        const PanelCanvas line(StatWidth - 2 * LineLeft, RowHeight, PanelFill);
-        const bool pair = entry.group == MeasItemGroup::TwoSource && Tagged(entry.secondSource);
-        Meas_DrawStatSourceTags(line, entry, pair);
-        Meas_DrawStatItemName(line, entry, pair);
+        const PanelCanvas line(FirstColumn - LineLeft, RowHeight, PanelFill);
+        Meas_DrawStatSourceTags(line, entry, IsPairRow(entry));
+        Meas_DrawStatItemName(line, entry, IsPairRow(entry));
+        line.showIn(StatWindow, LineLeft, FirstRowTop + row * RowHeight);
+    }
+}
+
+// The five texts of every row, each row composed apart and copied whole.
+void Meas_DrawStatValues(int rows) {
+    const int baseline = FirstRowTop + RowBaseline - ValuesTop + (UiLanguage == LiftedLanguage ? -1 : 0);
+    for (int row = 0; row < rows; ++row) {
+        const PanelCanvas values(ValuesWidth, ValuesHeight, PanelFill);
         const MeasEntryTexts texts = Meas_EntryTexts(row);
         for (int k = 0; k < StatisticsTextCount; ++k) {
-            line.text(FirstColumn + ColumnPitch * k - LineLeft, valueBaseline,
-                      Meas_PadTo10(texts[static_cast<std::size_t>(k)]), Colour::White, TextMode::Left);
+            values.text(ColumnPitch * k, baseline, Meas_PadTo10(texts[static_cast<std::size_t>(k)]), Colour::White,
+                        TextMode::Left);
         }
-        line.showIn(StatWindow, LineLeft, FirstRowTop + row * RowHeight);
+        values.showIn(StatWindow, FirstColumn, ValuesTop + row * RowHeight);
     }
 }
 
@@ -324,7 +341,8 @@ void PaintStatistics() {
     const GrXy place = StatisticsPlace(height);
     ShowPanelWindow(StatWindow, {place.x, place.y, StatWidth, height});
     Meas_DrawStatFrame(height);
-    Meas_DrawStatValues(rows);
+    Meas_DrawStatRowLabels(rows);
+    Meas_DrawStatValues(count);
 }
 
 // Draws at once when asked, and then every 200 ms.

@@ -3,10 +3,13 @@
 #include "scope/measure/edge_counter.h"
 #include "scope/measure/integrals.h"
 
-SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zero, const MeasPassSettings& settings) {
-    SourceMeasurement m;
-    MeasResult& r = m.result;
+namespace {
+
+// The levels and both crossing lists of the samples.
+void FindLevelsAndCrossings(SourceMeasurement& m, std::span<const Code> samples, int zero,
+                            const MeasPassSettings& settings) {
     using enum MeasItemId;
+    MeasResult& r = m.result;
     m.levels = Meas_ComputeMaxMin(samples, zero, settings.clipRule);
     Meas_ComputeTopBase(samples, zero, settings.method, settings.clipRule, m.levels);
     r[PeakToPeak] = m.levels.peakToPeak;
@@ -21,6 +24,32 @@ SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zer
         m.mid2Crossings = Meas_FindCrossings(samples, Meas_CrossingLevels(m.levels, *m.thresholds, zero, true));
         m.crossings = Meas_FindCrossings(samples, Meas_CrossingLevels(m.levels, *m.thresholds, zero, false));
     }
+}
+
+// What a pass lends another over the same samples: its levels, crossings, period and frequency.
+SourceMeasurement LentBy(const SourceMeasurement& pass) {
+    using enum MeasItemId;
+    SourceMeasurement m{.levels = pass.levels,
+                        .thresholds = pass.thresholds,
+                        .crossings = pass.crossings,
+                        .mid2Crossings = pass.mid2Crossings};
+    for (const MeasItemId item : {PeakToPeak, Max, Min, Amplitude, High, Low, Period, Frequency})
+        m.result[item] = pass.result[item];
+    return m;
+}
+
+}  // namespace
+
+bool Meas_RefLevelsEqual(const MeasRefLevelsRecord& a, const MeasRefLevelsRecord& b) {
+    return a.mode == 0 && b.mode == 0 && a.high == b.high && a.low == b.low && a.mid == b.mid && a.mid2 == b.mid2;
+}
+
+SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zero, const MeasPassSettings& settings,
+                                          const SourceMeasurement* reused) {
+    SourceMeasurement m = reused ? LentBy(*reused) : SourceMeasurement{};
+    MeasResult& r = m.result;
+    using enum MeasItemId;
+    if (!reused) FindLevelsAndCrossings(m, samples, zero, settings);
 
     const bool rmsAllowed = settings.clipRule == ClipRule::Clamp || (m.levels.max && m.levels.min);
     const std::optional<SampleSpan> cycle = Meas_GetFirstCycle(m.crossings);
@@ -37,23 +66,33 @@ SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zer
     r[FallOvershoot] = Meas_ComputeFallOvershoot(shoot);
     r[RisePreshoot] = Meas_ComputeRisePreshoot(shoot);
     r[FallPreshoot] = Meas_ComputeFallPreshoot(shoot);
-    r[Period] = Meas_ComputePeriod(m.crossings);
-    r[Frequency] = Meas_ComputeFrequency(r[Period]);
+    if (!reused) {
+        r[Period] = Meas_ComputePeriod(m.crossings);
+        r[Frequency] = Meas_ComputeFrequency(r[Period]);
+    }
     r[RiseTime] = Meas_ComputeRiseTime(m.crossings);
     r[FallTime] = Meas_ComputeFallTime(m.crossings);
     r[PositiveWidth] = Meas_ComputePositiveWidth(m.crossings);
     r[NegativeWidth] = Meas_ComputeNegativeWidth(m.crossings);
     r[DutyCycle] = Meas_ComputeDutyCycle(r[PositiveWidth], r[Period]);
-    if (const auto counts = Meas_CountPulsesAndEdges(samples, m.levels, m.thresholds, zero)) {
-        r[PositivePulses] = static_cast<float>(counts->positivePulses);
-        r[NegativePulses] = static_cast<float>(counts->negativePulses);
-        r[PositiveEdges] = static_cast<float>(counts->risingEdges);
-        r[NegativeEdges] = static_cast<float>(counts->fallingEdges);
-    }
+    Meas_StoreEdgeCounts(m, samples, zero);
 
     r[PercentFlicker] = Meas_ComputePercentFlicker(samples, zero, m.crossings);
     r[FlickerIndex] = Meas_ComputeFlickerIndex(samples, zero, m.crossings, r[Mean]);
     return m;
+}
+
+void Meas_StoreEdgeCounts(SourceMeasurement& measurement, std::span<const Code> samples, int zero) {
+    using enum MeasItemId;
+    MeasResult& r = measurement.result;
+    const auto counts = Meas_CountPulsesAndEdges(samples, measurement.levels, measurement.thresholds, zero);
+    const auto count = [&](std::uint32_t MeasEdgeCounts::*field) {
+        return counts ? MeasValue(static_cast<float>((*counts).*field)) : std::nullopt;
+    };
+    r[PositivePulses] = count(&MeasEdgeCounts::positivePulses);
+    r[NegativePulses] = count(&MeasEdgeCounts::negativePulses);
+    r[PositiveEdges] = count(&MeasEdgeCounts::risingEdges);
+    r[NegativeEdges] = count(&MeasEdgeCounts::fallingEdges);
 }
 
 SourceMeasurement Meas_RunMathPipeline(const SampleRecord& record, std::span<const Code> samples, int zero,

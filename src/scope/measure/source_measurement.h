@@ -24,7 +24,15 @@ struct SourceMeasurement {
 };
 
 // `samples` are those of the gate window, and every time is counted from its first sample. `zero` is the 0 V code.
-SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zero, const MeasPassSettings& settings);
+// `reused`, a pass over the same samples with the same method and levels, lends its levels, crossings and period.
+SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zero, const MeasPassSettings& settings,
+                                          const SourceMeasurement* reused = nullptr);
+
+// Whether two sets of reference levels are the same relative levels; absolute ones never compare equal.
+bool Meas_RefLevelsEqual(const MeasRefLevelsRecord& a, const MeasRefLevelsRecord& b);
+
+// The four counts of the pass into its result, from its levels over the same samples: none without levels.
+void Meas_StoreEdgeCounts(SourceMeasurement& measurement, std::span<const Code> samples, int zero);
 
 // The math source's pass: every step of the channel pipeline. A record whose sources have no data leaves the last
 // results as they stand.

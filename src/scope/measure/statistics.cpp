@@ -10,9 +10,27 @@ namespace {
 
 std::atomic<bool> StatisticsResetRequest{false};
 
+MeasStatControl ThreadStatControl;
+
 }  // namespace
 
-void Meas_UpdateEntryStatistics(MeasListEntry& entry, MeasValue value, int weighting, bool restart) {
+MeasStatControl Meas_NewStatControl() { return {}; }
+
+MeasStatControl& Meas_StatControl() { return ThreadStatControl; }
+
+void Meas_CreateStatControl() { ThreadStatControl = Meas_NewStatControl(); }
+
+void Meas_SetRequestItems(MeasStatControl& control, int weighting) {
+    if (weighting != 0) control.weighting = static_cast<std::uint32_t>(weighting);
+}
+
+void Meas_CountStatisticsUpdate(MeasStatControl& control) {
+    if (++control.updateCount == 0) control.updateCount = 1;
+}
+
+void Meas_UpdateEntryStatistics(MeasListEntry& entry, MeasValue value, const MeasStatControl& control) {
+    const bool restart = control.flags.test(MeasStatFlag::RestartUpdate | MeasStatFlag::RestartEntry);
+    const auto weighting = static_cast<int>(std::min<std::uint32_t>(control.weighting, MostWeighting));
     Flags<MeasEntryFlag> flags = Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags);
     flags.set(MeasEntryFlag::ValueValid, value.has_value());
     if (value) entry.value = *value;

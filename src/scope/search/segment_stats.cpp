@@ -111,7 +111,7 @@ SourceScale Meas_SegmentScale(int channel) {
 void Meas_RunSegmentPipeline(int segment, int segments, const MeasList& list, const SegmentRecords& records,
                              MeasGatingMode gating, const MeasPassSettings& pass) {
     if (segment == 0) {
-        RunList = list;
+        MeasList_Assign(RunList, list);
         Meas_AllocSegmentStatTables(segments, &RunList);
     }
     // Every item of a segment comes from one pass over its record, so that each kernel runs once per channel.

@@ -121,6 +121,29 @@ TEST(MeasureItems, TopAndBaseFollowTheMethod) {
     EXPECT_EQ(minMax.result[High], minMax.result[Max]);
 }
 
+// The channel's pass over the samples of the voltmeter's takes its levels, crossings and period, and gives the same
+// results as a pass of its own.
+TEST(MeasureItems, APassThatLendsItsLevelsGivesTheSameResults) {
+    const std::vector<Code> codes = MakeRecord({Shape::Square, 100, 1000}, 4000, 2);
+    const SourceMeasurement own = Measure(codes);
+    const SourceMeasurement lent = Meas_RunChannelPipeline(codes, TestZero, {}, &own);
+    for (int i = 0; i < SingleSourceItemCount; ++i) {
+        const auto item = static_cast<MeasItemId>(i);
+        EXPECT_EQ(lent.result[item], own.result[item]) << i;
+    }
+    EXPECT_TRUE(own.result[Period].has_value());
+    EXPECT_EQ(lent.crossings.count, own.crossings.count);
+
+    const MeasRefLevelsRecord standard{};
+    MeasRefLevelsRecord moved = standard;
+    moved.mid2 = 400;
+    MeasRefLevelsRecord absolute = standard;
+    absolute.mode = 1;
+    EXPECT_TRUE(Meas_RefLevelsEqual(standard, MeasRefLevelsRecord{}));
+    EXPECT_FALSE(Meas_RefLevelsEqual(standard, moved));
+    EXPECT_FALSE(Meas_RefLevelsEqual(absolute, absolute));
+}
+
 TEST(MeasureItems, ADcLevelHasAmplitudeItemsButNoTimeItems) {
     const std::vector<Code> flat(5000, TestZero + 30);
     const SourceMeasurement m = Measure(flat);

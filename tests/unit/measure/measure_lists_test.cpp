@@ -44,6 +44,18 @@ TEST(MeasureLists, KeepSlotsInOrderAndWithinCapacity) {
     EXPECT_EQ(Slots(list), (std::vector{3, 5}));
     EXPECT_EQ(MeasList_FindById(list, 5), 1);
     EXPECT_FALSE(MeasList_FindById(list, 1));
+    EXPECT_EQ(MeasList_GetAt(list, 1)->slot, 5);
+    EXPECT_EQ(MeasList_GetAt(list, 2), nullptr);  // beyond the last
+    EXPECT_EQ(MeasList_GetAt(MeasList{}, 0), nullptr);
+
+    // A copy takes the other's capacity and entries, with their statistics started again.
+    MeasList copy{.capacity = 1};
+    MeasList_Add(copy, Entry(0));
+    list.entries[0].statisticsFlags = 0x04;
+    EXPECT_EQ(MeasList_Assign(copy, list), 2);
+    EXPECT_EQ(copy.capacity, MeasSlotCount);
+    EXPECT_EQ(Slots(copy), (std::vector{3, 5}));
+    EXPECT_EQ(copy.entries[0].statisticsFlags, 0);
 }
 
 TEST(MeasureLists, ARecalledListTakesOnlyWhatMakesSense) {
@@ -66,24 +78,42 @@ TEST(MeasureLists, ARecalledListTakesOnlyWhatMakesSense) {
 
 TEST(MeasureStatistics, WeightedMeanAndDeviationFollowTheValues) {
     MeasListEntry entry = Entry(0);
-    constexpr int N = 2;
-    Meas_UpdateEntryStatistics(entry, std::nullopt, N, false);  // nothing valid yet
+    MeasStatControl control = Meas_NewStatControl();
+    EXPECT_EQ(control.weighting, 256U);
+    Meas_SetRequestItems(control, 0);  // no weighting handed on
+    EXPECT_EQ(control.weighting, 256U);
+    Meas_SetRequestItems(control, 2);
+    Meas_UpdateEntryStatistics(entry, std::nullopt, control);  // nothing valid yet
     EXPECT_EQ(entry.statisticsFlags & 0x04, 0);
-    Meas_UpdateEntryStatistics(entry, 4.0f, N, false);  // starts with the first valid value
+    Meas_UpdateEntryStatistics(entry, 4.0f, control);  // starts with the first valid value
     EXPECT_EQ(entry.mean, 4.0f);
     EXPECT_EQ(entry.variance, 0.0f);
-    Meas_UpdateEntryStatistics(entry, 8.0f, N, false);
+    Meas_UpdateEntryStatistics(entry, 8.0f, control);
     EXPECT_EQ(entry.mean, 6.0f);
     EXPECT_EQ(entry.variance, (0 + 2 * 2.0f * 2.0f) / 2);
     EXPECT_FLOAT_EQ(entry.deviation, std::sqrt(entry.variance));
     EXPECT_EQ(entry.max, 8.0f);
     EXPECT_EQ(entry.min, 4.0f);
-    Meas_UpdateEntryStatistics(entry, std::nullopt, N, false);  // only the current value changes
+    Meas_UpdateEntryStatistics(entry, std::nullopt, control);  // only the current value changes
     EXPECT_EQ(entry.mean, 6.0f);
     EXPECT_EQ(entry.statisticsFlags & 0x01, 0);
-    Meas_UpdateEntryStatistics(entry, 1.0f, N, true);
-    EXPECT_EQ(entry.mean, 1.0f);
-    EXPECT_EQ(entry.max, 1.0f);
+    for (const MeasStatFlag restart : {MeasStatFlag::RestartUpdate, MeasStatFlag::RestartEntry}) {
+        Meas_UpdateEntryStatistics(entry, 9.0f, control);
+        control.flags = restart;
+        Meas_UpdateEntryStatistics(entry, 1.0f, control);
+        EXPECT_EQ(entry.mean, 1.0f);
+        EXPECT_EQ(entry.max, 1.0f);
+        control.flags.clear();
+    }
+}
+
+TEST(MeasureStatistics, TheUpdateCountSkipsZeroWhenItWraps) {
+    MeasStatControl control = Meas_NewStatControl();
+    Meas_CountStatisticsUpdate(control);
+    EXPECT_EQ(control.updateCount, 1U);
+    control.updateCount = 0xFFFFFFFFU;
+    Meas_CountStatisticsUpdate(control);
+    EXPECT_EQ(control.updateCount, 1U);
 }
 
 TEST(MeasureTexts, CutDigitsAndPrefixes) {

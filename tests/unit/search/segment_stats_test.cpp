@@ -37,9 +37,13 @@ MeasListEntry Entry(MeasSource source, MeasItemId item, MeasItemGroup group = Me
     return {.source = source, .group = group, .item = item};
 }
 
+// Each entry in a slot of its own, as the menus keep them.
 MeasList ListOf(std::initializer_list<MeasListEntry> entries) {
     MeasList list{.capacity = MeasSlotCount};
-    for (const MeasListEntry& e : entries) list.entries[list.count++] = e;
+    for (MeasListEntry e : entries) {
+        e.slot = e.slotKey = static_cast<std::uint8_t>(list.count);
+        list.entries[static_cast<std::size_t>(list.count++)] = e;
+    }
     return list;
 }
 
