@@ -420,7 +420,8 @@ TEST(Generator, AmplitudeModulationAndCouplingShowOnTheInputs) {
     // Slowly modulated, a short frame shows the envelope where it is: down to 25 % of the amplitude and up to 75 %.
     scpi.set("AWG1:MOD:AM:FREQ 5");
     scpi.set("TIMebase:SCALe 20E-6");
-    EXPECT_TRUE(ReadsFromTo(scope, "PK2Pk", 0.5, 1.5, 0.05));
+    // The noise on both edges adds some 60 mV to every peak-to-peak reading, at the envelope's ends too.
+    EXPECT_TRUE(ReadsFromTo(scope, "PK2Pk", 0.5, 1.5, 0.08));
 
     // FM by a square and FSK hop between two frequencies, which a short frame shows one at a time.
     for (const char* line : {"AWG1:FREQ 10E3", "AWG1:MOD:TYP FM", "AWG1:MOD:FM:DEV 2000", "AWG1:MOD:FM:FREQ 5",
