@@ -67,9 +67,6 @@ public:
     void store(platform::PhysicalAddress, int, std::uint32_t) override {}
     void loadBlock(platform::PhysicalAddress, std::span<std::uint8_t>, std::uint32_t) override {}
     std::span<std::uint8_t> map(platform::PhysicalAddress, std::size_t) override { return {}; }
-    std::optional<platform::PhysicalBlock> allocate(std::size_t) override { return std::nullopt; }
-    void release(const void*) override {}
-    platform::PhysicalAddress physicalAddressOf(const void*) override { return 0; }
     platform::Device* open(std::string_view) override { return nullptr; }
     platform::System& operatingSystem() override { return system; }
 };
