@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/byte_order.h"
+#include "scope/acq/handshake.h"
 #include "scope/calibration/temp_comp.h"
 #include "scope/storage/setup_files.h"
 
@@ -24,6 +25,8 @@ void MakeHeaderRight(SetupImage& image, const SetupImage& packed) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static SetupImage image;
+    // No acquisition thread runs here: the passes that putting a setup in force asks for are taken as served.
+    Acq_BecomeServer();
     Setup_UnpackDefaults();
     image = Setup_PackImage();
     const SetupImage packed = image;
