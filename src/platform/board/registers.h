@@ -298,9 +298,11 @@ inline constexpr std::uint32_t AcqSegHeaders = 0x7E00000;  // a segment's header
 inline constexpr std::uint32_t HeaderSize = 64;
 
 // Words of a header.
-inline constexpr int CentreWord = 0;    // ring address of the last sample of the record's first half
-inline constexpr int IntervalWord = 2;  // since the previous trigger, in units of IntervalTick
-inline constexpr int StartWord = 3;     // ring address of the record's first sample
+inline constexpr int CentreWord = 0;      // ring address of the last sample of the record's first half
+inline constexpr int ShortFieldWord = 1;  // its low 12 bits hold a field that the instrument does not use
+inline constexpr int IntervalWord = 2;    // since the previous trigger, in units of IntervalTick
+inline constexpr int StartWord = 3;       // ring address of the record's first sample
+inline constexpr int LastWord = 15;       // a field that the instrument does not use
 inline constexpr double IntervalTick = 4e-9;
 
 }  // namespace acq_memory

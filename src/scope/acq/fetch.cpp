@@ -37,9 +37,11 @@ SegmentRecord NewestSegmentOf(const StreamObject& stream) {
     SegmentRecord record{.base = FpgaRegs.read(fpga::NewestSegmentBase)};
     // The next capture goes to the segment after this one.
     Hw_WriteWithTwin(fpga::SegmentSelect, record.base);
-    const SegmentHeader header = Acq_ReadSegmentHeader(stream.column, record.base / AcqCtrlImages.appliedBlocks);
-    record.triggerAddress = header.centre;
-    record.interval = header.interval;
+    const int segment = record.base / AcqCtrlImages.appliedBlocks;
+    std::uint32_t trigger = 0;
+    Acq_ReadSegmentHeader(stream.column, segment, SegmentHeaderField::TriggerAddress, trigger);
+    Acq_ReadSegmentHeader(stream.column, segment, SegmentHeaderField::Interval, record.interval);
+    record.triggerAddress = static_cast<std::int32_t>(trigger);
     CentreReadout(record, stream, AcqCtrlImages.appliedDecimation, 0);
     return record;
 }

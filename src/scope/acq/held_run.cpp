@@ -16,18 +16,23 @@ namespace {
 
 FlagWord<RunControl> AcqRunControlRequest;
 
-// A script's single acquisition.
-struct SingleRun {
+// A script's single acquisition: the request, and how it ended.
+struct SingleRequest {
     std::atomic<int> channel{0};
     std::atomic<int> timeoutTicks{0};
-    std::atomic<bool> published{false};
-    platform::Semaphore done;
-    SoftTimer timer;
     int recordsLeft = 0;
 };
+SingleRequest Single;
 
-// Never destroyed: a script may still wait on it when the process ends.
-SingleRun& Single = *new SingleRun;
+// What the script reads when the semaphore is posted, and resets.
+constexpr std::uint16_t SinglePublished = 240;
+constexpr std::uint16_t SingleEndedEmpty = 0;
+
+// Never destroyed: a script may still wait on the semaphore when the process ends, and the timer stays in the soft
+// timers' list.
+platform::Semaphore& AcqScriptSingleSem = *new platform::Semaphore;
+std::atomic<std::uint16_t> AcqScriptSingleResult{SingleEndedEmpty};
+SoftTimer& AcqScriptSingleTimer = *new SoftTimer;
 
 void StartSingle() {
     AcqHoldFlags.clear(HoldFlag::Continuous);
@@ -36,15 +41,15 @@ void StartSingle() {
     AcqChannelCursor = IsAlternating() ? Single.channel % MaxChannels : 0;
     const bool averages = AcqChannelAcqSettings[AcqChannelCursor].mode == AcquireMode::Average;
     Single.recordsLeft = averages ? 1 << Acq_AverageExponent(AcqChannelCursor) : 1;
-    Single.timer.count = Single.timeoutTicks.load();
+    AcqScriptSingleTimer.count = Single.timeoutTicks.load();
     AcqNewDisplayData = 0;
 }
 
 void EndSingle(bool published) {
     if (!AcqHoldFlags.take(HoldFlag::SinglePending | HoldFlag::NoTimeout).test(HoldFlag::SinglePending)) return;
     AcqArmEnable = false;
-    Single.published = published;
-    Single.done.post();
+    AcqScriptSingleResult = published ? SinglePublished : SingleEndedEmpty;
+    AcqScriptSingleSem.post();
 }
 
 }  // namespace
@@ -55,13 +60,13 @@ void Acq_RequestRunStateWait(Flags<RunControl> request, bool rearm) {
 }
 
 bool Acq_AcquireSingleAndWait(int channel, int timeoutTicks) {
-    while (Single.done.waitFor(0us)) {
+    while (AcqScriptSingleSem.waitFor(0us)) {
     }
     Single.channel = std::max(channel, 0);
     Single.timeoutTicks = timeoutTicks;
     Acq_RequestRunStateWait(RunControl::Single, true);
-    Single.done.wait();
-    return Single.published;
+    AcqScriptSingleSem.wait();
+    return AcqScriptSingleResult.exchange(SingleEndedEmpty) == SinglePublished;
 }
 
 bool Acq_RunControlPending() { return AcqRunControlRequest.any(); }
@@ -101,7 +106,8 @@ void Acq_PublishSequenceRecords() {
         if (!measurementsIdle) return;
         Acq_ProcessChannelRecords();
         EndSingle(true);
-    } else if (Lua_IsAbortRequested() || (Timer_Expired(Single.timer) && !AcqHoldFlags.test(HoldFlag::NoTimeout))) {
+    } else if (Lua_IsAbortRequested() ||
+               (Timer_Expired(AcqScriptSingleTimer) && !AcqHoldFlags.test(HoldFlag::NoTimeout))) {
         EndSingle(false);
     }
 }

@@ -207,7 +207,8 @@ bool Acq_InterpolateWindow(std::span<const Code> samples, Code fill, int shift, 
     const int64_t firstSample = std::ssize(samples) / 2 - 1 - (distance - phase) / num;
 
     std::array<Code, WindowPoints + 2 * SinxTaps> scratch;
-    const auto length = static_cast<int>(std::min<int64_t>(WindowPoints * den / num, WindowPoints) + SinxTaps + 1);
+    // The samples that the window's points lie between, and the filter's taps on either side of them.
+    const auto length = static_cast<int>(WindowPoints * std::min(den, num) / num + SinxTaps);
     const auto source =
         Acq_PrepareInterpolatedRange(samples, scratch, SaturateCast<int>(firstSample - SinxLead), length, fill);
     if (source.empty()) return false;

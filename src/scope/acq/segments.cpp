@@ -78,7 +78,7 @@ void Acq_CloseSegmentCapture() {
     StreamObject& stream = *AcqSegState.stream;
     for (int segment = 0; segment < HeldSegments(AcqSegState); ++segment) {
         const int slot = ConvSegmentedSegID(AcqSegState, segment, stream);
-        stream.records[slot].interval = Acq_ReadSegmentHeader(stream.column, slot).interval;
+        Acq_ReadSegmentHeader(stream.column, slot, SegmentHeaderField::Interval, stream.records[slot].interval);
     }
     SegmentedState_UpdateTimeStamp(AcqSegState);
     Acq_UpdateSegmentCountSetting();

@@ -17,16 +17,16 @@ std::int16_t Coefficient(int tap, int phase) {
     return static_cast<std::int16_t>(std::min(32767.0, std::floor(32768 * sinc * window + 0.5)));
 }
 
-const std::array<Taps, SinxPhases>& CoefficientTable() {
-    static const auto table = [] {
-        std::array<Taps, SinxPhases> taps{};
-        for (int phase = 0; phase < SinxPhases; ++phase) {
-            for (int tap = 0; tap < SinxTaps; ++tap) taps[phase][tap] = Coefficient(tap, phase);
-        }
-        return taps;
-    }();
-    return table;
+std::array<Taps, SinxPhases> MakeCoefficientTable() {
+    std::array<Taps, SinxPhases> taps{};
+    for (int phase = 0; phase < SinxPhases; ++phase) {
+        for (int tap = 0; tap < SinxTaps; ++tap) taps[phase][tap] = Coefficient(tap, phase);
+    }
+    return taps;
 }
+
+// By phase, the taps of that phase next to each other: one phase is one read.
+const std::array<Taps, SinxPhases> SinxCoefficientTable = MakeCoefficientTable();
 
 Code Acq_SinxDotProduct(std::span<const std::int16_t, SinxTaps> coefficients, std::span<const Code> window) {
     std::int64_t sum = 0;
@@ -36,7 +36,7 @@ Code Acq_SinxDotProduct(std::span<const std::int16_t, SinxTaps> coefficients, st
 
 }  // namespace
 
-std::span<const std::int16_t, SinxTaps> SinxCoefficients(int phase) { return CoefficientTable()[phase]; }
+std::span<const std::int16_t, SinxTaps> SinxCoefficients(int phase) { return SinxCoefficientTable[phase]; }
 
 void Acq_InterpolateSinxStep(std::span<const Code> source, std::span<Code> out, int first, int factor, int step) {
     if (factor < 1 || step < 1) return;

@@ -40,6 +40,7 @@ constexpr auto ArmedPause = 2ms;
 constexpr auto FreeRunPause = 8ms;
 constexpr auto RollPause = 20ms;
 constexpr auto RestingPause = 20ms;
+constexpr auto PausedPause = 1s;  // while AcqPauseFlag holds the acquisition
 
 // Up to this length a record costs so little that every one is fetched.
 constexpr int CheapRecordLength = 10'000;
@@ -152,7 +153,8 @@ void RunTurn() {
 }
 
 platform::Duration PauseAfterTurn() {
-    if (AcqPauseFlag || !AcqFetchSelect || !AcqArmEnable) return RestingPause;
+    if (AcqPauseFlag) return PausedPause;
+    if (!AcqFetchSelect || !AcqArmEnable) return RestingPause;
     if (IsRolling()) return RollPause;
     return AcqFreeRunning ? FreeRunPause : ArmedPause;
 }

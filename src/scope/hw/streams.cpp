@@ -1,6 +1,7 @@
 #include "scope/hw/streams.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "base/casts.h"
@@ -40,10 +41,11 @@ void RefreshFromHeader(const StreamObject& stream, int segment) {
     record.base = SegmentBlocks(stream.column) * segment;
     SelectSegment(record.base);
 
-    const SegmentHeader header = Acq_ReadSegmentHeader(stream.column, segment);
-    record.triggerAddress = header.centre;
-    record.interval = header.interval;
-    record.readoutStart = Hw_WrapAddress(stream, header.centre - record.length / 2 * record.step + 1);
+    std::uint32_t trigger = 0;
+    Acq_ReadSegmentHeader(stream.column, segment, SegmentHeaderField::TriggerAddress, trigger);
+    Acq_ReadSegmentHeader(stream.column, segment, SegmentHeaderField::Interval, record.interval);
+    record.triggerAddress = static_cast<std::int32_t>(trigger);
+    record.readoutStart = Hw_WrapAddress(stream, record.triggerAddress - record.length / 2 * record.step + 1);
 }
 
 void LimitSegmentCount() {
@@ -139,12 +141,24 @@ int Acq_SegmentPosition(const StreamObject& stream, int slot, int offset) {
     return Acq_GetSegmentRecord(stream, slot) ? Hw_WrapAddress(stream, Acq_SegmentStart(stream, slot) + offset) : 0;
 }
 
-SegmentHeader Acq_ReadSegmentHeader(int column, int segment) {
-    if (column < 0 || column >= RecordColumnCount) return {};
+void Acq_ReadSegmentHeader(int column, int segment, SegmentHeaderField field, std::uint32_t& out) {
+    // By field: its word of the header, and how many of the word's low bits it takes.
+    struct Place {
+        int word;
+        int width;
+    };
+    constexpr int WholeWord = 32;
+    constexpr std::array<Place, 5> Places{{{memory::CentreWord, fpga::RingAddress.width},
+                                           {memory::ShortFieldWord, 12},
+                                           {memory::IntervalWord, WholeWord},
+                                           {memory::StartWord, fpga::RingAddress.width},
+                                           {memory::LastWord, WholeWord}}};
+    if (column < 0 || column >= RecordColumnCount) return;
+    const Place place = Places[Index(field)];
     const platform::Register<std::uint32_t> words{memory::AcqSegHeaders +
                                                   segment * SegmentBlocks(column) * memory::HeaderSize};
-    const auto address = [&](int word) { return static_cast<int>(fpga::RingAddress.get(AcqMemory.read(words[word]))); };
-    return {address(memory::CentreWord), AcqMemory.read(words[memory::IntervalWord]), address(memory::StartWord)};
+    const std::uint32_t word = AcqMemory.read(words[place.word]);
+    out = place.width == WholeWord ? word : platform::BitField{0, place.width}.get(word);
 }
 
 SegmentRecord* Hw_LoadSegmentInfo(int column, int segment, int slot) {

@@ -84,12 +84,16 @@ int Acq_SegmentStart(const StreamObject& stream, int slot);
 int Acq_SegmentPosition(const StreamObject& stream, int slot, int offset);
 
 // What the board wrote beside a segment.
-struct SegmentHeader {
-    int centre = 0;
-    std::uint32_t interval = 0;
-    int start = 0;
+// The fields of the header that the FPGA writes beside each segment.
+enum class SegmentHeaderField : std::uint8_t {
+    TriggerAddress,  // ring address of the trigger sample
+    ShortField,      // 12 bits that nothing reads
+    Interval,        // since the previous segment's trigger, in acq_memory::IntervalTick
+    StartAddress,    // ring address of the segment's first sample
+    LastField,       // 32 bits that nothing reads
 };
-SegmentHeader Acq_ReadSegmentHeader(int column, int segment);
+// Writes the field of a segment's header to `out`; a column without a stream leaves `out` as it was.
+void Acq_ReadSegmentHeader(int column, int segment, SegmentHeaderField field, std::uint32_t& out);
 
 // The record of a segment, brought up to date from its header; null when there is none. `slot`, a channel, counts only
 // for StreamKind::Alternate.

@@ -4,6 +4,7 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
+#include "scope/storage/setup/limit_test_settings.h"
 
 namespace {
 
@@ -82,6 +83,31 @@ TEST(PipelineSelection, ASingleShotSendsThePlainRecordThroughTheStages) {
     EXPECT_TRUE(AcqNeedsProcessing);
 
     AcqSingleShotMask.clear();
+    AcqMainTimebase = savedTimebase;
+    AcqSourceHorizontal[0] = savedMain;
+    AcqStageCallbacks = {};
+}
+
+// The mask test looks at every record for as long as it runs, not only in the pass that started it: a later pass, for
+// any other setting, must not hand the plain records back to the display hardware alone.
+TEST(PipelineSelection, ARunningMaskTestKeepsTheRecordsGoingThroughTheStages) {
+    const HorizontalSettings savedTimebase = AcqMainTimebase;
+    const HorizontalRecord savedMain = AcqSourceHorizontal[0];
+    AcqMainTimebase.displayMode = DisplayMode::Normal;
+    AcqMainTimebase.roll = 0;
+    AcqLayoutCode = AcqLayout::Normal;
+    AcqSourceHorizontal[0].intRatio = 4;
+    MaskSettings.running = true;
+    AcqRequest.raise(AcqJob::MaskTest);
+    Acq_SelectPipeline();
+    EXPECT_TRUE(AcqNeedsProcessing);
+    AcqRequest.clear();
+    Acq_SelectPipeline();
+    EXPECT_TRUE(AcqNeedsProcessing) << "a pass without the mask test's request";
+    MaskSettings.running = false;
+    Acq_SelectPipeline();
+    EXPECT_FALSE(AcqNeedsProcessing);
+
     AcqMainTimebase = savedTimebase;
     AcqSourceHorizontal[0] = savedMain;
     AcqStageCallbacks = {};
