@@ -150,7 +150,7 @@ void LoadSettings() {
     Key_SetLed(false, Led::Ch2);
     SysUtil_PrepareHomeFolders();
     Key_SetLed(false, Led::Ch3);
-    if (IsDefaultKeyHeld()) ReLoadDefaultSetup();
+    if (IsDefaultKeyHeld()) ReLoadDefaultSetup(SpoilBackup);
     Key_SetLed(false, Led::Variable);
     Key_SetLed(false, Led::Ch4);  // no channel switches it on the two-channel model
 
