@@ -171,6 +171,7 @@ void Acq_InitAcquisitionMemory() {
     FpgaRegs.write(fpga::WriterEnable, 1);
     FpgaRegs.write(fpga::WriterBurst, 4);
     Hw_CreateStreamObjects();
+    Hw_InitTrigPoint();
     FpgaRegs.write(fpga::DisplayUpdate, 0);
     AcqCtrlImages.control.store(AcqControl::Stepped);
     Fpga_AcqCommand(AcqCommand::Write);

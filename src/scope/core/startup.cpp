@@ -73,6 +73,7 @@ void Timer_Init() { FirstTick = platform::Now() + FirstTickDelay; }
 void Sys_AllocStartupBuffers() {
     Sys_OpenPhysMem();
     Hw_CreateReadoutBuffers();
+    Hw_CreateSegmentCursor();
     Acq_AllocChannelBuffers();
     Sys_AllocSampleBuffers();
     Math_AllocWorkBuffers();
