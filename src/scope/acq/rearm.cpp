@@ -100,7 +100,7 @@ void Acq_RearmStep() {
     Fpga_WriteDelays();
     Acq_ApplyTriggerComparators();
     Acq_ApplyRecordLength();
-    Hw_StartFreqEstimate();
+    if (FreqEstimatorShared) Hw_StartFreqEstimate(*FreqEstimatorShared, *FreqRequestShared);
     Fpga_WriteAuxChannelMask(0);
 
     if (!IsAcquiring()) {
@@ -172,6 +172,7 @@ void Acq_InitAcquisitionMemory() {
     FpgaRegs.write(fpga::WriterBurst, 4);
     Hw_CreateStreamObjects();
     Hw_InitTrigPoint();
+    Hw_CreateFreqEstimator();
     FpgaRegs.write(fpga::DisplayUpdate, 0);
     AcqCtrlImages.control.store(AcqControl::Stepped);
     Fpga_AcqCommand(AcqCommand::Write);
