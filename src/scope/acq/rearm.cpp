@@ -48,7 +48,8 @@ void Acq_ApplyTriggerComparators() {
     AcqTriggerRefinement.skip = false;
     if (IsAlternating()) {
         // Each channel triggers its own turn.
-        for (int channel = 0; channel < MaxChannels; ++channel) Hw_SetChannelLevelImage(channel, LevelCode(channel));
+        for (int channel = 0; channel < MaxChannels; ++channel)
+            Hw_SetChannelLevelImage(ChannelLevelImage::Level, channel, LevelCode(channel));
     } else {
         // All channels are taken at the trigger of one; without a channel of its own there is no point to search.
         const TriggerSource source = AcqTriggerSource;
@@ -57,12 +58,14 @@ void Acq_ApplyTriggerComparators() {
             return;
         }
         for (int channel = 0; channel < MaxChannels; ++channel)
-            Hw_SetChannelLevelImage(channel, LevelCode(ChannelOf(source)));
+            Hw_SetChannelLevelImage(ChannelLevelImage::Level, channel, LevelCode(ChannelOf(source)));
     }
     const auto direction = SlopeDirection(Acq_TriggerSlopeSetting(Trigger));
     if (!direction) return;
-    for (int channel = 0; channel < MaxChannels; ++channel)
-        AcqCtrlImages.triggerDirection[channel] = AcqChannelState[channel].invert ? -*direction : *direction;
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        const int crossing = AcqChannelState[channel].invert ? -*direction : *direction;
+        Hw_SetChannelLevelImage(ChannelLevelImage::Direction, channel, crossing);
+    }
 }
 
 namespace {
@@ -100,7 +103,7 @@ void Acq_RearmStep() {
     Fpga_WriteDelays();
     Acq_ApplyTriggerComparators();
     Acq_ApplyRecordLength();
-    Hw_StartFreqEstimate();
+    if (FreqEstimatorShared) Hw_StartFreqEstimate(*FreqEstimatorShared, *FreqRequestShared);
     Fpga_WriteAuxChannelMask(0);
 
     if (!IsAcquiring()) {
@@ -171,6 +174,8 @@ void Acq_InitAcquisitionMemory() {
     FpgaRegs.write(fpga::WriterEnable, 1);
     FpgaRegs.write(fpga::WriterBurst, 4);
     Hw_CreateStreamObjects();
+    Hw_InitTrigPoint();
+    Hw_CreateFreqEstimator();
     FpgaRegs.write(fpga::DisplayUpdate, 0);
     AcqCtrlImages.control.store(AcqControl::Stepped);
     Fpga_AcqCommand(AcqCommand::Write);

@@ -128,12 +128,12 @@ bool Acq_SettingsPass() {
     const bool last = jobs.test(AcqJob::Exit);
     const bool forces = jobs.take(AcqJob::ForceTrigger).any();
 
-    Hw_RunPsHooks(PsHookMode::Neutral);
+    Hw_RunPsHooks();
     Serve(LightSteps, jobs);
     if (jobs.any() || Acq_RunControlPending()) Reconfigure(jobs);
     // Last, because a re-arm would drop the forced record.
     if (forces) Acq_PulseChannelControl(AcqChannelPulseMask.exchange(0));
-    Hw_RunPsHooks(PsHookMode::Planned);
+    Hw_RunPsHooks();
 
     Acq_EndPass(ticket, last);
     return !last;

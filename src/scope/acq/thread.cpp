@@ -95,7 +95,7 @@ void TakeRecord() {
     La_AcqStep();
     Dlog_NoteAcquisition();
     Mask_TestAcquisition();
-    Hw_RunFreqEstimator();
+    if (FreqEstimatorShared) Hw_RunFreqEstimator(*FreqEstimatorShared);
     Sys_HandOverDecode();
 }
 

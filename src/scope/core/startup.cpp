@@ -73,6 +73,7 @@ void Timer_Init() { FirstTick = platform::Now() + FirstTickDelay; }
 void Sys_AllocStartupBuffers() {
     Sys_OpenPhysMem();
     Hw_CreateReadoutBuffers();
+    Hw_CreateSegmentCursor();
     Acq_AllocChannelBuffers();
     Sys_AllocSampleBuffers();
     Math_AllocWorkBuffers();
@@ -150,7 +151,7 @@ void LoadSettings() {
     Key_SetLed(false, Led::Ch2);
     SysUtil_PrepareHomeFolders();
     Key_SetLed(false, Led::Ch3);
-    if (IsDefaultKeyHeld()) ReLoadDefaultSetup();
+    if (IsDefaultKeyHeld()) ReLoadDefaultSetup(SpoilBackup);
     Key_SetLed(false, Led::Variable);
     Key_SetLed(false, Led::Ch4);  // no channel switches it on the two-channel model
 

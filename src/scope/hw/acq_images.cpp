@@ -53,7 +53,11 @@ void Hw_SetDelayOffsetImage(int delay) { Images.commonDelay = fpga::DelayField.g
 
 void Hw_SetCountImage(int points) { Images.displayPoints = std::clamp(points, 1, MaxDisplayPoints); }
 
-void Hw_SetChannelLevelImage(int channel, int code) { Images.triggerCode[channel] = std::clamp(code, 0, MaxCode); }
+void Hw_SetChannelLevelImage(ChannelLevelImage image, int channel, int value) {
+    if (channel < 0 || channel >= MaxChannels) return;
+    if (image == ChannelLevelImage::Level) Images.triggerCode[channel] = std::clamp(value, 0, MaxCode);
+    if (image == ChannelLevelImage::Direction) Images.triggerDirection[channel] = value;
+}
 
 void Hw_SetMemorySpanImage(std::uint32_t segmentSize, std::uint32_t channelCount, bool twoWindows) {
     const std::uint32_t weight = Sys_BoardVariantFlag ? channelCount : channelCount * channelCount;

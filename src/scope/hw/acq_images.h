@@ -116,8 +116,9 @@ void Hw_SetChannelDelayImage(int channel, int delay);
 void Hw_SetDelayOffsetImage(int delay);
 void Hw_SetCountImage(int points);
 inline void Hw_SetSegmentedFlagImage(bool on) { AcqCtrlImages.segmented = on; }
-// The level at which a channel's trigger point is searched; limited to 0..255.
-void Hw_SetChannelLevelImage(int channel, int code);
+// For the search of a channel's trigger point: the level, limited to 0..255, and the direction of the crossing.
+enum class ChannelLevelImage { Level, Direction };
+void Hw_SetChannelLevelImage(ChannelLevelImage image, int channel, int value);
 // `twoWindows`: the display shows zoom, XY or a view beside the main window.
 void Hw_SetMemorySpanImage(std::uint32_t segmentSize, std::uint32_t channelCount, bool twoWindows);
 

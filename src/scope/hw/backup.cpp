@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -59,24 +60,30 @@ std::vector<std::uint8_t> Hw_CompressBackup(const SetupImage& image) {
     return stored;
 }
 
-// None for a wrong tag or a damaged stream.
+// None for a wrong tag or a damaged stream. The stream ends by itself, so a length that reaches past the area only
+// bounds it. A shorter image than the blocks leaves the rest zero, for the sum to judge.
 std::optional<SetupImage> Hw_UncompressBackup(std::span<const std::uint8_t> stored) {
-    const std::size_t length = LoadLittleEndian<std::uint16_t>(stored);
+    const std::size_t length =
+        std::min<std::size_t>(LoadLittleEndian<std::uint16_t>(stored), stored.size() - StreamOffset);
     const auto tag = LoadLittleEndian<std::uint16_t>(stored.subspan(TagOffset));
-    if (tag != BackupTag || StreamOffset + length > stored.size()) return std::nullopt;
+    if (tag != BackupTag) return std::nullopt;
 
     SetupImage image{};
     uLongf size = image.size();
     if (uncompress(image.data(), &size, &stored[StreamOffset], length) != Z_OK) return std::nullopt;
-    if (size < SetupHeaderSize + SetupBlockBytes) return std::nullopt;
     return image;
 }
 
+// A stream that does not fit behind the length and the tag is not stored: cut short, it would spoil the backup that
+// is there. A failed write goes unreported, as the chip gives no answer worth acting on.
 void StoreBackup(const SetupImage& image, const char* caller) {
     const std::vector<std::uint8_t> stored = Hw_CompressBackup(image);
     const std::size_t length = stored.size() - StreamOffset;
-    if (length == 0 || stored.size() > BackupAreaSize || !Hw_FramWrite(stored))
+    if (stored.size() > BackupAreaSize) {
         platform::Log("[%s] fail(%lu)", caller, static_cast<unsigned long>(length));
+    } else if (length > 0) {
+        Hw_FramWrite(stored);
+    }
 }
 
 std::optional<SetupImage> LoadBackup() {
@@ -101,7 +108,8 @@ void Hw_RestoreBackupStatus() {
     Setup_ApplyAll(SetupOrigin::PowerOn);
 }
 
-bool ReLoadDefaultSetup() {
+bool ReLoadDefaultSetup(int flag) {
+    if (flag != SpoilBackup) return true;
     std::optional<SetupImage> image = LoadBackup();
     if (!image) return true;
     if (!platform::WriteFile(SpoiledBackupFile, *image)) return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 
 #include "base/casts.h"
 #include "scope/acq/status.h"
@@ -95,12 +96,34 @@ std::int32_t Hw_DivideByGainRatio(std::int32_t value, int channel) {
     return ratio == 1 ? value : SaturateCast<std::int32_t>(static_cast<float>(value) / ratio);
 }
 
+void Hw_SetChannelGainRatio(int channel, std::uint32_t ratioBits) {
+    ChannelScalingImages[channel].fineRatio = std::bit_cast<float>(ratioBits);
+}
+
+void Hw_SaveChannelGainImages(ChannelGainImages& gains) {
+    std::ranges::transform(ChannelScalingImages, gains.begin(), &ChannelScaling::gain);
+}
+
+void Hw_SaveChannelOffsetImages(ChannelOffsetImages& offsets) {
+    std::ranges::transform(ChannelScalingImages, offsets.begin(), &ChannelScaling::offset);
+}
+
+void Hw_SaveChannelImagesB(ChannelGainRatios& ratios) {
+    std::ranges::transform(ChannelScalingImages, ratios.begin(), &ChannelScaling::fineRatio);
+}
+
+SavedChannelScaling::SavedChannelScaling() {
+    Hw_SaveChannelGainImages(gains_);
+    Hw_SaveChannelOffsetImages(offsets_);
+    Hw_SaveChannelImagesB(ratios_);
+}
+
 SavedChannelScaling::~SavedChannelScaling() {
     for (int channel = 0; channel < MaxChannels; ++channel) {
-        Hw_WriteChannelGain(channel, saved_[channel].gain);
-        Hw_SetChannelDisplayOffset(channel, saved_[channel].offset);
+        Hw_WriteChannelGain(channel, gains_[channel]);
+        Hw_SetChannelDisplayOffset(channel, offsets_[channel]);
+        Hw_SetChannelGainRatio(channel, std::bit_cast<std::uint32_t>(ratios_[channel]));
     }
-    ChannelScalingImages = saved_;
 }
 
 void Hw_SetDisplayCtrlBit(TraceSource source, DisplayCtrlField field, unsigned value) {

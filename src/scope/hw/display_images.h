@@ -28,15 +28,27 @@ void Hw_SetInvertMaskBit(int channel, bool inverted);
 void Hw_WriteInvertMask();
 std::int32_t Hw_DivideByGainRatio(std::int32_t value, int channel);
 
+// The gain ratio in the form a raw 32-bit word carries it, as the saved images hold it.
+void Hw_SetChannelGainRatio(int channel, std::uint32_t ratioBits);
+
+using ChannelGainImages = std::array<std::uint32_t, MaxChannels>;
+using ChannelOffsetImages = std::array<std::uint16_t, MaxChannels>;
+using ChannelGainRatios = std::array<float, MaxChannels>;
+void Hw_SaveChannelGainImages(ChannelGainImages& gains);
+void Hw_SaveChannelOffsetImages(ChannelOffsetImages& offsets);
+void Hw_SaveChannelImagesB(ChannelGainRatios& ratios);
+
 // Puts back the gains and offsets that were in force when it was made, after a stored record was read with its own.
 class SavedChannelScaling {
 public:
-    SavedChannelScaling() : saved_(ChannelScalingImages) {}
+    SavedChannelScaling();
     SavedChannelScaling(const SavedChannelScaling&) = delete;
     ~SavedChannelScaling();
 
 private:
-    std::array<ChannelScaling, MaxChannels> saved_;
+    ChannelGainImages gains_;
+    ChannelOffsetImages offsets_;
+    ChannelGainRatios ratios_;
 };
 
 // ---- Persistence. The channels share one word, math has one, and the references share one.

@@ -152,6 +152,7 @@ void Hw_SetConverterClockMode(bool interleave) {
     for (int converter = 0; converter < ConverterCount; ++converter) {
         WriteAdcField(converter, AdcWord::ClockMode, adc::ModeBit, interleave);
     }
+    AdcClockModeFlag = interleave;
     if (CalRunning) return;
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         Hw_ApplyOffsetDacFine(channel);

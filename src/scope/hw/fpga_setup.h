@@ -1,6 +1,7 @@
 // Bringing the sampling hardware into its working state: converters, FPGA defaults and partial bitstreams.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -13,6 +14,8 @@ inline SoftTimer ConverterTestTimer;
 
 void Hw_InitConverters();
 // Afterwards the offsets and trims of all channels are applied again, unless a calibration is running.
+// The clock mode that the converters were last given.
+inline std::atomic<bool> AdcClockModeFlag{false};
 void Hw_SetConverterClockMode(bool interleave);
 void Hw_SetConverterChannelBits(unsigned channels);
 // Of core 0..3; a value above 511 is written as 511.

@@ -54,9 +54,11 @@ constexpr std::array<std::array<Regulation, 4>, 2> Regulations{{
 
 struct PllSettings {
     int divider, chargePump, resistor, lockCount;
+    const char* name;
 };
 
-constexpr std::array<PllSettings, 3> PllSettingsByClock{{{33, 2, 2, 300}, {44, 12, 3, 250}, {50, 4, 2, 250}}};
+constexpr std::array<PllSettings, 3> PllSettingsByClock{
+    {{33, 2, 2, 300, "660MHz"}, {44, 12, 3, 250, "880MHz"}, {50, 4, 2, 250, "1000MHz"}}};
 
 std::optional<BusLoad> PlannedLoad;
 
@@ -109,9 +111,7 @@ void Hw_SetAcqModeCode(int enabledChannels, bool zoomed) {
     if (zoomed) PlannedLoad = BusLoad::Zoom;
 }
 
-void Hw_RunPsHooks(PsHookMode mode) {
-    Hw_SetPortQos(mode == PsHookMode::Planned && Hor_IsRunning() ? PlannedLoad : std::nullopt);
-}
+void Hw_RunPsHooks() { Hw_SetPortQos(Hor_IsRunning() ? PlannedLoad : std::nullopt); }
 
 void Hw_SetPortQos(std::optional<BusLoad> load) {
     constexpr std::uint32_t AllRegulators = 0xFF, Outstanding = 0x1000;
@@ -146,7 +146,7 @@ bool Hw_ProgramPsClock(PsClock clock) {
     setControl(PllQualifiedBypass, true);
     setControl(PllReset, true);
     setControl(PllReset, false);
-    const bool locked = platform::WaitFor("the processor's PLL", 1s, [] {
+    const bool locked = platform::WaitFor(std::string("the processor's PLL at ") + settings.name, 1s, [] {
         return (PsRegs.read(platform::ps::PllStatus) & platform::ps::PllLocked) != 0;
     });
     if (locked) setControl(PllQualifiedBypass, false);

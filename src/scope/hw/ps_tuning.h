@@ -13,9 +13,9 @@ void Hw_InitPsTuning();
 
 // Works out the load of the planned acquisition, for Hw_RunPsHooks.
 void Hw_SetAcqModeCode(int enabledChannels, bool zoomed);
-// A settings pass switches the regulator off at its start, and at its end sets it for the load that was worked out.
-enum class PsHookMode { Neutral, Planned };
-void Hw_RunPsHooks(PsHookMode mode);
+// A settings pass sets the regulator for the load that was worked out, at its start and again at its end; while the
+// capture is stopped the regulator is off.
+void Hw_RunPsHooks();
 // No load switches the regulator off.
 void Hw_SetPortQos(std::optional<BusLoad> load);
 

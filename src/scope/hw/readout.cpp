@@ -101,6 +101,12 @@ void Hw_CreateReadoutBuffers() {
     }
 }
 
+SegmentCursor& Hw_CreateSegmentCursor() {
+    AcqSegmentLoadRecord = {};
+    AcqSegmentLoadRecord.destination = &AcqMainStream;
+    return AcqSegmentLoadRecord;
+}
+
 int Hw_ReadoutStep() { return DecimationModeFactor[Images.appliedDecimationMode] * Images.appliedDecimationFactor; }
 
 void Hw_ReadChannelMemory(ReadoutBuffer& buffer, unsigned channels, int length) {

@@ -88,6 +88,8 @@ struct SegmentCursor {
     ReadoutBuffer* destination = &AcqMainStream;
 };
 inline SegmentCursor AcqSegmentLoadRecord;
+// Makes the program's cursor a new one, with the main readout buffer as its destination.
+SegmentCursor& Hw_CreateSegmentCursor();
 
 // Returns whether it was done.
 bool Hw_SeekSegmentCursor(SegmentCursor& cursor, const SegmentedState& state);

@@ -26,6 +26,9 @@ void Hw_ForgetWidened(ReadoutBuffer& buffer);
 
 void Hw_CopyReadoutBuffer(ReadoutBuffer& to, ReadoutBuffer& from);
 
+// The stage of a readout that changes nothing.
+inline ReadoutBuffer& Hw_StageNoOp(ReadoutBuffer& buffer) { return buffer; }
+
 // Feeds the bytes through a window of 1 KiB, a chunk at a time, as a device's transfer window takes them: each chunk,
 // and the short rest, lands at the window's start. Returns the bytes copied.
 std::size_t Hw_CopyChunked1K(std::span<std::uint8_t> window, std::span<const std::uint8_t> bytes);

@@ -36,6 +36,8 @@ struct TriggerPoint {
 
 // Of the newest record; only the acquisition thread uses it.
 inline TriggerPoint AcqTriggerRefinement;
+// Clears it, for the first record.
+inline void Hw_InitTrigPoint() { AcqTriggerRefinement = {}; }
 
 // A search that is not `wanted` refines the index and position of the one before.
 void Hw_InterpolateTriggerPoint(TriggerPoint& point, const TriggerPointSearch& search);

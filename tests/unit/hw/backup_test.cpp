@@ -27,6 +27,7 @@ struct FramChip : platform::Device {
     }
 };
 
+constexpr std::size_t BackupArea = 8000;  // of the chip's bytes
 constexpr int SavedScale = 3;
 constexpr int LaterScale = 5;
 constexpr int DefaultScale = 7;
@@ -70,24 +71,71 @@ TEST_F(Backup, IsTheCompressedImageBehindLengthAndTag) {
     EXPECT_TRUE(Hor_IsStopped());
 }
 
-TEST_F(Backup, AWrongTagLengthOrStreamRestoresNothing) {
-    for (const std::size_t offset : {1, 3, 100}) {
+TEST_F(Backup, AWrongTagOrStreamRestoresNothing) {
+    for (const std::size_t offset : {3, 100}) {
         fram.bytes[offset] ^= 0xF0;
         EXPECT_EQ(restoredScale(), LaterScale) << "damaged at " << offset;
         fram.bytes[offset] ^= 0xF0;
     }
 }
 
-TEST_F(Backup, OneThatDoesNotFitLeavesThePreviousOne) {
+TEST_F(Backup, ALengthPastTheAreaStillFindsTheStreamsEnd) {
+    fram.bytes[1] = 0xFF;
+    EXPECT_EQ(restoredScale(), SavedScale);
+}
+
+TEST_F(Backup, AWrongSumGivesTheDefaults) {
+    SetupImage image{};
+    uLongf size = image.size();
+    ASSERT_EQ(uncompress(image.data(), &size, &fram.bytes[4], LoadLittleEndian<std::uint16_t>(fram.bytes)), Z_OK);
+    image[0] ^= 1;
+    uLongf length = platform::FramSize - 4;
+    ASSERT_EQ(compress(&fram.bytes[4], &length, image.data(), size), Z_OK);
+    StoreLittleEndian(fram.bytes, static_cast<std::uint16_t>(length));
+
+    EXPECT_EQ(restoredScale(), DefaultScale);
+    EXPECT_TRUE(Hor_IsRunning());
+}
+
+// Random bytes in the first `count` bytes of the blocks, the rest as they are.
+void Scramble(std::size_t count) {
     std::mt19937 random(3);
     for (const SetupBlock& block : Setup_Blocks())
-        for (std::uint8_t& byte : block.live) byte = random() % 256;
+        for (std::uint8_t& byte : block.live) byte = count > 0 ? (--count, random() % 256) : 0;
+}
+
+TEST_F(Backup, OneThatDoesNotFitLeavesThePreviousOne) {
+    Scramble(SIZE_MAX);
     BackupStatus();
     EXPECT_EQ(restoredScale(), SavedScale);
 }
 
+// The stream must fit behind the length and the tag: one of 7997 to 8000 bytes is not cut short into the area.
+TEST_F(Backup, AStreamThatFillsTheAreaToTheBrimIsNotStoredCutShort) {
+    bool tried = false;
+    for (std::size_t count = 7900; count < 8100 && !tried; ++count) {
+        Scramble(count);
+        const SetupImage image = Setup_PackImage();
+        const std::size_t length = image.size();
+        std::vector<std::uint8_t> stream(compressBound(length));
+        uLongf size = stream.size();
+        ASSERT_EQ(compress(stream.data(), &size, image.data(), length), Z_OK);
+        if (size + 4 <= BackupArea || size > BackupArea) continue;
+        tried = true;
+        BackupStatus();
+        EXPECT_EQ(restoredScale(), SavedScale) << size << " bytes of stream";
+    }
+    EXPECT_TRUE(tried);
+}
+
+TEST_F(Backup, OnlyTheHeldKeysFlagSpoilsIt) {
+    ASSERT_TRUE(ReLoadDefaultSetup(0));
+    EXPECT_EQ(restoredScale(), SavedScale);
+    EXPECT_FALSE(platform::IsFile("/home/dso/bad_default"));
+}
+
 TEST_F(Backup, AKeyHeldAtPowerOnGivesTheDefaultsAndKeepsACopy) {
-    ASSERT_TRUE(ReLoadDefaultSetup());
+    ASSERT_TRUE(ReLoadDefaultSetup(SpoilBackup));
     EXPECT_EQ(restoredScale(), DefaultScale);
     EXPECT_TRUE(Hor_IsRunning());
 

@@ -16,6 +16,7 @@
 #include "scope/hw/temperature.h"
 #include "scope/hw/trigger_point.h"
 #include "scope/hw/volts_per_div.h"
+#include "scope/math/fft_engine.h"
 
 namespace {
 
@@ -116,22 +117,39 @@ TEST(FreqEstimator, FindsTheToneOfATenThousandPointRecordOnly) {
     AcqDisplayRecords[0] = {.scaleIndex = 10, .probeIndex = ProbeIndex1X, .samples = tone};
     AcqDisplayRecords[1] = {.samples = level};
     MainTimebase = {};
-    const auto estimate = [](int column) {
+    Hw_CreateFreqEstimator();
+    FreqEstimator& estimator = *FreqEstimatorShared;
+    FreqRequest& request = *FreqRequestShared;
+    float frequency = 0, amplitude = 0;
+    const auto estimate = [&](int column, std::uint8_t window) {
         Hw_SetupSampleClock(column);
-        Hw_RequestFreqEstimate({.channels = 0b11, .averaging = 1});
-        Hw_StartFreqEstimate();
-        Hw_RunFreqEstimator();
-        EXPECT_NE(Hw_GetFreqEstimate(0).state, EstimateState::Ready);
-        Hw_RunFreqEstimator();
-        return Hw_GetFreqEstimate(0);
+        request.averaging = 1;
+        request.window = window;
+        Hw_SetFreqRequestChannels(request, 0b11);
+        Hw_SetFreqRequestFlags(request, FreqRequestFlag::New);
+        Hw_StartFreqEstimate(estimator, request);
+        EXPECT_FALSE(request.flags.any()) << "taken";
+        Hw_RunFreqEstimator(estimator);
+        if (estimator.recordLength == 10'000) {
+            EXPECT_EQ(Hw_GetFreqEstimate(estimator, 0, frequency, amplitude), EstimateResult::NotReady);
+        }
+        Hw_RunFreqEstimator(estimator);
+        return Hw_GetFreqEstimate(estimator, 0, frequency, amplitude);
     };
 
-    const FreqEstimate result = estimate(15);  // 100 MSa/s
-    EXPECT_EQ(result.state, EstimateState::Ready);
-    EXPECT_FLOAT_EQ(result.frequency, 2.5e6f);
-    EXPECT_NEAR(result.amplitude, std::numbers::sqrt2, 0.01);
-    EXPECT_EQ(Hw_GetFreqEstimate(1).state, EstimateState::Failed);
-    EXPECT_EQ(estimate(12).state, EstimateState::Failed);
+    for (const std::uint8_t window : {WindowHanning, WindowRectangular, WindowBlackman}) {
+        ASSERT_EQ(estimate(15, window), EstimateResult::Copied) << "window " << int{window};  // 100 MSa/s
+        EXPECT_FLOAT_EQ(frequency, 2.5e6f);
+        EXPECT_NEAR(amplitude, std::numbers::sqrt2, 0.01) << "window " << int{window};
+        EXPECT_EQ(Hw_GetFreqEstimate(estimator, 1, frequency, amplitude), EstimateResult::Failed) << "no tone";
+        EXPECT_EQ(Hw_GetFreqEstimate(estimator, 2, frequency, amplitude), EstimateResult::NotSelected);
+    }
+    // A record length it does not analyse gives no result, rather than the last one as if it were new.
+    EXPECT_EQ(estimate(12, WindowHanning), EstimateResult::Failed);
+    EXPECT_TRUE(estimator.channels[0].state.test(EstimateBit::Refused));
+
+    estimator.own.flags.clear(FreqRequestFlag::Enabled);
+    EXPECT_EQ(Hw_GetFreqEstimate(estimator, 0, frequency, amplitude), EstimateResult::NotEnabled);
     AcqDisplayRecords = saved;
 }
 

@@ -179,6 +179,28 @@ TEST_F(SignalPath, TheTriggerCompensationFactorScalesTheLevelThatTheComparatorIs
     TrigComp = defaults;
 }
 
+// The high-pass trigger filter swings around the code of its channel's ground line: in comparator codes, so at the
+// finest scales too, and moved with the trace, since a position change rewrites the level.
+TEST_F(SignalPath, TheHighPassTriggerFilterCentresOnTheGroundLineWhereverItIs) {
+    Trigger.source = TriggerSource::Ch1;
+    Trigger.coupling = TriggerCoupling::Ac;
+    Channels[0].scaleIndex = 0;  // 4 position steps to a code
+    Channels[0].position = 40;
+    Trig_WriteCoupling(0, Trigger);
+    Trig_WriteLevel(LevelKind::Main, 0);
+    EXPECT_EQ(FpgaRegs.read(fpga::TrigFilterCentre), 138u);
+
+    Channels[0].scaleIndex = 2;
+    Channels[0].position = -80;
+    Trig_WriteLevel(LevelKind::Main, 0);
+    EXPECT_EQ(FpgaRegs.read(fpga::TrigFilterCentre), 48u);
+
+    Trigger.coupling = TriggerCoupling::Dc;
+    Trig_WriteCoupling(0, Trigger);
+    Trig_WriteLevel(LevelKind::Main, 0);
+    EXPECT_EQ(FpgaRegs.read(fpga::TrigFilterCentre), 0u);
+}
+
 TEST_F(SignalPath, AVideoLineIsCountedThroughBothFieldsOfAnInterlacedStandard) {
     struct Case {
         VideoStandard standard;

@@ -59,6 +59,7 @@ struct AgreeingDevice : platform::Device {
     int request(std::uint32_t code, std::span<std::uint8_t> argument) override {
         const auto request = static_cast<WaveRequest>(code);
         log.emplace_back(name, request);
+        if (std::ranges::find(refused, request) != refused.end()) return -1;
         if (request == WaveRequest::SetSegmentCount) segmentRequests.push_back(channel);
         if (request == WaveRequest::SetBoxFilter) {
             WindowGeometry geometry;
@@ -77,6 +78,7 @@ struct AgreeingDevice : platform::Device {
     std::vector<BoxFilter>& filters;
     std::vector<int> segmentRequests;
     std::vector<std::unique_ptr<std::vector<std::uint8_t>>> mappings;  // each kept, as a driver's would be
+    std::vector<WaveRequest> refused;                                  // these fail
 };
 
 class WfrmDraw : public testing::Test {
@@ -288,6 +290,25 @@ TEST_F(WfrmDraw, TheTransferFlagStaysUpWhileTheDevicesAreRearmed) {
     EXPECT_THAT(log.draws, ElementsAre(0b01, 0b10));
     EXPECT_THAT(log.flagAtDraw, ElementsAre(true, true));
     EXPECT_THAT(transferFlag.values, ElementsAre(1, 0));
+}
+
+// A driver that refuses a request leaves nothing behind that would write into the wrong place: a record that could
+// not be read is not written back as zeros, and a buffer that could not be resized is no destination any more (the
+// old one is unmapped).
+TEST_F(WfrmDraw, ARefusedRequestLeavesNoStaleRecordOrBuffer) {
+    open(1);
+    main[0].refused = {WaveRequest::GetRegisters};
+    requests.clear();
+    Hw_RearmWfrmRegisters(TraceSource::Ch1);
+    EXPECT_THAT(requests, ElementsAre(std::pair{std::string_view("main"), WaveRequest::GetRegisters}));
+
+    main[0].refused = {WaveRequest::SetSegmentCount};
+    readout.destination[0] = Hw_GetSegBuffer(TraceSource::Ch1);
+    ASSERT_FALSE(readout.destination[0].empty());
+    Hw_PrepareWindowDevices({WaveWindow::Full, 0b1, TraceSource::Ch1, {}, &readout}, SourceBit(TraceSource::Ch1),
+                            nullptr, 1000);
+    EXPECT_TRUE(readout.destination[0].empty());
+    EXPECT_TRUE(Hw_GetSegBuffer(TraceSource::Ch1).empty());
 }
 
 // A buffer holds (count + 1) KiB, so every count of samples must fit; the driver takes no count below 0.

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "platform/board/board.h"
+#include "platform/board/nodes.h"
+#include "scope/hw/rtc.h"
+#include "sim/board.h"
+#include "sim/operating_system.h"
+#include "unit/temporary_root.h"
+
+namespace {
+
+class Clock : public testing::Test {
+protected:
+    Clock() { platform::InstallBoard(board); }
+
+    TemporaryRoot root;
+    sim::Board board{4};
+    sim::OperatingSystem system{board};
+};
+
+TEST_F(Clock, TheSystemTakesTheCalendarClocksTime) {
+    std::tm set{};
+    set.tm_year = 2030 - TmYearBase;
+    set.tm_mon = 5;
+    set.tm_mday = 14;
+    set.tm_hour = 9;
+    ASSERT_TRUE(Hw_WriteRtcTm(set));
+    ASSERT_TRUE(Hw_SyncSystemTimeFromRtc());
+
+    std::tm read{};
+    Hw_ReadRtc(read);
+    EXPECT_EQ(read.tm_year, set.tm_year);
+    EXPECT_EQ(read.tm_mday, 14);
+    const std::tm now = Hw_GetLocalTime();
+    EXPECT_EQ(now.tm_year, set.tm_year);
+    EXPECT_EQ(now.tm_hour, 9);
+}
+
+// A clock that cannot be read gives an all-zero time; the system's clock must not be set back to 1900 from it.
+TEST_F(Clock, AClockThatCannotBeReadLeavesTheSystemsTime) {
+    const std::time_t before = system.time();
+    board.detach(platform::RtcDevice);
+    EXPECT_FALSE(Hw_SyncSystemTimeFromRtc());
+    EXPECT_GE(system.time(), before);
+}
+
+}  // namespace
