@@ -198,7 +198,7 @@ void Math_SetDisplay(bool on) {
     MathSettings.shown = on;
     DisplaySettings.selectedTrace = on ? TraceSource::Math : Chan_GetFirstShownTrace();
     PanelPaintFlags.raise(Panel::Math | Panel::Channels);
-    if (!on) Disp_RequestRepaintIfMathShown();  // the FFT's labels leave gaps in the grid
+    if (!on) Disp_RequestRepaintIfFftMath();  // the FFT's labels leave gaps in the grid
     Acq_PlainPassAndWait(AcqJob::MathSettings);
     Cursor_SetSource(on ? CursorSource::Math : static_cast<CursorSource>(Index(DisplaySettings.selectedTrace)));
     Disp_SetTopTraceGroup(TraceGroup::Math);

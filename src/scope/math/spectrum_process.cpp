@@ -276,7 +276,7 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
 
     if (work.zoom->object) work.zoom->object->sizeClass = Spec_SizeClass(n);
     const SpectrumCorrection correction =
-        Spec_CorrectionOf(Index(state.window), Spec_SizeClass(n), work.zoom->forwardLength, n);
+        Spec_CorrectionOf(Index(state.window), Spec_SizeClass(n), work.zoom->convLength, n);
     LastConversion = {.voltsPerDiv = record.voltsPerDiv, .correction = correction};
     const int scale = state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)];
     // With screen averaging the average trace is fed by its own codes below, not by the conversion of the others.

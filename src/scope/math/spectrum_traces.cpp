@@ -143,9 +143,6 @@ void SpecTrace_Copy(SpecTraceRecord& destination, const SpecTraceRecord& source)
     const std::size_t n = std::min({std::size_t{source.capacity}, source.value.size(), destination.value.size()});
     std::copy_n(source.value.begin(), n, destination.value.begin());
     std::copy_n(source.freq.begin(), n, destination.freq.begin());
-    // A stopped display is mapped from the codes, so the held copy needs them too.
-    std::copy_n(source.screen.begin(), std::min({n, source.screen.size(), destination.screen.size()}),
-                destination.screen.begin());
 }
 
 void Spec_CopyShownTraces(SpectrumState& state) {

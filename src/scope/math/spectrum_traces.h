@@ -18,7 +18,8 @@ void Spec_DetectPoints(SpectrumState& state, std::uint32_t trace, SpectrumDetect
 // Averages screen codes; `accumulator` holds (2^exponent - 1) times the running average.
 void Spec_AverageScreenPoints(bool restart, std::uint16_t* codes, std::uint16_t* accumulator, std::uint32_t exponent,
                               std::uint32_t n);
-// Copies a trace's detectors, counts, levels, frequencies and screen codes: what a stopped display needs of it.
+// Copies a trace's detectors, counts, levels and frequencies: what a stopped display needs of it, which draws its codes
+// again from the levels.
 void SpecTrace_Copy(SpecTraceRecord& destination, const SpecTraceRecord& source);
 // Keeps the shown traces in the held copies, for the display of a stopped spectrum.
 void Spec_CopyShownTraces(SpectrumState& state);
