@@ -254,6 +254,13 @@ TEST(FormulaEvaluator, SingleValuesFollowTheTables) {
     EXPECT_EQ(Expr_ApplyFunction(Token::Sqrt, -0.0), 0.0);
     EXPECT_EQ(Expr_ApplyFunction(Token::Not, 0.0), 1.0);
     EXPECT_EQ(Expr_ApplyFunction(Token::Not, 5.0), 0.0);
+    EXPECT_EQ(Expr_ApplyFunction(Token::Fft, 7.0), 0.0);
+    // INTG( sums into the shared accumulator; DIFF( takes its argument from the next value put there.
+    ExprAccumulator = 0;
+    EXPECT_EQ(Expr_ApplyFunction(Token::Intg, 2.0), 2.0);
+    EXPECT_EQ(Expr_ApplyFunction(Token::Intg, 3.0), 5.0);
+    ExprAccumulator = 5;
+    EXPECT_EQ(Expr_ApplyFunction(Token::Diff, 3.0), 2.0);
 }
 
 TEST(FormulaScreen, ChoosesTheScaleAndRoundsToCodes) {
