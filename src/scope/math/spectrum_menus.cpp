@@ -99,7 +99,7 @@ void Spec_ShowStoredTraces() {
     if (!shown(Index(Settings.selectedTrace))) {
         int first = 0;
         while (first < SpectrumTraceCount && !shown(first)) ++first;
-        Settings.selectedTrace = static_cast<SpectrumTrace>(first < SpectrumTraceCount ? first : 0);
+        Settings.selectedTrace = static_cast<SpectrumTraceKind>(first < SpectrumTraceCount ? first : 0);
     }
     Cursor_SetSource(static_cast<CursorSource>(Index(CursorSource::SpectrumNormal) + Index(Settings.selectedTrace)));
 }
@@ -210,7 +210,7 @@ void Spec_SetRbwMode(bool manual) {
 void Spec_SetTraceShown(int trace, bool on) {
     if (trace < 0 || trace >= SpectrumTraceCount) return;
     Settings.traceShown[static_cast<std::size_t>(trace)] = on;
-    if (on) Settings.selectedTrace = static_cast<SpectrumTrace>(trace);
+    if (on) Settings.selectedTrace = static_cast<SpectrumTraceKind>(trace);
     Apply();
 }
 
@@ -219,12 +219,12 @@ void Spec_SelectTrace(int key) {
     if (trace < 0 || trace >= SpectrumTraceCount) return;
     const auto shown = [](int t) { return Settings.traceShown[static_cast<std::size_t>(t)] != 0; };
     const bool again = Index(Settings.selectedTrace) == trace;
-    Settings.selectedTrace = static_cast<SpectrumTrace>(trace);
+    Settings.selectedTrace = static_cast<SpectrumTraceKind>(trace);
     if (again || !shown(trace)) Settings.traceShown[static_cast<std::size_t>(trace)] = !shown(trace);
     if (!shown(trace)) {
         int first = 0;
         while (first < SpectrumTraceCount && !shown(first)) ++first;
-        Settings.selectedTrace = static_cast<SpectrumTrace>(first < SpectrumTraceCount ? first : 0);
+        Settings.selectedTrace = static_cast<SpectrumTraceKind>(first < SpectrumTraceCount ? first : 0);
     }
     Cursor_SetSource(static_cast<CursorSource>(Index(CursorSource::SpectrumNormal) + Index(Settings.selectedTrace)));
     Apply();
@@ -545,7 +545,7 @@ void ChooseAverageRow(int row) {
 // While the average trace is selected the knob walks the list of its counts, one row an event, and stops at either
 // end.
 void StepAverages(int count) {
-    if (Settings.selectedTrace != SpectrumTrace::Average || count == 0) return;
+    if (Settings.selectedTrace != SpectrumTraceKind::Average || count == 0) return;
     ChooseAverageRow(AverageRow() + (count > 0 ? 1 : -1));
 }
 
@@ -558,7 +558,7 @@ MenuKey TraceKey(int trace) {
 
 // The average trace's key also shows its count, and has the knob.
 MenuKey AverageTraceKey() {
-    MenuKey key = TraceKey(Index(SpectrumTrace::Average));
+    MenuKey key = TraceKey(Index(SpectrumTraceKind::Average));
     key.value = [] { return AverageCountText(Settings.avgExponent); };
     key.list = {.count = AverageRows,
                 .index = AverageRow,
@@ -572,7 +572,7 @@ SideMenuDef TracesMenu() {
     SideMenuDef menu{.id = SideMenu::SpectrumTraces, .title = N_("Traces")};
     for (int trace = 0; trace < SpectrumTraceCount; ++trace)
         menu.keys[static_cast<std::size_t>(trace)] = TraceKey(trace);
-    menu.keys[static_cast<std::size_t>(Index(SpectrumTrace::Average))] = AverageTraceKey();
+    menu.keys[static_cast<std::size_t>(Index(SpectrumTraceKind::Average))] = AverageTraceKey();
     menu.keys[SpectrumTraceCount] = {.label = N_("Reset"), .press = Spec_ResetTraces};
     return menu;
 }

@@ -88,13 +88,13 @@ TEST_F(KnobSteps, SegmentsMoveByTheirCurve) {
 
 // The list of 256 .. 2 averages: one entry an event, a positive count towards fewer, and no wrap at either end.
 TEST_F(KnobSteps, TheAverageCountWalksItsListOneAnEventAndStopsAtTheEnds) {
-    SpectrumSettings.selectedTrace = SpectrumTrace::Average;
+    SpectrumSettings.selectedTrace = SpectrumTraceKind::Average;
     SpectrumSettings.avgExponent = 4;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent,
          {{15, 3}, {-1, 4}, {-15, 5}, {-1, 6}, {-1, 7}, {-1, 8}, {-15, 8}});
     SpectrumSettings.avgExponent = 1;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 1}, {0, 1}});
-    SpectrumSettings.selectedTrace = SpectrumTrace::Normal;
+    SpectrumSettings.selectedTrace = SpectrumTraceKind::Normal;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{-1, 1}});
 }
 
@@ -107,7 +107,7 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
         Hor_RunDeferredAction();
     }
     ASSERT_EQ(Hor_GetDeferredAction(), DeferredAction::None);
-    SpectrumSettings.selectedTrace = SpectrumTrace::Average;
+    SpectrumSettings.selectedTrace = SpectrumTraceKind::Average;
     SpectrumSettings.avgExponent = 4;
     RunState = RunMode::Stopped;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 3}});
