@@ -250,10 +250,15 @@ void Spec_SetDetector(int trace, int detector) {
 }
 
 // In the automatic mode the nominal RBW of the ratio, span / ratio; set by hand, the one that the grid took.
-std::string Spec_GetRbwReadout() {
-    if (!Settings.rbwManual) return Hertz(Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex));
-    return SpecLiveState ? Hertz(SpecLiveState->rbw) : Hertz(Settings.rbw);
+float Spec_GetRbwReadout(float* enbw) {
+    const float rbw = !Settings.rbwManual ? Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex)
+                      : SpecLiveState     ? SpecLiveState->rbw
+                                          : Settings.rbw;
+    if (enbw) *enbw = rbw * Fft_GetWindowEnbw(Index(Settings.window));
+    return rbw;
 }
+
+std::string Spec_RbwText() { return Hertz(Spec_GetRbwReadout()); }
 
 namespace {
 
@@ -468,7 +473,7 @@ SideMenuDef BandwidthMenu() {
         .keys = {{
             {.choices = N_("Auto|Manual"), .choice = ChoiceOf(Settings.rbwManual), .press = Spec_MenuRbwModeKey},
             {.label = N_("RBW"),
-             .value = Spec_GetRbwReadout,
+             .value = Spec_RbwText,
              .greyed = [] { return !Settings.rbwManual; },
              .knob = Spec_KnobRbw,
              .entry = &RbwEntry},
@@ -659,7 +664,7 @@ BottomMenuDef SpectrumMenu() {
                 {.label = N_("Detection"), .opens = SideMenu::SpectrumDetection},
                 {.label = N_("Frequency"), .opens = SideMenu::SpectrumFrequency, .knobKey = 1},
                 {.label = N_("RBW"),
-                 .value = Spec_GetRbwReadout,
+                 .value = Spec_RbwText,
                  .opens = SideMenu::SpectrumBandwidth,
                  // The knob steps the ratio while the RBW follows the span, and the RBW itself once it is manual.
                  .knobKey = RbwKnobKey},

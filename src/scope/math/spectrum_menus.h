@@ -69,7 +69,10 @@ void Spec_SetUnit(int unit);
 // 0 automatic detectors, 1 the user's; other modes change nothing.
 void Spec_SetDetectionMode(int mode);
 void Spec_SetDetector(int trace, int detector);
-std::string Spec_GetRbwReadout();
+// The RBW shown to the user, in Hz; `enbw` (when given) receives its noise bandwidth under the window.
+float Spec_GetRbwReadout(float* enbw = nullptr);
+// The same as text with its unit.
+std::string Spec_RbwText();
 
 // The line of the view's settings on the top row.
 void Spec_DrawInfoBar();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "scope/math/spectrum_menus.h"
+#include "scope/math/spectrum_settings.h"
+
 namespace {
 
 // The live state's form: all four traces, the maximum frequency at half the sample rate.
@@ -80,6 +83,22 @@ TEST(SpectrumGrid, TracesSelectionAndAverages) {
     auto live = Live();
     EXPECT_EQ(Spec_GetTrace(*live, 3)->screen.size(), 2000u);
     EXPECT_EQ(Spec_GetTrace(*live, 2)->detector[0], SpectrumDetector::NegativePeak);
+}
+
+// The RBW that the user reads: in the automatic mode the span over the ratio, whatever the grid took; with the
+// window's noise bandwidth when asked.
+TEST(SpectrumSettingsReadout, AutomaticRbwIsTheNominalOneOfTheRatio) {
+    const SpectrumSettingsRecord saved = SpectrumSettings;
+    SpectrumSettings.rbwManual = 0;
+    SpectrumSettings.span = 25e6f;
+    SpectrumSettings.ratioIndex = 2;
+    SpectrumSettings.rbw = 123;
+    SpectrumSettings.window = FftWindow::Hanning;
+    float enbw = 0;
+    EXPECT_FLOAT_EQ(Spec_GetRbwReadout(&enbw), 5000);
+    EXPECT_FLOAT_EQ(enbw, 7500);
+    EXPECT_EQ(Spec_RbwText(), "5.000kHz");
+    SpectrumSettings = saved;
 }
 
 }  // namespace
