@@ -175,9 +175,13 @@ void Spec_KnobRbwRatio(int count) {
 }
 
 void Spec_SetRbw(float hertz) {
-    Settings.rbwManual = 1;
     Settings.rbw = AcceptedRbw(hertz);
     ApplyGrid();
+}
+
+void Spec_SetManualRbw(float hertz) {
+    Settings.rbwManual = 1;
+    Spec_SetRbw(hertz);
 }
 
 void Spec_KnobRbw(int count) {
@@ -210,8 +214,13 @@ void Spec_SetRbwMode(bool manual) {
 void Spec_SetTraceShown(int trace, bool on) {
     if (trace < 0 || trace >= SpectrumTraceCount) return;
     Settings.traceShown[static_cast<std::size_t>(trace)] = on;
-    if (on) Settings.selectedTrace = static_cast<SpectrumTraceKind>(trace);
     Apply();
+}
+
+void Spec_ShowTrace(int trace, bool on) {
+    if (trace < 0 || trace >= SpectrumTraceCount) return;
+    if (on) Settings.selectedTrace = static_cast<SpectrumTraceKind>(trace);
+    Spec_SetTraceShown(trace, on);
 }
 
 void Spec_SelectTrace(int key) {

@@ -52,6 +52,8 @@ void Spec_SetSpan(float hertz);
 void Spec_SetStartFrequency(float hertz);
 void Spec_SetStopFrequency(float hertz);
 void Spec_SetRbw(float hertz);
+// An RBW asked for from outside the RBW menu: the RBW becomes manual, so that it stands over the span's ratio.
+void Spec_SetManualRbw(float hertz);
 // The knob of the span/RBW ratio while the RBW is automatic: one ratio a turn, a positive count to the wider RBW.
 void Spec_KnobRbwRatio(int count);
 // The RBW a step of the grid's decimation finer (a positive count) or wider; at an end the limit message is noted.
@@ -62,6 +64,8 @@ void Spec_SetWindow(int window);
 // Manual keeps the RBW that was set; automatic derives it from the span.
 void Spec_SetRbwMode(bool manual);
 void Spec_SetTraceShown(int trace, bool on);
+// Shows or hides a trace from outside the trace menu; a trace shown becomes the selected one.
+void Spec_ShowTrace(int trace, bool on);
 // Trace key 1..4: selects a shown trace, shows a hidden one, and hides the selected one, whereupon the first trace
 // still shown is selected.
 void Spec_SelectTrace(int key);
