@@ -303,7 +303,7 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
 namespace {
 
 void TakeSettings(SpectrumState& state) {
-    const SpectrumSettingsRecord& s = SpectrumSettings;
+    SpectrumSettingsRecord& s = SpectrumSettings;
     state.window = static_cast<FftWindow>(std::min<int>(Index(s.window), WindowBlackman));
     state.unitKind = static_cast<SpectrumUnit>(std::min<int>(Index(s.unit), 2));
     state.scaleIndex = {static_cast<std::uint8_t>(std::min<int>(s.scaleIndexDbv, 4)),
@@ -328,10 +328,17 @@ void TakeSettings(SpectrumState& state) {
 
 }  // namespace
 
-void Spec_ApplySampling(SpectrumState& state, const SpectrumSettingsRecord& settings) {
-    Spec_SetSpanValue(state, settings.span);
-    Spec_SetRbwValue(state, settings.rbw);
-    Spec_SetCentre(state, settings.centre);
+void Spec_ApplySampling(SpectrumState& state, SpectrumSettingsRecord& settings) {
+    if (state.sampleRateNow != settings.sampleRate) Spec_SetSampleRate(state, settings.sampleRate);
+    if (state.span != settings.span) Spec_SetSpanValue(state, settings.span);
+    if (state.rbw != settings.rbw) Spec_SetRbwValue(state, settings.rbw);
+    if (state.centre != settings.centre) Spec_SetCentre(state, settings.centre);
+    // The settings show what the grid took.
+    settings.centre = state.centre;
+    settings.span = state.span;
+    settings.start = state.start;
+    settings.stop = state.stop;
+    settings.rbw = state.rbw;
     Spec_RequestFlags(state, SpecPlanAgain);
 }
 

@@ -86,9 +86,9 @@ void Spec_ForgetBandZoomPlan();
 std::uint32_t Acq_MapStoppedSpectrum(const SpecGrid& stopped, const SpectrumState& current, const SpectrumTrace& held);
 // Maps every held trace of a stopped spectrum onto the current grid, after settings changed while stopped.
 void Acq_MapSpectrumPass(SpectrumState& state);
-// Puts the settings' frequency grid (span, RBW and centre, each limited by the state's rate) on the state and plans
-// its pass again; the take-over calls it after a new rate.
-void Spec_ApplySampling(SpectrumState& state, const SpectrumSettingsRecord& settings);
+// Puts the settings' rate and frequency grid (span, RBW and centre, each limited by the state's rate) on the state,
+// copies what the grid took back into the settings and plans the pass again; the take-over calls it after a new rate.
+void Spec_ApplySampling(SpectrumState& state, SpectrumSettingsRecord& settings);
 // Takes the spectrum settings over into the live state; the acquisition thread's settings pass calls it.
 void Spec_TakeSettings(int recordPoints, bool running);
 // The stage of the acquisition thread in the spectrum view.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scope/math/spectrum_menus.h"
+#include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
 
 namespace {
@@ -99,6 +100,20 @@ TEST(SpectrumSettingsReadout, AutomaticRbwIsTheNominalOneOfTheRatio) {
     EXPECT_FLOAT_EQ(enbw, 7500);
     EXPECT_EQ(Spec_RbwText(), "5.000kHz");
     SpectrumSettings = saved;
+}
+
+// The settings show what the grid took: a span beyond the rate's reach comes back as the widest span there is.
+TEST(SpectrumSettingsReadout, TheGridsLimitsReachTheSettings) {
+    auto state = Live(1e6f);
+    SpectrumSettingsRecord settings;
+    settings.sampleRate = 1e6f;
+    Spec_ApplySampling(*state, settings);
+    EXPECT_FLOAT_EQ(settings.span, 500e3f);
+    EXPECT_FLOAT_EQ(settings.centre, 500e3f);
+    EXPECT_FLOAT_EQ(settings.start, 250e3f);
+    EXPECT_FLOAT_EQ(settings.stop, 750e3f);
+    EXPECT_FLOAT_EQ(settings.rbw, 500);
+    EXPECT_TRUE(state->flags & SpecPlanAgain);
 }
 
 }  // namespace
