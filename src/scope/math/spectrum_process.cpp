@@ -229,7 +229,10 @@ void AverageScreenCodes(const SpectrumState& state, SpectrumTrace& average, int 
 
 bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record) {
     SpectrumWork& work = TakeWork();
-    if (!work.zoom || record.samples.empty() || record.sampleRate <= 0) return false;
+    // Without the band zoom and its object, or with a length outside the table, nothing is computed.
+    if (!work.zoom || !work.zoom->object || work.zoom->object->lengthMode >= FftLengthModeCount ||
+        record.samples.empty() || record.sampleRate <= 0)
+        return false;
     // Without a sampling plan of its own the view shows what the record's rate holds.
     state.sampleRate = record.sampleRate;
     Spec_SetSampleRate(state, record.sampleRate);
@@ -272,7 +275,7 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
     state.sweepPoints = produced;
     Spec_UpdateTraces(state, levels.data(), static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(produced));
 
-    if (work.zoom->object) work.zoom->object->sizeClass = Spec_SizeClass(n);
+    work.zoom->object->sizeClass = Spec_SizeClass(n);
     const SpectrumCorrection correction =
         Spec_CorrectionOf(Index(state.window), Spec_SizeClass(n), work.zoom->convLength, n);
     LastConversion = {.voltsPerDiv = record.voltsPerDiv, .correction = correction};
