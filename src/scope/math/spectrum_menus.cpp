@@ -20,6 +20,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/scale.h"
 #include "scope/math/fft_levels.h"
+#include "scope/math/math_menus.h"
 #include "scope/math/spectrum_plan.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_screen.h"
@@ -285,14 +286,6 @@ std::string ScaleText() {
     return Format("%gdB", ClampedAt(FftDbPerDivision, ScaleOfUnit()));
 }
 
-void StepScale(int count) {
-    const int rows = Settings.unit == SpectrumUnit::VoltsRms ? 18 : 5;
-    const int step = Settings.unit == SpectrumUnit::VoltsRms ? -std::clamp(count, -1, 1) : std::clamp(count, -1, 1);
-    ScaleOfUnit() = static_cast<std::uint8_t>(std::clamp(ScaleOfUnit() + step, 0, rows - 1));
-    DeferKnobStep();
-    Apply();
-}
-
 constexpr std::array<const char*, 3> UnitNames{"dBV", "Vrms", "dBm"};
 constexpr std::array<const char*, 4> TraceNames{N_("Normal"), N_("Max Hold"), N_("Min Hold"), N_("Average")};
 constexpr std::array<const char*, 4> DetectorNames{N_("Sample"), N_("+Peak"), N_("-Peak"), N_("Average")};
@@ -498,6 +491,25 @@ SideMenuDef BandwidthMenu() {
         }}};
 }
 
+}  // namespace
+
+// The volts rms scale steps down the list as the dB scales step up it, which runs from 20 dB to 1 dB a division.
+void Spec_StepScale(int count) {
+    const int rows = Settings.unit == SpectrumUnit::VoltsRms ? 18 : 5;
+    const int step = Settings.unit == SpectrumUnit::VoltsRms ? -std::clamp(count, -1, 1) : std::clamp(count, -1, 1);
+    ScaleOfUnit() = static_cast<std::uint8_t>(std::clamp(ScaleOfUnit() + step, 0, rows - 1));
+    DeferKnobStep();
+    Apply();
+}
+
+void Spec_StepPosition(int points) {
+    Settings.position = static_cast<std::int16_t>(std::clamp(Settings.position + points, -300, 300));
+    DeferKnobStep();
+    Apply();
+}
+
+namespace {
+
 // The amplitude menu's knob works on the scale or on the position; the settings keep which, as setups store it.
 constexpr int ScaleKey = 2, PositionKey = 3;
 void TurnAmplitudeKnobTo(ScaleOrPosition target, int key) {
@@ -527,17 +539,11 @@ SideMenuDef AmplitudeMenu() {
                                        Spec_SetUnit(unit);
                                        if (Settings.unit == SpectrumUnit::DbM) Msg_Show(Message::DbmNeeds50Ohm);
                                    })},
-                {.label = N_("Scale"), .value = ScaleText, .press = Spec_MenuScaleKey, .knob = StepScale},
+                {.label = N_("Scale"), .value = ScaleText, .press = Spec_MenuScaleKey, .knob = Math_StepScale},
                 {.label = N_("Position"),
                  .value = [] { return Format("%.2fDiv", Settings.position / 25.0); },
                  .press = Spec_MenuPositionKey,
-                 .knob =
-                     [](int count) {
-                         Settings.position =
-                             static_cast<std::int16_t>(std::clamp(Settings.position - count, -300, 300));
-                         DeferKnobStep();
-                         Apply();
-                     }},
+                 .knob = Math_StepPosition},
             }}};
 }
 

@@ -64,6 +64,9 @@ void Spec_SetWindow(int window);
 // Manual keeps the RBW that was set; automatic derives it from the span.
 void Spec_SetRbwMode(bool manual);
 void Spec_SetTraceShown(int trace, bool on);
+// The knob steps of the view's scale (one row) and vertical position (in points), applied as the knob settles.
+void Spec_StepScale(int count);
+void Spec_StepPosition(int points);
 // Shows or hides a trace from outside the trace menu; a trace shown becomes the selected one.
 void Spec_ShowTrace(int trace, bool on);
 // Trace key 1..4: selects a shown trace, shows a hidden one, and hides the selected one, whereupon the first trace

@@ -9,6 +9,7 @@
 #include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/deferred_action.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_layout.h"
@@ -115,7 +116,11 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
     RunState = RunMode::Running;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 2}});
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
-    Turn(SideMenu::SpectrumAmplitude, 3, SpectrumSettings.position, {{-1, 76}, {-1, 77}});
+    // The position knob is the math position knob, which in the spectrum view moves the view's traces.
+    const DisplayMode mode = DisplayModeState;
+    DisplayModeState = DisplayMode::Spectrum;
+    Turn(SideMenu::SpectrumAmplitude, 3, SpectrumSettings.position, {{-1, 76}, {-1, 77}, {-16, 95}});
+    DisplayModeState = mode;
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
 }
 
