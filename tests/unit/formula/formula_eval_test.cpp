@@ -264,9 +264,9 @@ TEST(FormulaEvaluator, SingleValuesFollowTheTables) {
 }
 
 TEST(FormulaScreen, ChoosesTheScaleAndRoundsToCodes) {
-    EXPECT_FLOAT_EQ(Expr_AdvScale(37), 5.0f);
-    EXPECT_FLOAT_EQ(Expr_AdvScale(0), 2e-12f);
-    EXPECT_FLOAT_EQ(Expr_AdvScale(79), 5e14f);
+    EXPECT_FLOAT_EQ(MathAdvScaleTable[37], 5.0f);
+    EXPECT_FLOAT_EQ(MathAdvScaleTable[0], 2e-12f);
+    EXPECT_FLOAT_EQ(MathAdvScaleTable[79], 5e14f);
     EXPECT_EQ(Expr_ChooseAdvScale(-1.9f, 1.9f), 34);
     EXPECT_EQ(Expr_ChooseAdvScale(0, 2.5f), 35);
     EXPECT_EQ(Expr_ChooseAdvScale(0, 1e30f), std::nullopt);

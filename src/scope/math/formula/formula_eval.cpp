@@ -355,15 +355,20 @@ FormulaOutcome Expr_Evaluate(const ExprProgram& program, const FormulaInputs& in
     return Evaluator{program, inputs, workspace}.run();
 }
 
-float Expr_AdvScale(int index) {
-    constexpr std::array<float, 3> Mantissas{2, 5, 10};
-    index = std::clamp(index, 0, AdvScaleCount - 1);
-    return static_cast<float>(Mantissas[index % 3] * std::pow(10.0, index / 3 - 12));
-}
+const std::array<float, AdvScaleCount> MathAdvScaleTable = [] {
+    constexpr std::array<double, 3> Mantissas{2, 5, 10};
+    std::array<float, AdvScaleCount> table{};
+    for (int index = 0; index < AdvScaleCount; ++index)
+        table[static_cast<std::size_t>(index)] =
+            static_cast<float>(Mantissas[index % 3] * std::pow(10.0, index / 3 - 12));
+    return table;
+}();
+
+std::span<const float> Math_GetAutoRangeTable() { return MathAdvScaleTable; }
 
 std::optional<int> Expr_ChooseAdvScale(float min, float max) {
     for (int index = 0; index < AdvScaleCount; ++index) {
-        const double reach = 4.0 * Expr_AdvScale(index);
+        const double reach = 4.0 * MathAdvScaleTable[static_cast<std::size_t>(index)];
         if (-reach < min && max < reach) return index;
     }
     return std::nullopt;

@@ -90,7 +90,9 @@ double Expr_ApplyOperator(TokenCode op, double a, double b);
 
 // The 1-2-5 series of volts per division of advanced math, 2e-12 to 5e14.
 inline constexpr int AdvScaleCount = 80;
-float Expr_AdvScale(int index);
+extern const std::array<float, AdvScaleCount> MathAdvScaleTable;
+// The table of the automatic scale choice and its 80 rows.
+std::span<const float> Math_GetAutoRangeTable();
 // The first scale whose four divisions above and below the zero level hold both values.
 std::optional<int> Expr_ChooseAdvScale(float min, float max);
 
