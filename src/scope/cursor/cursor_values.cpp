@@ -296,7 +296,7 @@ std::array<std::optional<Code>, 2> SpectrumTraceCursor_GetSamplesAtCursors(const
     const std::scoped_lock lock(MathDataMutex);
     if (!SpecLiveState) return {};
     const auto index = static_cast<std::uint32_t>(Index(set.source) - Index(CursorSource::SpectrumNormal));
-    const SpecTraceRecord* trace = Spec_GetTrace(*SpecLiveState, index);
+    const SpectrumTrace* trace = Spec_GetTrace(*SpecLiveState, index);
     if (!trace || trace->count == 0) return {};
     const auto at = [trace](int point) -> std::optional<Code> {
         const auto i = static_cast<std::uint32_t>(point);

@@ -524,8 +524,8 @@ bool Comp_DemoSpectrumPreset(int preset) {
     SpectrumSettings.position = static_cast<std::int16_t>(Math_DivToPositionPoints(view.liftDivisions));
     Spec_SetCenterFrequency(view.centre);
     Spec_SetSpan(view.span);
-    Spec_SetRbw(view.rbw);
-    if (view.maxHold) Spec_SetTraceShown(MaxHoldTrace, true);
+    Spec_SetManualRbw(view.rbw);
+    if (view.maxHold) Spec_ShowTrace(MaxHoldTrace, true);
     if (view.cursors && !CursorSets.main.locked) {
         CursorSets.main.timePosA = CarrierCursor;
         CursorSets.main.timePosB = SidebandCursor;

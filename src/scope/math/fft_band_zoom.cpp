@@ -16,10 +16,6 @@ constexpr std::int32_t StartBlockLength = 1000;  // points a block until the fir
 FftBin Polar(double angle) { return {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))}; }
 FftBin Swap(FftBin value) { return {value.imag(), value.real()}; }
 
-void Forward(const FftBandZoom& zoom, const FftBin* in, FftBin* out) {
-    Spec_ForwardTransform(zoom.forwardLength, in, out);
-}
-
 }  // namespace
 
 FftBandZoom* Fft_CreateBandZoom(std::int32_t l, std::int32_t m, std::int32_t k, bool noBuffers) {
@@ -48,15 +44,17 @@ FftBandZoom* Fft_CreateBandZoom(std::int32_t l, std::int32_t m, std::int32_t k, 
 }
 
 FftBandZoom* Fft_StartBandZoom() {
-    Spec_InitFftPlans();
     if (!FftBandZoomCurrent)
         FftBandZoomCurrent = Fft_CreateBandZoom(BandZoomMaxInput, BandZoomMaxConvolution, StartBlockLength, false);
+    FftBandZoomList[0] = FftBandZoomCurrent;
+    Spec_InitFftPlans();
     return FftBandZoomCurrent;
 }
 
 void Fft_StopBandZoom() {
-    Fft_FreeBandZoom(FftBandZoomCurrent);
-    FftBandZoomCurrent = nullptr;
+    Fft_FreeBandZoom(FftBandZoomList[0]);
+    FftBandZoomList[0] = nullptr;
+    FftBandZoomCurrent = FftBandZoomList[0];
     Spec_FreeFftPlans();
 }
 
@@ -81,17 +79,17 @@ void Fft_FreeBandZoom(FftBandZoom* zoom) {
 }
 
 int Fft_BandZoomPlan(FftBandZoom& zoom, std::int32_t l, std::int32_t k) {
-    zoom.forwardLength = 0;
+    zoom.forwardFn = nullptr;
     if (l <= 0 || l > BandZoomMaxInput || k <= 0 || l + k - 1 > BandZoomMaxConvolution) return 1;
-    // The buffers were sized for the largest lengths at creation; a plan never reallocates.
-    if (zoom.storage.size() < static_cast<std::size_t>(l) + 6 * static_cast<std::size_t>(zoom.convLength)) return 1;
-    const auto m = std::find_if(ConvolutionLengths.begin(), ConvolutionLengths.end(),
-                                [needed = l + k - 1](std::int32_t length) { return length >= needed; });
-    if (*m > zoom.convLength) return 1;
-    zoom.forwardLength = static_cast<std::uint32_t>(*m);
+    const std::int32_t m = *std::find_if(ConvolutionLengths.begin(), ConvolutionLengths.end(),
+                                         [needed = l + k - 1](std::int32_t length) { return length >= needed; });
+    // The arrays keep the places laid out at creation for the largest lengths; a plan never reallocates, so a zoom
+    // made smaller (or without buffers) takes no plan beyond them.
+    if (!zoom.preChirp || zoom.postChirp - zoom.preChirp < l || zoom.filter - zoom.postChirp < m) return 1;
+    zoom.forwardFn = Spec_ForwardTransformOf(static_cast<std::uint32_t>(m));
     zoom.inputLength = l;
+    zoom.convLength = m;
     zoom.blockLength = k;
-    // The pre-chirp and the arrays after it keep the places laid out for the largest lengths.
     return 0;
 }
 
@@ -115,19 +113,19 @@ void Fft_BuildChirp(FftBin* post, FftBin* filter, float w, std::int32_t l, std::
 }
 
 std::int32_t Fft_BandZoomBlock(FftBandZoom& zoom, const float* x, FftBin* out, float a, float w, std::int32_t count) {
-    const std::int32_t m = static_cast<std::int32_t>(zoom.forwardLength ? zoom.forwardLength : zoom.convLength);
+    const std::int32_t m = zoom.convLength;
     const std::int32_t l = zoom.inputLength;
+    // The four work arrays of M values each.
     FftBin* work0 = zoom.work;
-    FftBin* work1 = work0 + zoom.convLength;
-    FftBin* work2 = work1 + zoom.convLength;
-    FftBin* work3 = work2 + zoom.convLength;
+    FftBin* work1 = work0 + m;
+    FftBin* work2 = work1 + m;
+    FftBin* work3 = work2 + m;
     if (zoom.flags & (BandZoomLayout | BandZoomStart | BandZoomStep)) {
         if (zoom.flags & BandZoomStart)
             for (std::int32_t n = 0; n < l; ++n) zoom.preChirp[n] = Polar(static_cast<float>(n) * -a);
         if (zoom.flags & BandZoomStep) {
-            std::fill(zoom.filter, zoom.filter + m, FftBin{});
             Fft_BuildChirp(zoom.postChirp, zoom.filter, w, l, m, zoom.blockLength);
-            if (zoom.forwardLength) Forward(zoom, zoom.filter, work2);
+            if (zoom.forwardFn) zoom.forwardFn(zoom.filter, work2);
         }
         if (zoom.flags & (BandZoomStart | BandZoomStep))
             for (std::int32_t n = 0; n < l; ++n) work0[n] = zoom.preChirp[n] * zoom.postChirp[n];
@@ -135,12 +133,12 @@ std::int32_t Fft_BandZoomBlock(FftBandZoom& zoom, const float* x, FftBin* out, f
         zoom.flags &= ~(BandZoomLayout | BandZoomStart | BandZoomStep);
     }
     Fft_ScaleComplexByReal(work3, work0, x, l);
-    if (zoom.forwardLength) Forward(zoom, work3, work1);
+    if (zoom.forwardFn) zoom.forwardFn(work3, work1);
     Fft_ComplexMultiply(out, work1, work2, m);
-    if (!zoom.forwardLength) return 0;
+    if (!zoom.forwardFn) return 0;
     // The forward transform of swapped data, swapped back, is the unnormalised inverse.
     Fft_SwapComplex(out, m);
-    Forward(zoom, out, work1);
+    zoom.forwardFn(out, work1);
     count = std::min(count, zoom.blockLength);
     Fft_ComplexMultiplySwapped(out, work1, zoom.postChirp, count);
     return count;

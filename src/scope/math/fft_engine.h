@@ -124,6 +124,9 @@ std::uint32_t Fft_GenHamming(std::int16_t* destination, std::uint32_t n, int bit
 std::uint32_t Fft_GenBlackman(std::int16_t* destination, std::uint32_t n, int bits);
 
 // ---- Objects and plans
+// Allocates FftOutputBuffer; running out of memory for it ends the program.
+void vCpxDataMemInit();
+// The three real plans, each with the engine's own radix order, and the two 2000-point plans of the zoom transform.
 void Fft_CreatePlans();
 void Fft_FreeRealPlans();
 FftObject* Fft_CreateObject(std::uint8_t dataType, FftInput inputKind, std::uint16_t lengthMode);
@@ -168,18 +171,21 @@ enum BandZoomFlag : std::uint32_t {
 inline constexpr std::int32_t BandZoomMaxInput = 100'000;
 inline constexpr std::int32_t BandZoomMaxConvolution = 131'072;
 
+// A complex forward transform of one length: unscaled, from `in` to `out`.
+using SpecTransform = void (*)(const FftBin* in, FftBin* out);
+
 struct FftBandZoom {
     FftObject* object = nullptr;
     std::uint32_t flags = 0;
-    FftBin* preChirp = nullptr;   // L entries: exp(-j A n)
-    FftBin* postChirp = nullptr;  // M entries: exp(-j W n^2 / 2)
-    FftBin* filter = nullptr;     // M entries: the conjugate chirp laid out for the circular convolution
-    FftBin* work = nullptr;       // 4 M entries
-    std::int32_t inputLength = 0;
-    std::int32_t convLength = 0;
-    std::int32_t blockLength = 0;
-    std::uint32_t forwardLength = 0;  // 0: not planned
-    std::vector<FftBin> storage;
+    FftBin* preChirp = nullptr;         // L entries: exp(-j A n)
+    FftBin* postChirp = nullptr;        // M entries: exp(-j W n^2 / 2)
+    FftBin* filter = nullptr;           // M entries: the conjugate chirp laid out for the circular convolution
+    FftBin* work = nullptr;             // 4 M entries
+    std::int32_t inputLength = 0;       // L
+    std::int32_t convLength = 0;        // M
+    std::int32_t blockLength = 0;       // K
+    SpecTransform forwardFn = nullptr;  // of M points; null: not planned
+    std::vector<FftBin> storage;        // sized at creation for the largest L and M
 };
 
 FftBandZoom* Fft_CreateBandZoom(std::int32_t l, std::int32_t m, std::int32_t k, bool noBuffers);
@@ -198,7 +204,9 @@ void Fft_ScaleComplexByReal(FftBin* out, const FftBin* a, const float* x, std::i
 // Exchanges the real and imaginary parts of each value in place.
 void Fft_SwapComplex(FftBin* values, std::int32_t n);
 
-// The spectrum view's band zoom, made when its processing starts and let go when the view is left.
+// The spectrum view's band zoom, made when its processing starts and let go when the view is left: entry 0 of the
+// list, and the one in use.
+inline std::array<FftBandZoom*, 1> FftBandZoomList{};
 inline FftBandZoom* FftBandZoomCurrent = nullptr;
 FftBandZoom* Fft_StartBandZoom();
 void Fft_StopBandZoom();

@@ -15,6 +15,9 @@ inline constexpr std::array<float, 5> FftDbPerDivision{20, 10, 5, 2, 1};
 // Volts a division of the linear scale (also the plus/minus scale of dual math).
 inline constexpr std::array<float, 18> FftVoltsPerDivision{0.002f, 0.005f, 0.01f, 0.02f, 0.05f, 0.1f, 0.2f, 0.5f, 1,
                                                            2,      5,      10,    20,    50,    100,  200,  500,  1000};
+// Codes per volt of the linear scale, 25 / volts a division.
+inline constexpr std::array<float, 18> FftLinScale{12500, 5000, 2500, 1250,  500,  250,   125,    50,    25,
+                                                   12.5f, 5,    2.5f, 1.25f, 0.5f, 0.25f, 0.125f, 0.05f, 0.025f};
 inline constexpr int FftCorrectionRows = 20;  // 4 size classes of 5 windows
 
 // What a converter needs besides the bins: the volts a division of the transformed record (with its probe), the

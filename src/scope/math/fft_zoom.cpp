@@ -13,17 +13,17 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-struct ZoomTables {
-    std::array<std::array<Q15Pair, ZoomInputPoints>, FftZoomFactors.size()> chirp{};
-    std::array<std::array<Q15Pair, ZoomPlanPoints>, FftZoomFactors.size()> filter{};
-};
-ZoomTables* Tables = nullptr;
+// By zoom index: the chirp of the 1000 input points, and the spectrum of the conjugate chirp that the circular
+// convolution of 2000 points multiplies by.
+std::array<std::array<Q15Pair, ZoomInputPoints>, FftZoomFactors.size()> FftZoomChirp{};
+std::array<std::array<Q15Pair, ZoomPlanPoints>, FftZoomFactors.size()> FftZoomFilter{};
+bool ZoomTablesBuilt = false;
 
-std::array<Q15Pair, ZoomInputPoints> Rotation{};
-std::array<Q15Pair, ZoomPlanPoints> Spectrum{};
-std::array<Q15Pair, ZoomPlanPoints> Input{};
-std::array<Q31Pair, ZoomPlanPoints> Result{};
-const Q15Pair* Filter = nullptr;
+std::array<Q15Pair, ZoomInputPoints> FftZoomRotation{};
+std::array<Q15Pair, ZoomPlanPoints> FftZoomSpectrum{};  // the transform of the convolution input
+std::array<Q15Pair, ZoomPlanPoints> FftZoomInput{};
+std::array<Q31Pair, ZoomPlanPoints> FftZoomResult{};
+const Q15Pair* CurrentFilter = nullptr;
 
 std::int16_t RoundQ15(double value, double scale = 32768) {
     return static_cast<std::int16_t>(std::clamp(std::floor(scale * value + 0.5), -32768.0, 32767.0));
@@ -36,13 +36,13 @@ Q15Pair Multiply(Q15Pair a, Q15Pair b) {
     return {static_cast<std::int16_t>(re >> 15), static_cast<std::int16_t>(im >> 15)};
 }
 
-void BuildTables(ZoomTables& tables) {
+void BuildTables() {
     std::vector<FftBin> h(ZoomPlanPoints), spectrum(ZoomPlanPoints);
     for (std::size_t z = 0; z < FftZoomFactors.size(); ++z) {
         const double grid = FftZoomFactors[z] * 1000.0;
         for (int i = 0; i < ZoomInputPoints; ++i) {
             const double phi = -Pi * i * i / grid;
-            tables.chirp[z][i] = {RoundQ15(std::cos(phi)), RoundQ15(std::sin(phi))};
+            FftZoomChirp[z][i] = {RoundQ15(std::cos(phi)), RoundQ15(std::sin(phi))};
         }
         // The conjugate chirp for a circular convolution of 2000 points; its DFT divided by 2000.
         for (int k = 0; k <= ZoomInputPoints; ++k) {
@@ -52,7 +52,7 @@ void BuildTables(ZoomTables& tables) {
         }
         if (!Fft_ComplexForward(ZoomPlanPoints, h.data(), spectrum.data())) continue;
         for (int k = 0; k < ZoomPlanPoints; ++k)
-            tables.filter[z][k] = {RoundQ15(spectrum[k].real() / ZoomPlanPoints),
+            FftZoomFilter[z][k] = {RoundQ15(spectrum[k].real() / ZoomPlanPoints),
                                    RoundQ15(spectrum[k].imag() / ZoomPlanPoints)};
     }
 }
@@ -60,9 +60,9 @@ void BuildTables(ZoomTables& tables) {
 }  // namespace
 
 void Fft_AllocZoomBuffers() {
-    if (Tables) return;
-    Tables = new (std::nothrow) ZoomTables;
-    if (Tables) BuildTables(*Tables);
+    if (ZoomTablesBuilt) return;
+    BuildTables();
+    ZoomTablesBuilt = true;
 }
 
 FftZoomState* Fft_CreateZoomState() {
@@ -118,45 +118,47 @@ void Fft_SetZoomPosition(FftZoomState* state, std::int32_t position) {
 int Fft_GetZoomFactor(const FftZoomState& state) { return ClampedAt(FftZoomFactors, state.zoomIndex); }
 
 void Fft_BuildZoomRotation(float angle) {
-    Rotation[0] = {32767, 0};
-    Rotation[1] = {RoundQ15(std::cos(-double{angle}), 32767), RoundQ15(std::sin(-double{angle}), 32767)};
-    for (int i = 2; i < ZoomInputPoints; ++i) Rotation[i] = Multiply(Rotation[i - 1], Rotation[1]);
+    FftZoomRotation[0] = {32767, 0};
+    FftZoomRotation[1] = {RoundQ15(std::cos(-double{angle}), 32767), RoundQ15(std::sin(-double{angle}), 32767)};
+    for (int i = 2; i < ZoomInputPoints; ++i) FftZoomRotation[i] = Multiply(FftZoomRotation[i - 1], FftZoomRotation[1]);
 }
 
 void Fft_ZoomTransform(FftZoomUnit& unit, const std::int32_t* values, Q31Pair* out, int shift) {
     FftZoomState& state = *unit.zoom;
-    if (!Tables) return;
+    if (!ZoomTablesBuilt) return;
     const int z = std::min<int>(state.zoomIndex, FftZoomFactors.size() - 1);
     if (state.flags & ZoomChanged) {
         state.flags &= ~ZoomChanged;
-        Filter = Tables->filter[z].data();
+        CurrentFilter = FftZoomFilter[z].data();
     }
     if (state.flags & StartChanged) {
         state.flags &= ~StartChanged;
         Fft_BuildZoomRotation(static_cast<float>(state.start) * state.step);
     }
-    if (!Filter) Filter = Tables->filter[z].data();
-    const auto& chirp = Tables->chirp[z];
+    if (!CurrentFilter) CurrentFilter = FftZoomFilter[z].data();
+    const auto& chirp = FftZoomChirp[z];
     for (int i = 0; i < ZoomInputPoints; ++i) {
-        const Q15Pair t = Multiply(chirp[i], Rotation[i]);
+        const Q15Pair t = Multiply(chirp[i], FftZoomRotation[i]);
         const std::int32_t f = values[i] >> shift;
-        Input[i] = {static_cast<std::int16_t>((f * t.re) >> 15), static_cast<std::int16_t>((f * t.im) >> 15)};
+        FftZoomInput[i] = {static_cast<std::int16_t>((f * t.re) >> 15), static_cast<std::int16_t>((f * t.im) >> 15)};
     }
     if (state.flags & ClearUpperHalf) {
-        std::fill(Input.begin() + ZoomInputPoints, Input.end(), Q15Pair{});
+        std::fill(FftZoomInput.begin() + ZoomInputPoints, FftZoomInput.end(), Q15Pair{});
         state.flags &= ~ClearUpperHalf;
     }
-    FftPlan16Fwd2000(Input, Spectrum);
+    FftPlan16Fwd2000(FftZoomInput, FftZoomSpectrum);
     std::span<Q31Pair, ZoomPlanPoints> product(out, ZoomPlanPoints);
     for (int i = 0; i < ZoomPlanPoints; ++i) {
-        const Q15Pair a = Spectrum[i], b = Filter[i];
+        const Q15Pair a = FftZoomSpectrum[i], b = CurrentFilter[i];
         product[i] = {std::int32_t{a.re} * b.re - std::int32_t{a.im} * b.im,
                       std::int32_t{a.re} * b.im + std::int32_t{a.im} * b.re};
     }
-    FftPlan32Inv2000(product, Result);
+    FftPlan32Inv2000(product, FftZoomResult);
     for (int k = 0; k < state.count; ++k) {
-        const std::int64_t re = std::int64_t{Result[k].re} * chirp[k].re - std::int64_t{Result[k].im} * chirp[k].im;
-        const std::int64_t im = std::int64_t{Result[k].re} * chirp[k].im + std::int64_t{Result[k].im} * chirp[k].re;
+        const std::int64_t re =
+            std::int64_t{FftZoomResult[k].re} * chirp[k].re - std::int64_t{FftZoomResult[k].im} * chirp[k].im;
+        const std::int64_t im =
+            std::int64_t{FftZoomResult[k].re} * chirp[k].im + std::int64_t{FftZoomResult[k].im} * chirp[k].re;
         out[k] = {static_cast<std::int32_t>(re >> 15), static_cast<std::int32_t>(im >> 15)};
     }
 }

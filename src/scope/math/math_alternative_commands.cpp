@@ -87,7 +87,7 @@ ScaleTable CurrentScales() {
             fill(MultiplyDivideRows, Math_ScaleValue);
         table.row = MathSettings.dualScaleIndex;
     } else {
-        fill(AdvScaleCount, Expr_AdvScale);
+        fill(AdvScaleCount, [](int row) { return ClampedAt(MathAdvScaleTable, row); });
         table.row = MathSettings.advScaleIndex;
     }
     table.row = std::clamp(table.row, 0, static_cast<int>(table.values.size()) - 1);

@@ -206,12 +206,12 @@ MathOperation AdvancedOperation() {
     return kind == FormulaKind::Integrate ? MathOperation::Integrate : MathOperation::Differentiate;
 }
 
-double AdvancedScale() { return Expr_AdvScale(MathSettings.advScaleIndex); }
+double AdvancedScale() { return ClampedAt(MathAdvScaleTable, MathSettings.advScaleIndex); }
 
 void SetAdvancedScale(double value) {
     const MathType before = MathSettings.type;
     MathSettings.type = MathType::Advanced;
-    Math_SetScaleIndex(NearestRow(value, AdvScaleCount, Expr_AdvScale));
+    Math_SetScaleIndex(NearestRow(value, AdvScaleCount, [](int row) { return ClampedAt(MathAdvScaleTable, row); }));
     MathSettings.type = before;
 }
 

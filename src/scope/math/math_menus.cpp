@@ -198,7 +198,7 @@ void Math_SetDisplay(bool on) {
     MathSettings.shown = on;
     DisplaySettings.selectedTrace = on ? TraceSource::Math : Chan_GetFirstShownTrace();
     PanelPaintFlags.raise(Panel::Math | Panel::Channels);
-    if (!on) Disp_RequestRepaintIfMathShown();  // the FFT's labels leave gaps in the grid
+    if (!on) Disp_RequestRepaintIfFftMath();  // the FFT's labels leave gaps in the grid
     Acq_PlainPassAndWait(AcqJob::MathSettings);
     Cursor_SetSource(on ? CursorSource::Math : static_cast<CursorSource>(Index(DisplaySettings.selectedTrace)));
     Disp_SetTopTraceGroup(TraceGroup::Math);
@@ -335,12 +335,14 @@ void Math_StepPosition(int count) {
     constexpr std::array<int, 33> Steps{-18, -17, -15, -15, -11, -11, -10, -10, -6, -5, -4, -3, -2, -2, -1, -1, 0,
                                         1,   1,   2,   2,   3,   4,   5,   6,   10, 10, 11, 11, 15, 15, 17, 18};
     const int step = -ClampedAt(Steps, count + 16);
+    if (DisplayModeState == DisplayMode::Spectrum) return Spec_StepPosition(step);
     const int position = MathSettings.type == MathType::Fft ? MathSettings.fftPosition : MathSettings.position;
     SearchDecodeRequest.raise(SearchRequest::MathChanged);
     Math_SetPosition(position + step);
 }
 
 void Math_StepScale(int count) {
+    if (DisplayModeState == DisplayMode::Spectrum) return Spec_StepScale(count);
     const int step = std::clamp(count, -1, 1);
     const int before = Chan_GetMathScaleIndex();
     SearchDecodeRequest.raise(SearchRequest::MathChanged);

@@ -238,9 +238,9 @@ std::optional<double> AdvancedValuePerDiv(MathOperation kind) {
     }
 }
 
-// The last values the three handlers chose from; a value that has not changed keeps the scale the user set. Not a
-// number until a handler's first rescale, which always counts as a change.
-std::array<double, 3> MathScaleCache{NAN, NAN, NAN};
+// The last values the three handlers chose from; a value that has not changed keeps the scale the user set. 0 until a
+// handler's first rescale, which therefore counts as a change for every value that has a scale row.
+std::array<double, 3> MathScaleCache{};
 
 bool Math_ScaleChanged(double entry, double value) { return entry != value; }
 void Math_StoreScale(double& entry, double value) { entry = value; }
@@ -321,7 +321,7 @@ int RowOfRoot(double mantissa, int exponent) {
 
 void Spec_InitCaches() {
     MathSourceCache.fill(std::nullopt);
-    MathScaleCache.fill(NAN);
+    MathScaleCache.fill(0.0);
 }
 
 std::optional<DecimalParts> Math_NormaliseDecimal(double x) {

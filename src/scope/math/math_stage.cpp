@@ -639,7 +639,7 @@ float Math_ResultScale() {
         return MathSettings.fftUnit == FftUnit::Linear
                    ? ClampedAt(FftVoltsPerDivision, MathSettings.fftLinearScaleIndex)
                    : ClampedAt(FftDbPerDivision, MathSettings.fftDbScaleIndex);
-    if (MathSettings.type == MathType::Advanced) return Expr_AdvScale(MathSettings.advScaleIndex);
+    if (MathSettings.type == MathType::Advanced) return ClampedAt(MathAdvScaleTable, MathSettings.advScaleIndex);
     const int row = MathSettings.dualScaleIndex;
     return MathSettings.dualOperator <= MathOperation::Minus ? Math_VoltsScale(row) : Math_ScaleValue(row);
 }

@@ -24,7 +24,7 @@ void SetState(bool on) {
 ScpiError SetRbw(double hertz) {
     const SpecRange rbws = Spec_RbwRange();
     if (hertz < rbws.min || hertz > SpectrumSettings.span / WindowPoints) return ScpiError::DataOutOfRange;
-    Spec_SetRbw(static_cast<float>(hertz));
+    Spec_SetManualRbw(static_cast<float>(hertz));
     return ScpiError::None;
 }
 
@@ -57,7 +57,7 @@ ScpiCommands ScpiCmd_SpectrumCommands() {
         SwitchCommand(
             {.path = "SA:SPECTRUMTrace<1-4>", .summary = "Shows a trace: normal, max hold, min hold, average"},
             [](int trace) { return SpectrumSettings.traceShown[At(trace)] != 0; },
-            [](int trace, bool on) { Spec_SetTraceShown(trace, on); }),
+            [](int trace, bool on) { Spec_ShowTrace(trace, on); }),
         {.path = "SA:SPECTRUMTrace",
          .summary = "RESET starts the max hold, min hold and average traces again",
          .takes = {ChoiceParam({{"RESET", 0}})},

@@ -19,28 +19,28 @@ constexpr std::uint32_t MostSubTransforms = 8;
 // The first quarter of the unit circle of the longest transform; the rest follows by symmetry.
 constexpr std::uint32_t TwiddleEntries = LongestLength / 4;
 
-struct Plans {
-    kiss_fft_cfg short2000 = nullptr;
-    kiss_fft_cfg sub16384 = nullptr;
-    std::vector<FftBin> twiddlePairs;
-    SpecTwiddleTable twiddles{};
-    FftWindowTable* window = nullptr;
-    bool hasTwiddles() const { return twiddles.pairs != nullptr; }
-};
-Plans Made;
+// The window table of the lengths without a stored window: the longest odd length the sampling plan takes.
+constexpr std::uint32_t SpecWindowCapacity = 99'000;
+
+kiss_fft_cfg SpecFftPlan2000 = nullptr;
+kiss_fft_cfg SpecFftPlan16384 = nullptr;
+std::vector<FftBin> TwiddlePairs;
+SpecTwiddleTable Twiddles{};
+FftWindowTable* SpecWindowTable = nullptr;
+
+bool HasTwiddles() { return Twiddles.pairs != nullptr; }
 
 void MakeTwiddles() {
     try {
-        Made.twiddlePairs.resize(TwiddleEntries);
+        TwiddlePairs.resize(TwiddleEntries);
     } catch (const std::bad_alloc&) {
         return;
     }
     for (std::uint32_t k = 0; k < TwiddleEntries; ++k) {
         const double angle = 2 * std::numbers::pi * k / LongestLength;
-        Made.twiddlePairs[k] = {static_cast<float>(std::cos(angle)), static_cast<float>(-std::sin(angle))};
+        TwiddlePairs[k] = {static_cast<float>(std::cos(angle)), static_cast<float>(-std::sin(angle))};
     }
-    Made.twiddles = {
-        .quarterWave = true, .disabled = false, .entries = TwiddleEntries, .pairs = Made.twiddlePairs.data()};
+    Twiddles = {.quarterWave = true, .disabled = false, .entries = TwiddleEntries, .pairs = TwiddlePairs.data()};
 }
 
 void Run(kiss_fft_cfg plan, const FftBin* in, FftBin* out) {
@@ -50,29 +50,32 @@ void Run(kiss_fft_cfg plan, const FftBin* in, FftBin* out) {
 }  // namespace
 
 void Spec_InitFftPlans() {
-    if (!Made.window) Made.window = Fft_CreateWindowTable(SpecMaxInput, true);
-    if (!Made.hasTwiddles()) MakeTwiddles();
-    if (!Made.short2000) Made.short2000 = kiss_fft_alloc(ShortLength, 0, nullptr, nullptr);
-    if (!Made.sub16384) Made.sub16384 = kiss_fft_alloc(SubLength, 0, nullptr, nullptr);
+    if (!SpecWindowTable) SpecWindowTable = Fft_CreateWindowTable(SpecWindowCapacity, true);
+    if (!HasTwiddles()) MakeTwiddles();
+    if (!SpecFftPlan2000) SpecFftPlan2000 = kiss_fft_alloc(ShortLength, 0, nullptr, nullptr);
+    if (!SpecFftPlan16384) SpecFftPlan16384 = kiss_fft_alloc(SubLength, 0, nullptr, nullptr);
 }
 
 void Spec_FreeFftPlans() {
     Spec_ForgetBandZoomPlan();
-    kiss_fft_free(Made.short2000);
-    kiss_fft_free(Made.sub16384);
-    if (Made.window) delete[] Made.window->values;
-    delete[] Made.window;
-    Made = {};
+    kiss_fft_free(SpecFftPlan2000);
+    kiss_fft_free(SpecFftPlan16384);
+    if (SpecWindowTable) delete[] SpecWindowTable->values;
+    delete[] SpecWindowTable;
+    SpecWindowTable = nullptr;
+    SpecFftPlan2000 = SpecFftPlan16384 = nullptr;
+    TwiddlePairs = {};
+    Twiddles = {};
 }
 
-void Spec_Fft2000(const FftBin* in, FftBin* out) { Run(Made.short2000, in, out); }
-void Spec_Fft16384(const FftBin* in, FftBin* out) { Run(Made.sub16384, in, out); }
+void Spec_Fft2000(const FftBin* in, FftBin* out) { Run(SpecFftPlan2000, in, out); }
+void Spec_Fft16384(const FftBin* in, FftBin* out) { Run(SpecFftPlan16384, in, out); }
 void Spec_Fft32768(const FftBin* in, FftBin* out) { Spec_FftComposite(32768, SubLength, Spec_Fft16384, in, out); }
 void Spec_Fft65536(const FftBin* in, FftBin* out) { Spec_FftComposite(65536, SubLength, Spec_Fft16384, in, out); }
 void Spec_Fft131072(const FftBin* in, FftBin* out) { Spec_FftComposite(131072, SubLength, Spec_Fft16384, in, out); }
 
 bool Spec_FftComposite(std::uint32_t n, std::uint32_t m, SpecTransform sub, const FftBin* in, FftBin* out) {
-    if (!Made.hasTwiddles() || m == 0) return false;
+    if (!HasTwiddles() || m == 0) return false;
     const std::uint32_t p = n / m;
     if (p > MostSubTransforms) return false;
     std::uint32_t request = 2 * n * sizeof(FftBin);
@@ -83,14 +86,14 @@ bool Spec_FftComposite(std::uint32_t n, std::uint32_t m, SpecTransform sub, cons
     for (std::uint32_t k = 0; k < p; ++k)
         for (std::uint32_t j = 0; j < m; ++j) blocks[k * m + j] = in[j * p + k];
     for (std::uint32_t k = 0; k < p; ++k) sub(blocks + k * m, partial + k * m);
-    const std::uint32_t circle = Made.twiddles.quarterWave ? Made.twiddles.entries * 4 : Made.twiddles.entries;
+    const std::uint32_t circle = Twiddles.quarterWave ? Twiddles.entries * 4 : Twiddles.entries;
     const std::uint32_t step = circle / n;
     for (std::uint32_t bin = 0; bin < n; ++bin) {
         const std::uint32_t r = bin % m;
         float re = partial[r].real(), im = partial[r].imag();
         for (std::uint32_t k = 1; k < p; ++k) {
             FftBin w{};
-            Fft_GetTwiddle(Made.twiddles, bin * k * step, w);
+            Fft_GetTwiddle(Twiddles, bin * k * step, w);
             const FftBin y = partial[k * m + r];
             re += y.real() * w.real() - y.imag() * w.imag();
             im += y.real() * w.imag() + y.imag() * w.real();
@@ -100,7 +103,7 @@ bool Spec_FftComposite(std::uint32_t n, std::uint32_t m, SpecTransform sub, cons
     return true;
 }
 
-bool Spec_ForwardTransform(std::uint32_t n, const FftBin* in, FftBin* out) {
+SpecTransform Spec_ForwardTransformOf(std::uint32_t n) {
     struct Length {
         std::uint32_t points;
         SpecTransform transform;
@@ -110,16 +113,13 @@ bool Spec_ForwardTransform(std::uint32_t n, const FftBin* in, FftBin* out) {
                                                     {32768, Spec_Fft32768},
                                                     {65536, Spec_Fft65536},
                                                     {LongestLength, Spec_Fft131072}}};
-    for (const Length& length : Lengths) {
-        if (length.points != n) continue;
-        length.transform(in, out);
-        return true;
-    }
-    return false;
+    for (const Length& length : Lengths)
+        if (length.points == n) return length.transform;
+    return nullptr;
 }
 
 const std::int16_t* Spec_GetWindowTable(std::uint32_t window, std::uint32_t n) {
-    if (window == WindowRectangular || !Made.window) return nullptr;
-    if (Fft_FillWindowTable(Made.window, window, n) != 0) return nullptr;
-    return Made.window->values;
+    if (window == WindowRectangular || !SpecWindowTable) return nullptr;
+    if (Fft_FillWindowTable(SpecWindowTable, window, n) != 0) return nullptr;
+    return SpecWindowTable->values;
 }

@@ -5,9 +5,6 @@
 
 #include "scope/math/fft_engine.h"
 
-// A forward transform of a fixed length: unscaled, from `in` to `out`.
-using SpecTransform = void (*)(const FftBin* in, FftBin* out);
-
 // Makes what is missing: the window table, the twiddle table and the plans of 2000 and 16384 points. What cannot be
 // made stays missing and is tried again on the next call.
 void Spec_InitFftPlans();
@@ -26,8 +23,8 @@ void Spec_Fft131072(const FftBin* in, FftBin* out);
 // with more than eight sub-transforms, or when the engine's scratch area is too small.
 bool Spec_FftComposite(std::uint32_t n, std::uint32_t m, SpecTransform sub, const FftBin* in, FftBin* out);
 
-// The band zoom's transform of n points; false for a length it has none of.
-bool Spec_ForwardTransform(std::uint32_t n, const FftBin* in, FftBin* out);
+// The band zoom's transform of n points; null for a length it has none of.
+SpecTransform Spec_ForwardTransformOf(std::uint32_t n);
 
 // The half window table of n points for Hanning, Hamming or Blackman; null for the rectangular window, which needs
 // none, and for what the table cannot hold.

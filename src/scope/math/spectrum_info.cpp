@@ -110,7 +110,7 @@ void Spec_DrawInfoBar() {
     band.text(20, PanelBaseline, "Span: " + Fmt_SiValue(s.span, "Hz", 5), InfoInk, TextMode::Left);
     // The record that the plan could take holds too few samples for this RBW.
     if (SpecRecordShortOfRbw) band.text(152, PanelBaseline, "!", RbwWarningInk, TextMode::Centred);
-    band.text(160, PanelBaseline, "RBW: " + Spec_GetRbwReadout(), InfoInk, TextMode::Left);
+    band.text(160, PanelBaseline, "RBW: " + Spec_RbwText(), InfoInk, TextMode::Left);
     ShowBox(2, BandBoxX, BandBoxWidth, row, band);
 }
 

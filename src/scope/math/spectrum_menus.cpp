@@ -20,6 +20,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/scale.h"
 #include "scope/math/fft_levels.h"
+#include "scope/math/math_menus.h"
 #include "scope/math/spectrum_plan.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_screen.h"
@@ -99,7 +100,7 @@ void Spec_ShowStoredTraces() {
     if (!shown(Index(Settings.selectedTrace))) {
         int first = 0;
         while (first < SpectrumTraceCount && !shown(first)) ++first;
-        Settings.selectedTrace = static_cast<SpectrumTrace>(first < SpectrumTraceCount ? first : 0);
+        Settings.selectedTrace = static_cast<SpectrumTraceKind>(first < SpectrumTraceCount ? first : 0);
     }
     Cursor_SetSource(static_cast<CursorSource>(Index(CursorSource::SpectrumNormal) + Index(Settings.selectedTrace)));
 }
@@ -175,9 +176,13 @@ void Spec_KnobRbwRatio(int count) {
 }
 
 void Spec_SetRbw(float hertz) {
-    Settings.rbwManual = 1;
     Settings.rbw = AcceptedRbw(hertz);
     ApplyGrid();
+}
+
+void Spec_SetManualRbw(float hertz) {
+    Settings.rbwManual = 1;
+    Spec_SetRbw(hertz);
 }
 
 void Spec_KnobRbw(int count) {
@@ -210,8 +215,13 @@ void Spec_SetRbwMode(bool manual) {
 void Spec_SetTraceShown(int trace, bool on) {
     if (trace < 0 || trace >= SpectrumTraceCount) return;
     Settings.traceShown[static_cast<std::size_t>(trace)] = on;
-    if (on) Settings.selectedTrace = static_cast<SpectrumTrace>(trace);
     Apply();
+}
+
+void Spec_ShowTrace(int trace, bool on) {
+    if (trace < 0 || trace >= SpectrumTraceCount) return;
+    if (on) Settings.selectedTrace = static_cast<SpectrumTraceKind>(trace);
+    Spec_SetTraceShown(trace, on);
 }
 
 void Spec_SelectTrace(int key) {
@@ -219,12 +229,12 @@ void Spec_SelectTrace(int key) {
     if (trace < 0 || trace >= SpectrumTraceCount) return;
     const auto shown = [](int t) { return Settings.traceShown[static_cast<std::size_t>(t)] != 0; };
     const bool again = Index(Settings.selectedTrace) == trace;
-    Settings.selectedTrace = static_cast<SpectrumTrace>(trace);
+    Settings.selectedTrace = static_cast<SpectrumTraceKind>(trace);
     if (again || !shown(trace)) Settings.traceShown[static_cast<std::size_t>(trace)] = !shown(trace);
     if (!shown(trace)) {
         int first = 0;
         while (first < SpectrumTraceCount && !shown(first)) ++first;
-        Settings.selectedTrace = static_cast<SpectrumTrace>(first < SpectrumTraceCount ? first : 0);
+        Settings.selectedTrace = static_cast<SpectrumTraceKind>(first < SpectrumTraceCount ? first : 0);
     }
     Cursor_SetSource(static_cast<CursorSource>(Index(CursorSource::SpectrumNormal) + Index(Settings.selectedTrace)));
     Apply();
@@ -250,10 +260,15 @@ void Spec_SetDetector(int trace, int detector) {
 }
 
 // In the automatic mode the nominal RBW of the ratio, span / ratio; set by hand, the one that the grid took.
-std::string Spec_GetRbwReadout() {
-    if (!Settings.rbwManual) return Hertz(Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex));
-    return SpecLiveState ? Hertz(SpecLiveState->rbw) : Hertz(Settings.rbw);
+float Spec_GetRbwReadout(float* enbw) {
+    const float rbw = !Settings.rbwManual ? Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex)
+                      : SpecLiveState     ? SpecLiveState->rbw
+                                          : Settings.rbw;
+    if (enbw) *enbw = rbw * Fft_GetWindowEnbw(Index(Settings.window));
+    return rbw;
 }
+
+std::string Spec_RbwText() { return Hertz(Spec_GetRbwReadout()); }
 
 namespace {
 
@@ -269,14 +284,6 @@ std::string ScaleText() {
     if (Settings.unit == SpectrumUnit::VoltsRms)
         return Fmt_SiValue(ClampedAt(FftVoltsPerDivision, Settings.scaleIndexVrms), "V", 3);
     return Format("%gdB", ClampedAt(FftDbPerDivision, ScaleOfUnit()));
-}
-
-void StepScale(int count) {
-    const int rows = Settings.unit == SpectrumUnit::VoltsRms ? 18 : 5;
-    const int step = Settings.unit == SpectrumUnit::VoltsRms ? -std::clamp(count, -1, 1) : std::clamp(count, -1, 1);
-    ScaleOfUnit() = static_cast<std::uint8_t>(std::clamp(ScaleOfUnit() + step, 0, rows - 1));
-    DeferKnobStep();
-    Apply();
 }
 
 constexpr std::array<const char*, 3> UnitNames{"dBV", "Vrms", "dBm"};
@@ -468,7 +475,7 @@ SideMenuDef BandwidthMenu() {
         .keys = {{
             {.choices = N_("Auto|Manual"), .choice = ChoiceOf(Settings.rbwManual), .press = Spec_MenuRbwModeKey},
             {.label = N_("RBW"),
-             .value = Spec_GetRbwReadout,
+             .value = Spec_RbwText,
              .greyed = [] { return !Settings.rbwManual; },
              .knob = Spec_KnobRbw,
              .entry = &RbwEntry},
@@ -483,6 +490,25 @@ SideMenuDef BandwidthMenu() {
              .list = FixedList({WindowNames.begin(), WindowNames.end()}, ChoiceOf(Settings.window), Spec_SetWindow)},
         }}};
 }
+
+}  // namespace
+
+// The volts rms scale steps down the list as the dB scales step up it, which runs from 20 dB to 1 dB a division.
+void Spec_StepScale(int count) {
+    const int rows = Settings.unit == SpectrumUnit::VoltsRms ? 18 : 5;
+    const int step = Settings.unit == SpectrumUnit::VoltsRms ? -std::clamp(count, -1, 1) : std::clamp(count, -1, 1);
+    ScaleOfUnit() = static_cast<std::uint8_t>(std::clamp(ScaleOfUnit() + step, 0, rows - 1));
+    DeferKnobStep();
+    Apply();
+}
+
+void Spec_StepPosition(int points) {
+    Settings.position = static_cast<std::int16_t>(std::clamp(Settings.position + points, -300, 300));
+    DeferKnobStep();
+    Apply();
+}
+
+namespace {
 
 // The amplitude menu's knob works on the scale or on the position; the settings keep which, as setups store it.
 constexpr int ScaleKey = 2, PositionKey = 3;
@@ -513,17 +539,11 @@ SideMenuDef AmplitudeMenu() {
                                        Spec_SetUnit(unit);
                                        if (Settings.unit == SpectrumUnit::DbM) Msg_Show(Message::DbmNeeds50Ohm);
                                    })},
-                {.label = N_("Scale"), .value = ScaleText, .press = Spec_MenuScaleKey, .knob = StepScale},
+                {.label = N_("Scale"), .value = ScaleText, .press = Spec_MenuScaleKey, .knob = Math_StepScale},
                 {.label = N_("Position"),
                  .value = [] { return Format("%.2fDiv", Settings.position / 25.0); },
                  .press = Spec_MenuPositionKey,
-                 .knob =
-                     [](int count) {
-                         Settings.position =
-                             static_cast<std::int16_t>(std::clamp(Settings.position - count, -300, 300));
-                         DeferKnobStep();
-                         Apply();
-                     }},
+                 .knob = Math_StepPosition},
             }}};
 }
 
@@ -545,7 +565,7 @@ void ChooseAverageRow(int row) {
 // While the average trace is selected the knob walks the list of its counts, one row an event, and stops at either
 // end.
 void StepAverages(int count) {
-    if (Settings.selectedTrace != SpectrumTrace::Average || count == 0) return;
+    if (Settings.selectedTrace != SpectrumTraceKind::Average || count == 0) return;
     ChooseAverageRow(AverageRow() + (count > 0 ? 1 : -1));
 }
 
@@ -558,7 +578,7 @@ MenuKey TraceKey(int trace) {
 
 // The average trace's key also shows its count, and has the knob.
 MenuKey AverageTraceKey() {
-    MenuKey key = TraceKey(Index(SpectrumTrace::Average));
+    MenuKey key = TraceKey(Index(SpectrumTraceKind::Average));
     key.value = [] { return AverageCountText(Settings.avgExponent); };
     key.list = {.count = AverageRows,
                 .index = AverageRow,
@@ -572,7 +592,7 @@ SideMenuDef TracesMenu() {
     SideMenuDef menu{.id = SideMenu::SpectrumTraces, .title = N_("Traces")};
     for (int trace = 0; trace < SpectrumTraceCount; ++trace)
         menu.keys[static_cast<std::size_t>(trace)] = TraceKey(trace);
-    menu.keys[static_cast<std::size_t>(Index(SpectrumTrace::Average))] = AverageTraceKey();
+    menu.keys[static_cast<std::size_t>(Index(SpectrumTraceKind::Average))] = AverageTraceKey();
     menu.keys[SpectrumTraceCount] = {.label = N_("Reset"), .press = Spec_ResetTraces};
     return menu;
 }
@@ -659,7 +679,7 @@ BottomMenuDef SpectrumMenu() {
                 {.label = N_("Detection"), .opens = SideMenu::SpectrumDetection},
                 {.label = N_("Frequency"), .opens = SideMenu::SpectrumFrequency, .knobKey = 1},
                 {.label = N_("RBW"),
-                 .value = Spec_GetRbwReadout,
+                 .value = Spec_RbwText,
                  .opens = SideMenu::SpectrumBandwidth,
                  // The knob steps the ratio while the RBW follows the span, and the RBW itself once it is manual.
                  .knobKey = RbwKnobKey},

@@ -52,6 +52,8 @@ void Spec_SetSpan(float hertz);
 void Spec_SetStartFrequency(float hertz);
 void Spec_SetStopFrequency(float hertz);
 void Spec_SetRbw(float hertz);
+// An RBW asked for from outside the RBW menu: the RBW becomes manual, so that it stands over the span's ratio.
+void Spec_SetManualRbw(float hertz);
 // The knob of the span/RBW ratio while the RBW is automatic: one ratio a turn, a positive count to the wider RBW.
 void Spec_KnobRbwRatio(int count);
 // The RBW a step of the grid's decimation finer (a positive count) or wider; at an end the limit message is noted.
@@ -62,6 +64,11 @@ void Spec_SetWindow(int window);
 // Manual keeps the RBW that was set; automatic derives it from the span.
 void Spec_SetRbwMode(bool manual);
 void Spec_SetTraceShown(int trace, bool on);
+// The knob steps of the view's scale (one row) and vertical position (in points), applied as the knob settles.
+void Spec_StepScale(int count);
+void Spec_StepPosition(int points);
+// Shows or hides a trace from outside the trace menu; a trace shown becomes the selected one.
+void Spec_ShowTrace(int trace, bool on);
 // Trace key 1..4: selects a shown trace, shows a hidden one, and hides the selected one, whereupon the first trace
 // still shown is selected.
 void Spec_SelectTrace(int key);
@@ -69,7 +76,10 @@ void Spec_SetUnit(int unit);
 // 0 automatic detectors, 1 the user's; other modes change nothing.
 void Spec_SetDetectionMode(int mode);
 void Spec_SetDetector(int trace, int detector);
-std::string Spec_GetRbwReadout();
+// The RBW shown to the user, in Hz; `enbw` (when given) receives its noise bandwidth under the window.
+float Spec_GetRbwReadout(float* enbw = nullptr);
+// The same as text with its unit.
+std::string Spec_RbwText();
 
 // The line of the view's settings on the top row.
 void Spec_DrawInfoBar();

@@ -136,12 +136,12 @@ SpectrumCorrection Spec_Correction(int window, std::uint32_t convolution, std::u
 namespace {
 
 // The values of a trace that a conversion writes: from `first`, `count` of them, as far as both arrays reach.
-std::uint32_t ConvertedEnd(const SpecTraceRecord& trace) {
+std::uint32_t ConvertedEnd(const SpectrumTrace& trace) {
     return std::min<std::uint32_t>(trace.first + trace.count,
                                    static_cast<std::uint32_t>(std::min(trace.value.size(), trace.screen.size())));
 }
 
-void ConvertDecibels(SpectrumUnit unit, bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
+void ConvertDecibels(SpectrumUnit unit, bool startsAtDc, SpectrumTrace& trace, int scaleIndex,
                      const SpectrumConversion& conversion) {
     const auto offset = static_cast<float>(trace.position + CentreCode);
     const float pointsPerBel = ClampedAt(PointsPerBel, scaleIndex);
@@ -154,18 +154,16 @@ void ConvertDecibels(SpectrumUnit unit, bool startsAtDc, SpecTraceRecord& trace,
 
 }  // namespace
 
-void Spec_ConvertTraceDbv(bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
-                          const SpectrumConversion& conversion) {
+void Spec_ConvertTraceDbv(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, const SpectrumConversion& conversion) {
     ConvertDecibels(SpectrumUnit::DbV, startsAtDc, trace, scaleIndex, conversion);
 }
 
-void Spec_ConvertTraceDbm(bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
-                          const SpectrumConversion& conversion) {
+void Spec_ConvertTraceDbm(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, const SpectrumConversion& conversion) {
     ConvertDecibels(SpectrumUnit::DbM, startsAtDc, trace, scaleIndex, conversion);
 }
 
 // Volts rms round to the nearest code, where the dB units truncate.
-void Spec_ConvertTraceVrms(bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
+void Spec_ConvertTraceVrms(bool startsAtDc, SpectrumTrace& trace, int scaleIndex,
                            const SpectrumConversion& conversion) {
     const auto offset = static_cast<float>(trace.position + CentreCode);
     const SpectrumCorrection& correction = conversion.correction;
@@ -180,7 +178,7 @@ void Spec_ConvertTraceVrms(bool startsAtDc, SpecTraceRecord& trace, int scaleInd
 
 namespace {
 
-void ConvertCodes(SpectrumUnit unit, bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
+void ConvertCodes(SpectrumUnit unit, bool startsAtDc, SpectrumTrace& trace, int scaleIndex,
                   const SpectrumConversion& conversion) {
     ClampedAt(SpecTraceHandlers, Index(unit))(startsAtDc, trace, scaleIndex, conversion);
 }
@@ -191,7 +189,7 @@ SpectrumConversion HeldConversion;
 
 }  // namespace
 
-void Spec_ConvertTrace(const SpectrumState& state, SpecTraceRecord& trace, int scaleIndex, float voltsPerDiv,
+void Spec_ConvertTrace(const SpectrumState& state, SpectrumTrace& trace, int scaleIndex, float voltsPerDiv,
                        const SpectrumCorrection& correction) {
     ConvertCodes(state.unitKind, state.start <= 0, trace, scaleIndex,
                  {.voltsPerDiv = voltsPerDiv, .correction = correction});
@@ -211,7 +209,7 @@ namespace {
 
 // The average trace by screen averaging: the pass's codes go into the first half of its screen and are averaged with
 // the history that the second half keeps.
-void AverageScreenCodes(const SpectrumState& state, SpecTraceRecord& average, int scale, float voltsPerDiv,
+void AverageScreenCodes(const SpectrumState& state, SpectrumTrace& average, int scale, float voltsPerDiv,
                         const SpectrumCorrection& correction) {
     Spec_ConvertTrace(state, average, scale, voltsPerDiv, correction);
     std::scoped_lock lock(MathDataMutex);
@@ -231,7 +229,10 @@ void AverageScreenCodes(const SpectrumState& state, SpecTraceRecord& average, in
 
 bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record) {
     SpectrumWork& work = TakeWork();
-    if (!work.zoom || record.samples.empty() || record.sampleRate <= 0) return false;
+    // Without the band zoom and its object, or with a length outside the table, nothing is computed.
+    if (!work.zoom || !work.zoom->object || work.zoom->object->lengthMode >= FftLengthModeCount ||
+        record.samples.empty() || record.sampleRate <= 0)
+        return false;
     // Without a sampling plan of its own the view shows what the record's rate holds.
     state.sampleRate = record.sampleRate;
     Spec_SetSampleRate(state, record.sampleRate);
@@ -274,18 +275,18 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
     state.sweepPoints = produced;
     Spec_UpdateTraces(state, levels.data(), static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(produced));
 
-    if (work.zoom->object) work.zoom->object->sizeClass = Spec_SizeClass(n);
+    work.zoom->object->sizeClass = Spec_SizeClass(n);
     const SpectrumCorrection correction =
-        Spec_CorrectionOf(Index(state.window), Spec_SizeClass(n), work.zoom->forwardLength, n);
+        Spec_CorrectionOf(Index(state.window), Spec_SizeClass(n), work.zoom->convLength, n);
     LastConversion = {.voltsPerDiv = record.voltsPerDiv, .correction = correction};
     const int scale = state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)];
     // With screen averaging the average trace is fed by its own codes below, not by the conversion of the others.
     const bool screenAverage = state.config & SpecScreenAverage;
-    constexpr auto AverageTrace = static_cast<std::uint8_t>(SpectrumTrace::Average);
+    constexpr auto AverageTrace = static_cast<std::uint8_t>(SpectrumTraceKind::Average);
     {
         std::scoped_lock lock(MathDataMutex);
         for (std::uint8_t index : state.shownList) {
-            SpecTraceRecord* trace = state.traces[index].get();
+            SpectrumTrace* trace = state.traces[index].get();
             if (!trace || trace->count == 0 || (screenAverage && index == AverageTrace)) continue;
             Spec_ConvertTrace(state, *trace, scale, record.voltsPerDiv, correction);
             if (trace->flags & TraceRestart) trace->sweeps = 0;
@@ -293,7 +294,7 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
             trace->sweeps = std::max(trace->sweeps + 1, 1);
         }
     }
-    if (SpecTraceRecord* average = state.traces[AverageTrace].get();
+    if (SpectrumTrace* average = state.traces[AverageTrace].get();
         screenAverage && average && (state.shownMask & (1u << AverageTrace)) && average->count)
         AverageScreenCodes(state, *average, scale, record.voltsPerDiv, correction);
     state.flags &= static_cast<std::uint8_t>(~SpecRestartTraces);
@@ -305,7 +306,7 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
 namespace {
 
 void TakeSettings(SpectrumState& state) {
-    const SpectrumSettingsRecord& s = SpectrumSettings;
+    SpectrumSettingsRecord& s = SpectrumSettings;
     state.window = static_cast<FftWindow>(std::min<int>(Index(s.window), WindowBlackman));
     state.unitKind = static_cast<SpectrumUnit>(std::min<int>(Index(s.unit), 2));
     state.scaleIndex = {static_cast<std::uint8_t>(std::min<int>(s.scaleIndexDbv, 4)),
@@ -317,7 +318,7 @@ void TakeSettings(SpectrumState& state) {
     state.config = (state.config & ~SpecUserDetectors) | (s.detectorManual ? std::uint32_t{SpecUserDetectors} : 0u);
     for (std::uint32_t trace = 0; trace < SpectrumTraceCount; ++trace) {
         Spec_SetTraceShownMask(state, trace, s.traceShown[trace] != 0);
-        if (SpecTraceRecord* record = Spec_GetTrace(state, trace)) {
+        if (SpectrumTrace* record = Spec_GetTrace(state, trace)) {
             SpecTrace_SetDetector(record, 0, Index(SpecAutoDetectors[trace]));
             SpecTrace_SetDetector(record, 1, Index(s.detector[trace]));
             SpecTrace_SetPosition(record, s.position);
@@ -330,10 +331,17 @@ void TakeSettings(SpectrumState& state) {
 
 }  // namespace
 
-void Spec_ApplySampling(SpectrumState& state, const SpectrumSettingsRecord& settings) {
-    Spec_SetSpanValue(state, settings.span);
-    Spec_SetRbwValue(state, settings.rbw);
-    Spec_SetCentre(state, settings.centre);
+void Spec_ApplySampling(SpectrumState& state, SpectrumSettingsRecord& settings) {
+    if (state.sampleRateNow != settings.sampleRate) Spec_SetSampleRate(state, settings.sampleRate);
+    if (state.span != settings.span) Spec_SetSpanValue(state, settings.span);
+    if (state.rbw != settings.rbw) Spec_SetRbwValue(state, settings.rbw);
+    if (state.centre != settings.centre) Spec_SetCentre(state, settings.centre);
+    // The settings show what the grid took.
+    settings.centre = state.centre;
+    settings.span = state.span;
+    settings.start = state.start;
+    settings.stop = state.stop;
+    settings.rbw = state.rbw;
     Spec_RequestFlags(state, SpecPlanAgain);
 }
 
@@ -388,8 +396,7 @@ void Spec_ForgetBandZoomPlan() {
     Work->plannedInput = Work->plannedPoints = 0;
 }
 
-std::uint32_t Acq_MapStoppedSpectrum(const SpecGrid& stopped, const SpectrumState& current,
-                                     const SpecTraceRecord& held) {
+std::uint32_t Acq_MapStoppedSpectrum(const SpecGrid& stopped, const SpectrumState& current, const SpectrumTrace& held) {
     const float gS = stopped.spacing(), gC = current.decimation * current.rbw;
     const float f0 = stopped.start + static_cast<float>(held.first) * gS;
     const float f1 = f0 + static_cast<float>(held.count) * gS;
@@ -405,12 +412,12 @@ std::uint32_t Acq_MapStoppedSpectrum(const SpecGrid& stopped, const SpectrumStat
 void Acq_MapSpectrumPass(SpectrumState& state) {
     std::scoped_lock lock(MathDataMutex);
     for (std::uint8_t t : state.shownList) {
-        const SpecTraceRecord* held = state.held[t].get();
-        SpecTraceRecord* trace = state.traces[t].get();
+        const SpectrumTrace* held = state.held[t].get();
+        SpectrumTrace* trace = state.traces[t].get();
         if (!held || !trace) continue;
         // The held codes were drawn in the unit, scale and position of the stop: they are drawn again in the current
         // ones from the held levels before they are mapped onto the grid.
-        SpecTraceRecord redrawn = *held;
+        SpectrumTrace redrawn = *held;
         redrawn.position = trace->position;
         ConvertCodes(state.unitKind, SpecStoppedGrid->start <= 0, redrawn,
                      state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)], HeldConversion);
@@ -437,7 +444,7 @@ void Math_FftStage() {
         MathDataValid = false;
         // Without its source the view shows nothing rather than the last spectrum of another channel.
         std::scoped_lock lock(MathDataMutex);
-        for (const std::unique_ptr<SpecTraceRecord>& trace : state.traces)
+        for (const std::unique_ptr<SpectrumTrace>& trace : state.traces)
             if (trace) trace->sweeps = 0;
         return;
     }
@@ -459,7 +466,7 @@ void Math_FftStage() {
 std::span<const std::uint16_t> Spec_SelectedScreen() {
     if (!SpecLiveState) return {};
     SpectrumState& state = *SpecLiveState;
-    SpecTraceRecord* trace = Spec_GetTrace(state, state.selectedTrace);
+    SpectrumTrace* trace = Spec_GetTrace(state, state.selectedTrace);
     if (!trace || !(state.shownMask & (1u << state.selectedTrace)) || trace->count == 0) {
         for (std::uint8_t index : state.shownList)
             if ((trace = Spec_GetTrace(state, index)) && trace->count) break;

@@ -50,19 +50,16 @@ struct SpectrumConversion {
 
 // The converters of a trace's levels into screen codes, by unit kind: 25 codes a division, 128 at the trace's
 // position; the first value is the 0 Hz one when the band starts there.
-using SpecTraceConverter = void (*)(bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
+using SpecTraceConverter = void (*)(bool startsAtDc, SpectrumTrace& trace, int scaleIndex,
                                     const SpectrumConversion& conversion);
-void Spec_ConvertTraceDbv(bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
-                          const SpectrumConversion& conversion);
-void Spec_ConvertTraceVrms(bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
-                           const SpectrumConversion& conversion);
-void Spec_ConvertTraceDbm(bool startsAtDc, SpecTraceRecord& trace, int scaleIndex,
-                          const SpectrumConversion& conversion);
+void Spec_ConvertTraceDbv(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, const SpectrumConversion& conversion);
+void Spec_ConvertTraceVrms(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, const SpectrumConversion& conversion);
+void Spec_ConvertTraceDbm(bool startsAtDc, SpectrumTrace& trace, int scaleIndex, const SpectrumConversion& conversion);
 inline constexpr std::array<SpecTraceConverter, 3> SpecTraceHandlers{Spec_ConvertTraceDbv, Spec_ConvertTraceVrms,
                                                                      Spec_ConvertTraceDbm};
 
 // Screen codes of a trace's levels in the state's unit: 25 codes a division, 128 at its position.
-void Spec_ConvertTrace(const SpectrumState& state, SpecTraceRecord& trace, int scaleIndex, float voltsPerDiv,
+void Spec_ConvertTrace(const SpectrumState& state, SpectrumTrace& trace, int scaleIndex, float voltsPerDiv,
                        const SpectrumCorrection& correction);
 
 // The level that a screen code of the view stands for, in its unit: dB for dBV and dBm, V rms for the linear unit.
@@ -86,13 +83,12 @@ void Spec_RestartAveraging();
 void Spec_ForgetBandZoomPlan();
 
 // How a held trace of the stopped grid lies on the current grid: SpecMapMode bits, 0 when they do not overlap.
-std::uint32_t Acq_MapStoppedSpectrum(const SpecGrid& stopped, const SpectrumState& current,
-                                     const SpecTraceRecord& held);
+std::uint32_t Acq_MapStoppedSpectrum(const SpecGrid& stopped, const SpectrumState& current, const SpectrumTrace& held);
 // Maps every held trace of a stopped spectrum onto the current grid, after settings changed while stopped.
 void Acq_MapSpectrumPass(SpectrumState& state);
-// Puts the settings' frequency grid (span, RBW and centre, each limited by the state's rate) on the state and plans
-// its pass again; the take-over calls it after a new rate.
-void Spec_ApplySampling(SpectrumState& state, const SpectrumSettingsRecord& settings);
+// Puts the settings' rate and frequency grid (span, RBW and centre, each limited by the state's rate) on the state,
+// copies what the grid took back into the settings and plans the pass again; the take-over calls it after a new rate.
+void Spec_ApplySampling(SpectrumState& state, SpectrumSettingsRecord& settings);
 // Takes the spectrum settings over into the live state; the acquisition thread's settings pass calls it.
 void Spec_TakeSettings(int recordPoints, bool running);
 // The stage of the acquisition thread in the spectrum view.

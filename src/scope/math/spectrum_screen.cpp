@@ -42,7 +42,7 @@ constexpr GrColour LabelBackground = Colour::ScreenBackground;
 DrawableId SpecLabelWindow;
 
 // Takes a trace's new codes, if it has any; true when it did.
-bool TakeNewCodes(SpecTraceRecord& trace, ScreenCopy& copy) {
+bool TakeNewCodes(SpectrumTrace& trace, ScreenCopy& copy) {
     std::scoped_lock lock(MathDataMutex);
     if (!(trace.flags & TraceNewCodes)) return false;
     if (trace.count != 0) {
@@ -113,7 +113,7 @@ void Spec_ServiceScreen() {
     std::uint8_t withData = 0;  // the traces that have something to draw
     for (int i = 0; i < count; ++i) {
         const std::uint8_t t = order[static_cast<std::size_t>(i)];
-        SpecTraceRecord* trace = Spec_GetTrace(*SpecLiveState, t);
+        SpectrumTrace* trace = Spec_GetTrace(*SpecLiveState, t);
         if (!trace || trace->sweeps == 0) continue;
         withData = static_cast<std::uint8_t>(withData | 1u << t);
         fresh |= TakeNewCodes(*trace, SpecScreenCopy[t]);
@@ -130,7 +130,7 @@ void Spec_ServiceScreen() {
         .firstSample = 0, .lastSample = WindowPoints - 1, .stepWhole = 1, .lastPixel = Columns - 1};
     for (int i = 0; i < count; ++i) {
         const std::uint8_t t = order[static_cast<std::size_t>(i)];
-        const SpecTraceRecord* trace = Spec_GetTrace(*SpecLiveState, t);
+        const SpectrumTrace* trace = Spec_GetTrace(*SpecLiveState, t);
         const ScreenCopy& copy = SpecScreenCopy[t];
         if (!trace || trace->sweeps == 0 || copy.count == 0) continue;
         Disp_RenderTrace(std::span<const std::int16_t>(copy.codes).first(copy.count), EveryPoint, 0,

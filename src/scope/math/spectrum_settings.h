@@ -8,7 +8,7 @@
 
 #include "scope/math/math_settings.h"
 
-enum class SpectrumTrace : std::uint8_t { Normal, MaxHold, MinHold, Average };
+enum class SpectrumTraceKind : std::uint8_t { Normal, MaxHold, MinHold, Average };
 inline constexpr int SpectrumTraceCount = 4;
 
 enum class SpectrumDetector : std::uint8_t { Sample, PositivePeak, NegativePeak, Average };
@@ -26,7 +26,7 @@ struct SpectrumSettingsRecord {
     std::array<SpectrumDetector, SpectrumTraceCount> autoDetector = SpecAutoDetectors;
     std::uint8_t reserved1 = 0;
     std::uint8_t source = 0;  // channel
-    SpectrumTrace selectedTrace = SpectrumTrace::Normal;
+    SpectrumTraceKind selectedTrace = SpectrumTraceKind::Normal;
     std::uint8_t avgExponent = 4;  // 2^n averages
     FftWindow window = FftWindow::Hanning;
     SpectrumUnit unit = SpectrumUnit::DbV;
@@ -55,6 +55,6 @@ static_assert(offsetof(SpectrumSettingsRecord, centre) == 28);
 inline SpectrumSettingsRecord SpectrumSettings;
 
 // The trace that the view selects, as edited: the cursors read it and it is drawn on top.
-inline SpectrumTrace Spec_GetEditSelectedTrace() {
-    return std::min(SpectrumSettings.selectedTrace, SpectrumTrace::Average);
+inline SpectrumTraceKind Spec_GetEditSelectedTrace() {
+    return std::min(SpectrumSettings.selectedTrace, SpectrumTraceKind::Average);
 }

@@ -8,11 +8,11 @@ namespace {
 
 constexpr float DefaultSampleRate = 1e9f;
 
-std::unique_ptr<SpecTraceRecord> Spec_CreateTrace(std::uint8_t index, std::uint32_t capacity) {
-    auto trace = std::make_unique<SpecTraceRecord>();
+std::unique_ptr<SpectrumTrace> Spec_CreateTrace(std::uint8_t index, std::uint32_t capacity) {
+    auto trace = std::make_unique<SpectrumTrace>();
     trace->index = index;
     trace->capacity = capacity;
-    trace->screen.resize(capacity * (index == Index(SpectrumTrace::Average) ? 2 : 1));
+    trace->screen.resize(capacity * (index == Index(SpectrumTraceKind::Average) ? 2 : 1));
     trace->freq.resize(capacity);
     trace->value.resize(capacity);
     trace->detector[0] = SpecAutoDetectors[index];
@@ -33,7 +33,7 @@ std::unique_ptr<SpectrumState> Spec_CreateState(std::uint32_t config, float samp
         if (!(config & (SpecTraceEnabled0 << trace))) continue;
         state->traces[trace] = Spec_CreateTrace(trace, points);
         state->held[trace] = Spec_CreateTrace(trace, points);
-        const int slots = trace == Index(SpectrumTrace::Average) ? 2 : 1;
+        const int slots = trace == Index(SpectrumTraceKind::Average) ? 2 : 1;
         state->data[trace].resize(static_cast<std::size_t>(slots * SpecMaxDecimation) * points);
     }
     return state;
@@ -146,17 +146,17 @@ void Spec_SetTraceShownMask(SpectrumState& state, std::uint32_t trace, bool on) 
         if (state.shownMask & (1u << index)) state.shownList.push_back(index);
 }
 
-SpecTraceRecord* Spec_GetTrace(SpectrumState& state, std::uint32_t index) {
+SpectrumTrace* Spec_GetTrace(SpectrumState& state, std::uint32_t index) {
     return index < SpectrumTraceCount ? state.traces[index].get() : nullptr;
 }
 
 std::uint8_t Spec_GetSelectedTrace(const SpectrumState* state) { return state ? state->selectedTrace : 0; }
 
-void SpecTrace_SetDetector(SpecTraceRecord* trace, std::uint32_t slot, std::uint32_t detector) {
+void SpecTrace_SetDetector(SpectrumTrace* trace, std::uint32_t slot, std::uint32_t detector) {
     if (trace && slot < trace->detector.size() && detector <= static_cast<std::uint32_t>(SpectrumDetector::Average))
         trace->detector[slot] = static_cast<SpectrumDetector>(detector);
 }
 
-void SpecTrace_SetPosition(SpecTraceRecord* trace, std::int32_t position) {
+void SpecTrace_SetPosition(SpectrumTrace* trace, std::int32_t position) {
     if (trace) trace->position = position;
 }

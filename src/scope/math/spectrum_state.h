@@ -38,7 +38,7 @@ inline constexpr float SpecMinSpan = 1000;
 // The bits of a trace record's flags: start its sweeps again; new screen codes are ready.
 enum TraceFlag : std::uint8_t { TraceRestart = 0x1, TraceNewCodes = 0x2 };
 
-struct SpecTraceRecord {
+struct SpectrumTrace {
     std::uint8_t flags = 0;  // TraceFlag bits
     std::uint8_t index = 0;
     std::array<SpectrumDetector, 2> detector{};  // automatic, the user's
@@ -67,8 +67,8 @@ struct SpectrumState {
     std::uint16_t points = 1000;
     std::uint32_t config = 0;
     std::uint32_t fftPoints = 0;
-    std::array<std::unique_ptr<SpecTraceRecord>, SpectrumTraceCount> traces;
-    std::array<std::unique_ptr<SpecTraceRecord>, SpectrumTraceCount> held;
+    std::array<std::unique_ptr<SpectrumTrace>, SpectrumTraceCount> traces;
+    std::array<std::unique_ptr<SpectrumTrace>, SpectrumTraceCount> held;
     // The levels of every evaluated point: the pass in data[0], each other trace's combination in its own.
     std::array<std::vector<float>, SpectrumTraceCount> data;
     std::int32_t sweepPoints = 0;  // evaluated in this pass
@@ -109,9 +109,9 @@ void Spec_SetAverageExponent(SpectrumState& state, std::uint32_t exponent);
 // Asks the next pass for what the SpectrumStateFlag bits name: plan again, restart the traces.
 void Spec_RequestFlags(SpectrumState& state, std::uint8_t bits);
 void Spec_SetTraceShownMask(SpectrumState& state, std::uint32_t trace, bool on);
-SpecTraceRecord* Spec_GetTrace(SpectrumState& state, std::uint32_t index);
+SpectrumTrace* Spec_GetTrace(SpectrumState& state, std::uint32_t index);
 // 0 without a state.
 std::uint8_t Spec_GetSelectedTrace(const SpectrumState* state);
 // Slot 0 is the automatic detector, 1 the user's; detectors above 3 and other slots are ignored.
-void SpecTrace_SetDetector(SpecTraceRecord* trace, std::uint32_t slot, std::uint32_t detector);
-void SpecTrace_SetPosition(SpecTraceRecord* trace, std::int32_t position);
+void SpecTrace_SetDetector(SpectrumTrace* trace, std::uint32_t slot, std::uint32_t detector);
+void SpecTrace_SetPosition(SpectrumTrace* trace, std::int32_t position);

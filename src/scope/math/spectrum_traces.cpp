@@ -11,7 +11,7 @@ namespace {
 std::uint32_t SpecAverageCounter = 0;
 
 std::span<float> WorkArray(SpectrumState& state, std::uint32_t trace) {
-    if ((state.config & SpecScreenAverage) && static_cast<int>(trace) == Index(SpectrumTrace::Average))
+    if ((state.config & SpecScreenAverage) && static_cast<int>(trace) == Index(SpectrumTraceKind::Average))
         return state.data[0];
     return state.data[trace];
 }
@@ -48,7 +48,7 @@ void Spec_DetectPoints(SpectrumState& state, std::uint32_t trace, SpectrumDetect
     if (trace >= SpectrumTraceCount || !(state.shownMask & (1u << trace)) || !state.traces[trace]) return;
     const std::span<float> work = WorkArray(state, trace);
     if (work.empty()) return;
-    SpecTraceRecord& record = *state.traces[trace];
+    SpectrumTrace& record = *state.traces[trace];
     const auto k = static_cast<std::uint32_t>(std::max(state.decimation, 1.0f));
     const auto available = static_cast<std::uint32_t>(std::max(state.sweepPoints, 0));
     const auto startIndex = static_cast<std::uint32_t>(std::max(state.startIndex, 0));
@@ -95,21 +95,21 @@ void Spec_DetectPoints(SpectrumState& state, std::uint32_t trace, SpectrumDetect
 void Spec_UpdateTraces(SpectrumState& state, const float* levels, std::uint32_t index, std::uint32_t n) {
     if (!state.shownMask) return;
     for (std::uint8_t trace : state.shownList) {
-        SpecTraceRecord* record = state.traces[trace].get();
+        SpectrumTrace* record = state.traces[trace].get();
         if (!record) continue;
         if (state.flags & SpecRestartTraces) record->flags |= TraceRestart;
         const bool restart = record->flags & TraceRestart;
         float* destination = state.data[trace].data() + index;
         const float* source = levels + index;
         if (state.data[trace].size() < index + n) continue;
-        switch (static_cast<SpectrumTrace>(trace)) {
-        case SpectrumTrace::MaxHold: Spec_HoldValues(restart, source, destination, HoldKind::Maximum, n); break;
-        case SpectrumTrace::MinHold: Spec_HoldValues(restart, source, destination, HoldKind::Minimum, n); break;
-        case SpectrumTrace::Average:
+        switch (static_cast<SpectrumTraceKind>(trace)) {
+        case SpectrumTraceKind::MaxHold: Spec_HoldValues(restart, source, destination, HoldKind::Maximum, n); break;
+        case SpectrumTraceKind::MinHold: Spec_HoldValues(restart, source, destination, HoldKind::Minimum, n); break;
+        case SpectrumTraceKind::Average:
             if (!(state.config & SpecScreenAverage))
                 Spec_AverageValues(restart, source, destination, 1u << state.avgExponent, n);
             break;
-        case SpectrumTrace::Normal: break;
+        case SpectrumTraceKind::Normal: break;
         }
     }
     if (state.config & SpecSkipDetectors) return;
@@ -133,7 +133,7 @@ void Spec_AverageScreenPoints(bool restart, std::uint16_t* codes, std::uint16_t*
     }
 }
 
-void SpecTrace_Copy(SpecTraceRecord& destination, const SpecTraceRecord& source) {
+void SpecTrace_Copy(SpectrumTrace& destination, const SpectrumTrace& source) {
     destination.detector = source.detector;
     destination.sweeps = source.sweeps;
     destination.position = source.position;
@@ -143,9 +143,6 @@ void SpecTrace_Copy(SpecTraceRecord& destination, const SpecTraceRecord& source)
     const std::size_t n = std::min({std::size_t{source.capacity}, source.value.size(), destination.value.size()});
     std::copy_n(source.value.begin(), n, destination.value.begin());
     std::copy_n(source.freq.begin(), n, destination.freq.begin());
-    // A stopped display is mapped from the codes, so the held copy needs them too.
-    std::copy_n(source.screen.begin(), std::min({n, source.screen.size(), destination.screen.size()}),
-                destination.screen.begin());
 }
 
 void Spec_CopyShownTraces(SpectrumState& state) {
@@ -180,12 +177,11 @@ std::uint16_t CubicAt(std::span<const std::uint16_t> codes, double at) {
 
 }  // namespace
 
-int Spec_ResampleTrace(const SpecGrid& stopped, SpectrumState& current, const SpecTraceRecord* held,
-                       std::uint32_t mode) {
+int Spec_ResampleTrace(const SpecGrid& stopped, SpectrumState& current, const SpectrumTrace* held, std::uint32_t mode) {
     if (!(mode & SpecMapCases) || !held || held->index >= SpectrumTraceCount ||
         !(stopped.shownMask & (1u << held->index)) || held->count == 0)
         return -1;
-    SpecTraceRecord* q = current.traces[held->index].get();
+    SpectrumTrace* q = current.traces[held->index].get();
     if (!q) return -1;
     const double gS = stopped.spacing(), gC = current.decimation * current.rbw;
     if (!(gS > 0) || !(gC > 0)) return -1;
@@ -214,7 +210,7 @@ int Spec_ResampleTrace(const SpecGrid& stopped, SpectrumState& current, const Sp
     return 0;
 }
 
-int Spec_GetTraceData(const SpecTraceRecord* trace, bool whole, std::int32_t index, std::span<float> freqOut,
+int Spec_GetTraceData(const SpectrumTrace* trace, bool whole, std::int32_t index, std::span<float> freqOut,
                       std::span<std::uint16_t> codesOut) {
     if (!trace || trace->sweeps == 0 || trace->count == 0 || trace->capacity == 0) return -1;
     if (whole) {
@@ -234,7 +230,7 @@ int Spec_GetTraceData(const SpecTraceRecord* trace, bool whole, std::int32_t ind
 
 int Spec_CopyTrace(SpectrumState* state, std::uint32_t i, std::span<float> freqOut, std::span<std::uint16_t> codesOut,
                    std::uint32_t* firstOut) {
-    const SpecTraceRecord* trace = state ? Spec_GetTrace(*state, i) : nullptr;
+    const SpectrumTrace* trace = state ? Spec_GetTrace(*state, i) : nullptr;
     if (!trace) return -1;
     if (trace->sweeps == 0 || trace->count == 0 || trace->capacity == 0) return 0;
     if (firstOut) *firstOut = trace->first;

@@ -18,8 +18,9 @@ void Spec_DetectPoints(SpectrumState& state, std::uint32_t trace, SpectrumDetect
 // Averages screen codes; `accumulator` holds (2^exponent - 1) times the running average.
 void Spec_AverageScreenPoints(bool restart, std::uint16_t* codes, std::uint16_t* accumulator, std::uint32_t exponent,
                               std::uint32_t n);
-// Copies a trace's detectors, counts, levels, frequencies and screen codes: what a stopped display needs of it.
-void SpecTrace_Copy(SpecTraceRecord& destination, const SpecTraceRecord& source);
+// Copies a trace's detectors, counts, levels and frequencies: what a stopped display needs of it, which draws its codes
+// again from the levels.
+void SpecTrace_Copy(SpectrumTrace& destination, const SpectrumTrace& source);
 // Keeps the shown traces in the held copies, for the display of a stopped spectrum.
 void Spec_CopyShownTraces(SpectrumState& state);
 
@@ -46,13 +47,12 @@ SpecGrid Spec_GridOf(const SpectrumState& state);
 
 // Maps `held`, a trace kept on the `stopped` grid, onto the current state's trace of its kind: its screen codes are
 // interpolated at the current points that the stopped data covers. 0, or -1 when there was nothing to map.
-int Spec_ResampleTrace(const SpecGrid& stopped, SpectrumState& current, const SpecTraceRecord* held,
-                       std::uint32_t mode);
+int Spec_ResampleTrace(const SpecGrid& stopped, SpectrumState& current, const SpectrumTrace* held, std::uint32_t mode);
 
 // A trace's frequencies and screen codes, whole or one point (whole = false, at `index`); each out may be null.
 // The valid count (whole) or 1 (one point) when anything was stored, 0 when nothing was asked for, -1 when the
 // trace has no data or the index lies outside it.
-int Spec_GetTraceData(const SpecTraceRecord* trace, bool whole, std::int32_t index, std::span<float> freqOut,
+int Spec_GetTraceData(const SpectrumTrace* trace, bool whole, std::int32_t index, std::span<float> freqOut,
                       std::span<std::uint16_t> codesOut);
 // Trace `i` of a state with the index of its first valid point: the valid count, 0 when it has no data (nothing is
 // written), -1 when there is no such trace.

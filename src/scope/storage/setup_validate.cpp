@@ -218,7 +218,7 @@ void ValidateSpectrum(SpectrumSettingsRecord& spectrum) {
     for (SpectrumDetector& detector : spectrum.detector) KeepChoice(detector, SpectrumDetector::Average);
     spectrum.autoDetector = SpecAutoDetectors;
     KeepChoice(spectrum.source, Sys_AnalogChannelCount - 1);
-    KeepChoice(spectrum.selectedTrace, SpectrumTrace::Average);
+    KeepChoice(spectrum.selectedTrace, SpectrumTraceKind::Average);
     KeepChoice(spectrum.window, FftWindow::Blackman);
     KeepChoice(spectrum.unit, SpectrumUnit::DbM);
     KeepChoice(spectrum.ratioIndex, 2);

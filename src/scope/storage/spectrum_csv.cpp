@@ -115,7 +115,7 @@ int ScaleIndexOf(const SpectrumSettingsRecord& s) {
 }
 
 // The shown traces of the view, or the one chosen; the frequencies and counts of the last of them.
-SpectrumCsvFile Collect(bool all, SpectrumTrace chosen) {
+SpectrumCsvFile Collect(bool all, SpectrumTraceKind chosen) {
     const SpectrumSettingsRecord& s = SpectrumSettings;
     SpectrumCsvFile file{.firmware = std::string(FirmwareVersion),
                          .time = Hw_HeaderClockText(),
@@ -131,8 +131,8 @@ SpectrumCsvFile Collect(bool all, SpectrumTrace chosen) {
         const bool wanted = all ? s.traceShown[static_cast<std::size_t>(t)] != 0 : t == Index(chosen);
         if (!wanted) continue;
         // Each trace at the position of its displayed record.
-        const SpecTraceRecord* shown = state->traces[static_cast<std::size_t>(t)].get();
-        SpectrumCsvColumn column{.trace = static_cast<SpectrumTrace>(t),
+        const SpectrumTrace* shown = state->traces[static_cast<std::size_t>(t)].get();
+        SpectrumCsvColumn column{.trace = static_cast<SpectrumTraceKind>(t),
                                  .position = shown ? shown->position : s.position};
         std::vector<float> freq(state->points);
         column.codes.resize(state->points);
@@ -166,7 +166,7 @@ bool WriteFile(const SpectrumCsvFile& file, const std::string& name, bool progre
 
 bool Save_WriteSpectrumTraceCsv(const std::string& name) {
     const int trace = std::min<int>(Index(SaveRecallSettings.spectrumSaveTrace), SpectrumTraceCount - 1);
-    return WriteFile(Collect(false, static_cast<SpectrumTrace>(trace)), name, !DlogRunning);
+    return WriteFile(Collect(false, static_cast<SpectrumTraceKind>(trace)), name, !DlogRunning);
 }
 
 bool Save_WriteSpectrumAllTracesCsv(const std::string& name) { return WriteFile(Collect(true, {}), name, true); }

@@ -12,7 +12,7 @@
 
 // One trace to write: its screen codes and vertical position, and the points before its first valid one.
 struct SpectrumCsvColumn {
-    SpectrumTrace trace = SpectrumTrace::Normal;
+    SpectrumTraceKind trace = SpectrumTraceKind::Normal;
     std::vector<std::uint16_t> codes;
     int position = 0;  // codes
 };

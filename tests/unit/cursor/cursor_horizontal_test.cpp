@@ -54,7 +54,7 @@ TEST_F(CursorHorizontal, TheSpectrumViewReadsTheFrequenciesThatItsTraceKeeps) {
     state.rbw = 1e3f;
     state.decimation = 2;  // 2 kHz a point
     state.selectedTrace = 0;
-    SpecTraceRecord& trace = *Spec_GetTrace(state, 0);
+    SpectrumTrace& trace = *Spec_GetTrace(state, 0);
     trace.sweeps = 1;
     trace.capacity = trace.count = 1000;
     trace.first = 0;

@@ -254,12 +254,19 @@ TEST(FormulaEvaluator, SingleValuesFollowTheTables) {
     EXPECT_EQ(Expr_ApplyFunction(Token::Sqrt, -0.0), 0.0);
     EXPECT_EQ(Expr_ApplyFunction(Token::Not, 0.0), 1.0);
     EXPECT_EQ(Expr_ApplyFunction(Token::Not, 5.0), 0.0);
+    EXPECT_EQ(Expr_ApplyFunction(Token::Fft, 7.0), 0.0);
+    // INTG( sums into the shared accumulator; DIFF( takes its argument from the next value put there.
+    ExprAccumulator = 0;
+    EXPECT_EQ(Expr_ApplyFunction(Token::Intg, 2.0), 2.0);
+    EXPECT_EQ(Expr_ApplyFunction(Token::Intg, 3.0), 5.0);
+    ExprAccumulator = 5;
+    EXPECT_EQ(Expr_ApplyFunction(Token::Diff, 3.0), 2.0);
 }
 
 TEST(FormulaScreen, ChoosesTheScaleAndRoundsToCodes) {
-    EXPECT_FLOAT_EQ(Expr_AdvScale(37), 5.0f);
-    EXPECT_FLOAT_EQ(Expr_AdvScale(0), 2e-12f);
-    EXPECT_FLOAT_EQ(Expr_AdvScale(79), 5e14f);
+    EXPECT_FLOAT_EQ(MathAdvScaleTable[37], 5.0f);
+    EXPECT_FLOAT_EQ(MathAdvScaleTable[0], 2e-12f);
+    EXPECT_FLOAT_EQ(MathAdvScaleTable[79], 5e14f);
     EXPECT_EQ(Expr_ChooseAdvScale(-1.9f, 1.9f), 34);
     EXPECT_EQ(Expr_ChooseAdvScale(0, 2.5f), 35);
     EXPECT_EQ(Expr_ChooseAdvScale(0, 1e30f), std::nullopt);

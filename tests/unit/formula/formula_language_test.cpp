@@ -162,7 +162,13 @@ TEST(FormulaCompiler, WritesFormulasInPostfixOrder) {
         {"(CH1+CH2)*CH3", {0, 1, 26, 2, 28}, FormulaKind::Compound},
         {"(CH1+CH2)", {0, 1, 26}, FormulaKind::Bracketed},
         {"-CH1", {84, 0, 27}, FormulaKind::Minus},
-        {"2.5E-3*CH1", {84, 0, 28}, FormulaKind::Times},
+        // The kind goes by where the operations stand: a number of several tokens puts its operator beyond the
+        // second token, an operator in a formula that a function opens counts while the function's bracket is open.
+        {"2.5E-3*CH1", {84, 0, 28}, FormulaKind::Compound},
+        {"CH1+Max(CH2)", {0, 1, 55, 26}, FormulaKind::Plus},
+        {"sin(CH1+CH2+CH3)", {0, 1, 26, 2, 26, 18}, FormulaKind::Compound},
+        {"sin(CH1+CH2)", {0, 1, 26, 18}, FormulaKind::FirstFunction + Token::Sin - Token::Log},
+        {"CH1<CH2", {0, 1, 33}, FormulaKind::Less},
         {"Intg(CH1)", {0, 9}, FormulaKind::Integrate},
         {"Max(CH1)", {0, 55}, 33},
         {"FRR(CH1,CH2)", {0, 1, 75}, 53},

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/casts.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
@@ -66,7 +67,7 @@ struct Records : testing::Test {
 
 // Screen codes worked out here from the formula's volts and the scale it chose.
 std::uint16_t Expected(double volts) {
-    const double perCode = Expr_AdvScale(MathSettings.advScaleIndex) / 25.0;
+    const double perCode = ClampedAt(MathAdvScaleTable, MathSettings.advScaleIndex) / 25.0;
     double q = volts / perCode;
     q += q < 0 ? -0.00005 : 0.00005;
     return static_cast<std::uint16_t>(std::clamp(std::trunc(q) + 128, 0.0, 255.0));
@@ -89,10 +90,10 @@ TEST_F(Records, AFormulaOfTwoChannelsBecomesTheMathTraceAtTheScaleItChose) {
         highest = std::max(highest, static_cast<double>(static_cast<float>(v)));
     }
     // The first scale whose four divisions hold the whole result.
-    const double chosen = Expr_AdvScale(MathSettings.advScaleIndex);
+    const double chosen = ClampedAt(MathAdvScaleTable, MathSettings.advScaleIndex);
     EXPECT_LT(highest, 4 * chosen);
     EXPECT_GT(lowest, -4 * chosen);
-    EXPECT_TRUE(4 * Expr_AdvScale(MathSettings.advScaleIndex - 1) <= std::max(highest, -lowest));
+    EXPECT_TRUE(4 * ClampedAt(MathAdvScaleTable, MathSettings.advScaleIndex - 1) <= std::max(highest, -lowest));
     for (int j = 0; j < 400; ++j) EXPECT_EQ(main[j], Expected(volts[j])) << j;
     EXPECT_EQ(zoom[0], Untouched) << "no zoom window";
 }

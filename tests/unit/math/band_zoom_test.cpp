@@ -34,7 +34,10 @@ TEST_F(BandZoom, PlansTheShortestConvolution) {
          {Case{1000, 1000, 0, 2000}, Case{1000, 1001, 0, 2000}, Case{1001, 1001, 0, 16384},
           Case{100'000, 1000, 0, 131072}, Case{100'001, 1, 1, 0}, Case{100'000, 31'074, 1, 0}, Case{0, 10, 1, 0}}) {
         EXPECT_EQ(Fft_BandZoomPlan(*zoom_, c.l, c.k), c.result) << c.l << ", " << c.k;
-        EXPECT_EQ(zoom_->forwardLength, c.m) << c.l << ", " << c.k;
+        EXPECT_EQ(zoom_->forwardFn != nullptr, c.result == 0) << c.l << ", " << c.k;
+        if (c.result == 0) {
+            EXPECT_EQ(zoom_->convLength, static_cast<std::int32_t>(c.m)) << c.l << ", " << c.k;
+        }
     }
     // A refused plan leaves the zoom without a transform, and its blocks compute nothing.
     std::vector<float> x(BandZoomMaxInput, 1);  // a block reads the input length of the last plan
@@ -56,7 +59,7 @@ TEST_F(BandZoom, FullBandIsTheDiscreteFourierTransform) {
         zoom_->flags = BandZoomLayout | BandZoomStart | BandZoomStep;
         const float w = static_cast<float>(2 * std::numbers::pi / l);
         ASSERT_EQ(Fft_BandZoomBlock(*zoom_, x.data(), out.data(), 0, w, l), l);
-        const double m = zoom_->forwardLength;
+        const double m = zoom_->convLength;
         for (int k : {0, 1, 37, 250, 499, 731, 999}) {
             std::complex<double> sum;
             for (int n = 0; n < l; ++n) sum += double{x[n]} * std::polar(1.0, -2 * std::numbers::pi * k * n / l);
@@ -71,7 +74,7 @@ TEST_F(BandZoom, FullBandIsTheDiscreteFourierTransform) {
     std::vector<float> x(L);
     const float w = static_cast<float>(2 * std::numbers::pi / L);
     ASSERT_EQ(Fft_BandZoomPlan(*zoom_, L, L), 0);
-    const double m = zoom_->forwardLength;
+    const double m = zoom_->convLength;
 
     // A band that starts above DC: a tone on the grid reads its full amplitude there, and only there.
     for (int n = 0; n < L; ++n) x[n] = static_cast<float>(std::cos(2 * std::numbers::pi * 123.5 * n / L));

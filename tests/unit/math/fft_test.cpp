@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <tuple>
 #include <vector>
@@ -52,6 +53,27 @@ TEST_F(Fft, LengthsAndPlans) {
     EXPECT_EQ(request, 0u);
     request = FftScratchBytes + 1;
     EXPECT_EQ(Fft_LendScratch(request), nullptr);
+}
+
+// The plans run in the engine's own radix order; whatever the order, a bin is the DFT of the windowed samples.
+TEST_F(Fft, RealPlansAgreeWithADirectTransform) {
+    for (std::uint16_t mode : {FftMode10k, FftMode100k, FftMode1M}) {
+        const std::uint32_t n = FftLengthPoints[mode];
+        std::vector<Code> samples(n);
+        std::uint32_t seed = 1;
+        for (Code& sample : samples) sample = static_cast<Code>((seed = seed * 1103515245u + 12345u) >> 24);
+        FftObject& object = *FftMainObject;
+        Fft_SetLength(object, mode, mode);
+        Fft_Run(object, WindowRectangular, samples.data(), 0);
+        for (std::uint32_t bin : {0u, 1u, 7u, n / 3, n / 2}) {
+            std::complex<double> sum;
+            for (std::uint32_t k = 0; k < n; ++k)
+                sum += double{WindowFull} * (samples[k] - CentreCode) * std::polar(1.0, -2 * Pi * double(bin) * k / n);
+            const std::complex<double> got{object.output[bin].real(), object.output[bin].imag()};
+            EXPECT_LT(std::abs(got - sum), 1e-4 * WindowFull * 128 * std::sqrt(double(n)))
+                << n << " points, bin " << bin;
+        }
+    }
 }
 
 TEST_F(Fft, StoredAndGeneratedWindows) {
@@ -141,6 +163,25 @@ TEST_F(Fft, LinearLevelsAndTheEdges) {
     Fft_LevelDbMain({object.output, 5001}, few, 10, {.voltsPerDiv = 1}, 5);
     EXPECT_NE(few[10], 999);
     EXPECT_EQ(few[11], 999);
+}
+
+// A bin of no power has no level: every decibel converter draws it at the bottom, also where a raised 0 dB line would
+// otherwise put a logarithm of nothing high on the screen.
+TEST(FftLevels, BinsOfNoPowerLieAtTheBottomOnEveryDecibelPath) {
+    const std::vector<FftBin> silent(501);
+    const std::vector<Q31Pair> silentZoom(500);
+    for (int position : {0, 300}) {
+        std::vector<std::uint16_t> codes(500, 999);
+        Fft_LevelDbMathMain(silent, codes, 500, {.voltsPerDiv = 1, .position = position}, 0);
+        EXPECT_EQ(codes, std::vector<std::uint16_t>(500, 0)) << position;
+        const ZoomLevelScale zoom{.verticalIndex = 13, .probeIndex = 18, .position = position};
+        codes.assign(500, 999);
+        Fft_LevelDbZoom(silentZoom, codes, 0, zoom, 0);
+        EXPECT_EQ(codes, std::vector<std::uint16_t>(500, 0)) << position;
+        codes.assign(500, 999);
+        Fft_LevelDbMathZoom(silentZoom, codes, 0, zoom, 0);
+        EXPECT_EQ(codes, std::vector<std::uint16_t>(500, 0)) << position;
+    }
 }
 
 TEST_F(Fft, FastLogarithm) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "scope/math/spectrum_menus.h"
+#include "scope/math/spectrum_process.h"
+#include "scope/math/spectrum_settings.h"
+
 namespace {
 
 // The live state's form: all four traces, the maximum frequency at half the sample rate.
@@ -80,6 +84,36 @@ TEST(SpectrumGrid, TracesSelectionAndAverages) {
     auto live = Live();
     EXPECT_EQ(Spec_GetTrace(*live, 3)->screen.size(), 2000u);
     EXPECT_EQ(Spec_GetTrace(*live, 2)->detector[0], SpectrumDetector::NegativePeak);
+}
+
+// The RBW that the user reads: in the automatic mode the span over the ratio, whatever the grid took; with the
+// window's noise bandwidth when asked.
+TEST(SpectrumSettingsReadout, AutomaticRbwIsTheNominalOneOfTheRatio) {
+    const SpectrumSettingsRecord saved = SpectrumSettings;
+    SpectrumSettings.rbwManual = 0;
+    SpectrumSettings.span = 25e6f;
+    SpectrumSettings.ratioIndex = 2;
+    SpectrumSettings.rbw = 123;
+    SpectrumSettings.window = FftWindow::Hanning;
+    float enbw = 0;
+    EXPECT_FLOAT_EQ(Spec_GetRbwReadout(&enbw), 5000);
+    EXPECT_FLOAT_EQ(enbw, 7500);
+    EXPECT_EQ(Spec_RbwText(), "5.000kHz");
+    SpectrumSettings = saved;
+}
+
+// The settings show what the grid took: a span beyond the rate's reach comes back as the widest span there is.
+TEST(SpectrumSettingsReadout, TheGridsLimitsReachTheSettings) {
+    auto state = Live(1e6f);
+    SpectrumSettingsRecord settings;
+    settings.sampleRate = 1e6f;
+    Spec_ApplySampling(*state, settings);
+    EXPECT_FLOAT_EQ(settings.span, 500e3f);
+    EXPECT_FLOAT_EQ(settings.centre, 500e3f);
+    EXPECT_FLOAT_EQ(settings.start, 250e3f);
+    EXPECT_FLOAT_EQ(settings.stop, 750e3f);
+    EXPECT_FLOAT_EQ(settings.rbw, 500);
+    EXPECT_TRUE(state->flags & SpecPlanAgain);
 }
 
 }  // namespace

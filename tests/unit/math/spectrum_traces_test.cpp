@@ -38,7 +38,7 @@ TEST(SpectrumTraces, DetectorsReduceGroupsToPoints) {
     state->sweepPoints = 2500;  // half a pass
     std::copy_n(std::vector<float>{3, 7, 7, 2, 1, 1, 2, 3, 4, 5}.begin(), 10, state->data[0].begin());
 
-    SpecTraceRecord& trace = *Spec_GetTrace(*state, 0);
+    SpectrumTrace& trace = *Spec_GetTrace(*state, 0);
     Spec_DetectPoints(*state, 0, SpectrumDetector::PositivePeak);
     EXPECT_EQ(trace.value[0], 7);
     EXPECT_FLOAT_EQ(trace.freq[0], state->start + 1 * state->rbw);  // the first of the equal peaks
@@ -95,7 +95,7 @@ namespace {
 TEST(SpectrumUnits, DecibelsAndVolts) {
     auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 1e9f, 1000, 0);
     state->start = 1e6f;  // no 0 Hz point
-    SpecTraceRecord& trace = *Spec_GetTrace(*state, 0);
+    SpectrumTrace& trace = *Spec_GetTrace(*state, 0);
     trace.first = 0;
     trace.count = 3;
     trace.value[0] = 0;    // nothing: the floor, -150 dB
@@ -132,8 +132,8 @@ std::unique_ptr<SpectrumState> GridState(float centre = 10e3f, float span = 10e3
 }
 
 // A held trace of codes rising by one a point from 50, all 1000 valid.
-SpecTraceRecord RampTrace() {
-    SpecTraceRecord held;
+SpectrumTrace RampTrace() {
+    SpectrumTrace held;
     held.index = 0;
     held.sweeps = 1;
     held.capacity = held.count = 1000;
@@ -148,7 +148,7 @@ SpecTraceRecord RampTrace() {
 TEST(SpectrumTraces, AStoppedTraceIsMappedOntoTheNewGrid) {
     auto stopped = GridState();
     const SpecGrid grid = Spec_GridOf(*stopped);
-    const SpecTraceRecord held = RampTrace();
+    const SpectrumTrace held = RampTrace();
 
     struct Case {
         float centre, span;
@@ -166,7 +166,7 @@ TEST(SpectrumTraces, AStoppedTraceIsMappedOntoTheNewGrid) {
         auto current = GridState(c.centre, c.span);
         EXPECT_EQ(Acq_MapStoppedSpectrum(grid, *current, held), c.mode) << c.centre << " " << c.span;
         ASSERT_EQ(Spec_ResampleTrace(grid, *current, &held, c.mode), 0);
-        const SpecTraceRecord& q = *current->traces[0];
+        const SpectrumTrace& q = *current->traces[0];
         EXPECT_EQ(q.first, c.first);
         EXPECT_EQ(q.count, c.count);
         EXPECT_NEAR(q.screen[q.first], c.codeAtFirst, 1);
@@ -183,7 +183,7 @@ TEST(SpectrumTraces, AStoppedTraceIsMappedOntoTheNewGrid) {
 
 TEST(SpectrumTraces, CopiesOutRefuseTracesWithoutData) {
     auto state = GridState();
-    SpecTraceRecord& trace = *state->traces[0];
+    SpectrumTrace& trace = *state->traces[0];
     std::vector<float> freq(1000);
     std::vector<std::uint16_t> codes(1000);
     std::uint32_t first = 7;
@@ -226,7 +226,7 @@ TEST(SpectrumState, ProcessFlagsTakeOnlyTheirKinds) {
 
 TEST(SpectrumState, TraceSettersIgnoreWhatTheyCannotTake) {
     auto state = GridState();
-    SpecTraceRecord* trace = state->traces[1].get();
+    SpectrumTrace* trace = state->traces[1].get();
     SpecTrace_SetDetector(trace, 1, 3);
     EXPECT_EQ(trace->detector[1], SpectrumDetector::Average);
     SpecTrace_SetDetector(trace, 1, 4);

@@ -33,8 +33,9 @@ SpectrumCsvFile File(std::uint32_t points, std::uint32_t leading, SpectrumUnit u
                          .leading = leading,
                          .valid = points - leading};
     for (std::uint32_t k = 0; k < points; ++k) file.freq.push_back(1000 + 10.0f * static_cast<float>(k));
-    file.columns.push_back(
-        {.trace = SpectrumTrace::Normal, .codes = std::vector<std::uint16_t>(points, 75 + 128 + 25), .position = 75});
+    file.columns.push_back({.trace = SpectrumTraceKind::Normal,
+                            .codes = std::vector<std::uint16_t>(points, 75 + 128 + 25),
+                            .position = 75});
     return file;
 }
 
@@ -80,7 +81,7 @@ TEST(SpectrumCsv, UnitsScalesAndColumns) {
     file.unit = SpectrumUnit::VoltsRms;
     file.scaleIndex = 5;  // 0.1 V a division
     file.columns.push_back(
-        {.trace = SpectrumTrace::Average, .codes = std::vector<std::uint16_t>(100, 128), .position = 0});
+        {.trace = SpectrumTraceKind::Average, .codes = std::vector<std::uint16_t>(100, 128), .position = 0});
     const std::string text = Write(file).text;
     EXPECT_NE(text.find("Vertical Unit,V,\r\n"), std::string::npos);
     EXPECT_NE(text.find("FREQUENCY,NORM,AVERAGE,\r\n"), std::string::npos);

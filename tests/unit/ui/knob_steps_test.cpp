@@ -9,6 +9,7 @@
 #include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/deferred_action.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_layout.h"
@@ -88,13 +89,13 @@ TEST_F(KnobSteps, SegmentsMoveByTheirCurve) {
 
 // The list of 256 .. 2 averages: one entry an event, a positive count towards fewer, and no wrap at either end.
 TEST_F(KnobSteps, TheAverageCountWalksItsListOneAnEventAndStopsAtTheEnds) {
-    SpectrumSettings.selectedTrace = SpectrumTrace::Average;
+    SpectrumSettings.selectedTrace = SpectrumTraceKind::Average;
     SpectrumSettings.avgExponent = 4;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent,
          {{15, 3}, {-1, 4}, {-15, 5}, {-1, 6}, {-1, 7}, {-1, 8}, {-15, 8}});
     SpectrumSettings.avgExponent = 1;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 1}, {0, 1}});
-    SpectrumSettings.selectedTrace = SpectrumTrace::Normal;
+    SpectrumSettings.selectedTrace = SpectrumTraceKind::Normal;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{-1, 1}});
 }
 
@@ -107,7 +108,7 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
         Hor_RunDeferredAction();
     }
     ASSERT_EQ(Hor_GetDeferredAction(), DeferredAction::None);
-    SpectrumSettings.selectedTrace = SpectrumTrace::Average;
+    SpectrumSettings.selectedTrace = SpectrumTraceKind::Average;
     SpectrumSettings.avgExponent = 4;
     RunState = RunMode::Stopped;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 3}});
@@ -115,7 +116,11 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
     RunState = RunMode::Running;
     Turn(SideMenu::SpectrumTraces, 4, SpectrumSettings.avgExponent, {{1, 2}});
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
-    Turn(SideMenu::SpectrumAmplitude, 3, SpectrumSettings.position, {{-1, 76}, {-1, 77}});
+    // The position knob is the math position knob, which in the spectrum view moves the view's traces.
+    const DisplayMode mode = DisplayModeState;
+    DisplayModeState = DisplayMode::Spectrum;
+    Turn(SideMenu::SpectrumAmplitude, 3, SpectrumSettings.position, {{-1, 76}, {-1, 77}, {-16, 95}});
+    DisplayModeState = mode;
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
 }
 

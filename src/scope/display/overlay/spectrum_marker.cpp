@@ -18,16 +18,16 @@ constexpr int EntryWidth = 12;
 constexpr int EntryHeight = 10;
 
 struct LegendEntry {
-    SpectrumTrace trace;
+    SpectrumTraceKind trace;
     std::string_view label;
 };
 
 // From the highest trace to the lowest.
 constexpr std::array<LegendEntry, SpectrumTraceCount> Legend{{
-    {SpectrumTrace::MaxHold, "M"},
-    {SpectrumTrace::Average, "A"},
-    {SpectrumTrace::Normal, "N"},
-    {SpectrumTrace::MinHold, "m"},
+    {SpectrumTraceKind::MaxHold, "M"},
+    {SpectrumTraceKind::Average, "A"},
+    {SpectrumTraceKind::Normal, "N"},
+    {SpectrumTraceKind::MinHold, "m"},
 }};
 
 GrColour MarkerColour() { return Disp_InterfaceColour(ColourId::Amber); }

@@ -183,30 +183,86 @@ int Expr_Precedence(TokenCode code) {
 
 namespace {
 
+// The kind of a formula that begins with the function, "!(" or measurement `code`; 30 for several operations (the
+// constant code stands for them), 62 for anything else.
 std::uint8_t Expr_FunctionResultKind(TokenCode code) {
+    if (code == Token::Fft) return FormulaKind::Fft;
     if (code == Token::Diff) return FormulaKind::Differentiate;
     if (code == Token::Intg) return FormulaKind::Integrate;
     if (code == Token::Not) return FormulaKind::Not;
+    if (code == Token::Constant) return FormulaKind::Compound;
     if (IsMeasurement(code)) return static_cast<std::uint8_t>(FormulaKind::FirstMeasurement + code - Token::PeakToPeak);
-    return static_cast<std::uint8_t>(FormulaKind::FirstFunction + code - Token::Log);
+    if (code >= Token::Log && code <= Token::Atan)
+        return static_cast<std::uint8_t>(FormulaKind::FirstFunction + code - Token::Log);
+    return FormulaKind::Bracketed;
 }
 
+// The kind of a formula whose top-level operator is `code`, with the same two others.
 std::uint8_t Expr_OperatorResultKind(TokenCode code) {
     if (code == Token::And) return FormulaKind::And;
     if (code == Token::Or) return FormulaKind::Or;
-    if (IsComparison(code)) return static_cast<std::uint8_t>(FormulaKind::Less + code - Token::Less);
-    return static_cast<std::uint8_t>(FormulaKind::Plus + code - Token::Plus);
+    if (code == Token::Constant) return FormulaKind::Compound;
+    if (code >= Token::Less && code <= Token::NotEqual)
+        return static_cast<std::uint8_t>(FormulaKind::Less + code - Token::Less);
+    if (IsArithmetic(code)) return static_cast<std::uint8_t>(FormulaKind::Plus + code - Token::Plus);
+    return FormulaKind::Bracketed;
 }
 
-bool IsLeaf(const Node& node) { return node.first < 0 && !node.bracketed; }
-
-std::uint8_t KindOf(const std::vector<Node>& nodes, int root, int length) {
-    const Node& n = nodes[root];
-    if (length == 1) return FormulaKind::SingleOperand;
-    if (n.bracketed) return FormulaKind::Bracketed;
-    if (IsFunction(n.code) || n.code == Token::Not || IsMeasurement(n.code)) return Expr_FunctionResultKind(n.code);
-    if (!n.folded && IsLeaf(nodes[n.first]) && IsLeaf(nodes[n.second])) return Expr_OperatorResultKind(n.code);
-    return FormulaKind::Compound;
+// The kind of a formula by where its operations stand: the function, "!(" or measurement that opens it, overridden
+// by the operator at its first or second token; an operation further in, or one after the opening bracket has closed,
+// counts as several (the constant code). The result of a single code is the single operand.
+std::uint8_t ResultKindOf(std::span<const FormulaToken> tokens, int programLength) {
+    constexpr TokenCode None = Token::None;
+    TokenCode firstKind = None, topOperator = None;
+    bool justOpened = false, tracking = true;
+    int nesting = 0, signRun = 0;
+    const auto endsTracking = [&] {
+        if (!tracking) firstKind = Token::Constant;
+    };
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const TokenCode t = tokens[i].code;
+        const bool afterExponent = i > 0 && tokens[i - 1].code == Token::Exponent;
+        if (IsSource(t) || IsVariable(t) || IsDigit(t) || t == Token::Point || t == Token::Exponent) {
+            signRun = 0;
+        } else if (IsFunction(t) || t == Token::Open || t == Token::Not || IsMeasurement(t)) {
+            if (i == 0) firstKind = t;
+            if (tracking) ++nesting;
+            justOpened = true;
+            signRun = 0;
+        } else if (t == Token::Close) {
+            if (nesting == 1) tracking = false;
+            --nesting;
+            justOpened = false;
+        } else if (IsArithmetic(t)) {
+            if (IsSign(t) && afterExponent) {
+                signRun = 0;
+                continue;
+            }
+            if (IsSign(t)) ++signRun;
+            if (signRun > 1) {
+                // A second sign in a row folds into the first.
+                if (justOpened) {
+                    justOpened = false;
+                    continue;
+                }
+                topOperator = i == 1 ? t : Token::Constant;
+                endsTracking();
+                continue;
+            }
+            if (!justOpened) topOperator = i <= 1 ? t : Token::Constant;
+            justOpened = false;  // the opener on the stack takes the operator in
+            endsTracking();
+        } else if (IsComparison(t)) {
+            justOpened = false;
+            endsTracking();
+            topOperator = i == 1 ? t : Token::Constant;
+        }
+    }
+    if (programLength == 1) return FormulaKind::SingleOperand;
+    std::uint8_t kind = FormulaKind::Bracketed;
+    if (firstKind != None) kind = Expr_FunctionResultKind(firstKind);
+    if (topOperator != None) kind = Expr_OperatorResultKind(topOperator);
+    return kind;
 }
 
 }  // namespace
@@ -223,7 +279,7 @@ CompileResult Expr_ToPostfix(const FormulaEdit& edit) {
     Emitter emitter{parser.nodes, program};
     emitter.node(root);
     if (emitter.overflow || program.depth > MaxFormulaDepth) return {std::nullopt, CompileError::TooLarge};
-    program.kind = KindOf(parser.nodes, root, program.length);
+    program.kind = ResultKindOf(tokens, program.length);
     program.hasScalarOperand = std::ranges::any_of(tokens, [](const FormulaToken& token) {
         return IsDigit(token.code) || IsVariable(token.code) || IsMeasurement(token.code);
     });

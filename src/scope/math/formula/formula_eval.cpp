@@ -147,17 +147,18 @@ struct Evaluator {
             x = {.wave = true, .length = length, .source = 0, .fromChannel = true};
         }
         const std::span<float> values = cells(depth - 1);
+        ExprAccumulator = 0.0;
         if (code == Token::Intg) {
-            double sum = 0;
-            for (float& v : values) {
-                if (!std::isnan(v)) sum += v;
-                v = static_cast<float>(Limited(std::isnan(v) ? NoValue : sum / rate));
-            }
+            // The running sum of the values over time; a point without a value adds nothing.
+            for (float& v : values)
+                if (!std::isnan(v)) v = static_cast<float>(Limited(Expr_ApplyFunction(code, v) / rate));
         } else if (code == Token::Diff) {
             // The slope to the next point; the last point keeps the slope before it.
             const std::size_t n = values.size();
-            for (std::size_t j = 0; j + 1 < n; ++j)
-                values[j] = static_cast<float>(Limited((values[j + 1] - values[j]) * rate));
+            for (std::size_t j = 0; j + 1 < n; ++j) {
+                ExprAccumulator = values[j + 1];
+                values[j] = static_cast<float>(Limited(Expr_ApplyFunction(code, values[j]) * rate));
+            }
             if (n > 0) values[n - 1] = n > 1 ? values[n - 2] : 0.0f;
         } else {
             for (float& v : values) v = static_cast<float>(Limited(Expr_ApplyFunction(code, v)));
@@ -280,59 +281,94 @@ struct Evaluator {
 
 }  // namespace
 
-double Expr_ApplyFunction(TokenCode function, double x) {
-    if (std::isnan(x)) return NoValue;
+namespace {
+
+double DegreesOf(double radians) { return radians * 180.0 / Pi; }
+
+}  // namespace
+
+// By token code - 8. One-argument entries read a and ignore b; the guards of Expr_FunctionOutsideDomain come first.
+const std::array<ExprEntry, ExprFunctionCount> ExprFunctionTable{
+    [](double, double) { return 0.0; },  // FFT( has no transform here
+    [](double a, double) { return ExprAccumulator += a; },
+    [](double a, double) { return ExprAccumulator - a; },  // the caller has put the next value in the accumulator
+    [](double a, double) { return std::log10(a); },
+    [](double a, double) { return std::log(a); },
+    [](double a, double) { return std::exp(a); },
+    [](double a, double) { return std::sqrt(a); },
+    [](double a, double) { return std::abs(a); },
+    [](double a, double) { return a * Pi / 180.0; },
+    [](double a, double) { return DegreesOf(a); },
+    [](double a, double) { return std::sin(a); },
+    [](double a, double) { return std::cos(a); },
+    [](double a, double) { return std::tan(a); },
+    [](double a, double) { return DegreesOf(std::asin(a)); },
+    [](double a, double) { return DegreesOf(std::acos(a)); },
+    [](double a, double) { return DegreesOf(std::atan(a)); },
+};
+
+// By token code - 26. The brackets are never applied; "!(" takes its one operand as b. Comparisons give 1.0 or 0.0.
+const std::array<ExprEntry, ExprOperatorCount> ExprOperatorTable{
+    [](double a, double b) { return a + b; },
+    [](double a, double b) { return a - b; },
+    [](double a, double b) { return a * b; },
+    [](double a, double b) { return a / b; },  // the callers deal with a divisor of 0
+    nullptr,
+    nullptr,
+    [](double, double b) { return b == 0.0 ? 1.0 : 0.0; },
+    [](double a, double b) { return a < b ? 1.0 : 0.0; },
+    [](double a, double b) { return a > b ? 1.0 : 0.0; },
+    [](double a, double b) { return a <= b ? 1.0 : 0.0; },
+    [](double a, double b) { return a >= b ? 1.0 : 0.0; },
+    [](double a, double b) { return a == b ? 1.0 : 0.0; },
+    [](double a, double b) { return a != b ? 1.0 : 0.0; },
+    [](double a, double b) { return Truth(a) || Truth(b) ? 1.0 : 0.0; },
+    [](double a, double b) { return Truth(a) && Truth(b) ? 1.0 : 0.0; },
+};
+
+bool Expr_FunctionOutsideDomain(TokenCode function, double x) {
     switch (function) {
-    case Token::Log: return x > 0 ? std::log10(x) : NoValue;
-    case Token::Ln: return x > 0 ? std::log(x) : NoValue;
-    case Token::Exp: return std::exp(x);
-    case Token::Sqrt: return x < 0 ? NoValue : std::sqrt(x);
-    case Token::Abs: return std::abs(x);
-    case Token::Rad: return x * Pi / 180.0;
-    case Token::Deg: return x * 180.0 / Pi;
-    case Token::Sin: return std::sin(x);
-    case Token::Cos: return std::cos(x);
-    case Token::Tan: return x / 90.0 == 1.0 || x / 90.0 == 3.0 ? NoValue : std::tan(x);
-    case Token::Asin: return x > 1 || x < -1 ? NoValue : std::asin(x) * 180.0 / Pi;
-    case Token::Acos: return x > 1 || x < -1 ? NoValue : std::acos(x) * 180.0 / Pi;
-    case Token::Atan: return std::atan(x) * 180.0 / Pi;
-    case Token::Not: return x == 0.0 ? 1.0 : 0.0;
-    default: return 0.0;  // FFT( has no transform here
+    case Token::Log:
+    case Token::Ln: return x <= 0;
+    case Token::Sqrt: return x < 0;
+    case Token::Tan: return x / 90.0 == 1.0 || x / 90.0 == 3.0;
+    case Token::Asin:
+    case Token::Acos: return x > 1 || x < -1;
+    default: return false;
     }
 }
 
+double Expr_ApplyFunction(TokenCode function, double x) {
+    if (function == Token::Not) return Expr_ApplyOperator(Token::Not, 0.0, x);
+    if (!IsFunction(function) || std::isnan(x) || Expr_FunctionOutsideDomain(function, x)) return NoValue;
+    return ExprFunctionTable[function - Token::Fft](x, 0.0);
+}
+
 double Expr_ApplyOperator(TokenCode op, double a, double b) {
-    if (std::isnan(a) || std::isnan(b)) return NoValue;
-    switch (op) {
-    case Token::Plus: return a + b;
-    case Token::Minus: return a - b;
-    case Token::Times: return a * b;
-    case Token::Divide: return b == 0.0 ? NoValue : a / b;
-    case Token::Less: return a < b;
-    case Token::Greater: return a > b;
-    case Token::LessOrEqual: return a <= b;
-    case Token::GreaterOrEqual: return a >= b;
-    case Token::Equal: return a == b;
-    case Token::NotEqual: return a != b;
-    case Token::Or: return Truth(a) || Truth(b);
-    case Token::And: return Truth(a) && Truth(b);
-    default: return NoValue;
-    }
+    if (std::isnan(a) || std::isnan(b) || op < Token::Plus || op > Token::And) return NoValue;
+    if (op == Token::Divide && b == 0.0) return NoValue;
+    const ExprEntry entry = ExprOperatorTable[op - Token::Plus];
+    return entry ? entry(a, b) : NoValue;
 }
 
 FormulaOutcome Expr_Evaluate(const ExprProgram& program, const FormulaInputs& inputs, FormulaWorkspace& workspace) {
     return Evaluator{program, inputs, workspace}.run();
 }
 
-float Expr_AdvScale(int index) {
-    constexpr std::array<float, 3> Mantissas{2, 5, 10};
-    index = std::clamp(index, 0, AdvScaleCount - 1);
-    return static_cast<float>(Mantissas[index % 3] * std::pow(10.0, index / 3 - 12));
-}
+const std::array<float, AdvScaleCount> MathAdvScaleTable = [] {
+    constexpr std::array<double, 3> Mantissas{2, 5, 10};
+    std::array<float, AdvScaleCount> table{};
+    for (int index = 0; index < AdvScaleCount; ++index)
+        table[static_cast<std::size_t>(index)] =
+            static_cast<float>(Mantissas[index % 3] * std::pow(10.0, index / 3 - 12));
+    return table;
+}();
+
+std::span<const float> Math_GetAutoRangeTable() { return MathAdvScaleTable; }
 
 std::optional<int> Expr_ChooseAdvScale(float min, float max) {
     for (int index = 0; index < AdvScaleCount; ++index) {
-        const double reach = 4.0 * Expr_AdvScale(index);
+        const double reach = 4.0 * MathAdvScaleTable[static_cast<std::size_t>(index)];
         if (-reach < min && max < reach) return index;
     }
     return std::nullopt;

@@ -70,13 +70,29 @@ struct FormulaWorkspace {
 
 FormulaOutcome Expr_Evaluate(const ExprProgram& program, const FormulaInputs& inputs, FormulaWorkspace& workspace);
 
-// The function and operator entries, on single values; a value outside the function's domain gives not a number.
+// The arithmetic of formulas: every function and operator takes two values and gives one (a function reads only the
+// first).
+using ExprEntry = double (*)(double a, double b);
+inline constexpr int ExprFunctionCount = 16;  // token codes FFT( .. ATAN(
+inline constexpr int ExprOperatorCount = 15;  // token codes "+" .. "&&"
+extern const std::array<ExprEntry, ExprFunctionCount> ExprFunctionTable;
+extern const std::array<ExprEntry, ExprOperatorCount> ExprOperatorTable;
+// What INTG( adds to and DIFF( subtracts from; an evaluation sets it to 0 before each function of a waveform.
+inline double ExprAccumulator = 0;
+
+// Whether a function of x has no value: LOG( and LN( of x <= 0, SQRT( below 0, TAN( of 90 and 270, ASIN( and ACOS(
+// beyond 1.
+bool Expr_FunctionOutsideDomain(TokenCode function, double x);
+// The table entries on single values, guarded; not a number where there is no value (outside the domain, a divisor
+// of 0, or a point without a value in).
 double Expr_ApplyFunction(TokenCode function, double x);
 double Expr_ApplyOperator(TokenCode op, double a, double b);
 
 // The 1-2-5 series of volts per division of advanced math, 2e-12 to 5e14.
 inline constexpr int AdvScaleCount = 80;
-float Expr_AdvScale(int index);
+extern const std::array<float, AdvScaleCount> MathAdvScaleTable;
+// The table of the automatic scale choice and its 80 rows.
+std::span<const float> Math_GetAutoRangeTable();
 // The first scale whose four divisions above and below the zero level hold both values.
 std::optional<int> Expr_ChooseAdvScale(float min, float max);
 

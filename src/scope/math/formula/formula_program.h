@@ -14,14 +14,14 @@ inline constexpr int MaxFormulaDepth = 8;
 
 // The outermost operation of a formula, which the rest of math uses like the operation of dual-source math.
 namespace FormulaKind {
-inline constexpr std::uint8_t Plus = 0, Minus = 1, Times = 2, Divide = 3, Differentiate = 5, Integrate = 6;
+inline constexpr std::uint8_t Plus = 0, Minus = 1, Times = 2, Divide = 3, Fft = 4, Differentiate = 5, Integrate = 6;
 inline constexpr std::uint8_t FirstFunction = 7;  // log( .. atan(, by code
 inline constexpr std::uint8_t SquareRoot = FirstFunction + (Token::Sqrt - Token::Log);
 inline constexpr std::uint8_t Not = 21, Less = 22, NotEqual = 27, And = 28, Or = 29;
 inline constexpr std::uint8_t Compound = 30;  // several operations
 inline constexpr std::uint8_t SingleOperand = 31;
 inline constexpr std::uint8_t FirstMeasurement = 32;  // Pk-Pk( .. Phase(, by code
-inline constexpr std::uint8_t Bracketed = 62;         // the whole formula is in brackets
+inline constexpr std::uint8_t Bracketed = 62;         // none of the above, as a formula that begins with "("
 }  // namespace FormulaKind
 
 struct ExprProgram {

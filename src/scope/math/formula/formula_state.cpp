@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/casts.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/display/redraw.h"
@@ -122,7 +123,7 @@ void FollowAutoRange(float min, float max, bool measurementMissing) {
 // The result as screen codes at the scale in force, a number as a flat line; returns the points written. A formula of
 // one operand is evaluated as any other, so its result comes here too.
 int Math_ScaleResultToCodes(const FormulaOutcome& outcome, int pointCount, std::span<std::uint16_t> codes) {
-    const double voltsPerCode = Expr_AdvScale(MathSettings.advScaleIndex) / CodesPerDivision;
+    const double voltsPerCode = ClampedAt(MathAdvScaleTable, MathSettings.advScaleIndex) / CodesPerDivision;
     const int zero = GroundCode(MathSettings.position);
     if (outcome.scalar) {
         const int length = std::min<int>(std::max(pointCount, 1), static_cast<int>(codes.size()));
