@@ -54,47 +54,6 @@ std::vector<std::int16_t> StoredWindow(std::uint16_t window, std::uint32_t n) {
 
 // ---- Plans
 std::array<kiss_fftr_cfg, 3> RealPlans{};  // 10000, 100000 and 1000000 points
-
-// The radix order of each real plan's inner complex transform of n/2 points: (radix, length that remains) pairs.
-struct Factor {
-    int radix, remaining;
-};
-constexpr std::array<Factor, 6> Factors10k{{{4, 1250}, {5, 250}, {5, 50}, {5, 10}, {5, 2}, {2, 1}}};
-constexpr std::array<Factor, 7> Factors100k{{{4, 12500}, {5, 2500}, {5, 500}, {5, 100}, {5, 20}, {5, 4}, {4, 1}}};
-constexpr std::array<Factor, 9> Factors1M{
-    {{4, 125000}, {4, 31250}, {2, 15625}, {5, 3125}, {5, 625}, {5, 125}, {5, 25}, {5, 5}, {5, 1}}};
-const std::array<std::span<const Factor>, 3> RealPlanFactors{Factors10k, Factors100k, Factors1M};
-
-// The head of the dependency's plan records, as its float build lays them out: the complex plan's length, direction
-// and factor list, and the real plan's inner complex plan.
-constexpr int PlanFactorWords = 64;
-struct ComplexPlanHead {
-    int points;
-    int inverse;
-    std::array<int, PlanFactorWords> factors;
-};
-struct RealPlanHead {
-    kiss_fft_cfg inner;
-};
-
-// Writes the radix order into a complex plan of `points`. The plan is left as made unless its head reads as that
-// length, forward, with a factor list that multiplies out to it, so that a different layout is never written into.
-void WriteFactors(kiss_fft_cfg plan, int points, std::span<const Factor> factors) {
-    if (!plan || factors.size() * 2 > PlanFactorWords) return;
-    auto* head = reinterpret_cast<ComplexPlanHead*>(plan);
-    if (head->points != points || head->inverse != 0) return;
-    long product = 1;
-    for (int i = 0; i + 1 < PlanFactorWords; i += 2) {
-        if (head->factors[i] < 2) return;
-        product *= head->factors[i];
-        if (head->factors[i + 1] == 1) break;
-    }
-    if (product != points) return;
-    for (std::size_t i = 0; i < factors.size(); ++i) {
-        head->factors[2 * i] = factors[i].radix;
-        head->factors[2 * i + 1] = factors[i].remaining;
-    }
-}
 kiss_fft_cfg Forward2000 = nullptr;
 kiss_fft_cfg Inverse2000 = nullptr;
 std::array<kiss_fft_cpx, ZoomPlanPoints> ZoomIn{}, ZoomOut{};
@@ -277,9 +236,6 @@ void Fft_CreatePlans() {
     for (std::size_t plan = 0; plan < RealPlans.size(); ++plan) {
         if (RealPlans[plan]) continue;
         RealPlans[plan] = kiss_fftr_alloc(RealLengths[plan], 0, nullptr, nullptr);
-        if (RealPlans[plan])
-            WriteFactors(reinterpret_cast<RealPlanHead*>(RealPlans[plan])->inner, RealLengths[plan] / 2,
-                         RealPlanFactors[plan]);
     }
     if (!Forward2000) Forward2000 = kiss_fft_alloc(ZoomPlanPoints, 0, nullptr, nullptr);
     if (!Inverse2000) Inverse2000 = kiss_fft_alloc(ZoomPlanPoints, 1, nullptr, nullptr);

@@ -55,7 +55,7 @@ TEST_F(Fft, LengthsAndPlans) {
     EXPECT_EQ(Fft_LendScratch(request), nullptr);
 }
 
-// The plans run in the engine's own radix order; whatever the order, a bin is the DFT of the windowed samples.
+// Each long real plan gives, in every bin, the discrete Fourier transform of the windowed samples.
 TEST_F(Fft, RealPlansAgreeWithADirectTransform) {
     for (std::uint16_t mode : {FftMode10k, FftMode100k, FftMode1M}) {
         const std::uint32_t n = FftLengthPoints[mode];
