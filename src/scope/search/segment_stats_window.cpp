@@ -509,6 +509,7 @@ void Seg_CloseStatsWindow() {
     if (!SegmentStatRedrawFlags.take(SegmentStatRedraw::Close) && (InStatisticsMenu() || !Gui_WindowExists(Window)))
         return;
     Gui_DestroyWindow(Window);
+    SegmentViewDrawn = false;
 }
 
 const SegmentPlotTexts& Seg_PlotTexts() { return PlotTexts; }
@@ -541,5 +542,7 @@ void Meas_ServiceSegmentStatistics() {
     }
     const auto taken =
         SegmentStatRedrawFlags.take(SegmentStatRedraw::DrawAll | SegmentStatRedraw::Body | SegmentStatRedraw::NewData);
-    if (taken.any()) Compose(taken.test(SegmentStatRedraw::DrawAll));
+    if (!taken.any()) return;
+    Compose(taken.test(SegmentStatRedraw::DrawAll));
+    if (taken.test(SegmentStatRedraw::DrawAll)) SegmentViewDrawn = true;
 }
