@@ -302,7 +302,7 @@ void RestoreUsersSettings() {
 
 }  // namespace
 
-void Ovl_LoadConfirmKeyStates(int row) {
+void Ovl_SetCalStatusItems(int row) {
     using enum CalStatusItem;
     static constexpr std::array<std::array<CalStatusItem, 5>, 3> CalStatusRows{{
         {None, None, None, None, None},
@@ -490,7 +490,7 @@ void Cal_SpcCalibration() {
     SysUtil_HideSysInfo();
     Msg_ShowNow(Message::SpcPrepare);
     Key_FlushEvents();
-    Ovl_LoadConfirmKeyStates(1);
+    Ovl_SetCalStatusItems(1);
     ShowSpcMenu();
     if (WaitForSpcAnswer() == SpcAnswer::Cancel) {
         BackToSystemPage();
@@ -498,7 +498,7 @@ void Cal_SpcCalibration() {
         Msg_RequestClose();
         return;
     }
-    Ovl_LoadConfirmKeyStates(2);
+    Ovl_SetCalStatusItems(2);
     BackupStatus();
     PauseCompensation();
     ShowAllChannelsUpright();
@@ -531,6 +531,6 @@ void Cal_SpcCalibration() {
     RestoreUsersSettings();
     Key_FlushEvents();
     Msg_CloseBox();
-    Ovl_LoadConfirmKeyStates(0);
+    Ovl_SetCalStatusItems(0);
     BackToSystemPage();
 }

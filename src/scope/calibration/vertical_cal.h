@@ -33,4 +33,4 @@ void Cal_LoadSpc();
 enum class CalStatusItem : std::uint8_t { None = 0, Start = 2, Cancel = 3, Running = 4 };
 inline std::array<CalStatusItem, 5> CalStatusItemStates{};
 // Row 0 shows nothing, row 1 the start and cancel keys, row 2 the run.
-void Ovl_LoadConfirmKeyStates(int row);
+void Ovl_SetCalStatusItems(int row);

@@ -191,7 +191,7 @@ std::string Meas_FormatVoltmeterText(MeasItemId item, MeasValue value, const Sou
     if (!value || !std::isfinite(*value) || scale.overRange) return std::string(InvalidText);
     const bool compact = form == TextForm::Compact;
     if (item == MeasItemId::DutyCycle) return Format(compact ? "%.1f" : "%.1f%%", *value);
-    if (item != MeasItemId::Frequency) return std::string(InvalidText);
+    if (item != MeasItemId::Frequency) return {};
     const MeasValue hertz = Meas_ScaleResultItem(item, value, scale);
     if (!hertz) return std::string(InvalidText);
     std::string text = Fmt_SiValue(*hertz, "Hz", FrequencyDigits);

@@ -60,7 +60,7 @@ std::string Meas_FormatItemText(MeasItemId item, MeasValue value, const SourceSc
                                 TextForm form = TextForm::Full);
 
 // The voltmeter's frequency and duty texts: the frequency with five digits in hertz, the duty with one decimal.
-// Other items give "?".
+// Other items give no text.
 std::string Meas_FormatVoltmeterText(MeasItemId item, MeasValue value, const SourceScale& scale,
                                      TextForm form = TextForm::Full);
 

@@ -37,8 +37,19 @@ struct MeasThresholds {
     float mid2 = 0;  // the mid level of a second source in a delay
     float high = 0;
 };
+// The reference levels that a pass works with, in tenths of a percent of the amplitude: taken from the settings once a
+// turn, so that a change in the middle of a pass does not mix two sets.
+struct MeasRefLevelWork {
+    std::uint8_t mode = 0;  // 0: relative to the amplitude, the only mode the settings hold
+    std::int32_t high = 900;
+    std::int32_t low = 100;
+    std::int32_t mid = 500;
+    std::int32_t mid2 = 500;
+};
+MeasRefLevelWork Meas_LoadRefLevels(const MeasRefLevelsRecord& levels);
+
 std::optional<MeasThresholds> Meas_ComputeRefLevels(const MeasLevels& levels, int zero,
-                                                    const MeasRefLevelsRecord& reference);
+                                                    const MeasRefLevelWork& reference);
 
 // The hysteresis of the crossing searches: 1 % of the amplitude, at least one code.
 int Meas_Hysteresis(const MeasLevels& levels);

@@ -148,7 +148,7 @@ struct TurnSettings {
 
 TurnSettings CopySettings() {
     return {.pass = {.method = MeasOptions.topBaseMethod,
-                     .reference = MeasRefLevels,
+                     .reference = Meas_LoadRefLevels(MeasRefLevels),
                      .clipRule = SystemSettings.commandSet == CommandSet::Native ? ClipRule::Refuse : ClipRule::Clamp},
             .gating = MeasOptions.gating,
             .cursors = Meas_SnapshotCursorGates(),
@@ -178,7 +178,7 @@ std::array<std::string, DvmModeCount> Meas_ComputeVoltmeterReadouts(const MeasRe
 // The voltmeter's own pass over the whole record, with the automatic top and base and levels of 10, 50 and 90 %.
 constexpr MeasGatingMode VoltmeterGating = MeasGatingMode::Off;
 constexpr MeasTopBaseMethod VoltmeterMethod = MeasTopBaseMethod::Auto;
-constexpr MeasRefLevelsRecord VoltmeterRefLevels{};
+constexpr MeasRefLevelWork VoltmeterRefLevels{};
 
 struct VoltmeterPass {
     SourceMeasurement measurement;

@@ -40,7 +40,7 @@ SourceMeasurement LentBy(const SourceMeasurement& pass) {
 
 }  // namespace
 
-bool Meas_RefLevelsEqual(const MeasRefLevelsRecord& a, const MeasRefLevelsRecord& b) {
+bool Meas_RefLevelsEqual(const MeasRefLevelWork& a, const MeasRefLevelWork& b) {
     return a.mode == 0 && b.mode == 0 && a.high == b.high && a.low == b.low && a.mid == b.mid && a.mid2 == b.mid2;
 }
 

@@ -11,7 +11,7 @@
 
 struct MeasPassSettings {
     MeasTopBaseMethod method = MeasTopBaseMethod::Auto;
-    MeasRefLevelsRecord reference;
+    MeasRefLevelWork reference;
     ClipRule clipRule = ClipRule::Clamp;
 };
 
@@ -29,7 +29,7 @@ SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zer
                                           const SourceMeasurement* reused = nullptr);
 
 // Whether two sets of reference levels are the same relative levels; absolute ones never compare equal.
-bool Meas_RefLevelsEqual(const MeasRefLevelsRecord& a, const MeasRefLevelsRecord& b);
+bool Meas_RefLevelsEqual(const MeasRefLevelWork& a, const MeasRefLevelWork& b);
 
 // The four counts of the pass into its result, from its levels over the same samples: none without levels.
 void Meas_StoreEdgeCounts(SourceMeasurement& measurement, std::span<const Code> samples, int zero);

@@ -159,7 +159,9 @@ void Seg_MeasureSnapshotSegment(MeasGatingMode gating, const MeasPassSettings& p
         list = MeasSelection.segments;
     }
     Meas_RunSegmentPipeline(AcqSegState.statisticsSegment, AcqSegState.statisticsCount, list, records, gating, pass);
-    SegmentStatRedrawFlags.raise(SegmentStatRedraw::NewData);
+    // A window not yet drawn whole is drawn whole, and brought over the panels.
+    if (SegmentSettings.statisticsOn)
+        SegmentStatRedrawFlags.raise(SegmentViewDrawn ? SegmentStatRedraw::NewData : SegmentStatRedraw::DrawAll);
 }
 
 void Seg_ReleaseStatTablesWhenOff() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -28,6 +29,8 @@ enum class SegmentStatRedraw : std::uint16_t {
     NewData = 0x800,  // the measurement thread stored a segment
 };
 inline FlagWord<SegmentStatRedraw> SegmentStatRedrawFlags;
+// The statistics window has been drawn whole since it opened: from then on new data redraws it as it stands.
+inline std::atomic<bool> SegmentViewDrawn = false;
 inline constexpr int MaxSegmentRowItems = 8;
 
 // One measured item of one segment: which list entry it came from, and its value.

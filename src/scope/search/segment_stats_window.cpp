@@ -1,6 +1,8 @@
 // The statistics of the captured segments: a window over the waveform area with a histogram of one measurement over
 // all segments (the plot) or the values of every measurement per segment (the table), and the side menu that works it.
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,31 +99,28 @@ void Fill(GrColour colour, GrBox box) { Gui_FillBox(Pixmap, colour, box); }
 
 bool IsTable() { return SegmentSettings.statisticsView == SegmentView::Table; }
 
-int PlotChannel() {
-    const std::optional<MeasListEntry> entry = SelectedEntry();
-    return entry ? static_cast<int>(entry->source) : 0;
-}
-int ViewChannel() { return IsTable() ? SegmentSettings.tableSource : PlotChannel(); }
-
-void DrawFrame() {
+// The window on the screen, and the frame with the rules that divide title, body and status line.
+void DrawFrame(std::span<const int> rules) {
+    ShowPanelWindow(Window, Place, Back);
     Gui_DrawBevelBox(Pixmap, Back, 0, 0, Place.width, Place.height);
     GrSetGCForeground(Gc, Colour::White);
-    for (const int y : IsTable() ? std::array{50, 120, 370} : std::array{50, 285, 370})
-        GrLine(Pixmap, Gc, 6, y, 613, y);
+    for (const int y : rules) GrLine(Pixmap, Gc, 6, y, 613, y);
 }
 
-void DrawTitle() {
-    const int channel = ViewChannel();
-    const auto source = static_cast<TraceSource>(channel);
-    if (IsTable()) {
-        Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), TableTag.x, TableTag.y, SourceColour(source));
-        Text(TitleX, TitleY, Translate(N_("Segment Summary")), TitleColour);
-        Text(15, 45, Translate(N_("View and examine measurement results for acquired segments.")), Colour::White);
-        return;
-    }
+void Meas_DrawSegmentTableTitle() {
+    const int channel = SegmentSettings.tableSource;
+    Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), TableTag.x, TableTag.y,
+                   SourceColour(static_cast<TraceSource>(channel)));
+    Text(TitleX, TitleY, Translate(N_("Segment Summary")), TitleColour);
+    Text(15, 45, Translate(N_("View and examine measurement results for acquired segments.")), Colour::White);
+}
+
+void Meas_DrawSegmentPlotTitle() {
     const std::string title = Translate(N_("Segment Plot:"));
     Text(TitleX, TitleY, title, TitleColour);
     if (const std::optional<MeasListEntry> entry = SelectedEntry()) {
+        const int channel = static_cast<int>(entry->source);
+        const auto source = static_cast<TraceSource>(channel);
         // A long title pushes the tag and the item along, so that neither covers it.
         const int tagX = std::max(PlotTag.x, TitleX + CellWidth * GrTextCells(title) + PlotTagGap);
         Disp_DrawGlyph(Pixmap, Glyphs::ChannelBadge(channel), tagX, PlotTag.y, SourceColour(source));
@@ -250,7 +249,7 @@ bool Meas_DrawSegmentPlotBars() {
 }
 
 // The plot's fixed labels, in the places where the statistics lines of a finished capture overwrite them.
-void DrawPlotLabels() {
+void Meas_DrawSegmentPlotLabels() {
     struct Label {
         int x, y;
         const char* text;
@@ -270,7 +269,8 @@ void DrawPlotLabels() {
     for (const Label& label : Labels) Text(label.x, label.y, Translate(label.text), Colour::White);
 }
 
-void DrawStatusLine(bool found) {
+// `found`: the body found the data it shows.
+void Meas_DrawSegmentStatusLine(bool found) {
     static int spinner = 0;
     constexpr const char* Spinner[] = {"/", "\\", "|"};
     Fill(Back, {5, 375, 610, 16});
@@ -295,6 +295,33 @@ void DrawStatusLine(bool found) {
          AnalysingColour);
 }
 
+void Meas_DrawSegmentPlotFrame() {
+    DrawFrame(std::array{50, 285, 370});
+    Meas_DrawSegmentPlotLabels();
+}
+
+void Meas_DrawSegmentTableFrame() {
+    DrawFrame(std::array{50, 120, 370});
+    Meas_DrawSegmentTableColumns();
+}
+
+// The body of a view while the capture is still being measured.
+bool Meas_SegmentViewNoOp() { return false; }
+
+// The four steps that draw a view, in their order. The body tells the status line whether it found its data.
+struct SegmentViewSteps {
+    void (*frame)();
+    void (*title)();
+    bool (*body)();
+    void (*status)(bool found);
+};
+
+// By SegmentView.
+constexpr std::array<SegmentViewSteps, 2> SegmentStatViews{{
+    {Meas_DrawSegmentPlotFrame, Meas_DrawSegmentPlotTitle, Meas_DrawSegmentPlotBars, Meas_DrawSegmentStatusLine},
+    {Meas_DrawSegmentTableFrame, Meas_DrawSegmentTableTitle, Meas_DrawSegmentTableRows, Meas_DrawSegmentStatusLine},
+}};
+
 // `raise`: the window comes over the bars and panels that were drawn since it opened.
 void Compose(bool raise) {
     if (!Gui_WindowExists(Pixmap)) {
@@ -303,19 +330,12 @@ void Compose(bool raise) {
         GrSetGCBackground(Gc, Back);
         GrSetGCUseBackground(Gc, false);
     }
-    ShowPanelWindow(Window, Place, Back);
+    const SegmentViewSteps& view = SegmentStatViews[IsTable() ? 1 : 0];
+    view.frame();
     if (raise) GrRaiseWindow(Window);
-    DrawFrame();
-    DrawTitle();
-    bool found = false;
-    if (IsTable()) {
-        Meas_DrawSegmentTableColumns();
-        if (Complete) found = Meas_DrawSegmentTableRows();
-    } else {
-        DrawPlotLabels();
-        if (Complete) found = Meas_DrawSegmentPlotBars();
-    }
-    DrawStatusLine(found);
+    view.title();
+    const bool found = (Complete ? view.body : Meas_SegmentViewNoOp)();
+    view.status(found);
     GrCopyArea(Window, Gc, 0, 0, Place.width, Place.height, Pixmap, 0, 0);
 }
 
@@ -489,6 +509,7 @@ void Seg_CloseStatsWindow() {
     if (!SegmentStatRedrawFlags.take(SegmentStatRedraw::Close) && (InStatisticsMenu() || !Gui_WindowExists(Window)))
         return;
     Gui_DestroyWindow(Window);
+    SegmentViewDrawn = false;
 }
 
 const SegmentPlotTexts& Seg_PlotTexts() { return PlotTexts; }
@@ -521,5 +542,7 @@ void Meas_ServiceSegmentStatistics() {
     }
     const auto taken =
         SegmentStatRedrawFlags.take(SegmentStatRedraw::DrawAll | SegmentStatRedraw::Body | SegmentStatRedraw::NewData);
-    if (taken.any()) Compose(taken.test(SegmentStatRedraw::DrawAll));
+    if (!taken.any()) return;
+    Compose(taken.test(SegmentStatRedraw::DrawAll));
+    if (taken.test(SegmentStatRedraw::DrawAll)) SegmentViewDrawn = true;
 }

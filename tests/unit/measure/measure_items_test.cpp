@@ -134,12 +134,12 @@ TEST(MeasureItems, APassThatLendsItsLevelsGivesTheSameResults) {
     EXPECT_TRUE(own.result[Period].has_value());
     EXPECT_EQ(lent.crossings.count, own.crossings.count);
 
-    const MeasRefLevelsRecord standard{};
-    MeasRefLevelsRecord moved = standard;
+    const MeasRefLevelWork standard = Meas_LoadRefLevels(MeasRefLevelsRecord{});
+    MeasRefLevelWork moved = standard;
     moved.mid2 = 400;
-    MeasRefLevelsRecord absolute = standard;
+    MeasRefLevelWork absolute = standard;
     absolute.mode = 1;
-    EXPECT_TRUE(Meas_RefLevelsEqual(standard, MeasRefLevelsRecord{}));
+    EXPECT_TRUE(Meas_RefLevelsEqual(standard, MeasRefLevelWork{}));
     EXPECT_FALSE(Meas_RefLevelsEqual(standard, moved));
     EXPECT_FALSE(Meas_RefLevelsEqual(absolute, absolute));
 }

@@ -232,6 +232,8 @@ TEST(MeasureTexts, TheVoltmetersFrequencyAndDutyHaveTheirOwnDigits) {
     SourceScale clipped = scale;
     clipped.overRange = true;
     EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::DutyCycle, 30.0f, clipped), "?");
+    // The voltmeter has no other readings.
+    EXPECT_EQ(Meas_FormatVoltmeterText(MeasItemId::Period, 30.0f, scale), "");
 }
 
 }  // namespace
