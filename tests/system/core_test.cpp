@@ -155,6 +155,19 @@ TEST(Keys, ZoomPlayStopsTheAcquisitionAndRefusesRun) {
     EXPECT_TRUE(Lights(scope, "0 7"));
 }
 
+// The test takes every key for itself; the hardcopy key leads through the colour bars, whose end lights every LED.
+// Leaving it puts back the lights of the instrument's state, not all of them.
+TEST(Keys, TheKeyTestKeepsItsKeysAndEndsWithTheInstrumentsLights) {
+    Instrument scope;
+    scope.press("utility bmenu2 rmenu5 rmenu5 rmenu3");
+    scope.press("ch2 runstop");
+    for (int press = 0; press < 7; ++press) scope.press("hardcopy");
+    Settle(scope);
+    EXPECT_EQ(SplitWords(scope.sim("leds")).size(), 32u) << "all lit";
+    scope.press("hardcopy");
+    EXPECT_TRUE(Lights(scope, "0 6")) << "CH2 and RUN/STOP were the test's";
+}
+
 // The keyboard is noticed within a second of being plugged in.
 void PlugKeyboard(Instrument& scope) {
     scope.sim("keyboard plug");
