@@ -199,4 +199,25 @@ TEST(UsbKeyboard, NotesAreKeptByF10AndDroppedByEsc) {
     EXPECT_TRUE(scope.shows("Filter#2"));
 }
 
+// The saved notes go beside every picture that the hardcopy key saves, one line for each channel of the model.
+TEST(UsbKeyboard, TheHardcopyWritesTheNotesBesideItsPicture) {
+    Instrument scope({.channels = 2});
+    PlugKeyboard(scope);
+    scope.sim("keyboard press ctrl+f1");
+    ASSERT_TRUE(scope.shows("Project A"));
+    scope.sim("keyboard type Filter");
+    scope.sim("keyboard press f10");
+    ASSERT_TRUE(scope.shows("Complete!"));
+    scope.press("hardcopy");
+    const std::string notes = scope.path("/home/dso/Disk/DS0001.txt");
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(notes); }));
+    EXPECT_EQ(Content(notes), "Project : Filter\r\nCh1 : \r\nCh2 : \r\nNote : \r\n");
+
+    // A notes file that cannot be written is told; the picture is saved all the same.
+    std::filesystem::create_directory(scope.path("/home/dso/Disk/DS0002.txt"));
+    scope.press("hardcopy");
+    EXPECT_TRUE(scope.shows("Write file error."));
+    EXPECT_TRUE(std::filesystem::exists(scope.path("/home/dso/Disk/DS0002.PNG")));
+}
+
 }  // namespace
