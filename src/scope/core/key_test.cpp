@@ -148,17 +148,25 @@ void Key_TestDrawKnob(GrBox box, const ObjectState& state) {
           state.mark == Mark::Idle ? GrArcStyle::Arc : GrArcStyle::Pie);
 }
 
+void Key_TestDrawKey(GrBox box, const ObjectState& state) {
+    (state.mark == Mark::Idle ? Outline : Fill)(KeyColour, box);
+}
+
 void DrawObject(std::size_t index) {
     const KeyTestObject& object = KeyTestObjects[index];
     const ObjectState& state = Test.objects[index];
-    if (object.round) return Key_TestDrawKnob(object.box, state);
-    (state.mark == Mark::Idle ? Outline : Fill)(KeyColour, object.box);
+    (object.round ? Key_TestDrawKnob : Key_TestDrawKey)(object.box, state);
 }
+
+void Key_TestResetObject(std::size_t index) { Test.objects[index] = {}; }
 
 void Key_TestDrawPanel() {
     Fill(Background, PanelSections.front());
     for (const GrBox& section : PanelSections) Outline(Ink, section);
-    for (std::size_t index = 0; index < KeyTestObjects.size(); ++index) DrawObject(index);
+    for (std::size_t index = 0; index < KeyTestObjects.size(); ++index) {
+        Key_TestResetObject(index);
+        DrawObject(index);
+    }
 }
 
 void Key_TestKey(Key key) {
