@@ -120,6 +120,7 @@ struct KeyTest {
     std::array<ObjectState, KeyTestObjects.size()> objects{};
 };
 KeyTest Test;
+FontId TestFont{};
 
 void Fill(GrColour colour, GrBox box) {
     GrSetGCForeground(Test.gc, colour);
@@ -242,11 +243,17 @@ void Key_TestDisplayStep(Key key) {
 
 }  // namespace
 
+void Key_TestInit() {
+    KeyTestMode = false;
+    Test = {};
+    TestFont = GrBuiltinFont(GrFace::Sans, PromptFontSize);
+}
+
 void Key_TestEnter() {
     Test = {.window = GrNewWindowEx(DrawableId::Root, PanelSections.front(), SeeThroughColour), .gc = GrNewGC()};
     GrMapWindow(Test.window);
     GrSetGCBackground(Test.gc, Rgb(128, 0, 0));
-    GrSetGCFont(Test.gc, GrBuiltinFont(GrFace::Sans, PromptFontSize));
+    GrSetGCFont(Test.gc, TestFont);
     Key_WriteLeds(0);
     Key_TestDrawPanel();
     KeyTestMode = true;
