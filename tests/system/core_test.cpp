@@ -155,6 +155,19 @@ TEST(Keys, ZoomPlayStopsTheAcquisitionAndRefusesRun) {
     EXPECT_TRUE(Lights(scope, "0 7"));
 }
 
+// The test takes every key for itself; the hardcopy key leads through the colour bars, whose end lights every LED.
+// Leaving it puts back the lights of the instrument's state, not all of them.
+TEST(Keys, TheKeyTestKeepsItsKeysAndEndsWithTheInstrumentsLights) {
+    Instrument scope;
+    scope.press("utility bmenu2 rmenu5 rmenu5 rmenu3");
+    scope.press("ch2 runstop");
+    for (int press = 0; press < 7; ++press) scope.press("hardcopy");
+    Settle(scope);
+    EXPECT_EQ(SplitWords(scope.sim("leds")).size(), 32u) << "all lit";
+    scope.press("hardcopy");
+    EXPECT_TRUE(Lights(scope, "0 6")) << "CH2 and RUN/STOP were the test's";
+}
+
 // The keyboard is noticed within a second of being plugged in.
 void PlugKeyboard(Instrument& scope) {
     scope.sim("keyboard plug");
@@ -184,6 +197,27 @@ TEST(UsbKeyboard, NotesAreKeptByF10AndDroppedByEsc) {
     scope.texts();
     scope.sim("keyboard press ctrl+f1");
     EXPECT_TRUE(scope.shows("Filter#2"));
+}
+
+// The saved notes go beside every picture that the hardcopy key saves, one line for each channel of the model.
+TEST(UsbKeyboard, TheHardcopyWritesTheNotesBesideItsPicture) {
+    Instrument scope({.channels = 2});
+    PlugKeyboard(scope);
+    scope.sim("keyboard press ctrl+f1");
+    ASSERT_TRUE(scope.shows("Project A"));
+    scope.sim("keyboard type Filter");
+    scope.sim("keyboard press f10");
+    ASSERT_TRUE(scope.shows("Complete!"));
+    scope.press("hardcopy");
+    const std::string notes = scope.path("/home/dso/Disk/DS0001.txt");
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(notes); }));
+    EXPECT_EQ(Content(notes), "Project : Filter\r\nCh1 : \r\nCh2 : \r\nNote : \r\n");
+
+    // A notes file that cannot be written is told; the picture is saved all the same.
+    std::filesystem::create_directory(scope.path("/home/dso/Disk/DS0002.txt"));
+    scope.press("hardcopy");
+    EXPECT_TRUE(scope.shows("Write file error."));
+    EXPECT_TRUE(std::filesystem::exists(scope.path("/home/dso/Disk/DS0002.PNG")));
 }
 
 }  // namespace

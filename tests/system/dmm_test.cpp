@@ -117,6 +117,13 @@ TEST_F(Multimeter, ReadsRandomInputsInEveryFunction) {
     }
 }
 
+TEST_F(Multimeter, TheDefaultSetupClosesIt) {
+    ASSERT_EQ(scope.scpi().query("DMM:STATe?"), "ON");
+    scope.press("default");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("DMM:STATe?") == "OFF"; }));
+    EXPECT_TRUE(Eventually([&] { return ShownDigits(scope.screenshot()).empty(); }));
+}
+
 TEST_F(Multimeter, ContinuityBeepsBelowFifteenOhms) {
     scope.sim("signal DMM ohm value=0");
     scope.scpi().set("DMM:MODe BEEP");

@@ -44,7 +44,7 @@
 
 namespace {
 
-constexpr int ExternalProbeInput = MaxChannels;
+constexpr int ExternalTriggerInput = MaxChannels;
 
 // A remote client that resets the instrument must not lose its connection or its dialect.
 SystemSettingsRecord DefaultSystemSettings(const SystemSettingsRecord& old) {
@@ -173,8 +173,8 @@ void Sys_LoadDefaultSetup() {
     Sys_DefaultSetupRefresh();
     Menu_SyncRecalledMenuState();
     Sys_ApplyAllSettings();
-    Chan_ResetProbeSense(0);
-    Chan_ResetProbeSense(ExternalProbeInput);
+    Trig_ClearSourceStatus(0);
+    Trig_ClearSourceStatus(ExternalTriggerInput);
     Disp_ApplyAllSettings();
     Disp_ResetRefSubstitution();
     Fm_InitDefaultNames();

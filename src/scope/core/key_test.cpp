@@ -120,6 +120,7 @@ struct KeyTest {
     std::array<ObjectState, KeyTestObjects.size()> objects{};
 };
 KeyTest Test;
+FontId TestFont{};
 
 void Fill(GrColour colour, GrBox box) {
     GrSetGCForeground(Test.gc, colour);
@@ -148,17 +149,25 @@ void Key_TestDrawKnob(GrBox box, const ObjectState& state) {
           state.mark == Mark::Idle ? GrArcStyle::Arc : GrArcStyle::Pie);
 }
 
+void Key_TestDrawKey(GrBox box, const ObjectState& state) {
+    (state.mark == Mark::Idle ? Outline : Fill)(KeyColour, box);
+}
+
 void DrawObject(std::size_t index) {
     const KeyTestObject& object = KeyTestObjects[index];
     const ObjectState& state = Test.objects[index];
-    if (object.round) return Key_TestDrawKnob(object.box, state);
-    (state.mark == Mark::Idle ? Outline : Fill)(KeyColour, object.box);
+    (object.round ? Key_TestDrawKnob : Key_TestDrawKey)(object.box, state);
 }
+
+void Key_TestResetObject(std::size_t index) { Test.objects[index] = {}; }
 
 void Key_TestDrawPanel() {
     Fill(Background, PanelSections.front());
     for (const GrBox& section : PanelSections) Outline(Ink, section);
-    for (std::size_t index = 0; index < KeyTestObjects.size(); ++index) DrawObject(index);
+    for (std::size_t index = 0; index < KeyTestObjects.size(); ++index) {
+        Key_TestResetObject(index);
+        DrawObject(index);
+    }
 }
 
 void Key_TestKey(Key key) {
@@ -234,11 +243,17 @@ void Key_TestDisplayStep(Key key) {
 
 }  // namespace
 
+void Key_TestInit() {
+    KeyTestMode = false;
+    Test = {};
+    TestFont = GrBuiltinFont(GrFace::Sans, PromptFontSize);
+}
+
 void Key_TestEnter() {
     Test = {.window = GrNewWindowEx(DrawableId::Root, PanelSections.front(), SeeThroughColour), .gc = GrNewGC()};
     GrMapWindow(Test.window);
     GrSetGCBackground(Test.gc, Rgb(128, 0, 0));
-    GrSetGCFont(Test.gc, GrBuiltinFont(GrFace::Sans, PromptFontSize));
+    GrSetGCFont(Test.gc, TestFont);
     Key_WriteLeds(0);
     Key_TestDrawPanel();
     KeyTestMode = true;

@@ -6,5 +6,7 @@
 // While set, every key goes to Key_TestEvent.
 inline bool KeyTestMode = false;
 
+// Once, when the screen is open: the test starts from its first phase, and its prompt font is ready.
+void Key_TestInit();
 void Key_TestEnter();
 void Key_TestEvent(Key key, int count);

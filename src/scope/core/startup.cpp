@@ -151,11 +151,13 @@ void LoadSettings() {
     Key_SetLed(false, Led::Ch2);
     SysUtil_PrepareHomeFolders();
     Key_SetLed(false, Led::Ch3);
-    if (IsDefaultKeyHeld()) ReLoadDefaultSetup(SpoilBackup);
+    const bool defaultKeyHeld = IsDefaultKeyHeld();
     Key_SetLed(false, Led::Variable);
-    Key_SetLed(false, Led::Ch4);  // no channel switches it on the two-channel model
+    // No channel switches it on the two-channel model; on the other the channel's own state does, shortly.
+    if (!Sys_IsFourChannelModel()) Key_SetLed(false, Led::Ch4);
 
     const bool justUpdated = SysUtil_PostUpdateCleanup();
+    if (defaultKeyHeld) ReLoadDefaultSetup(SpoilBackup);
     for (const CalFileId file : {CalFileId::LaDeskew, CalFileId::LaDeskewOffset, CalFileId::TempCompensation}) {
         Cal_ReadWriteFile(file, CalFileAccess::Read);
     }

@@ -17,6 +17,7 @@
 #include "scope/core/frequency_counter.h"
 #include "scope/core/function_keys.h"
 #include "scope/core/key_handler.h"
+#include "scope/core/key_test.h"
 #include "scope/core/knob_actions.h"
 #include "scope/core/panel_reader.h"
 #include "scope/core/power_on_report.h"
@@ -124,6 +125,7 @@ void StartUi() {
     OpenScreen();
     Sys_PrepareUiThread();
     Fpga_WriteStartupDefaults();
+    Key_TestInit();
     LoadCalibration();
     Fm_UpdateStorageInfo();
     Fm_ReadAnalogLabels();

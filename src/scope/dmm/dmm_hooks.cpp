@@ -55,6 +55,7 @@ bool Dmm_IsCalibrating() { return Dmm_CheckTestRunning() || Dmm_AutoCalRunning()
 void Dmm_ResetState() { DmmState.tempAvailable = true; }
 
 void Opt_LoadDefaults() {
+    Dmm_Close();
     Dvm_Off();
     DvmSettings = {};
     PsuSettings = {};

@@ -45,7 +45,7 @@ void Comp_TickPoll();       // a second has passed
 void Comp_PollGenerator();  // a UI turn: every 2 s the companion generator is looked for
 void Dmm_PaintReadout();
 void Dmm_DestroyReadout();
-void Opt_LoadDefaults();          // the default setup: the voltmeter and both outputs off
+void Opt_LoadDefaults();          // the default setup: the meter, the voltmeter and both outputs off
 void Opt_ServiceWindows();        // a UI turn: the meters' close requests
 void Opt_RequestWindowRebuild();  // the layout has changed: the readouts are drawn anew
 

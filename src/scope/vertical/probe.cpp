@@ -116,7 +116,7 @@ void Chan_ServiceProbeSense() {
     }
 }
 
-void Chan_ResetProbeSense(int input) { ProbeSense[input] = {}; }
+void Trig_ClearSourceStatus(int input) { ProbeSense[input] = {}; }
 
 void Chan_ClearAutoProbeFlag(int input) {
     if (std::exchange(ProbeSense[input].automatic, false)) Msg_Show(Message::ProbeNowManual);

@@ -18,7 +18,8 @@ void Chan_ServiceProbeSense();
 // True when the probe sensed on `input` has been seen long enough and differs from the one in force.
 bool Chan_ProbeSenseChanged(int input);
 
-void Chan_ResetProbeSense(int input);
+// Forgets what was sensed on the input of a trigger source (a channel, or 4 for EXT).
+void Trig_ClearSourceStatus(int input);
 
 // Before a change by hand: ends the automatic attenuation, with a warning if it was in force.
 void Chan_ClearAutoProbeFlag(int input);

@@ -26,6 +26,7 @@ TEST(NumberFormat, SiValueCutsItsDigits) {
 TEST(NumberFormat, SiValueKeepsTheMagnitudeWhenDigitsAreShort) {
     EXPECT_EQ(Fmt_SiValue(1e12, "Hz", 3), "1000GHz");
     EXPECT_EQ(Fmt_SiValue(-250, "V", 2), "-250V");
+    EXPECT_EQ(Fmt_SiValue(123456, "V", 1), "123kV");
 }
 
 TEST(NumberFormat, SiNumberPicksItsRangeByFloatThresholds) {

@@ -19,6 +19,11 @@ TEST(Numeric, TableSearchWorksInBothDirections) {
         EXPECT_EQ(Sys_FindTableIndex(value, falling, choice), 4 - index) << value;
     }
     EXPECT_EQ(Sys_FindTableIndex(1, std::array<float, 3>{1, 1, 2}), -1);
+    // A table of two entries answers by the choice too, not always with its larger entry.
+    const std::array<float, 2> pair{1, 2};
+    EXPECT_EQ(Sys_FindTableIndex(1.2f, pair, TableChoice::Smaller), 0);
+    EXPECT_EQ(Sys_FindTableIndex(1.2f, pair, TableChoice::Nearest), 0);
+    EXPECT_EQ(Sys_FindTableIndex(1.2f, pair, TableChoice::Larger), 1);
 }
 
 TEST(Numeric, SineFoldsAQuarterWave) {

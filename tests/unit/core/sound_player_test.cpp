@@ -15,6 +15,7 @@ using namespace std::string_literals;
 
 struct Speaker : platform::Device {
     bool only8BitMono = false;
+    bool takesHalf = false;  // a device that takes only part of each block
     int rate = 0;
     std::string heard;
 
@@ -28,8 +29,9 @@ struct Speaker : platform::Device {
         return 0;
     }
     long write(std::span<const std::uint8_t> bytes, std::uint32_t) override {
-        heard += AsText(bytes);
-        return std::ssize(bytes);
+        const std::span<const std::uint8_t> taken = takesHalf ? bytes.first(bytes.size() / 2) : bytes;
+        heard += AsText(taken);
+        return std::ssize(taken);
     }
     std::string play(const std::string& file) { return Sys_SoundPlayFile(AsBytes(file), *this, std::atomic{false}); }
 };
@@ -105,6 +107,11 @@ TEST(SoundPlayer, ABadFileEndsOnlyThePlayback) {
         EXPECT_EQ(speaker.play(file), error);
         EXPECT_EQ(speaker.heard, "");
     }
+    // A device that takes only part of a block ends the playback after that block.
+    Speaker speaker;
+    speaker.takesHalf = true;
+    EXPECT_EQ(speaker.play(Wave(1, 1, 8, 12, "abcdefghijkl")), "the sound device took only part of a block");
+    EXPECT_EQ(speaker.heard, "ab") << "half of the first block, and nothing after it";
 }
 
 // A path that is no file starts nothing and leaves the player free: the playbacks after it still start, each once the
