@@ -282,4 +282,17 @@ TEST(Help, OpensAtTheMenusTopicFollowsLinksAndGivesTheMenuBack) {
     EXPECT_TRUE(Becomes(scope, {.side = true, .bottom = true}));
 }
 
+// The probe menu's deskew key takes the knob from the attenuation, and the key under it sets the deskew to 0 s.
+TEST(Menus, TheDeskewKeyTakesTheKnobAndTheNextKeyClearsIt) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    const std::string ratio = scpi.query("CHANnel1:PROBe:RATio?");
+    scope.press("ch1 bmenu7 rmenu4");
+    scope.turn("variable", Up);
+    ASSERT_TRUE(Eventually([&] { return std::stod(scpi.query("CHANnel1:DESKew?")) != 0; }));
+    EXPECT_EQ(scpi.query("CHANnel1:PROBe:RATio?"), ratio) << "the knob left the attenuation";
+    scope.press("rmenu5");
+    EXPECT_TRUE(Eventually([&] { return std::stod(scpi.query("CHANnel1:DESKew?")) == 0; }));
+}
+
 }  // namespace
