@@ -295,4 +295,17 @@ TEST(Menus, TheDeskewKeyTakesTheKnobAndTheNextKeyClearsIt) {
     EXPECT_TRUE(Eventually([&] { return std::stod(scpi.query("CHANnel1:DESKew?")) == 0; }));
 }
 
+// The title of a side menu is a dark grey key of its own, lettered in the light grey of the labels.
+TEST(Menus, ASideMenuTitleIsADarkKeyWithLightGreyLetters) {
+    Instrument scope;
+    scope.press("search bmenu1");
+    ASSERT_TRUE(scope.shows("Save All Marks"));
+    const Picture title = scope.screenshot().crop(670, 7, 126, 30);
+    EXPECT_EQ(title.at(4, 15), KeyBody);
+    const auto has = [&](auto wanted) { return std::ranges::any_of(title.pixels, wanted); };
+    EXPECT_TRUE(
+        has([](Rgb pixel) { return pixel.red > 195 && pixel.red < 215 && pixel.green > 195 && pixel.blue > 195; }));
+    EXPECT_FALSE(has([](Rgb pixel) { return pixel.red > 240 && pixel.green > 240 && pixel.blue > 240; })) << "no white";
+}
+
 }  // namespace

@@ -120,9 +120,9 @@ void Menu_DrawSideFrame(const SideMenuDef& menu) {
     const DrawableId canvas = Column.frame.window.canvas();
     Gui_DrawStyleBox(canvas, BoxStyle::BlackOrangeEdge, 0, 0, ColumnWidth, ColumnHeight);
     Gui_DrawStyleBox(canvas, BoxStyle::Grey, 1, 1, ColumnWidth - 2, ColumnHeight - 2);
-    Gui_DrawBevelBox(canvas, Colour::PanelDark, TitleBox.x, TitleBox.y, TitleBox.width, TitleBox.height);
+    Gui_DrawBevelBox(canvas, Colour::DarkGrey, TitleBox.x, TitleBox.y, TitleBox.width, TitleBox.height);
     Menu_DrawText(canvas, {TitleBox.x + 5, TitleBox.y + 3, TitleBox.width - 10, TitleBox.height - 6}, title,
-                  Colour::White);
+                  Colour::Text);
     Column.frame.window.show();
 }
 
