@@ -138,6 +138,8 @@ BottomMenuDef AcquireMenu() {
              .choice = ChoiceOf(Acquire.expandReference),
              .press = Menu_ToggleExpandReference},
         }},
+        .tab = Menu_ModeChannelTab,
+        .tabColour = Menu_ModeChannelTabColour,
         .helpTopic = "ACQU"};
 }
 
