@@ -282,4 +282,30 @@ TEST(Help, OpensAtTheMenusTopicFollowsLinksAndGivesTheMenuBack) {
     EXPECT_TRUE(Becomes(scope, {.side = true, .bottom = true}));
 }
 
+// The probe menu's deskew key takes the knob from the attenuation, and the key under it sets the deskew to 0 s.
+TEST(Menus, TheDeskewKeyTakesTheKnobAndTheNextKeyClearsIt) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    const std::string ratio = scpi.query("CHANnel1:PROBe:RATio?");
+    scope.press("ch1 bmenu7 rmenu4");
+    scope.turn("variable", Up);
+    ASSERT_TRUE(Eventually([&] { return std::stod(scpi.query("CHANnel1:DESKew?")) != 0; }));
+    EXPECT_EQ(scpi.query("CHANnel1:PROBe:RATio?"), ratio) << "the knob left the attenuation";
+    scope.press("rmenu5");
+    EXPECT_TRUE(Eventually([&] { return std::stod(scpi.query("CHANnel1:DESKew?")) == 0; }));
+}
+
+// The title of a side menu is a dark grey key of its own, lettered in the light grey of the labels.
+TEST(Menus, ASideMenuTitleIsADarkKeyWithLightGreyLetters) {
+    Instrument scope;
+    scope.press("search bmenu1");
+    ASSERT_TRUE(scope.shows("Save All Marks"));
+    const Picture title = scope.screenshot().crop(670, 7, 126, 30);
+    EXPECT_EQ(title.at(4, 15), KeyBody);
+    const auto has = [&](auto wanted) { return std::ranges::any_of(title.pixels, wanted); };
+    EXPECT_TRUE(
+        has([](Rgb pixel) { return pixel.red > 195 && pixel.red < 215 && pixel.green > 195 && pixel.blue > 195; }));
+    EXPECT_FALSE(has([](Rgb pixel) { return pixel.red > 240 && pixel.green > 240 && pixel.blue > 240; })) << "no white";
+}
+
 }  // namespace

@@ -59,4 +59,21 @@ TEST(Horizontal, TheZoomKeyLengthensAShortRecordOnlyWhileRunning) {
     EXPECT_EQ(scpi.query("ACQuire:POINts?"), "10000");
 }
 
+// A record length chosen in the zoom view lasts as long as the view: leaving it brings back the length it was
+// entered with.
+TEST(Horizontal, LeavingTheZoomViewBringsBackItsRecordLength) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("ACQuire:POINts 100000");
+    scope.press("zoom");
+    ASSERT_TRUE(Eventually([&] { return scpi.query("TIMebase:MODe?") == "WINDOW"; }));
+    scpi.set("ACQuire:POINts 1000000");
+    ASSERT_EQ(scpi.query("ACQuire:POINts?"), "1000000");
+    scope.press("zoom");  // the command closed the menus: the key brings the zoom menu back first
+    ASSERT_TRUE(scope.shows("Zoom Position"));
+    scope.press("zoom");
+    ASSERT_TRUE(Eventually([&] { return scpi.query("TIMebase:MODe?") == "MAIN"; }));
+    EXPECT_EQ(scpi.query("ACQuire:POINts?"), "100000");
+}
+
 }  // namespace

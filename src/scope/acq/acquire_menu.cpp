@@ -136,8 +136,10 @@ BottomMenuDef AcquireMenu() {
             {.label = N_("Expand By"),
              .choices = N_("Center|Trig Pos"),
              .choice = ChoiceOf(Acquire.expandReference),
-             .press = [] { Menu_CycleKeyValue(Acquire.expandReference, ExpandReference::Trigger); }},
+             .press = Menu_ToggleExpandReference},
         }},
+        .tab = Menu_ModeChannelTab,
+        .tabColour = Menu_ModeChannelTabColour,
         .helpTopic = "ACQU"};
 }
 
@@ -172,6 +174,8 @@ void Menu_SelectAcqMode(int key) {
     Menu_RequestListClose();
     if (key == AverageKey) Menu_RequestListOpen(key);
 }
+
+void Menu_ToggleExpandReference() { Menu_CycleKeyValue(Acquire.expandReference, ExpandReference::Trigger); }
 
 void Menu_SelectHighResolution() {
     if (Acquire.mode == AcquireMode::HighResolution) return;

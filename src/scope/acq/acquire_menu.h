@@ -12,6 +12,7 @@ void Menu_SetAverageExponent(int exponent);
 
 // Index 0..4 for 1000 to 10M points. It does not ask whether the key is greyed; Menu_SideKeyAction does.
 void Menu_SelectRecordLength(int index);
+void Menu_ToggleExpandReference();  // the waveforms expand about the centre or about the trigger point
 
 void Menu_UpdateTimebaseLimits();     // the fastest timebases that the record length allows
 void Menu_ApplyRecordLengthLimits();  // and moves the timebase inside them

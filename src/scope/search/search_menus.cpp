@@ -9,6 +9,7 @@
 #include "scope/core/model.h"
 #include "scope/display/interface_colours.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/search/event_table.h"
 #include "scope/search/search.h"
 #include "scope/search/search_results.h"
@@ -16,6 +17,7 @@
 #include "scope/search/search_setup.h"
 #include "scope/search/segments.h"
 #include "scope/trigger/search_level.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -71,19 +73,39 @@ MenuKey PresetKey(const char* label, SearchLevelPreset preset, bool both) {
             }};
 }
 
+// The spectrum view marks its own peaks: neither set-up can be handed over there.
+bool IsSpectrumView() { return DisplayModeState == DisplayMode::Spectrum; }
+
+// A peak search, or any search of the FFT waveform, has no trigger to become.
+bool CannotCopyToTrigger() {
+    const bool onFft = SearchSettings.type <= SearchType::FftPeak && SearchSettings.source == SearchSource::Math;
+    return IsSpectrumView() || SearchSettings.type == SearchType::FftPeak || onFft;
+}
+
+// The delay, video and timeout triggers have no search of their kind, and the external input and the line have no
+// samples to search.
+bool CannotCopyFromTrigger() {
+    const TriggerType type = Trigger.type;
+    const bool unsearchedType =
+        type == TriggerType::Delay || type == TriggerType::Video || type == TriggerType::Timeout;
+    const bool unsampledSource = Trigger.source == TriggerSource::Ext || Trigger.source == TriggerSource::Line;
+    return IsSpectrumView() || unsearchedType || (type <= TriggerType::PulseWidth && unsampledSource);
+}
+
 SideMenuDef OnOffMenu() {
-    return {.id = SideMenu::Search,
-            .title = N_("Search"),
-            .keys = {{
-                {.label = N_("Search"),
-                 .choices = N_("Off|On"),
-                 .choice = ChoiceOf(SearchSettings.on),
-                 .press = [] { Search_SetOn(!SearchSettings.on); }},
-                {.label = N_("Save All Marks"), .greyed = IsOff, .press = Search_MarkAllEvents},
-                {.label = N_("Clear All Marks"), .greyed = IsOff, .press = Search_ClearMarks},
-                {.label = N_("Copy Search to Trigger"), .press = Search_CopyToTrigger},
-                {.label = N_("Copy Trigger to Search"), .press = Search_CopyFromTrigger},
-            }}};
+    return {
+        .id = SideMenu::Search,
+        .title = N_("Search"),
+        .keys = {{
+            {.label = N_("Search"),
+             .choices = N_("Off|On"),
+             .choice = ChoiceOf(SearchSettings.on),
+             .press = [] { Search_SetOn(!SearchSettings.on); }},
+            {.label = N_("Save All Marks"), .greyed = IsOff, .press = Search_MarkAllEvents},
+            {.label = N_("Clear All Marks"), .greyed = IsOff, .press = Search_ClearMarks},
+            {.label = N_("Copy Search to Trigger"), .greyed = CannotCopyToTrigger, .press = Search_CopyToTrigger},
+            {.label = N_("Copy Trigger to Search"), .greyed = CannotCopyFromTrigger, .press = Search_CopyFromTrigger},
+        }}};
 }
 
 SideMenuDef TypeMenu() {
@@ -199,8 +221,27 @@ MenuKey WhenKey() {
             .knobKey = 2};
 }
 
+// The search level of the source, as the threshold keys show it under their label; a digital channel has its logic
+// threshold instead.
+std::string LevelValue(LevelKind kind) {
+    const SearchSource source = SearchSettings.source;
+    if (source >= SearchSource::D0)
+        return Format("%.2fV", static_cast<double>(La_ThresholdVolts(Index(source) - Index(SearchSource::D0))));
+    return Search_FormatLevelText(source, kind);
+}
+
+// The threshold key of a bottom menu shows the level that its side menu sets; with two levels, both on two lines.
 MenuKey ThresholdKey(SideMenu menu, Dynamic<bool> greyed = IsOff) {
-    return {.label = N_("Threshold"), .greyed = std::move(greyed), .opens = menu, .knobKey = 1};
+    const bool twoLevels = menu == SideMenu::SearchTwoThresholds;
+    return {.label = N_("Threshold"),
+            .value =
+                [twoLevels] {
+                    return twoLevels ? LevelValue(LevelKind::Main) + "\n" + LevelValue(LevelKind::Low)
+                                     : LevelValue(LevelKind::Main);
+                },
+            .greyed = std::move(greyed),
+            .opens = menu,
+            .knobKey = 1};
 }
 
 // A digital channel has its logic threshold and no search level of its own.
@@ -244,6 +285,11 @@ MenuKey TypeKeyOfFftPeak() {
     return key;
 }
 
+// The marks of the peaks show where they are, or what they are.
+void Menu_TogglePeakStateInfo() {
+    Search_SetPeakInfo(SearchSettings.peakInfo == PeakInfo::Mark ? PeakInfo::Peak : PeakInfo::Mark);
+}
+
 BottomMenuDef PeakMenu(BottomMenu id, SideMenu method, SideMenu table) {
     return {
         .id = id,
@@ -261,10 +307,7 @@ BottomMenuDef PeakMenu(BottomMenu id, SideMenu method, SideMenu table) {
               .choices = N_("Mark|Peak"),
               .choice = ChoiceOf(SearchSettings.peakInfo),
               .greyed = IsOff,
-              .press =
-                  [] {
-                      Search_SetPeakInfo(SearchSettings.peakInfo == PeakInfo::Mark ? PeakInfo::Peak : PeakInfo::Mark);
-                  }},
+              .press = Menu_TogglePeakStateInfo},
              EventTableKey(table)}}};
 }
 

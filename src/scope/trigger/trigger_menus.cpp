@@ -10,6 +10,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/split_windows.h"
 
 namespace {
 
@@ -84,9 +85,17 @@ void RegisterBottomMenus() {
     const MenuKey level = LevelKey(N_("Level"), SideMenu::TriggerLevel, SideMenu::TriggerDigitalLevel);
     const MenuKey mode = Trig_ModeKey();
     const MenuKey holdoff = HoldoffKey();
+    // The types that each split window can have of its own name the window's channel on their tab.
     const auto menu = [](TriggerType type, std::array<MenuKey, BottomKeyCount> keys) {
-        Menu_Register(BottomMenuDef{.id = Trig_MenuOfType(type), .keys = std::move(keys),
-                                    .helpTopic = HelpTopics[Index(type)]});
+        using enum TriggerType;
+        const bool perWindow = type == Edge || type == PulseWidth || type == Video || type == Runt ||
+                               type == RiseFall || type == Timeout;
+        BottomMenuDef def{.id = Trig_MenuOfType(type), .keys = std::move(keys), .helpTopic = HelpTopics[Index(type)]};
+        if (perWindow) {
+            def.tab = Menu_ModeChannelTab;
+            def.tabColour = Menu_ModeChannelTabColour;
+        }
+        Menu_Register(std::move(def));
     };
 
     menu(TriggerType::Edge, {type, source, CouplingKey(), slope, level, mode, holdoff});

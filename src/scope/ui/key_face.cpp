@@ -159,8 +159,8 @@ GrColour TextColour(const KeyFace& face) {
     return face.greyed ? GreyedKeyText : Colour::Text;
 }
 
-// A key may colour its value, unless it is greyed or highlighted. A greyed value is dimmer than a greyed label: it is
-// drawn without its field, straight on the key.
+// A key may colour its value, unless it is greyed or highlighted. A greyed value is dimmer than a greyed label, on a
+// grey field.
 GrColour ValueColour(const KeyFace& face) {
     if (face.greyed) return Colour::GreyedText;
     return face.valueColour && !face.selected ? *face.valueColour : TextColour(face);
@@ -213,9 +213,8 @@ void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFac
 void Menu_DrawValueBox(const MenuCanvas& key, GrBox box) { Menu_DrawValueBoxColour(key, box, Colour::ValueBlue); }
 
 void Menu_DrawValueBoxColour(const MenuCanvas& key, GrBox box, GrColour normal) {
-    if (key.greyed) return;
-    Gui_DrawValueField(key.drawable, key.selected ? Colour::SelectedValueBlue : normal, box.x, box.y, box.width,
-                       box.height);
+    const GrColour colour = key.greyed ? Colour::Grey : key.selected ? Colour::SelectedValueBlue : normal;
+    Gui_DrawValueField(key.drawable, colour, box.x, box.y, box.width, box.height);
 }
 
 void Menu_DrawChoiceMark(const MenuCanvas& key, GrXy centre, bool filled) {

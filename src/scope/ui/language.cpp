@@ -78,7 +78,7 @@ int Menu_GetLanguagePosition() {
     return static_cast<int>(std::count(LanguageAvailable.begin(), LanguageAvailable.begin() + upTo, true)) - 1;
 }
 
-Language Menu_GetEnabledLanguage(int position) {
+Language Menu_LanguageFromListPos(int position) {
     for (int language = 0; language < LanguageCount; ++language)
         if (LanguageAvailable[language] && position-- == 0) return static_cast<Language>(language);
     return Language::English;
@@ -89,7 +89,7 @@ void Menu_ChangeLanguage(Language language) {
     UiLanguage = language;
     Gui_SetLanguageFont();
     Msg_BeginProgress(Message::PleaseWait);
-    Menu_UnpackMenuBitmaps(language);
+    Gui_UnpackMenuImages(language);
     Help_InstallLanguagePack(language);
     Menu_LoadMenuBitmaps(language);
     Fm_RemountUsbDisk();

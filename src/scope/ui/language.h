@@ -15,8 +15,8 @@ inline std::array<bool, LanguageCount> LanguageAvailable{true, true, true, true,
                                                          true, true, true, true, true, true};
 
 int Menu_CountEnabledLanguages();
-int Menu_GetLanguagePosition();                  // of UiLanguage among them; -1 when none up to it is offered
-Language Menu_GetEnabledLanguage(int position);  // English for a position that does not exist
+int Menu_GetLanguagePosition();                   // of UiLanguage among them; -1 when none up to it is offered
+Language Menu_LanguageFromListPos(int position);  // English for a position that does not exist
 
 // The name of a language in that language.
 const char* LanguageName(Language language);

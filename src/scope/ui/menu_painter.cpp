@@ -120,18 +120,19 @@ void Menu_DrawSideFrame(const SideMenuDef& menu) {
     const DrawableId canvas = Column.frame.window.canvas();
     Gui_DrawStyleBox(canvas, BoxStyle::BlackOrangeEdge, 0, 0, ColumnWidth, ColumnHeight);
     Gui_DrawStyleBox(canvas, BoxStyle::Grey, 1, 1, ColumnWidth - 2, ColumnHeight - 2);
-    Gui_DrawBevelBox(canvas, Colour::PanelDark, TitleBox.x, TitleBox.y, TitleBox.width, TitleBox.height);
+    Gui_DrawBevelBox(canvas, Colour::DarkGrey, TitleBox.x, TitleBox.y, TitleBox.width, TitleBox.height);
     Menu_DrawText(canvas, {TitleBox.x + 5, TitleBox.y + 3, TitleBox.width - 10, TitleBox.height - 6}, title,
-                  Colour::White);
+                  Colour::Text);
     Column.frame.window.show();
 }
 
-// The key that stands out has its left corners over the waveform area; the lower one reaches a row higher.
-void ClearLeftCorners(DrawableId canvas) {
-    for (const int y : {0, SideKeyHeight - 1}) Gui_FillBox(canvas, SeeThroughColour, {0, y, 4, 1});
-    for (const int y : {1, SideKeyHeight - 2}) Gui_FillBox(canvas, SeeThroughColour, {0, y, 2, 1});
-    Gui_FillBox(canvas, SeeThroughColour, {0, 2, 1, 1});
-    Gui_FillBox(canvas, SeeThroughColour, {0, SideKeyHeight - 4, 1, 2});
+// The small marks at the top-left and bottom-left corners of an item. The key whose list is open stands out over the
+// waveform area, and its corners there are see-through; the lower mark reaches a row higher.
+void Menu_DrawItemCorners(DrawableId canvas, GrColour colour) {
+    for (const int y : {0, SideKeyHeight - 1}) Gui_FillBox(canvas, colour, {0, y, 4, 1});
+    for (const int y : {1, SideKeyHeight - 2}) Gui_FillBox(canvas, colour, {0, y, 2, 1});
+    Gui_FillBox(canvas, colour, {0, 2, 1, 1});
+    Gui_FillBox(canvas, colour, {0, SideKeyHeight - 4, 1, 2});
 }
 
 void Menu_DrawSideItem(const SideMenuDef& menu, int key) {
@@ -145,7 +146,7 @@ void Menu_DrawSideItem(const SideMenuDef& menu, int key) {
     const DrawableId canvas = painted.window.canvas();
     Gui_FillBox(canvas, Colour::Grey, {0, 0, SideKeyWidth, SideKeyHeight});
     Menu_PaintFace(canvas, SideKeyWidth, SideKeyHeight, face, definition);
-    if (key == Column.listKey) ClearLeftCorners(canvas);
+    Menu_DrawItemCorners(canvas, key == Column.listKey ? SeeThroughColour : Colour::Grey);
     painted.window.show();
 }
 

@@ -2,6 +2,9 @@
 // Slot n holds channel n or reference n.
 #pragma once
 
+#include <string>
+
+#include "platform/kit/types.h"
 #include "scope/acq/source.h"
 #include "scope/ui/menu_ids.h"
 
@@ -18,6 +21,10 @@ void Menu_LoadModeSlotSettings(BottomMenu menu);
 // The channel 0..3 of the picked window, with `shownOnly` only while it is on; -1 in the single layout.
 int Menu_GetModeChannel(bool shownOnly = false);
 bool Menu_IsModeSourceInvalid();  // the picked window shows nothing
+// The tab of the acquisition and trigger menus, whose settings are the picked window's while the screen is split:
+// that window's channel, in its colour; none in the single layout.
+std::string Menu_ModeChannelTab();
+GrColour Menu_ModeChannelTabColour();
 // The timebase that the horizontal knobs work on: the picked window's in a split layout, else the main one.
 struct HorizontalSettings;
 const HorizontalSettings& Menu_GetModeTimebase();

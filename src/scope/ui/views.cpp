@@ -169,6 +169,8 @@ void Menu_EnterXYView() {
     La_AllDigitalOff();
     Menu_RefreshAfterLayoutChange();
     Disp_SelectFirstXyPair();
+    // The view changes the settings too much for the setup of before the last autoset to come back.
+    Autoset_DropUndo();
     Autorange_Cancel(ManualChange::Any);
 
     const int fastest = Hor_GetMinScaleIndex(AcqCtrlImages.plannedColumn);

@@ -1,6 +1,7 @@
 // Which source each waveform window shows.
 #include "base/text.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
@@ -86,6 +87,16 @@ int Menu_GetModeChannel(bool shownOnly) {
     if (DisplaySettings.layout != DisplayLayout::FourWindows) return -1;
     const int channel = SelectedWaveWindow();
     return IsSlot(channel) && (!shownOnly || Channels[channel].display) ? channel : -1;
+}
+
+std::string Menu_ModeChannelTab() {
+    const int channel = Menu_GetModeChannel();
+    return channel < 0 ? std::string() : Format("CH%d", channel + 1);
+}
+
+GrColour Menu_ModeChannelTabColour() {
+    const int channel = Menu_GetModeChannel();
+    return channel < 0 ? Colour::Text : ChannelColour(channel);
 }
 
 const HorizontalSettings& Menu_GetModeTimebase() {

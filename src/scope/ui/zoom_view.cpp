@@ -1,5 +1,6 @@
 // The zoom key: into and out of the view with an overview above a magnified window.
 #include <optional>
+#include <utility>
 
 #include "scope/acq/acquire_menu.h"
 #include "scope/acq/display_mode.h"
@@ -22,6 +23,17 @@
 #include "scope/ui/views.h"
 
 namespace {
+
+// The record length in force when the zoom view was entered, which the main view takes back when it is left: a length
+// chosen for the zoom window does not outlive it.
+std::optional<RecordLength> ZoomRecordLengthMemory;
+
+void RestoreZoomRecordLength() {
+    const std::optional<RecordLength> remembered = std::exchange(ZoomRecordLengthMemory, std::nullopt);
+    if (!remembered || *remembered == Acquire.recordLength) return;
+    Acquire.recordLength = *remembered;
+    Menu_UpdateTimebaseLimits();
+}
 
 void Menu_AfterZoomToggle() {
     Menu_RequestListClose();
@@ -49,6 +61,7 @@ void LeaveZoom() {
     Hw_ResetDisplayMode();
     Hor_SetZoomLed(false);  // the reset leaves the lights alone, and the key's would stay lit after the view
     Hw_RequestChannelUpdate(Acquire.mode);
+    RestoreZoomRecordLength();
     Menu_ReapplyMainTimebase(PositionCheck::Keep);
     Menu_AfterZoomToggle();
     if (MathSettings.shown) AcqRequest.raise(AcqJob::MathSettings);
@@ -71,6 +84,7 @@ void EnterZoom() {
     const bool tooShort = Acquire.recordLength == RecordLength::Points1k;
     if (Menu_IsSegmented() || (tooShort && Hor_IsStopped())) return Msg_Show(Message::NotInThisMode);
     if (tooShort) Menu_SelectRecordLength(static_cast<int>(RecordLength::Points10k));
+    ZoomRecordLengthMemory = Acquire.recordLength;
 
     if (DisplayModeState == DisplayMode::Xy) Hw_ResetDisplayMode();
     Menu_DropSplitWindows(DisplayMode::Normal);

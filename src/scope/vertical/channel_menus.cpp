@@ -19,8 +19,8 @@
 namespace {
 
 constexpr int PositionKey = 6;
-constexpr int AttenuationKey = 2, TenXKey = 3, DeskewKey = 4;  // of the probe menu
-constexpr int ProbeKey = 7;                                    // of the channel menu
+constexpr int AttenuationKey = 2, TenXKey = 3, DeskewKey = 4, DeskewZeroKey = 5;  // of the probe menu
+constexpr int ProbeKey = 7;                                                       // of the channel menu
 
 constexpr std::array BandwidthNames{N_("Full"), "20MHz", "100MHz", "200MHz"};
 
@@ -47,7 +47,7 @@ void StepAttenuation(int ch, int count) {
     if (index != Channels[ch].probeIndex) Chan_SetProbeIndex(ch, index);
 }
 
-void ToggleProbeType(int ch) {
+void Menu_ToggleProbeType(int ch) {
     Chan_SetProbeType(ch, Channels[ch].probeType == ProbeType::Voltage ? ProbeType::Current : ProbeType::Voltage);
 }
 
@@ -93,14 +93,14 @@ SideMenuDef BandwidthMenu(int ch) {
 SideMenuDef ProbeMenu(int ch) {
     const ChannelSettings& channel = Channels[ch];
     return {.id = SideMenu::Ch1Probe + ch, .title = N_("Probe"), .keys = {{
-        {.choices = N_("Voltage|Current"), .choice = ChoiceOf(channel.probeType), .press = [ch] { ToggleProbeType(ch); }},
+        {.choices = N_("Voltage|Current"), .choice = ChoiceOf(channel.probeType), .press = [ch] { Menu_ToggleProbeType(ch); }},
         {.label = N_("Attenuation"), .value = [&channel] { return AttenuationText(channel); },
          .note = [&channel] { return TransferText(channel); }, .press = [ch] { Chan_ProbeMenuKey(ch, AttenuationKey); },
          .knob = [ch](int count) { StepAttenuation(ch, count); }},
         {.label = N_("Set to 10X"), .press = [ch] { Chan_ProbeMenuKey(ch, TenXKey); }},
         {.label = N_("Deskew"), .value = [ch] { return Chan_DrawDeskewText(ch); },
-         .knob = [ch](int count) { Chan_StepDeskew(ch, -count); }},
-        {.label = N_("Set to 0s"), .press = [ch] { Chan_SetDeskew(ch, 0); }},
+         .press = [ch] { Menu_ProbeDeskewKey(ch, DeskewKey); }, .knob = [ch](int count) { Chan_StepDeskew(ch, -count); }},
+        {.label = N_("Set to 0s"), .press = [ch] { Menu_ProbeDeskewKey(ch, DeskewZeroKey); }},
     }}};
 }
 // clang-format on
@@ -158,6 +158,19 @@ void Chan_ProbeMenuKey(int channel, int key) {
         Chan_SetProbeIndex(channel, ProbeIndex10X);
         Menu_RequestBottomItemRedraw(ProbeKey);
         Menu_RequestSideItemRedraw(AttenuationKey);
+    }
+}
+
+// Key 4 gives the knob to the deskew, key 5 sets it to 0 s.
+void Menu_ProbeDeskewKey(int channel, int key) {
+    if (key == DeskewKey) {
+        if (Menu_KnobKey() == DeskewKey) return;
+        Menu_RequestListClose();
+        Menu_SetKnobKey(DeskewKey);
+        Menu_RequestSideItemRedraw(AttenuationKey);
+        Menu_RequestSideItemRedraw(DeskewKey);
+    } else if (key == DeskewZeroKey) {
+        Chan_SetDeskew(channel, 0);
     }
 }
 

@@ -14,6 +14,7 @@ void Chan_KeyFineKnob(int channel);  // the Scale key: coarse or fine steps of t
 
 // The keys of the probe menu: the attenuation takes the knob, or becomes 10X.
 void Chan_ProbeMenuKey(int channel, int key);
+void Menu_ProbeDeskewKey(int channel, int key);
 void Menu_SelectBandwidthLimit(int channel, int choice);
 
 // The push of the position knob, and the menu's position key. `key` goes to the service-access sequence.

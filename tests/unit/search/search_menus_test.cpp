@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"
+#include "scope/trigger/search_level.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/menu_tables.h"
 
 namespace {
 
@@ -31,6 +35,76 @@ TEST(SearchMenus, TheTimeKeyOffersItsPresetsAndTheKnobWalksThem) {
 
     MenuState = {};
     Menu_ResetAllMenuStates();
+}
+
+// Keys 4 and 5 of the search menu hand the set-up over to the trigger and back; a set-up with no counterpart greys
+// its key, and the spectrum view greys both.
+TEST(SearchMenus, TheCopyKeysAreGreyedForSetUpsWithoutCounterpart) {
+    constexpr int ToTriggerKey = 4, FromTriggerKey = 5;
+    struct Case {
+        TriggerType triggerType;
+        TriggerSource triggerSource;
+        SearchType searchType;
+        SearchSource searchSource;
+        DisplayMode view;
+        bool toTriggerGreyed, fromTriggerGreyed;
+    };
+    using enum TriggerType;
+    const Case cases[] = {
+        {Edge, TriggerSource::Ch1, SearchType::Edge, SearchSource::Ch1, DisplayMode::Normal, false, false},
+        {Delay, TriggerSource::Ch1, SearchType::Edge, SearchSource::Ch1, DisplayMode::Normal, false, true},
+        {Video, TriggerSource::Ch2, SearchType::Edge, SearchSource::Ch1, DisplayMode::Normal, false, true},
+        {Timeout, TriggerSource::Ch1, SearchType::Edge, SearchSource::Ch1, DisplayMode::Normal, false, true},
+        {Edge, TriggerSource::Ext, SearchType::Edge, SearchSource::Ch1, DisplayMode::Normal, false, true},
+        {PulseWidth, TriggerSource::Line, SearchType::Edge, SearchSource::Ch1, DisplayMode::Normal, false, true},
+        {Runt, TriggerSource::Ext, SearchType::Edge, SearchSource::Ch1, DisplayMode::Normal, false, false},
+        {Edge, TriggerSource::Ch1, SearchType::FftPeak, SearchSource::Math, DisplayMode::Normal, true, false},
+        {Edge, TriggerSource::Ch1, SearchType::Runt, SearchSource::Math, DisplayMode::Normal, true, false},
+        {Edge, TriggerSource::Ch1, SearchType::Runt, SearchSource::Ch2, DisplayMode::Normal, false, false},
+        {Edge, TriggerSource::Ch1, SearchType::Logic, SearchSource::Math, DisplayMode::Normal, false, false},
+        {Edge, TriggerSource::Ch1, SearchType::Edge, SearchSource::Ch1, DisplayMode::Spectrum, true, true},
+    };
+    Menu_RegisterAll();
+    MenuState = {.side = SideMenu::Search};
+    const TriggerSettings trigger = Trigger;
+    const SearchSettingsRecord search = SearchSettings;
+    for (const Case& c : cases) {
+        Trigger.type = c.triggerType;
+        Trigger.source = c.triggerSource;
+        SearchSettings.type = c.searchType;
+        SearchSettings.source = c.searchSource;
+        DisplayModeState = c.view;
+        EXPECT_EQ(Menu_IsSideItemGreyed(ToTriggerKey), c.toTriggerGreyed)
+            << "search type " << int(c.searchType) << " source " << int(c.searchSource) << " view " << int(c.view);
+        EXPECT_EQ(Menu_IsSideItemGreyed(FromTriggerKey), c.fromTriggerGreyed)
+            << "trigger type " << int(c.triggerType) << " source " << int(c.triggerSource) << " view " << int(c.view);
+    }
+    Trigger = trigger;
+    SearchSettings = search;
+    DisplayModeState = DisplayMode::Normal;
+    MenuState = {};
+}
+
+// The threshold key of each search menu shows the level that its side menu sets, both levels where there are two.
+TEST(SearchMenus, TheThresholdKeysShowTheSearchLevels) {
+    Menu_RegisterAll();
+    const SearchSettingsRecord search = SearchSettings;
+    SearchSettings.source = SearchSource::Ch2;
+    SearchSettings.level[1] = 40;
+    SearchSettings.lowLevel[1] = -30;
+    const std::string high = Search_FormatLevelText(SearchSource::Ch2, LevelKind::Main);
+    const std::string low = Search_FormatLevelText(SearchSource::Ch2, LevelKind::Low);
+    ASSERT_NE(high, low);
+
+    EXPECT_EQ(Menu_KeyOf(BottomMenu::SearchEdge, 5).value(), high);
+    EXPECT_EQ(Menu_KeyOf(BottomMenu::SearchPulseWidth, 6).value(), high);
+    EXPECT_EQ(Menu_KeyOf(BottomMenu::SearchRunt, 6).value(), high + "\n" + low);
+    EXPECT_EQ(Menu_KeyOf(BottomMenu::SearchRiseFall, 6).value(), high + "\n" + low);
+    EXPECT_EQ(Menu_KeyOf(SideMenu::SearchThreshold, 1).value(), high) << "the side menu agrees";
+
+    SearchSettings.source = SearchSource::Math;
+    EXPECT_EQ(Menu_KeyOf(BottomMenu::SearchFftPeak, 5).value(), Search_FormatLevelText(SearchSource::Math));
+    SearchSettings = search;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "scope/display/glyphs.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/source_tags.h"
 
 namespace {
@@ -106,6 +107,28 @@ TEST_F(Gui, ADigitalSourceBoxIsNotchedAndTurnsWhiteWhenGreyed) {
         EXPECT_EQ(outline(14, fill), "####################..");
         EXPECT_EQ(has(DigitalChannelColour(9)), !greyed) << "channel 9 is brown";
         EXPECT_EQ(has(Colour::GreyedText), greyed);
+    }
+}
+
+// A value field is grey on a greyed key, even the selected one, light blue on the selected key and value blue
+// otherwise; a caller's colour stands for the last only.
+TEST_F(Gui, AValueFieldTakesTheColourOfItsKeysState) {
+    struct Case {
+        bool greyed, selected;
+        GrColour normal, drawn;
+    };
+    constexpr GrColour Caller = Rgb(0, 0, 128);
+    for (const Case& c :
+         {Case{false, false, Colour::ValueBlue, Colour::ValueBlue},
+          Case{false, true, Colour::ValueBlue, Colour::SelectedValueBlue},
+          Case{true, false, Colour::ValueBlue, Colour::Grey}, Case{true, true, Colour::ValueBlue, Colour::Grey},
+          Case{false, false, Caller, Caller}, Case{true, false, Caller, Colour::Grey}}) {
+        SCOPED_TRACE(testing::Message() << "greyed " << c.greyed << " selected " << c.selected);
+        pixels = {};
+        Menu_DrawValueBoxColour({pixmap, 0, 0, Width, Height, c.greyed, c.selected}, {4, 4, 10, 6}, c.normal);
+        EXPECT_EQ(at(8, 6), ToPixel(c.drawn));
+        EXPECT_EQ(at(8, 3), ToPixel(c.drawn)) << "the line above";
+        EXPECT_EQ(at(3, 4), 0) << "a cut corner";
     }
 }
 

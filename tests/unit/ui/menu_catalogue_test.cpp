@@ -363,4 +363,22 @@ TEST_F(MenuCatalogue, TheParallelBusMenusOpenTheirOwnBussPages) {
     }
 }
 
+// The acquisition menu and the trigger menus whose settings each split window has of its own name the picked
+// window's channel on their tab; the single window, and the delay trigger, which the windows do not have, show none.
+TEST_F(MenuCatalogue, TheMenusOfAPickedWindowNameItsChannelOnTheirTab) {
+    const DisplaySettingsRecord display = DisplaySettings;
+    const auto tab = [](BottomMenu menu) { return Menu_Definition(menu).tab(); };
+    const BottomMenu perWindow[] = {BottomMenu::Acquire,       BottomMenu::TriggerEdge, BottomMenu::TriggerPulseWidth,
+                                    BottomMenu::TriggerVideo,  BottomMenu::TriggerRunt, BottomMenu::TriggerRiseFall,
+                                    BottomMenu::TriggerTimeout};
+    DisplaySettings.layout = DisplayLayout::Single;
+    for (const BottomMenu menu : perWindow) EXPECT_EQ(tab(menu), "") << static_cast<int>(menu);
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    DisplaySettings.selectedTrace = TraceSource::Ch2;
+    for (const BottomMenu menu : perWindow) EXPECT_EQ(tab(menu), "CH2") << static_cast<int>(menu);
+    EXPECT_EQ(tab(BottomMenu::TriggerDelay), "");
+    EXPECT_EQ(tab(BottomMenu::Ch3), "CH3") << "a channel's own menu keeps its tab";
+    DisplaySettings = display;
+}
+
 }  // namespace

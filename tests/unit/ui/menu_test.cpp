@@ -84,24 +84,26 @@ TEST(KeyFace, AValueColourPaintsOnlyTheValueLines) {
     for (const auto& [text, x, middle, isValue] : layout.texts) EXPECT_EQ(isValue, text == "DS0001.SET") << text;
 }
 
-// A value sits on its blue field; greyed, it loses the field and is drawn dim on the key itself.
-TEST(KeyFace, AGreyedValueHasNoFieldAndADimmerText) {
+// A value sits on its blue field; greyed, the field turns grey and the value is drawn dim, its text without a
+// background of its own.
+TEST(KeyFace, AGreyedValueIsDimOnAGreyField) {
     Gui_CreateGraphicsContexts();
     constexpr int Width = 126, Height = 75;
     std::array<GrPixel, Width * Height> pixels{};
     DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
     const auto count = [&](GrColour colour) { return std::ranges::count(pixels, ToPixel(colour)); };
-    std::array<std::ptrdiff_t, 2> grey{};  // the key's bevel, and no more
+    std::array<std::ptrdiff_t, 2> grey{}, blue{};
     for (const bool greyed : {false, true}) {
         pixels.fill(0);
         const KeyFace face{.empty = false, .label = "RBW", .value = "25.00kHz", .greyed = greyed};
         Menu_PaintFace(pixmap, Width, Height, face, MenuKey{});
-        EXPECT_EQ(count(Colour::ValueBlue) > 0, !greyed);
         EXPECT_EQ(count(Colour::GreyedText) > 0, greyed);
         EXPECT_EQ(count(Colour::Text) > 0, !greyed);
         grey[greyed] = count(Colour::Grey);
+        blue[greyed] = count(Colour::ValueBlue);
     }
-    EXPECT_EQ(grey[1], grey[0]) << "no grey field under a greyed value";
+    EXPECT_EQ(blue[1], 0) << "no blue field under a greyed value";
+    EXPECT_GT(grey[1] - grey[0], blue[0] / 2) << "the field is grey instead, nearly as large as the blue one";
     Gui_DestroyWindow(pixmap);
 }
 
