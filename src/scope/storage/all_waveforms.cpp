@@ -83,6 +83,8 @@ HeaderValues ValuesOf(const ShownWaveform& column, CsvForm form) {
                        std::string(line.substr(comma + 1, line.size() - comma - 2)));
     }
     values["Source,"] = column.source;
+    // A spectrum's column starts its frequencies at its first point, in both layouts.
+    if (IsSpectrum(column.record->kind)) values["Horizontal Position,"] = Fmt_SiTextToExponent("0");
     if (IsReferenceSpectrum(column)) {
         // A spectrum kept in a reference states its frequency step as its period, and no old position.
         values["Sampling Period,"] = Format("%.3E", ReferenceSpectrumStep(*column.record));
@@ -113,11 +115,13 @@ std::string ThresholdText(const DigitalColumns& digital, int channel) {
 }
 
 // What the group adds to the header line of `key`.
-std::string DigitalHeaderPart(std::string_view key, const DigitalColumns& digital) {
+std::string DigitalHeaderPart(std::string_view key, const DigitalColumns& digital, std::string_view savedAt) {
     std::string text;
     const int lead = digital.channels.front();
     const auto further = std::span(digital.channels).subspan(1);
-    const std::string scale = Format("%.3E", static_cast<double>(NanosecondsPerDivision(MainTimebase.index)) * 1e-9);
+    // The timebase the record was taken at, which may differ from the one in force now.
+    const std::string scale =
+        Format("%.3E", static_cast<double>(NanosecondsPerDivision(digital.taken.timebaseIndex)) * 1e-9);
     if (key == "Memory Length,") {
         Save_AppendCsvFieldNoEol(text, key, std::to_string(digital.length));
     } else if (key == "IntpDistance,") {
@@ -145,7 +149,7 @@ std::string DigitalHeaderPart(std::string_view key, const DigitalColumns& digita
     } else if (key == "Firmware,") {
         Save_AppendCsvFieldNoEol(text, key, FirmwareVersion);
     } else if (key == "Time,") {
-        Save_AppendCsvFieldNoEol(text, key, Hw_HeaderClockText());
+        Save_AppendCsvFieldNoEol(text, key, savedAt);
     } else {
         Save_AppendCsvFieldNoEol(text, key, Blank);
     }
@@ -266,11 +270,15 @@ std::vector<ShownWaveform> Save_ShownWaveforms() {
 namespace {
 
 // The header rows of the file: a key and a value for each column.
-std::string AllChannelHeader(const std::vector<ShownWaveform>& columns, CsvForm form, const DigitalColumns& digital) {
+std::string AllChannelHeader(const std::vector<ShownWaveform>& columns, CsvForm form, std::string_view savedAt,
+                             const DigitalColumns& digital) {
     const bool withDigital = !digital.channels.empty();
     std::string text = "Format," + std::string(WaveformFormatTag) + ",\r\n";
     std::vector<HeaderValues> values;
-    for (const ShownWaveform& column : columns) values.push_back(ValuesOf(column, form));
+    for (const ShownWaveform& column : columns) {
+        values.push_back(ValuesOf(column, form));
+        values.back()["Time,"] = savedAt;
+    }
     const bool anyRolls =
         std::ranges::any_of(columns, [](const ShownWaveform& column) { return Rolls(*column.record); });
     for (const std::string_view key : ColumnKeys) {
@@ -280,7 +288,7 @@ std::string AllChannelHeader(const std::vector<ShownWaveform>& columns, CsvForm 
             const auto value = column.find(key);
             Save_AppendCsvFieldNoEol(text, key, value != column.end() ? std::string_view(value->second) : Blank);
         }
-        if (withDigital) text += DigitalHeaderPart(key, digital);
+        if (withDigital) text += DigitalHeaderPart(key, digital, savedAt);
         text += "\r\n";
     }
     const std::size_t count = columns.size() + (withDigital ? 1 : 0);
@@ -315,9 +323,9 @@ void AppendCell(std::string& text, const WaveformRecord& record, const CsvLines&
 
 }  // namespace
 
-bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const CsvSink& sink,
-                             const DigitalColumns& digital) {
-    std::string text = AllChannelHeader(columns, form, digital);
+bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, std::string_view savedAt,
+                             const CsvSink& sink, const DigitalColumns& digital) {
+    std::string text = AllChannelHeader(columns, form, savedAt, digital);
     const bool withDigital = !digital.channels.empty();
     if (!sink(text, 0)) return false;
 
@@ -357,7 +365,7 @@ bool WriteAllCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const 
     SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
     if (!save.ok()) return false;
     const bool complete = Save_WriteAllChannelCsv(
-        columns, form,
+        columns, form, Hw_HeaderClockText(),
         [&save](std::string_view text, int permille) {
             Msg_ShowProgress(permille);
             return Save_Append(save, text);

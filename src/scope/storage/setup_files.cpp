@@ -64,9 +64,9 @@ std::optional<SetupImage> ReadImage(const std::string& path) {
 
 std::string Setup_SlotFileName(int slot) { return Format("Set%d.SET", slot + 1); }
 
-bool Setup_PackAndWrite(int slot, bool toFile) {
+bool Setup_PackAndWrite(int slot, bool toFile, std::string_view name) {
     const SetupImage image = Setup_PackImage();
-    if (toFile) return Save_WriteFile(image, Fm_SuggestedName(SaveName::Set), SaveDestination::SaveFolder);
+    if (toFile) return Save_WriteFile(image, name, SaveDestination::SaveFolder);
     return Save_WriteFile(image, Setup_SlotFileName(slot), SaveDestination::ByExtension);
 }
 
@@ -86,7 +86,7 @@ bool Save_SetupAction() {
     bool written = false;
     {
         SaveBusyScope busy;
-        written = Setup_PackAndWrite(slot, toFile);
+        written = Setup_PackAndWrite(slot, toFile, Fm_SuggestedName(SaveName::Set));
     }
     Menu_RequestSideItemRedraw(3);
     if (!written) {

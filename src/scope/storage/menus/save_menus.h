@@ -29,5 +29,8 @@ std::string Save_LabelledName(LabelTarget target);
 void Save_OnDiskMounted();
 void Save_OnDiskRemoved();
 
+// Sets the waveform file type, and its position in the save menu's list of types.
+void Save_ChooseWaveFileType(WaveformFileType type);
+
 // On a change to the record of 1000 points, the save source goes back to the head of its list.
 void Save_ResetChoicesForShortRecord();
