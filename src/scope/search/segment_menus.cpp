@@ -142,7 +142,7 @@ void DrawSaveSourceRow(const MenuCanvas& row, int position) {
 // on the row of the value.
 constexpr int StartSegmentX = 31;
 constexpr int EndSegmentX = 87;
-constexpr const char* RangeLabel = N_("Segments");
+constexpr const char* RangeLabel = N_("Select Segments");
 constexpr int RangeBoxWidth = 96;  // centred in the key, it holds both numbers
 
 // Blanks as wide as the value box, which keep the value's row open.
@@ -193,7 +193,7 @@ SideMenuDef SaveMenu() {
     return {.id = SideMenu::SaveSegments,
             .title = N_("Save Segments"),
             .keys = {{
-                {.label = N_("Source"),
+                {.label = N_("From"),
                  .value =
                      [] {
                          const int source = SaveRecallSettings.segmentSaveSource;
