@@ -18,6 +18,7 @@
 #include "scope/storage/save_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
+#include "scope/vertical/reference_properties.h"
 #include "sim/board.h"
 
 namespace {
@@ -217,6 +218,24 @@ TEST_F(ReferenceSlotTest, ARecordThatMakesNoSenseLeavesTheSlotAsItWas) {
     }
     EXPECT_FALSE(Ref_CommitRecord(1, *Capture(0)));
     EXPECT_FALSE(RefSaved(1));  // marked only once written
+}
+
+// What the reference offers math as a source: its kind, its samples and, of a spectrum, the hertz a division at which
+// it was taken.
+TEST_F(ReferenceSlotTest, ACommittedReferenceDescribesItselfAsASource) {
+    ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+    const ReferencePropertyRecord& channel = Chan_SourceProperties(ReferenceSource(0));
+    EXPECT_FALSE(channel.spectrum);
+    EXPECT_EQ(channel.recordLength, 10'000);
+    EXPECT_EQ(channel.hertzPerDiv, 0u);
+
+    auto spectrum = Capture(1000);
+    spectrum->kind = WaveformKind::Fft;
+    spectrum->horizontalScale = spectrum->horizontalOldScale = "2.50KHz";
+    ASSERT_TRUE(Ref_CommitRecord(1, *spectrum));
+    const ReferencePropertyRecord& properties = Chan_SourceProperties(ReferenceSource(1));
+    EXPECT_TRUE(properties.spectrum);
+    EXPECT_EQ(properties.hertzPerDiv, 2500u);
 }
 
 TEST_F(ReferenceSlotTest, TheRefKeyOnAnEmptySlotDoesNothing) {
