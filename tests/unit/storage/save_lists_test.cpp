@@ -108,4 +108,14 @@ TEST_F(SaveLists, TheSegmentSourceListHoldsTheModelsChannelsAndKeepsItsPosition)
     EXPECT_EQ(SaveRecallSettings.segmentSourceListPosition, 2);
 }
 
+// Edit Label of a setup menu opens the editor as it was left: the slot the menu points at is not made its target.
+TEST_F(SaveLists, EditLabelOfASetupMenuKeepsTheLabelTarget) {
+    for (const SideMenu menu : {SideMenu::SaveSetup, SideMenu::RecallSetup}) {
+        SaveRecallSettings.labelTarget = LabelTarget::Ch2;
+        SaveRecallSettings.setupSlot = 3;
+        Menu_KeyOf(menu, 1).press();
+        EXPECT_EQ(SaveRecallSettings.labelTarget, LabelTarget::Ch2);
+    }
+}
+
 }  // namespace

@@ -271,11 +271,9 @@ void SetPlace(StoragePlace& place, StoragePlace to, int listKey) {
     Menu_RequestSideItemRedraw(FileKey);
 }
 
-// Edits the label of the setup slot that the menu points at.
+// The label editor, with the target it had; its last key comes back here.
 MenuKey SetupLabelKey() {
-    return {.label = N_("Edit Label"), .press = [] {
-                Save_OpenLabelMenu(static_cast<LabelTarget>(FirstSetupLabel + SaveRecallSettings.setupSlot));
-            }};
+    return {.label = N_("Edit Label"), .press = [] { Save_OpenLabelMenu(); }};
 }
 
 MenuKey Save_SaveKey(MenuAction save, Dynamic<bool> toFile, Dynamic<SaveName> name) {
@@ -657,8 +655,7 @@ void Save_RegisterMenus() {
     Menu_Register(EditLabelMenu());
 }
 
-void Save_OpenLabelMenu(LabelTarget target) {
-    SaveRecallSettings.labelTarget = target;
+void Save_OpenLabelMenu() {
     LabelOrigin = MenuState.side;
     Menu_GoToSideMenu(SideMenu::EditFileLabel);
 }

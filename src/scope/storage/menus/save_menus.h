@@ -8,7 +8,7 @@
 void Save_RegisterMenus();
 
 // Open in place of the current side menu. The label editor's last key returns to it.
-void Save_OpenLabelMenu(LabelTarget target);
+void Save_OpenLabelMenu();
 void Save_OpenWaveformMenu(SaveSource source);
 
 // Asks for a name on the keypad, starting from the suggested one, and then runs `save`, which finds it there.
