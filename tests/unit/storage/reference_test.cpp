@@ -18,6 +18,7 @@
 #include "scope/storage/save_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/menu_tables.h"
 #include "scope/vertical/reference_properties.h"
 #include "sim/board.h"
 
@@ -236,6 +237,29 @@ TEST_F(ReferenceSlotTest, ACommittedReferenceDescribesItselfAsASource) {
     const ReferencePropertyRecord& properties = Chan_SourceProperties(ReferenceSource(1));
     EXPECT_TRUE(properties.spectrum);
     EXPECT_EQ(properties.hertzPerDiv, 2500u);
+}
+
+// A spectrum keeps its scale and position: its side keys are not greyed, and neither they nor the knob change it.
+TEST_F(ReferenceSlotTest, TheSideKeysOfASpectrumChangeNothing) {
+    Menu_RegisterAll();
+    auto spectrum = Capture(1000);
+    spectrum->kind = WaveformKind::Fft;
+    ASSERT_TRUE(Ref_CommitRecord(0, *spectrum));
+    MenuState.side = SideMenu::Ref1;
+    const int scale = RefRecords[0].verticalScaleIndex;
+    for (const int key : {1, 2}) {
+        const MenuKey& side = Menu_KeyOf(SideMenu::Ref1, key);
+        EXPECT_FALSE(side.greyed && side.greyed()) << key;
+        const RefVerticalTarget vertical = RefVertKnobTarget;
+        const RefHorizontalTarget horizontal = RefHorKnobTarget;
+        side.press();
+        side.knob(3);
+        EXPECT_EQ(RefVertKnobTarget, vertical) << key;
+        EXPECT_EQ(RefHorKnobTarget, horizontal) << key;
+        EXPECT_EQ(RefRecords[0].verticalScaleIndex, scale) << key;
+        EXPECT_EQ(RefRecords[0].horizontalAdjustment, 0) << key;
+    }
+    MenuState.side = SideMenu::None;
 }
 
 TEST_F(ReferenceSlotTest, TheRefKeyOnAnEmptySlotDoesNothing) {

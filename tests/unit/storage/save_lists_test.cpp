@@ -71,7 +71,9 @@ TEST_F(SaveLists, TheFileTypeListsOfferWhatEachCanHoldAndKeepTheirPosition) {
     EXPECT_EQ(SaveRecallSettings.waveformFileType, WaveformFileType::FastCsv);
     EXPECT_EQ(SaveRecallSettings.fileTypeListPosition, 2);
 
+    EXPECT_FALSE(Menu_KeyOf(SideMenu::SaveWaveform, 2).greyed());
     SaveRecallSettings.saveSource = static_cast<SaveSource>(static_cast<int>(SaveSource::D0) + 3);
+    EXPECT_TRUE(Menu_KeyOf(SideMenu::SaveWaveform, 2).greyed()) << "a digital channel goes to a file only";
     EXPECT_EQ(save.count(), 2);
     EXPECT_EQ(save.text(0), "Detail CSV");
     save.choose(1);

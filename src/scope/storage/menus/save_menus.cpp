@@ -309,38 +309,36 @@ SideMenuDef SaveWaveformMenu() {
                      .index = SaveTargetRow,
                      .text = [](int row) { return SaveTargetName(row); },
                      .choose = ChooseSaveTarget};
-    return {
-        .id = SideMenu::SaveWaveform,
-        .title = N_("Save Waveform"),
-        .keys = {
-            MenuKey{.label = N_("From"),
-                    .value = SourceValue,
-                    .valueColour = LabelColourOf(SideMenu::SaveWaveform, SourceKey),
-                    .draw = DrawSourceValue,
-                    .list = SourceList()},
-            MenuKey{
-                .label = N_("To"),
-                .chosen = [toFile] { return !toFile(); },
-                .value = [] { return SaveTargetName(SaveTargetRow()); },
-                .valueColour = LabelColourOf(SideMenu::SaveWaveform, TargetKey),
-                .greyed =
-                    [] { return SaveRecallSettings.saveSource == SaveSource::AllDisplayed || DigitalSourceSaved(); },
-                .press =
-                    [] {
-                        ChooseSaveTarget(LastListedSaveTarget());
-                        Menu_ToggleSideList(TargetKey);
-                        Menu_RequestSideItemRedraw(FileKey);
-                    },
-                .list = targets},
-            MenuKey{.label = N_("To File"),
-                    .chosen = toFile,
-                    .value = WaveFileName,
-                    .press = [] { SetPlace(SaveRecallSettings.saveWaveformTo, StoragePlace::File, FileKey); },
-                    .list = WaveFileTypeList(SaveRecallSettings.waveformFileType, Save_IsWaveFileTypeAvailable,
-                                             &SaveRecallSettings.fileTypeListPosition)},
-            Save_SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, WaveSaveName), Save_FileUtilitiesKey([] {
-                return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf : FileKind::Csv;
-            })}};
+    return {.id = SideMenu::SaveWaveform,
+            .title = N_("Save Waveform"),
+            .keys = {
+                MenuKey{.label = N_("From"),
+                        .value = SourceValue,
+                        .valueColour = LabelColourOf(SideMenu::SaveWaveform, SourceKey),
+                        .draw = DrawSourceValue,
+                        .list = SourceList()},
+                MenuKey{.label = N_("To"),
+                        .chosen = [toFile] { return !toFile(); },
+                        .value = [] { return SaveTargetName(SaveTargetRow()); },
+                        .valueColour = LabelColourOf(SideMenu::SaveWaveform, TargetKey),
+                        // A digital channel and the whole set of shown waveforms go to a file only.
+                        .greyed = [] { return SaveRecallSettings.saveSource > SaveSource::Ref4; },
+                        .press =
+                            [] {
+                                ChooseSaveTarget(LastListedSaveTarget());
+                                Menu_ToggleSideList(TargetKey);
+                                Menu_RequestSideItemRedraw(FileKey);
+                            },
+                        .list = targets},
+                MenuKey{.label = N_("To File"),
+                        .chosen = toFile,
+                        .value = WaveFileName,
+                        .press = [] { SetPlace(SaveRecallSettings.saveWaveformTo, StoragePlace::File, FileKey); },
+                        .list = WaveFileTypeList(SaveRecallSettings.waveformFileType, Save_IsWaveFileTypeAvailable,
+                                                 &SaveRecallSettings.fileTypeListPosition)},
+                Save_SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, WaveSaveName), Save_FileUtilitiesKey([] {
+                    return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf : FileKind::Csv;
+                })}};
 }
 
 SideMenuDef SaveOtherMenu() {
