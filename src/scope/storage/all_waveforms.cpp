@@ -143,7 +143,7 @@ std::string DigitalHeaderPart(std::string_view key, const DigitalColumns& digita
     } else if (key == "Horizontal Scale," || key == "Horizontal Old Scale,") {
         Save_AppendCsvFieldNoEol(text, key, scale);
     } else if (key == "Horizontal Mode,") {
-        Save_AppendCsvFieldNoEol(text, key, Save_DigitalModeText(digital.roll));
+        Save_AppendCsvFieldNoEol(text, key, Save_DigitalModeText(digital.roll, digital.taken.displayMode));
     } else if (key == "Sampling Period,") {
         Save_AppendCsvFieldNoEol(text, key, Format("%.3E", digital.samplePeriod));
     } else if (key == "Firmware,") {
@@ -436,9 +436,12 @@ bool Save_AllWaveforms() {
     return true;
 }
 
-std::string_view Save_DigitalModeText(bool roll) {
+std::string_view Save_DigitalModeText(bool roll, DisplayMode taken) {
     if (roll) return "Roll Mode";
-    if (IsZoomed()) return "Window Zoom";
-    if (DisplayModeState == DisplayMode::Xy) return "XY Mode";
-    return DisplayModeState == DisplayMode::Split ? "Split Mode" : "Main";
+    switch (taken) {
+    case DisplayMode::Zoom: return "Window Zoom";
+    case DisplayMode::Xy: return "XY Mode";
+    case DisplayMode::Split: return "Split Mode";
+    default: return "Main";
+    }
 }

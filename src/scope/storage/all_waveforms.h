@@ -58,7 +58,7 @@ struct DigitalColumns {
 DigitalColumns Save_ShownDigitalColumns();
 
 // "Horizontal Mode," of a digital record: taken in roll mode, or the display mode it was taken in.
-std::string_view Save_DigitalModeText(bool roll);
+std::string_view Save_DigitalModeText(bool roll, DisplayMode taken);
 
 // The CSV text of the sources side by side: a key and a value for each column, then a line for each point. The
 // digital group comes last, its header values given once. `savedAt` is the "Time," of every column: the time of the

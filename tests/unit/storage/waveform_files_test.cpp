@@ -466,3 +466,22 @@ TEST(AllChannelCsv, EveryColumnHasTheSaveTimeAndASpectrumStartsAtZero) {
             << (form == CsvForm::Fast ? "Fast" : "Detail");
     }
 }
+
+// The digital group states the timebase and the display mode its record was taken at, not those in force now.
+TEST(AllChannelCsv, TheDigitalGroupStatesHowItsRecordWasTaken) {
+    DigitalColumns digital{.channels = {7, 3}, .bits = {7, 3}, .words = {0x88, 0x08, 0x80}, .length = 3};
+    digital.samplePeriod = 1e-6;
+    digital.taken.timebaseIndex = 12;  // 10 us a division
+    digital.taken.displayMode = DisplayMode::Zoom;
+    std::string file;
+    ASSERT_TRUE(Save_WriteAllChannelCsv(
+        {}, CsvForm::Fast, "30-Dec-26 21:40:00",
+        [&file](std::string_view text, int) {
+            file += text;
+            return true;
+        },
+        digital));
+    EXPECT_NE(file.find("\r\nHorizontal Scale,1.000E-05,\r\n"), std::string::npos);
+    EXPECT_NE(file.find("\r\nHorizontal Mode,Window Zoom,\r\n"), std::string::npos);
+    EXPECT_NE(file.find("\r\nSource,D7,D3,\r\n"), std::string::npos);
+}
