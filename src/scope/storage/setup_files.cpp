@@ -3,8 +3,10 @@
 #include "base/text.h"
 #include "scope/acq/requests.h"
 #include "scope/core/reapply.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/display_hardware.h"
 #include "scope/display/redraw.h"
+#include "scope/display/xy_pair.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
@@ -159,6 +161,8 @@ bool Recall_SetupAction() {
         Acq_PlainPassAndWait(AcqJob::MathSettings);
     }
     Dlog_CompileExpressions();
+    // The cursors of a recalled XY view measure the pair it plots.
+    if (DisplayModeState == DisplayMode::Xy) Cursor_SetSource(Disp_XyCursorSource(DisplaySettings.xyPair));
     RecallPickedByBrowser = false;
     // The screen is laid out anew for the recalled view: an XY setup recalled in the main view needs the XY layout.
     LayoutRequestFlags.raise(LayoutRequest::Switch);
