@@ -63,7 +63,7 @@ std::string Header(const WaveformHeader& captured, CsvForm form, int points) {
 std::string SegmentLines(const WaveformHeader& header, const CsvLines& lines, std::span<const std::uint8_t> codes,
                          int segment) {
     const double stamp = SegmentedState_GetTimeStamp(AcqSegState, segment - 1).value_or(0.0f);
-    const double period = Save_SamplingPeriod(header);
+    const double period = Save_SamplingPeriod(header, HeaderForm::CsvDetail);
     const double first = stamp - static_cast<double>(static_cast<float>(codes.size() / 2) * static_cast<float>(period));
     std::string text;
     for (std::size_t j = 0; j < codes.size(); ++j) {

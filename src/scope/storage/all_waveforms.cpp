@@ -85,6 +85,9 @@ HeaderValues ValuesOf(const ShownWaveform& column, CsvForm form) {
     values["Source,"] = column.source;
     // A spectrum's column starts its frequencies at its first point, in both layouts.
     if (IsSpectrum(column.record->kind)) values["Horizontal Position,"] = Fmt_SiTextToExponent("0");
+    // A Go/No-Go template kept in a reference states the period of its sample rate, as its LSF file does.
+    if (column.extras.withAdjustment && column.record->kind == WaveformKind::Template)
+        values["Sampling Period,"] = Format("%.3E", Save_SamplingPeriod(*column.record, HeaderForm::Lsf));
     if (IsReferenceSpectrum(column)) {
         // A spectrum kept in a reference states its frequency step as its period, and no old position.
         values["Sampling Period,"] = Format("%.3E", ReferenceSpectrumStep(*column.record));

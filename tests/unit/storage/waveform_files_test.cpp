@@ -485,3 +485,18 @@ TEST(AllChannelCsv, TheDigitalGroupStatesHowItsRecordWasTaken) {
     EXPECT_NE(file.find("\r\nHorizontal Mode,Window Zoom,\r\n"), std::string::npos);
     EXPECT_NE(file.find("\r\nSource,D7,D3,\r\n"), std::string::npos);
 }
+
+// A Go/No-Go template states the period of its sample rate in its LSF file; a CSV file of it, like that of any
+// time record, states and steps by its scale's: 10 us a division over 100 points at a display step of 1.
+TEST(WaveformFile, ATemplateStatesItsSamplingPeriodByTheFormOfItsFile) {
+    auto record = ChannelRecord(1000);
+    record->kind = WaveformKind::Template;
+    record->displayStep = 1;
+    record->sampleRate = 2e6;
+    EXPECT_NE(Text(Save_EncodeLsf(*record, {})).find("Sampling Period,5.000E-07;"), std::string::npos);
+    const std::string csv = CsvOf(*record, CsvForm::Detail);
+    EXPECT_NE(csv.find("\r\nSampling Period,1.000E-07,\r\n"), std::string::npos);
+    const std::size_t data = csv.find("Waveform Data,\r\n") + 16;
+    const std::size_t next = csv.find("\r\n", data) + 2;
+    EXPECT_NEAR(std::stod(csv.substr(next)) - std::stod(csv.substr(data)), 1e-7, 1e-12);
+}
