@@ -25,6 +25,7 @@
 #include "scope/display/overlay/overlay.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
+#include "scope/display/xy_pair.h"
 #include "scope/horizontal/run_control.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
@@ -114,11 +115,6 @@ bool ConflictsWithExternalTrigger(int channel) {
     const bool delayFromExt = Trigger.type == TriggerType::Delay && TriggerFirstStage.source == TriggerSource::Ext;
     if (!SysUtil_IsK2hd() || (Trigger.source != TriggerSource::Ext && !delayFromExt) || channel > 1) return false;
     return !Channels[channel].display && Channels[1 - channel].display;
-}
-
-CursorSource XyCursorSource() {
-    const XyPair pair = DisplaySettings.xyPair;
-    return pair == XyPair::None ? CursorSource::XyNone : Nth(CursorSource::XyCh1Ch2, Index(pair) - Index(XyPair::Ch12));
 }
 
 }  // namespace
@@ -323,5 +319,6 @@ void Key_ReferenceAction() {
     const bool shown = highlighted >= 0 && highlighted < MaxReferences && RefShown(highlighted);
     if (!shown || IsReference(DisplaySettings.selectedTrace)) return;
     const TraceSource source = DisplaySettings.selectedTrace = ReferenceSource(highlighted);
-    Cursor_SetSource(DisplayModeState == DisplayMode::Xy ? XyCursorSource() : CursorSourceOf(source));
+    Cursor_SetSource(DisplayModeState == DisplayMode::Xy ? Disp_XyCursorSource(DisplaySettings.xyPair)
+                                                         : CursorSourceOf(source));
 }

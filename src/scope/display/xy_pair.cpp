@@ -41,6 +41,11 @@ void SwitchPair(XyPair pair, bool on) {
 
 }  // namespace
 
+CursorSource Disp_XyCursorSource(XyPair pair) {
+    if (pair < XyPair::Ch12 || pair > XyPair::Ref34) return CursorSource::XyNone;
+    return Nth(CursorSource::XyCh1Ch2, Index(pair) - Index(XyPair::Ch12));
+}
+
 void Disp_SelectXyPair(TraceSource switched, bool on) {
     if (DisplayModeState != DisplayMode::Xy || !(IsChannel(switched) || IsReference(switched))) return;
     SwitchPair(Pairs[Index(switched) / 2], on);

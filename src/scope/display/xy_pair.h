@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
 
 // The X and the Y source of a pair other than None.
@@ -10,6 +11,9 @@ constexpr std::array<TraceSource, 2> XySources(XyPair pair) {
     const int first = 2 * (static_cast<int>(pair) - static_cast<int>(XyPair::Ch12));
     return {static_cast<TraceSource>(first), static_cast<TraceSource>(first + 1)};
 }
+
+// The cursor source that measures a pair: XyNone for none.
+CursorSource Disp_XyCursorSource(XyPair pair);
 
 // In XY mode, after a channel or a reference was switched: switches its partner too and makes them the pair.
 void Disp_SelectXyPair(TraceSource switched, bool on);

@@ -28,6 +28,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/redraw.h"
+#include "scope/display/xy_pair.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
 #include "scope/math/fixed_point.h"
@@ -377,10 +378,7 @@ bool SendPreset(int category, int preset) {
 // A preset of the XY view points the cursors at the pair that it shows.
 void FollowXyPair() {
     if (DisplayModeState != DisplayMode::Xy) return;
-    const XyPair pair = DisplaySettings.xyPair;
-    if (pair == XyPair::None || pair > XyPair::Ref34) return Cursor_SetSource(CursorSource::XyNone);
-    Cursor_SetSource(static_cast<CursorSource>(static_cast<int>(CursorSource::XyCh1Ch2) + static_cast<int>(pair) -
-                                               static_cast<int>(XyPair::Ch12)));
+    Cursor_SetSource(Disp_XyCursorSource(DisplaySettings.xyPair));
 }
 
 // The preset's setup in force on the hardware and the screen, as after a recall.

@@ -54,7 +54,7 @@ void HorizontalFields(Header& header, bool roll, const DigitalTakenSettings& tak
     header.field("Horizontal Scale,", Format("%.3E", secondsPerDiv));
     // The position as the timebase panel shows it, in seconds with a prefix.
     header.field("Horizontal Position,", Hor_PointsTimeText(taken.position, taken.timebaseIndex));
-    header.field("Horizontal Mode,", Save_DigitalModeText(roll));
+    header.field("Horizontal Mode,", Save_DigitalModeText(roll, taken.displayMode));
 }
 
 // A channel's own name, or one blank for none.

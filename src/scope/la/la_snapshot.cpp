@@ -20,7 +20,9 @@ double La_DigitalSampleRate() {
 }
 
 DigitalTakenSettings La_CurrentTakenSettings() {
-    DigitalTakenSettings taken{.timebaseIndex = AcqMainTimebase.index, .position = AcqMainTimebase.position};
+    DigitalTakenSettings taken{.timebaseIndex = AcqMainTimebase.index,
+                               .position = AcqMainTimebase.position,
+                               .displayMode = AcqMainTimebase.displayMode};
     for (int n = 0; n < MaxDigitalChannels; ++n) taken.thresholds[static_cast<std::size_t>(n)] = La_ThresholdVolts(n);
     return taken;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/ui/menu_ids.h"
 
 struct DisplayRecord;
@@ -169,6 +170,7 @@ struct DigitalTakenSettings {
     std::array<float, 16> thresholds{};  // volts, of D0 to D15
     int timebaseIndex = 0;
     std::int32_t position = 0;  // display points from the trigger to the centre of the screen
+    DisplayMode displayMode = DisplayMode::Normal;
 };
 // Those of the last main record; the current ones before the first.
 DigitalTakenSettings La_TakenSettings();

@@ -18,6 +18,7 @@
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_dispatch.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/setup/la_settings.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/language.h"
@@ -26,6 +27,7 @@
 #include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_text.h"
+#include "scope/ui/source_list.h"
 #include "scope/ui/source_tags.h"
 
 namespace {
@@ -113,12 +115,22 @@ void DrawSaveSourceValue(const MenuCanvas& key) {
     if (IsDigitalSaveSource(source) && DigitalSaveSources() > 0)
         Menu_DrawKeySourceBox(key, source - SegmentSaveFirstDigital);
 }
-// The list position of a segment save source and back: the digital channels follow the model's analog ones.
+constexpr int SegmentSaveSourceCount = SegmentSaveFirstDigital + MaxDigitalChannels;
+
+// The model's channels, and the digital channels of the probe that is plugged in.
+bool Save_IsSegmentSourceAvailable(int source) {
+    if (!IsDigitalSaveSource(source)) return source < Sys_AnalogChannelCount;
+    return source - SegmentSaveFirstDigital < DigitalSaveSources();
+}
+
+const SourceList SegmentSaveSources{.size = SegmentSaveSourceCount, .available = Save_IsSegmentSourceAvailable};
+
+// The list position of a segment save source and back.
 int Save_SegmentPositionToSource(int row) {
-    return row < Sys_AnalogChannelCount ? row : SegmentSaveFirstDigital + row - Sys_AnalogChannelCount;
+    return Menu_MapSourceListIndex(SegmentSaveSources, row, SourceListMap::CodeAtPosition);
 }
 int Save_SegmentSourceToPosition(int source) {
-    return source >= SegmentSaveFirstDigital ? Sys_AnalogChannelCount + source - SegmentSaveFirstDigital : source;
+    return Menu_MapSourceListIndex(SegmentSaveSources, source, SourceListMap::PositionOfCode);
 }
 
 void DrawSaveSourceRow(const MenuCanvas& row, int position) {
@@ -130,7 +142,7 @@ void DrawSaveSourceRow(const MenuCanvas& row, int position) {
 // on the row of the value.
 constexpr int StartSegmentX = 31;
 constexpr int EndSegmentX = 87;
-constexpr const char* RangeLabel = N_("Segments");
+constexpr const char* RangeLabel = N_("Select Segments");
 constexpr int RangeBoxWidth = 96;  // centred in the key, it holds both numbers
 
 // Blanks as wide as the value box, which keep the value's row open.
@@ -167,20 +179,21 @@ void Save_SegmentRangeKnob(int count) {
 }
 
 SideMenuDef SaveMenu() {
-    MenuList sources{.count = [] { return Sys_AnalogChannelCount + DigitalSaveSources(); },
+    MenuList sources{.count = [] { return Menu_CountSourceListEntries(SegmentSaveSources); },
                      .index = [] { return Save_SegmentSourceToPosition(SaveRecallSettings.segmentSaveSource); },
                      .text = [](int row) { return SaveSourceName(Save_SegmentPositionToSource(row)); },
                      .choose =
                          [](int row) {
                              SaveRecallSettings.segmentSaveSource =
                                  static_cast<std::uint8_t>(Save_SegmentPositionToSource(row));
+                             SaveRecallSettings.segmentSourceListPosition = static_cast<std::uint8_t>(row);
                              Trig_RefreshSoftKey1();  // a source box is drawn over a value that stays the same
                          },
                      .draw = DrawSaveSourceRow};
     return {.id = SideMenu::SaveSegments,
             .title = N_("Save Segments"),
             .keys = {{
-                {.label = N_("Source"),
+                {.label = N_("From"),
                  .value =
                      [] {
                          const int source = SaveRecallSettings.segmentSaveSource;
@@ -207,7 +220,7 @@ SideMenuDef SaveMenu() {
             // Segments are saved as CSV only, so an LSF choice of the waveform save becomes the Detail form here.
             .opened = [] {
                 if (SaveRecallSettings.waveformFileType == WaveformFileType::Lsf)
-                    SaveRecallSettings.waveformFileType = WaveformFileType::DetailCsv;
+                    Save_ChooseWaveFileType(WaveformFileType::DetailCsv);
             }};
 }
 

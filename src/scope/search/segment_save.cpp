@@ -27,6 +27,7 @@
 #include "scope/storage/waveform_capture.h"
 #include "scope/storage/waveform_files.h"
 #include "scope/storage/waveform_keys.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale.h"
@@ -34,6 +35,7 @@
 namespace {
 
 constexpr std::uint64_t SaveRoomNeeded = 2'000'000;  // bytes free before a save starts
+constexpr int FileNameKey = 3;                       // of the segment save menu
 
 std::uint16_t& Start() { return SaveRecallSettings.segmentSaveStart; }
 std::uint16_t& End() { return SaveRecallSettings.segmentSaveEnd; }
@@ -61,7 +63,7 @@ std::string Header(const WaveformHeader& captured, CsvForm form, int points) {
 std::string SegmentLines(const WaveformHeader& header, const CsvLines& lines, std::span<const std::uint8_t> codes,
                          int segment) {
     const double stamp = SegmentedState_GetTimeStamp(AcqSegState, segment - 1).value_or(0.0f);
-    const double period = Save_SamplingPeriod(header);
+    const double period = Save_SamplingPeriod(header, HeaderForm::CsvDetail);
     const double first = stamp - static_cast<double>(static_cast<float>(codes.size() / 2) * static_cast<float>(period));
     std::string text;
     for (std::size_t j = 0; j < codes.size(); ++j) {
@@ -215,6 +217,7 @@ void Save_SegmentsAction() {
     case Outcome::Saved:
         Msg_Show(Message::AllSegmentsSaved, FmCurrentFolder.shownPathOf(name));
         Fm_UpdateDefaultFileName(SaveName::Csv);
+        Menu_RequestSideItemRedraw(FileNameKey);  // it shows the next name
         break;
     case Outcome::Incomplete: Msg_Show(Message::SegmentsIncomplete); break;
     case Outcome::FileFailed: Fm_ShowFileErrorMessage(); break;

@@ -83,6 +83,11 @@ HeaderValues ValuesOf(const ShownWaveform& column, CsvForm form) {
                        std::string(line.substr(comma + 1, line.size() - comma - 2)));
     }
     values["Source,"] = column.source;
+    // A spectrum's column starts its frequencies at its first point, in both layouts.
+    if (IsSpectrum(column.record->kind)) values["Horizontal Position,"] = Fmt_SiTextToExponent("0");
+    // A Go/No-Go template kept in a reference states the period of its sample rate, as its LSF file does.
+    if (column.extras.withAdjustment && column.record->kind == WaveformKind::Template)
+        values["Sampling Period,"] = Format("%.3E", Save_SamplingPeriod(*column.record, HeaderForm::Lsf));
     if (IsReferenceSpectrum(column)) {
         // A spectrum kept in a reference states its frequency step as its period, and no old position.
         values["Sampling Period,"] = Format("%.3E", ReferenceSpectrumStep(*column.record));
@@ -113,11 +118,13 @@ std::string ThresholdText(const DigitalColumns& digital, int channel) {
 }
 
 // What the group adds to the header line of `key`.
-std::string DigitalHeaderPart(std::string_view key, const DigitalColumns& digital) {
+std::string DigitalHeaderPart(std::string_view key, const DigitalColumns& digital, std::string_view savedAt) {
     std::string text;
     const int lead = digital.channels.front();
     const auto further = std::span(digital.channels).subspan(1);
-    const std::string scale = Format("%.3E", static_cast<double>(NanosecondsPerDivision(MainTimebase.index)) * 1e-9);
+    // The timebase the record was taken at, which may differ from the one in force now.
+    const std::string scale =
+        Format("%.3E", static_cast<double>(NanosecondsPerDivision(digital.taken.timebaseIndex)) * 1e-9);
     if (key == "Memory Length,") {
         Save_AppendCsvFieldNoEol(text, key, std::to_string(digital.length));
     } else if (key == "IntpDistance,") {
@@ -139,13 +146,13 @@ std::string DigitalHeaderPart(std::string_view key, const DigitalColumns& digita
     } else if (key == "Horizontal Scale," || key == "Horizontal Old Scale,") {
         Save_AppendCsvFieldNoEol(text, key, scale);
     } else if (key == "Horizontal Mode,") {
-        Save_AppendCsvFieldNoEol(text, key, Save_DigitalModeText(digital.roll));
+        Save_AppendCsvFieldNoEol(text, key, Save_DigitalModeText(digital.roll, digital.taken.displayMode));
     } else if (key == "Sampling Period,") {
         Save_AppendCsvFieldNoEol(text, key, Format("%.3E", digital.samplePeriod));
     } else if (key == "Firmware,") {
         Save_AppendCsvFieldNoEol(text, key, FirmwareVersion);
     } else if (key == "Time,") {
-        Save_AppendCsvFieldNoEol(text, key, Hw_HeaderClockText());
+        Save_AppendCsvFieldNoEol(text, key, savedAt);
     } else {
         Save_AppendCsvFieldNoEol(text, key, Blank);
     }
@@ -266,11 +273,15 @@ std::vector<ShownWaveform> Save_ShownWaveforms() {
 namespace {
 
 // The header rows of the file: a key and a value for each column.
-std::string AllChannelHeader(const std::vector<ShownWaveform>& columns, CsvForm form, const DigitalColumns& digital) {
+std::string AllChannelHeader(const std::vector<ShownWaveform>& columns, CsvForm form, std::string_view savedAt,
+                             const DigitalColumns& digital) {
     const bool withDigital = !digital.channels.empty();
     std::string text = "Format," + std::string(WaveformFormatTag) + ",\r\n";
     std::vector<HeaderValues> values;
-    for (const ShownWaveform& column : columns) values.push_back(ValuesOf(column, form));
+    for (const ShownWaveform& column : columns) {
+        values.push_back(ValuesOf(column, form));
+        values.back()["Time,"] = savedAt;
+    }
     const bool anyRolls =
         std::ranges::any_of(columns, [](const ShownWaveform& column) { return Rolls(*column.record); });
     for (const std::string_view key : ColumnKeys) {
@@ -280,7 +291,7 @@ std::string AllChannelHeader(const std::vector<ShownWaveform>& columns, CsvForm 
             const auto value = column.find(key);
             Save_AppendCsvFieldNoEol(text, key, value != column.end() ? std::string_view(value->second) : Blank);
         }
-        if (withDigital) text += DigitalHeaderPart(key, digital);
+        if (withDigital) text += DigitalHeaderPart(key, digital, savedAt);
         text += "\r\n";
     }
     const std::size_t count = columns.size() + (withDigital ? 1 : 0);
@@ -315,9 +326,9 @@ void AppendCell(std::string& text, const WaveformRecord& record, const CsvLines&
 
 }  // namespace
 
-bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const CsvSink& sink,
-                             const DigitalColumns& digital) {
-    std::string text = AllChannelHeader(columns, form, digital);
+bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, std::string_view savedAt,
+                             const CsvSink& sink, const DigitalColumns& digital) {
+    std::string text = AllChannelHeader(columns, form, savedAt, digital);
     const bool withDigital = !digital.channels.empty();
     if (!sink(text, 0)) return false;
 
@@ -357,7 +368,7 @@ bool WriteAllCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const 
     SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
     if (!save.ok()) return false;
     const bool complete = Save_WriteAllChannelCsv(
-        columns, form,
+        columns, form, Hw_HeaderClockText(),
         [&save](std::string_view text, int permille) {
             Msg_ShowProgress(permille);
             return Save_Append(save, text);
@@ -428,9 +439,12 @@ bool Save_AllWaveforms() {
     return true;
 }
 
-std::string_view Save_DigitalModeText(bool roll) {
+std::string_view Save_DigitalModeText(bool roll, DisplayMode taken) {
     if (roll) return "Roll Mode";
-    if (IsZoomed()) return "Window Zoom";
-    if (DisplayModeState == DisplayMode::Xy) return "XY Mode";
-    return DisplayModeState == DisplayMode::Split ? "Split Mode" : "Main";
+    switch (taken) {
+    case DisplayMode::Zoom: return "Window Zoom";
+    case DisplayMode::Xy: return "XY Mode";
+    case DisplayMode::Split: return "Split Mode";
+    default: return "Main";
+    }
 }

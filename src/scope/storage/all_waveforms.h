@@ -58,12 +58,13 @@ struct DigitalColumns {
 DigitalColumns Save_ShownDigitalColumns();
 
 // "Horizontal Mode," of a digital record: taken in roll mode, or the display mode it was taken in.
-std::string_view Save_DigitalModeText(bool roll);
+std::string_view Save_DigitalModeText(bool roll, DisplayMode taken);
 
 // The CSV text of the sources side by side: a key and a value for each column, then a line for each point. The
-// digital group comes last, its header values given once.
-bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const CsvSink& sink,
-                             const DigitalColumns& digital = {});
+// digital group comes last, its header values given once. `savedAt` is the "Time," of every column: the time of the
+// save, as the clock gives it once for the whole file.
+bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm form, std::string_view savedAt,
+                             const CsvSink& sink, const DigitalColumns& digital = {});
 
 // The prefix of the LSF files in the folder of a quick save: "A0000CH1.LSF".
 inline constexpr std::string_view QuickSaveLsfPrefix = "A0000";

@@ -1,6 +1,7 @@
 #include "scope/storage/quick_save.h"
 
 #include "platform/board/panel.h"
+#include "scope/hw/rtc.h"
 #include "scope/seams/course_hooks.h"
 #include "scope/storage/all_waveforms.h"
 #include "scope/storage/files/browser.h"
@@ -111,7 +112,7 @@ bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
         const CsvForm form = type == WaveformFileType::FastCsv ? CsvForm::Fast : CsvForm::Detail;
         saved = save.ok() &&
                 Save_WriteAllChannelCsv(
-                    shown, form,
+                    shown, form, Hw_HeaderClockText(),
                     [&save](std::string_view text, int permille) {
                         Msg_ShowProgress(permille);
                         return Save_Append(save, text);
@@ -134,7 +135,7 @@ bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
 
 bool Save_QuickSaveSetup(const std::string& folder, bool announce) {
     const std::string name = folder + "/" + std::string(QuickSetupName);
-    const bool saved = Save_WriteFile(Setup_PackImage(), name, SaveDestination::SaveFolder);
+    const bool saved = Setup_PackAndWrite(0, true, name);
     if (saved && announce) Msg_Show(Message::SetupSaved, FmCurrentFolder.shownPathOf(name));
     return saved;
 }

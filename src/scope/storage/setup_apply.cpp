@@ -123,7 +123,7 @@ void EnforceEducationLocks() {
     Meas_ResetMeasLists();
 }
 
-void ResetOptionsAndApplications() {
+void ResetOptionsAndApplications(SetupOrigin origin) {
     Awg_ResetOutputState();
     Setup_ClearRetiredWord();
     Awg_LimitBuiltInAmplitudes();
@@ -133,7 +133,8 @@ void ResetOptionsAndApplications() {
     Dlog_ClampTimeSettings();
     Dlog_SplitTimeSettings();
     Bus_RefreshDecodeLayout();
-    Fra_ClearFrequencyAxis();
+    // The frequency axis of the response plot starts anew at power-on; a recalled setup brings its own.
+    if (origin == SetupOrigin::PowerOn) Fra_ClearFrequencyAxis();
 }
 
 }  // namespace
@@ -173,7 +174,7 @@ bool Setup_ApplyAll(SetupOrigin origin) {
     ResetSegments(origin);
     if (!powerOn) La_HandleModuleEvent(LaModuleCheck::DigitalChannels, false);
     Key_UpdateLongRecordFlags();
-    ResetOptionsAndApplications();
+    ResetOptionsAndApplications(origin);
     if (!powerOn) EnforceEducationLocks();
     PanelEraseFlags.raise(Panel::MeasBars);
     PanelPaintFlags.raise(Panel::MeasBars);

@@ -3,8 +3,10 @@
 #include "base/text.h"
 #include "scope/acq/requests.h"
 #include "scope/core/reapply.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/display_hardware.h"
 #include "scope/display/redraw.h"
+#include "scope/display/xy_pair.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
@@ -64,9 +66,9 @@ std::optional<SetupImage> ReadImage(const std::string& path) {
 
 std::string Setup_SlotFileName(int slot) { return Format("Set%d.SET", slot + 1); }
 
-bool Setup_PackAndWrite(int slot, bool toFile) {
+bool Setup_PackAndWrite(int slot, bool toFile, std::string_view name) {
     const SetupImage image = Setup_PackImage();
-    if (toFile) return Save_WriteFile(image, Fm_SuggestedName(SaveName::Set), SaveDestination::SaveFolder);
+    if (toFile) return Save_WriteFile(image, name, SaveDestination::SaveFolder);
     return Save_WriteFile(image, Setup_SlotFileName(slot), SaveDestination::ByExtension);
 }
 
@@ -86,7 +88,7 @@ bool Save_SetupAction() {
     bool written = false;
     {
         SaveBusyScope busy;
-        written = Setup_PackAndWrite(slot, toFile);
+        written = Setup_PackAndWrite(slot, toFile, Fm_SuggestedName(SaveName::Set));
     }
     Menu_RequestSideItemRedraw(3);
     if (!written) {
@@ -159,6 +161,8 @@ bool Recall_SetupAction() {
         Acq_PlainPassAndWait(AcqJob::MathSettings);
     }
     Dlog_CompileExpressions();
+    // The cursors of a recalled XY view measure the pair it plots.
+    if (DisplayModeState == DisplayMode::Xy) Cursor_SetSource(Disp_XyCursorSource(DisplaySettings.xyPair));
     RecallPickedByBrowser = false;
     // The screen is laid out anew for the recalled view: an XY setup recalled in the main view needs the XY layout.
     LayoutRequestFlags.raise(LayoutRequest::Switch);

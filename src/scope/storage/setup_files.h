@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup_image.h"
@@ -9,8 +10,9 @@
 // "Set3.SET" of slot 2.
 std::string Setup_SlotFileName(int slot);
 
-// Packs the settings in force and writes them. False, with the file-error flags raised, when nothing was written.
-bool Setup_PackAndWrite(int slot, bool toFile);
+// Packs the settings in force and writes them into the slot's file, or into the file `name` of the current folder.
+// False, with the file-error flags raised, when nothing was written.
+bool Setup_PackAndWrite(int slot, bool toFile, std::string_view name = {});
 
 enum class SetupLoad : std::uint8_t {
     Applied,

@@ -178,7 +178,7 @@ CsvLines Save_CsvLines(const WaveformHeader& header, CsvForm form, std::string_v
                 header.horizontalBase * (NumberOf(Fmt_SiTextToExponent(header.horizontalOldScale.view())) / 100);
         }
     } else {
-        lines.timeStep = Save_SamplingPeriod(header);
+        lines.timeStep = Save_SamplingPeriod(header, HeaderForm::CsvDetail);
         const double position = NumberOf(Fmt_SiTextToExponent(header.horizontalPositionText.view()));
         lines.firstTime = position - (header.memoryLength / 2) * lines.timeStep;
     }

@@ -110,8 +110,9 @@ double Save_ScaleNumber(std::string_view text) { return NumberOf(Fmt_SiTextToExp
 
 double Save_ScaleValue(const WaveformHeader& header) { return Save_ScaleNumber(header.verticalScale.view()); }
 
-double Save_SamplingPeriod(const WaveformHeader& header) {
-    if (!IsTimeDomain(header) || header.kind == WaveformKind::Template) {
+double Save_SamplingPeriod(const WaveformHeader& header, HeaderForm form) {
+    const bool lsfTemplate = form == HeaderForm::Lsf && header.kind == WaveformKind::Template;
+    if (!IsTimeDomain(header) || lsfTemplate) {
         return header.sampleRate > 0 ? 1 / header.sampleRate : 0;
     }
     const double step = header.displayStep != 0 ? header.displayStep : 1;
@@ -156,7 +157,7 @@ std::string Save_FormatHeader(const WaveformHeader& header, const HeaderExtras& 
         out.add("Waveform Last Dot Address,", header.waveformLastDot);
     }
     out.add("SincET Mode,", Save_SincModeText(header.sincMode));
-    out.add("Sampling Period,", Format("%.3E", Save_SamplingPeriod(header)));
+    out.add("Sampling Period,", Format("%.3E", Save_SamplingPeriod(header, form)));
     out.add("Horizontal Old Scale,", asStoredForSpectrum(header.horizontalOldScale.view()));
     out.add("Horizontal Old Position,", asStoredForSpectrum(header.horizontalOldPositionText.view()));
     out.add("Firmware,", header.firmware.view());

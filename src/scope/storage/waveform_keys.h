@@ -34,8 +34,9 @@ std::string Save_FormatHeader(const WaveformHeader& header, const HeaderExtras& 
 // The "SincET Mode," value of a record's interpolation: "ET", "Real Time", or "Sinc" and the sin(x)/x factor.
 std::string Save_SincModeText(int sincMode);
 
-// Seconds (or, of a spectrum, hertz) between points, as the header states it.
-double Save_SamplingPeriod(const WaveformHeader& header);
+// Seconds (or, of a spectrum, hertz) between points, as the header of a file of `form` states it: a spectrum's from its
+// sample rate, and a Go/No-Go template's too in an LSF file; other records' from the scale they are shown at.
+double Save_SamplingPeriod(const WaveformHeader& header, HeaderForm form);
 
 // Volts (or units) a division of the vertical scale text, and its number: "500mV" gives 0.5.
 double Save_ScaleValue(const WaveformHeader& header);

@@ -87,8 +87,7 @@ void Select(int channel) {
 
 void PointCursorsAtSelection() {
     if (DisplayModeState == DisplayMode::Xy) {
-        const XyPair pair = DisplaySettings.xyPair;
-        Cursor_SetSource(pair == XyPair::None ? CursorSource::XyNone : Nth(CursorSource::XyCh1Ch2, Index(pair) - 1));
+        Cursor_SetSource(Disp_XyCursorSource(DisplaySettings.xyPair));
         const int fastest = Hor_GetMinScaleIndex(AcqCtrlImages.plannedColumn);
         MainTimebase.index = static_cast<std::int8_t>(std::max<int>(MainTimebase.index, fastest));
     } else if (DisplayModeState != DisplayMode::Spectrum && DisplayModeState != DisplayMode::Fft) {

@@ -18,6 +18,8 @@
 #include "scope/storage/save_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/menu_tables.h"
+#include "scope/vertical/reference_properties.h"
 #include "sim/board.h"
 
 namespace {
@@ -217,6 +219,47 @@ TEST_F(ReferenceSlotTest, ARecordThatMakesNoSenseLeavesTheSlotAsItWas) {
     }
     EXPECT_FALSE(Ref_CommitRecord(1, *Capture(0)));
     EXPECT_FALSE(RefSaved(1));  // marked only once written
+}
+
+// What the reference offers math as a source: its kind, its samples and, of a spectrum, the hertz a division at which
+// it was taken.
+TEST_F(ReferenceSlotTest, ACommittedReferenceDescribesItselfAsASource) {
+    ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+    const ReferencePropertyRecord& channel = Chan_SourceProperties(ReferenceSource(0));
+    EXPECT_FALSE(channel.spectrum);
+    EXPECT_EQ(channel.recordLength, 10'000);
+    EXPECT_EQ(channel.hertzPerDiv, 0u);
+
+    auto spectrum = Capture(1000);
+    spectrum->kind = WaveformKind::Fft;
+    spectrum->horizontalScale = spectrum->horizontalOldScale = "2.50KHz";
+    ASSERT_TRUE(Ref_CommitRecord(1, *spectrum));
+    const ReferencePropertyRecord& properties = Chan_SourceProperties(ReferenceSource(1));
+    EXPECT_TRUE(properties.spectrum);
+    EXPECT_EQ(properties.hertzPerDiv, 2500u);
+}
+
+// A spectrum keeps its scale and position: its side keys are not greyed, and neither they nor the knob change it.
+TEST_F(ReferenceSlotTest, TheSideKeysOfASpectrumChangeNothing) {
+    Menu_RegisterAll();
+    auto spectrum = Capture(1000);
+    spectrum->kind = WaveformKind::Fft;
+    ASSERT_TRUE(Ref_CommitRecord(0, *spectrum));
+    MenuState.side = SideMenu::Ref1;
+    const int scale = RefRecords[0].verticalScaleIndex;
+    for (const int key : {1, 2}) {
+        const MenuKey& side = Menu_KeyOf(SideMenu::Ref1, key);
+        EXPECT_FALSE(side.greyed && side.greyed()) << key;
+        const RefVerticalTarget vertical = RefVertKnobTarget;
+        const RefHorizontalTarget horizontal = RefHorKnobTarget;
+        side.press();
+        side.knob(3);
+        EXPECT_EQ(RefVertKnobTarget, vertical) << key;
+        EXPECT_EQ(RefHorKnobTarget, horizontal) << key;
+        EXPECT_EQ(RefRecords[0].verticalScaleIndex, scale) << key;
+        EXPECT_EQ(RefRecords[0].horizontalAdjustment, 0) << key;
+    }
+    MenuState.side = SideMenu::None;
 }
 
 TEST_F(ReferenceSlotTest, TheRefKeyOnAnEmptySlotDoesNothing) {

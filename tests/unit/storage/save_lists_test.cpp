@@ -62,4 +62,62 @@ TEST_F(SaveLists, BackFromTheFileTheTargetIsTheSlotItHad) {
     EXPECT_EQ(SaveRecallSettings.targetReference, 2);
 }
 
+// A digital channel is saved as CSV only, and the Detail form holds no codes to recall; the position of the choice
+// is kept with the settings.
+TEST_F(SaveLists, TheFileTypeListsOfferWhatEachCanHoldAndKeepTheirPosition) {
+    const MenuList& save = Menu_KeyOf(SideMenu::SaveWaveform, 3).list;
+    EXPECT_EQ(save.count(), 3);
+    save.choose(2);
+    EXPECT_EQ(SaveRecallSettings.waveformFileType, WaveformFileType::FastCsv);
+    EXPECT_EQ(SaveRecallSettings.fileTypeListPosition, 2);
+
+    EXPECT_FALSE(Menu_KeyOf(SideMenu::SaveWaveform, 2).greyed());
+    SaveRecallSettings.saveSource = static_cast<SaveSource>(static_cast<int>(SaveSource::D0) + 3);
+    EXPECT_TRUE(Menu_KeyOf(SideMenu::SaveWaveform, 2).greyed()) << "a digital channel goes to a file only";
+    EXPECT_EQ(save.count(), 2);
+    EXPECT_EQ(save.text(0), "Detail CSV");
+    save.choose(1);
+    EXPECT_EQ(SaveRecallSettings.waveformFileType, WaveformFileType::FastCsv);
+    EXPECT_EQ(SaveRecallSettings.fileTypeListPosition, 1);
+
+    const MenuList& recall = Menu_KeyOf(SideMenu::RecallWaveform, 2).list;
+    ASSERT_EQ(recall.count(), 2);
+    EXPECT_EQ(recall.text(0), "LSF");
+    EXPECT_EQ(recall.text(1), "Fast CSV");
+}
+
+TEST_F(SaveLists, TheLabelDisplayKeyFollowsTheLabelTarget) {
+    SaveRecallSettings.labelShown[static_cast<std::size_t>(TraceSource::Ref2)] = 1;
+    const MenuList& targets = Menu_KeyOf(SideMenu::EditFileLabel, 1).list;
+    const auto choose = [&targets](LabelTarget target) {
+        for (int row = 0; row < targets.count(); ++row) {
+            targets.choose(row);
+            if (SaveRecallSettings.labelTarget == target) return;
+        }
+        FAIL() << "no row for the target";
+    };
+    choose(LabelTarget::Ref2);
+    EXPECT_EQ(SaveRecallSettings.labelDisplay, 1);
+    choose(LabelTarget::Set1);
+    EXPECT_EQ(SaveRecallSettings.labelDisplay, 0) << "a setup's label is never drawn";
+}
+
+TEST_F(SaveLists, TheSegmentSourceListHoldsTheModelsChannelsAndKeepsItsPosition) {
+    const MenuList& sources = Menu_KeyOf(SideMenu::SaveSegments, 1).list;
+    EXPECT_EQ(sources.count(), 4) << "no logic probe";
+    sources.choose(2);
+    EXPECT_EQ(SaveRecallSettings.segmentSaveSource, 2);
+    EXPECT_EQ(SaveRecallSettings.segmentSourceListPosition, 2);
+}
+
+// Edit Label of a setup menu opens the editor as it was left: the slot the menu points at is not made its target.
+TEST_F(SaveLists, EditLabelOfASetupMenuKeepsTheLabelTarget) {
+    for (const SideMenu menu : {SideMenu::SaveSetup, SideMenu::RecallSetup}) {
+        SaveRecallSettings.labelTarget = LabelTarget::Ch2;
+        SaveRecallSettings.setupSlot = 3;
+        Menu_KeyOf(menu, 1).press();
+        EXPECT_EQ(SaveRecallSettings.labelTarget, LabelTarget::Ch2);
+    }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "scope/math/formula_settings.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/storage/setup/la_settings.h"
+#include "scope/storage/setup/sweep_settings.h"
 #include "scope/storage/setup_apply.h"
 #include "scope/storage/setup_blocks.h"
 #include "scope/storage/setup_image.h"
@@ -197,6 +198,18 @@ TEST_F(SetupValidation, AnApplyClearsTheRetiredWord) {
     EXPECT_EQ(retired[ClearedWord], 0);
     EXPECT_EQ(retired[ClearedWord + 1], 0);
     EXPECT_EQ(retired[ClearedWord + 2], 0x5A) << "the rest travels unchanged";
+}
+
+// The frequency axis of the response plot starts anew at power-on; after a calibration or a recall it is the setup's.
+TEST_F(SetupValidation, OnlyAPowerOnClearsTheFrequencyAxisOfTheResponsePlot) {
+    for (const auto& [origin, cleared] :
+         {std::pair{SetupOrigin::PowerOn, true}, {SetupOrigin::Calibration, false}, {SetupOrigin::Recall, false}}) {
+        FraSettings.firstDecade = 3;
+        FraSettings.decadeWidthIndex = 2;
+        Setup_ApplyAll(origin);
+        EXPECT_EQ(FraSettings.firstDecade, cleared ? 0 : 3) << static_cast<int>(origin);
+        EXPECT_EQ(FraSettings.decadeWidthIndex, cleared ? 0 : 2) << static_cast<int>(origin);
+    }
 }
 
 }  // namespace

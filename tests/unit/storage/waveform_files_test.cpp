@@ -392,13 +392,15 @@ TEST(AllChannelCsv, AReferenceSpectrumStepsFromZeroByAHundredthOfItsScale) {
     const std::vector<ShownWaveform> columns{{channel.get(), {}, "CH1", "CH1", "CH1"},
                                              {spectrum.get(), {.withAdjustment = true}, "REF1", "Ref1", "Ref1"}};
     std::string file;
-    ASSERT_TRUE(Save_WriteAllChannelCsv(columns, CsvForm::Detail, [&file](std::string_view text, int) {
+    ASSERT_TRUE(Save_WriteAllChannelCsv(columns, CsvForm::Detail, "", [&file](std::string_view text, int) {
         file += text;
         return true;
     }));
     EXPECT_NE(file.find("\r\nSampling Period,1.000E-07,Sampling Period,2.500E+01,\r\n"), std::string::npos);
     EXPECT_NE(file.find("\r\nHorizontal Old Position,0.000E+00,Horizontal Old Position,0.000E+00,\r\n"),
               std::string::npos);
+    // Its position in divisions is a number like every other column's, with no unit after it.
+    EXPECT_NE(file.find(",Vertical Position,0.00E+00,\r\n"), std::string::npos);
     const std::size_t data = file.find("Waveform Data,,Waveform Data,,\r\n");
     ASSERT_NE(data, std::string::npos);
     std::vector<std::string> frequencies;
@@ -407,4 +409,94 @@ TEST(AllChannelCsv, AReferenceSpectrumStepsFromZeroByAHundredthOfItsScale) {
         frequencies.push_back(file.substr(cell, file.find(',', cell) - cell));
     }
     EXPECT_EQ(frequencies, (std::vector<std::string>{"0.000000e+00", "2.500000e+01", "5.000000e+01"}));
+}
+
+namespace {
+
+std::string AllChannelCsvOf(const std::vector<ShownWaveform>& columns, CsvForm form) {
+    std::string file;
+    Save_WriteAllChannelCsv(columns, form, "30-Dec-26 21:40:00", [&file](std::string_view text, int) {
+        file += text;
+        return true;
+    });
+    return file;
+}
+
+// The value of a header line's first column: "Vertical Scale,5.000E-01," gives "5.000E-01".
+std::string FirstValue(const std::string& file, std::string_view key) {
+    const std::size_t at = file.find("\r\n" + std::string(key));
+    if (at == std::string::npos) return {};
+    const std::size_t first = at + 2 + key.size();
+    return file.substr(first, file.find(',', first) - first);
+}
+
+}  // namespace
+
+// A fine-adjusted channel states its fine scale in the header, and its volts are worked out at that scale.
+TEST(AllChannelCsv, AFineAdjustedChannelIsWrittenAtTheScaleItsHeaderStates) {
+    auto channel = ChannelRecord(1000);
+    channel->verticalFineNumber = -40;
+    channel->samples[0] = 25 + 128 + 25;  // one division above the zero line
+    const std::string file = AllChannelCsvOf({{channel.get(), {}, "CH1", "CH1", "CH1"}}, CsvForm::Detail);
+    const double scale = std::stod(FirstValue(file, "Vertical Scale,"));
+    ASSERT_GT(scale, 0.0);
+    EXPECT_NE(scale, 1.0) << "the fine number changes the scale";
+    const std::size_t data = file.find("Waveform Data,,\r\n");
+    ASSERT_NE(data, std::string::npos);
+    const std::size_t cell = file.find(',', data + 17) + 1;  // behind the time
+    EXPECT_NEAR(std::stod(file.substr(cell)), scale, scale * 0.01);
+}
+
+// Every column of the file is dated by the save, and a spectrum's frequencies start at its first point in both layouts.
+TEST(AllChannelCsv, EveryColumnHasTheSaveTimeAndASpectrumStartsAtZero) {
+    const auto channel = ChannelRecord(1000);
+    auto math = ChannelRecord(1000);
+    math->kind = WaveformKind::Fft;
+    math->horizontalPositionText = "1.25kHz";
+    auto reference = ChannelRecord(1000);
+    reference->dateAndTime = "01-Jan-25 08:00:00";
+    const std::vector<ShownWaveform> columns{{channel.get(), {}, "CH1", "CH1", "CH1"},
+                                             {math.get(), {}, "FFT", "Math", "M"},
+                                             {reference.get(), {.withAdjustment = true}, "REF1", "Ref1", "Ref1"}};
+    for (const CsvForm form : {CsvForm::Detail, CsvForm::Fast}) {
+        const std::string file = AllChannelCsvOf(columns, form);
+        EXPECT_NE(file.find("\r\nTime,30-Dec-26 21:40:00,Time,30-Dec-26 21:40:00,Time,30-Dec-26 21:40:00,\r\n"),
+                  std::string::npos);
+        EXPECT_NE(file.find(",Horizontal Position,0.000E+00,Horizontal Position,"), std::string::npos)
+            << (form == CsvForm::Fast ? "Fast" : "Detail");
+    }
+}
+
+// The digital group states the timebase and the display mode its record was taken at, not those in force now.
+TEST(AllChannelCsv, TheDigitalGroupStatesHowItsRecordWasTaken) {
+    DigitalColumns digital{.channels = {7, 3}, .bits = {7, 3}, .words = {0x88, 0x08, 0x80}, .length = 3};
+    digital.samplePeriod = 1e-6;
+    digital.taken.timebaseIndex = 12;  // 10 us a division
+    digital.taken.displayMode = DisplayMode::Zoom;
+    std::string file;
+    ASSERT_TRUE(Save_WriteAllChannelCsv(
+        {}, CsvForm::Fast, "30-Dec-26 21:40:00",
+        [&file](std::string_view text, int) {
+            file += text;
+            return true;
+        },
+        digital));
+    EXPECT_NE(file.find("\r\nHorizontal Scale,1.000E-05,\r\n"), std::string::npos);
+    EXPECT_NE(file.find("\r\nHorizontal Mode,Window Zoom,\r\n"), std::string::npos);
+    EXPECT_NE(file.find("\r\nSource,D7,D3,\r\n"), std::string::npos);
+}
+
+// A Go/No-Go template states the period of its sample rate in its LSF file; a CSV file of it, like that of any
+// time record, states and steps by its scale's: 10 us a division over 100 points at a display step of 1.
+TEST(WaveformFile, ATemplateStatesItsSamplingPeriodByTheFormOfItsFile) {
+    auto record = ChannelRecord(1000);
+    record->kind = WaveformKind::Template;
+    record->displayStep = 1;
+    record->sampleRate = 2e6;
+    EXPECT_NE(Text(Save_EncodeLsf(*record, {})).find("Sampling Period,5.000E-07;"), std::string::npos);
+    const std::string csv = CsvOf(*record, CsvForm::Detail);
+    EXPECT_NE(csv.find("\r\nSampling Period,1.000E-07,\r\n"), std::string::npos);
+    const std::size_t data = csv.find("Waveform Data,\r\n") + 16;
+    const std::size_t next = csv.find("\r\n", data) + 2;
+    EXPECT_NEAR(std::stod(csv.substr(next)) - std::stod(csv.substr(data)), 1e-7, 1e-12);
 }

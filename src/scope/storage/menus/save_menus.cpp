@@ -139,7 +139,7 @@ MenuList SourceList() {
                     Save_SyncPlaceKeys();
                 }
                 if (DigitalSourceSaved() && SaveRecallSettings.waveformFileType == WaveformFileType::Lsf)
-                    SaveRecallSettings.waveformFileType = WaveformFileType::DetailCsv;
+                    Save_ChooseWaveFileType(WaveformFileType::DetailCsv);
                 Menu_RequestSideItemRedraw(TargetKey);
                 Menu_RequestSideItemRedraw(FileKey);
                 Menu_RequestSideItemRedraw(SourceKey);  // a source box is drawn over a value that stays the same
@@ -200,27 +200,39 @@ SaveName WaveSaveName() {
 
 std::string WaveFileName() { return Fm_SuggestedName(WaveSaveName()); }
 
-MenuList WaveFileTypeList(WaveformFileType& type, bool offerDetail) {
-    const auto types = [offerDetail] {
-        std::vector<WaveformFileType> offered;
-        if (!offerDetail || !DigitalSourceSaved()) offered.push_back(WaveformFileType::Lsf);
-        if (offerDetail) offered.push_back(WaveformFileType::DetailCsv);
-        offered.push_back(WaveformFileType::FastCsv);
-        return offered;
-    };
-    return {.count = [types] { return static_cast<int>(types().size()); },
+// The file types that the save list offers: no LSF for a digital channel, whose files are CSV only.
+bool Save_IsWaveFileTypeAvailable(WaveformFileType type) {
+    return type != WaveformFileType::Lsf || !IsDigital(SaveRecallSettings.saveSource);
+}
+
+// The recall list leaves out the Detail form, which holds no codes to read back.
+bool Recall_IsWaveFileTypeAvailable(WaveformFileType type) { return type != WaveformFileType::DetailCsv; }
+
+constexpr int WaveFileTypeCount = static_cast<int>(WaveFileTypeNames.size());
+
+::SourceList WaveFileTypes(bool (*available)(WaveformFileType)) {
+    return {.size = WaveFileTypeCount,
+            .available = [available](int code) { return available(static_cast<WaveformFileType>(code)); }};
+}
+
+// `position`, when given, keeps the list position of the choice with the settings.
+MenuList WaveFileTypeList(WaveformFileType& type, bool (*available)(WaveformFileType), std::uint8_t* position) {
+    const ::SourceList types = WaveFileTypes(available);
+    return {.count = [types] { return Menu_CountSourceListEntries(types); },
             .index =
                 [types, &type] {
-                    const auto offered = types();
-                    return static_cast<int>(std::ranges::find(offered, type) - offered.begin());
+                    return Menu_MapSourceListIndex(types, static_cast<int>(type), SourceListMap::PositionOfCode);
                 },
             .text =
                 [types](int row) {
-                    return std::string(WaveFileTypeNames[Index(types().at(static_cast<std::size_t>(row)))]);
+                    const int code = Menu_MapSourceListIndex(types, row, SourceListMap::CodeAtPosition);
+                    return std::string(WaveFileTypeNames[static_cast<std::size_t>(code)]);
                 },
             .choose =
-                [types, &type](int row) {
-                    type = types().at(static_cast<std::size_t>(row));
+                [types, &type, position](int row) {
+                    type = static_cast<WaveformFileType>(
+                        Menu_MapSourceListIndex(types, row, SourceListMap::CodeAtPosition));
+                    if (position) *position = static_cast<std::uint8_t>(row);
                     Menu_RequestSideItemRedraw(FileKey);
                     Menu_RequestSideItemRedraw(TargetKey);
                 }};
@@ -259,11 +271,9 @@ void SetPlace(StoragePlace& place, StoragePlace to, int listKey) {
     Menu_RequestSideItemRedraw(FileKey);
 }
 
-// Edits the label of the setup slot that the menu points at.
+// The label editor, with the target it had; its last key comes back here.
 MenuKey SetupLabelKey() {
-    return {.label = N_("Edit Label"), .press = [] {
-                Save_OpenLabelMenu(static_cast<LabelTarget>(FirstSetupLabel + SaveRecallSettings.setupSlot));
-            }};
+    return {.label = N_("Edit Label"), .press = [] { Save_OpenLabelMenu(); }};
 }
 
 MenuKey Save_SaveKey(MenuAction save, Dynamic<bool> toFile, Dynamic<SaveName> name) {
@@ -299,37 +309,36 @@ SideMenuDef SaveWaveformMenu() {
                      .index = SaveTargetRow,
                      .text = [](int row) { return SaveTargetName(row); },
                      .choose = ChooseSaveTarget};
-    return {
-        .id = SideMenu::SaveWaveform,
-        .title = N_("Save Waveform"),
-        .keys = {
-            MenuKey{.label = N_("From"),
-                    .value = SourceValue,
-                    .valueColour = LabelColourOf(SideMenu::SaveWaveform, SourceKey),
-                    .draw = DrawSourceValue,
-                    .list = SourceList()},
-            MenuKey{
-                .label = N_("To"),
-                .chosen = [toFile] { return !toFile(); },
-                .value = [] { return SaveTargetName(SaveTargetRow()); },
-                .valueColour = LabelColourOf(SideMenu::SaveWaveform, TargetKey),
-                .greyed =
-                    [] { return SaveRecallSettings.saveSource == SaveSource::AllDisplayed || DigitalSourceSaved(); },
-                .press =
-                    [] {
-                        ChooseSaveTarget(LastListedSaveTarget());
-                        Menu_ToggleSideList(TargetKey);
-                        Menu_RequestSideItemRedraw(FileKey);
-                    },
-                .list = targets},
-            MenuKey{.label = N_("To File"),
-                    .chosen = toFile,
-                    .value = WaveFileName,
-                    .press = [] { SetPlace(SaveRecallSettings.saveWaveformTo, StoragePlace::File, FileKey); },
-                    .list = WaveFileTypeList(SaveRecallSettings.waveformFileType, true)},
-            Save_SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, WaveSaveName), Save_FileUtilitiesKey([] {
-                return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf : FileKind::Csv;
-            })}};
+    return {.id = SideMenu::SaveWaveform,
+            .title = N_("Save Waveform"),
+            .keys = {
+                MenuKey{.label = N_("From"),
+                        .value = SourceValue,
+                        .valueColour = LabelColourOf(SideMenu::SaveWaveform, SourceKey),
+                        .draw = DrawSourceValue,
+                        .list = SourceList()},
+                MenuKey{.label = N_("To"),
+                        .chosen = [toFile] { return !toFile(); },
+                        .value = [] { return SaveTargetName(SaveTargetRow()); },
+                        .valueColour = LabelColourOf(SideMenu::SaveWaveform, TargetKey),
+                        // A digital channel and the whole set of shown waveforms go to a file only.
+                        .greyed = [] { return SaveRecallSettings.saveSource > SaveSource::Ref4; },
+                        .press =
+                            [] {
+                                ChooseSaveTarget(LastListedSaveTarget());
+                                Menu_ToggleSideList(TargetKey);
+                                Menu_RequestSideItemRedraw(FileKey);
+                            },
+                        .list = targets},
+                MenuKey{.label = N_("To File"),
+                        .chosen = toFile,
+                        .value = WaveFileName,
+                        .press = [] { SetPlace(SaveRecallSettings.saveWaveformTo, StoragePlace::File, FileKey); },
+                        .list = WaveFileTypeList(SaveRecallSettings.waveformFileType, Save_IsWaveFileTypeAvailable,
+                                                 &SaveRecallSettings.fileTypeListPosition)},
+                Save_SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, WaveSaveName), Save_FileUtilitiesKey([] {
+                    return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf : FileKind::Csv;
+                })}};
 }
 
 SideMenuDef SaveOtherMenu() {
@@ -423,7 +432,8 @@ SideMenuDef RecallWaveformMenu() {
                         .chosen = fromFile,
                         .value = [] { return RecallFileName(RecallWaveKind()); },
                         .press = [] { SetPlace(SaveRecallSettings.recallWaveformFrom, StoragePlace::File, TargetKey); },
-                        .list = WaveFileTypeList(SaveRecallSettings.recallFileType, false)},
+                        .list = WaveFileTypeList(SaveRecallSettings.recallFileType, Recall_IsWaveFileTypeAvailable,
+                                                 nullptr)},
                 MenuKey{.label = N_("To"),
                         .value = [] { return SaveTargetName(SaveRecallSettings.targetReference); },
                         .valueColour = LabelColourOf(SideMenu::RecallWaveform, FileKey),
@@ -491,14 +501,18 @@ void Save_ApplyLabelPreset(int preset) {
     // The math label shows at once only from the menus that show math.
     const bool mathShown = MenuState.bottom == BottomMenu::SaveRecall || MenuState.bottom == BottomMenu::Math;
     SetLabel(LabelPresets[static_cast<std::size_t>(preset)], mathShown);
+    // The Label Display key shows the label now drawn.
+    if (const std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget); shown && *shown != 0)
+        SaveRecallSettings.labelDisplay = 1;
 }
 
-bool LabelTargetAvailable(int code) { return code >= MaxChannels || code < Sys_AnalogChannelCount; }
+// Every reference, setup slot and math; the channels of the model.
+bool Save_IsLabelTargetAvailable(int code) { return code >= MaxChannels || code < Sys_AnalogChannelCount; }
 
 std::vector<int> LabelTargets() {
     std::vector<int> codes;
     for (int code = 0; code < LabelTargetCount; ++code) {
-        if (LabelTargetAvailable(code)) codes.push_back(code);
+        if (Save_IsLabelTargetAvailable(code)) codes.push_back(code);
     }
     return codes;
 }
@@ -521,6 +535,9 @@ SideMenuDef EditLabelMenu() {
                 SaveRecallSettings.labelTarget =
                     static_cast<LabelTarget>(LabelTargets().at(static_cast<std::size_t>(row)));
                 SaveRecallSettings.labelTargetListPosition = static_cast<std::uint8_t>(row);
+                // The Label Display key shows whether the new target's label is drawn; a setup's never is.
+                const std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget);
+                SaveRecallSettings.labelDisplay = shown ? *shown : 0;
                 Menu_RequestSideItemRedraw(4);
             }};
     std::vector<std::string> presets(LabelPresets.begin(), LabelPresets.end());
@@ -636,8 +653,7 @@ void Save_RegisterMenus() {
     Menu_Register(EditLabelMenu());
 }
 
-void Save_OpenLabelMenu(LabelTarget target) {
-    SaveRecallSettings.labelTarget = target;
+void Save_OpenLabelMenu() {
     LabelOrigin = MenuState.side;
     Menu_GoToSideMenu(SideMenu::EditFileLabel);
 }
@@ -704,6 +720,12 @@ std::optional<GrColour> Menu_LabelItemColour(SideMenu menu, int key) {
 }
 
 std::string Save_LabelledName(LabelTarget target) { return WithLabel(TargetName(target), LabelIndexOfTarget(target)); }
+
+void Save_ChooseWaveFileType(WaveformFileType type) {
+    SaveRecallSettings.waveformFileType = type;
+    SaveRecallSettings.fileTypeListPosition = static_cast<std::uint8_t>(Menu_MapSourceListIndex(
+        WaveFileTypes(Save_IsWaveFileTypeAvailable), static_cast<int>(type), SourceListMap::PositionOfCode));
+}
 
 void Save_ResetChoicesForShortRecord() {
     if (SaveRecallSettings.saveSourceListPosition <= 1) return;

@@ -8,7 +8,7 @@
 void Save_RegisterMenus();
 
 // Open in place of the current side menu. The label editor's last key returns to it.
-void Save_OpenLabelMenu(LabelTarget target);
+void Save_OpenLabelMenu();
 void Save_OpenWaveformMenu(SaveSource source);
 
 // Asks for a name on the keypad, starting from the suggested one, and then runs `save`, which finds it there.
@@ -28,6 +28,9 @@ std::string Save_LabelledName(LabelTarget target);
 // are painted again, and a pulled stick leaves these menus on the internal disk.
 void Save_OnDiskMounted();
 void Save_OnDiskRemoved();
+
+// Sets the waveform file type, and its position in the save menu's list of types.
+void Save_ChooseWaveFileType(WaveformFileType type);
 
 // On a change to the record of 1000 points, the save source goes back to the head of its list.
 void Save_ResetChoicesForShortRecord();

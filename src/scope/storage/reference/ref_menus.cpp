@@ -148,11 +148,14 @@ void Ref_KnobTargetKey(int reference, int key) {
     Menu_RequestSideItemRedraw(HorizontalKey);
 }
 
+// The knob leaves a spectrum as it was taken.
 void TurnVertical(int count) {
+    if (IsSpectrumRef(CurrentReference())) return;
     Ref_VerticalKnob(CurrentReference(), RefVertKnobTarget == RefVerticalTarget::Scale ? Key_LimitCount(count) : count);
 }
 
 void TurnHorizontal(int count) {
+    if (IsSpectrumRef(CurrentReference())) return;
     const int steps = RefHorKnobTarget == RefHorizontalTarget::Timebase ? Key_LimitCount(count)
                                                                         : Key_CurveStep(KnobCurve::Position650, count);
     Ref_HorizontalKnob(CurrentReference(), steps);
@@ -174,15 +177,14 @@ void Ref_OpenSaveToFileMenu() {
 }
 
 SideMenuDef ReferenceMenu(int reference) {
-    const auto isSpectrum = [reference] { return IsSpectrumRef(reference); };
     // clang-format off
     return {.id = SideMenu::Ref1 + reference, .title = "Ref" + std::to_string(reference + 1), .keys = {{
         {.label = N_("Vertical"), .choices = [reference] { return VerticalChoices(reference); },
-         .choice = [] { return static_cast<int>(RefVertKnobTarget); }, .greyed = isSpectrum,
+         .choice = [] { return static_cast<int>(RefVertKnobTarget); },
          .press = [reference] { Ref_KnobTargetKey(reference, VerticalKey); }, .knob = TurnVertical},
         {.label = N_("Horizontal"), .choices = [reference] { return HorizontalChoices(reference); },
          .choice = [] { return DisplayModeState == DisplayMode::Zoom ? 1 : static_cast<int>(RefHorKnobTarget); },
-         .greyed = isSpectrum, .press = [reference] { Ref_KnobTargetKey(reference, HorizontalKey); },
+         .press = [reference] { Ref_KnobTargetKey(reference, HorizontalKey); },
          .knob = TurnHorizontal},
         {.label = N_("Edit Label"),
          .press = [reference] { SaveRecallSettings.labelTarget = Nth(LabelTarget::Ref1, reference); },

@@ -31,6 +31,7 @@
 #include "scope/storage/reference/ref_display.h"
 #include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_keys.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
@@ -181,6 +182,9 @@ void PublishProperties(int reference) {
     properties.horizontalPosition = record.horizontalBase + record.horizontalAdjustment;
     properties.recordLength = record.memoryLength;
     properties.displaySamples = reinterpret_cast<const std::int16_t*>(record.samples.data());
+    // A spectrum's hertz a division at its capture, as a whole number.
+    properties.hertzPerDiv =
+        properties.spectrum ? SaturateCast<std::uint32_t>(Save_ScaleNumber(record.horizontalOldScale.view())) : 0;
 }
 
 std::unique_ptr<WaveformRecord> CaptureChannel(int channel) {
