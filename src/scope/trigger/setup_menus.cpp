@@ -9,6 +9,7 @@
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/source_list.h"
 #include "scope/vertical/probe.h"
 
@@ -184,13 +185,23 @@ SideMenuDef LevelMenu() {
     }}};
 }
 
+// Keys 1 and 2 of the threshold menu: the pressed level takes the knob.
+void Trig_LevelSelectKey(int key) {
+    constexpr int HighKey = 1, LowKey = 2;
+    Menu_RequestListClose();
+    Menu_SetKnobKey(key);
+    Menu_RequestSideItemRedraw(HighKey);
+    Menu_RequestSideItemRedraw(LowKey);
+}
+
 // The pulse width has one threshold, runt and rise/fall have two.
 SideMenuDef ThresholdMenu() {
     return {.id = SideMenu::TriggerThreshold, .title = N_("Threshold"), .keys = {{
         {.label = [] { return HasLowLevel() ? N_("High") : ""; }, .value = Trig_SourceLevelText,
-         .knob = [](int count) { Trig_DualLevelKnob(count, LevelKind::Main); }},
+         .press = [] { Trig_LevelSelectKey(1); }, .knob = [](int count) { Trig_DualLevelKnob(count, LevelKind::Main); }},
         {.label = N_("Low"), .value = [] { return Trig_LevelText(Trigger.source, LevelKind::Low); },
-         .hidden = [] { return !HasLowLevel(); }, .knob = [](int count) { Trig_DualLevelKnob(count, LevelKind::Low); }},
+         .hidden = [] { return !HasLowLevel(); }, .press = [] { Trig_LevelSelectKey(2); },
+         .knob = [](int count) { Trig_DualLevelKnob(count, LevelKind::Low); }},
         Trig_PresetKey(LevelPreset::Ttl), Trig_PresetKey(LevelPreset::Ecl),
         {.label = N_("Set to 50%"), .greyed = [] { return !IsChannel(Trigger.source); }, .hidden = HasLowLevel,
          .press = [] { Trig_SetLevel50Percent(true); }},
