@@ -469,6 +469,25 @@ TEST(Calibration, TheAdjustmentPageStepsTheCalLevelAndSavesIt) {
     }));
 }
 
+// The selected row stands out reversed, in the page colour on the ink colour: the page's own light background would
+// leave a white text unreadable.
+TEST(Calibration, TheSelectedPageItemIsDrawnReversed) {
+    Instrument scope({.channels = 2});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu1 rmenu4");
+    ASSERT_TRUE(scope.shows("ADJ_CAL ="));
+    // The ink colour 0x004080, as the 16-bit screen gives it back.
+    const auto isInk = [](Rgb p) { return p.red < 8 && std::abs(p.green - 0x40) < 8 && std::abs(p.blue - 0x80) < 8; };
+    // The label of the first row, selected: the window's corner is at (24, 24), the row's text 16 pixels down.
+    const auto inkShare = [&] {
+        const Picture label = scope.screenshot().crop(24 + 10, 24 + 6, 100, 10);
+        return std::ranges::count_if(label.pixels, isInk) * 100 / std::ssize(label.pixels);
+    };
+    EXPECT_TRUE(Eventually([&] { return inkShare() > 60; })) << inkShare() << " % ink";
+    scope.press("rmenu1");  // edit mode: the value is selected, and the label goes plain
+    EXPECT_TRUE(Eventually([&] { return inkShare() < 30; }));
+}
+
 // The level key names the CAL output's level: from 0 V it steps round to the first, 2 V.
 TEST(Calibration, TheAdjustmentPageNamesTheCalLevel) {
     Instrument scope({.channels = 2});

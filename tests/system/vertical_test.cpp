@@ -44,6 +44,21 @@ TEST(Vertical, FineScalePositionAndExpansion) {
     EXPECT_TRUE(TraceSpans(scope, {100, -100}));
 }
 
+// A scale set while the channel is off reaches the front end at once, so the trace has it when the channel comes on;
+// and a trace that expands about the centre keeps the voltage there even where the new scale's range in pixels is
+// shorter than the old position was.
+TEST(Vertical, ARemoteScaleTakesEffectWhileOffAndTheCentreKeepsItsVoltage) {
+    Instrument scope({.script = {"signal CH1 square freq=25e3 vpp=2"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel1:DISPlay OFF;SCALe 0.5;DISPlay ON");
+    EXPECT_TRUE(TraceSpans(scope, {100, -100})) << "two divisions either side";
+
+    scpi.set("CHANnel1:SCALe 0.1;POSition 4.8;EXPand CENTer");
+    ASSERT_NEAR(scpi.number("CHANnel1:POSition?"), 4.8, 1e-3);
+    scpi.set("CHANnel1:SCALe 0.2");
+    EXPECT_NEAR(scpi.number("CHANnel1:POSition?"), 4.8, 1e-3) << "1200 pixels at 100 mV/div become 600 at 200 mV/div";
+}
+
 TEST(Vertical, InvertAndCoupling) {
     Instrument scope({.channels = 2, .script = {"signal CH1 square freq=25e3 vpp=0.2 offset=0.15"}});
     Click(scope, "vertpos1", 10);

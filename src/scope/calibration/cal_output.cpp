@@ -198,7 +198,7 @@ int CalibrateCalOutput() {
     Cal_SerialClose(*port);
     CalLevelIndex = CalIdleLevel;
     if (result == 0) {
-        StateControlShadow[Index(platform::io::StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
+        StateControlPresets[Index(platform::io::StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
         Cal_SetCalLevel(CalIdleLevel);
         if (Cal_ReadWriteFile(CalFileId::CalLevels, CalFileAccess::Write)) {
             ShowProgress("Cal: Data Saved");

@@ -10,6 +10,7 @@
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/math/spectrum_menus.h"
+#include "scope/math/spectrum_state.h"
 
 namespace {
 
@@ -51,6 +52,6 @@ void Hor_RunDeferredAction() {
         break;
     case DeferredAction::TriggerLevel: Acq_RestartAndWait(); break;
     case DeferredAction::Math: Acq_PlainPassAndWait(AcqJob::MathSettings); break;
-    case DeferredAction::Spectrum: Spec_ApplyDeferredSettings(); break;
+    case DeferredAction::Spectrum: Spec_ApplySettings(SpecPlanAgain); break;
     }
 }

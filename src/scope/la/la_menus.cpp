@@ -19,6 +19,7 @@
 #include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_control.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/windows.h"
 #include "scope/la/la_analog_view.h"
@@ -374,13 +375,17 @@ int TriggerPod() {
     return std::clamp(channel, 0, MaxDigitalChannels - 1) / 4;
 }
 
+// The knob of the level and threshold menus of a digital trigger source steps its pod's threshold; a rolling trace has
+// no trigger, so the knob rests.
+void Trig_BusThresholdKnob(int count) {
+    if (!Hor_IsRolling()) La_SourceThresholdStep(-count, 4 * TriggerPod(), ThresholdAction::PodKnob);
+}
+
 SideMenuDef TriggerThresholdMenu(SideMenu id, const char* title) {
     return {.id = id,
             .title = title,
             .keys = {{
-                {.label = title,
-                 .value = [] { return VoltsText(TriggerPod()); },
-                 .knob = [](int count) { La_SourceThresholdStep(-count, 4 * TriggerPod(), ThresholdAction::PodKnob); }},
+                {.label = title, .value = [] { return VoltsText(TriggerPod()); }, .knob = Trig_BusThresholdKnob},
                 ChoosePresetKey(TriggerPod),
             }}};
 }

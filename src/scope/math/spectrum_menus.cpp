@@ -90,8 +90,6 @@ bool Spec_ApplySettings(std::uint8_t bits) {
     return true;
 }
 
-void Spec_ApplyDeferredSettings() { ApplyGrid(); }
-
 void Spec_ResetTraces() { Spec_ApplySettings(SpecRestartTraces); }
 
 void Spec_ShowStoredTraces() {

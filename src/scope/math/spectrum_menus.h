@@ -10,8 +10,6 @@ void Spec_RegisterMenus();
 // Hands the settings to the acquisition thread; with SpecPlanAgain in `bits` the sampling is planned again first.
 // False when the timebase refused the plan.
 bool Spec_ApplySettings(std::uint8_t bits);
-// What a knob turn on a stopped instrument put off.
-void Spec_ApplyDeferredSettings();
 // Starts the holds and the average afresh.
 void Spec_ResetTraces();
 // On entering the view: the trace colours, and a selected trace that is shown.

@@ -28,12 +28,12 @@ const SourceList Inputs{.size = LevelSourceCount,
 int SelectedRow() { return std::clamp(Index(Trigger.inputCursor), 0, Ext); }
 bool IsClock(HoldRole role) { return role <= HoldRole::ClockRising; }
 
-const char* LogicLabel(int row) {
+const char* Trig_LogicEntryLabel(int row) {
     constexpr std::array Labels{N_("Clock"), N_("Clock"), N_("Clock"), "H", "L", "X"};
     return ClampedAt(Labels, Index(Trigger.logicPattern[row]));
 }
 
-const char* RoleLabel(int row) {
+const char* Trig_HoldRoleLabel(int row) {
     constexpr std::array Labels{N_("Clock"), N_("Clock"), N_("Data"), N_("Not Use")};
     return ClampedAt(Labels, Index(Trigger.holdRoles[row]));
 }
@@ -108,7 +108,7 @@ MenuKey InputKey(TriggerSource& selected, std::function<std::string(int row)> de
 
 SideMenuDef LogicInputsMenu() {
     return {.id = SideMenu::TriggerLogicSources, .title = N_("Source"), .keys = {{
-        InputKey(Trigger.inputCursor, LogicLabel, SyncLogicChoices),
+        InputKey(Trigger.inputCursor, Trig_LogicEntryLabel, SyncLogicChoices),
         {.label = N_("Clock"), .choices = "{falling}|{rising}|{either-edge}", .choice = ChoiceOf(Trigger.logicEdgeChoice)},
         {.choices = "H|L|X", .choice = ChoiceOf(Trigger.logicStateChoice)},
     }}, .knob = Trig_LogicInputKnob};
@@ -134,7 +134,7 @@ MenuKey HoldInputKey(TriggerSource& selected, std::function<std::string(int row)
 
 SideMenuDef HoldInputsMenu() {
     return {.id = SideMenu::TriggerSetupHoldSources, .title = N_("Source"), .keys = {{
-        HoldInputKey(Trigger.inputCursor, RoleLabel, Trig_SyncHoldChoices),
+        HoldInputKey(Trigger.inputCursor, Trig_HoldRoleLabel, Trig_SyncHoldChoices),
         {.label = N_("Clock"), .choices = "{falling}|{rising}", .choice = ChoiceOf(Trigger.holdEdgeChoice)},
         {.label = N_("Data"), .chosen = WhenEquals(Trigger.holdRoleChoice, Index(HoldRole::Data)),
          .press = Trig_SetHoldDataRole},

@@ -92,14 +92,19 @@ const char* MathUnit() {
     return MathSettings.dualOperator == MathOperation::Divide ? "V/V" : "V";
 }
 
+constexpr std::array MathPrefixes{"p", "n", "u", "m", "", "k", "M", "G", "T"};
+
 std::string MathLevelText(float value) {
-    constexpr std::array Prefixes{"p", "n", "u", "m", "", "k", "M", "G", "T"};
     constexpr int NoPrefix = 4;
-    const SiMantissa number = Fmt_SiMantissa(value, NoPrefix, Prefixes.size() - 1, NoPrefix);
-    return Fmt_StripTrailingZeros(number.text) + Prefixes[number.prefix] + MathUnit();
+    const SiMantissa number = Fmt_SiMantissa(value, NoPrefix, MathPrefixes.size() - 1, NoPrefix);
+    return Search_WriteLevelText(Fmt_StripTrailingZeros(number.text), number.prefix);
 }
 
 }  // namespace
+
+std::string Search_WriteLevelText(const std::string& mantissa, int prefix) {
+    return mantissa + ClampedAt(MathPrefixes, prefix) + MathUnit();
+}
 
 float Trig_SearchValuePerDiv(SearchSource source) {
     if (IsChannel(source)) return Chan_InputVoltsPerDiv(Channels[Index(source)]);
@@ -109,10 +114,14 @@ float Trig_SearchValuePerDiv(SearchSource source) {
 
 void Trig_StepSearchLevel(int steps, SearchSource source, LevelKind kind) {
     if (!HasLevel(source)) return;
-    ExactLevel& level = Exact(source, kind, ValuePerDiv(source));
-    Store(source, kind, level, StepBand(source).limit(level.pixels + SquareSteps(steps)));
-    level.value = level.whole * ValuePerDiv(source) / PixelsPerDivision;
+    Search_StepLevelCore(SquareSteps(steps), source, kind);
     OverlayRefreshBits.raise(OverlayRefresh::SearchLevels);
+}
+
+void Search_StepLevelCore(int step, SearchSource source, LevelKind kind) {
+    ExactLevel& level = Exact(source, kind, ValuePerDiv(source));
+    Store(source, kind, level, StepBand(source).limit(level.pixels + static_cast<float>(step)));
+    level.value = level.whole * ValuePerDiv(source) / PixelsPerDivision;
 }
 
 std::string Search_FormatLevelText(SearchSource source, LevelKind kind) {

@@ -10,6 +10,8 @@
 
 // Moves the main or the low level by the square of `steps`. 0 steps only limit it.
 void Trig_StepSearchLevel(int steps, SearchSource source, LevelKind kind = LevelKind::Main);
+// Moves a level of a channel or of math by `step` pixels as they stand, within its band, and keeps its value.
+void Search_StepLevelCore(int step, SearchSource source, LevelKind kind);
 
 // The value of one division of the source's levels: volts at the channel's input, or the unit of math. The FFT-peak
 // search reads the FFT's scale, whatever math shows.
@@ -17,6 +19,8 @@ float Trig_SearchValuePerDiv(SearchSource source);
 
 // The level with its unit: "1.4V", "-20dB".
 std::string Search_FormatLevelText(SearchSource source, LevelKind kind = LevelKind::Main);
+// A math level's number and prefix index (p, n, u, m, none, k, M, G, T) followed by the unit of the math waveform.
+std::string Search_WriteLevelText(const std::string& mantissa, int prefix);
 
 // After the search type changed: runt and rise/fall cannot search a source beyond REF2.
 void Search_FixSourceForType();

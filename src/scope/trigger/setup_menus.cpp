@@ -9,6 +9,7 @@
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/source_list.h"
 #include "scope/vertical/probe.h"
 
@@ -31,13 +32,26 @@ void ChooseSource(TriggerSource source) {
     if (IsChannel(source) || !Trigger.alternate) Trig_SetSource(source);
 }
 
-// The rows are the sources on offer now, in the order of their codes.
+// The rows are the sources on offer now, in the order of their codes. The menu's knob walks them.
 MenuList SourceRows() {
     return {.count = [] { return Menu_CountSourceListEntries(Sources); },
             .index = [] { return Trig_SourceToListPos(Trigger.source); },
-            .text = [](int row) { return Trig_SourceName(Trig_ListPosToSource(row)); },
-            .choose = [](int row) { ChooseSource(Trig_ListPosToSource(row)); }};
+            .text = [](int row) { return Trig_SourceName(Trig_ListPosToSource(row)); }};
 }
+
+constexpr int SourceListKey = 1;
+
+// One entry a turn while the source list is open; with alternate triggering the list ends at the last channel.
+void StepSource(int count) {
+    if (Menu_ListKey() != SourceListKey) return;
+    int row = Trig_SourceToListPos(Trigger.source);
+    if (Menu_StepListValue(count, row)) ChooseSource(Trig_ListPosToSource(row));
+}
+
+// The source menu of video, runt and rise/fall, which offers the analog channels only.
+void Trig_SourceKnob(int count) { StepSource(count); }
+// The source menu of the other types, whose list holds the digital channels too.
+void Trig_SourceListKnob(int count) { StepSource(count); }
 
 bool IsOtherType() { return Trigger.type > TriggerType::Video; }
 
@@ -51,6 +65,14 @@ TriggerType OtherType() {
 void ChooseOtherType(int code) {
     TriggerTypeListPos = Menu_MapSourceListIndex(OtherTypes, code, SourceListMap::PositionOfCode);
     Trig_SetType(static_cast<TriggerType>(code));
+}
+
+// While the Others list is open the knob walks it, and the type follows.
+void Trig_TypeKnob(int count) {
+    if (Menu_ListKey() != OthersKey) return;
+    int row = Menu_MapSourceListIndex(OtherTypes, Index(OtherType()), SourceListMap::PositionOfCode);
+    if (Menu_StepListValue(count, row))
+        ChooseOtherType(Menu_MapSourceListIndex(OtherTypes, row, SourceListMap::CodeAtPosition));
 }
 
 void PressOthersKey() {
@@ -101,6 +123,14 @@ void Trig_CouplingMenuKey(int key) {
     Trig_SetCoupling(static_cast<TriggerCoupling>(key - 1));
 }
 
+// The types of the Others key, which Trig_TypeKnob walks.
+MenuList OthersList() {
+    MenuList list = SourceChoiceList(
+        OtherTypes, OtherType, [](int code) { return Trig_TypeName(static_cast<TriggerType>(code)); }, ChooseOtherType);
+    list.choose = {};
+    return list;
+}
+
 // clang-format off
 SideMenuDef TypeMenu() {
     const auto key = [](TriggerType type, Dynamic<bool> greyed = {}) {
@@ -112,13 +142,13 @@ SideMenuDef TypeMenu() {
         key(TriggerType::Video),
         {.label = N_("Others"), .value = [] { return IsOtherType() ? Trig_TypeName(Trigger.type) : ""; },
          .press = [] { Trig_TypeMenuKey(OthersKey); },
-         .list = SourceChoiceList(OtherTypes, OtherType,
-                                  [](int code) { return Trig_TypeName(static_cast<TriggerType>(code)); }, ChooseOtherType)},
-    }}};
+         .list = OthersList()},
+    }}, .knob = Trig_TypeKnob};
 }
 
 SideMenuDef SourceMenu(SideMenu id) {
     const auto noExternalInput = [] { return !Trig_ExtInputPresent(); };
+    const KnobAction knob = id == SideMenu::TriggerAnalogSource ? Trig_SourceKnob : Trig_SourceListKnob;
     return {.id = id, .title = N_("Source"), .keys = {{
         {.value = [] { return Trig_SourceName(Trigger.source); }, .list = SourceRows()},
         {.label = N_("EXT Probe"), .choices = N_("Volt|Current"), .choice = ChoiceOf(Trigger.extProbeType),
@@ -128,7 +158,7 @@ SideMenuDef SourceMenu(SideMenu id) {
         {.label = N_("Attenuation"), .value = [] { return std::string(Chan_ProbeText(Trigger.extProbeIndex)); },
          .greyed = IsNotExternal, .hidden = noExternalInput,
          .knob = [](int count) { Trig_SetExtProbeIndex(Trigger.extProbeIndex - Key_LimitCount(count)); }},
-    }}};
+    }}, .knob = knob};
 }
 
 SideMenuDef CouplingMenu() {
@@ -155,13 +185,23 @@ SideMenuDef LevelMenu() {
     }}};
 }
 
+// Keys 1 and 2 of the threshold menu: the pressed level takes the knob.
+void Trig_LevelSelectKey(int key) {
+    constexpr int HighKey = 1, LowKey = 2;
+    Menu_RequestListClose();
+    Menu_SetKnobKey(key);
+    Menu_RequestSideItemRedraw(HighKey);
+    Menu_RequestSideItemRedraw(LowKey);
+}
+
 // The pulse width has one threshold, runt and rise/fall have two.
 SideMenuDef ThresholdMenu() {
     return {.id = SideMenu::TriggerThreshold, .title = N_("Threshold"), .keys = {{
         {.label = [] { return HasLowLevel() ? N_("High") : ""; }, .value = Trig_SourceLevelText,
-         .knob = [](int count) { Trig_DualLevelKnob(count, LevelKind::Main); }},
+         .press = [] { Trig_LevelSelectKey(1); }, .knob = [](int count) { Trig_DualLevelKnob(count, LevelKind::Main); }},
         {.label = N_("Low"), .value = [] { return Trig_LevelText(Trigger.source, LevelKind::Low); },
-         .hidden = [] { return !HasLowLevel(); }, .knob = [](int count) { Trig_DualLevelKnob(count, LevelKind::Low); }},
+         .hidden = [] { return !HasLowLevel(); }, .press = [] { Trig_LevelSelectKey(2); },
+         .knob = [](int count) { Trig_DualLevelKnob(count, LevelKind::Low); }},
         Trig_PresetKey(LevelPreset::Ttl), Trig_PresetKey(LevelPreset::Ecl),
         {.label = N_("Set to 50%"), .greyed = [] { return !IsChannel(Trigger.source); }, .hidden = HasLowLevel,
          .press = [] { Trig_SetLevel50Percent(true); }},

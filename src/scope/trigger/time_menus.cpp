@@ -5,6 +5,8 @@
 #include "scope/trigger/side_menus.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/menu_tables.h"
 #include "scope/ui/value_entry.h"
 
 namespace {
@@ -36,9 +38,40 @@ void CreateEntries() {
         [](double events) { Trig_SetDelayEvents(SaturateCast<int>(std::round(events))); });
 }
 
+// The side key of the side menu in force that edits a time or the event count.
+int TimeKeyOf(TriggerTime which) {
+    constexpr int ModeHoldoffKey = 3, DelayTimeKey = 2;
+    if (which == TriggerTime::Holdoff) return MenuState.side == SideMenu::TriggerModeHoldoff ? ModeHoldoffKey : 1;
+    if (which == TriggerTime::Pulse || which == TriggerTime::Delay) return DelayTimeKey;
+    return 1;
+}
+
+// The VARIABLE knob on a time's value key steps the digit that the key's presets chose, and applies it at once.
+void StepTime(TriggerTime which, int count) {
+    const auto time = static_cast<double>(Trig_GetTime(which));
+    const double stepped = Menu_StepEntryValue(count, TimeKeyOf(which), time);
+    if (stepped != time) Trig_SetTime(which, std::llround(stepped));
+}
+
+void Trig_PulseTimeKnob(int count) { StepTime(TriggerTime::Pulse, count); }
+void Trig_HoldoffKnob(int count) { StepTime(TriggerTime::Holdoff, count); }
+void Trig_TimeoutKnob(int count) { StepTime(TriggerTime::Timeout, count); }
+
+// Key 1 of the delay menu holds the event count, key 2 the time.
+void Trig_DelayKnob(int count) {
+    constexpr int EventsKey = 1;
+    if (Menu_KeyWithKnob(Menu_Definition(MenuState.side).keys) != EventsKey) return StepTime(TriggerTime::Delay, count);
+    const auto events = static_cast<double>(Trigger.delayEvents);
+    const double stepped = Menu_StepEntryValue(count, EventsKey, events);
+    if (stepped != events) Trig_SetDelayEvents(SaturateCast<int>(std::round(stepped)));
+}
+
 MenuKey TimeKey(TriggerTime which, const char* label = "", ValueEntryRecord* entry = nullptr) {
+    static constexpr std::array<void (*)(int), 4> Knobs{Trig_PulseTimeKnob, Trig_HoldoffKnob, Trig_DelayKnob,
+                                                        Trig_TimeoutKnob};  // by TriggerTime
     return {.label = label,
             .value = [which] { return Trig_TimeText(which); },
+            .knob = Knobs[Index(which)],
             .entry = entry ? entry : &TimeEntries[Index(which)]};
 }
 
@@ -68,17 +101,18 @@ void Trig_TimeoutWhenKey(int key) { Trig_SetTimeoutWhen(static_cast<TimeoutWhen>
 SideMenuDef WhenMenu() {
     return {.id = SideMenu::TriggerWhen, .title = N_("When"), .keys = {{
         {.choices = "{greater}|{less}|{equal}|{not-equal}", .choice = ChoiceOf(Trigger.when), .press = Trig_WhenMenuKey},
-        {.value = Trig_PulseConditionText, .entry = &TimeEntries[Index(TriggerTime::Pulse)]},
+        {.value = Trig_PulseConditionText, .knob = Trig_PulseTimeKnob, .entry = &TimeEntries[Index(TriggerTime::Pulse)]},
     }}};
 }
 
 SideMenuDef DelayMenu() {
     return {.id = SideMenu::TriggerDelay, .title = N_("Delay"), .keys = {{
         {.label = N_("Event"), .chosen = WhenEquals(Trigger.delayBy, DelayBy::Events), .value = Trig_DelayEventsText,
-         .press = [] { Trig_DelayByMenuKey(Index(DelayBy::Events) + 1); }, .entry = &EventsEntry},
+         .press = [] { Trig_DelayByMenuKey(Index(DelayBy::Events) + 1); }, .knob = Trig_DelayKnob, .entry = &EventsEntry},
         {.label = N_("Time"), .chosen = WhenEquals(Trigger.delayBy, DelayBy::Time),
          .value = [] { return Trig_TimeText(TriggerTime::Delay); },
-         .press = [] { Trig_DelayByMenuKey(Index(DelayBy::Time) + 1); }, .entry = &TimeEntries[Index(TriggerTime::Delay)]},
+         .press = [] { Trig_DelayByMenuKey(Index(DelayBy::Time) + 1); }, .knob = Trig_DelayKnob,
+         .entry = &TimeEntries[Index(TriggerTime::Delay)]},
         MinimumKey([] { Trig_DelayByMenuKey(DelayMinimumKey); }),
     }}};
 }

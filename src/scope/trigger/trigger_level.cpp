@@ -109,11 +109,15 @@ float Trig_GetLevelValue(TriggerSource source) {
 }
 
 void Trig_StepLevel(int steps, TriggerSource source, LevelKind kind) {
+    Trig_StepLevelCore(SquareSteps(steps), source, kind);
+    if (IsChannel(source)) ChannelThresholdPresets[ChannelOf(source)] = ThresholdPreset::User;
+}
+
+void Trig_StepLevelCore(int step, TriggerSource source, LevelKind kind) {
     if (IsChannel(source)) {
-        Trig_StoreLevel(source, kind, StepChannelLevel(ChannelOf(source), kind, SquareSteps(steps)));
-        ChannelThresholdPresets[ChannelOf(source)] = ThresholdPreset::User;
+        Trig_StoreLevel(source, kind, StepChannelLevel(ChannelOf(source), kind, step));
     } else if (source == TriggerSource::Ext) {
-        Trig_StoreLevel(source, kind, StepExternalLevel(SquareSteps(steps)));
+        Trig_StoreLevel(source, kind, StepExternalLevel(step));
     }
 }
 
@@ -135,17 +139,18 @@ void Trig_RefreshChannelLevels(int channel) {
     for (const LevelKind kind : BothLevels) Trig_StepLevel(0, TriggerSourceOf(channel), kind);
 }
 
-void Trig_FollowPosition(int channel, LevelKind kind) {
+void Trig_FollowPosition(int channel, LevelKind kind) { Place(channel, kind, Trig_FollowPositionCore(channel, kind)); }
+
+float Trig_FollowPositionCore(int channel, LevelKind kind) {
     const LevelBand band = ScreenBand(Channels[channel]);
     const float wanted = IsPushed(channel, kind) ? static_cast<float>(SavedLevel(channel, kind)) : Level(channel, kind);
     if (band.contains(std::trunc(wanted))) {
         Release(channel, kind);
-        Place(channel, kind, wanted);
-    } else {
-        IsPushed(channel, kind) = true;
-        SavedLevel(channel, kind) = SaturateCast<std::int32_t>(wanted);
-        Place(channel, kind, band.limit(wanted));
+        return wanted;
     }
+    IsPushed(channel, kind) = true;
+    SavedLevel(channel, kind) = SaturateCast<std::int32_t>(wanted);
+    return band.limit(wanted);
 }
 
 void Trig_ClearLevelLatches(int channel) {

@@ -36,6 +36,8 @@ LevelBand Trig_LevelBand(TriggerSource source);
 
 // Moves a level by the square of `steps`, within the screen. 0 steps only limit it and rebuild its text.
 void Trig_StepLevel(int steps, TriggerSource source, LevelKind kind = LevelKind::Main);
+// Moves a level by `step` pixels as they stand, limited in the direction of the step, and stores it.
+void Trig_StepLevelCore(int step, TriggerSource source, LevelKind kind);
 
 // Stores a level in its table and in every record, unchecked, and rebuilds its text.
 void Trig_StoreLevel(TriggerSource source, LevelKind kind, float level);
@@ -45,6 +47,8 @@ void Trig_RefreshChannelLevels(int channel);
 
 // After a position change: the screen edge pushes the level along, and gives it back on the way home.
 void Trig_FollowPosition(int channel, LevelKind kind);
+// Where the level goes for the channel's position: pushed by the screen edge, or back to the saved level.
+float Trig_FollowPositionCore(int channel, LevelKind kind);
 void Trig_ClearLevelLatches(int channel);
 
 // Keeps the voltage of both levels across a change of scale.
