@@ -7,7 +7,7 @@
 #include "scope/acq/code.h"
 
 // Widens as many 8-bit samples as both have room for.
-void Acq_WidenSamplesNeon(std::span<Code> out, std::span<const std::uint8_t> samples);
+void Acq_WidenSamples(std::span<Code> out, std::span<const std::uint8_t> samples);
 
 // Copies as many samples as both have room for.
 void Acq_CopySamples16(std::span<Code> out, std::span<const Code> samples);

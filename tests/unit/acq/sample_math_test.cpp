@@ -206,7 +206,7 @@ TEST(SampleOps, WidensAndCopiesAsManySamplesAsBothHold) {
         // Off the vector's alignment, as a record's samples may be.
         Codes storage(room + 1, Untouched);
         const std::span<Code> widened = std::span(storage).subspan(1);
-        Acq_WidenSamplesNeon(widened, bytes);
+        Acq_WidenSamples(widened, bytes);
         Codes copied(room, Untouched);
         Acq_CopySamples16(copied, widened);
         for (int i = 0; i < room; ++i) {
@@ -253,7 +253,7 @@ TEST(ReadoutTransfer, NarrowsAndWidensEveryWordAsDefined) {
     for (Code& sample : samples) sample = static_cast<Code>(random());
     ASSERT_EQ(Hw_ConvertSamples16To8(buffer, ChannelBit(2), {nullptr, nullptr, samples.data()}, Length), Length);
     Codes widened(Length + 1, -7);  // one beyond the samples stays as it was
-    Acq_WidenSamplesNeon(widened, data);
+    Acq_WidenSamples(widened, data);
     for (int i = 0; i < Length; ++i) {
         const int expected = samples[i] >= 0 && samples[i] <= 255 ? samples[i] : 255;
         ASSERT_EQ(data[i], expected) << i;
@@ -272,7 +272,7 @@ TEST(ReadoutTransfer, LeavesOutOnlyTheNarrowingOfSamplesNotedAsTheBytesWidened) 
     ReadoutBuffer buffer{.channels = ChannelBit(0), .length = Length};
     buffer.data[0] = bytes;
     Codes record(Length);
-    Acq_WidenSamplesNeon(record, bytes);
+    Acq_WidenSamples(record, bytes);
     const Codes other(Length, 7);
 
     const auto narrowed = [&](const Codes& samples, int count) {
