@@ -197,6 +197,11 @@ TEST(SampleOps, DotsKeepOnlyRealSamples) {
 
 // Every length around the groups of eight, codes above 127 among them, and never a write past the shorter side; also
 // records too long for the caches, which are widened another way.
+TEST(SampleOps, RoundsUpToWholeGroupsOfFour) {
+    for (auto [n, rounded] : {std::array{0, 0}, {1, 4}, {3, 4}, {4, 4}, {5, 8}, {2'047'999, 2'048'000}})
+        EXPECT_EQ(Acq_RoundUpTo4(n), rounded) << n;
+}
+
 TEST(SampleOps, WidensAndCopiesAsManySamplesAsBothHold) {
     constexpr Code Untouched = -1;
     for (auto [count, room] :
