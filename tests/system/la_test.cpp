@@ -627,6 +627,36 @@ TEST(LogicAnalyzer, AnalogViewDrawsACounterAsARamp) {
     EXPECT_EQ(scpi.errorOf("DIGital:ANAlog:A1:RATio?"), -221);
 }
 
+// A view beyond the top of the window gets an up-arrow in the strip, too narrow for "A1" in a row: the letter stands
+// above the digit, so the label's ink spans two letters' height inside the arrow.
+TEST(LogicAnalyzer, AnalogViewArrowStacksItsLabel) {
+    Instrument scope = WithProbe(8, {"signal D0-D7 counter freq=1e6"});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("DIGital:ANAlog:A1:DISPlay ON");
+    scpi.set("DIGital:ANAlog:A1:POSition 0");
+    constexpr int StripColumns = WaveLeft, ArrowRows = 60;
+    // Rows of the strip's top in which something else lies between two pixels of the view's colour.
+    const auto labelRows = [&] {
+        const Picture screen = scope.screenshot();
+        int rows = 0;
+        for (int row = 0; row < ArrowRows; ++row) {
+            int first = -1, last = -1;
+            for (int column = 0; column < StripColumns; ++column) {
+                if (!IsViewColour(screen.at(column, row))) continue;
+                if (first < 0) first = column;
+                last = column;
+            }
+            bool inner = false;
+            for (int column = first + 1; first >= 0 && column < last; ++column)
+                inner = inner || !IsViewColour(screen.at(column, row));
+            rows += inner ? 1 : 0;
+        }
+        return rows;
+    };
+    constexpr int TwoLetters = 13;
+    EXPECT_TRUE(Eventually([&] { return labelRows() >= TwoLetters; })) << labelRows();
+}
+
 // The channel commands: labels with their file and tags, the groups' thresholds in hundredths held to +-5 V, and the
 // switch, which has no digital rows in XY and leaves the delay trigger.
 TEST(LogicAnalyzer, ChannelCommandsSetLabelsThresholdsAndDisplay) {

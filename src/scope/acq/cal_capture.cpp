@@ -163,8 +163,8 @@ bool Acq_CalFetchStage() {
 void WidenPair(std::span<Code> out, int channel) {
     const int lower = std::min(channel, channel ^ 1);
     const std::size_t half = out.size() / 2;
-    Acq_WidenSamplesNeon(out.first(half), AcqMainStream.samples(lower).first(half));
-    Acq_WidenSamplesNeon(out.subspan(half), AcqMainStream.samples(lower + 1).first(out.size() - half));
+    Acq_WidenSamples(out.first(half), AcqMainStream.samples(lower).first(half));
+    Acq_WidenSamples(out.subspan(half), AcqMainStream.samples(lower + 1).first(out.size() - half));
 }
 
 void Acq_CalFinishStage() {
@@ -176,7 +176,7 @@ void Acq_CalFinishStage() {
     if (MeasuresPair()) {
         WidenPair(samples, channel);
     } else {
-        Acq_WidenSamplesNeon(samples, AcqMainStream.samples(channel));
+        Acq_WidenSamples(samples, AcqMainStream.samples(channel));
     }
 
     const int wholeStep = ReadoutLength() / WindowPoints;

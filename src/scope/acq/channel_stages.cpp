@@ -93,7 +93,7 @@ void ForgetInterpolation(DisplayRecord& record) {
 
 void WidenMainReadout(int channel) {
     DisplayRecord& record = AcqDisplayRecords[channel];
-    Acq_WidenSamplesNeon(ReadoutOf(record), AcqMainStream.samples(channel));
+    Acq_WidenSamples(ReadoutOf(record), AcqMainStream.samples(channel));
     ForgetInterpolation(record);
 }
 
@@ -215,7 +215,7 @@ bool Acq_ChannelStageFiltered(int channel) {
 }
 
 bool Acq_ZoomChannelStage(int channel) {
-    Acq_WidenSamplesNeon(ReadoutOf(AcqZoomDisplayRecords[channel]), AcqZoomStream.samples(channel));
+    Acq_WidenSamples(ReadoutOf(AcqZoomDisplayRecords[channel]), AcqZoomStream.samples(channel));
     return true;
 }
 

@@ -37,7 +37,7 @@ void RefineTriggerPoint(int channel, std::span<const Code> samples, const Interp
 
 bool InterpolateWindow(int channel, DisplayRecord& record, const ReadoutBuffer& readout, const WindowAim& aim) {
     const auto samples = ReadoutOf(record);
-    Acq_WidenSamplesNeon(samples, readout.samples(channel));
+    Acq_WidenSamples(samples, readout.samples(channel));
 
     InterpolationGrid grid{.num = std::max<int>(1, aim.plan.interpNum), .den = std::max<int>(1, aim.plan.interpDen)};
     const int centrePoints = SaturateCast<int>(aim.centreOffset * grid.num / grid.den);

@@ -78,8 +78,8 @@ bool Acq_RollChannelStage(int channel) {
     const auto ring = RingOf(channel);
     const auto fresh = AcqMainStream.data[channel].first(Progress.newCount);
     const auto untilEnd = std::min(fresh.size(), ring.size() - Progress.ringPlace);
-    Acq_WidenSamplesNeon(ring.subspan(Progress.ringPlace), fresh.first(untilEnd));
-    Acq_WidenSamplesNeon(ring, fresh.subspan(untilEnd));
+    Acq_WidenSamples(ring.subspan(Progress.ringPlace), fresh.first(untilEnd));
+    Acq_WidenSamples(ring, fresh.subspan(untilEnd));
 
     Acq_CountRecord(channel);
     DisplayRecord& record = AcqDisplayRecords[channel];

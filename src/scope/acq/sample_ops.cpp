@@ -49,7 +49,7 @@ DSO_VECTOR_CLONES void Widen(Code* to, const std::uint8_t* from, std::size_t cou
 
 }  // namespace
 
-void Acq_WidenSamplesNeon(std::span<Code> out, std::span<const std::uint8_t> samples) {
+void Acq_WidenSamples(std::span<Code> out, std::span<const std::uint8_t> samples) {
     constexpr std::size_t CachedSamples = 256 * 1024;
     static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
     const std::size_t count = std::min(out.size(), samples.size());

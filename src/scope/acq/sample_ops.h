@@ -7,7 +7,10 @@
 #include "scope/acq/code.h"
 
 // Widens as many 8-bit samples as both have room for.
-void Acq_WidenSamplesNeon(std::span<Code> out, std::span<const std::uint8_t> samples);
+void Acq_WidenSamples(std::span<Code> out, std::span<const std::uint8_t> samples);
+
+// The readout moves samples in groups of four: the smallest multiple of 4 that holds `n` (n >= 0).
+constexpr int Acq_RoundUpTo4(int n) { return n % 4 == 0 ? n : n - n % 4 + 4; }
 
 // Copies as many samples as both have room for.
 void Acq_CopySamples16(std::span<Code> out, std::span<const Code> samples);

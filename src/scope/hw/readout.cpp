@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "scope/acq/code.h"
 #include "scope/acq/rate_tables.h"
+#include "scope/acq/sample_ops.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/core/physical_memory.h"
 #include "scope/display/ref_substitution.h"
@@ -112,7 +113,7 @@ int Hw_ReadoutStep() { return DecimationModeFactor[Images.appliedDecimationMode]
 void Hw_ReadChannelMemory(ReadoutBuffer& buffer, unsigned channels, int length) {
     const std::scoped_lock lock(ReadoutLock);
     Hw_PayBeforeReadout(buffer, channels);
-    buffer.length = std::clamp<int>((length + 3) / 4 * 4, 0, buffer.data[0].size());
+    buffer.length = std::clamp<int>(Acq_RoundUpTo4(std::max(length, 0)), 0, buffer.data[0].size());
     buffer.channels = channels & AllChannelsMask;
     buffer.widened = {};
     FpgaRegs.write(fpga::ReadoutStart, 1);

@@ -41,7 +41,8 @@ void Paint(int view, int row, const TagRows& rows, int stripRow) {
     const TagStyle style{.label = ViewLabels[static_cast<std::size_t>(view)],
                          .body = selected ? ViewColour : Colour::ScreenBackground,
                          .outline = selected ? SelectedInk : ViewColour,
-                         .ink = selected ? SelectedInk : ViewColour};
+                         .ink = selected ? SelectedInk : ViewColour,
+                         .stacked = true};
     TagForm form = TagForm::Right;
     if (row < rows.first) {
         form = TagForm::Up;

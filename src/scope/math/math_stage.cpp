@@ -348,7 +348,7 @@ bool ReadWholeSource(TraceSource source, std::vector<Code>& into, MathSourceView
     const std::span<const std::uint8_t> record = Acq_ReadWholeRecord(Index(source));
     if (record.empty()) return false;
     into.resize(record.size());
-    Acq_WidenSamplesNeon(into, record);
+    Acq_WidenSamples(into, record);
     view.samples = into;
     view.length = static_cast<int>(into.size());
     return true;
@@ -389,7 +389,7 @@ bool WholeRecordInput(TraceSource primary, std::span<const Code>& samples) {
     auto* scratch = static_cast<Code*>(Fft_LendScratch(request));
     if (!scratch || record.size() < FftMainObject->points) return false;
     const std::span<Code> widened(scratch, FftMainObject->points);
-    Acq_WidenSamplesNeon(widened, record);
+    Acq_WidenSamples(widened, record);
     samples = widened;
     return true;
 }

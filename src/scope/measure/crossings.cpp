@@ -21,23 +21,24 @@ struct ZoneLimits {
 
 [[gnu::always_inline]] inline std::int8_t ZoneOf(int v, const ZoneLimits& z) {
     const auto clear = [&](int threshold) { return static_cast<int>(std::abs(v - threshold) > z.hysteresis); };
-    const int in4 = static_cast<int>(v > z.t2) & static_cast<int>(v <= z.top);
-    const int in3 = static_cast<int>(v > z.t1) & static_cast<int>(v < z.t2) & (in4 ^ 1);
-    const int in2 = static_cast<int>(v > z.t0) & static_cast<int>(v < z.t1) & ((in4 | in3) ^ 1);
-    const int in1 = static_cast<int>(v >= z.bottom) & static_cast<int>(v < z.t0) & ((in4 | in3 | in2) ^ 1);
     const int clear0 = clear(z.t0), clear1 = clear(z.t1), clear2 = clear(z.t2);
-    return static_cast<std::int8_t>(4 * (in4 & clear2) + 3 * (in3 & clear1 & clear2) + 2 * (in2 & clear0 & clear1) +
-                                    (in1 & clear0));
+    // Tested from the top down: with thresholds out of order (a mid2 beyond low or high) a sample can pass more than
+    // one test, and the first that it passes whole wins.
+    const int in4 = static_cast<int>(v > z.t2) & static_cast<int>(v <= z.top) & clear2;
+    const int in3 = static_cast<int>(v > z.t1) & static_cast<int>(v < z.t2) & clear1 & clear2 & (in4 ^ 1);
+    const int in2 = static_cast<int>(v > z.t0) & static_cast<int>(v < z.t1) & clear0 & clear1 & ((in4 | in3) ^ 1);
+    const int in1 = static_cast<int>(v >= z.bottom) & static_cast<int>(v < z.t0) & clear0 & ((in4 | in3 | in2) ^ 1);
+    return static_cast<std::int8_t>(4 * in4 + 3 * in3 + 2 * in2 + in1);
 }
 
 // What a move from one zone to another passes, in the order passed.
 struct Passed {
-    CrossingKind kind;
+    MeasCrossingKind kind;
     int threshold;  // 0 low, 1 mid, 2 high
 };
 
 std::span<const Passed> PassedBetween(int from, int to) {
-    using enum CrossingKind;
+    using enum MeasCrossingKind;
     static constexpr Passed Up[] = {{RisingLow, 0}, {RisingMid, 1}, {RisingHigh, 2}};
     static constexpr Passed Down[] = {{FallingHigh, 2}, {FallingMid, 1}, {FallingLow, 0}};
     if (from == NoZone || from == to) return {};
@@ -47,17 +48,17 @@ std::span<const Passed> PassedBetween(int from, int to) {
 
 }  // namespace
 
-void Meas_AppendCrossing(MeasEdgeList& list, CrossingKind kind, float position) {
+void Meas_AppendCrossing(MeasEdgeList& list, MeasCrossingKind kind, float position) {
     if (list.count == 0) {
         list.slots[0] = {kind, position};
         list.count = 1;
         return;
     }
     Crossing& last = list.slots[static_cast<std::size_t>(list.count - 1)];
-    const auto expected = static_cast<CrossingKind>((static_cast<int>(last.kind) + 1) % CrossingKindCount);
+    const auto expected = static_cast<MeasCrossingKind>((static_cast<int>(last.kind) + 1) % CrossingKindCount);
     if (kind == expected) {
         if (list.count < EdgeListCapacity) list.slots[static_cast<std::size_t>(list.count++)] = {kind, position};
-    } else if (kind == last.kind && (kind == CrossingKind::RisingLow || kind == CrossingKind::FallingHigh)) {
+    } else if (kind == last.kind && (kind == MeasCrossingKind::RisingLow || kind == MeasCrossingKind::FallingHigh)) {
         last.position = position;
     }
 }
@@ -153,7 +154,9 @@ MeasEdgeList Meas_FindLastCrossings(std::span<const Code> samples, const Crossin
 
 namespace {
 
-bool IsMidCrossing(CrossingKind kind) { return kind == CrossingKind::RisingMid || kind == CrossingKind::FallingMid; }
+bool IsMidCrossing(MeasCrossingKind kind) {
+    return kind == MeasCrossingKind::RisingMid || kind == MeasCrossingKind::FallingMid;
+}
 
 // The first slot from `from` to `last` that matches; a crossing at the very first sample starts no item.
 template <class Test>
@@ -165,7 +168,7 @@ std::optional<int> FirstSlot(const MeasEdgeList& list, int from, int last, Test 
     return std::nullopt;
 }
 
-auto OfKind(CrossingKind kind) {
+auto OfKind(MeasCrossingKind kind) {
     return [kind](const Crossing& crossing) { return crossing.kind == kind; };
 }
 
@@ -227,22 +230,22 @@ constexpr int WidthSpan = 3;  // mid to mid
 }  // namespace
 
 MeasValue Meas_ComputeRiseTime(const MeasEdgeList& list) {
-    return Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(CrossingKind::RisingLow)), EdgeSpan,
+    return Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(MeasCrossingKind::RisingLow)), EdgeSpan,
                     LastTimingSlot);
 }
 
 MeasValue Meas_ComputeFallTime(const MeasEdgeList& list) {
-    return Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(CrossingKind::FallingHigh)), EdgeSpan,
+    return Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(MeasCrossingKind::FallingHigh)), EdgeSpan,
                     LastTimingSlot);
 }
 
 MeasValue Meas_ComputePositiveWidth(const MeasEdgeList& list) {
-    return Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(CrossingKind::RisingMid)), WidthSpan,
+    return Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(MeasCrossingKind::RisingMid)), WidthSpan,
                     LastTimingSlot);
 }
 
 MeasValue Meas_ComputeNegativeWidth(const MeasEdgeList& list) {
-    return Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(CrossingKind::FallingMid)), WidthSpan,
+    return Distance(list, FirstSlot(list, 0, LastTimingSlot, OfKind(MeasCrossingKind::FallingMid)), WidthSpan,
                     LastTimingSlot);
 }
 
@@ -291,7 +294,7 @@ namespace {
 
 // Overshoots look after the first crossing of the level's edge, preshoots before the second one. `outward` is +1 past
 // the high level and -1 past the low one.
-MeasValue Shoot(const MeasShootContext& c, CrossingKind kind, int outward, bool before) {
+MeasValue Shoot(const MeasShootContext& c, MeasCrossingKind kind, int outward, bool before) {
     const MeasLevels& levels = c.levels;
     const MeasEdgeList& list = c.list;
     if (!levels.amplitude || *levels.amplitude == 0 || c.samples.empty()) return std::nullopt;
@@ -308,6 +311,7 @@ MeasValue Shoot(const MeasShootContext& c, CrossingKind kind, int outward, bool 
     if (!before && *start + 1 >= list.count) return std::nullopt;
     const int half =
         list.count > 3 ? (static_cast<int>(PositionAt(list, 3)) - static_cast<int>(PositionAt(list, 2))) >> 1 : 0;
+    // The walk stops at the level's whole code; the excursion is measured from the level itself.
     const int code = static_cast<int>(*level) + c.zero;
     const auto extreme = FindShootExtreme({.samples = c.samples,
                                            .level = code,
@@ -318,23 +322,24 @@ MeasValue Shoot(const MeasShootContext& c, CrossingKind kind, int outward, bool 
                                            .step = before ? -1 : 1});
     // An overshoot whose extreme is code 0 has no size.
     if (!extreme || (!before && *extreme == 0)) return std::nullopt;
-    return share(static_cast<float>((*extreme - code) * outward));
+    const float settled = *level + static_cast<float>(c.zero);
+    return share((static_cast<float>(*extreme) - settled) * static_cast<float>(outward));
 }
 
 }  // namespace
 
 MeasValue Meas_ComputeRiseOvershoot(const MeasShootContext& context) {
-    return Shoot(context, CrossingKind::RisingHigh, 1, false);
+    return Shoot(context, MeasCrossingKind::RisingHigh, 1, false);
 }
 
 MeasValue Meas_ComputeFallOvershoot(const MeasShootContext& context) {
-    return Shoot(context, CrossingKind::FallingLow, -1, false);
+    return Shoot(context, MeasCrossingKind::FallingLow, -1, false);
 }
 
 MeasValue Meas_ComputeRisePreshoot(const MeasShootContext& context) {
-    return Shoot(context, CrossingKind::RisingLow, -1, true);
+    return Shoot(context, MeasCrossingKind::RisingLow, -1, true);
 }
 
 MeasValue Meas_ComputeFallPreshoot(const MeasShootContext& context) {
-    return Shoot(context, CrossingKind::FallingHigh, 1, true);
+    return Shoot(context, MeasCrossingKind::FallingHigh, 1, true);
 }

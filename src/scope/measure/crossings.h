@@ -11,7 +11,7 @@
 #include "scope/measure/levels.h"
 
 // In a well-formed list each kind follows the one before it, modulo 6: one period spans six crossings.
-enum class CrossingKind : std::int8_t {
+enum class MeasCrossingKind : std::int8_t {
     RisingLow,
     RisingMid,
     RisingHigh,
@@ -22,7 +22,7 @@ enum class CrossingKind : std::int8_t {
 inline constexpr int CrossingKindCount = 6;
 
 struct Crossing {
-    CrossingKind kind = CrossingKind::RisingLow;
+    MeasCrossingKind kind = MeasCrossingKind::RisingLow;
     float position = 0;  // samples from the first sample searched, with the fraction of the crossing
 };
 
@@ -53,7 +53,7 @@ MeasEdgeList Meas_FindLastCrossings(std::span<const Code> samples, const Crossin
 
 // Records a crossing that a scan met, on a list of either scan. It continues the cycle of kinds, or moves the last
 // low-rising or high-falling crossing to this later one, or is dropped; a full list takes no more.
-void Meas_AppendCrossing(MeasEdgeList& list, CrossingKind kind, float position);
+void Meas_AppendCrossing(MeasEdgeList& list, MeasCrossingKind kind, float position);
 
 // Where the trace crosses the threshold, on the straight line between sample i and the one before it (a forward
 // scan; 0 at the first sample) or after it (a backward scan).

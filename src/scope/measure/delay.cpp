@@ -4,14 +4,14 @@
 
 namespace {
 
-using enum CrossingKind;
+using enum MeasCrossingKind;
 
 struct DelayDefinition {
     MeasItemId item;
-    CrossingKind from;   // of the first source, in its list
-    CrossingKind to;     // of the second source, in time
-    bool last;           // the second source's last such crossing instead of its first
-    int sameSourceStep;  // slots on from the first crossing when both sources are one
+    MeasCrossingKind from;  // of the first source, in its list
+    MeasCrossingKind to;    // of the second source, in time
+    bool last;              // the second source's last such crossing instead of its first
+    int sameSourceStep;     // slots on from the first crossing when both sources are one
 };
 
 constexpr DelayDefinition Delays[] = {
@@ -22,7 +22,7 @@ constexpr DelayDefinition Delays[] = {
 };
 
 // The lowest slot of that kind; with `skipStart` a crossing at the very first sample does not count.
-std::optional<int> FirstOfKind(const MeasEdgeList& list, CrossingKind kind, bool skipStart) {
+std::optional<int> FirstOfKind(const MeasEdgeList& list, MeasCrossingKind kind, bool skipStart) {
     for (int i = 0; i < list.count; ++i) {
         const Crossing& crossing = list.slots[static_cast<std::size_t>(i)];
         if (crossing.kind == kind && (!skipStart || crossing.position != 0)) return i;
@@ -33,7 +33,7 @@ std::optional<int> FirstOfKind(const MeasEdgeList& list, CrossingKind kind, bool
 float PositionAt(const MeasEdgeList& list, int slot) { return list.slots[static_cast<std::size_t>(slot)].position; }
 
 // The backward scan names the kinds in its own direction: a rise in time is a fall in the scan.
-CrossingKind ScanKind(CrossingKind kind) { return kind == RisingMid ? FallingMid : RisingMid; }
+MeasCrossingKind ScanKind(MeasCrossingKind kind) { return kind == RisingMid ? FallingMid : RisingMid; }
 
 }  // namespace
 

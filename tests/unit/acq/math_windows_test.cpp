@@ -66,6 +66,10 @@ TEST(MathWindows, ObjectGeometryFromItsPointCount) {
     object.samplesPerPoint = 1;
     ASSERT_TRUE(Acq_MathWindowGeometry(object, geometry));
     EXPECT_EQ(geometry, (WindowGeometry{0, 999, 1, 0, 0, 749}));
+
+    object.startIndex = 10;
+    ASSERT_TRUE(Acq_MathWindowGeometry(object, geometry));
+    EXPECT_EQ(geometry, (WindowGeometry{0, 999, 1, 0, 0, 749})) << "right-aligned across the whole window";
 }
 
 struct SegmentFixture {

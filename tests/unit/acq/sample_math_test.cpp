@@ -197,6 +197,11 @@ TEST(SampleOps, DotsKeepOnlyRealSamples) {
 
 // Every length around the groups of eight, codes above 127 among them, and never a write past the shorter side; also
 // records too long for the caches, which are widened another way.
+TEST(SampleOps, RoundsUpToWholeGroupsOfFour) {
+    for (auto [n, rounded] : {std::array{0, 0}, {1, 4}, {3, 4}, {4, 4}, {5, 8}, {2'047'999, 2'048'000}})
+        EXPECT_EQ(Acq_RoundUpTo4(n), rounded) << n;
+}
+
 TEST(SampleOps, WidensAndCopiesAsManySamplesAsBothHold) {
     constexpr Code Untouched = -1;
     for (auto [count, room] :
@@ -206,7 +211,7 @@ TEST(SampleOps, WidensAndCopiesAsManySamplesAsBothHold) {
         // Off the vector's alignment, as a record's samples may be.
         Codes storage(room + 1, Untouched);
         const std::span<Code> widened = std::span(storage).subspan(1);
-        Acq_WidenSamplesNeon(widened, bytes);
+        Acq_WidenSamples(widened, bytes);
         Codes copied(room, Untouched);
         Acq_CopySamples16(copied, widened);
         for (int i = 0; i < room; ++i) {
@@ -253,7 +258,7 @@ TEST(ReadoutTransfer, NarrowsAndWidensEveryWordAsDefined) {
     for (Code& sample : samples) sample = static_cast<Code>(random());
     ASSERT_EQ(Hw_ConvertSamples16To8(buffer, ChannelBit(2), {nullptr, nullptr, samples.data()}, Length), Length);
     Codes widened(Length + 1, -7);  // one beyond the samples stays as it was
-    Acq_WidenSamplesNeon(widened, data);
+    Acq_WidenSamples(widened, data);
     for (int i = 0; i < Length; ++i) {
         const int expected = samples[i] >= 0 && samples[i] <= 255 ? samples[i] : 255;
         ASSERT_EQ(data[i], expected) << i;
@@ -272,7 +277,7 @@ TEST(ReadoutTransfer, LeavesOutOnlyTheNarrowingOfSamplesNotedAsTheBytesWidened) 
     ReadoutBuffer buffer{.channels = ChannelBit(0), .length = Length};
     buffer.data[0] = bytes;
     Codes record(Length);
-    Acq_WidenSamplesNeon(record, bytes);
+    Acq_WidenSamples(record, bytes);
     const Codes other(Length, 7);
 
     const auto narrowed = [&](const Codes& samples, int count) {

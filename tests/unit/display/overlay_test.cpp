@@ -516,11 +516,19 @@ TEST_F(Overlays, SwitchingTheSearchOffClearsTheTopStripInOnePass) {
 // In the zoom layout the arrows of an analog view at either end of the strips take the places of a channel's.
 TEST_F(Overlays, TheArrowsOfAnAnalogViewStandWhereAChannelsDo) {
     const bool hadModule = HwPresence.laModule;
+    // The arrow's edges row by row; the labels inside differ, a view's standing letter above digit.
     const auto outline = [](DrawableId strip, int firstRow) {
         const GrPixel background = PixelAt(strip, 0, 40);  // mid-strip, where neither marker lies
         std::string text;
-        for (int y = firstRow; y < firstRow + 8; ++y)
-            for (int x = 0; x < 20; ++x) text += PixelAt(strip, x, y) == background ? '.' : '#';
+        for (int y = firstRow; y < firstRow + 8; ++y) {
+            std::string row(20, '.');
+            const auto marked = [&](int x) { return PixelAt(strip, x, y) != background; };
+            int first = 0, last = 19;
+            while (first < 20 && !marked(first)) ++first;
+            while (last >= first && !marked(last)) --last;
+            if (first < 20) row[first] = row[last] = '#';
+            text += row;
+        }
         return text;
     };
     struct Case {

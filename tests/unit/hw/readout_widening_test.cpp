@@ -38,7 +38,7 @@ protected:
     // What the record held before: its bytes widened at once.
     std::vector<Code> widenedNow() const {
         std::vector<Code> widened(static_cast<std::size_t>(length()));
-        Acq_WidenSamplesNeon(widened, std::span(bytes).first(widened.size()));
+        Acq_WidenSamples(widened, std::span(bytes).first(widened.size()));
         return widened;
     }
 

@@ -272,7 +272,7 @@ TEST(MeasureCrossings, KeepCyclicOrderThroughNoise) {
         c.resize(100, 100);
         return c;
     }();
-    EXPECT_EQ(CrossingsOf(startsHigh).slots[0].kind, CrossingKind::FallingHigh);
+    EXPECT_EQ(CrossingsOf(startsHigh).slots[0].kind, MeasCrossingKind::FallingHigh);
 }
 
 TEST(MeasureCrossings, OneEdgeGivesRiseTimeButNoPeriod) {
@@ -335,6 +335,52 @@ TEST(MeasureCrossings, AnOvershootDownToTheConvertersFloorHasNoValue) {
     EXPECT_FALSE(m.result[FallOvershoot].has_value());
     ASSERT_TRUE(m.result[RiseOvershoot].has_value());
     EXPECT_NEAR(*m.result[RiseOvershoot], 25.0f / 180.0f * 100, 0.01);
+}
+
+// Shoots are measured from the settled level itself, fraction and all; only the walk to it goes by whole codes.
+TEST(MeasureCrossings, ShootsAreMeasuredFromTheLevelWithItsFraction) {
+    using enum MeasCrossingKind;
+    MeasEdgeList list;
+    for (const Crossing c : {Crossing{RisingLow, 10},
+                             {RisingMid, 11},
+                             {RisingHigh, 12},
+                             {FallingHigh, 30},
+                             {FallingMid, 31},
+                             {FallingLow, 32},
+                             {RisingLow, 50}})
+        Meas_AppendCrossing(list, c.kind, c.position);
+    std::vector<Code> codes(60, TestZero - 50);
+    for (int i = 12; i < 30; ++i) codes[static_cast<std::size_t>(i)] = TestZero + 50;
+    codes[14] = TestZero + 62;  // over the high level, 11.5 codes above 50.5
+    codes[28] = TestZero + 56;  // before the fall: 5.5 codes above
+    codes[34] = TestZero - 60;  // under the low level, 9.5 codes below -50.5
+    codes[48] = TestZero - 54;  // before the rise: 3.5 codes below
+    const MeasLevels levels{.max = 62, .min = -60, .high = 50.5f, .low = -50.5f, .amplitude = 101};
+    const MeasShootContext shoot{.samples = codes, .list = list, .levels = levels, .zero = TestZero};
+    struct Case {
+        const char* name;
+        MeasValue (*compute)(const MeasShootContext&);
+        float excess;
+    };
+    for (const Case c : {Case{"rise overshoot", Meas_ComputeRiseOvershoot, 11.5f},
+                         {"fall preshoot", Meas_ComputeFallPreshoot, 5.5f},
+                         {"fall overshoot", Meas_ComputeFallOvershoot, 9.5f},
+                         {"rise preshoot", Meas_ComputeRisePreshoot, 3.5f}}) {
+        const MeasValue value = c.compute(shoot);
+        ASSERT_TRUE(value.has_value()) << c.name;
+        EXPECT_NEAR(*value, c.excess / 101 * 100, 1e-4) << c.name;
+    }
+}
+
+// With a mid2 above the high threshold the zones overlap; a sample within the hysteresis above high is then tested
+// as lying between low and mid2, and the rise through low is found.
+TEST(MeasureCrossings, OverlappingZonesAreTestedFromTheTopDown) {
+    std::vector<Code> codes(10, 100);
+    codes.resize(20, 191);
+    const MeasEdgeList list =
+        Meas_FindCrossings(codes, {.low = 110, .mid = 195, .high = 190, .top = 255, .bottom = 0, .hysteresis = 2});
+    ASSERT_EQ(list.count, 1);
+    EXPECT_EQ(list.slots[0].kind, MeasCrossingKind::RisingLow);
 }
 
 std::vector<Code> Zones(std::initializer_list<int> zones) {

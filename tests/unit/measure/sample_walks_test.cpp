@@ -82,16 +82,17 @@ MeasEdgeCounts PlainCounts(std::span<const Code> samples, const MeasLevels& leve
 int PlainCrossingZone(int v, const CrossingLevels& l) {
     const int t0 = static_cast<int>(l.low), t1 = static_cast<int>(l.mid), t2 = static_cast<int>(l.high);
     const auto clear = [&](int threshold) { return std::abs(v - threshold) > l.hysteresis; };
-    if (v > t2 && v <= l.top) return clear(t2) ? 4 : 0;
-    if (v > t1 && v < t2) return clear(t1) && clear(t2) ? 3 : 0;
-    if (v > t0 && v < t1) return clear(t0) && clear(t1) ? 2 : 0;
-    if (v >= l.bottom && v < t0) return clear(t0) ? 1 : 0;
+    // Each test whole, from the top down: with thresholds out of order a sample can pass more than one.
+    if (v > t2 && v <= l.top && clear(t2)) return 4;
+    if (v > t1 && v < t2 && clear(t1) && clear(t2)) return 3;
+    if (v > t0 && v < t1 && clear(t0) && clear(t1)) return 2;
+    if (v >= l.bottom && v < t0 && clear(t0)) return 1;
     return 0;
 }
 
 // The crossing search one sample at a time: each move between zones passes the thresholds between them, and a
 // crossing joins the list when it continues the cycle (or moves a repeated low-rising or high-falling one).
-void PlainAppend(MeasEdgeList& list, CrossingKind kind, float position) {
+void PlainAppend(MeasEdgeList& list, MeasCrossingKind kind, float position) {
     if (list.count == 0) {
         list.slots[0] = {kind, position};
         list.count = 1;
@@ -100,15 +101,15 @@ void PlainAppend(MeasEdgeList& list, CrossingKind kind, float position) {
     Crossing& last = list.slots[static_cast<std::size_t>(list.count - 1)];
     if (static_cast<int>(kind) == (static_cast<int>(last.kind) + 1) % CrossingKindCount) {
         if (list.count < EdgeListCapacity) list.slots[static_cast<std::size_t>(list.count++)] = {kind, position};
-    } else if (kind == last.kind && (kind == CrossingKind::RisingLow || kind == CrossingKind::FallingHigh)) {
+    } else if (kind == last.kind && (kind == MeasCrossingKind::RisingLow || kind == MeasCrossingKind::FallingHigh)) {
         last.position = position;
     }
 }
 
 MeasEdgeList PlainCrossings(std::span<const Code> samples, const CrossingLevels& levels, bool backwards) {
-    using enum CrossingKind;
-    constexpr std::array<CrossingKind, 3> Up{RisingLow, RisingMid, RisingHigh};
-    constexpr std::array<CrossingKind, 3> Down{FallingHigh, FallingMid, FallingLow};
+    using enum MeasCrossingKind;
+    constexpr std::array<MeasCrossingKind, 3> Up{RisingLow, RisingMid, RisingHigh};
+    constexpr std::array<MeasCrossingKind, 3> Down{FallingHigh, FallingMid, FallingLow};
     const std::array<float, 3> exact{levels.low, levels.mid, levels.high};
     MeasEdgeList list;
     int zone = 0;
@@ -122,8 +123,8 @@ MeasEdgeList PlainCrossings(std::span<const Code> samples, const CrossingLevels&
         if (zone != 0) {
             for (int passed = 0; passed < std::abs(next - zone); ++passed) {
                 const int threshold = next > zone ? zone - 1 + passed : zone - 2 - passed;
-                const CrossingKind kind = next > zone ? Up[static_cast<std::size_t>(threshold)]
-                                                      : Down[static_cast<std::size_t>(2 - threshold)];
+                const MeasCrossingKind kind = next > zone ? Up[static_cast<std::size_t>(threshold)]
+                                                          : Down[static_cast<std::size_t>(2 - threshold)];
                 const float t = exact[static_cast<std::size_t>(threshold)];
                 float position = 0;
                 if (backwards) {

@@ -77,7 +77,14 @@ void Ovl_PaintTag(DrawableId target, TagForm form, GrXy anchor, const TagStyle& 
         corners.front() = Towards(corners.front(), corners[1], cut);
     }
     Pen(target, footprint).polygon(corners, style.body, style.outline);
-    Ovl_PaintTagLabel(target, style.label, placed(shape.labelCentre), style.ink);
+    const GrXy centre = placed(shape.labelCentre);
+    const bool arrow = form == TagForm::Up || form == TagForm::Down;
+    if (!style.stacked || !arrow || style.label.size() != 2)
+        return Ovl_PaintTagLabel(target, style.label, centre, style.ink);
+    // The arrow is too narrow for two letters side by side.
+    constexpr int HalfPitch = (LetterHeight + 1) / 2;
+    Ovl_PaintTagLabel(target, style.label.substr(0, 1), {centre.x, centre.y - HalfPitch}, style.ink);
+    Ovl_PaintTagLabel(target, style.label.substr(1, 1), {centre.x, centre.y + HalfPitch}, style.ink);
 }
 
 void Ovl_PaintTagLabel(DrawableId target, std::string_view label, GrXy centre, GrColour colour) {

@@ -24,7 +24,8 @@ struct TagStyle {
     GrColour outline;
     GrColour ink = outline;  // of the label
     bool cutCorner = false;
-    bool narrow = false;  // for the strips of four windows
+    bool narrow = false;   // for the strips of four windows
+    bool stacked = false;  // on an arrow a two-letter label stands letter above digit
 };
 
 // The selected source's tag is filled with its colour; the others are `background` with a coloured outline. References
