@@ -298,7 +298,8 @@ std::string Meas_BuildSegmentSummaryCsv(int channel, int segments) {
     std::string csv;
     Fmt_CsvAddField(csv, IdentificationLine());
     Fmt_CsvEndLine(csv);
-    Fmt_CsvAddField(csv, Format("%s : CH%d", Translate(N_("Segment Summary")).c_str(), channel + 1));
+    // The file reads the same whatever the interface speaks, as the remote summary does.
+    Fmt_CsvAddField(csv, Format("Segment Summary : CH%d", channel + 1));
     Fmt_CsvEndLine(csv);
     Fmt_CsvAddField(csv, "  Seg.");
     Fmt_CsvAddField(csv, "Time");

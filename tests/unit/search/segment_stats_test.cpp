@@ -3,14 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "../measure/measure_signals.h"
 #include "base/text.h"
+#include "platform/files.h"
 #include "scope/acq/sample_record.h"
 #include "scope/core/model.h"
+#include "scope/core/system_settings.h"
 #include "scope/search/segment_settings.h"
+#include "scope/ui/language.h"
 #include "scope/vertical/channel_settings.h"
+#include "unit/temporary_root.h"
 
 namespace {
 
@@ -155,6 +162,27 @@ TEST_F(SegmentStats, TheSummaryHasAHeaderAndALineForEveryMeasuredSegment) {
     const int many = MaxStatSegments;
     for (int s = 0; s < many; ++s) run(s, many, &fast.record);
     EXPECT_EQ(Split(Meas_BuildSegmentSummaryCsv(0, many), '\n').size(), static_cast<std::size_t>(many + 4));
+}
+
+// The file reads the same in every language of the interface, except the item labels, which follow it.
+TEST_F(SegmentStats, TheSummaryTitleStaysEnglishWhileTheLabelsAreTranslated) {
+    const TemporaryRoot root;
+    std::ifstream catalogue(DSO_BUILT_DATA "/home/dso/locale/de.mo", std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(catalogue), {}};
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_TRUE(platform::MakeFolders("/home/dso/locale"));
+    ASSERT_TRUE(platform::WriteFile("/home/dso/locale/de.mo", bytes));
+    const PulseRecord fast(100);
+    run(0, 1, &fast.record);
+    UiLanguage = Language::German;
+    const std::string csv = Meas_BuildSegmentSummaryCsv(0, 1);
+    const std::string translatedPeriod = Translate("Period");
+    UiLanguage = Language::English;
+    const std::vector<std::string_view> lines = Split(csv, '\n');
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "Segment Summary : CH1,\r");
+    ASSERT_NE(translatedPeriod, "Period");  // the catalogue was read
+    EXPECT_NE(lines[2].find(translatedPeriod), std::string_view::npos) << lines[2];
 }
 
 TEST(SegmentLabels, WordsAndUnitsByItem) {
