@@ -191,9 +191,9 @@ void DrawSetupHold(const Row& row) {
 void DrawTwoLevels(const Row& row, const Glyph& shape) {
     row.glyph(0, shape);
     DrawSource(row, 35, Trigger.source);
-    row.text(55, "H");
+    row.text(55, "H", TextMode::CentredPadded);
     row.text(95, LevelText(Trigger.source));
-    row.second().text(55, "L");
+    row.second().text(55, "L", TextMode::CentredPadded);
     row.second().text(95, Trig_LevelText(Trigger.source, LevelKind::Low));
     DrawTail(row, TriggerCoupling::Dc);
 }

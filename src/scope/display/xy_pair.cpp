@@ -23,6 +23,7 @@ bool IsOn(TraceSource source) {
 }
 bool IsComplete(XyPair pair) { return std::ranges::all_of(XySources(pair), IsOn); }
 
+// Makes `pair` current and switches both its sources on or off; a pair switched off gives way to the next at once.
 void SwitchPair(XyPair pair, bool on) {
     DisplaySettings.xyPair = pair;
     for (const TraceSource source : XySources(pair)) {
@@ -39,6 +40,10 @@ void SwitchPair(XyPair pair, bool on) {
     if (!on) Disp_SelectFirstXyPair();
 }
 
+using PairSetter = void (*)(bool);
+constexpr std::array<PairSetter, Pairs.size()> Setters{Disp_SetXyPairCh12, Disp_SetXyPairCh34, Disp_SetXyPairRef12,
+                                                       Disp_SetXyPairRef34};
+
 }  // namespace
 
 CursorSource Disp_XyCursorSource(XyPair pair) {
@@ -48,7 +53,7 @@ CursorSource Disp_XyCursorSource(XyPair pair) {
 
 void Disp_SelectXyPair(TraceSource switched, bool on) {
     if (DisplayModeState != DisplayMode::Xy || !(IsChannel(switched) || IsReference(switched))) return;
-    SwitchPair(Pairs[Index(switched) / 2], on);
+    Setters[static_cast<std::size_t>(Index(switched) / 2)](on);
     if (CursorRecord.mode != CursorMode::Off) WaveAreaRequestFlags.raise(WaveArea::XySourceTags);
 }
 
@@ -61,6 +66,12 @@ void Disp_SelectFirstXyPair() {
 
 void Disp_EnsureXyPair() {
     if (std::ranges::count(Pairs, DisplaySettings.xyPair) > 0 && IsComplete(DisplaySettings.xyPair)) return;
-    for (auto pair = Pairs.rbegin(); pair != Pairs.rend(); ++pair)
-        if (std::ranges::any_of(XySources(*pair), IsOn)) SwitchPair(*pair, true);
+    // The last pair switched on is the one that stays chosen.
+    for (std::size_t pair = Pairs.size(); pair-- > 0;)
+        if (std::ranges::any_of(XySources(Pairs[pair]), IsOn)) Setters[pair](true);
 }
+
+void Disp_SetXyPairCh12(bool on) { SwitchPair(XyPair::Ch12, on); }
+void Disp_SetXyPairCh34(bool on) { SwitchPair(XyPair::Ch34, on); }
+void Disp_SetXyPairRef12(bool on) { SwitchPair(XyPair::Ref12, on); }
+void Disp_SetXyPairRef34(bool on) { SwitchPair(XyPair::Ref34, on); }

@@ -18,6 +18,13 @@ CursorSource Disp_XyCursorSource(XyPair pair);
 // In XY mode, after a channel or a reference was switched: switches its partner too and makes them the pair.
 void Disp_SelectXyPair(TraceSource switched, bool on);
 
+// Make the pair current and switch both its sources on or off. A pair switched off is replaced by the first complete
+// one at once.
+void Disp_SetXyPairCh12(bool on);
+void Disp_SetXyPairCh34(bool on);
+void Disp_SetXyPairRef12(bool on);
+void Disp_SetXyPairRef34(bool on);
+
 // Chooses the first pair whose sources are both on, and points the cursors at it.
 void Disp_SelectFirstXyPair();
 

@@ -47,4 +47,44 @@ TEST(TimebaseTag, WideTagIsOpaqueAndTheZoomTagSeeThrough) {
     MathSettings = {};
 }
 
+std::vector<GrPixel> PixelsOf(GrBox area) {
+    std::vector<GrPixel> pixels;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        pixels.insert(pixels.end(), ScreenMemory.begin() + y * ScreenWidth + area.x,
+                      ScreenMemory.begin() + y * ScreenWidth + area.x + area.width);
+    return pixels;
+}
+
+// While the box shows the main timebase, the zoom tag keeps telling it too: it follows a change of the main
+// timebase rather than keeping the one of its last paint.
+TEST(TimebaseTag, TheZoomTagFollowsTheMainTimebaseWhateverTheFocus) {
+    GrOpen(ScreenMemory);
+    Gui_CreateGraphicsContexts();
+    Gui_CreateWindows();
+    Panel_ShowInfoStrips();
+    ViewCode = View::Scope;
+    const auto saved = MainTimebase;
+
+    constexpr GrBox ZoomTag{370, 0, 70, 17};
+    DisplayModeState = DisplayMode::Zoom;
+    MainTimebase.zoomFocus = 1;
+    MainTimebase.index = 20;
+    Panel_PaintTimebaseBox();
+    const std::vector<GrPixel> before = PixelsOf(ZoomTag);
+
+    MainTimebase.zoomFocus = 0;
+    MainTimebase.index = 23;
+    Panel_PaintTimebaseBox();
+    EXPECT_NE(PixelsOf(ZoomTag), before);
+    MainTimebase.zoomFocus = 1;
+    Panel_PaintTimebaseBox();
+    const std::vector<GrPixel> focused = PixelsOf(ZoomTag);
+    MainTimebase.zoomFocus = 0;
+    Panel_PaintTimebaseBox();
+    EXPECT_EQ(PixelsOf(ZoomTag), focused);
+
+    MainTimebase = saved;
+    DisplayModeState = DisplayMode::Normal;
+}
+
 }  // namespace

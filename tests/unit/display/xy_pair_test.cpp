@@ -1,0 +1,71 @@
+#include "scope/display/xy_pair.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "scope/cursor/cursor.h"
+#include "scope/cursor/cursor_settings.h"
+#include "scope/display/display_settings.h"
+#include "scope/storage/save_settings.h"
+#include "scope/ui/gui.h"
+#include "scope/vertical/channel.h"
+#include "sim/board.h"
+
+namespace {
+
+// The references' pairs: switching a channel on or off reaches the acquisition, which these tests leave out.
+class XyPairs : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::InstallBoard(board_);
+        GrOpen(screen_);
+        Gui_CreateGraphicsContexts();
+        Gui_CreateWindows();
+        for (ChannelSettings& channel : Channels) channel.display = 0;
+        SaveRecallSettings.refShown = {};
+        DisplaySettings.xyPair = XyPair::None;
+    }
+    void TearDown() override {
+        Channels = channels_;
+        SaveRecallSettings = saved_;
+        DisplaySettings = display_;
+    }
+
+private:
+    sim::Board board_{4};
+    std::vector<GrPixel> screen_ = std::vector<GrPixel>(ScreenWidth * 3 * ScreenHeight);
+    decltype(Channels) channels_ = Channels;
+    SaveRecallRecord saved_ = SaveRecallSettings;
+    DisplaySettingsRecord display_ = DisplaySettings;
+};
+
+// A pair's two sources go on and off together, and a pair switched off gives way to the first complete one.
+TEST_F(XyPairs, ThePairsSourcesFollowTheSetterAndAnOffPairIsReplaced) {
+    Disp_SetXyPairRef34(true);
+    EXPECT_EQ(DisplaySettings.xyPair, XyPair::Ref34);
+    EXPECT_TRUE(RefShown(2) && RefShown(3));
+    EXPECT_FALSE(RefShown(0) || RefShown(1));
+
+    Disp_SetXyPairRef12(true);
+    Disp_SetXyPairRef34(false);
+    EXPECT_FALSE(RefShown(2) || RefShown(3));
+    EXPECT_EQ(DisplaySettings.xyPair, XyPair::Ref12);
+    EXPECT_EQ(ActiveCursorSet->source, CursorSource::XyRef1Ref2);
+
+    Disp_SetXyPairRef12(false);
+    EXPECT_EQ(DisplaySettings.xyPair, XyPair::None);
+    EXPECT_EQ(ActiveCursorSet->source, CursorSource::XyNone);
+}
+
+// An incomplete pair is mended by completing every pair that has a source on; the earlier pair wins.
+TEST_F(XyPairs, AnIncompletePairIsCompletedAndTheEarlierPairWins) {
+    SaveRecallSettings.refShown[0] = 1;
+    SaveRecallSettings.refShown[3] = 1;
+    DisplaySettings.xyPair = XyPair::Ch34;
+    Disp_EnsureXyPair();
+    EXPECT_EQ(DisplaySettings.xyPair, XyPair::Ref12);
+    for (int reference = 0; reference < MaxReferences; ++reference) EXPECT_TRUE(RefShown(reference)) << reference;
+}
+
+}  // namespace
