@@ -301,6 +301,9 @@ TEST(SearchCommands, LevelsAndRefusalsFollowTheSourceAndTheType) {
         EXPECT_EQ(scpi.errorOf(bare), 0) << bare;
         EXPECT_EQ(scpi.query("SEARCH:TRIGger:LEVel?"), "-4.960E-01");
     }
+    // The source list also takes the slope keywords, as the channels of their codes.
+    scpi.set("SEARCH:TRIGger:SOURce EITher");
+    EXPECT_EQ(scpi.query("SEARCH:TRIGger:SOURce?"), "CH3");
     // The FFT-peak search always looks at math: naming math again is refused too, before the test for no change.
     scpi.set("SEARCH:TRIGger:TYPe FFTPeak");
     EXPECT_EQ(scpi.query("SEARCH:TRIGger:SOURce?"), "MATH");

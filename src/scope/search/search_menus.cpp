@@ -81,8 +81,8 @@ SideMenuDef OnOffMenu() {
                  .press = [] { Search_SetOn(!SearchSettings.on); }},
                 {.label = N_("Save All Marks"), .greyed = IsOff, .press = Search_MarkAllEvents},
                 {.label = N_("Clear All Marks"), .greyed = IsOff, .press = Search_ClearMarks},
-                {.label = N_("Copy Search to Trigger"), .press = Search_CopyToTrigger},
-                {.label = N_("Copy Trigger to Search"), .press = Search_CopyFromTrigger},
+                {.label = N_("Copy Search to Trigger"), .press = [] { Search_CopySettingsKey(CopyToTriggerKey); }},
+                {.label = N_("Copy Trigger to Search"), .press = [] { Search_CopySettingsKey(CopyFromTriggerKey); }},
             }}};
 }
 

@@ -9,12 +9,14 @@
 #include "scope/display/redraw.h"
 #include "scope/seams/bus_hooks.h"
 #include "scope/search/search.h"
+#include "scope/search/segment_settings.h"
 #include "scope/trigger/level_limits.h"
 #include "scope/trigger/search_level.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
 #include "scope/vertical/scale.h"
 #include "scope/vertical/scale_tables.h"
 
@@ -188,4 +190,10 @@ void Search_CopyFromTrigger() {
     }
     Search_RefreshLevels();
     Search_ConditionChanged();
+}
+
+void Search_CopySettingsKey(int key) {
+    if (SegmentSettings.on) return Msg_Show(Message::NotInThisMode);
+    if (key == CopyToTriggerKey) Search_CopyToTrigger();
+    if (key == CopyFromTriggerKey) Search_CopyFromTrigger();
 }
