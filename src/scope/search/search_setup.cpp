@@ -24,6 +24,10 @@ namespace {
 
 bool HasLevel(SearchSource source) { return IsChannel(source) || source == SearchSource::Math; }
 
+float TipVoltsPerDiv(const ChannelSettings& channel) {
+    return ProbeFactor[static_cast<std::size_t>(channel.probeIndex)] * Chan_InputVoltsPerDiv(channel);
+}
+
 std::int32_t& StoredLevel(SearchSource source, LevelKind kind) {
     return (kind == LevelKind::Low ? SearchSettings.lowLevel : SearchSettings.level)[Index(source)];
 }
@@ -93,7 +97,10 @@ void Search_SelectSource(SearchSource source) {
 void Search_SetLevelValue(double value, LevelKind kind) {
     const SearchSource source = SearchSettings.source;
     if (!HasLevel(source)) return;
-    const double perDivision = Trig_SearchValuePerDiv(source);
+    // A channel's value is at the probe tip, as its level text shows it.
+    const double perDivision =
+        IsChannel(source) ? TipVoltsPerDiv(Channels[Index(source)]) : Trig_SearchValuePerDiv(source);
+    if (perDivision == 0) return;
     double counts;
     if (IsChannel(source)) {
         // Twice the reach of the offset, either way.
