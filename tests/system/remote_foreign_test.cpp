@@ -118,8 +118,9 @@ TEST(RemoteForeignCommands, ChoiceRepliesAndHeadersTakeTheirLanguagesForms) {
     Instrument scope;
     ScpiClient& client = scope.scpi();
     client.set("SYSTem:MODe ALT2;:HEADer OFF;:CURSor:FUNCtion HBArs;:CURSor:VBArs:UNIts Hz");
-    client.set("TRIGger:A:PULse:CLAss SLEWRate");
+    client.set("TRIGger:A:PULse:CLAss SLEWRate;:MEASUrement:METHod HIStogram");
     const std::pair<const char*, const char*> replies[][2] = {
+        {{"MEASUrement:METHod?", "HISTOGRAM"}, {"MEASUrement:METHod?", "HIS"}},
         {{"CURSor:FUNCtion?", "HBARS"}, {"CURSor:FUNCtion?", "HBA"}},
         {{"CURSor:VBArs:UNIts?", "HERTZ"}, {"CURSor:VBArs:UNIts?", "HER"}},
         {{"TRIGger:A:PULse:CLAss?", "RISEFALL"}, {"TRIGger:A:PULse:CLAss?", "RISEF"}},
@@ -234,6 +235,19 @@ TEST(RemoteForeignCommands, LearnStringsTakeTheHeaderAndKeywordFormInForce) {
         EXPECT_EQ(client.errorOf(set), 0) << set;
         EXPECT_EQ(client.query("ACQuire?"), ":ACQ:STOPA SEQ;STATE 0;MOD AVER;NUMAV 16") << set;
     }
+}
+
+// DISPlay:XY knows only the XY display, and the XY readouts have no set form.
+TEST(RemoteForeignCommands, DisplayXyOffLeavesOnlyTheXyDisplay) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT2;:HEADer OFF;:ZOOm:STATE ON;:DISPlay:XY OFF");
+    EXPECT_EQ(client.query("DISPlay:FORMat?"), "WINDOW");  // OFF leaves the XY display, and no other
+    client.set("DISPlay:FORMat YT");
+    EXPECT_EQ(client.query("DISPlay:FORMat?"), "YT");
+    // The XY readouts have no set form: it is accepted, outside the XY display too.
+    EXPECT_EQ(client.errorOf("CURSor:XY:RADIUS1"), 0);
+    EXPECT_EQ(client.errorOf("CURSor:XY:RADIUS1?"), -221);
 }
 
 }  // namespace

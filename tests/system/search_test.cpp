@@ -301,6 +301,12 @@ TEST(SearchCommands, LevelsAndRefusalsFollowTheSourceAndTheType) {
         EXPECT_EQ(scpi.errorOf(bare), 0) << bare;
         EXPECT_EQ(scpi.query("SEARCH:TRIGger:LEVel?"), "-4.960E-01");
     }
+    // A level is in the volts at the probe tip, as its text: 4 V are 100 counts at 1 V a division of a 10x probe.
+    scpi.set("CHANnel2:PROBe:RATio 10;:CHANnel2:SCALe 1;:SEARCH:TRIGger:SOURce CH2;:SEARCH:TRIGger:LEVel 4");
+    EXPECT_EQ(scpi.query("SEARCH:TRIGger:LEVel?"), "4.000E+00");
+    // The source list also takes the slope keywords, as the channels of their codes.
+    scpi.set("SEARCH:TRIGger:SOURce EITher");
+    EXPECT_EQ(scpi.query("SEARCH:TRIGger:SOURce?"), "CH3");
     // The FFT-peak search always looks at math: naming math again is refused too, before the test for no change.
     scpi.set("SEARCH:TRIGger:TYPe FFTPeak");
     EXPECT_EQ(scpi.query("SEARCH:TRIGger:SOURce?"), "MATH");

@@ -22,9 +22,10 @@ KeywordForm ChoiceForm() { return Scpi_IsAlternativeSet() ? ReplyKeywordForm : K
 
 const CursorTexts& Texts() { return CursorReadoutTexts[static_cast<std::size_t>(CursorReadoutWindow)]; }
 
-// Gating between the cursors makes no sense without them.
+// As the cursor key does from its menu: the cursors go off, and the gating between them makes no sense without them.
 void SwitchOff() {
     Cursor_SetMode(CursorMode::Off);
+    Menu_Open(BottomMenu::CursorHV);
     if (MeasOptions.gating == MeasGatingMode::Cursor) MeasOptions.gating = MeasGatingMode::Screen;
 }
 
@@ -37,7 +38,7 @@ void SetFunction(RemoteInterface& remote) {
         ActiveCursorSet->levelLinesActive = 1;
     } else {
         SwitchOff();
-        if (mode == CursorMode::Time) Cursor_SetMode(mode);
+        if (mode == CursorMode::Time) Cursor_CycleMode();  // from off to the time lines, with their menu
     }
     ScpiCmd_Finish(remote);
 }
@@ -154,9 +155,7 @@ ScpiCommandDef XyReadout(ScpiCommandDef row, int first) {
         const int column = Scpi_GetSuffix(remote) == 1 ? 0 : 1;
         Scpi_ReplyReadout(remote, XyValueTexts[static_cast<std::size_t>(first + column)]);
     };
-    row.set = [](RemoteInterface& remote) {
-        if (!Disp_IsXyMode()) Scpi_SetError(remote, ScpiError::SettingsConflict);
-    };
+    row.set = DoNothing;
     return AlternativeCommand(std::move(row));
 }
 

@@ -247,8 +247,9 @@ ScpiCommands RowsOf(const PatternUser& user) {
                                            return ScpiError::None;
                                        });
 
-    // Only a clocked pattern has an edge to set; an unclocked one refuses even the edge in force. The learn string
-    // holds the edge only while there is a clock, and after the clock channel.
+    // Only a clocked pattern has an edge to set; an unclocked one refuses even the edge in force, which a clocked one
+    // takes again as any other. The learn string holds the edge only while there is a clock, and after the clock
+    // channel.
     ScpiCommandDef clockEdge = module("INPut:CLOCK:EDGe", ids.clockEdge, "The edge of the clock channel");
     clockEdge.takes = {ChoiceParam({{"RISe", DigitalInput::ClockRising},
                                     {"FALL", DigitalInput::ClockFalling},
@@ -256,7 +257,6 @@ ScpiCommands RowsOf(const PatternUser& user) {
     clockEdge.set = [&pattern, user](RemoteInterface& remote) {
         if (!IsClocked(pattern)) return ScpiCmd_Finish(remote, ScpiError::SettingsConflict);
         const auto edge = Scpi_GetChoiceParam<DigitalInput>(remote);
-        if (edge == pattern.clockEdge) return;
         pattern.clockEdge = edge;
         for (int channel = 0; channel < Channels(); ++channel)
             if (pattern.inputs[channel] <= DigitalInput::ClockEither) pattern.inputs[channel] = edge;

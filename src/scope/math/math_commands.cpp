@@ -23,6 +23,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/remote/commands/families.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/views.h"
 
 namespace {
@@ -76,7 +77,11 @@ void SelectMath(RemoteInterface& remote) {
         return Scpi_SetError(remote, ScpiError::SettingsConflict);
     const bool on = Scpi_GetSwitchParam(remote);
     if (on == (MathSettings.shown != 0)) return;
-    SetShown(on);
+    // As the MATH key from the math menu, which switches the waveform either way.
+    const BottomMenu previous = MenuState.bottom;
+    MenuState.bottom = BottomMenu::Math;
+    Math_ToggleDisplay();
+    MenuState.bottom = previous;
     Menu_CloseAll();
 }
 

@@ -32,6 +32,9 @@ std::string ExponentText(const std::string& text) {
 
 bool IsNativeSet() { return !Scpi_IsAlternativeSet(); }
 
+// The long keyword, or the short one when VERBose asks for it in an alternative set.
+KeywordForm ChoiceForm() { return IsNativeSet() ? KeywordForm::Long : ReplyKeywordForm; }
+
 // ---- Items by keyword
 
 const ScpiChoices& SlotTypeChoices() {
@@ -255,7 +258,7 @@ void SetSlotSource(RemoteInterface& remote) {
 void QuerySlotSource(RemoteInterface& remote) {
     const MeasListEntry& record = SlotRecord(SlotOf(remote));
     const MeasSource code = SourceSuffix(remote, 1) == 0 ? record.source : record.secondSource;
-    Scpi_ReplyChoice(remote, SlotSourceOf(code), ReplyKeywordForm);
+    Scpi_ReplyChoice(remote, SlotSourceOf(code));
 }
 
 // With a digital first source a slot measures the digital twin of its keyword, which takes the twin's place among
@@ -392,7 +395,7 @@ ScpiCommands Meas_AlternativeCommands() {
                    .set = SetImmediateSource,
                    .query =
                        [](RemoteInterface& remote) {
-                           Scpi_ReplyChoice(remote, ImmediateSourceOf(SourceSuffix(remote, 0)), ReplyKeywordForm);
+                           Scpi_ReplyChoice(remote, ImmediateSourceOf(SourceSuffix(remote, 0)));
                        }}),
         Immediate(
             {.path = "MEASUrement:IMMed:TYPe",
@@ -450,12 +453,20 @@ ScpiCommands Meas_AlternativeCommands() {
         StatisticsQuery("MEASUrement:MEAS<1-8>:MAXimum", 395,
                         "The largest value of a slot since the statistics restarted", 3),
         StatisticsQuery("MEASUrement:MEAS<1-8>:STDdev", 398, "The weighted standard deviation of a slot", 4),
-        Alternative(ChoiceCommand(
-            {.path = "MEASUrement:METHod", .id = 281, .summary = "How the top and base levels are found"},
-            {{"AUTO", MeasTopBaseMethod::Auto},
-             {"HIStogram", MeasTopBaseMethod::Histogram},
-             {"MINMax", MeasTopBaseMethod::MinMax}},
-            [] { return MeasOptions.topBaseMethod; }, Meas_SetTopBaseMethod)),
+        Alternative(
+            {.path = "MEASUrement:METHod",
+             .id = 281,
+             .summary = "How the top and base levels are found",
+             .takes = {ChoiceParam({{"AUTO", MeasTopBaseMethod::Auto},
+                                    {"HIStogram", MeasTopBaseMethod::Histogram},
+                                    {"MINMax", MeasTopBaseMethod::MinMax}})},
+             .set =
+                 [](RemoteInterface& remote) {
+                     Meas_SetTopBaseMethod(Scpi_GetChoiceParam<MeasTopBaseMethod>(remote));
+                     ScpiCmd_Finish(remote);
+                 },
+             .query =
+                 [](RemoteInterface& remote) { Scpi_ReplyChoice(remote, MeasOptions.topBaseMethod, ChoiceForm()); }}),
         Alternative({.path = "MEASUrement:STATIstics",
                      .id = 399,
                      .summary = "RESET starts the statistics again",

@@ -32,10 +32,21 @@ const ScpiChoices TypeChoices{{"EDGe", SearchType::Edge},       {"PULSEWidth", S
                               {"BUS", SearchType::Bus}};
 
 ScpiChoices SourceChoices() {
-    ScpiChoices choices{{"CH1", SearchSource::Ch1},   {"CH2", SearchSource::Ch2},   {"CH3", SearchSource::Ch3},
-                        {"CH4", SearchSource::Ch4},   {"EXT", SearchSource::Ext},   {"LINe", SearchSource::Line},
-                        {"MATH", SearchSource::Math}, {"REF1", SearchSource::Ref1}, {"REF2", SearchSource::Ref2},
-                        {"REF3", SearchSource::Ref3}, {"REF4", SearchSource::Ref4}};
+    ScpiChoices choices{{"CH1", SearchSource::Ch1},
+                        {"CH2", SearchSource::Ch2},
+                        {"CH3", SearchSource::Ch3},
+                        {"CH4", SearchSource::Ch4},
+                        {"EXT", SearchSource::Ext},
+                        {"LINe", SearchSource::Line},
+                        {"MATH", SearchSource::Math},
+                        {"REF1", SearchSource::Ref1},
+                        {"REF2", SearchSource::Ref2},
+                        {"REF3", SearchSource::Ref3},
+                        {"REF4", SearchSource::Ref4},
+                        // the list also takes the slope keywords, as the channels of the same codes
+                        {"RISe", SearchSource::Ch1},
+                        {"FALL", SearchSource::Ch2},
+                        {"EITher", SearchSource::Ch3}};
     static const std::vector<std::string> digital = [] {
         std::vector<std::string> names;
         for (int bit = 0; bit < 16; ++bit) names.push_back(Format("D%d", bit));
@@ -208,8 +219,7 @@ ScpiCommands ScpiCmd_SearchCommands() {
          .takes = {ChoiceParam({{"SEARCHtotrigger", 0}, {"TRIGgertosearch", 1}})},
          .set =
              [](RemoteInterface& remote) {
-                 if (SegmentSettings.on) return Msg_Show(Message::NotInThisMode);
-                 Scpi_GetChoiceParam<int>(remote) == 0 ? Search_CopyToTrigger() : Search_CopyFromTrigger();
+                 Search_CopySettingsKey(Scpi_GetChoiceParam<int>(remote) == 0 ? CopyToTriggerKey : CopyFromTriggerKey);
                  Acq_RestartAndWait();
                  ScpiCmd_Finish(remote);
              },

@@ -93,19 +93,22 @@ bool CannotCopyFromTrigger() {
 }
 
 SideMenuDef OnOffMenu() {
-    return {
-        .id = SideMenu::Search,
-        .title = N_("Search"),
-        .keys = {{
-            {.label = N_("Search"),
-             .choices = N_("Off|On"),
-             .choice = ChoiceOf(SearchSettings.on),
-             .press = [] { Search_SetOn(!SearchSettings.on); }},
-            {.label = N_("Save All Marks"), .greyed = IsOff, .press = Search_MarkAllEvents},
-            {.label = N_("Clear All Marks"), .greyed = IsOff, .press = Search_ClearMarks},
-            {.label = N_("Copy Search to Trigger"), .greyed = CannotCopyToTrigger, .press = Search_CopyToTrigger},
-            {.label = N_("Copy Trigger to Search"), .greyed = CannotCopyFromTrigger, .press = Search_CopyFromTrigger},
-        }}};
+    return {.id = SideMenu::Search,
+            .title = N_("Search"),
+            .keys = {{
+                {.label = N_("Search"),
+                 .choices = N_("Off|On"),
+                 .choice = ChoiceOf(SearchSettings.on),
+                 .press = [] { Search_SetOn(!SearchSettings.on); }},
+                {.label = N_("Save All Marks"), .greyed = IsOff, .press = Search_MarkAllEvents},
+                {.label = N_("Clear All Marks"), .greyed = IsOff, .press = Search_ClearMarks},
+                {.label = N_("Copy Search to Trigger"),
+                 .greyed = CannotCopyToTrigger,
+                 .press = [] { Search_CopySettingsKey(CopyToTriggerKey); }},
+                {.label = N_("Copy Trigger to Search"),
+                 .greyed = CannotCopyFromTrigger,
+                 .press = [] { Search_CopySettingsKey(CopyFromTriggerKey); }},
+            }}};
 }
 
 SideMenuDef TypeMenu() {

@@ -9,18 +9,24 @@
 #include "scope/display/redraw.h"
 #include "scope/seams/bus_hooks.h"
 #include "scope/search/search.h"
+#include "scope/search/segment_settings.h"
 #include "scope/trigger/level_limits.h"
 #include "scope/trigger/search_level.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/message_box.h"
 #include "scope/vertical/scale.h"
 #include "scope/vertical/scale_tables.h"
 
 namespace {
 
 bool HasLevel(SearchSource source) { return IsChannel(source) || source == SearchSource::Math; }
+
+float TipVoltsPerDiv(const ChannelSettings& channel) {
+    return ProbeFactor[static_cast<std::size_t>(channel.probeIndex)] * Chan_InputVoltsPerDiv(channel);
+}
 
 std::int32_t& StoredLevel(SearchSource source, LevelKind kind) {
     return (kind == LevelKind::Low ? SearchSettings.lowLevel : SearchSettings.level)[Index(source)];
@@ -91,7 +97,10 @@ void Search_SelectSource(SearchSource source) {
 void Search_SetLevelValue(double value, LevelKind kind) {
     const SearchSource source = SearchSettings.source;
     if (!HasLevel(source)) return;
-    const double perDivision = Trig_SearchValuePerDiv(source);
+    // A channel's value is at the probe tip, as its level text shows it.
+    const double perDivision =
+        IsChannel(source) ? TipVoltsPerDiv(Channels[Index(source)]) : Trig_SearchValuePerDiv(source);
+    if (perDivision == 0) return;
     double counts;
     if (IsChannel(source)) {
         // Twice the reach of the offset, either way.
@@ -188,4 +197,10 @@ void Search_CopyFromTrigger() {
     }
     Search_RefreshLevels();
     Search_ConditionChanged();
+}
+
+void Search_CopySettingsKey(int key) {
+    if (SegmentSettings.on) return Msg_Show(Message::NotInThisMode);
+    if (key == CopyToTriggerKey) Search_CopyToTrigger();
+    if (key == CopyFromTriggerKey) Search_CopyFromTrigger();
 }

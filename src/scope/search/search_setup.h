@@ -46,3 +46,8 @@ void Search_SetPeakCount(int count);
 // Between the search and the trigger: type, source, slope, polarity, comparison, time and levels.
 void Search_CopyToTrigger();
 void Search_CopyFromTrigger();
+// The copy keys of the search menu: 4 copies the search to the trigger, 5 the trigger to the search. Segmented
+// memory has no search, and the keys then only say so.
+inline constexpr int CopyToTriggerKey = 4;
+inline constexpr int CopyFromTriggerKey = 5;
+void Search_CopySettingsKey(int key);

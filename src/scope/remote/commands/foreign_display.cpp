@@ -42,19 +42,24 @@ const ScpiChoices FormatChoices{
 
 void PressZoomKey() { ScpiCmd_EmulateKey(Key::Zoom); }
 
-void LeaveToYt() {
-    if (DisplayModeState == DisplayMode::Zoom) {
+// The split display is left by its own menu, which becomes the current one.
+void LeaveToYt(DisplayMode from) {
+    if (from == DisplayMode::Zoom) {
         MenuState.bottom = BottomMenu::Zoom;  // so that the key leaves zoom rather than showing its menu
         PressZoomKey();
-    } else if (DisplayModeState == DisplayMode::Xy) {
+    } else if (from == DisplayMode::Xy) {
         Menu_LeaveXYView();
+    } else if (from == DisplayMode::Split) {
+        MenuState.bottom = BottomMenu::SplitWindows;
     }
 }
 
-void SetFormat(RemoteInterface& remote) {
+// DISPlay:XY knows only the XY display and the others: OFF leaves the XY display and no other.
+void SetFormat(RemoteInterface& remote, bool xyOnly) {
     if (GoNoGo_IsRunning()) return;
+    const DisplayMode from = xyOnly && DisplayModeState != DisplayMode::Xy ? DisplayMode::Normal : DisplayModeState;
     switch (Scpi_GetChoiceParam<ViewFormat>(remote)) {
-    case ViewFormat::Yt: LeaveToYt(); break;
+    case ViewFormat::Yt: LeaveToYt(from); break;
     case ViewFormat::Xy: Menu_EnterXYView(); break;
     case ViewFormat::Roll: break;
     default: return Scpi_SetError(remote, ScpiError::SuffixOutOfRange);
@@ -85,7 +90,7 @@ void SetZoom(RemoteInterface& remote) {
     if (GoNoGo_IsRunning()) return;
     const bool on = Scpi_GetSwitchParam(remote);
     if (!on) {
-        LeaveToYt();
+        if (DisplayModeState != DisplayMode::Split) LeaveToYt(DisplayModeState);
     } else {
         if (DisplayModeState == DisplayMode::Zoom) return;  // already there: the menus stay as they are
         if (DisplayModeState == DisplayMode::Xy) Menu_LeaveXYView();
@@ -269,7 +274,7 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                             .id = 732,
                             .summary = "YT or XY; ROLL is accepted",
                             .takes = {ChoiceParam(FormatChoices)},
-                            .set = SetFormat,
+                            .set = [](RemoteInterface& remote) { SetFormat(remote, false); },
                             .query =
                                 [](RemoteInterface& remote) {
                                     Scpi_ReplyChoiceValue(remote, static_cast<int>(DisplayModeState), ChoiceForm());
@@ -286,7 +291,7 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
                                                    {"COURSE", ViewFormat::Course},
                                                    {"SA", ViewFormat::Spectrum},
                                                    {"FD", ViewFormat::Fft}})},
-                            .set = SetFormat,
+                            .set = [](RemoteInterface& remote) { SetFormat(remote, true); },
                             .query =
                                 [](RemoteInterface& remote) {
                                     const bool xy = DisplayModeState == DisplayMode::Xy;
