@@ -119,7 +119,8 @@ ScpiError LevelGuard(const RemoteInterface&) {
 void PresetLevel(RemoteInterface& remote, SearchLevelPreset preset, LevelKind kind) {
     MenuState.bottom = BottomMenu::SearchEdge + Index(SearchSettings.type);
     Menu_SetKnobKey(kind == LevelKind::Low ? 2 : 1);
-    if (!Search_ApplyLevelPreset(preset, kind)) return;
+    const bool applied = preset == SearchLevelPreset::Half ? Search_SetLevelTo50(kind) : Search_SetLevel(preset, kind);
+    if (!applied) return;
     Disp_RequestFullRepaint();
     ScpiCmd_Finish(remote);
 }
@@ -157,7 +158,8 @@ ScpiCommandDef PresetCommand(ScpiCommandDef row, LevelKind kind, bool withHalf) 
 ScpiCommandDef TimeCommand(ScpiCommandDef row) {
     row.takes = {RealParam};
     row.set = [](RemoteInterface& remote) {
-        Search_SetTimeLimit(SaturateCast<std::int64_t>(std::trunc(Scpi_GetRealParam(remote) * 1e9)));
+        SearchSettings.timeLimit = SaturateCast<std::int64_t>(std::trunc(Scpi_GetRealParam(remote) * 1e9));
+        Search_ApplyTime(0);
         ScpiCmd_Finish(remote);
     };
     row.query = [](RemoteInterface& remote) {

@@ -68,8 +68,8 @@ MenuKey LevelKey(const char* label, LevelKind kind) {
 
 MenuKey PresetKey(const char* label, SearchLevelPreset preset, bool both) {
     return {.label = label, .press = [preset, both] {
-                Search_ApplyLevelPreset(preset, LevelKind::Main);
-                if (both) Search_ApplyLevelPreset(preset, LevelKind::Low);
+                Search_SetLevel(preset, LevelKind::Main);
+                if (both) Search_SetLevel(preset, LevelKind::Low);
             }};
 }
 
@@ -140,19 +140,25 @@ SideMenuDef SourceMenu() {
 ValueEntryRecord SearchTimeEntry;
 constexpr int SearchTimeKey = 2;
 
+// A preset or a typed time: stored as it is, then kept within the limits.
+void SetTime(std::int64_t nanoseconds) {
+    SearchSettings.timeLimit = nanoseconds;
+    Search_ApplyTime(0);
+}
+
 // A press opens the time's presets, as a trigger time's does. The knob walks them while they are open, and otherwise
 // steps the time by its decade.
 void Search_TimeKnob(int count) {
     const auto time = static_cast<double>(SearchSettings.timeLimit);
-    if (Menu_ListKey() != SearchTimeKey) return Search_SetTimeLimit(Trig_StepTime(SearchSettings.timeLimit, -count));
+    if (Menu_ListKey() != SearchTimeKey) return Search_ApplyTime(-count);
     if (const double chosen = Menu_StepEntryValue(count, SearchTimeKey, time); chosen != time)
-        Search_SetTimeLimit(std::llround(chosen));
+        SetTime(std::llround(chosen));
 }
 
 SideMenuDef WhenMenu() {
     SearchTimeEntry = TimeEntry(
         N_("When"), [] { return static_cast<double>(SearchSettings.timeLimit); },
-        [](double time) { Search_SetTimeLimit(std::llround(time)); });
+        [](double time) { SetTime(std::llround(time)); });
     return {.id = SideMenu::SearchWhen,
             .title = N_("When"),
             .keys = {{
@@ -177,7 +183,7 @@ SideMenuDef ThresholdMenu() {
                       {},
                       PresetKey(N_("TTL 1.4V"), SearchLevelPreset::Ttl, false),
                       PresetKey(N_("ECL -1.3V"), SearchLevelPreset::Ecl, false),
-                      PresetKey(N_("Set to 50%"), SearchLevelPreset::Half, false)}}};
+                      {.label = N_("Set to 50%"), .press = [] { Search_SetLevelTo50(LevelKind::Main); }}}}};
 }
 
 SideMenuDef TwoThresholdsMenu() {

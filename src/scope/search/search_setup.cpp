@@ -113,13 +113,14 @@ void Search_SetLevelValue(double value, LevelKind kind) {
     LevelChanged(source, kind);
 }
 
-bool Search_ApplyLevelPreset(SearchLevelPreset preset, LevelKind kind) {
+bool Search_SetLevel(SearchLevelPreset preset, LevelKind kind) {
+    if (kind == LevelKind::Main && !IsChannel(SearchSettings.source)) return false;
+    Search_SetLevelValue(preset == SearchLevelPreset::Ttl ? TtlLevel : EclLevel, kind);
+    return true;
+}
+
+bool Search_SetLevelTo50(LevelKind kind) {
     const SearchSource source = SearchSettings.source;
-    if (preset != SearchLevelPreset::Half) {
-        if (kind == LevelKind::Main && !IsChannel(source)) return false;
-        Search_SetLevelValue(preset == SearchLevelPreset::Ttl ? TtlLevel : EclLevel, kind);
-        return true;
-    }
     const SearchType type = SearchSettings.type;
     if (!IsChannel(source) || (type != SearchType::Edge && type != SearchType::PulseWidth)) return false;
     if (const std::optional<int> middle = MiddleOfSwing(source)) {
@@ -129,8 +130,9 @@ bool Search_ApplyLevelPreset(SearchLevelPreset preset, LevelKind kind) {
     return true;
 }
 
-void Search_SetTimeLimit(std::int64_t nanoseconds) {
-    SearchSettings.timeLimit = std::clamp(nanoseconds, MinSearchTime, MaxSearchTime);
+void Search_ApplyTime(int steps) {
+    if (steps != 0) SearchSettings.timeLimit = Trig_StepTime(SearchSettings.timeLimit, steps);
+    SearchSettings.timeLimit = std::clamp(SearchSettings.timeLimit, MinSearchTime, MaxSearchTime);
     Search_ConditionChanged();
 }
 

@@ -18,11 +18,13 @@ void Search_SelectSource(SearchSource source);
 
 // A level in volts (or the unit of math), and the presets: TTL, ECL and the middle of the source's swing.
 void Search_SetLevelValue(double value, LevelKind kind);
-// False where the preset does not apply: TTL and ECL to the main level of math, 50 % but to a channel's edge or
-// pulse-width search.
-bool Search_ApplyLevelPreset(SearchLevelPreset preset, LevelKind kind);
+// Sets the TTL or ECL preset; false where it does not apply, to the main level of math.
+bool Search_SetLevel(SearchLevelPreset preset, LevelKind kind);
+// Sets the level to the middle of the source's swing; false but for a channel's edge or pulse-width search.
+bool Search_SetLevelTo50(LevelKind kind);
 
-void Search_SetTimeLimit(std::int64_t nanoseconds);
+// Steps the stored time limit through its bands (0 steps: none), keeps it within 4 ns to 10 s and rebuilds its text.
+void Search_ApplyTime(int steps);
 
 // Stores a slope, polarity or comparison and searches again when it changed.
 template <class Field>
