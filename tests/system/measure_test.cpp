@@ -324,15 +324,16 @@ TEST(Measure, SelectShowsTheSummaryOfTheSourceThatTheListOpensOn) {
     EXPECT_TRUE(scope.shows("Measurement Summary"));
 }
 
-// With the logic probe in, the summary lists the digital channels after math: their timing items, and N/A where a
-// digital channel has no value.
+// With the logic probe in, the summary lists the digital channels after math: the logic analyzer's seven time texts
+// (whose rise and fall time read as no value), and N/A in the rows that a digital channel does not have.
 TEST(Measure, TheSummaryOfADigitalChannelShowsItsTimingAndNAElsewhere) {
     Instrument scope({.script = {"probe insert 16", "signal D0 square freq=1e5 vpp=5 offset=2.5"}});
     scope.scpi().set("D0:DISPlay ON");
     scope.press("measurement bmenu4 rmenu1");
     for (int row = 0; row < 5; ++row) scope.turn("variable", -1);  // CH1..CH4 and MATH, then D0
     scope.press("select");
-    for (const char* text : {"Measurement Summary", "100.0kHz", "10.000us", "5.000us", "50.00%", "  N/A     "})
+    for (const char* text :
+         {"Measurement Summary", "100.0kHz", "10.000us", "5.000us", "50.00%", "?         ", "  N/A     "})
         EXPECT_TRUE(scope.shows(text)) << text;
 }
 

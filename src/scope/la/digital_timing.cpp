@@ -202,3 +202,12 @@ std::string La_DigitalTimingText(int channel, DigitalTimingKind kind, bool dropU
     if (dropUnit) return La_FormatTimingValue(kind, Results[static_cast<std::size_t>(channel)][kind], true);
     return Texts[static_cast<std::size_t>(channel)][static_cast<std::size_t>(kind)];
 }
+
+std::array<std::string, DigitalTimeTextCount> La_DigitalTimeTexts(int channel) {
+    using enum DigitalTimingKind;
+    const auto text = [channel](DigitalTimingKind kind) { return La_DigitalTimingText(channel, kind); };
+    const std::string noEdgeTime =
+        La_IsChannelShown(channel) ? La_FormatTimingValue(Period, NoTimingResult) : Translate("Ch Off");
+    return {text(Frequency),     text(Period),        noEdgeTime, noEdgeTime,
+            text(PositiveWidth), text(NegativeWidth), text(Duty)};
+}

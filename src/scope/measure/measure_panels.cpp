@@ -138,19 +138,16 @@ std::optional<int> DigitalChannelOf(MeasSource source) {
     return static_cast<int>(source) - static_cast<int>(MeasSource::D0);
 }
 
-// A digital channel has the timing items, but no rise or fall times, levels, counts or flicker.
+static_assert(static_cast<int>(MeasItemId::DutyCycle) - static_cast<int>(MeasItemId::Frequency) + 1 ==
+              DigitalTimeTextCount);
+
+// A digital channel has the logic analyzer's time texts, but no levels, counts or flicker.
 std::string SummaryValue(MeasSource source, MeasItemId item) {
     const auto channel = DigitalChannelOf(source);
     if (!channel) return Meas_ItemText(source, item);
-    static constexpr std::pair<MeasItemId, DigitalTimingKind> Timings[] = {
-        {MeasItemId::Frequency, DigitalTimingKind::Frequency},
-        {MeasItemId::Period, DigitalTimingKind::Period},
-        {MeasItemId::PositiveWidth, DigitalTimingKind::PositiveWidth},
-        {MeasItemId::NegativeWidth, DigitalTimingKind::NegativeWidth},
-        {MeasItemId::DutyCycle, DigitalTimingKind::Duty}};
-    for (const auto& [measured, kind] : Timings)
-        if (item == measured) return La_DigitalTimingText(*channel, kind);
-    return "  N/A";
+    const int timeRow = static_cast<int>(item) - static_cast<int>(MeasItemId::Frequency);
+    if (timeRow < 0 || timeRow >= DigitalTimeTextCount) return "  N/A";
+    return La_DigitalTimeTexts(*channel)[static_cast<std::size_t>(timeRow)];
 }
 
 // The tag of the source and the title.

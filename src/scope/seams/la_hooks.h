@@ -132,6 +132,10 @@ void La_MeasureDigitalTiming();
 std::optional<float> La_DigitalTimingValue(int channel, DigitalTimingKind kind);
 // "Ch Off" for a channel that is not shown, "?" for no value.
 std::string La_DigitalTimingText(int channel, DigitalTimingKind kind, bool dropUnit = false);
+// A channel's texts in the order of the analog time items: frequency, period, rise and fall time, the two widths and
+// the duty cycle. The logic inputs have no edge times, so rise and fall time read as no value.
+inline constexpr int DigitalTimeTextCount = 7;
+std::array<std::string, DigitalTimeTextCount> La_DigitalTimeTexts(int channel);
 
 // The states of the channels under the time cursors at these display points, D15 first in groups of four: "0" or
 // "1" for a channel that is shown, "-" for one that is not. All "-" where a cursor lies outside the record.

@@ -372,6 +372,25 @@ TEST(MeasureCrossings, ShootsAreMeasuredFromTheLevelWithItsFraction) {
     }
 }
 
+// With fewer than four crossings the list has no edge whose length sets the search: an overshoot is then the first
+// sample past the level, and a spike far along the top does not count.
+TEST(MeasureCrossings, WithoutAFourthCrossingTheOvershootIsTheFirstSamplePastTheLevel) {
+    using enum MeasCrossingKind;
+    MeasEdgeList list;
+    for (const Crossing c : {Crossing{RisingHigh, 5}, {FallingHigh, 250}, {FallingMid, 251}})
+        Meas_AppendCrossing(list, c.kind, c.position);
+    ASSERT_EQ(list.count, 3);
+    std::vector<Code> codes(400, TestZero - 50);
+    for (int i = 5; i < 250; ++i) codes[static_cast<std::size_t>(i)] = TestZero + 50;
+    codes[5] = TestZero + 56;    // 5.5 codes over the high level of 50.5, where the top starts
+    codes[150] = TestZero + 90;  // a spike well past the edge
+    const MeasLevels levels{.max = 90, .min = -50, .high = 50.5f, .low = -50.5f, .amplitude = 101};
+    const MeasValue overshoot =
+        Meas_ComputeRiseOvershoot({.samples = codes, .list = list, .levels = levels, .zero = TestZero});
+    ASSERT_TRUE(overshoot.has_value());
+    EXPECT_NEAR(*overshoot, 5.5f / 101 * 100, 1e-4);
+}
+
 // With a mid2 above the high threshold the zones overlap; a sample within the hysteresis above high is then tested
 // as lying between low and mid2, and the rise through low is found.
 TEST(MeasureCrossings, OverlappingZonesAreTestedFromTheTopDown) {

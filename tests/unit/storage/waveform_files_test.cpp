@@ -128,13 +128,19 @@ TEST(LsfFile, SourcesOtherThanTheFixedNamesReadBackAsFormulas) {
         WaveformKind kind;
         std::string formula;
     };
-    for (const Case& c : {Case{WaveformKind::Ch3, ""}, Case{WaveformKind::Template, ""},
-                          Case{WaveformKind::AdvancedMath, "CH1+CH1"}, Case{WaveformKind::AdvancedMath, "CH3-2"}}) {
+    for (const Case& c :
+         {Case{WaveformKind::Ch3, ""}, Case{WaveformKind::Template, ""}, Case{WaveformKind::AdvancedMath, "CH1+CH1"},
+          Case{WaveformKind::AdvancedMath, "CH3-2"}, Case{WaveformKind::AdvancedMath, ""}}) {
         auto record = ChannelRecord(1000);
         record->kind = c.kind;
         auto back = std::make_unique<WaveformRecord>();
-        ASSERT_EQ(Recall_DecodeLsf(Save_EncodeLsf(*record, {.formula = c.formula}), *back).fault, HeaderFault::None);
+        const std::vector<std::uint8_t> file = Save_EncodeLsf(*record, {.formula = c.formula});
+        ASSERT_EQ(Recall_DecodeLsf(file, *back).fault, HeaderFault::None);
         EXPECT_EQ(back->kind, c.kind) << c.formula;
+        // An empty formula is written as any empty field is, as 0.
+        if (c.kind == WaveformKind::AdvancedMath) {
+            EXPECT_NE(Text(file).find(";Source," + (c.formula.empty() ? "0" : c.formula) + ";"), std::string::npos);
+        }
     }
 }
 

@@ -28,7 +28,9 @@ protected:
     }
 };
 
-// Each row maps back to the source it was made from, on both models and for the types that need a channel.
+// Each row maps back to the source it was made from, on both models and for the types that need a channel. The rows
+// are the sources on offer with no gap for an input that the model lacks: the list has as many rows as it offers,
+// and a four-channel model, which has no external input, has AC Line in its fifth row.
 TEST_F(TriggerSourceList, RowsAndSourcesMapBothWays) {
     struct Case {
         int channels;
