@@ -197,6 +197,8 @@ void Save_QuickSave(HardcopyMode mode, unsigned hardcopyFlags) {
     if (mode != HardcopyMode::Save) return;
     // In a course the screen goes to the page's own entry instead.
     if (!Course_QuickSaveScreenshot()) {
+        // The generator's built-in waves are read-only, to this save as to the others.
+        if (Fm_RefuseProtectedFolder()) return;
         if (EnterMaskFolder()) {
             // A save that could not make its folder does not count towards the mask folder's share.
             if (QuickSaveAssignment()) CountMaskSave();

@@ -12,6 +12,7 @@
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
 #include "scope/cursor/cursor.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/display/trace_order.h"
@@ -129,6 +130,8 @@ void Chan_WriteDisplay(int channel, bool on) {
 
 void Chan_SetDisplay(int channel, bool on) {
     Chan_WriteDisplay(channel, on);
+    // Each window of the four-window layout carries its channel's acquisition badge: it goes with the channel.
+    if (!on && DisplaySettings.layout == DisplayLayout::FourWindows) PanelEraseFlags.raise(Panel::AcqState);
     Chan_CountActive();
     Hor_PlanSampling(DisplayMode::Normal);
     if (DisplayModeState == DisplayMode::Zoom) Hor_PlanSampling(DisplayMode::Zoom);

@@ -87,10 +87,13 @@ TEST(AwgArbCsv, ALengthOutsideTheTableOrMissingLinesAreRefused) {
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_builtin_waves.h"
 #include "scope/awg/awg_companion_link.h"
+#include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_names.h"
+#include "scope/storage/quick_save.h"
 #include "scope/storage/save_dispatch.h"
+#include "scope/storage/save_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/message_box.h"
 #include "sim/board.h"
@@ -173,6 +176,21 @@ protected:
     static inline sim::Memory screenMemory{platform::display::ScreenMemoryBytes};
     sim::Board board{4};
 };
+
+// The hardcopy key's quick save refuses the built-in waves' folder as the save dispatcher does: nothing is written
+// there, and the message asks for another folder.
+TEST_F(WaveFolderOnScreen, TheQuickSaveWritesNothingBesideTheBuiltInWaves) {
+    platform::MakeFolders(AwgBuiltInWaveFolder);
+    FmCurrentFolder = BuiltInFolder();
+    for (const HardcopyAssignment assignment : {HardcopyAssignment::Image, HardcopyAssignment::Setup}) {
+        SaveRecallSettings.hardcopyAssignment = assignment;
+        PanelPaintFlags.clear(Panel::MessageBox);
+        Save_QuickSave(HardcopyMode::Save, 0);
+        EXPECT_EQ(platform::ListFolder(AwgBuiltInWaveFolder).value_or(std::vector<platform::FileInfo>{1}).size(), 0u);
+        EXPECT_TRUE(PanelPaintFlags.test(Panel::MessageBox));
+    }
+    SaveRecallSettings = {};
+}
 
 // An arbitrary-waveform CSV file too long to be one is refused with a message and leaves the table as it was; a file
 // that is not there says nothing.

@@ -4,12 +4,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "scope/acq/handshake.h"
 #include "scope/core/view_code.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
+#include "scope/vertical/channel.h"
+#include "scope/vertical/channel_settings.h"
+#include "sim/board.h"
 
 namespace {
 
@@ -79,6 +84,51 @@ TEST(RedrawPasses, AStopByItselfRedrawsTheRecordLengthChoices) {
     MenuState.side = SideMenu::None;
     MenuRequests.clear();
     RunState = RunMode::Running;
+}
+
+}  // namespace
+
+namespace {
+
+// The white of a badge's frame and text in the window of the four-window layout's third channel.
+bool ShowsThirdWindowBadge() {
+    constexpr GrBox Badge{330, 292, 50, 18};
+    long white = 0;
+    for (int y = Badge.y; y < Badge.y + Badge.height; ++y) {
+        const auto row = ScreenMemory.begin() + y * ScreenWidth + Badge.x;
+        white += std::count(row, row + Badge.width, ToPixel(Colour::White));
+    }
+    return white > 0;
+}
+
+// A channel switched off in the four-window layout takes its window's acquisition badge with it.
+TEST(RedrawPasses, AChannelSwitchedOffInFourWindowsLosesItsBadge) {
+    static sim::Board board{4};
+    platform::InstallBoard(board);
+    Acq_BecomeServer();  // no acquisition thread serves the passes that switching asks for
+    GrOpen(ScreenMemory);
+    Gui_CreateGraphicsContexts();
+    Gui_CreateWindows();
+    ViewCode = View::Scope;
+    for (auto* flags : {&PanelPaintFlags, &PanelEraseFlags}) flags->clear();
+    for (auto* flags : {&AppPanelPaintFlags, &AppPanelEraseFlags}) flags->clear();
+    DisplaySettings.layout = DisplayLayout::FourWindows;
+    for (int channel = 0; channel < MaxChannels; ++channel) Channels[channel].display = 1;
+
+    PanelPaintFlags.raise(Panel::AcqStateAll);
+    Turn();
+    ASSERT_TRUE(ShowsThirdWindowBadge());
+
+    Chan_SetDisplay(2, false);
+    PanelPaintFlags.raise(Panel::AcqStateAll);
+    Turn();
+    EXPECT_FALSE(ShowsThirdWindowBadge());
+
+    Chan_SetDisplay(2, true);
+    PanelPaintFlags.raise(Panel::AcqStateAll);
+    Turn();
+    EXPECT_TRUE(ShowsThirdWindowBadge());
+    DisplaySettings.layout = DisplayLayout::Single;
 }
 
 }  // namespace
