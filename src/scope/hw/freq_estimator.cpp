@@ -30,11 +30,12 @@ std::mutex EstimatorLock;  // for the estimator's state, which the acquisition t
 // that has no generator is taken as the first.
 const std::vector<float>& WindowWeights(int window) {
     static std::array<std::vector<float>, FftWindowKinds> weights;
-    static const std::unique_ptr<FftWindowTable> table(Fft_CreateWindowTable(FftLength, true));
+    // Made once by the engine, which keeps its window tables for the whole run.
+    static FftWindowTable* const table = Fft_CreateWindowTable(FftLength, true);
     if (window < 0 || window >= FftWindowKinds) window = WindowHanning;
     std::vector<float>& w = weights[static_cast<std::size_t>(window)];
     if (!w.empty()) return w;
-    const bool refused = Fft_FillWindowTable(table.get(), static_cast<std::uint32_t>(window), FftLength) != 0;
+    const bool refused = Fft_FillWindowTable(table, static_cast<std::uint32_t>(window), FftLength) != 0;
     if (refused && window != WindowHanning && window != WindowRectangular) return WindowWeights(WindowHanning);
     const bool rectangular = refused;  // as the rectangular window, which needs no table
     w.resize(FftLength);
