@@ -16,6 +16,7 @@
 #include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_mode_menus.h"
+#include "scope/awg/awg_model.h"
 #include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_texts.h"
@@ -194,6 +195,11 @@ SideMenu BurstMenuOfBackend() {
 
 constexpr int SweepKnobKey = 3;  // of the sweep menu: the start frequency
 
+// The keys of the modes follow what the waveform takes. The editor stays open to every waveform: it prepares the
+// arbitrary table whatever the output plays.
+bool CannotModulate(int output) { return !Awg_ModeAllowed(output, AwgOutputMode::Am, false); }
+bool CannotSweep(int output) { return !Awg_ModeAllowed(output, AwgOutputMode::Sweep, false); }
+
 BottomMenuDef OutputSetupMenu(int output) {
     return {.id = SetupMenu(output),
             .keys = {{{.label = N_("Waveform"),
@@ -205,8 +211,13 @@ BottomMenuDef OutputSetupMenu(int output) {
                                OpenGeneratorPage(output == 0 ? BottomMenu::ArbitraryCh1 : BottomMenu::ArbitraryCh2);
                            }},
                       {},
-                      {.label = N_("Modulation"), .opens = SideMenu::GeneratorModulation},
-                      {.label = N_("Sweep"), .opens = SideMenu::GeneratorSweep, .knobKey = SweepKnobKey},
+                      {.label = N_("Modulation"),
+                       .greyed = [output] { return CannotModulate(output); },
+                       .opens = SideMenu::GeneratorModulation},
+                      {.label = N_("Sweep"),
+                       .greyed = [output] { return CannotSweep(output); },
+                       .opens = SideMenu::GeneratorSweep,
+                       .knobKey = SweepKnobKey},
                       {.label = N_("Burst"), .opens = BurstMenuOfBackend},
                       {.label = N_("Go Back"), .press = [] { OpenGeneratorPage(BottomMenu::Generator); }}}},
             .tab = output == 0 ? "G1" : "G2",

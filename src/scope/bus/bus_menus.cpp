@@ -24,6 +24,7 @@
 #include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/menu_tables.h"
 
 namespace {
 
@@ -414,6 +415,11 @@ std::function<bool()> Is(const Role& role, PerBus<Condition>& conditions, std::i
     return [&role, &conditions, wanted] { return std::ranges::count(wanted, conditions[role.bus()]) > 0; };
 }
 
+// While the decoded bus reads the read/write bit as part of the address, the address already gives the direction.
+bool AddressCarriesDirection(const Role& role) {
+    return Bus_IsOn(role.busIndex()) && BusI2cParams.addressExcludesRw[role.bus()] == 0;
+}
+
 // The keys of a condition, put in the trigger's or the search's frame of keys.
 using ConditionKeys = std::array<MenuKey, 4>;
 using Frame = std::function<std::array<MenuKey, BottomKeyCount>(ConditionKeys)>;
@@ -429,16 +435,14 @@ void RegisterBottomMenus(const Role& role, const Frame& frame) {
     const auto RegisterBottom = [&role](BottomMenu id, std::array<MenuKey, BottomKeyCount> keys) {
         Menu_Register(BottomMenuDef{.id = id, .keys = std::move(keys), .helpTopic = HelpTopicOf(role, id)});
     };
-    RegisterBottom(ids.i2c,
-                   keys(ConditionKey(role, common.i2c, I2cNames, ids.i2cOn),
-                        OpensWhen(N_("Address"), ids.i2cAddress,
-                                  Is(role, common.i2c, {I2cCondition::Address, I2cCondition::AddressAndData})),
-                        OpensWhen(N_("Data"), ids.i2cData,
-                                  Is(role, common.i2c, {I2cCondition::Data, I2cCondition::AddressAndData}), {}, 1),
-                        OpensWhen(N_("Direction"), ids.i2cDirection,
-                                  Is(role, common.i2c, {I2cCondition::Address, I2cCondition::AddressAndData}), [&role] {
-                                      return NameOf(DirectionNames, role.records.common.i2cDirection[role.bus()]);
-                                  })));
+    // The I2C keys stay usable under every condition; only the direction is greyed, while the address gives it.
+    RegisterBottom(
+        ids.i2c,
+        keys(ConditionKey(role, common.i2c, I2cNames, ids.i2cOn), {.label = N_("Address"), .opens = ids.i2cAddress},
+             {.label = N_("Data"), .opens = ids.i2cData, .knobKey = 1},
+             OpensWhen(
+                 N_("Direction"), ids.i2cDirection, [&role] { return !AddressCarriesDirection(role); },
+                 [&role] { return NameOf(DirectionNames, role.records.common.i2cDirection[role.bus()]); })));
     RegisterBottom(
         ids.spi,
         keys(
@@ -515,6 +519,14 @@ void RegisterRole(const Role& role, const Frame& frame) {
 
 bool SearchIsOff() { return !SearchSettings.on; }
 
+constexpr int FirstSearchBusKey = 3;  // the source bus, after the search's on/off and type keys
+
+// A search key past its type does nothing while the search is off.
+MenuKey GreyedWhileOff(MenuKey key) {
+    key.greyed = [greyed = key.greyed] { return SearchIsOff() || greyed.valueOr(false); };
+    return key;
+}
+
 }  // namespace
 
 std::string Bus_DrawListImageEntry(std::span<const char* const> names, int entry) {
@@ -568,4 +580,10 @@ void Bus_RegisterMenus() {
                  keys[2],
                  keys[3]}};
     });
+    // The CAN searches keep their keys usable while the search is off; the other bus searches grey them.
+    for (const BottomMenu id : {BottomMenu::SearchI2c, BottomMenu::SearchSpi, BottomMenu::SearchUart,
+                                BottomMenu::SearchParallel, BottomMenu::SearchLin}) {
+        for (int key = FirstSearchBusKey; key <= BottomKeyCount; ++key)
+            Menu_RegisterKey(id, key, GreyedWhileOff(Menu_KeyOf(id, key)));
+    }
 }

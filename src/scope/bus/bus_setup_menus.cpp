@@ -404,7 +404,14 @@ struct BusMenuKeys {
     const char* thresholdLabel;
     MenuKey fourth;
     SideMenu display;
+    bool (*noThresholdLine)(int bus) = nullptr;  // also greys the threshold key
 };
+
+// A UART bus with neither line chosen has no threshold to set.
+bool NoUartLine(int bus) {
+    return BusUartParams.tx[Bus_At(bus)] == OptionalBusLine::Off &&
+           BusUartParams.rx[Bus_At(bus)] == OptionalBusLine::Off;
+}
 
 // The help pages of the decoders; CAN, LIN and the script decoder open the home page.
 const char* HelpTopicOf(BottomMenu id) {
@@ -417,6 +424,9 @@ const char* HelpTopicOf(BottomMenu id) {
 void RegisterBusMenu(BottomMenu id, int bus, BusMenuKeys keys) {
     const auto unusable = [usable = keys.usable] { return !usable(); };
     keys.fourth.greyed = unusable;
+    const auto noThreshold = [unusable, bus, noLine = keys.noThresholdLine] {
+        return unusable() || (noLine != nullptr && noLine(bus));
+    };
     Menu_Register(BottomMenuDef{
         .id = id,
         .keys =
@@ -428,7 +438,7 @@ void RegisterBusMenu(BottomMenu id, int bus, BusMenuKeys keys) {
                .opens = SideMenu::Bus1Type + bus,
                .knobKey = 1},
               {.label = N_("Define Inputs"), .greyed = unusable, .opens = keys.inputs, .knobKey = keys.inputsKnob},
-              {.label = keys.thresholdLabel, .greyed = unusable, .opens = keys.thresholds, .knobKey = 2},
+              {.label = keys.thresholdLabel, .greyed = noThreshold, .opens = keys.thresholds, .knobKey = 2},
               std::move(keys.fourth),
               {.label = N_("Bus Display"), .greyed = unusable, .opens = keys.display},
               {.label = N_("Event Table"), .greyed = unusable, .opens = SideMenu::Bus1EventTable + bus, .knobKey = 1},
@@ -449,7 +459,8 @@ void RegisterBus(int bus) {
                       .value = [bus] { return Bus_DrawUartConfigValue(bus); },
                       .opens = SideMenu::Bus1UartConfig + bus,
                       .knobKey = 1},
-                     SideMenu::Bus1UartDisplay + bus});
+                     SideMenu::Bus1UartDisplay + bus,
+                     NoUartLine});
     RegisterBusMenu(BottomMenu::Bus1I2c + bus, bus,
                     {Bus_I2cMenuUsable,
                      SideMenu::Bus1I2cInput + bus,
@@ -544,7 +555,10 @@ SideMenuDef BusTypeMenu(int bus) {
                        .press = [bus] { Bus_SelectInputKind(bus, BusSourceKind::Analog); }},
                       {.label = N_("Digital Source"),
                        .chosen = WhenEquals(BusDecodeSettings.sourceKind[Bus_At(bus)], BusSourceKind::Digital),
-                       .press = [bus] { Bus_SelectInputKind(bus, BusSourceKind::Digital); }}}},
+                       // The logic probe's lines come with the logic analyzer.
+                       .greyed = [] { return LaChannelCount == 0; },
+                       .press = [bus] { Bus_SelectInputKind(bus, BusSourceKind::Digital); },
+                       .refuse = La_ShowModuleNeeded}}},
             .knob = [](int count) {
                 if (!Menu_IsListShown()) Bus_StepRowPosition(count);
             }};

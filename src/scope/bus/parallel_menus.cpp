@@ -3,6 +3,7 @@
 // which every bit has its own channel is stored at once.
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 
 #include "base/casts.h"
@@ -166,8 +167,9 @@ SideMenuDef DisplayMenu(int bus) {
 void StartEditing() { ParallelBusEdit = ParallelBusSettings; }
 
 // The bus key switches the bus on and off, as for the serial buses.
+// A parallel bus is made of the digital channels: without them only its type can be changed.
 BottomMenuDef BottomMenuOf(int bus) {
-    return {
+    BottomMenuDef menu{
         .id = BottomMenu::Bus1Parallel + bus,
         .keys = {{
             {.label = N_("Bus B"), .value = N_("Parallel"), .opens = SideMenu::Bus1Type + bus, .knobKey = 1},
@@ -190,6 +192,9 @@ BottomMenuDef BottomMenuOf(int bus) {
             {.label = N_("Edit Labels"), .opens = SideMenu::DigitalEditLabel},
         }},
         .helpTopic = "BSPL"};
+    for (MenuKey& key : std::span(menu.keys).subspan(1))
+        key.greyed = [greyed = key.greyed] { return LaChannelCount == 0 || greyed.valueOr(false); };
+    return menu;
 }
 
 }  // namespace

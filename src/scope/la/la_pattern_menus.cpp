@@ -9,6 +9,7 @@
 #include "scope/core/search_request.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_layout.h"
+#include "scope/search/search_settings.h"
 #include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_settings.h"
@@ -315,8 +316,12 @@ void La_RegisterPatternMenus() {
                                 .keys = {{Trig_TypeKey(), trigger[0], trigger[1], trigger[2], trigger[3],
                                           ClockEdgeKey(TriggerUser), Trig_ModeKey()}},
                                 .helpTopic = "TGLA"});
-    // The search's own keys, on and type, are its first two.
-    const std::array<MenuKey, 4> search = PatternKeys(SearchUser);
-    for (int key = 0; key < 4; ++key) Menu_RegisterKey(BottomMenu::SearchLogic, key + 3, search[key]);
-    Menu_RegisterKey(BottomMenu::SearchLogic, 7, ClockEdgeKey(SearchUser));
+    // The search's own keys, on and type, are its first two; the pattern's keys do nothing while it is off.
+    std::array<MenuKey, 5> search{};
+    std::ranges::copy(PatternKeys(SearchUser), search.begin());
+    search.back() = ClockEdgeKey(SearchUser);
+    for (std::size_t key = 0; key < search.size(); ++key) {
+        search[key].greyed = [greyed = search[key].greyed] { return !SearchSettings.on || greyed.valueOr(false); };
+        Menu_RegisterKey(BottomMenu::SearchLogic, static_cast<int>(key) + 3, search[key]);
+    }
 }

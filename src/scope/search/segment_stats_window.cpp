@@ -399,8 +399,20 @@ MenuList SourceList() {
             .width = [] { return IsTable() ? 0 : PlotSourceListWidth; }};
 }
 
+// Nothing is measured over segments while they are being captured, and nothing is chosen while the statistics are
+// off; the plot's source is a measurement, so the plot needs one selected.
+bool IsCapturingSegments() { return SegmentSettings.on && Hor_IsRunning(); }
+bool StatisticsIdle() { return IsCapturingSegments() || !SegmentSettings.statisticsOn; }
+bool NoStatisticsSource() { return StatisticsIdle() || (!IsTable() && Seg_CountMeasItems() == 0); }
+
+void GreyStatisticsKeys(SideMenuDef& menu) {
+    menu.keys[0].greyed = menu.keys[1].greyed = IsCapturingSegments;
+    menu.keys[2].greyed = NoStatisticsSource;
+    menu.keys[3].greyed = menu.keys[4].greyed = StatisticsIdle;
+}
+
 SideMenuDef StatisticsMenu() {
-    return {
+    SideMenuDef menu{
         .id = SideMenu::SegmentMeasure,
         .title = N_("Seg Measure"),
         .keys = {{
@@ -439,6 +451,8 @@ SideMenuDef StatisticsMenu() {
             if (!SegmentSettings.statisticsOn) OpenStatistics(SegmentSettings.statisticsView);
             SegmentStatRedrawFlags.raise(SegmentStatRedraw::DrawAll);
         }};
+    GreyStatisticsKeys(menu);
+    return menu;
 }
 
 // The first free "Segment_ResultNNNN.csv" of the folder.

@@ -453,6 +453,30 @@ TEST_F(ModeMenus, TheKeysOfAModeThatIsOffAreGrey) {
     MenuState.side = MenuState.pendingSide = SideMenu::None;
 }
 
+// The output's setup keys follow its waveform: DC and noise take no modulation, and only sine, square and ramp sweep;
+// the arbitrary editor opens whatever the output plays.
+TEST_F(ModeMenus, TheSetupKeysFollowTheWaveform) {
+    Menu_RegisterAll();
+    MenuState.bottom = MenuState.pendingBottom = BottomMenu::GeneratorCh1;
+    constexpr int EditKey = 2, ModulationKey = 4, SweepKey = 5;
+    struct Case {
+        AwgWaveform waveform;
+        bool modulation, sweep;  // greyed
+    };
+    using enum AwgWaveform;
+    for (const Case c :
+         {Case{Arbitrary, false, true}, Case{Sine, false, false}, Case{Square, false, false}, Case{Pulse, false, true},
+          Case{Ramp, false, false}, Case{Dc, true, true}, Case{Noise, true, true}, Case{Sinc, false, true}}) {
+        Awg_Output(0).waveform = static_cast<std::uint8_t>(c.waveform);
+        const int code = static_cast<int>(c.waveform);
+        EXPECT_FALSE(Menu_IsBottomKeyGreyed(EditKey)) << code;
+        EXPECT_EQ(Menu_IsBottomKeyGreyed(ModulationKey), c.modulation) << code;
+        EXPECT_EQ(Menu_IsBottomKeyGreyed(SweepKey), c.sweep) << code;
+        EXPECT_FALSE(Menu_IsBottomKeyGreyed(1)) << code;
+    }
+    MenuState.pendingBottom = BottomMenu::None;
+}
+
 }  // namespace
 
 namespace {

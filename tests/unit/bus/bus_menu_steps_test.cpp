@@ -2,6 +2,7 @@
 // pattern editor, as the knob and the soft keys drive them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "platform/kit/kit.h"
@@ -16,6 +17,7 @@
 #include "scope/core/model.h"
 #include "scope/display/display_settings.h"
 #include "scope/hw/presence.h"
+#include "scope/search/search_settings.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/trigger/trigger_settings.h"
@@ -675,6 +677,84 @@ TEST_F(BusMenuSteps, TheKeysOfABusThatCannotBeUsedAreGreyed) {
     LaChannelCount = 0;
     Show(BottomMenu::Bus1Can);
     EXPECT_TRUE(Menu_IsBottomKeyGreyed(6));
+    LaChannelCount = probe;
+}
+
+// Keys that do nothing under the bus's settings are greyed: the I2C direction while the address carries the
+// read/write bit (the other I2C keys never), a search's keys while it is off, a parallel bus without the probe, a UART
+// threshold without lines.
+TEST_F(BusMenuSteps, KeysThatCannotActOnTheBusAreGreyed) {
+    const int probe = LaChannelCount;
+    struct Case {
+        const char* what;
+        BottomMenu menu;
+        SideMenu side;
+        int key;
+        std::function<void()> set;
+        bool greyed;
+    };
+    const auto rwInAddress = [](bool on) {
+        BusDecodeSettings.on[0] = 1;
+        BusI2cParams.addressExcludesRw[0] = on ? 0 : 1;
+    };
+    const Case cases[] = {
+        {"direction, bus off", BottomMenu::TriggerI2c, SideMenu::None, 6,
+         [] { BusTriggerSettings.i2c[0] = I2cCondition::Address; }, false},
+        {"direction, R/W in the address", BottomMenu::TriggerI2c, SideMenu::None, 6,
+         [&] { BusTriggerSettings.i2c[0] = I2cCondition::Address, rwInAddress(true); }, true},
+        {"direction, 7-bit address", BottomMenu::TriggerI2c, SideMenu::None, 6,
+         [&] { BusTriggerSettings.i2c[0] = I2cCondition::Address, rwInAddress(false); }, false},
+        {"address and direction under any condition", BottomMenu::TriggerI2c, SideMenu::None, 4,
+         [] { BusTriggerSettings.i2c[0] = I2cCondition::Stop; }, false},
+        {"direction under the data condition", BottomMenu::TriggerI2c, SideMenu::None, 6,
+         [] { BusTriggerSettings.i2c[0] = I2cCondition::Data; }, false},
+        {"search direction, R/W in the address", BottomMenu::SearchI2c, SideMenu::None, 7,
+         [&] {
+             SearchSettings.on = true;
+             BusSearchSettings.i2c[0] = I2cCondition::AddressAndData, rwInAddress(true);
+         },
+         true},
+        {"search direction while on", BottomMenu::SearchI2c, SideMenu::None, 7,
+         [] {
+             SearchSettings.on = true;
+             BusSearchSettings.i2c[0] = I2cCondition::AddressAndData;
+         },
+         false},
+        {"search source bus while off", BottomMenu::SearchI2c, SideMenu::None, 3, [] {}, true},
+        {"search address while off", BottomMenu::SearchI2c, SideMenu::None, 5,
+         [] { BusSearchSettings.i2c[0] = I2cCondition::AddressAndData; }, true},
+        {"UART search data while off", BottomMenu::SearchUart, SideMenu::None, 5,
+         [] { BusSearchSettings.uart[0] = UartCondition::TxData; }, true},
+        {"parallel search value while off", BottomMenu::SearchParallel, SideMenu::None, 4, [] {}, true},
+        {"search on/off while off", BottomMenu::SearchI2c, SideMenu::None, 1, [] {}, false},
+        {"LIN search bus while off", BottomMenu::SearchLin, SideMenu::None, 3, [] {}, true},
+        {"CAN search bus while off", BottomMenu::SearchCan, SideMenu::None, 3, [] {}, false},
+        {"parallel bus inputs, no probe", BottomMenu::Bus1Parallel, SideMenu::None, 2, [] { LaChannelCount = 0; },
+         true},
+        {"parallel bus labels, no probe", BottomMenu::Bus2Parallel, SideMenu::None, 7, [] { LaChannelCount = 0; },
+         true},
+        {"parallel bus type, no probe", BottomMenu::Bus1Parallel, SideMenu::None, 1, [] { LaChannelCount = 0; }, false},
+        {"parallel bus inputs, probe", BottomMenu::Bus1Parallel, SideMenu::None, 2, [] { LaChannelCount = 16; }, false},
+        {"UART threshold, no lines", BottomMenu::Bus1Uart, SideMenu::None, 3,
+         [] { BusUartParams.tx[0] = BusUartParams.rx[0] = OptionalBusLine::Off; }, true},
+        {"UART threshold, RX only", BottomMenu::Bus1Uart, SideMenu::None, 3,
+         [] { BusUartParams.tx[0] = OptionalBusLine::Off; }, false},
+        {"UART configure, no lines", BottomMenu::Bus1Uart, SideMenu::None, 4,
+         [] { BusUartParams.tx[0] = BusUartParams.rx[0] = OptionalBusLine::Off; }, false},
+        {"digital source, no probe", BottomMenu::Bus1Uart, SideMenu::Bus1Type, 5, [] { LaChannelCount = 0; }, true},
+        {"digital source, probe", BottomMenu::Bus1Uart, SideMenu::Bus1Type, 5, [] { LaChannelCount = 8; }, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        BusDecodeSettings.protocol[0].type = BusDecodeSettings.protocol[1].type = BusType::Uart;
+        SearchSettings.on = false;
+        LaChannelCount = probe;
+        c.set();
+        Show(c.menu, c.side);
+        const bool greyed = c.side == SideMenu::None ? Menu_IsBottomKeyGreyed(c.key) : Menu_IsSideItemGreyed(c.key);
+        EXPECT_EQ(greyed, c.greyed) << c.what;
+    }
+    SearchSettings.on = false;
     LaChannelCount = probe;
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"
+#include "scope/search/segment_settings.h"
+#include "scope/search/segment_stats.h"
+#include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/trigger/search_level.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/trigger/trigger_time.h"
@@ -105,6 +109,74 @@ TEST(SearchMenus, TheThresholdKeysShowTheSearchLevels) {
     SearchSettings.source = SearchSource::Math;
     EXPECT_EQ(Menu_KeyOf(BottomMenu::SearchFftPeak, 5).value(), Search_FormatLevelText(SearchSource::Math));
     SearchSettings = search;
+}
+
+// The logic search's pattern keys are greyed while the search is off; the condition's keys follow the clock entry.
+TEST(SearchMenus, TheLogicSearchKeysAreGreyedWhileOffAndByTheClockEntry) {
+    Menu_RegisterAll();
+    MenuState = {.bottom = BottomMenu::SearchLogic, .pendingBottom = BottomMenu::SearchLogic};
+    const LogicPatternSettings kept = LogicSearchPattern;
+    const bool wasOn = SearchSettings.on;
+    struct Case {
+        bool on, clock;
+        std::array<bool, 5> greyed;  // keys 3 to 7
+    };
+    const Case cases[] = {
+        {false, false, {true, true, true, true, true}},
+        {false, true, {true, true, true, true, true}},
+        {true, false, {false, false, false, false, true}},
+        {true, true, {false, false, true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SearchSettings.on = c.on;
+        LogicSearchPattern.inputs.fill(DigitalInput::DontCare);
+        if (c.clock) LogicSearchPattern.inputs[0] = DigitalInput::ClockRising;
+        EXPECT_FALSE(Menu_IsBottomKeyGreyed(1));
+        for (int key = 3; key <= 7; ++key)
+            EXPECT_EQ(Menu_IsBottomKeyGreyed(key), c.greyed[static_cast<std::size_t>(key - 3)])
+                << "key " << key << (c.on ? " on" : " off") << (c.clock ? " with a clock" : "");
+    }
+    LogicSearchPattern = kept;
+    SearchSettings.on = wasOn;
+    MenuState = {};
+}
+
+// The segment measurement menu is greyed while segments are being captured; with the statistics off only the view
+// and off keys act, and the plot has no source to choose without a selected measurement.
+TEST(SearchMenus, TheSegmentMeasurementKeysAreGreyedWhileCapturingOrOff) {
+    Menu_RegisterAll();
+    MenuState = {.side = SideMenu::SegmentMeasure, .pendingSide = SideMenu::SegmentMeasure};
+    const auto kept = SegmentSettings;
+    const RunMode run = RunState;
+    struct Case {
+        const char* what;
+        bool running, statistics;
+        SegmentView view;
+        std::array<bool, 5> greyed;
+    };
+    const Case cases[] = {
+        {"capturing", true, true, SegmentView::Table, {true, true, true, true, true}},
+        {"stopped, table", false, true, SegmentView::Table, {false, false, false, false, false}},
+        {"stopped, statistics off", false, false, SegmentView::Table, {false, false, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SegmentSettings.on = 1;
+        RunState = c.running ? RunMode::Running : RunMode::Stopped;
+        SegmentSettings.statisticsOn = c.statistics;
+        SegmentSettings.statisticsView = c.view;
+        for (int key = 1; key <= 5; ++key)
+            EXPECT_EQ(Menu_IsSideItemGreyed(key), c.greyed[static_cast<std::size_t>(key - 1)]) << c.what << " " << key;
+    }
+    // The plot's source is one of the selected measurements.
+    SegmentSettings.statisticsView = SegmentView::Plot;
+    EXPECT_EQ(Menu_IsSideItemGreyed(3), Seg_CountMeasItems() == 0);
+    // Running without segmented memory is no capture of segments.
+    SegmentSettings.on = 0;
+    RunState = RunMode::Running;
+    EXPECT_FALSE(Menu_IsSideItemGreyed(1));
+    SegmentSettings = kept;
+    RunState = run;
+    MenuState = {};
 }
 
 }  // namespace

@@ -242,6 +242,7 @@ TEST_F(MenuCatalogue, TheGeneratorSetupKeysOpenTheirPagesAndBurstFollowsTheBacke
     EXPECT_EQ(MenuState.optionKeyMenu, BottomMenu::ArbitraryCh1);
 
     Show(BottomMenu::GeneratorCh1);
+    Awg_Output(0).waveform = static_cast<std::uint8_t>(AwgWaveform::Sine);  // a waveform that sweeps
     Menu_BottomKeyAction(BottomMenu::GeneratorCh1, 5);
     EXPECT_EQ(MenuState.pendingSide, SideMenu::GeneratorSweep);
     EXPECT_EQ(MenuKeyState[BottomMenu::GeneratorCh1].knobKey, 3);
@@ -347,6 +348,8 @@ TEST_F(MenuCatalogue, SideKeysAreGreyedWhileTheirSettingHasNoUse) {
 
 // Each parallel bus's menu opens that bus's own pages: its type, inputs, thresholds, display and event table.
 TEST_F(MenuCatalogue, TheParallelBusMenusOpenTheirOwnBussPages) {
+    const int probe = LaChannelCount;
+    LaChannelCount = 16;  // a parallel bus is made of the probe's channels
     for (int bus = 0; bus < 2; ++bus) {
         const BottomMenu menu = BottomMenu::Bus1Parallel + bus;
         const std::pair<int, SideMenu> keys[] = {{1, SideMenu::Bus1Type + bus},
@@ -361,6 +364,7 @@ TEST_F(MenuCatalogue, TheParallelBusMenusOpenTheirOwnBussPages) {
             EXPECT_EQ(MenuState.pendingSide, side) << "bus " << bus + 1 << " key " << key;
         }
     }
+    LaChannelCount = probe;
 }
 
 // The acquisition menu and the trigger menus whose settings each split window has of its own name the picked
