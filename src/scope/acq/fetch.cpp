@@ -119,7 +119,7 @@ void Acq_EndSingleShot() {
 
     AcqRunUpdateBusy = true;
     RunState = RunMode::Stopped;
-    StopMarkFlags.raise(AllStopMarks);
+    AcqStopBadgeRequest.raise(AllStopMarks);
     Hor_SetRunStopLeds(RunMode::Stopped);
     Key_SetLed(false, Led::Single);
     Seg_SetRunState(true);
