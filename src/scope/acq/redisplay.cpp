@@ -183,22 +183,10 @@ std::optional<SegmentRecord> Acq_StoredSegment(const DisplayRecord& record) {
     return stored && stored->step > 0 ? std::optional(*stored) : std::nullopt;
 }
 
-namespace {
-
-// Between two coarse scales that the amplifier both has, the display gain is one, so the gain in force already suits
-// the stored record.
-bool NeedsStoredGain(const DisplayRecord& record, const ChannelSettings& applied) {
-    const bool magnified = record.scaleIndex != applied.scaleIndex &&
-                           std::min<int>(record.scaleIndex, applied.scaleIndex) < FinestAnalogScale;
-    return magnified || record.finePercent != 0 || applied.finePercent != 0;
-}
-
-}  // namespace
-
 AcquiredScaling::AcquiredScaling(unsigned channels) {
     for (int channel : ChannelsIn(channels & Acq_ChannelsWithData())) {
         const DisplayRecord& record = AcqDisplayRecords[channel];
-        if (NeedsStoredGain(record, AcqChannelState[channel])) {
+        if (Hw_NeedsRecordedGain(channel)) {
             Hw_SetChannelDisplayGain(channel, record.scaleIndex, record.finePercent);
         }
         if (IsInvertedSinceAcquisition(channel)) Hw_SetChannelDisplayOffset(channel, record.position);
