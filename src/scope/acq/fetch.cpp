@@ -11,6 +11,7 @@
 #include "scope/acq/sample_ops.h"
 #include "scope/acq/sample_record.h"
 #include "scope/acq/saved_copies.h"
+#include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
 #include "scope/core/leds.h"
 #include "scope/display/record_bar.h"
@@ -168,10 +169,15 @@ FetchResult FetchTriggered(bool withZoom) {
     return results;
 }
 
+// Segmented memory takes its records a segment at a time: a set number of them, or for as long as it runs.
+FetchResult FetchSegment() {
+    return AcqSegState.flags.test(SegmentFlag::Single) ? Acq_FetchSegmentReadout() : Acq_FetchSegmentCapture();
+}
+
 }  // namespace
 
-FetchResult Acq_FetchNormal() { return FetchTriggered(false); }
-FetchResult Acq_FetchZoom() { return FetchTriggered(true); }
+FetchResult Acq_FetchNormal() { return AcqSegState.viewFlag ? FetchSegment() : FetchTriggered(false); }
+FetchResult Acq_FetchZoom() { return AcqSegState.viewFlag ? FetchSegment() : FetchTriggered(true); }
 
 FetchResult Acq_FetchSegmented() {
     const int channel = AcqChannelCursor;

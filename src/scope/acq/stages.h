@@ -30,8 +30,9 @@ FetchResult Acq_FetchNormal();
 FetchResult Acq_FetchZoom();       // the main and the zoom window from one capture
 FetchResult Acq_FetchSegmented();  // the channel-turn layout: one channel's record per capture, in turn
 FetchResult Acq_FetchRoll();
-FetchResult Acq_FetchSegmentCapture();  // segmented memory, running until it is stopped
-FetchResult Acq_FetchSegmentReadout();  // segmented memory, taking a set number of segments
+// With segmented memory on, the normal and the zoom fetch hand over to one of these.
+FetchResult Acq_FetchSegmentCapture();  // running until it is stopped
+FetchResult Acq_FetchSegmentReadout();  // taking a set number of segments
 
 // How many of the samples that the board has written since the last roll fetch the next one takes: all that are
 // waiting, up to `room` and to what one fetch may take. `dataSeen`: an earlier fetch has taken samples.
