@@ -9,6 +9,7 @@
 #include "platform/threads.h"
 #include "scope/core/ui_thread.h"
 #include "scope/display/redraw.h"
+#include "scope/hw/backup.h"
 #include "scope/remote/commands/command_table.h"
 #include "scope/seams/sweep_hooks.h"
 #include "scope/seams/timed_save_hooks.h"
@@ -135,7 +136,10 @@ void Scpi_ServeQueue() {
     RemoteQueueMessage* message = RemoteOff ? nullptr : Rmt_TakeRequest();
     if (message) Rmt_ExecuteQueuedCommand(message->remote);
     PreferredFamily = Scpi_IsAlternativeSet() ? CommandFamily::Alternative : CommandFamily::Native;
-    if (message) message->news.post();
+    if (!message) return;
+    // A script's command is in the backup by the time the script goes on.
+    if (message->remote.id == InterfaceId::Internal) BackupStatus();
+    message->news.post();
 }
 
 namespace {
