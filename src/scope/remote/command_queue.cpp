@@ -137,9 +137,11 @@ void Scpi_ServeQueue() {
     if (message) Rmt_ExecuteQueuedCommand(message->remote);
     PreferredFamily = Scpi_IsAlternativeSet() ? CommandFamily::Alternative : CommandFamily::Native;
     if (!message) return;
-    // A script's command is in the backup by the time the script goes on.
-    if (message->remote.id == InterfaceId::Internal) BackupStatus();
+    // The message belongs to the waiting thread, which may be gone once it has its news.
+    const bool internal = message->remote.id == InterfaceId::Internal;
     message->news.post();
+    // A script's command is kept in the backup at once.
+    if (internal) BackupStatus();
 }
 
 namespace {

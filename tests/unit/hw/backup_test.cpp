@@ -82,8 +82,8 @@ TEST_F(Backup, AWrongTagOrStreamRestoresNothing) {
     }
 }
 
-// A script's command, a query too, leaves the settings in force in the backup by the time the script hears of its end;
-// the queue is served here by a thread of the test's own.
+// A script's command, a query too, leaves the settings in force in the backup once the UI thread has served it; the
+// queue is served here by a thread of the test's own.
 TEST_F(Backup, IsWrittenAsSoonAsAScriptsCommandIsDone) {
     std::atomic<bool> serving = true;
     std::thread ui([&] {
