@@ -27,8 +27,8 @@ public:
 
     std::time_t time() override { return 0; }
     bool setTime(std::time_t) override { return false; }
-    std::string kernelRelease() override { return {}; }
-    std::string kernelVersion() override { return {}; }
+    std::optional<std::string> kernelRelease() override { return {}; }
+    std::optional<std::string> kernelVersion() override { return {}; }
     std::optional<std::string> bootVariable(std::string_view) override { return std::nullopt; }
     bool setBootVariable(std::string_view, std::string_view) override { return false; }
     bool loadUsbFunction(platform::UsbFunction, const platform::UsbIdentity&) override { return false; }

@@ -81,9 +81,9 @@ int OperatingSystem::request(std::uint32_t code, std::span<std::uint8_t> argumen
     return code == platform::RtcSetRequest && setTime(FromRtcTime(rtc)) ? 0 : -1;
 }
 
-std::string OperatingSystem::kernelRelease() { return "1.0.0-sim"; }
+std::optional<std::string> OperatingSystem::kernelRelease() { return "1.0.0-sim"; }
 
-std::string OperatingSystem::kernelVersion() { return "#1 simulated board"; }
+std::optional<std::string> OperatingSystem::kernelVersion() { return "#1 simulated board"; }
 
 std::optional<std::string> OperatingSystem::bootVariable(std::string_view name) {
     return ReadText(BootVariablePath(name));

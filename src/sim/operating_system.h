@@ -18,8 +18,8 @@ public:
 
     std::time_t time() override;
     bool setTime(std::time_t time) override;
-    std::string kernelRelease() override;
-    std::string kernelVersion() override;
+    std::optional<std::string> kernelRelease() override;
+    std::optional<std::string> kernelVersion() override;
     std::optional<std::string> bootVariable(std::string_view name) override;
     bool setBootVariable(std::string_view name, std::string_view value) override;
     bool loadUsbFunction(platform::UsbFunction function, const platform::UsbIdentity& identity) override;

@@ -450,6 +450,9 @@ TEST(DataLog, UserSelectStartsAt50msButNoIntervalPassesTheDuration) {
     scope.press("acquire");
     EXPECT_FALSE(scope.shows("Settings conflict", 0ms));
     EXPECT_TRUE(scope.shows("Please turn off Data Logging first."));  // it records
+    // The run key is still the user's.
+    scope.press("runstop");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("TRIGger:STATe?") == "STOP"; }));
 }
 
 TEST(DataLog, RecordsUntilItsDurationAndHoldsThePanelMeanwhile) {

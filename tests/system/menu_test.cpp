@@ -225,6 +225,23 @@ TEST(Menus, TheProbeCompensationTerminalRunsAtItsFrequency) {
     ASSERT_TRUE(Brings(scope, "utility bmenu7", "Frequency"));
     ASSERT_TRUE(TurningBrings(scope, Up, "2kHz"));
     EXPECT_TRUE(frequencyNear(2e3));
+
+    // The second key takes the knob for the duty cycle, in steps of 5 % up to 95 %.
+    const auto dutyNear = [&](double percent) {
+        return Eventually(
+            [&] { return std::abs(std::strtod(scope.scpi().query("MEASure:PDUTy?").c_str(), nullptr) - percent) < 1; });
+    };
+    EXPECT_TRUE(dutyNear(50));
+    ASSERT_TRUE(Brings(scope, "rmenu2", "50%"));
+    ASSERT_TRUE(TurningBrings(scope, Up, "55%"));
+    EXPECT_TRUE(dutyNear(55));
+    for (int turn = 0; turn < 12; ++turn) scope.turn("variable", Up);
+    EXPECT_TRUE(scope.shows("95%"));
+    // The default puts back 1 kHz and an even square wave.
+    ASSERT_TRUE(Brings(scope, "rmenu3", "1kHz"));
+    EXPECT_TRUE(scope.shows("50%"));
+    EXPECT_TRUE(frequencyNear(1e3));
+    EXPECT_TRUE(dutyNear(50));
 }
 
 TEST(Menus, AFastTurnMovesAValueFurtherThanItsDetents) {

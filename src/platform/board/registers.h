@@ -144,6 +144,7 @@ inline constexpr std::uint16_t StepPhase = 0x2;
 inline constexpr auto PassFailOutput = HalfRegister(768);
 inline constexpr auto Beeper = HalfRegister(769);  // bit 0 sounds the beeper
 inline constexpr auto ProbeCompDivider = WordRegister(49091);
+inline constexpr auto ProbeCompDuty = WordRegister(49092);  // percent of the period that the terminal is high
 
 // ---- Trigger
 

@@ -52,8 +52,9 @@ public:
     virtual std::time_t time() = 0;
     virtual bool setTime(std::time_t time) = 0;
 
-    virtual std::string kernelRelease() = 0;
-    virtual std::string kernelVersion() = 0;
+    // What "uname -r" and "uname -v" say; none when the system cannot be asked.
+    virtual std::optional<std::string> kernelRelease() = 0;
+    virtual std::optional<std::string> kernelVersion() = 0;
 
     // Variables of the boot loader, such as the serial number. They survive a restart.
     virtual std::optional<std::string> bootVariable(std::string_view name) = 0;

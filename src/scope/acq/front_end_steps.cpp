@@ -187,4 +187,5 @@ void Acq_PulseChannelControl(unsigned channels) {
 void Acq_WriteRateDivider() {
     constexpr int DividerClockKhz = 20'000;
     FpgaRegs.write(fpga::ProbeCompDivider, DividerClockKhz / std::max<int>(1, ProbeCompSettings.frequencyKhz) - 1);
+    FpgaRegs.write(fpga::ProbeCompDuty, ProbeCompSettings.dutyPercent);
 }

@@ -96,6 +96,7 @@ void TakeRecord() {
     Dlog_NoteAcquisition();
     Mask_TestAcquisition();
     if (FreqEstimatorShared) Hw_RunFreqEstimator(*FreqEstimatorShared);
+    SearchHoldFlag = false;
     Sys_HandOverDecode();
 }
 
@@ -110,6 +111,7 @@ void RedrawStoredRecord() {
     Acq_PostProcessRecords();
     Acq_RefreshChannelDisplays();
     La_RedrawStoredRecord();
+    SearchHoldFlag = true;
     if (!IsAcquiring() || AcqStopFlags) Sys_RequestSearchUpdate(SearchUpdate::Both);
 }
 

@@ -215,7 +215,7 @@ void Cal_TcShortenWindow() {
     }
 }
 
-bool Cal_TcSaveWarmTemp() {
+bool Cal_CheckTemperature() {
     constexpr Flags<SensorFault> Blocking = SensorFault::Absent | SensorFault::KeepsFailing | SensorFault::WarmCaptured;
     if (TempStatusWord.test(Blocking) || !Cal_SecondsSinceStartAbove(WarmAfterSeconds)) return false;
     WarmTemperature = TemperatureNow;

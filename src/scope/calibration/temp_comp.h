@@ -28,7 +28,8 @@ void Cal_TcShortenWindow();
 int Cal_TcTempAbove(int percent, std::uint16_t code);
 // Whether more than `seconds` have passed since the compensation's start time stamp.
 bool Cal_SecondsSinceStartAbove(double seconds);
-bool Cal_TcSaveWarmTemp();
+// The periodic look at the temperature: once the instrument has warmed up, it notes the warm temperature. True then.
+bool Cal_CheckTemperature();
 // At the end of every UI turn: runs a pending calibration.
 void Cal_TcService();
 void Cal_TcMenuGuard();

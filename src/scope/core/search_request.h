@@ -40,6 +40,10 @@ inline FlagWord<DataState> Acq_FetchedDataState;
 // True from the hand-over until BusThread has done its run.
 inline std::atomic<bool> DecodePending{true};
 
+// Set once the acquisition has redrawn its stored record and asked for the search and decoding on it; cleared by the
+// next record it takes. While set, a change of the time base finds that update asked for already.
+inline std::atomic<bool> SearchHoldFlag{false};
+
 // Any thread. True when the search cannot run as it is set up; the next UI turn then says so and clears its results.
 bool Sys_RequestSearchUpdate(SearchUpdate kind);
 

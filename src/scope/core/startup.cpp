@@ -92,11 +92,18 @@ void StartHardware() {
     Acq_SetPassFailOutput(true);
 }
 
-// What "uname -r -v" says, for the system information window.
+}  // namespace
+
 void Sys_ReadKernelRelease() {
     platform::System& system = platform::TheSystem();
-    KernelVersionText = system.kernelRelease() + " " + system.kernelVersion();
+    const std::optional<std::string> release = system.kernelRelease();
+    if (!release) return platform::Trace("Unable to read output of 'uname -r'");
+    const std::optional<std::string> version = system.kernelVersion();
+    if (!version) return platform::Trace("Unable to read output of 'uname -r -v'");
+    KernelVersionText = *release + " " + *version;
 }
+
+namespace {
 
 void ReadIdentity() {
     Sys_ReadKernelRelease();

@@ -9,3 +9,6 @@ void Sys_Run(void (*onReady)());
 
 // Kernel release and build, for the system information window.
 inline std::string KernelVersionText;
+
+// Reads them, once at start-up. When the system cannot be asked the console says so and the text stays as it was.
+void Sys_ReadKernelRelease();

@@ -68,7 +68,6 @@ namespace {
 // A key or a command ends the pause at once; only redraws that other threads ask for wait this long.
 constexpr auto TurnPause = 5ms;
 constexpr int TicksBetweenSaves = 4;
-constexpr int TicksBetweenTemperatureChecks = 16;
 constexpr int TemperatureSamplesPerReading = 2000;
 
 // ---- Start-up
@@ -210,16 +209,24 @@ void SaveChangedSettings() {
 }
 
 SoftTimer AutoSaveTimer;
-SoftTimer TemperatureTimer{TicksBetweenTemperatureChecks};
+
+// The temperature is looked at on a count of the thread's own turns, so that it never takes a turn from the keys.
+constexpr int TurnsToFirstTemperatureTick = 50;
+constexpr int TurnsPerTemperatureTick = 100;
+constexpr int TemperatureTicksPerCheck = 16;
+int TemperatureCountdown = TurnsToFirstTemperatureTick;
+std::uint8_t TemperatureTicks = 0;
 
 // A single change is saved at once, and a run of them five times a second.
 void ServiceAutoSave() {
     if (SettingsChanged && Timer_Start(AutoSaveTimer, TicksBetweenSaves)) SaveChangedSettings();
 }
 
+// The clock on the screen follows the system time once a second by itself (Disp_TickDateTime).
 void Sys_ServiceTemperature() {
-    if (Timer_Start(TemperatureTimer, TicksBetweenTemperatureChecks)) Cal_TcSaveWarmTemp();
-    Cal_TcService();
+    if (--TemperatureCountdown > 0) return;
+    TemperatureCountdown = TurnsPerTemperatureTick;
+    if (++TemperatureTicks % TemperatureTicksPerCheck == 0) Cal_CheckTemperature();
 }
 
 // ---- The turn
@@ -260,6 +267,7 @@ void RunTurn() {
     if (Sys_ServiceSearchRequest()) return;
 
     Sys_ServiceTemperature();
+    Cal_TcService();
     Disp_ServiceScreenSaver();
     UiWork.waitFor(TurnPause);
 }

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int MaxProbeCompKhz = 200;
 constexpr int LanguageListKey = 1;
 
 // The row of the language list. It takes effect only with the Select key.
@@ -51,16 +50,42 @@ SideMenuDef LanguageMenu() {
             .opened = [] { LanguageRow = std::max(Menu_GetLanguagePosition(), 0); }};
 }
 
-std::string ProbeCompText() { return Format("%dkHz", ProbeCompSettings.frequencyKhz); }
+// ---- The probe-compensation terminal: its square wave's frequency and duty cycle
 
-void StepProbeCompFrequency(int count) {
-    const int khz = ProbeCompSettings.frequencyKhz - Key_CurveStep(KnobCurve::Steady100, count);
-    ProbeCompSettings.frequencyKhz = static_cast<std::uint16_t>(std::clamp(khz, 1, MaxProbeCompKhz));
+constexpr int MinProbeCompKhz = 1, MaxProbeCompKhz = 200, DefaultProbeCompKhz = 1;
+constexpr int MinProbeCompDuty = 5, MaxProbeCompDuty = 95, DefaultProbeCompDuty = 50, ProbeCompDutyStep = 5;
+constexpr int ProbeCompFrequencyKey = 1, ProbeCompDutyKey = 2;
+constexpr int ProbeCompBottomKey = 7;  // of the utility menu, which shows the frequency too
+
+std::string ProbeCompText() { return Format("%dkHz", ProbeCompSettings.frequencyKhz); }
+std::string ProbeCompDutyText() { return Format("%d%%", ProbeCompSettings.dutyPercent); }
+
+void ProbeCompChanged(int sideItem) {
+    Menu_RequestSideItemRedraw(sideItem);
+    if (sideItem == ProbeCompFrequencyKey) Menu_RequestBottomItemRedraw(ProbeCompBottomKey);
     Hw_RequestRateDivider();
 }
 
+void StepProbeCompFrequency(int count) {
+    const int khz = ProbeCompSettings.frequencyKhz - Key_CurveStep(KnobCurve::Steady100, count);
+    ProbeCompSettings.frequencyKhz = static_cast<std::uint16_t>(std::clamp(khz, MinProbeCompKhz, MaxProbeCompKhz));
+    ProbeCompChanged(ProbeCompFrequencyKey);
+}
+
+void StepProbeCompDuty(int count) {
+    const int duty = ProbeCompSettings.dutyPercent - ProbeCompDutyStep * count;
+    ProbeCompSettings.dutyPercent = static_cast<std::uint16_t>(std::clamp(duty, MinProbeCompDuty, MaxProbeCompDuty));
+    ProbeCompChanged(ProbeCompDutyKey);
+}
+
+// The frequency choice of the demo output is its own and stays.
 void ResetProbeComp() {
-    ProbeCompSettings = {};
+    ProbeCompSettings.outputKind = 0;
+    ProbeCompSettings.frequencyKhz = DefaultProbeCompKhz;
+    ProbeCompSettings.dutyPercent = DefaultProbeCompDuty;
+    Menu_RequestSideItemRedraw(ProbeCompFrequencyKey);
+    Menu_RequestSideItemRedraw(ProbeCompDutyKey);
+    Menu_RequestBottomItemRedraw(ProbeCompBottomKey);
     Hw_RequestRateDivider();
 }
 
@@ -69,7 +94,7 @@ SideMenuDef ProbeCompMenu() {
             .title = N_("Probe Comp."),
             .keys = {{
                 {.label = N_("Frequency"), .value = ProbeCompText, .knob = StepProbeCompFrequency},
-                {},
+                {.label = N_("Duty"), .value = ProbeCompDutyText, .knob = StepProbeCompDuty},
                 {.label = N_("Default"), .note = "1kHz", .press = ResetProbeComp},
             }}};
 }

@@ -9,6 +9,7 @@
 #include "platform/threads.h"
 #include "scope/core/ui_thread.h"
 #include "scope/display/redraw.h"
+#include "scope/hw/backup.h"
 #include "scope/remote/commands/command_table.h"
 #include "scope/seams/sweep_hooks.h"
 #include "scope/seams/timed_save_hooks.h"
@@ -135,7 +136,12 @@ void Scpi_ServeQueue() {
     RemoteQueueMessage* message = RemoteOff ? nullptr : Rmt_TakeRequest();
     if (message) Rmt_ExecuteQueuedCommand(message->remote);
     PreferredFamily = Scpi_IsAlternativeSet() ? CommandFamily::Alternative : CommandFamily::Native;
-    if (message) message->news.post();
+    if (!message) return;
+    // The message belongs to the waiting thread, which may be gone once it has its news.
+    const bool internal = message->remote.id == InterfaceId::Internal;
+    message->news.post();
+    // A script's command is kept in the backup at once.
+    if (internal) BackupStatus();
 }
 
 namespace {

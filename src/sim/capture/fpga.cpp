@@ -251,8 +251,9 @@ void CaptureFpga::store(std::uint32_t offset, int width, std::uint32_t value) {
     }
     if (offset == TrigFlags.offset && raised & static_cast<std::uint32_t>(TrigFlag::Force)) sequencer_.force(now);
     if (offset == SegmentSelect.offset) sequencer_.selectSegment(registers_[SegmentSelect]);
-    if (offset == ProbeCompDivider.offset && after != before) {
-        frontEnd_.writeProbeCompDivider(after);
+    if ((offset == ProbeCompDivider.offset || offset == ProbeCompDuty.offset) && after != before) {
+        if (offset == ProbeCompDivider.offset) frontEnd_.writeProbeCompDivider(after);
+        if (offset == ProbeCompDuty.offset) frontEnd_.writeProbeCompDuty(after);
         trigger_.reset();
         changedAt_ = now;
     }

@@ -99,8 +99,20 @@ double FrontEnd::calOutputVolts() const {
 }
 
 void FrontEnd::writeProbeCompDivider(std::uint32_t divider) {
+    probeCompDivider_ = divider;
+    shapeProbeComp();
+}
+
+void FrontEnd::writeProbeCompDuty(std::uint32_t percent) {
+    probeCompDuty_ = percent;
+    shapeProbeComp();
+}
+
+void FrontEnd::shapeProbeComp() {
     constexpr double DividerClock = 20e6;  // Hz
-    probeComp_ = ProbeCompShape(DividerClock / (static_cast<double>(divider) + 1));
+    constexpr std::uint32_t EvenDuty = 50, LeastDuty = 1, MostDuty = 99;
+    const std::uint32_t duty = probeCompDuty_ >= LeastDuty && probeCompDuty_ <= MostDuty ? probeCompDuty_ : EvenDuty;
+    probeComp_ = ProbeCompShape(DividerClock / (static_cast<double>(probeCompDivider_) + 1), duty);
 }
 
 std::shared_ptr<const Shape> FrontEnd::signalAt(int input) const {

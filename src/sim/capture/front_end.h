@@ -53,8 +53,10 @@ public:
     void writeConverter(int converter, std::uint32_t word);
 
     double calOutputVolts() const;
-    // The probe-compensation terminal runs at a 20 MHz clock divided by the divider plus one.
+    // The probe-compensation terminal runs at a 20 MHz clock divided by the divider plus one, high for `percent` of
+    // each period; a duty outside 1..99 gives the even square wave.
     void writeProbeCompDivider(std::uint32_t divider);
+    void writeProbeCompDuty(std::uint32_t percent);
     ChannelPath channel(int channel);
     ExtPath ext() const;
 
@@ -86,6 +88,9 @@ private:
     std::array<std::int16_t, platform::io::StateControlCount> dacs_{};
     std::array<std::uint32_t, ChannelCount> amplifiers_{};
     std::array<Core, ChannelCount> cores_;
+    void shapeProbeComp();
+    std::uint32_t probeCompDivider_ = 0;
+    std::uint32_t probeCompDuty_ = 0;
     std::shared_ptr<const Shape> probeComp_;
 };
 

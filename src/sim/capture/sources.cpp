@@ -220,9 +220,10 @@ Source DefaultSource(int channel) {
     }
 }
 
-std::shared_ptr<const Shape> ProbeCompShape(double hertz) {
+std::shared_ptr<const Shape> ProbeCompShape(double hertz, double dutyPercent) {
     constexpr double TerminalVolts = 2;
-    return Generate(Square, {.freq = hertz, .vpp = TerminalVolts, .offset = TerminalVolts / 2}).shape;
+    return Generate(Square, {.freq = hertz, .vpp = TerminalVolts, .offset = TerminalVolts / 2, .duty = dutyPercent})
+        .shape;
 }
 
 Shape MainsShape() { return *Generate(Sine, {.freq = 50, .vpp = 2}).shape; }

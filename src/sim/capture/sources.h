@@ -17,7 +17,7 @@ struct Source {
 };
 
 // The square wave of the probe-compensation terminal at this rate: 0 V to 2 V, half the period each.
-std::shared_ptr<const Shape> ProbeCompShape(double hertz);
+std::shared_ptr<const Shape> ProbeCompShape(double hertz, double dutyPercent);
 
 // From "SHAPE [key=value...]". The text says what is wrong with the words.
 std::variant<Source, std::string> ParseSource(Arguments words);

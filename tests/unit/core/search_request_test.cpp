@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "scope/acq/handshake.h"
+#include "scope/core/knob_actions.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/setup/bus_settings.h"
+#include "sim/board.h"
 
 namespace {
 
@@ -25,6 +30,28 @@ TEST(SearchRequest, EitherBusAloneAsksForANewDecode) {
     SearchDecodeRequest.clear();
     EXPECT_FALSE(Sys_RequestSearchUpdate(SearchUpdate::Both));
     EXPECT_FALSE(SearchDecodeRequest.test(SearchRequest::Decode));
+    DecodePending = true;
+}
+
+// While running, a turn of TIME/DIV asks for a search update, unless the record on the screen has been redrawn and
+// searched since the acquisition took it.
+TEST(SearchRequest, TheTimebaseKnobAsksUnlessTheStoredRecordWasSearchedAlready) {
+    sim::Board board{4};
+    platform::InstallBoard(board);
+    Acq_BecomeServer();  // no acquisition thread serves the passes that the knob asks for
+    const HorizontalSettings timebase = MainTimebase;
+    RunState = RunMode::Running;
+    SearchSettings.on = 1;
+    for (const bool held : {false, true}) {
+        SearchHoldFlag = held;
+        PanelPaintFlags.clear(Panel::SearchAndDecode);
+        Key_HorizontalScaleKnob(1);
+        EXPECT_EQ(PanelPaintFlags.test(Panel::SearchAndDecode), !held) << (held ? "held" : "not held");
+    }
+    SearchHoldFlag = false;
+    SearchSettings.on = 0;
+    MainTimebase = timebase;
+    SearchDecodeRequest.clear();
     DecodePending = true;
 }
 

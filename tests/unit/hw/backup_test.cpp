@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <numeric>
 #include <random>
+#include <thread>
 
 #include "base/byte_order.h"
 #include "platform/board/nodes.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/remote/command_queue.h"
 #include "scope/storage/setup_image.h"
 #include "sim/board.h"
 #include "unit/temporary_root.h"
@@ -77,6 +80,24 @@ TEST_F(Backup, AWrongTagOrStreamRestoresNothing) {
         EXPECT_EQ(restoredScale(), LaterScale) << "damaged at " << offset;
         fram.bytes[offset] ^= 0xF0;
     }
+}
+
+// A script's command, a query too, leaves the settings in force in the backup once the UI thread has served it; the
+// queue is served here by a thread of the test's own.
+TEST_F(Backup, IsWrittenAsSoonAsAScriptsCommandIsDone) {
+    std::atomic<bool> serving = true;
+    std::thread ui([&] {
+        while (serving) {
+            Scpi_ServeQueue();
+            std::this_thread::yield();
+        }
+    });
+    constexpr int Version = 173;
+    Scpi_ExecInternal(Version, true, NoSuffix);
+    serving = false;
+    ui.join();
+    EXPECT_EQ(restoredScale(), LaterScale);
+    EXPECT_FALSE(Hor_IsStopped());
 }
 
 TEST_F(Backup, ALengthPastTheAreaStillFindsTheStreamsEnd) {

@@ -9,6 +9,8 @@
 #include "scope/remote/commands/command_table.h"
 #include "scope/remote/scpi/message_reader.h"
 #include "scope/remote/scpi/parser.h"
+#include "sim/board.h"
+#include "unit/temporary_root.h"
 
 namespace {
 
@@ -157,6 +159,10 @@ TEST(CommandTable, EveryPathLeadsToItsOwnRow) {
 // A script's command runs by its id on the UI thread, played here by a thread that serves the queue. Each result is
 // that command's own: a query that says nothing gives no text, and a word that is no choice never reaches the handler.
 TEST(InternalInterface, RunsACommandByItsIdAndGivesOnlyItsOwnReply) {
+    // Each command done also writes the settings backup.
+    TemporaryRoot root;
+    sim::Board board{4};
+    platform::InstallBoard(board);
     std::atomic<bool> serving = true;
     std::thread ui([&] {
         while (serving) {

@@ -1,6 +1,7 @@
 #include "scope/apps/dlog/dlog_run.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include "scope/measure/measure.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
+#include "scope/storage/save_settings.h"
 #include "scope/storage/setup/dlog_settings.h"
 #include "scope/storage/setup/option_settings.h"
 #include "scope/ui/menu_state.h"
@@ -473,16 +475,25 @@ void Dlog_NoteRecordForSampling() {
     if (RunFlags.testAll(Recording | IntervalDue)) RunFlags.raise(TriggerSeen);
 }
 
+namespace {
+
+// What a recording leaves to the user: the menus, the application and run keys, and a quick save of the screen alone.
+// Not the first bottom key: a recording ends by its duration.
+bool PassesWhileRecording(Key key, bool userSelect) {
+    constexpr std::array Passing{Key::Bottom2, Key::Bottom4, Key::Bottom5,     Key::MenuOff,
+                                 Key::App,     Key::RunStop, Key::VariableKnob};
+    if (key == Key::Select) return userSelect;
+    if (key == Key::Hardcopy) return SaveRecallSettings.hardcopyAssignment == HardcopyAssignment::Image;
+    return IsSideKey(key) || std::ranges::find(Passing, key) != Passing.end();
+}
+
+}  // namespace
+
 bool Dlog_RefuseKeyWhileRecording(Key key) {
     if (!RecordingStarted) return false;
-    if (key == Key::Select && DlogSettings.sampleMode == static_cast<std::uint8_t>(DlogSampleMode::UserSelect)) {
-        RunFlags.raise(SelectPressed);
-        return true;
-    }
-    // Not the first bottom key: a recording ends by its duration.
-    const bool passes =
-        key == Key::Bottom2 || key == Key::Bottom4 || key == Key::Bottom5 || IsSideKey(key) || key == Key::VariableKnob;
-    if (passes) return false;
+    const bool userSelect = DlogSettings.sampleMode == static_cast<std::uint8_t>(DlogSampleMode::UserSelect);
+    if (key == Key::Select && userSelect) RunFlags.raise(SelectPressed);
+    if (PassesWhileRecording(key, userSelect)) return false;
     Msg_Show(Message::TurnOffDataLogging, MessageTime::UntilClosed);
     return true;
 }

@@ -48,7 +48,7 @@ void Draw() {
         {N_("Model"), std::string(SysUtil_ModelName())},
         {N_("Serial Number"), SystemInfoRecord.serialNumber.str()},
         {N_("Firmware"), std::string(FirmwareVersion)},
-        {N_("Kernel"), platform::TheSystem().kernelRelease()},
+        {N_("Kernel"), platform::TheSystem().kernelRelease().value_or("")},
         {N_("Press any key to close."), {}},
     }};
     Menu_DrawText(canvas, {Inset, 6, InfoBox.width - 2 * Inset, RowHeight}, N_("System Information"), Colour::White);
