@@ -655,6 +655,36 @@ TEST_F(Overlays, SearchEventsAndMarksAreTrianglesOnTheTopStrip) {
     }
 }
 
+// An erase puts the grid back where the marker was last recorded as drawn, whatever the settings say by then, and in
+// the window that it was drawn in: the trigger channel's window of a split layout may have gone meanwhile.
+TEST_F(Overlays, AnEraseTakesTheMarkerFromWhereItWasDrawn) {
+    struct Case {
+        const char* name;
+        DisplayMode mode;
+        DisplayLayout layout;
+        DrawableId* window;
+        GrXy tip;  // of the marker at level 40 with the channel at 0
+    };
+    Trigger.level[0] = 40;
+    for (const auto& [name, mode, layout, window, tip] :
+         {Case{"normal", DisplayMode::Normal, DisplayLayout::Single, &MainWaveWindow, {743, 120}},
+          Case{"zoom", DisplayMode::Zoom, DisplayLayout::Single, &ZoomWaveWindow, {743, 96}},
+          Case{"four windows", DisplayMode::Split, DisplayLayout::FourWindows, &QuadWaveWindow[0], {368, 72}}}) {
+        Channels[0].display = 1;
+        Channels[0].position = 0;
+        arrange(mode, layout);
+        ASSERT_EQ(PixelAt(*window, tip.x, tip.y), Yellow) << name;
+        EXPECT_EQ(LevelMarkerState.drawnRow[0], tip.y) << name;
+        EXPECT_EQ(LevelMarkerState.drawnColumn[0], tip.x) << name;
+
+        Channels[0].position = 60;
+        Channels[0].display = 0;
+        Ovl_Erase(OverlayId::TriggerLevel);
+        EXPECT_NE(PixelAt(*window, tip.x, tip.y), Yellow) << name;
+        EXPECT_NE(PixelAt(*window, tip.x + 6, tip.y), Yellow) << name;
+    }
+}
+
 // The quarter-size marker in the overview keeps its lower corner six rows below the unlimited quarter row.
 TEST_F(Overlays, TheOverviewLevelMarkerIsFlattenedAtTheTop) {
     struct Case {

@@ -30,6 +30,20 @@ void Ovl_RestoreGrid(DrawableId window, GrBox box) {
         GrArea(window, Gui_GcCopy, box.x, box.y, box.width, box.height, Ovl_ExpandGrid(*grid, box, GraticuleColour));
 }
 
+void Ovl_CaptureGrid(GridBlock& block, DrawableId window, GrBox box) {
+    const GridImage* grid = Disp_GridOf(window);
+    if (!grid) return;
+    block.window = window;
+    block.box = box;
+    block.pixels = Ovl_ExpandGrid(*grid, box, GraticuleColour);
+}
+
+void Ovl_RestoreBlock(const GridBlock& block) {
+    if (block.pixels.empty()) return;
+    const GrBox box = block.box;
+    GrArea(block.window, Gui_GcCopy, box.x, box.y, box.width, box.height, block.pixels);
+}
+
 void Footprint::add(DrawableId window, GrBox box) {
     const std::pair place{window, box};
     if (box.width > 0 && box.height > 0 && std::ranges::find(places_, place) == places_.end()) places_.push_back(place);

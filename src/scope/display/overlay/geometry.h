@@ -29,11 +29,14 @@ bool Ovl_IsBusSelected();
 
 // The kinds of coordinate that have a range of their own.
 enum class OverlayElement : std::uint8_t {
-    LevelRow,          // of a level marker or line
-    TopMarkerColumn,   // of a marker on the top edge
-    PositionRow,       // of a source's position marker or label
-    FullHeightRow,     // of a line that is not confined to the lower window
-    OverviewLevelRow,  // of a level marker or line in the overview
+    LevelRow,            // of a level marker or line
+    LevelBlockTop,       // the top row of the 15 rows kept under a level marker
+    TopMarkerColumn,     // of a marker on the top edge
+    TopMarkerBlockLeft,  // the left column of the 13 columns kept under a marker on the top edge
+    PositionRow,         // of a source's position marker or label
+    FullHeightRow,       // of a line that is not confined to the lower window
+    OverviewBlockTop,    // the top row of the rows kept under a level marker in the overview
+    OverviewLevelRow,    // of a level marker or line in the overview
     OverviewPositionRow,
 };
 

@@ -25,7 +25,6 @@
 
 namespace {
 
-// The markers work their places out as they draw and remember them for the erase, so only the cursors have an update.
 struct OverlayObject {
     bool (*isShown)();
     void (*draw)();
@@ -72,8 +71,8 @@ constexpr OverlayObject XyObject{Disp_IsXyMode, [] { Ovl_DrawXyAxisMarker(Source
 
 // By OverlayId.
 constexpr std::array<OverlayObject, OverlayObjectCount> OverlayObjectTable{{
-    {LevelsShown, Ovl_DrawTriggerLevelMarkers, EraseTriggerLevel},
-    {LevelsShown, Ovl_DrawSearchLevelMarkers, EraseSearchLevel},
+    {LevelsShown, Ovl_DrawTriggerLevelMarkers, EraseTriggerLevel, Ovl_UpdateTriggerLevelMarkers},
+    {LevelsShown, Ovl_DrawSearchLevelMarkers, EraseSearchLevel, Ovl_UpdateSearchLevelMarkers},
     {Always, Ovl_DrawEventMarks},
     {Always, Ovl_DrawTopMarkers, Ovl_EraseTopMarkers},
     CursorObject<OverlayId::TimeCursorA>(TimeCursorsOn),
@@ -150,8 +149,14 @@ void RedrawSplitCursors() {
     MarkerFlags.raise(MarkerFlag::LevelMarkersShown);
 }
 
-void Refresh(OverlayId id) {
+// Takes the object away where it was drawn and records where it goes now, for the redraw to paint it there.
+void EraseAndUpdate(OverlayId id) {
     Run(ObjectOf(id).erase);
+    Run(ObjectOf(id).update);
+}
+
+void Refresh(OverlayId id) {
+    EraseAndUpdate(id);
     Ovl_RedrawAll();
     RedrawSplitCursors();
 }
@@ -159,7 +164,7 @@ void Refresh(OverlayId id) {
 // The markers on the top edge share their rows with the strip of search marks: when the refresh pass redraws them,
 // the strip is composed anew under them, so that it also takes the marks to their new places.
 void RefreshOnTopStrip(OverlayId id) {
-    Run(ObjectOf(id).erase);
+    EraseAndUpdate(id);
     Ovl_CopyTopStripIfPass();
     Ovl_RedrawAll();
     RedrawSplitCursors();
@@ -231,7 +236,7 @@ void Ovl_RefreshSearchMarks() {
 // Whether they are still shown is not asked: the window that they were drawn in may outlive the display mode. The zoom
 // bracket writes back what it saved, which only means something where it was shown at the last look.
 void Ovl_RefreshAllEdgeMarkers() {
-    for (const OverlayId id : {OverlayId::SearchLevel, OverlayId::TriggerPosition}) Run(ObjectOf(id).erase);
+    for (const OverlayId id : {OverlayId::SearchLevel, OverlayId::TriggerPosition}) EraseAndUpdate(id);
     Ovl_Erase(OverlayId::ZoomBracket);
     for (const OverlayId id : XyObjects) Run(ObjectOf(id).erase);
     Refresh(OverlayId::TriggerLevel);
@@ -249,6 +254,8 @@ void Ovl_DrawTriggerLevelMarker() {
     Ovl_RefreshAllEdgeMarkers();
     if (LevelsShown()) Ovl_DrawPositionMarkers();
 }
+
+void Ovl_AllocMarkerBuffers() { Ovl_ResetLevelMarkerPlaces(); }
 
 void Ovl_RefreshXyAxisMarker(OverlayId id) {
     if (!Disp_IsXyMode() || ViewCode != View::Scope || !IsObject(id)) return;
