@@ -12,6 +12,7 @@
 #include "scope/cursor/cursor.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/layout.h"
+#include "scope/display/overlay/footprint.h"
 #include "scope/display/overlay/geometry.h"
 #include "scope/display/overlay/level_markers.h"
 #include "scope/display/overlay/xy_markers.h"
@@ -400,6 +401,11 @@ TEST_F(Overlays, ARollingTraceHasTriggerMarkersOnlyWhileStopped) {
     EXPECT_NE(PixelAt(MainWaveWindow, 746, 199), Yellow);
     EXPECT_FALSE(MarkerFlags.test(MarkerFlag::RollErase));
     EXPECT_NE(PixelAt(MainWaveWindow, 374, 3), Orange);
+    // The centre mark goes with the grid that belongs under it: painted over in black, it would stay while rolling.
+    constexpr GrBox centreMark{367, 1, 17, 9};
+    std::vector<GrPixel> underCentre(17 * 9);
+    GrReadArea(MainWaveWindow, centreMark.x, centreMark.y, centreMark.width, centreMark.height, underCentre);
+    EXPECT_EQ(underCentre, Ovl_ExpandGrid(*Disp_GridOf(MainWaveWindow), centreMark, GraticuleColour));
 
     RunState = RunMode::Stopped;
     Serve();
@@ -683,6 +689,17 @@ TEST_F(Overlays, AnEraseTakesTheMarkerFromWhereItWasDrawn) {
         EXPECT_NE(PixelAt(*window, tip.x, tip.y), Yellow) << name;
         EXPECT_NE(PixelAt(*window, tip.x + 6, tip.y), Yellow) << name;
     }
+}
+
+// The top-edge markers go with the grid kept under them when they were placed, also after the position moved on.
+TEST_F(Overlays, TheTopEdgeMarkersGoWhereTheyWereKept) {
+    MainTimebase.position = 100;
+    arrange(DisplayMode::Normal);
+    ASSERT_EQ(PixelAt(MainWaveWindow, 300, 7), Orange);
+    MainTimebase.position = -100;
+    Ovl_Erase(OverlayId::TriggerPosition);
+    for (const GrXy pixel : {GrXy{300, 7}, GrXy{294, 1}, GrXy{306, 1}, GrXy{375, 8}, GrXy{368, 1}})
+        EXPECT_NE(PixelAt(MainWaveWindow, pixel.x, pixel.y), Orange) << pixel.x << "," << pixel.y;
 }
 
 // The quarter-size marker in the overview keeps its lower corner six rows below the unlimited quarter row.

@@ -12,6 +12,14 @@ struct VerticalScale {
     double pixelsPerCode;
 };
 
+// Where a marker goes: the size of the place kept under it and the point it is drawn at. For a level marker x is
+// the column of the triangle's tip (of a line, its length) and y the level's row; for a top-edge marker x is the
+// column of its tip and y its lowest row.
+struct MarkerPlace {
+    std::uint16_t width = 0, height = 0;
+    std::int32_t x = 0, y = 0;
+};
+
 // Of the windows that show the traces: the main one, the lower one under an overview, or those of a split layout.
 VerticalScale Ovl_VerticalScale();
 

@@ -317,15 +317,7 @@ void Ovl_EraseSearchLevelMarkers() {
 }
 
 void Ovl_ResetLevelMarkerPlaces() {
-    LevelMarkerRecord& state = LevelMarkerState;
-    state = {};
-    state.drawPlace.fill(LevelMarkerStartPlace);
-    state.searchPlace.fill(LevelMarkerStartPlace);
-    state.lineWidth = WindowPixels;
-    for (const int which : Markers) {
-        RecordTriggerMarkerDrawn(which);
-        RecordSearchLineDrawn(which);
-    }
+    LevelMarkerState = {};
     for (LevelGrid& grid : LevelGrids) grid = {};
     SearchRows = SearchOverviewRows = {};
 }

@@ -6,22 +6,21 @@
 #include <cstdint>
 
 #include "platform/kit/types.h"
+#include "scope/display/overlay/geometry.h"
 
-// Where a level marker or line goes: x is the column of the triangle's tip (of a line, its length), y the level's row.
-struct MarkerPlace {
-    std::uint16_t width = 0, height = 0;
-    std::int32_t x = 0, y = 0;
-};
+// The size of a level marker's place, and where the places stand before anything is drawn.
+inline constexpr MarkerPlace LevelMarkerStartPlace{13, 7, 743, 200};
 
 // The places of trigger markers A (0) and B (1) and of the search lines: where they are to be painted, and where
 // they were last recorded as drawn, which is where an erase puts the grid back. Each marker also keeps the window
 // it goes into, since the window of a split layout follows its channel.
 struct LevelMarkerRecord {
-    std::array<MarkerPlace, 2> drawPlace{};
+    std::array<MarkerPlace, 2> drawPlace{LevelMarkerStartPlace, LevelMarkerStartPlace};
     std::array<MarkerPlace, 2> searchPlace{};
-    std::array<int, 2> drawnRow{}, drawnColumn{};
+    std::array<int, 2> drawnRow{LevelMarkerStartPlace.y, LevelMarkerStartPlace.y};
+    std::array<int, 2> drawnColumn{LevelMarkerStartPlace.x, LevelMarkerStartPlace.x};
     std::array<int, 2> searchDrawnRow{}, searchDrawnColumn{};
-    int lineWidth = 0;  // 750, or 375 in the four-window layout
+    int lineWidth = 750;  // or 375 in the four-window layout
 
     std::array<DrawableId, 2> drawWindow{DrawableId::None, DrawableId::None};  // None where only the overview shows it
     std::array<DrawableId, 2> drawnWindow{DrawableId::None, DrawableId::None};
@@ -30,9 +29,6 @@ struct LevelMarkerRecord {
     bool searchInOverview = false, searchDrawnInOverview = false;
 };
 inline LevelMarkerRecord LevelMarkerState;
-
-// The size of a level marker's place, and where the places stand before anything is drawn.
-inline constexpr MarkerPlace LevelMarkerStartPlace{13, 7, 743, 200};
 
 // The level of trigger marker A (0) or B (1), in pixels above its channel's ground. Two markers stand for the two
 // levels of the runt and rise/fall types and for the two stages of the delay type; a source without a level gives 0.

@@ -60,6 +60,16 @@ void EraseSearchLevel() {
     MarkerFlags.clear(MarkerFlag::RollErase);
 }
 
+// The zoom display's lower window has top-edge markers of its own, handled in a pass of their own.
+template <void (*Handler)(), void (*ZoomHandler)()>
+void TopEdge() {
+    Handler();
+    if (Disp_IsSplitLayout() || DisplayModeState != DisplayMode::Zoom) return;
+    MarkerFlags.raise(MarkerFlag::ZoomWindowPass);
+    ZoomHandler();
+    MarkerFlags.clear(MarkerFlag::ZoomWindowPass);
+}
+
 template <OverlayId Id>
 constexpr OverlayObject CursorObject(bool (*isShown)()) {
     return {isShown, [] { Cursor_DrawObject(Id); }, [] { Cursor_EraseObject(Id); }, [] { Cursor_UpdateObject(Id); }};
@@ -74,7 +84,8 @@ constexpr std::array<OverlayObject, OverlayObjectCount> OverlayObjectTable{{
     {LevelsShown, Ovl_DrawTriggerLevelMarkers, EraseTriggerLevel, Ovl_UpdateTriggerLevelMarkers},
     {LevelsShown, Ovl_DrawSearchLevelMarkers, EraseSearchLevel, Ovl_UpdateSearchLevelMarkers},
     {Always, Ovl_DrawEventMarks},
-    {Always, Ovl_DrawTopMarkers, Ovl_EraseTopMarkers},
+    {Always, TopEdge<Ovl_DrawTopMarkers, Ovl_DrawZoomTopMarkers>, TopEdge<Ovl_EraseTopMarkers, Ovl_EraseZoomTopMarkers>,
+     TopEdge<Ovl_UpdateTopMarkers, Ovl_UpdateZoomTopMarkers>},
     CursorObject<OverlayId::TimeCursorA>(TimeCursorsOn),
     CursorObject<OverlayId::TimeCursorB>(TimeCursorsOn),
     CursorObject<OverlayId::LevelCursorA>(LevelCursorsOn),
@@ -255,7 +266,10 @@ void Ovl_DrawTriggerLevelMarker() {
     if (LevelsShown()) Ovl_DrawPositionMarkers();
 }
 
-void Ovl_AllocMarkerBuffers() { Ovl_ResetLevelMarkerPlaces(); }
+void Ovl_AllocMarkerBuffers() {
+    Ovl_ResetLevelMarkerPlaces();
+    Ovl_ResetTopMarkerPlaces();
+}
 
 void Ovl_RefreshXyAxisMarker(OverlayId id) {
     if (!Disp_IsXyMode() || ViewCode != View::Scope || !IsObject(id)) return;
