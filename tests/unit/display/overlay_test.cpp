@@ -370,10 +370,34 @@ TEST_F(Overlays, TheXyChannelMarkerPointsAtItsColumn) {
     EXPECT_EQ(PixelAt(XyWaveWindow, 60, 10), clear);
     Ovl_PaintXyChannelMarker(259, TraceSource::Ch1);
     EXPECT_NE(PixelAt(XyWaveWindow, 60, 10), clear);
-    Ovl_EraseXyAxisMarker(TraceSource::Ch1);
+    Ovl_RestoreGrid(XyWaveWindow, {40, 0, 40, 25});
     DisplayModeState = DisplayMode::Normal;
     Ovl_PaintXyChannelMarker(259, TraceSource::Ch1);
     EXPECT_EQ(PixelAt(XyWaveWindow, 60, 10), clear);
+}
+
+// A pair's marker goes with the grid kept where it was placed, also once its X source is off: a channel or a
+// reference switched off in the XY view takes its marker along.
+TEST_F(Overlays, AnXyMarkerOfASourceSwitchedOffGoesWithTheErase) {
+    SaveRecallSettings.refShown[0] = 1;
+    RefRecords[0].verticalPosition = 60;  // its tag clear of the channel's
+    Channels[0].position = 0;
+    arrange(DisplayMode::Xy);
+    struct Case {
+        OverlayId id;
+        GrXy inside;  // a pixel of its tag
+        void (*switchOff)();
+    };
+    for (const auto [id, inside, switchOff] :
+         {Case{OverlayId::XyCh1, {160, 12}, [] { Channels[0].display = 0; }},
+          Case{OverlayId::XyRef1, {256, 12}, [] { SaveRecallSettings.refShown[0] = 0; }}}) {
+        const GridImage& grid = *Disp_GridOf(XyWaveWindow);
+        const GrPixel bare = Ovl_ExpandGrid(grid, {inside.x, inside.y, 1, 1}, GraticuleColour).front();
+        ASSERT_NE(PixelAt(XyWaveWindow, inside.x, inside.y), bare) << inside.x;
+        switchOff();
+        Ovl_Erase(id);
+        EXPECT_EQ(PixelAt(XyWaveWindow, inside.x, inside.y), bare) << inside.x;
+    }
 }
 
 TEST_F(Overlays, TheLevelLineStaysForFiveSecondsAndLeavesNoTrace) {

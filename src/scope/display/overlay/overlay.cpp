@@ -77,7 +77,7 @@ constexpr OverlayObject CursorObject(bool (*isShown)()) {
 
 template <TraceSource Source>
 constexpr OverlayObject XyObject{Disp_IsXyMode, [] { Ovl_DrawXyAxisMarker(Source); },
-                                 [] { Ovl_EraseXyAxisMarker(Source); }};
+                                 [] { Ovl_EraseXyAxisMarker(Source); }, [] { Ovl_SaveXyAxisMarker(Source); }};
 
 // By OverlayId.
 constexpr std::array<OverlayObject, OverlayObjectCount> OverlayObjectTable{{
@@ -250,6 +250,7 @@ void Ovl_RefreshAllEdgeMarkers() {
     for (const OverlayId id : {OverlayId::SearchLevel, OverlayId::TriggerPosition}) EraseAndUpdate(id);
     Ovl_Erase(OverlayId::ZoomBracket);
     for (const OverlayId id : XyObjects) Run(ObjectOf(id).erase);
+    Ovl_SaveXyAxisMarkers();
     Refresh(OverlayId::TriggerLevel);
 }
 
