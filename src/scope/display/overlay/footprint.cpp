@@ -38,10 +38,11 @@ void Ovl_CaptureGrid(GridBlock& block, DrawableId window, GrBox box) {
     block.pixels = Ovl_ExpandGrid(*grid, box, GraticuleColour);
 }
 
-void Ovl_RestoreBlock(const GridBlock& block) {
+void Ovl_RestoreBlock(const GridBlock& block) { Ovl_RestoreBlockInto(block, block.window, {block.box.x, block.box.y}); }
+
+void Ovl_RestoreBlockInto(const GridBlock& block, DrawableId target, GrXy at) {
     if (block.pixels.empty()) return;
-    const GrBox box = block.box;
-    GrArea(block.window, Gui_GcCopy, box.x, box.y, box.width, box.height, block.pixels);
+    GrArea(target, Gui_GcCopy, at.x, at.y, block.box.width, block.box.height, block.pixels);
 }
 
 void Footprint::add(DrawableId window, GrBox box) {
