@@ -33,6 +33,7 @@
 #include "scope/display/label_names.h"
 #include "scope/display/label_tags.h"
 #include "scope/display/layout.h"
+#include "scope/display/overlay/overlay.h"
 #include "scope/display/redraw.h"
 #include "scope/display/screen_saver.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -77,6 +78,7 @@ void OpenScreen() {
     Gui_CreateGraphicsContexts();
     Gui_OpenTrueTypeFonts();
     Gui_CreateWindows();
+    Ovl_AllocMarkerBuffers();
     Menu_RegisterAll();
     Menu_PrepareLanguage();
     Gui_SetLanguageFont();

@@ -12,6 +12,7 @@
 #include "scope/cursor/cursor.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/layout.h"
+#include "scope/display/overlay/footprint.h"
 #include "scope/display/overlay/geometry.h"
 #include "scope/display/overlay/level_markers.h"
 #include "scope/display/overlay/xy_markers.h"
@@ -369,10 +370,34 @@ TEST_F(Overlays, TheXyChannelMarkerPointsAtItsColumn) {
     EXPECT_EQ(PixelAt(XyWaveWindow, 60, 10), clear);
     Ovl_PaintXyChannelMarker(259, TraceSource::Ch1);
     EXPECT_NE(PixelAt(XyWaveWindow, 60, 10), clear);
-    Ovl_EraseXyAxisMarker(TraceSource::Ch1);
+    Ovl_RestoreGrid(XyWaveWindow, {40, 0, 40, 25});
     DisplayModeState = DisplayMode::Normal;
     Ovl_PaintXyChannelMarker(259, TraceSource::Ch1);
     EXPECT_EQ(PixelAt(XyWaveWindow, 60, 10), clear);
+}
+
+// A pair's marker goes with the grid kept where it was placed, also once its X source is off: a channel or a
+// reference switched off in the XY view takes its marker along.
+TEST_F(Overlays, AnXyMarkerOfASourceSwitchedOffGoesWithTheErase) {
+    SaveRecallSettings.refShown[0] = 1;
+    RefRecords[0].verticalPosition = 60;  // its tag clear of the channel's
+    Channels[0].position = 0;
+    arrange(DisplayMode::Xy);
+    struct Case {
+        OverlayId id;
+        GrXy inside;  // a pixel of its tag
+        void (*switchOff)();
+    };
+    for (const auto [id, inside, switchOff] :
+         {Case{OverlayId::XyCh1, {160, 12}, [] { Channels[0].display = 0; }},
+          Case{OverlayId::XyRef1, {256, 12}, [] { SaveRecallSettings.refShown[0] = 0; }}}) {
+        const GridImage& grid = *Disp_GridOf(XyWaveWindow);
+        const GrPixel bare = Ovl_ExpandGrid(grid, {inside.x, inside.y, 1, 1}, GraticuleColour).front();
+        ASSERT_NE(PixelAt(XyWaveWindow, inside.x, inside.y), bare) << inside.x;
+        switchOff();
+        Ovl_Erase(id);
+        EXPECT_EQ(PixelAt(XyWaveWindow, inside.x, inside.y), bare) << inside.x;
+    }
 }
 
 TEST_F(Overlays, TheLevelLineStaysForFiveSecondsAndLeavesNoTrace) {
@@ -400,6 +425,11 @@ TEST_F(Overlays, ARollingTraceHasTriggerMarkersOnlyWhileStopped) {
     EXPECT_NE(PixelAt(MainWaveWindow, 746, 199), Yellow);
     EXPECT_FALSE(MarkerFlags.test(MarkerFlag::RollErase));
     EXPECT_NE(PixelAt(MainWaveWindow, 374, 3), Orange);
+    // The centre mark goes with the grid that belongs under it: painted over in black, it would stay while rolling.
+    constexpr GrBox centreMark{367, 1, 17, 9};
+    std::vector<GrPixel> underCentre(17 * 9);
+    GrReadArea(MainWaveWindow, centreMark.x, centreMark.y, centreMark.width, centreMark.height, underCentre);
+    EXPECT_EQ(underCentre, Ovl_ExpandGrid(*Disp_GridOf(MainWaveWindow), centreMark, GraticuleColour));
 
     RunState = RunMode::Stopped;
     Serve();
@@ -653,6 +683,47 @@ TEST_F(Overlays, SearchEventsAndMarksAreTrianglesOnTheTopStrip) {
         EXPECT_EQ(RowOf(MainWaveWindow, 1 + row, 295, 11, White), Event.at(row)) << row;
         EXPECT_EQ(RowOf(MainWaveWindow, 1 + row, 445, 11, White), Mark.at(row)) << row;
     }
+}
+
+// An erase puts the grid back where the marker was last recorded as drawn, whatever the settings say by then, and in
+// the window that it was drawn in: the trigger channel's window of a split layout may have gone meanwhile.
+TEST_F(Overlays, AnEraseTakesTheMarkerFromWhereItWasDrawn) {
+    struct Case {
+        const char* name;
+        DisplayMode mode;
+        DisplayLayout layout;
+        DrawableId* window;
+        GrXy tip;  // of the marker at level 40 with the channel at 0
+    };
+    Trigger.level[0] = 40;
+    for (const auto& [name, mode, layout, window, tip] :
+         {Case{"normal", DisplayMode::Normal, DisplayLayout::Single, &MainWaveWindow, {743, 120}},
+          Case{"zoom", DisplayMode::Zoom, DisplayLayout::Single, &ZoomWaveWindow, {743, 96}},
+          Case{"four windows", DisplayMode::Split, DisplayLayout::FourWindows, &QuadWaveWindow[0], {368, 72}}}) {
+        Channels[0].display = 1;
+        Channels[0].position = 0;
+        arrange(mode, layout);
+        ASSERT_EQ(PixelAt(*window, tip.x, tip.y), Yellow) << name;
+        EXPECT_EQ(LevelMarkerState.drawnRow[0], tip.y) << name;
+        EXPECT_EQ(LevelMarkerState.drawnColumn[0], tip.x) << name;
+
+        Channels[0].position = 60;
+        Channels[0].display = 0;
+        Ovl_Erase(OverlayId::TriggerLevel);
+        EXPECT_NE(PixelAt(*window, tip.x, tip.y), Yellow) << name;
+        EXPECT_NE(PixelAt(*window, tip.x + 6, tip.y), Yellow) << name;
+    }
+}
+
+// The top-edge markers go with the grid kept under them when they were placed, also after the position moved on.
+TEST_F(Overlays, TheTopEdgeMarkersGoWhereTheyWereKept) {
+    MainTimebase.position = 100;
+    arrange(DisplayMode::Normal);
+    ASSERT_EQ(PixelAt(MainWaveWindow, 300, 7), Orange);
+    MainTimebase.position = -100;
+    Ovl_Erase(OverlayId::TriggerPosition);
+    for (const GrXy pixel : {GrXy{300, 7}, GrXy{294, 1}, GrXy{306, 1}, GrXy{375, 8}, GrXy{368, 1}})
+        EXPECT_NE(PixelAt(MainWaveWindow, pixel.x, pixel.y), Orange) << pixel.x << "," << pixel.y;
 }
 
 // The quarter-size marker in the overview keeps its lower corner six rows below the unlimited quarter row.

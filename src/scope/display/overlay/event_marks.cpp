@@ -1,5 +1,7 @@
 #include "scope/display/overlay/event_marks.h"
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "base/casts.h"
@@ -44,19 +46,33 @@ constexpr Glyph MarkGlyph{R"(
     ....###....
     .....#.....)"};
 
+// The strips that keep the grid of their window's top rows: the single window's, the overview's and the lower
+// window's of the zoom display (the lower one also of the split spectrum and FFT views), and the XY view's.
+enum class EventStrip : std::uint8_t { Single, ZoomOverview, Lower, Xy };
+constexpr int EventStripCount = 4;
+std::array<GridBlock, EventStripCount> EventStripBuffer;
+
 struct Strip {
     DrawableId window;
     std::vector<float> SearchPositions::*positions;
+    EventStrip buffer;
 };
 
 std::vector<Strip> Strips() {
-    const Strip overview{OverviewWindow, &SearchPositions::main};
-    const Strip lower{ZoomWaveWindow, &SearchPositions::zoomed};
+    const Strip lower{ZoomWaveWindow, &SearchPositions::zoomed, EventStrip::Lower};
     if (Disp_IsSplitLayout()) return {};
-    if (DisplayModeState == DisplayMode::Xy) return {overview};
-    if (DisplayModeState == DisplayMode::Zoom) return {overview, lower};
+    if (DisplayModeState == DisplayMode::Xy) return {{OverviewWindow, &SearchPositions::main, EventStrip::Xy}};
+    if (DisplayModeState == DisplayMode::Zoom)
+        return {{OverviewWindow, &SearchPositions::main, EventStrip::ZoomOverview}, lower};
     if (Ovl_HasOverview()) return {lower};
-    return {{MainWaveWindow, &SearchPositions::main}};
+    return {{MainWaveWindow, &SearchPositions::main, EventStrip::Single}};
+}
+
+GridBlock& BufferOf(const Strip& strip) { return ClampedAt(EventStripBuffer, Index(strip.buffer)); }
+
+// Keeps the grid of the top rows of each strip's window.
+void Ovl_CaptureEventStrips() {
+    for (const Strip& strip : Strips()) Ovl_CaptureGrid(BufferOf(strip), strip.window, StripBox);
 }
 
 // One mark, centred on its column, from the strip's second row.
@@ -88,12 +104,13 @@ void Ovl_DrawEventMarks() {
     for (const Strip& strip : Strips()) PaintStrip(strip.window, strip);
 }
 
+// Each strip is composed in the pixmap from the kept grid, which takes the old marks away, and the marks of now.
 void Ovl_RefreshTopStrip() {
+    Ovl_CaptureEventStrips();
     for (const Strip& strip : Strips()) {
-        const GridImage* grid = Disp_GridOf(strip.window);
-        if (!grid) continue;
-        GrArea(EventStripPixmap, Gui_GcCopy, 0, 0, StripBox.width, StripBox.height,
-               Ovl_ExpandGrid(*grid, StripBox, GraticuleColour));
+        const GridBlock& kept = BufferOf(strip);
+        if (kept.pixels.empty()) continue;
+        Ovl_RestoreBlockInto(kept, EventStripPixmap, {0, 0});
         PaintStrip(EventStripPixmap, strip);
         GrCopyArea(strip.window, Gui_GcCopy, 0, 0, StripBox.width, StripBox.height, EventStripPixmap, 0, 0);
     }

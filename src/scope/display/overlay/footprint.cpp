@@ -30,6 +30,21 @@ void Ovl_RestoreGrid(DrawableId window, GrBox box) {
         GrArea(window, Gui_GcCopy, box.x, box.y, box.width, box.height, Ovl_ExpandGrid(*grid, box, GraticuleColour));
 }
 
+void Ovl_CaptureGrid(GridBlock& block, DrawableId window, GrBox box) {
+    const GridImage* grid = Disp_GridOf(window);
+    if (!grid) return;
+    block.window = window;
+    block.box = box;
+    block.pixels = Ovl_ExpandGrid(*grid, box, GraticuleColour);
+}
+
+void Ovl_RestoreBlock(const GridBlock& block) { Ovl_RestoreBlockInto(block, block.window, {block.box.x, block.box.y}); }
+
+void Ovl_RestoreBlockInto(const GridBlock& block, DrawableId target, GrXy at) {
+    if (block.pixels.empty()) return;
+    GrArea(target, Gui_GcCopy, at.x, at.y, block.box.width, block.box.height, block.pixels);
+}
+
 void Footprint::add(DrawableId window, GrBox box) {
     const std::pair place{window, box};
     if (box.width > 0 && box.height > 0 && std::ranges::find(places_, place) == places_.end()) places_.push_back(place);

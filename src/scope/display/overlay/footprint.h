@@ -23,6 +23,20 @@ std::vector<GrPixel> Ovl_ExpandGrid(const GridImage& grid, GrBox box, GrColour c
 // Puts the bare grid back into a part of a waveform window.
 void Ovl_RestoreGrid(DrawableId window, GrBox box);
 
+// The grid that belongs under a part of a window, kept to be written back over a marker drawn there.
+struct GridBlock {
+    DrawableId window = DrawableId::None;
+    GrBox box{};
+    std::vector<GrPixel> pixels;
+};
+
+// Regenerates the grid of `window` under `box` into the block. A window without a grid leaves the block as it was,
+// so that a later restore writes its previous contents.
+void Ovl_CaptureGrid(GridBlock& block, DrawableId window, GrBox box);
+// Writes the block back where it was captured, or into another drawable with its top-left corner at `at`.
+void Ovl_RestoreBlock(const GridBlock& block);
+void Ovl_RestoreBlockInto(const GridBlock& block, DrawableId target, GrXy at);
+
 // The places that an overlay object has drawn on since it was last erased.
 class Footprint {
 public:

@@ -40,10 +40,15 @@ Range RangeOf(OverlayElement element) {
     switch (element) {
     case OverlayElement::LevelRow: return {1, split ? 239 : Ovl_HasOverview() ? 319 : 399};
     case OverlayElement::FullHeightRow: return {1, split ? 239 : 399};
+    // The XY view paints no level marker in its plot, so its block keeps the range of the full-height window.
+    case OverlayElement::LevelBlockTop:
+        return split ? Range{1, 227} : Disp_IsSplitView() ? Range{0, 305} : Range{0, 387};
     case OverlayElement::TopMarkerColumn: return {1, IsQuad() ? 374 : 749};
+    case OverlayElement::TopMarkerBlockLeft: return {1, IsQuad() ? 363 : 738};
     case OverlayElement::PositionRow:
         return split ? Range{6, 234} : HasLowerPositionRows() ? Range{4, 314} : Range{6, 394};
     // The split layouts have no overview: its coordinates all come to 0 there.
+    case OverlayElement::OverviewBlockTop: return split ? Range{0, 0} : Range{0, 65};
     case OverlayElement::OverviewLevelRow: return split ? Range{0, 0} : Range{1, 78};
     case OverlayElement::OverviewPositionRow: return split ? Range{0, 0} : Range{4, 76};
     }

@@ -12,6 +12,14 @@ struct VerticalScale {
     double pixelsPerCode;
 };
 
+// Where a marker goes: the size of the place kept under it and the point it is drawn at. For a level marker x is
+// the column of the triangle's tip (of a line, its length) and y the level's row; for a top-edge marker x is the
+// column of its tip and y its lowest row.
+struct MarkerPlace {
+    std::uint16_t width = 0, height = 0;
+    std::int32_t x = 0, y = 0;
+};
+
 // Of the windows that show the traces: the main one, the lower one under an overview, or those of a split layout.
 VerticalScale Ovl_VerticalScale();
 
@@ -29,11 +37,14 @@ bool Ovl_IsBusSelected();
 
 // The kinds of coordinate that have a range of their own.
 enum class OverlayElement : std::uint8_t {
-    LevelRow,          // of a level marker or line
-    TopMarkerColumn,   // of a marker on the top edge
-    PositionRow,       // of a source's position marker or label
-    FullHeightRow,     // of a line that is not confined to the lower window
-    OverviewLevelRow,  // of a level marker or line in the overview
+    LevelRow,            // of a level marker or line
+    LevelBlockTop,       // the top row of the 15 rows kept under a level marker
+    TopMarkerColumn,     // of a marker on the top edge
+    TopMarkerBlockLeft,  // the left column of the 13 columns kept under a marker on the top edge
+    PositionRow,         // of a source's position marker or label
+    FullHeightRow,       // of a line that is not confined to the lower window
+    OverviewBlockTop,    // the top row of the rows kept under a level marker in the overview
+    OverviewLevelRow,    // of a level marker or line in the overview
     OverviewPositionRow,
 };
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <optional>
-#include <vector>
 
 #include "base/casts.h"
 #include "base/soft_timer.h"
@@ -47,8 +46,24 @@ struct TimedLine {
 
 TimedLine TriggerLine{MarkerFlag::TriggerLevelChanged, MarkerFlag::TriggerLineShown, OverlayRefresh::TriggerLevel};
 TimedLine SearchLine{MarkerFlag::SearchLevelChanged, MarkerFlag::SearchLineShown, OverlayRefresh::SearchLevels};
-Footprint TriggerFootprint;
-Footprint SearchFootprint;
+
+constexpr int MarkerA = 0, MarkerB = 1;
+constexpr std::array Markers{MarkerA, MarkerB};
+
+// A marker's block spans the triangle, from its tip to its base, with the black rims above and below.
+constexpr int BlockColumns = TriangleSize + 1;
+constexpr int BlockRows = 2 * TriangleSize + 3;
+constexpr int BlockRowsAbove = TriangleSize + 1;
+constexpr int QuadLineWidth = 375;
+
+// The grid kept under each marker and under each search line.
+struct LevelGrid {
+    GridBlock block, row, overviewBlock, overviewRow;
+};
+std::array<LevelGrid, 2> LevelGrids;
+std::array<GridBlock, 2> SearchRows, SearchOverviewRows;
+
+int OverviewRowOf(int row) { return row / OverviewShrink; }
 
 // The row of a level above a trace's zero, before it is limited to the window.
 int RowOfLevel(int level, int position) {
@@ -58,9 +73,15 @@ int RowOfLevel(int level, int position) {
     return Ovl_HasOverview() || Disp_IsFullSpectrum() ? row + 1 : row;
 }
 
-// ---- The trigger
+// The block under a marker with its tip at (column, row), and the line through it, `width` long.
+void CaptureMarkerGrid(GridBlock& block, GridBlock& line, DrawableId window, GrXy tip, int width,
+                       OverlayElement blockTop, OverlayElement lineRow) {
+    const int top = Ovl_GetElementGeometry(blockTop, tip.y - BlockRowsAbove);
+    Ovl_CaptureGrid(block, window, {tip.x, top, BlockColumns, BlockRows});
+    Ovl_CaptureGrid(line, window, {1, Ovl_GetElementGeometry(lineRow, tip.y), width, 1});
+}
 
-constexpr int MarkerA = 0, MarkerB = 1;
+// ---- The trigger
 
 bool HasTwoMarkers() { return Trigger.type == TriggerType::Delay || HasTwoLevels(Trigger.type); }
 
@@ -73,31 +94,19 @@ std::optional<int> MarkerChannel(int which) {
     return IsChannel(source) ? std::optional(ChannelOf(source)) : std::nullopt;
 }
 
-struct TriggerMark {
-    int channel;
-    int level;
-};
-
-std::vector<TriggerMark> TriggerMarks() {
-    std::vector<TriggerMark> marks;
-    for (int which = MarkerA; which <= (HasTwoMarkers() ? MarkerB : MarkerA); ++which)
-        if (const auto channel = MarkerChannel(which)) marks.push_back({*channel, Ovl_GetTriggerLevel(which)});
-    return marks;
-}
-
 // The marker in one window. Near the top and the bottom its triangle is flattened, to stay inside.
-void Ovl_PaintLevelMarker(DrawableId window, OverlayElement rows, int wantedRow, GrColour colour, bool withLine) {
+void Ovl_PaintLevelMarker(DrawableId window, OverlayElement rows, GrXy wanted, GrColour colour, bool withLine) {
     const auto limited = [rows](int row) { return Ovl_GetElementGeometry(rows, row); };
-    const int lastColumn = Ovl_GetElementGeometry(OverlayElement::TopMarkerColumn, WindowPixels);
+    const int baseColumn = wanted.x + TriangleSize;
     // The lower corner is measured from the wanted row: a quarter row of 0 has its tip limited to 1, its corner not.
-    const GrXy tip{lastColumn - TriangleSize, limited(wantedRow)};
-    const GrXy top{lastColumn, limited(tip.y - TriangleSize)};
-    const GrXy bottom{lastColumn, limited(wantedRow + TriangleSize)};
+    const GrXy tip{wanted.x, limited(wanted.y)};
+    const GrXy top{baseColumn, limited(tip.y - TriangleSize)};
+    const GrXy bottom{baseColumn, limited(wanted.y + TriangleSize)};
 
-    const Pen pen(window, &TriggerFootprint);
+    const Pen pen(window);
     if (withLine) {
         pen.lines({{top.x, limited(top.y - 1)}, {tip.x - 1, tip.y}, {bottom.x, limited(bottom.y + 1)}}, Colour::Black);
-        pen.box({1, tip.y, lastColumn, 1}, colour);
+        pen.box({1, tip.y, baseColumn, 1}, colour);
     }
     pen.polygon(std::array{top, tip, bottom}, colour, colour);
 }
@@ -112,6 +121,28 @@ DrawableId WindowOfChannel(int channel) {
     if (window < 0 || !ClampedAt(Channels, channel).display) return DrawableId::None;
     return DisplaySettings.layout == DisplayLayout::FourWindows ? ClampedAt(QuadWaveWindow, window)
                                                                 : ClampedAt(DualWaveWindow, window);
+}
+
+// Markers A and B, or A alone, as far as they stand for a channel.
+bool IsPainted(int which) { return (which == MarkerA || HasTwoMarkers()) && MarkerChannel(which).has_value(); }
+
+void RecordTriggerMarkerDrawn(int which) {
+    LevelMarkerRecord& state = LevelMarkerState;
+    state.drawnRow[which] = state.drawPlace[which].y;
+    state.drawnColumn[which] = state.drawPlace[which].x;
+    state.drawnWindow[which] = state.drawWindow[which];
+    state.drawnInOverview = state.inOverview;
+}
+
+void PaintTriggerLevelMarker(int which, bool withLine) {
+    const LevelMarkerRecord& state = LevelMarkerState;
+    const MarkerPlace place = state.drawPlace[which];
+    const GrColour colour = ChannelColour(MarkerChannel(which).value_or(0));
+    if (state.drawWindow[which] != DrawableId::None)
+        Ovl_PaintLevelMarker(state.drawWindow[which], OverlayElement::LevelRow, {place.x, place.y}, colour, withLine);
+    if (state.inOverview)
+        Ovl_PaintLevelMarker(OverviewWindow, OverlayElement::OverviewLevelRow, {place.x, OverviewRowOf(place.y)},
+                             colour, withLine);
 }
 
 // ---- The search
@@ -129,14 +160,26 @@ GrColour SearchLineColour() {
     return IsChannel(SearchSettings.source) ? ChannelColour(Index(SearchSettings.source)) : Colour::Math;
 }
 
-void Ovl_PaintSearchLine(int level) {
-    const auto paint = [](DrawableId window, int row) {
-        Pen(window, &SearchFootprint).box({1, row, WindowPixels, 1}, SearchLineColour());
+int SearchOverviewRow(int row) {
+    return Ovl_GetElementGeometry(OverlayElement::OverviewLevelRow, OverviewRowOf(row) + 1);
+}
+
+void RecordSearchLineDrawn(int which) {
+    LevelMarkerRecord& state = LevelMarkerState;
+    state.searchDrawnRow[which] = state.searchPlace[which].y;
+    state.searchDrawnColumn[which] = state.searchPlace[which].x;
+    state.searchDrawnWindow = state.searchWindow;
+    state.searchDrawnInOverview = state.searchInOverview;
+}
+
+void Ovl_PaintSearchLine(int which) {
+    const LevelMarkerRecord& state = LevelMarkerState;
+    const MarkerPlace place = state.searchPlace[which];
+    const auto paint = [](DrawableId window, int row, int width) {
+        Pen(window).box({1, row, width, 1}, SearchLineColour());
     };
-    const int row = Ovl_GetElementGeometry(OverlayElement::FullHeightRow, RowOfLevel(level, SearchSourcePosition()));
-    if (DisplayModeState != DisplayMode::Xy) paint(Ovl_HasOverview() ? ZoomWaveWindow : MainWaveWindow, row);
-    if (DisplayModeState == DisplayMode::Zoom || DisplayModeState == DisplayMode::Xy)
-        paint(OverviewWindow, Ovl_GetElementGeometry(OverlayElement::OverviewLevelRow, row / OverviewShrink + 1));
+    paint(state.searchWindow, place.y, place.x);
+    if (state.searchInOverview) paint(OverviewWindow, SearchOverviewRow(place.y), place.x);
 }
 
 }  // namespace
@@ -173,31 +216,111 @@ int Ovl_GetSearchLevel(int which) {
                                                          : ClampedAt(search.level, source);
 }
 
+void Ovl_PlaceTriggerLevelMarkers() {
+    LevelMarkerRecord& state = LevelMarkerState;
+    state.lineWidth = DisplaySettings.layout == DisplayLayout::FourWindows ? QuadLineWidth : WindowPixels;
+    state.inOverview = Ovl_HasOverview();
+    for (const int which : Markers) {
+        const auto channel = MarkerChannel(which);
+        const int position = channel ? ClampedAt(Channels, *channel).position : 0;
+        MarkerPlace& place = state.drawPlace[which];
+        place.x = state.lineWidth - BlockColumns;
+        place.y = Ovl_GetElementGeometry(OverlayElement::LevelRow, RowOfLevel(Ovl_GetTriggerLevel(which), position));
+        state.drawWindow[which] = channel ? WindowOfChannel(*channel) : DrawableId::None;
+    }
+}
+
+void Ovl_UpdateTriggerLevelMarkers() {
+    Ovl_PlaceTriggerLevelMarkers();
+    for (const int which : Markers) RecordTriggerMarkerDrawn(which);
+}
+
+void Ovl_CaptureLevelGrid(int n) {
+    if (Disp_IsFullSpectrum()) return;
+    const LevelMarkerRecord& state = LevelMarkerState;
+    LevelGrid& grid = ClampedAt(LevelGrids, n);
+    const GrXy tip{ClampedAt(state.drawnColumn, n), ClampedAt(state.drawnRow, n)};
+    CaptureMarkerGrid(grid.block, grid.row, ClampedAt(state.drawnWindow, n), tip, state.lineWidth,
+                      OverlayElement::LevelBlockTop, OverlayElement::FullHeightRow);
+    if (state.drawnInOverview)
+        CaptureMarkerGrid(grid.overviewBlock, grid.overviewRow, OverviewWindow, {tip.x, OverviewRowOf(tip.y)},
+                          state.lineWidth, OverlayElement::OverviewBlockTop, OverlayElement::OverviewLevelRow);
+}
+
+void Ovl_RestoreLevelMarker(int n) {
+    const LevelGrid& grid = ClampedAt(LevelGrids, n);
+    for (const GridBlock* block : {&grid.block, &grid.row}) Ovl_RestoreBlock(*block);
+    if (LevelMarkerState.drawnInOverview)
+        for (const GridBlock* block : {&grid.overviewBlock, &grid.overviewRow}) Ovl_RestoreBlock(*block);
+}
+
 void Ovl_DrawTriggerLevelMarkers() {
     if (Hor_IsRolling() || Disp_IsFullSpectrum() || AppView_IsFullScreen()) return;
     const bool withLine = TriggerLine.isDue();
     if (!Ovl_IsTriggerLevelMarkerShown()) return;
-    for (const auto [channel, level] : TriggerMarks()) {
-        const int row =
-            Ovl_GetElementGeometry(OverlayElement::LevelRow, RowOfLevel(level, ClampedAt(Channels, channel).position));
-        const GrColour colour = ChannelColour(channel);
-        if (const DrawableId window = WindowOfChannel(channel); window != DrawableId::None)
-            Ovl_PaintLevelMarker(window, OverlayElement::LevelRow, row, colour, withLine);
-        if (Ovl_HasOverview())
-            Ovl_PaintLevelMarker(OverviewWindow, OverlayElement::OverviewLevelRow, row / OverviewShrink, colour,
-                                 withLine);
+    Ovl_PlaceTriggerLevelMarkers();
+    for (const int which : Markers)
+        if (IsPainted(which)) PaintTriggerLevelMarker(which, withLine);
+}
+
+void Ovl_EraseTriggerLevelMarkers() {
+    for (const int which : Markers) {
+        Ovl_CaptureLevelGrid(which);
+        Ovl_RestoreLevelMarker(which);
     }
 }
 
-void Ovl_EraseTriggerLevelMarkers() { TriggerFootprint.erase(); }
+void Ovl_UpdateTriggerLevelMarker() {
+    if (Disp_IsSplitLayout()) return;
+    LevelMarkerRecord& state = LevelMarkerState;
+    // The XY plot has no room for the line: it shows in the overview only.
+    const bool xy = DisplayModeState == DisplayMode::Xy;
+    state.searchWindow = xy ? DrawableId::None : Ovl_HasOverview() ? ZoomWaveWindow : MainWaveWindow;
+    state.searchInOverview = xy || DisplayModeState == DisplayMode::Zoom;
+    for (const int which : Markers) {
+        const int row = RowOfLevel(Ovl_GetSearchLevel(which), SearchSourcePosition());
+        state.searchPlace[which] = {0, 0, WindowPixels, Ovl_GetElementGeometry(OverlayElement::FullHeightRow, row)};
+    }
+}
+
+void Ovl_UpdateSearchLevelMarkers() {
+    Ovl_UpdateTriggerLevelMarker();
+    for (const int which : Markers) RecordSearchLineDrawn(which);
+}
+
+void Ovl_CaptureSearchLineGrid(int n) {
+    const LevelMarkerRecord& state = LevelMarkerState;
+    const int row = ClampedAt(state.searchDrawnRow, n), width = ClampedAt(state.searchDrawnColumn, n);
+    Ovl_CaptureGrid(ClampedAt(SearchRows, n), state.searchDrawnWindow, {1, row, width, 1});
+    if (state.searchDrawnInOverview)
+        Ovl_CaptureGrid(ClampedAt(SearchOverviewRows, n), OverviewWindow, {1, SearchOverviewRow(row), width, 1});
+}
+
+void Ovl_RestoreSearchLine(int n) {
+    Ovl_RestoreBlock(ClampedAt(SearchRows, n));
+    if (LevelMarkerState.searchDrawnInOverview) Ovl_RestoreBlock(ClampedAt(SearchOverviewRows, n));
+}
 
 void Ovl_DrawSearchLevelMarkers() {
     if (!SearchSettings.on || Disp_IsSplitLayout() || !Ovl_HasSearchLevel() || !SearchLine.isDue()) return;
-    Ovl_PaintSearchLine(Ovl_GetSearchLevel(MarkerA));
-    if (HasTwoLevels(SearchSettings.type)) Ovl_PaintSearchLine(Ovl_GetSearchLevel(MarkerB));
+    Ovl_UpdateTriggerLevelMarker();
+    Ovl_PaintSearchLine(MarkerA);
+    if (HasTwoLevels(SearchSettings.type)) Ovl_PaintSearchLine(MarkerB);
 }
 
-void Ovl_EraseSearchLevelMarkers() { SearchFootprint.erase(); }
+void Ovl_EraseSearchLevelMarkers() {
+    if (Disp_IsSplitLayout()) return;
+    for (const int which : Markers) {
+        Ovl_CaptureSearchLineGrid(which);
+        Ovl_RestoreSearchLine(which);
+    }
+}
+
+void Ovl_ResetLevelMarkerPlaces() {
+    LevelMarkerState = {};
+    for (LevelGrid& grid : LevelGrids) grid = {};
+    SearchRows = SearchOverviewRows = {};
+}
 
 void Ovl_ServiceLevelLines() {
     TriggerLine.service();

@@ -2,6 +2,34 @@
 // seconds after a change.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
+#include "platform/kit/types.h"
+#include "scope/display/overlay/geometry.h"
+
+// The size of a level marker's place, and where the places stand before anything is drawn.
+inline constexpr MarkerPlace LevelMarkerStartPlace{13, 7, 743, 200};
+
+// The places of trigger markers A (0) and B (1) and of the search lines: where they are to be painted, and where
+// they were last recorded as drawn, which is where an erase puts the grid back. Each marker also keeps the window
+// it goes into, since the window of a split layout follows its channel.
+struct LevelMarkerRecord {
+    std::array<MarkerPlace, 2> drawPlace{LevelMarkerStartPlace, LevelMarkerStartPlace};
+    std::array<MarkerPlace, 2> searchPlace{};
+    std::array<int, 2> drawnRow{LevelMarkerStartPlace.y, LevelMarkerStartPlace.y};
+    std::array<int, 2> drawnColumn{LevelMarkerStartPlace.x, LevelMarkerStartPlace.x};
+    std::array<int, 2> searchDrawnRow{}, searchDrawnColumn{};
+    int lineWidth = 750;  // or 375 in the four-window layout
+
+    std::array<DrawableId, 2> drawWindow{DrawableId::None, DrawableId::None};  // None where only the overview shows it
+    std::array<DrawableId, 2> drawnWindow{DrawableId::None, DrawableId::None};
+    bool inOverview = false, drawnInOverview = false;  // with a quarter-size copy in the overview
+    DrawableId searchWindow = DrawableId::None, searchDrawnWindow = DrawableId::None;
+    bool searchInOverview = false, searchDrawnInOverview = false;
+};
+inline LevelMarkerRecord LevelMarkerState;
+
 // The level of trigger marker A (0) or B (1), in pixels above its channel's ground. Two markers stand for the two
 // levels of the runt and rise/fall types and for the two stages of the delay type; a source without a level gives 0.
 int Ovl_GetTriggerLevel(int which);
@@ -12,11 +40,29 @@ bool Ovl_IsTriggerLevelMarkerShown();
 bool Ovl_HasSearchLevel();
 int Ovl_GetSearchLevel(int which);
 
+// Sets the draw places, their windows and the line width from the trigger settings and the layout.
+void Ovl_PlaceTriggerLevelMarkers();
+// The same for the search lines, in the one-window layout.
+void Ovl_UpdateTriggerLevelMarker();
+
+// The handlers of the two overlay objects. An update records the new places as drawn; an erase puts the grid back at
+// the places recorded as drawn, so erase, update and draw take the old marker away before the new one is painted.
 void Ovl_DrawTriggerLevelMarkers();
 void Ovl_EraseTriggerLevelMarkers();
+void Ovl_UpdateTriggerLevelMarkers();
 
 void Ovl_DrawSearchLevelMarkers();
 void Ovl_EraseSearchLevelMarkers();
+void Ovl_UpdateSearchLevelMarkers();
+
+// Regenerates the grid under marker or search line n (0 or 1) at its drawn place, and writes it back there.
+void Ovl_CaptureLevelGrid(int n);
+void Ovl_RestoreLevelMarker(int n);
+void Ovl_CaptureSearchLineGrid(int n);
+void Ovl_RestoreSearchLine(int n);
+
+// The places as they stand before anything is drawn; once, as the UI thread starts.
+void Ovl_ResetLevelMarkerPlaces();
 
 // Asks for the refresh that takes a line away when its time is up.
 void Ovl_ServiceLevelLines();

@@ -25,7 +25,6 @@
 
 namespace {
 
-// The markers work their places out as they draw and remember them for the erase, so only the cursors have an update.
 struct OverlayObject {
     bool (*isShown)();
     void (*draw)();
@@ -61,6 +60,16 @@ void EraseSearchLevel() {
     MarkerFlags.clear(MarkerFlag::RollErase);
 }
 
+// The zoom display's lower window has top-edge markers of its own, handled in a pass of their own.
+template <void (*Handler)(), void (*ZoomHandler)()>
+void TopEdge() {
+    Handler();
+    if (Disp_IsSplitLayout() || DisplayModeState != DisplayMode::Zoom) return;
+    MarkerFlags.raise(MarkerFlag::ZoomWindowPass);
+    ZoomHandler();
+    MarkerFlags.clear(MarkerFlag::ZoomWindowPass);
+}
+
 template <OverlayId Id>
 constexpr OverlayObject CursorObject(bool (*isShown)()) {
     return {isShown, [] { Cursor_DrawObject(Id); }, [] { Cursor_EraseObject(Id); }, [] { Cursor_UpdateObject(Id); }};
@@ -68,14 +77,15 @@ constexpr OverlayObject CursorObject(bool (*isShown)()) {
 
 template <TraceSource Source>
 constexpr OverlayObject XyObject{Disp_IsXyMode, [] { Ovl_DrawXyAxisMarker(Source); },
-                                 [] { Ovl_EraseXyAxisMarker(Source); }};
+                                 [] { Ovl_EraseXyAxisMarker(Source); }, [] { Ovl_SaveXyAxisMarker(Source); }};
 
 // By OverlayId.
 constexpr std::array<OverlayObject, OverlayObjectCount> OverlayObjectTable{{
-    {LevelsShown, Ovl_DrawTriggerLevelMarkers, EraseTriggerLevel},
-    {LevelsShown, Ovl_DrawSearchLevelMarkers, EraseSearchLevel},
+    {LevelsShown, Ovl_DrawTriggerLevelMarkers, EraseTriggerLevel, Ovl_UpdateTriggerLevelMarkers},
+    {LevelsShown, Ovl_DrawSearchLevelMarkers, EraseSearchLevel, Ovl_UpdateSearchLevelMarkers},
     {Always, Ovl_DrawEventMarks},
-    {Always, Ovl_DrawTopMarkers, Ovl_EraseTopMarkers},
+    {Always, TopEdge<Ovl_DrawTopMarkers, Ovl_DrawZoomTopMarkers>, TopEdge<Ovl_EraseTopMarkers, Ovl_EraseZoomTopMarkers>,
+     TopEdge<Ovl_UpdateTopMarkers, Ovl_UpdateZoomTopMarkers>},
     CursorObject<OverlayId::TimeCursorA>(TimeCursorsOn),
     CursorObject<OverlayId::TimeCursorB>(TimeCursorsOn),
     CursorObject<OverlayId::LevelCursorA>(LevelCursorsOn),
@@ -150,8 +160,14 @@ void RedrawSplitCursors() {
     MarkerFlags.raise(MarkerFlag::LevelMarkersShown);
 }
 
-void Refresh(OverlayId id) {
+// Takes the object away where it was drawn and records where it goes now, for the redraw to paint it there.
+void EraseAndUpdate(OverlayId id) {
     Run(ObjectOf(id).erase);
+    Run(ObjectOf(id).update);
+}
+
+void Refresh(OverlayId id) {
+    EraseAndUpdate(id);
     Ovl_RedrawAll();
     RedrawSplitCursors();
 }
@@ -159,7 +175,7 @@ void Refresh(OverlayId id) {
 // The markers on the top edge share their rows with the strip of search marks: when the refresh pass redraws them,
 // the strip is composed anew under them, so that it also takes the marks to their new places.
 void RefreshOnTopStrip(OverlayId id) {
-    Run(ObjectOf(id).erase);
+    EraseAndUpdate(id);
     Ovl_CopyTopStripIfPass();
     Ovl_RedrawAll();
     RedrawSplitCursors();
@@ -231,9 +247,10 @@ void Ovl_RefreshSearchMarks() {
 // Whether they are still shown is not asked: the window that they were drawn in may outlive the display mode. The zoom
 // bracket writes back what it saved, which only means something where it was shown at the last look.
 void Ovl_RefreshAllEdgeMarkers() {
-    for (const OverlayId id : {OverlayId::SearchLevel, OverlayId::TriggerPosition}) Run(ObjectOf(id).erase);
+    for (const OverlayId id : {OverlayId::SearchLevel, OverlayId::TriggerPosition}) EraseAndUpdate(id);
     Ovl_Erase(OverlayId::ZoomBracket);
     for (const OverlayId id : XyObjects) Run(ObjectOf(id).erase);
+    Ovl_SaveXyAxisMarkers();
     Refresh(OverlayId::TriggerLevel);
 }
 
@@ -248,6 +265,11 @@ void Ovl_ServiceSplitStrips() {
 void Ovl_DrawTriggerLevelMarker() {
     Ovl_RefreshAllEdgeMarkers();
     if (LevelsShown()) Ovl_DrawPositionMarkers();
+}
+
+void Ovl_AllocMarkerBuffers() {
+    Ovl_ResetLevelMarkerPlaces();
+    Ovl_ResetTopMarkerPlaces();
 }
 
 void Ovl_RefreshXyAxisMarker(OverlayId id) {

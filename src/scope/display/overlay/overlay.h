@@ -74,6 +74,9 @@ void Ovl_ServiceSplitStrips();
 // The edge markers of every window, and the position markers beside them.
 void Ovl_DrawTriggerLevelMarker();
 
+// Sets the markers' places as they stand before anything is drawn. Once, as the UI thread starts.
+void Ovl_AllocMarkerBuffers();
+
 // Composes the strip of position markers at the left of each window.
 void Ovl_DrawPositionMarkers();
 

@@ -1,15 +1,17 @@
 #include "scope/display/overlay/top_markers.h"
 
 #include <array>
+#include <vector>
 
 #include "base/casts.h"
 #include "scope/core/model.h"
 #include "scope/display/layout.h"
-#include "scope/display/overlay/geometry.h"
+#include "scope/display/overlay/footprint.h"
 #include "scope/display/overlay/pen.h"
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/search/search_settings.h"
+#include "scope/ui/split_windows.h"
 
 namespace {
 
@@ -17,65 +19,155 @@ constexpr GrColour TriggerColour = Rgb(255, 65, 0);
 constexpr int TopRow = 1;
 constexpr int TipRow = 7;
 constexpr int HalfWidth = 6;
+// The centre mark reaches one column further each way and one row lower than a triangle.
+constexpr int CentreMarkHalfWidth = HalfWidth + 1;
+constexpr int CentreMarkTip = TipRow + 1;
+// The centre mark's block is this much wider and higher than the place of a triangle.
+constexpr int CentreBlockExtraWidth = 2 * (CentreMarkHalfWidth - HalfWidth) + 2;
+constexpr int CentreBlockExtraHeight = CentreMarkTip - TipRow + 1;
 
-Footprint TopFootprint;
+enum class MarkForm : std::uint8_t { Triangle, OpenV };
+
+// One marker as it is painted: a triangle with its tip at `column`, or an open V centred there.
+struct TopMark {
+    DrawableId window;
+    MarkForm form;
+    int column;
+    GrColour colour;
+};
+
+// The grid under the marks drawn last, kept by the update and written back by the erase.
+std::vector<GridBlock> KeptGrid, KeptZoomGrid;
+
+MarkerPlace& PlaceOf(TopMarker entry) { return ClampedAt(TopMarkerPlaces, Index(entry)); }
+
+int PlaceEntry(TopMarker entry, int position) {
+    PlaceOf(entry).x = Ovl_PlaceTopMarker(position);
+    return PlaceOf(entry).x;
+}
+
+int CentreColumn() { return Ovl_PlaceTopMarker(0); }
+
+GrBox BlockOf(const TopMark& mark) {
+    const bool centre = mark.form == MarkForm::OpenV;
+    const MarkerPlace place = PlaceOf(centre ? TopMarker::CentreMark : TopMarker::TriggerPosition);
+    const int width = place.width + (centre ? CentreBlockExtraWidth : 0);
+    const int height = place.height + (centre ? CentreBlockExtraHeight : 0);
+    const int left = Ovl_GetElementGeometry(OverlayElement::TopMarkerBlockLeft, mark.column - width / 2);
+    return {left, TopRow, width, height};
+}
 
 // At either end of the window the triangle keeps the half that fits and so points outwards.
-void Ovl_PaintTopMarker(DrawableId window, int position, GrColour colour) {
-    const int x = Ovl_PlaceTopMarker(position);
+void PaintTriangle(DrawableId window, int x, GrColour colour) {
     const int left = Ovl_GetElementGeometry(OverlayElement::TopMarkerColumn, x - HalfWidth);
     const int right = Ovl_GetElementGeometry(OverlayElement::TopMarkerColumn, x + HalfWidth);
     const int tip = left == x ? right : right == x ? left : x;
     const std::array<GrXy, 3> corners{{{left, TopRow}, {tip, TipRow}, {right, TopRow}}};
-    Pen(window, &TopFootprint).polygon(corners, colour, colour);
+    Pen(window).polygon(corners, colour, colour);
 }
 
 // One pixel outside the triangle, which fills it at position 0.
-void PaintCentreMark(DrawableId window) {
-    const int x = Ovl_PlaceTopMarker(0);
-    Pen(window, &TopFootprint)
-        .lines({{x - HalfWidth - 1, TopRow}, {x, TipRow + 1}, {x + HalfWidth + 1, TopRow}}, TriggerColour);
+void PaintOpenV(DrawableId window, int x, GrColour colour) {
+    Pen(window).lines({{x - CentreMarkHalfWidth, TopRow}, {x, CentreMarkTip}, {x + CentreMarkHalfWidth, TopRow}},
+                      colour);
 }
 
-void PaintTriggerPosition(DrawableId window, int position) {
-    Ovl_PaintTopMarker(window, position, TriggerColour);
-    PaintCentreMark(window);
+void Paint(const TopMark& mark) {
+    if (mark.form == MarkForm::OpenV) return PaintOpenV(mark.window, mark.column, mark.colour);
+    PaintTriangle(mark.window, mark.column, mark.colour);
 }
+
+// A window's trigger position with the mark of its centre.
+void AddTriggerPosition(std::vector<TopMark>& marks, DrawableId window, int column) {
+    marks.push_back({window, MarkForm::Triangle, column, TriggerColour});
+    marks.push_back({window, MarkForm::OpenV, CentreColumn(), TriggerColour});
+}
+
+void AddSplitWindows(std::vector<TopMark>& marks) {
+    const bool quad = DisplaySettings.layout == DisplayLayout::FourWindows;
+    for (int window = 0; window < (quad ? Sys_AnalogChannelCount : 2); ++window) {
+        int channel = window;
+        if (!quad) {
+            const TraceSource source = ClampedAt(DisplaySettings.splitWindowSource, window);
+            if (source == TraceSource::None) continue;
+            channel = Index(source) % MaxChannels;
+        } else if (!ClampedAt(Channels, channel).display) {
+            continue;
+        }
+        const DrawableId target = quad ? ClampedAt(QuadWaveWindow, window) : ClampedAt(DualWaveWindow, window);
+        AddTriggerPosition(marks, target, Ovl_PlaceTopMarker(ClampedAt(WindowTimebases, channel).position));
+    }
+}
+
+bool IsDrawn() { return !Hor_IsRolling() && !Disp_IsFullSpectrum(); }
+bool IsZoom() { return !Disp_IsSplitLayout() && DisplayModeState == DisplayMode::Zoom; }
 
 // The centre marks give way to the marks of the search.
-void PaintZoomMarkers() {
-    if (!SearchSettings.on) {
-        PaintCentreMark(OverviewWindow);
-        Ovl_PaintTopMarker(ZoomWaveWindow, 0, ZoomMarkerColour);
+std::vector<TopMark> Marks() {
+    std::vector<TopMark> marks;
+    if (Disp_IsSplitLayout()) {
+        AddSplitWindows(marks);
+        return marks;
     }
-    Ovl_PaintTopMarker(OverviewWindow, Ovl_QueryWaveArea().offset(), ZoomMarkerColour);
-    Ovl_PaintTopMarker(OverviewWindow, MainTimebase.position, TriggerColour);
-    Ovl_PaintTopMarker(ZoomWaveWindow, ZoomTimebase.position, TriggerColour);
+    if (IsZoom()) {
+        if (!SearchSettings.on)
+            marks.push_back({OverviewWindow, MarkForm::OpenV, PlaceEntry(TopMarker::OverviewCentre, 0), TriggerColour});
+        const int zoomWindow = PlaceEntry(TopMarker::ZoomWindow, Ovl_QueryWaveArea().offset());
+        marks.push_back({OverviewWindow, MarkForm::Triangle, zoomWindow, ZoomMarkerColour});
+    }
+    Ovl_PlaceTriggerPositionMarkerAny();
+    const DrawableId window = Ovl_HasOverview() ? OverviewWindow : MainWaveWindow;
+    if (IsZoom())
+        marks.push_back({window, MarkForm::Triangle, PlaceOf(TopMarker::TriggerPosition).x, TriggerColour});
+    else
+        AddTriggerPosition(marks, window, PlaceOf(TopMarker::TriggerPosition).x);
+    return marks;
 }
 
-void PaintTwoWindows() {
-    for (std::size_t window = 0; window < DualWaveWindow.size(); ++window) {
-        const TraceSource source = DisplaySettings.splitWindowSource[window];
-        if (source == TraceSource::None) continue;
-        PaintTriggerPosition(DualWaveWindow[window], ClampedAt(WindowTimebases, Index(source) % MaxChannels).position);
-    }
+std::vector<TopMark> ZoomMarks() {
+    std::vector<TopMark> marks;
+    if (!IsZoom()) return marks;
+    if (!SearchSettings.on)
+        marks.push_back({ZoomWaveWindow, MarkForm::Triangle, PlaceEntry(TopMarker::LowerCentre, 0), ZoomMarkerColour});
+    const int trigger = PlaceEntry(TopMarker::LowerTrigger, ZoomTimebase.position);
+    marks.push_back({ZoomWaveWindow, MarkForm::Triangle, trigger, TriggerColour});
+    return marks;
 }
 
-void PaintFourWindows() {
-    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
-        if (!ClampedAt(Channels, channel).display) continue;
-        PaintTriggerPosition(ClampedAt(QuadWaveWindow, channel), ClampedAt(WindowTimebases, channel).position);
-    }
+void Keep(std::vector<GridBlock>& kept, const std::vector<TopMark>& marks) {
+    kept.clear();
+    for (const TopMark& mark : marks) Ovl_CaptureGrid(kept.emplace_back(), mark.window, BlockOf(mark));
+}
+
+void Restore(const std::vector<GridBlock>& kept) {
+    for (const GridBlock& block : kept) Ovl_RestoreBlock(block);
+}
+
+void Draw(const std::vector<TopMark>& marks) {
+    if (!IsDrawn()) return;
+    for (const TopMark& mark : marks) Paint(mark);
 }
 
 }  // namespace
 
-void Ovl_DrawTopMarkers() {
-    if (Hor_IsRolling() || Disp_IsFullSpectrum()) return;
-    if (DisplaySettings.layout == DisplayLayout::TwoWindows) return PaintTwoWindows();
-    if (DisplaySettings.layout == DisplayLayout::FourWindows) return PaintFourWindows();
-    if (DisplayModeState == DisplayMode::Zoom) return PaintZoomMarkers();
-    PaintTriggerPosition(Ovl_HasOverview() ? OverviewWindow : MainWaveWindow, MainTimebase.position);
+void Ovl_PlaceTriggerPositionMarkerAny() {
+    const int position = Disp_IsSplitLayout() ? Menu_GetModeTimebase().position : MainTimebase.position;
+    PlaceEntry(TopMarker::TriggerPosition, position);
 }
 
-void Ovl_EraseTopMarkers() { TopFootprint.erase(); }
+void Ovl_DrawTopMarkers() { Draw(Marks()); }
+// The centre mark goes with the grid kept under it, as the other marks do: it is not painted over in black, which
+// would stay on the screen where no draw follows, as while the trace rolls.
+void Ovl_EraseTopMarkers() { Restore(KeptGrid); }
+void Ovl_UpdateTopMarkers() { Keep(KeptGrid, Marks()); }
+
+void Ovl_DrawZoomTopMarkers() { Draw(ZoomMarks()); }
+void Ovl_EraseZoomTopMarkers() { Restore(KeptZoomGrid); }
+void Ovl_UpdateZoomTopMarkers() { Keep(KeptZoomGrid, ZoomMarks()); }
+
+void Ovl_ResetTopMarkerPlaces() {
+    TopMarkerPlaces.fill(TopMarkerStartPlace);
+    Ovl_PlaceTriggerPositionMarkerAny();
+    KeptGrid.clear();
+    KeptZoomGrid.clear();
+}

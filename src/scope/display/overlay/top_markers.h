@@ -2,5 +2,41 @@
 // open V marks a window's centre.
 #pragma once
 
+#include <array>
+
+#include "scope/display/overlay/geometry.h"
+
+// The one-window markers: the trigger position (in the main, overview or lower window), and in the zoom display the
+// zoom window in the overview, the overview's centre, the lower window's centre and the trigger in the lower window.
+// The last entry gives the size of the centre mark.
+enum class TopMarker : std::uint8_t {
+    TriggerPosition,
+    ZoomWindow,
+    OverviewCentre,
+    LowerCentre,
+    LowerTrigger,
+    CentreMark,
+};
+inline constexpr int TopMarkerCount = 6;
+// A triangle's place is 13 columns wide and 7 rows high, with its tip on the lowest row.
+inline constexpr MarkerPlace TopMarkerStartPlace{13, 7, 0, 7};
+inline std::array<MarkerPlace, TopMarkerCount> TopMarkerPlaces{
+    TopMarkerStartPlace, TopMarkerStartPlace, TopMarkerStartPlace,
+    TopMarkerStartPlace, TopMarkerStartPlace, TopMarkerStartPlace,
+};
+
+// Places the trigger-position marker for the layout and display mode.
+void Ovl_PlaceTriggerPositionMarkerAny();
+
+// The handlers of the top-edge object. An update keeps the grid under the places the markers go to now; an erase
+// writes it back, so erase, update and draw take the old markers away before the new ones are painted. The zoom
+// display's lower window has its own three.
 void Ovl_DrawTopMarkers();
 void Ovl_EraseTopMarkers();
+void Ovl_UpdateTopMarkers();
+void Ovl_DrawZoomTopMarkers();
+void Ovl_EraseZoomTopMarkers();
+void Ovl_UpdateZoomTopMarkers();
+
+// The places as they stand before anything is drawn; once, as the UI thread starts.
+void Ovl_ResetTopMarkerPlaces();

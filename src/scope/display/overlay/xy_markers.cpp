@@ -6,6 +6,7 @@
 #include "platform/kit/kit.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
+#include "scope/display/overlay/footprint.h"
 #include "scope/display/overlay/geometry.h"
 #include "scope/display/overlay/position_markers.h"
 #include "scope/display/overlay/source_tag.h"
@@ -17,9 +18,22 @@ constexpr int MirrorColumn = 319;
 constexpr int FirstInsideRow = 5;
 constexpr int LastInsideRow = 313;
 
-std::array<Footprint, 4> Footprints;
+// The tag pointing up is 13 columns wide and 20 rows high; the arrows at either end lie on their side.
+constexpr int TagWidth = 13, TagHeight = 20;
+constexpr int RightArrowLeft = 304, TagLeft = 313, LeftArrowLeft = 315;  // each less the row
+constexpr int TopRow = 1;
 
-Footprint& FootprintOf(TraceSource source) { return ClampedAt(Footprints, Index(source) / 2); }
+// The grid under each pair's marker, by X source, kept where it was last placed.
+std::array<GridBlock, 4> XyMarkerBlock;
+
+GridBlock& BlockOf(TraceSource source) { return ClampedAt(XyMarkerBlock, Index(source) / 2); }
+
+// What the marker of a source on row `row` of the Y axis covers.
+GrBox FootprintAt(int row) {
+    if (row < FirstInsideRow) return {RightArrowLeft - row, TopRow, TagHeight, TagWidth};
+    if (row > LastInsideRow) return {LeftArrowLeft - row, TopRow, TagHeight, TagWidth};
+    return {TagLeft - row, TopRow, TagWidth, TagHeight};
+}
 
 // The plot is shown first: the marker may be painted before the layout has shown it.
 void PaintXyMarker(int row, TraceSource source) {
@@ -27,8 +41,7 @@ void PaintXyMarker(int row, TraceSource source) {
     const TagForm form = row < FirstInsideRow  ? TagForm::XyRight
                          : row > LastInsideRow ? TagForm::XyLeft
                                                : TagForm::XyUp;
-    Ovl_PaintTag(XyWaveWindow, form, {MirrorColumn - row, 0}, Ovl_TagStyleOf(source, Colour::Black),
-                 &FootprintOf(source));
+    Ovl_PaintTag(XyWaveWindow, form, {MirrorColumn - row, 0}, Ovl_TagStyleOf(source, Colour::Black));
 }
 
 }  // namespace
@@ -48,4 +61,14 @@ void Ovl_PaintXyRefMarker(int row, TraceSource source) {
     if (Disp_IsXyMode() && (source == TraceSource::Ref1 || source == TraceSource::Ref3)) PaintXyMarker(row, source);
 }
 
-void Ovl_EraseXyAxisMarker(TraceSource source) { FootprintOf(source).erase(); }
+// A source that is off keeps the block of its last place, so that its marker goes with the erase all the same.
+void Ovl_EraseXyAxisMarker(TraceSource source) { Ovl_RestoreBlock(BlockOf(source)); }
+
+void Ovl_SaveXyAxisMarker(TraceSource source) {
+    Ovl_CaptureGrid(BlockOf(source), XyWaveWindow, FootprintAt(Ovl_PositionRow(source)));
+}
+
+void Ovl_SaveXyAxisMarkers() {
+    if (ViewCode != View::Scope || !Disp_IsXyMode()) return;
+    for (const TraceSource source : XyAxisSources) Ovl_SaveXyAxisMarker(source);
+}

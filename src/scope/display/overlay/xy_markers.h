@@ -1,11 +1,20 @@
 // The markers on the top edge of the XY plot, which show the position of each pair's X source.
 #pragma once
 
+#include <array>
+
 #include "scope/acq/source.h"
 
-// For CH1, CH3, REF1 and REF3. One that is switched off draws nothing.
+// The X sources of the four pairs.
+inline constexpr std::array XyAxisSources{TraceSource::Ch1, TraceSource::Ch3, TraceSource::Ref1, TraceSource::Ref3};
+
+// For CH1, CH3, REF1 and REF3. One that is switched off draws nothing. The save keeps the grid under the place the
+// marker goes to now, the erase writes it back.
 void Ovl_DrawXyAxisMarker(TraceSource source);
 void Ovl_EraseXyAxisMarker(TraceSource source);
+void Ovl_SaveXyAxisMarker(TraceSource source);
+// The saves of all four, in the scope's XY view only.
+void Ovl_SaveXyAxisMarkers();
 
 // The painters of the channels' and of the references' markers, for a source on row `row` of the Y axis. Each paints
 // only in the XY view, and only for its own two sources.
