@@ -361,6 +361,23 @@ TEST(DataLog, TheAppKeyReturnsToTheLogUntilItIsLeft) {
     EXPECT_TRUE(scope.shows("10k pts"));
 }
 
+// The recall key opens the file utilities as their own key does: their Go Back closes the side menu and does not lead
+// back to the recall page.
+TEST(DataLog, TheRecallKeysFileBrowserLeadsNowhereBack) {
+    Instrument scope;
+    OpenDataLog(scope);
+    ASSERT_TRUE(scope.shows("total: "));
+    scope.press("bmenu2 bmenu6");  // the view's menu, its Save/Recall key
+    ASSERT_TRUE(scope.shows("Recall Data Log"));
+    scope.press("rmenu1");
+    ASSERT_TRUE(scope.shows("File Utilities"));
+    scope.press("rmenu5");
+    ASSERT_TRUE(scope.shows("2 of 2"));
+    scope.texts();
+    scope.press("rmenu4");  // Go Back
+    EXPECT_FALSE(scope.shows("Recall Data Log", 2s));
+}
+
 // With every menu closed the log keeps the screen; a menu of the scope takes it back.
 TEST(DataLog, ClosingTheMenusKeepsTheLogAndAnotherMenuEndsIt) {
     Instrument scope;

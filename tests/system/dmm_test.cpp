@@ -191,8 +191,8 @@ TEST_F(Multimeter, AutoRangesUpShowsOverloadInAFixedRangeAndGuardsTheFunction) {
         EXPECT_EQ(scope.scpi().errorOf("DMM:MODe OHM"), -222);
         EXPECT_EQ(scope.scpi().query("DMM:MODe?"), "DCV");
     }
-    // The knob on the function key refuses it with a message.
-    scope.press("option bmenu4 bmenu2");
+    // The knob on the function list refuses it with a message.
+    scope.press("option bmenu4 bmenu2 rmenu1");
     scope.texts();
     scope.turn("variable", 1);
     EXPECT_TRUE(scope.shows("Measure value out of range!"));

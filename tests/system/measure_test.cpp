@@ -174,6 +174,35 @@ TEST(Measure, GatingBetweenTheCursorsBringsTheTimeLinesOn) {
     EXPECT_EQ(scpi.query("CURSor:MODe?"), "HV");
 }
 
+// The statistics of one gating say nothing about another: the gating keys start them again. The screen holds twice
+// the pulses that lie between the cursors, so the largest count since the restart tells.
+TEST(Measure, TheGatingKeysAndTheRemoteResetRestartTheStatistics) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set(":CHANnel1:SCALe 0.5;:TIMebase:SCALe 5e-4;:CURSor:MODe H");  // the time lines measure from the start
+    scpi.set(":MEASUrement:MEAS1:SOUrce CH1;:MEASUrement:MEAS1:TYPe PPULSE;:MEASUrement:MEAS1:STATe ON");
+    // 9.9E+37 until the statistics have a value.
+    const auto most = [&] {
+        const double value = ValueOf(scpi.query(":MEASUrement:MEAS1:MAXimum?")).value_or(-1);
+        return value < 1e3 ? value : -1;
+    };
+    const auto latest = [&] { return ValueOf(scpi.query(":MEASUrement:MEAS1:VALue?")).value_or(-1); };
+    ASSERT_TRUE(Eventually([&] { return latest() >= 4; })) << latest();
+    scope.press("measurement bmenu6 rmenu1");  // statistics on
+    ASSERT_TRUE(Eventually([&] { return most() >= 4; })) << most();
+    const double full = most();
+    scope.press("bmenu3 rmenu3");
+    ASSERT_TRUE(Eventually([&] { return scpi.query(":MEASure:GATing?") == "CURSOR"; }));
+    EXPECT_TRUE(Eventually([&] { return most() > 0 && most() <= full / 2 + 1; })) << most() << " of " << full;
+
+    // The remote reset starts them again too: the smallest count is then that of the screen.
+    scpi.set(":MEASure:GATing SCREen");
+    ASSERT_TRUE(Eventually([&] { return latest() == full; })) << latest();
+    const auto least = [&] { return ValueOf(scpi.query(":MEASUrement:MEAS1:MINImum?")).value_or(-1); };
+    scpi.set(":MEASUrement:STATIstics RESET");
+    EXPECT_TRUE(Eventually([&] { return least() == full; })) << least() << " of " << full;
+}
+
 // In the zoom view the overview's time cursors, at 3/8 and 5/8 of the main window and outside the zoom box, gate the
 // main record: 25 us of a 100 kHz square, where the zoom window shows 10 us of it. The XY view gates by its overview's.
 TEST(Measure, InTheZoomViewTheOverviewCursorsOutsideTheZoomBoxGateTheMainRecord) {

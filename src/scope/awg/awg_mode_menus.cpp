@@ -479,6 +479,22 @@ MenuKey CyclesKey() {
 constexpr int BurstTriggerKnobKey = 4;            // of the burst trigger menu: the delay
 constexpr std::uint8_t ExternalBurstTrigger = 2;  // the burst trigger codes: 0 manual, 1 internal, 2 external
 
+// The key of the N Cycle page that had the knob when its trigger page opened; going back gives it the knob again.
+int BurstCyclesKnobKey = 0;
+
+MenuKey BurstTriggerKey() {
+    return {.label = N_("TRIG set"),
+            .press = [] { BurstCyclesKnobKey = Menu_KnobKey(); },
+            .opens = SideMenu::GeneratorBurstTrigger,
+            .knobKey = BurstTriggerKnobKey};
+}
+
+MenuKey BackToBurstCyclesKey() {
+    MenuKey back = GoBackKey(SideMenu::GeneratorBurstCycles);
+    back.press = [] { Menu_SetKnobKey(BurstCyclesKnobKey); };
+    return back;
+}
+
 std::vector<SideMenuDef> BurstMenus() {
     const auto key = [](SideMenu menu, int k) { return [menu, k] { Awg_BurstMenuKey(menu, k); }; };
     const auto burst = [] { return Awg_Output(OutputOfMenu()).burst; };
@@ -504,26 +520,25 @@ std::vector<SideMenuDef> BurstMenus() {
                    {}}}},
         {.id = SideMenu::GeneratorBurstCycles,
          .title = N_("N Cycle"),
-         .keys =
-             {{CyclesKey(),
-               {.label = N_("Infinite"),
-                .chosen = [burst] { return burst().infinite == 1; },
-                .press = key(SideMenu::GeneratorBurstCycles, ModeKey::InfiniteCycles)},
-               {.label = N_("Phase"),
-                .value = [burst] { return Format("%.1f°", double{burst().phase}); },
-                .knob =
-                    [](int count) {
-                        float& phase = Current().burst.phase;
-                        const float stepped =
-                            std::clamp((std::trunc(phase * 10) - static_cast<float>(Awg_CoarseKnobSteps(count))) / 10,
-                                       -360.0f, 360.0f);
-                        if (stepped == phase) return;
-                        phase = stepped;
-                        Awg_SendBurstPhase();
-                        Awg_RequestShownItemRedraw();
-                    }},
-               ParamKey(N_("Period"), P::BurstPeriod),
-               {.label = N_("TRIG set"), .opens = SideMenu::GeneratorBurstTrigger, .knobKey = BurstTriggerKnobKey}}}},
+         .keys = {{CyclesKey(),
+                   {.label = N_("Infinite"),
+                    .chosen = [burst] { return burst().infinite == 1; },
+                    .press = key(SideMenu::GeneratorBurstCycles, ModeKey::InfiniteCycles)},
+                   {.label = N_("Phase"),
+                    .value = [burst] { return Format("%.1f°", double{burst().phase}); },
+                    .knob =
+                        [](int count) {
+                            float& phase = Current().burst.phase;
+                            const float stepped = std::clamp(
+                                (std::trunc(phase * 10) - static_cast<float>(Awg_CoarseKnobSteps(count))) / 10, -360.0f,
+                                360.0f);
+                            if (stepped == phase) return;
+                            phase = stepped;
+                            Awg_SendBurstPhase();
+                            Awg_RequestShownItemRedraw();
+                        }},
+                   ParamKey(N_("Period"), P::BurstPeriod),
+                   BurstTriggerKey()}}},
         {.id = SideMenu::GeneratorBurstTrigger,
          .title = N_("TRIG set"),
          .keys = {{{.label = N_("INT"),
@@ -534,7 +549,7 @@ std::vector<SideMenuDef> BurstMenus() {
                     .chosen = [burst] { return burst().trigger == 0; },
                     .press = key(SideMenu::GeneratorBurstTrigger, ModeKey::ManualTrigger)},
                    ParamKey(N_("Delay"), P::BurstDelay),
-                   GoBackKey(SideMenu::GeneratorBurstCycles)}}},
+                   BackToBurstCyclesKey()}}},
         {.id = SideMenu::GeneratorBurstGate,
          .title = N_("Gate"),
          .keys = {{{.label = N_("Polarity"),

@@ -225,6 +225,7 @@ void ChooseRangeRow(int row) {
         Dmm_SelectThermocouple(static_cast<Thermocouple>(row));
     else
         Dmm_SelectRange(row);
+    Menu_RequestBottomItemRedraw(DmmKey::MinMax);
 }
 
 void RedrawSelections() {
@@ -242,22 +243,6 @@ void ChooseFunction(int row) {
     MenuKeyState[BottomMenu::Multimeter].knobKey =
         row == static_cast<int>(F::Temperature) ? DmmSideKey::ReferenceTemp : 0;
     RedrawSelections();
-}
-
-// The knob on a key with a list steps through it; the framework does so itself while the list is open.
-void StepFunction(int count) {
-    if (count == 0) return;
-    const int row =
-        std::clamp(static_cast<int>(DmmState.selectedFunction) + (count > 0 ? 1 : -1), 0, Dmm_FunctionListCount() - 1);
-    ChooseFunction(row);
-}
-
-void StepRange(int count) {
-    const int rows = static_cast<int>(RangeRows().size());
-    if (count == 0 || rows == 0) return;
-    ChooseRangeRow(std::clamp(RangeRow() + (count > 0 ? 1 : -1), 0, rows - 1));
-    Menu_RequestSideItemRedraw(DmmSideKey::Range);
-    Menu_RequestBottomItemRedraw(DmmKey::MinMax);
 }
 
 // The reference temperature moves by a tenth of a degree Celsius an event, however fast the knob turns; as with every
@@ -444,8 +429,7 @@ void Dmm_RegisterMenus() {
              .list = {.count = Dmm_FunctionListCount,
                       .index = [] { return static_cast<int>(DmmState.selectedFunction); },
                       .text = [](int row) { return std::string(FunctionNames.at(static_cast<std::size_t>(row))); },
-                      .choose = ChooseFunction},
-             .knob = StepFunction},
+                      .choose = ChooseFunction}},
             {.label = N_("Range"),
              .value =
                  [] {
@@ -460,8 +444,7 @@ void Dmm_RegisterMenus() {
              .list = {.count = [] { return static_cast<int>(RangeRows().size()); },
                       .index = RangeRow,
                       .text = [](int row) { return RangeRows().at(static_cast<std::size_t>(row)); },
-                      .choose = ChooseRangeRow},
-             .knob = StepRange},
+                      .choose = ChooseRangeRow}},
             {.label = N_("Unit"),
              .choices = "\u00b0C|\u00b0F",
              .choice = ChoiceOf(DmmState.fahrenheit),
@@ -481,8 +464,7 @@ void Dmm_RegisterMenus() {
                                      .press = [] { Dmm_KeyAction(DmmKey::Display); }},
                                     {.label = N_("Setup"),
                                      .greyed = [] { return KeyGreyed(DmmKey::Setup); },
-                                     .opens = SideMenu::MultimeterMode,
-                                     .knobKey = 1},
+                                     .opens = SideMenu::MultimeterMode},
                                     {.label = N_("MIN/MAX"),
                                      .choices = N_("OFF|ON"),
                                      .choice = [] { return DmmState.minMax ? 1 : 0; },

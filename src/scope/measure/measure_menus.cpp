@@ -182,6 +182,7 @@ void Menu_DrawSelectedMeasName(const MenuCanvas& row, const MeasListEntry& entry
 namespace {
 
 int RemoveRow = 0;
+constexpr int RemoveAllKeyNumber = 5;
 // The window whose list the remove menu opened last; Remove All of the four-window layout empties it.
 int RemoveWindow = 0;
 
@@ -251,6 +252,19 @@ MenuKey RemoveListKey(int window) {
                 }};
 }
 
+// Empties the list of the window in force, then offers what is left to remove: the list of the first key, where it
+// still has entries (the first window's in the two-window layout).
+void RemoveAllKey() {
+    RemoveAllOf(RemoveAllWindow());
+    RemoveRow = 0;
+    Menu_RequestSideItemRedraw(RemoveAllKeyNumber);
+    if (EditedCount(0) > 0) {
+        Menu_RequestListReopen(1);
+    } else {
+        Menu_RequestListClose();
+    }
+}
+
 SideMenuDef RemoveMenu() {
     return {.id = SideMenu::MeasureRemove,
             .title = N_("Remove"),
@@ -261,7 +275,7 @@ SideMenuDef RemoveMenu() {
                 RemoveListKey(3),
                 {.label = N_("Remove All"),
                  .greyed = [] { return EditedCount(RemoveAllWindow()) == 0; },
-                 .press = [] { RemoveAllOf(RemoveAllWindow()); }},
+                 .press = RemoveAllKey},
             }}};
 }
 
@@ -287,20 +301,31 @@ void SwitchCursorsOnForGating() {
     }
 }
 
+// Statistics gathered over one span of the record say nothing about another, so they start again once the new
+// gating is measured.
+void Menu_MeasGatingKey(MeasGatingMode gating) {
+    if (MeasOptions.gating == gating) return;
+    if (gating == MeasGatingMode::Cursor) SwitchCursorsOnForGating();
+    MeasOptions.gating = gating;
+    Refresh();
+    if (!MeasOptions.statisticsOn) return;
+    Meas_RequestStatisticsReset();
+    Acq_RepublishAndWait();
+}
+
+MenuKey GatingKey(const char* label, MeasGatingMode gating) {
+    return {.label = label, .chosen = WhenEquals(MeasOptions.gating, gating), .press = [gating] {
+                Menu_MeasGatingKey(gating);
+            }};
+}
+
 SideMenuDef GatingMenu() {
-    MenuKey cursors = ChoiceKey(N_("Between\nCursors"), MeasOptions.gating, MeasGatingMode::Cursor);
-    cursors.press = [] {
-        if (MeasOptions.gating == MeasGatingMode::Cursor) return;
-        SwitchCursorsOnForGating();
-        MeasOptions.gating = MeasGatingMode::Cursor;
-        Refresh();
-    };
     return {.id = SideMenu::MeasureGating,
             .title = N_("Gating"),
             .keys = {{
-                ChoiceKey(N_("Off\n(Full Record)"), MeasOptions.gating, MeasGatingMode::Off),
-                ChoiceKey(N_("Screen"), MeasOptions.gating, MeasGatingMode::Screen),
-                cursors,
+                GatingKey(N_("Off\n(Full Record)"), MeasGatingMode::Off),
+                GatingKey(N_("Screen"), MeasGatingMode::Screen),
+                GatingKey(N_("Between\nCursors"), MeasGatingMode::Cursor),
             }}};
 }
 

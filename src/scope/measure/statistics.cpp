@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "scope/acq/requests.h"
 #include "scope/measure/measure.h"
 
 namespace {
@@ -53,6 +54,11 @@ void Meas_UpdateEntryStatistics(MeasListEntry& entry, MeasValue value, const Mea
     entry.deviation = std::sqrt(entry.variance);
 }
 
-void Meas_RequestStatisticsReset() { StatisticsResetRequest = true; }
+// The acquisition takes the request in the step of its settings pass that serves the statistics, so that step is
+// asked for too: without it the request would wait for a restart of the instrument.
+void Meas_RequestStatisticsReset() {
+    StatisticsResetRequest = true;
+    AcqRequest.raise(AcqJob::MeasStatistics);
+}
 
 bool Meas_TakeStatisticsReset() { return StatisticsResetRequest.exchange(false); }

@@ -88,7 +88,8 @@ void Menu_SetSelectedBottomKey(int key);
 // ---- Pull-up lists, for handlers that need more than MenuList gives them ----
 
 void Menu_ToggleSideList(int key);
-int Menu_GetListCount(int key);  // of the current side menu
+void Menu_RequestListReopen(int key);  // closes any other; opens this one also when it was the one open
+int Menu_GetListCount(int key);        // of the current side menu
 int Menu_GetListIndex(int key);
 bool Menu_IsListShown();
 

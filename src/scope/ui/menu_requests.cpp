@@ -96,6 +96,12 @@ void Menu_ToggleSideList(int key) {
     Menu_RequestListOpen(key);
 }
 
+void Menu_RequestListReopen(int key) {
+    Menu_RequestListClose();
+    MenuRequestState.closedListKey = 0;
+    Menu_RequestListOpen(key);
+}
+
 void Menu_RequestBottomItemRedraw(int key) {
     Menu_InvalidateBottomKey(key);
     MenuRequests.raise(MenuRequest::RedrawBottomKeys);

@@ -606,6 +606,27 @@ TEST_F(ModeMenus, TheNCycleKeyMakesTheBurstATriggeredOne) {
     MenuState.side = MenuState.pendingSide = SideMenu::None;
 }
 
+// The trigger page of the burst takes the knob for its delay; going back hands it to the key of the N Cycle page that
+// had it before.
+TEST_F(ModeMenus, BackFromTheBurstTriggerPageTheKnobReturnsToTheKeyThatHadIt) {
+    Menu_RegisterAll();
+    Menu_ResetAllMenuStates();
+    constexpr int TriggerSetKey = 5, BackKey = 5, CyclesKey = 1, PhaseKey = 3, DelayKey = 4;
+    for (const int before : {CyclesKey, PhaseKey}) {
+        MenuState.side = SideMenu::GeneratorBurstCycles;
+        Menu_SetKnobKey(before);
+        Menu_SideKeyAction(SideMenu::GeneratorBurstCycles, TriggerSetKey);
+        EXPECT_EQ(MenuState.pendingSide, SideMenu::GeneratorBurstTrigger);
+        EXPECT_EQ(Menu_KnobKey(), DelayKey);
+        MenuState.side = SideMenu::GeneratorBurstTrigger;
+        Menu_SideKeyAction(SideMenu::GeneratorBurstTrigger, BackKey);
+        EXPECT_EQ(MenuState.pendingSide, SideMenu::GeneratorBurstCycles);
+        EXPECT_EQ(Menu_KnobKey(), before);
+    }
+    MenuState.side = MenuState.pendingSide = SideMenu::None;
+    Menu_ResetAllMenuStates();
+}
+
 // The built-in generator keeps its modulation to one page; the frequency presets stop where the waveform does.
 TEST_F(ModeMenus, TheBuiltInGeneratorHasOneModulationPageAndSlowShapesFewerPresets) {
     Menu_RegisterAll();

@@ -5,6 +5,7 @@
 #include "scope/dmm/dmm_state.h"
 #include "scope/hw/presence.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
 #include "sim/board.h"
 
@@ -61,6 +62,46 @@ TEST(DmmKnob, ChoosingTemperatureHandsTheKnobToTheReferenceAndOtherFunctionsDeta
     DmmState.selectedFunction = DmmFunction::AcV;
     DmmState.tempAvailable = false;
     knobKey = 0;
+    HwPresence.multimeter = false;
+}
+
+// The function and range keys are list keys: the knob moves them while their list is open, and does nothing with no
+// list open, unless the temperature function gives it to the reference temperature.
+TEST(DmmKnob, TheFunctionAndRangeMoveOnlyWhileTheirListIsOpen) {
+    static sim::Board board{4};
+    platform::InstallBoard(board);
+    HwPresence.multimeter = true;
+    DmmState.tempAvailable = true;
+    Menu_RegisterAll();
+    Menu_ResetAllMenuStates();
+    MenuState.bottom = MenuState.pendingBottom = BottomMenu::Multimeter;
+    MenuState.side = MenuState.pendingSide = SideMenu::MultimeterMode;
+    DmmState.selectedFunction = DmmFunction::DcV;
+    DmmState.referenceTemp = 25;
+
+    for (const int key : {DmmSideKey::Function, DmmSideKey::Range}) {
+        Menu_SetKnobKey(key);
+        const int range = DmmState.selectedRange;
+        Menu_DispatchKnob(-1);
+        EXPECT_EQ(DmmState.selectedFunction, DmmFunction::DcV) << key;
+        EXPECT_EQ(DmmState.selectedRange, range) << key;
+    }
+
+    MenuKeyState[BottomMenu::Multimeter].listKey = DmmSideKey::Function;
+    Menu_DispatchKnob(-1);
+    EXPECT_NE(DmmState.selectedFunction, DmmFunction::DcV);
+
+    MenuKeyState[BottomMenu::Multimeter].listKey = 0;
+    Menu_KeyOf(SideMenu::MultimeterMode, DmmSideKey::Function).list.choose(static_cast<int>(DmmFunction::Temperature));
+    Menu_DispatchKnob(-1);
+    EXPECT_EQ(DmmState.selectedFunction, DmmFunction::Temperature);
+    EXPECT_FLOAT_EQ(DmmState.referenceTemp, 25.1f);
+
+    Menu_ResetAllMenuStates();
+    MenuState = {};
+    DmmState.selectedFunction = DmmFunction::AcV;
+    DmmState.referenceTemp = 0;
+    DmmState.tempAvailable = false;
     HwPresence.multimeter = false;
 }
 

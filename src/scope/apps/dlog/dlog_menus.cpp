@@ -701,7 +701,8 @@ void Recall_DataLogRecord(const std::string& name) {
     if (read) ShowCurrentView();
 }
 
-void RecallRecordFile() { Fm_OpenBrowser({.filter = FileKind::Acp, .pick = Recall_DataLogRecord}); }
+// The application's records, picked as from the file utilities: the browser's Go Back key leads nowhere back.
+void RecallRecordFile() { Fm_OpenBrowser({.filter = FileKind::Acp, .pick = Recall_DataLogRecord, .returns = false}); }
 
 void ExportRecordCsv() { Save_Execute(SaveItem::DataLogCsv); }
 

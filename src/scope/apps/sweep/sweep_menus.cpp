@@ -66,9 +66,10 @@ void LeaveApplication() {
     Menu_Open(BottomMenu::Applications);
 }
 
-// The record files of the current folder in the file browser; the one picked replaces the result.
+// The record files of the current folder in the file browser; the one picked replaces the result. As from the file
+// utilities, the browser's Go Back key leads nowhere back.
 void RecallRecord(FileKind kind, bool (*recall)(const std::string& name)) {
-    Fm_OpenBrowser({.filter = kind, .pick = [recall](const std::string& name) { recall(name); }});
+    Fm_OpenBrowser({.filter = kind, .pick = [recall](const std::string& name) { recall(name); }, .returns = false});
 }
 
 }  // namespace

@@ -211,6 +211,12 @@ void ChooseFilter(int row) {
 
 void Leave() { Menu_GoToSideMenu(Browser ? Browser->origin : SideMenu::None); }
 
+// The Go Back key: to the side menu that opened the browser, unless its opener asked for no way back.
+void GoBack() {
+    if (Browser && !Browser->request.returns) return Menu_GoToSideMenu(SideMenu::None);
+    Leave();
+}
+
 bool HasEnding(std::string_view name, std::string_view ending) {
     return name.size() > ending.size() && EqualsIgnoringCase(name.substr(name.size() - ending.size()), ending);
 }
@@ -452,7 +458,7 @@ void Fm_RegisterBrowserMenu() {
                          .greyed = [] { return Selected() == nullptr || Fm_InProtectedFolder(); },
                          .press = RenameEntry};
     const MenuKey network{.label = N_("Network Drive"), .press = [] { Menu_GoToSideMenu(SideMenu::MountDrive); }};
-    const MenuKey back{.label = N_("Go Back"), .press = Leave};
+    const MenuKey back{.label = N_("Go Back"), .press = GoBack};
     MenuKey more{
         .label = [] { return OnFirstPage() ? std::string(N_("More\n1 of 2")) : std::string(N_("More\n2 of 2")); },
         .press = TogglePage};

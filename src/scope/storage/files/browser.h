@@ -11,9 +11,12 @@ struct BrowserRequest {
     std::optional<FileKind> filter{};  // folders are always listed
     // Select on a file of that kind; without it setups and waveforms are recalled and pictures shown.
     std::function<void(const std::string& name)> pick{};
+    // Whether its Go Back key leads back to the side menu that opened it, or closes the side menu; a pick goes back
+    // there in either case.
+    bool returns = true;
 };
 
-// In place of the current side menu, to which its last key returns.
+// In place of the current side menu, to which a pick returns.
 void Fm_OpenBrowser(BrowserRequest request = {});
 
 // For a bottom key that opens the browser's side menu itself: every file, and nowhere to return to.
