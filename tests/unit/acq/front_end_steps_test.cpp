@@ -53,7 +53,7 @@ protected:
     ~FrontEndSteps() override {
         Setup_UnpackDefaults();
         AcqLayoutCode = AcqLayout::Normal;
-        AcqIndependentMask = 0;
+        AcqIndependentMask = AcqRunning;
     }
 
     sim::Board board{MaxChannels};
@@ -101,7 +101,7 @@ TEST_F(FrontEndSteps, ANewScaleStartsTheAveragesAgainOutsideTheXyFigure) {
     for (const auto& c : cases) {
         DisplayModeState = c.mode;
         AcqLayoutCode = c.layout;
-        AcqIndependentMask = c.stoppedWindows;
+        AcqIndependentMask = c.layout == AcqLayout::Alternate ? AllChannelsMask & ~c.stoppedWindows : AcqRunning;
         AcqAverageStarted = AllChannelsMask;
         Acq_ApplyFrontEnd(ForChannel(FrontEndChange::Gain, 0));
         EXPECT_EQ(~AcqAverageStarted & AllChannelsMask, c.restarted) << static_cast<int>(c.mode);
