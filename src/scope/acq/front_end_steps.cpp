@@ -70,7 +70,11 @@ void ApplyProbe(int channel) {
         record->unitIndex = static_cast<int>(AcqChannelState[channel].probeType);
     }
     AcqChannelRescale |= ChannelBit(channel);
-    if (MathSettings.shown && Hor_IsStopped()) Math_PostUpdate(MathUpdate::FftRestart);
+    // So does the math made of it, also of a stopped record, which no new one replaces.
+    if (MathSettings.shown) {
+        Math_PostUpdate(MathUpdate::FftRestart);
+        Math_PostUpdate(MathUpdate::DisplayCopy);
+    }
 }
 
 void ApplyInversion() {
@@ -173,7 +177,9 @@ void Acq_ApplyDisplayRequests(Flags<DisplayChange> changes) {
     if (changes.test(DisplayChange::WaveStyle)) {
         AcqChannelAcqSettings[0].waveStyle = Acquire.waveStyle;
         DispCtrlRegs.write(display::WaveStyle, Acquire.waveStyle == WaveStyle::Vectors);
-        if (Hor_IsStopped()) AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
+        // The display controller draws a picture in the style in force then: a stopped record, and one that stands
+        // while the acquisition waits for its trigger, are drawn again in the new one.
+        AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
     }
     if (changes.test(DisplayChange::Persistence)) ApplyPersistence(Acquire.persistence);
     if (changes.test(DisplayChange::Intensity)) Hw_SetWaveIntensity(DisplaySettings.waveIntensity);
