@@ -14,7 +14,6 @@ using std::int64_t;
 
 constexpr int HalfWindow = WindowPoints / 2;
 constexpr int FractionUnit = 4096;
-constexpr float MaxFirstExpansion = 500;
 
 // First to last, both included.
 struct Range {

@@ -141,13 +141,16 @@ void RereadWindow(int channel, Window window, const SegmentRecord& stored, bool 
     if (!isHeld) ReadSamples(channel, window, placement);
 }
 
-// Fits a window's samples, as they were read, to the settings in force.
+// Fits a window's samples, as they were read, to the settings in force. A record spread wider than the interpolator
+// can take is only placed.
 void Replan(int channel, Window window, const SegmentRecord& stored) {
     DisplayRecord& record = window.record(channel);
     Acq_PlanRecordExpansion(window.plan(channel), record);
     Acq_PlanDisplayWindow(window.plan(channel), record, HeldSamples(record, stored));
+    const bool sparse = record.wholeRatio == 0;
+    if (sparse && record.expansion > MaxFirstExpansion) return;
     Acq_RescaleRecordPoints(channel, record, window.work(channel));
-    if (record.wholeRatio == 0) Acq_InterpolateSparseRecord(channel, window);
+    if (sparse) Acq_InterpolateSparseRecord(channel, window);
 }
 
 WindowTraces RedrawnTraces(unsigned channels, Window window) {
