@@ -136,11 +136,13 @@ void Acq_ApplyFrontEnd(Flags<FrontEndChange> changes) {
     for (int channel : ChannelsIn(touched)) WriteGroundLevel(channel);
     if (const unsigned switched = Changed(changes, FrontEndChange::OnOff)) ApplyOnOff(switched);
 
-    // The channels share the window, and so are drawn again together. The average starts again from the new scale,
-    // except in the XY figure; a stopped window keeps its record.
+    // The channels share the window, and so are drawn again together, and published again. The average starts again
+    // from the new scale, except in the XY figure; a stopped window keeps its record.
     AcqChannelRedisplay |= RedisplayFor(Redisplay::Main, gains | offsets);
+    AcqChannelRescale |= gains | offsets;
     if (AcqChannelRedisplay & RedisplayFor(Redisplay::Main)) {
         AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
+        AcqChannelRescale |= AllChannelsMask;
         const unsigned stoppedWindows = IsAlternating() ? Acq_StoppedChannels() : 0;
         if (Acquire.mode == AcquireMode::Average && DisplayModeState != DisplayMode::Xy)
             Acq_RestartRecords(AllChannelsMask & ~stoppedWindows);
