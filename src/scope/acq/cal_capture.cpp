@@ -139,10 +139,10 @@ void Report(bool measured) {
     AcqCalMeasureSem.post();
 }
 
-bool Acq_CalFetchStage() {
+FetchResult Acq_CalFetchStage() {
     const CalMeasureRequest& request = AcqCalMeasureState;
     AcqFetchSelect = 0;
-    if (request.kind == CalCapture::None) return false;
+    if (request.kind == CalCapture::None) return NothingFetched;
     const int partner = request.channel ^ 1;
     {
         const AcqMemoryHold hold;
@@ -155,7 +155,8 @@ bool Acq_CalFetchStage() {
     if (request.kind == CalCapture::Peak) Acq_CalMeasurePeak(request.channel);
     Acq_RestartCapture();
     Report(true);
-    return request.show;
+    // Shown or not, the capture is the calibration's one channel.
+    return request.show ? 1 : NothingFetched;
 }
 
 // An interleaved capture shows the record of its two converter cores side by side: the first half from the lower

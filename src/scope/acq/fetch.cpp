@@ -11,6 +11,7 @@
 #include "scope/acq/sample_ops.h"
 #include "scope/acq/sample_record.h"
 #include "scope/acq/saved_copies.h"
+#include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
 #include "scope/core/leds.h"
 #include "scope/display/record_bar.h"
@@ -48,14 +49,14 @@ SegmentRecord NewestSegmentOf(const StreamObject& stream) {
 
 // The trigger source goes first: its stage finds the trigger point, which then holds for all. Whether the source
 // allows a search at all the re-arm step has decided.
-bool RunStage(bool (*stage)(int), unsigned channels, TriggerSource trigger) {
+FetchResult RunStage(bool (*stage)(int), unsigned channels, TriggerSource trigger) {
     const unsigned source = IsChannel(trigger) ? channels & ChannelBit(ChannelOf(trigger)) : 0;
     AcqTriggerRefinement = {.wanted = source != 0, .skip = AcqTriggerRefinement.skip};
-    bool shown = false;
+    FetchResult results = NothingFetched;
     for (unsigned group : {source, channels & ~source}) {
-        for (int channel : ChannelsIn(group)) shown |= stage(channel);
+        for (int channel : ChannelsIn(group)) results += stage(channel) ? 1 : 0;
     }
-    return shown;
+    return results;
 }
 
 void ReadZoomWindow(const SegmentRecord& main, unsigned channels) {
@@ -96,15 +97,15 @@ SegmentRecord Acq_LatchNewestSegment() {
     return record;
 }
 
-bool Acq_ProcessSegment(const SegmentRecord& record, bool withZoom) {
+FetchResult Acq_ProcessSegment(const SegmentRecord& record, bool withZoom) {
     const unsigned channels = Acq_ShownChannels();
     ReadMainWindow(record, channels);
     if (withZoom) ReadZoomWindow(record, channels);
     const bool digital = La_FetchRecord();
 
-    bool shown = RunStage(AcqStageCallbacks.channel, channels, AcqTriggerSource);
-    if (withZoom) shown |= RunStage(AcqStageCallbacks.zoomChannel, channels, AcqTriggerSource);
-    return shown || digital;
+    FetchResult results = RunStage(AcqStageCallbacks.channel, channels, AcqTriggerSource);
+    if (withZoom) results += RunStage(AcqStageCallbacks.zoomChannel, channels, AcqTriggerSource);
+    return results + (digital ? 1 : 0);
 }
 
 void Acq_ContinueCapture() {
@@ -119,7 +120,7 @@ void Acq_EndSingleShot() {
 
     AcqRunUpdateBusy = true;
     RunState = RunMode::Stopped;
-    StopMarkFlags.raise(AllStopMarks);
+    AcqStopBadgeRequest.raise(AllStopMarks);
     Hor_SetRunStopLeds(RunMode::Stopped);
     Key_SetLed(false, Led::Single);
     Seg_SetRunState(true);
@@ -154,26 +155,31 @@ std::int64_t Acq_ZoomReadoutOffset() {
 namespace {
 
 // The newest triggered record, for the main window and, when asked, for the zoom window from the same capture.
-bool FetchTriggered(bool withZoom) {
-    bool shown = false;
+FetchResult FetchTriggered(bool withZoom) {
+    FetchResult results = NothingFetched;
     {
         const AcqMemoryHold hold;
-        shown = Acq_ProcessSegment(Acq_LatchNewestSegment(), withZoom);
+        results = Acq_ProcessSegment(Acq_LatchNewestSegment(), withZoom);
     }
     if (Acq_SingleShotArmed()) {
         Acq_EndSingleShot();
     } else {
         Acq_ContinueCapture();
     }
-    return shown;
+    return results;
+}
+
+// Segmented memory takes its records a segment at a time: a set number of them, or for as long as it runs.
+FetchResult FetchSegment() {
+    return AcqSegState.flags.test(SegmentFlag::Single) ? Acq_FetchSegmentReadout() : Acq_FetchSegmentCapture();
 }
 
 }  // namespace
 
-bool Acq_FetchNormal() { return FetchTriggered(false); }
-bool Acq_FetchZoom() { return FetchTriggered(true); }
+FetchResult Acq_FetchNormal() { return AcqSegState.viewFlag ? FetchSegment() : FetchTriggered(false); }
+FetchResult Acq_FetchZoom() { return AcqSegState.viewFlag ? FetchSegment() : FetchTriggered(true); }
 
-bool Acq_FetchSegmented() {
+FetchResult Acq_FetchSegmented() {
     const int channel = AcqChannelCursor;
     {
         const AcqMemoryHold hold;
@@ -183,7 +189,7 @@ bool Acq_FetchSegmented() {
         Acq_PushSegmentRecord(stream.slots[channel], record);
         ReadMainWindow(record, ChannelBit(channel));
     }
-    RunStage(AcqStageCallbacks.channel, ChannelBit(channel), TriggerSourceOf(channel));
-    // The finishing stage, which still needs to know whose turn it was, passes the turn on.
-    return true;
+    const FetchResult result = RunStage(AcqStageCallbacks.channel, ChannelBit(channel), TriggerSourceOf(channel));
+    // The finishing stage, which still needs to know whose turn it was, passes the turn on: it runs whatever came.
+    return std::max(result, FetchResult{1});
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "scope/acq/engine_state.h"
+#include "scope/acq/stages.h"
 #include "scope/hw/streams.h"
 
 // The stream of the record length in force, set up for records of this kind.
@@ -12,9 +13,9 @@ StreamObject& Acq_CurrentStream(StreamKind kind);
 // Notes in the stream which segment the board has finished last, and returns its record.
 SegmentRecord Acq_LatchNewestSegment();
 
-// Reads a segment for the main window, and for the zoom window when asked, and runs their channel stages. False when
-// none had anything to show.
-bool Acq_ProcessSegment(const SegmentRecord& record, bool withZoom = IsZoomed());
+// Reads a segment for the main window, and for the zoom window when asked, and runs their channel stages. Returns how
+// many of those stages, and the digital record, brought something new.
+FetchResult Acq_ProcessSegment(const SegmentRecord& record, bool withZoom = IsZoomed());
 
 // Starts the next capture, unless the board does that by itself.
 void Acq_ContinueCapture();

@@ -39,7 +39,7 @@ void PassTurnOn() {
     if (Acq_SingleShotArmed(channel)) {
         AcqIndependentMask &= ~ChannelBit(channel);
         WindowRunBits |= static_cast<std::uint8_t>(ChannelBit(channel));
-        StopMarkFlags.raise(StopMarkOf(channel));
+        AcqStopBadgeRequest.raise(StopMarkOf(channel));
     }
     // A script's single acquisition stays with the channel that it has asked for.
     Acq_StartChannelTurn(AcqHoldFlags.test(HoldFlag::SinglePending) ? channel : channel + 1);

@@ -98,16 +98,19 @@ void Acq_PublishSequenceRecords() {
         return;
     }
     if (!AcqHoldFlags.test(HoldFlag::SinglePending)) return;
+    // Once its time is up the acquisition ends empty, even with a record that came in this turn; a record that was
+    // complete before only waits for the measurements.
+    const bool timedOut = Timer_Expired(AcqScriptSingleTimer) && !AcqHoldFlags.test(HoldFlag::NoTimeout);
+    if (Single.recordsLeft > 0 && (Lua_IsAbortRequested() || timedOut)) {
+        EndSingle(false);
+        return;
+    }
 
     if (std::exchange(AcqNewDisplayData, 0) && Single.recordsLeft > 0) --Single.recordsLeft;
-    if (Single.recordsLeft == 0) {
-        // The record stays as it is until it can be published.
-        AcqArmEnable = false;
-        if (!measurementsIdle) return;
-        Acq_ProcessChannelRecords();
-        EndSingle(true);
-    } else if (Lua_IsAbortRequested() ||
-               (Timer_Expired(AcqScriptSingleTimer) && !AcqHoldFlags.test(HoldFlag::NoTimeout))) {
-        EndSingle(false);
-    }
+    if (Single.recordsLeft > 0) return;
+    // The record stays as it is until it can be published.
+    AcqArmEnable = false;
+    if (!measurementsIdle) return;
+    Acq_ProcessChannelRecords();
+    EndSingle(true);
 }

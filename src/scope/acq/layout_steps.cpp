@@ -233,7 +233,7 @@ void Acq_RedisplayStoppedRecord() {
     const bool keepsRecord = IsAcquiring() && (Hor_IsStopped() || AcqPauseFlag);
     if (AcqStageCallbacks.fetch == Acq_FetchRoll) {
         // The samples since the last fetch have replaced the oldest ones in memory, so the trace must take them in.
-        if (keepsRecord && AcqFetchSelect && Acq_FetchRoll()) {
+        if (keepsRecord && AcqFetchSelect && Acq_FetchFinishes(Acq_FetchRoll())) {
             Acq_FinishRollDisplay();
             La_AcqStep();
         }

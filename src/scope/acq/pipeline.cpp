@@ -154,10 +154,6 @@ void Acq_SelectPipeline() {
     } else {
         SelectSingleWindowStages(stages);
     }
-    if (AcqSegState.viewFlag && (stages.fetch == Acq_FetchNormal || stages.fetch == Acq_FetchZoom)) {
-        const bool counted = AcqSegState.flags.test(SegmentFlag::Single);
-        stages.fetch = counted ? Acq_FetchSegmentReadout : Acq_FetchSegmentCapture;
-    }
     if (IsAnalysisView() && AnyFilterOn() && stages.channel != Acq_ChannelStageFiltered) Acq_SwitchFiltersOff();
 
     AcqStageCallbacks = stages;

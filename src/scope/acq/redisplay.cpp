@@ -189,7 +189,9 @@ std::optional<SegmentRecord> Acq_StoredSegment(const DisplayRecord& record) {
 AcquiredScaling::AcquiredScaling(unsigned channels) {
     for (int channel : ChannelsIn(channels & Acq_ChannelsWithData())) {
         const DisplayRecord& record = AcqDisplayRecords[channel];
-        Hw_SetChannelDisplayGain(channel, record.scaleIndex, record.finePercent);
+        if (Hw_NeedsRecordedGain(channel)) {
+            Hw_SetChannelDisplayGain(channel, record.scaleIndex, record.finePercent);
+        }
         if (IsInvertedSinceAcquisition(channel)) Hw_SetChannelDisplayOffset(channel, record.position);
     }
 }

@@ -48,30 +48,38 @@ void Acq_ResetRollBuffers() {
     for (int channel : ChannelsIn(Acq_ShownChannels())) std::ranges::fill(Acq_SamplesOf(AcqDisplayRecords[channel]), 0);
 }
 
-bool Acq_FetchRoll() {
+RollTake Acq_RollSamplesToTake(int waiting, int room, bool dataSeen) {
+    if (waiting <= 0) return {.result = dataSeen ? NoNewRollSamples : NothingFetched};
+    // Those left stay in memory, where the next fetch finds them with its own.
+    if (waiting < MinNewSamples) return {.result = RollSamplesPending};
+    return {.samples = std::min({waiting, room, MaxNewSamples})};
+}
+
+FetchResult Acq_FetchRoll() {
     StreamObject& stream = Acq_CurrentStream(StreamKind::Roll);
     const int step = AcqCtrlImages.appliedDecimation.factor;
     const int waiting = Hw_WrapAddress(stream, Fpga_ReadMemoryPointer() - Progress.nextAddress) / step;
-    if (waiting < MinNewSamples) return false;
-
     // A single shot is the first screenful.
     const int room = Acq_SingleShotArmed() ? ReadoutLength() - Progress.validCount : ReadoutLength();
-    Progress.newCount = std::min({waiting, room, MaxNewSamples});
+    const RollTake take = Acq_RollSamplesToTake(waiting, room, Progress.validCount > 0);
+    if (waiting < MinNewSamples) return take.result;
+
+    Progress.newCount = take.samples;
     Progress.nextAddress = Hw_WrapAddress(stream, Progress.nextAddress + Progress.newCount * step);
     Progress.validCount = std::min(Progress.validCount + Progress.newCount, ReadoutLength());
     Hw_SetupSegmentReadout(stream.column, NewestSamples(stream, Progress.newCount), Acq_ShownChannels(), AcqMainStream);
-    La_FetchRecord();
+    FetchResult results = La_FetchRecord() ? 1 : 0;
 
     const SegmentRecord held = NewestSamples(stream, Progress.validCount);
     Hw_SetStreamSegmentRange(stream.column, 0, 1, &held);
     for (int channel : ChannelsIn(Acq_ShownChannels())) {
-        AcqStageCallbacks.channel(channel);
+        results += AcqStageCallbacks.channel(channel) ? 1 : 0;
         AcqDisplayRecords[channel].readout = held;
     }
     Progress.ringPlace = (Progress.ringPlace + Progress.newCount) % ReadoutLength();
 
     if (Acq_SingleShotArmed() && Progress.validCount == ReadoutLength()) Acq_EndSingleShot();
-    return true;
+    return results;
 }
 
 bool Acq_RollChannelStage(int channel) {

@@ -43,18 +43,18 @@ void DescribeSegmentRecord(int channel) {
 
 }  // namespace
 
-bool Acq_FetchSegmentCapture() {
-    bool shown = false;
+// Every segment is shown as it comes, so each fetch has one to finish.
+FetchResult Acq_FetchSegmentCapture() {
     {
         const AcqMemoryHold hold;
-        shown = Acq_ProcessSegment(Acq_LatchNewestSegment());
+        Acq_ProcessSegment(Acq_LatchNewestSegment());
     }
     Acq_UpdateSegmentCountSetting();
     Acq_ContinueCapture();
-    return shown;
+    return SegmentShown;
 }
 
-bool Acq_FetchSegmentReadout() {
+FetchResult Acq_FetchSegmentReadout() {
     const AcqMemoryHold hold;
     const SegmentRecord newest = Acq_LatchNewestSegment();
     Acq_UpdateSegmentCountSetting();
@@ -62,7 +62,7 @@ bool Acq_FetchSegmentReadout() {
     if (stream.count < std::min<int>(AcqSegState.segmentCount, stream.capacity())) {
         // The display records must describe the capture in case it is stopped half way.
         if (AcqHeaderRefreshPending & Acq_ShownChannels()) Acq_ProcessSegment(newest);
-        return false;
+        return SegmentCaptureGoesOn;
     }
     AcqSegState.currentSegment = std::min<int>(AcqSegState.currentSegment, HeldSegments(AcqSegState) - 1);
     const SegmentRecord* current = Hw_LoadSegmentInfo(stream.column, SegmentedState_CurrentSlot(AcqSegState, stream));
@@ -71,7 +71,7 @@ bool Acq_FetchSegmentReadout() {
     Acq_CloseSegmentCapture();
     // It is shown as any stored segment is.
     AcqChannelRedisplay |= RedisplayFor(Redisplay::Main) | (IsZoomed() ? RedisplayFor(Redisplay::Zoom) : 0);
-    return false;
+    return SegmentShown;
 }
 
 void Acq_CloseSegmentCapture() {

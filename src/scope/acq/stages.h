@@ -7,14 +7,40 @@
 inline void Acq_NoStage() {}
 
 // ---- Fetch stages: read a finished record, run the channel stages on it and start the next capture.
-// They return whether there is something new to show.
 
-bool Acq_FetchNormal();
-bool Acq_FetchZoom();       // the main and the zoom window from one capture
-bool Acq_FetchSegmented();  // the channel-turn layout: one channel's record per capture, in turn
-bool Acq_FetchRoll();
-bool Acq_FetchSegmentCapture();  // segmented memory, running until it is stopped
-bool Acq_FetchSegmentReadout();  // segmented memory, taking a set number of segments
+// What a fetch stage hands the acquisition thread: how many channel stages (and the digital record) brought something
+// new, or one of the codes below.
+using FetchResult = int;
+inline constexpr FetchResult NothingFetched = 0;
+inline constexpr FetchResult SegmentShown = 1;  // a segment fetch has put its segment into the display records
+inline constexpr FetchResult SegmentCaptureGoesOn = 260;  // one more segment is stored; nothing new to show
+inline constexpr FetchResult NoNewRollSamples = 261;      // the roll record stays as it was
+inline constexpr FetchResult RollSamplesPending = 262;    // too few new samples: they wait for the next fetch
+
+// Whether the finishing stage runs after the fetch.
+constexpr bool Acq_FetchFinishes(FetchResult result) {
+    return result != NothingFetched && result != NoNewRollSamples && result != RollSamplesPending;
+}
+// Whether the display records hold a record that the others who follow the acquisition have not seen yet.
+constexpr bool Acq_FetchBringsRecord(FetchResult result) {
+    return Acq_FetchFinishes(result) && result != SegmentCaptureGoesOn;
+}
+
+FetchResult Acq_FetchNormal();
+FetchResult Acq_FetchZoom();       // the main and the zoom window from one capture
+FetchResult Acq_FetchSegmented();  // the channel-turn layout: one channel's record per capture, in turn
+FetchResult Acq_FetchRoll();
+// With segmented memory on, the normal and the zoom fetch hand over to one of these.
+FetchResult Acq_FetchSegmentCapture();  // running until it is stopped
+FetchResult Acq_FetchSegmentReadout();  // taking a set number of segments
+
+// How many of the samples that the board has written since the last roll fetch the next one takes: all that are
+// waiting, up to `room` and to what one fetch may take. `dataSeen`: an earlier fetch has taken samples.
+struct RollTake {
+    int samples = 0;
+    FetchResult result = NothingFetched;  // when it takes none
+};
+RollTake Acq_RollSamplesToTake(int waiting, int room, bool dataSeen);
 
 // ---- Channel stages: from the readout buffer into the channel's display record. False when nothing came of it.
 
@@ -38,7 +64,7 @@ void Acq_FinishChannelTurnDisplay();
 void Acq_FinishRollDisplay();
 
 struct Pipeline {
-    bool (*fetch)() = Acq_FetchNormal;
+    FetchResult (*fetch)() = Acq_FetchNormal;
     bool (*channel)(int) = Acq_ChannelStage;
     bool (*zoomChannel)(int) = Acq_ZoomChannelStage;
     void (*finish)() = Acq_FinishDisplay;

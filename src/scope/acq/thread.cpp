@@ -83,13 +83,13 @@ bool IsRecordDue(Flags<fpga::StatusBit> status) {
 }
 
 void TakeRecord() {
-    const bool fetched = AcqStageCallbacks.fetch();
-    if (fetched && !AcqFreeRunning) AcqStageCallbacks.finish();
+    const FetchResult result = AcqStageCallbacks.fetch();
+    if (Acq_FetchFinishes(result) && !AcqFreeRunning) AcqStageCallbacks.finish();
     // What the channel stages noted of the samples holds only for their own finishing stage.
     Hw_ForgetWidened(AcqMainStream);
     if (Acq_CalMeasureActive()) return;
     if (!AcqNeedsProcessing && !AcqFreeRunning && AcqFetchSelect) Acq_StartFreeRun();
-    if (!fetched) return;
+    if (!Acq_FetchBringsRecord(result)) return;
 
     Acq_NoteNewRecord();
     La_AcqStep();

@@ -200,10 +200,18 @@ constexpr int SweepKnobKey = 3;  // of the sweep menu: the start frequency
 bool CannotModulate(int output) { return !Awg_ModeAllowed(output, AwgOutputMode::Am, false); }
 bool CannotSweep(int output) { return !Awg_ModeAllowed(output, AwgOutputMode::Sweep, false); }
 
+// The Waveform key shows the carrier alone: a modulation that is on goes off, and the output plays the plain waveform.
+void ShowPlainWaveform(int output) {
+    if (Awg_Output(output).modulation.on == 0) return;
+    Awg_SelectChannel(output);
+    Awg_SetModulationOn(output, false);
+}
+
 BottomMenuDef OutputSetupMenu(int output) {
     return {.id = SetupMenu(output),
             .keys = {{{.label = N_("Waveform"),
                        .value = [] { return std::string(WaveformLabels[Awg_Output(OutputOfMenu()).waveform]); },
+                       .press = [output] { ShowPlainWaveform(output); },
                        .opens = SideMenu::GeneratorWaveformList},
                       {.label = N_("Waveform Edit"),
                        .press =
@@ -247,6 +255,19 @@ void LeaveGenerator() {
     if (back != BottomMenu::None) Menu_SelectBottomKey(back, SpectrumGeneratorKey);
 }
 
+// A row of the Select key's list: the output that the keys below address becomes the current one, and its state is
+// sent again, so that a companion generator shows the same output.
+void ChooseSetupOutput(int row) {
+    const auto output = static_cast<std::uint8_t>(std::clamp(row, 0, AwgOutputCount - 1));
+    if (output == SetupOutput()) return;
+    Awg_Output(0).setupOutput = output;
+    Awg_SelectChannel(output);
+    Awg_SendOutputState();
+    AwgPanelRequest.raise(Flags<AwgPanel>(AwgPanel::ParamsOutput1) | AwgPanel::ParamsOutput2);
+    using namespace OutputSetupKey;
+    for (const int k : {Output, Load, Phase, ResetPhases}) Menu_RequestSideItemRedraw(k);
+}
+
 // DC and noise have no phase: the phase keys are grey and the phase reads 0.0.
 bool PhaseGreyed() {
     const auto w = AwgWaveform{Awg_Output(SetupOutput()).waveform};
@@ -259,7 +280,8 @@ SideMenuDef OutputSideMenu() {
             .keys = {{{.label = N_("Select"),
                        .choices = N_("GEN1|GEN2"),
                        .choice = [] { return SetupOutput(); },
-                       .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, OutputSetupKey::Select); }},
+                       .press = [] { Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, OutputSetupKey::Select); },
+                       .list = FixedList({"GEN1", "GEN2"}, SetupOutput, ChooseSetupOutput)},
                       {.label = N_("Output"),
                        .choices = N_("Off|On"),
                        .choice = [] { return int{Awg_Output(SetupOutput()).on}; },
@@ -327,10 +349,12 @@ void Awg_OutputKeyAction(SideMenu menu, int key) {
     const int output = SetupOutput();
     using namespace OutputSetupKey;
     if (key == Select) {
-        // With one output there is nothing to choose.
+        // With one output there is nothing to choose. The list takes the knob while it is open; closed, the knob has
+        // no key.
         if (Awg_OutputCount() < 2) return;
-        Awg_Output(0).setupOutput ^= 1;
-        for (const int k : {Output, Load, Phase, ResetPhases}) Menu_RequestSideItemRedraw(k);
+        Menu_ToggleSideList(Select);
+        Menu_SetKnobKey(Menu_ListKey() == Select ? Phase : 0);
+        Menu_RequestSideItemRedraw(Phase);
     } else if (key == Output) {
         Awg_SetOutputOn(output, Awg_Output(output).on == 0);
     } else if (key == Load) {

@@ -103,7 +103,7 @@ inline FlagWord<AppPanel> AppPanelEraseFlags;
 inline FlagWord<RecordBar> RecordBarFlags;
 inline FlagWord<WaveArea> WaveAreaRequestFlags;
 inline FlagWord<LayoutRequest> LayoutRequestFlags;
-inline FlagWord<StopMark> StopMarkFlags;
+inline FlagWord<StopMark> AcqStopBadgeRequest;
 
 inline constexpr Flags<Panel> InfoBoxes = Panel::Channels | Panel::Timebase | Panel::Trigger;
 inline constexpr Flags<Panel> ValuePopups = Panel::TriggerLevelPopup | Panel::PositionPopup;

@@ -5,6 +5,8 @@
 #include <bit>
 
 #include "base/casts.h"
+#include "scope/acq/applied.h"
+#include "scope/acq/display_record.h"
 #include "scope/acq/status.h"
 #include "scope/display/trace_order.h"
 #include "scope/hw/volts_per_div.h"
@@ -72,6 +74,16 @@ void Hw_SetChannelDisplayGain(int channel, int scaleIndex, int finePercent) {
     const float gain = magnification / Hw_FineScaleRatio(scaleIndex, finePercent);
     ChannelScalingImages[channel].fineRatio = gain / magnification;
     Hw_WriteChannelGain(channel, Hw_ToQ14(gain));
+}
+
+// The two finest scales and the fine scale are made in the readout's gain, so a record taken on one of them, or
+// shown on one, needs the gain it was taken with.
+bool Hw_NeedsRecordedGain(int channel) {
+    const DisplayRecord& recorded = AcqDisplayRecords[channel];
+    const ChannelSettings& current = AcqChannelState[channel];
+    const bool magnified = std::min<int>(recorded.scaleIndex, current.scaleIndex) < FinestAnalogScale;
+    const bool rescaled = recorded.scaleIndex != current.scaleIndex && magnified;
+    return rescaled || recorded.finePercent != 0 || current.finePercent != 0;
 }
 
 std::uint32_t Hw_ToQ14(float x) { return SaturateCast<std::uint32_t>(x * readout::UnityGain); }

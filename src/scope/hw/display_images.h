@@ -19,6 +19,9 @@ inline std::array<ChannelScaling, MaxChannels> ChannelScalingImages;
 
 // The two finest scales are magnified 4 and 2 times; the fine scale is all in this gain.
 void Hw_SetChannelDisplayGain(int channel, int scaleIndex, int finePercent);
+// Whether the channel's stored record must be read out with the display gain it was taken with: where it was taken
+// or is shown on a magnified scale, or on the fine scale. Elsewhere the gain in force is already its own.
+bool Hw_NeedsRecordedGain(int channel);
 // Moves the samples by twice `position`, which is what inverting a stored record around its ground line takes.
 void Hw_SetChannelDisplayOffset(int channel, int position);
 void Hw_WriteChannelGain(int channel, std::uint32_t gain);

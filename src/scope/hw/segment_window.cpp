@@ -13,21 +13,10 @@
 
 namespace {
 
-// The two finest scales and the fine scale are made in the readout's gain, so a segment taken on one of them, or
-// shown on one, needs the gain it was taken with.
-bool NeedsRecordedGain(int channel) {
-    const DisplayRecord& recorded = AcqDisplayRecords[channel];
-    const ChannelSettings& current = AcqChannelState[channel];
-    constexpr int LastMagnifiedScale = 1;
-    const bool magnified = recorded.scaleIndex <= LastMagnifiedScale || current.scaleIndex <= LastMagnifiedScale;
-    const bool rescaled = recorded.scaleIndex != current.scaleIndex && magnified;
-    return rescaled || recorded.finePercent != 0 || current.finePercent != 0;
-}
-
 void UseRecordedGains(unsigned channels) {
     for (int channel = 0; channel < MaxChannels; ++channel) {
         const DisplayRecord& recorded = AcqDisplayRecords[channel];
-        if (HasChannel(channels, channel) && NeedsRecordedGain(channel))
+        if (HasChannel(channels, channel) && Hw_NeedsRecordedGain(channel))
             Hw_SetChannelDisplayGain(channel, recorded.scaleIndex, recorded.finePercent);
     }
 }

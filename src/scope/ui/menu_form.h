@@ -178,11 +178,12 @@ struct SideMenuDef {
     SideMenu id = SideMenu::None;
     MenuText title{};
     std::array<MenuKey, SideKeyCount> keys{};
-    KnobAction knob{};    // gets every count that no key takes
-    MenuAction select{};  // the Select key when no key takes it; without one, Select closes the open list
-    MenuAction opened{};  // when it becomes the current side menu, before it is drawn
-    MenuAction closed{};  // when it stops being the current side menu
-    MenuAction back{};    // the return key was pressed here, before it closes anything
+    KnobAction knob{};                 // gets every count that no key takes
+    bool greyedKeyPassesKnob = false;  // a greyed knob key hands its counts to `knob` instead of refusing them
+    MenuAction select{};               // the Select key when no key takes it; without one, Select closes the open list
+    MenuAction opened{};               // when it becomes the current side menu, before it is drawn
+    MenuAction closed{};               // when it stops being the current side menu
+    MenuAction back{};                 // the return key was pressed here, before it closes anything
     GoBackStep goBack = GoBackStep::OneLevel;  // what the return key closes here
     Dynamic<bool> editLed{};                   // the LED of the VARIABLE knob is lit while the menu is shown
 };

@@ -83,7 +83,10 @@ void TurnSideMenu(const SideMenuDef& menu, int count) {
     const int listKey = Menu_ListKey();
     const int key = Menu_KeyTurnedOverList(menu.keys, listKey);
     const MenuKey& definition = Menu_KeyOf(menu.id, key);
-    if (definition.greyed()) return;
+    if (definition.greyed()) {
+        if (menu.greyedKeyPassesKnob && menu.knob) menu.knob(count);
+        return;
+    }
     const bool taken = key == listKey ? TurnOpenList(definition, key, count) : TurnKey(definition, key, count);
     if (!taken && menu.knob) menu.knob(count);
 }

@@ -1,7 +1,9 @@
-// Roll mode follows the timebase and the sweep, and the record lengths that it greys are drawn again.
+// Roll mode follows the timebase and the sweep, and the record lengths that it greys are drawn again; its fetch takes
+// what the board has written since the last one.
 #include <gtest/gtest.h>
 
 #include "scope/acq/display_mode.h"
+#include "scope/acq/stages.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/storage/setup/limit_test_settings.h"
 #include "scope/trigger/trigger_settings.h"
@@ -55,6 +57,29 @@ TEST_F(RollMode, ARunningMaskTestStopsItWithoutRedrawingTheMenu) {
     Hor_UpdateRollMode();
     EXPECT_FALSE(MainTimebase.roll);
     EXPECT_FALSE(redrawsSideItems());
+}
+
+// What a roll fetch takes of the samples written since the last one, and what it tells the acquisition thread.
+TEST(RollFetch, TakesWhatIsWaitingOrSaysWhyItTookNothing) {
+    constexpr int Screen = 1'200'000;
+    struct Case {
+        int waiting, room;
+        bool dataSeen;
+        int samples;
+        FetchResult result;
+    } const cases[]{
+        {0, Screen, false, 0, NothingFetched},                 // nothing yet at all
+        {0, Screen, true, 0, NoNewRollSamples},                // the trace stands
+        {1, Screen, true, 0, RollSamplesPending},              // left for the next fetch, which takes it with its own
+        {2, Screen, true, 2, NothingFetched},                  // the next fetch: the pending sample and a new one
+        {5'000, 300, true, 300, NothingFetched},               // a single shot takes no more than its screenful
+        {1'100'000, Screen, true, 1'024'000, NothingFetched},  // one fetch takes at most 1,024,000
+    };
+    for (const Case& c : cases) {
+        const RollTake take = Acq_RollSamplesToTake(c.waiting, c.room, c.dataSeen);
+        EXPECT_EQ(take.samples, c.samples) << c.waiting << " waiting";
+        EXPECT_EQ(take.result, c.result) << c.waiting << " waiting";
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "scope/display/redraw.h"
+#include "scope/storage/setup/dlog_settings.h"
 #include "scope/storage/setup/limit_test_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -25,6 +26,29 @@ TEST(AppMenuKeys, TheDataLogSetupPagesOpenWithTheKnobOnTheirNumber) {
         EXPECT_EQ(key.opens(), c.opens) << static_cast<int>(c.side);
         EXPECT_EQ(key.knobKey(), c.knobKey) << static_cast<int>(c.side);
     }
+}
+
+// The setup pages choose what the next recording's views start with: the trend's item among the logged ones, and the
+// histogram's display. The recording in memory keeps its own.
+TEST(AppMenuKeys, TheDataLogSetupPagesChooseTheTrendItemAndHistogramDisplayOfTheNextRecording) {
+    Menu_RegisterAll();
+    DlogItemSet& live = DlogSettings.liveSet;
+    const DlogSettingsRecord saved = DlogSettings;
+    live.enabled = {0, 1, 0, 1, 0, 0, 0, 0};
+    const MenuList& items = Menu_ListOf(Menu_KeyOf(SideMenu::DataLogTrendSetup, 2));
+    ASSERT_EQ(items.count(), 2);
+    EXPECT_EQ(items.text(1), "Item_3");
+    items.choose(1);
+    EXPECT_EQ(live.trendItem, 3);
+    EXPECT_EQ(live.trendItemPos, 1);
+
+    const MenuList& display = Menu_ListOf(Menu_KeyOf(SideMenu::DataLogHistSetup, 2));
+    ASSERT_EQ(display.count(), 3);  // bars, sigma bands, cumulated
+    display.choose(2);
+    EXPECT_EQ(live.histDisplay, 2);
+    EXPECT_EQ(DlogSettings.recordSet.trendItem, saved.recordSet.trendItem);
+    EXPECT_EQ(DlogSettings.recordSet.histDisplay, saved.recordSet.histDisplay);
+    DlogSettings = saved;
 }
 
 // The window range is offered by the trend only; for XY and the histogram it would be empty.

@@ -534,6 +534,64 @@ TEST_F(ModeMenus, TheSettingsOfDcAndNoiseOpenWithoutFrequencyCoupling) {
     MenuState.side = MenuState.pendingSide = SideMenu::None;
 }
 
+// The Waveform key of an output's setup shows the carrier alone: a modulation that is on goes off, and the output is
+// told so; an output that is not modulated is left as it is.
+TEST_F(ModeMenus, TheWaveformKeyOfAnOutputsSetupSwitchesItsModulationOff) {
+    Menu_RegisterAll();
+    for (const auto& [menu, output] : {std::pair{BottomMenu::GeneratorCh1, 0}, {BottomMenu::GeneratorCh2, 1}}) {
+        for (const bool modulated : {true, false}) {
+            AwgModulationSettings& m = Awg_Output(output).modulation;
+            m.type = static_cast<std::uint8_t>(AwgModType::Fm);
+            m.on = modulated ? 1 : 0;
+            lines.clear();
+            MenuState.bottom = MenuState.pendingBottom = menu;
+            Menu_ResetAllMenuStates();
+            Menu_BottomKeyAction(menu, 1);
+            EXPECT_EQ(m.on, 0);
+            EXPECT_EQ(MenuState.pendingSide, SideMenu::GeneratorWaveformList);
+            const std::vector<std::string> sent =
+                modulated ? std::vector<std::string>{"SOURce" + std::to_string(output + 1) + ":FM:STATe OFF\r\n"}
+                          : std::vector<std::string>{};
+            EXPECT_EQ(lines, sent) << output;
+        }
+    }
+    MenuState = {};
+    Menu_ResetAllMenuStates();
+}
+
+// The Select key of the output setup opens the list of the two outputs and gives the knob to it; the row chosen is
+// the output that the keys below address, and its state goes out again. A second press closes the list and leaves
+// the knob without a key.
+TEST_F(ModeMenus, TheOutputSetupChoosesItsOutputFromTheSelectList) {
+    Menu_RegisterAll();
+    MenuState.bottom = MenuState.pendingBottom = BottomMenu::Generator;
+    MenuState.side = MenuState.pendingSide = SideMenu::GeneratorOutputSetup;
+    Menu_ResetAllMenuStates();
+    Menu_SideKeyAction(SideMenu::GeneratorOutputSetup, 1);
+    EXPECT_EQ(Menu_ListKey(), 1);
+    EXPECT_EQ(Menu_KnobKey(), 4);
+
+    Awg_Output(1).on = 1;
+    lines.clear();
+    const MenuList list = Menu_ListOf(Menu_KeyOf(SideMenu::GeneratorOutputSetup, 1));
+    ASSERT_EQ(list.count(), 2);
+    list.choose(1);
+    EXPECT_EQ(Awg_Output(0).setupOutput, 1);
+    EXPECT_EQ(Awg_CurrentChannel(), 1);
+    EXPECT_EQ(list.index(), 1);
+    EXPECT_EQ(lines, std::vector<std::string>{"OUTP2 ON\r\n"});
+    list.choose(1);  // the same row again sends nothing
+    EXPECT_EQ(lines.size(), 1u);
+
+    Menu_SideKeyAction(SideMenu::GeneratorOutputSetup, 1);
+    EXPECT_EQ(Menu_ListKey(), 0);
+    EXPECT_EQ(Menu_KnobKey(), 0);
+    Menu_CancelRequests();
+    MenuCloseRequests.take();
+    MenuState = {};
+    Menu_ResetAllMenuStates();
+}
+
 // The N Cycle page is that of a triggered burst: its key leaves a gated burst.
 TEST_F(ModeMenus, TheNCycleKeyMakesTheBurstATriggeredOne) {
     Menu_RegisterAll();

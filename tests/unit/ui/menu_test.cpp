@@ -185,6 +185,30 @@ TEST(MenuTables, AKeyFromAnotherFolderSurvivesEitherOrderOfRegistration) {
               "earlyownlate");
 }
 
+// A greyed knob key refuses the knob's counts, unless its menu hands them on to its own knob.
+TEST(MenuTables, AGreyedKnobKeyRefusesTheCountsUnlessItsMenuTakesThem) {
+    constexpr SideMenu Unused{115};
+    for (const bool passes : {false, true}) {
+        int keyCounts = 0, menuCounts = 0;
+        Menu_Register(SideMenuDef{.id = Unused,
+                                  .keys = {{{.label = "gate",
+                                             .greyed = [] { return true; },
+                                             .knob = [&keyCounts](int count) { keyCounts += count; }}}},
+                                  .knob = [&menuCounts](int count) { menuCounts += count; },
+                                  .greyedKeyPassesKnob = passes});
+        MenuState = {};
+        MenuState.side = Unused;
+        Menu_ResetAllMenuStates();
+        Menu_SetKnobKey(1);
+        Menu_DispatchKnob(2);
+        EXPECT_EQ(keyCounts, 0);
+        EXPECT_EQ(menuCounts, passes ? 2 : 0);
+    }
+    Menu_Register(SideMenuDef{.id = Unused});
+    Menu_ResetAllMenuStates();
+    MenuState = {};
+}
+
 // The press that closes a list does not open it again, even by way of a second request; the next press does.
 TEST(MenuRequests, AListClosedByItsKeyStaysClosedUntilTheNextPress) {
     MenuState = {};

@@ -549,21 +549,33 @@ MenuKey RangeModeKey(int kind) {
             .list = std::move(list)};
 }
 
-// The shown items of the record in order: the trend's enabled ones, the histogram's statistics ones.
-MenuList ShownItemList(std::uint8_t DlogItemSet::*position, int (*count)(const DlogItemSet&),
+// The shown items of a set in order: the trend's enabled ones, the histogram's statistics ones. A choice in the
+// record moves the view to it; in the live set it is the item that the next recording starts on.
+MenuList ShownItemList(DlogItemSet& (*set)(), std::uint8_t DlogItemSet::*position, int (*count)(const DlogItemSet&),
                        int (*itemAt)(int, const DlogItemSet&), std::uint8_t DlogItemSet::*item) {
-    return {.count = [count] { return count(Record()); },
-            .index = [position] { return static_cast<int>(Record().*position); },
-            .text = [itemAt](int row) { return "Item_" + std::to_string(itemAt(row + 1, Record())); },
+    return {.count = [set, count] { return count(set()); },
+            .index = [set, position] { return static_cast<int>(set().*position); },
+            .text = [set, itemAt](int row) { return "Item_" + std::to_string(itemAt(row + 1, set())); },
             .choose =
-                [position, itemAt, item](int row) {
-                    Record().*position = static_cast<std::uint8_t>(row);
-                    Record().*item = static_cast<std::uint8_t>(itemAt(row + 1, Record()));
+                [set, position, itemAt, item](int row) {
+                    set().*position = static_cast<std::uint8_t>(row);
+                    set().*item = static_cast<std::uint8_t>(itemAt(row + 1, set()));
+                    Menu_RequestSideItemRedraw(2);
+                    if (&set() != &Record()) return;
                     AppView_PlotCursorStep(0);
                     OverlayRefreshBits.raise(OverlayRefresh::AppPlot | OverlayRefresh::AppLayer0);
                     AppPanelPaintFlags.raise(AppPanel::DlogStats);
                     Menu_RequestSideItemRedraw(4);
                 }};
+}
+
+// The trend's current item among the enabled ones of a set.
+MenuKey TrendItemKey(DlogItemSet& (*set)()) {
+    return {.label = N_("Item"),
+            .value = [set] { return "Item_" + std::to_string(set().trendItem); },
+            .greyed = [set] { return Dlog_CountEnabledItems(set()) == 0; },
+            .list = ShownItemList(set, &DlogItemSet::trendItemPos, Dlog_CountEnabledItems, Dlog_EnabledItemAt,
+                                  &DlogItemSet::trendItem)};
 }
 
 void ChooseHistogramItem(int row) {
@@ -591,6 +603,14 @@ void ChooseHistogramDisplay(int row) {
     Record().histDisplay = static_cast<std::uint8_t>(row);
     if (row == SigmaBands && !DlogPrepared.histogram) Dlog_PrepareHistogramWithProgress();
     RedrawHistogram();
+}
+
+// How the histogram of a set is drawn: bars, sigma bands or cumulated.
+MenuKey HistDisplayKey(DlogItemSet& (*set)(), std::function<void(int row)> choose) {
+    return {.label = N_("Display"),
+            .value = [set] { return Translate(HistDisplayNames[set().histDisplay % HistDisplayNames.size()]); },
+            .list = TextList(
+                HistDisplayNames, [set] { return static_cast<int>(set().histDisplay); }, std::move(choose))};
 }
 
 void ChooseXyPair(int row) {
@@ -734,31 +754,34 @@ void RegisterBottomMenus() {
             RememberAppMenu(BottomMenu::DataLogMain);
             ShowCurrentView();
         }});
-    Menu_Register(BottomMenuDef{.id = BottomMenu::DataLogAnalyze,
-                                .keys = {{
-                                    {.label = N_("Cursor"),
-                                     .greyed = [] { return NoRecord() || NotFullScreen(); },
-                                     .opens = SideMenu::DataLogCursors},
-                                    // The knob stays with the cursors, whose menu shares this menu's knob key.
-                                    {.label = N_("Adjust"), .greyed = NoRecord, .opens = AdjustMenu},
-                                    {},
-                                    {.label = N_("View"),
-                                     .choices = N_("Trend|XY|Hist."),
-                                     .choice = ChoiceOf(DlogSettings.viewKind),
-                                     .opens = SideMenu::DataLogPlotMode},
-                                    {},
-                                    {.label = N_("Save/Recall"), .opens = SideMenu::DataLogRecall},
-                                    {.label = N_("Back"),
-                                     .press =
-                                         [] {
-                                             SwitchLayoutMenu(BottomMenu::DataLogMain, false);
-                                             AppPanelEraseFlags.raise(AppPanel::DlogStats);
-                                         }},
-                                }},
-                                .opened = [] {
-                                    RememberAppMenu(BottomMenu::DataLogAnalyze);
-                                    ShowCurrentView();
-                                }});
+    Menu_Register(
+        BottomMenuDef{.id = BottomMenu::DataLogAnalyze,
+                      .keys = {{
+                          // Both pages open with the knob on their fourth key: the gate's centre, which hands
+                          // the turns to the plot cursor while there is no gate, and the view's first value.
+                          {.label = N_("Cursor"),
+                           .greyed = [] { return NoRecord() || NotFullScreen(); },
+                           .opens = SideMenu::DataLogCursors,
+                           .knobKey = ViewKnobKey},
+                          {.label = N_("Adjust"), .greyed = NoRecord, .opens = AdjustMenu, .knobKey = ViewKnobKey},
+                          {},
+                          {.label = N_("View"),
+                           .choices = N_("Trend|XY|Hist."),
+                           .choice = ChoiceOf(DlogSettings.viewKind),
+                           .opens = SideMenu::DataLogPlotMode},
+                          {},
+                          {.label = N_("Save/Recall"), .opens = SideMenu::DataLogRecall},
+                          {.label = N_("Back"),
+                           .press =
+                               [] {
+                                   SwitchLayoutMenu(BottomMenu::DataLogMain, false);
+                                   AppPanelEraseFlags.raise(AppPanel::DlogStats);
+                               }},
+                      }},
+                      .opened = [] {
+                          RememberAppMenu(BottomMenu::DataLogAnalyze);
+                          ShowCurrentView();
+                      }});
     Menu_Register(BottomMenuDef{
         .id = BottomMenu::DataLogSetup,
         .keys = {{
@@ -836,22 +859,24 @@ void RegisterSetupMenus() {
                     }}});
     Menu_Register(ClockEditor(SideMenu::DataLogIntervalEdit, N_("Interval"), true));
     Menu_Register(ClockEditor(SideMenu::DataLogDurationEdit, N_("Duration"), false));
-    Menu_Register(
-        SideMenuDef{.id = SideMenu::DataLogTrendSetup, .title = N_("Trend Setup"), .keys = {{TrendItemsKey(Live())}}});
+    Menu_Register(SideMenuDef{.id = SideMenu::DataLogTrendSetup,
+                              .title = N_("Trend Setup"),
+                              .keys = {{TrendItemsKey(Live()), TrendItemKey(Live)}}});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogXySetup,
                               .title = N_("XY Setup"),
                               .keys = {{XyRoleKey(Live(), XAxisKey), XyRoleKey(Live(), YAxisKey)}}});
-    Menu_Register(SideMenuDef{.id = SideMenu::DataLogHistSetup,
-                              .title = N_("Hist. Setup"),
-                              .keys = {{
-                                  StatisticsItemsKey(Live()),
-                                  {},
-                                  {},
-                                  {},
-                                  {.label = N_("Bins"),
-                                   .value = [] { return std::to_string(Dlog_HistogramBinCount(Live())); },
-                                   .knob = [](int count) { StepBins(Live(), count); }},
-                              }}});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::DataLogHistSetup,
+                    .title = N_("Hist. Setup"),
+                    .keys = {{
+                        StatisticsItemsKey(Live()),
+                        HistDisplayKey(Live, [](int row) { Live().histDisplay = static_cast<std::uint8_t>(row); }),
+                        {},
+                        {},
+                        {.label = N_("Bins"),
+                         .value = [] { return std::to_string(Dlog_HistogramBinCount(Live())); },
+                         .knob = [](int count) { StepBins(Live(), count); }},
+                    }}});
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLogBuiltIn,
         .title = N_("Built-in Setup"),
@@ -927,11 +952,7 @@ void RegisterViewMenus() {
         .title = N_("Trend Analyze"),
         .keys = {{
             TrendItemsKey(Record(), NotFullScreen),
-            {.label = N_("Item"),
-             .value = [] { return "Item_" + std::to_string(Record().trendItem); },
-             .greyed = [] { return Dlog_CountEnabledItems(Record()) == 0; },
-             .list = ShownItemList(&DlogItemSet::trendItemPos, Dlog_CountEnabledItems, Dlog_EnabledItemAt,
-                                   &DlogItemSet::trendItem)},
+            TrendItemKey(Record),
             RangeModeKey(0),
             [] {
                 MenuKey key = PairKnobKey(
@@ -1008,18 +1029,13 @@ void RegisterViewMenus() {
                                         {},
                                         {},
                                         {.label = N_("Back"), .opens = SideMenu::DataLogXyAdjust}}}});
-    Menu_Register(SideMenuDef{
-        .id = SideMenu::DataLogHistInputs,
-        .title = N_("Define Setup"),
-        .keys = {
-            {StatisticsItemsKey(Record()),
-             {.label = N_("Display"),
-              .value = [] { return Translate(HistDisplayNames[Record().histDisplay % HistDisplayNames.size()]); },
-              .list = TextList(
-                  HistDisplayNames, [] { return static_cast<int>(Record().histDisplay); }, ChooseHistogramDisplay)},
-             {},
-             {},
-             {.label = N_("Back"), .opens = SideMenu::DataLogHistAdjust}}}});
+    Menu_Register(SideMenuDef{.id = SideMenu::DataLogHistInputs,
+                              .title = N_("Define Setup"),
+                              .keys = {{StatisticsItemsKey(Record()),
+                                        HistDisplayKey(Record, ChooseHistogramDisplay),
+                                        {},
+                                        {},
+                                        {.label = N_("Back"), .opens = SideMenu::DataLogHistAdjust}}}});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogPlotMode,
                               .title = N_("Plot Mode"),
                               .keys = {{
@@ -1071,7 +1087,8 @@ void RegisterRecordMenus() {
                                    .press = Dlog_GateWidthKey,
                                    .knob = Dlog_StepGateWidth},
                               }},
-                              .knob = AppView_PlotCursorStep});
+                              .knob = AppView_PlotCursorStep,
+                              .greyedKeyPassesKnob = true});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogRecall,
                               .title = N_("Recall Data Log"),
                               .keys = {{
