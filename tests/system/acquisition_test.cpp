@@ -1,6 +1,7 @@
 // The acquisition modes and the run controls, on the running instrument: what each does to the trace on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -157,6 +158,40 @@ TEST_P(Acquisition, SlowTimebasesRoll) {
         const auto now = TallColumns(scope.screenshot(), 150);
         return !now.empty() && now.front() < before.front() - 20;
     }));
+}
+
+// A stopped roll record stays when a faster timebase ends the roll, and is all there again back at the roll timebase.
+TEST_P(Acquisition, AStoppedRollRecordOutlastsAFasterTimebase) {
+    Instrument scope = start({"signal CH1 square freq=2 vpp=0.4"});
+    Click(scope, "horzscale", -12);
+    ASSERT_TRUE(scope.shows("100ms"));
+    std::vector<int> edges;
+    ASSERT_TRUE(Eventually([&] { return (edges = TallColumns(scope.screenshot(), 150)).size() >= 4; }, 30s));
+    scope.press("runstop");
+    ASSERT_TRUE(scope.shows("Stop"));
+    // A picture taken while the plot is being drawn can miss an edge: the stopped one has them all in one of a few.
+    edges.clear();
+    for (int shot = 0; shot < 5 || (edges.empty() && shot < 50); ++shot) {
+        std::vector<int> seen = TallColumns(scope.screenshot(), 150);
+        if (seen.size() > edges.size()) edges = std::move(seen);
+    }
+    ASSERT_FALSE(edges.empty());
+
+    Click(scope, "horzscale", 3);
+    ASSERT_TRUE(scope.shows("10ms"));
+    EXPECT_TRUE(Eventually([&] { return ExtentOf(scope.screenshot(), -300, 220).has_value(); }));
+    Click(scope, "horzscale", -3);
+    ASSERT_TRUE(scope.shows("100ms"));
+    const auto sameEdges = [&](const std::vector<int>& now) {
+        const auto near = [](const std::vector<int>& columns, int column) {
+            return std::ranges::any_of(columns, [&](int other) { return std::abs(other - column) <= 3; });
+        };
+        const auto unmatched = std::ranges::count_if(now, [&](int column) { return !near(edges, column); });
+        return !now.empty() && now.size() + 1 >= edges.size() && unmatched <= 1;
+    };
+    std::vector<int> now;
+    EXPECT_TRUE(Eventually([&] { return sameEdges(now = TallColumns(scope.screenshot(), 150)); }))
+        << testing::PrintToString(now) << " against " << testing::PrintToString(edges);
 }
 
 TEST_P(Acquisition, TheFastestTimebaseShowsASmoothSteadySine) {

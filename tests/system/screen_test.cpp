@@ -337,6 +337,19 @@ TEST_F(SquareOnScreen, DotsLeaveOutTheEdgesAndIntensityDimsTheTrace) {
     EXPECT_TRUE(becomes([&](const Picture& picture) { return brightness(picture) < atHalf * 3 / 4; }));
 }
 
+// A stopped trace, which no new record replaces, is drawn again in the new style, and back.
+TEST_F(SquareOnScreen, AStoppedTraceTakesTheNewWaveStyle) {
+    constexpr Area BetweenLevels{40, 140, 600, 60};
+    const auto edges = [&](const Picture& picture) { return Count(picture, BetweenLevels, IsCh1); };
+    ASSERT_TRUE(becomes([&](const Picture& picture) { return edges(picture) > 120; }));
+    scope.press("runstop");
+    ASSERT_TRUE(scope.shows("Stop"));
+    scope.press("display bmenu1");
+    EXPECT_TRUE(becomes([&](const Picture& picture) { return edges(picture) < 40; }));
+    scope.press("bmenu1");
+    EXPECT_TRUE(becomes([&](const Picture& picture) { return edges(picture) > 120; }));
+}
+
 class FastScreen : public Screen {
 protected:
     FastScreen() : Screen("off", 25) {}

@@ -40,7 +40,7 @@ void TakeChannelFilters() {
 void Acq_ApplyChannelFilters() {
     if (Hor_IsStopped()) {
         for (int channel : ChannelsIn(Acq_ShownChannels())) RefilterStoppedRecord(channel);
-        AcqChannelRedisplay = AllChannelsMask;
+        AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
     }
     TakeChannelFilters();
 }

@@ -21,8 +21,9 @@ inline HorizontalRecord AcqZoomHorizontal;
 inline std::array<HorizontalSettings, MaxChannels> AcqWindowTimebases;  // of the split windows, by channel
 inline TriggerSource AcqTriggerSource = TriggerSource::Ch1;
 
-// The run state in force: not 0 when stopped. In the alternate layout, the mask of the stopped channels.
-inline unsigned AcqIndependentMask = 0;
+// The run state in force: 1 while running, 0 when stopped. In the alternate layout, the mask of the running channels.
+inline constexpr unsigned AcqRunning = 1;
+inline unsigned AcqIndependentMask = AcqRunning;
 
 inline DisplayMode AcqWindowState() { return AcqMainTimebase.displayMode; }
 

@@ -126,7 +126,7 @@ void Acq_CountRecord(int channel) {
     record.updateCount = record.updateCount == std::numeric_limits<int>::max() ? 1 : record.updateCount + 1;
     zoom.updateCount = record.updateCount;
     record.acquisition = zoom.acquisition = ++AcqTakenRecords[channel];
-    AcqChannelRedisplay &= ~ChannelBit(channel);
+    AcqChannelRedisplay &= ~AllRedisplaysOf(ChannelBit(channel));
     AcqWorkBufferMask &= ~ChannelBit(channel);
     if (!AcqMainTimebase.roll) AcqNewDisplayData |= ChannelBit(channel);
 }

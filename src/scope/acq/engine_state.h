@@ -12,12 +12,34 @@
 
 // ---- Channel masks
 
-inline unsigned AcqChannelRedisplay = 0;      // draw the stored record again
+inline unsigned AcqChannelRedisplay = 0;      // draw the stored record again: RedisplayFor
 inline unsigned AcqChannelRescale = 0;        // publish it again, under the settings now in force
 inline unsigned AcqHeaderRefreshPending = 0;  // the next record notes the settings that it was taken with
 inline unsigned AcqHeaderRefreshed = 0;       // it did, and has not been published yet
 inline unsigned AcqNewDisplayData = 0;        // a record came since a script last looked
 inline unsigned AcqAverageStarted = 0;        // the zoom window's average has been seeded
+
+// What AcqChannelRedisplay asks of the stored records. Each request has a bit per channel, CH1 lowest.
+enum class Redisplay : unsigned {
+    Main = 0,      // read the main window again
+    Vertical = 4,  // the trace has to follow the settings, and the status box with it; reads the main window too
+    Zoom = 8,      // read the zoom window again
+};
+
+constexpr unsigned RedisplayFor(Redisplay request, unsigned channels = AllChannelsMask) {
+    return (channels & AllChannelsMask) << static_cast<unsigned>(request);
+}
+
+// The channels that any request names, and the requests of some channels.
+constexpr unsigned RedisplayedChannels(unsigned requests) {
+    return (requests | requests >> static_cast<unsigned>(Redisplay::Vertical) |
+            requests >> static_cast<unsigned>(Redisplay::Zoom)) &
+           AllChannelsMask;
+}
+constexpr unsigned AllRedisplaysOf(unsigned channels) {
+    return RedisplayFor(Redisplay::Main, channels) | RedisplayFor(Redisplay::Vertical, channels) |
+           RedisplayFor(Redisplay::Zoom, channels);
+}
 
 // ---- The capture
 
@@ -105,7 +127,19 @@ inline bool Acq_SingleShotArmed() { return AcqSingleShotMask.test(AnySingleShotA
 inline bool Acq_SingleShotArmed(int channel) { return AcqSingleShotMask.test(SingleShotArmedFor(channel)); }
 
 // By the run state in force.
-inline bool IsAcquiring() { return IsAlternating() ? AcqIndependentMask != AllChannelsMask : AcqIndependentMask == 0; }
+inline bool IsAcquiring() { return AcqIndependentMask != 0; }
+
+// The channels whose acquisition stands still: all or none, except where the channels take turns.
+inline unsigned Acq_StoppedChannels() {
+    if (IsAlternating()) return AllChannelsMask & ~AcqIndependentMask;
+    return IsAcquiring() ? 0 : AllChannelsMask;
+}
+
+// The run state of a layout, stopped or running as a whole.
+inline unsigned Acq_RunMask(bool acquiring) {
+    if (!acquiring) return 0;
+    return IsAlternating() ? AllChannelsMask : AcqRunning;
+}
 
 // The channels that the model has.
 unsigned Acq_FittedChannels();

@@ -113,7 +113,7 @@ void Acq_ContinueCapture() {
 }
 
 void Acq_EndSingleShot() {
-    AcqIndependentMask = AllChannelsMask;
+    AcqIndependentMask = Acq_RunMask(false);
     Acq_StopCapture();
     Acq_SaveChannelCopies();
     AcqNewData = true;

@@ -37,7 +37,7 @@ unsigned FreshChannels() { return Acq_ChannelsWithData() & ~AcqHeaderRefreshPend
 void PassTurnOn() {
     const int channel = AcqChannelCursor;
     if (Acq_SingleShotArmed(channel)) {
-        AcqIndependentMask |= ChannelBit(channel);
+        AcqIndependentMask &= ~ChannelBit(channel);
         WindowRunBits |= static_cast<std::uint8_t>(ChannelBit(channel));
         AcqStopBadgeRequest.raise(StopMarkOf(channel));
     }

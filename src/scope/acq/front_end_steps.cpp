@@ -41,7 +41,7 @@ unsigned Changed(Flags<FrontEndChange> changes, FrontEndChange change) {
 
 void SwitchChannelOff(int channel) {
     // A stopped record comes back when its channel is switched on again.
-    const bool stopped = IsAlternating() ? HasChannel(AcqIndependentMask, channel) : !IsAcquiring();
+    const bool stopped = HasChannel(Acq_StoppedChannels(), channel);
     if (!stopped) AcqDisplayRecords[channel].updateCount = 0;
     Acq_ClearChannelDisplay(channel);
 }
@@ -70,7 +70,11 @@ void ApplyProbe(int channel) {
         record->unitIndex = static_cast<int>(AcqChannelState[channel].probeType);
     }
     AcqChannelRescale |= ChannelBit(channel);
-    if (MathSettings.shown && Hor_IsStopped()) Math_PostUpdate(MathUpdate::FftRestart);
+    // So does the math made of it, also of a stopped record, which no new one replaces.
+    if (MathSettings.shown) {
+        Math_PostUpdate(MathUpdate::FftRestart);
+        Math_PostUpdate(MathUpdate::DisplayCopy);
+    }
 }
 
 void ApplyInversion() {
@@ -132,10 +136,14 @@ void Acq_ApplyFrontEnd(Flags<FrontEndChange> changes) {
     for (int channel : ChannelsIn(touched)) WriteGroundLevel(channel);
     if (const unsigned switched = Changed(changes, FrontEndChange::OnOff)) ApplyOnOff(switched);
 
-    // The average starts again from the new scale, except in the XY figure; a stopped window keeps its record.
-    if (gains | offsets) {
-        AcqChannelRedisplay = AllChannelsMask;
-        const unsigned stoppedWindows = IsAlternating() ? AcqIndependentMask : 0;
+    // The channels share the window, and so are drawn again together, and published again. The average starts again
+    // from the new scale, except in the XY figure; a stopped window keeps its record.
+    AcqChannelRedisplay |= RedisplayFor(Redisplay::Main, gains | offsets);
+    AcqChannelRescale |= gains | offsets;
+    if (AcqChannelRedisplay & RedisplayFor(Redisplay::Main)) {
+        AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
+        AcqChannelRescale |= AllChannelsMask;
+        const unsigned stoppedWindows = IsAlternating() ? Acq_StoppedChannels() : 0;
         if (Acquire.mode == AcquireMode::Average && DisplayModeState != DisplayMode::Xy)
             Acq_RestartRecords(AllChannelsMask & ~stoppedWindows);
     }
@@ -171,7 +179,9 @@ void Acq_ApplyDisplayRequests(Flags<DisplayChange> changes) {
     if (changes.test(DisplayChange::WaveStyle)) {
         AcqChannelAcqSettings[0].waveStyle = Acquire.waveStyle;
         DispCtrlRegs.write(display::WaveStyle, Acquire.waveStyle == WaveStyle::Vectors);
-        if (Hor_IsStopped()) AcqChannelRedisplay = AllChannelsMask;
+        // The display controller draws a picture in the style in force then: a stopped record, and one that stands
+        // while the acquisition waits for its trigger, are drawn again in the new one.
+        AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
     }
     if (changes.test(DisplayChange::Persistence)) ApplyPersistence(Acquire.persistence);
     if (changes.test(DisplayChange::Intensity)) Hw_SetWaveIntensity(DisplaySettings.waveIntensity);

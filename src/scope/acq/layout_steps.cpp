@@ -43,7 +43,7 @@ void EnterLayout(AcqLayout layout, std::uint32_t displayLayout) {
     const bool acquiring = IsAcquiring();
     if (acquiring && IsAlternating() != (layout == AcqLayout::Alternate)) DiscardRecord();
     AcqLayoutCode = layout;
-    AcqIndependentMask = acquiring ? 0 : AllChannelsMask;
+    AcqIndependentMask = Acq_RunMask(acquiring);
     DisplayLayoutInForce = displayLayout;
 }
 
@@ -144,7 +144,7 @@ void Acq_ApplyWindowMode(AcqLayout layout) {
     case AcqLayout::SplitWindows:
         // The windows differ in timebase and trigger, so their channels are captured in turn.
         EnterLayout(AcqLayout::Alternate, display::FullLayout);
-        AcqIndependentMask = WindowRunBits & AllChannelsMask;
+        AcqIndependentMask = AllChannelsMask & ~unsigned{WindowRunBits};
         Disp_WriteSplitWindows();
         break;
     default: break;
@@ -156,7 +156,7 @@ void Acq_ApplyWindowMode(AcqLayout layout) {
 
     // What was wiped has to come back even if no new record does.
     Acq_RestartRecords(AllChannelsMask);
-    AcqChannelRedisplay = AllChannelsMask;
+    AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
     AcqRereadRequest.raise(Reread::Layout);
     AcqRefRedisplay = true;
 }
@@ -170,7 +170,9 @@ void Acq_ApplyTimebase(Flags<TimebaseChange> changes) {
 
     if (changes.take(TimebaseChange::Interpolation)) AcqChannelAcqSettings[0].interpolation = Acquire.interpolation;
     if (changes.test(TimebaseChange::Scale) && MainHorizontal.intRatio < 1 && Hor_IsRunning()) Acq_SwitchFiltersOff();
-    if (changes.any()) AcqChannelRedisplay = AllChannelsMask;
+    // The zoom window's own changes are redrawn by the pass, in the zoom layout alone.
+    if (changes.test(TimebaseChange::Scale | TimebaseChange::Position))
+        AcqChannelRedisplay |= RedisplayFor(Redisplay::Vertical);
     Acq_RestartRecords(AllChannelsMask);
 
     Math_PostUpdate(MathUpdate::FftRestart);
@@ -182,7 +184,7 @@ void Acq_ApplyTimebase(Flags<TimebaseChange> changes) {
     AcqRefRedisplay = true;
 
     const bool movesRecord = AcqCtrlImages.appliedColumn != AcqCtrlImages.plannedColumn || AcqSegState.viewFlag;
-    if (AcqChannelRedisplay && Hor_IsRunning() && movesRecord) DiscardRecord();
+    if ((AcqChannelRedisplay || changes.any()) && Hor_IsRunning() && movesRecord) DiscardRecord();
 }
 
 void Acq_ApplyWindowSampling(int channel) {

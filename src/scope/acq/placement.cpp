@@ -14,7 +14,6 @@ using std::int64_t;
 
 constexpr int HalfWindow = WindowPoints / 2;
 constexpr int FractionUnit = 4096;
-constexpr float MaxFirstExpansion = 500;
 
 // First to last, both included.
 struct Range {
@@ -118,6 +117,10 @@ void Acq_PlanRecordExpansion(const WindowPlan& window, DisplayRecord& record) {
     record.timeRatio = static_cast<float>(TimeRatio(window, record));
     record.shownRatio = static_cast<float>(ratio);
     record.wholeRatio = static_cast<int>(ratio);
+    if (record.wholeRatio >= 1) {
+        record.expansion = record.firstExpansion = record.secondExpansion = 1;
+        return;
+    }
 
     const Fraction points = Hw_DecimationFraction(record.shownRatio);
     record.shownGrid = {.num = points.numerator, .den = points.denominator};

@@ -30,6 +30,9 @@ struct ReadoutPlacement {
 // `heldSamples` are valid at the end of the record: all of them, unless it is a roll record that has not filled.
 ReadoutPlacement Acq_PlaceReadout(const WindowPlan& window, const DisplayRecord& record, int heldSamples);
 
+// The most display points that the interpolator spreads one sample over; an expansion beyond it is split in two.
+inline constexpr float MaxFirstExpansion = 500;
+
 // Works out the record's ratios for the window, from the step of its readout.
 void Acq_PlanRecordExpansion(const WindowPlan& window, DisplayRecord& record);
 

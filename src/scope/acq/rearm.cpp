@@ -141,7 +141,7 @@ void Acq_StartCapture() {
 }
 
 bool Acq_StepFetchChannel(int channel) {
-    const unsigned running = Acq_ShownChannels() & ~AcqIndependentMask;
+    const unsigned running = Acq_ShownChannels() & ~Acq_StoppedChannels();
     AcqFetchSelect = 0;
     if (running == 0) return false;
     while (!HasChannel(running, channel % MaxChannels)) ++channel;

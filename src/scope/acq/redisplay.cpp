@@ -141,13 +141,16 @@ void RereadWindow(int channel, Window window, const SegmentRecord& stored, bool 
     if (!isHeld) ReadSamples(channel, window, placement);
 }
 
-// Fits a window's samples, as they were read, to the settings in force.
+// Fits a window's samples, as they were read, to the settings in force. A record spread wider than the interpolator
+// can take is only placed.
 void Replan(int channel, Window window, const SegmentRecord& stored) {
     DisplayRecord& record = window.record(channel);
     Acq_PlanRecordExpansion(window.plan(channel), record);
     Acq_PlanDisplayWindow(window.plan(channel), record, HeldSamples(record, stored));
+    const bool sparse = record.wholeRatio == 0;
+    if (sparse && record.expansion > MaxFirstExpansion) return;
     Acq_RescaleRecordPoints(channel, record, window.work(channel));
-    if (record.wholeRatio == 0) Acq_InterpolateSparseRecord(channel, window);
+    if (sparse) Acq_InterpolateSparseRecord(channel, window);
 }
 
 WindowTraces RedrawnTraces(unsigned channels, Window window) {
@@ -196,14 +199,16 @@ AcquiredScaling::AcquiredScaling(unsigned channels) {
 bool Acq_TakeRereadRequests() { return std::exchange(AcqRereadRequest, {}).any(); }
 
 void Acq_RereadChannelWindows() {
+    const unsigned channels = RedisplayedChannels(AcqChannelRedisplay) & Acq_ChannelsWithData();
+    if (!channels) return;
     if (!IsAcquiring() && AcqSegState.viewFlag) Acq_CheckDigitalReread();
     const bool mustReread = Acq_TakeRereadRequests();
     // The stored records are read out with the gain and ground level they were taken with.
-    const AcquiredScaling scaling(AcqChannelRedisplay);
-    for (int channel : ChannelsIn(AcqChannelRedisplay)) {
+    const AcquiredScaling scaling(channels);
+    for (int channel : ChannelsIn(channels)) {
         const auto stored = Acq_StoredSegment(AcqDisplayRecords[channel]);
         if (!stored) {
-            AcqChannelRedisplay &= ~ChannelBit(channel);
+            AcqChannelRedisplay &= ~AllRedisplaysOf(ChannelBit(channel));
             continue;
         }
         RereadWindow(channel, MainWindow, *stored, mustReread);
@@ -212,25 +217,30 @@ void Acq_RereadChannelWindows() {
 }
 
 void Acq_PostProcessRecords() {
-    AcqChannelRedisplay &= Acq_ChannelsWithData();
     if (!AcqChannelRedisplay) return;
     Math_PostUpdate(MathUpdate::Recompute);
+    AcqChannelRedisplay &= AllRedisplaysOf(Acq_ChannelsWithData());
     Acq_RereadChannelWindows();
-    for (int channel : ChannelsIn(AcqChannelRedisplay)) {
+    const unsigned requests = AcqChannelRedisplay;
+    const unsigned main = RedisplayedChannels(requests & ~RedisplayFor(Redisplay::Zoom));
+    const unsigned zoom = IsZoomed() ? RedisplayedChannels(requests & RedisplayFor(Redisplay::Zoom)) : 0;
+    for (int channel : ChannelsIn(main | zoom)) {
         const auto stored = Acq_StoredSegment(AcqDisplayRecords[channel]);
         if (!stored) continue;
-        Replan(channel, MainWindow, *stored);
-        if (IsZoomed()) Replan(channel, ZoomWindow, *stored);
+        if (HasChannel(main, channel)) Replan(channel, MainWindow, *stored);
+        if (HasChannel(zoom, channel)) Replan(channel, ZoomWindow, *stored);
     }
-    AcqChannelRescale |= AcqChannelRedisplay;
-    AcqWorkBufferMask |= AcqChannelRedisplay;
+    const unsigned redrawn = RedisplayedChannels(requests);
+    AcqChannelRescale |= redrawn;
+    AcqWorkBufferMask |= redrawn;
     AcqReplayFlag = true;
     RecordBarFlags.raise(RecordBar::PickBasis);
     Panel_PickRecordBarBasis();
+    if (requests & RedisplayFor(Redisplay::Vertical)) PanelPaintFlags.raise(Panel::AcqState);
 }
 
 void Acq_RefreshChannelDisplays() {
-    const unsigned channels = std::exchange(AcqChannelRedisplay, 0);
+    const unsigned channels = RedisplayedChannels(std::exchange(AcqChannelRedisplay, 0));
     if (!channels) return;
     if (AcqWindowState() == DisplayMode::Split) {
         // Each split window has its own timebase, and so its own geometry.

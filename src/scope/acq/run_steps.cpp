@@ -31,7 +31,7 @@ void Acq_ClampSegmentSelection() {
 }
 
 void Stop() {
-    AcqIndependentMask = AllChannelsMask;
+    AcqIndependentMask = Acq_RunMask(false);
     La_RunStateChanged(true);
     if (AcqSegState.viewFlag) Acq_ClampSegmentSelection();
     AcqRepublishRequest |= Acq_CheckDigitalReread();
@@ -63,8 +63,8 @@ bool SingleShotSweep() { return (Trigger.sequenceFlags & SingleArmed) != 0; }
 // Each split window runs and stops by itself; a window that starts again begins with a fresh record.
 void ApplyWindowRunStates() {
     const unsigned stopped = WindowRunBits & AllChannelsMask;
-    const unsigned started = AcqIndependentMask & ~stopped;
-    AcqIndependentMask = stopped;
+    const unsigned started = Acq_StoppedChannels() & ~stopped;
+    AcqIndependentMask = AllChannelsMask & ~stopped;
     if (started) Acq_RestartRecords(started);
 }
 
@@ -75,8 +75,8 @@ void Acq_ApplyRunState() {
         ApplyWindowRunStates();
     } else if (Hor_IsStopped() && IsAcquiring()) {
         Stop();
-    } else if (Hor_IsRunning() && AcqIndependentMask != 0) {
-        AcqIndependentMask = 0;
+    } else if (Hor_IsRunning() && Acq_StoppedChannels() != 0) {
+        AcqIndependentMask = Acq_RunMask(true);
         La_RunStateChanged(false);
         StartAfresh();
     }
@@ -91,7 +91,7 @@ void Acq_ApplyChannelRunState() {
     // Armed segments are taken once, and the board counts them: the segmented step of this pass sets that up.
     if (single && !IsAlternating() && SegmentSettings.on) AcqStateRequest.raise(StateChange::Segments);
     if (!single || !IsAcquiring()) return;
-    AcqIndependentMask = 0;
+    AcqIndependentMask = Acq_RunMask(true);
     StartAfresh();
     La_ResetCapture();
     std::scoped_lock lock(AcqSampleMutex);
@@ -108,7 +108,7 @@ void Acq_ApplySegmentedMode() {
     const StreamObject* stream = AcqSegState.stream;
     const bool browses = !IsAcquiring() && wasOn && AcqSegState.viewFlag && stream && stream->count > 0;
     if (browses) {
-        AcqChannelRedisplay = AllChannelsMask;
+        AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
         AcqRereadRequest.raise(Reread::Segment);
     } else {
         // Switching segments on or off leaves no record that belongs to the new mode.

@@ -70,7 +70,7 @@ FetchResult Acq_FetchSegmentReadout() {
     Acq_EndSingleShot();
     Acq_CloseSegmentCapture();
     // It is shown as any stored segment is.
-    AcqChannelRedisplay = AllChannelsMask;
+    AcqChannelRedisplay |= RedisplayFor(Redisplay::Main) | (IsZoomed() ? RedisplayFor(Redisplay::Zoom) : 0);
     return SegmentShown;
 }
 

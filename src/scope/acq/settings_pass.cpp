@@ -96,12 +96,10 @@ void ResumeAcquisition(Flags<AcqJob> jobs, bool wasHalted) {
 void RedisplayZoomedChannels(Flags<TimebaseChange> timebase) {
     const bool zoomMoved = timebase.test(TimebaseChange::ZoomPlan | TimebaseChange::ZoomPosition);
     if (AcqLayoutCode == AcqLayout::Zoom && (zoomMoved || AcqChannelRedisplay != 0))
-        AcqChannelRedisplay |= AllChannelsMask;
+        AcqChannelRedisplay |= RedisplayFor(Redisplay::Vertical) | RedisplayFor(Redisplay::Zoom);
 }
 
 void Reconfigure(Flags<AcqJob> jobs) {
-    const Flags<TimebaseChange> timebase =
-        jobs.test(AcqJob::Timebase) ? AcqTimebaseRequest.load() : Flags<TimebaseChange>{};
     const bool halts = !jobs.test(AcqJob::CalMeasure) && !CalRunning;
     if (halts) {
         Fpga_StopAndWait();
@@ -117,7 +115,6 @@ void Reconfigure(Flags<AcqJob> jobs) {
     if (jobs.test(AcqJob::CalMeasure)) Acq_StartCalMeasure();
     // A change of the run state waits in its word until the calibration capture is over.
     if (!Acq_CalMeasureActive()) ResumeAcquisition(jobs, halts || jobs.test(AcqJob::CalMeasure));
-    RedisplayZoomedChannels(timebase);
 }
 
 }  // namespace
@@ -130,7 +127,10 @@ bool Acq_SettingsPass() {
 
     Hw_RunPsHooks();
     Serve(LightSteps, jobs);
+    const Flags<TimebaseChange> timebase =
+        jobs.test(AcqJob::Timebase) ? AcqTimebaseRequest.load() : Flags<TimebaseChange>{};
     if (jobs.any() || Acq_RunControlPending()) Reconfigure(jobs);
+    RedisplayZoomedChannels(timebase);
     // Last, because a re-arm would drop the forced record.
     if (forces) Acq_PulseChannelControl(AcqChannelPulseMask.exchange(0));
     Hw_RunPsHooks();

@@ -501,7 +501,7 @@ namespace {
 
 // Stored segments are shown one at a time, each with its own time stamp, once the capture has stopped.
 bool ShowsStoredSegments(TraceSource source) {
-    return AcqSegState.viewFlag && AcqIndependentMask != 0 && IsChannel(source);
+    return AcqSegState.viewFlag && Acq_StoppedChannels() != 0 && IsChannel(source);
 }
 
 // The result lies on the source's readout, whose middle is the record's overshoot before the window's middle.

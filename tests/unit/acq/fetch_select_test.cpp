@@ -14,9 +14,10 @@ protected:
     FetchSelect() {
         platform::InstallBoard(board);
         for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel % 2 == 1;
-        AcqIndependentMask = 0;
+        AcqIndependentMask = AllChannelsMask;  // every channel running
     }
     ~FetchSelect() override {
+        AcqIndependentMask = AcqRunning;
         AcqChannelState = DefaultChannels;
         AcqLayoutCode = AcqLayout::Normal;
         AcqHoldFlags.clear();
@@ -46,7 +47,7 @@ TEST_F(FetchSelect, TakingTurnsStartsAgainAtTheFirstChannelThatIsOn) {
 
 TEST_F(FetchSelect, NothingIsFetchedWhenEveryTurnIsDone) {
     AcqLayoutCode = AcqLayout::Alternate;
-    AcqIndependentMask = ChannelBit(1) | ChannelBit(3);
+    AcqIndependentMask = ChannelBit(0) | ChannelBit(2);  // CH2 and CH4 have stopped
     AcqFetchSelect = FetchAllChannels;
     Acq_SelectFetchChannels();
     EXPECT_EQ(AcqFetchSelect, 0u);

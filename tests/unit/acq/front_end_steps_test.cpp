@@ -14,7 +14,10 @@
 #include "scope/acq/requests.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/hw/wfrm_devices.h"
+#include "scope/math/math_request.h"
+#include "scope/math/math_settings.h"
 #include "scope/storage/setup_image.h"
 #include "scope/vertical/channel_settings.h"
 #include "sim/board.h"
@@ -53,7 +56,7 @@ protected:
     ~FrontEndSteps() override {
         Setup_UnpackDefaults();
         AcqLayoutCode = AcqLayout::Normal;
-        AcqIndependentMask = 0;
+        AcqIndependentMask = AcqRunning;
     }
 
     sim::Board board{MaxChannels};
@@ -101,11 +104,30 @@ TEST_F(FrontEndSteps, ANewScaleStartsTheAveragesAgainOutsideTheXyFigure) {
     for (const auto& c : cases) {
         DisplayModeState = c.mode;
         AcqLayoutCode = c.layout;
-        AcqIndependentMask = c.stoppedWindows;
+        AcqIndependentMask = c.layout == AcqLayout::Alternate ? AllChannelsMask & ~c.stoppedWindows : AcqRunning;
         AcqAverageStarted = AllChannelsMask;
         Acq_ApplyFrontEnd(ForChannel(FrontEndChange::Gain, 0));
         EXPECT_EQ(~AcqAverageStarted & AllChannelsMask, c.restarted) << static_cast<int>(c.mode);
     }
+}
+
+// A new probe changes what the samples mean: the math shown is made again, of a stopped record too.
+TEST_F(FrontEndSteps, ANewProbeRemakesTheMathShown) {
+    const struct {
+        bool mathShown;
+        RunMode run;
+        bool remade;
+    } cases[]{{true, RunMode::Running, true}, {true, RunMode::Stopped, true}, {false, RunMode::Stopped, false}};
+    for (const auto& c : cases) {
+        MathSettings.shown = c.mathShown;
+        RunState = c.run;
+        MathRequestWord.clear();
+        Acq_ApplyFrontEnd(ForChannel(FrontEndChange::Probe, 0));
+        EXPECT_EQ(MathRequestWord.test(MathRequest::FftRestart), c.remade) << c.mathShown << static_cast<int>(c.run);
+        EXPECT_EQ(MathRequestWord.test(MathRequest::DisplayCopy), c.remade);
+    }
+    RunState = RunMode::Running;
+    MathRequestWord.clear();
 }
 
 }  // namespace

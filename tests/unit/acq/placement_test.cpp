@@ -52,6 +52,24 @@ TEST(Placement, OverlapsOfATenThousandPointRecord) {
     }
 }
 
+// A record of ten samples a point at 10 us/div: a window with a sample a point or more is shown through the samples
+// themselves; a faster one spreads each sample over points, at most 500 at once and the rest after.
+TEST(Placement, ASampleIsSpreadOverPointsOnlyWhereThereAreFewerThanPoints) {
+    const struct {
+        int timebase;
+        float expansion, first, second;
+    } cases[]{{12, 1, 1, 1}, {9, 1, 1, 1}, {8, 2, 2, 1}, {6, 10, 10, 1}, {0, 1000, 500, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timebase);
+        DisplayRecord record = Acquired(15, 12);
+        record.expansion = record.firstExpansion = record.secondExpansion = 7;  // of an earlier window
+        Place(record, {c.timebase, 0, 10'000}, 10'000);
+        EXPECT_FLOAT_EQ(record.expansion, c.expansion);
+        EXPECT_FLOAT_EQ(record.firstExpansion, c.first);
+        EXPECT_FLOAT_EQ(record.secondExpansion, c.second);
+    }
+}
+
 // Whatever the readout does, the first sample shown must be the one whose time belongs at the first column.
 TEST(Placement, EverySampleIsShownAtItsTime) {
     struct Case {

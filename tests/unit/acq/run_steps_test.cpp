@@ -8,6 +8,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/search/segment_settings.h"
 #include "scope/trigger/trigger_settings.h"
+#include "unit/sim/capture_rig.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(RunSteps, AnArmedSingleShotWithSegmentsAsksForTheSegmentedStep) {
         SegmentSettings.on = test.segmentsOn;
         Trigger.sequenceFlags = test.armed ? SingleArmed : 0;
         AcqLayoutCode = test.layout;
-        AcqIndependentMask = AllChannelsMask;  // stopped: the step touches no hardware
+        AcqIndependentMask = 0;  // stopped: the step touches no hardware
         AcqStateRequest.clear();
         Acq_ApplyChannelRunState();
         EXPECT_EQ(AcqStateRequest.test(StateChange::Segments), test.asksForSegmentedStep)
@@ -70,7 +71,7 @@ TEST(RunSteps, ASingleShotArmsTheRecordOrEveryChannelsTurn) {
         SCOPED_TRACE(static_cast<int>(test.layout) * 2 + test.single);
         Trigger.sequenceFlags = test.single ? SingleArmed : 0;
         AcqLayoutCode = test.layout;
-        AcqIndependentMask = AllChannelsMask;  // stopped: the steps touch no hardware
+        AcqIndependentMask = 0;  // stopped: the steps touch no hardware
         AcqSingleShotMask = AnySingleShotArmed;
         Acq_ApplyChannelRunState();
         EXPECT_EQ(AcqSingleShotMask, test.armed);
@@ -86,6 +87,48 @@ TEST(RunSteps, ASingleShotArmsTheRecordOrEveryChannelsTurn) {
     AcqIndependentMask = savedMask;
     RunState = savedRun;
     AcqSingleShotMask.clear();
+}
+
+class RunStateMask : public testing::Test, public CaptureRig {
+protected:
+    RunStateMask() { platform::InstallBoard(board); }
+    ~RunStateMask() override {
+        RunState = RunMode::Running;
+        WindowRunBits = 0;
+        AcqLayoutCode = AcqLayout::Normal;
+        AcqMainTimebase.displayMode = DisplayMode::Normal;
+        AcqIndependentMask = AcqRunning;
+    }
+};
+
+// The run state in force is 1 while running and 0 when stopped; where the split windows take turns, it is the mask of
+// the windows that run.
+TEST_F(RunStateMask, TheRunStateInForceIsOneWhileRunning) {
+    const struct {
+        DisplayMode mode;
+        AcqLayout layout;
+        RunMode run;
+        std::uint8_t stoppedWindows;
+        unsigned mask;
+    } cases[]{
+        {DisplayMode::Normal, AcqLayout::Normal, RunMode::Stopped, 0, 0},
+        {DisplayMode::Normal, AcqLayout::Normal, RunMode::Running, 0, AcqRunning},
+        {DisplayMode::Split, AcqLayout::Alternate, RunMode::Running, 0b0101, 0b1010},
+        {DisplayMode::Split, AcqLayout::Alternate, RunMode::Running, 0b1111, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        AcqMainTimebase.displayMode = c.mode;
+        AcqLayoutCode = c.layout;
+        RunState = c.run;
+        WindowRunBits = c.stoppedWindows;
+        Acq_ApplyRunState();
+        EXPECT_EQ(AcqIndependentMask, c.mask);
+        EXPECT_EQ(IsAcquiring(), c.mask != 0);
+        EXPECT_EQ(Acq_StoppedChannels(), c.mode == DisplayMode::Split ? c.stoppedWindows
+                                         : c.run == RunMode::Stopped  ? AllChannelsMask
+                                                                      : 0u);
+    }
 }
 
 }  // namespace

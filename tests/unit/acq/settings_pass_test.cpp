@@ -9,8 +9,10 @@
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/requests.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/storage/setup_image.h"
 #include "sim/board.h"
+#include "unit/sim/capture_rig.h"
 
 namespace {
 
@@ -51,6 +53,51 @@ TEST_F(SettingsPass, ServesEveryRequestThatLeavesTheCaptureRunning) {
     EXPECT_TRUE(AcqRepublishRequest) << "the measurements of the moved cursors";
     EXPECT_FALSE(AcqRequest.any());
     EXPECT_FALSE(AcqDisplayRequest.any());
+}
+
+// What each change asks the stored records to be drawn again for: a channel's scale brings back the main window of
+// all the channels that share it, a new timebase asks them to follow it, and in the zoom layout every change brings
+// back the zoom window too. The zoom window's own changes ask nothing of the other layouts.
+class RedisplayRequests : public testing::Test, public CaptureRig {
+protected:
+    RedisplayRequests() {
+        Setup_UnpackDefaults();
+        platform::InstallBoard(board);
+    }
+    ~RedisplayRequests() override {
+        Setup_UnpackDefaults();
+        AcqChannelRedisplay = 0;
+        AcqLayoutCode = AcqLayout::Normal;
+        AcqMainTimebase.displayMode = DisplayMode::Normal;
+    }
+};
+
+TEST_F(RedisplayRequests, EachChangeAsksForTheWindowsThatItMoves) {
+    constexpr unsigned Main = 0x00f, Vertical = 0x0f0, Zoom = 0xf00;
+    const struct {
+        DisplayMode mode;
+        AcqLayout layout;
+        void (*change)();
+        unsigned requests;
+    } cases[]{
+        {DisplayMode::Normal, AcqLayout::Normal, [] { Acq_RequestFrontEnd(1, FrontEndChange::Gain); }, Main},
+        {DisplayMode::Normal, AcqLayout::Normal, [] { Acq_RequestTimebase(TimebaseChange::Scale); }, Vertical},
+        {DisplayMode::Normal, AcqLayout::Normal, [] { Acq_RequestTimebase(TimebaseChange::ZoomPosition); }, 0},
+        {DisplayMode::Zoom, AcqLayout::Zoom, [] { Acq_RequestFrontEnd(1, FrontEndChange::Offset); },
+         Main | Vertical | Zoom},
+        {DisplayMode::Zoom, AcqLayout::Zoom, [] { Acq_RequestTimebase(TimebaseChange::ZoomPosition); },
+         Vertical | Zoom},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        MainTimebase.displayMode = c.mode;
+        AcqMainTimebase.displayMode = c.mode;
+        AcqLayoutCode = c.layout;
+        AcqChannelRedisplay = 0;
+        c.change();
+        ASSERT_TRUE(Acq_SettingsPass());
+        EXPECT_EQ(AcqChannelRedisplay, c.requests);
+    }
 }
 
 }  // namespace
