@@ -1208,7 +1208,8 @@ TEST(LogicAnalyzer, ThresholdCalibrationFindsAPodErrorAndWritesOnlyAPass) {
 
 namespace {
 
-// In the menu of the digital channels the VARIABLE knob's LED is lit while a channel is on for the knob to move.
+// In the menu of the digital channels the VARIABLE knob's LED is lit while a channel is on for the knob to move,
+// also when the menu opens again over channels that are on, and it goes out with the menu.
 TEST(LogicAnalyzer, TheKnobsLedInTheChannelMenuFollowsTheChannelsThatAreOn) {
     Instrument scope = WithProbe(16);
     ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("16 on"); }));
@@ -1220,6 +1221,12 @@ TEST(LogicAnalyzer, TheKnobsLedInTheChannelMenuFollowsTheChannelsThatAreOn) {
     ASSERT_TRUE(scope.shows("D15-D0 On/Off"));
     EXPECT_FALSE(variableLit());
     scope.press("rmenu3");  // D7-D0 on
+    EXPECT_TRUE(Eventually(variableLit));
+    scope.press("clearmenu");
+    EXPECT_TRUE(Eventually([&] { return !variableLit(); }));
+    scope.texts();
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("D15-D0 On/Off"));
     EXPECT_TRUE(Eventually(variableLit));
     scope.press("rmenu3");  // and off again
     EXPECT_TRUE(Eventually([&] { return !variableLit(); }));
