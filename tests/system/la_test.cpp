@@ -1208,6 +1208,30 @@ TEST(LogicAnalyzer, ThresholdCalibrationFindsAPodErrorAndWritesOnlyAPass) {
 
 namespace {
 
+// In the menu of the digital channels the VARIABLE knob's LED is lit while a channel is on for the knob to move,
+// also when the menu opens again over channels that are on, and it goes out with the menu.
+TEST(LogicAnalyzer, TheKnobsLedInTheChannelMenuFollowsTheChannelsThatAreOn) {
+    Instrument scope = WithProbe(16);
+    ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("16 on"); }));
+    const auto variableLit = [&] {
+        const std::string leds = " " + scope.sim("leds") + " ";
+        return leds.find(" 4 ") != std::string::npos;
+    };
+    scope.press("option bmenu1 bmenu1");
+    ASSERT_TRUE(scope.shows("D15-D0 On/Off"));
+    EXPECT_FALSE(variableLit());
+    scope.press("rmenu3");  // D7-D0 on
+    EXPECT_TRUE(Eventually(variableLit));
+    scope.press("clearmenu");
+    EXPECT_TRUE(Eventually([&] { return !variableLit(); }));
+    scope.texts();
+    scope.press("bmenu1");
+    ASSERT_TRUE(scope.shows("D15-D0 On/Off"));
+    EXPECT_TRUE(Eventually(variableLit));
+    scope.press("rmenu3");  // and off again
+    EXPECT_TRUE(Eventually([&] { return !variableLit(); }));
+}
+
 // The label editor of the digital channels: the preset comes into the entry, characters are added up to eight and
 // taken away, an empty entry is refused, and a stored label goes into its file and beside its trace.
 TEST(LogicAnalyzer, TheLabelEditorStoresAChannelsLabelOfAtMostEightCharacters) {

@@ -89,6 +89,7 @@ void Sys_ServiceCursorMove() {
 }
 
 constexpr void (*UiServices[])() = {
+    Menu_SnapshotAcqStatus,
     Psu_Poll,
     Fm_ServiceUsbDisk,
 

@@ -11,6 +11,7 @@
 #include "scope/display/panel_drawing.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/ui/menu.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void Panel_DrawAcqStateBadge(int channel) {
     const bool ownRunState = DisplayModeState == DisplayMode::Split;
     const bool stopped = ownRunState ? Hor_IsWindowStopped(channel) : Hor_IsStopped();
     if (stopped) AcqStopBadgeRequest.clear(ownRunState ? StopMarkOf(channel) : AllStopMarks);
-    ShownTriggerState = AcqTriggerState.load();
+    ShownTriggerState = Menu_AcqStatusSnapshot();
 
     const bool framed = Disp_IsSplitLayout();
     const PanelCanvas canvas(BadgeWidth, framed ? BadgeHeight : BadgeHeight - 1, SeeThroughColour);
@@ -92,7 +93,7 @@ void Panel_FollowTriggerState() {
     constexpr int Ticks = 2;
     const bool anyShown =
         std::ranges::any_of(BadgeWindows, [](DrawableId window) { return window != DrawableId::None; });
-    if (anyShown && AcqTriggerState.load() != ShownTriggerState && Timer_Start(FollowTimer, Ticks))
+    if (anyShown && Menu_AcqStatusSnapshot() != ShownTriggerState && Timer_Start(FollowTimer, Ticks))
         PanelPaintFlags.raise(Panel::AcqStateAll);
 }
 

@@ -290,7 +290,9 @@ SideMenuDef ChannelMenu() {
                     if (!La().selectHintPending) return;
                     La().selectHintPending = 0;
                     Msg_Show(Message::LaSelectKeyHint);
-                }};
+                },
+            // The knob has a channel to move once one is on.
+            .editLed = La_AnyDigitalChannelOn};
 }
 
 // What the knob changes on the analog-view key: the selected view's scale, or its position.

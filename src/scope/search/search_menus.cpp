@@ -21,6 +21,7 @@
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/source_list.h"
 #include "scope/ui/value_entry.h"
 
 namespace {
@@ -42,14 +43,8 @@ Setting Next(Setting setting, Setting last) {
 
 std::string TypeName() { return TypeNames[static_cast<std::size_t>(Index(SearchSettings.type))]; }
 
-// The sources with a level: the channels of the model and math.
-std::vector<SearchSource> Sources() {
-    std::vector<SearchSource> sources;
-    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
-        sources.push_back(Nth(SearchSource::Ch1, channel));
-    sources.push_back(SearchSource::Math);
-    return sources;
-}
+// The search-source list, by SearchSource code.
+const SourceList SearchSources{.size = Index(SearchSource::D15) + 1, .available = Search_IsSourceAvailable};
 
 std::string SourceName(SearchSource source) {
     return source == SearchSource::Math ? "Math" : Format("CH%d", Index(source) + 1);
@@ -122,14 +117,10 @@ SideMenuDef TypeMenu() {
 }
 
 SideMenuDef SourceMenu() {
-    MenuList list{.count = [] { return static_cast<int>(Sources().size()); },
-                  .index =
-                      [] {
-                          const auto sources = Sources();
-                          return static_cast<int>(std::ranges::find(sources, SearchSettings.source) - sources.begin());
-                      },
-                  .text = [](int row) { return SourceName(Sources()[static_cast<std::size_t>(row)]); },
-                  .choose = [](int row) { Search_SelectSource(Sources()[static_cast<std::size_t>(row)]); }};
+    const MenuList list = SourceChoiceList(
+        SearchSources, [] { return Index(SearchSettings.source); },
+        [](int code) { return SourceName(static_cast<SearchSource>(code)); },
+        [](int code) { Search_SelectSource(static_cast<SearchSource>(code)); });
     return {
         .id = SideMenu::SearchSource,
         .title = N_("Source"),
@@ -332,6 +323,12 @@ void RegisterBottom(SearchType type, MenuKey fourth, MenuKey fifth, MenuKey sixt
 }
 
 }  // namespace
+
+// The searched sources that the list offers are those with a level: the channels of the model and math.
+bool Search_IsSourceAvailable(int code) {
+    const auto source = static_cast<SearchSource>(code);
+    return (IsChannel(source) && Index(source) < Sys_AnalogChannelCount) || source == SearchSource::Math;
+}
 
 void Search_RegisterMenus() {
     RegisterBottom(

@@ -15,6 +15,8 @@ inline constexpr std::int64_t MaxSearchTime = 10'000'000'000;
 
 void Search_SelectType(SearchType type);
 void Search_SelectSource(SearchSource source);
+// Whether the source list offers the SearchSource of this code now.
+bool Search_IsSourceAvailable(int code);
 
 // A level in volts (or the unit of math), and the presets: TTL, ECL and the middle of the source's swing.
 void Search_SetLevelValue(double value, LevelKind kind);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/flags.h"
+#include "scope/acq/status.h"
 #include "scope/ui/menu_state.h"
 
 // Declares every menu of the instrument (scope/menus.cpp). Once, before the first key.
@@ -118,3 +119,8 @@ bool Menu_SelectSideChoice(Setting& setting, int key) {
 
 void Menu_UpdateClose();  // early: closes, and asks for what lay underneath
 void Menu_Update();       // late: opens and paints
+
+// The acquisition's trigger state is taken once, at the start of the turn, so that every painter of the turn shows
+// the same state while the acquisition thread goes on changing it.
+void Menu_SnapshotAcqStatus();
+Flags<TriggerState> Menu_AcqStatusSnapshot();

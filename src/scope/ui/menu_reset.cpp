@@ -58,8 +58,8 @@ void Menu_CloseAll() {
         return;
     }
     Fm_CloseBrowser();
-    if (MenuState.bottom != BottomMenu::None) Disp_RequestInfoBoxesRepaint();
     CloseMenus();
+    Disp_RequestInfoBoxesRepaint();
 }
 
 void Menu_ResetAfterModeChange() {
@@ -67,10 +67,12 @@ void Menu_ResetAfterModeChange() {
     Msg_RequestClose();
     Disp_RequestPopupsHide();
     if (DisplayModeState != DisplayMode::Xy) WaveAreaRequestFlags.raise(WaveArea::CloseXyPanel);
-    if (MenuState.bottom == BottomMenu::Zoom ||
-        IsBetween(MenuState.bottom, BottomMenu::CursorH, BottomMenu::CursorHV)) {
-        MenuRequests.clear(MenuRequest::OpenBottom);
+    // An open request made for the zoom menu in this turn stands: with nothing pending it only closes. The cursor
+    // menus are taken down without it.
+    if (MenuState.bottom == BottomMenu::Zoom) CloseMenus();
+    if (IsBetween(MenuState.bottom, BottomMenu::CursorH, BottomMenu::CursorHV)) {
         CloseMenus();
+        MenuRequests.clear(MenuRequest::OpenBottom);
     }
     Disp_RequestFullRepaint();
     if (Disp_IsSplitLayout()) SettleSelectedWindow();

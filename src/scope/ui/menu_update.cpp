@@ -35,6 +35,7 @@ bool ChangeNoted = false;
 platform::Duration LastCheck{};
 std::optional<platform::Duration> FlashEnd;
 bool EditLedLit = false;
+Flags<TriggerState> AcqStatusSnapshot;
 
 void Run(const MenuAction& action) {
     if (action) action();
@@ -190,3 +191,6 @@ void Menu_Update() {
     }
     UpdateEditLed();
 }
+
+void Menu_SnapshotAcqStatus() { AcqStatusSnapshot = AcqTriggerState.load(); }
+Flags<TriggerState> Menu_AcqStatusSnapshot() { return AcqStatusSnapshot; }

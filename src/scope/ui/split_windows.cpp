@@ -87,10 +87,20 @@ void RestoreSingleWindow() {
     Hor_SetRunStopLeds(RunState);
 }
 
+// A window that waits for its single shot goes on waiting for it on the full screen, in normal sweep.
+void KeepSingleShot() {
+    if (!(Trigger.sequenceFlags & SingleArmed)) return;
+    if (Trigger.sweep == Sweep::Auto && !MainTimebase.roll) Trigger.sweep = Sweep::Normal;
+    Hw_RequestAcqStateUpdate();
+    Key_SetLed(true, Led::Single);
+}
+
 void Menu_RestoreWindowSettings(DisplayMode next, std::optional<int> fromSlot) {
+    // The slot is taken over before the slots give up their single shots.
+    if (fromSlot) AdoptSlot(*fromSlot);
     for (TriggerSettings& record : TriggerChannelRecords) DisarmSingleShot(record);
     DisplaySettings.layout = DisplayLayout::Single;
-    fromSlot ? AdoptSlot(*fromSlot) : RestoreSingleWindow();
+    fromSlot ? KeepSingleShot() : RestoreSingleWindow();
     DisplayModeState = next;
     if (next != DisplayMode::Normal) Trigger.alternate = 0;
     Trig_RebuildDerived();

@@ -10,6 +10,7 @@
 #include "scope/core/key_actions.h"
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -38,6 +39,7 @@
 #include "scope/ui/badges.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
+#include "scope/ui/split_windows.h"
 #include "scope/ui/view_steps.h"
 
 namespace {
@@ -167,6 +169,8 @@ void Menu_EnterXYView() {
     CompleteXyPairs();
     Ref_HideAll();
     La_AllDigitalOff();
+    // The windows of a later split into two show the channels of the XY view.
+    DisplaySettings.splitWindowSource = {Menu_GetShownChannelOfSlot(0), Menu_GetShownChannelOfSlot(1)};
     Menu_RefreshAfterLayoutChange();
     Disp_SelectFirstXyPair();
     // The view changes the settings too much for the setup of before the last autoset to come back.

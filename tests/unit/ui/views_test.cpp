@@ -6,8 +6,12 @@
 #include "platform/board/board.h"
 #include "scope/acq/handshake.h"
 #include "scope/autoset/autoset.h"
+#include "scope/display/display_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/split_windows.h"
+#include "scope/vertical/channel_settings.h"
 #include "sim/board.h"
 
 namespace {
@@ -33,6 +37,56 @@ TEST(Views, TheXyViewDropsTheAutosetUndo) {
         EXPECT_EQ(MainTimebase.index, throughXy ? kept : 20);
     }
     MainTimebase = before;
+}
+
+// The XY view takes over the sources of the two split windows: a later split shows the channels of the XY pair,
+// whichever channels the windows showed before.
+TEST(Views, TheXyViewGivesTheSplitWindowsItsChannels) {
+    static sim::Board board{4};
+    platform::InstallBoard(board);
+    Acq_BecomeServer();
+    Menu_RegisterAll();
+    const auto displays = [] {
+        std::array<std::uint8_t, MaxChannels> shown{};
+        for (int channel = 0; channel < MaxChannels; ++channel) shown[channel] = Channels[channel].display;
+        return shown;
+    };
+    const auto before = displays();
+    for (int channel = 0; channel < MaxChannels; ++channel) Channels[channel].display = channel == 2;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::None};
+    Menu_EnterXYView();
+    Menu_LeaveXYView();
+    EXPECT_EQ(DisplaySettings.splitWindowSource[0], TraceSource::Ch3);
+    EXPECT_EQ(DisplaySettings.splitWindowSource[1], TraceSource::Ch4);
+    for (int channel = 0; channel < MaxChannels; ++channel) Channels[channel].display = before[channel];
+}
+
+// A window that waits for its single shot goes on waiting for it on the full screen, in normal sweep; the slots
+// give theirs up.
+TEST(Views, AWindowTakenToTheFullScreenKeepsItsSingleShot) {
+    static sim::Board board{4};
+    platform::InstallBoard(board);
+    Acq_BecomeServer();
+    Menu_RegisterAll();
+    const auto channels = Channels;
+    const auto display = DisplaySettings;
+    const auto trigger = Trigger;
+    for (int channel = 0; channel < MaxChannels; ++channel) Channels[channel].display = channel < 2;
+    Menu_EnterSplitWindows(false);
+    ASSERT_EQ(DisplaySettings.layout, DisplayLayout::TwoWindows);
+    for (TriggerSettings& record : TriggerChannelRecords) {
+        record.sequenceFlags = SingleArmed;
+        record.sweep = Sweep::Auto;
+    }
+    DisplaySettings.selectedTrace = TraceSource::Ch2;
+    Menu_SplitFullScreenKey();
+    EXPECT_EQ(DisplaySettings.layout, DisplayLayout::Single);
+    EXPECT_TRUE(Trigger.sequenceFlags & SingleArmed);
+    EXPECT_EQ(Trigger.sweep, Sweep::Normal);
+    for (const TriggerSettings& record : TriggerChannelRecords) EXPECT_FALSE(record.sequenceFlags & SingleArmed);
+    Trigger = trigger;
+    DisplaySettings = display;
+    Channels = channels;
 }
 
 }  // namespace
