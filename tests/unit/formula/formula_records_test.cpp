@@ -29,6 +29,7 @@ struct Records : testing::Test {
     std::vector<Code> ch1, ch2, zoom1, zoom2;
 
     void SetUp() override {
+        if (MathWorkBuffers[0].empty()) Math_AllocWorkBuffers();  // as at start-up
         for (int j = 0; j < 400; ++j) {
             ch1.push_back(static_cast<Code>(128 + std::lround(80 * std::sin(j / 20.0))));
             ch2.push_back(static_cast<Code>(120 + j % 30));
