@@ -45,7 +45,7 @@ struct Evaluation {
 };
 
 Evaluation Evaluate(std::string_view text, const FormulaInputs& inputs) {
-    if (MathWorkBuffers[0].empty()) Math_AllocWorkBuffers();
+    if (!MathWorkBuffers[0]) Math_AllocWorkBuffers();
     MathAutoRangePasses = 0;
     MathSettings.advScaleIndex = AdvScaleCount - 1;  // the largest scale
     FormulaEdit edit;
@@ -113,6 +113,9 @@ TEST(FormulaEvaluator, EveryFunctionAndOperatorAgreesWithADirectComputation) {
         {"!(CH1>0)", [&](int j) { return !(a(j) > 0); }},
         {"CH1==CH1", [&](int) { return 1.0; }},
         {"sin(Rad(Deg(CH1)))*2", [&](int j) { return std::sin(a(j) * 180 / Pi * Pi / 180) * 2; }},
+        // Four sums pending at once while the fifth is computed.
+        {"(CH1+CH2)*((CH1-CH2)*((CH2+1)*((CH1+2)*(CH2-CH1))))",
+         [&](int j) { return (a(j) + b(j)) * ((a(j) - b(j)) * ((b(j) + 1) * ((a(j) + 2) * (b(j) - a(j))))); }},
     };
     for (const auto& c : cases) ExpectPoints(Evaluate(c.formula, r.inputs), 200, c.value, c.formula);
 }

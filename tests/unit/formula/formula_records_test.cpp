@@ -29,7 +29,7 @@ struct Records : testing::Test {
     std::vector<Code> ch1, ch2, zoom1, zoom2;
 
     void SetUp() override {
-        if (MathWorkBuffers[0].empty()) Math_AllocWorkBuffers();  // as at start-up
+        if (!MathWorkBuffers[0]) Math_AllocWorkBuffers();  // as at start-up
         for (int j = 0; j < 400; ++j) {
             ch1.push_back(static_cast<Code>(128 + std::lround(80 * std::sin(j / 20.0))));
             ch2.push_back(static_cast<Code>(120 + j % 30));
@@ -181,6 +181,12 @@ TEST_F(Records, TheDataLogTakesTheFirstSampleAndMarksValuesItHasNot) {
         EXPECT_EQ(value.value, LogInvalidValue) << paced;
     }
     EXPECT_FALSE(log(1, "Abs(CH2)").invalid) << "a channel alone needs only itself";
+    // A value the log has not leaves advanced math's errors and trace alone.
+    MathErrorBits.clear();
+    MathDataValid = true;
+    EXPECT_TRUE(log(0, "CH3+CH2").invalid);
+    EXPECT_FALSE(MathErrorBits.any());
+    EXPECT_TRUE(MathDataValid);
 }
 
 }  // namespace

@@ -322,10 +322,10 @@ private:
 
 // The genuine zeros of a result, in increasing point order.
 struct ZeroList {
-    std::vector<std::int32_t>* points = nullptr;
+    std::int32_t* points = nullptr;
     std::size_t count = 0;
 
-    void append(int j) { (*points)[count++] = j; }
+    void append(int j) { points[count++] = j; }
 };
 
 // Walks a zero list along the points of an operation.
@@ -335,12 +335,12 @@ struct ZeroCursor {
 
     bool genuine(int j) {
         if (!list) return false;
-        while (at < list->count && (*list->points)[at] < j) ++at;
-        return at < list->count && (*list->points)[at] == j;
+        while (at < list->count && list->points[at] < j) ++at;
+        return at < list->count && list->points[at] == j;
     }
 };
 
-std::array<std::vector<std::int32_t>, 2 + MaxSavedResults> ZeroListCells;
+std::array<std::unique_ptr<std::int32_t[]>, 2 + MaxSavedResults> ZeroListCells;
 ZeroList LatestZeros;  // of the last operation
 
 // One operand of an array operation: its cells, how many, and the genuine zeros where it is a result.
@@ -355,10 +355,11 @@ class ArrayOperations : public Operations {
 public:
     ArrayOperations(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state, unsigned generation)
         : Operations(program, inputs, state), generation(generation) {
-        intermediateZeros.points = &ZeroListCells[0];
-        resultZeros.points = &ZeroListCells[1];
+        intermediateZeros.points = ZeroListCells[0].get();
+        resultZeros.points = ZeroListCells[1].get();
         for (int level = 0; level < MaxSavedResults; ++level)
-            savedZeros[static_cast<std::size_t>(level)].points = &ZeroListCells[static_cast<std::size_t>(level) + 2];
+            savedZeros[static_cast<std::size_t>(level)].points =
+                ZeroListCells[static_cast<std::size_t>(level) + 2].get();
     }
 
     int mathSource = 0;               // whose time base the result has
@@ -405,7 +406,7 @@ public:
         const auto at = static_cast<std::size_t>(level);
         std::copy_n(buffer(WorkBuffer::Intermediate), intermediateLength, buffer(WorkBuffer::FirstSaved + level));
         savedLength[at] = intermediateLength;
-        std::copy_n(intermediateZeros.points->begin(), intermediateZeros.count, savedZeros[at].points->begin());
+        std::copy_n(intermediateZeros.points, intermediateZeros.count, savedZeros[at].points);
         savedZeros[at].count = intermediateZeros.count;
     }
     // The result of the operation becomes the intermediate result.
@@ -440,7 +441,7 @@ private:
     ZeroList intermediateZeros, resultZeros;
     std::array<ZeroList, MaxSavedResults> savedZeros;
 
-    static float* buffer(int index) { return MathWorkBuffers[static_cast<std::size_t>(index)].data(); }
+    static float* buffer(int index) { return MathWorkBuffers[static_cast<std::size_t>(index)].get(); }
     ArrayOperand& operand(Side side) { return side == Side::A ? a : b; }
     void publish() { MathOperandData = {a.cells, b.cells}; }
 
@@ -682,8 +683,13 @@ bool ArrayOperations::single(Cell cell) {
     const int zero = MathZeroCode();
     const std::span<std::uint16_t> codes = output;
     singleLength = std::min<int>(n, static_cast<int>(codes.size()));
-    for (int j = 0; j < singleLength; ++j)
-        codes[static_cast<std::size_t>(j)] = Expr_ToScreenCode(value(j), perCode, zero);
+    // A reference cell of exactly 0.0 is a point without a sample.
+    const bool reference = state.kindA == OperandKind::Reference;
+    for (int j = 0; j < singleLength; ++j) {
+        const bool missing = reference && cellOf(a, false, j) == 0.0;
+        if (missing) state.hasInvalidPoints = 1;
+        codes[static_cast<std::size_t>(j)] = missing ? 0 : Expr_ToScreenCode(value(j), perCode, zero);
+    }
     return true;
 }
 
@@ -813,14 +819,17 @@ private:
 }  // namespace
 
 void Math_AllocWorkBuffers() {
-    for (std::vector<float>& buffer : MathWorkBuffers) buffer.assign(MathWorkCells, 0.0f);
-    for (std::vector<std::int32_t>& list : ZeroListCells) list.assign(MathWorkCells, 0);
+    // Left uninitialised: the pages are taken as the records grow.
+    for (std::unique_ptr<float[]>& buffer : MathWorkBuffers)
+        buffer = std::make_unique_for_overwrite<float[]>(MathWorkCells);
+    for (std::unique_ptr<std::int32_t[]>& list : ZeroListCells)
+        list = std::make_unique_for_overwrite<std::int32_t[]>(MathWorkCells);
     MathAutoRangeArmed = true;
 }
 
 std::span<const std::int32_t> Math_ZeroList() {
     if (!LatestZeros.points) return {};
-    return {LatestZeros.points->data(), LatestZeros.count};
+    return {LatestZeros.points, LatestZeros.count};
 }
 
 // The mean volts of a channel's record; not a number for a record without points.
@@ -840,6 +849,15 @@ void Math_PrecomputeMeans(const ExprProgram& program, const FormulaInputs& input
     }
 }
 
+// The math source that an evaluation starts from: the one the last left, or CH1's for a program with a code of the
+// logic operator "&&", of a number's parts or above the constant code.
+int Expr_InitialMathSource(const ExprProgram& program) {
+    const bool resets = std::ranges::any_of(program.program(), [](TokenCode code) {
+        return (code >= Token::And && code <= Token::Comma) || code > Token::Constant;
+    });
+    return resets ? 0 : Index(MathSource.load());
+}
+
 FormulaOutcome Expr_RunWaveProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
                                    int passes, std::span<std::uint16_t> main, std::span<std::uint16_t> zoom) {
     FormulaOutcome outcome;
@@ -851,6 +869,7 @@ FormulaOutcome Expr_RunWaveProgram(const ExprProgram& program, const FormulaInpu
     MathLengthFlags = 0;
     Math_PrecomputeMeans(program, inputs);
     ArrayOperations ops(program, inputs, state, inputs.autoRangeGeneration);
+    ops.mathSource = Expr_InitialMathSource(program);
     for (int pass = 0; pass < passes; ++pass) {
         state.passIndex = static_cast<std::uint8_t>(pass);
         state.pointCount = static_cast<std::uint32_t>(pass == 0 ? inputs.pointCount : inputs.zoomPointCount);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -89,15 +90,18 @@ struct ExprEvalState {
     std::int16_t codeA = 0, codeB = 0;  // IntermediateCode for the intermediate result
 };
 
-// The work buffers of advanced math: operands A and B, the result of the operation in progress, three saved
-// intermediate results and the current intermediate result. Allocated at start-up for the longest record.
-inline constexpr int MathWorkBufferCount = 7;
+// The work buffers of advanced math: operands A and B, the result of the operation in progress, the saved
+// intermediate results and the current intermediate result. Allocated at start-up for the longest record. A program
+// holds at most MaxFormulaDepth values at once; when a result is saved, at least its operation's operand is one of
+// the others.
+inline constexpr int MaxSavedResults = MaxFormulaDepth - 1;
 inline constexpr int MathWorkCells = 1'000'000;
-inline constexpr int MaxSavedResults = 3;
 namespace WorkBuffer {
-inline constexpr int OperandA = 0, OperandB = 1, Result = 2, FirstSaved = 3, Intermediate = 6;
-}
-inline std::array<std::vector<float>, MathWorkBufferCount> MathWorkBuffers;
+inline constexpr int OperandA = 0, OperandB = 1, Result = 2, FirstSaved = 3;
+inline constexpr int Intermediate = FirstSaved + MaxSavedResults;
+}  // namespace WorkBuffer
+inline constexpr int MathWorkBufferCount = WorkBuffer::Intermediate + 1;
+inline std::array<std::unique_ptr<float[]>, MathWorkBufferCount> MathWorkBuffers;
 // The arrays that the next operation reads as operands A and B.
 struct OperandData {
     const float* a = nullptr;

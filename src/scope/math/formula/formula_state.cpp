@@ -69,16 +69,21 @@ int PointCountOf(std::span<const FormulaSource> channels) {
     return 0;
 }
 
-FormulaInputs InputsOf(const std::array<ExprVariable, 2>& variables) {
-    FormulaInputs inputs;
+// The records of the sources as they are now: the channels' and references' display records, then the channels'
+// zoom-window records. The references are the same records in both windows.
+void Math_SnapshotSourcePointers(FormulaInputs& inputs) {
     for (int ch = 0; ch < MaxChannels; ++ch) {
         inputs.sources[ch] = SourceOf(ChannelSource(ch), false);
         inputs.sources[ZoomSourceOffset + ch] = SourceOf(ChannelSource(ch), true);
     }
-    // The references are the same records in both windows.
     for (int ref = 0; ref < MaxReferences; ++ref) {
         inputs.sources[MaxChannels + ref] = SourceOf(ReferenceSource(ref), false);
     }
+}
+
+FormulaInputs InputsOf(const std::array<ExprVariable, 2>& variables) {
+    FormulaInputs inputs;
+    Math_SnapshotSourcePointers(inputs);
     inputs.variables = {variables[0].value, variables[1].value};
     inputs.measure = [](MeasItemId item, int channel) -> std::optional<double> {
         if (channel < 0 || channel >= MaxChannels || !Channels[channel].display) return std::nullopt;
