@@ -56,8 +56,8 @@ struct Scaling {
 // values.
 class Operations {
 public:
-    Operations(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state)
-        : program(program), inputs(inputs), state(state) {}
+    Operations(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state, const ChannelMeans& means)
+        : program(program), inputs(inputs), state(state), means(means) {}
 
     // Set while the operation in progress takes the intermediate result as an operand.
     bool intermediateFlag = false;
@@ -66,6 +66,7 @@ protected:
     const ExprProgram& program;
     const FormulaInputs& inputs;
     ExprEvalState& state;
+    const ChannelMeans& means;  // that MEAN( reads
 
     // Names an operand in the state; a scalar has no source.
     void describe(Side side, int source, std::uint8_t kind) {
@@ -118,7 +119,7 @@ protected:
     }
 
     // The value of a measurement of a channel operand, into the scalar value of the state. A measurement without a
-    // result is 0.0 and marks the measurement invalid; the scale is then held where it is.
+    // result is 0.0 and marks the measurement invalid.
     void takeMeasurement(TokenCode code, Cell first, Cell second) {
         std::optional<double> value;
         if (IsTwoSourceMeasurement(code)) {
@@ -126,7 +127,7 @@ protected:
                 value = inputs.measureTwo(Expr_MeasurementItem(code), first.code, second.code);
         } else if (IsChannel(first.code)) {
             if (code == Token::Mean) {
-                const float mean = MathChannelMean[first.code];
+                const float mean = means[first.code];
                 if (!std::isnan(mean)) value = mean;
             } else if (inputs.measure) {
                 value = inputs.measure(Expr_MeasurementItem(code), first.code);
@@ -134,7 +135,6 @@ protected:
         }
         if (!value) state.measurementInvalid = 1;
         state.scalarValue = value.value_or(0.0);
-        MathScaleHold = state.measurementInvalid ? MathSettings.advScaleIndex : NoScaleHold;
     }
 
     // The domain guards of the functions, and the arithmetic of the tables.
@@ -354,7 +354,7 @@ struct ArrayOperand {
 class ArrayOperations : public Operations {
 public:
     ArrayOperations(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state, unsigned generation)
-        : Operations(program, inputs, state), generation(generation) {
+        : Operations(program, inputs, state, MathChannelMean), generation(generation) {
         intermediateZeros.points = ZeroListCells[0].get();
         resultZeros.points = ZeroListCells[1].get();
         for (int level = 0; level < MaxSavedResults; ++level)
@@ -420,8 +420,10 @@ public:
 
     bool applyOperator(TokenCode op);
     bool applyFunction(TokenCode function);
+    // Without a result the scale is held where it is.
     void loadMeasurement(TokenCode code, Cell first, Cell second) {
         takeMeasurement(code, first, second);
+        MathScaleHold = state.measurementInvalid ? MathSettings.advScaleIndex : NoScaleHold;
         describe(Side::A, NoSource, OperandKind::Scalar);
         Math_LoadScalarOperand(state.scalarValue, Side::A);
         if (IsChannel(first.code)) state.sourceA = static_cast<std::int8_t>(first.code);
@@ -840,12 +842,12 @@ float Math_MeasureChannelMean(const FormulaSource& source) {
     return static_cast<float>(source.voltsPerCode * sum / static_cast<double>(source.codes.size()));
 }
 
-void Math_PrecomputeMeans(const ExprProgram& program, const FormulaInputs& inputs) {
+void Math_PrecomputeMeans(const ExprProgram& program, const FormulaInputs& inputs, ChannelMeans& means) {
     const std::span<const TokenCode> codes = program.program();
     for (std::size_t at = 1; at < codes.size(); ++at) {
         const TokenCode channel = codes[at - 1];
         if (codes[at] == Token::Mean && IsChannel(channel))
-            MathChannelMean[channel] = Math_MeasureChannelMean(inputs.sources[channel]);
+            means[channel] = Math_MeasureChannelMean(inputs.sources[channel]);
     }
 }
 
@@ -867,7 +869,7 @@ FormulaOutcome Expr_RunWaveProgram(const ExprProgram& program, const FormulaInpu
     MathScaleHold = NoScaleHold;
     state.timeScaled = state.lengthMismatch = state.passIndex = state.measurementInvalid = 0;
     MathLengthFlags = 0;
-    Math_PrecomputeMeans(program, inputs);
+    Math_PrecomputeMeans(program, inputs, MathChannelMean);
     ArrayOperations ops(program, inputs, state, inputs.autoRangeGeneration);
     ops.mathSource = Expr_InitialMathSource(program);
     for (int pass = 0; pass < passes; ++pass) {
@@ -891,8 +893,10 @@ ScalarOutcome Expr_EvaluateScalarProgram(const ExprProgram& program, const Formu
                                          ExprEvalState& state) {
     state = {};
     state.pointCount = 1;
-    Math_PrecomputeMeans(program, inputs);
-    CellOperations ops(program, inputs, state);
+    // The data log works out its own means, on its own thread.
+    ChannelMeans means{};
+    Math_PrecomputeMeans(program, inputs, means);
+    CellOperations ops(program, inputs, state, means);
     ProgramWalk walk(program, state, ops);
     if (!walk.run()) return {LogInvalidValue, true};
     return {ops.result, state.hasInvalidPoints != 0};

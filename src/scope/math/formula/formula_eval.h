@@ -118,7 +118,8 @@ inline constexpr std::uint16_t LengthFromReference = 0x100;
 inline std::uint16_t MathLengthFlags = 0;
 inline int MathResultLength = 0;
 // The mean volts of CH1..CH4's display records, worked out before each evaluation for MEAN(.
-inline std::array<float, 4> MathChannelMean{};
+using ChannelMeans = std::array<float, 4>;
+inline ChannelMeans MathChannelMean{};
 // The points of the current intermediate result that are genuine zeros, in increasing order; every other point that
 // holds 0.0 while the result has invalid points is invalid.
 std::span<const std::int32_t> Math_ZeroList();
@@ -143,7 +144,7 @@ FormulaOutcome Expr_RunWaveProgram(const ExprProgram& program, const FormulaInpu
                                    int passes, std::span<std::uint16_t> main, std::span<std::uint16_t> zoom);
 // Works out the mean of every channel that MEAN( reads in the program, over its whole record.
 float Math_MeasureChannelMean(const FormulaSource& source);
-void Math_PrecomputeMeans(const ExprProgram& program, const FormulaInputs& inputs);
+void Math_PrecomputeMeans(const ExprProgram& program, const FormulaInputs& inputs, ChannelMeans& means);
 
 // The data log's value of a program: every source stands for its first sample; `invalid` where it has no value
 // (the value is then 600).
