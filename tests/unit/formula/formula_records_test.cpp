@@ -148,11 +148,16 @@ TEST_F(Records, TheScaleIsChosenTwiceAfterANewFormulaAndThenKept) {
     EXPECT_EQ(MathSettings.advScaleIndex, 35) << "1 V/div holds 2.5 V in four divisions";
     EXPECT_EQ(main[399], Expected(2.5)) << "a flat line over the record";
     Expr_EvaluateWaveProgram(main, zoom);
-    ASSERT_EQ(Expr_ApplyFormula("2.5"), FormulaApplyError::None);
+    EXPECT_FALSE(MathAutoRangeArmed) << "two conversions used the arming up";
     Expr_RequestRescale();
     MathSettings.advScaleIndex = 40;
     for (int pass = 0; pass < 3; ++pass) Expr_EvaluateWaveProgram(main, zoom);
-    EXPECT_EQ(MathSettings.advScaleIndex, 40) << "a rescale without arming keeps the scale";
+    EXPECT_EQ(MathSettings.advScaleIndex, 40) << "a later rescale keeps the scale";
+    // A rescale right after a new formula, as a remote type switch may bring, leaves the new formula its choice.
+    ASSERT_EQ(Expr_ApplyFormula("2.5"), FormulaApplyError::None);
+    Expr_RequestRescale();
+    Expr_EvaluateWaveProgram(main, zoom);
+    EXPECT_EQ(MathSettings.advScaleIndex, 35);
 }
 
 TEST_F(Records, TheDataLogTakesTheFirstSampleAndMarksValuesItHasNot) {

@@ -199,10 +199,10 @@ void Expr_StepAdvScaleIndex(int step) {
 // Two conversions after a new formula or a rescale.
 constexpr int AutoRangeConversions = 2;
 
+// The arming stays as it is: right after a new formula the passes still choose, later they only rebuild the text.
 void Expr_RequestRescale() {
     ++MathAutoRangeGeneration;
     MathAutoRangePasses = AutoRangeConversions;
-    MathAutoRangeArmed = false;
     Math_RescaleByMode();
 }
 
