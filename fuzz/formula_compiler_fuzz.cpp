@@ -22,11 +22,11 @@ FormulaInputs SmallRecords() {
         s.codes = source % 2 == 0 ? std::span<const Code>(rising) : std::span<const Code>(flat);
         s.voltsPerCode = 0.01f * static_cast<float>(source + 1);
         s.reference = source >= 4;
-        s.zeroMeansMissing = source == 5;
         s.sampleRate = 1e6;
     }
     inputs.variables = {1.5, -2e-3};
     inputs.pointCount = 8;
+    inputs.zoomPointCount = 8;
     inputs.measure = [](MeasItemId item, int channel) -> std::optional<double> {
         if (channel == 2) return std::nullopt;
         return static_cast<double>(static_cast<int>(item) + channel) * 0.1;
@@ -49,10 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CompileResult compiled = Expr_ToPostfix(edit);
     if (!compiled.program) return 0;
     static const FormulaInputs records = SmallRecords();
-    static FormulaWorkspace workspace;
-    Expr_Evaluate(*compiled.program, records, workspace);
-    FormulaInputs single = records;
-    single.zeroDivisorHasNoValue = true;
-    Expr_Evaluate(*compiled.program, single, workspace);
+    static const bool allocated = (Math_AllocWorkBuffers(), true);
+    (void)allocated;
+    static std::array<std::uint16_t, 16> main, zoom;
+    ExprEvalState state;
+    for (int passes : {1, 2}) Expr_RunWaveProgram(*compiled.program, records, state, passes, main, zoom);
+    Expr_EvaluateScalarProgram(*compiled.program, records, state);
     return 0;
 }

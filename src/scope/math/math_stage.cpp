@@ -568,8 +568,9 @@ void Math_FillTracesAdvanced() {
 void Math_Stage() {
     if (!MathSettings.shown || !MathRecordBuffer) return;
     if (MathSettings.type == MathType::Advanced) {
+        MathErrorBits.clear();
+        AdvancedMathState.hasInvalidPoints = 0;  // for both windows' passes
         Math_EvaluateAdvanced();
-        if (MathDataValid) RecomputeOnRestart();
         Math_FillTracesAdvanced();
         ServeSearchRequest();
         return;

@@ -7,6 +7,8 @@
 #include <numbers>
 #include <vector>
 
+#include "scope/math/math_settings.h"
+
 namespace {
 
 // Two channels of 200 points and a reference of 100, at 0.04 V a code (1 V a division) and 1 MSa/s.
@@ -30,33 +32,52 @@ struct Records {
     double ch2Volts(int j) const { return (ch2[j] - 118) * static_cast<double>(0.04f); }
 };
 
-FormulaOutcome Evaluate(std::string_view text, const FormulaInputs& inputs, FormulaWorkspace& workspace) {
+// A formula run over the records once, with its screen codes at a scale far above its values, so that only a point
+// without a value has code 0.
+struct Evaluation {
+    FormulaOutcome outcome;
+    ExprEvalState state;
+    std::vector<std::uint16_t> codes = std::vector<std::uint16_t>(1000, 999);
+
+    bool scalar() const { return state.scalarResult != 0; }
+    // Of a formula of several tokens: the result in volts.
+    float value(int j = 0) const { return MathWorkBuffers[WorkBuffer::Intermediate][scalar() ? 0 : j]; }
+};
+
+Evaluation Evaluate(std::string_view text, const FormulaInputs& inputs) {
+    if (!MathWorkBuffers[0]) Math_AllocWorkBuffers();
+    MathAutoRangePasses = 0;
+    MathSettings.advScaleIndex = AdvScaleCount - 1;  // the largest scale
     FormulaEdit edit;
     EXPECT_TRUE(Expr_Tokenize(edit, text)) << text;
     const CompileResult compiled = Expr_ToPostfix(edit);
     EXPECT_TRUE(compiled.program) << text;
-    return Expr_Evaluate(compiled.program.value_or(ExprProgram{}), inputs, workspace);
+    Evaluation run;
+    std::vector<std::uint16_t> zoom(1000);
+    run.outcome = Expr_RunWaveProgram(compiled.program.value_or(ExprProgram{}), inputs, run.state, 1, run.codes, zoom);
+    return run;
 }
 
-// Every point agrees with the same formula worked out here in double precision and stored as a float.
-void ExpectPoints(const FormulaOutcome& outcome, int n, const std::function<double(int)>& expected,
-                  std::string_view text) {
-    ASSERT_EQ(outcome.failure, FormulaFailure::None) << text;
-    ASSERT_FALSE(outcome.scalar) << text;
-    ASSERT_EQ(outcome.values.size(), static_cast<std::size_t>(n)) << text;
+// Every point agrees with the same formula worked out here in double precision and stored as a float; where that
+// has no value (not a number), the point is invalid: 0.0, drawn at code 0.
+void ExpectPoints(const Evaluation& run, int n, const std::function<double(int)>& expected, std::string_view text) {
+    ASSERT_EQ(run.outcome.failure, FormulaFailure::None) << text;
+    ASSERT_FALSE(run.scalar()) << text;
+    ASSERT_EQ(run.outcome.length, n) << text;
     for (int j = 0; j < n; ++j) {
         const double want = expected(j);
         if (std::isnan(want)) {
-            EXPECT_TRUE(std::isnan(outcome.values[j])) << text << " at " << j;
+            EXPECT_EQ(run.value(j), 0.0f) << text << " at " << j;
+            EXPECT_EQ(run.codes[j], 0) << text << " at " << j;
         } else {
-            EXPECT_NEAR(outcome.values[j], want, 1e-5 * (1 + std::abs(want))) << text << " at " << j;
+            EXPECT_NEAR(run.value(j), want, 1e-5 * (1 + std::abs(want))) << text << " at " << j;
+            EXPECT_NE(run.codes[j], 0) << text << " at " << j;
         }
     }
 }
 
 TEST(FormulaEvaluator, EveryFunctionAndOperatorAgreesWithADirectComputation) {
     Records r;
-    FormulaWorkspace workspace;
     constexpr double Pi = static_cast<float>(std::numbers::pi);
     const auto a = [&](int j) { return r.ch1Volts(j); };
     const auto b = [&](int j) { return r.ch2Volts(j); };
@@ -92,66 +113,89 @@ TEST(FormulaEvaluator, EveryFunctionAndOperatorAgreesWithADirectComputation) {
         {"!(CH1>0)", [&](int j) { return !(a(j) > 0); }},
         {"CH1==CH1", [&](int) { return 1.0; }},
         {"sin(Rad(Deg(CH1)))*2", [&](int j) { return std::sin(a(j) * 180 / Pi * Pi / 180) * 2; }},
+        // Four sums pending at once while the fifth is computed.
+        {"(CH1+CH2)*((CH1-CH2)*((CH2+1)*((CH1+2)*(CH2-CH1))))",
+         [&](int j) { return (a(j) + b(j)) * ((a(j) - b(j)) * ((b(j) + 1) * ((a(j) + 2) * (b(j) - a(j))))); }},
     };
-    for (const auto& c : cases) ExpectPoints(Evaluate(c.formula, r.inputs, workspace), 200, c.value, c.formula);
+    for (const auto& c : cases) ExpectPoints(Evaluate(c.formula, r.inputs), 200, c.value, c.formula);
 }
 
 TEST(FormulaEvaluator, IntegratesAndDifferentiatesOverTime) {
     Records r;
-    FormulaWorkspace workspace;
     double sum = 0;
     std::vector<double> running;
     for (int j = 0; j < 200; ++j) running.push_back(sum += r.ch1Volts(j) / 1e6);
     ExpectPoints(
-        Evaluate("Intg(CH1)", r.inputs, workspace), 200, [&](int j) { return running[j]; }, "Intg(CH1)");
+        Evaluate("Intg(CH1)", r.inputs), 200, [&](int j) { return running[j]; }, "Intg(CH1)");
     const auto slope = [&](int j) {
         const int k = std::min(j, 198);  // the last point keeps the slope before it
         return (r.ch1Volts(k + 1) - r.ch1Volts(k)) * 1e6;
     };
-    ExpectPoints(Evaluate("Diff(CH1)", r.inputs, workspace), 200, slope, "Diff(CH1)");
+    ExpectPoints(Evaluate("Diff(CH1)", r.inputs), 200, slope, "Diff(CH1)");
     ExpectPoints(
-        Evaluate("Intg(2)", r.inputs, workspace), 200, [](int j) { return 2e-6 * (j + 1); }, "Intg(2)");
+        Evaluate("Intg(2)", r.inputs), 200, [](int j) { return 2e-6 * (j + 1); }, "Intg(2)");
     ExpectPoints(
-        Evaluate("Diff(2)", r.inputs, workspace), 200, [](int) { return 0.0; }, "Diff(2)");
+        Evaluate("Diff(2)", r.inputs), 200, [](int) { return 0.0; }, "Diff(2)");
+    // A sum over time of a number is a record, which later operations take point by point.
+    ExpectPoints(
+        Evaluate("Intg(2)*2", r.inputs), 200, [](int j) { return 4e-6 * (j + 1); }, "Intg(2)*2");
 }
 
-TEST(FormulaEvaluator, MarksPointsWithoutAValue) {
+ScalarOutcome Log(std::string_view text, const FormulaInputs& inputs) {
+    FormulaEdit edit;
+    EXPECT_TRUE(Expr_Tokenize(edit, text)) << text;
+    ExprEvalState state;
+    return Expr_EvaluateScalarProgram(Expr_ToPostfix(edit).program.value_or(ExprProgram{}), inputs, state);
+}
+
+TEST(FormulaEvaluator, MarksPointsWithoutAValueAndKeepsGenuineZeros) {
     Records r;
-    FormulaWorkspace workspace;
-    const FormulaOutcome byZero = Evaluate("CH1/0", r.inputs, workspace);
+    const Evaluation byZero = Evaluate("CH1/0", r.inputs);
     ExpectPoints(
         byZero, 200, [](int) { return std::nan(""); }, "CH1/0");
-    EXPECT_TRUE(byZero.anyInvalid);
+    EXPECT_TRUE(byZero.state.hasInvalidPoints);
 
     // Between two channels a source exactly on its zero level counts as one code step, on either side.
     const auto stepForZero = [](double v) { return v == 0 ? static_cast<double>(0.04f) : v; };
     ExpectPoints(
-        Evaluate("CH1/CH2", r.inputs, workspace), 200,
+        Evaluate("CH1/CH2", r.inputs), 200,
         [&](int j) { return stepForZero(r.ch1Volts(j)) / stepForZero(r.ch2Volts(j)); }, "CH1/CH2");
+    // A computed zero is divided as a zero.
+    ExpectPoints(
+        Evaluate("(CH1-CH1)/CH2", r.inputs), 200, [](int) { return 0.0; }, "(CH1-CH1)/CH2");
     // A channel by a reference divides as it stands: by zero gives no finite value, kept as 0, and 0/0 none at all.
     const std::vector<Code> flat(200, 128);
     r.inputs.sources[5] = {.codes = flat, .voltsPerCode = 0.02f, .zeroCode = 128, .reference = true};
-    ExpectPoints(
-        Evaluate("CH1/Ref2", r.inputs, workspace), 200, [&](int j) { return r.ch1Volts(j) == 0 ? std::nan("") : 0.0; },
-        "CH1/Ref2");
-    // The data log takes it as no value.
-    r.inputs.zeroDivisorHasNoValue = true;
-    ExpectPoints(
-        Evaluate("CH1/CH2", r.inputs, workspace), 200,
-        [&](int j) {
-            const double d = r.ch2Volts(j);
-            return d == 0 ? std::nan("") : r.ch1Volts(j) / d;
-        },
-        "CH1/CH2 logged");
+    const Evaluation mixed = Evaluate("CH1/Ref2", r.inputs);
+    for (int j = 0; j < 200; ++j) {
+        if (r.ch1Volts(j) == 0) {
+            EXPECT_TRUE(std::isnan(mixed.value(j))) << j;
+            EXPECT_EQ(mixed.codes[j], 0) << j;
+        } else {
+            EXPECT_EQ(mixed.value(j), 0.0f) << j;
+        }
+    }
 
-    const FormulaOutcome big = Evaluate("1E30*1E30", r.inputs, workspace);
-    EXPECT_TRUE(big.scalar);
-    EXPECT_EQ(big.value, 0.0) << "beyond single precision";
+    // The square root of a sine has no value on its negative half; its exact zeros stay zeros through later
+    // operations, which tell them from the invalid points by the list of genuine zeros.
+    ExpectPoints(
+        Evaluate("Sqrt(CH1)*2+0", r.inputs), 200,
+        [&](int j) { return r.ch1Volts(j) < 0 ? std::nan("") : std::sqrt(r.ch1Volts(j)) * 2; }, "Sqrt(CH1)*2+0");
+    ExpectPoints(
+        Evaluate("Sqrt(CH1)*(CH2+1)+(CH1-CH1)", r.inputs), 200,
+        [&](int j) { return r.ch1Volts(j) < 0 ? std::nan("") : std::sqrt(r.ch1Volts(j)) * (r.ch2Volts(j) + 1); },
+        "a saved result with invalid points");
+    const Evaluation zeros = Evaluate("CH1-CH1", r.inputs);
+    EXPECT_EQ(Math_ZeroList().size(), 200u) << "every point a genuine zero";
+    EXPECT_EQ(zeros.codes[7], 128) << "a flat line at the zero level";
+
+    const Evaluation big = Evaluate("1E30*1E30", r.inputs);
+    EXPECT_TRUE(big.scalar());
+    EXPECT_EQ(big.value(), 0.0f) << "beyond single precision";
 }
 
 TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
     Records r;
-    FormulaWorkspace workspace;
     std::vector<std::pair<MeasItemId, int>> asked;
     r.inputs.measure = [&](MeasItemId item, int channel) -> std::optional<double> {
         asked.emplace_back(item, channel);
@@ -163,104 +207,156 @@ TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
         if (item == MeasItemId::DelayFrr && first == 0 && second == 1) return 2.5e-6;
         return std::nullopt;
     };
-    const FormulaOutcome freq = Evaluate("Freq(CH2)*2", r.inputs, workspace);
-    EXPECT_TRUE(freq.scalar);
-    EXPECT_EQ(freq.value, 1200.0);
-    EXPECT_FALSE(freq.measurementMissing);
+    const Evaluation freq = Evaluate("Freq(CH2)*2", r.inputs);
+    EXPECT_TRUE(freq.scalar());
+    EXPECT_EQ(freq.value(), 1200.0f);
+    EXPECT_FALSE(freq.state.measurementInvalid);
     EXPECT_EQ(asked.back(), std::make_pair(MeasItemId::Frequency, 1));
-    EXPECT_EQ(Evaluate("Max(CH1)+1", r.inputs, workspace).value, 1.0);
+    // A genuine result of 0 is a value, not a missing one.
+    const Evaluation zero = Evaluate("Max(CH1)+1", r.inputs);
+    EXPECT_EQ(zero.value(), 1.0f);
+    EXPECT_FALSE(zero.state.measurementInvalid);
 
-    const FormulaOutcome missing = Evaluate("RMS(CH1)+1", r.inputs, workspace);
-    EXPECT_TRUE(missing.measurementMissing);
-    EXPECT_TRUE(std::isnan(missing.value));
+    MathSettings.advScaleIndex = 33;
+    MathAutoRangeArmed = true;
+    MathAutoRangePasses = 2;
+    FormulaEdit edit;
+    Expr_Tokenize(edit, "RMS(CH1)+1");
+    ExprEvalState state;
+    std::vector<std::uint16_t> codes(200), zoom(200);
+    Expr_RunWaveProgram(*Expr_ToPostfix(edit).program, r.inputs, state, 1, codes, zoom);
+    EXPECT_TRUE(state.measurementInvalid);
+    EXPECT_EQ(codes[0], 0) << "no value without the measurement";
+    EXPECT_EQ(MathSettings.advScaleIndex, 33) << "the scale is held";
+    MathAutoRangePasses = 0;
 
-    EXPECT_DOUBLE_EQ(Evaluate("FRR(CH1,CH2)", r.inputs, workspace).value, 2.5e-6);
+    const Evaluation delay = Evaluate("FRR(CH1,CH2)", r.inputs);
+    EXPECT_FLOAT_EQ(delay.value(), 2.5e-6f);
+    const Evaluation offDelay = Evaluate("FRR(CH2,CH1)", r.inputs);
+    EXPECT_TRUE(offDelay.state.measurementInvalid);
 
+    // MEAN( reads the mean of its channel's whole record, worked out before the evaluation.
     double sum = 0;
-    for (int j = 0; j < 200; ++j) sum += static_cast<float>(r.ch2Volts(j));
-    const FormulaOutcome mean = Evaluate("Max(CH1)+Mean(CH2)", r.inputs, workspace);
-    EXPECT_NEAR(mean.value, sum / 200, 1e-9);
+    for (int j = 0; j < 200; ++j) sum += r.ch2Volts(j);
+    EXPECT_NEAR(Evaluate("Max(CH1)+Mean(CH2)", r.inputs).value(), sum / 200, 1e-6);
+    EXPECT_NEAR(Log("Mean(CH2)*2", r.inputs).value, sum / 100, 1e-6) << "the data log works it out too";
+}
 
-    // Where each source stands for one sample (the data log), MEAN( of a channel reads its whole record's mean.
-    r.inputs.channelMean = [](int channel) -> std::optional<double> { return channel == 1 ? 0.25 : 0.5; };
-    EXPECT_EQ(Evaluate("Mean(CH2)*2", r.inputs, workspace).value, 0.5);
-    r.inputs.channelMean = [](int) -> std::optional<double> { return std::nullopt; };
-    EXPECT_TRUE(Evaluate("Mean(CH2)+1", r.inputs, workspace).measurementMissing);
+// The data log's twin of the evaluator: one value a source, its first sample; 600 where it has no value.
+TEST(FormulaEvaluator, TheDataLogTakesOneValueASourceAndMarksValuesItHasNot) {
+    Records r;
+    const struct {
+        const char* text;
+        double value;  // NaN: invalid
+    } cases[] = {
+        {"CH1*2", r.ch1Volts(0) * 2},
+        {"CH2", r.ch2Volts(0)},
+        {"VAR1*VAR2+1", 1.5 * -2.0 + 1},
+        {"5<6", 1.0},
+        {"5/0", std::nan("")},
+        {"0*CH1", 0.0},
+        {"2+3*(CH1+CH2)", 2 + 3 * (r.ch1Volts(0) + r.ch2Volts(0))},
+        {"(CH1+CH2)*(CH1-CH2)", (r.ch1Volts(0) + r.ch2Volts(0)) * (r.ch1Volts(0) - r.ch2Volts(0))},
+        {"Sqrt(CH1-1)", std::nan("")},
+        {"-CH2", -r.ch2Volts(0)},
+    };
+    for (const auto& c : cases) {
+        const ScalarOutcome outcome = Log(c.text, r.inputs);
+        if (std::isnan(c.value)) {
+            EXPECT_TRUE(outcome.invalid) << c.text;
+            EXPECT_EQ(outcome.value, LogInvalidValue) << c.text;
+        } else {
+            EXPECT_FALSE(outcome.invalid) << c.text;
+            EXPECT_NEAR(outcome.value, c.value, 1e-5) << c.text;
+        }
+    }
+    EXPECT_EQ(ExprLogZeroFlag, 0) << "0*CH1 is a genuine zero";
+    // A divisor on its zero level has no value here, where advanced math divides by a code step.
+    r.ch2[0] = 118;
+    EXPECT_TRUE(Log("CH1/CH2", r.inputs).invalid);
+    r.inputs.measure = [](MeasItemId item, int) -> std::optional<double> {
+        if (item == MeasItemId::Frequency) return 1000.0;
+        return std::nullopt;
+    };
+    EXPECT_EQ(Log("Freq(CH1)*2", r.inputs).value, 2000.0f);
+    EXPECT_TRUE(Log("RMS(CH1)", r.inputs).invalid);
 }
 
 TEST(FormulaEvaluator, RefusesRecordsOfDifferentLengthsAndUnavailableSources) {
     Records r;
-    FormulaWorkspace workspace;
-    EXPECT_EQ(Evaluate("Ref1+CH1", r.inputs, workspace).failure, FormulaFailure::LengthMismatch);
-    const FormulaOutcome reference = Evaluate("Ref1*2", r.inputs, workspace);
+    EXPECT_EQ(Evaluate("Ref1+CH1", r.inputs).outcome.failure, FormulaFailure::LengthMismatch);
+    const Evaluation reference = Evaluate("Ref1*2", r.inputs);
     ExpectPoints(
         reference, 100, [&](int j) { return (r.ref1[j] - 128) * static_cast<double>(0.02f) * 2; }, "Ref1*2");
-    EXPECT_EQ(reference.source, 4);
-    EXPECT_EQ(Evaluate("Ref1*CH2", r.inputs, workspace).failure, FormulaFailure::LengthMismatch);
-    EXPECT_EQ(Evaluate("Sqrt(Ref1)", r.inputs, workspace).failure, FormulaFailure::LengthMismatch);
-    EXPECT_EQ(Evaluate("Ref1", r.inputs, workspace).failure, FormulaFailure::LengthMismatch);
-    EXPECT_EQ(Evaluate("CH3+CH1", r.inputs, workspace).failure, FormulaFailure::FirstSourceUnavailable);
-    EXPECT_EQ(Evaluate("CH1+CH3", r.inputs, workspace).failure, FormulaFailure::SecondSourceUnavailable);
-    EXPECT_EQ(Evaluate("CH2*Ref1+CH1", r.inputs, workspace).failure, FormulaFailure::LengthMismatch);
-    EXPECT_EQ(Evaluate("CH2+CH1", r.inputs, workspace).source, 1);
+    EXPECT_EQ(reference.outcome.source, 4);
+    EXPECT_EQ(MathResultLength, 100);
+    EXPECT_TRUE(MathLengthFlags & LengthFromReference);
+    EXPECT_EQ(Evaluate("Ref1*CH2", r.inputs).outcome.failure, FormulaFailure::LengthMismatch);
+    EXPECT_EQ(Evaluate("Sqrt(Ref1)", r.inputs).outcome.failure, FormulaFailure::LengthMismatch);
+    EXPECT_EQ(Evaluate("Ref1", r.inputs).outcome.failure, FormulaFailure::LengthMismatch);
+    EXPECT_EQ(Evaluate("CH3+CH1", r.inputs).outcome.failure, FormulaFailure::FirstSourceUnavailable);
+    EXPECT_EQ(Evaluate("CH1+CH3", r.inputs).outcome.failure, FormulaFailure::SecondSourceUnavailable);
+    EXPECT_EQ(Evaluate("CH2*Ref1+CH1", r.inputs).outcome.failure, FormulaFailure::LengthMismatch);
+    EXPECT_EQ(Evaluate("CH2+CH1", r.inputs).outcome.source, 1);
+    // Two references of one length give a record of that length, shorter than the current records.
+    r.inputs.sources[5] = r.inputs.sources[4];
+    const Evaluation pair = Evaluate("Ref1-Ref2", r.inputs);
+    ExpectPoints(
+        pair, 100, [](int) { return 0.0; }, "Ref1-Ref2");
     r.inputs.sources[5] = {.reference = true, .spectrum = true};  // a saved FFT is no record of time
-    EXPECT_EQ(Evaluate("Ref2-CH1", r.inputs, workspace).failure, FormulaFailure::FirstSourceNotTimeRecord);
-    EXPECT_EQ(Evaluate("CH1-Ref2", r.inputs, workspace).failure, FormulaFailure::SecondSourceNotTimeRecord);
-    EXPECT_TRUE(Expr_Evaluate(ExprProgram{}, r.inputs, workspace).empty);
+    EXPECT_EQ(Evaluate("Ref2-CH1", r.inputs).outcome.failure, FormulaFailure::FirstSourceNotTimeRecord);
+    EXPECT_EQ(Evaluate("CH1-Ref2", r.inputs).outcome.failure, FormulaFailure::SecondSourceNotTimeRecord);
+    ExprEvalState state;
+    std::vector<std::uint16_t> codes(10, 999);
+    EXPECT_TRUE(Expr_RunWaveProgram(ExprProgram{}, r.inputs, state, 1, codes, codes).empty);
+    EXPECT_EQ(codes[0], 999) << "an empty program writes nothing";
 }
 
 // A number or a variable beyond single precision is loaded as 0, as a result beyond it is stored.
 TEST(FormulaEvaluator, TakesOperandsBeyondSinglePrecisionAsZero) {
     Records r;
-    FormulaWorkspace workspace;
     r.inputs.variables = {-3.5e38, 3.3e38};
     const struct {
         std::string_view text;
         double value;
     } numbers[] = {{"5E38", 0.0}, {"3.3E38", 3.3e38}, {"VAR1", 0.0}, {"VAR2", 3.3e38}, {"VAR1+2", 2.0}};
     for (const auto& c : numbers) {
-        const FormulaOutcome outcome = Evaluate(c.text, r.inputs, workspace);
-        ASSERT_TRUE(outcome.scalar) << c.text;
-        EXPECT_EQ(outcome.value, c.value) << c.text;
+        const Evaluation run = Evaluate(c.text, r.inputs);
+        const bool single = c.text.find('+') == std::string_view::npos;
+        const float value = single ? MathWorkBuffers[WorkBuffer::OperandA][0] : run.value();
+        EXPECT_EQ(value, static_cast<float>(c.value)) << c.text;
     }
     ExpectPoints(
-        Evaluate("CH1+5E38", r.inputs, workspace), 200, [&](int j) { return r.ch1Volts(j); }, "CH1+5E38");
+        Evaluate("CH1+5E38", r.inputs), 200, [&](int j) { return r.ch1Volts(j); }, "CH1+5E38");
 }
 
 TEST(FormulaEvaluator, SingleValuesFollowTheTables) {
-    const double nan = std::nan("");
     const struct {
         TokenCode code;
         double a, b, result;
     } operators[] = {
         {Token::And, 2.0, -3.0, 1.0}, {Token::Equal, 0.1 + 0.2, 0.3, 0.0}, {Token::Or, 0.0, 0.0, 0.0},
-        {Token::NotEqual, 1, 2, 1.0}, {Token::LessOrEqual, 2, 2, 1.0},     {Token::Divide, 1, 0, nan},
+        {Token::NotEqual, 1, 2, 1.0}, {Token::LessOrEqual, 2, 2, 1.0},     {Token::Not, 7.0, 0.0, 1.0},
+        {Token::Not, 0.0, 5.0, 0.0},  {Token::Divide, 1, 4, 0.25},
     };
-    for (const auto& c : operators) {
-        const double r = Expr_ApplyOperator(c.code, c.a, c.b);
-        if (std::isnan(c.result)) {
-            EXPECT_TRUE(std::isnan(r));
-        } else {
-            EXPECT_EQ(r, c.result) << int(c.code);
-        }
-    }
-    EXPECT_DOUBLE_EQ(Expr_ApplyFunction(Token::Deg, 3.141592653589793), 179.99999499104382);
-    EXPECT_DOUBLE_EQ(Expr_ApplyFunction(Token::Asin, 1), 89.99999749552191);
-    EXPECT_TRUE(std::isnan(Expr_ApplyFunction(Token::Tan, 90)));
-    EXPECT_TRUE(std::isnan(Expr_ApplyFunction(Token::Tan, 270)));
-    EXPECT_DOUBLE_EQ(Expr_ApplyFunction(Token::Tan, 89.999), std::tan(89.999));
-    EXPECT_DOUBLE_EQ(Expr_ApplyFunction(Token::Log, 1000), 3.0);
-    EXPECT_TRUE(std::isnan(Expr_ApplyFunction(Token::Ln, 0)));
-    EXPECT_EQ(Expr_ApplyFunction(Token::Sqrt, -0.0), 0.0);
-    EXPECT_EQ(Expr_ApplyFunction(Token::Not, 0.0), 1.0);
-    EXPECT_EQ(Expr_ApplyFunction(Token::Not, 5.0), 0.0);
-    EXPECT_EQ(Expr_ApplyFunction(Token::Fft, 7.0), 0.0);
+    for (const auto& c : operators)
+        EXPECT_EQ(ExprOperatorTable[c.code - Token::Plus](c.a, c.b), c.result) << int(c.code);
+    const auto function = [](TokenCode code, double x) { return ExprFunctionTable[code - Token::Fft](x, 0.0); };
+    EXPECT_DOUBLE_EQ(function(Token::Deg, 3.141592653589793), 179.99999499104382);
+    EXPECT_DOUBLE_EQ(function(Token::Asin, 1), 89.99999749552191);
+    EXPECT_TRUE(Expr_FunctionOutsideDomain(Token::Tan, 90));
+    EXPECT_TRUE(Expr_FunctionOutsideDomain(Token::Tan, 270));
+    EXPECT_FALSE(Expr_FunctionOutsideDomain(Token::Tan, 89.999));
+    EXPECT_DOUBLE_EQ(function(Token::Log, 1000), 3.0);
+    EXPECT_TRUE(Expr_FunctionOutsideDomain(Token::Ln, 0));
+    EXPECT_FALSE(Expr_FunctionOutsideDomain(Token::Sqrt, -0.0));
+    EXPECT_EQ(function(Token::Fft, 7.0), 0.0);
     // INTG( sums into the shared accumulator; DIFF( takes its argument from the next value put there.
     ExprAccumulator = 0;
-    EXPECT_EQ(Expr_ApplyFunction(Token::Intg, 2.0), 2.0);
-    EXPECT_EQ(Expr_ApplyFunction(Token::Intg, 3.0), 5.0);
+    EXPECT_EQ(function(Token::Intg, 2.0), 2.0);
+    EXPECT_EQ(function(Token::Intg, 3.0), 5.0);
     ExprAccumulator = 5;
-    EXPECT_EQ(Expr_ApplyFunction(Token::Diff, 3.0), 2.0);
+    EXPECT_EQ(function(Token::Diff, 3.0), 2.0);
 }
 
 TEST(FormulaScreen, ChoosesTheScaleAndRoundsToCodes) {

@@ -29,6 +29,7 @@ struct Records : testing::Test {
     std::vector<Code> ch1, ch2, zoom1, zoom2;
 
     void SetUp() override {
+        if (!MathWorkBuffers[0]) Math_AllocWorkBuffers();  // as at start-up
         for (int j = 0; j < 400; ++j) {
             ch1.push_back(static_cast<Code>(128 + std::lround(80 * std::sin(j / 20.0))));
             ch2.push_back(static_cast<Code>(120 + j % 30));
@@ -147,11 +148,16 @@ TEST_F(Records, TheScaleIsChosenTwiceAfterANewFormulaAndThenKept) {
     EXPECT_EQ(MathSettings.advScaleIndex, 35) << "1 V/div holds 2.5 V in four divisions";
     EXPECT_EQ(main[399], Expected(2.5)) << "a flat line over the record";
     Expr_EvaluateWaveProgram(main, zoom);
-    ASSERT_EQ(Expr_ApplyFormula("2.5"), FormulaApplyError::None);
+    EXPECT_FALSE(MathAutoRangeArmed) << "two conversions used the arming up";
     Expr_RequestRescale();
     MathSettings.advScaleIndex = 40;
     for (int pass = 0; pass < 3; ++pass) Expr_EvaluateWaveProgram(main, zoom);
-    EXPECT_EQ(MathSettings.advScaleIndex, 40) << "a rescale without arming keeps the scale";
+    EXPECT_EQ(MathSettings.advScaleIndex, 40) << "a later rescale keeps the scale";
+    // A rescale right after a new formula, as a remote type switch may bring, leaves the new formula its choice.
+    ASSERT_EQ(Expr_ApplyFormula("2.5"), FormulaApplyError::None);
+    Expr_RequestRescale();
+    Expr_EvaluateWaveProgram(main, zoom);
+    EXPECT_EQ(MathSettings.advScaleIndex, 35);
 }
 
 TEST_F(Records, TheDataLogTakesTheFirstSampleAndMarksValuesItHasNot) {
@@ -180,6 +186,12 @@ TEST_F(Records, TheDataLogTakesTheFirstSampleAndMarksValuesItHasNot) {
         EXPECT_EQ(value.value, LogInvalidValue) << paced;
     }
     EXPECT_FALSE(log(1, "Abs(CH2)").invalid) << "a channel alone needs only itself";
+    // A value the log has not leaves advanced math's errors and trace alone.
+    MathErrorBits.clear();
+    MathDataValid = true;
+    EXPECT_TRUE(log(0, "CH3+CH2").invalid);
+    EXPECT_FALSE(MathErrorBits.any());
+    EXPECT_TRUE(MathDataValid);
 }
 
 }  // namespace

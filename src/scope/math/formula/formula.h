@@ -20,10 +20,8 @@
 inline std::mutex FormulaProgramMutex;
 inline ExprProgram AdvancedMathProgram;
 
-// The next conversions to screen codes that choose the scale; armed, they may choose another scale. A scale that the
-// user picks disarms them. Set on the UI thread, taken on the acquisition thread.
-inline std::atomic<int> MathAutoRangePasses = 0;
-inline std::atomic<bool> MathAutoRangeArmed = false;
+// The state of advanced math's evaluation, on the acquisition thread.
+inline ExprEvalState AdvancedMathState;
 
 enum class FormulaApplyError : std::uint8_t { None, Unreadable, Malformed, TooLarge };
 
@@ -40,10 +38,6 @@ void Expr_ParkFormula();
 void Expr_ReloadStoredFormula();
 // Keeps an applied formula as the one that Recall of the editor brings back.
 void Expr_StoreFormula(std::string_view text);
-
-// Takes the buffers of the formula evaluation for the longest record at start-up, so that the acquisition thread
-// allocates nothing while it evaluates.
-void Math_AllocWorkBuffers();
 
 // A scale change of a source: the next two conversions keep the scale but rebuild its text; a derivative, an
 // integral or a square root of the source takes the scale that follows from the source's.
@@ -78,15 +72,11 @@ void Expr_StepAdvScaleIndex(int step);
 // mode the zoom window's too.
 AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::span<std::uint16_t> zoom);
 
-// The two expressions of the data log, compiled into rows 0 and 1, and their value now (600 and true when it has
+// The two expressions of the data log, compiled into rows 0 and 1, and their value now (600 and invalid when it has
 // none).
-struct LogValue {
-    float value = 0;
-    bool invalid = false;
-};
+using LogValue = ScalarOutcome;
 FormulaApplyError Expr_CompileLogExpression(int row);
 LogValue Expr_EvaluateLogExpression(int row);
-inline constexpr float LogInvalidValue = 600.0f;
 
 // VAR1 and VAR2: a step of the knob on the mantissa's edited digit or on the exponent.
 void Expr_StepNumberField(ExprVariable& variable, bool exponent, int step);

@@ -1,285 +1,924 @@
-// The evaluator of compiled formulas: a stack of values, each a number or a whole record in volts.
+// The evaluator of compiled formulas.
+//
+// A program is postfix. Its stack holds token codes: the operands, and the marker of the current intermediate
+// result. Every operation reads operands A and B, writes its result, and that result becomes the intermediate
+// result. An intermediate result that is not an operand of the next operation is saved, one level for each result
+// pending at once, and brought back when an operation takes it. The walk of the program is one for both evaluators;
+// advanced math keeps its values in work buffers of whole records, the data log in single cells.
 #include "scope/math/formula/formula_eval.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
+#include "base/casts.h"
+#include "scope/acq/status.h"
+#include "scope/math/math_request.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
+
 namespace {
 
-constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
 // Single-precision pi, as the angle conversions have always used.
 constexpr double Pi = static_cast<float>(std::numbers::pi);
-// Results beyond single precision are stored as 0.
+// Results at or beyond single precision are stored as 0; not-a-number passes.
 constexpr double LargestResult = 3.4e38;
-
-struct Value {
-    bool wave = false;
-    double scalar = 0;
-    int length = 0;
-    int source = -1;  // of a waveform: the source whose time base it has
-    bool fromChannel = false;
-    bool direct = false;  // the volts of a source as it was loaded
-    float voltsPerCode = 0;
-};
-
-double Limited(double r) { return std::isnan(r) || std::abs(r) < LargestResult ? r : 0.0; }
-
+double Limited(double r) { return r >= LargestResult || r <= -LargestResult ? 0.0 : r; }
 bool Truth(double x) { return x != 0.0; }
+// A sample code of 0 or below is loaded as the smallest normal float, so that no loaded code is an exact zero.
+constexpr float LowestLoadedCode = FLT_MIN;
 
-// The volts of a source's codes, one a point of `volts`.
-void Math_LoadWaveOperand(const FormulaSource& source, std::span<float> volts) {
-    for (std::size_t j = 0; j < volts.size(); ++j) {
-        const Code code = source.codes[j];
-        volts[j] = source.zeroMeansMissing && code == 0
-                       ? std::numeric_limits<float>::quiet_NaN()
-                       : static_cast<float>((code - source.zeroCode) * static_cast<double>(source.voltsPerCode));
-    }
+// The screen code of 0 V of the math waveform.
+int MathZeroCode() {
+    return GroundCode(MathSettings.type == MathType::Fft ? MathSettings.fftPosition : MathSettings.position);
 }
 
-struct Evaluator {
+bool InRange(int source) { return source >= 0 && source < MaxChannels + MaxReferences; }
+
+enum class Side : std::uint8_t { A, B };
+
+// A stack cell: a token code, and for a number the index of its value among the program's constants.
+struct Cell {
+    TokenCode code = Token::None;
+    int constant = -1;
+};
+constexpr int StackCells = 300;
+
+// The scale and zero level that turn an operand's cells into volts; 1 and 0 for cells that are volts already.
+struct Scaling {
+    double scale = 1, zero = 0;
+    double volts(double cell) const { return (cell - zero) * scale; }
+};
+
+// What both evaluators share: the operands' bookkeeping in the state, the scales of the sources and the measured
+// values.
+class Operations {
+public:
+    Operations(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state, const ChannelMeans& means)
+        : program(program), inputs(inputs), state(state), means(means) {}
+
+    // Set while the operation in progress takes the intermediate result as an operand.
+    bool intermediateFlag = false;
+
+protected:
     const ExprProgram& program;
     const FormulaInputs& inputs;
-    FormulaWorkspace& workspace;
-    std::array<Value, MaxFormulaDepth> stack{};
-    int depth = 0;
-    int constant = 0;
-    FormulaOutcome outcome;
+    ExprEvalState& state;
+    const ChannelMeans& means;  // that MEAN( reads
 
-    std::span<float> buffer(int slot, int length) {
-        std::vector<float>& cells = workspace.buffers[slot];
-        if (cells.size() < static_cast<std::size_t>(length)) cells.resize(length);
-        return {cells.data(), static_cast<std::size_t>(length)};
-    }
-    std::span<float> cells(int slot) { return buffer(slot, stack[slot].length); }
-
-    void Math_LoadScalarOperand(double value) { stack[depth++] = {.scalar = Limited(value)}; }
-
-    void pushSource(int index) {
-        const FormulaSource& source = inputs.sources[index];
-        const int length = static_cast<int>(source.codes.size());
-        Math_LoadWaveOperand(source, buffer(depth, length));
-        stack[depth++] = {.wave = true,
-                          .length = length,
-                          .source = index,
-                          .fromChannel = !source.reference,
-                          .direct = true,
-                          .voltsPerCode = source.voltsPerCode};
-    }
-
-    // Keeps the range of the valid values for the choice of the scale.
-    void store(std::span<float> out, int j, double r) {
-        const float stored = static_cast<float>(Limited(r));
-        out[j] = stored;
-    }
-
-    bool Math_ApplyOperator(TokenCode op) {
-        Value& a = stack[depth - 2];
-        const Value& b = stack[depth - 1];
-        if (a.wave && b.wave && a.length != b.length) {
-            outcome.failure = FormulaFailure::LengthMismatch;
-            return false;
+    // Names an operand in the state; a scalar has no source.
+    void describe(Side side, int source, std::uint8_t kind) {
+        const auto code = static_cast<std::int16_t>(state.currentToken);
+        if (side == Side::A) {
+            state.sourceA = static_cast<std::int8_t>(source), state.kindA = kind, state.codeA = code;
+        } else {
+            state.sourceB = static_cast<std::int8_t>(source), state.kindB = kind, state.codeB = code;
         }
-        // Two channels, or two references, as loaded: a source exactly on its zero level counts as one code step
-        // above it, on either side of the division. A mixed pair divides as it stands.
-        const bool sameKind = a.wave && b.wave && a.direct && b.direct && a.fromChannel == b.fromChannel;
-        const bool stepForZero = op == Token::Divide && sameKind && !inputs.zeroDivisorHasNoValue;
-        const auto divisor = [&](double d) {
-            if (d != 0.0 || op != Token::Divide) return d;
-            if (!b.wave || inputs.zeroDivisorHasNoValue) return NoValue;
-            return stepForZero ? static_cast<double>(b.voltsPerCode) : d;
-        };
-        const auto dividend = [&](double x) {
-            return x == 0.0 && stepForZero ? static_cast<double>(a.voltsPerCode) : x;
-        };
-        const auto apply = [&](double x, double y) {
-            return op == Token::Divide ? dividend(x) / divisor(y) : Expr_ApplyOperator(op, x, y);
-        };
-        if (!a.wave && !b.wave) {
-            a.scalar = Limited(apply(a.scalar, b.scalar));
-            --depth;
-            return true;
-        }
-        const int length = a.wave ? a.length : b.length;
-        const std::span<float> out = buffer(depth - 2, length);
-        const std::span<const float> bValues = b.wave ? cells(depth - 1) : std::span<const float>{};
-        const double aScalar = a.scalar, bScalar = b.scalar;
-        for (int j = 0; j < length; ++j) {
-            const double x = a.wave ? out[j] : aScalar;
-            const double y = b.wave ? bValues[j] : bScalar;
-            store(out, j, apply(x, y));
-        }
-        const bool aChannel = a.wave && a.fromChannel, bChannel = b.wave && b.fromChannel;
-        a = {.wave = true,
-             .length = length,
-             .source = aChannel   ? a.source
-                       : bChannel ? b.source
-                       : a.wave   ? a.source
-                                  : b.source,
-             .fromChannel = aChannel || bChannel};
-        --depth;
-        return true;
     }
-
-    double rateOf(const Value& value) const {
-        const int source = value.wave && value.source >= 0 ? value.source : 0;
-        const double rate = inputs.sources[source].sampleRate;
+    // A number or a variable, as the scalar value of the state.
+    void takeScalarValue(Cell cell) {
+        state.scalarValue = IsVariable(cell.code) ? inputs.variables[cell.code - Token::Var1]
+                            : cell.constant >= 0  ? program.constants[static_cast<std::size_t>(cell.constant)]
+                                                  : 0.0;
+    }
+    // The record a source is read from in this pass: a channel's zoom-window record in the zoom window's pass.
+    const FormulaSource& entryOf(int source) const {
+        const int slot =
+            state.passIndex == 1 && IsChannel(static_cast<TokenCode>(source)) ? source + ZoomSourceOffset : source;
+        return inputs.sources[static_cast<std::size_t>(slot)];
+    }
+    double voltsPerCode(int source) const { return entryOf(std::max(source, 0)).voltsPerCode; }
+    Scaling scalingOf(int source) const {
+        if (source < 0) return {};
+        const FormulaSource& entry = entryOf(source);
+        return {entry.voltsPerCode, static_cast<double>(entry.zeroCode)};
+    }
+    // Of an operation's two operands: with the intermediate result as one, only the source named by the side is
+    // scaled.
+    std::pair<Scaling, Scaling> operandScalings() {
+        if (!intermediateFlag) return {scalingOf(state.sourceA), scalingOf(state.sourceB)};
+        if (state.sourceA == NoSource) state.sourceA = 0;
+        switch (state.intermediateSide) {
+        case 0: return {scalingOf(state.sourceA), {}};
+        case 1: return {{}, scalingOf(state.sourceB)};
+        default: return {};
+        }
+    }
+    double sampleRateOf(int source) const {
+        const double rate = inputs.sources[static_cast<std::size_t>(std::max(source, 0))].sampleRate;
         return rate > 0 ? rate : 1.0;
     }
-
-    bool Math_ApplyFunction(TokenCode code) {
-        Value& x = stack[depth - 1];
-        const bool overTime = code == Token::Intg || code == Token::Diff;
-        // A function of a reference as it was loaded takes a record as long as the current ones.
-        if (x.wave && x.direct && !x.fromChannel && x.length != inputs.pointCount) {
-            outcome.failure = FormulaFailure::LengthMismatch;
-            return false;
-        }
-        if (!x.wave && !overTime) {
-            x.scalar = Limited(Expr_ApplyFunction(code, x.scalar));
-            return true;
-        }
-        const double rate = rateOf(x);
-        if (!x.wave) {
-            const int length = std::max(inputs.pointCount, 1);
-            std::ranges::fill(buffer(depth - 1, length), static_cast<float>(x.scalar));
-            x = {.wave = true, .length = length, .source = 0, .fromChannel = true};
-        }
-        const std::span<float> values = cells(depth - 1);
-        ExprAccumulator = 0.0;
-        if (code == Token::Intg) {
-            // The running sum of the values over time; a point without a value adds nothing.
-            for (float& v : values)
-                if (!std::isnan(v)) v = static_cast<float>(Limited(Expr_ApplyFunction(code, v) / rate));
-        } else if (code == Token::Diff) {
-            // The slope to the next point; the last point keeps the slope before it.
-            const std::size_t n = values.size();
-            for (std::size_t j = 0; j + 1 < n; ++j) {
-                ExprAccumulator = values[j + 1];
-                values[j] = static_cast<float>(Limited(Expr_ApplyFunction(code, values[j]) * rate));
-            }
-            if (n > 0) values[n - 1] = n > 1 ? values[n - 2] : 0.0f;
-        } else {
-            for (float& v : values) v = static_cast<float>(Limited(Expr_ApplyFunction(code, v)));
-        }
-        x.direct = false;
-        return true;
+    // INTG( sums over time, DIFF( takes the slope: the factor of a function's result.
+    double timeFactor(TokenCode function) {
+        if (function != Token::Intg && function != Token::Diff) return 1.0;
+        state.timeScaled = 1;
+        const double rate = sampleRateOf(state.sourceA);
+        return function == Token::Intg ? 1.0 / rate : rate;
     }
 
-    static double MeanOf(std::span<const float> values) {
-        double sum = 0;
-        int count = 0;
-        for (float v : values) {
-            if (std::isnan(v)) continue;
-            sum += v;
-            ++count;
-        }
-        return count > 0 ? sum / count : NoValue;
-    }
-
-    void Math_MeasurementOperand(TokenCode code) {
-        const MeasItemId item = Expr_MeasurementItem(code);
-        std::optional<double> result;
+    // The value of a measurement of a channel operand, into the scalar value of the state. A measurement without a
+    // result is 0.0 and marks the measurement invalid.
+    void takeMeasurement(TokenCode code, Cell first, Cell second) {
+        std::optional<double> value;
         if (IsTwoSourceMeasurement(code)) {
-            const int first = stack[depth - 2].source, second = stack[depth - 1].source;
-            if (inputs.measureTwo) result = inputs.measureTwo(item, first, second);
-            --depth;
-        } else if (code == Token::Mean) {
-            const Value& x = stack[depth - 1];
-            if (inputs.channelMean && x.wave && x.direct && x.fromChannel) {
-                result = inputs.channelMean(x.source);
-            } else if (const double mean = MeanOf(cells(depth - 1)); !std::isnan(mean)) {
-                result = mean;
+            if (IsChannel(first.code) && IsChannel(second.code) && inputs.measureTwo)
+                value = inputs.measureTwo(Expr_MeasurementItem(code), first.code, second.code);
+        } else if (IsChannel(first.code)) {
+            if (code == Token::Mean) {
+                const float mean = means[first.code];
+                if (!std::isnan(mean)) value = mean;
+            } else if (inputs.measure) {
+                value = inputs.measure(Expr_MeasurementItem(code), first.code);
             }
-        } else if (inputs.measure) {
-            result = inputs.measure(item, stack[depth - 1].source);
         }
-        if (!result) outcome.measurementMissing = true;
-        stack[depth - 1] = {.scalar = result ? Limited(*result) : NoValue};
+        if (!value) state.measurementInvalid = 1;
+        state.scalarValue = value.value_or(0.0);
     }
 
-    bool sourcesAvailable() {
-        int order = 0;
-        for (TokenCode code : program.program()) {
-            if (!IsSource(code)) continue;
-            const FormulaSource& source = inputs.sources[code];
-            if (source.codes.empty()) {
-                const bool second = order % 2 != 0;
-                if (source.spectrum)
-                    outcome.failure =
-                        second ? FormulaFailure::SecondSourceNotTimeRecord : FormulaFailure::FirstSourceNotTimeRecord;
-                else
-                    outcome.failure =
-                        second ? FormulaFailure::SecondSourceUnavailable : FormulaFailure::FirstSourceUnavailable;
-                return false;
-            }
-            ++order;
+    // The domain guards of the functions, and the arithmetic of the tables.
+    static double entry(TokenCode function, double x) { return ExprFunctionTable[function - Token::Fft](x, 0.0); }
+    static double entry(TokenCode op, double a, double b) { return ExprOperatorTable[op - Token::Plus](a, b); }
+};
+
+// The stack cells an operation takes.
+int OperandsOf(TokenCode code) {
+    if (IsTwoSourceMeasurement(code)) return 2;
+    return IsFunction(code) || IsArithmetic(code) || (code >= Token::Not && code <= Token::And) ||
+                   IsSingleMeasurement(code)
+               ? 1
+               : 0;
+}
+
+// The walk of a program over its token codes, for either evaluator's operations.
+template <class Ops>
+class ProgramWalk {
+public:
+    ProgramWalk(const ExprProgram& program, ExprEvalState& state, Ops& ops)
+        : program(program), state(state), ops(ops) {}
+
+    // One pass over the program; false when an operation abandoned the evaluation.
+    bool run() {
+        for (const TokenCode code : program.program()) {
+            if (!step(code)) return false;
         }
         return true;
     }
+
+private:
+    const ExprProgram& program;
+    ExprEvalState& state;
+    Ops& ops;
+    std::array<Cell, StackCells> stack{};
+    int depth = 0;
+    int pendingOperands = 0;  // pushed since the last operation
+    int constantCount = 0;
+    bool intermediateReady = false;  // the marker on the stack stands for the last operation's result
+    std::uint8_t intermediateKind = OperandKind::Scalar;
+    std::int8_t intermediateSource = NoSource;
+    int level = 0;  // saved results
+    struct SavedResult {
+        bool requested = false;
+        std::uint8_t kind = OperandKind::Scalar;
+        std::int8_t source = NoSource;
+    };
+    std::array<SavedResult, MaxSavedResults + 1> saved{};
+
+    Cell top(int below = 0) const { return stack[static_cast<std::size_t>(depth - 1 - below)]; }
+    void pop(int cells) { depth -= cells; }
 
     bool step(TokenCode code) {
-        if (IsSource(code)) {
-            pushSource(code);
-        } else if (IsVariable(code)) {
-            Math_LoadScalarOperand(inputs.variables[code - Token::Var1]);
-        } else if (code == Token::Constant) {
-            Math_LoadScalarOperand(program.constants[constant++]);
-        } else if (IsFunction(code) || code == Token::Not) {
-            return Math_ApplyFunction(code);
-        } else if (IsMeasurement(code)) {
-            Math_MeasurementOperand(code);
+        if (depth < OperandsOf(code)) return false;
+        if (IsSource(code) || IsVariable(code) || code == Token::Constant) return operand(code);
+        if (IsFunction(code)) return function(code);
+        if ((code >= Token::Plus && code <= Token::Divide) || (code >= Token::Not && code <= Token::And))
+            return operation(code);
+        if (IsSingleMeasurement(code)) return measurement(code, 1);
+        if (IsTwoSourceMeasurement(code)) return measurement(code, 2);
+        return true;  // brackets and digits take no part
+    }
+
+    bool operand(TokenCode code) {
+        const Cell cell{code, code == Token::Constant ? constantCount++ : -1};
+        if (program.length == 1) {
+            state.currentToken = code;
+            if (!ops.single(cell)) return false;
         } else {
-            return Math_ApplyOperator(code);
+            ++pendingOperands;
         }
+        stack[static_cast<std::size_t>(depth++)] = cell;
         return true;
     }
 
-    void finish() {
-        const Value& result = stack[0];
-        outcome.scalar = !result.wave;
-        outcome.source = result.wave && result.source >= 0 ? result.source : 0;
-        const auto follow = [&](float v) {
-            if (std::isnan(v)) {
-                outcome.anyInvalid = true;
-                return;
-            }
-            outcome.min = std::min(outcome.min, v);
-            outcome.max = std::max(outcome.max, v);
-        };
-        if (outcome.scalar) {
-            outcome.value = result.scalar;
-            follow(static_cast<float>(result.scalar));
-        } else {
-            outcome.values = cells(0);
-            for (float v : outcome.values) follow(v);
-        }
+    // The intermediate result is no operand of an operation when as many fresh operands wait as it takes: it is
+    // saved before the operation.
+    void requestSaveFor(int operands) {
+        if (pendingOperands < operands || !intermediateReady) return;
+        intermediateReady = false;
+        saved[static_cast<std::size_t>(level)].requested = true;
+    }
+    bool saveStep() {
+        if (!saved[static_cast<std::size_t>(level)].requested) return true;
+        if (level == MaxSavedResults) return false;  // more results pending at once than there are saved buffers
+        ops.save(level++);
+        return true;
+    }
+    void restoreSaved() {
+        SavedResult& last = saved[static_cast<std::size_t>(--level)];
+        ops.useSaved(level);
+        state.intermediateSide = NoSide;
+        state.kindA = last.kind;
+        state.sourceA = last.source;
+        state.sourceB = intermediateSource;
+        last.requested = false;
+    }
+    void load(Side side, Cell cell) {
+        state.currentToken = cell.code;
+        ops.load(side, cell);
+    }
+    void finish(std::uint8_t kind, std::int8_t savedSource) {
+        ops.finish();
+        intermediateReady = true;
+        stack[static_cast<std::size_t>(depth++)] = {IntermediateCode};
+        pendingOperands = 0;
+        intermediateKind = kind;
+        saved[static_cast<std::size_t>(level)].kind = kind;
+        saved[static_cast<std::size_t>(level)].source = savedSource;
+        intermediateSource = state.sourceB;
     }
 
-    // A formula of a reference alone is drawn on the time base of the current records, so it takes a record as long
-    // as they are.
-    bool singleReferenceFits() {
-        const Value& only = stack[0];
-        if (program.length != 1 || !only.wave || only.fromChannel || only.length == inputs.pointCount) return true;
-        outcome.failure = FormulaFailure::LengthMismatch;
+    bool function(TokenCode code) {
+        requestSaveFor(1);
+        if (intermediateReady) {
+            state.nestedArgument = 1;
+            ops.useIntermediate(Side::A, intermediateKind);
+        } else {
+            state.nestedArgument = 0;
+            if (!saveStep()) return false;
+            load(Side::A, top());
+        }
+        pop(1);
+        if (!ops.applyFunction(code)) return false;
+        finish(state.kindA, state.sourceA);
+        return true;
+    }
+
+    bool operation(TokenCode code) {
+        requestSaveFor(2);
+        const bool unary = depth == 1;
+        if (intermediateReady) {
+            ops.intermediateFlag = true;
+            if (top().code == IntermediateCode) {
+                state.codeA = state.codeB = IntermediateCode;
+                const Cell below = unary ? Cell{} : top(1);
+                if (unary) {
+                    state.intermediateSide = NoSide;
+                    ops.loadZero();
+                } else if (below.code == IntermediateCode && level > 0) {
+                    restoreSaved();
+                } else {
+                    state.intermediateSide = IsSource(below.code) ? 0 : NoSide;
+                    load(Side::A, below);
+                }
+                ops.useIntermediate(Side::B, intermediateKind);
+            } else {
+                ops.useIntermediate(Side::A, intermediateKind);
+                state.intermediateSide = IsSource(top().code) ? 1 : NoSide;
+                load(Side::B, top());
+            }
+        } else {
+            if (!saveStep()) return false;
+            ops.intermediateFlag = false;
+            load(Side::B, top());
+            if (unary)
+                ops.loadZero();
+            else
+                load(Side::A, top(1));
+        }
+        pop(unary ? 1 : 2);
+        if (!ops.applyOperator(code)) return false;
+        const auto either = [&](std::uint8_t kind) { return state.kindA == kind || state.kindB == kind; };
+        finish(either(OperandKind::Channel)     ? OperandKind::Channel
+               : either(OperandKind::Reference) ? OperandKind::Reference
+                                                : OperandKind::Scalar,
+               state.sourceB);
+        return true;
+    }
+
+    bool measurement(TokenCode code, int operands) {
+        requestSaveFor(operands);
+        ops.intermediateFlag = false;
+        if (!saveStep()) return false;
+        const Cell first = top(operands - 1);
+        state.currentToken = first.code;
+        ops.loadMeasurement(code, first, top());
+        pop(operands);
+        ops.applyMeasurement(code);
+        finish(OperandKind::Scalar, state.sourceB);
+        return true;
+    }
+};
+
+// The genuine zeros of a result, in increasing point order.
+struct ZeroList {
+    std::int32_t* points = nullptr;
+    std::size_t count = 0;
+
+    void append(int j) { points[count++] = j; }
+};
+
+// Walks a zero list along the points of an operation.
+struct ZeroCursor {
+    const ZeroList* list = nullptr;
+    std::size_t at = 0;
+
+    bool genuine(int j) {
+        if (!list) return false;
+        while (at < list->count && list->points[at] < j) ++at;
+        return at < list->count && list->points[at] == j;
+    }
+};
+
+std::array<std::unique_ptr<std::int32_t[]>, 2 + MaxSavedResults> ZeroListCells;
+ZeroList LatestZeros;  // of the last operation
+
+// One operand of an array operation: its cells, how many, and the genuine zeros where it is a result.
+struct ArrayOperand {
+    const float* cells = nullptr;
+    int length = 0;
+    const ZeroList* zeros = nullptr;
+};
+
+// Advanced math: every operand is a float array in the work buffers.
+class ArrayOperations : public Operations {
+public:
+    ArrayOperations(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state, unsigned generation)
+        : Operations(program, inputs, state, MathChannelMean), generation(generation) {
+        intermediateZeros.points = ZeroListCells[0].get();
+        resultZeros.points = ZeroListCells[1].get();
+        for (int level = 0; level < MaxSavedResults; ++level)
+            savedZeros[static_cast<std::size_t>(level)].points =
+                ZeroListCells[static_cast<std::size_t>(level) + 2].get();
+    }
+
+    int mathSource = 0;               // whose time base the result has
+    std::span<std::uint16_t> output;  // the screen codes of the pass
+    bool scaleShown = false;          // the scale text was rebuilt
+
+    void load(Side side, Cell cell) {
+        const TokenCode code = cell.code;
+        if (IsSource(code)) {
+            const bool channel = IsChannel(code);
+            const FormulaSource& entry = entryOf(code);
+            const int n = channel
+                              ? std::min<int>(static_cast<int>(state.pointCount), static_cast<int>(entry.codes.size()))
+                              : static_cast<int>(entry.codes.size());
+            describe(side, code, channel ? OperandKind::Channel : OperandKind::Reference);
+            Math_LoadWaveOperand(entry.codes.first(static_cast<std::size_t>(n)), side);
+            return;
+        }
+        takeScalarValue(cell);
+        describe(side, NoSource, OperandKind::Scalar);
+        Math_LoadScalarOperand(state.scalarValue, side);
+    }
+    void loadZero() {
+        state.currentToken = Token::Constant;
+        describe(Side::A, NoSource, OperandKind::Scalar);
+        Math_LoadScalarOperand(0.0, Side::A);
+    }
+    void useIntermediate(Side side, std::uint8_t kind) {
+        operand(side) = {buffer(WorkBuffer::Intermediate), intermediateLength, &intermediateZeros};
+        if (side == Side::A) {
+            state.kindA = kind, state.codeA = IntermediateCode;
+        } else {
+            state.kindB = kind, state.codeB = IntermediateCode;
+        }
+        publish();
+    }
+    void useSaved(int level) {
+        const auto at = static_cast<std::size_t>(level);
+        a = {buffer(WorkBuffer::FirstSaved + level), savedLength[at], &savedZeros[at]};
+        publish();
+    }
+    // Math_SaveIntermediate: the intermediate result, with its genuine zeros, into the saved buffer of a level.
+    void save(int level) {
+        const auto at = static_cast<std::size_t>(level);
+        std::copy_n(buffer(WorkBuffer::Intermediate), intermediateLength, buffer(WorkBuffer::FirstSaved + level));
+        savedLength[at] = intermediateLength;
+        std::copy_n(intermediateZeros.points, intermediateZeros.count, savedZeros[at].points);
+        savedZeros[at].count = intermediateZeros.count;
+    }
+    // The result of the operation becomes the intermediate result.
+    void finish() {
+        std::copy_n(buffer(WorkBuffer::Result), resultLength, buffer(WorkBuffer::Intermediate));
+        intermediateLength = resultLength;
+        std::swap(intermediateZeros.points, resultZeros.points);
+        intermediateZeros.count = resultZeros.count;
+        LatestZeros = intermediateZeros;
+    }
+
+    bool applyOperator(TokenCode op);
+    bool applyFunction(TokenCode function);
+    // Without a result the scale is held where it is.
+    void loadMeasurement(TokenCode code, Cell first, Cell second) {
+        takeMeasurement(code, first, second);
+        MathScaleHold = state.measurementInvalid ? MathSettings.advScaleIndex : NoScaleHold;
+        describe(Side::A, NoSource, OperandKind::Scalar);
+        Math_LoadScalarOperand(state.scalarValue, Side::A);
+        if (IsChannel(first.code)) state.sourceA = static_cast<std::int8_t>(first.code);
+    }
+    void applyMeasurement(TokenCode code);
+    bool single(Cell cell);
+    // After the last token of a pass: the result of a formula of several tokens into screen codes.
+    int convert(std::span<std::uint16_t> codes) {
+        return program.length > 1 ? Math_ScaleResultToCodes(codes) : singleLength;
+    }
+
+private:
+    unsigned generation;
+    ArrayOperand a, b;
+    int intermediateLength = 0, resultLength = 0, singleLength = 0;
+    std::array<int, MaxSavedResults> savedLength{};
+    ZeroList intermediateZeros, resultZeros;
+    std::array<ZeroList, MaxSavedResults> savedZeros;
+
+    static float* buffer(int index) { return MathWorkBuffers[static_cast<std::size_t>(index)].get(); }
+    ArrayOperand& operand(Side side) { return side == Side::A ? a : b; }
+    void publish() { MathOperandData = {a.cells, b.cells}; }
+
+    void Math_LoadWaveOperand(std::span<const Code> codes, Side side) {
+        float* cells = buffer(side == Side::A ? WorkBuffer::OperandA : WorkBuffer::OperandB);
+        for (std::size_t j = 0; j < codes.size(); ++j)
+            cells[j] = codes[j] <= 0 ? LowestLoadedCode : static_cast<float>(codes[j]);
+        operand(side) = {cells, static_cast<int>(codes.size()), nullptr};
+        publish();
+    }
+    void Math_LoadScalarOperand(double value, Side side) {
+        float* cells = buffer(side == Side::A ? WorkBuffer::OperandA : WorkBuffer::OperandB);
+        cells[0] = static_cast<float>(Limited(value));
+        operand(side) = {cells, 1, nullptr};
+        publish();
+    }
+
+    bool Math_FlagLengthMismatch() {
+        state.lengthMismatch = 1;
         return false;
     }
+    void takeReferenceLength(int n) {
+        MathLengthFlags |= LengthFromReference;
+        MathResultLength = n;
+    }
+    // A restart of the transform while the record is replayed, or with a reference as the time base, recomputes
+    // the formula at once.
+    void raiseRestartRequests() const {
+        if (MathRequestWord.test(MathRequest::FftRestart) && MathSettings.shown &&
+            (AcqReplayFlag || mathSource >= MaxChannels))
+            MathRequestWord.raise(MathRequest::DisplayCopy | MathRequest::Recompute);
+    }
 
-    FormulaOutcome run() {
-        if (program.length == 0) return outcome;
-        outcome.empty = false;
-        if (!sourcesAvailable()) return outcome;
-        for (TokenCode code : program.program()) {
-            if (!step(code)) return outcome;
+    // The points of the operation in progress.
+    void beginResult(int n) {
+        resultLength = n;
+        resultZeros.count = 0;
+        MathResultMax = MathResultMin = 0.0f;
+    }
+    void store(int j, double r) {
+        const float value = static_cast<float>(Limited(r));
+        buffer(WorkBuffer::Result)[j] = value;
+        if (value == 0.0f) resultZeros.append(j);
+        if (MathAutoRangePasses >= 1) {
+            MathResultMax = std::max(MathResultMax, value);
+            MathResultMin = std::min(MathResultMin, value);
         }
-        if (!singleReferenceFits()) return outcome;
-        finish();
-        return outcome;
+    }
+    void storeInvalid(int j) {
+        buffer(WorkBuffer::Result)[j] = 0.0f;
+        state.hasInvalidPoints = 1;
+    }
+    // A result cell of 0.0 in an operand that is a result with invalid points is itself invalid unless it is one of
+    // that result's genuine zeros.
+    bool invalidAt(const ArrayOperand& operand, ZeroCursor& cursor, int j) const {
+        if (!operand.zeros || !state.hasInvalidPoints) return false;
+        const int at = operand.length == 1 ? 0 : j;
+        return operand.cells[at] == 0.0f && !cursor.genuine(at);
+    }
+    static double cellOf(const ArrayOperand& operand, bool scalar, int j) { return operand.cells[scalar ? 0 : j]; }
+    bool missingMeasurement(bool scalar, double value) const {
+        return scalar && state.measurementInvalid && value == 0.0;
+    }
+
+    // The automatic scale choice of one conversion: the first scale whose four divisions hold the range, while
+    // passes remain and they are armed; a held scale stays. Gives the volts per code to convert at.
+    double chooseVoltsPerCode(float min, float max);
+    int Math_ScaleResultToCodes(std::span<std::uint16_t> codes);
+};
+
+bool ArrayOperations::applyOperator(TokenCode op) {
+    const auto [scalingA, scalingB] = operandScalings();
+    const bool channelA = state.kindA == OperandKind::Channel, channelB = state.kindB == OperandKind::Channel;
+    const bool referenceA = state.kindA == OperandKind::Reference, referenceB = state.kindB == OperandKind::Reference;
+    const bool scalarA = state.kindA == OperandKind::Scalar, scalarB = state.kindB == OperandKind::Scalar;
+    int n = 1;
+    if (!channelA && !channelB) {
+        MathLengthFlags &= ~LengthFromReference;
+        state.scalarResult = !referenceA && !referenceB;
+        if (referenceA && referenceB && a.length != b.length) return Math_FlagLengthMismatch();
+        if (referenceA || referenceB) {
+            // A reference without a channel: the result is as long as its record.
+            mathSource = referenceA ? state.sourceA : state.sourceB;
+            n = referenceA ? a.length : b.length;
+            takeReferenceLength(n);
+        } else {
+            mathSource = 0;
+        }
+    } else {
+        state.scalarResult = 0;
+        MathLengthFlags &= ~LengthFromReference;
+        n = static_cast<int>(state.pointCount);
+        mathSource = channelA ? state.sourceA : state.sourceB;
+        if ((referenceA && a.length != n) || (referenceB && b.length != n)) return Math_FlagLengthMismatch();
+    }
+    raiseRestartRequests();
+
+    // Between two channels, or two references, a source exactly on its zero level divides as one code step. A
+    // computed zero is a zero.
+    const bool divide = op == Token::Divide;
+    const bool stepForZero = divide && ((channelA && channelB) || (referenceA && referenceB));
+    const auto stepOf = [&](std::int16_t code, int source) {
+        return IsSource(static_cast<TokenCode>(code)) ? voltsPerCode(source) : 0.0;
+    };
+    const double stepA = stepOf(state.codeA, state.sourceA), stepB = stepOf(state.codeB, state.sourceB);
+    beginResult(n);
+    ZeroCursor zerosA{a.zeros}, zerosB{b.zeros};
+    for (int j = 0; j < n; ++j) {
+        if (intermediateFlag && (invalidAt(a, zerosA, j) || invalidAt(b, zerosB, j))) {
+            storeInvalid(j);
+            continue;
+        }
+        const double x = scalarA ? cellOf(a, true, j) : scalingA.volts(cellOf(a, false, j));
+        const double y = scalarB ? cellOf(b, true, j) : scalingB.volts(cellOf(b, false, j));
+        if (missingMeasurement(scalarA, x) || missingMeasurement(scalarB, y) || (divide && scalarB && y == 0.0)) {
+            storeInvalid(j);
+            continue;
+        }
+        if (stepForZero)
+            store(j, (x == 0.0 ? stepA : x) / (y == 0.0 ? stepB : y));
+        else
+            store(j, entry(op, x, y));
+    }
+    return true;
+}
+
+bool ArrayOperations::applyFunction(TokenCode function) {
+    ExprAccumulator = 0.0;
+    const bool noSource = state.sourceA == NoSource;
+    if (noSource) state.sourceA = 0;
+    const Scaling scaling = state.nestedArgument || noSource ? Scaling{} : scalingOf(state.sourceA);
+    const bool overTime = function == Token::Intg || function == Token::Diff;
+    const double factor = timeFactor(function);
+    const bool scalar = state.kindA == OperandKind::Scalar;
+    int n = 1;
+    MathLengthFlags &= ~LengthFromReference;
+    mathSource = InRange(state.sourceA) ? state.sourceA : 0;
+    state.scalarResult = scalar && !overTime;
+    if (state.kindA == OperandKind::Reference) {
+        if (a.length != static_cast<int>(state.pointCount)) return Math_FlagLengthMismatch();
+        n = a.length;
+        takeReferenceLength(n);
+    } else if (!state.scalarResult) {
+        n = static_cast<int>(state.pointCount);
+    }
+    raiseRestartRequests();
+
+    const auto value = [&](int j) { return scalar ? cellOf(a, true, j) : scaling.volts(cellOf(a, false, j)); };
+    beginResult(n);
+    ZeroCursor zeros{a.zeros};
+    for (int j = 0; j < n; ++j) {
+        if (state.nestedArgument && invalidAt(a, zeros, j)) {
+            storeInvalid(j);
+            continue;
+        }
+        // The slope of the last point is the one before it.
+        const bool last = function == Token::Diff && j == n - 1 && n > 1;
+        const double x = value(last ? j - 1 : j);
+        if (missingMeasurement(scalar, x) || Expr_FunctionOutsideDomain(function, x)) {
+            storeInvalid(j);
+            continue;
+        }
+        if (function == Token::Diff) ExprAccumulator = value(last ? j : std::min(j + 1, n - 1));
+        store(j, entry(function, x) * factor);
+    }
+    // A function over time of a number is a record on the time base of CH1.
+    if (scalar && overTime) state.kindA = OperandKind::Channel;
+    return true;
+}
+
+void ArrayOperations::applyMeasurement(TokenCode) {
+    MathLengthFlags &= ~LengthFromReference;
+    state.scalarResult = 1;
+    beginResult(1);
+    // A delay arrives in seconds and a phase in degrees: neither needs a factor.
+    const double value = cellOf(a, true, 0);
+    if (missingMeasurement(true, value))
+        storeInvalid(0);
+    else
+        store(0, value);
+}
+
+double ArrayOperations::chooseVoltsPerCode(float min, float max) {
+    const auto perCode = [] { return ClampedAt(MathAdvScaleTable, MathSettings.advScaleIndex) / CodesPerDivision; };
+    if (MathAutoRangePasses <= 0) return perCode();
+    // A conversion of an evaluation begun before the latest arming leaves the choice to the next one.
+    if (generation != MathAutoRangeGeneration) return perCode();
+    // The zoom window shows a part of the main window's record at the main window's scale: its conversion uses
+    // up a pass but keeps the scale that the main window's chose.
+    if (MathScaleHold == NoScaleHold && MathAutoRangeArmed && state.passIndex == 0) {
+        if (const std::optional<int> index = Expr_ChooseAdvScale(min, max);
+            index && *index != MathSettings.advScaleIndex) {
+            MathSettings.advScaleIndex = static_cast<std::uint8_t>(*index);
+            scaleShown = true;
+        }
+    }
+    if (--MathAutoRangePasses <= 0) {
+        MathAutoRangePasses = 0;
+        MathAutoRangeArmed = false;
+        scaleShown = true;
+    }
+    return perCode();
+}
+
+int ArrayOperations::Math_ScaleResultToCodes(std::span<std::uint16_t> codes) {
+    const double perCode = chooseVoltsPerCode(MathResultMin, MathResultMax);
+    const int zero = MathZeroCode();
+    const int count = std::min<int>(state.scalarResult ? static_cast<int>(state.pointCount) : intermediateLength,
+                                    static_cast<int>(codes.size()));
+    const float* values = buffer(WorkBuffer::Intermediate);
+    ZeroCursor zeros{&intermediateZeros};
+    for (int j = 0; j < count; ++j) {
+        const int at = state.scalarResult ? 0 : j;
+        const float v = values[at];
+        const bool invalid = v == 0.0f && state.hasInvalidPoints && !zeros.genuine(at);
+        codes[static_cast<std::size_t>(j)] = invalid ? 0 : Expr_ToScreenCode(v, perCode, zero);
+    }
+    return count;
+}
+
+// Math_ScaleOperandToCodes: a formula of one operand, straight into screen codes.
+bool ArrayOperations::single(Cell cell) {
+    load(Side::A, cell);
+    const bool scalar = state.sourceA == NoSource;
+    if (scalar) state.sourceA = 0;
+    const Scaling scaling = scalar ? Scaling{} : scalingOf(state.sourceA);
+    mathSource = InRange(state.sourceA) ? state.sourceA : 0;
+    const int n = static_cast<int>(state.pointCount);
+    if (state.kindA == OperandKind::Reference && a.length != n) return Math_FlagLengthMismatch();
+    const auto value = [&](int j) { return scalar ? cellOf(a, true, j) : scaling.volts(cellOf(a, false, j)); };
+    float min = 0, max = 0;
+    for (int j = 0; j < (scalar ? 1 : n); ++j) {
+        const auto v = static_cast<float>(value(j));
+        min = j == 0 ? v : std::min(min, v);
+        max = j == 0 ? v : std::max(max, v);
+    }
+    // The volts of a channel carry its probe already, so the scale is the table's.
+    const double perCode = chooseVoltsPerCode(min, max);
+    const int zero = MathZeroCode();
+    const std::span<std::uint16_t> codes = output;
+    singleLength = std::min<int>(n, static_cast<int>(codes.size()));
+    // A reference cell of exactly 0.0 is a point without a sample.
+    const bool reference = state.kindA == OperandKind::Reference;
+    for (int j = 0; j < singleLength; ++j) {
+        const bool missing = reference && cellOf(a, false, j) == 0.0;
+        if (missing) state.hasInvalidPoints = 1;
+        codes[static_cast<std::size_t>(j)] = missing ? 0 : Expr_ToScreenCode(value(j), perCode, zero);
+    }
+    return true;
+}
+
+// The data log: every operand is one value, a source its first sample; a value without a result is 600.
+class CellOperations : public Operations {
+public:
+    using Operations::Operations;
+
+    float result = 0;  // the intermediate result, and at the end the value
+
+    void load(Side side, Cell cell) {
+        const TokenCode code = cell.code;
+        if (IsSource(code)) {
+            describe(side, code, IsChannel(code) ? OperandKind::Channel : OperandKind::Reference);
+            const std::span<const Code> codes = inputs.sources[code].codes;
+            operand(side) = codes.empty() ? 0.0f : static_cast<float>(codes.front());
+            return;
+        }
+        takeScalarValue(cell);
+        describe(side, NoSource, OperandKind::Scalar);
+        operand(side) = static_cast<float>(Limited(state.scalarValue));
+    }
+    void loadZero() {
+        state.currentToken = Token::Constant;
+        describe(Side::A, NoSource, OperandKind::Scalar);
+        a = 0.0f;
+    }
+    void useIntermediate(Side side, std::uint8_t kind) {
+        operand(side) = result;
+        if (side == Side::A) {
+            state.kindA = kind, state.codeA = IntermediateCode;
+        } else {
+            state.kindB = kind, state.codeB = IntermediateCode;
+        }
+    }
+    void useSaved(int level) { a = saved[static_cast<std::size_t>(level)]; }
+    void save(int level) { saved[static_cast<std::size_t>(level)] = result; }
+    void finish() {}
+    void loadMeasurement(TokenCode code, Cell first, Cell second) {
+        takeMeasurement(code, first, second);
+        describe(Side::A, NoSource, OperandKind::Scalar);
+        a = static_cast<float>(Limited(state.scalarValue));
+        if (IsChannel(first.code)) state.sourceA = static_cast<std::int8_t>(first.code);
+    }
+    // A delay arrives in seconds and a phase in degrees: neither needs a factor.
+    void applyMeasurement(TokenCode) { result = missing(a) ? invalid() : a; }
+    bool single(Cell cell) {
+        load(Side::A, cell);
+        result = IsSource(cell.code) ? Expr_LogScaleOperand(a) : a;
+        return true;
+    }
+    bool applyOperator(TokenCode op) {
+        result = Expr_LogApplyOperator(op);
+        return true;
+    }
+    bool applyFunction(TokenCode function) {
+        result = Expr_LogApplyFunction(function);
+        return true;
+    }
+
+private:
+    float a = 0, b = 0;
+    std::array<float, MaxSavedResults> saved{};
+
+    float& operand(Side side) { return side == Side::A ? a : b; }
+    float invalid() {
+        state.hasInvalidPoints = 1;
+        return LogInvalidValue;
+    }
+    bool missing(double x) const { return state.measurementInvalid && x == 0.0; }
+    // The result of an operation, with the zero flag that tells a genuine zero.
+    float limited(double r) {
+        const auto value = static_cast<float>(Limited(r));
+        if (value == 0.0f) ExprLogZeroFlag = 0;
+        return value;
+    }
+    // A zero result of an earlier operation is invalid unless it was a genuine one; a later operation takes it once.
+    bool zeroTaken(float value) {
+        if (value != 0.0f || !state.hasInvalidPoints) return true;
+        if (ExprLogZeroFlag != 0) return false;
+        ExprLogZeroFlag = -1;
+        return true;
+    }
+    // The volts of an operand; none for a reference without a sample or a missing measurement.
+    std::optional<double> volts(std::uint8_t kind, std::int16_t code, float x, const Scaling& scaling) const {
+        if (kind == OperandKind::Scalar) return missing(x) ? std::nullopt : std::optional<double>(x);
+        if (kind == OperandKind::Reference && code != IntermediateCode && x == 0.0f) return std::nullopt;
+        return scaling.volts(x);
+    }
+
+    float Expr_LogScaleOperand(float x) {
+        if (state.kindA == OperandKind::Reference && x == 0.0f) return invalid();
+        return static_cast<float>(scalingOf(state.sourceA).volts(x));
+    }
+
+    float Expr_LogApplyOperator(TokenCode op) {
+        const auto [scalingA, scalingB] = operandScalings();
+        if (intermediateFlag &&
+            ((state.codeA == IntermediateCode && !zeroTaken(a)) || (state.codeB == IntermediateCode && !zeroTaken(b))))
+            return LogInvalidValue;
+        const std::optional<double> x = volts(state.kindA, state.codeA, a, scalingA);
+        const std::optional<double> y = volts(state.kindB, state.codeB, b, scalingB);
+        if (!x || !y) return invalid();
+        if (op != Token::Divide) return limited(entry(op, *x, *y));
+        // The divisor in codes from its zero level: the data log never divides by a code step instead of 0.
+        const double d = state.kindB == OperandKind::Scalar ? *y : b - scalingB.zero;
+        if (d == 0.0) return invalid();
+        return limited(entry(op, *x, scalingB.scale * d));
+    }
+
+    float Expr_LogApplyFunction(TokenCode function) {
+        const double t = timeFactor(function);
+        const bool noSource = state.sourceA == NoSource;
+        if (noSource) state.sourceA = 0;
+        const Scaling scaling = state.nestedArgument || noSource ? Scaling{t, 0} : [&] {
+            const Scaling source = scalingOf(state.sourceA);
+            return Scaling{source.scale * t, source.zero};
+        }();
+        if (state.nestedArgument && !zeroTaken(a)) return LogInvalidValue;
+        const std::optional<double> x =
+            volts(state.nestedArgument ? OperandKind::Channel : state.kindA, state.codeA, a, scaling);
+        if (!x || Expr_FunctionOutsideDomain(function, *x)) return invalid();
+        return limited(entry(function, *x));
     }
 };
 
 }  // namespace
+
+void Math_AllocWorkBuffers() {
+    // Left uninitialised: the pages are taken as the records grow.
+    for (std::unique_ptr<float[]>& buffer : MathWorkBuffers)
+        buffer = std::make_unique_for_overwrite<float[]>(MathWorkCells);
+    for (std::unique_ptr<std::int32_t[]>& list : ZeroListCells)
+        list = std::make_unique_for_overwrite<std::int32_t[]>(MathWorkCells);
+    MathAutoRangeArmed = true;
+}
+
+std::span<const std::int32_t> Math_ZeroList() {
+    if (!LatestZeros.points) return {};
+    return {LatestZeros.points, LatestZeros.count};
+}
+
+// The mean volts of a channel's record; not a number for a record without points.
+float Math_MeasureChannelMean(const FormulaSource& source) {
+    if (source.codes.empty()) return std::nanf("");
+    double sum = 0;
+    for (const Code code : source.codes) sum += code - source.zeroCode;
+    return static_cast<float>(source.voltsPerCode * sum / static_cast<double>(source.codes.size()));
+}
+
+void Math_PrecomputeMeans(const ExprProgram& program, const FormulaInputs& inputs, ChannelMeans& means) {
+    const std::span<const TokenCode> codes = program.program();
+    for (std::size_t at = 1; at < codes.size(); ++at) {
+        const TokenCode channel = codes[at - 1];
+        if (codes[at] == Token::Mean && IsChannel(channel))
+            means[channel] = Math_MeasureChannelMean(inputs.sources[channel]);
+    }
+}
+
+// The math source that an evaluation starts from: the one the last left, or CH1's for a program with a code of the
+// logic operator "&&", of a number's parts or above the constant code.
+int Expr_InitialMathSource(const ExprProgram& program) {
+    const bool resets = std::ranges::any_of(program.program(), [](TokenCode code) {
+        return (code >= Token::And && code <= Token::Comma) || code > Token::Constant;
+    });
+    return resets ? 0 : Index(MathSource.load());
+}
+
+FormulaOutcome Expr_RunWaveProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
+                                   int passes, std::span<std::uint16_t> main, std::span<std::uint16_t> zoom) {
+    FormulaOutcome outcome;
+    if (!Expr_SourcesAvailable(program, inputs, outcome.failure)) return outcome;
+    if (program.length == 0) return outcome;
+    outcome.empty = false;
+    MathScaleHold = NoScaleHold;
+    state.timeScaled = state.lengthMismatch = state.passIndex = state.measurementInvalid = 0;
+    MathLengthFlags = 0;
+    Math_PrecomputeMeans(program, inputs, MathChannelMean);
+    ArrayOperations ops(program, inputs, state, inputs.autoRangeGeneration);
+    ops.mathSource = Expr_InitialMathSource(program);
+    for (int pass = 0; pass < passes; ++pass) {
+        state.passIndex = static_cast<std::uint8_t>(pass);
+        state.pointCount = static_cast<std::uint32_t>(pass == 0 ? inputs.pointCount : inputs.zoomPointCount);
+        ops.output = pass == 0 ? main : zoom;
+        ProgramWalk walk(program, state, ops);
+        if (!walk.run()) {
+            outcome.failure = state.lengthMismatch ? FormulaFailure::LengthMismatch : FormulaFailure::Unrunnable;
+            return outcome;
+        }
+        const int written = ops.convert(ops.output);
+        if (pass == 0) outcome.length = written;
+    }
+    outcome.source = ops.mathSource;
+    outcome.scaleShown = ops.scaleShown;
+    return outcome;
+}
+
+ScalarOutcome Expr_EvaluateScalarProgram(const ExprProgram& program, const FormulaInputs& inputs,
+                                         ExprEvalState& state) {
+    state = {};
+    state.pointCount = 1;
+    // The data log works out its own means, on its own thread.
+    ChannelMeans means{};
+    Math_PrecomputeMeans(program, inputs, means);
+    CellOperations ops(program, inputs, state, means);
+    ProgramWalk walk(program, state, ops);
+    if (!walk.run()) return {LogInvalidValue, true};
+    return {ops.result, state.hasInvalidPoints != 0};
+}
+
+bool Expr_SourcesAvailable(const ExprProgram& program, const FormulaInputs& inputs, FormulaFailure& failure) {
+    int order = 0;
+    for (const TokenCode code : program.program()) {
+        if (!IsSource(code)) continue;
+        const FormulaSource& source = inputs.sources[code];
+        const bool second = order++ % 2 != 0;
+        if (source.spectrum) {
+            failure = second ? FormulaFailure::SecondSourceNotTimeRecord : FormulaFailure::FirstSourceNotTimeRecord;
+            return false;
+        }
+        if (source.codes.empty()) {
+            failure = second ? FormulaFailure::SecondSourceUnavailable : FormulaFailure::FirstSourceUnavailable;
+            return false;
+        }
+    }
+    return true;
+}
 
 namespace {
 
@@ -338,23 +977,6 @@ bool Expr_FunctionOutsideDomain(TokenCode function, double x) {
     }
 }
 
-double Expr_ApplyFunction(TokenCode function, double x) {
-    if (function == Token::Not) return Expr_ApplyOperator(Token::Not, 0.0, x);
-    if (!IsFunction(function) || std::isnan(x) || Expr_FunctionOutsideDomain(function, x)) return NoValue;
-    return ExprFunctionTable[function - Token::Fft](x, 0.0);
-}
-
-double Expr_ApplyOperator(TokenCode op, double a, double b) {
-    if (std::isnan(a) || std::isnan(b) || op < Token::Plus || op > Token::And) return NoValue;
-    if (op == Token::Divide && b == 0.0) return NoValue;
-    const ExprEntry entry = ExprOperatorTable[op - Token::Plus];
-    return entry ? entry(a, b) : NoValue;
-}
-
-FormulaOutcome Expr_Evaluate(const ExprProgram& program, const FormulaInputs& inputs, FormulaWorkspace& workspace) {
-    return Evaluator{program, inputs, workspace}.run();
-}
-
 const std::array<float, AdvScaleCount> MathAdvScaleTable = [] {
     constexpr std::array<double, 3> Mantissas{2, 5, 10};
     std::array<float, AdvScaleCount> table{};
@@ -380,12 +1002,4 @@ Code Expr_ToScreenCode(double value, double voltsPerCode, int zeroCode) {
     q += q < 0 ? -0.00005 : 0.00005;
     q = std::clamp(std::trunc(q) + zeroCode, 0.0, static_cast<double>(MaxCode));
     return static_cast<Code>(q);
-}
-
-void Expr_ToScreenCodes(std::span<const float> values, double voltsPerCode, int zeroCode,
-                        std::span<std::uint16_t> codes) {
-    const std::size_t n = std::min(values.size(), codes.size());
-    for (std::size_t j = 0; j < n; ++j) {
-        codes[j] = static_cast<std::uint16_t>(Expr_ToScreenCode(values[j], voltsPerCode, zeroCode));
-    }
 }

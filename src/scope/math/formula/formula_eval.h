@@ -1,12 +1,15 @@
 // Runs a compiled formula over whole records (advanced math) or over single values (the data log).
 //
-// Values are volts, or the unit of a measurement. A point that has no value (outside a function's domain, divided by
-// nothing, or taken from a measurement without a result) is not a number, and stays one through every operation.
+// Values are volts, or the unit of a measurement. The program is postfix; its stack holds token codes, and the values
+// live in work buffers. A point that has no value (outside a function's domain, divided by nothing, or taken from a
+// measurement without a result) holds 0.0, and the result keeps a list of the points whose 0.0 is genuine.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -20,26 +23,35 @@ struct FormulaSource {
     float voltsPerCode = 0;
     int zeroCode = CentreCode;
     bool reference = false;
-    bool zeroMeansMissing = false;  // a code of 0 is a point without a sample
-    double sampleRate = 1;          // of the codes, samples a second
-    bool spectrum = false;          // a reference that holds a spectrum, which no formula can take
+    double sampleRate = 1;  // of the codes, samples a second
+    bool spectrum = false;  // a reference that holds a spectrum, which no formula can take
 };
 
+// The next conversions to screen codes that choose the scale; armed, they may choose another scale. A scale that the
+// user picks disarms them. Set on the UI thread, taken on the acquisition thread.
+inline std::atomic<int> MathAutoRangePasses = 0;
+inline std::atomic<bool> MathAutoRangeArmed = false;
+// Counts the armings and rescales, so that an evaluation begun before one leaves its passes to the next.
+inline std::atomic<unsigned> MathAutoRangeGeneration = 0;
+
+// A channel's latest result of a measurement item, in its unit; none where it has no result.
 using FormulaMeasure = std::function<std::optional<double>(MeasItemId item, int channel)>;
+// A delay in seconds or a phase in degrees between two channels.
 using FormulaMeasureTwo = std::function<std::optional<double>(MeasItemId item, int first, int second)>;
 
+// The sources of a formula: CH1..CH4, REF1..REF4, then the zoom-window records of CH1..CH4, which the second pass of
+// the zoom display reads for the channels.
+inline constexpr int FormulaSourceCount = 12;
+inline constexpr int ZoomSourceOffset = 8;
+
 struct FormulaInputs {
-    std::array<FormulaSource, 8> sources{};  // CH1..CH4, REF1..REF4
-    std::array<double, 2> variables{};       // VAR1, VAR2
-    int pointCount = 0;                      // of the current records: the length of a function of a number
-    FormulaMeasure measure;                  // the latest result of an item on a channel
-    FormulaMeasureTwo measureTwo;            // a delay in seconds or a phase in degrees
-    // The mean of a channel's whole record, in volts. Where it is given, MEAN( of a channel reads it; otherwise MEAN(
-    // averages the values of its own argument. The data log, whose sources stand for one sample, needs it.
-    std::function<std::optional<double>(int channel)> channelMean;
-    // The advanced-math way divides by one code step where a source sits exactly on its zero level; the data log
-    // takes such a point as having no value.
-    bool zeroDivisorHasNoValue = false;
+    std::array<FormulaSource, FormulaSourceCount> sources{};
+    std::array<double, 2> variables{};  // VAR1, VAR2
+    int pointCount = 0;                 // of the current display records
+    int zoomPointCount = 0;             // of the zoom-window records
+    FormulaMeasure measure;
+    FormulaMeasureTwo measureTwo;
+    unsigned autoRangeGeneration = MathAutoRangeGeneration;  // the arming the inputs were taken under
 };
 
 enum class FormulaFailure : std::uint8_t {
@@ -49,26 +61,102 @@ enum class FormulaFailure : std::uint8_t {
     FirstSourceNotTimeRecord,  // a reference that holds a spectrum
     SecondSourceNotTimeRecord,
     LengthMismatch,  // two records of different lengths
+    Unrunnable,      // more results pending at once than the evaluator keeps, or an operation without operands
 };
+
+// What an operand is.
+namespace OperandKind {
+inline constexpr std::uint8_t Channel = 0, Scalar = 1, Reference = 2;
+}
+inline constexpr std::int8_t NoSource = -1;        // the source of a scalar operand
+inline constexpr std::uint8_t NoSide = 255;        // intermediateSide: the other operand is a scalar or a saved result
+inline constexpr TokenCode IntermediateCode = 85;  // the stack cell of the current intermediate result
+
+// The state of one evaluation, shared by its operations.
+struct ExprEvalState {
+    std::uint8_t passIndex = 0;  // 0 the main window, 1 the zoom window
+    std::int8_t sourceA = NoSource, sourceB = NoSource;
+    std::uint8_t kindA = OperandKind::Scalar, kindB = OperandKind::Scalar;
+    std::uint8_t timeScaled = 0;             // INTG( or DIFF( scaled the result by the sample rate
+    std::uint8_t hasInvalidPoints = 0;       // invalid points hold 0.0
+    std::uint8_t scalarResult = 0;           // the current result is a single value
+    std::uint8_t nestedArgument = 0;         // a function's argument is the current intermediate result
+    std::uint8_t lengthMismatch = 0;         // a record-length check failed: the evaluation is abandoned
+    std::uint8_t intermediateSide = NoSide;  // 0 operand A is the source, 1 operand B is
+    std::uint8_t measurementInvalid = 0;     // a measurement operand had no result (0.0)
+    std::int16_t currentToken = 0;           // the operand being loaded
+    double scalarValue = 0;
+    std::uint32_t pointCount = 0;       // of the evaluation: the current display record length
+    std::int16_t codeA = 0, codeB = 0;  // IntermediateCode for the intermediate result
+};
+
+// The work buffers of advanced math: operands A and B, the result of the operation in progress, the saved
+// intermediate results and the current intermediate result. Allocated at start-up for the longest record. A program
+// holds at most MaxFormulaDepth values at once; when a result is saved, at least its operation's operand is one of
+// the others.
+inline constexpr int MaxSavedResults = MaxFormulaDepth - 1;
+inline constexpr int MathWorkCells = 1'000'000;
+namespace WorkBuffer {
+inline constexpr int OperandA = 0, OperandB = 1, Result = 2, FirstSaved = 3;
+inline constexpr int Intermediate = FirstSaved + MaxSavedResults;
+}  // namespace WorkBuffer
+inline constexpr int MathWorkBufferCount = WorkBuffer::Intermediate + 1;
+inline std::array<std::unique_ptr<float[]>, MathWorkBufferCount> MathWorkBuffers;
+// The arrays that the next operation reads as operands A and B.
+struct OperandData {
+    const float* a = nullptr;
+    const float* b = nullptr;
+};
+inline OperandData MathOperandData;
+// The range of the last operation's result while the scale is chosen; it always holds 0.
+inline float MathResultMax = 0, MathResultMin = 0;
+// A scale index kept because a measurement operand had no result, or none.
+inline constexpr std::int16_t NoScaleHold = -1;
+inline std::int16_t MathScaleHold = NoScaleHold;
+// Set when a reference operand decided the length of the result, which MathResultLength then holds.
+inline constexpr std::uint16_t LengthFromReference = 0x100;
+inline std::uint16_t MathLengthFlags = 0;
+inline int MathResultLength = 0;
+// The mean volts of CH1..CH4's display records, worked out before each evaluation for MEAN(.
+using ChannelMeans = std::array<float, 4>;
+inline ChannelMeans MathChannelMean{};
+// The points of the current intermediate result that are genuine zeros, in increasing order; every other point that
+// holds 0.0 while the result has invalid points is invalid.
+std::span<const std::int32_t> Math_ZeroList();
+
+// Takes the work buffers and the zero list for the longest record, so that nothing is allocated while evaluating.
+void Math_AllocWorkBuffers();
 
 struct FormulaOutcome {
     FormulaFailure failure = FormulaFailure::None;
-    bool empty = true;  // the program has no codes
-    bool scalar = false;
-    double value = 0;               // of a scalar result
-    std::span<const float> values;  // of a waveform result
-    int source = 0;                 // the source whose time base the result has
-    bool measurementMissing = false;
-    bool anyInvalid = false;
-    float min = 0, max = 0;  // of the valid values, and 0
+    bool empty = true;        // the program has no codes: nothing was written
+    int length = 0;           // of the main window's result
+    int source = 0;           // the source whose time base the result has
+    bool scaleShown = false;  // the automatic scale chose a scale or ran out: its text is to be rebuilt
 };
 
-// The buffers of one evaluator, one for each value that a program holds at once. They grow to the longest record.
-struct FormulaWorkspace {
-    std::array<std::vector<float>, MaxFormulaDepth> buffers;
-};
+// Whether every source of a program can take part, in their order in the program; else which failed.
+bool Expr_SourcesAvailable(const ExprProgram& program, const FormulaInputs& inputs, FormulaFailure& failure);
 
-FormulaOutcome Expr_Evaluate(const ExprProgram& program, const FormulaInputs& inputs, FormulaWorkspace& workspace);
+// Runs a program over whole records, `passes` times (the second pass in the zoom window), into screen codes of the
+// math waveform. A formula of several tokens leaves its result in volts in the intermediate buffer.
+FormulaOutcome Expr_RunWaveProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
+                                   int passes, std::span<std::uint16_t> main, std::span<std::uint16_t> zoom);
+// Works out the mean of every channel that MEAN( reads in the program, over its whole record.
+float Math_MeasureChannelMean(const FormulaSource& source);
+void Math_PrecomputeMeans(const ExprProgram& program, const FormulaInputs& inputs, ChannelMeans& means);
+
+// The data log's value of a program: every source stands for its first sample; `invalid` where it has no value
+// (the value is then 600).
+struct ScalarOutcome {
+    float value = 0;
+    bool invalid = false;
+};
+inline constexpr float LogInvalidValue = 600.0f;
+// 0 after an operation of the data log gave exactly 0.0, until a later operation took that zero as genuine; -1
+// otherwise.
+inline std::int32_t ExprLogZeroFlag = -1;
+ScalarOutcome Expr_EvaluateScalarProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state);
 
 // The arithmetic of formulas: every function and operator takes two values and gives one (a function reads only the
 // first).
@@ -83,10 +171,6 @@ inline double ExprAccumulator = 0;
 // Whether a function of x has no value: LOG( and LN( of x <= 0, SQRT( below 0, TAN( of 90 and 270, ASIN( and ACOS(
 // beyond 1.
 bool Expr_FunctionOutsideDomain(TokenCode function, double x);
-// The table entries on single values, guarded; not a number where there is no value (outside the domain, a divisor
-// of 0, or a point without a value in).
-double Expr_ApplyFunction(TokenCode function, double x);
-double Expr_ApplyOperator(TokenCode op, double a, double b);
 
 // The 1-2-5 series of volts per division of advanced math, 2e-12 to 5e14.
 inline constexpr int AdvScaleCount = 80;
@@ -96,7 +180,5 @@ std::span<const float> Math_GetAutoRangeTable();
 // The first scale whose four divisions above and below the zero level hold both values.
 std::optional<int> Expr_ChooseAdvScale(float min, float max);
 
-// Screen codes of values at `voltsPerCode`, 0 for a point without a value.
-void Expr_ToScreenCodes(std::span<const float> values, double voltsPerCode, int zeroCode,
-                        std::span<std::uint16_t> codes);
+// The screen code of a value at `voltsPerCode`, clamped to the screen.
 Code Expr_ToScreenCode(double value, double voltsPerCode, int zeroCode);

@@ -62,13 +62,28 @@ FormulaSource SourceOf(TraceSource source, bool zoomWindow) {
             .sampleRate = rate > 0 ? rate : 1.0};
 }
 
-FormulaInputs InputsOf(bool zoomPass, const std::array<ExprVariable, 2>& variables) {
-    FormulaInputs inputs;
-    for (int ch = 0; ch < MaxChannels; ++ch) inputs.sources[ch] = SourceOf(ChannelSource(ch), zoomPass);
-    // The references are the same records in both windows.
+// The point count of the records that a pass reads: of the first channel that holds one, else CH1's.
+int PointCountOf(std::span<const FormulaSource> channels) {
+    for (const FormulaSource& source : channels)
+        if (!source.codes.empty()) return static_cast<int>(source.codes.size());
+    return 0;
+}
+
+// The records of the sources as they are now: the channels' and references' display records, then the channels'
+// zoom-window records. The references are the same records in both windows.
+void Math_SnapshotSourcePointers(FormulaInputs& inputs) {
+    for (int ch = 0; ch < MaxChannels; ++ch) {
+        inputs.sources[ch] = SourceOf(ChannelSource(ch), false);
+        inputs.sources[ZoomSourceOffset + ch] = SourceOf(ChannelSource(ch), true);
+    }
     for (int ref = 0; ref < MaxReferences; ++ref) {
         inputs.sources[MaxChannels + ref] = SourceOf(ReferenceSource(ref), false);
     }
+}
+
+FormulaInputs InputsOf(const std::array<ExprVariable, 2>& variables) {
+    FormulaInputs inputs;
+    Math_SnapshotSourcePointers(inputs);
     inputs.variables = {variables[0].value, variables[1].value};
     inputs.measure = [](MeasItemId item, int channel) -> std::optional<double> {
         if (channel < 0 || channel >= MaxChannels || !Channels[channel].display) return std::nullopt;
@@ -79,13 +94,9 @@ FormulaInputs InputsOf(bool zoomPass, const std::array<ExprVariable, 2>& variabl
         if (!on(first) || !on(second)) return std::nullopt;
         return Meas_TwoSourceResult(item, first, second);
     };
-    inputs.pointCount = static_cast<int>(inputs.sources[0].codes.size());
-    for (const FormulaSource& source : inputs.sources) {
-        if (!source.codes.empty() && !source.reference) {
-            inputs.pointCount = static_cast<int>(source.codes.size());
-            break;
-        }
-    }
+    const std::span<const FormulaSource> sources = inputs.sources;
+    inputs.pointCount = PointCountOf(sources.first(MaxChannels));
+    inputs.zoomPointCount = PointCountOf(sources.subspan(ZoomSourceOffset, MaxChannels));
     return inputs;
 }
 
@@ -95,44 +106,6 @@ constexpr double MeasurementCycleWait = 0.2;  // seconds
 
 bool ReadsTwoSourceMeasurement(const ExprProgram& program) {
     return std::ranges::any_of(program.program(), IsTwoSourceMeasurement);
-}
-
-// The buffers of the main window's and of the zoom window's evaluation.
-std::array<FormulaWorkspace, 2> WaveWorkspaces;
-
-// While passes remain, a new formula chooses the first scale that holds its result (of both windows in the zoom
-// display, which share the scale); a rescale only rebuilds the scale text when they run out.
-void FollowAutoRange(float min, float max, bool measurementMissing) {
-    if (MathAutoRangePasses <= 0) return;
-    if (MathAutoRangeArmed && !measurementMissing) {
-        const std::optional<int> index = Expr_ChooseAdvScale(min, max);
-        // The math box shows a new scale at once: a stopped instrument may evaluate no further pass.
-        if (index && *index != MathSettings.advScaleIndex) {
-            MathSettings.advScaleIndex = static_cast<std::uint8_t>(*index);
-            Math_UpdateScaleText();
-            PanelPaintFlags.raise(Panel::Math);
-        }
-    }
-    if (--MathAutoRangePasses == 0) {
-        MathAutoRangeArmed = false;
-        Math_UpdateScaleText();
-        PanelPaintFlags.raise(Panel::Math);
-    }
-}
-
-// The result as screen codes at the scale in force, a number as a flat line; returns the points written. A formula of
-// one operand is evaluated as any other, so its result comes here too.
-int Math_ScaleResultToCodes(const FormulaOutcome& outcome, int pointCount, std::span<std::uint16_t> codes) {
-    const double voltsPerCode = ClampedAt(MathAdvScaleTable, MathSettings.advScaleIndex) / CodesPerDivision;
-    const int zero = GroundCode(MathSettings.position);
-    if (outcome.scalar) {
-        const int length = std::min<int>(std::max(pointCount, 1), static_cast<int>(codes.size()));
-        std::fill_n(codes.begin(), length,
-                    static_cast<std::uint16_t>(Expr_ToScreenCode(outcome.value, voltsPerCode, zero)));
-        return length;
-    }
-    Expr_ToScreenCodes(outcome.values, voltsPerCode, zero, codes);
-    return static_cast<int>(std::min(outcome.values.size(), codes.size()));
 }
 
 }  // namespace
@@ -147,6 +120,7 @@ FormulaApplyError Expr_ApplyFormula(std::string_view text) {
     {
         const std::scoped_lock lock(FormulaProgramMutex);
         AdvancedMathProgram = *compiled.program;
+        Expr_ArmAutoRange();
     }
     AppliedText = Expr_FormulaText(edit);
     Store(AdvancedMathSettings.formula, AppliedText);
@@ -157,7 +131,6 @@ FormulaApplyError Expr_ApplyFormula(std::string_view text) {
         MathSettings.advSource = static_cast<TraceSource>(code);
         break;
     }
-    Expr_ArmAutoRange();
     PanelPaintFlags.raise(Panel::Math);  // the math box names the formula, whichever way it came
     return FormulaApplyError::None;
 }
@@ -200,13 +173,13 @@ void Math_EvaluateAdvanced() {
     case FormulaFailure::FirstSourceNotTimeRecord: MathErrorBits.raise(MathError::PrimaryNotTimeRecord); break;
     case FormulaFailure::SecondSourceNotTimeRecord: MathErrorBits.raise(MathError::SecondaryNotTimeRecord); break;
     case FormulaFailure::LengthMismatch: MathErrorBits.raise(MathError::LengthsDiffer); break;
+    case FormulaFailure::Unrunnable:
     case FormulaFailure::None: break;
     }
     if (result.failure != FormulaFailure::None) {
         MathDataValid = false;
         return;
     }
-    MathErrorBits.clear();
     if (result.evaluated) {
         MathSource = result.source;
         MathRecordLength = result.length;
@@ -223,20 +196,19 @@ void Expr_StepAdvScaleIndex(int step) {
     Math_ApplySettings();
 }
 
-void Math_AllocWorkBuffers() {
-    for (FormulaWorkspace& workspace : WaveWorkspaces) {
-        for (std::vector<float>& buffer : workspace.buffers) buffer.reserve(MathRecordCells);
-    }
-}
+// Two conversions after a new formula or a rescale.
+constexpr int AutoRangeConversions = 2;
 
+// The arming stays as it is: right after a new formula the passes still choose, later they only rebuild the text.
 void Expr_RequestRescale() {
-    MathAutoRangePasses = 2;
-    MathAutoRangeArmed = false;
+    ++MathAutoRangeGeneration;
+    MathAutoRangePasses = AutoRangeConversions;
     Math_RescaleByMode();
 }
 
 void Expr_ArmAutoRange() {
-    MathAutoRangePasses = 2;
+    ++MathAutoRangeGeneration;
+    MathAutoRangePasses = AutoRangeConversions;
     MathAutoRangeArmed = true;
 }
 
@@ -259,78 +231,43 @@ std::optional<std::string> Expr_BoxText() {
 }
 
 AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::span<std::uint16_t> zoom) {
-    std::array<FormulaWorkspace, 2>& workspaces = WaveWorkspaces;
     ExprProgram program;
+    FormulaInputs inputs;
     {
         const std::scoped_lock lock(FormulaProgramMutex);
         program = AdvancedMathProgram;
+        inputs = InputsOf(AdvancedMathSettings.variables);
     }
-    AdvancedMathResult result;
     const int passes = IsZoomed() ? 2 : 1;  // as the acquisition lays the records out
-    std::array<FormulaOutcome, 2> outcomes;
-    std::array<int, 2> pointCounts{};
-    float min = 0, max = 0;
-    bool measurementMissing = false;
-    for (int pass = 0; pass < passes; ++pass) {
-        const FormulaInputs inputs = InputsOf(pass == 1, AdvancedMathSettings.variables);
-        outcomes[pass] = Expr_Evaluate(program, inputs, workspaces[pass]);
-        pointCounts[pass] = inputs.pointCount;
-        if (outcomes[pass].failure != FormulaFailure::None) {
-            result.failure = outcomes[pass].failure;
-            return result;
-        }
-        if (outcomes[pass].empty) return result;
-        min = std::min(min, outcomes[pass].min);
-        max = std::max(max, outcomes[pass].max);
-        measurementMissing = measurementMissing || outcomes[pass].measurementMissing;
+    const FormulaOutcome outcome = Expr_RunWaveProgram(program, inputs, AdvancedMathState, passes, main, zoom);
+    if (outcome.scaleShown) {
+        // The math box shows a new scale at once: a stopped instrument may evaluate no further pass.
+        Math_UpdateScaleText();
+        PanelPaintFlags.raise(Panel::Math);
     }
-    FollowAutoRange(min, max, measurementMissing);
-    result.length = Math_ScaleResultToCodes(outcomes[0], pointCounts[0], main);
-    if (passes == 2) Math_ScaleResultToCodes(outcomes[1], pointCounts[1], zoom);
-    result.source = static_cast<TraceSource>(outcomes[0].source);
-    result.evaluated = true;
-    return result;
+    return {.failure = outcome.failure,
+            .evaluated = !outcome.empty && outcome.failure == FormulaFailure::None,
+            .length = outcome.length,
+            .source = static_cast<TraceSource>(outcome.source)};
 }
 
 namespace {
 
 std::array<ExprProgram, 2> LogPrograms;
+std::array<ExprEvalState, 2> LogStates;
 std::mutex DlogExprMutex;
 
-// The mean volts of a channel's record, as MEAN( of the channel measures it.
-std::optional<double> Math_MeasureChannelMean(const FormulaSource& source) {
-    if (source.codes.empty()) return std::nullopt;
-    double sum = 0;
-    for (const Code code : source.codes) sum += code - source.zeroCode;
-    return sum / static_cast<double>(source.codes.size()) * source.voltsPerCode;
-}
-
 // A reference, a variable or a number is logged at the pace of CH1, so it has a value only while CH1 has a record.
-bool NeedsFirstChannel(const ExprProgram& program) {
-    return std::ranges::any_of(program.program(), [](TokenCode code) {
-        return (IsSource(code) && code >= MaxChannels) || IsVariable(code) || code == Token::Constant;
-    });
+bool NeedsFirstChannel(TokenCode code) {
+    return (IsSource(code) && !IsChannel(code)) || IsVariable(code) || code == Token::Constant;
 }
 
-// A data-log program on the records now: each source stands for its first sample, and MEAN( of a channel reads the
-// mean of its whole record.
-LogValue Expr_EvaluateScalarProgram(const ExprProgram& program) {
-    static FormulaWorkspace workspace;
-    FormulaInputs inputs = InputsOf(false, DlogExpressions.variables);
-    if (NeedsFirstChannel(program) && inputs.sources[0].codes.empty()) return {LogInvalidValue, true};
-    const std::array<FormulaSource, 8> records = inputs.sources;
-    inputs.channelMean = [&records](int channel) {
-        return Math_MeasureChannelMean(records[static_cast<std::size_t>(channel)]);
-    };
-    for (FormulaSource& source : inputs.sources)
-        source.codes = source.codes.first(std::min<std::size_t>(source.codes.size(), 1));
-    inputs.pointCount = 1;
-    inputs.zeroDivisorHasNoValue = true;
-    const FormulaOutcome outcome = Expr_Evaluate(program, inputs, workspace);
-    if (outcome.empty || outcome.failure != FormulaFailure::None) return {LogInvalidValue, true};
-    const double value = outcome.scalar ? outcome.value : outcome.values.empty() ? std::nan("") : outcome.values[0];
-    if (std::isnan(value)) return {LogInvalidValue, true};
-    return {static_cast<float>(value), false};
+// Every channel of the expression, and CH1 for its other operands, holds a record.
+bool LogSourcesReady(const ExprProgram& program, const FormulaInputs& inputs) {
+    return std::ranges::all_of(program.program(), [&](TokenCode code) {
+        if (IsChannel(code)) return !inputs.sources[code].codes.empty();
+        return !NeedsFirstChannel(code) || !inputs.sources[0].codes.empty();
+    });
 }
 
 }  // namespace
@@ -353,6 +290,9 @@ LogValue Expr_EvaluateLogExpression(int row) {
         const std::scoped_lock lock(DlogExprMutex);
         program = LogPrograms[row];
     }
+    if (program.length == 0) return {LogInvalidValue, true};
     if (ReadsTwoSourceMeasurement(program)) Expr_WaitForMeasurementCycle();
-    return Expr_EvaluateScalarProgram(program);
+    const FormulaInputs inputs = InputsOf(DlogExpressions.variables);
+    if (!LogSourcesReady(program, inputs)) return {LogInvalidValue, true};
+    return Expr_EvaluateScalarProgram(program, inputs, LogStates[static_cast<std::size_t>(row)]);
 }
