@@ -96,7 +96,7 @@ std::vector<Block> BlocksOf(const KeyFace& face, MenuFont font, int width) {
         add(markOnLabel, [&](int room) { return TextBlock(font, face.label, room, face.chosen); });
     if (!face.choices.empty()) add(markOnChoices, [&](int room) { return ChoiceBlock(font, face, room); });
     if (!face.value.empty()) {
-        add(markOnValue, [&](int room) { return TextBlock(font, face.value, room, true); });
+        add(markOnValue, [&](int room) { return TextBlock(font, face.value, room, face.valueField); });
         blocks.back().isValue = true;
     }
     if (!face.note.empty()) add(false, [&](int room) { return TextBlock(font, face.note, room, false); });
@@ -326,6 +326,7 @@ KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
                  .choice = key.choice.valueOr(-1),
                  .chosen = key.chosen(),
                  .value = entry ? Menu_EntryValueText(*entry, entry->get()) : Translate(key.value()),
+                 .valueField = key.valueField.valueOr(true),
                  .valueColour = key.valueColour(),
                  .note = Translate(key.note()),
                  .greyed = key.greyed(),
@@ -388,6 +389,6 @@ void Menu_DrawChoiceMark(const MenuCanvas& key, GrXy centre, bool filled) {
         GrFillEllipse(key.drawable, Gui_GcDraw, centre.x, centre.y, radius, radius);
     };
     const GrColour body = key.selected ? Colour::SelectedKey : Colour::DarkGrey;
-    disc(key.greyed ? Colour::Grey : Colour::Black, MarkRadius);
+    disc(key.greyed ? Colour::GreyedText : Colour::Black, MarkRadius);
     disc(filled && !key.greyed ? Disp_InterfaceColour(ColourId::PaleCyan) : body, MarkRadius - 2);
 }

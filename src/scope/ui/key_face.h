@@ -22,6 +22,7 @@ struct KeyFace {
     int choice = -1;
     bool chosen = false;
     std::string value{};
+    bool valueField = true;  // the value stands on its box
     std::optional<GrColour> valueColour{};
     std::string note{};
     bool greyed = false;

@@ -17,7 +17,7 @@ constexpr int BesideRing = 67, BesideSign = 69;
 
 constexpr KeyPlace At(int line, int mark = 0) { return {.lines = {line}, .markLine = mark}; }
 constexpr KeyPlace Beside(int line, int x = BesideRing) { return {.x = x, .lines = {line}, .markLine = line}; }
-constexpr KeyPlace Lines(std::array<int, 3> lines, int mark = 0) { return {.lines = lines, .markLine = mark}; }
+constexpr KeyPlace Lines(std::array<int, 3> lines) { return {.lines = lines}; }
 constexpr KeyPlace Whole(std::array<int, 3> lines) { return {.lines = lines, .from = PlacedFrom::Label}; }
 constexpr KeyPlace MarkOnly(int mark) { return {.markLine = mark}; }
 
@@ -113,11 +113,6 @@ const PlaceRow Places[]{
     Row(SpectrumBandwidth, 2, At(Value, Value)),
     Row(SpectrumBandwidth, 3, At(Value, Lower)),
     {ModuleGeneratorOutput1, ModuleGeneratorOutput2, 2, 4, Beside(Value)},
-    {ModuleGeneratorOutput1,
-     ModuleGeneratorOutput2,
-     5,
-     5,
-     {.x = BesideRing, .lines = {Upper, Lower}, .markLine = Value}},
     Row(CoursePractice, 1, At(Value, Value)),
 
     // Utility
@@ -129,7 +124,7 @@ const PlaceRow Places[]{
     Row(DateTime, 2, {.lines = {Value}, .markLine = 59, .columns = {44, 92}, .from = PlacedFrom::Choices}),
     Row(DateTime, 3, {.lines = {Value}, .markLine = 59, .columns = {40, 90}, .from = PlacedFrom::Choices}),
     Row(ProbeCompensation, 1, Beside(Value)),
-    Row(SocketServer, 3, Lines({35, Value})),
+    Row(SocketServer, 3, Whole({35, Value})),
     Row(SocketServer, 4, At(Value, 52)),
 
     // Service and calibration
@@ -137,7 +132,7 @@ const PlaceRow Places[]{
     Row(SelfCal, 3, At(67)),
     Row(TemperatureCal, 2, At(Value)),
     Row(TemperatureCal, 3, Lines({19, Upper, Value})),
-    Row(TemperatureCal, 4, Lines({Upper, Value})),
+    Row(TemperatureCal, 4, Whole({Upper, Value})),
     Row(FactoryBandwidth, 2, At(Value)),
     Row(TriggerCompensation, 1, Beside(Value)),
     Row(PhaseShift, 1, Beside(Value)),
@@ -152,10 +147,8 @@ const PlaceRow Places[]{
     Row(DmmCalibratorMode, 3, Whole({31, 51})),
     {DmmCalibratorMode, DmmCalibratorMode, 4, 5, Whole({Upper})},
     Row(ModuleGeneratorCal, 1, Whole({31, 51})),
-    Row(ModuleGeneratorCal, 2, {.x = BesideRing, .lines = {Upper, Lower}, .markLine = 30}),
-    Row(ModuleGeneratorCal, 3, {.x = BesideRing, .lines = {31, 51}, .markLine = 30}),
     Row(LaCardInfo, 1, Whole({19, Upper, Lower})),
-    {LaCardInfo, LaCardInfo, 3, 4, Lines({Upper, Value}, Value)},
+    {LaCardInfo, LaCardInfo, 3, 4, {.lines = {Upper, Value}, .markLine = Value, .from = PlacedFrom::Label}},
     {LaProbeInfo, LaProbeInfo, 1, 3, Whole({19, Upper, Lower})},
     Row(GeneratorCal, 1, Whole({33, 53})),
     Row(GeneratorCal, 2, Whole({26, 44, Lower})),

@@ -160,6 +160,20 @@ TEST(KeyFace, APlaceThatCannotHoldTheTextsGivesWayToTheLayout) {
     EXPECT_TRUE(layout.fits);
 }
 
+// Of the reference levels only the one that the knob moves stands on its field.
+TEST(KeyFace, OnlyTheReferenceLevelThatTheKnobMovesHasItsField) {
+    Menu_RegisterAll();
+    constexpr int High = 2, Low = 4;
+    for (const auto& [pressed, other] : {std::pair{Low, High}, std::pair{High, Low}}) {
+        Menu_KeyOf(SideMenu::MeasureRefLevels, pressed).press();
+        const KeyFace chosen = Menu_FaceOf(Menu_KeyOf(SideMenu::MeasureRefLevels, pressed), false, true);
+        const KeyFace plain = Menu_FaceOf(Menu_KeyOf(SideMenu::MeasureRefLevels, other), false, false);
+        EXPECT_EQ(Menu_LayOutFace(chosen, 126, 75).valueBoxes.size(), 1u) << pressed;
+        EXPECT_TRUE(Menu_LayOutFace(plain, 126, 75).valueBoxes.empty()) << other;
+        EXPECT_FALSE(plain.value.empty());
+    }
+}
+
 // A place may differ by language and by the bottom menu under the side menu.
 TEST(KeyPlaces, ThePlaceFollowsTheLanguageAndTheBottomMenu) {
     const MenuStateRecord saved = MenuState;
