@@ -25,7 +25,7 @@ struct PlaceRow {
     SideMenu first, last;  // a family of twins
     int firstKey, lastKey;
     KeyPlace place;
-    std::optional<::Language> language{};  // only in this interface language
+    std::optional<::Language> language{};  // only in this interface language (:: for the side menu of that name)
     std::optional<BottomMenu> under{};     // only under this bottom menu
 };
 
@@ -105,7 +105,7 @@ const PlaceRow Places[]{
     Row(DigitalAnalogView, 1, At(Lower)),
     Row(AnalogViewEditLabel, 1, At(Lower)),
 
-    // Segments, spectrum view, generator module, demonstration, course
+    // Segments, spectrum view, generator module, course
     {SelectSegments, SelectSegments, 1, 2, At(Value, Value)},
     Row(SelectSegments, 3, At(Value)),
     {SpectrumDetection, SpectrumDetection, 2, 5, At(Lower)},
