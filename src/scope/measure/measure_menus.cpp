@@ -381,9 +381,11 @@ void StepLevel(LevelKnob which, int count) {
     Refresh();
 }
 
+// The level that the knob moves stands on its field; the others are plain.
 MenuKey LevelKey(const char* label, LevelKnob which) {
     return {.label = label,
             .value = [which] { return LevelText(which); },
+            .valueField = [which] { return RefLevelKnob == which; },
             .press = [which] { GiveKnobTo(which); },
             .knob = [which](int count) { StepLevel(which, count); }};
 }

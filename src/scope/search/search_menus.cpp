@@ -61,11 +61,14 @@ MenuKey LevelKey(const char* label, LevelKind kind) {
             .knob = [kind](int count) { StepLevel(count, kind); }};
 }
 
-MenuKey PresetKey(const char* label, SearchLevelPreset preset, bool both) {
-    return {.label = label, .press = [preset, both] {
-                Search_SetLevel(preset, LevelKind::Main);
-                if (both) Search_SetLevel(preset, LevelKind::Low);
-            }};
+// "Set to TTL" with the level it sets under it, as the trigger's preset keys show it.
+MenuKey PresetKey(SearchLevelPreset preset, bool both) {
+    const bool ttl = preset == SearchLevelPreset::Ttl;
+    const auto press = [preset, both] {
+        Search_SetLevel(preset, LevelKind::Main);
+        if (both) Search_SetLevel(preset, LevelKind::Low);
+    };
+    return {.label = ttl ? N_("Set to TTL") : N_("Set to ECL"), .note = ttl ? "1.4V" : "-1.3V", .press = press};
 }
 
 // The spectrum view marks its own peaks: neither set-up can be handed over there.
@@ -172,8 +175,8 @@ SideMenuDef ThresholdMenu() {
             .title = N_("Threshold"),
             .keys = {{LevelKey(N_("Level"), LevelKind::Main),
                       {},
-                      PresetKey(N_("TTL 1.4V"), SearchLevelPreset::Ttl, false),
-                      PresetKey(N_("ECL -1.3V"), SearchLevelPreset::Ecl, false),
+                      PresetKey(SearchLevelPreset::Ttl, false),
+                      PresetKey(SearchLevelPreset::Ecl, false),
                       {.label = N_("Set to 50%"), .press = [] { Search_SetLevelTo50(LevelKind::Main); }}}}};
 }
 
@@ -181,8 +184,7 @@ SideMenuDef TwoThresholdsMenu() {
     return {.id = SideMenu::SearchTwoThresholds,
             .title = N_("Threshold"),
             .keys = {{LevelKey(N_("High Level"), LevelKind::Main), LevelKey(N_("Low Level"), LevelKind::Low),
-                      PresetKey(N_("TTL 1.4V"), SearchLevelPreset::Ttl, true),
-                      PresetKey(N_("ECL -1.3V"), SearchLevelPreset::Ecl, true)}}};
+                      PresetKey(SearchLevelPreset::Ttl, true), PresetKey(SearchLevelPreset::Ecl, true)}}};
 }
 
 MenuKey CommonKey(int key) {

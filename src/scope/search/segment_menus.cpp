@@ -75,7 +75,12 @@ SideMenuDef SelectMenu() {
                  .value = [] { return std::to_string(SegmentSettings.total); },
                  .greyed = IsCapturing,
                  .knob = StepTotal},
-                {.label = N_("Time Stamp"), .value = TimeText, .greyed = NoSegmentToShow},
+                // Read only: the stamp is drawn in grey on the key itself.
+                {.label = N_("Time Stamp"),
+                 .value = TimeText,
+                 .valueField = false,
+                 .valueColour = std::optional(Colour::Grey),
+                 .greyed = NoSegmentToShow},
                 {.label = N_("Set to Max"), .greyed = NoLimitToSet, .press = [] { SetToLimit(true); }},
                 {.label = N_("Set to Min"), .greyed = NoLimitToSet, .press = [] { SetToLimit(false); }},
             }}};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
+#include <utility>
 
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -20,7 +22,13 @@ constexpr int MinChoiceGap = 2 * BoxPadding + 1;
 constexpr int MaxChoiceGap = 14;
 constexpr int MaxBlockGap = 5;  // between label, choices, value and note
 constexpr int MarkRadius = 5;
-constexpr int MarkRoom = 2 * MarkRadius + 4;
+constexpr int MarkGap = 2;  // between the ring and a text beside it
+constexpr int PlacedCellGap = MinChoiceGap + 2;
+constexpr int LeastPlacedLineHeight = 13;  // a place is given up rather than filled with smaller text
+
+// The centre of the knob ring, and the room that it takes from the left of the text.
+int MarkCentreOf(const KeyFace& face) { return face.markCentre ? face.markCentre : MarginX + 1 + MarkRadius; }
+int MarkRoomOf(const KeyFace& face) { return MarkCentreOf(face) + MarkRadius + MarkGap + 1 - MarginX; }
 
 // One line of a key: a single text, or choices side by side.
 struct Row {
@@ -51,11 +59,12 @@ Block TextBlock(MenuFont font, std::string_view text, int width, bool boxed) {
     return block;
 }
 
-// The choices in as few rows as will hold them, with the same number in each.
+// The choices in as few rows as will hold them, with the same number in each. A few choices alone on a key stand one
+// under the other, unless the key places them on its lines.
 Block ChoiceBlock(MenuFont font, const KeyFace& face, int width) {
     const std::vector<std::string_view> choices = Split(face.choices, '|');
     const int count = static_cast<int>(choices.size());
-    const bool stacked = face.label.empty() && face.value.empty() && count <= 3;
+    const bool stacked = face.label.empty() && face.value.empty() && count <= 3 && !face.place;
     for (int perRow = stacked ? 1 : count;; --perRow) {
         const int rows = (count + perRow - 1) / perRow;
         const int evenPerRow = (count + rows - 1) / rows;
@@ -72,6 +81,7 @@ Block ChoiceBlock(MenuFont font, const KeyFace& face, int width) {
 
 // The knob ring stands beside the value; failing that beside the choices, or the label.
 std::vector<Block> BlocksOf(const KeyFace& face, MenuFont font, int width) {
+    const int markRoom = MarkRoomOf(face);
     const bool marked = face.mark != KnobMark::None;
     const bool markOnValue = marked && !face.value.empty();
     const bool markOnChoices = marked && !markOnValue && !face.choices.empty();
@@ -79,14 +89,14 @@ std::vector<Block> BlocksOf(const KeyFace& face, MenuFont font, int width) {
 
     std::vector<Block> blocks;
     const auto add = [&](bool hasMark, auto makeBlock) {
-        blocks.push_back(makeBlock(hasMark ? width - MarkRoom : width));
+        blocks.push_back(makeBlock(hasMark ? width - markRoom : width));
         blocks.back().hasMark = hasMark;
     };
     if (!face.label.empty() && !face.labelImage)
         add(markOnLabel, [&](int room) { return TextBlock(font, face.label, room, face.chosen); });
     if (!face.choices.empty()) add(markOnChoices, [&](int room) { return ChoiceBlock(font, face, room); });
     if (!face.value.empty()) {
-        add(markOnValue, [&](int room) { return TextBlock(font, face.value, room, true); });
+        add(markOnValue, [&](int room) { return TextBlock(font, face.value, room, face.valueField); });
         blocks.back().isValue = true;
     }
     if (!face.note.empty()) add(false, [&](int room) { return TextBlock(font, face.note, room, false); });
@@ -98,19 +108,18 @@ GrBox BoxAround(int left, int top, int width, int height) {
 }
 
 // The left edge of something centred in the key, moved right if it would touch the knob ring.
-int CentredLeft(int width, int keyWidth, bool besideMark) {
-    return std::max((keyWidth - width) / 2, MarginX + (besideMark ? MarkRoom : 0));
-}
+int CentredLeft(int width, int keyWidth, int markRoom) { return std::max((keyWidth - width) / 2, MarginX + markRoom); }
 
-void PlaceBlock(const Block& block, int top, int keyWidth, FaceLayout& layout) {
+void PlaceBlock(const Block& block, int top, int keyWidth, int markRoom, FaceLayout& layout) {
     const MenuFont font = layout.font;
-    const int room = keyWidth - 2 * MarginX - (block.hasMark ? MarkRoom : 0);
+    if (!block.hasMark) markRoom = 0;
+    const int room = keyWidth - 2 * MarginX - markRoom;
     int widest = 0;
     for (const Row& row : block.rows) widest = std::max(widest, TightWidth(font, row));
     if (widest > room) layout.fits = false;
 
     const int height = static_cast<int>(block.rows.size()) * font.lineHeight;
-    const int blockLeft = CentredLeft(widest, keyWidth, block.hasMark);
+    const int blockLeft = CentredLeft(widest, keyWidth, markRoom);
     if (block.boxed) layout.valueBoxes.push_back(BoxAround(blockLeft, top, widest, height));
     if (block.hasMark) layout.mark.y = top + height / 2;
 
@@ -118,7 +127,7 @@ void PlaceBlock(const Block& block, int top, int keyWidth, FaceLayout& layout) {
         const int gaps = static_cast<int>(row.cells.size()) - 1;
         const int gap = std::clamp((room - CellsWidth(font, row)) / (gaps + 1), MinChoiceGap, MaxChoiceGap);
         const int width = CellsWidth(font, row) + gaps * gap;
-        int x = gaps == 0 ? blockLeft + (widest - width) / 2 : CentredLeft(width, keyWidth, block.hasMark);
+        int x = gaps == 0 ? blockLeft + (widest - width) / 2 : CentredLeft(width, keyWidth, markRoom);
         for (int cell = 0; cell <= gaps; ++cell) {
             const int cellWidth = Menu_LineWidth(font, row.cells[cell]);
             if (cell == row.boxedCell) layout.valueBoxes.push_back(BoxAround(x, top, cellWidth, font.lineHeight));
@@ -140,7 +149,7 @@ FaceLayout LayOutIn(MenuFont font, const KeyFace& face, int keyWidth, int keyHei
     const int gap = std::clamp(spare / (gaps + 2), 0, MaxBlockGap);
     int top = std::max(MarginY, (keyHeight - height - gaps * gap) / 2);
 
-    FaceLayout layout{.font = font, .fits = spare >= 0, .mark = {MarginX + 1 + MarkRadius, keyHeight / 2}};
+    FaceLayout layout{.font = font, .fits = spare >= 0, .mark = {MarkCentreOf(face), keyHeight / 2}};
     if (face.labelImage) {
         const int left = (keyWidth - ink.width) / 2;
         layout.image = {left - ink.x, top - ink.y};
@@ -148,10 +157,149 @@ FaceLayout LayOutIn(MenuFont font, const KeyFace& face, int keyWidth, int keyHei
         top += ink.height + gap;
     }
     for (const Block& block : blocks) {
-        PlaceBlock(block, top, keyWidth, layout);
+        PlaceBlock(block, top, keyWidth, MarkRoomOf(face), layout);
         top += static_cast<int>(block.rows.size()) * font.lineHeight + gap;
     }
     return layout;
+}
+
+// The middle of a text that stands on a line of a key.
+constexpr int MiddleOf(int line) { return line - LineRise; }
+
+// The lines for `count` placed rows: the place's own, then on at the spacing of its last two. Fewer rows than lines
+// keep to the middle of them.
+std::vector<int> LinesFor(const KeyPlace& place, int count, int lineHeight) {
+    if (count == 1 && place.singleLine) return {place.singleLine};
+    std::vector<int> lines;
+    for (const int line : place.lines)
+        if (line) lines.push_back(line);
+    if (lines.empty() || count == 0) return {};
+    const int pitch = lines.size() > 1 ? lines.back() - lines[lines.size() - 2] : lineHeight;
+    while (static_cast<int>(lines.size()) < count) lines.push_back(lines.back() + pitch);
+    const int shift = (lines.back() - lines[count - 1]) / 2;
+    lines.resize(count);
+    for (int& line : lines) line += shift;
+    return lines;
+}
+
+// The part of a face that a place puts on its lines, and the part that shares the room above them.
+std::pair<KeyFace, KeyFace> SplitAtPlace(const KeyFace& face) {
+    KeyFace above = face, placed = face;
+    above.mark = placed.mark = KnobMark::None;
+    above.place.reset();
+    const PlacedFrom from = face.place->from;
+    if (from == PlacedFrom::Label) return {KeyFace{}, placed};
+    if (from == PlacedFrom::Choices) above.choices.clear();
+    above.value.clear();
+    above.note.clear();
+    placed.label.clear();
+    placed.labelImage = nullptr;
+    if (from == PlacedFrom::Value) placed.choices.clear();
+    return {above, placed};
+}
+
+// Where the texts of a placed row start: two side by side on the place's columns, else one after the other about
+// its x.
+std::vector<int> CellLefts(MenuFont font, const Row& row, const KeyPlace& place) {
+    std::vector<int> lefts;
+    const bool onColumns = row.cells.size() == place.columns.size() && place.columns[0] != 0;
+    if (onColumns) {
+        for (std::size_t cell = 0; cell < row.cells.size(); ++cell)
+            lefts.push_back(place.columns[cell] - Menu_LineWidth(font, row.cells[cell]) / 2);
+        return lefts;
+    }
+    const int width = CellsWidth(font, row) + PlacedCellGap * (static_cast<int>(row.cells.size()) - 1);
+    int x = place.align == LineAlign::Centred ? place.x - width / 2 : place.x;
+    for (const std::string& cell : row.cells) {
+        lefts.push_back(x);
+        x += Menu_LineWidth(font, cell) + PlacedCellGap;
+    }
+    return lefts;
+}
+
+struct Span {
+    int low, high;
+    bool meets(Span other) const { return low < other.high && other.low < high; }
+};
+
+// What the knob ring takes of a key: a text on its rows must start right of it.
+struct MarkArea {
+    Span rows{};
+    int clearX = 0;
+
+    bool inTheWay(int left, int middle, int half) const {
+        return left < clearX && rows.meets({middle - half, middle + half});
+    }
+};
+
+MarkArea MarkAreaAt(const KeyFace& face, int middle) {
+    return {{middle - MarkRadius, middle + MarkRadius + 1}, MarkCentreOf(face) + MarkRadius + MarkGap + 1};
+}
+
+// The rectangle round the rows of a placed block, for its value field.
+struct Extent {
+    int left = 1 << 16, top = 1 << 16, right = 0, bottom = 0;
+
+    void add(int x0, int y0, int x1, int y1) {
+        left = std::min(left, x0), top = std::min(top, y0), right = std::max(right, x1), bottom = std::max(bottom, y1);
+    }
+};
+
+// The texts of a face on the lines of its place, in one font; nothing when the place does not apply to the face.
+std::optional<FaceLayout> LayOutPlaced(MenuFont font, const KeyFace& face, int keyWidth, int keyHeight) {
+    const KeyPlace& place = *face.place;
+    if (place.from == PlacedFrom::Label && face.labelImage) return std::nullopt;
+    const auto [above, placed] = SplitAtPlace(face);
+    const std::vector<Block> blocks = BlocksOf(placed, font, keyWidth - 2 * MarginX);
+    int rowCount = 0;
+    for (const Block& block : blocks) rowCount += static_cast<int>(block.rows.size());
+    const std::vector<int> lines = LinesFor(place, rowCount, font.lineHeight);
+    if (rowCount == 0 || lines.empty()) return std::nullopt;
+
+    const int half = font.lineHeight / 2;
+    const int firstTop = MiddleOf(lines.front()) - half;
+    const bool hasAbove = !above.label.empty() || !above.choices.empty() || above.labelImage;
+    FaceLayout layout = hasAbove ? LayOutIn(font, above, keyWidth, firstTop) : FaceLayout{.font = font};
+    layout.placed = true;
+    layout.fits = layout.fits && firstTop >= 0;
+
+    layout.mark = {MarkCentreOf(face), MiddleOf(place.markLine ? place.markLine : lines.front())};
+    // No ring takes no room.
+    const MarkArea mark = face.mark != KnobMark::None ? MarkAreaAt(face, layout.mark.y) : MarkArea{};
+    for (const FaceLayout::Text& text : layout.texts)
+        if (mark.inTheWay(text.x, text.middle, half)) layout.fits = false;
+
+    std::size_t line = 0;
+    for (const Block& block : blocks) {
+        Extent extent;
+        for (const Row& row : block.rows) {
+            const int middle = MiddleOf(lines[line++]);
+            const std::vector<int> lefts = CellLefts(font, row, place);
+            const int right = lefts.back() + Menu_LineWidth(font, row.cells.back());
+            const bool besideMark = mark.inTheWay(lefts.front(), middle, half);
+            if (besideMark || lefts.front() < MarginX || right > keyWidth - MarginX || middle + half > keyHeight)
+                layout.fits = false;
+            extent.add(lefts.front(), middle - half, right, middle + half);
+            for (std::size_t cell = 0; cell < row.cells.size(); ++cell) {
+                const int cellWidth = Menu_LineWidth(font, row.cells[cell]);
+                if (static_cast<int>(cell) == row.boxedCell)
+                    layout.valueBoxes.push_back(BoxAround(lefts[cell], middle - half, cellWidth, font.lineHeight));
+                layout.texts.push_back({row.cells[cell], lefts[cell], middle, block.isValue});
+            }
+        }
+        if (block.boxed)
+            layout.valueBoxes.push_back(
+                BoxAround(extent.left, extent.top, extent.right - extent.left, extent.bottom - extent.top));
+    }
+    return layout;
+}
+
+// The ring goes to its line unless a text stands beside it there.
+void MoveMarkTo(FaceLayout& layout, const KeyFace& face, int middle) {
+    const MarkArea mark = MarkAreaAt(face, middle);
+    const int half = layout.font.lineHeight / 2;
+    const auto inTheWay = [&](const FaceLayout::Text& text) { return mark.inTheWay(text.x, text.middle, half); };
+    if (std::ranges::none_of(layout.texts, inTheWay)) layout.mark.y = middle;
 }
 
 GrColour TextColour(const KeyFace& face) {
@@ -178,6 +326,7 @@ KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
                  .choice = key.choice.valueOr(-1),
                  .chosen = key.chosen(),
                  .value = entry ? Menu_EntryValueText(*entry, entry->get()) : Translate(key.value()),
+                 .valueField = key.valueField.valueOr(true),
                  .valueColour = key.valueColour(),
                  .note = Translate(key.note()),
                  .greyed = key.greyed(),
@@ -187,12 +336,29 @@ KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
     return face;
 }
 
+KeyFace Menu_SideFaceOf(const SideMenuDef& menu, int key, bool hasKnob) {
+    KeyFace face = Menu_FaceOf(menu.keys[key - 1], false, hasKnob);
+    if (face.empty) return face;
+    face.markCentre = Menu_MarkCentreX(menu.id);
+    face.place = Menu_SideKeyPlace(menu.id, key);
+    return face;
+}
+
+// On the lines of the face's place where it has one and they hold its texts in some font; else spread over the key.
 FaceLayout Menu_LayOutFace(const KeyFace& face, int keyWidth, int keyHeight) {
+    if (face.place)
+        for (const MenuFont& font : MenuFonts()) {
+            if (font.lineHeight < LeastPlacedLineHeight) break;
+            const std::optional<FaceLayout> placed = LayOutPlaced(font, face, keyWidth, keyHeight);
+            if (!placed) break;
+            if (placed->fits) return *placed;
+        }
     FaceLayout layout;
     for (const MenuFont& font : MenuFonts()) {
         layout = LayOutIn(font, face, keyWidth, keyHeight);
         if (layout.fits) break;
     }
+    if (face.place && face.place->markLine) MoveMarkTo(layout, face, MiddleOf(face.place->markLine));
     return layout;
 }
 
@@ -223,6 +389,6 @@ void Menu_DrawChoiceMark(const MenuCanvas& key, GrXy centre, bool filled) {
         GrFillEllipse(key.drawable, Gui_GcDraw, centre.x, centre.y, radius, radius);
     };
     const GrColour body = key.selected ? Colour::SelectedKey : Colour::DarkGrey;
-    disc(key.greyed ? Colour::Grey : Colour::Black, MarkRadius);
+    disc(key.greyed ? Colour::GreyedText : Colour::Black, MarkRadius);
     disc(filled && !key.greyed ? Disp_InterfaceColour(ColourId::PaleCyan) : body, MarkRadius - 2);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scope/ui/key_places.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_text.h"
 
@@ -21,16 +22,23 @@ struct KeyFace {
     int choice = -1;
     bool chosen = false;
     std::string value{};
+    bool valueField = true;  // the value stands on its box
     std::optional<GrColour> valueColour{};
     std::string note{};
     bool greyed = false;
     bool selected = false;
     KnobMark mark = KnobMark::None;
+    int markCentre = 0;  // x of the knob ring's centre; 0 puts it at the left edge of the text room
+    std::optional<KeyPlace>
+        place{};  // fixed lines for the texts; the layout falls back to its own where they do not fit
 
     bool operator==(const KeyFace&) const = default;
 };
 
 KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob);
+
+// The face of key 1..5 of a side menu, with its place and the ring where the menu wants it.
+KeyFace Menu_SideFaceOf(const SideMenuDef& menu, int key, bool hasKnob);
 
 struct FaceLayout {
     struct Text {
@@ -40,7 +48,8 @@ struct FaceLayout {
     };
 
     MenuFont font{};
-    bool fits = true;  // false when even the smallest font runs over
+    bool fits = true;     // false when even the smallest font runs over
+    bool placed = false;  // the texts stand on the lines of the face's place
     std::vector<Text> texts{};
     std::vector<GrBox> valueBoxes{};
     GrXy image{};  // top left of the label file's picture

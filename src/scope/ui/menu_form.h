@@ -125,10 +125,11 @@ MenuList FixedList(std::vector<std::string> rows, Dynamic<int> index, std::funct
 struct MenuKey {
     // What it shows, from top to bottom.
     MenuText label{};
-    MenuText choices{};      // "DC|AC|GND": all are shown and `choice` is boxed
-    Dynamic<int> choice{};   // counts from 0; any other value boxes none
-    Dynamic<bool> chosen{};  // one of several keys that share a setting: the label is boxed while this holds
-    MenuText value{};        // shown in a value box
+    MenuText choices{};          // "DC|AC|GND": all are shown and `choice` is boxed
+    Dynamic<int> choice{};       // counts from 0; any other value boxes none
+    Dynamic<bool> chosen{};      // one of several keys that share a setting: the label is boxed while this holds
+    MenuText value{};            // shown in a value box
+    Dynamic<bool> valueField{};  // the value stands on its box only while this holds; unset: always
     Dynamic<std::optional<GrColour>> valueColour{};  // of the value's text; empty: the key's text colour
     MenuText note{};                                 // shown plain: "points", "1 of 3"
     std::function<void(const MenuCanvas&)> draw{};   // paints over the finished key

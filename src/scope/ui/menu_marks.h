@@ -16,5 +16,5 @@ void Menu_DrawValueBoxColour(const MenuCanvas& key, GrBox box, GrColour normal);
 // A text of the menu form, pictures in braces included, translated, fitted to the box and centred in it.
 void Menu_DrawText(DrawableId drawable, GrBox box, std::string_view text, GrColour colour);
 
-// The ring that shows a key can have the knob; it is filled while the key has it.
+// The ring that shows a key can have the knob: black, dim grey on a greyed key, and filled while the key has it.
 void Menu_DrawChoiceMark(const MenuCanvas& key, GrXy centre, bool filled);

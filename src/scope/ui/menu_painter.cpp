@@ -138,7 +138,7 @@ void Menu_DrawItemCorners(DrawableId canvas, GrColour colour) {
 void Menu_DrawSideItem(const SideMenuDef& menu, int key) {
     const MenuKey& definition = menu.keys[key - 1];
     const int knobKey = Menu_KeyTurnedOverList(menu.keys, Column.listKey);
-    const KeyFace face = Menu_FaceOf(definition, false, key == knobKey);
+    const KeyFace face = Menu_SideFaceOf(menu, key, key == knobKey);
     Painted<KeyFace>& painted = Column.items[key - 1];
     painted.window.adopt(SideItemWindows[key - 1]);
     if (!painted.changeTo(face)) return;

@@ -37,9 +37,11 @@ std::string BandwidthText(const ChannelSettings& channel) {
 
 std::string AttenuationText(const ChannelSettings& channel) { return std::string(Chan_ProbeText(channel.probeIndex)); }
 
-std::string TransferText(const ChannelSettings& channel) {
-    if (channel.probeType == ProbeType::Voltage) return "";
-    return Format("%s %s", VoltsPerAmpere[channel.probeIndex], AmperesPerVolt[channel.probeIndex]);
+// A current probe shows its transfer both ways above the ratio, one to a line.
+std::string ProbeRatioText(const ChannelSettings& channel) {
+    if (channel.probeType == ProbeType::Voltage) return AttenuationText(channel);
+    return Format("%s\n%s\n%s", VoltsPerAmpere[channel.probeIndex], AmperesPerVolt[channel.probeIndex],
+                  AttenuationText(channel).c_str());
 }
 
 void StepAttenuation(int ch, int count) {
@@ -94,8 +96,7 @@ SideMenuDef ProbeMenu(int ch) {
     const ChannelSettings& channel = Channels[ch];
     return {.id = SideMenu::Ch1Probe + ch, .title = N_("Probe"), .keys = {{
         {.choices = N_("Voltage|Current"), .choice = ChoiceOf(channel.probeType), .press = [ch] { Menu_ToggleProbeType(ch); }},
-        {.label = N_("Attenuation"), .value = [&channel] { return AttenuationText(channel); },
-         .note = [&channel] { return TransferText(channel); }, .press = [ch] { Chan_ProbeMenuKey(ch, AttenuationKey); },
+        {.label = N_("Attenuation"), .value = [&channel] { return ProbeRatioText(channel); }, .press = [ch] { Chan_ProbeMenuKey(ch, AttenuationKey); },
          .knob = [ch](int count) { StepAttenuation(ch, count); }},
         {.label = N_("Set to 10X"), .press = [ch] { Chan_ProbeMenuKey(ch, TenXKey); }},
         {.label = N_("Deskew"), .value = [ch] { return Chan_DrawDeskewText(ch); },

@@ -1,9 +1,12 @@
 // The formula editor's side menus, worked with the knob and the keys alone.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_settings.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_tables.h"
 
 namespace {
 
@@ -43,6 +46,24 @@ TEST_F(EditorMenu, BuildsAndAppliesAFormula) {
     MenuState.side = MenuState.pendingSide = SideMenu::MathExpressionEdit;
     Menu_DispatchKey(MenuKind::Side, 4);
     EXPECT_STREQ(AdvancedMathSettings.formula.data(), "Abs(CH2-1.5)*CH1");
+}
+
+// The mantissa key shows eight characters with the sign first; a negative zero shows no sign, padded with a zero.
+// The exponent key shows the bare number under its label.
+TEST_F(EditorMenu, TheVariableKeysShowTheMantissaAndTheExponent) {
+    MenuState.side = MenuState.pendingSide = SideMenu::MathVariable1;
+    ExprVariable& v = AdvancedMathSettings.variables[0];
+    const ExprVariable saved = v;
+    const MenuKey& mantissa = Menu_KeyOf(SideMenu::MathVariable1, 3);
+    for (const auto& [value, negative, shown] : {std::tuple{1.5f, 0, "+01.5000"}, std::tuple{-12.25f, 1, "-12.2500"},
+                                                 std::tuple{0.0f, 1, "000.0000"}, std::tuple{0.0f, 0, "+00.0000"}}) {
+        v.mantissa = value;
+        v.negative = static_cast<decltype(v.negative)>(negative);
+        EXPECT_EQ(mantissa.value(), shown);
+    }
+    v.exponent = -3;
+    EXPECT_EQ(Menu_KeyOf(SideMenu::MathVariable1, 4).value(), "-3");
+    v = saved;
 }
 
 TEST(FormulaVariable, TheKnobEditsOneDigitOrTheExponentWithinTheirLimits) {

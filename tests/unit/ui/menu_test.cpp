@@ -2,12 +2,14 @@
 
 #include <gmock/gmock.h>
 
+#include "scope/core/system_settings.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/key_face.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
 #include "scope/ui/menu_text.h"
 #include "scope/ui/side_list.h"
@@ -27,8 +29,13 @@ TEST(KeyFace, EveryKeyOfEveryMenuFitsInAReadableFont) {
     };
     for (int id = 0; id < BottomMenuCount; ++id)
         for (const MenuKey& key : Menu_Definition(BottomMenu{id}).keys) check(key, 110, 58);
-    for (int id = 0; id < SideMenuCount; ++id)
-        for (const MenuKey& key : Menu_Definition(SideMenu{id}).keys) check(key, 126, 75);
+    for (int id = 0; id < SideMenuCount; ++id) {
+        const SideMenuDef& menu = Menu_Definition(SideMenu{id});
+        for (int key = 1; key <= SideKeyCount; ++key) {
+            const FaceLayout layout = Menu_LayOutFace(Menu_SideFaceOf(menu, key, true), 126, 75);
+            EXPECT_TRUE(layout.fits && layout.font.lineHeight >= 13) << id << " key " << key;
+        }
+    }
 }
 
 TEST(KeyFace, LongTranslationsWrapOrShrinkAndStayInsideTheKey) {
@@ -105,6 +112,83 @@ TEST(KeyFace, AGreyedValueIsDimOnAGreyField) {
     EXPECT_EQ(blue[1], 0) << "no blue field under a greyed value";
     EXPECT_GT(grey[1] - grey[0], blue[0] / 2) << "the field is grey instead, nearly as large as the blue one";
     Gui_DestroyWindow(pixmap);
+}
+
+// A placed value stands on its line, centred on its column, with the ring on its own line and the label in the room
+// above; three lines of a current probe take the three lines of the place, one line its single line.
+TEST(KeyFace, APlacedValueStandsOnItsLinesWithTheLabelAbove) {
+    struct Case {
+        KeyPlace place;
+        const char* value;
+        std::vector<int> middles;  // of the value's lines
+        int markMiddle;
+    };
+    const KeyPlace probe{.lines = {40, 54, 68}, .singleLine = 55, .markLine = 59};
+    const Case cases[]{
+        {{.x = 67, .lines = {57}, .markLine = 57}, "1.00us", {52}, 52},
+        {probe, "10X", {50}, 54},
+        {probe, "100mV/A\n10A/V\n10X", {35, 49, 63}, 54},
+    };
+    for (const auto& [place, value, middles, markMiddle] : cases) {
+        const KeyFace face{
+            .empty = false, .label = "Delay", .value = value, .mark = KnobMark::Ring, .markCentre = 14, .place = place};
+        const FaceLayout layout = Menu_LayOutFace(face, 126, 75);
+        ASSERT_TRUE(layout.placed && layout.fits) << value;
+        std::vector<int> valueMiddles;
+        for (const auto& [text, x, middle, isValue] : layout.texts) {
+            if (!isValue) {
+                EXPECT_LT(middle + layout.font.lineHeight / 2, middles.front() - layout.font.lineHeight / 2) << text;
+                continue;
+            }
+            valueMiddles.push_back(middle);
+            EXPECT_NEAR(x + Menu_LineWidth(layout.font, text) / 2, place.x, 1) << text;
+        }
+        EXPECT_EQ(valueMiddles, middles) << value;
+        EXPECT_EQ(layout.mark.x, 14);
+        EXPECT_EQ(layout.mark.y, markMiddle) << value;
+    }
+}
+
+// A label that cannot share the room above the line makes the key fall back to a layout of its own, which fits.
+TEST(KeyFace, APlaceThatCannotHoldTheTextsGivesWayToTheLayout) {
+    const KeyFace face{.empty = false,
+                       .label = "Automatische Einstellung der Triggerschwelle",
+                       .value = "1.00V",
+                       .place = KeyPlace{.lines = {41}}};
+    const FaceLayout layout = Menu_LayOutFace(face, 126, 75);
+    EXPECT_FALSE(layout.placed);
+    EXPECT_TRUE(layout.fits);
+}
+
+// Of the reference levels only the one that the knob moves stands on its field.
+TEST(KeyFace, OnlyTheReferenceLevelThatTheKnobMovesHasItsField) {
+    Menu_RegisterAll();
+    constexpr int High = 2, Low = 4;
+    for (const auto& [pressed, other] : {std::pair{Low, High}, std::pair{High, Low}}) {
+        Menu_KeyOf(SideMenu::MeasureRefLevels, pressed).press();
+        const KeyFace chosen = Menu_FaceOf(Menu_KeyOf(SideMenu::MeasureRefLevels, pressed), false, true);
+        const KeyFace plain = Menu_FaceOf(Menu_KeyOf(SideMenu::MeasureRefLevels, other), false, false);
+        EXPECT_EQ(Menu_LayOutFace(chosen, 126, 75).valueBoxes.size(), 1u) << pressed;
+        EXPECT_TRUE(Menu_LayOutFace(plain, 126, 75).valueBoxes.empty()) << other;
+        EXPECT_FALSE(plain.value.empty());
+    }
+}
+
+// A place may differ by language and by the bottom menu under the side menu.
+TEST(KeyPlaces, ThePlaceFollowsTheLanguageAndTheBottomMenu) {
+    const MenuStateRecord saved = MenuState;
+    UiLanguage = Language::German;
+    EXPECT_EQ(Menu_SideKeyPlace(SideMenu::MeasureStatistics, 2)->lines[0], 70);
+    UiLanguage = Language::English;
+    EXPECT_EQ(Menu_SideKeyPlace(SideMenu::MeasureStatistics, 2)->lines[0], 63);
+    MenuState.bottom = BottomMenu::TriggerPulseWidth;
+    EXPECT_EQ(Menu_SideKeyPlace(SideMenu::TriggerThreshold, 1)->lines[0], 41);
+    MenuState.bottom = BottomMenu::TriggerRunt;
+    EXPECT_EQ(Menu_SideKeyPlace(SideMenu::TriggerThreshold, 1)->lines[0], 57);
+    EXPECT_FALSE(Menu_SideKeyPlace(SideMenu::TriggerThreshold, 5));
+    EXPECT_EQ(Menu_MarkCentreX(SideMenu::TriggerDelay), 17);
+    EXPECT_EQ(Menu_MarkCentreX(SideMenu::TriggerLevel), 14);
+    MenuState = saved;
 }
 
 // A labelled slot or trace keeps the plain text colour, the file that a recall reads from is brown, and any other

@@ -92,8 +92,12 @@ TEST(Translations, EveryKeyOfEveryMenuFitsInEveryLanguage) {
         };
         for (int id = 0; id < BottomMenuCount; ++id)
             for (const MenuKey& key : Menu_Definition(BottomMenu{id}).keys) check(key, 110, 58);
-        for (int id = 0; id < SideMenuCount; ++id)
-            for (const MenuKey& key : Menu_Definition(SideMenu{id}).keys) check(key, 126, 75);
+        for (int id = 0; id < SideMenuCount; ++id) {
+            const SideMenuDef& menu = Menu_Definition(SideMenu{id});
+            for (int key = 1; key <= SideKeyCount; ++key)
+                EXPECT_TRUE(Menu_LayOutFace(Menu_SideFaceOf(menu, key, true), 126, 75).fits)
+                    << file.stem() << ": side menu " << id << " key " << key;
+        }
     }
     UiLanguage = Language::English;
 }

@@ -216,10 +216,12 @@ ExprVariable& EditedVariable() {
 
 constexpr int MantissaKey = 3, ExponentKey = 4;
 
+// Eight characters: sign, two integer digits, point, four decimals. A negative zero has no sign to show and is padded
+// with a zero instead.
 std::string MantissaText(const ExprVariable& variable) {
-    std::array<char, 16> text{};
-    std::snprintf(text.data(), text.size(), "%c%07.4f", variable.negative ? '-' : '+', std::abs(variable.mantissa));
-    return text.data();
+    const float magnitude = std::abs(variable.mantissa);
+    if (variable.negative && magnitude == 0.0f) return Format("%08.4f", 0.0);
+    return Format("%c%07.4f", variable.negative ? '-' : '+', static_cast<double>(magnitude));
 }
 
 // A variable on the key that opens it: "M 1.2345" over "E -3".
@@ -246,7 +248,7 @@ SideMenuDef VariableMenu(SideMenu id, const char* title) {
                  .value = [] { return MantissaText(EditedVariable()); },
                  .knob = [](int count) { Expr_StepNumberField(EditedVariable(), false, count); }},
                 {.label = N_("Exponent"),
-                 .value = [] { return "E" + std::to_string(EditedVariable().exponent); },
+                 .value = [] { return std::to_string(EditedVariable().exponent); },
                  .knob = [](int count) { Expr_StepNumberField(EditedVariable(), true, count); }},
                 GoBackKey(SideMenu::MathExpression, ExponentKey),
             }}};

@@ -1,0 +1,188 @@
+#include "scope/ui/key_places.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "scope/ui/menu_state.h"
+
+namespace {
+
+using enum SideMenu;
+
+// The lines of a key, from the top: three-line information 19 / 41 / 63; two-line labels 31 / 51 or 33 / 53; a value
+// under a one-line label 57, on the upper half 41, under a two-line label 63. A value beside a knob ring is centred
+// on 67 (69 beside a condition sign), clear of the ring.
+constexpr int Upper = 41, Value = 57, Lower = 63;
+constexpr int BesideRing = 67, BesideSign = 69;
+
+constexpr KeyPlace At(int line, int mark = 0) { return {.lines = {line}, .markLine = mark}; }
+constexpr KeyPlace Beside(int line, int x = BesideRing) { return {.x = x, .lines = {line}, .markLine = line}; }
+constexpr KeyPlace Lines(std::array<int, 3> lines) { return {.lines = lines}; }
+constexpr KeyPlace Whole(std::array<int, 3> lines) { return {.lines = lines, .from = PlacedFrom::Label}; }
+constexpr KeyPlace MarkOnly(int mark) { return {.markLine = mark}; }
+
+struct PlaceRow {
+    SideMenu first, last;  // a family of twins
+    int firstKey, lastKey;
+    KeyPlace place;
+    std::optional<::Language> language{};  // only in this interface language (:: for the side menu of that name)
+    std::optional<BottomMenu> under{};     // only under this bottom menu
+};
+
+constexpr PlaceRow Row(SideMenu menu, int key, KeyPlace place) { return {menu, menu, key, key, place}; }
+
+// The first row that matches a key gives its place; rows for one language or one bottom menu come before the general
+// row of their key.
+const PlaceRow Places[]{
+    // Channels, acquisition, measurements
+    {Ch1Probe, Ch4Probe, 2, 2, {.lines = {40, 54, 68}, .singleLine = 55, .markLine = 59}},
+    Row(AcquireMode, 3, At(Value)),
+    {RecordLength, RecordLength, 1, 5, {.lines = {Upper, Value}, .from = PlacedFrom::Label}},
+    {MeasureStatistics, MeasureStatistics, 2, 2, At(70, Value), ::Language::German},
+    Row(MeasureStatistics, 2, At(Lower, Value)),
+    Row(MeasureRefLevels, 2, At(Lower, Value)),
+    Row(MeasureRefLevels, 3, {.lines = {Upper, Lower}, .markLine = Value, .align = LineAlign::LeftEdge}),
+    Row(MeasureRefLevels, 4, At(Lower, Value)),
+    {MathExpression, MathExpression, 2, 3, {.x = 60, .lines = {47, Lower}}},
+    {MathVariable1, MathVariable2, 3, 3, {.x = 30, .lines = {Value}, .markLine = 58, .align = LineAlign::LeftEdge}},
+    {MathVariable1, MathVariable2, 4, 4, {.x = 60, .lines = {Value}, .markLine = 58}},
+
+    // Trigger
+    Row(TriggerAnalogSource, 4, At(55, 59)),
+    Row(TriggerSource, 4, At(55, 59)),
+    Row(TriggerLevel, 1, Beside(Upper)),
+    {TriggerLevel, TriggerLevel, 3, 4, At(Value)},
+    {TriggerDelay, TriggerDelay, 1, 2, Beside(Value)},
+    Row(TriggerWhen, 2, Beside(Upper, BesideSign)),
+    {TriggerThreshold, TriggerThreshold, 1, 1, Beside(Upper), {}, BottomMenu::TriggerPulseWidth},
+    Row(TriggerThreshold, 1, Beside(Value)),
+    Row(TriggerThreshold, 2, Beside(Value)),
+    {TriggerThreshold, TriggerThreshold, 3, 4, At(Value)},
+    Row(TriggerSetupHoldThreshold, 1, MarkOnly(Value)),
+    Row(TriggerSetupHoldThreshold, 2, Beside(Upper)),
+    {TriggerSetupHoldThreshold, TriggerSetupHoldThreshold, 3, 4, At(Value)},
+    {VideoStandard, VideoStandard, 4, 5, At(Value)},
+    {VideoTriggerOn, VideoTriggerOn, 1, 2, Beside(Lower)},
+    {TriggerSetupHoldTime, TriggerSetupHoldTime, 1, 2, Beside(Value)},
+    Row(TriggerHoldoff, 1, Beside(Upper)),
+    Row(TriggerModeHoldoff, 3, Beside(Value)),
+    {TriggerDigitalLevel, TriggerDigitalThreshold, 1, 1, Beside(Upper)},
+    {TriggerDigitalLevel, TriggerDigitalThreshold, 2, 2, At(Value, 59)},
+    Row(TimeoutTimer, 1, Beside(Upper)),
+
+    // Search
+    Row(SearchWhen, 2, Beside(Upper, BesideSign)),
+    Row(SearchThreshold, 1, Beside(Upper)),
+    {SearchThreshold, SearchThreshold, 3, 4, At(Value)},
+    {SearchTwoThresholds, SearchTwoThresholds, 1, 1, Beside(Upper), {}, BottomMenu::SearchPulseWidth},
+    Row(SearchTwoThresholds, 1, Beside(Value)),
+    Row(SearchTwoThresholds, 2, Beside(Value)),
+    {SearchTwoThresholds, SearchTwoThresholds, 3, 4, At(Value)},
+    {SearchPeakMethod, SearchPeakMethod, 1, 2, At(Value, Value)},
+    {SpectrumPeakMethod, SpectrumPeakMethod, 1, 2, At(Value, Value)},
+
+    // Bus thresholds: the line, its threshold and its preset
+    {Bus1ParallelThreshold, Bus2ParallelThreshold, 1, 1, At(Lower, 59)},
+    {Bus1CanThreshold, Bus2CanThreshold, 1, 1, At(Upper)},
+    {Bus1LinThreshold, Bus2LinThreshold, 1, 1, At(Upper)},
+    {Bus1UartThreshold, Bus2SpiThreshold, 1, 1, MarkOnly(59)},
+    {Bus1UartThreshold, Bus2SpiThreshold, 3, 3, At(Value, 59)},
+    {Bus1ParallelThreshold, Bus2ParallelThreshold, 3, 3, At(Value, 59)},
+    {Bus1CanThreshold, Bus2CanThreshold, 3, 3, At(Value, 59)},
+    {Bus1LinThreshold, Bus2LinThreshold, 3, 3, At(Value, 59)},
+
+    // Logic analyzer
+    Row(DigitalEditLabel, 1, At(Lower)),
+    Row(DigitalThresholds, 1, MarkOnly(59)),
+    {DigitalThresholds, DigitalThresholds, 2, 3, At(Value, 59)},
+    {LogicTriggerWhenAnd, LogicTriggerWhenAnd, 2, 5, At(66, 59)},
+    {LogicTriggerWhenOr, LogicTriggerWhenNor, 2, 5, At(66, 59)},
+    {LogicSearchWhenAnd, LogicSearchWhenAnd, 2, 5, At(66, 59)},
+    {LogicSearchWhenOr, LogicSearchWhenNor, 2, 5, At(66, 59)},
+    {Bus1ParallelInputs, Bus2ParallelInputs, 1, 1, At(Value, 59)},
+    {Bus1ParallelInputs, Bus2ParallelInputs, 2, 2, MarkOnly(59)},
+    {Bus1ParallelInputs, Bus2ParallelInputs, 3, 3, At(Lower, 59)},
+    Row(DigitalAnalogView, 1, At(Lower)),
+    Row(AnalogViewEditLabel, 1, At(Lower)),
+
+    // Segments, spectrum view, generator module, course
+    {SelectSegments, SelectSegments, 1, 2, At(Value, Value)},
+    Row(SelectSegments, 3, At(Value)),
+    {SpectrumDetection, SpectrumDetection, 2, 5, At(Lower)},
+    {SpectrumFrequency, SpectrumFrequency, 1, 4, Beside(Value)},
+    Row(SpectrumBandwidth, 2, At(Value, Value)),
+    Row(SpectrumBandwidth, 3, At(Value, Lower)),
+    {ModuleGeneratorOutput1, ModuleGeneratorOutput2, 2, 4, Beside(Value)},
+    Row(CoursePractice, 1, At(Value, Value)),
+
+    // Utility
+    Row(SystemPage1, 2, At(65)),
+    Row(UserPage2, 1, At(Upper)),
+    Row(UsbDevicePort, 5, At(Value, 59)),
+    Row(Rs232, 1, At(Value, 59)),
+    Row(DateTime, 1, At(Value, 59)),
+    Row(DateTime, 2, {.lines = {Value}, .markLine = 59, .columns = {44, 92}, .from = PlacedFrom::Choices}),
+    Row(DateTime, 3, {.lines = {Value}, .markLine = 59, .columns = {40, 90}, .from = PlacedFrom::Choices}),
+    Row(ProbeCompensation, 1, Beside(Value)),
+    Row(SocketServer, 3, Whole({35, Value})),
+    Row(SocketServer, 4, At(Value, 52)),
+
+    // Service and calibration
+    Row(FactoryAdjust, 3, At(48)),
+    Row(SelfCal, 3, At(67)),
+    Row(TemperatureCal, 2, At(Value)),
+    Row(TemperatureCal, 3, Lines({19, Upper, Value})),
+    Row(TemperatureCal, 4, Whole({Upper, Value})),
+    Row(FactoryBandwidth, 2, At(Value)),
+    Row(TriggerCompensation, 1, Beside(Value)),
+    Row(PhaseShift, 1, Beside(Value)),
+    {LaCal, LaCal, 1, 2, At(Lower)},
+    {LaCal, LaCal, 3, 4, Whole({Upper})},
+    {LaCardCal, LaCardCal, 3, 4, Whole({19, Upper, Lower})},
+    Row(MultimeterMode, 4, At(Value, 59)),
+    Row(SystemPage5, 4, Whole({48})),
+    Row(DmmCal, 1, Whole({31, 51})),
+    {DmmCal, DmmCal, 2, 4, Whole({Upper})},
+    Row(DmmHandTune, 3, Whole({31, 51})),
+    Row(DmmCalibratorMode, 3, Whole({31, 51})),
+    {DmmCalibratorMode, DmmCalibratorMode, 4, 5, Whole({Upper})},
+    Row(ModuleGeneratorCal, 1, Whole({31, 51})),
+    Row(LaCardInfo, 1, Whole({19, Upper, Lower})),
+    {LaCardInfo, LaCardInfo, 3, 4, {.lines = {Upper, Value}, .markLine = Value, .from = PlacedFrom::Label}},
+    {LaProbeInfo, LaProbeInfo, 1, 3, Whole({19, Upper, Lower})},
+    Row(GeneratorCal, 1, Whole({33, 53})),
+    Row(GeneratorCal, 2, Whole({26, 44, Lower})),
+    {GeneratorCal, GeneratorCal, 3, 4, Whole({33, 53})},
+    Row(PowerSupplyCal, 1, Whole({33, 53})),
+    Row(PowerSupplyCal, 2, Whole({26, 44, Lower})),
+};
+
+bool Matches(const PlaceRow& row, SideMenu menu, int key) {
+    return IsBetween(menu, row.first, row.last) && key >= row.firstKey && key <= row.lastKey &&
+           (!row.language || *row.language == UiLanguage) && (!row.under || *row.under == MenuState.bottom);
+}
+
+constexpr std::initializer_list<SideMenu> IndentedMarkMenus{
+    TriggerDelay,       VideoTriggerOn,       LogicTriggerWhenAnd, SearchPeakMethod,   LogicSearchWhenAnd,
+    LogicTriggerWhenOr, LogicTriggerWhenNand, LogicTriggerWhenNor, LogicSearchWhenOr,  LogicSearchWhenNand,
+    LogicSearchWhenNor, GeneratorBurstCycles, SpectrumTraces,      SpectrumPeakMethod,
+};
+
+constexpr int MarkLeft = 5, IndentedMarkLeft = 8;
+constexpr int RingWidth = 18;
+
+}  // namespace
+
+std::optional<KeyPlace> Menu_SideKeyPlace(SideMenu menu, int key) {
+    const auto row = std::ranges::find_if(Places, [&](const PlaceRow& r) { return Matches(r, menu, key); });
+    if (row == std::end(Places)) return std::nullopt;
+    return row->place;
+}
+
+bool Menu_HasIndentedMarks(SideMenu menu) {
+    return std::ranges::find(IndentedMarkMenus, menu) != IndentedMarkMenus.end();
+}
+
+int Menu_MarkCentreX(SideMenu menu) {
+    return (Menu_HasIndentedMarks(menu) ? IndentedMarkLeft : MarkLeft) + RingWidth / 2;
+}
