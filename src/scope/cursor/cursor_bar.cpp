@@ -82,6 +82,7 @@ const CursorSet* SetOfBar(int bar) {
 }
 
 void CloseBar(int bar) {
+    if (bar < 0) return;  // no window picked
     DrawableId& window = BarWindows[static_cast<std::size_t>(bar)];
     if (window != DrawableId::None) Gui_DestroyWindow(window);
     PaintedTexts[static_cast<std::size_t>(bar)] = {};

@@ -21,6 +21,7 @@ constexpr std::array CursorObjects{
 
 // The set of a window of a split layout: that of the channel (or of the reference's slot) that it shows.
 CursorSet* SplitSet(int window) {
+    if (window < 0) return nullptr;
     if (DisplaySettings.layout == DisplayLayout::FourWindows) return &CursorSets.split[window % MaxChannels];
     const TraceSource source = ClampedAt(DisplaySettings.splitWindowSource, window);
     if (IsChannel(source)) return &CursorSets.split[ChannelOf(source)];

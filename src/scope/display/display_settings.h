@@ -18,6 +18,9 @@ enum class XyPair : std::uint8_t { None, Ch12, Ch34, Ref12, Ref34 };
 
 inline constexpr int MaxWaveWindows = 4;
 
+// The window choice of a split layout when no window is picked, as the last shown trace of the layout went away.
+inline constexpr std::uint8_t NoWaveWindow = 0xFF;
+
 #pragma pack(push, 4)
 
 struct DisplaySettingsRecord {
@@ -28,8 +31,8 @@ struct DisplaySettingsRecord {
     std::uint8_t reserved5 = 0;
     DisplayLayout layout = DisplayLayout::Single;
     TraceSource selectedTrace = TraceSource::Ch1;
-    std::uint8_t selectedOfTwoWindows = 0;   // 0 upper, 1 lower
-    std::uint8_t selectedOfFourWindows = 0;  // 0..3, row by row
+    std::uint8_t selectedOfTwoWindows = 0;   // 0 upper, 1 lower, or NoWaveWindow
+    std::uint8_t selectedOfFourWindows = 0;  // 0..3, row by row, or NoWaveWindow
     std::uint8_t xyShown = 0;
     XyPair xyPair = XyPair::Ch12;
     std::array<TraceSource, 2> splitWindowSource{TraceSource::Ch1, TraceSource::None};  // upper and lower of two
@@ -99,9 +102,10 @@ inline int Disp_WaveWindowCount() {
                                                                   : 1;
 }
 
-// The selected waveform window of the layout in force, from 0.
+// The selected waveform window of the layout in force, from 0; -1 when a split layout has none picked.
 inline int SelectedWaveWindow() {
-    if (DisplaySettings.layout == DisplayLayout::TwoWindows) return DisplaySettings.selectedOfTwoWindows;
-    if (DisplaySettings.layout == DisplayLayout::FourWindows) return DisplaySettings.selectedOfFourWindows;
+    const auto window = [](std::uint8_t choice) { return choice == NoWaveWindow ? -1 : int{choice}; };
+    if (DisplaySettings.layout == DisplayLayout::TwoWindows) return window(DisplaySettings.selectedOfTwoWindows);
+    if (DisplaySettings.layout == DisplayLayout::FourWindows) return window(DisplaySettings.selectedOfFourWindows);
     return 0;
 }

@@ -149,8 +149,8 @@ void Disp_RequestShownPanelsRepaint(bool redrawSideMenu) {
 void Disp_RequestPopupsHide() { PanelEraseFlags.raise(TransientPopups); }
 
 void Disp_RequestWaveWindowRedraw() {
-    if (SelectedWaveWindow() < Disp_WaveWindowCount())
-        WaveAreaRequestFlags.raise(CursorReadoutOf(SelectedWaveWindow()));
+    const int window = SelectedWaveWindow();
+    if (window >= 0 && window < Disp_WaveWindowCount()) WaveAreaRequestFlags.raise(CursorReadoutOf(window));
 }
 
 void Disp_ExpandShownPanelsRequest() {

@@ -81,9 +81,11 @@ int Menu_GetSelectedSlot() {
 }
 
 int Menu_GetModeChannel(bool shownOnly) {
-    if (DisplaySettings.layout == DisplayLayout::TwoWindows)
-        return SlotOf(shownOnly ? DisplaySettings.splitWindowSource[SelectedWaveWindow() != 0]
-                                : DisplaySettings.selectedTrace);
+    if (DisplaySettings.layout == DisplayLayout::TwoWindows) {
+        const int window = SelectedWaveWindow();
+        if (!shownOnly) return SlotOf(DisplaySettings.selectedTrace);
+        return window < 0 ? -1 : SlotOf(DisplaySettings.splitWindowSource[static_cast<std::size_t>(window)]);
+    }
     if (DisplaySettings.layout != DisplayLayout::FourWindows) return -1;
     const int channel = SelectedWaveWindow();
     return IsSlot(channel) && (!shownOnly || Channels[channel].display) ? channel : -1;

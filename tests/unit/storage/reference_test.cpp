@@ -9,6 +9,7 @@
 #include "base/casts.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/handshake.h"
 #include "scope/acq/ref_stages.h"
 #include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
@@ -19,6 +20,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/vertical/channel_settings.h"
 #include "scope/vertical/reference_properties.h"
 #include "sim/board.h"
 
@@ -288,6 +290,46 @@ TEST_F(ReferenceSlotTest, TheRefKeyShowsSelectsAndHandsOnTheSelection) {
 
     EXPECT_FALSE(Ref_SelectToggle(0));  // the last one shown goes, and nothing takes over
     EXPECT_FALSE(RefShown(0));
+    ASSERT_EQ(Ref_Selected(), 0);
+    EXPECT_TRUE(Ref_SelectToggle(0));  // the selected one again: shown, and it is the first shown, so it stays selected
+    EXPECT_TRUE(RefShown(0));
+    EXPECT_EQ(Ref_Selected(), 0);
+    menu = {};
+}
+
+// A split layout picks no window once the last trace of its windows is gone, and then nothing is selected; while
+// other windows show something the first of them is picked.
+TEST_F(ReferenceSlotTest, AWindowIsPickedOnlyWhileOneShowsSomething) {
+    Acq_BecomeServer();  // nothing serves the passes that a layout change waits for
+    for (int reference : {0, 2}) ASSERT_TRUE(Ref_CommitRecord(reference, *Capture()));
+    const auto channels = Channels;
+    for (auto& channel : Channels) channel.display = 0;
+    BottomMenuState& menu = MenuKeyState[BottomMenu::Reference];
+
+    for (const DisplayLayout layout : {DisplayLayout::Single, DisplayLayout::TwoWindows, DisplayLayout::FourWindows}) {
+        SCOPED_TRACE(static_cast<int>(layout));
+        DisplaySettings.layout = layout;
+        DisplaySettings.selectedOfTwoWindows = DisplaySettings.selectedOfFourWindows = 0;
+        menu = {};
+        ASSERT_FALSE(Ref_SelectToggle(2));
+        menu.selectedKey = 3;
+        ASSERT_FALSE(Ref_SelectToggle(0));
+        EXPECT_EQ(SelectedWaveWindow(), 0);
+
+        menu.selectedKey = 1;
+        EXPECT_TRUE(Ref_SelectToggle(0));  // REF1 goes: REF3's window, the first that shows something
+        EXPECT_EQ(SelectedWaveWindow(), layout == DisplayLayout::FourWindows ? 2 : 0);
+        EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::Ref3);
+
+        ASSERT_EQ(Ref_Selected(), 2);
+        EXPECT_FALSE(Ref_SelectToggle(2));  // the last one goes
+        EXPECT_EQ(DisplaySettings.selectedOfTwoWindows, NoWaveWindow);
+        EXPECT_EQ(DisplaySettings.selectedOfFourWindows, NoWaveWindow);
+        EXPECT_EQ(SelectedWaveWindow(), layout == DisplayLayout::Single ? 0 : -1);
+        EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::None);
+    }
+    DisplaySettings = {};
+    Channels = channels;
     menu = {};
 }
 

@@ -225,8 +225,15 @@ std::unique_ptr<WaveformRecord> CaptureChannel(int channel) {
     return record;
 }
 
-// In the split layouts: the window to pick after the reference of its slot came or went, and the source that the
-// picked window then shows. Nothing in the single layout.
+// Makes the reference the selected one with its side menu open. Pressing the key of the reference that already is
+// selected would close it instead.
+void SelectWithItsMenu(int reference) {
+    if (Ref_Selected() == reference)
+        Menu_RequestSideMenuOpen();
+    else
+        Menu_PressBottomKey(BottomMenu::Reference, reference + 1);
+}
+
 // How the REF key meets the cursors of the two-window layout: the reference leaves the first window while the other
 // window has cursors, or it comes before the only window, which has cursors.
 enum class WindowCursorCase : std::uint8_t { None, PartnerKeepsCursors, JoinsWindowWithCursors };
@@ -258,28 +265,57 @@ void PickWindowAfterEmptied(int reference, TraceSource firstWindowRef) {
     Cursor_SwitchOffWindowSet(reference);
 }
 
+std::uint8_t& WindowChoiceOf(DisplayLayout layout) {
+    return layout == DisplayLayout::TwoWindows ? DisplaySettings.selectedOfTwoWindows
+                                               : DisplaySettings.selectedOfFourWindows;
+}
+
+// With no window picked in one split layout, none is picked in the other either.
+void ClearWindowChoices() {
+    DisplaySettings.selectedOfTwoWindows = DisplaySettings.selectedOfFourWindows = NoWaveWindow;
+}
+
+// Picks the window of the layout in force after the REF key showed or hid the reference. When the two-window layout
+// falls back to its first window, the source that then becomes the selected one is returned.
 std::optional<TraceSource> ChooseSplitWindow(int reference, bool shown) {
     DisplaySettings.splitWindowSource = {Menu_GetShownChannelOfSlot(0), Menu_GetShownChannelOfSlot(1)};
-    if (DisplaySettings.layout == DisplayLayout::TwoWindows) {
-        std::uint8_t& picked = DisplaySettings.selectedOfTwoWindows;
-        if (shown) {
-            picked = Menu_GetShownRefOfSlot(0) == ReferenceSource(reference) ? 0 : 1;
-            return std::nullopt;
-        }
-        if (Menu_GetDefaultSource(picked) == TraceSource::None) picked = 0;
-        return Menu_GetDefaultSource(picked);
+    const DisplayLayout layout = DisplaySettings.layout;
+    if (layout == DisplayLayout::Single) {
+        if (Menu_GetDefaultSource(0) == TraceSource::None) ClearWindowChoices();
+        return std::nullopt;
     }
-    if (DisplaySettings.layout == DisplayLayout::FourWindows) {
-        std::uint8_t& picked = DisplaySettings.selectedOfFourWindows;
-        if (shown) {
-            picked = static_cast<std::uint8_t>(reference);
-            return std::nullopt;
+    std::uint8_t& picked = WindowChoiceOf(layout);
+    if (shown) {
+        const bool firstWindow = Menu_GetShownRefOfSlot(0) == ReferenceSource(reference);
+        picked = static_cast<std::uint8_t>(layout == DisplayLayout::TwoWindows ? (firstWindow ? 0 : 1) : reference);
+        return std::nullopt;
+    }
+    std::optional<TraceSource> fallback;
+    if (layout == DisplayLayout::TwoWindows) {
+        if (Menu_GetDefaultSource(1) == TraceSource::None) {
+            const TraceSource first = Menu_GetDefaultSource(0);
+            picked = first == TraceSource::None ? NoWaveWindow : 0;
+            if (first != TraceSource::None) fallback = first;
         }
-        for (int window = 0; window < MaxWaveWindows && Menu_GetDefaultSource(picked) == TraceSource::None; ++window)
+    } else if (Menu_GetDefaultSource(SelectedWaveWindow()) == TraceSource::None) {
+        picked = NoWaveWindow;
+        for (int window = 0; window < Sys_AnalogChannelCount; ++window) {
+            if (Menu_GetDefaultSource(window) == TraceSource::None) continue;
             picked = static_cast<std::uint8_t>(window);
-        return Menu_GetDefaultSource(picked);
+            break;
+        }
     }
-    return std::nullopt;
+    if (picked == NoWaveWindow) ClearWindowChoices();
+    return fallback;
+}
+
+// The selected source once the reference is hidden: in a split layout the picked window's, else the reference the
+// selection moved to or the first shown trace. With nothing to select, no window is picked.
+TraceSource SelectionAfterHiding(std::optional<TraceSource> fallback, int movedTo) {
+    if (!Disp_IsSplitLayout()) return movedTo >= 0 ? ReferenceSource(movedTo) : Chan_GetFirstShownTrace();
+    const TraceSource selected = fallback ? *fallback : Menu_GetDefaultSource(SelectedWaveWindow());
+    if (selected == TraceSource::None) ClearWindowChoices();
+    return selected;
 }
 
 }  // namespace
@@ -415,8 +451,8 @@ bool Ref_SelectToggle(int reference) {
             if (!RefShown(other)) continue;
             MenuState.pendingSide = SideMenu::Ref1 + other;
             MenuState.previousSide = MenuState.side;
-            Menu_PressBottomKey(BottomMenu::Reference, other + 1);
-            moved = other != reference;
+            SelectWithItsMenu(other);
+            moved = true;
             movedTo = other;
             break;
         }
@@ -441,14 +477,12 @@ bool Ref_SelectToggle(int reference) {
         if (windowEmptied) PickWindowAfterEmptied(reference, firstWindowRef);
     }
 
-    const std::optional<TraceSource> windowChoice = ChooseSplitWindow(reference, shown != 0);
+    const std::optional<TraceSource> fallback = ChooseSplitWindow(reference, shown != 0);
     if (shown != 0) {
         DisplaySettings.selectedTrace = ReferenceSource(reference);
     } else {
         WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars);
-        DisplaySettings.selectedTrace = windowChoice && *windowChoice != TraceSource::None ? *windowChoice
-                                        : movedTo >= 0                                     ? ReferenceSource(movedTo)
-                                                                                           : Chan_GetFirstShownTrace();
+        DisplaySettings.selectedTrace = SelectionAfterHiding(fallback, movedTo);
     }
     if (Disp_IsSplitLayout()) PanelPaintFlags.raise(Panel::AcqStateAll);
     PanelPaintFlags.raise(InfoBoxes | Panel::References | Panel::Counter | Panel::InfoStrip | Panel::SegmentInfo);
