@@ -326,7 +326,8 @@ TEST(DataLog, EnteringTheViewLeavesTheBusTrigger) {
 }
 
 // Other instruments' commands take the log's view for the instrument's own application, not a script: the math
-// position keeps its usual digits, and the XY display, as its key would, first brings the scope's view back.
+// position keeps its usual digits, a bus is decoded unless the view stands beside the traces, and the XY display, as
+// its key would, first brings the scope's view back.
 TEST(DataLog, TheAlternativeCommandsTakeTheViewForTheInstrumentsOwn) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();
@@ -334,6 +335,9 @@ TEST(DataLog, TheAlternativeCommandsTakeTheViewForTheInstrumentsOwn) {
     OpenDataLog(scope);
     ASSERT_TRUE(scope.shows("total: "));
     EXPECT_EQ(scpi.query("MATH:HORizontal:POSition?"), "0.000E+00");
+    EXPECT_EQ(scpi.errorOf("SELect:BUS1 OFF"), -221);
+    scope.press("bmenu2");  // full screen
+    EXPECT_TRUE(Eventually([&] { return scpi.errorOf("SELect:BUS1 OFF") == 0; }));
     scope.texts();
     scpi.set("DISPlay:FORMat XY");
     EXPECT_EQ(scpi.query("DISPlay:FORMat?"), "XY");
