@@ -325,6 +325,25 @@ TEST(DataLog, EnteringTheViewLeavesTheBusTrigger) {
     EXPECT_TRUE(Eventually([&] { return scpi.query("TRIGger:TYPe?") == "EDGE"; }));
 }
 
+// Other instruments' commands take the log's view for the instrument's own application, not a script: the math
+// position keeps its usual digits, a bus is decoded unless the view stands beside the traces, and the XY display, as
+// its key would, first brings the scope's view back.
+TEST(DataLog, TheAlternativeCommandsTakeTheViewForTheInstrumentsOwn) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SYSTem:MODe ALT1");
+    OpenDataLog(scope);
+    ASSERT_TRUE(scope.shows("total: "));
+    EXPECT_EQ(scpi.query("MATH:HORizontal:POSition?"), "0.000E+00");
+    EXPECT_EQ(scpi.errorOf("SELect:BUS1 OFF"), -221);
+    scope.press("bmenu2");  // full screen
+    EXPECT_TRUE(Eventually([&] { return scpi.errorOf("SELect:BUS1 OFF") == 0; }));
+    scope.texts();
+    scpi.set("DISPlay:FORMat XY");
+    EXPECT_EQ(scpi.query("DISPlay:FORMat?"), "XY");
+    EXPECT_TRUE(scope.shows("10k pts"));
+}
+
 // A long record running in the zoom layout cannot be laid out beside the view: entering the log stops it.
 TEST(DataLog, EnteringFromALongZoomedRecordStopsTheAcquisition) {
     Instrument scope;

@@ -42,6 +42,13 @@ TEST(RemoteForeignCommands, MapTheirValuesOntoTheInstrumentsSteps) {
     client.set("TIMebase:MODe MAIN");
     EXPECT_EQ(client.query("HORizontal:SECdiv?"), "1.000000e-03");
 
+    // A step that the view does not allow is not taken at all: the XY display goes no faster than 200 ns.
+    client.set("DISPlay:FORMat XY;:HORizontal:SECdiv 1E-9");
+    EXPECT_EQ(client.query("HORizontal:SECdiv?"), "1.000000e-03");
+    client.set("HORizontal:SECdiv 2E-7");
+    EXPECT_EQ(client.query("HORizontal:SECdiv?"), "2.000000e-07");
+    client.set("HORizontal:SECdiv 1E-3;:DISPlay:FORMat YT");
+
     client.set("SELect:CHannel3 ON");
     EXPECT_EQ(client.query("CHANnel3:DISPlay?"), "ON");
     client.set("SELect:CHannel3 OFF");

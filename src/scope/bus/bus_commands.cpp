@@ -226,16 +226,19 @@ ScpiError SetOnWithCursors(int bus, bool on) {
     return error;
 }
 
-// The alternative sets' switch of the bus, which the views of the applications leave alone.
+// An application's view beside the traces leaves no room for decode rows; its full-screen view hides them.
+ScpiError RefuseBesideApplicationStrip(const RemoteInterface&) {
+    const bool strip = ViewCode != View::Scope && !AppView_IsFullScreen();
+    return strip ? ScpiError::SettingsConflict : ScpiError::None;
+}
+
+// The alternative sets' switch of the bus.
 ScpiCommandDef SelectBusCommand() {
-    ScpiCommandDef row =
-        AlternativeCommand({.path = "SELect:BUS<1-1>",
-                            .id = 785,
-                            .summary = "Decodes the bus; the query replies 1 or 0",
-                            .takes = {SwitchParam},
-                            .guard = [](const RemoteInterface&) {
-                                return ViewCode == View::Scope ? ScpiError::None : ScpiError::SettingsConflict;
-                            }});
+    ScpiCommandDef row = AlternativeCommand({.path = "SELect:BUS<1-1>",
+                                             .id = 785,
+                                             .summary = "Decodes the bus; the query replies 1 or 0",
+                                             .takes = {SwitchParam},
+                                             .guard = RefuseBesideApplicationStrip});
     row.set = [](RemoteInterface& remote) {
         ScpiCmd_Finish(remote, SetOnWithCursors(ScpiCmd_Index(remote), Scpi_GetSwitchParam(remote)));
     };
@@ -253,15 +256,7 @@ ScpiCommands SetupCommands() {
          .set = [](RemoteInterface& remote) { Scpi_SetError(remote, ScpiError::Command); },
          .query = [](RemoteInterface& remote) { Scpi_Reply(remote, "I2C,SPI,UART,Parallel,CAN,LIN"); }},
         SwitchCommand(
-            {.path = "BUS<1-1>:STATe",
-             .id = 217,
-             .summary = "Decodes the bus",
-             // An application's view beside the traces leaves no room for decode rows.
-             .guard =
-                 [](const RemoteInterface&) {
-                     const bool strip = ViewCode != View::Scope && !AppView_IsFullScreen();
-                     return strip ? ScpiError::SettingsConflict : ScpiError::None;
-                 }},
+            {.path = "BUS<1-1>:STATe", .id = 217, .summary = "Decodes the bus", .guard = RefuseBesideApplicationStrip},
             [](int bus) { return Bus_IsOn(bus); }, SetOnWithCursors),
         ChoiceCommand(
             {.path = "BUS<1-1>:TYPe", .id = 385, .summary = "The bus's protocol"},

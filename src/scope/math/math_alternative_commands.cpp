@@ -10,7 +10,6 @@
 #include "base/time_format.h"
 #include "base/unit_text.h"
 #include "scope/acq/requests.h"
-#include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
@@ -163,7 +162,8 @@ void ReplyHorizontalPosition(RemoteInterface& remote) {
     if (IsFft()) return Scpi_ReplyReadout(remote, FrequencyText(Fft_GetCentreFrequency(), 5));
     const HorizontalSettings& timebase = Menu_GetModeTimebase();
     const double seconds = timebase.position * SecondsPerDivision(timebase.index) / PointsPerDivision;
-    Scpi_Reply(remote, Format((ViewCode != View::Scope || App_IsScriptRunning()) ? "%.6E" : "%.3E", seconds));
+    // A script application reads the position to the sample; the built-in applications' views do not change it.
+    Scpi_Reply(remote, Format(App_IsScriptRunning() ? "%.6E" : "%.3E", seconds));
 }
 
 void SetHorizontalPosition(RemoteInterface& remote) {

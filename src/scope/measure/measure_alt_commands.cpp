@@ -352,7 +352,7 @@ namespace {
 
 void SetStatisticsMode(RemoteInterface& remote) {
     const bool on = Scpi_GetSwitchParam(remote);
-    if (on != (MeasOptions.statisticsOn != 0)) Meas_ToggleStatistics();
+    if (on != (MeasOptions.statisticsOn != 0)) Menu_MeasStatisticsKey(StatisticsKey::Switch);
     ScpiCmd_Finish(remote);
     ScpiCmd_RefreshStatistics();
 }
@@ -473,8 +473,7 @@ ScpiCommands Meas_AlternativeCommands() {
                      .takes = {ChoiceParam({{"RESET", 0}})},
                      .set =
                          [](RemoteInterface& remote) {
-                             Meas_RequestStatisticsReset();
-                             Acq_PlainPassAndWait();
+                             Menu_MeasStatisticsKey(StatisticsKey::Reset);
                              ScpiCmd_Finish(remote);
                              ScpiCmd_RefreshStatistics();
                          }}),

@@ -439,17 +439,31 @@ SideMenuDef RefLevelsMenu() {
             }}};
 }
 
-}  // namespace
+// The statistics start again once the acquisition has taken the request.
+void ResetStatistics() {
+    Meas_RequestStatisticsReset();
+    Acq_PlainPassAndWait();
+}
 
-void Meas_ToggleStatistics() {
+// Statistics start from nothing, and take the summary's place on the screen.
+void ToggleStatistics() {
     if (!MeasOptions.statisticsOn && MeasSelection.main.count == 0) return Msg_Show(Message::NoMeasurement);
     MeasOptions.statisticsOn = !MeasOptions.statisticsOn;
     MeasOptions.statisticsOnSingle = MeasOptions.statisticsOn;
     if (MeasOptions.statisticsOn) {
+        ResetStatistics();
         MeasOptions.summarySource = MeasSource::None;
-        Meas_RequestStatisticsReset();
     }
     Refresh();
+}
+
+}  // namespace
+
+void Menu_MeasStatisticsKey(StatisticsKey key) {
+    switch (key) {
+    case StatisticsKey::Switch: return ToggleStatistics();
+    case StatisticsKey::Reset: return ResetStatistics();
+    }
 }
 
 namespace {
@@ -461,7 +475,7 @@ SideMenuDef StatisticsMenu() {
                 {.label = N_("Statistics"),
                  .choices = N_("On|Off"),
                  .choice = [] { return MeasOptions.statisticsOn ? 0 : 1; },
-                 .press = Meas_ToggleStatistics},
+                 .press = [] { Menu_MeasStatisticsKey(StatisticsKey::Switch); }},
                 {.label = N_("Mean & StdDev\nSamples"),
                  .value = [] { return Format("%d", MeasOptions.statisticsWeighting); },
                  // One sample a knob event, however fast the knob turns.
@@ -472,7 +486,7 @@ SideMenuDef StatisticsMenu() {
                          Meas_RequestStatisticsReset();
                          Meas_StoreOptionsInSetup();
                      }},
-                {.label = N_("Reset\nStatistics"), .press = Meas_RequestStatisticsReset},
+                {.label = N_("Reset\nStatistics"), .press = [] { Menu_MeasStatisticsKey(StatisticsKey::Reset); }},
             }}};
 }
 

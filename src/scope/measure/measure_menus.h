@@ -12,8 +12,10 @@ bool Meas_AddSelected(MeasItemGroup group, int index, MeasSource first, MeasSour
 // Removes the measurements of the digital channels from the single window's list, as when the probe is pulled.
 void Menu_DropDigitalMeasurements();
 
-// Switches the statistics on or off; on needs a measurement to be selected.
-void Meas_ToggleStatistics();
+// The keys of the statistics menu that act when pressed; remote commands press them too. Switch turns the
+// statistics on or off (on needs a measurement to be selected); Reset starts them again.
+enum class StatisticsKey { Switch, Reset };
+void Menu_MeasStatisticsKey(StatisticsKey key);
 
 // Adds or replaces (on) or removes the single window's entry of the entry's slot.
 void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry);

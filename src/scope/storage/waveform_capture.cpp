@@ -183,7 +183,8 @@ void DescribeFft(WaveformRecord& record, int length) {
     record.displayStep = FftSpanMainCopy.binsPerPoint > 0 ? FftSpanMainCopy.binsPerPoint : 1;
     record.probeRatioIndex = UnitProbeIndex;
     record.probeRatio = "1";
-    record.sampleRateText = Format("%.3E", record.sampleRate > 0 ? 1 / record.sampleRate : 0.0);
+    // A spectrum keeps its source's sampling period here, as a field of a line that goes on.
+    record.sampleRateText = Format("%.3E,", record.sampleRate > 0 ? 1 / record.sampleRate : 0.0);
     std::string perDivision = Format("%.3E", static_cast<double>(Cursor_GetFftHzPerPoint()) * PointsPerDivision);
     Fmt_TextToSiText(SiTextStyle::Shortest, perDivision);
     record.horizontalScale = record.horizontalOldScale = perDivision + "Hz";

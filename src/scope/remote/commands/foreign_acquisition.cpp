@@ -70,7 +70,8 @@ void ReplySecondsPerDivision(RemoteInterface& remote) {
     Scpi_Reply(remote, Format("%e", SecondsPerDivision(Menu_GetModeTimebase().index)));
 }
 
-// A long way is gone in two stages, the first to the middle of the range.
+// A long way is gone in two stages, the first to the middle of the range. A stage that would leave the timebases
+// this view allows is not taken: the setting stays where it was rather than settling on some step in between.
 constexpr int MiddleTimebase = 19;
 constexpr int LongestStride = 20;
 
@@ -80,11 +81,7 @@ void SetSecondsPerDivision(RemoteInterface& remote) {
     if (Menu_RefuseInvalidModeSource()) return;
     const HorizontalSettings& stepped = Menu_GetModeTimebase();  // what the knob steps
     if (std::abs(target - stepped.index) >= LongestStride) Hor_StepScale(MiddleTimebase - stepped.index);
-    if (target != stepped.index && !Hor_StepScale(target - stepped.index)) {
-        const int direction = target > stepped.index ? 1 : -1;
-        while (target != stepped.index && Hor_StepScale(direction)) {
-        }
-    }
+    if (target != stepped.index) Hor_StepScale(target - stepped.index);
     Autoset_DropUndo();
     Acq_RestartAndWait();
     Menu_CloseAll();

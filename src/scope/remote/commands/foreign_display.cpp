@@ -1,6 +1,7 @@
 // Further commands of other instruments' languages: the view, the trace style, the panel keys, single sequence, the
 // trigger type and a few channel settings. They act through the same keys and setters as the front panel.
 #include "base/text.h"
+#include "scope/acq/requests.h"
 #include "scope/core/key_actions.h"
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
@@ -60,7 +61,11 @@ void SetFormat(RemoteInterface& remote, bool xyOnly) {
     const DisplayMode from = xyOnly && DisplayModeState != DisplayMode::Xy ? DisplayMode::Normal : DisplayModeState;
     switch (Scpi_GetChoiceParam<ViewFormat>(remote)) {
     case ViewFormat::Yt: LeaveToYt(from); break;
-    case ViewFormat::Xy: Menu_EnterXYView(); break;
+    case ViewFormat::Xy:
+        // As at the panel: the zoom key first brings the scope's own view back, from an application or a spectrum.
+        PressZoomKey();
+        Menu_EnterXYView();
+        break;
     case ViewFormat::Roll: break;
     default: return Scpi_SetError(remote, ScpiError::SuffixOutOfRange);
     }
@@ -309,7 +314,11 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
         flag(
             {.path = "DISPlay:STYle:DOTsonly|DISplay:STYle:DOTsonly", .id = 737, .summary = "Traces as dots"},
             [](int) { return Acquire.waveStyle == WaveStyle::Dots; },
-            [](int, bool on) { Disp_SetWaveStyle(on ? WaveStyle::Dots : WaveStyle::Vectors); }),
+            // The traces start again in the new style.
+            [](int, bool on) {
+                Disp_SetWaveStyle(on ? WaveStyle::Dots : WaveStyle::Vectors);
+                Acq_RestartAndWait();
+            }),
         flag(
             {.path = "ETHERnet:DHCPBOOTP", .id = 739, .summary = "Addresses from a DHCP server"},
             [](int) { return LanSettings.dhcp; },
