@@ -187,7 +187,7 @@ void Trig_RefreshModeItems() {
 void Trig_RefreshSoftKey1() {
     constexpr int ListKey = 1;
     Menu_RequestSideItemRedraw(ListKey);
-    if (Menu_IsListShown()) Menu_RequestListSelectionRedraw();
+    if (Menu_IsListShown()) Menu_RequestListRedraw();
 }
 
 MenuKey Trig_ModeKey() { return {.label = N_("Mode"), .value = SweepName, .opens = SideMenu::TriggerMode}; }

@@ -101,8 +101,9 @@ void Trig_VideoStandardKnob(int steps) {
     Family& family = listKey == Edtv.key ? Edtv : Hdtv;
     const int rows = Index(family.last) - Index(family.first) + 1;
     const int row = Index(family.chosen()) - Index(family.first);
-    Choose(family, Nth(family.first, (row + (steps > 0 ? 1 : -1) + rows) % rows));
-    Menu_RequestListSelectionRedraw();
+    const int next = (row + (steps > 0 ? 1 : -1) + rows) % rows;
+    Choose(family, Nth(family.first, next));
+    Menu_RequestListSelectionRedraw(listKey, next, row);
 }
 
 std::string Trig_VideoStandardText() {

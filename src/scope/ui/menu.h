@@ -53,16 +53,35 @@ enum class MenuRequest : std::uint16_t {
     SwitchBottom = 0x0002,  // show the pending bottom menu and restore nothing
     OpenSide = 0x0004,      // show the pending side menu
     RebuildList = 0x0008,
+    SelectionChanged = 0x0010,  // the highlight moved between two bottom keys
     OpenList = 0x0020,
     FlashKey = 0x0040,  // drop the highlight of the selected bottom key after 200 ms
     RedrawBottomKeys = 0x0400,
     RedrawSideItems = 0x0800,
-    RedrawListRows = 0x1000,
+    RedrawListRows = 0x1000,  // the two entries whose selection changed
+    RedrawListPage = 0x2000,  // the list shows another page: every row
 };
 enum class MenuCloseRequest : std::uint16_t { Bottom = 0x1, Side = 0x2, List = 0x4 };
 
 inline FlagWord<MenuRequest> MenuRequests;
 inline FlagWord<MenuCloseRequest> MenuCloseRequests;
+
+// What goes with the requests until they are served.
+struct MenuRequestRecord {
+    // The bottom keys that the highlight left and took; -1 for none, as after a deselection.
+    int previousSelectedKey = -1;
+    int newSelectedKey = -1;
+    // The side key whose list the last forgetting close took down: the press that closed it does not reopen it.
+    int closedListKey = 0;
+    // The list and its two entries whose selection changed.
+    int listRedrawKey = 0;
+    int newEntry = -1;
+    int previousEntry = -1;
+    std::uint32_t bottomKeyRedrawMask = 0;  // bit k - 1 for bottom key k
+    std::uint32_t sideItemRedrawMask = 0;   // bit k - 1 for side item k, and SideTitleRedrawBit
+};
+inline constexpr std::uint32_t SideTitleRedrawBit = 1u << 5;
+inline MenuRequestRecord MenuRequestState;
 
 // Whether the bottom menu reopens with what is being closed.
 enum class OnReopen : std::uint8_t { Restore, Forget };
@@ -73,8 +92,10 @@ void Menu_RequestListClose(OnReopen memory = OnReopen::Forget);
 void Menu_RequestBottomMenuSwitch();  // to MenuState.pendingBottom
 void Menu_RequestSideMenuOpen();      // of MenuState.pendingSide
 void Menu_RequestListOpen(int key);
-void Menu_RequestListRedraw();  // the rows themselves changed
-void Menu_RequestListSelectionRedraw();
+void Menu_RequestListRedraw();      // the rows themselves changed
+void Menu_RequestListPageRedraw();  // the current entry went to another page
+// The selection of the list of side key `key` moved from one entry to another.
+void Menu_RequestListSelectionRedraw(int key, int newEntry, int previousEntry);
 void Menu_RequestBottomItemRedraw(int key);
 void Menu_RequestSideItemRedraw(int key);  // 0 is the title
 void Menu_CancelRequests();                // drops every open and redraw request

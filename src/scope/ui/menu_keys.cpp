@@ -10,6 +10,7 @@
 #include "scope/ui/menu_painter.h"
 #include "scope/ui/menu_tables.h"
 #include "scope/ui/message_box.h"
+#include "scope/ui/side_list.h"
 #include "scope/ui/value_entry.h"
 
 namespace {
@@ -71,11 +72,21 @@ bool TurnKey(const MenuKey& definition, int key, int count) {
     return true;
 }
 
+// Within a page the two rows of the move are painted again; a move onto another page repaints the list.
+void RequestListMove(int key, int row, int previous) {
+    const int count = Menu_GetListCount(key);
+    if (Menu_ListPageOf(count, row) != Menu_ListPageOf(count, previous)) return Menu_RequestListPageRedraw();
+    Menu_RequestListSelectionRedraw(key, row, previous);
+}
+
 // A count of 0 applies the current row again.
 bool TurnOpenList(const MenuKey& definition, int key, int count) {
     if (!definition.list.choose) return TurnKey(definition, key, count);
-    int row = definition.list.index();
-    if (Menu_StepListValue(count, row) || count == 0) definition.list.choose(row);
+    const int previous = definition.list.index();
+    int row = previous;
+    if (!Menu_StepListValue(count, row) && count != 0) return true;
+    definition.list.choose(row);
+    RequestListMove(key, row, previous);
     return true;
 }
 

@@ -7,11 +7,19 @@
 
 namespace {
 
-// What goes with the requests until they are served.
-struct {
-    // The side key whose list the last forgetting close took down: the press that closed it does not reopen it.
-    int closedListKey = 0;
-} MenuRequestState;
+constexpr int MaskedItems = 32;  // a redraw asked for a key beyond these marks nothing
+
+void MarkItem(std::uint32_t& mask, int key) {
+    if (key >= 1 && key <= MaskedItems) mask |= 1u << (key - 1);
+}
+
+// The highlight has moved from `previous` to `selected` (0 for none); the menu update repaints both keys.
+void NoteSelection(int previous, int selected) {
+    MenuRequestState.previousSelectedKey = previous == 0 ? -1 : previous;
+    MenuRequestState.newSelectedKey = selected == 0 ? -1 : selected;
+    MenuRequests.raise(MenuRequest::SelectionChanged);
+    Menu_NoteChange();
+}
 
 void RequestOpen(BottomMenu menu) {
     if (menu == MenuState.bottom) {
@@ -70,7 +78,14 @@ void Menu_RequestBottomMenuClose() { MenuCloseRequests.raise(MenuCloseRequest::B
 void Menu_RequestBottomMenuSwitch() { MenuRequests.raise(MenuRequest::SwitchBottom); }
 void Menu_RequestSideMenuOpen() { MenuRequests.raise(MenuRequest::OpenSide); }
 void Menu_RequestListRedraw() { MenuRequests.raise(MenuRequest::RebuildList); }
-void Menu_RequestListSelectionRedraw() { MenuRequests.raise(MenuRequest::RedrawListRows); }
+void Menu_RequestListPageRedraw() { MenuRequests.raise(MenuRequest::RedrawListPage); }
+
+void Menu_RequestListSelectionRedraw(int key, int newEntry, int previousEntry) {
+    MenuRequestState.listRedrawKey = key;
+    MenuRequestState.newEntry = newEntry;
+    MenuRequestState.previousEntry = previousEntry;
+    MenuRequests.raise(MenuRequest::RedrawListRows);
+}
 
 void Menu_RequestSideMenuClose(OnReopen memory) {
     MenuCloseRequests.raise(MenuCloseRequest::Side);
@@ -103,26 +118,31 @@ void Menu_RequestListReopen(int key) {
 }
 
 void Menu_RequestBottomItemRedraw(int key) {
-    Menu_InvalidateBottomKey(key);
+    MarkItem(MenuRequestState.bottomKeyRedrawMask, key);
     MenuRequests.raise(MenuRequest::RedrawBottomKeys);
 }
 
 void Menu_RequestSideItemRedraw(int key) {
-    Menu_InvalidateSideItem(key);
+    if (key == 0) MenuRequestState.sideItemRedrawMask |= SideTitleRedrawBit;
+    if (key <= SideKeyCount) MarkItem(MenuRequestState.sideItemRedrawMask, key);
     MenuRequests.raise(MenuRequest::RedrawSideItems);
 }
 
-void Menu_CancelRequests() { MenuRequests.clear(); }
+void Menu_CancelRequests() {
+    MenuRequests.clear();
+    MenuRequestState.bottomKeyRedrawMask = MenuRequestState.sideItemRedrawMask = 0;
+}
 
 void Menu_SelectBottomKey(BottomMenu menu, int key) {
     BottomMenuState& state = MenuKeyState[menu];
     if (state.selectedKey == key) return;
+    const int previous = state.selectedKey;
     if (menu == MenuState.bottom && (state.selectedKey != 0 || MenuState.side != SideMenu::None)) {
         Menu_RequestSideMenuClose();
         Menu_RequestListClose();
     }
     state = {.selectedKey = key, .knobKey = state.knobKey};
-    Menu_NoteChange();
+    NoteSelection(previous, key);
 }
 
 void Menu_PressBottomKey(BottomMenu menu, int key) {
@@ -133,6 +153,6 @@ void Menu_PressBottomKey(BottomMenu menu, int key) {
 
 void Menu_SetSelectedBottomKey(int key) {
     int& selected = Menu_CurrentKeyState().selectedKey;
-    selected = selected == key ? 0 : key;
-    Menu_NoteChange();
+    const int previous = std::exchange(selected, selected == key ? 0 : key);
+    NoteSelection(previous, selected);
 }

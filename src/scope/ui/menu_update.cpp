@@ -111,6 +111,39 @@ void ServeKeyFlash() {
     Menu_NoteChange();
 }
 
+// A moved highlight repaints the key that it left and the key that it took. The keys asked for by name then wait for
+// the next turn.
+void ServeKeyRedraws() {
+    MenuRequestRecord& request = MenuRequestState;
+    if (MenuRequests.take(MenuRequest::SelectionChanged)) {
+        Menu_InvalidateBottomKey(request.previousSelectedKey);
+        Menu_InvalidateBottomKey(request.newSelectedKey);
+        return;
+    }
+    const auto marked = [](std::uint32_t mask, int key) { return (mask >> (key - 1) & 1) != 0; };
+    if (MenuRequests.take(MenuRequest::RedrawBottomKeys)) {
+        const std::uint32_t keys = std::exchange(request.bottomKeyRedrawMask, 0);
+        for (int key = 1; key <= BottomKeyCount && MenuState.bottom != BottomMenu::None; ++key)
+            if (marked(keys, key) && !Menu_IsBottomKeyHidden(key)) Menu_InvalidateBottomKey(key);
+    }
+    if (MenuRequests.take(MenuRequest::RedrawSideItems)) {
+        const std::uint32_t items = std::exchange(request.sideItemRedrawMask, 0);
+        for (int key = 1; key <= SideKeyCount; ++key)
+            if (marked(items, key)) Menu_InvalidateSideItem(key);
+        if ((items & SideTitleRedrawBit) != 0) Menu_InvalidateSideItem(0);
+    }
+}
+
+// Every row after a change of the rows or of the page; otherwise the two rows whose selection moved, and any other
+// that no longer shows what it did.
+bool RepaintOpenList() {
+    if (MenuRequests.test(MenuRequest::RebuildList | MenuRequest::RedrawListPage)) return Menu_RebuildSideList();
+    const MenuRequestRecord& request = MenuRequestState;
+    if (MenuRequests.test(MenuRequest::RedrawListRows) && request.listRedrawKey == Menu_ShownListKey())
+        return Menu_RedrawListSelection(request.newEntry, request.previousEntry);
+    return Menu_RedrawListSelection();
+}
+
 void ShowBottomMenu() {
     if (!Menu_IsRegistered(MenuState.bottom)) return TakeDownBottomMenu();
     if (BottomOnScreen != MenuState.bottom) {
@@ -136,8 +169,7 @@ void ShowSideMenu() {
     if (MenuRequests.take(MenuRequest::OpenList) && !Menu_IsListShown() && !Menu_OpenSideList(listKey)) listKey = 0;
 
     Menu_DrawSideMenu(Menu_ShownListKey());
-    const bool allRows = MenuRequests.test(MenuRequest::RebuildList | MenuRequest::RedrawListRows);
-    if (Menu_IsListShown() && !(allRows ? Menu_RebuildSideList() : Menu_RedrawListSelection())) {
+    if (Menu_IsListShown() && !RepaintOpenList()) {
         listKey = 0;
         TakeDownList();
     }
@@ -184,10 +216,11 @@ void Menu_Update() {
 
     if (!Help_IsOpen()) {
         ServeOpenRequests();
+        ServeKeyRedraws();
         ShowBottomMenu();
         ShowSideMenu();
-        MenuRequests.clear(MenuRequest::OpenList | MenuRequest::RebuildList | MenuRequest::RedrawListRows |
-                           MenuRequest::RedrawBottomKeys | MenuRequest::RedrawSideItems);
+        MenuRequests.clear(MenuRequest::OpenList | MenuRequest::RebuildList | MenuRequest::RedrawListPage |
+                           MenuRequest::RedrawListRows);
     }
     UpdateEditLed();
 }

@@ -208,7 +208,7 @@ void Msg_CloseBox() {
     MessageBoxState.withProgressBar = false;
     // What changed under the box while it was up has come back as it was before.
     for (int key = 0; key <= SideKeyCount; ++key) Menu_RequestSideItemRedraw(key);
-    Menu_RequestListSelectionRedraw();
+    Menu_RequestListRedraw();
     Gui_RequestScreenRedraw();
 }
 

@@ -218,6 +218,12 @@ namespace {
 
 enum class Rows { Changed, All };
 
+// Has the rows of the two entries painted again at the next repaint.
+void ForgetRowsOf(int newEntry, int previousEntry) {
+    for (std::optional<ListRow>& row : List.rows)
+        if (row && row->entry >= 0 && (row->entry == newEntry || row->entry == previousEntry)) row.reset();
+}
+
 bool RepaintList(Rows rows) {
     const MenuList list = Menu_ListOf(Menu_KeyOf(MenuState.side, List.key));
     const std::vector<std::string> texts = TextsOf(list);
@@ -233,4 +239,7 @@ bool RepaintList(Rows rows) {
 }  // namespace
 
 bool Menu_RebuildSideList() { return RepaintList(Rows::All); }
-bool Menu_RedrawListSelection() { return RepaintList(Rows::Changed); }
+bool Menu_RedrawListSelection(int newEntry, int previousEntry) {
+    ForgetRowsOf(newEntry, previousEntry);
+    return RepaintList(Rows::Changed);
+}

@@ -33,7 +33,8 @@ int Menu_ShownListKey();  // 0 for none
 // Removes the list and the marker beside its key, and nothing else.
 void Menu_DestroyListWindows();
 
-// Paint every row of the list, or only those that changed, such as the two rows of a moved selection. A list whose
-// size changed is made again. False when the list has become empty.
+// Paint every row of the list, or only those that changed, and the rows of the two entries given even where they look
+// the same, as the two of a moved selection. A list whose size changed is made again. False when the list has become
+// empty.
 bool Menu_RebuildSideList();
-bool Menu_RedrawListSelection();
+bool Menu_RedrawListSelection(int newEntry = -1, int previousEntry = -1);

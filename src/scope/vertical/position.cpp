@@ -52,7 +52,7 @@ void Chan_RefreshLevelMenus() {
     if (!Bus_IsThresholdMenuShown()) return;
     Menu_RequestSideItemRedraw(FirstThresholdKey);
     Menu_RequestSideItemRedraw(SecondThresholdKey);
-    if (Menu_IsListShown()) Menu_RequestListSelectionRedraw();
+    if (Menu_IsListShown()) Menu_RequestListRedraw();
 }
 
 void Chan_SetPosition(int channel, int pixels) {

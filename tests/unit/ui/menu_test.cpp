@@ -318,6 +318,67 @@ TEST(MenuRequests, AListClosedByItsKeyStaysClosedUntilTheNextPress) {
     MenuState = {};
 }
 
+// The highlight's move names the key it left and the key it took; pressing the highlighted key again leaves none.
+TEST(MenuRequests, ASelectionMoveNamesTheKeyThatItLeftAndTheKeyThatItTook) {
+    MenuState = {};
+    MenuState.bottom = BottomMenu::Acquire;
+    Menu_ResetAllMenuStates();
+    struct Case {
+        int key, previous, selected;
+    };
+    for (const auto [key, previous, selected] : {Case{3, -1, 3}, Case{5, 3, 5}, Case{5, 5, -1}, Case{2, -1, 2}}) {
+        MenuRequests.clear();
+        Menu_SetSelectedBottomKey(key);
+        EXPECT_TRUE(MenuRequests.test(MenuRequest::SelectionChanged));
+        EXPECT_EQ(MenuRequestState.previousSelectedKey, previous) << key;
+        EXPECT_EQ(MenuRequestState.newSelectedKey, selected) << key;
+        EXPECT_EQ(Menu_SelectedKey(), std::max(selected, 0));
+    }
+    Menu_SelectBottomKey(BottomMenu::Acquire, 4);
+    EXPECT_EQ(MenuRequestState.previousSelectedKey, 2);
+    EXPECT_EQ(MenuRequestState.newSelectedKey, 4);
+
+    Menu_CancelRequests();
+    MenuCloseRequests.take();
+    Menu_ResetAllMenuStates();
+    MenuState = {};
+}
+
+// Within a page the knob asks for the two rows of its move; onto the next page, for the whole list.
+TEST(MenuRequests, TheKnobOverAListAsksForItsTwoRowsOrForTheNewPage) {
+    constexpr SideMenu Unused{115};
+    int index = 5;
+    Menu_Register(SideMenuDef{.id = Unused,
+                              .keys = {{{.label = "long",
+                                         .list = {.count = [] { return 30; },
+                                                  .index = [&index] { return index; },
+                                                  .text = [](int row) { return std::to_string(row); },
+                                                  .choose = [&index](int row) { index = row; }}}}}});
+    MenuState = {};
+    MenuState.side = Unused;
+    Menu_ResetAllMenuStates();
+    Menu_CurrentKeyState().listKey = 1;
+
+    Menu_DispatchKnob(1);
+    EXPECT_EQ(index, 6);
+    EXPECT_TRUE(MenuRequests.test(MenuRequest::RedrawListRows));
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::RedrawListPage));
+    EXPECT_EQ(MenuRequestState.listRedrawKey, 1);
+    EXPECT_EQ(MenuRequestState.newEntry, 6);
+    EXPECT_EQ(MenuRequestState.previousEntry, 5);
+
+    index = Menu_ListPageOf(30, 0).entries - 1;  // the last entry of the first page
+    MenuRequests.clear();
+    Menu_DispatchKnob(1);
+    EXPECT_TRUE(MenuRequests.test(MenuRequest::RedrawListPage));
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::RedrawListRows));
+
+    Menu_Register(SideMenuDef{.id = Unused});
+    Menu_CancelRequests();
+    Menu_ResetAllMenuStates();
+    MenuState = {};
+}
+
 TEST(SideList, LongListsGiveUpRowsToThePageArrows) {
     EXPECT_EQ(Menu_ListPageOf(18, 17), (ListPage{0, 18, false, false}));
     EXPECT_EQ(Menu_ListPageOf(19, 16), (ListPage{0, 17, false, true}));
