@@ -26,7 +26,6 @@ constexpr int BarWidth = 232, BarHeight = 84, SplitBarHeight = 72;
 constexpr int WideExtra = 56, WideLess = 20;  // one-line readouts of the digital channels and buses
 constexpr int LeftColumn = 34, RightColumn = 126;
 constexpr int FirstBaseline = 17;
-constexpr Language ReadoutLanguage = Language::English;
 
 constexpr std::array<WaveArea, 4> ReadoutBits{WaveArea::CursorReadout1, WaveArea::CursorReadout2,
                                               WaveArea::CursorReadout3, WaveArea::CursorReadout4};
@@ -122,16 +121,14 @@ void Panel_DrawCursorTexts(const PanelCanvas& canvas, int bar, const CursorSet& 
         Panel_PadCursorText(*rows[row].first, ShortField);
         Panel_PadCursorText(*rows[row].second, row < 2 ? LongField : ShortField);
     }
-    // The readouts are figures and units, shown in the first language's font in every language.
-    const bool otherFont = UiLanguage != ReadoutLanguage;
-    if (otherFont) Gui_SetLanguageFont(ReadoutLanguage);
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        Panel_ShowJoulesForVAs(*rows[row].second);
-        const int baseline = FirstBaseline + static_cast<int>(row) * step;
-        canvas.text(LeftColumn, baseline, *rows[row].first, Colour::White, TextMode::Left);
-        canvas.text(right, baseline, *rows[row].second, Colour::White, TextMode::Left);
-    }
-    if (otherFont) Gui_SetLanguageFont();
+    Gui_WithFirstLanguageFont([&] {
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            Panel_ShowJoulesForVAs(*rows[row].second);
+            const int baseline = FirstBaseline + static_cast<int>(row) * step;
+            canvas.text(LeftColumn, baseline, *rows[row].first, Colour::White, TextMode::Left);
+            canvas.text(right, baseline, *rows[row].second, Colour::White, TextMode::Left);
+        }
+    });
     const int deltaRow = FirstBaseline + 2 * step - 10;
     canvas.glyph(20, deltaRow, Glyphs::Delta, Colour::White);
     if (!IsLogicSource(ActiveCursorSet->source)) canvas.glyph(112, deltaRow, Glyphs::Delta, Colour::White);

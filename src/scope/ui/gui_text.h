@@ -22,6 +22,16 @@ inline FontId Gui_AuxFont;
 // the first language's font.
 void Gui_SetLanguageFont();
 void Gui_SetLanguageFont(Language language);
+
+// Runs `draw` with the first language's fixed font in the shared contexts: for figures and units, which every
+// language shows alike.
+template <class Draw>
+void Gui_WithFirstLanguageFont(Draw&& draw) {
+    const bool otherFont = UiLanguage != Language::English;
+    if (otherFont) Gui_SetLanguageFont(Language::English);
+    draw();
+    if (otherFont) Gui_SetLanguageFont();
+}
 // The same for Gui_GcAux.
 void Gui_SetAuxFont();
 
