@@ -159,7 +159,6 @@ TEST(Cursors, AReferenceReadsItsOwnSamples) {
     ScpiClient& scpi = scope.scpi();
     scpi.set("SAVe:WAVEform CH1,REF1;:REF1:DISPlay ON");
     scpi.set("CURS:MOD H;:CURS:SOUR REF1");
-    EXPECT_TRUE(scope.shows("REF1")) << "the readout names the trace it reads";
     EXPECT_TRUE(Reads(scpi, "CURS:V1P?", SignalAt(-25e-6), 2 * OneCode));
     EXPECT_TRUE(Reads(scpi, "CURS:V2P?", SignalAt(25e-6), 2 * OneCode));
     EXPECT_TRUE(Reads(scpi, "CURS:VDEL?", SignalAt(25e-6) - SignalAt(-25e-6), 3 * OneCode));

@@ -72,7 +72,9 @@ void NotePlacement(DisplayRecord& record, const HorizontalRecord& plan) {
 void Acq_RefreshRecordHeader(int channel) {
     for (DisplayRecord* record : {&AcqDisplayRecords[channel], &AcqZoomDisplayRecords[channel]}) {
         record->updateCount = 0;
-        record->flags = AcqMainTimebase.roll ? RecordFlag::Rolling : RecordFlag::HoldsData;
+        // A roll record holds data once its ring has filled the screen.
+        record->flags = RecordOfChannel(channel);
+        if (!AcqMainTimebase.roll) record->flags.raise(RecordFlag::HoldsData);
         NoteVerticalSettings(*record, AcqChannelState[channel]);
         NoteHorizontalSettings(
             *record, AcqSourceHorizontal[channel], Acq_ChannelTimebase(channel),

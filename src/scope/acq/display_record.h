@@ -55,8 +55,16 @@ struct InterpolationGrid {
 
 enum class RecordFlag : std::uint16_t {
     HoldsData = 0x1,  // of the settings in force; a roll record has filled the screen
-    Rolling = 0x1000,
+    OfCh1 = 0x10,     // the channel whose settings the header notes, one bit each
+    OfCh2 = 0x20,
+    OfCh3 = 0x40,
+    OfCh4 = 0x80,
+    Grounded = 0x1000,  // the input is coupled to ground: the display controller draws its flat line
 };
+
+constexpr RecordFlag RecordOfChannel(int channel) {
+    return static_cast<RecordFlag>(static_cast<unsigned>(RecordFlag::OfCh1) << channel);
+}
 
 inline constexpr int EquivalentTimeClass = 0;
 inline constexpr int RealTimeClass = 1;

@@ -87,8 +87,9 @@ void ApplyInversion() {
 void WriteGroundLevel(int channel) {
     const ChannelSettings& settings = AcqChannelState[channel];
     const int level = std::clamp(GroundCode(settings.position), 0, MaxCode);
-    DispCtrlRegs.write(display::GroundLevel(channel),
-                       settings.coupling == Coupling::Ground ? display::GroundLevelOn | level : 0);
+    const bool grounded = settings.coupling == Coupling::Ground;
+    if (grounded) AcqDisplayRecords[channel].flags.raise(RecordFlag::Grounded | RecordFlag::HoldsData);
+    DispCtrlRegs.write(display::GroundLevel(channel), grounded ? display::GroundLevelOn | level : 0);
 }
 
 void ApplyPersistence(int choice) {

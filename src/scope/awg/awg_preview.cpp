@@ -396,6 +396,8 @@ void Awg_RequestPreviewRedraw() { AwgPreviewRequest.raise(AllParts); }
 
 bool Awg_ArbEditorMustClose() { return Gui_WindowExists(FrameWindow) && !InEditor(); }
 
+bool Awg_ArbEditorShown() { return Gui_WindowExists(FrameWindow); }
+
 void Awg_ClosePreview() {
     if (!AwgPreviewRequest.take(Preview::Close).any() && !Awg_ArbEditorMustClose()) return;
     if (!Gui_WindowExists(FrameWindow)) return;

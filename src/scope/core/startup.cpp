@@ -47,6 +47,7 @@
 #include "scope/seams/limit_hooks.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/seams/script_hooks.h"
+#include "scope/search/segment_histogram.h"
 #include "scope/search/segment_views.h"
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/files/files_service.h"
@@ -77,6 +78,8 @@ void Sys_AllocStartupBuffers() {
     Acq_AllocChannelBuffers();
     Sys_AllocSampleBuffers();
     Math_AllocWorkBuffers();
+    // The measurement thread's histogram is read by the UI thread, which starts first.
+    Meas_InitSegmentHistogram();
 }
 
 void StartHardware() {

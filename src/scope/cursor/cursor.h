@@ -128,7 +128,8 @@ std::array<int, 2> Cursor_GetSourceTimeOffsets(CursorSource source);
 // ---- The readout bars of the waveform windows
 
 void Disp_UpdateWindowInfoBars();
-// Builds and paints the readout bar of waveform window `bar`; a null set does nothing, a set that is off has none.
+// Builds and paints the readout bar of waveform window `bar`. A null set does nothing, and so does the call while the
+// arbitrary editor's preview covers the windows.
 void Panel_PaintCursorBar(int bar, const CursorSet* set);
 // The texts, delta marks and cursor badges of one bar's readout.
 void Panel_DrawCursorTexts(const PanelCanvas& canvas, int bar, const CursorSet& set);

@@ -14,8 +14,10 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/seams/awg_hooks.h"
 #include "scope/seams/course_hooks.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/gui_text.h"
 #include "scope/ui/help_viewer.h"
 
 namespace {
@@ -53,23 +55,6 @@ GrBox BarBox(int bar, const CursorSet& set) {
         box.height -= WideLess;
     }
     return box;
-}
-
-// The trace the bar reads, named as the remote commands name it, in its colour at the bar's right: on the first row,
-// or for the digital channels and buses, whose values fill their rows, on the row of the difference they lack.
-constexpr std::array<const char*, 12> SourceTags{"CH1",  "CH2",  "CH3",  "CH4",   "REF1", "REF2",
-                                                 "REF3", "REF4", "MATH", "LOGIC", "BUS1", "BUS2"};
-constexpr int TagInset = 5;
-
-void PaintSourceTag(const PanelCanvas& canvas, int width, int baseline, CursorSource source) {
-    const auto index = static_cast<std::size_t>(source);
-    // The traces of the spectrum view are the math waveform's.
-    const bool spectrumTrace = source >= CursorSource::SpectrumNormal && source <= CursorSource::SpectrumAverage;
-    if (!spectrumTrace && index >= SourceTags.size()) return;
-    const auto trace = spectrumTrace ? TraceSource::Math : static_cast<TraceSource>(source);
-    const bool spectrumView = DisplayModeState == DisplayMode::Spectrum && trace == TraceSource::Math;
-    canvas.text(width - TagInset, baseline, spectrumTrace ? "MATH" : SourceTags[index],
-                spectrumView ? Colour::Spectrum : SourceColour(trace), TextMode::Right);
 }
 
 const CursorSet* SetOfBar(int bar) {
@@ -136,11 +121,15 @@ void Panel_DrawCursorTexts(const PanelCanvas& canvas, int bar, const CursorSet& 
     for (std::size_t row = 0; row < rows.size(); ++row) {
         Panel_PadCursorText(*rows[row].first, ShortField);
         Panel_PadCursorText(*rows[row].second, row < 2 ? LongField : ShortField);
-        Panel_ShowJoulesForVAs(*rows[row].second);
-        const int baseline = FirstBaseline + static_cast<int>(row) * step;
-        canvas.text(LeftColumn, baseline, *rows[row].first, Colour::White, TextMode::Left);
-        canvas.text(right, baseline, *rows[row].second, Colour::White, TextMode::Left);
     }
+    Gui_WithFirstLanguageFont([&] {
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            Panel_ShowJoulesForVAs(*rows[row].second);
+            const int baseline = FirstBaseline + static_cast<int>(row) * step;
+            canvas.text(LeftColumn, baseline, *rows[row].first, Colour::White, TextMode::Left);
+            canvas.text(right, baseline, *rows[row].second, Colour::White, TextMode::Left);
+        }
+    });
     const int deltaRow = FirstBaseline + 2 * step - 10;
     canvas.glyph(20, deltaRow, Glyphs::Delta, Colour::White);
     if (!IsLogicSource(ActiveCursorSet->source)) canvas.glyph(112, deltaRow, Glyphs::Delta, Colour::White);
@@ -148,8 +137,7 @@ void Panel_DrawCursorTexts(const PanelCanvas& canvas, int bar, const CursorSet& 
 }
 
 void Panel_PaintCursorBar(int bar, const CursorSet* set) {
-    if (!set) return;
-    if (set->mode == CursorMode::Off) return CloseBar(bar);
+    if (!set || Awg_ArbEditorShown()) return;
     const GrBox box = BarBox(bar, *set);
     // The first bar lies over the main window's traces, the others on black until their first paint.
     ShowPanelWindow(BarWindows[static_cast<std::size_t>(bar)], box, bar == 0 ? SeeThroughColour : Colour::Black);
@@ -159,9 +147,6 @@ void Panel_PaintCursorBar(int bar, const CursorSet* set) {
                      box.width, box.height);
     if (set->mode == CursorMode::TimeAndLevel) DrawLineMarks(canvas);
     Panel_DrawCursorTexts(canvas, bar, *set);
-    const int step = Disp_IsSplitLayout() ? 16 : 20;
-    PaintSourceTag(canvas, box.width, IsLogicSource(set->source) ? FirstBaseline + 2 * step : FirstBaseline,
-                   set->source);
     canvas.showIn(BarWindows[static_cast<std::size_t>(bar)]);
     PaintedTexts[static_cast<std::size_t>(bar)] = CursorReadoutTexts[static_cast<std::size_t>(bar)];
 }
@@ -179,11 +164,12 @@ void RefreshTexts(int bar) {
         Panel_PaintCursorBar(bar, set);
 }
 
-// A window whose source has no cursor set, or whose set is off, shows no bar.
+// A window whose source has no cursor set shows no bar. A set that is off is not painted; its bar, if any, goes
+// with the close request that turned it off.
 void PaintOrClose(int bar) {
     const CursorSet* set = SetOfBar(bar);
     if (!set) return CloseBar(bar);
-    Panel_PaintCursorBar(bar, set);
+    if (set->mode != CursorMode::Off) Panel_PaintCursorBar(bar, set);
 }
 
 int BarCount() { return Disp_WaveWindowCount(); }
@@ -197,6 +183,7 @@ bool BarsCovered() {
 }  // namespace
 
 void Panel_RefreshCursorBarTexts() {
+    if (Awg_ArbEditorShown()) return;
     for (int bar = 0; bar < BarCount(); ++bar) {
         if (WaveAreaRequestFlags.test(ReadoutBits[static_cast<std::size_t>(bar)])) RefreshTexts(bar);
     }

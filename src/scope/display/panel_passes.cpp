@@ -23,6 +23,7 @@
 #include "scope/seams/sweep_hooks.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"
+#include "scope/ui/gui_text.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
@@ -150,6 +151,9 @@ void RepairUnderInfoStrip() {
     LayoutRefreshFlag = false;
 }
 
+// The meter's figures are drawn in the same fixed font in every language.
+void PaintMultimeter() { Gui_WithFirstLanguageFont(Dmm_PaintReadout); }
+
 constexpr Step PaintSteps[] = {
     {Panel::InfoStrip, Panel_ShowInfoStrips},
     {Panel::Channels, PaintChannels},
@@ -161,7 +165,7 @@ constexpr Step PaintSteps[] = {
     {Panel::SearchResult, Disp_PaintSearchPanel},
     {Panel::SegmentCounter, Disp_PaintSegmentPanel},
     {Panel::Voltmeter, Dvm_PaintReadout},
-    {AppPanel::Multimeter, Dmm_PaintReadout},
+    {AppPanel::Multimeter, PaintMultimeter},
     {Panel::Generator, Awg_DrawStatusBadge},
     {Panel::DlogPoints, Dlog_DrawStatusBadge},
     {AppPanel::DlogReadout, Dlog_DrawLegend},

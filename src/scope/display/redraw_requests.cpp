@@ -37,11 +37,11 @@ Flags<Panel> SwitchedOn(Flags<Panel> candidates) {
 }
 
 // The measurement lists that the layout in force shows in bars.
-Flags<MeasListUse> ListsOfLayout() {
+Flags<MeasBar> ListsOfLayout() {
     switch (DisplaySettings.layout) {
-    case DisplayLayout::Single: return MeasListUse::Main;
-    case DisplayLayout::TwoWindows: return MeasListUse::FirstWindow | MeasListUse::SecondWindow;
-    case DisplayLayout::FourWindows: return MeasListUse::Ch1 | MeasListUse::Ch2 | MeasListUse::Ch3 | MeasListUse::Ch4;
+    case DisplayLayout::Single: return MeasBar::Main;
+    case DisplayLayout::TwoWindows: return MeasBar::FirstWindow | MeasBar::SecondWindow;
+    case DisplayLayout::FourWindows: return MeasBar::Ch1 | MeasBar::Ch2 | MeasBar::Ch3 | MeasBar::Ch4;
     }
     return {};
 }
@@ -119,7 +119,7 @@ void Disp_RequestPanelsRepaint() {
 }
 
 void Disp_RequestInfoBoxesRepaint() {
-    if (MeasListFlags.test(ListsOfLayout())) PanelPaintFlags.raise(Panel::MeasBars | Panel::ShownPanels);
+    if (MeasBarFlags.test(ListsOfLayout())) PanelPaintFlags.raise(Panel::MeasBars | Panel::ShownPanels);
     if (!Disp_IsSplitLayout()) PanelPaintFlags.raise(InfoBoxes | Panel::InfoStrip);
 }
 
@@ -130,7 +130,7 @@ void Disp_RequestShownPanelsRepaint(bool redrawSideMenu) {
     };
 
     if (!Disp_IsSplitLayout()) {
-        if (!MeasListFlags.test(MeasListUse::Main)) return;
+        if (!MeasBarFlags.test(MeasBar::Main)) return;
         PanelPaintFlags.raise(SwitchedOn(BadgeRowReadouts | Panel::References));
         askForSideMenu();
         return;
@@ -138,7 +138,7 @@ void Disp_RequestShownPanelsRepaint(bool redrawSideMenu) {
 
     // Only the bar of the upper right window lies under the side menu.
     const bool twoWindows = DisplaySettings.layout == DisplayLayout::TwoWindows;
-    const bool hasBar = MeasListFlags.test(twoWindows ? MeasListUse::FirstWindow : MeasListUse::Ch2);
+    const bool hasBar = MeasBarFlags.test(twoWindows ? MeasBar::FirstWindow : MeasBar::Ch2);
     const Flags<Panel> shown = SwitchedOn((twoWindows ? BadgeRowReadouts : Panel::Counter) | Panel::References);
     if (hasBar) Disp_RebuildPanels(Panel::MeasBars);
     PanelPaintFlags.raise(shown);

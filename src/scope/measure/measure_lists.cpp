@@ -21,12 +21,12 @@ MeasSetupRecord DefaultSetupRecord(std::uint16_t capacity) {
 }
 
 void MarkListFlags() {
-    MeasListFlags.clear();
-    if (MeasSelection.main.count) MeasListFlags.raise(MeasListUse::Main);
-    constexpr MeasListUse ChannelUse[] = {MeasListUse::Ch1, MeasListUse::Ch2, MeasListUse::Ch3, MeasListUse::Ch4};
+    MeasBarFlags.clear();
+    if (MeasSelection.main.count) MeasBarFlags.raise(MeasBar::Main);
+    constexpr MeasBar ChannelUse[] = {MeasBar::Ch1, MeasBar::Ch2, MeasBar::Ch3, MeasBar::Ch4};
     for (int channel = 0; channel < MaxChannels; ++channel) {
         if (MeasSelection.channels[static_cast<std::size_t>(channel)].count) {
-            MeasListFlags.raise(ChannelUse[channel]);
+            MeasBarFlags.raise(ChannelUse[channel]);
         }
     }
 }

@@ -607,16 +607,16 @@ EditedList ListOfWindow(int window) {
 EditedList ListInForce() { return ListOfWindow(SelectedWaveWindow()); }
 
 void MarkListUse() {
-    constexpr MeasListUse ChannelUse[] = {MeasListUse::Ch1, MeasListUse::Ch2, MeasListUse::Ch3, MeasListUse::Ch4};
-    MeasListFlags.set(MeasListUse::Main, MeasSelection.main.count > 0);
+    constexpr MeasBar ChannelUse[] = {MeasBar::Ch1, MeasBar::Ch2, MeasBar::Ch3, MeasBar::Ch4};
+    MeasBarFlags.set(MeasBar::Main, MeasSelection.main.count > 0);
     for (int channel = 0; channel < MaxChannels; ++channel) {
-        MeasListFlags.set(ChannelUse[channel], MeasSelection.channels[static_cast<std::size_t>(channel)].count > 0);
+        MeasBarFlags.set(ChannelUse[channel], MeasSelection.channels[static_cast<std::size_t>(channel)].count > 0);
     }
     // The two rows of bars of the split layouts.
-    constexpr MeasListUse WindowUse[] = {MeasListUse::FirstWindow, MeasListUse::SecondWindow};
+    constexpr MeasBar WindowUse[] = {MeasBar::FirstWindow, MeasBar::SecondWindow};
     for (int window = 0; window < 2; ++window) {
         const TraceSource source = Menu_GetDefaultSource(window);
-        MeasListFlags.set(
+        MeasBarFlags.set(
             WindowUse[window],
             IsChannel(source) && MeasSelection.channels[static_cast<std::size_t>(ChannelOf(source))].count > 0);
     }
@@ -716,7 +716,7 @@ void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry) {
         } else {
             MeasList_RemoveById(list, entry.slot);
         }
-        MeasListFlags.set(MeasListUse::Main, list.count > 0);
+        MeasBarFlags.set(MeasBar::Main, list.count > 0);
     }
     // Also called by the default setup, so it does not wait for the acquisition.
     Meas_StoreOptionsInSetup();

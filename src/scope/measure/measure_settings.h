@@ -133,8 +133,8 @@ struct MeasSelectionLists {
 inline MeasSelectionLists MeasSelection;
 inline MeasOptionsRecord MeasOptions;
 
-// Which lists have entries.
-enum class MeasListUse : std::uint16_t {
+// The measurement bars that are shown: one for each list that has entries, by the window that shows it.
+enum class MeasBar : std::uint16_t {
     Main = 0x01,
     FirstWindow = 0x02,
     SecondWindow = 0x04,
@@ -143,4 +143,4 @@ enum class MeasListUse : std::uint16_t {
     Ch3 = 0x20,
     Ch4 = 0x40,
 };
-inline FlagWord<MeasListUse> MeasListFlags;
+inline FlagWord<MeasBar> MeasBarFlags;

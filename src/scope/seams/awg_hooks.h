@@ -54,6 +54,8 @@ void Awg_RequestPreview();
 void Awg_PreviewService();
 bool Awg_ArbEditorMustClose();
 void Awg_ClosePreview();
+// Whether the arbitrary editor's preview is on the screen, where it covers the waveform windows' corners.
+bool Awg_ArbEditorShown();
 // The redraw dispatch's turn for the number popup of the parameter menus.
 void Awg_NumPadTrigger();
 // Another window has closed over the generator's windows: they are drawn again.

@@ -1,9 +1,30 @@
 #include "scope/search/segment_histogram.h"
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
+std::optional<SegmentHistogram> Meas_NewHistogram(unsigned capacity) {
+    try {
+        // Room for one bin at least, which a histogram always uses.
+        return SegmentHistogram{.binCount = static_cast<int>(capacity),
+                                .bins = std::vector<std::uint32_t>(std::max(capacity, 1u))};
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+SegmentHistogram* Meas_CreateSegmentHistogram() {
+    SegmentStatsHistogram = Meas_NewHistogram(MaxHistogramBins);
+    return SegmentStatsHistogram ? &*SegmentStatsHistogram : nullptr;
+}
+
+SegmentHistogram* Meas_InitSegmentHistogram() { return Meas_CreateSegmentHistogram(); }
+
+// A histogram made with less room than asked for would count past its end: it uses the room it has.
 void Meas_SetHistogramBins(SegmentHistogram& histogram, unsigned bins) {
-    histogram.binCount = static_cast<int>(std::clamp(bins, 1u, static_cast<unsigned>(MaxHistogramBins)));
+    const unsigned room = std::min<unsigned>(MaxHistogramBins, static_cast<unsigned>(histogram.bins.size()));
+    histogram.binCount = static_cast<int>(std::clamp(bins, 1u, std::max(room, 1u)));
 }
 
 void Meas_ComputeSegmentHistogram(std::span<const std::optional<float>> values, SegmentHistogram& histogram) {
@@ -12,7 +33,7 @@ void Meas_ComputeSegmentHistogram(std::span<const std::optional<float>> values, 
     const auto first = std::ranges::find_if(values, [](const std::optional<float>& v) { return v.has_value(); });
     const int count = static_cast<int>(values.size());
     if (first == values.end()) {
-        h = {.valid = true, .binCount = h.binCount, .unmeasured = count, .bins = h.bins};
+        h = {.valid = true, .binCount = h.binCount, .unmeasured = count, .bins = std::move(h.bins)};
         return;
     }
     const int start = static_cast<int>(first - values.begin());

@@ -1,10 +1,10 @@
 // How one measured value spreads over the captured segments: its extremes, mean and a histogram of 1 to 20 bins.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 inline constexpr int MaxHistogramBins = 20;
 
@@ -18,10 +18,19 @@ struct SegmentHistogram {
     float max = 0;
     float min = 0;
     float mean = 0;
-    std::array<std::uint32_t, MaxHistogramBins> bins{};
+    std::vector<std::uint32_t> bins = std::vector<std::uint32_t>(MaxHistogramBins);  // room for the bins
 };
 
-// 1 for 0, 20 for anything above.
+// A histogram with room for `capacity` bins, all in use; nothing when there is no memory for them.
+std::optional<SegmentHistogram> Meas_NewHistogram(unsigned capacity);
+
+// The segment histogram, which the segment plot and table read: made with room for 20 bins when the measurement
+// thread starts. Init is the thread's name for the same call.
+inline std::optional<SegmentHistogram> SegmentStatsHistogram;
+SegmentHistogram* Meas_CreateSegmentHistogram();
+SegmentHistogram* Meas_InitSegmentHistogram();
+
+// 1 for 0, 20 for anything above, and never more than the histogram has room for.
 void Meas_SetHistogramBins(SegmentHistogram& histogram, unsigned bins);
 
 // From the value of each segment, none where it was not measured. The bins keep their count.

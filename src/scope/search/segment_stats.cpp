@@ -193,8 +193,9 @@ int Meas_FindSegmentItemColumn(const std::optional<SegmentStatRow>& row, const M
     return found == items.end() ? -1 : static_cast<int>(found - items.begin());
 }
 
-std::vector<std::optional<float>> Meas_SegmentColumnValues(int channel, int column, int segments) {
-    std::vector<std::optional<float>> values(static_cast<std::size_t>(std::clamp(segments, 0, MaxStatSegments)));
+std::span<const std::optional<float>> Meas_SegmentColumnValues(int channel, int column,
+                                                               std::span<std::optional<float>> values) {
+    std::ranges::fill(values, std::nullopt);
     if (channel < 0 || channel >= MaxChannels || column < 0) return values;
     const std::scoped_lock lock(TableMutex);
     const std::vector<SegmentStatRow>& rows = Tables[static_cast<std::size_t>(channel)].rows;

@@ -87,8 +87,10 @@ std::vector<std::string> Meas_FormatSegmentRow(int channel, int segment);
 // Where the row holds the entry's item; -1 when it does not.
 int Meas_FindSegmentItemColumn(const std::optional<SegmentStatRow>& row, const MeasListEntry& entry);
 
-// The values of one column over the first `segments` segments, none where a segment gave none.
-std::vector<std::optional<float>> Meas_SegmentColumnValues(int channel, int column, int segments);
+// The values of one column over the segments, one for each place of `values`, none where a segment gave none.
+// Returns `values`.
+std::span<const std::optional<float>> Meas_SegmentColumnValues(int channel, int column,
+                                                               std::span<std::optional<float>> values);
 
 // The short two-word label of an item, in the interface language; none for items without one.
 struct SegmentItemLabel {

@@ -72,7 +72,8 @@ constexpr int BinNumberY = 277;
 DrawableId Window;
 DrawableId Pixmap;
 GcId Gc;
-SegmentHistogram Histogram;
+// The values of the plotted column, one a segment; kept so that a drawing allocates nothing.
+std::array<std::optional<float>, MaxStatSegments> ColumnValues;
 bool MenuWanted = false;
 bool WasInMenu = false;  // a remote command asked for the segment menu
 bool Complete = false;   // the statistics have gone through every captured segment
@@ -182,16 +183,18 @@ bool Meas_DrawSegmentPlotBars() {
     if (!entry || Segments() == 0) return false;
     const int channel = static_cast<int>(entry->source);
     const int column = Meas_FindSegmentItemColumn(Meas_GetSegmentStatRow(channel, 0), *entry);
-    if (column < 0) return false;
-    Meas_SetHistogramBins(Histogram, static_cast<unsigned>(SegmentSettings.plotDivisions));
-    Meas_ComputeSegmentHistogram(Meas_SegmentColumnValues(channel, column, Segments()), Histogram);
-    if (!Histogram.valid) return false;
+    if (column < 0 || !SegmentStatsHistogram) return false;
+    SegmentHistogram& histogram = *SegmentStatsHistogram;
+    Meas_SetHistogramBins(histogram, static_cast<unsigned>(SegmentSettings.plotDivisions));
+    const auto values = std::span(ColumnValues).first(static_cast<std::size_t>(Segments()));
+    Meas_ComputeSegmentHistogram(Meas_SegmentColumnValues(channel, column, values), histogram);
+    if (!histogram.valid) return false;
 
     const int firstBin = SegmentStatView.plotFirstBin;
     const int chosenPosition = SegmentSettings.plotRow - firstBin;  // may lie outside the shown bars
-    for (int i = 0; i < PlotBars && firstBin + i < Histogram.binCount; ++i) {
+    for (int i = 0; i < PlotBars && firstBin + i < histogram.binCount; ++i) {
         HistogramBin bin;
-        Disp_GetHistogramBin(Histogram, static_cast<unsigned>(firstBin + i), bin);
+        Disp_GetHistogramBin(histogram, static_cast<unsigned>(firstBin + i), bin);
         const int h = std::clamp(static_cast<int>(bin.percent * BarFull / 100 + 0.5f), 0, BarFull);
         const int x = BarLeft + BarPitch * i;
         if (h < BarFull) Fill(Back, {x, BarBottom - BarFull, BarWidth, BarFull - h});
@@ -212,17 +215,19 @@ bool Meas_DrawSegmentPlotBars() {
         Text(BinNumberX + BarPitch * i, BinNumberY, std::to_string(firstBin + i + 1), Colour::White, TextMode::Centred);
 
     HistogramBin bin;
-    Disp_GetHistogramBin(Histogram, SegmentSettings.plotRow, bin);
+    Disp_GetHistogramBin(histogram, SegmentSettings.plotRow, bin);
     // Without a segment that gave a value the extremes and the mean are none, and read "?".
-    const auto measured = [](float value) { return Histogram.measured > 0 ? MeasValue(value) : std::nullopt; };
-    PlotTexts = {.max = ValueText(*entry, measured(Histogram.max)),
-                 .min = ValueText(*entry, measured(Histogram.min)),
-                 .mean = ValueText(*entry, measured(Histogram.mean)),
-                 .binStatistics = Format("%d of %d", SegmentSettings.plotRow + 1, Histogram.binCount),
+    const auto measured = [&histogram](float value) {
+        return histogram.measured > 0 ? MeasValue(value) : std::nullopt;
+    };
+    PlotTexts = {.max = ValueText(*entry, measured(histogram.max)),
+                 .min = ValueText(*entry, measured(histogram.min)),
+                 .mean = ValueText(*entry, measured(histogram.mean)),
+                 .binStatistics = Format("%d of %d", SegmentSettings.plotRow + 1, histogram.binCount),
                  .percent = Format("%.2f%%", static_cast<double>(bin.percent)),
                  .count = std::to_string(bin.count),
-                 .measured = std::to_string(Histogram.measured),
-                 .unmeasured = std::to_string(Histogram.unmeasured),
+                 .measured = std::to_string(histogram.measured),
+                 .unmeasured = std::to_string(histogram.unmeasured),
                  .binRange = ValueText(*entry, bin.low) + "~" + ValueText(*entry, bin.high)};
     struct Line {
         int x, y;

@@ -27,9 +27,9 @@ constexpr TrueTypeFontSpec PanelTextSpec{"/home/dso/ttf/none.ttf", true};
 FontId RotatedTextFont;
 FontId PanelTextFont;
 
-void ReplaceByLanguageFont(FontId& font) {
+void ReplaceByLanguageFont(FontId& font, Language language = UiLanguage) {
     GrDestroyFont(font);
-    font = GrCreateFont(ClampedAt(LanguageFontNames, Index(UiLanguage)));
+    font = GrCreateFont(ClampedAt(LanguageFontNames, Index(language)));
 }
 
 FontId OpenTrueTypeFont(const TrueTypeFontSpec& spec) {
@@ -87,8 +87,10 @@ void DrawInFont(DrawableId drawable, GcId gc, FontId font, int x, int y, std::st
 
 }  // namespace
 
-void Gui_SetLanguageFont() {
-    ReplaceByLanguageFont(Gui_LanguageFont);
+void Gui_SetLanguageFont() { Gui_SetLanguageFont(UiLanguage); }
+
+void Gui_SetLanguageFont(Language language) {
+    ReplaceByLanguageFont(Gui_LanguageFont, language);
     for (const GcId gc : {Gui_GcDraw2, Gui_GcDraw, Gui_GcFiles1, Gui_GcMenuText, Gui_GcTextWhite, Gui_GcFiles2,
                           Gui_GcText, Gui_GcDecode})
         GrSetGCFont(gc, Gui_LanguageFont);

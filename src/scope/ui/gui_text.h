@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/kit/types.h"
+#include "scope/core/system_settings.h"
 
 enum class TextMode {
     Centred = 0,        // the middle character starts at x
@@ -17,8 +18,20 @@ inline FontId Gui_LanguageFont;
 inline FontId Gui_AuxFont;
 
 // Puts the font of the current language into the shared contexts: after a change of language, and after drawing with
-// another font.
+// another font. The second form puts in the font of another language, as the readouts that every language shows in
+// the first language's font.
 void Gui_SetLanguageFont();
+void Gui_SetLanguageFont(Language language);
+
+// Runs `draw` with the first language's fixed font in the shared contexts: for figures and units, which every
+// language shows alike.
+template <class Draw>
+void Gui_WithFirstLanguageFont(Draw&& draw) {
+    const bool otherFont = UiLanguage != Language::English;
+    if (otherFont) Gui_SetLanguageFont(Language::English);
+    draw();
+    if (otherFont) Gui_SetLanguageFont();
+}
 // The same for Gui_GcAux.
 void Gui_SetAuxFont();
 

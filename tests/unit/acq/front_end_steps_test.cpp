@@ -130,4 +130,15 @@ TEST_F(FrontEndSteps, ANewProbeRemakesTheMathShown) {
     MathRequestWord.clear();
 }
 
+// A grounded channel's record says so, and holds the flat line; a channel with another coupling is not marked.
+TEST_F(FrontEndSteps, AGroundedChannelsRecordIsMarked) {
+    Channels[2].coupling = Coupling::Ground;
+    Channels[3].coupling = Coupling::Dc;
+    AcqDisplayRecords[2].flags = AcqDisplayRecords[3].flags = {};
+    Acq_ApplyFrontEnd(ForChannel(FrontEndChange::Touched, 2) | ForChannel(FrontEndChange::Touched, 3));
+    EXPECT_EQ(AcqDisplayRecords[2].flags, RecordFlag::Grounded | RecordFlag::HoldsData);
+    EXPECT_FALSE(AcqDisplayRecords[3].flags.any());
+    AcqDisplayRecords[2].flags = {};
+}
+
 }  // namespace

@@ -43,6 +43,33 @@ TEST(RecordHeader, CentredWindowStartsHalfAWindowBeforeTheMiddleOfTheRecord) {
     AcqTakenRecords[0] = savedTaken;
 }
 
+// A refreshed header names its channel and holds data; a roll record holds data only once its ring has filled the
+// screen, so that a saved roll record does not claim a full screen.
+TEST(RecordHeader, ARefreshedHeaderNamesItsChannelAndSaysWhetherItHoldsData) {
+    const DisplayRecord savedRecord = AcqDisplayRecords[3], savedZoom = AcqZoomDisplayRecords[3];
+    const unsigned savedMasks[] = {AcqNewDisplayData, AcqHeaderRefreshed, AcqChannelRedisplay, AcqWorkBufferMask};
+    const std::uint32_t savedTaken = AcqTakenRecords[3];
+    const auto savedRoll = AcqMainTimebase.roll;
+    for (const bool roll : {false, true}) {
+        AcqMainTimebase.roll = roll;
+        AcqDisplayRecords[3].flags = RecordFlag::Grounded;
+        AcqHeaderRefreshPending |= 8u;
+        Acq_CountRecord(3);
+        const Flags<RecordFlag> expected =
+            roll ? Flags<RecordFlag>(RecordFlag::OfCh4) : RecordFlag::OfCh4 | RecordFlag::HoldsData;
+        EXPECT_EQ(AcqDisplayRecords[3].flags, expected) << roll;
+        EXPECT_EQ(AcqZoomDisplayRecords[3].flags, expected) << roll;
+    }
+    AcqMainTimebase.roll = savedRoll;
+    AcqDisplayRecords[3] = savedRecord;
+    AcqZoomDisplayRecords[3] = savedZoom;
+    AcqNewDisplayData = savedMasks[0];
+    AcqHeaderRefreshed = savedMasks[1];
+    AcqChannelRedisplay = savedMasks[2];
+    AcqWorkBufferMask = savedMasks[3];
+    AcqTakenRecords[3] = savedTaken;
+}
+
 // A reader can tell which channel a record is of before the channel has ever been acquired.
 TEST(RecordHeader, EveryChannelsPublishedRecordNamesItsChannel) {
     const auto saved = AcqSampleRecords;

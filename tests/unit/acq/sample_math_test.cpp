@@ -1,12 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <numeric>
 #include <random>
 #include <vector>
 
+#include "scope/acq/applied.h"
+#include "scope/acq/channel_stages.h"
 #include "scope/acq/resampler.h"
 #include "scope/acq/sample_ops.h"
 #include "scope/acq/sinx.h"
@@ -135,6 +138,31 @@ TEST(Filters, EdgesOfAConstantRecord) {
     EXPECT_THAT(low, ElementsAre(98, 99, 99, 100, 100, 99, 98, 97));
     EXPECT_THAT(high, ElementsAre(3, 1, 0, 1, 0, 0, 0, 0));
     EXPECT_THAT(tiny, ElementsAre(5, 9));
+}
+
+// The filters continue a record by its point reflection, so a short pulse at the start of a record sends a low-pass
+// filter with a low cut-off below the converter's range, and the same pulse upside down above it. The display filter
+// keeps the converter's codes: a code below 0 or above 255 would be counted at the other end of the range by the
+// byte histograms of the measurements.
+TEST(Filters, TheLowPassDisplayFilterKeepsTheConverterRange) {
+    constexpr float SampleRate = 2.475e9f;  // the default upper cut-off at a fiftieth of it
+    Codes pulse(64, 0);
+    std::fill_n(pulse.begin() + 1, 3, MaxCode);
+    Codes upsideDown = pulse;
+    for (Code& code : upsideDown) code = static_cast<Code>(MaxCode - code);
+
+    const ChannelFilter saved = AcqDisplayFilter[0];
+    AcqDisplayFilter[0] = {.enabled = 1, .type = FilterType::LowPass};
+    for (const Codes& record : {pulse, upsideDown}) {
+        Codes bare = record;
+        Hw_LowPassZeroPhase(bare, Hw_FilterCoefFromFreq(49.5e6f / SampleRate));
+        ASSERT_TRUE(std::ranges::min(bare) < 0 || std::ranges::max(bare) > MaxCode);
+        Codes shown = record;
+        Acq_ApplyDisplayFilters(0, shown, SampleRate, 128);
+        EXPECT_GE(std::ranges::min(shown), 0);
+        EXPECT_LE(std::ranges::max(shown), MaxCode);
+    }
+    AcqDisplayFilter[0] = saved;
 }
 
 TEST(Filters, AreThreeDecibelsDownAtTheCutOff) {

@@ -1,6 +1,7 @@
 // The spread of a measured value over the segments, and the bars that the plot reads from it.
 #include "scope/search/segment_histogram.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -56,6 +57,21 @@ TEST(SegmentHistogram, BinCountIsKeptInRange) {
         Meas_SetHistogramBins(h, asked);
         EXPECT_EQ(h.binCount, kept) << asked;
     }
+}
+
+// A histogram made with less room than the plot asks for counts into the room it has.
+TEST(SegmentHistogram, ANewHistogramUsesItsRoom) {
+    std::optional<SegmentHistogram> small = Meas_NewHistogram(4);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->binCount, 4);
+    EXPECT_EQ(small->bins.size(), 4u);
+    Meas_SetHistogramBins(*small, 10);
+    EXPECT_EQ(small->binCount, 4);
+    Meas_ComputeSegmentHistogram(Values{0.0f, 1.0f, 2.0f, 3.0f, 4.0f}, *small);
+    EXPECT_THAT(small->bins, testing::ElementsAre(1, 1, 1, 2));
+
+    ASSERT_NE(Meas_CreateSegmentHistogram(), nullptr);
+    EXPECT_EQ(SegmentStatsHistogram->bins.size(), std::size_t{MaxHistogramBins});
 }
 
 TEST(SegmentHistogram, BarsOfTheWalk) {

@@ -102,7 +102,8 @@ TEST_F(SegmentStats, RowsHoldTheChannelItemsOfEachMeasuredSegment) {
 
     EXPECT_EQ(Meas_FindSegmentItemColumn(first, Entry(MeasSource::Ch1, MeasItemId::Period)), 1);
     EXPECT_EQ(Meas_FindSegmentItemColumn(first, Entry(MeasSource::Ch1, MeasItemId::Rms)), -1);
-    const std::vector<std::optional<float>> periods = Meas_SegmentColumnValues(0, 1, 3);
+    std::array<std::optional<float>, 3> values{};
+    const std::span<const std::optional<float>> periods = Meas_SegmentColumnValues(0, 1, values);
     ASSERT_EQ(periods.size(), 3u);
     EXPECT_TRUE(periods[0] && !periods[1] && periods[2]);
 }

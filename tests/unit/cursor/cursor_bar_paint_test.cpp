@@ -1,0 +1,76 @@
+// When the readout bar of the single window is painted: a set that is off is left alone, and nothing is painted over
+// the arbitrary editor's preview.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "scope/core/view_code.h"
+#include "scope/cursor/cursor.h"
+#include "scope/display/panel_drawing.h"
+#include "scope/display/redraw.h"
+#include "scope/horizontal/horizontal_settings.h"
+#include "scope/seams/awg_hooks.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/menu_state.h"
+
+namespace {
+
+std::vector<GrPixel> ScreenMemory(ScreenWidth * 3 * ScreenHeight);
+
+constexpr std::string_view Readout = "-12.50us";
+
+struct CursorBarPaint : testing::Test {
+    void SetUp() override {
+        GrOpen(ScreenMemory);
+        Gui_CreateGraphicsContexts();
+        Gui_CreateWindows();
+        ViewCode = View::Scope;
+        DisplayModeState = DisplayMode::Normal;
+        CursorReadoutTexts[0].timeA = std::string(Readout);
+        WaveAreaRequestFlags.clear();
+        GrTakeDrawnTexts();
+    }
+    void TearDown() override {
+        ActiveCursorSet->mode = CursorMode::Off;
+        CursorReadoutTexts[0] = {};
+        MenuState.bottom = BottomMenu{};
+        WaveAreaRequestFlags.raise(WaveArea::CloseAllCursorBars);
+        Disp_ProcessWindowCloseRequests();
+        WaveAreaRequestFlags.clear();
+    }
+
+    // Serves one paint request of the bar and tells whether its readout was drawn.
+    static bool PaintDrawsTheReadout() {
+        WaveAreaRequestFlags.raise(WaveArea::PaintCursorBar);
+        Disp_UpdateWindowInfoBars();
+        EXPECT_FALSE(WaveAreaRequestFlags.test(WaveArea::PaintCursorBar)) << "the request is served either way";
+        const std::vector<std::string> drawn = GrTakeDrawnTexts();
+        return std::ranges::any_of(drawn, [](const std::string& text) { return text.starts_with(Readout); });
+    }
+};
+
+TEST_F(CursorBarPaint, ASetThatIsOffGetsNoPaintAndItsBarWaitsForTheCloseRequest) {
+    ActiveCursorSet->mode = CursorMode::Time;
+    EXPECT_TRUE(PaintDrawsTheReadout());
+
+    ActiveCursorSet->mode = CursorMode::Off;
+    EXPECT_FALSE(PaintDrawsTheReadout());
+}
+
+TEST_F(CursorBarPaint, NothingIsPaintedWhileTheArbitraryEditorsPreviewIsShown) {
+    ActiveCursorSet->mode = CursorMode::Time;
+    MenuState.bottom = BottomMenu::ArbitraryCh1;
+    Awg_PreviewService();
+    Awg_PreviewService();
+    ASSERT_TRUE(Awg_ArbEditorShown());
+    EXPECT_FALSE(PaintDrawsTheReadout());
+
+    MenuState.bottom = BottomMenu{};
+    Awg_ClosePreview();
+    ASSERT_FALSE(Awg_ArbEditorShown());
+    EXPECT_TRUE(PaintDrawsTheReadout());
+}
+
+}  // namespace
