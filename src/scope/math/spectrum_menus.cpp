@@ -40,7 +40,7 @@ namespace {
 
 SpectrumSettingsRecord& Settings = SpectrumSettings;
 
-float MaxFrequency() { return SpecLiveState ? SpecLiveState->maxFrequency : Settings.sampleRate / 2; }
+float MaxFrequency() { return SpecEditState ? SpecEditState->maxFrequency : Settings.sampleRate / 2; }
 
 float Limited(float value, SpecRange range) { return std::clamp(value, range.min, range.max); }
 
@@ -184,7 +184,7 @@ void Spec_SetManualRbw(float hertz) {
 }
 
 void Spec_KnobRbw(int count) {
-    if (!SpecLiveState || count == 0) return;
+    if (!SpecEditState || count == 0) return;
     if (Menu_ListKey() == RbwKey) {  // its presets
         const auto asked = static_cast<float>(Menu_StepEntryValue(count, RbwKey, Settings.rbw));
         if (asked != Settings.rbw) Spec_SetRbw(asked);
@@ -192,7 +192,7 @@ void Spec_KnobRbw(int count) {
     }
     float rbw = 0;
     // Turning up gives a finer RBW: one more evaluated point a display point.
-    switch (Spec_StepRbw(*SpecLiveState, rbw, -count)) {
+    switch (Spec_StepRbw(*SpecEditState, rbw, -count)) {
     case 1: SpecLimitCode = SpecLimit::RbwUpper; return;
     case 2: SpecLimitCode = SpecLimit::RbwLower; return;
     default: Spec_SetRbw(rbw);
@@ -260,7 +260,7 @@ void Spec_SetDetector(int trace, int detector) {
 // In the automatic mode the nominal RBW of the ratio, span / ratio; set by hand, the one that the grid took.
 float Spec_GetRbwReadout(float* enbw) {
     const float rbw = !Settings.rbwManual ? Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex)
-                      : SpecLiveState     ? SpecLiveState->rbw
+                      : SpecEditState     ? SpecEditState->rbw
                                           : Settings.rbw;
     if (enbw) *enbw = rbw * Fft_GetWindowEnbw(Index(Settings.window));
     return rbw;

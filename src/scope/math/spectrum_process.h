@@ -12,7 +12,8 @@
 #include "scope/math/spectrum_state.h"
 #include "scope/math/spectrum_traces.h"
 
-// The state the acquisition thread processes, and the image the settings code edits.
+// The state the acquisition thread processes, and the image of its grid that the settings code and the sampling plan
+// edit; the acquisition thread's settings pass takes the edited grid over into the live state.
 inline std::unique_ptr<SpectrumState> SpecLiveState;
 inline std::unique_ptr<SpectrumState> SpecEditState;
 
