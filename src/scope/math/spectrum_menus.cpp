@@ -42,25 +42,38 @@ SpectrumSettingsRecord& Settings = SpectrumSettings;
 
 float MaxFrequency() { return SpecEditState ? SpecEditState->maxFrequency : Settings.sampleRate / 2; }
 
+// The grid the settings code edits; made with the live state at start-up.
+SpectrumState& Edit() { return *SpecEditState; }
+
+// The settings show the band and the RBW that the edited grid took.
+void CopyBandBack() {
+    const SpectrumState& edit = Edit();
+    Settings.centre = edit.centre;
+    Settings.span = edit.span;
+    Settings.start = edit.start;
+    Settings.stop = edit.stop;
+    Settings.rbw = edit.rbw;
+}
+
+// After a new band the RBW is derived again: the one set by hand as the span takes it, else the ratio's.
+void DeriveRbw() {
+    if (Settings.rbwManual)
+        Spec_SetRbwValue(Edit(), Settings.rbw);
+    else
+        Spec_SetRbwRatio(Edit(), Settings.ratioIndex);
+}
+
 float Limited(float value, SpecRange range) { return std::clamp(value, range.min, range.max); }
 
 constexpr int RbwKey = 2;  // of the RBW menu
 
 // The RBW of the span at the chosen ratio.
-float RatioRbw() { return Limited(Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex), Spec_RbwRange()); }
-
-// The RBW that the grid takes for the one asked at the span now: a whole number of evaluated points a display point.
-float AcceptedRbw(float hertz) { return Spec_FitRbw(Settings.span, WindowPoints, Spec_RbwRange().max, hertz).rbw; }
-
-// After a new span the RBW follows: the ratio's in the automatic mode, else the one set by hand as the span takes it.
-void FollowSpan() { Settings.rbw = Settings.rbwManual ? AcceptedRbw(Settings.rbw) : RatioRbw(); }
+float RatioRbw(float span) { return Limited(span / ClampedAt(SpecRbwRatios, Settings.ratioIndex), Spec_RbwRange()); }
 
 // Hands the settings to the acquisition thread, which takes them into the live state. A change of the grid plans the
 // sampling again, since the rate and the record follow the stop frequency and the RBW.
 // While the knob turns on a running acquisition its steps are handed over together, half a second after the last.
 void Apply(std::uint8_t bits = SpecRestartTraces) {
-    Settings.start = Settings.centre - Settings.span / 2;
-    Settings.stop = Settings.centre + Settings.span / 2;
     if (Hor_GetDeferredAction() == DeferredAction::Spectrum) {
         AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
         return;
@@ -119,7 +132,8 @@ SpecRange Spec_StopRange() { return {SpecMinSpan / 2, 1.5f * MaxFrequency()}; }
 SpecRange Spec_RbwRange() { return {1, MaxFrequency() / WindowPoints}; }
 
 void Spec_SetCenterFrequency(float hertz) {
-    Settings.centre = Limited(hertz, Spec_CenterRange());
+    Spec_SetCentre(Edit(), hertz);
+    CopyBandBack();
     ApplyGrid();
 }
 
@@ -131,33 +145,29 @@ int Spec_CenterOnFrequency() {
     return Moved;
 }
 
+// In the automatic mode the RBW of the ratio comes first, so that the decimation follows the new span at it.
 void Spec_SetSpan(float hertz) {
-    Settings.span = Limited(hertz, Spec_SpanRange());
-    FollowSpan();
+    SpectrumState& edit = Edit();
+    const float span = Limited(hertz, Spec_SpanRange());
+    if (!Settings.rbwManual) edit.rbw = RatioRbw(span);
+    Spec_SetSpanValue(edit, span);
+    CopyBandBack();
     ApplyGrid();
 }
 
-namespace {
-
-// A new band from `start` to `stop`. The end that was set stays where it is unless the centre reaches its limit;
-// the other follows when the span does.
-void SetBand(float start, float stop, bool keepStart) {
-    const float span = Limited(stop - start, Spec_SpanRange());
-    const float low = keepStart ? start : stop - span;
-    Settings.span = span;
-    Settings.centre = Limited(low + span / 2, Spec_CenterRange());
-    FollowSpan();
-    ApplyGrid();
-}
-
-}  // namespace
-
+// One end of the band moves and the other stays, unless the centre reaches its limit.
 void Spec_SetStartFrequency(float hertz) {
-    SetBand(Limited(hertz, Spec_StartRange()), Settings.centre + Settings.span / 2, true);
+    Spec_SetStart(Edit(), hertz);
+    DeriveRbw();
+    CopyBandBack();
+    ApplyGrid();
 }
 
 void Spec_SetStopFrequency(float hertz) {
-    SetBand(Settings.centre - Settings.span / 2, Limited(hertz, Spec_StopRange()), false);
+    Spec_SetStop(Edit(), hertz);
+    DeriveRbw();
+    CopyBandBack();
+    ApplyGrid();
 }
 
 void Spec_KnobRbwRatio(int count) {
@@ -169,12 +179,14 @@ void Spec_KnobRbwRatio(int count) {
     if (index == Settings.ratioIndex) return;
     DeferKnobStep();
     Settings.ratioIndex = static_cast<std::uint8_t>(index);
-    Settings.rbw = RatioRbw();
+    Spec_SetRbwRatio(Edit(), Settings.ratioIndex);
+    Settings.rbw = Edit().rbw;
     ApplyGrid();
 }
 
 void Spec_SetRbw(float hertz) {
-    Settings.rbw = AcceptedRbw(hertz);
+    Spec_SetRbwValue(Edit(), hertz);
+    Settings.rbw = Edit().rbw;
     ApplyGrid();
 }
 
@@ -205,14 +217,18 @@ void Spec_SetWindow(int window) {
 }
 
 void Spec_SetRbwMode(bool manual) {
+    if (!manual) {
+        Spec_SetRbwRatio(Edit(), Settings.ratioIndex);
+        Settings.rbw = Edit().rbw;
+    }
     Settings.rbwManual = manual;
-    if (!manual) Settings.rbw = RatioRbw();
     ApplyGrid();
 }
 
 void Spec_SetTraceShown(int trace, bool on) {
     if (trace < 0 || trace >= SpectrumTraceCount) return;
     Settings.traceShown[static_cast<std::size_t>(trace)] = on;
+    Spec_SetTraceShownMask(Edit(), static_cast<std::uint32_t>(trace), on);
     Apply();
 }
 
