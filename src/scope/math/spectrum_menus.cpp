@@ -304,9 +304,24 @@ constexpr std::array<const char*, 3> UnitNames{"dBV", "Vrms", "dBm"};
 constexpr std::array<const char*, 4> TraceNames{N_("Normal"), N_("Max Hold"), N_("Min Hold"), N_("Average")};
 constexpr std::array<const char*, 4> DetectorNames{N_("Sample"), N_("+Peak"), N_("-Peak"), N_("Average")};
 
-// The four frequencies of the view, also set digit by digit after the Select key, up to the model's bandwidth. The
-// centre and the ends take digits of 1 Hz to 100 MHz, and the knob steps 100 Hz at the least; the span takes digits
-// of 1 kHz to 100 MHz and a last preset of the full span. The knob lands on the grid of its digit.
+// The limits and the setter of each value of the grid: centre, span, start, stop and RBW.
+struct SpecRangePreset {
+    SpecRange (*range)();
+    void (*set)(float hertz);
+};
+constexpr std::array<SpecRangePreset, 5> SpecRangePresets{{
+    {Spec_CenterRange, Spec_SetCenterFrequency},
+    {Spec_SpanRange, Spec_SetSpan},
+    {Spec_StartRange, Spec_SetStartFrequency},
+    {Spec_StopRange, Spec_SetStopFrequency},
+    {Spec_RbwRange, Spec_SetRbw},
+}};
+enum class GridValue { Centre, Span, Start, Stop, Rbw };
+const SpecRangePreset& PresetOf(GridValue value) { return SpecRangePresets[static_cast<std::size_t>(value)]; }
+
+// The four frequencies of the view, also set digit by digit after the Select key, within the limits of the grid.
+// The centre and the ends take digits of 1 Hz to 100 MHz, and the knob steps 100 Hz at the least; the span takes
+// digits of 1 kHz to 100 MHz and a last preset of the full span. The knob lands on the grid of its digit.
 std::array<ValueEntryRecord, 4> FrequencyEntries;
 
 constexpr int HundredMegahertzPlace = 21;
@@ -315,20 +330,30 @@ constexpr int SpanLowestPlace = 16;  // its digit 1 is 1 kHz
 constexpr int SpanListEntries = 8;   // "User", 1 kHz .. 100 MHz, "Full span"
 constexpr int SpanHighestDigit = 6;
 
-ValueEntryRecord SpectrumFrequencyEntry(const char* name, std::function<double()> get,
-                                        std::function<void(double)> apply) {
-    ValueEntryRecord entry = FrequencyEntry(name, std::move(get), std::move(apply));
+// An entry of a value of the grid: its limits are the grid's, and its setter the value's.
+ValueEntryRecord GridEntry(const char* name, std::function<double()> get, GridValue value) {
+    const SpecRangePreset& preset = PresetOf(value);
+    ValueEntryRecord entry =
+        FrequencyEntry(name, std::move(get), [&preset](double hertz) { preset.set(static_cast<float>(hertz)); });
+    entry.updateLimits = [&preset](ValueEntryRecord& self) {
+        const SpecRange range = preset.range();
+        self.min = range.min;
+        self.max = range.max;
+    };
+    entry.updateLimits(entry);
+    return entry;
+}
+
+ValueEntryRecord SpectrumFrequencyEntry(const char* name, std::function<double()> get, GridValue value) {
+    ValueEntryRecord entry = GridEntry(name, std::move(get), value);
     entry.highestPlace = HundredMegahertzPlace;
     entry.snapFromDigit = EndSnapDigit;
-    entry.updateLimits = [](ValueEntryRecord& self) { self.max = Spec_BandwidthLimit(); };
-    entry.updateLimits(entry);
     return entry;
 }
 
 ValueEntryRecord SpanEntry() {
     ValueEntryRecord entry = SpectrumFrequencyEntry(
-        N_("Span Frequency"), [] { return static_cast<double>(Settings.span); },
-        [](double hertz) { Spec_SetSpan(static_cast<float>(hertz)); });
+        N_("Span Frequency"), [] { return static_cast<double>(Settings.span); }, GridValue::Span);
     entry.lowestPlace = SpanLowestPlace;
     entry.listEntries = SpanListEntries;
     entry.highestDigit = SpanHighestDigit;
@@ -344,33 +369,25 @@ constexpr int RbwListEntries = 7;  // "User", 1 Hz .. 100 kHz
 constexpr int RbwHighestDigit = 6;
 
 void CreateRbwEntry() {
-    RbwEntry = FrequencyEntry(
-        N_("RBW"), [] { return static_cast<double>(Settings.rbw); },
-        [](double hertz) { Spec_SetRbw(static_cast<float>(hertz)); });
+    RbwEntry = GridEntry(
+        N_("RBW"), [] { return static_cast<double>(Settings.rbw); }, GridValue::Rbw);
     RbwEntry.highestPlace = RbwHighestPlace;
     RbwEntry.listEntries = RbwListEntries;
     RbwEntry.highestDigit = RbwHighestDigit;
     RbwEntry.snapFromDigit = 1;
     RbwEntry.reportsRounding = true;  // the engine keeps the RBW on its own steps
-    RbwEntry.updateLimits = [](ValueEntryRecord& self) {
-        self.min = Spec_RbwRange().min;
-        self.max = Spec_RbwRange().max;
-    };
 }
 
 void CreateFrequencyEntries() {
     const auto half = [] { return static_cast<double>(Settings.span) / 2; };
     FrequencyEntries = {
         SpectrumFrequencyEntry(
-            N_("Center Frequency"), [] { return static_cast<double>(Settings.centre); },
-            [](double hertz) { Spec_SetCenterFrequency(static_cast<float>(hertz)); }),
+            N_("Center Frequency"), [] { return static_cast<double>(Settings.centre); }, GridValue::Centre),
         SpanEntry(),
         SpectrumFrequencyEntry(
-            N_("Start Frequency"), [half] { return Settings.centre - half(); },
-            [](double hertz) { Spec_SetStartFrequency(static_cast<float>(hertz)); }),
+            N_("Start Frequency"), [half] { return Settings.centre - half(); }, GridValue::Start),
         SpectrumFrequencyEntry(
-            N_("Stop Frequency"), [half] { return Settings.centre + half(); },
-            [](double hertz) { Spec_SetStopFrequency(static_cast<float>(hertz)); }),
+            N_("Stop Frequency"), [half] { return Settings.centre + half(); }, GridValue::Stop),
     };
 }
 
@@ -404,15 +421,12 @@ SideMenuDef SourceMenu() {
 }
 
 // What keys 1..4 of the frequency menu set: the value now and its setter.
-struct FrequencyField {
-    float (*value)();
-    void (*set)(float hertz);
-};
-constexpr std::array<FrequencyField, 4> FrequencyFields{{
-    {[] { return Settings.centre; }, Spec_SetCenterFrequency},
-    {[] { return Settings.span; }, Spec_SetSpan},
-    {[] { return Settings.centre - Settings.span / 2; }, Spec_SetStartFrequency},
-    {[] { return Settings.centre + Settings.span / 2; }, Spec_SetStopFrequency},
+// The values the knob steps by frequency key, in the order of the grid's values.
+constexpr std::array<float (*)(), 4> FrequencyValues{{
+    [] { return Settings.centre; },
+    [] { return Settings.span; },
+    [] { return Settings.centre - Settings.span / 2; },
+    [] { return Settings.centre + Settings.span / 2; },
 }};
 
 }  // namespace
@@ -420,14 +434,14 @@ constexpr std::array<FrequencyField, 4> FrequencyFields{{
 // The knob steps the chosen digit of the key's value entry, or takes the next preset while its list is open; a value
 // that its limit cut short says so.
 void Spec_KnobFrequency(int count, int key) {
-    if (key < 1 || key > std::ssize(FrequencyFields)) return;
-    const FrequencyField& field = FrequencyFields[static_cast<std::size_t>(key - 1)];
-    const float now = field.value();
+    if (key < 1 || key > std::ssize(FrequencyValues)) return;
+    const auto field = static_cast<std::size_t>(key - 1);
+    const float now = FrequencyValues[field]();
     const auto asked = static_cast<float>(Menu_StepEntryValue(count, key, now));
     if (asked == now) return;
     DeferKnobStep();
-    field.set(asked);
-    NoteLimit(asked, field.value(), key - 1);
+    SpecRangePresets[field].set(asked);
+    NoteLimit(asked, FrequencyValues[field](), key - 1);
 }
 
 namespace {
@@ -439,7 +453,7 @@ SideMenuDef FrequencyMenu() {
     for (int key = 1; key <= std::ssize(Names); ++key) {
         menu.keys[static_cast<std::size_t>(key - 1)] = {
             .label = Names[static_cast<std::size_t>(key - 1)],
-            .value = [key] { return Hertz(FrequencyFields[static_cast<std::size_t>(key - 1)].value()); },
+            .value = [key] { return Hertz(FrequencyValues[static_cast<std::size_t>(key - 1)]()); },
             .knob = [key](int count) { Spec_KnobFrequency(count, key); },
             .entry = &FrequencyEntries[static_cast<std::size_t>(key - 1)]};
     }
