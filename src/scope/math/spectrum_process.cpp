@@ -389,8 +389,8 @@ void TakeGrid(SpectrumState& live, SpectrumState& edit) {
     edit.flags &= static_cast<std::uint8_t>(~SpecPlanAgain);
 }
 
-// The edit image: a copy of the live state's grid, flags and selection, without trace records of its own.
-std::unique_ptr<SpectrumState> EditImageOf(const SpectrumState& live) {
+// An image of the live state: its grid, flags and selection, without trace records of its own.
+std::unique_ptr<SpectrumState> ImageOf(const SpectrumState& live) {
     auto edit = std::make_unique<SpectrumState>();
     edit->flags = live.flags;
     edit->avgExponent = live.avgExponent;
@@ -454,22 +454,35 @@ void Spec_ApplySampling(SpectrumState& state, SpectrumSettingsRecord& settings) 
 void Spec_InitLiveState() {
     if (SpecLiveState) return;
     SpecLiveState = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 0, WindowPoints, SpecPlanAgain | SpecLive);
-    SpecEditState = EditImageOf(*SpecLiveState);
+    SpecEditState = ImageOf(*SpecLiveState);
+    SpecStoppedState = ImageOf(*SpecLiveState);
     Spec_InitSamplingPlan();
     TakeSettings(*SpecLiveState);
 }
 
 namespace {
 
-// The grid of the traces that were held at the stop; set while there are held traces to show.
-std::optional<SpecGrid> SpecStoppedGrid;
+// Whether the held traces of a stop are shown, and mapped onto the grid when it changes; until the next fresh pass.
+bool HeldTracesShown = false;
+
+// The stopped image describes the traces as the last restart began them: the held traces of a stop lie on its grid.
+void TakeStoppedImage(SpectrumState& stopped, const SpectrumState& live) {
+    CopyGrid(stopped, live);
+    stopped.startIndex = live.startIndex;
+    stopped.shownMask = live.shownMask;
+    stopped.shownList = live.shownList;
+    stopped.shownCount = live.shownCount;
+    stopped.flags = live.flags;
+}
+
+SpecGrid StoppedGrid() { return Spec_GridOf(*SpecStoppedState); }
 
 }  // namespace
 
 void Spec_TakeSettings(int /*recordPoints*/, bool running) {
     if (!SpecLiveState) Spec_InitLiveState();
     TakeSettings(*SpecLiveState);
-    if (!running && SpecStoppedGrid) Acq_MapSpectrumPass(*SpecLiveState);
+    if (!running && HeldTracesShown) Acq_MapSpectrumPass(*SpecLiveState);
 }
 
 void Spec_SetProcessFlags(SpectrumState& state, std::uint32_t kind, std::uint32_t value) {
@@ -493,7 +506,7 @@ void Spec_RestartAveraging() {
         std::scoped_lock lock(MathDataMutex);
         Spec_CopyShownTraces(state);
     }
-    SpecStoppedGrid = Spec_GridOf(state);
+    HeldTracesShown = true;
     HeldConversion = LastConversion;
     Spec_RequestFlags(state, SpecRestartTraces);
 }
@@ -527,11 +540,12 @@ void Acq_MapSpectrumPass(SpectrumState& state) {
         // ones from the held levels before they are mapped onto the grid.
         SpectrumTrace redrawn = *held;
         redrawn.position = trace->position;
-        ConvertCodes(state.unitKind, SpecStoppedGrid->start <= 0, redrawn,
+        const SpecGrid stopped = StoppedGrid();
+        ConvertCodes(state.unitKind, stopped.start <= 0, redrawn,
                      state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)], HeldConversion);
-        const std::uint32_t mode = Acq_MapStoppedSpectrum(*SpecStoppedGrid, state, redrawn);
+        const std::uint32_t mode = Acq_MapStoppedSpectrum(stopped, state, redrawn);
         state.stoppedMapMode = mode;
-        if (Spec_ResampleTrace(*SpecStoppedGrid, state, &redrawn, mode) != 0) {
+        if (Spec_ResampleTrace(stopped, state, &redrawn, mode) != 0) {
             // Nothing of the stopped trace lies on the current grid.
             trace->count = 0;
             trace->flags = static_cast<std::uint8_t>(trace->flags | TraceNewCodes);
@@ -566,10 +580,12 @@ void Math_FftStage() {
                                 .transformLength = state.fftLengthK * 1000};
     MathDataValid = Spec_ProcessAcquisition(state, record);
     if (MathDataValid) {
-        // The first pass after a restart has replaced the traces; the next ones combine with them.
+        // The first pass after a restart has replaced the traces, on the grid that the stopped image keeps; the next
+        // ones combine with them.
+        if (state.flags & SpecRestartTraces) TakeStoppedImage(*SpecStoppedState, state);
         state.flags &= static_cast<std::uint8_t>(~SpecRestartTraces);
         state.remapped = 0;
-        if (Hor_IsRunning()) SpecStoppedGrid.reset();
+        if (Hor_IsRunning()) HeldTracesShown = false;
     }
 }
 
