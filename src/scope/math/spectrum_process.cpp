@@ -73,16 +73,26 @@ const std::int16_t* WindowTable(int window, std::uint32_t n) {
     return Spec_GetWindowTable(static_cast<std::uint32_t>(window), n);
 }
 
-bool Window(const SpectrumState& state, SpectrumWork& work, std::span<const Code> samples, int zero) {
+// The band zoom's object windows the samples into the spectrum's own input, in floats as its transform takes them.
+void TakeObject(FftObject& object, SpectrumWork& work) {
+    object.windowConstFn = Fft_WindowConstFloat;
+    object.windowTableFn = Fft_WindowTableFloat;
+    object.input = work.input.data();
+}
+
+// The samples about their 0 V code, windowed into the object's input; false for a length without a window table.
+bool Window(const SpectrumState& state, FftObject& object, std::span<const Code> samples, int zero) {
+    static constexpr std::int16_t Rectangular = WindowFull;
     const auto n = static_cast<std::uint32_t>(samples.size());
     const int window = Index(state.window);
-    const bool rectangular = window == WindowRectangular;
-    const std::int16_t* table = rectangular ? nullptr : WindowTable(window, n);
-    if (!rectangular && !table) return false;
-    for (std::uint32_t k = 0; k < n; ++k) {
-        const int coefficient = rectangular ? WindowFull : Fft_WindowCoefficient(table, n, k);
-        work.input[k] = static_cast<float>(coefficient * (samples[k] - zero));
+    const int offset = zero - CentreCode;
+    if (window == WindowRectangular) {
+        object.windowConstFn(samples.data(), &Rectangular, object.input, n, offset);
+        return true;
     }
+    const std::int16_t* table = WindowTable(window, n);
+    if (!table) return false;
+    object.windowTableFn(samples.data(), table, object.input, n, offset);
     return true;
 }
 
@@ -318,10 +328,11 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
     const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(record.samples.size(), longest));
     const std::span<const Code> samples = record.samples.subspan((record.samples.size() - n) / 2, n);
     FftObject& object = *work.zoom->object;
+    TakeObject(object, work);
     object.points = n;
     // The size class picks the level corrections; a length without a window table is not transformed.
     object.sizeClass = Spec_SizeClass(n);
-    if (!Window(state, work, samples, record.zero)) return false;
+    if (!Window(state, object, samples, record.zero)) return false;
 
     if (Planned.zoom != work.zoom || Planned.input != n || Planned.sampleRate != state.sampleRateNow)
         state.flags |= SpecPlanAgain;
