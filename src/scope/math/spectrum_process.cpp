@@ -556,6 +556,9 @@ void Acq_MapSpectrumPass(SpectrumState& state) {
                      state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)], HeldConversion);
         const std::uint32_t mode = Acq_MapStoppedSpectrum(stopped, state, redrawn);
         state.stoppedMapMode = mode;
+        if (stopped.spacing() > 0)
+            state.pixelRatio =
+                std::min(state.decimation * state.rbw / stopped.spacing(), static_cast<float>(redrawn.count));
         if (Spec_ResampleTrace(stopped, state, &redrawn, mode) != 0) {
             // Nothing of the stopped trace lies on the current grid.
             trace->count = 0;

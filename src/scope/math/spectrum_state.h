@@ -79,7 +79,7 @@ struct SpectrumState {
     // The levels of every evaluated point: the pass in data[0], each other trace's combination in its own.
     std::array<std::vector<float>, SpectrumTraceCount> data;
     std::int32_t startIndex = 0;  // the first evaluated point; those below 0 Hz are not
-    float pixelRatio = 1;         // point spacing of the grid over that of the stopped image
+    float pixelRatio = 1;         // point spacing of the grid over that of the stopped image, by the last remap
     float decimation = 1;
     float centre = 0;
     float sampleRateNow = 0;
