@@ -97,6 +97,8 @@ std::string Hertz(float value) { return Fmt_SiValue(value, "Hz", 4); }
 
 bool Spec_ApplySettings(std::uint8_t bits) {
     if ((bits & SpecPlanAgain) && DisplayModeState == DisplayMode::Spectrum && !Hor_StepScale(0)) return false;
+    // The edited grid follows settings that reached the record without the sampling plan, as a recalled setup's do.
+    if (SpecEditState) Spec_ApplySampling(*SpecEditState, Settings);
     Acq_PlainPassAndWait(AcqJob::Spectrum);
     AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
     OverlayRefreshBits.raise(OverlayRefresh::SpectrumLevel);  // the level's row and the legend of the traces on

@@ -392,12 +392,11 @@ void CopyGrid(SpectrumState& to, const SpectrumState& from) {
     to.fftLengthK = from.fftLengthK;
 }
 
-// The grid and the sampling of the edited image, taken over into the live state: a change of the settings plans the
-// pass again and restarts the traces.
-void TakeGrid(SpectrumState& live, SpectrumState& edit) {
+// The grid and the sampling of the edited image, taken over into the live state, which plans its pass again and
+// restarts the traces. The acquisition thread only reads the image, which the settings code goes on editing.
+void TakeGrid(SpectrumState& live, const SpectrumState& edit) {
     CopyGrid(live, edit);
-    if (edit.flags & SpecPlanAgain) Spec_RequestFlags(live, SpecPlanAgain | SpecRestartTraces);
-    edit.flags &= static_cast<std::uint8_t>(~SpecPlanAgain);
+    Spec_RequestFlags(live, SpecPlanAgain | SpecRestartTraces);
 }
 
 // An image of the live state: its grid, flags and selection, without trace records of its own.
@@ -448,10 +447,7 @@ void TakeSettings(SpectrumState& state) {
             record->flags |= TraceRestart;
         }
     }
-    // The edited grid, brought up to the settings where the sampling plan did not already put them there.
-    SpectrumState& edit = *SpecEditState;
-    ApplyGrid(edit, s);
-    TakeGrid(state, edit);
+    TakeGrid(state, *SpecEditState);
 }
 
 }  // namespace
@@ -468,6 +464,7 @@ void Spec_InitLiveState() {
     SpecEditState = ImageOf(*SpecLiveState);
     SpecStoppedState = ImageOf(*SpecLiveState);
     Spec_InitSamplingPlan();
+    ApplyGrid(*SpecEditState, SpectrumSettings);
     TakeSettings(*SpecLiveState);
 }
 
