@@ -12,6 +12,7 @@
 #include "scope/math/fft_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_plan.h"
+#include "scope/math/spectrum_process.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/search/segment_settings.h"
 
@@ -34,7 +35,7 @@ int ChooseColumn() {
 // The spectrum view may change the record length and the timebase to suit its resolution.
 int ChooseSpectrumColumn() {
     const RecordLength before = Acquire.recordLength;
-    Spec_PlanSampling(ChooseColumn());
+    if (SpecEditState) Spec_PlanSampling(*SpecEditState, SpecSamplingPlan, SpectrumSettings, ChooseColumn());
     if (Acquire.recordLength != before) AppPanelPaintFlags.raise(AppPanel::RecordLength);
     return ChooseColumn();
 }

@@ -323,11 +323,12 @@ void Fft_PowerOfOutput(std::span<const FftBin> bins, std::span<float> out) {
 void Fft_PowerOfSpectrumTrace(const SpectrumState* state, std::span<const FftBin> bins, std::span<float> out,
                               std::int32_t count) {
     if (!state || count <= 0) return;
+    // The sweep's new bins lie where their points do: from the first evaluated point on, after those produced.
     const auto first = static_cast<std::size_t>(std::max(state->startIndex + state->sweepPoints, 0));
-    if (first >= out.size()) return;
-    const std::size_t n = std::min({static_cast<std::size_t>(count), bins.size(), out.size() - first});
-    Fft_PowerSpectrum(out.subspan(first, n), bins.first(n));
-    if (state->start <= 0 && n) out[first] = bins[0].real() * bins[0].real();
+    if (first >= out.size() || first >= bins.size()) return;
+    const std::size_t n = std::min({static_cast<std::size_t>(count), bins.size() - first, out.size() - first});
+    Fft_PowerSpectrum(out.subspan(first, n), bins.subspan(first, n));
+    if (state->start <= 0 && n) out[first] = bins[first].real() * bins[first].real();
 }
 
 int Fft_AmplitudeAtBin(const FftObject& object, float voltsPerDiv, int window, std::uint32_t bin, float& out) {

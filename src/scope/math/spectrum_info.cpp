@@ -18,6 +18,7 @@
 #include "scope/math/fft_settings.h"
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_plan.h"
+#include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/ui/menu_state.h"
 #include "scope/vertical/channel_settings.h"
@@ -109,7 +110,8 @@ void Spec_DrawInfoBar() {
     const PanelCanvas band = PanelCanvas::framed(BandBoxWidth, PanelHeight, SeeThroughColour);
     band.text(20, PanelBaseline, "Span: " + Fmt_SiValue(s.span, "Hz", 5), InfoInk, TextMode::Left);
     // The record that the plan could take holds too few samples for this RBW.
-    if (SpecRecordShortOfRbw) band.text(152, PanelBaseline, "!", RbwWarningInk, TextMode::Centred);
+    if (SpecEditState && (SpecEditState->flags & SpecRbwOutOfReach))
+        band.text(152, PanelBaseline, "!", RbwWarningInk, TextMode::Centred);
     band.text(160, PanelBaseline, "RBW: " + Spec_RbwText(), InfoInk, TextMode::Left);
     ShowBox(2, BandBoxX, BandBoxWidth, row, band);
 }

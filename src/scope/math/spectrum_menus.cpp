@@ -40,27 +40,40 @@ namespace {
 
 SpectrumSettingsRecord& Settings = SpectrumSettings;
 
-float MaxFrequency() { return SpecLiveState ? SpecLiveState->maxFrequency : Settings.sampleRate / 2; }
+float MaxFrequency() { return SpecEditState ? SpecEditState->maxFrequency : Settings.sampleRate / 2; }
+
+// The grid the settings code edits; made with the live state at start-up.
+SpectrumState& Edit() { return *SpecEditState; }
+
+// The settings show the band and the RBW that the edited grid took.
+void CopyBandBack() {
+    const SpectrumState& edit = Edit();
+    Settings.centre = edit.centre;
+    Settings.span = edit.span;
+    Settings.start = edit.start;
+    Settings.stop = edit.stop;
+    Settings.rbw = edit.rbw;
+}
+
+// After a new band the RBW is derived again: the one set by hand as the span takes it, else the ratio's.
+void DeriveRbw() {
+    if (Settings.rbwManual)
+        Spec_SetRbwValue(Edit(), Settings.rbw);
+    else
+        Spec_SetRbwRatio(Edit(), Settings.ratioIndex);
+}
 
 float Limited(float value, SpecRange range) { return std::clamp(value, range.min, range.max); }
 
 constexpr int RbwKey = 2;  // of the RBW menu
 
 // The RBW of the span at the chosen ratio.
-float RatioRbw() { return Limited(Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex), Spec_RbwRange()); }
-
-// The RBW that the grid takes for the one asked at the span now: a whole number of evaluated points a display point.
-float AcceptedRbw(float hertz) { return Spec_FitRbw(Settings.span, WindowPoints, Spec_RbwRange().max, hertz).rbw; }
-
-// After a new span the RBW follows: the ratio's in the automatic mode, else the one set by hand as the span takes it.
-void FollowSpan() { Settings.rbw = Settings.rbwManual ? AcceptedRbw(Settings.rbw) : RatioRbw(); }
+float RatioRbw(float span) { return Limited(span / ClampedAt(SpecRbwRatios, Settings.ratioIndex), Spec_RbwRange()); }
 
 // Hands the settings to the acquisition thread, which takes them into the live state. A change of the grid plans the
 // sampling again, since the rate and the record follow the stop frequency and the RBW.
 // While the knob turns on a running acquisition its steps are handed over together, half a second after the last.
 void Apply(std::uint8_t bits = SpecRestartTraces) {
-    Settings.start = Settings.centre - Settings.span / 2;
-    Settings.stop = Settings.centre + Settings.span / 2;
     if (Hor_GetDeferredAction() == DeferredAction::Spectrum) {
         AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
         return;
@@ -84,6 +97,8 @@ std::string Hertz(float value) { return Fmt_SiValue(value, "Hz", 4); }
 
 bool Spec_ApplySettings(std::uint8_t bits) {
     if ((bits & SpecPlanAgain) && DisplayModeState == DisplayMode::Spectrum && !Hor_StepScale(0)) return false;
+    // The edited grid follows settings that reached the record without the sampling plan, as a recalled setup's do.
+    if (SpecEditState) Spec_ApplySampling(*SpecEditState, Settings);
     Acq_PlainPassAndWait(AcqJob::Spectrum);
     AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
     OverlayRefreshBits.raise(OverlayRefresh::SpectrumLevel);  // the level's row and the legend of the traces on
@@ -119,7 +134,8 @@ SpecRange Spec_StopRange() { return {SpecMinSpan / 2, 1.5f * MaxFrequency()}; }
 SpecRange Spec_RbwRange() { return {1, MaxFrequency() / WindowPoints}; }
 
 void Spec_SetCenterFrequency(float hertz) {
-    Settings.centre = Limited(hertz, Spec_CenterRange());
+    Spec_SetCentre(Edit(), hertz);
+    CopyBandBack();
     ApplyGrid();
 }
 
@@ -131,33 +147,29 @@ int Spec_CenterOnFrequency() {
     return Moved;
 }
 
+// In the automatic mode the RBW of the ratio comes first, so that the decimation follows the new span at it.
 void Spec_SetSpan(float hertz) {
-    Settings.span = Limited(hertz, Spec_SpanRange());
-    FollowSpan();
+    SpectrumState& edit = Edit();
+    const float span = Limited(hertz, Spec_SpanRange());
+    if (!Settings.rbwManual) edit.rbw = RatioRbw(span);
+    Spec_SetSpanValue(edit, span);
+    CopyBandBack();
     ApplyGrid();
 }
 
-namespace {
-
-// A new band from `start` to `stop`. The end that was set stays where it is unless the centre reaches its limit;
-// the other follows when the span does.
-void SetBand(float start, float stop, bool keepStart) {
-    const float span = Limited(stop - start, Spec_SpanRange());
-    const float low = keepStart ? start : stop - span;
-    Settings.span = span;
-    Settings.centre = Limited(low + span / 2, Spec_CenterRange());
-    FollowSpan();
-    ApplyGrid();
-}
-
-}  // namespace
-
+// One end of the band moves and the other stays, unless the centre reaches its limit.
 void Spec_SetStartFrequency(float hertz) {
-    SetBand(Limited(hertz, Spec_StartRange()), Settings.centre + Settings.span / 2, true);
+    Spec_SetStart(Edit(), hertz);
+    DeriveRbw();
+    CopyBandBack();
+    ApplyGrid();
 }
 
 void Spec_SetStopFrequency(float hertz) {
-    SetBand(Settings.centre - Settings.span / 2, Limited(hertz, Spec_StopRange()), false);
+    Spec_SetStop(Edit(), hertz);
+    DeriveRbw();
+    CopyBandBack();
+    ApplyGrid();
 }
 
 void Spec_KnobRbwRatio(int count) {
@@ -169,12 +181,14 @@ void Spec_KnobRbwRatio(int count) {
     if (index == Settings.ratioIndex) return;
     DeferKnobStep();
     Settings.ratioIndex = static_cast<std::uint8_t>(index);
-    Settings.rbw = RatioRbw();
+    Spec_SetRbwRatio(Edit(), Settings.ratioIndex);
+    Settings.rbw = Edit().rbw;
     ApplyGrid();
 }
 
 void Spec_SetRbw(float hertz) {
-    Settings.rbw = AcceptedRbw(hertz);
+    Spec_SetRbwValue(Edit(), hertz);
+    Settings.rbw = Edit().rbw;
     ApplyGrid();
 }
 
@@ -184,7 +198,7 @@ void Spec_SetManualRbw(float hertz) {
 }
 
 void Spec_KnobRbw(int count) {
-    if (!SpecLiveState || count == 0) return;
+    if (!SpecEditState || count == 0) return;
     if (Menu_ListKey() == RbwKey) {  // its presets
         const auto asked = static_cast<float>(Menu_StepEntryValue(count, RbwKey, Settings.rbw));
         if (asked != Settings.rbw) Spec_SetRbw(asked);
@@ -192,7 +206,7 @@ void Spec_KnobRbw(int count) {
     }
     float rbw = 0;
     // Turning up gives a finer RBW: one more evaluated point a display point.
-    switch (Spec_StepRbw(*SpecLiveState, rbw, -count)) {
+    switch (Spec_StepRbw(*SpecEditState, rbw, -count)) {
     case 1: SpecLimitCode = SpecLimit::RbwUpper; return;
     case 2: SpecLimitCode = SpecLimit::RbwLower; return;
     default: Spec_SetRbw(rbw);
@@ -205,14 +219,18 @@ void Spec_SetWindow(int window) {
 }
 
 void Spec_SetRbwMode(bool manual) {
+    if (!manual) {
+        Spec_SetRbwRatio(Edit(), Settings.ratioIndex);
+        Settings.rbw = Edit().rbw;
+    }
     Settings.rbwManual = manual;
-    if (!manual) Settings.rbw = RatioRbw();
     ApplyGrid();
 }
 
 void Spec_SetTraceShown(int trace, bool on) {
     if (trace < 0 || trace >= SpectrumTraceCount) return;
     Settings.traceShown[static_cast<std::size_t>(trace)] = on;
+    Spec_SetTraceShownMask(Edit(), static_cast<std::uint32_t>(trace), on);
     Apply();
 }
 
@@ -260,7 +278,7 @@ void Spec_SetDetector(int trace, int detector) {
 // In the automatic mode the nominal RBW of the ratio, span / ratio; set by hand, the one that the grid took.
 float Spec_GetRbwReadout(float* enbw) {
     const float rbw = !Settings.rbwManual ? Settings.span / ClampedAt(SpecRbwRatios, Settings.ratioIndex)
-                      : SpecLiveState     ? SpecLiveState->rbw
+                      : SpecEditState     ? SpecEditState->rbw
                                           : Settings.rbw;
     if (enbw) *enbw = rbw * Fft_GetWindowEnbw(Index(Settings.window));
     return rbw;
@@ -288,9 +306,24 @@ constexpr std::array<const char*, 3> UnitNames{"dBV", "Vrms", "dBm"};
 constexpr std::array<const char*, 4> TraceNames{N_("Normal"), N_("Max Hold"), N_("Min Hold"), N_("Average")};
 constexpr std::array<const char*, 4> DetectorNames{N_("Sample"), N_("+Peak"), N_("-Peak"), N_("Average")};
 
-// The four frequencies of the view, also set digit by digit after the Select key, up to the model's bandwidth. The
-// centre and the ends take digits of 1 Hz to 100 MHz, and the knob steps 100 Hz at the least; the span takes digits
-// of 1 kHz to 100 MHz and a last preset of the full span. The knob lands on the grid of its digit.
+// The limits and the setter of each value of the grid: centre, span, start, stop and RBW.
+struct SpecRangePreset {
+    SpecRange (*range)();
+    void (*set)(float hertz);
+};
+constexpr std::array<SpecRangePreset, 5> SpecRangePresets{{
+    {Spec_CenterRange, Spec_SetCenterFrequency},
+    {Spec_SpanRange, Spec_SetSpan},
+    {Spec_StartRange, Spec_SetStartFrequency},
+    {Spec_StopRange, Spec_SetStopFrequency},
+    {Spec_RbwRange, Spec_SetRbw},
+}};
+enum class GridValue { Centre, Span, Start, Stop, Rbw };
+const SpecRangePreset& PresetOf(GridValue value) { return SpecRangePresets[static_cast<std::size_t>(value)]; }
+
+// The four frequencies of the view, also set digit by digit after the Select key, within the limits of the grid.
+// The centre and the ends take digits of 1 Hz to 100 MHz, and the knob steps 100 Hz at the least; the span takes
+// digits of 1 kHz to 100 MHz and a last preset of the full span. The knob lands on the grid of its digit.
 std::array<ValueEntryRecord, 4> FrequencyEntries;
 
 constexpr int HundredMegahertzPlace = 21;
@@ -299,20 +332,30 @@ constexpr int SpanLowestPlace = 16;  // its digit 1 is 1 kHz
 constexpr int SpanListEntries = 8;   // "User", 1 kHz .. 100 MHz, "Full span"
 constexpr int SpanHighestDigit = 6;
 
-ValueEntryRecord SpectrumFrequencyEntry(const char* name, std::function<double()> get,
-                                        std::function<void(double)> apply) {
-    ValueEntryRecord entry = FrequencyEntry(name, std::move(get), std::move(apply));
+// An entry of a value of the grid: its limits are the grid's, and its setter the value's.
+ValueEntryRecord GridEntry(const char* name, std::function<double()> get, GridValue value) {
+    const SpecRangePreset& preset = PresetOf(value);
+    ValueEntryRecord entry =
+        FrequencyEntry(name, std::move(get), [&preset](double hertz) { preset.set(static_cast<float>(hertz)); });
+    entry.updateLimits = [&preset](ValueEntryRecord& self) {
+        const SpecRange range = preset.range();
+        self.min = range.min;
+        self.max = range.max;
+    };
+    entry.updateLimits(entry);
+    return entry;
+}
+
+ValueEntryRecord SpectrumFrequencyEntry(const char* name, std::function<double()> get, GridValue value) {
+    ValueEntryRecord entry = GridEntry(name, std::move(get), value);
     entry.highestPlace = HundredMegahertzPlace;
     entry.snapFromDigit = EndSnapDigit;
-    entry.updateLimits = [](ValueEntryRecord& self) { self.max = Spec_BandwidthLimit(); };
-    entry.updateLimits(entry);
     return entry;
 }
 
 ValueEntryRecord SpanEntry() {
     ValueEntryRecord entry = SpectrumFrequencyEntry(
-        N_("Span Frequency"), [] { return static_cast<double>(Settings.span); },
-        [](double hertz) { Spec_SetSpan(static_cast<float>(hertz)); });
+        N_("Span Frequency"), [] { return static_cast<double>(Settings.span); }, GridValue::Span);
     entry.lowestPlace = SpanLowestPlace;
     entry.listEntries = SpanListEntries;
     entry.highestDigit = SpanHighestDigit;
@@ -328,33 +371,25 @@ constexpr int RbwListEntries = 7;  // "User", 1 Hz .. 100 kHz
 constexpr int RbwHighestDigit = 6;
 
 void CreateRbwEntry() {
-    RbwEntry = FrequencyEntry(
-        N_("RBW"), [] { return static_cast<double>(Settings.rbw); },
-        [](double hertz) { Spec_SetRbw(static_cast<float>(hertz)); });
+    RbwEntry = GridEntry(
+        N_("RBW"), [] { return static_cast<double>(Settings.rbw); }, GridValue::Rbw);
     RbwEntry.highestPlace = RbwHighestPlace;
     RbwEntry.listEntries = RbwListEntries;
     RbwEntry.highestDigit = RbwHighestDigit;
     RbwEntry.snapFromDigit = 1;
     RbwEntry.reportsRounding = true;  // the engine keeps the RBW on its own steps
-    RbwEntry.updateLimits = [](ValueEntryRecord& self) {
-        self.min = Spec_RbwRange().min;
-        self.max = Spec_RbwRange().max;
-    };
 }
 
 void CreateFrequencyEntries() {
     const auto half = [] { return static_cast<double>(Settings.span) / 2; };
     FrequencyEntries = {
         SpectrumFrequencyEntry(
-            N_("Center Frequency"), [] { return static_cast<double>(Settings.centre); },
-            [](double hertz) { Spec_SetCenterFrequency(static_cast<float>(hertz)); }),
+            N_("Center Frequency"), [] { return static_cast<double>(Settings.centre); }, GridValue::Centre),
         SpanEntry(),
         SpectrumFrequencyEntry(
-            N_("Start Frequency"), [half] { return Settings.centre - half(); },
-            [](double hertz) { Spec_SetStartFrequency(static_cast<float>(hertz)); }),
+            N_("Start Frequency"), [half] { return Settings.centre - half(); }, GridValue::Start),
         SpectrumFrequencyEntry(
-            N_("Stop Frequency"), [half] { return Settings.centre + half(); },
-            [](double hertz) { Spec_SetStopFrequency(static_cast<float>(hertz)); }),
+            N_("Stop Frequency"), [half] { return Settings.centre + half(); }, GridValue::Stop),
     };
 }
 
@@ -388,15 +423,12 @@ SideMenuDef SourceMenu() {
 }
 
 // What keys 1..4 of the frequency menu set: the value now and its setter.
-struct FrequencyField {
-    float (*value)();
-    void (*set)(float hertz);
-};
-constexpr std::array<FrequencyField, 4> FrequencyFields{{
-    {[] { return Settings.centre; }, Spec_SetCenterFrequency},
-    {[] { return Settings.span; }, Spec_SetSpan},
-    {[] { return Settings.centre - Settings.span / 2; }, Spec_SetStartFrequency},
-    {[] { return Settings.centre + Settings.span / 2; }, Spec_SetStopFrequency},
+// The values the knob steps by frequency key, in the order of the grid's values.
+constexpr std::array<float (*)(), 4> FrequencyValues{{
+    [] { return Settings.centre; },
+    [] { return Settings.span; },
+    [] { return Settings.centre - Settings.span / 2; },
+    [] { return Settings.centre + Settings.span / 2; },
 }};
 
 }  // namespace
@@ -404,14 +436,14 @@ constexpr std::array<FrequencyField, 4> FrequencyFields{{
 // The knob steps the chosen digit of the key's value entry, or takes the next preset while its list is open; a value
 // that its limit cut short says so.
 void Spec_KnobFrequency(int count, int key) {
-    if (key < 1 || key > std::ssize(FrequencyFields)) return;
-    const FrequencyField& field = FrequencyFields[static_cast<std::size_t>(key - 1)];
-    const float now = field.value();
+    if (key < 1 || key > std::ssize(FrequencyValues)) return;
+    const auto field = static_cast<std::size_t>(key - 1);
+    const float now = FrequencyValues[field]();
     const auto asked = static_cast<float>(Menu_StepEntryValue(count, key, now));
     if (asked == now) return;
     DeferKnobStep();
-    field.set(asked);
-    NoteLimit(asked, field.value(), key - 1);
+    SpecRangePresets[field].set(asked);
+    NoteLimit(asked, FrequencyValues[field](), key - 1);
 }
 
 namespace {
@@ -423,7 +455,7 @@ SideMenuDef FrequencyMenu() {
     for (int key = 1; key <= std::ssize(Names); ++key) {
         menu.keys[static_cast<std::size_t>(key - 1)] = {
             .label = Names[static_cast<std::size_t>(key - 1)],
-            .value = [key] { return Hertz(FrequencyFields[static_cast<std::size_t>(key - 1)].value()); },
+            .value = [key] { return Hertz(FrequencyValues[static_cast<std::size_t>(key - 1)]()); },
             .knob = [key](int count) { Spec_KnobFrequency(count, key); },
             .entry = &FrequencyEntries[static_cast<std::size_t>(key - 1)]};
     }

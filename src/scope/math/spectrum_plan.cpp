@@ -6,61 +6,81 @@
 
 #include "base/casts.h"
 #include "scope/acq/rate_tables.h"
-#include "scope/calibration/cal_tables.h"
 #include "scope/display/redraw.h"
-#include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/spectrum_menus.h"
-#include "scope/math/spectrum_settings.h"
+#include "scope/math/spectrum_process.h"
 
 namespace {
 
-// The 1000-point columns whose rows give the spectrum its rates, by the column's rate ceiling.
+// The 1000-point columns whose rows give the spectrum its rates, by the rate ceiling (the step of the 1-2-5 cycle)
+// of the sampling index.
 constexpr std::array<int, 3> SpectrumColumns{21, 22, 23};
-// The highest frequency of the instrument by its bandwidth class.
-constexpr std::array<float, 4> SpecBandwidthTable{70e6f, 100e6f, 200e6f, 300e6f};
 constexpr float RatePerStopFrequency = 5;
 constexpr int RowsPerDecade = 3;
 constexpr int MaxDecades = 2;
 constexpr float MaxFftLengthK = 100;
 constexpr double MaxMissingShare = 0.8;
 
-}  // namespace
-
-std::optional<SpecRateColumn> Spec_LoadRateColumn(int column) {
-    const int ceiling = Acq_GetRangeClass(column, RangeClass::RateCeiling);
+// The rate column of a sampling index; none for an index without a step of the cycle.
+std::optional<int> SpectrumRateColumn(int samplingIndex) {
+    const int ceiling = Acq_GetRangeClass(samplingIndex, RangeClass::RateCeiling);
     if (ceiling < 1 || ceiling > std::ssize(SpectrumColumns)) return std::nullopt;
-    SpecRateColumn rows{};
-    Acq_CopyRateIndexes(rows, SpectrumColumns[static_cast<std::size_t>(ceiling - 1)]);
-    return rows;
+    return SpectrumColumns[static_cast<std::size_t>(ceiling - 1)];
 }
 
-std::optional<SpecSampling> Spec_PlanFor(int column, float stop, float rbw) {
-    const std::optional<SpecRateColumn> loaded = Spec_LoadRateColumn(column);
-    if (!loaded) return std::nullopt;
-    const SpecRateColumn& rows = *loaded;
+// The RBW notice is shown once a run.
+bool SpecRbwNoticeShown = false;
 
-    SpecSampling plan;
-    const float fastest = RateTable[rows[0]];
-    plan.rate = std::min(RatePerStopFrequency * stop, fastest);
-    plan.row = Acq_SnapToTableValue(plan.rate, rows, RateTable);
+}  // namespace
+
+void Spec_InitSamplingPlan() {
+    SpecSamplingPlan = {.count = TimebaseCount,
+                        .column = SpecNoColumn,
+                        .bandwidthCount = static_cast<std::uint8_t>(SpecBandwidthTable.size()),
+                        .recordLength = RecordPoints(RecordLength::Points1k),
+                        .bandwidthClass = &BandwidthClass,
+                        .rates = RateTable,
+                        .bandwidths = SpecBandwidthTable,
+                        .rowOut = &MainTimebase.index,
+                        .lengthModeOut = &Acquire.recordLength};
+}
+
+void Spec_LoadRateColumn(SpecSamplingPlanRecord& plan, int column) {
+    Acq_CopyRateIndexes(std::span(plan.list).first(plan.count), column);
+}
+
+std::optional<SpecSampling> Spec_PlanFor(SpecSamplingPlanRecord& plan, int samplingIndex, float stop, float rbw) {
+    const std::optional<int> column = SpectrumRateColumn(samplingIndex);
+    if (!column) return std::nullopt;
+    if (plan.column != *column) {
+        Spec_LoadRateColumn(plan, *column);
+        plan.column = static_cast<std::uint8_t>(*column);
+    }
+    const std::span<const std::uint8_t> rows = std::span(plan.list).first(plan.count);
+
+    SpecSampling result;
+    const float fastest = plan.rates[rows[0]];
+    result.rate = std::min(RatePerStopFrequency * stop, fastest);
+    result.row = Acq_SnapToTableValue(result.rate, rows, plan.rates);
 
     // Thousands of samples that the RBW needs; each decade of record moves the timebase three rows slower at one rate.
-    const double needed = std::ceil(plan.rate / (double{rbw} * 1000));
-    const int decadesLeft = std::min((TimebaseCount - plan.row - 1) / RowsPerDecade, MaxDecades);
+    const double needed = std::ceil(result.rate / (double{rbw} * 1000));
+    const int decadesLeft = std::min((plan.count - result.row - 1) / RowsPerDecade, MaxDecades);
     double lengthK = 1;
     int decades = 0;
     if (needed > 0 && decadesLeft > 0) {
         do {
             lengthK *= 10;
-            plan.row += RowsPerDecade;
+            result.row += RowsPerDecade;
             ++decades;
         } while (needed > lengthK && decades < decadesLeft);
     }
-    plan.length = static_cast<RecordLength>(decades);
+    result.length = static_cast<RecordLength>(decades);
+    plan.recordLength = static_cast<std::uint32_t>(lengthK) * RecordPoints(RecordLength::Points1k);
     if (lengthK > 1) lengthK = std::min(lengthK, std::min(needed, double{MaxFftLengthK}));
-    plan.fftLengthK = static_cast<std::uint32_t>(lengthK);
-    plan.rbwOutOfReach = lengthK < needed && 1 - lengthK / needed >= MaxMissingShare;
-    return plan;
+    result.fftLengthK = static_cast<std::uint32_t>(lengthK);
+    result.rbwOutOfReach = lengthK < needed && 1 - lengthK / needed >= MaxMissingShare;
+    return result;
 }
 
 // A class the table does not know is read as the first one.
@@ -69,24 +89,27 @@ float Spec_BandwidthLimit() {
     return bandwidthClass < SpecBandwidthTable.size() ? SpecBandwidthTable[bandwidthClass] : SpecBandwidthTable[0];
 }
 
-namespace {
-
-// The RBW notice is shown once a run.
-bool SpecRbwNoticeShown = false;
-
-}  // namespace
-
-void Spec_PlanSampling(int column) {
-    const std::optional<SpecSampling> plan = Spec_PlanFor(column, SpectrumSettings.stop, SpectrumSettings.rbw);
-    if (!plan) return;
-    MainTimebase.index = static_cast<std::int8_t>(plan->row);
-    Acquire.recordLength = plan->length;
-    SpectrumSettings.sampleRate = plan->rate;
-    SpecPlannedLengthK = plan->fftLengthK;
-    if (plan->rbwOutOfReach && SpecLimitCode == SpecLimit::None && !SpecRbwNoticeShown) {
-        SpecLimitCode = SpecLimit::RbwNotice;
-        SpecRbwNoticeShown = true;
-    }
-    if (SpecRecordShortOfRbw.exchange(plan->rbwOutOfReach) != plan->rbwOutOfReach)
+void Spec_PlanSampling(SpectrumState& state, SpecSamplingPlanRecord& plan, SpectrumSettingsRecord& settings,
+                       int samplingIndex) {
+    if (plan.count == 0) Spec_InitSamplingPlan();
+    const std::optional<SpecSampling> planned = Spec_PlanFor(plan, samplingIndex, settings.stop, settings.rbw);
+    if (!planned) return;
+    state.fftLengthK = planned->fftLengthK;
+    if (planned->rbwOutOfReach) {
+        if (SpecLimitCode == SpecLimit::None && !SpecRbwNoticeShown) {
+            SpecLimitCode = SpecLimit::RbwNotice;
+            SpecRbwNoticeShown = true;
+        }
+        if (!(state.flags & SpecRbwOutOfReach)) AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
+        state.flags |= SpecRbwOutOfReach;
+    } else if (state.flags & SpecRbwOutOfReach) {
         AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
+        state.flags &= static_cast<std::uint8_t>(~SpecRbwOutOfReach);
+    }
+    if (!(state.config & SpecMaxFollowsRate)) state.maxFrequency = Spec_BandwidthLimit();
+    state.sampleRate = plan.rates[plan.list[0]];
+    settings.sampleRate = planned->rate;
+    Spec_ApplySampling(state, settings);
+    *plan.rowOut = static_cast<std::int8_t>(planned->row);
+    *plan.lengthModeOut = planned->length;
 }

@@ -10,6 +10,7 @@
 #include "base/casts.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/requests.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/fft_levels.h"
@@ -37,10 +38,8 @@ constexpr std::array<float, 18> PointsPerVolt{12500, 5000, 2500, 1250,  500,  25
 struct SpectrumWork {
     FftBandZoom* zoom = nullptr;
     std::vector<float> input = std::vector<float>(SpecMaxInput);
-    std::vector<FftBin> out = std::vector<FftBin>(BandZoomMaxConvolution);
-    std::uint32_t plannedInput = 0;
-    std::uint32_t plannedPoints = 0;
-    float plannedStep = 0;
+    // The first block is written at the first evaluated point, and each block writes M values.
+    std::vector<FftBin> out = std::vector<FftBin>(BandZoomMaxConvolution + SpecMaxDecimation * WindowPoints);
 };
 SpectrumWork* Work = nullptr;
 
@@ -74,16 +73,26 @@ const std::int16_t* WindowTable(int window, std::uint32_t n) {
     return Spec_GetWindowTable(static_cast<std::uint32_t>(window), n);
 }
 
-bool Window(const SpectrumState& state, SpectrumWork& work, std::span<const Code> samples, int zero) {
+// The band zoom's object windows the samples into the spectrum's own input, in floats as its transform takes them.
+void TakeObject(FftObject& object, SpectrumWork& work) {
+    object.windowConstFn = Fft_WindowConstFloat;
+    object.windowTableFn = Fft_WindowTableFloat;
+    object.input = work.input.data();
+}
+
+// The samples about their 0 V code, windowed into the object's input; false for a length without a window table.
+bool Window(const SpectrumState& state, FftObject& object, std::span<const Code> samples, int zero) {
+    static constexpr std::int16_t Rectangular = WindowFull;
     const auto n = static_cast<std::uint32_t>(samples.size());
     const int window = Index(state.window);
-    const bool rectangular = window == WindowRectangular;
-    const std::int16_t* table = rectangular ? nullptr : WindowTable(window, n);
-    if (!rectangular && !table) return false;
-    for (std::uint32_t k = 0; k < n; ++k) {
-        const int coefficient = rectangular ? WindowFull : Fft_WindowCoefficient(table, n, k);
-        work.input[k] = static_cast<float>(coefficient * (samples[k] - zero));
+    const int offset = zero - CentreCode;
+    if (window == WindowRectangular) {
+        object.windowConstFn(samples.data(), &Rectangular, object.input, n, offset);
+        return true;
     }
+    const std::int16_t* table = WindowTable(window, n);
+    if (!table) return false;
+    object.windowTableFn(samples.data(), table, object.input, n, offset);
     return true;
 }
 
@@ -227,83 +236,196 @@ void AverageScreenCodes(const SpectrumState& state, SpectrumTrace& average, int 
 
 }  // namespace
 
+namespace {
+
+// The band zoom's cursor over the grid, planned when the settings change and kept from one pass to the next: the
+// points cut from the pass (below 0 Hz or above the highest frequency), the full blocks of K points and the points of
+// the last, shorter one, the angles between neighbouring points and between blocks, and where the next block starts.
+std::uint32_t SpecZoomSkip = 0;
+std::uint32_t SpecZoomBlocks = 0;
+std::uint32_t SpecZoomRest = 0;
+float SpecZoomAngleStep = 0;
+float SpecZoomBlockAdvance = 0;
+float SpecZoomAngle = 0;
+FftBin* SpecZoomOut = nullptr;
+
+// What the plan in force was made for; a record of another length, or of another rate, is planned for again rather
+// than read past its end or evaluated at the wrong frequencies.
+struct PlannedFor {
+    const FftBandZoom* zoom = nullptr;
+    std::uint32_t input = 0;
+    float sampleRate = 0;
+};
+PlannedFor Planned;
+
+void PlanPass(SpectrumState& state, SpectrumWork& work, std::uint32_t inputLength) {
+    FftBandZoom& zoom = *work.zoom;
+    Fft_BandZoomPlan(zoom, static_cast<std::int32_t>(inputLength), static_cast<std::int32_t>(state.fftPoints));
+    Planned = {.zoom = &zoom, .input = inputLength, .sampleRate = state.sampleRateNow};
+    state.startIndex = 0;
+    if (state.start < 0)
+        state.startIndex =
+            static_cast<std::int32_t>(SpecZoomSkip = static_cast<std::uint32_t>(-state.start / state.rbw + 0.5f));
+    else if (state.stop > state.maxFrequency)
+        SpecZoomSkip = static_cast<std::uint32_t>((state.stop - state.maxFrequency) / state.rbw + 0.5f);
+    else
+        SpecZoomSkip = 0;
+    const std::uint32_t evaluated = state.fftPoints - std::min(SpecZoomSkip, state.fftPoints);
+    const auto k = static_cast<std::uint32_t>(std::max(zoom.blockLength, 1));
+    SpecZoomBlocks = evaluated / k;
+    SpecZoomRest = evaluated - k * SpecZoomBlocks;
+    SpecZoomAngleStep = AngleOf(state.rbw / state.sampleRateNow);
+    SpecZoomBlockAdvance = static_cast<float>(k) * SpecZoomAngleStep;
+    state.producedPoints = 0;
+    state.flags = static_cast<std::uint8_t>((state.flags & ~(SpecPlanAgain | SpecPassComplete)) | SpecRestartSweep |
+                                            SpecRestartTraces);
+    zoom.flags = BandZoomLayout | BandZoomStart | BandZoomStep;
+}
+
+void RestartSweep(SpectrumState& state, SpectrumWork& work) {
+    state.sweepCount = 0;
+    state.sweepPoints = 0;
+    // The first evaluated point is 0 Hz when points below it were cut.
+    SpecZoomAngle = state.startIndex ? 0 : AngleOf(state.start / state.sampleRateNow);
+    SpecZoomOut = work.out.data() + state.startIndex;
+    state.flags &= static_cast<std::uint8_t>(~SpecRestartSweep);
+}
+
+// The sweep's full blocks, each from where the last ended, then the rest; the points computed.
+std::int32_t RunBlocks(SpectrumWork& work) {
+    FftBandZoom& zoom = *work.zoom;
+    const std::int32_t k = zoom.blockLength;
+    std::int32_t produced = 0;
+    for (std::uint32_t block = 0; block < SpecZoomBlocks; ++block) {
+        zoom.flags |= BandZoomStart;
+        produced += Fft_BandZoomBlock(zoom, work.input.data(), SpecZoomOut, SpecZoomAngle, SpecZoomAngleStep, k);
+        SpecZoomOut += k;
+        SpecZoomAngle += SpecZoomBlockAdvance;
+    }
+    if (SpecZoomRest) {
+        zoom.flags |= BandZoomStart;
+        produced += Fft_BandZoomBlock(zoom, work.input.data(), SpecZoomOut, SpecZoomAngle, SpecZoomAngleStep,
+                                      static_cast<std::int32_t>(SpecZoomRest));
+    }
+    return produced;
+}
+
+}  // namespace
+
 bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record) {
     SpectrumWork& work = TakeWork();
     // Without the band zoom and its object, or with a length outside the table, nothing is computed.
     if (!work.zoom || !work.zoom->object || work.zoom->object->lengthMode >= FftLengthModeCount ||
         record.samples.empty() || record.sampleRate <= 0)
         return false;
-    // Without a sampling plan of its own the view shows what the record's rate holds.
-    state.sampleRate = record.sampleRate;
+    // The grid lies under the nominal rate of the sampling plan; a record taken faster than that raises it, so that
+    // its points are not read at the wrong frequencies.
+    if (record.sampleRate > state.sampleRate) state.sampleRate = record.sampleRate;
     Spec_SetSampleRate(state, record.sampleRate);
-    // The middle of the record, as long as the band zoom takes.
+    // The middle of the record, as long as the sampling plan meant for the transform and the band zoom takes.
     const std::uint32_t longest =
         record.transformLength ? std::min(record.transformLength, SpecMaxInput) : SpecMaxInput;
     const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(record.samples.size(), longest));
     const std::span<const Code> samples = record.samples.subspan((record.samples.size() - n) / 2, n);
-    // A length without a window table is not transformed.
-    if (!Window(state, work, samples, record.zero)) return false;
+    FftObject& object = *work.zoom->object;
+    TakeObject(object, work);
+    object.points = n;
+    // The size class picks the level corrections; a length without a window table is not transformed.
+    object.sizeClass = Spec_SizeClass(n);
+    if (!Window(state, object, samples, record.zero)) return false;
 
-    // The points below 0 Hz and above the highest frequency are not evaluated.
-    state.startIndex = state.start < 0 ? static_cast<std::int32_t>(-state.start / state.rbw + 0.5f) : 0;
-    const std::uint32_t cut = state.start < 0 ? static_cast<std::uint32_t>(state.startIndex)
-                              : state.stop > state.maxFrequency
-                                  ? static_cast<std::uint32_t>((state.stop - state.maxFrequency) / state.rbw + 0.5f)
-                                  : 0;
-    const auto points = static_cast<std::int32_t>(state.fftPoints - std::min(cut, state.fftPoints));
-    if (points <= 0) return false;
-    const float step = AngleOf(state.rbw / record.sampleRate);
-    if (work.plannedInput != n || work.plannedPoints != state.fftPoints || work.plannedStep != step) {
-        if (Fft_BandZoomPlan(*work.zoom, static_cast<std::int32_t>(n), static_cast<std::int32_t>(state.fftPoints)))
-            return false;
-        work.zoom->flags = BandZoomLayout | BandZoomStart | BandZoomStep;
-        work.plannedInput = n;
-        work.plannedPoints = state.fftPoints;
-        work.plannedStep = step;
-        state.flags |= SpecRestartTraces;
-    }
-    const float angle = state.startIndex ? 0 : AngleOf(state.start / record.sampleRate);
-    work.zoom->flags |= BandZoomStart;
-    const std::int32_t produced =
-        Fft_BandZoomBlock(*work.zoom, work.input.data(), work.out.data(), angle, step, points);
-    if (produced <= 0) return false;
+    if (Planned.zoom != work.zoom || Planned.input != n || Planned.sampleRate != state.sampleRateNow)
+        state.flags |= SpecPlanAgain;
+    if (state.flags & SpecPlanAgain) PlanPass(state, work, n);
+    if (state.flags & SpecRestartSweep) RestartSweep(state, work);
+    const std::int32_t produced = RunBlocks(work);
 
     std::vector<float>& levels = state.data[0];
-    const auto first = static_cast<std::size_t>(state.startIndex);
-    state.sweepPoints = 0;  // one block makes the whole sweep
     Fft_PowerOfSpectrumTrace(&state, work.out, levels, produced);
-    state.sweepPoints = produced;
-    Spec_UpdateTraces(state, levels.data(), static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(produced));
+    state.sweepPoints += std::max(produced, 0);
+    state.producedPoints = state.sweepPoints;
+    ++state.sweepCount;
+    state.flags |= SpecPassComplete | SpecRestartSweep;
+    // A refused plan computes nothing: the pass then shows nothing new.
+    if (produced <= 0) return false;
+    const auto first = static_cast<std::uint32_t>(state.startIndex);
+    Spec_UpdateTraces(state, levels.data(), first, static_cast<std::uint32_t>(produced));
 
-    work.zoom->object->sizeClass = Spec_SizeClass(n);
     const SpectrumCorrection correction =
-        Spec_CorrectionOf(Index(state.window), Spec_SizeClass(n), work.zoom->convLength, n);
+        Spec_CorrectionOf(Index(state.window), object.sizeClass, work.zoom->convLength, n);
     LastConversion = {.voltsPerDiv = record.voltsPerDiv, .correction = correction};
     const int scale = state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)];
     // With screen averaging the average trace is fed by its own codes below, not by the conversion of the others.
     const bool screenAverage = state.config & SpecScreenAverage;
     constexpr auto AverageTrace = static_cast<std::uint8_t>(SpectrumTraceKind::Average);
-    {
+    for (std::uint8_t index : state.shownList) {
+        SpectrumTrace* trace = state.traces[index].get();
+        if (!trace || trace->count == 0 || (screenAverage && index == AverageTrace)) continue;
         std::scoped_lock lock(MathDataMutex);
-        for (std::uint8_t index : state.shownList) {
-            SpectrumTrace* trace = state.traces[index].get();
-            if (!trace || trace->count == 0 || (screenAverage && index == AverageTrace)) continue;
-            Spec_ConvertTrace(state, *trace, scale, record.voltsPerDiv, correction);
-            if (trace->flags & TraceRestart) trace->sweeps = 0;
-            trace->flags = static_cast<std::uint8_t>((trace->flags & ~TraceRestart) | TraceNewCodes);
-            trace->sweeps = std::max(trace->sweeps + 1, 1);
-        }
+        Spec_ConvertTrace(state, *trace, scale, record.voltsPerDiv, correction);
+        if (trace->flags & TraceRestart) trace->sweeps = 0;
+        trace->flags = static_cast<std::uint8_t>((trace->flags & ~TraceRestart) | TraceNewCodes);
+        trace->sweeps = std::max(trace->sweeps + 1, 1);
     }
     if (SpectrumTrace* average = state.traces[AverageTrace].get();
         screenAverage && average && (state.shownMask & (1u << AverageTrace)) && average->count)
         AverageScreenCodes(state, *average, scale, record.voltsPerDiv, correction);
-    state.flags &= static_cast<std::uint8_t>(~SpecRestartTraces);
     return true;
 }
 
 // ---- On the acquisition path
 
 namespace {
+
+void CopyGrid(SpectrumState& to, const SpectrumState& from) {
+    to.sampleRate = from.sampleRate;
+    to.sampleRateNow = from.sampleRateNow;
+    to.maxFrequency = from.maxFrequency;
+    to.maxRbw = from.maxRbw;
+    to.centre = from.centre;
+    to.span = from.span;
+    to.start = from.start;
+    to.stop = from.stop;
+    to.rbw = from.rbw;
+    to.decimation = from.decimation;
+    to.fftPoints = from.fftPoints;
+    to.fftLengthK = from.fftLengthK;
+}
+
+// The grid and the sampling of the edited image, taken over into the live state, which plans its pass again and
+// restarts the traces. The acquisition thread only reads the image, which the settings code goes on editing.
+void TakeGrid(SpectrumState& live, const SpectrumState& edit) {
+    CopyGrid(live, edit);
+    Spec_RequestFlags(live, SpecPlanAgain | SpecRestartTraces);
+}
+
+// An image of the live state: its grid, flags and selection, without trace records of its own.
+std::unique_ptr<SpectrumState> ImageOf(const SpectrumState& live) {
+    auto edit = std::make_unique<SpectrumState>();
+    edit->flags = live.flags;
+    edit->avgExponent = live.avgExponent;
+    edit->window = live.window;
+    edit->unitKind = live.unitKind;
+    edit->points = live.points;
+    edit->config = live.config;
+    edit->instance = live.instance;
+    CopyGrid(*edit, live);
+    return edit;
+}
+
+// The settings' rate and grid on a state, each only where it differs; the settings show what the grid took.
+void ApplyGrid(SpectrumState& state, SpectrumSettingsRecord& settings) {
+    if (state.sampleRateNow != settings.sampleRate) Spec_SetSampleRate(state, settings.sampleRate);
+    if (state.span != settings.span) Spec_SetSpanValue(state, settings.span);
+    if (state.rbw != settings.rbw) Spec_SetRbwValue(state, settings.rbw);
+    if (state.centre != settings.centre) Spec_SetCentre(state, settings.centre);
+    settings.centre = state.centre;
+    settings.span = state.span;
+    settings.start = state.start;
+    settings.stop = state.stop;
+    settings.rbw = state.rbw;
+    Spec_RequestFlags(state, SpecPlanAgain);
+}
 
 void TakeSettings(SpectrumState& state) {
     SpectrumSettingsRecord& s = SpectrumSettings;
@@ -325,43 +447,50 @@ void TakeSettings(SpectrumState& state) {
             record->flags |= TraceRestart;
         }
     }
-    Spec_ApplySampling(state, s);
-    Spec_RequestFlags(state, SpecRestartTraces);
+    TakeGrid(state, *SpecEditState);
 }
 
 }  // namespace
 
 void Spec_ApplySampling(SpectrumState& state, SpectrumSettingsRecord& settings) {
-    if (state.sampleRateNow != settings.sampleRate) Spec_SetSampleRate(state, settings.sampleRate);
-    if (state.span != settings.span) Spec_SetSpanValue(state, settings.span);
-    if (state.rbw != settings.rbw) Spec_SetRbwValue(state, settings.rbw);
-    if (state.centre != settings.centre) Spec_SetCentre(state, settings.centre);
-    // The settings show what the grid took.
-    settings.centre = state.centre;
-    settings.span = state.span;
-    settings.start = state.start;
-    settings.stop = state.stop;
-    settings.rbw = state.rbw;
-    Spec_RequestFlags(state, SpecPlanAgain);
+    ApplyGrid(state, settings);
+    // The acquisition thread takes the new grid over at its next settings pass.
+    AcqRequest.raise(AcqJob::Spectrum);
 }
 
 void Spec_InitLiveState() {
     if (SpecLiveState) return;
     SpecLiveState = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 0, WindowPoints, SpecPlanAgain | SpecLive);
+    SpecEditState = ImageOf(*SpecLiveState);
+    SpecStoppedState = ImageOf(*SpecLiveState);
+    Spec_InitSamplingPlan();
+    ApplyGrid(*SpecEditState, SpectrumSettings);
     TakeSettings(*SpecLiveState);
 }
 
 namespace {
 
-// The grid of the traces that were held at the stop; set while there are held traces to show.
-std::optional<SpecGrid> SpecStoppedGrid;
+// Whether the held traces of a stop are shown, and mapped onto the grid when it changes; until the next fresh pass.
+bool HeldTracesShown = false;
+
+// The stopped image describes the traces as the last restart began them: the held traces of a stop lie on its grid.
+void TakeStoppedImage(SpectrumState& stopped, const SpectrumState& live) {
+    CopyGrid(stopped, live);
+    stopped.startIndex = live.startIndex;
+    stopped.shownMask = live.shownMask;
+    stopped.shownList = live.shownList;
+    stopped.shownCount = live.shownCount;
+    stopped.flags = live.flags;
+}
+
+SpecGrid StoppedGrid() { return Spec_GridOf(*SpecStoppedState); }
 
 }  // namespace
 
 void Spec_TakeSettings(int /*recordPoints*/, bool running) {
     if (!SpecLiveState) Spec_InitLiveState();
     TakeSettings(*SpecLiveState);
-    if (!running && SpecStoppedGrid) Acq_MapSpectrumPass(*SpecLiveState);
+    if (!running && HeldTracesShown) Acq_MapSpectrumPass(*SpecLiveState);
 }
 
 void Spec_SetProcessFlags(SpectrumState& state, std::uint32_t kind, std::uint32_t value) {
@@ -385,7 +514,7 @@ void Spec_RestartAveraging() {
         std::scoped_lock lock(MathDataMutex);
         Spec_CopyShownTraces(state);
     }
-    SpecStoppedGrid = Spec_GridOf(state);
+    HeldTracesShown = true;
     HeldConversion = LastConversion;
     Spec_RequestFlags(state, SpecRestartTraces);
 }
@@ -393,7 +522,7 @@ void Spec_RestartAveraging() {
 void Spec_ForgetBandZoomPlan() {
     if (!Work) return;
     Work->zoom = nullptr;
-    Work->plannedInput = Work->plannedPoints = 0;
+    Planned = {};
 }
 
 std::uint32_t Acq_MapStoppedSpectrum(const SpecGrid& stopped, const SpectrumState& current, const SpectrumTrace& held) {
@@ -419,11 +548,15 @@ void Acq_MapSpectrumPass(SpectrumState& state) {
         // ones from the held levels before they are mapped onto the grid.
         SpectrumTrace redrawn = *held;
         redrawn.position = trace->position;
-        ConvertCodes(state.unitKind, SpecStoppedGrid->start <= 0, redrawn,
+        const SpecGrid stopped = StoppedGrid();
+        ConvertCodes(state.unitKind, stopped.start <= 0, redrawn,
                      state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)], HeldConversion);
-        const std::uint32_t mode = Acq_MapStoppedSpectrum(*SpecStoppedGrid, state, redrawn);
+        const std::uint32_t mode = Acq_MapStoppedSpectrum(stopped, state, redrawn);
         state.stoppedMapMode = mode;
-        if (Spec_ResampleTrace(*SpecStoppedGrid, state, &redrawn, mode) != 0) {
+        if (stopped.spacing() > 0)
+            state.pixelRatio =
+                std::min(state.decimation * state.rbw / stopped.spacing(), static_cast<float>(redrawn.count));
+        if (Spec_ResampleTrace(stopped, state, &redrawn, mode) != 0) {
             // Nothing of the stopped trace lies on the current grid.
             trace->count = 0;
             trace->flags = static_cast<std::uint8_t>(trace->flags | TraceNewCodes);
@@ -455,11 +588,15 @@ void Math_FftStage() {
                                 .zero = GroundCode(display.position),
                                 .voltsPerDiv = Math_SourceVoltsPerDiv(ChannelSource(channel)),
                                 .sampleRate = display.sampleRate,
-                                .transformLength = SpecPlannedLengthK * 1000};
+                                .transformLength = state.fftLengthK * 1000};
     MathDataValid = Spec_ProcessAcquisition(state, record);
     if (MathDataValid) {
+        // The first pass after a restart has replaced the traces, on the grid that the stopped image keeps; the next
+        // ones combine with them.
+        if (state.flags & SpecRestartTraces) TakeStoppedImage(*SpecStoppedState, state);
+        state.flags &= static_cast<std::uint8_t>(~SpecRestartTraces);
         state.remapped = 0;
-        if (Hor_IsRunning()) SpecStoppedGrid.reset();
+        if (Hor_IsRunning()) HeldTracesShown = false;
     }
 }
 

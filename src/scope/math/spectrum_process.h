@@ -12,9 +12,12 @@
 #include "scope/math/spectrum_state.h"
 #include "scope/math/spectrum_traces.h"
 
-// The state the acquisition thread processes, and the image the settings code edits.
+// The state the acquisition thread processes, and the image of its grid that the settings code and the sampling plan
+// edit; the acquisition thread's settings pass takes the edited grid over into the live state.
 inline std::unique_ptr<SpectrumState> SpecLiveState;
 inline std::unique_ptr<SpectrumState> SpecEditState;
+// The live state's grid as the last restart of the traces began it: the grid of the held traces of a stop.
+inline std::unique_ptr<SpectrumState> SpecStoppedState;
 
 // The record of one pass: samples of the source channel, their 0 V code and volts a division, and the sample rate.
 struct SpectrumRecord {

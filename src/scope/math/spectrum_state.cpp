@@ -8,6 +8,9 @@ namespace {
 
 constexpr float DefaultSampleRate = 1e9f;
 
+// Numbers the states in the order they are made.
+std::uint8_t SpecStateCounter = 0;
+
 std::unique_ptr<SpectrumTrace> Spec_CreateTrace(std::uint8_t index, std::uint32_t capacity) {
     auto trace = std::make_unique<SpectrumTrace>();
     trace->index = index;
@@ -28,6 +31,7 @@ std::unique_ptr<SpectrumState> Spec_CreateState(std::uint32_t config, float samp
     state->config = config;
     state->points = points;
     state->flags = flags;
+    state->instance = SpecStateCounter++;
     Spec_SetSampleRate(*state, state->sampleRate);
     for (std::uint8_t trace = 0; trace < SpectrumTraceCount; ++trace) {
         if (!(config & (SpecTraceEnabled0 << trace))) continue;
@@ -144,6 +148,7 @@ void Spec_SetTraceShownMask(SpectrumState& state, std::uint32_t trace, bool on) 
     state.shownList.clear();
     for (std::uint8_t index = 0; index < SpectrumTraceCount; ++index)
         if (state.shownMask & (1u << index)) state.shownList.push_back(index);
+    state.shownCount = static_cast<std::uint8_t>(state.shownList.size());
 }
 
 SpectrumTrace* Spec_GetTrace(SpectrumState& state, std::uint32_t index) {

@@ -53,7 +53,8 @@ struct SpectrumTrace {
 };
 
 struct SpectrumState {
-    std::uint8_t flags = 0;
+    std::uint8_t flags = 0;       // SpectrumStateFlag bits
+    std::uint8_t shownCount = 0;  // entries of shownList
     std::uint8_t avgExponent = 4;
     std::uint8_t shownMask = 0;
     std::vector<std::uint8_t> shownList;
@@ -64,15 +65,21 @@ struct SpectrumState {
     std::uint8_t selectedTrace = 0;
     std::uint8_t remapped = 0;         // 1 once a stopped spectrum was mapped onto the grid, 0 after a fresh pass
     std::uint32_t stoppedMapMode = 0;  // how the stopped spectrum last lay on the grid (SpecMapMode bits), 0 for not
+    std::uint8_t instance = 0;         // creation number; the unit converters serve the first state only
     std::uint16_t points = 1000;
     std::uint32_t config = 0;
+    // The pass: points of this sweep so far, the same once it is complete, and the sweeps since the last restart.
+    std::int32_t producedPoints = 0;
+    std::int32_t sweepPoints = 0;
+    std::uint32_t sweepCount = 0;
+    std::uint32_t fftLengthK = 1;  // thousands of record samples that the transform takes, by the sampling plan
     std::uint32_t fftPoints = 0;
     std::array<std::unique_ptr<SpectrumTrace>, SpectrumTraceCount> traces;
     std::array<std::unique_ptr<SpectrumTrace>, SpectrumTraceCount> held;
     // The levels of every evaluated point: the pass in data[0], each other trace's combination in its own.
     std::array<std::vector<float>, SpectrumTraceCount> data;
-    std::int32_t sweepPoints = 0;  // evaluated in this pass
-    std::int32_t startIndex = 0;   // the first evaluated point; those below 0 Hz are not
+    std::int32_t startIndex = 0;  // the first evaluated point; those below 0 Hz are not
+    float pixelRatio = 1;         // point spacing of the grid over that of the stopped image, by the last remap
     float decimation = 1;
     float centre = 0;
     float sampleRateNow = 0;

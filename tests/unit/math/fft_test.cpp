@@ -227,20 +227,22 @@ TEST(FftSpan, TablesLimitIndexAndPosition) {
     EXPECT_EQ(created.position, 0);
 }
 
-// The band zoom's results land at the sweep's first point; a band from 0 Hz counts the DC bin's real part only, and
-// nothing is written past the trace.
+// The band zoom writes each point's bin at the point's own place; a band from 0 Hz counts the DC bin's real part
+// only, a sweep already under way goes on after its points, and nothing is written past the trace.
 TEST(FftPower, SpectrumTraceFromTheSweepsFirstPoint) {
-    const std::vector<FftBin> bins{{3, 4}, {1, 2}, {0, 5}};
+    const std::vector<FftBin> bins{{7, 7}, {3, 4}, {1, 2}, {0, 5}, {2, 0}};
     struct Case {
         float start;
-        std::int32_t startIndex, count;
+        std::int32_t startIndex, sweepPoints, count;
         std::vector<float> expected;
     };
-    for (const Case& c : {Case{100, 1, 3, {-1, 25, 5, 25, -1}}, Case{0, 0, 3, {9, 5, 25, -1, -1}},
-                          Case{-50, 2, 3, {-1, -1, 9, 5, 25}}, Case{100, 3, 3, {-1, -1, -1, 25, 5}}}) {
+    for (const Case& c : {Case{100, 1, 0, 3, {-1, 25, 5, 25, -1}}, Case{0, 0, 0, 3, {49, 25, 5, -1, -1}},
+                          Case{-50, 2, 0, 3, {-1, -1, 1, 25, 4}}, Case{100, 3, 0, 3, {-1, -1, -1, 25, 4}},
+                          Case{100, 1, 2, 3, {-1, -1, -1, 25, 4}}}) {
         SpectrumState state;
         state.start = c.start;
         state.startIndex = c.startIndex;
+        state.sweepPoints = c.sweepPoints;
         std::vector<float> out(5, -1);
         Fft_PowerOfSpectrumTrace(&state, bins, out, c.count);
         EXPECT_EQ(out, c.expected) << c.start << " from " << c.startIndex;

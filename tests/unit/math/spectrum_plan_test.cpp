@@ -14,13 +14,69 @@ namespace {
 
 constexpr int Column1GSa = 21;
 
+SpecSamplingPlanRecord FreshPlan() {
+    Spec_InitSamplingPlan();
+    return SpecSamplingPlan;
+}
+
 TEST(SpectrumPlan, TheRateColumnFallsWithTheRow) {
-    const auto rows = Spec_LoadRateColumn(Column1GSa);
-    ASSERT_TRUE(rows);
-    for (int row = 0; row <= 6; ++row) EXPECT_EQ(RateTable[(*rows)[static_cast<std::size_t>(row)]], 1e9f) << row;
-    EXPECT_EQ(RateTable[(*rows)[7]], 500e6f);
-    EXPECT_EQ(RateTable[(*rows)[8]], 200e6f);
-    EXPECT_EQ(RateTable[(*rows)[9]], 100e6f);
+    SpecSamplingPlanRecord plan = FreshPlan();
+    EXPECT_EQ(plan.column, SpecNoColumn);
+    Spec_LoadRateColumn(plan, Column1GSa);
+    const SpecRateColumn& rows = plan.list;
+    for (int row = 0; row <= 6; ++row) EXPECT_EQ(RateTable[rows[static_cast<std::size_t>(row)]], 1e9f) << row;
+    EXPECT_EQ(RateTable[rows[7]], 500e6f);
+    EXPECT_EQ(RateTable[rows[8]], 200e6f);
+    EXPECT_EQ(RateTable[rows[9]], 100e6f);
+}
+
+// The plan keeps the column it loaded until an index of another step of the cycle asks for another one.
+TEST(SpectrumPlan, TheColumnIsLoadedWhenTheStepChanges) {
+    SpecSamplingPlanRecord plan = FreshPlan();
+    ASSERT_TRUE(Spec_PlanFor(plan, Column1GSa, 25e6f, 25e3f));
+    EXPECT_EQ(plan.column, 21);
+    plan.list[0] = 0;  // a column loaded again would overwrite this
+    ASSERT_TRUE(Spec_PlanFor(plan, Column1GSa - 3, 25e6f, 25e3f));
+    EXPECT_EQ(plan.list[0], 0) << "the same step of the cycle";
+    ASSERT_TRUE(Spec_PlanFor(plan, Column1GSa + 1, 25e6f, 25e3f));
+    EXPECT_EQ(plan.column, 22);
+    EXPECT_EQ(RateTable[plan.list[0]], 500e6f);
+}
+
+// The plan puts the new rate on the edited state and the settings, and the grid that rate takes on both; the timebase
+// row and record length go where the acquisition reads them.
+TEST(SpectrumPlan, PlanningPutsTheGridOnTheEditedState) {
+    SpecSamplingPlanRecord plan = FreshPlan();
+    std::int8_t row = -1;
+    RecordLength length = RecordLength::Points10M;
+    plan.rowOut = &row;
+    plan.lengthModeOut = &length;
+    auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 0, 1000, 0);
+    SpectrumSettingsRecord settings;
+    settings.centre = 5e6f;
+    settings.span = 2e6f;
+    settings.start = 4e6f;
+    settings.stop = 6e6f;
+    settings.rbw = 2e3f;
+    Spec_PlanSampling(*state, plan, settings, Column1GSa);
+    EXPECT_EQ(settings.sampleRate, 50e6f) << "five times the 6 MHz stop, up to a row of the column";
+    EXPECT_FLOAT_EQ(state->sampleRateNow, 50e6f);
+    EXPECT_FLOAT_EQ(state->maxFrequency, 500e6f) << "half the column's nominal rate";
+    EXPECT_FLOAT_EQ(state->span, 2e6f);
+    EXPECT_FLOAT_EQ(state->centre, 5e6f);
+    EXPECT_FLOAT_EQ(state->rbw, 2e3f);
+    EXPECT_EQ(state->fftLengthK, 25u) << "25 thousand samples for 2 kHz";
+    EXPECT_EQ(length, RecordLength::Points100k);
+    EXPECT_EQ(plan.recordLength, 100'000u);
+    EXPECT_TRUE(state->flags & SpecPlanAgain);
+    EXPECT_FALSE(state->flags & SpecRbwOutOfReach);
+
+    settings.rbw = 10;  // five million samples: the 100k record holds a fiftieth of them
+    Spec_PlanSampling(*state, plan, settings, Column1GSa);
+    EXPECT_TRUE(state->flags & SpecRbwOutOfReach);
+    settings.rbw = 2e3f;
+    Spec_PlanSampling(*state, plan, settings, Column1GSa);
+    EXPECT_FALSE(state->flags & SpecRbwOutOfReach);
 }
 
 // A bandwidth class beyond the known four, as a damaged calibration page can hold, is read as the first.
@@ -55,7 +111,8 @@ TEST(SpectrumPlan, TheRateIsTheSlowestRowAtFiveTimesTheStop) {
     };
     // With an RBW that a 1000-point record reaches, the record stays short at the row of the rate.
     for (const Case c : {Case{25e6f, 200e6f, 8}, Case{20e6f, 100e6f, 9}, Case{1e9f, 1e9f, 0}}) {
-        const auto plan = Spec_PlanFor(Column1GSa, c.stop, c.rate / 1000);
+        SpecSamplingPlanRecord record = FreshPlan();
+        const auto plan = Spec_PlanFor(record, Column1GSa, c.stop, c.rate / 1000);
         ASSERT_TRUE(plan);
         EXPECT_EQ(plan->rate, c.rate) << c.stop;
         EXPECT_EQ(plan->row, c.row + 3) << "even one thousand samples take the next decade while there is one";
@@ -63,14 +120,15 @@ TEST(SpectrumPlan, TheRateIsTheSlowestRowAtFiveTimesTheStop) {
 }
 
 TEST(SpectrumPlan, TheRecordGrowsForTheRbwAndKeepsTheRate) {
-    auto plan = Spec_PlanFor(Column1GSa, 20e6f, 25e3f);  // 100 MSa/s: 4000 samples
+    SpecSamplingPlanRecord record = FreshPlan();
+    auto plan = Spec_PlanFor(record, Column1GSa, 20e6f, 25e3f);  // 100 MSa/s: 4000 samples
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->length, RecordLength::Points10k);
     EXPECT_EQ(plan->row, 12);
     EXPECT_EQ(plan->fftLengthK, 4u);
     EXPECT_FALSE(plan->rbwOutOfReach);
 
-    plan = Spec_PlanFor(Column1GSa, 20e6f, 100);  // a million samples: a tenth of them at most
+    plan = Spec_PlanFor(record, Column1GSa, 20e6f, 100);  // a million samples: a tenth of them at most
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->length, RecordLength::Points100k);
     EXPECT_EQ(plan->row, 15);
@@ -79,7 +137,8 @@ TEST(SpectrumPlan, TheRecordGrowsForTheRbwAndKeepsTheRate) {
 }
 
 TEST(SpectrumPlan, TheSlowestRowsLeaveTheRecordShort) {
-    const auto plan = Spec_PlanFor(Column1GSa, 0.01f, 0.001f);
+    SpecSamplingPlanRecord record = FreshPlan();
+    const auto plan = Spec_PlanFor(record, Column1GSa, 0.01f, 0.001f);
     ASSERT_TRUE(plan);
     EXPECT_GT(plan->row, TimebaseCount - 4);
     EXPECT_EQ(plan->length, RecordLength::Points1k);

@@ -1,0 +1,87 @@
+#include "scope/math/spectrum_process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "scope/math/fft_engine.h"
+
+namespace {
+
+class SpectrumPass : public testing::Test {
+protected:
+    static void SetUpTestSuite() { Fft_EngineStartup(); }
+
+    // A tone of `hertz` on a record of ten thousand samples.
+    static std::vector<Code> Tone(float hertz, float rate) {
+        std::vector<Code> samples(10'000);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<Code>(
+                CentreCode + std::lround(60 * std::sin(2 * std::numbers::pi * hertz * static_cast<double>(i) / rate)));
+        return samples;
+    }
+
+    // The point of the pass with the most power.
+    static std::size_t Loudest(const SpectrumState& state) {
+        const std::vector<float>& levels = state.data[0];
+        const auto first = levels.begin() + state.startIndex;
+        return static_cast<std::size_t>(std::max_element(first, first + state.producedPoints) - levels.begin());
+    }
+};
+
+// The points below 0 Hz and above the highest frequency are cut from the pass; the others are evaluated where they lie
+// on the grid, so that a tone lands on its own point.
+TEST_F(SpectrumPass, CutPointsAndATonesPlace) {
+    struct Case {
+        float rate, centre, span, tone;
+        std::int32_t startIndex, produced;
+        std::size_t tonePoint;
+    };
+    for (const Case c : {
+             Case{100e3f, 4900, 10e3f, 2000, 10, 990, 210},  // from -100 Hz a point of 10 Hz: ten cut below
+             Case{100e3f, 5000, 10e3f, 2000, 0, 1000, 200},  // from 0 Hz
+             Case{2000, 1000, 1000, 700, 0, 500, 200},       // up to 1500 Hz of a 1000 Hz band: half cut above
+         }) {
+        auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, c.rate, 1000, SpecPlanAgain);
+        Spec_SetSpanValue(*state, c.span);
+        Spec_SetRbwValue(*state, c.span / 1000);
+        Spec_SetCentre(*state, c.centre);
+        Spec_SetTraceShownMask(*state, 0, true);
+        const std::vector<Code> samples = Tone(c.tone, c.rate);
+        ASSERT_TRUE(Spec_ProcessAcquisition(*state, {.samples = samples, .sampleRate = c.rate})) << c.centre;
+        EXPECT_EQ(state->startIndex, c.startIndex) << c.centre;
+        EXPECT_EQ(state->producedPoints, c.produced) << c.centre;
+        EXPECT_EQ(state->sweepCount, 1u);
+        EXPECT_EQ(Loudest(*state), c.tonePoint) << c.centre;
+        EXPECT_EQ(state->flags & (SpecPlanAgain | SpecPassComplete | SpecRestartSweep | SpecRestartTraces),
+                  SpecPassComplete | SpecRestartSweep | SpecRestartTraces)
+            << "planned: the traces restart until the caller has seen the first pass";
+    }
+}
+
+// The plan is kept from one pass to the next, and made again for a change of the settings or of the record.
+TEST_F(SpectrumPass, TheCursorIsPlannedOnlyForAChange) {
+    constexpr float Rate = 100e3f;
+    auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, Rate, 1000, SpecPlanAgain);
+    Spec_SetSpanValue(*state, 10e3f);
+    Spec_SetRbwValue(*state, 10);
+    Spec_SetCentre(*state, 5000);
+    Spec_SetTraceShownMask(*state, 0, true);
+    std::vector<Code> samples = Tone(2000, Rate);
+    ASSERT_TRUE(Spec_ProcessAcquisition(*state, {.samples = samples, .sampleRate = Rate}));
+    state->flags &= static_cast<std::uint8_t>(~SpecRestartTraces);
+
+    ASSERT_TRUE(Spec_ProcessAcquisition(*state, {.samples = samples, .sampleRate = Rate}));
+    EXPECT_FALSE(state->flags & SpecRestartTraces) << "the same plan";
+    EXPECT_EQ(Loudest(*state), 200u);
+
+    samples.resize(5000);  // a shorter record is not read past its end
+    ASSERT_TRUE(Spec_ProcessAcquisition(*state, {.samples = samples, .sampleRate = Rate}));
+    EXPECT_TRUE(state->flags & SpecRestartTraces) << "planned again for the new length";
+    EXPECT_EQ(Loudest(*state), 200u);
+}
+
+}  // namespace
