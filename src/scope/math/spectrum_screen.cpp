@@ -28,6 +28,7 @@ constexpr int Columns = platform::display::WaveColumns;
 struct ScreenCopy {
     std::array<std::int16_t, WindowPoints> codes{};
     std::uint32_t count = 0;
+    std::uint32_t first = 0;  // the first point that holds a value
 };
 std::array<ScreenCopy, SpectrumTraceCount> SpecScreenCopy;
 
@@ -50,6 +51,7 @@ bool TakeNewCodes(SpectrumTrace& trace, ScreenCopy& copy) {
         std::transform(trace.screen.begin(), trace.screen.begin() + static_cast<std::ptrdiff_t>(n), copy.codes.begin(),
                        [](std::uint16_t code) { return static_cast<std::int16_t>(code); });
         copy.count = static_cast<std::uint32_t>(n);
+        copy.first = trace.first;
     }
     trace.flags = static_cast<std::uint8_t>(trace.flags & ~TraceNewCodes);
     return true;
@@ -77,6 +79,15 @@ int Spec_SetTraceColors(std::uint32_t n) {
     Spec_SetPaletteEntry(Index(SpecPaletteSlot::MaxHold), colour);
     Spec_SetPaletteEntry(Index(SpecPaletteSlot::MinHold), colour);
     return 2;
+}
+
+WindowGeometry Spec_TraceGeometry(std::uint32_t firstPoint) {
+    const auto first = static_cast<std::int32_t>(std::min<std::uint32_t>(firstPoint, WindowPoints - 1));
+    return {.firstSample = first,
+            .lastSample = WindowPoints - 1,
+            .stepWhole = 1,
+            .firstPixel = first * Columns / WindowPoints,
+            .lastPixel = Columns - 1};
 }
 
 bool Spec_IsViewShown() {
@@ -126,14 +137,12 @@ void Spec_ServiceScreen() {
     const DrawableId pixmap = Disp_TracePixmap(target);
     const int rows = target == RenderTarget::Split ? ZoomWaveBox.height : MainWaveBox.height;
     Gui_FillBox(pixmap, SeeThroughColour, {0, 0, Columns, rows});
-    constexpr WindowGeometry EveryPoint{
-        .firstSample = 0, .lastSample = WindowPoints - 1, .stepWhole = 1, .lastPixel = Columns - 1};
     for (int i = 0; i < count; ++i) {
         const std::uint8_t t = order[static_cast<std::size_t>(i)];
         const SpectrumTrace* trace = Spec_GetTrace(*SpecLiveState, t);
         const ScreenCopy& copy = SpecScreenCopy[t];
         if (!trace || trace->sweeps == 0 || copy.count == 0) continue;
-        Disp_RenderTrace(std::span<const std::int16_t>(copy.codes).first(copy.count), EveryPoint, 0,
+        Disp_RenderTrace(std::span<const std::int16_t>(copy.codes).first(copy.count), Spec_TraceGeometry(copy.first), 0,
                          SpecTracePalette[t], target);
     }
     // The scale labels stand over the traces, each on a see-through box of its own.

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/board/display_registers.h"
 #include "platform/kit/types.h"
 #include "scope/display/interface_colours.h"
 #include "scope/math/spectrum_settings.h"
@@ -29,6 +30,10 @@ bool Spec_IsViewShown();
 
 // The shown traces with the selected one last, so that it is drawn on top; the count.
 int Spec_PaintOrder(std::array<std::uint8_t, SpectrumTraceCount>& order);
+
+// How a trace's codes are spread over the window's columns: from its first evaluated point, at the column that point
+// stands on. Points before it (below 0 Hz) hold no value of this pass and are not drawn.
+WindowGeometry Spec_TraceGeometry(std::uint32_t firstPoint);
 
 // Asks the next service to clear the waveform windows instead of drawing: the view has changed.
 void Spec_RequestScreenRefresh();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scope/display/trace_render.h"
 #include "scope/math/spectrum_process.h"
 
 namespace {
@@ -31,6 +32,22 @@ TEST(SpectrumScreen, TheHoldsShareTheirColour) {
     EXPECT_EQ(SpecTracePalette[0], normal) << "only the two holds can be given a colour";
     Spec_SetTraceColors(0);
     EXPECT_EQ(SpecTracePalette[1], 0xff00afffu);
+}
+
+// A band that starts below 0 Hz has no values for its first points: they are left out, not drawn from older codes.
+TEST(SpectrumScreen, PointsBelowTheFirstEvaluatedOneAreNotDrawn) {
+    constexpr int Columns = 750, Rows = 401;
+    const std::vector<std::int16_t> codes(1000, 128);
+    for (const auto& [first, firstColumn] : {std::pair{0u, 0}, std::pair{200u, 150}, std::pair{999u, 749}}) {
+        std::vector<GrPixel> pixels(Columns * Rows, 0);
+        RasteriseTrace(pixels, RenderTarget::Full, codes, Spec_TraceGeometry(first), 0, 1);
+        int leftmost = Columns;
+        for (int row = 0; row < Rows; ++row)
+            for (int column = 0; column < Columns; ++column)
+                if (pixels[static_cast<std::size_t>(row * Columns + column)] != 0)
+                    leftmost = std::min(leftmost, column);
+        EXPECT_EQ(leftmost, first == 999u ? Columns : firstColumn) << first;
+    }
 }
 
 }  // namespace
