@@ -48,19 +48,166 @@ int64_t WindowOffset(const WindowPlan& window, const DisplayRecord& record) {
     return window.position - SaturateCast<int64_t>(record.horizontalPosition / TimeRatio(window, record));
 }
 
+int64_t Trunc(double value) { return SaturateCast<int64_t>(value); }
+
+// The pixels of `points` display points, rounded up.
 int PixelsOf(int64_t points) { return static_cast<int>((points * WindowPixels + WindowPoints - 1) / WindowPoints); }
 
-Overlap Classify(Range data, Range window, bool wide, bool roll) {
+constexpr int LastPixel = WindowPixels - 1;
+constexpr int LastPoint = WindowPoints - 1;
+
+// What a window shows of a record: its class, the samples of the readout (before they are held to the samples read)
+// and the pixels that they take. `shown` counts the display points of the window that the data cover.
+struct ShownPart {
+    Overlap overlap = Overlap::None;
+    double firstSample = 0;
+    double lastSample = 0;
+    int firstPixel = 0;
+    int lastPixel = 0;
+    int64_t shown = 0;
+};
+
+// The window and the record on one axis: that of the record span when it is wide, that of the window when not.
+struct Axes {
+    Range data;
+    Range window;
+};
+
+// A readout of `length` samples at `ratio` samples a point, whose middle lies `overshoot` display points before the
+// middle of the window. Where the readout could follow the window, that is the part of the window beyond the data;
+// a record no wider than the window is read whole, and its middle is then the middle of the record.
+struct Readout {
+    double length;
+    double ratio;
+    int overshoot;
+
+    // The sample at the start of a point of the window.
+    double at(int64_t point) const {
+        return length / 2 + static_cast<double>(point - HalfWindowPoints + overshoot) * ratio;
+    }
+    // The first and last samples of the window.
+    double windowFirst() const { return at(0); }
+    double windowLast() const { return at(WindowPoints) - 1; }
+    double samplesOf(int64_t points) const { return static_cast<double>(points) * ratio; }
+};
+
+bool IsWithin(int64_t point, int64_t first, int64_t last) { return point >= first && point <= last; }
+
+// A record of 1000 points or more: the window lies within it, or hangs over one of its ends. The samples shown run
+// from one edge of the window for a window's width, and the data end where they end.
+ShownPart WideRecordPart(const Axes& axes, const Readout& readout) {
+    const int64_t span = axes.data.last + 1;
+    const auto [start, end] = axes.window;
+    const bool startIn = IsWithin(start, 0, span - 1);
+    const bool endIn = IsWithin(end, 0, span - 1);
+    const double windowSamples = readout.samplesOf(WindowPoints);
+    if (startIn && endIn) {
+        return {Overlap::WindowInside, readout.windowFirst(), readout.windowLast(), 0, LastPixel, WindowPoints};
+    }
+    if (endIn) {
+        const int64_t shown = end + 1;
+        const double first = readout.windowFirst();
+        const double last = first + windowSamples - 1;
+        return {Overlap::WindowOverStart, first, last, WindowPixels - PixelsOf(shown), LastPixel, shown};
+    }
+    if (startIn) {
+        const int64_t shown = span - start;
+        const double last = readout.windowLast();
+        const double first = last - windowSamples + 1;
+        return {Overlap::WindowOverEnd, first, last, 0, PixelsOf(shown) - 1, shown};
+    }
+    return {};
+}
+
+// A record of fewer than 1000 points: it lies within the window, or hangs over one of its ends.
+ShownPart NarrowRecordPart(const Axes& axes, const Readout& readout) {
+    const auto [start, end] = axes.data;
+    const int64_t span = end - start + 1;
+    const double first = readout.at(start);
+    const double last = readout.at(end + 1) - 1;
+    if (IsWithin(start, 0, LastPoint) && IsWithin(end, 0, LastPoint)) {
+        const int firstPixel = PixelsOf(start);
+        return {Overlap::RecordInside, first, last, firstPixel, firstPixel + PixelsOf(span) - 1, span};
+    }
+    if (IsWithin(end, 0, LastPoint)) {
+        const int64_t shown = end + 1;
+        const double from = last - readout.samplesOf(shown) + 1;
+        return {Overlap::RecordOverLeft, from, last, 0, PixelsOf(shown) - 1, shown};
+    }
+    if (IsWithin(start, 0, LastPoint)) {
+        // Up to the last sample of the window's points, not the one after them.
+        const int64_t shown = WindowPoints - start;
+        const double to = first + readout.samplesOf(shown) - 1;
+        return {Overlap::RecordOverRight, first, to, WindowPixels - PixelsOf(shown), LastPixel, shown};
+    }
+    return {};
+}
+
+bool DataStartInside(Overlap overlap) {
+    return overlap == Overlap::WindowOverStart || overlap == Overlap::RecordInside ||
+           overlap == Overlap::RecordOverRight;
+}
+
+bool DataEndInside(Overlap overlap) {
+    return overlap == Overlap::WindowOverEnd || overlap == Overlap::RecordInside || overlap == Overlap::RecordOverLeft;
+}
+
+// The display points that a record shown through them covers.
+Range ShownPoints(const ShownPart& part) {
+    switch (part.overlap) {
+    case Overlap::None: return {0, 0};
+    case Overlap::WindowOverEnd: return {0, part.shown - 1};
+    case Overlap::WindowOverStart: return {WindowPoints - part.shown, LastPoint};
+    default: return {0, LastPoint};
+    }
+}
+
+// A sparse record is shown through its interpolated display points, which take the place of the samples.
+void ShowThroughPoints(ShownPart part, DisplayRecord& record) {
+    const Range points = ShownPoints(part);
+    if (part.overlap != Overlap::WindowOverStart && part.overlap != Overlap::WindowOverEnd) {
+        part.firstPixel = 0;
+        part.lastPixel = part.overlap == Overlap::None ? 0 : LastPixel;
+    }
+    record.window = {.firstSample = static_cast<std::int32_t>(points.first),
+                     .lastSample = static_cast<std::int32_t>(points.last),
+                     .stepWhole = 1,
+                     .stepSixteenths = 0,
+                     .firstPixel = part.firstPixel,
+                     .lastPixel = part.lastPixel};
+    WindowResult& result = record.result;
+    result.dataFirst = static_cast<int>(points.first);
+    result.dataLast = static_cast<int>(points.last);
+    result.spanPoints = result.recordSamples = points.last == points.first ? 0 : static_cast<int>(points.size());
+}
+
+// The samples read lie at the end of the readout. Where the data end inside the window they are shown to their
+// last sample, whatever the rounding of the points.
+void ShowSamples(const ShownPart& part, int readoutLength, DisplayRecord& record) {
+    const Q4 step = Hw_RatioToQ4(record.shownRatio);
+    const Range held{readoutLength - record.readout.length, readoutLength - 1};
+    const int64_t first = DataStartInside(part.overlap) ? held.first : std::max(Trunc(part.firstSample), held.first);
+    const int64_t last = DataEndInside(part.overlap) ? held.last : std::min(Trunc(part.lastSample), held.last);
+    record.window = {.firstSample = static_cast<std::int32_t>(first),
+                     .lastSample = static_cast<std::int32_t>(std::max(first, last)),
+                     .stepWhole = static_cast<std::int32_t>(step.whole),
+                     .stepSixteenths = static_cast<std::int32_t>(step.sixteenths),
+                     .firstPixel = part.firstPixel,
+                     .lastPixel = part.lastPixel};
+}
+
+// A roll record fills from the end of its span, so that its data may start inside the window.
+Overlap ClassifyRoll(Range data, Range window, bool wide) {
     const bool overStart = window.first < data.first;
     const bool overEnd = window.last > data.last;
     if (data.within(window).size() < 1) return Overlap::None;
     if (!wide) {
         if (data.first >= window.first && data.last <= window.last) return Overlap::RecordInside;
-        return (data.first < window.first) != roll ? Overlap::RecordOverLeft : Overlap::RecordOverRight;
+        return data.first < window.first ? Overlap::RecordOverRight : Overlap::RecordOverLeft;
     }
     if (overStart && overEnd) return Overlap::RollDataInside;
-    if (overStart) return roll ? Overlap::RollWindowOverStart : Overlap::WindowOverStart;
-    if (overEnd) return roll ? Overlap::RollWindowOverEnd : Overlap::WindowOverEnd;
+    if (overStart) return Overlap::RollWindowOverStart;
+    if (overEnd) return Overlap::RollWindowOverEnd;
     return Overlap::WindowInside;
 }
 
@@ -132,12 +279,49 @@ void Acq_PlanRecordExpansion(const WindowPlan& window, DisplayRecord& record) {
 void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record, int heldSamples) {
     const int step = record.readout.step;
     if (step == 0) return;
-    const bool roll = record.layoutCode == AcqLayout::Roll;
+    if (record.layoutCode == AcqLayout::Roll) return Acq_PlanDisplayWindowKind16(window, record, heldSamples);
+
+    const double ratio = ReadRatio(window, record, step);
+    const int recordSamples = Acq_ColumnMemoryLength(record.column) / step;
+    const int64_t span = std::max<int64_t>(1, std::llround(recordSamples / ratio));
+    const bool wide = span >= WindowPoints;
+    const Readout readout{
+        .length = static_cast<double>(window.readoutLength), .ratio = ratio, .overshoot = record.result.overshoot};
+    const int64_t offset = WindowOffset(window, record);
+    const int64_t windowStart = offset + (span - WindowPoints) / 2;
+    const Axes axes = wide ? Axes{{0, span - 1}, {windowStart, windowStart + LastPoint}}
+                           : Axes{{-windowStart, span - 1 - windowStart}, {0, LastPoint}};
+    ShownPart part = wide ? WideRecordPart(axes, readout) : NarrowRecordPart(axes, readout);
+    if (part.overlap == Overlap::WindowInside && Trunc(ratio * WindowPoints) < window.readoutLength) {
+        part.overlap = Overlap::WindowWellInside;
+    }
+
+    WindowResult& result = record.result;
+    result = {.overlap = part.overlap,
+              .dataFirst = SaturateCast<int>(axes.data.first),
+              .dataLast = SaturateCast<int>(axes.data.last),
+              .windowFirst = SaturateCast<int>(axes.window.first),
+              .windowLast = SaturateCast<int>(axes.window.last),
+              .spanPoints = SaturateCast<int>(span),
+              .recordSamples = recordSamples,
+              .overshoot = result.overshoot};
+    if (part.overlap == Overlap::None) part = {};
+
+    if (record.wholeRatio == 0) {
+        ShowThroughPoints(part, record);
+    } else {
+        ShowSamples(part, window.readoutLength, record);
+    }
+}
+
+void Acq_PlanDisplayWindowKind16(const WindowPlan& window, DisplayRecord& record, int heldSamples) {
+    const int step = record.readout.step;
+    if (step == 0) return;
     const double ratio = ReadRatio(window, record, step);
     const auto pointsOf = [&](int samples) { return std::max<int64_t>(1, std::llround(samples / step / ratio)); };
     const int depth = Acq_ColumnMemoryLength(record.column);
     const int64_t span = pointsOf(depth);
-    const bool wide = roll ? span > WindowPoints : span >= WindowPoints;
+    const bool wide = span > WindowPoints;
 
     // Points count from the start of a wide record, and otherwise from the start of the window.
     const int64_t windowStart = WindowOffset(window, record) + (span - WindowPoints) / 2;
@@ -146,7 +330,7 @@ void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record, int 
     const Range visible{windowStart - origin, windowStart - origin + WindowPoints - 1};
 
     WindowResult& result = record.result;
-    result = {.overlap = Classify(data, visible, wide, roll),
+    result = {.overlap = ClassifyRoll(data, visible, wide),
               .dataFirst = SaturateCast<int>(data.first),
               .dataLast = SaturateCast<int>(data.last),
               .windowFirst = SaturateCast<int>(visible.first),

@@ -39,6 +39,9 @@ void Acq_PlanRecordExpansion(const WindowPlan& window, DisplayRecord& record);
 // Works out its geometry and its WindowResult, from those ratios and the overshoot.
 void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record, int heldSamples);
 
+// The same of a roll record, whose data may fill only the end of its span.
+void Acq_PlanDisplayWindowKind16(const WindowPlan& window, DisplayRecord& record, int heldSamples);
+
 // The part of the record's samples, or of its display points, that its geometry shows.
 RecordView Acq_ViewOfRecord(const DisplayRecord& record);
 

@@ -122,10 +122,43 @@ bool Acq_NeedsMainReread(const SegmentRecord& readout, const DisplayRecord& reco
            IsZoomed() || La_AnyDigitalChannelOn() || La_AnyAnalogViewOn() || !IsSameReadout(readout, record.readout);
 }
 
+// Whether two records were taken together, so that one placement serves both.
+bool TakenTogether(const DisplayRecord& a, const DisplayRecord& b) {
+    return a.layoutCode == b.layoutCode && a.column == b.column && a.timebaseIndex == b.timebaseIndex &&
+           a.horizontalPosition == b.horizontalPosition && a.samplesPerPoint == b.samplesPerPoint &&
+           a.preDecimation == b.preDecimation;
+}
+
+// A window's placement: the first channel's serves every channel whose record was taken with it. The channels that
+// take turns each have a timebase and a record of their own, and so a placement of their own.
+class SharedPlacement {
+public:
+    explicit SharedPlacement(Window window) : window_(window) {}
+
+    const ReadoutPlacement& of(int channel, const SegmentRecord& stored) {
+        const DisplayRecord& record = window_.record(channel);
+        const int held = HeldSamples(record, stored);
+        const bool shared = lead_ && record.layoutCode != AcqLayout::Alternate &&
+                            TakenTogether(record, window_.record(*lead_)) && held == heldSamples_;
+        if (!shared) {
+            lead_ = channel;
+            heldSamples_ = held;
+            placement_ = Acq_PlaceReadout(window_.plan(channel), record, held);
+        }
+        return placement_;
+    }
+
+private:
+    Window window_;
+    std::optional<int> lead_;
+    int heldSamples_ = 0;
+    ReadoutPlacement placement_;
+};
+
 // Reads a window's part of the stored record again, where the readout it needs is not the one it holds.
-void RereadWindow(int channel, Window window, const SegmentRecord& stored, bool mustReread) {
+void RereadWindow(int channel, Window window, const SegmentRecord& stored, const ReadoutPlacement& placement,
+                  bool mustReread) {
     DisplayRecord& record = window.record(channel);
-    const ReadoutPlacement placement = Acq_PlaceReadout(window.plan(channel), record, HeldSamples(record, stored));
     const SegmentRecord readout = ReadoutFor(record, stored, placement);
     const bool isHeld = !Acq_NeedsMainReread(readout, record, placement.length, mustReread);
     // The trigger keeps its place in memory, and so its index follows the readout.
@@ -205,14 +238,16 @@ void Acq_RereadChannelWindows() {
     const bool mustReread = Acq_TakeRereadRequests();
     // The stored records are read out with the gain and ground level they were taken with.
     const AcquiredScaling scaling(channels);
+    SharedPlacement main(MainWindow);
+    SharedPlacement zoom(ZoomWindow);
     for (int channel : ChannelsIn(channels)) {
         const auto stored = Acq_StoredSegment(AcqDisplayRecords[channel]);
         if (!stored) {
             AcqChannelRedisplay &= ~AllRedisplaysOf(ChannelBit(channel));
             continue;
         }
-        RereadWindow(channel, MainWindow, *stored, mustReread);
-        if (IsZoomed()) RereadWindow(channel, ZoomWindow, *stored, mustReread);
+        RereadWindow(channel, MainWindow, *stored, main.of(channel, *stored), mustReread);
+        if (IsZoomed()) RereadWindow(channel, ZoomWindow, *stored, zoom.of(channel, *stored), mustReread);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "scope/acq/rate_tables.h"
@@ -41,14 +42,40 @@ TEST(Placement, OverlapsOfATenThousandPointRecord) {
              {13, 0, Overlap::RecordInside, {0, 9999, 20, 0, 188, 562}},
              {13, 500, Overlap::RecordOverLeft, {5000, 9999, 20, 0, 0, 187}},
              {13, -500, Overlap::RecordOverRight, {0, 4999, 20, 0, 562, 749}},
-             {6, 0, Overlap::WindowWellInside, {0, 999, 1, 0, 0, 749}},  // through display points
-             {12, 1000, Overlap::None, {0, 0, 1, 0, 0, 0}},
+             // Through display points: the whole window, or the part of it that the record covers.
+             {6, 0, Overlap::WindowWellInside, {0, 999, 1, 0, 0, 749}},
+             {6, -49800, Overlap::WindowOverStart, {300, 999, 1, 0, 225, 749}},
+             {6, 49800, Overlap::WindowOverEnd, {0, 699, 1, 0, 0, 524}},
+             {12, 1000, Overlap::None, {0, 0, 10, 0, 0, 0}},
          }) {
         SCOPED_TRACE(testing::Message() << "timebase " << c.timebase << ", position " << c.position);
         DisplayRecord record = Acquired(15, 12);
         Place(record, {c.timebase, c.position, 10'000}, 10'000);
         EXPECT_EQ(record.result.overlap, c.overlap);
         EXPECT_EQ(record.window, c.geometry);
+    }
+}
+
+// A wide record is counted from its own start, a narrow one from the start of the window; a record shown through
+// its display points counts only the points that it covers.
+TEST(Placement, TheWindowResultPutsRecordAndWindowOnOneAxis) {
+    struct Case {
+        int timebase, position;
+        WindowResult result;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {12, -200, {Overlap::WindowOverStart, 0, 999, -200, 799, 1000, 10'000, 0}},
+             {13, 100, {Overlap::RecordInside, 150, 649, 0, 999, 500, 10'000, 0}},
+             {6, -49800, {Overlap::WindowOverStart, 300, 999, -300, 699, 700, 700, 0}},
+         }) {
+        SCOPED_TRACE(testing::Message() << "timebase " << c.timebase << ", position " << c.position);
+        DisplayRecord record = Acquired(15, 12);
+        Place(record, {c.timebase, c.position, 10'000}, 10'000);
+        const WindowResult& r = record.result;
+        EXPECT_EQ(r.overlap, c.result.overlap);
+        EXPECT_EQ(std::tie(r.dataFirst, r.dataLast, r.windowFirst, r.windowLast, r.spanPoints, r.recordSamples),
+                  std::tie(c.result.dataFirst, c.result.dataLast, c.result.windowFirst, c.result.windowLast,
+                           c.result.spanPoints, c.result.recordSamples));
     }
 }
 
