@@ -262,6 +262,8 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
         work.plannedStep = step;
         state.flags |= SpecRestartTraces;
     }
+    // The pass now follows the settings that asked for a new plan; until then the traces are of the settings before.
+    state.flags &= static_cast<std::uint8_t>(~SpecPlanAgain);
     const float angle = state.startIndex ? 0 : AngleOf(state.start / record.sampleRate);
     work.zoom->flags |= BandZoomStart;
     const std::int32_t produced =
