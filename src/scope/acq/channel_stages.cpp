@@ -69,7 +69,7 @@ void NotePlacement(DisplayRecord& record, const HorizontalRecord& plan) {
     record.window = PlannedGeometry(plan);
 }
 
-void Acq_RefreshRecordHeader(int channel) {
+void Acq_RefreshRecordHeader(int channel, HeaderScale scale) {
     for (DisplayRecord* record : {&AcqDisplayRecords[channel], &AcqZoomDisplayRecords[channel]}) {
         record->updateCount = 0;
         // A roll record holds data once its ring has filled the screen.
@@ -83,7 +83,8 @@ void Acq_RefreshRecordHeader(int channel) {
     AcqHeaderRefreshed |= ChannelBit(channel);
     // The published record takes the new horizontal scale at once; the next publish describes the rest.
     std::scoped_lock lock(AcqSampleMutex);
-    AcqSampleRecords[channel].view.samplesPerDiv = PointsPerDivision * AcqSourceHorizontal[channel].ratio;
+    const float samplesPerPoint = scale == HeaderScale::DisplayPoints ? 1 : AcqSourceHorizontal[channel].ratio;
+    AcqSampleRecords[channel].view.samplesPerDiv = PointsPerDivision * samplesPerPoint;
 }
 
 // A record with a sample for every point has no grid of interpolated points.
@@ -116,8 +117,8 @@ WindowGeometry PlannedGeometry(const HorizontalRecord& plan) {
     return geometry;
 }
 
-void Acq_CountRecord(int channel) {
-    if (TakeChannel(AcqHeaderRefreshPending, channel)) Acq_RefreshRecordHeader(channel);
+void Acq_CountRecord(int channel, HeaderScale scale) {
+    if (TakeChannel(AcqHeaderRefreshPending, channel)) Acq_RefreshRecordHeader(channel, scale);
     DisplayRecord& record = AcqDisplayRecords[channel];
     DisplayRecord& zoom = AcqZoomDisplayRecords[channel];
     NotePlacement(record, AcqSourceHorizontal[channel]);

@@ -12,8 +12,12 @@
 // The part of the readout that a plan puts in its window.
 WindowGeometry PlannedGeometry(const HorizontalRecord& plan);
 
+// What a header refresh publishes as the channel's samples a division at once: the plan's samples, or the 100 display
+// points of a stage that fills the window by interpolation.
+enum class HeaderScale : std::uint8_t { PlannedSamples, DisplayPoints };
+
 // Notes the settings in force in the channel's records, if they have changed, and counts the update.
-void Acq_CountRecord(int channel);
+void Acq_CountRecord(int channel, HeaderScale scale = HeaderScale::PlannedSamples);
 
 // Averages the readout in the main or the zoom record with the ones before it.
 void Acq_AverageMainRecord(int channel);

@@ -71,7 +71,7 @@ void AveragePoints(int channel, DisplayRecord& record, bool seeded) {
 
 bool Acq_InterpolateChannel(int channel) {
     if (!InterpolateMainWindow(channel)) return false;
-    Acq_CountRecord(channel);
+    Acq_CountRecord(channel, HeaderScale::DisplayPoints);
     return true;
 }
 
@@ -80,7 +80,7 @@ bool Acq_InterpolateChannelAveraged(int channel) {
     DisplayRecord& record = AcqDisplayRecords[channel];
     AveragePoints(channel, record, record.flags.test(RecordFlag::HoldsData));
     Acq_AverageMainRecord(channel);
-    Acq_CountRecord(channel);
+    Acq_CountRecord(channel, HeaderScale::DisplayPoints);
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include "scope/math/math_units.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/math/spectrum_traces.h"
 #include "scope/search/search.h"
 
 namespace {
@@ -434,11 +435,15 @@ void DescribeFftZoom(SampleRecord& record, int bins) {
         CopyCells(cells, 0, record.count, std::span(record.samples).subspan(Size(bins)));
 }
 
-// In the spectrum view the math record is the selected trace, one point a display point.
-bool DescribeSpectrum(SampleRecord& record) {
-    // The caller holds the math lock, under which the traces are written.
+// In the spectrum view the math record is the selected trace; it is held back while the view's settings have changed
+// and no pass has been planned for them yet, since the traces are then of the settings before.
+bool SpectrumPublishable() {
+    return SpecLiveState && !(SpecLiveState->flags & SpecPlanAgain) && !Spec_SelectedScreen().empty();
+}
+
+// The selected trace, one point a display point. The caller holds the math lock, under which the traces are written.
+void DescribeSpectrum(SampleRecord& record) {
     const std::span<const std::uint16_t> trace = Spec_SelectedScreen();
-    if (trace.empty()) return false;
     const auto length = static_cast<int>(std::min(trace.size(), record.samples.size()));
     record.count = record.recordLength = length;
     record.view = {.start = 0,
@@ -447,12 +452,12 @@ bool DescribeSpectrum(SampleRecord& record) {
                    .points = length,
                    .samplesPerPoint = 1,
                    .samplesPerDiv = PointsPerDivision};
-    record.sampleRate = SpectrumSettings.span / static_cast<float>(length);
+    // Hertz between two points of the grid that the traces were made on.
+    record.sampleRate = Spec_GridOf(*SpecLiveState).spacing();
     const float zero = static_cast<float>(CentreCode + SpectrumSettings.position);
     record.voltsPerDiv = Spec_LevelOfCode(zero + CodesPerDivision) - Spec_LevelOfCode(zero);
     record.position = static_cast<std::int16_t>(SpectrumSettings.position);
     CopyCells(trace.data(), 0, length, record.samples);
-    return true;
 }
 
 // A time-domain result on its source's time base; through its display trace while the source is shown through its
@@ -493,7 +498,7 @@ void DescribeMathRecord(SampleRecord& record, bool zoomWindow) {
     const bool fft = FftKind();
     const bool spectrum = fft && AcqWindowState() == DisplayMode::Spectrum;
     const bool valid =
-        IsChannel(source) && from.sequence != 0 && (MathDataValid || spectrum) &&
+        IsChannel(source) && from.sequence != 0 && (spectrum ? SpectrumPublishable() : MathDataValid.load()) &&
         (MathSettings.type == MathType::Advanced || Index(Math_GetFunctionIndex()) <= Index(MathOperation::Integrate));
     record.source = TraceSource::Math;
     record.sourceKind = static_cast<std::uint8_t>(Math_GetFunctionIndex());
@@ -518,7 +523,7 @@ void DescribeMathRecord(SampleRecord& record, bool zoomWindow) {
     record.mathUnitIndex = Math_ResultUnitIndex();
     const int bins = std::min<int>(MathPointCount, static_cast<int>(record.samples.size()));
     if (spectrum) {
-        if (!DescribeSpectrum(record)) record.flags.raise(SampleFlag::Invalid);
+        DescribeSpectrum(record);
     } else if (fft) {
         zoomWindow ? DescribeFftZoom(record, bins) : DescribeFft(record, bins);
     } else {

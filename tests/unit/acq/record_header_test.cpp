@@ -1,6 +1,9 @@
 // What a record notes of the settings it was taken with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "scope/acq/channel_stages.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
@@ -88,18 +91,29 @@ TEST(RecordHeader, EveryChannelsPublishedRecordNamesItsChannel) {
     AcqDisplayRecords[2] = savedRecord;
 }
 
-// A header refresh gives the published record its new horizontal scale before the record is published again.
+// A header refresh gives the published record its new horizontal scale before the record is published again: the
+// plan's samples a division, or the 100 display points a division of a window filled by interpolation.
 TEST(RecordHeader, ARefreshedHeaderPublishesTheNewScaleAtOnce) {
     const auto savedPublished = AcqSampleRecords[1];
     const HorizontalRecord savedPlan = AcqSourceHorizontal[1];
     const DisplayRecord savedRecord = AcqDisplayRecords[1], savedZoom = AcqZoomDisplayRecords[1];
     const unsigned savedMasks[] = {AcqNewDisplayData, AcqHeaderRefreshed, AcqChannelRedisplay, AcqWorkBufferMask};
     const std::uint32_t savedTaken = AcqTakenRecords[1];
-    AcqSampleRecords[1].view.samplesPerDiv = 1;
-    AcqSourceHorizontal[1].ratio = 2.5f;
-    AcqHeaderRefreshPending |= 2u;
-    Acq_CountRecord(1);
-    EXPECT_EQ(AcqSampleRecords[1].view.samplesPerDiv, 250);
+    struct Case {
+        float ratio;
+        HeaderScale scale;
+        float samplesPerDiv;
+    };
+    for (const Case c : {Case{2.5f, HeaderScale::PlannedSamples, 250}, Case{0.2f, HeaderScale::PlannedSamples, 20},
+                         Case{0.2f, HeaderScale::DisplayPoints, 100}}) {
+        AcqSampleRecords[1].view.samplesPerDiv = 1;
+        AcqSourceHorizontal[1].ratio = c.ratio;
+        AcqHeaderRefreshPending |= 2u;
+        Acq_CountRecord(1, c.scale);
+        EXPECT_FLOAT_EQ(AcqSampleRecords[1].view.samplesPerDiv, c.samplesPerDiv) << c.ratio;
+        Acq_CountRecord(1, c.scale);
+        EXPECT_FLOAT_EQ(AcqSampleRecords[1].view.samplesPerDiv, c.samplesPerDiv) << "only a refresh writes it";
+    }
     EXPECT_FALSE(AcqSnapshotRequest.any()) << "nothing is handed to the measurement thread";
     AcqSampleRecords[1] = savedPublished;
     AcqSourceHorizontal[1] = savedPlan;
@@ -136,6 +150,42 @@ TEST(RecordHeader, ARepublishStopsAtTheFirstChannelWithoutNews) {
     AcqChannelState = savedChannels;
     AcqHeaderRefreshed = savedMasks[0];
     AcqChannelRescale = savedMasks[1];
+}
+
+// New vertical settings reach a channel's published record with the record drawn again for them. A re-description
+// asked of a record taken before the change (a scale or probe change asks one while the acquisition runs) keeps the
+// scale the record was taken at: its codes were converted at that scale, and measured at the new one they would be
+// wrong.
+TEST(RecordHeader, ARedescribedRecordTakesTheNewScaleOnlyWhenItIsDrawnAgainForIt) {
+    const auto savedPublished = AcqSampleRecords;
+    const auto savedRecords = AcqDisplayRecords;
+    const auto savedChannels = AcqChannelState;
+    const auto savedWork = AcqChannelWorkBuffers;
+    const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale, AcqWorkBufferMask};
+    std::vector<Code> work(2 * static_cast<std::size_t>(std::max(ReadoutLength(), 1)));
+    AcqChannelWorkBuffers[0] = work;
+    for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel == 0;
+    for (const bool redrawn : {false, true}) {
+        SCOPED_TRACE(redrawn ? "drawn again" : "taken before the change");
+        AcqHeaderRefreshed = 0;
+        AcqDisplayRecords[0].updateCount = AcqSampleRecords[0].sequence = 5;
+        AcqDisplayRecords[0].scaleIndex = 4;
+        AcqChannelState[0].scaleIndex = 7;
+        AcqChannelRescale = 1u;
+        AcqWorkBufferMask = redrawn ? 1u : 0u;
+        Acq_ProcessChannelRecords();
+        EXPECT_EQ(AcqSampleRecords[0].vScaleIndex, redrawn ? 7 : 4);
+        EXPECT_TRUE(AcqSampleRecords[0].flags.test(SampleFlag::Refreshed));
+        EXPECT_EQ(AcqChannelRescale, 0u) << "the request is served either way";
+        AcqSnapshotRequest.take();
+    }
+    AcqSampleRecords = savedPublished;
+    AcqDisplayRecords = savedRecords;
+    AcqChannelState = savedChannels;
+    AcqChannelWorkBuffers = savedWork;
+    AcqHeaderRefreshed = savedMasks[0];
+    AcqChannelRescale = savedMasks[1];
+    AcqWorkBufferMask = savedMasks[2];
 }
 
 }  // namespace
