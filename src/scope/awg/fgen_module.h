@@ -90,8 +90,6 @@ void Awg_FgenClampAmplitude();
 void Awg_FgenClampOffset();
 void Awg_FgenClampDuty();
 std::int16_t Awg_FgenBestLevel();
-// A sine amplitude above the mark stands for full scale, whose levels come from the calibration.
-inline constexpr std::int16_t FgenFullScaleMark = 126;
 void Awg_FgenDeriveLevels();
 void Awg_FgenCopyWaveRecord();
 // Holds the frequency to its range; true when it had to, which also shows the message. `save` keeps the result as

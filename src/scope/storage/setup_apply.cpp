@@ -123,9 +123,21 @@ void EnforceEducationLocks() {
     Meas_ResetMeasLists();
 }
 
+// A sine amplitude above the full-scale mark asks for full scale, whose levels the generator takes from its
+// calibration: such an output starts again from the default amplitudes of its three waveforms.
+void ResetFullScaleAmplitudes() {
+    static constexpr FgenOutputSettings Default{};
+    for (FgenOutputSettings& output : FgenOutputs) {
+        if (output.waves[static_cast<int>(FgenWaveform::Sine)].amplitude <= FgenFullScaleMark) continue;
+        for (std::size_t wave = 0; wave < output.waves.size(); ++wave)
+            output.waves[wave].amplitude = Default.waves[wave].amplitude;
+    }
+}
+
 void ResetOptionsAndApplications(SetupOrigin origin) {
     Awg_ResetOutputState();
     Setup_ClearRetiredWord();
+    ResetFullScaleAmplitudes();
     Awg_LimitBuiltInAmplitudes();
     Psu_OutputsOff();
     if (!DvmSettings.on) PanelEraseFlags.raise(Panel::Voltmeter);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/casts.h"
@@ -163,6 +165,47 @@ TEST(ReferenceDisplay, TheWindowFollowsThePositionAndEndsAtTheData) {
     EXPECT_EQ(record.window.lastSample, 0);
 }
 
+// Data of fewer samples than display points: only equivalent-time data has a sample for each point at its own timebase;
+// real-time and sin(x)/x data are expanded over the screen.
+TEST(ReferenceDisplay, OnlyEquivalentTimeDataIsShownAPointASample) {
+    for (const auto& [interpolationClass, wholeRatio, expansion] :
+         {std::tuple{EquivalentTimeClass, 1, 1.0f}, {RealTimeClass, 0, 2.0f}, {4, 0, 2.0f}}) {
+        DisplayRecord record;
+        record.timebaseIndex = 12;
+        record.recordLength = 500;
+        record.samplesPerPoint = 0.5f;
+        record.interpolationClass = interpolationClass;
+        Ref_ComputeDisplayRatio(12, record);
+        EXPECT_EQ(record.wholeRatio, wholeRatio) << interpolationClass;
+        EXPECT_FLOAT_EQ(record.expansion, expansion) << interpolationClass;
+    }
+}
+
+// The trigger sample counts display points at the data's timebase. At twice the points a sample it moves the trace by
+// twice its value for equivalent-time data, by that times the samples a point for real-time data, and by the ratio of
+// the timebases for sin(x)/x data.
+TEST(ReferenceDisplay, TheTriggerSampleMovesTheTraceAsTheDataWasMade) {
+    std::vector<std::uint16_t> samples(4000);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint16_t>((i * 37) % 256);
+    const auto draw = [&](int interpolationClass, int triggerSample, double position) {
+        DisplayRecord data;
+        data.samplesPerPoint = 8;
+        data.timeRatio = 0.0625f;  // 8 samples a point shown 16 times faster: 2 points a sample
+        data.triggerSample = triggerSample;
+        data.interpolationClass = interpolationClass;
+        std::vector<Code> out(WindowPoints);
+        Ref_InterpolatePoints(data, 2, samples, position, out);
+        return out;
+    };
+    constexpr int Trigger = 4;
+    for (const auto& [interpolationClass, shift] :
+         {std::pair{EquivalentTimeClass, 2 * Trigger}, {RealTimeClass, 8 * 2 * Trigger}, {5, 16 * Trigger}}) {
+        const std::vector<Code> centred = draw(interpolationClass, 0, 100);
+        EXPECT_EQ(draw(interpolationClass, Trigger, 100 + shift), centred) << interpolationClass;
+        EXPECT_NE(draw(interpolationClass, Trigger, 100), centred) << interpolationClass;
+    }
+}
+
 // A slot with display buffers, as the acquisition engine gives them at start-up.
 class ReferenceSlotTest : public testing::Test {
 protected:
@@ -221,6 +264,20 @@ TEST_F(ReferenceSlotTest, ARecordThatMakesNoSenseLeavesTheSlotAsItWas) {
     }
     EXPECT_FALSE(Ref_CommitRecord(1, *Capture(0)));
     EXPECT_FALSE(RefSaved(1));  // marked only once written
+}
+
+// How a file's data was made comes with it: a short equivalent-time record is drawn a point a sample, a real-time one
+// over the screen.
+TEST_F(ReferenceSlotTest, AShortRecordIsDrawnAsItsDataWasMade) {
+    const DisplayRecord& shown = AcqDisplayRecords[Index(ReferenceSource(0))];
+    auto record = Capture(500);
+    record->sincMode = EquivalentTimeClass;
+    ASSERT_TRUE(Ref_CommitRecord(0, *record));
+    EXPECT_EQ(shown.wholeRatio, 1);
+    record->sincMode = RealTimeClass;
+    ASSERT_TRUE(Ref_CommitRecord(0, *record));
+    EXPECT_EQ(shown.wholeRatio, 0);
+    EXPECT_FLOAT_EQ(shown.expansion, 2);
 }
 
 // What the reference offers math as a source: its kind, its samples and, of a spectrum, the hertz a division at which

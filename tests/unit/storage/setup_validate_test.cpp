@@ -14,6 +14,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/formula_settings.h"
 #include "scope/measure/measure_settings.h"
+#include "scope/storage/setup/fgen_settings.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup/sweep_settings.h"
 #include "scope/storage/setup_apply.h"
@@ -209,6 +210,24 @@ TEST_F(SetupValidation, OnlyAPowerOnClearsTheFrequencyAxisOfTheResponsePlot) {
         Setup_ApplyAll(origin);
         EXPECT_EQ(FraSettings.firstDecade, cleared ? 0 : 3) << static_cast<int>(origin);
         EXPECT_EQ(FraSettings.decadeWidthIndex, cleared ? 0 : 2) << static_cast<int>(origin);
+    }
+}
+
+// A sine amplitude above the full-scale mark brings every waveform of that output back to its default amplitude; an
+// output below the mark keeps its own.
+TEST_F(SetupValidation, AnAmplitudeAboveTheFullScaleMarkResetsTheOutputsAmplitudes) {
+    const std::int16_t fullScale = FgenWaveSettings{}.amplitude;
+    ASSERT_GT(fullScale, FgenFullScaleMark);
+    for (const auto& [sine, kept] : {std::pair{std::int16_t{FgenFullScaleMark}, true}, {std::int16_t{300}, false}}) {
+        for (FgenOutputSettings& output : FgenOutputs)
+            output.waves = {{{.amplitude = sine}, {.amplitude = 40}, {.amplitude = 60}}};
+        FgenOutputs[0].waves[0].amplitude = 80;
+        Setup_ApplyAll(SetupOrigin::Recall);
+        EXPECT_EQ(FgenOutputs[0].waves[1].amplitude, 40) << "the other output keeps its own";
+        const auto& waves = FgenOutputs[1].waves;
+        EXPECT_EQ(waves[0].amplitude, kept ? sine : fullScale) << sine;
+        EXPECT_EQ(waves[1].amplitude, kept ? 40 : fullScale) << sine;
+        EXPECT_EQ(waves[2].amplitude, kept ? 60 : fullScale) << sine;
     }
 }
 

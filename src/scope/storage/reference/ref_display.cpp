@@ -29,13 +29,24 @@ bool ZoomAcquisition() { return AcqWindowState() == DisplayMode::Zoom; }
 // The zoom window's timebase for a reference of timebase `own`.
 int ZoomIndexFor(int own) { return std::max(0, AcqZoomTimebase.index - AcqMainTimebase.index + own); }
 
-// The reference's position in the zoom window, in display points at timebase `tz`.
-std::int64_t ZoomPosition(const WaveformHeader& header, int tz) {
+// The reference's position in the zoom window, in display points at timebase `tz`, before it is truncated.
+double ZoomTerm(const WaveformHeader& header, int tz) {
     const double own = T(header.timebaseIndex) / T(tz);
     const double zoom = T(AcqZoomTimebase.index) / T(AcqMainTimebase.index);
-    const double value =
-        Ref_HorPositionToPoints(header, tz) + own * zoom * AcqZoomTimebase.position - own * AcqMainTimebase.position;
-    return SaturateCast<std::int64_t>(value);
+    return Ref_HorPositionToPoints(header, tz) + own * zoom * AcqZoomTimebase.position - own * AcqMainTimebase.position;
+}
+
+// The trigger sample of `data` counts display points at the data's own timebase. Moved to the display points of the
+// target at m/l points a sample, as the data was made: equivalent-time data has a sample for each of its points,
+// real-time data `samplesPerPoint` samples, and sin(x)/x data is taken by the ratio of the timebases.
+std::int64_t TriggerOffsetPoints(const DisplayRecord& data, double position, int m, int l) {
+    const auto trigger = static_cast<float>(data.triggerSample);
+    if (data.interpolationClass == EquivalentTimeClass)
+        return static_cast<std::int64_t>(position - static_cast<double>((std::int64_t{m} * data.triggerSample) / l));
+    if (data.interpolationClass == RealTimeClass)
+        return static_cast<std::int64_t>(position - static_cast<double>(trigger * data.samplesPerPoint *
+                                                                        static_cast<float>(m) / static_cast<float>(l)));
+    return static_cast<std::int64_t>(position - static_cast<double>(trigger / data.timeRatio));
 }
 
 std::int64_t PlainPosition(const WaveformHeader& header) {
@@ -140,7 +151,7 @@ void ConvertOne(int reference) {
         Ref_ComputeDisplayWindow(header, main, PlainPosition(header));
     } else if (main.expansion <= MaxExpansion) {
         Ref_ComputeDisplayWindow(header, main, PlainPosition(header));
-        Ref_InterpolateWindow(main, main, header, PlainPosition(header));
+        Ref_InterpolateWindow(main, main, header, static_cast<double>(PlainPosition(header)));
     }
 
     if (zoomed) {
@@ -153,7 +164,8 @@ void ConvertOne(int reference) {
         zoom.triggerFraction = main.triggerFraction;
         zoom.centredStart = main.centredStart;
         Ref_ComputeDisplayRatio(tz, zoom);
-        const std::int64_t position = spectrum ? PlainPosition(header) : ZoomPosition(header, tz);
+        const double term = spectrum ? static_cast<double>(PlainPosition(header)) : ZoomTerm(header, tz);
+        const auto position = SaturateCast<std::int64_t>(term);
         if (!spectrum) Chan_SourceProperties(source).zoomPosition = SaturateCast<std::int32_t>(position);
         if (zoom.wholeRatio != 0) {
             Ref_ComputeDisplayWindow(header, zoom, position);
@@ -161,7 +173,7 @@ void ConvertOne(int reference) {
             if (RefShown(reference)) RefOverRangeMask |= static_cast<std::uint8_t>(1u << reference);
         } else {
             Ref_ComputeDisplayWindow(header, zoom, position);
-            Ref_InterpolateWindow(main, zoom, header, position);
+            Ref_InterpolateWindow(main, zoom, header, term);
         }
     }
     if (spectrum && header.memoryLength <= WindowPoints) PlaceSpectrum(reference, main, zoom);
@@ -179,8 +191,9 @@ void Ref_ComputeDisplayRatio(int target, DisplayRecord& record) {
     record.timeRatio = static_cast<float>(wanted / data);
     const auto n = static_cast<float>(std::max(0, record.recordLength));
     float v = 0;
-    if (static_cast<int>(record.samplesPerPoint) < 1) {
-        // The data is interpolated already: its points step is one point a sample at its own timebase.
+    const bool pointPerSample = static_cast<int>(record.samplesPerPoint) < 1;
+    if (pointPerSample && record.interpolationClass == EquivalentTimeClass) {
+        // Equivalent-time data has a sample for each of its display points at its own timebase.
         v = record.timeRatio;
         record.expansion = static_cast<float>(data / wanted);
     } else {
@@ -192,7 +205,7 @@ void Ref_ComputeDisplayRatio(int target, DisplayRecord& record) {
             record.expansion = record.firstExpansion = record.secondExpansion = 1;
         }
     }
-    if (static_cast<int>(v) < 1 || static_cast<int>(record.samplesPerPoint) < 1) {
+    if (static_cast<int>(v) < 1 || pointPerSample) {
         record.firstExpansion = std::min(record.expansion, MaxExpansion);
         record.secondExpansion = record.expansion > MaxExpansion ? record.expansion / MaxExpansion : 1;
     }
@@ -211,14 +224,14 @@ void Ref_ComputeDisplayWindow(const WaveformHeader& header, DisplayRecord& recor
 }
 
 void Ref_InterpolateWindow(const DisplayRecord& data, DisplayRecord& target, const WaveformRecord& record,
-                           std::int64_t position) {
+                           double position) {
     const auto n = static_cast<std::size_t>(std::clamp(record.memoryLength, 0, MaxWaveformPoints));
     Ref_InterpolatePoints(data, target.firstExpansion, std::span(record.samples).first(n), position,
                           std::span(target.points).first(WindowPoints));
 }
 
 void Ref_InterpolatePoints(const DisplayRecord& data, float expansion, std::span<const std::uint16_t> samples,
-                           std::int64_t position, std::span<Code> out) {
+                           double position, std::span<Code> out) {
     const auto n = static_cast<std::int64_t>(samples.size());
     const int k = static_cast<int>(expansion * 10);
     int m = std::max(1, static_cast<int>(expansion)), l = 1;
@@ -229,8 +242,7 @@ void Ref_InterpolatePoints(const DisplayRecord& data, float expansion, std::span
         m = 5;
         l = 2;
     }
-    // Class 0 data: the trigger offset counts display points at the data's own timebase.
-    const std::int64_t t = position - (std::int64_t{m} * data.triggerSample) / l;
+    const std::int64_t t = TriggerOffsetPoints(data, position, m, l);
     std::int64_t u = (std::int64_t{m} * data.triggerFraction + l * 2048) / (l * 4096) - t + (HalfWindow - 1);
     std::int64_t phase = 0, q = 0;
     if (l == 1) {
@@ -277,8 +289,8 @@ bool Ref_InterpolateAsShown(int reference, bool zoomWindow, std::span<const std:
     const bool zoomed = zoomWindow && ZoomAcquisition();
     const DisplayRecord& shown = (zoomed ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
     if (IsSpectrum(header.kind) || shown.wholeRatio != 0 || shown.expansion > MaxExpansion) return false;
-    const std::int64_t position =
-        zoomed ? ZoomPosition(header, ZoomIndexFor(header.timebaseIndex)) : PlainPosition(header);
+    const double position =
+        zoomed ? ZoomTerm(header, ZoomIndexFor(header.timebaseIndex)) : static_cast<double>(PlainPosition(header));
     Ref_InterpolatePoints(shown, shown.firstExpansion, samples, position, out);
     return true;
 }

@@ -32,12 +32,14 @@ void Ref_ComputeDisplayRatio(int target, DisplayRecord& record);
 // Where the window lies in the stored samples, for horizontal position `position` (display points).
 void Ref_ComputeDisplayWindow(const WaveformHeader& header, DisplayRecord& record, std::int64_t position);
 
-// The 1000 points of `target` from the stored codes, for an expansion of at most 500.
+// The 1000 points of `target` from the stored codes, for an expansion of at most 500, at horizontal position
+// `position` (display points; in the zoom window not yet truncated).
 void Ref_InterpolateWindow(const DisplayRecord& data, DisplayRecord& target, const WaveformRecord& record,
-                           std::int64_t position);
-// The same for any samples laid out as the record of `data` (trigger sample and fraction) at `expansion`.
+                           double position);
+// The same for any samples laid out as the record of `data` (trigger sample and fraction, and how it was made) at
+// `expansion`.
 void Ref_InterpolatePoints(const DisplayRecord& data, float expansion, std::span<const std::uint16_t> samples,
-                           std::int64_t position, std::span<Code> out);
+                           double position, std::span<Code> out);
 // Samples laid out as the reference's record, on the display points of its window as the reference itself is shown
 // there; false when the reference is not shown through interpolated points.
 bool Ref_InterpolateAsShown(int reference, bool zoomWindow, std::span<const std::uint16_t> samples,

@@ -354,6 +354,7 @@ bool Ref_CommitRecord(int reference, const WaveformRecord& parsed) {
     data.triggerSample = parsed.horizontalBase;  // the capture showed the middle of its data
     data.triggerFraction = parsed.interpolationDistance;
     data.centredStart = 0;
+    data.interpolationClass = parsed.sincMode;
     data.scaleIndex = parsed.verticalScaleIndex;
     data.finePercent = parsed.verticalFineNumber;
     data.position = parsed.verticalPosition;

@@ -10,6 +10,9 @@ inline constexpr int FgenOutputCount = 2;
 enum class FgenWaveform : std::int16_t { Sine = 0, Square = 1, Triangle = 2 };
 inline constexpr int FgenWaveformCount = 3;
 
+// A sine amplitude above the mark stands for full scale, whose levels come from the calibration.
+inline constexpr std::int16_t FgenFullScaleMark = 126;
+
 struct FgenWaveSettings {
     double frequency = 1000;       // Hz
     std::int16_t amplitude = 127;  // level code
