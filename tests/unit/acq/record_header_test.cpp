@@ -12,6 +12,38 @@
 
 namespace {
 
+// Puts back what counting a channel's record changes, so that each test leaves the engine as it found it.
+class CountedRecordGuard {
+public:
+    explicit CountedRecordGuard(int channel)
+        : channel_(channel),
+          roll_(AcqMainTimebase.roll),
+          record_(AcqDisplayRecords[Index(channel)]),
+          zoom_(AcqZoomDisplayRecords[Index(channel)]),
+          taken_(AcqTakenRecords[Index(channel)]),
+          masks_{AcqNewDisplayData, AcqHeaderRefreshed, AcqChannelRedisplay, AcqWorkBufferMask} {}
+    ~CountedRecordGuard() {
+        AcqMainTimebase.roll = roll_;
+        AcqDisplayRecords[Index(channel_)] = record_;
+        AcqZoomDisplayRecords[Index(channel_)] = zoom_;
+        AcqTakenRecords[Index(channel_)] = taken_;
+        AcqNewDisplayData = masks_[0];
+        AcqHeaderRefreshed = masks_[1];
+        AcqChannelRedisplay = masks_[2];
+        AcqWorkBufferMask = masks_[3];
+    }
+    CountedRecordGuard(const CountedRecordGuard&) = delete;
+    CountedRecordGuard& operator=(const CountedRecordGuard&) = delete;
+
+private:
+    static std::size_t Index(int channel) { return static_cast<std::size_t>(channel); }
+    int channel_;
+    decltype(AcqMainTimebase.roll) roll_;
+    DisplayRecord record_, zoom_;
+    std::uint32_t taken_;
+    unsigned masks_[4];
+};
+
 // The centred window lies about the middle of the record, whatever its length.
 TEST(RecordHeader, CentredWindowStartsHalfAWindowBeforeTheMiddleOfTheRecord) {
     struct Case {
@@ -21,10 +53,7 @@ TEST(RecordHeader, CentredWindowStartsHalfAWindowBeforeTheMiddleOfTheRecord) {
     };
     const int savedPoints = AcqCtrlImages.recordPoints;
     const HorizontalRecord savedPlan = AcqSourceHorizontal[0];
-    const auto savedRoll = AcqMainTimebase.roll;
-    const DisplayRecord savedRecord = AcqDisplayRecords[0], savedZoom = AcqZoomDisplayRecords[0];
-    const unsigned savedMasks[] = {AcqNewDisplayData, AcqHeaderRefreshed, AcqChannelRedisplay, AcqWorkBufferMask};
-    const std::uint32_t savedTaken = AcqTakenRecords[0];
+    const CountedRecordGuard guard(0);
     AcqMainTimebase.roll = 0;
     for (const Case c :
          {Case{25'000, 10, 7'500}, Case{10'000, 2, 4'000}, Case{1'000'000, 100, 450'000}, Case{1'000, 1, 0}}) {
@@ -36,23 +65,12 @@ TEST(RecordHeader, CentredWindowStartsHalfAWindowBeforeTheMiddleOfTheRecord) {
     }
     AcqCtrlImages.recordPoints = savedPoints;
     AcqSourceHorizontal[0] = savedPlan;
-    AcqMainTimebase.roll = savedRoll;
-    AcqDisplayRecords[0] = savedRecord;
-    AcqZoomDisplayRecords[0] = savedZoom;
-    AcqNewDisplayData = savedMasks[0];
-    AcqHeaderRefreshed = savedMasks[1];
-    AcqChannelRedisplay = savedMasks[2];
-    AcqWorkBufferMask = savedMasks[3];
-    AcqTakenRecords[0] = savedTaken;
 }
 
 // A refreshed header names its channel and holds data; a roll record holds data only once its ring has filled the
 // screen, so that a saved roll record does not claim a full screen.
 TEST(RecordHeader, ARefreshedHeaderNamesItsChannelAndSaysWhetherItHoldsData) {
-    const DisplayRecord savedRecord = AcqDisplayRecords[3], savedZoom = AcqZoomDisplayRecords[3];
-    const unsigned savedMasks[] = {AcqNewDisplayData, AcqHeaderRefreshed, AcqChannelRedisplay, AcqWorkBufferMask};
-    const std::uint32_t savedTaken = AcqTakenRecords[3];
-    const auto savedRoll = AcqMainTimebase.roll;
+    const CountedRecordGuard guard(3);
     for (const bool roll : {false, true}) {
         AcqMainTimebase.roll = roll;
         AcqDisplayRecords[3].flags = RecordFlag::Grounded;
@@ -63,14 +81,6 @@ TEST(RecordHeader, ARefreshedHeaderNamesItsChannelAndSaysWhetherItHoldsData) {
         EXPECT_EQ(AcqDisplayRecords[3].flags, expected) << roll;
         EXPECT_EQ(AcqZoomDisplayRecords[3].flags, expected) << roll;
     }
-    AcqMainTimebase.roll = savedRoll;
-    AcqDisplayRecords[3] = savedRecord;
-    AcqZoomDisplayRecords[3] = savedZoom;
-    AcqNewDisplayData = savedMasks[0];
-    AcqHeaderRefreshed = savedMasks[1];
-    AcqChannelRedisplay = savedMasks[2];
-    AcqWorkBufferMask = savedMasks[3];
-    AcqTakenRecords[3] = savedTaken;
 }
 
 // A reader can tell which channel a record is of before the channel has ever been acquired.
@@ -96,9 +106,7 @@ TEST(RecordHeader, EveryChannelsPublishedRecordNamesItsChannel) {
 TEST(RecordHeader, ARefreshedHeaderPublishesTheNewScaleAtOnce) {
     const auto savedPublished = AcqSampleRecords[1];
     const HorizontalRecord savedPlan = AcqSourceHorizontal[1];
-    const DisplayRecord savedRecord = AcqDisplayRecords[1], savedZoom = AcqZoomDisplayRecords[1];
-    const unsigned savedMasks[] = {AcqNewDisplayData, AcqHeaderRefreshed, AcqChannelRedisplay, AcqWorkBufferMask};
-    const std::uint32_t savedTaken = AcqTakenRecords[1];
+    const CountedRecordGuard guard(1);
     struct Case {
         float ratio;
         HeaderScale scale;
@@ -117,13 +125,6 @@ TEST(RecordHeader, ARefreshedHeaderPublishesTheNewScaleAtOnce) {
     EXPECT_FALSE(AcqSnapshotRequest.any()) << "nothing is handed to the measurement thread";
     AcqSampleRecords[1] = savedPublished;
     AcqSourceHorizontal[1] = savedPlan;
-    AcqDisplayRecords[1] = savedRecord;
-    AcqZoomDisplayRecords[1] = savedZoom;
-    AcqNewDisplayData = savedMasks[0];
-    AcqHeaderRefreshed = savedMasks[1];
-    AcqChannelRedisplay = savedMasks[2];
-    AcqWorkBufferMask = savedMasks[3];
-    AcqTakenRecords[1] = savedTaken;
 }
 
 // Asked to measure again, the publish hands over the records as they stand at the first channel without news, and
