@@ -220,4 +220,32 @@ TEST(UsbKeyboard, TheHardcopyWritesTheNotesBesideItsPicture) {
     EXPECT_TRUE(std::filesystem::exists(scope.path("/home/dso/Disk/DS0002.PNG")));
 }
 
+// The notes stand beside the traces only while the picture is taken, also when the key saves no picture and so no
+// notes file either.
+TEST(UsbKeyboard, TheNotesLeaveTheTracesAfterEverySave) {
+    Instrument scope;
+    std::ofstream(scope.path("/home/dso/FunModuleInfo.txt")) << "7 USB keyboard and project notes\n16 Quick save\n";
+    scope.stop();
+    scope.start();
+    PlugKeyboard(scope);
+    scope.sim("keyboard press ctrl+f1");
+    ASSERT_TRUE(scope.shows("Project A"));
+    scope.sim("keyboard press tab");
+    scope.sim("keyboard type Probe7");
+    scope.sim("keyboard press f10");
+    ASSERT_TRUE(scope.shows("Complete!"));
+    scope.scpi().write(":HARDcopy:ASSIGN SETUp");
+    scope.press("runstop");
+    ASSERT_TRUE(Lights(scope, "0 1 7"));
+
+    // The left part of the waveform area, where CH1's note goes.
+    const auto besideTheTrace = [&] { return scope.screenshot().crop(20, 40, 90, 360); };
+    ASSERT_TRUE(Eventually([&] { return !ShowsTriggerLevelLine(scope.screenshot()); }));
+    const Picture before = besideTheTrace();
+    scope.texts();
+    scope.press("hardcopy");
+    ASSERT_TRUE(scope.shows("Probe7"));
+    EXPECT_TRUE(Eventually([&] { return besideTheTrace() == before; }, 10s));
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "base/casts.h"
 #include "platform/board/devices.h"
 #include "platform/board/display_registers.h"
+#include "platform/board/lcd_bank3.h"
 #include "platform/board/panel.h"
 #include "platform/kit/kit.h"
 #include "platform/log.h"
@@ -50,6 +51,17 @@ void SetUpPages() {
     for (int key = 0; key < display::ShownPages * display::ColourKeysPerPage; ++key)
         DispCtrlRegs.write(display::ColourKey[key], ColourKeys[key % display::ColourKeysPerPage]);
     DispCtrlRegs.write(display::PagesEnable, 1);
+}
+
+// The panel's own copies of the graticule grey and of the drawing orders; the orders in force are loaded from the
+// setup's here.
+void WriteBank3Registers() {
+    const std::uint8_t grey = GreyRamp(DisplaySettings.graticuleIntensity);
+    display::wWriteLCD_BANK3(display::Bank3GraticuleColour, ToPixel(Rgb(grey, grey, grey)));
+    TraceOrder = TraceOrderSettings;
+    const std::array orders{TraceOrder.traceGroupOrder, TraceOrder.channelOrder, TraceOrder.refOrder};
+    for (std::size_t order = 0; order < orders.size(); ++order)
+        display::wWriteLCD_BANK3(display::Bank3TraceOrders[order], orders[order].bits);
 }
 
 void Disp_InitDisplayHardware() {
@@ -129,23 +141,25 @@ void Disp_ApplyAllSettings() {
     DisplayCtrlImages.mathEnabled = false;
     DisplayCtrlImages.referencesEnabled = 0;
     Disp_UpdateGraticuleColour();
+    WriteBank3Registers();
 
     Disp_RequestIntensityUpdate();
     Disp_RequestPersistenceUpdate();
     DispCtrlRegs.write(display::PersistenceHold, 0);
     Disp_RequestWaveStyleUpdate();
     Disp_SetBacklightPercent(DisplaySettings.backlight);
-
-    TraceOrder = TraceOrderSettings;
     Chan_UpdateTraceOrder();
 }
 
-std::uint8_t GraticuleGrey(int percent) {
+std::uint8_t GreyRamp(int percent) {
     if (percent >= 100) return 255;
-    const auto ramp = [](int step) { return static_cast<std::uint8_t>((step + 1) * 255 / 103); };
-    const std::uint8_t grey = ramp(std::max(percent, 0));
+    return static_cast<std::uint8_t>((std::max(percent, 0) + 1) * 255 / 103);
+}
+
+std::uint8_t GraticuleGrey(int percent) {
+    const std::uint8_t grey = GreyRamp(percent);
     // The controller would show that one grey half transparent.
-    return grey == RedOf(BlendedGrey) ? ramp(percent - 1) : grey;
+    return grey == RedOf(BlendedGrey) ? GreyRamp(percent - 1) : grey;
 }
 
 void Disp_UpdateGraticuleColour() {

@@ -20,7 +20,9 @@ void Disp_WriteSplitWindows();
 // After a recall or the default setup.
 void Disp_ApplyAllSettings();
 
-// The grey level of a graticule intensity in percent.
+// The grey of a graticule intensity in percent, 0..255.
+std::uint8_t GreyRamp(int percent);
+// The grey the graticule is drawn in: the ramp's, but never the one grey the controller blends.
 std::uint8_t GraticuleGrey(int percent);
 
 // Sets GraticuleColour from the graticule intensity.

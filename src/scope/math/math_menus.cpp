@@ -198,8 +198,12 @@ void Math_SetDisplay(bool on) {
     MathSettings.shown = on;
     DisplaySettings.selectedTrace = on ? TraceSource::Math : Chan_GetFirstShownTrace();
     PanelPaintFlags.raise(Panel::Math | Panel::Channels);
-    if (!on) Disp_RequestRepaintIfFftMath();  // the FFT's labels leave gaps in the grid
-    Acq_PlainPassAndWait(AcqJob::MathSettings);
+    // Math is computed only once the acquisition thread has seen it on; going off needs no pass, since every caller
+    // switches the math layer off.
+    if (on)
+        Acq_PlainPassAndWait(AcqJob::MathSettings);
+    else
+        Disp_RequestRepaintIfFftMath();  // the FFT's labels leave gaps in the grid
     Cursor_SetSource(on ? CursorSource::Math : static_cast<CursorSource>(Index(DisplaySettings.selectedTrace)));
     Disp_SetTopTraceGroup(TraceGroup::Math);
     Chan_UpdateTraceOrder();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/board/lcd_bank3.h"
+#include "platform/kit/types.h"
 #include "scope/display/display_hardware.h"
 #include "scope/display/top_row.h"
 #include "scope/display/trace_order.h"
@@ -17,6 +19,20 @@ TEST(DisplayLevels, GraticuleGreyAvoidsTheBlendedColour) {
     std::vector<int> greys;
     for (int percent = 10; percent <= 100; percent += 10) greys.push_back(GraticuleGrey(percent));
     EXPECT_EQ(greys, (std::vector{27, 51, 76, 101, 126, 151, 175, 198, 225, 255}));
+}
+
+TEST(DisplayLevels, ThePanelIsGivenTheRampsGreyWhereTheGraticuleAvoidsIt) {
+    EXPECT_EQ(GreyRamp(80), 200);
+    EXPECT_EQ(GraticuleGrey(80), 198);
+    EXPECT_EQ(ToPixel(Rgb(200, 200, 200)), 0xCE59);
+}
+
+TEST(DisplayLevels, TheLcdBank3CallsOnlySayTheyAreNotSupported) {
+    testing::internal::CaptureStdout();
+    platform::display::wWriteLCD_BANK3(platform::display::Bank3GraticuleColour, 0xCE59);
+    const std::uint16_t value = platform::display::wReadLCD_BANK3(platform::display::Bank3TraceOrders[0]);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "not support wWriteLCD_BANK3\nnot support wReadLCD_BANK3\n");
+    EXPECT_EQ(value, 0);
 }
 
 TEST(TopRow, ReadoutsArePaddedToEightCharacters) {
