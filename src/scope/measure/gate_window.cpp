@@ -18,6 +18,13 @@ std::span<const Code> Within(std::span<const Code> data, long first, long count)
     return data.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(count));
 }
 
+// A view that interpolates (an overview above an interpolating zoom window) has fewer samples than points; otherwise
+// a point stands for at least one sample.
+float SamplesPerPoint(const RecordView& view) {
+    return view.samplesPerPoint > 0 && view.samplesPerPoint < 1 ? view.samplesPerPoint
+                                                                : std::max(view.samplesPerPoint, 1.0f);
+}
+
 // The samples between the two time cursors, as far as the view shows them.
 std::span<const Code> BetweenCursors(std::span<const Code> data, const RecordView& view, const CursorSet& cursors) {
     if (view.points <= 0 || view.firstPoint < 0) return {};
@@ -26,9 +33,7 @@ std::span<const Code> BetweenCursors(std::span<const Code> data, const RecordVie
     const int f = view.firstPoint;
     const int l = f + view.points - 1;
     if (hi < f || lo > l) return {};
-    // A view that interpolates (an overview above an interpolating zoom window) has fewer samples than points.
-    const float s = view.samplesPerPoint > 0 && view.samplesPerPoint < 1 ? view.samplesPerPoint
-                                                                         : std::max(view.samplesPerPoint, 1.0f);
+    const float s = SamplesPerPoint(view);
     const long first = view.start + (lo >= f ? static_cast<long>(static_cast<float>(lo - f) * s) : 0);
     const long count = static_cast<long>(static_cast<float>(std::min(l, hi) - std::max(f, lo) + 1) * s);
     return Within(data, first, std::min<long>(count, view.start + view.span - first));
@@ -40,10 +45,15 @@ long ShownSamples(const RecordView& view) {
     return std::max(1L, std::lround(static_cast<float>(view.points) * view.samplesPerPoint));
 }
 
+bool IsSpectrum(const SampleRecord& record) {
+    return record.source == TraceSource::Math && record.sourceKind == static_cast<std::uint8_t>(MathOperation::Fft);
+}
+
 // Where the record's valid samples start in its buffer: a roll record that has not yet filled its readout holds them
-// at the end of it, and the view counts from the start of the readout.
+// at the end of it, and the view counts from the start of the readout. A spectrum taken while rolling holds its bins
+// from the start of its buffer, however far the readout has filled.
 long DataOffset(const SampleRecord& record) {
-    if (record.layoutCode != AcqLayout::Roll) return 0;
+    if (record.layoutCode != AcqLayout::Roll || IsSpectrum(record)) return 0;
     const long readout = std::min<long>(ReadoutLength(), static_cast<long>(record.samples.size()));
     return std::max(0L, readout - record.recordLength);
 }
@@ -57,6 +67,13 @@ bool OverviewGates(const MeasZoomOverview& overview) {
         return point < overview.firstPoint || point > overview.lastPoint;
     };
     return outside(overview.cursors.timePosA) || outside(overview.cursors.timePosB);
+}
+
+// The overview's first cursor stands inside the zoom window and its second outside it.
+bool OverviewStartsInZoomWindow(const MeasZoomOverview& overview) {
+    const auto inside = [&](int point) { return point >= overview.firstPoint && point <= overview.lastPoint; };
+    const CursorSet& pair = overview.cursors;
+    return inside(std::min(pair.timePosA, pair.timePosB) - 1) && !inside(std::max(pair.timePosA, pair.timePosB) - 1);
 }
 
 }  // namespace
@@ -141,6 +158,23 @@ MeasGateWindow PointsWindow(const SampleRecord& record, MeasGatingMode mode, con
     return WindowOf(points, BetweenCursors(points, PointsView(points), inputs.cursors));
 }
 
+// The overview's pair on the main record. A record with neither zoom samples nor display points whose pair starts
+// inside the zoom window starts where the zoom window's first cursor stands, read at the zoom window's resolution:
+// the zoom window's start in the record plus the cursor's place in it.
+MeasGateWindow OverviewWindow(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs) {
+    const MeasZoomOverview& overview = *inputs.overview;
+    const std::span<const Code> data = Meas_GetSourceSamples(record, mode, inputs);
+    const RecordView view = ValidView(record);
+    const std::span<const Code> gate = BetweenCursors(data, view, overview.cursors);
+    const bool ownSamples = record.flags.test(SampleFlag::ZoomFollows) || record.flags.test(SampleFlag::UsesPoints);
+    if (gate.empty() || ownSamples || !OverviewStartsInZoomWindow(overview)) return WindowOf(data, gate);
+    const int zoomPoint = std::min(inputs.cursors.timePosA, inputs.cursors.timePosB) - 1;
+    const auto zoomStart =
+        static_cast<long>(static_cast<float>(overview.firstPoint - view.firstPoint) * SamplesPerPoint(view));
+    const auto cursorOffset = static_cast<long>(static_cast<float>(zoomPoint) * record.zoom.samplesPerPoint);
+    return WindowOf(data, Within(data, view.start + zoomStart + cursorOffset, static_cast<long>(gate.size())));
+}
+
 }  // namespace
 
 std::span<const Code> Meas_GetSourceSamples(const SampleRecord& record, MeasGatingMode mode,
@@ -170,10 +204,7 @@ MeasGateWindow Meas_GetRollGateWindow(const SampleRecord& record, MeasGatingMode
 MeasGateWindow Meas_GetZoomGateWindow(const SampleRecord& record, MeasGatingMode mode, const MeasGateInputs& inputs) {
     // The zoom window's cursors on its display points take at most this many of them.
     constexpr long ZoomCursorPointLimit = 999;
-    if (OverviewGatesRecord(record, mode, inputs)) {
-        const std::span<const Code> data = Meas_GetSourceSamples(record, mode, inputs);
-        return WindowOf(data, BetweenCursors(data, ValidView(record), inputs.overview->cursors));
-    }
+    if (OverviewGatesRecord(record, mode, inputs)) return OverviewWindow(record, mode, inputs);
     switch (ArrayOf(record, mode, inputs)) {
     case GateArray::Points: {
         MeasGateWindow window = PointsWindow(record, mode, inputs);
@@ -227,9 +258,7 @@ float Meas_GetSourcePointsPerDiv(const SampleRecord& record, MeasGatingMode mode
     return record.view.samplesPerDiv;
 }
 
-bool Meas_IsSpectrumRecord(const SampleRecord& record) {
-    return record.source == TraceSource::Math && record.sourceKind == static_cast<std::uint8_t>(MathOperation::Fft);
-}
+bool Meas_IsSpectrumRecord(const SampleRecord& record) { return IsSpectrum(record); }
 
 std::optional<Extremes> Meas_GetWindowExtremes(const SampleRecord& record, MeasGatingMode mode,
                                                const MeasGateInputs& inputs) {

@@ -6,6 +6,7 @@
 
 #include "scope/acq/engine_state.h"
 #include "scope/hw/presence.h"
+#include "scope/math/math_settings.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/source_measurement.h"
 #include "scope/storage/setup/la_settings.h"
@@ -80,6 +81,26 @@ TEST(MeasureGate, ARollRecordThatIsFillingMeasuresItsValidSamples) {
     AcqCtrlImages.recordPoints = 0;
 }
 
+TEST(MeasureGate, ASpectrumTakenWhileRollingMeasuresItsBinsFromTheStart) {
+    // The readout has 1000 places; the spectrum's 600 bins lie at the start of its buffer, not at the readout's end.
+    AcqCtrlImages.recordPoints = 1000;
+    RecordFixture fft(1000);
+    std::fill(fft.codes.begin() + 600, fft.codes.end(), Code{200});
+    fft.record.layoutCode = AcqLayout::Roll;
+    fft.record.source = TraceSource::Math;
+    fft.record.sourceKind = static_cast<std::uint8_t>(MathOperation::Fft);
+    fft.record.recordLength = 600;
+    fft.record.view = {
+        .start = 0, .span = 600, .firstPoint = 0, .points = 600, .samplesPerPoint = 1, .samplesPerDiv = 100};
+    const CursorSet cursors{.timePosA = 1, .timePosB = 1000};
+    for (const MeasGatingMode mode : {MeasGatingMode::Off, MeasGatingMode::Screen, MeasGatingMode::Cursor}) {
+        const std::span<const Code> gated = Gated(fft.record, mode, cursors, 0);
+        EXPECT_EQ(gated.data(), fft.codes.data()) << static_cast<int>(mode);
+        EXPECT_EQ(gated.size(), 600u) << static_cast<int>(mode);
+    }
+    AcqCtrlImages.recordPoints = 0;
+}
+
 // A channel record of the zoom view: 10,000 main samples, ten to a point, then the zoom window's 1000, one to a point.
 struct ZoomRecordFixture {
     static constexpr int Length = 10'000;
@@ -138,6 +159,12 @@ TEST(MeasureGate, InTheZoomViewTheOverviewCursorsGateTheMainRecordWhileOneStands
     EXPECT_EQ(boxed.data() - plain.codes.data(), 4490);
     EXPECT_EQ(boxed.size(), 1000u);
     EXPECT_EQ(Meas_GetSourceTimebaseIndex(plain.record, MeasGatingMode::Screen, Inputs(lower, ZoomTimebase, &box)), 12);
+    // Without them, a pair that starts inside the zoom window starts at the zoom window's first cursor (main point
+    // 449 plus 250 zoom samples), and keeps the pair's length.
+    const MeasZoomOverview mixed{.cursors = {.timePosA = 460, .timePosB = 700}, .firstPoint = 449, .lastPoint = 548};
+    const std::span<const Code> started = Gated(plain.record, MeasGatingMode::Cursor, lower, ZoomTimebase, &mixed);
+    EXPECT_EQ(started.data() - plain.codes.data(), 4490 + 250);
+    EXPECT_EQ(started.size(), 2410u);
     // The screen gating stays on the zoom window.
     const MeasZoomOverview outside{.cursors = {.timePosA = 1, .timePosB = 1000}, .firstPoint = 449, .lastPoint = 548};
     EXPECT_EQ(Gated(zoom.record, MeasGatingMode::Screen, lower, ZoomTimebase, &outside).size(), 1000u);
