@@ -10,27 +10,28 @@
 
 namespace {
 
-SoftTimer Countdown;
+// Minutes of 50 ms ticks until the screen goes dark; every key starts it again.
+SoftTimer ScreenSaverTimer;
 bool Dark = false;
-bool KeySeen = false;
+bool KeyActivityFlag = false;  // a key came since the last service, which lights a dark screen again
 
 int CountdownTicks() { return std::max<int>(DisplaySettings.screenSaverMinutes, 1) * TicksPerMinute; }
 
 }  // namespace
 
-void Disp_RestartScreenSaver() { Countdown.count = CountdownTicks(); }
+void Disp_RestartScreenSaver() { ScreenSaverTimer.count = CountdownTicks(); }
 
 void Disp_NoteKeyActivity() {
     Disp_RestartScreenSaver();
-    KeySeen = true;
+    KeyActivityFlag = true;
 }
 
 void Disp_ServiceScreenSaver() {
-    const bool keySeen = std::exchange(KeySeen, false);
+    const bool keySeen = std::exchange(KeyActivityFlag, false);
     if (Dark && keySeen) {
         Dark = false;
         Disp_SetBacklightPercent(DisplaySettings.backlight);
-    } else if (!Dark && Timer_Start(Countdown, CountdownTicks()) && DisplaySettings.screenSaverOn) {
+    } else if (!Dark && Timer_Start(ScreenSaverTimer, CountdownTicks()) && DisplaySettings.screenSaverOn) {
         Dark = true;
         Disp_SetBacklightPercent(0);
     }
