@@ -49,12 +49,12 @@ SegmentRecord NewestSegmentOf(const StreamObject& stream) {
 
 // The trigger source goes first: its stage finds the trigger point, which then holds for all. Whether the source
 // allows a search at all the re-arm step has decided.
-FetchResult RunStage(bool (*stage)(int), unsigned channels, TriggerSource trigger) {
+FetchResult RunStages(const ChannelStages& stages, unsigned channels, TriggerSource trigger) {
     const unsigned source = IsChannel(trigger) ? channels & ChannelBit(ChannelOf(trigger)) : 0;
     AcqTriggerRefinement = {.wanted = source != 0, .skip = AcqTriggerRefinement.skip};
     FetchResult results = NothingFetched;
     for (unsigned group : {source, channels & ~source}) {
-        for (int channel : ChannelsIn(group)) results += stage(channel) ? 1 : 0;
+        for (int channel : ChannelsIn(group)) results += stages[channel](channel) ? 1 : 0;
     }
     return results;
 }
@@ -73,7 +73,11 @@ void ReadZoomWindow(const SegmentRecord& main, unsigned channels) {
 
 void ReadMainWindow(const SegmentRecord& record, unsigned channels) {
     // The plain stage owes the new record's samples in place of the old.
-    if (AcqStageCallbacks.channel == Acq_ChannelStage) Hw_CarryWidening(AcqMainStream, channels);
+    unsigned plain = 0;
+    for (int channel : ChannelsIn(channels)) {
+        if (AcqStageCallbacks.channelStages[channel] == Acq_ChannelStage) plain |= ChannelBit(channel);
+    }
+    if (plain) Hw_CarryWidening(AcqMainStream, plain);
     Hw_SetupSegmentReadout(AcqCtrlImages.appliedColumn, record, channels, AcqMainStream);
     for (int channel : ChannelsIn(channels)) AcqDisplayRecords[channel].readout = record;
     Acq_ServeOverviewRequest(record, channels);
@@ -103,8 +107,8 @@ FetchResult Acq_ProcessSegment(const SegmentRecord& record, bool withZoom) {
     if (withZoom) ReadZoomWindow(record, channels);
     const bool digital = La_FetchRecord();
 
-    FetchResult results = RunStage(AcqStageCallbacks.channel, channels, AcqTriggerSource);
-    if (withZoom) results += RunStage(AcqStageCallbacks.zoomChannel, channels, AcqTriggerSource);
+    FetchResult results = RunStages(AcqStageCallbacks.channelStages, channels, AcqTriggerSource);
+    if (withZoom) results += RunStages(AcqStageCallbacks.zoomChannelStages, channels, AcqTriggerSource);
     return results + (digital ? 1 : 0);
 }
 
@@ -189,7 +193,8 @@ FetchResult Acq_FetchSegmented() {
         Acq_PushSegmentRecord(stream.slots[channel], record);
         ReadMainWindow(record, ChannelBit(channel));
     }
-    const FetchResult result = RunStage(AcqStageCallbacks.channel, ChannelBit(channel), TriggerSourceOf(channel));
+    const FetchResult result =
+        RunStages(AcqStageCallbacks.channelStages, ChannelBit(channel), TriggerSourceOf(channel));
     // The finishing stage, which still needs to know whose turn it was, passes the turn on: it runs whatever came.
     return std::max(result, FetchResult{1});
 }

@@ -37,42 +37,49 @@ bool AnyFilterOn() {
 
 void SelectRollStages(Pipeline& stages) {
     stages.fetch = Acq_FetchRoll;
-    stages.channel = Acq_RollChannelStage;
+    stages.channelStages = AllChannels(Acq_RollChannelStage);
     stages.finish = Acq_FinishRollDisplay;
 }
 
 void SelectZoomStages(Pipeline& stages) {
     stages.fetch = Acq_FetchZoom;
-    stages.channel = Averages() ? Acq_ChannelStageAveraged : Acq_ChannelStage;
+    stages.channelStages = AllChannels(Averages() ? Acq_ChannelStageAveraged : Acq_ChannelStage);
     // The zoom window shows nothing but its display points while it interpolates, and only its own stage fills them:
     // a stored segment is interpolated there as a live record is.
     if (AcqZoomHorizontal.intRatio < 1) {
-        stages.zoomChannel = Averages() ? Acq_InterpolateZoomChannelAveraged : Acq_InterpolateZoomChannel;
+        stages.zoomChannelStages =
+            AllChannels(Averages() ? Acq_InterpolateZoomChannelAveraged : Acq_InterpolateZoomChannel);
     } else {
-        stages.zoomChannel = Averages() ? Acq_ZoomChannelStageAveraged : Acq_ZoomChannelStage;
+        stages.zoomChannelStages = AllChannels(Averages() ? Acq_ZoomChannelStageAveraged : Acq_ZoomChannelStage);
     }
     stages.finish = Acq_FinishZoomDisplay;
 }
 
 // A split window interpolates by its own timebase, whatever the other windows do.
-bool SplitWindowStage(int channel) {
-    if (Interpolates(AcqSourceHorizontal[channel]))
-        return (Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel)(channel);
-    return (Averages() ? Acq_ChannelStageAveraged : Acq_ChannelStage)(channel);
+ChannelStages SplitWindowStages() {
+    ChannelStages stages{};
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        if (Interpolates(AcqSourceHorizontal[channel])) {
+            stages[channel] = Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel;
+        } else {
+            stages[channel] = Averages() ? Acq_ChannelStageAveraged : Acq_ChannelStage;
+        }
+    }
+    return stages;
 }
 
 void SelectSingleWindowStages(Pipeline& stages) {
     // The XY figure is drawn from the interpolated points too, so that a fast timebase gives a smooth curve.
     const bool showsWaveform = !IsAnalysisView() || AcqViewShowsWaveform;
     if (AcqWindowState() == DisplayMode::Split && !AnyFilterOn()) {
-        stages.channel = SplitWindowStage;
+        stages.channelStages = SplitWindowStages();
     } else if (showsWaveform && Interpolates(AcqSourceHorizontal[0])) {
-        stages.channel = Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel;
+        stages.channelStages = AllChannels(Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel);
         stages.finish = Acq_FinishInterpolatedDisplay;
     } else if (AnyFilterOn() && !(IsAnalysisView() && Averages())) {
-        stages.channel = Acq_ChannelStageFiltered;
+        stages.channelStages = AllChannels(Acq_ChannelStageFiltered);
     } else if (Averages()) {
-        stages.channel = Acq_ChannelStageAveraged;
+        stages.channelStages = AllChannels(Acq_ChannelStageAveraged);
     }
     if (IsAlternating()) {
         stages.fetch = Acq_FetchSegmented;
@@ -118,8 +125,8 @@ bool SingleShotRuns() {
 
 // The display hardware can draw a plain record by itself, unless somebody has to see every one.
 bool NeedsProcessing(const Pipeline& stages) {
-    const bool changesSamples =
-        stages.channel != Acq_ChannelStage || stages.zoomChannel != Acq_ZoomChannelStage || IsAlternating();
+    const bool changesSamples = stages.channelStages != AllChannels(Acq_ChannelStage) ||
+                                stages.zoomChannelStages != AllChannels(Acq_ZoomChannelStage) || IsAlternating();
     const bool sweepsFrequency =
         AcqWindowState() == DisplayMode::Xy && (AppView_IsFraView() || AppView_IsImpedanceView());
     const bool watchesRecords = SingleShotRuns() || MaskSettings.running || Dlog_IsRunning() || sweepsFrequency ||
@@ -154,7 +161,8 @@ void Acq_SelectPipeline() {
     } else {
         SelectSingleWindowStages(stages);
     }
-    if (IsAnalysisView() && AnyFilterOn() && stages.channel != Acq_ChannelStageFiltered) Acq_SwitchFiltersOff();
+    if (IsAnalysisView() && AnyFilterOn() && stages.channelStages[0] != Acq_ChannelStageFiltered)
+        Acq_SwitchFiltersOff();
 
     AcqStageCallbacks = stages;
     AcqNeedsProcessing = NeedsProcessing(stages);

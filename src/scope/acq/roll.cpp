@@ -73,7 +73,7 @@ FetchResult Acq_FetchRoll() {
     const SegmentRecord held = NewestSamples(stream, Progress.validCount);
     Hw_SetStreamSegmentRange(stream.column, 0, 1, &held);
     for (int channel : ChannelsIn(Acq_ShownChannels())) {
-        results += AcqStageCallbacks.channel(channel) ? 1 : 0;
+        results += AcqStageCallbacks.channelStages[channel](channel) ? 1 : 0;
         AcqDisplayRecords[channel].readout = held;
     }
     Progress.ringPlace = (Progress.ringPlace + Progress.newCount) % ReadoutLength();

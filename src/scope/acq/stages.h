@@ -1,6 +1,8 @@
 // The stages that a record passes on the acquisition thread, and the table of those in use.
 #pragma once
 
+#include <array>
+
 #include "scope/hw/readout.h"
 #include "scope/hw/streams.h"
 
@@ -63,10 +65,16 @@ void Acq_FinishZoomDisplay();
 void Acq_FinishChannelTurnDisplay();
 void Acq_FinishRollDisplay();
 
+using ChannelStage = bool (*)(int);
+// One stage for each channel, by channel number.
+using ChannelStages = std::array<ChannelStage, MaxChannels>;
+
+constexpr ChannelStages AllChannels(ChannelStage stage) { return {stage, stage, stage, stage}; }
+
 struct Pipeline {
     FetchResult (*fetch)() = Acq_FetchNormal;
-    bool (*channel)(int) = Acq_ChannelStage;
-    bool (*zoomChannel)(int) = Acq_ZoomChannelStage;
+    ChannelStages channelStages = AllChannels(Acq_ChannelStage);
+    ChannelStages zoomChannelStages = AllChannels(Acq_ZoomChannelStage);
     void (*finish)() = Acq_FinishDisplay;
     void (*math)() = Acq_NoStage;
     void (*mathDisplay)() = Acq_NoStage;

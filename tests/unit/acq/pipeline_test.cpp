@@ -46,13 +46,13 @@ TEST(PipelineSelection, AWindowThatInterpolatesGetsAStageThatFillsItsDisplayPoin
         AcqSourceHorizontal[0].intRatio = test.mainRatio;
         AcqZoomHorizontal.intRatio = test.zoomRatio;
         Acq_SelectPipeline();
-        EXPECT_EQ(AcqStageCallbacks.channel, test.channel);
+        EXPECT_EQ(AcqStageCallbacks.channelStages[0], test.channel);
         if (test.mode == DisplayMode::Zoom) {
-            EXPECT_EQ(AcqStageCallbacks.zoomChannel, test.zoomChannel);
+            EXPECT_EQ(AcqStageCallbacks.zoomChannelStages[0], test.zoomChannel);
         }
         EXPECT_EQ(AcqStageCallbacks.finish, test.finish);
         // The display hardware cannot interpolate: the records must go through the stages.
-        if (test.channel != Acq_ChannelStage || AcqStageCallbacks.zoomChannel != Acq_ZoomChannelStage) {
+        if (test.channel != Acq_ChannelStage || AcqStageCallbacks.zoomChannelStages[0] != Acq_ZoomChannelStage) {
             EXPECT_TRUE(AcqNeedsProcessing);
         }
     }
@@ -75,7 +75,7 @@ TEST(PipelineSelection, ASingleShotSendsThePlainRecordThroughTheStages) {
     for (const Flags<SingleShot> mask : {Flags<SingleShot>{}, Flags<SingleShot>{SingleShot::Sweep}}) {
         AcqSingleShotMask = mask;
         Acq_SelectPipeline();
-        ASSERT_EQ(AcqStageCallbacks.channel, Acq_ChannelStage);
+        ASSERT_EQ(AcqStageCallbacks.channelStages[0], Acq_ChannelStage);
         EXPECT_FALSE(AcqNeedsProcessing) << "the sweep alone arms nothing";
     }
     AcqSingleShotMask = SingleShot::Armed;
