@@ -166,4 +166,7 @@ void Acq_SelectPipeline() {
 
     AcqStageCallbacks = stages;
     AcqNeedsProcessing = NeedsProcessing(stages);
+    // The pass leaves the mask test's start or stop here. NeedsProcessing() already keeps every record going through
+    // the stages for as long as the test runs, not only in the pass that started it.
+    AcqRequest.clear(AcqJob::MaskTest);
 }

@@ -122,6 +122,8 @@ void Reconfigure(Flags<AcqJob> jobs) {
 bool Acq_SettingsPass() {
     const PassTicket ticket = Acq_BeginPass();
     Flags<AcqJob> jobs = AcqRequest.take();
+    // The pipeline selection takes the mask test's request itself.
+    if (jobs.test(AcqJob::MaskTest)) AcqRequest.raise(AcqJob::MaskTest);
     const bool last = jobs.test(AcqJob::Exit);
     const bool forces = jobs.take(AcqJob::ForceTrigger).any();
 

@@ -101,12 +101,14 @@ TEST(PipelineSelection, ARunningMaskTestKeepsTheRecordsGoingThroughTheStages) {
     AcqRequest.raise(AcqJob::MaskTest);
     Acq_SelectPipeline();
     EXPECT_TRUE(AcqNeedsProcessing);
-    AcqRequest.clear();
+    EXPECT_FALSE(AcqRequest.test(AcqJob::MaskTest)) << "the selection takes the request";
     Acq_SelectPipeline();
     EXPECT_TRUE(AcqNeedsProcessing) << "a pass without the mask test's request";
     MaskSettings.running = false;
+    AcqRequest.raise(AcqJob::MaskTest);
     Acq_SelectPipeline();
     EXPECT_FALSE(AcqNeedsProcessing);
+    EXPECT_FALSE(AcqRequest.test(AcqJob::MaskTest)) << "also when the test has stopped";
 
     AcqMainTimebase = savedTimebase;
     AcqSourceHorizontal[0] = savedMain;
