@@ -1,6 +1,7 @@
 #include "scope/acq/overview.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <utility>
 #include <vector>
@@ -21,11 +22,17 @@ namespace {
 SoftTimer OverviewTimer;
 bool OverviewDue = false;
 
-// The stored segment whose overview was asked for last, or -1.
-int AcqSourceStamp = -1;
+// By channel: the stored segment (its ring slot) or the live record (its update count) whose digital channels were
+// asked to be read again last; -1 for none.
+constexpr int NoStamp = -1;
+std::array<int, MaxChannels> AcqSourceStamps = [] {
+    std::array<int, MaxChannels> stamps{};
+    stamps.fill(NoStamp);
+    return stamps;
+}();
 
-// Forgets which segment was read, so that the next look at any segment reads it again.
-void Acq_ClearSourceStamps() { AcqSourceStamp = -1; }
+// Forgets what was read, so that the next look at any segment reads it again.
+void Acq_ClearSourceStamps() { AcqSourceStamps.fill(NoStamp); }
 
 // The full-length readout of the whole record.
 SegmentRecord WholeRecordReadout(int column, SegmentRecord record) {
@@ -96,14 +103,24 @@ std::span<const std::uint8_t> Acq_ReadWholeRecord(int channel) {
 }
 
 bool Acq_CheckDigitalReread() {
-    if (!(Bus_AnyOn() || SearchSettings.on) || !Acq_ChannelsWithData()) return false;
+    if (!(Bus_AnyOn() || SearchSettings.on)) return false;
+    // The first channel that is on stands for the others.
+    const unsigned shown = Acq_ShownChannels();
+    if (!shown) return false;
+    const int channel = std::countr_zero(shown);
+    const DisplayRecord& record = AcqDisplayRecords[channel];
+    if (!record.hasData()) return false;
+    int stamp = NoStamp;
     if (const StreamObject* stream = AcqSegState.stream; AcqSegState.viewFlag && stream && stream->count > 0) {
-        const int slot = SegmentedState_CurrentSlot(AcqSegState, *stream);
-        if (std::exchange(AcqSourceStamp, slot) == slot) return false;
-    } else {
+        stamp = SegmentedState_CurrentSlot(AcqSegState, *stream);
+        if (AcqSourceStamps[channel] == stamp) return false;
+    }
+    if (stamp == NoStamp) {
         // A live record: the segment seen before it is no longer the one in the buffers.
         Acq_ClearSourceStamps();
+        stamp = record.updateCount;
     }
+    AcqSourceStamps[channel] = stamp;
     return OverviewDue = true;
 }
 

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "scope/acq/engine_state.h"
+#include "scope/acq/overview.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
+#include "scope/search/search_settings.h"
 #include "scope/storage/setup/limit_test_settings.h"
 
 namespace {
@@ -113,6 +115,57 @@ TEST(PipelineSelection, ARunningMaskTestKeepsTheRecordsGoingThroughTheStages) {
     AcqMainTimebase = savedTimebase;
     AcqSourceHorizontal[0] = savedMain;
     AcqStageCallbacks = {};
+}
+
+// Search and decoding read the digital channels of a stored segment once; a live record, or another segment, is read
+// again. The first channel that is on stands for the others.
+TEST(DigitalReread, IsAskedForOnceForEachSegmentShown) {
+    const auto savedChannels = AcqChannelState;
+    const int savedCount = AcqDisplayRecords[1].updateCount, savedNext = AcqDisplayRecords[2].updateCount;
+    const auto savedSearch = SearchSettings.on;
+    std::vector<SegmentRecord> records(4);
+    StreamObject stream;
+    stream.records = records;
+    stream.newest = 3;
+    stream.count = 4;
+    SearchSettings.on = 1;
+    for (auto& channel : AcqChannelState) channel.display = 0;
+    EXPECT_FALSE(Acq_CheckDigitalReread()) << "no channel on";
+    AcqChannelState[1].display = 1;
+    AcqChannelState[2].display = 1;
+    AcqDisplayRecords[1].updateCount = 0;
+    EXPECT_FALSE(Acq_CheckDigitalReread()) << "nothing acquired";
+
+    AcqDisplayRecords[1].updateCount = 5;
+    AcqSegState.stream = &stream;
+    AcqSegState.segmentCount = 4;
+    AcqSegState.viewFlag = true;
+    const auto asked = [](int segment) {
+        AcqSegState.currentSegment = segment;
+        return Acq_CheckDigitalReread();
+    };
+    EXPECT_TRUE(asked(1));
+    EXPECT_FALSE(asked(1)) << "the same segment";
+    EXPECT_TRUE(asked(2));
+    AcqSegState.viewFlag = false;
+    EXPECT_TRUE(Acq_CheckDigitalReread()) << "a live record";
+    EXPECT_TRUE(Acq_CheckDigitalReread()) << "every time";
+    AcqSegState.viewFlag = true;
+    EXPECT_TRUE(asked(2)) << "the live record has taken the segment's place";
+    AcqChannelState[1].display = 0;
+    AcqDisplayRecords[2].updateCount = 5;
+    EXPECT_TRUE(asked(2)) << "another channel leads, which has not asked for this segment";
+    EXPECT_FALSE(asked(2));
+
+    Acq_RereadDigitalSegment();
+    AcqSegState.viewFlag = false;
+    AcqSegState.stream = nullptr;
+    AcqSegState.segmentCount = 0;
+    AcqSegState.currentSegment = 0;
+    SearchSettings.on = savedSearch;
+    AcqDisplayRecords[1].updateCount = savedCount;
+    AcqDisplayRecords[2].updateCount = savedNext;
+    AcqChannelState = savedChannels;
 }
 
 }  // namespace
