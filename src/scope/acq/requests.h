@@ -114,6 +114,10 @@ inline std::atomic<int> AcqSettleDelay{0};
 // While set, the acquisition thread serves passes but acquires nothing, so the display records hold still.
 inline std::atomic<bool> AcqPauseFlag{false};
 
+// Set for good once the UI thread has brought all settings to the hardware at start-up. Until then the acquisition
+// thread serves only settings passes.
+inline std::atomic<bool> AcqStartGate{false};
+
 // Each of these raises a job together with its details, and returns at once.
 void Acq_RequestFrontEnd(int channel, Flags<FrontEndChange> changes);
 void Acq_RequestTimebase(Flags<TimebaseChange> changes = {});

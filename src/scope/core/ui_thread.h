@@ -3,9 +3,6 @@
 
 #include <atomic>
 
-// Set once the settings have reached the hardware. Until then the acquisition thread serves only settings passes.
-inline std::atomic<bool> UiReady{false};
-
 // Raised by whoever changes a setting; the UI thread then writes the settings backup.
 inline std::atomic<bool> SettingsChanged{false};
 
