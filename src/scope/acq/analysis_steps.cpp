@@ -22,9 +22,15 @@ bool IsFftSource(int channel) {
     return MathSettings.fftSource == ChannelSource(channel);
 }
 
-// A stopped record is filtered anew from acquisition memory.
-void RefilterStoppedRecord(int channel) {
-    if (!Filters.channels[channel].enabled && !AcqDisplayFilter[channel].enabled) return;
+// Whether the record on screen is to be filtered anew: its filter is on, or was switched off or changed its type.
+bool ShowsAnotherFilter(int channel) {
+    const ChannelFilter& live = Filters.channels[channel];
+    const ChannelFilter& applied = AcqDisplayFilter[channel];
+    return live.enabled || live.enabled != applied.enabled || live.type != applied.type;
+}
+
+// The record is read again from acquisition memory and filtered by the settings now in force.
+void RefilterRecord(int channel) {
     AcqRereadRequest.raise(Reread::Filter);
     if (IsFftSource(channel)) Math_PostUpdate(MathUpdate::StoppedRecompute);
 }
@@ -38,10 +44,12 @@ void TakeChannelFilters() {
 }  // namespace
 
 void Acq_ApplyChannelFilters() {
-    if (Hor_IsStopped()) {
-        for (int channel : ChannelsIn(Acq_ShownChannels())) RefilterStoppedRecord(channel);
-        AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
+    // Also while stopped: a stopped record would otherwise keep the filter that it was taken with.
+    for (int channel : ChannelsIn(Acq_ShownChannels())) {
+        if (ShowsAnotherFilter(channel)) RefilterRecord(channel);
     }
+    AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
+    AcqChannelRescale |= AllChannelsMask;
     TakeChannelFilters();
 }
 
