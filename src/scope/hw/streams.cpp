@@ -67,9 +67,9 @@ void Hw_CreateStreamObjects() {
         stream.memoryDepth = Acq_ColumnMemoryLength(column);
         stream.segmentSize = SegmentBlocks(column) * static_cast<int>(fpga::BlockSize);
         for (int slot = 0; slot < MaxChannels; ++slot) {
-            stream.slots[slot].records = std::span(SegmentTables[slot]).first(Capacity(column));
+            stream.slots[slot] = Acq_CreateSegmentRing(std::span(SegmentTables[slot]).first(Capacity(column)));
         }
-        stream.records = stream.slots[0].records;
+        static_cast<SegmentRing&>(stream) = stream.slots[0];
     }
 }
 

@@ -70,6 +70,10 @@ void Hw_SetStreamSegmentRange(int column, int newest, int count, const SegmentRe
 SegmentRing& Hw_GetSlotSegmentTable(int column, int slot);
 SegmentRecord* Hw_GetSlotRecord(int column, int slot, int segment);
 void Hw_ClearSlot(SegmentRing& slot);
+// An empty ring over `records`, which it keeps: its capacity.
+constexpr SegmentRing Acq_CreateSegmentRing(std::span<SegmentRecord> records) {
+    return {.newest = NoSegment, .count = 0, .records = records};
+}
 void Acq_PushSegmentRecord(SegmentRing& slot, const SegmentRecord& record);
 // The slot of the newest record, or NoSegment while the ring is empty.
 inline int Acq_NewestSegmentSlot(const SegmentRing& ring) { return ring.newest; }

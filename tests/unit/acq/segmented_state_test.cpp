@@ -83,4 +83,18 @@ TEST(CompareStreams, NamesTheClassesInWhichTwoColumnsDiffer) {
     }
 }
 
+// A new ring is empty; its records go in from slot 0 on, and once it is full the newest replaces the oldest.
+TEST(SegmentRing, ANewRingFillsFromItsFirstSlotAndThenOverwritesTheOldest) {
+    std::array<SegmentRecord, 3> records{};
+    SegmentRing ring = Acq_CreateSegmentRing(records);
+    EXPECT_EQ(Acq_NewestSegmentSlot(ring), NoSegment);
+    EXPECT_EQ(ring.count, 0);
+    EXPECT_EQ(ring.capacity(), 3);
+    for (std::uint32_t n = 1; n <= 4; ++n) Acq_PushSegmentRecord(ring, SegmentRecord{.interval = n});
+    EXPECT_EQ(Acq_NewestSegmentSlot(ring), 0);
+    EXPECT_EQ(ring.count, 3);
+    EXPECT_EQ((std::array{records[0].interval, records[1].interval, records[2].interval}), (std::array{4u, 2u, 3u}));
+    EXPECT_EQ(Acq_GetSegmentRecord(ring, 3), nullptr);
+}
+
 }  // namespace
