@@ -123,10 +123,17 @@ bool SingleShotRuns() {
                                [](int channel) { return Channels[channel].display && Acq_SingleShotArmed(channel); });
 }
 
+// Stored segments go through the stages, unless a capture that overwrites the ring runs on.
+bool SegmentsGoThroughStages() {
+    if (!AcqSegState.viewFlag) return false;
+    return AcqSegState.flags.test(SegmentFlag::Single) || !AcqSegState.flags.test(SegmentFlag::Continuous);
+}
+
 // The display hardware can draw a plain record by itself, unless somebody has to see every one.
 bool NeedsProcessing(const Pipeline& stages) {
     const bool changesSamples = stages.channelStages != AllChannels(Acq_ChannelStage) ||
-                                stages.zoomChannelStages != AllChannels(Acq_ZoomChannelStage) || IsAlternating();
+                                stages.zoomChannelStages != AllChannels(Acq_ZoomChannelStage) || IsAlternating() ||
+                                SegmentsGoThroughStages();
     const bool sweepsFrequency =
         AcqWindowState() == DisplayMode::Xy && (AppView_IsFraView() || AppView_IsImpedanceView());
     const bool watchesRecords = SingleShotRuns() || MaskSettings.running || Dlog_IsRunning() || sweepsFrequency ||

@@ -117,6 +117,38 @@ TEST(PipelineSelection, ARunningMaskTestKeepsTheRecordsGoingThroughTheStages) {
     AcqStageCallbacks = {};
 }
 
+// Stored segments are shown through the stages, except those of a capture that overwrites its ring until it is stopped.
+TEST(PipelineSelection, StoredSegmentsGoThroughTheStagesUnlessTheRingIsOverwritten) {
+    const HorizontalSettings savedTimebase = AcqMainTimebase;
+    const HorizontalRecord savedMain = AcqSourceHorizontal[0];
+    AcqMainTimebase.displayMode = DisplayMode::Normal;
+    AcqMainTimebase.roll = 0;
+    AcqLayoutCode = AcqLayout::Normal;
+    AcqSourceHorizontal[0].intRatio = 4;
+    const struct {
+        bool shown;
+        Flags<SegmentFlag> flags;
+        bool processed;
+    } cases[]{
+        {false, SegmentFlag::Single, false},
+        {true, SegmentFlag::Single | SegmentFlag::HardwareCounts, true},
+        {true, SegmentFlag::Continuous, false},
+        {true, {}, true},
+    };
+    for (const auto& c : cases) {
+        AcqSegState.viewFlag = c.shown;
+        AcqSegState.flags.store(c.flags);
+        Acq_SelectPipeline();
+        ASSERT_EQ(AcqStageCallbacks.channelStages[0], Acq_ChannelStage);
+        EXPECT_EQ(AcqNeedsProcessing, c.processed) << c.shown << " " << c.flags.bits();
+    }
+    AcqSegState.viewFlag = false;
+    AcqSegState.flags.clear();
+    AcqMainTimebase = savedTimebase;
+    AcqSourceHorizontal[0] = savedMain;
+    AcqStageCallbacks = {};
+}
+
 // Search and decoding read the digital channels of a stored segment once; a live record, or another segment, is read
 // again. The first channel that is on stands for the others.
 TEST(DigitalReread, IsAskedForOnceForEachSegmentShown) {
