@@ -83,7 +83,7 @@ constexpr OverlayObject XyObject{Disp_IsXyMode, [] { Ovl_DrawXyAxisMarker(Source
 constexpr std::array<OverlayObject, OverlayObjectCount> OverlayObjectTable{{
     {LevelsShown, Ovl_DrawTriggerLevelMarkers, EraseTriggerLevel, Ovl_UpdateTriggerLevelMarkers},
     {LevelsShown, Ovl_DrawSearchLevelMarkers, EraseSearchLevel, Ovl_UpdateSearchLevelMarkers},
-    {Always, Ovl_DrawEventMarks},
+    {Always, [] { Ovl_DrawEventMarks(); }},
     {Always, TopEdge<Ovl_DrawTopMarkers, Ovl_DrawZoomTopMarkers>, TopEdge<Ovl_EraseTopMarkers, Ovl_EraseZoomTopMarkers>,
      TopEdge<Ovl_UpdateTopMarkers, Ovl_UpdateZoomTopMarkers>},
     CursorObject<OverlayId::TimeCursorA>(TimeCursorsOn),
@@ -254,8 +254,12 @@ void Ovl_RefreshAllEdgeMarkers() {
     Refresh(OverlayId::TriggerLevel);
 }
 
+// Each window's top-edge marks and the level markers go with the grid kept under them, so a window whose channel was
+// switched off loses its marks, and the grid under the places of now is kept. Nothing is painted: the draw of the
+// level markers that follows paints every window's marks.
 void Ovl_RefreshSplitTriggerStrips() {
-    if (Disp_IsSplitLayout()) Ovl_RefreshAllEdgeMarkers();
+    if (!Disp_IsSplitLayout()) return;
+    for (const OverlayId id : {OverlayId::TriggerPosition, OverlayId::TriggerLevel}) EraseAndUpdate(id);
 }
 
 void Ovl_ServiceSplitStrips() {
@@ -268,6 +272,7 @@ void Ovl_DrawTriggerLevelMarker() {
 }
 
 void Ovl_AllocMarkerBuffers() {
+    EventMarkCursor = {.width = 13, .height = 7};
     Ovl_ResetLevelMarkerPlaces();
     Ovl_ResetTopMarkerPlaces();
 }
