@@ -789,6 +789,26 @@ TEST_F(Overlays, TheTopEdgeMarkersGoWhereTheyWereKept) {
         EXPECT_NE(PixelAt(MainWaveWindow, pixel.x, pixel.y), Orange) << pixel.x << "," << pixel.y;
 }
 
+// With the search on, the strip of search marks takes the top edge: the top-edge markers are not erased by their
+// own handler but go as the strip is composed anew under them. A split layout has no such strip, so there the
+// handler still takes them away.
+TEST_F(Overlays, WithTheSearchOnTheStripTakesTheTopEdgeMarkersAway) {
+    SearchSettings.on = 1;
+    arrange(DisplayMode::Normal);
+    ASSERT_EQ(PixelAt(MainWaveWindow, 375, 7), Orange);
+    MainTimebase.position = 100;
+    Ovl_Erase(OverlayId::TriggerPosition);
+    EXPECT_EQ(PixelAt(MainWaveWindow, 375, 7), Orange);
+    Serve(OverlayRefresh::TriggerPosition);
+    EXPECT_NE(PixelAt(MainWaveWindow, 375, 7), Orange);
+    EXPECT_EQ(PixelAt(MainWaveWindow, 300, 7), Orange);
+
+    arrange(DisplayMode::Split, DisplayLayout::FourWindows);
+    ASSERT_EQ(PixelAt(QuadWaveWindow[0], 187, 7), Orange);
+    Ovl_Erase(OverlayId::TriggerPosition);
+    EXPECT_NE(PixelAt(QuadWaveWindow[0], 187, 7), Orange);
+}
+
 // The quarter-size marker in the overview keeps its lower corner six rows below the unlimited quarter row.
 TEST_F(Overlays, TheOverviewLevelMarkerIsFlattenedAtTheTop) {
     struct Case {

@@ -20,6 +20,7 @@
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/search/search_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/vertical/draw_order.h"
 
@@ -70,6 +71,16 @@ void TopEdge() {
     MarkerFlags.clear(MarkerFlag::ZoomWindowPass);
 }
 
+// With the search on, the strip of search marks takes the top edge of the windows it lies in: it is composed anew
+// under these markers, which takes the old ones away. The overview above the lower window of the zoom display and of
+// the split frequency views keeps its markers as without the search, and so do the split layouts, which have no strip
+// to take them away.
+template <void (*Handler)(), void (*ZoomHandler)()>
+void TopEdgeOffStrip() {
+    if (!SearchSettings.on || Disp_IsSplitLayout()) return TopEdge<Handler, ZoomHandler>();
+    if (Disp_IsSplitView()) Handler();
+}
+
 template <OverlayId Id>
 constexpr OverlayObject CursorObject(bool (*isShown)()) {
     return {isShown, [] { Cursor_DrawObject(Id); }, [] { Cursor_EraseObject(Id); }, [] { Cursor_UpdateObject(Id); }};
@@ -84,8 +95,9 @@ constexpr std::array<OverlayObject, OverlayObjectCount> OverlayObjectTable{{
     {LevelsShown, Ovl_DrawTriggerLevelMarkers, EraseTriggerLevel, Ovl_UpdateTriggerLevelMarkers},
     {LevelsShown, Ovl_DrawSearchLevelMarkers, EraseSearchLevel, Ovl_UpdateSearchLevelMarkers},
     {Always, [] { Ovl_DrawEventMarks(); }},
-    {Always, TopEdge<Ovl_DrawTopMarkers, Ovl_DrawZoomTopMarkers>, TopEdge<Ovl_EraseTopMarkers, Ovl_EraseZoomTopMarkers>,
-     TopEdge<Ovl_UpdateTopMarkers, Ovl_UpdateZoomTopMarkers>},
+    {Always, TopEdge<Ovl_DrawTopMarkers, Ovl_DrawZoomTopMarkers>,
+     TopEdgeOffStrip<Ovl_EraseTopMarkers, Ovl_EraseZoomTopMarkers>,
+     TopEdgeOffStrip<Ovl_UpdateTopMarkers, Ovl_UpdateZoomTopMarkers>},
     CursorObject<OverlayId::TimeCursorA>(TimeCursorsOn),
     CursorObject<OverlayId::TimeCursorB>(TimeCursorsOn),
     CursorObject<OverlayId::LevelCursorA>(LevelCursorsOn),
