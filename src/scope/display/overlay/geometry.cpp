@@ -100,6 +100,14 @@ TraceGeometry GeometryAt(int position, TraceSource source) {
             .strip = StripOf(source)};
 }
 
+int PlaceTopMarkerAt(int position, int centre, TopMarker entry, float pixelsPerPoint) {
+    const int offset = SaturateCast<std::int16_t>(static_cast<float>(position) * pixelsPerPoint);
+    MarkerPlace& place = ClampedAt(TopMarkerPlaces, Index(entry));
+    place.x = Ovl_GetElementGeometry(OverlayElement::TopMarkerColumn, centre - offset);
+    place.y = TopMarkerStartPlace.y;
+    return place.x;
+}
+
 }  // namespace
 
 bool Ovl_HasOverview() { return !Disp_IsSplitLayout() && (DisplayModeState == DisplayMode::Xy || Disp_IsSplitView()); }
@@ -136,18 +144,6 @@ TraceGeometry Ovl_GetTraceGeometry(TraceSource source) {
 }
 
 TraceGeometry Ovl_GetSpectrumGeometry() { return GeometryAt(SpectrumSettings.position, TraceSource::None); }
-
-namespace {
-
-int PlaceTopMarkerAt(int position, int centre, TopMarker entry, float pixelsPerPoint) {
-    const int offset = SaturateCast<std::int16_t>(static_cast<float>(position) * pixelsPerPoint);
-    MarkerPlace& place = ClampedAt(TopMarkerPlaces, Index(entry));
-    place.x = Ovl_GetElementGeometry(OverlayElement::TopMarkerColumn, centre - offset);
-    place.y = TopMarkerStartPlace.y;
-    return place.x;
-}
-
-}  // namespace
 
 int Ovl_PlaceTopMarkerPlain(int position, int centre, TopMarker entry) {
     Cursor_UpdateLayoutIndex();
