@@ -5,6 +5,7 @@
 
 #include "base/casts.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/overlay/geometry.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/spectrum_settings.h"
@@ -15,10 +16,7 @@ double NanosecondsOf(const HorizontalSettings& timebase) {
     return static_cast<double>(NanosecondsPerDivision(std::clamp<int>(timebase.index, 0, TimebaseCount - 1)));
 }
 
-double PixelsPerPoint(WindowKind window) {
-    if (window == WindowKind::XyPlot) return 1;  // its cursors count columns
-    return window == WindowKind::Quad ? 0.375 : 0.75;
-}
+double PixelsPerPoint(WindowKind window) { return ClampedAt(HorizontalScaleTable, Index(window)); }
 
 WindowKind SingleLayoutWindow() {
     switch (DisplayModeState) {

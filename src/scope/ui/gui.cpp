@@ -47,7 +47,7 @@ const PixmapDef Pixmaps[] = {
     {Gui_Pixmap500x120, 500, 120},     {Gui_Pixmap751x20, 751, 20},       {Gui_Pixmap26x582b, 26, 582},
     {Gui_Pixmap591x16, 591, 16},       {Gui_Pixmap300x100, 300, 100},     {Gui_Pixmap750x100, 750, 100},
     {Gui_Pixmap516x284, 516, 284},     {Gui_PixmapWave750x321, 750, 321}, {Gui_PixmapWave750x80, 750, 80},
-    {Gui_PixmapWave750x401, 750, 401},
+    {Gui_PixmapWave750x401, 750, 401}, {ZoomEventStripPixmap, 751, 24},   {XyEventStripPixmap, 751, 12},
 };
 
 constexpr int BottomKeyPitch = 112;

@@ -12,6 +12,7 @@
 #include "scope/cursor/cursor.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/layout.h"
+#include "scope/display/overlay/event_marks.h"
 #include "scope/display/overlay/footprint.h"
 #include "scope/display/overlay/geometry.h"
 #include "scope/display/overlay/level_markers.h"
@@ -685,6 +686,68 @@ TEST_F(Overlays, SearchEventsAndMarksAreTrianglesOnTheTopStrip) {
     }
 }
 
+// At the left edge an event's rows stop at column 0; of a mark's sides only those right of column 0 are painted,
+// while its top row still reaches it.
+TEST_F(Overlays, MarksAtTheLeftEdgeAreCutAtColumnZero) {
+    constexpr GrPixel White = ToPixel(Colour::White);
+    constexpr std::array<std::string_view, 11> EventAt3{"#########..", "########...", "########...", "#######....",
+                                                        "#######....", ".#####.....", ".#####.....", "..###......",
+                                                        "..###......", "...#.......", "...#......."};
+    constexpr std::array<std::string_view, 11> MarkAt2{"########...", ".......#...", "......#....", "......#....",
+                                                       ".....#.....", ".....#.....", "....#......", "....#......",
+                                                       ".#.#.......", ".###.......", "..#........"};
+    SearchSettings.on = 1;
+    SearchState.events = {.main = {-496}};  // column 3
+    arrange(DisplayMode::Normal);
+    for (int row = 0; row < 11; ++row) EXPECT_EQ(RowOf(MainWaveWindow, 1 + row, 0, 11, White), EventAt3.at(row)) << row;
+
+    SearchState.events = {};
+    SearchState.marks = {.main = {-497}};  // column 2
+    Serve(OverlayRefresh::SearchMarks);
+    for (int row = 0; row < 11; ++row) EXPECT_EQ(RowOf(MainWaveWindow, 1 + row, 0, 11, White), MarkAt2.at(row)) << row;
+}
+
+// The zoom display composes its two strips in one pixmap, the overview's above the lower window's, and copies each
+// into its window. The selected one of each list is green.
+TEST_F(Overlays, TheZoomDisplaysStripsAreComposedOneAboveTheOther) {
+    constexpr GrPixel White = ToPixel(Colour::White);
+    constexpr int Tip = 10;
+    SearchSettings.on = 1;
+    SearchState.events = {.main = {-100, 0}, .zoomed = {100}};  // columns 300 and 375; 450
+    SearchState.currentMark = 2;
+    arrange(DisplayMode::Zoom);
+    Serve(OverlayRefresh::SearchMarks);
+    EXPECT_EQ(PixelAt(OverviewWindow, 300, Tip), White);
+    EXPECT_EQ(PixelAt(OverviewWindow, 375, Tip), Green);
+    EXPECT_NE(PixelAt(OverviewWindow, 450, Tip), White);
+    EXPECT_EQ(PixelAt(ZoomWaveWindow, 450, Tip), White);
+    EXPECT_NE(PixelAt(ZoomWaveWindow, 300, Tip), White);
+    EXPECT_EQ(PixelAt(ZoomEventStripPixmap, 375, Tip), Green);
+    EXPECT_EQ(PixelAt(ZoomEventStripPixmap, 450, 12 + Tip), White);
+    EXPECT_NE(PixelAt(ZoomEventStripPixmap, 450, Tip), White);
+
+    SearchState.currentMark = 0;
+    Serve(OverlayRefresh::SearchMarks);
+    EXPECT_EQ(PixelAt(OverviewWindow, 375, Tip), White);
+}
+
+// A position maps to 0.75 pixels a point from the left edge; the right edge itself is past the last column.
+TEST_F(Overlays, AnEventsColumnIsItsPositionFromTheLeftEdge) {
+    struct Case {
+        float position;
+        int column;
+    };
+    for (const auto [position, column] : {Case{-500, 0}, Case{0, 375}, Case{498.6f, 748}, Case{500, 750}}) {
+        SearchState.events = {.main = {position}};
+        EXPECT_EQ(Ovl_GetEventMarkColumn(EventList::Events, 0, EventEntry::Own), column) << position;
+        EXPECT_EQ(EventMarkCursor.x, column) << position;
+    }
+    SearchSettings.on = 1;
+    SearchState.events = {.main = {500}};
+    arrange(DisplayMode::Normal);
+    EXPECT_NE(PixelAt(MainWaveWindow, 749, 1), ToPixel(Colour::White));
+}
+
 // An erase puts the grid back where the marker was last recorded as drawn, whatever the settings say by then, and in
 // the window that it was drawn in: the trigger channel's window of a split layout may have gone meanwhile.
 TEST_F(Overlays, AnEraseTakesTheMarkerFromWhereItWasDrawn) {
@@ -724,6 +787,26 @@ TEST_F(Overlays, TheTopEdgeMarkersGoWhereTheyWereKept) {
     Ovl_Erase(OverlayId::TriggerPosition);
     for (const GrXy pixel : {GrXy{300, 7}, GrXy{294, 1}, GrXy{306, 1}, GrXy{375, 8}, GrXy{368, 1}})
         EXPECT_NE(PixelAt(MainWaveWindow, pixel.x, pixel.y), Orange) << pixel.x << "," << pixel.y;
+}
+
+// With the search on, the strip of search marks takes the top edge: the top-edge markers are not erased by their
+// own handler but go as the strip is composed anew under them. A split layout has no such strip, so there the
+// handler still takes them away.
+TEST_F(Overlays, WithTheSearchOnTheStripTakesTheTopEdgeMarkersAway) {
+    SearchSettings.on = 1;
+    arrange(DisplayMode::Normal);
+    ASSERT_EQ(PixelAt(MainWaveWindow, 375, 7), Orange);
+    MainTimebase.position = 100;
+    Ovl_Erase(OverlayId::TriggerPosition);
+    EXPECT_EQ(PixelAt(MainWaveWindow, 375, 7), Orange);
+    Serve(OverlayRefresh::TriggerPosition);
+    EXPECT_NE(PixelAt(MainWaveWindow, 375, 7), Orange);
+    EXPECT_EQ(PixelAt(MainWaveWindow, 300, 7), Orange);
+
+    arrange(DisplayMode::Split, DisplayLayout::FourWindows);
+    ASSERT_EQ(PixelAt(QuadWaveWindow[0], 187, 7), Orange);
+    Ovl_Erase(OverlayId::TriggerPosition);
+    EXPECT_NE(PixelAt(QuadWaveWindow[0], 187, 7), Orange);
 }
 
 // The quarter-size marker in the overview keeps its lower corner six rows below the unlimited quarter row.

@@ -1,14 +1,12 @@
 #include "scope/display/overlay/event_marks.h"
 
-#include <array>
-#include <cstdint>
+#include <algorithm>
 #include <vector>
 
 #include "base/casts.h"
-#include "scope/display/glyphs.h"
 #include "scope/display/layout.h"
-#include "scope/display/overlay/footprint.h"
-#include "scope/display/overlay/geometry.h"
+#include "scope/display/overlay/pen.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
@@ -18,100 +16,219 @@ namespace {
 
 constexpr GrBox StripBox{0, 0, 751, 12};
 constexpr GrColour SelectedColour = Rgb(0, 255, 0);
+constexpr int MarkTop = 1;                     // the row of a mark's wide end, in a strip
+constexpr int LowerHalfTop = StripBox.height;  // of the zoom display's pixmap, which holds two strips
+constexpr float PixelsPerPoint = 0.75f;        // of the 750-pixel windows
+constexpr float LeftEdgePoints = 500.0f;       // from the centre
+constexpr int LastColumn = 749;
 
-constexpr Glyph EventGlyph{R"(
-    ###########
-    .#########.
-    .#########.
-    ..#######..
-    ..#######..
-    ...#####...
-    ...#####...
-    ....###....
-    ....###....
-    .....#.....
-    .....#.....)"};
+// An event is filled: its rows from the wide end down, as their half widths.
+constexpr std::array EventHalfWidths{5, 4, 4, 3, 3, 2, 2, 1, 1, 0, 0};
 
-// The outline of a mark in the list. Unlike the panel's mark symbol its point is closed, three pixels wide.
-constexpr Glyph MarkGlyph{R"(
-    ###########
-    #.........#
-    .#.......#.
-    .#.......#.
-    ..#.....#..
-    ..#.....#..
-    ...#...#...
-    ...#...#...
-    ....#.#....
-    ....###....
-    .....#.....)"};
+// A mark is an outline: a full top row, a pixel each side on the rows below, and a point two rows deep.
+struct OutlinePixel {
+    int halfWidth, row;
+};
+constexpr int MarkHalfWidth = 5;
+constexpr std::array MarkSides{OutlinePixel{5, 1}, OutlinePixel{4, 2}, OutlinePixel{4, 3},
+                               OutlinePixel{3, 4}, OutlinePixel{3, 5}, OutlinePixel{2, 6},
+                               OutlinePixel{2, 7}, OutlinePixel{1, 8}, OutlinePixel{1, 9}};
+constexpr std::array MarkPointRows{9, 10};
 
-// The strips that keep the grid of their window's top rows: the single window's, the overview's and the lower
-// window's of the zoom display (the lower one also of the split spectrum and FFT views), and the XY view's.
-enum class EventStrip : std::uint8_t { Single, ZoomOverview, Lower, Xy };
-constexpr int EventStripCount = 4;
-std::array<GridBlock, EventStripCount> EventStripBuffer;
+// How the view lays its strips out: in the main window, over the overview and the lower window of the zoom
+// display, over the lower window alone (the split spectrum and FFT views), or over the XY view's overview.
+enum class StripView : std::uint8_t { Single, Zoom, LowerOnly, Xy };
 
-struct Strip {
-    DrawableId window;
-    std::vector<float> SearchPositions::*positions;
-    EventStrip buffer;
+StripView CurrentStripView() {
+    if (Disp_IsSplitLayout()) return StripView::Single;
+    if (DisplayModeState == DisplayMode::Xy) return StripView::Xy;
+    if (DisplayModeState == DisplayMode::Zoom) return StripView::Zoom;
+    return Ovl_HasOverview() ? StripView::LowerOnly : StripView::Single;
+}
+
+GridBlock& BufferOf(EventStrip strip) { return ClampedAt(EventStripBuffer, Index(strip)); }
+
+DrawableId WindowOf(EventStrip strip) {
+    switch (strip) {
+    case EventStrip::ZoomOverview:
+    case EventStrip::Xy: return OverviewWindow;
+    case EventStrip::Lower: return ZoomWaveWindow;
+    case EventStrip::Single: break;
+    }
+    return MainWaveWindow;
+}
+
+// The lower window's strip is composed while the pass is raised, as the grid it takes is that window's.
+template <typename Action>
+void InLowerStripPass(Action action) {
+    MarkerFlags.raise(MarkerFlag::LowerStripPass);
+    action();
+    MarkerFlags.clear(MarkerFlag::LowerStripPass);
+}
+
+const std::vector<float>& EntriesOf(EventList list, EventEntry entry) {
+    const SearchPositions& positions = list == EventList::Events ? SearchState.events : SearchState.marks;
+    const bool lower = Ovl_HasOverview() && entry != EventEntry::Main;
+    return lower ? positions.zoomed : positions.main;
+}
+
+// Where the marks of one part of a strip go: composed in a pixmap, or straight into the window.
+struct StripTarget {
+    DrawableId pixmap, window;
 };
 
-std::vector<Strip> Strips() {
-    const Strip lower{ZoomWaveWindow, &SearchPositions::zoomed, EventStrip::Lower};
-    if (Disp_IsSplitLayout()) return {};
-    if (DisplayModeState == DisplayMode::Xy) return {{OverviewWindow, &SearchPositions::main, EventStrip::Xy}};
-    if (DisplayModeState == DisplayMode::Zoom)
-        return {{OverviewWindow, &SearchPositions::main, EventStrip::ZoomOverview}, lower};
-    if (Ovl_HasOverview()) return {lower};
-    return {{MainWaveWindow, &SearchPositions::main, EventStrip::Single}};
+StripTarget TargetOf(EventStripPart where) {
+    switch (where) {
+    case EventStripPart::Overview:
+        return {CurrentStripView() == StripView::Xy ? XyEventStripPixmap : ZoomEventStripPixmap, OverviewWindow};
+    case EventStripPart::Lower: return {ZoomEventStripPixmap, ZoomWaveWindow};
+    case EventStripPart::Main: break;
+    }
+    return {EventStripPixmap, MainWaveWindow};
 }
 
-GridBlock& BufferOf(const Strip& strip) { return ClampedAt(EventStripBuffer, Index(strip.buffer)); }
+// One list of marks of the view.
+struct MarkRun {
+    EventList list;
+    EventEntry entry;
+    EventStripPart where;
+    bool neverSelected = false;  // the peaks of a frequency view are not selected
+};
 
-// Keeps the grid of the top rows of each strip's window.
-void Ovl_CaptureEventStrips() {
-    for (const Strip& strip : Strips()) Ovl_CaptureGrid(BufferOf(strip), strip.window, StripBox);
+std::vector<MarkRun> RunsOf(StripView view) {
+    using enum EventList;
+    switch (view) {
+    case StripView::Xy:
+        return {{Events, EventEntry::Main, EventStripPart::Overview},
+                {Marks, EventEntry::Main, EventStripPart::Overview}};
+    case StripView::Zoom:
+        return {{Events, EventEntry::Main, EventStripPart::Overview},
+                {Events, EventEntry::Lower, EventStripPart::Lower},
+                {Marks, EventEntry::Main, EventStripPart::Overview},
+                {Marks, EventEntry::Lower, EventStripPart::Lower}};
+    case StripView::LowerOnly:
+        return {{Events, EventEntry::Lower, EventStripPart::Lower, true},
+                {Marks, EventEntry::Lower, EventStripPart::Lower}};
+    case StripView::Single: break;
+    }
+    const bool frequencyView = DisplayModeState == DisplayMode::Spectrum || DisplayModeState == DisplayMode::Fft;
+    return {{Events, EventEntry::Own, EventStripPart::Main, frequencyView},
+            {Marks, EventEntry::Own, EventStripPart::Main}};
 }
 
-// One mark, centred on its column, from the strip's second row.
-void Ovl_PaintEventMark(DrawableId target, const Glyph& glyph, int column, GrColour colour) {
-    Disp_DrawGlyph(target, glyph, column - glyph.width() / 2, 1, colour);
-}
-
-// `selected` counts from 1.
-void PaintMarks(DrawableId target, const std::vector<float>& positions, const Glyph& glyph, int selected) {
-    for (int number = 0; const float position : positions) {
-        const GrColour colour = ++number == selected ? SelectedColour : Colour::White;
-        const int column = Ovl_GetEventMarkColumn(position);
-        if (column >= 0 && column < WindowPixels) Ovl_PaintEventMark(target, glyph, column, colour);
+void PaintRun(const MarkRun& run, bool toPixmap) {
+    const StripTarget target = TargetOf(run.where);
+    const EventShape shape = run.list == EventList::Events ? EventShape::Event : EventShape::Mark;
+    const int count = static_cast<int>(EntriesOf(run.list, run.entry).size());
+    for (int index = 0; index < count; ++index) {
+        const int column = Ovl_GetEventMarkColumn(run.list, index, run.entry);
+        if (column < 0 || column > LastColumn) continue;
+        EventMarkSelected = !run.neverSelected && index == SearchState.currentMark - 1;
+        Ovl_PaintEventMark(toPixmap ? target.pixmap : target.window, run.where, shape, toPixmap);
     }
 }
 
-void PaintStrip(DrawableId target, const Strip& strip) {
-    if (!SearchSettings.on) return;
-    const bool peaks = DisplayModeState == DisplayMode::Spectrum || DisplayModeState == DisplayMode::Fft;
-    PaintMarks(target, SearchState.events.*strip.positions, EventGlyph, peaks ? 0 : SearchState.currentMark);
-    PaintMarks(target, SearchState.marks.*strip.positions, MarkGlyph, SearchState.currentMark);
+// A copy of a strip's pixmap rows into its window.
+struct StripCopy {
+    DrawableId pixmap;
+    int pixmapRow;
+    DrawableId window;
+    EventStrip strip;
+};
+
+std::vector<StripCopy> CopiesOf(StripView view) {
+    const StripCopy lower{ZoomEventStripPixmap, LowerHalfTop, ZoomWaveWindow, EventStrip::Lower};
+    switch (view) {
+    case StripView::Xy: return {{XyEventStripPixmap, 0, OverviewWindow, EventStrip::Xy}};
+    case StripView::Zoom: return {{ZoomEventStripPixmap, 0, OverviewWindow, EventStrip::ZoomOverview}, lower};
+    case StripView::LowerOnly: return {lower};
+    case StripView::Single: break;
+    }
+    return {{EventStripPixmap, 0, MainWaveWindow, EventStrip::Single}};
+}
+
+// A strip whose window never had a grid has no background to copy yet.
+void CopyStrips() {
+    if (Disp_IsSplitLayout()) return;
+    for (const auto& [pixmap, row, window, strip] : CopiesOf(CurrentStripView()))
+        if (!BufferOf(strip).pixels.empty())
+            GrCopyArea(window, Gui_GcCopy, 0, 0, StripBox.width, StripBox.height, pixmap, 0, row);
 }
 
 }  // namespace
 
-int Ovl_GetEventMarkColumn(float position) { return SaturateCast<int>((position + 500.0f) * 0.75f); }
-
-void Ovl_DrawEventMarks() {
-    for (const Strip& strip : Strips()) PaintStrip(strip.window, strip);
+int Ovl_GetEventMarkColumn(EventList list, int index, EventEntry entry) {
+    const std::vector<float>& entries = EntriesOf(list, entry);
+    if (index < 0 || index >= static_cast<int>(entries.size())) return -1;
+    const float position = entries[static_cast<std::size_t>(index)];
+    EventMarkCursor.x = SaturateCast<std::int16_t>((position + LeftEdgePoints) * PixelsPerPoint);
+    EventMarkCursor.y = StripBox.height - 1;
+    return EventMarkCursor.x;
 }
 
-// Each strip is composed in the pixmap from the kept grid, which takes the old marks away, and the marks of now.
+void Ovl_CaptureEventStrip(EventStrip strip) { Ovl_CaptureGrid(BufferOf(strip), WindowOf(strip), StripBox); }
+
+void Ovl_CaptureEventStrips() {
+    switch (CurrentStripView()) {
+    case StripView::Xy: return Ovl_CaptureEventStrip(EventStrip::Xy);
+    case StripView::Zoom: Ovl_CaptureEventStrip(EventStrip::ZoomOverview); break;
+    case StripView::LowerOnly: break;
+    case StripView::Single: return Ovl_CaptureEventStrip(EventStrip::Single);
+    }
+    InLowerStripPass([] { Ovl_CaptureEventStrip(EventStrip::Lower); });
+}
+
+void Ovl_RestoreEventStrip(EventStrip strip, DrawableId pixmap) {
+    Ovl_RestoreBlockInto(BufferOf(strip), pixmap, {0, strip == EventStrip::Lower ? LowerHalfTop : 0});
+}
+
+void Ovl_EraseEventMarks() {
+    switch (CurrentStripView()) {
+    case StripView::Xy: return Ovl_RestoreEventStrip(EventStrip::Xy, XyEventStripPixmap);
+    case StripView::Zoom: {
+        const bool lower = MarkerFlags.test(MarkerFlag::LowerStripPass);
+        return Ovl_RestoreEventStrip(lower ? EventStrip::Lower : EventStrip::ZoomOverview, ZoomEventStripPixmap);
+    }
+    case StripView::LowerOnly: return Ovl_RestoreEventStrip(EventStrip::Lower, ZoomEventStripPixmap);
+    case StripView::Single: break;
+    }
+    Ovl_RestoreEventStrip(EventStrip::Single, EventStripPixmap);
+}
+
+// Lines run from right to left and stop at column 0; of a mark's sides only those right of column 0 are painted.
+void Ovl_PaintEventMark(DrawableId target, EventStripPart where, EventShape shape, bool toPixmap) {
+    const GrColour colour = EventMarkSelected ? SelectedColour : Colour::White;
+    const int x = EventMarkCursor.x;
+    const int top = where == EventStripPart::Lower && toPixmap ? LowerHalfTop + MarkTop : MarkTop;
+    const Pen pen(target);
+    const auto across = [&](int row, int halfWidth) {
+        pen.line({x + halfWidth, top + row}, {std::max(x - halfWidth, 0), top + row}, colour);
+    };
+    const auto dot = [&](int column, int row) { pen.box({column, top + row, 1, 1}, colour); };
+
+    if (shape == EventShape::Event) {
+        for (int row = 0; const int halfWidth : EventHalfWidths) across(row++, halfWidth);
+        return;
+    }
+    across(0, MarkHalfWidth);
+    for (const auto [halfWidth, row] : MarkSides) {
+        dot(x + halfWidth, row);
+        if (x >= halfWidth + 1) dot(x - halfWidth, row);
+    }
+    for (const int row : MarkPointRows) dot(x, row);
+}
+
+void Ovl_DrawEventMarks(bool toPixmap) {
+    if (!SearchSettings.on) return;
+    for (const MarkRun& run : RunsOf(CurrentStripView())) PaintRun(run, toPixmap);
+}
+
+// The zoom display's pixmap gets its second half in a pass of its own; the lower window alone of the split
+// frequency views is written by the first.
 void Ovl_RefreshTopStrip() {
     Ovl_CaptureEventStrips();
-    for (const Strip& strip : Strips()) {
-        const GridBlock& kept = BufferOf(strip);
-        if (kept.pixels.empty()) continue;
-        Ovl_RestoreBlockInto(kept, EventStripPixmap, {0, 0});
-        PaintStrip(EventStripPixmap, strip);
-        GrCopyArea(strip.window, Gui_GcCopy, 0, 0, StripBox.width, StripBox.height, EventStripPixmap, 0, 0);
-    }
+    Ovl_EraseEventMarks();
+    if (CurrentStripView() == StripView::Zoom) InLowerStripPass(Ovl_EraseEventMarks);
+    Ovl_DrawEventMarks(true);
+    CopyStrips();
 }

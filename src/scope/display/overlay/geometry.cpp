@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "base/casts.h"
+#include "scope/cursor/cursor_geometry.h"
 #include "scope/display/layout.h"
+#include "scope/display/overlay/top_markers.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
@@ -49,7 +51,8 @@ Range RangeOf(OverlayElement element) {
         return split ? Range{6, 234} : HasLowerPositionRows() ? Range{4, 314} : Range{6, 394};
     // The split layouts have no overview: its coordinates all come to 0 there.
     case OverlayElement::OverviewBlockTop: return split ? Range{0, 0} : Range{0, 65};
-    case OverlayElement::OverviewLevelRow: return split ? Range{0, 0} : Range{1, 78};
+    case OverlayElement::OverviewLevelRow:
+    case OverlayElement::OverviewMarkerRow: return split ? Range{0, 0} : Range{1, 78};
     case OverlayElement::OverviewPositionRow: return split ? Range{0, 0} : Range{4, 76};
     }
     return {};
@@ -71,6 +74,14 @@ int RowOf(int position, VerticalScale scale) {
     return scale.centreRow - SaturateCast<int>(static_cast<float>(position) * static_cast<float>(scale.pixelsPerCode));
 }
 
+// Math keeps the full window's scale, but for the lower window of the zoom display and an FFT's in its split view.
+double MathPixelsPerCode() {
+    if (Disp_IsSplitLayout()) return MainScale.pixelsPerCode;
+    const bool splitFft = DisplayModeState == DisplayMode::Fft && Disp_IsSplitView();
+    const bool lower = DisplayModeState == DisplayMode::Zoom || (MathSettings.type == MathType::Fft && splitFft);
+    return lower ? LowerScale.pixelsPerCode : MainScale.pixelsPerCode;
+}
+
 int PositionOf(TraceSource source) {
     if (IsChannel(source)) return ClampedAt(Channels, ChannelOf(source)).position;
     if (IsReference(source)) {
@@ -82,9 +93,19 @@ int PositionOf(TraceSource source) {
 }
 
 TraceGeometry GeometryAt(int position, TraceSource source) {
-    return {.row = RowOf(position, Ovl_VerticalScale()),
+    VerticalScale scale = Ovl_VerticalScale();
+    if (source == TraceSource::Math) scale.pixelsPerCode = MathPixelsPerCode();
+    return {.row = RowOf(position, scale),
             .lowestRow = RangeOf(OverlayElement::PositionRow).last,
             .strip = StripOf(source)};
+}
+
+int PlaceTopMarkerAt(int position, int centre, TopMarker entry, float pixelsPerPoint) {
+    const int offset = SaturateCast<std::int16_t>(static_cast<float>(position) * pixelsPerPoint);
+    MarkerPlace& place = ClampedAt(TopMarkerPlaces, Index(entry));
+    place.x = Ovl_GetElementGeometry(OverlayElement::TopMarkerColumn, centre - offset);
+    place.y = TopMarkerStartPlace.y;
+    return place.x;
 }
 
 }  // namespace
@@ -124,11 +145,15 @@ TraceGeometry Ovl_GetTraceGeometry(TraceSource source) {
 
 TraceGeometry Ovl_GetSpectrumGeometry() { return GeometryAt(SpectrumSettings.position, TraceSource::None); }
 
-int Ovl_PlaceTopMarker(int position) {
-    const int centre = IsQuad() ? 187 : 375;
-    const float pixelsPerPoint = IsQuad() ? 0.375f : 0.75f;
-    const int offset = SaturateCast<std::int16_t>(static_cast<float>(position) * pixelsPerPoint);
-    return Ovl_GetElementGeometry(OverlayElement::TopMarkerColumn, centre - offset);
+int Ovl_PlaceTopMarkerPlain(int position, int centre, TopMarker entry) {
+    Cursor_UpdateLayoutIndex();
+    return PlaceTopMarkerAt(position, centre, entry, ClampedAt(HorizontalScaleTable, Index(CursorLayoutIndex)));
+}
+
+int Ovl_PlaceTopMarker(int position, int centre, TopMarker entry) {
+    if (!Disp_IsXyMode()) return Ovl_PlaceTopMarkerPlain(position, centre, entry);
+    Cursor_UpdateLayoutIndex();
+    return PlaceTopMarkerAt(position, centre, entry, ClampedAt(HorizontalScaleTable, Index(WindowKind::XyOverview)));
 }
 
 bool Ovl_IsAnalogViewMenuActive() {

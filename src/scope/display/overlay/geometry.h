@@ -1,10 +1,12 @@
 // Where things lie in the waveform windows of the current layout and display mode.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/kit/types.h"
 #include "scope/acq/source.h"
+#include "scope/cursor/cursor_settings.h"
 
 // How the codes of a trace map to the rows of its window.
 struct VerticalScale {
@@ -44,7 +46,8 @@ enum class OverlayElement : std::uint8_t {
     PositionRow,         // of a source's position marker or label
     FullHeightRow,       // of a line that is not confined to the lower window
     OverviewBlockTop,    // the top row of the rows kept under a level marker in the overview
-    OverviewLevelRow,    // of a level marker or line in the overview
+    OverviewLevelRow,    // of a level line in the overview
+    OverviewMarkerRow,   // of a level marker's triangle in the overview
     OverviewPositionRow,
 };
 
@@ -62,8 +65,10 @@ TraceGeometry Ovl_GetTraceGeometry(TraceSource source);
 // The same for the reference level of the spectrum view.
 TraceGeometry Ovl_GetSpectrumGeometry();
 
-// The column of a horizontal position, in display points, on the top edge of a waveform window.
-int Ovl_PlaceTopMarker(int position);
+// Pixels per display point across each kind of window, by the cursors' WindowKind: a thousand points span a window,
+// and the columns of the XY plot are points themselves.
+inline constexpr std::array<float, WindowKindCount> HorizontalScaleTable{0.75f, 0.75f, 0.375f, 0.75f,
+                                                                         0.75f, 0.75f, 1.0f};
 
 // The source's row, brought into the range of the position markers.
 inline int Ovl_PositionRow(TraceSource source) {

@@ -65,11 +65,11 @@ std::array<GridBlock, 2> SearchRows, SearchOverviewRows;
 
 int OverviewRowOf(int row) { return row / OverviewShrink; }
 
-// The row of a level above a trace's zero, before it is limited to the window.
+// The row of a level above a trace's zero, before it is limited to the window; the offset in double precision,
+// truncated toward zero.
 int RowOfLevel(int level, int position) {
     const VerticalScale scale = Ovl_VerticalScale();
-    const int row =
-        scale.centreRow - SaturateCast<std::int16_t>((static_cast<double>(level) + position) * scale.pixelsPerCode);
+    const int row = scale.centreRow - SaturateCast<int>((static_cast<double>(level) + position) * scale.pixelsPerCode);
     return Ovl_HasOverview() || Disp_IsFullSpectrum() ? row + 1 : row;
 }
 
@@ -141,7 +141,7 @@ void PaintTriggerLevelMarker(int which, bool withLine) {
     if (state.drawWindow[which] != DrawableId::None)
         Ovl_PaintLevelMarker(state.drawWindow[which], OverlayElement::LevelRow, {place.x, place.y}, colour, withLine);
     if (state.inOverview)
-        Ovl_PaintLevelMarker(OverviewWindow, OverlayElement::OverviewLevelRow, {place.x, OverviewRowOf(place.y)},
+        Ovl_PaintLevelMarker(OverviewWindow, OverlayElement::OverviewMarkerRow, {place.x, OverviewRowOf(place.y)},
                              colour, withLine);
 }
 

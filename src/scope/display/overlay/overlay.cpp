@@ -20,6 +20,7 @@
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/search/search_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/vertical/draw_order.h"
 
@@ -70,6 +71,16 @@ void TopEdge() {
     MarkerFlags.clear(MarkerFlag::ZoomWindowPass);
 }
 
+// With the search on, the strip of search marks takes the top edge of the windows it lies in: it is composed anew
+// under these markers, which takes the old ones away. The overview above the lower window of the zoom display and of
+// the split frequency views keeps its markers as without the search, and so do the split layouts, which have no strip
+// to take them away.
+template <void (*Handler)(), void (*ZoomHandler)()>
+void TopEdgeOffStrip() {
+    if (!SearchSettings.on || Disp_IsSplitLayout()) return TopEdge<Handler, ZoomHandler>();
+    if (Disp_IsSplitView()) Handler();
+}
+
 template <OverlayId Id>
 constexpr OverlayObject CursorObject(bool (*isShown)()) {
     return {isShown, [] { Cursor_DrawObject(Id); }, [] { Cursor_EraseObject(Id); }, [] { Cursor_UpdateObject(Id); }};
@@ -83,9 +94,10 @@ constexpr OverlayObject XyObject{Disp_IsXyMode, [] { Ovl_DrawXyAxisMarker(Source
 constexpr std::array<OverlayObject, OverlayObjectCount> OverlayObjectTable{{
     {LevelsShown, Ovl_DrawTriggerLevelMarkers, EraseTriggerLevel, Ovl_UpdateTriggerLevelMarkers},
     {LevelsShown, Ovl_DrawSearchLevelMarkers, EraseSearchLevel, Ovl_UpdateSearchLevelMarkers},
-    {Always, Ovl_DrawEventMarks},
-    {Always, TopEdge<Ovl_DrawTopMarkers, Ovl_DrawZoomTopMarkers>, TopEdge<Ovl_EraseTopMarkers, Ovl_EraseZoomTopMarkers>,
-     TopEdge<Ovl_UpdateTopMarkers, Ovl_UpdateZoomTopMarkers>},
+    {Always, [] { Ovl_DrawEventMarks(); }},
+    {Always, TopEdge<Ovl_DrawTopMarkers, Ovl_DrawZoomTopMarkers>,
+     TopEdgeOffStrip<Ovl_EraseTopMarkers, Ovl_EraseZoomTopMarkers>,
+     TopEdgeOffStrip<Ovl_UpdateTopMarkers, Ovl_UpdateZoomTopMarkers>},
     CursorObject<OverlayId::TimeCursorA>(TimeCursorsOn),
     CursorObject<OverlayId::TimeCursorB>(TimeCursorsOn),
     CursorObject<OverlayId::LevelCursorA>(LevelCursorsOn),
@@ -254,8 +266,12 @@ void Ovl_RefreshAllEdgeMarkers() {
     Refresh(OverlayId::TriggerLevel);
 }
 
+// Each window's top-edge marks and the level markers go with the grid kept under them, so a window whose channel was
+// switched off loses its marks, and the grid under the places of now is kept. Nothing is painted: the draw of the
+// level markers that follows paints every window's marks.
 void Ovl_RefreshSplitTriggerStrips() {
-    if (Disp_IsSplitLayout()) Ovl_RefreshAllEdgeMarkers();
+    if (!Disp_IsSplitLayout()) return;
+    for (const OverlayId id : {OverlayId::TriggerPosition, OverlayId::TriggerLevel}) EraseAndUpdate(id);
 }
 
 void Ovl_ServiceSplitStrips() {
@@ -268,6 +284,7 @@ void Ovl_DrawTriggerLevelMarker() {
 }
 
 void Ovl_AllocMarkerBuffers() {
+    EventMarkCursor = {.width = 13, .height = 7};
     Ovl_ResetLevelMarkerPlaces();
     Ovl_ResetTopMarkerPlaces();
 }

@@ -68,7 +68,9 @@ void Ovl_RefreshXyAxisMarker(OverlayId id);
 
 // Takes every marker off the window that it was drawn in and draws it where the layout and the settings put it now.
 void Ovl_RefreshAllEdgeMarkers();
-// The same for the split layouts only; the service does it when MarkerFlag::SplitStrips asks for it.
+// In the split layouts, takes the markers on the top edge and the level markers off every window and keeps the
+// grid under their new places, for Ovl_DrawTriggerLevelMarker to paint them. The service does it when
+// MarkerFlag::SplitStrips asks for it.
 void Ovl_RefreshSplitTriggerStrips();
 void Ovl_ServiceSplitStrips();
 // The edge markers of every window, and the position markers beside them.

@@ -69,6 +69,7 @@ enum class MarkerFlag : std::uint32_t {
     TriggerLineShown = 0x40,     // its time is running
     LevelMarkersShown = 0x80,    // cleared while the cursors of one split window are redrawn
     ZoomWindowPass = 0x100,      // the lower window of the zoom display is being drawn
+    LowerStripPass = 0x200,      // the lower window's half of the strip of search marks is being composed
     SplitStrips = 0x400,         // clean up the markers of the split windows in this turn
     RollErase = 0x800,           // take the level markers away although the trace rolls
     SearchMarksPass = 0x1000,    // the refresh pass redraws the search marks: compose their strip anew

@@ -41,12 +41,15 @@ std::vector<GridBlock> KeptGrid, KeptZoomGrid;
 
 MarkerPlace& PlaceOf(TopMarker entry) { return ClampedAt(TopMarkerPlaces, Index(entry)); }
 
-int PlaceEntry(TopMarker entry, int position) {
-    PlaceOf(entry).x = Ovl_PlaceTopMarker(position);
-    return PlaceOf(entry).x;
-}
+// The centre columns of a 750-pixel window and of a window of the four-window layout.
+constexpr int WindowCentre = 375;
+constexpr int QuadCentre = 187;
 
-int CentreColumn() { return Ovl_PlaceTopMarker(0); }
+int CentreOfLayout() { return DisplaySettings.layout == DisplayLayout::FourWindows ? QuadCentre : WindowCentre; }
+
+int PlaceEntry(TopMarker entry, int position) { return Ovl_PlaceTopMarker(position, CentreOfLayout(), entry); }
+
+int CentreColumn() { return PlaceEntry(TopMarker::CentreMark, 0); }
 
 GrBox BlockOf(const TopMark& mark) {
     const bool centre = mark.form == MarkForm::OpenV;
@@ -95,7 +98,8 @@ void AddSplitWindows(std::vector<TopMark>& marks) {
             continue;
         }
         const DrawableId target = quad ? ClampedAt(QuadWaveWindow, window) : ClampedAt(DualWaveWindow, window);
-        AddTriggerPosition(marks, target, Ovl_PlaceTopMarker(ClampedAt(WindowTimebases, channel).position));
+        AddTriggerPosition(marks, target,
+                           PlaceEntry(TopMarker::TriggerPosition, ClampedAt(WindowTimebases, channel).position));
     }
 }
 

@@ -25,6 +25,13 @@ inline std::array<MarkerPlace, TopMarkerCount> TopMarkerPlaces{
     TopMarkerStartPlace, TopMarkerStartPlace, TopMarkerStartPlace,
 };
 
+// The column of a horizontal position, in display points, on the top edge of the window with that centre column, by
+// the horizontal scale of the window the cursors are in; kept as the place of marker `entry`. The XY view's overview
+// counts as a 750-pixel window whatever the cursors are on.
+int Ovl_PlaceTopMarker(int position, int centre, TopMarker entry);
+// The same by the cursors' window alone.
+int Ovl_PlaceTopMarkerPlain(int position, int centre, TopMarker entry);
+
 // Places the trigger-position marker for the layout and display mode.
 void Ovl_PlaceTriggerPositionMarkerAny();
 
