@@ -245,6 +245,17 @@ struct Extent {
     }
 };
 
+// A value that starts with a condition sign loses it: "{greater} 1.00ms" keeps "1.00ms" and gives "{greater}".
+std::optional<std::string> TakeLeadingSign(Row& row) {
+    std::string& text = row.cells.front();
+    const std::size_t end = text.find('}');
+    if (row.cells.size() != 1 || !text.starts_with('{') || end == std::string::npos || end + 1 == text.size())
+        return std::nullopt;
+    std::string sign = text.substr(0, end + 1);
+    text.erase(0, text.find_first_not_of(' ', end + 1));
+    return sign;
+}
+
 // The texts of a face on the lines of its place, in one font; nothing when the place does not apply to the face.
 std::optional<FaceLayout> LayOutPlaced(MenuFont font, const KeyFace& face, int keyWidth, int keyHeight) {
     const KeyPlace& place = *face.place;
@@ -270,11 +281,20 @@ std::optional<FaceLayout> LayOutPlaced(MenuFont font, const KeyFace& face, int k
         if (mark.inTheWay(text.x, text.middle, half)) layout.fits = false;
 
     std::size_t line = 0;
-    for (const Block& block : blocks) {
+    for (Block block : blocks) {
         Extent extent;
-        for (const Row& row : block.rows) {
+        for (Row& row : block.rows) {
             const int middle = MiddleOf(lines[line++]);
-            const std::vector<int> lefts = CellLefts(font, row, place);
+            int clearOfSign = 0;  // the text starts right of the sign and its field's edge
+            if (place.signLeft && block.isValue)
+                if (auto sign = TakeLeadingSign(row)) {
+                    if (mark.inTheWay(place.signLeft, middle, half)) layout.fits = false;
+                    clearOfSign = place.signLeft + Menu_LineWidth(font, *sign) + BoxPadding + 1;
+                    layout.texts.push_back({std::move(*sign), place.signLeft, middle, true});
+                }
+            std::vector<int> lefts = CellLefts(font, row, place);
+            if (const int shift = clearOfSign - lefts.front(); shift > 0)
+                for (int& left : lefts) left += shift;
             const int right = lefts.back() + Menu_LineWidth(font, row.cells.back());
             const bool besideMark = mark.inTheWay(lefts.front(), middle, half);
             if (besideMark || lefts.front() < MarginX || right > keyWidth - MarginX || middle + half > keyHeight)
@@ -341,6 +361,12 @@ KeyFace Menu_SideFaceOf(const SideMenuDef& menu, int key, bool hasKnob) {
     if (face.empty) return face;
     face.markCentre = Menu_MarkCentreX(menu.id);
     face.place = Menu_SideKeyPlace(menu.id, key);
+    return face;
+}
+
+KeyFace Menu_BottomFaceOf(const BottomMenuDef& menu, int key, bool selected, bool hasKnob) {
+    KeyFace face = Menu_FaceOf(menu.keys[key - 1], selected, hasKnob);
+    if (!face.empty) face.place = Menu_BottomKeyPlace(menu.id, key);
     return face;
 }
 

@@ -162,6 +162,30 @@ bool Matches(const PlaceRow& row, SideMenu menu, int key) {
            (!row.language || *row.language == UiLanguage) && (!row.under || *row.under == MenuState.bottom);
 }
 
+// A bottom key's value stands on its main line, or on two lines when it has two; a few keys put it lower, clear of
+// the marks and pictures of their labels.
+constexpr KeyPlace BottomValue{.x = BottomKeyCentre, .lines = {38, 52}, .singleLine = 46};
+constexpr KeyPlace BottomLow(int line) { return {.x = BottomKeyCentre, .lines = {line}}; }
+// The sign of a time condition stands at the left, and its time right of the centre.
+constexpr KeyPlace BottomCondition{.x = 55, .lines = {46}, .signLeft = 20};
+
+struct BottomPlaceRow {
+    BottomMenu first, last;
+    int firstKey, lastKey;
+    KeyPlace place;
+};
+
+const BottomPlaceRow BottomPlaces[]{
+    {BottomMenu::Ch1, BottomMenu::Ch4, 6, 7, BottomLow(50)},    // position and probe factor
+    {BottomMenu::Zoom, BottomMenu::Zoom, 1, 2, BottomLow(50)},  // position and time per division, beside their marks
+    {BottomMenu::Options, BottomMenu::Options, 6, 6, BottomLow(51)},  // the companion generator's model
+    {BottomMenu::TriggerPulseWidth, BottomMenu::TriggerPulseWidth, 4, 4, BottomCondition},
+    {BottomMenu::TriggerRunt, BottomMenu::TriggerRiseFall, 4, 4, BottomCondition},
+    {BottomMenu::TriggerLogic, BottomMenu::TriggerLogic, 4, 4, BottomCondition},
+    {BottomMenu::SearchPulseWidth, BottomMenu::SearchRiseFall, 5, 5, BottomCondition},
+    {BottomMenu::SearchLogic, BottomMenu::SearchLogic, 5, 5, BottomCondition},
+};
+
 constexpr std::initializer_list<SideMenu> IndentedMarkMenus{
     TriggerDelay,       VideoTriggerOn,       LogicTriggerWhenAnd, SearchPeakMethod,   LogicSearchWhenAnd,
     LogicTriggerWhenOr, LogicTriggerWhenNand, LogicTriggerWhenNor, LogicSearchWhenOr,  LogicSearchWhenNand,
@@ -177,6 +201,13 @@ std::optional<KeyPlace> Menu_SideKeyPlace(SideMenu menu, int key) {
     const auto row = std::ranges::find_if(Places, [&](const PlaceRow& r) { return Matches(r, menu, key); });
     if (row == std::end(Places)) return std::nullopt;
     return row->place;
+}
+
+KeyPlace Menu_BottomKeyPlace(BottomMenu menu, int key) {
+    const auto row = std::ranges::find_if(BottomPlaces, [&](const BottomPlaceRow& r) {
+        return IsBetween(menu, r.first, r.last) && key >= r.firstKey && key <= r.lastKey;
+    });
+    return row == std::end(BottomPlaces) ? BottomValue : row->place;
 }
 
 bool Menu_HasIndentedMarks(SideMenu menu) {

@@ -21,14 +21,14 @@ using testing::ElementsAre;
 
 TEST(KeyFace, EveryKeyOfEveryMenuFitsInAReadableFont) {
     Menu_RegisterAll();
-    const auto check = [](const MenuKey& key, int width, int height) {
-        const KeyFace face = Menu_FaceOf(key, false, true);
+    const auto check = [](const BottomMenuDef& menu, int key, int width, int height) {
+        const KeyFace face = Menu_BottomFaceOf(menu, key, false, true);
         const FaceLayout layout = Menu_LayOutFace(face, width, height);
         EXPECT_TRUE(layout.fits && layout.font.lineHeight >= 13)
             << face.label << " " << face.choices << " " << face.value;
     };
     for (int id = 0; id < BottomMenuCount; ++id)
-        for (const MenuKey& key : Menu_Definition(BottomMenu{id}).keys) check(key, 110, 58);
+        for (int key = 1; key <= BottomKeyCount; ++key) check(Menu_Definition(BottomMenu{id}), key, 110, 58);
     for (int id = 0; id < SideMenuCount; ++id) {
         const SideMenuDef& menu = Menu_Definition(SideMenu{id});
         for (int key = 1; key <= SideKeyCount; ++key) {
@@ -171,6 +171,51 @@ TEST(KeyFace, OnlyTheReferenceLevelThatTheKnobMovesHasItsField) {
         EXPECT_EQ(Menu_LayOutFace(chosen, 126, 75).valueBoxes.size(), 1u) << pressed;
         EXPECT_TRUE(Menu_LayOutFace(plain, 126, 75).valueBoxes.empty()) << other;
         EXPECT_FALSE(plain.value.empty());
+    }
+}
+
+// A bottom key's value stands on the key's main line, or on its two value lines, centred on the key's column; a time
+// condition puts its sign at the left, off the value's field, and its time right of it; some keys put the value lower.
+TEST(KeyFace, ABottomValueStandsOnTheValueLinesOfItsKey) {
+    struct Case {
+        BottomMenu menu;
+        int key;
+        const char* value;
+        std::vector<int> middles;  // of the value's texts
+        int signLeft;              // 0: no sign
+    };
+    const Case cases[]{
+        {BottomMenu::TriggerEdge, 7, "20.0ns", {41}, 0},
+        {BottomMenu::TriggerRunt, 5, "1.00V\n-1.00V", {33, 47}, 0},
+        {BottomMenu::Ch1, 7, "10X", {45}, 0},
+        {BottomMenu::TriggerPulseWidth, 4, "{greater} 1.00ms", {41, 41}, 20},
+        {BottomMenu::SearchLogic, 5, "{less}8.00ns", {41, 41}, 20},
+    };
+    for (const auto& [menu, key, value, middles, signLeft] : cases) {
+        const KeyPlace place = Menu_BottomKeyPlace(menu, key);
+        const KeyFace face{.empty = false, .label = "Holdoff", .value = value, .place = place};
+        const FaceLayout layout = Menu_LayOutFace(face, 110, 58);
+        ASSERT_TRUE(layout.placed && layout.fits) << value;
+        ASSERT_EQ(layout.valueBoxes.size(), 1u) << value;
+        const GrBox field = layout.valueBoxes[0];
+        std::vector<int> valueMiddles;
+        int signRight = 0;
+        for (const auto& [text, x, middle, isValue] : layout.texts) {
+            if (!isValue) continue;
+            valueMiddles.push_back(middle);
+            const int width = Menu_LineWidth(layout.font, text);
+            if (text.starts_with('{')) {
+                EXPECT_EQ(x, signLeft) << value;
+                signRight = x + width;
+                EXPECT_LT(signRight, field.x) << value << ": the sign stands off the field";
+            } else if (signLeft) {
+                EXPECT_GT(x, signRight) << value;
+                EXPECT_GE(x + width / 2, place.x - 1) << value << ": the time stays right of the centre";
+            } else {
+                EXPECT_NEAR(x + width / 2, place.x, 1) << value;
+            }
+        }
+        EXPECT_EQ(valueMiddles, middles) << value;
     }
 }
 
