@@ -14,6 +14,7 @@ using enum SideMenu;
 // on 67 (69 beside a condition sign), clear of the ring.
 constexpr int Upper = 41, Value = 57, Lower = 63;
 constexpr int BesideRing = 67, BesideSign = 69;
+constexpr int PageLine = 52;
 
 constexpr KeyPlace At(int line, int mark = 0) { return {.lines = {line}, .markLine = mark}; }
 constexpr KeyPlace Beside(int line, int x = BesideRing) { return {.x = x, .lines = {line}, .markLine = line}; }
@@ -115,8 +116,15 @@ const PlaceRow Places[]{
     {ModuleGeneratorOutput1, ModuleGeneratorOutput2, 2, 4, Beside(Value)},
     Row(CoursePractice, 1, At(Value, Value)),
 
-    // Utility
+    // Utility; the page indicators of the paged menus stand under their More label
     Row(SystemPage1, 2, At(65)),
+    Row(SystemPage1, 5, At(PageLine)),
+    Row(SystemPage2, 5, At(PageLine)),
+    Row(SystemPage3, 5, At(PageLine)),
+    Row(SystemPage4, 5, At(PageLine)),
+    Row(SystemPage5, 5, At(PageLine)),
+    {UserPage1, UserPage2, 5, 5, At(PageLine)},
+    {Bus1SpiConfig, Bus2SpiWordConfig, 5, 5, At(PageLine)},
     Row(UserPage2, 1, At(Upper)),
     Row(UsbDevicePort, 5, At(Value, 59)),
     Row(Rs232, 1, At(Value, 59)),

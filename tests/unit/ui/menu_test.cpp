@@ -219,6 +219,20 @@ TEST(KeyFace, ABottomValueStandsOnTheValueLinesOfItsKey) {
     }
 }
 
+// The page indicator of a paged menu stands on its line under the More label, in every language.
+TEST(KeyFace, ThePageIndicatorStandsUnderTheMoreLabel) {
+    Menu_RegisterAll();
+    for (const SideMenu menu : {SideMenu::SystemPage1, SideMenu::UserPage2, SideMenu::Bus2SpiWordConfig}) {
+        const KeyFace face = Menu_SideFaceOf(Menu_Definition(menu), 5, false);
+        const FaceLayout layout = Menu_LayOutFace(face, 126, 75);
+        ASSERT_TRUE(layout.placed && layout.fits) << face.note;
+        const auto note = std::ranges::find(layout.texts, face.note, &FaceLayout::Text::text);
+        ASSERT_NE(note, layout.texts.end()) << face.note;
+        EXPECT_EQ(note->middle, 52 - LineRise) << face.note;
+        EXPECT_NEAR(note->x + Menu_LineWidth(layout.font, note->text) / 2, SideKeyCentre, 1) << face.note;
+    }
+}
+
 // A place may differ by language and by the bottom menu under the side menu.
 TEST(KeyPlaces, ThePlaceFollowsTheLanguageAndTheBottomMenu) {
     const MenuStateRecord saved = MenuState;
