@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/kit/font.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/label_files.h"
@@ -198,6 +199,10 @@ std::pair<KeyFace, KeyFace> SplitAtPlace(const KeyFace& face) {
     return {above, placed};
 }
 
+// A centred line's x is the point at which the instrument has always drawn its texts, half a character cell left of
+// their middle: a value at the key's centre column stands in the middle of the key.
+constexpr int MiddleOfLineAt(int x) { return x + CellWidth / 2; }
+
 // Where the texts of a placed row start: two side by side on the place's columns, else one after the other about
 // its x.
 std::vector<int> CellLefts(MenuFont font, const Row& row, const KeyPlace& place) {
@@ -205,11 +210,11 @@ std::vector<int> CellLefts(MenuFont font, const Row& row, const KeyPlace& place)
     const bool onColumns = row.cells.size() == place.columns.size() && place.columns[0] != 0;
     if (onColumns) {
         for (std::size_t cell = 0; cell < row.cells.size(); ++cell)
-            lefts.push_back(place.columns[cell] - Menu_LineWidth(font, row.cells[cell]) / 2);
+            lefts.push_back(MiddleOfLineAt(place.columns[cell]) - Menu_LineWidth(font, row.cells[cell]) / 2);
         return lefts;
     }
     const int width = CellsWidth(font, row) + PlacedCellGap * (static_cast<int>(row.cells.size()) - 1);
-    int x = place.align == LineAlign::Centred ? place.x - width / 2 : place.x;
+    int x = place.align == LineAlign::Centred ? MiddleOfLineAt(place.x) - width / 2 : place.x;
     for (const std::string& cell : row.cells) {
         lefts.push_back(x);
         x += Menu_LineWidth(font, cell) + PlacedCellGap;

@@ -114,8 +114,9 @@ TEST(KeyFace, AGreyedValueIsDimOnAGreyField) {
     Gui_DestroyWindow(pixmap);
 }
 
-// A placed value stands on its line, centred on its column, with the ring on its own line and the label in the room
-// above; three lines of a current probe take the three lines of the place, one line its single line.
+// A placed value stands on its line, its middle half a cell right of its column as every text drawn at a point, with
+// the ring on its own line and the label in the room above; three lines of a current probe take the three lines of the
+// place, one line its single line.
 TEST(KeyFace, APlacedValueStandsOnItsLinesWithTheLabelAbove) {
     struct Case {
         KeyPlace place;
@@ -141,7 +142,7 @@ TEST(KeyFace, APlacedValueStandsOnItsLinesWithTheLabelAbove) {
                 continue;
             }
             valueMiddles.push_back(middle);
-            EXPECT_NEAR(x + Menu_LineWidth(layout.font, text) / 2, place.x, 1) << text;
+            EXPECT_NEAR(x + Menu_LineWidth(layout.font, text) / 2, place.x + CellWidth / 2, 1) << text;
         }
         EXPECT_EQ(valueMiddles, middles) << value;
         EXPECT_EQ(layout.mark.x, 14);
@@ -174,7 +175,7 @@ TEST(KeyFace, OnlyTheReferenceLevelThatTheKnobMovesHasItsField) {
     }
 }
 
-// A bottom key's value stands on the key's main line, or on its two value lines, centred on the key's column; a time
+// A bottom key's value stands on the key's main line, or on its two value lines, in the middle of the key; a time
 // condition puts its sign at the left, off the value's field, and its time right of it; some keys put the value lower.
 TEST(KeyFace, ABottomValueStandsOnTheValueLinesOfItsKey) {
     struct Case {
@@ -212,7 +213,7 @@ TEST(KeyFace, ABottomValueStandsOnTheValueLinesOfItsKey) {
                 EXPECT_GT(x, signRight) << value;
                 EXPECT_GE(x + width / 2, place.x - 1) << value << ": the time stays right of the centre";
             } else {
-                EXPECT_NEAR(x + width / 2, place.x, 1) << value;
+                EXPECT_NEAR(x + width / 2, 110 / 2, 1) << value;
             }
         }
         EXPECT_EQ(valueMiddles, middles) << value;
@@ -229,7 +230,7 @@ TEST(KeyFace, ThePageIndicatorStandsUnderTheMoreLabel) {
         const auto note = std::ranges::find(layout.texts, face.note, &FaceLayout::Text::text);
         ASSERT_NE(note, layout.texts.end()) << face.note;
         EXPECT_EQ(note->middle, 52 - LineRise) << face.note;
-        EXPECT_NEAR(note->x + Menu_LineWidth(layout.font, note->text) / 2, SideKeyCentre, 1) << face.note;
+        EXPECT_NEAR(note->x + Menu_LineWidth(layout.font, note->text) / 2, 126 / 2, 1) << "in the middle of the key";
     }
 }
 
