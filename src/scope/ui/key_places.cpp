@@ -47,6 +47,7 @@ const PlaceRow Places[]{
     {MathExpression, MathExpression, 2, 3, {.x = 60, .lines = {47, Lower}}},
     {MathVariable1, MathVariable2, 3, 3, {.x = 30, .lines = {Value}, .markLine = 58, .align = LineAlign::LeftEdge}},
     {MathVariable1, MathVariable2, 4, 4, {.x = 60, .lines = {Value}, .markLine = 58}},
+    {Ref1, Ref4, 1, 2, MarkOnly(59)},
 
     // Trigger
     Row(TriggerAnalogSource, 4, At(55, 59)),

@@ -234,6 +234,16 @@ TEST(KeyFace, ThePageIndicatorStandsUnderTheMoreLabel) {
     }
 }
 
+// The knob rings of a reference's vertical and horizontal keys stand on their own line, below the key's middle.
+TEST(KeyFace, TheReferenceKnobRingsStandOnTheirLine) {
+    Menu_RegisterAll();
+    for (const int key : {1, 2}) {
+        const FaceLayout layout = Menu_LayOutFace(Menu_SideFaceOf(Menu_Definition(SideMenu::Ref3), key, true), 126, 75);
+        EXPECT_TRUE(layout.fits) << key;
+        EXPECT_EQ(layout.mark.y, 59 - LineRise) << key;
+    }
+}
+
 // A place may differ by language and by the bottom menu under the side menu.
 TEST(KeyPlaces, ThePlaceFollowsTheLanguageAndTheBottomMenu) {
     const MenuStateRecord saved = MenuState;
