@@ -41,6 +41,9 @@ const PlaceRow Places[]{
     {RecordLength, RecordLength, 1, 5, {.lines = {Upper, Value}, .from = PlacedFrom::Label}},
     {MeasureStatistics, MeasureStatistics, 2, 2, At(70, Value), ::Language::German},
     Row(MeasureStatistics, 2, At(Lower, Value)),
+    // A source chosen on a key stands on the upper half of the key
+    {MeasureAdd, MeasureAdd, 4, 5, At(Upper)},
+    Row(MeasureDisplayAll, 1, At(Upper)),
     Row(MeasureRefLevels, 2, At(Lower, Value)),
     Row(MeasureRefLevels, 3, {.lines = {Upper, Lower}, .markLine = Value, .align = LineAlign::LeftEdge}),
     Row(MeasureRefLevels, 4, At(Lower, Value)),
@@ -93,6 +96,11 @@ const PlaceRow Places[]{
     {Bus1CanThreshold, Bus2CanThreshold, 3, 3, At(Value, 59)},
     {Bus1LinThreshold, Bus2LinThreshold, 3, 3, At(Value, 59)},
 
+    // Bus inputs: the source of each line
+    {Bus1I2cInput, Bus2I2cInput, 1, 2, At(Upper)},
+    {Bus1UartInput, Bus2UartInput, 1, 2, At(Upper)},
+    {Bus1SpiInput, Bus2SpiInput, 1, 4, At(Upper)},
+
     // Logic analyzer
     Row(DigitalEditLabel, 1, At(Lower)),
     Row(DigitalThresholds, 1, MarkOnly(59)),
@@ -105,9 +113,10 @@ const PlaceRow Places[]{
     {Bus1ParallelInputs, Bus2ParallelInputs, 2, 2, MarkOnly(59)},
     {Bus1ParallelInputs, Bus2ParallelInputs, 3, 3, At(Lower, 59)},
     Row(DigitalAnalogView, 1, At(Lower)),
+    Row(DigitalAnalogView, 3, MarkOnly(59)),
     Row(AnalogViewEditLabel, 1, At(Lower)),
 
-    // Segments, spectrum view, generator module, course
+    // Segments, spectrum view, generator module, course, data log
     {SelectSegments, SelectSegments, 1, 2, At(Value, Value)},
     Row(SelectSegments, 3, At(Value)),
     {SpectrumDetection, SpectrumDetection, 2, 5, At(Lower)},
@@ -116,6 +125,7 @@ const PlaceRow Places[]{
     Row(SpectrumBandwidth, 3, At(Value, Lower)),
     {ModuleGeneratorOutput1, ModuleGeneratorOutput2, 2, 4, Beside(Value)},
     Row(CoursePractice, 1, At(Value, Value)),
+    Row(DataLoggingSetup, 1, At(Upper)),  // the logged source
 
     // Utility; the page indicators of the paged menus stand under their More label
     Row(SystemPage1, 2, At(65)),

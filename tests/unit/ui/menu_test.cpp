@@ -220,17 +220,26 @@ TEST(KeyFace, ABottomValueStandsOnTheValueLinesOfItsKey) {
     }
 }
 
-// The page indicator of a paged menu stands on its line under the More label, in every language.
-TEST(KeyFace, ThePageIndicatorStandsUnderTheMoreLabel) {
+// The page indicator of a paged menu stands on its line under the More label, and a source chosen on a key on the
+// upper half of the key, in the middle of the key.
+TEST(KeyFace, MenuKeysPutTheirValuesOnTheirLines) {
     Menu_RegisterAll();
-    for (const SideMenu menu : {SideMenu::SystemPage1, SideMenu::UserPage2, SideMenu::Bus2SpiWordConfig}) {
-        const KeyFace face = Menu_SideFaceOf(Menu_Definition(menu), 5, false);
+    struct Case {
+        SideMenu menu;
+        int key, line;
+    };
+    const Case cases[]{{SideMenu::SystemPage1, 5, 52},       {SideMenu::UserPage2, 5, 52},
+                       {SideMenu::Bus2SpiWordConfig, 5, 52}, {SideMenu::MeasureAdd, 4, 41},
+                       {SideMenu::Bus2SpiInput, 4, 41},      {SideMenu::DataLoggingSetup, 1, 41}};
+    for (const auto& [menu, key, line] : cases) {
+        const KeyFace face = Menu_SideFaceOf(Menu_Definition(menu), key, false);
+        const std::string& shown = face.value.empty() ? face.note : face.value;
         const FaceLayout layout = Menu_LayOutFace(face, 126, 75);
-        ASSERT_TRUE(layout.placed && layout.fits) << face.note;
-        const auto note = std::ranges::find(layout.texts, face.note, &FaceLayout::Text::text);
-        ASSERT_NE(note, layout.texts.end()) << face.note;
-        EXPECT_EQ(note->middle, 52 - LineRise) << face.note;
-        EXPECT_NEAR(note->x + Menu_LineWidth(layout.font, note->text) / 2, 126 / 2, 1) << "in the middle of the key";
+        ASSERT_TRUE(layout.placed && layout.fits) << shown;
+        const auto text = std::ranges::find(layout.texts, shown, &FaceLayout::Text::text);
+        ASSERT_NE(text, layout.texts.end()) << shown;
+        EXPECT_EQ(text->middle, line - LineRise) << shown;
+        EXPECT_NEAR(text->x + Menu_LineWidth(layout.font, text->text) / 2, 126 / 2, 1) << "in the middle of the key";
     }
 }
 
