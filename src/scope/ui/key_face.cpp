@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/kit/font.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/label_files.h"
@@ -198,6 +199,10 @@ std::pair<KeyFace, KeyFace> SplitAtPlace(const KeyFace& face) {
     return {above, placed};
 }
 
+// A centred line's x is the point at which the instrument has always drawn its texts, half a character cell left of
+// their middle: a value at the key's centre column stands in the middle of the key.
+constexpr int MiddleOfLineAt(int x) { return x + CellWidth / 2; }
+
 // Where the texts of a placed row start: two side by side on the place's columns, else one after the other about
 // its x.
 std::vector<int> CellLefts(MenuFont font, const Row& row, const KeyPlace& place) {
@@ -205,11 +210,11 @@ std::vector<int> CellLefts(MenuFont font, const Row& row, const KeyPlace& place)
     const bool onColumns = row.cells.size() == place.columns.size() && place.columns[0] != 0;
     if (onColumns) {
         for (std::size_t cell = 0; cell < row.cells.size(); ++cell)
-            lefts.push_back(place.columns[cell] - Menu_LineWidth(font, row.cells[cell]) / 2);
+            lefts.push_back(MiddleOfLineAt(place.columns[cell]) - Menu_LineWidth(font, row.cells[cell]) / 2);
         return lefts;
     }
     const int width = CellsWidth(font, row) + PlacedCellGap * (static_cast<int>(row.cells.size()) - 1);
-    int x = place.align == LineAlign::Centred ? place.x - width / 2 : place.x;
+    int x = place.align == LineAlign::Centred ? MiddleOfLineAt(place.x) - width / 2 : place.x;
     for (const std::string& cell : row.cells) {
         lefts.push_back(x);
         x += Menu_LineWidth(font, cell) + PlacedCellGap;
@@ -245,6 +250,17 @@ struct Extent {
     }
 };
 
+// A value that starts with a condition sign loses it: "{greater} 1.00ms" keeps "1.00ms" and gives "{greater}".
+std::optional<std::string> TakeLeadingSign(Row& row) {
+    std::string& text = row.cells.front();
+    const std::size_t end = text.find('}');
+    if (row.cells.size() != 1 || !text.starts_with('{') || end == std::string::npos || end + 1 == text.size())
+        return std::nullopt;
+    std::string sign = text.substr(0, end + 1);
+    text.erase(0, text.find_first_not_of(' ', end + 1));
+    return sign;
+}
+
 // The texts of a face on the lines of its place, in one font; nothing when the place does not apply to the face.
 std::optional<FaceLayout> LayOutPlaced(MenuFont font, const KeyFace& face, int keyWidth, int keyHeight) {
     const KeyPlace& place = *face.place;
@@ -270,11 +286,20 @@ std::optional<FaceLayout> LayOutPlaced(MenuFont font, const KeyFace& face, int k
         if (mark.inTheWay(text.x, text.middle, half)) layout.fits = false;
 
     std::size_t line = 0;
-    for (const Block& block : blocks) {
+    for (Block block : blocks) {
         Extent extent;
-        for (const Row& row : block.rows) {
+        for (Row& row : block.rows) {
             const int middle = MiddleOf(lines[line++]);
-            const std::vector<int> lefts = CellLefts(font, row, place);
+            int clearOfSign = 0;  // the text starts right of the sign and its field's edge
+            if (place.signLeft && block.isValue)
+                if (auto sign = TakeLeadingSign(row)) {
+                    if (mark.inTheWay(place.signLeft, middle, half)) layout.fits = false;
+                    clearOfSign = place.signLeft + Menu_LineWidth(font, *sign) + BoxPadding + 1;
+                    layout.texts.push_back({std::move(*sign), place.signLeft, middle, true});
+                }
+            std::vector<int> lefts = CellLefts(font, row, place);
+            if (const int shift = clearOfSign - lefts.front(); shift > 0)
+                for (int& left : lefts) left += shift;
             const int right = lefts.back() + Menu_LineWidth(font, row.cells.back());
             const bool besideMark = mark.inTheWay(lefts.front(), middle, half);
             if (besideMark || lefts.front() < MarginX || right > keyWidth - MarginX || middle + half > keyHeight)
@@ -341,6 +366,12 @@ KeyFace Menu_SideFaceOf(const SideMenuDef& menu, int key, bool hasKnob) {
     if (face.empty) return face;
     face.markCentre = Menu_MarkCentreX(menu.id);
     face.place = Menu_SideKeyPlace(menu.id, key);
+    return face;
+}
+
+KeyFace Menu_BottomFaceOf(const BottomMenuDef& menu, int key, bool selected, bool hasKnob) {
+    KeyFace face = Menu_FaceOf(menu.keys[key - 1], selected, hasKnob);
+    if (!face.empty) face.place = Menu_BottomKeyPlace(menu.id, key);
     return face;
 }
 

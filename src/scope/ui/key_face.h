@@ -40,6 +40,9 @@ KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob);
 // The face of key 1..5 of a side menu, with its place and the ring where the menu wants it.
 KeyFace Menu_SideFaceOf(const SideMenuDef& menu, int key, bool hasKnob);
 
+// The face of key 1..7 of a bottom menu, with its value on the key's value lines.
+KeyFace Menu_BottomFaceOf(const BottomMenuDef& menu, int key, bool selected, bool hasKnob);
+
 struct FaceLayout {
     struct Text {
         std::string text;

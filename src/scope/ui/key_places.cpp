@@ -14,6 +14,7 @@ using enum SideMenu;
 // on 67 (69 beside a condition sign), clear of the ring.
 constexpr int Upper = 41, Value = 57, Lower = 63;
 constexpr int BesideRing = 67, BesideSign = 69;
+constexpr int PageLine = 52;
 
 constexpr KeyPlace At(int line, int mark = 0) { return {.lines = {line}, .markLine = mark}; }
 constexpr KeyPlace Beside(int line, int x = BesideRing) { return {.x = x, .lines = {line}, .markLine = line}; }
@@ -40,12 +41,16 @@ const PlaceRow Places[]{
     {RecordLength, RecordLength, 1, 5, {.lines = {Upper, Value}, .from = PlacedFrom::Label}},
     {MeasureStatistics, MeasureStatistics, 2, 2, At(70, Value), ::Language::German},
     Row(MeasureStatistics, 2, At(Lower, Value)),
+    // A source chosen on a key stands on the upper half of the key
+    {MeasureAdd, MeasureAdd, 4, 5, At(Upper)},
+    Row(MeasureDisplayAll, 1, At(Upper)),
     Row(MeasureRefLevels, 2, At(Lower, Value)),
     Row(MeasureRefLevels, 3, {.lines = {Upper, Lower}, .markLine = Value, .align = LineAlign::LeftEdge}),
     Row(MeasureRefLevels, 4, At(Lower, Value)),
     {MathExpression, MathExpression, 2, 3, {.x = 60, .lines = {47, Lower}}},
     {MathVariable1, MathVariable2, 3, 3, {.x = 30, .lines = {Value}, .markLine = 58, .align = LineAlign::LeftEdge}},
     {MathVariable1, MathVariable2, 4, 4, {.x = 60, .lines = {Value}, .markLine = 58}},
+    {Ref1, Ref4, 1, 2, MarkOnly(59)},
 
     // Trigger
     Row(TriggerAnalogSource, 4, At(55, 59)),
@@ -91,6 +96,11 @@ const PlaceRow Places[]{
     {Bus1CanThreshold, Bus2CanThreshold, 3, 3, At(Value, 59)},
     {Bus1LinThreshold, Bus2LinThreshold, 3, 3, At(Value, 59)},
 
+    // Bus inputs: the source of each line
+    {Bus1I2cInput, Bus2I2cInput, 1, 2, At(Upper)},
+    {Bus1UartInput, Bus2UartInput, 1, 2, At(Upper)},
+    {Bus1SpiInput, Bus2SpiInput, 1, 4, At(Upper)},
+
     // Logic analyzer
     Row(DigitalEditLabel, 1, At(Lower)),
     Row(DigitalThresholds, 1, MarkOnly(59)),
@@ -103,9 +113,10 @@ const PlaceRow Places[]{
     {Bus1ParallelInputs, Bus2ParallelInputs, 2, 2, MarkOnly(59)},
     {Bus1ParallelInputs, Bus2ParallelInputs, 3, 3, At(Lower, 59)},
     Row(DigitalAnalogView, 1, At(Lower)),
+    Row(DigitalAnalogView, 3, MarkOnly(59)),
     Row(AnalogViewEditLabel, 1, At(Lower)),
 
-    // Segments, spectrum view, generator module, course
+    // Segments, spectrum view, generator module, course, data log
     {SelectSegments, SelectSegments, 1, 2, At(Value, Value)},
     Row(SelectSegments, 3, At(Value)),
     {SpectrumDetection, SpectrumDetection, 2, 5, At(Lower)},
@@ -114,9 +125,17 @@ const PlaceRow Places[]{
     Row(SpectrumBandwidth, 3, At(Value, Lower)),
     {ModuleGeneratorOutput1, ModuleGeneratorOutput2, 2, 4, Beside(Value)},
     Row(CoursePractice, 1, At(Value, Value)),
+    Row(DataLoggingSetup, 1, At(Upper)),  // the logged source
 
-    // Utility
+    // Utility; the page indicators of the paged menus stand under their More label
     Row(SystemPage1, 2, At(65)),
+    Row(SystemPage1, 5, At(PageLine)),
+    Row(SystemPage2, 5, At(PageLine)),
+    Row(SystemPage3, 5, At(PageLine)),
+    Row(SystemPage4, 5, At(PageLine)),
+    Row(SystemPage5, 5, At(PageLine)),
+    {UserPage1, UserPage2, 5, 5, At(PageLine)},
+    {Bus1SpiConfig, Bus2SpiWordConfig, 5, 5, At(PageLine)},
     Row(UserPage2, 1, At(Upper)),
     Row(UsbDevicePort, 5, At(Value, 59)),
     Row(Rs232, 1, At(Value, 59)),
@@ -162,6 +181,30 @@ bool Matches(const PlaceRow& row, SideMenu menu, int key) {
            (!row.language || *row.language == UiLanguage) && (!row.under || *row.under == MenuState.bottom);
 }
 
+// A bottom key's value stands on its main line, or on two lines when it has two; a few keys put it lower, clear of
+// the marks and pictures of their labels.
+constexpr KeyPlace BottomValue{.x = BottomKeyCentre, .lines = {38, 52}, .singleLine = 46};
+constexpr KeyPlace BottomLow(int line) { return {.x = BottomKeyCentre, .lines = {line}}; }
+// The sign of a time condition stands at the left, and its time right of the centre.
+constexpr KeyPlace BottomCondition{.x = 55, .lines = {46}, .signLeft = 20};
+
+struct BottomPlaceRow {
+    BottomMenu first, last;
+    int firstKey, lastKey;
+    KeyPlace place;
+};
+
+const BottomPlaceRow BottomPlaces[]{
+    {BottomMenu::Ch1, BottomMenu::Ch4, 6, 7, BottomLow(50)},    // position and probe factor
+    {BottomMenu::Zoom, BottomMenu::Zoom, 1, 2, BottomLow(50)},  // position and time per division, beside their marks
+    {BottomMenu::Options, BottomMenu::Options, 6, 6, BottomLow(51)},  // the companion generator's model
+    {BottomMenu::TriggerPulseWidth, BottomMenu::TriggerPulseWidth, 4, 4, BottomCondition},
+    {BottomMenu::TriggerRunt, BottomMenu::TriggerRiseFall, 4, 4, BottomCondition},
+    {BottomMenu::TriggerLogic, BottomMenu::TriggerLogic, 4, 4, BottomCondition},
+    {BottomMenu::SearchPulseWidth, BottomMenu::SearchRiseFall, 5, 5, BottomCondition},
+    {BottomMenu::SearchLogic, BottomMenu::SearchLogic, 5, 5, BottomCondition},
+};
+
 constexpr std::initializer_list<SideMenu> IndentedMarkMenus{
     TriggerDelay,       VideoTriggerOn,       LogicTriggerWhenAnd, SearchPeakMethod,   LogicSearchWhenAnd,
     LogicTriggerWhenOr, LogicTriggerWhenNand, LogicTriggerWhenNor, LogicSearchWhenOr,  LogicSearchWhenNand,
@@ -177,6 +220,13 @@ std::optional<KeyPlace> Menu_SideKeyPlace(SideMenu menu, int key) {
     const auto row = std::ranges::find_if(Places, [&](const PlaceRow& r) { return Matches(r, menu, key); });
     if (row == std::end(Places)) return std::nullopt;
     return row->place;
+}
+
+KeyPlace Menu_BottomKeyPlace(BottomMenu menu, int key) {
+    const auto row = std::ranges::find_if(BottomPlaces, [&](const BottomPlaceRow& r) {
+        return IsBetween(menu, r.first, r.last) && key >= r.firstKey && key <= r.lastKey;
+    });
+    return row == std::end(BottomPlaces) ? BottomValue : row->place;
 }
 
 bool Menu_HasIndentedMarks(SideMenu menu) {

@@ -12,6 +12,7 @@
 // A line is the row that its glyphs stand on; capitals rise about 13 pixels above it.
 inline constexpr int LineRise = 5;  // from the line up to the middle of its text
 inline constexpr int SideKeyCentre = 59;
+inline constexpr int BottomKeyCentre = 51;
 
 enum class PlacedFrom : std::uint8_t {
     Value,    // the value and what follows it; the label and choices share the room above the first line
@@ -28,6 +29,8 @@ struct KeyPlace {
     int singleLine = 0;            // not 0: the line of a placed text that has one line only
     int markLine = 0;              // not 0: the knob ring stands at this line, else beside the first placed line
     std::array<int, 2> columns{};  // not 0: the centres of two texts side by side on one line, in place of x
+    int signLeft = 0;  // not 0: a condition sign that leads the value stands on its line with its left edge here,
+                       // apart from the value and off its field
     PlacedFrom from = PlacedFrom::Value;
     LineAlign align = LineAlign::Centred;
 
@@ -37,6 +40,9 @@ struct KeyPlace {
 // The place of key 1..5 of a side menu, in the interface language, under the current bottom menu; none when the key
 // is laid out from its texts.
 std::optional<KeyPlace> Menu_SideKeyPlace(SideMenu menu, int key);
+
+// The place of the value of key 1..7 of a bottom menu: every value of a bottom key stands on fixed lines.
+KeyPlace Menu_BottomKeyPlace(BottomMenu menu, int key);
 
 // The menus whose choice marks stand further in, clear of the boxes that their keys draw.
 bool Menu_HasIndentedMarks(SideMenu menu);

@@ -89,7 +89,7 @@ std::array<bool, BottomKeyCount> KeyNotched{};
 
 void Menu_DrawBottomKey(const BottomMenuDef& menu, int key) {
     const MenuKey& definition = menu.keys[key - 1];
-    const KeyFace face = Menu_FaceOf(definition, key == Menu_SelectedKey(), key == Menu_KeyWithKnob(menu.keys));
+    const KeyFace face = Menu_BottomFaceOf(menu, key, key == Menu_SelectedKey(), key == Menu_KeyWithKnob(menu.keys));
     Painted<KeyFace>& painted = Bar.keys[key - 1];
     painted.window.adopt(BottomKeyWindows[key - 1]);
     const bool notched = !Disp_IsSplitLayout();

@@ -21,14 +21,14 @@ using testing::ElementsAre;
 
 TEST(KeyFace, EveryKeyOfEveryMenuFitsInAReadableFont) {
     Menu_RegisterAll();
-    const auto check = [](const MenuKey& key, int width, int height) {
-        const KeyFace face = Menu_FaceOf(key, false, true);
+    const auto check = [](const BottomMenuDef& menu, int key, int width, int height) {
+        const KeyFace face = Menu_BottomFaceOf(menu, key, false, true);
         const FaceLayout layout = Menu_LayOutFace(face, width, height);
         EXPECT_TRUE(layout.fits && layout.font.lineHeight >= 13)
             << face.label << " " << face.choices << " " << face.value;
     };
     for (int id = 0; id < BottomMenuCount; ++id)
-        for (const MenuKey& key : Menu_Definition(BottomMenu{id}).keys) check(key, 110, 58);
+        for (int key = 1; key <= BottomKeyCount; ++key) check(Menu_Definition(BottomMenu{id}), key, 110, 58);
     for (int id = 0; id < SideMenuCount; ++id) {
         const SideMenuDef& menu = Menu_Definition(SideMenu{id});
         for (int key = 1; key <= SideKeyCount; ++key) {
@@ -114,8 +114,9 @@ TEST(KeyFace, AGreyedValueIsDimOnAGreyField) {
     Gui_DestroyWindow(pixmap);
 }
 
-// A placed value stands on its line, centred on its column, with the ring on its own line and the label in the room
-// above; three lines of a current probe take the three lines of the place, one line its single line.
+// A placed value stands on its line, its middle half a cell right of its column as every text drawn at a point, with
+// the ring on its own line and the label in the room above; three lines of a current probe take the three lines of the
+// place, one line its single line.
 TEST(KeyFace, APlacedValueStandsOnItsLinesWithTheLabelAbove) {
     struct Case {
         KeyPlace place;
@@ -141,7 +142,7 @@ TEST(KeyFace, APlacedValueStandsOnItsLinesWithTheLabelAbove) {
                 continue;
             }
             valueMiddles.push_back(middle);
-            EXPECT_NEAR(x + Menu_LineWidth(layout.font, text) / 2, place.x, 1) << text;
+            EXPECT_NEAR(x + Menu_LineWidth(layout.font, text) / 2, place.x + CellWidth / 2, 1) << text;
         }
         EXPECT_EQ(valueMiddles, middles) << value;
         EXPECT_EQ(layout.mark.x, 14);
@@ -171,6 +172,84 @@ TEST(KeyFace, OnlyTheReferenceLevelThatTheKnobMovesHasItsField) {
         EXPECT_EQ(Menu_LayOutFace(chosen, 126, 75).valueBoxes.size(), 1u) << pressed;
         EXPECT_TRUE(Menu_LayOutFace(plain, 126, 75).valueBoxes.empty()) << other;
         EXPECT_FALSE(plain.value.empty());
+    }
+}
+
+// A bottom key's value stands on the key's main line, or on its two value lines, in the middle of the key; a time
+// condition puts its sign at the left, off the value's field, and its time right of it; some keys put the value lower.
+TEST(KeyFace, ABottomValueStandsOnTheValueLinesOfItsKey) {
+    struct Case {
+        BottomMenu menu;
+        int key;
+        const char* value;
+        std::vector<int> middles;  // of the value's texts
+        int signLeft;              // 0: no sign
+    };
+    const Case cases[]{
+        {BottomMenu::TriggerEdge, 7, "20.0ns", {41}, 0},
+        {BottomMenu::TriggerRunt, 5, "1.00V\n-1.00V", {33, 47}, 0},
+        {BottomMenu::Ch1, 7, "10X", {45}, 0},
+        {BottomMenu::TriggerPulseWidth, 4, "{greater} 1.00ms", {41, 41}, 20},
+        {BottomMenu::SearchLogic, 5, "{less}8.00ns", {41, 41}, 20},
+    };
+    for (const auto& [menu, key, value, middles, signLeft] : cases) {
+        const KeyPlace place = Menu_BottomKeyPlace(menu, key);
+        const KeyFace face{.empty = false, .label = "Holdoff", .value = value, .place = place};
+        const FaceLayout layout = Menu_LayOutFace(face, 110, 58);
+        ASSERT_TRUE(layout.placed && layout.fits) << value;
+        ASSERT_EQ(layout.valueBoxes.size(), 1u) << value;
+        const GrBox field = layout.valueBoxes[0];
+        std::vector<int> valueMiddles;
+        int signRight = 0;
+        for (const auto& [text, x, middle, isValue] : layout.texts) {
+            if (!isValue) continue;
+            valueMiddles.push_back(middle);
+            const int width = Menu_LineWidth(layout.font, text);
+            if (text.starts_with('{')) {
+                EXPECT_EQ(x, signLeft) << value;
+                signRight = x + width;
+                EXPECT_LT(signRight, field.x) << value << ": the sign stands off the field";
+            } else if (signLeft) {
+                EXPECT_GT(x, signRight) << value;
+                EXPECT_GE(x + width / 2, place.x - 1) << value << ": the time stays right of the centre";
+            } else {
+                EXPECT_NEAR(x + width / 2, 110 / 2, 1) << value;
+            }
+        }
+        EXPECT_EQ(valueMiddles, middles) << value;
+    }
+}
+
+// The page indicator of a paged menu stands on its line under the More label, and a source chosen on a key on the
+// upper half of the key, in the middle of the key.
+TEST(KeyFace, MenuKeysPutTheirValuesOnTheirLines) {
+    Menu_RegisterAll();
+    struct Case {
+        SideMenu menu;
+        int key, line;
+    };
+    const Case cases[]{{SideMenu::SystemPage1, 5, 52},       {SideMenu::UserPage2, 5, 52},
+                       {SideMenu::Bus2SpiWordConfig, 5, 52}, {SideMenu::MeasureAdd, 4, 41},
+                       {SideMenu::Bus2SpiInput, 4, 41},      {SideMenu::DataLoggingSetup, 1, 41}};
+    for (const auto& [menu, key, line] : cases) {
+        const KeyFace face = Menu_SideFaceOf(Menu_Definition(menu), key, false);
+        const std::string& shown = face.value.empty() ? face.note : face.value;
+        const FaceLayout layout = Menu_LayOutFace(face, 126, 75);
+        ASSERT_TRUE(layout.placed && layout.fits) << shown;
+        const auto text = std::ranges::find(layout.texts, shown, &FaceLayout::Text::text);
+        ASSERT_NE(text, layout.texts.end()) << shown;
+        EXPECT_EQ(text->middle, line - LineRise) << shown;
+        EXPECT_NEAR(text->x + Menu_LineWidth(layout.font, text->text) / 2, 126 / 2, 1) << "in the middle of the key";
+    }
+}
+
+// The knob rings of a reference's vertical and horizontal keys stand on their own line, below the key's middle.
+TEST(KeyFace, TheReferenceKnobRingsStandOnTheirLine) {
+    Menu_RegisterAll();
+    for (const int key : {1, 2}) {
+        const FaceLayout layout = Menu_LayOutFace(Menu_SideFaceOf(Menu_Definition(SideMenu::Ref3), key, true), 126, 75);
+        EXPECT_TRUE(layout.fits) << key;
+        EXPECT_EQ(layout.mark.y, 59 - LineRise) << key;
     }
 }
 

@@ -84,14 +84,14 @@ TEST(Translations, EveryKeyOfEveryMenuFitsInEveryLanguage) {
         const Language language = LanguageOf(file);
         ASSERT_TRUE(platform::WriteFile("/home/dso/locale/" + file.filename().string(), Bytes(file)));
         UiLanguage = language;
-        const auto check = [&](const MenuKey& key, int width, int height) {
-            const KeyFace face = Menu_FaceOf(key, false, true);
+        const auto check = [&](const BottomMenuDef& menu, int key, int width, int height) {
+            const KeyFace face = Menu_BottomFaceOf(menu, key, false, true);
             const FaceLayout layout = Menu_LayOutFace(face, width, height);
             EXPECT_TRUE(layout.fits) << file.stem() << ": " << face.label << " " << face.choices << " " << face.value
                                      << " " << face.note;
         };
         for (int id = 0; id < BottomMenuCount; ++id)
-            for (const MenuKey& key : Menu_Definition(BottomMenu{id}).keys) check(key, 110, 58);
+            for (int key = 1; key <= BottomKeyCount; ++key) check(Menu_Definition(BottomMenu{id}), key, 110, 58);
         for (int id = 0; id < SideMenuCount; ++id) {
             const SideMenuDef& menu = Menu_Definition(SideMenu{id});
             for (int key = 1; key <= SideKeyCount; ++key)
