@@ -228,6 +228,7 @@ private:
         ops.save(level++);
         return true;
     }
+    bool savedResultPending() const { return level > 0 && saved[static_cast<std::size_t>(level - 1)].requested; }
     void restoreSaved() {
         SavedResult& last = saved[static_cast<std::size_t>(--level)];
         ops.useSaved(level);
@@ -279,7 +280,7 @@ private:
                 if (unary) {
                     state.intermediateSide = NoSide;
                     ops.loadZero();
-                } else if (below.code == IntermediateCode && level > 0) {
+                } else if (below.code == IntermediateCode && savedResultPending()) {
                     restoreSaved();
                 } else {
                     state.intermediateSide = IsSource(below.code) ? 0 : NoSide;
