@@ -668,9 +668,12 @@ double ArrayOperations::chooseVoltsPerCode(float min, float max) {
     if (MathAutoRangePasses <= 0) return perCode();
     // A conversion of an evaluation begun before the latest arming leaves the choice to the next one.
     if (generation != MathAutoRangeGeneration) return perCode();
+    // So does one whose scale is held for a measurement without a result: a formula applied before its delay has
+    // been measured takes its scale once it has.
+    if (MathScaleHold != NoScaleHold && MathAutoRangeArmed) return perCode();
     // The zoom window shows a part of the main window's record at the main window's scale: its conversion uses
     // up a pass but keeps the scale that the main window's chose.
-    if (MathScaleHold == NoScaleHold && MathAutoRangeArmed && state.passIndex == 0) {
+    if (MathAutoRangeArmed && state.passIndex == 0) {
         if (const std::optional<int> index = Expr_ChooseAdvScale(min, max);
             index && *index != MathSettings.advScaleIndex) {
             MathSettings.advScaleIndex = static_cast<std::uint8_t>(*index);
