@@ -191,8 +191,10 @@ TEST(RemoteForeignCommands, TheBarsTakeTheirUnitsAndPlacesInTheirLanguagesTerms)
 TEST(RemoteForeignCommands, StatisticsComeUpWithTheirTable) {
     Instrument scope;
     ScpiClient& client = scope.scpi();
-    client.set("SYSTem:MODe ALT1;:MEASUrement:STATIstics:MODe ON");
-    EXPECT_EQ(client.query("MEASUrement:STATIstics:MODe?"), "OFF");  // nothing is measured yet
+    client.set("SYSTem:MODe ALT1");
+    // Nothing is measured yet: the switch stays off, and the client is told so.
+    EXPECT_EQ(client.errorOf("MEASUrement:STATIstics:MODe ON"), -221);
+    EXPECT_EQ(client.query("MEASUrement:STATIstics:MODe?"), "OFF");
     client.set("MEASUrement:MEAS1:TYPe FREQuency;:MEASUrement:MEAS1:STATe ON;:MEASUrement:STATIstics:MODe ON");
     EXPECT_EQ(client.query("MEASUrement:STATIstics:MODe?"), "ON");
     EXPECT_TRUE(scope.shows("Std Dev"));

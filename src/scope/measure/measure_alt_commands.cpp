@@ -350,9 +350,11 @@ void ScpiCmd_RefreshStatistics() {
 
 namespace {
 
+// Without a measurement the switch stays off (the panel says why); the client is told too, with an error.
 void SetStatisticsMode(RemoteInterface& remote) {
     const bool on = Scpi_GetSwitchParam(remote);
     if (on != (MeasOptions.statisticsOn != 0)) Menu_MeasStatisticsKey(StatisticsKey::Switch);
+    if (on && !MeasOptions.statisticsOn) Scpi_SetError(remote, ScpiError::SettingsConflict);
     ScpiCmd_Finish(remote);
     ScpiCmd_RefreshStatistics();
 }

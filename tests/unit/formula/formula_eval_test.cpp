@@ -228,6 +228,14 @@ TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
     EXPECT_TRUE(state.measurementInvalid);
     EXPECT_EQ(codes[0], 0) << "no value without the measurement";
     EXPECT_EQ(MathSettings.advScaleIndex, 33) << "the scale is held";
+    // The armed choice waits for a conversion with the result, as for a formula applied before its first
+    // measurement.
+    EXPECT_EQ(MathAutoRangePasses, 2);
+    FormulaInputs measured = r.inputs;
+    measured.measure = [](MeasItemId, int) -> std::optional<double> { return 0.3; };
+    Expr_RunWaveProgram(*Expr_ToPostfix(edit).program, measured, state, 1, codes, zoom);
+    EXPECT_EQ(MathSettings.advScaleIndex, 34) << "0.5 V a division holds 1.3 V in four";
+    EXPECT_EQ(MathAutoRangePasses, 1);
     MathAutoRangePasses = 0;
 
     const Evaluation delay = Evaluate("FRR(CH1,CH2)", r.inputs);

@@ -1,7 +1,10 @@
 // Formulas on the instrument's records: from the display records of the channels to the screen codes of math.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "base/casts.h"
@@ -99,6 +102,22 @@ TEST_F(Records, AFormulaOfTwoChannelsBecomesTheMathTraceAtTheScaleItChose) {
     EXPECT_EQ(zoom[0], Untouched) << "no zoom window";
 }
 
+// The volts of a channel already carry its probe: a formula of the channel alone lies on the channel's trace at the
+// scale that holds those volts, not a tenth of it under a 10x probe.
+TEST_F(Records, AChannelAloneIsDrawnAtItsVoltsThroughItsProbe) {
+    constexpr std::uint8_t TenToOne = OneToOne + 3;
+    ASSERT_EQ(ProbeFactor[TenToOne], 10.0f);
+    AcqDisplayRecords[0].probeIndex = TenToOne;
+    ASSERT_EQ(Expr_ApplyFormula("CH1"), FormulaApplyError::None);
+    std::vector<std::uint16_t> main(1000), zoom(1000);
+    ASSERT_TRUE(Expr_EvaluateWaveProgram(main, zoom).evaluated);
+    const double perCode = Hw_VoltsPerDivFine(ScaleIndex, 0) * 10.0 / 25.0;
+    const double highest = 80 * perCode;
+    EXPECT_LT(highest, 4 * ClampedAt(MathAdvScaleTable, MathSettings.advScaleIndex));
+    EXPECT_GE(highest, 4 * ClampedAt(MathAdvScaleTable, MathSettings.advScaleIndex - 1));
+    for (int j = 0; j < 400; ++j) EXPECT_EQ(main[j], Expected((ch1[j] - 128) * perCode)) << j;
+}
+
 TEST_F(Records, InTheZoomDisplayTheZoomWindowIsComputedFromItsOwnRecords) {
     AcqMainTimebase.displayMode = DisplayMode::Zoom;
     ASSERT_EQ(Expr_ApplyFormula("Abs(CH1)+CH2"), FormulaApplyError::None);
@@ -192,6 +211,41 @@ TEST_F(Records, TheDataLogTakesTheFirstSampleAndMarksValuesItHasNot) {
     EXPECT_TRUE(log(0, "CH3+CH2").invalid);
     EXPECT_FALSE(MathErrorBits.any());
     EXPECT_TRUE(MathDataValid);
+}
+
+// A delay and then a phase: each is asked for in turn and read once the end of a measurement cycle lets it go. The
+// release serves the requests of its own evaluator only.
+TEST_F(Records, TheDataLogWaitsForAMeasurementCycleForEachDelayAndPhase) {
+    DlogExpressions.formulas[0].fill('\0');
+    std::ranges::copy(std::string_view("FRR(CH1,CH2)+Phase(CH1,CH2)"), DlogExpressions.formulas[0].begin());
+    ASSERT_EQ(Expr_CompileLogExpression(0), FormulaApplyError::None);
+    std::atomic<bool> done{false};
+    std::thread evaluation([&] {
+        Expr_EvaluateLogExpression(0);
+        done = true;
+    });
+    const auto awaitRequest = [](MeasurementWait kind) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!DlogMeasurementRequests[0].test(kind) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return DlogMeasurementRequests[0].test(kind);
+    };
+    EXPECT_TRUE(awaitRequest(MeasurementWait::Delay));
+    EXPECT_FALSE(done);
+    Math_ReleaseMeasurementWait();
+    EXPECT_TRUE(DlogMeasurementRequests[0].test(MeasurementWait::Delay)) << "advanced math's release";
+    Dlog_ReleaseMeasurementWait();
+    EXPECT_TRUE(awaitRequest(MeasurementWait::Phase));
+    Dlog_ReleaseMeasurementWait();
+    evaluation.join();
+    EXPECT_FALSE(DlogMeasurementRequests[0].test(MeasurementWait::Delay | MeasurementWait::Phase));
+
+    MathMeasurementRequests.raise(MeasurementWait::Delay);
+    Dlog_ReleaseMeasurementWait();
+    EXPECT_TRUE(MathMeasurementRequests.test(MeasurementWait::Delay));
+    Math_ReleaseMeasurementWait();
+    EXPECT_FALSE(MathMeasurementRequests.test(MeasurementWait::Delay));
+    EXPECT_TRUE(MathMeasurementSemaphore.waitFor({})) << "posted once for its request";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the unit and scale of its result, and the editor.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -9,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/flags.h"
+#include "platform/threads.h"
 #include "scope/acq/code.h"
 #include "scope/acq/source.h"
 #include "scope/math/formula/formula_eval.h"
@@ -63,8 +66,21 @@ struct AdvancedMathResult {
 
 // The math stage of advanced math: the formula on the records into the math record, with the errors of the stage.
 void Math_EvaluateAdvanced();
-// Blocks until the measurement thread has ended a pass, for a formula that reads a delay or a phase; bounded.
-void Expr_WaitForMeasurementCycle();
+
+// A delay or a phase in a formula is read once the measurement thread has ended its next cycle: the evaluator raises
+// the request of its kind and waits on the evaluator's semaphore, which the end of the cycle posts once a request.
+enum class MeasurementWait : std::uint8_t {
+    Delay = 0x04,  // one of the eight edge delays
+    Phase = 0x08,
+};
+inline FlagWord<MeasurementWait> MathMeasurementRequests;
+inline platform::Semaphore MathMeasurementSemaphore;
+// Each data-log row asks for itself; the rows share one semaphore.
+inline std::array<FlagWord<MeasurementWait>, 2> DlogMeasurementRequests;
+inline platform::Semaphore DlogMeasurementSemaphore;
+// At the end of every measurement cycle: each pending request is taken and its waiter let go.
+void Math_ReleaseMeasurementWait();
+void Dlog_ReleaseMeasurementWait();
 // The knob on the scale of advanced math: a positive step to the next smaller scale.
 void Expr_StepAdvScaleIndex(int step);
 

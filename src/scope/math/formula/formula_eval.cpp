@@ -89,20 +89,24 @@ protected:
             state.passIndex == 1 && IsChannel(static_cast<TokenCode>(source)) ? source + ZoomSourceOffset : source;
         return inputs.sources[static_cast<std::size_t>(slot)];
     }
-    double voltsPerCode(int source) const { return entryOf(std::max(source, 0)).voltsPerCode; }
-    Scaling scalingOf(int source) const {
+    // The volts per code of the source of operand A or B; a scalar operand A reads CH1's.
+    double Math_GetOperandScaleA() const { return entryOf(std::max<int>(state.sourceA, 0)).voltsPerCode; }
+    double Math_GetOperandScaleB() const { return entryOf(std::max<int>(state.sourceB, 0)).voltsPerCode; }
+    double operandScale(Side side) const { return side == Side::A ? Math_GetOperandScaleA() : Math_GetOperandScaleB(); }
+    // The scale and zero level of an operand's source; none for a scalar.
+    Scaling scalingOf(Side side) const {
+        const int source = side == Side::A ? state.sourceA : state.sourceB;
         if (source < 0) return {};
-        const FormulaSource& entry = entryOf(source);
-        return {entry.voltsPerCode, static_cast<double>(entry.zeroCode)};
+        return {operandScale(side), static_cast<double>(entryOf(source).zeroCode)};
     }
     // Of an operation's two operands: with the intermediate result as one, only the source named by the side is
     // scaled.
     std::pair<Scaling, Scaling> operandScalings() {
-        if (!intermediateFlag) return {scalingOf(state.sourceA), scalingOf(state.sourceB)};
+        if (!intermediateFlag) return {scalingOf(Side::A), scalingOf(Side::B)};
         if (state.sourceA == NoSource) state.sourceA = 0;
         switch (state.intermediateSide) {
-        case 0: return {scalingOf(state.sourceA), {}};
-        case 1: return {{}, scalingOf(state.sourceB)};
+        case 0: return {scalingOf(Side::A), {}};
+        case 1: return {{}, scalingOf(Side::B)};
         default: return {};
         }
     }
@@ -224,6 +228,7 @@ private:
         ops.save(level++);
         return true;
     }
+    bool savedResultPending() const { return level > 0 && saved[static_cast<std::size_t>(level - 1)].requested; }
     void restoreSaved() {
         SavedResult& last = saved[static_cast<std::size_t>(--level)];
         ops.useSaved(level);
@@ -275,7 +280,7 @@ private:
                 if (unary) {
                     state.intermediateSide = NoSide;
                     ops.loadZero();
-                } else if (below.code == IntermediateCode && level > 0) {
+                } else if (below.code == IntermediateCode && savedResultPending()) {
                     restoreSaved();
                 } else {
                     state.intermediateSide = IsSource(below.code) ? 0 : NoSide;
@@ -366,22 +371,23 @@ public:
     std::span<std::uint16_t> output;  // the screen codes of the pass
     bool scaleShown = false;          // the scale text was rebuilt
 
+    // An operand of the walk, by its kind and side; the state's current token names it.
     void load(Side side, Cell cell) {
-        const TokenCode code = cell.code;
-        if (IsSource(code)) {
-            const bool channel = IsChannel(code);
-            const FormulaSource& entry = entryOf(code);
-            const int n = channel
-                              ? std::min<int>(static_cast<int>(state.pointCount), static_cast<int>(entry.codes.size()))
-                              : static_cast<int>(entry.codes.size());
-            describe(side, code, channel ? OperandKind::Channel : OperandKind::Reference);
-            Math_LoadWaveOperand(entry.codes.first(static_cast<std::size_t>(n)), side);
-            return;
+        const bool a = side == Side::A;
+        if (IsChannel(cell.code)) return a ? Math_LoadChannelA() : Math_LoadChannelB();
+        if (IsSource(cell.code)) {
+            const int n = referenceLength(cell.code);
+            return a ? Math_LoadReferenceA(n) : Math_LoadReferenceB(n);
         }
         takeScalarValue(cell);
-        describe(side, NoSource, OperandKind::Scalar);
-        Math_LoadScalarOperand(state.scalarValue, side);
+        a ? Math_LoadConstantA() : Math_LoadConstantB();
     }
+    void Math_LoadChannelA() { loadChannel(Side::A); }
+    void Math_LoadChannelB() { loadChannel(Side::B); }
+    void Math_LoadReferenceA(int n) { loadReference(Side::A, n); }
+    void Math_LoadReferenceB(int n) { loadReference(Side::B, n); }
+    void Math_LoadConstantA() { loadConstant(Side::A); }
+    void Math_LoadConstantB() { loadConstant(Side::B); }
     void loadZero() {
         state.currentToken = Token::Constant;
         describe(Side::A, NoSource, OperandKind::Scalar);
@@ -401,8 +407,9 @@ public:
         a = {buffer(WorkBuffer::FirstSaved + level), savedLength[at], &savedZeros[at]};
         publish();
     }
-    // Math_SaveIntermediate: the intermediate result, with its genuine zeros, into the saved buffer of a level.
-    void save(int level) {
+    void save(int level) { Math_SaveIntermediate(level); }
+    // The intermediate result, with its genuine zeros, into the saved buffer of a level: one value for a scalar.
+    void Math_SaveIntermediate(int level) {
         const auto at = static_cast<std::size_t>(level);
         std::copy_n(buffer(WorkBuffer::Intermediate), intermediateLength, buffer(WorkBuffer::FirstSaved + level));
         savedLength[at] = intermediateLength;
@@ -418,18 +425,23 @@ public:
         LatestZeros = intermediateZeros;
     }
 
-    bool applyOperator(TokenCode op);
-    bool applyFunction(TokenCode function);
+    bool applyOperator(TokenCode op) { return Math_ApplyOperator(op); }
+    bool applyFunction(TokenCode function) { return Math_ApplyFunction(function); }
     // Without a result the scale is held where it is.
     void loadMeasurement(TokenCode code, Cell first, Cell second) {
         takeMeasurement(code, first, second);
         MathScaleHold = state.measurementInvalid ? MathSettings.advScaleIndex : NoScaleHold;
-        describe(Side::A, NoSource, OperandKind::Scalar);
-        Math_LoadScalarOperand(state.scalarValue, Side::A);
+        Math_LoadConstantA();
         if (IsChannel(first.code)) state.sourceA = static_cast<std::int8_t>(first.code);
     }
-    void applyMeasurement(TokenCode code);
-    bool single(Cell cell);
+    void applyMeasurement(TokenCode code) {
+        IsTwoSourceMeasurement(code) ? Math_DelayMeasurementOperand() : Math_MeasurementOperand();
+    }
+    // A formula of one operand: loaded as operand A and converted straight into screen codes.
+    bool single(Cell cell) {
+        load(Side::A, cell);
+        return Math_ScaleOperandToCodes();
+    }
     // After the last token of a pass: the result of a formula of several tokens into screen codes.
     int convert(std::span<std::uint16_t> codes) {
         return program.length > 1 ? Math_ScaleResultToCodes(codes) : singleLength;
@@ -446,6 +458,23 @@ private:
     static float* buffer(int index) { return MathWorkBuffers[static_cast<std::size_t>(index)].get(); }
     ArrayOperand& operand(Side side) { return side == Side::A ? a : b; }
     void publish() { MathOperandData = {a.cells, b.cells}; }
+
+    // A channel reads as many points as the pass takes, a reference its whole record.
+    int referenceLength(TokenCode code) const { return static_cast<int>(entryOf(code).codes.size()); }
+    void loadChannel(Side side) {
+        const FormulaSource& entry = entryOf(state.currentToken);
+        const int n = std::min<int>(static_cast<int>(state.pointCount), static_cast<int>(entry.codes.size()));
+        describe(side, state.currentToken, OperandKind::Channel);
+        Math_LoadWaveOperand(entry.codes.first(static_cast<std::size_t>(n)), side);
+    }
+    void loadReference(Side side, int n) {
+        describe(side, state.currentToken, OperandKind::Reference);
+        Math_LoadWaveOperand(entryOf(state.currentToken).codes.first(static_cast<std::size_t>(n)), side);
+    }
+    void loadConstant(Side side) {
+        describe(side, NoSource, OperandKind::Scalar);
+        Math_LoadScalarOperand(state.scalarValue, side);
+    }
 
     void Math_LoadWaveOperand(std::span<const Code> codes, Side side) {
         float* cells = buffer(side == Side::A ? WorkBuffer::OperandA : WorkBuffer::OperandB);
@@ -511,10 +540,18 @@ private:
     // The automatic scale choice of one conversion: the first scale whose four divisions hold the range, while
     // passes remain and they are armed; a held scale stays. Gives the volts per code to convert at.
     double chooseVoltsPerCode(float min, float max);
+    bool Math_ScaleOperandToCodes();
     int Math_ScaleResultToCodes(std::span<std::uint16_t> codes);
+
+    bool Math_ApplyOperator(TokenCode op);
+    bool Math_ApplyFunction(TokenCode function);
+    void Math_MeasurementOperand() { storeMeasuredValue(); }
+    // A delay arrives in seconds and a phase in degrees: neither needs a factor.
+    void Math_DelayMeasurementOperand() { storeMeasuredValue(); }
+    void storeMeasuredValue();
 };
 
-bool ArrayOperations::applyOperator(TokenCode op) {
+bool ArrayOperations::Math_ApplyOperator(TokenCode op) {
     const auto [scalingA, scalingB] = operandScalings();
     const bool channelA = state.kindA == OperandKind::Channel, channelB = state.kindB == OperandKind::Channel;
     const bool referenceA = state.kindA == OperandKind::Reference, referenceB = state.kindB == OperandKind::Reference;
@@ -545,10 +582,11 @@ bool ArrayOperations::applyOperator(TokenCode op) {
     // computed zero is a zero.
     const bool divide = op == Token::Divide;
     const bool stepForZero = divide && ((channelA && channelB) || (referenceA && referenceB));
-    const auto stepOf = [&](std::int16_t code, int source) {
-        return IsSource(static_cast<TokenCode>(code)) ? voltsPerCode(source) : 0.0;
+    const auto stepOf = [&](Side side) {
+        const std::int16_t code = side == Side::A ? state.codeA : state.codeB;
+        return IsSource(static_cast<TokenCode>(code)) ? operandScale(side) : 0.0;
     };
-    const double stepA = stepOf(state.codeA, state.sourceA), stepB = stepOf(state.codeB, state.sourceB);
+    const double stepA = stepOf(Side::A), stepB = stepOf(Side::B);
     beginResult(n);
     ZeroCursor zerosA{a.zeros}, zerosB{b.zeros};
     for (int j = 0; j < n; ++j) {
@@ -570,11 +608,11 @@ bool ArrayOperations::applyOperator(TokenCode op) {
     return true;
 }
 
-bool ArrayOperations::applyFunction(TokenCode function) {
+bool ArrayOperations::Math_ApplyFunction(TokenCode function) {
     ExprAccumulator = 0.0;
     const bool noSource = state.sourceA == NoSource;
     if (noSource) state.sourceA = 0;
-    const Scaling scaling = state.nestedArgument || noSource ? Scaling{} : scalingOf(state.sourceA);
+    const Scaling scaling = state.nestedArgument || noSource ? Scaling{} : scalingOf(Side::A);
     const bool overTime = function == Token::Intg || function == Token::Diff;
     const double factor = timeFactor(function);
     const bool scalar = state.kindA == OperandKind::Scalar;
@@ -614,11 +652,10 @@ bool ArrayOperations::applyFunction(TokenCode function) {
     return true;
 }
 
-void ArrayOperations::applyMeasurement(TokenCode) {
+void ArrayOperations::storeMeasuredValue() {
     MathLengthFlags &= ~LengthFromReference;
     state.scalarResult = 1;
     beginResult(1);
-    // A delay arrives in seconds and a phase in degrees: neither needs a factor.
     const double value = cellOf(a, true, 0);
     if (missingMeasurement(true, value))
         storeInvalid(0);
@@ -631,9 +668,12 @@ double ArrayOperations::chooseVoltsPerCode(float min, float max) {
     if (MathAutoRangePasses <= 0) return perCode();
     // A conversion of an evaluation begun before the latest arming leaves the choice to the next one.
     if (generation != MathAutoRangeGeneration) return perCode();
+    // So does one whose scale is held for a measurement without a result: a formula applied before its delay has
+    // been measured takes its scale once it has.
+    if (MathScaleHold != NoScaleHold && MathAutoRangeArmed) return perCode();
     // The zoom window shows a part of the main window's record at the main window's scale: its conversion uses
     // up a pass but keeps the scale that the main window's chose.
-    if (MathScaleHold == NoScaleHold && MathAutoRangeArmed && state.passIndex == 0) {
+    if (MathAutoRangeArmed && state.passIndex == 0) {
         if (const std::optional<int> index = Expr_ChooseAdvScale(min, max);
             index && *index != MathSettings.advScaleIndex) {
             MathSettings.advScaleIndex = static_cast<std::uint8_t>(*index);
@@ -664,12 +704,11 @@ int ArrayOperations::Math_ScaleResultToCodes(std::span<std::uint16_t> codes) {
     return count;
 }
 
-// Math_ScaleOperandToCodes: a formula of one operand, straight into screen codes.
-bool ArrayOperations::single(Cell cell) {
-    load(Side::A, cell);
+// The operand A of a formula of one operand into screen codes.
+bool ArrayOperations::Math_ScaleOperandToCodes() {
     const bool scalar = state.sourceA == NoSource;
     if (scalar) state.sourceA = 0;
-    const Scaling scaling = scalar ? Scaling{} : scalingOf(state.sourceA);
+    const Scaling scaling = scalar ? Scaling{} : scalingOf(Side::A);
     mathSource = InRange(state.sourceA) ? state.sourceA : 0;
     const int n = static_cast<int>(state.pointCount);
     if (state.kindA == OperandKind::Reference && a.length != n) return Math_FlagLengthMismatch();
@@ -702,18 +741,20 @@ public:
 
     float result = 0;  // the intermediate result, and at the end the value
 
+    // An operand of the walk, by its kind and side; the state's current token names it.
     void load(Side side, Cell cell) {
-        const TokenCode code = cell.code;
-        if (IsSource(code)) {
-            describe(side, code, IsChannel(code) ? OperandKind::Channel : OperandKind::Reference);
-            const std::span<const Code> codes = inputs.sources[code].codes;
-            operand(side) = codes.empty() ? 0.0f : static_cast<float>(codes.front());
-            return;
-        }
+        const bool a = side == Side::A;
+        if (IsChannel(cell.code)) return a ? Expr_LogLoadChannelA() : Expr_LogLoadChannelB();
+        if (IsSource(cell.code)) return a ? Expr_LogLoadReferenceA() : Expr_LogLoadReferenceB();
         takeScalarValue(cell);
-        describe(side, NoSource, OperandKind::Scalar);
-        operand(side) = static_cast<float>(Limited(state.scalarValue));
+        a ? Expr_LogLoadConstantA() : Expr_LogLoadConstantB();
     }
+    void Expr_LogLoadChannelA() { loadSample(Side::A, OperandKind::Channel); }
+    void Expr_LogLoadChannelB() { loadSample(Side::B, OperandKind::Channel); }
+    void Expr_LogLoadReferenceA() { loadSample(Side::A, OperandKind::Reference); }
+    void Expr_LogLoadReferenceB() { loadSample(Side::B, OperandKind::Reference); }
+    void Expr_LogLoadConstantA() { loadConstant(Side::A); }
+    void Expr_LogLoadConstantB() { loadConstant(Side::B); }
     void loadZero() {
         state.currentToken = Token::Constant;
         describe(Side::A, NoSource, OperandKind::Scalar);
@@ -732,12 +773,12 @@ public:
     void finish() {}
     void loadMeasurement(TokenCode code, Cell first, Cell second) {
         takeMeasurement(code, first, second);
-        describe(Side::A, NoSource, OperandKind::Scalar);
-        a = static_cast<float>(Limited(state.scalarValue));
+        Expr_LogLoadConstantA();
         if (IsChannel(first.code)) state.sourceA = static_cast<std::int8_t>(first.code);
     }
-    // A delay arrives in seconds and a phase in degrees: neither needs a factor.
-    void applyMeasurement(TokenCode) { result = missing(a) ? invalid() : a; }
+    void applyMeasurement(TokenCode code) {
+        result = IsTwoSourceMeasurement(code) ? Expr_LogDelayMeasurementOperand(a) : Expr_LogMeasurementOperand(a);
+    }
     bool single(Cell cell) {
         load(Side::A, cell);
         result = IsSource(cell.code) ? Expr_LogScaleOperand(a) : a;
@@ -757,6 +798,25 @@ private:
     std::array<float, MaxSavedResults> saved{};
 
     float& operand(Side side) { return side == Side::A ? a : b; }
+
+    // A source stands for the first sample of its record (never the zoom window's), a number for itself.
+    static float Expr_LogSampleToFloat(std::span<const Code> codes) {
+        return codes.empty() ? 0.0f : static_cast<float>(Limited(codes.front()));
+    }
+    static float Expr_LogScalarToFloat(double value) { return static_cast<float>(Limited(value)); }
+    void loadSample(Side side, std::uint8_t kind) {
+        describe(side, state.currentToken, kind);
+        operand(side) = Expr_LogSampleToFloat(inputs.sources[static_cast<std::size_t>(state.currentToken)].codes);
+    }
+    void loadConstant(Side side) {
+        describe(side, NoSource, OperandKind::Scalar);
+        operand(side) = Expr_LogScalarToFloat(state.scalarValue);
+    }
+
+    float Expr_LogMeasurementOperand(float x) { return missing(x) ? invalid() : x; }
+    // A delay arrives in seconds and a phase in degrees: neither needs a factor.
+    float Expr_LogDelayMeasurementOperand(float x) { return missing(x) ? invalid() : x; }
+
     float invalid() {
         state.hasInvalidPoints = 1;
         return LogInvalidValue;
@@ -784,7 +844,7 @@ private:
 
     float Expr_LogScaleOperand(float x) {
         if (state.kindA == OperandKind::Reference && x == 0.0f) return invalid();
-        return static_cast<float>(scalingOf(state.sourceA).volts(x));
+        return static_cast<float>(scalingOf(Side::A).volts(x));
     }
 
     float Expr_LogApplyOperator(TokenCode op) {
@@ -807,7 +867,7 @@ private:
         const bool noSource = state.sourceA == NoSource;
         if (noSource) state.sourceA = 0;
         const Scaling scaling = state.nestedArgument || noSource ? Scaling{t, 0} : [&] {
-            const Scaling source = scalingOf(state.sourceA);
+            const Scaling source = scalingOf(Side::A);
             return Scaling{source.scale * t, source.zero};
         }();
         if (state.nestedArgument && !zeroTaken(a)) return LogInvalidValue;

@@ -100,12 +100,28 @@ FormulaInputs InputsOf(const std::array<ExprVariable, 2>& variables) {
     return inputs;
 }
 
-// A delay or a phase between channels is read once the measurement thread has ended a pass begun after the request,
-// or after the longest such pass takes, so that it belongs to the records being evaluated.
-constexpr double MeasurementCycleWait = 0.2;  // seconds
+// A measurement cycle lasts 100 ms at most; a wait gives up after two, with the request withdrawn.
+constexpr auto MeasurementCycleWait = std::chrono::milliseconds(200);
 
-bool ReadsTwoSourceMeasurement(const ExprProgram& program) {
-    return std::ranges::any_of(program.program(), IsTwoSourceMeasurement);
+// One wait for each delay or phase of the program, in its order, each for the end of a measurement cycle.
+void WaitForTwoSourceMeasurements(const ExprProgram& program, FlagWord<MeasurementWait>& requests,
+                                  platform::Semaphore& released) {
+    for (const TokenCode code : program.program()) {
+        if (!IsTwoSourceMeasurement(code)) continue;
+        const MeasurementWait kind =
+            Expr_MeasurementItem(code) == MeasItemId::Phase ? MeasurementWait::Phase : MeasurementWait::Delay;
+        requests.raise(kind);
+        if (released.waitFor(MeasurementCycleWait)) continue;
+        // Not served in time: withdrawn, unless the cycle took it just now, whose post is then the one to take.
+        if (!requests.take(kind)) released.wait();
+    }
+}
+
+// Takes each pending request of a word and posts the semaphore once for it.
+void Release(FlagWord<MeasurementWait>& requests, platform::Semaphore& released) {
+    for (const MeasurementWait kind : {MeasurementWait::Delay, MeasurementWait::Phase}) {
+        if (requests.take(kind)) released.post();
+    }
 }
 
 }  // namespace
@@ -154,16 +170,20 @@ void Expr_ReloadStoredFormula() {
     if (Expr_ApplyFormula(TextOf(ParkedFormula)) != FormulaApplyError::None) Expr_ApplyFormula(TextOf(DefaultFormula));
 }
 
-void Expr_WaitForMeasurementCycle() { Meas_WaitForFreshPass(MeasurementCycleWait); }
+void Math_ReleaseMeasurementWait() { Release(MathMeasurementRequests, MathMeasurementSemaphore); }
+
+void Dlog_ReleaseMeasurementWait() {
+    for (FlagWord<MeasurementWait>& requests : DlogMeasurementRequests) Release(requests, DlogMeasurementSemaphore);
+}
 
 void Math_EvaluateAdvanced() {
-    bool waits = false;
+    ExprProgram program;
     {
         const std::scoped_lock lock(FormulaProgramMutex);
-        waits = ReadsTwoSourceMeasurement(AdvancedMathProgram);
+        program = AdvancedMathProgram;
     }
     // Outside the data lock, which the screen's readers take meanwhile.
-    if (waits) Expr_WaitForMeasurementCycle();
+    WaitForTwoSourceMeasurements(program, MathMeasurementRequests, MathMeasurementSemaphore);
     const std::scoped_lock lock(MathDataMutex);
     const AdvancedMathResult result =
         Expr_EvaluateWaveProgram({MathRecordBuffer, MathZoomHalf}, {MathRecordBuffer + MathZoomHalf, MathZoomHalf});
@@ -291,7 +311,8 @@ LogValue Expr_EvaluateLogExpression(int row) {
         program = LogPrograms[row];
     }
     if (program.length == 0) return {LogInvalidValue, true};
-    if (ReadsTwoSourceMeasurement(program)) Expr_WaitForMeasurementCycle();
+    WaitForTwoSourceMeasurements(program, DlogMeasurementRequests[static_cast<std::size_t>(row)],
+                                 DlogMeasurementSemaphore);
     const FormulaInputs inputs = InputsOf(DlogExpressions.variables);
     if (!LogSourcesReady(program, inputs)) return {LogInvalidValue, true};
     return Expr_EvaluateScalarProgram(program, inputs, LogStates[static_cast<std::size_t>(row)]);
