@@ -24,6 +24,7 @@
 #include "scope/core/sample_snapshot.h"
 #include "scope/core/search_request.h"
 #include "scope/core/ui_thread.h"
+#include "scope/core/usb_port.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_hardware.h"
 #include "scope/hw/backup.h"
@@ -244,6 +245,8 @@ void PollOncePerSecond() {
     if (!GoNoGo_IsRunning()) Cal_PassFailHeartbeat();  // a running test drives the output itself
     if (InstalledModules[FunctionModule::CompanionLink]) Comp_TickPoll();
     if (HwPresence.laModule) La_PollModule();
+    UsbDeviceStateWord = Read_USB_devstate();
+    if (Sys_UsbTmcSelected()) Tmc_CheckConnection();
 }
 
 [[noreturn]] void MainLoop() {
