@@ -147,13 +147,26 @@ platform::NetworkSettings OperatingSystem::network() {
     return leased;
 }
 
+// The stick at the host port, or the PC's cable at the device port.
 Reply OperatingSystem::usbCommand(Arguments arguments) {
-    if (arguments.size() != 1 || (arguments[0] != "insert" && arguments[0] != "remove")) {
-        return Error("usage: usb insert|remove");
+    if (arguments.size() != 1) return Error("usage: usb insert|remove|attach|detach");
+    if (arguments[0] == "attach" || arguments[0] == "detach") {
+        hostAttached_ = arguments[0] == "attach";
+        if (!hostAttached_) hostLeft_ = true;
+        return Ok();
     }
+    if (arguments[0] != "insert" && arguments[0] != "remove") return Error("usage: usb insert|remove|attach|detach");
     stickPresent_ = arguments[0] == "insert";
     if (!stickPresent_) unmountUsbStick();
     return Ok();
+}
+
+// The PC configures whatever function is loaded as soon as the port is attached. A pull shows once however short it
+// was, so that the instrument's poll sees every plug.
+platform::UsbDeviceState OperatingSystem::usbDeviceState() {
+    using enum platform::UsbDeviceState;
+    if (hostLeft_.exchange(false) || !hostAttached_) return NotAttached;
+    return usbFunction_ == platform::UsbFunction::None ? Powered : Configured;
 }
 
 Reply OperatingSystem::diskCommand(Arguments arguments) {

@@ -24,6 +24,7 @@ public:
     bool setBootVariable(std::string_view name, std::string_view value) override;
     bool loadUsbFunction(platform::UsbFunction function, const platform::UsbIdentity& identity) override;
     platform::UsbFunction usbFunction() override { return usbFunction_; }
+    platform::UsbDeviceState usbDeviceState() override;
     std::optional<platform::Stream> openRemotePort(platform::RemotePort port) override;
     bool usbStickPresent() override { return stickPresent_; }
     bool usbStickMounted() override;
@@ -54,6 +55,8 @@ private:
     std::atomic<std::time_t> clockOffset_ = 0;  // from the PC's clock, in seconds
     std::atomic<platform::UsbFunction> usbFunction_ = platform::UsbFunction::None;
     std::atomic<bool> stickPresent_ = false;
+    std::atomic<bool> hostAttached_ = true;  // the PC at the device port, which configures any function loaded
+    std::atomic<bool> hostLeft_ = false;     // since the state was last asked: a pull is never missed
     std::array<Cable, 3> cables_{Cable("usb-serial"), Cable("usb-tmc"), Cable("gpib")};  // by RemotePort
 
     std::mutex lock_;  // for what follows

@@ -170,6 +170,8 @@ TEST(RemoteInterface, TheUsbSerialPortAnswers) {
     EXPECT_EQ(port.receiveLine(30s, 100), "1992.0");
 }
 
+constexpr std::string_view UsbTmcStarted = "usb otg change to USBTMC";
+
 // The port's class is chosen on the user pages; the function then loaded answers on its own port.
 TEST(RemoteInterface, TheUsbTmcPortAnswersOnceChosen) {
     Instrument scope;
@@ -178,10 +180,25 @@ TEST(RemoteInterface, TheUsbTmcPortAnswersOnceChosen) {
     scope.press("rmenu1");
     ASSERT_TRUE(scope.shows("USB Class"));
     scope.press("rmenu3");  // CDC to TMC
-    EXPECT_TRUE(Eventually([&] {
+    const auto answers = [&] {
         platform::Stream port(platform::Descriptor(::open(scope.path("/ports/usb-tmc").c_str(), O_RDWR | O_NOCTTY)));
         return port.send("*IDN?\n", 2s) && port.receiveLine(2s, 200).value_or("").starts_with("Ostrivel,");
-    }));
+    };
+    EXPECT_TRUE(Eventually(answers));
+
+    // A host that takes the port again enumerates the function anew, and gets a fresh one.
+    const auto starts = [&] {
+        const std::string console = scope.console();
+        int count = 0;
+        for (auto at = console.find(UsbTmcStarted); at != console.npos; at = console.find(UsbTmcStarted, at + 1))
+            ++count;
+        return count;
+    };
+    ASSERT_EQ(starts(), 1);
+    scope.sim("usb detach");
+    scope.sim("usb attach");
+    EXPECT_TRUE(Eventually([&] { return starts() == 2; }));
+    EXPECT_TRUE(Eventually(answers));
 }
 
 TEST(RemoteInterface, TheGpibAdapterAnswersOnceTheUsbPortIsItsHost) {

@@ -18,6 +18,10 @@ inline constexpr std::string_view UsbMountPoint = "/mnt/usb";
 // What the USB device port presents to a host.
 enum class UsbFunction { None, Serial, Tmc, GadgetFs };
 
+// Where the USB device port stands with the host that it is plugged into, as its controller reports it. A host that
+// lets go of the port and takes it again has enumerated the function anew.
+enum class UsbDeviceState { NotAttached, Attached, Powered, Default, Addressed, Configured, Suspended };
+
 // The byte streams of the rear USB port that carry remote commands.
 enum class RemotePort { UsbSerial, UsbTmc, Gpib };
 
@@ -63,6 +67,7 @@ public:
     // Replaces whatever function the port had.
     virtual bool loadUsbFunction(UsbFunction function, const UsbIdentity& identity) = 0;
     virtual UsbFunction usbFunction() = 0;
+    virtual UsbDeviceState usbDeviceState() { return UsbDeviceState::NotAttached; }
     // Nothing unless the port has that role: its function is loaded, or for the adapter none is.
     virtual std::optional<Stream> openRemotePort(RemotePort port) = 0;
 

@@ -37,6 +37,12 @@ struct BorrowedPlan {
 };
 std::optional<BorrowedPlan> Borrowed;
 
+// The captures' two tables, by timebase (the row) and record column. An entry is what the column gives at that
+// timebase: the samples a display point, which the window capture's width is counted in, and the rate that the peak
+// capture's clock is set to.
+float CalWindowWidth(int timebase, int column) { return Acq_SamplesPerPoint(column, timebase); }
+int CalPeakClockPreset(int timebase, int column) { return Acq_RateIndex(column, timebase); }
+
 bool IsValid(const CalMeasureRequest& request) {
     const bool hasRate =
         request.kind == CalCapture::Peak || (request.rateIndex >= 0 && request.rateIndex <= MaxLevelRate);
@@ -62,7 +68,7 @@ void PlanCapture(const CalMeasureRequest& request) {
     const int column = CaptureColumn(request, usersColumn);
     Borrowed = {usersColumn, column};
     Hw_SetupSampleClock(column);
-    Acq_ApplyRateIndex(request.kind == CalCapture::Peak ? Acq_RateIndex(request.column, request.timebase)
+    Acq_ApplyRateIndex(request.kind == CalCapture::Peak ? CalPeakClockPreset(request.timebase, request.column)
                                                         : request.rateIndex);
 
     AcqCtrlImages.appliedColumn = column;
@@ -122,7 +128,7 @@ void Acq_CalMeasureLevel(int channel) {
 
 void Acq_CalMeasureWindow(int channel, int timebase) {
     const auto samples = AcqMainStream.samples(channel);
-    const float samplesPerPoint = std::max(Acq_SamplesPerPoint(AcqCtrlImages.appliedColumn, timebase), 1.0f);
+    const float samplesPerPoint = std::max(CalWindowWidth(timebase, AcqCtrlImages.appliedColumn), 1.0f);
     const auto width = std::min(static_cast<std::size_t>(MinWindowPoints * samplesPerPoint), samples.size());
     CalWindowMean = Mean(samples.subspan((samples.size() - width) / 2, width));
 }
@@ -182,7 +188,7 @@ void Acq_CalFinishStage() {
 
     const int wholeStep = ReadoutLength() / WindowPoints;
     const auto timebaseStep =
-        static_cast<int>(Acq_SamplesPerPoint(AcqCtrlImages.appliedColumn, AcqCalMeasureState.timebase));
+        static_cast<int>(CalWindowWidth(AcqCalMeasureState.timebase, AcqCtrlImages.appliedColumn));
     const int step = kind == CalCapture::Level ? wholeStep : std::clamp(timebaseStep, 1, wholeStep);
     // At less than a sample a point the timebase has no window of its own: the record's first samples, one a point.
     const bool fromStart = kind != CalCapture::Level && timebaseStep < 1;

@@ -15,6 +15,10 @@ namespace {
 
 std::array<std::array<std::uint16_t, WindowPoints>, MaxChannels> AcqPointAccumulators;
 
+// Where between two samples the trigger was last found, in 1/4096 sample. It is shared by the channels, and it stands
+// for a record in which no crossing is found, so that such a record is placed as the one before it.
+std::uint16_t AcqTriggerFraction = 0;
+
 // Where a window wants to be, and where its readout is.
 struct WindowAim {
     const HorizontalRecord& plan;
@@ -45,7 +49,8 @@ bool InterpolateWindow(int channel, DisplayRecord& record, const ReadoutBuffer& 
     const TriggerPoint& trigger = AcqTriggerRefinement;
     const int shift =
         SaturateCast<int>(aim.position + (trigger.found ? trigger.position : -std::int64_t{centrePoints}));
-    const int fraction = trigger.found ? trigger.fraction : 0;
+    if (trigger.found) AcqTriggerFraction = SaturateCast<std::uint16_t>(trigger.fraction);
+    const int fraction = AcqTriggerFraction;
 
     const Code ground = SaturateCast<Code>(std::clamp(GroundCode(AcqChannelState[channel].position), 0, MaxCode));
     if (!Acq_InterpolateWindow(samples, ground, shift, fraction, grid, record.points)) return false;

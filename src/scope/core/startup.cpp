@@ -24,6 +24,7 @@
 #include "scope/core/sample_snapshot.h"
 #include "scope/core/search_request.h"
 #include "scope/core/ui_thread.h"
+#include "scope/core/usb_port.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_hardware.h"
 #include "scope/hw/backup.h"
@@ -146,12 +147,16 @@ bool IsDefaultKeyHeld() {
     return key == PowerOnKey::Default;
 }
 
+// Right after a firmware update the backup, which another firmware may have laid out differently, is written anew from
+// the settings in force, and those are applied. Otherwise the backup brings back the settings; without one the defaults
+// are applied, since what a setup implies must hold for them too.
 void RestoreSettings(bool justUpdated) {
-    // Without a usable backup the defaults stay, and what a setup implies must hold for them too.
-    Setup_ApplyAll(SetupOrigin::PowerOn);
-    // The backup of another firmware may be laid out differently.
-    if (justUpdated) BackupStatus();
-    Hw_RestoreBackupStatus();
+    if (justUpdated) {
+        BackupStatus();
+        Setup_ApplyAll(SetupOrigin::PowerOn);
+    } else if (!Hw_RestoreBackupStatus()) {
+        Setup_ApplyAll(SetupOrigin::PowerOn);
+    }
     Sys_AfterSettingsRestore();
 }
 
@@ -247,6 +252,8 @@ void PollOncePerSecond() {
     if (!GoNoGo_IsRunning()) Cal_PassFailHeartbeat();  // a running test drives the output itself
     if (InstalledModules[FunctionModule::CompanionLink]) Comp_TickPoll();
     if (HwPresence.laModule) La_PollModule();
+    UsbDeviceStateWord = Read_USB_devstate();
+    if (Sys_UsbTmcSelected()) Tmc_CheckConnection();
 }
 
 [[noreturn]] void MainLoop() {

@@ -60,6 +60,14 @@ bool Sys_LoadGadgetFs() { return Load(UsbFunction::GadgetFs); }
 // Whatever function is loaded goes, with the modules under it.
 void Sys_UnloadUsbGadget() { Load(UsbFunction::None); }
 
+// Whether the host took the function and then let go of it, since the function was last started.
+struct TmcConnection {
+    bool configured = false;
+    bool lost = false;
+};
+TmcConnection TmcLink;
+std::atomic<bool> TmcRestartWanted{false};
+
 // The test-and-measurement class, with the trace lines that service staff know from the start-up and from a switch.
 bool StartTmc(bool switching) {
     if (!Load(UsbFunction::Tmc)) {
@@ -99,6 +107,7 @@ void Sys_ReleaseUsbDeviceFunction() {
 
 void SetUpPort(bool switching) {
     AppliedRole = WantedRole();
+    TmcRestartWanted = false;
     if (!StartRole(AppliedRole, switching)) platform::Trace("the USB device port could not be set up");
 }
 
@@ -117,8 +126,30 @@ void Sys_ServicePrintStatus() {
     if (AppliedRole == PortRole::Printer) Dps_PollStatus();
 }
 
+platform::UsbDeviceState Read_USB_devstate() { return platform::TheSystem().usbDeviceState(); }
+
+bool Sys_UsbTmcSelected() { return WantedRole() == PortRole::Tmc; }
+
+void Tmc_CheckConnection() {
+    const bool configured = UsbDeviceStateWord == platform::UsbDeviceState::Configured;
+    if (!configured && TmcLink.configured) TmcLink.lost = true;
+    if (configured && TmcLink.lost) {
+        TmcLink.lost = false;
+        TmcRestartWanted = true;
+    }
+    TmcLink.configured = configured;
+}
+
+// The function goes and comes back, with a new command thread, as a switch of the port would do it.
+void Tmc_RestartOnChange() {
+    if (!TmcRestartWanted.exchange(false) || AppliedRole != PortRole::Tmc) return;
+    Sys_ReleaseUsbDeviceFunction();
+    SetUpPort(true);
+}
+
 void Sys_ServiceUsbDevicePort() {
     if (Timer_Expired(UsbSwitchTimer)) Sys_SwitchUsbDevicePort();
+    Tmc_RestartOnChange();
     Sys_ServicePrintStatus();
 }
 

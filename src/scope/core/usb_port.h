@@ -1,7 +1,10 @@
 // The rear USB port: loads the function that the settings ask for, and swaps it when they change. UI thread only.
 #pragma once
 
+#include <atomic>
+
 #include "base/soft_timer.h"
+#include "platform/board/system.h"
 
 // The menus start this with every change of the port mode or the device class, so that only the last choice of a quick
 // series is loaded.
@@ -17,6 +20,19 @@ void Sys_ServicePrintStatus();
 
 // Carries out a change now.
 void Sys_SwitchUsbDevicePort();
+
+// The state of the port's controller, asked for once a second by the main loop.
+platform::UsbDeviceState Read_USB_devstate();
+inline std::atomic<platform::UsbDeviceState> UsbDeviceStateWord{platform::UsbDeviceState::NotAttached};
+
+// Whether the settings give the port to the test-and-measurement class.
+bool Sys_UsbTmcSelected();
+
+// From the state word (main loop): a host that lets go of the port and configures it again has enumerated the function
+// anew, and its USB-TMC driver then expects a fresh one. The restart is carried out in the next UI turn, which owns
+// the port.
+void Tmc_CheckConnection();
+void Tmc_RestartOnChange();
 
 // The VARIABLE knob on the GPIB address.
 void Sys_KnobGpibAddress(int count);

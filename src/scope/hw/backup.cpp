@@ -100,12 +100,13 @@ void BackupStatus() {
     StoreBackup(image, "BackupStatus");
 }
 
-void Hw_RestoreBackupStatus() {
+bool Hw_RestoreBackupStatus() {
     const std::optional<SetupImage> image = LoadBackup();
-    if (!image) return;
+    if (!image) return false;
     const bool intact = LoadBigEndian<std::uint32_t>(*image) == BackupSum(*image);
     if (!intact || !Setup_UnpackImage(*image)) Setup_UnpackDefaults();
     Setup_ApplyAll(SetupOrigin::PowerOn);
+    return true;
 }
 
 bool ReLoadDefaultSetup(int flag) {

@@ -8,9 +8,9 @@
 // Stores the settings in force. A backup that cannot be stored is logged and leaves the previous one in place.
 void BackupStatus();
 
-// Loads and applies the backup. An FRAM that holds none, or a damaged stream, leaves the settings as they are; a backup
-// with a wrong sum gives the factory images.
-void Hw_RestoreBackupStatus();
+// Loads and applies the backup. An FRAM that holds none, or a damaged stream, leaves the settings as they are, and
+// nothing is applied (false); a backup with a wrong sum gives the factory images.
+bool Hw_RestoreBackupStatus();
 
 // For a key held at power-on (`flag` SpoilBackup; any other does nothing): spoils the backup, so that the restore
 // falls back to the defaults, after keeping a copy for diagnosis. False, with the backup untouched, when the copy
