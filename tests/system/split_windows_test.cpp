@@ -365,4 +365,34 @@ TEST_F(SplitWindows, AWindowOfASwitchedOffChannelStillTellsItsTimebaseAndTrigger
     EXPECT_NE(std::ranges::find(texts, "Ch Off"), texts.end());
 }
 
+// The board has one acquisition-mode control: each window's turn of the acquisition sets it for its own mode.
+TEST_F(SplitWindows, EachWindowAcquiresInItsOwnMode) {
+    // 10 ns pulses once a millisecond: at 1 ms/div only peak detect catches them.
+    for (const char* input : {"CH1", "CH2"})
+        scope.sim(std::string("signal ") + input + " pulse freq=1000 vpp=0.4 duty=0.001");
+    scope.scpi().set(":CHANnel1:SCALe 0.1;:CHANnel2:SCALe 0.1;:TIMebase:SCALe 0.00001;:TIMebase:MODE SPLit");
+    for (const char* window : {"ch1", "ch2"}) {
+        scope.press(window);
+        Click(scope, "horzscale", -6);
+    }
+    scope.press("ch1");
+    scope.press("acquire bmenu1");
+    scope.press("rmenu2");  // the CH1 window in peak detect; the CH2 window stays in sample
+    scope.press("clearmenu");
+
+    // A caught pulse is a column of the trace colour two divisions tall at least.
+    const auto pulses = [](const Picture& picture, Area area, bool (*is)(Rgb)) {
+        int columns = 0;
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            int lit = 0;
+            for (int y = area.y; y < area.y + area.height; ++y) lit += is(picture.at(x, y));
+            columns += lit > 2 * SplitRowsPerDivision;
+        }
+        return columns;
+    };
+    ASSERT_TRUE(becomes([&](const Picture& picture) { return pulses(picture, UpperHalf, IsCh1Colour) >= 8; }));
+    for (int picture = 0; picture < 5; ++picture)
+        EXPECT_EQ(pulses(scope.screenshot(), LowerHalf, IsCh2Colour), 0) << "the CH2 window samples";
+}
+
 }  // namespace

@@ -45,9 +45,14 @@ std::string AverageCountText(int exponent) {
     return Format("%d", 1 << std::clamp(exponent, 0, LargestAverageExponent));
 }
 
+// The averaging in force where the menu shows it: the picked window's while the screen is split.
+int ShownAverageExponent() {
+    return Disp_IsSplitLayout() ? WindowAcquire[Menu_ModeSlot()].averageIndex : Acquire.averageIndex;
+}
+
 void ApplyAcquireMode() {
     Menu_StoreModeSlotSettings();
-    Hw_RequestChannelUpdate(Acquire.mode);
+    Hw_RequestChannelUpdate(Acquire.mode, Menu_ModeSlot());
     Acq_RestartAndWait();
     PanelPaintFlags.raise(Panel::AcqMode);
 }
@@ -66,7 +71,7 @@ SideMenuDef ModeMenu() {
             .label = label, .chosen = WhenEquals(Acquire.mode, mode), .press = [key] { Menu_SelectAcqMode(key); }};
     };
     MenuKey average = modeKey(N_("Average"), AcquireMode::Average, AverageKey);
-    average.note = [] { return AverageCountText(Acquire.averageIndex); };
+    average.note = [] { return AverageCountText(ShownAverageExponent()); };
     average.greyed = Menu_IsSegmented;
     average.list = AverageCountList();
     return {.id = SideMenu::AcquireMode,

@@ -5,9 +5,13 @@
 #include "scope/hw/acq_images.h"
 #include "scope/hw/readout.h"
 
-void Hw_RequestChannelUpdate(AcquireMode mode) {
+void Hw_SetAcquireModeControl(AcquireMode mode) {
     Hw_SetAcqCtrlImageBit(AcqControl::PeakDetect, mode == AcquireMode::PeakDetect);
     Hw_SetAcqCtrlImageBit(AcqControl::HighResolution, mode == AcquireMode::HighResolution);
+}
+
+void Hw_RequestChannelUpdate(AcquireMode mode, [[maybe_unused]] int channel) {
+    Hw_SetAcquireModeControl(mode);
     AcqRequest.raise(AcqJob::AcquireMode);
 }
 

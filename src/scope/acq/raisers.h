@@ -7,8 +7,13 @@
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_state.h"
 
-// The acquisition mode or the number of averages changed.
-void Hw_RequestChannelUpdate(AcquireMode mode);
+// The acquisition mode or the number of averages changed; `channel` is the window whose mode it is in the split
+// layouts (0 otherwise). The board has one acquisition-mode control: `mode` sets it now, and in the split layouts
+// each window's turn sets it again from that window's mode.
+void Hw_RequestChannelUpdate(AcquireMode mode, int channel);
+
+// Sets the board's acquisition-mode control (peak detect, high resolution) for `mode`; the next arm writes it.
+void Hw_SetAcquireModeControl(AcquireMode mode);
 
 // Stores the interpolation, in the block of the channel's window while the screen is split.
 void Hw_RequestTimebaseUpdate(int channel, Interpolation interpolation);

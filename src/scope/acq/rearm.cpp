@@ -6,6 +6,7 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/held_run.h"
 #include "scope/acq/pass_steps.h"
+#include "scope/acq/raisers.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/core/system_settings.h"
@@ -153,6 +154,7 @@ bool Acq_StepFetchChannel(int channel) {
 void Acq_StartChannelTurn(int channel) {
     if (!Acq_StepFetchChannel(channel)) return;
     if (AcqWindowState() == DisplayMode::Split) {
+        Hw_SetAcquireModeControl(AcqChannelAcqSettings[AcqChannelCursor].mode);
         Acq_ApplyWindowSampling(AcqChannelCursor);
         Trig_SelectWindowTrigger(WindowTriggerChannel(AcqChannelCursor), TriggerChannelRecords[AcqChannelCursor]);
     } else {

@@ -316,11 +316,12 @@ MenuKey CalibrationKey(const char* label, int selection) {
 SideMenuDef CalibrationMenu() {
     return {.id = SideMenu::GeneratorCal,
             .title = N_("AWG Cal"),
-            .keys = {{CalibrationKey(N_("AWG Calibration"), AwgCalBoth),
-                      {.label = N_("Status"),
-                       .note = [] { return "GEN1 " + Awg_CalStatusText(0) + "\nGEN2 " + Awg_CalStatusText(1); }},
-                      CalibrationKey(N_("Only Calibrate CH1"), 0),
-                      CalibrationKey(N_("Only Calibrate CH2"), 1),
+            .keys = {{CalibrationKey(N_("AWG\nCalibration"), AwgCalBoth),
+                      // The status of GEN1 over that of GEN2.
+                      {.label = N_("Cal Status"),
+                       .value = [] { return Awg_CalStatusText(0) + "\n" + Awg_CalStatusText(1); }},
+                      CalibrationKey(N_("Only Calibrate\nCH1"), 0),
+                      CalibrationKey(N_("Only Calibrate\nCH2"), 1),
                       GoBackKey(SideMenu::SystemPage5)}}};
 }
 

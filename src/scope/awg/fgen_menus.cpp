@@ -171,8 +171,9 @@ SideMenuDef SettingsMenu(int output) {
             .keys = {{FrequencyKey(),
                       {.label = N_("Amplitude"), .value = AmplitudeText, .knob = StepAmplitude},
                       {.label = N_("Offset"), .value = OffsetText, .knob = StepOffset},
+                      // Only a square has a duty cycle to show.
                       {.label = N_("Duty"),
-                       .value = [] { return Format("%d%%", Menu_GetAwgFreqRecord().duty); },
+                       .value = [] { return Awg_FgenIsSquare() ? Format("%d%%", Menu_GetAwgFreqRecord().duty) : ""; },
                        .greyed = [] { return !Awg_FgenIsSquare(); },
                        .knob = StepDuty},
                       DefaultOrDutyTrimKey(output, trim)}},

@@ -16,8 +16,8 @@ namespace {
 
 constexpr int MonthDayKey = 2;
 constexpr int HourMinuteKey = 3;
-constexpr std::array MonthNames{N_("Jan"), N_("Feb"), N_("Mar"), N_("Apr"), N_("May"), N_("Jun"),
-                                N_("Jul"), N_("Aug"), N_("Sep"), N_("Oct"), N_("Nov"), N_("Dec")};
+// The month names are the same in every language.
+constexpr std::array MonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // The time being set. Two keys hold two fields each, and the knob turns one of them.
 struct {
@@ -80,7 +80,7 @@ SideMenuDef Sys_DateTimeMenu() {
                  .value = [&time] { return Format("%d", time.tm_year + TmYearBase); },
                  .knob = [&time](int count) { StepField(time.tm_year, count); }},
                 {.label = N_("Month / Day"),
-                 .choices = [&time] { return Translate(MonthNames[time.tm_mon]) + Format("|%d", time.tm_mday); },
+                 .choices = [&time] { return MonthNames[time.tm_mon] + Format("|%d", time.tm_mday); },
                  .choice = ChoiceOf(Edited.onDay),
                  .press = [] { PressTwoFieldKey(MonthDayKey, Edited.onDay); },
                  .knob = [&time](int count) { StepField(Edited.onDay ? time.tm_mday : time.tm_mon, count); }},

@@ -87,12 +87,12 @@ void ReapplyRunState() {
 
 void Sys_ReapplyDisplayMode() {
     if (Disp_IsSplitLayout()) {
-        ForShownChannels([](int channel) { Hw_RequestChannelUpdate(WindowAcquire[channel].mode); });
+        ForShownChannels([](int channel) { Hw_RequestChannelUpdate(WindowAcquire[channel].mode, channel); });
         const bool two = DisplaySettings.layout == DisplayLayout::TwoWindows;
         Hw_SetDisplayMode(two ? ViewKind::TwoWindows : ViewKind::FourWindows);
     } else {
         ReapplySingleWindowMode();
-        Hw_RequestChannelUpdate(Acquire.mode);
+        Hw_RequestChannelUpdate(Acquire.mode, 0);
     }
     Acq_PlainPassAndWait();
 }

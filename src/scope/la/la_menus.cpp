@@ -29,6 +29,7 @@
 #include "scope/la/la_move.h"
 #include "scope/la/la_pattern_menus.h"
 #include "scope/la/la_probe.h"
+#include "scope/la/la_tags.h"
 #include "scope/la/la_threshold.h"
 #include "scope/la/la_threshold_cal.h"
 #include "scope/seams/la_hooks.h"
@@ -42,6 +43,7 @@
 #include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
+#include "scope/ui/source_tags.h"
 #include "scope/ui/threshold_presets.h"
 
 namespace {
@@ -255,6 +257,15 @@ SideMenuDef ThresholdMenu() {
         }}};
 }
 
+// A key of a pod of eight channels shows the pin of a group with the boxes of the pod's highest and lowest channel.
+void DrawPodKey(const MenuCanvas& key, int lowest) {
+    constexpr int PodChannels = 8, BoxTop = 42, HighestBoxX = 42, LowestBoxX = 68;
+    constexpr GrXy Pin{33, 47};
+    La_DrawChannelMarker(key.drawable, {key.x + Pin.x, key.y + Pin.y}, 0);
+    Gui_DrawSourceBox(key.drawable, lowest + PodChannels - 1, key.x + HighestBoxX, key.y + BoxTop, key.greyed);
+    Gui_DrawSourceBox(key.drawable, lowest, key.x + LowestBoxX, key.y + BoxTop, key.greyed);
+}
+
 SideMenuDef ChannelMenu() {
     const auto onOff = [](auto state) {
         return MenuKey{.choices = N_("On|Off"), .choice = [state] { return state() ? 0 : 1; }};
@@ -268,10 +279,10 @@ SideMenuDef ChannelMenu() {
     MenuKey item = onOff([] { return La().selectedOn != 0; });
     item.press = [] { La_DigitalMenuKey(Index(DigitalKey::Switch)); };
     MenuKey low = onOff([] { return La().lowPodsOn != 0; });
-    low.label = "D7-D0";
+    low.draw = [](const MenuCanvas& key) { DrawPodKey(key, 0); };
     low.press = [] { La_DigitalMenuKey(Index(DigitalKey::LowPods)); };
     MenuKey high = onOff([] { return La().highPodsOn != 0; });
-    high.label = "D15-D8";
+    high.draw = [](const MenuCanvas& key) { DrawPodKey(key, 8); };
     high.hidden = [] { return LaChannelCount != MaxDigitalChannels; };
     high.press = [] { La_DigitalMenuKey(Index(DigitalKey::HighPods)); };
     return {.id = SideMenu::DigitalChannels,

@@ -1,7 +1,9 @@
 #include "scope/measure/measure_menus.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/text.h"
@@ -24,6 +26,7 @@
 #include "scope/ui/menu_text.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
+#include "scope/ui/source_list.h"
 #include "scope/ui/source_tags.h"
 #include "scope/ui/split_windows.h"
 #include "scope/vertical/source_availability.h"
@@ -33,16 +36,12 @@ namespace {
 constexpr int SourceKey = 4;
 constexpr int SecondSourceKey = 5;
 
-// The sources that the lists offer: the channels of the model and math.
-std::vector<MeasSource> SourcesWhere(bool (*available)(int code)) {
-    std::vector<MeasSource> sources;
-    for (int code = 0; code < static_cast<int>(MeasSource::None); ++code) {
-        if (available(code)) sources.push_back(static_cast<MeasSource>(code));
-    }
-    return sources;
-}
+constexpr int CodeOf(MeasSource source) { return static_cast<int>(source); }
 
-std::vector<MeasSource> SourceChoices() { return SourcesWhere(Chan_IsAnalogOrMathSource); }
+// The full lists of the source keys, by measurement source code: the first source and the summary may be any
+// source that can be measured, the logic module's digital channels included; the second source is an analog one.
+const ::SourceList AnySources{.size = CodeOf(MeasSource::D15) + 1, .available = Chan_IsAnySource};
+const ::SourceList AnalogSources{.size = CodeOf(MeasSource::Math) + 1, .available = Chan_IsAnalogOrMathSource};
 
 std::string SourceName(MeasSource source) {
     if (source == MeasSource::Math) return "MATH";
@@ -50,21 +49,72 @@ std::string SourceName(MeasSource source) {
     return Format("CH%d", static_cast<int>(source) + 1);
 }
 
-int SourceRow(MeasSource source) {
-    const auto sources = SourceChoices();
-    const auto at = std::find(sources.begin(), sources.end(), source);
-    return at == sources.end() ? 0 : static_cast<int>(at - sources.begin());
+std::optional<int> DigitalChannelOf(MeasSource source) {
+    if (source < MeasSource::D0 || source > MeasSource::D15) return std::nullopt;
+    return static_cast<int>(source) - static_cast<int>(MeasSource::D0);
 }
 
-MenuList SourceList(MeasSource& source, std::uint8_t& row) {
-    return {.count = [] { return static_cast<int>(SourceChoices().size()); },
-            .index = [&source] { return SourceRow(source); },
-            .text = [](int r) { return SourceName(SourceChoices()[static_cast<std::size_t>(r)]); },
-            .choose =
-                [&source, &row](int r) {
-                    source = SourceChoices()[static_cast<std::size_t>(r)];
-                    row = static_cast<std::uint8_t>(r);
-                }};
+// A digital channel is shown as its source box, over the room that the key keeps for it.
+std::string KeySourceName(MeasSource source) {
+    return DigitalChannelOf(source) ? Menu_SourceBoxRoom() : SourceName(source);
+}
+
+std::function<void(const MenuCanvas&)> DrawKeySourceBoxOf(const MeasSource& source) {
+    return [&source](const MenuCanvas& key) {
+        if (const auto channel = DigitalChannelOf(source)) Menu_DrawKeySourceBox(key, *channel);
+    };
+}
+
+MenuList MeasSourceList(const ::SourceList& sources, Dynamic<int> current, std::function<void(int code)> choose) {
+    MenuList list = SourceChoiceList(
+        sources, std::move(current),
+        [](int code) {
+            const auto source = static_cast<MeasSource>(code);
+            return DigitalChannelOf(source) ? std::string() : SourceName(source);
+        },
+        std::move(choose));
+    list.draw = [sources](const MenuCanvas& row, int position) {
+        const int code = Menu_MapSourceListIndex(sources, position, SourceListMap::CodeAtPosition);
+        if (const auto channel = DigitalChannelOf(static_cast<MeasSource>(code))) Menu_DrawListSourceBox(row, *channel);
+    };
+    return list;
+}
+
+// The source itself while the list offers it, else the list's first.
+int OfferedOrFirst(const ::SourceList& sources, int code) {
+    const int position = Menu_MapSourceListIndex(sources, code, SourceListMap::PositionOfCode);
+    return Menu_MapSourceListIndex(sources, position, SourceListMap::CodeAtPosition);
+}
+
+// The list of source key `key` of the Add menu, which keeps the position of its source. The key is drawn again, as a
+// digital channel's box is not part of its face.
+MenuList SourceKeyList(int key, const ::SourceList& sources, MeasSource& source, std::uint8_t& position,
+                       std::function<void()> chosen = {}) {
+    return MeasSourceList(
+        sources, [&source] { return CodeOf(source); },
+        [key, &sources, &source, &position, chosen](int code) {
+            source = static_cast<MeasSource>(code);
+            position = static_cast<std::uint8_t>(Menu_MapSourceListIndex(sources, code, SourceListMap::PositionOfCode));
+            if (chosen) chosen();
+            Menu_RequestSideItemRedraw(key);
+        });
+}
+
+// A digital first source has only the time items, and of those only its five timings.
+constexpr std::array DigitalTimeItems{MeasItemId::DigitalFrequency, MeasItemId::DigitalPeriod,
+                                      MeasItemId::DigitalPositiveWidth, MeasItemId::DigitalNegativeWidth,
+                                      MeasItemId::DigitalDutyCycle};
+
+bool IsDigitalFirstSource() { return DigitalChannelOf(MeasSourceChoice.source).has_value(); }
+
+std::span<const MeasItemId> ItemsOf(MeasItemGroup group) {
+    if (group == MeasItemGroup::Time && IsDigitalFirstSource()) return DigitalTimeItems;
+    return Meas_GroupItems(group);
+}
+
+// The time item chosen for an analog source may lie past the timings of a digital one.
+void KeepTimeItemOfFirstSource() {
+    if (MeasItemChoice.timeItem >= ItemsOf(MeasItemGroup::Time).size()) MeasItemChoice.timeItem = 0;
 }
 
 // The measurements are taken again for what changed, also while the acquisition is stopped.
@@ -76,21 +126,17 @@ void Refresh() {
 }
 
 MenuList ItemList(MeasItemGroup group, std::uint8_t& position) {
-    return {.count = [group] { return static_cast<int>(Meas_GroupItems(group).size()); },
-            .index = ChoiceOf(position),
-            .text =
-                [group](int row) {
-                    return Translate(Meas_ItemName(Meas_GroupItems(group)[static_cast<std::size_t>(row)]));
-                },
-            .choose = [&position](int row) { position = static_cast<std::uint8_t>(row); }};
+    return {
+        .count = [group] { return static_cast<int>(ItemsOf(group).size()); },
+        .index = ChoiceOf(position),
+        .text = [group](int row) { return Translate(Meas_ItemName(ItemsOf(group)[static_cast<std::size_t>(row)])); },
+        .choose = [&position](int row) { position = static_cast<std::uint8_t>(row); }};
 }
 
 MenuKey ItemKey(const char* label, MeasItemGroup group, std::uint8_t& position) {
     return {.label = label,
-            .value =
-                [group, &position] {
-                    return Translate(Meas_ItemName(Meas_GroupItems(group)[position % Meas_GroupItems(group).size()]));
-                },
+            .value = [group,
+                      &position] { return Translate(Meas_ItemName(ItemsOf(group)[position % ItemsOf(group).size()])); },
             .list = ItemList(group, position),
             .select =
                 [group, &position] {
@@ -104,7 +150,6 @@ MenuKey ItemKey(const char* label, MeasItemGroup group, std::uint8_t& position) 
 // The split layouts measure one source a window, so they have no pairs and no sources to choose. Otherwise the
 // item lists and the second source's list exclude each other while one is open, and a digital first source has only
 // its time items.
-bool IsDigitalFirstSource() { return MeasSourceChoice.source >= MeasSource::D0; }
 bool IsItemListBlocked() { return Menu_ListKey() == SecondSourceKey; }
 bool IsSecondSourceBlocked() {
     return Disp_IsSplitLayout() || Menu_ListKey() == 1 || Menu_ListKey() == 2 || IsDigitalFirstSource();
@@ -124,13 +169,16 @@ SideMenuDef AddMenu() {
                 time,
                 delay,
                 {.label = N_("Source1"),
-                 .value = [] { return SourceName(MeasSourceChoice.source); },
+                 .value = [] { return KeySourceName(MeasSourceChoice.source); },
+                 .draw = DrawKeySourceBoxOf(MeasSourceChoice.source),
                  .greyed = Disp_IsSplitLayout,
-                 .list = SourceList(MeasSourceChoice.source, MeasSourceChoice.sourceListPosition)},
+                 .list = SourceKeyList(SourceKey, AnySources, MeasSourceChoice.source,
+                                       MeasSourceChoice.sourceListPosition, KeepTimeItemOfFirstSource)},
                 {.label = N_("Source2"),
                  .value = [] { return SourceName(MeasSourceChoice.secondSource); },
                  .greyed = IsSecondSourceBlocked,
-                 .list = SourceList(MeasSourceChoice.secondSource, MeasSourceChoice.secondSourceListPosition)},
+                 .list = SourceKeyList(SecondSourceKey, AnalogSources, MeasSourceChoice.secondSource,
+                                       MeasSourceChoice.secondSourceListPosition)},
             }}};
 }
 
@@ -490,29 +538,6 @@ SideMenuDef StatisticsMenu() {
             }}};
 }
 
-// The summary offers the module's digital channels too, while it is plugged in: D0..D7 of an 8-channel probe, D0..D15
-// of a 16-channel one. A digital channel is shown as its source box.
-std::vector<MeasSource> SummarySources() { return SourcesWhere(Chan_IsAnySource); }
-
-int SummaryRow(MeasSource source) {
-    const auto sources = SummarySources();
-    const auto at = std::ranges::find(sources, source);
-    return at == sources.end() ? 0 : static_cast<int>(at - sources.begin());
-}
-
-std::optional<int> DigitalChannelOf(MeasSource source) {
-    if (source < MeasSource::D0 || source > MeasSource::D15) return std::nullopt;
-    return static_cast<int>(source) - static_cast<int>(MeasSource::D0);
-}
-
-std::string SummarySourceName(MeasSource source) {
-    return DigitalChannelOf(source) ? Menu_SourceBoxRoom() : SourceName(source);
-}
-
-void DrawSummarySourceBox(const MenuCanvas& key) {
-    if (const auto channel = DigitalChannelOf(MeasOptions.summarySource)) Menu_DrawKeySourceBox(key, *channel);
-}
-
 // On the bottom key the box stands in the value's row.
 void DrawSummarySourceOnBottomKey(const MenuCanvas& key) {
     constexpr int BoxWidth = 20, ValueTop = 34;
@@ -521,10 +546,11 @@ void DrawSummarySourceOnBottomKey(const MenuCanvas& key) {
 }
 
 // The summary panel and the statistics table are never shown together.
-void ShowSummaryOf(int row) {
-    MeasOptions.summarySource = SummarySources()[static_cast<std::size_t>(row)];
+void ShowSummaryOf(int code) {
+    MeasOptions.summarySource = static_cast<MeasSource>(code);
     MeasOptions.statisticsOn = 0;
     Meas_StoreOptionsInSetup();
+    Menu_RequestSideItemRedraw(1);
 }
 
 SideMenuDef DisplayAllMenu() {
@@ -532,28 +558,19 @@ SideMenuDef DisplayAllMenu() {
             .title = N_("Display All"),
             .keys = {{
                 {.label = N_("Source"),
-                 .value = [] { return SummarySourceName(MeasOptions.summarySource); },
-                 .draw = DrawSummarySourceBox,
+                 .value = [] { return KeySourceName(MeasOptions.summarySource); },
+                 .draw = DrawKeySourceBoxOf(MeasOptions.summarySource),
                  // Opening the list shows the summary at once, of CH1 while it was off; Select only closes the list.
                  .press =
                      [] {
                          if (MeasOptions.summarySource == MeasSource::None || MeasOptions.statisticsOn)
-                             ShowSummaryOf(SummaryRow(MeasOptions.summarySource));
+                             ShowSummaryOf(OfferedOrFirst(AnySources, CodeOf(MeasOptions.summarySource)));
                          Menu_ToggleSideList(1);
                      },
-                 .list = {.count = [] { return static_cast<int>(SummarySources().size()); },
-                          .index = [] { return SummaryRow(MeasOptions.summarySource); },
-                          .text =
-                              [](int r) {
-                                  const MeasSource source = SummarySources()[static_cast<std::size_t>(r)];
-                                  return DigitalChannelOf(source) ? std::string() : SourceName(source);
-                              },
-                          .choose = ShowSummaryOf,
-                          .draw =
-                              [](const MenuCanvas& row, int r) {
-                                  const auto channel = DigitalChannelOf(SummarySources()[static_cast<std::size_t>(r)]);
-                                  if (channel) Menu_DrawListSourceBox(row, *channel);
-                              }},
+                 // The digital channels while the logic module is plugged in: D0..D7 of an 8-channel probe, D0..D15
+                 // of a 16-channel one.
+                 .list = MeasSourceList(
+                     AnySources, [] { return CodeOf(MeasOptions.summarySource); }, ShowSummaryOf),
                  .select = [] { Menu_RequestListClose(); }},
                 {},
                 {},
@@ -754,7 +771,7 @@ void Meas_RegisterMenus() {
         {.label = N_("Add\nMeasurement"), .opens = SideMenu::MeasureAdd},
         {.label = N_("Remove\nMeasurement"), .opens = SideMenu::MeasureRemove},
         {.label = N_("Gating"), .value = [] { return Translate(GatingName()); }, .opens = SideMenu::MeasureGating},
-        {.label = N_("Display All"), .value = [] { return SummarySourceName(MeasOptions.summarySource); },
+        {.label = N_("Display All"), .value = [] { return KeySourceName(MeasOptions.summarySource); },
          .draw = DrawSummarySourceOnBottomKey, .opens = SideMenu::MeasureDisplayAll},
         {.label = N_("High-Low"), .value = [] { return Translate(MethodName()); }, .opens = SideMenu::MeasureHighLow},
         {.label = N_("Statistics"), .value = [] { return Translate(MeasOptions.statisticsOn ? N_("On") : N_("Off")); },

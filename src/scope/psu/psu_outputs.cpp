@@ -198,7 +198,7 @@ void Psu_RegisterMenus() {
         SideMenuDef{.id = SideMenu::PowerSupplyCal,
                     .keys = {{
                         {.label = N_("PWR\nCalibration"), .press = [] { Psu_Calibrate(); }},
-                        {.label = N_("Cal Status"), .note = [] { return Psu_CalStatus(0) + "\n" + Psu_CalStatus(1); }},
+                        {.label = N_("Cal Status"), .value = [] { return Psu_CalStatus(0) + "\n" + Psu_CalStatus(1); }},
                         {},
                         {},
                         {.label = N_("Go Back"), .opens = SideMenu::SystemPage5},

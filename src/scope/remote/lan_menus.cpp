@@ -228,23 +228,25 @@ SideMenuDef EthernetMenu() {
 }
 
 SideMenuDef SocketServerMenu() {
-    return {.id = SideMenu::SocketServer,
-            .title = N_("Socket Server"),
-            .keys = {{
-                {.label = N_("Server"),
-                 .choices = N_("Off|On"),
-                 .choice = [] { return SystemSettings.socketServerOn; },
-                 .press = ToggleSocketServer},
-                {.label = N_("Apply"), .press = ApplySocketPort},
-                // The port the server listens on, for reading only, beside the one being chosen.
-                {.label = N_("Current Port"),
-                 .value = [] { return std::to_string(SystemSettings.socketPort); },
-                 .greyed = true},
-                {.label = N_("Select Port"),
-                 .value = [] { return std::to_string(SystemSettings.socketPortEdit); },
-                 .knob = Lan_KnobPort},
-                {.label = N_("Back"), .opens = SideMenu::InputOutput},
-            }}};
+    return {
+        .id = SideMenu::SocketServer,
+        .title = N_("Socket Server"),
+        .keys = {{
+            {.label = N_("Server"),
+             .choices = N_("Off|On"),
+             .choice = [] { return SystemSettings.socketServerOn; },
+             .press = ToggleSocketServer},
+            {.label = N_("Apply"), .press = ApplySocketPort},
+            // The port the server listens on, for reading only, beside the one being chosen: its caption and
+            // number stand in grey on the key itself.
+            {.value = [] { return Translate(N_("Current Port")) + "\n" + std::to_string(SystemSettings.socketPort); },
+             .valueField = false,
+             .valueColour = std::optional(Colour::Grey)},
+            {.label = N_("Select Port"),
+             .value = [] { return std::to_string(SystemSettings.socketPortEdit); },
+             .knob = Lan_KnobPort},
+            {.label = N_("Back"), .opens = SideMenu::InputOutput},
+        }}};
 }
 
 // The serial port's settings: the ones being edited, and the ones the port was last given.

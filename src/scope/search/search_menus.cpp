@@ -274,7 +274,7 @@ SideMenuDef PeakMethodMenu(SideMenu id) {
                  .knob = [](int count) { Search_SetPeakCount(SearchSettings.peakCount - Key_LimitCount(count)); }},
                 {.label = N_("Level"),
                  .chosen = WhenEquals(SearchSettings.peakMethod, PeakMethod::Level),
-                 .value = [] { return Search_FormatLevelText(SearchSource::Math); },
+                 .value = [] { return Search_FormatLevelText(SearchSettings.source); },
                  .press = [] { Search_PeakMethodKey(2); },
                  .knob = [](int count) { StepLevel(count, LevelKind::Main); }},
             }}};

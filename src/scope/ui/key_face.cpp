@@ -339,6 +339,37 @@ GrColour ValueColour(const KeyFace& face) {
     return face.valueColour && !face.selected ? *face.valueColour : TextColour(face);
 }
 
+FaceLayout LayOutTexts(const KeyFace& face, int keyWidth, int keyHeight) {
+    if (face.place)
+        for (const MenuFont& font : MenuFonts()) {
+            if (font.lineHeight < LeastPlacedLineHeight) break;
+            const std::optional<FaceLayout> placed = LayOutPlaced(font, face, keyWidth, keyHeight);
+            if (!placed) break;
+            if (placed->fits) return *placed;
+        }
+    FaceLayout layout;
+    for (const MenuFont& font : MenuFonts()) {
+        layout = LayOutIn(font, face, keyWidth, keyHeight);
+        if (layout.fits) break;
+    }
+    if (face.place && face.place->markLine) MoveMarkTo(layout, face, MiddleOf(face.place->markLine));
+    return layout;
+}
+
+// The edit cursor stands on the character of the value's first line, where that character is drawn.
+void PlaceValueCursor(const KeyFace& face, FaceLayout& layout) {
+    const auto value = std::ranges::find_if(layout.texts, &FaceLayout::Text::isValue);
+    if (face.valueCursor < 0 || value == layout.texts.end()) return;
+    const auto at = static_cast<std::size_t>(face.valueCursor);
+    if (at >= value->text.size()) return;
+    const MenuFont font = layout.font;
+    const int left = value->x + Menu_LineWidth(font, std::string_view(value->text).substr(0, at));
+    const std::string character = value->text.substr(at, 1);
+    layout.cursor = FaceLayout::Text{character, left, value->middle, true};
+    layout.cursorBox =
+        BoxAround(left, value->middle - font.lineHeight / 2, Menu_LineWidth(font, character), font.lineHeight);
+}
+
 }  // namespace
 
 KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
@@ -353,6 +384,7 @@ KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
                  .value = entry ? Menu_EntryValueText(*entry, entry->get()) : Translate(key.value()),
                  .valueField = key.valueField.valueOr(true),
                  .valueColour = key.valueColour(),
+                 .valueCursor = key.valueCursor.valueOr(-1),
                  .note = Translate(key.note()),
                  .greyed = key.greyed(),
                  .selected = selected};
@@ -377,19 +409,8 @@ KeyFace Menu_BottomFaceOf(const BottomMenuDef& menu, int key, bool selected, boo
 
 // On the lines of the face's place where it has one and they hold its texts in some font; else spread over the key.
 FaceLayout Menu_LayOutFace(const KeyFace& face, int keyWidth, int keyHeight) {
-    if (face.place)
-        for (const MenuFont& font : MenuFonts()) {
-            if (font.lineHeight < LeastPlacedLineHeight) break;
-            const std::optional<FaceLayout> placed = LayOutPlaced(font, face, keyWidth, keyHeight);
-            if (!placed) break;
-            if (placed->fits) return *placed;
-        }
-    FaceLayout layout;
-    for (const MenuFont& font : MenuFonts()) {
-        layout = LayOutIn(font, face, keyWidth, keyHeight);
-        if (layout.fits) break;
-    }
-    if (face.place && face.place->markLine) MoveMarkTo(layout, face, MiddleOf(face.place->markLine));
+    FaceLayout layout = LayOutTexts(face, keyWidth, keyHeight);
+    PlaceValueCursor(face, layout);
     return layout;
 }
 
@@ -403,6 +424,11 @@ void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFac
     if (face.labelImage) Menu_DrawLabelImage(pixmap, layout.image, *face.labelImage, TextColour(face));
     for (const auto& [text, x, middle, isValue] : layout.texts)
         Menu_DrawLine(pixmap, layout.font, x, middle, text, isValue ? ValueColour(face) : TextColour(face));
+    if (layout.cursor) {
+        Menu_DrawValueBox(canvas, layout.cursorBox);
+        Menu_DrawLine(pixmap, layout.font, layout.cursor->x, layout.cursor->middle, layout.cursor->text,
+                      ValueColour(face));
+    }
     if (face.mark != KnobMark::None) Menu_DrawChoiceMark(canvas, layout.mark, face.mark == KnobMark::Filled);
     if (key.draw) key.draw(canvas);
 }

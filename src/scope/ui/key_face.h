@@ -24,6 +24,7 @@ struct KeyFace {
     std::string value{};
     bool valueField = true;  // the value stands on its box
     std::optional<GrColour> valueColour{};
+    int valueCursor = -1;  // the character of the value's first line that stands on a field of its own
     std::string note{};
     bool greyed = false;
     bool selected = false;
@@ -55,6 +56,8 @@ struct FaceLayout {
     bool placed = false;  // the texts stand on the lines of the face's place
     std::vector<Text> texts{};
     std::vector<GrBox> valueBoxes{};
+    std::optional<Text> cursor{};  // the character of the value under the edit cursor, on `cursorBox`
+    GrBox cursorBox{};
     GrXy image{};  // top left of the label file's picture
     GrXy mark{};   // centre of the knob ring
 };

@@ -174,6 +174,8 @@ const PlaceRow Places[]{
     {GeneratorCal, GeneratorCal, 3, 4, Whole({33, 53})},
     Row(PowerSupplyCal, 1, Whole({33, 53})),
     Row(PowerSupplyCal, 2, Whole({26, 44, Lower})),
+    // The pod keys of the digital channels: the pin and boxes of the pod above their choices
+    {DigitalChannels, DigitalChannels, 3, 4, {.lines = {70}, .from = PlacedFrom::Choices}},
 };
 
 bool Matches(const PlaceRow& row, SideMenu menu, int key) {

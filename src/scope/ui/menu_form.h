@@ -131,9 +131,11 @@ struct MenuKey {
     MenuText value{};            // shown in a value box
     Dynamic<bool> valueField{};  // the value stands on its box only while this holds; unset: always
     Dynamic<std::optional<GrColour>> valueColour{};  // of the value's text; empty: the key's text colour
-    MenuText note{};                                 // shown plain: "points", "1 of 3"
-    std::function<void(const MenuCanvas&)> draw{};   // paints over the finished key
-    bool joined = false;                             // one piece with the side key above; keys with `chosen` are anyway
+    Dynamic<int> valueCursor{};  // the character of the value (counted from 0) drawn again on a field of its own, as
+                                 // the cursor of a digit editor; unset or out of the value: none
+    MenuText note{};             // shown plain: "points", "1 of 3"
+    std::function<void(const MenuCanvas&)> draw{};  // paints over the finished key
+    bool joined = false;                            // one piece with the side key above; keys with `chosen` are anyway
 
     Dynamic<bool> greyed{};
     Dynamic<bool> hidden{};

@@ -139,9 +139,9 @@ void Menu_SetupSplitWindows() {
         Hor_ClearSavedPositions(HorizontalRecords[channel]);
         Hor_SetScale(DisplayMode::Split, timebase, HorizontalRecords[channel], timebase.index, channel);
         Hor_ApplyPosition(DisplayMode::Split, channel);
+        Hw_RequestChannelUpdate(WindowAcquire[channel].mode, channel);
     }
     Menu_LoadModeSlotSettings(BottomMenu::None);
-    Hw_RequestChannelUpdate(Acquire.mode);
     Cursor_SelectActiveSet();
     Meas_FollowLayout();
 }

@@ -20,6 +20,8 @@ void Menu_LoadModeSlotSettings(BottomMenu menu);
 
 // The channel 0..3 of the picked window, with `shownOnly` only while it is on; -1 in the single layout.
 int Menu_GetModeChannel(bool shownOnly = false);
+// The window slot that a change of the working settings goes to: the picked window's in a split layout, else 0.
+int Menu_ModeSlot();
 bool Menu_IsModeSourceInvalid();  // the picked window shows nothing
 // The tab of the acquisition and trigger menus, whose settings are the picked window's while the screen is split:
 // that window's channel, in its colour; none in the single layout.

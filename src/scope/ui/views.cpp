@@ -138,7 +138,7 @@ void Menu_ReapplyMainTimebase(PositionCheck position) {
 }
 
 void Menu_ReapplyAcquireSettings() {
-    Hw_RequestChannelUpdate(Acquire.mode);
+    Hw_RequestChannelUpdate(Acquire.mode, Menu_ModeSlot());
     Hw_RequestTimebaseUpdate(0, Acquire.interpolation);
 }
 

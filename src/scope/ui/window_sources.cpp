@@ -1,4 +1,6 @@
 // Which source each waveform window shows.
+#include <algorithm>
+
 #include "base/text.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
@@ -90,6 +92,8 @@ int Menu_GetModeChannel(bool shownOnly) {
     const int channel = SelectedWaveWindow();
     return IsSlot(channel) && (!shownOnly || Channels[channel].display) ? channel : -1;
 }
+
+int Menu_ModeSlot() { return Disp_IsSplitLayout() ? std::max(Menu_GetModeChannel(), 0) : 0; }
 
 std::string Menu_ModeChannelTab() {
     const int channel = Menu_GetModeChannel();

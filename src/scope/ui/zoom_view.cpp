@@ -60,7 +60,7 @@ void LeaveZoom() {
     }
     Hw_ResetDisplayMode();
     Hor_SetZoomLed(false);  // the reset leaves the lights alone, and the key's would stay lit after the view
-    Hw_RequestChannelUpdate(Acquire.mode);
+    Hw_RequestChannelUpdate(Acquire.mode, 0);
     RestoreZoomRecordLength();
     Menu_ReapplyMainTimebase(PositionCheck::Keep);
     Menu_AfterZoomToggle();

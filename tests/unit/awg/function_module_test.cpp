@@ -4,6 +4,8 @@
 #include <tuple>
 
 #include "scope/awg/fgen_module.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_tables.h"
 
 namespace {
 
@@ -80,6 +82,17 @@ TEST_F(FunctionModule, SquareDutyFollowsFrequency) {
         Awg_FgenClampDuty();
         EXPECT_EQ(Wave().duty, to) << frequency;
     }
+}
+
+// The duty key shows the duty cycle of a square only.
+TEST_F(FunctionModule, TheDutyKeyShowsTheDutyOfASquareOnly) {
+    Menu_RegisterAll();
+    const MenuKey& duty = Menu_KeyOf(SideMenu::ModuleGeneratorOutput1, 4);
+    Select(FgenWaveform::Square);
+    Wave().duty = 30;
+    EXPECT_EQ(duty.value(), "30%");
+    Select(FgenWaveform::Sine);
+    EXPECT_EQ(duty.value(), "");
 }
 
 TEST_F(FunctionModule, BestLevelMeetsTheCalibratedScale) {

@@ -1,10 +1,12 @@
 // The formula editor's side menus, worked with the knob and the keys alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_settings.h"
+#include "scope/ui/key_face.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_tables.h"
 
@@ -63,6 +65,42 @@ TEST_F(EditorMenu, TheVariableKeysShowTheMantissaAndTheExponent) {
     }
     v.exponent = -3;
     EXPECT_EQ(Menu_KeyOf(SideMenu::MathVariable1, 4).value(), "-3");
+    v = saved;
+}
+
+// The mantissa stands without a field; only the character under the edited digit has one, and the arrows move it
+// over the digits and past the point.
+TEST_F(EditorMenu, TheMantissaShowsItsEditCursorOnTheEditedDigit) {
+    MenuState.side = MenuState.pendingSide = SideMenu::MathVariable1;
+    ExprVariable& v = AdvancedMathSettings.variables[0];
+    const ExprVariable saved = v;
+    v.mantissa = 12.3456f;
+    v.negative = 0;
+    v.digit = 0;
+    constexpr int Left = 1, Right = 2, Mantissa = 3;
+    Menu_SetKnobKey(Mantissa);
+    const SideMenuDef& menu = Menu_Definition(SideMenu::MathVariable1);
+    for (const auto& [step, shown] : {std::pair{0, "+"},
+                                      {Right, "1"},
+                                      {Right, "2"},
+                                      {Right, "3"},
+                                      {Right, "4"},
+                                      {Right, "5"},
+                                      {Right, "6"},
+                                      {Left, "5"}}) {
+        if (step) Menu_DispatchKey(MenuKind::Side, step);
+        const FaceLayout layout = Menu_LayOutFace(Menu_SideFaceOf(menu, Mantissa, true), 126, 75);
+        ASSERT_TRUE(layout.cursor) << shown;
+        EXPECT_EQ(layout.cursor->text, shown);
+        EXPECT_TRUE(layout.valueBoxes.empty()) << "the rest of the mantissa is plain";
+        const auto value = std::ranges::find_if(layout.texts, &FaceLayout::Text::isValue);
+        ASSERT_NE(value, layout.texts.end());
+        EXPECT_EQ(value->text, "+12.3456");
+        const std::size_t at = value->text.find(shown);
+        EXPECT_EQ(layout.cursor->x, value->x + Menu_LineWidth(layout.font, value->text.substr(0, at))) << shown;
+        EXPECT_LE(layout.cursorBox.x, layout.cursor->x);
+        EXPECT_GE(layout.cursorBox.x + layout.cursorBox.width, layout.cursor->x + 1);
+    }
     v = saved;
 }
 

@@ -3,10 +3,13 @@
 
 #include "scope/acq/handshake.h"
 #include "scope/display/display_settings.h"
+#include "scope/hw/presence.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_lists.h"
+#include "scope/measure/measure_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/menu_tables.h"
 
 namespace {
 
@@ -56,3 +59,38 @@ TEST_F(MeasureRemoveMenu, RemoveAllEmptiesThePickedWindowAndOpensTheFirstList) {
 }
 
 }  // namespace
+
+// With the logic module the first source may be a digital channel, shown as its box, which has only its five timings
+// to measure; the second source stays analog.
+TEST(MeasureAddMenu, TheFirstSourceOffersTheModulesDigitalChannelsWithTheirTimings) {
+    Menu_RegisterAll();
+    const auto source = MeasSourceChoice;
+    const auto items = MeasItemChoice;
+    const bool module = HwPresence.laModule;
+    const int digital = LaChannelCount;
+    HwPresence.laModule = true;
+    LaChannelCount = 8;
+    constexpr int First = 4, Second = 5, TimeKey = 2, Analog = 5;  // CH1..CH4 and math
+    const MenuList& firsts = Menu_KeyOf(SideMenu::MeasureAdd, First).list;
+    const MenuList& times = Menu_KeyOf(SideMenu::MeasureAdd, TimeKey).list;
+    EXPECT_EQ(firsts.count(), Analog + 8);
+    EXPECT_EQ(Menu_KeyOf(SideMenu::MeasureAdd, Second).list.count(), Analog);
+    const int analogTimes = times.count();
+
+    MeasItemChoice.timeItem = 7;
+    firsts.choose(Analog + 3);
+    EXPECT_EQ(MeasSourceChoice.source, static_cast<MeasSource>(static_cast<int>(MeasSource::D0) + 3));
+    EXPECT_EQ(MeasSourceChoice.sourceListPosition, Analog + 3);
+    EXPECT_EQ(firsts.text(Analog + 3), "") << "a digital channel is drawn as its box";
+    EXPECT_EQ(times.count(), 5);
+    EXPECT_EQ(MeasItemChoice.timeItem, 0) << "past the digital timings";
+    firsts.choose(0);
+    EXPECT_EQ(times.count(), analogTimes);
+
+    HwPresence.laModule = false;
+    EXPECT_EQ(firsts.count(), Analog);
+    LaChannelCount = digital;
+    HwPresence.laModule = module;
+    MeasItemChoice = items;
+    MeasSourceChoice = source;
+}

@@ -105,6 +105,9 @@ TEST(SearchMenus, TheThresholdKeysShowTheSearchLevels) {
     EXPECT_EQ(Menu_KeyOf(BottomMenu::SearchRunt, 6).value(), high + "\n" + low);
     EXPECT_EQ(Menu_KeyOf(BottomMenu::SearchRiseFall, 6).value(), high + "\n" + low);
     EXPECT_EQ(Menu_KeyOf(SideMenu::SearchThreshold, 1).value(), high) << "the side menu agrees";
+    ASSERT_NE(Search_FormatLevelText(SearchSource::Math), high);
+    for (const SideMenu method : {SideMenu::SearchPeakMethod, SideMenu::SpectrumPeakMethod})
+        EXPECT_EQ(Menu_KeyOf(method, 2).value(), high) << "the level of the source, which the knob moves";
 
     SearchSettings.source = SearchSource::Math;
     EXPECT_EQ(Menu_KeyOf(BottomMenu::SearchFftPeak, 5).value(), Search_FormatLevelText(SearchSource::Math));

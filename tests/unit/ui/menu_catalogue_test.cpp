@@ -8,6 +8,7 @@
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_model.h"
 #include "scope/display/display_settings.h"
+#include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
@@ -382,6 +383,24 @@ TEST_F(MenuCatalogue, TheMenusOfAPickedWindowNameItsChannelOnTheirTab) {
     for (const BottomMenu menu : perWindow) EXPECT_EQ(tab(menu), "CH2") << static_cast<int>(menu);
     EXPECT_EQ(tab(BottomMenu::TriggerDelay), "");
     EXPECT_EQ(tab(BottomMenu::Ch3), "CH3") << "a channel's own menu keeps its tab";
+    DisplaySettings = display;
+}
+
+// The average key tells the number of averages of the window that the acquisition menu works on.
+TEST_F(MenuCatalogue, TheAverageKeyShowsTheCountOfThePickedWindow) {
+    const DisplaySettingsRecord display = DisplaySettings;
+    const AcquireSettings acquire = Acquire;
+    const auto windows = WindowAcquire;
+    Acquire.averageIndex = 2;
+    WindowAcquire[1].averageIndex = 5;
+    const auto note = [] { return Menu_KeyOf(SideMenu::AcquireMode, 3).note(); };
+    DisplaySettings.layout = DisplayLayout::Single;
+    EXPECT_EQ(note(), "4");
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    DisplaySettings.selectedTrace = TraceSource::Ch2;
+    EXPECT_EQ(note(), "32");
+    WindowAcquire = windows;
+    Acquire = acquire;
     DisplaySettings = display;
 }
 

@@ -224,6 +224,12 @@ std::string MantissaText(const ExprVariable& variable) {
     return Format("%c%07.4f", variable.negative ? '-' : '+', static_cast<double>(magnitude));
 }
 
+// The character of the mantissa text under the edited digit: the sign and the two integer digits, then past the point.
+int MantissaCursor(const ExprVariable& variable) {
+    constexpr int PointPosition = 3;
+    return variable.digit < PointPosition ? variable.digit : variable.digit + 1;
+}
+
 // A variable on the key that opens it: "M 1.2345" over "E -3".
 std::string VariableText(const ExprVariable& variable) {
     const float magnitude = std::abs(variable.mantissa);
@@ -246,6 +252,8 @@ SideMenuDef VariableMenu(SideMenu id, const char* title) {
                 {.label = "{right}", .greyed = MantissaIdle, .press = [] { MoveDigit(1); }},
                 {.label = N_("Mantissa"),
                  .value = [] { return MantissaText(EditedVariable()); },
+                 .valueField = false,
+                 .valueCursor = [] { return MantissaCursor(EditedVariable()); },
                  .knob = [](int count) { Expr_StepNumberField(EditedVariable(), false, count); }},
                 {.label = N_("Exponent"),
                  .value = [] { return std::to_string(EditedVariable().exponent); },

@@ -509,37 +509,22 @@ void Save_ApplyLabelPreset(int preset) {
 // Every reference, setup slot and math; the channels of the model.
 bool Save_IsLabelTargetAvailable(int code) { return code >= MaxChannels || code < Sys_AnalogChannelCount; }
 
-std::vector<int> LabelTargets() {
-    std::vector<int> codes;
-    for (int code = 0; code < LabelTargetCount; ++code) {
-        if (Save_IsLabelTargetAvailable(code)) codes.push_back(code);
-    }
-    return codes;
+const ::SourceList LabelTargets{.size = LabelTargetCount, .available = Save_IsLabelTargetAvailable};
+
+void ChooseLabelTarget(int code) {
+    SaveRecallSettings.labelTarget = static_cast<LabelTarget>(code);
+    SaveRecallSettings.labelTargetListPosition =
+        static_cast<std::uint8_t>(Menu_MapSourceListIndex(LabelTargets, code, SourceListMap::PositionOfCode));
+    // The Label Display key shows whether the new target's label is drawn; a setup's never is.
+    const std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget);
+    SaveRecallSettings.labelDisplay = shown ? *shown : 0;
+    Menu_RequestSideItemRedraw(4);
 }
 
 SideMenuDef EditLabelMenu() {
-    MenuList targets{
-        .count = [] { return static_cast<int>(LabelTargets().size()); },
-        .index =
-            [] {
-                const auto codes = LabelTargets();
-                return static_cast<int>(std::ranges::find(codes, Index(SaveRecallSettings.labelTarget)) -
-                                        codes.begin());
-            },
-        .text =
-            [](int row) {
-                return TargetName(static_cast<LabelTarget>(LabelTargets().at(static_cast<std::size_t>(row))));
-            },
-        .choose =
-            [](int row) {
-                SaveRecallSettings.labelTarget =
-                    static_cast<LabelTarget>(LabelTargets().at(static_cast<std::size_t>(row)));
-                SaveRecallSettings.labelTargetListPosition = static_cast<std::uint8_t>(row);
-                // The Label Display key shows whether the new target's label is drawn; a setup's never is.
-                const std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget);
-                SaveRecallSettings.labelDisplay = shown ? *shown : 0;
-                Menu_RequestSideItemRedraw(4);
-            }};
+    MenuList targets = SourceChoiceList(
+        LabelTargets, [] { return Index(SaveRecallSettings.labelTarget); },
+        [](int code) { return TargetName(static_cast<LabelTarget>(code)); }, ChooseLabelTarget);
     std::vector<std::string> presets(LabelPresets.begin(), LabelPresets.end());
     return {
         .id = SideMenu::EditFileLabel,
