@@ -36,11 +36,17 @@ double TimeRatio(const WindowPlan& window, const DisplayRecord& record) {
     return static_cast<double>(time(window.timebase)) / static_cast<double>(time(record.timebaseIndex));
 }
 
-// Samples of a readout with this step for each display point. A record never shrinks to less than a point.
-double ReadRatio(const WindowPlan& window, const DisplayRecord& record, int step) {
+// Samples of a readout with this step for each display point, however many there are. A record without a ratio is
+// taken as one sample a point.
+double SamplesPerPoint(const WindowPlan& window, const DisplayRecord& record, int step) {
     const double ratio =
         ToSixDigits(double{record.samplesPerPoint} * record.preDecimation * TimeRatio(window, record) / step);
-    return ratio > 0 ? std::min<double>(ratio, window.readoutLength) : 1;
+    return ratio > 0 ? ratio : 1;
+}
+
+// The same, as many as a readout holds at most: more could not be read for one point.
+double ReadRatio(const WindowPlan& window, const DisplayRecord& record, int step) {
+    return std::min<double>(SamplesPerPoint(window, record, step), window.readoutLength);
 }
 
 // Display points from the middle of the record to the middle of the window.
@@ -181,10 +187,24 @@ void ShowThroughPoints(ShownPart part, DisplayRecord& record) {
     result.spanPoints = result.recordSamples = points.last == points.first ? 0 : static_cast<int>(points.size());
 }
 
+// A window that misses the record shows its first sample at its first pixel, which draws nothing.
+WindowGeometry NothingShown(Q4 step) {
+    return {.firstSample = 0,
+            .lastSample = 0,
+            .stepWhole = static_cast<std::int32_t>(step.whole),
+            .stepSixteenths = static_cast<std::int32_t>(step.sixteenths),
+            .firstPixel = 0,
+            .lastPixel = 0};
+}
+
 // The samples read lie at the end of the readout. Where the data end inside the window they are shown to their
 // last sample, whatever the rounding of the points.
 void ShowSamples(const ShownPart& part, int readoutLength, DisplayRecord& record) {
     const Q4 step = Hw_RatioToQ4(record.shownRatio);
+    if (part.overlap == Overlap::None) {
+        record.window = NothingShown(step);
+        return;
+    }
     const Range held{readoutLength - record.readout.length, readoutLength - 1};
     const int64_t first = DataStartInside(part.overlap) ? held.first : std::max(Trunc(part.firstSample), held.first);
     const int64_t last = DataEndInside(part.overlap) ? held.last : std::min(Trunc(part.lastSample), held.last);
@@ -260,11 +280,13 @@ ReadoutPlacement Acq_PlaceReadout(const WindowPlan& window, const DisplayRecord&
 
 void Acq_PlanRecordExpansion(const WindowPlan& window, DisplayRecord& record) {
     if (record.readout.step == 0) return;
-    const double ratio = ReadRatio(window, record, record.readout.step);
+    const double ratio = SamplesPerPoint(window, record, record.readout.step);
     record.timeRatio = static_cast<float>(TimeRatio(window, record));
-    record.shownRatio = static_cast<float>(ratio);
-    record.wholeRatio = static_cast<int>(ratio);
-    if (record.wholeRatio >= 1) {
+    // A point takes whole samples up to a readout's length; a ratio just above it is kept as it is.
+    const bool beyondReadout = Trunc(ratio) > window.readoutLength;
+    record.shownRatio = static_cast<float>(beyondReadout ? window.readoutLength : ratio);
+    record.wholeRatio = beyondReadout ? window.readoutLength : static_cast<int>(ratio);
+    if (Trunc(ratio) >= 1) {
         record.expansion = record.firstExpansion = record.secondExpansion = 1;
         return;
     }
@@ -281,7 +303,7 @@ void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record, int 
     if (step == 0) return;
     if (record.layoutCode == AcqLayout::Roll) return Acq_PlanDisplayWindowKind16(window, record, heldSamples);
 
-    const double ratio = ReadRatio(window, record, step);
+    const double ratio = record.shownRatio;  // as the expansion left it
     const int recordSamples = Acq_ColumnMemoryLength(record.column) / step;
     const int64_t span = std::max<int64_t>(1, std::llround(recordSamples / ratio));
     const bool wide = span >= WindowPoints;
@@ -317,16 +339,17 @@ void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record, int 
 void Acq_PlanDisplayWindowKind16(const WindowPlan& window, DisplayRecord& record, int heldSamples) {
     const int step = record.readout.step;
     if (step == 0) return;
-    const double ratio = ReadRatio(window, record, step);
-    const auto pointsOf = [&](int samples) { return std::max<int64_t>(1, std::llround(samples / step / ratio)); };
+    const double ratio = record.shownRatio;
     const int depth = Acq_ColumnMemoryLength(record.column);
-    const int64_t span = pointsOf(depth);
+    // The span counts the whole points of the record; its data take at least one, rounded to the nearest.
+    const int64_t span = Trunc(depth / step / ratio);
+    const int64_t dataPoints = std::max<int64_t>(1, std::llround(heldSamples / step / ratio));
     const bool wide = span > WindowPoints;
 
     // Points count from the start of a wide record, and otherwise from the start of the window.
     const int64_t windowStart = WindowOffset(window, record) + (span - WindowPoints) / 2;
     const int64_t origin = wide ? 0 : windowStart;
-    const Range data{span - pointsOf(heldSamples) - origin, span - 1 - origin};
+    const Range data{span - dataPoints - origin, span - 1 - origin};
     const Range visible{windowStart - origin, windowStart - origin + WindowPoints - 1};
 
     WindowResult& result = record.result;
@@ -341,8 +364,10 @@ void Acq_PlanDisplayWindowKind16(const WindowPlan& window, DisplayRecord& record
     if (result.overlap == Overlap::WindowInside && ratio * WindowPoints < window.readoutLength) {
         result.overlap = Overlap::WindowWellInside;
     }
-    if (result.overlap == Overlap::None) {
-        record.window = {0, 0, 1, 0, 0, 0};
+    // Nothing was read: a roll record before its first samples, or one that its readout cannot hold.
+    const bool nothingRead = record.readout.length <= 0 || record.readout.length > window.readoutLength;
+    if (result.overlap == Overlap::None || nothingRead) {
+        record.window = NothingShown(record.wholeRatio == 0 ? Q4{1, 0} : Hw_RatioToQ4(record.shownRatio));
         return;
     }
 

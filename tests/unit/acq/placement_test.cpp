@@ -79,6 +79,40 @@ TEST(Placement, TheWindowResultPutsRecordAndWindowOnOneAxis) {
     }
 }
 
+// A window that shows nothing of the record reads nothing: its geometry is the first sample at the first pixel,
+// wherever the samples read lie, and a roll record whose readout is still empty shows nothing wherever the window is.
+TEST(Placement, AWindowThatMissesTheDataShowsNothing) {
+    struct Case {
+        const char* what;
+        DisplayRecord record;
+        WindowPlan window;
+        int readLength, heldSamples;
+        WindowGeometry geometry;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"far past a record read in part",
+              Acquired(15, 12),
+              {12, 1000, 10'000},
+              5000,
+              10'000,
+              {0, 0, 10, 0, 0, 0}},
+             {"an empty roll record", Acquired(15, 12, 0, AcqLayout::Roll), {12, 0, 10'000}, 0, 0, {0, 0, 10, 0, 0, 0}},
+             {"an empty roll record shown through points",
+              Acquired(15, 12, 0, AcqLayout::Roll),
+              {6, 0, 10'000},
+              0,
+              0,
+              {0, 0, 1, 0, 0, 0}},
+         }) {
+        SCOPED_TRACE(c.what);
+        DisplayRecord record = c.record;
+        record.readout = {.step = 1, .length = c.readLength};
+        Acq_PlanRecordExpansion(c.window, record);
+        Acq_PlanDisplayWindow(c.window, record, c.heldSamples);
+        EXPECT_EQ(record.window, c.geometry);
+    }
+}
+
 // A record of ten samples a point at 10 us/div: a window with a sample a point or more is shown through the samples
 // themselves; a faster one spreads each sample over points, at most 500 at once and the rest after.
 TEST(Placement, ASampleIsSpreadOverPointsOnlyWhereThereAreFewerThanPoints) {
@@ -94,6 +128,18 @@ TEST(Placement, ASampleIsSpreadOverPointsOnlyWhereThereAreFewerThanPoints) {
         EXPECT_FLOAT_EQ(record.expansion, c.expansion);
         EXPECT_FLOAT_EQ(record.firstExpansion, c.first);
         EXPECT_FLOAT_EQ(record.secondExpansion, c.second);
+    }
+}
+
+// A point never takes more samples than a readout holds: twenty samples a point from a readout of 19 become 19.
+TEST(Placement, APointTakesAtMostAReadoutOfSamples) {
+    for (const auto& [readoutLength, ratio] : {std::pair{19, 19}, {20, 20}, {10'000, 20}}) {
+        SCOPED_TRACE(readoutLength);
+        DisplayRecord record = Acquired(15, 12);
+        record.readout = {.step = 1, .length = readoutLength};
+        Acq_PlanRecordExpansion({13, 0, readoutLength}, record);
+        EXPECT_FLOAT_EQ(record.shownRatio, static_cast<float>(ratio));
+        EXPECT_EQ(record.wholeRatio, ratio);
     }
 }
 
