@@ -231,6 +231,17 @@ Overlap ClassifyRoll(Range data, Range window, bool wide) {
     return Overlap::WindowInside;
 }
 
+// The display points of a roll record shown through them: those that its data cover where the window hangs over
+// them, and otherwise the whole window.
+Range RollPointsShown(Overlap overlap, Range covered) {
+    switch (overlap) {
+    case Overlap::RollDataInside:
+    case Overlap::RollWindowOverEnd:
+    case Overlap::RollWindowOverStart: return covered;
+    default: return {0, LastPoint};
+    }
+}
+
 // `shown` are points of the window.
 WindowGeometry GeometryOf(Range shown, Range samples, float ratio) {
     const Q4 step = Hw_RatioToQ4(ratio);
@@ -374,10 +385,11 @@ void Acq_PlanDisplayWindowKind16(const WindowPlan& window, DisplayRecord& record
     const Range covered = data.within(visible);
     const Range shown{covered.first - visible.first, covered.last - visible.first};
     if (record.wholeRatio == 0) {
-        record.window = GeometryOf(shown, shown, 1);
-        result.dataFirst = static_cast<int>(shown.first);
-        result.dataLast = static_cast<int>(shown.last);
-        result.spanPoints = result.recordSamples = static_cast<int>(shown.size());
+        const Range points = RollPointsShown(result.overlap, shown);
+        record.window = GeometryOf(points, points, 1);
+        result.dataFirst = static_cast<int>(points.first);
+        result.dataLast = static_cast<int>(points.last);
+        result.spanPoints = result.recordSamples = points.first == points.last ? 0 : static_cast<int>(points.size());
         return;
     }
     const Range held{window.readoutLength - record.readout.length, window.readoutLength - 1};
