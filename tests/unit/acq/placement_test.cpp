@@ -20,9 +20,12 @@ DisplayRecord Acquired(int column, int timebase, int position = 0, AcqLayout lay
 }
 
 ReadoutPlacement Place(DisplayRecord& record, const WindowPlan& window, int heldSamples) {
-    const ReadoutPlacement placement = Acq_PlaceReadout(window, record, heldSamples);
+    const ReadoutPlacement placement = record.layoutCode == AcqLayout::Roll
+                                           ? Acq_PlaceReadoutKind16(window, record, heldSamples)
+                                           : Acq_PlaceReadout(window, record, heldSamples);
     record.readout = {.step = static_cast<std::uint16_t>(placement.step), .length = placement.length};
     record.result.overshoot = placement.overshoot;
+    record.result.overlap = placement.overlap;
     Acq_PlanRecordExpansion(window, record);
     Acq_PlanDisplayWindow(window, record, heldSamples);
     return placement;
@@ -155,13 +158,15 @@ TEST(Placement, EverySampleIsShownAtItsTime) {
              {0, 21, -100, 500'000, 10'000'000, AcqLayout::Normal},  // zoomed after it was stopped
              {9, 18, 0, 1'000'000, 1'000'000, AcqLayout::Normal},    // and the other way round
              {15, 24, 0, 10'000, 3000, AcqLayout::Roll},
+             {15, 24, 0, 10'000, 400, AcqLayout::Roll},  // a window can cover all of its data
              {0, 24, 0, 1'000'000, 7'000'000, AcqLayout::Roll},
          }) {
         for (int timebase = c.timebase - 9; timebase <= c.timebase + 3; ++timebase) {
             for (int position : {-200'000, -3000, -420, 0, 77, 450, 2400, 300'000}) {
                 SCOPED_TRACE(testing::Message() << c.column << " " << timebase << " " << position);
                 DisplayRecord record = Acquired(c.column, c.timebase, c.position, c.layout);
-                const ReadoutPlacement read = Place(record, {timebase, position, c.readoutLength}, c.heldSamples);
+                const ReadoutPlacement read =
+                    Place(record, {timebase, position, c.readoutLength, c.column}, c.heldSamples);
                 const int depth = Acq_ColumnMemoryLength(c.column);
                 ASSERT_GE(read.first, depth - c.heldSamples);
                 ASSERT_LE(read.first + read.length * read.step, depth);
