@@ -36,17 +36,12 @@ double TimeRatio(const WindowPlan& window, const DisplayRecord& record) {
     return static_cast<double>(time(window.timebase)) / static_cast<double>(time(record.timebaseIndex));
 }
 
-// Samples of a readout with this step for each display point, however many there are. A record without a ratio is
-// taken as one sample a point.
-double SamplesPerPoint(const WindowPlan& window, const DisplayRecord& record, int step) {
+// Samples of a readout with this step for each display point: as many as a readout holds at most, since more could
+// not be read for one point. A record without a ratio is taken as one sample a point.
+double ReadRatio(const WindowPlan& window, const DisplayRecord& record, int step) {
     const double ratio =
         ToSixDigits(double{record.samplesPerPoint} * record.preDecimation * TimeRatio(window, record) / step);
-    return ratio > 0 ? ratio : 1;
-}
-
-// The same, as many as a readout holds at most: more could not be read for one point.
-double ReadRatio(const WindowPlan& window, const DisplayRecord& record, int step) {
-    return std::min<double>(SamplesPerPoint(window, record, step), window.readoutLength);
+    return ratio > 0 ? std::min<double>(ratio, window.readoutLength) : 1;
 }
 
 // Display points from the middle of the record to the middle of the window.
@@ -445,11 +440,17 @@ ReadoutPlacement Acq_PlaceReadoutKind16(const WindowPlan& window, const DisplayR
 
 void Acq_PlanRecordExpansion(const WindowPlan& window, DisplayRecord& record) {
     if (record.readout.step == 0) return;
-    const double ratio = SamplesPerPoint(window, record, record.readout.step);
-    record.timeRatio = static_cast<float>(TimeRatio(window, record));
+    const auto time = [](int index) {
+        return static_cast<float>(NanosecondsPerDivision(std::clamp(index, 0, TimebaseCount - 1)));
+    };
+    record.timeRatio = time(window.timebase) / time(record.timebaseIndex);
+    // In single precision, as the record keeps its ratios. A record without a ratio is taken as one sample a point.
+    const float exact = static_cast<float>(record.preDecimation) * record.samplesPerPoint * time(window.timebase) /
+                        (static_cast<float>(record.readout.step) * time(record.timebaseIndex));
+    const float ratio = exact > 0 ? exact : 1;
     // A point takes whole samples up to a readout's length; a ratio just above it is kept as it is.
     const bool beyondReadout = Trunc(ratio) > window.readoutLength;
-    record.shownRatio = static_cast<float>(beyondReadout ? window.readoutLength : ratio);
+    record.shownRatio = beyondReadout ? static_cast<float>(window.readoutLength) : ratio;
     record.wholeRatio = beyondReadout ? window.readoutLength : static_cast<int>(ratio);
     if (Trunc(ratio) >= 1) {
         record.expansion = record.firstExpansion = record.secondExpansion = 1;
