@@ -391,7 +391,7 @@ ReadoutPlacement Acq_PlaceReadoutKind16(const WindowPlan& window, const DisplayR
         return placement;
     }
 
-    // From the first sample of the data, the samples of `points` points, and the samples up to point `at`.
+    // Offsets count from the first sample of a whole record; the data start `heldSamples` before its end.
     const int depth = Acq_ColumnMemoryLength(record.column);
     const auto samplesOf = [ratio](int64_t points) { return Trunc(static_cast<double>(points) * ratio); };
     const int64_t fromData = Trunc(static_cast<double>(axes.window.first - axes.data.first) * ratio * step);
