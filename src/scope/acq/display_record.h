@@ -25,10 +25,12 @@ enum class Overlap : std::int32_t {
     WindowOverEnd = 0x30,     // wide record; the window ends after it
     RecordInside = 0x40,      // narrow record
     RecordOverLeft = 0x50,    // narrow record that starts before the window; of a roll record, one that ends after it
-    RecordOverRight = 0x60,   // narrow record that ends after the window; of a roll record, one that starts before it
-    RollDataInside = 0x70,    // wide roll record; the window covers all of its data
+    RecordOverLeftWhole = 0x51,  // the same of a roll record whose stored segment is read whole
+    RecordOverRight = 0x60,  // narrow record that ends after the window; of a roll record, one that starts before it
+    RollDataInside = 0x70,   // wide roll record; the window covers all of its data
     RollWindowOverEnd = 0xE0,
     RollWindowOverStart = 0xF0,
+    RollWindowOverStartWhole = 0xF1,  // the same, with the stored segment read whole
 };
 
 // Without the variant in the low digit.

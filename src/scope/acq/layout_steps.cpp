@@ -129,7 +129,7 @@ void Acq_TakeSamplingPlans() {
     }
 }
 
-void Acq_ApplyWindowMode(AcqLayout layout) {
+bool Acq_ApplyWindowMode(AcqLayout layout) {
     TakeTimebases();
     // The layouts that read the channels by windows or in turn take their samples unfiltered; XY keeps the filters.
     if (layout == AcqLayout::SplitWindows || layout == AcqLayout::Zoom || layout == AcqLayout::Alternate)
@@ -159,6 +159,7 @@ void Acq_ApplyWindowMode(AcqLayout layout) {
     AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
     AcqRereadRequest.raise(Reread::Layout);
     AcqRefRedisplay = true;
+    return layout == AcqLayout::Alternate;
 }
 
 void Acq_ApplyTimebase(Flags<TimebaseChange> changes) {

@@ -22,7 +22,8 @@ void Acq_WriteRateDivider();
 // ---- Layout, timebase and record
 
 void Acq_TakeSamplingPlans();
-void Acq_ApplyWindowMode(AcqLayout layout);
+// True when it has entered the layout whose channels take turns.
+bool Acq_ApplyWindowMode(AcqLayout layout);
 void Acq_ApplyTimebase(Flags<TimebaseChange> changes);
 void Acq_ReplanRecord();
 
@@ -65,7 +66,8 @@ void Acq_RestartCapture();
 // Every channel's record is to be fetched, and the first one is read as a new geometry; the board arms.
 void Acq_StartCapture();
 
-void Acq_RearmStep();
+// `enteredTurns`: the pass has just entered the layout whose channels take turns.
+void Acq_RearmStep(bool enteredTurns);
 // Where the interpolating stages look for the trigger point in each channel's samples: the level and direction of
 // the trigger source, or in the alternate layout of each channel's own. A source that is not an acquired channel
 // leaves the images as they are and has the search skipped.
@@ -73,8 +75,9 @@ void Acq_ApplyTriggerComparators();
 // The board's slope byte of the trigger type: 0 rising, 1 falling, 2 either (by Slope, or by Polarity).
 int Acq_TriggerSlopeSetting(const TriggerSettings& settings);
 // After a restart: starts the capture of every channel, or in the alternate layout the turn of the first channel whose
-// record is still to be taken.
-void Acq_SelectFetchChannels();
+// record is still to be taken. A script's single acquisition keeps its channel, unless the layout has just been
+// entered.
+void Acq_SelectFetchChannels(bool enteredTurns);
 void Acq_ApplyClockPreset();
 
 // In the alternate layout: moves the turn to the first channel from `channel` on, wrapping, whose record is still to

@@ -36,7 +36,8 @@ double TimeRatio(const WindowPlan& window, const DisplayRecord& record) {
     return static_cast<double>(time(window.timebase)) / static_cast<double>(time(record.timebaseIndex));
 }
 
-// Samples of a readout with this step for each display point. A record never shrinks to less than a point.
+// Samples of a readout with this step for each display point: as many as a readout holds at most, since more could
+// not be read for one point. A record without a ratio is taken as one sample a point.
 double ReadRatio(const WindowPlan& window, const DisplayRecord& record, int step) {
     const double ratio =
         ToSixDigits(double{record.samplesPerPoint} * record.preDecimation * TimeRatio(window, record) / step);
@@ -181,10 +182,24 @@ void ShowThroughPoints(ShownPart part, DisplayRecord& record) {
     result.spanPoints = result.recordSamples = points.last == points.first ? 0 : static_cast<int>(points.size());
 }
 
+// A window that misses the record shows its first sample at its first pixel, which draws nothing.
+WindowGeometry NothingShown(Q4 step) {
+    return {.firstSample = 0,
+            .lastSample = 0,
+            .stepWhole = static_cast<std::int32_t>(step.whole),
+            .stepSixteenths = static_cast<std::int32_t>(step.sixteenths),
+            .firstPixel = 0,
+            .lastPixel = 0};
+}
+
 // The samples read lie at the end of the readout. Where the data end inside the window they are shown to their
 // last sample, whatever the rounding of the points.
 void ShowSamples(const ShownPart& part, int readoutLength, DisplayRecord& record) {
     const Q4 step = Hw_RatioToQ4(record.shownRatio);
+    if (part.overlap == Overlap::None) {
+        record.window = NothingShown(step);
+        return;
+    }
     const Range held{readoutLength - record.readout.length, readoutLength - 1};
     const int64_t first = DataStartInside(part.overlap) ? held.first : std::max(Trunc(part.firstSample), held.first);
     const int64_t last = DataEndInside(part.overlap) ? held.last : std::min(Trunc(part.lastSample), held.last);
@@ -211,6 +226,17 @@ Overlap ClassifyRoll(Range data, Range window, bool wide) {
     return Overlap::WindowInside;
 }
 
+// The display points of a roll record shown through them: those that its data cover where the window hangs over
+// them, and otherwise the whole window.
+Range RollPointsShown(Overlap overlap, Range covered) {
+    switch (overlap) {
+    case Overlap::RollDataInside:
+    case Overlap::RollWindowOverEnd:
+    case Overlap::RollWindowOverStart: return covered;
+    default: return {0, LastPoint};
+    }
+}
+
 // `shown` are points of the window.
 WindowGeometry GeometryOf(Range shown, Range samples, float ratio) {
     const Q4 step = Hw_RatioToQ4(ratio);
@@ -222,6 +248,101 @@ WindowGeometry GeometryOf(Range shown, Range samples, float ratio) {
             .stepSixteenths = static_cast<std::int32_t>(step.sixteenths),
             .firstPixel = firstPixel,
             .lastPixel = firstPixel + pixels - 1};
+}
+
+// The decimation at which a window reads a stored record.
+Decimation ReadDecimation(const WindowPlan& window, const DisplayRecord& record) {
+    const bool halved = window.readoutLength < Acq_ColumnReadoutLength(Acq_ColumnForZoom(record.column, false));
+    return Acq_PreDecimation(Acq_ColumnForZoom(record.column, halved), record.timebaseIndex, window.timebase);
+}
+
+// A roll record and a window on one axis, in display points at `ratio` samples of `step` a point. The data fill the
+// end of the record's span. A wide record is counted from the start of its span; one no wider than the window sits
+// in the middle of it and is counted from the start of the window.
+struct RollAxes {
+    bool wide = false;
+    Range data;
+    Range window;
+};
+
+RollAxes RollAxesOf(const WindowPlan& window, const DisplayRecord& record, int heldSamples, int step, double ratio) {
+    // The span counts the whole points of the record; its data take at least one, rounded to the nearest.
+    const int64_t span = Trunc(Acq_ColumnMemoryLength(record.column) / step / ratio);
+    const int64_t dataPoints = std::max<int64_t>(1, std::llround(heldSamples / step / ratio));
+    const bool wide = span > WindowPoints;
+    const int64_t windowStart = WindowOffset(window, record) + (span - WindowPoints) / 2;
+    const int64_t origin = wide ? 0 : windowStart;
+    return {.wide = wide,
+            .data = {span - dataPoints - origin, span - 1 - origin},
+            .window = {windowStart - origin, windowStart - origin + LastPoint}};
+}
+
+// The pixels of `points` display points, rounded down.
+int64_t PixelsDown(int64_t points) { return points * WindowPixels / WindowPoints; }
+
+// The samples and pixels of a roll record whose readout holds `readLength` samples at its end, as its placement read
+// them for the window. Where the data start inside the window they are shown from their first sample read, and where
+// they end inside it up to its last.
+WindowGeometry RollSamplesShown(Overlap overlap, const RollAxes& axes, int readoutLength, int readLength,
+                                double ratio) {
+    const auto [dataFirst, dataLast] = axes.data;
+    const auto [windowFirst, windowLast] = axes.window;
+    const auto samplesOf = [ratio](int64_t points) { return Trunc(static_cast<double>(points) * ratio); };
+    const int64_t lastOfReadout = readoutLength - 1;
+    const int64_t firstRead = readoutLength - readLength;
+    const int64_t startPixel = PixelsDown(dataFirst - windowFirst);
+    const int64_t endPixel = WindowPixels - PixelsDown(windowLast - dataLast) - 1;
+    const double middle = readoutLength / 2;
+    const double halfWindow = HalfWindowPoints * ratio;
+    struct {
+        int64_t firstSample, lastSample, firstPixel, lastPixel;
+    } shown{0, lastOfReadout, 0, LastPixel};
+    switch (overlap) {
+    case Overlap::WindowInside:
+    case Overlap::WindowWellInside:
+        shown.firstSample = Trunc(middle - halfWindow);
+        shown.lastSample = Trunc(middle - 1 + halfWindow);
+        break;
+    case Overlap::RollWindowOverEnd:
+        shown.lastPixel = endPixel;
+        shown.firstSample = readoutLength - samplesOf(dataLast - windowFirst + 1);
+        break;
+    case Overlap::RollWindowOverStartWhole:
+        shown.lastSample = lastOfReadout - samplesOf(dataLast - windowLast);
+        [[fallthrough]];
+    case Overlap::RollWindowOverStart:
+        shown.firstPixel = startPixel;
+        shown.firstSample = firstRead;
+        break;
+    case Overlap::RollDataInside:
+        shown.firstPixel = startPixel;
+        shown.lastPixel = endPixel;
+        shown.firstSample = readoutLength - samplesOf(dataLast - dataFirst + 1);
+        break;
+    case Overlap::RecordInside:
+        shown.firstPixel = startPixel;
+        shown.lastPixel = PixelsDown(dataFirst - windowFirst + axes.data.size());
+        shown.firstSample = firstRead;
+        break;
+    case Overlap::RecordOverLeftWhole:
+        shown.lastSample =
+            Trunc(static_cast<double>(lastOfReadout) - static_cast<double>(dataLast - windowLast) * ratio);
+        [[fallthrough]];
+    case Overlap::RecordOverLeft:
+        shown.firstPixel = startPixel;
+        shown.firstSample = firstRead;
+        break;
+    case Overlap::RecordOverRight:
+        shown.lastPixel = endPixel;
+        shown.firstSample =
+            Trunc(static_cast<double>(lastOfReadout) - static_cast<double>(dataLast - windowFirst + 1) * ratio + 1);
+        break;
+    default: shown = {0, 0, 0, 0};
+    }
+    return {.firstSample = static_cast<std::int32_t>(std::max<int64_t>(shown.firstSample, 0)),
+            .lastSample = static_cast<std::int32_t>(std::max<int64_t>(shown.lastSample, 0)),
+            .firstPixel = static_cast<std::int32_t>(std::min<int64_t>(shown.firstPixel, LastPixel)),
+            .lastPixel = static_cast<std::int32_t>(std::min<int64_t>(shown.lastPixel, LastPixel))};
 }
 
 }  // namespace
@@ -238,9 +359,7 @@ MemoryPlace Acq_MemoryPlaceOf(const SegmentRecord& readout, int segmentSize) {
 
 ReadoutPlacement Acq_PlaceReadout(const WindowPlan& window, const DisplayRecord& record, int heldSamples) {
     const int depth = Acq_ColumnMemoryLength(record.column);
-    const bool halved = window.readoutLength < Acq_ColumnReadoutLength(Acq_ColumnForZoom(record.column, false));
-    const Decimation decimation =
-        Acq_PreDecimation(Acq_ColumnForZoom(record.column, halved), record.timebaseIndex, window.timebase);
+    const Decimation decimation = ReadDecimation(window, record);
     const int step = decimation.factor;
     const double samplesPerPoint = ReadRatio(window, record, step) * step;
     const int length = std::min(window.readoutLength, heldSamples / step);
@@ -258,13 +377,82 @@ ReadoutPlacement Acq_PlaceReadout(const WindowPlan& window, const DisplayRecord&
             .overshoot = SaturateCast<int>(offset - std::llround(static_cast<double>(centre) / samplesPerPoint))};
 }
 
+ReadoutPlacement Acq_PlaceReadoutKind16(const WindowPlan& window, const DisplayRecord& record, int heldSamples) {
+    const Decimation decimation = ReadDecimation(window, record);
+    const int step = decimation.factor;
+    const double ratio = ReadRatio(window, record, step);
+    const RollAxes axes = RollAxesOf(window, record, heldSamples, step, ratio);
+    Overlap overlap = ClassifyRoll(axes.data, axes.window, axes.wide);
+    if (ratio < 1) {
+        // Fewer samples than points: the interpolator takes its samples from around the window, which is then
+        // always within a wider readout.
+        ReadoutPlacement placement = Acq_PlaceReadout(window, record, heldSamples);
+        placement.overlap = overlap == Overlap::WindowInside ? Overlap::WindowWellInside : overlap;
+        return placement;
+    }
+
+    // Offsets count from the first sample of a whole record; the data start `heldSamples` before its end.
+    const int depth = Acq_ColumnMemoryLength(record.column);
+    const auto samplesOf = [ratio](int64_t points) { return Trunc(static_cast<double>(points) * ratio); };
+    const int64_t fromData = Trunc(static_cast<double>(axes.window.first - axes.data.first) * ratio * step);
+    const auto [dataFirst, dataLast] = axes.data;
+    const auto [windowFirst, windowLast] = axes.window;
+    // The whole segment is read where the window starts before the data at the rate that they were taken with.
+    const bool wholeSegment = step == record.preDecimation && record.column == window.currentColumn;
+    int64_t length = 0;
+    int64_t first = depth - heldSamples;
+    switch (overlap) {
+    case Overlap::WindowInside:
+        length = samplesOf(WindowPoints);
+        first += fromData;
+        if (length < window.readoutLength) {
+            // A readout's worth about the window, which the display can then move over.
+            first -= (window.readoutLength - length) / 2 * step;
+            length = window.readoutLength;
+            overlap = Overlap::WindowWellInside;
+        }
+        break;
+    case Overlap::RollWindowOverEnd:
+    case Overlap::RecordOverRight:
+        length = samplesOf(dataLast - windowFirst + 1);
+        first += fromData;
+        break;
+    case Overlap::RollWindowOverStart:
+    case Overlap::RecordOverLeft:
+        length = samplesOf(windowLast - dataFirst + 1);
+        if (wholeSegment) {
+            length = heldSamples / step;
+            overlap =
+                overlap == Overlap::RecordOverLeft ? Overlap::RecordOverLeftWhole : Overlap::RollWindowOverStartWhole;
+        }
+        break;
+    case Overlap::RollDataInside: length = samplesOf(dataLast - dataFirst + 1); break;
+    case Overlap::RecordInside: length = heldSamples / step; break;
+    default: break;
+    }
+    return {.decimationCode = decimation.index,
+            .step = step,
+            .length = SaturateCast<int>(length),
+            .first = SaturateCast<int>(first),
+            .overshoot = 0,
+            .overlap = overlap};
+}
+
 void Acq_PlanRecordExpansion(const WindowPlan& window, DisplayRecord& record) {
     if (record.readout.step == 0) return;
-    const double ratio = ReadRatio(window, record, record.readout.step);
-    record.timeRatio = static_cast<float>(TimeRatio(window, record));
-    record.shownRatio = static_cast<float>(ratio);
-    record.wholeRatio = static_cast<int>(ratio);
-    if (record.wholeRatio >= 1) {
+    const auto time = [](int index) {
+        return static_cast<float>(NanosecondsPerDivision(std::clamp(index, 0, TimebaseCount - 1)));
+    };
+    record.timeRatio = time(window.timebase) / time(record.timebaseIndex);
+    // In single precision, as the record keeps its ratios. A record without a ratio is taken as one sample a point.
+    const float exact = static_cast<float>(record.preDecimation) * record.samplesPerPoint * time(window.timebase) /
+                        (static_cast<float>(record.readout.step) * time(record.timebaseIndex));
+    const float ratio = exact > 0 ? exact : 1;
+    // A point takes whole samples up to a readout's length; a ratio just above it is kept as it is.
+    const bool beyondReadout = Trunc(ratio) > window.readoutLength;
+    record.shownRatio = beyondReadout ? static_cast<float>(window.readoutLength) : ratio;
+    record.wholeRatio = beyondReadout ? window.readoutLength : static_cast<int>(ratio);
+    if (Trunc(ratio) >= 1) {
         record.expansion = record.firstExpansion = record.secondExpansion = 1;
         return;
     }
@@ -281,7 +469,7 @@ void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record, int 
     if (step == 0) return;
     if (record.layoutCode == AcqLayout::Roll) return Acq_PlanDisplayWindowKind16(window, record, heldSamples);
 
-    const double ratio = ReadRatio(window, record, step);
+    const double ratio = record.shownRatio;  // as the expansion left it
     const int recordSamples = Acq_ColumnMemoryLength(record.column) / step;
     const int64_t span = std::max<int64_t>(1, std::llround(recordSamples / ratio));
     const bool wide = span >= WindowPoints;
@@ -317,53 +505,41 @@ void Acq_PlanDisplayWindow(const WindowPlan& window, DisplayRecord& record, int 
 void Acq_PlanDisplayWindowKind16(const WindowPlan& window, DisplayRecord& record, int heldSamples) {
     const int step = record.readout.step;
     if (step == 0) return;
-    const double ratio = ReadRatio(window, record, step);
-    const auto pointsOf = [&](int samples) { return std::max<int64_t>(1, std::llround(samples / step / ratio)); };
+    const double ratio = record.shownRatio;
+    const RollAxes axes = RollAxesOf(window, record, heldSamples, step, ratio);
     const int depth = Acq_ColumnMemoryLength(record.column);
-    const int64_t span = pointsOf(depth);
-    const bool wide = span > WindowPoints;
 
-    // Points count from the start of a wide record, and otherwise from the start of the window.
-    const int64_t windowStart = WindowOffset(window, record) + (span - WindowPoints) / 2;
-    const int64_t origin = wide ? 0 : windowStart;
-    const Range data{span - pointsOf(heldSamples) - origin, span - 1 - origin};
-    const Range visible{windowStart - origin, windowStart - origin + WindowPoints - 1};
-
+    // The class is the one that the readout placement found.
     WindowResult& result = record.result;
-    result = {.overlap = ClassifyRoll(data, visible, wide),
-              .dataFirst = SaturateCast<int>(data.first),
-              .dataLast = SaturateCast<int>(data.last),
-              .windowFirst = SaturateCast<int>(visible.first),
-              .windowLast = SaturateCast<int>(visible.last),
-              .spanPoints = SaturateCast<int>(span),
+    result = {.overlap = result.overlap,
+              .dataFirst = SaturateCast<int>(axes.data.first),
+              .dataLast = SaturateCast<int>(axes.data.last),
+              .windowFirst = SaturateCast<int>(axes.window.first),
+              .windowLast = SaturateCast<int>(axes.window.last),
+              .spanPoints = SaturateCast<int>(Trunc(depth / step / ratio)),
               .recordSamples = depth / step,
               .overshoot = result.overshoot};
-    if (result.overlap == Overlap::WindowInside && ratio * WindowPoints < window.readoutLength) {
-        result.overlap = Overlap::WindowWellInside;
-    }
-    if (result.overlap == Overlap::None) {
-        record.window = {0, 0, 1, 0, 0, 0};
+    // Nothing was read: a roll record before its first samples, or one that its readout cannot hold.
+    const bool nothingRead = record.readout.length <= 0 || record.readout.length > window.readoutLength;
+    if (result.overlap == Overlap::None || nothingRead) {
+        record.window = NothingShown(record.wholeRatio == 0 ? Q4{1, 0} : Hw_RatioToQ4(record.shownRatio));
         return;
     }
 
-    const Range covered = data.within(visible);
-    const Range shown{covered.first - visible.first, covered.last - visible.first};
+    const Range covered = axes.data.within(axes.window);
+    const Range shown{covered.first - axes.window.first, covered.last - axes.window.first};
     if (record.wholeRatio == 0) {
-        record.window = GeometryOf(shown, shown, 1);
-        result.dataFirst = static_cast<int>(shown.first);
-        result.dataLast = static_cast<int>(shown.last);
-        result.spanPoints = result.recordSamples = static_cast<int>(shown.size());
+        const Range points = RollPointsShown(result.overlap, shown);
+        record.window = GeometryOf(points, points, 1);
+        result.dataFirst = static_cast<int>(points.first);
+        result.dataLast = static_cast<int>(points.last);
+        result.spanPoints = result.recordSamples = points.first == points.last ? 0 : static_cast<int>(points.size());
         return;
     }
-    const Range held{window.readoutLength - record.readout.length, window.readoutLength - 1};
-    const auto sampleAt = [&](int64_t point) {
-        const double fromMiddle = static_cast<double>(point - HalfWindow + result.overshoot) * ratio;
-        return std::clamp(window.readoutLength / 2 + SaturateCast<int64_t>(fromMiddle), held.first, held.last + 1);
-    };
-    // Where the data end inside the window they are shown to their last sample, whatever the rounding of the points.
-    const Range samples{covered.first == data.first ? held.first : std::min(sampleAt(shown.first), held.last),
-                        covered.last == data.last ? held.last : sampleAt(shown.last + 1) - 1};
-    record.window = GeometryOf(shown, samples, record.shownRatio);
+    record.window = RollSamplesShown(result.overlap, axes, window.readoutLength, record.readout.length, ratio);
+    const Q4 q4 = Hw_RatioToQ4(record.shownRatio);
+    record.window.stepWhole = static_cast<std::int32_t>(q4.whole);
+    record.window.stepSixteenths = static_cast<std::int32_t>(q4.sixteenths);
 }
 
 RecordView Acq_ViewOfRecord(const DisplayRecord& record) {

@@ -14,8 +14,9 @@ MemoryPlace Acq_MemoryPlaceOf(const SegmentRecord& readout, int segmentSize);
 // A window, and the readout that feeds it.
 struct WindowPlan {
     int timebase = 0;
-    int position = 0;       // display points
-    int readoutLength = 0;  // samples
+    int position = 0;        // display points
+    int readoutLength = 0;   // samples
+    int currentColumn = -1;  // the one that the board is set to, whose stream is the current one
 };
 
 // The samples of a stored record that a window needs.
@@ -25,10 +26,15 @@ struct ReadoutPlacement {
     int length = 0;     // less than the readout's only for a roll record, whose samples then go to the end of it
     int first = 0;      // counted from the first sample of a whole record
     int overshoot = 0;  // display points from the middle of the readout to the middle of the window
+    Overlap overlap = Overlap::None;  // of a roll record: how the window lies over its data
 };
 
 // `heldSamples` are valid at the end of the record: all of them, unless it is a roll record that has not filled.
 ReadoutPlacement Acq_PlaceReadout(const WindowPlan& window, const DisplayRecord& record, int heldSamples);
+
+// The same of a roll record, whose data may fill only the end of its span: it reads what the window shows of them, and
+// classifies how the window lies over them.
+ReadoutPlacement Acq_PlaceReadoutKind16(const WindowPlan& window, const DisplayRecord& record, int heldSamples);
 
 // The most display points that the interpolator spreads one sample over; an expansion beyond it is split in two.
 inline constexpr float MaxFirstExpansion = 500;

@@ -100,7 +100,7 @@ int WindowTriggerChannel(int channel) {
 
 }  // namespace
 
-void Acq_RearmStep() {
+void Acq_RearmStep(bool enteredTurns) {
     Fpga_WriteDelays();
     Acq_ApplyTriggerComparators();
     Acq_ApplyRecordLength();
@@ -113,16 +113,17 @@ void Acq_RearmStep() {
     }
     Acq_RestartCapture();
     PrepareMemory();
-    Acq_SelectFetchChannels();
+    Acq_SelectFetchChannels(enteredTurns);
 }
 
-void Acq_SelectFetchChannels() {
+void Acq_SelectFetchChannels(bool enteredTurns) {
     if (!IsAlternating()) {
         Acq_StartCapture();
         return;
     }
     // New settings start the turn again at the first channel, unless a script waits for the record of its own.
-    Acq_StartChannelTurn(AcqHoldFlags.test(HoldFlag::SinglePending) ? AcqChannelCursor : 0);
+    const bool keepsTurn = AcqHoldFlags.test(HoldFlag::SinglePending) && !enteredTurns;
+    Acq_StartChannelTurn(keepsTurn ? AcqChannelCursor : 0);
 }
 
 void Acq_StopCapture() {

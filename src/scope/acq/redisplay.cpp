@@ -34,7 +34,10 @@ struct Window {
     }
     WindowPlan plan(int channel) const {
         const HorizontalSettings& timebase = zoom ? AcqZoomTimebase : Acq_ChannelTimebase(channel);
-        return {.timebase = timebase.index, .position = timebase.position, .readoutLength = ReadoutLength()};
+        return {.timebase = timebase.index,
+                .position = timebase.position,
+                .readoutLength = ReadoutLength(),
+                .currentColumn = AcqCtrlImages.appliedColumn};
     }
 };
 
@@ -143,7 +146,9 @@ public:
         if (!shared) {
             lead_ = channel;
             heldSamples_ = held;
-            placement_ = Acq_PlaceReadout(window_.plan(channel), record, held);
+            placement_ = record.layoutCode == AcqLayout::Roll
+                             ? Acq_PlaceReadoutKind16(window_.plan(channel), record, held)
+                             : Acq_PlaceReadout(window_.plan(channel), record, held);
         }
         return placement_;
     }
@@ -171,6 +176,7 @@ void RereadWindow(int channel, Window window, const SegmentRecord& stored, const
     record.readout = readout;
     record.recordLength = placement.length;
     record.result.overshoot = placement.overshoot;
+    record.result.overlap = placement.overlap;
     if (!isHeld) ReadSamples(channel, window, placement);
 }
 

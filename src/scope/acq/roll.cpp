@@ -18,13 +18,28 @@ constexpr int MinNewSamples = 2;
 // The most that one fetch takes; the rest waits for the next.
 constexpr int MaxNewSamples = 1'024'000;
 
-struct Roll {
-    int nextAddress = 0;  // in memory, of the first sample not yet taken
-    int ringPlace = 0;    // where it goes in the rings
-    int newCount = 0;     // samples of the fetch under way
-    int validCount = 0;   // samples in the rings, those included
-};
-Roll Progress;
+// What the roll has taken from memory: the samples of the last fetch, and those since the record started. Once the
+// rings hold a whole readout, the count goes round it and so also tells where the next samples go in them.
+int AcqRollNewCount = 0;
+int AcqRollCount = 0;
+bool AcqRollComplete = false;
+int AcqRollTakenUpTo = 0;  // in memory, the address of the first sample not yet taken
+
+// The samples in the rings, the last fetch's included.
+int HeldRollSamples() { return AcqRollComplete ? ReadoutLength() : AcqRollCount; }
+
+// Where the last fetch's samples start in the rings.
+int NewSamplesPlace() {
+    const int length = ReadoutLength();
+    return ((AcqRollCount - AcqRollNewCount) % length + length) % length;
+}
+
+// Counts a fetch's samples in. The count is taken round the rings once the fetch's stages have placed them.
+void CountRollSamples(int samples) {
+    AcqRollNewCount = samples;
+    AcqRollCount += samples;
+    if (AcqRollCount >= ReadoutLength()) AcqRollComplete = true;
+}
 
 std::span<Code> RingOf(int channel) { return AcqChannelWorkBuffers[channel].first(ReadoutLength()); }
 
@@ -34,14 +49,15 @@ SegmentRecord NewestSamples(const StreamObject& stream, int count) {
     return {.decimationCode = static_cast<std::uint16_t>(decimation.index),
             .step = static_cast<std::uint16_t>(decimation.factor),
             .length = count,
-            .readoutStart = Hw_WrapAddress(stream, Progress.nextAddress - count * decimation.factor)};
+            .readoutStart = Hw_WrapAddress(stream, AcqRollTakenUpTo - count * decimation.factor)};
 }
 
 }  // namespace
 
 void Acq_ResetRollBuffers() {
     if (!AcqMainTimebase.roll || !IsAcquiring()) return;
-    Progress = {};
+    AcqRollNewCount = AcqRollCount = AcqRollTakenUpTo = 0;
+    AcqRollComplete = false;
     La_ResetCapture();
     Acq_ForgetRecords();
     Acq_RestartRecords(AllChannelsMask);
@@ -58,47 +74,47 @@ RollTake Acq_RollSamplesToTake(int waiting, int room, bool dataSeen) {
 FetchResult Acq_FetchRoll() {
     StreamObject& stream = Acq_CurrentStream(StreamKind::Roll);
     const int step = AcqCtrlImages.appliedDecimation.factor;
-    const int waiting = Hw_WrapAddress(stream, Fpga_ReadMemoryPointer() - Progress.nextAddress) / step;
+    const int waiting = Hw_WrapAddress(stream, Fpga_ReadMemoryPointer() - AcqRollTakenUpTo) / step;
     // A single shot is the first screenful.
-    const int room = Acq_SingleShotArmed() ? ReadoutLength() - Progress.validCount : ReadoutLength();
-    const RollTake take = Acq_RollSamplesToTake(waiting, room, Progress.validCount > 0);
+    const int room = Acq_SingleShotArmed() ? ReadoutLength() - HeldRollSamples() : ReadoutLength();
+    const RollTake take = Acq_RollSamplesToTake(waiting, room, HeldRollSamples() > 0);
     if (waiting < MinNewSamples) return take.result;
 
-    Progress.newCount = take.samples;
-    Progress.nextAddress = Hw_WrapAddress(stream, Progress.nextAddress + Progress.newCount * step);
-    Progress.validCount = std::min(Progress.validCount + Progress.newCount, ReadoutLength());
-    Hw_SetupSegmentReadout(stream.column, NewestSamples(stream, Progress.newCount), Acq_ShownChannels(), AcqMainStream);
+    CountRollSamples(take.samples);
+    AcqRollTakenUpTo = Hw_WrapAddress(stream, AcqRollTakenUpTo + AcqRollNewCount * step);
+    Hw_SetupSegmentReadout(stream.column, NewestSamples(stream, AcqRollNewCount), Acq_ShownChannels(), AcqMainStream);
     FetchResult results = La_FetchRecord() ? 1 : 0;
 
-    const SegmentRecord held = NewestSamples(stream, Progress.validCount);
+    const SegmentRecord held = NewestSamples(stream, HeldRollSamples());
     Hw_SetStreamSegmentRange(stream.column, 0, 1, &held);
     for (int channel : ChannelsIn(Acq_ShownChannels())) {
         results += AcqStageCallbacks.channelStages[channel](channel) ? 1 : 0;
         AcqDisplayRecords[channel].readout = held;
     }
-    Progress.ringPlace = (Progress.ringPlace + Progress.newCount) % ReadoutLength();
+    AcqRollCount %= ReadoutLength();
 
-    if (Acq_SingleShotArmed() && Progress.validCount == ReadoutLength()) Acq_EndSingleShot();
+    if (Acq_SingleShotArmed() && AcqRollComplete) Acq_EndSingleShot();
     return results;
 }
 
 bool Acq_RollChannelStage(int channel) {
     const auto ring = RingOf(channel);
-    const auto fresh = AcqMainStream.data[channel].first(Progress.newCount);
-    const auto untilEnd = std::min(fresh.size(), ring.size() - Progress.ringPlace);
-    Acq_WidenSamples(ring.subspan(Progress.ringPlace), fresh.first(untilEnd));
+    const auto fresh = AcqMainStream.data[channel].first(AcqRollNewCount);
+    const int place = NewSamplesPlace();
+    const auto untilEnd = std::min(fresh.size(), ring.size() - place);
+    Acq_WidenSamples(ring.subspan(place), fresh.first(untilEnd));
     Acq_WidenSamples(ring, fresh.subspan(untilEnd));
 
     Acq_CountRecord(channel);
     DisplayRecord& record = AcqDisplayRecords[channel];
-    if (Progress.validCount == ReadoutLength()) {
+    if (AcqRollComplete) {
         record.flags.raise(RecordFlag::HoldsData);
         AcqNewDisplayData |= ChannelBit(channel);
         record.recordLength = ReadoutLength();
     } else {
         // A filling ring grows by whole steps of the interpolation factor.
         const int factor = std::max<int>(1, AcqSourceHorizontal[channel].interpNum);
-        record.recordLength = Progress.validCount - Progress.validCount % factor;
+        record.recordLength = AcqRollCount - AcqRollCount % factor;
     }
     AcqZoomDisplayRecords[channel].recordLength = record.recordLength;
     return true;
@@ -106,7 +122,8 @@ bool Acq_RollChannelStage(int channel) {
 
 void Acq_FinishRollDisplay() {
     const int samplesPerPoint = std::max<int>(1, AcqSourceHorizontal[0].intRatio);
-    const int points = std::min(Progress.validCount / samplesPerPoint, WindowPoints);
+    const int held = HeldRollSamples();
+    const int points = std::min(held / samplesPerPoint, WindowPoints);
     WindowGeometry geometry = PlannedGeometry(AcqSourceHorizontal[0]);
     geometry.firstSample = std::min(ReadoutLength() - points * samplesPerPoint, geometry.lastSample);
     geometry.firstPixel = std::min((WindowPoints - points) * WindowPixels / WindowPoints, geometry.lastPixel);
@@ -116,9 +133,9 @@ void Acq_FinishRollDisplay() {
         DisplayRecord& record = AcqDisplayRecords[channel];
         // The oldest samples of a full ring follow the newest; a filling one has only the newest.
         const auto ring = RingOf(channel);
-        const auto newest = ring.first(Progress.ringPlace);
-        const auto oldest = ring.subspan(newest.size(), Progress.validCount - newest.size());
-        std::ranges::copy(newest, std::ranges::copy(oldest, ReadoutOf(record).end() - Progress.validCount).out);
+        const auto newest = ring.first(AcqRollComplete ? AcqRollCount : held);
+        const auto oldest = ring.subspan(newest.size(), held - newest.size());
+        std::ranges::copy(newest, std::ranges::copy(oldest, ReadoutOf(record).end() - held).out);
         record.window = geometry;
         traces.add(channel, record.samples);
     }

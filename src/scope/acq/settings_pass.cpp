@@ -17,6 +17,9 @@
 
 namespace {
 
+// Whether this pass's window-mode step has entered the layout whose channels take turns.
+bool EnteredTurns = false;
+
 struct Step {
     AcqJob job;
     void (*serve)();
@@ -53,7 +56,7 @@ constexpr Step LightSteps[]{
 
 // Served while it is halted, in this order.
 constexpr Step HaltedSteps[]{
-    {AcqJob::WindowMode, [] { Acq_ApplyWindowMode(AcqWindowModeRequest.exchange(AcqLayout::None)); }},
+    {AcqJob::WindowMode, [] { EnteredTurns = Acq_ApplyWindowMode(AcqWindowModeRequest.exchange(AcqLayout::None)); }},
     {AcqJob::AcquireMode, Acq_ResetChannelRecords},
     {AcqJob::FrontEnd, [] { Acq_ApplyFrontEnd(AcqFrontEndPending.take()); }},
     {AcqJob::Trigger, [] { Acq_WriteTriggerRegisters(AcqTriggerRequest.take()); }},
@@ -88,7 +91,7 @@ void ResumeAcquisition(Flags<AcqJob> jobs, bool wasHalted) {
     Acq_SelectPipeline();
     AcqGeometryPending = true;
     // Also unasked: a capture that the pass has halted would otherwise leave the trace frozen.
-    if (wasHalted || jobs.test(AcqJob::Rearm)) Acq_RearmStep();
+    if (wasHalted || jobs.test(AcqJob::Rearm)) Acq_RearmStep(EnteredTurns);
     Acq_ResetRollBuffers();
 }
 
@@ -108,6 +111,7 @@ void Reconfigure(Flags<AcqJob> jobs) {
     AcqFreeRunning = false;
 
     Acq_TakeSamplingPlans();
+    EnteredTurns = false;
     Serve(HaltedSteps, jobs);
     DropRollingTrace();
     if (const int delay = AcqSettleDelay; delay > 0) platform::Sleep(std::chrono::milliseconds(delay));

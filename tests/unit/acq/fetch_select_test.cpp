@@ -31,7 +31,7 @@ protected:
 TEST_F(FetchSelect, TakingTurnsStartsAgainAtTheFirstChannelThatIsOn) {
     AcqLayoutCode = AcqLayout::Alternate;
     AcqChannelCursor = 3;  // where the last turn had got to
-    Acq_SelectFetchChannels();
+    Acq_SelectFetchChannels(false);
     EXPECT_EQ(AcqFetchSelect, 0x20u) << "CH2's record alone";
     EXPECT_EQ(AcqChannelCursor, 1);
     EXPECT_EQ(inhibited(), AllChannelsMask & ~ChannelBit(1));
@@ -39,23 +39,28 @@ TEST_F(FetchSelect, TakingTurnsStartsAgainAtTheFirstChannelThatIsOn) {
     // A script's single acquisition stays with its channel.
     AcqChannelCursor = 3;
     AcqHoldFlags.raise(HoldFlag::SinglePending);
-    Acq_SelectFetchChannels();
+    Acq_SelectFetchChannels(false);
     EXPECT_EQ(AcqChannelCursor, 3);
     EXPECT_EQ(AcqFetchSelect, 0x80u);
     EXPECT_EQ(inhibited(), AllChannelsMask & ~ChannelBit(3));
+
+    // Unless the layout has just been entered: the channel it waited for is no longer the one whose turn it is.
+    Acq_SelectFetchChannels(true);
+    EXPECT_EQ(AcqChannelCursor, 1);
+    EXPECT_EQ(AcqFetchSelect, 0x20u);
 }
 
 TEST_F(FetchSelect, NothingIsFetchedWhenEveryTurnIsDone) {
     AcqLayoutCode = AcqLayout::Alternate;
     AcqIndependentMask = ChannelBit(0) | ChannelBit(2);  // CH2 and CH4 have stopped
     AcqFetchSelect = FetchAllChannels;
-    Acq_SelectFetchChannels();
+    Acq_SelectFetchChannels(false);
     EXPECT_EQ(AcqFetchSelect, 0u);
 }
 
 TEST_F(FetchSelect, TogetherEveryChannelIsFetched) {
     AcqChannelCursor = 3;
-    Acq_SelectFetchChannels();
+    Acq_SelectFetchChannels(false);
     EXPECT_EQ(AcqFetchSelect, 0xF0u) << "all four channels";
     EXPECT_TRUE(AcqGeometryPending);
     EXPECT_EQ(AcqChannelCursor, 3);  // no turn to move

@@ -20,9 +20,12 @@ DisplayRecord Acquired(int column, int timebase, int position = 0, AcqLayout lay
 }
 
 ReadoutPlacement Place(DisplayRecord& record, const WindowPlan& window, int heldSamples) {
-    const ReadoutPlacement placement = Acq_PlaceReadout(window, record, heldSamples);
+    const ReadoutPlacement placement = record.layoutCode == AcqLayout::Roll
+                                           ? Acq_PlaceReadoutKind16(window, record, heldSamples)
+                                           : Acq_PlaceReadout(window, record, heldSamples);
     record.readout = {.step = static_cast<std::uint16_t>(placement.step), .length = placement.length};
     record.result.overshoot = placement.overshoot;
+    record.result.overlap = placement.overlap;
     Acq_PlanRecordExpansion(window, record);
     Acq_PlanDisplayWindow(window, record, heldSamples);
     return placement;
@@ -79,6 +82,40 @@ TEST(Placement, TheWindowResultPutsRecordAndWindowOnOneAxis) {
     }
 }
 
+// A window that shows nothing of the record reads nothing: its geometry is the first sample at the first pixel,
+// wherever the samples read lie, and a roll record whose readout is still empty shows nothing wherever the window is.
+TEST(Placement, AWindowThatMissesTheDataShowsNothing) {
+    struct Case {
+        const char* what;
+        DisplayRecord record;
+        WindowPlan window;
+        int readLength, heldSamples;
+        WindowGeometry geometry;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"far past a record read in part",
+              Acquired(15, 12),
+              {12, 1000, 10'000},
+              5000,
+              10'000,
+              {0, 0, 10, 0, 0, 0}},
+             {"an empty roll record", Acquired(15, 12, 0, AcqLayout::Roll), {12, 0, 10'000}, 0, 0, {0, 0, 10, 0, 0, 0}},
+             {"an empty roll record shown through points",
+              Acquired(15, 12, 0, AcqLayout::Roll),
+              {6, 0, 10'000},
+              0,
+              0,
+              {0, 0, 1, 0, 0, 0}},
+         }) {
+        SCOPED_TRACE(c.what);
+        DisplayRecord record = c.record;
+        record.readout = {.step = 1, .length = c.readLength};
+        Acq_PlanRecordExpansion(c.window, record);
+        Acq_PlanDisplayWindow(c.window, record, c.heldSamples);
+        EXPECT_EQ(record.window, c.geometry);
+    }
+}
+
 // A record of ten samples a point at 10 us/div: a window with a sample a point or more is shown through the samples
 // themselves; a faster one spreads each sample over points, at most 500 at once and the rest after.
 TEST(Placement, ASampleIsSpreadOverPointsOnlyWhereThereAreFewerThanPoints) {
@@ -97,6 +134,18 @@ TEST(Placement, ASampleIsSpreadOverPointsOnlyWhereThereAreFewerThanPoints) {
     }
 }
 
+// A point never takes more samples than a readout holds: twenty samples a point from a readout of 19 become 19.
+TEST(Placement, APointTakesAtMostAReadoutOfSamples) {
+    for (const auto& [readoutLength, ratio] : {std::pair{19, 19}, {20, 20}, {10'000, 20}}) {
+        SCOPED_TRACE(readoutLength);
+        DisplayRecord record = Acquired(15, 12);
+        record.readout = {.step = 1, .length = readoutLength};
+        Acq_PlanRecordExpansion({13, 0, readoutLength}, record);
+        EXPECT_FLOAT_EQ(record.shownRatio, static_cast<float>(ratio));
+        EXPECT_EQ(record.wholeRatio, ratio);
+    }
+}
+
 // Whatever the readout does, the first sample shown must be the one whose time belongs at the first column.
 TEST(Placement, EverySampleIsShownAtItsTime) {
     struct Case {
@@ -109,13 +158,15 @@ TEST(Placement, EverySampleIsShownAtItsTime) {
              {0, 21, -100, 500'000, 10'000'000, AcqLayout::Normal},  // zoomed after it was stopped
              {9, 18, 0, 1'000'000, 1'000'000, AcqLayout::Normal},    // and the other way round
              {15, 24, 0, 10'000, 3000, AcqLayout::Roll},
+             {15, 24, 0, 10'000, 400, AcqLayout::Roll},  // a window can cover all of its data
              {0, 24, 0, 1'000'000, 7'000'000, AcqLayout::Roll},
          }) {
         for (int timebase = c.timebase - 9; timebase <= c.timebase + 3; ++timebase) {
             for (int position : {-200'000, -3000, -420, 0, 77, 450, 2400, 300'000}) {
                 SCOPED_TRACE(testing::Message() << c.column << " " << timebase << " " << position);
                 DisplayRecord record = Acquired(c.column, c.timebase, c.position, c.layout);
-                const ReadoutPlacement read = Place(record, {timebase, position, c.readoutLength}, c.heldSamples);
+                const ReadoutPlacement read =
+                    Place(record, {timebase, position, c.readoutLength, c.column}, c.heldSamples);
                 const int depth = Acq_ColumnMemoryLength(c.column);
                 ASSERT_GE(read.first, depth - c.heldSamples);
                 ASSERT_LE(read.first + read.length * read.step, depth);
