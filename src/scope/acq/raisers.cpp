@@ -11,7 +11,9 @@ void Hw_SetAcquireModeControl(AcquireMode mode) {
 }
 
 void Hw_RequestChannelUpdate(AcquireMode mode, [[maybe_unused]] int channel) {
-    Hw_SetAcquireModeControl(mode);
+    // In the split layouts each window's turn sets the control from its own mode: set here, it would give the window
+    // that is acquiring now the mode of the window that was changed.
+    if (!Disp_IsSplitLayout()) Hw_SetAcquireModeControl(mode);
     AcqRequest.raise(AcqJob::AcquireMode);
 }
 
