@@ -262,9 +262,12 @@ SideMenuDef ChannelMenu() {
     MenuKey select{.label = N_("Select"),
                    .value = [] { return ItemName(La().selectedItem); },
                    .note = PositionItemText,
-                   .list = {.count = ListCount, .index = ListIndexOfSelection, .text = ListText, .choose = [](int row) {
-                                Select(ListItem(row));
-                            }}};
+                   .list = {.count = ListCount,
+                            .index = ListIndexOfSelection,
+                            .text = ListText,
+                            .choose = [](int row) { Select(ListItem(row)); }},
+                   // Select confirms the row that the knob took (the move mode is Select's only without the list).
+                   .select = [] { Menu_RequestListClose(); }};
     MenuKey item = onOff([] { return La().selectedOn != 0; });
     item.press = [] { La_DigitalMenuKey(Index(DigitalKey::Switch)); };
     MenuKey low = onOff([] { return La().lowPodsOn != 0; });
