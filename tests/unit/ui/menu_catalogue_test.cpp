@@ -8,6 +8,7 @@
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_model.h"
+#include "scope/awg/fgen_module.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -449,4 +450,17 @@ TEST_F(MenuCatalogue, MenusReopenOnWhatTheirOpenListOrKeypadWasFor) {
     MenuKeyState[BottomMenu::Reference] = {.selectedKey = 1, .side = SideMenu::FileKeypad};
     Menu_Open(BottomMenu::Reference);
     EXPECT_EQ(MenuKeyState[BottomMenu::Reference].side, SideMenu::EditFileLabel);
+}
+
+// Going back from the module generator's frequency entry leaves the output's frequency key on the entered value.
+TEST_F(MenuCatalogue, LeavingTheModuleFrequencyEntryDropsThePreset) {
+    FgenCurrentOutput = 1;
+    FgenEntry[1].preset = 5;
+    Show(BottomMenu::ModuleGenerator2);
+    MenuState.side = MenuState.pendingSide = SideMenu::ModuleFrequencyEntry;
+    Menu_SideKeyAction(SideMenu::ModuleFrequencyEntry, 5);
+    EXPECT_EQ(FgenEntry[1].preset, 0);
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::ModuleGeneratorOutput2);
+    FgenCurrentOutput = 0;
+    FgenEntry[1] = {};
 }
