@@ -266,7 +266,7 @@ SideMenuDef ChannelMenu() {
                             .index = ListIndexOfSelection,
                             .text = ListText,
                             .choose = [](int row) { Select(ListItem(row)); }},
-                   // Select confirms the row that the knob took (the move mode is Select's only without the list).
+                   // Select confirms the row that the knob took; without the list it switches the move mode.
                    .select = [] { Menu_RequestListClose(); }};
     MenuKey item = onOff([] { return La().selectedOn != 0; });
     item.press = [] { La_DigitalMenuKey(Index(DigitalKey::Switch)); };
