@@ -149,17 +149,19 @@ void Ref_KnobTargetKey(int reference, int key) {
     Menu_RequestSideItemRedraw(HorizontalKey);
 }
 
-// The knob leaves a spectrum as it was taken.
+// The knob leaves a spectrum as it was taken. The scales step once an event and against the count, the vertical
+// position takes the count as it comes and the horizontal one its accelerated step, against the count.
 void TurnVertical(int count) {
     if (IsSpectrumRef(CurrentReference())) return;
-    Ref_VerticalKnob(CurrentReference(), RefVertKnobTarget == RefVerticalTarget::Scale ? Key_LimitCount(count) : count);
+    Ref_VerticalKnob(CurrentReference(),
+                     RefVertKnobTarget == RefVerticalTarget::Scale ? -Key_LimitCount(count) : count);
 }
 
 void TurnHorizontal(int count) {
     if (IsSpectrumRef(CurrentReference())) return;
     const int steps = RefHorKnobTarget == RefHorizontalTarget::Timebase ? Key_LimitCount(count)
                                                                         : Key_CurveStep(KnobCurve::Position650, count);
-    Ref_HorizontalKnob(CurrentReference(), steps);
+    Ref_HorizontalKnob(CurrentReference(), -steps);
 }
 
 void Ref_OpenInfoWindow() {
