@@ -228,9 +228,9 @@ TEST(Generator, AKnobStepPastTheLimitKeepsTheValueAndSaysSo) {
     scope.scpi().set("AWG1:FREQ 24.9995E6");
     scope.press("option bmenu2 bmenu2 bmenu1 rmenu2");  // GEN1 setup, Waveform, the sine's settings
     ASSERT_TRUE(scope.shows("24.99MHz"));               // the key cuts it to four digits
-    scope.press("select");                              // the frequency's own menu, with its number popup
-    EXPECT_TRUE(scope.shows(" 24,999,500.0 Hz"));       // the digits grouped
-    scope.turn("variable", -1);                         // down by the kilohertz digit
+    scope.press("rmenu1 select");  // from the frequency's preset list to its own menu, with its number popup
+    EXPECT_TRUE(scope.shows(" 24,999,500.0 Hz"));  // the digits grouped
+    scope.turn("variable", -1);                    // down by the kilohertz digit
     EXPECT_TRUE(scope.shows(" 24,998,500.0 Hz"));
     EXPECT_EQ(scope.scpi().query("AWG1:FREQ?"), "2.49985E+07");
     scope.turn("variable", 1);

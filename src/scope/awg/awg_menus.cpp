@@ -134,13 +134,11 @@ SideMenuDef WaveformSideMenu(int code) {
                 }};
         frequency.knob = [](int count) { Awg_ApplyFrequencyPreset(PresetKind::Frequency, count); };
     }
-    // Select edits the value of the key that has the knob digit by digit, in the parameter's own menu.
+    // Select in the frequency preset list edits the frequency digit by digit, in its own menu; elsewhere it only
+    // closes a list.
     menu.select = [still] {
-        constexpr std::array<AwgParam, 3> Params{AwgParam::Frequency, AwgParam::Amplitude, AwgParam::Offset};
-        const int key = Menu_KnobKey();
-        if (key >= WaveMenuKey::Frequency && key <= WaveMenuKey::Offset && !(still && key < WaveMenuKey::Offset)) {
-            Awg_OpenParamMenu(Params[key - WaveMenuKey::Frequency]);
-        }
+        if (still || Menu_ListKey() != WaveMenuKey::Frequency) return Menu_RequestListClose();
+        Awg_OpenParamMenu(AwgParam::Frequency);
     };
     return menu;
 }

@@ -184,6 +184,16 @@ SideMenuDef SettingsMenu(int output) {
             .opened = [output] { Follow(output); }};
 }
 
+// Back to the output's menu, whose frequency key then shows the frequency entered here, not a preset.
+MenuKey BackToOutputKey() {
+    MenuKey back = GoBackKey([] {
+        return MenuState.bottom == BottomMenu::ModuleGenerator2 ? SideMenu::ModuleGeneratorOutput2
+                                                                : SideMenu::ModuleGeneratorOutput1;
+    });
+    back.press = [] { Awg_FgenEntryPreset() = 0; };
+    return back;
+}
+
 // The pop-up's own keys: the cursor left and right, and the preset chosen in the frequency key's list.
 SideMenuDef EntryMenu() {
     const SideMenu id = SideMenu::ModuleFrequencyEntry;
@@ -197,10 +207,7 @@ SideMenuDef EntryMenu() {
                        .value = [id] { return Awg_FgenDrawPresetValue(id); },
                        .greyed = [] { return Awg_FgenEntryPreset() == 0; },
                        .press = [press] { press(DigitEntryKey::Default); }},
-                      GoBackKey([] {
-                          return MenuState.bottom == BottomMenu::ModuleGenerator2 ? SideMenu::ModuleGeneratorOutput2
-                                                                                  : SideMenu::ModuleGeneratorOutput1;
-                      })}},
+                      BackToOutputKey()}},
             .knob = Awg_FgenEntryKnob};
 }
 

@@ -11,6 +11,7 @@
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/overlay/overlay.h"
 #include "scope/display/panel_drawing.h"
+#include "scope/ui/menu_ids.h"
 
 enum class CursorRequest : std::uint8_t {
     Lines = 0x1,     // the lines of the active set moved
@@ -67,8 +68,10 @@ void Cursor_SetVerticalUnit(CursorLevelUnit unit);
 // Makes the positions of the time lines (or of the level lines) the references of 0 and 100 % (and 0 and 360°).
 void Cursor_UseTimeLinesAsReference();
 void Cursor_UseLevelLinesAsReference();
-// The keys of the cursor menus: give the knob to the time (or level) lines, or step through A, B and both.
-void Cursor_CycleKnobLine(bool levelLines);
+// The line keys of the cursor menus (and Select there): give the knob to the time (or level) lines, or step through
+// both, A and B, and highlight the key. A greyed key of the menu shown does nothing.
+void Cursor_CycleKnobLineH(BottomMenu menu, int key);
+void Cursor_CycleKnobLineV(BottomMenu menu, int key);
 
 // Moves the lines that the knob moves: time lines by -step points, level lines by +step rows.
 void Cursor_MoveSelected(int step);

@@ -14,6 +14,8 @@ constexpr const char* LineChoices = N_("1|2|1+2");
 // The order of CursorLine as the keys show it.
 int LineChoice(CursorLine line) { return line == CursorLine::First ? 0 : line == CursorLine::Second ? 1 : 2; }
 
+constexpr int TimeLineKeyNumber = 1, LevelLineKeyNumber = 2;
+
 bool TimeLinesHaveKnob() { return !ActiveCursorSet->levelLinesActive; }
 
 void StepHorizontalUnit() {
@@ -35,7 +37,7 @@ MenuKey TimeLineKey() {
     return {.label = N_("H Cursor"),
             .choices = LineChoices,
             .choice = [] { return TimeLinesHaveKnob() ? LineChoice(ActiveCursorSet->timeLine) : -1; },
-            .press = [] { Cursor_CycleKnobLine(false); },
+            .press = [] { Cursor_CycleKnobLineH(MenuState.bottom, TimeLineKeyNumber); },
             .marked = true};
 }
 
@@ -59,7 +61,7 @@ void Cursor_RegisterMenus() {
     Menu_Register(BottomMenuDef{.id = BottomMenu::CursorH,
                                 .keys = {{TimeLineKey(), {}, UnitKey(), TimeReferenceKey()}},
                                 .knob = TurnKnob,
-                                .select = [] { Cursor_CycleKnobLine(false); },
+                                .select = [] { Cursor_CycleKnobLineH(BottomMenu::CursorH, TimeLineKeyNumber); },
                                 .opened = [] { ActiveCursorSet->levelLinesActive = 0; },
                                 .editLed = true,
                                 .helpTopic = "CURS"});
@@ -71,7 +73,7 @@ void Cursor_RegisterMenus() {
              .choices = LineChoices,
              .choice = [] { return TimeLinesHaveKnob() ? -1 : LineChoice(ActiveCursorSet->levelLine); },
              .greyed = [] { return IsLogicSource(ActiveCursorSet->source); },
-             .press = [] { Cursor_CycleKnobLine(true); },
+             .press = [] { Cursor_CycleKnobLineV(BottomMenu::CursorHV, LevelLineKeyNumber); },
              .marked = true},
             UnitKey(),
             TimeReferenceKey(),
@@ -84,8 +86,12 @@ void Cursor_RegisterMenus() {
              .press = Cursor_UseLevelLinesAsReference},
         }},
         .knob = TurnKnob,
-        // The pair that has the knob steps on, as its key would.
-        .select = [] { Cursor_CycleKnobLine(!TimeLinesHaveKnob() && !IsLogicSource(ActiveCursorSet->source)); },
+        // The pair that has the knob steps on, as its key would; the time lines answer as in the menu of their own.
+        .select =
+            [] {
+                if (TimeLinesHaveKnob()) return Cursor_CycleKnobLineH(BottomMenu::CursorH, TimeLineKeyNumber);
+                Cursor_CycleKnobLineV(BottomMenu::CursorHV, LevelLineKeyNumber);
+            },
         .editLed = true,
         .helpTopic = "CURS"});
 }

@@ -292,7 +292,10 @@ void Cursor_UseLevelLinesAsReference() {
     Changed();
 }
 
-void Cursor_CycleKnobLine(bool levelLines) {
+namespace {
+
+// Gives the knob to the time (or level) lines; a press on the pair that has it steps through both, A and B.
+void CycleKnobLine(bool levelLines) {
     CursorSet& set = *ActiveCursorSet;
     CursorLine& line = levelLines ? set.levelLine : set.timeLine;
     if (set.levelLinesActive == levelLines) {
@@ -305,6 +308,17 @@ void Cursor_CycleKnobLine(bool levelLines) {
     Changed();
     DrawLines();
 }
+
+void CycleKnobLineOfKey(bool levelLines, BottomMenu menu, int key) {
+    if (menu == MenuState.bottom && Menu_IsBottomKeyGreyed(key)) return;
+    CycleKnobLine(levelLines);
+    Menu_SelectBottomKey(menu, key);
+}
+
+}  // namespace
+
+void Cursor_CycleKnobLineH(BottomMenu menu, int key) { CycleKnobLineOfKey(false, menu, key); }
+void Cursor_CycleKnobLineV(BottomMenu menu, int key) { CycleKnobLineOfKey(true, menu, key); }
 
 void Cursor_MoveSelected(int step) {
     CursorSet& set = *ActiveCursorSet;

@@ -660,7 +660,13 @@ void Comp_RegisterMenus() {
                  [](int code) {
                      Category = code;
                      RebuildInfo();
-                 })},
+                 }),
+             // Select takes the category and shows its info window again, with the list closed.
+             .select =
+                 [] {
+                     RebuildInfo();
+                     Menu_RequestListClose();
+                 }},
             {.label = N_("Preset"),
              .value = [] { return std::to_string(Presets[static_cast<std::size_t>(Category)]); },
              // A press takes the next preset, and the last leads back to the first.

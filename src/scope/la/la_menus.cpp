@@ -273,9 +273,12 @@ SideMenuDef ChannelMenu() {
     MenuKey select{.label = N_("Select"),
                    .value = [] { return ItemName(La().selectedItem); },
                    .note = PositionItemText,
-                   .list = {.count = ListCount, .index = ListIndexOfSelection, .text = ListText, .choose = [](int row) {
-                                Select(ListItem(row));
-                            }}};
+                   .list = {.count = ListCount,
+                            .index = ListIndexOfSelection,
+                            .text = ListText,
+                            .choose = [](int row) { Select(ListItem(row)); }},
+                   // Select confirms the row that the knob took; without the list it switches the move mode.
+                   .select = [] { Menu_RequestListClose(); }};
     MenuKey item = onOff([] { return La().selectedOn != 0; });
     item.press = [] { La_DigitalMenuKey(Index(DigitalKey::Switch)); };
     MenuKey low = onOff([] { return La().lowPodsOn != 0; });

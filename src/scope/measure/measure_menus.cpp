@@ -777,6 +777,8 @@ void Meas_RegisterMenus() {
         {.label = N_("Statistics"), .value = [] { return Translate(MeasOptions.statisticsOn ? N_("On") : N_("Off")); },
          .opens = SideMenu::MeasureStatistics, .knobKey = StatisticsKnobKey},
         {.label = N_("Reference\nLevels"), .opens = SideMenu::MeasureRefLevels, .knobKey = RefLevelKnobKey},
-    }}, .helpTopic = "MEAS"});
+    }},
+    // The value tables that the menu shows are painted afresh on every opening.
+    .enter = Meas_RequestTablesRedraw, .helpTopic = "MEAS"});
     // clang-format on
 }

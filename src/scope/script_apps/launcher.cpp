@@ -272,7 +272,7 @@ void App_LauncherHideIfLeft() {
     Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
 }
 
-void App_KnobAppList(int step) {
+void App_LauncherKnob(int step) {
     if (AppList.count == 0) return;
     const int old = AppList.drawn;
     // One application a knob event, however fast the knob turns.
@@ -351,7 +351,7 @@ void App_RegisterLauncherMenus() {
              .greyed = [] { return AppList.count == 0 || !Selected().removable; },
              .press = App_RemoveKeyHandler},
         }},
-        .knob = App_KnobAppList,
+        .knob = App_LauncherKnob,
         .select = App_LaunchSelected,
         // What the service state offers joins the list when it is entered after start-up.
         .opened = [] { App_AddDefaultApps(true); },

@@ -11,7 +11,7 @@ void App_LauncherHideIfLeft();
 bool App_IsLauncherShown();
 
 void App_LauncherDraw();
-void App_KnobAppList(int step);
+void App_LauncherKnob(int step);
 // Select: the first press asks for confirmation, the second starts the selected application.
 void App_LaunchSelected();
 // 1 when the selected application is a script to run; 0 when a built-in one started or nothing applies.

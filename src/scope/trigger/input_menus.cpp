@@ -160,12 +160,14 @@ SideMenuDef HoldTimesMenu() {
 }
 
 SideMenuDef InputThresholdsMenu() {
-    constexpr int LevelKey = 2;
+    constexpr int InputKey = 1, LevelKey = 2;
     MenuKey input = HoldInputKey(Trigger.thresholdSource, [](int row) { return Trig_LevelText(TriggerSourceOf(row)); });
-    // Select takes the chosen input and hands the knob to its level.
+    // Select takes the chosen input and hands the knob on from its open list to its level.
     input.select = [] {
-        Menu_RequestListClose();
         Menu_SetKnobKey(LevelKey);
+        Menu_RequestSideItemRedraw(InputKey);
+        Menu_RequestSideItemRedraw(LevelKey);
+        Menu_RequestListClose();
     };
     return {.id = SideMenu::TriggerSetupHoldThreshold, .title = N_("Threshold"), .keys = {{
         input,

@@ -61,7 +61,7 @@ TEST_F(CursorSets_, ATurnMovesTwoLinesTogetherOnlyAsFarAsBothCanGo) {
     EXPECT_EQ(set.timePosA, 1);
     EXPECT_EQ(set.timePosB - set.timePosA, distance);
 
-    Cursor_CycleKnobLine(true);  // the level lines, both
+    Cursor_CycleKnobLineV(BottomMenu::CursorHV, 2);  // the level lines, both
     const int rows = set.levelPosB - set.levelPosA;
     Cursor_TurnSelected(5000);
     EXPECT_EQ(std::max(set.levelPosA, set.levelPosB), 399) << "the last row";
@@ -83,8 +83,8 @@ TEST_F(CursorSets_, TheKnobMovesThePickedLinesWithinTheWindow) {
     EXPECT_EQ(set.timePosA, 1);
     EXPECT_EQ(set.timePosB, 1);
 
-    Cursor_CycleKnobLine(true);  // the level lines, both
-    Cursor_CycleKnobLine(true);  // only line 1
+    Cursor_CycleKnobLineV(BottomMenu::CursorHV, 2);  // the level lines, both
+    Cursor_CycleKnobLineV(BottomMenu::CursorHV, 2);  // only line 1
     EXPECT_EQ(set.levelLine, CursorLine::First);
     Cursor_MoveSelected(30);
     EXPECT_EQ(set.levelPosA, 130);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -318,6 +319,43 @@ TEST_F(ReferenceSlotTest, TheSideKeysOfASpectrumChangeNothing) {
         EXPECT_EQ(RefRecords[0].verticalScaleIndex, scale) << key;
         EXPECT_EQ(RefRecords[0].horizontalAdjustment, 0) << key;
     }
+    MenuState.side = SideMenu::None;
+}
+
+// The knob on REF1's keys does to REF1 what the steps below do to an equal REF2: the scales and the horizontal
+// position move against the count, the vertical position with it.
+TEST_F(ReferenceSlotTest, TheKnobStepsTheReferenceInTheDirectionOfItsTarget) {
+    Menu_RegisterAll();
+    MenuState.side = SideMenu::Ref1;
+    const auto same = [] {
+        const WaveformRecord &turned = RefRecords[0], &stepped = RefRecords[1];
+        return turned.verticalScaleIndex == stepped.verticalScaleIndex &&
+               turned.verticalFineNumber == stepped.verticalFineNumber &&
+               turned.verticalPosition == stepped.verticalPosition &&
+               turned.horizontalAdjustment == stepped.horizontalAdjustment &&
+               turned.horizontalScale.str() == stepped.horizontalScale.str();
+    };
+    struct Case {
+        int key;
+        RefVerticalTarget vertical;
+        RefHorizontalTarget horizontal;
+        std::function<void()> step;
+    };
+    constexpr int Count = 3;  // the position curve's step for it is 5
+    for (const Case& c : {Case{1, RefVerticalTarget::Scale, {}, [] { Ref_StepScale(1, 1); }},
+                          Case{1, RefVerticalTarget::Position, {}, [] { Ref_MovePosition(1, -Count); }},
+                          Case{2, {}, RefHorizontalTarget::Timebase, [] { Ref_StepTimebase(1, 1); }},
+                          Case{2, {}, RefHorizontalTarget::Position, [] { Ref_MoveHorPosition(1, 5); }}}) {
+        ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
+        ASSERT_TRUE(Ref_CommitRecord(1, *Capture()));
+        RefVertKnobTarget = c.vertical;
+        RefHorKnobTarget = c.horizontal;
+        Menu_KeyOf(SideMenu::Ref1, c.key).knob(Count);
+        c.step();
+        EXPECT_TRUE(same()) << "key " << c.key << " targets " << int(c.vertical) << int(c.horizontal);
+    }
+    RefVertKnobTarget = {};
+    RefHorKnobTarget = {};
     MenuState.side = SideMenu::None;
 }
 

@@ -6,7 +6,10 @@
 
 #include "platform/kit/kit.h"
 #include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_model.h"
+#include "scope/awg/fgen_module.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -405,3 +408,78 @@ TEST_F(MenuCatalogue, TheAverageKeyShowsTheCountOfThePickedWindow) {
 }
 
 }  // namespace
+
+// Select steps the cursor line the knob moves as the line's key does, and highlights that key; in a generator waveform
+// menu only its frequency preset list leads to the digit entry.
+TEST_F(MenuCatalogue, TheSelectKeyActsAsTheMenuShownSays) {
+    Cursor_InitLines();
+    ActiveCursorSet->timeLine = CursorLine::Both;
+    Show(BottomMenu::CursorH);
+    Menu_SelectKey();
+    EXPECT_EQ(ActiveCursorSet->timeLine, CursorLine::First);
+    EXPECT_EQ(MenuKeyState[BottomMenu::CursorH].selectedKey, 1);
+
+    Show(BottomMenu::CursorHV);
+    ActiveCursorSet->levelLinesActive = 1;
+    ActiveCursorSet->levelLine = CursorLine::Both;
+    Menu_SelectKey();
+    EXPECT_EQ(ActiveCursorSet->levelLine, CursorLine::First);
+    EXPECT_EQ(MenuKeyState[BottomMenu::CursorHV].selectedKey, 2);
+    Cursor_InitLines();
+
+    const auto sine =
+        static_cast<SideMenu>(static_cast<int>(SideMenu::GeneratorWaveformFirst) + int(AwgWaveform::Sine));
+    Reset();
+    Show(BottomMenu::GeneratorCh1);
+    MenuState.side = MenuState.pendingSide = sine;
+    MenuKeyState[BottomMenu::GeneratorCh1].knobKey = 1;
+    Menu_SelectKey();
+    EXPECT_EQ(MenuState.pendingSide, sine) << "no list: nothing to enter";
+    MenuKeyState[BottomMenu::GeneratorCh1].listKey = 1;
+    Menu_SelectKey();
+    EXPECT_EQ(MenuState.pendingSide, Awg_ParamMenu(AwgParam::Frequency));
+}
+
+// A menu that is opened again on Save Waveform with a list open saves where that list points; the reference menu
+// left on the label keypad comes back on its label menu.
+TEST_F(MenuCatalogue, MenusReopenOnWhatTheirOpenListOrKeypadWasFor) {
+    const SaveRecallRecord saved = SaveRecallSettings;
+    struct Case {
+        BottomMenu menu;
+        int listKey;
+        int listPosition;
+        StoragePlace place;
+    };
+    for (const Case& c : {Case{BottomMenu::SaveRecall, 3, 0, StoragePlace::File},
+                          Case{BottomMenu::SaveRecall, 2, MaxReferences + 1, StoragePlace::Slot},
+                          Case{BottomMenu::Reference, 2, 1, StoragePlace::Reference},
+                          Case{BottomMenu::Reference, 0, 0, StoragePlace::Slot}}) {
+        Reset();
+        SaveRecallSettings.saveWaveformTo = StoragePlace::Slot;
+        SaveRecallSettings.saveTargetListPosition = static_cast<std::uint8_t>(c.listPosition);
+        MenuKeyState[c.menu] = {.selectedKey = 2, .side = SideMenu::SaveWaveform, .listKey = c.listKey};
+        Show(BottomMenu::Utility);
+        Menu_Open(c.menu);
+        EXPECT_EQ(SaveRecallSettings.saveWaveformTo, c.place) << static_cast<int>(c.menu) << " list " << c.listKey;
+        EXPECT_EQ(SaveWaveToKey, c.place == StoragePlace::File ? 2 : 1);
+    }
+    SaveRecallSettings = saved;
+
+    Reset();
+    MenuKeyState[BottomMenu::Reference] = {.selectedKey = 1, .side = SideMenu::FileKeypad};
+    Menu_Open(BottomMenu::Reference);
+    EXPECT_EQ(MenuKeyState[BottomMenu::Reference].side, SideMenu::EditFileLabel);
+}
+
+// Going back from the module generator's frequency entry leaves the output's frequency key on the entered value.
+TEST_F(MenuCatalogue, LeavingTheModuleFrequencyEntryDropsThePreset) {
+    FgenCurrentOutput = 1;
+    FgenEntry[1].preset = 5;
+    Show(BottomMenu::ModuleGenerator2);
+    MenuState.side = MenuState.pendingSide = SideMenu::ModuleFrequencyEntry;
+    Menu_SideKeyAction(SideMenu::ModuleFrequencyEntry, 5);
+    EXPECT_EQ(FgenEntry[1].preset, 0);
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::ModuleGeneratorOutput2);
+    FgenCurrentOutput = 0;
+    FgenEntry[1] = {};
+}

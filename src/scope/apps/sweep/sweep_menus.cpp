@@ -182,9 +182,9 @@ void RegisterFraMenus() {
                           {.label = N_("Return"), .greyed = FraRunning, .press = LeaveApplication},
                       }},
                       .knob = FraMenuKnob,
+                      .enter = Fra_DisableConflictingFeatures,
                       .opened = [] {
                           FraSettings.analysisPage = 0;
-                          Fra_DisableConflictingFeatures();
                           Fra_CheckView();
                       }});
     Menu_Register(BottomMenuDef{
@@ -199,6 +199,7 @@ void RegisterFraMenus() {
             {.label = N_("Back"), .press = [] { ShowPage(FraSettings.analysisPage, 0, BottomMenu::FraMain); }},
         }},
         .knob = FraMenuKnob,
+        .enter = Fra_DisableConflictingFeatures,
         .opened = [] {
             FraSettings.analysisPage = 1;
             Fra_CheckView();

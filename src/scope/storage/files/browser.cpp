@@ -256,8 +256,9 @@ void Pick(const platform::FileInfo& entry) {
     Msg_Show(Message::SelectionNotAvailable);
 }
 
-void SelectEntry() {
-    if (Menu_IsListShown()) return Menu_RequestListClose();
+// Select: steps into the chosen folder or up, or picks the chosen file; an open list closes as well.
+void Fm_BrowserSelect() {
+    Menu_RequestListClose();
     if (!Browser || Browser->entries.empty()) return;
     const platform::FileInfo& entry = Browser->entries[static_cast<std::size_t>(Browser->cursor)];
     if (entry.name == UpEntry) return GoTo(FmCurrentFolder.parent());
@@ -471,7 +472,7 @@ void Fm_RegisterBrowserMenu() {
         more,
     }},
     .knob = Fm_KnobFileList,
-    .select = SelectEntry,
+    .select = Fm_BrowserSelect,
     .opened = [] {
         if (!Browser) OpenWith({}, SideMenu::None);
         Draw();

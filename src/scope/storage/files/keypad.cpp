@@ -136,7 +136,8 @@ void Accept() {
     Leave(Open->text);
 }
 
-void Turn(int count) {
+// The knob moves the highlight one character an event, however fast it turns.
+void Fm_KnobNameChar(int count) {
     if (!Open || count == 0) return;
     const int last = static_cast<int>(Open->request.characters.size()) - 1;
     Open->chosen = std::clamp(Open->chosen + (count > 0 ? 1 : -1), 0, last);
@@ -195,7 +196,7 @@ void Fm_RegisterKeypadMenu() {
         {.label = confirm, .press = WhenOpen(Accept)},
         {.label = N_("Cancel"), .press = WhenOpen([] { Leave(std::nullopt); })},
     }},
-    .knob = Turn,
+    .knob = Fm_KnobNameChar,
     .select = WhenOpen([] { Enter(ChosenCharacter()); }),
     .opened = Draw,
     .closed = [] { if (Open && MenuState.pendingSide != SideMenu::FileKeypad) { Open.reset(); } Close(); },

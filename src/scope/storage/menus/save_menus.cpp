@@ -601,6 +601,7 @@ BottomMenuDef SaveRecallMenu() {
                  MenuKey{.label = N_("Save Other"),
                          .greyed = UnlessRegistered(SideMenu::SaveOther),
                          .opens = SideMenu::SaveOther}},
+        .enter = [] { Save_FollowReopeningList(BottomMenu::SaveRecall); },
         .helpTopic = "SVRC"};
 }
 
@@ -641,6 +642,21 @@ void Save_RegisterMenus() {
 void Save_OpenLabelMenu() {
     LabelOrigin = MenuState.side;
     Menu_GoToSideMenu(SideMenu::EditFileLabel);
+}
+
+void Save_FollowReopeningList(BottomMenu menu) {
+    const BottomMenuState& state = MenuKeyState[menu];
+    if (state.side != SideMenu::SaveWaveform) return;
+    StoragePlace& place = SaveRecallSettings.saveWaveformTo;
+    if (state.listKey == FileKey) {
+        place = StoragePlace::File;
+    } else if (state.listKey == TargetKey) {
+        place =
+            SaveRecallSettings.saveTargetListPosition >= MaxReferences ? StoragePlace::Slot : StoragePlace::Reference;
+    } else {
+        return;
+    }
+    Save_SyncPlaceKeys();
 }
 
 void Save_OpenWaveformMenu(SaveSource source) {

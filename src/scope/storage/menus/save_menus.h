@@ -11,6 +11,10 @@ void Save_RegisterMenus();
 void Save_OpenLabelMenu();
 void Save_OpenWaveformMenu(SaveSource source);
 
+// On every opening of a bottom menu that left Save Waveform with a list open: the waveform goes where the reopening
+// list points, to a file for the file-type list, to a reference or Wave slot for the target list.
+void Save_FollowReopeningList(BottomMenu menu);
+
 // Asks for a name on the keypad, starting from the suggested one, and then runs `save`, which finds it there.
 void Save_OpenNameEditor(SaveName name, MenuAction save);
 

@@ -18,6 +18,7 @@
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/storage/files/file_names.h"
+#include "scope/storage/menus/save_menus.h"
 #include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/storage/save_settings.h"
@@ -148,17 +149,19 @@ void Ref_KnobTargetKey(int reference, int key) {
     Menu_RequestSideItemRedraw(HorizontalKey);
 }
 
-// The knob leaves a spectrum as it was taken.
+// The knob leaves a spectrum as it was taken. The scales step once an event and against the count, the vertical
+// position takes the count as it comes and the horizontal one its accelerated step, against the count.
 void TurnVertical(int count) {
     if (IsSpectrumRef(CurrentReference())) return;
-    Ref_VerticalKnob(CurrentReference(), RefVertKnobTarget == RefVerticalTarget::Scale ? Key_LimitCount(count) : count);
+    Ref_VerticalKnob(CurrentReference(),
+                     RefVertKnobTarget == RefVerticalTarget::Scale ? -Key_LimitCount(count) : count);
 }
 
 void TurnHorizontal(int count) {
     if (IsSpectrumRef(CurrentReference())) return;
     const int steps = RefHorKnobTarget == RefHorizontalTarget::Timebase ? Key_LimitCount(count)
                                                                         : Key_CurveStep(KnobCurve::Position650, count);
-    Ref_HorizontalKnob(CurrentReference(), steps);
+    Ref_HorizontalKnob(CurrentReference(), -steps);
 }
 
 void Ref_OpenInfoWindow() {
@@ -244,10 +247,19 @@ void PlotShownReferencePair() {
     }
 }
 
+// Every opening: a label left on the keypad reopens on its label menu, a save left in a list saves where the list
+// points, and the XY view takes the references that are shown.
+void EnterReferenceMenu() {
+    SideMenu& side = MenuKeyState[BottomMenu::Reference].side;
+    if (side == SideMenu::FileKeypad) side = SideMenu::EditFileLabel;
+    Save_FollowReopeningList(BottomMenu::Reference);
+    PlotShownReferencePair();
+}
+
 }  // namespace
 
 void Ref_RegisterMenus() {
-    BottomMenuDef menu{.id = BottomMenu::Reference, .enter = PlotShownReferencePair, .helpTopic = "REFS"};
+    BottomMenuDef menu{.id = BottomMenu::Reference, .enter = EnterReferenceMenu, .helpTopic = "REFS"};
     for (int reference = 0; reference < MaxReferences; ++reference) {
         menu.keys[static_cast<std::size_t>(reference)] = RefKey(reference);
         Menu_Register(ReferenceMenu(reference));
