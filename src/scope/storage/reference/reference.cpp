@@ -62,25 +62,31 @@ void RescaleStored(int reference) {
     Ref_Rescale(record, CapturedOf(reference), data.samples.first(length), std::span(record.samples).first(length));
 }
 
-// The trace of a reference is programmed again, and the panels that show its values are painted again.
+// The panels that show the values of a reference are painted again. Its trace is programmed again by whoever changed
+// it: switching its layer asks for that by itself.
 void Ref_RequestTraceRefresh() {
-    AcqRefRedisplay = true;
     WaveAreaRequestFlags.raise(WaveArea::XySourceTags);
     PanelPaintFlags.raise(Panel::References);
     if (MathSettings.shown) PanelPaintFlags.raise(Panel::Math);
 }
 
+// A reference whose record changed: the acquisition side programs its trace again, and its panels are painted again.
+void RedisplayReference() {
+    AcqRefRedisplay = true;
+    Ref_RequestTraceRefresh();
+}
+
 void RefreshAfterVerticalChange(int reference) {
     if (MainRecord(reference).wholeRatio == 0 || DisplayModeState == DisplayMode::Zoom)
         Ref_ConvertForDisplay(RefConvert::One, reference);
-    Ref_RequestTraceRefresh();
+    RedisplayReference();
 }
 
 void RefreshAfterHorizontalChange(int reference) {
     Ref_ConvertForDisplay(RefConvert::One, reference);
     RefRecords[reference].displayStep = MainRecord(reference).shownRatio;
     Menu_RequestSideItemRedraw(2);
-    Ref_RequestTraceRefresh();
+    RedisplayReference();
 }
 
 bool SideMenuIsOf(int reference) { return MenuState.side == SideMenu::Ref1 + reference; }
@@ -394,7 +400,7 @@ bool Ref_CommitRecord(int reference, const WaveformRecord& parsed) {
         Ovl_RequestRefMarker(reference);
     }
     Menu_RequestBottomItemRedraw(reference + 1);
-    Ref_RequestTraceRefresh();
+    RedisplayReference();
     return true;
 }
 
@@ -491,8 +497,9 @@ bool Ref_SelectToggle(int reference) {
 
     if ((shown != 0) != old) {
         Ovl_RequestRefMarker(reference);
-        Hw_SetTraceLayerEnable(reference, shown != 0);
+        // Converted before its layer is switched, which has the acquisition side program the trace.
         Ref_ConvertForDisplay(RefConvert::One, reference);
+        Hw_SetTraceLayerEnable(reference, shown != 0);
         Ref_RequestTraceRefresh();
         // A split window that shows nothing any more takes its cursors away with it.
         const bool windowEmptied = old && Channels[static_cast<std::size_t>(reference)].display == 0;
@@ -525,7 +532,6 @@ void Ref_HideAll() {
     }
     DisplaySettings.selectedTrace = Chan_GetFirstShownTrace();
     ReorderTraces();
-    AcqRefRedisplay = true;
 }
 
 void Ref_CheckXyPairs() {
