@@ -64,6 +64,20 @@ TEST(References, TheirKeysAreGreyedInTheXyViewOfTheWholeScreen) {
     EXPECT_TRUE(scope.shows("Vertical"));
 }
 
+// Hiding the selected reference by command hands the selection on to the next shown one, as its key does: that
+// reference's key then hides it.
+TEST(References, HidingByCommandHandsTheSelectionOn) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel2:DISPlay ON");
+    scpi.set("SAVe:WAVEform CH1,REF1;:SAVe:WAVEform CH2,REF2");
+    scpi.set("REF1:DISPlay ON;:REF2:DISPlay ON");
+    scpi.set("REF2:DISPlay OFF");
+    scope.press("ref bmenu1");
+    EXPECT_EQ(scpi.query("REF1:DISPlay?"), "OFF");
+    EXPECT_EQ(scpi.query("REF2:DISPlay?"), "OFF");
+}
+
 TEST(References, ASavedReferenceTakesItsStepsAndOffsetsExactly) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();

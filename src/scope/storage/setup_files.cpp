@@ -1,5 +1,7 @@
 #include "scope/storage/setup_files.h"
 
+#include <utility>
+
 #include "base/text.h"
 #include "scope/acq/requests.h"
 #include "scope/core/reapply.h"
@@ -163,7 +165,8 @@ bool Recall_SetupAction() {
     Dlog_CompileExpressions();
     // The cursors of a recalled XY view measure the pair it plots.
     if (DisplayModeState == DisplayMode::Xy) Cursor_SetSource(Disp_XyCursorSource(DisplaySettings.xyPair));
-    RecallPickedByBrowser = false;
+    // A recall that the browser started hands its menu back, and the menus then close with the others.
+    if (std::exchange(RecallPickedByBrowser, false)) Menu_RequestSideMenuOpen();
     // The screen is laid out anew for the recalled view: an XY setup recalled in the main view needs the XY layout.
     LayoutRequestFlags.raise(LayoutRequest::Switch);
     Disp_RequestFullRepaint();

@@ -15,6 +15,7 @@
 #include "scope/acq/handshake.h"
 #include "scope/acq/ref_stages.h"
 #include "scope/core/view_code.h"
+#include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/storage/reference/ref_display.h"
@@ -424,6 +425,39 @@ TEST_F(ReferenceSlotTest, AWindowIsPickedOnlyWhileOneShowsSomething) {
         EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::None);
     }
     DisplaySettings = {};
+    Channels = channels;
+    menu = {};
+}
+
+// When the second of two windows empties, the first is picked with the trace its cursors measured, as long as that
+// window still shows it.
+TEST_F(ReferenceSlotTest, TheFirstWindowTakesBackTheTraceItsCursorsMeasured) {
+    Acq_BecomeServer();
+    for (int reference : {0, 1}) ASSERT_TRUE(Ref_CommitRecord(reference, *Capture()));
+    const auto channels = Channels;
+    for (auto& channel : Channels) channel.display = 0;
+    Channels[0].display = 1;
+    BottomMenuState& menu = MenuKeyState[BottomMenu::Reference];
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+
+    const std::pair<CursorSource, TraceSource> cases[] = {
+        {CursorSource::Ref1, TraceSource::Ref1},  // the window's other trace
+        {CursorSource::Ch1, TraceSource::Ch1},
+        {CursorSource::Ch3, TraceSource::Ch1},  // not a trace of this window
+    };
+    for (const auto& [measured, selected] : cases) {
+        SCOPED_TRACE(static_cast<int>(measured));
+        for (int reference : {0, 1}) SaveRecallSettings.refShown[static_cast<std::size_t>(reference)] = 1;
+        DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::None};
+        DisplaySettings.selectedOfTwoWindows = 1;
+        CursorSets.split[0].source = measured;
+        menu = {.selectedKey = 2};
+        EXPECT_TRUE(Ref_SelectToggle(1));  // REF2 goes, and REF1 takes over the reference menu
+        EXPECT_EQ(DisplaySettings.selectedOfTwoWindows, 0);
+        EXPECT_EQ(DisplaySettings.selectedTrace, selected);
+    }
+    DisplaySettings = {};
+    CursorSets = DefaultCursorSets();
     Channels = channels;
     menu = {};
 }

@@ -473,6 +473,7 @@ SideMenuDef RecallSetupMenu() {
                  RecallFileUtilitiesKey(FileKind::Set, [] {
                      SaveRecallSettings.recallSetupFrom = StoragePlace::File;
                      Save_SyncPlaceKeys();
+                     RecallPickedByBrowser = true;
                      Recall_SetupAction();
                  })}};
 }

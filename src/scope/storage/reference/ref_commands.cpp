@@ -53,11 +53,10 @@ void SetDisplay(RemoteInterface& remote) {
     if (SetRefused(remote, false)) return;
     const bool on = Scpi_GetSwitchParam(remote);
     if (on != RefShown(reference)) {
-        BottomMenuState& state = MenuKeyState[BottomMenu::Reference];
-        state.selectedKey = on ? 0 : reference + 1;
-        MenuState.pendingSide = SideMenu::Ref1 + reference;
+        // As its key would: pressed as the selected reference it is hidden and hands the selection on to the next
+        // shown one; pressed with none selected it is shown.
+        MenuKeyState[BottomMenu::Reference].selectedKey = on ? 0 : reference + 1;
         Ref_SelectToggle(reference);
-        state = {};
     }
     Finish();
 }

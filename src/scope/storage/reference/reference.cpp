@@ -62,25 +62,31 @@ void RescaleStored(int reference) {
     Ref_Rescale(record, CapturedOf(reference), data.samples.first(length), std::span(record.samples).first(length));
 }
 
-// The trace of a reference is programmed again, and the panels that show its values are painted again.
+// The panels that show the values of a reference are painted again. Its trace is programmed again by whoever changed
+// it: switching its layer asks for that by itself.
 void Ref_RequestTraceRefresh() {
-    AcqRefRedisplay = true;
     WaveAreaRequestFlags.raise(WaveArea::XySourceTags);
     PanelPaintFlags.raise(Panel::References);
     if (MathSettings.shown) PanelPaintFlags.raise(Panel::Math);
 }
 
+// A reference whose record changed: the acquisition side programs its trace again, and its panels are painted again.
+void RedisplayReference() {
+    AcqRefRedisplay = true;
+    Ref_RequestTraceRefresh();
+}
+
 void RefreshAfterVerticalChange(int reference) {
     if (MainRecord(reference).wholeRatio == 0 || DisplayModeState == DisplayMode::Zoom)
         Ref_ConvertForDisplay(RefConvert::One, reference);
-    Ref_RequestTraceRefresh();
+    RedisplayReference();
 }
 
 void RefreshAfterHorizontalChange(int reference) {
     Ref_ConvertForDisplay(RefConvert::One, reference);
     RefRecords[reference].displayStep = MainRecord(reference).shownRatio;
     Menu_RequestSideItemRedraw(2);
-    Ref_RequestTraceRefresh();
+    RedisplayReference();
 }
 
 bool SideMenuIsOf(int reference) { return MenuState.side == SideMenu::Ref1 + reference; }
@@ -240,6 +246,20 @@ enum class WindowCursorCase : std::uint8_t { None, PartnerKeepsCursors, JoinsWin
 
 bool WindowCursorsOn(int slot) { return CursorSets.split[static_cast<std::size_t>(slot)].mode != CursorMode::Off; }
 
+bool IsShown(TraceSource source) {
+    if (IsChannel(source)) return Channels[static_cast<std::size_t>(ChannelOf(source))].display != 0;
+    return IsReference(source) && RefShown(ReferenceOf(source));
+}
+
+// The trace of a window slot that its cursors measure, which is the one last selected in that window. A set that
+// still names a trace the window no longer shows (its channel is off) gives the trace the window does show.
+TraceSource MeasuredInSlot(TraceSource shown) {
+    const int slot = IsReference(shown) ? ReferenceOf(shown) : ChannelOf(shown);
+    const auto measured = static_cast<TraceSource>(CursorSets.split[static_cast<std::size_t>(slot)].source);
+    const bool ofSlot = measured == ChannelSource(slot) || measured == ReferenceSource(slot);
+    return ofSlot && IsShown(measured) ? measured : shown;
+}
+
 WindowCursorCase CursorCaseOf(int reference) {
     if (DisplaySettings.layout != DisplayLayout::TwoWindows) return WindowCursorCase::None;
     const int first = Menu_FindShownSlot(0);
@@ -257,6 +277,8 @@ WindowCursorCase CursorCaseOf(int reference) {
 void PickWindowAfterEmptied(int reference, TraceSource firstWindowRef) {
     if (DisplaySettings.layout == DisplayLayout::TwoWindows) {
         DisplaySettings.selectedOfTwoWindows = firstWindowRef == ReferenceSource(reference) ? 0 : 1;
+        // The emptied window's channel, until the window that is picked next gives its own trace.
+        DisplaySettings.selectedTrace = ChannelSource(reference);
     } else if (DisplaySettings.layout == DisplayLayout::FourWindows) {
         DisplaySettings.selectedOfFourWindows = static_cast<std::uint8_t>(reference);
     } else {
@@ -295,7 +317,7 @@ std::optional<TraceSource> ChooseSplitWindow(int reference, bool shown) {
         if (Menu_GetDefaultSource(1) == TraceSource::None) {
             const TraceSource first = Menu_GetDefaultSource(0);
             picked = first == TraceSource::None ? NoWaveWindow : 0;
-            if (first != TraceSource::None) fallback = first;
+            if (first != TraceSource::None) fallback = MeasuredInSlot(first);
         }
     } else if (Menu_GetDefaultSource(SelectedWaveWindow()) == TraceSource::None) {
         picked = NoWaveWindow;
@@ -310,10 +332,15 @@ std::optional<TraceSource> ChooseSplitWindow(int reference, bool shown) {
 }
 
 // The selected source once the reference is hidden: in a split layout the picked window's, else the reference the
-// selection moved to or the first shown trace. With nothing to select, no window is picked.
-TraceSource SelectionAfterHiding(std::optional<TraceSource> fallback, int movedTo) {
+// selection moved to or the first shown trace. When the cursors of a window decided the case, the selection stays as
+// it is, unless the first window was fallen back to. With nothing to select, no window is picked.
+TraceSource SelectionAfterHiding(std::optional<TraceSource> fallback, int movedTo, WindowCursorCase cursorCase) {
     if (!Disp_IsSplitLayout()) return movedTo >= 0 ? ReferenceSource(movedTo) : Chan_GetFirstShownTrace();
-    const TraceSource selected = fallback ? *fallback : Menu_GetDefaultSource(SelectedWaveWindow());
+    TraceSource selected = DisplaySettings.selectedTrace;
+    if (fallback)
+        selected = *fallback;
+    else if (cursorCase == WindowCursorCase::None)
+        selected = Menu_GetDefaultSource(SelectedWaveWindow());
     if (selected == TraceSource::None) ClearWindowChoices();
     return selected;
 }
@@ -373,7 +400,7 @@ bool Ref_CommitRecord(int reference, const WaveformRecord& parsed) {
         Ovl_RequestRefMarker(reference);
     }
     Menu_RequestBottomItemRedraw(reference + 1);
-    Ref_RequestTraceRefresh();
+    RedisplayReference();
     return true;
 }
 
@@ -470,8 +497,9 @@ bool Ref_SelectToggle(int reference) {
 
     if ((shown != 0) != old) {
         Ovl_RequestRefMarker(reference);
-        Hw_SetTraceLayerEnable(reference, shown != 0);
+        // Converted before its layer is switched, which has the acquisition side program the trace.
         Ref_ConvertForDisplay(RefConvert::One, reference);
+        Hw_SetTraceLayerEnable(reference, shown != 0);
         Ref_RequestTraceRefresh();
         // A split window that shows nothing any more takes its cursors away with it.
         const bool windowEmptied = old && Channels[static_cast<std::size_t>(reference)].display == 0;
@@ -483,7 +511,7 @@ bool Ref_SelectToggle(int reference) {
         DisplaySettings.selectedTrace = ReferenceSource(reference);
     } else {
         WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars);
-        DisplaySettings.selectedTrace = SelectionAfterHiding(fallback, movedTo);
+        DisplaySettings.selectedTrace = SelectionAfterHiding(fallback, movedTo, cursorCase);
     }
     if (Disp_IsSplitLayout()) PanelPaintFlags.raise(Panel::AcqStateAll);
     PanelPaintFlags.raise(InfoBoxes | Panel::References | Panel::Counter | Panel::InfoStrip | Panel::SegmentInfo);
@@ -504,7 +532,6 @@ void Ref_HideAll() {
     }
     DisplaySettings.selectedTrace = Chan_GetFirstShownTrace();
     ReorderTraces();
-    AcqRefRedisplay = true;
 }
 
 void Ref_CheckXyPairs() {
