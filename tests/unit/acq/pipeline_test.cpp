@@ -20,7 +20,33 @@ struct Case {
     void (*finish)();
 };
 
-TEST(PipelineSelection, AWindowThatInterpolatesGetsAStageThatFillsItsDisplayPoints) {
+// Puts back what choosing the stages reads and writes, and starts from a plain record in the normal layout.
+class PipelineSelection : public testing::Test {
+protected:
+    PipelineSelection() {
+        AcqMainTimebase.displayMode = DisplayMode::Normal;
+        AcqMainTimebase.roll = 0;
+        AcqLayoutCode = AcqLayout::Normal;
+        AcqSourceHorizontal[0].intRatio = 4;
+    }
+    ~PipelineSelection() override {
+        AcqSegState.viewFlag = false;
+        AcqSegState.flags.clear();
+        AcqSingleShotMask.clear();
+        AcqMainTimebase = savedTimebase_;
+        AcqSourceHorizontal[0] = savedMain_;
+        AcqZoomHorizontal = savedZoom_;
+        AcqLayoutCode = savedLayout_;
+        AcqStageCallbacks = {};
+    }
+
+private:
+    const HorizontalSettings savedTimebase_ = AcqMainTimebase;
+    const HorizontalRecord savedMain_ = AcqSourceHorizontal[0], savedZoom_ = AcqZoomHorizontal;
+    const AcqLayout savedLayout_ = AcqLayoutCode;
+};
+
+TEST_F(PipelineSelection, AWindowThatInterpolatesGetsAStageThatFillsItsDisplayPoints) {
     const Case Cases[]{
         {"normal", DisplayMode::Normal, false, 0, 0, Acq_InterpolateChannel, Acq_ZoomChannelStage,
          Acq_FinishInterpolatedDisplay},
@@ -37,9 +63,6 @@ TEST(PipelineSelection, AWindowThatInterpolatesGetsAStageThatFillsItsDisplayPoin
         {"zoom, not interpolated", DisplayMode::Zoom, true, 4, 2, Acq_ChannelStage, Acq_ZoomChannelStage,
          Acq_FinishZoomDisplay},
     };
-    const HorizontalSettings savedTimebase = AcqMainTimebase;
-    const HorizontalRecord savedMain = AcqSourceHorizontal[0], savedZoom = AcqZoomHorizontal;
-    const AcqLayout savedLayout = AcqLayoutCode;
     for (const Case& test : Cases) {
         SCOPED_TRACE(test.name);
         AcqMainTimebase.displayMode = test.mode;
@@ -58,22 +81,10 @@ TEST(PipelineSelection, AWindowThatInterpolatesGetsAStageThatFillsItsDisplayPoin
             EXPECT_TRUE(AcqNeedsProcessing);
         }
     }
-    AcqSegState.viewFlag = false;
-    AcqMainTimebase = savedTimebase;
-    AcqSourceHorizontal[0] = savedMain;
-    AcqZoomHorizontal = savedZoom;
-    AcqLayoutCode = savedLayout;
-    AcqStageCallbacks = {};
 }
 
 // A plain record is drawn by the display hardware, unless a single shot has to see the record that ends the run.
-TEST(PipelineSelection, ASingleShotSendsThePlainRecordThroughTheStages) {
-    const HorizontalSettings savedTimebase = AcqMainTimebase;
-    const HorizontalRecord savedMain = AcqSourceHorizontal[0];
-    AcqMainTimebase.displayMode = DisplayMode::Normal;
-    AcqMainTimebase.roll = 0;
-    AcqLayoutCode = AcqLayout::Normal;
-    AcqSourceHorizontal[0].intRatio = 4;
+TEST_F(PipelineSelection, ASingleShotSendsThePlainRecordThroughTheStages) {
     for (const Flags<SingleShot> mask : {Flags<SingleShot>{}, Flags<SingleShot>{SingleShot::Sweep}}) {
         AcqSingleShotMask = mask;
         Acq_SelectPipeline();
@@ -83,22 +94,11 @@ TEST(PipelineSelection, ASingleShotSendsThePlainRecordThroughTheStages) {
     AcqSingleShotMask = SingleShot::Armed;
     Acq_SelectPipeline();
     EXPECT_TRUE(AcqNeedsProcessing);
-
-    AcqSingleShotMask.clear();
-    AcqMainTimebase = savedTimebase;
-    AcqSourceHorizontal[0] = savedMain;
-    AcqStageCallbacks = {};
 }
 
 // The mask test looks at every record for as long as it runs, not only in the pass that started it: a later pass, for
 // any other setting, must not hand the plain records back to the display hardware alone.
-TEST(PipelineSelection, ARunningMaskTestKeepsTheRecordsGoingThroughTheStages) {
-    const HorizontalSettings savedTimebase = AcqMainTimebase;
-    const HorizontalRecord savedMain = AcqSourceHorizontal[0];
-    AcqMainTimebase.displayMode = DisplayMode::Normal;
-    AcqMainTimebase.roll = 0;
-    AcqLayoutCode = AcqLayout::Normal;
-    AcqSourceHorizontal[0].intRatio = 4;
+TEST_F(PipelineSelection, ARunningMaskTestKeepsTheRecordsGoingThroughTheStages) {
     MaskSettings.running = true;
     AcqRequest.raise(AcqJob::MaskTest);
     Acq_SelectPipeline();
@@ -111,20 +111,10 @@ TEST(PipelineSelection, ARunningMaskTestKeepsTheRecordsGoingThroughTheStages) {
     Acq_SelectPipeline();
     EXPECT_FALSE(AcqNeedsProcessing);
     EXPECT_FALSE(AcqRequest.test(AcqJob::MaskTest)) << "also when the test has stopped";
-
-    AcqMainTimebase = savedTimebase;
-    AcqSourceHorizontal[0] = savedMain;
-    AcqStageCallbacks = {};
 }
 
 // Stored segments are shown through the stages, except those of a capture that overwrites its ring until it is stopped.
-TEST(PipelineSelection, StoredSegmentsGoThroughTheStagesUnlessTheRingIsOverwritten) {
-    const HorizontalSettings savedTimebase = AcqMainTimebase;
-    const HorizontalRecord savedMain = AcqSourceHorizontal[0];
-    AcqMainTimebase.displayMode = DisplayMode::Normal;
-    AcqMainTimebase.roll = 0;
-    AcqLayoutCode = AcqLayout::Normal;
-    AcqSourceHorizontal[0].intRatio = 4;
+TEST_F(PipelineSelection, StoredSegmentsGoThroughTheStagesUnlessTheRingIsOverwritten) {
     const struct {
         bool shown;
         Flags<SegmentFlag> flags;
@@ -142,11 +132,6 @@ TEST(PipelineSelection, StoredSegmentsGoThroughTheStagesUnlessTheRingIsOverwritt
         ASSERT_EQ(AcqStageCallbacks.channelStages[0], Acq_ChannelStage);
         EXPECT_EQ(AcqNeedsProcessing, c.processed) << c.shown << " " << c.flags.bits();
     }
-    AcqSegState.viewFlag = false;
-    AcqSegState.flags.clear();
-    AcqMainTimebase = savedTimebase;
-    AcqSourceHorizontal[0] = savedMain;
-    AcqStageCallbacks = {};
 }
 
 // Search and decoding read the digital channels of a stored segment once; a live record, or another segment, is read
