@@ -170,9 +170,11 @@ constexpr Glyph RightArrow(R"(
 void DrawBand(const PanelCanvas& canvas) {
     constexpr std::array WaveRows{6, 7, 8, 8, 8, 7, 6, 6};
     const auto [start, width] = Geometry.band;
+    // A band that reaches past the left end starts its wave at the end.
+    const int first = std::max(start, 0);
     GrSetGCForeground(Gui_GcDraw, SourceColour(DisplaySettings.selectedTrace));
-    for (int x = std::max(start, 0); x < std::min(start + width, BarBox.width - 1); ++x)
-        GrPoint(canvas.drawable(), Gui_GcDraw, x, WaveRows[(x - start) % WaveRows.size()]);
+    for (int x = first; x < std::min(start + width, BarBox.width - 1); ++x)
+        GrPoint(canvas.drawable(), Gui_GcDraw, x, WaveRows[(x - first) % WaveRows.size()]);
 }
 
 void DrawOutline(const PanelCanvas& canvas, GrBox box, GrColour colour) {
