@@ -151,6 +151,13 @@ TEST(Cursors, InTheZoomWindowTheyReadItsTimeBase) {
     EXPECT_TRUE(Reads(scpi, "CURS:H1P?", -12.5e-6, 1e-9)) << "5 us/div";
     EXPECT_TRUE(Reads(scpi, "CURS:V1P?", SignalAt(-12.5e-6), 2 * OneCode));
     EXPECT_TRUE(Reads(scpi, "CURS:V2P?", SignalAt(12.5e-6), 2 * OneCode));
+
+    // At 1 us/div the zoom box is a tenth of the overview, and the overview's own cursors, at -25 us and 25 us, stand
+    // outside it: the zoom window's lines still read the instants they mark, not those of the overview's lines.
+    scpi.set("TIM:WIND:SCAL 1E-6;:CURS:H1P -2.5E-6;:CURS:H2P 2.5E-6");
+    EXPECT_TRUE(Reads(scpi, "CURS:H1P?", -2.5e-6, 1e-9));
+    EXPECT_TRUE(Reads(scpi, "CURS:V1P?", SignalAt(-2.5e-6), 2 * OneCode));
+    EXPECT_TRUE(Reads(scpi, "CURS:V2P?", SignalAt(2.5e-6), 2 * OneCode));
 }
 
 // A reference reads the levels it holds where the channel it was saved from read them, and " ---" off its record.

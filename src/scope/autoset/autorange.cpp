@@ -146,7 +146,7 @@ void Autorange_Start() {
     if (!Axes(AutorangeAxes::Vertical)) options.raise(AutosetOption::Horizontal);
     if (!Axes(AutorangeAxes::Horizontal)) options.raise(AutosetOption::Vertical);
     Autoset_Run(AllChannelsMask, options);
-    for (auto& fresh : AutorangeFresh) fresh = 0;
+    for (auto& fresh : MeasFastFreshCount) fresh = 0;
     SmoothedFrequency = -1;
     AutorangeOn = true;
     Key_FlushEvents();
@@ -196,11 +196,11 @@ void Autorange_TrackVertical() {
     bool changed = false;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
         ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
-        std::atomic<int>& fresh = AutorangeFresh[static_cast<std::size_t>(ch)];
+        std::atomic<int>& fresh = MeasFastFreshCount[static_cast<std::size_t>(ch)];
         if (!settings.display || fresh < AutorangeFreshNeeded || settings.coupling == Coupling::Ground) continue;
         fresh = 0;
-        const AutosetLevelPair& measured = AutosetMinMax[static_cast<std::size_t>(ch)];
-        const ChannelExtremes levels{measured.max, measured.min};
+        const FastLevelPair& measured = MeasFastLevels[static_cast<std::size_t>(ch)];
+        const ChannelExtremes levels{measured.top, measured.bottom};
         const int measuredScale = settings.scaleIndex;
         if (!Axes(AutorangeAxes::Horizontal)) {
             const BandRows band = BandOf(ch);

@@ -127,7 +127,7 @@ RecordNumbers TakenRecords() {
 bool HasLevelsAfter(unsigned mask, const RecordNumbers& before) {
     for (int ch = 0; ch < MaxChannels; ++ch) {
         const auto slot = static_cast<std::size_t>(ch);
-        if (HasChannel(mask, ch) && !IsLaterAcquisition(AutosetMinMax[slot].acquisition, before[slot])) return false;
+        if (HasChannel(mask, ch) && !IsLaterAcquisition(MeasFastLevels[slot].acquisition, before[slot])) return false;
     }
     return true;
 }
@@ -145,8 +145,8 @@ void Autoset_AcquireFresh(unsigned mask) {
 }
 
 ChannelExtremes ExtremesOf(int channel) {
-    const AutosetLevelPair& pair = AutosetMinMax[static_cast<std::size_t>(channel)];
-    return {pair.max, pair.min};
+    const FastLevelPair& pair = MeasFastLevels[static_cast<std::size_t>(channel)];
+    return {pair.top, pair.bottom};
 }
 
 float VoltsPerCode(int channel) {
@@ -162,8 +162,8 @@ float VoltsOf(int channel, int code) {
 void NoteAcLevels(int channel) {
     const ChannelExtremes e = ExtremesOf(channel);
     LevelSet& set = Search[static_cast<std::size_t>(channel)].ac;
-    e.maxClipped() ? set.high.clip(VoltsOf(channel, FeedRange)) : set.high.measure(VoltsOf(channel, e.max));
-    e.minClipped() ? set.low.clip(VoltsOf(channel, -FeedRange)) : set.low.measure(VoltsOf(channel, e.min));
+    e.maxClipped() ? set.high.clip(VoltsOf(channel, FastLevelRange)) : set.high.measure(VoltsOf(channel, e.max));
+    e.minClipped() ? set.low.clip(VoltsOf(channel, -FastLevelRange)) : set.low.measure(VoltsOf(channel, e.min));
 }
 
 // With DC coupling a side counts as the edge only when it went beyond that edge and the other side did not as well:
@@ -174,12 +174,12 @@ void NoteDcLevels(int channel) {
     if (!e.maxClipped()) {
         set.high.measure(VoltsOf(channel, e.max));
     } else if (e.max == OverRangeMark && e.min != OverRangeMark) {
-        set.high.clip(VoltsOf(channel, FeedRange));
+        set.high.clip(VoltsOf(channel, FastLevelRange));
     }
     if (!e.minClipped()) {
         set.low.measure(VoltsOf(channel, e.min));
     } else if (e.min == UnderRangeMark && e.max != UnderRangeMark) {
-        set.low.clip(VoltsOf(channel, -FeedRange));
+        set.low.clip(VoltsOf(channel, -FastLevelRange));
     }
 }
 

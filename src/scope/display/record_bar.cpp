@@ -6,6 +6,7 @@
 #include "base/casts.h"
 #include "platform/kit/types.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/rate_tables.h"
 #include "scope/core/model.h"
 #include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
@@ -52,11 +53,15 @@ bool Panel_IsDigitalBusSelected() {
            BusDecodeSettings.protocol[bus].type == BusType::Parallel;
 }
 
+// The digital record stands for a digital channel, an analog view of the digital inputs and a bus on digital inputs.
+bool IsDigitalBasis() {
+    const TraceSource selected = DisplaySettings.selectedTrace;
+    return selected == TraceSource::Digital || IsAnalogView(selected) || Panel_IsDigitalBusSelected();
+}
+
 // The newest record of the acquisition, if it has one.
 const DisplayRecord* AcquiredRecord() {
-    const TraceSource selected = DisplaySettings.selectedTrace;
-    if (selected == TraceSource::Digital || IsAnalogView(selected) || Panel_IsDigitalBusSelected())
-        return La_HeldRecord();
+    if (IsDigitalBasis()) return La_HeldRecord();
     const int channel = Disp_FirstShownChannel();
     const DisplayRecord& record = AcqDisplayRecords[channel];
     return Channels[channel].display && record.hasData() ? &record : nullptr;
@@ -69,29 +74,52 @@ RecordBar ChooseBasis() {
     return RecordBar::FromSettings;
 }
 
+// Every column's memory is one window at 100 s/div: the ratio and factor there scale the record to the bar.
+constexpr int FullRecordTimebase = 33;
+
+// The terms that the current column and timebase give.
+RecordBarTerms CurrentTerms(int column) {
+    return {
+        .fullRatio = Acq_SamplesPerPoint(column, FullRecordTimebase),
+        .currentFactor = static_cast<double>(Acq_PreDecimation(column, MainTimebase.index, MainTimebase.index).factor),
+        .fullFactor = static_cast<double>(Acq_PreDecimation(column, FullRecordTimebase, FullRecordTimebase).factor),
+        .position = static_cast<double>(MainTimebase.position),
+        .memoryLength = static_cast<double>(AcqCtrlImages.positionDepth)};
+}
+
 RecordBarGeometry GeometryFromSettings() {
     const HorizontalRecord& plan = HorizontalRecords[Disp_FirstShownChannel()];
-    return PlannedBarGeometry(
-        {.samples = static_cast<double>(AcqCtrlImages.positionDepth),
-         .samplesPerPoint = static_cast<double>(plan.ratio) * AcqCtrlImages.plannedDecimation.factor,
-         .position = static_cast<double>(MainTimebase.position)});
+    return PlannedBarGeometry(CurrentTerms(AcqCtrlImages.plannedColumn), plan.ratio);
 }
 
-RecordBarGeometry GeometryFromRecord(const DisplayRecord& record) {
-    return RecordedBarGeometry({.samples = static_cast<double>(AcqCtrlImages.positionDepth),
-                                .samplesPerPoint = static_cast<double>(record.samplesPerPoint) * record.preDecimation,
-                                .position = static_cast<double>(record.horizontalPosition)},
-                               Hor_IndexRatio(MainTimebase.index, record.timebaseIndex), MainTimebase.position);
+// A digital record is scaled by its own column, a channel's by the column in force.
+RecordBarGeometry GeometryFromRecord(const DisplayRecord& record, bool digital) {
+    const int column = AcqCtrlImages.plannedColumn;
+    RecordBarTerms terms = CurrentTerms(column);
+    if (digital) {
+        const RecordBarTerms own = CurrentTerms(record.column);
+        terms.fullRatio = own.fullRatio;
+        terms.fullFactor = own.fullFactor;
+    }
+    terms.spanValue = record.samplesPerPoint;
+    terms.recordFactor = record.preDecimation;
+    terms.timeRatio = Hor_IndexRatio(MainTimebase.index, record.timebaseIndex);
+    if (terms.timeRatio == 0) terms.timeRatio = 1;
+    terms.recordPosition = record.horizontalPosition;
+    return RecordedBarGeometry(terms);
 }
 
+// A reference is its own memory, taken without pre-decimation.
 RecordBarGeometry GeometryFromReference(int reference) {
     const DisplayRecord& record = AcqDisplayRecords[Index(ReferenceSource(reference))];
     const WaveformRecord& stored = RefRecords[reference];
-    return RecordedBarGeometry({.samples = static_cast<double>(stored.memoryLength),
-                                .samplesPerPoint = record.samplesPerPoint,
-                                .position = static_cast<double>(record.horizontalPosition)},
-                               record.timeRatio == 0 ? 1 : record.timeRatio,
-                               stored.horizontalBase + stored.horizontalAdjustment);
+    const double samples = stored.memoryLength;
+    return RecordedBarGeometry({.spanValue = record.samplesPerPoint,
+                                .fullRatio = samples / WindowPoints,
+                                .timeRatio = record.timeRatio == 0 ? 1 : record.timeRatio,
+                                .recordPosition = static_cast<double>(record.horizontalPosition),
+                                .position = static_cast<double>(stored.horizontalBase + stored.horizontalAdjustment),
+                                .memoryLength = samples});
 }
 
 RecordBarGeometry GeometryFromFft() {
@@ -118,7 +146,7 @@ void Panel_ComputeRecordBar(Flags<RecordBar> requests) {
         requests = ChooseBasis();
     }
     if (const DisplayRecord* record = AcquiredRecord(); record && requests.test(RecordBar::FromRecord))
-        Geometry = GeometryFromRecord(*record);
+        Geometry = GeometryFromRecord(*record, IsDigitalBasis());
     else if (requests.test(RecordBar::FromSettings))
         Geometry = GeometryFromSettings();
 }
@@ -142,9 +170,11 @@ constexpr Glyph RightArrow(R"(
 void DrawBand(const PanelCanvas& canvas) {
     constexpr std::array WaveRows{6, 7, 8, 8, 8, 7, 6, 6};
     const auto [start, width] = Geometry.band;
+    // A band that reaches past the left end starts its wave at the end.
+    const int first = std::max(start, 0);
     GrSetGCForeground(Gui_GcDraw, SourceColour(DisplaySettings.selectedTrace));
-    for (int x = std::max(start, 0); x < std::min(start + width, BarBox.width - 1); ++x)
-        GrPoint(canvas.drawable(), Gui_GcDraw, x, WaveRows[(x - start) % WaveRows.size()]);
+    for (int x = first; x < std::min(start + width, BarBox.width - 1); ++x)
+        GrPoint(canvas.drawable(), Gui_GcDraw, x, WaveRows[(x - first) % WaveRows.size()]);
 }
 
 void DrawOutline(const PanelCanvas& canvas, GrBox box, GrColour colour) {

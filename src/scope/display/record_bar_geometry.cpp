@@ -2,6 +2,7 @@
 #include "scope/display/record_bar_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "base/casts.h"
@@ -12,45 +13,51 @@ constexpr int Centre = RecordBarWidth / 2;
 constexpr int FullWidth = BarSpan{}.width;
 constexpr int MinWidth = 2;
 constexpr double WindowPoints = 1000;
+constexpr double PixelsPerPoint = FullWidth / WindowPoints;  // of the window, when it is FullWidth long
 
 // Far more than the bar, and small enough to add up.
 int Pixels(double value) { return SaturateCast<std::int16_t>(value); }
 
-// At least two pixels of it stay on the bar.
+// At least two pixels of it stay on the bar: a span beyond the left end keeps its last two pixels there, not its
+// whole width, which would claim that it reaches into the record.
 BarSpan SpanAround(double offset, double width) {
     const int pixels = std::max(Pixels(width), MinWidth);
     const int start = Pixels(Centre - pixels / 2.0 + offset);
     return {std::clamp(start, MinWidth - pixels, RecordBarWidth - 1 - MinWidth), pixels};
 }
 
-// `points` of a record's own display points, at the scale that makes the record FullWidth long.
-double OnRecord(const RecordSpan& record, double points) {
-    return points * record.samplesPerPoint * FullWidth / record.samples;
-}
-
-// The same at the scale that makes the window FullWidth long.
-double OnWindow(double points) { return points * FullWidth / WindowPoints; }
+// Pixels of the bar for one sample of memory, when the record is FullWidth long.
+double PixelsPerSample(const RecordBarTerms& terms) { return FullWidth / terms.memoryLength; }
 
 }  // namespace
 
-RecordBarGeometry PlannedBarGeometry(const RecordSpan& plan) {
+RecordBarGeometry PlannedBarGeometry(const RecordBarTerms& terms, double ratio) {
+    const double samplesPerPoint = ratio * terms.currentFactor;
     return {.band = {},
-            .view = SpanAround(0, OnRecord(plan, WindowPoints)),
-            .triggerX = Centre - Pixels(OnRecord(plan, plan.position))};
+            .view = SpanAround(0, samplesPerPoint * WindowPoints * PixelsPerSample(terms)),
+            .triggerX = Centre - Pixels(terms.position * samplesPerPoint * PixelsPerSample(terms))};
 }
 
-RecordBarGeometry RecordedBarGeometry(const RecordSpan& record, double timeRatio, double position) {
-    const double viewWidth = OnRecord(record, WindowPoints * timeRatio);
-    const double shift = position * timeRatio - record.position;
-    if (viewWidth < FullWidth)
+RecordBarGeometry RecordedBarGeometry(const RecordBarTerms& terms) {
+    const double samplesPerPoint = terms.recordFactor * terms.spanValue;
+    const double viewWidth = PixelsPerSample(terms) * WindowPoints * (samplesPerPoint * terms.timeRatio);
+    // How far the window moved from where the record was taken, in the record's points.
+    const double shift = terms.position * terms.timeRatio - terms.recordPosition;
+    if (viewWidth < FullWidth) {
+        // The same in points of a window that holds the whole memory.
+        const auto fullPoints = static_cast<double>(static_cast<std::int64_t>(
+            terms.recordFactor / terms.fullFactor * shift * (terms.spanValue / terms.fullRatio)));
         return {.band = {},
-                .view = SpanAround(OnRecord(record, shift), viewWidth),
-                .triggerX = Centre - Pixels(OnRecord(record, record.position))};
-    return {.band = SpanAround(-OnWindow(shift / timeRatio), FullWidth * FullWidth / viewWidth),
+                .view = SpanAround(fullPoints * PixelsPerPoint, viewWidth),
+                .triggerX = Centre - Pixels(terms.recordPosition * samplesPerPoint * PixelsPerSample(terms))};
+    }
+    const double bandWidth = terms.memoryLength * PixelsPerPoint / (samplesPerPoint * terms.timeRatio);
+    const double windowPoints = terms.currentFactor * shift / terms.fullFactor / terms.timeRatio;
+    return {.band = SpanAround(-windowPoints * PixelsPerPoint, bandWidth),
             .view = {},
-            .triggerX = Centre - Pixels(OnWindow(position))};
+            .triggerX = Centre - Pixels(terms.position * PixelsPerPoint)};
 }
 
 RecordBarGeometry FftBarGeometry(int zoom, double position) {
-    return {.band = {}, .view = SpanAround(OnWindow(position) / zoom, double{FullWidth} / zoom)};
+    return {.band = {}, .view = SpanAround(position * PixelsPerPoint / zoom, double{FullWidth} / zoom)};
 }

@@ -17,18 +17,25 @@ struct RecordBarGeometry {
     bool operator==(const RecordBarGeometry&) const = default;
 };
 
-// How a record was taken. Positions count display points from the trigger to the centre of the window.
-struct RecordSpan {
-    double samples = 1;
-    double samplesPerPoint = 1;
-    double position = 0;
+// How a record was taken and how it is shown now. Ratios are samples per display point after the pre-decimation,
+// factors are pre-decimations, positions count display points from the trigger to the centre of the window.
+struct RecordBarTerms {
+    double spanValue = 1;       // the record's ratio (K)
+    double fullRatio = 1;       // the ratio at which the whole memory is one window (q)
+    double recordFactor = 1;    // the record's factor (fRec)
+    double currentFactor = 1;   // the factor of the timebase now in force (fNow)
+    double fullFactor = 1;      // the factor that goes with fullRatio (f33)
+    double timeRatio = 1;       // time per division now over that of the record (a)
+    double recordPosition = 0;  // the position the record was taken at (P0)
+    double position = 0;        // the position now (P)
+    double memoryLength = 1;    // samples in memory (M)
 };
 
-// For a record that is yet to be taken with these settings.
-RecordBarGeometry PlannedBarGeometry(const RecordSpan& plan);
+// For a record that is yet to be taken at `ratio` with the current factor and position.
+RecordBarGeometry PlannedBarGeometry(const RecordBarTerms& terms, double ratio);
 
-// For a record that is now shown at `position`, with `timeRatio` times the time per division it was taken with.
-RecordBarGeometry RecordedBarGeometry(const RecordSpan& record, double timeRatio, double position);
+// For a record that was taken, or a reference, shown now.
+RecordBarGeometry RecordedBarGeometry(const RecordBarTerms& terms);
 
 // For an FFT magnified `zoom` times and moved by `position` display points.
 RecordBarGeometry FftBarGeometry(int zoom, double position);

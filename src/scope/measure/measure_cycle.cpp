@@ -21,6 +21,7 @@
 #include "scope/math/math_units.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/measure/delay.h"
+#include "scope/measure/fast_levels.h"
 #include "scope/measure/gate_window.h"
 #include "scope/measure/integrals.h"
 #include "scope/measure/item_texts.h"
@@ -229,27 +230,6 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
     state.lastCrossings = mid2 ? Meas_FindLastCrossings(samples, *mid2) : MeasEdgeList{};
     state.gate = samples;
     state.measured = true;
-}
-
-// The extremes of a channel's record, for autoset and autoranging, from mid-scale. False, and nothing changes, when the
-// record holds no acquisition after the one whose extremes are there.
-bool Meas_FastLevelCheck(int channel) {
-    const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(channel)];
-    AutosetLevelPair& levels = AutosetMinMax[static_cast<std::size_t>(channel)];
-    if (!IsLaterAcquisition(record.acquisition, levels.acquisition)) return false;
-    const std::optional<Extremes> extremes = Meas_GetWindowExtremes(record, MeasGatingMode::TrimmedRecord);
-    if (!Channels[static_cast<std::size_t>(channel)].display || !extremes) {
-        levels.max = levels.min = OverRangeMark;
-    } else {
-        const auto mark = [](int code) {
-            const int d = code - CentreCode;
-            return d > FeedRange ? OverRangeMark : d < -FeedRange ? UnderRangeMark : d;
-        };
-        levels.max = mark(extremes->largest);
-        levels.min = mark(extremes->smallest);
-    }
-    levels.acquisition = record.acquisition;
-    return true;
 }
 
 DelaySource DelaySourceOf(MeasSource source) {
@@ -547,10 +527,7 @@ void RunTurn() {
             }
             MeasureSource(static_cast<MeasSource>(channel), settings);
             measured = true;
-            if (AutorangeOn && Meas_FastLevelCheck(channel)) {
-                std::atomic<int>& fresh = AutorangeFresh[static_cast<std::size_t>(channel)];
-                if (fresh < AutorangeFreshNeeded) ++fresh;
-            }
+            if (AutorangeOn) Meas_FastLevelCheck(channel);
         }
         if (news.sources & SourceBit(TraceSource::Math)) {
             MeasureSource(MeasSource::Math, settings);

@@ -146,3 +146,14 @@ TEST(RateTables, EveryRateIndexFollowsTheGroupRule) {
 }
 
 }  // namespace
+
+// The record overview bar scales a record by the ratio and factor at 100 s/div, where the whole memory is one window.
+TEST(RateTables, AtAHundredSecondsADivisionTheWholeMemoryIsOneWindow) {
+    constexpr int HundredSecondsPerDiv = 33;
+    for (int column = 0; column < RecordColumnCount; ++column) {
+        const double samples = double{Acq_SamplesPerPoint(column, HundredSecondsPerDiv)} *
+                               Acq_PreDecimation(column, HundredSecondsPerDiv, HundredSecondsPerDiv).factor *
+                               WindowPoints;
+        EXPECT_EQ(samples, Acq_ColumnMemoryLength(column)) << "column " << column;
+    }
+}

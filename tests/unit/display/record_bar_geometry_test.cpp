@@ -4,28 +4,65 @@
 
 namespace {
 
-constexpr RecordSpan WholeScreen{.samples = 10'000, .samplesPerPoint = 10};
+// A record of 10,000 samples that fills the window at 10 samples a point.
+constexpr RecordBarTerms WholeScreen{.spanValue = 10, .fullRatio = 10, .memoryLength = 10'000};
+
+RecordBarTerms Shown(RecordBarTerms terms, double timeRatio, double position) {
+    terms.timeRatio = timeRatio;
+    terms.position = position;
+    return terms;
+}
 
 TEST(RecordBarGeometry, PlannedViewIsItsShareOfTheRecord) {
-    EXPECT_EQ(PlannedBarGeometry(WholeScreen), (RecordBarGeometry{{37, 75}, {37, 75}, 75}));
+    EXPECT_EQ(PlannedBarGeometry(WholeScreen, 10), (RecordBarGeometry{{37, 75}, {37, 75}, 75}));
     // A fifth of the record, with the trigger one screen to the left.
-    EXPECT_EQ(PlannedBarGeometry({.samples = 10'000, .samplesPerPoint = 2, .position = 1000}),
-              (RecordBarGeometry{{37, 75}, {67, 15}, 60}));
-    EXPECT_EQ(PlannedBarGeometry({.samples = 1e7, .samplesPerPoint = 0.01}).view.width, 2);
+    EXPECT_EQ(PlannedBarGeometry(Shown(WholeScreen, 1, 1000), 2), (RecordBarGeometry{{37, 75}, {67, 15}, 60}));
+    // The pre-decimation in force counts as much as the ratio.
+    RecordBarTerms decimated = Shown(WholeScreen, 1, 1000);
+    decimated.currentFactor = 5;
+    EXPECT_EQ(PlannedBarGeometry(decimated, 0.4), PlannedBarGeometry(Shown(WholeScreen, 1, 1000), 2));
+    EXPECT_EQ(PlannedBarGeometry({.memoryLength = 1e7}, 0.01).view.width, 2);
 }
 
 TEST(RecordBarGeometry, ZoomingIntoARecordMovesTheView) {
-    EXPECT_EQ(RecordedBarGeometry(WholeScreen, 0.2, 2000), (RecordBarGeometry{{37, 75}, {97, 15}, 75}));
+    EXPECT_EQ(RecordedBarGeometry(Shown(WholeScreen, 0.2, 2000)), (RecordBarGeometry{{37, 75}, {97, 15}, 75}));
+    // A record taken with a pre-decimation of 10 is scaled by the factor and ratio of the whole memory: the same
+    // samples give the same picture.
+    RecordBarTerms decimated = Shown(WholeScreen, 0.2, 2000);
+    decimated.spanValue = 1;
+    decimated.recordFactor = 10;
+    decimated.fullRatio = 1;
+    decimated.fullFactor = 10;
+    EXPECT_EQ(RecordedBarGeometry(decimated), RecordedBarGeometry(Shown(WholeScreen, 0.2, 2000)));
+}
+
+TEST(RecordBarGeometry, TheViewMovesByWholePointsOfTheFullMemory) {
+    // 6.6 points of the record are 6.9 of the full memory's: the view moves by 6 of them, 0.45 pixels.
+    RecordBarTerms terms = Shown(WholeScreen, 0.2, 33);
+    terms.fullRatio = 9.5;
+    EXPECT_EQ(RecordedBarGeometry(terms).view, (BarSpan{67, 15}));
 }
 
 TEST(RecordBarGeometry, ZoomingOutOfARecordMovesTheBand) {
-    EXPECT_EQ(RecordedBarGeometry(WholeScreen, 5, 400), (RecordBarGeometry{{37, 15}, {37, 75}, 45}));
+    EXPECT_EQ(RecordedBarGeometry(Shown(WholeScreen, 5, 400)), (RecordBarGeometry{{37, 15}, {37, 75}, 45}));
+    // The band moves by the factor in force over that of the whole memory.
+    RecordBarTerms terms = Shown(WholeScreen, 5, 400);
+    terms.currentFactor = 2;
+    EXPECT_EQ(RecordedBarGeometry(terms).band, (BarSpan{7, 15}));
 }
 
 TEST(RecordBarGeometry, TwoPixelsStayOnTheBar) {
-    EXPECT_EQ(RecordedBarGeometry(WholeScreen, 0.2, 2e9).view.start, 148);
-    const BarSpan band = RecordedBarGeometry(WholeScreen, 1, 2e9).band;
+    EXPECT_EQ(RecordedBarGeometry(Shown(WholeScreen, 0.2, 2e9)).view.start, 148);
+    const BarSpan band = RecordedBarGeometry(Shown(WholeScreen, 1, 2e9)).band;
     EXPECT_EQ(band.start + band.width, 2);
+    // A view far before the record keeps two pixels on the bar, not its whole width.
+    const BarSpan view = RecordedBarGeometry(Shown(WholeScreen, 0.2, -2e9)).view;
+    EXPECT_EQ(view.start + view.width, 2);
+}
+
+TEST(RecordBarGeometry, AnFftViewIsItsZoomsShare) {
+    EXPECT_EQ(FftBarGeometry(5, 0), (RecordBarGeometry{{37, 75}, {67, 15}, 75}));
+    EXPECT_EQ(FftBarGeometry(5, 1000).view, (BarSpan{82, 15}));
 }
 
 }  // namespace

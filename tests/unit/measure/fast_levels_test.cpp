@@ -1,0 +1,82 @@
+#include "scope/measure/fast_levels.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "scope/calibration/calibration.h"
+#include "scope/core/sample_snapshot.h"
+#include "scope/vertical/channel_settings.h"
+
+namespace {
+
+// Channel 1's snapshot: a record at mid-scale with one sample at `peak` and one at `dip`, inside the margins.
+struct FastLevels_ : testing::Test {
+    std::vector<Code> codes = std::vector<Code>(1000, CentreCode);
+    std::uint32_t acquisition = 0;
+
+    void SetUp() override {
+        MeasFastLevels[0].acquisition = 0;
+        MeasFastFreshCount[0] = 0;
+        Channels[0].display = 1;
+        SampleSnapshot[0] = {};
+        SampleSnapshot[0].samples = codes;
+        SampleSnapshot[0].recordLength = static_cast<int>(codes.size());
+    }
+    void TearDown() override {
+        SampleSnapshot[0] = {};
+        Channels[0].display = 1;
+        MeasFastFreshCount[0] = 0;
+        CalRunning = false;
+    }
+
+    void Acquire(Code peak, Code dip) {
+        codes.assign(codes.size(), CentreCode);
+        codes[500] = peak;
+        codes[600] = dip;
+        codes[50] = 255;  // in the margin: not counted
+        SampleSnapshot[0].acquisition = ++acquisition;
+    }
+};
+
+TEST_F(FastLevels_, ExtremesBeyond120CodesFromMidScaleAreMarkedOverRange) {
+    struct Case {
+        Code peak, dip;
+        int top, bottom;
+    };
+    for (const Case& c :
+         {Case{248, 8, 120, -120}, Case{250, 6, OverRangeMark, UnderRangeMark}, Case{140, 100, 12, -28}}) {
+        Acquire(c.peak, c.dip);
+        ASSERT_TRUE(Meas_FastLevelCheck(0));
+        EXPECT_EQ(MeasFastLevels[0].top, c.top) << int{c.peak};
+        EXPECT_EQ(MeasFastLevels[0].bottom, c.bottom) << int{c.dip};
+    }
+}
+
+TEST_F(FastLevels_, EveryCheckOfANewAcquisitionCountsUpToTwo) {
+    Acquire(140, 100);
+    EXPECT_TRUE(Meas_FastLevelCheck(0));
+    EXPECT_EQ(MeasFastFreshCount[0], 1);
+    EXPECT_FALSE(Meas_FastLevelCheck(0)) << "the same acquisition again";
+    EXPECT_EQ(MeasFastFreshCount[0], 1);
+    // A hidden channel is marked over range and still counts.
+    Channels[0].display = 0;
+    Acquire(140, 100);
+    EXPECT_TRUE(Meas_FastLevelCheck(0));
+    EXPECT_EQ(MeasFastLevels[0].top, OverRangeMark);
+    EXPECT_EQ(MeasFastLevels[0].bottom, OverRangeMark);
+    EXPECT_EQ(MeasFastFreshCount[0], 2);
+    Acquire(140, 100);
+    EXPECT_TRUE(Meas_FastLevelCheck(0));
+    EXPECT_EQ(MeasFastFreshCount[0], MeasFastFreshLimit);
+}
+
+TEST_F(FastLevels_, NothingIsCountedWhileACalibrationRuns) {
+    CalRunning = true;
+    Acquire(140, 100);
+    EXPECT_TRUE(Meas_FastLevelCheck(0));
+    EXPECT_EQ(MeasFastLevels[0].top, 12);
+    EXPECT_EQ(MeasFastFreshCount[0], 0);
+}
+
+}  // namespace
