@@ -139,6 +139,26 @@ TEST(Keys, TheTwoChannelPanelHasItsZoomAndTimebaseOnTheThirdChannelsWires) {
     EXPECT_TRUE(Lights(scope, "0 2 6"));
 }
 
+// The filters look at the key as the panel sent it, and only its action at what it stands for on the model: the
+// full-screen spectrum refuses the zoom key, while the two-channel panel's zoom key, on the third channel's wires,
+// passes and its zoom action leaves the spectrum view.
+TEST(Keys, TheFiltersSeeTheKeyThePanelSent) {
+    for (const int channels : {4, 2}) {
+        Instrument scope({.channels = channels});
+        ScpiClient& scpi = scope.scpi();
+        scpi.set("SA:STAT ON");
+        scope.texts();
+        scope.press(channels == 4 ? "zoom" : "119");
+        if (channels == 4) {
+            EXPECT_TRUE(scope.shows("Not supported under this mode!"));
+            EXPECT_EQ(scpi.query("SA:STAT?"), "ON");
+            continue;
+        }
+        EXPECT_TRUE(Eventually([&] { return scpi.query("SA:STAT?") == "OFF"; }));
+        EXPECT_TRUE(scope.shows("Zoom Position"));
+    }
+}
+
 TEST(Keys, HelpKeepsKeysFromTheSettings) {
     Instrument scope;
     scope.press("help ch2 runstop help");

@@ -144,6 +144,21 @@ TEST(MaskTest, TheZoomKeyOfTheTwoChannelPanelIsRefusedToo) {
     EXPECT_TRUE(scope.shows("Please turn off Mask first."));
 }
 
+// The default setup takes the mask and the ratio of a running test off the screen with the settings that made them.
+TEST(MaskTest, TheDefaultSetupTakesTheMaskOffTheScreen) {
+    constexpr int X = 300, Y = 60;  // beside the band that the sine's mask leaves clear
+    Instrument scope({.script = CleanSine});
+    ScpiClient& scpi = scope.scpi();
+    const Rgb unmasked = scope.screenshot().at(X, Y);
+    scpi.set("MASK:AUTo 0.5,0.4");
+    scpi.set("MASK:STATe ON");
+    ASSERT_TRUE(Eventually([&] { return scope.screenshot().at(X, Y) != unmasked; }));
+    const Rgb masked = scope.screenshot().at(X, Y);
+    scope.press("default");
+    EXPECT_EQ(scpi.query("MASK:STATe?"), "OFF");
+    EXPECT_TRUE(Eventually([&] { return scope.screenshot().at(X, Y) != masked; }));
+}
+
 TEST(MaskTest, AUserMaskIsSavedAndLoadedBackAndADamagedFileIsRefused) {
     Instrument scope({.script = CleanSine});
     ScpiClient& scpi = scope.scpi();

@@ -309,6 +309,23 @@ TEST_F(ScriptTest, FunctionsActAsTheirSettings) {
     EXPECT_EQ(scope_.scpi().query("TRIGger:TYPe?"), "EDGE");
 }
 
+// The interpreter stops a script at its limit of nested calls, 200, with an error of the script; the thread's stack
+// holds that many, each with the text buffer of a string function, so the limit is reached before the stack's end.
+TEST_F(ScriptTest, CallsNestedToTheInterpretersLimitAreAnErrorOfTheScript) {
+    WriteScript(scope_, "cases", "cases", Reporting(R"(
+local function nest(n)
+    if n == 0 then return 0 end
+    return (string.gsub('a', 'a', function() return tostring(nest(n - 1)) end))
+end
+put('nested', fault(nest, 300))
+put('after', 'running'))"));
+    RunScript(scope_, "cases");
+    const auto results = Results(scope_);
+    EXPECT_NE(results.at("nested").find("C stack overflow"), std::string::npos) << results.at("nested");
+    EXPECT_EQ(results.at("after"), "running");
+    EXPECT_EQ(scope_.scpi().query("*OPC?"), "1");
+}
+
 TEST_F(ScriptTest, AFailureShowsTheFileAndLine) {
     std::string text;
     for (int line = 1; line < 12; ++line)

@@ -23,6 +23,7 @@
 #include "scope/seams/app_hooks.h"
 #include "scope/seams/awg_hooks.h"
 #include "scope/seams/bus_hooks.h"
+#include "scope/seams/limit_hooks.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/search/search.h"
 #include "scope/search/search_results.h"
@@ -136,6 +137,7 @@ void Sys_DefaultSetupCloseMenus() {
 }  // namespace
 
 void Sys_WriteFactoryDefaults() {
+    Mask_PrepareDefaultSetup();
     LoadBlocksKeepingInterfaces();
     Acq_SetDefaultRecordLength();
     NumberTriggerRecords();

@@ -106,7 +106,10 @@ bool CourseViewerTakes(Key key) {
     return !IsIn(key, Key::MenuOff, Key::Select) && !IsOneOf(key, {Key::App, Key::VariableKnob});
 }
 
-bool MaskTestTakes(Key key) {
+// Judged by what the key does, so that the zoom key of the two-channel panel, on the third channel's wires, is kept
+// out of a running test as the four-channel panel's is.
+bool MaskTestTakes(Key code) {
+    const Key key = Key_MapTwoChannelCode(code);
     const bool spoilsTest = MovesTraces(key) || IsOneOf(key, {Key::Acquire, Key::Zoom});
     return Mask_IsTestOn() && spoilsTest && Refuse(Message::TurnOffMask);
 }
@@ -201,11 +204,14 @@ void Key_Process(Key code, int value, KeyOrigin origin) {
     Disp_NoteKeyActivity();
     if (origin == KeyOrigin::Panel) App_StopScriptOnPanelKey();
 
-    const KeyPress press{Key_MapTwoChannelCode(code), value, Key_AccelerateKnob(value)};
-    if (ScriptTakes(press, origin)) return;
-    if (KeyTestMode) return Key_TestEvent(press.key, press.count);
-    if (std::ranges::any_of(KeyFilters, [&](auto takes) { return takes(press.key); })) return;
+    // The filters, a script application and the key test see the key as the panel sent it; its action is that of the
+    // key it stands for on this model.
+    const int count = Key_AccelerateKnob(value);
+    if (ScriptTakes({code, value, count}, origin)) return;
+    if (KeyTestMode) return Key_TestEvent(code, count);
+    if (std::ranges::any_of(KeyFilters, [&](auto takes) { return takes(code); })) return;
 
+    const KeyPress press{Key_MapTwoChannelCode(code), value, count};
     BeginKey(press.key);
     Key_RunAction(press);
     EndKey(press.key);

@@ -18,8 +18,10 @@
 
 namespace {
 
-// Lua needs far more than the small stacks of the board's other threads.
-constexpr std::size_t ScriptStackBytes = 1 << 20;
+// The interpreter bounds a script's nesting by a count of 200 calls, not by bytes, and a call of a string function
+// keeps an 8 KB text buffer on the stack: a smaller stack than this would end the process where the interpreter
+// reports a "C stack overflow" to the script.
+constexpr std::size_t ScriptStackBytes = 4 << 20;
 // Instructions between two looks at an abort; once one is asked for, every instruction looks.
 constexpr int AbortCheckInstructions = 1000;
 

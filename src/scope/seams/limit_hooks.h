@@ -6,6 +6,9 @@
 void Mask_TestAcquisition();
 bool Mask_IsTestOn();
 
+// Before the default setup replaces the mask settings: what the test drew goes with them.
+void Mask_PrepareDefaultSetup();
+
 // The UI turn, in this order: the watch of the mask menu, erasing, then drawing and the follow-ups of a violation.
 void Mask_ServiceMenuState();
 void Mask_ServiceErase();

@@ -494,6 +494,6 @@ bool Dlog_RefuseKeyWhileRecording(Key key) {
     const bool userSelect = DlogSettings.sampleMode == static_cast<std::uint8_t>(DlogSampleMode::UserSelect);
     if (key == Key::Select && userSelect) RunFlags.raise(SelectPressed);
     if (PassesWhileRecording(key, userSelect)) return false;
-    Msg_Show(Message::TurnOffDataLogging, MessageTime::UntilClosed);
+    Msg_Show(Message::TurnOffDataLogging);
     return true;
 }

@@ -405,6 +405,13 @@ void Mask_TestAcquisition() {
 
 // ---- The UI turn
 
+// The ratio of a running test is asked to go. So is the mask: it lies in a window of its own, which the repaint of
+// the whole screen after the default setup leaves in place, and with the settings gone it is no longer in force.
+void Mask_PrepareDefaultSetup() {
+    if (Mask_IsTestOn()) MaskRequests.raise(MaskRequest::EraseRatio);
+    if (Gui_WindowExists(MaskWindow)) MaskRequests.raise(MaskRequest::EraseBand | MaskRequest::EraseAreas);
+}
+
 void Mask_ServiceMenuState() {
     // The window kit keeps no pixels of what is covered, so the mask is drawn again when a side menu goes or comes.
     static SideMenu sideOverMask = SideMenu::None;
