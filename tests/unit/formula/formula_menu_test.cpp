@@ -104,6 +104,37 @@ TEST_F(EditorMenu, TheMantissaShowsItsEditCursorOnTheEditedDigit) {
     v = saved;
 }
 
+// The way a user goes: the VAR key of the advanced math menu hands the knob to the mantissa, whose digit under the
+// cursor it then steps; the exponent key takes the knob over for the exponent.
+TEST_F(EditorMenu, TheKnobStepsTheDigitUnderTheCursorOfTheOpenedVariable) {
+    constexpr int Left = 1, Exponent = 4;
+    for (const auto& [varKey, side, index] :
+         {std::tuple{2, SideMenu::MathVariable1, 0}, std::tuple{3, SideMenu::MathVariable2, 1}}) {
+        ExprVariable& v = AdvancedMathSettings.variables[index];
+        const ExprVariable saved = v;
+        v = {.digit = 6};
+        MenuState.side = MenuState.pendingSide = SideMenu::MathExpression;
+        Menu_DispatchKey(MenuKind::Side, varKey);
+        ASSERT_EQ(MenuState.pendingSide, side);
+        MenuState.side = side;
+
+        Menu_DispatchKey(MenuKind::Side, Left);
+        Menu_DispatchKey(MenuKind::Side, Left);  // onto the hundredths
+        Menu_DispatchKnob(-1);
+        Menu_DispatchKnob(-1);
+        Menu_DispatchKnob(1);
+        EXPECT_EQ(v.scaledMantissa, 100) << "VAR" << index + 1;
+        EXPECT_FLOAT_EQ(v.mantissa, 0.01f);
+        EXPECT_EQ(v.exponent, 0);
+
+        Menu_DispatchKey(MenuKind::Side, Exponent);
+        Menu_DispatchKnob(1);
+        EXPECT_EQ(v.exponent, -1);
+        EXPECT_EQ(v.scaledMantissa, 100) << "the mantissa keeps its value";
+        v = saved;
+    }
+}
+
 TEST(FormulaVariable, TheKnobEditsOneDigitOrTheExponentWithinTheirLimits) {
     ExprVariable v;
     v.digit = 2;  // the units
