@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "scope/acq/math_display.h"
 #include "scope/acq/sample_record.h"
+#include "scope/cursor/cursor_geometry.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -29,6 +30,7 @@
 #include "scope/search/bus_marks.h"
 #include "scope/search/event_table.h"
 #include "scope/search/peak_search.h"
+#include "scope/search/screen_mapping.h"
 #include "scope/search/search_engine.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
@@ -225,7 +227,37 @@ Findings Run() {
     return found;
 }
 
+// Where the zoom window lay when its lists were last filled; empty outside the zoom view.
+std::optional<ZoomWindowPlace> ZoomedPlace;  // UI thread
+
+std::optional<ZoomWindowPlace> CurrentZoomPlace() {
+    if (DisplayModeState != DisplayMode::Zoom) return std::nullopt;
+    return ZoomWindowPlace{.mainPosition = static_cast<double>(MainTimebase.position),
+                           .zoomPosition = static_cast<double>(ZoomTimebase.position),
+                           .magnification = Cursor_GetZoomRatio(false)};
+}
+
+void FillZoomed(SearchPositions& positions, const std::optional<ZoomWindowPlace>& place) {
+    ZoomedEntries zoomed = place ? Search_PlaceInZoomWindow(positions.main, *place) : ZoomedEntries{};
+    positions.zoomed = std::move(zoomed.positions);
+    positions.zoomedEntries = std::move(zoomed.entries);
+}
+
+// The zoom window's events and marks are those of the main window that fall in it.
+void FollowZoomWindow() {
+    ZoomedPlace = CurrentZoomPlace();
+    FillZoomed(SearchState.events, ZoomedPlace);
+    FillZoomed(SearchState.marks, ZoomedPlace);
+}
+
+// The events or the marks moved, or the list changed.
+void MarksMoved() {
+    FollowZoomWindow();
+    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+}
+
 void RaiseRedraw() {
+    FollowZoomWindow();
     Search_RequestTableRedraw();
     OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
     SearchRefreshFlags.raise(SearchRefresh::NewResults | SearchRefresh::ResultPanel);
@@ -263,7 +295,6 @@ void Show(Findings found) {
     }
     LastPlace = std::move(found.place);
     SearchState.events.main = std::move(found.positions);
-    SearchState.events.zoomed.clear();
     SearchState.valid = found.valid;
     SearchState.total = static_cast<std::int32_t>(SearchState.events.main.size());
     SearchState.listed = SearchState.total;
@@ -348,6 +379,7 @@ void Search_NoteSpectrum(std::span<const std::uint16_t> screen) {
 
 void Search_ServiceEventTable() {
     if (SearchSettings.on && !SegmentSettings.on && (RecordArrived.exchange(false) || RecordMoved())) Search_Execute();
+    Search_FollowZoomWindow();
     Search_PaintEventTable();
 }
 
@@ -357,7 +389,7 @@ void Search_ShiftMarks(int points) {
     for (auto* list : {&SearchState.events.main, &SearchState.marks.main}) {
         for (float& position : *list) position -= static_cast<float>(points);
     }
-    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+    MarksMoved();
 }
 
 void Search_ScaleMarks(float factor) {
@@ -366,10 +398,14 @@ void Search_ScaleMarks(float factor) {
     for (auto* list : {&SearchState.events.main, &SearchState.marks.main}) {
         for (float& position : *list) position *= factor;
     }
-    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+    MarksMoved();
 }
 
 void Search_EndNavigation() { Search_UpdateBaseOffset(); }
+
+void Search_FollowZoomWindow() {
+    if (SearchSettings.on && CurrentZoomPlace() != ZoomedPlace) MarksMoved();
+}
 
 void Search_GoToMark(MarkDirection direction) {
     if (!SearchSettings.on) return Msg_Show(Message::NotInThisMode);
@@ -444,14 +480,14 @@ void Search_CreateMark() {
     auto& marks = SearchState.marks.main;
     if (std::ssize(marks) >= MaxMarks || std::ranges::any_of(marks, AtCentre)) return;
     marks.push_back(0);
-    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+    MarksMoved();
 }
 
 void Search_DeleteMark() {
     auto& marks = SearchState.marks.main;
     if (const auto at = std::ranges::find_if(marks, AtCentre); at != marks.end()) {
         marks.erase(at);
-        OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+        MarksMoved();
     }
 }
 
@@ -459,12 +495,12 @@ void Search_MarkAllEvents() {
     auto& marks = SearchState.marks.main;
     marks = SearchState.events.main;
     if (std::ssize(marks) > MaxMarks) marks.resize(MaxMarks);
-    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+    MarksMoved();
 }
 
 void Search_ClearMarks() {
     SearchState.marks.main.clear();
-    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+    MarksMoved();
 }
 
 std::string Search_BuildPeakList() {
