@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "base/text.h"
 #include "system/channel_trace.h"
@@ -365,6 +366,23 @@ TEST(SearchCommands, LevelsAndRefusalsFollowTheSourceAndTheType) {
     EXPECT_EQ(scpi.errorOf("SEARCH:TRIGger:SOURce CH1"), -221);
     // The peak list answers under both its names.
     EXPECT_EQ(scpi.query("SA:LIST?"), scpi.query("SEARCH:FFTPeak:LIST?"));
+}
+
+// The remote switch closes the menus, as every remote setting of the search does; the trigger box then has its
+// whole height, drawn as when the menu key closes the menus over the same settings.
+TEST(SearchCommands, SwitchingTheSearchOnRemotelyLeavesTheTriggerBoxDrawn) {
+    Instrument scope;
+    const auto triggerBox = [&] { return scope.screenshot().crop(599, 401, 177, 79); };
+    scope.press("search bmenu1 rmenu1 clearmenu clearmenu");  // the side menu, then the bottom one
+    ASSERT_EQ(scope.scpi().query("SEARCH:STATe?"), "ON");
+    Picture closedByKey;
+    ASSERT_TRUE(Eventually([&] { return std::exchange(closedByKey, triggerBox()) == closedByKey; }, 5s));
+
+    scope.scpi().set("SEARCH:STATe OFF");
+    scope.press("search bmenu1");
+    scope.scpi().set("SEARCH:STATe ON");
+    EXPECT_EQ(scope.scpi().query("SEARCH:STATe?"), "ON");
+    EXPECT_TRUE(Eventually([&] { return triggerBox() == closedByKey; }, 5s));
 }
 
 TEST(SearchCommands, TheLogicPatternTakesEverySetAsTheMenusDo) {
