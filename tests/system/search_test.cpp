@@ -238,6 +238,32 @@ TEST(SearchZoom, TheZoomWindowShowsItsEventsAndTheSelectedOneInGreen) {
     }
 }
 
+// In the zoom view Next and Previous bring each event to the zoom window's centre, and it becomes the selected one.
+TEST(SearchZoom, NextAndPreviousCentreTheZoomWindowOnEachEvent) {
+    Instrument scope;
+    scope.press("singleseq");
+    ASSERT_TRUE(scope.shows("Stop"));
+    scope.scpi().set("SEARCH:STATe ON");
+    ASSERT_TRUE(Eventually([&] { return scope.scpi().number("SEARCH:TOTal?") == 3; }, 10s));
+    scope.scpi().set("ZOOm:STATE ON");
+    const auto centresOn = [&](double microseconds) {
+        constexpr double Point = 0.1e-6;  // of the zoom window's 5 us a division
+        return Eventually(
+            [&] {
+                return std::abs(scope.scpi().number(":TIMebase:WINDow:POSition?") - microseconds * 1e-6) < 2 * Point;
+            },
+            5s);
+    };
+    scope.texts();
+    scope.press("next");
+    EXPECT_TRUE(scope.shows(": 3"));
+    EXPECT_TRUE(centresOn(40));
+    scope.press("previous");
+    scope.press("previous");
+    EXPECT_TRUE(scope.shows(": 1"));
+    EXPECT_TRUE(centresOn(-40));
+}
+
 TEST_F(SearchTest, MarksAreSetClearedAndVisited) {
     EXPECT_EQ(scope.scpi().errorOf("MARK:CREATE"), 0);
     scope.scpi().set("MARK:CREATE;:MARK:CREATE");  // one at the centre only

@@ -265,12 +265,21 @@ void RaiseRedraw() {
 }
 
 // The event nearest the centre is the current one, if it lies there within a mark's reach: the crossing of a live
-// trace moves by a point or so from one record to the next, and the panel would lose it and find it again.
+// trace moves by a point or so from one record to the next, and the panel would lose it and find it again. In the zoom
+// view the centre is the zoom window's.
 void PickCurrentAtCentre() {
-    const auto& events = SearchState.events.main;
-    const auto at = std::ranges::min_element(events, {}, [](float p) { return std::abs(p); });
+    FollowZoomWindow();
+    const bool zoomed = ZoomedPlace.has_value();
+    const SearchPositions& events = SearchState.events;
+    const std::vector<float>& shown = zoomed ? events.zoomed : events.main;
+    const auto at = std::ranges::min_element(shown, {}, [](float p) { return std::abs(p); });
+    if (at == shown.end() || !AtCentre(*at)) {
+        SearchState.currentMark = 0;
+        return;
+    }
+    const auto index = static_cast<std::size_t>(at - shown.begin());
     SearchState.currentMark =
-        at == events.end() || !AtCentre(*at) ? 0 : SaturateCast<std::int16_t>(at - events.begin() + 1);
+        SaturateCast<std::int16_t>((zoomed ? events.zoomedEntries[index] : static_cast<int>(index)) + 1);
 }
 
 // Until the record is published again after a move of the screen, it describes the old place; the events, moved
@@ -314,12 +323,15 @@ void Clear() {
     RaiseRedraw();
 }
 
-// The positions of events and marks on one side of the centre, nearest first.
+// The positions of events and marks on one side of the centre, nearest first; in the zoom view in the zoom window's
+// points from its centre.
 std::optional<float> Nearest(MarkDirection direction) {
     std::optional<float> best;
     const bool next = direction == MarkDirection::Next;
+    const std::optional<ZoomWindowPlace> zoom = CurrentZoomPlace();
     for (const auto* list : {&SearchState.events.main, &SearchState.marks.main}) {
-        for (const float position : *list) {
+        for (const float entry : *list) {
+            const auto position = zoom ? static_cast<float>(Search_ZoomPointOf(entry, *zoom)) : entry;
             if (next ? position <= CentreTolerance / 2 : position >= -CentreTolerance / 2) continue;
             if (!best || (next ? position < *best : position > *best)) best = position;
         }
@@ -411,7 +423,9 @@ void Search_GoToMark(MarkDirection direction) {
     if (!SearchSettings.on) return Msg_Show(Message::NotInThisMode);
     const std::optional<float> target = Nearest(direction);
     if (!target) return;
-    Hor_StepPosition(static_cast<int>(std::lround(*target)));
+    // A step of the zoom window counts the other way round.
+    const int step = static_cast<int>(std::lround(*target));
+    Hor_StepPosition(DisplayModeState == DisplayMode::Zoom ? -step : step);
     PickCurrentAtCentre();
     RaiseRedraw();
 }
