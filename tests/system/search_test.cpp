@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "base/text.h"
 #include "system/channel_trace.h"
@@ -186,6 +187,83 @@ TEST_F(SearchTest, KeySevenCountsTheEventsOfATimedSearch) {
     EXPECT_EQ(std::ranges::count(drawn, "Events") + std::ranges::count(drawn, "Event Table"), 0);
 }
 
+// The columns of a window's top strip, counted from the window's left edge, where the selected event's green stands.
+std::vector<int> GreenColumns(const Picture& screen, int left, int top) {
+    constexpr Rgb Selected{0, 255, 0};
+    constexpr int StripRows = 12, StripColumns = 750;
+    std::vector<int> columns;
+    for (int x = 0; x < StripColumns; ++x) {
+        for (int y = top; y < top + StripRows; ++y) {
+            if (screen.at(left + x, y) != Selected) continue;
+            columns.push_back(x);
+            break;
+        }
+    }
+    return columns;
+}
+
+// The column that a point of a window lies on, 0.75 pixels a point from the left edge.
+int ColumnOf(double point) { return static_cast<int>((point + 500) * 0.75); }
+
+// The default sine rises through 0 V every 40 us. The selected event, centred in the main window, is green in the
+// overview and in the zoom window below it, at its time in each; it follows the zoom window as that moves.
+TEST(SearchZoom, TheZoomWindowShowsItsEventsAndTheSelectedOneInGreen) {
+    constexpr int WindowLeft = 24, OverviewTop = 17, LowerTop = 99;
+    Instrument scope;
+    scope.press("singleseq");
+    ASSERT_TRUE(scope.shows("Stop"));
+    scope.scpi().set("SEARCH:STATe ON");
+    ASSERT_TRUE(Eventually([&] { return scope.scpi().number("SEARCH:TOTal?") == 3; }, 10s));
+    scope.press("next");  // the crossing 40 us after the trigger, at the centre
+    ASSERT_TRUE(ShowsPosition(scope, 40));
+    scope.scpi().set("ZOOm:STATE ON");
+
+    // The zoom window spans 50 us; its centre 30 us and then 35 us after the trigger puts the event 10 us and 5 us
+    // right of its centre.
+    for (const double zoomCentre : {30e-6, 35e-6}) {
+        scope.scpi().set(Format(":TIMebase:WINDow:POSition %g", zoomCentre));
+        const int expected = ColumnOf((40e-6 - zoomCentre) / 50e-6 * 1000);
+        std::vector<int> green;
+        const auto lowerNear = [&] {
+            green = GreenColumns(scope.screenshot(), WindowLeft, LowerTop);
+            // one mark, 11 pixels wide, within a microsecond of its place
+            return !green.empty() && green.back() - green.front() == 10 &&
+                   std::abs((green.front() + green.back()) / 2 - expected) <= 8;
+        };
+        EXPECT_TRUE(Eventually(lowerNear, 5s))
+            << zoomCentre << ": green from " << (green.empty() ? -1 : green.front()) << " to "
+            << (green.empty() ? -1 : green.back()) << ", expected about " << expected;
+        const std::vector<int> overview = GreenColumns(scope.screenshot(), WindowLeft, OverviewTop);
+        EXPECT_TRUE(std::ranges::any_of(overview, [](int x) { return std::abs(x - ColumnOf(0)) <= 2; })) << zoomCentre;
+    }
+}
+
+// In the zoom view Next and Previous bring each event to the zoom window's centre, and it becomes the selected one.
+TEST(SearchZoom, NextAndPreviousCentreTheZoomWindowOnEachEvent) {
+    Instrument scope;
+    scope.press("singleseq");
+    ASSERT_TRUE(scope.shows("Stop"));
+    scope.scpi().set("SEARCH:STATe ON");
+    ASSERT_TRUE(Eventually([&] { return scope.scpi().number("SEARCH:TOTal?") == 3; }, 10s));
+    scope.scpi().set("ZOOm:STATE ON");
+    const auto centresOn = [&](double microseconds) {
+        constexpr double Point = 0.1e-6;  // of the zoom window's 5 us a division
+        return Eventually(
+            [&] {
+                return std::abs(scope.scpi().number(":TIMebase:WINDow:POSition?") - microseconds * 1e-6) < 2 * Point;
+            },
+            5s);
+    };
+    scope.texts();
+    scope.press("next");
+    EXPECT_TRUE(scope.shows(": 3"));
+    EXPECT_TRUE(centresOn(40));
+    scope.press("previous");
+    scope.press("previous");
+    EXPECT_TRUE(scope.shows(": 1"));
+    EXPECT_TRUE(centresOn(-40));
+}
+
 TEST_F(SearchTest, MarksAreSetClearedAndVisited) {
     EXPECT_EQ(scope.scpi().errorOf("MARK:CREATE"), 0);
     scope.scpi().set("MARK:CREATE;:MARK:CREATE");  // one at the centre only
@@ -314,6 +392,23 @@ TEST(SearchCommands, LevelsAndRefusalsFollowTheSourceAndTheType) {
     EXPECT_EQ(scpi.errorOf("SEARCH:TRIGger:SOURce CH1"), -221);
     // The peak list answers under both its names.
     EXPECT_EQ(scpi.query("SA:LIST?"), scpi.query("SEARCH:FFTPeak:LIST?"));
+}
+
+// The remote switch closes the menus, as every remote setting of the search does; the trigger box then has its
+// whole height, drawn as when the menu key closes the menus over the same settings.
+TEST(SearchCommands, SwitchingTheSearchOnRemotelyLeavesTheTriggerBoxDrawn) {
+    Instrument scope;
+    const auto triggerBox = [&] { return scope.screenshot().crop(599, 401, 177, 79); };
+    scope.press("search bmenu1 rmenu1 clearmenu clearmenu");  // the side menu, then the bottom one
+    ASSERT_EQ(scope.scpi().query("SEARCH:STATe?"), "ON");
+    Picture closedByKey;
+    ASSERT_TRUE(Eventually([&] { return std::exchange(closedByKey, triggerBox()) == closedByKey; }, 5s));
+
+    scope.scpi().set("SEARCH:STATe OFF");
+    scope.press("search bmenu1");
+    scope.scpi().set("SEARCH:STATe ON");
+    EXPECT_EQ(scope.scpi().query("SEARCH:STATe?"), "ON");
+    EXPECT_TRUE(Eventually([&] { return triggerBox() == closedByKey; }, 5s));
 }
 
 TEST(SearchCommands, TheLogicPatternTakesEverySetAsTheMenusDo) {

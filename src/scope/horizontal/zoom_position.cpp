@@ -99,4 +99,5 @@ void Hor_UpdateZoomMarker() {
                    -WindowPoints, 2 * WindowPoints);
     Ovl_MoveZoomMarker(marker);
     ZoomMarkerPosition = static_cast<float>(marker - HalfWindowPoints);
+    Search_FollowZoomWindow();
 }

@@ -52,3 +52,18 @@ double Search_PointOf(int pass, double sample, int recordLength) {
     if (recordLength <= 0) return 0;
     return (sample * Thousandths / recordLength - HalfWindowPoints) * m.expansion - m.shift;
 }
+
+double Search_ZoomPointOf(double mainPoint, const ZoomWindowPlace& place) {
+    return (mainPoint + place.mainPosition) * place.magnification - place.zoomPosition;
+}
+
+ZoomedEntries Search_PlaceInZoomWindow(std::span<const float> mainPositions, const ZoomWindowPlace& place) {
+    ZoomedEntries zoomed;
+    for (std::size_t i = 0; i < mainPositions.size(); ++i) {
+        const double point = Search_ZoomPointOf(mainPositions[i], place);
+        if (point < -HalfWindowPoints || point > HalfWindowPoints) continue;
+        zoomed.positions.push_back(static_cast<float>(point));
+        zoomed.entries.push_back(static_cast<int>(i));
+    }
+    return zoomed;
+}

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <span>
+#include <vector>
 
 struct SearchPassMapping {
     bool valid = false;
@@ -20,3 +22,24 @@ inline double Search_PositionScale = 1;
 void Search_UpdateScreenMapping();
 // A sample of a record of `recordLength` samples in display points from the centre of pass `pass`.
 double Search_PointOf(int pass, double sample, int recordLength);
+
+// Where the zoom window lies over the main window: the position of each (display points from the trigger, each in its
+// own points) and the main window's time a division over the zoom window's.
+struct ZoomWindowPlace {
+    double mainPosition = 0;
+    double zoomPosition = 0;
+    double magnification = 1;
+
+    bool operator==(const ZoomWindowPlace&) const = default;
+};
+
+// A point of the main window, from its centre, in points of the zoom window from that window's centre.
+double Search_ZoomPointOf(double mainPoint, const ZoomWindowPlace& place);
+
+// The entries of a list of main-window positions that fall in the zoom window, at their places there, and for each
+// the index of the main entry that it is.
+struct ZoomedEntries {
+    std::vector<float> positions;
+    std::vector<int> entries;
+};
+ZoomedEntries Search_PlaceInZoomWindow(std::span<const float> mainPositions, const ZoomWindowPlace& place);

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "scope/acq/math_display.h"
 #include "scope/acq/sample_record.h"
+#include "scope/cursor/cursor_geometry.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -29,6 +30,7 @@
 #include "scope/search/bus_marks.h"
 #include "scope/search/event_table.h"
 #include "scope/search/peak_search.h"
+#include "scope/search/screen_mapping.h"
 #include "scope/search/search_engine.h"
 #include "scope/search/search_results.h"
 #include "scope/search/search_settings.h"
@@ -225,7 +227,37 @@ Findings Run() {
     return found;
 }
 
+// Where the zoom window lay when its lists were last filled; empty outside the zoom view.
+std::optional<ZoomWindowPlace> ZoomedPlace;  // UI thread
+
+std::optional<ZoomWindowPlace> CurrentZoomPlace() {
+    if (DisplayModeState != DisplayMode::Zoom) return std::nullopt;
+    return ZoomWindowPlace{.mainPosition = static_cast<double>(MainTimebase.position),
+                           .zoomPosition = static_cast<double>(ZoomTimebase.position),
+                           .magnification = Cursor_GetZoomRatio(false)};
+}
+
+void FillZoomed(SearchPositions& positions, const std::optional<ZoomWindowPlace>& place) {
+    ZoomedEntries zoomed = place ? Search_PlaceInZoomWindow(positions.main, *place) : ZoomedEntries{};
+    positions.zoomed = std::move(zoomed.positions);
+    positions.zoomedEntries = std::move(zoomed.entries);
+}
+
+// The zoom window's events and marks are those of the main window that fall in it.
+void FollowZoomWindow() {
+    ZoomedPlace = CurrentZoomPlace();
+    FillZoomed(SearchState.events, ZoomedPlace);
+    FillZoomed(SearchState.marks, ZoomedPlace);
+}
+
+// The events or the marks moved, or the list changed.
+void MarksMoved() {
+    FollowZoomWindow();
+    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+}
+
 void RaiseRedraw() {
+    FollowZoomWindow();
     Search_RequestTableRedraw();
     OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
     SearchRefreshFlags.raise(SearchRefresh::NewResults | SearchRefresh::ResultPanel);
@@ -233,12 +265,21 @@ void RaiseRedraw() {
 }
 
 // The event nearest the centre is the current one, if it lies there within a mark's reach: the crossing of a live
-// trace moves by a point or so from one record to the next, and the panel would lose it and find it again.
+// trace moves by a point or so from one record to the next, and the panel would lose it and find it again. In the zoom
+// view the centre is the zoom window's.
 void PickCurrentAtCentre() {
-    const auto& events = SearchState.events.main;
-    const auto at = std::ranges::min_element(events, {}, [](float p) { return std::abs(p); });
+    FollowZoomWindow();
+    const bool zoomed = ZoomedPlace.has_value();
+    const SearchPositions& events = SearchState.events;
+    const std::vector<float>& shown = zoomed ? events.zoomed : events.main;
+    const auto at = std::ranges::min_element(shown, {}, [](float p) { return std::abs(p); });
+    if (at == shown.end() || !AtCentre(*at)) {
+        SearchState.currentMark = 0;
+        return;
+    }
+    const auto index = static_cast<std::size_t>(at - shown.begin());
     SearchState.currentMark =
-        at == events.end() || !AtCentre(*at) ? 0 : SaturateCast<std::int16_t>(at - events.begin() + 1);
+        SaturateCast<std::int16_t>((zoomed ? events.zoomedEntries[index] : static_cast<int>(index)) + 1);
 }
 
 // Until the record is published again after a move of the screen, it describes the old place; the events, moved
@@ -263,7 +304,6 @@ void Show(Findings found) {
     }
     LastPlace = std::move(found.place);
     SearchState.events.main = std::move(found.positions);
-    SearchState.events.zoomed.clear();
     SearchState.valid = found.valid;
     SearchState.total = static_cast<std::int32_t>(SearchState.events.main.size());
     SearchState.listed = SearchState.total;
@@ -283,12 +323,15 @@ void Clear() {
     RaiseRedraw();
 }
 
-// The positions of events and marks on one side of the centre, nearest first.
+// The positions of events and marks on one side of the centre, nearest first; in the zoom view in the zoom window's
+// points from its centre.
 std::optional<float> Nearest(MarkDirection direction) {
     std::optional<float> best;
     const bool next = direction == MarkDirection::Next;
+    const std::optional<ZoomWindowPlace> zoom = CurrentZoomPlace();
     for (const auto* list : {&SearchState.events.main, &SearchState.marks.main}) {
-        for (const float position : *list) {
+        for (const float entry : *list) {
+            const auto position = zoom ? static_cast<float>(Search_ZoomPointOf(entry, *zoom)) : entry;
             if (next ? position <= CentreTolerance / 2 : position >= -CentreTolerance / 2) continue;
             if (!best || (next ? position < *best : position > *best)) best = position;
         }
@@ -348,6 +391,7 @@ void Search_NoteSpectrum(std::span<const std::uint16_t> screen) {
 
 void Search_ServiceEventTable() {
     if (SearchSettings.on && !SegmentSettings.on && (RecordArrived.exchange(false) || RecordMoved())) Search_Execute();
+    Search_FollowZoomWindow();
     Search_PaintEventTable();
 }
 
@@ -357,7 +401,7 @@ void Search_ShiftMarks(int points) {
     for (auto* list : {&SearchState.events.main, &SearchState.marks.main}) {
         for (float& position : *list) position -= static_cast<float>(points);
     }
-    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+    MarksMoved();
 }
 
 void Search_ScaleMarks(float factor) {
@@ -366,16 +410,22 @@ void Search_ScaleMarks(float factor) {
     for (auto* list : {&SearchState.events.main, &SearchState.marks.main}) {
         for (float& position : *list) position *= factor;
     }
-    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+    MarksMoved();
 }
 
 void Search_EndNavigation() { Search_UpdateBaseOffset(); }
+
+void Search_FollowZoomWindow() {
+    if (SearchSettings.on && CurrentZoomPlace() != ZoomedPlace) MarksMoved();
+}
 
 void Search_GoToMark(MarkDirection direction) {
     if (!SearchSettings.on) return Msg_Show(Message::NotInThisMode);
     const std::optional<float> target = Nearest(direction);
     if (!target) return;
-    Hor_StepPosition(static_cast<int>(std::lround(*target)));
+    // A step of the zoom window counts the other way round.
+    const int step = static_cast<int>(std::lround(*target));
+    Hor_StepPosition(DisplayModeState == DisplayMode::Zoom ? -step : step);
     PickCurrentAtCentre();
     RaiseRedraw();
 }
@@ -444,14 +494,14 @@ void Search_CreateMark() {
     auto& marks = SearchState.marks.main;
     if (std::ssize(marks) >= MaxMarks || std::ranges::any_of(marks, AtCentre)) return;
     marks.push_back(0);
-    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+    MarksMoved();
 }
 
 void Search_DeleteMark() {
     auto& marks = SearchState.marks.main;
     if (const auto at = std::ranges::find_if(marks, AtCentre); at != marks.end()) {
         marks.erase(at);
-        OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+        MarksMoved();
     }
 }
 
@@ -459,12 +509,12 @@ void Search_MarkAllEvents() {
     auto& marks = SearchState.marks.main;
     marks = SearchState.events.main;
     if (std::ssize(marks) > MaxMarks) marks.resize(MaxMarks);
-    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+    MarksMoved();
 }
 
 void Search_ClearMarks() {
     SearchState.marks.main.clear();
-    OverlayRefreshBits.raise(OverlayRefresh::SearchMarks);
+    MarksMoved();
 }
 
 std::string Search_BuildPeakList() {

@@ -32,6 +32,8 @@ void Search_ServiceEventTable();
 void Search_ShiftMarks(int points);
 void Search_ScaleMarks(float factor);
 void Search_EndNavigation();
+// The zoom window moved, or its scale or the view changed: its events and marks follow.
+void Search_FollowZoomWindow();
 
 // Centres the next or previous event or mark.
 void Search_GoToMark(MarkDirection direction);

@@ -9,7 +9,8 @@
 // Positions in display points from the window's centre, -500..500.
 struct SearchPositions {
     std::vector<float> main;
-    std::vector<float> zoomed;  // those in the zoom window, or in the lower window of the split frequency views
+    std::vector<float> zoomed;       // those in the zoom window, or in the lower window of the split frequency views
+    std::vector<int> zoomedEntries;  // for each of `zoomed`, the index in `main` of the same event or mark
 };
 
 struct SearchResults {

@@ -66,10 +66,22 @@ void InLowerStripPass(Action action) {
     MarkerFlags.clear(MarkerFlag::LowerStripPass);
 }
 
+const SearchPositions& PositionsOf(EventList list) {
+    return list == EventList::Events ? SearchState.events : SearchState.marks;
+}
+
+bool ReadsLower(EventEntry entry) { return Ovl_HasOverview() && entry != EventEntry::Main; }
+
 const std::vector<float>& EntriesOf(EventList list, EventEntry entry) {
-    const SearchPositions& positions = list == EventList::Events ? SearchState.events : SearchState.marks;
-    const bool lower = Ovl_HasOverview() && entry != EventEntry::Main;
-    return lower ? positions.zoomed : positions.main;
+    const SearchPositions& positions = PositionsOf(list);
+    return ReadsLower(entry) ? positions.zoomed : positions.main;
+}
+
+// The main-window entry that a drawn one is, which tells whether it is the selected one: the zoom window's lists hold
+// only the main window's entries that fall in it.
+int MainEntryOf(EventList list, EventEntry entry, int index) {
+    const std::vector<int>& entries = PositionsOf(list).zoomedEntries;
+    return ReadsLower(entry) && index < std::ssize(entries) ? entries[static_cast<std::size_t>(index)] : index;
 }
 
 // Where the marks of one part of a strip go: composed in a pixmap, or straight into the window.
@@ -123,7 +135,8 @@ void PaintRun(const MarkRun& run, bool toPixmap) {
     for (int index = 0; index < count; ++index) {
         const int column = Ovl_GetEventMarkColumn(run.list, index, run.entry);
         if (column < 0 || column > LastColumn) continue;
-        EventMarkSelected = !run.neverSelected && index == SearchState.currentMark - 1;
+        EventMarkSelected =
+            !run.neverSelected && MainEntryOf(run.list, run.entry, index) == SearchState.currentMark - 1;
         Ovl_PaintEventMark(toPixmap ? target.pixmap : target.window, run.where, shape, toPixmap);
     }
 }
