@@ -367,9 +367,10 @@ TEST_F(SplitWindows, AWindowOfASwitchedOffChannelStillTellsItsTimebaseAndTrigger
 
 // The board has one acquisition-mode control: each window's turn of the acquisition sets it for its own mode.
 TEST_F(SplitWindows, EachWindowAcquiresInItsOwnMode) {
-    // 10 ns pulses once a millisecond: at 1 ms/div only peak detect catches them.
+    // Short pulses about once a millisecond: at 1 ms/div only peak detect catches them all. A sampled record catches
+    // one now and then; off an exact multiple of the sample time, the pulses of one record are never all caught.
     for (const char* input : {"CH1", "CH2"})
-        scope.sim(std::string("signal ") + input + " pulse freq=1000 vpp=0.4 duty=0.001");
+        scope.sim(std::string("signal ") + input + " pulse freq=1000.7 vpp=0.4 duty=0.001");
     scope.scpi().set(":CHANnel1:SCALe 0.1;:CHANnel2:SCALe 0.1;:TIMebase:SCALe 0.00001;:TIMebase:MODE SPLit");
     for (const char* window : {"ch1", "ch2"}) {
         scope.press(window);
@@ -392,7 +393,7 @@ TEST_F(SplitWindows, EachWindowAcquiresInItsOwnMode) {
     };
     ASSERT_TRUE(becomes([&](const Picture& picture) { return pulses(picture, UpperHalf, IsCh1Colour) >= 8; }));
     for (int picture = 0; picture < 5; ++picture)
-        EXPECT_EQ(pulses(scope.screenshot(), LowerHalf, IsCh2Colour), 0) << "the CH2 window samples";
+        EXPECT_LT(pulses(scope.screenshot(), LowerHalf, IsCh2Colour), 3) << "the CH2 window samples";
 }
 
 }  // namespace
