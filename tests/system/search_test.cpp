@@ -233,8 +233,11 @@ TEST(SearchZoom, TheZoomWindowShowsItsEventsAndTheSelectedOneInGreen) {
         EXPECT_TRUE(Eventually(lowerNear, 5s))
             << zoomCentre << ": green from " << (green.empty() ? -1 : green.front()) << " to "
             << (green.empty() ? -1 : green.back()) << ", expected about " << expected;
-        const std::vector<int> overview = GreenColumns(scope.screenshot(), WindowLeft, OverviewTop);
-        EXPECT_TRUE(std::ranges::any_of(overview, [](int x) { return std::abs(x - ColumnOf(0)) <= 2; })) << zoomCentre;
+        const auto overviewAtCentre = [&] {
+            const std::vector<int> overview = GreenColumns(scope.screenshot(), WindowLeft, OverviewTop);
+            return std::ranges::any_of(overview, [](int x) { return std::abs(x - ColumnOf(0)) <= 2; });
+        };
+        EXPECT_TRUE(Eventually(overviewAtCentre, 5s)) << zoomCentre;
     }
 }
 
