@@ -91,7 +91,7 @@ void Awg_LoadCarrierTable(int output, std::span<const std::uint16_t> table) {
 }
 
 void Awg_ClearCarrierIncrement(int output) {
-    Write(gen::CarrierDivider[output], 0);
+    Write(gen::CarrierDivider[output], AwgCarrierDivider);
     Write(gen::CarrierIncrementHigh[output], 0);
     Write(gen::CarrierIncrementLow[output], 0);
 }
@@ -100,7 +100,7 @@ void Awg_WriteCarrierIncrement(int output) {
     const auto w = Awg_WaveformOf(output);
     if (w == W::Dc || w == W::Noise) return Awg_ClearCarrierIncrement(output);
     const AwgCarrierWords& words = AwgDriver[output].carrier;
-    Write(gen::CarrierDivider[output], 0);
+    Write(gen::CarrierDivider[output], AwgCarrierDivider);
     Write(gen::CarrierIncrementHigh[output], words.incrementHigh);
     Write(gen::CarrierIncrementLow[output], words.incrementLow);
 }

@@ -312,15 +312,15 @@ MenuKey CalibrationKey(const char* label, int selection) {
 }
 
 SideMenuDef CalibrationMenu() {
-    return {.id = SideMenu::GeneratorCal,
-            .title = N_("AWG Cal"),
-            .keys = {{CalibrationKey(N_("AWG\nCalibration"), AwgCalBoth),
-                      // The status of GEN1 over that of GEN2.
-                      {.label = N_("Cal Status"),
-                       .value = [] { return Awg_CalStatusText(0) + "\n" + Awg_CalStatusText(1); }},
-                      CalibrationKey(N_("Only Calibrate\nCH1"), 0),
-                      CalibrationKey(N_("Only Calibrate\nCH2"), 1),
-                      GoBackKey(SideMenu::SystemPage5)}}};
+    return {
+        .id = SideMenu::GeneratorCal,
+        .title = N_("AWG Cal"),
+        .keys = {{CalibrationKey("AWG\nCalibration", AwgCalBoth),
+                  // The status of GEN1 over that of GEN2.
+                  {.label = "Cal Status", .value = [] { return Awg_CalStatusText(0) + "\n" + Awg_CalStatusText(1); }},
+                  CalibrationKey("Only Calibrate\nCH1", 0),
+                  CalibrationKey("Only Calibrate\nCH2", 1),
+                  GoBackKey(SideMenu::SystemPage5)}}};
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_companion_link.h"
+#include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_menus.h"
 #include "scope/awg/awg_panel_requests.h"
@@ -176,6 +177,19 @@ SideMenu ReturnMenu = SideMenu::None;
 // The parameter menus' own key: the cursor to the next unit's digit.
 constexpr int UnitKey = DigitEntryKey::Own;
 
+// At the factory level the return key of the frequency page also shows how the first output's carrier is clocked: the
+// divider of the 200 MHz clock and the points of its period.
+MenuKey ParamReturnKey(AwgParam param) {
+    MenuKey key = GoBackKey([] { return ReturnMenu; });
+    if (param != P::Frequency) return key;
+    key.value = [] {
+        if (CalServiceLevel != FactoryLevel) return std::string();
+        const AwgCarrierWords& carrier = AwgDriver[0].carrier;
+        return Format("200M / %u\ntot: %u", AwgCarrierDivider, carrier.points);
+    };
+    return key;
+}
+
 SideMenuDef ParamMenuDef(AwgParam param) {
     const SideMenu id = Awg_ParamMenu(param);
     const auto key = [id](int k) { return [id, k] { Awg_ParamMenuKey(id, k); }; };
@@ -191,7 +205,7 @@ SideMenuDef ParamMenuDef(AwgParam param) {
                        .value = [id] { return Awg_DrawPresetText(id); },
                        .greyed = [param] { return !DefaultOf(param).has_value(); },
                        .press = key(DigitEntryKey::Default)},
-                      GoBackKey([] { return ReturnMenu; })}},
+                      ParamReturnKey(param)}},
             .knob =
                 [param](int count) {
                     Current();

@@ -15,6 +15,9 @@ inline constexpr std::uint32_t AwgLargestTable = 16384;
 
 enum class AwgMode : std::uint8_t { Table = 0, Am = 1, Fm = 2, Noise = 3, Fsk = 4 };
 
+// The carrier runs at the full clock: its divider is always 0.
+inline constexpr std::uint32_t AwgCarrierDivider = 0;
+
 struct AwgCarrierWords {
     std::uint32_t points = 0;
     std::uint32_t incrementHigh = 0;  // whole points a clock

@@ -104,7 +104,7 @@ SideMenuDef CalibrationMenu() {
     return {
         .id = SideMenu::ModuleGeneratorCal,
         .title = N_("Self Cal"),
-        .keys = {{{.label = N_("Func Gen\nAuto Cal"), .press = Awg_FgenAutoCalibrate},
+        .keys = {{{.label = "Func Gen\nAuto Cal", .press = Awg_FgenAutoCalibrate},
                   Fgen_TwoLineKey(
                       FgenCalKey::Offset, N_("Offset"), OffsetLine,
                       [](FgenLine line) { return line == FgenLine::First ? CodeText() : Format("%dmV", Correction()); },

@@ -398,7 +398,7 @@ void Dmm_RegisterHandCalMenus() {
     const auto [functionKey, pointKey] = PointKeys();
     const auto greyed = [] { return CalibrationRuns(); };
     Menu_RegisterKey(SideMenu::DmmCal, DmmCalKey::HandCal,
-                     {.label = N_("Hand Cal"),
+                     {.label = "Hand Cal",
                       .greyed = greyed,
                       .press = [] { (void)OpenCalibrator(); },
                       .opens = [] { return Hand.port ? SideMenu::DmmHandTune : SideMenu::None; }});
@@ -412,7 +412,7 @@ void Dmm_RegisterHandCalMenus() {
                               .keys = {{
                                   functionKey,
                                   pointKey,
-                                  {.label = N_("Hand"),
+                                  {.label = "Hand",
                                    .choices = N_("OFF|ON"),
                                    .choice = [] { return Dmm_HandCalRunning() ? 1 : 0; },
                                    .press =
@@ -440,11 +440,11 @@ void Dmm_RegisterHandCalMenus() {
                               .keys = {{
                                   functionKey,
                                   pointKey,
-                                  {.label = N_("Set Dmm\nHand Cal"),
+                                  {.label = "Set Dmm\nHand Cal",
                                    .press = StartTune,
                                    .opens = [] { return Hand.tune ? SideMenu::DmmCalibratorRun : SideMenu::None; }},
-                                  {.label = N_("Load Dmm Cal"), .press = Dmm_LoadCalibration},
-                                  {.label = N_("UC Mode Exit"), .press = ReleaseCalibrator, .opens = SideMenu::DmmCal},
+                                  {.label = "Load Dmm Cal", .press = Dmm_LoadCalibration},
+                                  {.label = "UC Mode Exit", .press = ReleaseCalibrator, .opens = SideMenu::DmmCal},
                               }},
                               .back = Dmm_CalPageBack});
     Menu_Register(

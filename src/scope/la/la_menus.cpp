@@ -462,7 +462,7 @@ SideMenuDef CardInfoMenu() {
             .keys = {{{.label =
                            [=] {
                                if (!present()) return std::string("Mivra Uninstall");
-                               if (La_DeskewVersion(LaDeskewData) == 0) return std::string(N_("Load Default"));
+                               if (La_DeskewVersion(LaDeskewData) == 0) return std::string("Load Default");
                                return BlockText(std::span(LaDeskewData).first(DeskewTextBytes));
                            },
                        .value = [=] { return present() ? ChecksumPair(StoredChecksum(LaDeskewData), 0) : ""; },
@@ -504,17 +504,16 @@ SideMenuDef ProbeInfoMenu() {
 
 // The service pages of the module and the probe.
 void RegisterCalibrationMenus() {
-    Menu_Register(
-        SideMenuDef{.id = SideMenu::LaCal,
-                    .title = N_("LA Cal"),
-                    .keys = {{{.label = N_("LA Card Cal"), .note = N_("(Delay)"), .opens = SideMenu::LaCardCal},
-                              {.label = N_("LA Probe Cal"),
-                               .note = N_("(Threshold)"),
-                               .greyed = [] { return LaChannelCount == 0; },
-                               .opens = SideMenu::LaProbeCal},
-                              {.label = N_("Delay Info."), .opens = SideMenu::LaCardInfo, .knobKey = 4},
-                              {.label = N_("Probe Info."), .opens = SideMenu::LaProbeInfo},
-                              GoBackKey(SideMenu::SystemPage4)}}});
+    Menu_Register(SideMenuDef{.id = SideMenu::LaCal,
+                              .title = N_("LA Cal"),
+                              .keys = {{{.label = N_("LA Card Cal"), .note = "(Delay)", .opens = SideMenu::LaCardCal},
+                                        {.label = N_("LA Probe Cal"),
+                                         .note = "(Threshold)",
+                                         .greyed = [] { return LaChannelCount == 0; },
+                                         .opens = SideMenu::LaProbeCal},
+                                        {.label = "Delay Info.", .opens = SideMenu::LaCardInfo, .knobKey = 4},
+                                        {.label = "Probe Info.", .opens = SideMenu::LaProbeInfo},
+                                        GoBackKey(SideMenu::SystemPage4)}}});
     Menu_Register(CardInfoMenu());
     Menu_Register(ProbeInfoMenu());
     Menu_Register(SideMenuDef{.id = SideMenu::LaCardCal,

@@ -197,12 +197,12 @@ void Psu_RegisterMenus() {
     Menu_Register(
         SideMenuDef{.id = SideMenu::PowerSupplyCal,
                     .keys = {{
-                        {.label = N_("PWR\nCalibration"), .press = [] { Psu_Calibrate(); }},
-                        {.label = N_("Cal Status"), .value = [] { return Psu_CalStatus(0) + "\n" + Psu_CalStatus(1); }},
+                        {.label = "PWR\nCalibration", .press = [] { Psu_Calibrate(); }},
+                        {.label = "Cal Status", .value = [] { return Psu_CalStatus(0) + "\n" + Psu_CalStatus(1); }},
                         {},
                         {},
                         {.label = N_("Go Back"), .opens = SideMenu::SystemPage5},
                     }}});
     Menu_RegisterKey(SideMenu::SystemPage5, ServicePageKey::PowerSupplyCal,
-                     {.label = N_("PWR Cal"), .opens = SideMenu::PowerSupplyCal});
+                     {.label = "PWR Cal", .opens = SideMenu::PowerSupplyCal});
 }

@@ -164,6 +164,7 @@ SideMenuDef InputThresholdsMenu() {
     MenuKey input = HoldInputKey(Trigger.thresholdSource, [](int row) { return Trig_LevelText(TriggerSourceOf(row)); });
     // Select takes the chosen input and hands the knob on from its open list to its level.
     input.select = [] {
+        if (Menu_KnobKey() != InputKey) return;
         Menu_SetKnobKey(LevelKey);
         Menu_RequestSideItemRedraw(InputKey);
         Menu_RequestSideItemRedraw(LevelKey);

@@ -48,11 +48,6 @@ void StepSource(int count) {
     if (Menu_StepListValue(count, row)) ChooseSource(Trig_ListPosToSource(row));
 }
 
-// The source menu of video, runt and rise/fall, which offers the analog channels only.
-void Trig_SourceKnob(int count) { StepSource(count); }
-// The source menu of the other types, whose list holds the digital channels too.
-void Trig_SourceListKnob(int count) { StepSource(count); }
-
 bool IsOtherType() { return Trigger.type > TriggerType::Video; }
 
 // What the Others key stands for: the type in force, or else the one that it chose last.
@@ -68,11 +63,18 @@ void ChooseOtherType(int code) {
 }
 
 // While the Others list is open the knob walks it, and the type follows.
-void Trig_TypeKnob(int count) {
+void StepOtherType(int count) {
     if (Menu_ListKey() != OthersKey) return;
     int row = Menu_MapSourceListIndex(OtherTypes, Index(OtherType()), SourceListMap::PositionOfCode);
     if (Menu_StepListValue(count, row))
         ChooseOtherType(Menu_MapSourceListIndex(OtherTypes, row, SourceListMap::CodeAtPosition));
+}
+
+// The knob on the open list of the type and source menus: the type menu's Others list, and the source lists of both
+// source menus (the analog one of video, runt and rise/fall, and the one that holds the digital channels too).
+void Menu_StepTriggerListKnob(int count) {
+    if (MenuState.side == SideMenu::TriggerType) return StepOtherType(count);
+    StepSource(count);
 }
 
 void PressOthersKey() {
@@ -143,12 +145,11 @@ SideMenuDef TypeMenu() {
         {.label = N_("Others"), .value = [] { return IsOtherType() ? Trig_TypeName(Trigger.type) : ""; },
          .press = [] { Trig_TypeMenuKey(OthersKey); },
          .list = OthersList()},
-    }}, .knob = Trig_TypeKnob};
+    }}, .knob = Menu_StepTriggerListKnob};
 }
 
 SideMenuDef SourceMenu(SideMenu id) {
     const auto noExternalInput = [] { return !Trig_ExtInputPresent(); };
-    const KnobAction knob = id == SideMenu::TriggerAnalogSource ? Trig_SourceKnob : Trig_SourceListKnob;
     return {.id = id, .title = N_("Source"), .keys = {{
         {.value = [] { return Trig_SourceName(Trigger.source); }, .list = SourceRows()},
         {.label = N_("EXT Probe"), .choices = N_("Volt|Current"), .choice = ChoiceOf(Trigger.extProbeType),
@@ -158,7 +159,7 @@ SideMenuDef SourceMenu(SideMenu id) {
         {.label = N_("Attenuation"), .value = [] { return std::string(Chan_ProbeText(Trigger.extProbeIndex)); },
          .greyed = IsNotExternal, .hidden = noExternalInput,
          .knob = [](int count) { Trig_SetExtProbeIndex(Trigger.extProbeIndex - Key_LimitCount(count)); }},
-    }}, .knob = knob};
+    }}, .knob = Menu_StepTriggerListKnob};
 }
 
 SideMenuDef CouplingMenu() {

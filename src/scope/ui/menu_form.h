@@ -163,6 +163,7 @@ struct BottomMenuDef {
     Dynamic<GrColour> tabColour{};
     KnobAction knob{};                // gets every count, before the side menu does
     MenuAction select{};              // takes the Select key, whatever side menu is open
+    bool selectGoesOn = false;        // after `select`, the side menu's own Select action runs as well
     MenuAction enter{};               // at once, in every Menu_Open of this menu (also the one that closes it)
     MenuAction opened{};              // when it becomes the current menu
     MenuAction closed{};              // when it stops being the current menu

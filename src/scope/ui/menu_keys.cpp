@@ -175,7 +175,9 @@ void Menu_SelectKey() {
     const MenuKey& listKey = Menu_KeyOf(MenuState.side, Menu_ListKey());
     if (bottom.select) {
         bottom.select();
-    } else if (listKey.select) {
+        if (!bottom.selectGoesOn) return;
+    }
+    if (listKey.select) {
         listKey.select();
     } else if (side.select) {
         side.select();

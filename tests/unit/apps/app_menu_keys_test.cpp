@@ -3,12 +3,17 @@
 
 #include <utility>
 
+#include "platform/kit/kit.h"
+#include "scope/apps/dlog/dlog_run.h"
 #include "scope/display/redraw.h"
+#include "scope/seams/dlog_hooks.h"
 #include "scope/storage/setup/dlog_settings.h"
 #include "scope/storage/setup/limit_test_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
+#include "sim/board.h"
+#include "sim/operating_system.h"
 
 namespace {
 
@@ -83,3 +88,18 @@ TEST(AppMenuKeys, AUserMaskIsEditedOnlyWhileItsTestIsOff) {
 }
 
 }  // namespace
+
+// A recording that samples on the user's Select holds the key: the key goes on to no menu. Once it ends the key is
+// the menus' again.
+TEST(AppMenuKeys, ARecordingOnTheUsersSelectHoldsTheSelectKey) {
+    sim::Board board{4};
+    sim::OperatingSystem system{board};
+    platform::InstallBoard(board);
+    const DlogSettingsRecord saved = DlogSettings;
+    DlogSettings.sampleMode = static_cast<std::uint8_t>(DlogSampleMode::UserSelect);
+    Dlog_StartRecording();
+    EXPECT_TRUE(Dlog_RefuseKeyWhileRecording(Key::Select));
+    Dlog_StopRecording();
+    EXPECT_FALSE(Dlog_RefuseKeyWhileRecording(Key::Select));
+    DlogSettings = saved;
+}

@@ -462,17 +462,17 @@ TEST_F(ReferenceSlotTest, TheFirstWindowTakesBackTheTraceItsCursorsMeasured) {
     menu = {};
 }
 
-TEST_F(ReferenceSlotTest, TheRefKeyIsRefusedWhereNoReferenceIsDrawn) {
+// Only the XY view refuses it; an application's view beside the traces still shows references.
+TEST_F(ReferenceSlotTest, TheRefKeyIsRefusedInTheXyViewOnly) {
     ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
     MenuKeyState[BottomMenu::Reference] = {};
     DisplayModeState = DisplayMode::Xy;
     EXPECT_TRUE(Ref_SelectToggle(0));
+    EXPECT_FALSE(RefShown(0));
     DisplayModeState = DisplayMode::Normal;
     ViewCode = View::TrendStrip;  // the data log's trend beside the traces
-    EXPECT_TRUE(Ref_SelectToggle(0));
-    ViewCode = View::Scope;
-    EXPECT_FALSE(RefShown(0));
     EXPECT_FALSE(Ref_SelectToggle(0));
+    ViewCode = View::Scope;
     EXPECT_TRUE(RefShown(0));
 }
 

@@ -6,9 +6,12 @@
 
 #include "platform/kit/kit.h"
 #include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_model.h"
 #include "scope/awg/fgen_module.h"
+#include "scope/calibration/calibration.h"
+#include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
@@ -23,6 +26,7 @@
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/setup/la_settings.h"
+#include "scope/storage/setup/sweep_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
@@ -438,6 +442,61 @@ TEST_F(MenuCatalogue, TheSelectKeyActsAsTheMenuShownSays) {
     MenuKeyState[BottomMenu::GeneratorCh1].listKey = 1;
     Menu_SelectKey();
     EXPECT_EQ(MenuState.pendingSide, Awg_ParamMenu(AwgParam::Frequency));
+}
+
+// On the full-screen Bode plot with its cursors on, Select hands the knob to the other cursor and then does what the
+// side menu's Select does, closing its list; with the trace list open it only closes the list. Set-up and hold's
+// threshold hands the knob from its input list to the level only while the list has the knob.
+TEST_F(MenuCatalogue, SelectOnTheAnalysisPageGoesOnToTheSideMenu) {
+    const FraSettingsRecord fra = FraSettings;
+    const View view = ViewCode;
+    ViewCode = View::BodeFull;
+    FraSettings.cursors.on = 1;
+    FraSettings.cursors.selected = 1;
+    Show(BottomMenu::FraAnalyze);
+    MenuState.side = MenuState.pendingSide = SideMenu::FraCursors;
+    BottomMenuState& state = MenuKeyState[BottomMenu::FraAnalyze];
+    struct Case {
+        int listKey;
+        std::uint8_t selected;
+    };
+    for (const Case& c : {Case{0, 2}, Case{1, 2}, Case{2, 1}}) {
+        state.listKey = c.listKey;
+        Menu_SelectKey();
+        EXPECT_EQ(FraSettings.cursors.selected, c.selected) << "list " << c.listKey;
+        EXPECT_EQ(state.listKey, 0) << "list " << c.listKey;
+    }
+    ViewCode = View::BodeStrip;
+    Menu_SelectKey();
+    EXPECT_EQ(FraSettings.cursors.selected, 1) << "the strip view has no plot cursors to hand over";
+    FraSettings = fra;
+    ViewCode = view;
+
+    Reset();
+    Show(BottomMenu::TriggerSetupHold);
+    MenuState.side = MenuState.pendingSide = SideMenu::TriggerSetupHoldThreshold;
+    BottomMenuState& trigger = MenuKeyState[BottomMenu::TriggerSetupHold];
+    trigger = {.listKey = 1, .knobKey = 3};
+    Menu_SelectKey();
+    EXPECT_EQ(trigger.knobKey, 3);
+    EXPECT_EQ(trigger.listKey, 1);
+    trigger.knobKey = 1;
+    Menu_SelectKey();
+    EXPECT_EQ(trigger.knobKey, 2);
+    EXPECT_EQ(trigger.listKey, 0);
+}
+
+// At the factory level the frequency page's return key shows the first output's carrier clocking; below it, nothing.
+TEST_F(MenuCatalogue, TheFrequencyPageShowsTheCarrierClockingAtTheFactoryLevel) {
+    const SideMenu frequency = Awg_ParamMenu(AwgParam::Frequency);
+    AwgDriver[0].carrier.points = 1000;
+    CalServiceLevel = FactoryLevel;
+    EXPECT_EQ(Menu_KeyOf(frequency, 5).value(), "200M / 0\ntot: 1000");
+    EXPECT_EQ(Menu_KeyOf(Awg_ParamMenu(AwgParam::Amplitude), 5).value(), "");
+    CalServiceLevel = ServiceLevel;
+    EXPECT_EQ(Menu_KeyOf(frequency, 5).value(), "");
+    CalServiceLevel = NormalLevel;
+    AwgDriver[0].carrier = {};
 }
 
 // A menu that is opened again on Save Waveform with a list open saves where that list points; the reference menu

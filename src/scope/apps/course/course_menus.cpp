@@ -91,7 +91,10 @@ void Knob(int count) {
     Course_Navigate(InSideMenu() ? CourseAction::ScrollInSideMenu : CourseAction::ScrollInBottomMenu, -count);
 }
 
+// Select steps into the chosen node of the open course; the file list and the keypad keep it for themselves. The side
+// menu's own Select action follows.
 void Select() {
+    if (MenuState.side == SideMenu::FileUtilities || MenuState.side == SideMenu::FileKeypad) return;
     if (Course_IsOpen()) Course_Navigate(CourseAction::StepIn, 0);
 }
 
@@ -152,6 +155,7 @@ void Course_RegisterMenus() {
                                 }},
                                 .knob = Knob,
                                 .select = Select,
+                                .selectGoesOn = true,
                                 // Every opening starts afresh: no key highlighted, no side menu, no list.
                                 .enter =
                                     [] {

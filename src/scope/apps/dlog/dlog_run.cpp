@@ -478,11 +478,10 @@ void Dlog_NoteRecordForSampling() {
 namespace {
 
 // What a recording leaves to the user: the menus, the application and run keys, and a quick save of the screen alone.
-// Not the first bottom key: a recording ends by its duration.
-bool PassesWhileRecording(Key key, bool userSelect) {
+// Not the first bottom key: a recording ends by its duration. Not Select, unless the recording samples on it.
+bool PassesWhileRecording(Key key) {
     constexpr std::array Passing{Key::Bottom2, Key::Bottom4, Key::Bottom5,     Key::MenuOff,
                                  Key::App,     Key::RunStop, Key::VariableKnob};
-    if (key == Key::Select) return userSelect;
     if (key == Key::Hardcopy) return SaveRecallSettings.hardcopyAssignment == HardcopyAssignment::Image;
     return IsSideKey(key) || std::ranges::find(Passing, key) != Passing.end();
 }
@@ -492,8 +491,12 @@ bool PassesWhileRecording(Key key, bool userSelect) {
 bool Dlog_RefuseKeyWhileRecording(Key key) {
     if (!RecordingStarted) return false;
     const bool userSelect = DlogSettings.sampleMode == static_cast<std::uint8_t>(DlogSampleMode::UserSelect);
-    if (key == Key::Select && userSelect) RunFlags.raise(SelectPressed);
-    if (PassesWhileRecording(key, userSelect)) return false;
+    // A recording that samples on the user's Select holds the key: it takes a sample and does nothing else.
+    if (key == Key::Select && userSelect) {
+        RunFlags.raise(SelectPressed);
+        return true;
+    }
+    if (PassesWhileRecording(key)) return false;
     Msg_Show(Message::TurnOffDataLogging);
     return true;
 }

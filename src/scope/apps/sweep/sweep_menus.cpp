@@ -106,6 +106,9 @@ void ChooseCursorTrace(int row) {
     Sweep_RequestPlotRedraw();
 }
 
+// The keys of the measure side menu.
+constexpr int TraceKey = 1, CursorsKey = 2, SelectedCursorKey = 3, ReadoutKey = 5;
+
 void ToggleCursors() {
     PlotCursors& cursors = FraSettings.cursors;
     cursors.on = cursors.on ? 0 : 1;
@@ -115,9 +118,32 @@ void ToggleCursors() {
         cursors.sample = {count / 4, count * 3 / 4};
         if (AppView_IsFullScreen() && !FraRun.dataPrepared) Fra_PrepareView();
     }
-    Menu_RequestSideItemRedraw(2);
-    Menu_RequestSideItemRedraw(3);
+    Menu_RequestSideItemRedraw(CursorsKey);
+    Menu_RequestSideItemRedraw(SelectedCursorKey);
     Sweep_RequestPlotRedraw();
+}
+
+// The measure side menu's keys that act when pressed; the trace key opens its list.
+void Fra_MeasureSideKey(int key) {
+    PlotCursors& cursors = FraSettings.cursors;
+    switch (key) {
+    case CursorsKey: return ToggleCursors();
+    case SelectedCursorKey: cursors.selected = cursors.selected == 2 ? 1 : 2; break;
+    case ReadoutKey:
+        cursors.readoutOption = cursors.readoutOption ? 0 : 1;
+        Menu_RequestSideItemRedraw(ReadoutKey);
+        break;
+    default: return;
+    }
+    Sweep_RequestPlotRedraw();
+}
+
+// On the full-screen Bode plot with its cursors on, Select hands the knob to the other cursor, unless the trace list
+// is open; the side menu's own Select action follows.
+void AnalysisSelect() {
+    if (ViewCode == View::BodeFull && FraSettings.cursors.on && Menu_ListKey() != TraceKey) {
+        Fra_MeasureSideKey(SelectedCursorKey);
+    }
 }
 
 std::string Hertz(double value) { return Fmt_SiNumber(value, SideItemDecimals, SiRange::Micro) + "Hz"; }
@@ -199,6 +225,8 @@ void RegisterFraMenus() {
             {.label = N_("Back"), .press = [] { ShowPage(FraSettings.analysisPage, 0, BottomMenu::FraMain); }},
         }},
         .knob = FraMenuKnob,
+        .select = AnalysisSelect,
+        .selectGoesOn = true,
         .enter = Fra_DisableConflictingFeatures,
         .opened = [] {
             FraSettings.analysisPage = 1;
@@ -251,27 +279,17 @@ void RegisterFraMenus() {
             {.label = N_("Cursors"),
              .choices = N_("Off|On"),
              .choice = ChoiceOf(FraSettings.cursors.on),
-             .press = ToggleCursors},
+             .press = [] { Fra_MeasureSideKey(CursorsKey); }},
             {.label = N_("Select"),
              .choices = N_("1|2"),
              .choice = [] { return FraSettings.cursors.selected == 2 ? 1 : 0; },
              .greyed = [] { return FraSettings.cursors.on == 0; },
-             .press =
-                 [] {
-                     FraSettings.cursors.selected = FraSettings.cursors.selected == 2 ? 1 : 2;
-                     Sweep_RequestPlotRedraw();
-                 }},
+             .press = [] { Fra_MeasureSideKey(SelectedCursorKey); }},
             {},
             {.label = N_("Readout"),
              .choices = N_("Off|On"),
              .choice = ChoiceOf(FraSettings.cursors.readoutOption),
-             .press =
-                 [] {
-                     std::uint8_t& option = FraSettings.cursors.readoutOption;
-                     option = option ? 0 : 1;
-                     Menu_RequestSideItemRedraw(5);
-                     Sweep_RequestPlotRedraw();
-                 }},
+             .press = [] { Fra_MeasureSideKey(ReadoutKey); }},
         }},
         .knob = Fra_KnobAction});
     Menu_Register(

@@ -16,7 +16,6 @@
 #include "scope/acq/requests.h"
 #include "scope/acq/status.h"
 #include "scope/core/model.h"
-#include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
@@ -300,7 +299,6 @@ void ClearWindowChoices() {
 // Picks the window of the layout in force after the REF key showed or hid the reference. When the two-window layout
 // falls back to its first window, the source that then becomes the selected one is returned.
 std::optional<TraceSource> ChooseSplitWindow(int reference, bool shown) {
-    DisplaySettings.splitWindowSource = {Menu_GetShownChannelOfSlot(0), Menu_GetShownChannelOfSlot(1)};
     const DisplayLayout layout = DisplaySettings.layout;
     if (layout == DisplayLayout::Single) {
         if (Menu_GetDefaultSource(0) == TraceSource::None) ClearWindowChoices();
@@ -459,8 +457,8 @@ bool Ref_SelectToggle(int reference) {
     if (reference < 0 || reference >= MaxReferences) return true;
     const int n = reference + 1;
     if (RefusedInZoom(reference)) return true;
-    // The XY view and an application's view beside the traces show no references.
-    if (DisplayModeState == DisplayMode::Xy || ViewCode != View::Scope || La_AnyAnalogViewOn()) {
+    // The XY view and the analog view of the digital channels show no references.
+    if (DisplayModeState == DisplayMode::Xy || La_AnyAnalogViewOn()) {
         Msg_Show(Message::NotInThisMode);
         return true;
     }
@@ -493,6 +491,8 @@ bool Ref_SelectToggle(int reference) {
         WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars);
         LayoutRequestFlags.raise(LayoutRequest::Grids);
     }
+    // The two windows' channels, before the layers and windows below read them.
+    DisplaySettings.splitWindowSource = {Menu_GetShownChannelOfSlot(0), Menu_GetShownChannelOfSlot(1)};
     Disp_SelectXyPair(ReferenceSource(reference), shown != 0);
 
     if ((shown != 0) != old) {
