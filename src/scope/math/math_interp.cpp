@@ -6,6 +6,7 @@
 #include "base/casts.h"
 #include "scope/acq/code.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/placement.h"
 #include "scope/acq/sinx.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/math_settings.h"
@@ -14,27 +15,16 @@
 namespace {
 
 constexpr int TracePoints = 1000;
-constexpr std::int64_t FractionUnit = 4096;  // the trigger fraction's unit, of a sample
-constexpr std::int64_t LastPointOfHalf = TracePoints / 2 - 1;
-
-// The expansions of the 1-2-5 series that are not whole: display points for every `divisor` samples.
-struct FractionalExpansion {
-    float expansion;
-    std::int16_t factor;
-    std::int16_t divisor;
-};
-constexpr std::array<FractionalExpansion, 3> FractionalExpansions{{{1.25f, 5, 4}, {2.5f, 5, 2}, {12.5f, 25, 2}}};
 
 // The ratio of the record's display points to its samples.
 InterpParams RatioOf(const DisplayRecord& record) {
-    for (const FractionalExpansion& row : FractionalExpansions)
-        if (record.expansion == row.expansion) return {.factor = row.factor, .step = 1, .divisor = row.divisor};
-    return {.factor = SaturateCast<std::int16_t>(record.expansion),
-            .step = SaturateCast<std::int16_t>(std::max<int>(record.readout.step, 1)),
-            .divisor = 1};
+    const InterpolationGrid grid = Acq_ExpansionGrid(record.expansion);
+    // The fixed ratios move one sample at a time; a whole expansion moves as the record's readout did.
+    const int step = grid.den > 1 ? 1 : std::max<int>(record.readout.step, 1);
+    return {.factor = SaturateCast<std::int16_t>(grid.num),
+            .step = SaturateCast<std::int16_t>(step),
+            .divisor = SaturateCast<std::int16_t>(grid.den)};
 }
-
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
 const DisplayRecord& RecordIn(TraceSource source, InterpSlot slot) {
     const auto channel = static_cast<std::size_t>(Index(source));
@@ -52,18 +42,10 @@ Code TraceZeroCode() {
 std::optional<InterpParams> Math_InterpParamsOf(const DisplayRecord& record, int recordLength) {
     InterpParams params = RatioOf(record);
     if (params.factor < 1) return std::nullopt;
-    const std::int64_t factor = params.factor;
-    const std::int64_t divisor = params.divisor;
-    // The display point of the middle sample, counted from the window's first point: the trigger's fraction of a
-    // sample rounded to points, less the record's shift of the window.
-    const std::int64_t fractionPoints =
-        (divisor * FractionUnit / 2 + factor * record.triggerFraction) / (FractionUnit * divisor);
-    const std::int64_t position = fractionPoints - record.shownShift + LastPointOfHalf;
-    // The samples from the first point to the middle sample, and the first point's phase between two samples.
-    const std::int64_t whole = FloorDiv(position * divisor, factor);
-    params.phase = static_cast<std::int16_t>(position * divisor - whole * factor);
-    const std::int64_t first = recordLength / 2 - whole - 1;
-    params.start = SaturateCast<std::int32_t>(first - SinxLead);
+    const InterpolationStart start = Acq_InterpolationStart({.num = params.factor, .den = params.divisor},
+                                                            record.shownShift, record.triggerFraction, recordLength);
+    params.phase = static_cast<std::int16_t>(start.phase);
+    params.start = SaturateCast<std::int32_t>(start.firstSample - SinxLead);
     return params;
 }
 
