@@ -13,7 +13,7 @@ struct InterpParams {
     std::int16_t factor = 1;   // output points for every `divisor` input samples
     std::int16_t step = 1;     // samples that the record's readout stepped by; 1 for the fixed ratios
     std::int16_t divisor = 1;  // 1, 2 or 4
-    std::int32_t start = 0;    // the first input sample that the filter reads, its lead before the first point's
+    std::int32_t start = 0;    // the first sample that the filter reads, its lead of samples before the first point
     std::int16_t phase = 0;    // of the first output point, in 1/factor of a sample: 0 .. factor - 1
 };
 
