@@ -223,6 +223,29 @@ TEST_P(Acquisition, TheFastestTimebaseShowsASmoothSteadySine) {
     }
 }
 
+// A record stopped at one timebase and drawn at a faster one holds fewer samples than the window has points: they are
+// interpolated from its samples, which follow the vertical scale as every stopped record does.
+TEST_P(Acquisition, AStoppedRecordSpreadOverMorePointsThanSamplesFollowsTheVerticalScale) {
+    Instrument scope = start({"signal CH1 square freq=1e6 vpp=0.3"});
+    // The middle row of the trace on either side of the rising edge at the centre, clear of its ringing.
+    const auto levelsAre = [&scope](int high, int low) {
+        return Eventually([&] {
+            const Picture screen = scope.screenshot();
+            const auto right = ExtentOf(screen, 80, 300), left = ExtentOf(screen, -300, -80);
+            return right && left && std::abs(right->top + right->bottom - 2 * high) <= 8 &&
+                   std::abs(left->top + left->bottom - 2 * low) <= 8;
+        });
+    };
+    scope.scpi().set("TIMebase:SCALe 2e-8");
+    ASSERT_TRUE(levelsAre(75, -75));
+    scope.press("runstop");
+    ASSERT_TRUE(scope.shows("Stop"));
+    scope.scpi().set("TIMebase:SCALe 1e-8");
+    ASSERT_TRUE(levelsAre(75, -75));
+    Click(scope, "vertscale1", 1);  // 50 mV/div
+    EXPECT_TRUE(levelsAre(150, -150));
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, Acquisition, testing::Values(Model{4}, Model{2}),
                          [](const auto& info) { return std::to_string(info.param.channels) + "Channels"; });
 

@@ -65,7 +65,10 @@ void NotePlacement(DisplayRecord& record, const HorizontalRecord& plan) {
     record.timeRatio = 1;
     record.shownRatio = plan.ratio;
     record.wholeRatio = plan.intRatio;
-    record.expansion = plan.intRatio < 1 ? 1 / plan.ratio : 1;
+    // Exactly the interpolator's ratio, which 1 / ratio in single precision may miss by a hair.
+    record.expansion = plan.intRatio < 1
+                           ? static_cast<float>(plan.interpNum) / static_cast<float>(std::max<int>(plan.interpDen, 1))
+                           : 1;
     record.window = PlannedGeometry(plan);
 }
 

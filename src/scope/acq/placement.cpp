@@ -1,6 +1,7 @@
 #include "scope/acq/placement.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/casts.h"
@@ -559,23 +560,49 @@ RecordView Acq_ViewOfRecord(const DisplayRecord& record) {
     return view;
 }
 
-bool Acq_InterpolateWindow(std::span<const Code> samples, Code fill, int shift, int fraction, InterpolationGrid& grid,
-                           std::span<Code> points) {
+namespace {
+
+// The expansions of the 1-2-5 series that are not whole, with their display points for every `den` samples.
+struct FractionalExpansion {
+    float expansion;
+    InterpolationGrid grid;
+};
+constexpr std::array<FractionalExpansion, 3> FractionalExpansions{{
+    {1.25f, {.num = 5, .den = 4}},
+    {2.5f, {.num = 5, .den = 2}},
+    {12.5f, {.num = 25, .den = 2}},
+}};
+
+int64_t FloorDivide(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
+
+}  // namespace
+
+InterpolationGrid Acq_ExpansionGrid(float expansion) {
+    for (const FractionalExpansion& row : FractionalExpansions)
+        if (expansion == row.expansion) return row.grid;
+    return {.num = SaturateCast<int>(expansion), .den = 1};
+}
+
+InterpolationStart Acq_InterpolationStart(const InterpolationGrid& grid, int shift, int fraction, int64_t samples) {
     const int64_t num = grid.num;
     const int64_t den = grid.den;
-    // The display point of the middle sample, then its distance from the first point in 1/num of a sample.
+    // The display point of the middle sample, counted from the first point, then the samples up to it.
     const int64_t fractionPoints = (num * fraction + den * FractionUnit / 2) / (den * FractionUnit);
     const int64_t distance = (fractionPoints - shift + HalfWindow - 1) * den;
-    const int64_t phase = (distance % num + num) % num;
-    const int64_t firstSample = std::ssize(samples) / 2 - 1 - (distance - phase) / num;
+    const int64_t before = FloorDivide(distance, num);
+    return {.firstSample = samples / 2 - 1 - before, .phase = static_cast<int>(distance - before * num)};
+}
 
+bool Acq_InterpolateWindow(std::span<const Code> samples, Code fill, int shift, int fraction, InterpolationGrid& grid,
+                           std::span<Code> points) {
+    const InterpolationStart start = Acq_InterpolationStart(grid, shift, fraction, std::ssize(samples));
     std::array<Code, WindowPoints + 2 * SinxTaps> scratch;
     // The samples that the window's points lie between, and the filter's taps on either side of them.
-    const auto length = static_cast<int>(WindowPoints * std::min(den, num) / num + SinxTaps);
+    const auto length = static_cast<int>(WindowPoints * std::min(grid.den, grid.num) / grid.num + SinxTaps);
     const auto source =
-        Acq_PrepareInterpolatedRange(samples, scratch, SaturateCast<int>(firstSample - SinxLead), length, fill);
+        Acq_PrepareInterpolatedRange(samples, scratch, SaturateCast<int>(start.firstSample - SinxLead), length, fill);
     if (source.empty()) return false;
-    grid.phase = static_cast<int>(phase);
+    grid.phase = start.phase;
     Acq_InterpolateSinxStep(source, points.first(WindowPoints), grid.phase, grid.num, grid.den);
     return true;
 }

@@ -51,6 +51,19 @@ void Acq_PlanDisplayWindowKind16(const WindowPlan& window, DisplayRecord& record
 // The part of the record's samples, or of its display points, that its geometry shows.
 RecordView Acq_ViewOfRecord(const DisplayRecord& record);
 
+// The display points that an interpolated record spreads over `den` of its samples: the three expansions of the 1-2-5
+// series that are not whole, else the whole part of the expansion (0 points when there is none).
+InterpolationGrid Acq_ExpansionGrid(float expansion);
+
+// Where the interpolation of a window begins in `samples` samples: the sample whose place the first point follows, and
+// the point's phase in 1/num of a sample. The window's middle lies `shift` display points after the middle sample, less
+// `fraction` / 4096 of a sample.
+struct InterpolationStart {
+    std::int64_t firstSample = 0;
+    int phase = 0;
+};
+InterpolationStart Acq_InterpolationStart(const InterpolationGrid& grid, int shift, int fraction, std::int64_t samples);
+
 // Interpolates a window whose middle lies `shift` display points after the middle sample, less `fraction` / 4096 of a
 // sample, and sets the phase of `grid`. False, and no points, when the window misses the samples.
 bool Acq_InterpolateWindow(std::span<const Code> samples, Code fill, int shift, int fraction, InterpolationGrid& grid,

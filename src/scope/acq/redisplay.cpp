@@ -1,6 +1,7 @@
 #include "scope/acq/redisplay.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -13,6 +14,7 @@
 #include "scope/acq/sample_ops.h"
 #include "scope/acq/saved_copies.h"
 #include "scope/acq/segmented_state.h"
+#include "scope/acq/sinx.h"
 #include "scope/acq/wave_windows.h"
 #include "scope/display/record_bar.h"
 #include "scope/display/redraw.h"
@@ -99,6 +101,17 @@ void Acq_RescaleRecordPoints(int channel, const DisplayRecord& record, std::span
     Acq_RescalePoints(out, ReadoutOf(record), MapToSettings(channel));
 }
 
+// The same of any samples of the channel's record.
+void Acq_RescaleChannelPoints(int channel, std::span<const Code> samples, std::span<Code> out) {
+    Acq_RescalePoints(out, samples, MapToSettings(channel));
+}
+
+// The samples that a sparse record's points are interpolated from, as the settings in force show them: up to one a
+// point, and the filter's taps.
+std::array<Code, WindowPoints + SinxTaps> AcqSparseScratch;
+
+// The display points of a record that holds fewer samples than points, from the samples that the window's points lie
+// between: those, and only those, are fitted to the settings in force before they are interpolated.
 void Acq_InterpolateSparseRecord(int channel, Window window) {
     DisplayRecord& record = window.record(channel);
     // An interpolated acquisition knows where between its samples the trigger was.
@@ -106,13 +119,34 @@ void Acq_InterpolateSparseRecord(int channel, Window window) {
     const float acquiredShift = static_cast<float>(acquired.pointShift) / record.timeRatio;
     record.shownShift = SaturateCast<int>(std::int64_t{record.result.overshoot} + SaturateCast<int>(acquiredShift));
 
-    const VerticalMap map = MapToSettings(channel);
+    InterpolationGrid grid = Acq_ExpansionGrid(record.firstExpansion);
     const auto points = std::span(record.points).first(WindowPoints);
-    const auto fill = static_cast<Code>(std::clamp(map.toGround, 0, MaxCode));
-    if (!Acq_InterpolateWindow(window.work(channel), fill, record.shownShift, acquired.triggerFraction,
-                               record.shownGrid, points)) {
-        std::ranges::fill(points, fill);
+    const VerticalMap map = MapToSettings(channel);
+    const auto ground = static_cast<Code>(std::clamp(map.toGround, 0, MaxCode));
+    if (grid.num < 1) {
+        std::ranges::fill(points, ground);
+        return;
     }
+    const std::span<const Code> samples = ReadoutOf(record);
+    const InterpolationStart start =
+        Acq_InterpolationStart(grid, record.shownShift, acquired.triggerFraction, std::ssize(samples));
+    const int count = WindowPoints * grid.den / grid.num + SinxTaps;
+    // Before the fit, past either end of the record lies its own ground, which the fit takes to the ground in force.
+    std::array<Code, WindowPoints + 2 * SinxTaps> scratch;
+    const auto part = Acq_PrepareInterpolatedRange(samples, scratch, SaturateCast<int>(start.firstSample - SinxLead),
+                                                   count, SaturateCast<Code>(map.fromGround));
+    if (part.empty()) {
+        std::ranges::fill(points, ground);
+        return;
+    }
+    const auto fitted = std::span(AcqSparseScratch).first(part.size());
+    Acq_RescaleChannelPoints(channel, part, fitted);
+    grid.phase = start.phase;
+    if (grid.den > 1)
+        Acq_InterpolateSinxStep(fitted, points, grid.phase, grid.num, grid.den);
+    else
+        Acq_InterpolateSinx(fitted, points, grid.phase, grid.num);
+    record.shownGrid = grid;
 }
 
 // Whether a window must be read out of memory again. The held samples stand for it only where they are the whole

@@ -25,6 +25,7 @@
 #include "scope/math/fft_zoom.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_fixed.h"
+#include "scope/math/math_interp.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/search/search_settings.h"
@@ -459,26 +460,17 @@ bool InterpolateOnReference(std::span<const std::uint16_t> cells, bool zoomWindo
     return true;
 }
 
-// The math result on the 1000 display points of a window whose source record is shown through interpolated points:
-// interpolated as the engine interpolates the source itself, limited to the screen's codes. False when the source is
-// shown sample by sample, or the window misses the result.
-bool Math_InterpolateTrace(std::span<const std::uint16_t> cells, bool zoomWindow,
-                           std::span<std::uint16_t, 1000> trace) {
+// One window's trace: over a reference, on the reference's own display points; over a channel, as the channel's
+// record in that slot is interpolated. False when the source is shown sample by sample, or the window misses the
+// result.
+bool FillTrace(std::span<const std::uint16_t> half, bool zoomWindow, InterpSlot slot,
+               std::span<std::uint16_t, 1000> trace) {
     const TraceSource source = MathSource;
-    if (IsReference(source)) return InterpolateOnReference(cells, zoomWindow, trace);
-    if (!IsChannel(source)) return false;
-    const DisplayRecord& record = RecordOf(source, zoomWindow);
-    if (record.wholeRatio != 0) return false;
-    const auto count = static_cast<std::size_t>(std::clamp<int>(MathPointCount, 0, static_cast<int>(cells.size())));
-    if (count == 0) return false;
-    const std::span<const Code> result(reinterpret_cast<const Code*>(cells.data()), count);
-    InterpolationGrid grid = record.shownGrid;
-    std::array<Code, WindowPoints> points{};
-    const auto fill = static_cast<Code>(std::clamp(GroundCode(MathSettings.position), 0, MaxCode));
-    if (!Acq_InterpolateWindow(result, fill, record.shownShift, record.triggerFraction, grid, points)) return false;
-    std::ranges::transform(points, trace.begin(),
-                           [](Code code) { return static_cast<std::uint16_t>(std::clamp<int>(code, 0, MaxCode)); });
-    return true;
+    if (IsReference(source)) return InterpolateOnReference(half, zoomWindow, trace);
+    if (!IsChannel(source) || RecordOf(source, zoomWindow).wholeRatio != 0) return false;
+    const auto count = static_cast<std::size_t>(std::clamp<int>(MathPointCount, 0, static_cast<int>(half.size())));
+    const std::optional<InterpParams> params = Math_RecordInterpParams(source, slot);
+    return Math_InterpolateTrace(half.first(count), trace, params ? &*params : nullptr);
 }
 
 }  // namespace
@@ -488,8 +480,8 @@ namespace {
 // Every run of the stage computes the whole result again, so its traces are made again each time too.
 void FillTimeTraces() {
     if (Math_IsFftKind()) return;
-    bool ready = Math_InterpolateTrace(MainResult(), false, MathTrace);
-    if (IsZoomed()) ready = Math_InterpolateTrace(ZoomResult(), true, MathZoomTrace) || ready;
+    bool ready = FillTrace(MainResult(), false, InterpSlot::Main, MathTrace);
+    if (IsZoomed()) ready = FillTrace(ZoomResult(), true, InterpSlot::ShownWindow, MathZoomTrace) || ready;
     if (ready) MathRequestWord.raise(MathRequest::TraceReady);
 }
 

@@ -203,4 +203,29 @@ TEST(Placement, InterpolationPutsTheTriggerOnItsPoint) {
     EXPECT_FALSE(Acq_InterpolateWindow(samples, 0, 5000, 0, grid, points));
 }
 
+// Worked by hand: the trigger's fraction rounded to points, the distance from the first point to the middle sample
+// in 1/num of a sample, and a first point before the middle sample that borrows one more sample.
+TEST(Placement, TheInterpolationStartsAtTheSampleBeforeItsFirstPoint) {
+    const struct {
+        InterpolationGrid grid;
+        int shift, fraction;
+        std::int64_t first;
+        int phase;
+    } cases[] = {
+        {{.num = 10, .den = 1}, 0, 0, 150, 9},      // 499 points: 49 samples and 9 points
+        {{.num = 5, .den = 2}, 0, 0, 0, 3},         // 998 fifths: 199 samples and 3 fifths
+        {{.num = 5, .den = 1}, 600, 0, 220, 4},     // -101 points: -21 samples and 4 points
+        {{.num = 25, .den = 2}, 0, 4095, 159, 22},  // the fraction is 12 points: 1022 / 25ths
+    };
+    for (const auto& c : cases) {
+        const InterpolationStart start = Acq_InterpolationStart(c.grid, c.shift, c.fraction, 400);
+        EXPECT_EQ(start.firstSample, c.first) << c.grid.num << "/" << c.grid.den << " " << c.shift;
+        EXPECT_EQ(start.phase, c.phase) << c.grid.num << "/" << c.grid.den << " " << c.shift;
+    }
+    EXPECT_EQ(Acq_ExpansionGrid(2.5f).num, 5);
+    EXPECT_EQ(Acq_ExpansionGrid(2.5f).den, 2);
+    EXPECT_EQ(Acq_ExpansionGrid(10).num, 10);
+    EXPECT_EQ(Acq_ExpansionGrid(10).den, 1);
+}
+
 }  // namespace

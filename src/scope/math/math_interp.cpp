@@ -1,0 +1,77 @@
+#include "scope/math/math_interp.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/casts.h"
+#include "scope/acq/code.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/placement.h"
+#include "scope/acq/sinx.h"
+#include "scope/math/fft_engine.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
+
+namespace {
+
+constexpr int TracePoints = 1000;
+
+// The ratio of the record's display points to its samples.
+InterpParams RatioOf(const DisplayRecord& record) {
+    const InterpolationGrid grid = Acq_ExpansionGrid(record.expansion);
+    // The fixed ratios move one sample at a time; a whole expansion moves as the record's readout did.
+    const int step = grid.den > 1 ? 1 : std::max<int>(record.readout.step, 1);
+    return {.factor = SaturateCast<std::int16_t>(grid.num),
+            .step = SaturateCast<std::int16_t>(step),
+            .divisor = SaturateCast<std::int16_t>(grid.den)};
+}
+
+const DisplayRecord& RecordIn(TraceSource source, InterpSlot slot) {
+    const auto channel = static_cast<std::size_t>(Index(source));
+    return slot == InterpSlot::ShownWindow && IsZoomed() ? AcqZoomDisplayRecords[channel] : AcqDisplayRecords[channel];
+}
+
+// The code of the math trace's 0: that of the spectrum for an FFT, else that of the time result.
+Code TraceZeroCode() {
+    const int position = Math_IsFftKind() ? MathSettings.fftPosition : MathSettings.position;
+    return static_cast<Code>(std::clamp(GroundCode(position), 0, MaxCode));
+}
+
+}  // namespace
+
+std::optional<InterpParams> Math_InterpParamsOf(const DisplayRecord& record, int recordLength) {
+    InterpParams params = RatioOf(record);
+    if (params.factor < 1) return std::nullopt;
+    const InterpolationStart start = Acq_InterpolationStart({.num = params.factor, .den = params.divisor},
+                                                            record.shownShift, record.triggerFraction, recordLength);
+    params.phase = static_cast<std::int16_t>(start.phase);
+    params.start = SaturateCast<std::int32_t>(start.firstSample - SinxLead);
+    return params;
+}
+
+std::optional<InterpParams> Math_RecordInterpParams(TraceSource source, InterpSlot slot) {
+    if (!IsChannel(source)) return std::nullopt;
+    const int length = std::clamp<int>(MathPointCount, 0, static_cast<int>(MathZoomHalf));
+    return Math_InterpParamsOf(RecordIn(source, slot), length);
+}
+
+bool Math_InterpolateTrace(std::span<const std::uint16_t> record, std::span<std::uint16_t, 1000> trace,
+                           const InterpParams* params) {
+    if (params == nullptr || params->factor < 1 || params->divisor < 1) return false;
+    const std::span<const Code> samples(reinterpret_cast<const Code*>(record.data()), record.size());
+    // The samples that the points lie between, and the filter's taps on either side of them.
+    const int length = TracePoints * params->divisor / params->factor + SinxTaps;
+    std::array<Code, TracePoints + 2 * SinxTaps> scratch;
+    const auto source = Acq_PrepareInterpolatedRange(samples, scratch, params->start, length, TraceZeroCode());
+    if (source.empty()) return false;
+
+    std::array<Code, TracePoints> points{};
+    const int phaseStep = params->divisor * params->step;
+    if (phaseStep < 2)
+        Acq_InterpolateSinx(source, points, params->phase, params->factor);
+    else
+        Acq_InterpolateSinxStep(source, points, params->phase, params->factor, phaseStep);
+    std::ranges::transform(points, trace.begin(),
+                           [](Code code) { return static_cast<std::uint16_t>(std::clamp<int>(code, 0, MaxCode)); });
+    return true;
+}

@@ -1,0 +1,37 @@
+// The interpolation of a math result onto the 1000 display points of a window whose source record is shown through
+// interpolated points: the parameters, worked out as the acquisition works them out for the source, and the trace.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "scope/acq/display_record.h"
+#include "scope/acq/source.h"
+
+struct InterpParams {
+    std::int16_t factor = 1;   // output points for every `divisor` input samples
+    std::int16_t step = 1;     // samples that the record's readout stepped by; 1 for the fixed ratios
+    std::int16_t divisor = 1;  // 1, 2 or 4
+    std::int32_t start = 0;    // the first sample that the filter reads, its lead of samples before the first point
+    std::int16_t phase = 0;    // of the first output point, in 1/factor of a sample: 0 .. factor - 1
+};
+
+// Which record of the source the parameters are read from.
+enum class InterpSlot {
+    ShownWindow = 0,  // the zoom-window record in the zoom display mode, else the main display record
+    Main = 1,         // the main display record always
+};
+
+// The parameters for a record shown through interpolated points, whose samples (those of the math result that lies
+// on them) number `recordLength`. Empty when the record has no expansion.
+std::optional<InterpParams> Math_InterpParamsOf(const DisplayRecord& record, int recordLength);
+
+// The same for a channel source's record in the given slot. Empty for a source that is not a channel: a reference's
+// result is interpolated as the reference itself is shown.
+std::optional<InterpParams> Math_RecordInterpParams(TraceSource source, InterpSlot slot);
+
+// Interpolates `trace` from the math result `record` and limits each cell to the screen's codes. False, and the trace
+// left as it was, without parameters or when the window misses the result.
+bool Math_InterpolateTrace(std::span<const std::uint16_t> record, std::span<std::uint16_t, 1000> trace,
+                           const InterpParams* params);

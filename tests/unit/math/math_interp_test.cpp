@@ -1,0 +1,109 @@
+#include "scope/math/math_interp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "scope/acq/code.h"
+#include "scope/acq/placement.h"
+#include "scope/math/math_settings.h"
+
+namespace {
+
+constexpr int Samples = 1200;
+
+DisplayRecord Expanded(float expansion, int shift = 0, int fraction = 0) {
+    DisplayRecord record;
+    record.expansion = expansion;
+    record.readout.step = 1;
+    record.shownShift = shift;
+    record.triggerFraction = fraction;
+    return record;
+}
+
+// A sine of a few samples a period, which the filter must swing across, and a square whose edges overshoot.
+std::vector<std::uint16_t> Sine() {
+    std::vector<std::uint16_t> cells(Samples);
+    for (int i = 0; i < Samples; ++i)
+        cells[i] = static_cast<std::uint16_t>(128 + std::lround(90 * std::sin(2 * std::numbers::pi * i / 7.3)));
+    return cells;
+}
+std::vector<std::uint16_t> Square() {
+    std::vector<std::uint16_t> cells(Samples);
+    for (int i = 0; i < Samples; ++i) cells[i] = (i / 6) % 2 == 0 ? 0 : MaxCode;
+    return cells;
+}
+
+TEST(MathTraceParams, TheRatioOfEachExpansion) {
+    const struct {
+        float expansion;
+        int factor, divisor;
+    } cases[] = {{1.25f, 5, 4}, {2.5f, 5, 2}, {12.5f, 25, 2}, {10, 10, 1}, {2, 2, 1}, {500, 500, 1}};
+    for (const auto& c : cases) {
+        const auto params = Math_InterpParamsOf(Expanded(c.expansion), Samples);
+        ASSERT_TRUE(params) << c.expansion;
+        EXPECT_EQ(params->factor, c.factor) << c.expansion;
+        EXPECT_EQ(params->divisor, c.divisor) << c.expansion;
+        EXPECT_EQ(params->step, 1) << c.expansion;
+        EXPECT_GE(params->phase, 0);
+        EXPECT_LT(params->phase, c.factor);
+    }
+    EXPECT_FALSE(Math_InterpParamsOf(Expanded(0.5f), Samples)) << "no expansion";
+}
+
+// The math trace must lie on its source's own display points, whatever the shift and trigger fraction: the same
+// interpolation as the acquisition's of the same samples.
+TEST(MathTraceParams, TheTraceLiesOnTheSourcesOwnPoints) {
+    MathSettings.position = 0;
+    const auto cells = Sine();
+    std::vector<Code> samples(cells.begin(), cells.end());
+    const struct {
+        float expansion;
+        int num, den, shift, fraction;
+    } cases[] = {{2.5f, 5, 2, 0, 0},      {2.5f, 5, 2, 37, 1900}, {1.25f, 5, 4, -11, 4095}, {12.5f, 25, 2, 3, 700},
+                 {10, 10, 1, -140, 2048}, {5, 5, 1, 61, 100},     {25, 25, 1, 0, 3000},     {2, 2, 1, -7, 10}};
+    for (const auto& c : cases) {
+        InterpolationGrid grid{.num = c.num, .den = c.den};
+        std::array<Code, 1000> expected{};
+        ASSERT_TRUE(Acq_InterpolateWindow(samples, CentreCode, c.shift, c.fraction, grid, expected)) << c.expansion;
+
+        const auto params = Math_InterpParamsOf(Expanded(c.expansion, c.shift, c.fraction), Samples);
+        ASSERT_TRUE(params);
+        EXPECT_EQ(params->phase, grid.phase) << c.expansion << " " << c.shift;
+        std::array<std::uint16_t, 1000> trace{};
+        ASSERT_TRUE(Math_InterpolateTrace(cells, trace, &*params));
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ(trace[i], std::clamp<int>(expected[i], 0, MaxCode)) << c.expansion << " " << c.shift << " @" << i;
+    }
+}
+
+TEST(MathTraceParams, TheTraceHoldsTheScreensCodesAndIsLeftAloneWhenItCannotBeMade) {
+    MathSettings.position = 0;
+    const auto cells = Square();
+    std::vector<Code> samples(cells.begin(), cells.end());
+    InterpolationGrid grid{.num = 10, .den = 1};
+    std::array<Code, 1000> raw{};
+    ASSERT_TRUE(Acq_InterpolateWindow(samples, CentreCode, 0, 0, grid, raw));
+    ASSERT_GT(*std::ranges::max_element(raw), MaxCode) << "the fixture must overshoot";
+    ASSERT_LT(*std::ranges::min_element(raw), 0) << "and undershoot";
+
+    const auto params = Math_InterpParamsOf(Expanded(10), Samples);
+    std::array<std::uint16_t, 1000> trace{};
+    ASSERT_TRUE(Math_InterpolateTrace(cells, trace, &*params));
+    EXPECT_EQ(*std::ranges::max_element(trace), MaxCode);
+    EXPECT_EQ(*std::ranges::min_element(trace), 0);
+
+    std::array<std::uint16_t, 1000> untouched;
+    untouched.fill(77);
+    trace = untouched;
+    EXPECT_FALSE(Math_InterpolateTrace(cells, trace, nullptr));
+    const auto far = Math_InterpParamsOf(Expanded(10, 100000), Samples);
+    EXPECT_FALSE(Math_InterpolateTrace(cells, trace, &*far)) << "the window lies beyond the result";
+    EXPECT_EQ(trace, untouched);
+}
+
+}  // namespace
