@@ -42,8 +42,9 @@ TEST(RemoteForeignCommands, MapTheirValuesOntoTheInstrumentsSteps) {
     client.set("TIMebase:MODe MAIN");
     EXPECT_EQ(client.query("HORizontal:SECdiv?"), "1.000000e-03");
 
-    // A step that the view does not allow is not taken at all: the XY display goes no faster than 200 ns.
-    client.set("DISPlay:FORMat XY;:HORizontal:SECdiv 1E-9");
+    // A step that the view does not allow is not taken at all, and is refused: the XY display goes no faster than
+    // 200 ns.
+    EXPECT_EQ(client.errorOf("DISPlay:FORMat XY;:HORizontal:SECdiv 1E-9"), -221);
     EXPECT_EQ(client.query("HORizontal:SECdiv?"), "1.000000e-03");
     client.set("HORizontal:SECdiv 2E-7");
     EXPECT_EQ(client.query("HORizontal:SECdiv?"), "2.000000e-07");

@@ -365,6 +365,30 @@ TEST_F(SplitWindows, AWindowOfASwitchedOffChannelStillTellsItsTimebaseAndTrigger
     EXPECT_NE(std::ranges::find(texts, "Ch Off"), texts.end());
 }
 
+// With the picked window's channel off and no other source for it, no window is picked, and no bar is the selected
+// window's orange; a channel switched on again picks its own window.
+TEST_F(SplitWindows, NoBarIsOrangeWhileNoWindowIsPicked) {
+    scope.scpi().set(":CHANnel3:DISPlay ON;:TIMebase:MODE SPLit");
+    constexpr std::array<Area, 4> Bars{
+        {{20, 259, 370, 16}, {417, 259, 360, 16}, {20, 461, 370, 18}, {417, 461, 360, 18}}};
+    const auto orange = [](Rgb p) { return p.red > 200 && p.green > 80 && p.green < 130 && p.blue < 50; };
+    const auto orangeBars = [&](const Picture& picture) {
+        std::array<bool, 4> lit{};
+        for (std::size_t bar = 0; bar < Bars.size(); ++bar) lit[bar] = Count(picture, Bars[bar], orange) > 1000;
+        return lit;
+    };
+    ASSERT_TRUE(becomes([&](const Picture& picture) {
+        return orangeBars(picture) == std::array{true, false, false, false};
+    }));
+    scope.scpi().set(":CHANnel1:DISPlay OFF;:CHANnel2:DISPlay OFF;:CHANnel3:DISPlay OFF");
+    EXPECT_TRUE(becomes([&](const Picture& picture) { return orangeBars(picture) == std::array<bool, 4>{}; }));
+    scope.scpi().set(":CHANnel2:DISPlay ON");
+    EXPECT_TRUE(becomes([&](const Picture& picture) {
+        return orangeBars(picture) == std::array{false, true, false, false};
+    }));
+    EXPECT_EQ(scope.scpi().query("WINDow:SOURce?"), "WIN2");
+}
+
 // The board has one acquisition-mode control: each window's turn of the acquisition sets it for its own mode.
 TEST_F(SplitWindows, EachWindowAcquiresInItsOwnMode) {
     // Short pulses about once a millisecond: at 1 ms/div only peak detect catches them all. A sampled record catches

@@ -41,6 +41,31 @@ TEST(Horizontal, TheZoomPositionStepsCoarseOrFine) {
     EXPECT_TRUE(Eventually([&] { return scpi.query("TIMebase:WINDow:POSition?") == "1.500E-07"; })) << "5 us / 100";
 }
 
+// A timebase command that a view leaves undone says so. While zoomed, after the VARIABLE knob has given the main
+// window the focus, the time/div knob steps both windows; the zoom window's command still sets that window alone, and
+// the main window's on its own is refused. The XY view refuses a scale below its fastest, and a split window with
+// nothing to show any scale.
+TEST(Horizontal, TimebaseCommandsEitherTakeEffectOrAreRefusedInEachView) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("TIMebase:SCALe 1E-4;:TIMebase:MODe WINDow");
+    scope.turn("variable", 1);
+    EXPECT_EQ(scpi.errorOf("TIMebase:SCALe 1E-3"), -221);
+    EXPECT_EQ(scpi.errorOf("TIMebase:WINDow:SCALe 2E-6"), 0);
+    EXPECT_EQ(scpi.query("TIMebase:WINDow:SCALe?"), "2.000E-06");
+    EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "1.000E-04");
+
+    scpi.set("TIMebase:MODe XY;:SYSTem:MODe ALT1;:HEADer OFF");
+    EXPECT_EQ(scpi.errorOf("HORizontal:SCAle 1E-9"), -221);
+    EXPECT_EQ(scpi.query("HORizontal:SCAle?"), "1.000000e-04");
+    EXPECT_EQ(scpi.errorOf("HORizontal:SCAle 1E-3"), 0);
+
+    // Four split windows, the picked one's channel off: the message asks for the channel, and the set is refused.
+    scpi.set("SYSTem:MODe OSTRIVEL;:TIMebase:MODe MAIN;:CHANnel2:DISPlay ON;:CHANnel3:DISPlay ON");
+    scpi.set("TIMebase:MODe SPLit;:CHANnel1:DISPlay OFF;:SYSTem:MODe ALT1");
+    EXPECT_EQ(scpi.errorOf("HORizontal:SCAle 1E-4"), -221);
+}
+
 // A record of 1000 points has nothing to magnify: while running the zoom key lengthens it to 10000 points, while
 // stopped the record cannot be taken again and the key is refused.
 TEST(Horizontal, TheZoomKeyLengthensAShortRecordOnlyWhileRunning) {

@@ -95,10 +95,14 @@ bool StepBothScales(int steps) {
     return true;
 }
 
-bool StepZoomView(int steps) {
+// While the knobs work on the main window, the time/div knob steps both scales; else the zoom window's alone.
+enum class ZoomStep { ByFocus, ZoomWindowOnly };
+
+bool StepZoomView(int steps, ZoomStep how) {
     const std::int8_t oldMain = MainTimebase.index;
     const std::int8_t oldZoom = ZoomTimebase.index;
-    if (!(Hor_MainWindowHasFocus() ? StepBothScales(steps) : StepZoomScale(steps))) return false;
+    const bool both = how == ZoomStep::ByFocus && Hor_MainWindowHasFocus();
+    if (!(both ? StepBothScales(steps) : StepZoomScale(steps))) return false;
 
     const std::int32_t position = Hor_ClampMainPosition(MainTimebase.position);
     if (position != MainTimebase.position) Hor_MoveMainKeepZoom(position);
@@ -131,14 +135,8 @@ void RestartSegments(bool scaleChanged) {
     if (scaleChanged) Hor_ResetSegmentCounter();
 }
 
-}  // namespace
-
-bool Hor_StepScale(int steps) {
-    const bool applied = Disp_IsSplitLayout()                    ? StepWindow(steps)
-                         : DisplayModeState == DisplayMode::Zoom ? StepZoomView(steps)
-                                                                 : StepSingleWindow(steps);
-    if (!applied) return false;
-
+// What follows every step that was applied, whichever window it stepped.
+bool FinishStep(int steps) {
     if (!DialogOpenFlag && Hor_IsRunning()) Chan_RecheckFilterFreqs();
     Cursor_UpdateReadouts();
     Disp_RequestWaveWindowRedraw();
@@ -148,6 +146,19 @@ bool Hor_StepScale(int steps) {
     RecordBarFlags.raise(RecordBar::PickBasis);
     Acq_PlainPassAndWait(AcqJob::Timebase);
     return true;
+}
+
+}  // namespace
+
+bool Hor_StepScale(int steps) {
+    const bool applied = Disp_IsSplitLayout()                    ? StepWindow(steps)
+                         : DisplayModeState == DisplayMode::Zoom ? StepZoomView(steps, ZoomStep::ByFocus)
+                                                                 : StepSingleWindow(steps);
+    return applied && FinishStep(steps);
+}
+
+bool Hor_StepZoomWindowScale(int steps) {
+    return DisplayModeState == DisplayMode::Zoom && StepZoomView(steps, ZoomStep::ZoomWindowOnly) && FinishStep(steps);
 }
 
 bool Hor_SetScale(DisplayMode kind, HorizontalSettings& settings, HorizontalRecord& record, int index, int channel) {

@@ -7,6 +7,9 @@
 // what is stored. False when the step is refused.
 bool Hor_StepScale(int steps);
 
+// The same for the zoom window alone, whichever window has the focus. False outside the zoom view.
+bool Hor_StepZoomWindowScale(int steps);
+
 // Stores `index` and re-plans. `kind` is the display mode whose limits apply; Zoom means the main window while zoomed.
 // False when the index is refused.
 bool Hor_SetScale(DisplayMode kind, HorizontalSettings& settings, HorizontalRecord& record, int index, int channel = 0);

@@ -33,16 +33,18 @@ void CloseMenus() {
     MenuState.pendingSide = SideMenu::None;
 }
 
-// The selected window of a split layout has to show something, and its source becomes the selected one.
+// The selected window of a split layout has to show something, and its source becomes the selected one. Else the
+// window of the selected source is picked, or none when no window shows it.
 void SettleSelectedWindow() {
     const TraceSource source = Menu_GetDefaultSource(SelectedWaveWindow());
     if (source != TraceSource::None) {
         DisplaySettings.selectedTrace = source;
         return;
     }
+    const int slot = Menu_GetSelectedSlot();
     const bool twoWindows = DisplaySettings.layout == DisplayLayout::TwoWindows;
     (twoWindows ? DisplaySettings.selectedOfTwoWindows : DisplaySettings.selectedOfFourWindows) =
-        static_cast<std::uint8_t>(std::max(Menu_GetSelectedSlot(), 0));
+        slot < 0 ? NoWaveWindow : static_cast<std::uint8_t>(slot);
 }
 
 }  // namespace

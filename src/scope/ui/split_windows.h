@@ -43,3 +43,5 @@ TraceSource Menu_GetDefaultSource(int window);
 // Picks waveform window 0..3 of the split layout in force, which the knobs and menus then act on, with its source as
 // the selected one. False outside a split layout or for a window that the layout does not have.
 bool Menu_SelectWaveWindow(int window);
+// No window is picked in either split layout, as when none is left with a source to show.
+void Menu_ClearWaveWindowSelection();

@@ -124,6 +124,17 @@ bool Menu_RefuseInvalidModeSource() {
     return true;
 }
 
+namespace {
+
+// The bars under the windows are made anew, in their new colours, with the frames.
+void RepaintWindowSelection() {
+    LayoutRequestFlags.raise(LayoutRequest::Frames);
+    PanelEraseFlags.raise(Panel::InfoStrip);
+    PanelPaintFlags.raise(InfoBoxes | Panel::InfoStrip | Panel::AcqStateAll);
+}
+
+}  // namespace
+
 bool Menu_SelectWaveWindow(int window) {
     if (!Disp_IsSplitLayout() || window < 0 || window >= Disp_WaveWindowCount()) return false;
     const bool twoWindows = DisplaySettings.layout == DisplayLayout::TwoWindows;
@@ -131,9 +142,11 @@ bool Menu_SelectWaveWindow(int window) {
         static_cast<std::uint8_t>(window);
     if (const TraceSource source = Menu_GetDefaultSource(window); source != TraceSource::None)
         DisplaySettings.selectedTrace = source;
-    // The bars under the windows are made anew, in their new colours, with the frames.
-    LayoutRequestFlags.raise(LayoutRequest::Frames);
-    PanelEraseFlags.raise(Panel::InfoStrip);
-    PanelPaintFlags.raise(InfoBoxes | Panel::InfoStrip | Panel::AcqStateAll);
+    RepaintWindowSelection();
     return true;
+}
+
+void Menu_ClearWaveWindowSelection() {
+    DisplaySettings.selectedOfTwoWindows = DisplaySettings.selectedOfFourWindows = NoWaveWindow;
+    RepaintWindowSelection();
 }

@@ -73,7 +73,8 @@ void SelectWindowOf(int channel) {
     WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
 }
 
-// A channel that went off hands the selection on.
+// A channel that went off hands the selection on. When nothing is left to select, no split window is picked either;
+// the windows keep the sources picked for them.
 void Select(int channel) {
     if (Channels[channel].display) {
         DisplaySettings.selectedTrace = ChannelSource(channel);
@@ -83,7 +84,7 @@ void Select(int channel) {
     WaveAreaRequestFlags.raise(RebuildAllCursorBars);
     DisplaySettings.selectedTrace =
         Disp_IsSplitLayout() ? Menu_GetDefaultSource(SelectedWaveWindow()) : Chan_GetFirstShownTrace();
-    if (DisplaySettings.selectedTrace == TraceSource::None) DisplaySettings.splitWindowSource.fill(TraceSource::None);
+    if (DisplaySettings.selectedTrace == TraceSource::None) Menu_ClearWaveWindowSelection();
 }
 
 void PointCursorsAtSelection() {

@@ -75,16 +75,20 @@ void ReplySecondsPerDivision(RemoteInterface& remote) {
 constexpr int MiddleTimebase = 19;
 constexpr int LongestStride = 20;
 
+// A setting left where it was, with the split window's message or by the view's limits, is refused as a conflict, so
+// that the client does not take it for done.
 void SetSecondsPerDivision(RemoteInterface& remote) {
     if (DisplayModeState == DisplayMode::Zoom) return Scpi_SetError(remote, ScpiError::SettingsConflict);
     const int target = TimebaseFor(Scpi_GetRealParam(remote));
-    if (Menu_RefuseInvalidModeSource()) return;
+    if (Menu_RefuseInvalidModeSource()) return Scpi_SetError(remote, ScpiError::SettingsConflict);
     const HorizontalSettings& stepped = Menu_GetModeTimebase();  // what the knob steps
     if (std::abs(target - stepped.index) >= LongestStride) Hor_StepScale(MiddleTimebase - stepped.index);
     if (target != stepped.index) Hor_StepScale(target - stepped.index);
+    const bool attained = target == Menu_GetModeTimebase().index;
     Autoset_DropUndo();
     Acq_RestartAndWait();
     Menu_CloseAll();
+    if (!attained) Scpi_SetError(remote, ScpiError::SettingsConflict);
 }
 
 // The step of the 1-2-5 series: a value between two steps takes the larger one, but one between 0.1 and 0.2 the

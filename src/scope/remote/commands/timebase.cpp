@@ -30,17 +30,21 @@ int NearestTimebase(double seconds) {
 
 bool IsZoomed() { return DisplayModeState == DisplayMode::Zoom; }
 
+using ScaleStepper = bool (*)(int steps);
+
 // As the knob turns: in one go, or where the instrument's limits refuse that, as far as they allow.
-void StepScaleTo(int target, const HorizontalSettings& window) {
-    if (target == window.index || Hor_StepScale(target - window.index)) return;
+void StepScaleTo(int target, const HorizontalSettings& window, ScaleStepper step) {
+    if (target == window.index || step(target - window.index)) return;
     const int direction = target > window.index ? 1 : -1;
-    while (target != window.index && Hor_StepScale(direction)) {
+    while (target != window.index && step(direction)) {
     }
 }
 
+// While zoomed the time/div knob works on the zoom window, or on both windows together, so the main window's scale
+// on its own is no setting of this view.
 ScpiError SetMainScale(double seconds) {
     if (IsZoomed() || Disp_IsSplitLayout()) return ScpiError::SettingsConflict;
-    StepScaleTo(NearestTimebase(seconds), MainTimebase);
+    StepScaleTo(NearestTimebase(seconds), MainTimebase, Hor_StepScale);
     return ScpiError::None;
 }
 
@@ -49,8 +53,9 @@ ScpiError RefuseZoomWindowUnshown(const RemoteInterface& remote) {
     return !IsZoomed() && !Scpi_IsQuery(remote) ? ScpiError::SettingsConflict : ScpiError::None;
 }
 
+// The zoom window alone, even after the VARIABLE knob gave the main window the focus.
 ScpiError SetZoomScale(double seconds) {
-    StepScaleTo(NearestTimebase(seconds), ZoomTimebase);
+    StepScaleTo(NearestTimebase(seconds), ZoomTimebase, Hor_StepZoomWindowScale);
     return ScpiError::None;
 }
 
