@@ -52,7 +52,9 @@ void PressPlainSideKey(const MenuKey& definition, int key) {
     if (Menu_IsValueKey(key)) {
         Menu_ValueKeyAction(key);
     } else if (definition.list.count) {
+        const bool closing = Menu_ListKey() == key;
         Menu_ToggleSideList(key);
+        if (definition.knobAfterList != 0) Menu_SetKnobKey(closing ? definition.knobAfterList : key);
     } else if (Menu_TakesKnob(definition)) {
         if (!definition.knobOverList) Menu_RequestListClose();
         Menu_SetKnobKey(key);
