@@ -43,12 +43,24 @@ void DrawDigits(DrawableId canvas, const DigitPopupLayout& layout, std::string_v
 void DigitPopup::show(std::string_view title, std::string_view digits, std::size_t cursor) {
     const decltype(shown_) wanted{title, digits, cursor};
     if (std::exchange(shown_, wanted) == wanted && window_.exists()) return;
-    const MessageBoxLift lift;
-    if (!window_.exists()) window_.create(PopupBox);
+    if (!window_.exists()) create();
+    draw(title, digits, cursor);
+}
 
+void DigitPopup::create() {
+    if (window_.exists()) return;
+    const MessageBoxLift lift;
+    window_.create(PopupBox);
     const DrawableId canvas = window_.canvas();
     Gui_DrawBevelBox(canvas, Colour::DarkGrey, 0, 0, PopupBox.width, PopupBox.height);
     Gui_FillBox(canvas, Colour::White, {Inset, RuleY, PopupBox.width - 2 * Inset, 1});
+    window_.show();
+}
+
+void DigitPopup::draw(std::string_view title, std::string_view digits, std::size_t cursor) {
+    if (!window_.exists()) return;
+    const MessageBoxLift lift;
+    const DrawableId canvas = window_.canvas();
     DrawDigits(canvas, layout_, digits, cursor);
     DrawInStrip(canvas, layout_, NameStripY, layout_.nameX, Translate(title));
     DrawInStrip(canvas, layout_, HintStripY, layout_.hintX, Translate(DigitPopupHint));
@@ -59,5 +71,6 @@ void DigitPopup::close() {
     if (!window_.exists()) return;
     const MessageBoxLift lift;
     window_.destroy();
+    shown_ = {};
     Gui_RequestScreenRedraw();
 }

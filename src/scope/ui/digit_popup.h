@@ -32,6 +32,11 @@ public:
     void show(std::string_view title, std::string_view digits, std::size_t cursor);
     void close();
 
+    // For an owner that asks for each step itself: the empty frame, then its rows whenever they change.
+    bool isOpen() const { return window_.exists(); }
+    void create();
+    void draw(std::string_view title, std::string_view digits, std::size_t cursor);
+
 private:
     DigitPopupLayout layout_;
     BackedWindow window_;

@@ -110,6 +110,9 @@ void Menu_SetSelectedBottomKey(int key);
 // ---- Pull-up lists, for handlers that need more than MenuList gives them ----
 
 void Menu_ToggleSideList(int key);
+// After a press on list key `key` of the current side menu, for a key that names `knobAfterList`: the key itself
+// takes the knob while its list opens, and the named key gets it once the press has closed the list.
+void Menu_AssignKnobForListKey(int key);
 void Menu_RequestListReopen(int key);  // closes any other; opens this one also when it was the one open
 int Menu_GetListCount(int key);        // of the current side menu
 int Menu_GetListIndex(int key);

@@ -147,6 +147,8 @@ struct MenuKey {
     Dynamic<SideMenu> opens{};  // asked after `press`; None, or a menu that is not registered, opens nothing
     Dynamic<int> knobKey{};     // asked with `opens`: the key of that menu that gets the knob; 0 leaves it
     MenuList list{};
+    // Not 0: this key takes the knob when its press opens the list, and hands it to that key when its press closes it.
+    int knobAfterList = 0;
     // Runs while this key has the knob; it then shows a filled ring. The only such key of a menu always has it. While
     // this key's list is open the knob goes to `list.choose`, or here if there is none.
     KnobAction knob{};

@@ -53,6 +53,7 @@ void PressPlainSideKey(const MenuKey& definition, int key) {
         Menu_ValueKeyAction(key);
     } else if (definition.list.count) {
         Menu_ToggleSideList(key);
+        Menu_AssignKnobForListKey(key);
     } else if (Menu_TakesKnob(definition)) {
         if (!definition.knobOverList) Menu_RequestListClose();
         Menu_SetKnobKey(key);
@@ -199,6 +200,12 @@ void Menu_GoBack() {
 bool Menu_IsBottomKeyGreyed(int key) { return Menu_KeyOf(ShownBottom(), key).greyed(); }
 bool Menu_IsSideItemGreyed(int key) { return Menu_KeyOf(ShownSide(), key).greyed(); }
 bool Menu_IsBottomKeyHidden(int key) { return Menu_KeyOf(ShownBottom(), key).hidden(); }
+void Menu_AssignKnobForListKey(int key) {
+    const int after = Menu_KeyOf(MenuState.side, key).knobAfterList;
+    if (after == 0) return;
+    Menu_SetKnobKey(MenuRequestState.closedListKey == key ? after : key);
+}
+
 bool Menu_IsSideItemHidden(int key) { return Menu_KeyOf(ShownSide(), key).hidden(); }
 
 bool Menu_IsMenuIdInvalid(MenuKind kind) {

@@ -1,7 +1,9 @@
 // The digit editor: a side menu that moves a cursor over the digits of a number, and the pop-up that shows them.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
+#include "base/flags.h"
 #include "scope/ui/digit_popup.h"
 #include "scope/ui/help_viewer.h"
 #include "scope/ui/language.h"
@@ -23,8 +25,21 @@ struct Edit {
 std::map<BottomMenu, Edit> Edits;
 DigitPopup Popup;
 
+// What the pop-up's next service does. A close is served alone and drops whatever else was asked.
+enum class PopupRequest : std::uint8_t {
+    Close = 1 << 0,
+    Create = 1 << 1,
+    NoAction = 1 << 2,  // the turn in which the editor was found shown
+    Update = 1 << 3,    // the digits, the cursor or the name changed
+};
+Flags<PopupRequest> PopupRequests;
+bool PopupWanted = false;  // asked open once, until asked to close
+
 const Edit& CurrentEdit() { return Edits[MenuState.bottom]; }
-bool IsEditorShown() { return MenuState.side == SideMenu::ValueEntry && CurrentEdit().entry && !Help_IsOpen(); }
+bool IsEditorShown() {
+    return MenuState.side == SideMenu::ValueEntry && Menu_IsValueEntryHostMenu(MenuState.bottom) && !Help_IsOpen();
+}
+void RequestPopupUpdate() { PopupRequests.raise(PopupRequest::Update); }
 
 // Runs on the edited number, if there is one.
 template <class Action>
@@ -52,9 +67,39 @@ void Menu_StepEntryValueKnob(ValueEntryRecord& entry, int count) {
     const double stepped = entry.get() - count * Menu_DigitWeight(entry);
     if (stepped < entry.min || stepped > entry.max) return Menu_RefuseEntryValue(entry);
     Menu_ApplyEntryValue(entry, stepped);
+    RequestPopupUpdate();
+}
+
+void Menu_CreateValueEntryPopup() { Popup.create(); }
+
+void Menu_DrawValueEntryPopup(const ValueEntryRecord& entry) {
+    const GroupedDigits digits = Menu_GroupDigits(entry, entry.get());
+    Popup.draw(entry.name, digits.text, digits.cursor);
+}
+
+void Menu_UpdateValueEntryPopup() {
+    if (!(Menu_IsValueEntryShown() || IsEditorShown()) || !CurrentEdit().entry) return;
+    Menu_DrawValueEntryPopup(*CurrentEdit().entry);
 }
 
 }  // namespace
+
+bool Menu_IsValueEntryHostMenu(BottomMenu menu) {
+    const auto edit = Edits.find(menu);
+    return edit != Edits.end() && edit->second.entry;
+}
+
+bool Menu_IsValueEntryShown() { return Popup.isOpen(); }
+
+void Menu_RequestValueEntryPopup() { PopupRequests.raise(PopupRequest::Create | PopupRequest::Update); }
+
+void Menu_ValueEntryKeyAction(int key) {
+    ValueEntryRecord* entry = CurrentEdit().entry;
+    if (!entry) return;
+    if (const int move = DigitEntryCursorMove(key)) MoveCursor(*entry, -move);
+    if (key == DigitEntryKey::Default && entry->hasDefault) Menu_ApplyEntryValue(*entry, entry->defaultValue);
+    RequestPopupUpdate();
+}
 
 void Menu_RegisterValueEditor() {
     using Entry = ValueEntryRecord;
@@ -62,8 +107,8 @@ void Menu_RegisterValueEditor() {
         .id = SideMenu::ValueEntry,
         .title = N_("Edit"),
         .keys = {{
-            {.label = "{left}", .press = OnEntry([](Entry& entry) { MoveCursor(entry, +1); })},
-            {.label = "{right}", .press = OnEntry([](Entry& entry) { MoveCursor(entry, -1); })},
+            {.label = "{left}", .press = [] { Menu_ValueEntryKeyAction(DigitEntryKey::CursorLeft); }},
+            {.label = "{right}", .press = [] { Menu_ValueEntryKeyAction(DigitEntryKey::CursorRight); }},
             {.label = N_("Value"),
              .value = OnEntry([](Entry& entry) { return Menu_EntryValueText(entry, entry.get()); }),
              .knob = OnEntry(Menu_StepEntryValueKnob)},
@@ -72,9 +117,7 @@ void Menu_RegisterValueEditor() {
              .note = OnEntry([](Entry& entry) {
                  return entry.hasDefault ? Menu_EntryValueText(entry, entry.defaultValue, EntryDefaultWidth) : "";
              }),
-             .press = OnEntry([](Entry& entry) {
-                 if (entry.hasDefault) Menu_ApplyEntryValue(entry, entry.defaultValue);
-             })},
+             .press = [] { Menu_ValueEntryKeyAction(DigitEntryKey::Default); }},
             GoBackKey([] { return CurrentEdit().caller; }),
         }},
         .select = [] { Menu_RequestSideMenuClose(); },
@@ -96,15 +139,26 @@ void Menu_OpenValueEntry() {
     key->entry()->listPosition = 0;
     Edits[MenuState.bottom] = {key->entry(), MenuState.side};
     Menu_GoToSideMenu(SideMenu::ValueEntry);
+    Menu_RequestValueEntryPopup();
 }
 
 void Menu_UpdateValueEntryPopupState() {
-    if (!IsEditorShown()) Popup.close();
+    if (IsEditorShown() && !PopupRequests.test(PopupRequest::Close)) {
+        if (!std::exchange(PopupWanted, true))
+            PopupRequests.raise(PopupRequest::Create | PopupRequest::NoAction | PopupRequest::Update);
+    } else if (PopupWanted || Popup.isOpen()) {
+        PopupRequests.raise(PopupRequest::Close);
+    }
 }
 
 void Menu_ServiceValueEntryPopup() {
-    if (!IsEditorShown()) return Popup.close();
-    const ValueEntryRecord& entry = *CurrentEdit().entry;
-    const GroupedDigits digits = Menu_GroupDigits(entry, entry.get());
-    Popup.show(entry.name, digits.text, digits.cursor);
+    if (PopupRequests.test(PopupRequest::Close)) {
+        Popup.close();
+        PopupRequests.clear();
+        PopupWanted = false;
+        return;
+    }
+    if (PopupRequests.take(PopupRequest::Create)) Menu_CreateValueEntryPopup();
+    PopupRequests.take(PopupRequest::NoAction);
+    if (PopupRequests.take(PopupRequest::Update)) Menu_UpdateValueEntryPopup();
 }

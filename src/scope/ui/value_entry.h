@@ -104,6 +104,17 @@ void Menu_RegisterValueEditor();
 // The Select key in a menu with such a key.
 void Menu_OpenValueEntry();
 
-// Services of the editor's pop-up: the first in the close pass, the second in the pop-up pass.
+// The editor's side keys: the cursor a digit left or right, or back to the default; each asks the pop-up to follow.
+void Menu_ValueEntryKeyAction(int key);
+
+// Whether the digit editor was opened in a bottom menu, which then shows it again when the editor is its side menu.
+bool Menu_IsValueEntryHostMenu(BottomMenu menu);
+// Whether the pop-up is on the screen.
+bool Menu_IsValueEntryShown();
+// Asks for the pop-up and its rows at the next service.
+void Menu_RequestValueEntryPopup();
+
+// Services of the editor's pop-up: the first in the close pass asks for it once while the editor is shown and to
+// close it otherwise; the second, in the pop-up pass, closes, creates or repaints it as asked.
 void Menu_UpdateValueEntryPopupState();
 void Menu_ServiceValueEntryPopup();

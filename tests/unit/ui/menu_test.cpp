@@ -372,6 +372,43 @@ TEST(MenuTables, AGreyedKnobKeyRefusesTheCountsUnlessItsMenuTakesThem) {
     MenuState = {};
 }
 
+// A list key that names a key for the knob takes the knob while its list is open and hands it to that key when its
+// press closes the list, whichever key had the knob before; a list key without one leaves the knob where it was.
+TEST(MenuTables, AListKeyHandsTheKnobToItsNamedKeyWhenItsListCloses) {
+    constexpr SideMenu Unused{115};
+    constexpr int Handing = 1, Plain = 3, Kept = 2, Named = 4;
+    const MenuList rows = FixedList(
+        {"a", "b"}, [] { return 0; }, [](int) {});
+    Menu_Register(SideMenuDef{.id = Unused,
+                              .keys = {{{.label = "items", .list = rows, .knobAfterList = Named},
+                                        {.label = "source", .knob = [](int) {}},
+                                        {.label = "kind", .list = rows},
+                                        {.label = "count", .knob = [](int) {}}}}});
+    MenuState = {};
+    MenuState.side = Unused;
+    Menu_ResetAllMenuStates();
+    Menu_SideKeyAction(Unused, Kept);
+    ASSERT_EQ(Menu_KnobKey(), Kept);
+    Menu_SideKeyAction(Unused, Handing);
+    EXPECT_EQ(Menu_ListKey(), Handing);
+    EXPECT_EQ(Menu_KnobKey(), Handing);
+    Menu_SideKeyAction(Unused, Handing);
+    EXPECT_EQ(Menu_ListKey(), 0);
+    EXPECT_EQ(Menu_KnobKey(), Named);
+
+    Menu_SideKeyAction(Unused, Kept);
+    Menu_SideKeyAction(Unused, Plain);
+    Menu_SideKeyAction(Unused, Plain);
+    EXPECT_EQ(Menu_ListKey(), 0);
+    EXPECT_EQ(Menu_KnobKey(), Kept);
+
+    Menu_CancelRequests();
+    MenuCloseRequests.take();
+    Menu_Register(SideMenuDef{.id = Unused});
+    Menu_ResetAllMenuStates();
+    MenuState = {};
+}
+
 // The press that closes a list does not open it again, even by way of a second request; the next press does.
 TEST(MenuRequests, AListClosedByItsKeyStaysClosedUntilTheNextPress) {
     MenuState = {};

@@ -836,7 +836,8 @@ void RegisterSetupMenus() {
                               Menu_RequestSideItemRedraw(2);
                           },
                       .draw = [](const MenuCanvas& row, int item) { DrawItemRow(Live(), row, item); },
-                      .width = ItemListWidth}},
+                      .width = ItemListWidth},
+             .knobAfterList = ItemCountKey},
             {.label = N_("Source"), .value = [] { return SourceKeyText(Live(), Current()); }, .knob = StepSource},
             {.label = N_("Expression\nSetup"), .opens = SideMenu::DataLogExpressions},
             {.label = N_("Items"), .value = [] { return std::to_string(Live().itemCount); }, .knob = StepItemCount},

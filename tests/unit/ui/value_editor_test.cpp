@@ -1,0 +1,95 @@
+// The digit editor's pop-up is asked for when the editor opens, repainted when a key or the knob changes what it
+// shows, and taken down when the editor is left.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/board/display_registers.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/menu_tables.h"
+#include "scope/ui/value_entry.h"
+#include "sim/board.h"
+
+namespace {
+
+class ValueEditor : public testing::Test {
+protected:
+    ValueEditor() {
+        board.attach(platform::display::ScreenMemoryBase, platform::display::ScreenMemoryBytes, screenMemory);
+        platform::InstallBoard(board);
+        GrOpen();
+        Gui_CreateGraphicsContexts();
+        Gui_CreateWindows();
+        Menu_RegisterAll();
+        MenuState = {};
+        Menu_ResetAllMenuStates();
+        Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.entry = &holdoff}}}});
+        MenuState.bottom = BottomMenu::TriggerEdge;
+        MenuState.side = MenuState.pendingSide = Unused;
+        Menu_SetKnobKey(1);
+    }
+    ~ValueEditor() override {
+        Menu_CloseAll();
+        turn();
+        turn();
+        Menu_Register(SideMenuDef{.id = Unused});
+    }
+
+    // One turn of the menus and of the two pop-up services, in the order of the redraw dispatch.
+    static void turn() {
+        Menu_UpdateClose();
+        Menu_UpdateValueEntryPopupState();
+        Menu_Update();
+        Menu_ServiceValueEntryPopup();
+    }
+
+    // Whether the last turn drew the holdoff's digits as they stand now.
+    bool drewDigits() const {
+        const std::vector<std::string> texts = GrTakeDrawnTexts();
+        return std::ranges::count(texts, Menu_GroupDigits(holdoff, stored).text) > 0;
+    }
+
+    static constexpr SideMenu Unused{115};
+    static inline sim::Memory screenMemory{platform::display::ScreenMemoryBytes};
+    sim::Board board{4};
+    // The editor keeps the record it edited for its bottom menu, so this one lives as long as the program.
+    static inline double stored = 4;
+    static inline ValueEntryRecord holdoff = TimeEntry(
+        "Holdoff", [] { return stored; }, [](double ns) { stored = ns; });
+};
+
+TEST_F(ValueEditor, ThePopupIsPaintedOnlyWhenAskedAndGoesWithTheEditor) {
+    Menu_SelectKey();
+    GrTakeDrawnTexts();
+    turn();
+    EXPECT_EQ(MenuState.side, SideMenu::ValueEntry);
+    EXPECT_TRUE(Menu_IsValueEntryShown());
+    EXPECT_TRUE(Menu_IsValueEntryHostMenu(BottomMenu::TriggerEdge));
+    EXPECT_TRUE(drewDigits());
+
+    turn();
+    GrTakeDrawnTexts();
+    turn();
+    EXPECT_FALSE(drewDigits()) << "nothing changed, nothing asked";
+
+    Menu_SideKeyAction(SideMenu::ValueEntry, DigitEntryKey::CursorLeft);
+    turn();
+    EXPECT_TRUE(drewDigits()) << "the cursor moved";
+
+    Menu_DispatchKnob(-1);
+    turn();
+    EXPECT_EQ(stored, 14);
+    EXPECT_TRUE(drewDigits()) << "the value stepped";
+
+    // The Select key leaves the editor, and the pop-up goes with it.
+    Menu_SelectKey();
+    turn();
+    turn();
+    EXPECT_NE(MenuState.side, SideMenu::ValueEntry);
+    EXPECT_FALSE(Menu_IsValueEntryShown());
+    EXPECT_FALSE(Menu_IsValueEntryHostMenu(BottomMenu::Acquire));
+}
+
+}  // namespace
