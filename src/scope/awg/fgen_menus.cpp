@@ -65,7 +65,10 @@ void StepDuty(int count) {
     Update(R::Duty);
 }
 
-std::string FrequencyText() { return Fmt_SiValue(Menu_GetAwgFreqRecord().frequency, "Hz", 6); }
+// Significant digits of the output's values on their keys.
+constexpr int FrequencyDigits = 5, AmplitudeDigits = 3, OffsetDigits = 4;
+
+std::string FrequencyText() { return Fmt_SiValue(Menu_GetAwgFreqRecord().frequency, "Hz", FrequencyDigits); }
 // In the low range the level code counts from the range shift down and both values are a tenth.
 constexpr double LowRangeDivisor = 10;
 bool InLowRange() { return Awg_FgenCurrent().lowRange != 0; }
@@ -77,12 +80,12 @@ std::string AmplitudeText() {
     const int code = Menu_GetAwgFreqRecord().amplitude;
     const double level =
         InLowRange() ? (code + (square ? derived.square.shift : derived.sine.shift)) / LowRangeDivisor : code;
-    return Fmt_SiValue(level * VoltsAtFullScale / (full > 0 ? full : 100), "Vpp", 3);
+    return Fmt_SiValue(level * VoltsAtFullScale / (full > 0 ? full : 100), "Vpp", AmplitudeDigits);
 }
 std::string OffsetText() {
     const float scale = FgenCal[FgenCurrentOutput].offsetScale;
     const double divisor = MillivoltsPerVolt * (InLowRange() ? LowRangeDivisor : 1);
-    return Fmt_SiValue(Menu_GetAwgFreqRecord().offset * double{scale} / divisor, "V", 3);
+    return Fmt_SiValue(Menu_GetAwgFreqRecord().offset * double{scale} / divisor, "V", OffsetDigits);
 }
 
 // The frequency key: the knob steps the digit under the cursor (the preset becomes "User"); its list picks a preset.

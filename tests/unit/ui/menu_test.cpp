@@ -9,6 +9,7 @@
 #include "scope/storage/menus/save_menus.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/key_face.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
 #include "scope/ui/menu_text.h"
@@ -113,6 +114,24 @@ TEST(KeyFace, AGreyedValueIsDimWithNoField) {
     EXPECT_EQ(blue[1], 0) << "no blue field under a greyed value";
     EXPECT_EQ(grey[1], grey[0]) << "nor a grey one";
     EXPECT_GT(body[1] - body[0], blue[0] / 2) << "the body shows where the field was";
+    Gui_DestroyWindow(pixmap);
+}
+
+// A note drawn in a colour of its own keeps it, greyed or not, while the label takes the key's colours.
+TEST(KeyFace, ANoteColourHoldsOnAGreyedKey) {
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 110, Height = 58;
+    constexpr GrColour Model = Rgb(88, 88, 88);
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    const auto has = [&](GrColour colour) { return std::ranges::count(pixels, ToPixel(colour)) > 0; };
+    for (const bool greyed : {false, true}) {
+        pixels.fill(0);
+        const KeyFace face{.empty = false, .label = "External", .note = "GEN-1", .noteColour = Model, .greyed = greyed};
+        Menu_PaintFace(pixmap, Width, Height, face, MenuKey{});
+        EXPECT_TRUE(has(Model)) << greyed;
+        EXPECT_EQ(has(GreyedKeyText), greyed) << "the label";
+    }
     Gui_DestroyWindow(pixmap);
 }
 
