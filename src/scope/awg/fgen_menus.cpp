@@ -69,6 +69,12 @@ void StepDuty(int count) {
 constexpr int FrequencyDigits = 5, AmplitudeDigits = 3, OffsetDigits = 4;
 
 std::string FrequencyText() { return Fmt_SiValue(Menu_GetAwgFreqRecord().frequency, "Hz", FrequencyDigits); }
+// A frequency of the user's own, off the presets, says so above it.
+std::string FrequencyKeyText() {
+    constexpr int UserPreset = 0;
+    if (Awg_FgenEntryPreset() != UserPreset) return FrequencyText();
+    return Awg_FgenDrawPresetLabel(UserPreset) + "\n" + FrequencyText();
+}
 // In the low range the level code counts from the range shift down and both values are a tenth.
 constexpr double LowRangeDivisor = 10;
 bool InLowRange() { return Awg_FgenCurrent().lowRange != 0; }
@@ -91,7 +97,7 @@ std::string OffsetText() {
 // The frequency key: the knob steps the digit under the cursor (the preset becomes "User"); its list picks a preset.
 MenuKey FrequencyKey() {
     return {.label = N_("Frequency"),
-            .value = FrequencyText,
+            .value = FrequencyKeyText,
             // The press opens the presets; once after start-up it says how the digits are edited.
             .press =
                 [] {
