@@ -187,10 +187,12 @@ TEST(Generator, CommandsKeepTheirLimitsAndNameTheirOutput) {
     EXPECT_EQ(scpi.query("SYSTem:ERRor?"), "+0, \"No error.\"");
 }
 
-// An output's setup menu: Waveform Edit opens the arbitrary editor, whose existing waveform is edited point by point
-// or by a method; the built-in generator plays no bursts, so Burst opens nothing; a level key opens its digits.
+// An output's setup menu: Waveform Edit opens the arbitrary editor while the output plays the arbitrary waveform,
+// whose existing waveform is edited point by point or by a method; the built-in generator plays no bursts, so Burst
+// opens nothing; a level key opens its digits.
 TEST(Generator, TheSetupKeysLeadToTheEditorAndTheLevelDigits) {
     Instrument scope;
+    scope.scpi().set("AWG1:FUNC ARB");
     scope.press("option bmenu2 bmenu2 bmenu6");  // GEN1 setup, Burst
     EXPECT_FALSE(scope.shows("N Cycle", 1s));
     scope.press("bmenu2");
@@ -215,6 +217,7 @@ TEST(Generator, TheArbitraryEditorCoversTheWholeWaveformArea) {
         return std::ranges::count_if(strip.pixels, [](Rgb p) { return p.red > 150 && p.green > 120 && p.blue < 80; });
     };
     ASSERT_TRUE(Eventually([&] { return traceBesideTheView() > 20; }));  // channel 1's trace, before
+    scope.scpi().set("AWG1:FUNC ARB");                                   // the waveform that the editor is for
     scope.press("option bmenu2 bmenu2 bmenu2");                          // GEN1 setup, Waveform Edit
     ASSERT_TRUE(scope.shows("Create New"));
     EXPECT_TRUE(Eventually([&] { return traceBesideTheView() == 0; }));
@@ -564,6 +567,7 @@ TEST(Generator, ACsvWaveformTooLongForTheTableIsRefusedWithAMessage) {
         std::ofstream bad(scope.path("/home/dso/Disk/LONG.CSV"), std::ios::binary);
         bad << "Start:,0,\r\nLength:,100000,\r\nSample Rate:,4000,\r\n1,\r\n";
     }
+    scope.scpi().set("AWG1:FUNC ARB");
     scope.press("option bmenu2 bmenu2 bmenu2 bmenu3 rmenu2");  // Load Waveform, From File, its kinds
     scope.turn("variable", -1);                                // Csv
     scope.press("rmenu2");

@@ -156,7 +156,7 @@ TEST(FunctionModule, TheLowRangeKeyAttenuatesByTwentyDecibelsAndBack) {
     ASSERT_TRUE(scope.shows("1.50Vpp"));
     scope.press("bmenu5");
     EXPECT_TRUE(scope.shows("150mVpp"));
-    EXPECT_TRUE(scope.shows("20.0mV"));
+    EXPECT_TRUE(scope.shows("20.00mV"));
     EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("low=1") != std::string::npos; }));
     EXPECT_NEAR(std::stod(scpi.query("FUNCtion1:AMPlitude?")), std::stod(amplitude) / 10, 1e-3);
     EXPECT_NEAR(std::stod(scpi.query("FUNCtion1:OFFSet?")), std::stod(offset) / 10, 1e-4);

@@ -70,7 +70,7 @@ TEST_F(SegmentsTest, SingleCapturesTheCountAndStopsWithStampsOnePeriodApart) {
 TEST_F(SegmentsTest, RunKeepsCapturingUntilStopped) {
     scope.press("singleseq");
     ASSERT_TRUE(captured(100));
-    scope.press("acquire bmenu6 bmenu3");  // the selection menu counts the captured segments
+    scope.press("acquire bmenu6 bmenu4 rmenu3");  // the information window counts the captured segments
     scope.texts();
     scope.press("runstop");  // runs on over the ring, counting from nothing again
     // A count below 100 drawn, and the full count drawn after it, in one batch of texts or in a later one.

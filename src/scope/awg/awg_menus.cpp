@@ -23,6 +23,7 @@
 #include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/system_menus.h"
+#include "scope/display/interface_colours.h"
 #include "scope/hw/presence.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/ui/language.h"
@@ -36,6 +37,11 @@ namespace {
 using W = AwgWaveform;
 
 constexpr int StateDisplayKey = 4, PresetAloneKey = 6;  // of the main menu
+
+bool CompanionModelSupported() { return Awg_IsSupportedCompanionModel(Awg_CompanionIdentity().model); }
+
+// The model of the companion generator under its key: grey while the key is greyed for a model it cannot drive.
+GrColour CompanionModelColour() { return CompanionModelSupported() ? Colour::Text : Colour::Grey; }
 
 constexpr std::array<const char*, AwgWaveformCount> WaveformLabels{
     N_("Arbitrary"), N_("Sine"),     N_("Square"),  N_("Pulse"),    N_("Ramp"),     N_("DC"),        N_("Noise"),
@@ -193,8 +199,8 @@ SideMenu BurstMenuOfBackend() {
 
 constexpr int SweepKnobKey = 3;  // of the sweep menu: the start frequency
 
-// The keys of the modes follow what the waveform takes. The editor stays open to every waveform: it prepares the
-// arbitrary table whatever the output plays.
+// The keys of the modes follow what the waveform takes; the editor is for the arbitrary waveform alone.
+bool NotArbitrary(int output) { return Awg_WaveformOf(output) != AwgWaveform::Arbitrary; }
 bool CannotModulate(int output) { return !Awg_ModeAllowed(output, AwgOutputMode::Am, false); }
 bool CannotSweep(int output) { return !Awg_ModeAllowed(output, AwgOutputMode::Sweep, false); }
 
@@ -212,6 +218,7 @@ BottomMenuDef OutputSetupMenu(int output) {
                        .press = [output] { ShowPlainWaveform(output); },
                        .opens = SideMenu::GeneratorWaveformList},
                       {.label = N_("Waveform Edit"),
+                       .greyed = [output] { return NotArbitrary(output); },
                        .press =
                            [output] {
                                OpenGeneratorPage(output == 0 ? BottomMenu::ArbitraryCh1 : BottomMenu::ArbitraryCh2);
@@ -437,7 +444,8 @@ void Awg_RegisterMenus() {
     Menu_RegisterKey(BottomMenu::Options, OptionKey::ExternalGenerator,
                      {.label = N_("External Generator"),
                       .note = [] { return Awg_CompanionIdentity().model; },
-                      .greyed = [] { return !Awg_IsSupportedCompanionModel(Awg_CompanionIdentity().model); },
+                      .noteColour = [] { return std::optional(CompanionModelColour()); },
+                      .greyed = [] { return !CompanionModelSupported(); },
                       .press = [] { OpenGenerator(AwgBackendKind::Companion, BottomMenu::None); }});
     Menu_RegisterKey(
         BottomMenu::Options, OptionKey::FunctionGenerator,

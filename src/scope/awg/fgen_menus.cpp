@@ -65,7 +65,16 @@ void StepDuty(int count) {
     Update(R::Duty);
 }
 
-std::string FrequencyText() { return Fmt_SiValue(Menu_GetAwgFreqRecord().frequency, "Hz", 6); }
+// Significant digits of the output's values on their keys.
+constexpr int FrequencyDigits = 5, AmplitudeDigits = 3, OffsetDigits = 4;
+
+std::string FrequencyText() { return Fmt_SiValue(Menu_GetAwgFreqRecord().frequency, "Hz", FrequencyDigits); }
+// A frequency of the user's own, off the presets, says so above it.
+std::string FrequencyKeyText() {
+    constexpr int UserPreset = 0;
+    if (Awg_FgenEntryPreset() != UserPreset) return FrequencyText();
+    return Awg_FgenDrawPresetLabel(UserPreset) + "\n" + FrequencyText();
+}
 // In the low range the level code counts from the range shift down and both values are a tenth.
 constexpr double LowRangeDivisor = 10;
 bool InLowRange() { return Awg_FgenCurrent().lowRange != 0; }
@@ -77,18 +86,18 @@ std::string AmplitudeText() {
     const int code = Menu_GetAwgFreqRecord().amplitude;
     const double level =
         InLowRange() ? (code + (square ? derived.square.shift : derived.sine.shift)) / LowRangeDivisor : code;
-    return Fmt_SiValue(level * VoltsAtFullScale / (full > 0 ? full : 100), "Vpp", 3);
+    return Fmt_SiValue(level * VoltsAtFullScale / (full > 0 ? full : 100), "Vpp", AmplitudeDigits);
 }
 std::string OffsetText() {
     const float scale = FgenCal[FgenCurrentOutput].offsetScale;
     const double divisor = MillivoltsPerVolt * (InLowRange() ? LowRangeDivisor : 1);
-    return Fmt_SiValue(Menu_GetAwgFreqRecord().offset * double{scale} / divisor, "V", 3);
+    return Fmt_SiValue(Menu_GetAwgFreqRecord().offset * double{scale} / divisor, "V", OffsetDigits);
 }
 
 // The frequency key: the knob steps the digit under the cursor (the preset becomes "User"); its list picks a preset.
 MenuKey FrequencyKey() {
     return {.label = N_("Frequency"),
-            .value = FrequencyText,
+            .value = FrequencyKeyText,
             // The press opens the presets; once after start-up it says how the digits are edited.
             .press =
                 [] {

@@ -519,7 +519,7 @@ void RegisterRole(const Role& role, const Frame& frame) {
 
 bool SearchIsOff() { return !SearchSettings.on; }
 
-constexpr int FirstSearchBusKey = 3;  // the source bus, after the search's on/off and type keys
+constexpr int SearchTypeKey = 2;  // after the search's on/off key; the source bus and the condition's keys follow
 
 // A search key past its type does nothing while the search is off.
 MenuKey GreyedWhileOff(MenuKey key) {
@@ -571,7 +571,6 @@ void Bus_RegisterMenus() {
                   .opens = SideMenu::Search},
                  {.label = N_("Type"),
                   .value = [] { return std::string(N_("Bus")); },
-                  .greyed = SearchIsOff,
                   .opens = SideMenu::SearchType,
                   .knobKey = 1},
                  BusKey(SearchRole),
@@ -580,10 +579,11 @@ void Bus_RegisterMenus() {
                  keys[2],
                  keys[3]}};
     });
-    // The CAN searches keep their keys usable while the search is off; the other bus searches grey them.
+    // The CAN searches keep all their keys usable while the search is off; the other bus searches grey every key from
+    // the type on.
     for (const BottomMenu id : {BottomMenu::SearchI2c, BottomMenu::SearchSpi, BottomMenu::SearchUart,
                                 BottomMenu::SearchParallel, BottomMenu::SearchLin}) {
-        for (int key = FirstSearchBusKey; key <= BottomKeyCount; ++key)
+        for (int key = SearchTypeKey; key <= BottomKeyCount; ++key)
             Menu_RegisterKey(id, key, GreyedWhileOff(Menu_KeyOf(id, key)));
     }
 }

@@ -48,6 +48,8 @@
 
 namespace {
 
+constexpr GrColour SampleRateTextColour = Rgb(85, 85, 85);  // dimmer than the other values: it is only shown
+
 namespace la = platform::la;
 
 LaSettingsRecord& La() { return LaSettingsBlock; }
@@ -559,7 +561,9 @@ void La_RegisterMenus() {
              .opens = SideMenu::DigitalAnalogView,
              .knobKey = 3},
             {.label = N_("Height"), .choices = "20|16|8", .choice = ChoiceOf(La().rowMode), .press = La_RowModeKey},
-            {.label = N_("Sample Rate"), .value = Acq_FormatSampleRate},
+            {.label = N_("Sample Rate"),
+             .value = Acq_FormatSampleRate,
+             .valueColour = std::optional(SampleRateTextColour)},
             {.label = N_("Back"), .press = [] { Opt_OpenOptionPage(BottomMenu::Options); }},
         }},
         .helpTopic = "OPLA",

@@ -54,7 +54,7 @@ void SetToLimit(bool highest) {
     Seg_ShowSegment(highest ? SegmentSettings.captured : 1);
 }
 
-std::string CurrentText() { return Format("%d / %d", SegmentSettings.current, SegmentSettings.captured); }
+std::string CurrentText() { return Format("%d", SegmentSettings.current); }
 
 std::string TimeText() {
     const std::string stamp = Seg_FormatTimeStamp(AcqSegState, SegmentSettings.current - 1);

@@ -43,6 +43,7 @@ struct Block {
     bool boxed = false;
     bool hasMark = false;
     bool isValue = false;
+    bool isNote = false;
 };
 
 int CellsWidth(MenuFont font, const Row& row) {
@@ -100,7 +101,10 @@ std::vector<Block> BlocksOf(const KeyFace& face, MenuFont font, int width) {
         add(markOnValue, [&](int room) { return TextBlock(font, face.value, room, face.valueField); });
         blocks.back().isValue = true;
     }
-    if (!face.note.empty()) add(false, [&](int room) { return TextBlock(font, face.note, room, false); });
+    if (!face.note.empty()) {
+        add(false, [&](int room) { return TextBlock(font, face.note, room, false); });
+        blocks.back().isNote = true;
+    }
     return blocks;
 }
 
@@ -132,7 +136,7 @@ void PlaceBlock(const Block& block, int top, int keyWidth, int markRoom, FaceLay
         for (int cell = 0; cell <= gaps; ++cell) {
             const int cellWidth = Menu_LineWidth(font, row.cells[cell]);
             if (cell == row.boxedCell) layout.valueBoxes.push_back(BoxAround(x, top, cellWidth, font.lineHeight));
-            layout.texts.push_back({row.cells[cell], x, top + font.lineHeight / 2, block.isValue});
+            layout.texts.push_back({row.cells[cell], x, top + font.lineHeight / 2, block.isValue, block.isNote});
             x += cellWidth + gap;
         }
         top += font.lineHeight;
@@ -309,7 +313,7 @@ std::optional<FaceLayout> LayOutPlaced(MenuFont font, const KeyFace& face, int k
                 const int cellWidth = Menu_LineWidth(font, row.cells[cell]);
                 if (static_cast<int>(cell) == row.boxedCell)
                     layout.valueBoxes.push_back(BoxAround(lefts[cell], middle - half, cellWidth, font.lineHeight));
-                layout.texts.push_back({row.cells[cell], lefts[cell], middle, block.isValue});
+                layout.texts.push_back({row.cells[cell], lefts[cell], middle, block.isValue, block.isNote});
             }
         }
         if (block.boxed)
@@ -332,11 +336,19 @@ GrColour TextColour(const KeyFace& face) {
     return face.greyed ? GreyedKeyText : Colour::Text;
 }
 
-// A key may colour its value, unless it is greyed or highlighted. A greyed value is dimmer than a greyed label, on a
-// grey field.
+// A key may colour its value, unless it is greyed or highlighted. A greyed value is dimmer than a greyed label and
+// stands on the key's body, with no field under it.
 GrColour ValueColour(const KeyFace& face) {
     if (face.greyed) return Colour::GreyedText;
     return face.valueColour && !face.selected ? *face.valueColour : TextColour(face);
+}
+
+// A note is plain text in the key's colours, unless the key gives it a colour of its own.
+GrColour NoteColour(const KeyFace& face) { return face.noteColour.value_or(TextColour(face)); }
+
+GrColour LineColour(const KeyFace& face, const FaceLayout::Text& text) {
+    if (text.isValue) return ValueColour(face);
+    return text.isNote ? NoteColour(face) : TextColour(face);
 }
 
 FaceLayout LayOutTexts(const KeyFace& face, int keyWidth, int keyHeight) {
@@ -386,6 +398,7 @@ KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
                  .valueColour = key.valueColour(),
                  .valueCursor = key.valueCursor.valueOr(-1),
                  .note = Translate(key.note()),
+                 .noteColour = key.noteColour(),
                  .greyed = key.greyed(),
                  .selected = selected};
     face.empty = face.label.empty() && face.choices.empty() && face.value.empty() && face.note.empty() && !key.draw;
@@ -422,8 +435,8 @@ void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFac
     const FaceLayout layout = Menu_LayOutFace(face, keyWidth, keyHeight);
     for (const GrBox& box : layout.valueBoxes) Menu_DrawValueBox(canvas, box);
     if (face.labelImage) Menu_DrawLabelImage(pixmap, layout.image, *face.labelImage, TextColour(face));
-    for (const auto& [text, x, middle, isValue] : layout.texts)
-        Menu_DrawLine(pixmap, layout.font, x, middle, text, isValue ? ValueColour(face) : TextColour(face));
+    for (const FaceLayout::Text& text : layout.texts)
+        Menu_DrawLine(pixmap, layout.font, text.x, text.middle, text.text, LineColour(face, text));
     if (layout.cursor) {
         Menu_DrawValueBox(canvas, layout.cursorBox);
         Menu_DrawLine(pixmap, layout.font, layout.cursor->x, layout.cursor->middle, layout.cursor->text,
@@ -436,7 +449,8 @@ void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFac
 void Menu_DrawValueBox(const MenuCanvas& key, GrBox box) { Menu_DrawValueBoxColour(key, box, Colour::ValueBlue); }
 
 void Menu_DrawValueBoxColour(const MenuCanvas& key, GrBox box, GrColour normal) {
-    const GrColour colour = key.greyed ? Colour::Grey : key.selected ? Colour::SelectedValueBlue : normal;
+    if (key.greyed) return;
+    const GrColour colour = key.selected ? Colour::SelectedValueBlue : normal;
     Gui_DrawValueField(key.drawable, colour, box.x, box.y, box.width, box.height);
 }
 

@@ -26,6 +26,7 @@ struct KeyFace {
     std::optional<GrColour> valueColour{};
     int valueCursor = -1;  // the character of the value's first line that stands on a field of its own
     std::string note{};
+    std::optional<GrColour> noteColour{};
     bool greyed = false;
     bool selected = false;
     KnobMark mark = KnobMark::None;
@@ -49,6 +50,7 @@ struct FaceLayout {
         std::string text;
         int x, middle;
         bool isValue = false;
+        bool isNote = false;
     };
 
     MenuFont font{};

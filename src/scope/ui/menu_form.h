@@ -134,6 +134,7 @@ struct MenuKey {
     Dynamic<int> valueCursor{};  // the character of the value (counted from 0) drawn again on a field of its own, as
                                  // the cursor of a digit editor; unset or out of the value: none
     MenuText note{};             // shown plain: "points", "1 of 3"
+    Dynamic<std::optional<GrColour>> noteColour{};  // of the note's text, greyed or not; empty: the key's text colour
     std::function<void(const MenuCanvas&)> draw{};  // paints over the finished key
     bool joined = false;                            // one piece with the side key above; keys with `chosen` are anyway
 

@@ -8,8 +8,8 @@
 // The label of a greyed key: dim, but still to be read on the key. Its value is dimmer still (Colour::GreyedText).
 inline constexpr GrColour GreyedKeyText = Rgb(125, 125, 125);
 
-// A value field in the colour that suits the state of the key: grey while it is greyed, light blue while it is the
-// selected bottom key.
+// A value field in the colour that suits the state of the key: none while it is greyed (the value stands on the
+// key's body), light blue while it is the selected bottom key.
 void Menu_DrawValueBox(const MenuCanvas& key, GrBox box);
 void Menu_DrawValueBoxColour(const MenuCanvas& key, GrBox box, GrColour normal);
 

@@ -5,10 +5,12 @@
 
 #include "platform/kit/kit.h"
 #include "scope/apps/dlog/dlog_run.h"
+#include "scope/apps/sweep/sweep_run.h"
 #include "scope/display/redraw.h"
 #include "scope/seams/dlog_hooks.h"
 #include "scope/storage/setup/dlog_settings.h"
 #include "scope/storage/setup/limit_test_settings.h"
+#include "scope/storage/setup/sweep_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
@@ -85,6 +87,37 @@ TEST(AppMenuKeys, AUserMaskIsEditedOnlyWhileItsTestIsOff) {
     MaskSettings = {};
     MenuState = {};
     Menu_ResetAllMenuStates();
+}
+
+// The analysis keys of the sweeps wait for a sweep to work on; while the impedance sweep runs, its main page keeps
+// only the Sweep key.
+TEST(AppMenuKeys, TheSweepKeysAreGreyedWithoutDataOrWhileTheSweepRuns) {
+    Menu_RegisterAll();
+    struct Case {
+        BottomMenu menu;
+        int key;
+        bool noData, running;
+        bool greyed;
+    };
+    for (const Case c : {Case{BottomMenu::FraAnalyze, 1, true, false, true},
+                         {BottomMenu::FraAnalyze, 2, true, false, true},
+                         {BottomMenu::FraAnalyze, 2, false, false, false},
+                         {BottomMenu::FraAnalyze, 6, true, false, false},
+                         {BottomMenu::ImpedanceAnalyze, 1, true, false, true},
+                         {BottomMenu::ImpedanceAnalyze, 3, true, false, true},
+                         {BottomMenu::ImpedanceAnalyze, 3, false, false, false},
+                         {BottomMenu::ImpedanceMain, 5, false, true, true},
+                         {BottomMenu::ImpedanceMain, 6, false, true, true},
+                         {BottomMenu::ImpedanceMain, 6, false, false, false},
+                         {BottomMenu::ImpedanceMain, 1, false, true, false}}) {
+        const SweepRecordState record = c.noData ? SweepRecordState::None : SweepRecordState::Measured;
+        FraRun.record = ImpRun.record = record;
+        FraSettings.running = ImpSettings.running = c.running ? 1 : 0;
+        EXPECT_EQ(Menu_KeyOf(c.menu, c.key).greyed(), c.greyed)
+            << static_cast<int>(c.menu) << " key " << c.key << " no data " << c.noData << " running " << c.running;
+    }
+    FraRun = ImpRun = {};
+    FraSettings.running = ImpSettings.running = 0;
 }
 
 }  // namespace

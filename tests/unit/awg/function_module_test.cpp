@@ -95,6 +95,18 @@ TEST_F(FunctionModule, TheDutyKeyShowsTheDutyOfASquareOnly) {
     EXPECT_EQ(duty.value(), "");
 }
 
+// The frequency shows five significant digits, under "User" when it is none of the presets, and the offset four.
+TEST_F(FunctionModule, TheFrequencyAndOffsetKeysShowTheirDigits) {
+    Menu_RegisterAll();
+    Wave().frequency = 12'345'678;
+    Awg_FgenEntryPreset() = 0;
+    EXPECT_EQ(Menu_KeyOf(SideMenu::ModuleGeneratorOutput1, 1).value(), "User\n12.345MHz");
+    Awg_FgenEntryPreset() = 1;
+    EXPECT_EQ(Menu_KeyOf(SideMenu::ModuleGeneratorOutput1, 1).value(), "12.345MHz");
+    Wave().offset = 1000;  // 1.333334 mV a unit
+    EXPECT_EQ(Menu_KeyOf(SideMenu::ModuleGeneratorOutput1, 3).value(), "1.333V");
+}
+
 TEST_F(FunctionModule, BestLevelMeetsTheCalibratedScale) {
     Wave().amplitude = 100;
     EXPECT_EQ(Awg_FgenBestLevel(), 100);

@@ -453,8 +453,8 @@ TEST_F(ModeMenus, TheKeysOfAModeThatIsOffAreGrey) {
     MenuState.side = MenuState.pendingSide = SideMenu::None;
 }
 
-// The output's setup keys follow its waveform: DC and noise take no modulation, and only sine, square and ramp sweep;
-// the arbitrary editor opens whatever the output plays.
+// The output's setup keys follow its waveform: DC and noise take no modulation, only sine, square and ramp sweep, and
+// the editor is for the arbitrary waveform alone.
 TEST_F(ModeMenus, TheSetupKeysFollowTheWaveform) {
     Menu_RegisterAll();
     MenuState.bottom = MenuState.pendingBottom = BottomMenu::GeneratorCh1;
@@ -469,7 +469,7 @@ TEST_F(ModeMenus, TheSetupKeysFollowTheWaveform) {
           Case{Ramp, false, false}, Case{Dc, true, true}, Case{Noise, true, true}, Case{Sinc, false, true}}) {
         Awg_Output(0).waveform = static_cast<std::uint8_t>(c.waveform);
         const int code = static_cast<int>(c.waveform);
-        EXPECT_FALSE(Menu_IsBottomKeyGreyed(EditKey)) << code;
+        EXPECT_EQ(Menu_IsBottomKeyGreyed(EditKey), c.waveform != Arbitrary) << code;
         EXPECT_EQ(Menu_IsBottomKeyGreyed(ModulationKey), c.modulation) << code;
         EXPECT_EQ(Menu_IsBottomKeyGreyed(SweepKey), c.sweep) << code;
         EXPECT_FALSE(Menu_IsBottomKeyGreyed(1)) << code;

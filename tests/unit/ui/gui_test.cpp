@@ -110,25 +110,26 @@ TEST_F(Gui, ADigitalSourceBoxIsNotchedAndTurnsWhiteWhenGreyed) {
     }
 }
 
-// A value field is grey on a greyed key, even the selected one, light blue on the selected key and value blue
-// otherwise; a caller's colour stands for the last only.
+// A greyed key, even the selected one, paints no value field: its value stands on the key's body. The field is light
+// blue on the selected key and value blue otherwise; a caller's colour stands for the last only.
 TEST_F(Gui, AValueFieldTakesTheColourOfItsKeysState) {
     struct Case {
         bool greyed, selected;
         GrColour normal, drawn;
     };
     constexpr GrColour Caller = Rgb(0, 0, 128);
+    constexpr GrColour Untouched = Rgb(1, 2, 3);
     for (const Case& c :
          {Case{false, false, Colour::ValueBlue, Colour::ValueBlue},
           Case{false, true, Colour::ValueBlue, Colour::SelectedValueBlue},
-          Case{true, false, Colour::ValueBlue, Colour::Grey}, Case{true, true, Colour::ValueBlue, Colour::Grey},
-          Case{false, false, Caller, Caller}, Case{true, false, Caller, Colour::Grey}}) {
+          Case{true, false, Colour::ValueBlue, Untouched}, Case{true, true, Colour::ValueBlue, Untouched},
+          Case{false, false, Caller, Caller}, Case{true, false, Caller, Untouched}}) {
         SCOPED_TRACE(testing::Message() << "greyed " << c.greyed << " selected " << c.selected);
-        pixels = {};
+        pixels.fill(ToPixel(Untouched));
         Menu_DrawValueBoxColour({pixmap, 0, 0, Width, Height, c.greyed, c.selected}, {4, 4, 10, 6}, c.normal);
         EXPECT_EQ(at(8, 6), ToPixel(c.drawn));
         EXPECT_EQ(at(8, 3), ToPixel(c.drawn)) << "the line above";
-        EXPECT_EQ(at(3, 4), 0) << "a cut corner";
+        EXPECT_EQ(at(3, 4), ToPixel(Untouched)) << "a cut corner";
     }
 }
 

@@ -240,11 +240,18 @@ TEST_F(MenuCatalogue, TheAdvancedMathKeysShowTheirVariables) {
     AdvancedMathSettings = {};
 }
 
-// An output's setup menu: the arbitrary editor is a page of its own, the sweep opens with the knob on its start, and
-// only the companion generator plays bursts.
+// An output's setup menu: the arbitrary editor is a page of its own, open only while the output plays the arbitrary
+// waveform; the sweep opens with the knob on its start, and only the companion generator plays bursts.
 TEST_F(MenuCatalogue, TheGeneratorSetupKeysOpenTheirPagesAndBurstFollowsTheBackend) {
     HwPresence.generator = true;
     Show(BottomMenu::GeneratorCh1);
+    Awg_Output(0).waveform = static_cast<std::uint8_t>(AwgWaveform::Square);
+    EXPECT_TRUE(Menu_IsBottomKeyGreyed(2));
+    Menu_BottomKeyAction(BottomMenu::GeneratorCh1, 2);
+    EXPECT_EQ(MenuState.pendingBottom, BottomMenu::GeneratorCh1) << "a greyed editor key does nothing";
+
+    Awg_Output(0).waveform = static_cast<std::uint8_t>(AwgWaveform::Arbitrary);
+    EXPECT_FALSE(Menu_IsBottomKeyGreyed(2));
     Menu_BottomKeyAction(BottomMenu::GeneratorCh1, 2);
     EXPECT_EQ(MenuState.pendingBottom, BottomMenu::ArbitraryCh1);
     EXPECT_EQ(MenuState.optionKeyMenu, BottomMenu::ArbitraryCh1);

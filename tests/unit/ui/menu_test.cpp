@@ -9,6 +9,7 @@
 #include "scope/storage/menus/save_menus.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/key_face.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
 #include "scope/ui/menu_text.h"
@@ -43,7 +44,7 @@ TEST(KeyFace, LongTranslationsWrapOrShrinkAndStayInsideTheKey) {
                               "Восстановить осциллограмму", "水平位置を0秒にリセット"}) {
         const FaceLayout layout = Menu_LayOutFace({.empty = false, .label = label, .value = "10k"}, 110, 58);
         EXPECT_TRUE(layout.fits) << label;
-        for (const auto& [text, x, middle, isValue] : layout.texts) {
+        for (const auto& [text, x, middle, isValue, isNote] : layout.texts) {
             EXPECT_GE(x, 4) << text;
             EXPECT_LE(x + Menu_LineWidth(layout.font, text), 106) << text;
             EXPECT_THAT(middle, testing::AllOf(testing::Ge(8), testing::Le(50))) << text;
@@ -76,7 +77,7 @@ TEST(KeyFace, TheBoxLiesOnTheChoiceInForceAndOnNoneForAValueOutOfRange) {
     const FaceLayout layout = Menu_LayOutFace(face, 110, 58);
     ASSERT_EQ(layout.valueBoxes.size(), 1u);
     const GrBox box = layout.valueBoxes[0];
-    for (const auto& [text, x, middle, isValue] : layout.texts) {
+    for (const auto& [text, x, middle, isValue, isNote] : layout.texts) {
         const bool inside = x >= box.x && x < box.x + box.width && middle > box.y && middle < box.y + box.height;
         EXPECT_EQ(inside, text == "AC") << text;
     }
@@ -88,18 +89,18 @@ TEST(KeyFace, TheBoxLiesOnTheChoiceInForceAndOnNoneForAValueOutOfRange) {
 TEST(KeyFace, AValueColourPaintsOnlyTheValueLines) {
     const FaceLayout layout = Menu_LayOutFace(
         {.empty = false, .label = "From File", .value = "DS0001.SET", .valueColour = Rgb(1, 2, 3)}, 126, 75);
-    for (const auto& [text, x, middle, isValue] : layout.texts) EXPECT_EQ(isValue, text == "DS0001.SET") << text;
+    for (const auto& [text, x, middle, isValue, isNote] : layout.texts)
+        EXPECT_EQ(isValue, text == "DS0001.SET") << text;
 }
 
-// A value sits on its blue field; greyed, the field turns grey and the value is drawn dim, its text without a
-// background of its own.
-TEST(KeyFace, AGreyedValueIsDimOnAGreyField) {
+// A value sits on its blue field; greyed, it is drawn dim straight on the key's body, with no field under it.
+TEST(KeyFace, AGreyedValueIsDimWithNoField) {
     Gui_CreateGraphicsContexts();
     constexpr int Width = 126, Height = 75;
     std::array<GrPixel, Width * Height> pixels{};
     DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
     const auto count = [&](GrColour colour) { return std::ranges::count(pixels, ToPixel(colour)); };
-    std::array<std::ptrdiff_t, 2> grey{}, blue{};
+    std::array<std::ptrdiff_t, 2> grey{}, blue{}, body{};
     for (const bool greyed : {false, true}) {
         pixels.fill(0);
         const KeyFace face{.empty = false, .label = "RBW", .value = "25.00kHz", .greyed = greyed};
@@ -108,9 +109,29 @@ TEST(KeyFace, AGreyedValueIsDimOnAGreyField) {
         EXPECT_EQ(count(Colour::Text) > 0, !greyed);
         grey[greyed] = count(Colour::Grey);
         blue[greyed] = count(Colour::ValueBlue);
+        body[greyed] = count(Colour::DarkGrey);
     }
     EXPECT_EQ(blue[1], 0) << "no blue field under a greyed value";
-    EXPECT_GT(grey[1] - grey[0], blue[0] / 2) << "the field is grey instead, nearly as large as the blue one";
+    EXPECT_EQ(grey[1], grey[0]) << "nor a grey one";
+    EXPECT_GT(body[1] - body[0], blue[0] / 2) << "the body shows where the field was";
+    Gui_DestroyWindow(pixmap);
+}
+
+// A note drawn in a colour of its own keeps it, greyed or not, while the label takes the key's colours.
+TEST(KeyFace, ANoteColourHoldsOnAGreyedKey) {
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 110, Height = 58;
+    constexpr GrColour Model = Rgb(88, 88, 88);
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    const auto has = [&](GrColour colour) { return std::ranges::count(pixels, ToPixel(colour)) > 0; };
+    for (const bool greyed : {false, true}) {
+        pixels.fill(0);
+        const KeyFace face{.empty = false, .label = "External", .note = "GEN-1", .noteColour = Model, .greyed = greyed};
+        Menu_PaintFace(pixmap, Width, Height, face, MenuKey{});
+        EXPECT_TRUE(has(Model)) << greyed;
+        EXPECT_EQ(has(GreyedKeyText), greyed) << "the label";
+    }
     Gui_DestroyWindow(pixmap);
 }
 
@@ -136,7 +157,7 @@ TEST(KeyFace, APlacedValueStandsOnItsLinesWithTheLabelAbove) {
         const FaceLayout layout = Menu_LayOutFace(face, 126, 75);
         ASSERT_TRUE(layout.placed && layout.fits) << value;
         std::vector<int> valueMiddles;
-        for (const auto& [text, x, middle, isValue] : layout.texts) {
+        for (const auto& [text, x, middle, isValue, isNote] : layout.texts) {
             if (!isValue) {
                 EXPECT_LT(middle + layout.font.lineHeight / 2, middles.front() - layout.font.lineHeight / 2) << text;
                 continue;
@@ -201,7 +222,7 @@ TEST(KeyFace, ABottomValueStandsOnTheValueLinesOfItsKey) {
         const GrBox field = layout.valueBoxes[0];
         std::vector<int> valueMiddles;
         int signRight = 0;
-        for (const auto& [text, x, middle, isValue] : layout.texts) {
+        for (const auto& [text, x, middle, isValue, isNote] : layout.texts) {
             if (!isValue) continue;
             valueMiddles.push_back(middle);
             const int width = Menu_LineWidth(layout.font, text);

@@ -38,6 +38,11 @@ constexpr int LastPointsIndex = static_cast<int>(PointsPerDecade.size()) - 1;
 bool FraRunning() { return FraSettings.running != 0; }
 bool ImpRunning() { return ImpSettings.running != 0; }
 
+// The keys of an analysis page that work on the sweep's points have nothing to work on before a sweep is measured or
+// recalled.
+bool NoFraData() { return FraRun.record == SweepRecordState::None; }
+bool NoImpData() { return ImpRun.record == SweepRecordState::None; }
+
 std::string PointsText(int index) { return std::to_string(PointsPerDecade[static_cast<std::size_t>(index)]); }
 
 std::uint8_t StepIndex(std::uint8_t index, int count) {
@@ -216,8 +221,8 @@ void RegisterFraMenus() {
     Menu_Register(BottomMenuDef{
         .id = BottomMenu::FraAnalyze,
         .keys = {{
-            {.label = N_("Cursor"), .opens = SideMenu::FraCursors},
-            {.label = N_("Analysis"), .opens = SideMenu::FraAnalysis, .knobKey = 1},
+            {.label = N_("Cursor"), .greyed = NoFraData, .opens = SideMenu::FraCursors},
+            {.label = N_("Analysis"), .greyed = NoFraData, .opens = SideMenu::FraAnalysis, .knobKey = 1},
             {},
             {},
             {},
@@ -325,8 +330,8 @@ void RegisterImpMenus() {
                            .press = [] { ShowPage(ImpSettings.analysisPage, 1, BottomMenu::ImpedanceAnalyze); }},
                           {.label = N_("Setup"), .greyed = ImpRunning, .opens = SideMenu::ImpSweepSetup, .knobKey = 5},
                           {},
-                          {.label = N_("Display"), .opens = SideMenu::ImpDisplay},
-                          {.label = N_("Wiring"), .press = Imp_OpenPicture},
+                          {.label = N_("Display"), .greyed = ImpRunning, .opens = SideMenu::ImpDisplay},
+                          {.label = N_("Wiring"), .greyed = ImpRunning, .press = Imp_OpenPicture},
                           {.label = N_("Return"), .greyed = ImpRunning, .press = LeaveApplication},
                       }},
                       .knob = ImpMenuKnob,
@@ -338,12 +343,12 @@ void RegisterImpMenus() {
     Menu_Register(BottomMenuDef{
         .id = BottomMenu::ImpedanceAnalyze,
         .keys = {{
-            {.label = N_("Cursor"), .opens = SideMenu::ImpCursors},
+            {.label = N_("Cursor"), .greyed = NoImpData, .opens = SideMenu::ImpCursors},
             {.label = N_("Axes"),
-             .greyed = [] { return ImpSettings.plotForm != 0; },
+             .greyed = [] { return NoImpData() || ImpSettings.plotForm != 0; },
              .opens = SideMenu::ImpAxes,
              .knobKey = 5},
-            {.label = N_("Zoom"), .press = Imp_OpenZoomBox},
+            {.label = N_("Zoom"), .greyed = NoImpData, .press = Imp_OpenZoomBox},
             {},
             {.label = N_("Display"), .opens = SideMenu::ImpDisplay},
             {.label = N_("Record"), .opens = SideMenu::ImpRecordFile},
