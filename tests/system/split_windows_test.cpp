@@ -210,6 +210,31 @@ TEST_F(SplitWindows, FourWindowsEachDrawTheirChannelInTheirQuarter) {
         << "the fourth window shows nothing but its grid";
 }
 
+// A channel switched on once the screen is split takes the window that it would have had at the split: below the CH1
+// window of two, with its box bar, and its own quarter of four. The windows that were there go on drawing theirs.
+TEST_F(SplitWindows, AChannelSwitchedOnInTwoWindowsTakesTheEmptyOne) {
+    scope.scpi().set(":CHANnel2:DISPlay OFF;:TIMebase:MODE SPLit");
+    ASSERT_TRUE(becomes([](const Picture& picture) { return Count(picture, UpperHalf, IsCh1Colour) > 300; }));
+    scope.press("ch2");
+    scope.press("clearmenu");  // the channel's menu would cover the box bar
+    std::array traces{IsCh1Colour, IsCh2Colour};
+    expectEachWindowHoldsItsOwnTraceOnly(std::array{UpperHalf, LowerHalf}, traces);
+    EXPECT_TRUE(becomes([](const Picture& picture) { return Count(picture, LowerChannelBox, IsCh2Colour) > 20; }))
+        << "the lower window's box bar names CH2";
+}
+
+TEST_F(SplitWindows, AChannelSwitchedOnInFourWindowsTakesItsQuarter) {
+    scope.scpi().set(":CHANnel3:SCALe 0.1;:CHANnel4:DISPlay ON;:TIMebase:MODE SPLit");
+    ASSERT_TRUE(becomes([](const Picture& picture) { return Count(picture, Quarters[1], IsCh2Colour) > 300; }));
+    scope.scpi().set(":CHANnel3:DISPlay ON");
+    scope.press("clearmenu");
+    std::array traces{IsCh1Colour, IsCh2Colour, IsCh3Colour};
+    expectEachWindowHoldsItsOwnTraceOnly(std::span(Quarters).first(3), traces);
+    // The window triggers on its own channel, as its box bar tells by the source's badge in the trigger part.
+    constexpr Area TriggerBadge{280, 461, 20, 18};
+    EXPECT_TRUE(becomes([&](const Picture& picture) { return Count(picture, TriggerBadge, IsCh3Colour) > 20; }));
+}
+
 // The split windows are left by the Full Screen key of their menu, which the remote split leaves open: the panel has
 // no other way to it.
 TEST_F(SplitWindows, TheRemoteSplitLeavesTheFullScreenKeyToPress) {

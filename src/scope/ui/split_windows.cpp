@@ -130,16 +130,39 @@ void Menu_LeaveSplitWindows(std::optional<int> fromSlot) {
     CloseMenus();
 }
 
+// The channels whose windows have had their timebase, trigger and acquisition set up since the screen was split.
+unsigned WindowsSetUp = 0;
+
+void SetUpWindowOf(int channel) {
+    HorizontalSettings& timebase = WindowTimebases[channel];
+    TriggerChannelRecords[channel].source = TriggerSourceOf(channel);
+    Trig_ApplyType(channel, TriggerChannelRecords[channel]);
+    Hor_ClearSavedPositions(HorizontalRecords[channel]);
+    Hor_SetScale(DisplayMode::Split, timebase, HorizontalRecords[channel], timebase.index, channel);
+    Hor_ApplyPosition(DisplayMode::Split, channel);
+    Hw_RequestChannelUpdate(WindowAcquire[channel].mode, channel);
+    WindowsSetUp |= ChannelBit(channel);
+}
+
+// In the two-window layout a channel takes the window that the order of the shown slots gives it, as on splitting,
+// unless another source holds that window. False when it gets none.
+bool ClaimTwoWindowPlace(int channel) {
+    auto& sources = DisplaySettings.splitWindowSource;
+    const TraceSource source = ChannelSource(channel);
+    for (const int window : {0, 1}) {
+        if (sources[window] == source) return true;
+        if (sources[window] == TraceSource::None && Menu_GetShownChannelOfSlot(window) == source) {
+            sources[window] = source;
+            return true;
+        }
+    }
+    return false;
+}
+
 void Menu_SetupSplitWindows() {
+    WindowsSetUp = 0;
     for (int channel = 0; channel < MaxChannels; ++channel) {
-        if (!Channels[channel].display) continue;
-        HorizontalSettings& timebase = WindowTimebases[channel];
-        TriggerChannelRecords[channel].source = TriggerSourceOf(channel);
-        Trig_ApplyType(channel, TriggerChannelRecords[channel]);
-        Hor_ClearSavedPositions(HorizontalRecords[channel]);
-        Hor_SetScale(DisplayMode::Split, timebase, HorizontalRecords[channel], timebase.index, channel);
-        Hor_ApplyPosition(DisplayMode::Split, channel);
-        Hw_RequestChannelUpdate(WindowAcquire[channel].mode, channel);
+        if (Channels[channel].display) SetUpWindowOf(channel);
     }
     Menu_LoadModeSlotSettings(BottomMenu::None);
     Cursor_SelectActiveSet();
@@ -171,6 +194,18 @@ void Menu_EnterSplitWindows(bool showMenu) {
     Disp_RaiseSelectedSource();
     Acq_RestartAndWait();
     if (showMenu) ShowSplitWindowsMenu();
+}
+
+void Menu_GiveWindowToChannel(int channel) {
+    if (!Disp_IsSplitLayout() || HasChannel(WindowsSetUp, channel)) return;
+    if (DisplaySettings.layout == DisplayLayout::TwoWindows && !ClaimTwoWindowPlace(channel)) return;
+    SetUpWindowOf(channel);
+    // The display controller learns which window draws the channel; the frames, bars and markers follow.
+    Acq_RequestWindowMode(AcqLayout::SplitWindows);
+    LayoutRequestFlags.raise(LayoutRequest::Frames);
+    PanelPaintFlags.raise(InfoBoxes | Panel::InfoStrip | Panel::AcqStateAll);
+    OverlayRefreshBits.raise(OverlayRefresh::EdgeMarkers | OverlayRefresh::PositionMarkers);
+    Meas_FollowLayout();
 }
 
 void Menu_DropSplitWindows(DisplayMode next) {

@@ -13,6 +13,9 @@ void Menu_ToggleSplitWindows();
 void Menu_EnterSplitWindows(bool showMenu);
 void Menu_SplitFullScreenKey();
 void Menu_RegisterSplitWindowsMenu();
+// A channel switched on while the screen is split takes the window that the layout gives its slot, with that window's
+// timebase, trigger and acquisition set up as if the channel had been on at the split. The other windows keep theirs.
+void Menu_GiveWindowToChannel(int channel);
 
 // Between the working settings, which menus and knobs edit, and the slot of the picked window.
 void Menu_StoreModeSlotSettings();

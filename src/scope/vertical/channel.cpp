@@ -138,6 +138,7 @@ void Chan_SetDisplay(int channel, bool on) {
     if (DisplayModeState == DisplayMode::Zoom) Hor_PlanSampling(DisplayMode::Zoom);
     Hor_ApplyShownPositions();
     Chan_UpdateFilterActiveFlag();
+    if (on) Menu_GiveWindowToChannel(channel);
 }
 
 void Chan_SelectOrToggle(int channel) {
