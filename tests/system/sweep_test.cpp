@@ -259,6 +259,13 @@ TEST(FrequencyResponse, StartChecksNameTheirReason) {
     scpi.set("FRA:AWG:AMPlitude 10");
     EXPECT_EQ(scpi.query("FRA:AWG:AMPlitude?"), "2.50000e+00");
     EXPECT_EQ(scpi.errorOf("FRA:AWG:AMPlitude:INTERPolation ON,F10KHZ"), -221);
+    // The load switches as its key does, the amplitude doubling into high impedance; the load in force changes nothing.
+    for (int again = 0; again < 2; ++again) {
+        scpi.set("FRA:AWG:LOAd HIGHZ");
+        EXPECT_EQ(scpi.query("FRA:AWG:AMPlitude?"), "5.00000e+00");
+    }
+    scpi.set("FRA:AWG:LOAd FIFty");
+    EXPECT_EQ(scpi.query("FRA:AWG:AMPlitude?"), "2.50000e+00");
     EXPECT_EQ(scpi.errorOf("FRA:DATA?"), -221);  // no result yet
 
     // The impedance application's start of 50 Hz: from its default of 100 Hz, five steps down on the tens.

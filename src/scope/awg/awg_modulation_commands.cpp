@@ -148,8 +148,10 @@ ScpiCommands Awg_ModulationCommands() {
 
     ScpiCommandDef preset = UtilityRow(Awg_Row("UTIL", 618, "PRESet: the generator's preset"));
     preset.takes = {ChoiceParam({{"PRESet", 0}})};
+    // As a press of the Preset key of the utility page.
     preset.set = [](RemoteInterface&) {
-        Awg_ResetGenerator();
+        constexpr int PresetKey = 2;
+        Menu_SideKeyAction(SideMenu::GeneratorUtility, PresetKey);
         Menu_CloseAll();
     };
     rows.push_back(preset);

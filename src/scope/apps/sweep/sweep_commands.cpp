@@ -124,9 +124,12 @@ ScpiHandler SetFrequency(double FraSettingsRecord::*field) {
     };
 }
 
+// The load is changed as the Load key of the generator page changes it, and only when it differs.
 void SetLoad(RemoteInterface& remote) {
+    constexpr int LoadKey = 4;
     if (RefuseWhileRunning(remote)) return;
-    if (Scpi_GetChoiceParam(remote) != FraSettings.highImpedance) Fra_ApplyLoadChange();
+    if (Scpi_GetChoiceParam(remote) != FraSettings.highImpedance)
+        Menu_SideKeyAction(SideMenu::FraGeneratorSetup, LoadKey);
     Menu_CloseAll();
 }
 
