@@ -145,6 +145,13 @@ TEST(Vertical, TheFilterCutOffKnobStopsAtItsLimits) {
     scope.press("rmenu2");  // draws the pop-up again
     EXPECT_TRUE(scope.shows(" 049,500,000 Hz"));
     EXPECT_FALSE(scope.shows("limit", 1s));
+    // Go Back takes the pop-up down with its page; the key opens both again, the digit it was left on marked.
+    scope.press("rmenu5");
+    EXPECT_TRUE(Eventually([&] { return markedCells(DigitsLeft + 2 * 8) < 5; }));
+    scope.texts();
+    scope.press("rmenu3");
+    EXPECT_TRUE(scope.shows(" 049,500,000 Hz"));
+    EXPECT_TRUE(Eventually([&] { return markedCells(DigitsLeft + 2 * 8) > 20; }));
 }
 
 // The views that read the channels window by window, or magnified, take their samples unfiltered: entering them

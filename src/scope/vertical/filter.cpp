@@ -69,12 +69,14 @@ double Chan_GetFilterFreq(int channel, CutOff cutOff) {
     return cutOff == CutOff::Upper ? Filters.channels[channel].upperFreq : Filters.channels[channel].lowerFreq;
 }
 
+// Whatever changes a cut-off, the knob, the default key, a remote command or a new sample rate, repaints its pop-up.
 void Chan_StoreFilterFreq(int channel, CutOff cutOff, double hertz) {
     if (cutOff == CutOff::Upper) {
         Filters.channels[channel].upperFreq = hertz;
     } else {
         Filters.channels[channel].lowerFreq = hertz;
     }
+    ChFilterEntryRequest.raise(FreqEntryRequest::Draw);
 }
 
 bool Chan_FilterUses(FilterType type, CutOff cutOff) {

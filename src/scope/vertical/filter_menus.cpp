@@ -88,6 +88,7 @@ void Chan_FilterSideKey(SideMenu menu, FilterSideKey key) {
     }
     if (key == FilterSideKey::DigitLeft || key == FilterSideKey::DigitRight) {
         MoveCursor(key == FilterSideKey::DigitLeft ? -1 : +1);
+        ChFilterEntryRequest.raise(FreqEntryRequest::Draw);
         Hw_RequestFilterUpdate();
         return Acq_RestartAndWait();
     }
@@ -137,7 +138,7 @@ MenuKey ChannelKey(int ch) {
 MenuKey LimitKey(int ch, CutOff cutOff, const char* label) {
     return {.label = label, .value = [=] { return Chan_PaintFilterSideText(ch, cutOff, false); },
             .greyed = [=] { return Menu_IsFilterBlocked() || !Chan_FilterUses(Filters.channels[ch].type, cutOff); },
-            .press = [=] { FilterEditSlot = {ch, cutOff}; },
+            .press = [=] { Chan_OpenFreqEntryPopup({ch, cutOff}); },
             .opens = LimitMenuId(ch, cutOff)};
 }
 
@@ -169,11 +170,18 @@ SideMenuDef LimitMenu(int ch, CutOff cutOff, const char* title) {
     }}, .knob = Menu_FilterFreqKnob, .editLed = true};
 }
 
+// Coming back to a cut-off's page brings back its pop-up.
+void ReshowFreqEntryPopup() {
+    if (IsBetween(MenuKeyState[BottomMenu::ChannelFilters].side, SideMenu::Ch1FilterUpperLimit,
+                  SideMenu::Ch4FilterLowerLimit))
+        Chan_OpenFreqEntryPopup(FilterEditSlot);
+}
+
 BottomMenuDef FiltersMenu() {
     return {.id = BottomMenu::ChannelFilters, .keys = {{
         ChannelKey(0), ChannelKey(1), ChannelKey(2), ChannelKey(3), {}, {},
         {.label = N_("Go Back"), .press = ReturnToApplications},
-    }}};
+    }}, .enter = ReshowFreqEntryPopup};
 }
 // clang-format on
 

@@ -1,10 +1,15 @@
 // The menus of the channel filters, and the pop-up in which a cut-off is edited digit by digit.
 #pragma once
 
+#include "scope/vertical/filter.h"
+
 void Chan_RegisterFilterMenus();
 
 // The pop-up of the cut-off being edited, as nine digits grouped by thousands, the one under the knob marked.
 void Chan_PaintFreqPopup();
 
-// Once per UI turn: shows the pop-up while a cut-off's menu is open, and keeps it up to date.
+// Edits `target` in the pop-up, which the next UI turn creates and paints.
+void Chan_OpenFreqEntryPopup(FilterEditTarget target);
+
+// Once per UI turn: serves ChFilterEntryRequest, and closes the pop-up once no cut-off's page is shown.
 void Menu_ServiceFreqEntryPopup();

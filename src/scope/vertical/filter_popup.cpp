@@ -18,14 +18,29 @@ std::string Grouped(double hertz) {
 
 }  // namespace
 
-// Made when first painted; painting again what is shown already costs nothing.
 void Chan_PaintFreqPopup() {
     const int digit = Chan_GetFilterCursorDigit();
     const int cursor = 1 + digit + digit / 3;  // past the blank and the commas
-    Popup.show(N_("Frequency"), Grouped(Chan_GetEditedFilterValue()), cursor);
+    Popup.draw(N_("Frequency"), Grouped(Chan_GetEditedFilterValue()), cursor);
 }
 
+void Chan_OpenFreqEntryPopup(FilterEditTarget target) {
+    FilterEditSlot = target;
+    ChFilterEntryRequest.raise(FreqEntryRequest::Create | FreqEntryRequest::Draw);
+}
+
+// A close clears every other request. The rest waits while another bottom menu is shown; the side menu of the key
+// that asked for the pop-up opens later in the same turn.
 void Menu_ServiceFreqEntryPopup() {
-    if (!IsBetween(MenuState.side, SideMenu::Ch1FilterUpperLimit, SideMenu::Ch4FilterLowerLimit)) return Popup.close();
-    Chan_PaintFreqPopup();
+    using enum FreqEntryRequest;
+    if (Popup.isOpen() && !IsBetween(MenuState.side, SideMenu::Ch1FilterUpperLimit, SideMenu::Ch4FilterLowerLimit))
+        ChFilterEntryRequest.raise(Close);
+    if (ChFilterEntryRequest.test(Close)) {
+        Popup.close();
+        return ChFilterEntryRequest.clear();
+    }
+    if (MenuState.bottom != BottomMenu::ChannelFilters) return;
+    if (ChFilterEntryRequest.take(Create)) Popup.create();
+    ChFilterEntryRequest.take(NoStep);
+    if (ChFilterEntryRequest.take(Draw)) Chan_PaintFreqPopup();
 }
