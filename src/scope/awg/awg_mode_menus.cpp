@@ -15,6 +15,7 @@
 #include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_menus.h"
+#include "scope/awg/awg_numpad.h"
 #include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_texts.h"
@@ -181,6 +182,7 @@ constexpr int UnitKey = DigitEntryKey::Own;
 // divider of the 200 MHz clock and the points of its period.
 MenuKey ParamReturnKey(AwgParam param) {
     MenuKey key = GoBackKey([] { return ReturnMenu; });
+    key.press = [] { AwgNumPadRequest.raise(AwgNumPadStep::Close); };
     if (param != P::Frequency) return key;
     key.value = [] {
         if (CalServiceLevel != FactoryLevel) return std::string();
@@ -722,10 +724,12 @@ bool Awg_IsParamMenu(SideMenu menu) {
     return code >= 0 && code < AwgParamCount;
 }
 
+// Opens the parameter's page and its popup.
 void Awg_OpenParamMenu(AwgParam param) {
     ReturnMenu = MenuState.side;
     Current();
     Awg_SelectParam(param);
+    AwgNumPadRequest.raise(AwgNumPadOpening);
     Menu_GoToSideMenu(Awg_ParamMenu(param));
 }
 

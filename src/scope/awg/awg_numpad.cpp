@@ -28,6 +28,7 @@ constexpr const char* Hint = N_("Press \"Go Back\" key to exit.");
 
 DrawableId PopupWindow;
 std::string ShownText;
+bool AwgNumPadOpen = false;  // from its creation to its close, also while another window has taken it down
 
 int OutputOfMenu() { return MenuState.bottom == BottomMenu::GeneratorCh2 ? 1 : 0; }
 
@@ -233,29 +234,54 @@ void Awg_DrawNumPadValue(AwgParam param, const AwgNumPadLine& line) {
 
 void Awg_DrawNumPadForParam(AwgParam param) { Awg_DrawNumPadValue(param, LineOf(param)); }
 
-bool Awg_NumPadMustClose() { return Gui_WindowExists(PopupWindow) && !EditedParam(); }
-
-void Awg_NumPadService() {
-    const auto param = EditedParam();
-    if (!param) {
-        ShownText.clear();
-        return Gui_DestroyWindow(PopupWindow);
-    }
-    const AwgNumPadLine line = LineOf(*param);
-    // What is drawn: the value, where the cursor stands and which digits are grey.
-    std::string shown = line.text + '|' + std::to_string(line.cursorColumn.value_or(-1));
-    for (const int column : line.greyColumns) shown += ',' + std::to_string(column);
-    if (Gui_WindowExists(PopupWindow) && shown == ShownText) return;
-    Awg_OpenNumPad();
-    Awg_DrawNumPadValue(*param, line);
-    ShownText = shown;
+// Once no parameter menu is shown, the popup that is still up is closed.
+bool Awg_NumPadMustClose() {
+    if (Gui_WindowExists(PopupWindow) && !EditedParam()) AwgNumPadRequest.raise(AwgNumPadStep::Close);
+    return AwgNumPadRequest.test(AwgNumPadStep::Close);
 }
 
-// The popup opens with a parameter menu of an output and closes with it; the service draws it afresh.
+namespace {
+
+// What is drawn: the value, where the cursor stands and which digits are grey.
+std::string Fingerprint(const AwgNumPadLine& line) {
+    std::string shown = line.text + '|' + std::to_string(line.cursorColumn.value_or(-1));
+    for (const int column : line.greyColumns) shown += ',' + std::to_string(column);
+    return shown;
+}
+
+}  // namespace
+
+void Awg_NumPadService() {
+    using enum AwgNumPadStep;
+    if (AwgNumPadRequest.test(Close)) {
+        ShownText.clear();
+        AwgNumPadOpen = false;
+        AwgNumPadRequest.clear();
+        return Gui_DestroyWindow(PopupWindow);
+    }
+    const auto param = EditedParam();
+    if (!param || !Awg_IsGeneratorMenu(MenuState.bottom)) return;
+    const AwgNumPadLine line = LineOf(*param);
+    const std::string shown = Fingerprint(line);
+    // An open popup that another window took down comes back; a value changed by any means is drawn again.
+    if (AwgNumPadOpen && !Gui_WindowExists(PopupWindow)) AwgNumPadRequest.raise(AwgNumPadOpening);
+    if (shown != ShownText) AwgNumPadRequest.raise(Draw);
+    if (AwgNumPadRequest.take(Create)) {
+        Awg_OpenNumPad();
+        AwgNumPadOpen = true;
+    }
+    AwgNumPadRequest.take(NoStep);
+    if (AwgNumPadRequest.take(Draw) && Gui_WindowExists(PopupWindow)) {
+        Awg_DrawNumPadValue(*param, line);
+        ShownText = shown;
+    }
+}
+
+// The popup opens with a parameter menu of an output, however it came to be shown, and closes when it is left.
 void Awg_NumPadTrigger() {
     static bool open = false;
     const bool wanted = EditedParam().has_value();
-    if (wanted != open) ShownText.clear();
+    if (wanted != open) AwgNumPadRequest.raise(wanted ? AwgNumPadOpening : AwgNumPadStep::Close);
     open = wanted;
 }
 
