@@ -206,6 +206,18 @@ TEST(Generator, TheSetupKeysLeadToTheEditorAndTheLevelDigits) {
     scope.press("rmenu2");
     EXPECT_TRUE(scope.shows("Press \"Go Back\" key to exit."));  // the number popup of the amplitude
     EXPECT_TRUE(scope.shows("Default"));
+    // Its title row, on the popup's dark grey (66, 66, 66 as the panel's depth gives it); Go Back takes it down with
+    // its page, and the key brings both back.
+    const auto popupShown = [&] {
+        const Picture row = scope.screenshot().crop(290, 55, 320, 10);
+        const auto grey = [](Rgb p) { return p.red == 66 && p.green >= 64 && p.green <= 66 && p.blue == 66; };
+        return std::ranges::count_if(row.pixels, grey) > 1000;
+    };
+    EXPECT_TRUE(Eventually(popupShown));
+    scope.press("rmenu5");
+    EXPECT_TRUE(Eventually([&] { return !popupShown(); }));
+    scope.press("rmenu2");
+    EXPECT_TRUE(Eventually(popupShown));
 }
 
 // The arbitrary editor's view covers the waveform area: with no side menu beside it no trace shows at its right, and
