@@ -187,6 +187,18 @@ TEST(Generator, CommandsKeepTheirLimitsAndNameTheirOutput) {
     EXPECT_EQ(scpi.query("SYSTem:ERRor?"), "+0, \"No error.\"");
 }
 
+// The remote preset presses the Preset key: the settings go back to their defaults with the utility page closed too.
+TEST(Generator, TheRemotePresetRestoresTheDefaults) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    const std::string frequency = scpi.query("AWG1:FREQ?");
+    scpi.set("AWG1:FREQ 1234");
+    ASSERT_EQ(scpi.query("AWG1:FREQ?"), "1.23400E+03");
+    scpi.set("AWG1:UTIL PRESet");
+    EXPECT_EQ(scpi.query("AWG1:FREQ?"), frequency);
+    EXPECT_EQ(scpi.query("SYSTem:ERRor?"), "+0, \"No error.\"");
+}
+
 // An output's setup menu: Waveform Edit opens the arbitrary editor while the output plays the arbitrary waveform,
 // whose existing waveform is edited point by point or by a method; the built-in generator plays no bursts, so Burst
 // opens nothing; a level key opens its digits.

@@ -602,7 +602,7 @@ std::vector<SideMenuDef> UtilityMenus() {
         {.id = SideMenu::GeneratorUtility,
          .title = N_("UTIL"),
          .keys = {{{.label = N_("Dual Chan"), .opens = SideMenu::GeneratorDualChannel},
-                   {.label = N_("Preset"), .press = Awg_ResetGenerator},
+                   {.label = N_("Preset"), .press = Awg_PresetGenerator},
                    {},
                    {},
                    {}}}},

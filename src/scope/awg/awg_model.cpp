@@ -178,7 +178,8 @@ void Awg_ApplyCoupling(int output) {
 void Awg_RestoreSettings(bool loadDefaults) {
     AwgChannelSettings& first = Awg_Output(0);
     const std::uint8_t stateDisplay = first.stateDisplayOn, presetAlone = first.presetAlone;
-    if (loadDefaults && MenuState.side == SideMenu::GeneratorUtility) AwgSettingsBlock = AwgDefaultSettings;
+    if (loadDefaults && (AwgPresetPressed || MenuState.side == SideMenu::GeneratorUtility))
+        AwgSettingsBlock = AwgDefaultSettings;
     first.stateDisplayOn = stateDisplay;
     first.presetAlone = presetAlone;
     if (first.stateDisplayOn) {

@@ -71,7 +71,11 @@ void Awg_NoteModType(int output);
 
 double Awg_UpdateCoupling();
 void Awg_ApplyCoupling(int output);
+// With `loadDefaults`, while the Preset key runs or the utility page is shown, the settings go back to their
+// defaults; the state display and the preset-alone choice are kept.
 void Awg_RestoreSettings(bool loadDefaults);
+// True only while the Preset key runs.
+inline bool AwgPresetPressed = false;
 void Awg_ResetPhases();
 
 // Rounds half away from zero to `digits` decimals in single precision, as the generator's levels are kept; returns

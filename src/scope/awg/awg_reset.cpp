@@ -54,6 +54,12 @@ void Awg_ResetOutputState() {
     Awg_RestoreSettings(false);
 }
 
+void Awg_PresetGenerator() {
+    AwgPresetPressed = true;
+    Awg_ResetGenerator();
+    AwgPresetPressed = false;
+}
+
 void Awg_ResetGenerator() {
     for (int output = 0; output < AwgOutputCount; ++output) Awg_ClearArbTable(output);
     Awg_ResetBackend();

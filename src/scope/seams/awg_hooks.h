@@ -14,6 +14,9 @@ void Awg_Start();
 void Awg_ResetOutputState();
 // The arbitrary points cleared and the back-end programmed afresh; a companion gets "*RST".
 void Awg_ResetGenerator();
+// The Preset key of the utility page, which the remote preset presses too: the same, with the built-in generator's
+// settings back at their defaults whether or not the page is shown.
+void Awg_PresetGenerator();
 // The companion generator has gone: both outputs off and the generator's menus closed.
 void Awg_CloseGenerator();
 // The USB port mode changed: a companion that the port powers is told so, and kept within what the port gives.
