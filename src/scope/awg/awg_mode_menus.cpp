@@ -182,7 +182,7 @@ constexpr int UnitKey = DigitEntryKey::Own;
 // divider of the 200 MHz clock and the points of its period.
 MenuKey ParamReturnKey(AwgParam param) {
     MenuKey key = GoBackKey([] { return ReturnMenu; });
-    key.press = [] { AwgNumPadRequest.raise(AwgNumPadStep::Close); };
+    key.press = [] { AwgNumPadRequest.raise(PopupStep::Close); };
     if (param != P::Frequency) return key;
     key.value = [] {
         if (CalServiceLevel != FactoryLevel) return std::string();
@@ -729,7 +729,7 @@ void Awg_OpenParamMenu(AwgParam param) {
     ReturnMenu = MenuState.side;
     Current();
     Awg_SelectParam(param);
-    AwgNumPadRequest.raise(AwgNumPadOpening);
+    AwgNumPadRequest.raise(PopupOpening);
     Menu_GoToSideMenu(Awg_ParamMenu(param));
 }
 

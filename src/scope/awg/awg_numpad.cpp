@@ -236,8 +236,8 @@ void Awg_DrawNumPadForParam(AwgParam param) { Awg_DrawNumPadValue(param, LineOf(
 
 // Once no parameter menu is shown, the popup that is still up is closed.
 bool Awg_NumPadMustClose() {
-    if (Gui_WindowExists(PopupWindow) && !EditedParam()) AwgNumPadRequest.raise(AwgNumPadStep::Close);
-    return AwgNumPadRequest.test(AwgNumPadStep::Close);
+    if (Gui_WindowExists(PopupWindow) && !EditedParam()) AwgNumPadRequest.raise(PopupStep::Close);
+    return AwgNumPadRequest.test(PopupStep::Close);
 }
 
 namespace {
@@ -252,7 +252,7 @@ std::string Fingerprint(const AwgNumPadLine& line) {
 }  // namespace
 
 void Awg_NumPadService() {
-    using enum AwgNumPadStep;
+    using enum PopupStep;
     if (AwgNumPadRequest.test(Close)) {
         ShownText.clear();
         AwgNumPadOpen = false;
@@ -264,7 +264,7 @@ void Awg_NumPadService() {
     const AwgNumPadLine line = LineOf(*param);
     const std::string shown = Fingerprint(line);
     // An open popup that another window took down comes back; a value changed by any means is drawn again.
-    if (AwgNumPadOpen && !Gui_WindowExists(PopupWindow)) AwgNumPadRequest.raise(AwgNumPadOpening);
+    if (AwgNumPadOpen && !Gui_WindowExists(PopupWindow)) AwgNumPadRequest.raise(PopupOpening);
     if (shown != ShownText) AwgNumPadRequest.raise(Draw);
     if (AwgNumPadRequest.take(Create)) {
         Awg_OpenNumPad();
@@ -281,7 +281,7 @@ void Awg_NumPadService() {
 void Awg_NumPadTrigger() {
     static bool open = false;
     const bool wanted = EditedParam().has_value();
-    if (wanted != open) AwgNumPadRequest.raise(wanted ? AwgNumPadOpening : AwgNumPadStep::Close);
+    if (wanted != open) AwgNumPadRequest.raise(wanted ? PopupOpening : PopupStep::Close);
     open = wanted;
 }
 

@@ -1,20 +1,16 @@
 // The generator's number popup: the value line of the parameter being edited, as a fixed field of grouped digits.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "base/flags.h"
 #include "scope/awg/awg_model.h"
+#include "scope/ui/popup_request.h"
 
-// What the next UI turn does to the popup of the parameter being edited (Awg_CurrentParam). A close clears the rest;
-// the other steps wait while no generator output menu is shown. UI thread only.
-enum class AwgNumPadStep : std::uint8_t { Close = 0x1, Create = 0x2, NoStep = 0x4, Draw = 0x8 };
-inline constexpr Flags<AwgNumPadStep> AwgNumPadOpening =
-    AwgNumPadStep::Create | AwgNumPadStep::NoStep | AwgNumPadStep::Draw;
-inline Flags<AwgNumPadStep> AwgNumPadRequest;
+// What the next UI turn does to the popup of the parameter being edited (Awg_CurrentParam). Steps other than a close
+// wait while no generator output menu is shown. UI thread only.
+inline PopupRequest AwgNumPadRequest;
 
 // The value line and where its cursor and grey digits stand, in character columns of the line.
 struct AwgNumPadLine {

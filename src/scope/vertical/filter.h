@@ -1,9 +1,7 @@
 // The channels' digital filters: switching them, and the limits that the sample rate puts on their cut-offs.
 #pragma once
 
-#include <cstdint>
-
-#include "base/flags.h"
+#include "scope/ui/popup_request.h"
 #include "scope/vertical/filter_settings.h"
 
 // The cut-off that the frequency pop-up edits.
@@ -14,8 +12,7 @@ struct FilterEditTarget {
 inline FilterEditTarget FilterEditSlot;
 
 // What the next UI turn does to the frequency pop-up of FilterEditSlot. UI thread only.
-enum class FreqEntryRequest : std::uint8_t { Close = 0x1, Create = 0x2, NoStep = 0x4, Draw = 0x8 };
-inline Flags<FreqEntryRequest> ChFilterEntryRequest;
+inline PopupRequest ChFilterEntryRequest;
 
 inline constexpr int FilterEntryDigits = 9;
 

@@ -26,13 +26,13 @@ void Chan_PaintFreqPopup() {
 
 void Chan_OpenFreqEntryPopup(FilterEditTarget target) {
     FilterEditSlot = target;
-    ChFilterEntryRequest.raise(FreqEntryRequest::Create | FreqEntryRequest::Draw);
+    ChFilterEntryRequest.raise(PopupStep::Create | PopupStep::Draw);
 }
 
 // A close clears every other request. The rest waits while another bottom menu is shown; the side menu of the key
 // that asked for the pop-up opens later in the same turn.
 void Menu_ServiceFreqEntryPopup() {
-    using enum FreqEntryRequest;
+    using enum PopupStep;
     if (Popup.isOpen() && !IsBetween(MenuState.side, SideMenu::Ch1FilterUpperLimit, SideMenu::Ch4FilterLowerLimit))
         ChFilterEntryRequest.raise(Close);
     if (ChFilterEntryRequest.test(Close)) {
