@@ -149,6 +149,13 @@ void Acq_InterpolateSparseRecord(int channel, Window window) {
     record.shownGrid = grid;
 }
 
+unsigned FilteredChannels() {
+    unsigned channels = 0;
+    for (int channel = 0; channel < MaxChannels; ++channel)
+        if (AcqDisplayFilter[channel].enabled) channels |= ChannelBit(channel);
+    return channels;
+}
+
 bool IsDecimated(const DisplayRecord& record) { return Acq_ColumnMemoryLength(record.column) > ReadoutLength(); }
 
 // Whether a window must be read out of memory again. The held samples stand for it only where they are the whole
@@ -304,6 +311,8 @@ void Acq_RereadChannelWindows() {
     const unsigned channels = RedisplayedChannels(AcqChannelRedisplay) & Acq_ChannelsWithData();
     if (!channels) return;
     if (!IsAcquiring() && AcqSegState.viewFlag) Acq_CheckDigitalReread();
+    // While the channels run, what the records hold may not have been filtered yet.
+    if (IsAcquiring()) AcqRereadRequest.raise(RereadOfChannels(Reread::Filter, channels & FilteredChannels()));
     unsigned mainChannels = channels;
     unsigned zoomChannels = channels;
     const bool mainReread = Acq_TakeRereadRequests(MainWindow.buffer(), mainChannels);
