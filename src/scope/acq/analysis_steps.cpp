@@ -31,7 +31,7 @@ bool ShowsAnotherFilter(int channel) {
 
 // The record is read again from acquisition memory and filtered by the settings now in force.
 void RefilterRecord(int channel) {
-    AcqRereadRequest.raise(Reread::Filter);
+    AcqRereadRequest.raise(RereadOf(Reread::Filter, channel));
     if (IsFftSource(channel)) Math_PostUpdate(MathUpdate::StoppedRecompute);
 }
 
@@ -54,8 +54,10 @@ void Acq_ApplyChannelFilters() {
 }
 
 void Acq_SwitchFiltersOff() {
-    if (Chan_GetFilterEnableMask() == 0) return;
-    AcqRereadRequest.raise(Reread::Filter);
+    const unsigned filtered = Chan_GetFilterEnableMask();
+    if (filtered == 0) return;
+    // A stopped record shows its samples filtered: they are read again without.
+    AcqRereadRequest.raise(RereadOfChannels(Reread::Filter, filtered));
     Chan_SetFilterEnableMask(Filters.channels, 0);
     Chan_SetFilterEnableMask(AcqDisplayFilter, 0);
     Chan_UpdateFilterActiveFlag();

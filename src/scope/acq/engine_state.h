@@ -77,9 +77,25 @@ inline bool AcqViewShowsWaveform = false;  // the spectrum or FFT view has a wav
 inline bool AcqRepublishRequest = false;
 inline bool AcqStatisticsRestart = false;
 
-// Reasons why the samples in the display records will not do for a redraw.
-enum class Reread : std::uint8_t { Layout = 0x1, Segment = 0x2, Filter = 0x4, Inversion = 0x8 };
+// Reasons why the samples in the display records will not do for a redraw. The filter and average requests are a
+// channel's: channel ch has the bit ch places above the first (RereadOf).
+enum class Reread : std::uint16_t {
+    ZoomEntered = 0x1,     // the zoom window was entered while stopped: only its own readout is read again
+    Segment = 0x2,         // another segment is shown
+    Filter = 0x4,          // channel 1's display filter changed; up to 0x20 for channel 4
+    Offsets = 0x40,        // every channel's display offset was written afresh
+    Average = 0x80,        // the zoom window was left with another record length, and the average is rebuilt; to 0x400
+    RecordLength = 0x800,  // the same without an average
+};
 inline Flags<Reread> AcqRereadRequest;
+
+constexpr Flags<Reread> RereadOf(Reread first, int channel) {
+    return Flags<Reread>::fromBits(static_cast<std::uint16_t>(static_cast<unsigned>(first) << channel));
+}
+constexpr Flags<Reread> RereadOfChannels(Reread first, unsigned channels) {
+    return Flags<Reread>::fromBits(
+        static_cast<std::uint16_t>(static_cast<unsigned>(first) * (channels & AllChannelsMask)));
+}
 
 // The main window's averages, then the zoom window's.
 inline std::array<std::span<std::uint16_t>, MaxChannels> AcqRecordAccumulators;

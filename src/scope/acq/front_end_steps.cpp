@@ -80,7 +80,7 @@ void ApplyProbe(int channel) {
 void ApplyInversion() {
     Hw_WriteInvertMask();
     for (int channel : ChannelsIn(Acq_FittedChannels())) Hw_SetChannelDisplayOffset(channel, 0);
-    AcqRereadRequest.raise(Reread::Inversion);
+    AcqRereadRequest.raise(Reread::Offsets);
 }
 
 // Ground coupling has no relay: the display controller draws the flat line.

@@ -1,4 +1,5 @@
 // The steps of the settings pass that change the layout, the timebase and the record.
+#include <algorithm>
 #include <bit>
 
 #include "scope/acq/engine.h"
@@ -7,6 +8,7 @@
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/ref_stages.h"
+#include "scope/acq/saved_copies.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
 #include "scope/display/display_hardware.h"
@@ -104,6 +106,17 @@ void TakeTimebases() {
     if (leavesSplit) RestoreMainSampling();
 }
 
+// The zoom window may have been given a record length of its own: the main window then reads its record again, an
+// average channel by channel from its saved copy.
+void AskRereadOnLeavingZoom() {
+    const AcqRegisterImages& images = AcqCtrlImages;
+    if (images.appliedColumn == images.plannedColumn) return;
+    const unsigned shown = Acq_ShownChannels();
+    const auto channels = ChannelsIn(shown);
+    const bool averaged = std::ranges::any_of(channels, Acq_HasSavedCopy);
+    AcqRereadRequest.raise(averaged ? RereadOfChannels(Reread::Average, shown) : Reread::RecordLength);
+}
+
 }  // namespace
 
 void Acq_TakeSamplingPlans() {
@@ -130,6 +143,7 @@ void Acq_TakeSamplingPlans() {
 }
 
 bool Acq_ApplyWindowMode(AcqLayout layout) {
+    const bool leavesZoom = IsZoomed() && MainTimebase.displayMode != DisplayMode::Zoom;
     TakeTimebases();
     // The layouts that read the channels by windows or in turn take their samples unfiltered; XY keeps the filters.
     if (layout == AcqLayout::SplitWindows || layout == AcqLayout::Zoom || layout == AcqLayout::Alternate)
@@ -157,7 +171,8 @@ bool Acq_ApplyWindowMode(AcqLayout layout) {
     // What was wiped has to come back even if no new record does.
     Acq_RestartRecords(AllChannelsMask);
     AcqChannelRedisplay |= RedisplayFor(Redisplay::Main);
-    AcqRereadRequest.raise(Reread::Layout);
+    if (layout == AcqLayout::Zoom && !IsAcquiring()) AcqRereadRequest.raise(Reread::ZoomEntered);
+    if (leavesZoom) AskRereadOnLeavingZoom();
     AcqRefRedisplay = true;
     return layout == AcqLayout::Alternate;
 }

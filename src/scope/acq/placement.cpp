@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "base/casts.h"
 #include "scope/acq/rate_tables.h"
@@ -358,6 +359,94 @@ MemoryPlace Acq_MemoryPlaceOf(const SegmentRecord& readout, int segmentSize) {
     return {.first = first, .step = std::max<int>(readout.step, 1)};
 }
 
+std::int64_t Acq_ClampFractionalOffset(std::int64_t& offset, int num, int den, int readoutLength,
+                                       std::int64_t recordLength, std::int64_t emptyTail, std::int64_t& length) {
+    const auto pointsOf = [num, den](int64_t samples) { return samples * num / den; };
+    const int64_t centredFirst = (recordLength - readoutLength) / 2;
+    const int64_t centredLast = centredFirst + readoutLength - 1;
+    const int64_t lastData = recordLength - emptyTail - 1;
+    // Samples by which a readout in the middle runs past the data towards their start; 0 or less where it does not.
+    const int64_t beyondData = centredLast - lastData;
+    int64_t points = offset;
+    std::optional<int64_t> cut;
+    const auto moveTo = [&](int64_t limit) {
+        cut = points - limit;
+        points = limit;
+    };
+    length = readoutLength;
+    if (points > 0) {
+        if (points > pointsOf(centredFirst)) moveTo(pointsOf(centredFirst));
+    } else if (beyondData < 1) {
+        if (points < pointsOf(beyondData)) moveTo(pointsOf(beyondData));
+    } else if (lastData < readoutLength - 1) {
+        // Fewer data than a readout: all of them are read.
+        length = recordLength - emptyTail;
+        if (readoutLength < recordLength) {
+            const int64_t limit = pointsOf(centredFirst);
+            cut = points - limit + int64_t{num} * (readoutLength - lastData - 1) / den;
+            points = limit;
+        }
+    } else {
+        moveTo(pointsOf(beyondData));
+    }
+    const int64_t product = points * den;
+    offset = cut ? *cut : product % num;
+    return product / num;
+}
+
+namespace {
+
+// Display points from the middle of a readout of `length` samples at its end, starting `first` samples into the
+// record, to the middle of the window.
+int OvershootOf(const WindowPlan& window, const DisplayRecord& record, int64_t first, int length, int step,
+                double samplesPerPoint) {
+    const int depth = Acq_ColumnMemoryLength(record.column);
+    const int64_t centre = first + int64_t{length - window.readoutLength / 2} * step - depth / 2;
+    return SaturateCast<int>(WindowOffset(window, record) -
+                             std::llround(static_cast<double>(centre) / samplesPerPoint));
+}
+
+// A readout within the held data: it never takes samples that were not taken with the record.
+int64_t WithinHeldData(int64_t first, int length, int step, int depth, int heldSamples) {
+    return std::clamp<int64_t>(first, depth - heldSamples, depth - int64_t{length} * step);
+}
+
+// A roll record shown through fewer samples than points: the readout lies in the middle of the record, moved towards
+// the window as far as the data go, and takes all of the data where they are shorter than a readout.
+ReadoutPlacement PlaceSparseRoll(const WindowPlan& window, const DisplayRecord& record, int heldSamples,
+                                 Decimation decimation, double ratio) {
+    const int step = decimation.factor;
+    const int depth = Acq_ColumnMemoryLength(record.column);
+    const Fraction points = Hw_DecimationFraction(static_cast<float>(ratio));
+    const int64_t recordLength = depth / step;
+    const int64_t emptyTail = (depth - heldSamples) / step;
+    int64_t offset = WindowOffset(window, record);
+    int64_t length = 0;
+    const int64_t moved = Acq_ClampFractionalOffset(offset, points.numerator, points.denominator, window.readoutLength,
+                                                    recordLength, emptyTail, length);
+    const int64_t start = length == window.readoutLength ? (recordLength - length) / 2 + moved : emptyTail;
+    // Where the window lies after the middle, a readout may reach back before the data: it is held to them.
+    const int shownLength = SaturateCast<int>(std::min<int64_t>(length, heldSamples / step));
+    const int64_t first = WithinHeldData(start * step, shownLength, step, depth, heldSamples);
+    return {.decimationCode = decimation.index,
+            .step = step,
+            .length = shownLength,
+            .first = static_cast<int>(first),
+            .overshoot = OvershootOf(window, record, first, shownLength, step, ratio * step)};
+}
+
+bool IsFractionallyPlaced(Overlap overlap) {
+    switch (overlap) {
+    case Overlap::WindowInside:
+    case Overlap::RollWindowOverEnd:
+    case Overlap::RollWindowOverStart:
+    case Overlap::RollDataInside: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
 ReadoutPlacement Acq_PlaceReadout(const WindowPlan& window, const DisplayRecord& record, int heldSamples) {
     const int depth = Acq_ColumnMemoryLength(record.column);
     const Decimation decimation = ReadDecimation(window, record);
@@ -368,14 +457,12 @@ ReadoutPlacement Acq_PlaceReadout(const WindowPlan& window, const DisplayRecord&
     // The readout follows the window for as long as it stays within the data; the window may go on from there.
     const int64_t offset = WindowOffset(window, record);
     const auto wanted = SaturateCast<int64_t>(static_cast<double>(offset) * samplesPerPoint);
-    const int64_t first =
-        std::clamp<int64_t>(wanted + (depth - length * step) / 2, depth - heldSamples, depth - length * step);
-    const int64_t centre = first + int64_t{length - window.readoutLength / 2} * step - depth / 2;
+    const int64_t first = WithinHeldData(wanted + (depth - length * step) / 2, length, step, depth, heldSamples);
     return {.decimationCode = decimation.index,
             .step = step,
             .length = length,
             .first = static_cast<int>(first),
-            .overshoot = SaturateCast<int>(offset - std::llround(static_cast<double>(centre) / samplesPerPoint))};
+            .overshoot = OvershootOf(window, record, first, length, step, samplesPerPoint)};
 }
 
 ReadoutPlacement Acq_PlaceReadoutKind16(const WindowPlan& window, const DisplayRecord& record, int heldSamples) {
@@ -386,8 +473,12 @@ ReadoutPlacement Acq_PlaceReadoutKind16(const WindowPlan& window, const DisplayR
     Overlap overlap = ClassifyRoll(axes.data, axes.window, axes.wide);
     if (ratio < 1) {
         // Fewer samples than points: the interpolator takes its samples from around the window, which is then
-        // always within a wider readout.
-        ReadoutPlacement placement = Acq_PlaceReadout(window, record, heldSamples);
+        // always within a wider readout. A window that starts before the data of a full record takes the readout
+        // that a record of another layout would.
+        const bool full = heldSamples == Acq_ColumnMemoryLength(record.column);
+        const bool fractional = IsFractionallyPlaced(overlap) && !(full && overlap == Overlap::RollWindowOverStart);
+        ReadoutPlacement placement = fractional ? PlaceSparseRoll(window, record, heldSamples, decimation, ratio)
+                                                : Acq_PlaceReadout(window, record, heldSamples);
         placement.overlap = overlap == Overlap::WindowInside ? Overlap::WindowWellInside : overlap;
         return placement;
     }

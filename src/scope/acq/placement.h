@@ -36,6 +36,14 @@ ReadoutPlacement Acq_PlaceReadout(const WindowPlan& window, const DisplayRecord&
 // classifies how the window lies over them.
 ReadoutPlacement Acq_PlaceReadoutKind16(const WindowPlan& window, const DisplayRecord& record, int heldSamples);
 
+// Where a readout of `readoutLength` samples lies in a record of `recordLength` whose first `emptyTail` samples hold no
+// data, for a window `offset` display points from the record's middle, at `num` points to `den` samples. Returns the
+// readout's offset in samples from its place in the middle of the record. `offset` then holds the display points that
+// were cut off, or, where none were, the remainder of the conversion in 1/num of a sample. `length` is the readout's
+// length: the data alone where they are shorter than a readout and the window lies before them.
+std::int64_t Acq_ClampFractionalOffset(std::int64_t& offset, int num, int den, int readoutLength,
+                                       std::int64_t recordLength, std::int64_t emptyTail, std::int64_t& length);
+
 // The most display points that the interpolator spreads one sample over; an expansion beyond it is split in two.
 inline constexpr float MaxFirstExpansion = 500;
 

@@ -149,14 +149,24 @@ void Acq_InterpolateSparseRecord(int channel, Window window) {
     record.shownGrid = grid;
 }
 
+unsigned FilteredChannels() {
+    unsigned channels = 0;
+    for (int channel = 0; channel < MaxChannels; ++channel)
+        if (AcqDisplayFilter[channel].enabled) channels |= ChannelBit(channel);
+    return channels;
+}
+
+bool IsDecimated(const DisplayRecord& record) { return Acq_ColumnMemoryLength(record.column) > ReadoutLength(); }
+
 // Whether a window must be read out of memory again. The held samples stand for it only where they are the whole
 // record at full rate, as long as the readout that it needs and no wider than the window, outside the zoom window and
-// with the digital channels off; and where a step has not asked for it (a filter, a segment, an inversion or a layout
-// change invalidates what the records hold) and the readout is the one that the record holds.
+// with the digital channels off; and where a step has not asked for it (a filter, a segment or rewritten display
+// offsets invalidate what the records hold) and the readout is the one that the record holds.
 bool Acq_NeedsMainReread(const SegmentRecord& readout, const DisplayRecord& record, int readLength, bool requested) {
-    const bool decimated = Acq_ColumnMemoryLength(record.column) > ReadoutLength();
-    return requested || decimated || record.recordLength != readLength || record.result.spanPoints > WindowPoints ||
-           IsZoomed() || La_AnyDigitalChannelOn() || La_AnyAnalogViewOn() || !IsSameReadout(readout, record.readout);
+    const bool offsetsRewritten = AcqRereadRequest.take(Reread::Offsets).any();
+    return requested || IsDecimated(record) || record.recordLength != readLength ||
+           record.result.spanPoints > WindowPoints || IsZoomed() || La_AnyDigitalChannelOn() || La_AnyAnalogViewOn() ||
+           offsetsRewritten || !IsSameReadout(readout, record.readout);
 }
 
 // Whether two records were taken together, so that one placement serves both.
@@ -269,13 +279,44 @@ AcquiredScaling::AcquiredScaling(unsigned channels) {
     }
 }
 
-bool Acq_TakeRereadRequests() { return std::exchange(AcqRereadRequest, {}).any(); }
+bool Acq_TakeRereadRequests(const ReadoutBuffer& readout, unsigned& channels) {
+    Flags<Reread>& requests = AcqRereadRequest;
+    const bool zoomed = IsZoomed();
+    const bool filters = !zoomed && requests.test(RereadOfChannels(Reread::Filter, AllChannelsMask));
+    const bool averages = !zoomed && requests.test(RereadOfChannels(Reread::Average, AllChannelsMask));
+    bool asked = false;
+    if (&readout == &AcqZoomStream && requests.take(Reread::ZoomEntered)) asked = true;
+    if (requests.take(Reread::Segment | Reread::Offsets)) asked = true;
+    for (int channel = 0; filters && channel < MaxChannels; ++channel) {
+        const bool wanted = requests.take(RereadOf(Reread::Filter, channel)).any();
+        channels = wanted ? channels | ChannelBit(channel) : channels & ~ChannelBit(channel);
+        asked |= wanted;
+    }
+    for (int channel = 0; averages && channel < MaxChannels; ++channel) {
+        if (requests.take(RereadOf(Reread::Average, channel))) {
+            channels |= ChannelBit(channel);
+            return true;
+        }
+        channels &= ~ChannelBit(channel);
+    }
+    // Behind the averages, which are taken first.
+    if (requests.take(Reread::RecordLength)) asked = true;
+    if (zoomed) return true;
+    const auto first = ChannelsIn(channels);
+    const bool decimated = first.begin() != first.end() && IsDecimated(AcqDisplayRecords[*first.begin()]);
+    return asked || decimated;
+}
 
 void Acq_RereadChannelWindows() {
     const unsigned channels = RedisplayedChannels(AcqChannelRedisplay) & Acq_ChannelsWithData();
     if (!channels) return;
     if (!IsAcquiring() && AcqSegState.viewFlag) Acq_CheckDigitalReread();
-    const bool mustReread = Acq_TakeRereadRequests();
+    // While the channels run, what the records hold may not have been filtered yet.
+    if (IsAcquiring()) AcqRereadRequest.raise(RereadOfChannels(Reread::Filter, channels & FilteredChannels()));
+    unsigned mainChannels = channels;
+    unsigned zoomChannels = channels;
+    const bool mainReread = Acq_TakeRereadRequests(MainWindow.buffer(), mainChannels);
+    const bool zoomReread = IsZoomed() && Acq_TakeRereadRequests(ZoomWindow.buffer(), zoomChannels);
     // The stored records are read out with the gain and ground level they were taken with.
     const AcquiredScaling scaling(channels);
     SharedPlacement main(MainWindow);
@@ -286,8 +327,11 @@ void Acq_RereadChannelWindows() {
             AcqChannelRedisplay &= ~AllRedisplaysOf(ChannelBit(channel));
             continue;
         }
-        RereadWindow(channel, MainWindow, *stored, main.of(channel, *stored), mustReread);
-        if (IsZoomed()) RereadWindow(channel, ZoomWindow, *stored, zoom.of(channel, *stored), mustReread);
+        RereadWindow(channel, MainWindow, *stored, main.of(channel, *stored),
+                     mainReread && HasChannel(mainChannels, channel));
+        if (IsZoomed())
+            RereadWindow(channel, ZoomWindow, *stored, zoom.of(channel, *stored),
+                         zoomReread && HasChannel(zoomChannels, channel));
     }
 }
 

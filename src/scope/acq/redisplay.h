@@ -5,6 +5,7 @@
 
 #include "scope/acq/display_record.h"
 #include "scope/hw/display_images.h"
+#include "scope/hw/readout.h"
 
 // Reads what the windows need of the channels in AcqChannelRedisplay, and fits it to the settings in force.
 void Acq_PostProcessRecords();
@@ -13,8 +14,10 @@ void Acq_PostProcessRecords();
 // channels whose record is no longer stored.
 void Acq_RereadChannelWindows();
 
-// Takes every pending re-read request at once: true when any was raised, so that every window is read again.
-bool Acq_TakeRereadRequests();
+// Takes the re-read requests that concern the window that `readout` feeds: true when it must be read again, and then
+// `channels` keeps the channels that are to be read, of those that it held. A request of a channel's average is
+// taken one a call; a request of the zoom window's stays for it. Zoomed, every window is read again.
+bool Acq_TakeRereadRequests(const ReadoutBuffer& readout, unsigned& channels);
 
 // Draws the result and clears AcqChannelRedisplay.
 void Acq_RefreshChannelDisplays();

@@ -37,7 +37,7 @@ TEST(FilterStep, TheRecordOnScreenTakesTheNewFilterRunningOrStopped) {
         AcqChannelRedisplay = 0;
         AcqChannelRescale = 0;
         Acq_ApplyChannelFilters();
-        EXPECT_EQ(AcqRereadRequest.test(Reread::Filter), c.reread);
+        EXPECT_EQ(AcqRereadRequest.test(RereadOf(Reread::Filter, 1)), c.reread);
         EXPECT_EQ(AcqChannelRedisplay & RedisplayFor(Redisplay::Main), RedisplayFor(Redisplay::Main));
         EXPECT_EQ(AcqChannelRescale, AllChannelsMask);
         EXPECT_EQ(AcqDisplayFilter[1].enabled, c.liveOn) << "the live filter is in force";

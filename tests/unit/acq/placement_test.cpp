@@ -159,6 +159,7 @@ TEST(Placement, EverySampleIsShownAtItsTime) {
              {9, 18, 0, 1'000'000, 1'000'000, AcqLayout::Normal},    // and the other way round
              {15, 24, 0, 10'000, 3000, AcqLayout::Roll},
              {15, 24, 0, 10'000, 400, AcqLayout::Roll},  // a window can cover all of its data
+             {15, 24, 0, 1000, 400, AcqLayout::Roll},    // and a readout be longer than they are
              {0, 24, 0, 1'000'000, 7'000'000, AcqLayout::Roll},
          }) {
         for (int timebase = c.timebase - 9; timebase <= c.timebase + 3; ++timebase) {
@@ -229,3 +230,28 @@ TEST(Placement, TheInterpolationStartsAtTheSampleBeforeItsFirstPoint) {
 }
 
 }  // namespace
+
+// A record of 10,000 samples read 1000 at a time, at 5 points to 2 samples: the readout moves from the middle of the
+// record by the window's offset, as far as the data allow.
+TEST(Placement, AReadoutOfFewerSamplesThanPointsStaysWithinTheData) {
+    struct Case {
+        std::int64_t offset, emptyTail;
+        std::int64_t samples, offsetAfter, length;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {100, 0, 40, 0, 1000},             // within the data: no points cut off, no remainder
+             {101, 0, 40, 2, 1000},             // the remainder, in fifths of a sample
+             {20'000, 0, 4500, 8750, 1000},     // the readout ends at the end of the record
+             {-20'000, 0, -4500, -8750, 1000},  // and starts at its start
+             {-100, 6000, 1500, -3850, 1000},   // it starts where the data start
+             {-100, 9500, 4500, -10'100, 500},  // fewer data than a readout: all of them
+             {100, 6000, 40, 0, 1000},          // after the middle only the end of the record limits it
+         }) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", empty " << c.emptyTail);
+        std::int64_t offset = c.offset;
+        std::int64_t length = 0;
+        EXPECT_EQ(Acq_ClampFractionalOffset(offset, 5, 2, 1000, 10'000, c.emptyTail, length), c.samples);
+        EXPECT_EQ(offset, c.offsetAfter);
+        EXPECT_EQ(length, c.length);
+    }
+}

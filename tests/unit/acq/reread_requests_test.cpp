@@ -1,0 +1,76 @@
+// Which windows and channels of a stopped record are read out of memory again, by the requests that steps raised.
+#include <gtest/gtest.h>
+
+#include "scope/acq/engine_state.h"
+#include "scope/acq/redisplay.h"
+
+namespace {
+
+struct Requests : testing::Test {
+    void SetUp() override {
+        saved_ = {AcqMainTimebase.displayMode, AcqCtrlImages.recordPoints};
+        AcqMainTimebase.displayMode = DisplayMode::Normal;
+        AcqCtrlImages.recordPoints = 1 << 30;  // every record is read whole
+        AcqRereadRequest = {};
+    }
+    void TearDown() override {
+        AcqMainTimebase.displayMode = saved_.mode;
+        AcqCtrlImages.recordPoints = saved_.points;
+        AcqRereadRequest = {};
+    }
+    struct {
+        DisplayMode mode;
+        int points;
+    } saved_{};
+};
+
+TEST_F(Requests, AChannelsRequestReadsThatChannelAlone) {
+    struct Case {
+        const char* name;
+        Flags<Reread> raised;
+        unsigned channels;
+        bool reread;
+        unsigned channelsAfter;
+        Flags<Reread> left;
+    };
+    const Flags<Reread> averages01 = RereadOfChannels(Reread::Average, 0b11);
+    for (const Case& c : std::initializer_list<Case>{
+             {"nothing asked", {}, 0b1111, false, 0b1111, {}},
+             {"channel 3's filter", RereadOf(Reread::Filter, 2), 0b1111, true, 0b0100, {}},
+             {"a segment", Reread::Segment, 0b0011, true, 0b0011, {}},
+             {"offsets written", Reread::Offsets, 0b0011, true, 0b0011, {}},
+             // Averages one channel a call: the later ones, and what lies behind them, wait for the next.
+             {"two averages", averages01 | Reread::RecordLength, 0b1111, true, 0b1111,
+              RereadOf(Reread::Average, 1) | Reread::RecordLength},
+             {"the second average", RereadOf(Reread::Average, 1) | Reread::RecordLength, 0b1111, true, 0b1110,
+              Reread::RecordLength},
+             {"the zoom window's request", Reread::ZoomEntered, 0b0001, false, 0b0001, Reread::ZoomEntered},
+         }) {
+        SCOPED_TRACE(c.name);
+        AcqRereadRequest = c.raised;
+        unsigned channels = c.channels;
+        EXPECT_EQ(Acq_TakeRereadRequests(AcqMainStream, channels), c.reread);
+        EXPECT_EQ(channels, c.channelsAfter);
+        EXPECT_EQ(AcqRereadRequest, c.left);
+    }
+}
+
+TEST_F(Requests, ZoomedEveryWindowIsReadAndChannelRequestsWait) {
+    AcqMainTimebase.displayMode = DisplayMode::Zoom;
+    const Flags<Reread> channelRequests = RereadOf(Reread::Filter, 1) | RereadOf(Reread::Average, 3);
+    AcqRereadRequest = channelRequests | Reread::ZoomEntered | Reread::Segment | Reread::RecordLength;
+    unsigned channels = 0b0001;
+    EXPECT_TRUE(Acq_TakeRereadRequests(AcqMainStream, channels));
+    EXPECT_EQ(AcqRereadRequest, channelRequests | Reread::ZoomEntered) << "the zoom window's request is its own";
+    EXPECT_TRUE(Acq_TakeRereadRequests(AcqZoomStream, channels));
+    EXPECT_EQ(AcqRereadRequest, channelRequests);
+    EXPECT_EQ(channels, 0b0001u);
+}
+
+TEST_F(Requests, ADecimatedRecordIsAlwaysReadAgain) {
+    AcqCtrlImages.recordPoints = 1;
+    unsigned channels = 0b0001;
+    EXPECT_TRUE(Acq_TakeRereadRequests(AcqMainStream, channels));
+}
+
+}  // namespace
