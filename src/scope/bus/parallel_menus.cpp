@@ -19,6 +19,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/source_tags.h"
 
 namespace {
 
@@ -52,6 +53,12 @@ int ChannelOf(int bus, int signal) { return La_ParallelSignalSource(bus, signal)
 
 std::string SignalName(int signal) { return signal == ParallelClockSignal ? "Clock" : Format("Bit %d", signal); }
 std::string ChannelName(int channel) { return channel < 0 ? Format("CH%d", channel + 5) : Format("D%d", channel); }
+// On a key: an analog channel as its tag, a digital channel as its box, drawn over the room that this leaves.
+std::string ChannelTag(int channel) { return channel < 0 ? Format("{ch%d}", channel + 5) : Menu_SourceBoxRoom(); }
+void DrawChannelBox(const MenuCanvas& key, int channel) {
+    constexpr int BoxY = 41;
+    if (channel >= 0) Menu_DrawKeySourceBoxAt(key, channel, BoxY);
+}
 std::string VoltsOf(int channel) {
     return channel < 0 ? std::string("-") : Format("%.2fV", static_cast<double>(La_ThresholdVolts(channel)));
 }
@@ -91,7 +98,8 @@ SideMenuDef InputsMenu(int bus) {
              .knob = [bus](int count) { StepSelection(bus, count); }},
             // With the signal list open, the knob shifts the selected signal's channel and the list shows it.
             {.label = N_("Select Ch"),
-             .value = [bus] { return ChannelName(ChannelOf(bus, Selected(bus))); },
+             .value = [bus] { return ChannelTag(ChannelOf(bus, Selected(bus))); },
+             .draw = [bus](const MenuCanvas& key) { DrawChannelBox(key, ChannelOf(bus, Selected(bus))); },
              .knob =
                  [bus](int count) {
                      StepChannel(bus, count);
