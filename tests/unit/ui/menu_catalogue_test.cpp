@@ -15,6 +15,7 @@
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/label_names.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
@@ -32,6 +33,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/ui/source_tags.h"
 #include "sim/board.h"
 
 namespace {
@@ -437,6 +439,23 @@ TEST_F(MenuCatalogue, ADigitalSearchSourceShowsAsItsTag) {
         EXPECT_EQ(Value(BottomMenu::SearchEdge, 3), shown);
         EXPECT_EQ(Menu_KeyOf(SideMenu::SearchSource, 1).value(), shown);
     }
+}
+
+// The target key of the digital label menu shows the label of the channel or, under a bus menu, of the bus on its
+// field; without one it keeps only the room of the channel's box.
+TEST_F(MenuCatalogue, TheLabelTargetKeyShowsTheLabelOfTheChannelOrBus) {
+    const auto labels = DigitalLabelTable;
+    const MenuKey& key = Menu_KeyOf(SideMenu::DigitalEditLabel, 1);
+    DigitalLabelTable = {};
+    EXPECT_EQ(key.value(), Menu_SourceBoxRoom());
+    EXPECT_FALSE(key.valueField());
+    DigitalLabelTable[0].assign("CLK");
+    DigitalLabelTable[BusLabel].assign("UART");
+    EXPECT_EQ(key.value(), "CLK");
+    EXPECT_TRUE(key.valueField());
+    Show(BottomMenu::Bus1Uart);
+    EXPECT_EQ(key.value(), "UART");
+    DigitalLabelTable = labels;
 }
 
 TEST_F(MenuCatalogue, TheAverageKeyShowsTheCountOfThePickedWindow) {
