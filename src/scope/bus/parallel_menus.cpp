@@ -12,13 +12,16 @@
 #include "scope/bus/bus_menu_lookups.h"
 #include "scope/bus/parallel_bus.h"
 #include "scope/core/key_state.h"
+#include "scope/display/interface_colours.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_threshold.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_pictures.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/source_tags.h"
 
 namespace {
 
@@ -52,6 +55,21 @@ int ChannelOf(int bus, int signal) { return La_ParallelSignalSource(bus, signal)
 
 std::string SignalName(int signal) { return signal == ParallelClockSignal ? "Clock" : Format("Bit %d", signal); }
 std::string ChannelName(int channel) { return channel < 0 ? Format("CH%d", channel + 5) : Format("D%d", channel); }
+// On a key: an analog channel as its tag, a digital channel as its box, drawn over the room that this leaves.
+std::string ChannelTag(int channel) { return channel < 0 ? Format("{ch%d}", channel + 5) : Menu_SourceBoxRoom(); }
+void DrawChannelBox(const MenuCanvas& key, int channel) {
+    constexpr int BoxY = 41;
+    if (channel >= 0) Menu_DrawKeySourceBoxAt(key, channel, BoxY);
+}
+
+// The threshold menu's signal key shows the box of the signal's channel above the signal: the tag of an analog
+// channel, the source box of a digital one.
+void DrawSignalChannel(const MenuCanvas& key, int channel) {
+    constexpr int BoxY = 30, BoxX = 55, BoxMiddle = 8;  // the middle of a source box below its point
+    if (channel >= 0) return Menu_DrawKeySourceBoxAt(key, channel, BoxY);
+    const MenuPicture* tag = Menu_FindPicture(Format("ch%d", channel + 5));
+    if (tag) Menu_DrawPicture(key.drawable, *tag, key.x + BoxX, key.y + BoxY + BoxMiddle, Colour::Text);
+}
 std::string VoltsOf(int channel) {
     return channel < 0 ? std::string("-") : Format("%.2fV", static_cast<double>(La_ThresholdVolts(channel)));
 }
@@ -91,7 +109,8 @@ SideMenuDef InputsMenu(int bus) {
              .knob = [bus](int count) { StepSelection(bus, count); }},
             // With the signal list open, the knob shifts the selected signal's channel and the list shows it.
             {.label = N_("Select Ch"),
-             .value = [bus] { return ChannelName(ChannelOf(bus, Selected(bus))); },
+             .value = [bus] { return ChannelTag(ChannelOf(bus, Selected(bus))); },
+             .draw = [bus](const MenuCanvas& key) { DrawChannelBox(key, ChannelOf(bus, Selected(bus))); },
              .knob =
                  [bus](int count) {
                      StepChannel(bus, count);
@@ -121,6 +140,7 @@ SideMenuDef ThresholdMenu(int bus) {
             .keys = {{
                 {.label = N_("Select"),
                  .value = [bus] { return SignalName(Selected(bus)); },
+                 .draw = [bus](const MenuCanvas& key) { DrawSignalChannel(key, ChannelOf(bus, Selected(bus))); },
                  .list = SignalList(bus, [bus](int signal) { return VoltsOf(ChannelOf(bus, signal)); }),
                  .knob = [bus](int count) { StepSelection(bus, count); }},
                 {.label = N_("Threshold"),

@@ -21,6 +21,7 @@
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
+#include "scope/ui/source_tags.h"
 
 namespace {
 
@@ -240,6 +241,26 @@ void ToggleShown(bool views) {
     (views ? La().viewLabelShownKey : La().labelShownKey) = ShownFlag(views);
 }
 
+// The target of the digital label menu shows its label, if it has one, under its mark: the bus's arrow or the
+// channel's source box, which stands alone in the middle of the key while there is no label.
+const LabelRecord& TargetLabel() {
+    return DigitalLabelTable[static_cast<std::size_t>(BusContext() ? BusLabel : DigitalTarget())];
+}
+
+std::string TargetLabelText() {
+    const LabelRecord& label = TargetLabel();
+    return label.empty() ? Menu_SourceBoxRoom() : std::string(label.text());
+}
+
+void DrawTargetMark(const MenuCanvas& key) {
+    constexpr int MarkX = 55, AloneY = 41, BoxAboveLabelY = 30, ArrowAboveLabelY = 32;
+    const bool labelled = !TargetLabel().empty();
+    if (BusContext())
+        return Gui_DrawArrowLabelTag(key.drawable, key.x + MarkX, key.y + (labelled ? ArrowAboveLabelY : AloneY));
+    Gui_DrawSourceBox(key.drawable, DigitalTarget(), key.x + MarkX, key.y + (labelled ? BoxAboveLabelY : AloneY),
+                      key.greyed);
+}
+
 MenuKey TargetKey(bool views) {
     if (views)
         return {.label = N_("Select"),
@@ -247,7 +268,9 @@ MenuKey TargetKey(bool views) {
                 .choice = [] { return ViewTarget(); },
                 .press = [] { La().labelView = static_cast<std::uint8_t>(1 - ViewTarget()); }};
     return {.label = N_("Select"),
-            .value = [] { return BusContext() ? std::string("Bus") : Format("D%d", DigitalTarget()); },
+            .value = TargetLabelText,
+            .valueField = [] { return !TargetLabel().empty(); },
+            .draw = DrawTargetMark,
             .list = {.count = [] { return BusContext() ? 0 : LaChannelCount.load(); },
                      .index = DigitalTarget,
                      .text = [](int row) { return Format("D%d", row); },

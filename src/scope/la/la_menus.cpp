@@ -241,13 +241,25 @@ MenuKey ChoosePresetKey(int (*pod)()) {
                                              [] { return Format("%.2fV", static_cast<double>(La().userThreshold)); })};
 }
 
+// The pin of the chosen pod with the boxes of its lowest and highest channel.
+void DrawChosenPod(const MenuCanvas& key) {
+    constexpr int BoxY = 40, LowestBoxX = 42, HighestBoxX = 68;
+    constexpr GrXy Pin{33, 45};
+    const int lowest = 4 * SelectedPod();
+    La_DrawChannelMarker(key.drawable, {key.x + Pin.x, key.y + Pin.y}, 0);
+    Gui_DrawSourceBox(key.drawable, lowest, key.x + LowestBoxX, key.y + BoxY, key.greyed);
+    Gui_DrawSourceBox(key.drawable, lowest + 3, key.x + HighestBoxX, key.y + BoxY, key.greyed);
+}
+
 SideMenuDef ThresholdMenu() {
     return {
         .id = SideMenu::DigitalThresholds,
         .title = N_("Thresholds"),
         .keys = {{
             {.label = N_("Select"),
-             .value = [] { return PodName(SelectedPod()); },
+             .value = Menu_SourceBoxRoom(),
+             .valueField = false,
+             .draw = DrawChosenPod,
              .list = {.count = [] { return LaChannelCount / 4; },
                       .index = SelectedPod,
                       .text = [](int pod) { return PodName(pod) + "\t" + VoltsText(pod); },

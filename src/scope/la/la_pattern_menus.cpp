@@ -17,6 +17,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/source_tags.h"
 
 namespace {
 
@@ -163,7 +164,12 @@ SideMenuDef InputsMenu(const PatternUser& user) {
             .title = N_("Logic Inputs"),
             .keys = {{
                 {.label = N_("Select"),
-                 .value = [&pattern] { return Format("D%d", pattern.selectedChannel); },
+                 .value = Menu_SourceBoxRoom(),
+                 .draw =
+                     [&pattern](const MenuCanvas& key) {
+                         constexpr int BoxY = 40;
+                         Menu_DrawKeySourceBoxAt(key, pattern.selectedChannel, BoxY);
+                     },
                  .list = {.count = Channels,
                           .index = [&pattern] { return int{pattern.selectedChannel}; },
                           .text =

@@ -34,6 +34,12 @@ constexpr std::array WhenSigns{"{greater}", "{less}", "{equal}", "{not-equal}"};
 
 bool IsOff() { return !SearchSettings.on; }
 
+// The sign of the time condition, then its time.
+std::string ConditionText() {
+    return std::string(WhenSigns[static_cast<std::size_t>(Index(SearchSettings.comparison))]) + " " +
+           Trig_FormatTime(SearchSettings.timeLimit);
+}
+
 // The value after `setting`, round to the first after `last`.
 template <class Setting>
 Setting Next(Setting setting, Setting last) {
@@ -46,7 +52,9 @@ std::string TypeName() { return TypeNames[static_cast<std::size_t>(Index(SearchS
 // The search-source list, by SearchSource code.
 const SourceList SearchSources{.size = Index(SearchSource::D15) + 1, .available = Search_IsSourceAvailable};
 
+// A digital channel, which a remote command may choose, shows as its tag, as a digital trigger source does.
 std::string SourceName(SearchSource source) {
+    if (source >= SearchSource::D0) return Format("{d%d}", Index(source) - Index(SearchSource::D0));
     return source == SearchSource::Math ? "Math" : Format("CH%d", Index(source) + 1);
 }
 
@@ -163,10 +171,7 @@ SideMenuDef WhenMenu() {
                          Search_SetCondition(SearchSettings.comparison,
                                              Next(SearchSettings.comparison, SearchComparison::Unequal));
                      }},
-                {.label = N_("Time"),
-                 .value = [] { return Trig_FormatTime(SearchSettings.timeLimit); },
-                 .knob = Search_TimeKnob,
-                 .entry = &SearchTimeEntry},
+                {.label = N_("Time"), .value = ConditionText, .knob = Search_TimeKnob, .entry = &SearchTimeEntry},
             }}};
 }
 
@@ -212,15 +217,7 @@ MenuKey ChoiceKey(const char* label, const char* choices, Field& field, Field la
 }
 
 MenuKey WhenKey() {
-    return {.label = N_("When"),
-            .value =
-                [] {
-                    return std::string(WhenSigns[static_cast<std::size_t>(Index(SearchSettings.comparison))]) +
-                           Trig_FormatTime(SearchSettings.timeLimit);
-                },
-            .greyed = IsOff,
-            .opens = SideMenu::SearchWhen,
-            .knobKey = 2};
+    return {.label = N_("When"), .value = ConditionText, .greyed = IsOff, .opens = SideMenu::SearchWhen, .knobKey = 2};
 }
 
 // The search level of the source, as the threshold keys show it under their label; a digital channel has its logic

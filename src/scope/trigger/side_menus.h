@@ -21,8 +21,12 @@ std::string Trig_SourceLevelText();
 const char* Trig_CouplingName();
 const char* Trig_TimeoutWhenName();
 std::string Trig_PulseConditionText();
-std::string Trig_VideoStandardText();
-std::string Trig_VideoFieldText();
+// The bottom keys of the video trigger: the standard in force (NTSC ... or the EDTV or HDTV family) and, for a
+// family, its sub-standard ("480P"); the field in force and, for the odd and even fields, its line number.
+std::string Trig_VideoStandardName();
+std::string Trig_VideoSubStandardText();
+std::string Trig_VideoFieldName();
+std::string Trig_VideoLineText();
 
 // Keys 1-5 of the standard menu: NTSC, PAL, SECAM, and the EDTV and HDTV keys with their lists.
 void Trig_VideoStandardKey(int key);

@@ -109,10 +109,10 @@ void RegisterBottomMenus() {
         LevelKey(N_("Threshold"), SideMenu::TriggerThreshold, SideMenu::TriggerDigitalThreshold), mode, holdoff});
     menu(TriggerType::Video, {{
         type, channel,
-        {.label = N_("Standard"), .value = Trig_VideoStandardText, .opens = SideMenu::VideoStandard},
-        {.label = N_("Trigger On"), .value = Trig_VideoFieldText, .opens = SideMenu::VideoTriggerOn,
-         // The line number of a field takes the knob; all fields and all lines leave it where it was.
-         .knobKey = [] { return Trigger.videoField <= VideoField::Even ? Index(Trigger.videoField) + 1 : 0; }},
+        {.label = N_("Standard"), .value = Trig_VideoSubStandardText, .note = Trig_VideoStandardName,
+         .opens = SideMenu::VideoStandard},
+        {.label = N_("Trigger On"), .value = Trig_VideoLineText, .note = Trig_VideoFieldName,
+         .opens = SideMenu::VideoTriggerOn},
         PolarityKey("{positive-pulse}|{negative-pulse}", Trigger.videoPolarity), mode, holdoff}});
     menu(TriggerType::SetupHold, {{
         type,

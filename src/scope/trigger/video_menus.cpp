@@ -26,6 +26,12 @@ struct Family {
 Family Edtv{"EDTV", 4, VideoStandard::Edtv480p, VideoStandard::Edtv576p};
 Family Hdtv{"HDTV", 5, VideoStandard::Hdtv720p, VideoStandard::Hdtv1080p};
 
+const Family* FamilyInForce() {
+    for (const Family* family : {&Edtv, &Hdtv})
+        if (family->isInForce()) return family;
+    return nullptr;
+}
+
 int LineOf(VideoField field) { return field == VideoField::Even ? Trigger.videoLine2 : Trigger.videoLine1; }
 bool HasLineNumber(VideoField field) { return field <= VideoField::Even; }
 
@@ -77,7 +83,10 @@ void Trig_RegisterVideoMenus() {
         FamilyKey(Edtv), FamilyKey(Hdtv)}, .knob = Trig_VideoStandardKnob});
     Menu_Register(SideMenuDef{.id = SideMenu::VideoTriggerOn, .title = N_("Trigger On"), .keys = {
         FieldKey(VideoField::Odd), FieldKey(VideoField::Even), FieldKey(VideoField::AllFields),
-        FieldKey(VideoField::AllLines)}});
+        FieldKey(VideoField::AllLines)},
+        // The knob goes with the field in force, however it was chosen: a field without a line number leaves the
+        // knob nothing to do.
+        .knobKey = [] { return Index(Trigger.videoField) + 1; }});
 }
 // clang-format on
 
@@ -106,16 +115,21 @@ void Trig_VideoStandardKnob(int steps) {
     Menu_RequestListSelectionRedraw(listKey, next, row);
 }
 
-std::string Trig_VideoStandardText() {
-    const std::string name = ClampedAt(StandardNames, Index(Trigger.videoStandard));
-    for (const Family* family : {&Edtv, &Hdtv}) {
-        if (family->isInForce()) return family->name + (" " + name);
-    }
-    return name;
+std::string Trig_VideoStandardName() {
+    const Family* family = FamilyInForce();
+    return family ? family->name : ClampedAt(StandardNames, Index(Trigger.videoStandard));
 }
 
-std::string Trig_VideoFieldText() {
+std::string Trig_VideoSubStandardText() {
+    return FamilyInForce() ? ClampedAt(StandardNames, Index(Trigger.videoStandard)) : "";
+}
+
+std::string Trig_VideoFieldName() {
     const VideoField field = Trigger.videoField;
     if (!HasLineNumber(field)) return ClampedAt(FieldNames, Index(field));
-    return Translate(field == VideoField::Odd ? N_("Odd") : N_("Even")) + Format(" %d", LineOf(field));
+    return field == VideoField::Odd ? N_("Odd") : N_("Even");
+}
+
+std::string Trig_VideoLineText() {
+    return HasLineNumber(Trigger.videoField) ? std::to_string(LineOf(Trigger.videoField)) : "";
 }

@@ -265,14 +265,32 @@ std::optional<std::string> TakeLeadingSign(Row& row) {
     return sign;
 }
 
+// A value of one line and a note of one line on a place with two columns share one line, the note on the left.
+bool NoteBesideValue(const KeyPlace& place, const std::vector<Block>& blocks) {
+    return place.columns[0] != 0 && blocks.size() == 2 && blocks[0].isValue && blocks[1].isNote &&
+           blocks[0].rows.size() == 1 && blocks[1].rows.size() == 1;
+}
+
+// The place of one block: a block beside another stands on its own column.
+KeyPlace BlockPlace(const KeyPlace& place, const Block& block, bool besideEachOther) {
+    if (!besideEachOther) return place;
+    KeyPlace column = place;
+    column.x = place.columns[block.isNote ? 0 : 1];
+    column.columns = {};
+    column.align = LineAlign::Centred;
+    return column;
+}
+
 // The texts of a face on the lines of its place, in one font; nothing when the place does not apply to the face.
 std::optional<FaceLayout> LayOutPlaced(MenuFont font, const KeyFace& face, int keyWidth, int keyHeight) {
     const KeyPlace& place = *face.place;
     if (place.from == PlacedFrom::Label && face.labelImage) return std::nullopt;
     const auto [above, placed] = SplitAtPlace(face);
     const std::vector<Block> blocks = BlocksOf(placed, font, keyWidth - 2 * MarginX);
-    int rowCount = 0;
-    for (const Block& block : blocks) rowCount += static_cast<int>(block.rows.size());
+    const bool besideEachOther = NoteBesideValue(place, blocks);
+    int rowCount = besideEachOther ? 1 : 0;
+    if (!besideEachOther)
+        for (const Block& block : blocks) rowCount += static_cast<int>(block.rows.size());
     const std::vector<int> lines = LinesFor(place, rowCount, font.lineHeight);
     if (rowCount == 0 || lines.empty()) return std::nullopt;
 
@@ -292,6 +310,8 @@ std::optional<FaceLayout> LayOutPlaced(MenuFont font, const KeyFace& face, int k
     std::size_t line = 0;
     for (Block block : blocks) {
         Extent extent;
+        const KeyPlace blockPlace = BlockPlace(place, block, besideEachOther);
+        if (besideEachOther) line = 0;
         for (Row& row : block.rows) {
             const int middle = MiddleOf(lines[line++]);
             int clearOfSign = 0;  // the text starts right of the sign and its field's edge
@@ -301,7 +321,7 @@ std::optional<FaceLayout> LayOutPlaced(MenuFont font, const KeyFace& face, int k
                     clearOfSign = place.signLeft + Menu_LineWidth(font, *sign) + BoxPadding + 1;
                     layout.texts.push_back({std::move(*sign), place.signLeft, middle, true});
                 }
-            std::vector<int> lefts = CellLefts(font, row, place);
+            std::vector<int> lefts = CellLefts(font, row, blockPlace);
             if (const int shift = clearOfSign - lefts.front(); shift > 0)
                 for (int& left : lefts) left += shift;
             const int right = lefts.back() + Menu_LineWidth(font, row.cells.back());

@@ -18,6 +18,11 @@ constexpr int PageLine = 52;
 
 constexpr KeyPlace At(int line, int mark = 0) { return {.lines = {line}, .markLine = mark}; }
 constexpr KeyPlace Beside(int line, int x = BesideRing) { return {.x = x, .lines = {line}, .markLine = line}; }
+// A time condition: its sign right of the ring, its time beside the sign.
+constexpr int SideSignLeft = 32;
+constexpr KeyPlace Condition(int line) {
+    return {.x = BesideSign, .lines = {line}, .markLine = line, .signLeft = SideSignLeft};
+}
 constexpr KeyPlace Lines(std::array<int, 3> lines) { return {.lines = lines}; }
 constexpr KeyPlace Whole(std::array<int, 3> lines) { return {.lines = lines, .from = PlacedFrom::Label}; }
 constexpr KeyPlace MarkOnly(int mark) { return {.markLine = mark}; }
@@ -61,7 +66,7 @@ const PlaceRow Places[]{
     Row(TriggerLevel, 1, Beside(Upper)),
     {TriggerLevel, TriggerLevel, 3, 4, At(Value)},
     {TriggerDelay, TriggerDelay, 1, 2, Beside(Value)},
-    Row(TriggerWhen, 2, Beside(Upper, BesideSign)),
+    Row(TriggerWhen, 2, Condition(Upper)),
     {TriggerThreshold, TriggerThreshold, 1, 1, Beside(Upper), {}, BottomMenu::TriggerPulseWidth},
     Row(TriggerThreshold, 1, Beside(Value)),
     Row(TriggerThreshold, 2, Beside(Value)),
@@ -79,7 +84,7 @@ const PlaceRow Places[]{
     Row(TimeoutTimer, 1, Beside(Upper)),
 
     // Search
-    Row(SearchWhen, 2, Beside(Upper, BesideSign)),
+    Row(SearchWhen, 2, Condition(Upper)),
     Row(SearchThreshold, 1, Beside(Upper)),
     {SearchThreshold, SearchThreshold, 3, 4, At(Value)},
     {SearchTwoThresholds, SearchTwoThresholds, 1, 1, Beside(Upper), {}, BottomMenu::SearchPulseWidth},
@@ -193,10 +198,18 @@ constexpr KeyPlace BottomLow(int line) { return {.x = BottomKeyCentre, .lines = 
 // The sign of a time condition stands at the left, and its time right of the centre.
 constexpr KeyPlace BottomCondition{.x = 55, .lines = {46}, .signLeft = 20};
 
+// The video trigger's standard and field: the name of the one in force on the left of the main line, and the
+// sub-standard or the line number of a field on a field of its own, right of the centre.
+constexpr int VideoNameColumn = 30;
+constexpr KeyPlace VideoValue(int x, int line = 46) {
+    return {.x = BottomKeyCentre, .lines = {line}, .columns = {VideoNameColumn, x}};
+}
+
 struct BottomPlaceRow {
     BottomMenu first, last;
     int firstKey, lastKey;
     KeyPlace place;
+    ::Language firstLanguage = ::Language::English, lastLanguage = ::Language::Italian;  // where the row applies
 };
 
 const BottomPlaceRow BottomPlaces[]{
@@ -208,6 +221,10 @@ const BottomPlaceRow BottomPlaces[]{
     {BottomMenu::TriggerLogic, BottomMenu::TriggerLogic, 4, 4, BottomCondition},
     {BottomMenu::SearchPulseWidth, BottomMenu::SearchRiseFall, 5, 5, BottomCondition},
     {BottomMenu::SearchLogic, BottomMenu::SearchLogic, 5, 5, BottomCondition},
+    {BottomMenu::TriggerVideo, BottomMenu::TriggerVideo, 3, 3, VideoValue(83), ::Language::German, ::Language::German},
+    {BottomMenu::TriggerVideo, BottomMenu::TriggerVideo, 3, 3, VideoValue(78)},
+    {BottomMenu::TriggerVideo, BottomMenu::TriggerVideo, 4, 4, VideoValue(87, 44), ::Language::Polish},
+    {BottomMenu::TriggerVideo, BottomMenu::TriggerVideo, 4, 4, VideoValue(87)},
 };
 
 constexpr std::initializer_list<SideMenu> IndentedMarkMenus{
@@ -229,7 +246,8 @@ std::optional<KeyPlace> Menu_SideKeyPlace(SideMenu menu, int key) {
 
 KeyPlace Menu_BottomKeyPlace(BottomMenu menu, int key) {
     const auto row = std::ranges::find_if(BottomPlaces, [&](const BottomPlaceRow& r) {
-        return IsBetween(menu, r.first, r.last) && key >= r.firstKey && key <= r.lastKey;
+        return IsBetween(menu, r.first, r.last) && key >= r.firstKey && key <= r.lastKey &&
+               UiLanguage >= r.firstLanguage && UiLanguage <= r.lastLanguage;
     });
     return row == std::end(BottomPlaces) ? BottomValue : row->place;
 }

@@ -28,7 +28,9 @@ struct KeyPlace {
                                    // at the last spacing
     int singleLine = 0;            // not 0: the line of a placed text that has one line only
     int markLine = 0;              // not 0: the knob ring stands at this line, else beside the first placed line
-    std::array<int, 2> columns{};  // not 0: the centres of two texts side by side on one line, in place of x
+    std::array<int, 2> columns{};  // not 0: the centres of two texts side by side on one line, in place of x: two
+                                   // choices, or a one-line note (the name of the setting in force) left of a
+                                   // one-line value
     int signLeft = 0;  // not 0: a condition sign that leads the value stands on its line with its left edge here,
                        // apart from the value and off its field
     PlacedFrom from = PlacedFrom::Value;

@@ -186,6 +186,7 @@ struct SideMenuDef {
     MenuText title{};
     std::array<MenuKey, SideKeyCount> keys{};
     KnobAction knob{};                 // gets every count that no key takes
+    Dynamic<int> knobKey{};            // not 0: the key that has the knob each time the menu is shown, by a setting
     bool greyedKeyPassesKnob = false;  // a greyed knob key hands its counts to `knob` instead of refusing them
     MenuAction select{};               // the Select key when no key takes it; without one, Select closes the open list
     MenuAction opened{};               // when it becomes the current side menu, before it is drawn

@@ -86,9 +86,16 @@ std::string Menu_SourceBoxRoom() {
     return room;
 }
 
+namespace {
+constexpr GrXy OnKey{55, 42};
+}
+
 void Menu_DrawKeySourceBox(const MenuCanvas& key, int channel, bool greyed) {
-    constexpr GrXy OnKey{55, 42};
     Gui_DrawSourceBox(key.drawable, channel, key.x + OnKey.x, key.y + OnKey.y, greyed || key.greyed);
+}
+
+void Menu_DrawKeySourceBoxAt(const MenuCanvas& key, int channel, int y) {
+    Gui_DrawSourceBox(key.drawable, channel, key.x + OnKey.x, key.y + y, key.greyed);
 }
 
 void Menu_DrawListSourceBox(const MenuCanvas& row, int channel) {

@@ -26,4 +26,6 @@ void Gui_DrawGroupArrowTag(DrawableId drawable, int group, int x, int y);
 // and as a row of a pull-up list that has no text.
 std::string Menu_SourceBoxRoom();
 void Menu_DrawKeySourceBox(const MenuCanvas& key, int channel, bool greyed = false);
+// The same with the box's point (as Gui_DrawSourceBox takes it) at (55, y) of the key.
+void Menu_DrawKeySourceBoxAt(const MenuCanvas& key, int channel, int y);
 void Menu_DrawListSourceBox(const MenuCanvas& row, int channel);

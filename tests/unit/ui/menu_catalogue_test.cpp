@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "base/casts.h"
 #include "platform/kit/kit.h"
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_driver.h"
@@ -14,6 +15,7 @@
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/label_names.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
@@ -27,9 +29,11 @@
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup/sweep_settings.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/ui/source_tags.h"
 #include "sim/board.h"
 
 namespace {
@@ -401,6 +405,59 @@ TEST_F(MenuCatalogue, TheMenusOfAPickedWindowNameItsChannelOnTheirTab) {
 }
 
 // The average key tells the number of averages of the window that the acquisition menu works on.
+// The video keys name the standard and the field in force, and beside the name what their side menus set: the
+// sub-standard of a family, the line number of a field.
+TEST_F(MenuCatalogue, TheVideoKeysNameTheStandardAndFieldBesideTheirSetting) {
+    const TriggerSettings saved = Trigger;
+    Trigger.videoLine1 = 12;
+    Trigger.videoLine2 = 300;
+    const auto note = [](int key) { return Menu_KeyOf(BottomMenu::TriggerVideo, key).note(); };
+    struct Case {
+        VideoStandard standard;
+        VideoField field;
+        const char *name, *subStandard, *fieldName, *line;
+    };
+    for (const Case& c : {Case{VideoStandard::Ntsc, VideoField::Odd, "NTSC", "", "Odd", "12"},
+                          Case{VideoStandard::Edtv576p, VideoField::AllLines, "EDTV", "576P", "All Lines", ""},
+                          Case{VideoStandard::Hdtv1080i, VideoField::Even, "HDTV", "1080i", "Even", "300"}}) {
+        Trigger.videoStandard = c.standard;
+        Trigger.videoField = c.field;
+        EXPECT_EQ(note(3), c.name);
+        EXPECT_EQ(Value(BottomMenu::TriggerVideo, 3), c.subStandard) << c.name;
+        EXPECT_EQ(note(4), c.fieldName);
+        EXPECT_EQ(Value(BottomMenu::TriggerVideo, 4), c.line) << c.fieldName;
+    }
+    Trigger = saved;
+}
+
+// A digital search source, which a remote command may choose, shows as its tag on the Source keys, as a digital
+// trigger source does, and not as a channel number past the last channel.
+TEST_F(MenuCatalogue, ADigitalSearchSourceShowsAsItsTag) {
+    for (const auto& [source, shown] : {std::pair{SearchSource::Ch2, "CH2"}, std::pair{SearchSource::Math, "Math"},
+                                        std::pair{Nth(SearchSource::D0, 5), "{d5}"}}) {
+        SearchSettings.source = source;
+        EXPECT_EQ(Value(BottomMenu::SearchEdge, 3), shown);
+        EXPECT_EQ(Menu_KeyOf(SideMenu::SearchSource, 1).value(), shown);
+    }
+}
+
+// The target key of the digital label menu shows the label of the channel or, under a bus menu, of the bus on its
+// field; without one it keeps only the room of the channel's box.
+TEST_F(MenuCatalogue, TheLabelTargetKeyShowsTheLabelOfTheChannelOrBus) {
+    const auto labels = DigitalLabelTable;
+    const MenuKey& key = Menu_KeyOf(SideMenu::DigitalEditLabel, 1);
+    DigitalLabelTable = {};
+    EXPECT_EQ(key.value(), Menu_SourceBoxRoom());
+    EXPECT_FALSE(key.valueField());
+    DigitalLabelTable[0].assign("CLK");
+    DigitalLabelTable[BusLabel].assign("UART");
+    EXPECT_EQ(key.value(), "CLK");
+    EXPECT_TRUE(key.valueField());
+    Show(BottomMenu::Bus1Uart);
+    EXPECT_EQ(key.value(), "UART");
+    DigitalLabelTable = labels;
+}
+
 TEST_F(MenuCatalogue, TheAverageKeyShowsTheCountOfThePickedWindow) {
     const DisplaySettingsRecord display = DisplaySettings;
     const AcquireSettings acquire = Acquire;

@@ -241,6 +241,65 @@ TEST(KeyFace, ABottomValueStandsOnTheValueLinesOfItsKey) {
     }
 }
 
+// The video keys put the name of the standard or field in force on the main line, left of the sub-standard or line
+// number on its field; a name alone stands in the middle. Some languages put the line number higher.
+TEST(KeyFace, TheVideoKeysPutTheNameLeftOfItsSetting) {
+    struct Case {
+        Language language;
+        int key;
+        const char *name, *value;
+        int valueX, line;  // where the value's middle stands, and the line of both
+    };
+    const Case cases[]{
+        {Language::English, 3, "EDTV", "480P", 78 + 4, 46}, {Language::German, 3, "HDTV", "720P", 83 + 4, 46},
+        {Language::English, 4, "Odd", "12", 87 + 4, 46},    {Language::French, 4, "Impair", "263", 87 + 4, 44},
+        {Language::English, 3, "NTSC", "", 0, 46},
+    };
+    for (const auto& [language, key, name, value, valueX, line] : cases) {
+        UiLanguage = language;
+        const KeyFace face{.empty = false,
+                           .label = "Standard",
+                           .value = value,
+                           .note = name,
+                           .place = Menu_BottomKeyPlace(BottomMenu::TriggerVideo, key)};
+        const FaceLayout layout = Menu_LayOutFace(face, 110, 58);
+        ASSERT_TRUE(layout.placed && layout.fits) << name;
+        const auto text = [&](const char* shown) {
+            return *std::ranges::find(layout.texts, shown, &FaceLayout::Text::text);
+        };
+        const FaceLayout::Text note = text(name);
+        const auto middleX = [&](const FaceLayout::Text& t) { return t.x + Menu_LineWidth(layout.font, t.text) / 2; };
+        EXPECT_EQ(note.middle, line - LineRise) << name;
+        if (*value == 0) {
+            EXPECT_NEAR(middleX(note), 110 / 2, 1) << name;
+            EXPECT_TRUE(layout.valueBoxes.empty());
+            continue;
+        }
+        const FaceLayout::Text shown = text(value);
+        EXPECT_EQ(shown.middle, note.middle) << value;
+        EXPECT_NEAR(middleX(shown), valueX, 1) << value;
+        ASSERT_EQ(layout.valueBoxes.size(), 1u) << value;
+        EXPECT_LT(note.x + Menu_LineWidth(layout.font, name), layout.valueBoxes[0].x) << name << ": off the field";
+    }
+    UiLanguage = Language::English;
+}
+
+// The sign of a side key's time condition stands right of the knob ring, and its time beside it.
+TEST(KeyFace, ASideConditionSignStandsRightOfTheRing) {
+    for (const SideMenu menu : {SideMenu::TriggerWhen, SideMenu::SearchWhen}) {
+        KeyFace face{
+            .empty = false, .value = "{less} 1.00ms", .mark = KnobMark::Filled, .place = Menu_SideKeyPlace(menu, 2)};
+        const FaceLayout layout = Menu_LayOutFace(face, 126, 75);
+        ASSERT_TRUE(layout.placed && layout.fits);
+        ASSERT_EQ(layout.texts.size(), 2u);
+        EXPECT_EQ(layout.texts[0].text, "{less}");
+        EXPECT_EQ(layout.texts[0].x, 32);
+        EXPECT_EQ(layout.texts[0].middle, 41 - LineRise);
+        EXPECT_GT(layout.texts[1].x, 32 + Menu_LineWidth(layout.font, "{less}"));
+        EXPECT_EQ(layout.mark.y, 41 - LineRise);
+    }
+}
+
 // The page indicator of a paged menu stands on its line under the More label, and a source chosen on a key on the
 // upper half of the key, in the middle of the key.
 TEST(KeyFace, MenuKeysPutTheirValuesOnTheirLines) {

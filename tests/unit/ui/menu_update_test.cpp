@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/board/display_registers.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_painter.h"
 #include "scope/ui/menu_state.h"
 #include "sim/board.h"
 
@@ -58,6 +60,34 @@ TEST_F(MenuUpdate, KeysAskedForByNameWaitATurnAfterTheHighlightMoved) {
     Menu_RequestBottomItemRedraw(40);  // no such key: marks nothing
     turn();
     EXPECT_FALSE(MenuRequests.test(MenuRequest::RedrawBottomKeys));
+}
+
+// The field menu gives the knob to the field in force each time it is shown, also after a remote command chose the
+// field; a field without a line number leaves the knob nothing to do.
+TEST_F(MenuUpdate, TheVideoFieldMenuGivesTheKnobToTheFieldInForce) {
+    const TriggerSettings saved = Trigger;
+    Trigger.videoStandard = VideoStandard::Ntsc;
+    Trigger.videoField = VideoField::Odd;
+    Menu_Open(BottomMenu::TriggerVideo);
+    turn();
+    Menu_DispatchKey(MenuKind::Bottom, 4);
+    turn();
+    ASSERT_EQ(MenuState.side, SideMenu::VideoTriggerOn);
+    EXPECT_EQ(Menu_KnobKey(), 1);
+
+    Trigger.videoField = VideoField::Even;
+    Menu_NoteChange();
+    turn();
+    EXPECT_EQ(Menu_KnobKey(), 2);
+
+    Trigger.videoField = VideoField::AllLines;
+    Menu_NoteChange();
+    turn();
+    EXPECT_EQ(Menu_KnobKey(), 4);
+    const auto lines = std::pair{Trigger.videoLine1, Trigger.videoLine2};
+    Menu_DispatchKnob(-1);
+    EXPECT_EQ(std::pair(Trigger.videoLine1, Trigger.videoLine2), lines);
+    Trigger = saved;
 }
 
 }  // namespace
