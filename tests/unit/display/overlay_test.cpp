@@ -175,6 +175,33 @@ TEST_F(Overlays, CoordinatesAreKeptInTheRangeOfTheirLayout) {
 
 // Marker A and B by trigger type: the two levels of runt and rise/fall, the two stages of delay. A channel that is
 // off keeps its marker in the single window only.
+// A trace's lowest row is that of its window. The FFT view, until it is known to fill the screen, narrows the position
+// markers' rows and not the window.
+TEST_F(Overlays, ATracesLowestRowIsThatOfItsWindow) {
+    struct Case {
+        DisplayMode mode;
+        FftViewLayout fft;
+        DisplayLayout layout;
+        int lowestRow;
+    };
+    for (const auto& [mode, fft, layout, lowestRow] : {
+             Case{DisplayMode::Normal, FftViewLayout::Unset, DisplayLayout::Single, 394},
+             Case{DisplayMode::Fft, FftViewLayout::Unset, DisplayLayout::Single, 394},
+             Case{DisplayMode::Fft, FftViewLayout::Split, DisplayLayout::Single, 314},
+             Case{DisplayMode::Zoom, FftViewLayout::Unset, DisplayLayout::Single, 314},
+             Case{DisplayMode::Xy, FftViewLayout::Unset, DisplayLayout::Single, 314},
+             Case{DisplayMode::Split, FftViewLayout::Unset, DisplayLayout::FourWindows, 234},
+         }) {
+        DisplayModeState = mode;
+        DisplaySettings.layout = layout;
+        MathSettings.fftViewLayout = fft;
+        EXPECT_EQ(Ovl_GetTraceGeometry(TraceSource::Ch1).lowestRow, lowestRow)
+            << static_cast<int>(mode) << " " << static_cast<int>(fft) << " " << static_cast<int>(layout);
+    }
+    DisplayModeState = DisplayMode::Normal;
+    DisplaySettings.layout = DisplayLayout::Single;
+}
+
 TEST_F(Overlays, EachTriggerTypeMarksTheLevelsOfItsChannels) {
     using enum TriggerSource;
     struct Case {
