@@ -325,6 +325,24 @@ TEST_F(Overlays, TheSplitLayoutsShowTheTriggerLevelInTheWindowOfItsChannel) {
     EXPECT_NE(PixelAt(DualWaveWindow[0], 743, 120), Yellow) << "the channel is off";
 }
 
+// The split layouts show the trigger-position markers while a window with a channel on is picked; a picture made
+// while none is has none, and picking one brings them back.
+TEST_F(Overlays, TheSplitLayoutsShowTriggerPositionsOnlyWhileAWindowIsPicked) {
+    constexpr int Centre = 187, InsideTriangle = 4;
+    Channels[0].display = Channels[1].display = 1;
+    const auto shown = [] { return PixelAt(QuadWaveWindow[1], Centre, InsideTriangle) == Orange; };
+    DisplaySettings.selectedOfFourWindows = 0;
+    arrange(DisplayMode::Split, DisplayLayout::FourWindows);
+    ASSERT_TRUE(shown());
+
+    DisplaySettings.selectedOfFourWindows = NoWaveWindow;
+    arrange(DisplayMode::Split, DisplayLayout::FourWindows);
+    EXPECT_FALSE(shown());
+    DisplaySettings.selectedOfFourWindows = 1;
+    Serve(OverlayRefresh::TriggerPosition);
+    EXPECT_TRUE(shown());
+}
+
 // After a channel's position step in a split layout only the trigger channel's window gets its cursors back, and
 // only when it is not the selected one, whose cursors the step brings back itself; four windows get none. The draw
 // after that brings back every window's.
