@@ -150,6 +150,29 @@ TEST(SearchPanel, ATotalBeyondFourDigitsIsShownAs9999AndKeptWhole) {
     EXPECT_EQ(scope.scpi().number("SEARCH:TOTal?"), 12000);
 }
 
+// The result panel goes with the search: switched off by command or by its key, the search leaves the row under the
+// waveform area as it found it.
+TEST(SearchPanel, SwitchingTheSearchOffTakesThePanelAway) {
+    Instrument scope;
+    scope.press("singleseq");
+    ASSERT_TRUE(scope.shows("Stop"));
+    const auto panelRow = [&] { return scope.screenshot().crop(24, 401, 250, 19); };
+    Picture empty;
+    ASSERT_TRUE(Eventually([&] { return std::exchange(empty, panelRow()) == empty; }, 5s));
+    for (const bool byKey : {false, true}) {
+        scope.texts();
+        scope.scpi().set("SEARCH:STATe ON");
+        ASSERT_TRUE(scope.shows("Overall:"));
+        if (byKey) {
+            scope.press("search bmenu1 rmenu1 clearmenu clearmenu");
+            ASSERT_EQ(scope.scpi().query("SEARCH:STATe?"), "OFF");
+        } else {
+            scope.scpi().set("SEARCH:STATe OFF");
+        }
+        EXPECT_TRUE(Eventually([&] { return panelRow() == empty; }, 5s)) << (byKey ? "by its key" : "by command");
+    }
+}
+
 TEST_F(SearchTest, NextAndPreviousCentreEachEvent) {
     scope.scpi().set("SEARCH:TRIGger:TYPe EDGe;:SEARCH:TRIGger:EDGe:SLOP RISe");
     ASSERT_TRUE(finds(14)) << scope.scpi().query("SEARCH:TOTal?");
@@ -241,6 +264,14 @@ TEST(SearchZoom, TheZoomWindowShowsItsEventsAndTheSelectedOneInGreen) {
     }
 }
 
+// Waits for the zoom window's centre to stand this many microseconds after the trigger, to a point or two.
+bool ZoomCentresOn(Instrument& scope, double microseconds) {
+    constexpr double Point = 0.1e-6;  // of the zoom window's 5 us a division
+    return Eventually(
+        [&] { return std::abs(scope.scpi().number(":TIMebase:WINDow:POSition?") - microseconds * 1e-6) < 2 * Point; },
+        5s);
+}
+
 // In the zoom view Next and Previous bring each event to the zoom window's centre, and it becomes the selected one.
 TEST(SearchZoom, NextAndPreviousCentreTheZoomWindowOnEachEvent) {
     Instrument scope;
@@ -249,14 +280,7 @@ TEST(SearchZoom, NextAndPreviousCentreTheZoomWindowOnEachEvent) {
     scope.scpi().set("SEARCH:STATe ON");
     ASSERT_TRUE(Eventually([&] { return scope.scpi().number("SEARCH:TOTal?") == 3; }, 10s));
     scope.scpi().set("ZOOm:STATE ON");
-    const auto centresOn = [&](double microseconds) {
-        constexpr double Point = 0.1e-6;  // of the zoom window's 5 us a division
-        return Eventually(
-            [&] {
-                return std::abs(scope.scpi().number(":TIMebase:WINDow:POSition?") - microseconds * 1e-6) < 2 * Point;
-            },
-            5s);
-    };
+    const auto centresOn = [&](double microseconds) { return ZoomCentresOn(scope, microseconds); };
     scope.texts();
     scope.press("next");
     EXPECT_TRUE(scope.shows(": 3"));
@@ -265,6 +289,26 @@ TEST(SearchZoom, NextAndPreviousCentreTheZoomWindowOnEachEvent) {
     scope.press("previous");
     EXPECT_TRUE(scope.shows(": 1"));
     EXPECT_TRUE(centresOn(-40));
+}
+
+// In the zoom view a mark is made, and taken away, at the zoom window's centre, where Next finds it again.
+TEST(SearchZoom, AMarkIsMadeAtTheZoomWindowsCentre) {
+    Instrument scope;
+    scope.press("singleseq");
+    ASSERT_TRUE(scope.shows("Stop"));
+    scope.scpi().set("SEARCH:STATe ON");
+    ASSERT_TRUE(Eventually([&] { return scope.scpi().number("SEARCH:TOTal?") == 3; }, 10s));
+    scope.scpi().set("ZOOm:STATE ON");
+    scope.scpi().set(":TIMebase:WINDow:POSition 20E-6");
+    ASSERT_TRUE(ZoomCentresOn(scope, 20));
+    scope.scpi().set("MARK:CREATE");
+    for (const double next : {20.0, 40.0}) {  // the mark, then the event once the mark is gone
+        scope.scpi().set(":TIMebase:WINDow:POSition 0");
+        ASSERT_TRUE(ZoomCentresOn(scope, 0));
+        scope.press("next");
+        EXPECT_TRUE(ZoomCentresOn(scope, next)) << next;
+        scope.scpi().set("MARK:DELEte");
+    }
 }
 
 TEST_F(SearchTest, MarksAreSetClearedAndVisited) {

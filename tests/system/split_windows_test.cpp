@@ -235,6 +235,45 @@ TEST_F(SplitWindows, AChannelSwitchedOnInFourWindowsTakesItsQuarter) {
     EXPECT_TRUE(becomes([&](const Picture& picture) { return Count(picture, TriggerBadge, IsCh3Colour) > 20; }));
 }
 
+// Two windows hold two channels. A channel switched on takes a window whose channel went off; with both windows
+// showing theirs, the screen splits in four, and every window goes on drawing its own channel.
+TEST_F(SplitWindows, AThirdChannelTakesAWindowLeftEmptyOrSplitsTheScreenInFour) {
+    scope.scpi().set(":CHANnel3:SCALe 0.1;:TIMebase:MODE SPLit");
+    ASSERT_TRUE(becomes([](const Picture& picture) { return Count(picture, LowerHalf, IsCh2Colour) > 300; }));
+    scope.scpi().set(":CHANnel2:DISPlay OFF;:CHANnel3:DISPlay ON");
+    std::array twoTraces{IsCh1Colour, IsCh3Colour};
+    expectEachWindowHoldsItsOwnTraceOnly(std::array{UpperHalf, LowerHalf}, twoTraces);
+
+    scope.scpi().set(":CHANnel2:DISPlay ON");
+    scope.press("clearmenu");
+    std::array threeTraces{IsCh1Colour, IsCh2Colour, IsCh3Colour};
+    expectEachWindowHoldsItsOwnTraceOnly(std::span(Quarters).first(3), threeTraces);
+}
+
+// A window picked by command is picked as by its key: the trigger and acquisition commands then answer for it. With
+// no window picked, the query still answers.
+TEST_F(SplitWindows, AWindowPickedByCommandBringsItsOwnSettings) {
+    ScpiClient& scpi = scope.scpi();
+    scpi.set(":CHANnel3:DISPlay ON;:TIMebase:MODE SPLit");
+    scope.press("ch2");
+    scpi.set(":TRIGger:MODe NORMal");  // the lower window's sweep only
+    scope.press("ch1");
+    ASSERT_EQ(scpi.query(":TRIGger:SOURce?"), "CH1");
+    struct Case {
+        const char *window, *source, *sweep;
+    };
+    for (const Case c : {Case{"WIN2", "CH2", "NORMAL"}, Case{"WIN1", "CH1", "AUTO"}}) {
+        scpi.set(std::string(":WINDow:SOURce ") + c.window);
+        EXPECT_EQ(scpi.query(":WINDow:SOURce?"), c.window);
+        EXPECT_EQ(scpi.query(":TRIGger:SOURce?"), c.source) << c.window;
+        EXPECT_EQ(scpi.query(":TRIGger:MODe?"), c.sweep) << c.window;
+    }
+    scpi.set(":CHANnel1:DISPlay OFF;:CHANnel2:DISPlay OFF;:CHANnel3:DISPlay OFF");  // nothing is left to pick
+    scpi.write("*CLS");
+    EXPECT_EQ(scpi.query(":WINDow:SOURce?"), "NONE");
+    EXPECT_EQ(std::stoi(scpi.query(":SYSTem:ERRor?")), 0);
+}
+
 // The split windows are left by the Full Screen key of their menu, which the remote split leaves open: the panel has
 // no other way to it.
 TEST_F(SplitWindows, TheRemoteSplitLeavesTheFullScreenKeyToPress) {

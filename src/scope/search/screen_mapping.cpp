@@ -57,6 +57,11 @@ double Search_ZoomPointOf(double mainPoint, const ZoomWindowPlace& place) {
     return (mainPoint + place.mainPosition) * place.magnification - place.zoomPosition;
 }
 
+double Search_MainPointOf(double zoomPoint, const ZoomWindowPlace& place) {
+    if (place.magnification <= 0) return zoomPoint - place.mainPosition;
+    return (zoomPoint + place.zoomPosition) / place.magnification - place.mainPosition;
+}
+
 ZoomedEntries Search_PlaceInZoomWindow(std::span<const float> mainPositions, const ZoomWindowPlace& place) {
     ZoomedEntries zoomed;
     for (std::size_t i = 0; i < mainPositions.size(); ++i) {

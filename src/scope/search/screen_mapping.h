@@ -35,6 +35,8 @@ struct ZoomWindowPlace {
 
 // A point of the main window, from its centre, in points of the zoom window from that window's centre.
 double Search_ZoomPointOf(double mainPoint, const ZoomWindowPlace& place);
+// The other way round: a point of the zoom window, from its centre, in points of the main window from its centre.
+double Search_MainPointOf(double zoomPoint, const ZoomWindowPlace& place);
 
 // The entries of a list of main-window positions that fall in the zoom window, at their places there, and for each
 // the index of the main entry that it is.

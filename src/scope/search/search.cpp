@@ -339,6 +339,18 @@ std::optional<float> Nearest(MarkDirection direction) {
     return best;
 }
 
+// Marks are made and taken at the centre of the window that shows the record at full size: in the zoom view, the zoom
+// window's. They are kept in main-window points like the events.
+float MarkCentre() {
+    const std::optional<ZoomWindowPlace> zoom = CurrentZoomPlace();
+    return zoom ? static_cast<float>(Search_MainPointOf(0, *zoom)) : 0.0f;
+}
+
+bool AtMarkCentre(float mainPosition) {
+    const std::optional<ZoomWindowPlace> zoom = CurrentZoomPlace();
+    return AtCentre(zoom ? static_cast<float>(Search_ZoomPointOf(mainPosition, *zoom)) : mainPosition);
+}
+
 // The record can be published after the screen moved over it, and then the events have other places.
 bool RecordMoved() {
     const SampleRecord* record = SourceRecord();
@@ -354,6 +366,8 @@ void Search_SetOn(bool on) {
     if (SegmentSettings.on) return Msg_Show(Message::NotInThisMode);
     SearchSettings.on = on;
     Gui_UpdateBadge(Badge::Search);
+    // The result panel goes with the search: its painter draws nothing while the search is off.
+    Disp_RebuildPanels(Panel::SearchResult);
     OverlayRefreshBits.raise(OverlayRefresh::SearchSwitched | OverlayRefresh::SearchLevels);
     Disp_RequestPanelsRepaint();
     if (on) {
@@ -432,7 +446,7 @@ void Search_GoToMark(MarkDirection direction) {
 
 void Search_ToggleMark() {
     if (!SearchSettings.on) return Msg_Show(Message::NotInThisMode);
-    std::ranges::any_of(SearchState.marks.main, AtCentre) ? Search_DeleteMark() : Search_CreateMark();
+    std::ranges::any_of(SearchState.marks.main, AtMarkCentre) ? Search_DeleteMark() : Search_CreateMark();
 }
 
 void Search_StepPeakMark(MarkDirection direction) {
@@ -492,14 +506,14 @@ void Search_NoteRollMode(bool rolling) {
 
 void Search_CreateMark() {
     auto& marks = SearchState.marks.main;
-    if (std::ssize(marks) >= MaxMarks || std::ranges::any_of(marks, AtCentre)) return;
-    marks.push_back(0);
+    if (std::ssize(marks) >= MaxMarks || std::ranges::any_of(marks, AtMarkCentre)) return;
+    marks.push_back(MarkCentre());
     MarksMoved();
 }
 
 void Search_DeleteMark() {
     auto& marks = SearchState.marks.main;
-    if (const auto at = std::ranges::find_if(marks, AtCentre); at != marks.end()) {
+    if (const auto at = std::ranges::find_if(marks, AtMarkCentre); at != marks.end()) {
         marks.erase(at);
         MarksMoved();
     }

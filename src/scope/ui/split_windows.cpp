@@ -7,6 +7,7 @@
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/core/leds.h"
+#include "scope/core/system_settings.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/overlay/refresh.h"
@@ -144,19 +145,38 @@ void SetUpWindowOf(int channel) {
     WindowsSetUp |= ChannelBit(channel);
 }
 
+// A window of the two-window layout that shows nothing: its channel is off, or it has none and no reference either.
+bool ShowsNothing(int window) {
+    const TraceSource picked = DisplaySettings.splitWindowSource[window];
+    if (picked == TraceSource::None) return Menu_GetShownRefOfSlot(window) == TraceSource::None;
+    return IsChannel(picked) && !Channels[ChannelOf(picked)].display;
+}
+
 // In the two-window layout a channel takes the window that the order of the shown slots gives it, as on splitting,
-// unless another source holds that window. False when it gets none.
+// unless another source holds that window; else a window whose channel is off. False when it gets none.
 bool ClaimTwoWindowPlace(int channel) {
     auto& sources = DisplaySettings.splitWindowSource;
     const TraceSource source = ChannelSource(channel);
+    const auto claim = [&](int window) {
+        sources[window] = source;
+        return true;
+    };
     for (const int window : {0, 1}) {
         if (sources[window] == source) return true;
-        if (sources[window] == TraceSource::None && Menu_GetShownChannelOfSlot(window) == source) {
-            sources[window] = source;
-            return true;
-        }
+        if (sources[window] == TraceSource::None && Menu_GetShownChannelOfSlot(window) == source) return claim(window);
     }
+    for (const int window : {0, 1})
+        if (sources[window] != TraceSource::None && ShowsNothing(window)) return claim(window);
     return false;
+}
+
+// Two windows hold two sources. A third channel splits the screen in four, as splitting with it on would; each
+// window keeps its settings, and the picked one stays picked.
+void SplitIntoFourWindows() {
+    const int picked = Menu_GetModeChannel();
+    DisplaySettings.selectedOfFourWindows = picked < 0 ? NoWaveWindow : static_cast<std::uint8_t>(picked);
+    Hw_SetDisplayMode(ViewKind::FourWindows);
+    Menu_ResetAfterModeChange();
 }
 
 void Menu_SetupSplitWindows() {
@@ -197,9 +217,16 @@ void Menu_EnterSplitWindows(bool showMenu) {
 }
 
 void Menu_GiveWindowToChannel(int channel) {
-    if (!Disp_IsSplitLayout() || HasChannel(WindowsSetUp, channel)) return;
-    if (DisplaySettings.layout == DisplayLayout::TwoWindows && !ClaimTwoWindowPlace(channel)) return;
-    SetUpWindowOf(channel);
+    if (!Disp_IsSplitLayout()) return;
+    const auto sourcesBefore = DisplaySettings.splitWindowSource;
+    const DisplayLayout layoutBefore = DisplaySettings.layout;
+    if (layoutBefore == DisplayLayout::TwoWindows && !ClaimTwoWindowPlace(channel)) SplitIntoFourWindows();
+    // A channel whose window was set up before keeps its settings, and needs a new picture only in a new place.
+    if (!HasChannel(WindowsSetUp, channel)) {
+        SetUpWindowOf(channel);
+    } else if (DisplaySettings.layout == layoutBefore && DisplaySettings.splitWindowSource == sourcesBefore) {
+        return;
+    }
     // The display controller learns which window draws the channel; the frames, bars and markers follow.
     Acq_RequestWindowMode(AcqLayout::SplitWindows);
     LayoutRequestFlags.raise(LayoutRequest::Frames);
@@ -245,6 +272,23 @@ void Menu_StoreModeSlotSettings() {
     if (!Disp_IsSplitLayout() || Menu_IsModeSourceInvalid()) return;
     WindowAcquire[Menu_GetModeChannel()] = Acquire;
     TriggerChannelRecords[Menu_GetModeChannel()] = Trigger;
+}
+
+void Menu_ShowWindowRunState() {
+    const int window = SystemSettings.splitRunAll ? 0 : Menu_GetModeChannel();
+    if (!Disp_IsSplitLayout() || window < 0) return;
+    const bool stopped = Hor_IsWindowStopped(window);
+    Hor_SetRunStopLeds(stopped ? RunMode::Stopped : RunMode::Running);
+    Key_SetLed(!stopped && (TriggerChannelRecords[window].sequenceFlags & SingleArmed), Led::Single);
+}
+
+bool Menu_PickWaveWindow(int window) {
+    if (!Menu_SelectWaveWindow(window)) return false;
+    Menu_LoadModeSlotSettings(MenuState.bottom);
+    Cursor_SelectActiveSet();
+    WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars);
+    Menu_ShowWindowRunState();
+    return true;
 }
 
 void Menu_LoadModeSlotSettings(BottomMenu menu) {

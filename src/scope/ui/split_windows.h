@@ -15,6 +15,8 @@ void Menu_SplitFullScreenKey();
 void Menu_RegisterSplitWindowsMenu();
 // A channel switched on while the screen is split takes the window that the layout gives its slot, with that window's
 // timebase, trigger and acquisition set up as if the channel had been on at the split. The other windows keep theirs.
+// In the two-window layout it takes a window whose channel is off when its own is held; with both windows showing
+// another channel, the screen is split in four.
 void Menu_GiveWindowToChannel(int channel);
 
 // Between the working settings, which menus and knobs edit, and the slot of the picked window.
@@ -46,5 +48,10 @@ TraceSource Menu_GetDefaultSource(int window);
 // Picks waveform window 0..3 of the split layout in force, which the knobs and menus then act on, with its source as
 // the selected one. False outside a split layout or for a window that the layout does not have.
 bool Menu_SelectWaveWindow(int window);
+// The same with everything that picking a window by its key brings: the trigger, acquisition and cursor settings of
+// that window become the working ones, and the run LEDs show its state.
+bool Menu_PickWaveWindow(int window);
+// In a split layout the run LEDs show the state of the picked window, or of all windows when they run together.
+void Menu_ShowWindowRunState();
 // No window is picked in either split layout, as when none is left with a source to show.
 void Menu_ClearWaveWindowSelection();

@@ -97,15 +97,6 @@ void PointCursorsAtSelection() {
     }
 }
 
-// In a split layout the LEDs show the state of the picked window.
-void ShowWindowRunState() {
-    const int window = SystemSettings.splitRunAll ? 0 : Menu_GetModeChannel();
-    if (!Disp_IsSplitLayout() || window < 0) return;
-    const bool stopped = Hor_IsWindowStopped(window);
-    Hor_SetRunStopLeds(stopped ? RunMode::Stopped : RunMode::Running);
-    Key_SetLed(!stopped && (TriggerChannelRecords[window].sequenceFlags & SingleArmed), Led::Single);
-}
-
 }  // namespace
 
 unsigned Chan_ShownMask() {
@@ -154,7 +145,7 @@ void Chan_SelectOrToggle(int channel) {
     OffsetReadoutChannel = channel;
     Chan_FormatOffsetText(channel);
     Menu_Open(menu);
-    ShowWindowRunState();
+    Menu_ShowWindowRunState();
 
     Disp_RaiseSelectedSource();
     Chan_UpdateTraceOrder();

@@ -175,6 +175,33 @@ TEST_F(Overlays, CoordinatesAreKeptInTheRangeOfTheirLayout) {
 
 // Marker A and B by trigger type: the two levels of runt and rise/fall, the two stages of delay. A channel that is
 // off keeps its marker in the single window only.
+// A trace's lowest row is that of its window. The FFT view, until it is known to fill the screen, narrows the position
+// markers' rows and not the window.
+TEST_F(Overlays, ATracesLowestRowIsThatOfItsWindow) {
+    struct Case {
+        DisplayMode mode;
+        FftViewLayout fft;
+        DisplayLayout layout;
+        int lowestRow;
+    };
+    for (const auto& [mode, fft, layout, lowestRow] : {
+             Case{DisplayMode::Normal, FftViewLayout::Unset, DisplayLayout::Single, 394},
+             Case{DisplayMode::Fft, FftViewLayout::Unset, DisplayLayout::Single, 394},
+             Case{DisplayMode::Fft, FftViewLayout::Split, DisplayLayout::Single, 314},
+             Case{DisplayMode::Zoom, FftViewLayout::Unset, DisplayLayout::Single, 314},
+             Case{DisplayMode::Xy, FftViewLayout::Unset, DisplayLayout::Single, 314},
+             Case{DisplayMode::Split, FftViewLayout::Unset, DisplayLayout::FourWindows, 234},
+         }) {
+        DisplayModeState = mode;
+        DisplaySettings.layout = layout;
+        MathSettings.fftViewLayout = fft;
+        EXPECT_EQ(Ovl_GetTraceGeometry(TraceSource::Ch1).lowestRow, lowestRow)
+            << static_cast<int>(mode) << " " << static_cast<int>(fft) << " " << static_cast<int>(layout);
+    }
+    DisplayModeState = DisplayMode::Normal;
+    DisplaySettings.layout = DisplayLayout::Single;
+}
+
 TEST_F(Overlays, EachTriggerTypeMarksTheLevelsOfItsChannels) {
     using enum TriggerSource;
     struct Case {
@@ -296,6 +323,24 @@ TEST_F(Overlays, TheSplitLayoutsShowTheTriggerLevelInTheWindowOfItsChannel) {
     Channels[0].display = 0;
     Serve(OverlayRefresh::TriggerLevel);
     EXPECT_NE(PixelAt(DualWaveWindow[0], 743, 120), Yellow) << "the channel is off";
+}
+
+// The split layouts show the trigger-position markers while a window with a channel on is picked; a picture made
+// while none is has none, and picking one brings them back.
+TEST_F(Overlays, TheSplitLayoutsShowTriggerPositionsOnlyWhileAWindowIsPicked) {
+    constexpr int Centre = 187, InsideTriangle = 4;
+    Channels[0].display = Channels[1].display = 1;
+    const auto shown = [] { return PixelAt(QuadWaveWindow[1], Centre, InsideTriangle) == Orange; };
+    DisplaySettings.selectedOfFourWindows = 0;
+    arrange(DisplayMode::Split, DisplayLayout::FourWindows);
+    ASSERT_TRUE(shown());
+
+    DisplaySettings.selectedOfFourWindows = NoWaveWindow;
+    arrange(DisplayMode::Split, DisplayLayout::FourWindows);
+    EXPECT_FALSE(shown());
+    DisplaySettings.selectedOfFourWindows = 1;
+    Serve(OverlayRefresh::TriggerPosition);
+    EXPECT_TRUE(shown());
 }
 
 // After a channel's position step in a split layout only the trigger channel's window gets its cursors back, and

@@ -92,12 +92,20 @@ int PositionOf(TraceSource source) {
     return MathSettings.type == MathType::Fft ? MathSettings.fftPosition : MathSettings.position;
 }
 
+// The lowest row that a position marker may have in the single window, the lower window and a split window. It
+// follows the window, as the scale does, and not the position markers' rows, which an FFT view narrows until it is
+// known to fill the screen.
+constexpr int MainLowestRow = 394, LowerLowestRow = 314, SplitLowestRow = 234;
+
+int LowestRow() {
+    if (Disp_IsSplitLayout()) return SplitLowestRow;
+    return Ovl_HasOverview() ? LowerLowestRow : MainLowestRow;
+}
+
 TraceGeometry GeometryAt(int position, TraceSource source) {
     VerticalScale scale = Ovl_VerticalScale();
     if (source == TraceSource::Math) scale.pixelsPerCode = MathPixelsPerCode();
-    return {.row = RowOf(position, scale),
-            .lowestRow = RangeOf(OverlayElement::PositionRow).last,
-            .strip = StripOf(source)};
+    return {.row = RowOf(position, scale), .lowestRow = LowestRow(), .strip = StripOf(source)};
 }
 
 int PlaceTopMarkerAt(int position, int centre, TopMarker entry, float pixelsPerPoint) {

@@ -22,6 +22,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/search/search_settings.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/ui/split_windows.h"
 #include "scope/vertical/draw_order.h"
 
 namespace {
@@ -81,6 +82,14 @@ void TopEdgeOffStrip() {
     if (Disp_IsSplitView()) Handler();
 }
 
+// The split layouts show the trigger-position markers while a window with a channel on is picked: without one, the
+// horizontal knobs have no window to move, and the markers are neither drawn nor refreshed.
+bool ShowsTriggerPositions() { return !Disp_IsSplitLayout() || Menu_GetModeChannel(true) >= 0; }
+
+void DrawTopEdge() {
+    if (ShowsTriggerPositions()) TopEdge<Ovl_DrawTopMarkers, Ovl_DrawZoomTopMarkers>();
+}
+
 template <OverlayId Id>
 constexpr OverlayObject CursorObject(bool (*isShown)()) {
     return {isShown, [] { Cursor_DrawObject(Id); }, [] { Cursor_EraseObject(Id); }, [] { Cursor_UpdateObject(Id); }};
@@ -95,8 +104,7 @@ constexpr std::array<OverlayObject, OverlayObjectCount> OverlayObjectTable{{
     {LevelsShown, Ovl_DrawTriggerLevelMarkers, EraseTriggerLevel, Ovl_UpdateTriggerLevelMarkers},
     {LevelsShown, Ovl_DrawSearchLevelMarkers, EraseSearchLevel, Ovl_UpdateSearchLevelMarkers},
     {Always, [] { Ovl_DrawEventMarks(); }},
-    {Always, TopEdge<Ovl_DrawTopMarkers, Ovl_DrawZoomTopMarkers>,
-     TopEdgeOffStrip<Ovl_EraseTopMarkers, Ovl_EraseZoomTopMarkers>,
+    {Always, DrawTopEdge, TopEdgeOffStrip<Ovl_EraseTopMarkers, Ovl_EraseZoomTopMarkers>,
      TopEdgeOffStrip<Ovl_UpdateTopMarkers, Ovl_UpdateZoomTopMarkers>},
     CursorObject<OverlayId::TimeCursorA>(TimeCursorsOn),
     CursorObject<OverlayId::TimeCursorB>(TimeCursorsOn),
@@ -240,7 +248,9 @@ OverlayMask Ovl_GetEnabledMask() { return Enabled; }
 void Ovl_SetEnabledMask(OverlayMask mask) { Enabled = mask & AllObjects; }
 
 void Ovl_RefreshTriggerLevelMarker() { RefreshOnTopStrip(OverlayId::TriggerLevel); }
-void Ovl_RefreshTriggerPositionMarker() { RefreshOnTopStrip(OverlayId::TriggerPosition); }
+void Ovl_RefreshTriggerPositionMarker() {
+    if (ShowsTriggerPositions()) RefreshOnTopStrip(OverlayId::TriggerPosition);
+}
 
 void Ovl_CopyTopStripIfPass() {
     if (MarkerFlags.test(MarkerFlag::TopStripPass)) Ovl_RefreshTopStrip();

@@ -39,6 +39,21 @@ void SetPersistence(RemoteInterface& remote) {
     ScpiCmd_Finish(remote);
 }
 
+// Picks a window of the split layout as its key does. The query answers NONE while a split layout has no window picked.
+ScpiCommandDef WindowSourceCommand() {
+    ScpiCommandDef row = ChoiceCommand(
+        {.path = "WINDow:SOURce", .summary = "The picked window of the split layout; NONE while none is picked"},
+        {{"WIN1", 0}, {"WIN2", 1}, {"WIN3", 2}, {"WIN4", 3}}, SelectedWaveWindow, [](int window) {
+            if (!Disp_IsSplitLayout()) return ScpiError::SettingsConflict;
+            return Menu_PickWaveWindow(window) ? ScpiError::None : ScpiError::DataOutOfRange;
+        });
+    row.query = [choice = row.query](RemoteInterface& remote) {
+        if (SelectedWaveWindow() < 0) return Scpi_Reply(remote, "NONE");
+        choice(remote);
+    };
+    return row;
+}
+
 }  // namespace
 
 ScpiCommands ScpiCmd_DisplayCommands() {
@@ -64,12 +79,7 @@ ScpiCommands ScpiCmd_DisplayCommands() {
              {"CROSs", GraticuleType::Cross},
              {"FRAMe", GraticuleType::Frame}},
             [] { return DisplaySettings.graticuleType; }, Disp_SetGraticuleType),
-        ChoiceCommand({.path = "WINDow:SOURce", .summary = "The picked window of the split layout"},
-                      {{"WIN1", 0}, {"WIN2", 1}, {"WIN3", 2}, {"WIN4", 3}}, SelectedWaveWindow,
-                      [](int window) {
-                          if (!Disp_IsSplitLayout()) return ScpiError::SettingsConflict;
-                          return Menu_SelectWaveWindow(window) ? ScpiError::None : ScpiError::DataOutOfRange;
-                      }),
+        WindowSourceCommand(),
         ChoiceCommand(
             {.path = "DISPlay:WAVEform", .summary = "Traces drawn as dots or vectors"},
             {{"DOT", WaveStyle::Dots}, {"VECTor", WaveStyle::Vectors}}, [] { return Acquire.waveStyle; },
