@@ -991,19 +991,20 @@ TEST(SaveRecall, ASetupOfAnotherLogicProbeGivesWayToTheDefaults) {
     EXPECT_EQ(scpi.query(":TIMebase:SCALe?"), "1.000E-05");
 }
 
-// A setup is never recalled into the XY view: one saved there comes back in the main view, laid out as that view is.
-TEST(SaveRecall, ASetupOfTheXyViewComesBackInTheMainView) {
+// A setup of the XY view recalled in the main view lays the screen out as the XY view does.
+TEST(SaveRecall, ASetupOfTheXyViewBringsItsLayout) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();
     scpi.set("CHANnel2:DISPlay ON;:TIMebase:MODe XY");
     // Right of the plot, below the overview, the XY layout leaves the screen empty.
     const auto beside = [&] { return scope.screenshot().crop(400, 110, 360, 290); };
     ASSERT_TRUE(Eventually([&] { return beside() == beside(); }));
-    const Picture xy = beside();
+    const Picture shown = beside();
     scpi.set("*SAV 1");
+    scpi.set("*RST");
+    ASSERT_TRUE(Eventually([&] { return beside() != shown; }));
     scpi.set("*RCL 1");
-    EXPECT_EQ(scpi.query("TIMebase:MODe?"), "MAIN");
-    EXPECT_TRUE(Eventually([&] { return beside() != xy; }));
+    EXPECT_TRUE(Eventually([&] { return beside() == shown; }));
 }
 
 // What the XY view shows goes by pairs: a waveform recalled there is kept in its reference, to be chosen, and a recall

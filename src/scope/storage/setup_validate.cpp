@@ -130,8 +130,8 @@ void ValidateTimebase(HorizontalSettings& timebase) {
     KeepSwitches(timebase.zoomFocus, timebase.roll, timebase.fineZoomSteps);
     if (!std::isfinite(timebase.exactPosition)) timebase.exactPosition = static_cast<float>(timebase.position);
 
-    // A setup always comes back in the single layout, and never in the XY view.
-    constexpr std::array Kept{DisplayMode::Zoom, DisplayMode::Spectrum, DisplayMode::Fft};
+    // A setup always comes back in the single layout.
+    constexpr std::array Kept{DisplayMode::Zoom, DisplayMode::Xy, DisplayMode::Spectrum, DisplayMode::Fft};
     if (std::ranges::find(Kept, timebase.displayMode) == Kept.end()) timebase.displayMode = DisplayMode::Normal;
 }
 
@@ -167,7 +167,6 @@ void Setup_ValidateDisplayRecord(DisplaySettingsRecord& display) {
     ClampChoice(display.graticuleType, GraticuleType::Frame);
     ClampChoice(display.selectedTrace, TraceSource::Bus2);
     display.layout = DisplayLayout::Single;
-    display.xyShown = 0;
     display.selectedOfTwoWindows = display.selectedOfFourWindows = 0;
     KeepChoice(display.xyPair, XyPair::Ref34);
     for (TraceSource& source : display.splitWindowSource)

@@ -187,19 +187,6 @@ TEST_F(SetupValidation, ARefusedRecallKeepsTheLanguageAndThePort) {
     EXPECT_EQ(SystemSettings.socketPort, 5025);
 }
 
-// Every apply leaves the XY view, with its flag; the other views of the single layout stay.
-TEST_F(SetupValidation, NoApplyLeavesTheXyViewOn) {
-    for (const auto& [recalled, kept] : {std::pair{DisplayMode::Xy, DisplayMode::Normal},
-                                         {DisplayMode::Zoom, DisplayMode::Zoom},
-                                         {DisplayMode::Fft, DisplayMode::Fft}}) {
-        MainTimebase.displayMode = recalled;
-        DisplaySettings.xyShown = 1;
-        Setup_ValidateRecords();
-        EXPECT_EQ(MainTimebase.displayMode, kept) << static_cast<int>(recalled);
-        EXPECT_EQ(DisplaySettings.xyShown, 0);
-    }
-}
-
 // The retired block is no one's any more, but an apply still clears its word at byte 8: a setup saved afterwards holds
 // 0 there.
 TEST_F(SetupValidation, AnApplyClearsTheRetiredWord) {
