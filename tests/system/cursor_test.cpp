@@ -160,6 +160,20 @@ TEST(Cursors, InTheZoomWindowTheyReadItsTimeBase) {
     EXPECT_TRUE(Reads(scpi, "CURS:V2P?", SignalAt(2.5e-6), 2 * OneCode));
 }
 
+// In the zoom window a formula reads no value where it has none, as it does in the main window: the root of a sine
+// below zero.
+TEST(Cursors, InTheZoomWindowAFormulaReadsNothingWhereItHasNoValue) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=4"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("MATH:TYP ADV;:MATH:ADVanced:EXPRession \"sqrt(ch1)\";:MATH:DISP ON;:TIMebase:SCALe 1E-4");
+    scope.press("zoom");
+    ASSERT_TRUE(scope.shows("Zoom Position"));
+    scpi.set("TIM:WIND:SCAL 5E-5;:CURS:MOD H;:CURS:SOUR MATH;:CURS:H1P -2E-4;:CURS:H2P 2E-4");
+    EXPECT_TRUE(ReadsBelow(scpi, "CURS:V2P?", 10)) << "a value, where the root has one";
+    EXPECT_TRUE(Eventually([&] { return scpi.query("CURS:V1P?").find("---") != std::string::npos; }))
+        << scpi.query("CURS:V1P?");
+}
+
 // A reference reads the levels it holds where the channel it was saved from read them, and " ---" off its record.
 TEST(Cursors, AReferenceReadsItsOwnSamples) {
     Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=4"}});

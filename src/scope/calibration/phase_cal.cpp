@@ -256,7 +256,7 @@ unsigned Cal_AdcPhaseRun() {
     Msg_CloseBox();
     running.reset();
     TempCompActive = TempCompState.enabled == 1;
-    Hw_RestoreBackupStatus();
+    Hw_RestoreBackupStatus(SetupOrigin::Calibration);
     Sys_ApplyAllSettings();
     Hor_StartAndWait();
     return failed;

@@ -286,7 +286,7 @@ void Cal_TcService() {
     }
     CalServiceLevel = level;
     SpcActive = spc;
-    Hw_RestoreBackupStatus();
+    Hw_RestoreBackupStatus(SetupOrigin::Calibration);
     TempCalPending() = 0;
     BackupStatus();
     Sys_ApplyAllSettings();

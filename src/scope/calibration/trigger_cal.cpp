@@ -321,7 +321,7 @@ int TriggerCal() {
     Cal_EndMeasurement();
     CalRunning = false;
     if (port) Cal_SerialClose(*port);
-    Hw_RestoreBackupStatus();
+    Hw_RestoreBackupStatus(SetupOrigin::Calibration);
     Sys_ApplyAllSettings();
     Acq_RestartAndWait();
     if (!passed) return -1;

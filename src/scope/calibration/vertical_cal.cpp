@@ -295,7 +295,7 @@ void ResumeTemperatureCompensation() {
 bool AnySpcChannel() { return (SpcMask & AllChannelsMask) != 0; }
 
 void RestoreUsersSettings() {
-    Hw_RestoreBackupStatus();
+    Hw_RestoreBackupStatus(SetupOrigin::Calibration);
     Sys_ApplyAllSettings();
     Hor_StartAndWait();
 }

@@ -253,6 +253,7 @@ void Cursor_CycleMode() {
 }
 
 void Cursor_SetSource(CursorSource source) {
+    RecordBarFlags.raise(RecordBar::Refresh);  // the overview bar describes the selected source
     if (source == ActiveCursorSet->source) {
         Cursor_UpdateReadouts();
         return;

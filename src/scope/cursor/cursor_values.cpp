@@ -360,7 +360,10 @@ std::array<std::optional<Code>, 2> Cursor_GetZoomSamplesAtCursors(const CursorSe
             ? std::span<const Code>(record.samples)
                   .subspan(std::min<std::size_t>(static_cast<std::size_t>(record.recordLength), record.samples.size()))
             : std::span<const Code>(record.points);
-    return {Cursor_SampleAt(data, record.zoom, set.timePosA), Cursor_SampleAt(data, record.zoom, set.timePosB)};
+    std::array<std::optional<Code>, 2> codes{Cursor_SampleAt(data, record.zoom, set.timePosA),
+                                             Cursor_SampleAt(data, record.zoom, set.timePosB)};
+    if (record.source == TraceSource::Math && MathSettings.type == MathType::Advanced) DropMissing(codes);
+    return codes;
 }
 
 // A channel's published samples, or its display points where the screen shows those; a record redrawn from the store

@@ -1,6 +1,8 @@
 // Chooses what the record overview bar describes, and paints it.
 #include "scope/display/record_bar.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 #include "base/casts.h"
@@ -30,8 +32,14 @@ namespace {
 
 constexpr GrBox BarBox{323, 0, RecordBarWidth, 15};
 
-DrawableId BarWindow;
+DrawableId RecordBarWindow;
 RecordBarGeometry Geometry;
+
+// The band's colour by selected source: the four channels, the four references, math, the digital channels and the
+// two buses.
+constexpr std::array<GrColour, 12> SourceColorTable{
+    Colour::Channel1,  Colour::Channel2,  Colour::Channel3, Colour::Channel4, Colour::Reference, Colour::Reference,
+    Colour::Reference, Colour::Reference, Colour::Math,     Rgb(0, 0, 128),   Colour::Bus,       Colour::Bus};
 
 // ---- What the bar describes
 
@@ -39,11 +47,14 @@ bool IsFftSelected() {
     return DisplaySettings.selectedTrace == TraceSource::Math && MathSettings.type == MathType::Fft;
 }
 
-// The selected reference, or the first of two references that the selected math waveform is made of.
-std::optional<int> SelectedReference() {
-    TraceSource source = DisplaySettings.selectedTrace;
-    if (source == TraceSource::Math && IsReference(Math_GetSecondarySource())) source = Math_GetPrimarySource();
-    return IsReference(source) ? std::optional(ReferenceOf(source)) : std::nullopt;
+bool IsReferenceSelected() { return IsReference(DisplaySettings.selectedTrace); }
+
+// The first of two references that the selected math waveform is made of: the bar describes that reference.
+std::optional<int> ReferenceOfMath() {
+    if (DisplaySettings.selectedTrace != TraceSource::Math || MathSettings.type == MathType::Fft) return std::nullopt;
+    const TraceSource first = Math_GetPrimarySource();
+    if (!IsReference(first) || !IsReference(Math_GetSecondarySource())) return std::nullopt;
+    return ReferenceOf(first);
 }
 
 bool Panel_IsDigitalBusSelected() {
@@ -92,7 +103,8 @@ RecordBarGeometry GeometryFromSettings() {
     return PlannedBarGeometry(CurrentTerms(AcqCtrlImages.plannedColumn), plan.ratio);
 }
 
-// A digital record is scaled by its own column, a channel's by the column in force.
+// A digital record is scaled by its own column and the memory planned, a channel's by the column in force and the
+// memory that the position limits use.
 RecordBarGeometry GeometryFromRecord(const DisplayRecord& record, bool digital) {
     const int column = AcqCtrlImages.plannedColumn;
     RecordBarTerms terms = CurrentTerms(column);
@@ -100,6 +112,7 @@ RecordBarGeometry GeometryFromRecord(const DisplayRecord& record, bool digital) 
         const RecordBarTerms own = CurrentTerms(record.column);
         terms.fullRatio = own.fullRatio;
         terms.fullFactor = own.fullFactor;
+        terms.memoryLength = static_cast<double>(AcqCtrlImages.plannedDepth);
     }
     terms.spanValue = record.samplesPerPoint;
     terms.recordFactor = record.preDecimation;
@@ -122,33 +135,41 @@ RecordBarGeometry GeometryFromReference(int reference) {
                                 .memoryLength = samples});
 }
 
-RecordBarGeometry GeometryFromFft() {
-    constexpr std::array ShortZooms{1, 2, 5, 10, 20};
-    constexpr std::array LongZooms{1, 2, 5, 10, 25, 50, 100, 250};
-    const int span = MathSettings.fftSpanIndex;
-    const int zoom = Fft_GetLength() == WindowPoints ? ClampedAt(ShortZooms, span) : ClampedAt(LongZooms, span);
-    return FftBarGeometry(zoom, MathSettings.fftHorizontalPosition);
+// A new selected source starts again from its family's basis: a reference, the FFT, or the acquired record or the
+// settings, as the basis is picked again.
+Flags<RecordBar> StartFromSelectedSource() {
+    if (IsReferenceSelected() || IsFftSelected()) {
+        RecordBarFlags.clear(RecordBar::PickBasis);
+        return IsReferenceSelected() ? RecordBar::FromReference : RecordBar::FromFft;
+    }
+    RecordBarFlags.raise(RecordBar::PickBasis);
+    Panel_PickRecordBarBasis();
+    return RecordBarFlags.take(RecordBar::FromRecord | RecordBar::FromSettings);
 }
 
-// A request that concerns another kind of source than the selected one leaves the geometry as it is.
-void Panel_ComputeRecordBar(Flags<RecordBar> requests) {
-    const bool refresh = requests.test(RecordBar::Refresh);
+// Takes the requests. One that concerns another family of source than the selected one leaves the geometry as it is.
+void Panel_ComputeRecordBar() {
+    Flags<RecordBar> requests = RecordBarFlags.take(RecordBarRepaint);
+    if (requests.test(RecordBar::Refresh)) requests = StartFromSelectedSource();
+    if (IsReferenceSelected()) {
+        if (requests.test(RecordBar::FromReference))
+            Geometry = GeometryFromReference(ReferenceOf(DisplaySettings.selectedTrace));
+        return;
+    }
     if (IsFftSelected()) {
-        if (refresh || requests.test(RecordBar::FromFft)) Geometry = GeometryFromFft();
+        if (!requests.test(RecordBar::FromFft)) return;
+        if (const auto zoom = FftBarZoom(Fft_GetLength(), MathSettings.fftSpanIndex))
+            Geometry = FftBarGeometry(*zoom, MathSettings.fftHorizontalPosition);
         return;
     }
-    if (const auto reference = SelectedReference()) {
+    if (!requests.test(RecordBar::FromRecord | RecordBar::FromSettings)) return;
+    if (const auto reference = ReferenceOfMath()) {
         Geometry = GeometryFromReference(*reference);
-        return;
-    }
-    if (refresh) {
-        RecordBarFlags.raise(RecordBar::PickBasis);
-        requests = ChooseBasis();
-    }
-    if (const DisplayRecord* record = AcquiredRecord(); record && requests.test(RecordBar::FromRecord))
+    } else if (const DisplayRecord* record = AcquiredRecord(); record && requests.test(RecordBar::FromRecord)) {
         Geometry = GeometryFromRecord(*record, IsDigitalBasis());
-    else if (requests.test(RecordBar::FromSettings))
+    } else if (requests.test(RecordBar::FromSettings)) {
         Geometry = GeometryFromSettings();
+    }
 }
 
 // ---- Painting
@@ -167,14 +188,22 @@ constexpr Glyph RightArrow(R"(
     ###..
     #....)");
 
+// A source without a colour of its own draws its band in the outline's.
+GrColour BandColour() {
+    const int source = std::max(Index(DisplaySettings.selectedTrace), 0);
+    return source < std::ssize(SourceColorTable) ? SourceColorTable[static_cast<std::size_t>(source)]
+                                                 : Colour::FrameOrange;
+}
+
+// The wave starts at the band's start, wherever the bar cuts it.
 void DrawBand(const PanelCanvas& canvas) {
     constexpr std::array WaveRows{6, 7, 8, 8, 8, 7, 6, 6};
     const auto [start, width] = Geometry.band;
-    // A band that reaches past the left end starts its wave at the end.
-    const int first = std::max(start, 0);
-    GrSetGCForeground(Gui_GcDraw, SourceColour(DisplaySettings.selectedTrace));
-    for (int x = first; x < std::min(start + width, BarBox.width - 1); ++x)
-        GrPoint(canvas.drawable(), Gui_GcDraw, x, WaveRows[(x - first) % WaveRows.size()]);
+    GrSetGCForeground(Gui_GcDraw, BandColour());
+    for (int i = 0; i < width; ++i) {
+        if (const int x = start + i; x >= 0 && x < BarBox.width)
+            GrPoint(canvas.drawable(), Gui_GcDraw, x, WaveRows[static_cast<std::size_t>(i) % WaveRows.size()]);
+    }
 }
 
 void DrawOutline(const PanelCanvas& canvas, GrBox box, GrColour colour) {
@@ -213,13 +242,12 @@ void Panel_PickRecordBarBasis() {
 }
 
 void Panel_PaintRecordBar() {
-    const Flags<RecordBar> requests = RecordBarFlags.take(RecordBarRepaint);
     if (!IsBarWanted()) {
-        RecordBarFlags.clear(RecordBar::PickBasis);
+        RecordBarFlags.clear();
         return Panel_DestroyRecordBar();
     }
-    if (ViewCode != View::Scope) return;
-    Panel_ComputeRecordBar(requests);
+    if (ViewCode != View::Scope) return RecordBarFlags.clear(RecordBarRepaint);
+    Panel_ComputeRecordBar();
 
     // A dim graticule colour would be lost on the black bar.
     constexpr int VisibleIntensity = 40;
@@ -232,9 +260,9 @@ void Panel_PaintRecordBar() {
     DrawOutline(canvas, {Geometry.view.start, 3, Geometry.view.width, 9}, viewColour);
     if (!IsFftSelected()) DrawTrigger(canvas);
 
-    EnsureWindow(BarWindow, DrawableId::Root, BarBox, Colour::Black);
-    GrMapWindow(BarWindow);
-    canvas.showIn(BarWindow);
+    EnsureWindow(RecordBarWindow, DrawableId::Root, BarBox, Colour::Black);
+    GrMapWindow(RecordBarWindow);
+    canvas.showIn(RecordBarWindow);
 }
 
-void Panel_DestroyRecordBar() { Gui_DestroyWindow(BarWindow); }
+void Panel_DestroyRecordBar() { Gui_DestroyWindow(RecordBarWindow); }

@@ -1,6 +1,8 @@
 // Where the band, the view rectangle and the trigger mark of the record overview bar lie. All in pixels of the bar.
 #pragma once
 
+#include <optional>
+
 inline constexpr int RecordBarWidth = 151;
 
 struct BarSpan {
@@ -36,6 +38,10 @@ RecordBarGeometry PlannedBarGeometry(const RecordBarTerms& terms, double ratio);
 
 // For a record that was taken, or a reference, shown now.
 RecordBarGeometry RecordedBarGeometry(const RecordBarTerms& terms);
+
+// How many times the FFT zoom at `zoomIndex` magnifies a transform of `length` points. The lengths below 100,000,
+// other than those of the zoom transform (1000) and 10,000, have no zoom: none.
+std::optional<int> FftBarZoom(int length, int zoomIndex);
 
 // For an FFT magnified `zoom` times and moved by `position` display points.
 RecordBarGeometry FftBarGeometry(int zoom, double position);

@@ -100,12 +100,13 @@ void BackupStatus() {
     StoreBackup(image, "BackupStatus");
 }
 
-bool Hw_RestoreBackupStatus() {
+bool Hw_RestoreBackupStatus(SetupOrigin origin) {
     const std::optional<SetupImage> image = LoadBackup();
     if (!image) return false;
     const bool intact = LoadBigEndian<std::uint32_t>(*image) == BackupSum(*image);
+    if (origin != SetupOrigin::PowerOn) Setup_KeepInstrumentSettings();
     if (!intact || !Setup_UnpackImage(*image)) Setup_UnpackDefaults();
-    Setup_ApplyAll(SetupOrigin::PowerOn);
+    Setup_ApplyAll(origin);
     return true;
 }
 

@@ -5,12 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "scope/storage/setup_apply.h"
+
 // Stores the settings in force. A backup that cannot be stored is logged and leaves the previous one in place.
 void BackupStatus();
 
 // Loads and applies the backup. An FRAM that holds none, or a damaged stream, leaves the settings as they are, and
-// nothing is applied (false); a backup with a wrong sum gives the factory images.
-bool Hw_RestoreBackupStatus();
+// nothing is applied (false); a backup with a wrong sum gives the factory images. After a calibration the language and
+// the remote interfaces stay as they are now, whatever the backup holds.
+bool Hw_RestoreBackupStatus(SetupOrigin origin = SetupOrigin::PowerOn);
 
 // For a key held at power-on (`flag` SpoilBackup; any other does nothing): spoils the backup, so that the restore
 // falls back to the defaults, after keeping a copy for diagnosis. False, with the backup untouched, when the copy

@@ -400,7 +400,7 @@ void La_DeskewCalibration() {
         LaDeskewOffsetData = filedOffsets;
     }
     LaDeskewRunning = false;
-    Hw_RestoreBackupStatus();
+    Hw_RestoreBackupStatus(SetupOrigin::Calibration);
     Sys_ApplyAllSettings();
     Key_FlushEvents();
     platform::Sleep(EndPause);

@@ -63,6 +63,7 @@ void FollowZoomWindow() {
 
 void Changed() {
     Fft_NoteSettingsChanged();
+    RecordBarFlags.raise(RecordBar::FromFft);
     Cursor_UpdateReadouts();
     PanelPaintFlags.raise(Panel::Math);
 }
@@ -100,6 +101,7 @@ void Fft_SetLengthMode(int mode) {
             Fft_SetZoomIndex(FftMathZoom->zoom, static_cast<std::uint8_t>(std::min(SpanIndex(), FftZoomSpanCount - 1)),
                              MathSettings.fftHorizontalPosition);
         TakeBackFromZoom();
+        RecordBarFlags.raise(RecordBar::FromFft);
         return;
     }
     Fft_InitSpan(FftSpanMain, static_cast<std::uint32_t>(SpanIndex()), MathSettings.fftHorizontalPosition,
@@ -110,6 +112,7 @@ void Fft_SetLengthMode(int mode) {
         FollowZoomWindow();
     }
     TakeBackFromSpan();
+    RecordBarFlags.raise(RecordBar::FromFft);
 }
 
 int Fft_GetLength() { return ZoomFft() ? WindowPoints : static_cast<int>(Fft_GetPoints(MathSettings.fftLengthMode)); }

@@ -58,11 +58,10 @@ std::string Header(const WaveformHeader& captured, CsvForm form, int points) {
     return text + "Waveform Data,,Segment Page,\r\n";
 }
 
-// One line a point: its time (from the segment's time stamp, the trigger in the middle) and its volts, or its code
-// and a blank column; on the first line the segment's number.
-std::string SegmentLines(const WaveformHeader& header, const CsvLines& lines, std::span<const std::uint8_t> codes,
-                         int segment) {
-    const double stamp = SegmentedState_GetTimeStamp(AcqSegState, segment - 1).value_or(0.0f);
+}  // namespace
+
+std::string Seg_SegmentLines(const WaveformHeader& header, const CsvLines& lines, std::span<const std::uint8_t> codes,
+                             int segment, double stamp) {
     const double period = Save_SamplingPeriod(header, HeaderForm::CsvDetail);
     const double first = stamp - static_cast<double>(static_cast<float>(codes.size() / 2) * static_cast<float>(period));
     std::string text;
@@ -75,6 +74,8 @@ std::string SegmentLines(const WaveformHeader& header, const CsvLines& lines, st
     }
     return text;
 }
+
+namespace {
 
 // Has the acquisition thread read one stored segment into the readout buffer.
 std::optional<std::span<const std::uint8_t>> LoadSegment(int channel, int segment) {
@@ -117,7 +118,8 @@ Outcome Save_WriteChannelSegments(const std::string& path, int channel) {
         const auto codes = LoadSegment(channel, segment);
         if (!codes) return Outcome::Incomplete;  // the file keeps its old contents
         if (segment == Start() && !file->write(Header(header, form, static_cast<int>(codes->size())))) break;
-        if (!file->write(SegmentLines(header, lines, Filtered(channel, *codes), segment))) break;
+        const double stamp = SegmentedState_GetTimeStamp(AcqSegState, segment - 1).value_or(0.0f);
+        if (!file->write(Seg_SegmentLines(header, lines, Filtered(channel, *codes), segment, stamp))) break;
         Msg_ShowProgress((segment - Start() + 1) * 1000 / (End() - Start() + 1));
     }
     if (file->commit()) return Outcome::Saved;

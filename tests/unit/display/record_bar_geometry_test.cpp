@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <tuple>
+
 namespace {
 
 // A record of 10,000 samples that fills the window at 10 samples a point.
@@ -14,6 +17,7 @@ RecordBarTerms Shown(RecordBarTerms terms, double timeRatio, double position) {
 }
 
 TEST(RecordBarGeometry, PlannedViewIsItsShareOfTheRecord) {
+    // A view of the whole record covers the band exactly: its start is 75 less half of 75, as the band's.
     EXPECT_EQ(PlannedBarGeometry(WholeScreen, 10), (RecordBarGeometry{{37, 75}, {37, 75}, 75}));
     // A fifth of the record, with the trigger one screen to the left.
     EXPECT_EQ(PlannedBarGeometry(Shown(WholeScreen, 1, 1000), 2), (RecordBarGeometry{{37, 75}, {67, 15}, 60}));
@@ -53,11 +57,22 @@ TEST(RecordBarGeometry, ZoomingOutOfARecordMovesTheBand) {
 
 TEST(RecordBarGeometry, TwoPixelsStayOnTheBar) {
     EXPECT_EQ(RecordedBarGeometry(Shown(WholeScreen, 0.2, 2e9)).view.start, 148);
-    const BarSpan band = RecordedBarGeometry(Shown(WholeScreen, 1, 2e9)).band;
-    EXPECT_EQ(band.start + band.width, 2);
+    // A band beyond either end is its two pixels there.
+    EXPECT_EQ(RecordedBarGeometry(Shown(WholeScreen, 1, 2e9)).band, (BarSpan{0, 2}));
+    EXPECT_EQ(RecordedBarGeometry(Shown(WholeScreen, 1, -2e9)).band, (BarSpan{148, 2}));
     // A view far before the record keeps two pixels on the bar, not its whole width.
     const BarSpan view = RecordedBarGeometry(Shown(WholeScreen, 0.2, -2e9)).view;
     EXPECT_EQ(view.start + view.width, 2);
+}
+
+TEST(RecordBarGeometry, TheFftZoomGoesByTheTransformLength) {
+    const std::tuple<int, int, std::optional<int>> cases[] = {
+        {1000, 4, 20},           {10'000, 4, 25},    {10'000, 7, 25},
+        {100'000, 7, 250},       {1'000'000, 5, 50}, {4000, 2, std::nullopt},  // no zoom: the bar keeps what it showed
+        {2048, 0, std::nullopt},
+    };
+    for (const auto& [length, index, zoom] : cases)
+        EXPECT_EQ(FftBarZoom(length, index), zoom) << length << " " << index;
 }
 
 TEST(RecordBarGeometry, AnFftViewIsItsZoomsShare) {

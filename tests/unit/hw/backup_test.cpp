@@ -10,6 +10,7 @@
 
 #include "base/byte_order.h"
 #include "platform/board/nodes.h"
+#include "scope/core/system_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/remote/command_queue.h"
 #include "scope/storage/setup_image.h"
@@ -72,6 +73,20 @@ TEST_F(Backup, IsTheCompressedImageBehindLengthAndTag) {
 
     EXPECT_EQ(restoredScale(), SavedScale);
     EXPECT_TRUE(Hor_IsStopped());
+}
+
+// A calibration brings the user's settings back from the backup, but the language and the remote interfaces stay as
+// the instrument has them now; at power-on they come from the backup too.
+TEST_F(Backup, AfterACalibrationTheLanguageAndThePortStayAsTheyAre) {
+    for (const auto& [origin, kept] : {std::pair{SetupOrigin::Calibration, true}, {SetupOrigin::PowerOn, false}}) {
+        SystemSettings.language = Language::Polish;
+        SystemSettings.socketPort = 5025;
+        Channels[1].scaleIndex = LaterScale;
+        ASSERT_TRUE(Hw_RestoreBackupStatus(origin));
+        EXPECT_EQ(Channels[1].scaleIndex, SavedScale);
+        EXPECT_EQ(SystemSettings.language, kept ? Language::Polish : SystemSettingsRecord{}.language);
+        EXPECT_EQ(SystemSettings.socketPort, kept ? 5025 : SystemSettingsRecord{}.socketPort);
+    }
 }
 
 TEST_F(Backup, AWrongTagOrStreamRestoresNothing) {

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "scope/search/segment_settings.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_files.h"
 
 namespace {
 
@@ -54,6 +57,21 @@ TEST_F(SegmentSaveRange, PresetsAndStepsWorkOnTheSelectedBound) {
     EXPECT_EQ(Saved().start, 10);
     Seg_SetSaveBoundPreset(false);
     EXPECT_EQ(Saved().start, 1);
+}
+
+// Two segments 1 ms apart after 1000 s of capture, closer than the last digit of their six-digit readout texts: the
+// file keeps them 1 ms apart. A segment of 1000 points at 1 us starts half a millisecond before its stamp.
+TEST(SegmentSaveLines, EachSegmentsTimesStartFromItsWholeTimeStamp) {
+    WaveformHeader header;
+    header.horizontalScale = "100us";
+    header.displayStep = 1;
+    const CsvLines lines = Save_CsvLines(header, CsvForm::Detail, ",");
+    const std::vector<std::uint8_t> codes(1000, 128);
+    for (const auto& [stamp, firstTime] : {std::pair{1000.0005f, "1.000000e+03,"}, {1000.0015f, "1.000001e+03,"}}) {
+        const std::string text = Seg_SegmentLines(header, lines, codes, 2, stamp);
+        EXPECT_TRUE(text.starts_with(firstTime)) << text.substr(0, 40);
+        EXPECT_NE(text.find(",2,\r\n"), std::string::npos) << "the first line carries the segment's number";
+    }
 }
 
 }  // namespace

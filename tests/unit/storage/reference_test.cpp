@@ -17,6 +17,7 @@
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/storage/reference/ref_display.h"
 #include "scope/storage/reference/ref_scale.h"
@@ -460,6 +461,34 @@ TEST_F(ReferenceSlotTest, TheFirstWindowTakesBackTheTraceItsCursorsMeasured) {
     CursorSets = DefaultCursorSets();
     Channels = channels;
     menu = {};
+}
+
+// Two windows, the first showing only REF1 and the second measuring with its cursors: hiding REF1 rebuilds the
+// windows' readouts from scratch: a request still pending, here one of the XY view's, is dropped.
+TEST_F(ReferenceSlotTest, HidingTheFirstWindowsOnlyTraceStartsTheReadoutsOver) {
+    Acq_BecomeServer();
+    for (int reference : {0, 1}) ASSERT_TRUE(Ref_CommitRecord(reference, *Capture()));
+    const auto channels = Channels;
+    for (auto& channel : Channels) channel.display = 0;
+    for (int reference : {0, 1}) SaveRecallSettings.refShown[static_cast<std::size_t>(reference)] = 1;
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    CursorSets.split[1].mode = CursorMode::Time;
+    MenuKeyState[BottomMenu::Reference] = {.selectedKey = 1};
+    WaveAreaRequestFlags.store(WaveArea::XyValues);
+    LayoutRequestFlags.clear();
+
+    Ref_SelectToggle(0);
+    EXPECT_FALSE(RefShown(0));
+    EXPECT_FALSE(WaveAreaRequestFlags.test(WaveArea::XyValues));
+    EXPECT_TRUE(WaveAreaRequestFlags.testAll(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars));
+    EXPECT_TRUE(LayoutRequestFlags.test(LayoutRequest::Grids)) << "which asks for the readouts again";
+
+    WaveAreaRequestFlags.clear();
+    LayoutRequestFlags.clear();
+    DisplaySettings = {};
+    CursorSets = DefaultCursorSets();
+    Channels = channels;
+    MenuKeyState[BottomMenu::Reference] = {};
 }
 
 // Only the XY view refuses it; an application's view beside the traces still shows references.

@@ -10,6 +10,7 @@
 #include "base/time_format.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/sinx.h"
+#include "scope/display/redraw.h"
 #include "scope/hw/ratio.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/limit_test_settings.h"
@@ -297,6 +298,7 @@ bool Ref_InterpolateAsShown(int reference, bool zoomWindow, std::span<const std:
 
 void Ref_ConvertForDisplay(RefConvert which, int reference) {
     if (MaskSettings.limitsInReferences == 1) return;
+    RecordBarFlags.raise(RecordBar::FromReference);  // the overview bar of a selected reference follows it
     if (which == RefConvert::One) {
         if (reference >= 0 && reference < MaxReferences) ConvertOne(reference);
         return;

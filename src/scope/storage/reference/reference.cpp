@@ -488,7 +488,8 @@ bool Ref_SelectToggle(int reference) {
     Ref_FitSplitLayout();
     if ((cursorCase == WindowCursorCase::PartnerKeepsCursors && shown == 0) ||
         (cursorCase == WindowCursorCase::JoinsWindowWithCursors && shown != 0)) {
-        WaveAreaRequestFlags.raise(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars);
+        // The windows' readouts start over: the grids redrawn below ask for each window's again.
+        WaveAreaRequestFlags.store(WaveArea::PaintAllCursorBars | WaveArea::CloseAllCursorBars);
         LayoutRequestFlags.raise(LayoutRequest::Grids);
     }
     // The two windows' channels, before the layers and windows below read them.
