@@ -81,6 +81,8 @@ void OpenLogicAnalyzerMenu() {
     if (!Disp_IsSplitLayout() && DisplayModeState == DisplayMode::Xy) return Menu_Open(BottomMenu::Options);
     Menu_Open(BottomMenu::LogicAnalyzer);
     La_SelectForMenu();
+    // The marker of the newly selected trace is the highlighted one.
+    OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers);
 }
 
 void OpenSegmentsMenu() {
