@@ -18,6 +18,8 @@ public:
 
     std::time_t time() override;
     bool setTime(std::time_t time) override;
+    // The PC's memory policy is not the instrument's to change.
+    bool allowMemoryOvercommit() override { return false; }
     std::optional<std::string> kernelRelease() override;
     std::optional<std::string> kernelVersion() override;
     std::optional<std::string> bootVariable(std::string_view name) override;

@@ -428,6 +428,35 @@ TEST(BusKeys, EachKeyDecodesItsOwnBusUntilItClosesItsMenu) {
     EXPECT_TRUE(Eventually([&] { return !b2Shown(); }));
 }
 
+// The bus key selects the bus it decodes, for the cursors too. Where the decode rows have no place it decodes nothing:
+// the XY plot says so, the split windows ignore the key; segmented memory is left first.
+TEST(BusKeys, SelectTheirBusAndDecodeOnlyWhereTheRowsHaveAPlace) {
+    Instrument scope(Instrument::Options{});
+    ScpiClient& scpi = scope.scpi();
+    scope.press("b1");
+    EXPECT_EQ(scpi.query("SELect:BUS1?"), "1");
+    EXPECT_EQ(scpi.query("CURSor:SOURce?"), "BUS1");
+    scope.press("b1");
+    EXPECT_EQ(scpi.query("SELect:BUS1?"), "0");
+    EXPECT_EQ(scpi.query("CURSor:SOURce?"), "CH1");
+
+    scpi.set("SEGMents:STATe ON");
+    ASSERT_EQ(scpi.query("SEGMents:STATe?"), "ON");
+    scope.press("b1");
+    EXPECT_EQ(scpi.query("SELect:BUS1?"), "1");
+    EXPECT_EQ(scpi.query("SEGMents:STATe?"), "OFF");
+    scope.press("b1");
+
+    scpi.set("TIMebase:MODe XY");
+    scope.texts();
+    scope.press("b1");
+    EXPECT_TRUE(scope.shows("Bus decode is NOT supported under the XY mode!"));
+    EXPECT_EQ(scpi.query("SELect:BUS1?"), "0");
+    scpi.set("TIMebase:MODe SPLit");
+    scope.press("b1");
+    EXPECT_EQ(scpi.query("SELect:BUS1?"), "0");
+}
+
 // The first key of a bus's menu leads to its event table, which lists the frames and whose cursor the knob moves.
 TEST(BusKeys, TheEventTableKeyShowsTheFramesOfTheBus) {
     Instrument scope(Instrument::Options{});

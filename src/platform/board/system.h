@@ -56,6 +56,10 @@ public:
     virtual std::time_t time() = 0;
     virtual bool setTime(std::time_t time) = 0;
 
+    // Lets allocations reserve more memory than is free, as the instrument's large record buffers assume; true when
+    // granted. A system that has no say declines.
+    virtual bool allowMemoryOvercommit() { return false; }
+
     // What "uname -r" and "uname -v" say; none when the system cannot be asked.
     virtual std::optional<std::string> kernelRelease() = 0;
     virtual std::optional<std::string> kernelVersion() = 0;

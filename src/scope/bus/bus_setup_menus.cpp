@@ -19,13 +19,18 @@
 #include "scope/bus/parallel_bus.h"
 #include "scope/core/model.h"
 #include "scope/core/search_request.h"
+#include "scope/cursor/cursor.h"
+#include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_threshold.h"
 #include "scope/script_apps/py_runner.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/search/segment_settings.h"
+#include "scope/search/segments.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger.h"
@@ -753,6 +758,26 @@ void Bus_RegisterSetupMenus() {
     }
 }
 
+namespace {
+
+// The logic module's one bit assignment serves the parallel bus that is decoded, B1's first.
+void ApplyParallelBitAssignment() {
+    const auto decodesParallel = [](int bus) {
+        return Bus_IsOn(bus) && BusDecodeSettings.protocol[Bus_At(bus)].type == BusType::Parallel;
+    };
+    if (decodesParallel(0)) return La_LoadParallelBitAssignment(0);
+    if (decodesParallel(1)) return La_LoadParallelBitAssignment(1);
+    La_SetDefaultParallelBitAssignment();
+}
+
+// A bus that is decoded becomes the selected source, and the cursors measure on it; else the first shown trace.
+void SelectSourceAfterBusKey(int bus) {
+    DisplaySettings.selectedTrace = Bus_IsOn(bus) ? Nth(TraceSource::Bus1, bus) : Chan_GetFirstShownTrace();
+    Cursor_SetSource(CursorSourceOf(DisplaySettings.selectedTrace));
+}
+
+}  // namespace
+
 // A bus key opens its bus's menu and decodes the bus, or, when the menu was open and closes, switches the bus off.
 void Bus_KeyAction(int bus) {
     // Without the logic module a bus on its lines comes back to the analog channels it had.
@@ -761,7 +786,16 @@ void Bus_KeyAction(int bus) {
         kind = BusSourceKind::Analog;
         Bus_ExchangeSourceSettings(bus, true);
     }
+    if (Disp_IsXyMode()) return Msg_Show(Message::BusNotInXyMode, MessageTime::Brief);
+    // The decode rows run across the whole waveform area, which the split windows divide.
+    if (Disp_IsSplitLayout() || DisplaySettings.xyShown) return;
+    // Segments are not decoded; leaving them restarts the acquisition.
+    if (SegmentSettings.on) Seg_LeaveSegmentedMode();
+
     Bus_LoadCanMenuParams(bus);
     Menu_Open(MenuOf(bus));
     Bus_SetBusOn(bus, MenuState.pendingBottom != BottomMenu::None);
+    OverlayRefreshBits.raise(NthFlag(OverlayRefresh::Bus1, bus) | OverlayRefresh::BusLabel);
+    SelectSourceAfterBusKey(bus);
+    ApplyParallelBitAssignment();
 }

@@ -8,6 +8,7 @@
 #include "scope/core/reapply.h"
 #include "scope/core/search_request.h"
 #include "scope/core/system_settings.h"
+#include "scope/core/ui_thread.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_hardware.h"
 #include "scope/display/display_settings.h"
@@ -15,6 +16,7 @@
 #include "scope/display/redraw.h"
 #include "scope/display/ref_substitution.h"
 #include "scope/horizontal/run_control.h"
+#include "scope/horizontal/sampling_plan.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure.h"
@@ -130,6 +132,7 @@ void Sys_DefaultSetupCloseMenus() {
     Menu_CancelRequests();
     Menu_CloseAll();
     Menu_ResetAllMenuStates();
+    Sys_RestartUiCountdowns();
     Disp_RequestFullRepaint();
     LayoutRequestFlags.raise(LayoutRequest::Switch);
 }
@@ -150,6 +153,7 @@ void Sys_WriteFactoryDefaults() {
     for (int reference = 0; reference < MaxReferences; ++reference) Ref_ResetSlotHeader(reference);
     Save_SyncPlaceKeys();
     Meas_ResetMeasLists();
+    Hor_ResetRateTexts();
     if (InstalledModules[FunctionModule::DefaultMeasurements] || EducationLocks.fixedMeasurements) {
         SwitchOnStandardMeasurements();
     }

@@ -81,6 +81,8 @@ void OpenLogicAnalyzerMenu() {
     if (!Disp_IsSplitLayout() && DisplayModeState == DisplayMode::Xy) return Menu_Open(BottomMenu::Options);
     Menu_Open(BottomMenu::LogicAnalyzer);
     La_SelectForMenu();
+    // The marker of the newly selected trace is the highlighted one.
+    OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers);
 }
 
 void OpenSegmentsMenu() {
@@ -210,6 +212,15 @@ void Key_OptionAction() {
         return;
     default: return Menu_OpenAppMenu(menu);
     }
+}
+
+// The spectrum and the application views have no place for the decode rows. A bus that still takes the lines of a
+// probe that is gone is switched off before its menus open.
+void Key_BusAction(int bus) {
+    if (DisplayModeState == DisplayMode::Fft) Menu_SetNormalView();
+    if (DisplayModeState == DisplayMode::Spectrum || ViewCode != View::Scope) return Msg_Show(Message::NotInThisMode);
+    La_HandleModuleEvent(LaModuleCheck::DigitalBuses, true);
+    Bus_KeyAction(bus);
 }
 
 // ---- Run control and trigger

@@ -15,6 +15,8 @@ void Key_AcquireAction();
 void Key_HelpAction();
 void Key_SaveRecallAction();
 void Key_OptionAction();
+// B1 and B2: bus 0 or 1.
+void Key_BusAction(int bus);
 
 void Key_AutosetAction();
 void Key_RunStopAction();

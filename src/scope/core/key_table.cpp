@@ -122,17 +122,8 @@ constexpr KeyRow KeyTable[] = {
      Key::Ch4ScaleKnob},
     {Key::Math, Plain<Math_ToggleDisplay>},
     {Key::Ref, Plain<Key_ReferenceAction>},
-    // A bus that still takes the lines of a probe that is gone is switched off before its menus open.
-    {Key::Bus1,
-     [](Press) {
-         La_HandleModuleEvent(LaModuleCheck::DigitalBuses, true);
-         Bus_KeyAction(0);
-     }},
-    {Key::Bus2,
-     [](Press) {
-         La_HandleModuleEvent(LaModuleCheck::DigitalBuses, true);
-         Bus_KeyAction(1);
-     }},
+    {Key::Bus1, [](Press) { Key_BusAction(0); }},
+    {Key::Bus2, [](Press) { Key_BusAction(1); }},
 };
 
 }  // namespace

@@ -283,6 +283,7 @@ void PollOncePerSecond() {
 
 void Sys_Run(void (*onReady)()) {
     platform::Log("[%s] Start", "main");
+    platform::TheSystem().allowMemoryOvercommit();  // a refusal leaves the buffers to the memory that is free
     Sys_AllocStartupBuffers();
     StartHardware();
     ReadIdentity();

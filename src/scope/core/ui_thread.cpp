@@ -177,17 +177,25 @@ void DetectKeyboard() {
     if (InstalledModules[FunctionModule::UsbKeyboard]) Key_UsbDetect();
 }
 
+// What a default setup does to a job's countdown.
+enum class AfterDefaultSetup {
+    Keep,
+    RunNow,      // a readout of settings that have just changed
+    FullPeriod,  // the probes settle before they are sensed again
+};
+
 struct PeriodicJob {
     int period;  // passes of the main loop, 10 ms each
     void (*run)();
+    AfterDefaultSetup afterDefaultSetup;
     std::atomic<int> passesLeft{0};
 };
 
 PeriodicJob PeriodicJobs[] = {
-    {20, SenseProbes},
-    {35, RefreshCounter},
-    {35, RefreshOptionReadouts},
-    {100, DetectKeyboard},
+    {20, SenseProbes, AfterDefaultSetup::FullPeriod},
+    {35, RefreshCounter, AfterDefaultSetup::RunNow},
+    {35, RefreshOptionReadouts, AfterDefaultSetup::RunNow},
+    {100, DetectKeyboard, AfterDefaultSetup::Keep},
 };
 
 void RunPeriodicJobs() {
@@ -287,6 +295,16 @@ void Sys_WakeUiThread() { UiWork.post(); }
 void Sys_TickUiCountdowns() {
     for (PeriodicJob& job : PeriodicJobs) {
         if (job.passesLeft > 0) --job.passesLeft;
+    }
+}
+
+void Sys_RestartUiCountdowns() {
+    for (PeriodicJob& job : PeriodicJobs) {
+        switch (job.afterDefaultSetup) {
+        case AfterDefaultSetup::Keep: break;
+        case AfterDefaultSetup::RunNow: job.passesLeft = 0; break;
+        case AfterDefaultSetup::FullPeriod: job.passesLeft = job.period; break;
+        }
     }
 }
 

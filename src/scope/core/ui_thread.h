@@ -20,6 +20,8 @@ void Sys_WakeUiThread();
 
 // Counts down the delays of the UI thread's periodic jobs. The main loop calls it every 10 ms.
 void Sys_TickUiCountdowns();
+// After a default setup: the readouts are refreshed in the next turn, and the probes are sensed a full period later.
+void Sys_RestartUiCountdowns();
 
 // For the power switch: has the UI thread save what changed since the last auto-save, unless it is stuck in long work.
 void Sys_SaveBeforePowerOff();

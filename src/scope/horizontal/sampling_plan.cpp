@@ -184,6 +184,14 @@ double Hor_HalfRecordInZoomPoints() {
     return AcqCtrlImages.plannedDepth / 2 / samplesPerMainPoint * TimeRatio(MainTimebase.index, ZoomTimebase.index);
 }
 
+void Hor_ResetRateTexts() {
+    constexpr HorizontalRecord Unplanned;
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        HorizontalRecords[channel].rateText = Unplanned.rateText;
+        HorizontalRecords[channel].freqText = Unplanned.freqText;
+    }
+}
+
 void Hor_SetRateFlags(HorizontalRecord& record, int rateIndex) {
     record.rateFlagA = rateIndex == 0 ? 2 : 1;
     record.rateFlagB = -1;

@@ -26,5 +26,8 @@ double Hor_HalfRecordInZoomPoints();
 
 void Hor_SetRateFlags(HorizontalRecord& record, int rateIndex);
 
+// The channels' rate and frequency texts go back to the first of their tables until the next plan.
+void Hor_ResetRateTexts();
+
 // Returns remainder x factor / divisor, and leaves what is left of that division in `remainder`.
 std::int32_t Hor_ScaleWithRemainder(std::int32_t& remainder, int divisor, int factor);

@@ -17,6 +17,7 @@
 #include "scope/core/model.h"
 #include "scope/display/display_settings.h"
 #include "scope/hw/presence.h"
+#include "scope/seams/bus_hooks.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup/la_trigger_settings.h"
@@ -820,6 +821,25 @@ TEST_F(BusMenuSteps, NineDataBitsTakeNoParity) {
     BusUartParams.dataBitsCode[0] = 1;
     Menu_SideKeyAction(SideMenu::Bus1UartConfig, 3);
     EXPECT_EQ(BusUartParams.parity[0], 1);
+}
+
+// The logic module's one bit assignment follows the parallel bus that the bus key decodes, B2's as well as B1's.
+TEST_F(BusMenuSteps, TheBusKeyLoadsTheBitAssignmentOfItsDecodedParallelBus) {
+    const auto saved = LaModuleState.parallelBitChannels;
+    const ParallelBusRecord savedLines = ParallelBusSettings;
+    for (std::size_t bit = 0; bit < 16; ++bit) {
+        ParallelBusSettings.lines[1][bit] = static_cast<std::uint8_t>(FirstDigitalSource + 15 - bit);
+    }
+    BusDecodeSettings.protocol[1].type = BusType::Parallel;
+    Bus_KeyAction(1);
+    ASSERT_TRUE(Bus_IsOn(1));
+    for (std::size_t bit = 0; bit < 16; ++bit) EXPECT_EQ(LaModuleState.parallelBitChannels[bit], 15 - bit) << bit;
+    Show(MenuState.pendingBottom);
+    Bus_KeyAction(1);  // closes the menu, and B2 with it: no parallel bus is decoded
+    EXPECT_FALSE(Bus_IsOn(1));
+    for (std::size_t bit = 0; bit < 16; ++bit) EXPECT_EQ(LaModuleState.parallelBitChannels[bit], bit) << bit;
+    LaModuleState.parallelBitChannels = saved;
+    ParallelBusSettings = savedLines;
 }
 
 }  // namespace
