@@ -22,6 +22,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/source_list.h"
+#include "scope/ui/source_tags.h"
 #include "scope/ui/value_entry.h"
 
 namespace {
@@ -45,10 +46,6 @@ std::string TypeName() { return TypeNames[static_cast<std::size_t>(Index(SearchS
 
 // The search-source list, by SearchSource code.
 const SourceList SearchSources{.size = Index(SearchSource::D15) + 1, .available = Search_IsSourceAvailable};
-
-std::string SourceName(SearchSource source) {
-    return source == SearchSource::Math ? "Math" : Format("CH%d", Index(source) + 1);
-}
 
 void StepLevel(int count, LevelKind kind) {
     Trig_StepSearchLevel(-count, SearchSettings.source, kind);
@@ -122,12 +119,14 @@ SideMenuDef TypeMenu() {
 SideMenuDef SourceMenu() {
     const MenuList list = SourceChoiceList(
         SearchSources, [] { return Index(SearchSettings.source); },
-        [](int code) { return SourceName(static_cast<SearchSource>(code)); },
+        [](int code) { return Menu_SearchSourceName(static_cast<SearchSource>(code)); },
         [](int code) { Search_SelectSource(static_cast<SearchSource>(code)); });
-    return {
-        .id = SideMenu::SearchSource,
-        .title = N_("Source"),
-        .keys = {{{.label = N_("Source"), .value = [] { return SourceName(SearchSettings.source); }, .list = list}}}};
+    return {.id = SideMenu::SearchSource,
+            .title = N_("Source"),
+            .keys = {{{.label = N_("Source"),
+                       .value = [] { return Menu_SearchSourceName(SearchSettings.source); },
+                       .drawValue = Menu_DrawSearchSourceSideValue,
+                       .list = list}}}};
 }
 
 // The time of the search condition, also set digit by digit after the Select key; a press gives its key the knob.
@@ -197,7 +196,8 @@ MenuKey CommonKey(int key) {
         return {.label = N_("Type"), .value = TypeName, .greyed = IsOff, .opens = SideMenu::SearchType, .knobKey = 1};
     default:
         return {.label = N_("Source"),
-                .value = [] { return SourceName(SearchSettings.source); },
+                .value = [] { return Menu_SearchSourceName(SearchSettings.source); },
+                .drawValue = Menu_DrawSearchSourceBottomValue,
                 .greyed = IsOff,
                 .opens = SideMenu::SearchSource,
                 .knobKey = 1};

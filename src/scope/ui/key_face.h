@@ -58,6 +58,7 @@ struct FaceLayout {
     bool placed = false;  // the texts stand on the lines of the face's place
     std::vector<Text> texts{};
     std::vector<GrBox> valueBoxes{};
+    int valueField = -1;           // which of the boxes is the value's field; -1: none
     std::optional<Text> cursor{};  // the character of the value under the edit cursor, on `cursorBox`
     GrBox cursorBox{};
     GrXy image{};  // top left of the label file's picture
@@ -65,6 +66,9 @@ struct FaceLayout {
 };
 
 FaceLayout Menu_LayOutFace(const KeyFace& face, int keyWidth, int keyHeight);
+
+// The value field behind a text that stands at a value's spot, as the face draws it behind its own values.
+GrBox Menu_ValueFieldAt(const MenuValueSpot& at, std::string_view text);
 
 // Paints the body and the face at the top left of a pixmap, then lets the key draw what it wants.
 void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFace& face, const MenuKey& key);

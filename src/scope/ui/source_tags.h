@@ -5,6 +5,7 @@
 
 #include "platform/kit/types.h"
 #include "scope/acq/source.h"
+#include "scope/search/search_settings.h"
 #include "scope/ui/menu_form.h"
 
 // "CH1", "Ref2", "Math"; empty for any other source.
@@ -27,3 +28,15 @@ void Gui_DrawGroupArrowTag(DrawableId drawable, int group, int x, int y);
 std::string Menu_SourceBoxRoom();
 void Menu_DrawKeySourceBox(const MenuCanvas& key, int channel, bool greyed = false);
 void Menu_DrawListSourceBox(const MenuCanvas& row, int channel);
+
+// The values of the keys that show the trigger source and the search source, painted where the key's face puts its
+// value (MenuKey::drawValue): the source's name on a field sized to it, or a digital channel's source box. The key's
+// `value` is the same name (Trig_SourceName, Menu_SearchSourceName), which gives the room. A source that a family does
+// not have (search EXT and AC line, trigger math and references) draws nothing.
+void Menu_DrawTriggerSourceSideValue(const MenuCanvas& key, const MenuValueSpot& at);
+void Menu_DrawTriggerSourceBottomValue(const MenuCanvas& key, const MenuValueSpot& at);
+void Menu_DrawSearchSourceSideValue(const MenuCanvas& key, const MenuValueSpot& at);
+void Menu_DrawSearchSourceBottomValue(const MenuCanvas& key, const MenuValueSpot& at);
+
+// "CH1".."CH4", "Math", "Ref1".."Ref4", the picture of D0..D15; empty for a code that searches nothing.
+std::string Menu_SearchSourceName(SearchSource source);

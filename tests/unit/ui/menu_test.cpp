@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 
 #include "scope/core/system_settings.h"
+#include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/menus/save_menus.h"
+#include "scope/trigger/trigger_menus.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/menu_marks.h"
@@ -15,6 +18,7 @@
 #include "scope/ui/menu_text.h"
 #include "scope/ui/side_list.h"
 #include "scope/ui/source_list.h"
+#include "scope/ui/source_tags.h"
 
 namespace {
 
@@ -115,6 +119,74 @@ TEST(KeyFace, AGreyedValueIsDimWithNoField) {
     EXPECT_EQ(grey[1], grey[0]) << "nor a grey one";
     EXPECT_GT(body[1] - body[0], blue[0] / 2) << "the body shows where the field was";
     Gui_DestroyWindow(pixmap);
+}
+
+// The trigger and search source keys paint their own value: a name exactly as the face would, a digital channel as
+// its notched source box, nothing for a source that the family has not got, and grey with no field while search is
+// off.
+TEST(KeyFace, SourceKeysPaintTheSourceWhereTheFacePutsTheValue) {
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 110, Height = 58;
+    std::array<GrPixel, Width * Height> painted{}, plain{};
+    DrawableId paintedPixmap = GrNewPixmap(Width, Height, painted), plainPixmap = GrNewPixmap(Width, Height, plain);
+    const auto has = [&](GrColour colour) { return std::ranges::count(painted, ToPixel(colour)) > 0; };
+    const TriggerSource savedTrigger = Trigger.source;
+    const SearchSource savedSearch = SearchSettings.source;
+    const bool savedOn = SearchSettings.on;
+
+    enum class Looks { AsTheFace, SourceBox, Nothing, Dimmed };
+    struct Case {
+        bool search;
+        int code;  // of the family's source
+        bool on;   // search
+        Looks looks;
+    };
+    for (const Case c : {Case{false, 1, true, Looks::AsTheFace}, Case{false, 5, true, Looks::AsTheFace},
+                         Case{false, 20, true, Looks::SourceBox}, Case{false, 7, true, Looks::Nothing},
+                         Case{true, 6, true, Looks::AsTheFace}, Case{true, 8, true, Looks::AsTheFace},
+                         Case{true, 20, true, Looks::SourceBox}, Case{true, 4, true, Looks::Nothing},
+                         Case{true, 0, false, Looks::Dimmed}}) {
+        Trigger.source = static_cast<TriggerSource>(c.code);
+        SearchSettings.source = static_cast<SearchSource>(c.code);
+        SearchSettings.on = c.on;
+        const MenuKey key{.label = "Source",
+                          .value =
+                              [c] {
+                                  return c.search ? Menu_SearchSourceName(SearchSettings.source)
+                                                  : Trig_SourceName(Trigger.source);
+                              },
+                          .drawValue = c.search ? Menu_DrawSearchSourceBottomValue : Menu_DrawTriggerSourceBottomValue,
+                          .greyed = [c] { return c.search && !c.on; }};
+        for (const bool selected : {false, true}) {
+            const KeyFace face = Menu_FaceOf(key, selected, false);
+            painted.fill(0), plain.fill(0);
+            Menu_PaintFace(paintedPixmap, Width, Height, face, key);
+            KeyFace noValue = face;
+            if (c.looks == Looks::Nothing)
+                noValue.value = std::string(face.value.size(), ' '), noValue.valueField = false;
+            Menu_PaintFace(plainPixmap, Width, Height, noValue, MenuKey{});
+            const std::string where = Format("code %d of %s, selected %d", c.code, c.search ? "search" : "trigger",
+                                             static_cast<int>(selected));
+            switch (c.looks) {
+            case Looks::AsTheFace:
+            case Looks::Nothing: EXPECT_TRUE(painted == plain) << where; break;
+            case Looks::SourceBox:
+                EXPECT_TRUE(has(DigitalChannelColour(20 - 11))) << where;
+                EXPECT_TRUE(has(Colour::Black)) << where;
+                EXPECT_FALSE(has(selected ? Colour::SelectedValueBlue : Colour::ValueBlue)) << where;
+                break;
+            case Looks::Dimmed:
+                EXPECT_TRUE(has(Colour::GreyedText)) << where;
+                EXPECT_FALSE(has(Colour::ValueBlue) || has(Colour::SelectedValueBlue)) << where;
+                break;
+            }
+        }
+    }
+    Trigger.source = savedTrigger;
+    SearchSettings.source = savedSearch;
+    SearchSettings.on = savedOn;
+    Gui_DestroyWindow(paintedPixmap);
+    Gui_DestroyWindow(plainPixmap);
 }
 
 // A note drawn in a colour of its own keeps it, greyed or not, while the label takes the key's colours.
