@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/casts.h"
 #include "platform/kit/font.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -388,6 +389,19 @@ void PlaceValueCursor(const KeyFace& face, FaceLayout& layout) {
         BoxAround(left, value->middle - font.lineHeight / 2, Menu_LineWidth(font, character), font.lineHeight);
 }
 
+// The bus letter of a one-line label on its box; a label that wraps keeps its place and shows no box.
+void PlaceBusTag(const KeyFace& face, int keyWidth, FaceLayout& layout) {
+    if (!face.busTag) return;
+    const auto label = std::ranges::find_if(layout.texts, [&](const FaceLayout::Text& text) {
+        return !text.isValue && !text.isNote && text.text == face.label;
+    });
+    if (label == layout.texts.end()) return;
+    const TaggedLine placed = Menu_PlaceTaggedLine(layout.font, label->text, *face.busTag, label->x, label->middle,
+                                                   MarginX, keyWidth - MarginX);
+    label->x = placed.x, label->middle = placed.middle;
+    layout.busTag = placed.box;
+}
+
 }  // namespace
 
 KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
@@ -422,7 +436,9 @@ KeyFace Menu_SideFaceOf(const SideMenuDef& menu, int key, bool hasKnob) {
 
 KeyFace Menu_BottomFaceOf(const BottomMenuDef& menu, int key, bool selected, bool hasKnob) {
     KeyFace face = Menu_FaceOf(menu.keys[key - 1], selected, hasKnob);
-    if (!face.empty) face.place = Menu_BottomKeyPlace(menu.id, key);
+    if (face.empty) return face;
+    face.place = Menu_BottomKeyPlace(menu.id, key);
+    if (key == 1) face.busTag = Menu_BusTagBox(BusTagAt::BottomKey, Index(menu.id));
     return face;
 }
 
@@ -430,6 +446,7 @@ KeyFace Menu_BottomFaceOf(const BottomMenuDef& menu, int key, bool selected, boo
 FaceLayout Menu_LayOutFace(const KeyFace& face, int keyWidth, int keyHeight) {
     FaceLayout layout = LayOutTexts(face, keyWidth, keyHeight);
     PlaceValueCursor(face, layout);
+    PlaceBusTag(face, keyWidth, layout);
     return layout;
 }
 
@@ -447,6 +464,9 @@ void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFac
     const bool ownValue = static_cast<bool>(key.drawValue);
     for (std::size_t box = 0; box < layout.valueBoxes.size(); ++box)
         if (!ownValue || static_cast<int>(box) != layout.valueField) Menu_DrawValueBox(canvas, layout.valueBoxes[box]);
+    if (layout.busTag)
+        Gui_DrawStyleBox(pixmap, BoxStyle::Purple, layout.busTag->x, layout.busTag->y, layout.busTag->width,
+                         layout.busTag->height);
     if (face.labelImage) Menu_DrawLabelImage(pixmap, layout.image, *face.labelImage, TextColour(face));
     for (const FaceLayout::Text& text : layout.texts)
         if (!ownValue || !text.isValue)

@@ -30,7 +30,8 @@ struct KeyFace {
     bool greyed = false;
     bool selected = false;
     KnobMark mark = KnobMark::None;
-    int markCentre = 0;  // x of the knob ring's centre; 0 puts it at the left edge of the text room
+    int markCentre = 0;             // x of the knob ring's centre; 0 puts it at the left edge of the text room
+    std::optional<GrBox> busTag{};  // the label ends in a bus's letter, which stands on a purple box here
     std::optional<KeyPlace>
         place{};  // fixed lines for the texts; the layout falls back to its own where they do not fit
 
@@ -63,6 +64,7 @@ struct FaceLayout {
     GrBox cursorBox{};
     GrXy image{};  // top left of the label file's picture
     GrXy mark{};   // centre of the knob ring
+    std::optional<GrBox> busTag{};
 };
 
 FaceLayout Menu_LayOutFace(const KeyFace& face, int keyWidth, int keyHeight);

@@ -216,10 +216,37 @@ constexpr std::initializer_list<SideMenu> IndentedMarkMenus{
     LogicSearchWhenNor, GeneratorBurstCycles, SpectrumTraces,      SpectrumPeakMethod,
 };
 
+// The box stands a little right of the language's point and is a little narrower than its record, one line high.
+constexpr int BusTagInsetX = 3;
+constexpr int BusTagNarrowing = 10;
+constexpr int BusTagHeight = 16;
+
+constexpr LanguageBoxPosition LatinBox{63, 11, 29, 16, 75, 10};
+constexpr LanguageBoxPosition WideBox{69, 10, 29, 16, 81, 11};
+constexpr LanguageBoxPosition NarrowBox{61, 10, 29, 16, 73, 11};
+
 constexpr int MarkLeft = 5, IndentedMarkLeft = 8;
 constexpr int RingWidth = 18;
 
 }  // namespace
+
+// By Language: English, the two Chinese, Korean, Japanese, Polish, French, Spanish, Russian, German, Portuguese,
+// Italian.
+const std::array<LanguageBoxPosition, LanguageCount> LanguageBoxPositions{
+    LatinBox, WideBox,  NarrowBox, NarrowBox, WideBox,  NarrowBox,
+    LatinBox, LatinBox, WideBox,   LatinBox,  LatinBox, LatinBox,
+};
+
+std::optional<GrBox> Menu_BusTagBox(BusTagAt where, int menuId) {
+    const bool named = where == BusTagAt::BottomKey
+                           ? IsBetween(static_cast<BottomMenu>(menuId), BottomMenu::Bus1Uart, BottomMenu::Bus2Script)
+                           : IsBetween(static_cast<SideMenu>(menuId), SideMenu::Bus1Type, SideMenu::Bus2Type);
+    if (!named) return std::nullopt;
+    const LanguageBoxPosition& at = LanguageBoxPositions[static_cast<std::size_t>(UiLanguage)];
+    const bool bottom = where == BusTagAt::BottomKey;
+    return GrBox{(bottom ? at.bottomX : at.sideX) + BusTagInsetX, bottom ? at.bottomY : at.sideY,
+                 at.width - BusTagNarrowing, BusTagHeight};
+}
 
 std::optional<KeyPlace> Menu_SideKeyPlace(SideMenu menu, int key) {
     const auto row = std::ranges::find_if(Places, [&](const PlaceRow& r) { return Matches(r, menu, key); });

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "base/casts.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
@@ -187,6 +188,49 @@ TEST(KeyFace, SourceKeysPaintTheSourceWhereTheFacePutsTheValue) {
     SearchSettings.on = savedOn;
     Gui_DestroyWindow(paintedPixmap);
     Gui_DestroyWindow(plainPixmap);
+}
+
+// The first key of a bus's menu puts the bus's letter, the last of its label, on a purple box at the interface
+// language's point; a label that cannot reach that point keeps its place and the box moves under its letter.
+TEST(KeyFace, TheBusLetterStandsOnItsBoxWhereTheLanguageHasIt) {
+    const Language saved = UiLanguage;
+    struct Case {
+        Language language;
+        const char* label;
+        int boxX, boxY;
+        bool moved;
+    };
+    for (const Case c :
+         {Case{Language::English, "Bus B", 66, 11, true}, Case{Language::Russian, "Bus B", 72, 10, true},
+          Case{Language::Polish, "Bus B", 64, 10, true}, Case{Language::English, "Very long bus B", 66, 11, false}}) {
+        UiLanguage = c.language;
+        const BottomMenuDef menu{.id = BottomMenu::Bus2Lin, .keys = {{{.label = c.label, .value = "LIN"}}}};
+        const KeyFace face = Menu_BottomFaceOf(menu, 1, false, false);
+        ASSERT_TRUE(face.busTag) << c.label;
+        EXPECT_EQ(face.busTag->x, c.boxX);
+        EXPECT_EQ(face.busTag->y, c.boxY);
+        EXPECT_EQ(face.busTag->width, 19);
+        EXPECT_EQ(face.busTag->height, 16);
+
+        const FaceLayout layout = Menu_LayOutFace(face, 110, 58);
+        ASSERT_TRUE(layout.busTag);
+        const auto label = std::ranges::find(layout.texts, face.label, &FaceLayout::Text::text);
+        ASSERT_NE(label, layout.texts.end());
+        const std::string_view text = label->text;
+        const int letterMiddle = label->x + Menu_LineWidth(layout.font, text.substr(0, text.size() - 1)) +
+                                 Menu_LineWidth(layout.font, text.substr(text.size() - 1)) / 2;
+        EXPECT_NEAR(layout.busTag->x + layout.busTag->width / 2, letterMiddle, 1) << c.label;
+        EXPECT_EQ(layout.busTag->x == c.boxX, c.moved) << c.label;
+        EXPECT_GE(label->x, 0);
+    }
+    UiLanguage = Language::English;
+    const BottomMenuDef channel{.id = BottomMenu::Ch1, .keys = {{{.label = "Bus B"}}}};
+    const BottomMenuDef bus{.id = BottomMenu::Bus1Uart, .keys = {{{.label = "Bus B"}, {.label = "Bus B"}}}};
+    EXPECT_FALSE(Menu_BottomFaceOf(channel, 1, false, false).busTag);
+    EXPECT_FALSE(Menu_BottomFaceOf(bus, 2, false, false).busTag);
+    EXPECT_TRUE(Menu_BusTagBox(BusTagAt::SideTitle, Index(SideMenu::Bus2Type)));
+    EXPECT_FALSE(Menu_BusTagBox(BusTagAt::SideTitle, Index(SideMenu::ApplicationList)));
+    UiLanguage = saved;
 }
 
 // A note drawn in a colour of its own keeps it, greyed or not, while the label takes the key's colours.
