@@ -193,6 +193,10 @@ constexpr KeyPlace BottomLow(int line) { return {.x = BottomKeyCentre, .lines = 
 // The sign of a time condition stands at the left, and its time right of the centre.
 constexpr KeyPlace BottomCondition{.x = 55, .lines = {46}, .signLeft = 20};
 
+// The key that names the bus a trigger or search works on has the bus's tag at the left of its value line
+// (KeyBusTagBox); the value stands in the room right of it.
+constexpr KeyPlace BottomBesideBusTag{.x = 63, .lines = {46}};
+
 struct BottomPlaceRow {
     BottomMenu first, last;
     int firstKey, lastKey;
@@ -208,6 +212,8 @@ const BottomPlaceRow BottomPlaces[]{
     {BottomMenu::TriggerLogic, BottomMenu::TriggerLogic, 4, 4, BottomCondition},
     {BottomMenu::SearchPulseWidth, BottomMenu::SearchRiseFall, 5, 5, BottomCondition},
     {BottomMenu::SearchLogic, BottomMenu::SearchLogic, 5, 5, BottomCondition},
+    {BottomMenu::TriggerI2c, BottomMenu::TriggerLin, 2, 2, BottomBesideBusTag},
+    {BottomMenu::SearchI2c, BottomMenu::SearchLin, 3, 3, BottomBesideBusTag},
 };
 
 constexpr std::initializer_list<SideMenu> IndentedMarkMenus{

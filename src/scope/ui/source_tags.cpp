@@ -11,6 +11,7 @@
 #include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/gui_boxes.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_marks.h"
@@ -92,6 +93,15 @@ void DrawSourceValue(const MenuCanvas& key, const MenuValueSpot& at, const Sourc
 }
 
 }  // namespace
+
+void Menu_DrawKeyBusTag(const MenuCanvas& key, std::string_view name) {
+    const GrBox box{key.x + KeyBusTagBox.x, key.y + KeyBusTagBox.y, KeyBusTagBox.width, KeyBusTagBox.height};
+    Gui_DrawStyleBox(key.drawable, BoxStyle::Purple, box.x, box.y, box.width, box.height);
+    const MenuFont font = MenuFonts().front();
+    const GrColour colour = key.selected ? Colour::Black : key.greyed ? GreyedKeyText : Colour::Text;
+    Menu_DrawLine(key.drawable, font, box.x + (box.width - Menu_LineWidth(font, name)) / 2, box.y + box.height / 2,
+                  name, colour);
+}
 
 std::string Menu_SearchSourceName(SearchSource source) {
     const int code = Index(source);

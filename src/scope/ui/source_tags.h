@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/kit/types.h"
 #include "scope/acq/source.h"
@@ -28,6 +29,11 @@ void Gui_DrawGroupArrowTag(DrawableId drawable, int group, int x, int y);
 std::string Menu_SourceBoxRoom();
 void Menu_DrawKeySourceBox(const MenuCanvas& key, int channel, bool greyed = false);
 void Menu_DrawListSourceBox(const MenuCanvas& row, int channel);
+
+// A bus's name ("B1") on its purple box, at the left of a bottom key's value line, in the key's text colour: the bus
+// that a trigger or search key works on.
+inline constexpr GrBox KeyBusTagBox{10, 32, 19, 16};
+void Menu_DrawKeyBusTag(const MenuCanvas& key, std::string_view name);
 
 // The values of the keys that show the trigger source and the search source, painted where the key's face puts its
 // value (MenuKey::drawValue): the source's name on a field sized to it, or a digital channel's source box. The key's
