@@ -389,9 +389,11 @@ void PlaceValueCursor(const KeyFace& face, FaceLayout& layout) {
         BoxAround(left, value->middle - font.lineHeight / 2, Menu_LineWidth(font, character), font.lineHeight);
 }
 
-// The bus letter of a one-line label on its box; a label that wraps keeps its place and shows no box.
+// The bus letter of a one-line label on its box; a label that wraps, or that names no bus (the CAN FD caption of the
+// external decoder's menu), keeps its place and shows no box.
 void PlaceBusTag(const KeyFace& face, int keyWidth, FaceLayout& layout) {
-    if (!face.busTag) return;
+    constexpr char BusLetter = 'B';
+    if (!face.busTag || !face.label.ends_with(BusLetter)) return;
     const auto label = std::ranges::find_if(layout.texts, [&](const FaceLayout::Text& text) {
         return !text.isValue && !text.isNote && text.text == face.label;
     });

@@ -191,7 +191,8 @@ TEST(KeyFace, SourceKeysPaintTheSourceWhereTheFacePutsTheValue) {
 }
 
 // The first key of a bus's menu puts the bus's letter, the last of its label, on a purple box at the interface
-// language's point; a label that cannot reach that point keeps its place and the box moves under its letter.
+// language's point; a label that cannot reach that point keeps its place and the box moves under its letter. A caption
+// that names no bus has no box.
 TEST(KeyFace, TheBusLetterStandsOnItsBoxWhereTheLanguageHasIt) {
     const Language saved = UiLanguage;
     struct Case {
@@ -228,6 +229,8 @@ TEST(KeyFace, TheBusLetterStandsOnItsBoxWhereTheLanguageHasIt) {
     const BottomMenuDef bus{.id = BottomMenu::Bus1Uart, .keys = {{{.label = "Bus B"}, {.label = "Bus B"}}}};
     EXPECT_FALSE(Menu_BottomFaceOf(channel, 1, false, false).busTag);
     EXPECT_FALSE(Menu_BottomFaceOf(bus, 2, false, false).busTag);
+    const BottomMenuDef canFd{.id = BottomMenu::Bus2Script, .keys = {{{.label = "CAN FD"}}}};
+    EXPECT_FALSE(Menu_LayOutFace(Menu_BottomFaceOf(canFd, 1, false, false), 110, 58).busTag) << "names no bus";
     EXPECT_TRUE(Menu_BusTagBox(BusTagAt::SideTitle, Index(SideMenu::Bus2Type)));
     EXPECT_FALSE(Menu_BusTagBox(BusTagAt::SideTitle, Index(SideMenu::ApplicationList)));
     UiLanguage = saved;
