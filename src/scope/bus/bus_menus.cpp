@@ -25,6 +25,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/ui/source_tags.h"
 
 namespace {
 
@@ -354,8 +355,9 @@ void RegisterLinMenus(const Role& role) {
 
 // The source bus's key: its type, and the menu that chooses the bus.
 MenuKey BusKey(const Role& role) {
-    return {.label = [&role] { return std::string(role.busIndex() == 0 ? N_("Source Bus B1") : N_("Source Bus B2")); },
+    return {.label = N_("Source Bus"),
             .value = [&role] { return role.search ? Bus_DrawSearchBusKeyValue() : Bus_DrawTriggerBusKeyValue(); },
+            .draw = [&role](const MenuCanvas& key) { Menu_DrawKeyBusTag(key, role.busIndex() == 0 ? "B1" : "B2"); },
             .opens = role.search ? SideMenu::SearchSourceBus : SideMenu::TriggerSourceBus};
 }
 

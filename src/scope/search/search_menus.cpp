@@ -22,6 +22,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/source_list.h"
+#include "scope/ui/source_tags.h"
 #include "scope/ui/value_entry.h"
 
 namespace {
@@ -51,12 +52,6 @@ std::string TypeName() { return TypeNames[static_cast<std::size_t>(Index(SearchS
 
 // The search-source list, by SearchSource code.
 const SourceList SearchSources{.size = Index(SearchSource::D15) + 1, .available = Search_IsSourceAvailable};
-
-// A digital channel, which a remote command may choose, shows as its tag, as a digital trigger source does.
-std::string SourceName(SearchSource source) {
-    if (source >= SearchSource::D0) return Format("{d%d}", Index(source) - Index(SearchSource::D0));
-    return source == SearchSource::Math ? "Math" : Format("CH%d", Index(source) + 1);
-}
 
 void StepLevel(int count, LevelKind kind) {
     Trig_StepSearchLevel(-count, SearchSettings.source, kind);
@@ -130,12 +125,14 @@ SideMenuDef TypeMenu() {
 SideMenuDef SourceMenu() {
     const MenuList list = SourceChoiceList(
         SearchSources, [] { return Index(SearchSettings.source); },
-        [](int code) { return SourceName(static_cast<SearchSource>(code)); },
+        [](int code) { return Menu_SearchSourceName(static_cast<SearchSource>(code)); },
         [](int code) { Search_SelectSource(static_cast<SearchSource>(code)); });
-    return {
-        .id = SideMenu::SearchSource,
-        .title = N_("Source"),
-        .keys = {{{.label = N_("Source"), .value = [] { return SourceName(SearchSettings.source); }, .list = list}}}};
+    return {.id = SideMenu::SearchSource,
+            .title = N_("Source"),
+            .keys = {{{.label = N_("Source"),
+                       .value = [] { return Menu_SearchSourceName(SearchSettings.source); },
+                       .drawValue = Menu_DrawSearchSourceSideValue,
+                       .list = list}}}};
 }
 
 // The time of the search condition, also set digit by digit after the Select key; a press gives its key the knob.
@@ -202,7 +199,8 @@ MenuKey CommonKey(int key) {
         return {.label = N_("Type"), .value = TypeName, .greyed = IsOff, .opens = SideMenu::SearchType, .knobKey = 1};
     default:
         return {.label = N_("Source"),
-                .value = [] { return SourceName(SearchSettings.source); },
+                .value = [] { return Menu_SearchSourceName(SearchSettings.source); },
+                .drawValue = Menu_DrawSearchSourceBottomValue,
                 .greyed = IsOff,
                 .opens = SideMenu::SearchSource,
                 .knobKey = 1};

@@ -11,6 +11,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/source_list.h"
+#include "scope/ui/source_tags.h"
 #include "scope/vertical/probe.h"
 
 namespace {
@@ -151,7 +152,8 @@ SideMenuDef TypeMenu() {
 SideMenuDef SourceMenu(SideMenu id) {
     const auto noExternalInput = [] { return !Trig_ExtInputPresent(); };
     return {.id = id, .title = N_("Source"), .keys = {{
-        {.value = [] { return Trig_SourceName(Trigger.source); }, .list = SourceRows()},
+        {.value = [] { return Trig_SourceName(Trigger.source); }, .drawValue = Menu_DrawTriggerSourceSideValue,
+         .list = SourceRows()},
         {.label = N_("EXT Probe"), .choices = N_("Volt|Current"), .choice = ChoiceOf(Trigger.extProbeType),
          .greyed = IsNotExternal, .hidden = noExternalInput, .press = [] { Trig_SourceMenuKey(ExtProbeKey); }},
         {.label = N_("Alternate"), .choices = N_("Off|On"), .choice = ChoiceOf(Trigger.alternate),

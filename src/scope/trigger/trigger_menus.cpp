@@ -10,6 +10,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/source_tags.h"
 #include "scope/ui/split_windows.h"
 
 namespace {
@@ -41,7 +42,8 @@ void Trig_PolarityKey(const Polarity& polarity, Polarity last) { Trig_SetPolarit
 // clang-format off
 // With `extKnob`, the source menu opens with the knob on the external input's attenuation while that is the source.
 MenuKey SourceKey(SideMenu menu, bool extKnob = true) {
-    return {.label = N_("Source"), .value = [] { return Trig_SourceName(Trigger.source); }, .opens = menu,
+    return {.label = N_("Source"), .value = [] { return Trig_SourceName(Trigger.source); },
+            .drawValue = Menu_DrawTriggerSourceBottomValue, .opens = menu,
             .knobKey = [extKnob] { return extKnob && Trigger.source == TriggerSource::Ext ? ExtAttenuationKey : 0; }};
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/casts.h"
 #include "platform/kit/font.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -115,6 +116,12 @@ GrBox BoxAround(int left, int top, int width, int height) {
 // The left edge of something centred in the key, moved right if it would touch the knob ring.
 int CentredLeft(int width, int keyWidth, int markRoom) { return std::max((keyWidth - width) / 2, MarginX + markRoom); }
 
+// The field behind a boxed block; the value's field is remembered, for a key that paints its value itself.
+void AddField(FaceLayout& layout, const Block& block, GrBox box) {
+    if (block.isValue) layout.valueField = static_cast<int>(layout.valueBoxes.size());
+    layout.valueBoxes.push_back(box);
+}
+
 void PlaceBlock(const Block& block, int top, int keyWidth, int markRoom, FaceLayout& layout) {
     const MenuFont font = layout.font;
     if (!block.hasMark) markRoom = 0;
@@ -125,7 +132,7 @@ void PlaceBlock(const Block& block, int top, int keyWidth, int markRoom, FaceLay
 
     const int height = static_cast<int>(block.rows.size()) * font.lineHeight;
     const int blockLeft = CentredLeft(widest, keyWidth, markRoom);
-    if (block.boxed) layout.valueBoxes.push_back(BoxAround(blockLeft, top, widest, height));
+    if (block.boxed) AddField(layout, block, BoxAround(blockLeft, top, widest, height));
     if (block.hasMark) layout.mark.y = top + height / 2;
 
     for (const Row& row : block.rows) {
@@ -337,8 +344,8 @@ std::optional<FaceLayout> LayOutPlaced(MenuFont font, const KeyFace& face, int k
             }
         }
         if (block.boxed)
-            layout.valueBoxes.push_back(
-                BoxAround(extent.left, extent.top, extent.right - extent.left, extent.bottom - extent.top));
+            AddField(layout, block,
+                     BoxAround(extent.left, extent.top, extent.right - extent.left, extent.bottom - extent.top));
     }
     return layout;
 }
@@ -402,6 +409,21 @@ void PlaceValueCursor(const KeyFace& face, FaceLayout& layout) {
         BoxAround(left, value->middle - font.lineHeight / 2, Menu_LineWidth(font, character), font.lineHeight);
 }
 
+// The bus letter of a one-line label on its box; a label that wraps, or that names no bus (the CAN FD caption of the
+// external decoder's menu), keeps its place and shows no box.
+void PlaceBusTag(const KeyFace& face, int keyWidth, FaceLayout& layout) {
+    constexpr char BusLetter = 'B';
+    if (!face.busTag || !face.label.ends_with(BusLetter)) return;
+    const auto label = std::ranges::find_if(layout.texts, [&](const FaceLayout::Text& text) {
+        return !text.isValue && !text.isNote && text.text == face.label;
+    });
+    if (label == layout.texts.end()) return;
+    const TaggedLine placed = Menu_PlaceTaggedLine(layout.font, label->text, *face.busTag, label->x, label->middle,
+                                                   MarginX, keyWidth - MarginX);
+    label->x = placed.x, label->middle = placed.middle;
+    layout.busTag = placed.box;
+}
+
 }  // namespace
 
 KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
@@ -436,7 +458,9 @@ KeyFace Menu_SideFaceOf(const SideMenuDef& menu, int key, bool hasKnob) {
 
 KeyFace Menu_BottomFaceOf(const BottomMenuDef& menu, int key, bool selected, bool hasKnob) {
     KeyFace face = Menu_FaceOf(menu.keys[key - 1], selected, hasKnob);
-    if (!face.empty) face.place = Menu_BottomKeyPlace(menu.id, key);
+    if (face.empty) return face;
+    face.place = Menu_BottomKeyPlace(menu.id, key);
+    if (key == 1) face.busTag = Menu_BusTagBox(BusTagAt::BottomKey, Index(menu.id));
     return face;
 }
 
@@ -444,7 +468,13 @@ KeyFace Menu_BottomFaceOf(const BottomMenuDef& menu, int key, bool selected, boo
 FaceLayout Menu_LayOutFace(const KeyFace& face, int keyWidth, int keyHeight) {
     FaceLayout layout = LayOutTexts(face, keyWidth, keyHeight);
     PlaceValueCursor(face, layout);
+    PlaceBusTag(face, keyWidth, layout);
     return layout;
+}
+
+GrBox Menu_ValueFieldAt(const MenuValueSpot& at, std::string_view text) {
+    const int height = at.font.lineHeight;
+    return BoxAround(at.x, at.middle - height / 2, Menu_LineWidth(at.font, text), height);
 }
 
 void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFace& face, const MenuKey& key) {
@@ -453,10 +483,18 @@ void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFac
 
     const MenuCanvas canvas{pixmap, 0, 0, keyWidth, keyHeight, face.greyed, face.selected};
     const FaceLayout layout = Menu_LayOutFace(face, keyWidth, keyHeight);
-    for (const GrBox& box : layout.valueBoxes) Menu_DrawValueBox(canvas, box);
+    const bool ownValue = static_cast<bool>(key.drawValue);
+    for (std::size_t box = 0; box < layout.valueBoxes.size(); ++box)
+        if (!ownValue || static_cast<int>(box) != layout.valueField) Menu_DrawValueBox(canvas, layout.valueBoxes[box]);
+    if (layout.busTag)
+        Gui_DrawStyleBox(pixmap, BoxStyle::Purple, layout.busTag->x, layout.busTag->y, layout.busTag->width,
+                         layout.busTag->height);
     if (face.labelImage) Menu_DrawLabelImage(pixmap, layout.image, *face.labelImage, TextColour(face));
     for (const FaceLayout::Text& text : layout.texts)
-        Menu_DrawLine(pixmap, layout.font, text.x, text.middle, text.text, LineColour(face, text));
+        if (!ownValue || !text.isValue)
+            Menu_DrawLine(pixmap, layout.font, text.x, text.middle, text.text, LineColour(face, text));
+    const auto value = std::ranges::find_if(layout.texts, &FaceLayout::Text::isValue);
+    if (ownValue && value != layout.texts.end()) key.drawValue(canvas, {value->x, value->middle, layout.font});
     if (layout.cursor) {
         Menu_DrawValueBox(canvas, layout.cursorBox);
         Menu_DrawLine(pixmap, layout.font, layout.cursor->x, layout.cursor->middle, layout.cursor->text,

@@ -30,7 +30,8 @@ struct KeyFace {
     bool greyed = false;
     bool selected = false;
     KnobMark mark = KnobMark::None;
-    int markCentre = 0;  // x of the knob ring's centre; 0 puts it at the left edge of the text room
+    int markCentre = 0;             // x of the knob ring's centre; 0 puts it at the left edge of the text room
+    std::optional<GrBox> busTag{};  // the label ends in a bus's letter, which stands on a purple box here
     std::optional<KeyPlace>
         place{};  // fixed lines for the texts; the layout falls back to its own where they do not fit
 
@@ -58,13 +59,18 @@ struct FaceLayout {
     bool placed = false;  // the texts stand on the lines of the face's place
     std::vector<Text> texts{};
     std::vector<GrBox> valueBoxes{};
+    int valueField = -1;           // which of the boxes is the value's field; -1: none
     std::optional<Text> cursor{};  // the character of the value under the edit cursor, on `cursorBox`
     GrBox cursorBox{};
     GrXy image{};  // top left of the label file's picture
     GrXy mark{};   // centre of the knob ring
+    std::optional<GrBox> busTag{};
 };
 
 FaceLayout Menu_LayOutFace(const KeyFace& face, int keyWidth, int keyHeight);
+
+// The value field behind a text that stands at a value's spot, as the face draws it behind its own values.
+GrBox Menu_ValueFieldAt(const MenuValueSpot& at, std::string_view text);
 
 // Paints the body and the face at the top left of a pixmap, then lets the key draw what it wants.
 void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFace& face, const MenuKey& key);

@@ -204,6 +204,9 @@ constexpr int VideoNameColumn = 30;
 constexpr KeyPlace VideoValue(int x, int line = 46) {
     return {.x = BottomKeyCentre, .lines = {line}, .columns = {VideoNameColumn, x}};
 }
+// The key that names the bus a trigger or search works on has the bus's tag at the left of its value line
+// (KeyBusTagBox); the value stands in the room right of it.
+constexpr KeyPlace BottomBesideBusTag{.x = 63, .lines = {46}};
 
 struct BottomPlaceRow {
     BottomMenu first, last;
@@ -225,6 +228,8 @@ const BottomPlaceRow BottomPlaces[]{
     {BottomMenu::TriggerVideo, BottomMenu::TriggerVideo, 3, 3, VideoValue(78)},
     {BottomMenu::TriggerVideo, BottomMenu::TriggerVideo, 4, 4, VideoValue(87, 44), ::Language::Polish},
     {BottomMenu::TriggerVideo, BottomMenu::TriggerVideo, 4, 4, VideoValue(87)},
+    {BottomMenu::TriggerI2c, BottomMenu::TriggerLin, 2, 2, BottomBesideBusTag},
+    {BottomMenu::SearchI2c, BottomMenu::SearchLin, 3, 3, BottomBesideBusTag},
 };
 
 constexpr std::initializer_list<SideMenu> IndentedMarkMenus{
@@ -233,10 +238,37 @@ constexpr std::initializer_list<SideMenu> IndentedMarkMenus{
     LogicSearchWhenNor, GeneratorBurstCycles, SpectrumTraces,      SpectrumPeakMethod,
 };
 
+// The box stands a little right of the language's point and is a little narrower than its record, one line high.
+constexpr int BusTagInsetX = 3;
+constexpr int BusTagNarrowing = 10;
+constexpr int BusTagHeight = 16;
+
+constexpr LanguageBoxPosition LatinBox{63, 11, 29, 16, 75, 10};
+constexpr LanguageBoxPosition WideBox{69, 10, 29, 16, 81, 11};
+constexpr LanguageBoxPosition NarrowBox{61, 10, 29, 16, 73, 11};
+
 constexpr int MarkLeft = 5, IndentedMarkLeft = 8;
 constexpr int RingWidth = 18;
 
 }  // namespace
+
+// By Language: English, the two Chinese, Korean, Japanese, Polish, French, Spanish, Russian, German, Portuguese,
+// Italian.
+const std::array<LanguageBoxPosition, LanguageCount> LanguageBoxPositions{
+    LatinBox, WideBox,  NarrowBox, NarrowBox, WideBox,  NarrowBox,
+    LatinBox, LatinBox, WideBox,   LatinBox,  LatinBox, LatinBox,
+};
+
+std::optional<GrBox> Menu_BusTagBox(BusTagAt where, int menuId) {
+    const bool named = where == BusTagAt::BottomKey
+                           ? IsBetween(static_cast<BottomMenu>(menuId), BottomMenu::Bus1Uart, BottomMenu::Bus2Script)
+                           : IsBetween(static_cast<SideMenu>(menuId), SideMenu::Bus1Type, SideMenu::Bus2Type);
+    if (!named) return std::nullopt;
+    const LanguageBoxPosition& at = LanguageBoxPositions[static_cast<std::size_t>(UiLanguage)];
+    const bool bottom = where == BusTagAt::BottomKey;
+    return GrBox{(bottom ? at.bottomX : at.sideX) + BusTagInsetX, bottom ? at.bottomY : at.sideY,
+                 at.width - BusTagNarrowing, BusTagHeight};
+}
 
 std::optional<KeyPlace> Menu_SideKeyPlace(SideMenu menu, int key) {
     const auto row = std::ranges::find_if(Places, [&](const PlaceRow& r) { return Matches(r, menu, key); });

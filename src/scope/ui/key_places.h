@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "platform/kit/types.h"
 #include "scope/core/system_settings.h"
 #include "scope/ui/menu_ids.h"
 
@@ -45,6 +46,18 @@ std::optional<KeyPlace> Menu_SideKeyPlace(SideMenu menu, int key);
 
 // The place of the value of key 1..7 of a bottom menu: every value of a bottom key stands on fixed lines.
 KeyPlace Menu_BottomKeyPlace(BottomMenu menu, int key);
+
+// A bus's letter in the labels that name it, on a purple box: where the box stands in each interface language, in the
+// first key of a bus's bottom menu and in the title of its type menu (column coordinates).
+struct LanguageBoxPosition {
+    std::int16_t bottomX, bottomY, width, height, sideX, sideY;
+};
+extern const std::array<LanguageBoxPosition, LanguageCount> LanguageBoxPositions;
+
+enum class BusTagAt : std::uint8_t { BottomKey, SideTitle };
+
+// The bus letter's box in the interface language; none where the key or title names no bus.
+std::optional<GrBox> Menu_BusTagBox(BusTagAt where, int menuId);
 
 // The menus whose choice marks stand further in, clear of the boxes that their keys draw.
 bool Menu_HasIndentedMarks(SideMenu menu);

@@ -46,6 +46,7 @@
 #include "base/text.h"
 #include "platform/kit/types.h"
 #include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_text.h"
 
 struct ValueEntryRecord;
 
@@ -99,6 +100,12 @@ struct MenuCanvas {
     bool selected;  // the highlighted bottom key, or the current row of a list
 };
 
+// Where a key's face puts its value: the left end and the middle of the value's first line, in the face's font.
+struct MenuValueSpot {
+    int x, middle;
+    MenuFont font;
+};
+
 // The pull-up list of a side key. Rows count from 0; a list of more than 18 is paged by the painter, so counts and
 // indexes never include the two page-turn rows.
 struct MenuList {
@@ -136,7 +143,9 @@ struct MenuKey {
     MenuText note{};             // shown plain: "points", "1 of 3"
     Dynamic<std::optional<GrColour>> noteColour{};  // of the note's text, greyed or not; empty: the key's text colour
     std::function<void(const MenuCanvas&)> draw{};  // paints over the finished key
-    bool joined = false;                            // one piece with the side key above; keys with `chosen` are anyway
+    // Paints the value, field and all, where the face puts it; `value` then only gives the room that it takes.
+    std::function<void(const MenuCanvas&, const MenuValueSpot&)> drawValue{};
+    bool joined = false;  // one piece with the side key above; keys with `chosen` are anyway
 
     Dynamic<bool> greyed{};
     Dynamic<bool> hidden{};

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/casts.h"
 #include "scope/display/display_settings.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
@@ -112,6 +113,23 @@ void DrawBarGround() {
     Bar.ground.window.show();
 }
 
+// The title of a bus's type menu puts the bus's letter on its purple box, where the language has it.
+void DrawTitle(DrawableId canvas, SideMenu menu, const std::string& title) {
+    constexpr GrBox Room{TitleBox.x + 5, TitleBox.y + 3, TitleBox.width - 10, TitleBox.height - 6};
+    const std::optional<GrBox> tag = Menu_BusTagBox(BusTagAt::SideTitle, Index(menu));
+    const MenuFont font = MenuFonts().front();
+    const std::string text = Translate(title);
+    const int width = Menu_LineWidth(font, text);
+    if (!tag || width > Room.width) {
+        Menu_DrawText(canvas, Room, title, Colour::Text);
+        return;
+    }
+    const TaggedLine placed = Menu_PlaceTaggedLine(font, text, *tag, Room.x + (Room.width - width) / 2,
+                                                   Room.y + Room.height / 2, Room.x, Room.x + Room.width);
+    Gui_DrawStyleBox(canvas, BoxStyle::Purple, placed.box.x, placed.box.y, placed.box.width, placed.box.height);
+    Menu_DrawLine(canvas, font, placed.x, placed.middle, text, Colour::Text);
+}
+
 void Menu_DrawSideFrame(const SideMenuDef& menu) {
     const std::string title = menu.title();
     Column.frame.window.adopt(SideMenuColumn);
@@ -121,8 +139,7 @@ void Menu_DrawSideFrame(const SideMenuDef& menu) {
     Gui_DrawStyleBox(canvas, BoxStyle::BlackOrangeEdge, 0, 0, ColumnWidth, ColumnHeight);
     Gui_DrawStyleBox(canvas, BoxStyle::Grey, 1, 1, ColumnWidth - 2, ColumnHeight - 2);
     Gui_DrawBevelBox(canvas, Colour::DarkGrey, TitleBox.x, TitleBox.y, TitleBox.width, TitleBox.height);
-    Menu_DrawText(canvas, {TitleBox.x + 5, TitleBox.y + 3, TitleBox.width - 10, TitleBox.height - 6}, title,
-                  Colour::Text);
+    DrawTitle(canvas, menu.id, title);
     Column.frame.window.show();
 }
 

@@ -137,3 +137,18 @@ void Menu_DrawText(DrawableId drawable, GrBox box, std::string_view text, GrColo
         return;
     }
 }
+
+TaggedLine Menu_PlaceTaggedLine(MenuFont font, std::string_view line, GrBox box, int x, int middle, int left,
+                                int right) {
+    std::size_t last = line.size();
+    while (last > 0 && (static_cast<unsigned char>(line[--last]) & 0xC0) == 0x80) {
+    }
+    const int before = Menu_LineWidth(font, line.substr(0, last));
+    const int letter = Menu_LineWidth(font, line.substr(last));
+    const int width = before + letter;
+    const int movedX = box.x + (box.width - letter) / 2 - before;
+    if (movedX >= left && movedX + width <= right) return {movedX, box.y + box.height / 2, box};
+    box.x = x + before - (box.width - letter) / 2;
+    box.y = middle - box.height / 2;
+    return {x, middle, box};
+}

@@ -24,3 +24,13 @@ std::vector<std::string> Menu_WrapText(MenuFont font, std::string_view text, int
 
 // One line from x, centred on the row `middle`. Source tags keep their own colour unless the line is greyed.
 void Menu_DrawLine(DrawableId drawable, MenuFont font, int x, int middle, std::string_view line, GrColour colour);
+
+// A one-line text that ends in a letter on a box of its own, as a bus's letter stands on its purple box. The line,
+// now at `x`, moves so that its last letter stands in the middle of `box`, if it then stays between `left` and `right`;
+// otherwise the line stays and the box moves under its last letter.
+struct TaggedLine {
+    int x, middle;
+    GrBox box;
+};
+TaggedLine Menu_PlaceTaggedLine(MenuFont font, std::string_view line, GrBox box, int x, int middle, int left,
+                                int right);

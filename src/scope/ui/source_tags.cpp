@@ -1,12 +1,20 @@
 #include "scope/ui/source_tags.h"
 
 #include <array>
+#include <optional>
 #include <span>
 
+#include "base/casts.h"
 #include "base/text.h"
 #include "scope/display/badge.h"
 #include "scope/display/glyphs.h"
+#include "scope/trigger/trigger_menus.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/gui_boxes.h"
+#include "scope/ui/key_face.h"
+#include "scope/ui/language.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_text.h"
 
 namespace {
@@ -43,7 +51,85 @@ void DrawTag(DrawableId drawable, std::span<const GrXy> shape, GrXy at, std::str
     DrawLetters(drawable, {at.x, at.y, LabelWidth, TagHeight}, text, colour);
 }
 
+// What a source key shows: the source's name, or the box of a digital channel; neither for a source that the key's
+// family does not have.
+struct SourceOnKey {
+    std::string name{};
+    std::optional<int> digital{};
+};
+
+SourceOnKey TriggerSourceOnKey() {
+    const TriggerSource source = Trigger.source;
+    if (IsDigital(source)) return {.digital = Index(source) - Index(TriggerSource::D0)};
+    if (Index(source) > Index(TriggerSource::Line)) return {};
+    return {.name = Translate(Trig_SourceName(source))};
+}
+
+SourceOnKey SearchSourceOnKey() {
+    const SearchSource source = SearchSettings.source;
+    if (source >= SearchSource::D0 && source <= SearchSource::D15)
+        return {.digital = Index(source) - Index(SearchSource::D0)};
+    return {.name = Translate(Menu_SearchSourceName(source))};
+}
+
+// The digital channel's box stands where the room of its picture starts, its middle on the value's line.
+constexpr int SourceBoxLeftInRoom = 1;
+constexpr int SourceBoxMiddle = 8;
+
+// A source that cannot be used just now (`dimmed`) is grey, and a digital channel's box white, as on a greyed key.
+void DrawSourceValue(const MenuCanvas& key, const MenuValueSpot& at, const SourceOnKey& source, bool dimmed) {
+    const bool greyed = key.greyed || dimmed;
+    const int x = key.x + at.x, middle = key.y + at.middle;
+    if (source.digital) {
+        Gui_DrawSourceBox(key.drawable, *source.digital, x + SourceBoxLeftInRoom, middle - SourceBoxMiddle, greyed);
+        return;
+    }
+    if (source.name.empty()) return;
+    GrBox field = Menu_ValueFieldAt(at, source.name);
+    field.x += key.x, field.y += key.y;
+    if (!dimmed) Menu_DrawValueBox(key, field);
+    const GrColour colour = greyed ? Colour::GreyedText : key.selected ? Colour::Black : Colour::Text;
+    Menu_DrawLine(key.drawable, at.font, x, middle, source.name, colour);
+}
+
 }  // namespace
+
+void Menu_DrawKeyBusTag(const MenuCanvas& key, std::string_view name) {
+    const GrBox box{key.x + KeyBusTagBox.x, key.y + KeyBusTagBox.y, KeyBusTagBox.width, KeyBusTagBox.height};
+    Gui_DrawStyleBox(key.drawable, BoxStyle::Purple, box.x, box.y, box.width, box.height);
+    const MenuFont font = MenuFonts().front();
+    const GrColour colour = key.selected ? Colour::Black : key.greyed ? GreyedKeyText : Colour::Text;
+    Menu_DrawLine(key.drawable, font, box.x + (box.width - Menu_LineWidth(font, name)) / 2, box.y + box.height / 2,
+                  name, colour);
+}
+
+std::string Menu_SearchSourceName(SearchSource source) {
+    const int code = Index(source);
+    if (IsChannel(source)) return Format("CH%d", code + 1);
+    if (source == SearchSource::Math) return N_("Math");
+    if (source >= SearchSource::Ref1 && source <= SearchSource::Ref4)
+        return Format("Ref%d", code - Index(SearchSource::Ref1) + 1);
+    if (source >= SearchSource::D0 && source <= SearchSource::D15)
+        return Format("{d%d}", code - Index(SearchSource::D0));
+    return "";
+}
+
+void Menu_DrawTriggerSourceSideValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    DrawSourceValue(key, at, TriggerSourceOnKey(), false);
+}
+
+void Menu_DrawTriggerSourceBottomValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    DrawSourceValue(key, at, TriggerSourceOnKey(), false);
+}
+
+void Menu_DrawSearchSourceSideValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    DrawSourceValue(key, at, SearchSourceOnKey(), false);
+}
+
+// The bottom key is grey, and its source too, while search is off.
+void Menu_DrawSearchSourceBottomValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    DrawSourceValue(key, at, SearchSourceOnKey(), !SearchSettings.on);
+}
 
 std::string SourceName(TraceSource source) {
     if (IsChannel(source)) return Format("CH%d", ChannelOf(source) + 1);

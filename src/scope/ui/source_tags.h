@@ -2,9 +2,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/kit/types.h"
 #include "scope/acq/source.h"
+#include "scope/search/search_settings.h"
 #include "scope/ui/menu_form.h"
 
 // "CH1", "Ref2", "Math"; empty for any other source.
@@ -29,3 +31,20 @@ void Menu_DrawKeySourceBox(const MenuCanvas& key, int channel, bool greyed = fal
 // The same with the box's point (as Gui_DrawSourceBox takes it) at (55, y) of the key.
 void Menu_DrawKeySourceBoxAt(const MenuCanvas& key, int channel, int y);
 void Menu_DrawListSourceBox(const MenuCanvas& row, int channel);
+
+// A bus's name ("B1") on its purple box, at the left of a bottom key's value line, in the key's text colour: the bus
+// that a trigger or search key works on.
+inline constexpr GrBox KeyBusTagBox{10, 32, 19, 16};
+void Menu_DrawKeyBusTag(const MenuCanvas& key, std::string_view name);
+
+// The values of the keys that show the trigger source and the search source, painted where the key's face puts its
+// value (MenuKey::drawValue): the source's name on a field sized to it, or a digital channel's source box. The key's
+// `value` is the same name (Trig_SourceName, Menu_SearchSourceName), which gives the room. A source that a family does
+// not have (search EXT and AC line, trigger math and references) draws nothing.
+void Menu_DrawTriggerSourceSideValue(const MenuCanvas& key, const MenuValueSpot& at);
+void Menu_DrawTriggerSourceBottomValue(const MenuCanvas& key, const MenuValueSpot& at);
+void Menu_DrawSearchSourceSideValue(const MenuCanvas& key, const MenuValueSpot& at);
+void Menu_DrawSearchSourceBottomValue(const MenuCanvas& key, const MenuValueSpot& at);
+
+// "CH1".."CH4", "Math", "Ref1".."Ref4", the picture of D0..D15; empty for a code that searches nothing.
+std::string Menu_SearchSourceName(SearchSource source);

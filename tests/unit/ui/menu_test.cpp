@@ -2,11 +2,15 @@
 
 #include <gmock/gmock.h>
 
+#include "base/casts.h"
 #include "scope/core/system_settings.h"
+#include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/menus/save_menus.h"
+#include "scope/trigger/trigger_menus.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/menu_marks.h"
@@ -15,6 +19,7 @@
 #include "scope/ui/menu_text.h"
 #include "scope/ui/side_list.h"
 #include "scope/ui/source_list.h"
+#include "scope/ui/source_tags.h"
 
 namespace {
 
@@ -115,6 +120,120 @@ TEST(KeyFace, AGreyedValueIsDimWithNoField) {
     EXPECT_EQ(grey[1], grey[0]) << "nor a grey one";
     EXPECT_GT(body[1] - body[0], blue[0] / 2) << "the body shows where the field was";
     Gui_DestroyWindow(pixmap);
+}
+
+// The trigger and search source keys paint their own value: a name exactly as the face would, a digital channel as
+// its notched source box, nothing for a source that the family has not got, and grey with no field while search is
+// off.
+TEST(KeyFace, SourceKeysPaintTheSourceWhereTheFacePutsTheValue) {
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 110, Height = 58;
+    std::array<GrPixel, Width * Height> painted{}, plain{};
+    DrawableId paintedPixmap = GrNewPixmap(Width, Height, painted), plainPixmap = GrNewPixmap(Width, Height, plain);
+    const auto has = [&](GrColour colour) { return std::ranges::count(painted, ToPixel(colour)) > 0; };
+    const TriggerSource savedTrigger = Trigger.source;
+    const SearchSource savedSearch = SearchSettings.source;
+    const bool savedOn = SearchSettings.on;
+
+    enum class Looks { AsTheFace, SourceBox, Nothing, Dimmed };
+    struct Case {
+        bool search;
+        int code;  // of the family's source
+        bool on;   // search
+        Looks looks;
+    };
+    for (const Case c : {Case{false, 1, true, Looks::AsTheFace}, Case{false, 5, true, Looks::AsTheFace},
+                         Case{false, 20, true, Looks::SourceBox}, Case{false, 7, true, Looks::Nothing},
+                         Case{true, 6, true, Looks::AsTheFace}, Case{true, 8, true, Looks::AsTheFace},
+                         Case{true, 20, true, Looks::SourceBox}, Case{true, 4, true, Looks::Nothing},
+                         Case{true, 0, false, Looks::Dimmed}}) {
+        Trigger.source = static_cast<TriggerSource>(c.code);
+        SearchSettings.source = static_cast<SearchSource>(c.code);
+        SearchSettings.on = c.on;
+        const MenuKey key{.label = "Source",
+                          .value =
+                              [c] {
+                                  return c.search ? Menu_SearchSourceName(SearchSettings.source)
+                                                  : Trig_SourceName(Trigger.source);
+                              },
+                          .drawValue = c.search ? Menu_DrawSearchSourceBottomValue : Menu_DrawTriggerSourceBottomValue,
+                          .greyed = [c] { return c.search && !c.on; }};
+        for (const bool selected : {false, true}) {
+            const KeyFace face = Menu_FaceOf(key, selected, false);
+            painted.fill(0), plain.fill(0);
+            Menu_PaintFace(paintedPixmap, Width, Height, face, key);
+            KeyFace noValue = face;
+            if (c.looks == Looks::Nothing)
+                noValue.value = std::string(face.value.size(), ' '), noValue.valueField = false;
+            Menu_PaintFace(plainPixmap, Width, Height, noValue, MenuKey{});
+            const std::string where = Format("code %d of %s, selected %d", c.code, c.search ? "search" : "trigger",
+                                             static_cast<int>(selected));
+            switch (c.looks) {
+            case Looks::AsTheFace:
+            case Looks::Nothing: EXPECT_TRUE(painted == plain) << where; break;
+            case Looks::SourceBox:
+                EXPECT_TRUE(has(DigitalChannelColour(20 - 11))) << where;
+                EXPECT_TRUE(has(Colour::Black)) << where;
+                EXPECT_FALSE(has(selected ? Colour::SelectedValueBlue : Colour::ValueBlue)) << where;
+                break;
+            case Looks::Dimmed:
+                EXPECT_TRUE(has(Colour::GreyedText)) << where;
+                EXPECT_FALSE(has(Colour::ValueBlue) || has(Colour::SelectedValueBlue)) << where;
+                break;
+            }
+        }
+    }
+    Trigger.source = savedTrigger;
+    SearchSettings.source = savedSearch;
+    SearchSettings.on = savedOn;
+    Gui_DestroyWindow(paintedPixmap);
+    Gui_DestroyWindow(plainPixmap);
+}
+
+// The first key of a bus's menu puts the bus's letter, the last of its label, on a purple box at the interface
+// language's point; a label that cannot reach that point keeps its place and the box moves under its letter. A caption
+// that names no bus has no box.
+TEST(KeyFace, TheBusLetterStandsOnItsBoxWhereTheLanguageHasIt) {
+    const Language saved = UiLanguage;
+    struct Case {
+        Language language;
+        const char* label;
+        int boxX, boxY;
+        bool moved;
+    };
+    for (const Case c :
+         {Case{Language::English, "Bus B", 66, 11, true}, Case{Language::Russian, "Bus B", 72, 10, true},
+          Case{Language::Polish, "Bus B", 64, 10, true}, Case{Language::English, "Very long bus B", 66, 11, false}}) {
+        UiLanguage = c.language;
+        const BottomMenuDef menu{.id = BottomMenu::Bus2Lin, .keys = {{{.label = c.label, .value = "LIN"}}}};
+        const KeyFace face = Menu_BottomFaceOf(menu, 1, false, false);
+        ASSERT_TRUE(face.busTag) << c.label;
+        EXPECT_EQ(face.busTag->x, c.boxX);
+        EXPECT_EQ(face.busTag->y, c.boxY);
+        EXPECT_EQ(face.busTag->width, 19);
+        EXPECT_EQ(face.busTag->height, 16);
+
+        const FaceLayout layout = Menu_LayOutFace(face, 110, 58);
+        ASSERT_TRUE(layout.busTag);
+        const auto label = std::ranges::find(layout.texts, face.label, &FaceLayout::Text::text);
+        ASSERT_NE(label, layout.texts.end());
+        const std::string_view text = label->text;
+        const int letterMiddle = label->x + Menu_LineWidth(layout.font, text.substr(0, text.size() - 1)) +
+                                 Menu_LineWidth(layout.font, text.substr(text.size() - 1)) / 2;
+        EXPECT_NEAR(layout.busTag->x + layout.busTag->width / 2, letterMiddle, 1) << c.label;
+        EXPECT_EQ(layout.busTag->x == c.boxX, c.moved) << c.label;
+        EXPECT_GE(label->x, 0);
+    }
+    UiLanguage = Language::English;
+    const BottomMenuDef channel{.id = BottomMenu::Ch1, .keys = {{{.label = "Bus B"}}}};
+    const BottomMenuDef bus{.id = BottomMenu::Bus1Uart, .keys = {{{.label = "Bus B"}, {.label = "Bus B"}}}};
+    EXPECT_FALSE(Menu_BottomFaceOf(channel, 1, false, false).busTag);
+    EXPECT_FALSE(Menu_BottomFaceOf(bus, 2, false, false).busTag);
+    const BottomMenuDef canFd{.id = BottomMenu::Bus2Script, .keys = {{{.label = "CAN FD"}}}};
+    EXPECT_FALSE(Menu_LayOutFace(Menu_BottomFaceOf(canFd, 1, false, false), 110, 58).busTag) << "names no bus";
+    EXPECT_TRUE(Menu_BusTagBox(BusTagAt::SideTitle, Index(SideMenu::Bus2Type)));
+    EXPECT_FALSE(Menu_BusTagBox(BusTagAt::SideTitle, Index(SideMenu::ApplicationList)));
+    UiLanguage = saved;
 }
 
 // A note drawn in a colour of its own keeps it, greyed or not, while the label takes the key's colours.

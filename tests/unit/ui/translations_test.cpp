@@ -16,6 +16,7 @@
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/ui/source_tags.h"
 #include "unit/temporary_root.h"
 
 namespace {
@@ -103,6 +104,29 @@ TEST(Translations, EveryKeyOfEveryMenuFitsInEveryLanguage) {
 }
 
 // Every label of the measurement summary leaves a gap before its value, in every language.
+// The bus keys of the bus triggers and searches show the bus's tag at the left of the value line; every bus type, in
+// every language, stands clear of it.
+TEST(Translations, TheBusTypeStandsRightOfTheBusTagInEveryLanguage) {
+    const TemporaryRoot root;
+    ASSERT_TRUE(platform::MakeFolders("/home/dso/locale"));
+    for (const auto& file : Catalogues()) {
+        ASSERT_TRUE(platform::WriteFile("/home/dso/locale/" + file.filename().string(), Bytes(file)));
+        UiLanguage = LanguageOf(file);
+        for (const char* type : {"UART", "(I2C)", "SPI", N_("Parallel"), "CAN", "LIN", "CAN FD"})
+            for (const auto& [id, key] :
+                 {std::pair{BottomMenu::TriggerUart, 2}, std::pair{BottomMenu::SearchParallel, 3}}) {
+                BottomMenuDef menu{.id = id};
+                menu.keys[key - 1] = {.label = N_("Source Bus"), .value = type};
+                const FaceLayout layout = Menu_LayOutFace(Menu_BottomFaceOf(menu, key, false, false), 110, 58);
+                const auto value = std::ranges::find_if(layout.texts, &FaceLayout::Text::isValue);
+                ASSERT_NE(value, layout.texts.end());
+                EXPECT_TRUE(layout.fits) << file.stem() << ": " << type;
+                EXPECT_GT(value->x, KeyBusTagBox.x + KeyBusTagBox.width + 1) << file.stem() << ": " << type;
+            }
+    }
+    UiLanguage = Language::English;
+}
+
 TEST(Translations, EverySummaryLabelEndsBeforeItsValue) {
     const TemporaryRoot root;
     ASSERT_TRUE(platform::MakeFolders("/home/dso/locale"));
