@@ -125,8 +125,9 @@ MenuList FixedList(std::vector<std::string> rows, Dynamic<int> index, std::funct
 struct MenuKey {
     // What it shows, from top to bottom.
     MenuText label{};
-    MenuText choices{};          // "DC|AC|GND": all are shown and `choice` is boxed
-    Dynamic<int> choice{};       // counts from 0; any other value boxes none
+    Dynamic<std::optional<GrColour>> labelColour{};  // of the label's text, greyed or not; empty: the key's text colour
+    MenuText choices{};                              // "DC|AC|GND": all are shown and `choice` is boxed
+    Dynamic<int> choice{};                           // counts from 0; any other value boxes none
     Dynamic<bool> chosen{};      // one of several keys that share a setting: the label is boxed while this holds
     MenuText value{};            // shown in a value box
     Dynamic<bool> valueField{};  // the value stands on its box only while this holds; unset: always
@@ -137,6 +138,7 @@ struct MenuKey {
     Dynamic<std::optional<GrColour>> noteColour{};  // of the note's text, greyed or not; empty: the key's text colour
     std::function<void(const MenuCanvas&)> draw{};  // paints over the finished key
     bool joined = false;                            // one piece with the side key above; keys with `chosen` are anyway
+    bool verbatim = false;  // its texts are drawn as they stand in every language (the service pages' keys)
 
     Dynamic<bool> greyed{};
     Dynamic<bool> hidden{};
