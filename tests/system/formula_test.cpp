@@ -54,10 +54,12 @@ TEST(Formula, TheMathBoxOfAStoppedScopeShowsTheScaleThatTheFormulaChose) {
     ASSERT_TRUE(Eventually([&] { return scope.scpi().query("TRIGger:STATe?") == "STOP"; }));
     scope.texts();
     scope.press("math bmenu3");  // Advanced Math, CH1+CH1 of the 0.5 Vpp sine at 100 mV/div
-    // The box draws its scale and then the formula.
+    // The box draws its scale and then the formula. A poll may fall between the two, so the batches are joined.
+    std::vector<std::string> drawn;
     EXPECT_TRUE(Eventually(
         [&] {
-            const std::vector<std::string> drawn = scope.texts();
+            const std::vector<std::string> batch = scope.texts();
+            drawn.insert(drawn.end(), batch.begin(), batch.end());
             for (std::size_t i = 0; i + 1 < drawn.size(); ++i) {
                 if (drawn[i] == "200mV" && drawn[i + 1] == "CH1+CH1") return true;
             }

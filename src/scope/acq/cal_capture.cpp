@@ -24,6 +24,8 @@ constexpr int TenThousandPointColumn = 15;
 constexpr int MinWindowPoints = 200;
 constexpr float NotMeasuredMean = -1;
 constexpr int NotMeasuredPeak = 255;
+// Level and window captures take 10k points and trigger in their middle.
+constexpr int CentredTriggerOffset = -5000;
 
 CalMeasureRequest AcqCalMeasureRequest;  // written by the requester before its pass
 CalMeasureRequest AcqCalMeasureState;
@@ -78,6 +80,11 @@ void PlanCapture(const CalMeasureRequest& request) {
     Hw_SetCountImage(ReadoutLength());
 }
 
+// A peak capture triggers in the middle of the record of the user's length.
+int CaptureTriggerOffset(CalCapture kind) {
+    return kind == CalCapture::Peak ? -AcqCtrlImages.appliedDepth / 2 : CentredTriggerOffset;
+}
+
 void Acq_CalProgramCapture() {
     Fpga_StopAndWait();
     Fpga_RestartAcquisition();
@@ -85,8 +92,8 @@ void Acq_CalProgramCapture() {
     Fpga_WriteMemBlockSize();
     Fpga_WriteImage6();
     Fpga_WriteImages7And8();
-    FpgaRegs.write(fpga::PreTrigger, -AcqCtrlImages.appliedDepth / 2);
-    FpgaRegs.write(fpga::PostTrigger, -AcqCtrlImages.appliedDepth / 2);
+    FpgaRegs.write(fpga::PreTrigger, CaptureTriggerOffset(AcqCalMeasureState.kind));
+    FpgaRegs.write(fpga::PostTrigger, CaptureTriggerOffset(AcqCalMeasureState.kind));
     Fpga_WriteSegmentCount(1);
     Fpga_WriteAuxChannelMask(0);
     Fpga_WriteLastSegmentBase(1, AcqCtrlImages.appliedBlocks * fpga::BlockSize);

@@ -12,7 +12,8 @@ void Acq_BecomeServer();
 using PassTicket = std::uint64_t;
 PassTicket Acq_BeginPass();
 
-// Releases the waiters that the pass began with; after the last pass, all present and future ones.
+// Releases the waiters that the pass began with, the snapshot requester among them; after the last pass, all present
+// and future ones.
 void Acq_EndPass(PassTicket ticket, bool last);
 
 // Sleeps, but no longer than until somebody waits for a pass.

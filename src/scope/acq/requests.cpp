@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 
+#include "platform/threads.h"
 #include "scope/acq/handshake.h"
 #include "scope/acq/held_run.h"
 
@@ -23,6 +24,22 @@ struct Handshake {
 Handshake& Passes = *new Handshake;
 
 thread_local bool IsServer = false;
+
+// After the last pass every ticket counts as served.
+constexpr PassTicket AllServed = std::numeric_limits<PassTicket>::max();
+
+// The digital-snapshot requester waits on a semaphore of its own. Its ticket is 0 while none waits; both are
+// under the hand-shake's lock.
+platform::Semaphore& AcqSnapshotSem = *new platform::Semaphore;
+PassTicket SnapshotTicket = 0;
+constexpr auto SnapshotWaitLimit = 2s;
+
+// Under the lock: a new ticket, and the server woken for it.
+PassTicket DrawTicket() {
+    const PassTicket ticket = ++Passes.lastDrawn;
+    Passes.requested.notify_one();
+    return ticket;
+}
 
 }  // namespace
 
@@ -63,10 +80,28 @@ void Acq_RequestWindowMode(AcqLayout layout) {
 void Acq_PlainPassAndWait(Flags<AcqJob> jobs) {
     AcqRequest.raise(jobs);
     std::unique_lock lock(Passes.lock);
-    const PassTicket ticket = ++Passes.lastDrawn;
-    if (IsServer) return;
-    Passes.requested.notify_one();
+    if (IsServer) {
+        ++Passes.lastDrawn;
+        return;
+    }
+    const PassTicket ticket = DrawTicket();
     Passes.served.wait(lock, [ticket] { return Passes.lastServed >= ticket; });
+}
+
+bool Acq_RequestSnapshotAndWait() {
+    if (IsServer) return true;
+    {
+        const std::scoped_lock lock(Passes.lock);
+        if (Passes.lastServed == AllServed) return false;
+        AcqRequest.raise(AcqJob::DigitalSnapshot);
+        SnapshotTicket = DrawTicket();
+    }
+    bool released = AcqSnapshotSem.waitFor(SnapshotWaitLimit);
+    const std::scoped_lock lock(Passes.lock);
+    SnapshotTicket = 0;
+    // A post that came between the limit and the lock.
+    if (!released) released = AcqSnapshotSem.waitFor(0us);
+    return released;
 }
 
 void Acq_RestartAndWait() { Acq_PlainPassAndWait(AcqHoldFlags.test(HoldFlag::Held) ? Flags<AcqJob>{} : AcqJob::Rearm); }
@@ -83,8 +118,12 @@ PassTicket Acq_BeginPass() { return Passes.lastBegun = Passes.lastDrawn.load(); 
 
 void Acq_EndPass(PassTicket ticket, bool last) {
     std::scoped_lock lock(Passes.lock);
-    Passes.lastServed = last ? std::numeric_limits<PassTicket>::max() : ticket;
+    Passes.lastServed = last ? AllServed : ticket;
     Passes.served.notify_all();
+    if (SnapshotTicket != 0 && Passes.lastServed >= SnapshotTicket) {
+        SnapshotTicket = 0;
+        AcqSnapshotSem.post();
+    }
 }
 
 void Acq_Idle(platform::Duration time) {

@@ -36,8 +36,8 @@ enum class AcqJob : std::uint32_t {
     TempCompensation = 0x40000,
     RateDivider = 0x100000,  // of the probe compensation output
     SegmentLoad = 0x200000,
-    DigitalSnapshot = 0x400000,
-    MeasStatistics = 0x800000,  // the statistics' weighting changed, or they are to start over
+    DigitalSnapshot = 0x400000,  // nothing to serve: see Acq_RequestSnapshotAndWait
+    MeasStatistics = 0x800000,   // the statistics' weighting changed, or they are to start over
     DigitalReread = 0x1000000,
     Generator = 0x2000000,
     Filters = 0x4000000,
@@ -141,6 +141,11 @@ void Acq_RequestCalPassWait();
 
 // Hands the newest records to the measurement thread even if they have not changed, and waits until they are there.
 void Acq_RepublishAndWait();
+
+// Asks for a pass and waits, on a semaphore of its own, until a pass that saw the request has ended: a stopped
+// digital record then holds still for a copy. True at once on the acquisition thread; false when no pass came within
+// its limit, or after that thread has ended.
+bool Acq_RequestSnapshotAndWait();
 
 // Ends the acquisition thread for good, before a firmware update.
 void Acq_EndThreadAndWait();

@@ -130,6 +130,8 @@ bool Acq_SettingsPass() {
     if (jobs.test(AcqJob::MaskTest)) AcqRequest.raise(AcqJob::MaskTest);
     const bool last = jobs.test(AcqJob::Exit);
     const bool forces = jobs.take(AcqJob::ForceTrigger).any();
+    // Its requester is released by the end of the pass.
+    jobs.clear(AcqJob::DigitalSnapshot);
 
     Hw_RunPsHooks();
     Serve(LightSteps, jobs);

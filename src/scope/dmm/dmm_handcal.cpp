@@ -393,60 +393,77 @@ bool Dmm_RefuseKeyDuringCalibration(Key key) {
     return true;
 }
 
+std::string Dmm_LabelWithState(std::string_view label, bool on) {
+    return std::string(label).append(on ? "\nON" : "\nOFF");
+}
+
 void Dmm_RegisterHandCalMenus() {
     if (!HwPresence.multimeter) return;
     const auto [functionKey, pointKey] = PointKeys();
     const auto greyed = [] { return CalibrationRuns(); };
+    const auto heldColour = [] { return std::optional(CalibrationRuns() ? DmmHeldKeyText : DmmKeyText); };
     Menu_RegisterKey(SideMenu::DmmCal, DmmCalKey::HandCal,
                      {.label = "Hand Cal",
+                      .labelColour = heldColour,
+                      .verbatim = true,
                       .greyed = greyed,
                       .press = [] { (void)OpenCalibrator(); },
                       .opens = [] { return Hand.port ? SideMenu::DmmHandTune : SideMenu::None; }});
     Menu_RegisterKey(SideMenu::DmmCal, DmmCalKey::CalibratorMode,
-                     {.label = N_("UC Mode"),
+                     {.label = "UC Mode",
+                      .labelColour = heldColour,
+                      .verbatim = true,
                       .greyed = greyed,
                       .press = [] { (void)OpenCalibrator(); },
                       .opens = [] { return Hand.port ? SideMenu::DmmCalibratorMode : SideMenu::None; }});
-    Menu_Register(SideMenuDef{.id = SideMenu::DmmHandTune,
-                              .title = N_("Hand Tune"),
-                              .keys = {{
-                                  functionKey,
-                                  pointKey,
-                                  {.label = "Hand",
-                                   .choices = N_("OFF|ON"),
-                                   .choice = [] { return Dmm_HandCalRunning() ? 1 : 0; },
-                                   .press =
-                                       [] {
-                                           if (Hand.running)
-                                               Dmm_HandCalStop();
-                                           else
-                                               Dmm_HandCalStart();
-                                           RedrawKeys();
-                                       }},
-                                  {},
-                                  {.label = N_("Go Back"),
-                                   .greyed = Dmm_HandCalRunning,
-                                   .press =
-                                       [] {
-                                           ReleaseCalibrator();
-                                           (void)Dmm_SaveCalibration();
-                                           Hand.running = false;
-                                       },
-                                   .opens = SideMenu::DmmCal},
-                              }},
-                              .back = Dmm_CalPageBack});
-    Menu_Register(SideMenuDef{.id = SideMenu::DmmCalibratorMode,
-                              .title = N_("UC Mode"),
-                              .keys = {{
-                                  functionKey,
-                                  pointKey,
-                                  {.label = "Set Dmm\nHand Cal",
-                                   .press = StartTune,
-                                   .opens = [] { return Hand.tune ? SideMenu::DmmCalibratorRun : SideMenu::None; }},
-                                  {.label = "Load Dmm Cal", .press = Dmm_LoadCalibration},
-                                  {.label = "UC Mode Exit", .press = ReleaseCalibrator, .opens = SideMenu::DmmCal},
-                              }},
-                              .back = Dmm_CalPageBack});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::DmmHandTune,
+        .title = N_("Hand Tune"),
+        .keys = {{
+            functionKey,
+            pointKey,
+            {.label = [] { return Dmm_LabelWithState("Hand", Dmm_HandCalRunning()); },
+             .labelColour = [] { return std::optional(Dmm_HandCalRunning() ? DmmRunningKeyText : DmmKeyText); },
+             .verbatim = true,
+             .press =
+                 [] {
+                     if (Hand.running)
+                         Dmm_HandCalStop();
+                     else
+                         Dmm_HandCalStart();
+                     RedrawKeys();
+                 }},
+            {},
+            {.label = N_("Go Back"),
+             .greyed = Dmm_HandCalRunning,
+             .press =
+                 [] {
+                     ReleaseCalibrator();
+                     (void)Dmm_SaveCalibration();
+                     Hand.running = false;
+                 },
+             .opens = SideMenu::DmmCal},
+        }},
+        .back = Dmm_CalPageBack});
+    Menu_Register(SideMenuDef{
+        .id = SideMenu::DmmCalibratorMode,
+        .title = N_("UC Mode"),
+        .keys = {{
+            functionKey,
+            pointKey,
+            {.label = "Set Dmm\nHand Cal",
+             .labelColour = DmmKeyText,
+             .verbatim = true,
+             .press = StartTune,
+             .opens = [] { return Hand.tune ? SideMenu::DmmCalibratorRun : SideMenu::None; }},
+            {.label = "Load Dmm Cal", .labelColour = DmmKeyText, .verbatim = true, .press = Dmm_LoadCalibration},
+            {.label = "UC Mode Exit",
+             .labelColour = DmmKeyText,
+             .verbatim = true,
+             .press = ReleaseCalibrator,
+             .opens = SideMenu::DmmCal},
+        }},
+        .back = Dmm_CalPageBack});
     Menu_Register(
         SideMenuDef{.id = SideMenu::DmmCalibratorRun,
                     .title = N_("UC Mode"),

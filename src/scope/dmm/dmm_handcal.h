@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/kit/types.h"
 #include "scope/dmm/dmm_state.h"
 
 enum class CalPointKind : std::uint8_t { Zero, Gain, Continuity, None };
@@ -74,3 +76,11 @@ bool Dmm_HandTuneActive();
 int Dmm_HandTuneStepIndex();
 
 void Dmm_RegisterHandCalMenus();
+
+// The calibration pages draw their keys' texts as they stand, in white, a run's own key in blue, and the keys that a
+// running automatic calibration or check holds in grey.
+inline constexpr GrColour DmmKeyText = Rgb(255, 255, 255);
+inline constexpr GrColour DmmRunningKeyText = Rgb(0, 0, 255);
+inline constexpr GrColour DmmHeldKeyText = Rgb(88, 88, 88);
+// A key's label over its state, "ON" or "OFF".
+std::string Dmm_LabelWithState(std::string_view label, bool on);

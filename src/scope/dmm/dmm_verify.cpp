@@ -414,45 +414,48 @@ const std::vector<std::string>& Dmm_CheckTestFailures() { return State.failures;
 void Dmm_RegisterCalibrationMenus() {
     if (!HwPresence.multimeter) return;
     const auto running = [] { return Dmm_CheckTestRunning() || Dmm_AutoCalRunning(); };
-    Menu_Register(SideMenuDef{.id = SideMenu::DmmCal,
-                              .title = N_("Dmm Cal"),
-                              .keys = {{
-                                  {.label = N_("Auto"),
-                                   .choices = N_("OFF|ON"),
-                                   .choice = [] { return Dmm_AutoCalRunning() ? 1 : 0; },
-                                   .note = Dmm_AutoCalResult,
-                                   .greyed = running,
-                                   .press = [] { Dmm_AutoCalStart(); }},
-                                  {},
-                                  {},
-                                  {.label =
-                                       [] {
-                                           if (Dmm_AutoCalWaitingForCable() ||
-                                               (Dmm_CheckTestRunning() && State.waitingForCable))
-                                               return std::string(N_("Next"));
-                                           if (Dmm_AutoCalRunning()) return std::string("Auto Stop");
-                                           return std::string(Dmm_CheckTestRunning() ? "Check Stop" : "Check test");
-                                       },
-                                   .note = Dmm_CheckTestResult,
-                                   .press =
-                                       [] {
-                                           if (Dmm_AutoCalRunning())
-                                               Dmm_AutoCalNext();
-                                           else if (Dmm_CheckTestRunning())
-                                               Dmm_CheckTestNext();
-                                           else
-                                               Dmm_CheckTestStart();
-                                       }},
-                                  {.label = N_("Go Back"),
-                                   .greyed = running,
-                                   .press =
-                                       [] {
-                                           Dmm_HandCalClose();
-                                           DmmState.calScreen = false;
-                                       },
-                                   .opens = SideMenu::SystemPage5},
-                              }},
-                              .back = Dmm_CalPageBack});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::DmmCal,
+                    .title = N_("Dmm Cal"),
+                    .keys = {{
+                        {.label = [] { return Dmm_LabelWithState("Auto", Dmm_AutoCalRunning()); },
+                         .labelColour = [=] { return std::optional(running() ? DmmHeldKeyText : DmmKeyText); },
+                         .note = Dmm_AutoCalResult,
+                         .verbatim = true,
+                         .greyed = running,
+                         .press = [] { Dmm_AutoCalStart(); }},
+                        {},
+                        {},
+                        {.label =
+                             [] {
+                                 if (Dmm_AutoCalWaitingForCable() || (Dmm_CheckTestRunning() && State.waitingForCable))
+                                     return std::string("Next");
+                                 if (Dmm_AutoCalRunning()) return std::string("Auto Stop");
+                                 return std::string(Dmm_CheckTestRunning() ? "Check Stop" : "Check test");
+                             },
+                         // A run's own key is blue: "Next" waits for a cable only while one runs.
+                         .labelColour = [=] { return std::optional(running() ? DmmRunningKeyText : DmmKeyText); },
+                         .note = Dmm_CheckTestResult,
+                         .verbatim = true,
+                         .press =
+                             [] {
+                                 if (Dmm_AutoCalRunning())
+                                     Dmm_AutoCalNext();
+                                 else if (Dmm_CheckTestRunning())
+                                     Dmm_CheckTestNext();
+                                 else
+                                     Dmm_CheckTestStart();
+                             }},
+                        {.label = N_("Go Back"),
+                         .greyed = running,
+                         .press =
+                             [] {
+                                 Dmm_HandCalClose();
+                                 DmmState.calScreen = false;
+                             },
+                         .opens = SideMenu::SystemPage5},
+                    }},
+                    .back = Dmm_CalPageBack});
     // The calibration pages show their screen from entry until Go Back.
     Menu_RegisterKey(
         SideMenu::SystemPage5, ServicePageKey::MultimeterCal,

@@ -6,7 +6,9 @@
 
 #include "scope/acq/applied.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/requests.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_layout.h"
@@ -28,6 +30,8 @@ DigitalTakenSettings La_CurrentTakenSettings() {
 }
 
 void La_GetSaveSnapshot(DigitalSaveSnapshot& snapshot) {
+    // A stopped record may still be read in again for a change of settings: a pass lets that work end first.
+    if (Hor_IsStopped()) (void)Acq_RequestSnapshotAndWait();
     const double rate = La_DigitalSampleRate();
     const std::scoped_lock lock(LaRecordLock);
     const DigitalRecord& record = LaMainRecord;

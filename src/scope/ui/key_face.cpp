@@ -373,9 +373,14 @@ GrColour ValueColour(const KeyFace& face) {
 // A note is plain text in the key's colours, unless the key gives it a colour of its own.
 GrColour NoteColour(const KeyFace& face) { return face.noteColour.value_or(TextColour(face)); }
 
+// A key may colour its label, greyed or not, but not while it is highlighted.
+GrColour LabelColour(const KeyFace& face) {
+    return face.labelColour && !face.selected ? *face.labelColour : TextColour(face);
+}
+
 GrColour LineColour(const KeyFace& face, const FaceLayout::Text& text) {
     if (text.isValue) return ValueColour(face);
-    return text.isNote ? NoteColour(face) : TextColour(face);
+    return text.isNote ? NoteColour(face) : LabelColour(face);
 }
 
 FaceLayout LayOutTexts(const KeyFace& face, int keyWidth, int keyHeight) {
@@ -430,16 +435,18 @@ KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
     if (key.hidden()) return {};
     const std::string label = key.label();
     const ValueEntryRecord* entry = key.value || key.choices ? nullptr : key.entry();
-    KeyFace face{.label = Translate(label),
+    const auto text = [&key](const std::string& shown) { return key.verbatim ? shown : Translate(shown); };
+    KeyFace face{.label = text(label),
+                 .labelColour = key.labelColour(),
                  .labelImage = Menu_FindMenuBitmap(label),
-                 .choices = Translate(key.choices()),
+                 .choices = text(key.choices()),
                  .choice = key.choice.valueOr(-1),
                  .chosen = key.chosen(),
-                 .value = entry ? Menu_EntryValueText(*entry, entry->get()) : Translate(key.value()),
+                 .value = entry ? Menu_EntryValueText(*entry, entry->get()) : text(key.value()),
                  .valueField = key.valueField.valueOr(true),
                  .valueColour = key.valueColour(),
                  .valueCursor = key.valueCursor.valueOr(-1),
-                 .note = Translate(key.note()),
+                 .note = text(key.note()),
                  .noteColour = key.noteColour(),
                  .greyed = key.greyed(),
                  .selected = selected};

@@ -17,6 +17,7 @@ enum class KnobMark { None, Ring, Filled };
 struct KeyFace {
     bool empty = true;
     std::string label{};
+    std::optional<GrColour> labelColour{};
     const MWIMAGEHDR* labelImage = nullptr;  // a label file of the language, shown in place of the text
     std::string choices{};
     int choice = -1;

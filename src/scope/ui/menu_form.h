@@ -132,8 +132,9 @@ MenuList FixedList(std::vector<std::string> rows, Dynamic<int> index, std::funct
 struct MenuKey {
     // What it shows, from top to bottom.
     MenuText label{};
-    MenuText choices{};          // "DC|AC|GND": all are shown and `choice` is boxed
-    Dynamic<int> choice{};       // counts from 0; any other value boxes none
+    Dynamic<std::optional<GrColour>> labelColour{};  // of the label's text, greyed or not; empty: the key's text colour
+    MenuText choices{};                              // "DC|AC|GND": all are shown and `choice` is boxed
+    Dynamic<int> choice{};                           // counts from 0; any other value boxes none
     Dynamic<bool> chosen{};      // one of several keys that share a setting: the label is boxed while this holds
     MenuText value{};            // shown in a value box
     Dynamic<bool> valueField{};  // the value stands on its box only while this holds; unset: always
@@ -145,7 +146,8 @@ struct MenuKey {
     std::function<void(const MenuCanvas&)> draw{};  // paints over the finished key
     // Paints the value, field and all, where the face puts it; `value` then only gives the room that it takes.
     std::function<void(const MenuCanvas&, const MenuValueSpot&)> drawValue{};
-    bool joined = false;  // one piece with the side key above; keys with `chosen` are anyway
+    bool joined = false;    // one piece with the side key above; keys with `chosen` are anyway
+    bool verbatim = false;  // its texts are drawn as they stand in every language (the service pages' keys)
 
     Dynamic<bool> greyed{};
     Dynamic<bool> hidden{};

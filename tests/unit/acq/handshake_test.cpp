@@ -39,4 +39,24 @@ TEST(Handshake, NoRequestIsLostAndNobodyIsReleasedEarly) {
     EXPECT_EQ(early, 0);
 }
 
+// A digital-snapshot requester waits on its own semaphore, and the end of a pass that saw its request releases it.
+// Its job is served by nothing, so it is cleared.
+TEST(Handshake, TheSnapshotRequesterIsReleasedByThePassThatSawItsRequest) {
+    std::atomic<int> unseen{0};
+    std::jthread server([&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            Acq_Idle(1ms);
+            if (!Sys_AcqPassPending()) continue;
+            const PassTicket ticket = Acq_BeginPass();
+            if (!AcqRequest.take().test(AcqJob::DigitalSnapshot)) ++unseen;
+            Acq_EndPass(ticket, false);
+        }
+    });
+    for (int round = 0; round < 100; ++round) {
+        ASSERT_TRUE(Acq_RequestSnapshotAndWait()) << "round " << round;
+        EXPECT_FALSE(AcqRequest.test(AcqJob::DigitalSnapshot));
+    }
+    EXPECT_EQ(unseen, 0);
+}
+
 }  // namespace

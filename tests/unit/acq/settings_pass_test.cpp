@@ -1,10 +1,12 @@
 // The settings pass: requests that leave the capture running are all served in one pass, and the pass clears them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "platform/board/display_registers.h"
 #include "platform/board/registers.h"
+#include "scope/acq/cal_capture.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/requests.h"
@@ -53,6 +55,24 @@ TEST_F(SettingsPass, ServesEveryRequestThatLeavesTheCaptureRunning) {
     EXPECT_TRUE(AcqRepublishRequest) << "the measurements of the moved cursors";
     EXPECT_FALSE(AcqRequest.any());
     EXPECT_FALSE(AcqDisplayRequest.any());
+}
+
+// A capture that cannot be made (a channel or rate that the instrument has not) or the end of the captures is
+// answered "not measured" by the pass itself, so that its requester does not wait out its limit.
+TEST_F(SettingsPass, AnswersACalibrationCaptureThatItCannotMakeAtOnce) {
+    const CalMeasureRequest unmade[] = {
+        {.kind = CalCapture::Level, .channel = MaxChannels},
+        {.kind = CalCapture::Window, .channel = 0, .rateIndex = 4},
+        {},
+    };
+    for (const CalMeasureRequest& request : unmade) {
+        Acq_RequestCalMeasure(request);
+        ASSERT_TRUE(Acq_SettingsPass());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(Acq_WaitCalMeasure(20s));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "channel " << request.channel;
+        EXPECT_FALSE(Acq_CalMeasureActive());
+    }
 }
 
 // What each change asks the stored records to be drawn again for: a channel's scale brings back the main window of

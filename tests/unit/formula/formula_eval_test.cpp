@@ -267,6 +267,9 @@ TEST(FormulaEvaluator, TheDataLogTakesOneValueASourceAndMarksValuesItHasNot) {
         {"(CH1+CH2)*(CH1-CH2)", (r.ch1Volts(0) + r.ch2Volts(0)) * (r.ch1Volts(0) - r.ch2Volts(0))},
         {"Sqrt(CH1-1)", std::nan("")},
         {"-CH2", -r.ch2Volts(0)},
+        // A reference is logged at its first sample, every time: its record is longer than the one point.
+        {"Ref1*2", (r.ref1[0] - 128) * static_cast<double>(0.02f) * 2},
+        {"Ref1*2", (r.ref1[0] - 128) * static_cast<double>(0.02f) * 2},
     };
     for (const auto& c : cases) {
         const ScalarOutcome outcome = Log(c.text, r.inputs);
@@ -282,6 +285,9 @@ TEST(FormulaEvaluator, TheDataLogTakesOneValueASourceAndMarksValuesItHasNot) {
     // A divisor on its zero level has no value here, where advanced math divides by a code step.
     r.ch2[0] = 118;
     EXPECT_TRUE(Log("CH1/CH2", r.inputs).invalid);
+    // A channel times a number counts as a number: after a missing measurement its zero has no value either.
+    r.ch1[0] = 128;  // on its zero level
+    EXPECT_EQ(Log("Freq(CH1)*(CH1*2)", r.inputs).value, LogInvalidValue);
     r.inputs.measure = [](MeasItemId item, int) -> std::optional<double> {
         if (item == MeasItemId::Frequency) return 1000.0;
         return std::nullopt;

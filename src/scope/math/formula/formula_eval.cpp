@@ -303,11 +303,7 @@ private:
         }
         pop(unary ? 1 : 2);
         if (!ops.applyOperator(code)) return false;
-        const auto either = [&](std::uint8_t kind) { return state.kindA == kind || state.kindB == kind; };
-        finish(either(OperandKind::Channel)     ? OperandKind::Channel
-               : either(OperandKind::Reference) ? OperandKind::Reference
-                                                : OperandKind::Scalar,
-               state.sourceB);
+        finish(Ops::OperatorResultKind(state.kindA, state.kindB), state.sourceB);
         return true;
     }
 
@@ -365,6 +361,14 @@ public:
         for (int level = 0; level < MaxSavedResults; ++level)
             savedZeros[static_cast<std::size_t>(level)].points =
                 ZeroListCells[static_cast<std::size_t>(level) + 2].get();
+    }
+
+    // A waveform as soon as one operand is one, a reference's record when one is that, else a number.
+    static std::uint8_t OperatorResultKind(std::uint8_t a, std::uint8_t b) {
+        const auto either = [&](std::uint8_t kind) { return a == kind || b == kind; };
+        return either(OperandKind::Channel)     ? OperandKind::Channel
+               : either(OperandKind::Reference) ? OperandKind::Reference
+                                                : OperandKind::Scalar;
     }
 
     int mathSource = 0;               // whose time base the result has
@@ -740,6 +744,18 @@ public:
     using Operations::Operations;
 
     float result = 0;  // the intermediate result, and at the end the value
+
+    // A channel with a channel or a reference stays a channel, two references a reference; otherwise the result
+    // takes the kind of the second operand, so that a channel times a number counts as a number.
+    static std::uint8_t OperatorResultKind(std::uint8_t a, std::uint8_t b) {
+        const auto record = [](std::uint8_t kind) {
+            return kind == OperandKind::Channel || kind == OperandKind::Reference;
+        };
+        if ((a == OperandKind::Channel && record(b)) || (b == OperandKind::Channel && record(a)))
+            return OperandKind::Channel;
+        if (a == OperandKind::Reference && b == OperandKind::Reference) return OperandKind::Reference;
+        return b;
+    }
 
     // An operand of the walk, by its kind and side; the state's current token names it.
     void load(Side side, Cell cell) {
