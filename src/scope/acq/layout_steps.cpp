@@ -241,7 +241,7 @@ void Acq_ReplanRecord() {
                           DisplayLayoutInForce != display::FullLayout);
     Fpga_WriteMemorySpan();
     Hw_SetAcqModeCode(channelCount, IsZoomed());
-    La_ApplyDigitalTrigger();
+    La_PrepareTriggerData();
     Acq_ApplyChannelFilters();
 }
 

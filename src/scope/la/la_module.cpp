@@ -252,5 +252,5 @@ void La_ApplyAllSettings() {
     La_ApplyPodThresholds();
     La_ApplyDigitalDisplay();
     La_ApplyAnalogViewLayers();
-    La_ApplyDigitalTrigger();
+    La_PrepareTriggerData();
 }

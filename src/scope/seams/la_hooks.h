@@ -19,7 +19,8 @@ struct SegmentRecord;
 bool La_AnyDigitalChannelOn();
 float La_ThresholdVolts(int digitalChannel);
 void La_SelectTriggerSource(int digitalChannel);
-void La_ApplyDigitalTrigger();
+// Programs the module's trigger registers for the trigger type in force; nothing without the module.
+void La_PrepareTriggerData();
 void La_AllDigitalOff();
 // The trigger, search and measurements back on analog sources, when the probe goes or a setup is recalled.
 void La_ResetDigitalSources();

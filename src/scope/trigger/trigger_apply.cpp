@@ -122,7 +122,7 @@ void Trig_ApplyType(int slot, const TriggerSettings& record) {
     Fpga_ClearBusTrigger();
     WriteType(slot, record);
     Trig_SetHoldoffRegs(slot);
-    La_ApplyDigitalTrigger();
+    La_PrepareTriggerData();
 }
 
 void Trig_ApplyAll() {

@@ -130,6 +130,40 @@ TEST_F(FrontEndSteps, ANewProbeRemakesTheMathShown) {
     MathRequestWord.clear();
 }
 
+// A channel switched off while its acquisition runs drops its record, which would be stale when it is switched on
+// again; a stopped record stays and comes back with it. Where the channels take turns, a channel switched on again
+// takes its turn only while its own window runs: a single shot it has ended stays ended.
+TEST_F(FrontEndSteps, SwitchingAChannelOffAndOnKeepsAStoppedRecordAndAnEndedSingleShot) {
+    constexpr int Channel = 2;
+    constexpr unsigned Others = AllChannelsMask & ~(1u << Channel);
+    const struct {
+        const char* name;
+        AcqLayout layout;
+        unsigned mask;
+        bool recordKept;
+    } cases[]{
+        {"running", AcqLayout::Normal, AcqRunning, false},
+        {"stopped", AcqLayout::Normal, 0, true},
+        {"taking turns", AcqLayout::Alternate, AllChannelsMask, false},
+        {"its single shot ended", AcqLayout::Alternate, Others, true},
+    };
+    const auto switchChannel = [](bool on) {
+        Channels[Channel].display = on;
+        Acq_ApplyFrontEnd(ForChannel(FrontEndChange::Touched, Channel) | ForChannel(FrontEndChange::OnOff, Channel));
+    };
+    for (const auto& c : cases) {
+        AcqLayoutCode = c.layout;
+        AcqIndependentMask = c.mask;
+        AcqDisplayRecords[Channel].updateCount = 7;
+        switchChannel(false);
+        EXPECT_EQ(AcqDisplayRecords[Channel].hasData(), c.recordKept) << c.name;
+        switchChannel(true);
+        EXPECT_EQ(AcqIndependentMask, c.mask) << c.name;
+        EXPECT_EQ(AcqDisplayRecords[Channel].hasData(), c.recordKept) << c.name;
+    }
+    AcqDisplayRecords[Channel].updateCount = 0;
+}
+
 // A grounded channel's record says so, and holds the flat line; a channel with another coupling is not marked.
 TEST_F(FrontEndSteps, AGroundedChannelsRecordIsMarked) {
     Channels[2].coupling = Coupling::Ground;
