@@ -1,6 +1,8 @@
 // Each trigger type, set by its keys, against a signal that just misses its condition and one that meets it.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "system/channel_trace.h"
 
 namespace {
@@ -153,6 +155,43 @@ TEST(VideoTrigger, TheHdtvListWrapsAndStaysOpenWhenItsKeyIsPressedAgain) {
     scope.press("rmenu5");
     GoDown(scope, 1);
     EXPECT_TRUE(standardIs("HDTV720P"));
+}
+
+// A remote change of the video trigger takes the open menu down with its frame: the screen then is the one that
+// the Menu Off key leaves, with the whole trigger box where the bottom menu was.
+TEST(VideoTrigger, ARemoteChangeLeavesTheScreenAsMenuOffWould) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel1:DISPlay OFF");  // no trace, so that the screen stands still
+    const auto belowTheStatusLine = [&] { return scope.screenshot().crop(0, 20, 800, 460); };
+    const auto settled = [&] {
+        Picture last = belowTheStatusLine();
+        return [&, last]() mutable { return std::exchange(last, belowTheStatusLine()) == last; };
+    };
+    scpi.set("TRIGger:TYPe VIDeo;:TRIGger:VIDeo:TYPe PAL");
+    scope.press("trigger bmenu3");
+    ASSERT_TRUE(scope.shows("SECAM"));
+    scope.press("clearmenu clearmenu");
+    ASSERT_TRUE(Eventually(settled(), 10s));
+    const Picture byKeys = belowTheStatusLine();
+
+    struct Change {
+        const char* before;
+        const char* menu;  // the keys that open the menu, and a text of it
+        const char* shown;
+        const char* command;
+    };
+    for (const Change& change :
+         {Change{"TRIGger:VIDeo:TYPe NTSC", "trigger bmenu3", "SECAM", "TRIGger:VIDeo:TYPe PAL"},
+          Change{"TRIGger:VIDeo:FIELd FIELD2", "trigger bmenu4", "All Lines", "TRIGger:VIDeo:FIELd FIELD1"}}) {
+        SCOPED_TRACE(change.command);
+        scpi.set(change.before);
+        scope.texts();
+        scope.press(change.menu);
+        ASSERT_TRUE(scope.shows(change.shown));
+        scpi.set(change.command);
+        EXPECT_TRUE(Eventually([&] { return belowTheStatusLine() == byKeys; }, 10s));
+    }
 }
 
 TEST(TriggerLevel, StaysOnItsVoltageThroughScalePositionAndInvert) {

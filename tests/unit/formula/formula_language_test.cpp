@@ -262,10 +262,19 @@ TEST(FormulaUnit, FollowsTheOperandsThroughTheFormula) {
         {"CH1+CH2+CH1", "?", ""},
         {"Ref1+CH1", "?", ""},
         {"Ref1*2", "?", ""},
-        // Degrees times or over a level have no unit of the tables; by a constant they stay degrees.
-        {"atan(CH1)*CH1", "?", ""},
-        {"atan(CH1)/CH2", "?", ""},
+        // A pure number from a function, or from constants alone, combines as a constant does.
+        {"sin(CH1)*CH2", "A", ""},
+        {"CH1+exp(CH3)", "V", ""},
+        {"CH1*(2+3)", "V", ""},
+        {"sin(Intg(CH1))*CH1", "?", ""},
+        {"Abs(CH1)*CH1", "?", ""},
+        // An angle scaled by a level or a number stays an angle; a level over an angle has no unit.
+        {"atan(CH1)*CH1", "°", ""},
+        {"atan(CH1)/CH2", "°", ""},
+        {"atan(CH1)*(CH1+CH3)", "°", ""},
         {"atan(CH1)*2", "°", ""},
+        {"CH1/atan(CH2)", "?", ""},
+        {"atan(CH1)*atan(CH2)", "?", ""},
     };
     for (const auto& c : cases) {
         const FormulaUnit unit = Expr_ResolveUnit(Compiled(c.formula), voltsExceptCh2);

@@ -55,10 +55,16 @@ UnitCode Lookup(std::span<const Pair> table, UnitCode a, UnitCode b) {
 
 bool Timed(const FormulaUnit& unit) { return unit.timeSuffix[0] != '\0'; }
 
+// An angle scaled by a level or a number stays an angle.
+bool ScalesAnAngle(UnitCode angle, UnitCode by) {
+    return angle == Degrees && (by == Number || by == Volts || by == Amperes);
+}
+
 FormulaUnit Combine(TokenCode op, FormulaUnit a, FormulaUnit b) {
     if (Timed(a) || Timed(b) || !(IsArithmetic(op))) return {Unknown};
     const bool aNumber = a.unit == Number, bNumber = b.unit == Number;
-    if (aNumber && bNumber) return {Unknown};
+    // Two plain numbers make a plain number, which takes the unit of what it is combined with later.
+    if (aNumber && bNumber) return {Number};
     switch (op) {
     case Token::Plus:
     case Token::Minus:
@@ -68,10 +74,12 @@ FormulaUnit Combine(TokenCode op, FormulaUnit a, FormulaUnit b) {
     case Token::Times:
         if (aNumber) return b;
         if (bNumber) return a;
+        if (ScalesAnAngle(a.unit, b.unit) || ScalesAnAngle(b.unit, a.unit)) return {Degrees};
         return {Lookup(Products, a.unit, b.unit)};
     default:
         if (bNumber) return a;
         if (aNumber) return {Unknown};
+        if (ScalesAnAngle(a.unit, b.unit)) return {Degrees};
         return {Lookup(Quotients, a.unit, b.unit)};
     }
 }
@@ -88,6 +96,13 @@ FormulaUnit OfFunction(TokenCode code, FormulaUnit x) {
     case Token::Asin:
     case Token::Acos:
     case Token::Atan: return Timed(x) ? FormulaUnit{Unknown} : FormulaUnit{Degrees};
+    // A ratio, a logarithm or an exponential is a plain number, shown as "?" but combined as a constant is.
+    case Token::Sin:
+    case Token::Cos:
+    case Token::Tan:
+    case Token::Log:
+    case Token::Ln:
+    case Token::Exp: return Timed(x) ? FormulaUnit{Unknown} : FormulaUnit{Number};
     default: return {Unknown};
     }
 }
