@@ -19,6 +19,7 @@
 #include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_texts.h"
+#include "scope/awg/awg_value_steps.h"
 #include "scope/calibration/calibration.h"
 #include "scope/seams/awg_hooks.h"
 #include "scope/ui/language.h"
@@ -192,6 +193,12 @@ MenuKey ParamReturnKey(AwgParam param) {
     return key;
 }
 
+// The knob of a page is the function of its group; the arbitrary editor's pages step their value directly.
+KnobAction KnobOfPage(AwgParam param) {
+    if (const AwgValueStep step = Awg_ValueStepOf(param)) return step;
+    return [param](int count) { Awg_StepParamPage(param, count); };
+}
+
 SideMenuDef ParamMenuDef(AwgParam param) {
     const SideMenu id = Awg_ParamMenu(param);
     const auto key = [id](int k) { return [id, k] { Awg_ParamMenuKey(id, k); }; };
@@ -208,13 +215,7 @@ SideMenuDef ParamMenuDef(AwgParam param) {
                        .greyed = [param] { return !DefaultOf(param).has_value(); },
                        .press = key(DigitEntryKey::Default)},
                       ParamReturnKey(param)}},
-            .knob =
-                [param](int count) {
-                    Current();
-                    Awg_KnobStepParam(param, count);
-                    RequestParamLines(param);
-                    Menu_RequestSideItemRedraw(DigitEntryKey::Default);
-                },
+            .knob = KnobOfPage(param),
             .editLed = true};
 }
 
@@ -542,17 +543,7 @@ std::vector<SideMenuDef> BurstMenus() {
                     .press = key(SideMenu::GeneratorBurstCycles, ModeKey::InfiniteCycles)},
                    {.label = N_("Phase"),
                     .value = [burst] { return Format("%.1f°", double{burst().phase}); },
-                    .knob =
-                        [](int count) {
-                            float& phase = Current().burst.phase;
-                            const float stepped = std::clamp(
-                                (std::trunc(phase * 10) - static_cast<float>(Awg_CoarseKnobSteps(count))) / 10, -360.0f,
-                                360.0f);
-                            if (stepped == phase) return;
-                            phase = stepped;
-                            Awg_SendBurstPhase();
-                            Awg_RequestShownItemRedraw();
-                        }},
+                    .knob = Awg_BurstValueStep},
                    ParamKey(N_("Period"), P::BurstPeriod),
                    BurstTriggerKey()}}},
         {.id = SideMenu::GeneratorBurstTrigger,
@@ -722,6 +713,13 @@ SideMenu Awg_ParamMenu(AwgParam param) { return SideMenu::GeneratorParamFirst + 
 bool Awg_IsParamMenu(SideMenu menu) {
     const int code = menu - SideMenu::GeneratorParamFirst;
     return code >= 0 && code < AwgParamCount;
+}
+
+void Awg_StepParamPage(AwgParam param, int count) {
+    Current();
+    Awg_KnobStepParam(param, count);
+    RequestParamLines(param);
+    Menu_RequestSideItemRedraw(DigitEntryKey::Default);
 }
 
 // Opens the parameter's page and its popup.

@@ -6,6 +6,7 @@
 #include "scope/awg/awg_commands.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_steps.h"
+#include "scope/awg/awg_value_steps.h"
 #include "scope/seams/awg_hooks.h"
 #include "scope/ui/menu.h"
 
@@ -167,10 +168,9 @@ ScpiCommands Awg_ModulationCommands() {
         row.set = [param](RemoteInterface& remote) {
             const double value = Scpi_GetRealParam(remote);
             if (!std::isfinite(value)) return Scpi_SetError(remote, ScpiError::DataOutOfRange);
-            Awg_SelectChannel(0);
             const double old = Awg_ParamValue(0, param);
             Awg_SetParamValue(0, param, value);
-            Awg_CommitParam(param, old);
+            Awg_RemoteParamStep(0, param, old);
             Menu_CloseAll();
         };
         row.query = [param](RemoteInterface& remote) { Awg_ReplyNumber(remote, Awg_ParamValue(0, param)); };

@@ -1,0 +1,168 @@
+// The generator's knob functions, one for each group of side menus. Each asks the current side menu and the key that
+// has the knob, and ignores a menu of another group and a greyed key.
+#include "scope/awg/awg_value_steps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scope/awg/awg_backend.h"
+#include "scope/awg/awg_limits.h"
+#include "scope/awg/awg_menus.h"
+#include "scope/awg/awg_mode_menus.h"
+#include "scope/awg/awg_steps.h"
+#include "scope/ui/menu.h"
+
+namespace {
+
+using P = AwgParam;
+using W = AwgWaveform;
+
+constexpr float HalfTurn = 180, FullTurn = 360;  // degrees
+constexpr float PhaseResolution = 10;            // knob steps a degree
+constexpr int WaveMenuReturnKey = 5;
+constexpr int BurstCyclesPhaseKey = 3;
+
+// The groups of the parameter pages, in the order of the parameters.
+enum class StepGroup : std::uint8_t { Basic, Arbitrary, Modulation, Sweep, Burst, Coupling };
+
+constexpr StepGroup GroupOf(AwgParam param) {
+    if (param <= P::PulseWidth) return StepGroup::Basic;
+    if (param <= P::SampleRate) return StepGroup::Arbitrary;
+    if (param <= P::SumFrequency) return StepGroup::Modulation;
+    if (param <= P::MarkerFrequency) return StepGroup::Sweep;
+    if (param <= P::BurstDelay) return StepGroup::Burst;
+    return StepGroup::Coupling;
+}
+
+// The step of a parameter page of `group`, when one is the current side menu.
+bool StepOwnPage(StepGroup group, int count) {
+    const SideMenu side = MenuState.side;
+    if (!Awg_IsParamMenu(side)) return false;
+    const auto param = static_cast<AwgParam>(side - SideMenu::GeneratorParamFirst);
+    if (GroupOf(param) != group) return false;
+    Awg_StepParamPage(param, count);
+    return true;
+}
+
+bool KnobOn(int key) { return Menu_KnobKey() == key && !Menu_IsSideItemGreyed(key); }
+
+int OutputOfMenu() { return MenuState.bottom == BottomMenu::GeneratorCh2 ? 1 : 0; }
+
+// A phase in tenths of a degree, moved by the knob's coarse steps and limited to `limit` either way.
+float SteppedPhase(float phase, int count, float limit) {
+    const float stepped =
+        (std::trunc(phase * PhaseResolution) - static_cast<float>(Awg_CoarseKnobSteps(count))) / PhaseResolution;
+    return std::clamp(stepped, -limit, limit);
+}
+
+// The phase key of the output setup: the phase of the output that the menu addresses.
+void StepOutputPhase(int count) {
+    const int output = Awg_Output(0).setupOutput;
+    Awg_SelectChannel(output);
+    const float phase = Awg_Output(output).phase;
+    const float stepped = SteppedPhase(phase, count, HalfTurn);
+    if (stepped == phase && !Awg_RemoteApply) return;
+    Awg_SetPhase(output, stepped);
+    Menu_RequestSideItemRedraw(OutputSetupKey::Phase);
+}
+
+// The frequency key of a waveform's menu. Its list of presets, while open, takes the knob itself.
+void StepWaveformFrequency(int count) {
+    if (count == 0) return;
+    Awg_SelectChannel(OutputOfMenu());
+    Awg_ApplyFrequencyPreset(PresetKind::Frequency, count);
+    for (const int key : {WaveMenuKey::Frequency, WaveMenuKey::Shape, WaveMenuReturnKey})
+        Menu_RequestSideItemRedraw(key);
+}
+
+// The waveform's own key: the pulse's duty or the ramp's symmetry, by the knob's coarse steps.
+void StepWaveformShape(int count) {
+    const int output = OutputOfMenu();
+    Awg_SelectChannel(output);
+    const AwgChannelSettings& s = Awg_Output(output);
+    const int steps = Awg_CoarseKnobSteps(count);
+    if (Awg_WaveformOf(output) == W::Pulse) {
+        const double duty = s.duty - Awg_PulseDutyStep(output) * steps;
+        if (Awg_FittedPulseDuty(output, duty) == s.duty && !Awg_RemoteApply) return;
+        Awg_SetPulseDuty(output, duty);
+    } else if (Awg_WaveformOf(output) == W::Ramp) {
+        const double resolution = Awg_RampSymmetryStep(output);
+        const double symmetry = s.symmetry - resolution * steps;
+        const auto fitted = static_cast<float>(std::clamp(Awg_SnapPercent(symmetry, resolution), 0.0, 100.0));
+        if (fitted == s.symmetry && !Awg_RemoteApply) return;
+        Awg_SetRampSymmetry(output, symmetry);
+    } else {
+        return;
+    }
+    Menu_RequestSideItemRedraw(WaveMenuKey::Shape);
+}
+
+bool IsWaveformMenu(SideMenu side) {
+    const int code = side - SideMenu::GeneratorWaveformFirst;
+    return code >= 0 && code < AwgWaveformCount;
+}
+
+// The phase at which a counted burst starts.
+void StepBurstPhase(int count) {
+    const int output = OutputOfMenu();
+    Awg_SelectChannel(output);
+    float& phase = Awg_Output(output).burst.phase;
+    const float stepped = SteppedPhase(phase, count, FullTurn);
+    if (stepped == phase && !Awg_RemoteApply) return;
+    phase = stepped;
+    Awg_ApplyCoupling(output);
+    Awg_SendBurstPhase();
+    Awg_RequestShownItemRedraw();
+}
+
+}  // namespace
+
+void Awg_BasicValueStep(int count) {
+    if (StepOwnPage(StepGroup::Basic, count)) return;
+    const SideMenu side = MenuState.side;
+    if (side == SideMenu::GeneratorOutputSetup && KnobOn(OutputSetupKey::Phase)) return StepOutputPhase(count);
+    if (!IsWaveformMenu(side)) return;
+    if (KnobOn(WaveMenuKey::Frequency) && Menu_ListKey() != WaveMenuKey::Frequency) return StepWaveformFrequency(count);
+    if (Menu_KnobKey() == WaveMenuKey::Shape) StepWaveformShape(count);
+}
+
+void Awg_ModulationValueStep(int count) { StepOwnPage(StepGroup::Modulation, count); }
+
+void Awg_SweepValueStep(int count) { StepOwnPage(StepGroup::Sweep, count); }
+
+void Awg_BurstValueStep(int count) {
+    if (StepOwnPage(StepGroup::Burst, count)) return;
+    if (MenuState.side == SideMenu::GeneratorBurstCycles && KnobOn(BurstCyclesPhaseKey)) StepBurstPhase(count);
+}
+
+void Awg_CouplingValueStep(int count) { StepOwnPage(StepGroup::Coupling, count); }
+
+AwgValueStep Awg_ValueStepOf(AwgParam param) {
+    switch (GroupOf(param)) {
+    case StepGroup::Basic: return Awg_BasicValueStep;
+    case StepGroup::Modulation: return Awg_ModulationValueStep;
+    case StepGroup::Sweep: return Awg_SweepValueStep;
+    case StepGroup::Burst: return Awg_BurstValueStep;
+    case StepGroup::Coupling: return Awg_CouplingValueStep;
+    case StepGroup::Arbitrary: break;
+    }
+    return nullptr;
+}
+
+void Awg_RemoteValueStep(BottomMenu bottom, SideMenu side, int knobKey, AwgValueStep step) {
+    const MenuStateRecord shown = MenuState;
+    MenuState.bottom = MenuState.pendingBottom = bottom;
+    MenuState.side = MenuState.pendingSide = side;
+    if (knobKey != 0) MenuKeyState[bottom].knobKey = knobKey;
+    Awg_RemoteApply = true;
+    step(0);
+    Awg_RemoteApply = false;
+    MenuState = shown;
+}
+
+void Awg_RemoteParamStep(int output, AwgParam param, double old) {
+    Awg_SelectChannel(output);
+    const AwgValueStep step = Awg_ValueStepOf(param);
+    if (step == nullptr) return Awg_CommitParam(param, old);
+    Awg_RemoteValueStep(BottomMenu::GeneratorCh1 + output, Awg_ParamMenu(param), 0, step);
+}
