@@ -34,10 +34,21 @@ struct ShapeField {
     double lower, upper;
 };
 
+// The AM or FM menu of a shape's field, whose fourth key steps it.
+SideMenu ShapeMenu(std::uint8_t M::*shape) {
+    return SideMenu::GeneratorAm + static_cast<int>(shape == &M::fmShape ? AwgModType::Fm : AwgModType::Am);
+}
+constexpr int ShapeValueKey = 4, DepthKey = 1;
+
+// A stored modulation value applied by the knob function of the key that owns it, with no count.
+void StepStored(int output, SideMenu menu, int key) {
+    Awg_RemoteValueStep(BottomMenu::GeneratorCh1 + output, menu, key, Awg_ModulationValueStep);
+}
+
 void SetShapeField(int output, const ShapeField& field, double value) {
     Mod(output).*field.value = static_cast<float>(std::clamp(value, field.lower, field.upper));
     Mod(output).*field.shape = static_cast<std::uint8_t>(field.owner);
-    Awg_ApplyModulationField();
+    StepStored(output, ShapeMenu(field.shape), ShapeValueKey);
 }
 
 template <const ShapeField& Field>
@@ -76,7 +87,7 @@ ScpiCommandDef RateRow(const std::string& path, int id) {
         Awg_SelectChannel(output);
         Mod(output).*Rate = static_cast<std::uint8_t>(std::clamp(Scpi_GetChoiceParam<int>(remote), 0, 8));
         Mod(output).*Shape = static_cast<std::uint8_t>(AwgModShape::Noise);
-        Awg_ApplyModulationField();
+        StepStored(output, ShapeMenu(Shape), ShapeValueKey);
         Menu_CloseAll();
     };
     return row;
@@ -114,7 +125,7 @@ ScpiCommands Awg_ModulationCommands() {
             "MODulation:AM:DEPth", 586, "AM depth in percent", [](int o) { return double{Mod(o).amDepth}; },
             [](int o, double v) {
                 Mod(o).amDepth = static_cast<float>(std::clamp(v, 0.0, LargestAmDepth));
-                Awg_ApplyModulationField();
+                StepStored(o, SideMenu::GeneratorAm, DepthKey);
             }),
         Awg_NumberRow("MODulation:AM:FREQuency", 587, "Modulating frequency of AM in Hz", P::AmFrequency, nullptr,
                       FrequencyFormat),

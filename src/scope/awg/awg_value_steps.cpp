@@ -3,6 +3,7 @@
 #include "scope/awg/awg_value_steps.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "scope/awg/awg_backend.h"
@@ -16,6 +17,7 @@ namespace {
 
 using P = AwgParam;
 using W = AwgWaveform;
+using M = AwgModulationSettings;
 
 constexpr float HalfTurn = 180, FullTurn = 360;  // degrees
 constexpr float PhaseResolution = 10;            // knob steps a degree
@@ -115,6 +117,68 @@ void StepBurstPhase(int count) {
     Awg_RequestShownItemRedraw();
 }
 
+// The modulation values that the knob moves by tenths on the first key of their menus.
+struct TenthsValue {
+    SideMenu menu;
+    float M::*field;
+    float low, high;
+};
+constexpr std::array<TenthsValue, 3> TenthsValues{{
+    {SideMenu::GeneratorAm, &M::amDepth, 0, 120},
+    {SideMenu::GeneratorAm + static_cast<int>(AwgModType::Pm), &M::pmDeviation, 0, FullTurn},
+    {SideMenu::GeneratorAm + static_cast<int>(AwgModType::Sum), &M::sumAmplitude, 0, 100},
+}};
+constexpr int TenthsKey = 1, ShapeValueKey = 4;  // of the modulation menus
+
+float Tenths(int count) { return static_cast<float>(Awg_CoarseKnobSteps(count)) / PhaseResolution; }
+
+M& ModulationOfMenu() {
+    Awg_SelectChannel(OutputOfMenu());
+    return Awg_Output(OutputOfMenu()).modulation;
+}
+
+void ApplyModulationValue() {
+    Awg_ApplyCoupling(OutputOfMenu());
+    Awg_ApplyModulationField();
+    Awg_RequestShownItemRedraw();
+}
+
+void StepTenths(const TenthsValue& value, int count) {
+    float& field = ModulationOfMenu().*value.field;
+    const float stepped = std::clamp(field - Tenths(count), value.low, value.high);
+    if (stepped == field && !Awg_RemoteApply) return;
+    field = stepped;
+    ApplyModulationValue();
+}
+
+// The value of the AM or FM menu's modulating shape besides its rate: the sine's phase, the pulse's duty, the ramp's
+// symmetry or the noise's rate; the square has none.
+void StepShapeValue(bool fm, int count) {
+    M& m = ModulationOfMenu();
+    const float dutyMargin = fm ? 1 : 2;
+    const auto within = [count](float& field, float low, float high) {
+        const float stepped = std::clamp(field - Tenths(count), low, high);
+        const bool moved = stepped != field;
+        field = stepped;
+        return moved;
+    };
+    bool moved = false;
+    switch (AwgModShape{fm ? m.fmShape : m.amShape}) {
+    case AwgModShape::Sine: moved = within(fm ? m.fmPhase : m.amPhase, -HalfTurn, HalfTurn); break;
+    case AwgModShape::Pulse: moved = within(fm ? m.fmDuty : m.amDuty, dutyMargin, 100 - dutyMargin); break;
+    case AwgModShape::Ramp: moved = within(fm ? m.fmSymmetry : m.amSymmetry, 0, 100); break;
+    case AwgModShape::Noise: {
+        std::uint8_t& rate = fm ? m.fmNoiseRate : m.amNoiseRate;
+        const auto stepped = static_cast<std::uint8_t>(std::clamp(rate + count, 0, AwgNoiseRateCount - 1));
+        moved = stepped != rate;
+        rate = stepped;
+        break;
+    }
+    default: return;
+    }
+    if (moved || Awg_RemoteApply) ApplyModulationValue();
+}
+
 }  // namespace
 
 void Awg_BasicValueStep(int count) {
@@ -126,13 +190,24 @@ void Awg_BasicValueStep(int count) {
     if (Menu_KnobKey() == WaveMenuKey::Shape) StepWaveformShape(count);
 }
 
-void Awg_ModulationValueStep(int count) { StepOwnPage(StepGroup::Modulation, count); }
+void Awg_ModulationValueStep(int count) {
+    if (StepOwnPage(StepGroup::Modulation, count)) return;
+    const SideMenu side = MenuState.side;
+    if (Menu_KnobKey() == TenthsKey) {
+        for (const TenthsValue& value : TenthsValues) {
+            if (value.menu == side) return StepTenths(value, count);
+        }
+    }
+    const SideMenu am = SideMenu::GeneratorAm, fm = am + static_cast<int>(AwgModType::Fm);
+    if (Menu_KnobKey() == ShapeValueKey && (side == am || side == fm)) StepShapeValue(side == fm, count);
+}
 
 void Awg_SweepValueStep(int count) { StepOwnPage(StepGroup::Sweep, count); }
 
 void Awg_BurstValueStep(int count) {
     if (StepOwnPage(StepGroup::Burst, count)) return;
-    if (MenuState.side == SideMenu::GeneratorBurstCycles && KnobOn(BurstCyclesPhaseKey)) StepBurstPhase(count);
+    if (MenuState.side == SideMenu::GeneratorBurstCycles && Menu_KnobKey() == BurstCyclesPhaseKey)
+        StepBurstPhase(count);
 }
 
 void Awg_CouplingValueStep(int count) { StepOwnPage(StepGroup::Coupling, count); }

@@ -369,6 +369,21 @@ TEST_F(ModeMenus, ARemoteStepSendsTheStoredPhaseOfItsOutput) {
     MenuKeyState[BottomMenu::Generator].knobKey = 0;
 }
 
+// The same for a modulation value on the key that owns it: the AM depth at its top.
+TEST_F(ModeMenus, ARemoteStepSendsTheStoredModulationValue) {
+    Menu_RegisterAll();
+    Awg_Output(0).modulation.amDepth = 120;
+    MenuState.side = MenuState.pendingSide = SideMenu::GeneratorAm;
+    MenuKeyState[BottomMenu::GeneratorCh1].knobKey = 1;
+    Awg_ModulationValueStep(-3);
+    EXPECT_TRUE(lines.empty());
+    MenuState.side = MenuState.pendingSide = SideMenu::None;
+    Awg_RemoteValueStep(BottomMenu::GeneratorCh1, SideMenu::GeneratorAm, 1, Awg_ModulationValueStep);
+    EXPECT_FALSE(lines.empty());
+    EXPECT_FLOAT_EQ(Awg_Output(0).modulation.amDepth, 120);
+    MenuKeyState[BottomMenu::GeneratorCh1].knobKey = 0;
+}
+
 // A frequency keeps no digit finer than the knob may reach at the output's waveform and frequency.
 TEST_F(ModeMenus, AFrequencyIsCutToTheFinestDigitTheOutputAllows) {
     struct Case {
