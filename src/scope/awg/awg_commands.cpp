@@ -63,8 +63,10 @@ ScpiCommandDef IdleRow(const char* path, int id, std::optional<ScpiParamDescript
     return row;
 }
 
-// The phase, duty and symmetry commands store their value and run the knob function of the key that owns it with no
-// count. The phase is kept within its half turn also where its key is greyed and the step does not take it.
+constexpr int WaveformListKey = 1;  // of the waveform menu
+
+// The waveform, phase, duty and symmetry commands store their value and run the knob function of the key that owns it
+// with no count. The phase is kept within its half turn also where its key is greyed and the step does not take it.
 void StepPhase(int output, double degrees) {
     constexpr double HalfTurn = 180;
     Awg_Output(output).phase = static_cast<float>(std::clamp(degrees, -HalfTurn, HalfTurn));
@@ -78,6 +80,12 @@ void StepShape(int output, AwgWaveform waveform) {
     Awg_RemoteValueStep(BottomMenu::GeneratorCh1 + output,
                         SideMenu::GeneratorWaveformFirst + static_cast<int>(waveform), WaveMenuKey::Shape,
                         Awg_BasicValueStep);
+}
+
+void StepWaveform(int output, int waveform) {
+    Awg_Output(output).waveform = static_cast<std::uint8_t>(waveform);
+    Awg_RemoteListStep(BottomMenu::GeneratorCh1 + output, SideMenu::GeneratorWaveformList, 0, WaveformListKey,
+                       Awg_BasicValueStep);
 }
 
 void StepDuty(int output, double percent) {
@@ -126,7 +134,7 @@ ScpiCommands Awg_Commands() {
     ScpiCommands rows{
         Awg_ChoiceRow(
             "FUNCtion", 560, "Waveform of the output", WaveformChoices,
-            [](int o) { return int{Awg_Output(o).waveform}; }, [](int, int w) { Awg_ChangeWaveform(AwgWaveform(w)); }),
+            [](int o) { return int{Awg_Output(o).waveform}; }, StepWaveform),
         Awg_NumberRow("FREQuency", 559, "Frequency in Hz", P::Frequency, FrequencyLimits),
         Awg_NumberRow("AMPlitude", 558, "Amplitude in Vpp at the output's load", P::Amplitude, AmplitudeLimits),
         Awg_NumberRow("OFFSet", 566, "Offset in V at the output's load", P::Offset, OffsetLimits),

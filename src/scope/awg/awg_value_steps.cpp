@@ -22,6 +22,7 @@ using M = AwgModulationSettings;
 constexpr float HalfTurn = 180, FullTurn = 360;  // degrees
 constexpr float PhaseResolution = 10;            // knob steps a degree
 constexpr int WaveMenuReturnKey = 5;
+constexpr int WaveformListKey = 1;
 constexpr int BurstCyclesPhaseKey = 3;
 
 // The groups of the parameter pages, in the order of the parameters.
@@ -185,6 +186,11 @@ void Awg_BasicValueStep(int count) {
     if (StepOwnPage(StepGroup::Basic, count)) return;
     const SideMenu side = MenuState.side;
     if (side == SideMenu::GeneratorOutputSetup && KnobOn(OutputSetupKey::Phase)) return StepOutputPhase(count);
+    // The waveform list takes the knob's counts itself; with no count the stored waveform is applied as a change.
+    if (side == SideMenu::GeneratorWaveformList && Menu_ListKey() == WaveformListKey && count == 0) {
+        Awg_SelectChannel(OutputOfMenu());
+        return Awg_ChangeWaveform(AwgWaveform{Awg_Output(OutputOfMenu()).waveform});
+    }
     if (!IsWaveformMenu(side)) return;
     if (KnobOn(WaveMenuKey::Frequency) && Menu_ListKey() != WaveMenuKey::Frequency) return StepWaveformFrequency(count);
     if (Menu_KnobKey() == WaveMenuKey::Shape) StepWaveformShape(count);
@@ -225,13 +231,21 @@ AwgValueStep Awg_ValueStepOf(AwgParam param) {
 }
 
 void Awg_RemoteValueStep(BottomMenu bottom, SideMenu side, int knobKey, AwgValueStep step) {
+    Awg_RemoteListStep(bottom, side, knobKey, 0, step);
+}
+
+void Awg_RemoteListStep(BottomMenu bottom, SideMenu side, int knobKey, int listKey, AwgValueStep step) {
     const MenuStateRecord shown = MenuState;
+    BottomMenuState& keys = MenuKeyState[bottom];
+    const int openList = keys.listKey;
     MenuState.bottom = MenuState.pendingBottom = bottom;
     MenuState.side = MenuState.pendingSide = side;
-    if (knobKey != 0) MenuKeyState[bottom].knobKey = knobKey;
+    if (knobKey != 0) keys.knobKey = knobKey;
+    keys.listKey = listKey;
     Awg_RemoteApply = true;
     step(0);
     Awg_RemoteApply = false;
+    keys.listKey = openList;
     MenuState = shown;
 }
 

@@ -29,6 +29,8 @@ AwgValueStep Awg_ValueStepOf(AwgParam param);
 // What a remote command runs after storing a value: `step` with no count while `side` of `bottom` is the current menu
 // and `knobKey` (not 0) has the knob there. The menus shown are left as they were.
 void Awg_RemoteValueStep(BottomMenu bottom, SideMenu side, int knobKey, AwgValueStep step);
+// The same with `listKey` taken for the key whose list is open, for the call only: a remote command opens no list.
+void Awg_RemoteListStep(BottomMenu bottom, SideMenu side, int knobKey, int listKey, AwgValueStep step);
 // The same for the page of a parameter of an output: its group's step, or, for a page of no group, the check, rounding
 // and send of a committed value.
 void Awg_RemoteParamStep(int output, AwgParam param, double old);
