@@ -1,5 +1,5 @@
 // The generator's knob functions, one for each group of side menus. Each asks the current side menu and the key that
-// has the knob, and ignores a menu of another group and a greyed key.
+// has the knob, and ignores a menu of another group; the output phase and the waveform frequency refuse a grey key.
 #include "scope/awg/awg_value_steps.h"
 
 #include <algorithm>
