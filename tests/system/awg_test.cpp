@@ -187,6 +187,20 @@ TEST(Generator, CommandsKeepTheirLimitsAndNameTheirOutput) {
     EXPECT_EQ(scpi.query("SYSTem:ERRor?"), "+0, \"No error.\"");
 }
 
+// A remote phase is set on the output that it names, which the output setup then addresses; with DC, whose phase key
+// is grey, it is kept within its half turn all the same.
+TEST(Generator, ARemotePhaseAddressesTheOutputItNames) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("AWG2:PHA 45");
+    scope.press("option bmenu2 bmenu1");  // the generator's Output Setup
+    EXPECT_TRUE(scope.shows("45.0°"));
+    scpi.set("AWG1:FUNC DC");
+    scpi.set("AWG1:PHA 4000");
+    EXPECT_EQ(scpi.query("AWG1:PHA?"), "1.80000E+02");
+    EXPECT_EQ(scpi.query("SYSTem:ERRor?"), "+0, \"No error.\"");
+}
+
 // The remote preset presses the Preset key: the settings go back to their defaults with the utility page closed too.
 TEST(Generator, TheRemotePresetRestoresTheDefaults) {
     Instrument scope;

@@ -294,7 +294,8 @@ TEST(MultimeterCheckTest, PassesAgainstTheCalibratorAndReportsEveryPoint) {
     EXPECT_TRUE(std::ifstream(scope.path("/home/dso/Disk/DMMCalPass")).good());
 }
 
-// At the factory level the check runs without a calibrator: nothing answers, and the waits give up at once.
+// At the factory level the check runs without a calibrator: nothing answers, and the waits give up at once. While
+// it runs, a press of the greyed Auto key starts no second procedure on the calibrator.
 TEST(MultimeterCheckTest, RunsWithoutACalibratorAtTheFactoryLevel) {
     Instrument scope({.speed = 40, .script = {"serial silent"}});
     scope.press(
@@ -304,6 +305,9 @@ TEST(MultimeterCheckTest, RunsWithoutACalibratorAtTheFactoryLevel) {
     scope.press("rmenu4");
     EXPECT_TRUE(scope.shows("Check Stop"));
     EXPECT_FALSE(scope.shows("No calibrator answers", 2s));
+    scope.press("rmenu1");
+    EXPECT_FALSE(scope.shows("Auto Stop", 1s));
+    EXPECT_TRUE(scope.shows("Check Stop"));
     scope.press("rmenu4");
     EXPECT_TRUE(scope.shows("Check test"));
 }

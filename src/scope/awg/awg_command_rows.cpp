@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "scope/awg/awg_steps.h"
+#include "scope/awg/awg_value_steps.h"
 #include "scope/hw/presence.h"
 #include "scope/ui/menu.h"
 
@@ -48,7 +49,7 @@ ScpiCommandDef Awg_NumberRow(const std::string& path, int id, const char* summar
             value = std::clamp(requested, range.lower, std::max(range.lower, range.upper));
         }
         Awg_SetParamValue(output, param, value);
-        Awg_CommitParam(param, old);
+        Awg_RemoteParamStep(output, param, old);
         Menu_CloseAll();
     };
     return row;

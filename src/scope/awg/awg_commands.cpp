@@ -9,8 +9,10 @@
 #include "base/text.h"
 #include "scope/awg/awg_command_rows.h"
 #include "scope/awg/awg_limits.h"
+#include "scope/awg/awg_menus.h"
 #include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_steps.h"
+#include "scope/awg/awg_value_steps.h"
 #include "scope/hw/presence.h"
 #include "scope/remote/commands/shapes.h"
 #include "scope/ui/menu.h"
@@ -61,12 +63,48 @@ ScpiCommandDef IdleRow(const char* path, int id, std::optional<ScpiParamDescript
     return row;
 }
 
+constexpr int WaveformListKey = 1;  // of the waveform menu
+
+// The waveform, phase, duty and symmetry commands store their value and run the knob function of the key that owns it
+// with no count. The phase is kept within its half turn also where its key is greyed and the step does not take it.
+void StepPhase(int output, double degrees) {
+    constexpr double HalfTurn = 180;
+    Awg_Output(output).phase = static_cast<float>(std::clamp(degrees, -HalfTurn, HalfTurn));
+    Awg_Output(0).setupOutput = static_cast<std::uint8_t>(output);
+    Awg_RemoteValueStep(BottomMenu::Generator, SideMenu::GeneratorOutputSetup, OutputSetupKey::Phase,
+                        Awg_BasicValueStep);
+}
+
+void StepShape(int output, AwgWaveform waveform) {
+    Awg_Output(output).waveform = static_cast<std::uint8_t>(waveform);
+    Awg_RemoteValueStep(BottomMenu::GeneratorCh1 + output,
+                        SideMenu::GeneratorWaveformFirst + static_cast<int>(waveform), WaveMenuKey::Shape,
+                        Awg_BasicValueStep);
+}
+
+void StepWaveform(int output, int waveform) {
+    Awg_Output(output).waveform = static_cast<std::uint8_t>(waveform);
+    Awg_RemoteListStep(BottomMenu::GeneratorCh1 + output, SideMenu::GeneratorWaveformList, 0, WaveformListKey,
+                       Awg_BasicValueStep);
+}
+
+void StepDuty(int output, double percent) {
+    Awg_Output(output).duty = Awg_FittedPulseDuty(output, percent);
+    StepShape(output, AwgWaveform::Pulse);
+}
+
+void StepSymmetry(int output, double percent) {
+    Awg_Output(output).symmetry =
+        static_cast<float>(std::clamp(Awg_SnapPercent(percent, Awg_RampSymmetryStep(output)), 0.0, 100.0));
+    StepShape(output, AwgWaveform::Ramp);
+}
+
 // A duty that its set would not give back at the present frequency (the power-on duty lies below the least that the
 // default frequency allows) is no part of the learn string.
 ScpiCommandDef PulseDutyRow() {
     ScpiCommandDef row = Awg_ValueRow(
         "PULSe:DUTYcycle", 571, "Duty cycle of the pulse waveform in percent",
-        [](int o) { return double{Awg_Output(o).duty}; }, Awg_SetPulseDuty);
+        [](int o) { return double{Awg_Output(o).duty}; }, StepDuty);
     row.learnt = [](const RemoteInterface& remote) {
         const int output = Awg_OutputOf(remote);
         return Awg_FittedPulseDuty(output, Awg_Output(output).duty) == Awg_Output(output).duty;
@@ -96,17 +134,17 @@ ScpiCommands Awg_Commands() {
     ScpiCommands rows{
         Awg_ChoiceRow(
             "FUNCtion", 560, "Waveform of the output", WaveformChoices,
-            [](int o) { return int{Awg_Output(o).waveform}; }, [](int, int w) { Awg_ChangeWaveform(AwgWaveform(w)); }),
+            [](int o) { return int{Awg_Output(o).waveform}; }, StepWaveform),
         Awg_NumberRow("FREQuency", 559, "Frequency in Hz", P::Frequency, FrequencyLimits),
         Awg_NumberRow("AMPlitude", 558, "Amplitude in Vpp at the output's load", P::Amplitude, AmplitudeLimits),
         Awg_NumberRow("OFFSet", 566, "Offset in V at the output's load", P::Offset, OffsetLimits),
         Awg_ValueRow(
             "PHAse", 570, "Phase in degrees, -180 to 180", [](int o) { return double{Awg_Output(o).phase}; },
-            Awg_SetPhase),
+            StepPhase),
         PulseDutyRow(),
         Awg_ValueRow(
             "RAMP:SYMmetry", 572, "Symmetry of the ramp waveform in percent",
-            [](int o) { return double{Awg_Output(o).symmetry}; }, Awg_SetRampSymmetry),
+            [](int o) { return double{Awg_Output(o).symmetry}; }, StepSymmetry),
         Awg_ChoiceRow(
             "OUTPut:LOAd:IMPEDance", 567, "The load the output is set for: FIFty or HIGHZ", LoadChoices,
             [](int o) { return int{Awg_Output(o).highImpedance}; }, [](int o, int l) { Awg_SetLoad(o, AwgLoad(l)); }),

@@ -20,6 +20,7 @@
 #include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_texts.h"
+#include "scope/awg/awg_value_steps.h"
 #include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/system_menus.h"
@@ -75,24 +76,12 @@ MenuKey ShapeKey(W waveform) {
     if (waveform == W::Pulse) {
         return {.label = N_("Dutycycle"),
                 .value = [] { return Format("%.1f%%", Awg_Output(OutputOfMenu()).duty); },
-                .knob =
-                    [](int count) {
-                        const int output = OutputOfMenu();
-                        Awg_SelectChannel(output);
-                        Awg_SetPulseDuty(
-                            output, Awg_Output(output).duty - Awg_PulseDutyStep(output) * Awg_CoarseKnobSteps(count));
-                    }};
+                .knob = Awg_BasicValueStep};
     }
     if (waveform == W::Ramp) {
         return {.label = N_("Symmetry"),
                 .value = [] { return Format("%.1f%%", Awg_Output(OutputOfMenu()).symmetry); },
-                .knob =
-                    [](int count) {
-                        const int output = OutputOfMenu();
-                        Awg_SelectChannel(output);
-                        Awg_SetRampSymmetry(output, Awg_Output(output).symmetry -
-                                                        Awg_RampSymmetryStep(output) * Awg_CoarseKnobSteps(count));
-                    }};
+                .knob = Awg_BasicValueStep};
     }
     return {};
 }
@@ -114,6 +103,7 @@ SideMenuDef WaveformSideMenu(int code) {
         // Its list holds the frequency presets.
         MenuKey& frequency = menu.keys[0];
         frequency.press = [id = menu.id] { Awg_WaveMenuKey(id, WaveMenuKey::Frequency); };
+        frequency.knob = Awg_BasicValueStep;
         // A sweep sets the frequency of sine, square, pulse and ramp itself.
         if (code >= static_cast<int>(W::Sine) && code <= static_cast<int>(W::Ramp)) {
             frequency.greyed = [] { return Awg_Output(OutputOfMenu()).sweep.on != 0; };
@@ -298,14 +288,7 @@ SideMenuDef OutputSideMenu() {
                       {.label = N_("Phase"),
                        .value = [] { return Format("%.1f°", PhaseGreyed() ? 0.0 : Awg_Output(SetupOutput()).phase); },
                        .greyed = PhaseGreyed,
-                       .knob =
-                           [](int count) {
-                               const int output = SetupOutput();
-                               Awg_SelectChannel(output);
-                               const double phase = Awg_Output(output).phase;
-                               const double stepped = (std::trunc(phase * 10) - Awg_CoarseKnobSteps(count)) / 10;
-                               if (std::clamp(stepped, -180.0, 180.0) != phase) Awg_SetPhase(output, stepped);
-                           }},
+                       .knob = Awg_BasicValueStep},
                       {.label = N_("S_Phase"), .greyed = PhaseGreyed, .press = [] {
                            Awg_OutputKeyAction(SideMenu::GeneratorOutputSetup, OutputSetupKey::ResetPhases);
                        }}}}};

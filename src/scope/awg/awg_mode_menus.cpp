@@ -19,6 +19,7 @@
 #include "scope/awg/awg_panel_requests.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_texts.h"
+#include "scope/awg/awg_value_steps.h"
 #include "scope/calibration/calibration.h"
 #include "scope/seams/awg_hooks.h"
 #include "scope/ui/language.h"
@@ -192,6 +193,12 @@ MenuKey ParamReturnKey(AwgParam param) {
     return key;
 }
 
+// The knob of a page is the function of its group; the arbitrary editor's pages step their value directly.
+KnobAction KnobOfPage(AwgParam param) {
+    if (const AwgValueStep step = Awg_ValueStepOf(param)) return step;
+    return [param](int count) { Awg_StepParamPage(param, count); };
+}
+
 SideMenuDef ParamMenuDef(AwgParam param) {
     const SideMenu id = Awg_ParamMenu(param);
     const auto key = [id](int k) { return [id, k] { Awg_ParamMenuKey(id, k); }; };
@@ -208,13 +215,7 @@ SideMenuDef ParamMenuDef(AwgParam param) {
                        .greyed = [param] { return !DefaultOf(param).has_value(); },
                        .press = key(DigitEntryKey::Default)},
                       ParamReturnKey(param)}},
-            .knob =
-                [param](int count) {
-                    Current();
-                    Awg_KnobStepParam(param, count);
-                    RequestParamLines(param);
-                    Menu_RequestSideItemRedraw(DigitEntryKey::Default);
-                },
+            .knob = KnobOfPage(param),
             .editLed = true};
 }
 
@@ -270,22 +271,11 @@ void OpenKnobKeyParamMenu() {
     }
 }
 
-// The knob moves percentages and angles by tenths, further on a fast turn; a positive count lowers them.
-float Tenths(int count) { return 0.1f * static_cast<float>(Awg_CoarseKnobSteps(count)); }
-
-// A percentage or angle that the knob steps by tenths, within bounds.
-MenuKey TenthsKey(const char* label, const char* form, float AwgModulationSettings::*field, float low, float high) {
+// A percentage or angle of the modulation that the knob steps by tenths, further on a fast turn.
+MenuKey TenthsKey(const char* label, const char* form, float AwgModulationSettings::*field) {
     return {.label = label,
             .value = [form, field] { return Format(form, double{Awg_Output(OutputOfMenu()).modulation.*field}); },
-            .knob =
-                [field, low, high](int count) {
-                    float& value = Current().modulation.*field;
-                    const float stepped = std::clamp(value - Tenths(count), low, high);
-                    if (stepped == value) return;
-                    value = stepped;
-                    Awg_ApplyModulationField();
-                    Awg_RequestShownItemRedraw();
-                }};
+            .knob = Awg_ModulationValueStep};
 }
 
 MenuKey ShapeKey(std::uint8_t AwgModulationSettings::*shape) {
@@ -329,37 +319,7 @@ MenuKey ShapeParamKey(bool fm) {
                     }
                 },
             .hidden = [shape] { return shape() == AwgModShape::Square; },
-            .knob =
-                [fm, shape](int count) {
-                    AwgModulationSettings& m = Current().modulation;
-                    const float step = Tenths(count);
-                    const float dutyLow = fm ? 1 : 2;
-                    switch (shape()) {
-                    case AwgModShape::Sine: {
-                        float& phase = fm ? m.fmPhase : m.amPhase;
-                        phase = std::clamp(phase - step, -180.0f, 180.0f);
-                        break;
-                    }
-                    case AwgModShape::Pulse: {
-                        float& duty = fm ? m.fmDuty : m.amDuty;
-                        duty = std::clamp(duty - step, dutyLow, 100 - dutyLow);
-                        break;
-                    }
-                    case AwgModShape::Ramp: {
-                        float& symmetry = fm ? m.fmSymmetry : m.amSymmetry;
-                        symmetry = std::clamp(symmetry - step, 0.0f, 100.0f);
-                        break;
-                    }
-                    case AwgModShape::Noise: {
-                        std::uint8_t& rate = fm ? m.fmNoiseRate : m.amNoiseRate;
-                        rate = static_cast<std::uint8_t>(std::clamp(rate + count, 0, AwgNoiseRateCount - 1));
-                        break;
-                    }
-                    default: return;
-                    }
-                    Awg_ApplyModulationField();
-                    Awg_RequestShownItemRedraw();
-                }};
+            .knob = Awg_ModulationValueStep};
 }
 
 SideMenu TypeMenu(T type) { return SideMenu::GeneratorAm + static_cast<int>(type); }
@@ -409,7 +369,7 @@ std::vector<SideMenuDef> ModulationMenus() {
                    MoreKey(2, 2, SideMenu::GeneratorModulation)}}},
         {.id = TypeMenu(T::Am),
          .title = N_("AM"),
-         .keys = {{TenthsKey(N_("Depth"), "%.1f%%", &AwgModulationSettings::amDepth, 0, 120),
+         .keys = {{TenthsKey(N_("Depth"), "%.1f%%", &AwgModulationSettings::amDepth),
                    ParamKey(N_("AM Freq"), P::AmFrequency), ShapeKey(&AwgModulationSettings::amShape),
                    ShapeParamKey(false), back}}},
         {.id = TypeMenu(T::Fm),
@@ -421,14 +381,14 @@ std::vector<SideMenuDef> ModulationMenus() {
          .keys = {{ParamKey(N_("Hop Freq"), P::FskHop), ParamKey(N_("FSK Rate"), P::FskRate), {}, {}, back}}},
         {.id = TypeMenu(T::Pm),
          .title = N_("PM"),
-         .keys = {{TenthsKey(N_("Phase Dev"), "%.1f°", &AwgModulationSettings::pmDeviation, 0, 360),
+         .keys = {{TenthsKey(N_("Phase Dev"), "%.1f°", &AwgModulationSettings::pmDeviation),
                    ParamKey(N_("PM Freq"), P::PmFrequency),
                    ShapeKey(&AwgModulationSettings::pmShape),
                    {},
                    GoBackKey(SideMenu::GeneratorModulationMore)}}},
         {.id = TypeMenu(T::Sum),
          .title = N_("SUM"),
-         .keys = {{TenthsKey(N_("SUM Ampl"), "%.1f%%", &AwgModulationSettings::sumAmplitude, 0, 100),
+         .keys = {{TenthsKey(N_("SUM Ampl"), "%.1f%%", &AwgModulationSettings::sumAmplitude),
                    ParamKey(N_("SUM Freq"), P::SumFrequency),
                    ShapeKey(&AwgModulationSettings::sumShape),
                    {},
@@ -542,17 +502,7 @@ std::vector<SideMenuDef> BurstMenus() {
                     .press = key(SideMenu::GeneratorBurstCycles, ModeKey::InfiniteCycles)},
                    {.label = N_("Phase"),
                     .value = [burst] { return Format("%.1f°", double{burst().phase}); },
-                    .knob =
-                        [](int count) {
-                            float& phase = Current().burst.phase;
-                            const float stepped = std::clamp(
-                                (std::trunc(phase * 10) - static_cast<float>(Awg_CoarseKnobSteps(count))) / 10, -360.0f,
-                                360.0f);
-                            if (stepped == phase) return;
-                            phase = stepped;
-                            Awg_SendBurstPhase();
-                            Awg_RequestShownItemRedraw();
-                        }},
+                    .knob = Awg_BurstValueStep},
                    ParamKey(N_("Period"), P::BurstPeriod),
                    BurstTriggerKey()}}},
         {.id = SideMenu::GeneratorBurstTrigger,
@@ -722,6 +672,13 @@ SideMenu Awg_ParamMenu(AwgParam param) { return SideMenu::GeneratorParamFirst + 
 bool Awg_IsParamMenu(SideMenu menu) {
     const int code = menu - SideMenu::GeneratorParamFirst;
     return code >= 0 && code < AwgParamCount;
+}
+
+void Awg_StepParamPage(AwgParam param, int count) {
+    Current();
+    Awg_KnobStepParam(param, count);
+    RequestParamLines(param);
+    Menu_RequestSideItemRedraw(DigitEntryKey::Default);
 }
 
 // Opens the parameter's page and its popup.

@@ -30,6 +30,9 @@ void Awg_ParamMenuKey(SideMenu menu, int key);
 // The parameter menu of a parameter, and the parameter of such a menu (none for any other menu).
 SideMenu Awg_ParamMenu(AwgParam param);
 bool Awg_IsParamMenu(SideMenu menu);
+// One knob step of a page's parameter on the output of the open setup menu, with the panel lines that show it and the
+// page's Default key redrawn.
+void Awg_StepParamPage(AwgParam param, int count);
 // Opens the parameter menu; its Go Back key returns to the menu that is open now.
 void Awg_OpenParamMenu(AwgParam param);
 

@@ -6,6 +6,7 @@
 #include "scope/awg/awg_commands.h"
 #include "scope/awg/awg_limits.h"
 #include "scope/awg/awg_steps.h"
+#include "scope/awg/awg_value_steps.h"
 #include "scope/seams/awg_hooks.h"
 #include "scope/ui/menu.h"
 
@@ -33,10 +34,21 @@ struct ShapeField {
     double lower, upper;
 };
 
+// The AM or FM menu of a shape's field, whose fourth key steps it.
+SideMenu ShapeMenu(std::uint8_t M::*shape) {
+    return SideMenu::GeneratorAm + static_cast<int>(shape == &M::fmShape ? AwgModType::Fm : AwgModType::Am);
+}
+constexpr int ShapeValueKey = 4, DepthKey = 1;
+
+// A stored modulation value applied by the knob function of the key that owns it, with no count.
+void StepStored(int output, SideMenu menu, int key) {
+    Awg_RemoteValueStep(BottomMenu::GeneratorCh1 + output, menu, key, Awg_ModulationValueStep);
+}
+
 void SetShapeField(int output, const ShapeField& field, double value) {
     Mod(output).*field.value = static_cast<float>(std::clamp(value, field.lower, field.upper));
     Mod(output).*field.shape = static_cast<std::uint8_t>(field.owner);
-    Awg_ApplyModulationField();
+    StepStored(output, ShapeMenu(field.shape), ShapeValueKey);
 }
 
 template <const ShapeField& Field>
@@ -75,7 +87,7 @@ ScpiCommandDef RateRow(const std::string& path, int id) {
         Awg_SelectChannel(output);
         Mod(output).*Rate = static_cast<std::uint8_t>(std::clamp(Scpi_GetChoiceParam<int>(remote), 0, 8));
         Mod(output).*Shape = static_cast<std::uint8_t>(AwgModShape::Noise);
-        Awg_ApplyModulationField();
+        StepStored(output, ShapeMenu(Shape), ShapeValueKey);
         Menu_CloseAll();
     };
     return row;
@@ -113,7 +125,7 @@ ScpiCommands Awg_ModulationCommands() {
             "MODulation:AM:DEPth", 586, "AM depth in percent", [](int o) { return double{Mod(o).amDepth}; },
             [](int o, double v) {
                 Mod(o).amDepth = static_cast<float>(std::clamp(v, 0.0, LargestAmDepth));
-                Awg_ApplyModulationField();
+                StepStored(o, SideMenu::GeneratorAm, DepthKey);
             }),
         Awg_NumberRow("MODulation:AM:FREQuency", 587, "Modulating frequency of AM in Hz", P::AmFrequency, nullptr,
                       FrequencyFormat),
@@ -167,10 +179,9 @@ ScpiCommands Awg_ModulationCommands() {
         row.set = [param](RemoteInterface& remote) {
             const double value = Scpi_GetRealParam(remote);
             if (!std::isfinite(value)) return Scpi_SetError(remote, ScpiError::DataOutOfRange);
-            Awg_SelectChannel(0);
             const double old = Awg_ParamValue(0, param);
             Awg_SetParamValue(0, param, value);
-            Awg_CommitParam(param, old);
+            Awg_RemoteParamStep(0, param, old);
             Menu_CloseAll();
         };
         row.query = [param](RemoteInterface& remote) { Awg_ReplyNumber(remote, Awg_ParamValue(0, param)); };

@@ -11,9 +11,11 @@
 #include "scope/awg/awg_companion_link.h"
 #include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_limits.h"
+#include "scope/awg/awg_menus.h"
 #include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_steps.h"
 #include "scope/awg/awg_texts.h"
+#include "scope/awg/awg_value_steps.h"
 #include "scope/core/system_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -314,6 +316,72 @@ TEST_F(ModeMenus, AFastTurnMovesPercentagesAndAnglesFurther) {
     turn(SideMenu::GeneratorWaveformFirst + static_cast<int>(AwgWaveform::Ramp), 4, 3);
     EXPECT_FLOAT_EQ(s.symmetry, 49);  // ten tenths of a percent
     MenuState.side = SideMenu::None;
+}
+
+// Each group's knob function steps the pages of its own group and leaves the others alone.
+TEST_F(ModeMenus, EachKnobFunctionStepsOnlyThePagesOfItsGroup) {
+    Menu_RegisterAll();
+    AwgSettingsBlock.coupling.frequencyCoupling = 1;  // the offset is its own, not the outputs' difference
+    struct Case {
+        AwgValueStep step;
+        AwgParam page;
+        bool owns;
+    };
+    for (const Case& c :
+         {Case{Awg_BasicValueStep, P::Amplitude, true}, Case{Awg_ModulationValueStep, P::Amplitude, false},
+          Case{Awg_ModulationValueStep, P::FmFrequency, true}, Case{Awg_SweepValueStep, P::SweepTime, true},
+          Case{Awg_BurstValueStep, P::SweepTime, false}, Case{Awg_BurstValueStep, P::BurstCycles, true},
+          Case{Awg_CouplingValueStep, P::CouplingOffset, true}, Case{Awg_BasicValueStep, P::CouplingRatio, false}}) {
+        MenuState.side = MenuState.pendingSide = Awg_ParamMenu(c.page);
+        const double before = Awg_ParamValue(0, c.page);
+        c.step(-1);  // up by the cursor digit
+        EXPECT_EQ(Awg_ParamValue(0, c.page) != before, c.owns) << static_cast<int>(c.page);
+    }
+    MenuState.side = MenuState.pendingSide = SideMenu::None;
+}
+
+// A knob turn that leaves the phase where it is sends nothing; a remote command's step sends the value it stored, to
+// the output that it named, unless the phase key is grey. The menus shown stay as they were.
+TEST_F(ModeMenus, ARemoteStepSendsTheStoredPhaseOfItsOutput) {
+    Menu_RegisterAll();
+    AwgSettingsBlock.outputs[0].setupOutput = 1;
+    Awg_Output(1).phase = 180;
+    MenuState.bottom = BottomMenu::Generator;
+    MenuState.side = MenuState.pendingSide = SideMenu::GeneratorOutputSetup;
+    MenuKeyState[BottomMenu::Generator].knobKey = OutputSetupKey::Phase;
+    Awg_BasicValueStep(-5);
+    EXPECT_TRUE(lines.empty());
+    MenuState.bottom = BottomMenu::GeneratorCh1;
+    MenuState.side = MenuState.pendingSide = SideMenu::None;
+    const auto remote = [] {
+        Awg_RemoteValueStep(BottomMenu::Generator, SideMenu::GeneratorOutputSetup, OutputSetupKey::Phase,
+                            Awg_BasicValueStep);
+    };
+    remote();
+    EXPECT_EQ(lines, std::vector<std::string>{"SOURce2:PHASe 180.0\r\n"});
+    EXPECT_EQ(MenuState.bottom, BottomMenu::GeneratorCh1);
+    EXPECT_EQ(MenuState.side, SideMenu::None);
+    EXPECT_FALSE(Awg_RemoteApply);
+    lines.clear();
+    Awg_Output(1).waveform = static_cast<std::uint8_t>(AwgWaveform::Dc);
+    remote();
+    EXPECT_TRUE(lines.empty());
+    MenuKeyState[BottomMenu::Generator].knobKey = 0;
+}
+
+// The same for a modulation value on the key that owns it: the AM depth at its top.
+TEST_F(ModeMenus, ARemoteStepSendsTheStoredModulationValue) {
+    Menu_RegisterAll();
+    Awg_Output(0).modulation.amDepth = 120;
+    MenuState.side = MenuState.pendingSide = SideMenu::GeneratorAm;
+    MenuKeyState[BottomMenu::GeneratorCh1].knobKey = 1;
+    Awg_ModulationValueStep(-3);
+    EXPECT_TRUE(lines.empty());
+    MenuState.side = MenuState.pendingSide = SideMenu::None;
+    Awg_RemoteValueStep(BottomMenu::GeneratorCh1, SideMenu::GeneratorAm, 1, Awg_ModulationValueStep);
+    EXPECT_FALSE(lines.empty());
+    EXPECT_FLOAT_EQ(Awg_Output(0).modulation.amDepth, 120);
+    MenuKeyState[BottomMenu::GeneratorCh1].knobKey = 0;
 }
 
 // A frequency keeps no digit finer than the knob may reach at the output's waveform and frequency.
