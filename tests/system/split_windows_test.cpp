@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "system/channel_trace.h"
 #include "system/instrument.h"
@@ -482,6 +483,33 @@ TEST_F(SplitWindows, EachWindowAcquiresInItsOwnMode) {
     ASSERT_TRUE(becomes([&](const Picture& picture) { return pulses(picture, UpperHalf, IsCh1Colour) >= 8; }));
     for (int picture = 0; picture < 5; ++picture)
         EXPECT_LT(pulses(scope.screenshot(), LowerHalf, IsCh2Colour), 3) << "the CH2 window samples";
+}
+
+TEST_F(SplitWindows, TheTurnPassesOnSoThatEachWindowFollowsItsOwnSignal) {
+    scope.scpi().set(":TIMebase:MODE SPLit");
+    scope.press("ch1");
+    Click(scope, "horzscale", -4);  // two periods of CH1's sine
+    scope.press("clearmenu");
+    const auto spans = [&](double upper, double lower) {
+        const auto reaches = [](const Picture& picture, Area area, bool (*is)(Rgb), int centre, double divisions) {
+            const auto rows = RowsOf(picture, area, is);
+            const int reach = static_cast<int>(divisions * SplitRowsPerDivision);
+            return rows && std::abs(rows->first - (centre - reach)) <= 3 &&
+                   std::abs(rows->second - (centre + reach)) <= 3;
+        };
+        return becomes([&](const Picture& picture) {
+            return reaches(picture, UpperHalf, IsCh1Colour, UpperCentre, upper) &&
+                   reaches(picture, LowerHalf, IsCh2Colour, LowerCentre, lower);
+        });
+    };
+    ASSERT_TRUE(spans(2, 1.5));
+    // Each change reaches its window only when the turn has come round to that channel again.
+    for (const auto& [ch1, ch2, upper, lower] :
+         {std::tuple{"1", "0.3", 1.0, 0.75}, std::tuple{"3", "0.6", 3.0, 1.5}, std::tuple{"2", "0.3", 2.0, 0.75}}) {
+        scope.sim(std::string("signal CH1 sine freq=1000 vpp=") + ch1);
+        scope.sim(std::string("signal CH2 sine freq=10000 vpp=") + ch2);
+        EXPECT_TRUE(spans(upper, lower)) << "CH1 " << ch1 << " Vpp, CH2 " << ch2 << " Vpp";
+    }
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ inline constexpr unsigned FetchAllChannels = AllChannelsMask << FetchSelectShift
 
 inline bool AcqArmEnable = true;  // cleared while a script holds the run state and has asked for nothing
 inline int AcqChannelCursor = 0;  // whose turn it is in the alternate layout
+inline int AcqFetchedTurn = 0;    // whose record the last fetch of the alternate layout brought
 
 // The single shot: the sweep chosen, and whether the acquisition stops after the record under way. In the alternate
 // layout each channel is armed by itself, CH1 by Armed and the others by the next three bits (SingleShotArmedFor).

@@ -17,6 +17,7 @@
 #include "scope/display/record_bar.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_control.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/hw/readout_transfer.h"
 #include "scope/hw/trigger_point.h"
 #include "scope/math/math_request.h"
@@ -183,8 +184,26 @@ FetchResult FetchSegment() {
 FetchResult Acq_FetchNormal() { return AcqSegState.viewFlag ? FetchSegment() : FetchTriggered(false); }
 FetchResult Acq_FetchZoom() { return AcqSegState.viewFlag ? FetchSegment() : FetchTriggered(true); }
 
+namespace {
+
+// A finished single shot stops its channel's window; the turn goes to the next channel that still runs, and the
+// instrument stops when none does.
+void PassTurnOn(int channel) {
+    const bool single = Acq_SingleShotArmed(channel);
+    if (single) {
+        AcqIndependentMask &= ~ChannelBit(channel);
+        WindowRunBits |= static_cast<std::uint8_t>(ChannelBit(channel));
+        AcqStopBadgeRequest.raise(StopMarkOf(channel));
+    }
+    // A script's single acquisition stays with the channel that it has asked for.
+    Acq_StartChannelTurn(AcqHoldFlags.test(HoldFlag::SinglePending) ? channel : channel + 1);
+    if (single && !AcqFetchSelect) Acq_EndSingleShot();
+}
+
+}  // namespace
+
 FetchResult Acq_FetchSegmented() {
-    const int channel = AcqChannelCursor;
+    const int channel = AcqFetchedTurn = AcqChannelCursor;
     {
         const AcqMemoryHold hold;
         StreamObject& stream = Acq_CurrentStream(StreamKind::Alternate);
@@ -195,6 +214,6 @@ FetchResult Acq_FetchSegmented() {
     }
     const FetchResult result =
         RunStages(AcqStageCallbacks.channelStages, ChannelBit(channel), TriggerSourceOf(channel));
-    // The finishing stage, which still needs to know whose turn it was, passes the turn on: it runs whatever came.
-    return std::max(result, FetchResult{1});
+    PassTurnOn(channel);
+    return result;
 }

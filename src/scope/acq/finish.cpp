@@ -34,18 +34,6 @@ WindowTraces TracesOf(unsigned channels, bool zoom, int lead = 0) {
 // The channels whose record is of the settings in force.
 unsigned FreshChannels() { return Acq_ChannelsWithData() & ~AcqHeaderRefreshPending; }
 
-void PassTurnOn() {
-    const int channel = AcqChannelCursor;
-    if (Acq_SingleShotArmed(channel)) {
-        AcqIndependentMask &= ~ChannelBit(channel);
-        WindowRunBits |= static_cast<std::uint8_t>(ChannelBit(channel));
-        AcqStopBadgeRequest.raise(StopMarkOf(channel));
-    }
-    // A script's single acquisition stays with the channel that it has asked for.
-    Acq_StartChannelTurn(AcqHoldFlags.test(HoldFlag::SinglePending) ? channel : channel + 1);
-    if (Acq_SingleShotArmed(channel) && !AcqFetchSelect) Acq_EndSingleShot();
-}
-
 }  // namespace
 
 void Acq_FinishDisplay() { Acq_ShowMainWindow(RecordTraces(FreshChannels(), false), TakeWipe()); }
@@ -57,8 +45,9 @@ void Acq_FinishZoomDisplay() {
 }
 
 void Acq_FinishChannelTurnDisplay() {
-    const unsigned turn = FreshChannels() & ChannelBit(AcqChannelCursor);
-    const bool first = turn && AcqDisplayRecords[AcqChannelCursor].updateCount == 1;
-    Acq_ShowMainWindow(TracesOf(turn, false, AcqChannelCursor), first ? Wipe::Yes : Wipe::No);
-    PassTurnOn();
+    // The fetch has already passed the turn on: this is the record that it brought.
+    const int channel = AcqFetchedTurn;
+    const unsigned turn = FreshChannels() & ChannelBit(channel);
+    const bool first = turn && AcqDisplayRecords[channel].updateCount == 1;
+    Acq_ShowMainWindow(TracesOf(turn, false, channel), first ? Wipe::Yes : Wipe::No);
 }
