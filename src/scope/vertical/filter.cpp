@@ -76,7 +76,7 @@ void Chan_StoreFilterFreq(int channel, CutOff cutOff, double hertz) {
     } else {
         Filters.channels[channel].lowerFreq = hertz;
     }
-    ChFilterEntryRequest.raise(PopupStep::Draw);
+    FreqPopupRequest.raise(PopupStep::Draw);
 }
 
 bool Chan_FilterUses(FilterType type, CutOff cutOff) {

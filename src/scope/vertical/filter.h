@@ -12,7 +12,7 @@ struct FilterEditTarget {
 inline FilterEditTarget FilterEditSlot;
 
 // What the next UI turn does to the frequency pop-up of FilterEditSlot. UI thread only.
-inline PopupRequest ChFilterEntryRequest;
+inline PopupRequest FreqPopupRequest;
 
 inline constexpr int FilterEntryDigits = 9;
 

@@ -88,7 +88,7 @@ void Chan_FilterSideKey(SideMenu menu, FilterSideKey key) {
     }
     if (key == FilterSideKey::DigitLeft || key == FilterSideKey::DigitRight) {
         MoveCursor(key == FilterSideKey::DigitLeft ? -1 : +1);
-        ChFilterEntryRequest.raise(PopupStep::Draw);
+        FreqPopupRequest.raise(PopupStep::Draw);
         Hw_RequestFilterUpdate();
         return Acq_RestartAndWait();
     }

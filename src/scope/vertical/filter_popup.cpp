@@ -24,9 +24,13 @@ void Chan_PaintFreqPopup() {
     Popup.draw(N_("Frequency"), Grouped(Chan_GetEditedFilterValue()), cursor);
 }
 
+void Chan_CreateFreqPopup() { Popup.create(); }
+
+void Chan_UpdateFreqPopup() { Chan_PaintFreqPopup(); }
+
 void Chan_OpenFreqEntryPopup(FilterEditTarget target) {
     FilterEditSlot = target;
-    ChFilterEntryRequest.raise(PopupStep::Create | PopupStep::Draw);
+    FreqPopupRequest.raise(PopupStep::Create | PopupStep::Draw);
 }
 
 // A close clears every other request. The rest waits while another bottom menu is shown; the side menu of the key
@@ -34,13 +38,13 @@ void Chan_OpenFreqEntryPopup(FilterEditTarget target) {
 void Menu_ServiceFreqEntryPopup() {
     using enum PopupStep;
     if (Popup.isOpen() && !IsBetween(MenuState.side, SideMenu::Ch1FilterUpperLimit, SideMenu::Ch4FilterLowerLimit))
-        ChFilterEntryRequest.raise(Close);
-    if (ChFilterEntryRequest.test(Close)) {
+        FreqPopupRequest.raise(Close);
+    if (FreqPopupRequest.test(Close)) {
         Popup.close();
-        return ChFilterEntryRequest.clear();
+        return FreqPopupRequest.clear();
     }
     if (MenuState.bottom != BottomMenu::ChannelFilters) return;
-    if (ChFilterEntryRequest.take(Create)) Popup.create();
-    ChFilterEntryRequest.take(NoStep);
-    if (ChFilterEntryRequest.take(Draw)) Chan_PaintFreqPopup();
+    if (FreqPopupRequest.take(Create)) Chan_CreateFreqPopup();
+    FreqPopupRequest.take(NoStep);
+    if (FreqPopupRequest.take(Draw)) Chan_UpdateFreqPopup();
 }
