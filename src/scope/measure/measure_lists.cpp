@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/log.h"
+#include "scope/measure/measure_menus.h"
 #include "scope/measure/measure_result.h"
 
 namespace {
@@ -29,6 +30,7 @@ void MarkListFlags() {
             MeasBarFlags.raise(ChannelUse[channel]);
         }
     }
+    Menu_UpdateSplitReadoutRows();
 }
 
 bool IsKnownSource(MeasSource source, bool second) {

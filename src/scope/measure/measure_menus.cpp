@@ -29,6 +29,7 @@
 #include "scope/ui/source_list.h"
 #include "scope/ui/source_tags.h"
 #include "scope/ui/split_windows.h"
+#include "scope/vertical/channel_settings.h"
 #include "scope/vertical/source_availability.h"
 
 namespace {
@@ -396,15 +397,22 @@ SideMenuDef HighLowMenu() {
 // Reference levels, in tenths of a percent, and the one of them that the knob moves.
 enum class LevelKnob { High, Mid, Mid2, Low };
 LevelKnob RefLevelKnob = LevelKnob::High;
-constexpr int MidLevelKey = 3;
-
-int RefLevelKnobKey();
+constexpr int HighLevelKey = 2, MidLevelKey = 3, LowLevelKey = 4;
 
 bool IsMid(LevelKnob which) { return which == LevelKnob::Mid || which == LevelKnob::Mid2; }
 
+// The side key that shows a level.
+int KeyOfLevel(LevelKnob which) {
+    switch (which) {
+    case LevelKnob::High: return HighLevelKey;
+    case LevelKnob::Low: return LowLevelKey;
+    default: return MidLevelKey;
+    }
+}
+
 void GiveKnobTo(LevelKnob which) {
     RefLevelKnob = which;
-    Menu_SetKnobKey(RefLevelKnobKey());
+    Menu_SetKnobKey(KeyOfLevel(which));
 }
 
 std::int16_t& LevelOf(LevelKnob which) {
@@ -422,12 +430,7 @@ std::string LevelText(LevelKnob which) {
 }
 
 // A fast turn crosses most of the range in a few events.
-void StepLevel(LevelKnob which, int count) {
-    constexpr int Permille = 1000;
-    std::int16_t& level = LevelOf(which);
-    level = static_cast<std::int16_t>(std::clamp(level - Key_CurveStep(KnobCurve::Steep900, count), 0, Permille));
-    Refresh();
-}
+void StepLevel(int key, int count) { Menu_SetMeasRefLevel(Key_CurveStep(KnobCurve::Steep900, count), key, false); }
 
 // The level that the knob moves stands on its field; the others are plain.
 MenuKey LevelKey(const char* label, LevelKnob which) {
@@ -435,18 +438,20 @@ MenuKey LevelKey(const char* label, LevelKnob which) {
             .value = [which] { return LevelText(which); },
             .valueField = [which] { return RefLevelKnob == which; },
             .press = [which] { GiveKnobTo(which); },
-            .knob = [which](int count) { StepLevel(which, count); }};
+            .knob = [which](int count) { StepLevel(KeyOfLevel(which), count); }};
 }
 
 constexpr int StatisticsKnobKey = 2;  // the number of samples of the mean
 
 // The reference-level menu opens with the knob on the level that its selector names.
-int RefLevelKnobKey() {
-    constexpr int HighKey = 2, MidKey = 3, LowKey = 4;
-    switch (RefLevelKnob) {
-    case LevelKnob::High: return HighKey;
-    case LevelKnob::Low: return LowKey;
-    default: return MidKey;
+int RefLevelKnobKey() { return KeyOfLevel(RefLevelKnob); }
+
+// The level of a knob key: the mid key moves the mid level that its selector names.
+LevelKnob LevelOfKey(int key) {
+    switch (key) {
+    case HighLevelKey: return LevelKnob::High;
+    case LowLevelKey: return LevelKnob::Low;
+    default: return IsMid(RefLevelKnob) ? RefLevelKnob : LevelKnob::Mid;
     }
 }
 
@@ -472,7 +477,7 @@ SideMenuDef RefLevelsMenu() {
                                     : RefLevelKnob == LevelKnob::Mid ? LevelKnob::Mid2
                                                                      : LevelKnob::Mid);
                      },
-                 .knob = [](int count) { StepLevel(IsMid(RefLevelKnob) ? RefLevelKnob : LevelKnob::Mid, count); }},
+                 .knob = [](int count) { StepLevel(MidLevelKey, count); }},
                 LevelKey(N_("Low"), LevelKnob::Low),
                 {.label = N_("Set to\nDefaults"),
                  .press =
@@ -486,6 +491,20 @@ SideMenuDef RefLevelsMenu() {
                      }},
             }}};
 }
+
+}  // namespace
+
+void Menu_SetMeasRefLevel(int value, int which, bool absolute) {
+    constexpr int Permille = 1000;
+    if (absolute && (which < 0 || which > static_cast<int>(LevelKnob::Low))) return;
+    const LevelKnob level = absolute ? static_cast<LevelKnob>(which) : LevelOfKey(which);
+    std::int16_t& stored = LevelOf(level);
+    stored = static_cast<std::int16_t>(std::clamp(absolute ? value : stored - value, 0, Permille));
+    Menu_RequestSideItemRedraw(KeyOfLevel(level));
+    Refresh();
+}
+
+namespace {
 
 // The statistics start again once the acquisition has taken the request.
 void ResetStatistics() {
@@ -512,6 +531,13 @@ void Menu_MeasStatisticsKey(StatisticsKey key) {
     case StatisticsKey::Switch: return ToggleStatistics();
     case StatisticsKey::Reset: return ResetStatistics();
     }
+}
+
+// The panel follows its source: it closes, by the panels' own pass, once the source is off, and otherwise shows the
+// new source's values at once.
+void Menu_MeasAllValuesSourceKnob() {
+    if (MeasOptions.summarySource != MeasSource::None) Meas_RequestTablesRedraw();
+    Meas_StoreOptionsInSetup();
 }
 
 namespace {
@@ -549,7 +575,7 @@ void DrawSummarySourceOnBottomKey(const MenuCanvas& key) {
 void ShowSummaryOf(int code) {
     MeasOptions.summarySource = static_cast<MeasSource>(code);
     MeasOptions.statisticsOn = 0;
-    Meas_StoreOptionsInSetup();
+    Menu_MeasAllValuesSourceKnob();
     Menu_RequestSideItemRedraw(1);
 }
 
@@ -623,23 +649,32 @@ EditedList ListOfWindow(int window) {
 
 EditedList ListInForce() { return ListOfWindow(SelectedWaveWindow()); }
 
+constexpr MeasBar ChannelUse[] = {MeasBar::Ch1, MeasBar::Ch2, MeasBar::Ch3, MeasBar::Ch4};
+
 void MarkListUse() {
-    constexpr MeasBar ChannelUse[] = {MeasBar::Ch1, MeasBar::Ch2, MeasBar::Ch3, MeasBar::Ch4};
     MeasBarFlags.set(MeasBar::Main, MeasSelection.main.count > 0);
     for (int channel = 0; channel < MaxChannels; ++channel) {
         MeasBarFlags.set(ChannelUse[channel], MeasSelection.channels[static_cast<std::size_t>(channel)].count > 0);
     }
-    // The two rows of bars of the split layouts.
-    constexpr MeasBar WindowUse[] = {MeasBar::FirstWindow, MeasBar::SecondWindow};
-    for (int window = 0; window < 2; ++window) {
-        const TraceSource source = Menu_GetDefaultSource(window);
-        MeasBarFlags.set(
-            WindowUse[window],
-            IsChannel(source) && MeasSelection.channels[static_cast<std::size_t>(ChannelOf(source))].count > 0);
-    }
+    Menu_UpdateSplitReadoutRows();
 }
 
 }  // namespace
+
+void Menu_UpdateSplitReadoutRows() {
+    int lists = 0, last = 0;
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        if (!MeasBarFlags.test(ChannelUse[channel])) continue;
+        ++lists;
+        last = channel;
+    }
+    MeasBarFlags.clear(MeasBar::FirstWindow | MeasBar::SecondWindow);
+    if (lists >= 2) return MeasBarFlags.raise(MeasBar::FirstWindow | MeasBar::SecondWindow);
+    if (lists == 0) return;
+    const bool shownBefore = std::any_of(Channels.begin(), Channels.begin() + last,
+                                         [](const ChannelSettings& channel) { return channel.display != 0; });
+    MeasBarFlags.raise(shownBefore ? MeasBar::SecondWindow : MeasBar::FirstWindow);
+}
 
 bool Meas_AddSelected(MeasItemGroup group, int index, MeasSource first, MeasSource second) {
     const auto items = Meas_GroupItems(group);

@@ -17,6 +17,19 @@ void Menu_DropDigitalMeasurements();
 enum class StatisticsKey { Switch, Reset };
 void Menu_MeasStatisticsKey(StatisticsKey key);
 
+// Sets a reference level, kept within 0 .. 1000 tenths of a percent. Absolute: `which` counts the levels (0 high,
+// 1 mid of source 1, 2 mid of source 2, 3 low) and `value` is the level. Otherwise `which` is the side key that has
+// the knob (2 high, 3 the mid level that the key's selector names, 4 low) and the level moves down by `value`.
+void Menu_SetMeasRefLevel(int value, int which, bool absolute);
+
+// After the summary's source has changed: shows the panel of the new source at once, or lets it close when the
+// source is off, and stores the choice.
+void Menu_MeasAllValuesSourceKnob();
+
+// The rows of bars that the split layouts' lists take. Two lists or more take both rows. A single list takes the
+// upper row, or the lower one when a channel before its own is shown.
+void Menu_UpdateSplitReadoutRows();
+
 // Adds or replaces (on) or removes the single window's entry of the entry's slot.
 void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry);
 

@@ -29,6 +29,7 @@
 #include "scope/ui/menu_text.h"
 #include "scope/ui/source_list.h"
 #include "scope/ui/source_tags.h"
+#include "scope/vertical/filter.h"
 
 namespace {
 
@@ -86,6 +87,11 @@ SideMenuDef SelectMenu() {
             }}};
 }
 
+// The segments are analysed on the analog channels that are on; their statistics do not open while a channel filter
+// is on.
+bool NoChannelToAnalyse() { return IsCapturing() || !Seg_AnyChannelOn(); }
+bool FilterInTheWay() { return IsCapturing() || (SegmentSettings.on && Chan_GetFilterEnableMask() != 0); }
+
 SideMenuDef AnalyzeMenu() {
     return {.id = SideMenu::AnalyzeSegments,
             .title = N_("Analyze Seg"),
@@ -93,10 +99,10 @@ SideMenuDef AnalyzeMenu() {
                 {.label = N_("Display All"),
                  .choices = N_("Off|On"),
                  .choice = ChoiceOf(SegmentSettings.displayAll),
-                 .greyed = IsCapturing,
+                 .greyed = NoChannelToAnalyse,
                  .press = [] { Seg_SetDisplayAll(!SegmentSettings.displayAll); }},
-                {.label = N_("Statistics"), .greyed = IsCapturing, .opens = SideMenu::SegmentMeasure},
-                {.label = N_("Information"), .press = Seg_ToggleInfoWindow},
+                {.label = N_("Statistics"), .greyed = FilterInTheWay, .opens = SideMenu::SegmentMeasure},
+                {.label = N_("Information"), .greyed = IsCapturing, .press = Seg_ToggleInfoWindow},
             }}};
 }
 

@@ -23,6 +23,7 @@
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_stats.h"
 #include "scope/search/segment_views.h"
+#include "scope/search/segments.h"
 #include "scope/storage/files/drives.h"
 #include "scope/storage/files/file_errors.h"
 #include "scope/ui/gui_boxes.h"
@@ -279,10 +280,7 @@ void Meas_DrawSegmentStatusLine(bool found) {
     static int spinner = 0;
     constexpr const char* Spinner[] = {"/", "\\", "|"};
     Fill(Back, {5, 375, 610, 16});
-    const bool anyOn = std::ranges::any_of(std::array{0, 1, 2, 3}, [](int c) {
-        return c < Sys_AnalogChannelCount && Channels[static_cast<std::size_t>(c)].display;
-    });
-    if (!anyOn || Segments() == 0) {
+    if (!Seg_AnyChannelOn() || Segments() == 0) {
         return Text(5, 387, Translate(N_("No segment is available. Start segmented acquisition first!")), NoteColour);
     }
     if (Seg_CountMeasItems() == 0 || (Complete && !found)) {

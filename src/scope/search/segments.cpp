@@ -6,6 +6,7 @@
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/acq/segmented_state.h"
+#include "scope/core/model.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
@@ -18,6 +19,7 @@
 #include "scope/search/segment_settings.h"
 #include "scope/ui/badges.h"
 #include "scope/ui/message_box.h"
+#include "scope/vertical/channel_settings.h"
 
 namespace {
 
@@ -80,6 +82,11 @@ void Seg_SetDisplayAll(bool on) {
     Hw_RequestSegmentUpdate();
     Acq_PlainPassAndWait();
     SegmentsChanged();
+}
+
+bool Seg_AnyChannelOn() {
+    return std::any_of(Channels.begin(), Channels.begin() + Sys_AnalogChannelCount,
+                       [](const ChannelSettings& channel) { return channel.display != 0; });
 }
 
 std::string Seg_FormatTimeStamp(const SegmentedState& state, int segment) {

@@ -23,6 +23,9 @@ void Seg_SetDisplayAll(bool on);
 // The time of a segment after the first, "12.3400us"; empty when there are no time stamps.
 std::string Seg_FormatTimeStamp(const SegmentedState& state, int segment);
 
+// True when an analog channel of the model is on, so that the segment measurement has a channel to analyse.
+bool Seg_AnyChannelOn();
+
 // Leaves segmented memory for the normal display.
 void Seg_LeaveSegmentedMode();
 

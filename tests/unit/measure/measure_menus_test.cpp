@@ -1,4 +1,6 @@
-// The remove menu of the measurements, worked with its keys.
+// The measurement menus, worked with their keys, and the rows their lists take.
+#include "scope/measure/measure_menus.h"
+
 #include <gtest/gtest.h>
 
 #include "scope/acq/handshake.h"
@@ -10,6 +12,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/vertical/channel_settings.h"
 
 namespace {
 
@@ -94,3 +97,42 @@ TEST(MeasureAddMenu, TheFirstSourceOffersTheModulesDigitalChannelsWithTheirTimin
     MeasItemChoice = items;
     MeasSourceChoice = source;
 }
+
+namespace {
+
+// The split layouts' bars take a row each for two lists or more; a single list takes the lower row only when a
+// channel before its own is shown, since that channel's window stands above.
+TEST(MeasureReadoutRows, TheListsTakeTheRowsOfTheirWindows) {
+    const auto channels = Channels;
+    struct Case {
+        const char* what;
+        std::array<bool, 4> shown;
+        std::array<bool, 4> listed;
+        bool upper, lower;
+    };
+    const Case cases[] = {
+        {"no list", {true, true, true, true}, {false, false, false, false}, false, false},
+        {"CH1's list", {true, true, false, false}, {true, false, false, false}, true, false},
+        {"CH2's list under CH1", {true, true, false, false}, {false, true, false, false}, false, true},
+        {"CH2's list, CH1 off", {false, true, false, false}, {false, true, false, false}, true, false},
+        {"CH4's list under CH3", {false, false, true, true}, {false, false, false, true}, false, true},
+        {"CH4's list alone", {false, false, false, true}, {false, false, false, true}, true, false},
+        {"two lists", {false, false, true, true}, {false, false, true, true}, true, true},
+    };
+    constexpr MeasBar ChannelUse[] = {MeasBar::Ch1, MeasBar::Ch2, MeasBar::Ch3, MeasBar::Ch4};
+    for (const Case& c : cases) {
+        MeasBarFlags.clear();
+        MeasBarFlags.raise(MeasBar::FirstWindow | MeasBar::SecondWindow);
+        for (std::size_t channel = 0; channel < 4; ++channel) {
+            Channels[channel].display = c.shown[channel];
+            if (c.listed[channel]) MeasBarFlags.raise(ChannelUse[channel]);
+        }
+        Menu_UpdateSplitReadoutRows();
+        EXPECT_EQ(MeasBarFlags.test(MeasBar::FirstWindow), c.upper) << c.what;
+        EXPECT_EQ(MeasBarFlags.test(MeasBar::SecondWindow), c.lower) << c.what;
+    }
+    MeasBarFlags.clear();
+    Channels = channels;
+}
+
+}  // namespace

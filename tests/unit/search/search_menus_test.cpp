@@ -13,6 +13,8 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/vertical/channel_settings.h"
+#include "scope/vertical/filter_settings.h"
 
 namespace {
 
@@ -178,6 +180,43 @@ TEST(SearchMenus, TheSegmentMeasurementKeysAreGreyedWhileCapturingOrOff) {
     RunState = RunMode::Running;
     EXPECT_FALSE(Menu_IsSideItemGreyed(1));
     SegmentSettings = kept;
+    RunState = run;
+    MenuState = {};
+}
+
+// The analysis menu of the segments: every key waits for the capture to end; the overlay needs an analog channel that
+// is on, and the statistics a record that no channel filter went through.
+TEST(SearchMenus, TheSegmentAnalysisKeysAreGreyedWhileCapturingWithoutChannelsOrThroughAFilter) {
+    Menu_RegisterAll();
+    MenuState = {.side = SideMenu::AnalyzeSegments, .pendingSide = SideMenu::AnalyzeSegments};
+    const auto kept = SegmentSettings;
+    const auto channels = Channels;
+    const auto filters = Filters;
+    const RunMode run = RunState;
+    struct Case {
+        const char* what;
+        bool running, channelOn, filterOn;
+        std::array<bool, 3> greyed;
+    };
+    const Case cases[] = {
+        {"capturing", true, true, false, {true, true, true}},
+        {"stopped", false, true, false, {false, false, false}},
+        {"stopped, no channel on", false, false, false, {true, false, false}},
+        {"stopped, a filter on", false, true, true, {false, true, false}},
+    };
+    for (const Case& c : cases) {
+        SegmentSettings.on = 1;
+        RunState = c.running ? RunMode::Running : RunMode::Stopped;
+        for (ChannelSettings& channel : Channels) channel.display = 0;
+        Channels[2].display = c.channelOn;
+        for (auto& filter : Filters.channels) filter.enabled = 0;
+        Filters.channels[1].enabled = c.filterOn;
+        for (int key = 1; key <= 3; ++key)
+            EXPECT_EQ(Menu_IsSideItemGreyed(key), c.greyed[static_cast<std::size_t>(key - 1)]) << c.what << " " << key;
+    }
+    SegmentSettings = kept;
+    Channels = channels;
+    Filters = filters;
     RunState = run;
     MenuState = {};
 }

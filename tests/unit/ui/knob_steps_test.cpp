@@ -15,6 +15,7 @@
 #include "scope/la/la_layout.h"
 #include "scope/la/la_move.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/measure/measure_menus.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
@@ -68,6 +69,51 @@ TEST_F(KnobSteps, ReferenceLevelsMoveByTheirCurveWithin0To1000) {
     Turn(SideMenu::MeasureRefLevels, 2, MeasRefLevels.high, {{1, 899}, {4, 849}, {-3, 859}, {6, 559}, {15, 0}});
     Turn(SideMenu::MeasureRefLevels, 2, MeasRefLevels.high, {{-15, 900}, {-15, 1000}});
     MeasRefLevels = {};
+}
+
+// The mid key's knob moves the mid level that its selector names; a second press hands it to source 2's.
+TEST_F(KnobSteps, TheMidKnobMovesTheMidLevelItsSelectorNames) {
+    MeasRefLevels = {};
+    const MenuKey& high = Menu_KeyOf(SideMenu::MeasureRefLevels, 2);
+    const MenuKey& mid = Menu_KeyOf(SideMenu::MeasureRefLevels, 3);
+    high.press();
+    mid.press();
+    mid.knob(1);
+    EXPECT_EQ(MeasRefLevels.mid, 499);
+    mid.press();
+    mid.knob(1);
+    EXPECT_EQ(MeasRefLevels.mid2, 499);
+    EXPECT_EQ(MeasRefLevels.mid, 499);
+    high.press();
+    MeasRefLevels = {};
+}
+
+// Set as a number, a level is kept within 0 .. 1000 tenths of a percent; a level that is not one changes nothing.
+TEST_F(KnobSteps, AReferenceLevelSetAsANumberIsKeptWithinItsRange) {
+    struct Case {
+        int which, value;
+        std::int16_t MeasRefLevelsRecord::*level;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, 1200, &MeasRefLevelsRecord::high, 1000},
+        {1, 350, &MeasRefLevelsRecord::mid, 350},
+        {2, 650, &MeasRefLevelsRecord::mid2, 650},
+        {3, -5, &MeasRefLevelsRecord::low, 0},
+    };
+    for (const Case& c : cases) {
+        MeasRefLevels = {};
+        Menu_SetMeasRefLevel(c.value, c.which, true);
+        EXPECT_EQ(MeasRefLevels.*c.level, c.expected) << "level " << c.which;
+    }
+    MeasRefLevels = {};
+    Menu_SetMeasRefLevel(100, 4, true);
+    Menu_SetMeasRefLevel(100, -1, true);
+    const MeasRefLevelsRecord defaults;
+    EXPECT_EQ(MeasRefLevels.high, defaults.high);
+    EXPECT_EQ(MeasRefLevels.mid, defaults.mid);
+    EXPECT_EQ(MeasRefLevels.mid2, defaults.mid2);
+    EXPECT_EQ(MeasRefLevels.low, defaults.low);
 }
 
 TEST_F(KnobSteps, TheNumberOfPeaksMovesOneAnEventWithin1To10) {
