@@ -130,16 +130,14 @@ bool Save_IsSegmentSourceAvailable(int source) {
 
 const SourceList SegmentSaveSources{.size = SegmentSaveSourceCount, .available = Save_IsSegmentSourceAvailable};
 
-// The list position of a segment save source and back.
-int Save_SegmentPositionToSource(int row) {
-    return Menu_MapSourceListIndex(SegmentSaveSources, row, SourceListMap::CodeAtPosition);
-}
-int Save_SegmentSourceToPosition(int source) {
-    return Menu_MapSourceListIndex(SegmentSaveSources, source, SourceListMap::PositionOfCode);
+// The segment save source of an entry of its pull-up list.
+int SegmentSaveSourceOf(int entry) {
+    const std::vector<int> sources = Menu_ListedSourceCodes(SegmentSaveSources);
+    return entry >= 0 && entry < std::ssize(sources) ? sources[entry] : 0;
 }
 
-void DrawSaveSourceRow(const MenuCanvas& row, int position) {
-    const int source = Save_SegmentPositionToSource(position);
+void DrawSaveSourceRow(const MenuCanvas& row, int entry) {
+    const int source = SegmentSaveSourceOf(entry);
     if (IsDigitalSaveSource(source)) Menu_DrawListSourceBox(row, source - SegmentSaveFirstDigital);
 }
 
@@ -184,17 +182,15 @@ void Save_SegmentRangeKnob(int count) {
 }
 
 SideMenuDef SaveMenu() {
-    MenuList sources{.count = [] { return Menu_CountSourceListEntries(SegmentSaveSources); },
-                     .index = [] { return Save_SegmentSourceToPosition(SaveRecallSettings.segmentSaveSource); },
-                     .text = [](int row) { return SaveSourceName(Save_SegmentPositionToSource(row)); },
-                     .choose =
-                         [](int row) {
-                             SaveRecallSettings.segmentSaveSource =
-                                 static_cast<std::uint8_t>(Save_SegmentPositionToSource(row));
-                             SaveRecallSettings.segmentSourceListPosition = static_cast<std::uint8_t>(row);
-                             Trig_RefreshSoftKey1();  // a source box is drawn over a value that stays the same
-                         },
-                     .draw = DrawSaveSourceRow};
+    MenuList sources = SourceChoiceList(
+        SegmentSaveSources, [] { return int{SaveRecallSettings.segmentSaveSource}; }, SaveSourceName,
+        [](int source) {
+            SaveRecallSettings.segmentSaveSource = static_cast<std::uint8_t>(source);
+            SaveRecallSettings.segmentSourceListPosition = static_cast<std::uint8_t>(
+                Menu_MapSourceListIndex(SegmentSaveSources, source, SourceListMap::PositionOfCode));
+            Trig_RefreshSoftKey1();  // a source box is drawn over a value that stays the same
+        });
+    sources.draw = DrawSaveSourceRow;
     return {.id = SideMenu::SaveSegments,
             .title = N_("Save Segments"),
             .keys = {{
