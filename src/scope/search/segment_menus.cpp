@@ -27,6 +27,7 @@
 #include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_text.h"
+#include "scope/ui/side_list.h"
 #include "scope/ui/source_list.h"
 #include "scope/ui/source_tags.h"
 
@@ -130,10 +131,18 @@ bool Save_IsSegmentSourceAvailable(int source) {
 
 const SourceList SegmentSaveSources{.size = SegmentSaveSourceCount, .available = Save_IsSegmentSourceAvailable};
 
-// The segment save source of an entry of its pull-up list.
+// The list position of a segment save source and back.
+int Save_SegmentPositionToSource(int position) {
+    return Menu_MapSourceListIndex(SegmentSaveSources, position, SourceListMap::CodeAtPosition);
+}
+int Save_SegmentSourceToPosition(int source) {
+    return Menu_MapSourceListIndex(SegmentSaveSources, source, SourceListMap::PositionOfCode);
+}
+
+// The segment save source of an entry of its pull-up list, whose page arrows are not entries.
 int SegmentSaveSourceOf(int entry) {
-    const std::vector<int> sources = Menu_ListedSourceCodes(SegmentSaveSources);
-    return entry >= 0 && entry < std::ssize(sources) ? sources[entry] : 0;
+    const int entries = static_cast<int>(Menu_ListedSourceCodes(SegmentSaveSources).size());
+    return Save_SegmentPositionToSource(Menu_ListPositionOf(entries, entry));
 }
 
 void DrawSaveSourceRow(const MenuCanvas& row, int entry) {
@@ -186,8 +195,8 @@ SideMenuDef SaveMenu() {
         SegmentSaveSources, [] { return int{SaveRecallSettings.segmentSaveSource}; }, SaveSourceName,
         [](int source) {
             SaveRecallSettings.segmentSaveSource = static_cast<std::uint8_t>(source);
-            SaveRecallSettings.segmentSourceListPosition = static_cast<std::uint8_t>(
-                Menu_MapSourceListIndex(SegmentSaveSources, source, SourceListMap::PositionOfCode));
+            SaveRecallSettings.segmentSourceListPosition =
+                static_cast<std::uint8_t>(Save_SegmentSourceToPosition(source));
             Trig_RefreshSoftKey1();  // a source box is drawn over a value that stays the same
         });
     sources.draw = DrawSaveSourceRow;
