@@ -330,7 +330,7 @@ std::vector<std::string> SlotNames() { return {"Arb1", "Arb2", "Arb3", "Arb4"}; 
 
 // The sources of a load, in the order of the list: the slots, the channels of this model, the references.
 std::vector<int> LoadSources() {
-    return Menu_BuildSourceList({.size = AwgLoadSourceCount, .available = Awg_IsArbSourceAvailable});
+    return Menu_ListedSourceCodes({.size = AwgLoadSourceCount, .available = Awg_IsArbSourceAvailable});
 }
 
 std::string SourceName(int source) {

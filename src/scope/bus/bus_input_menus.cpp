@@ -222,8 +222,8 @@ std::string Bus_LineSourceName(int code, bool optional) {
 }
 
 std::string Bus_DrawSourceListEntry(int bus, bool optional, int entry) {
-    return Bus_LineSourceName(
-        Menu_MapSourceListIndex(Bus_LineSourceList(bus, optional), entry, SourceListMap::CodeAtPosition), optional);
+    const std::vector<int> codes = Menu_ListedSourceCodes(Bus_LineSourceList(bus, optional));
+    return Bus_LineSourceName(entry >= 0 && entry < std::ssize(codes) ? codes[entry] : 0, optional);
 }
 
 void Bus_RegisterInputMenus() {

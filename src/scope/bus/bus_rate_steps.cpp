@@ -22,6 +22,7 @@ constexpr int RateUnit = 10;  // bit/s a step of a CAN or LIN rate
 constexpr int LinStandards = 3;
 constexpr int CanProbeTypes = 4;
 constexpr int LeastSamplePoint = 5, MostSamplePoint = 95;
+constexpr int CanSourceKey = 1;  // of the CAN signal menu
 
 // One entry of a list in the direction of the step, kept within it.
 int OneEntry(int value, int step, int entries) {
@@ -111,8 +112,11 @@ void Bus_CanSettingStep(int step, int kind) {
         // One entry of the bus's list of lines, which holds the channels of its source kind.
         BusLine& source = can.source[bus];
         const BusLine before = source;
-        source = static_cast<BusLine>(Menu_StepSourceList(Bus_LineSourceList(static_cast<int>(bus), false),
-                                                          Index(source), step > 0 ? 1 : (step < 0 ? -1 : 0)));
+        const SourceList lines = Bus_LineSourceList(static_cast<int>(bus), false);
+        int reached = 0;
+        source = static_cast<BusLine>(
+            Menu_StepSourceList(CanSourceKey, step > 0 ? 1 : (step < 0 ? -1 : 0), lines,
+                                Menu_MapSourceListIndex(lines, Index(source), SourceListMap::PositionOfCode), reached));
         can.thresholdSource[bus] = source;
         if (source == before) return;
         break;

@@ -74,9 +74,11 @@ MenuList MeasSourceList(const ::SourceList& sources, Dynamic<int> current, std::
             return DigitalChannelOf(source) ? std::string() : SourceName(source);
         },
         std::move(choose));
-    list.draw = [sources](const MenuCanvas& row, int position) {
-        const int code = Menu_MapSourceListIndex(sources, position, SourceListMap::CodeAtPosition);
-        if (const auto channel = DigitalChannelOf(static_cast<MeasSource>(code))) Menu_DrawListSourceBox(row, *channel);
+    list.draw = [sources](const MenuCanvas& row, int entry) {
+        const std::vector<int> codes = Menu_ListedSourceCodes(sources);
+        if (entry < 0 || entry >= std::ssize(codes)) return;
+        if (const auto channel = DigitalChannelOf(static_cast<MeasSource>(codes[entry])))
+            Menu_DrawListSourceBox(row, *channel);
     };
     return list;
 }

@@ -27,6 +27,7 @@
 #include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_text.h"
+#include "scope/ui/side_list.h"
 #include "scope/ui/source_list.h"
 #include "scope/ui/source_tags.h"
 #include "scope/vertical/filter.h"
@@ -137,15 +138,21 @@ bool Save_IsSegmentSourceAvailable(int source) {
 const SourceList SegmentSaveSources{.size = SegmentSaveSourceCount, .available = Save_IsSegmentSourceAvailable};
 
 // The list position of a segment save source and back.
-int Save_SegmentPositionToSource(int row) {
-    return Menu_MapSourceListIndex(SegmentSaveSources, row, SourceListMap::CodeAtPosition);
+int Save_SegmentPositionToSource(int position) {
+    return Menu_MapSourceListIndex(SegmentSaveSources, position, SourceListMap::CodeAtPosition);
 }
 int Save_SegmentSourceToPosition(int source) {
     return Menu_MapSourceListIndex(SegmentSaveSources, source, SourceListMap::PositionOfCode);
 }
 
-void DrawSaveSourceRow(const MenuCanvas& row, int position) {
-    const int source = Save_SegmentPositionToSource(position);
+// The segment save source of an entry of its pull-up list, whose page arrows are not entries.
+int SegmentSaveSourceOf(int entry) {
+    const int entries = static_cast<int>(Menu_ListedSourceCodes(SegmentSaveSources).size());
+    return Save_SegmentPositionToSource(Menu_ListPositionOf(entries, entry));
+}
+
+void DrawSaveSourceRow(const MenuCanvas& row, int entry) {
+    const int source = SegmentSaveSourceOf(entry);
     if (IsDigitalSaveSource(source)) Menu_DrawListSourceBox(row, source - SegmentSaveFirstDigital);
 }
 
@@ -190,17 +197,15 @@ void Save_SegmentRangeKnob(int count) {
 }
 
 SideMenuDef SaveMenu() {
-    MenuList sources{.count = [] { return Menu_CountSourceListEntries(SegmentSaveSources); },
-                     .index = [] { return Save_SegmentSourceToPosition(SaveRecallSettings.segmentSaveSource); },
-                     .text = [](int row) { return SaveSourceName(Save_SegmentPositionToSource(row)); },
-                     .choose =
-                         [](int row) {
-                             SaveRecallSettings.segmentSaveSource =
-                                 static_cast<std::uint8_t>(Save_SegmentPositionToSource(row));
-                             SaveRecallSettings.segmentSourceListPosition = static_cast<std::uint8_t>(row);
-                             Trig_RefreshSoftKey1();  // a source box is drawn over a value that stays the same
-                         },
-                     .draw = DrawSaveSourceRow};
+    MenuList sources = SourceChoiceList(
+        SegmentSaveSources, [] { return int{SaveRecallSettings.segmentSaveSource}; }, SaveSourceName,
+        [](int source) {
+            SaveRecallSettings.segmentSaveSource = static_cast<std::uint8_t>(source);
+            SaveRecallSettings.segmentSourceListPosition =
+                static_cast<std::uint8_t>(Save_SegmentSourceToPosition(source));
+            Trig_RefreshSoftKey1();  // a source box is drawn over a value that stays the same
+        });
+    sources.draw = DrawSaveSourceRow;
     return {.id = SideMenu::SaveSegments,
             .title = N_("Save Segments"),
             .keys = {{

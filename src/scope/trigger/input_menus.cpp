@@ -26,6 +26,13 @@ const SourceList Inputs{.size = LevelSourceCount,
                         .available = [](int row) { return row < Sys_AnalogChannelCount || row == Ext; }};
 
 int SelectedRow() { return std::clamp(Index(Trigger.inputCursor), 0, Ext); }
+
+// The row `step` rows of the list from `row`, stopping at the ends.
+int StepRow(int row, int step) {
+    int reached = 0;
+    return Menu_StepSourceList(Menu_ListKey(), step, Inputs,
+                               Menu_MapSourceListIndex(Inputs, row, SourceListMap::PositionOfCode), reached);
+}
 bool IsClock(HoldRole role) { return role <= HoldRole::ClockRising; }
 
 const char* Trig_LogicEntryLabel(int row) {
@@ -86,7 +93,7 @@ void Trig_SetHoldNotUsed() {
     const HoldRole role = Trigger.holdRoles[row];
     if (role == HoldRole::NotUsed) return;
     if (RowWhere([](HoldRole other) { return other == HoldRole::Data; }) < Ext) FreeChannels();
-    if (IsClock(role)) Trigger.holdRoles[row == Ext ? 0 : Menu_StepSourceList(Inputs, row, 1)] = HoldRole::ClockFalling;
+    if (IsClock(role)) Trigger.holdRoles[row == Ext ? 0 : StepRow(row, 1)] = HoldRole::ClockFalling;
     AssignSelectedRow(HoldRole::NotUsed);
     NoteHoldSourcesChanged();
 }
@@ -187,7 +194,7 @@ namespace {
 // Moves the edited input by one row and shows its part on the side keys from key 2 to `lastKey`.
 void StepInputCursor(int steps, void (*showChoices)(), int lastKey) {
     if (steps == 0) return;
-    const int row = Menu_StepSourceList(Inputs, SelectedRow(), steps > 0 ? 1 : -1);
+    const int row = StepRow(SelectedRow(), steps > 0 ? 1 : -1);
     if (row == SelectedRow()) return;
     const int listKey = Menu_ListKey(), previousEntry = Menu_GetListIndex(listKey);
     Trigger.inputCursor = TriggerSourceOf(row);

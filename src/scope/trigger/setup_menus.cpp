@@ -35,7 +35,7 @@ void ChooseSource(TriggerSource source) {
 
 // The rows are the sources on offer now, in the order of their codes. The menu's knob walks them.
 MenuList SourceRows() {
-    return {.count = [] { return Menu_CountSourceListEntries(Sources); },
+    return {.count = [] { return static_cast<int>(Menu_ListedSourceCodes(Sources).size()); },
             .index = [] { return Trig_SourceToListPos(Trigger.source); },
             .text = [](int row) { return Trig_SourceName(Trig_ListPosToSource(row)); }};
 }

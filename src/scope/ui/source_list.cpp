@@ -1,47 +1,95 @@
 #include "scope/ui/source_list.h"
 
 #include <algorithm>
-#include <numeric>
+
+#include "scope/ui/menu.h"
+#include "scope/ui/side_list.h"
+
+namespace {
+
+// The entry of the pull-up list at a position: the positions before it that are not markers. -1 for a marker.
+int EntryAt(const std::vector<int>& positions, int position) {
+    if (Menu_IsListMarker(positions[position])) return -1;
+    return static_cast<int>(std::count_if(positions.begin(), positions.begin() + position,
+                                          [](int code) { return !Menu_IsListMarker(code); }));
+}
+
+}  // namespace
 
 bool Menu_IsSourceAvailable(const SourceList& list, int code) {
-    return code >= 0 && code < Menu_GetSourceListSize(list) && (!list.available || list.available(code));
+    return code >= 0 && code < Menu_GetSourceListSize(list) && list.available && list.available(code);
 }
 
 int Menu_GetSourceListSize(const SourceList& list) { return std::max(list.size, 0); }
 
-std::vector<int> Menu_BuildSourceList(const SourceList& list) {
+// A list with an order table shows the table's codes alone.
+std::vector<int> Menu_ListedSourceCodes(const SourceList& list) {
     std::vector<int> codes = list.order;
-    if (codes.empty()) {
-        codes.resize(Menu_GetSourceListSize(list));
-        std::iota(codes.begin(), codes.end(), 0);
-    }
+    if (codes.empty())
+        for (int code = 0; code < Menu_GetSourceListSize(list); ++code) codes.push_back(code);
     std::erase_if(codes, [&](int code) { return !Menu_IsSourceAvailable(list, code); });
     return codes;
+}
+
+// A list longer than a page gets a pair of markers where its rows cross from one page to the next: the down arrow
+// that ends a page and the up arrow that starts the next.
+std::vector<int> Menu_BuildSourceList(const SourceList& list) {
+    const std::vector<int> codes = Menu_ListedSourceCodes(list);
+    const int entries = static_cast<int>(codes.size());
+    std::vector<int> positions;
+    for (int entry = 0; entry < entries; ++entry) {
+        if (Menu_ListPositionOf(entries, entry) > std::ssize(positions))
+            positions.insert(positions.end(), {ListPageDownMarker, ListPageUpMarker});
+        positions.push_back(codes[entry]);
+    }
+    return positions;
 }
 
 int Menu_CountSourceListEntries(const SourceList& list) { return static_cast<int>(Menu_BuildSourceList(list).size()); }
 
 int Menu_MapSourceListIndex(const SourceList& list, int value, SourceListMap map) {
-    const std::vector<int> codes = Menu_BuildSourceList(list);
-    if (map == SourceListMap::CodeAtPosition) return value >= 0 && value < std::ssize(codes) ? codes[value] : 0;
-    const auto found = std::ranges::find(codes, value);
-    return found == codes.end() ? 0 : static_cast<int>(found - codes.begin());
+    const std::vector<int> positions = Menu_BuildSourceList(list);
+    if (map == SourceListMap::CodeAtPosition) return value >= 0 && value < std::ssize(positions) ? positions[value] : 0;
+    const auto found = Menu_IsListMarker(value) ? positions.end() : std::ranges::find(positions, value);
+    return found == positions.end() ? 0 : static_cast<int>(found - positions.begin());
 }
 
-int Menu_StepSourceList(const SourceList& list, int code, int step) {
-    const int count = Menu_CountSourceListEntries(list);
-    if (count == 0) return code;
-    const int position = Menu_MapSourceListIndex(list, code, SourceListMap::PositionOfCode);
-    return Menu_MapSourceListIndex(list, std::clamp(position + step, 0, count - 1), SourceListMap::CodeAtPosition);
+// A step that lands on a marker goes on by the same step, so that crossing to the other page repaints the list. A
+// step of 0 that finds a marker goes on by one position, where it would otherwise stay on the marker for ever.
+int Menu_StepSourceList(int key, int step, const SourceList& list, int in, int& out) {
+    const std::vector<int> positions = Menu_BuildSourceList(list);
+    if (positions.empty()) {
+        out = 0;
+        return 0;
+    }
+    const int last = static_cast<int>(positions.size()) - 1;
+    int from = std::clamp(in, 0, last);
+    while (true) {
+        const int to = std::clamp(from + step, 0, last);
+        Menu_RequestListSelectionRedraw(key, EntryAt(positions, to), EntryAt(positions, from));
+        if (!Menu_IsListMarker(positions[to])) {
+            out = to;
+            return positions[to];
+        }
+        Menu_RequestListRedraw();
+        if (step == 0) step = 1;
+        from = to;
+    }
 }
 
 MenuList SourceChoiceList(SourceList list, Dynamic<int> current, std::function<std::string(int code)> name,
                           std::function<void(int code)> choose) {
-    return {
-        .count = [list] { return Menu_CountSourceListEntries(list); },
-        .index = [list, current] { return Menu_MapSourceListIndex(list, current(), SourceListMap::PositionOfCode); },
-        .text = [list,
-                 name](int row) { return name(Menu_MapSourceListIndex(list, row, SourceListMap::CodeAtPosition)); },
-        .choose = [list,
-                   choose](int row) { choose(Menu_MapSourceListIndex(list, row, SourceListMap::CodeAtPosition)); }};
+    const auto codeOf = [list](int entry) {
+        const std::vector<int> codes = Menu_ListedSourceCodes(list);
+        return entry >= 0 && entry < std::ssize(codes) ? codes[entry] : 0;
+    };
+    return {.count = [list] { return static_cast<int>(Menu_ListedSourceCodes(list).size()); },
+            .index =
+                [list, current] {
+                    const std::vector<int> codes = Menu_ListedSourceCodes(list);
+                    const auto found = std::ranges::find(codes, current());
+                    return found == codes.end() ? 0 : static_cast<int>(found - codes.begin());
+                },
+            .text = [codeOf, name](int entry) { return name(codeOf(entry)); },
+            .choose = [codeOf, choose](int entry) { choose(codeOf(entry)); }};
 }

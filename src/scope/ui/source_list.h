@@ -1,5 +1,6 @@
 // Lists that offer only what is available at the moment: channels that exist, references that hold data.
-// The owner of a list declares it; a code is an index into the full list, a position a row of the pull-up list.
+// The owner of a list declares it; a code is an index into the full list, a position a row of the pull-up list. A list
+// longer than a page holds two page markers among its positions, where the pull-up list shows its page arrows.
 #pragma once
 
 #include <cstdint>
@@ -10,23 +11,33 @@
 #include "scope/ui/menu_form.h"
 
 struct SourceList {
-    int size = 0;  // codes are 0..size-1
-    std::function<bool(int code)> available{};
-    std::vector<int> order{};  // the codes in the order shown, where that is not ascending
+    int size = 0;                               // codes are 0..size-1
+    std::function<bool(int code)> available{};  // a list without one offers nothing
+    std::vector<int> order{};                   // the codes in the order shown, where that is not ascending
 };
+
+// The last row of a page and the first of the next.
+inline constexpr int ListPageDownMarker = 255;
+inline constexpr int ListPageUpMarker = 254;
+constexpr bool Menu_IsListMarker(int position) { return (position & 0x80) != 0; }
 
 bool Menu_IsSourceAvailable(const SourceList& list, int code);
 int Menu_GetSourceListSize(const SourceList& list);             // of the full list, available or not
-std::vector<int> Menu_BuildSourceList(const SourceList& list);  // the available codes, by position
-int Menu_CountSourceListEntries(const SourceList& list);
+std::vector<int> Menu_BuildSourceList(const SourceList& list);  // the available codes and the markers, by position
+int Menu_CountSourceListEntries(const SourceList& list);        // the positions, markers counted
+// The available codes alone, in the order shown: one for each entry of the pull-up list.
+std::vector<int> Menu_ListedSourceCodes(const SourceList& list);
 // Between codes and positions: the position of a code (0 for one that is not available), or the code at a position
 // (0 for a position that does not exist).
 enum class SourceListMap : std::uint8_t { PositionOfCode, CodeAtPosition };
 int Menu_MapSourceListIndex(const SourceList& list, int value, SourceListMap map);
 
-// The code `step` positions from `code`, stopping at the ends.
-int Menu_StepSourceList(const SourceList& list, int code, int step);
+// Moves the selection of the list of side key `key` by `step` positions from position `in`, stopping at the ends and
+// passing over the markers, and asks for the rows to be painted again. Returns the code reached; its position goes to
+// `out`.
+int Menu_StepSourceList(int key, int step, const SourceList& list, int in, int& out);
 
-// The pull-up list of such a list. `current`, `name` and `choose` all deal in codes.
+// The pull-up list of such a list, whose entries are the positions without the markers. `current`, `name` and
+// `choose` all deal in codes.
 MenuList SourceChoiceList(SourceList list, Dynamic<int> current, std::function<std::string(int code)> name,
                           std::function<void(int code)> choose);

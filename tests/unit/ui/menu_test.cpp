@@ -724,11 +724,46 @@ TEST(SourceList, OffersWhatIsAvailableInTheGivenOrder) {
     const SourceList list{.size = 10, .available = [](int code) { return code != 7; }, .order = {5, 6, 9, 7, 8}};
     EXPECT_THAT(Menu_BuildSourceList(list), ElementsAre(5, 6, 9, 8));
     EXPECT_EQ(Menu_MapSourceListIndex(list, 7, SourceListMap::PositionOfCode), 0);
-    EXPECT_EQ(Menu_StepSourceList(list, 9, +1), 8);
-    EXPECT_EQ(Menu_StepSourceList(list, 8, +1), 8);
-    EXPECT_EQ(Menu_StepSourceList(list, 6, -5), 5);
     EXPECT_EQ(Menu_GetSourceListSize(list), 10);
-    EXPECT_EQ(Menu_CountSourceListEntries(SourceList{}), 0);
+    EXPECT_EQ(Menu_CountSourceListEntries(SourceList{.size = 5}), 0);  // no test: nothing is offered
+}
+
+// A list of more than a page holds the down and up markers where the pull-up list shows its page arrows; the pull-up
+// list's entries are the codes alone.
+TEST(SourceList, ALongListHoldsPageMarkersThatTheKnobPassesOver) {
+    const auto offering = [](int entries) {
+        return SourceList{.size = 29, .available = [entries](int code) { return code < entries; }};
+    };
+    EXPECT_EQ(Menu_CountSourceListEntries(offering(18)), 18);
+    const SourceList list = offering(19);
+    const std::vector<int> positions = Menu_BuildSourceList(list);
+    ASSERT_EQ(positions.size(), 21u);
+    EXPECT_THAT(std::vector(positions.begin() + 16, positions.end()),
+                ElementsAre(16, ListPageDownMarker, ListPageUpMarker, 17, 18));
+    EXPECT_EQ(Menu_MapSourceListIndex(list, 17, SourceListMap::PositionOfCode), 19);
+    EXPECT_EQ(Menu_MapSourceListIndex(list, 19, SourceListMap::CodeAtPosition), 17);
+
+    struct Step {
+        int from, step, code, to;
+        bool rebuilt;
+    };
+    for (const Step& c : {Step{16, 1, 17, 19, true}, Step{19, -1, 16, 16, true}, Step{20, 3, 18, 20, false},
+                          Step{2, -5, 0, 0, false}, Step{17, 0, 17, 19, true}}) {
+        SCOPED_TRACE(testing::Message() << c.from << " by " << c.step);
+        MenuRequests.clear();
+        int reached = -1;
+        EXPECT_EQ(Menu_StepSourceList(1, c.step, list, c.from, reached), c.code);
+        EXPECT_EQ(reached, c.to);
+        EXPECT_TRUE(MenuRequests.test(MenuRequest::RedrawListRows));
+        EXPECT_EQ(MenuRequests.test(MenuRequest::RebuildList), c.rebuilt);
+    }
+    MenuRequests.clear();
+
+    const MenuList rows = SourceChoiceList(
+        list, [] { return 18; }, [](int code) { return std::to_string(code); }, {});
+    EXPECT_EQ(rows.count(), 19);
+    EXPECT_EQ(rows.index(), 18);
+    EXPECT_EQ(rows.text(17), "17");
 }
 
 }  // namespace

@@ -76,7 +76,9 @@ void ChooseSource(int code) {
 // One entry a turn, stopping at the ends of the list, the way the open list moves: a turn clockwise moves its
 // highlight up, whether the list is shown or not.
 void StepSource(int count) {
-    ChooseSource(Menu_StepSourceList(Sources, TimedSaveSettings.sourceCode, Key_LimitCount(count)));
+    const int at = Menu_MapSourceListIndex(Sources, TimedSaveSettings.sourceCode, SourceListMap::PositionOfCode);
+    int reached = at;
+    ChooseSource(Menu_StepSourceList(SourceKey, Key_LimitCount(count), Sources, at, reached));
 }
 
 // A press shows or hides the key's list and gives the key the knob, which then steps its value with the list closed

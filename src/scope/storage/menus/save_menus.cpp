@@ -109,7 +109,7 @@ const SourceList SaveSources{.size = SaveSourceCount, .available = [](int code) 
 
 std::vector<SaveSource> AvailableSources() {
     std::vector<SaveSource> sources;
-    for (const int code : Menu_BuildSourceList(SaveSources)) sources.push_back(static_cast<SaveSource>(code));
+    for (const int code : Menu_ListedSourceCodes(SaveSources)) sources.push_back(static_cast<SaveSource>(code));
     return sources;
 }
 
@@ -132,7 +132,8 @@ MenuList SourceList() {
         .choose =
             [](int row) {
                 SaveRecallSettings.saveSource = AvailableSources().at(static_cast<std::size_t>(row));
-                SaveRecallSettings.saveSourceListPosition = static_cast<std::uint8_t>(row);
+                SaveRecallSettings.saveSourceListPosition = static_cast<std::uint8_t>(Menu_MapSourceListIndex(
+                    SaveSources, static_cast<int>(SaveRecallSettings.saveSource), SourceListMap::PositionOfCode));
                 // The whole set of shown waveforms, and a digital channel, go only to a file.
                 if (SaveRecallSettings.saveSource == SaveSource::AllDisplayed || DigitalSourceSaved()) {
                     SaveRecallSettings.saveWaveformTo = StoragePlace::File;
