@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "system/channel_trace.h"
@@ -99,6 +100,26 @@ protected:
                 }
             }
         }
+    }
+
+    // Whether the CH1 trace in the upper window and the CH2 trace in the lower one come to reach so many divisions
+    // above and below their centres.
+    bool spans(double upper, double lower) {
+        const auto reaches = [](const Picture& picture, Area area, bool (*is)(Rgb), int centre, double divisions) {
+            const auto rows = RowsOf(picture, area, is);
+            const int reach = static_cast<int>(divisions * SplitRowsPerDivision);
+            return rows && std::abs(rows->first - (centre - reach)) <= 3 &&
+                   std::abs(rows->second - (centre + reach)) <= 3;
+        };
+        return becomes([&](const Picture& picture) {
+            return reaches(picture, UpperHalf, IsCh1Colour, UpperCentre, upper) &&
+                   reaches(picture, LowerHalf, IsCh2Colour, LowerCentre, lower);
+        });
+    }
+
+    void setSignals(const char* ch1Vpp, const char* ch2Vpp) {
+        scope.sim(std::string("signal CH1 sine freq=1000 vpp=") + ch1Vpp);
+        scope.sim(std::string("signal CH2 sine freq=10000 vpp=") + ch2Vpp);
     }
 
     Instrument scope;
@@ -490,26 +511,39 @@ TEST_F(SplitWindows, TheTurnPassesOnSoThatEachWindowFollowsItsOwnSignal) {
     scope.press("ch1");
     Click(scope, "horzscale", -4);  // two periods of CH1's sine
     scope.press("clearmenu");
-    const auto spans = [&](double upper, double lower) {
-        const auto reaches = [](const Picture& picture, Area area, bool (*is)(Rgb), int centre, double divisions) {
-            const auto rows = RowsOf(picture, area, is);
-            const int reach = static_cast<int>(divisions * SplitRowsPerDivision);
-            return rows && std::abs(rows->first - (centre - reach)) <= 3 &&
-                   std::abs(rows->second - (centre + reach)) <= 3;
-        };
-        return becomes([&](const Picture& picture) {
-            return reaches(picture, UpperHalf, IsCh1Colour, UpperCentre, upper) &&
-                   reaches(picture, LowerHalf, IsCh2Colour, LowerCentre, lower);
-        });
-    };
     ASSERT_TRUE(spans(2, 1.5));
     // Each change reaches its window only when the turn has come round to that channel again.
     for (const auto& [ch1, ch2, upper, lower] :
          {std::tuple{"1", "0.3", 1.0, 0.75}, std::tuple{"3", "0.6", 3.0, 1.5}, std::tuple{"2", "0.3", 2.0, 0.75}}) {
-        scope.sim(std::string("signal CH1 sine freq=1000 vpp=") + ch1);
-        scope.sim(std::string("signal CH2 sine freq=10000 vpp=") + ch2);
+        setSignals(ch1, ch2);
         EXPECT_TRUE(spans(upper, lower)) << "CH1 " << ch1 << " Vpp, CH2 " << ch2 << " Vpp";
     }
+}
+
+// Single in a picked window takes one record in that window, which then stops; the other window runs on until its own
+// single shot, and then the instrument stops.
+TEST_F(SplitWindows, SingleStopsThePickedWindowAloneAndTheLastWindowStopsTheInstrument) {
+    scope.scpi().set(":TIMebase:MODE SPLit");
+    scope.press("ch1");
+    Click(scope, "horzscale", -4);  // two periods of CH1's sine
+    scope.press("clearmenu");
+    ScpiClient& scpi = scope.scpi();
+    ASSERT_TRUE(spans(2, 1.5));
+
+    scpi.set(":WINDow:SOURce WIN1;:SINGle");
+    std::this_thread::sleep_for(500ms);  // the CH1 window's turn comes round and ends its shot
+    setSignals("1", "0.3");
+    ASSERT_TRUE(spans(2, 0.75)) << "the CH2 window follows its signal, the stopped CH1 window does not";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(spans(2, 0.75)) << "the CH1 window stays stopped";
+    EXPECT_NE(scpi.query(":TRIGger:STATe?"), "STOP");
+
+    scpi.set(":WINDow:SOURce WIN2");
+    scope.press("singleseq");
+    EXPECT_TRUE(Eventually([&] { return scpi.query(":TRIGger:STATe?") == "STOP"; }));
+    setSignals("3", "0.6");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(spans(2, 0.75)) << "both windows stay stopped";
 }
 
 }  // namespace

@@ -58,7 +58,31 @@ void TakeSegmentSettings(SegmentedState& state) {
     state.flags.set(SegmentFlag::Single | SegmentFlag::HardwareCounts, single);
 }
 
-bool SingleShotSweep() { return (Trigger.sequenceFlags & SingleArmed) != 0; }
+bool IsSplitTurn() { return AcqWindowState() == DisplayMode::Split && IsAlternating(); }
+
+// The windows whose single shot is armed. Each split window has its own trigger and arms by itself; elsewhere the
+// main trigger arms every channel at once.
+unsigned SingleShotWindows() {
+    if (!IsSplitTurn()) return (Trigger.sequenceFlags & SingleArmed) ? AllChannelsMask : 0;
+    unsigned windows = 0;
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        if (TriggerChannelRecords[channel].sequenceFlags & SingleArmed) windows |= ChannelBit(channel);
+    }
+    return windows;
+}
+
+bool SingleShotSweep() { return SingleShotWindows() != 0; }
+
+Flags<SingleShot> ArmedFlagsOf(unsigned windows) {
+    Flags<SingleShot> armed;
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        if (HasChannel(windows, channel)) armed |= SingleShotArmedFor(channel);
+    }
+    return armed;
+}
+
+// The split windows that wait for their single shot: armed, and not yet stopped by it.
+Flags<SingleShot> PendingWindowShots() { return ArmedFlagsOf(SingleShotWindows() & ~WindowRunBits); }
 
 // Each split window runs and stops by itself; a window that starts again begins with a fresh record.
 void ApplyWindowRunStates() {
@@ -80,13 +104,20 @@ void Acq_ApplyRunState() {
         La_RunStateChanged(false);
         StartAfresh();
     }
-    // Nothing is armed until the single-shot step of this pass, or of a later one.
+    // Nothing is armed until the single-shot step of this pass, or of a later one. A split window that waits for its
+    // single shot goes on waiting while another window is started or stopped.
     AcqSingleShotMask = SingleShotSweep() ? SingleShot::Sweep : Flags<SingleShot>{};
+    if (IsSplitTurn()) AcqSingleShotMask.raise(PendingWindowShots());
 }
 
 void Acq_ApplyChannelRunState() {
-    const bool single = SingleShotSweep();
     AcqSingleShotMask.clear(AnySingleShotArmed);
+    if (IsSplitTurn()) {
+        // The other windows run on, and keep what they show.
+        AcqSingleShotMask.raise(PendingWindowShots());
+        return;
+    }
+    const bool single = SingleShotSweep();
     if (single) AcqSingleShotMask.raise(IsAlternating() ? AnySingleShotArmed : SingleShot::Armed);
     // Armed segments are taken once, and the board counts them: the segmented step of this pass sets that up.
     if (single && !IsAlternating() && SegmentSettings.on) AcqStateRequest.raise(StateChange::Segments);

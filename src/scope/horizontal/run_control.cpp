@@ -106,6 +106,14 @@ std::optional<WindowGroup> ControlledWindows() {
     return WindowGroup{ChannelBit(channel), channel};
 }
 
+// The trigger settings in use are those of the picked window, and keep its single shot as its slot does.
+void FollowPickedWindow() {
+    const int channel = Menu_GetModeChannel();
+    if (channel < 0 || channel >= Sys_AnalogChannelCount) return;
+    Trigger.sweep = TriggerChannelRecords[channel].sweep;
+    Trigger.sequenceFlags = TriggerChannelRecords[channel].sequenceFlags;
+}
+
 bool RunStopSplitWindows(RunRequest request) {
     const auto windows = ControlledWindows();
     if (!windows) {
@@ -122,6 +130,7 @@ bool RunStopSplitWindows(RunRequest request) {
         LeaveSingle(trigger);
         Trig_WriteSweepMode(channel, trigger.sweep);
     }
+    FollowPickedWindow();
     Hw_SetWindowRunState(
         static_cast<std::uint8_t>(stop ? WindowRunBits | windows->mask : WindowRunBits & ~windows->mask));
     if (!stopped && !stop) {
@@ -159,6 +168,7 @@ bool ArmSplitWindows() {
         TriggerChannelRecords[channel].sequenceFlags |= SingleArmed;
         Trig_WriteSweepMode(channel, Sweep::Normal);
     }
+    FollowPickedWindow();
     return true;
 }
 

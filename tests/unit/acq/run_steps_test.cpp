@@ -89,6 +89,43 @@ TEST(RunSteps, ASingleShotArmsTheRecordOrEveryChannelsTurn) {
     AcqSingleShotMask.clear();
 }
 
+// Each split window arms by its own trigger; the main one arms none of them. A window stopped by its shot is no longer
+// armed, and the run-state step, which a start or stop of another window asks for, keeps the windows still waiting.
+TEST(RunSteps, ASplitWindowsSingleShotArmsThatWindowAlone) {
+    const auto savedRecords = TriggerChannelRecords;
+    const auto savedFlags = Trigger.sequenceFlags;
+    const auto savedMask = AcqIndependentMask;
+    Trigger.sequenceFlags = SingleArmed;
+    for (TriggerSettings& record : TriggerChannelRecords) record.sequenceFlags = 0;
+    TriggerChannelRecords[0].sequenceFlags = SingleArmed;
+    TriggerChannelRecords[2].sequenceFlags = SingleArmed;
+    AcqMainTimebase.displayMode = DisplayMode::Split;
+    AcqLayoutCode = AcqLayout::Alternate;
+    WindowRunBits = ChannelBit(2);
+    AcqIndependentMask = AllChannelsMask & ~ChannelBit(2);
+
+    const auto armedWindows = [] {
+        unsigned windows = 0;
+        for (int channel = 0; channel < MaxChannels; ++channel) windows |= Acq_SingleShotArmed(channel) << channel;
+        return windows;
+    };
+    Acq_ApplyChannelRunState();
+    EXPECT_EQ(armedWindows(), ChannelBit(0));
+    EXPECT_EQ(AcqIndependentMask, AllChannelsMask & ~ChannelBit(2)) << "the other windows run on";
+    WindowRunBits = ChannelBit(2) | ChannelBit(3);  // another window is stopped
+    Acq_ApplyRunState();
+    EXPECT_EQ(armedWindows(), ChannelBit(0));
+
+    AcqStateRequest.clear();
+    TriggerChannelRecords = savedRecords;
+    Trigger.sequenceFlags = savedFlags;
+    AcqMainTimebase.displayMode = DisplayMode::Normal;
+    AcqLayoutCode = AcqLayout::Normal;
+    WindowRunBits = 0;
+    AcqIndependentMask = savedMask;
+    AcqSingleShotMask.clear();
+}
+
 class RunStateMask : public testing::Test, public CaptureRig {
 protected:
     RunStateMask() { platform::InstallBoard(board); }
