@@ -337,10 +337,6 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
     if (!work.zoom || !work.zoom->object || work.zoom->object->lengthMode >= FftLengthModeCount ||
         record.samples.empty() || record.sampleRate <= 0)
         return false;
-    // The grid lies under the nominal rate of the sampling plan; a record taken faster than that raises it, so that
-    // its points are not read at the wrong frequencies.
-    if (record.sampleRate > state.sampleRate) state.sampleRate = record.sampleRate;
-    Spec_SetSampleRate(state, record.sampleRate);
     // The middle of the record, as long as the object's transform and the band zoom take; a shorter record is
     // taken whole rather than read past its end.
     FftObject& object = *work.zoom->object;
@@ -351,6 +347,10 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
     // The size class picks the level corrections; a length without a window table is not transformed.
     object.sizeClass = Spec_SizeClass(object, n);
     if (!Window(state, object, samples, record.zero)) return false;
+    // The grid lies under the nominal rate of the sampling plan; a record taken faster than that raises it, so that
+    // its points are not read at the wrong frequencies.
+    if (record.sampleRate > state.sampleRate) state.sampleRate = record.sampleRate;
+    Spec_SetSampleRate(state, record.sampleRate);
 
     if (Planned.zoom != work.zoom || Planned.input != n || Planned.sampleRate != state.sampleRateNow)
         state.flags |= SpecPlanAgain;

@@ -121,6 +121,20 @@ TEST_F(SpectrumPass, TheTransformFollowsTheRecordLength) {
     }
 }
 
+// A pass of a length with no stored window and too long for a made one leaves the state as it was, its rate too.
+TEST_F(SpectrumPass, APassThatCannotBeWindowedLeavesTheStateAlone) {
+    Spec_SetTransformLength(100'000, 99'500);
+    auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 100e3f, 1000, SpecPlanAgain);
+    Spec_SetTraceShownMask(*state, 0, true);
+    const float rate = state->sampleRateNow;
+    const std::uint8_t flags = state->flags;
+    const std::vector<Code> samples(100'000, CentreCode);
+    EXPECT_FALSE(Spec_ProcessAcquisition(*state, {.samples = samples, .sampleRate = 2 * rate}));
+    EXPECT_EQ(state->sampleRateNow, rate);
+    EXPECT_EQ(state->flags, flags);
+    EXPECT_EQ(state->sweepCount, 0u);
+}
+
 // A tone's level does not depend on how many samples of the record a pass takes: a pass shorter than its object's
 // mode has its corrections worked out for its own length, not those tabled for another.
 TEST_F(SpectrumPass, ATonesLevelDoesNotDependOnThePassLength) {
