@@ -34,19 +34,36 @@ constexpr std::array<float, 5> PointsPerBel{12.5f, 25, 50, 125, 250};
 constexpr std::array<float, 18> PointsPerVolt{12500, 5000, 2500, 1250,  500,  250,   125,    50,    25,
                                               12.5f, 5,    2.5f, 1.25f, 0.5f, 0.25f, 0.125f, 0.05f, 0.025f};
 
+// The length of the band zoom's transform: the length mode of the acquisition's record and the samples a pass takes.
+struct TransformLength {
+    std::uint32_t lengthMode = FftMode1000;
+    std::uint32_t points = 0;  // 0 until the settings are first taken: the object's own length
+};
+
 // Work memory of the band zoom, made once.
 struct SpectrumWork {
     FftBandZoom* zoom = nullptr;
+    TransformLength length;
+    const FftObject* lengthSetOn = nullptr;  // the object that carries `length`
     std::vector<float> input = std::vector<float>(SpecMaxInput);
     // The first block is written at the first evaluated point, and each block writes M values.
     std::vector<FftBin> out = std::vector<FftBin>(BandZoomMaxConvolution + SpecMaxDecimation * WindowPoints);
 };
 SpectrumWork* Work = nullptr;
 
+void SetLength(FftObject& object, const TransformLength& length) {
+    Fft_SetLength(object, length.lengthMode, length.lengthMode);
+    if (length.points) object.points = length.points;
+}
+
 SpectrumWork& TakeWork() {
     if (!Work) Work = new SpectrumWork;
-    // The band zoom is let go when the view is left, and made again on its next pass.
+    // The band zoom is let go when the view is left, and made again on its next pass with the length last taken.
     Work->zoom = Fft_StartBandZoom();
+    if (Work->zoom && Work->zoom->object && Work->zoom->object != Work->lengthSetOn) {
+        SetLength(*Work->zoom->object, Work->length);
+        Work->lengthSetOn = Work->zoom->object;
+    }
     return *Work;
 }
 
@@ -63,12 +80,15 @@ std::uint16_t ScreenCode(float value) {
     return value > MaxCode ? MaxCode : static_cast<std::uint16_t>(value);
 }
 
-// The stored window of a standard length, else one generated for this length; null when there is none.
-const std::int16_t* WindowTable(int window, std::uint32_t n) {
-    const auto mode = std::ranges::find(FftLengthPoints, n);
-    if (mode != FftLengthPoints.end())
-        if (const std::int16_t* stored = FftWindowMatrix[static_cast<std::size_t>(window)]
-                                                        [static_cast<std::size_t>(mode - FftLengthPoints.begin())])
+// Whether a pass of n samples has the standard length of the object's length mode.
+bool HasModeLength(const FftObject& object, std::uint32_t n) { return n == Fft_GetPoints(object.lengthMode); }
+
+// The stored window of the object's data length when the pass has its mode's length, else one made for the pass's
+// length; null when there is none.
+const std::int16_t* WindowTable(const FftObject& object, int window, std::uint32_t n) {
+    if (HasModeLength(object, n))
+        if (const std::int16_t* stored =
+                FftWindowMatrix[static_cast<std::size_t>(window)][static_cast<std::size_t>(object.dataLengthMode)])
             return stored;
     return Spec_GetWindowTable(static_cast<std::uint32_t>(window), n);
 }
@@ -90,7 +110,7 @@ bool Window(const SpectrumState& state, FftObject& object, std::span<const Code>
         object.windowConstFn(samples.data(), &Rectangular, object.input, n, offset);
         return true;
     }
-    const std::int16_t* table = WindowTable(window, n);
+    const std::int16_t* table = WindowTable(object, window, n);
     if (!table) return false;
     object.windowTableFn(samples.data(), table, object.input, n, offset);
     return true;
@@ -116,13 +136,12 @@ constexpr std::array<SpectrumCorrection, 10> TabledCorrections{{
 
 }  // namespace
 
-std::uint16_t Spec_SizeClass(std::uint32_t inputLength) {
-    switch (inputLength) {
-    case 10'000: return 1;
-    case 100'000: return 2;
-    default:
-        return std::ranges::find(FftLengthPoints, inputLength) != FftLengthPoints.end() ? std::uint16_t{0}
-                                                                                        : SizeClassOther;
+std::uint16_t Spec_SizeClass(const FftObject& object, std::uint32_t inputLength) {
+    if (!HasModeLength(object, inputLength)) return SizeClassOther;
+    switch (object.lengthMode) {
+    case FftMode10k: return 1;
+    case FftMode100k: return 2;
+    default: return 0;
     }
 }
 
@@ -318,21 +337,20 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
     if (!work.zoom || !work.zoom->object || work.zoom->object->lengthMode >= FftLengthModeCount ||
         record.samples.empty() || record.sampleRate <= 0)
         return false;
+    // The middle of the record, as long as the object's transform and the band zoom take; a shorter record is
+    // taken whole rather than read past its end.
+    FftObject& object = *work.zoom->object;
+    const std::uint32_t longest = std::min(object.points, SpecMaxInput);
+    const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(record.samples.size(), longest));
+    const std::span<const Code> samples = record.samples.subspan((record.samples.size() - n) / 2, n);
+    TakeObject(object, work);
+    // The size class picks the level corrections; a length without a window table is not transformed.
+    object.sizeClass = Spec_SizeClass(object, n);
+    if (!Window(state, object, samples, record.zero)) return false;
     // The grid lies under the nominal rate of the sampling plan; a record taken faster than that raises it, so that
     // its points are not read at the wrong frequencies.
     if (record.sampleRate > state.sampleRate) state.sampleRate = record.sampleRate;
     Spec_SetSampleRate(state, record.sampleRate);
-    // The middle of the record, as long as the sampling plan meant for the transform and the band zoom takes.
-    const std::uint32_t longest =
-        record.transformLength ? std::min(record.transformLength, SpecMaxInput) : SpecMaxInput;
-    const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(record.samples.size(), longest));
-    const std::span<const Code> samples = record.samples.subspan((record.samples.size() - n) / 2, n);
-    FftObject& object = *work.zoom->object;
-    TakeObject(object, work);
-    object.points = n;
-    // The size class picks the level corrections; a length without a window table is not transformed.
-    object.sizeClass = Spec_SizeClass(n);
-    if (!Window(state, object, samples, record.zero)) return false;
 
     if (Planned.zoom != work.zoom || Planned.input != n || Planned.sampleRate != state.sampleRateNow)
         state.flags |= SpecPlanAgain;
@@ -437,7 +455,8 @@ void TakeSettings(SpectrumState& state) {
     state.source = static_cast<std::uint8_t>(std::min<int>(s.source, MaxChannels - 1));
     state.selectedTrace = static_cast<std::uint8_t>(std::min<int>(Index(s.selectedTrace), SpectrumTraceCount - 1));
     state.avgExponent = static_cast<std::uint8_t>(std::clamp<int>(s.avgExponent, 1, 8));
-    state.config = (state.config & ~SpecUserDetectors) | (s.detectorManual ? std::uint32_t{SpecUserDetectors} : 0u);
+    Spec_SetProcessFlags(state, SpecSplitKind, s.splitView == 1 ? std::uint32_t{SpecSplitView} : 0u);
+    Spec_SetProcessFlags(state, SpecUserDetectorsKind, s.detectorManual ? std::uint32_t{SpecUserDetectors} : 0u);
     for (std::uint32_t trace = 0; trace < SpectrumTraceCount; ++trace) {
         Spec_SetTraceShownMask(state, trace, s.traceShown[trace] != 0);
         if (SpectrumTrace* record = Spec_GetTrace(state, trace)) {
@@ -487,9 +506,21 @@ SpecGrid StoppedGrid() { return Spec_GridOf(*SpecStoppedState); }
 
 }  // namespace
 
-void Spec_TakeSettings(int /*recordPoints*/, bool running) {
+void Spec_SetTransformLength(int recordPoints, std::uint32_t transformPoints) {
+    SpectrumWork& work = TakeWork();
+    work.length = {.lengthMode = static_cast<std::uint32_t>(Fft_LengthModeOfRecord(recordPoints)),
+                   .points = transformPoints};
+    work.lengthSetOn = nullptr;
+    if (work.zoom && work.zoom->object) {
+        SetLength(*work.zoom->object, work.length);
+        work.lengthSetOn = work.zoom->object;
+    }
+}
+
+void Spec_TakeSettings(int recordPoints, bool running) {
     if (!SpecLiveState) Spec_InitLiveState();
     TakeSettings(*SpecLiveState);
+    Spec_SetTransformLength(recordPoints, SpecLiveState->fftLengthK * SpecPointsPerLengthK);
     if (!running && HeldTracesShown) Acq_MapSpectrumPass(*SpecLiveState);
 }
 
@@ -587,8 +618,7 @@ void Math_FftStage() {
     const SpectrumRecord record{.samples = ReadoutOf(display),
                                 .zero = GroundCode(display.position),
                                 .voltsPerDiv = Math_SourceVoltsPerDiv(ChannelSource(channel)),
-                                .sampleRate = display.sampleRate,
-                                .transformLength = state.fftLengthK * 1000};
+                                .sampleRate = display.sampleRate};
     MathDataValid = Spec_ProcessAcquisition(state, record);
     if (MathDataValid) {
         // The first pass after a restart has replaced the traces, on the grid that the stopped image keeps; the next

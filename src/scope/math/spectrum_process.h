@@ -12,6 +12,8 @@
 #include "scope/math/spectrum_state.h"
 #include "scope/math/spectrum_traces.h"
 
+struct FftObject;
+
 // The state the acquisition thread processes, and the image of its grid that the settings code and the sampling plan
 // edit; the acquisition thread's settings pass takes the edited grid over into the live state.
 inline std::unique_ptr<SpectrumState> SpecLiveState;
@@ -25,7 +27,6 @@ struct SpectrumRecord {
     int zero = CentreCode;
     float voltsPerDiv = 1;
     float sampleRate = 0;
-    std::uint32_t transformLength = 0;  // samples that the sampling plan meant for the transform; 0 as many as fit
 };
 
 // Band-zoom input lengths: the record is cut to this about its centre.
@@ -38,9 +39,9 @@ struct SpectrumCorrection {
 };
 // By the window and the zoom lengths (M points of convolution, L of input).
 SpectrumCorrection Spec_Correction(int window, std::uint32_t convolution, std::uint32_t input);
-// The size class of a band-zoom input length: 1 for 10000 points, 2 for 100000, 0 for the other standard lengths
-// and SizeClassOther for any other length.
-std::uint16_t Spec_SizeClass(std::uint32_t inputLength);
+// The size class of a band-zoom input length on its object: when the length is that of the object's length mode, 1
+// for the 10000-point mode, 2 for the 100000-point mode and 0 for the others; SizeClassOther for any other length.
+std::uint16_t Spec_SizeClass(const FftObject& object, std::uint32_t inputLength);
 // The corrections of classes 0 and 1 are tabled; the others follow Spec_Correction.
 SpectrumCorrection Spec_CorrectionOf(int window, std::uint16_t sizeClass, std::uint32_t convolution,
                                      std::uint32_t input);
@@ -92,7 +93,13 @@ void Acq_MapSpectrumPass(SpectrumState& state);
 // Puts the settings' rate and frequency grid (span, RBW and centre, each limited by the state's rate) on the state,
 // copies what the grid took back into the settings and plans the pass again; the take-over calls it after a new rate.
 void Spec_ApplySampling(SpectrumState& state, SpectrumSettingsRecord& settings);
-// Takes the spectrum settings over into the live state; the acquisition thread's settings pass calls it.
+// Samples of the transform for each unit of the plan's length in thousands.
+inline constexpr std::uint32_t SpecPointsPerLengthK = 1000;
+// Sets the band zoom's object to the length mode of the acquisition's record (10000, 100000 and 1000000 points have
+// their own modes, any other record the 1000-point mode) and to the samples a pass takes.
+void Spec_SetTransformLength(int recordPoints, std::uint32_t transformPoints);
+// Takes the spectrum settings over into the live state, and the transform length for a record of recordPoints; the
+// acquisition thread's settings pass calls it.
 void Spec_TakeSettings(int recordPoints, bool running);
 // The stage of the acquisition thread in the spectrum view.
 void Math_FftStage();

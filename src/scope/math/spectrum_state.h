@@ -27,7 +27,12 @@ enum SpectrumConfig : std::uint32_t {
     SpecMaxFollowsRate = 1u << 11,
 };
 // The kinds of Spec_SetProcessFlags: the bit numbers of the config word.
-enum SpectrumConfigKind : std::uint32_t { SpecSplitKind = 8, SpecFftDisplay = 9, SpecFftDisplayMark = 15 };
+enum SpectrumConfigKind : std::uint32_t {
+    SpecUserDetectorsKind = 2,
+    SpecSplitKind = 8,
+    SpecFftDisplay = 9,
+    SpecFftDisplayMark = 15,
+};
 inline constexpr std::uint32_t SpecFftDisplayConfig = 0x600;  // stops the screen service and the stopped remap
 inline constexpr std::uint32_t SpecAllTraces = 0xFu << 3;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "scope/math/fft_engine.h"
@@ -14,6 +15,8 @@ namespace {
 class SpectrumPass : public testing::Test {
 protected:
     static void SetUpTestSuite() { Fft_EngineStartup(); }
+    // As the settings take-over sets it: a transform of the whole 10000-sample record.
+    void SetUp() override { Spec_SetTransformLength(10'000, 10'000); }
 
     // A tone of `hertz` on a record of ten thousand samples.
     static std::vector<Code> Tone(float hertz, float rate) {
@@ -82,6 +85,75 @@ TEST_F(SpectrumPass, TheCursorIsPlannedOnlyForAChange) {
     ASSERT_TRUE(Spec_ProcessAcquisition(*state, {.samples = samples, .sampleRate = Rate}));
     EXPECT_TRUE(state->flags & SpecRestartTraces) << "planned again for the new length";
     EXPECT_EQ(Loudest(*state), 200u);
+}
+
+// The band zoom's object takes the length mode of the acquisition's record and the samples the plan meant for the
+// transform; the level corrections are tabled only for a pass of its mode's own length.
+TEST_F(SpectrumPass, TheTransformFollowsTheRecordLength) {
+    struct Case {
+        int recordPoints;
+        std::uint32_t transformPoints;
+        std::size_t passSamples;
+        std::uint16_t lengthMode, sizeClass;
+    };
+    for (const Case c : {
+             Case{1000, 1000, 10'000, FftMode1000, 0},               // a pass as long as the 1000-point mode
+             Case{5000, 5000, 10'000, FftMode1000, SizeClassOther},  // no mode of its own
+             Case{10'000, 10'000, 10'000, FftMode10k, 1}, Case{100'000, 100'000, 100'000, FftMode100k, 2},
+             Case{100'000, 10'000, 100'000, FftMode100k, SizeClassOther},  // the middle tenth of the record
+             Case{10'000, 10'000, 4000, FftMode10k, SizeClassOther},       // a shorter record, taken whole
+         }) {
+        Spec_SetTransformLength(c.recordPoints, c.transformPoints);
+        const FftObject& object = *FftBandZoomCurrent->object;
+        EXPECT_EQ(object.lengthMode, c.lengthMode) << c.recordPoints;
+        EXPECT_EQ(object.dataLengthMode, c.lengthMode) << c.recordPoints;
+        EXPECT_EQ(object.points, c.transformPoints) << c.recordPoints;
+
+        auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 100e3f, 1000, SpecPlanAgain);
+        Spec_SetSpanValue(*state, 10e3f);
+        Spec_SetRbwValue(*state, 10);
+        Spec_SetCentre(*state, 5000);
+        Spec_SetTraceShownMask(*state, 0, true);
+        std::vector<Code> samples(c.passSamples, CentreCode);
+        ASSERT_TRUE(Spec_ProcessAcquisition(*state, {.samples = samples, .sampleRate = 100e3f})) << c.recordPoints;
+        EXPECT_EQ(object.sizeClass, c.sizeClass) << c.recordPoints << " " << c.passSamples;
+        EXPECT_EQ(object.points, c.transformPoints) << "a pass leaves the transform length as it was set";
+    }
+}
+
+// A pass of a length with no stored window and too long for a made one leaves the state as it was, its rate too.
+TEST_F(SpectrumPass, APassThatCannotBeWindowedLeavesTheStateAlone) {
+    Spec_SetTransformLength(100'000, 99'500);
+    auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 100e3f, 1000, SpecPlanAgain);
+    Spec_SetTraceShownMask(*state, 0, true);
+    const float rate = state->sampleRateNow;
+    const std::uint8_t flags = state->flags;
+    const std::vector<Code> samples(100'000, CentreCode);
+    EXPECT_FALSE(Spec_ProcessAcquisition(*state, {.samples = samples, .sampleRate = 2 * rate}));
+    EXPECT_EQ(state->sampleRateNow, rate);
+    EXPECT_EQ(state->flags, flags);
+    EXPECT_EQ(state->sweepCount, 0u);
+}
+
+// A tone's level does not depend on how many samples of the record a pass takes: a pass shorter than its object's
+// mode has its corrections worked out for its own length, not those tabled for another.
+TEST_F(SpectrumPass, ATonesLevelDoesNotDependOnThePassLength) {
+    constexpr float Rate = 100e3f;
+    const auto peakCode = [&](std::uint32_t transformPoints) {
+        Spec_SetTransformLength(10'000, transformPoints);
+        auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, Rate, 1000, SpecPlanAgain);
+        Spec_SetSpanValue(*state, 10e3f);
+        Spec_SetRbwValue(*state, 10);
+        Spec_SetCentre(*state, 5000);
+        Spec_SetTraceShownMask(*state, 0, true);
+        const std::vector<Code> samples = Tone(2000, Rate);
+        EXPECT_TRUE(Spec_ProcessAcquisition(*state, {.samples = samples, .sampleRate = Rate})) << transformPoints;
+        const SpectrumTrace& trace = *state->traces[0];
+        const auto codes = std::span(trace.screen).subspan(trace.first, trace.count);
+        return static_cast<int>(*std::ranges::max_element(codes));
+    };
+    const int whole = peakCode(10'000);
+    for (std::uint32_t points : {2000u, 4000u, 5000u}) EXPECT_NEAR(peakCode(points), whole, 2) << points;
 }
 
 }  // namespace
