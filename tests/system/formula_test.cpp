@@ -65,7 +65,8 @@ TEST(Formula, TheMathBoxOfAStoppedScopeShowsTheScaleThatTheFormulaChose) {
             }
             return false;
         },
-        5s));
+        5s))
+        << ::testing::PrintToString(drawn);
 }
 
 TEST(Formula, TheEditorBuildsAFormulaFromKeysAlone) {

@@ -7,6 +7,8 @@
 #include <numbers>
 #include <vector>
 
+#include "scope/math/formula/formula.h"
+#include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 
 namespace {
@@ -229,8 +231,10 @@ TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
     EXPECT_EQ(codes[0], 0) << "no value without the measurement";
     EXPECT_EQ(MathSettings.advScaleIndex, 33) << "the scale is held";
     // The armed choice waits for a conversion with the result, as for a formula applied before its first
-    // measurement.
+    // measurement, and asks for it.
     EXPECT_EQ(MathAutoRangePasses, 2);
+    EXPECT_TRUE(MathRequestWord.test(MathRequest::Advanced));
+    MathRequestWord.clear(MathRequest::Advanced);
     FormulaInputs measured = r.inputs;
     measured.measure = [](MeasItemId, int) -> std::optional<double> { return 0.3; };
     Expr_RunWaveProgram(*Expr_ToPostfix(edit).program, measured, state, 1, codes, zoom);
@@ -371,6 +375,34 @@ TEST(FormulaEvaluator, SingleValuesFollowTheTables) {
     EXPECT_EQ(function(Token::Intg, 3.0), 5.0);
     ExprAccumulator = 5;
     EXPECT_EQ(function(Token::Diff, 3.0), 2.0);
+}
+
+// A new formula applied while an evaluation runs, after it took its records: the range it found may be of the old
+// formula or untracked, so its conversion leaves the choice to the next evaluation and asks for that one, since a
+// stopped instrument evaluates only on request.
+TEST(FormulaScreen, AnEvaluationBegunBeforeTheArmingAsksForTheOneThatChooses) {
+    if (!MathWorkBuffers[0]) Math_AllocWorkBuffers();
+    const Records r;  // the records taken before the arming
+    FormulaEdit edit;
+    ASSERT_TRUE(Expr_Tokenize(edit, "CH1+CH1"));
+    const ExprProgram program = *Expr_ToPostfix(edit).program;
+    MathSettings.advScaleIndex = 33;
+    MathRequestWord.clear(MathRequest::Advanced);
+    Expr_ArmAutoRange();
+    ExprEvalState state;
+    std::vector<std::uint16_t> codes(200), zoom(200);
+    Expr_RunWaveProgram(program, r.inputs, state, 1, codes, zoom);
+    EXPECT_EQ(MathSettings.advScaleIndex, 33) << "no choice from the evaluation begun before";
+    EXPECT_EQ(MathAutoRangePasses, 2);
+    EXPECT_TRUE(MathRequestWord.test(MathRequest::Advanced)) << "the next evaluation is asked for";
+
+    FormulaInputs next = r.inputs;
+    next.autoRangeGeneration = MathAutoRangeGeneration;
+    Expr_RunWaveProgram(program, next, state, 1, codes, zoom);
+    EXPECT_EQ(MathSettings.advScaleIndex, 36) << "2 V a division holds 4.8 V in four";
+    EXPECT_EQ(MathAutoRangePasses, 1);
+    MathAutoRangePasses = 0;
+    MathRequestWord.clear(MathRequest::Advanced);
 }
 
 TEST(FormulaScreen, ChoosesTheScaleAndRoundsToCodes) {

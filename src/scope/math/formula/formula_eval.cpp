@@ -669,12 +669,18 @@ void ArrayOperations::storeMeasuredValue() {
 
 double ArrayOperations::chooseVoltsPerCode(float min, float max) {
     const auto perCode = [] { return ClampedAt(MathAdvScaleTable, MathSettings.advScaleIndex) / CodesPerDivision; };
+    // A conversion that leaves the choice to the next evaluation makes sure that one comes: a stopped instrument
+    // evaluates only on request, and the request that began this one is served already.
+    const auto leaveChoice = [&] {
+        MathRequestWord.raise(MathRequest::Advanced);
+        return perCode();
+    };
     if (MathAutoRangePasses <= 0) return perCode();
     // A conversion of an evaluation begun before the latest arming leaves the choice to the next one.
-    if (generation != MathAutoRangeGeneration) return perCode();
+    if (generation != MathAutoRangeGeneration) return leaveChoice();
     // So does one whose scale is held for a measurement without a result: a formula applied before its delay has
     // been measured takes its scale once it has.
-    if (MathScaleHold != NoScaleHold && MathAutoRangeArmed) return perCode();
+    if (MathScaleHold != NoScaleHold && MathAutoRangeArmed) return leaveChoice();
     // The zoom window shows a part of the main window's record at the main window's scale: its conversion uses
     // up a pass but keeps the scale that the main window's chose.
     if (MathAutoRangeArmed && state.passIndex == 0) {
