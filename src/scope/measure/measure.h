@@ -88,6 +88,8 @@ void Panel_DestroyMeasBars();
 void Disp_ClearSlotTitle(int slot);
 // Follows a change of layout: the single window's bar goes in the split layouts and comes back with the single one.
 void Meas_FollowLayout();
+// The statistics come on or off as the layout now in force last had them.
+void Meas_TakeStatisticsStateOfLayout();
 // The row of its top edge, when it is shown over that waveform window.
 std::optional<int> Panel_MeasBarY(int waveWindow);
 

@@ -514,11 +514,16 @@ void ResetStatistics() {
     Acq_PlainPassAndWait();
 }
 
+// The single window and the split layouts each keep whether their statistics are on.
+std::uint8_t& StatisticsStateOfLayout() {
+    return Disp_IsSplitLayout() ? MeasOptions.statisticsOnSplit : MeasOptions.statisticsOnSingle;
+}
+
 // Statistics start from nothing, and take the summary's place on the screen.
 void ToggleStatistics() {
     if (!MeasOptions.statisticsOn && MeasSelection.main.count == 0) return Msg_Show(Message::NoMeasurement);
     MeasOptions.statisticsOn = !MeasOptions.statisticsOn;
-    MeasOptions.statisticsOnSingle = MeasOptions.statisticsOn;
+    StatisticsStateOfLayout() = MeasOptions.statisticsOn;
     if (MeasOptions.statisticsOn) {
         ResetStatistics();
         MeasOptions.summarySource = MeasSource::None;
@@ -576,7 +581,7 @@ void DrawSummarySourceOnBottomKey(const MenuCanvas& key) {
 // The summary panel and the statistics table are never shown together.
 void ShowSummaryOf(int code) {
     MeasOptions.summarySource = static_cast<MeasSource>(code);
-    MeasOptions.statisticsOn = 0;
+    MeasOptions.statisticsOn = StatisticsStateOfLayout() = 0;
     Menu_MeasAllValuesSourceKnob();
     Menu_RequestSideItemRedraw(1);
 }
@@ -740,6 +745,11 @@ void RemoveAllOf(int window) {
 }
 
 }  // namespace
+
+void Meas_TakeStatisticsStateOfLayout() {
+    MeasOptions.statisticsOn = StatisticsStateOfLayout();
+    Meas_RequestTablesRedraw();
+}
 
 void Menu_DropDigitalMeasurements() {
     bool dropped = false;

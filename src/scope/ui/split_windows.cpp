@@ -119,6 +119,7 @@ void CloseMenus() {
 
 void Menu_LeaveSplitWindows(std::optional<int> fromSlot) {
     Menu_RestoreWindowSettings(DisplayMode::Normal, fromSlot);
+    Meas_TakeStatisticsStateOfLayout();
     Hw_SetDisplayMode(ViewKind::Normal);
     if (Trigger.alternate) Trig_EnterAlternateMode();
     Menu_ReapplyAcquireSettings();
@@ -210,6 +211,7 @@ void Menu_EnterSplitWindows(bool showMenu) {
     Hw_SetDisplayMode(Menu_CountShownSlots() <= 2 ? ViewKind::TwoWindows : ViewKind::FourWindows);
     Menu_ResetAfterModeChange();
     Menu_SetupSplitWindows();
+    Meas_TakeStatisticsStateOfLayout();
     if (const int channel = Menu_GetModeChannel(); channel >= 0) ShowRunState(Hor_IsWindowStopped(channel));
     Disp_RaiseSelectedSource();
     Acq_RestartAndWait();

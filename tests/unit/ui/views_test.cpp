@@ -8,6 +8,9 @@
 #include "scope/autoset/autoset.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/measure/measure_lists.h"
+#include "scope/measure/measure_menus.h"
+#include "scope/measure/measure_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/split_windows.h"
@@ -85,6 +88,48 @@ TEST(Views, AWindowTakenToTheFullScreenKeepsItsSingleShot) {
     EXPECT_EQ(Trigger.sweep, Sweep::Normal);
     for (const TriggerSettings& record : TriggerChannelRecords) EXPECT_FALSE(record.sequenceFlags & SingleArmed);
     Trigger = trigger;
+    DisplaySettings = display;
+    Channels = channels;
+}
+
+// The single window and the split layouts each keep their own statistics switch: splitting the screen brings the
+// split layouts' state, the full screen gives the single window's back, whatever was switched in between.
+TEST(Views, TheSingleWindowAndTheSplitLayoutsKeepTheirOwnStatistics) {
+    static sim::Board board{4};
+    platform::InstallBoard(board);
+    Acq_BecomeServer();
+    Menu_RegisterAll();
+    const auto channels = Channels;
+    const auto display = DisplaySettings;
+    const auto options = MeasOptions;
+    const auto selection = MeasSelection;
+    for (int channel = 0; channel < MaxChannels; ++channel) Channels[channel].display = channel < 2;
+    ASSERT_TRUE(MeasList_Add(MeasSelection.main, MeasListEntry{}));
+    MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = 1;
+    MeasOptions.statisticsOnSplit = 0;
+
+    Menu_EnterSplitWindows(false);
+    EXPECT_FALSE(MeasOptions.statisticsOn);
+    Menu_MeasStatisticsKey(StatisticsKey::Switch);
+    EXPECT_TRUE(MeasOptions.statisticsOn);
+    EXPECT_TRUE(MeasOptions.statisticsOnSplit);
+    EXPECT_TRUE(MeasOptions.statisticsOnSingle);
+
+    DisplaySettings.selectedTrace = TraceSource::Ch1;
+    Menu_SplitFullScreenKey();
+    ASSERT_EQ(DisplaySettings.layout, DisplayLayout::Single);
+    EXPECT_TRUE(MeasOptions.statisticsOn);
+    Menu_MeasStatisticsKey(StatisticsKey::Switch);
+    EXPECT_FALSE(MeasOptions.statisticsOnSingle);
+
+    Menu_EnterSplitWindows(false);
+    EXPECT_TRUE(MeasOptions.statisticsOn);
+    DisplaySettings.selectedTrace = TraceSource::Ch1;
+    Menu_SplitFullScreenKey();
+    EXPECT_FALSE(MeasOptions.statisticsOn);
+
+    MeasSelection = selection;
+    MeasOptions = options;
     DisplaySettings = display;
     Channels = channels;
 }
