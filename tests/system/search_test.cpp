@@ -272,14 +272,19 @@ bool ZoomCentresOn(Instrument& scope, double microseconds) {
         5s);
 }
 
-// In the zoom view Next and Previous bring each event to the zoom window's centre, and it becomes the selected one.
-TEST(SearchZoom, NextAndPreviousCentreTheZoomWindowOnEachEvent) {
-    Instrument scope;
+// A single record with its three events found, then the zoom view.
+void ZoomOverThreeEvents(Instrument& scope) {
     scope.press("singleseq");
     ASSERT_TRUE(scope.shows("Stop"));
     scope.scpi().set("SEARCH:STATe ON");
     ASSERT_TRUE(Eventually([&] { return scope.scpi().number("SEARCH:TOTal?") == 3; }, 10s));
     scope.scpi().set("ZOOm:STATE ON");
+}
+
+// In the zoom view Next and Previous bring each event to the zoom window's centre, and it becomes the selected one.
+TEST(SearchZoom, NextAndPreviousCentreTheZoomWindowOnEachEvent) {
+    Instrument scope;
+    ASSERT_NO_FATAL_FAILURE(ZoomOverThreeEvents(scope));
     const auto centresOn = [&](double microseconds) { return ZoomCentresOn(scope, microseconds); };
     scope.texts();
     scope.press("next");
@@ -294,11 +299,7 @@ TEST(SearchZoom, NextAndPreviousCentreTheZoomWindowOnEachEvent) {
 // In the zoom view a mark is made, and taken away, at the zoom window's centre, where Next finds it again.
 TEST(SearchZoom, AMarkIsMadeAtTheZoomWindowsCentre) {
     Instrument scope;
-    scope.press("singleseq");
-    ASSERT_TRUE(scope.shows("Stop"));
-    scope.scpi().set("SEARCH:STATe ON");
-    ASSERT_TRUE(Eventually([&] { return scope.scpi().number("SEARCH:TOTal?") == 3; }, 10s));
-    scope.scpi().set("ZOOm:STATE ON");
+    ASSERT_NO_FATAL_FAILURE(ZoomOverThreeEvents(scope));
     scope.scpi().set(":TIMebase:WINDow:POSition 20E-6");
     ASSERT_TRUE(ZoomCentresOn(scope, 20));
     scope.scpi().set("MARK:CREATE");

@@ -19,13 +19,39 @@
 
 namespace {
 
+// A four-channel board with the menus and no acquisition thread; the settings that a test changes come back after it.
+class Views : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static sim::Board board{4};  // it stays installed after the test
+        platform::InstallBoard(board);
+        Acq_BecomeServer();
+        Menu_RegisterAll();
+    }
+    void TearDown() override {
+        MainTimebase = timebase_;
+        Trigger = trigger_;
+        MeasSelection = selection_;
+        MeasOptions = options_;
+        DisplaySettings = display_;
+        Channels = channels_;
+    }
+    // Only the first `count` channels on.
+    static void ShowChannelsBelow(int count) {
+        for (int channel = 0; channel < MaxChannels; ++channel) Channels[channel].display = channel < count;
+    }
+
+private:
+    const HorizontalSettings timebase_ = MainTimebase;
+    const TriggerSettings trigger_ = Trigger;
+    const decltype(MeasSelection) selection_ = MeasSelection;
+    const decltype(MeasOptions) options_ = MeasOptions;
+    const decltype(DisplaySettings) display_ = DisplaySettings;
+    const decltype(Channels) channels_ = Channels;
+};
+
 // The XY view drops the undo of the last autoset: after it, the undo leaves the settings as they are.
-TEST(Views, TheXyViewDropsTheAutosetUndo) {
-    static sim::Board board{4};  // it stays installed after the test
-    platform::InstallBoard(board);
-    Acq_BecomeServer();
-    Menu_RegisterAll();
-    const HorizontalSettings before = MainTimebase;
+TEST_F(Views, TheXyViewDropsTheAutosetUndo) {
     for (const bool throughXy : {false, true}) {
         SCOPED_TRACE(throughXy ? "through the XY view" : "straight");
         MainTimebase.index = 20;
@@ -39,42 +65,23 @@ TEST(Views, TheXyViewDropsTheAutosetUndo) {
         Autoset_Undo();
         EXPECT_EQ(MainTimebase.index, throughXy ? kept : 20);
     }
-    MainTimebase = before;
 }
 
 // The XY view takes over the sources of the two split windows: a later split shows the channels of the XY pair,
 // whichever channels the windows showed before.
-TEST(Views, TheXyViewGivesTheSplitWindowsItsChannels) {
-    static sim::Board board{4};
-    platform::InstallBoard(board);
-    Acq_BecomeServer();
-    Menu_RegisterAll();
-    const auto displays = [] {
-        std::array<std::uint8_t, MaxChannels> shown{};
-        for (int channel = 0; channel < MaxChannels; ++channel) shown[channel] = Channels[channel].display;
-        return shown;
-    };
-    const auto before = displays();
+TEST_F(Views, TheXyViewGivesTheSplitWindowsItsChannels) {
     for (int channel = 0; channel < MaxChannels; ++channel) Channels[channel].display = channel == 2;
     DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::None};
     Menu_EnterXYView();
     Menu_LeaveXYView();
     EXPECT_EQ(DisplaySettings.splitWindowSource[0], TraceSource::Ch3);
     EXPECT_EQ(DisplaySettings.splitWindowSource[1], TraceSource::Ch4);
-    for (int channel = 0; channel < MaxChannels; ++channel) Channels[channel].display = before[channel];
 }
 
 // A window that waits for its single shot goes on waiting for it on the full screen, in normal sweep; the slots
 // give theirs up.
-TEST(Views, AWindowTakenToTheFullScreenKeepsItsSingleShot) {
-    static sim::Board board{4};
-    platform::InstallBoard(board);
-    Acq_BecomeServer();
-    Menu_RegisterAll();
-    const auto channels = Channels;
-    const auto display = DisplaySettings;
-    const auto trigger = Trigger;
-    for (int channel = 0; channel < MaxChannels; ++channel) Channels[channel].display = channel < 2;
+TEST_F(Views, AWindowTakenToTheFullScreenKeepsItsSingleShot) {
+    ShowChannelsBelow(2);
     Menu_EnterSplitWindows(false);
     ASSERT_EQ(DisplaySettings.layout, DisplayLayout::TwoWindows);
     for (TriggerSettings& record : TriggerChannelRecords) {
@@ -87,23 +94,12 @@ TEST(Views, AWindowTakenToTheFullScreenKeepsItsSingleShot) {
     EXPECT_TRUE(Trigger.sequenceFlags & SingleArmed);
     EXPECT_EQ(Trigger.sweep, Sweep::Normal);
     for (const TriggerSettings& record : TriggerChannelRecords) EXPECT_FALSE(record.sequenceFlags & SingleArmed);
-    Trigger = trigger;
-    DisplaySettings = display;
-    Channels = channels;
 }
 
 // The single window and the split layouts each keep their own statistics switch: splitting the screen brings the
 // split layouts' state, the full screen gives the single window's back, whatever was switched in between.
-TEST(Views, TheSingleWindowAndTheSplitLayoutsKeepTheirOwnStatistics) {
-    static sim::Board board{4};
-    platform::InstallBoard(board);
-    Acq_BecomeServer();
-    Menu_RegisterAll();
-    const auto channels = Channels;
-    const auto display = DisplaySettings;
-    const auto options = MeasOptions;
-    const auto selection = MeasSelection;
-    for (int channel = 0; channel < MaxChannels; ++channel) Channels[channel].display = channel < 2;
+TEST_F(Views, TheSingleWindowAndTheSplitLayoutsKeepTheirOwnStatistics) {
+    ShowChannelsBelow(2);
     ASSERT_TRUE(MeasList_Add(MeasSelection.main, MeasListEntry{}));
     MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = 1;
     MeasOptions.statisticsOnSplit = 0;
@@ -127,11 +123,6 @@ TEST(Views, TheSingleWindowAndTheSplitLayoutsKeepTheirOwnStatistics) {
     DisplaySettings.selectedTrace = TraceSource::Ch1;
     Menu_SplitFullScreenKey();
     EXPECT_FALSE(MeasOptions.statisticsOn);
-
-    MeasSelection = selection;
-    MeasOptions = options;
-    DisplaySettings = display;
-    Channels = channels;
 }
 
 }  // namespace
