@@ -374,6 +374,7 @@ public:
     int mathSource = 0;               // whose time base the result has
     std::span<std::uint16_t> output;  // the screen codes of the pass
     bool scaleShown = false;          // the scale text was rebuilt
+    bool passesRanOut = false;        // the automatic scale used up its last pass
 
     // An operand of the walk, by its kind and side; the state's current token names it.
     void load(Side side, Cell cell) {
@@ -672,9 +673,13 @@ double ArrayOperations::chooseVoltsPerCode(float min, float max) {
     if (MathAutoRangePasses <= 0) return perCode();
     // A conversion of an evaluation begun before the latest arming leaves the choice to the next one.
     if (generation != MathAutoRangeGeneration) return perCode();
-    // So does one whose scale is held for a measurement without a result: a formula applied before its delay has
-    // been measured takes its scale once it has.
-    if (MathScaleHold != NoScaleHold && MathAutoRangeArmed) return perCode();
+    // A scale held for a measurement without a result is the one in force. While armed, the choice is left to a
+    // conversion that has the value: a formula applied before its delay has been measured takes its scale once it
+    // has.
+    if (MathScaleHold != NoScaleHold) {
+        MathSettings.advScaleIndex = static_cast<std::uint8_t>(MathScaleHold);
+        if (MathAutoRangeArmed) return perCode();
+    }
     // The zoom window shows a part of the main window's record at the main window's scale: its conversion uses
     // up a pass but keeps the scale that the main window's chose.
     if (MathAutoRangeArmed && state.passIndex == 0) {
@@ -687,7 +692,7 @@ double ArrayOperations::chooseVoltsPerCode(float min, float max) {
     if (--MathAutoRangePasses <= 0) {
         MathAutoRangePasses = 0;
         MathAutoRangeArmed = false;
-        scaleShown = true;
+        scaleShown = passesRanOut = true;
     }
     return perCode();
 }
@@ -962,6 +967,7 @@ FormulaOutcome Expr_RunWaveProgram(const ExprProgram& program, const FormulaInpu
     }
     outcome.source = ops.mathSource;
     outcome.scaleShown = ops.scaleShown;
+    outcome.passesRanOut = ops.passesRanOut;
     return outcome;
 }
 
