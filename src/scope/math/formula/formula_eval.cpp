@@ -700,7 +700,9 @@ double ArrayOperations::chooseVoltsPerCode(float min, float max) {
 int ArrayOperations::Math_ScaleResultToCodes(std::span<std::uint16_t> codes) {
     const double perCode = chooseVoltsPerCode(MathResultMin, MathResultMax);
     const int zero = MathZeroCode();
-    const int count = std::min<int>(state.scalarResult ? static_cast<int>(state.pointCount) : intermediateLength,
+    // A record result is as long as the reference that decided its length, else as the evaluation's records.
+    const bool referenceLength = !state.scalarResult && (MathLengthFlags & LengthFromReference) != 0;
+    const int count = std::min<int>(referenceLength ? MathResultLength : static_cast<int>(state.pointCount),
                                     static_cast<int>(codes.size()));
     const float* values = buffer(WorkBuffer::Intermediate);
     ZeroCursor zeros{&intermediateZeros};
