@@ -14,6 +14,7 @@
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/formula/formula.h"
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_screen.h"
 #include "scope/seams/app_hooks.h"
@@ -132,6 +133,7 @@ constexpr void (*UiServices[])() = {
     Comp_PollGenerator,
     Spec_ServiceScreen,
     Spec_ShowLimitMessage,
+    Math_ServiceAutoRangeEnd,
 };
 
 }  // namespace

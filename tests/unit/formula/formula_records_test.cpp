@@ -11,6 +11,8 @@
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/handshake.h"
+#include "scope/acq/requests.h"
 #include "scope/acq/status.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/volts_per_div.h"
@@ -19,6 +21,8 @@
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/storage/reference/ref_scale.h"
+#include "scope/storage/save_settings.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale_tables.h"
 
@@ -177,6 +181,64 @@ TEST_F(Records, TheScaleIsChosenTwiceAfterANewFormulaAndThenKept) {
     Expr_RequestRescale();
     Expr_EvaluateWaveProgram(main, zoom);
     EXPECT_EQ(MathSettings.advScaleIndex, 35);
+}
+
+// A stored math waveform's scale list leaves the probe out, so a formula reads it at that scale times its probe factor;
+// a stored channel's scale carries its probe already.
+TEST_F(Records, AStoredMathWaveformIsReadAtItsScaleTimesItsProbe) {
+    constexpr int Ref1 = 4, ScaleStep = 5, OneToTen = 12;
+    std::vector<Code> stored;
+    for (int j = 0; j < 400; ++j) stored.push_back(static_cast<Code>(110 + j % 40));
+    WaveformRecord& header = RefRecords[0];
+    const WaveformRecord saved = header;
+    header.kind = WaveformKind::Math;
+    header.mathOperation = 0;
+    SaveRecallSettings.refShown[0] = 1;
+    DisplayRecord& record = AcqDisplayRecords[Ref1];
+    record = {};
+    record.updateCount = 1;
+    record.recordLength = 400;
+    record.samples = stored;
+    record.scaleIndex = ScaleStep;
+    ASSERT_EQ(Expr_ApplyFormula("Ref1"), FormulaApplyError::None);
+    std::vector<std::uint16_t> main(1000), zoom(1000);
+    for (const std::uint8_t probe : {OneToOne, static_cast<std::uint8_t>(OneToTen)}) {
+        record.probeIndex = probe;
+        MathSettings.advScaleIndex = 33;  // 0.2 V/div
+        MathAutoRangePasses = 0;          // and there it stays
+        ASSERT_TRUE(Expr_EvaluateWaveProgram(main, zoom).evaluated);
+        const double perCode = Ref_GetScaleValue(header, ScaleStep) * ProbeFactor[probe] / 25.0;
+        for (int j : {0, 17, 399})
+            EXPECT_EQ(main[static_cast<std::size_t>(j)],
+                      Expected((stored[static_cast<std::size_t>(j)] - 128) * perCode))
+                << "probe " << int{probe} << ", point " << j;
+    }
+    header = saved;
+    SaveRecallSettings.refShown[0] = 0;
+    record = {};
+}
+
+// The scale that the automatic choice leaves is applied once its passes run out, and only then.
+TEST_F(Records, TheScaleLeftByTheAutomaticChoiceIsAppliedWhenItsPassesRunOut) {
+    Acq_BecomeServer();          // no acquisition thread serves the pass that the step asks for
+    Math_ServiceAutoRangeEnd();  // what earlier evaluations left
+    MathSettings.type = MathType::Advanced;
+    ASSERT_EQ(Expr_ApplyFormula("2.5"), FormulaApplyError::None);
+    std::vector<std::uint16_t> main(1000), zoom(1000);
+    const auto applied = [] {
+        AcqRequest.take(AcqJob::MathSettings);
+        Math_ServiceAutoRangeEnd();
+        return AcqRequest.take(AcqJob::MathSettings).any();
+    };
+    Expr_EvaluateWaveProgram(main, zoom);
+    EXPECT_FALSE(applied()) << "a pass is left";
+    Expr_EvaluateWaveProgram(main, zoom);
+    EXPECT_TRUE(applied()) << "the last pass was used";
+    EXPECT_EQ(MathSettings.advScaleIndex, 35) << "a step of none keeps the chosen scale";
+    EXPECT_FALSE(applied()) << "once";
+    Expr_EvaluateWaveProgram(main, zoom);
+    EXPECT_FALSE(applied()) << "no passes, nothing to apply";
+    MathSettings.type = MathType::Dual;
 }
 
 TEST_F(Records, TheDataLogTakesTheFirstSampleAndMarksValuesItHasNot) {

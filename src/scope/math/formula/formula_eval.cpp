@@ -374,6 +374,7 @@ public:
     int mathSource = 0;               // whose time base the result has
     std::span<std::uint16_t> output;  // the screen codes of the pass
     bool scaleShown = false;          // the scale text was rebuilt
+    bool passesRanOut = false;        // the automatic scale used up its last pass
 
     // An operand of the walk, by its kind and side; the state's current token names it.
     void load(Side side, Cell cell) {
@@ -678,9 +679,13 @@ double ArrayOperations::chooseVoltsPerCode(float min, float max) {
     if (MathAutoRangePasses <= 0) return perCode();
     // A conversion of an evaluation begun before the latest arming leaves the choice to the next one.
     if (generation != MathAutoRangeGeneration) return leaveChoice();
-    // So does one whose scale is held for a measurement without a result: a formula applied before its delay has
-    // been measured takes its scale once it has.
-    if (MathScaleHold != NoScaleHold && MathAutoRangeArmed) return leaveChoice();
+    // A scale held for a measurement without a result is the one in force. While armed, the choice is left to a
+    // conversion that has the value: a formula applied before its delay has been measured takes its scale once it
+    // has.
+    if (MathScaleHold != NoScaleHold) {
+        MathSettings.advScaleIndex = static_cast<std::uint8_t>(MathScaleHold);
+        if (MathAutoRangeArmed) return leaveChoice();
+    }
     // The zoom window shows a part of the main window's record at the main window's scale: its conversion uses
     // up a pass but keeps the scale that the main window's chose.
     if (MathAutoRangeArmed && state.passIndex == 0) {
@@ -693,7 +698,7 @@ double ArrayOperations::chooseVoltsPerCode(float min, float max) {
     if (--MathAutoRangePasses <= 0) {
         MathAutoRangePasses = 0;
         MathAutoRangeArmed = false;
-        scaleShown = true;
+        scaleShown = passesRanOut = true;
     }
     return perCode();
 }
@@ -701,7 +706,9 @@ double ArrayOperations::chooseVoltsPerCode(float min, float max) {
 int ArrayOperations::Math_ScaleResultToCodes(std::span<std::uint16_t> codes) {
     const double perCode = chooseVoltsPerCode(MathResultMin, MathResultMax);
     const int zero = MathZeroCode();
-    const int count = std::min<int>(state.scalarResult ? static_cast<int>(state.pointCount) : intermediateLength,
+    // A record result is as long as the reference that decided its length, else as the evaluation's records.
+    const bool referenceLength = !state.scalarResult && (MathLengthFlags & LengthFromReference) != 0;
+    const int count = std::min<int>(referenceLength ? MathResultLength : static_cast<int>(state.pointCount),
                                     static_cast<int>(codes.size()));
     const float* values = buffer(WorkBuffer::Intermediate);
     ZeroCursor zeros{&intermediateZeros};
@@ -968,6 +975,7 @@ FormulaOutcome Expr_RunWaveProgram(const ExprProgram& program, const FormulaInpu
     }
     outcome.source = ops.mathSource;
     outcome.scaleShown = ops.scaleShown;
+    outcome.passesRanOut = ops.passesRanOut;
     return outcome;
 }
 

@@ -129,10 +129,11 @@ void Math_AllocWorkBuffers();
 
 struct FormulaOutcome {
     FormulaFailure failure = FormulaFailure::None;
-    bool empty = true;        // the program has no codes: nothing was written
-    int length = 0;           // of the main window's result
-    int source = 0;           // the source whose time base the result has
-    bool scaleShown = false;  // the automatic scale chose a scale or ran out: its text is to be rebuilt
+    bool empty = true;          // the program has no codes: nothing was written
+    int length = 0;             // of the main window's result
+    int source = 0;             // the source whose time base the result has
+    bool scaleShown = false;    // the automatic scale chose a scale or ran out: its text is to be rebuilt
+    bool passesRanOut = false;  // the automatic scale used up its last pass: the scale it left is to be applied
 };
 
 // Whether every source of a program can take part, in their order in the program; else which failed.

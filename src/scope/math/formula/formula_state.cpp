@@ -1,5 +1,6 @@
 // The applied formula of advanced math: compiling it, running it on the records and the unit of its result.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "scope/acq/engine_state.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/volts_per_div.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/fft_settings.h"
 #include "scope/math/formula/formula.h"
@@ -16,10 +18,14 @@
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/measure/measure.h"
+#include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
+
+// Raised by the acquisition thread when the automatic scale has used up its passes; taken by the UI thread.
+std::atomic<bool> AutoRangeEnded{false};
 
 // What the formula's program holds in the setting's spelling.
 std::string Spelled(std::string_view text) {
@@ -49,6 +55,15 @@ UnitCode SourceUnit(int source) {
     }
 }
 
+// The scale of a channel carries its probe already; a stored math waveform's list does not, so a formula takes its
+// record's probe factor on top.
+float ProbeFactorOnScale(TraceSource source) {
+    if (!IsReference(source)) return 1.0f;
+    const WaveformHeader& header = RefRecords[static_cast<std::size_t>(Index(source) - Index(TraceSource::Ref1))];
+    if (!IsMathKind(header.kind)) return 1.0f;
+    return Hw_ApplyProbeFactor(1.0f, AcqDisplayRecords[static_cast<std::size_t>(source)].probeIndex);
+}
+
 // A source as the math stage sees it: on, with a record, and with the scale and zero level of that record.
 FormulaSource SourceOf(TraceSource source, bool zoomWindow) {
     if (!Math_SourceAvailable(source)) return {};
@@ -56,7 +71,7 @@ FormulaSource SourceOf(TraceSource source, bool zoomWindow) {
     const MathSourceView view = Math_SourceView(source, zoomWindow);
     const float rate = AcqDisplayRecords[static_cast<std::size_t>(source)].sampleRate;
     return {.codes = view.samples,
-            .voltsPerCode = view.operand.voltsPerDiv / CodesPerDivision,
+            .voltsPerCode = view.operand.voltsPerDiv * ProbeFactorOnScale(source) / CodesPerDivision,
             .zeroCode = view.operand.zero,
             .reference = IsReference(source),
             .sampleRate = rate > 0 ? rate : 1.0};
@@ -208,6 +223,11 @@ void Math_EvaluateAdvanced() {
     MathDataValid = true;
 }
 
+void Math_ServiceAutoRangeEnd() {
+    if (!AutoRangeEnded.exchange(false)) return;
+    if (MathSettings.type == MathType::Advanced) Math_StepScale(0);
+}
+
 void Expr_StepAdvScaleIndex(int step) {
     MathAutoRangeArmed = false;
     MathSettings.advScaleIndex =
@@ -265,6 +285,7 @@ AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::
         Math_UpdateScaleText();
         PanelPaintFlags.raise(Panel::Math);
     }
+    if (outcome.passesRanOut) AutoRangeEnded = true;
     return {.failure = outcome.failure,
             .evaluated = !outcome.empty && outcome.failure == FormulaFailure::None,
             .length = outcome.length,
