@@ -204,6 +204,7 @@ int CalibrateCalOutput() {
             ShowProgress("Cal: Data Saved");
             platform::Sleep(1s);
         }
+        Msg_EndProgress();
         Msg_Show(Message::Complete, MessageTime::UntilClosed);
         Msg_DrawBox();
         return 0;

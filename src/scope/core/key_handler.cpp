@@ -221,11 +221,12 @@ void Key_ProcessScriptAppKey(Key code, int value) {
     Disp_NoteKeyActivity();
     // Keys that arrive while files are written are dropped.
     if (SaveBusyState == SaveBusy::Working) return;
-    const Key key = Key_MapTwoChannelCode(code);
-    if (!IsOneOf(key, {Key::MenuOff, Key::Hardcopy})) Msg_CloseBox();
+    if (!IsOneOf(code, {Key::MenuOff, Key::Hardcopy})) Msg_CloseBox();
     Disp_CloseValuePopup();
-    if (InfoWindowTakes(key)) return;
+    // The information windows see the key as the panel sent it; the application sees it as its role on this model.
+    if (InfoWindowTakes(code)) return;
 
+    const Key key = Key_MapTwoChannelCode(code);
     BeginKey(key);
     if (const std::optional<int> steps = ScriptSteps(key, value)) {
         ScriptAppKey = {key, *steps};

@@ -20,8 +20,8 @@ constexpr int RowPitch = 186;
 constexpr int DualLeft = 27;
 constexpr std::array<int, 2> QuadLefts{20, 417};
 
-DrawableId RowWindow;
-std::array<DrawableId, MaxWaveWindows> BoxWindows;  // by waveform window
+DrawableId RefRowWindow;
+std::array<DrawableId, MaxWaveWindows> RefBoxWindow;  // by waveform window
 
 // In the single layout a channel's record can be rescaled after it was stored. A channel's stored scale text ends in
 // its unit already, which it is not given twice.
@@ -56,12 +56,12 @@ void PaintRow() {
     const PanelCanvas canvas = PanelCanvas::framed(place.width, place.height, SeeThroughColour);
     for (int reference = 0; reference < MaxReferences; ++reference)
         if (RefShown(reference)) Panel_DrawRefBox(canvas, reference, reference * RowPitch);
-    ShowPanelWindow(RowWindow, place);
-    canvas.showIn(RowWindow);
+    ShowPanelWindow(RefRowWindow, place);
+    canvas.showIn(RefRowWindow);
 }
 
 void PaintInWindow(int waveWindow, TraceSource source, GrXy corner) {
-    DrawableId& window = BoxWindows[waveWindow];
+    DrawableId& window = RefBoxWindow[waveWindow];
     if (!IsReference(source) || !RefShown(ReferenceOf(source))) return Gui_DestroyWindow(window);
 
     const GrBox place{corner.x, corner.y, 140, PanelHeight};
@@ -86,6 +86,6 @@ void Panel_PaintRefBoxes() {
 }
 
 void Panel_DestroyRefBoxes() {
-    Gui_DestroyWindow(RowWindow);
-    for (DrawableId& window : BoxWindows) Gui_DestroyWindow(window);
+    Gui_DestroyWindow(RefRowWindow);
+    for (DrawableId& window : RefBoxWindow) Gui_DestroyWindow(window);
 }

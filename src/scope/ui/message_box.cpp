@@ -160,6 +160,8 @@ void Msg_BeginProgress(Message id) {
     Msg_DrawBox();
 }
 
+void Msg_EndProgress() { MessageBoxState.withProgressBar = false; }
+
 void Msg_RequestClose() {
     if (Msg_IsBoxShown()) PanelEraseFlags.raise(Panel::MessageBox);
 }

@@ -26,6 +26,7 @@ void Msg_RequestClose();
 // For work that blocks the UI thread: the box is drawn at once and stays until Msg_CloseBox.
 void Msg_ShowNow(Message id);
 void Msg_BeginProgress(Message id);  // with an empty bar
+void Msg_EndProgress();              // the messages that follow in a shown box have no bar
 
 // What Msg_ShowProgress does to the bar of the box.
 enum class ProgressDraw : std::uint8_t {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kit/kit.h"
+#include "scope/hw/presence.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
@@ -84,6 +85,39 @@ TEST_F(SaveLists, TheFileTypeListsOfferWhatEachCanHoldAndKeepTheirPosition) {
     ASSERT_EQ(recall.count(), 2);
     EXPECT_EQ(recall.text(0), "LSF");
     EXPECT_EQ(recall.text(1), "Fast CSV");
+}
+
+// Only the waveform save sends what it cannot keep in a reference or slot to a file; the same source chosen in Save
+// Other leaves the waveform save's destination and file type alone.
+TEST_F(SaveLists, OnlyTheWaveformSaveSourceSendsAllAndDigitalChannelsToAFile) {
+    HwPresence.laModule = true;
+    LaChannelCount = 8;
+    const auto rowOf = [](SaveSource wanted) {
+        const MenuList& list = Menu_KeyOf(SideMenu::SaveWaveform, 1).list;
+        for (int row = 0; row < list.count(); ++row) {
+            SaveRecallSettings.saveSource = SaveSource::Ch1;
+            list.choose(row);
+            if (SaveRecallSettings.saveSource == wanted) return row;
+        }
+        return -1;
+    };
+    const auto d3 = static_cast<SaveSource>(static_cast<int>(SaveSource::D0) + 3);
+    for (const SaveSource source : {SaveSource::AllDisplayed, d3}) {
+        const int row = rowOf(source);
+        ASSERT_GE(row, 0);
+        for (const auto& [menu, follows] : {std::pair{SideMenu::SaveOther, false}, {SideMenu::SaveWaveform, true}}) {
+            SaveRecallSettings.saveWaveformTo = StoragePlace::Slot;
+            SaveRecallSettings.waveformFileType = WaveformFileType::Lsf;
+            Choose(menu, 1, row);
+            EXPECT_EQ(SaveRecallSettings.saveSource, source);
+            EXPECT_EQ(SaveRecallSettings.saveSourceListPosition, row);
+            EXPECT_EQ(SaveRecallSettings.saveWaveformTo, follows ? StoragePlace::File : StoragePlace::Slot);
+            const bool csv = follows && source == d3;
+            EXPECT_EQ(SaveRecallSettings.waveformFileType, csv ? WaveformFileType::DetailCsv : WaveformFileType::Lsf);
+        }
+    }
+    HwPresence.laModule = false;
+    LaChannelCount = 0;
 }
 
 TEST_F(SaveLists, TheLabelDisplayKeyFollowsTheLabelTarget) {

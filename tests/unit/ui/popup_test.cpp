@@ -91,6 +91,14 @@ TEST_F(Popup, TheBoxKeepsItsModeUntilItClosesAndTheBarFlagsFrameFillAndClose) {
     Msg_ShowProgress(500);
     EXPECT_EQ(read(), plain);
     Msg_CloseBox();
+
+    // Ending the bar while the box is up: the next message is a plain box like the one above.
+    Msg_BeginProgress(Message::PleaseWait);
+    Msg_EndProgress();
+    Msg_Show(Message::Complete);
+    Msg_DrawBox();
+    EXPECT_EQ(read(), plain);
+    Msg_CloseBox();
 }
 
 TEST_F(Popup, AFreeTextStaysUntilClosedForEveryTimeButTheUsualOne) {

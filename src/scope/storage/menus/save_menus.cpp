@@ -116,7 +116,21 @@ std::vector<SaveSource> AvailableSources() {
 // A digital channel has CSV files only, and is saved into no reference or slot.
 bool DigitalSourceSaved() { return IsDigital(SaveRecallSettings.saveSource) && HwPresence.laModule; }
 
-MenuList SourceList() {
+// Which menu the source list serves: only a waveform save sends what it cannot hold in a reference or slot to a file.
+enum class SourceUse : std::uint8_t { WaveformSave, OtherSave };
+
+// A waveform save of the whole set of shown waveforms, or of a digital channel, goes only to a file, and a digital
+// channel has CSV files only.
+void FollowWaveformSource() {
+    if (SaveRecallSettings.saveSource == SaveSource::AllDisplayed || DigitalSourceSaved()) {
+        SaveRecallSettings.saveWaveformTo = StoragePlace::File;
+        Save_SyncPlaceKeys();
+    }
+    if (DigitalSourceSaved() && SaveRecallSettings.waveformFileType == WaveformFileType::Lsf)
+        Save_ChooseWaveFileType(WaveformFileType::DetailCsv);
+}
+
+MenuList SourceList(SourceUse use) {
     return {
         .count = [] { return static_cast<int>(AvailableSources().size()); },
         .index =
@@ -130,17 +144,11 @@ MenuList SourceList() {
                 return IsDigital(source) ? std::string() : SourceName(source);
             },
         .choose =
-            [](int row) {
+            [use](int row) {
                 SaveRecallSettings.saveSource = AvailableSources().at(static_cast<std::size_t>(row));
                 SaveRecallSettings.saveSourceListPosition = static_cast<std::uint8_t>(Menu_MapSourceListIndex(
                     SaveSources, static_cast<int>(SaveRecallSettings.saveSource), SourceListMap::PositionOfCode));
-                // The whole set of shown waveforms, and a digital channel, go only to a file.
-                if (SaveRecallSettings.saveSource == SaveSource::AllDisplayed || DigitalSourceSaved()) {
-                    SaveRecallSettings.saveWaveformTo = StoragePlace::File;
-                    Save_SyncPlaceKeys();
-                }
-                if (DigitalSourceSaved() && SaveRecallSettings.waveformFileType == WaveformFileType::Lsf)
-                    Save_ChooseWaveFileType(WaveformFileType::DetailCsv);
+                if (use == SourceUse::WaveformSave) FollowWaveformSource();
                 Menu_RequestSideItemRedraw(TargetKey);
                 Menu_RequestSideItemRedraw(FileKey);
                 Menu_RequestSideItemRedraw(SourceKey);  // a source box is drawn over a value that stays the same
@@ -317,7 +325,7 @@ SideMenuDef SaveWaveformMenu() {
                         .value = SourceValue,
                         .valueColour = LabelColourOf(SideMenu::SaveWaveform, SourceKey),
                         .draw = DrawSourceValue,
-                        .list = SourceList()},
+                        .list = SourceList(SourceUse::WaveformSave)},
                 MenuKey{.label = N_("To"),
                         .chosen = [toFile] { return !toFile(); },
                         .value = [] { return SaveTargetName(SaveTargetRow()); },
@@ -353,7 +361,10 @@ SideMenuDef SaveOtherMenu() {
     return {
         .id = SideMenu::SaveOther,
         .title = N_("Save Other"),
-        .keys = {MenuKey{.label = N_("From"), .value = SourceValue, .draw = DrawSourceValue, .list = SourceList()},
+        .keys = {MenuKey{.label = N_("From"),
+                         .value = SourceValue,
+                         .draw = DrawSourceValue,
+                         .list = SourceList(SourceUse::OtherSave)},
                  MenuKey{.label = N_("To File"),
                          .value = [name] { return Fm_SuggestedName(name()); },
                          .list = FixedList({N_("Hex"), N_("Plain Text"), N_("S Plain Text")},
