@@ -158,18 +158,24 @@ constexpr bool (*KeyFilters[])(Key) = {
     HelpViewerTakes,
 };
 
+}  // namespace
+
 // ---- Around the action
 
+// Both trigger markers follow the knobs that move the trace under them: the horizontal knobs, and the vertical knobs
+// of the channel that triggers.
 void Key_RequestTriggerMarkerRefresh(Key key) {
-    if (IsOneOf(key, {Key::HorizontalPositionKnob, Key::TimebaseKnob})) {
-        OverlayRefreshBits.raise(OverlayRefresh::TriggerPosition);
-    }
-    if (!IsChannel(Trigger.source)) return;
-    const int channel = ChannelOf(Trigger.source);
-    if (IsOneOf(key, {Nth(Key::Ch1PositionKnob, channel), Nth(Key::Ch1ScaleKnob, channel)})) {
-        OverlayRefreshBits.raise(OverlayRefresh::TriggerLevel);
-    }
+    constexpr Flags<OverlayRefresh> TriggerMarkers = OverlayRefresh::TriggerPosition | OverlayRefresh::TriggerLevel;
+    const auto movesTrace = [key] {
+        if (IsOneOf(key, {Key::HorizontalPositionKnob, Key::TimebaseKnob})) return true;
+        if (!IsChannel(Trigger.source)) return false;
+        const int channel = ChannelOf(Trigger.source);
+        return IsOneOf(key, {Nth(Key::Ch1PositionKnob, channel), Nth(Key::Ch1ScaleKnob, channel)});
+    };
+    if (movesTrace()) OverlayRefreshBits.raise(TriggerMarkers);
 }
+
+namespace {
 
 void BeginKey(Key key) {
     SettingsChanged = true;

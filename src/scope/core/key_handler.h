@@ -15,6 +15,9 @@ void Key_Process(Key key, int value, KeyOrigin origin);
 // The VARIABLE knob: adjusts whatever the open menus point it at. A count of 0 re-applies the value.
 void Key_KnobStep(int count);
 
+// Asks for both trigger markers to be redrawn after a knob that moves the trace under them; other keys ask nothing.
+void Key_RequestTriggerMarkerRefresh(Key key);
+
 // The handler of panel events while a script application owns the screen.
 void Key_ProcessScriptAppKey(Key key, int value);
 
