@@ -275,6 +275,18 @@ TEST(FormulaUnit, FollowsTheOperandsThroughTheFormula) {
         {"atan(CH1)*2", "°", ""},
         {"CH1/atan(CH2)", "?", ""},
         {"atan(CH1)*atan(CH2)", "?", ""},
+        // A power over a level is in the power table; a level over a power has no unit.
+        {"CH1*CH2/CH3", "W/V", ""},
+        {"CH1*CH2/5", "W", ""},
+        {"CH1/(CH1*CH2)", "?", ""},
+        // Once a function of time or an area has been met, nothing after it combines to a unit.
+        {"Area(CH1)+CH1", "?", ""},
+        {"asin(Intg(CH1)*2)", "?", ""},
+        // After an inverse trigonometric function a square root has no unit.
+        {"CH3*Sqrt(CH1*CH1)", "VV", ""},
+        {"atan(CH1)*Sqrt(CH3*CH3)", "?", ""},
+        // A comparison gives 0 or 1, a plain number.
+        {"CH1*(CH3>0)", "V", ""},
     };
     for (const auto& c : cases) {
         const FormulaUnit unit = Expr_ResolveUnit(Compiled(c.formula), voltsExceptCh2);

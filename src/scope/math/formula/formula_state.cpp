@@ -261,6 +261,7 @@ int Expr_ResultUnitCode() { return static_cast<int>(Expr_ResultUnit().unit); }
 
 int Expr_ResolveUnitText() {
     const FormulaUnit unit = Expr_ResultUnit();
+    if (unit.unit == UnitCode::None) return static_cast<int>(unit.unit);  // no formula: the text stays as it is
     MathScaleText = Expr_AdvScaleValueText(MathSettings.advScaleIndex) + Expr_UnitText(unit.unit) + unit.timeSuffix;
     return static_cast<int>(unit.unit);
 }
