@@ -4,9 +4,13 @@
 #include <vector>
 
 #include "scope/core/model.h"
+#include "scope/math/fft_settings.h"
+#include "scope/math/formula/formula.h"
 #include "scope/math/formula/formula_edit.h"
 #include "scope/math/formula/formula_program.h"
 #include "scope/math/formula/formula_unit.h"
+#include "scope/math/math_settings.h"
+#include "scope/vertical/channel_settings.h"
 
 namespace {
 
@@ -299,6 +303,27 @@ TEST(FormulaUnit, FollowsTheOperandsThroughTheFormula) {
     EXPECT_EQ(Expr_AdvScaleValueText(34), "500m");
     EXPECT_EQ(Expr_AdvScaleValueText(35), "1");
     EXPECT_EQ(Expr_AdvScaleValueText(79), "500T");
+}
+
+// The math box's scale: the value of the scale index and the unit that the channel's probe gives.
+TEST(FormulaUnit, TheScaleTextTakesTheUnitOfTheChannelsProbe) {
+    const auto savedChannels = Channels;
+    const ExprProgram savedProgram = AdvancedMathProgram;
+    const MathSettingsRecord savedMath = MathSettings;
+    MathSettings.advScaleIndex = 35;
+    AdvancedMathProgram = Compiled("CH1");
+    for (const auto& [probe, text] : {std::pair{ProbeType::Voltage, "1V"}, std::pair{ProbeType::Current, "1A"},
+                                      std::pair{static_cast<ProbeType>(2), "1?"}}) {
+        Channels[0].probeType = probe;
+        Expr_ResolveUnitText();
+        EXPECT_EQ(MathScaleText, text);
+    }
+    AdvancedMathProgram = ExprProgram{};
+    EXPECT_EQ(Expr_ResolveUnitText(), static_cast<int>(UnitCode::None));
+    EXPECT_EQ(MathScaleText, "1?") << "no formula leaves the text as it was";
+    AdvancedMathProgram = savedProgram;
+    MathSettings = savedMath;
+    Channels = savedChannels;
 }
 
 }  // namespace
