@@ -289,6 +289,9 @@ TEST(FormulaUnit, FollowsTheOperandsThroughTheFormula) {
         // After an inverse trigonometric function a square root has no unit.
         {"CH3*Sqrt(CH1*CH1)", "VV", ""},
         {"atan(CH1)*Sqrt(CH3*CH3)", "?", ""},
+        // Each operation takes the operands next to it, however deep the saved results lie.
+        {"CH1*CH2+(CH3*CH3)*sin(CH1)", "?", ""},
+        {"(CH1+CH1)*(CH3*CH2)", "WV", ""},
         // A comparison gives 0 or 1, a plain number.
         {"CH1*(CH3>0)", "V", ""},
     };
