@@ -73,6 +73,8 @@ void Acq_UpdateMeasGate() {
 
 void Acq_ApplyMathSettings() {
     Math_PostUpdate(MathUpdate::FftRestart);
+    // A change of math type needs no new pipeline, but a formula is evaluated every turn from now on.
+    Math_FollowEvaluationMode();
     if (!MathSettings.shown) {
         if (Hw_IsWfrmDeviceOpen(TraceSource::Math)) Hw_CloseWfrmSource(TraceSource::Math);
         return;

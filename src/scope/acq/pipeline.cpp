@@ -100,7 +100,7 @@ void Acq_SelectDisplayStages(Pipeline& stages) {
     default: break;
     }
     if (AcqWindowState() != DisplayMode::Spectrum) Fft_StopBandZoom();
-    MathRequestWord.set(MathRequest::Advanced, MathSettings.type == MathType::Advanced);
+    Math_FollowEvaluationMode();
 }
 
 using RefDisplayStage = void (*)();

@@ -83,6 +83,9 @@ struct Pipeline {
 
 inline Pipeline AcqStageCallbacks;
 
+// Runs the math stage and its display stage when math has work, and drops the requests that the run served.
+void Acq_RunMathStages();
+
 void Acq_InstallDefaultPipeline();
 
 // Chooses the stages, and AcqNeedsProcessing, for the settings in force.

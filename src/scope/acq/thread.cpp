@@ -115,14 +115,6 @@ void RedrawStoredRecord() {
     if (!IsAcquiring() || AcqStopFlags) Sys_RequestSearchUpdate(SearchUpdate::Both);
 }
 
-void RunMathStages() {
-    if (!MathRequestWord.test(MathWork)) return;
-    AcqStageCallbacks.math();
-    AcqStageCallbacks.mathDisplay();
-    if (Fft_TakeRefreshNotice()) PanelPaintFlags.raise(Panel::Math);
-    MathRequestWord.clear(MathRequestWord.load().without(MathRequestsKept));
-}
-
 void PublishRecords() {
     if (AcqHoldFlags.test(HoldFlag::Held)) {
         Acq_PublishSequenceRecords();
@@ -146,7 +138,7 @@ void RunTurn() {
     RedrawStoredRecord();
     Acq_RereadDigitalSegment();
     if (Sys_AcqPassPending()) return;
-    RunMathStages();
+    Acq_RunMathStages();
     if (Sys_AcqPassPending()) return;
     AcqStageCallbacks.refDisplay();
     if (CalRunning) return;
@@ -162,6 +154,17 @@ platform::Duration PauseAfterTurn() {
 }
 
 }  // namespace
+
+void Acq_RunMathStages() {
+    const Flags<MathRequest> served = MathRequestWord.load();
+    if (!served.test(MathWork)) return;
+    AcqStageCallbacks.math();
+    AcqStageCallbacks.mathDisplay();
+    if (Fft_TakeRefreshNotice()) PanelPaintFlags.raise(Panel::Math);
+    // Only what the run began with is done: a request posted while it ran waits for the next turn. The traces it
+    // made were news to this run's display stage alone.
+    MathRequestWord.clear((served | MathRequest::TraceReady).without(MathRequestsKept));
+}
 
 void AcqThread() {
     Acq_BecomeServer();

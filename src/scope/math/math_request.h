@@ -62,3 +62,9 @@ inline void Math_PostUpdate(MathUpdate update) {
     case MathUpdate::StoppedRecompute: MathRequestWord.raise(MathRequest::StoppedRecompute); break;
     }
 }
+
+// A formula is evaluated every turn, so that its scale and its measurements follow the record; other math runs only
+// when asked.
+inline void Math_FollowEvaluationMode() {
+    MathRequestWord.set(MathRequest::Advanced, MathSettings.type == MathType::Advanced);
+}

@@ -4,9 +4,13 @@
 #include <vector>
 
 #include "scope/core/model.h"
+#include "scope/math/fft_settings.h"
+#include "scope/math/formula/formula.h"
 #include "scope/math/formula/formula_edit.h"
 #include "scope/math/formula/formula_program.h"
 #include "scope/math/formula/formula_unit.h"
+#include "scope/math/math_settings.h"
+#include "scope/vertical/channel_settings.h"
 
 namespace {
 
@@ -275,6 +279,21 @@ TEST(FormulaUnit, FollowsTheOperandsThroughTheFormula) {
         {"atan(CH1)*2", "°", ""},
         {"CH1/atan(CH2)", "?", ""},
         {"atan(CH1)*atan(CH2)", "?", ""},
+        // A power over a level is in the power table; a level over a power has no unit.
+        {"CH1*CH2/CH3", "W/V", ""},
+        {"CH1*CH2/5", "W", ""},
+        {"CH1/(CH1*CH2)", "?", ""},
+        // Once a function of time or an area has been met, nothing after it combines to a unit.
+        {"Area(CH1)+CH1", "?", ""},
+        {"asin(Intg(CH1)*2)", "?", ""},
+        // After an inverse trigonometric function a square root has no unit.
+        {"CH3*Sqrt(CH1*CH1)", "VV", ""},
+        {"atan(CH1)*Sqrt(CH3*CH3)", "?", ""},
+        // Each operation takes the operands next to it, however deep the saved results lie.
+        {"CH1*CH2+(CH3*CH3)*sin(CH1)", "?", ""},
+        {"(CH1+CH1)*(CH3*CH2)", "WV", ""},
+        // A comparison gives 0 or 1, a plain number.
+        {"CH1*(CH3>0)", "V", ""},
     };
     for (const auto& c : cases) {
         const FormulaUnit unit = Expr_ResolveUnit(Compiled(c.formula), voltsExceptCh2);
@@ -287,6 +306,27 @@ TEST(FormulaUnit, FollowsTheOperandsThroughTheFormula) {
     EXPECT_EQ(Expr_AdvScaleValueText(34), "500m");
     EXPECT_EQ(Expr_AdvScaleValueText(35), "1");
     EXPECT_EQ(Expr_AdvScaleValueText(79), "500T");
+}
+
+// The math box's scale: the value of the scale index and the unit that the channel's probe gives.
+TEST(FormulaUnit, TheScaleTextTakesTheUnitOfTheChannelsProbe) {
+    const auto savedChannels = Channels;
+    const ExprProgram savedProgram = AdvancedMathProgram;
+    const MathSettingsRecord savedMath = MathSettings;
+    MathSettings.advScaleIndex = 35;
+    AdvancedMathProgram = Compiled("CH1");
+    for (const auto& [probe, text] : {std::pair{ProbeType::Voltage, "1V"}, std::pair{ProbeType::Current, "1A"},
+                                      std::pair{static_cast<ProbeType>(2), "1?"}}) {
+        Channels[0].probeType = probe;
+        Expr_ResolveUnitText();
+        EXPECT_EQ(MathScaleText, text);
+    }
+    AdvancedMathProgram = ExprProgram{};
+    EXPECT_EQ(Expr_ResolveUnitText(), static_cast<int>(UnitCode::None));
+    EXPECT_EQ(MathScaleText, "1?") << "no formula leaves the text as it was";
+    AdvancedMathProgram = savedProgram;
+    MathSettings = savedMath;
+    Channels = savedChannels;
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ void Expr_ArmAutoRange();
 FormulaUnit Expr_ResultUnit();
 int Expr_ResultUnitCode();
 // Writes the scale of advanced math with the unit of its result into MathScaleText ("500mV", "2Vs") and gives the
-// unit's code; None for an empty formula.
+// unit's code; None for an empty formula, which leaves the text as it was.
 int Expr_ResolveUnitText();
 // The formula, for the math box while advanced math shows one.
 std::optional<std::string> Expr_BoxText();

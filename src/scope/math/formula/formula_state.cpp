@@ -46,8 +46,13 @@ std::string AppliedText = std::string(TextOf(DefaultFormula));
 
 // A channel's unit follows its probe; a reference keeps the unit of the waveform it holds.
 UnitCode SourceUnit(int source) {
-    if (source < MaxChannels)
-        return Channels[source].probeType == ProbeType::Current ? UnitCode::Amperes : UnitCode::Volts;
+    if (source < MaxChannels) {
+        switch (Channels[source].probeType) {
+        case ProbeType::Voltage: return UnitCode::Volts;
+        case ProbeType::Current: return UnitCode::Amperes;
+        default: return UnitCode::Unknown;  // a probe kind that a stored setup may hold but no menu sets
+        }
+    }
     switch (RefRecords[static_cast<std::size_t>(source - MaxChannels)].probeType) {
     case WaveformProbeType::Voltage: return UnitCode::Volts;
     case WaveformProbeType::Current: return UnitCode::Amperes;
@@ -261,6 +266,7 @@ int Expr_ResultUnitCode() { return static_cast<int>(Expr_ResultUnit().unit); }
 
 int Expr_ResolveUnitText() {
     const FormulaUnit unit = Expr_ResultUnit();
+    if (unit.unit == UnitCode::None) return static_cast<int>(unit.unit);  // no formula: the text stays as it is
     MathScaleText = Expr_AdvScaleValueText(MathSettings.advScaleIndex) + Expr_UnitText(unit.unit) + unit.timeSuffix;
     return static_cast<int>(unit.unit);
 }

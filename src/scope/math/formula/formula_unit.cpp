@@ -33,84 +33,120 @@ constexpr UnitName UnitNames[]{
     {WattsPerAmpere, "W/A"},
 };
 
-struct Pair {
-    UnitCode a, b, result;
-};
-constexpr Pair Products[]{
-    {Volts, Volts, VoltSquared},       {Volts, Amperes, Watts},       {Amperes, Volts, Watts},
-    {Amperes, Amperes, AmpereSquared}, {Watts, Volts, WattVolts},     {Volts, Watts, WattVolts},
-    {Watts, Amperes, WattAmperes},     {Amperes, Watts, WattAmperes},
-};
-constexpr Pair Quotients[]{
-    {Volts, Volts, VoltPerVolt},         {Volts, Amperes, VoltPerAmpere}, {Amperes, Volts, AmperePerVolt},
-    {Amperes, Amperes, AmperePerAmpere}, {Watts, Volts, WattsPerVolt},    {Watts, Amperes, WattsPerAmpere},
-};
-
-UnitCode Lookup(std::span<const Pair> table, UnitCode a, UnitCode b) {
-    for (const Pair& pair : table) {
-        if (pair.a == a && pair.b == b) return pair.result;
-    }
-    return Unknown;
-}
-
 bool Timed(const FormulaUnit& unit) { return unit.timeSuffix[0] != '\0'; }
 
-// An angle scaled by a level or a number stays an angle.
-bool ScalesAnAngle(UnitCode angle, UnitCode by) {
-    return angle == Degrees && (by == Number || by == Volts || by == Amperes);
-}
+bool IsLevelOrNumber(UnitCode unit) { return unit == Volts || unit == Amperes || unit == Number; }
 
-FormulaUnit Combine(TokenCode op, FormulaUnit a, FormulaUnit b) {
-    if (Timed(a) || Timed(b) || !(IsArithmetic(op))) return {Unknown};
-    const bool aNumber = a.unit == Number, bNumber = b.unit == Number;
-    // Two plain numbers make a plain number, which takes the unit of what it is combined with later.
-    if (aNumber && bNumber) return {Number};
-    switch (op) {
-    case Token::Plus:
-    case Token::Minus:
-        if (aNumber) return b;
-        if (bNumber || a.unit == b.unit) return a;
-        return {Unknown};
-    case Token::Times:
-        if (aNumber) return b;
-        if (bNumber) return a;
-        if (ScalesAnAngle(a.unit, b.unit) || ScalesAnAngle(b.unit, a.unit)) return {Degrees};
-        return {Lookup(Products, a.unit, b.unit)};
-    default:
-        if (bNumber) return a;
-        if (aNumber) return {Unknown};
-        if (ScalesAnAngle(a.unit, b.unit)) return {Degrees};
-        return {Lookup(Quotients, a.unit, b.unit)};
+// The row or column of a level or a plain number in the tables below.
+FormulaOperandKind TableKind(UnitCode unit) {
+    switch (unit) {
+    case Volts: return FormulaOperandKind::Volts;
+    case Amperes: return FormulaOperandKind::Amperes;
+    case Number: return FormulaOperandKind::Other;
+    default: return FormulaOperandKind::Incompatible;
     }
 }
 
-FormulaUnit OfFunction(TokenCode code, FormulaUnit x) {
+// Result units by the kinds of the left (row) and the right (column) operand: volts, amperes, a plain number. Two
+// plain numbers make a plain number, which takes the unit of what it is combined with later.
+using KindTable = std::array<std::array<UnitCode, 3>, 3>;
+constexpr KindTable SumUnits{{
+    {Volts, Unknown, Volts},
+    {Unknown, Amperes, Amperes},
+    {Volts, Amperes, Number},
+}};
+constexpr KindTable ProductUnits{{
+    {VoltSquared, Watts, Volts},
+    {Watts, AmpereSquared, Amperes},
+    {Volts, Amperes, Number},
+}};
+constexpr KindTable QuotientUnits{{
+    {VoltPerVolt, VoltPerAmpere, Volts},
+    {AmperePerVolt, AmperePerAmpere, Amperes},
+    {Unknown, Unknown, Number},
+}};
+// A power times or over a level or a number, by the kind of the other operand.
+constexpr std::array<UnitCode, 3> PowerProducts{WattVolts, WattAmperes, Watts};
+constexpr std::array<UnitCode, 3> PowerQuotients{WattsPerVolt, WattsPerAmpere, Watts};
+
+std::size_t Index(FormulaOperandKind kind) { return static_cast<std::size_t>(kind); }
+
+UnitCode InTable(const KindTable& table, FormulaOperandKind left, FormulaOperandKind right) {
+    return table[Index(left)][Index(right)];
+}
+
+FormulaOperandKind KindForSum(UnitCode unit, UnitCode other) {
+    if (IsLevelOrNumber(unit)) return TableKind(unit);
+    if (unit == Unknown) return FormulaOperandKind::Incompatible;
+    // A power or an angle adds to its own unit, or to a number.
+    return unit == other || other == Number ? FormulaOperandKind::NoTable : FormulaOperandKind::Incompatible;
+}
+
+FormulaOperandKind KindForProduct(UnitCode unit) {
+    if (IsLevelOrNumber(unit)) return TableKind(unit);
+    return unit == Watts || unit == Degrees ? FormulaOperandKind::NoTable : FormulaOperandKind::Incompatible;
+}
+
+// A sum with a power or an angle keeps it; a product or quotient of one by a level or a number is in the power tables,
+// except that an angle scaled stays an angle. Nothing defines the unit of two of them combined, nor of a level over
+// one: those have none.
+UnitCode OfPowerOrAngle(TokenCode op, const UnitState& state) {
+    const bool leftOut = state.leftKind == FormulaOperandKind::NoTable,
+               rightOut = state.rightKind == FormulaOperandKind::NoTable;
+    if (op == Token::Plus || op == Token::Minus) return leftOut ? state.left.unit : state.right.unit;
+    if (leftOut && rightOut) return Unknown;
+    if (op == Token::Divide && rightOut) return Unknown;
+    const UnitCode outside = leftOut ? state.left.unit : state.right.unit;
+    if (outside == Degrees) return Degrees;
+    const std::size_t other = Index(leftOut ? state.rightKind : state.leftKind);
+    return op == Token::Times ? PowerProducts[other] : PowerQuotients[other];
+}
+
+FormulaUnit Combine(TokenCode op, const UnitState& state) {
+    // A comparison or a logical operation gives 0 or 1.
+    if (!IsArithmetic(op)) return {Number};
+    if (state.timeSuffixUsed) return {Unknown};
+    if (state.leftKind == FormulaOperandKind::Incompatible || state.rightKind == FormulaOperandKind::Incompatible)
+        return {Unknown};
+    if (state.leftKind == FormulaOperandKind::NoTable || state.rightKind == FormulaOperandKind::NoTable)
+        return {OfPowerOrAngle(op, state)};
+    const KindTable& table = op == Token::Times ? ProductUnits : op == Token::Divide ? QuotientUnits : SumUnits;
+    return {InTable(table, state.leftKind, state.rightKind)};
+}
+
+FormulaUnit OfFunction(TokenCode code, const UnitState& state) {
+    const FormulaUnit& x = state.left;
     // Only a level or a power has a meaning over time.
     const bool known = (x.unit == Volts || x.unit == Amperes || x.unit == Watts) && !Timed(x);
     switch (code) {
     case Token::Intg: return known ? FormulaUnit{x.unit, "s"} : FormulaUnit{Unknown};
     case Token::Diff: return known ? FormulaUnit{x.unit, "/s"} : FormulaUnit{Unknown};
     case Token::Sqrt:
-        if (Timed(x)) return {Unknown};
+        if (state.timeSuffixUsed || state.inverseTrigUsed) return {Unknown};
         return {x.unit == VoltSquared ? Volts : x.unit == AmpereSquared ? Amperes : Unknown};
     case Token::Asin:
     case Token::Acos:
-    case Token::Atan: return Timed(x) ? FormulaUnit{Unknown} : FormulaUnit{Degrees};
+    case Token::Atan: return state.timeSuffixUsed ? FormulaUnit{Unknown} : FormulaUnit{Degrees};
     // A ratio, a logarithm or an exponential is a plain number, shown as "?" but combined as a constant is.
     case Token::Sin:
     case Token::Cos:
     case Token::Tan:
     case Token::Log:
     case Token::Ln:
-    case Token::Exp: return Timed(x) ? FormulaUnit{Unknown} : FormulaUnit{Number};
+    case Token::Exp: return state.timeSuffixUsed ? FormulaUnit{Unknown} : FormulaUnit{Number};
+    case Token::Not: return {Number};
     default: return {Unknown};
     }
 }
 
-FormulaUnit OfMeasurement(TokenCode code, FormulaUnit argument) {
+// A level measured has the unit of its source: volts, amperes or none.
+UnitCode OfLevel(const FormulaUnit& x) { return x.unit == Volts || x.unit == Amperes ? x.unit : Unknown; }
+
+FormulaUnit OfMeasurement(TokenCode code, const FormulaUnit& x) {
     switch (Expr_MeasurementItem(code)) {
+    // An area is the level times seconds.
     case MeasItemId::Area:
-    case MeasItemId::CycleArea: return {argument.unit, "s"};
+    case MeasItemId::CycleArea: return {OfLevel(x), "s"};
     case MeasItemId::RiseOvershoot:
     case MeasItemId::FallOvershoot:
     case MeasItemId::DutyCycle: return {Percent};
@@ -121,8 +157,28 @@ FormulaUnit OfMeasurement(TokenCode code, FormulaUnit argument) {
     case MeasItemId::FallTime:
     case MeasItemId::PositiveWidth:
     case MeasItemId::NegativeWidth: return {Seconds};
-    default: return IsTwoSourceMeasurement(code) ? FormulaUnit{Seconds} : argument;
+    default: return {IsTwoSourceMeasurement(code) ? Seconds : OfLevel(x)};
     }
+}
+
+bool IsUnary(TokenCode code) { return IsFunction(code) || code == Token::Not || IsSingleMeasurement(code); }
+
+void Push(UnitState& state, FormulaUnit unit) {
+    if (state.depth < static_cast<int>(state.stack.size())) state.stack[static_cast<std::size_t>(state.depth++)] = unit;
+}
+
+// An operand that is missing counts as a plain number.
+FormulaUnit Pop(UnitState& state) {
+    if (state.depth == 0) return {Number};
+    return state.stack[static_cast<std::size_t>(--state.depth)];
+}
+
+// What a function of time, an area or an inverse trigonometric function leaves for the codes after it.
+void NoteUsed(TokenCode code, UnitState& state) {
+    const bool area = IsSingleMeasurement(code) && (Expr_MeasurementItem(code) == MeasItemId::Area ||
+                                                    Expr_MeasurementItem(code) == MeasItemId::CycleArea);
+    if (code == Token::Intg || code == Token::Diff || area) state.timeSuffixUsed = true;
+    if (code == Token::Asin || code == Token::Acos || code == Token::Atan) state.inverseTrigUsed = true;
 }
 
 }  // namespace
@@ -134,30 +190,51 @@ const char* Expr_UnitText(UnitCode unit) {
     return "?";
 }
 
-FormulaUnit Expr_OperationUnit(TokenCode code, FormulaUnit left, FormulaUnit right) {
-    if (IsFunction(code) || code == Token::Not) return OfFunction(code, left);
-    if (IsMeasurement(code)) return OfMeasurement(code, left);
-    return Combine(code, left, right);
+void Expr_OperandKinds(TokenCode code, UnitState& state) {
+    const UnitCode left = state.left.unit, right = state.right.unit;
+    switch (code) {
+    case Token::Plus:
+    case Token::Minus:
+        state.leftKind = KindForSum(left, right);
+        state.rightKind = KindForSum(right, left);
+        break;
+    case Token::Times:
+    case Token::Divide:
+        state.leftKind = KindForProduct(left);
+        state.rightKind = KindForProduct(right);
+        break;
+    default: state.leftKind = state.rightKind = FormulaOperandKind::Incompatible;
+    }
+}
+
+FormulaUnit Expr_OperationUnit(TokenCode code, const UnitState& state) {
+    if (IsFunction(code) || code == Token::Not) return OfFunction(code, state);
+    if (IsMeasurement(code)) return OfMeasurement(code, state.left);
+    return Combine(code, state);
 }
 
 FormulaUnit Expr_ResolveUnit(const ExprProgram& program, const std::function<UnitCode(int source)>& sourceUnit) {
-    std::array<FormulaUnit, MaxFormulaDepth> stack{};
-    int depth = 0;
+    UnitState state;
     for (TokenCode code : program.program()) {
         if (IsSource(code)) {
-            stack[depth++] = {sourceUnit(code)};
+            Push(state, {sourceUnit(code)});
         } else if (IsVariable(code) || code == Token::Constant) {
-            stack[depth++] = {Number};
-        } else if (IsFunction(code) || code == Token::Not || IsSingleMeasurement(code)) {
-            stack[depth - 1] = Expr_OperationUnit(code, stack[depth - 1]);
+            Push(state, {Number});
+        } else if (IsUnary(code)) {
+            state.left = Pop(state);
+            Push(state, Expr_OperationUnit(code, state));
+            NoteUsed(code, state);
         } else {
             // A delay or a phase is measured between two channels; an operator combines two operands.
-            stack[depth - 2] = Expr_OperationUnit(code, stack[depth - 2], stack[depth - 1]);
-            --depth;
+            state.right = Pop(state);
+            state.left = Pop(state);
+            Expr_OperandKinds(code, state);
+            Push(state, Expr_OperationUnit(code, state));
         }
     }
-    if (depth == 0) return {};
-    return stack[0].unit == Number ? FormulaUnit{Unknown} : stack[0];
+    if (state.depth == 0) return {};
+    const FormulaUnit result = state.stack[0];
+    return result.unit == Number ? FormulaUnit{Unknown, result.timeSuffix} : result;
 }
 
 std::string Expr_AdvScaleValueText(int index) {

@@ -1,6 +1,7 @@
 // The unit of a formula's result, found by running the program over units instead of values.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -38,9 +39,29 @@ struct FormulaUnit {
     const char* timeSuffix = "";
 };
 
-// The unit of what one code of a program gives: a function or a measurement of `left`, or an operator between `left`
-// and `right`.
-FormulaUnit Expr_OperationUnit(TokenCode code, FormulaUnit left, FormulaUnit right = {});
+// How an operand enters the tables of result units: as a level in volts or amperes, as a plain number (a constant, a
+// variable, a ratio), as a power or an angle that the tables leave out, or not at all (an unknown unit, or a unit that
+// the operation cannot combine).
+enum class FormulaOperandKind : int { Volts = 0, Amperes = 1, Other = 2, NoTable = -2, Incompatible = -1 };
+
+// What the walk over a program knows at one code: the operands of the operation in hand with their kinds, and
+// whether a function of time or an inverse trigonometric function has been met, which leave every later
+// combination without a unit.
+struct UnitState {
+    FormulaUnit left, right;
+    FormulaOperandKind leftKind = FormulaOperandKind::Incompatible, rightKind = FormulaOperandKind::Incompatible;
+    bool timeSuffixUsed = false;
+    bool inverseTrigUsed = false;
+    std::array<FormulaUnit, MaxFormulaDepth> stack{};
+    int depth = 0;
+};
+
+// Sets the kinds of the two operands of a binary operation `code`, from their units in `state`.
+void Expr_OperandKinds(TokenCode code, UnitState& state);
+
+// The unit of what one code of a program gives: a function or a measurement of `state.left`, or an operator between
+// `state.left` and `state.right` with the kinds that Expr_OperandKinds gave them.
+FormulaUnit Expr_OperationUnit(TokenCode code, const UnitState& state);
 
 // The unit of the result; None for an empty program. `sourceUnit` gives Volts or Amperes for a source 0..7.
 FormulaUnit Expr_ResolveUnit(const ExprProgram& program, const std::function<UnitCode(int source)>& sourceUnit);
