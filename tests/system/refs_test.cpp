@@ -94,4 +94,27 @@ TEST(References, ASavedReferenceTakesItsStepsAndOffsetsExactly) {
     }
 }
 
+// A reference read from a file gives its sample rate with the rate unit of the interface language.
+TEST(References, TheirInformationGivesTheRateInTheInterfaceLanguage) {
+    constexpr int GermanRowsBelowEnglish = 9;
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("SAVe:WAVEform CH1,W1");
+    const auto information = [&](const char* key) {
+        scpi.set(std::string("RECAll:WAVEform W1,REF") + key);
+        scpi.query("*OPC?");
+        scope.texts();
+        scope.press(std::string("ref bmenu") + key + " rmenu4");
+    };
+    information("1");
+    EXPECT_TRUE(scope.shows("Sample Rate: 100MSPS"));
+
+    scope.press("utility bmenu1 rmenu1");
+    for (int row = 0; row < GermanRowsBelowEnglish; ++row) scope.turn("variable", -1);
+    scope.press("select");
+    ASSERT_TRUE(scope.shows("Sprache"));
+    information("2");
+    EXPECT_TRUE(scope.shows("Abtastrate: 100MSa/s"));
+}
+
 }  // namespace

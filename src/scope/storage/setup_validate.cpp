@@ -697,7 +697,8 @@ void Setup_ValidateChannel(ChannelSettings& channel, int maxBandwidthLimit) {
     KeepSwitches(channel.display, channel.expandCenter, channel.fineKnob);
     if (channel.calibrationMark != TempCalRequested) channel.calibrationMark = Counted(channel.calibrationMark, 0u);
     Clamp(channel.scaleIndex, 0, ScaleIndexCount - 1);
-    Clamp(channel.finePercent, -MaxFinePercent, MaxFinePercent);
+    // A scale between two 1-2-5 steps is held as the upper one with a negative percentage.
+    Clamp(channel.finePercent, -MaxFinePercent, 0);
     Clamp(channel.fineCount, 0, static_cast<std::int8_t>(ClampedAt(FineStepCount, channel.scaleIndex)));
     KeepChoice(channel.scaleMode, ScaleMode::CountedFine);
     ClampChoice(channel.coupling, Coupling::Ground);

@@ -31,6 +31,7 @@
 #include "scope/storage/waveform_keys.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/ui/language.h"
 #include "scope/vertical/scale.h"
 #include "scope/vertical/scale_tables.h"
 
@@ -105,7 +106,7 @@ void CaptureChannelPart(int channel, WaveformHeader& header) {
     header.sampleRate = 1 / (secondsPerDivision / header.displayStep / PointsPerDivision);
     std::string rate = Format("%.3E", header.sampleRate);
     Fmt_TextToSiText(SiTextStyle::Shortest, rate);
-    header.sampleRateText = rate + "SPS";
+    header.sampleRateText = rate + Save_RateUnitText();
     header.horizontalUnit = "S";
 
     const bool current = shown.unitIndex == static_cast<int>(ProbeType::Current);
@@ -267,6 +268,11 @@ bool Save_CaptureWaveform(int source, WaveformRecord& record) {
     if (source < 0 || source >= MaxChannels) return false;
     CaptureChannel(source, record);
     return true;
+}
+
+std::string Save_RateUnitText() {
+    // The header field holds 11 bytes, "100.0M" and the unit with its end: a translation keeps to four bytes.
+    return Translate(N_("SPS"));
 }
 
 std::string Save_MathFormulaText() { return Expr_BoxText().value_or(std::string{}); }

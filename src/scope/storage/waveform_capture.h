@@ -13,6 +13,9 @@ WaveformRecord& SaveWorkRecord();
 // window both position texts "0.000s".
 void Save_CaptureChannelHeader(int channel, WaveformHeader& header);
 
+// The unit that follows a time record's sample rate in its header ("SPS" in English), in the interface language.
+std::string Save_RateUnitText();
+
 // Source 4 of a capture, after the channels 0..3.
 inline constexpr int MathCaptureSource = 4;
 

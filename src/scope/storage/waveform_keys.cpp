@@ -14,6 +14,7 @@
 #include "scope/acq/code.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/storage/reference/ref_scale.h"
+#include "scope/storage/waveform_capture.h"
 #include "scope/vertical/scale_tables.h"
 
 namespace {
@@ -403,7 +404,7 @@ void ReadSampling(HeaderReader& in, WaveformHeader& header) {
         Assign(header.horizontalOldScale, SiText(oldScale) + "s");
         header.displayStep =
             header.kind == WaveformKind::Template ? 1.0f : static_cast<float>(oldScale / period / PointsPerDivision);
-        Assign(header.sampleRateText, SiText(header.sampleRate) + "SPS");
+        Assign(header.sampleRateText, SiText(header.sampleRate) + Save_RateUnitText());
         header.horizontalOldPosition = SaturateCast<std::int32_t>(oldPosition * PointsPerDivision / oldScale);
         header.positionDifference =
             SaturateCast<std::int32_t>(std::int64_t{header.horizontalBase} - header.horizontalOldPosition);

@@ -54,6 +54,15 @@ TEST_F(SetupValidation, ChannelsAreClampedButAnUnknownProbeIs1X) {
     EXPECT_EQ(channel.position, 313);
 }
 
+// A fine scale lies below its 1-2-5 step, at most 99 % of the way down to the next one.
+TEST_F(SetupValidation, AFineStepStaysBetweenItsScaleAndTheOneBelow) {
+    for (const auto& [stored, kept] : {std::pair{-50, -50}, {0, 0}, {50, 0}, {-120, -99}}) {
+        ChannelSettings channel{.finePercent = static_cast<std::int8_t>(stored)};
+        Setup_ValidateChannel(channel, 1);
+        EXPECT_EQ(channel.finePercent, kept) << stored;
+    }
+}
+
 TEST_F(SetupValidation, TriggerValuesOutOfRangeFallBackToTheirSmallest) {
     TriggerSettings trigger{.type = TriggerType{10},
                             .level = {40'000, -100, 0, 0},
