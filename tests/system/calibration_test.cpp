@@ -250,27 +250,31 @@ TEST(Calibration, WithASilentMeterTheCalLevelsStayAsTheyWere) {
     EXPECT_EQ(Serial(scope).volts, before);
 }
 
-// A run that fails part way, after it started from the default codes, leaves the CAL output at the stored idle
-// level and the stored table as it was.
+// A run that fails part way, after it started from the default codes, keeps none of its levels: the table comes back
+// from its file, which is left as it was, and the CAL output returns to the stored idle level. The file is written
+// again during the run, so that only a table read back from it gives that level.
 TEST(Calibration, ARunThatFailsPartWayLeavesTheCalOutputAtTheStoredLevel) {
-    constexpr std::int16_t StoredIdleCode = 1147;  // about 9.2 mV in the low range, where the default gives 64 uV
-    constexpr double StoredIdleVolts = (StoredIdleCode - 140) / 109000.0;
+    constexpr std::int16_t StartIdleCode = 1147;  // about 9.2 mV in the low range, where the default gives 64 uV
+    constexpr std::int16_t StoredIdleCode = 1256;
+    constexpr double StartIdleVolts = (StartIdleCode - 140) / 109000.0,
+                     StoredIdleVolts = (StoredIdleCode - 140) / 109000.0;
     Instrument scope({.channels = 2, .speed = 8});
-    scope.stop();
-    {
-        const std::vector<std::int16_t> codes{21509, -21278, 16169, -15935, 6542,          -6329, 3318,
-                                              -3108, 1724,   -1508, 6709,   -6448,         3432,  -3117,
-                                              1790,  -1499,  793,   -517,   StoredIdleCode};
+    const auto storeTable = [&](std::int16_t idleCode) {
+        const std::vector<std::int16_t> codes{21509, -21278, 16169, -15935, 6542, -6329, 3318, -3108, 1724,    -1508,
+                                              6709,  -6448,  3432,  -3117,  1790, -1499, 793,  -517,  idleCode};
         std::ofstream file(scope.path("/home/dso/CalLv.dat"), std::ios::binary);
         for (const std::int16_t code : codes)
             file.put(static_cast<char>(code & 0xFF)).put(static_cast<char>(code >> 8));
-    }
+    };
+    scope.stop();
+    storeTable(StartIdleCode);
     scope.start();
-    const auto stored = FileBytes(scope, "/home/dso/CalLv.dat");
-    ASSERT_TRUE(Eventually([&] { return std::abs(Serial(scope).volts - StoredIdleVolts) < 5e-6; }));
+    ASSERT_TRUE(Eventually([&] { return std::abs(Serial(scope).volts - StartIdleVolts) < 5e-6; }));
     EnterServiceLevel(scope);
     StartCalOutputCalibration(scope);
     ASSERT_TRUE(scope.shows("Cal. Succeed, ", 60s)) << "the first level is metered";
+    storeTable(StoredIdleCode);
+    const auto stored = FileBytes(scope, "/home/dso/CalLv.dat");
     scope.sim("serial none");
     ASSERT_TRUE(scope.shows("press F5", 60s));
     scope.press("rmenu5");

@@ -104,7 +104,7 @@ TEST(Vertical, DeskewMovesOneChannelAgainstTheOther) {
 }
 
 // The knob edits a cut-off of the channel filters one digit at a time: it stops at the highest frequency the sample
-// rate allows, saying so, and a step that would go through zero is no step.
+// rate allows, saying so, and a step that would go through zero is no step. The pop-up goes with the cut-off's page.
 TEST(Vertical, TheFilterCutOffKnobStopsAtItsLimits) {
     Instrument scope;
     constexpr int DigitalFilterEntry = 5;  // after GO_NOGO, DVM, DataLog, DataLog2 and FRA
@@ -152,6 +152,9 @@ TEST(Vertical, TheFilterCutOffKnobStopsAtItsLimits) {
     scope.press("rmenu3");
     EXPECT_TRUE(scope.shows(" 049,500,000 Hz"));
     EXPECT_TRUE(Eventually([&] { return markedCells(DigitsLeft + 2 * 8) > 20; }));
+    // So does another menu, chosen while the pop-up stands: it does not stay over the trace.
+    scope.press("trigger");
+    EXPECT_TRUE(Eventually([&] { return markedCells(DigitsLeft + 2 * 8) < 5; }));
 }
 
 // The views that read the channels window by window, or magnified, take their samples unfiltered: entering them

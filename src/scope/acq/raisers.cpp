@@ -35,7 +35,7 @@ void Hw_SetWindowRunState(std::uint8_t stoppedWindows) {
 void Hw_RequestAcqStateUpdate() { Acq_RequestState(StateChange::SingleShot); }
 void Hw_RequestSegmentUpdate() { Acq_RequestState(StateChange::Segments); }
 
-void Hw_RequestForceTrigger(int channel) {
+void Hw_RequestChannelSync(int channel) {
     AcqChannelPulseMask |= ChannelBit(channel);
     AcqRequest.raise(AcqJob::ForceTrigger);
 }

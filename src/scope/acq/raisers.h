@@ -28,8 +28,8 @@ void Hw_RequestAcqStateUpdate();
 // The segment settings or the selected segment changed.
 void Hw_RequestSegmentUpdate();
 
-// Forces the channel's trigger.
-void Hw_RequestForceTrigger(int channel);
+// Pulses the channel's control bit at the next pass, which forces its trigger.
+void Hw_RequestChannelSync(int channel);
 
 enum class SegmentLoad : std::uint8_t { Samples, CheckReady };
 

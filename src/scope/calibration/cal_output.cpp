@@ -209,7 +209,10 @@ int CalibrateCalOutput() {
         Msg_DrawBox();
         return 0;
     }
+    // No level of a failed run is kept: the table comes back from its file, or as it was where there is none.
     CalLevelTable = stored;
+    Cal_ReadWriteFile(CalFileId::CalLevels, CalFileAccess::Read);
+    StateControlPresets[Index(platform::io::StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
     Cal_SetCalLevel(CalIdleLevel);
     Cal_WaitForKey(result == NotConverged ? "ZMLT703 reading error.press F5" : Format("%s. press F5", NoMeterText),
                    ContinueKey);

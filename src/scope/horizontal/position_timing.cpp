@@ -24,8 +24,9 @@ constexpr int MinDelay = -1024;
 constexpr int MaxDelay = 1023;
 constexpr int MinSamplesEitherSide = 4;
 
-// The skew of the channel against the trigger source, with the user's deskew.
-int UpdateSkew(int channel, TriggerSource trigger) {
+// Notes the channel's skew against the trigger source, and the trigger's latency, in its record. Returns the skew with
+// the user's deskew.
+int Hor_GetChannelSkew(int channel, TriggerSource trigger) {
     HorizontalRecord& record = HorizontalRecords[channel];
     const int source = ChannelOf(trigger);
     const int latency = source > Sys_AnalogChannelCount ? DirectTriggerLatency : SampledTriggerLatency;
@@ -42,12 +43,20 @@ std::int32_t SamplesOf(std::int32_t position, float ratio, int preDecimation) {
 // The hardware delays a channel by whole samples. The rest of the skew moves the interpolated points, and so does all
 // of it for the channel in which the trigger point is searched.
 void SetInterpolatedOffsets(int channel, const HorizontalSettings& window, TriggerSource trigger, bool triggersItself) {
-    const int skew = UpdateSkew(channel, trigger);
+    const int skew = Hor_GetChannelSkew(channel, trigger);
     HorizontalRecord& record = HorizontalRecords[channel];
     record.coarseOffset = triggersItself ? 0 : skew / SkewUnitsPerSample;
     const int rest = skew - record.coarseOffset * SkewUnitsPerSample;
     record.readOffset =
         static_cast<std::int32_t>(rest / NanosecondsPerDivision(window.index));  // 10 ps a point at 1 ns/div
+}
+
+// The samples that the channel's record takes before and after the trigger, for a position of `samples` from the
+// middle of its planned depth.
+void Hor_ChannelTriggerWindow(HorizontalRecord& record, std::int64_t samples) {
+    const std::int64_t halfRecord = AcqCtrlImages.plannedDepth / 2;
+    record.trigWindowA = SaturateCast<std::int32_t>(samples - halfRecord);
+    record.trigWindowB = SaturateCast<std::int32_t>(-halfRecord - samples);
 }
 
 // Places the channel's planned record about the trigger of `trigger`, by the position of `window`.
@@ -61,12 +70,11 @@ void PlaceChannel(int channel, const HorizontalSettings& window, TriggerSource t
         record.readStart = position;
         record.readOffset += position;
     } else {
-        record.coarseOffset = UpdateSkew(channel, trigger) / SkewUnitsPerSample;
+        record.coarseOffset = Hor_GetChannelSkew(channel, trigger) / SkewUnitsPerSample;
         record.readStart = static_cast<std::int32_t>(samples);
         record.readOffset = SaturateCast<std::int32_t>(record.coarseOffset + samples + 1 - halfRecord);
     }
-    record.trigWindowA = SaturateCast<std::int32_t>(samples - halfRecord);
-    record.trigWindowB = SaturateCast<std::int32_t>(-halfRecord - samples);
+    Hor_ChannelTriggerWindow(record, samples);
     Acq_RequestTimebase(TimebaseChange::Position);
 }
 
@@ -76,18 +84,23 @@ void ApplyToChannel(int channel, bool triggersItself) {
     PlaceChannel(channel, MainTimebase, Trigger.source, triggersItself);
 }
 
-void WriteChannelDelays() {
+void Hor_WriteChannelDelays() {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (!Channels[channel].display) continue;
         Hw_SetChannelDelayImage(channel, std::clamp(-HorizontalRecords[channel].coarseOffset, MinDelay, MaxDelay));
     }
 }
 
+// The trigger's latency, in whole samples before it.
+void Hor_WriteTriggerBase(const HorizontalRecord& record) {
+    Hw_SetDelayOffsetImage(record.triggerBase / -SkewUnitsPerSample);
+}
+
 void WriteTriggerOffsets(TriggerOffsets offsets, const HorizontalRecord& record) {
-    WriteChannelDelays();
+    Hor_WriteChannelDelays();
     Hw_SetTrigOffsetImageA(offsets.before);
     Hw_SetTrigOffsetImageB(offsets.after);
-    Hw_SetDelayOffsetImage(record.triggerBase / -SkewUnitsPerSample);
+    Hor_WriteTriggerBase(record);
 }
 
 // One capture serves every shown channel, so it takes as many samples after the trigger as the channel that needs the
@@ -128,12 +141,12 @@ void ApplyZoom() {
         if (interpolated) {
             SetInterpolatedOffsets(channel, ZoomTimebase, Trigger.source, IsTriggerSource(channel));
         } else {
-            HorizontalRecords[channel].coarseOffset = UpdateSkew(channel, Trigger.source) / SkewUnitsPerSample;
+            HorizontalRecords[channel].coarseOffset = Hor_GetChannelSkew(channel, Trigger.source) / SkewUnitsPerSample;
             HorizontalRecords[channel].readOffset = ZoomHorizontal.readStart;
         }
     }
     Acq_RequestTimebase(TimebaseChange::ZoomPosition);
-    WriteChannelDelays();
+    Hor_WriteChannelDelays();
 }
 
 }  // namespace

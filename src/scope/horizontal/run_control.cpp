@@ -210,7 +210,7 @@ void Hor_SingleShot() {
 
 void Hor_ForceTrigger() {
     const int channel = IsSplit() ? Menu_GetModeChannel(true) : 0;
-    if (channel >= 0) Hw_RequestForceTrigger(channel);
+    if (channel >= 0) Hw_RequestChannelSync(channel);
     Acq_PlainPassAndWait();
 }
 

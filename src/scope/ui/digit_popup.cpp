@@ -14,26 +14,29 @@ namespace {
 constexpr GrBox PopupBox{277, 50, 350, 90};
 constexpr int Inset = 15;
 constexpr int RuleY = 25;
-// Three strips of 20 rows at x 12: the name, the digits and the hint; texts stand on row 16 of their strip.
-constexpr int StripX = 12, StripHeight = 20, StripBaseline = 16;
-constexpr int NameStripY = 4, DigitStripY = 30, HintStripY = 60;
+// Three strips of 20 rows: the name, the digits and the hint; texts stand on row 16 of their strip.
+constexpr int StripHeight = 20, StripBaseline = 16;
+constexpr int NameStripY = 4, HintBelowDigits = 30;
 constexpr int GlyphRise = 13;  // rows of a line above its baseline
 constexpr int GlyphHeight = 16;
 constexpr GrColour CursorColour = Rgb(204, 102, 0);
 
-void DrawInStrip(DrawableId canvas, const DigitPopupLayout& layout, int stripY, int x, std::string_view text) {
-    Gui_FillBox(canvas, Colour::DarkGrey, {StripX, stripY, layout.stripWidth, StripHeight});
-    Gui_DrawText(canvas, Gui_GcTextWhite, StripX + x, stripY + StripBaseline, text, TextMode::Left);
+// A strip at (stripX, stripY) of the pop-up, its text at x within it.
+void DrawInStrip(DrawableId canvas, const DigitPopupLayout& layout, int stripX, int stripY, int x,
+                 std::string_view text) {
+    Gui_FillBox(canvas, Colour::DarkGrey, {stripX, stripY, layout.stripWidth, StripHeight});
+    Gui_DrawText(canvas, Gui_GcTextWhite, stripX + x, stripY + StripBaseline, text, TextMode::Left);
 }
 
 // The digits in white, the one that the knob changes drawn again on its own background.
-void DrawDigits(DrawableId canvas, const DigitPopupLayout& layout, std::string_view digits, std::size_t cursor) {
-    const int x = StripX + (digits.starts_with('-') ? layout.negativeDigitsX : layout.digitsX);
-    DrawInStrip(canvas, layout, DigitStripY, x - StripX, digits);
+void DrawDigits(DrawableId canvas, const DigitPopupLayout& layout, int stripX, int stripY, std::string_view digits,
+                std::size_t cursor) {
+    const int textX = digits.starts_with('-') ? layout.negativeDigitsX : layout.digitsX;
+    DrawInStrip(canvas, layout, stripX, stripY, textX, digits);
     if (cursor >= digits.size()) return;
     const std::string_view marked = GrFirstCharacter(digits.substr(cursor));
-    const int markedX = x + CellWidth * GrTextCells(digits.substr(0, cursor));
-    const int baseline = DigitStripY + StripBaseline;
+    const int markedX = stripX + textX + CellWidth * GrTextCells(digits.substr(0, cursor));
+    const int baseline = stripY + StripBaseline;
     Gui_FillBox(canvas, CursorColour, {markedX, baseline - GlyphRise, CellWidth * GrTextCells(marked), GlyphHeight});
     Gui_DrawText(canvas, Gui_GcTextWhite, markedX, baseline, marked, TextMode::Uncut);
 }
@@ -57,13 +60,13 @@ void DigitPopup::create() {
     window_.show();
 }
 
-void DigitPopup::draw(std::string_view title, std::string_view digits, std::size_t cursor) {
+void DigitPopup::draw(std::string_view title, std::string_view digits, std::size_t cursor, int x, int y) {
     if (!window_.exists()) return;
     const MessageBoxLift lift;
     const DrawableId canvas = window_.canvas();
-    DrawDigits(canvas, layout_, digits, cursor);
-    DrawInStrip(canvas, layout_, NameStripY, layout_.nameX, Translate(title));
-    DrawInStrip(canvas, layout_, HintStripY, layout_.hintX, Translate(DigitPopupHint));
+    DrawDigits(canvas, layout_, x, y, digits, cursor);
+    DrawInStrip(canvas, layout_, x, NameStripY, layout_.nameX, Translate(title));
+    DrawInStrip(canvas, layout_, x, y + HintBelowDigits, layout_.hintX, Translate(DigitPopupHint));
     window_.show();
 }
 

@@ -9,7 +9,7 @@
 #include "platform/kit/font.h"
 #include "scope/ui/backed_window.h"
 
-// Where the three rows stand in their strips, which stand at x 12 of the pop-up.
+// Where the three rows stand in their strips, which stand at x 12 of the pop-up unless the owner places them.
 struct DigitPopupLayout {
     int stripWidth = 320;
     int nameX = 12;
@@ -32,10 +32,13 @@ public:
     void show(std::string_view title, std::string_view digits, std::size_t cursor);
     void close();
 
-    // For an owner that asks for each step itself: the empty frame, then its rows whenever they change.
+    // For an owner that asks for each step itself: the empty frame, then its rows whenever they change. The digits'
+    // strip stands at (x, y), the name's at (x, 4) above it and the hint's 30 rows below it. No digits leave their
+    // strip blank.
+    static constexpr int StripX = 12, DigitStripY = 30;
     bool isOpen() const { return window_.exists(); }
     void create();
-    void draw(std::string_view title, std::string_view digits, std::size_t cursor);
+    void draw(std::string_view title, std::string_view digits, std::size_t cursor, int x = StripX, int y = DigitStripY);
 
 private:
     DigitPopupLayout layout_;

@@ -83,8 +83,11 @@ void Chan_FilterSideKey(SideMenu menu, FilterSideKey key) {
             Chan_SetFilterEnable(ch, !Filters.channels[ch].enabled);
         } else if (key == FilterSideKey::Tracking) {
             Chan_SetFilterTracking(!FilterTracking);
+        } else {
+            return;
         }
-        return;
+        // The type list, if it is open, shows the switched filter.
+        return Menu_RequestListRedraw();
     }
     if (key == FilterSideKey::DigitLeft || key == FilterSideKey::DigitRight) {
         MoveCursor(key == FilterSideKey::DigitLeft ? -1 : +1);

@@ -1,15 +1,19 @@
 // The menus of the channel filters, and the pop-up in which a cut-off is edited digit by digit.
 #pragma once
 
+#include "scope/ui/digit_popup.h"
 #include "scope/vertical/filter.h"
 
 void Chan_RegisterFilterMenus();
 
-// The pop-up of the cut-off being edited, as nine digits grouped by thousands, the one under the knob marked.
-void Chan_PaintFreqPopup();
+// The rows of the cut-off pop-up in `window`: its name, the hint and, when `show`, the edited cut-off as nine digits
+// grouped by thousands with the one under the knob marked. The digits' strip stands at (x, y).
+void Chan_PaintFreqPopup(DigitPopup& window, bool show, int x, int y);
 
-// The steps of the pop-up's service: the window made, and the value drawn.
+// The steps of the pop-up's service: the window made; a step that changes nothing and hands back the steps it is given;
+// the rows drawn for the slot being edited.
 void Chan_CreateFreqPopup();
+PopupRequest Chan_FreqPopupNoStep(PopupRequest steps);
 void Chan_UpdateFreqPopup();
 
 // Edits `target` in the pop-up, which the next UI turn creates and paints.

@@ -18,15 +18,21 @@ std::string Grouped(double hertz) {
 
 }  // namespace
 
-void Chan_PaintFreqPopup() {
+void Chan_PaintFreqPopup(DigitPopup& window, bool show, int x, int y) {
+    if (!show) return window.draw(N_("Frequency"), "", std::string::npos, x, y);
     const int digit = Chan_GetFilterCursorDigit();
     const int cursor = 1 + digit + digit / 3;  // past the blank and the commas
-    Popup.draw(N_("Frequency"), Grouped(Chan_GetEditedFilterValue()), cursor);
+    window.draw(N_("Frequency"), Grouped(Chan_GetEditedFilterValue()), cursor, x, y);
 }
 
 void Chan_CreateFreqPopup() { Popup.create(); }
 
-void Chan_UpdateFreqPopup() { Chan_PaintFreqPopup(); }
+PopupRequest Chan_FreqPopupNoStep(PopupRequest steps) { return steps; }
+
+void Chan_UpdateFreqPopup() {
+    if (FilterEditSlot.channel >= 0 && FilterEditSlot.channel < MaxChannels)
+        Chan_PaintFreqPopup(Popup, true, DigitPopup::StripX, DigitPopup::DigitStripY);
+}
 
 void Chan_OpenFreqEntryPopup(FilterEditTarget target) {
     FilterEditSlot = target;
@@ -45,6 +51,6 @@ void Menu_ServiceFreqEntryPopup() {
     }
     if (MenuState.bottom != BottomMenu::ChannelFilters) return;
     if (FreqPopupRequest.take(Create)) Chan_CreateFreqPopup();
-    FreqPopupRequest.take(NoStep);
+    Chan_FreqPopupNoStep(FreqPopupRequest.take(NoStep));
     if (FreqPopupRequest.take(Draw)) Chan_UpdateFreqPopup();
 }
