@@ -508,6 +508,33 @@ TEST_F(MenuCatalogue, TheSelectKeyActsAsTheMenuShownSays) {
     EXPECT_EQ(MenuState.pendingSide, Awg_ParamMenu(AwgParam::Frequency));
 }
 
+// Select enters the number of the trigger and search time menus and of the spectrum's frequencies; on any other
+// menu, even one with a number such as the manual RBW, it only closes the open list.
+TEST_F(MenuCatalogue, SelectEntersTheNumberOnlyOnTheMenusThatTakeIt) {
+    const SpectrumSettingsRecord spectrum = SpectrumSettings;
+    SpectrumSettings.rbwManual = 1;
+    struct Case {
+        BottomMenu bottom;
+        SideMenu side;
+        int knobKey;
+        bool enters;
+    };
+    for (const Case& c : {Case{BottomMenu::TriggerEdge, SideMenu::TriggerHoldoff, 1, true},
+                          Case{BottomMenu::TriggerEdge, SideMenu::TriggerModeHoldoff, 3, true},
+                          Case{BottomMenu::SearchEdge, SideMenu::SearchWhen, 2, true},
+                          Case{BottomMenu::Spectrum, SideMenu::SpectrumFrequency, 2, true},
+                          Case{BottomMenu::Spectrum, SideMenu::SpectrumBandwidth, 2, false}}) {
+        Reset();
+        Show(c.bottom);
+        MenuState.side = MenuState.pendingSide = c.side;
+        MenuKeyState[c.bottom] = {.listKey = c.knobKey, .knobKey = c.knobKey};
+        Menu_SelectKey();
+        EXPECT_EQ(MenuState.pendingSide == SideMenu::ValueEntry, c.enters) << static_cast<int>(c.side);
+        EXPECT_EQ(MenuKeyState[c.bottom].listKey, 0) << static_cast<int>(c.side);
+    }
+    SpectrumSettings = spectrum;
+}
+
 // On the full-screen Bode plot with its cursors on, Select hands the knob to the other cursor and then does what the
 // side menu's Select does, closing its list; with the trace list open it only closes the list. Set-up and hold's
 // threshold hands the knob from its input list to the level only while the list has the knob.
