@@ -136,7 +136,7 @@ void Awg_FgenStepFrequency(int direction) {
     if (Awg_FgenCheckFrequency(direction, 0)) wave->frequency = before;
 }
 
-void Awg_FgenEntryKnob(int count) {
+void Awg_KnobMenu212(int count) {
     Awg_FgenStepFrequency(count);
     Programme();
     FgenEntryRequests.raise(EntryRequest::Rows);

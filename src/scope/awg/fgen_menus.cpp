@@ -217,13 +217,13 @@ SideMenuDef EntryMenu() {
                        .greyed = [] { return Awg_FgenEntryPreset() == 0; },
                        .press = [press] { press(DigitEntryKey::Default); }},
                       BackToOutputKey()}},
-            .knob = Awg_FgenEntryKnob};
+            .knob = Awg_KnobMenu212};
 }
 
 // The low range is the -20 dB attenuator: switching it on takes the range shift off the level code, so that the
 // output is a tenth of what it was, offset and all; switching it off adds the shift back, and two presses give both
 // values back exactly.
-void ToggleLowRange(int output) {
+void Menu_GenAttenuatorKey(int output) {
     Follow(output);
     FgenOutputSettings& settings = Awg_FgenCurrent();
     const FgenDerivedLevels& derived = FgenDerived[output];
@@ -269,7 +269,7 @@ BottomMenuDef OutputMenu(int output) {
                        .choices = N_("Off|On"),
                        .choice = [output] { return int{FgenOutputs[output].lowRange}; },
                        .keepsSide = true,
-                       .press = [output] { ToggleLowRange(output); }},
+                       .press = [output] { Menu_GenAttenuatorKey(output); }},
                       // The option menu leads to the first output only: this key is the way to the other one.
                       {.label = output == 0 ? "FGEN2" : "FGEN1",
                        .hidden = [output] { return !Awg_FgenIsPresent(1 - output); },

@@ -140,7 +140,7 @@ FgenWaveSettings* Awg_FgenEntryRecord();
 // One digit step at the cursor; a step past a limit is refused with the message.
 void Awg_FgenStepFrequency(int direction);
 // The knob in the pop-up's menu: a step, and the output programmed.
-void Awg_FgenEntryKnob(int count);
+void Awg_KnobMenu212(int count);
 // The knob on the frequency key (mode 1): steps, or with 0 steps the preset just chosen; the cursor then goes to the
 // leading digit.
 void Awg_FgenApplyEntry(int mode, int steps);

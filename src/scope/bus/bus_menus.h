@@ -21,7 +21,8 @@ std::string Bus_LineSourceName(int code, bool optional);
 // Analog or digital lines for a bus (the Analog Source and Digital Source keys): the bus takes the lines stored for
 // that kind, and the acquisition is armed again. Digital lines need the logic probe.
 void Bus_SelectInputKind(int bus, BusSourceKind kind);
-// The Select key of a threshold menu: with the list of lines open, closes it and gives the knob to the threshold.
+// The Select key of a threshold menu: with the list of lines open, closes it and moves the knob from the list to
+// the threshold; true when it acted.
 bool Bus_ThresholdSelectConfirm();
 // The VARIABLE knob in a bus's set-up menus, before the open side menu takes it: with no side menu open it moves the
 // table bus's decode rows, as the side menus do where none of their keys takes the knob.

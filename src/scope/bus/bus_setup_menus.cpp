@@ -699,8 +699,8 @@ void Bus_KnobStep(int count) {
 
 bool Bus_ThresholdSelectConfirm() {
     if (Menu_ListKey() != 1) return false;
+    if (Menu_KnobKey() == 1) Menu_SetKnobKey(2);
     Menu_RequestListClose();
-    Menu_SetKnobKey(2);
     return true;
 }
 

@@ -14,8 +14,10 @@
 
 namespace {
 
+constexpr int YearKey = 1;
 constexpr int MonthDayKey = 2;
 constexpr int HourMinuteKey = 3;
+constexpr int DisplayKey = 4;
 // The month names are the same in every language.
 constexpr std::array MonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -54,15 +56,18 @@ void StepField(int& field, int count) {
     KeepDateValid();
 }
 
-// The first press takes the knob, and each further one moves it to the key's other field.
-void PressTwoFieldKey(int key, bool& onSecond) {
-    if (Menu_KnobKey() == key) onSecond = !onSecond;
-    Menu_SetKnobKey(key);
-}
-
 void ToggleDateShown() {
     SystemSettings.dateShown = !SystemSettings.dateShown;
     Disp_RebuildPanels(Panel::DateTime);
+}
+
+// Keys 1-3 take the knob; a further press of a key with two fields moves the knob to its other field. Key 4 shows
+// or hides the date.
+void Menu_DateTimeKey(int key) {
+    if (key == DisplayKey) return ToggleDateShown();
+    if (Menu_KnobKey() == key && key == MonthDayKey) Edited.onDay = !Edited.onDay;
+    if (Menu_KnobKey() == key && key == HourMinuteKey) Edited.onMinute = !Edited.onMinute;
+    Menu_SetKnobKey(key);
 }
 
 void Menu_DateTimeSaveKey() {
@@ -78,21 +83,22 @@ SideMenuDef Sys_DateTimeMenu() {
             .keys = {{
                 {.label = N_("Year"),
                  .value = [&time] { return Format("%d", time.tm_year + TmYearBase); },
+                 .press = [] { Menu_DateTimeKey(YearKey); },
                  .knob = [&time](int count) { StepField(time.tm_year, count); }},
                 {.label = N_("Month / Day"),
                  .choices = [&time] { return MonthNames[time.tm_mon] + Format("|%d", time.tm_mday); },
                  .choice = ChoiceOf(Edited.onDay),
-                 .press = [] { PressTwoFieldKey(MonthDayKey, Edited.onDay); },
+                 .press = [] { Menu_DateTimeKey(MonthDayKey); },
                  .knob = [&time](int count) { StepField(Edited.onDay ? time.tm_mday : time.tm_mon, count); }},
                 {.label = N_("Hour / Minute"),
                  .choices = [&time] { return Format("%d|%d", time.tm_hour, time.tm_min); },
                  .choice = ChoiceOf(Edited.onMinute),
-                 .press = [] { PressTwoFieldKey(HourMinuteKey, Edited.onMinute); },
+                 .press = [] { Menu_DateTimeKey(HourMinuteKey); },
                  .knob = [&time](int count) { StepField(Edited.onMinute ? time.tm_min : time.tm_hour, count); }},
                 {.label = N_("Display"),
                  .choices = N_("On|Off"),
                  .choice = [] { return SystemSettings.dateShown ? 0 : 1; },
-                 .press = ToggleDateShown},
+                 .press = [] { Menu_DateTimeKey(DisplayKey); }},
                 {.label = N_("Save Now"), .press = Menu_DateTimeSaveKey},
             }},
             .opened = StartFromClock};

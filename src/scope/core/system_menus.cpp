@@ -24,6 +24,15 @@
 #include "scope/ui/message_box.h"
 #include "scope/vertical/channel.h"
 
+// Select erases what the first press of its key armed; an erase that was not armed does nothing.
+void SysUtil_EraseMemoryConfirm() {
+    if (Key_TakeConfirmation(Confirmation::EraseMemory)) SysUtil_EraseMemory();
+}
+
+void SysUtil_EraseDiskConfirm() {
+    if (Key_TakeConfirmation(Confirmation::EraseDisk)) SysUtil_EraseDisk();
+}
+
 namespace {
 
 bool HasServicePages() { return CalServiceLevel >= 2 || CalExtendedService; }
@@ -36,11 +45,6 @@ MenuKey EraseKey(const char* label, Confirmation action, Message question) {
             }};
 }
 
-void ConfirmErase() {
-    if (Key_TakeConfirmation(Confirmation::EraseMemory)) SysUtil_EraseMemory();
-    if (Key_TakeConfirmation(Confirmation::EraseDisk)) SysUtil_EraseDisk();
-}
-
 void RegisterSystemRing() {
     Menu_Register(SideMenuDef{.id = SideMenu::SystemPage1,
                               .title = N_("System"),
@@ -51,7 +55,10 @@ void RegisterSystemRing() {
                                   EraseKey(N_("Erase Disk"), Confirmation::EraseDisk, Message::ConfirmEraseDisk),
                                   MoreKey(1, SystemPageCount, SideMenu::SystemPage2),
                               }},
-                              .select = ConfirmErase});
+                              .select = [] {
+                                  SysUtil_EraseMemoryConfirm();
+                                  SysUtil_EraseDiskConfirm();
+                              }});
 
     const auto factoryKey = [](const char* label, SideMenu page) {
         return MenuKey{.label = label, .hidden = [] { return CalServiceLevel < 3; }, .opens = page};
@@ -127,12 +134,6 @@ MenuKey SwitchKey(const char* label, Switch& on, const char* choices = N_("Off|O
     return {.label = label, .choices = choices, .choice = [&on] { return on != 0; }, .press = [&on] { on = !on; }};
 }
 
-void ToggleTransparentReadouts() {
-    Cursor_SelectActiveSet();
-    CursorRecord.transparentBar = ActiveCursorSet->transparentBar = !ActiveCursorSet->transparentBar;
-    WaveAreaRequestFlags.raise(RebuildAllCursorBars);
-}
-
 void Menu_UsbClassKey() {
     Menu_CycleKeyValue(SystemSettings.usbDeviceClass, UsbDeviceClass::Tmc);
     UsbSwitchTimer.count = UsbSwitchDelayTicks;
@@ -143,6 +144,18 @@ std::string CommandSetName() {
     return SystemSettings.commandSet == CommandSet::Alternative2 ? N_("Alternative 2") : std::string(OwnBrand);
 }
 
+// The keys of the two user pages; their More keys lead from one page to the other.
+namespace UserKey {
+constexpr int Autoset = 1, TransparentReadouts = 2;  // page 1
+constexpr int CommandSet = 1, Header = 2;            // page 2
+}  // namespace UserKey
+
+void ToggleTransparentReadouts() {
+    Cursor_SelectActiveSet();
+    CursorRecord.transparentBar = ActiveCursorSet->transparentBar = !ActiveCursorSet->transparentBar;
+    WaveAreaRequestFlags.raise(RebuildAllCursorBars);
+}
+
 void CycleCommandSet() {
     const CommandSet set = SystemSettings.commandSet;
     Rmt_SelectCommandSet(set == CommandSet::Native         ? CommandSet::Alternative1
@@ -150,34 +163,54 @@ void CycleCommandSet() {
                                                            : CommandSet::Native);
 }
 
+bool IsHeaderFixed() { return SystemSettings.commandSet == CommandSet::Native; }
+
+void Menu_UserMenuKey(SideMenu menu, int key) {
+    if (menu == SideMenu::UserPage1) {
+        if (key == UserKey::Autoset) SystemSettings.autosetDisabled = !SystemSettings.autosetDisabled;
+        if (key == UserKey::TransparentReadouts) ToggleTransparentReadouts();
+    } else if (menu == SideMenu::UserPage2) {
+        if (key == UserKey::CommandSet) CycleCommandSet();
+        if (key == UserKey::Header && !IsHeaderFixed()) SystemSettings.responseHeader = !SystemSettings.responseHeader;
+    }
+}
+
+MenuKey UserKeyOf(SideMenu menu, int key, const char* label) {
+    return {.label = label, .press = [menu, key] { Menu_UserMenuKey(menu, key); }};
+}
+
 void RegisterUserPages() {
-    Menu_Register(SideMenuDef{.id = SideMenu::UserPage1,
+    using enum SideMenu;
+    MenuKey autoset = UserKeyOf(UserPage1, UserKey::Autoset, N_("Autoset"));
+    autoset.choices = N_("On|Off");
+    autoset.choice = [] { return SystemSettings.autosetDisabled != 0; };
+    MenuKey readouts = UserKeyOf(UserPage1, UserKey::TransparentReadouts, N_("Transparent Readouts"));
+    readouts.choices = N_("Off|On");
+    readouts.choice = [] { return ActiveCursorSet->transparentBar != 0; };
+    Menu_Register(SideMenuDef{.id = UserPage1,
                               .title = N_("User"),
                               .keys = {{
-                                  SwitchKey(N_("Autoset"), SystemSettings.autosetDisabled, N_("On|Off")),
-                                  {.label = N_("Transparent Readouts"),
-                                   .choices = N_("Off|On"),
-                                   .choice = [] { return ActiveCursorSet->transparentBar != 0; },
-                                   .press = ToggleTransparentReadouts},
+                                  autoset,
+                                  readouts,
                                   {.label = N_("USB Class"),
                                    .choices = "CDC|TMC",
                                    .choice = ChoiceOf(SystemSettings.usbDeviceClass),
                                    .greyed = [] { return SystemSettings.usbPortMode != UsbPortMode::Computer; },
                                    .press = Menu_UsbClassKey},
                                   {},
-                                  MoreKey(1, 2, SideMenu::UserPage2),
+                                  MoreKey(1, 2, UserPage2),
                               }},
                               .goBack = GoBackStep::SideMenuThenOneLevel});
 
-    MenuKey header = SwitchKey(N_("Header"), SystemSettings.responseHeader);
-    header.greyed = WhenEquals(SystemSettings.commandSet, CommandSet::Native);
-    Menu_Register(SideMenuDef{.id = SideMenu::UserPage2,
+    MenuKey commandSet = UserKeyOf(UserPage2, UserKey::CommandSet, N_("Command Set"));
+    commandSet.value = CommandSetName;
+    MenuKey header = UserKeyOf(UserPage2, UserKey::Header, N_("Header"));
+    header.choices = N_("Off|On");
+    header.choice = [] { return SystemSettings.responseHeader != 0; };
+    header.greyed = IsHeaderFixed;
+    Menu_Register(SideMenuDef{.id = UserPage2,
                               .title = N_("User"),
-                              .keys = {{{.label = N_("Command Set"), .value = CommandSetName, .press = CycleCommandSet},
-                                        header,
-                                        {},
-                                        {},
-                                        MoreKey(2, 2, SideMenu::UserPage1)}},
+                              .keys = {{commandSet, header, {}, {}, MoreKey(2, 2, UserPage1)}},
                               .goBack = GoBackStep::SideMenuThenOneLevel});
 }
 

@@ -4,6 +4,11 @@
 
 void Sys_RegisterSystemPages();
 
+// Select on the first system page: each erases the memories, or the disk, only when the first press of its key armed
+// it, and shows its result.
+void SysUtil_EraseMemoryConfirm();
+void SysUtil_EraseDiskConfirm();
+
 // The keys of the service pages that the options fill: the calibrations of their modules.
 namespace ServicePageKey {
 inline constexpr int LogicAnalyzerCal = 1;      // page 4

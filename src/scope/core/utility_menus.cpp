@@ -54,7 +54,7 @@ SideMenuDef LanguageMenu() {
 
 constexpr int MinProbeCompKhz = 1, MaxProbeCompKhz = 200, DefaultProbeCompKhz = 1;
 constexpr int MinProbeCompDuty = 5, MaxProbeCompDuty = 95, DefaultProbeCompDuty = 50, ProbeCompDutyStep = 5;
-constexpr int ProbeCompFrequencyKey = 1, ProbeCompDutyKey = 2;
+constexpr int ProbeCompFrequencyKey = 1, ProbeCompDutyKey = 2, ProbeCompDefaultKey = 3;
 constexpr int ProbeCompBottomKey = 7;  // of the utility menu, which shows the frequency too
 
 std::string ProbeCompText() { return Format("%dkHz", ProbeCompSettings.frequencyKhz); }
@@ -89,13 +89,23 @@ void ResetProbeComp() {
     Hw_RequestRateDivider();
 }
 
+// The frequency key takes the knob; Default puts the output back to its defaults.
+void Menu_ProbeCompKey(int key) {
+    if (key == ProbeCompDefaultKey) return ResetProbeComp();
+    Menu_SetKnobKey(key);
+    Menu_RequestSideItemRedraw(key);
+}
+
 SideMenuDef ProbeCompMenu() {
     return {.id = SideMenu::ProbeCompensation,
             .title = N_("Probe Comp."),
             .keys = {{
-                {.label = N_("Frequency"), .value = ProbeCompText, .knob = StepProbeCompFrequency},
+                {.label = N_("Frequency"),
+                 .value = ProbeCompText,
+                 .press = [] { Menu_ProbeCompKey(ProbeCompFrequencyKey); },
+                 .knob = StepProbeCompFrequency},
                 {.label = N_("Duty"), .value = ProbeCompDutyText, .knob = StepProbeCompDuty},
-                {.label = N_("Default"), .note = "1kHz", .press = ResetProbeComp},
+                {.label = N_("Default"), .note = "1kHz", .press = [] { Menu_ProbeCompKey(ProbeCompDefaultKey); }},
             }}};
 }
 

@@ -247,7 +247,7 @@ void ChooseFunction(int row) {
 
 // The reference temperature moves by a tenth of a degree Celsius an event, however fast the knob turns; as with every
 // value of a knob, a positive count lowers it.
-void StepReferenceTemp(int count) {
+void Dmm_KnobMenu177(int count) {
     const float tenths = std::round(DmmState.referenceTemp * 10) - static_cast<float>(Key_LimitCount(count));
     Dmm_SetReferenceTemp(tenths / 10);
 }
@@ -454,7 +454,7 @@ void Dmm_RegisterMenus() {
              .value = ReferenceTempText,
              .hidden = [] { return !IsTemperature(); },
              .press = [] { Dmm_SideKeyAction(DmmSideKey::ReferenceTemp); },
-             .knob = StepReferenceTemp},
+             .knob = Dmm_KnobMenu177},
         }}});
     Menu_Register(BottomMenuDef{.id = BottomMenu::Multimeter,
                                 .keys = {{

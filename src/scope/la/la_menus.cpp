@@ -280,6 +280,12 @@ void DrawPodKey(const MenuCanvas& key, int lowest) {
     Gui_DrawSourceBox(key.drawable, lowest, key.x + LowestBoxX, key.y + BoxTop, key.greyed);
 }
 
+// One channel or row an event, however fast the knob turns; in select mode the channel menu follows the selection.
+void La_KnobMenu122(int count) {
+    La_KnobStep(Key_LimitCount(count));
+    if (La().moveMode != 1) Select(La().selectedItem);
+}
+
 SideMenuDef ChannelMenu() {
     const auto onOff = [](auto state) {
         return MenuKey{.choices = N_("On|Off"), .choice = [state] { return state() ? 0 : 1; }};
@@ -305,12 +311,7 @@ SideMenuDef ChannelMenu() {
     return {.id = SideMenu::DigitalChannels,
             .title = N_("D15-D0 On/Off"),
             .keys = {{select, item, low, high, {.label = N_("Edit Labels"), .opens = SideMenu::DigitalEditLabel}}},
-            // One channel or row an event, however fast the knob turns.
-            .knob =
-                [](int count) {
-                    La_KnobStep(Key_LimitCount(count));
-                    if (La().moveMode != 1) Select(La().selectedItem);
-                },
+            .knob = La_KnobMenu122,
             .select = La_ToggleMoveMode,
             .opened =
                 [] {

@@ -450,7 +450,7 @@ namespace {
 
 SideMenuDef FrequencyMenu() {
     CreateFrequencyEntries();
-    SideMenuDef menu{.id = SideMenu::SpectrumFrequency, .title = N_("Freq & Span")};
+    SideMenuDef menu{.id = SideMenu::SpectrumFrequency, .title = N_("Freq & Span"), .select = Menu_OpenValueEntry};
     constexpr std::array<const char*, 4> Names{N_("Center"), N_("Span"), N_("Start"), N_("Stop")};
     for (int key = 1; key <= std::ssize(Names); ++key) {
         menu.keys[static_cast<std::size_t>(key - 1)] = {

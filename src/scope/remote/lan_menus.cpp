@@ -160,18 +160,23 @@ void ApplySocketPort() {
     Lan_RequestSettingsRedraw();
 }
 
-// The rear USB port's role; the change takes effect once the switch timer has run out.
-void ChooseUsbPortMode(UsbPortMode mode) {
+// The roles of the rear USB port that keys 1-4 of its menu choose.
+constexpr std::array<UsbPortMode, 4> UsbPortModeOfKey{UsbPortMode::Computer, UsbPortMode::Printer,
+                                                      UsbPortMode::UsbPower, UsbPortMode::GpibAdapter};
+
+// The change takes effect once the switch timer has run out; choosing the role in force changes nothing.
+void Menu_UsbPortKey(int key) {
+    const UsbPortMode mode = UsbPortModeOfKey[static_cast<std::size_t>(key - 1)];
     if (SystemSettings.usbPortMode == mode) return;
     SystemSettings.usbPortMode = mode;
     UsbSwitchTimer.count = UsbSwitchDelayTicks;
     Awg_CheckCompanionLimits();
 }
 
-MenuKey UsbPortModeKey(const char* label, UsbPortMode mode) {
-    return {.label = label, .chosen = WhenEquals(SystemSettings.usbPortMode, mode), .press = [mode] {
-                ChooseUsbPortMode(mode);
-            }};
+MenuKey UsbPortKey(const char* label, int key) {
+    return {.label = label,
+            .chosen = WhenEquals(SystemSettings.usbPortMode, UsbPortModeOfKey[static_cast<std::size_t>(key - 1)]),
+            .press = [key] { Menu_UsbPortKey(key); }};
 }
 
 // GPIB addresses are shown from 1.
@@ -197,10 +202,10 @@ SideMenuDef UsbDevicePortMenu() {
     return {.id = SideMenu::UsbDevicePort,
             .title = N_("USB Device Port"),
             .keys = {{
-                UsbPortModeKey(N_("Computer"), UsbPortMode::Computer),
-                UsbPortModeKey(N_("Printer"), UsbPortMode::Printer),
-                UsbPortModeKey(N_("Power Out"), UsbPortMode::UsbPower),
-                UsbPortModeKey(N_("GPIB Adapter"), UsbPortMode::GpibAdapter),
+                UsbPortKey(N_("Computer"), 1),
+                UsbPortKey(N_("Printer"), 2),
+                UsbPortKey(N_("Power Out"), 3),
+                UsbPortKey(N_("GPIB Adapter"), 4),
                 GpibAddressKey(),
             }}};
 }
@@ -224,7 +229,9 @@ SideMenuDef EthernetMenu() {
                 {.label = N_("Back"), .opens = SideMenu::InputOutput},
             }},
             .knob = Lan_KnobMenu65,
-            .select = Lan_SelectKey};
+            .select = Lan_SelectKey,
+            // The knob edits the static addresses, which DHCP leaves alone.
+            .editLed = [] { return !LanSettings.dhcp; }};
 }
 
 SideMenuDef SocketServerMenu() {

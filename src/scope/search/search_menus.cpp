@@ -169,7 +169,8 @@ SideMenuDef WhenMenu() {
                                              Next(SearchSettings.comparison, SearchComparison::Unequal));
                      }},
                 {.label = N_("Time"), .value = ConditionText, .knob = Search_TimeKnob, .entry = &SearchTimeEntry},
-            }}};
+            }},
+            .select = Menu_OpenValueEntry};
 }
 
 SideMenuDef ThresholdMenu() {

@@ -102,7 +102,7 @@ SideMenuDef WhenMenu() {
     return {.id = SideMenu::TriggerWhen, .title = N_("When"), .keys = {{
         {.choices = "{greater}|{less}|{equal}|{not-equal}", .choice = ChoiceOf(Trigger.when), .press = Trig_WhenMenuKey},
         {.value = Trig_PulseConditionText, .knob = Trig_PulseTimeKnob, .entry = &TimeEntries[Index(TriggerTime::Pulse)]},
-    }}};
+    }}, .select = Menu_OpenValueEntry};
 }
 
 SideMenuDef DelayMenu() {
@@ -114,7 +114,7 @@ SideMenuDef DelayMenu() {
          .press = [] { Trig_DelayByMenuKey(Index(DelayBy::Time) + 1); }, .knob = Trig_DelayKnob,
          .entry = &TimeEntries[Index(TriggerTime::Delay)]},
         MinimumKey([] { Trig_DelayByMenuKey(DelayMinimumKey); }),
-    }}};
+    }}, .select = Menu_OpenValueEntry};
 }
 
 SideMenuDef TimeoutWhenMenu() {
@@ -133,12 +133,15 @@ void Trig_RegisterTimeMenus() {
     Menu_Register(WhenMenu());
     Menu_Register(DelayMenu());
     Menu_Register(TimeoutWhenMenu());
-    Menu_Register(SideMenuDef{.id = SideMenu::TimeoutTimer, .title = N_("Timer"), .keys = {TimeKey(TriggerTime::Timeout)}});
+    Menu_Register(SideMenuDef{.id = SideMenu::TimeoutTimer, .title = N_("Timer"), .keys = {TimeKey(TriggerTime::Timeout)},
+                              .select = Menu_OpenValueEntry});
     Menu_Register(SideMenuDef{.id = SideMenu::TriggerHoldoff, .title = N_("Holdoff"),
-                              .keys = {TimeKey(TriggerTime::Holdoff), MinimumKey(Trig_HoldoffMinKey)}});
+                              .keys = {TimeKey(TriggerTime::Holdoff), MinimumKey(Trig_HoldoffMinKey)},
+                              .select = Menu_OpenValueEntry});
     Menu_Register(SideMenuDef{.id = SideMenu::TriggerModeHoldoff, .title = N_("Mode / Holdoff"),
                               .keys = {Trig_SweepKey(Sweep::Auto), Trig_SweepKey(Sweep::Normal),
-                                       TimeKey(TriggerTime::Holdoff, N_("Holdoff"), &ModeHoldoffEntry), MinimumKey(Trig_HoldoffMinKey)}});
+                                       TimeKey(TriggerTime::Holdoff, N_("Holdoff"), &ModeHoldoffEntry), MinimumKey(Trig_HoldoffMinKey)},
+                              .select = Menu_OpenValueEntry});
 }
 // clang-format on
 

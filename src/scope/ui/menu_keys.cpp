@@ -184,7 +184,6 @@ void Menu_SelectKey() {
         side.select();
     } else {
         Menu_RequestListClose();
-        Menu_OpenValueEntry();
     }
 }
 

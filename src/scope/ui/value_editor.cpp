@@ -126,6 +126,8 @@ void Menu_RegisterValueEditor() {
 }
 
 void Menu_OpenValueEntry() {
+    // The preset chosen in an open list gives the digit the editor starts on.
+    Menu_RequestListClose();
     if (!Menu_ServiceValueEntry(Menu_Definition(MenuState.side))) return;
     const auto& keys = Menu_Definition(MenuState.side).keys;
     const auto isEditable = [](const MenuKey& key) { return key.entry() && !key.greyed(); };

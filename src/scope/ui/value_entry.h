@@ -101,7 +101,8 @@ void Menu_RefuseEntryValue(const ValueEntryRecord& entry);
 
 void Menu_RegisterValueEditor();
 
-// The Select key in a menu with such a key.
+// The Select key of the menus whose number it enters: the digit editor for the knob's key, else the first key that
+// has a number, of the side menu shown. A menu without such a key stays as it is.
 void Menu_OpenValueEntry();
 
 // The editor's side keys: the cursor a digit left or right, or back to the default; each asks the pop-up to follow.

@@ -12,6 +12,7 @@
 #include "scope/awg/awg_model.h"
 #include "scope/awg/fgen_module.h"
 #include "scope/calibration/calibration.h"
+#include "scope/core/system_settings.h"
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
@@ -506,6 +507,69 @@ TEST_F(MenuCatalogue, TheSelectKeyActsAsTheMenuShownSays) {
     MenuKeyState[BottomMenu::GeneratorCh1].listKey = 1;
     Menu_SelectKey();
     EXPECT_EQ(MenuState.pendingSide, Awg_ParamMenu(AwgParam::Frequency));
+}
+
+// Select enters the number of the trigger and search time menus and of the spectrum's frequencies; on any other
+// menu, even one with a number such as the manual RBW, it only closes the open list.
+TEST_F(MenuCatalogue, SelectEntersTheNumberOnlyOnTheMenusThatTakeIt) {
+    const SpectrumSettingsRecord spectrum = SpectrumSettings;
+    SpectrumSettings.rbwManual = 1;
+    struct Case {
+        BottomMenu bottom;
+        SideMenu side;
+        int knobKey;
+        bool enters;
+    };
+    for (const Case& c : {Case{BottomMenu::TriggerEdge, SideMenu::TriggerHoldoff, 1, true},
+                          Case{BottomMenu::TriggerEdge, SideMenu::TriggerModeHoldoff, 3, true},
+                          Case{BottomMenu::SearchEdge, SideMenu::SearchWhen, 2, true},
+                          Case{BottomMenu::Spectrum, SideMenu::SpectrumFrequency, 2, true},
+                          Case{BottomMenu::Spectrum, SideMenu::SpectrumBandwidth, 2, false}}) {
+        Reset();
+        Show(c.bottom);
+        MenuState.side = MenuState.pendingSide = c.side;
+        MenuKeyState[c.bottom] = {.listKey = c.knobKey, .knobKey = c.knobKey};
+        Menu_SelectKey();
+        EXPECT_EQ(MenuState.pendingSide == SideMenu::ValueEntry, c.enters) << static_cast<int>(c.side);
+        EXPECT_EQ(MenuKeyState[c.bottom].listKey, 0) << static_cast<int>(c.side);
+    }
+    SpectrumSettings = spectrum;
+}
+
+// The utility pages: the USB port's keys 3 and 4 choose power out and the GPIB adapter; the header is the user's only
+// under an alternative command set; the second press of a two-field date key moves the knob to its other field.
+TEST_F(MenuCatalogue, TheUtilityPageKeysSetWhatTheirLabelsName) {
+    const SystemSettingsRecord system = SystemSettings;
+    const auto press = [](SideMenu side, int key) {
+        MenuState.side = MenuState.pendingSide = side;
+        Menu_SideKeyAction(side, key);
+    };
+    Show(BottomMenu::Utility);
+    for (const auto& [key, mode] : {std::pair{3, UsbPortMode::UsbPower}, std::pair{4, UsbPortMode::GpibAdapter},
+                                    std::pair{2, UsbPortMode::Printer}, std::pair{1, UsbPortMode::Computer}}) {
+        press(SideMenu::UsbDevicePort, key);
+        EXPECT_EQ(SystemSettings.usbPortMode, mode) << "key " << key;
+    }
+
+    SystemSettings.commandSet = CommandSet::Native;
+    SystemSettings.responseHeader = 0;
+    press(SideMenu::UserPage2, 2);
+    EXPECT_EQ(SystemSettings.responseHeader, 0);
+    press(SideMenu::UserPage2, 1);
+    EXPECT_EQ(SystemSettings.commandSet, CommandSet::Alternative1);
+    press(SideMenu::UserPage2, 2);
+    EXPECT_EQ(SystemSettings.responseHeader, 1);
+
+    const auto field = [] { return Menu_KeyOf(SideMenu::DateTime, 2).choice(); };
+    press(SideMenu::DateTime, 1);
+    const int first = field();
+    press(SideMenu::DateTime, 2);
+    EXPECT_EQ(field(), first) << "the first press only takes the knob";
+    EXPECT_EQ(Menu_KnobKey(), 2);
+    press(SideMenu::DateTime, 2);
+    EXPECT_NE(field(), first);
+
+    SystemSettings = system;
 }
 
 // On the full-screen Bode plot with its cursors on, Select hands the knob to the other cursor and then does what the

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/board/display_registers.h"
+#include "scope/core/leds.h"
+#include "scope/remote/lan_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/menu.h"
@@ -88,6 +90,22 @@ TEST_F(MenuUpdate, TheVideoFieldMenuGivesTheKnobToTheFieldInForce) {
     Menu_DispatchKnob(-1);
     EXPECT_EQ(std::pair(Trigger.videoLine1, Trigger.videoLine2), lines);
     Trigger = saved;
+}
+
+// The Ethernet page lights the knob's LED while the knob edits its addresses, that is while DHCP is off.
+TEST_F(MenuUpdate, TheEthernetPageLightsTheEditLedWhileItsAddressesAreEdited) {
+    const auto dhcp = LanSettings.dhcp;
+    for (const bool on : {false, true}) {
+        LanSettings.dhcp = on;
+        Menu_GoToSideMenu(SideMenu::Ethernet);
+        turn();
+        ASSERT_EQ(MenuState.side, SideMenu::Ethernet);
+        EXPECT_EQ(Key_IsLedOn(Led::Variable), !on) << "DHCP " << on;
+        Menu_RequestSideMenuClose();
+        turn();
+        EXPECT_FALSE(Key_IsLedOn(Led::Variable));
+    }
+    LanSettings.dhcp = dhcp;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ protected:
         Menu_RegisterAll();
         MenuState = {};
         Menu_ResetAllMenuStates();
-        Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.entry = &holdoff}}}});
+        Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.entry = &holdoff}}}, .select = Menu_OpenValueEntry});
         MenuState.bottom = BottomMenu::TriggerEdge;
         MenuState.side = MenuState.pendingSide = Unused;
         Menu_SetKnobKey(1);

@@ -144,11 +144,25 @@ void Fm_KnobNameChar(int count) {
     Draw();
 }
 
-template <class Action>
-MenuAction WhenOpen(Action action) {
-    return [action] {
-        if (Open) action();
-    };
+namespace KeypadKey {
+constexpr int EnterCharacter = 1, BackSpace = 2, Clear = 3, Accept = 4, Cancel = 5;
+}
+
+// The keypad's side keys; they do nothing once the keypad has been left.
+void Fm_KeypadSideKey(int key) {
+    if (!Open) return;
+    switch (key) {
+    case KeypadKey::EnterCharacter: return Enter(ChosenCharacter());
+    case KeypadKey::BackSpace: return BackSpace();
+    case KeypadKey::Clear: return Clear();
+    case KeypadKey::Accept: return Accept();
+    case KeypadKey::Cancel: return Leave(std::nullopt);
+    default: return;
+    }
+}
+
+MenuAction KeypadKeyPress(int key) {
+    return [key] { Fm_KeypadSideKey(key); };
 }
 
 }  // namespace
@@ -190,17 +204,17 @@ void Fm_RegisterKeypadMenu() {
     };
     // clang-format off
     Menu_Register(SideMenuDef{.id = SideMenu::FileKeypad, .title = N_("Keypad"), .keys = {{
-        {.label = N_("Enter Character"), .press = WhenOpen([] { Enter(ChosenCharacter()); })},
-        {.label = N_("Back Space"), .press = WhenOpen(BackSpace)},
-        {.label = N_("Clear"), .press = WhenOpen(Clear)},
-        {.label = confirm, .press = WhenOpen(Accept)},
-        {.label = N_("Cancel"), .press = WhenOpen([] { Leave(std::nullopt); })},
+        {.label = N_("Enter Character"), .press = KeypadKeyPress(KeypadKey::EnterCharacter)},
+        {.label = N_("Back Space"), .press = KeypadKeyPress(KeypadKey::BackSpace)},
+        {.label = N_("Clear"), .press = KeypadKeyPress(KeypadKey::Clear)},
+        {.label = confirm, .press = KeypadKeyPress(KeypadKey::Accept)},
+        {.label = N_("Cancel"), .press = KeypadKeyPress(KeypadKey::Cancel)},
     }},
     .knob = Fm_KnobNameChar,
-    .select = WhenOpen([] { Enter(ChosenCharacter()); }),
+    .select = KeypadKeyPress(KeypadKey::EnterCharacter),
     .opened = Draw,
     .closed = [] { if (Open && MenuState.pendingSide != SideMenu::FileKeypad) { Open.reset(); } Close(); },
-    .back = WhenOpen([] { Leave(std::nullopt); }),
+    .back = KeypadKeyPress(KeypadKey::Cancel),
     .editLed = true});
     // clang-format on
 }
