@@ -657,6 +657,37 @@ TEST(LogicAnalyzer, AnalogViewArrowStacksItsLabel) {
     EXPECT_TRUE(Eventually([&] { return labelRows() >= TwoLetters; })) << labelRows();
 }
 
+// The split layouts draw no analog view, so they give it no marker either: in a window's strip it would stand beside
+// no trace. A view switched on there is on all the same.
+TEST(LogicAnalyzer, TheSplitLayoutsGiveTheAnalogViewNoMarker) {
+    Instrument scope = WithProbe(8, {"signal D0-D7 counter freq=1e6"});
+    ScpiClient& scpi = scope.scpi();
+    constexpr int StripColumns = WaveLeft;
+    const auto strips = [&] { return scope.screenshot().crop(0, 0, StripColumns, 480); };
+    const auto viewPixels = [](const Picture& strip) {
+        return std::ranges::count_if(strip.pixels, [](Rgb pixel) { return IsViewColour(pixel); });
+    };
+    scpi.set("DIGital:ANAlog:A1:DISPlay ON;:CHANnel1:POSition 0.2");
+    ASSERT_TRUE(Eventually([&] { return viewPixels(strips()) > 20; }));
+
+    scpi.set("CHANnel2:DISPlay ON;:TIMebase:MODe SPLit");
+    scpi.set("DIGital:ANAlog:A1:DISPlay ON");
+    EXPECT_EQ(scpi.query("DIGital:ANAlog:A1:DISPlay?"), "ON");
+    // Once the strips are settled with CH2's marker in them, a channel's marker moving shows that they were composed
+    // anew with the view on.
+    const auto isCh2 = [](Rgb pixel) { return pixel.red < 100 && pixel.green > 150 && pixel.blue > 150; };
+    Picture before;
+    ASSERT_TRUE(Eventually([&] {
+        const Picture first = strips();
+        before = strips();
+        return first == before && std::ranges::count_if(before.pixels, isCh2) > 20;
+    }));
+    scpi.set("CHANnel1:POSition 0.1");
+    Picture after;
+    ASSERT_TRUE(Eventually([&] { return (after = strips()) != before; }));
+    EXPECT_EQ(viewPixels(after), 0);
+}
+
 // The channel commands: labels with their file and tags, the groups' thresholds in hundredths held to +-5 V, and the
 // switch, which has no digital rows in XY and leaves the delay trigger.
 TEST(LogicAnalyzer, ChannelCommandsSetLabelsThresholdsAndDisplay) {

@@ -101,15 +101,18 @@ void Cursor_PaintShape(const Pen& pen, const Shape& shape, GrColour colour) {
 }
 
 // A shape of a handle, moved from its place relative to the handle's point to the point `at`.
-Shape Placed(Shape shape, GrXy at) {
+Shape Placed(Shape shape, ShapePoint at) {
     int x = 0, y = 0;
     Ovl_GetShapeCentre(shape, x, y);
     Ovl_MoveShapeTo(shape, at.x + x, at.y + y);
     return shape;
 }
 
-// With `topEdge` the first row is an edge of the triangle, all in the outline's colour.
-void DrawHandle(const Pen& pen, std::span<const Shape> rows, GrXy at, bool knob, bool topEdge) {
+// The handle's tip touches its line at (x, y). With `topEdge` the first row is an edge of the triangle, all in the
+// outline's colour.
+void DrawHandle(const Pen& pen, std::span<const Shape> rows, int x, int y, bool knob, bool topEdge) {
+    ShapePoint at;
+    Ovl_SetPoint(at, x, y);
     for (std::size_t index = 0; index < rows.size(); ++index) {
         const Shape row = Placed(rows[index], at);
         Cursor_PaintShape(pen, row, LineColour);
@@ -121,10 +124,10 @@ void DrawHandle(const Pen& pen, std::span<const Shape> rows, GrXy at, bool knob,
     }
 }
 
-void DrawTimeHandle(const Pen& pen, int column, bool knob) { DrawHandle(pen, TimeHandleRows, {column, 0}, knob, true); }
+void DrawTimeHandle(const Pen& pen, int column, bool knob) { DrawHandle(pen, TimeHandleRows, column, 0, knob, true); }
 
 void DrawLevelHandle(const Pen& pen, int row, int width, bool knob) {
-    DrawHandle(pen, LevelHandleRows, {width - 1, row}, knob, false);
+    DrawHandle(pen, LevelHandleRows, width - 1, row, knob, false);
 }
 
 }  // namespace

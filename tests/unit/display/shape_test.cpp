@@ -50,6 +50,12 @@ TEST(Shape, MovesByItsKindAndKeepsItsSize) {
     Ovl_MoveShapeTo(box, 50, 60);
     EXPECT_EQ(std::get<ShapeBox>(box.geometry).x, 50);
     EXPECT_EQ(CentreOf(box), (Centre{-1, -1}));
+
+    // A point holds the same 16-bit values as the shapes placed on it.
+    ShapePoint point;
+    Ovl_SetPoint(point, 70000, -3);
+    EXPECT_EQ(point.x, 70000 - 65536);
+    EXPECT_EQ(point.y, -3);
 }
 
 TEST(Shape, WithoutGeometryEverySetterMoveAndQueryChangesNothing) {

@@ -255,7 +255,11 @@ void Ovl_RefreshTriggerPositionMarker() {
 void Ovl_CopyTopStripIfPass() {
     if (MarkerFlags.test(MarkerFlag::TopStripPass)) Ovl_RefreshTopStrip();
 }
-void Ovl_RefreshSearchLevelLines() { Refresh(OverlayId::SearchLevel); }
+// The split layouts have no search lines, so this refresh cuts into no window's cursors.
+void Ovl_RefreshSearchLevelLines() {
+    EraseAndUpdate(OverlayId::SearchLevel);
+    Ovl_RedrawAll();
+}
 
 // The strip is composed before the redraw and not by the marks' own draw: that comes after the level markers and
 // would cut off whatever part of them reaches into the strip.

@@ -30,6 +30,8 @@ void Ovl_SetShapeLine(Shape& shape, int x1, int y1, int x2, int y2) {
     if (auto* line = std::get_if<ShapeLine>(&shape.geometry)) *line = {Short(x1), Short(y1), Short(x2), Short(y2)};
 }
 
+void Ovl_SetPoint(ShapePoint& point, int x, int y) { point = {Short(x), Short(y)}; }
+
 void Ovl_MoveShapeTo(Shape& shape, int x, int y) {
     if (auto* box = std::get_if<ShapeBox>(&shape.geometry)) {
         const bool centred = shape.kind == ShapeKind::Rectangle;

@@ -28,6 +28,11 @@ struct ShapeLine {
     std::int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
+// A point of a window, in the 16-bit values that the shapes keep.
+struct ShapePoint {
+    std::int16_t x = 0, y = 0;
+};
+
 // The geometry matches the kind; a shape without one ignores every setter, move and query.
 struct Shape {
     ShapeKind kind = ShapeKind::None;
@@ -40,6 +45,7 @@ Shape Ovl_NewShape(ShapeKind kind);
 void Ovl_SetShapeRect(Shape& shape, int x, int y, int width, int height);
 void Ovl_SetShapeTriple(Shape& shape, int x, int y, int radius);
 void Ovl_SetShapeLine(Shape& shape, int x1, int y1, int x2, int y2);
+void Ovl_SetPoint(ShapePoint& point, int x, int y);
 // Places the shape by its kind, in 16-bit arithmetic with halves rounded down: a rectangle or a circle with its centre
 // at (x, y), a line centred on x in row y with its length kept, an anchored box with its corner there.
 void Ovl_MoveShapeTo(Shape& shape, int x, int y);
