@@ -55,9 +55,9 @@ void NoteHorizontalSettings(DisplayRecord& record, const HorizontalRecord& plan,
         AcqWindowState() == DisplayMode::Split ? plan.preDecimation : AcqCtrlImages.appliedDecimation.factor;
     record.samplesPerPoint = plan.ratio;
     record.interpolationClass = InterpolationClassOf(plan, interpolation);
-    const float windowSamples = plan.ratio * WindowPoints;
     const auto length = static_cast<float>(ReadoutLength());
-    record.centredStart = static_cast<int>(rolls ? length - windowSamples : (length - windowSamples) / 2);
+    record.centredStart = rolls ? Acq_RollWindowStart(ReadoutLength(), plan.ratio)
+                                : static_cast<int>((length - plan.ratio * WindowPoints) / 2);
 }
 
 // A fresh record is shown as it was planned, whatever a redraw of the one before has left here.
@@ -118,6 +118,10 @@ WindowGeometry PlannedGeometry(const HorizontalRecord& plan) {
         geometry.lastSample = WindowPoints - 1;
     }
     return geometry;
+}
+
+int Acq_RollWindowStart(int length, float samplesPerPoint) {
+    return static_cast<int>(static_cast<float>(length) - samplesPerPoint * WindowPoints);
 }
 
 void Acq_CountRecord(int channel, HeaderScale scale) {

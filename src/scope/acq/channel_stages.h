@@ -18,6 +18,8 @@ enum class HeaderScale : std::uint8_t { PlannedSamples, DisplayPoints };
 
 // Notes the settings in force in the channel's records, if they have changed, and counts the update.
 void Acq_CountRecord(int channel, HeaderScale scale = HeaderScale::PlannedSamples);
+// The first sample of the window at the newest end of a roll record of `length` samples.
+int Acq_RollWindowStart(int length, float samplesPerPoint);
 
 // Averages the readout in the main or the zoom record with the ones before it.
 void Acq_AverageMainRecord(int channel);

@@ -19,6 +19,13 @@ inline unsigned AcqHeaderRefreshed = 0;       // it did, and has not been publis
 inline unsigned AcqNewDisplayData = 0;        // a record came since a script last looked
 inline unsigned AcqAverageStarted = 0;        // the zoom window's average has been seeded
 
+// ---- Roll mode: what the fetch has taken from memory, which the channel stages append to their rings
+
+inline int AcqRollNewCount = 0;  // samples of the last fetch
+// Samples since the record started, the last fetch's included. Once the rings hold a whole readout, the fetch keeps
+// it round them, so that it also tells where the next samples go.
+inline int AcqRollCount = 0;
+
 // What AcqChannelRedisplay asks of the stored records. Each request has a bit per channel, CH1 lowest.
 enum class Redisplay : unsigned {
     Main = 0,      // read the main window again

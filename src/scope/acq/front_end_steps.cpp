@@ -83,13 +83,18 @@ void ApplyInversion() {
     AcqRereadRequest.raise(Reread::Offsets);
 }
 
-// Ground coupling has no relay: the display controller draws the flat line.
-void WriteGroundLevel(int channel) {
+// Ground coupling has no relay: the display controller draws the flat line, at the level that the coupling or a moved
+// position has left. Another coupling switches the line off.
+void WriteGroundLevel(int channel, bool moved) {
     const ChannelSettings& settings = AcqChannelState[channel];
+    if (settings.coupling != Coupling::Ground) {
+        DispCtrlRegs.write(display::GroundLevel(channel), 0);
+        return;
+    }
+    if (!moved) return;
+    AcqDisplayRecords[channel].flags.raise(RecordFlag::Grounded | RecordFlag::HoldsData);
     const int level = std::clamp(GroundCode(settings.position), 0, MaxCode);
-    const bool grounded = settings.coupling == Coupling::Ground;
-    if (grounded) AcqDisplayRecords[channel].flags.raise(RecordFlag::Grounded | RecordFlag::HoldsData);
-    DispCtrlRegs.write(display::GroundLevel(channel), grounded ? display::GroundLevelOn | level : 0);
+    DispCtrlRegs.write(display::GroundLevel(channel), display::GroundLevelOn | level);
 }
 
 void ApplyPersistence(int choice) {
@@ -134,7 +139,8 @@ void Acq_ApplyFrontEnd(Flags<FrontEndChange> changes) {
             Hw_SendSecondFrontEndValue(channel);
         }
     }
-    for (int channel : ChannelsIn(touched)) WriteGroundLevel(channel);
+    const unsigned moved = Changed(changes, FrontEndChange::Relays) | offsets;
+    for (int channel : ChannelsIn(Acq_FittedChannels())) WriteGroundLevel(channel, HasChannel(moved, channel));
     if (const unsigned switched = Changed(changes, FrontEndChange::OnOff)) ApplyOnOff(switched);
 
     // The channels share the window, and so are drawn again together, and published again. The average starts again

@@ -9,6 +9,7 @@
 #include "scope/acq/sample_ops.h"
 #include "scope/acq/stages.h"
 #include "scope/acq/wave_windows.h"
+#include "scope/hw/readout.h"
 #include "scope/seams/la_hooks.h"
 
 namespace {
@@ -18,12 +19,8 @@ constexpr int MinNewSamples = 2;
 // The most that one fetch takes; the rest waits for the next.
 constexpr int MaxNewSamples = 1'024'000;
 
-// What the roll has taken from memory: the samples of the last fetch, and those since the record started. Once the
-// rings hold a whole readout, the count goes round it and so also tells where the next samples go in them.
-int AcqRollNewCount = 0;
-int AcqRollCount = 0;
-bool AcqRollComplete = false;
-int AcqRollTakenUpTo = 0;  // in memory, the address of the first sample not yet taken
+bool AcqRollComplete = false;  // the rings have held a whole readout since the record started
+int AcqRollTakenUpTo = 0;      // in memory, the address of the first sample not yet taken
 
 // The samples in the rings, the last fetch's included.
 int HeldRollSamples() { return AcqRollComplete ? ReadoutLength() : AcqRollCount; }
@@ -97,26 +94,40 @@ FetchResult Acq_FetchRoll() {
     return results;
 }
 
-bool Acq_RollChannelStage(int channel) {
-    const auto ring = RingOf(channel);
-    const auto fresh = AcqMainStream.data[channel].first(AcqRollNewCount);
-    const int place = NewSamplesPlace();
-    const auto untilEnd = std::min(fresh.size(), ring.size() - place);
-    Acq_WidenSamples(ring.subspan(place), fresh.first(untilEnd));
+void Acq_AppendToRing(std::span<Code> ring, int place, std::span<const std::uint8_t> fresh) {
+    const auto untilEnd = std::min(fresh.size(), ring.size() - static_cast<std::size_t>(place));
+    Acq_WidenSamples(ring.subspan(static_cast<std::size_t>(place)), fresh.first(untilEnd));
     Acq_WidenSamples(ring, fresh.subspan(untilEnd));
+}
 
-    Acq_CountRecord(channel);
+bool Acq_RollChannelStage(int channel) {
     DisplayRecord& record = AcqDisplayRecords[channel];
-    if (AcqRollComplete) {
+    DisplayRecord& zoom = AcqZoomDisplayRecords[channel];
+    // The fetch has said how many samples are new; the count copied is the same.
+    Hw_CopyStreamBuffer(AcqMainStream, channel, record.raw);
+    const int place = NewSamplesPlace();
+    Acq_AppendToRing(RingOf(channel), place, std::span<const std::uint8_t>(record.raw).first(AcqRollNewCount));
+    Acq_CountRecord(channel);
+
+    const int length = ReadoutLength();
+    const bool reachesEnd = place + AcqRollNewCount >= length;
+    if (!reachesEnd && record.flags.test(RecordFlag::HoldsData)) {
+        // A full ring goes on round: the record stays a whole readout, and it is new again once the ring comes round.
+        zoom.recordLength = record.recordLength;
+        return true;
+    }
+    if (reachesEnd) {
         record.flags.raise(RecordFlag::HoldsData);
         AcqNewDisplayData |= ChannelBit(channel);
-        record.recordLength = ReadoutLength();
+        record.recordLength = length;
     } else {
         // A filling ring grows by whole steps of the interpolation factor.
         const int factor = std::max<int>(1, AcqSourceHorizontal[channel].interpNum);
-        record.recordLength = AcqRollCount - AcqRollCount % factor;
+        const int held = place + AcqRollNewCount;
+        record.recordLength = held - held % factor;
     }
-    AcqZoomDisplayRecords[channel].recordLength = record.recordLength;
+    record.centredStart = Acq_RollWindowStart(length, AcqSourceHorizontal[channel].ratio);
+    zoom.recordLength = record.recordLength;
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "scope/acq/code.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/streams.h"
 
@@ -43,6 +44,8 @@ struct RollTake {
     FetchResult result = NothingFetched;  // when it takes none
 };
 RollTake Acq_RollSamplesToTake(int waiting, int room, bool dataSeen);
+// Widens `fresh` into a roll ring from `place` on; what does not fit before the ring's end goes on at its start.
+void Acq_AppendToRing(std::span<Code> ring, int place, std::span<const std::uint8_t> fresh);
 
 // ---- Channel stages: from the readout buffer into the channel's display record. False when nothing came of it.
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,12 +28,15 @@ namespace {
 
 using namespace platform::display;
 
-// The display controller, idle at once: notes when each channel clear was asked for.
+// The display controller, idle at once: notes when each channel clear was asked for, and the last word of each
+// register.
 struct ClearLog : sim::AddressRange {
     std::vector<double> clears;
+    std::map<std::uint32_t, std::uint32_t> words;
     std::uint32_t load(std::uint32_t, int) override { return 0; }
-    void store(std::uint32_t offset, int, std::uint32_t) override {
+    void store(std::uint32_t offset, int, std::uint32_t value) override {
         if (offset == ClearRequest.offset) clears.push_back(platform::NowSeconds());
+        words[offset] = value;
     }
 };
 
@@ -164,15 +169,39 @@ TEST_F(FrontEndSteps, SwitchingAChannelOffAndOnKeepsAStoppedRecordAndAnEndedSing
     AcqDisplayRecords[Channel].updateCount = 0;
 }
 
-// A grounded channel's record says so, and holds the flat line; a channel with another coupling is not marked.
-TEST_F(FrontEndSteps, AGroundedChannelsRecordIsMarked) {
-    Channels[2].coupling = Coupling::Ground;
-    Channels[3].coupling = Coupling::Dc;
-    AcqDisplayRecords[2].flags = AcqDisplayRecords[3].flags = {};
-    Acq_ApplyFrontEnd(ForChannel(FrontEndChange::Touched, 2) | ForChannel(FrontEndChange::Touched, 3));
-    EXPECT_EQ(AcqDisplayRecords[2].flags, RecordFlag::Grounded | RecordFlag::HoldsData);
-    EXPECT_FALSE(AcqDisplayRecords[3].flags.any());
-    AcqDisplayRecords[2].flags = {};
+// A grounded channel's flat line is drawn at its position, clamped to the codes, once its coupling or its position
+// has changed; its record says so. Another change leaves the line as it was, and another coupling switches it off.
+TEST_F(FrontEndSteps, AGroundedChannelsLineFollowsItsCouplingAndPosition) {
+    constexpr int Grounded = 2, Coupled = 3;
+    const std::uint32_t line = GroundLevel(Grounded).offset, offLine = GroundLevel(Coupled).offset;
+    struct Case {
+        const char* name;
+        FrontEndChange change;
+        int position;
+        std::optional<std::uint32_t> word;  // none: not written
+    } const cases[]{
+        {"grounded, above the top", FrontEndChange::Relays, 200, GroundLevelOn | 0xff},
+        {"moved below the bottom", FrontEndChange::Offset, -200, GroundLevelOn},
+        {"moved to the middle", FrontEndChange::Offset, 0, GroundLevelOn | 128},
+        {"a new gain only", FrontEndChange::Gain, 50, std::nullopt},
+    };
+    Channels[Grounded].coupling = Coupling::Ground;
+    Channels[Coupled].coupling = Coupling::Dc;
+    for (const Case& c : cases) {
+        Channels[Grounded].position = c.position;
+        display.words.clear();
+        AcqDisplayRecords[Grounded].flags = AcqDisplayRecords[Coupled].flags = {};
+        Acq_ApplyFrontEnd(ForChannel(FrontEndChange::Touched, Grounded) | ForChannel(c.change, Grounded) |
+                          ForChannel(FrontEndChange::Touched, Coupled));
+        const auto written = display.words.find(line);
+        EXPECT_EQ(written == display.words.end() ? std::nullopt : std::optional(written->second), c.word) << c.name;
+        EXPECT_EQ(AcqDisplayRecords[Grounded].flags,
+                  c.word ? RecordFlag::Grounded | RecordFlag::HoldsData : Flags<RecordFlag>{})
+            << c.name;
+        EXPECT_EQ(display.words[offLine], 0u) << c.name;
+        EXPECT_FALSE(AcqDisplayRecords[Coupled].flags.any()) << c.name;
+    }
+    AcqDisplayRecords[Grounded].flags = {};
 }
 
 }  // namespace
