@@ -156,7 +156,7 @@ TEST(KeyFace, SourceKeysPaintTheSourceWhereTheFacePutsTheValue) {
                                   return c.search ? Menu_SearchSourceName(SearchSettings.source)
                                                   : Trig_SourceName(Trigger.source);
                               },
-                          .drawValue = c.search ? Menu_DrawSearchSourceBottomValue : Menu_DrawTriggerSourceBottomValue,
+                          .drawValue = c.search ? Menu_DrawSearchSourceBox : Menu_DrawTriggerSourceBox,
                           .greyed = [c] { return c.search && !c.on; }};
         for (const bool selected : {false, true}) {
             const KeyFace face = Menu_FaceOf(key, selected, false);
