@@ -317,7 +317,8 @@ std::optional<FaceLayout> LayOutPlaced(MenuFont font, const KeyFace& face, int k
     std::size_t line = 0;
     for (Block block : blocks) {
         Extent extent;
-        const KeyPlace blockPlace = BlockPlace(place, block, besideEachOther);
+        KeyPlace blockPlace = BlockPlace(place, block, besideEachOther);
+        if (rowCount == 1 && place.singleX) blockPlace.x = place.singleX;
         if (besideEachOther) line = 0;
         for (Row& row : block.rows) {
             const int middle = MiddleOf(lines[line++]);
