@@ -1,5 +1,6 @@
 #include "scope/awg/fgen_menu_keys.h"
 
+#include "base/casts.h"
 #include "scope/display/interface_colours.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_marks.h"
@@ -23,7 +24,8 @@ MenuKey Fgen_TwoLineKey(int key, const char* title, FgenLine& line, std::functio
                         const GrBox box{canvas.x + Margin, canvas.y + (row == FgenLine::First ? FirstRowY : SecondRowY),
                                         canvas.width - 2 * Margin, RowHeight};
                         const bool edited = row == line;
-                        if (edited) Menu_DrawValueBox(canvas, box);
+                        const ValueColours colours = Menu_SetSideValueColours(canvas.greyed);
+                        Menu_DrawValueField(canvas, box, Menu_SetValueHighlight(colours, Index(line), Index(row)));
                         const GrColour colour = canvas.greyed ? GreyedKeyText : edited ? Colour::White : Colour::Text;
                         Menu_DrawText(canvas.drawable, box, text(row), colour);
                     }

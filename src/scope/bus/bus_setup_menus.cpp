@@ -388,7 +388,9 @@ std::string UserThresholdText() {
 
 MenuKey ChoosePresetKey() {
     return {.label = N_("Choose Preset"),
-            .value = [] { return Menu_DrawPresetLabel(ThresholdPresetOfMenu()); },
+            .value = [] { return Menu_PresetLabelText(ThresholdPresetOfMenu()); },
+            .drawValue = [](const MenuCanvas& key,
+                            const MenuValueSpot& at) { Menu_DrawPresetLabel(key, ThresholdPresetOfMenu(), at); },
             .list = Menu_ThresholdPresetList(ThresholdPresetOfMenu, ChooseThresholdPreset, UserThresholdText)};
 }
 

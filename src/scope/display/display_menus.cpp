@@ -12,6 +12,7 @@
 #include "scope/hw/display_images.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 
 namespace {
@@ -44,11 +45,19 @@ BottomMenuDef DisplayMenu() {
             .helpTopic = "DISP"};
 }
 
+// The persistence time on the value field of its key.
+void Disp_DrawPersistenceValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    Menu_DrawValueText(key, at, PersistenceText());
+}
+
 SideMenuDef PersistenceMenu() {
     return {.id = SideMenu::Persistence,
             .title = N_("Persistence"),
             .keys = {{
-                {.label = N_("Time"), .value = PersistenceText, .knob = Disp_PersistenceKnob},
+                {.label = N_("Time"),
+                 .value = PersistenceText,
+                 .drawValue = Disp_DrawPersistenceValue,
+                 .knob = Disp_PersistenceKnob},
                 {.label = N_("Clear\nPersistence"), .press = Menu_ClearPersistence},
             }}};
 }
@@ -64,10 +73,17 @@ std::string DisplayMenuValueText(int key) {
     }
 }
 
+// The value of a key of the intensity menu on its field.
+void Disp_DrawIntensityValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    Menu_DrawValueText(canvas, at, DisplayMenuValueText(key));
+}
+
 // A key that the menu's knob serves while it is marked.
 MenuKey DisplayMenuKnobKey(const char* label, int key) {
     return {.label = label,
             .value = [key] { return DisplayMenuValueText(key); },
+            .drawValue = [key](const MenuCanvas& canvas,
+                               const MenuValueSpot& at) { Disp_DrawIntensityValue(canvas, at, key); },
             .press = [key] { Disp_DisplayMenuKey(SideMenu::Intensity, key); },
             .marked = true};
 }

@@ -235,7 +235,9 @@ int TriggerPod();
 // The preset of a pod, shown by its level; the list names the families beside their levels.
 MenuKey ChoosePresetKey(int (*pod)()) {
     return {.label = N_("Choose Preset"),
-            .value = [pod] { return Menu_DrawPresetLabel(La().thresholdPreset[pod()]); },
+            .value = [pod] { return Menu_PresetLabelText(La().thresholdPreset[pod()]); },
+            .drawValue = [pod](const MenuCanvas& key,
+                               const MenuValueSpot& at) { Menu_DrawPresetLabel(key, La().thresholdPreset[pod()], at); },
             .list = Menu_ThresholdPresetList([pod] { return int{La().thresholdPreset[pod()]}; },
                                              [pod](int preset) { La_ThresholdPresetKey(pod(), preset); },
                                              [] { return Format("%.2fV", static_cast<double>(La().userThreshold)); })};
@@ -330,18 +332,19 @@ constexpr int AnalogViewKnobKey = 3;
 
 // The two value lines of the knob key, the one that the knob changes on a field: "1.0 X" (the gain) at (59, 45) and
 // "4.0 div" at (59, 63).
-void La_DrawAnalogViewInfo(const MenuCanvas& key) {
+void La_DrawAnalogVerticalValue(const MenuCanvas& key) {
     constexpr int Left = 59, LineHeight = 17, FieldMargin = 2;
     const int view = La().selectedView % AnalogViewCount;
     const std::array<std::pair<int, std::string>, 2> lines{{
         {45, Format("%.1f X", La().viewScale[static_cast<std::size_t>(view)] * ViewGainPerScale)},
         {63, Format("%.1f div", La().viewPosition[static_cast<std::size_t>(view)] / ViewCodesPerDivision)},
     }};
+    const int knobLine = AnalogViewKnob == ViewKnob::Scale ? 0 : 1;
     for (std::size_t line = 0; line < lines.size(); ++line) {
         const GrBox box{key.x + Left - FieldMargin, key.y + lines[line].first - FieldMargin,
                         key.width - Left - FieldMargin, LineHeight};
-        const bool knobLine = (line == 0) == (AnalogViewKnob == ViewKnob::Scale);
-        if (knobLine) Menu_DrawValueBox(key, box);
+        const int item = static_cast<int>(line);
+        Menu_DrawValueField(key, box, Menu_SetValueHighlight(Menu_SetSideValueColours(key.greyed), knobLine, item));
         Menu_DrawText(key.drawable, box, lines[line].second, key.greyed ? GreyedKeyText : Colour::White);
     }
 }
@@ -368,7 +371,7 @@ SideMenuDef AnalogViewMenu() {
                  .press = [view, refuse] { refuse(La_SetAnalogViewOn(view(), !La().viewOn[view()])); }},
                 // A press while the key has the knob turns it to the other value.
                 {.label = [] { return AnalogViewKnob == ViewKnob::Scale ? N_("Scale") : N_("Position"); },
-                 .draw = La_DrawAnalogViewInfo,
+                 .draw = La_DrawAnalogVerticalValue,
                  .press =
                      [] {
                          if (Menu_KnobKey() == AnalogViewKnobKey)

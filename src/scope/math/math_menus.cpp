@@ -37,6 +37,7 @@
 #include "scope/ui/badges.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/value_entry.h"
 #include "scope/ui/views.h"
@@ -410,6 +411,16 @@ std::string SpanText() {
     return mantissa + UnitText(UnitRow::Microhertz, prefix) + "/div";
 }
 
+// The math waveform's position ("%.2fDiv") and its unit per division, on the value fields of their keys.
+void Math_DrawPositionValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    Menu_DrawValueText(key, at, Math_PositionText(MathSettings.position));
+}
+
+void Math_DrawScaleValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    Math_UpdateScaleText();
+    Menu_DrawValueText(key, at, MathScaleText);
+}
+
 SideMenuDef DualMenu() {
     return {.id = SideMenu::Math,
             .title = N_("Math"),
@@ -426,9 +437,11 @@ SideMenuDef DualMenu() {
                  .list = SourceList(MathSettings.dualSource2, [](TraceSource s) { Math_SetDualSource(1, Index(s)); })},
                 {.label = N_("Position"),
                  .value = [] { return Math_PositionText(MathSettings.position); },
+                 .drawValue = Math_DrawPositionValue,
                  .knob = Math_StepPosition},
                 {.label = N_("Scale"),
                  .value = [] { return Math_UpdateScaleText(), MathScaleText; },
+                 .drawValue = Math_DrawScaleValue,
                  .knob = Math_StepScale},
             }}};
 }

@@ -31,6 +31,7 @@
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/value_entry.h"
@@ -302,6 +303,15 @@ std::string ScaleText() {
     return Format("%gdB", ClampedAt(FftDbPerDivision, ScaleOfUnit()));
 }
 
+// The vertical position of the spectrum, in divisions of 25 points.
+std::string PositionText() { return Format("%.2fDiv", Settings.position / 25.0); }
+
+// The unit per division and the position of the spectrum, on the value fields of their keys.
+void Spec_DrawScaleValue(const MenuCanvas& key, const MenuValueSpot& at) { Menu_DrawValueText(key, at, ScaleText()); }
+void Spec_DrawPositionValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    Menu_DrawValueText(key, at, PositionText());
+}
+
 constexpr std::array<const char*, 3> UnitNames{"dBV", "Vrms", "dBm"};
 constexpr std::array<const char*, 4> TraceNames{N_("Normal"), N_("Max Hold"), N_("Min Hold"), N_("Average")};
 constexpr std::array<const char*, 4> DetectorNames{N_("Sample"), N_("+Peak"), N_("-Peak"), N_("Average")};
@@ -569,9 +579,14 @@ SideMenuDef AmplitudeMenu() {
                                        Spec_SetUnit(unit);
                                        if (Settings.unit == SpectrumUnit::DbM) Msg_Show(Message::DbmNeeds50Ohm);
                                    })},
-                {.label = N_("Scale"), .value = ScaleText, .press = Spec_MenuScaleKey, .knob = Math_StepScale},
+                {.label = N_("Scale"),
+                 .value = ScaleText,
+                 .drawValue = Spec_DrawScaleValue,
+                 .press = Spec_MenuScaleKey,
+                 .knob = Math_StepScale},
                 {.label = N_("Position"),
-                 .value = [] { return Format("%.2fDiv", Settings.position / 25.0); },
+                 .value = PositionText,
+                 .drawValue = Spec_DrawPositionValue,
                  .press = Spec_MenuPositionKey,
                  .knob = Math_StepPosition},
             }}};

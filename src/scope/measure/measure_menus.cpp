@@ -60,10 +60,10 @@ std::string KeySourceName(MeasSource source) {
     return DigitalChannelOf(source) ? Menu_SourceBoxRoom() : SourceName(source);
 }
 
-std::function<void(const MenuCanvas&)> DrawKeySourceBoxOf(const MeasSource& source) {
-    return [&source](const MenuCanvas& key) {
-        if (const auto channel = DigitalChannelOf(source)) Menu_DrawKeySourceBox(key, *channel);
-    };
+// The source of a side key: an analog source is the key's value text on its field (KeySourceName); a digital
+// channel is its box, over the blanks that keep the value's room.
+void Menu_DrawMeasSourceBox(const MenuCanvas& key, MeasSource source) {
+    if (const auto channel = DigitalChannelOf(source)) Menu_DrawKeySourceBox(key, *channel);
 }
 
 MenuList MeasSourceList(const ::SourceList& sources, Dynamic<int> current, std::function<void(int code)> choose) {
@@ -173,12 +173,13 @@ SideMenuDef AddMenu() {
                 delay,
                 {.label = N_("Source1"),
                  .value = [] { return KeySourceName(MeasSourceChoice.source); },
-                 .draw = DrawKeySourceBoxOf(MeasSourceChoice.source),
+                 .draw = [](const MenuCanvas& key) { Menu_DrawMeasSourceBox(key, MeasSourceChoice.source); },
                  .greyed = Disp_IsSplitLayout,
                  .list = SourceKeyList(SourceKey, AnySources, MeasSourceChoice.source,
                                        MeasSourceChoice.sourceListPosition, KeepTimeItemOfFirstSource)},
                 {.label = N_("Source2"),
-                 .value = [] { return SourceName(MeasSourceChoice.secondSource); },
+                 .value = [] { return KeySourceName(MeasSourceChoice.secondSource); },
+                 .draw = [](const MenuCanvas& key) { Menu_DrawMeasSourceBox(key, MeasSourceChoice.secondSource); },
                  .greyed = IsSecondSourceBlocked,
                  .list = SourceKeyList(SecondSourceKey, AnalogSources, MeasSourceChoice.secondSource,
                                        MeasSourceChoice.secondSourceListPosition)},
@@ -571,8 +572,11 @@ SideMenuDef StatisticsMenu() {
             }}};
 }
 
-// On the bottom key the box stands in the value's row.
-void DrawSummarySourceOnBottomKey(const MenuCanvas& key) {
+// The summary's source in side item 1 of its menu: off shows the word of the Off key, as KeySourceName gives it.
+void Menu_DrawAllValuesSourceItem(const MenuCanvas& key) { Menu_DrawMeasSourceBox(key, MeasOptions.summarySource); }
+
+// The summary's source on its bottom key: a digital channel's box stands in the value's row.
+void Menu_DrawAllValuesSource(const MenuCanvas& key) {
     constexpr int BoxWidth = 20, ValueTop = 34;
     if (const auto channel = DigitalChannelOf(MeasOptions.summarySource))
         Gui_DrawSourceBox(key.drawable, *channel, key.x + (key.width - BoxWidth) / 2, key.y + ValueTop, key.greyed);
@@ -592,7 +596,7 @@ SideMenuDef DisplayAllMenu() {
             .keys = {{
                 {.label = N_("Source"),
                  .value = [] { return KeySourceName(MeasOptions.summarySource); },
-                 .draw = DrawKeySourceBoxOf(MeasOptions.summarySource),
+                 .draw = Menu_DrawAllValuesSourceItem,
                  // Opening the list shows the summary at once, of CH1 while it was off; Select only closes the list.
                  .press =
                      [] {
@@ -819,7 +823,7 @@ void Meas_RegisterMenus() {
         {.label = N_("Remove\nMeasurement"), .opens = SideMenu::MeasureRemove},
         {.label = N_("Gating"), .value = [] { return Translate(GatingName()); }, .opens = SideMenu::MeasureGating},
         {.label = N_("Display All"), .value = [] { return KeySourceName(MeasOptions.summarySource); },
-         .draw = DrawSummarySourceOnBottomKey, .opens = SideMenu::MeasureDisplayAll},
+         .draw = Menu_DrawAllValuesSource, .opens = SideMenu::MeasureDisplayAll},
         {.label = N_("High-Low"), .value = [] { return Translate(MethodName()); }, .opens = SideMenu::MeasureHighLow},
         {.label = N_("Statistics"), .value = [] { return Translate(MeasOptions.statisticsOn ? N_("On") : N_("Off")); },
          .opens = SideMenu::MeasureStatistics, .knobKey = StatisticsKnobKey},

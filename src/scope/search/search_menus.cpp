@@ -131,7 +131,7 @@ SideMenuDef SourceMenu() {
             .title = N_("Source"),
             .keys = {{{.label = N_("Source"),
                        .value = [] { return Menu_SearchSourceName(SearchSettings.source); },
-                       .drawValue = Menu_DrawSearchSourceSideValue,
+                       .drawValue = Gui_DrawSearchSourceItem,
                        .list = list}}}};
 }
 
@@ -201,7 +201,7 @@ MenuKey CommonKey(int key) {
     default:
         return {.label = N_("Source"),
                 .value = [] { return Menu_SearchSourceName(SearchSettings.source); },
-                .drawValue = Menu_DrawSearchSourceBottomValue,
+                .drawValue = Menu_DrawSearchSourceBox,
                 .greyed = IsOff,
                 .opens = SideMenu::SearchSource,
                 .knobKey = 1};

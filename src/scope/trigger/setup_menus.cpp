@@ -152,7 +152,7 @@ SideMenuDef TypeMenu() {
 SideMenuDef SourceMenu(SideMenu id) {
     const auto noExternalInput = [] { return !Trig_ExtInputPresent(); };
     return {.id = id, .title = N_("Source"), .keys = {{
-        {.value = [] { return Trig_SourceName(Trigger.source); }, .drawValue = Menu_DrawTriggerSourceSideValue,
+        {.value = [] { return Trig_SourceName(Trigger.source); }, .drawValue = Gui_DrawTriggerSourceItem,
          .list = SourceRows()},
         {.label = N_("EXT Probe"), .choices = N_("Volt|Current"), .choice = ChoiceOf(Trigger.extProbeType),
          .greyed = IsNotExternal, .hidden = noExternalInput, .press = [] { Trig_SourceMenuKey(ExtProbeKey); }},

@@ -43,7 +43,7 @@ void Trig_PolarityKey(const Polarity& polarity, Polarity last) { Trig_SetPolarit
 // With `extKnob`, the source menu opens with the knob on the external input's attenuation while that is the source.
 MenuKey SourceKey(SideMenu menu, bool extKnob = true) {
     return {.label = N_("Source"), .value = [] { return Trig_SourceName(Trigger.source); },
-            .drawValue = Menu_DrawTriggerSourceBottomValue, .opens = menu,
+            .drawValue = Menu_DrawTriggerSourceBox, .opens = menu,
             .knobKey = [extKnob] { return extKnob && Trigger.source == TriggerSource::Ext ? ExtAttenuationKey : 0; }};
 }
 

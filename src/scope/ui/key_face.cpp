@@ -317,7 +317,8 @@ std::optional<FaceLayout> LayOutPlaced(MenuFont font, const KeyFace& face, int k
     std::size_t line = 0;
     for (Block block : blocks) {
         Extent extent;
-        const KeyPlace blockPlace = BlockPlace(place, block, besideEachOther);
+        KeyPlace blockPlace = BlockPlace(place, block, besideEachOther);
+        if (rowCount == 1 && place.singleX) blockPlace.x = place.singleX;
         if (besideEachOther) line = 0;
         for (Row& row : block.rows) {
             const int middle = MiddleOf(lines[line++]);
@@ -365,9 +366,9 @@ GrColour TextColour(const KeyFace& face) {
 
 // A key may colour its value, unless it is greyed or highlighted. A greyed value is dimmer than a greyed label and
 // stands on the key's body, with no field under it.
-GrColour ValueColour(const KeyFace& face) {
-    if (face.greyed) return Colour::GreyedText;
-    return face.valueColour && !face.selected ? *face.valueColour : TextColour(face);
+GrColour ValueColour(const KeyFace& face, const ValueColours& colours) {
+    const bool ownColour = face.valueColour && !face.selected && !face.greyed;
+    return ownColour ? *face.valueColour : colours.foreground;
 }
 
 // A note is plain text in the key's colours, unless the key gives it a colour of its own.
@@ -378,8 +379,8 @@ GrColour LabelColour(const KeyFace& face) {
     return face.labelColour && !face.selected ? *face.labelColour : TextColour(face);
 }
 
+// The colour of a text before the value: the note's or the label's.
 GrColour LineColour(const KeyFace& face, const FaceLayout::Text& text) {
-    if (text.isValue) return ValueColour(face);
     return text.isNote ? NoteColour(face) : LabelColour(face);
 }
 
@@ -458,6 +459,7 @@ KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
 KeyFace Menu_SideFaceOf(const SideMenuDef& menu, int key, bool hasKnob) {
     KeyFace face = Menu_FaceOf(menu.keys[key - 1], false, hasKnob);
     if (face.empty) return face;
+    face.side = true;
     face.markCentre = Menu_MarkCentreX(menu.id);
     face.place = Menu_SideKeyPlace(menu.id, key);
     return face;
@@ -484,39 +486,101 @@ GrBox Menu_ValueFieldAt(const MenuValueSpot& at, std::string_view text) {
     return BoxAround(at.x, at.middle - height / 2, Menu_LineWidth(at.font, text), height);
 }
 
+namespace {
+
+// The value of a face: its field, its text or what the key paints in its place, the edit cursor and the knob ring.
+void DrawKeyValue(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout, const MenuKey& key,
+                  const ValueColours& colours) {
+    const bool ownValue = static_cast<bool>(key.drawValue);
+    if (layout.valueField >= 0 && !ownValue)
+        Menu_DrawValueField(canvas, layout.valueBoxes[static_cast<std::size_t>(layout.valueField)], colours);
+    const auto value = std::ranges::find_if(layout.texts, &FaceLayout::Text::isValue);
+    if (ownValue && value != layout.texts.end()) key.drawValue(canvas, {value->x, value->middle, layout.font});
+    for (const FaceLayout::Text& text : layout.texts)
+        if (text.isValue && !ownValue)
+            Menu_DrawLine(canvas.drawable, layout.font, text.x, text.middle, text.text, ValueColour(face, colours));
+    if (layout.cursor) {
+        Menu_DrawValueField(canvas, layout.cursorBox, colours);
+        Menu_DrawLine(canvas.drawable, layout.font, layout.cursor->x, layout.cursor->middle, layout.cursor->text,
+                      ValueColour(face, colours));
+    }
+    if (face.mark != KnobMark::None) Menu_DrawChoiceMark(canvas, layout.mark, face.mark == KnobMark::Filled);
+}
+
+// The body, and what stands on the key before its value: the fields of a chosen label or choice, the bus letter's
+// box, the label and the note.
+void PaintLabel(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout) {
+    for (std::size_t box = 0; box < layout.valueBoxes.size(); ++box)
+        if (static_cast<int>(box) != layout.valueField) Menu_DrawValueBox(canvas, layout.valueBoxes[box]);
+    if (layout.busTag)
+        Gui_DrawStyleBox(canvas.drawable, BoxStyle::Purple, layout.busTag->x, layout.busTag->y, layout.busTag->width,
+                         layout.busTag->height);
+    if (face.labelImage) Menu_DrawLabelImage(canvas.drawable, layout.image, *face.labelImage, TextColour(face));
+    for (const FaceLayout::Text& text : layout.texts)
+        if (!text.isValue)
+            Menu_DrawLine(canvas.drawable, layout.font, text.x, text.middle, text.text, LineColour(face, text));
+}
+
+}  // namespace
+
+void Menu_DrawBottomKeyValue(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout,
+                             const MenuKey& key) {
+    DrawKeyValue(canvas, face, layout, key, Menu_SetBottomValueColours(face.greyed, face.selected));
+}
+
+void Menu_DrawSideItemValue(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout,
+                            const MenuKey& key) {
+    DrawKeyValue(canvas, face, layout, key, Menu_SetSideValueColours(face.greyed));
+}
+
 void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFace& face, const MenuKey& key) {
     Gui_DrawBevelBox(pixmap, face.selected ? Colour::SelectedKey : Colour::DarkGrey, 0, 0, keyWidth, keyHeight);
     if (face.empty) return;
 
     const MenuCanvas canvas{pixmap, 0, 0, keyWidth, keyHeight, face.greyed, face.selected};
     const FaceLayout layout = Menu_LayOutFace(face, keyWidth, keyHeight);
-    const bool ownValue = static_cast<bool>(key.drawValue);
-    for (std::size_t box = 0; box < layout.valueBoxes.size(); ++box)
-        if (!ownValue || static_cast<int>(box) != layout.valueField) Menu_DrawValueBox(canvas, layout.valueBoxes[box]);
-    if (layout.busTag)
-        Gui_DrawStyleBox(pixmap, BoxStyle::Purple, layout.busTag->x, layout.busTag->y, layout.busTag->width,
-                         layout.busTag->height);
-    if (face.labelImage) Menu_DrawLabelImage(pixmap, layout.image, *face.labelImage, TextColour(face));
-    for (const FaceLayout::Text& text : layout.texts)
-        if (!ownValue || !text.isValue)
-            Menu_DrawLine(pixmap, layout.font, text.x, text.middle, text.text, LineColour(face, text));
-    const auto value = std::ranges::find_if(layout.texts, &FaceLayout::Text::isValue);
-    if (ownValue && value != layout.texts.end()) key.drawValue(canvas, {value->x, value->middle, layout.font});
-    if (layout.cursor) {
-        Menu_DrawValueBox(canvas, layout.cursorBox);
-        Menu_DrawLine(pixmap, layout.font, layout.cursor->x, layout.cursor->middle, layout.cursor->text,
-                      ValueColour(face));
-    }
-    if (face.mark != KnobMark::None) Menu_DrawChoiceMark(canvas, layout.mark, face.mark == KnobMark::Filled);
+    PaintLabel(canvas, face, layout);
+    if (face.side)
+        Menu_DrawSideItemValue(canvas, face, layout, key);
+    else
+        Menu_DrawBottomKeyValue(canvas, face, layout, key);
     if (key.draw) key.draw(canvas);
 }
 
-void Menu_DrawValueBox(const MenuCanvas& key, GrBox box) { Menu_DrawValueBoxColour(key, box, Colour::ValueBlue); }
+ValueColours Menu_SetSideValueColours(bool greyed) { return Menu_SetBottomValueColours(greyed, false); }
+
+ValueColours Menu_SetBottomValueColours(bool greyed, bool selected) {
+    if (greyed) return {Colour::GreyedText, Colour::DarkGrey, false};
+    if (selected) return {Colour::Black, Colour::SelectedValueBlue, true};
+    return {Colour::Text, Colour::ValueBlue, true};
+}
+
+ValueColours Menu_SetValueHighlight(ValueColours colours, int selected, int item) {
+    colours.painted = colours.painted && selected == item;
+    return colours;
+}
+
+void Menu_DrawValueBox(const MenuCanvas& key, GrBox box) {
+    Menu_DrawValueField(key, box, Menu_SetBottomValueColours(key.greyed, key.selected));
+}
 
 void Menu_DrawValueBoxColour(const MenuCanvas& key, GrBox box, GrColour normal) {
-    if (key.greyed) return;
-    const GrColour colour = key.selected ? Colour::SelectedValueBlue : normal;
-    Gui_DrawValueField(key.drawable, colour, box.x, box.y, box.width, box.height);
+    ValueColours colours = Menu_SetBottomValueColours(key.greyed, key.selected);
+    if (!key.selected) colours.background = normal;
+    Menu_DrawValueField(key, box, colours);
+}
+
+void Menu_DrawValueField(const MenuCanvas& key, GrBox box, const ValueColours& colours) {
+    if (colours.painted) Gui_DrawValueField(key.drawable, colours.background, box.x, box.y, box.width, box.height);
+}
+
+void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text) {
+    if (text.empty()) return;
+    const ValueColours colours = Menu_SetBottomValueColours(key.greyed, key.selected);
+    GrBox field = Menu_ValueFieldAt(at, text);
+    field.x += key.x, field.y += key.y;
+    Menu_DrawValueField(key, field, colours);
+    Menu_DrawLine(key.drawable, at.font, key.x + at.x, key.y + at.middle, text, colours.foreground);
 }
 
 void Menu_DrawChoiceMark(const MenuCanvas& key, GrXy centre, bool filled) {

@@ -30,6 +30,7 @@ struct KeyFace {
     std::optional<GrColour> noteColour{};
     bool greyed = false;
     bool selected = false;
+    bool side = false;  // a side item's face, else a bottom key's
     KnobMark mark = KnobMark::None;
     int markCentre = 0;             // x of the knob ring's centre; 0 puts it at the left edge of the text room
     std::optional<GrBox> busTag{};  // the label ends in a bus's letter, which stands on a purple box here
@@ -75,3 +76,11 @@ GrBox Menu_ValueFieldAt(const MenuValueSpot& at, std::string_view text);
 
 // Paints the body and the face at the top left of a pixmap, then lets the key draw what it wants.
 void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFace& face, const MenuKey& key);
+
+// The value of a laid-out face, drawn after its label: on its field, in the colours of the key's state
+// (Menu_SetBottomValueColours, Menu_SetSideValueColours), or painted by the key itself where it paints its value;
+// then the edit cursor and the knob ring, which a greyed key never has filled.
+void Menu_DrawBottomKeyValue(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout,
+                             const MenuKey& key);
+void Menu_DrawSideItemValue(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout,
+                            const MenuKey& key);

@@ -57,8 +57,12 @@ const PlaceRow Places[]{
     {MathVariable1, MathVariable2, 4, 4, {.x = 60, .lines = {Value}, .markLine = 58}},
     {Ref1, Ref4, 1, 2, MarkOnly(59)},
 
-    // The module generator's frequency: under "User" when it is none of the presets
-    {ModuleGeneratorOutput1, ModuleGeneratorOutput2, 1, 1, {.lines = {Upper, Lower}, .singleLine = 52, .markLine = 40}},
+    // The module generator's frequency: under "User" when it is none of the presets, else alone right of the ring
+    {ModuleGeneratorOutput1,
+     ModuleGeneratorOutput2,
+     1,
+     1,
+     {.lines = {43, Lower}, .singleLine = 52, .singleX = BesideRing, .markLine = 40}},
 
     // Trigger
     Row(TriggerAnalogSource, 4, At(55, 59)),

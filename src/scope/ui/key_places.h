@@ -28,6 +28,7 @@ struct KeyPlace {
     std::array<int, 3> lines{};    // the lines of the placed texts, in order; 0 ends the list, and further texts go on
                                    // at the last spacing
     int singleLine = 0;            // not 0: the line of a placed text that has one line only
+    int singleX = 0;               // not 0: the centre of that one line, in place of x
     int markLine = 0;              // not 0: the knob ring stands at this line, else beside the first placed line
     std::array<int, 2> columns{};  // not 0: the centres of two texts side by side on one line, in place of x: two
                                    // choices, or a one-line note (the name of the setting in force) left of a

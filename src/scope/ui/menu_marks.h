@@ -8,10 +8,35 @@
 // The label of a greyed key: dim, but still to be read on the key. Its value is dimmer still (Colour::GreyedText).
 inline constexpr GrColour GreyedKeyText = Rgb(125, 125, 125);
 
+// The colours of a key's value: its text, and the field behind it where that is painted.
+struct ValueColours {
+    GrColour foreground;
+    GrColour background;
+    bool painted;  // false: the value stands on the key's body
+
+    bool operator==(const ValueColours&) const = default;
+};
+
+// A side item's value: dim on the key's body while the item is greyed, else light on a value-blue field.
+ValueColours Menu_SetSideValueColours(bool greyed);
+
+// A bottom key's value: as a side item's, but black on a light blue field on the selected key.
+ValueColours Menu_SetBottomValueColours(bool greyed, bool selected);
+
+// Of the several values of one key, only the knob's current target (`selected` equal to `item`) stands on its
+// field; the others keep their colour and lose the field.
+ValueColours Menu_SetValueHighlight(ValueColours colours, int selected, int item);
+
 // A value field in the colour that suits the state of the key: none while it is greyed (the value stands on the
 // key's body), light blue while it is the selected bottom key.
 void Menu_DrawValueBox(const MenuCanvas& key, GrBox box);
 void Menu_DrawValueBoxColour(const MenuCanvas& key, GrBox box, GrColour normal);
+
+// A value field in the given colours, where they paint one.
+void Menu_DrawValueField(const MenuCanvas& key, GrBox box, const ValueColours& colours);
+
+// A value text at a value's spot of the key, on its field, in the colours of the key's state.
+void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text);
 
 // A text of the menu form, pictures in braces included, translated, fitted to the box and centred in it.
 void Menu_DrawText(DrawableId drawable, GrBox box, std::string_view text, GrColour colour);

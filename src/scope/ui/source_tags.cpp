@@ -87,9 +87,9 @@ void DrawSourceValue(const MenuCanvas& key, const MenuValueSpot& at, const Sourc
     if (source.name.empty()) return;
     GrBox field = Menu_ValueFieldAt(at, source.name);
     field.x += key.x, field.y += key.y;
-    if (!dimmed) Menu_DrawValueBox(key, field);
-    const GrColour colour = greyed ? Colour::GreyedText : key.selected ? Colour::Black : Colour::Text;
-    Menu_DrawLine(key.drawable, at.font, x, middle, source.name, colour);
+    const ValueColours colours = Menu_SetBottomValueColours(greyed, key.selected);
+    Menu_DrawValueField(key, field, colours);
+    Menu_DrawLine(key.drawable, at.font, x, middle, source.name, colours.foreground);
 }
 
 }  // namespace
@@ -114,20 +114,20 @@ std::string Menu_SearchSourceName(SearchSource source) {
     return "";
 }
 
-void Menu_DrawTriggerSourceSideValue(const MenuCanvas& key, const MenuValueSpot& at) {
+void Gui_DrawTriggerSourceItem(const MenuCanvas& key, const MenuValueSpot& at) {
     DrawSourceValue(key, at, TriggerSourceOnKey(), false);
 }
 
-void Menu_DrawTriggerSourceBottomValue(const MenuCanvas& key, const MenuValueSpot& at) {
+void Menu_DrawTriggerSourceBox(const MenuCanvas& key, const MenuValueSpot& at) {
     DrawSourceValue(key, at, TriggerSourceOnKey(), false);
 }
 
-void Menu_DrawSearchSourceSideValue(const MenuCanvas& key, const MenuValueSpot& at) {
+void Gui_DrawSearchSourceItem(const MenuCanvas& key, const MenuValueSpot& at) {
     DrawSourceValue(key, at, SearchSourceOnKey(), false);
 }
 
 // The bottom key is grey, and its source too, while search is off.
-void Menu_DrawSearchSourceBottomValue(const MenuCanvas& key, const MenuValueSpot& at) {
+void Menu_DrawSearchSourceBox(const MenuCanvas& key, const MenuValueSpot& at) {
     DrawSourceValue(key, at, SearchSourceOnKey(), !SearchSettings.on);
 }
 

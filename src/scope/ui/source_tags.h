@@ -41,10 +41,10 @@ void Menu_DrawKeyBusTag(const MenuCanvas& key, std::string_view name);
 // value (MenuKey::drawValue): the source's name on a field sized to it, or a digital channel's source box. The key's
 // `value` is the same name (Trig_SourceName, Menu_SearchSourceName), which gives the room. A source that a family does
 // not have (search EXT and AC line, trigger math and references) draws nothing.
-void Menu_DrawTriggerSourceSideValue(const MenuCanvas& key, const MenuValueSpot& at);
-void Menu_DrawTriggerSourceBottomValue(const MenuCanvas& key, const MenuValueSpot& at);
-void Menu_DrawSearchSourceSideValue(const MenuCanvas& key, const MenuValueSpot& at);
-void Menu_DrawSearchSourceBottomValue(const MenuCanvas& key, const MenuValueSpot& at);
+void Gui_DrawTriggerSourceItem(const MenuCanvas& key, const MenuValueSpot& at);
+void Menu_DrawTriggerSourceBox(const MenuCanvas& key, const MenuValueSpot& at);
+void Gui_DrawSearchSourceItem(const MenuCanvas& key, const MenuValueSpot& at);
+void Menu_DrawSearchSourceBox(const MenuCanvas& key, const MenuValueSpot& at);
 
 // "CH1".."CH4", "Math", "Ref1".."Ref4", the picture of D0..D15; empty for a code that searches nothing.
 std::string Menu_SearchSourceName(SearchSource source);

@@ -4,6 +4,7 @@
 
 #include "scope/display/interface_colours.h"
 #include "scope/ui/language.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_text.h"
 
 namespace {
@@ -34,8 +35,12 @@ bool IsPreset(int preset) { return preset >= 0 && preset < ThresholdPresetCount;
 
 }  // namespace
 
-std::string Menu_DrawPresetLabel(int preset) {
+std::string Menu_PresetLabelText(int preset) {
     return IsPreset(preset) ? Translate(Presets[static_cast<std::size_t>(preset)].label) : std::string();
+}
+
+void Menu_DrawPresetLabel(const MenuCanvas& key, int preset, const MenuValueSpot& at) {
+    Menu_DrawValueText(key, at, Menu_PresetLabelText(preset));
 }
 
 void Menu_DrawThresholdPreset(const MenuCanvas& row, int preset, std::string_view userLevel) {

@@ -11,7 +11,11 @@
 inline constexpr int ThresholdPresetCount = 8;
 
 // The level of a preset as the key's value shows it, "User" for the first; empty for a code that is none.
-std::string Menu_DrawPresetLabel(int preset);
+std::string Menu_PresetLabelText(int preset);
+
+// Draws that label at the value's spot of a key, on its field, in the colours of the key's state; a code that is no
+// preset draws nothing.
+void Menu_DrawPresetLabel(const MenuCanvas& key, int preset, const MenuValueSpot& at);
 
 // A row of a preset list: the family's name and, in a second column, its level. The user row shows `userLevel`.
 void Menu_DrawThresholdPreset(const MenuCanvas& row, int preset, std::string_view userLevel);

@@ -12,6 +12,7 @@
 #include "scope/trigger/trigger_level.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/vertical/channel.h"
 #include "scope/vertical/position.h"
 #include "scope/vertical/probe.h"
@@ -92,6 +93,11 @@ SideMenuDef BandwidthMenu(int ch) {
     return menu;
 }
 
+// The deskew of a channel on the value's field of its key.
+void Chan_DrawDeskewText(const MenuCanvas& key, const MenuValueSpot& at, int channel) {
+    Menu_DrawValueText(key, at, Chan_DeskewText(channel));
+}
+
 SideMenuDef ProbeMenu(int ch) {
     const ChannelSettings& channel = Channels[ch];
     return {.id = SideMenu::Ch1Probe + ch, .title = N_("Probe"), .keys = {{
@@ -99,7 +105,8 @@ SideMenuDef ProbeMenu(int ch) {
         {.label = N_("Attenuation"), .value = [&channel] { return ProbeRatioText(channel); }, .press = [ch] { Chan_ProbeMenuKey(ch, AttenuationKey); },
          .knob = [ch](int count) { StepAttenuation(ch, count); }},
         {.label = N_("Set to 10X"), .press = [ch] { Chan_ProbeMenuKey(ch, TenXKey); }},
-        {.label = N_("Deskew"), .value = [ch] { return Chan_DrawDeskewText(ch); },
+        {.label = N_("Deskew"), .value = [ch] { return Chan_DeskewText(ch); },
+         .drawValue = [ch](const MenuCanvas& key, const MenuValueSpot& at) { Chan_DrawDeskewText(key, at, ch); },
          .press = [ch] { Menu_ProbeDeskewKey(ch, DeskewKey); }, .knob = [ch](int count) { Chan_StepDeskew(ch, -count); }},
         {.label = N_("Set to 0s"), .press = [ch] { Menu_ProbeDeskewKey(ch, DeskewZeroKey); }},
     }}};

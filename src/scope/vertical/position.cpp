@@ -129,7 +129,7 @@ void Chan_StepDeskew(int channel, int steps) {
     Chan_SetDeskew(channel, Channels[channel].deskew + Key_CurveStep(KnobCurve::Steep900, steps));
 }
 
-std::string Chan_DrawDeskewText(int channel) {
+std::string Chan_DeskewText(int channel) {
     const int deskew = Channels[channel].deskew;
     if (deskew == 0) return "0 s";
     if (std::abs(deskew) < 100) return Format("%dps", deskew * 10);

@@ -44,4 +44,4 @@ float Chan_FineScaleFactor(int scaleIndex, int finePercent);
 void Chan_SetDeskew(int channel, int deskew);
 void Chan_StepDeskew(int channel, int steps);
 // The value of the deskew item of the channel's probe menu: "0 s", "-50ps", "1.50ns", "1.00us".
-std::string Chan_DrawDeskewText(int channel);
+std::string Chan_DeskewText(int channel);

@@ -8,6 +8,7 @@
 #include "scope/ui/gui_text.h"
 #include "scope/ui/menu_marks.h"
 #include "scope/ui/source_tags.h"
+#include "scope/ui/threshold_presets.h"
 
 namespace {
 
@@ -130,6 +131,46 @@ TEST_F(Gui, AValueFieldTakesTheColourOfItsKeysState) {
         EXPECT_EQ(at(8, 6), ToPixel(c.drawn));
         EXPECT_EQ(at(8, 3), ToPixel(c.drawn)) << "the line above";
         EXPECT_EQ(at(3, 4), ToPixel(Untouched)) << "a cut corner";
+    }
+}
+
+// The value colours as the window kit receives them, written from the highest byte to the lowest.
+TEST_F(Gui, ValueColoursAreTheKitsValuesOfEachKeyState) {
+    struct Case {
+        bool greyed, selected;
+        GrColour foreground, background;
+        bool painted;
+    };
+    for (const Case& c :
+         {Case{true, false, 0xFF4D4D4Du, 0xFF424242u, false}, Case{true, true, 0xFF4D4D4Du, 0xFF424242u, false},
+          Case{false, false, 0xFFCCCCCCu, 0xFF965014u, true}, Case{false, true, 0xFF000000u, 0xFFC88246u, true}}) {
+        SCOPED_TRACE(testing::Message() << "greyed " << c.greyed << " selected " << c.selected);
+        const ValueColours expected{c.foreground, c.background, c.painted};
+        EXPECT_EQ(Menu_SetBottomValueColours(c.greyed, c.selected), expected);
+        if (!c.selected) {
+            EXPECT_EQ(Menu_SetSideValueColours(c.greyed), expected);
+        }
+    }
+    const ValueColours normal = Menu_SetSideValueColours(false);
+    EXPECT_TRUE(Menu_SetValueHighlight(normal, 1, 1).painted);
+    EXPECT_FALSE(Menu_SetValueHighlight(normal, 0, 1).painted) << "not the knob's target";
+    EXPECT_EQ(Menu_SetValueHighlight(normal, 0, 1).foreground, normal.foreground);
+    EXPECT_FALSE(Menu_SetValueHighlight(Menu_SetSideValueColours(true), 1, 1).painted) << "a greyed key has no field";
+}
+
+// A preset's label stands on its field at the value's spot; a code that is no preset draws nothing, field included.
+TEST_F(Gui, APresetLabelIsDrawnOnItsFieldAndNothingForNoPreset) {
+    const MenuCanvas key{pixmap, 0, 0, Width, Height, false, false};
+    const MenuValueSpot at{10, 10, MenuFonts().front()};
+    for (const auto& [preset, label] :
+         std::initializer_list<std::pair<int, std::string_view>>{{6, "3.7"}, {7, "0V"}, {8, ""}, {-1, ""}}) {
+        SCOPED_TRACE(preset);
+        pixels.fill(ToPixel(Colour::DarkGrey));
+        Menu_DrawPresetLabel(key, preset, at);
+        const std::vector<std::string> drawn = GrTakeDrawnTexts();
+        EXPECT_EQ(drawn.empty() ? "" : drawn.front(), label);
+        EXPECT_EQ(Menu_PresetLabelText(preset), label);
+        EXPECT_EQ(std::ranges::count(pixels, ToPixel(Colour::ValueBlue)) > 0, !label.empty()) << "the field";
     }
 }
 

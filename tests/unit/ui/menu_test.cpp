@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "base/casts.h"
+#include "platform/kit/font.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
@@ -90,6 +91,27 @@ TEST(KeyFace, TheBoxLiesOnTheChoiceInForceAndOnNoneForAValueOutOfRange) {
     EXPECT_TRUE(Menu_LayOutFace(face, 110, 58).valueBoxes.empty());
 }
 
+// The module generator's frequency stands alone right of the knob ring, or under "User" in the middle of the key.
+TEST(KeyFace, TheModuleFrequencyStandsRightOfTheRingOrUnderUser) {
+    KeyFace face{.empty = false,
+                 .label = "Frequency",
+                 .value = "1.0000kHz",
+                 .mark = KnobMark::Ring,
+                 .place = Menu_SideKeyPlace(SideMenu::ModuleGeneratorOutput1, 1)};
+    const auto valueLines = [&] {
+        std::vector<std::pair<int, int>> lines;  // middle of the text's width, middle of its line
+        const FaceLayout layout = Menu_LayOutFace(face, 126, 75);
+        for (const FaceLayout::Text& text : layout.texts)
+            if (text.isValue)
+                lines.emplace_back(text.x + Menu_LineWidth(layout.font, text.text) / 2, text.middle + LineRise);
+        return lines;
+    };
+    const int cell = CellWidth / 2;  // a centred text stands half a cell right of its point
+    EXPECT_THAT(valueLines(), testing::ElementsAre(std::pair{67 + cell, 52}));
+    face.value = "User\n1.2345kHz";
+    EXPECT_THAT(valueLines(), testing::ElementsAre(std::pair{59 + cell, 43}, std::pair{59 + cell, 63}));
+}
+
 // Only the lines of the value take its colour; the label keeps the key's.
 TEST(KeyFace, AValueColourPaintsOnlyTheValueLines) {
     const FaceLayout layout = Menu_LayOutFace(
@@ -156,7 +178,7 @@ TEST(KeyFace, SourceKeysPaintTheSourceWhereTheFacePutsTheValue) {
                                   return c.search ? Menu_SearchSourceName(SearchSettings.source)
                                                   : Trig_SourceName(Trigger.source);
                               },
-                          .drawValue = c.search ? Menu_DrawSearchSourceBottomValue : Menu_DrawTriggerSourceBottomValue,
+                          .drawValue = c.search ? Menu_DrawSearchSourceBox : Menu_DrawTriggerSourceBox,
                           .greyed = [c] { return c.search && !c.on; }};
         for (const bool selected : {false, true}) {
             const KeyFace face = Menu_FaceOf(key, selected, false);

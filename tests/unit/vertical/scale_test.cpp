@@ -93,7 +93,7 @@ TEST(VerticalScale, Texts) {
     }
     for (const auto& [deskew, text] : {std::pair{0, "0 s"}, {-5, "-50ps"}, {150, "1.50ns"}, {MaxDeskew, "1.00us"}}) {
         Channels[0].deskew = deskew;
-        EXPECT_EQ(Chan_DrawDeskewText(0), text);
+        EXPECT_EQ(Chan_DeskewText(0), text);
     }
     Channels = DefaultChannels;
 }
