@@ -9,9 +9,11 @@
 #include "platform/board/board.h"
 #include "scope/acq/handshake.h"
 #include "scope/autoset/autoset.h"
+#include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure_lists.h"
 #include "scope/measure/measure_menus.h"
 #include "scope/measure/measure_settings.h"
@@ -164,6 +166,34 @@ TEST_F(Views, APickedWindowKeepsOnlyWhatTheMenuOfTheChangeEdits) {
     }
     Menu_SplitFullScreenKey();
     Acquire = acquire;
+}
+
+// The spectrum view keeps the selected trace, shown or not, and puts the cursors on it; a selection that names no
+// trace becomes the first shown trace, or the normal trace with none shown.
+TEST_F(Views, TheSpectrumViewPutsTheCursorsOnTheSelectedTrace) {
+    using enum SpectrumTraceKind;
+    struct Case {
+        int selected;
+        std::array<std::uint8_t, SpectrumTraceCount> shown;
+        SpectrumTraceKind expected;
+    };
+    const Case cases[] = {
+        {Index(MaxHold), {1, 0, 0, 0}, MaxHold},
+        {Index(Average), {1, 1, 1, 1}, Average},
+        {7, {0, 0, 1, 1}, MinHold},
+        {7, {0, 0, 0, 0}, Normal},
+    };
+    const SpectrumSettingsRecord spectrum = SpectrumSettings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        SpectrumSettings.selectedTrace = static_cast<SpectrumTraceKind>(c.selected);
+        SpectrumSettings.traceShown = c.shown;
+        Menu_EnterSpectrumView();
+        EXPECT_EQ(SpectrumSettings.selectedTrace, c.expected);
+        EXPECT_EQ(ActiveCursorSet->source, Nth(CursorSource::SpectrumNormal, Index(c.expected)));
+        Menu_LeaveSpectrumView();
+    }
+    SpectrumSettings = spectrum;
 }
 
 }  // namespace
