@@ -51,7 +51,7 @@ int ShownAverageExponent() {
 }
 
 void ApplyAcquireMode() {
-    Menu_StoreModeSlotSettings();
+    Menu_StoreModeSlotSettings(BottomMenu::Acquire);
     Hw_RequestChannelUpdate(Acquire.mode, Menu_ModeSlot());
     Acq_RestartAndWait();
     PanelPaintFlags.raise(Panel::AcqMode);
@@ -197,7 +197,7 @@ void Menu_SetAverageExponent(int exponent) {
 void Menu_SelectRecordLength(int index) {
     if (index < 0 || index >= std::ssize(RecordLengthTexts) || index == static_cast<int>(Acquire.recordLength)) return;
     Acquire.recordLength = static_cast<RecordLength>(index);
-    Menu_StoreModeSlotSettings();
+    Menu_StoreModeSlotSettings(BottomMenu::Acquire);
     Menu_UpdateTimebaseLimits();
     if (Hor_StepScale(0)) {
         if (DisplayModeState == DisplayMode::Zoom) Fft_LimitSpanIndex();

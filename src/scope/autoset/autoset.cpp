@@ -41,6 +41,7 @@
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
+#include "scope/trigger/trigger_menus.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
@@ -837,7 +838,7 @@ void SetUpWindow(int channel, Flags<AutosetOption> options) {
     }
     Hor_SetPosition(WindowTimebases[slot], HorizontalRecords[slot], 0, channel);
     Hor_ApplyPosition(DisplayMode::Split, channel);
-    Menu_StoreModeSlotSettings();
+    Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
 }
 
 void ReturnToSplitWindows(const SplitView& view, unsigned mask, Flags<AutosetOption> options) {

@@ -33,13 +33,16 @@ void Menu_ToggleWaveStyle() {
     Disp_SetWaveStyle(Acquire.waveStyle == WaveStyle::Dots ? WaveStyle::Vectors : WaveStyle::Dots);
 }
 
+// The fourth key of the Display menu has no setting: a press on it changes nothing.
+void Menu_IgnoreKey() {}
+
 BottomMenuDef DisplayMenu() {
     return {.id = BottomMenu::Display,
             .keys = {{
                 {.choices = N_("Dot|Vector"), .choice = ChoiceOf(Acquire.waveStyle), .press = Menu_ToggleWaveStyle},
                 {.label = N_("Persistence"), .value = PersistenceText, .opens = SideMenu::Persistence, .knobKey = 1},
                 {.label = N_("Intensity"), .opens = SideMenu::Intensity, .knobKey = 1},
-                {},
+                {.press = Menu_IgnoreKey},
                 {.label = N_("Graticule"), .opens = SideMenu::Graticule},
             }},
             .helpTopic = "DISP"};

@@ -65,6 +65,6 @@ void Hor_RegisterMenus() {
     }},
     .knob = TurnKnob,
     .opened = [] { if (!KnobSetsScale()) MenuKeyState[BottomMenu::Zoom].knobKey = PositionKey; },
-    .editLed = true, .helpTopic = "ZOOM"});
+    .helpTopic = "ZOOM"});
     // clang-format on
 }

@@ -111,7 +111,8 @@ void Spec_ResetTraces() { Spec_ApplySettings(SpecRestartTraces); }
 void Spec_ShowStoredTraces() {
     Spec_SetTraceColors(SpecColorChoice);
     const auto shown = [](int trace) { return Settings.traceShown[static_cast<std::size_t>(trace)] != 0; };
-    if (!shown(Index(Settings.selectedTrace))) {
+    // A hidden selected trace stays selected; only a value that names no trace is replaced.
+    if (Index(Settings.selectedTrace) >= SpectrumTraceCount) {
         int first = 0;
         while (first < SpectrumTraceCount && !shown(first)) ++first;
         Settings.selectedTrace = static_cast<SpectrumTraceKind>(first < SpectrumTraceCount ? first : 0);

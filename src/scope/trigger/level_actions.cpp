@@ -15,6 +15,7 @@
 #include "scope/trigger/trigger_slots.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
+#include "scope/ui/split_windows.h"
 #include "scope/vertical/scale.h"
 
 namespace {
@@ -112,7 +113,7 @@ void Trig_LevelKnob(int steps) {
     if (!source) return;
     Trig_StepLevel(steps, *source);
     Trigger.levelPreset = LevelPreset::None;
-    Trig_StoreSettings();
+    Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
     WriteLevel(*source);
 
     PanelPaintFlags.raise(Panel::Trigger);

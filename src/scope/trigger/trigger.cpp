@@ -24,6 +24,7 @@
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
+#include "scope/ui/split_windows.h"
 #include "scope/vertical/probe.h"
 
 namespace {
@@ -74,7 +75,7 @@ void WriteCouplingAndLevels(int slot) {
 
 void RefreshExternalLevel() {
     Trig_StepLevel(0, TriggerSource::Ext);
-    Trig_StoreSettings();
+    Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
     PanelPaintFlags.raise(Panel::Trigger);
 }
 

@@ -179,10 +179,8 @@ void Trig_WriteBothLevels(int slot) {
     Trig_WriteLevel(LevelKind::Low, slot);
 }
 
-void Trig_StoreSettings() { Menu_StoreModeSlotSettings(); }
-
 void Trig_FinishChange() {
-    Trig_StoreSettings();
+    Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
     Acq_RestartAndWait();
     PanelPaintFlags.raise(Panel::Trigger);
 }

@@ -89,11 +89,8 @@ void RegisterBottomMenus() {
     const MenuKey holdoff = HoldoffKey();
     // The types that each split window can have of its own name the window's channel on their tab.
     const auto menu = [](TriggerType type, std::array<MenuKey, BottomKeyCount> keys) {
-        using enum TriggerType;
-        const bool perWindow = type == Edge || type == PulseWidth || type == Video || type == Runt ||
-                               type == RiseFall || type == Timeout;
         BottomMenuDef def{.id = Trig_MenuOfType(type), .keys = std::move(keys), .helpTopic = HelpTopics[Index(type)]};
-        if (perWindow) {
+        if (Trig_IsWindowTriggerMenu(def.id)) {
             def.tab = Menu_ModeChannelTab;
             def.tabColour = Menu_ModeChannelTabColour;
         }
@@ -163,6 +160,12 @@ BottomMenu Trig_MenuOfType(TriggerType type) {
 
 bool Trig_IsTriggerMenu(BottomMenu menu) {
     return IsBetween(menu, BottomMenu::TriggerEdge, BottomMenu::TriggerLogic) || menu == BottomMenu::TriggerTimeout;
+}
+
+bool Trig_IsWindowTriggerMenu(BottomMenu menu) {
+    using enum BottomMenu;
+    return menu == TriggerEdge || menu == TriggerPulseWidth || menu == TriggerVideo || menu == TriggerRunt ||
+           menu == TriggerRiseFall || menu == TriggerTimeout;
 }
 
 bool Trig_MenuShowsLevel(BottomMenu menu) {

@@ -11,6 +11,8 @@ void Trig_RegisterMenus();
 // The bottom menu of a trigger type; for the bus type, that of the triggering bus.
 BottomMenu Trig_MenuOfType(TriggerType type);
 bool Trig_IsTriggerMenu(BottomMenu menu);
+// The menus of the types that each split window has of its own, with the window's channel on their tab.
+bool Trig_IsWindowTriggerMenu(BottomMenu menu);
 
 // Whether the menu has a key that shows the level, which then needs no pop-up.
 bool Trig_MenuShowsLevel(BottomMenu menu);

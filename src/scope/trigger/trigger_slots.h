@@ -16,9 +16,6 @@ inline int Trig_LevelSlot(TriggerSource source) {
 
 void Trig_WriteBothLevels(int slot);
 
-// Copies the live settings to where they are kept: the delay stage, or the picked window of a split layout.
-void Trig_StoreSettings();
-
 // Stores the live settings, waits until the hardware has what was written, and has the readout repainted.
 void Trig_FinishChange();
 

@@ -35,10 +35,6 @@ namespace {
 HorizontalRecord SavedHorizontal;
 TraceOrderRecord SavedTraceOrder;
 
-bool IsTriggerMenu(BottomMenu menu) {
-    return IsBetween(menu, BottomMenu::TriggerEdge, BottomMenu::TriggerLogic) || menu == BottomMenu::TriggerTimeout;
-}
-
 void ShowRunState(bool stopped) {
     RunState = stopped ? RunMode::Stopped : RunMode::Running;
     Hor_SetRunStopLeds(RunState);
@@ -265,15 +261,16 @@ void Menu_RegisterSplitWindowsMenu() {
                                 .keys = {{{.label = N_("Full Screen"), .press = Menu_SplitFullScreenKey}}}});
 }
 
-void Menu_StoreModeSlotSettings() {
+void Menu_StoreModeSlotSettings(BottomMenu bottomMenu) {
     if (Trigger.type == TriggerType::Delay) TriggerDelayStage = Trigger;
     for (TriggerSettings& record : TriggerChannelRecords) {
         record.level = Trigger.level;
         record.lowLevel = Trigger.lowLevel;
     }
     if (!Disp_IsSplitLayout() || Menu_IsModeSourceInvalid()) return;
-    WindowAcquire[Menu_GetModeChannel()] = Acquire;
-    TriggerChannelRecords[Menu_GetModeChannel()] = Trigger;
+    const int slot = Menu_GetModeChannel();
+    if (bottomMenu == BottomMenu::Acquire) WindowAcquire[slot] = Acquire;
+    if (Trig_IsWindowTriggerMenu(bottomMenu)) TriggerChannelRecords[slot] = Trigger;
 }
 
 void Menu_ShowWindowRunState() {
@@ -298,5 +295,5 @@ void Menu_LoadModeSlotSettings(BottomMenu menu) {
     Acquire = WindowAcquire[Menu_GetModeChannel()];
     Trigger = TriggerChannelRecords[Menu_GetModeChannel()];
     Trig_RebuildDerived();
-    if (IsTriggerMenu(menu) && menu == MenuState.bottom) Menu_SwitchBottomMenu(Trig_MenuOfType(Trigger.type));
+    if (Trig_IsTriggerMenu(menu) && menu == MenuState.bottom) Menu_SwitchBottomMenu(Trig_MenuOfType(Trigger.type));
 }

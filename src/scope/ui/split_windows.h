@@ -19,8 +19,12 @@ void Menu_RegisterSplitWindowsMenu();
 // another channel, the screen is split in four.
 void Menu_GiveWindowToChannel(int channel);
 
-// Between the working settings, which menus and knobs edit, and the slot of the picked window.
-void Menu_StoreModeSlotSettings();
+// Between the working settings, which menus and knobs edit, and the slot of the picked window. After a change made
+// through `bottomMenu` (a key, a knob or the remote command that stands for it), the trigger levels go to every slot,
+// and the picked window's slot keeps what that menu edits: the acquisition menu its acquisition block, a trigger menu
+// of a type that each window has of its own its trigger record. The times of the pulse, holdoff and timeout keys are
+// in that record, and their texts are formatted from it.
+void Menu_StoreModeSlotSettings(BottomMenu bottomMenu);
 void Menu_LoadModeSlotSettings(BottomMenu menu);
 
 // The channel 0..3 of the picked window, with `shownOnly` only while it is on; -1 in the single layout.

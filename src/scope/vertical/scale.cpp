@@ -22,7 +22,9 @@
 #include "scope/search/search_settings.h"
 #include "scope/trigger/search_level.h"
 #include "scope/trigger/trigger_level.h"
+#include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_slots.h"
+#include "scope/ui/split_windows.h"
 #include "scope/vertical/channel.h"
 #include "scope/vertical/position.h"
 #include "scope/vertical/reference_properties.h"
@@ -136,7 +138,7 @@ void Chan_ApplyScaleChange(int channel, int oldIndex, int oldFineCount) {
 
     Trig_RescaleChannelLevels(channel);
     Trig_WriteChannelLevels(channel);
-    Trig_StoreSettings();
+    Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
     PanelPaintFlags.raise(Panel::Trigger);
     if (SearchSettings.on) Search_RescaleChannelLevels(channel, oldIndex, oldFineCount);
 }

@@ -2,6 +2,8 @@
 // for by name, which wait for the next turn.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/board/display_registers.h"
 #include "scope/core/leds.h"
 #include "scope/remote/lan_settings.h"
@@ -106,6 +108,22 @@ TEST_F(MenuUpdate, TheEthernetPageLightsTheEditLedWhileItsAddressesAreEdited) {
         EXPECT_FALSE(Key_IsLedOn(Led::Variable));
     }
     LanSettings.dhcp = dhcp;
+}
+
+// The knob's LED is lit in the menus whose knob edits a value, the cursor menus, and dark where the knob moves the
+// picture, as in the zoom menu.
+TEST_F(MenuUpdate, TheKnobLedIsLitOnlyWhereTheKnobEditsAValue) {
+    const std::pair<BottomMenu, bool> cases[] = {{BottomMenu::CursorH, true},
+                                                 {BottomMenu::Zoom, false},
+                                                 {BottomMenu::CursorHV, true},
+                                                 {BottomMenu::Acquire, false}};
+    for (const auto& [menu, lit] : cases) {
+        SCOPED_TRACE(static_cast<int>(menu));
+        Menu_Open(menu);
+        turn();
+        ASSERT_EQ(MenuState.bottom, menu);
+        EXPECT_EQ(Key_IsLedOn(Led::Variable), lit);
+    }
 }
 
 }  // namespace

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "base/casts.h"
 #include "platform/board/board.h"
 #include "scope/acq/handshake.h"
 #include "scope/autoset/autoset.h"
+#include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
+#include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure_lists.h"
 #include "scope/measure/measure_menus.h"
 #include "scope/measure/measure_settings.h"
@@ -123,6 +129,71 @@ TEST_F(Views, TheSingleWindowAndTheSplitLayoutsKeepTheirOwnStatistics) {
     DisplaySettings.selectedTrace = TraceSource::Ch1;
     Menu_SplitFullScreenKey();
     EXPECT_FALSE(MeasOptions.statisticsOn);
+}
+
+// A change made through a menu reaches the picked window's slot only in what that menu edits; the levels reach every
+// slot whatever the menu.
+TEST_F(Views, APickedWindowKeepsOnlyWhatTheMenuOfTheChangeEdits) {
+    struct Case {
+        BottomMenu menu;
+        bool storesAcquisition;
+        bool storesTrigger;
+    };
+    const Case cases[] = {
+        {BottomMenu::Acquire, true, false},        {BottomMenu::TriggerEdge, false, true},
+        {BottomMenu::TriggerTimeout, false, true}, {BottomMenu::TriggerDelay, false, false},
+        {BottomMenu::Display, false, false},
+    };
+    const auto acquire = Acquire;
+    ShowChannelsBelow(2);
+    Menu_EnterSplitWindows(false);
+    ASSERT_TRUE(Menu_PickWaveWindow(1));
+    const int slot = Menu_GetModeChannel();
+    ASSERT_EQ(slot, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.menu));
+        Menu_LoadModeSlotSettings(BottomMenu::None);
+        const AcquireSettings slotAcquire = WindowAcquire[slot];
+        const TriggerSettings slotTrigger = TriggerChannelRecords[slot];
+        Acquire.mode = slotAcquire.mode == AcquireMode::PeakDetect ? AcquireMode::Sample : AcquireMode::PeakDetect;
+        Trigger.coupling = slotTrigger.coupling == TriggerCoupling::Ac ? TriggerCoupling::Dc : TriggerCoupling::Ac;
+        Trigger.level[0] = slotTrigger.level[0] + 7;
+
+        Menu_StoreModeSlotSettings(c.menu);
+        EXPECT_EQ(WindowAcquire[slot].mode, c.storesAcquisition ? Acquire.mode : slotAcquire.mode);
+        EXPECT_EQ(TriggerChannelRecords[slot].coupling, c.storesTrigger ? Trigger.coupling : slotTrigger.coupling);
+        for (const TriggerSettings& record : TriggerChannelRecords) EXPECT_EQ(record.level[0], Trigger.level[0]);
+    }
+    Menu_SplitFullScreenKey();
+    Acquire = acquire;
+}
+
+// The spectrum view keeps the selected trace, shown or not, and puts the cursors on it; a selection that names no
+// trace becomes the first shown trace, or the normal trace with none shown.
+TEST_F(Views, TheSpectrumViewPutsTheCursorsOnTheSelectedTrace) {
+    using enum SpectrumTraceKind;
+    struct Case {
+        int selected;
+        std::array<std::uint8_t, SpectrumTraceCount> shown;
+        SpectrumTraceKind expected;
+    };
+    const Case cases[] = {
+        {Index(MaxHold), {1, 0, 0, 0}, MaxHold},
+        {Index(Average), {1, 1, 1, 1}, Average},
+        {7, {0, 0, 1, 1}, MinHold},
+        {7, {0, 0, 0, 0}, Normal},
+    };
+    const SpectrumSettingsRecord spectrum = SpectrumSettings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        SpectrumSettings.selectedTrace = static_cast<SpectrumTraceKind>(c.selected);
+        SpectrumSettings.traceShown = c.shown;
+        Menu_EnterSpectrumView();
+        EXPECT_EQ(SpectrumSettings.selectedTrace, c.expected);
+        EXPECT_EQ(ActiveCursorSet->source, Nth(CursorSource::SpectrumNormal, Index(c.expected)));
+        Menu_LeaveSpectrumView();
+    }
+    SpectrumSettings = spectrum;
 }
 
 }  // namespace
