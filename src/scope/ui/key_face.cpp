@@ -490,7 +490,7 @@ void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFac
 
     const MenuCanvas canvas{pixmap, 0, 0, keyWidth, keyHeight, face.greyed, face.selected};
     const FaceLayout layout = Menu_LayOutFace(face, keyWidth, keyHeight);
-    const bool ownValue = static_cast<bool>(key.drawValue);
+    const bool ownValue = static_cast<bool>(key.drawValue), ownNote = static_cast<bool>(key.drawNote);
     for (std::size_t box = 0; box < layout.valueBoxes.size(); ++box)
         if (!ownValue || static_cast<int>(box) != layout.valueField) Menu_DrawValueBox(canvas, layout.valueBoxes[box]);
     if (layout.busTag)
@@ -498,10 +498,12 @@ void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFac
                          layout.busTag->height);
     if (face.labelImage) Menu_DrawLabelImage(pixmap, layout.image, *face.labelImage, TextColour(face));
     for (const FaceLayout::Text& text : layout.texts)
-        if (!ownValue || !text.isValue)
+        if (!(ownValue && text.isValue) && !(ownNote && text.isNote))
             Menu_DrawLine(pixmap, layout.font, text.x, text.middle, text.text, LineColour(face, text));
     const auto value = std::ranges::find_if(layout.texts, &FaceLayout::Text::isValue);
     if (ownValue && value != layout.texts.end()) key.drawValue(canvas, {value->x, value->middle, layout.font});
+    const auto note = std::ranges::find_if(layout.texts, &FaceLayout::Text::isNote);
+    if (ownNote && note != layout.texts.end()) key.drawNote(canvas, {note->x, note->middle, layout.font});
     if (layout.cursor) {
         Menu_DrawValueBox(canvas, layout.cursorBox);
         Menu_DrawLine(pixmap, layout.font, layout.cursor->x, layout.cursor->middle, layout.cursor->text,
