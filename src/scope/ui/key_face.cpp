@@ -509,16 +509,19 @@ void DrawKeyValue(const MenuCanvas& canvas, const KeyFace& face, const FaceLayou
 
 // The body, and what stands on the key before its value: the fields of a chosen label or choice, the bus letter's
 // box, the label and the note.
-void PaintLabel(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout) {
+void PaintLabel(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout, const MenuKey& key) {
     for (std::size_t box = 0; box < layout.valueBoxes.size(); ++box)
         if (static_cast<int>(box) != layout.valueField) Menu_DrawValueBox(canvas, layout.valueBoxes[box]);
     if (layout.busTag)
         Gui_DrawStyleBox(canvas.drawable, BoxStyle::Purple, layout.busTag->x, layout.busTag->y, layout.busTag->width,
                          layout.busTag->height);
     if (face.labelImage) Menu_DrawLabelImage(canvas.drawable, layout.image, *face.labelImage, TextColour(face));
+    const bool ownNote = static_cast<bool>(key.drawNote);
     for (const FaceLayout::Text& text : layout.texts)
-        if (!text.isValue)
+        if (!text.isValue && !(ownNote && text.isNote))
             Menu_DrawLine(canvas.drawable, layout.font, text.x, text.middle, text.text, LineColour(face, text));
+    const auto note = std::ranges::find_if(layout.texts, &FaceLayout::Text::isNote);
+    if (ownNote && note != layout.texts.end()) key.drawNote(canvas, {note->x, note->middle, layout.font});
 }
 
 }  // namespace
@@ -539,7 +542,7 @@ void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFac
 
     const MenuCanvas canvas{pixmap, 0, 0, keyWidth, keyHeight, face.greyed, face.selected};
     const FaceLayout layout = Menu_LayOutFace(face, keyWidth, keyHeight);
-    PaintLabel(canvas, face, layout);
+    PaintLabel(canvas, face, layout, key);
     if (face.side)
         Menu_DrawSideItemValue(canvas, face, layout, key);
     else

@@ -115,7 +115,8 @@ struct MenuList {
     std::function<void(int row)> choose{};                   // the knob has moved to this row: store it and apply it
     std::function<void(const MenuCanvas&, int row)> draw{};  // for what text cannot show
     Dynamic<int> width{};                                    // pixels, at least; 0 fits the texts
-    int textX = 0;  // not 0: each row's text starts this far into the row, as it is, blanks and all
+    // Paints the row's text itself, in place of `text`, which then gives only the room that the rows take.
+    std::function<void(const MenuCanvas&, int row)> drawText{};
 };
 
 // A list of fixed texts.
@@ -144,8 +145,10 @@ struct MenuKey {
     MenuText note{};             // shown plain: "points", "1 of 3"
     Dynamic<std::optional<GrColour>> noteColour{};  // of the note's text, greyed or not; empty: the key's text colour
     std::function<void(const MenuCanvas&)> draw{};  // paints over the finished key
-    // Paints the value, field and all, where the face puts it; `value` then only gives the room that it takes.
+    // Paint the value, field and all, or the note, where the face puts it; `value` and `note` then only give the room
+    // that they take.
     std::function<void(const MenuCanvas&, const MenuValueSpot&)> drawValue{};
+    std::function<void(const MenuCanvas&, const MenuValueSpot&)> drawNote{};
     bool joined = false;    // one piece with the side key above; keys with `chosen` are anyway
     bool verbatim = false;  // its texts are drawn as they stand in every language (the service pages' keys)
 

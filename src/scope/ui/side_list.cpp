@@ -104,15 +104,13 @@ void Menu_DrawListFrame(int width, int rowHeight) {
 }
 
 // The label of one entry, in white, in its row: one column or two, centred in a narrow list.
-void Menu_DrawListItemLabel(const MenuList& list, GrBox box, const ListRow& row) {
+void Menu_DrawListItemLabel(GrBox box, const ListRow& row) {
     const DrawableId canvas = List.window.canvas();
     const MenuFont font = MenuFonts().front();
     const int middle = box.y + box.height / 2;
     const std::vector<std::string_view> columns = Split(row.text, '\t');
     const bool centred = row.entry < 0 || (List.shape.secondColumn == 0 && List.shape.width == NarrowWidth);
-    const int inset = row.entry >= 0 && list.textX != 0 ? list.textX
-                      : centred                         ? (box.width - Menu_LineWidth(font, columns[0])) / 2
-                                                        : TextInset;
+    const int inset = centred ? (box.width - Menu_LineWidth(font, columns[0])) / 2 : TextInset;
     Menu_DrawLine(canvas, font, box.x + inset, middle, columns[0], Colour::White);
     if (columns.size() > 1)
         Menu_DrawLine(canvas, font, box.x + List.shape.secondColumn, middle, columns[1], Colour::White);
@@ -125,9 +123,13 @@ void Menu_DrawListEntry(const MenuList& list, int place, const ListRow& row) {
     const GrBox box = RowBox(place);
     Gui_FillBox(canvas, row.current ? Colour::ValueBlue : Colour::DarkGrey, box);
     DrawOutline(canvas, Colour::FrameOrange, box);
-    if (!row.text.empty()) Menu_DrawListItemLabel(list, box, row);
-    if (row.entry >= 0 && list.draw)
-        list.draw({canvas, box.x, box.y, box.width, box.height, false, row.current}, row.entry);
+    const MenuCanvas entry{canvas, box.x, box.y, box.width, box.height, false, row.current};
+    if (row.entry >= 0 && list.drawText) {
+        list.drawText(entry, row.entry);
+    } else if (!row.text.empty()) {
+        Menu_DrawListItemLabel(box, row);
+    }
+    if (row.entry >= 0 && list.draw) list.draw(entry, row.entry);
 }
 
 void Menu_DrawListEntries(const MenuList& list, const std::vector<ListRow>& rows) {

@@ -5,10 +5,14 @@
 
 #include "base/flags.h"
 #include "scope/ui/digit_popup.h"
+#include "scope/ui/gui.h"
 #include "scope/ui/help_viewer.h"
+#include "scope/ui/key_face.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/ui/menu_text.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/value_entry.h"
 
@@ -77,6 +81,12 @@ void Menu_DrawValueEntryPopup(const ValueEntryRecord& entry) {
     Popup.draw(entry.name, digits.text, digits.cursor);
 }
 
+// The text of the editor's value key (the value) or default key, for the room the face gives it and for painting.
+std::string EntryValueText(const ValueEntryRecord& entry, int item) {
+    if (item == DigitEntryKey::Own) return Menu_EntryValueText(entry, entry.get());
+    return entry.hasDefault ? Menu_EntryValueText(entry, entry.defaultValue, EntryDefaultWidth) : "";
+}
+
 void Menu_UpdateValueEntryPopup() {
     if (!(Menu_IsValueEntryShown() || IsEditorShown()) || !CurrentEdit().entry) return;
     Menu_DrawValueEntryPopup(*CurrentEdit().entry);
@@ -90,6 +100,23 @@ bool Menu_IsValueEntryHostMenu(BottomMenu menu) {
 }
 
 bool Menu_IsValueEntryShown() { return Popup.isOpen(); }
+
+void Menu_DrawEntryValueText(const MenuCanvas& key, const MenuValueSpot& at, int item) {
+    const ValueEntryRecord* entry = CurrentEdit().entry;
+    if (!entry) return;
+    const std::string text = EntryValueText(*entry, item);
+    if (text.empty()) return;
+    // The editor's keys are side items: the value on its field in their colours, the default plain as a note is.
+    if (item != DigitEntryKey::Own) {
+        const GrColour colour = key.greyed ? GreyedKeyText : Colour::Text;
+        return Menu_DrawLine(key.drawable, at.font, key.x + at.x, key.y + at.middle, text, colour);
+    }
+    const ValueColours colours = Menu_SetSideValueColours(key.greyed);
+    GrBox field = Menu_ValueFieldAt(at, text);
+    field.x += key.x, field.y += key.y;
+    Menu_DrawValueField(key, field, colours);
+    Menu_DrawLine(key.drawable, at.font, key.x + at.x, key.y + at.middle, text, colours.foreground);
+}
 
 void Menu_RequestValueEntryPopup() { PopupRequests.raise(PopupRequest::Create | PopupRequest::Update); }
 
@@ -110,13 +137,15 @@ void Menu_RegisterValueEditor() {
             {.label = "{left}", .press = [] { Menu_ValueEntryKeyAction(DigitEntryKey::CursorLeft); }},
             {.label = "{right}", .press = [] { Menu_ValueEntryKeyAction(DigitEntryKey::CursorRight); }},
             {.label = N_("Value"),
-             .value = OnEntry([](Entry& entry) { return Menu_EntryValueText(entry, entry.get()); }),
+             .value = OnEntry([](Entry& entry) { return EntryValueText(entry, DigitEntryKey::Own); }),
+             .drawValue = [](const MenuCanvas& key,
+                             const MenuValueSpot& at) { Menu_DrawEntryValueText(key, at, DigitEntryKey::Own); },
              .knob = OnEntry(Menu_StepEntryValueKnob)},
             // A number without a default keeps the key, which then shows no value and does nothing.
             {.label = N_("Set to Default"),
-             .note = OnEntry([](Entry& entry) {
-                 return entry.hasDefault ? Menu_EntryValueText(entry, entry.defaultValue, EntryDefaultWidth) : "";
-             }),
+             .note = OnEntry([](Entry& entry) { return EntryValueText(entry, DigitEntryKey::Default); }),
+             .drawNote = [](const MenuCanvas& key,
+                            const MenuValueSpot& at) { Menu_DrawEntryValueText(key, at, DigitEntryKey::Default); },
              .press = [] { Menu_ValueEntryKeyAction(DigitEntryKey::Default); }},
             GoBackKey([] { return CurrentEdit().caller; }),
         }},

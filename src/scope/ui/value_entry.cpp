@@ -6,9 +6,11 @@
 
 #include "base/number_format.h"
 #include "base/time_format.h"
+#include "scope/ui/gui.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/ui/menu_text.h"
 #include "scope/ui/message_box.h"
 
 namespace {
@@ -24,13 +26,14 @@ double PlaceValue(const ValueEntryRecord& entry, int place) {
     return place < UnitsPlace ? entry.scale / power : entry.scale * power;
 }
 
-bool IsMaxPreset(const ValueEntryRecord& entry, int position) {
+// Past the decades: only the span has a preset there, its whole band.
+bool IsBeyondDecades(const ValueEntryRecord& entry, int position) {
     return entry.lowestPlace + position - 1 > entry.highestPlace;
 }
 
 std::string PresetText(const ValueEntryRecord& entry, int position) {
     if (position == 0) return N_("User");
-    if (IsMaxPreset(entry, position)) return entry.maxPreset ? entry.maxPreset : "";
+    if (IsBeyondDecades(entry, position)) return entry.maxPreset ? entry.maxPreset : "";
     const int place = entry.lowestPlace + position;
     const int decade = std::clamp(place - PicoPlace, 0, 3 * static_cast<int>(Prefixes.size()) - 1);
     int number = std::array{1, 10, 100}[decade % 3];
@@ -40,7 +43,8 @@ std::string PresetText(const ValueEntryRecord& entry, int position) {
 
 double StepPreset(ValueEntryRecord& entry, int count, double value) {
     if (!Menu_StepListValue(count, entry.listPosition) || entry.listPosition == 0) return value;
-    if (IsMaxPreset(entry, entry.listPosition)) return entry.maxPreset ? entry.max : value;
+    if (Menu_IsSpanFullSpan(entry)) return entry.max;
+    if (IsBeyondDecades(entry, entry.listPosition)) return value;
     const double preset = PlaceValue(entry, entry.lowestPlace + entry.listPosition);
     return entry.limitedByOwner ? preset : std::max(std::min(preset, entry.max), entry.min);
 }
@@ -135,12 +139,23 @@ GroupedDigits Menu_GroupDigits(const ValueEntryRecord& entry, double value) {
     return digits;
 }
 
-MenuList Menu_PresetList(ValueEntryRecord& entry) {
+bool Menu_IsSpanFullSpan(const ValueEntryRecord& entry) {
+    return entry.maxPreset && IsBeyondDecades(entry, entry.listPosition);
+}
+
+void Menu_DrawValueListEntry(const ValueEntryRecord& entry, const MenuCanvas& row, int position) {
+    // The texts keep their blanks, so that the numbers and the prefixes stand in columns.
     constexpr int PresetTextX = 26;
-    return {.count = entry.listEntries,
-            .index = entry.listPosition,
-            .text = [&entry](int row) { return PresetText(entry, row); },
-            .textX = PresetTextX};
+    Menu_DrawLine(row.drawable, MenuFonts().front(), row.x + PresetTextX, row.y + row.height / 2,
+                  Translate(PresetText(entry, position)), Colour::White);
+}
+
+MenuList Menu_PresetList(ValueEntryRecord& entry) {
+    return {
+        .count = entry.listEntries,
+        .index = entry.listPosition,
+        .text = [&entry](int row) { return PresetText(entry, row); },
+        .drawText = [&entry](const MenuCanvas& row, int position) { Menu_DrawValueListEntry(entry, row, position); }};
 }
 
 ValueEntryRecord* Menu_GetValueSlotForMenu(const SideMenuDef& menu) {

@@ -86,6 +86,10 @@ GroupedDigits Menu_GroupDigits(const ValueEntryRecord& entry, double value);
 
 // "User", then the decades as a number and a prefix of fixed width: "  4  n", " 10  n", "100  n", "  1   ".
 MenuList Menu_PresetList(ValueEntryRecord& entry);
+// Paints one preset in its row of the list.
+void Menu_DrawValueListEntry(const ValueEntryRecord& entry, const MenuCanvas& row, int position);
+// Whether the preset chosen last is the span's "Full span", which gives the span its maximum.
+bool Menu_IsSpanFullSpan(const ValueEntryRecord& entry);
 
 // A menu is being opened: the record of its value key, if it has one, whose digit follows the preset chosen last.
 // Tells the user about the digit editor, once for each number.
@@ -112,6 +116,9 @@ void Menu_ValueEntryKeyAction(int key);
 bool Menu_IsValueEntryHostMenu(BottomMenu menu);
 // Whether the pop-up is on the screen.
 bool Menu_IsValueEntryShown();
+// Paints the editor's value (key `DigitEntryKey::Own`, on its field) or default (key `DigitEntryKey::Default`, plain;
+// none for a number without a default) at the place the key's face gives it.
+void Menu_DrawEntryValueText(const MenuCanvas& key, const MenuValueSpot& at, int item);
 // Asks for the pop-up and its rows at the next service.
 void Menu_RequestValueEntryPopup();
 

@@ -45,8 +45,10 @@ void MoveCursor(int digits) {
     cursor = std::clamp(cursor + digits, 0, FilterEntryDigits - 1);
 }
 
-// Too high a value becomes the highest. One that is too low becomes `instead`. Either says so.
+// Too high a value becomes the highest. One that is too low becomes `instead`. Either says so. A value that reaches
+// zero or changes its sign from `instead` quietly stays `instead`.
 double Menu_LimitFilterFreq(double hertz, double instead) {
+    if (hertz * instead <= 0) return instead;
     const auto [ch, cutOff] = FilterEditSlot;
     if (const double highest = Chan_GetFilterFreqMax(ch, cutOff); hertz > highest) {
         Chan_ReportFilterLimit(CutOff::Upper);
@@ -114,10 +116,8 @@ std::string Chan_PaintFilterSideText(int ch, CutOff cutOff, bool asDefault) {
 // A step that would reach zero or change the sign is no step. The hardware follows only a filter that is on.
 void Menu_FilterFreqKnob(int count) {
     const double old = Chan_GetEditedFilterValue();
-    const double hertz = Menu_StepFreqDigit(count, old);
-    if (hertz * old <= 0) return;
     const auto [ch, cutOff] = FilterEditSlot;
-    Chan_StoreFilterFreq(ch, cutOff, Menu_LimitFilterFreq(hertz, old));
+    Chan_StoreFilterFreq(ch, cutOff, Menu_LimitFilterFreq(Menu_StepFreqDigit(count, old), old));
     Chan_ApplyTracking();
     if (!Filters.channels[FilterChannel].enabled) return;
     Hw_RequestFilterUpdate();

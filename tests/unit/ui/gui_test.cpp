@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "scope/core/system_settings.h"
 #include "scope/display/glyphs.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
@@ -55,6 +56,20 @@ TEST_F(Gui, TextIsPlacedAndCutByItsMode) {
             EXPECT_EQ(at(x, 2) != 0, x >= c.left && x < c.right) << x;
         }
     }
+}
+
+// The panels' TrueType text stands whole in Japanese too, in every mode: a character is never split into its bytes,
+// nor left out.
+TEST_F(Gui, PanelTextKeepsJapaneseWholeInEveryMode) {
+    const Language saved = UiLanguage;
+    UiLanguage = Language::Japanese;
+    for (const TextMode mode :
+         {TextMode::Centred, TextMode::CentredPadded, TextMode::Left, TextMode::Right, TextMode::Uncut}) {
+        Gui_DrawTextAuxFontAligned(pixmap, Gui_GcAux, "周波数", 40, 2, mode);
+        EXPECT_THAT(GrTakeDrawnTexts(), ElementsAre(mode == TextMode::CentredPadded ? " 周波数 " : "周波数"))
+            << static_cast<int>(mode);
+    }
+    UiLanguage = saved;
 }
 
 TEST_F(Gui, AStyleBoxIsClosedAllRoundAndHasCutCorners) {

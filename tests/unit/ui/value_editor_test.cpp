@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "platform/board/display_registers.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/key_face.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/ui/side_list.h"
 #include "scope/ui/value_entry.h"
 #include "sim/board.h"
 
@@ -90,6 +93,48 @@ TEST_F(ValueEditor, ThePopupIsPaintedOnlyWhenAskedAndGoesWithTheEditor) {
     EXPECT_NE(MenuState.side, SideMenu::ValueEntry);
     EXPECT_FALSE(Menu_IsValueEntryShown());
     EXPECT_FALSE(Menu_IsValueEntryHostMenu(BottomMenu::Acquire));
+}
+
+// The editor's value and default keys paint their numbers themselves, exactly where and as the face would: the value
+// on its field, the default plain, on a plain key and on a highlighted one.
+TEST_F(ValueEditor, TheValueAndTheDefaultArePaintedWhereTheFacePutsThem) {
+    Menu_SelectKey();
+    turn();
+    ASSERT_EQ(MenuState.side, SideMenu::ValueEntry);
+    constexpr int Width = 126, Height = 75;
+    std::array<GrPixel, Width * Height> painted{}, plain{};
+    const DrawableId paintedPixmap = GrNewPixmap(Width, Height, painted);
+    const DrawableId plainPixmap = GrNewPixmap(Width, Height, plain);
+    const SideMenuDef& editor = Menu_Definition(SideMenu::ValueEntry);
+    for (const int item : {DigitEntryKey::Own, DigitEntryKey::Default}) {
+        const MenuKey& key = editor.keys[item - 1];
+        ASSERT_TRUE(item == DigitEntryKey::Own ? static_cast<bool>(key.drawValue) : static_cast<bool>(key.drawNote));
+        // A side item is never the selected key: its value keeps the side colours.
+        for (const bool greyed : {false, true}) {
+            KeyFace face = Menu_SideFaceOf(editor, item, false);
+            face.greyed = greyed;
+            painted.fill(0), plain.fill(0);
+            Menu_PaintFace(paintedPixmap, Width, Height, face, key);
+            Menu_PaintFace(plainPixmap, Width, Height, face, MenuKey{});
+            EXPECT_TRUE(painted == plain) << "key " << item << ", greyed " << greyed;
+            if (!greyed) {
+                EXPECT_TRUE(std::ranges::count(painted, ToPixel(Colour::Text)) > 0);
+            }
+        }
+    }
+}
+
+// The preset list's rows are painted by the number's own painter, each text once, the minimum in place of the first 1.
+TEST_F(ValueEditor, ThePresetListPaintsEachPresetOnce) {
+    GrTakeDrawnTexts();
+    Menu_SideKeyAction(Unused, 1);
+    turn();
+    ASSERT_EQ(Menu_ShownListKey(), 1);
+    const std::vector<std::string> texts = GrTakeDrawnTexts();
+    for (const char* preset : {"User", "  4  n", " 10  n", "100  n", "  1  u", " 10   "})
+        EXPECT_EQ(std::ranges::count(texts, preset), 1) << preset;
+    Menu_SideKeyAction(Unused, 1);
+    turn();
 }
 
 }  // namespace

@@ -113,7 +113,9 @@ TEST_F(ValueKey, AFrequencySnapsToItsDigitAndHasAPresetForItsMaximum) {
 
     Menu_CurrentKeyState().listKey = 1;
     entry.listPosition = 6;
+    EXPECT_FALSE(Menu_IsSpanFullSpan(entry));
     EXPECT_EQ(Menu_StepEntryValue(+1, 1, 1e8), 5e8);
+    EXPECT_TRUE(Menu_IsSpanFullSpan(entry));
     EXPECT_EQ(Menu_PresetList(entry).text(1), "  1  k");
     EXPECT_EQ(Menu_PresetList(entry).text(7), "Full span");
 }
