@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "system/channel_trace.h"
@@ -327,6 +328,30 @@ TEST(DualMath, OperatorKeyStepsAndTheScaleFollows) {
     scope.press("rmenu2 rmenu2");
     EXPECT_TRUE(operatorIs("PLUS"));
     EXPECT_NEAR(scope.scpi().number("MATH:DUAL:SCAL?"), 0.2, 1e-9);
+}
+
+// Switched on by its keys alone, each type of math draws its trace: CH2 is a level that hides nothing of it, and
+// math is the trace selected last, so it lies in front.
+TEST(MathKeys, EachTypeDrawsItsTraceWhenSwitchedOnByItsKeys) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2", "signal CH2 dc offset=0.05"}});
+    const auto mathPixels = [&] {
+        const Picture screen = scope.screenshot();
+        int count = 0;
+        for (int y = FullWindow.first; y <= FullWindow.last - 20; ++y)
+            for (int x = 30; x < 660; ++x) count += IsMathColour(screen.at(x, y));
+        return count;
+    };
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scope.press("ch2 math");
+    ASSERT_TRUE(Eventually([&] { return scope.scpi().query("MATH:DISP?") == "ON"; }, 10s));
+    // The sum lies on two levels, a division either side of its position: a full width of red at least.
+    EXPECT_TRUE(Eventually([&] { return mathPixels() > 600; }, 10s)) << "dual: " << mathPixels();
+    for (const auto& [key, type] : {std::pair{"bmenu2", "FFT"}, std::pair{"bmenu3", "ADV"}}) {
+        scope.press(key);
+        EXPECT_TRUE(Eventually([&] { return scope.scpi().query("MATH:TYPe?").starts_with(type); }, 10s)) << type;
+        EXPECT_TRUE(Eventually([&] { return mathPixels() > 600; }, 10s)) << type << ": " << mathPixels();
+    }
 }
 
 // A search of the math waveform keeps its level's value when the knob changes the math scale.
