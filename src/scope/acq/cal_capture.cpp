@@ -203,11 +203,14 @@ void Acq_CalFinishStage() {
     const WindowGeometry geometry{
         .firstSample = first, .lastSample = first + step * WindowPoints - 1, .stepWhole = step};
 
-    WaveWindowDesc window = Acq_GetWindowRecord(WaveWindow::Full);
-    window.channelMask = static_cast<std::uint8_t>(ChannelBit(channel));
+    WaveWindowDesc* window = Acq_GetWindowRecord(WaveWindow::Full);
+    Acq_BeginWindowUpdate(WaveWindow::Full);
+    window->channelMask = static_cast<std::uint8_t>(ChannelBit(channel));
+    window->source = TraceSource::Ch1;
     WindowSamples buffers{};
     buffers[channel] = samples.data();
-    Hw_ProgramWaveWindow(window, buffers, &geometry, ReadoutLength());
+    Hw_ProgramWaveWindow(*window, buffers, &geometry, ReadoutLength());
+    Acq_EndWindowUpdate(WaveWindow::Full);
 }
 
 // In place of the pipeline's own pair, until the next selection of the pipeline.

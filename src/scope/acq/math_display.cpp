@@ -81,12 +81,16 @@ void FollowChannelDrawMode() {
 // draws the trace without what persistence has kept of the ones before.
 void Show(WaveWindow window, const Code* samples, const WindowGeometry& geometry, int count, bool wipe = false) {
     if (!samples || count <= 0) return;
-    WaveWindowDesc desc = Acq_GetWindowRecord(IsAnalysisView() ? WaveWindow::Full : window);
-    desc.window = window;
-    desc.channelMask = 1;
-    desc.source = TraceSource::Math;
-    desc.control.set(WaveWindowControl::WipeDuring, wipe);
-    Hw_ProgramWaveWindow(desc, {samples}, &geometry, static_cast<std::uint32_t>(count));
+    WaveWindowDesc* record = Acq_GetWindowRecord(window);
+    if (!record) return;
+    Acq_BeginWindowUpdate(window);
+    record->channelMask = 1;
+    record->source = TraceSource::Math;
+    record->control.set(WaveWindowControl::WipeDuring, wipe);
+    WaveWindowDesc through = *record;
+    if (IsAnalysisView()) through.readout = Acq_GetWindowRecord(WaveWindow::Full)->readout;
+    Hw_ProgramWaveWindow(through, {samples}, &geometry, static_cast<std::uint32_t>(count));
+    Acq_EndWindowUpdate(window);
 }
 
 const Code* Cells(std::span<std::uint16_t> cells) { return reinterpret_cast<const Code*>(cells.data()); }

@@ -9,6 +9,7 @@
 #include "scope/acq/raisers.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/segmented_state.h"
+#include "scope/acq/wave_windows.h"
 #include "scope/core/system_settings.h"
 #include "scope/hw/freq_estimator.h"
 #include "scope/hw/trigger_point.h"
@@ -177,6 +178,7 @@ void Acq_InitAcquisitionMemory() {
     FpgaRegs.write(fpga::WriterEnable, 1);
     FpgaRegs.write(fpga::WriterBurst, 4);
     Hw_CreateStreamObjects();
+    Acq_CreateWindowRecords();
     Hw_InitTrigPoint();
     Hw_CreateFreqEstimator();
     FpgaRegs.write(fpga::DisplayUpdate, 0);

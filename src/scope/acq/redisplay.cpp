@@ -250,10 +250,13 @@ bool OverlaysSegments() {
 }
 
 void ShowAllSegments(const WindowTraces& current) {
-    WaveWindowDesc window = Acq_GetWindowRecord(WaveWindow::Full);
-    window.channelMask = static_cast<std::uint8_t>(current.channels);
-    window.control = WaveWindowControl::CallersSamples | WaveWindowControl::ThroughReadout;
-    Hw_ProgramSegmentWindow(window, *AcqSegState.stream, current.samples, &current.geometry, current.count);
+    WaveWindowDesc* window = Acq_GetWindowRecord(WaveWindow::Full);
+    Acq_BeginWindowUpdate(WaveWindow::Full);
+    window->channelMask = static_cast<std::uint8_t>(current.channels);
+    window->source = TraceSource::Ch1;
+    window->control = WaveWindowControl::CallersSamples | WaveWindowControl::ThroughReadout;
+    Hw_ProgramSegmentWindow(*window, *AcqSegState.stream, current.samples, &current.geometry, current.count);
+    Acq_EndWindowUpdate(WaveWindow::Full);
 }
 
 }  // namespace

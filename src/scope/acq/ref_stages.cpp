@@ -39,22 +39,26 @@ void Prepare(int reference) {
 void Program(int reference, RefWindow where, const WindowGeometry* placeholder = nullptr) {
     const TraceSource source = SourceOf(reference);
     const DisplayRecord& record = (where.zoomRecord ? AcqZoomDisplayRecords : AcqDisplayRecords)[Index(source)];
-    WaveWindowDesc window = Acq_GetWindowRecord(where.window);
-    window.channelMask = 1;
-    window.source = source;
+    WaveWindowDesc* window = Acq_GetWindowRecord(where.window);
+    if (!window) return;
+    Acq_BeginWindowUpdate(where.window);
+    window->channelMask = 1;
+    window->source = source;
     WindowSamples samples{};
     std::uint32_t count = WindowPoints;
+    const WindowGeometry* geometry = &record.window;
     if (placeholder) {
         samples[0] = record.points.data();
-        return Hw_ProgramWaveWindow(window, samples, placeholder, 1);
-    }
-    if (record.wholeRatio != 0) {
+        geometry = placeholder;
+        count = 1;
+    } else if (record.wholeRatio != 0) {
         samples[0] = reinterpret_cast<const std::int16_t*>(RefRecords[reference].samples.data());
         count = RefRecords[reference].memoryLength == ShortRecord ? ShortRecord : MaxWaveformPoints;
     } else {
         samples[0] = record.points.data();
     }
-    Hw_ProgramWaveWindow(window, samples, &record.window, count);
+    Hw_ProgramWaveWindow(*window, samples, geometry, count);
+    Acq_EndWindowUpdate(where.window);
 }
 
 // The shown references in their order, or with the selected one moved to the end. Empty, with the request kept,

@@ -19,11 +19,25 @@ std::array<std::array<std::array<Code, WindowPoints>, MaxChannels>, 2> AcqInterp
 
 bool DisplaySuspended() { return AcqDisplaySuspended; }
 
+// The zoom window reads through the zoom readout, the others through the main one.
+WaveWindowDesc StartRecord(WaveWindow window) {
+    return {.window = window, .readout = window == WaveWindow::Zoom ? &AcqZoomStream : &AcqMainStream};
+}
+
+// Made before start-up too, so that a window is never without its readout.
+std::array<WaveWindowDesc, WaveWindowCount> AcqWindowRecords{
+    StartRecord(WaveWindow::Full), StartRecord(WaveWindow::Overview), StartRecord(WaveWindow::Zoom),
+    StartRecord(WaveWindow::Xy)};
+
 void Program(WaveWindow window, const WindowTraces& traces, Wipe wipe) {
-    WaveWindowDesc record = Acq_GetWindowRecord(window);
-    record.channelMask = static_cast<std::uint8_t>(traces.channels);
-    record.control.set(WaveWindowControl::WipeDuring, wipe == Wipe::Yes);
-    Hw_ProgramWaveWindow(record, traces.samples, &traces.geometry, traces.count);
+    WaveWindowDesc* record = Acq_GetWindowRecord(window);
+    if (!record) return;
+    Acq_BeginWindowUpdate(window);
+    record->channelMask = static_cast<std::uint8_t>(traces.channels);
+    record->source = TraceSource::Ch1;  // the channels of the mask
+    record->control.set(WaveWindowControl::WipeDuring, wipe == Wipe::Yes);
+    Hw_ProgramWaveWindow(*record, traces.samples, &traces.geometry, traces.count);
+    Acq_EndWindowUpdate(window);
 }
 
 // A plan's window counted in samples of memory, of which the hardware sees all, and not of the thinned readout.
@@ -61,9 +75,20 @@ WindowGeometry Acq_FitWindowToDisplayWidth(WindowGeometry geometry) {
     return geometry;
 }
 
-WaveWindowDesc Acq_GetWindowRecord(WaveWindow window) {
-    return {.window = window, .readout = window == WaveWindow::Zoom ? &AcqZoomStream : &AcqMainStream};
+void Acq_CreateWindowRecords() {
+    for (std::size_t n = 0; n < AcqWindowRecords.size(); ++n) AcqWindowRecords[n] = StartRecord(WaveWindow(n));
 }
+
+WaveWindowDesc* Acq_GetWindowRecord(WaveWindow window) {
+    const auto n = static_cast<std::size_t>(window);
+    return n < AcqWindowRecords.size() ? &AcqWindowRecords[n] : nullptr;
+}
+
+void Acq_BeginWindowUpdate(WaveWindow window) {
+    if (WaveWindowDesc* record = Acq_GetWindowRecord(window)) record->control = {};
+}
+
+void Acq_EndWindowUpdate(WaveWindow window) { Acq_BeginWindowUpdate(window); }
 
 bool Acq_TransfersSamples() { return !AcqFreeRunning; }
 

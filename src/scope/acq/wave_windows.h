@@ -6,8 +6,15 @@
 #include "scope/acq/display_record.h"
 #include "scope/hw/wave_window.h"
 
-// The record through which a window is programmed, also for math and the references.
-WaveWindowDesc Acq_GetWindowRecord(WaveWindow window);
+// Each waveform window has one record through which it is programmed, also for math and the references: made at
+// start-up, filled by the finishing stages before each programming.
+inline constexpr int WaveWindowCount = 4;
+void Acq_CreateWindowRecords();
+// Null for a window beyond the four.
+WaveWindowDesc* Acq_GetWindowRecord(WaveWindow window);
+// Around each programming of a window: its control word starts and ends at 0.
+void Acq_BeginWindowUpdate(WaveWindow window);
+void Acq_EndWindowUpdate(WaveWindow window);
 
 // For a window that is to show nothing.
 inline constexpr WindowGeometry PlaceholderGeometry{0, 999, 1, 0, 0, 0};

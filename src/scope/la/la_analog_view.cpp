@@ -140,11 +140,13 @@ void ProgramView(int view, const DigitalRecord& record, WaveWindow where) {
     if (!Hw_OpenWfrmSource(source)) return;
     Hw_SetDisplayCtrlBit(source, DisplayCtrlField::WholeWord, 2);
     Hw_ApplyDisplayCtrl(source);
-    WaveWindowDesc window = Acq_GetWindowRecord(where);
-    window.window = where;
-    window.channelMask = 1;
-    window.source = source;
-    Hw_ProgramWaveWindow(window, {codes.data()}, &record.window, static_cast<std::uint32_t>(codes.size()));
+    WaveWindowDesc* window = Acq_GetWindowRecord(where);
+    if (!window) return;
+    Acq_BeginWindowUpdate(where);
+    window->channelMask = 1;
+    window->source = source;
+    Hw_ProgramWaveWindow(*window, {codes.data()}, &record.window, static_cast<std::uint32_t>(codes.size()));
+    Acq_EndWindowUpdate(where);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "scope/acq/wave_windows.h"
+#include "scope/hw/readout.h"
+
 namespace {
 
 struct SegmentedStateTest : testing::Test {
@@ -98,3 +101,25 @@ TEST(SegmentRing, ANewRingFillsFromItsFirstSlotAndThenOverwritesTheOldest) {
 }
 
 }  // namespace
+
+// Each window keeps one record; a programming leaves its control word at 0, and a window beyond the four has none.
+TEST(WindowRecords, EachWindowHasOneRecordWhoseControlEndsEachProgrammingAtZero) {
+    Acq_CreateWindowRecords();
+    for (WaveWindow window : {WaveWindow::Full, WaveWindow::Overview, WaveWindow::Zoom, WaveWindow::Xy}) {
+        WaveWindowDesc* record = Acq_GetWindowRecord(window);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record, Acq_GetWindowRecord(window));
+        EXPECT_EQ(record->window, window);
+        EXPECT_EQ(record->channelMask, 0);
+        EXPECT_FALSE(record->control.any());
+        EXPECT_EQ(record->readout, window == WaveWindow::Zoom ? &AcqZoomStream : &AcqMainStream);
+        Acq_BeginWindowUpdate(window);
+        record->control = WaveWindowControl::WipeDuring;
+        Acq_EndWindowUpdate(window);
+        EXPECT_FALSE(record->control.any());
+    }
+    const auto beyond = static_cast<WaveWindow>(WaveWindowCount);
+    EXPECT_EQ(Acq_GetWindowRecord(beyond), nullptr);
+    Acq_BeginWindowUpdate(beyond);
+    Acq_EndWindowUpdate(beyond);
+}
