@@ -119,6 +119,20 @@ TEST_F(Screen, GraticuleTypeReplacesTheGridAndIntensityRecoloursIt) {
     EXPECT_TRUE(becomes([](const Picture& picture) { return IsGrey(picture.at(Grid.x + 15, 68), 151); }));
 }
 
+// A type set by a command, with the graticule menu closed, replaces the grid as completely: drawn over the old one, the
+// dots of the old type's division lines would stay.
+TEST_F(Screen, AGraticuleTypeFromACommandAlsoLeavesNoneOfTheOldGrid) {
+    constexpr Area DivisionLine{30, 68, 300, 1};
+    constexpr Area CentreAxis{398, 30, 1, 60};
+    ASSERT_TRUE(becomes([&](const Picture& picture) { return Count(picture, DivisionLine, IsGrid) > 0; }));
+    for (const auto& [type, axes] : {std::pair{"FRAMe", false}, {"CROSs", true}}) {
+        scope.scpi().set(std::string("DISPlay:GRATicule ") + type);
+        EXPECT_TRUE(becomes([&](const Picture& picture) {
+            return Count(picture, DivisionLine, IsGrid) == 0 && (Count(picture, CentreAxis, IsGrid) > 0) == axes;
+        })) << type;
+    }
+}
+
 TEST_F(Screen, ZoomAndXyHaveTheirOwnWindowsAndLeaveNothingBehind) {
     const auto isSingleWindow = [](const Picture& picture) {
         return HasFrame(picture, {23, 17, 753, 380}) && Count(picture, {30, 98, 700, 1}, IsFrame) == 0 &&

@@ -41,6 +41,34 @@ TEST(Horizontal, TheZoomPositionStepsCoarseOrFine) {
     EXPECT_TRUE(Eventually([&] { return scpi.query("TIMebase:WINDow:POSition?") == "1.500E-07"; })) << "5 us / 100";
 }
 
+// In the zoom view each reset has its own position: the knob's push the zoom window's, the Acquire menu's the main
+// window's (the zoom window keeping its place in time), and the zoom menu's both.
+TEST(Horizontal, EachResetInTheZoomViewPutsItsOwnPositionBackTo0s) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    const auto positionsBecome = [&](std::string_view main, std::string_view zoom) {
+        return Eventually([&] {
+            return scpi.query("TIMebase:POSition?") == main && scpi.query("TIMebase:WINDow:POSition?") == zoom;
+        });
+    };
+    const auto moveBoth = [&] {
+        scpi.set("TIMebase:MODe MAIN;:TIMebase:POSition 2E-5;:TIMebase:MODe WINDow;:TIMebase:WINDow:POSition 3E-5");
+        ASSERT_TRUE(positionsBecome("2.000E-05", "3.000E-05"));
+    };
+
+    moveBoth();
+    scope.press("horzpospush");
+    EXPECT_TRUE(positionsBecome("2.000E-05", "0.000E+00"));
+
+    moveBoth();
+    scope.press("acquire bmenu2");
+    EXPECT_TRUE(positionsBecome("0.000E+00", "1.000E-05"));
+
+    moveBoth();
+    scope.press("acquire zoom bmenu4");  // the zoom key opens the zoom menu over another one
+    EXPECT_TRUE(positionsBecome("0.000E+00", "0.000E+00"));
+}
+
 // A timebase command that a view leaves undone says so. While zoomed, after the VARIABLE knob has given the main
 // window the focus, the time/div knob steps both windows; the zoom window's command still sets that window alone, and
 // the main window's on its own is refused. The XY view refuses a scale below its fastest, and a split window with

@@ -24,6 +24,7 @@
 namespace {
 
 constexpr std::array RecordLengthTexts{"1000", "10k", "100k", "1M", "10M"};
+constexpr int ResetPositionKey = 2;
 constexpr int AverageKey = 3;
 constexpr int LargestAverageExponent = 8;
 
@@ -130,7 +131,8 @@ BottomMenuDef AcquireMenu() {
         .id = BottomMenu::Acquire,
         .keys = {{
             {.label = N_("Mode"), .value = ModeName, .opens = SideMenu::AcquireMode},
-            {.label = N_("Reset H Position to 0s"), .press = Hor_ResetPosition},
+            {.label = N_("Reset H Position to 0s"),
+             .press = [] { Hor_ResetPosition(BottomMenu::Acquire, ResetPositionKey); }},
             {.label = N_("XY"), .value = [] { return Disp_IsXyMode() ? N_("On") : N_("Off"); }, .opens = SideMenu::XY},
             {},
             {.label = N_("Record Length"), .value = RecordLengthText, .opens = SideMenu::RecordLength},

@@ -10,6 +10,7 @@
 #include "scope/core/key_handler.h"
 #include "scope/core/knob_actions.h"
 #include "scope/core/model.h"
+#include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/position.h"
 #include "scope/math/math_menus.h"
 #include "scope/seams/app_view_hooks.h"
@@ -58,7 +59,7 @@ void PositionPush(Press press) {
 int PlaceAfter(Key first, Press press) { return Index(press.key) - Index(first); }
 
 void ResetHorizontalPosition() {
-    Hor_ResetPosition();
+    Hor_ResetPosition(DisplayModeState == DisplayMode::Zoom ? BottomMenu::Zoom : BottomMenu::Acquire, NoSoftKey);
     Dlog_HorPosResetHook();
     Imp_ResetFrequencyAxisStart();
 }

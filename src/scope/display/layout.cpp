@@ -41,7 +41,7 @@ void ShowWaveWindow(DrawableId& window, GrBox box) {
 
 // Mapping wipes the twin, so an FFT needs its labels again.
 void ShowTraceTwin(DrawableId& twin, GrBox box) {
-    EnsureWindow(twin, SecondScreenWindow, box);
+    EnsureWindow(twin, TracePageWindow, box);
     Show(twin);
     if (Disp_IsMathFftShown()) PanelPaintFlags.raise(Panel::Math);
 }
@@ -121,8 +121,8 @@ const GridImage& AppGrid() {
 
 void ShowFraPanels(GrBox plot) {
     if (IsBodeView()) {
-        EnsureWindow(FraLeftSideWindow, MainWindow, {plot.x, plot.y, 70, plot.height});
-        EnsureWindow(FraRightSideWindow, MainWindow, {723, plot.y, 53, plot.height});
+        EnsureWindow(FraLeftSideWindow, OverlayPageWindow, {plot.x, plot.y, 70, plot.height});
+        EnsureWindow(FraRightSideWindow, OverlayPageWindow, {723, plot.y, 53, plot.height});
         Show(FraLeftSideWindow);
         Show(FraRightSideWindow);
     }
@@ -145,11 +145,11 @@ void ShowAppView() {
 
     AppPlot& plot = PlotOf(ViewCode);
     ShowWaveWindow(plot.window, box);
-    EnsureWindow(plot.twin, SecondScreenWindow, box, Colour::Black);
+    EnsureWindow(plot.twin, TracePageWindow, box, Colour::Black);
     Show(plot.twin);
     OverlayTargetWindow = fullScreen || MainTimebase.zoomFocus == 1 ? plot.window : OverviewWindow;
 
-    if (ViewCode == View::HistogramFull) Dlog_ShowGatingPanel();
+    if (ViewCode == View::HistogramFull) AppView_ShowHistogramPanels();
     if (IsBodeView()) Fra_DrawBodeBackground();
     if (AppView_IsImpedanceView()) Imp_DrawPlotBackground();
     AppView_ShowCursorDeltaBoxes();
@@ -168,7 +168,7 @@ void ClearWaveformArea() {
     Disp_HideMarkerStrips();
     if (MenuState.side != SideMenu::DataLogPlotMode) Disp_HideCoverWindows();
 
-    AppView_HideOverlayWindows();
+    AppView_HideViewPanels();
     Dlog_DestroyPopups();
     Gui_DestroyWindow(FraLeftSideWindow);
     Gui_DestroyWindow(FraRightSideWindow);

@@ -24,6 +24,11 @@ bool HasZoomStrip() { return InMode(DisplayMode::Zoom) || InMode(DisplayMode::Ff
 bool HasOverviewStrip() { return HasZoomStrip() || (InMode(DisplayMode::Spectrum) && Disp_IsSplitView()); }
 bool HasXyStrip() { return InMode(DisplayMode::Xy); }
 bool HasXyOverviewStrip() { return HasXyStrip() || HasLowerCovers(); }
+// In a mode of the single layout that has no strips of its own (the course viewer) the single strip stays as it is.
+bool KeepsSingleStrip() {
+    return InScope(DisplayLayout::Single) && !InMode(DisplayMode::Normal) && !HasZoomStrip() && !HasXyStrip() &&
+           !InMode(DisplayMode::Spectrum);
+}
 bool HasDualStrips() { return InScope(DisplayLayout::TwoWindows); }
 bool HasQuadStrips() { return InScope(DisplayLayout::FourWindows); }
 
@@ -91,7 +96,8 @@ void Disp_HideCoverWindows() {
 
 void Disp_ApplyMarkerStrips() {
     for (const Strip& strip : Strips)
-        if (!strip.needed()) Gui_DestroyWindow(strip.window);
+        if (!strip.needed() && !(&strip.window == &SingleStripWindow && KeepsSingleStrip()))
+            Gui_DestroyWindow(strip.window);
     Gui_DestroyWindow(SpectrumStripWindow);
     Destroy(LowerCovers);
     if (!HasFullCovers()) Destroy(FullCovers);

@@ -598,7 +598,7 @@ void Comp_DemoHideInfoOnRequest() {
 }
 
 void Comp_DemoOpenInfoWindow() {
-    if (!Gui_WindowExists(InfoWindow)) InfoWindow = GrNewWindowEx(MainWindow, InfoBox, InfoEdge);
+    if (!Gui_WindowExists(InfoWindow)) InfoWindow = GrNewWindowEx(OverlayPageWindow, InfoBox, InfoEdge);
     GrMapWindow(InfoWindow);
     Gui_DrawBevelBox(InfoWindow, InfoFill, 0, 0, InfoBox.width, InfoBox.height);
     Comp_DemoDrawInfo();

@@ -12,6 +12,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/search/search.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/split_windows.h"
 
 namespace {
@@ -68,14 +69,36 @@ void Hor_SetPosition(HorizontalSettings& settings, HorizontalRecord& record, std
 
 void Hor_ClearSavedPositions(HorizontalRecord& record) { record.savedPositions = NoSavedPositions(); }
 
-void Hor_ResetPosition() {
+namespace {
+
+constexpr int MainPositionKey = 1;
+constexpr int ZoomPositionKey = 2;
+constexpr int BothPositionsKey = 4;
+
+// The zoom menu's resets: the main position (the zoom window going along), the zoom position, or both in that order.
+// The position key in the zoom view resets the zoom position.
+void ResetZoomMenuPositions(int key) {
+    if (key == MainPositionKey || key == BothPositionsKey) Hor_MoveMainKeepZoom(0);
+    if (key == ZoomPositionKey || key == BothPositionsKey || key == NoSoftKey) Hor_ClampZoomPosition(0);
+    Hor_StepPosition(0);
+}
+
+}  // namespace
+
+void Hor_ResetPosition(BottomMenu menu, int key) {
     if (Hor_IsRolling()) return;
+    if (key != NoSoftKey) {
+        Menu_SelectBottomKey(menu, key);
+        MenuRequests.raise(MenuRequest::FlashKey);
+    }
     LastKeyCode = Key::HorizontalPositionKnob;
-    if (Disp_IsSplitLayout()) {
+    if (menu == BottomMenu::Zoom) {
+        ResetZoomMenuPositions(key);
+    } else if (Disp_IsSplitLayout()) {
         const int channel = Menu_GetModeChannel();
         Hor_StepPosition(channel >= 0 && !Menu_IsModeSourceInvalid() ? -WindowTimebases[channel].position : 0);
     } else if (DisplayModeState == DisplayMode::Zoom) {
-        Hor_ClampZoomPosition(0);
+        Hor_MoveMainKeepZoom(0);
         Hor_StepPosition(0);
     } else {
         Hor_StepPosition(-MainTimebase.position);

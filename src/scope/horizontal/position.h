@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "scope/horizontal/horizontal_record.h"
+#include "scope/ui/menu_ids.h"
 
 struct DisplayRecord;
 
@@ -60,5 +61,12 @@ void Hor_StepZoomView(int delta);
 void Hor_UpdateZoomMarker();
 std::int32_t Hor_CapPosition(std::int64_t position);
 
-// The push of the position knob: back to 0 s, of the zoom window while zoomed.
-void Hor_ResetPosition();
+// The key number of a reset that no soft key asked for: the push of the position knob.
+inline constexpr int NoSoftKey = -1;
+
+// Puts a horizontal position back to 0 s, for key `key` of bottom menu `menu` (which is highlighted briefly) or for the
+// position knob's push with NoSoftKey. In the zoom menu key 1 resets the main position, key 2 the zoom position and
+// key 4 both; the knob's push in the zoom view passes the zoom menu and resets the zoom position. From any other menu
+// it resets the main position (the zoom window going along), or in a split layout the picked window's. Nothing while
+// a rolling trace runs.
+void Hor_ResetPosition(BottomMenu menu, int key);

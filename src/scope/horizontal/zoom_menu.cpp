@@ -6,7 +6,6 @@
 #include "scope/core/key_state.h"
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/position_text.h"
-#include "scope/horizontal/run_state.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 
@@ -17,15 +16,19 @@ constexpr int ScaleKey = 2;
 constexpr int StepModeKey = 3;
 constexpr int ResetKey = 4;
 
-// Keys 1 and 2 choose what the VARIABLE knob moves in the main window: its position or its time per division.
-void Hor_ZoomKnobTargetKey(int key) {
-    Menu_SelectBottomKey(BottomMenu::Zoom, key);
-    MenuKeyState[BottomMenu::Zoom].knobKey = key;
+// Keys 1 and 2 choose what the VARIABLE knob moves in the main window: its position or its time per division. Both
+// keys show which one it is.
+void Hor_ZoomKnobTargetKey(BottomMenu menu, int key) {
+    if (menu != BottomMenu::Zoom) return;
+    Menu_SelectBottomKey(menu, key);
+    MenuKeyState[menu].knobKey = key;
+    Menu_RequestBottomItemRedraw(PositionKey);
+    Menu_RequestBottomItemRedraw(ScaleKey);
 }
 
-void Hor_ZoomStepModeKey() {
+void Hor_ZoomStepModeKey(BottomMenu menu, int key) {
     ZoomTimebase.fineZoomSteps = !ZoomTimebase.fineZoomSteps;
-    Menu_SelectBottomKey(BottomMenu::Zoom, StepModeKey);
+    Menu_SelectBottomKey(menu, key);
 }
 
 bool KnobSetsScale() { return MenuKeyState[BottomMenu::Zoom].knobKey == ScaleKey; }
@@ -39,15 +42,6 @@ void TurnKnob(int count) {
     Acq_RestartAndWait();
 }
 
-// A rolling trace has no position to reset.
-void ResetBothPositions() {
-    if (Hor_IsRolling()) return;
-    Menu_SelectBottomKey(BottomMenu::Zoom, ResetKey);
-    MenuRequests.raise(MenuRequest::FlashKey);
-    Hor_MoveMainKeepZoom(0);
-    Hor_ResetPosition();
-}
-
 std::string MainPositionText() { return Hor_FormatPositionTime(false, MainTimebase).value_or(""); }
 
 std::string MainScaleText() { return "M " + Hor_TimebaseText(MainTimebase.index); }
@@ -57,11 +51,11 @@ std::string MainScaleText() { return "M " + Hor_TimebaseText(MainTimebase.index)
 void Hor_RegisterMenus() {
     // clang-format off
     Menu_Register(BottomMenuDef{.id = BottomMenu::Zoom, .keys = {{
-        {.label = N_("H Position"), .value = MainPositionText, .press = [] { Hor_ZoomKnobTargetKey(PositionKey); }, .marked = true},
-        {.label = N_("H Time/Div"), .value = MainScaleText, .press = [] { Hor_ZoomKnobTargetKey(ScaleKey); }, .marked = true},
+        {.label = N_("H Position"), .value = MainPositionText, .press = [] { Hor_ZoomKnobTargetKey(BottomMenu::Zoom, PositionKey); }, .marked = true},
+        {.label = N_("H Time/Div"), .value = MainScaleText, .press = [] { Hor_ZoomKnobTargetKey(BottomMenu::Zoom, ScaleKey); }, .marked = true},
         {.label = N_("Zoom Position"), .choices = N_("Fine|Coarse"), .choice = [] { return ZoomTimebase.fineZoomSteps ? 0 : 1; },
-         .press = Hor_ZoomStepModeKey},
-        {.label = N_("Reset Zoom &\nH POS to 0s"), .press = ResetBothPositions},
+         .press = [] { Hor_ZoomStepModeKey(BottomMenu::Zoom, StepModeKey); }},
+        {.label = N_("Reset Zoom &\nH POS to 0s"), .press = [] { Hor_ResetPosition(BottomMenu::Zoom, ResetKey); }},
     }},
     .knob = TurnKnob,
     .opened = [] { if (!KnobSetsScale()) MenuKeyState[BottomMenu::Zoom].knobKey = PositionKey; },

@@ -14,7 +14,10 @@ void AppView_RedrawCursors();
 // Closes the application's menus and shows the scope view again, for a key that needs it.
 void AppView_ReturnToScope();
 
-void AppView_HideOverlayWindows();
+// The side panels of the data-log views, hidden while the layout is rebuilt; the full-screen histogram shows its own
+// again once its plot is up.
+void AppView_HideViewPanels();
+void AppView_ShowHistogramPanels();
 
 // Paints the strip of `kind` (0 left, 1 right, 2 bottom) for the current view; other kinds and views without a
 // painter leave the window as it is.

@@ -35,8 +35,6 @@ void Dlog_ServiceOverviewWindow();
 void Dlog_DrawLimitWindow();
 void Dlog_DestroyLimitWindow();
 
-void Dlog_ShowGatingPanel();
-
 // Upkeep of the live set when the selected-measurement list loses entry `position` or all of them: an item that
 // measured it logs CH1 again, and the items of later entries follow theirs. The record set describes data already
 // recorded and is left alone.

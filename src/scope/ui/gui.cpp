@@ -86,8 +86,8 @@ void Gui_CreateWindows() {
     for (const PixmapDef& def : Pixmaps) def.pixmap = GrNewPixmap(def.width, def.height);
     for (DrawableId& plot : Gui_PixmapPlot) plot = GrNewPixmap(751, 321);
 
-    MainWindow = NewPage(0);
-    SecondScreenWindow = NewPage(2);
+    OverlayPageWindow = NewPage(0);
+    TracePageWindow = NewPage(2);
 
     BottomMenuBar = GrNewWindowEx(DrawableId::Root, 0, BottomMenuBarTop, ScreenWidth, 58, SeeThroughColour);
     BottomTabWindow = GrNewWindowEx(BottomMenuBar, 0, 0, 14, 58, SeeThroughColour);
@@ -97,8 +97,8 @@ void Gui_CreateWindows() {
     NewWindows(SideItemWindows, DrawableId::Root, {670, 38, 126, 75}, {0, SideItemPitch}, Colour::Grey);
     NewWindows(SideConnectorWindows, DrawableId::Root, {670, 107, 126, 13}, {0, SideItemPitch}, Colour::DarkGrey);
 
-    NewWindows(std::span(Gui_ChannelTagWindows).first(Sys_AnalogChannelCount), MainWindow, {25, 300, 100, 16}, {},
-               Colour::Black);
+    NewWindows(std::span(Gui_ChannelTagWindows).first(Sys_AnalogChannelCount), OverlayPageWindow, {25, 300, 100, 16},
+               {}, Colour::Black);
     Bus_CreateDecodeWindows();
 }
 

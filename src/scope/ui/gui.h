@@ -39,8 +39,8 @@ inline DrawableId ZoomEventStripPixmap, XyEventStripPixmap;
 
 // ---- Fixed windows. The arrays count from 0.
 
-inline DrawableId MainWindow;          // the overlay page, in front
-inline DrawableId SecondScreenWindow;  // the trace page, behind the layout page
+inline DrawableId OverlayPageWindow;  // the overlay page, in front
+inline DrawableId TracePageWindow;    // the trace page, behind the layout page
 inline DrawableId BottomMenuBar;
 inline constexpr int BottomMenuBarTop = 422;  // the screen row of its top edge, while it is shown
 inline DrawableId BottomTabWindow;

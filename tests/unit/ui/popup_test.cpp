@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(Popup, TheProgressBarFillsAndTheBoxLeavesTheScreenAsItWas) {
-    Gui_FillBox(MainWindow, Colour::Red, {200, 100, 300, 100});
+    Gui_FillBox(OverlayPageWindow, Colour::Red, {200, 100, 300, 100});
     const std::vector<GrPixel> before = read();
     Msg_BeginProgress(Message::PleaseWait);
     for (const auto& [permille, orange] : {std::pair{0, 0}, {500, 126}, {1000, 250}, {40'000, 250}, {-5, 0}}) {
@@ -115,7 +115,7 @@ TEST_F(Popup, AFreeTextStaysUntilClosedForEveryTimeButTheUsualOne) {
 // Autoset and calibration paint their screens afresh, so the pixels saved under the box would be stale.
 TEST_F(Popup, ClosingDuringAutosetOrCalibrationLeavesThePixels) {
     for (const bool autoset : {true, false}) {
-        Gui_FillBox(MainWindow, Colour::Red, {200, 100, 300, 100});
+        Gui_FillBox(OverlayPageWindow, Colour::Red, {200, 100, 300, 100});
         const std::vector<GrPixel> before = read();
         Msg_ShowNow(Message::PleaseWait);
         MenuState.pendingBottom = autoset ? BottomMenu::Autoset : BottomMenu::None;

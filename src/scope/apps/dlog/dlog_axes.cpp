@@ -153,7 +153,7 @@ void DestroyDeltaBox(DeltaBox box) { Gui_DestroyWindow(BoxOf(box)); }
 DrawableId PlaceDeltaBox(DeltaBox which, GrBox box) {
     DrawableId& window = BoxOf(which);
     if (!Gui_WindowExists(window)) {
-        window = GrNewWindowEx(MainWindow, box, DeltaBoxFill);
+        window = GrNewWindowEx(OverlayPageWindow, box, DeltaBoxFill);
     } else {
         GrResizeWindow(window, box.width, box.height);
         GrMoveWindow(window, box.x, box.y);

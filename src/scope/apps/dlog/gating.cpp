@@ -103,9 +103,9 @@ void MapPanel() {
 }
 
 void CreatePanel() {
-    BandWindow = GrNewWindowEx(MainWindow, BandBox, BandBackground);
-    MarkerWindow = GrNewWindowEx(MainWindow, MarkerBox, SeeThroughColour);
-    TextWindow = GrNewWindowEx(MainWindow, TextBox, SeeThroughColour);
+    BandWindow = GrNewWindowEx(OverlayPageWindow, BandBox, BandBackground);
+    MarkerWindow = GrNewWindowEx(OverlayPageWindow, MarkerBox, SeeThroughColour);
+    TextWindow = GrNewWindowEx(OverlayPageWindow, TextBox, SeeThroughColour);
 }
 
 bool LimitWindowCovers() {
@@ -249,7 +249,7 @@ void Dlog_DestroyGatingPanel() {
     Gui_DestroyWindow(MarkerWindow);
 }
 
-void Dlog_ShowGatingPanel() {
+void AppView_ShowHistogramPanels() {
     if (Gui_WindowExists(BandWindow)) MapPanel();
 }
 
@@ -265,7 +265,7 @@ void Dlog_RefreshGatingPanel() {
 
 void Dlog_DrawHistLiveValue() {
     if (!Dlog_IsRunning()) return Dlog_DestroyHistLiveValue();
-    if (!Gui_WindowExists(LiveWindow)) LiveWindow = GrNewWindowEx(MainWindow, LiveBox, SeeThroughColour);
+    if (!Gui_WindowExists(LiveWindow)) LiveWindow = GrNewWindowEx(OverlayPageWindow, LiveBox, SeeThroughColour);
     GrMapWindow(LiveWindow);
     const DlogLog& log = Dlog_Record();
     const std::uint32_t n = Dlog_PublishedCount();
@@ -336,7 +336,7 @@ std::string Dlog_GateWidthText() {
     return text.data();
 }
 
-void AppView_HideOverlayWindows() {
+void AppView_HideViewPanels() {
     Dlog_HideGatingPanel();
     Dlog_DestroyDeltaBoxes();
 }
