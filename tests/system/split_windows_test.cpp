@@ -520,8 +520,8 @@ TEST_F(SplitWindows, TheTurnPassesOnSoThatEachWindowFollowsItsOwnSignal) {
     }
 }
 
-// Single in a picked window takes one record in that window, which then stops; the other window runs on until its own
-// single shot, and then the instrument stops.
+// Single in a picked window takes one record in that window, which then stops and puts out SINGLE; the other window
+// runs on until its own single shot, and then the instrument stops.
 TEST_F(SplitWindows, SingleStopsThePickedWindowAloneAndTheLastWindowStopsTheInstrument) {
     scope.scpi().set(":TIMebase:MODE SPLit");
     scope.press("ch1");
@@ -537,6 +537,8 @@ TEST_F(SplitWindows, SingleStopsThePickedWindowAloneAndTheLastWindowStopsTheInst
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(spans(2, 0.75)) << "the CH1 window stays stopped";
     EXPECT_NE(scpi.query(":TRIGger:STATe?"), "STOP");
+    // The LEDs show the picked window: stopped, its shot no longer pending.
+    EXPECT_TRUE(Eventually([&] { return FirstLeds(scope) == "0 1 7"; })) << scope.sim("leds");
 
     scpi.set(":WINDow:SOURce WIN2");
     scope.press("singleseq");

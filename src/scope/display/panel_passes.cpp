@@ -1,6 +1,7 @@
 // The erase pass and the paint pass of the redraw dispatch: which request calls which panel, in which order.
 #include <span>
 
+#include "scope/core/system_settings.h"
 #include "scope/core/view_code.h"
 #include "scope/display/acq_badges.h"
 #include "scope/display/badge_row.h"
@@ -27,6 +28,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
+#include "scope/ui/split_windows.h"
 
 namespace {
 
@@ -134,6 +136,9 @@ void RefreshAcqStateBadges() {
         if (MenuState.side == SideMenu::RecordLength) RedrawRecordLengthChoices();
         if (SegmentSettings.on) Seg_CaptureInfoTexts();
     }
+    // A split window whose own single shot has ended stops while the others run on: the LEDs, which show the picked
+    // window, then show it stopped and its SINGLE out.
+    if (stoppedByItself && Disp_IsSplitLayout() && !SystemSettings.splitRunAll) Menu_ShowWindowRunState();
     Panel_RefreshAcqStateBadges();
 }
 

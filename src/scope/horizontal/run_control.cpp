@@ -10,6 +10,7 @@
 #include "scope/core/system_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
+#include "scope/display/record_bar.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/position.h"
 #include "scope/horizontal/position_text.h"
@@ -87,6 +88,8 @@ bool RunStopSingleWindow(RunRequest request) {
 
     PanelPaintFlags.raise(Panel::AcqState);
     AppPanelPaintFlags.raise(AppPanel::SampleRate);
+    // The record on screen was captured before the change: the bar goes by the settings until the next one.
+    RecordFreshFlag = false;
     RecordBarFlags.raise(RecordBar::PickBasis | RecordBar::Refresh);
     OverlayRefreshBits.raise(OverlayRefresh::TriggerPosition | OverlayRefresh::TriggerLevel);
     Hor_SetRunStopLeds(RunState);
