@@ -1,7 +1,9 @@
 // Autoset from a stopped instrument, whose record is drawn again for every scale that the search tries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "system/instrument.h"
 
@@ -85,6 +87,23 @@ TEST(Autoset, AutorangingKeepsTheTriggerLevelInsideTheSignal) {
         << scpi.query("TRIGger:LEVel?");
 }
 
+// The box that tells of the run is closed when the run ends, and is not drawn again afterwards.
+TEST(Autoset, TheProcessingBoxIsGoneOnceAutorangingHasStarted) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scpi.query("*OPC?");
+    scope.texts();
+    scope.press("bmenu1 bmenu1");  // the autoranging menu, and autoranging on
+    ASSERT_TRUE(Eventually([&] { return scope.sim("leds").find("11") != std::string::npos; })) << "its light";
+    // Two commands: the second is taken only after the turn that served the first has redrawn the screen.
+    scpi.query("*OPC?");
+    scpi.query("*OPC?");
+    const std::vector<std::string> drawn = scope.texts();
+    EXPECT_EQ(std::ranges::count(drawn, std::string("Autorange processing...")), 1);
+}
+
 // Autoranging that is on when the split windows are chosen goes on in them: the window that triggers on a channel
 // follows that channel's frequency, and the other window keeps its own.
 TEST(Autoset, AutorangingInTheSplitWindowsStepsTheWindowOfEachChannel) {
@@ -102,7 +121,9 @@ TEST(Autoset, AutorangingInTheSplitWindowsStepsTheWindowOfEachChannel) {
     // Two periods of 20 kHz at 10 us/div in the lower window; the upper one stays with its 1 kHz.
     scope.sim("signal CH2 sine freq=2e4 vpp=0.4");
     EXPECT_TRUE(scope.shows("10us"));
+    // Closing the menu lays the screen out anew, and the box bars of both windows are drawn again.
     scope.texts();
+    scope.press("clearmenu");
     EXPECT_TRUE(scope.shows("200us"));
     EXPECT_NE(scope.sim("leds").find("11"), std::string::npos) << "autoranging goes on";
 }

@@ -157,6 +157,19 @@ TEST(VideoTrigger, TheHdtvListWrapsAndStaysOpenWhenItsKeyIsPressedAgain) {
     EXPECT_TRUE(standardIs("HDTV720P"));
 }
 
+// Switching alternate triggering on opens the source list again, now with the channels only for the knob to walk:
+// it stops at the last channel.
+TEST(TriggerSource, AlternateTriggeringOpensTheSourceListForTheChannels) {
+    Instrument scope;
+    scope.press("trigger bmenu2");
+    ASSERT_TRUE(scope.shows("Alternate"));
+    scope.texts();
+    scope.press("rmenu3");
+    EXPECT_TRUE(scope.shows("CH4"));
+    GoDown(scope, 6);
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().query("TRIGger:SOURce?") == "CH4"; }, 10s));
+}
+
 // A remote change of the video trigger takes the open menu down with its frame: the screen then is the one that
 // the Menu Off key leaves, with the whole trigger box where the bottom menu was.
 TEST(VideoTrigger, ARemoteChangeLeavesTheScreenAsMenuOffWould) {

@@ -829,7 +829,12 @@ int WindowTriggerChannel(int channel, Flags<AutosetOption> options) {
 void SetUpWindow(int channel, Flags<AutosetOption> options) {
     PickWindowOf(channel);
     const int trigger = WindowTriggerChannel(channel, options);
-    if (trigger == channel) Autoset_TriggerOnChannel(channel, Autoset_TriggerLevelFor(channel));
+    if (trigger == channel) {
+        const TriggerSource before = TriggerChannelRecords[static_cast<std::size_t>(channel)].source;
+        Autoset_TriggerOnChannel(channel, Autoset_TriggerLevelFor(channel));
+        // The source that the window triggered on before keeps a level that its new scale can show.
+        if (!options.test(AutosetOption::Full)) Trig_StepLevel(0, before);
+    }
     const auto slot = static_cast<std::size_t>(channel);
     if (options.test(AutosetOption::Horizontal)) {
         const float hertz = Search[static_cast<std::size_t>(trigger)].frequency;
@@ -929,6 +934,8 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     if (trigger) {
         Autoset_TriggerOnChannel(*trigger, Autoset_TriggerLevelFor(*trigger));
         frequency = Search[static_cast<std::size_t>(*trigger)].frequency;
+        // The procedure has set the acquisition running again.
+        if (options.test(AutosetOption::Full)) Hor_SetRunStopLeds(RunMode::Running);
     } else {
         frequency = TriggerOnOtherInput(saved.triggerSource);
     }
@@ -1052,6 +1059,9 @@ AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
     Msg_DrawBox();
     const AutosetResult result = Autoset_Procedure(channels & AllChannelsMask ? channels : AllChannelsMask, options);
     AutosetRunning = false;
+    // The "processing" box was drawn at once; the request that showing it raised would draw it again once the box is
+    // closed.
+    PanelPaintFlags.clear(Panel::MessageBox);
     Msg_RequestClose();
     Msg_CloseBox();
     ShowTraces(hidden);

@@ -239,9 +239,34 @@ const Glyph& PatternGlyph(DigitalInput input) {
     static constexpr Glyph Rising("..###\n..#..\n..#..\n.###.\n#.#.#\n..#..\n..#..\n###..");
     static constexpr Glyph Falling = Rising.upsideDown();
     static constexpr Glyph Either = Rising.with(Falling, 0, 0);
-    static constexpr Glyph High = BadgeText("H", false);
-    static constexpr Glyph Low = BadgeText("L", false);
-    static constexpr Glyph DontCare("#...#\n#...#\n.#.#.\n.#.#.\n..#..\n.#.#.\n.#.#.\n#...#\n#...#");
+    // The states of a level, 6 x 8, beside the 5 x 8 arrows of the clock edges.
+    static constexpr Glyph High(R"(
+        #....#
+        #....#
+        #....#
+        ######
+        #....#
+        #....#
+        #....#
+        #....#)");
+    static constexpr Glyph Low(R"(
+        #.....
+        #.....
+        #.....
+        #.....
+        #.....
+        #.....
+        #.....
+        ######)");
+    static constexpr Glyph DontCare(R"(
+        #....#
+        .#..#.
+        .#..#.
+        ..##..
+        ..##..
+        .#..#.
+        .#..#.
+        #....#)");
     switch (input) {
     case DigitalInput::ClockRising: return Rising;
     case DigitalInput::ClockFalling: return Falling;

@@ -49,6 +49,12 @@ void StepSource(int count) {
     if (Menu_StepListValue(count, row)) ChooseSource(Trig_ListPosToSource(row));
 }
 
+// The knob of the source menu of video, runt and rise/fall, whose list holds the analog inputs only.
+void Trig_SourceKnob(int count) { StepSource(count); }
+
+// The knob of the source menu of the edge-like types, whose list holds the digital channels too.
+void Trig_SourceListKnob(int count) { StepSource(count); }
+
 bool IsOtherType() { return Trigger.type > TriggerType::Video; }
 
 // What the Others key stands for: the type in force, or else the one that it chose last.
@@ -64,18 +70,11 @@ void ChooseOtherType(int code) {
 }
 
 // While the Others list is open the knob walks it, and the type follows.
-void StepOtherType(int count) {
+void Trig_TypeKnob(int count) {
     if (Menu_ListKey() != OthersKey) return;
     int row = Menu_MapSourceListIndex(OtherTypes, Index(OtherType()), SourceListMap::PositionOfCode);
     if (Menu_StepListValue(count, row))
         ChooseOtherType(Menu_MapSourceListIndex(OtherTypes, row, SourceListMap::CodeAtPosition));
-}
-
-// The knob on the open list of the type and source menus: the type menu's Others list, and the source lists of both
-// source menus (the analog one of video, runt and rise/fall, and the one that holds the digital channels too).
-void Menu_StepTriggerListKnob(int count) {
-    if (MenuState.side == SideMenu::TriggerType) return StepOtherType(count);
-    StepSource(count);
 }
 
 void PressOthersKey() {
@@ -112,6 +111,8 @@ void Trig_SourceMenuKey(int key) {
         Trig_SetExtProbeType(Trigger.extProbeType == ProbeType::Voltage ? ProbeType::Current : ProbeType::Voltage);
     } else if (key == AlternateKey) {
         Trig_SetAlternate(!Trigger.alternate);
+        // Alternate triggering offers the channels only: the source list opens again with what it offers now.
+        Menu_RequestListReopen(SourceListKey);
     }
 }
 
@@ -126,7 +127,7 @@ void Trig_CouplingMenuKey(int key) {
     Trig_SetCoupling(static_cast<TriggerCoupling>(key - 1));
 }
 
-// The types of the Others key, which Trig_TypeKnob walks.
+// The types of the Others key, which the type menu's knob walks.
 MenuList OthersList() {
     MenuList list = SourceChoiceList(
         OtherTypes, OtherType, [](int code) { return Trig_TypeName(static_cast<TriggerType>(code)); }, ChooseOtherType);
@@ -146,10 +147,10 @@ SideMenuDef TypeMenu() {
         {.label = N_("Others"), .value = [] { return IsOtherType() ? Trig_TypeName(Trigger.type) : ""; },
          .press = [] { Trig_TypeMenuKey(OthersKey); },
          .list = OthersList()},
-    }}, .knob = Menu_StepTriggerListKnob};
+    }}, .knob = Trig_TypeKnob};
 }
 
-SideMenuDef SourceMenu(SideMenu id) {
+SideMenuDef SourceMenu(SideMenu id, void (*knob)(int count)) {
     const auto noExternalInput = [] { return !Trig_ExtInputPresent(); };
     return {.id = id, .title = N_("Source"), .keys = {{
         {.value = [] { return Trig_SourceName(Trigger.source); }, .drawValue = Gui_DrawTriggerSourceItem,
@@ -161,7 +162,7 @@ SideMenuDef SourceMenu(SideMenu id) {
         {.label = N_("Attenuation"), .value = [] { return std::string(Chan_ProbeText(Trigger.extProbeIndex)); },
          .greyed = IsNotExternal, .hidden = noExternalInput,
          .knob = [](int count) { Trig_SetExtProbeIndex(Trigger.extProbeIndex - Key_LimitCount(count)); }},
-    }}, .knob = Menu_StepTriggerListKnob};
+    }}, .knob = knob};
 }
 
 SideMenuDef CouplingMenu() {
@@ -219,8 +220,9 @@ SideMenuDef ModeMenu() {
 }  // namespace
 
 void Trig_RegisterSetupMenus() {
-    for (auto&& menu : {TypeMenu(), SourceMenu(SideMenu::TriggerSource), SourceMenu(SideMenu::TriggerAnalogSource),
-                        CouplingMenu(), LevelMenu(), ThresholdMenu(), ModeMenu()}) {
+    for (auto&& menu : {TypeMenu(), SourceMenu(SideMenu::TriggerSource, Trig_SourceListKnob),
+                        SourceMenu(SideMenu::TriggerAnalogSource, Trig_SourceKnob), CouplingMenu(), LevelMenu(),
+                        ThresholdMenu(), ModeMenu()}) {
         Menu_Register(menu);
     }
 }

@@ -93,6 +93,8 @@ TEST(FormulaEditor, OffersOnlyWhatMayFollow) {
         {"CH1", "+ - * / < > <= >= == != || && "},
         {"(CH1", "+ - * / ) < > <= >= == != || && "},
         {"-(CH1)", "+ - * / < > <= >= == != || && "},
+        // The exponent's digits come first in a formula that begins with a sign too.
+        {"-1.5E-", "0 1 2 3 4 5 6 7 8 9 "},
     };
     for (const auto& c : cases) EXPECT_EQ(Offered(c.formula), c.offered) << c.formula;
 
@@ -153,6 +155,12 @@ TEST(FormulaEditor, TheKnobSkipsGreyKeywordsAndWraps) {
     edit.selected = Token::And;
     Expr_StepKeywordSelection(edit, -1);
     EXPECT_EQ(edit.selected, Token::Plus) << "on from the last enabled keyword to the first";
+
+    // Past the first keyword of the grid while the last one is grey: round to the last that is offered.
+    FormulaEdit channels = Read("Max(");
+    ASSERT_EQ(channels.selected, Token::Ch1);
+    Expr_StepKeywordSelection(channels, 1);
+    EXPECT_EQ(channels.selected, Token::Ch4);
 }
 
 TEST(FormulaCompiler, WritesFormulasInPostfixOrder) {
