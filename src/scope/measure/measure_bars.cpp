@@ -66,6 +66,10 @@ int DigitalOf(MeasSource source) { return static_cast<int>(source) - static_cast
 // A second tag is drawn only for a channel or math.
 bool HasSecondTag(MeasSource source) { return static_cast<int>(source) < MaxChannels || source == MeasSource::Math; }
 
+// The tag area holds room for a second tag whenever the second source names a trace (a channel, a reference or
+// math); one-source items carry none there.
+bool HasSecondTagRoom(MeasSource source) { return source <= MeasSource::Math; }
+
 TraceSource TraceOf(MeasSource source) { return static_cast<TraceSource>(source); }
 
 // The four references share one tag in the bar.
@@ -103,10 +107,9 @@ void Panel_DrawMeasSlot(const PanelCanvas& canvas, const MeasListEntry& entry, c
                         int top, int pitch) {
     const int x0 = SlotLeft + (slot % SlotsPerRow) * pitch;
     const int y0 = SlotTops[static_cast<std::size_t>(slot / SlotsPerRow % 2)] - top;
-    const bool pair = entry.group == MeasItemGroup::TwoSource && HasSecondTag(entry.secondSource);
     GrColour colour = NameColour(entry.source);
     DrawFirstTag(canvas, entry.source, x0, y0);
-    if (pair) {
+    if (HasSecondTag(entry.secondSource)) {
         canvas.glyph(x0 + TagWidth, y0, Glyphs::SourceBadge(TraceOf(entry.secondSource)),
                      SourceColour(TraceOf(entry.secondSource)));
         colour = Colour::White;
@@ -114,7 +117,8 @@ void Panel_DrawMeasSlot(const PanelCanvas& canvas, const MeasListEntry& entry, c
     const std::string shown = value == NoSourceText ? Translate(N_("Ch Off")) : value;
     const std::string text = FitField(Translate(Meas_ItemName(entry.item)), shown,
                                       entry.group == MeasItemGroup::TwoSource ? PairField : NameField);
-    canvas.text(x0 + TagWidth * (pair ? 2 : 1), y0 + TextBaseline, text, colour, TextMode::Left);
+    canvas.text(x0 + TagWidth * (HasSecondTagRoom(entry.secondSource) ? 2 : 1), y0 + TextBaseline, text, colour,
+                TextMode::Left);
 }
 
 // The slot an entry takes: its place in the list; with the alternative command sets the single window's bar keeps
