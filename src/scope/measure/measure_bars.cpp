@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "platform/kit/font.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/badge.h"
 #include "scope/display/display_settings.h"
@@ -18,6 +19,7 @@
 #include "scope/measure/measure.h"
 #include "scope/seams/awg_hooks.h"
 #include "scope/ui/gui_boxes.h"
+#include "scope/ui/gui_text.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/source_tags.h"
@@ -66,6 +68,10 @@ int DigitalOf(MeasSource source) { return static_cast<int>(source) - static_cast
 // A second tag is drawn only for a channel or math.
 bool HasSecondTag(MeasSource source) { return static_cast<int>(source) < MaxChannels || source == MeasSource::Math; }
 
+// The tag area holds room for a second tag whenever the second source names a trace (a channel, a reference or
+// math); one-source items carry none there.
+bool HasSecondTagRoom(MeasSource source) { return source <= MeasSource::Math; }
+
 TraceSource TraceOf(MeasSource source) { return static_cast<TraceSource>(source); }
 
 // The four references share one tag in the bar.
@@ -84,15 +90,30 @@ void DrawFirstTag(const PanelCanvas& canvas, MeasSource source, int x, int y) {
     if (HasSecondTag(source)) canvas.glyph(x, y, Glyphs::SourceBadge(TraceOf(source)), SourceColour(TraceOf(source)));
 }
 
-// The value is cut or padded so that name and value fill the slot's field. It starts on the second blank after the
-// name.
-std::string FitField(std::string name, std::string value, int field) {
-    name += "  ";
-    const int room = field - static_cast<int>(name.size());
-    if (room <= 0) return name.substr(0, static_cast<std::size_t>(field));
-    value.resize(static_cast<std::size_t>(room), ' ');
-    name.pop_back();
-    return name + value;
+constexpr int JapaneseCellPitch = 7;  // the Japanese interface font sets its cells closer than 8 pixels
+
+// The item's name, then its value from the name's second blank on. The value is padded or cut so that name and value
+// fill the slot's field; Japanese leaves it as it is. The figures and units of a value are drawn in the first
+// language's font, as in every readout; "Ch Off" stays in the language's own. The field's last two cells belong to
+// the tags, so nothing is drawn past them.
+void DrawSlotText(const PanelCanvas& canvas, int x, int y, const std::string& name, std::string value, int field,
+                  GrColour colour, bool measured) {
+    const std::string head = name + "  ";
+    const int cells = GrTextCells(head);
+    const int shownCells = field - 2;
+    const bool japanese = UiLanguage == Language::Japanese;
+    if (!japanese) value.resize(static_cast<std::size_t>(std::max(field - cells, 0)), ' ');
+    const int valueX = (japanese ? JapaneseCellPitch : CharWidth) * (cells - 1);
+    const std::string tail(GrFirstCells(value, std::max(shownCells * CharWidth - valueX, 0) / CharWidth));
+    if (UiLanguage == Language::English) {
+        // One font throughout: the name and the value are one line.
+        return canvas.text(x, y, std::string(GrFirstCells(head.substr(0, head.size() - 1) + tail, shownCells)), colour,
+                           TextMode::Left);
+    }
+    canvas.text(x, y, std::string(GrFirstCells(head, shownCells)), colour, TextMode::Left);
+    const auto drawValue = [&] { canvas.text(x + valueX, y, tail, colour, TextMode::Left); };
+    if (measured) return Gui_WithFirstLanguageFont(drawValue);
+    drawValue();
 }
 
 // The rows of the slots, from the top of the bar.
@@ -103,18 +124,17 @@ void Panel_DrawMeasSlot(const PanelCanvas& canvas, const MeasListEntry& entry, c
                         int top, int pitch) {
     const int x0 = SlotLeft + (slot % SlotsPerRow) * pitch;
     const int y0 = SlotTops[static_cast<std::size_t>(slot / SlotsPerRow % 2)] - top;
-    const bool pair = entry.group == MeasItemGroup::TwoSource && HasSecondTag(entry.secondSource);
     GrColour colour = NameColour(entry.source);
     DrawFirstTag(canvas, entry.source, x0, y0);
-    if (pair) {
+    if (HasSecondTag(entry.secondSource)) {
         canvas.glyph(x0 + TagWidth, y0, Glyphs::SourceBadge(TraceOf(entry.secondSource)),
                      SourceColour(TraceOf(entry.secondSource)));
         colour = Colour::White;
     }
-    const std::string shown = value == NoSourceText ? Translate(N_("Ch Off")) : value;
-    const std::string text = FitField(Translate(Meas_ItemName(entry.item)), shown,
-                                      entry.group == MeasItemGroup::TwoSource ? PairField : NameField);
-    canvas.text(x0 + TagWidth * (pair ? 2 : 1), y0 + TextBaseline, text, colour, TextMode::Left);
+    const bool measured = value != NoSourceText;
+    DrawSlotText(canvas, x0 + TagWidth * (HasSecondTagRoom(entry.secondSource) ? 2 : 1), y0 + TextBaseline,
+                 Translate(Meas_ItemName(entry.item)), measured ? value : Translate(N_("Ch Off")),
+                 entry.group == MeasItemGroup::TwoSource ? PairField : NameField, colour, measured);
 }
 
 // The slot an entry takes: its place in the list; with the alternative command sets the single window's bar keeps

@@ -82,11 +82,13 @@ TEST(AwgArbCsv, ALengthOutsideTheTableOrMissingLinesAreRefused) {
 
 }  // namespace
 
+#include "base/text.h"
 #include "platform/board/display_registers.h"
 #include "platform/files.h"
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_builtin_waves.h"
 #include "scope/awg/awg_companion_link.h"
+#include "scope/awg/awg_limits.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/storage/files/drives.h"
@@ -136,6 +138,27 @@ TEST_F(WaveFolder, TheEditorSavesToAndLoadsFromTheFileManagersFolder) {
     EXPECT_FALSE(Awg_LoadArbFile(1, "", false));
     EXPECT_EQ(Awg_Output(1).editor.pointCount, 300u);
     EXPECT_FALSE(Awg_LoadArbFile(1, "GONE.UAW", false));
+}
+
+// A CSV file's rate over its length is the waveform's frequency. The output itself is held to what the generator
+// makes, so that a file cannot program a frequency beyond its range.
+TEST_F(WaveFolder, ACsvFileSetsTheWaveformsFrequencyWithinTheGeneratorsRange) {
+    const auto load = [](const std::string& rate) {
+        const std::string text = "Start:,0,\r\nLength:,4,\r\nSample Rate:," + rate + ",\r\n0,\r\n1,\r\n2,\r\n3,\r\n";
+        EXPECT_TRUE(platform::WriteFile(FmCurrentFolder.pathOf("RATE.CSV"),
+                                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+        return Awg_LoadArbFile(0, "RATE.CSV", true);
+    };
+    ASSERT_TRUE(load("4000"));
+    EXPECT_EQ(Awg_Output(0).arbFrequency, 1000);
+    EXPECT_EQ(Awg_Output(0).frequency, 1000);
+    EXPECT_EQ(Awg_Output(0).userFrequency, 1000);
+
+    const double top = Awg_FrequencyLimit(0, true);
+    ASSERT_TRUE(load(Format("%.0f", top * 40)));
+    EXPECT_EQ(Awg_Output(0).arbFrequency, top * 10);
+    EXPECT_EQ(Awg_Output(0).frequency, top);
+    EXPECT_EQ(Awg_Output(0).userFrequency, top);
 }
 
 TEST_F(WaveFolder, TheBuiltInWavesCannotBeOverwrittenOrSavedBeside) {
