@@ -176,18 +176,25 @@ TEST(FunctionModule, TheOutputMenusLeadToEachOtherAndBack) {
     EXPECT_TRUE(scope.shows("Func Gen"));
 }
 
-// The last key of an output's settings gives it its defaults: 1 kHz at full scale, no offset, the normal range.
-TEST(FunctionModule, TheDefaultKeyResetsTheOutput) {
+// The last key of an output's settings gives it its default frequency, 1 kHz, and takes the low range off, the level
+// coming back whole; the amplitude and the offset stay as they were.
+TEST(FunctionModule, TheDefaultKeyResetsTheFrequencyAndTheRange) {
     Instrument scope({.script = {"option fgen fitted"}});
     ScpiClient& scpi = scope.scpi();
-    for (const char* line : {"FUNCtion1:FREQuency 5000", "FUNCtion1:AMPlitude 0.1", "FUNCtion1:OFFSet 0.01"}) {
+    for (const char* line : {"FUNCtion1:FREQuency 5000", "FUNCtion1:AMPlitude 1.5", "FUNCtion1:OFFSet 0.2"}) {
         scpi.set(line);
     }
-    scope.press("option bmenu7 bmenu1 rmenu5");
+    const std::string amplitude = scpi.query("FUNCtion1:AMPlitude?"), offset = scpi.query("FUNCtion1:OFFSet?");
+    scope.press("option bmenu7 bmenu1 bmenu5");  // the low range on
+    EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("low=1") != std::string::npos; }));
+    scope.press("rmenu5");
     EXPECT_TRUE(Eventually([&] { return scpi.query("FUNCtion1:FREQuency?") == "1.00000E+03"; }));
-    EXPECT_EQ(scpi.query("FUNCtion1:AMPlitude?"), "3.00E+00");
-    EXPECT_EQ(scpi.query("FUNCtion1:OFFSet?"), "0.0000E+00");
-    EXPECT_TRUE(Eventually([&] { return scope.sim("fgen").find("FGEN1 sine tuning=13334") != std::string::npos; }));
+    EXPECT_EQ(scpi.query("FUNCtion1:AMPlitude?"), amplitude);
+    EXPECT_EQ(scpi.query("FUNCtion1:OFFSet?"), offset);
+    EXPECT_TRUE(Eventually([&] {
+        const std::string state = scope.sim("fgen");
+        return state.find("FGEN1 sine tuning=13334") != std::string::npos && state.find("low=1") == std::string::npos;
+    }));
 }
 
 // The module's calibration page of the service level: a level code of the low range taken back into the normal

@@ -25,7 +25,6 @@ using R = FgenRequest;
 constexpr std::array<const char*, FgenWaveformCount> WaveformNames{N_("Sine"), N_("Square"), N_("Triangle")};
 constexpr int PresetCount = 9;
 constexpr double MillivoltsPerVolt = 1000, VoltsAtFullScale = 3;
-constexpr std::int16_t FullScaleLevel = 127, DefaultDuty = 50;
 constexpr double DefaultFrequency = 1000;
 
 void Update(Flags<FgenRequest> requests) {
@@ -124,15 +123,29 @@ MenuKey FrequencyKey() {
             .select = [] { Menu_GoToSideMenu(SideMenu::ModuleFrequencyEntry); }};
 }
 
-// The output menu's default: 1 kHz, no offset, half duty, full scale, the low range off, the 1 kHz preset.
+// The low range is the -20 dB attenuator: switching it on takes the range shift off the level code, so that the
+// output is a tenth of what it was, offset and all; switching it off adds the shift back, and two switches give both
+// values back exactly.
+void SwitchLowRange(bool on) {
+    FgenOutputSettings& settings = Awg_FgenCurrent();
+    if ((settings.lowRange != 0) == on) return;
+    const FgenDerivedLevels& derived = FgenDerived[FgenCurrentOutput];
+    const std::int16_t shift = Awg_FgenIsSquare() ? derived.square.shift : derived.sine.shift;
+    settings.lowRange = on ? 1 : 0;
+    FgenWaveSettings& wave = Menu_GetAwgFreqRecord();
+    wave.amplitude = static_cast<std::int16_t>(wave.amplitude + (on ? -shift : shift));
+}
+
+constexpr int LowRangeKey = 5;
+
+// The output menu's default: 1 kHz with the 1 kHz preset and the normal range; the levels and the duty stay.
 void ResetOutput(int output) {
     Follow(output);
-    FgenWaveSettings& wave = Menu_GetAwgFreqRecord();
-    wave = {.frequency = DefaultFrequency, .amplitude = FullScaleLevel, .offset = 0, .duty = DefaultDuty};
-    Awg_FgenCurrent().lowRange = 0;
+    Menu_GetAwgFreqRecord().frequency = DefaultFrequency;
     Awg_FgenResetEntry();
-    Awg_FgenClampAmplitude();
+    SwitchLowRange(false);
     Update(Flags<R>(R::Frequency) | R::Amplitude | R::Offset | R::Duty | R::LowRange);
+    Menu_RequestBottomItemRedraw(LowRangeKey);
 }
 
 // The duty threshold's slope and base, trimmed by hand in the extended service: a thousandth and a ten-thousandth
@@ -220,21 +233,13 @@ SideMenuDef EntryMenu() {
             .knob = Awg_KnobMenu212};
 }
 
-// The low range is the -20 dB attenuator: switching it on takes the range shift off the level code, so that the
-// output is a tenth of what it was, offset and all; switching it off adds the shift back, and two presses give both
-// values back exactly.
+// The -20 dB key of the output's menu.
 void Menu_GenAttenuatorKey(int output) {
     Follow(output);
-    FgenOutputSettings& settings = Awg_FgenCurrent();
-    const FgenDerivedLevels& derived = FgenDerived[output];
-    const std::int16_t shift = Awg_FgenIsSquare() ? derived.square.shift : derived.sine.shift;
-    settings.lowRange ^= 1;
-    FgenWaveSettings& wave = Menu_GetAwgFreqRecord();
-    wave.amplitude = static_cast<std::int16_t>(wave.amplitude + (settings.lowRange != 0 ? -shift : shift));
-    Awg_FgenClampAmplitude();
+    SwitchLowRange(Awg_FgenCurrent().lowRange == 0);
     Update(Flags<R>(R::LowRange) | R::Amplitude | R::Offset);
     // The settings stay shown, with the level and offset they now have.
-    constexpr int LowRangeKey = 5, AmplitudeKey = 2, OffsetKey = 3;
+    constexpr int AmplitudeKey = 2, OffsetKey = 3;
     Menu_RequestBottomItemRedraw(LowRangeKey);
     for (const int key : {AmplitudeKey, OffsetKey}) Menu_RequestSideItemRedraw(key);
 }

@@ -103,7 +103,7 @@ bool IsNotExternal() { return Trigger.source != TriggerSource::Ext; }
 bool IsLineSource() { return Trigger.source == TriggerSource::Line; }
 bool HasLowLevel() { return HasTwoLevels(Trigger.type); }
 
-constexpr int ExtProbeKey = 2, AlternateKey = 3;
+constexpr int ExtProbeKey = 2, AlternateKey = 3, AttenuationKey = 4;
 
 // Key 1 is the source list; key 2 the external probe's kind, key 3 alternate triggering.
 void Trig_SourceMenuKey(int key) {
@@ -150,11 +150,22 @@ SideMenuDef TypeMenu() {
     }}, .knob = Trig_TypeKnob};
 }
 
+// Select on the source list of the analog source menu: under setup and hold the knob goes on to the external input's
+// attenuation. The list closes in any case.
+void SelectAnalogSource() {
+    if (Trigger.type == TriggerType::SetupHold) {
+        Menu_SetKnobKey(AttenuationKey);
+        Menu_RequestSideItemRedraw(AttenuationKey);
+    }
+    Menu_RequestListClose();
+}
+
 SideMenuDef SourceMenu(SideMenu id, void (*knob)(int count)) {
     const auto noExternalInput = [] { return !Trig_ExtInputPresent(); };
+    const MenuAction select = id == SideMenu::TriggerAnalogSource ? MenuAction{SelectAnalogSource} : MenuAction{};
     return {.id = id, .title = N_("Source"), .keys = {{
         {.value = [] { return Trig_SourceName(Trigger.source); }, .drawValue = Gui_DrawTriggerSourceItem,
-         .list = SourceRows()},
+         .list = SourceRows(), .select = select},
         {.label = N_("EXT Probe"), .choices = N_("Volt|Current"), .choice = ChoiceOf(Trigger.extProbeType),
          .greyed = IsNotExternal, .hidden = noExternalInput, .press = [] { Trig_SourceMenuKey(ExtProbeKey); }},
         {.label = N_("Alternate"), .choices = N_("Off|On"), .choice = ChoiceOf(Trigger.alternate),

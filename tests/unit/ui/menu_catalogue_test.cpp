@@ -536,6 +536,22 @@ TEST_F(MenuCatalogue, SelectEntersTheNumberOnlyOnTheMenusThatTakeIt) {
     SpectrumSettings = spectrum;
 }
 
+// Select on the analog trigger source list closes it; under setup and hold the knob goes on to the attenuation key.
+TEST_F(MenuCatalogue, SelectOnTheAnalogSourceListMovesTheKnobOnlyUnderSetupAndHold) {
+    const TriggerSettings trigger = Trigger;
+    for (const auto& [type, knobKey] : {std::pair{TriggerType::SetupHold, 4}, {TriggerType::Runt, 1}}) {
+        Reset();
+        Show(BottomMenu::TriggerRunt);
+        MenuState.side = MenuState.pendingSide = SideMenu::TriggerAnalogSource;
+        MenuKeyState[BottomMenu::TriggerRunt] = {.listKey = 1, .knobKey = 1};
+        Trigger.type = type;
+        Menu_SelectKey();
+        EXPECT_EQ(MenuKeyState[BottomMenu::TriggerRunt].knobKey, knobKey) << static_cast<int>(type);
+        EXPECT_EQ(MenuKeyState[BottomMenu::TriggerRunt].listKey, 0) << static_cast<int>(type);
+    }
+    Trigger = trigger;
+}
+
 // The utility pages: the USB port's keys 3 and 4 choose power out and the GPIB adapter; the header is the user's only
 // under an alternative command set; the second press of a two-field date key moves the knob to its other field.
 TEST_F(MenuCatalogue, TheUtilityPageKeysSetWhatTheirLabelsName) {
