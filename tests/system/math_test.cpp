@@ -354,6 +354,32 @@ TEST(MathKeys, EachTypeDrawsItsTraceWhenSwitchedOnByItsKeys) {
     }
 }
 
+// Switched off remotely, each type of math takes its box at the foot and its marker in the left strip with it, as
+// the key does from the math menu.
+TEST(MathKeys, EachTypeTakesItsBoxAndMarkerAwayWhenSwitchedOff) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2", "signal CH2 dc offset=0.05"}});
+    const auto redIn = [&](int x0, int y0, int x1, int y1) {
+        const Picture screen = scope.screenshot();
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) count += IsMathColour(screen.at(x, y));
+        return count;
+    };
+    const auto box = [&] { return redIn(24, 401, 274, 421); };  // with the menus off
+    const auto marker = [&] { return redIn(0, 19, 23, 419); };
+    scope.scpi().set("CHANnel2:DISPlay ON");
+    for (const char* type : {"DUAL", "FFT", "ADVanced"}) {
+        scope.scpi().set(std::string("MATH:TYPe ") + type);
+        scope.scpi().set("MATH:DISPlay ON");
+        EXPECT_TRUE(Eventually([&] { return box() > 40 && marker() > 20; }, 10s)) << type << " on";
+        scope.scpi().set("MATH:DISPlay OFF");
+        EXPECT_TRUE(Eventually([&] { return box() == 0 && marker() == 0; }, 10s))
+            << type << " off: box " << box() << ", marker " << marker();
+    }
+    scope.press("math math");  // the first opens the menu, the second switches math off and closes it
+    EXPECT_TRUE(Eventually([&] { return box() == 0 && marker() == 0; }, 10s)) << "by the keys";
+}
+
 // A search of the math waveform keeps its level's value when the knob changes the math scale.
 TEST(DualMath, ScaleKnobKeepsTheSearchLevelOfMath) {
     Instrument scope(DualSignals());

@@ -64,11 +64,7 @@ ScpiError SetLabel(std::string_view text) {
 
 void SetShown(bool on) {
     if (on == (MathSettings.shown != 0)) return;
-    if (on) return Math_ToggleDisplay();
-    Math_SetDisplay(false);
-    Hw_SetTraceLayerEnable(MathLayer, false);
-    // As with the key: the FFT view has nothing to show without the math waveform.
-    if (DisplayModeState == DisplayMode::Fft) Menu_SetNormalView();
+    on ? Math_ToggleDisplay() : Math_SwitchOff();
 }
 
 // Other instruments' form: refused in the split and XY views; the same value changes nothing, not even the menus.

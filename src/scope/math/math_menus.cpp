@@ -17,6 +17,7 @@
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_geometry.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/display/trace_order.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -199,12 +200,15 @@ void Math_SetDisplay(bool on) {
     MathSettings.shown = on;
     DisplaySettings.selectedTrace = on ? TraceSource::Math : Chan_GetFirstShownTrace();
     PanelPaintFlags.raise(Panel::Math | Panel::Channels);
+    OverlayRefreshBits.raise(OverlayRefresh::Math | OverlayRefresh::MathLabel);  // its marker and label follow
     // Math is computed only once the acquisition thread has seen it on; going off needs no pass, since every caller
     // switches the math layer off.
-    if (on)
+    if (on) {
         Acq_PlainPassAndWait(AcqJob::MathSettings);
-    else
-        Disp_RequestRepaintIfFftMath();  // the FFT's labels leave gaps in the grid
+    } else {
+        PanelEraseFlags.raise(Panel::Math);  // painting the panels leaves a box that is no longer shown as it is
+        Disp_RequestRepaintIfFftMath();      // the FFT's labels leave gaps in the grid
+    }
     Cursor_SetSource(on ? CursorSource::Math : static_cast<CursorSource>(Index(DisplaySettings.selectedTrace)));
     Disp_SetTopTraceGroup(TraceGroup::Math);
     Chan_UpdateTraceOrder();
@@ -220,7 +224,28 @@ void RefreshMathSearch() {
         Sys_RequestSearchUpdate(SearchUpdate::Search);
 }
 
+// The math waveform goes, with its layer, the FFT view that has nothing left to show, and a search that follows it.
+void SwitchOff() {
+    Math_SetDisplay(false);
+    Hw_SetTraceLayerEnable(MathLayer, false);
+    if (DisplayModeState == DisplayMode::Fft) Menu_SetNormalView();
+    RefreshMathSearch();
+}
+
+// The math badge leaves the stack, or joins it, and what stands beside it moves.
+void FollowShown() {
+    Gui_UpdateBadge(Badge::Math);
+    Cursor_UpdateReadouts();
+    Disp_RequestAllPanelsPaint();
+}
+
 }  // namespace
+
+void Math_SwitchOff() {
+    if (!MathSettings.shown) return;
+    SwitchOff();
+    FollowShown();
+}
 
 void Math_ToggleDisplay() {
     const bool single = !Disp_IsSplitLayout();
@@ -230,10 +255,7 @@ void Math_ToggleDisplay() {
         return;
     }
     if (MathSettings.shown && MenuState.bottom == BottomMenu::Math) {
-        Math_SetDisplay(false);
-        Hw_SetTraceLayerEnable(MathLayer, false);
-        if (DisplayModeState == DisplayMode::Fft) Menu_SetNormalView();
-        RefreshMathSearch();
+        SwitchOff();
     } else if (MathSettings.shown) {
         DisplaySettings.selectedTrace = TraceSource::Math;
         Cursor_SetSource(CursorSource::Math);
@@ -255,10 +277,8 @@ void Math_ToggleDisplay() {
             Math_RescaleByMode();
         RefreshMathSearch();
     }
-    Gui_UpdateBadge(Badge::Math);
     Menu_Open(BottomMenu::Math);
-    Cursor_UpdateReadouts();
-    Disp_RequestAllPanelsPaint();
+    FollowShown();
 }
 
 // ---- Setters

@@ -13,6 +13,8 @@ void Math_RegisterMenus();
 void Math_SetDisplay(bool on);
 // The MATH key and the remote display commands.
 void Math_ToggleDisplay();
+// As the math key from the math menu, with the menus left as they are.
+void Math_SwitchOff();
 
 void Math_StepPosition(int count);
 void Math_StepScale(int count);
