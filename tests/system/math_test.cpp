@@ -380,6 +380,28 @@ TEST(MathKeys, EachTypeTakesItsBoxAndMarkerAwayWhenSwitchedOff) {
     EXPECT_TRUE(Eventually([&] { return box() == 0 && marker() == 0; }, 10s)) << "by the keys";
 }
 
+// The marker in the left strip follows a position set remotely: two divisions up is 100 rows above the centre.
+TEST(MathCommands, TheMarkerFollowsThePosition) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2", "signal CH2 dc offset=0.05"}});
+    const auto markerRow = [&] {
+        const Picture screen = scope.screenshot();
+        std::optional<double> row;
+        int sum = 0, count = 0;
+        for (int y = 19; y < 419; ++y)
+            for (int x = 0; x < 23; ++x)
+                if (IsMathColour(screen.at(x, y))) sum += y, ++count;
+        if (count > 0) row = double(sum) / count;
+        return row;
+    };
+    scope.scpi().set("CHANnel2:DISPlay ON");
+    scope.scpi().set("MATH:DISPlay ON");
+    for (const auto& [divisions, row] : {std::pair{"2", 118}, std::pair{"-1", 268}}) {
+        scope.scpi().set(std::string("MATH:DUAL:POSition ") + divisions);
+        EXPECT_TRUE(Eventually([&] { return markerRow() && std::abs(*markerRow() - row) <= 3; }, 10s))
+            << divisions << ": " << markerRow().value_or(-1);
+    }
+}
+
 // A search of the math waveform keeps its level's value when the knob changes the math scale.
 TEST(DualMath, ScaleKnobKeepsTheSearchLevelOfMath) {
     Instrument scope(DualSignals());

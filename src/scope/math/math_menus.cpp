@@ -332,6 +332,7 @@ void Math_SetFftUnit(int unit) {
 void Math_SetPosition(int points) {
     const auto value = static_cast<std::int16_t>(std::clamp(points, -MathPositionLimit, MathPositionLimit));
     (MathSettings.type == MathType::Fft ? MathSettings.fftPosition : MathSettings.position) = value;
+    OverlayRefreshBits.raise(OverlayRefresh::Math);  // the marker moves with the trace
     Math_ApplySettings();
 }
 
