@@ -760,3 +760,27 @@ TEST(Measure, ADigitalChannelInTheBarHasItsTagAndItsColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// Math's badge in the measurement bar is wider than a channel's: the item's name starts after it, not under it.
+TEST(MeasurementBar, AnItemOfMathStartsItsNameAfterTheWiderBadge) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    scope.scpi().set("MATH:DISP ON");
+    scope.scpi().set("MEASUrement:MEAS1:SOUrce MATH;:MEASUrement:MEAS1:TYPe RMS;:MEASUrement:MEAS1:STATe ON");
+    // The first slot of the bar without a menu: the badge at x 27 to 50, rows 444 to 459.
+    constexpr int BadgeLeft = 27, BadgeRight = 50, Top = 444, Bottom = 459;
+    const auto redIn = [&](const Picture& screen, int x0, int x1) {
+        int count = 0;
+        for (int y = Top; y <= Bottom; ++y)
+            for (int x = x0; x <= x1; ++x) count += screen.at(x, y).red > 150 && screen.at(x, y).green < 90;
+        return count;
+    };
+    ASSERT_TRUE(Eventually([&] {
+        const Picture screen = scope.screenshot();
+        return redIn(screen, BadgeLeft, BadgeRight) > 200 && redIn(screen, BadgeRight + 3, BadgeRight + 20) > 10;
+    })) << "no badge and name in the first slot";
+    EXPECT_EQ(redIn(scope.screenshot(), BadgeRight + 1, BadgeRight + 2), 0) << "the name runs under the badge";
+}
+
+}  // namespace

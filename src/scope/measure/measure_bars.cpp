@@ -74,6 +74,13 @@ bool HasSecondTagRoom(MeasSource source) { return source <= MeasSource::Math; }
 
 TraceSource TraceOf(MeasSource source) { return static_cast<TraceSource>(source); }
 
+// The room that a tag takes: a channel's badge and the gap after it, more for math's wider badge.
+constexpr int TagGap = 2;
+int TagRoom(MeasSource source) {
+    if (!HasSecondTag(source)) return TagWidth;
+    return std::max(TagWidth, Glyphs::SourceBadge(TraceOf(source)).width() + TagGap);
+}
+
 // The four references share one tag in the bar.
 constexpr Glyph ReferenceTag = SolidBadge("R", 14, 15);
 
@@ -126,15 +133,20 @@ void Panel_DrawMeasSlot(const PanelCanvas& canvas, const MeasListEntry& entry, c
     const int y0 = SlotTops[static_cast<std::size_t>(slot / SlotsPerRow % 2)] - top;
     GrColour colour = NameColour(entry.source);
     DrawFirstTag(canvas, entry.source, x0, y0);
+    const int secondX = x0 + TagRoom(entry.source);
     if (HasSecondTag(entry.secondSource)) {
-        canvas.glyph(x0 + TagWidth, y0, Glyphs::SourceBadge(TraceOf(entry.secondSource)),
+        canvas.glyph(secondX, y0, Glyphs::SourceBadge(TraceOf(entry.secondSource)),
                      SourceColour(TraceOf(entry.secondSource)));
         colour = Colour::White;
     }
     const bool measured = value != NoSourceText;
-    DrawSlotText(canvas, x0 + TagWidth * (HasSecondTagRoom(entry.secondSource) ? 2 : 1), y0 + TextBaseline,
-                 Translate(Meas_ItemName(entry.item)), measured ? value : Translate(N_("Ch Off")),
-                 entry.group == MeasItemGroup::TwoSource ? PairField : NameField, colour, measured);
+    const int textX = HasSecondTagRoom(entry.secondSource) ? secondX + TagRoom(entry.secondSource) : secondX;
+    // What a wider badge takes comes off the end of the field, so that the slot keeps to its pitch.
+    const int plainX = x0 + TagWidth * (HasSecondTagRoom(entry.secondSource) ? 2 : 1);
+    const int field = (entry.group == MeasItemGroup::TwoSource ? PairField : NameField) -
+                      (textX - plainX + CharWidth - 1) / CharWidth;
+    DrawSlotText(canvas, textX, y0 + TextBaseline, Translate(Meas_ItemName(entry.item)),
+                 measured ? value : Translate(N_("Ch Off")), field, colour, measured);
 }
 
 // The slot an entry takes: its place in the list; with the alternative command sets the single window's bar keeps
