@@ -512,10 +512,11 @@ void RegisterBus(int bus) {
           .opens = SideMenu::Bus1LinConfig + bus,
           .knobKey = 1},
          SideMenu::Bus1LinDisplay + bus});
-    // A CAN FD bus is the external decoder's: its type is a caption, and its keys edit the CAN FD record.
+    // A CAN FD bus is the external decoder's: its first key names the bus and its type as the other bus menus do, but
+    // leads nowhere, as the decoder fixes the type; the other keys edit the CAN FD record.
     Menu_Register(
         BottomMenuDef{.id = BottomMenu::Bus1Script + bus,
-                      .keys = {{{.label = "CAN FD"},
+                      .keys = {{{.label = N_("Bus B"), .value = "CAN FD"},
                                 {.label = N_("Define Inputs"), .opens = SideMenu::Bus1CanSignal + bus, .knobKey = 4},
                                 {},
                                 {.label = N_("Bit Rate"),

@@ -171,8 +171,9 @@ std::array<MenuKey, 2> PointKeys() {
                   .index = [] { return static_cast<int>(DmmState.activeFunction); },
                   .text = [](int row) { return std::string(FunctionNames[static_cast<std::size_t>(row)]); },
                   .choose = ChooseFunction}},
-        {.label = N_("Point"),
-         .value = PointLabel,
+        // The key shows only the name of the point being calibrated, as the calibrator's own pages name it.
+        {.label = PointLabel,
+         .verbatim = true,
          .greyed = Dmm_HandCalRunning,
          .press = [] { Dmm_CalPointMenuKey(CalPointKey::Point); },
          .list = {.count = [] { return Dmm_CalPointCount(); },

@@ -415,15 +415,33 @@ void PlaceValueCursor(const KeyFace& face, FaceLayout& layout) {
         BoxAround(left, value->middle - font.lineHeight / 2, Menu_LineWidth(font, character), font.lineHeight);
 }
 
-// The bus letter of a one-line label on its box; a label that wraps, or that names no bus (the CAN FD caption of the
-// external decoder's menu), keeps its place and shows no box.
+// The bus letter of a one-line label on its box; a label that wraps, or that names no bus, keeps its place and shows
+// no box. A bus's name on the key that chooses it stands whole on
+// its box.
 void PlaceBusTag(const KeyFace& face, int keyWidth, FaceLayout& layout) {
     constexpr char BusLetter = 'B';
-    if (!face.busTag || !face.label.ends_with(BusLetter)) return;
+    if (!face.busTag || (!face.busTagHoldsLabel && !face.label.ends_with(BusLetter))) return;
     const auto label = std::ranges::find_if(layout.texts, [&](const FaceLayout::Text& text) {
         return !text.isValue && !text.isNote && text.text == face.label;
     });
     if (label == layout.texts.end()) return;
+    if (face.busTagHoldsLabel) {
+        // A bus's name stands in the middle of its box; the field of a chosen bus frames the box, so that the choice
+        // still shows around it.
+        constexpr int ChosenFrame = 3;
+        const GrBox& box = *face.busTag;
+        const auto field = std::ranges::find_if(layout.valueBoxes, [&](const GrBox& b) {
+            return label->x >= b.x && label->x < b.x + b.width && label->middle >= b.y &&
+                   label->middle < b.y + b.height;
+        });
+        if (face.chosen && field != layout.valueBoxes.end())
+            *field = {box.x - ChosenFrame, box.y - ChosenFrame, box.width + 2 * ChosenFrame,
+                      box.height + 2 * ChosenFrame};
+        label->x = box.x + (box.width - Menu_LineWidth(layout.font, label->text)) / 2;
+        label->middle = box.y + box.height / 2;
+        layout.busTag = box;
+        return;
+    }
     const TaggedLine placed = Menu_PlaceTaggedLine(layout.font, label->text, *face.busTag, label->x, label->middle,
                                                    MarginX, keyWidth - MarginX);
     label->x = placed.x, label->middle = placed.middle;
@@ -462,6 +480,8 @@ KeyFace Menu_SideFaceOf(const SideMenuDef& menu, int key, bool hasKnob) {
     face.side = true;
     face.markCentre = Menu_MarkCentreX(menu.id);
     face.place = Menu_SideKeyPlace(menu.id, key);
+    face.busTag = Menu_SourceBusItemBox(menu.id, key);
+    face.busTagHoldsLabel = face.busTag.has_value();
     return face;
 }
 

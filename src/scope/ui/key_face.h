@@ -34,6 +34,7 @@ struct KeyFace {
     KnobMark mark = KnobMark::None;
     int markCentre = 0;             // x of the knob ring's centre; 0 puts it at the left edge of the text room
     std::optional<GrBox> busTag{};  // the label ends in a bus's letter, which stands on a purple box here
+    bool busTagHoldsLabel = false;  // the whole label (a bus's name) stands on that box, not only its last letter
     std::optional<KeyPlace>
         place{};  // fixed lines for the texts; the layout falls back to its own where they do not fit
 

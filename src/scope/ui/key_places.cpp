@@ -274,6 +274,14 @@ std::optional<GrBox> Menu_BusTagBox(BusTagAt where, int menuId) {
                  at.width - BusTagNarrowing, BusTagHeight};
 }
 
+std::optional<GrBox> Menu_SourceBusItemBox(SideMenu menu, int key) {
+    constexpr GrBox SourceBusNameBox{48, 17, 30, 16};
+    constexpr int LastBusKey = 2;
+    const bool sourceBusMenu = menu == SideMenu::TriggerSourceBus || menu == SideMenu::SearchSourceBus;
+    if (!sourceBusMenu || key < 1 || key > LastBusKey) return std::nullopt;
+    return SourceBusNameBox;
+}
+
 std::optional<KeyPlace> Menu_SideKeyPlace(SideMenu menu, int key) {
     const auto row = std::ranges::find_if(Places, [&](const PlaceRow& r) { return Matches(r, menu, key); });
     if (row == std::end(Places)) return std::nullopt;

@@ -60,6 +60,10 @@ enum class BusTagAt : std::uint8_t { BottomKey, SideTitle };
 // The bus letter's box in the interface language; none where the key or title names no bus.
 std::optional<GrBox> Menu_BusTagBox(BusTagAt where, int menuId);
 
+// The box under the name of a bus ("B1", "B2") on its key of the menu that chooses a trigger's or a search's source
+// bus; none on other keys and menus.
+std::optional<GrBox> Menu_SourceBusItemBox(SideMenu menu, int key);
+
 // The menus whose choice marks stand further in, clear of the boxes that their keys draw.
 bool Menu_HasIndentedMarks(SideMenu menu);
 

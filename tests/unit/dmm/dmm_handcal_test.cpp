@@ -5,6 +5,10 @@
 #include "platform/board/meter.h"
 #include "scope/dmm/dmm_calibration.h"
 #include "scope/dmm/dmm_measure.h"
+#include "scope/hw/presence.h"
+#include "scope/ui/key_face.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_tables.h"
 
 namespace {
 
@@ -98,6 +102,23 @@ TEST(DmmCalPoints, ZeroPointStoresTheSignedZeroPair) {
     const DcConstants slots = Dmm_DcConstants(F::DcV, 2);
     EXPECT_EQ(DmmCalibration.slots[slots.zeroPositive], -120);
     EXPECT_EQ(DmmCalibration.slots[slots.zeroNegative], 120);
+}
+
+// The point key of the hand calibration and of the calibrator's page shows the point's name alone, in its middle.
+TEST(DmmHandTuneKeys, ThePointKeyShowsOnlyThePointsName) {
+    HwPresence.multimeter = true;
+    Menu_RegisterAll();
+    DmmState.activeFunction = F::DcV;
+    DmmState.calPoint = 5;
+    for (const SideMenu menu : {SideMenu::DmmHandTune, SideMenu::DmmCalibratorMode}) {
+        const KeyFace face = Menu_SideFaceOf(Menu_Definition(menu), 2, false);
+        EXPECT_EQ(face.label, "-5 V");
+        EXPECT_TRUE(face.value.empty());
+        const FaceLayout layout = Menu_LayOutFace(face, 126, 75);
+        ASSERT_EQ(layout.texts.size(), 1U);
+        EXPECT_NEAR(layout.texts[0].middle, 75 / 2, 2);
+    }
+    HwPresence.multimeter = false;
 }
 
 TEST(DmmHandTuneKeys, StepsMoveTheOffsetAndOtherKeysLeaveIt) {

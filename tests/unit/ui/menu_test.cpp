@@ -255,7 +255,50 @@ TEST(KeyFace, TheBusLetterStandsOnItsBoxWhereTheLanguageHasIt) {
     EXPECT_FALSE(Menu_LayOutFace(Menu_BottomFaceOf(canFd, 1, false, false), 110, 58).busTag) << "names no bus";
     EXPECT_TRUE(Menu_BusTagBox(BusTagAt::SideTitle, Index(SideMenu::Bus2Type)));
     EXPECT_FALSE(Menu_BusTagBox(BusTagAt::SideTitle, Index(SideMenu::ApplicationList)));
+    // The external CAN FD decoder's menu names its bus as every bus menu does.
+    Menu_RegisterAll();
+    const FaceLayout script =
+        Menu_LayOutFace(Menu_BottomFaceOf(Menu_Definition(BottomMenu::Bus1Script), 1, false, false), 110, 58);
+    EXPECT_TRUE(script.busTag);
+    EXPECT_TRUE(std::ranges::find(script.texts, std::string("CAN FD"), &FaceLayout::Text::text) != script.texts.end());
     UiLanguage = saved;
+}
+
+// The menu that chooses the source bus shows each bus's name whole, in the middle of a purple box at the same place on
+// both keys; its other keys and the other menus show none.
+TEST(KeyFace, TheSourceBusNameStandsOnItsBox) {
+    Menu_RegisterAll();
+    constexpr GrBox NameBox{48, 17, 30, 16};
+    for (const SideMenu menu : {SideMenu::TriggerSourceBus, SideMenu::SearchSourceBus}) {
+        for (int key = 1; key <= SideKeyCount; ++key) {
+            const KeyFace face = Menu_SideFaceOf(Menu_Definition(menu), key, false);
+            const FaceLayout layout = Menu_LayOutFace(face, 126, 75);
+            if (key > 2) {
+                EXPECT_FALSE(layout.busTag) << key;
+                continue;
+            }
+            ASSERT_TRUE(layout.busTag) << key;
+            EXPECT_EQ(*layout.busTag, NameBox);
+            const auto name = std::ranges::find(layout.texts, face.label, &FaceLayout::Text::text);
+            ASSERT_NE(name, layout.texts.end());
+            EXPECT_EQ(name->text, key == 1 ? "B1" : "B2");
+            EXPECT_NEAR(name->x + Menu_LineWidth(layout.font, name->text) / 2, NameBox.x + NameBox.width / 2, 1);
+            EXPECT_EQ(name->middle, NameBox.y + NameBox.height / 2);
+            // The chosen bus's field frames the box, or the choice would hide under it.
+            const bool framed = std::ranges::any_of(layout.valueBoxes, [&](const GrBox& field) {
+                return field.x < NameBox.x && field.y < NameBox.y &&
+                       field.x + field.width > NameBox.x + NameBox.width &&
+                       field.y + field.height > NameBox.y + NameBox.height;
+            });
+            EXPECT_EQ(framed, face.chosen) << key;
+            for (const FaceLayout::Text& other : layout.texts) {
+                if (&other == &*name) continue;
+                EXPECT_GE(other.middle - layout.font.lineHeight / 2, NameBox.y + NameBox.height)
+                    << "the bus type stands below the box: " << other.text;
+            }
+        }
+    }
+    EXPECT_FALSE(Menu_SourceBusItemBox(SideMenu::Bus1Type, 1));
 }
 
 // A note drawn in a colour of its own keeps it, greyed or not, while the label takes the key's colours.
