@@ -307,6 +307,13 @@ std::array<std::optional<Code>, 2> SpectrumTraceCursor_GetSamplesAtCursors(const
     return {at(set.timePosA), at(set.timePosB)};
 }
 
+// The acquisition rewrites a channel's published record under the sample lock and the math stage the math record
+// under its data lock. A look-up holds the one its record is written under, so that it never combines the fields or
+// samples of two acquisitions.
+std::mutex& PublishedRecordMutex(TraceSource source) {
+    return source == TraceSource::Math ? MathDataMutex : AcqSampleMutex;
+}
+
 SampleMapping MappingOf(const WindowResult& result) {
     return {.overlap = result.overlap, .first = result.dataFirst, .last = result.dataLast};
 }
@@ -385,12 +392,10 @@ SampleLookup ChannelLookup(const SampleRecord& published, int channel) {
 
 // Where its source is shown through display points, the math waveform is drawn from the trace that the math stage
 // interpolates on them, and read from it; over a redrawn source the trace covers what the source's mapping says.
+// Called with the math data held.
 std::array<std::optional<Code>, 2> MathTraceCursor_GetSamplesAtCursors(std::array<int, 2> points, int sub) {
     std::array<Code, WindowPoints> trace{};
-    {
-        const std::scoped_lock lock(MathDataMutex);
-        std::ranges::copy(MathTrace, trace.begin());
-    }
+    std::ranges::copy(MathTrace, trace.begin());
     const TraceSource m = MathSource;
     SampleLookup lookup{.data = trace,
                         .count = WindowPoints,
@@ -445,7 +450,7 @@ std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& s
     }
     if (source == TraceSource::Math && ShowsSpectrum(set.source)) return FftCursor_GetSamplesAtCursors(set);
     if (!IsChannel(source) && source != TraceSource::Math) return {};
-    const std::scoped_lock lock(AcqSampleMutex);
+    const std::scoped_lock lock(PublishedRecordMutex(source));
     const SampleRecord& record = AcqSampleRecords[static_cast<std::size_t>(source)];
     if (set.window == WindowKind::Lower && record.windowState == DisplayMode::Zoom) {
         return Cursor_GetZoomSamplesAtCursors(set, record, sub);

@@ -2,16 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <mutex>
 #include <vector>
 
 #include "scope/acq/display_record.h"
 #include "scope/acq/rate_tables.h"
+#include "scope/acq/sample_record.h"
 #include "scope/cursor/cursor.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/acq_images.h"
+#include "scope/math/math_request.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/waveform_record.h"
+#include "scope/vertical/channel_settings.h"
 
 namespace {
 
@@ -393,4 +401,35 @@ TEST(CursorReadout, AChannelReadsTheRateOfItsThinnedReadout) {
     AcqDisplayRecords[0] = kept;
     MainTimebase.index = static_cast<decltype(MainTimebase.index)>(keptTimebase);
     AcqCtrlImages.appliedColumn = keptColumn;
+}
+
+// The acquisition rewrites a channel's record under the sample lock and the math stage the math record under its data
+// lock: while one of them writes, a readout of that source waits, so that it never reads half of each acquisition.
+TEST(CursorReadout, AReadoutWaitsUntilItsRecordIsWrittenWhole) {
+    using namespace std::chrono_literals;
+    const CursorSet keptSet = *ActiveCursorSet;
+    const bool keptShown = MathSettings.shown, keptValid = MathDataValid, keptDisplay = Channels[0].display;
+    const auto keptCount = AcqDisplayRecords[0].updateCount;
+    MathSettings.shown = true;
+    MathDataValid = true;
+    Channels[0].display = true;
+    AcqDisplayRecords[0].updateCount = 1;
+    const struct {
+        CursorSource source;
+        std::mutex& writer;
+    } cases[] = {{CursorSource::Ch1, AcqSampleMutex}, {CursorSource::Math, MathDataMutex}};
+    for (const auto& c : cases) {
+        *ActiveCursorSet = Set(300, 700);
+        ActiveCursorSet->source = c.source;
+        std::unique_lock writing(c.writer);
+        std::future<void> readout = std::async(std::launch::async, Cursor_UpdateReadouts);
+        EXPECT_EQ(readout.wait_for(100ms), std::future_status::timeout) << static_cast<int>(c.source);
+        writing.unlock();
+        EXPECT_EQ(readout.wait_for(10s), std::future_status::ready) << static_cast<int>(c.source);
+    }
+    *ActiveCursorSet = keptSet;
+    MathSettings.shown = keptShown;
+    MathDataValid = keptValid;
+    Channels[0].display = keptDisplay;
+    AcqDisplayRecords[0].updateCount = keptCount;
 }
