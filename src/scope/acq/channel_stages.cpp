@@ -138,6 +138,7 @@ void Acq_CountRecord(int channel, HeaderScale scale) {
     record.acquisition = zoom.acquisition = ++AcqTakenRecords[channel];
     AcqChannelRedisplay &= ~AllRedisplaysOf(ChannelBit(channel));
     AcqWorkBufferMask &= ~ChannelBit(channel);
+    AcqRecordsDelivered |= ChannelBit(channel);
     if (!AcqMainTimebase.roll) AcqNewDisplayData |= ChannelBit(channel);
 }
 

@@ -17,6 +17,7 @@ inline unsigned AcqChannelRescale = 0;        // publish it again, under the set
 inline unsigned AcqHeaderRefreshPending = 0;  // the next record notes the settings that it was taken with
 inline unsigned AcqHeaderRefreshed = 0;       // it did, and has not been published yet
 inline unsigned AcqNewDisplayData = 0;        // a record came since a script last looked
+inline unsigned AcqRecordsDelivered = 0;      // the records that the fetch under way has brought
 inline unsigned AcqAverageStarted = 0;        // the zoom window's average has been seeded
 
 // ---- Roll mode: what the fetch has taken from memory, which the channel stages append to their rings

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 #include "scope/acq/engine_state.h"
 #include "scope/acq/overview.h"
@@ -13,6 +14,7 @@
 #include "scope/acq/saved_copies.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
+#include "scope/acq/status.h"
 #include "scope/core/leds.h"
 #include "scope/display/record_bar.h"
 #include "scope/display/redraw.h"
@@ -134,6 +136,9 @@ void Acq_EndSingleShot() {
 
 void Acq_NoteNewRecord() {
     AcqReplayFlag = false;
+    // The channels that this record brought are ready; the others hold what an earlier one left.
+    const unsigned delivered = std::exchange(AcqRecordsDelivered, 0);
+    AcqRecordReadyWord = (AcqRecordReadyWord.load() & ~AllChannelsMask) | delivered;
     RecordFreshFlag = true;
     Panel_PickRecordBarBasis();
     Math_PostUpdate(MathUpdate::FftRecompute);

@@ -355,6 +355,7 @@ void Acq_PostProcessRecords() {
     const unsigned redrawn = RedisplayedChannels(requests);
     AcqChannelRescale |= redrawn;
     AcqWorkBufferMask |= redrawn;
+    AcqRecordReadyWord &= ~redrawn;
     AcqReplayFlag = true;
     RecordBarFlags.raise(RecordBar::PickBasis);
     Panel_PickRecordBarBasis();

@@ -20,6 +20,12 @@ inline std::atomic<bool> AcqStopFlags{false};
 // The traces come from a redrawn record, and not straight from an acquisition.
 inline std::atomic<bool> AcqReplayFlag{false};
 
+// Bit n is set while source n's display records hold what the last acquisition delivered, CH1 lowest. The channels'
+// bits follow each record taken and clear when a stored record is drawn again; the references' bits stay set.
+inline constexpr std::uint32_t AllSourcesReady = 0xff;
+inline std::atomic<std::uint32_t> AcqRecordReadyWord{AllSourcesReady};
+inline bool Acq_IsRecordReady(int source) { return (AcqRecordReadyWord.load() >> source & 1u) != 0; }
+
 // The samples must pass through the processor on their way to the screen. When clear, the display hardware draws
 // straight from acquisition memory.
 inline std::atomic<bool> AcqNeedsProcessing{true};

@@ -51,6 +51,7 @@ constexpr Flags<MathRequest> MathWork =
 bool IsRolling() { return AcqStageCallbacks.fetch == Acq_FetchRoll; }
 
 void StartUp() {
+    AcqRecordReadyWord = AllSourcesReady;
     Acq_ClearChannelDisplays();
     Math_PostUpdate(MathUpdate::FftRestart);
     Acq_UpdateMeasGate();
@@ -162,8 +163,8 @@ void Acq_RunMathStages() {
     AcqStageCallbacks.mathDisplay();
     if (Fft_TakeRefreshNotice()) PanelPaintFlags.raise(Panel::Math);
     // Only what the run began with is done: a request posted while it ran waits for the next turn. The traces it
-    // made were news to this run's display stage alone.
-    MathRequestWord.clear((served | MathRequest::TraceReady).without(MathRequestsKept));
+    // made, and the traces it asked for, were news to this run's display stage alone.
+    MathRequestWord.clear((served | MathRequest::TraceReady | MathRequest::TraceInterpolate).without(MathRequestsKept));
 }
 
 void AcqThread() {

@@ -46,6 +46,29 @@ void RecomputeOnRestart() {
         MathRequestWord.raise(MathRequest::DisplayCopy | MathRequest::Recompute);
 }
 
+bool IsReadyChannel(TraceSource source) { return IsChannel(source) && Acq_IsRecordReady(Index(source)); }
+
+}  // namespace
+
+// The trace lies on the time base of a channel rather than a reference's. While a two-source result is recomputed it
+// follows a channel that the last acquisition delivered; with none, the result stands on what the channels hold, and
+// nothing new is to be recomputed.
+TraceSource Math_ChooseMathSource(TraceSource primary, TraceSource secondary) {
+    if (Math_IsFftKind() || !MathRequestWord.test(MathRequest::Recompute))
+        return IsReference(primary) && IsChannel(secondary) ? secondary : primary;
+    for (const TraceSource source : {primary, secondary}) {
+        if (IsReadyChannel(source)) return source;
+    }
+    for (const TraceSource source : {primary, secondary}) {
+        if (!IsChannel(source)) continue;
+        MathRequestWord.clear(MathRequest::Recompute);
+        return source;
+    }
+    return primary;
+}
+
+namespace {
+
 // The edit function's record, one cell a record point.
 std::vector<Code> EditFunctionRecord;
 
@@ -550,10 +573,11 @@ void Math_FillTraces() {
     Math_PlaceWindows();
 }
 
+// A formula's traces are made only when asked for: over a fresh record or a reference, and again over a standing one.
 void Math_FillTracesAdvanced() {
     if (!MathDataValid) return;
     const std::scoped_lock lock(MathDataMutex);
-    FillTimeTraces();
+    if (MathRequestWord.test(MathRequest::Recompute | MathRequest::TraceInterpolate)) FillTimeTraces();
     Math_PlaceWindows();
 }
 
@@ -581,7 +605,7 @@ void Math_Stage() {
     if ((!fft || FftShowsFunction()) &&
         !CheckSource(secondary, MathError::SecondaryMissing, MathError::SecondaryNotTimeRecord))
         return;
-    MathSource = IsReference(primary) && IsChannel(secondary) ? secondary : primary;
+    MathSource = Math_ChooseMathSource(primary, secondary);
     MathRecordLength = p;
     RecomputeOnRestart();
 

@@ -32,6 +32,9 @@ inline std::atomic<int> MathRecordLength{0};
 // Display points of the FFT trace, or the points of the dual result.
 inline std::atomic<int> MathPointCount{0};
 
+// The source whose record is the time base of a two-source or FFT trace; may withdraw the recompute request.
+TraceSource Math_ChooseMathSource(TraceSource primary, TraceSource secondary);
+
 // Held while the math results are written and while they are read for another thread.
 inline std::mutex MathDataMutex;
 

@@ -7,8 +7,10 @@
 #include "scope/acq/channel_stages.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/fetch.h"
 #include "scope/acq/publish.h"
 #include "scope/acq/sample_record.h"
+#include "scope/acq/status.h"
 
 namespace {
 
@@ -81,6 +83,22 @@ TEST(RecordHeader, ARefreshedHeaderNamesItsChannelAndSaysWhetherItHoldsData) {
         EXPECT_EQ(AcqDisplayRecords[3].flags, expected) << roll;
         EXPECT_EQ(AcqZoomDisplayRecords[3].flags, expected) << roll;
     }
+}
+
+// Only the channels that a capture brought are ready after it, also while rolling; the references stay ready.
+TEST(RecordHeader, ACaptureMarksReadyTheChannelsItBrought) {
+    const CountedRecordGuard guard(1);
+    const std::uint32_t saved = AcqRecordReadyWord;
+    for (const bool roll : {false, true}) {
+        AcqMainTimebase.roll = roll;
+        AcqRecordReadyWord = AllSourcesReady;
+        Acq_CountRecord(1);
+        Acq_NoteNewRecord();
+        EXPECT_EQ(AcqRecordReadyWord.load(), AllSourcesReady & ~0xdu) << roll;
+        Acq_NoteNewRecord();  // a record of no channel leaves none ready
+        EXPECT_EQ(AcqRecordReadyWord.load(), AllSourcesReady & ~AllChannelsMask) << roll;
+    }
+    AcqRecordReadyWord = saved;
 }
 
 // A reader can tell which channel a record is of before the channel has ever been acquired.

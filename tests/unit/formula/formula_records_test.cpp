@@ -144,6 +144,42 @@ TEST_F(Records, ASourceThatIsOffStopsTheEvaluationAndTheTraceKeepsItsCodes) {
     EXPECT_EQ(main[0], Untouched);
 }
 
+// A recompute stands while everything the formula reads is new; a source shown through its display points asks for
+// its trace afresh when the last acquisition delivered it, and for an interpolation of the standing record otherwise.
+TEST_F(Records, TheFreshnessOfTheRecordsDecidesHowTheTraceIsMade) {
+    constexpr std::uint32_t Ch1 = 0x1, Ch2 = 0x2, Refs = 0xf0;
+    constexpr int Expanded = 0, SampleBySample = 1;
+    struct Case {
+        const char* formula;
+        int ratio;  // of CH1, the formula's source
+        std::uint32_t ready;
+        bool recompute, interpolate;
+    };
+    const Case cases[] = {
+        {"CH1+CH2", SampleBySample, Refs | Ch1 | Ch2, true, false},
+        {"CH1+CH2", SampleBySample, Refs | Ch1, false, false},      // CH2 stands
+        {"CH1*2", SampleBySample, Refs | Ch1 | Ch2, false, false},  // a constant is never new
+        {"CH1+CH2", Expanded, Refs | Ch1, true, false},  // asked again: the trace is computed on CH1's new points
+        {"CH1+CH2", Expanded, Refs | Ch2, false, true},
+    };
+    std::vector<std::uint16_t> buffer(MathRecordCells);
+    MathRecordBuffer = buffer.data();
+    for (const Case& c : cases) {
+        ASSERT_EQ(Expr_ApplyFormula(c.formula), FormulaApplyError::None);
+        AcqDisplayRecords[0].wholeRatio = c.ratio;
+        AcqRecordReadyWord = c.ready;
+        MathSource = TraceSource::Ch1;
+        MathRequestWord.raise(MathRequest::Recompute);
+        MathRequestWord.clear(MathRequest::TraceInterpolate);
+        Math_EvaluateAdvanced();
+        EXPECT_EQ(MathRequestWord.test(MathRequest::Recompute), c.recompute) << c.formula << " " << c.ready;
+        EXPECT_EQ(MathRequestWord.test(MathRequest::TraceInterpolate), c.interpolate) << c.formula << " " << c.ready;
+    }
+    AcqRecordReadyWord = AllSourcesReady;
+    MathRequestWord.clear(MathRequest::Recompute | MathRequest::TraceInterpolate);
+    MathRecordBuffer = nullptr;
+}
+
 TEST_F(Records, ARestartWhileTheRecordIsReplayedRecomputesTheFormulaAtOnce) {
     std::vector<std::uint16_t> buffer(MathRecordCells);
     MathRecordBuffer = buffer.data();
@@ -151,6 +187,8 @@ TEST_F(Records, ARestartWhileTheRecordIsReplayedRecomputesTheFormulaAtOnce) {
     MathSettings.shown = 1;
     MathSettings.type = MathType::Advanced;
     ASSERT_EQ(Expr_ApplyFormula("CH1*2"), FormulaApplyError::None);
+    // CH1's record stands: only the restart may ask for the formula again.
+    AcqRecordReadyWord = AllSourcesReady & ~1u;
     for (const bool replayed : {false, true}) {
         AcqReplayFlag = replayed;
         MathRequestWord.clear(MathRequest::Recompute);
@@ -159,7 +197,9 @@ TEST_F(Records, ARestartWhileTheRecordIsReplayedRecomputesTheFormulaAtOnce) {
         EXPECT_EQ(MathRequestWord.test(MathRequest::Recompute), replayed) << replayed;
     }
     AcqReplayFlag = false;
-    MathRequestWord.clear(MathRequest::Recompute | MathRequest::FftRestart | MathRequest::DisplayCopy);
+    AcqRecordReadyWord = AllSourcesReady;
+    MathRequestWord.clear(MathRequest::Recompute | MathRequest::FftRestart | MathRequest::DisplayCopy |
+                          MathRequest::TraceInterpolate);
     MathSettings = saved;
     MathRecordBuffer = nullptr;
 }

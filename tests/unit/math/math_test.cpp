@@ -11,6 +11,7 @@
 #include "base/unit_text.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/status.h"
 #include "scope/cursor/cursor.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/fft_settings.h"
@@ -20,6 +21,7 @@
 #include "scope/math/math_converters.h"
 #include "scope/math/math_fixed.h"
 #include "scope/math/math_menus.h"
+#include "scope/math/math_request.h"
 #include "scope/math/math_rescale.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
@@ -606,6 +608,42 @@ TEST(MathSources, AReferenceOfMathCountsItsScaleInTheMathList) {
     EXPECT_FLOAT_EQ(Math_SourceVoltsPerDiv(TraceSource::Ref1), 0.2f);
     header = savedHeader;
     record = savedRecord;
+}
+
+// A recomputed two-source trace lies on a channel that the last acquisition delivered; with neither channel fresh it
+// stands on a channel's record and withdraws the recompute; two references keep the first.
+TEST(MathSources, TheTraceFollowsTheChannelWithFreshData) {
+    using enum TraceSource;
+    struct Case {
+        TraceSource primary, secondary;
+        std::uint32_t ready;
+        bool recompute;
+        TraceSource expected;
+        bool recomputeAfter;
+    };
+    constexpr std::uint32_t Refs = 0xf0, Ch1Ready = 0x1, Ch2Ready = 0x2;
+    const Case cases[] = {
+        {Ch1, Ch2, Refs | Ch1Ready | Ch2Ready, true, Ch1, true},
+        {Ch1, Ch2, Refs | Ch2Ready, true, Ch2, true},
+        {Ref1, Ch2, Refs | Ch2Ready, true, Ch2, true},
+        {Ch1, Ch2, Refs, true, Ch1, false},
+        {Ref1, Ch2, Refs, true, Ch2, false},
+        {Ref1, Ref2, Refs, true, Ref1, true},
+        {Ch1, Ch2, Refs | Ch2Ready, false, Ch1, false},  // not recomputed: the first channel, as always
+        {Ref1, Ch2, Refs, false, Ch2, false},
+    };
+    const MathSettingsRecord saved = MathSettings;
+    const std::uint32_t savedReady = AcqRecordReadyWord;
+    MathSettings.type = MathType::Dual;
+    for (const Case& c : cases) {
+        AcqRecordReadyWord = c.ready;
+        MathRequestWord.set(MathRequest::Recompute, c.recompute);
+        EXPECT_EQ(Math_ChooseMathSource(c.primary, c.secondary), c.expected) << Index(c.primary) << " " << c.ready;
+        EXPECT_EQ(MathRequestWord.test(MathRequest::Recompute), c.recomputeAfter) << Index(c.primary) << " " << c.ready;
+    }
+    MathRequestWord.clear(MathRequest::Recompute);
+    AcqRecordReadyWord = savedReady;
+    MathSettings = saved;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "base/casts.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/acq/status.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/volts_per_div.h"
@@ -196,12 +197,40 @@ void Dlog_ReleaseMeasurementWait() {
     for (FlagWord<MeasurementWait>& requests : DlogMeasurementRequests) Release(requests, DlogMeasurementSemaphore);
 }
 
+namespace {
+
+// Bit n of the ready word for the record behind token n: a source, or a variable at its own code.
+bool IsTokenReady(TokenCode code) { return (AcqRecordReadyWord.load() >> code & 1u) != 0; }
+
+// A recompute stands only while everything the program reads is new: a time record or a variable that the last
+// acquisition did not deliver, or a constant, withdraws it.
+void WithdrawStaleRecompute(const ExprProgram& program) {
+    for (const TokenCode code : program.program()) {
+        if (!MathRequestWord.test(MathRequest::Recompute)) return;
+        const bool stale =
+            (IsSource(code) && !Math_IsSpectrumReference(static_cast<TraceSource>(code))) || IsVariable(code);
+        if ((stale && !IsTokenReady(code)) || code == Token::Constant) MathRequestWord.clear(MathRequest::Recompute);
+    }
+}
+
+// A source shown through its display points needs the result made into a trace: computed afresh over a reference or a
+// channel that the last acquisition delivered, and interpolated again over the channel's standing record otherwise.
+void RequestTrace(TraceSource source) {
+    if (!Math_SourceUsesDisplayRecord(source)) return;
+    const bool fresh = IsReference(source) || Acq_IsRecordReady(Index(source));
+    MathRequestWord.raise(fresh ? MathRequest::Recompute : MathRequest::TraceInterpolate);
+}
+
+}  // namespace
+
 void Math_EvaluateAdvanced() {
     ExprProgram program;
     {
         const std::scoped_lock lock(FormulaProgramMutex);
         program = AdvancedMathProgram;
     }
+    WithdrawStaleRecompute(program);
+    RequestTrace(MathSource);
     // Outside the data lock, which the screen's readers take meanwhile.
     WaitForTwoSourceMeasurements(program, MathMeasurementRequests, MathMeasurementSemaphore);
     const std::scoped_lock lock(MathDataMutex);
