@@ -8,6 +8,7 @@
 #include "base/casts.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/sinx.h"
+#include "scope/horizontal/sampling_plan.h"
 #include "scope/hw/ratio.h"
 
 namespace {
@@ -435,6 +436,30 @@ ReadoutPlacement PlaceSparseRoll(const WindowPlan& window, const DisplayRecord& 
             .overshoot = OvershootOf(window, record, first, shownLength, step, ratio * step)};
 }
 
+// Display points that a record of `samples` spans at `ratio` of them a point.
+int64_t RecordSpan(int64_t samples, double ratio) { return Trunc(static_cast<double>(samples) / ratio); }
+
+// The samples by which a readout moves from the middle of a record towards a window `points` display points from it,
+// at `ratio` samples a point. It moves within `room`, the samples of the record that it leaves out; `points` then
+// holds the display points cut off.
+int64_t ShiftWithinRecord(int64_t& points, int64_t room, double ratio) {
+    const int64_t limit = Trunc(static_cast<double>(room / 2) / ratio);
+    const int64_t held = std::clamp(points, -limit, limit);
+    points -= held;
+    return Trunc(static_cast<double>(held) * ratio);
+}
+
+// The same at fewer samples than points, `grid` points to its samples. Where nothing is cut off, `points` holds the
+// display points of the conversion's remainder.
+int64_t ShiftSparseWithinRecord(int64_t& points, int64_t room, Fraction grid) {
+    const int64_t limit = int64_t{grid.numerator} * (room / 2) / grid.denominator;
+    const int64_t held = std::clamp(points, -limit, limit);
+    std::int32_t remainder = SaturateCast<std::int32_t>(held);
+    const int64_t samples = Hor_ScaleWithRemainder(remainder, grid.numerator, grid.denominator);
+    points = held != points ? points - held : remainder / grid.denominator;
+    return samples;
+}
+
 bool IsFractionallyPlaced(Overlap overlap) {
     switch (overlap) {
     case Overlap::WindowInside:
@@ -451,18 +476,28 @@ ReadoutPlacement Acq_PlaceReadout(const WindowPlan& window, const DisplayRecord&
     const int depth = Acq_ColumnMemoryLength(record.column);
     const Decimation decimation = ReadDecimation(window, record);
     const int step = decimation.factor;
-    const double samplesPerPoint = ReadRatio(window, record, step) * step;
+    const double ratio = ReadRatio(window, record, step);
     const int length = std::min(window.readoutLength, heldSamples / step);
+    const int64_t recordSamples = depth / step;
 
-    // The readout follows the window for as long as it stays within the data; the window may go on from there.
-    const int64_t offset = WindowOffset(window, record);
-    const auto wanted = SaturateCast<int64_t>(static_cast<double>(offset) * samplesPerPoint);
-    const int64_t first = WithinHeldData(wanted + (depth - length * step) / 2, length, step, depth, heldSamples);
+    // A record wider than the window is read where the window lies, as far as the readout stays within the record;
+    // one no wider is read from its middle, and the window's offset is then all overshoot.
+    int64_t overshoot = WindowOffset(window, record);
+    const int64_t room = recordSamples - length;
+    int64_t shift = 0;
+    if (RecordSpan(recordSamples, ratio) > WindowPoints) {
+        shift = ratio >= 1 ? ShiftWithinRecord(overshoot, room, ratio)
+                           : ShiftSparseWithinRecord(overshoot, room, Hw_DecimationFraction(static_cast<float>(ratio)));
+    }
+    const int64_t centred = (depth - int64_t{length} * step) / 2 + shift * step;
+    const int64_t first = WithinHeldData(centred, length, step, depth, heldSamples);
+    // Held to the data of a part-filled record, the readout moves away from the window by as much again.
+    if (first != centred) overshoot = OvershootOf(window, record, first, length, step, ratio * step);
     return {.decimationCode = decimation.index,
             .step = step,
             .length = length,
             .first = static_cast<int>(first),
-            .overshoot = OvershootOf(window, record, first, length, step, samplesPerPoint)};
+            .overshoot = SaturateCast<int>(overshoot)};
 }
 
 ReadoutPlacement Acq_PlaceReadoutKind16(const WindowPlan& window, const DisplayRecord& record, int heldSamples) {

@@ -229,6 +229,31 @@ TEST(Placement, TheInterpolationStartsAtTheSampleBeforeItsFirstPoint) {
     EXPECT_EQ(Acq_ExpansionGrid(10).den, 1);
 }
 
+// A record of 10,000 samples at 10 a point, read 1000 at a time. A window wider in time than the record reads it
+// from its middle; one narrower follows the window as far as the readout stays within the record, and the points
+// beyond are the overshoot. With fewer samples than points the offset turns into samples at 2 points a sample, and
+// the half point that is left over stays with the overshoot.
+TEST(Placement, TheReadoutFollowsTheWindowWithinTheRecord) {
+    struct Case {
+        int timebase, position;
+        int first, overshoot;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {11, 100, 5000, 0},         // 5 samples a point, within the record
+             {11, 2000, 9000, 1100},     // past its end: held 900 points from the middle
+             {11, -2000, 0, -1100},      // and before its start
+             {13, 300, 4500, 300},       // 20 samples a point: the record spans 500 points, read from its middle
+             {8, 101, 4550, 1},          // half a sample a point
+             {8, 20'000, 9000, 11'000},  // held 9000 points from the middle
+         }) {
+        SCOPED_TRACE(testing::Message() << "timebase " << c.timebase << ", position " << c.position);
+        const ReadoutPlacement read = Acq_PlaceReadout({c.timebase, c.position, 1000}, Acquired(15, 12), 10'000);
+        EXPECT_EQ(read.length, 1000);
+        EXPECT_EQ(read.first, c.first);
+        EXPECT_EQ(read.overshoot, c.overshoot);
+    }
+}
+
 }  // namespace
 
 // A record of 10,000 samples read 1000 at a time, at 5 points to 2 samples: the readout moves from the middle of the
