@@ -6,8 +6,10 @@
 #include <map>
 
 #include "base/byte_order.h"
+#include "scope/core/view_code.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup_image.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -143,6 +145,28 @@ TEST_F(DefaultSetup, TheGeneratorTakesItsImageUnlessItAsksToBeKept) {
     // Ports other than 0 are kept; the scribble is no command set.
     for (const std::size_t at : {136, 137, 138, 139}) expected[SystemBlock][at] = Scribble;
     expectDifferences(expected);
+}
+
+// After a power cycle the APP key goes back to the menu of the view that the settings brought back.
+TEST(SettingsRestore, TheApplicationKeyOpensTheMenuOfTheRestoredView) {
+    const std::pair<View, BottomMenu> cases[] = {
+        {View::Scope, BottomMenu::Applications},
+        {View::TrendStrip, BottomMenu::DataLogMain},
+        {View::HistogramFull, BottomMenu::DataLogAnalyze},
+        {View::NyquistStrip, BottomMenu::FraMain},
+        {View::BodeFull, BottomMenu::FraAnalyze},
+        {View::ImpedanceStrip, BottomMenu::ImpedanceMain},
+        {View::ImpedanceFull, BottomMenu::ImpedanceAnalyze},
+    };
+    for (const auto& [view, menu] : cases) {
+        Setup_UnpackDefaults();
+        MenuState = {};
+        ViewCode = view;
+        Sys_AfterSettingsRestore();
+        EXPECT_EQ(MenuState.applicationKeyMenu, menu) << static_cast<char>(view);
+    }
+    Setup_UnpackDefaults();
+    MenuState = {};
 }
 
 }  // namespace
