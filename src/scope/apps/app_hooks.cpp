@@ -85,6 +85,8 @@ void App_NormaliseRestoredSettings() {
     DlogSettings.running = 0;
     DlogSettings.fullScreen = 0;
     DlogSettings.cursors.on = 0;
+    // The Y-axis list of the XY view does not come back on its second row.
+    if (DlogSettings.liveSet.xyRolePos == 1) DlogSettings.liveSet.xyRolePos = 0;
     DlogSettings.recordSet = DlogSettings.liveSet;
     RememberMenuOfView();
     TimedSave_UpdateShortMinimum();
