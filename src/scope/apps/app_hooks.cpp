@@ -14,6 +14,7 @@
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/apps/sweep/sweep_windows.h"
 #include "scope/apps/timed_save/timed_save.h"
+#include "scope/core/view_code.h"
 #include "scope/display/redraw.h"
 #include "scope/script/lua_thread.h"
 #include "scope/script_apps/app_list.h"
@@ -23,6 +24,7 @@
 #include "scope/storage/setup/dlog_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
 
 void App_Start() {
     TimedSave_Init();
@@ -54,14 +56,39 @@ void App_ResetState() {
     Imp_Reset();
 }
 
+namespace {
+
+// The menus that the APP key opens for a view of an application: its main menu for a view beside the scope's, its
+// analysis menu for a full-screen one.
+struct ViewMenus {
+    bool (*shows)();
+    BottomMenu beside, fullScreen;
+};
+constexpr ViewMenus AppViewMenus[] = {
+    {AppView_IsDataLogView, BottomMenu::DataLogMain, BottomMenu::DataLogAnalyze},
+    {AppView_IsFraView, BottomMenu::FraMain, BottomMenu::FraAnalyze},
+    {AppView_IsImpedanceView, BottomMenu::ImpedanceMain, BottomMenu::ImpedanceAnalyze},
+};
+
+// After a power cycle the APP key goes back to the menu of the view that the settings brought back.
+void RememberMenuOfView() {
+    for (const auto& [shows, beside, fullScreen] : AppViewMenus) {
+        if (shows()) MenuState.applicationKeyMenu = AppView_IsFullScreen() ? fullScreen : beside;
+    }
+}
+
+}  // namespace
+
 void App_NormaliseRestoredSettings() {
     // A run never survives a power cycle.
     TimedSaveSettings.active = 0;
     DlogSettings.running = 0;
     DlogSettings.fullScreen = 0;
     DlogSettings.cursors.on = 0;
+    // The Y-axis list of the XY view does not come back on its second row.
+    if (DlogSettings.liveSet.xyRolePos == 1) DlogSettings.liveSet.xyRolePos = 0;
     DlogSettings.recordSet = DlogSettings.liveSet;
-    Dlog_RememberMenuOfView();
+    RememberMenuOfView();
     TimedSave_UpdateShortMinimum();
     Dlog_ClampTimeSettings();
     Dlog_SplitTimeSettings();

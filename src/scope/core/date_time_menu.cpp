@@ -56,8 +56,11 @@ void StepField(int& field, int count) {
     KeepDateValid();
 }
 
+// The status bar's option byte carries the same choice in its date bit.
 void ToggleDateShown() {
     SystemSettings.dateShown = !SystemSettings.dateShown;
+    SystemSettings.statusBarOptions = static_cast<std::uint8_t>((SystemSettings.statusBarOptions & ~StatusBarDate) |
+                                                                (SystemSettings.dateShown ? StatusBarDate : 0));
     Disp_RebuildPanels(Panel::DateTime);
 }
 

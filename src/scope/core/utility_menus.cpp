@@ -23,7 +23,7 @@ constexpr int LanguageListKey = 1;
 int LanguageRow = 0;
 
 void Menu_LanguageListKey() {
-    LanguageRow = std::max(Menu_GetLanguagePosition(), 0);
+    LanguageRow = Menu_LanguageToListPos();
     Menu_ToggleSideList(LanguageListKey);
 }
 
@@ -47,7 +47,7 @@ SideMenuDef LanguageMenu() {
             }},
             // The chosen row is applied whether its list is open or not; until it is chosen it is the language in use.
             .select = ApplyChosenLanguage,
-            .opened = [] { LanguageRow = std::max(Menu_GetLanguagePosition(), 0); }};
+            .opened = [] { LanguageRow = Menu_LanguageToListPos(); }};
 }
 
 // ---- The probe-compensation terminal: its square wave's frequency and duty cycle

@@ -116,8 +116,8 @@ void ValidateTriggerValues(TriggerSettings& trigger) {
 
     for (std::int8_t* probe : {&trigger.extProbeIndex, &trigger.extProbeIndex2})
         *probe = Within(*probe, 0, ProbeIndexCount - 1, ProbeIndex1X);
-    for (std::uint8_t& sensitivity : trigger.sensitivity)
-        sensitivity = Within(sensitivity, 0, NoiseRejectSensitivity, NormalSensitivity);
+    // The coupling writer stores the normal or the noise-reject sensitivity here; a byte beyond them stops at an end.
+    for (std::uint8_t& sensitivity : trigger.sensitivity) ClampChoice(sensitivity, NoiseRejectSensitivity);
     Trig_ClampVideoLines(trigger);
     // A standard of one field has no second line: a recalled setup keeps none there.
     if (Trig_VideoLineCount(trigger.videoStandard, VideoField::Even) == 0)

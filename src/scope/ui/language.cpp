@@ -73,9 +73,11 @@ const char* LanguageCode(Language language) { return InfoOf(language).code; }
 
 int Menu_CountEnabledLanguages() { return static_cast<int>(std::ranges::count(LanguageAvailable, true)); }
 
-int Menu_GetLanguagePosition() {
+int Menu_LanguageToListPos() {
     const int upTo = std::min(static_cast<int>(UiLanguage) + 1, LanguageCount);
-    return static_cast<int>(std::count(LanguageAvailable.begin(), LanguageAvailable.begin() + upTo, true)) - 1;
+    const int offeredUpTo =
+        static_cast<int>(std::count(LanguageAvailable.begin(), LanguageAvailable.begin() + upTo, true));
+    return std::max(offeredUpTo - 1, 0);
 }
 
 Language Menu_LanguageFromListPos(int position) {

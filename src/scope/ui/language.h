@@ -15,7 +15,7 @@ inline std::array<bool, LanguageCount> LanguageAvailable{true, true, true, true,
                                                          true, true, true, true, true, true};
 
 int Menu_CountEnabledLanguages();
-int Menu_GetLanguagePosition();                   // of UiLanguage among them; -1 when none up to it is offered
+int Menu_LanguageToListPos();                     // of UiLanguage among them; the first row when it is not offered
 Language Menu_LanguageFromListPos(int position);  // English for a position that does not exist
 
 // The name of a language in that language.

@@ -6,8 +6,12 @@
 #include <map>
 
 #include "base/byte_order.h"
+#include "scope/core/view_code.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/setup/dlog_settings.h"
+#include "scope/storage/setup/sweep_settings.h"
 #include "scope/storage/setup_image.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -143,6 +147,48 @@ TEST_F(DefaultSetup, TheGeneratorTakesItsImageUnlessItAsksToBeKept) {
     // Ports other than 0 are kept; the scribble is no command set.
     for (const std::size_t at : {136, 137, 138, 139}) expected[SystemBlock][at] = Scribble;
     expectDifferences(expected);
+}
+
+// After a power cycle the APP key goes back to the menu of the view that the settings brought back.
+TEST(SettingsRestore, TheApplicationKeyOpensTheMenuOfTheRestoredView) {
+    const std::pair<View, BottomMenu> cases[] = {
+        {View::Scope, BottomMenu::Applications},
+        {View::TrendStrip, BottomMenu::DataLogMain},
+        {View::HistogramFull, BottomMenu::DataLogAnalyze},
+        {View::NyquistStrip, BottomMenu::FraMain},
+        {View::BodeFull, BottomMenu::FraAnalyze},
+        {View::ImpedanceStrip, BottomMenu::ImpedanceMain},
+        {View::ImpedanceFull, BottomMenu::ImpedanceAnalyze},
+    };
+    for (const auto& [view, menu] : cases) {
+        Setup_UnpackDefaults();
+        MenuState = {};
+        ViewCode = view;
+        Sys_AfterSettingsRestore();
+        EXPECT_EQ(MenuState.applicationKeyMenu, menu) << static_cast<char>(view);
+    }
+    Setup_UnpackDefaults();
+    MenuState = {};
+}
+
+// A power cycle ends every run and starts the record set from the edited one.
+TEST(SettingsRestore, NoRunOrCursorSurvivesAPowerCycle) {
+    Setup_UnpackDefaults();
+    DlogSettings.running = DlogSettings.fullScreen = DlogSettings.cursors.on = 1;
+    FraSettings.running = FraSettings.cursors.on = FraSettings.analysisPage = 1;
+    ImpSettings.running = ImpSettings.cursors.on = ImpSettings.analysisPage = 1;
+    for (const auto& [rolePos, kept] : {std::pair{1, 0}, {2, 2}}) {
+        DlogSettings.liveSet.xyRolePos = static_cast<std::uint8_t>(rolePos);
+        DlogSettings.liveSet.itemCount = 4;
+        Sys_AfterSettingsRestore();
+        EXPECT_EQ(DlogSettings.liveSet.xyRolePos, kept);
+        EXPECT_EQ(DlogSettings.recordSet.itemCount, 4);
+    }
+    for (const int flag : {DlogSettings.running, DlogSettings.fullScreen, DlogSettings.cursors.on, FraSettings.running,
+                           FraSettings.cursors.on, FraSettings.analysisPage, ImpSettings.running,
+                           ImpSettings.cursors.on, ImpSettings.analysisPage})
+        EXPECT_EQ(flag, 0);
+    Setup_UnpackDefaults();
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(SetupValidation, TriggerValuesOutOfRangeFallBackToTheirSmallest) {
                             .pulseTime = 3,
                             .delayEvents = 70'000,
                             .holdoff = 20'000'000'000};
-    trigger.sensitivity = {NoiseRejectSensitivity, 200, NormalSensitivity, NormalSensitivity};
+    trigger.sensitivity = {NoiseRejectSensitivity, 200, NormalSensitivity, 30};
     Setup_ValidateTrigger(trigger);
     EXPECT_EQ(trigger.type, TriggerType::Edge);
     EXPECT_EQ(trigger.level, (std::array{0, -100, 0, 0}));
@@ -78,7 +78,8 @@ TEST_F(SetupValidation, TriggerValuesOutOfRangeFallBackToTheirSmallest) {
     EXPECT_EQ(std::int64_t{trigger.pulseTime}, 4);
     EXPECT_EQ(std::int64_t{trigger.holdoff}, 4);
     EXPECT_EQ(trigger.delayEvents, 1);
-    EXPECT_EQ(trigger.sensitivity, (std::array<std::uint8_t, 4>{25, 10, 10, 10}));
+    // Both sensitivities that the coupling writer stores survive; a byte beyond them stops at an end (200 is -56).
+    EXPECT_EQ(trigger.sensitivity, (std::array<std::uint8_t, 4>{25, 0, 10, 25}));
 
     // The second line: limited to the standard's second field, which a standard of one field does not have.
     for (const auto& [standard, line, kept] : {std::tuple{0, 700, 262}, {1, 0, 1}, {3, 400, 0}, {7, 1, 0}}) {

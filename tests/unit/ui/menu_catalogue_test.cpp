@@ -585,6 +585,15 @@ TEST_F(MenuCatalogue, TheUtilityPageKeysSetWhatTheirLabelsName) {
     press(SideMenu::DateTime, 2);
     EXPECT_NE(field(), first);
 
+    // The date display and the date bit of the status bar's options go off and on together.
+    SystemSettings.dateShown = 1;
+    SystemSettings.statusBarOptions = StatusBarDate;
+    for (const int shown : {0, 1}) {
+        press(SideMenu::DateTime, 4);
+        EXPECT_EQ(SystemSettings.dateShown, shown);
+        EXPECT_EQ(SystemSettings.statusBarOptions, shown ? StatusBarDate : 0);
+    }
+
     SystemSettings = system;
 }
 

@@ -1120,11 +1120,6 @@ void AppView_DurationToSeconds() {
                                                          d.durationSeconds + d.durationMillis / 1000.0);
 }
 
-void Dlog_RememberMenuOfView() {
-    if (!AppView_IsDataLogView()) return;
-    RememberAppMenu(AppView_IsFullScreen() ? BottomMenu::DataLogAnalyze : BottomMenu::DataLogMain);
-}
-
 void Dlog_RegisterMenus() {
     Dlog_RegisterLimitMenus();
     Dlog_RegisterExpressionMenus();
