@@ -15,6 +15,7 @@
 #include "scope/math/math_stage.h"
 #include "scope/search/segment_limit.h"
 #include "scope/storage/menus/save_menus.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"
@@ -23,8 +24,11 @@
 
 namespace {
 
-constexpr std::array RecordLengthTexts{"1000", "10k", "100k", "1M", "10M"};
+// The bottom key names every record length; the side menu offers the first five.
+constexpr std::array RecordLengthTexts{"1000", "10k", "100k", "1M", "10M", "20M"};
 constexpr int ResetPositionKey = 2;
+constexpr int InterpolationKey = 4;
+constexpr int CapturedLengthCount = static_cast<int>(RecordLength::Points10M) + 1;  // lengths the acquisition takes
 constexpr int AverageKey = 3;
 constexpr int LargestAverageExponent = 8;
 
@@ -99,6 +103,22 @@ SideMenuDef XyMenu() {
             }}};
 }
 
+// The zoom and XY views, the split screen and alternate triggering show sinc interpolation only.
+bool IsInterpolationLocked() {
+    return DisplayModeState == DisplayMode::Xy || DisplayModeState == DisplayMode::Zoom || Disp_IsSplitLayout() ||
+           Trigger.alternate;
+}
+
+// Sinc interpolation or equivalent time: the main window is planned and captured again.
+void ToggleInterpolation() {
+    Menu_CycleKeyValue(Acquire.interpolation, Interpolation::Sinc);
+    Hw_RequestTimebaseUpdate(0, Acquire.interpolation);
+    Hor_PlanSampling(DisplayMode::Normal);
+    Acq_RestartAndWait();
+    if (MathSettings.shown && MathSettings.type != MathType::Dual) PanelPaintFlags.raise(Panel::Math);
+    Menu_RequestBottomItemRedraw(InterpolationKey);
+}
+
 bool IsRecordLengthRuledOut(RecordLength length) {
     if (Hor_IsStopped() || DisplayModeState == DisplayMode::Spectrum) return true;
     if (length == RecordLength::Points1k) return DisplayModeState == DisplayMode::Zoom;
@@ -108,7 +128,7 @@ bool IsRecordLengthRuledOut(RecordLength length) {
 
 SideMenuDef RecordLengthMenu() {
     SideMenuDef menu{.id = SideMenu::RecordLength, .title = N_("Record Length")};
-    for (int index = 0; index < SideKeyCount; ++index) {
+    for (int index = 0; index < CapturedLengthCount; ++index) {
         const auto length = static_cast<RecordLength>(index);
         menu.keys[index] = {.label = RecordLengthTexts[index],
                             .chosen = WhenEquals(Acquire.recordLength, length),
@@ -134,7 +154,11 @@ BottomMenuDef AcquireMenu() {
             {.label = N_("Reset H Position to 0s"),
              .press = [] { Hor_ResetPosition(BottomMenu::Acquire, ResetPositionKey); }},
             {.label = N_("XY"), .value = [] { return Disp_IsXyMode() ? N_("On") : N_("Off"); }, .opens = SideMenu::XY},
-            {},
+            {.label = N_("Interpolation"),
+             .choices = N_("ET|Sin(x)/x"),
+             .choice = ChoiceOf(Acquire.interpolation),
+             .greyed = IsInterpolationLocked,
+             .press = ToggleInterpolation},
             {.label = N_("Record Length"), .value = RecordLengthText, .opens = SideMenu::RecordLength},
             {.label = N_("Segments"),
              .greyed = Menu_IsSpecialView,
@@ -197,7 +221,7 @@ void Menu_SetAverageExponent(int exponent) {
 }
 
 void Menu_SelectRecordLength(int index) {
-    if (index < 0 || index >= std::ssize(RecordLengthTexts) || index == static_cast<int>(Acquire.recordLength)) return;
+    if (index < 0 || index >= CapturedLengthCount || index == static_cast<int>(Acquire.recordLength)) return;
     Acquire.recordLength = static_cast<RecordLength>(index);
     Menu_StoreModeSlotSettings(BottomMenu::Acquire);
     Menu_UpdateTimebaseLimits();

@@ -27,13 +27,13 @@ bool Bus_ThresholdSelectConfirm();
 // The VARIABLE knob in a bus's set-up menus, before the open side menu takes it: with no side menu open it moves the
 // table bus's decode rows, as the side menus do where none of their keys takes the knob.
 void Bus_KnobStep(int count);
-// Whether the bus of the current set-up menu can be used: its lines exist on this instrument. Keys 2 to 7 of its menu
-// are greyed while not.
-bool Bus_UartMenuUsable();
-bool Bus_I2cMenuUsable();
-bool Bus_SpiMenuUsable();
-bool Bus_CanMenuUsable();
-bool Bus_LinMenuUsable();
+// Whether the bus of the current set-up menu can be decoded with its inputs: its lines exist on this instrument. Keys 2
+// to 7 of its menu are greyed while not.
+bool Bus_UartDecodable();
+bool Bus_I2cDecodable();
+bool Bus_SpiDecodable();
+bool Bus_CanDecodable();
+bool Bus_LinDecodable();
 // Steps B1's protocol through the list of protocols, one entry a knob event.
 void Bus_TypeValueStep(int count);
 // B1's Bus Type key: opens or closes the list of protocols, redraws the bus's label, gives the logic probe the bit

@@ -49,7 +49,8 @@ constexpr std::array<const char*, 5> DataBitsNames{"9", "8", "7", "6", "5"};
 constexpr std::array<const char*, 3> ParityLetters{"N", "O", "E"};
 constexpr std::array<const char*, 5> EndCharacterNames{"00(NUL)", "0A(LF)", "0D(CR)", "20(SP)", "FF"};
 constexpr std::array<const char*, 3> LinStandardNames{"v1.x", "v2.x", N_("Both")};
-constexpr int NineDataBits = 0;  // the data-bits code of nine bits, which starts without a parity bit
+constexpr int NineDataBits = 0;      // the data-bits code of nine bits, which starts without a parity bit
+constexpr int BusEventTableKey = 6;  // the bottom key of every protocol menu that opens the event table
 constexpr std::array<const char*, 8> TypeNames{"UART", "I2C", "SPI", N_("Parallel"), "CAN", "LIN", "", "CAN FD"};
 constexpr std::array<const char*, 5> OptionalLineNames{N_("Off"), "CH1", "CH2", "CH3", "CH4"};
 constexpr std::array<const char*, 4> LineNames{"CH1", "CH2", "CH3", "CH4"};
@@ -190,6 +191,7 @@ SideMenuDef UartConfigMenu(int bus) {
                                std::uint8_t& packets = BusUartParams.packetView[Bus_At(bus)];
                                packets = static_cast<std::uint8_t>(packets == 0);
                                Menu_RequestListClose();
+                               Menu_RequestBottomItemRedraw(BusEventTableKey);
                                Bus_ApplyMenuChange(bus);
                            }},
                       {.label = N_("End of Packet"),
@@ -404,7 +406,7 @@ std::string CanRateText(int bus) {
 // The seven keys of every protocol's menu: the bus and its type, its lines, their thresholds, the protocol's own
 // configuration, the format of the values, the event table and the labels.
 struct BusMenuKeys {
-    bool (*usable)();  // keys 2 to 7 are greyed while the bus cannot be used
+    bool (*decodable)();  // keys 2 to 7 are greyed while the bus cannot be decoded with its inputs
     SideMenu inputs;
     int inputsKnob;
     SideMenu thresholds;
@@ -412,6 +414,7 @@ struct BusMenuKeys {
     MenuKey fourth;
     SideMenu display;
     bool (*noThresholdLine)(int bus) = nullptr;  // also greys the threshold key
+    bool (*noEventTable)(int bus) = nullptr;     // also greys the event table key
 };
 
 // A UART bus with neither line chosen has no threshold to set.
@@ -419,6 +422,9 @@ bool NoUartLine(int bus) {
     return BusUartParams.tx[Bus_At(bus)] == OptionalBusLine::Off &&
            BusUartParams.rx[Bus_At(bus)] == OptionalBusLine::Off;
 }
+
+// A UART bus shown as packets lists them on the screen: it has no event table of bytes.
+bool ShowsUartPackets(int bus) { return BusUartParams.packetView[Bus_At(bus)] != 0; }
 
 // The help pages of the decoders; CAN, LIN and the script decoder open the home page.
 const char* HelpTopicOf(BottomMenu id) {
@@ -429,27 +435,33 @@ const char* HelpTopicOf(BottomMenu id) {
 }
 
 void RegisterBusMenu(BottomMenu id, int bus, BusMenuKeys keys) {
-    const auto unusable = [usable = keys.usable] { return !usable(); };
+    const auto unusable = [decodable = keys.decodable] { return !decodable(); };
     keys.fourth.greyed = unusable;
-    const auto noThreshold = [unusable, bus, noLine = keys.noThresholdLine] {
-        return unusable() || (noLine != nullptr && noLine(bus));
+    const auto alsoGreyedBy = [unusable, bus](bool (*rule)(int bus)) {
+        return [unusable, bus, rule] { return unusable() || (rule != nullptr && rule(bus)); };
     };
     Menu_Register(BottomMenuDef{
         .id = id,
-        .keys =
-            {{{.label = N_("Bus B"),
-               .value =
-                   [bus] {
-                       return std::string(ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[Bus_At(bus)].type)));
-                   },
-               .opens = SideMenu::Bus1Type + bus,
-               .knobKey = 1},
-              {.label = N_("Define Inputs"), .greyed = unusable, .opens = keys.inputs, .knobKey = keys.inputsKnob},
-              {.label = keys.thresholdLabel, .greyed = noThreshold, .opens = keys.thresholds, .knobKey = 2},
-              std::move(keys.fourth),
-              {.label = N_("Bus Display"), .greyed = unusable, .opens = keys.display},
-              {.label = N_("Event Table"), .greyed = unusable, .opens = SideMenu::Bus1EventTable + bus, .knobKey = 1},
-              {.label = N_("Edit Labels"), .greyed = unusable, .opens = SideMenu::DigitalEditLabel}}},
+        .keys = {{{.label = N_("Bus B"),
+                   .value =
+                       [bus] {
+                           return std::string(
+                               ClampedAt(TypeNames, Index(BusDecodeSettings.protocol[Bus_At(bus)].type)));
+                       },
+                   .opens = SideMenu::Bus1Type + bus,
+                   .knobKey = 1},
+                  {.label = N_("Define Inputs"), .greyed = unusable, .opens = keys.inputs, .knobKey = keys.inputsKnob},
+                  {.label = keys.thresholdLabel,
+                   .greyed = alsoGreyedBy(keys.noThresholdLine),
+                   .opens = keys.thresholds,
+                   .knobKey = 2},
+                  std::move(keys.fourth),
+                  {.label = N_("Bus Display"), .greyed = unusable, .opens = keys.display},
+                  {.label = N_("Event Table"),
+                   .greyed = alsoGreyedBy(keys.noEventTable),
+                   .opens = SideMenu::Bus1EventTable + bus,
+                   .knobKey = 1},
+                  {.label = N_("Edit Labels"), .greyed = unusable, .opens = SideMenu::DigitalEditLabel}}},
         // Where no key of the open side menu takes the knob, it moves the table bus's decode rows.
         .knob = Bus_KnobStep,
         .helpTopic = HelpTopicOf(id)});
@@ -457,7 +469,7 @@ void RegisterBusMenu(BottomMenu id, int bus, BusMenuKeys keys) {
 
 void RegisterBus(int bus) {
     RegisterBusMenu(BottomMenu::Bus1Uart + bus, bus,
-                    {Bus_UartMenuUsable,
+                    {Bus_UartDecodable,
                      SideMenu::Bus1UartInput + bus,
                      0,
                      SideMenu::Bus1UartThreshold + bus,
@@ -467,9 +479,10 @@ void RegisterBus(int bus) {
                       .opens = SideMenu::Bus1UartConfig + bus,
                       .knobKey = 1},
                      SideMenu::Bus1UartDisplay + bus,
-                     NoUartLine});
+                     NoUartLine,
+                     ShowsUartPackets});
     RegisterBusMenu(BottomMenu::Bus1I2c + bus, bus,
-                    {Bus_I2cMenuUsable,
+                    {Bus_I2cDecodable,
                      SideMenu::Bus1I2cInput + bus,
                      0,
                      SideMenu::Bus1I2cThreshold + bus,
@@ -477,7 +490,7 @@ void RegisterBus(int bus) {
                      {.label = N_("Include R/W in address"), .opens = SideMenu::Bus1I2cRw + bus},
                      SideMenu::Bus1I2cDisplay + bus});
     RegisterBusMenu(BottomMenu::Bus1Spi + bus, bus,
-                    {Bus_SpiMenuUsable,
+                    {Bus_SpiDecodable,
                      SideMenu::Bus1SpiInput + bus,
                      0,
                      SideMenu::Bus1SpiThreshold + bus,
@@ -485,7 +498,7 @@ void RegisterBus(int bus) {
                      {.label = N_("Configure"), .opens = SpiConfigPage(bus, 0), .knobKey = 1},
                      SideMenu::Bus1SpiDisplay + bus});
     RegisterBusMenu(BottomMenu::Bus1Can + bus, bus,
-                    {Bus_CanMenuUsable,
+                    {Bus_CanDecodable,
                      SideMenu::Bus1CanSignal + bus,
                      4,
                      SideMenu::Bus1CanThreshold + bus,
@@ -497,7 +510,7 @@ void RegisterBus(int bus) {
                      SideMenu::Bus1CanDisplay + bus});
     RegisterBusMenu(
         BottomMenu::Bus1Lin + bus, bus,
-        {Bus_LinMenuUsable,
+        {Bus_LinDecodable,
          SideMenu::Bus1LinSignal + bus,
          2,
          SideMenu::Bus1LinThreshold + bus,
@@ -680,12 +693,12 @@ bool KindUsable() {
 
 }  // namespace
 
-bool Bus_UartMenuUsable() { return KindUsable(); }
-bool Bus_I2cMenuUsable() { return KindUsable(); }
-bool Bus_CanMenuUsable() { return KindUsable(); }
-bool Bus_LinMenuUsable() { return KindUsable(); }
+bool Bus_UartDecodable() { return KindUsable(); }
+bool Bus_I2cDecodable() { return KindUsable(); }
+bool Bus_CanDecodable() { return KindUsable(); }
+bool Bus_LinDecodable() { return KindUsable(); }
 // SPI has four lines: on analog channels it needs a four-channel model.
-bool Bus_SpiMenuUsable() {
+bool Bus_SpiDecodable() {
     const int bus = Bus_MenuBusIndexAny();
     switch (BusDecodeSettings.sourceKind[Bus_At(bus)]) {
     case BusSourceKind::Analog: return Sys_IsFourChannelModel();

@@ -3,6 +3,7 @@
 #include "scope/core/key_state.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/layout.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -32,6 +33,10 @@ bool TimeReferencesUnused() {
     return ActiveCursorSet->horizontalUnit == CursorTimeUnit::Seconds ||
            ActiveCursorSet->horizontalUnit == CursorTimeUnit::Hertz;
 }
+
+// A digital channel or a bus has no levels to measure on the single screen; the XY view and the split screen keep
+// the level lines.
+bool LevelLinesUnused() { return !Disp_IsXyMode() && !Disp_IsSplitLayout() && IsLogicSource(ActiveCursorSet->source); }
 
 MenuKey TimeLineKey() {
     return {.label = N_("H Cursor"),
@@ -72,7 +77,7 @@ void Cursor_RegisterMenus() {
             {.label = N_("V Cursor"),
              .choices = LineChoices,
              .choice = [] { return TimeLinesHaveKnob() ? -1 : LineChoice(ActiveCursorSet->levelLine); },
-             .greyed = [] { return IsLogicSource(ActiveCursorSet->source); },
+             .greyed = LevelLinesUnused,
              .press = [] { Cursor_CycleKnobLineV(BottomMenu::CursorHV, LevelLineKeyNumber); },
              .marked = true},
             UnitKey(),

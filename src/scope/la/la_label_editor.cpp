@@ -252,20 +252,30 @@ std::string TargetLabelText() {
     return label.empty() ? Menu_SourceBoxRoom() : std::string(label.text());
 }
 
+constexpr int MarkX = 55, MarkAloneY = 41, BoxAboveLabelY = 30, ArrowAboveLabelY = 32;
+
 void DrawTargetMark(const MenuCanvas& key) {
-    constexpr int MarkX = 55, AloneY = 41, BoxAboveLabelY = 30, ArrowAboveLabelY = 32;
     const bool labelled = !TargetLabel().empty();
     if (BusContext())
-        return Gui_DrawArrowLabelTag(key.drawable, key.x + MarkX, key.y + (labelled ? ArrowAboveLabelY : AloneY));
-    Gui_DrawSourceBox(key.drawable, DigitalTarget(), key.x + MarkX, key.y + (labelled ? BoxAboveLabelY : AloneY),
+        return Gui_DrawBusMarker(key.drawable, key.x + MarkX, key.y + (labelled ? ArrowAboveLabelY : MarkAloneY));
+    Gui_DrawSourceBox(key.drawable, DigitalTarget(), key.x + MarkX, key.y + (labelled ? BoxAboveLabelY : MarkAloneY),
                       key.greyed);
+}
+
+// The analog waveform's label, as the digital channel's: its text under the waveform's marker, or the marker alone.
+const LabelRecord& ViewLabel() { return AnalogViewLabelTable[static_cast<std::size_t>(ViewTarget())]; }
+
+void DrawViewMark(const MenuCanvas& key) {
+    const bool labelled = !ViewLabel().empty();
+    Gui_DrawLabelMarker(key.drawable, ViewTarget(), key.x + MarkX, key.y + (labelled ? ArrowAboveLabelY : MarkAloneY));
 }
 
 MenuKey TargetKey(bool views) {
     if (views)
         return {.label = N_("Select"),
-                .choices = "A1|A2",
-                .choice = [] { return ViewTarget(); },
+                .value = [] { return ViewLabel().empty() ? Menu_SourceBoxRoom() : std::string(ViewLabel().text()); },
+                .valueField = [] { return !ViewLabel().empty(); },
+                .draw = DrawViewMark,
                 .press = [] { La().labelView = static_cast<std::uint8_t>(1 - ViewTarget()); }};
     return {.label = N_("Select"),
             .value = TargetLabelText,

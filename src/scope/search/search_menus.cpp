@@ -7,6 +7,7 @@
 #include "base/casts.h"
 #include "scope/core/key_state.h"
 #include "scope/core/model.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/seams/la_hooks.h"
@@ -219,11 +220,11 @@ MenuKey WhenKey() {
     return {.label = N_("When"), .value = ConditionText, .greyed = IsOff, .opens = SideMenu::SearchWhen, .knobKey = 2};
 }
 
-// The search level of the source, as the threshold keys show it under their label; a digital channel has its logic
-// threshold instead.
+// The search level of the source, as the threshold keys show it under their label; on the single screen a digital
+// channel has its logic threshold instead.
 std::string LevelValue(LevelKind kind) {
     const SearchSource source = SearchSettings.source;
-    if (source >= SearchSource::D0)
+    if (source >= SearchSource::D0 && !Disp_IsSplitLayout())
         return Format("%.2fV", static_cast<double>(La_ThresholdVolts(Index(source) - Index(SearchSource::D0))));
     return Search_FormatLevelText(source, kind);
 }
@@ -288,13 +289,21 @@ void Menu_TogglePeakStateInfo() {
     Search_SetPeakInfo(SearchSettings.peakInfo == PeakInfo::Mark ? PeakInfo::Peak : PeakInfo::Mark);
 }
 
+// The peaks are searched on the FFT waveform alone: its source key stays greyed, and so does the spectrum view's type
+// key, which has no other type to offer.
+MenuKey AlwaysGreyed(MenuKey key) {
+    key.greyed = true;
+    return key;
+}
+
 BottomMenuDef PeakMenu(BottomMenu id, SideMenu method, SideMenu table) {
+    const bool spectrumView = id == BottomMenu::SearchSpectrumPeak;
     return {
         .id = id,
         .keys = {
             {CommonKey(0),
-             id == BottomMenu::SearchSpectrumPeak ? MenuKey{} : TypeKeyOfFftPeak(),
-             {},
+             spectrumView ? AlwaysGreyed(CommonKey(1)) : TypeKeyOfFftPeak(),
+             AlwaysGreyed({.label = N_("Source")}),
              {.label = N_("Method"),
               .value = [] { return SearchSettings.peakMethod == PeakMethod::MaxPeaks ? N_("Max Peaks") : N_("Level"); },
               .greyed = IsOff,

@@ -261,8 +261,9 @@ MenuKey Trig_SweepKey(Sweep sweep) {
             .press = [sweep] { Trig_ModeMenuKey(Index(sweep) + 1); }};
 }
 
+// A digital source shows its threshold on the single screen; the split screen shows the source's level text.
 std::string Trig_SourceLevelText() {
-    if (!IsDigital(Trigger.source)) return Trig_LevelText(Trigger.source);
+    if (!IsDigital(Trigger.source) || Disp_IsSplitLayout()) return Trig_LevelText(Trigger.source);
     return Format("%.2fV", La_ThresholdVolts(Index(Trigger.source) - Index(TriggerSource::D0)));
 }
 

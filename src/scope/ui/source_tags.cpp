@@ -159,10 +159,10 @@ void Gui_DrawChannelArrowTag(DrawableId drawable, int channel, int x, int y) {
                 Format("%d", channel + 1), ChannelColour(channel));
 }
 
-void Gui_DrawArrowLabelTag(DrawableId drawable, int x, int y) { DrawTag(drawable, Arrow, {x, y}, "B", Colour::Bus); }
+void Gui_DrawBusMarker(DrawableId drawable, int x, int y) { DrawTag(drawable, Arrow, {x, y}, "B", Colour::Bus); }
 
-void Gui_DrawGroupArrowTag(DrawableId drawable, int group, int x, int y) {
-    DrawTag(drawable, Arrow, {x, y}, Format("A%d", group + 1), Colour::Bus);
+void Gui_DrawLabelMarker(DrawableId drawable, int waveform, int x, int y) {
+    DrawTag(drawable, Arrow, {x, y}, Format("A%d", waveform + 1), Colour::Bus);
 }
 
 std::string Menu_SourceBoxRoom() {

@@ -19,10 +19,11 @@ void Gui_DrawSourceBox(DrawableId drawable, int channel, int x, int y, bool grey
 void Gui_DrawSourceTag(DrawableId drawable, int channel, int x, int y);
 void Gui_DrawDigitalLabelTag(DrawableId drawable, int channel, int x, int y);
 
-// Arrows of 20 x 13: analog channel 0..3, a bus, and group 0..1 of the digital channels.
+// Arrows of 20 x 13: analog channel 0..3, a bus, and the label marker of analog waveform 0..1 of the digital
+// channels (A1, A2).
 void Gui_DrawChannelArrowTag(DrawableId drawable, int channel, int x, int y);
-void Gui_DrawArrowLabelTag(DrawableId drawable, int x, int y);
-void Gui_DrawGroupArrowTag(DrawableId drawable, int group, int x, int y);
+void Gui_DrawBusMarker(DrawableId drawable, int x, int y);
+void Gui_DrawLabelMarker(DrawableId drawable, int waveform, int x, int y);
 
 // A digital channel 0..15 as the value of a side key, over blanks that keep the key's value row (Menu_SourceBoxRoom),
 // and as a row of a pull-up list that has no text.

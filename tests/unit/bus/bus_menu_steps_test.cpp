@@ -705,6 +705,21 @@ TEST_F(BusMenuSteps, KeysThatCannotActOnTheBusAreGreyed) {
          [&] { BusTriggerSettings.i2c[0] = I2cCondition::Address, rwInAddress(true); }, true},
         {"direction, 7-bit address", BottomMenu::TriggerI2c, SideMenu::None, 6,
          [&] { BusTriggerSettings.i2c[0] = I2cCondition::Address, rwInAddress(false); }, false},
+        // The direction follows the address format of the bus that the trigger decodes, not that of B1.
+        {"direction on B2, R/W in B1's address", BottomMenu::TriggerI2c, SideMenu::None, 6,
+         [] {
+             BusTriggerSettings.sourceBus = 1;
+             BusDecodeSettings.on = {1, 1};
+             BusI2cParams.addressExcludesRw = {0, 1};
+         },
+         false},
+        {"direction on B2, R/W in B2's address", BottomMenu::TriggerI2c, SideMenu::None, 6,
+         [] {
+             BusTriggerSettings.sourceBus = 1;
+             BusDecodeSettings.on = {1, 1};
+             BusI2cParams.addressExcludesRw = {1, 0};
+         },
+         true},
         {"address and direction under any condition", BottomMenu::TriggerI2c, SideMenu::None, 4,
          [] { BusTriggerSettings.i2c[0] = I2cCondition::Stop; }, false},
         {"direction under the data condition", BottomMenu::TriggerI2c, SideMenu::None, 6,

@@ -39,7 +39,7 @@ TEST_F(PatternInputs, OneClockAtATimeAndTheSelectionMovesOn) {
     LogicSearchPattern.clockEdge = DigitalInput::ClockFalling;
     La_SearchInputKey(Clock);
     EXPECT_EQ(LogicSearchPattern.inputs[7], DigitalInput::ClockFalling);
-    EXPECT_TRUE(La_SearchPatternHasClock());
+    EXPECT_TRUE(La_SearchPatternHasEdge());
     LogicSearchPattern.selectedChannel = 3;
     LogicSearchPattern.clockEdge = DigitalInput::ClockRising;
     La_SearchInputKey(Clock);

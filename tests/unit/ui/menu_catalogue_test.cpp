@@ -5,12 +5,14 @@
 #include <functional>
 
 #include "base/casts.h"
+#include "base/text.h"
 #include "platform/kit/kit.h"
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_model.h"
 #include "scope/awg/fgen_module.h"
+#include "scope/bus/bus_menus.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/system_settings.h"
 #include "scope/core/view_code.h"
@@ -23,6 +25,7 @@
 #include "scope/hw/presence.h"
 #include "scope/math/formula_settings.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
@@ -30,6 +33,7 @@
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup/sweep_settings.h"
+#include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
@@ -459,6 +463,24 @@ TEST_F(MenuCatalogue, TheLabelTargetKeyShowsTheLabelOfTheChannelOrBus) {
     DigitalLabelTable = labels;
 }
 
+// The analog waveform's key does the same for the waveform the key has chosen: A1 or A2.
+TEST_F(MenuCatalogue, TheAnalogWaveformLabelKeyShowsTheLabelOfTheChosenWaveform) {
+    const auto labels = AnalogViewLabelTable;
+    const auto saved = LaSettingsBlock;
+    const MenuKey& key = Menu_KeyOf(SideMenu::AnalogViewEditLabel, 1);
+    AnalogViewLabelTable = {};
+    AnalogViewLabelTable[1].assign("SPI");
+    LaSettingsBlock.labelView = 0;
+    EXPECT_EQ(key.value(), Menu_SourceBoxRoom());
+    EXPECT_FALSE(key.valueField());
+    key.press();
+    EXPECT_EQ(LaSettingsBlock.labelView, 1);
+    EXPECT_EQ(key.value(), "SPI");
+    EXPECT_TRUE(key.valueField());
+    LaSettingsBlock = saved;
+    AnalogViewLabelTable = labels;
+}
+
 TEST_F(MenuCatalogue, TheAverageKeyShowsTheCountOfThePickedWindow) {
     const DisplaySettingsRecord display = DisplaySettings;
     const AcquireSettings acquire = Acquire;
@@ -695,3 +717,101 @@ TEST_F(MenuCatalogue, LeavingTheModuleFrequencyEntryDropsThePreset) {
     FgenCurrentOutput = 0;
     FgenEntry[1] = {};
 }
+
+namespace {
+
+// The interpolation key is free on the single screen of the normal and spectrum-free views only.
+TEST_F(MenuCatalogue, TheInterpolationKeyIsGreyedWhereOnlySincIsShown) {
+    const DisplaySettingsRecord display = DisplaySettings;
+    const TriggerSettings trigger = Trigger;
+    struct Case {
+        DisplayMode mode;
+        DisplayLayout layout;
+        bool alternate;
+        bool greyed;
+    };
+    for (const Case& c : {Case{DisplayMode::Normal, DisplayLayout::Single, false, false},
+                          Case{DisplayMode::Zoom, DisplayLayout::Single, false, true},
+                          Case{DisplayMode::Xy, DisplayLayout::Single, false, true},
+                          Case{DisplayMode::Normal, DisplayLayout::TwoWindows, false, true},
+                          Case{DisplayMode::Normal, DisplayLayout::Single, true, true}}) {
+        DisplayModeState = c.mode;
+        DisplaySettings.layout = c.layout;
+        Trigger.alternate = c.alternate;
+        EXPECT_EQ(Greyed(BottomMenu::Acquire, 4), c.greyed)
+            << "mode " << Index(c.mode) << " layout " << Index(c.layout) << " alternate " << c.alternate;
+    }
+    Trigger = trigger;
+    DisplaySettings = display;
+    const AcquireSettings acquire = Acquire;
+    for (const auto& [interpolation, choice] :
+         {std::pair{Interpolation::EquivalentTime, 0}, std::pair{Interpolation::Sinc, 1}}) {
+        Acquire.interpolation = interpolation;
+        EXPECT_EQ(Menu_KeyOf(BottomMenu::Acquire, 4).choice(), choice);
+    }
+    Acquire.recordLength = static_cast<RecordLength>(5);
+    EXPECT_EQ(Value(BottomMenu::Acquire, 5), "20M");
+    Acquire = acquire;
+}
+
+// The peak searches work on the FFT waveform: its source key never changes, nor does the spectrum view's type.
+TEST_F(MenuCatalogue, ThePeakSearchesKeepTheirSourceKeyGreyed) {
+    for (const bool on : {false, true}) {
+        SearchSettings.on = on;
+        EXPECT_TRUE(Greyed(BottomMenu::SearchFftPeak, 3));
+        EXPECT_TRUE(Greyed(BottomMenu::SearchSpectrumPeak, 2));
+        EXPECT_TRUE(Greyed(BottomMenu::SearchSpectrumPeak, 3));
+    }
+}
+
+// A UART bus shown as packets has no event table; the other protocols keep theirs.
+TEST_F(MenuCatalogue, TheUartEventTableKeyIsGreyedWhileThePacketsAreShown) {
+    const auto uart = BusUartParams;
+    const auto decode = BusDecodeSettings;
+    BusDecodeSettings.sourceKind = {BusSourceKind::Analog, BusSourceKind::Analog};
+    BusUartParams.packetView = {1, 0};
+    EXPECT_TRUE(Greyed(BottomMenu::Bus1Uart, 6));
+    EXPECT_FALSE(Greyed(BottomMenu::Bus1Uart, 5));
+    EXPECT_FALSE(Greyed(BottomMenu::Bus2Uart, 6));
+    BusUartParams.packetView = {0, 0};
+    EXPECT_FALSE(Greyed(BottomMenu::Bus1Uart, 6));
+    BusDecodeSettings = decode;
+    BusUartParams = uart;
+}
+
+// A logic source greys the level-cursor key on the single screen only; the XY view and the split screen keep it.
+TEST_F(MenuCatalogue, TheLevelCursorKeyOfALogicSourceIsGreyedOnTheSingleScreen) {
+    const DisplaySettingsRecord display = DisplaySettings;
+    const CursorSource source = ActiveCursorSet->source;
+    ActiveCursorSet->source = CursorSource::Digital;
+    EXPECT_TRUE(Greyed(BottomMenu::CursorHV, 2));
+    DisplayModeState = DisplayMode::Xy;
+    EXPECT_FALSE(Greyed(BottomMenu::CursorHV, 2));
+    DisplayModeState = DisplayMode::Normal;
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    EXPECT_FALSE(Greyed(BottomMenu::CursorHV, 2));
+    DisplaySettings.layout = DisplayLayout::Single;
+    ActiveCursorSet->source = CursorSource::Ch1;
+    EXPECT_FALSE(Greyed(BottomMenu::CursorHV, 2));
+    ActiveCursorSet->source = source;
+    DisplaySettings = display;
+}
+
+// A digital trigger source shows its logic threshold on the single screen, and the source's level text on the split
+// screen, under the level key and on the level menu.
+TEST_F(MenuCatalogue, ADigitalTriggerSourceShowsItsThresholdOnTheSingleScreenOnly) {
+    const DisplaySettingsRecord display = DisplaySettings;
+    const TriggerSettings trigger = Trigger;
+    Trigger.source = Nth(TriggerSource::D0, 3);
+    const std::string threshold = Format("%.2fV", La_ThresholdVolts(3));
+    DisplaySettings.layout = DisplayLayout::Single;
+    EXPECT_EQ(Value(BottomMenu::TriggerEdge, 5), threshold);
+    EXPECT_EQ(Menu_KeyOf(SideMenu::TriggerLevel, 1).value(), threshold);
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    EXPECT_EQ(Value(BottomMenu::TriggerEdge, 5), Trig_LevelText(Trigger.source));
+    EXPECT_EQ(Menu_KeyOf(SideMenu::TriggerLevel, 1).value(), Trig_LevelText(Trigger.source));
+    Trigger = trigger;
+    DisplaySettings = display;
+}
+
+}  // namespace

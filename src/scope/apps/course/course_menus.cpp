@@ -7,6 +7,7 @@
 #include "scope/core/key_state.h"
 #include "scope/display/redraw.h"
 #include "scope/storage/files/drives.h"
+#include "scope/ui/gui.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
@@ -132,12 +133,20 @@ MenuKey PageKey(const char* label, int steps) {
             .press = [steps] { Scroll(steps); }};
 }
 
+// The first key shows the bookshelf's picture over its name, where the bookshelf has one.
+void DrawCourseImage(const MenuCanvas& key) {
+    constexpr GrBox ImageBox{25, 7, 60, 45};
+    const std::string path = std::string(SampleBookshelf) + "/eCourse.bmp";
+    GrDrawImageFromFile(key.drawable, Gui_GcImage, key.x + ImageBox.x, key.y + ImageBox.y, ImageBox.width,
+                        ImageBox.height, path);
+}
+
 }  // namespace
 
 void Course_RegisterMenus() {
     Menu_Register(BottomMenuDef{.id = BottomMenu::Course,
                                 .keys = {{
-                                    {.label = N_("eCourse")},
+                                    {.label = N_("eCourse"), .draw = DrawCourseImage},
                                     {.label = N_("Course"), .opens = SideMenu::Course},
                                     {.label = N_("Home"), .greyed = NoBookshelf, .press = GoTop},
                                     {.label = N_("Practice"),
