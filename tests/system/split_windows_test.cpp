@@ -359,6 +359,21 @@ TEST_F(SplitWindows, TheLowerWindowsMeasurementBarStaysAboveTheMenu) {
     }));
 }
 
+// A channel that takes the upper window left by another shows its measurements in that window's bar, though a
+// channel before it stands in the lower one.
+TEST_F(SplitWindows, AChannelInAWindowLeftEmptyShowsItsMeasurementBar) {
+    scope.scpi().set(":TIMebase:MODE SPLit");
+    ASSERT_TRUE(becomes([](const Picture& picture) { return Count(picture, LowerHalf, IsCh2Colour) > 300; }));
+    scope.scpi().set(":CHANnel1:DISPlay OFF;:CHANnel3:DISPlay ON");
+    ASSERT_TRUE(becomes([](const Picture& picture) { return Count(picture, UpperHalf, IsCh3Colour) > 300; }));
+    scope.scpi().set(":WINDow:SOURce WIN1");
+    scope.press("measurement bmenu1 rmenu1 select rmenu1 bmenu1");  // Pk-Pk of CH3
+    constexpr Area BarTop{40, 230, 700, 8};                         // the upper bar's white edge
+    EXPECT_TRUE(becomes([&](const Picture& picture) {
+        return Count(picture, BarTop, [](Rgb p) { return p.red > 200 && p.green > 200 && p.blue > 200; }) > 600;
+    }));
+}
+
 // A waveform recalled into a reference while two windows are shown takes a third window: the four-window layout,
 // with CH2 in the upper right.
 TEST_F(SplitWindows, ARecalledReferenceTakesAWindowOfItsOwn) {

@@ -41,7 +41,8 @@ Flags<MeasBar> ListsOfLayout() {
     switch (DisplaySettings.layout) {
     case DisplayLayout::Single: return MeasBar::Main;
     case DisplayLayout::TwoWindows: return MeasBar::FirstWindow | MeasBar::SecondWindow;
-    case DisplayLayout::FourWindows: return MeasBar::Ch1 | MeasBar::Ch2 | MeasBar::Ch3 | MeasBar::Ch4;
+    case DisplayLayout::FourWindows:
+        return MeasBar::QuadWindow1 | MeasBar::QuadWindow2 | MeasBar::QuadWindow3 | MeasBar::QuadWindow4;
     }
     return {};
 }
@@ -138,7 +139,7 @@ void Disp_RequestShownPanelsRepaint(bool redrawSideMenu) {
 
     // Only the bar of the upper right window lies under the side menu.
     const bool twoWindows = DisplaySettings.layout == DisplayLayout::TwoWindows;
-    const bool hasBar = MeasBarFlags.test(twoWindows ? MeasBar::FirstWindow : MeasBar::Ch2);
+    const bool hasBar = MeasBarFlags.test(twoWindows ? MeasBar::FirstWindow : MeasBar::QuadWindow2);
     const Flags<Panel> shown = SwitchedOn((twoWindows ? BadgeRowReadouts : Panel::Counter) | Panel::References);
     if (hasBar) Disp_RebuildPanels(Panel::MeasBars);
     PanelPaintFlags.raise(shown);

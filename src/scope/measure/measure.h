@@ -84,8 +84,9 @@ bool Meas_TakeStatisticsReset();
 void Panel_PlaceMeasBars();
 void Panel_PaintMeasBars();
 void Panel_DestroyMeasBars();
-// Blanks the title and value of slot 0..7 of the single window's bar.
-void Disp_ClearSlotTitle(int slot);
+// Blanks the title and value of slot 0..7 of a bar: that of the single window (window 0), or of a split layout's
+// window.
+void Disp_ClearSlotTitle(int slot, int waveWindow);
 // Follows a change of layout: the single window's bar goes in the split layouts and comes back with the single one.
 void Meas_FollowLayout();
 // The statistics come on or off as the layout now in force last had them.

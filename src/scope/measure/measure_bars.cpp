@@ -2,6 +2,7 @@
 // the item's name and its latest value.
 #include <algorithm>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "base/text.h"
@@ -17,6 +18,7 @@
 #include "scope/measure/item_names.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/measure.h"
+#include "scope/measure/measure_menus.h"
 #include "scope/seams/awg_hooks.h"
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
@@ -42,7 +44,9 @@ constexpr int PairField = 18;     // of a pair, whose second tag takes the rest
 constexpr int TextBaseline = 12;  // below the top of a slot
 
 DrawableId BarWindow;
-std::array<DrawableId, MaxWaveWindows> WindowBars;  // of the split layouts, by waveform window
+// The bars of the split layouts' windows: two of two windows, four of four.
+std::array<DrawableId, 2> DualBarWindows;
+std::array<DrawableId, MaxWaveWindows> QuadBarWindows;
 
 constexpr int QuadSlotPitch = 184;
 constexpr int DualBarWidth = 751;
@@ -56,7 +60,7 @@ constexpr std::array<int, 2> SplitBarYWithoutMenu{545, 575};
 
 bool BarShown() {
     return !Disp_IsSplitLayout() && DisplayModeState != DisplayMode::Spectrum && !Awg_IsArbEditorMenu() &&
-           MeasSelection.main.count > 0;
+           MeasBarFlags.test(MeasBar::Main) && MeasSelection.main.count > 0;
 }
 
 int BarY() { return MenuState.pendingBottom == BottomMenu::None ? BarYWithoutMenu : BarYWithMenu; }
@@ -174,38 +178,75 @@ std::optional<int> WindowChannel(int window) {
     return ChannelOf(source);
 }
 
+bool IsQuadLayout() { return DisplaySettings.layout == DisplayLayout::FourWindows; }
+
 GrBox WindowBarPlace(int window) {
     const bool menuShown = MenuState.pendingBottom != BottomMenu::None;
-    const bool quad = DisplaySettings.layout == DisplayLayout::FourWindows;
+    const bool quad = IsQuadLayout();
     const int row = quad ? window / 2 : window;
     const int y = (menuShown ? SplitBarYWithMenu : SplitBarYWithoutMenu)[static_cast<std::size_t>(row)];
     if (!quad) return {SplitBarLeft, y, DualBarWidth, PanelHeight};
     return {QuadBarLefts[static_cast<std::size_t>(window % 2)], y, QuadBarWidth, PanelHeight};
 }
 
-int SplitCapacity() { return DisplaySettings.layout == DisplayLayout::FourWindows ? 2 : 4; }
+int SplitCapacity() { return IsQuadLayout() ? 2 : 4; }
+int SplitSlotPitch() { return IsQuadLayout() ? QuadSlotPitch : SlotPitch; }
+
+// The bit that shows a window's bar: the window's readout row of two, or the window of four.
+MeasBar BarFlagOfWindow(int window) {
+    constexpr std::array<MeasBar, 2> Rows{MeasBar::FirstWindow, MeasBar::SecondWindow};
+    const auto w = static_cast<std::size_t>(window);
+    return IsQuadLayout() ? QuadWindowBars[w] : Rows[w];
+}
+
+// The channel whose list a split window's bar shows, while its bit marks the bar as shown.
+std::optional<int> ListedChannelOfWindow(int window) {
+    if (!MeasBarFlags.test(BarFlagOfWindow(window))) return std::nullopt;
+    return WindowChannel(window);
+}
+
+DrawableId& BarOfWindow(int window) {
+    const auto w = static_cast<std::size_t>(window);
+    return IsQuadLayout() ? QuadBarWindows[w] : DualBarWindows[w];
+}
+
+void DestroyBars(std::span<DrawableId> bars) {
+    for (DrawableId& bar : bars) Gui_DestroyWindow(bar);
+}
+
+// The list of a window's bar, with the capacity of the layout in force; none while the bar is not shown.
+std::optional<MeasList> ListOfWindowBar(int window) {
+    const auto channel = ListedChannelOfWindow(window);
+    if (!channel) return std::nullopt;
+    const std::scoped_lock lock(MeasListMutex);
+    MeasList& kept = MeasSelection.channels[static_cast<std::size_t>(*channel)];
+    kept.capacity = static_cast<std::uint16_t>(SplitCapacity());
+    return kept;
+}
+
+// Each window whose bar is shown and whose list has entries gets its bar; the others, and those of the other split
+// layout, have none.
+void PlaceWindowBars() {
+    DestroyBars(IsQuadLayout() ? std::span<DrawableId>(DualBarWindows) : std::span<DrawableId>(QuadBarWindows));
+    for (int window = 0; window < Disp_WaveWindowCount(); ++window) {
+        DrawableId& bar = BarOfWindow(window);
+        const auto list = ListOfWindowBar(window);
+        if (list && list->count > 0) {
+            ShowPanelWindow(bar, WindowBarPlace(window));
+        } else {
+            Gui_DestroyWindow(bar);
+        }
+    }
+}
 
 void PaintWindowBars() {
-    for (int window = 0; window < MaxWaveWindows; ++window) {
-        DrawableId& bar = WindowBars[static_cast<std::size_t>(window)];
-        const auto channel = window < Disp_WaveWindowCount() ? WindowChannel(window) : std::nullopt;
-        const MeasList list = [&] {
-            const std::scoped_lock lock(MeasListMutex);
-            if (!channel) return MeasList{};
-            MeasList& kept = MeasSelection.channels[static_cast<std::size_t>(*channel)];
-            kept.capacity = static_cast<std::uint16_t>(SplitCapacity());
-            return kept;
-        }();
-        if (list.count == 0) {
-            Gui_DestroyWindow(bar);
-            continue;
-        }
-        const GrBox place = WindowBarPlace(window);
-        ShowPanelWindow(bar, place);
-        const PanelCanvas canvas = PanelCanvas::framed(place.width, PanelHeight, SeeThroughColour);
-        const int pitch = DisplaySettings.layout == DisplayLayout::FourWindows ? QuadSlotPitch : SlotPitch;
-        Panel_DrawMeasList(canvas, list, SplitCapacity(), 0, 0, pitch, [&list](int i) {
-            const MeasListEntry& entry = list.entries[static_cast<std::size_t>(i)];
+    for (int window = 0; window < Disp_WaveWindowCount(); ++window) {
+        const DrawableId bar = BarOfWindow(window);
+        const auto list = ListOfWindowBar(window);
+        if (!list || list->count == 0 || !Gui_WindowExists(bar)) continue;
+        const PanelCanvas canvas = PanelCanvas::framed(WindowBarPlace(window).width, PanelHeight, SeeThroughColour);
+        Panel_DrawMeasList(canvas, *list, SplitCapacity(), 0, 0, SplitSlotPitch(), [&list](int i) {
+            const MeasListEntry& entry = list->entries[static_cast<std::size_t>(i)];
             return Meas_ItemText(entry.source, entry.item);
         });
         canvas.showIn(bar);
@@ -213,13 +254,18 @@ void PaintWindowBars() {
 }
 
 void DestroyWindowBars() {
-    for (DrawableId& bar : WindowBars) Gui_DestroyWindow(bar);
+    DestroyBars(DualBarWindows);
+    DestroyBars(QuadBarWindows);
 }
 
 }  // namespace
 
 void Panel_PlaceMeasBars() {
-    if (!Disp_IsSplitLayout()) DestroyWindowBars();
+    if (Disp_IsSplitLayout()) {
+        PlaceWindowBars();
+    } else {
+        DestroyWindowBars();
+    }
     if (!BarShown()) return Gui_DestroyWindow(BarWindow);
     ShowPanelWindow(BarWindow, {BarX, BarY(), BarWidth, BarHeight});
 }
@@ -263,24 +309,28 @@ void Panel_DestroyMeasBars() {
 std::optional<int> Panel_MeasBarY(int waveWindow) {
     if (Disp_IsSplitLayout()) {
         if (waveWindow < 0 || waveWindow >= Disp_WaveWindowCount()) return std::nullopt;
-        if (!Gui_WindowExists(WindowBars[static_cast<std::size_t>(waveWindow)])) return std::nullopt;
+        if (!Gui_WindowExists(BarOfWindow(waveWindow))) return std::nullopt;
         return WindowBarPlace(waveWindow).y;
     }
     if (waveWindow != 0 || !BarShown()) return std::nullopt;
     return BarY();
 }
 
-void Disp_ClearSlotTitle(int slot) {
+void Disp_ClearSlotTitle(int slot, int waveWindow) {
     constexpr int TitleWidth = 177, TitleHeight = 18;
     constexpr std::array<int, 2> TitleTops{1, 20};
-    if (!Gui_WindowExists(BarWindow)) return;
+    const bool split = Disp_IsSplitLayout();
+    if (waveWindow < 0 || waveWindow >= (split ? Disp_WaveWindowCount() : 1)) return;
+    const DrawableId bar = split ? BarOfWindow(waveWindow) : BarWindow;
+    if (!Gui_WindowExists(bar)) return;
     const PanelCanvas canvas(TitleWidth, TitleHeight, Colour::Black);
-    canvas.showIn(BarWindow, SlotLeft + (slot % SlotsPerRow) * SlotPitch,
+    canvas.showIn(bar, SlotLeft + (slot % SlotsPerRow) * (split ? SplitSlotPitch() : SlotPitch),
                   TitleTops[static_cast<std::size_t>(slot / SlotsPerRow % 2)]);
 }
 
 // The bar of the single window is hidden in the split layouts and comes back with the single one.
 void Meas_FollowLayout() {
+    Menu_UpdateSplitReadoutRows();
     PanelEraseFlags.raise(Panel::MeasBars);
     PanelPaintFlags.raise(Panel::MeasBars);
 }

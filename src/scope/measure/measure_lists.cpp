@@ -24,10 +24,9 @@ MeasSetupRecord DefaultSetupRecord(std::uint16_t capacity) {
 void MarkListFlags() {
     MeasBarFlags.clear();
     if (MeasSelection.main.count) MeasBarFlags.raise(MeasBar::Main);
-    constexpr MeasBar ChannelUse[] = {MeasBar::Ch1, MeasBar::Ch2, MeasBar::Ch3, MeasBar::Ch4};
     for (int channel = 0; channel < MaxChannels; ++channel) {
         if (MeasSelection.channels[static_cast<std::size_t>(channel)].count) {
-            MeasBarFlags.raise(ChannelUse[channel]);
+            MeasBarFlags.raise(QuadWindowBars[static_cast<std::size_t>(channel)]);
         }
     }
     Menu_UpdateSplitReadoutRows();

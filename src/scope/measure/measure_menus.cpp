@@ -660,12 +660,11 @@ EditedList ListOfWindow(int window) {
 
 EditedList ListInForce() { return ListOfWindow(SelectedWaveWindow()); }
 
-constexpr MeasBar ChannelUse[] = {MeasBar::Ch1, MeasBar::Ch2, MeasBar::Ch3, MeasBar::Ch4};
-
 void MarkListUse() {
     MeasBarFlags.set(MeasBar::Main, MeasSelection.main.count > 0);
     for (int channel = 0; channel < MaxChannels; ++channel) {
-        MeasBarFlags.set(ChannelUse[channel], MeasSelection.channels[static_cast<std::size_t>(channel)].count > 0);
+        MeasBarFlags.set(QuadWindowBars[static_cast<std::size_t>(channel)],
+                         MeasSelection.channels[static_cast<std::size_t>(channel)].count > 0);
     }
     Menu_UpdateSplitReadoutRows();
 }
@@ -675,13 +674,21 @@ void MarkListUse() {
 void Menu_UpdateSplitReadoutRows() {
     int lists = 0, last = 0;
     for (int channel = 0; channel < MaxChannels; ++channel) {
-        if (!MeasBarFlags.test(ChannelUse[channel])) continue;
+        if (!MeasBarFlags.test(QuadWindowBars[static_cast<std::size_t>(channel)])) continue;
         ++lists;
         last = channel;
     }
     MeasBarFlags.clear(MeasBar::FirstWindow | MeasBar::SecondWindow);
     if (lists >= 2) return MeasBarFlags.raise(MeasBar::FirstWindow | MeasBar::SecondWindow);
     if (lists == 0) return;
+    // The row of the window that shows the channel; a channel that took a window left empty can stand above one
+    // shown before it. Without such a window, the row that the order of the shown channels gives it.
+    constexpr std::array<MeasBar, 2> Rows{MeasBar::FirstWindow, MeasBar::SecondWindow};
+    if (DisplaySettings.layout == DisplayLayout::TwoWindows) {
+        for (const int window : {0, 1}) {
+            if (Menu_GetDefaultSource(window) == ChannelSource(last)) return MeasBarFlags.raise(Rows[window]);
+        }
+    }
     const bool shownBefore = std::any_of(Channels.begin(), Channels.begin() + last,
                                          [](const ChannelSettings& channel) { return channel.display != 0; });
     MeasBarFlags.raise(shownBefore ? MeasBar::SecondWindow : MeasBar::FirstWindow);

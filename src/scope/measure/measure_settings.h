@@ -133,14 +133,18 @@ struct MeasSelectionLists {
 inline MeasSelectionLists MeasSelection;
 inline MeasOptionsRecord MeasOptions;
 
-// The measurement bars that are shown: one for each list that has entries, by the window that shows it.
+// The measurement bars that are shown. The single window's bar shows the main list. The two windows' bars are the
+// upper and the lower readout row. In four windows, window n shows channel n's list, so its bit tells that list has
+// entries, whatever the layout.
 enum class MeasBar : std::uint16_t {
     Main = 0x01,
     FirstWindow = 0x02,
     SecondWindow = 0x04,
-    Ch1 = 0x08,
-    Ch2 = 0x10,
-    Ch3 = 0x20,
-    Ch4 = 0x40,
+    QuadWindow1 = 0x08,
+    QuadWindow2 = 0x10,
+    QuadWindow3 = 0x20,
+    QuadWindow4 = 0x40,
 };
+constexpr std::array<MeasBar, 4> QuadWindowBars{MeasBar::QuadWindow1, MeasBar::QuadWindow2, MeasBar::QuadWindow3,
+                                                MeasBar::QuadWindow4};
 inline FlagWord<MeasBar> MeasBarFlags;

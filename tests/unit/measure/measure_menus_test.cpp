@@ -119,18 +119,30 @@ TEST(MeasureReadoutRows, TheListsTakeTheRowsOfTheirWindows) {
         {"CH4's list alone", {false, false, false, true}, {false, false, false, true}, true, false},
         {"two lists", {false, false, true, true}, {false, false, true, true}, true, true},
     };
-    constexpr MeasBar ChannelUse[] = {MeasBar::Ch1, MeasBar::Ch2, MeasBar::Ch3, MeasBar::Ch4};
     for (const Case& c : cases) {
         MeasBarFlags.clear();
         MeasBarFlags.raise(MeasBar::FirstWindow | MeasBar::SecondWindow);
         for (std::size_t channel = 0; channel < 4; ++channel) {
             Channels[channel].display = c.shown[channel];
-            if (c.listed[channel]) MeasBarFlags.raise(ChannelUse[channel]);
+            if (c.listed[channel]) MeasBarFlags.raise(QuadWindowBars[channel]);
         }
         Menu_UpdateSplitReadoutRows();
         EXPECT_EQ(MeasBarFlags.test(MeasBar::FirstWindow), c.upper) << c.what;
         EXPECT_EQ(MeasBarFlags.test(MeasBar::SecondWindow), c.lower) << c.what;
     }
+
+    // CH3 took the upper of two windows when CH1 went off, above CH2: its list's row is its window's.
+    const DisplaySettingsRecord display = DisplaySettings;
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch3, TraceSource::Ch2};
+    Channels[0].display = 0;
+    Channels[1].display = Channels[2].display = 1;
+    MeasBarFlags.clear();
+    MeasBarFlags.raise(MeasBar::QuadWindow3);
+    Menu_UpdateSplitReadoutRows();
+    EXPECT_TRUE(MeasBarFlags.test(MeasBar::FirstWindow));
+    EXPECT_FALSE(MeasBarFlags.test(MeasBar::SecondWindow));
+    DisplaySettings = display;
     MeasBarFlags.clear();
     Channels = channels;
 }
