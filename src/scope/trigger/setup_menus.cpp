@@ -241,8 +241,20 @@ void Trig_RegisterSetupMenus() {
     }
 }
 
+// The Others list follows a type that it offers for itself: runt, rise/fall and bus. Edge, pulse width and video
+// start it from the top; delay, setup and hold, logic and timeout leave it where it was.
 void Menu_SyncTypeListSelection() {
-    TriggerTypeListPos = Menu_MapSourceListIndex(OtherTypes, Index(Trigger.type), SourceListMap::PositionOfCode);
+    switch (Trigger.type) {
+    case TriggerType::Edge:
+    case TriggerType::PulseWidth:
+    case TriggerType::Video: TriggerTypeListPos = 0; break;
+    case TriggerType::Runt:
+    case TriggerType::RiseFall:
+    case TriggerType::Bus:
+        TriggerTypeListPos = Menu_MapSourceListIndex(OtherTypes, Index(Trigger.type), SourceListMap::PositionOfCode);
+        break;
+    default: break;
+    }
 }
 
 MenuKey Trig_PresetKey(LevelPreset preset) {
