@@ -3,6 +3,8 @@
 // the Bus Display menus.
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <span>
 
 #include "base/casts.h"
 #include "base/text.h"
@@ -18,6 +20,7 @@
 #include "scope/hw/presence.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/source_list.h"
 
 namespace {
@@ -36,13 +39,14 @@ void SetLine(PerBus<Line>& lines, int bus, int code) {
     Bus_ApplyMenuChange(bus);
 }
 
-// The pull-up list of a line: Off first for a line that may be off, then the channels of the bus's source kind.
+// The pull-up list of a line: Off first for a line that may be off, then the channels of the bus's source kind. The
+// knob walks it through Menu_StepBusSelection, so the list chooses nothing itself.
 template <class Line>
 MenuList LineList(PerBus<Line>& lines, int bus, bool optional) {
     MenuList list = SourceChoiceList(
         Bus_LineSourceList(bus, optional), [&lines, bus] { return Index(lines[Bus_At(bus)]); },
-        [optional](int code) { return Bus_LineSourceName(code, optional); },
-        [&lines, bus](int code) { SetLine(lines, bus, code); });
+        [optional](int code) { return Bus_LineSourceName(code, optional); }, {});
+    list.choose = {};
     list.text = [bus, optional](int entry) { return Bus_DrawSourceListEntry(bus, optional, entry); };
     return list;
 }
@@ -52,6 +56,51 @@ MenuKey LineKey(const char* label, PerBus<Line>& lines, int bus, bool optional) 
     return {.label = label,
             .value = [&lines, bus, optional] { return Bus_LineSourceName(Index(lines[Bus_At(bus)]), optional); },
             .list = LineList(lines, bus, optional)};
+}
+
+// The line that a key of an input menu sets: its code now, and how a new one is stored. Keys without one set none.
+struct InputLine {
+    Dynamic<int> code{};
+    std::function<void(int code)> set{};
+};
+using InputLines = std::array<InputLine, SideKeyCount>;
+
+template <class Line>
+InputLine LineOf(PerBus<Line>& lines, int bus) {
+    return {.code = [&lines, bus] { return Index(lines[Bus_At(bus)]); },
+            .set = [&lines, bus](int code) { SetLine(lines, bus, code); }};
+}
+
+// Whether the line of a key of an input menu may be off: UART's two lines, SPI's MOSI and MISO.
+bool IsOptionalLine(SideMenu menu, int key) {
+    if (menu == SideMenu::Bus1UartInput || menu == SideMenu::Bus2UartInput) return key <= 2;
+    if (menu == SideMenu::Bus1SpiInput || menu == SideMenu::Bus2SpiInput) return key == 3 || key == 4;
+    return false;
+}
+
+constexpr std::array InputMenus{SideMenu::Bus1I2cInput,  SideMenu::Bus2I2cInput,  SideMenu::Bus1UartInput,
+                                SideMenu::Bus2UartInput, SideMenu::Bus1SpiInput,  SideMenu::Bus2SpiInput,
+                                SideMenu::Bus1CanSignal, SideMenu::Bus2CanSignal, SideMenu::Bus1LinSignal,
+                                SideMenu::Bus2LinSignal};
+constexpr std::array ThresholdSelectMenus{SideMenu::Bus1UartThreshold, SideMenu::Bus2UartThreshold,
+                                          SideMenu::Bus1I2cThreshold,  SideMenu::Bus2I2cThreshold,
+                                          SideMenu::Bus1SpiThreshold,  SideMenu::Bus2SpiThreshold};
+
+bool IsOneOf(std::span<const SideMenu> menus, SideMenu menu) { return std::ranges::find(menus, menu) != menus.end(); }
+
+// The knob of an input menu: over the open list of a line it walks the list and the line follows; otherwise it moves
+// the decode rows, as in the bus's other menus.
+void StepInputMenu(const InputLines& lines, int count) {
+    const int key = Menu_ListKey();
+    const InputLine* line = key >= 1 && key <= SideKeyCount ? &lines[static_cast<std::size_t>(key - 1)] : nullptr;
+    if (!line || !line->set) return Bus_StepRowPosition(count);
+    const int before = line->code();
+    int code = before;
+    int position =
+        Menu_MapSourceListIndex(Bus_LineSourceList(Bus_MenuBusIndexAny(), IsOptionalLine(MenuState.side, key)), code,
+                                SourceListMap::PositionOfCode);
+    Menu_StepBusSelection(count, key, code, position);
+    if (code != before) line->set(code);
 }
 
 // One of two keys that set a polarity; the other shows the setting's complement. The open list closes either way.
@@ -76,7 +125,9 @@ SideMenuDef UartInputMenu(int bus) {
                       {},
                       PolarityKey(N_("Polarity Normal (High = 0)"), BusUartParams.inverted, nullptr, bus, 0),
                       PolarityKey(N_("Polarity Inverted (High = 1)"), BusUartParams.inverted, nullptr, bus, 1)}},
-            .knob = Bus_StepRowPosition};
+            .knob = [lines = InputLines{LineOf(BusUartParams.tx, bus), LineOf(BusUartParams.rx, bus)}](int count) {
+                StepInputMenu(lines, count);
+            }};
 }
 
 SideMenuDef I2cInputMenu(int bus) {
@@ -84,7 +135,9 @@ SideMenuDef I2cInputMenu(int bus) {
             .title = N_("I2C Input"),
             .keys = {{LineKey(N_("SCLK Input"), BusI2cParams.scl, bus, false),
                       LineKey(N_("SDA Input"), BusI2cParams.sda, bus, false)}},
-            .knob = Bus_StepRowPosition};
+            .knob = [lines = InputLines{LineOf(BusI2cParams.scl, bus), LineOf(BusI2cParams.sda, bus)}](int count) {
+                StepInputMenu(lines, count);
+            }};
 }
 
 SideMenuDef SpiInputMenu(int bus) {
@@ -94,14 +147,18 @@ SideMenuDef SpiInputMenu(int bus) {
                       LineKey(N_("SS Input"), BusSpiParams.ss, bus, false),
                       LineKey(N_("MOSI Input"), BusSpiParams.mosi, bus, true),
                       LineKey(N_("MISO Input"), BusSpiParams.miso, bus, true)}},
-            .knob = Bus_StepRowPosition};
+            .knob = [lines = InputLines{LineOf(BusSpiParams.sclk, bus), LineOf(BusSpiParams.ss, bus),
+                                        LineOf(BusSpiParams.mosi, bus), LineOf(BusSpiParams.miso, bus)}](int count) {
+                StepInputMenu(lines, count);
+            }};
 }
 
 // The CAN line, what it carries and where in a bit it is read, of the menus' working copy (CAN or CAN FD).
 SideMenuDef CanSignalMenu(int bus) {
     BusCanRecord& can = BusCanMenuParams;
-    MenuKey source = LineKey(N_("Source"), can.source, bus, false);
-    source.list.choose = [bus](int code) {
+    // The CAN line steps through the CAN settings, which keep its list position with it.
+    InputLine line = LineOf(can.source, bus);
+    line.set = [bus](int code) {
         const SourceList lines = Bus_LineSourceList(bus, false);
         const int now = Index(BusCanMenuParams.source[Bus_At(bus)]);
         const int steps = Menu_MapSourceListIndex(lines, code, SourceListMap::PositionOfCode) -
@@ -113,7 +170,7 @@ SideMenuDef CanSignalMenu(int bus) {
     return {
         .id = SideMenu::Bus1CanSignal + bus,
         .title = N_("Define Inputs"),
-        .keys = {{std::move(source),
+        .keys = {{LineKey(N_("Source"), can.source, bus, false),
                   {.label = N_("Probe"),
                    .value =
                        [bus] { return std::string(ClampedAt(ProbeNames, BusCanMenuParams.probeType[Bus_At(bus)])); },
@@ -135,19 +192,20 @@ SideMenuDef CanSignalMenu(int bus) {
                            Bus_CanSettingStep(count, 4);
                            Bus_ApplyMenuChange(bus);
                        }}}},
-        .knob = Bus_StepRowPosition};
+        .knob = [lines = InputLines{std::move(line)}](int count) { StepInputMenu(lines, count); }};
 }
 
 SideMenuDef LinSignalMenu(int bus) {
     BusLinRecord& lin = BusLinParams;
-    MenuKey source = LineKey(N_("Source"), lin.source, bus, false);
-    source.list.choose = [bus](int code) {
+    // The LIN line is also the source of its threshold.
+    InputLine line = LineOf(lin.source, bus);
+    line.set = [bus](int code) {
         BusLinParams.thresholdSource[Bus_At(bus)] = static_cast<BusLine>(code);
         SetLine(BusLinParams.source, bus, code);
     };
     return {.id = SideMenu::Bus1LinSignal + bus,
             .title = N_("Define Inputs"),
-            .keys = {{std::move(source),
+            .keys = {{LineKey(N_("Source"), lin.source, bus, false),
                       {.label = N_("Sample Point"),
                        .value = [bus] { return Format("%d%%", BusLinParams.samplePoint[Bus_At(bus)]); },
                        .knob =
@@ -160,7 +218,7 @@ SideMenuDef LinSignalMenu(int bus) {
                       {},
                       PolarityKey(N_("Polarity Normal"), lin.inverted, &lin.notInverted, bus, 0),
                       PolarityKey(N_("Polarity Inverted"), lin.inverted, &lin.notInverted, bus, 1)}},
-            .knob = Bus_StepRowPosition};
+            .knob = [lines = InputLines{std::move(line)}](int count) { StepInputMenu(lines, count); }};
 }
 
 // Whether the address that I2C shows includes the R/W bit: "Yes" is 0.
@@ -202,6 +260,22 @@ SideMenuDef DisplayMenu(SideMenu id, PerBus<BusDisplayFormat>& formats, int bus,
 }
 
 }  // namespace
+
+int Menu_StepBusSelection(int step, int key, int& source, int& position) {
+    const SideMenu menu = MenuState.side;
+    if (IsOneOf(InputMenus, menu)) {
+        const SourceList lines = Bus_LineSourceList(Bus_MenuBusIndexAny(), IsOptionalLine(menu, key));
+        Menu_StepOpenSourceList(step, key, lines, source, position);
+    } else if (IsOneOf(ThresholdSelectMenus, menu)) {
+        int line = source;
+        if (Menu_StepListValue(step, line)) {
+            Menu_RequestListSelectionRedraw(key, line, source);
+            Menu_RequestSideItemRedraw(key);
+            source = position = line;
+        }
+    }
+    return 0;
+}
 
 SourceList Bus_LineSourceList(int bus, bool optional) {
     const int first = optional ? 1 : 0;

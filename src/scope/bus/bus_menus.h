@@ -17,6 +17,11 @@ void Bus_ApplyMenuChange(int bus);
 // The lines that a bus's source kind offers (the model's analog channels, or the logic probe's), with Off first for
 // a line that may be off. Codes are those of the bus records.
 SourceList Bus_LineSourceList(int bus, bool optional);
+
+// The knob on the open lists of the bus set-up menus, one entry a call: in the input menus the line of side key `key`
+// and its list position, which pass over the page markers of a long list; in the UART, I2C and SPI threshold menus the
+// chosen line itself. Elsewhere it does nothing. Returns 0.
+int Menu_StepBusSelection(int step, int key, int& source, int& position);
 std::string Bus_LineSourceName(int code, bool optional);
 // Analog or digital lines for a bus (the Analog Source and Digital Source keys): the bus takes the lines stored for
 // that kind, and the acquisition is armed again. Digital lines need the logic probe.

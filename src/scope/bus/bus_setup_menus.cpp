@@ -585,6 +585,18 @@ SideMenuDef BusTypeMenu(int bus) {
             }};
 }
 
+// The knob over the open Select list walks the lines; the threshold shown follows the line.
+void StepThresholdLine(std::uint8_t& chosen, int count) {
+    constexpr int SelectKey = 1;
+    if (Menu_ListKey() != SelectKey) return;
+    int line = chosen;
+    int position = line;
+    Menu_StepBusSelection(count, SelectKey, line, position);
+    if (line == chosen) return;
+    chosen = static_cast<std::uint8_t>(line);
+    Bus_ThresholdSourceOfMenu();
+}
+
 // The lines of a protocol, one entry each of the Select list, and the threshold of the chosen one.
 using ThresholdEntryText = std::string (*)(int bus, int entry);
 using ThresholdValueText = std::string (*)();
@@ -601,12 +613,7 @@ SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::arr
         // Each line with its source and that source's threshold: "Tx\tCH1 1.40V".
         select.list = {.count = static_cast<int>(N),
                        .index = [bus, choice] { return static_cast<int>((*choice)[Bus_At(bus)]); },
-                       .text = [bus, entry](int row) { return entry(bus, row); },
-                       .choose =
-                           [bus, choice](int row) {
-                               (*choice)[Bus_At(bus)] = static_cast<std::uint8_t>(row);
-                               Bus_ThresholdSourceOfMenu();
-                           }};
+                       .text = [bus, entry](int row) { return entry(bus, row); }};
         select.select = [] { Bus_ThresholdSelectConfirm(); };
     }
     return {.id = id,
@@ -616,7 +623,10 @@ SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::arr
                        .value = value,
                        .greyed = [] { return Bus_ThresholdSourceOfMenu() == LineOff; },
                        .knob = [](int count) { StepThreshold(count); }},
-                      ChoosePresetKey()}}};
+                      ChoosePresetKey()}},
+            .knob = [bus, choice](int count) {
+                if (choice) StepThresholdLine((*choice)[Bus_At(bus)], count);
+            }};
 }
 
 // The event table of the bus whose menu is open, its export, and the byte view of an I2C packet's data.

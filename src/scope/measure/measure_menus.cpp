@@ -66,14 +66,15 @@ void Menu_DrawMeasSourceBox(const MenuCanvas& key, MeasSource source) {
     if (const auto channel = DigitalChannelOf(source)) Menu_DrawKeySourceBox(key, *channel);
 }
 
-MenuList MeasSourceList(const ::SourceList& sources, Dynamic<int> current, std::function<void(int code)> choose) {
-    MenuList list = SourceChoiceList(
-        sources, std::move(current),
-        [](int code) {
-            const auto source = static_cast<MeasSource>(code);
-            return DigitalChannelOf(source) ? std::string() : SourceName(source);
-        },
-        std::move(choose));
+// The knob walks these lists through Menu_StepSourceChoiceKnob, so they choose nothing themselves.
+MenuList MeasSourceList(const ::SourceList& sources, Dynamic<int> current) {
+    MenuList list = SourceChoiceList(sources, std::move(current),
+                                     [](int code) {
+                                         const auto source = static_cast<MeasSource>(code);
+                                         return DigitalChannelOf(source) ? std::string() : SourceName(source);
+                                     },
+                                     {});
+    list.choose = {};
     list.draw = [sources](const MenuCanvas& row, int entry) {
         const std::vector<int> codes = Menu_ListedSourceCodes(sources);
         if (entry < 0 || entry >= std::ssize(codes)) return;
@@ -89,19 +90,27 @@ int OfferedOrFirst(const ::SourceList& sources, int code) {
     return Menu_MapSourceListIndex(sources, position, SourceListMap::CodeAtPosition);
 }
 
-// The list of source key `key` of the Add menu, which keeps the position of its source. The key is drawn again, as a
-// digital channel's box is not part of its face.
-MenuList SourceKeyList(int key, const ::SourceList& sources, MeasSource& source, std::uint8_t& position,
-                       std::function<void()> chosen = {}) {
-    return MeasSourceList(
-        sources, [&source] { return CodeOf(source); },
-        [key, &sources, &source, &position, chosen](int code) {
-            source = static_cast<MeasSource>(code);
-            position = static_cast<std::uint8_t>(Menu_MapSourceListIndex(sources, code, SourceListMap::PositionOfCode));
-            if (chosen) chosen();
-            Menu_RequestSideItemRedraw(key);
-        });
+// The source list of a key of the Add menu. A digital channel is drawn as its box, which is not part of the key's
+// face, so the knob draws the key again as it moves.
+MenuList SourceKeyList(const ::SourceList& sources, const MeasSource& source) {
+    return MeasSourceList(sources, [&source] { return CodeOf(source); });
 }
+
+}  // namespace
+
+int Menu_StepSourceChoiceKnob(int step, int key, MeasSource& source, std::uint8_t& position) {
+    const bool displayAll = MenuState.side == SideMenu::MeasureDisplayAll;
+    if (!displayAll && MenuState.side != SideMenu::MeasureAdd) return 0;
+    const ::SourceList& sources = key == SecondSourceKey ? AnalogSources : AnySources;
+    int code = CodeOf(source);
+    int at = position;
+    if (!Menu_StepOpenSourceList(step, key, sources, code, at)) return displayAll ? -1 : 0;
+    source = static_cast<MeasSource>(code);
+    position = static_cast<std::uint8_t>(at);
+    return 0;
+}
+
+namespace {
 
 // A digital first source has only the time items, and of those only its five timings.
 constexpr std::array DigitalTimeItems{MeasItemId::DigitalFrequency, MeasItemId::DigitalPeriod,
@@ -158,6 +167,20 @@ bool IsSecondSourceBlocked() {
     return Disp_IsSplitLayout() || Menu_ListKey() == 1 || Menu_ListKey() == 2 || IsDigitalFirstSource();
 }
 
+// The knob over the open list of a source key. The list keeps the position of its source; a source that the list no
+// longer offers starts from the first entry.
+void StepAddSource(int count) {
+    const int key = Menu_ListKey();
+    if (key != SourceKey && key != SecondSourceKey) return;
+    const bool first = key == SourceKey;
+    MeasSource& source = first ? MeasSourceChoice.source : MeasSourceChoice.secondSource;
+    std::uint8_t& position = first ? MeasSourceChoice.sourceListPosition : MeasSourceChoice.secondSourceListPosition;
+    position = static_cast<std::uint8_t>(
+        Menu_MapSourceListIndex(first ? AnySources : AnalogSources, CodeOf(source), SourceListMap::PositionOfCode));
+    Menu_StepSourceChoiceKnob(count, key, source, position);
+    if (first) KeepTimeItemOfFirstSource();
+}
+
 SideMenuDef AddMenu() {
     MenuKey amplitude = ItemKey(N_("Voltage/Current"), MeasItemGroup::Amplitude, MeasItemChoice.amplitudeItem);
     amplitude.greyed = [] { return !Disp_IsSplitLayout() && (IsItemListBlocked() || IsDigitalFirstSource()); };
@@ -175,15 +198,14 @@ SideMenuDef AddMenu() {
                  .value = [] { return KeySourceName(MeasSourceChoice.source); },
                  .draw = [](const MenuCanvas& key) { Menu_DrawMeasSourceBox(key, MeasSourceChoice.source); },
                  .greyed = Disp_IsSplitLayout,
-                 .list = SourceKeyList(SourceKey, AnySources, MeasSourceChoice.source,
-                                       MeasSourceChoice.sourceListPosition, KeepTimeItemOfFirstSource)},
+                 .list = SourceKeyList(AnySources, MeasSourceChoice.source)},
                 {.label = N_("Source2"),
                  .value = [] { return KeySourceName(MeasSourceChoice.secondSource); },
                  .draw = [](const MenuCanvas& key) { Menu_DrawMeasSourceBox(key, MeasSourceChoice.secondSource); },
                  .greyed = IsSecondSourceBlocked,
-                 .list = SourceKeyList(SecondSourceKey, AnalogSources, MeasSourceChoice.secondSource,
-                                       MeasSourceChoice.secondSourceListPosition)},
-            }}};
+                 .list = SourceKeyList(AnalogSources, MeasSourceChoice.secondSource)},
+            }},
+            .knob = StepAddSource};
 }
 
 // The tag that stands for a source in the measurement lists, in the source's colour; empty for none.
@@ -590,6 +612,16 @@ void ShowSummaryOf(int code) {
     Menu_RequestSideItemRedraw(1);
 }
 
+// The knob over the open source list shows the summary of each source it reaches.
+void StepSummarySource(int count) {
+    constexpr int ListKey = 1;
+    if (Menu_ListKey() != ListKey) return;
+    MeasSource source = MeasOptions.summarySource;
+    auto position =
+        static_cast<std::uint8_t>(Menu_MapSourceListIndex(AnySources, CodeOf(source), SourceListMap::PositionOfCode));
+    if (Menu_StepSourceChoiceKnob(count, ListKey, source, position) == 0) ShowSummaryOf(CodeOf(source));
+}
+
 SideMenuDef DisplayAllMenu() {
     return {.id = SideMenu::MeasureDisplayAll,
             .title = N_("Display All"),
@@ -606,8 +638,7 @@ SideMenuDef DisplayAllMenu() {
                      },
                  // The digital channels while the logic module is plugged in: D0..D7 of an 8-channel probe, D0..D15
                  // of a 16-channel one.
-                 .list = MeasSourceList(
-                     AnySources, [] { return CodeOf(MeasOptions.summarySource); }, ShowSummaryOf),
+                 .list = MeasSourceList(AnySources, [] { return CodeOf(MeasOptions.summarySource); }),
                  .select = [] { Menu_RequestListClose(); }},
                 {},
                 {},
@@ -621,7 +652,8 @@ SideMenuDef DisplayAllMenu() {
                          Menu_RequestListClose();
                          Refresh();
                      }},
-            }}};
+            }},
+            .knob = StepSummarySource};
 }
 
 const char* GatingName() {

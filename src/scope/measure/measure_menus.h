@@ -22,6 +22,11 @@ void Menu_MeasStatisticsKey(StatisticsKey key);
 // the knob (2 high, 3 the mid level that the key's selector names, 4 low) and the level moves down by `value`.
 void Menu_SetMeasRefLevel(int value, int which, bool absolute);
 
+// The knob on the open source list of the Add menu (side key `key` 4 or 5) and of the Display All menu (key 1): one
+// entry a call. The source and its list position follow; the second source's list holds the analog sources only.
+// Elsewhere it does nothing. Returns -1 when the Display All selection stayed, else 0.
+int Menu_StepSourceChoiceKnob(int step, int key, MeasSource& source, std::uint8_t& position);
+
 // After the summary's source has changed: shows the panel of the new source at once, or lets it close when the
 // source is off, and stores the choice.
 void Menu_MeasAllValuesSourceKnob();

@@ -113,27 +113,52 @@ SideMenuDef OnOffMenu() {
             }}};
 }
 
+// The types that the type list offers, in the order of their codes.
+const SourceList ListedSearchTypes{.size = ListedTypes, .available = [](int) { return true; }};
+
+constexpr int ListKey = 1;
+
+// The knob over the open type list chooses each type it reaches.
+void StepSearchType(int count) {
+    if (Menu_ListKey() != ListKey) return;
+    int code = Index(SearchSettings.type);
+    int position = Menu_MapSourceListIndex(ListedSearchTypes, code, SourceListMap::PositionOfCode);
+    if (Menu_StepTriggerListKnob(count, ListKey, ListedSearchTypes, code, position))
+        Search_SelectType(static_cast<SearchType>(code));
+}
+
+// The knob over the open source list chooses each source it reaches.
+void StepSearchSource(int count) {
+    if (Menu_ListKey() != ListKey) return;
+    int code = Index(SearchSettings.source);
+    int position = Menu_MapSourceListIndex(SearchSources, code, SourceListMap::PositionOfCode);
+    Menu_StepTriggerListKnob(count, ListKey, SearchSources, code, position);
+    if (code != Index(SearchSettings.source)) Search_SelectSource(static_cast<SearchSource>(code));
+}
+
+// The knob walks both lists through their menus' knobs, so the lists choose nothing themselves.
 SideMenuDef TypeMenu() {
     return {.id = SideMenu::SearchType,
             .title = N_("Search Type"),
-            .keys = {
-                {{.label = N_("Type"),
-                  .value = TypeName,
-                  .list = FixedList({TypeNames.begin(), TypeNames.begin() + ListedTypes}, ChoiceOf(SearchSettings.type),
-                                    [](int row) { Search_SelectType(static_cast<SearchType>(row)); })}}}};
+            .keys = {{{.label = N_("Type"),
+                       .value = TypeName,
+                       .list = FixedList({TypeNames.begin(), TypeNames.begin() + ListedTypes},
+                                         ChoiceOf(SearchSettings.type), {})}}},
+            .knob = StepSearchType};
 }
 
 SideMenuDef SourceMenu() {
-    const MenuList list = SourceChoiceList(
+    MenuList list = SourceChoiceList(
         SearchSources, [] { return Index(SearchSettings.source); },
-        [](int code) { return Menu_SearchSourceName(static_cast<SearchSource>(code)); },
-        [](int code) { Search_SelectSource(static_cast<SearchSource>(code)); });
+        [](int code) { return Menu_SearchSourceName(static_cast<SearchSource>(code)); }, {});
+    list.choose = {};
     return {.id = SideMenu::SearchSource,
             .title = N_("Source"),
             .keys = {{{.label = N_("Source"),
                        .value = [] { return Menu_SearchSourceName(SearchSettings.source); },
                        .drawValue = Gui_DrawSearchSourceItem,
-                       .list = list}}}};
+                       .list = list}}},
+            .knob = StepSearchSource};
 }
 
 // The time of the search condition, also set digit by digit after the Select key; a press gives its key the knob.

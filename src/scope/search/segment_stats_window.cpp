@@ -33,6 +33,7 @@
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
+#include "scope/ui/source_list.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -393,13 +394,32 @@ void ChooseTableSource(int channel) {
 
 constexpr int PlotSourceListWidth = 133;
 
+constexpr int SourceKey = 3;
+
+// What the source key chooses from: the table's channels, or the plot's measurements.
+::SourceList StatisticsSources() {
+    if (IsTable())
+        return {.size = MaxChannels, .available = [](int channel) { return channel < Sys_AnalogChannelCount; }};
+    return {.size = Seg_CountMeasItems(), .available = [](int) { return true; }};
+}
+
+int ChosenSource() { return IsTable() ? int{SegmentSettings.tableSource} : int{SegmentSettings.plotSource}; }
+
+// The knob walks the list through Menu_StepSegMeasureSourceKnob, so the list chooses nothing itself.
 MenuList SourceList() {
     return {.count = [] { return IsTable() ? Sys_AnalogChannelCount : Seg_CountMeasItems(); },
-            .index = [] { return IsTable() ? int{SegmentSettings.tableSource} : int{SegmentSettings.plotSource}; },
+            .index = ChosenSource,
             .text = [](int row) { return IsTable() ? Format("CH%d", row + 1) : EntryName(row); },
-            .choose = [](int row) { IsTable() ? ChooseTableSource(row) : ChoosePlotSource(row); },
             // The plot's list of measurement names is wider than the table's list of channels.
             .width = [] { return IsTable() ? 0 : PlotSourceListWidth; }};
+}
+
+void StepStatisticsSource(int count) {
+    if (Menu_ListKey() != SourceKey) return;
+    int source = ChosenSource();
+    int position = source;
+    if (Menu_StepSegMeasureSourceKnob(count, SourceKey, source, position) == 0 || source == ChosenSource()) return;
+    IsTable() ? ChooseTableSource(source) : ChoosePlotSource(source);
 }
 
 // Nothing is measured over segments while they are being captured, and nothing is chosen while the statistics are
@@ -449,6 +469,7 @@ SideMenuDef StatisticsMenu() {
                      if (!IsTable()) Seg_StepPlotDivisions(-count);
                  }},
         }},
+        .knob = StepStatisticsSource,
         .opened = [] {
             Seg_SyncMeasList();
             if (!SegmentSettings.statisticsOn) OpenStatistics(SegmentSettings.statisticsView);
@@ -470,6 +491,14 @@ std::string ResultFileName() {
 }  // namespace
 
 void Seg_RegisterStatisticsMenu() { Menu_Register(StatisticsMenu()); }
+
+int Menu_StepSegMeasureSourceKnob(int step, int key, int& source, int& position) {
+    if (MenuState.side != SideMenu::SegmentMeasure || key != SourceKey) return 1;
+    int code = source;
+    if (!Menu_StepOpenSourceList(step, key, StatisticsSources(), code, position)) return 0;
+    source = code;
+    return 1;
+}
 
 void Seg_StepTableSelection(int step) {
     if (IsTable()) {

@@ -38,6 +38,10 @@ void Seg_CloseStatsWindow();
 void Meas_ServiceSegmentStatistics();
 void Seg_RegisterStatisticsMenu();
 
+// The knob on the source list of the statistics menu (side key `key` 3): one entry a call, the source and its list
+// position following. Returns 1 on a move, 0 when the list stays; 1 also outside that key, where it does nothing.
+int Menu_StepSegMeasureSourceKnob(int step, int key, int& source, int& position);
+
 // The information window of the last capture: segments, when the first was taken, the span of their time stamps.
 // The capture's end may be reported from any thread; the window is painted on the UI thread.
 void Seg_CaptureInfoTexts();

@@ -42,18 +42,15 @@ MenuList SourceRows() {
 
 constexpr int SourceListKey = 1;
 
-// One entry a turn while the source list is open; with alternate triggering the list ends at the last channel.
+// One entry a turn while the source list is open; with alternate triggering the list ends at the last channel. The
+// list holds the digital channels in the menu of the edge-like types; a long list passes over its page markers.
 void StepSource(int count) {
     if (Menu_ListKey() != SourceListKey) return;
-    int row = Trig_SourceToListPos(Trigger.source);
-    if (Menu_StepListValue(count, row)) ChooseSource(Trig_ListPosToSource(row));
+    int code = Index(Trigger.source);
+    int position = Menu_MapSourceListIndex(Sources, code, SourceListMap::PositionOfCode);
+    Menu_StepTriggerListKnob(count, SourceListKey, Sources, code, position);
+    if (code != Index(Trigger.source)) ChooseSource(TriggerSourceOf(code));
 }
-
-// The knob of the source menu of video, runt and rise/fall, whose list holds the analog inputs only.
-void Trig_SourceKnob(int count) { StepSource(count); }
-
-// The knob of the source menu of the edge-like types, whose list holds the digital channels too.
-void Trig_SourceListKnob(int count) { StepSource(count); }
 
 bool IsOtherType() { return Trigger.type > TriggerType::Video; }
 
@@ -72,9 +69,9 @@ void ChooseOtherType(int code) {
 // While the Others list is open the knob walks it, and the type follows.
 void Trig_TypeKnob(int count) {
     if (Menu_ListKey() != OthersKey) return;
-    int row = Menu_MapSourceListIndex(OtherTypes, Index(OtherType()), SourceListMap::PositionOfCode);
-    if (Menu_StepListValue(count, row))
-        ChooseOtherType(Menu_MapSourceListIndex(OtherTypes, row, SourceListMap::CodeAtPosition));
+    int code = Index(OtherType());
+    int position = Menu_MapSourceListIndex(OtherTypes, code, SourceListMap::PositionOfCode);
+    if (Menu_StepTriggerListKnob(count, OthersKey, OtherTypes, code, position)) ChooseOtherType(code);
 }
 
 void PressOthersKey() {
@@ -160,6 +157,12 @@ void SelectAnalogSource() {
     Menu_RequestListClose();
 }
 
+// The knob of the source menu of video, runt and rise/fall, whose list holds the analog inputs only.
+void Trig_SourceKnob(int count) { StepSource(count); }
+
+// The knob of the source menu of the edge-like types, whose list holds the digital channels too.
+void Trig_SourceListKnob(int count) { StepSource(count); }
+
 SideMenuDef SourceMenu(SideMenu id, void (*knob)(int count)) {
     const auto noExternalInput = [] { return !Trig_ExtInputPresent(); };
     const MenuAction select = id == SideMenu::TriggerAnalogSource ? MenuAction{SelectAnalogSource} : MenuAction{};
@@ -238,8 +241,20 @@ void Trig_RegisterSetupMenus() {
     }
 }
 
+// The Others list follows a type that it offers for itself: runt, rise/fall and bus. Edge, pulse width and video
+// start it from the top; delay, setup and hold, logic and timeout leave it where it was.
 void Menu_SyncTypeListSelection() {
-    TriggerTypeListPos = Menu_MapSourceListIndex(OtherTypes, Index(Trigger.type), SourceListMap::PositionOfCode);
+    switch (Trigger.type) {
+    case TriggerType::Edge:
+    case TriggerType::PulseWidth:
+    case TriggerType::Video: TriggerTypeListPos = 0; break;
+    case TriggerType::Runt:
+    case TriggerType::RiseFall:
+    case TriggerType::Bus:
+        TriggerTypeListPos = Menu_MapSourceListIndex(OtherTypes, Index(Trigger.type), SourceListMap::PositionOfCode);
+        break;
+    default: break;
+    }
 }
 
 MenuKey Trig_PresetKey(LevelPreset preset) {

@@ -17,7 +17,8 @@ bool Trig_IsWindowTriggerMenu(BottomMenu menu);
 // Whether the menu has a key that shows the level, which then needs no pop-up.
 bool Trig_MenuShowsLevel(BottomMenu menu);
 
-// Points the list of other types at the type in force.
+// Points the list of other types at the type in force where that list offers it by itself (runt, rise/fall, bus),
+// or at its top for edge, pulse width and video; the other types leave it as it was.
 void Menu_SyncTypeListSelection();
 
 // The keys that the menus of the bus and logic triggers also have.

@@ -118,7 +118,8 @@ int Menu_GetListCount(int key);        // of the current side menu
 int Menu_GetListIndex(int key);
 bool Menu_IsListShown();
 
-// Moves `row` by one entry, without wrapping, in the open list or else the list of the knob key. True if it moved.
+// Moves `row` by one entry, without wrapping, in the open list or else the list of the knob key. On a move the list's
+// selection and the key are drawn again. True if it moved.
 bool Menu_StepListValue(int count, int& row);
 
 // ---- Small shared handlers ----

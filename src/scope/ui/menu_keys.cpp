@@ -4,6 +4,7 @@
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/calibration/temp_comp.h"
+#include "scope/core/key_state.h"
 #include "scope/display/redraw.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/ui/menu.h"
@@ -83,11 +84,9 @@ void RequestListMove(int key, int row, int previous) {
 // A count of 0 applies the current row again.
 bool TurnOpenList(const MenuKey& definition, int key, int count) {
     if (!definition.list.choose) return TurnKey(definition, key, count);
-    const int previous = definition.list.index();
-    int row = previous;
+    int row = definition.list.index();
     if (!Menu_StepListValue(count, row) && count != 0) return true;
     definition.list.choose(row);
-    RequestListMove(key, row, previous);
     return true;
 }
 
@@ -215,9 +214,14 @@ int Menu_GetListCount(int key) { return Menu_ListOf(Menu_KeyOf(MenuState.side, k
 int Menu_GetListIndex(int key) { return Menu_ListOf(Menu_KeyOf(MenuState.side, key)).index(); }
 
 bool Menu_StepListValue(int count, int& row) {
-    const int rows = Menu_GetListCount(Menu_ListKey() != 0 ? Menu_ListKey() : Menu_KnobKey());
-    if (count == 0 || rows <= 0) return false;
+    const int key = Menu_ListKey() != 0 ? Menu_ListKey() : Menu_KnobKey();
+    if (key == 0) return false;
+    const int rows = Menu_GetListCount(key);
+    if (rows <= 0) return false;
     const int before = row;
-    row = std::clamp(row + (count > 0 ? 1 : -1), 0, rows - 1);
-    return row != before;
+    row = Key_StepClamp(Key_LimitCount(count), row, rows - 1, 0);
+    if (row == before) return false;
+    if (Menu_ListKey() == key) RequestListMove(key, row, before);
+    Menu_RequestSideItemRedraw(key);
+    return true;
 }

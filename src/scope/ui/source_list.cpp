@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "scope/core/key_state.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/side_list.h"
 
@@ -74,6 +75,28 @@ int Menu_StepSourceList(int key, int step, const SourceList& list, int in, int& 
         Menu_RequestListRedraw();
         if (step == 0) step = 1;
         from = to;
+    }
+}
+
+bool Menu_StepOpenSourceList(int count, int key, const SourceList& list, int& code, int& position) {
+    int reached = position;
+    const int reachedCode = Menu_StepSourceList(key, Key_LimitCount(count), list, position, reached);
+    if (reached == position) return false;
+    position = reached;
+    code = reachedCode;
+    Menu_RequestSideItemRedraw(key);
+    return true;
+}
+
+// The type lists are short and the source lists hold markers once they outgrow a page; one step serves both.
+int Menu_StepTriggerListKnob(int step, int key, const SourceList& list, int& value, int& position) {
+    switch (MenuState.side) {
+    case SideMenu::TriggerType:
+    case SideMenu::SearchType: return Menu_StepOpenSourceList(step, key, list, value, position) ? 1 : 0;
+    case SideMenu::TriggerAnalogSource:
+    case SideMenu::TriggerSource:
+    case SideMenu::SearchSource: Menu_StepOpenSourceList(step, key, list, value, position); return 0;
+    default: return 0;
     }
 }
 

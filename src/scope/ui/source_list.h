@@ -37,6 +37,16 @@ int Menu_MapSourceListIndex(const SourceList& list, int value, SourceListMap map
 // `out`.
 int Menu_StepSourceList(int key, int step, const SourceList& list, int in, int& out);
 
+// The knob over the open source list of side key `key`: one position a call whatever the count, so a long list crosses
+// its page markers as one step. On a move the code reached goes to `code`, its position to `position`, and the key is
+// drawn again. True if the selection moved.
+bool Menu_StepOpenSourceList(int count, int key, const SourceList& list, int& code, int& position);
+
+// The knob on the open lists of the trigger type and source menus and of the search type and source menus, one entry
+// a call, passing over the page markers of a long list: the code reached goes to `value`, its position to `position`.
+// Returns 1 when the type menus' selection moved, else 0; elsewhere it does nothing.
+int Menu_StepTriggerListKnob(int step, int key, const SourceList& list, int& value, int& position);
+
 // The pull-up list of such a list, whose entries are the positions without the markers. `current`, `name` and
 // `choose` all deal in codes.
 MenuList SourceChoiceList(SourceList list, Dynamic<int> current, std::function<std::string(int code)> name,

@@ -64,7 +64,7 @@ TEST_F(MeasureRemoveMenu, RemoveAllEmptiesThePickedWindowAndOpensTheFirstList) {
 }  // namespace
 
 // With the logic module the first source may be a digital channel, shown as its box, which has only its five timings
-// to measure; the second source stays analog.
+// to measure; the second source stays analog. The knob over the open list walks it one entry a turn.
 TEST(MeasureAddMenu, TheFirstSourceOffersTheModulesDigitalChannelsWithTheirTimings) {
     Menu_RegisterAll();
     const auto source = MeasSourceChoice;
@@ -80,15 +80,26 @@ TEST(MeasureAddMenu, TheFirstSourceOffersTheModulesDigitalChannelsWithTheirTimin
     EXPECT_EQ(Menu_KeyOf(SideMenu::MeasureAdd, Second).list.count(), Analog);
     const int analogTimes = times.count();
 
+    MenuState = {};
+    MenuState.side = SideMenu::MeasureAdd;
+    Menu_ResetAllMenuStates();
+    Menu_CurrentKeyState().listKey = First;
+    MeasSourceChoice.source = MeasSource::Ch1;
     MeasItemChoice.timeItem = 7;
-    firsts.choose(Analog + 3);
+    for (int turn = 0; turn < Analog + 3; ++turn) Menu_DispatchKnob(5);
     EXPECT_EQ(MeasSourceChoice.source, static_cast<MeasSource>(static_cast<int>(MeasSource::D0) + 3));
     EXPECT_EQ(MeasSourceChoice.sourceListPosition, Analog + 3);
     EXPECT_EQ(firsts.text(Analog + 3), "") << "a digital channel is drawn as its box";
     EXPECT_EQ(times.count(), 5);
     EXPECT_EQ(MeasItemChoice.timeItem, 0) << "past the digital timings";
-    firsts.choose(0);
+    for (int turn = 0; turn < Analog + 3; ++turn) Menu_DispatchKnob(-1);
+    EXPECT_EQ(MeasSourceChoice.source, MeasSource::Ch1);
     EXPECT_EQ(times.count(), analogTimes);
+    Menu_DispatchKnob(-1);
+    EXPECT_EQ(MeasSourceChoice.source, MeasSource::Ch1) << "the list does not wrap";
+    Menu_CancelRequests();
+    Menu_ResetAllMenuStates();
+    MenuState = {};
 
     HwPresence.laModule = false;
     EXPECT_EQ(firsts.count(), Analog);

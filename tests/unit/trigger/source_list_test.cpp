@@ -5,6 +5,7 @@
 #include "base/casts.h"
 #include "scope/core/model.h"
 #include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_menus.h"
 
 namespace {
 
@@ -48,6 +49,25 @@ TEST_F(TriggerSourceList, RowsAndSourcesMapBothWays) {
         EXPECT_EQ(Rows(), c.rows) << c.channels << " channels, type " << Index(c.type);
     }
     EXPECT_EQ(Trig_ListPosToSource(9), Ch1) << "past the end";
+}
+
+// After a recall the Others list follows the runt, rise/fall and bus types, edge, pulse width and video send it to
+// its top, and the types that it does not follow leave it where it was.
+TEST_F(TriggerSourceList, TheOthersListFollowsOnlyTheTypesThatItOffersByItself) {
+    constexpr int Left = 2;
+    struct Case {
+        TriggerType type;
+        int position;
+    };
+    using enum TriggerType;
+    for (const Case& c : {Case{Edge, 0}, Case{PulseWidth, 0}, Case{Video, 0}, Case{Runt, 0}, Case{RiseFall, 1},
+                          Case{Delay, Left}, Case{SetupHold, Left}, Case{Logic, Left}, Case{Timeout, Left}}) {
+        TriggerTypeListPos = Left;
+        Trigger.type = c.type;
+        Menu_SyncTypeListSelection();
+        EXPECT_EQ(TriggerTypeListPos, c.position) << "type " << Index(c.type);
+    }
+    TriggerTypeListPos = 0;
 }
 
 }  // namespace

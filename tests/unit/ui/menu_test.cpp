@@ -793,6 +793,29 @@ TEST(SourceList, OffersWhatIsAvailableInTheGivenOrder) {
     EXPECT_EQ(Menu_CountSourceListEntries(SourceList{.size = 5}), 0);  // no test: nothing is offered
 }
 
+// The knob of the trigger and search lists moves one entry a call, a long list's markers passed over as one step, and
+// tells the callers of the type menus alone that it moved; outside those menus it leaves the value alone.
+TEST(SourceList, TheTriggerListKnobStepsOneEntryAndAnswersByMenu) {
+    const SourceList list{.size = 29, .available = [](int code) { return code < 19; }};
+    struct Case {
+        SideMenu menu;
+        int from, step, code, position, moved;
+    };
+    for (const Case& c : {Case{SideMenu::TriggerType, 16, 5, 17, 19, 1}, Case{SideMenu::SearchType, 0, -1, 0, 0, 0},
+                          Case{SideMenu::TriggerSource, 19, -2, 16, 16, 0}, Case{SideMenu::SearchSource, 3, 1, 4, 4, 0},
+                          Case{SideMenu::MeasureAdd, 3, 1, 3, 3, 0}}) {
+        SCOPED_TRACE(testing::Message() << "side menu " << Index(c.menu));
+        MenuState.side = c.menu;
+        int position = c.from;
+        int value = Menu_MapSourceListIndex(list, position, SourceListMap::CodeAtPosition);
+        EXPECT_EQ(Menu_StepTriggerListKnob(c.step, 1, list, value, position), c.moved);
+        EXPECT_EQ(value, c.code);
+        EXPECT_EQ(position, c.position);
+    }
+    Menu_CancelRequests();
+    MenuState = {};
+}
+
 // A list of more than a page holds the down and up markers where the pull-up list shows its page arrows; the pull-up
 // list's entries are the codes alone.
 TEST(SourceList, ALongListHoldsPageMarkersThatTheKnobPassesOver) {
