@@ -39,11 +39,6 @@ unsigned Changed(Flags<FrontEndChange> changes, FrontEndChange change) {
     return changes.bits() / static_cast<unsigned>(change) & Acq_FittedChannels();
 }
 
-// The I/O control word holds the switches of every channel; it goes out once for each of the channels.
-void SendIoCtrlFor(unsigned channels) {
-    for ([[maybe_unused]] int channel : ChannelsIn(channels)) Trig_SendIoCtrl(IoCtrlWord);
-}
-
 void SwitchChannelOff(int channel) {
     // A stopped record comes back when its channel is switched on again.
     const bool stopped = HasChannel(Acq_StoppedChannels(), channel);
@@ -57,7 +52,6 @@ void ApplyOnOff(unsigned switched) {
     Fpga_WriteAcqMode();
     Hw_SetImageSlot17(Acq_ShownChannels());
     Hw_WriteImageSlot17();
-    SendIoCtrlFor(Acq_FittedChannels());
     for (int channel : ChannelsIn(Acq_ShownChannels())) {
         Hw_ApplyOffsetDacFine(channel);
         Hw_OpenWfrmSource(ChannelSource(channel));
@@ -129,7 +123,7 @@ void Acq_ApplyFrontEnd(Flags<FrontEndChange> changes) {
 
     for (int channel : ChannelsIn(touched)) AcqChannelState[channel] = Channels[channel];
     Acq_RestartRecords(touched);
-    SendIoCtrlFor(touched);
+    if (touched) Trig_SendIoCtrl(IoCtrlWord);
 
     // The offset depends on the fine scale, which is part of the gain. The gain devices are written again as a set.
     for (int channel : ChannelsIn(gains)) ApplyGain(channel);
@@ -171,7 +165,7 @@ void Acq_ApplyTempCompensation() {
 
 void Acq_WriteTriggerRegisters(Flags<TriggerChange> changes) {
     AcqTriggerSource = Trigger.source;
-    if (changes.take(TriggerChange::ExternalInput)) SendIoCtrlFor(changes.bits() & Acq_FittedChannels());
+    if (changes.take(TriggerChange::ExternalInput)) Trig_SendIoCtrl(IoCtrlWord);
     for (int slot : ChannelsIn(changes.bits() & Acq_FittedChannels())) {
         Acq_WriteTriggerRegs(Disp_IsSplitLayout() ? TriggerChannelRecords[slot] : Trigger);
     }
