@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int InterleavedRate = 0;
-constexpr int MaxLevelRate = 3;
+constexpr int InterleavedRange = 1;  // rate index 0
+constexpr int MaxRange = 4;
 constexpr int TenThousandPointColumn = 15;
 constexpr int MinWindowPoints = 200;
 constexpr float NotMeasuredMean = -1;
@@ -27,8 +27,17 @@ constexpr int NotMeasuredPeak = 255;
 // Level and window captures take 10k points and trigger in their middle.
 constexpr int CentredTriggerOffset = -5000;
 
-CalMeasureRequest AcqCalMeasureRequest;  // written by the requester before its pass
-CalMeasureRequest AcqCalMeasureState;
+std::atomic<std::uint32_t> AcqCalMeasureRequest{0};  // written by the requester before its pass
+std::uint32_t AcqCalMeasureState = 0;
+
+// What the set-ups choose for the capture's programming.
+struct CalCaptureSetup {
+    int clockPreset = 0;  // the rate index
+    int triggerOffsetA = 0;
+    int triggerOffsetB = 0;
+    Flags<AcqControl> options;  // set in the control image for the capture
+};
+CalCaptureSetup CalSetup;
 std::atomic<bool> Measured{false};
 platform::Semaphore& AcqCalMeasureSem = *new platform::Semaphore;
 
@@ -45,18 +54,23 @@ std::optional<BorrowedPlan> Borrowed;
 float CalWindowWidth(int timebase, int column) { return Acq_SamplesPerPoint(column, timebase); }
 int CalPeakClockPreset(int timebase, int column) { return Acq_RateIndex(column, timebase); }
 
-bool IsValid(const CalMeasureRequest& request) {
+CalCapture Kind() { return CalMeasureKind(AcqCalMeasureState); }
+int Channel() { return static_cast<int>(cal_measure::Channel.get(AcqCalMeasureState)); }
+int Range() { return static_cast<int>(cal_measure::Range.get(AcqCalMeasureState)); }
+int Timebase() { return static_cast<int>(cal_measure::Index.get(AcqCalMeasureState)); }
+int Column() { return static_cast<int>(cal_measure::Column.get(AcqCalMeasureState)); }
+
+bool IsValid(std::uint32_t request) {
+    const int range = static_cast<int>(cal_measure::Range.get(request));
     const bool hasRate =
-        request.kind == CalCapture::Peak || (request.rateIndex >= 0 && request.rateIndex <= MaxLevelRate);
-    return hasRate && request.channel >= 0 && request.channel < Sys_AnalogChannelCount;
+        CalMeasureKind(request) == CalCapture::Peak || (range >= InterleavedRange && range <= MaxRange);
+    return hasRate && static_cast<int>(cal_measure::Channel.get(request)) < Sys_AnalogChannelCount;
 }
 
-bool MeasuresPair() {
-    return AcqCalMeasureState.kind == CalCapture::Level && AcqCalMeasureState.rateIndex == InterleavedRate;
-}
+bool MeasuresPair() { return Kind() == CalCapture::Level && Range() == InterleavedRange; }
 
-int CaptureColumn(const CalMeasureRequest& request, int usersColumn) {
-    if (request.kind != CalCapture::Peak) return TenThousandPointColumn + std::max(request.rateIndex - 1, 0);
+int CaptureColumn(int usersColumn) {
+    if (Kind() != CalCapture::Peak) return TenThousandPointColumn + std::max(CalRangeRate(Range()) - 1, 0);
     // The first column of the user's record length; 100k records are searched with 10k.
     const int length = Acq_ColumnMemoryLength(usersColumn);
     if (length == RecordPoints(RecordLength::Points100k)) return TenThousandPointColumn;
@@ -64,36 +78,30 @@ int CaptureColumn(const CalMeasureRequest& request, int usersColumn) {
     return column - (Acq_GetRangeClass(column, RangeClass::RateCeiling) - 1);
 }
 
-void PlanCapture(const CalMeasureRequest& request) {
+void PlanCapture() {
     const bool stillOwn = Borrowed && Borrowed->ownColumn == AcqCtrlImages.plannedColumn;
     const int usersColumn = stillOwn ? Borrowed->usersColumn : AcqCtrlImages.plannedColumn;
-    const int column = CaptureColumn(request, usersColumn);
+    const int column = CaptureColumn(usersColumn);
     Borrowed = {usersColumn, column};
     Hw_SetupSampleClock(column);
-    Acq_ApplyRateIndex(request.kind == CalCapture::Peak ? CalPeakClockPreset(request.timebase, request.column)
-                                                        : request.rateIndex);
+    Acq_ApplyRateIndex(CalSetup.clockPreset);
 
     AcqCtrlImages.appliedColumn = column;
     AcqCtrlImages.appliedDepth = Acq_ColumnMemoryLength(column);
-    AcqCtrlImages.appliedDecimation = Acq_PreDecimation(column, request.timebase, request.timebase);
+    AcqCtrlImages.appliedDecimation = Acq_PreDecimation(column, Timebase(), Timebase());
     Hw_SetImageSlot16(Acq_ColumnReadoutLength(column));
     Hw_SetCountImage(ReadoutLength());
-}
-
-// A peak capture triggers in the middle of the record of the user's length.
-int CaptureTriggerOffset(CalCapture kind) {
-    return kind == CalCapture::Peak ? -AcqCtrlImages.appliedDepth / 2 : CentredTriggerOffset;
 }
 
 void Acq_CalProgramCapture() {
     Fpga_StopAndWait();
     Fpga_RestartAcquisition();
-    PlanCapture(AcqCalMeasureState);
+    PlanCapture();
     Fpga_WriteMemBlockSize();
     Fpga_WriteImage6();
     Fpga_WriteImages7And8();
-    FpgaRegs.write(fpga::PreTrigger, CaptureTriggerOffset(AcqCalMeasureState.kind));
-    FpgaRegs.write(fpga::PostTrigger, CaptureTriggerOffset(AcqCalMeasureState.kind));
+    FpgaRegs.write(fpga::PreTrigger, CalSetup.triggerOffsetA);
+    FpgaRegs.write(fpga::PostTrigger, CalSetup.triggerOffsetB);
     Fpga_WriteSegmentCount(1);
     Fpga_WriteAuxChannelMask(0);
     Fpga_WriteLastSegmentBase(1, AcqCtrlImages.appliedBlocks * fpga::BlockSize);
@@ -101,7 +109,7 @@ void Acq_CalProgramCapture() {
 
     const auto usersControl = AcqCtrlImages.control.load();
     Hw_SetAcqCtrlImageBit(AcqControl::Roll, false);
-    Hw_SetAcqCtrlImageBit(AcqControl::CalibrationCapture, AcqCalMeasureState.kind == CalCapture::Level);
+    Hw_SetAcqCtrlImageBit(AcqControl::CalibrationCapture, CalSetup.options.test(AcqControl::CalibrationCapture));
     Fpga_AcqCommand(AcqCommand::Write);
     Fpga_AcqCommand(AcqCommand::Arm);
     AcqCtrlImages.control.store(usersControl);
@@ -153,23 +161,24 @@ void Report(bool measured) {
 }
 
 FetchResult Acq_CalFetchStage() {
-    const CalMeasureRequest& request = AcqCalMeasureState;
     AcqFetchSelect = 0;
-    if (request.kind == CalCapture::None) return NothingFetched;
-    const int partner = request.channel ^ 1;
+    if (!(AcqCalMeasureState & cal_measure::Pending)) return NothingFetched;
+    const int channel = Channel();
+    const int partner = channel ^ 1;
     {
         const AcqMemoryHold hold;
-        const unsigned channels = ChannelBit(request.channel) | (MeasuresPair() ? ChannelBit(partner) : 0);
+        const unsigned channels = ChannelBit(channel) | (MeasuresPair() ? ChannelBit(partner) : 0);
         Hw_SetupSegmentReadout(AcqCtrlImages.appliedColumn, Acq_LatchNewestSegment(), channels, AcqMainStream);
     }
-    if (request.kind == CalCapture::Level) Acq_CalMeasureLevel(request.channel);
+    if (Kind() == CalCapture::Level) Acq_CalMeasureLevel(channel);
     if (MeasuresPair()) Acq_CalMeasureLevel(partner);
-    if (request.kind == CalCapture::Window) Acq_CalMeasureWindow(request.channel, request.timebase);
-    if (request.kind == CalCapture::Peak) Acq_CalMeasurePeak(request.channel);
+    if (Kind() == CalCapture::Window) Acq_CalMeasureWindow(channel, Timebase());
+    if (Kind() == CalCapture::Peak) Acq_CalMeasurePeak(channel);
     Acq_RestartCapture();
+    AcqCalMeasureState &= ~cal_measure::Pending;
     Report(true);
     // Shown or not, the capture is the calibration's one channel.
-    return request.show ? 1 : NothingFetched;
+    return (AcqCalMeasureState & cal_measure::Show) ? 1 : NothingFetched;
 }
 
 // An interleaved capture shows the record of its two converter cores side by side: the first half from the lower
@@ -182,8 +191,8 @@ void WidenPair(std::span<Code> out, int channel) {
 }
 
 void Acq_CalFinishStage() {
-    const int channel = AcqCalMeasureState.channel;
-    const CalCapture kind = AcqCalMeasureState.kind;
+    const int channel = Channel();
+    const CalCapture kind = Kind();
     // A window capture is shown alone, without the traces of the channels that it interrupted.
     if (kind == CalCapture::Window) Acq_ClearChannelDisplays();
     const auto samples = AcqChannelWorkBuffers[channel].first(ReadoutLength());
@@ -194,8 +203,7 @@ void Acq_CalFinishStage() {
     }
 
     const int wholeStep = ReadoutLength() / WindowPoints;
-    const auto timebaseStep =
-        static_cast<int>(CalWindowWidth(AcqCalMeasureState.timebase, AcqCtrlImages.appliedColumn));
+    const auto timebaseStep = static_cast<int>(CalWindowWidth(Timebase(), AcqCtrlImages.appliedColumn));
     const int step = kind == CalCapture::Level ? wholeStep : std::clamp(timebaseStep, 1, wholeStep);
     // At less than a sample a point the timebase has no window of its own: the record's first samples, one a point.
     const bool fromStart = kind != CalCapture::Level && timebaseStep < 1;
@@ -203,7 +211,7 @@ void Acq_CalFinishStage() {
     const WindowGeometry geometry{
         .firstSample = first, .lastSample = first + step * WindowPoints - 1, .stepWhole = step};
 
-    WaveWindowDesc* window = Acq_GetWindowRecord(WaveWindow::Full);
+    AcqWindowRecord* window = Acq_GetWindowRecord(WaveWindow::Full);
     Acq_BeginWindowUpdate(WaveWindow::Full);
     window->channelMask = static_cast<std::uint8_t>(ChannelBit(channel));
     window->source = TraceSource::Ch1;
@@ -219,26 +227,44 @@ void Acq_InstallCalStages() {
     AcqStageCallbacks.finish = Acq_CalFinishStage;
 }
 
+// Level and window captures take the rate of their range and trigger in the middle of their 10k points.
+void SetUpCentredCapture(Flags<AcqControl> options) {
+    AcqCalMeasureState |= cal_measure::Pending | cal_measure::SetUp;
+    CalSetup = {.clockPreset = CalRangeRate(Range()),
+                .triggerOffsetA = CentredTriggerOffset,
+                .triggerOffsetB = CentredTriggerOffset,
+                .options = options};
+}
+
 // Until the capture replaces them, the results say that nothing was measured. A level capture also drops the report
 // of a capture that ended after its requester had last looked, so that its wait sees only its own.
 void Acq_CalSetupLevel() {
+    SetUpCentredCapture(AcqControl::CalibrationCapture);
     CalChannelMean.fill(NotMeasuredMean);
     AcqCalMeasureSem.waitFor(0us);
     Acq_InstallCalStages();
 }
 
-void Acq_CalSetupWindow() { Acq_InstallCalStages(); }
+void Acq_CalSetupWindow() {
+    SetUpCentredCapture({});
+    Acq_InstallCalStages();
+}
 
+// A peak capture triggers in the middle of a record of the user's length.
 void Acq_CalSetupPeak() {
+    const int centred = -AcqCtrlImages.appliedDepth / 2;
+    CalSetup = {
+        .clockPreset = CalPeakClockPreset(Timebase(), Column()), .triggerOffsetA = centred, .triggerOffsetB = centred};
+    AcqCalMeasureState |= cal_measure::Pending | cal_measure::SetUp;
     CalPeakMax = CalPeakMin = CalPeakSpan = NotMeasuredPeak;
     Acq_InstallCalStages();
 }
 
-struct CalSetup {
+struct CalSetupStep {
     CalCapture kind;
     void (*setUp)();
 };
-constexpr CalSetup CalSetups[]{
+constexpr CalSetupStep CalSetups[]{
     {CalCapture::Level, Acq_CalSetupLevel},
     {CalCapture::Window, Acq_CalSetupWindow},
     {CalCapture::Peak, Acq_CalSetupPeak},
@@ -251,7 +277,7 @@ void Acq_InitCalMeasureSem() {
     }
 }
 
-void Acq_RequestCalMeasure(const CalMeasureRequest& request) {
+void Acq_RequestCalMeasure(std::uint32_t request) {
     Acq_InitCalMeasureSem();
     AcqCalMeasureRequest = request;
     AcqRequest.raise(AcqJob::CalMeasure);
@@ -259,14 +285,15 @@ void Acq_RequestCalMeasure(const CalMeasureRequest& request) {
 
 bool Acq_WaitCalMeasure(platform::Duration limit) { return AcqCalMeasureSem.waitFor(limit) && Measured; }
 
-bool Acq_CalMeasureActive() { return AcqCalMeasureState.kind != CalCapture::None; }
+bool Acq_CalMeasureActive() { return Kind() != CalCapture::None; }
 
 void Acq_StartCalMeasure() {
     AcqNeedsProcessing = true;
-    AcqCalMeasureState = IsValid(AcqCalMeasureRequest) ? AcqCalMeasureRequest : CalMeasureRequest{};
-    const auto setUp = std::ranges::find(CalSetups, AcqCalMeasureState.kind, &CalSetup::kind);
+    const std::uint32_t request = AcqCalMeasureRequest;
+    AcqCalMeasureState = IsValid(request) ? request : 0;
+    const auto setUp = std::ranges::find(CalSetups, Kind(), &CalSetupStep::kind);
     if (setUp == std::end(CalSetups)) {
-        AcqCalMeasureState = {};
+        AcqCalMeasureState = 0;
         RestoreUsersPlan();
         Report(false);
         return;

@@ -181,7 +181,7 @@ FetchResult FetchTriggered(bool withZoom) {
 
 // Segmented memory takes its records a segment at a time: a set number of them, or for as long as it runs.
 FetchResult FetchSegment() {
-    return AcqSegState.flags.test(SegmentFlag::Single) ? Acq_FetchSegmentReadout() : Acq_FetchSegmentCapture();
+    return AcqSegState.flags.test(SegmentFlag::Processed) ? Acq_FetchSegmentReadout() : Acq_FetchSegmentCapture();
 }
 
 }  // namespace

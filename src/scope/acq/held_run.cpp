@@ -4,6 +4,7 @@
 
 #include "base/soft_timer.h"
 #include "platform/board/panel.h"
+#include "platform/clock.h"
 #include "platform/threads.h"
 #include "scope/acq/channel_stages.h"
 #include "scope/acq/engine_state.h"
@@ -15,6 +16,9 @@
 namespace {
 
 FlagWord<RunControl> AcqRunControlRequest;
+
+// How often a run-control request looks whether the temperature compensation's pass is through.
+constexpr auto TempCompPoll = 1ms;
 
 // A script's single acquisition: the request, and how it ended.
 struct SingleRequest {
@@ -55,8 +59,11 @@ void EndSingle(bool published) {
 }  // namespace
 
 void Acq_RequestRunStateWait(Flags<RunControl> request, bool rearm) {
+    while (AcqTempCompBusy) platform::Sleep(TempCompPoll);
+    AcqRunControlWaiting = true;
     AcqRunControlRequest.raise(request | RunControl::Hold);
     Acq_PlainPassAndWait(rearm ? AcqJob::Rearm : Flags<AcqJob>{});
+    AcqRunControlWaiting = false;
 }
 
 bool Acq_AcquireSingleAndWait(int channel, int timeoutTicks) {

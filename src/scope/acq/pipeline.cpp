@@ -126,7 +126,7 @@ bool SingleShotRuns() {
 // Stored segments go through the stages, unless a capture that overwrites the ring runs on.
 bool SegmentsGoThroughStages() {
     if (!AcqSegState.viewFlag) return false;
-    return AcqSegState.flags.test(SegmentFlag::Single) || !AcqSegState.flags.test(SegmentFlag::Continuous);
+    return AcqSegState.flags.test(SegmentFlag::Processed) || !AcqSegState.flags.test(SegmentFlag::Continuous);
 }
 
 // The display hardware can draw a plain record by itself, unless somebody has to see every one.

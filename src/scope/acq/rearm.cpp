@@ -79,6 +79,7 @@ void StartSegmentCapture(const StreamObject& stream) {
         state->flags.clear(SegmentFlag::Complete | SegmentFlag::TimeStampsValid);
     }
     SegmentedState_SetReferenceTime(AcqSegState, 0);
+    SegmentedState_SetShownSegment(AcqSegState, 0);
     if (AcqSegState.flags.test(SegmentFlag::HardwareCounts)) Fpga_WriteSegmentCount(AcqSegState.segmentCount);
 }
 

@@ -15,8 +15,7 @@ struct Handshake {
     std::mutex lock;
     std::condition_variable requested;
     std::condition_variable served;
-    std::atomic<PassTicket> lastDrawn{0};
-    std::atomic<PassTicket> lastBegun{0};
+    PassTicket lastDrawn = 0;
     PassTicket lastServed = 0;
 };
 
@@ -34,8 +33,10 @@ platform::Semaphore& AcqSnapshotSem = *new platform::Semaphore;
 PassTicket SnapshotTicket = 0;
 constexpr auto SnapshotWaitLimit = 2s;
 
-// Under the lock: a new ticket, and the server woken for it.
+// Under the lock: a pass asked for, a new ticket, and the server woken for it. The lock keeps the server from
+// beginning a pass between the request and the ticket.
 PassTicket DrawTicket() {
+    AcqPassRequest.raise(PassRequest::Pass);
     const PassTicket ticket = ++Passes.lastDrawn;
     Passes.requested.notify_one();
     return ticket;
@@ -80,11 +81,9 @@ void Acq_RequestWindowMode(AcqLayout layout) {
 void Acq_PlainPassAndWait(Flags<AcqJob> jobs) {
     AcqRequest.raise(jobs);
     std::unique_lock lock(Passes.lock);
-    if (IsServer) {
-        ++Passes.lastDrawn;
-        return;
-    }
     const PassTicket ticket = DrawTicket();
+    // The server cannot wait for itself: its next pass serves the jobs.
+    if (IsServer) return;
     Passes.served.wait(lock, [ticket] { return Passes.lastServed >= ticket; });
 }
 
@@ -110,11 +109,15 @@ void Acq_RequestCalPassWait() { Acq_PlainPassAndWait(AcqJob::ClearDisplays); }
 void Acq_RepublishAndWait() { Acq_PlainPassAndWait(AcqJob::Publish); }
 void Acq_EndThreadAndWait() { Acq_PlainPassAndWait(AcqJob::Exit); }
 
-bool Sys_AcqPassPending() { return Passes.lastDrawn != Passes.lastBegun; }
+bool Sys_AcqPassPending() { return AcqPassRequest.test(PassRequest::Pass); }
 
 void Acq_BecomeServer() { IsServer = true; }
 
-PassTicket Acq_BeginPass() { return Passes.lastBegun = Passes.lastDrawn.load(); }
+PassTicket Acq_BeginPass() {
+    const std::scoped_lock lock(Passes.lock);
+    AcqPassRequest.store({});
+    return Passes.lastDrawn;
+}
 
 void Acq_EndPass(PassTicket ticket, bool last) {
     std::scoped_lock lock(Passes.lock);

@@ -86,18 +86,24 @@ enum class TriggerChange : std::uint32_t {
 
 enum class StateChange : std::uint16_t { RunState = 0x2, SingleShot = 0x4, Segments = 0x2000 };
 
-// How the acquisition is laid out. Stored in waveform files.
+// How the acquisition is laid out: asked for in AcqWindowModeRequest, and in force in AcqLayoutCode. A waveform file
+// notes the layout as its own time mode.
 enum class AcqLayout : std::uint16_t {
     None = 0,
     Normal = 0x1,
-    SplitWindows = 0x2,
+    Xy = 0x2,
     Zoom = 0x4,
-    Xy = 0x8,
+    SplitWindows = 0x8,
     Roll = 0x10,       // never requested: Normal becomes Roll by the timebase. Only the end of the record may be valid.
     Alternate = 0x20,  // the channels trigger and capture in turn
     Spectrum = 0x40,   // these two are only requested; they acquire as Normal or Roll
     Fft = 0x80,
 };
+
+// The acquisition thread looks at this word at the top of each turn and between the stages of an acquisition, and
+// stores 0 in it as a pass begins.
+enum class PassRequest : std::uint16_t { Pass = 0x1 };
+inline FlagWord<PassRequest> AcqPassRequest;
 
 inline FlagWord<AcqJob> AcqRequest;
 inline FlagWord<FrontEndChange> AcqFrontEndPending;
@@ -113,6 +119,11 @@ inline std::atomic<int> AcqSettleDelay{0};
 
 // While set, the acquisition thread serves passes but acquires nothing, so the display records hold still.
 inline std::atomic<bool> AcqPauseFlag{false};
+
+// The UI thread's temperature compensation and a script's run control each wait for a pass of their own: the first
+// stays away while the second waits, and the second waits until the first is through.
+inline std::atomic<bool> AcqTempCompBusy{false};
+inline std::atomic<bool> AcqRunControlWaiting{false};
 
 // Set for good once the UI thread has brought all settings to the hardware at start-up. Until then the acquisition
 // thread serves only settings passes.
@@ -150,5 +161,5 @@ bool Acq_RequestSnapshotAndWait();
 // Ends the acquisition thread for good, before a firmware update.
 void Acq_EndThreadAndWait();
 
-// Whether somebody waits for a pass. Long work on the acquisition thread gives way to it.
+// Whether a pass is asked for (bit Pass of AcqPassRequest). Long work on the acquisition thread gives way to it.
 bool Sys_AcqPassPending();

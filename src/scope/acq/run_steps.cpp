@@ -55,7 +55,7 @@ void TakeSegmentSettings(SegmentedState& state) {
     if (!IsAcquiring()) return;
     const bool single = AcqSingleShotMask.test(SingleShot::Armed);
     state.flags.set(SegmentFlag::Continuous, !single);
-    state.flags.set(SegmentFlag::Single | SegmentFlag::HardwareCounts, single);
+    state.flags.set(SegmentFlag::Processed | SegmentFlag::HardwareCounts, single);
 }
 
 bool IsSplitTurn() { return AcqWindowState() == DisplayMode::Split && IsAlternating(); }

@@ -47,8 +47,10 @@ bool SegmentedState_SetReferenceTime(SegmentedState& state, int segment) {
     return true;
 }
 
+// Before a capture has a stream the segment number stands for its slot.
 std::optional<std::tm> SegmentedState_GetReferenceTime(const SegmentedState& state, int segment) {
-    return SlotOf(state, segment) ? std::optional(state.referenceTime) : std::nullopt;
+    const bool valid = state.stream ? SlotOf(state, segment).has_value() : segment >= 0 && segment < MaxSegmentSlots;
+    return valid ? std::optional(state.referenceTime) : std::nullopt;
 }
 
 void SegmentedState_UpdateTimeStamp(SegmentedState& state) {

@@ -15,7 +15,7 @@ inline constexpr int MaxSegmentSlots = 30'720;
 enum class SegmentFlag : std::uint32_t {
     Complete = 0x1,
     Continuous = 0x4,  // the ring is overwritten until the user stops it; the last segmentCount segments count
-    Single = 0x8,      // the capture ends after segmentCount segments
+    Processed = 0x8,   // the shown segment goes through the stages; set for a capture of segmentCount segments
     DisplayAll = 0x10,
     HardwareCounts = 0x20,  // the FPGA takes all segments without being re-armed
     TimeStampsValid = 0x40,
@@ -27,10 +27,11 @@ enum class SegmentStatistics : std::uint32_t {
 };
 
 struct SegmentedState {
-    std::atomic<bool> viewFlag{false};   // segmented memory is on
+    std::atomic<bool> viewFlag{false};   // a stored segment is shown: segmented memory is on
     std::atomic<int> currentSegment{0};  // the one shown; 0 is the oldest
     std::atomic<int> segmentCount{0};
-    std::atomic<unsigned> channelMask{0};  // the channels in the segments
+    std::atomic<std::uint32_t> shownSegment{0};  // the segment last handed to the finishing stage: the one on screen
+    std::atomic<unsigned> channelMask{0};        // the channels in the segments
     FlagWord<SegmentFlag> flags;
     std::atomic<StreamObject*> stream{nullptr};
     std::tm referenceTime{};                                              // when the capture began
@@ -48,6 +49,9 @@ inline SegmentedState AcqDigitalSegState;
 
 // The stream whose segment ring the state describes.
 inline void SegmentedState_SetStream(SegmentedState& state, StreamObject& stream) { state.stream = &stream; }
+inline void SegmentedState_SetShownSegment(SegmentedState& state, std::uint32_t segment) {
+    state.shownSegment = segment;
+}
 
 // The ring slot of a segment, or -1 when there is no such segment.
 int ConvSegmentedSegID(const SegmentedState& state, int segment, const StreamObject& stream);

@@ -50,6 +50,7 @@ FetchResult Acq_FetchSegmentCapture() {
         Acq_ProcessSegment(Acq_LatchNewestSegment());
     }
     Acq_UpdateSegmentCountSetting();
+    SegmentedState_SetShownSegment(AcqSegState, std::max(HeldSegments(AcqSegState) - 1, 0));
     Acq_ContinueCapture();
     return SegmentShown;
 }
@@ -67,6 +68,7 @@ FetchResult Acq_FetchSegmentReadout() {
     AcqSegState.currentSegment = std::min<int>(AcqSegState.currentSegment, HeldSegments(AcqSegState) - 1);
     const SegmentRecord* current = Hw_LoadSegmentInfo(stream.column, SegmentedState_CurrentSlot(AcqSegState, stream));
     Acq_ProcessSegment(current ? *current : newest);
+    SegmentedState_SetShownSegment(AcqSegState, AcqSegState.currentSegment);
     Acq_EndSingleShot();
     Acq_CloseSegmentCapture();
     // It is shown as any stored segment is.

@@ -20,17 +20,17 @@ std::array<std::array<std::array<Code, WindowPoints>, MaxChannels>, 2> AcqInterp
 bool DisplaySuspended() { return AcqDisplaySuspended; }
 
 // The zoom window reads through the zoom readout, the others through the main one.
-WaveWindowDesc StartRecord(WaveWindow window) {
-    return {.window = window, .readout = window == WaveWindow::Zoom ? &AcqZoomStream : &AcqMainStream};
+AcqWindowRecord StartRecord(WaveWindow window) {
+    return {.window = window, .stream = window == WaveWindow::Zoom ? &AcqZoomStream : &AcqMainStream};
 }
 
 // Made before start-up too, so that a window is never without its readout.
-std::array<WaveWindowDesc, WaveWindowCount> AcqWindowRecords{
+std::array<AcqWindowRecord, WaveWindowCount> AcqWindowRecords{
     StartRecord(WaveWindow::Full), StartRecord(WaveWindow::Overview), StartRecord(WaveWindow::Zoom),
     StartRecord(WaveWindow::Xy)};
 
 void Program(WaveWindow window, const WindowTraces& traces, Wipe wipe) {
-    WaveWindowDesc* record = Acq_GetWindowRecord(window);
+    AcqWindowRecord* record = Acq_GetWindowRecord(window);
     if (!record) return;
     Acq_BeginWindowUpdate(window);
     record->channelMask = static_cast<std::uint8_t>(traces.channels);
@@ -79,13 +79,13 @@ void Acq_CreateWindowRecords() {
     for (std::size_t n = 0; n < AcqWindowRecords.size(); ++n) AcqWindowRecords[n] = StartRecord(WaveWindow(n));
 }
 
-WaveWindowDesc* Acq_GetWindowRecord(WaveWindow window) {
+AcqWindowRecord* Acq_GetWindowRecord(WaveWindow window) {
     const auto n = static_cast<std::size_t>(window);
     return n < AcqWindowRecords.size() ? &AcqWindowRecords[n] : nullptr;
 }
 
 void Acq_BeginWindowUpdate(WaveWindow window) {
-    if (WaveWindowDesc* record = Acq_GetWindowRecord(window)) record->control = {};
+    if (AcqWindowRecord* record = Acq_GetWindowRecord(window)) record->control = {};
 }
 
 void Acq_EndWindowUpdate(WaveWindow window) { Acq_BeginWindowUpdate(window); }

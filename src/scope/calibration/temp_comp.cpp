@@ -197,7 +197,11 @@ void Cal_TcSetReference() { TemperatureAtCal = WarmTemperature; }
 
 void Cal_TcPeriodicApply() {
     if (!TempCompActive || TempOffFlags.any() || TempCalPending() == TempCalRequested) return;
+    // A script's run control waits for its pass: this one comes again with the next period.
+    if (AcqRunControlWaiting) return;
+    AcqTempCompBusy = true;
     Acq_PlainPassAndWait(AcqJob::TempCompensation);
+    AcqTempCompBusy = false;
 }
 
 int Cal_TcTempAbove(int percent, std::uint16_t code) {

@@ -151,24 +151,24 @@ void Hw_RequestFrontEndCommon() {
 void Hw_RaiseSettleDelay(int milliseconds) { AcqSettleDelay = std::max(AcqSettleDelay.load(), milliseconds); }
 
 void Hw_RequestCalPathA(int rate, int channel) {
-    Acq_RequestCalMeasure(
-        {.kind = CalCapture::Level, .channel = channel, .rateIndex = rate, .show = CalServiceLevel == FactoryLevel});
+    Acq_RequestCalMeasure(CalMeasureWord(
+        {.kind = CalCapture::Level, .channel = channel, .range = rate + 1, .show = CalServiceLevel == FactoryLevel}));
 }
 
 void Hw_RequestCalPathB(int channel, int rate, int timebase) {
-    Acq_RequestCalMeasure({.kind = CalCapture::Window,
-                           .channel = channel,
-                           .rateIndex = rate,
-                           .timebase = timebase,
-                           .show = CalServiceLevel >= ServiceLevel});
+    Acq_RequestCalMeasure(CalMeasureWord({.kind = CalCapture::Window,
+                                          .channel = channel,
+                                          .range = rate + 1,
+                                          .index = timebase,
+                                          .show = CalServiceLevel >= ServiceLevel}));
 }
 
 void Hw_RequestCalPathC(int channel, int timebase, int column) {
-    Acq_RequestCalMeasure({.kind = CalCapture::Peak,
-                           .channel = channel,
-                           .timebase = timebase,
-                           .column = column,
-                           .show = CalServiceLevel >= ServiceLevel});
+    Acq_RequestCalMeasure(CalMeasureWord({.kind = CalCapture::Peak,
+                                          .channel = channel,
+                                          .index = timebase,
+                                          .column = column,
+                                          .show = CalServiceLevel >= ServiceLevel}));
 }
 
 void Hw_SetExtTriggerCoupling(int slot, TriggerCoupling coupling) {

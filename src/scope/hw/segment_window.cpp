@@ -32,15 +32,15 @@ struct ShownSegments {
     bool overlaid() const { return wrapped || stream.count > 1; }
 };
 
-void CopyToDevices(const WaveWindowDesc& window) {
-    const DisplayTransfer transfer(window.channelMask, window.readout->length);
-    Hw_CopySamplesToDevices(*window.readout);
+void CopyToDevices(const AcqWindowRecord& window) {
+    const DisplayTransfer transfer(window.channelMask, window.stream->length);
+    Hw_CopySamplesToDevices(*window.stream);
 }
 
 }  // namespace
 
-bool Hw_DrawStreamSegment(const WaveWindowDesc& window, const StreamObject& stream, int slot) {
-    ReadoutBuffer* buffer = window.control.test(WaveWindowControl::ThroughReadout) ? window.readout : nullptr;
+bool Hw_DrawStreamSegment(const AcqWindowRecord& window, const StreamObject& stream, int slot) {
+    ReadoutBuffer* buffer = window.control.test(WaveWindowControl::ThroughReadout) ? window.stream : nullptr;
     SegmentReadMode = buffer ? DigitalReadMode::Place : DigitalReadMode::None;
     const bool read = Hw_ReadSegment(stream.column, slot, buffer) != nullptr;
     if (read && buffer) {
@@ -52,7 +52,7 @@ bool Hw_DrawStreamSegment(const WaveWindowDesc& window, const StreamObject& stre
     return read;
 }
 
-void Hw_ProgramSegmentWindow(const WaveWindowDesc& window, const StreamObject& stream, const WindowSamples& samples,
+void Hw_ProgramSegmentWindow(const AcqWindowRecord& window, const StreamObject& stream, const WindowSamples& samples,
                              const WindowGeometry* geometry, std::uint32_t count) {
     const bool holdsSegments = stream.column < RecordColumnCount && stream.newest >= 0 && stream.newest < stream.count;
     if (!AcqSegState.viewFlag || !holdsSegments || !IsChannel(window.source)) return;
@@ -82,10 +82,10 @@ void Hw_ProgramSegmentWindow(const WaveWindowDesc& window, const StreamObject& s
     if (geometry) Hw_WriteWindowRegs(window.window, *geometry);
     if (!window.control.test(WaveWindowControl::CallersSamples)) {
         // Not one of the ring's, the current segment always goes through the readout buffer.
-        WaveWindowDesc through = window;
+        AcqWindowRecord through = window;
         if (!shown.wrapped) through.control = WaveWindowControl::ThroughReadout;
         if (Hw_DrawStreamSegment(through, stream, shown.slotOf(current))) draw();
-    } else if (Hw_ConvertSamples16To8(*window.readout, window.channelMask, samples, SaturateCast<int>(count)) != 0) {
+    } else if (Hw_ConvertSamples16To8(*window.stream, window.channelMask, samples, SaturateCast<int>(count)) != 0) {
         CopyToDevices(window);
         draw();
     }

@@ -137,6 +137,11 @@ int Acq_SegmentStart(const StreamObject& stream, int slot) {
     return record ? record->triggerAddress : 0;
 }
 
+int Acq_SegmentBase(const StreamObject& stream, int slot) {
+    const SegmentRecord* record = Acq_GetSegmentRecord(stream, slot);
+    return record ? record->base : 0;
+}
+
 int Acq_SegmentPosition(const StreamObject& stream, int slot, int offset) {
     return Acq_GetSegmentRecord(stream, slot) ? Hw_WrapAddress(stream, Acq_SegmentStart(stream, slot) + offset) : 0;
 }

@@ -82,9 +82,10 @@ SegmentRecord* Acq_GetSegmentRecord(const SegmentRing& ring, int segment);
 
 // An address that is at most one segment outside it, brought into the segment.
 int Hw_WrapAddress(const StreamObject& stream, int address);
-// Where a slot's segment lies in the stream (its trigger address), and a place `offset` samples from there brought
-// into the segment. Both 0 for a slot without a record.
+// Where a slot's segment lies in the stream (its trigger address), where its memory begins (in blocks), and a place
+// `offset` samples from the trigger brought into the segment. All 0 for a slot without a record.
 int Acq_SegmentStart(const StreamObject& stream, int slot);
+int Acq_SegmentBase(const StreamObject& stream, int slot);
 int Acq_SegmentPosition(const StreamObject& stream, int slot, int offset);
 
 // What the board wrote beside a segment.

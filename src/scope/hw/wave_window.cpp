@@ -25,13 +25,13 @@ void WriteRegisters(const WindowRegisters& registers, const WindowGeometry& geom
 }
 
 // The source whose persistence word governs the window.
-TraceSource PersistenceOwner(const WaveWindowDesc& window) {
+TraceSource PersistenceOwner(const AcqWindowRecord& window) {
     return window.source == TraceSource::None ? TraceSource::Ref1 : window.source;
 }
 
 // The sources, as SourceBit()s, whose samples go through their devices. None while the display controller draws the
 // channels from capture memory by itself.
-unsigned TransferredSources(const WaveWindowDesc& window) {
+unsigned TransferredSources(const AcqWindowRecord& window) {
     if (!IsChannel(window.source)) return Hw_IsWfrmDeviceOpen(window.source) ? SourceBit(window.source) : 0;
     return Acq_TransfersSamples() ? Hw_OpenChannelDevices(window.channelMask) : 0;
 }
@@ -58,16 +58,16 @@ void SendBoxFilters(WaveWindow window, TraceSource source, WindowGeometry geomet
     }
 }
 
-void PlaceSamples(const WaveWindowDesc& window, unsigned sources, std::uint32_t count) {
+void PlaceSamples(const AcqWindowRecord& window, unsigned sources, std::uint32_t count) {
     const DisplayTransfer transfer(window.channelMask, SaturateCast<int>(count), TransferFlagAtEnd::KeepRaised);
     if (sources == 0) return;
-    Hw_CopySamplesToDevices(*window.readout);
+    Hw_CopySamplesToDevices(*window.stream);
     if (window.window != WaveWindow::Xy || !IsChannel(window.source)) return;
     // Every open channel keeps its zoom buffer in step, also one that this window does not show; a channel whose
     // buffer is resized by that gets the new one as its destination.
     ForEachSource(Hw_OpenChannelDevices(AllChannelsMask), [&](TraceSource source) {
         Hw_SetSegInfoBoth(0, SegmentCountFor(count), count, source);
-        Hw_SetReadoutDest(*window.readout, Hw_GetSegBuffer(source), ChannelOf(source));
+        Hw_SetReadoutDest(*window.stream, Hw_GetSegBuffer(source), ChannelOf(source));
     });
 }
 
@@ -80,18 +80,18 @@ unsigned Hw_OpenChannelDevices(unsigned channels) {
     return channels & open;
 }
 
-void Hw_PrepareWindowDevices(const WaveWindowDesc& window, unsigned sources, const WindowGeometry* geometry,
+void Hw_PrepareWindowDevices(const AcqWindowRecord& window, unsigned sources, const WindowGeometry* geometry,
                              std::uint32_t count) {
     const auto setSegInfo = window.window == WaveWindow::Zoom ? devSwCtrlSetZoomSegInfo : devSwCtrlSetSegInfo;
     ForEachSource(sources, [&](TraceSource source) {
         // A failed mapping leaves no destination: the old one may be another source's buffer.
-        Hw_SetReadoutDest(*window.readout, setSegInfo(0, SegmentCountFor(count), source),
+        Hw_SetReadoutDest(*window.stream, setSegInfo(0, SegmentCountFor(count), source),
                           IsChannel(source) ? ChannelOf(source) : 0);
         if (geometry) SendBoxFilters(window.window, source, *geometry);
     });
 }
 
-void Hw_ProgramWaveWindow(const WaveWindowDesc& window, const WindowSamples& samples, const WindowGeometry* geometry,
+void Hw_ProgramWaveWindow(const AcqWindowRecord& window, const WindowSamples& samples, const WindowGeometry* geometry,
                           std::uint32_t count) {
     if (window.control.test(WaveWindowControl::Segments)) {
         const int column = window.control.test(WaveWindowControl::SecondStream) ? 1 : 0;
@@ -100,11 +100,11 @@ void Hw_ProgramWaveWindow(const WaveWindowDesc& window, const WindowSamples& sam
     if (window.source > TraceSource::Math) return;
 
     const unsigned sources = TransferredSources(window);
-    const auto destinations = window.readout->destination;
+    const auto destinations = window.stream->destination;
     Hw_PrepareWindowDevices(window, sources, geometry, count);
     if (geometry && IsChannel(window.source)) Hw_WriteWindowRegs(window.window, *geometry);
 
-    if (Hw_ConvertSamples16To8(*window.readout, window.channelMask, samples, SaturateCast<int>(count)) != 0) {
+    if (Hw_ConvertSamples16To8(*window.stream, window.channelMask, samples, SaturateCast<int>(count)) != 0) {
         {
             std::optional<PersistencePause> pause;
             if (window.control.test(WaveWindowControl::WipeBefore | WaveWindowControl::WipeDuring))
@@ -123,10 +123,10 @@ void Hw_ProgramWaveWindow(const WaveWindowDesc& window, const WindowSamples& sam
         Hw_EndDisplayTransfer();
     }
     // Math and the references only borrow the first channel's place in the readout buffer.
-    if (!IsChannel(window.source)) window.readout->destination = destinations;
+    if (!IsChannel(window.source)) window.stream->destination = destinations;
 }
 
-void Hw_RedrawWaveWindow(const WaveWindowDesc& window, const WindowGeometry* geometry, std::uint32_t count) {
+void Hw_RedrawWaveWindow(const AcqWindowRecord& window, const WindowGeometry* geometry, std::uint32_t count) {
     if (!window.control.test(WaveWindowControl::WipeBefore) || window.channelMask == 0) return;
     // No samples are placed, so the display transfer flag stays down.
     const unsigned savedChannels = AcqCtrlImages.readoutChannels;

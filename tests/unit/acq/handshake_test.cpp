@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "scope/acq/held_run.h"
+#include "scope/acq/pass_steps.h"
 #include "scope/acq/requests.h"
 
 namespace {
@@ -57,6 +59,28 @@ TEST(Handshake, TheSnapshotRequesterIsReleasedByThePassThatSawItsRequest) {
         EXPECT_FALSE(AcqRequest.test(AcqJob::DigitalSnapshot));
     }
     EXPECT_EQ(unseen, 0);
+}
+
+// A script's run control keeps off while the temperature compensation waits for its pass, and is marked while it waits
+// for its own, so that the two never wait at once.
+TEST(Handshake, ARunControlRequestWaitsUntilTheTemperaturePassIsThrough) {
+    AcqTempCompBusy = true;
+    std::jthread script([] { Acq_RequestRunStateWait(RunControl::Release, false); });
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(Sys_AcqPassPending());
+    EXPECT_FALSE(Acq_RunControlPending());
+
+    AcqTempCompBusy = false;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!Sys_AcqPassPending() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(Sys_AcqPassPending());
+    EXPECT_TRUE(AcqRunControlWaiting);
+    EXPECT_TRUE(Acq_RunControlPending());
+    Acq_ApplyRunControl();
+    Acq_EndPass(Acq_BeginPass(), false);
+    script.join();
+    EXPECT_FALSE(AcqRunControlWaiting);
+    EXPECT_FALSE(Sys_AcqPassPending());
 }
 
 }  // namespace

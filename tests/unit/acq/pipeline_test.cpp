@@ -120,8 +120,8 @@ TEST_F(PipelineSelection, StoredSegmentsGoThroughTheStagesUnlessTheRingIsOverwri
         Flags<SegmentFlag> flags;
         bool processed;
     } cases[]{
-        {false, SegmentFlag::Single, false},
-        {true, SegmentFlag::Single | SegmentFlag::HardwareCounts, true},
+        {false, SegmentFlag::Processed, false},
+        {true, SegmentFlag::Processed | SegmentFlag::HardwareCounts, true},
         {true, SegmentFlag::Continuous, false},
         {true, {}, true},
     };

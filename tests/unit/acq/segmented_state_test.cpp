@@ -52,12 +52,25 @@ TEST_F(SegmentedStateTest, OnlyTheFirstSegmentSetsTheTimeOfTheCapture) {
     EXPECT_EQ(state.referenceTime.tm_year, unset.tm_year);
 }
 
+// The capture's one time answers for each segment it holds; before the capture has a stream, for each slot.
+TEST_F(SegmentedStateTest, TheTimeOfTheCaptureAnswersForEverySegmentItHolds) {
+    state.referenceTime = std::tm{.tm_year = 126};
+    EXPECT_EQ(SegmentedState_GetReferenceTime(state, 5)->tm_year, 126);
+    EXPECT_FALSE(SegmentedState_GetReferenceTime(state, MaxSegmentSlots));
+    hold(1, 10, 4, SegmentFlag::Continuous);
+    EXPECT_EQ(SegmentedState_GetReferenceTime(state, 3)->tm_year, 126);
+    EXPECT_FALSE(SegmentedState_GetReferenceTime(state, 4));
+}
+
 // A place in a segment keeps within it, whichever way the offset leads; a slot without a record has none.
 TEST_F(SegmentedStateTest, APositionInASegmentWrapsOnceIntoTheSegment) {
     records[3].triggerAddress = 900;
+    records[3].base = 30;
     stream.records = records;
     stream.segmentSize = 1000;
     EXPECT_EQ(Acq_SegmentStart(stream, 3), 900);
+    EXPECT_EQ(Acq_SegmentBase(stream, 3), 30);
+    EXPECT_EQ(Acq_SegmentBase(stream, 10), 0);
     EXPECT_EQ(Acq_SegmentPosition(stream, 3, 50), 950);
     EXPECT_EQ(Acq_SegmentPosition(stream, 3, 150), 50);
     EXPECT_EQ(Acq_SegmentPosition(stream, 3, -950), 950);
@@ -106,13 +119,13 @@ TEST(SegmentRing, ANewRingFillsFromItsFirstSlotAndThenOverwritesTheOldest) {
 TEST(WindowRecords, EachWindowHasOneRecordWhoseControlEndsEachProgrammingAtZero) {
     Acq_CreateWindowRecords();
     for (WaveWindow window : {WaveWindow::Full, WaveWindow::Overview, WaveWindow::Zoom, WaveWindow::Xy}) {
-        WaveWindowDesc* record = Acq_GetWindowRecord(window);
+        AcqWindowRecord* record = Acq_GetWindowRecord(window);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record, Acq_GetWindowRecord(window));
         EXPECT_EQ(record->window, window);
         EXPECT_EQ(record->channelMask, 0);
         EXPECT_FALSE(record->control.any());
-        EXPECT_EQ(record->readout, window == WaveWindow::Zoom ? &AcqZoomStream : &AcqMainStream);
+        EXPECT_EQ(record->stream, window == WaveWindow::Zoom ? &AcqZoomStream : &AcqMainStream);
         Acq_BeginWindowUpdate(window);
         record->control = WaveWindowControl::WipeDuring;
         Acq_EndWindowUpdate(window);

@@ -10,6 +10,7 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/requests.h"
+#include "scope/core/model.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/storage/setup_image.h"
@@ -57,22 +58,35 @@ TEST_F(SettingsPass, ServesEveryRequestThatLeavesTheCaptureRunning) {
     EXPECT_FALSE(AcqDisplayRequest.any());
 }
 
-// A capture that cannot be made (a channel or rate that the instrument has not) or the end of the captures is
+// The request word as the calibration routines and the range search build it.
+TEST(CalMeasureWord, PacksTheCaptureAsTheCalibrationAsksForIt) {
+    EXPECT_EQ(CalMeasureWord({.kind = CalCapture::Level, .channel = 1, .range = 1, .show = true}), 0x1111u);
+    EXPECT_EQ(CalMeasureWord({.kind = CalCapture::Window, .channel = 3, .range = 4, .index = 20}), 0x140423u);
+    EXPECT_EQ(CalMeasureWord({.kind = CalCapture::Peak, .channel = 2, .index = 7, .column = 15, .show = true}),
+              0x0f071052u);
+    EXPECT_EQ(CalMeasureKind(0x0f071052u), CalCapture::Peak);
+}
+
+// A capture that cannot be made (a channel, range or kind that the instrument has not) or the end of the captures is
 // answered "not measured" by the pass itself, so that its requester does not wait out its limit.
 TEST_F(SettingsPass, AnswersACalibrationCaptureThatItCannotMakeAtOnce) {
-    const CalMeasureRequest unmade[] = {
-        {.kind = CalCapture::Level, .channel = MaxChannels},
-        {.kind = CalCapture::Window, .channel = 0, .rateIndex = 4},
-        {},
+    Sys_AnalogChannelCount = 2;
+    const std::uint32_t unmade[] = {
+        CalMeasureWord({.kind = CalCapture::Level, .channel = 2, .range = 1}),
+        CalMeasureWord({.kind = CalCapture::Window, .channel = 0, .range = 5}),
+        CalMeasureWord({.kind = CalCapture::Level, .channel = 0, .range = 0}),
+        CalMeasureWord({.kind = static_cast<CalCapture>(3), .channel = 0, .range = 1}),
+        0,
     };
-    for (const CalMeasureRequest& request : unmade) {
+    for (const std::uint32_t request : unmade) {
         Acq_RequestCalMeasure(request);
         ASSERT_TRUE(Acq_SettingsPass());
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(Acq_WaitCalMeasure(20s));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "channel " << request.channel;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << std::hex << request;
         EXPECT_FALSE(Acq_CalMeasureActive());
     }
+    Sys_AnalogChannelCount = MaxChannels;
 }
 
 // What each change asks the stored records to be drawn again for: a channel's scale brings back the main window of
@@ -117,6 +131,24 @@ TEST_F(RedisplayRequests, EachChangeAsksForTheWindowsThatItMoves) {
         c.change();
         ASSERT_TRUE(Acq_SettingsPass());
         EXPECT_EQ(AcqChannelRedisplay, c.requests);
+    }
+}
+
+// A pass that halts the capture to reprogram it arms it again, whether or not a re-arm was asked for: a halted capture
+// would leave the trace frozen. A pass of requests that leave the capture running does not touch it.
+using HaltingPass = RedisplayRequests;
+TEST_F(HaltingPass, ArmsTheCaptureItHalted) {
+    constexpr unsigned Untouched = 0x5;
+    const struct {
+        AcqJob job;
+        bool armed;
+    } cases[]{{AcqJob::FullPass, true}, {AcqJob::Display, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(c.job));
+        AcqFetchSelect = Untouched;
+        AcqRequest.raise(c.job);
+        ASSERT_TRUE(Acq_SettingsPass());
+        EXPECT_EQ(AcqFetchSelect != Untouched, c.armed);
     }
 }
 
