@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "scope/math/fft_engine.h"
 #include "scope/math/spectrum_menus.h"
@@ -154,6 +157,9 @@ TEST(SpectrumTraceRecord, TheLiveStatesImagesShareItsRecords) {
     EXPECT_EQ(state->held[2]->detector[0], SpectrumDetector::NegativePeak);
     EXPECT_EQ(state->decimation, 0) << "no grid before the first plan";
 
+    // The math stage writes its results over the math result buffer while a stop keeps the held traces.
+    std::vector<std::uint16_t> results(MathRecordCells);
+    std::uint16_t* const saved = std::exchange(MathRecordBuffer, results.data());
     SpecLiveState.reset();
     Spec_InitLiveState();
     ASSERT_NE(SpecLiveState, nullptr);
@@ -163,11 +169,15 @@ TEST(SpectrumTraceRecord, TheLiveStatesImagesShareItsRecords) {
         EXPECT_EQ(SpecEditState->held[t], SpecLiveState->held[t]);
         EXPECT_EQ(SpecEditState->data[t].data(), SpecLiveState->data[t].data());
     }
-    if (MathRecordBuffer) {
-        const auto* results = reinterpret_cast<const std::byte*>(MathRecordBuffer);
-        const auto* held = reinterpret_cast<const std::byte*>(SpecLiveState->held[0]->value.data());
-        EXPECT_TRUE(held < results || held >= results + MathRecordCells * sizeof(std::uint16_t));
-    }
+    SpectrumTrace& held = *SpecLiveState->held[0];
+    std::fill(held.value.begin(), held.value.end(), -40.0f);
+    std::fill(results.begin(), results.end(), std::uint16_t{0x1234});
+    EXPECT_EQ(held.value[0], -40.0f);
+    EXPECT_EQ(held.value[999], -40.0f);
+    MathRecordBuffer = saved;
+    SpecLiveState.reset();
+    SpecEditState.reset();
+    SpecStoppedState.reset();
 }
 
 // The settings show what the grid took: a span beyond the rate's reach comes back as the widest span there is.
