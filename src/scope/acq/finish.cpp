@@ -40,6 +40,17 @@ void Acq_FinishDisplay() { Acq_ShowMainWindow(RecordTraces(FreshChannels(), fals
 
 void Acq_FinishInterpolatedDisplay() { Acq_ShowMainWindow(Acq_PointTraces(FreshChannels(), false), TakeWipe()); }
 
+void Acq_FinishAppViewDisplay() { Acq_ShowAppViewWindows(RecordTraces(FreshChannels(), false), TakeWipe()); }
+
+void Acq_FinishAppViewInterpolated() {
+    // Without the waveform window the display points are not wanted, and there is no picture to wipe.
+    if (!AcqViewShowsWaveform) {
+        AcqGeometryPending = false;
+        return;
+    }
+    Acq_ShowAppViewWindows(Acq_PointTraces(FreshChannels(), false), TakeWipe());
+}
+
 void Acq_FinishZoomDisplay() {
     Acq_ShowZoomWindows(RecordTraces(FreshChannels(), false), TracesOf(FreshChannels(), true), TakeWipe());
 }

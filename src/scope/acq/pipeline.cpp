@@ -68,19 +68,43 @@ ChannelStages SplitWindowStages() {
     return stages;
 }
 
+void SelectChannelTurnStages(Pipeline& stages);
+
 void SelectSingleWindowStages(Pipeline& stages) {
     // The XY figure is drawn from the interpolated points too, so that a fast timebase gives a smooth curve.
-    const bool showsWaveform = !IsAnalysisView() || AcqViewShowsWaveform;
     if (AcqWindowState() == DisplayMode::Split && !AnyFilterOn()) {
         stages.channelStages = SplitWindowStages();
-    } else if (showsWaveform && Interpolates(AcqSourceHorizontal[0])) {
+    } else if (Interpolates(AcqSourceHorizontal[0])) {
         stages.channelStages = AllChannels(Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel);
         stages.finish = Acq_FinishInterpolatedDisplay;
-    } else if (AnyFilterOn() && !(IsAnalysisView() && Averages())) {
+    } else if (AnyFilterOn()) {
         stages.channelStages = AllChannels(Acq_ChannelStageFiltered);
     } else if (Averages()) {
         stages.channelStages = AllChannels(Acq_ChannelStageAveraged);
     }
+    SelectChannelTurnStages(stages);
+}
+
+// The spectrum and FFT views interpolate only for the waveform window above them, and average before they filter.
+void SelectAppViewStages(Pipeline& stages) {
+    if (AcqMainTimebase.roll) {
+        SelectRollStages(stages);
+        stages.finish = Acq_FinishAppViewRoll;
+        return;
+    }
+    if (AcqViewShowsWaveform && Interpolates(AcqSourceHorizontal[0])) {
+        stages.channelStages = AllChannels(Averages() ? Acq_InterpolateChannelAveraged : Acq_InterpolateChannel);
+        stages.finish = Acq_FinishAppViewInterpolated;
+    } else {
+        stages.channelStages = AllChannels(Averages()      ? Acq_ChannelStageAveraged
+                                           : AnyFilterOn() ? Acq_ChannelStageFiltered
+                                                           : Acq_ChannelStage);
+        stages.finish = Acq_FinishAppViewDisplay;
+    }
+    SelectChannelTurnStages(stages);
+}
+
+void SelectChannelTurnStages(Pipeline& stages) {
     if (IsAlternating()) {
         stages.fetch = Acq_FetchSegmented;
         stages.finish = Acq_FinishChannelTurnDisplay;
@@ -161,8 +185,11 @@ void Acq_SelectPipeline() {
     Acq_SelectDisplayStages(stages);
     stages.refDisplay = Acq_SelectRefDisplayStage();
 
-    if (AcqMainTimebase.roll) {
+    // The FFT view rolls within its own stages; the spectrum view rolls as the normal layout does.
+    if (AcqMainTimebase.roll && AcqWindowState() != DisplayMode::Fft) {
         SelectRollStages(stages);
+    } else if (IsAnalysisView()) {
+        SelectAppViewStages(stages);
     } else if (IsZoomed()) {
         SelectZoomStages(stages);
     } else {

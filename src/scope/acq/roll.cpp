@@ -131,7 +131,15 @@ bool Acq_RollChannelStage(int channel) {
     return true;
 }
 
-void Acq_FinishRollDisplay() {
+namespace {
+
+// The rings in time order in the records, and how many points of the window they fill.
+struct RollTraces {
+    WindowTraces traces;
+    int points = 0;
+};
+
+RollTraces OrderRings() {
     const int samplesPerPoint = std::max<int>(1, AcqSourceHorizontal[0].intRatio);
     const int held = HeldRollSamples();
     const int points = std::min(held / samplesPerPoint, WindowPoints);
@@ -150,6 +158,18 @@ void Acq_FinishRollDisplay() {
         record.window = geometry;
         traces.add(channel, record.samples);
     }
+    return {traces, points};
+}
+
+}  // namespace
+
+void Acq_FinishRollDisplay() {
+    const RollTraces roll = OrderRings();
     // The trace moves, so persistence would smear it.
-    if (points > 0) Acq_ShowMainWindow(traces, Wipe::Yes);
+    if (roll.points > 0) Acq_ShowMainWindow(roll.traces, Wipe::Yes);
+}
+
+void Acq_FinishAppViewRoll() {
+    const RollTraces roll = OrderRings();
+    if (roll.points > 0) Acq_ShowAppViewWindows(roll.traces, Wipe::Yes);
 }

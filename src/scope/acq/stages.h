@@ -67,6 +67,10 @@ void Acq_FinishInterpolatedDisplay();
 void Acq_FinishZoomDisplay();
 void Acq_FinishChannelTurnDisplay();
 void Acq_FinishRollDisplay();
+// The spectrum and FFT views, which show the channels only in the waveform window above them, when it is there.
+void Acq_FinishAppViewDisplay();
+void Acq_FinishAppViewInterpolated();
+void Acq_FinishAppViewRoll();
 
 using ChannelStage = bool (*)(int);
 // One stage for each channel, by channel number.

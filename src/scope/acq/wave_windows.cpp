@@ -94,14 +94,16 @@ bool Acq_TransfersSamples() { return !AcqFreeRunning; }
 
 void Acq_ShowMainWindow(const WindowTraces& traces, Wipe wipe) {
     if (DisplaySuspended() || !traces.channels) return;
-    if (!IsAnalysisView()) {
-        Program(AcqWindowState() == DisplayMode::Xy ? WaveWindow::Xy : WaveWindow::Full, traces, wipe);
-    } else if (AcqViewShowsWaveform) {
-        WindowTraces nothing = traces;
-        nothing.count = 1;
-        nothing.geometry = PlaceholderGeometry;
-        Acq_ShowZoomWindows(traces, nothing, wipe);
-    }
+    if (IsAnalysisView()) return Acq_ShowAppViewWindows(traces, wipe);
+    Program(AcqWindowState() == DisplayMode::Xy ? WaveWindow::Xy : WaveWindow::Full, traces, wipe);
+}
+
+void Acq_ShowAppViewWindows(const WindowTraces& traces, Wipe wipe) {
+    if (!AcqViewShowsWaveform) return;
+    WindowTraces nothing = traces;
+    nothing.count = 1;
+    nothing.geometry = PlaceholderGeometry;
+    Acq_ShowZoomWindows(traces, nothing, wipe);
 }
 
 void Acq_ShowZoomWindows(const WindowTraces& main, const WindowTraces& zoom, Wipe wipe) {

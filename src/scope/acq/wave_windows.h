@@ -36,6 +36,9 @@ enum class Wipe { No, Yes };
 
 // The only window of the normal and the XY layout, or the upper one of a view.
 void Acq_ShowMainWindow(const WindowTraces& traces, Wipe wipe);
+// The spectrum and FFT views: the channels go to the waveform window above the view, while it is shown, and the
+// view's own window gets the placeholder; without that window nothing is drawn.
+void Acq_ShowAppViewWindows(const WindowTraces& traces, Wipe wipe);
 void Acq_ShowZoomWindows(const WindowTraces& main, const WindowTraces& zoom, Wipe wipe);
 
 // The display points of the main or zoom records, ready to be drawn in the style in force.

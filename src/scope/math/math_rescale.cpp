@@ -139,31 +139,45 @@ std::optional<int> DivideRow(VertInputParam primary, VertInputParam secondary) {
     }
 }
 
-struct ScaleInputs {
-    TraceSource a, b;
-    int probeA, scaleA, probeB, scaleB;
-    bool operator==(const ScaleInputs&) const = default;
+// One math source as its scale was last chosen from it: its index and the probe and scale indices of its display.
+struct MathSourceTriple {
+    std::uint8_t source = 0;
+    std::uint8_t probe = 0;
+    std::uint8_t scale = 0;
 };
-// The sources that each operator's scale was last chosen from. Empty until an operator's first rescale, which always
-// counts as a change.
-using SourceCacheEntry = std::optional<ScaleInputs>;
-std::array<SourceCacheEntry, 4> MathSourceCache{};
+// The two sources of an operator.
+using MathSourceEntry = std::array<MathSourceTriple, 2>;
+// No source has this index: an entry that holds it reports a change at its first comparison.
+constexpr std::uint8_t NoSourceIndex = 0xFF;
+constexpr MathSourceEntry UnseenSources{{{.source = NoSourceIndex}, {.source = NoSourceIndex}}};
+// The sources that each operator's scale was last chosen from.
+std::array<MathSourceEntry, 4> MathSourceCache{UnseenSources, UnseenSources, UnseenSources, UnseenSources};
 
-bool Math_SourcesChanged(const SourceCacheEntry& entry, const ScaleInputs& inputs) { return entry != inputs; }
-void Math_StoreSources(SourceCacheEntry& entry, const ScaleInputs& inputs) { entry = inputs; }
+using MathTripleComparer = bool (*)(const MathSourceTriple& entry, const MathSourceTriple& triple);
 
-ScaleInputs InputsOf(TraceSource a, TraceSource b) {
-    const auto indices = [](TraceSource source) {
+bool Math_TripleEqual(const MathSourceTriple& entry, const MathSourceTriple& triple) {
+    return entry.source == triple.source && entry.probe == triple.probe && entry.scale == triple.scale;
+}
+
+// Whether either source differs from the entry, by `comparer` (which answers true for equal), or by the three bytes.
+bool Math_SourcesChanged(const MathSourceEntry& entry, const MathSourceEntry& triples,
+                         MathTripleComparer comparer = nullptr) {
+    if (!comparer) comparer = Math_TripleEqual;
+    return !comparer(entry[0], triples[0]) || !comparer(entry[1], triples[1]);
+}
+void Math_StoreSources(MathSourceEntry& entry, const MathSourceEntry& triples) { entry = triples; }
+
+MathSourceEntry InputsOf(TraceSource a, TraceSource b) {
+    const auto triple = [](TraceSource source) {
+        const auto byte = [](int value) { return static_cast<std::uint8_t>(value); };
         if (IsChannel(source) && !AcqReplayFlag) {
             const ChannelSettings& channel = Channels[static_cast<std::size_t>(Index(source))];
-            return std::pair<int, int>{channel.probeIndex, channel.scaleIndex};
+            return MathSourceTriple{byte(Index(source)), byte(channel.probeIndex), byte(channel.scaleIndex)};
         }
         const DisplayRecord& record = ClampedAt(AcqDisplayRecords, Index(source));
-        return std::pair<int, int>{record.probeIndex, record.scaleIndex};
+        return MathSourceTriple{byte(Index(source)), byte(record.probeIndex), byte(record.scaleIndex)};
     };
-    const auto [pa, sa] = indices(a);
-    const auto [pb, sb] = indices(b);
-    return {a, b, pa, sa, pb, sb};
+    return {triple(a), triple(b)};
 }
 
 bool Multiplicative(MathOperation op) { return op == MathOperation::Multiply || op == MathOperation::Divide; }
@@ -174,8 +188,8 @@ bool RescaleSources(MathOperation op, std::uint8_t& target, bool remembered) {
     const TraceSource a = Math_GetPrimarySource(), b = Math_GetSecondarySource();
     if (Math_IsSpectrumReference(a) || Math_IsSpectrumReference(b)) return false;
     if (remembered) {
-        const ScaleInputs inputs = InputsOf(a, b);
-        SourceCacheEntry& entry = ClampedAt(MathSourceCache, Index(op));
+        const MathSourceEntry inputs = InputsOf(a, b);
+        MathSourceEntry& entry = ClampedAt(MathSourceCache, Index(op));
         if (!Math_SourcesChanged(entry, inputs)) return false;
         Math_StoreSources(entry, inputs);
     }
@@ -240,17 +254,18 @@ std::optional<double> AdvancedValuePerDiv(MathOperation kind) {
 
 // The last values the three handlers chose from; a value that has not changed keeps the scale the user set. 0 until a
 // handler's first rescale, which therefore counts as a change for every value that has a scale row.
-std::array<double, 3> MathScaleCache{};
+std::array<float, 3> MathScaleCache{};
 
-bool Math_ScaleChanged(double entry, double value) { return entry != value; }
-void Math_StoreScale(double& entry, double value) { entry = value; }
+bool Math_ScaleChanged(const float& entry, const float& value) { return entry != value; }
+void Math_StoreScale(float& entry, const float& value) { entry = value; }
 
 bool RescaleAdvanced(MathOperation kind) {
     const std::optional<double> value = AdvancedValuePerDiv(kind);
     if (!value) return false;
     const std::size_t handler = kind == MathOperation::Differentiate ? 0 : kind == MathOperation::Integrate ? 1 : 2;
-    if (!Math_ScaleChanged(MathScaleCache[handler], *value)) return false;
-    Math_StoreScale(MathScaleCache[handler], *value);
+    const auto cached = static_cast<float>(*value);
+    if (!Math_ScaleChanged(MathScaleCache[handler], cached)) return false;
+    Math_StoreScale(MathScaleCache[handler], cached);
     const std::optional<int> row = Math_AdvancedScaleRow(kind, *value);
     if (!row || *row == MathSettings.advScaleIndex) return false;
     MathSettings.advScaleIndex = static_cast<std::uint8_t>(*row);
@@ -320,8 +335,8 @@ int RowOfRoot(double mantissa, int exponent) {
 }  // namespace
 
 void Spec_InitCaches() {
-    MathSourceCache.fill(std::nullopt);
-    MathScaleCache.fill(0.0);
+    MathSourceCache.fill(UnseenSources);
+    MathScaleCache.fill(0.0f);
 }
 
 std::optional<DecimalParts> Math_NormaliseDecimal(double x) {

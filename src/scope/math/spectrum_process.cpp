@@ -1,13 +1,16 @@
 #include "scope/math/spectrum_process.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <mutex>
 #include <numbers>
 #include <optional>
 #include <vector>
 
 #include "base/casts.h"
+#include "platform/log.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/requests.h"
@@ -358,7 +361,7 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
     if (state.flags & SpecRestartSweep) RestartSweep(state, work);
     const std::int32_t produced = RunBlocks(work);
 
-    std::vector<float>& levels = state.data[0];
+    const std::span<float> levels = state.data[0];
     Fft_PowerOfSpectrumTrace(&state, work.out, levels, produced);
     state.sweepPoints += std::max(produced, 0);
     state.producedPoints = state.sweepPoints;
@@ -376,8 +379,8 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
     // With screen averaging the average trace is fed by its own codes below, not by the conversion of the others.
     const bool screenAverage = state.config & SpecScreenAverage;
     constexpr auto AverageTrace = static_cast<std::uint8_t>(SpectrumTraceKind::Average);
-    for (std::uint8_t index : state.shownList) {
-        SpectrumTrace* trace = state.traces[index].get();
+    for (std::uint8_t index : Spec_ShownTraces(state)) {
+        SpectrumTrace* trace = state.traces[index];
         if (!trace || trace->count == 0 || (screenAverage && index == AverageTrace)) continue;
         std::scoped_lock lock(MathDataMutex);
         Spec_ConvertTrace(state, *trace, scale, record.voltsPerDiv, correction);
@@ -385,7 +388,7 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
         trace->flags = static_cast<std::uint8_t>((trace->flags & ~TraceRestart) | TraceNewCodes);
         trace->sweeps = std::max(trace->sweeps + 1, 1);
     }
-    if (SpectrumTrace* average = state.traces[AverageTrace].get();
+    if (SpectrumTrace* average = state.traces[AverageTrace];
         screenAverage && average && (state.shownMask & (1u << AverageTrace)) && average->count)
         AverageScreenCodes(state, *average, scale, record.voltsPerDiv, correction);
     return true;
@@ -417,19 +420,8 @@ void TakeGrid(SpectrumState& live, const SpectrumState& edit) {
     Spec_RequestFlags(live, SpecPlanAgain | SpecRestartTraces);
 }
 
-// An image of the live state: its grid, flags and selection, without trace records of its own.
-std::unique_ptr<SpectrumState> ImageOf(const SpectrumState& live) {
-    auto edit = std::make_unique<SpectrumState>();
-    edit->flags = live.flags;
-    edit->avgExponent = live.avgExponent;
-    edit->window = live.window;
-    edit->unitKind = live.unitKind;
-    edit->points = live.points;
-    edit->config = live.config;
-    edit->instance = live.instance;
-    CopyGrid(*edit, live);
-    return edit;
-}
+// An image of the live state: a copy that shares its trace records and work arrays, whose grid is edited apart.
+std::unique_ptr<SpectrumState> ImageOf(const SpectrumState& live) { return std::make_unique<SpectrumState>(live); }
 
 // The settings' rate and grid on a state, each only where it differs; the settings show what the grid took.
 void ApplyGrid(SpectrumState& state, SpectrumSettingsRecord& settings) {
@@ -477,9 +469,20 @@ void Spec_ApplySampling(SpectrumState& state, SpectrumSettingsRecord& settings) 
     AcqRequest.raise(AcqJob::Spectrum);
 }
 
+// The memory of the live state: the arrays of its trace records, and behind them its work arrays. It is a block of
+// its own and not a part of the math result buffer, which the math stage writes while a stop keeps the held traces.
+struct SpecLiveMemory {
+    alignas(float) std::array<std::byte, SpecTraceBytes(WindowPoints)> traces;
+    std::array<float, SpecDataFloats(WindowPoints)> data;
+};
+SpecLiveMemory LiveMemory{};
+
 void Spec_InitLiveState() {
     if (SpecLiveState) return;
-    SpecLiveState = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 0, WindowPoints, SpecPlanAgain | SpecLive);
+    SpecLiveState = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 0, WindowPoints, SpecPlanAgain,
+                                     LiveMemory.traces, LiveMemory.data);
+    if (!SpecLiveState) platform::Fatal("[Spec_InitLiveState]Mem. Init Failed!");
+    SpecLiveState->flags |= SpecLive;
     SpecEditState = ImageOf(*SpecLiveState);
     SpecStoppedState = ImageOf(*SpecLiveState);
     Spec_InitSamplingPlan();
@@ -493,14 +496,7 @@ namespace {
 bool HeldTracesShown = false;
 
 // The stopped image describes the traces as the last restart began them: the held traces of a stop lie on its grid.
-void TakeStoppedImage(SpectrumState& stopped, const SpectrumState& live) {
-    CopyGrid(stopped, live);
-    stopped.startIndex = live.startIndex;
-    stopped.shownMask = live.shownMask;
-    stopped.shownList = live.shownList;
-    stopped.shownCount = live.shownCount;
-    stopped.flags = live.flags;
-}
+void TakeStoppedImage(SpectrumState& stopped, const SpectrumState& live) { stopped = live; }
 
 SpecGrid StoppedGrid() { return Spec_GridOf(*SpecStoppedState); }
 
@@ -569,15 +565,35 @@ std::uint32_t Acq_MapStoppedSpectrum(const SpecGrid& stopped, const SpectrumStat
     return SpecMapAround | finer;
 }
 
+namespace {
+
+// A copy of a held trace that the stopped display redraws, in records of its own so that the held levels stay.
+SpectrumTrace& RedrawnCopy(const SpectrumTrace& held) {
+    static std::array<std::unique_ptr<SpectrumTrace>, SpectrumTraceCount> copies;
+    std::unique_ptr<SpectrumTrace>& copy = copies[std::min<std::size_t>(held.index, SpectrumTraceCount - 1)];
+    const auto points = static_cast<std::uint32_t>(held.freq.size());
+    if (!copy || copy->freq.size() != points) {
+        std::uint32_t used = 0;
+        copy = Spec_CreateTrace(held.index, points, {}, used, SpecTraceAllParts);
+        if (!copy) platform::Fatal("[Acq_MapSpectrumPass]Mem. Init Failed!");
+    }
+    SpecTrace_Copy(*copy, held);
+    copy->flags = held.flags;
+    std::copy_n(held.screen.begin(), std::min(held.screen.size(), copy->screen.size()), copy->screen.begin());
+    return *copy;
+}
+
+}  // namespace
+
 void Acq_MapSpectrumPass(SpectrumState& state) {
     std::scoped_lock lock(MathDataMutex);
-    for (std::uint8_t t : state.shownList) {
-        const SpectrumTrace* held = state.held[t].get();
-        SpectrumTrace* trace = state.traces[t].get();
+    for (std::uint8_t t : Spec_ShownTraces(state)) {
+        const SpectrumTrace* held = state.held[t];
+        SpectrumTrace* trace = state.traces[t];
         if (!held || !trace) continue;
         // The held codes were drawn in the unit, scale and position of the stop: they are drawn again in the current
         // ones from the held levels before they are mapped onto the grid.
-        SpectrumTrace redrawn = *held;
+        SpectrumTrace& redrawn = RedrawnCopy(*held);
         redrawn.position = trace->position;
         const SpecGrid stopped = StoppedGrid();
         ConvertCodes(state.unitKind, stopped.start <= 0, redrawn,
@@ -603,12 +619,12 @@ void Math_FftStage() {
     const int channel = state.source;
     MathPrimarySource = ChannelSource(channel);
     const DisplayRecord& display = AcqDisplayRecords[channel];
-    if (!Channels[static_cast<std::size_t>(channel)].display || !display.hasData() || state.shownList.empty()) {
+    if (!Channels[static_cast<std::size_t>(channel)].display || !display.hasData() || state.shownCount == 0) {
         MathErrorBits.raise(MathError::PrimaryMissing);
         MathDataValid = false;
         // Without its source the view shows nothing rather than the last spectrum of another channel.
         std::scoped_lock lock(MathDataMutex);
-        for (const std::unique_ptr<SpectrumTrace>& trace : state.traces)
+        for (SpectrumTrace* trace : state.traces)
             if (trace) trace->sweeps = 0;
         return;
     }
@@ -635,9 +651,10 @@ std::span<const std::uint16_t> Spec_SelectedScreen() {
     SpectrumState& state = *SpecLiveState;
     SpectrumTrace* trace = Spec_GetTrace(state, state.selectedTrace);
     if (!trace || !(state.shownMask & (1u << state.selectedTrace)) || trace->count == 0) {
-        for (std::uint8_t index : state.shownList)
+        for (std::uint8_t index : Spec_ShownTraces(state))
             if ((trace = Spec_GetTrace(state, index)) && trace->count) break;
     }
     if (!trace || trace->count == 0) return {};
-    return std::span<const std::uint16_t>(trace->screen).first(trace->capacity);
+    return std::span<const std::uint16_t>(trace->screen)
+        .first(std::min<std::size_t>(trace->capacity, trace->screen.size()));
 }

@@ -99,8 +99,9 @@ int Spec_PaintOrder(std::array<std::uint8_t, SpectrumTraceCount>& order) {
     order = {};
     if (!SpecLiveState) return 0;
     const SpectrumState& state = *SpecLiveState;
-    const int count = static_cast<int>(std::min<std::size_t>(state.shownList.size(), order.size()));
-    std::copy_n(state.shownList.begin(), count, order.begin());
+    const std::span<const std::uint8_t> shown = Spec_ShownTraces(state);
+    const int count = static_cast<int>(std::min(shown.size(), order.size()));
+    std::copy_n(shown.begin(), count, order.begin());
     const auto selected = std::find(order.begin(), order.begin() + count, Spec_GetSelectedTrace(&state));
     if (count > 0 && selected != order.begin() + count) std::iter_swap(selected, order.begin() + count - 1);
     return count;

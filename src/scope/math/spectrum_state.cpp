@@ -1,8 +1,10 @@
 #include "scope/math/spectrum_state.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/casts.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -11,36 +13,103 @@ constexpr float DefaultSampleRate = 1e9f;
 // Numbers the states in the order they are made.
 std::uint8_t SpecStateCounter = 0;
 
-std::unique_ptr<SpectrumTrace> Spec_CreateTrace(std::uint8_t index, std::uint32_t capacity) {
-    auto trace = std::make_unique<SpectrumTrace>();
+constexpr int AverageTrace = Index(SpectrumTraceKind::Average);
+
+// Screen codes a point: the average trace keeps its accumulator behind its codes.
+std::uint32_t ScreenCodesPerPoint(std::uint8_t index) { return index == AverageTrace ? 2 : 1; }
+
+// Takes `count` values of T from the front of `memory`, or allocates them into `owned` when there is no memory.
+template <class T>
+std::span<T> TakeArray(std::span<std::byte>& memory, std::size_t count, std::unique_ptr<std::byte[]>& owned) {
+    const std::size_t bytes = count * sizeof(T);
+    std::byte* at = nullptr;
+    if (!memory.empty()) {
+        if (memory.size() < bytes) return {};
+        at = memory.data();
+        memory = memory.subspan(bytes);
+    } else {
+        owned.reset(new (std::nothrow) std::byte[bytes]());
+        at = owned.get();
+    }
+    return at ? std::span<T>(reinterpret_cast<T*>(at), count) : std::span<T>{};
+}
+
+}  // namespace
+
+std::unique_ptr<SpectrumTrace> Spec_CreateTrace(std::uint8_t index, std::uint32_t capacity, std::span<std::byte> memory,
+                                                std::uint32_t& bytesUsed, std::uint32_t parts) {
+    std::unique_ptr<SpectrumTrace> trace(new (std::nothrow) SpectrumTrace{});
+    if (!trace) return nullptr;
     trace->index = index;
     trace->capacity = capacity;
-    trace->screen.resize(capacity * (index == Index(SpectrumTraceKind::Average) ? 2 : 1));
-    trace->freq.resize(capacity);
-    trace->value.resize(capacity);
-    trace->detector[0] = SpecAutoDetectors[index];
+    // The screen codes come first: an odd count of them is padded by one, so that the floats behind stay aligned.
+    const std::size_t codes = std::size_t{capacity} * ScreenCodesPerPoint(index);
+    const std::size_t padded = codes + codes % 2;
+    if (parts & SpecTraceScreen) {
+        const std::span<std::uint16_t> screen = TakeArray<std::uint16_t>(memory, padded, trace->ownArrays[0]);
+        trace->screen = screen.first(std::min(codes, screen.size()));
+    }
+    if (parts & SpecTraceFreq) trace->freq = TakeArray<float>(memory, capacity, trace->ownArrays[1]);
+    if (parts & SpecTraceValue) trace->value = TakeArray<float>(memory, capacity, trace->ownArrays[2]);
+    bytesUsed = static_cast<std::uint32_t>((parts & SpecTraceScreen ? 2 * padded : 0) +
+                                           std::size_t{capacity} *
+                                               ((parts & SpecTraceFreq ? 4 : 0) + (parts & SpecTraceValue ? 4 : 0)));
     return trace;
+}
+
+namespace {
+
+// The work arrays of the enabled traces: slots of five evaluated points a display point, two for the average.
+std::size_t DataSlots(std::uint32_t enabled) {
+    std::size_t slots = 0;
+    for (int trace = 0; trace < SpectrumTraceCount; ++trace)
+        if (enabled & (1u << trace)) slots += trace == AverageTrace ? 2 : 1;
+    return slots;
 }
 
 }  // namespace
 
 std::unique_ptr<SpectrumState> Spec_CreateState(std::uint32_t config, float sampleRate, std::uint16_t points,
-                                                std::uint8_t flags) {
-    auto state = std::make_unique<SpectrumState>();
+                                                std::uint8_t flags, std::span<std::byte> traceMemory,
+                                                std::span<float> dataMemory) {
+    std::unique_ptr<SpectrumState> state(new (std::nothrow) SpectrumState{});
+    if (!state) return nullptr;
+    state->memory = std::make_shared<SpecStateMemory>();
     state->sampleRate = sampleRate > 0 ? sampleRate : DefaultSampleRate;
     state->config = config;
     state->points = points;
-    state->flags = flags;
+    state->flags |= flags;
     state->instance = SpecStateCounter++;
     Spec_SetSampleRate(*state, state->sampleRate);
+    const std::uint32_t enabled = (config / SpecTraceEnabled0) & 0xF;
+    const std::size_t slot = std::size_t{SpecMaxDecimation} * points;
+    if (dataMemory.empty()) {
+        const std::size_t floats = DataSlots(enabled) * slot;
+        state->memory->data.reset(new (std::nothrow) float[floats]());
+        if (!state->memory->data && floats) platform::Fatal("[Spec_CreateState]Mem. Init Failed!");
+        dataMemory = {state->memory->data.get(), floats};
+    }
     for (std::uint8_t trace = 0; trace < SpectrumTraceCount; ++trace) {
-        if (!(config & (SpecTraceEnabled0 << trace))) continue;
-        state->traces[trace] = Spec_CreateTrace(trace, points);
-        state->held[trace] = Spec_CreateTrace(trace, points);
-        const int slots = trace == Index(SpectrumTraceKind::Average) ? 2 : 1;
-        state->data[trace].resize(static_cast<std::size_t>(slots * SpecMaxDecimation) * points);
+        if (!(enabled & (1u << trace))) continue;
+        const std::size_t length = std::min(dataMemory.size(), (trace == AverageTrace ? 2 : 1) * slot);
+        state->data[trace] = dataMemory.first(length);
+        dataMemory = dataMemory.subspan(length);
+        for (SpectrumTrace** record : {&state->traces[trace], &state->held[trace]}) {
+            std::uint32_t used = 0;
+            std::unique_ptr<SpectrumTrace> made = Spec_CreateTrace(trace, points, traceMemory, used, SpecTraceAllParts);
+            if (!traceMemory.empty())
+                traceMemory = traceMemory.subspan(std::min<std::size_t>(used, traceMemory.size()));
+            if (!made) continue;
+            made->detector[0] = SpecAutoDetectors[trace];
+            *record = made.get();
+            state->memory->records.push_back(std::move(made));
+        }
     }
     return state;
+}
+
+std::span<const std::uint8_t> Spec_ShownTraces(const SpectrumState& state) {
+    return std::span(state.shownList).first(std::min<std::size_t>(state.shownCount, SpectrumTraceCount));
 }
 
 void Spec_SetSampleRate(SpectrumState& state, float rate) {
@@ -145,14 +214,14 @@ void Spec_SetTraceShownMask(SpectrumState& state, std::uint32_t trace, bool on) 
     const std::uint32_t enabled = (state.config >> 3) & 0xF;
     const auto bit = static_cast<std::uint8_t>(trace < SpectrumTraceCount ? enabled & (1u << trace) : 0);
     state.shownMask = static_cast<std::uint8_t>(on ? state.shownMask | bit : state.shownMask & ~bit);
-    state.shownList.clear();
+    state.shownList = {};
+    state.shownCount = 0;
     for (std::uint8_t index = 0; index < SpectrumTraceCount; ++index)
-        if (state.shownMask & (1u << index)) state.shownList.push_back(index);
-    state.shownCount = static_cast<std::uint8_t>(state.shownList.size());
+        if (state.shownMask & (1u << index)) state.shownList[state.shownCount++] = index;
 }
 
 SpectrumTrace* Spec_GetTrace(SpectrumState& state, std::uint32_t index) {
-    return index < SpectrumTraceCount ? state.traces[index].get() : nullptr;
+    return index < SpectrumTraceCount ? state.traces[index] : nullptr;
 }
 
 std::uint8_t Spec_GetSelectedTrace(const SpectrumState* state) { return state ? state->selectedTrace : 0; }

@@ -94,8 +94,8 @@ void Spec_DetectPoints(SpectrumState& state, std::uint32_t trace, SpectrumDetect
 
 void Spec_UpdateTraces(SpectrumState& state, const float* levels, std::uint32_t index, std::uint32_t n) {
     if (!state.shownMask) return;
-    for (std::uint8_t trace : state.shownList) {
-        SpectrumTrace* record = state.traces[trace].get();
+    for (std::uint8_t trace : Spec_ShownTraces(state)) {
+        SpectrumTrace* record = state.traces[trace];
         if (!record) continue;
         if (state.flags & SpecRestartTraces) record->flags |= TraceRestart;
         const bool restart = record->flags & TraceRestart;
@@ -114,7 +114,7 @@ void Spec_UpdateTraces(SpectrumState& state, const float* levels, std::uint32_t 
     }
     if (state.config & SpecSkipDetectors) return;
     const int slot = (state.config & SpecUserDetectors) ? 1 : 0;
-    for (std::uint8_t trace : state.shownList)
+    for (std::uint8_t trace : Spec_ShownTraces(state))
         if (state.traces[trace]) Spec_DetectPoints(state, trace, state.traces[trace]->detector[slot]);
 }
 
@@ -146,7 +146,7 @@ void SpecTrace_Copy(SpectrumTrace& destination, const SpectrumTrace& source) {
 }
 
 void Spec_CopyShownTraces(SpectrumState& state) {
-    for (std::uint8_t trace : state.shownList)
+    for (std::uint8_t trace : Spec_ShownTraces(state))
         if (state.held[trace] && state.traces[trace]) SpecTrace_Copy(*state.held[trace], *state.traces[trace]);
 }
 
@@ -181,7 +181,7 @@ int Spec_ResampleTrace(const SpecGrid& stopped, SpectrumState& current, const Sp
     if (!(mode & SpecMapCases) || !held || held->index >= SpectrumTraceCount ||
         !(stopped.shownMask & (1u << held->index)) || held->count == 0)
         return -1;
-    SpectrumTrace* q = current.traces[held->index].get();
+    SpectrumTrace* q = current.traces[held->index];
     if (!q) return -1;
     const double gS = stopped.spacing(), gC = current.decimation * current.rbw;
     if (!(gS > 0) || !(gC > 0)) return -1;

@@ -131,7 +131,7 @@ SpectrumCsvFile Collect(bool all, SpectrumTraceKind chosen) {
         const bool wanted = all ? s.traceShown[static_cast<std::size_t>(t)] != 0 : t == Index(chosen);
         if (!wanted) continue;
         // Each trace at the position of its displayed record.
-        const SpectrumTrace* shown = state->traces[static_cast<std::size_t>(t)].get();
+        const SpectrumTrace* shown = state->traces[static_cast<std::size_t>(t)];
         SpectrumCsvColumn column{.trace = static_cast<SpectrumTraceKind>(t),
                                  .position = shown ? shown->position : s.position};
         std::vector<float> freq(state->points);

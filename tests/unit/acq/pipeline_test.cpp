@@ -83,6 +83,38 @@ TEST_F(PipelineSelection, AWindowThatInterpolatesGetsAStageThatFillsItsDisplayPo
     }
 }
 
+// The spectrum and FFT views show the channels only in the waveform window above them: they interpolate only for it,
+// and only the FFT view rolls in stages of its own.
+TEST_F(PipelineSelection, TheAnalysisViewsFinishInTheirOwnStages) {
+    const struct {
+        const char* name;
+        DisplayMode mode;
+        bool waveform, roll;
+        std::int16_t ratio;
+        bool (*channel)(int);
+        void (*finish)();
+    } cases[]{
+        {"spectrum with its waveform", DisplayMode::Spectrum, true, false, 0, Acq_InterpolateChannel,
+         Acq_FinishAppViewInterpolated},
+        {"spectrum alone", DisplayMode::Spectrum, false, false, 0, Acq_ChannelStage, Acq_FinishAppViewDisplay},
+        {"fft view", DisplayMode::Fft, true, false, 4, Acq_ChannelStage, Acq_FinishAppViewDisplay},
+        {"fft view rolling", DisplayMode::Fft, true, true, 4, Acq_RollChannelStage, Acq_FinishAppViewRoll},
+        {"spectrum rolling", DisplayMode::Spectrum, true, true, 4, Acq_RollChannelStage, Acq_FinishRollDisplay},
+    };
+    const bool savedWaveform = AcqViewShowsWaveform;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        AcqMainTimebase.displayMode = test.mode;
+        AcqMainTimebase.roll = test.roll;
+        AcqViewShowsWaveform = test.waveform;
+        AcqSourceHorizontal[0].intRatio = test.ratio;
+        Acq_SelectPipeline();
+        EXPECT_EQ(AcqStageCallbacks.channelStages[0], test.channel);
+        EXPECT_EQ(AcqStageCallbacks.finish, test.finish);
+    }
+    AcqViewShowsWaveform = savedWaveform;
+}
+
 // A plain record is drawn by the display hardware, unless a single shot has to see the record that ends the run.
 TEST_F(PipelineSelection, ASingleShotSendsThePlainRecordThroughTheStages) {
     for (const Flags<SingleShot> mask : {Flags<SingleShot>{}, Flags<SingleShot>{SingleShot::Sweep}}) {

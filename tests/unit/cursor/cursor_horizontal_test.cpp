@@ -58,7 +58,7 @@ TEST_F(CursorHorizontal, TheSpectrumViewReadsTheFrequenciesThatItsTraceKeeps) {
     trace.sweeps = 1;
     trace.capacity = trace.count = 1000;
     trace.first = 0;
-    trace.freq.assign(1000, 0);
+    std::fill(trace.freq.begin(), trace.freq.end(), 0.0f);
     trace.freq[100] = 1.201e6f;  // the peak lay in the second bin of point 100
     trace.freq[300] = 1.6e6f;
 

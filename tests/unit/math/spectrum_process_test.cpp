@@ -29,7 +29,7 @@ protected:
 
     // The point of the pass with the most power.
     static std::size_t Loudest(const SpectrumState& state) {
-        const std::vector<float>& levels = state.data[0];
+        const std::span<const float> levels = state.data[0];
         const auto first = levels.begin() + state.startIndex;
         return static_cast<std::size_t>(std::max_element(first, first + state.producedPoints) - levels.begin());
     }

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "scope/math/fft_engine.h"
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
@@ -75,7 +82,8 @@ TEST(SpectrumGrid, TracesSelectionAndAverages) {
     Spec_SetTraceShownMask(*some, 2, true);
     Spec_SetTraceShownMask(*some, 1, true);  // not enabled
     Spec_SetTraceShownMask(*some, 0, true);
-    EXPECT_EQ(some->shownList, (std::vector<std::uint8_t>{0, 2}));
+    const std::span<const std::uint8_t> shown = Spec_ShownTraces(*some);
+    EXPECT_EQ(std::vector<std::uint8_t>(shown.begin(), shown.end()), (std::vector<std::uint8_t>{0, 2}));
     Spec_SetAverageExponent(*some, 0);
     EXPECT_EQ(some->avgExponent, 1);
     Spec_SetAverageExponent(*some, 9);
@@ -100,6 +108,76 @@ TEST(SpectrumSettingsReadout, AutomaticRbwIsTheNominalOneOfTheRatio) {
     EXPECT_FLOAT_EQ(enbw, 7500);
     EXPECT_EQ(Spec_RbwText(), "5.000kHz");
     SpectrumSettings = saved;
+}
+
+// A record takes its arrays from the memory it is given, screen codes first, and only those its parts name; the
+// average trace keeps twice as many codes.
+TEST(SpectrumTraceRecord, ArraysAreCarvedInOrderByTheirParts) {
+    alignas(float) std::array<std::byte, 24 * 10> memory{};
+    struct Case {
+        std::uint8_t index;
+        std::uint32_t parts;
+        std::uint32_t bytes;
+        std::size_t screenCodes, freqAt, valueAt;  // offsets in bytes; 0 for an array that is not there
+    };
+    for (const Case& c :
+         {Case{0, SpecTraceAllParts, 100, 10, 20, 60}, Case{3, SpecTraceAllParts, 120, 20, 40, 80},
+          Case{1, SpecTraceFreq | SpecTraceValue, 80, 0, 0, 40}, Case{2, SpecTraceValue, 40, 0, 0, 0}}) {
+        std::uint32_t used = 0;
+        const auto trace = Spec_CreateTrace(c.index, 10, memory, used, c.parts);
+        ASSERT_NE(trace, nullptr);
+        EXPECT_EQ(used, c.bytes) << int{c.index};
+        EXPECT_EQ(trace->screen.size(), c.screenCodes) << int{c.index};
+        const auto offset = [&](const void* at) { return static_cast<const std::byte*>(at) - memory.data(); };
+        if (c.screenCodes) {
+            EXPECT_EQ(offset(trace->screen.data()), 0);
+        }
+        EXPECT_EQ(trace->freq.empty(), !(c.parts & SpecTraceFreq));
+        if (!trace->freq.empty()) {
+            EXPECT_EQ(offset(trace->freq.data()), static_cast<std::ptrdiff_t>(c.freqAt));
+        }
+        EXPECT_EQ(offset(trace->value.data()), static_cast<std::ptrdiff_t>(c.valueAt)) << int{c.index};
+        EXPECT_EQ(trace->value.size(), 10u);
+    }
+}
+
+// Given memory, a state lays each trace's record and its held copy one behind the other and its work arrays in the
+// data memory; the images of the live state share its records, and they lie apart from the math results.
+TEST(SpectrumTraceRecord, TheLiveStatesImagesShareItsRecords) {
+    alignas(float) std::array<std::byte, SpecTraceBytes(10)> traces{};
+    std::array<float, SpecDataFloats(10)> data{};
+    auto state = Spec_CreateState(SpecAllTraces, 0, 10, 0, traces, data);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(static_cast<void*>(state->traces[0]->screen.data()), traces.data());
+    EXPECT_EQ(static_cast<void*>(state->held[0]->screen.data()), traces.data() + 100);
+    EXPECT_EQ(static_cast<void*>(state->held[3]->value.data()), traces.data() + traces.size() - 40);
+    EXPECT_EQ(state->data[3].data(), data.data() + 3 * 50);
+    EXPECT_EQ(state->data[3].size(), 100u);
+    EXPECT_EQ(state->traces[3]->detector[0], SpectrumDetector::PositivePeak);
+    EXPECT_EQ(state->held[2]->detector[0], SpectrumDetector::NegativePeak);
+    EXPECT_EQ(state->decimation, 0) << "no grid before the first plan";
+
+    // The math stage writes its results over the math result buffer while a stop keeps the held traces.
+    std::vector<std::uint16_t> results(MathRecordCells);
+    std::uint16_t* const saved = std::exchange(MathRecordBuffer, results.data());
+    SpecLiveState.reset();
+    Spec_InitLiveState();
+    ASSERT_NE(SpecLiveState, nullptr);
+    EXPECT_TRUE(SpecLiveState->flags & SpecLive);
+    for (std::size_t t = 0; t < SpectrumTraceCount; ++t) {
+        EXPECT_EQ(SpecEditState->traces[t], SpecLiveState->traces[t]);
+        EXPECT_EQ(SpecEditState->held[t], SpecLiveState->held[t]);
+        EXPECT_EQ(SpecEditState->data[t].data(), SpecLiveState->data[t].data());
+    }
+    SpectrumTrace& held = *SpecLiveState->held[0];
+    std::fill(held.value.begin(), held.value.end(), -40.0f);
+    std::fill(results.begin(), results.end(), std::uint16_t{0x1234});
+    EXPECT_EQ(held.value[0], -40.0f);
+    EXPECT_EQ(held.value[999], -40.0f);
+    MathRecordBuffer = saved;
+    SpecLiveState.reset();
+    SpecEditState.reset();
+    SpecStoppedState.reset();
 }
 
 // The settings show what the grid took: a span beyond the rate's reach comes back as the widest span there is.

@@ -132,14 +132,16 @@ std::unique_ptr<SpectrumState> GridState(float centre = 10e3f, float span = 10e3
 }
 
 // A held trace of codes rising by one a point from 50, all 1000 valid.
-SpectrumTrace RampTrace() {
-    SpectrumTrace held;
-    held.index = 0;
+void FillRamp(SpectrumTrace& held) {
     held.sweeps = 1;
     held.capacity = held.count = 1000;
-    held.screen.resize(1000);
-    held.freq.resize(1000);
     for (int i = 0; i < 1000; ++i) held.screen[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(50 + i / 10);
+}
+
+std::unique_ptr<SpectrumTrace> RampTrace() {
+    std::uint32_t used = 0;
+    auto held = Spec_CreateTrace(0, 1000, {}, used, SpecTraceAllParts);
+    FillRamp(*held);
     return held;
 }
 
@@ -148,7 +150,8 @@ SpectrumTrace RampTrace() {
 TEST(SpectrumTraces, AStoppedTraceIsMappedOntoTheNewGrid) {
     auto stopped = GridState();
     const SpecGrid grid = Spec_GridOf(*stopped);
-    const SpectrumTrace held = RampTrace();
+    const std::unique_ptr<SpectrumTrace> ramp = RampTrace();
+    const SpectrumTrace& held = *ramp;
 
     struct Case {
         float centre, span;
@@ -193,7 +196,7 @@ TEST(SpectrumTraces, CopiesOutRefuseTracesWithoutData) {
     EXPECT_EQ(Spec_CopyTrace(state.get(), 4, freq, codes, &first), -1);
     EXPECT_EQ(Spec_CopyTrace(nullptr, 0, freq, codes, &first), -1);
 
-    trace = RampTrace();
+    FillRamp(trace);
     trace.first = 200;
     trace.count = 800;
     trace.freq[999] = 5;
@@ -226,7 +229,7 @@ TEST(SpectrumState, ProcessFlagsTakeOnlyTheirKinds) {
 
 TEST(SpectrumState, TraceSettersIgnoreWhatTheyCannotTake) {
     auto state = GridState();
-    SpectrumTrace* trace = state->traces[1].get();
+    SpectrumTrace* trace = state->traces[1];
     SpecTrace_SetDetector(trace, 1, 3);
     EXPECT_EQ(trace->detector[1], SpectrumDetector::Average);
     SpecTrace_SetDetector(trace, 1, 4);
