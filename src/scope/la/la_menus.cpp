@@ -587,6 +587,7 @@ void La_RegisterMenus() {
     // The logic analyzer holds the first key of the option menu, the generator the second.
     Menu_RegisterKey(BottomMenu::Options, OptionKey::LogicAnalyzer,
                      {.label = N_("Logic Analyzer"),
-                      .greyed = [] { return !HwPresence.laModule || LaChannelCount == 0; },
+                      .greyed = [] { return LaChannelCount == 0; },
+                      .hidden = [] { return !HwPresence.laModule; },
                       .press = OpenMenu});
 }

@@ -145,10 +145,11 @@ MenuList ItemList(MeasItemGroup group, std::uint8_t& position) {
         .choose = [&position](int row) { position = static_cast<std::uint8_t>(row); }};
 }
 
-MenuKey ItemKey(const char* label, MeasItemGroup group, std::uint8_t& position) {
+MenuKey ItemKey(int key, const char* label, MeasItemGroup group, std::uint8_t& position) {
     return {.label = label,
             .value = [group,
                       &position] { return Translate(Meas_ItemName(ItemsOf(group)[position % ItemsOf(group).size()])); },
+            .press = [key] { Menu_MeasAddKey(key); },
             .list = ItemList(group, position),
             .select =
                 [group, &position] {
@@ -181,12 +182,23 @@ void StepAddSource(int count) {
     if (first) KeepTimeItemOfFirstSource();
 }
 
+}  // namespace
+
+// Each key opens or closes its list: the items on keys 1 to 3, the sources on keys 4 and 5. The item keys and Source2
+// grey each other while one of their lists is open, so those three are painted again. A greyed key never gets here.
+void Menu_MeasAddKey(int key) {
+    Menu_ToggleSideList(key);
+    for (const int item : {1, 2, SecondSourceKey}) Menu_RequestSideItemRedraw(item);
+}
+
+namespace {
+
 SideMenuDef AddMenu() {
-    MenuKey amplitude = ItemKey(N_("Voltage/Current"), MeasItemGroup::Amplitude, MeasItemChoice.amplitudeItem);
+    MenuKey amplitude = ItemKey(1, N_("Voltage/Current"), MeasItemGroup::Amplitude, MeasItemChoice.amplitudeItem);
     amplitude.greyed = [] { return !Disp_IsSplitLayout() && (IsItemListBlocked() || IsDigitalFirstSource()); };
-    MenuKey time = ItemKey(N_("Time"), MeasItemGroup::Time, MeasItemChoice.timeItem);
+    MenuKey time = ItemKey(2, N_("Time"), MeasItemGroup::Time, MeasItemChoice.timeItem);
     time.greyed = [] { return !Disp_IsSplitLayout() && IsItemListBlocked(); };
-    MenuKey delay = ItemKey(N_("Delay"), MeasItemGroup::TwoSource, MeasItemChoice.twoSourceItem);
+    MenuKey delay = ItemKey(3, N_("Delay"), MeasItemGroup::TwoSource, MeasItemChoice.twoSourceItem);
     delay.greyed = [] { return Disp_IsSplitLayout() || IsDigitalFirstSource(); };
     return {.id = SideMenu::MeasureAdd,
             .title = N_("Add"),
@@ -198,11 +210,13 @@ SideMenuDef AddMenu() {
                  .value = [] { return KeySourceName(MeasSourceChoice.source); },
                  .draw = [](const MenuCanvas& key) { Menu_DrawMeasSourceBox(key, MeasSourceChoice.source); },
                  .greyed = Disp_IsSplitLayout,
+                 .press = [] { Menu_MeasAddKey(SourceKey); },
                  .list = SourceKeyList(AnySources, MeasSourceChoice.source)},
                 {.label = N_("Source2"),
                  .value = [] { return KeySourceName(MeasSourceChoice.secondSource); },
                  .draw = [](const MenuCanvas& key) { Menu_DrawMeasSourceBox(key, MeasSourceChoice.secondSource); },
                  .greyed = IsSecondSourceBlocked,
+                 .press = [] { Menu_MeasAddKey(SecondSourceKey); },
                  .list = SourceKeyList(AnalogSources, MeasSourceChoice.secondSource)},
             }},
             .knob = StepAddSource};
@@ -308,11 +322,7 @@ MenuKey RemoveListKey(int window) {
                 },
             .greyed = [window] { return EditedCount(window) == 0; },
             .hidden = [window] { return window >= (Disp_IsSplitLayout() ? Disp_WaveWindowCount() : 1); },
-            .press =
-                [window] {
-                    RemoveWindow = window;
-                    Menu_ToggleSideList(window + 1);
-                },
+            .press = [window] { Menu_MeasRemoveKey(window + 1); },
             .list = {.count = [window] { return EditedCount(window); },
                      .index = ChoiceOf(RemoveRow),
                      .choose = [](int row) { RemoveRow = row; },
@@ -328,7 +338,7 @@ MenuKey RemoveListKey(int window) {
 
 // Empties the list of the window in force, then offers what is left to remove: the list of the first key, where it
 // still has entries (the first window's in the two-window layout).
-void RemoveAllKey() {
+void RemoveAll() {
     RemoveAllOf(RemoveAllWindow());
     RemoveRow = 0;
     Menu_RequestSideItemRedraw(RemoveAllKeyNumber);
@@ -338,6 +348,17 @@ void RemoveAllKey() {
         Menu_RequestListClose();
     }
 }
+
+}  // namespace
+
+// Keys 1 to 4 open or close the list of the window of their number (the single window's on key 1); key 5 removes all.
+void Menu_MeasRemoveKey(int key) {
+    if (key == RemoveAllKeyNumber) return RemoveAll();
+    RemoveWindow = key - 1;
+    Menu_ToggleSideList(key);
+}
+
+namespace {
 
 SideMenuDef RemoveMenu() {
     return {.id = SideMenu::MeasureRemove,
@@ -349,17 +370,8 @@ SideMenuDef RemoveMenu() {
                 RemoveListKey(3),
                 {.label = N_("Remove All"),
                  .greyed = [] { return EditedCount(RemoveAllWindow()) == 0; },
-                 .press = RemoveAllKey},
+                 .press = [] { Menu_MeasRemoveKey(RemoveAllKeyNumber); }},
             }}};
-}
-
-template <class Setting>
-MenuKey ChoiceKey(const char* label, Setting& setting, Setting value) {
-    return {.label = label, .chosen = WhenEquals(setting, value), .press = [&setting, value] {
-                if (setting == value) return;
-                setting = value;
-                Refresh();
-            }};
 }
 
 // Gating between the cursors needs cursors: the time lines come on where they are off, in the split layouts in each
@@ -403,19 +415,34 @@ SideMenuDef GatingMenu() {
             }}};
 }
 
+// The method of each key of the high-low menu; the last key sets the default.
+constexpr std::array HighLowKeyMethods{MeasTopBaseMethod::Auto, MeasTopBaseMethod::Histogram, MeasTopBaseMethod::MinMax,
+                                       MeasTopBaseMethod::Auto};
+
+}  // namespace
+
+void Menu_MeasHighLowKey(int key) {
+    if (key < 1 || key > std::ssize(HighLowKeyMethods)) return;
+    MeasOptions.topBaseMethod = HighLowKeyMethods[static_cast<std::size_t>(key - 1)];
+    Refresh();
+}
+
+namespace {
+
+MenuKey HighLowKey(int key, const char* label) {
+    return {.label = label,
+            .chosen = WhenEquals(MeasOptions.topBaseMethod, HighLowKeyMethods[static_cast<std::size_t>(key - 1)]),
+            .press = [key] { Menu_MeasHighLowKey(key); }};
+}
+
 SideMenuDef HighLowMenu() {
     return {.id = SideMenu::MeasureHighLow,
             .title = N_("High-Low"),
             .keys = {{
-                ChoiceKey(N_("Auto"), MeasOptions.topBaseMethod, MeasTopBaseMethod::Auto),
-                ChoiceKey(N_("Histogram"), MeasOptions.topBaseMethod, MeasTopBaseMethod::Histogram),
-                ChoiceKey(N_("Min-Max"), MeasOptions.topBaseMethod, MeasTopBaseMethod::MinMax),
-                {.label = N_("Set to\nDefaults"),
-                 .press =
-                     [] {
-                         MeasOptions.topBaseMethod = MeasTopBaseMethod::Auto;
-                         Refresh();
-                     }},
+                HighLowKey(1, N_("Auto")),
+                HighLowKey(2, N_("Histogram")),
+                HighLowKey(3, N_("Min-Max")),
+                {.label = N_("Set to\nDefaults"), .press = [] { Menu_MeasHighLowKey(4); }},
             }}};
 }
 
@@ -462,7 +489,7 @@ MenuKey LevelKey(const char* label, LevelKnob which) {
     return {.label = label,
             .value = [which] { return LevelText(which); },
             .valueField = [which] { return RefLevelKnob == which; },
-            .press = [which] { GiveKnobTo(which); },
+            .press = [which] { Menu_MeasRefLevelsKey(KeyOfLevel(which)); },
             .knob = [which](int count) { StepLevel(KeyOfLevel(which), count); }};
 }
 
@@ -480,14 +507,44 @@ LevelKnob LevelOfKey(int key) {
     }
 }
 
+constexpr int RefDefaultsKey = 5;
+
+// The levels that the defaults key gives back.
+void SetDefaultRefLevels() {
+    const MeasRefLevelsRecord defaults;
+    MeasRefLevels.high = defaults.high;
+    MeasRefLevels.mid = defaults.mid;
+    MeasRefLevels.mid2 = defaults.mid2;
+    MeasRefLevels.low = defaults.low;
+    Refresh();
+}
+
+}  // namespace
+
+// Keys 2 to 4 give the knob to their level. The first press of the mid key gives it the knob; each further press
+// hands it to the other mid level, of source 1 or of source 2. Key 5 sets the defaults.
+void Menu_MeasRefLevelsKey(int key) {
+    switch (key) {
+    case HighLevelKey: return GiveKnobTo(LevelKnob::High);
+    case LowLevelKey: return GiveKnobTo(LevelKnob::Low);
+    case MidLevelKey: {
+        const bool again = IsMid(RefLevelKnob) && Menu_KnobKey() == MidLevelKey;
+        return GiveKnobTo(!again ? LevelKnob::Mid : RefLevelKnob == LevelKnob::Mid ? LevelKnob::Mid2 : LevelKnob::Mid);
+    }
+    case RefDefaultsKey: return SetDefaultRefLevels();
+    default: return;
+    }
+}
+
+namespace {
+
 SideMenuDef RefLevelsMenu() {
     return {.id = SideMenu::MeasureRefLevels,
             .title = N_("Ref Levels"),
             .keys = {{
                 {.note = N_("Percent")},
                 LevelKey(N_("High"), LevelKnob::High),
-                // Both mid levels, of source 1 and of source 2, with the one that the knob moves boxed. The first
-                // press gives the key the knob; each further press hands it to the other mid level.
+                // Both mid levels, of source 1 and of source 2, with the one that the knob moves boxed.
                 {.label = N_("Mid"),
                  .choices = [] { return LevelText(LevelKnob::Mid) + "|" + LevelText(LevelKnob::Mid2); },
                  .choice =
@@ -495,25 +552,10 @@ SideMenuDef RefLevelsMenu() {
                          if (!IsMid(RefLevelKnob) || Menu_KnobKey() != MidLevelKey) return -1;
                          return RefLevelKnob == LevelKnob::Mid2 ? 1 : 0;
                      },
-                 .press =
-                     [] {
-                         const bool again = IsMid(RefLevelKnob) && Menu_KnobKey() == MidLevelKey;
-                         GiveKnobTo(!again                           ? LevelKnob::Mid
-                                    : RefLevelKnob == LevelKnob::Mid ? LevelKnob::Mid2
-                                                                     : LevelKnob::Mid);
-                     },
+                 .press = [] { Menu_MeasRefLevelsKey(MidLevelKey); },
                  .knob = [](int count) { StepLevel(MidLevelKey, count); }},
                 LevelKey(N_("Low"), LevelKnob::Low),
-                {.label = N_("Set to\nDefaults"),
-                 .press =
-                     [] {
-                         const MeasRefLevelsRecord defaults;
-                         MeasRefLevels.high = defaults.high;
-                         MeasRefLevels.mid = defaults.mid;
-                         MeasRefLevels.mid2 = defaults.mid2;
-                         MeasRefLevels.low = defaults.low;
-                         Refresh();
-                     }},
+                {.label = N_("Set to\nDefaults"), .press = [] { Menu_MeasRefLevelsKey(RefDefaultsKey); }},
             }}};
 }
 
@@ -622,6 +664,26 @@ void StepSummarySource(int count) {
     if (Menu_StepSourceChoiceKnob(count, ListKey, source, position) == 0) ShowSummaryOf(CodeOf(source));
 }
 
+constexpr int AllValuesSourceKey = 1, AllValuesOffKey = 5;
+
+}  // namespace
+
+// The source key opens or closes its list, and shows the summary at once, of CH1 while it was off. The off key takes
+// the summary away.
+void Menu_MeasDisplayAllKey(int key) {
+    if (key == AllValuesSourceKey) {
+        if (MeasOptions.summarySource == MeasSource::None || MeasOptions.statisticsOn)
+            ShowSummaryOf(OfferedOrFirst(AnySources, CodeOf(MeasOptions.summarySource)));
+        Menu_ToggleSideList(AllValuesSourceKey);
+    } else if (key == AllValuesOffKey && MeasOptions.summarySource != MeasSource::None) {
+        MeasOptions.summarySource = MeasSource::None;
+        Menu_RequestListClose();
+        Refresh();
+    }
+}
+
+namespace {
+
 SideMenuDef DisplayAllMenu() {
     return {.id = SideMenu::MeasureDisplayAll,
             .title = N_("Display All"),
@@ -629,13 +691,7 @@ SideMenuDef DisplayAllMenu() {
                 {.label = N_("Source"),
                  .value = [] { return KeySourceName(MeasOptions.summarySource); },
                  .draw = Menu_DrawAllValuesSourceItem,
-                 // Opening the list shows the summary at once, of CH1 while it was off; Select only closes the list.
-                 .press =
-                     [] {
-                         if (MeasOptions.summarySource == MeasSource::None || MeasOptions.statisticsOn)
-                             ShowSummaryOf(OfferedOrFirst(AnySources, CodeOf(MeasOptions.summarySource)));
-                         Menu_ToggleSideList(1);
-                     },
+                 .press = [] { Menu_MeasDisplayAllKey(AllValuesSourceKey); },
                  // The digital channels while the logic module is plugged in: D0..D7 of an 8-channel probe, D0..D15
                  // of a 16-channel one.
                  .list = MeasSourceList(AnySources, [] { return CodeOf(MeasOptions.summarySource); }),
@@ -645,13 +701,7 @@ SideMenuDef DisplayAllMenu() {
                 {},
                 {.label = N_("Off"),
                  .chosen = WhenEquals(MeasOptions.summarySource, MeasSource::None),
-                 .press =
-                     [] {
-                         if (MeasOptions.summarySource == MeasSource::None) return;
-                         MeasOptions.summarySource = MeasSource::None;
-                         Menu_RequestListClose();
-                         Refresh();
-                     }},
+                 .press = [] { Menu_MeasDisplayAllKey(AllValuesOffKey); }},
             }},
             .knob = StepSummarySource};
 }
@@ -814,6 +864,7 @@ void Menu_DropDigitalMeasurements() {
 }
 
 void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry) {
+    if (Disp_IsSplitLayout()) return;  // the split windows keep lists of their own, edited from their menus
     {
         const std::scoped_lock lock(MeasListMutex);
         MeasList& list = MeasSelection.main;

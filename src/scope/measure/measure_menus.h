@@ -12,6 +12,13 @@ bool Meas_AddSelected(MeasItemGroup group, int index, MeasSource first, MeasSour
 // Removes the measurements of the digital channels from the single window's list, as when the probe is pulled.
 void Menu_DropDigitalMeasurements();
 
+// The keys of the add, remove, display-all, high-low and reference-level menus, by number (1 to 5).
+void Menu_MeasAddKey(int key);
+void Menu_MeasRemoveKey(int key);
+void Menu_MeasDisplayAllKey(int key);
+void Menu_MeasHighLowKey(int key);
+void Menu_MeasRefLevelsKey(int key);
+
 // The keys of the statistics menu that act when pressed; remote commands press them too. Switch turns the
 // statistics on or off (on needs a measurement to be selected); Reset starts them again.
 enum class StatisticsKey { Switch, Reset };
@@ -35,7 +42,7 @@ void Menu_MeasAllValuesSourceKnob();
 // upper row, or the lower one when a channel before its own is shown.
 void Menu_UpdateSplitReadoutRows();
 
-// Adds or replaces (on) or removes the single window's entry of the entry's slot.
+// Adds or replaces (on) or removes the single window's entry of the entry's slot; nothing in a split layout.
 void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry);
 
 // The painters of a row of the measurement lists. The sources give the x after their tags.

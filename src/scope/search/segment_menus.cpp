@@ -196,6 +196,12 @@ void Save_SegmentRangeKnob(int count) {
     Seg_StepSaveBound(count > 0 ? -SegmentKnobStep(count) : SegmentKnobStep(-count));
 }
 
+// The save menus of the segments are closed to every key while segments are being captured, their way out included.
+MenuKey GreyedWhileCapturing(MenuKey key) {
+    key.greyed = IsCapturing;
+    return key;
+}
+
 SideMenuDef SaveMenu() {
     MenuList sources = SourceChoiceList(
         SegmentSaveSources, [] { return int{SaveRecallSettings.segmentSaveSource}; }, SaveSourceName,
@@ -231,7 +237,7 @@ SideMenuDef SaveMenu() {
                 {.label = N_("Save"),
                  .greyed = IsCapturing,
                  .press = [] { Save_OpenNameEditor(SaveName::Csv, [] { Save_Execute(SaveItem::Segments); }); }},
-                Save_FileUtilitiesKey(FileKind::Csv),
+                GreyedWhileCapturing(Save_FileUtilitiesKey(FileKind::Csv)),
             }},
             // Segments are saved as CSV only, so an LSF choice of the waveform save becomes the Detail form here.
             .opened = [] {
@@ -264,7 +270,7 @@ SideMenuDef SaveRangeMenu() {
                 BoundKey(N_("End"), SaveBound::End),
                 {.label = N_("Set to Min"), .greyed = IsCapturing, .press = [] { Seg_SetSaveBoundPreset(false); }},
                 {.label = N_("Set to Max"), .greyed = IsCapturing, .press = [] { Seg_SetSaveBoundPreset(true); }},
-                GoBackKey(SideMenu::SaveSegments),
+                GreyedWhileCapturing(GoBackKey(SideMenu::SaveSegments)),
             }}};
 }
 

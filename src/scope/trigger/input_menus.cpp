@@ -130,18 +130,9 @@ SideMenuDef LogicFunctionMenu() {
         key(N_("NAND"), LogicFunction::Nand), key(N_("NOR"), LogicFunction::Nor)}};
 }
 
-// The input lists of the setup-and-hold pages are 140 pixels wide, or wider where a language needs it.
-constexpr int HoldInputListWidth = 140;
-
-MenuKey HoldInputKey(TriggerSource& selected, std::function<std::string(int row)> describe, MenuAction moved = [] {}) {
-    MenuKey key = InputKey(selected, std::move(describe), std::move(moved));
-    key.list.width = HoldInputListWidth;
-    return key;
-}
-
 SideMenuDef HoldInputsMenu() {
     return {.id = SideMenu::TriggerSetupHoldSources, .title = N_("Source"), .keys = {{
-        HoldInputKey(Trigger.inputCursor, Trig_HoldRoleLabel, Trig_SyncHoldChoices),
+        InputKey(Trigger.inputCursor, Trig_HoldRoleLabel, Trig_SyncHoldChoices),
         {.label = N_("Clock"), .choices = "{falling}|{rising}", .choice = ChoiceOf(Trigger.holdEdgeChoice)},
         {.label = N_("Data"), .chosen = WhenEquals(Trigger.holdRoleChoice, Index(HoldRole::Data)),
          .press = Trig_SetHoldDataRole},
@@ -168,7 +159,7 @@ SideMenuDef HoldTimesMenu() {
 
 SideMenuDef InputThresholdsMenu() {
     constexpr int InputKey = 1, LevelKey = 2;
-    MenuKey input = HoldInputKey(Trigger.thresholdSource, [](int row) { return Trig_LevelText(TriggerSourceOf(row)); });
+    MenuKey input = ::InputKey(Trigger.thresholdSource, [](int row) { return Trig_LevelText(TriggerSourceOf(row)); });
     // Select takes the chosen input and hands the knob on from its open list to its level.
     input.select = [] {
         if (Menu_KnobKey() != InputKey) return;

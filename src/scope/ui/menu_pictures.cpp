@@ -54,6 +54,7 @@ void AddSourceTags(PictureTable& pictures) {
     for (int n = 0; n < MaxChannels; ++n) {
         pictures.insert({Format("ch%d", n + 1), {Glyphs::ChannelBadge(n), SourceColour(ChannelSource(n))}});
         pictures.insert({Format("ref%d", n + 1), {Glyphs::ReferenceBadge(n), SourceColour(ReferenceSource(n))}});
+        pictures.insert({Format("ref%d-key", n + 1), {Glyphs::ReferenceBadge(n), {}, Colour::ValueBlue}});
     }
     pictures.insert({"math", {Glyphs::MathBadge, SourceColour(TraceSource::Math)}});
     for (int n = 0; n < DigitalChannels; ++n)
@@ -99,8 +100,13 @@ const MenuPicture* Menu_FindPicture(std::string_view name) {
 void Menu_DrawPicture(DrawableId drawable, const MenuPicture& picture, int x, int middle, GrColour textColour) {
     const Glyph& glyph = picture.glyph;
     const int y = middle - glyph.height() / 2;
+    const GrBox letters{x + 2, y + 2, glyph.width() - 4, glyph.height() - 4};
+    if (picture.letterColour) {
+        Gui_FillBox(drawable, *picture.letterColour, letters);
+        return Disp_DrawGlyph(drawable, glyph, x, y, textColour);
+    }
     const bool coloured = picture.ownColour && textColour != GreyedKeyText;
     // The letters of a tag are cut out of it, so they need something dark behind them.
-    if (coloured) Gui_FillBox(drawable, Colour::Black, {x + 2, y + 2, glyph.width() - 4, glyph.height() - 4});
+    if (coloured) Gui_FillBox(drawable, Colour::Black, letters);
     Disp_DrawGlyph(drawable, glyph, x, y, coloured ? *picture.ownColour : textColour);
 }

@@ -10,6 +10,8 @@
 struct MenuPicture {
     Glyph glyph;
     std::optional<GrColour> ownColour{};  // of a source tag; the others take the colour of their text
+    // A tag laid on the key in the colour of the key's text, its letters in this colour: the reference keys' labels.
+    std::optional<GrColour> letterColour{};
 };
 
 // Null for a name that is no picture.

@@ -166,7 +166,7 @@ void ShowSideMenu() {
     }
     int& listKey = Menu_CurrentKeyState().listKey;
     if (Menu_ShownListKey() != listKey) TakeDownList();
-    if (MenuRequests.take(MenuRequest::OpenList) && !Menu_IsListShown() && !Menu_OpenSideList(listKey)) listKey = 0;
+    if (MenuRequests.take(MenuRequest::OpenList) && !Menu_OpenSideList(listKey)) listKey = 0;
 
     if (const int knobKey = Menu_Definition(MenuState.side).knobKey.valueOr(0); knobKey != 0) Menu_SetKnobKey(knobKey);
     Menu_DrawSideMenu(Menu_ShownListKey());

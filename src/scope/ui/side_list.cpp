@@ -1,6 +1,8 @@
 #include "scope/ui/side_list.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
 
 #include "scope/ui/backed_window.h"
@@ -25,6 +27,61 @@ constexpr int ColumnGap = 16;
 constexpr int UnfoldSteps = 10;
 constexpr int UnfoldStepMs = 8;
 constexpr GrColour CurrentRowEdge = Rgb(0, 255, 255);
+
+// The width of the texts of each list that is wider than the narrow one. The first row that holds the menu and the
+// key gives it. The segment measurement keeps the width of its plot sources' list with its own settings.
+struct ListWidthRow {
+    SideMenu first, last;
+    std::uint8_t keys;  // bit k - 1 for key k; none for every key
+    int width;
+};
+constexpr std::uint8_t Key1 = 1, Key2 = 2, Key3 = 4, AnyKey = 0;
+constexpr int PatternWidth = 610;  // the bus patterns: binary, hex and ASCII side by side
+constexpr ListWidthRow Row(SideMenu menu, std::uint8_t keys, int width) { return {menu, menu, keys, width}; }
+constexpr std::array ListWidths{
+    Row(SideMenu::TriggerSetupHoldThreshold, AnyKey, 140),
+    Row(SideMenu::TriggerSetupHoldSources, AnyKey, 140),
+    ListWidthRow{SideMenu::Bus1I2cThreshold, SideMenu::Bus2SpiThreshold, Key1, 140},
+    Row(SideMenu::TriggerI2cAddress, Key3, 220),
+    Row(SideMenu::TriggerI2cData, Key2, PatternWidth),
+    Row(SideMenu::TriggerSpiData, Key2 | Key3, PatternWidth),
+    ListWidthRow{SideMenu::TriggerUartTxData, SideMenu::TriggerUartRxData, Key2, PatternWidth},
+    Row(SideMenu::TriggerI2cAddress, Key2, PatternWidth),
+    ListWidthRow{SideMenu::TriggerParallelData, SideMenu::SearchParallelData, Key1, PatternWidth},
+    Row(SideMenu::TriggerCanIdentifier, Key2, PatternWidth),
+    Row(SideMenu::SearchCanIdentifier, Key2, PatternWidth),
+    Row(SideMenu::TriggerCanData, Key3, PatternWidth),
+    Row(SideMenu::SearchCanData, Key3, PatternWidth),
+    Row(SideMenu::TriggerLinIdentifier, Key1, PatternWidth),
+    Row(SideMenu::SearchLinIdentifier, Key1, PatternWidth),
+    Row(SideMenu::TriggerLinData, Key3, PatternWidth),
+    Row(SideMenu::SearchLinData, Key3, PatternWidth),
+    Row(SideMenu::MeasureRemove, AnyKey, 128),
+    Row(SideMenu::DigitalChannels, AnyKey, 160),
+    Row(SideMenu::LogicTriggerInputs, AnyKey, 190),
+    Row(SideMenu::LogicSearchInputs, AnyKey, 190),
+    Row(SideMenu::Bus1ParallelInputs, Key1, 200),
+    Row(SideMenu::Bus1ParallelThreshold, Key1, 200),
+    Row(SideMenu::SearchI2cAddress, Key3, 220),
+    Row(SideMenu::SearchI2cData, Key2, PatternWidth),
+    Row(SideMenu::SearchSpiData, Key2 | Key3, PatternWidth),
+    Row(SideMenu::SearchI2cAddress, Key2, PatternWidth),
+    ListWidthRow{SideMenu::SearchUartTxData, SideMenu::SearchUartRxData, Key2, PatternWidth},
+    Row(SideMenu::DigitalThresholds, Key1, 150),
+    Row(SideMenu::DigitalThresholds, Key3, 180),
+    ListWidthRow{SideMenu::Bus1UartThreshold, SideMenu::Bus2SpiThreshold, Key3, 180},
+    ListWidthRow{SideMenu::Bus1ParallelThreshold, SideMenu::Bus2ParallelThreshold, Key3, 180},
+    ListWidthRow{SideMenu::Bus1CanThreshold, SideMenu::Bus2CanThreshold, Key3, 180},
+    ListWidthRow{SideMenu::Bus1LinThreshold, SideMenu::Bus2LinThreshold, Key3, 180},
+    ListWidthRow{SideMenu::TriggerDigitalLevel, SideMenu::TriggerDigitalThreshold, AnyKey, 180},
+    Row(SideMenu::DataLogItemSetup, Key1, 210),
+    Row(SideMenu::DataLogTrendSetup, Key1, 230),
+    Row(SideMenu::DataLogTrendAdjust, Key1, 230),
+    Row(SideMenu::DataLogXySetup, Key1 | Key2, 240),
+    Row(SideMenu::DataLogXyAxes, Key1 | Key2, 240),
+    Row(SideMenu::DataLogHistSetup, Key1, 230),
+    Row(SideMenu::DataLogHistInputs, Key1, 230),
+};
 
 struct ListRow {
     std::string text;
@@ -72,7 +129,8 @@ ListShape ShapeOf(const MenuList& list, const std::vector<std::string>& texts) {
     }
     const int needed = 2 * TextInset + std::max(alone, second > 0 ? first + ColumnGap + second : first);
     return {.rows = std::min(static_cast<int>(texts.size()), ListPageRows),
-            .width = std::clamp(std::max(needed, list.width()), NarrowWidth, WidestWidth),
+            .width = std::clamp(std::max({needed, list.width(), Menu_ListWidthOf(MenuState.side, List.key)}),
+                                NarrowWidth, WidestWidth),
             .secondColumn = second > 0 ? TextInset + first + ColumnGap : 0};
 }
 
@@ -187,6 +245,13 @@ int Menu_ListPositionOf(int count, int index) {
     return index + 2 * pagesBefore;
 }
 
+int Menu_ListWidthOf(SideMenu menu, int key) {
+    const auto row = std::ranges::find_if(ListWidths, [&](const ListWidthRow& row) {
+        return menu >= row.first && menu <= row.last && (row.keys == AnyKey || (row.keys >> (key - 1) & 1));
+    });
+    return row == ListWidths.end() ? NarrowWidth : row->width;
+}
+
 GrBox Menu_ListBox(int key, int rows, int textWidth) {
     const int width = textWidth + 2 * Border;
     const int height = rows * RowPitch + 8;
@@ -196,7 +261,7 @@ GrBox Menu_ListBox(int key, int rows, int textWidth) {
 }
 
 bool Menu_OpenSideList(int key) {
-    Menu_CloseSideList();
+    if (Menu_IsListShown()) return true;  // a list is never opened twice; another key's is taken down first
     const MenuKey& definition = Menu_KeyOf(MenuState.side, key);
     if (definition.greyed() || definition.hidden() || Menu_GetListCount(key) <= 0) return false;
     List.key = key;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/kit/types.h"
+#include "scope/ui/menu_ids.h"
 
 inline constexpr int SideKeyLeft = 670;
 inline constexpr int ListKeyShift = 10;  // how far the key of the open list moves towards it
@@ -22,10 +23,14 @@ ListPage Menu_ListPageOf(int count, int index);
 // down arrow and the next page's up arrow.
 int Menu_ListPositionOf(int count, int index);
 
+// How wide the texts of the list of a key of a side menu are at least; the rows widen for a longer text.
+int Menu_ListWidthOf(SideMenu menu, int key);
+
 // Level with its key where there is room, and otherwise as low as it can be.
 GrBox Menu_ListBox(int key, int rows, int textWidth);
 
-// Of the current side menu. False, with nothing shown, when the key is greyed or its list is empty.
+// Of the current side menu, unless a list is shown already. False, with nothing shown, when the key is greyed or its
+// list is empty.
 bool Menu_OpenSideList(int key);
 void Menu_CloseSideList();
 int Menu_ShownListKey();  // 0 for none

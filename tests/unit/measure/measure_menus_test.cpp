@@ -61,6 +61,54 @@ TEST_F(MeasureRemoveMenu, RemoveAllEmptiesThePickedWindowAndOpensTheFirstList) {
     }
 }
 
+// An item set from a remote command goes to the single window's list; the split layouts' lists are the menus' own.
+TEST_F(MeasureRemoveMenu, ARemoteItemGoesToTheSingleWindowOnly) {
+    const MeasListEntry entry{.source = MeasSource::Ch1, .slot = 2, .item = MeasItemId::PeakToPeak};
+    Menu_SetMeasurementItem(true, entry);
+    EXPECT_EQ(MeasSelection.main.count, 0) << "split";
+    DisplaySettings.layout = DisplayLayout::Single;
+    Menu_SetMeasurementItem(true, entry);
+    EXPECT_EQ(MeasSelection.main.count, 1);
+    DisplaySettings.layout = DisplayLayout::FourWindows;
+    Menu_SetMeasurementItem(false, entry);
+    EXPECT_EQ(MeasSelection.main.count, 1) << "split";
+}
+
+// Each key of the high-low menu sets its method, the last one the default; the reference levels' mid key hands the
+// knob between the two mid levels, and the last key gives every level its default.
+TEST_F(MeasureRemoveMenu, TheHighLowAndReferenceLevelKeysSetWhatTheyName) {
+    const MeasOptionsRecord options = MeasOptions;
+    const MeasRefLevelsRecord levels = MeasRefLevels;
+    MenuState.side = SideMenu::MeasureHighLow;
+    for (const auto& [key, method] : {std::pair{2, MeasTopBaseMethod::Histogram},
+                                      {3, MeasTopBaseMethod::MinMax},
+                                      {1, MeasTopBaseMethod::Auto},
+                                      {3, MeasTopBaseMethod::MinMax},
+                                      {4, MeasTopBaseMethod::Auto}}) {
+        Menu_SideKeyAction(SideMenu::MeasureHighLow, key);
+        EXPECT_EQ(MeasOptions.topBaseMethod, method) << key;
+    }
+
+    MenuState.side = SideMenu::MeasureRefLevels;
+    const MeasRefLevelsRecord defaults;
+    MeasRefLevels.mid = MeasRefLevels.mid2 = 400;
+    constexpr int High = 2, Mid = 3, Defaults = 5;
+    const auto turn = [](int key) { Menu_SetMeasRefLevel(10, key, false); };
+    Menu_SideKeyAction(SideMenu::MeasureRefLevels, High);
+    EXPECT_EQ(Menu_KnobKey(), High);
+    Menu_SideKeyAction(SideMenu::MeasureRefLevels, Mid);
+    turn(Mid);
+    EXPECT_EQ(MeasRefLevels.mid, 390);
+    Menu_SideKeyAction(SideMenu::MeasureRefLevels, Mid);  // on to the mid level of source 2
+    turn(Mid);
+    EXPECT_EQ(MeasRefLevels.mid2, 390);
+    Menu_SideKeyAction(SideMenu::MeasureRefLevels, Defaults);
+    EXPECT_EQ(MeasRefLevels.mid, defaults.mid);
+    EXPECT_EQ(MeasRefLevels.mid2, defaults.mid2);
+    MeasRefLevels = levels;
+    MeasOptions = options;
+}
+
 }  // namespace
 
 // With the logic module the first source may be a digital channel, shown as its box, which has only its five timings

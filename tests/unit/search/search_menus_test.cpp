@@ -221,4 +221,27 @@ TEST(SearchMenus, TheSegmentAnalysisKeysAreGreyedWhileCapturingWithoutChannelsOr
     MenuState = {};
 }
 
+// The save menus of the segments take no key while segments are captured, the way back and the file utilities
+// included; the file name on "To File" is never a key to press. Stopped, every key is free.
+TEST(SearchMenus, TheSegmentSaveMenusGreyEveryKeyWhileCapturing) {
+    Menu_RegisterAll();
+    const auto kept = SegmentSettings;
+    const RunMode run = RunState;
+    SegmentSettings.on = 1;
+    for (const SideMenu menu : {SideMenu::SaveSegments, SideMenu::SaveSegmentsRange}) {
+        MenuState = {.side = menu, .pendingSide = menu};
+        for (const bool running : {true, false}) {
+            RunState = running ? RunMode::Running : RunMode::Stopped;
+            for (int key = 1; key <= 5; ++key) {
+                const bool toFile = menu == SideMenu::SaveSegments && key == 3;
+                EXPECT_EQ(Menu_IsSideItemGreyed(key), running && !toFile)
+                    << static_cast<int>(menu) << " key " << key << (running ? " running" : " stopped");
+            }
+        }
+    }
+    SegmentSettings = kept;
+    RunState = run;
+    MenuState = {};
+}
+
 }  // namespace

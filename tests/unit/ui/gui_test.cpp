@@ -8,6 +8,7 @@
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/gui_text.h"
 #include "scope/ui/menu_marks.h"
+#include "scope/ui/menu_pictures.h"
 #include "scope/ui/source_tags.h"
 #include "scope/ui/threshold_presets.h"
 
@@ -70,6 +71,27 @@ TEST_F(Gui, PanelTextKeepsJapaneseWholeInEveryMode) {
             << static_cast<int>(mode);
     }
     UiLanguage = saved;
+}
+
+// A reference key's tag takes the colour of the key's text, light on a plain key and black on the selected one, and
+// its letters stay value blue; the tag of a list row keeps the reference's own colour with dark letters.
+TEST_F(Gui, AReferenceKeysTagTakesTheKeysTextColourWithBlueLetters) {
+    const MenuPicture* key = Menu_FindPicture("ref1-key");
+    const MenuPicture* row = Menu_FindPicture("ref1");
+    ASSERT_TRUE(key && row);
+    constexpr int Middle = 8;  // the 24 x 16 tag spans rows 0..15
+    const GrPixel blue = ToPixel(Colour::ValueBlue);
+    for (const GrColour text : {Colour::Text, Colour::Black}) {
+        pixels = {};
+        Menu_DrawPicture(pixmap, *key, 0, Middle, text);
+        EXPECT_EQ(at(12, 0), ToPixel(text)) << "the tag's top edge";
+        EXPECT_GT(std::ranges::count(pixels, blue), 0) << "the letters";
+        EXPECT_EQ(std::ranges::count(pixels, ToPixel(Colour::White)), 0);
+    }
+    pixels = {};
+    Menu_DrawPicture(pixmap, *row, 0, Middle, Colour::Text);
+    EXPECT_EQ(std::ranges::count(pixels, blue), 0);
+    EXPECT_EQ(at(12, 0), ToPixel(Colour::Reference));
 }
 
 TEST_F(Gui, AStyleBoxIsClosedAllRoundAndHasCutCorners) {

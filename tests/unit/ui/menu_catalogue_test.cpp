@@ -92,6 +92,33 @@ TEST_F(MenuCatalogue, OptionPagesAreGreyedWithoutTheirHardware) {
     }
 }
 
+// The option menu leaves blank the keys of the modules that the model lacks; the logic analyzer's key stays, greyed,
+// while its probe has no channels.
+TEST_F(MenuCatalogue, OptionKeysOfMissingModulesAreBlank) {
+    const auto hidden = [](int key) { return Menu_KeyOf(BottomMenu::Options, key).hidden(); };
+    for (const auto& [key, fitted] : {std::pair{2, &HardwarePresence::generator},
+                                      {4, &HardwarePresence::multimeter},
+                                      {5, &HardwarePresence::powerSupply}}) {
+        const bool kept = HwPresence.*fitted;
+        HwPresence.*fitted = false;
+        EXPECT_TRUE(hidden(key)) << key;
+        HwPresence.*fitted = true;
+        EXPECT_FALSE(hidden(key)) << key;
+        HwPresence.*fitted = kept;
+    }
+    const bool module = HwPresence.laModule;
+    const int channels = LaChannelCount;
+    HwPresence.laModule = false;
+    EXPECT_TRUE(hidden(1));
+    HwPresence.laModule = true;
+    LaChannelCount = 0;
+    EXPECT_FALSE(hidden(1));
+    EXPECT_TRUE(Greyed(BottomMenu::Options, 1));
+    EXPECT_FALSE(hidden(3)) << "the spectrum analyzer is the instrument's own";
+    LaChannelCount = channels;
+    HwPresence.laModule = module;
+}
+
 TEST_F(MenuCatalogue, TheOptionKeyReopensThePageLastOpenedFromTheOptionMenu) {
     HwPresence.generator = HwPresence.multimeter = HwPresence.powerSupply = true;
     Menu_RegisterAll();  // the meters' pages are declared on a model that has them

@@ -785,6 +785,26 @@ TEST(SideList, SitsLevelWithItsKeyUnlessThatWouldBeTooLow) {
     EXPECT_EQ(Menu_ListBox(5, 18, 140), (GrBox{509, 1, 150, 404}));
 }
 
+// The first row naming the menu and the key wins: the I2C address menus give their preset list 220 pixels and the
+// pattern beside it 610; keys of a menu that a row does not name, and menus of no row, are narrow.
+TEST(SideList, EachListHasTheWidthOfItsMenuAndKey) {
+    struct Case {
+        SideMenu menu;
+        int key, width;
+    };
+    for (const Case c :
+         {Case{SideMenu::TriggerSetupHoldSources, 1, 140}, Case{SideMenu::TriggerSetupHoldThreshold, 3, 140},
+          Case{SideMenu::Bus1I2cThreshold, 1, 140}, Case{SideMenu::Bus1I2cThreshold, 3, 180},
+          Case{SideMenu::Bus1UartThreshold, 1, 115}, Case{SideMenu::TriggerI2cAddress, 3, 220},
+          Case{SideMenu::TriggerI2cAddress, 2, 610}, Case{SideMenu::TriggerI2cAddress, 1, 115},
+          Case{SideMenu::SearchI2cAddress, 3, 220}, Case{SideMenu::SearchI2cAddress, 2, 610},
+          Case{SideMenu::TriggerSpiData, 3, 610}, Case{SideMenu::MeasureRemove, 4, 128},
+          Case{SideMenu::DigitalThresholds, 1, 150}, Case{SideMenu::DigitalThresholds, 3, 180},
+          Case{SideMenu::DigitalThresholds, 2, 115}, Case{SideMenu::DataLogXyAxes, 2, 240},
+          Case{SideMenu::DataLogXyAxes, 3, 115}, Case{SideMenu::AcquireMode, 3, 115}})
+        EXPECT_EQ(Menu_ListWidthOf(c.menu, c.key), c.width) << static_cast<int>(c.menu) << " key " << c.key;
+}
+
 TEST(SourceList, OffersWhatIsAvailableInTheGivenOrder) {
     const SourceList list{.size = 10, .available = [](int code) { return code != 7; }, .order = {5, 6, 9, 7, 8}};
     EXPECT_THAT(Menu_BuildSourceList(list), ElementsAre(5, 6, 9, 8));

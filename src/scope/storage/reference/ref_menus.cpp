@@ -200,7 +200,9 @@ SideMenuDef ReferenceMenu(int reference) {
 }
 
 MenuKey RefKey(int reference) {
-    return {.label = "{ref" + std::to_string(reference + 1) + "}",
+    // The key's tag stands in the colour of its text, light on a plain key and black on the selected one, with the
+    // letters in value blue.
+    return {.label = "{ref" + std::to_string(reference + 1) + "-key}",
             .note = [reference] { return BottomKeyNote(reference); },
             // The XY view of the whole screen has no room for a reference.
             .greyed = [] { return Disp_IsXyMode() && !Disp_IsSplitLayout(); },
