@@ -321,6 +321,9 @@ TEST_F(Records, TheDataLogWaitsForAMeasurementCycleForEachDelayAndPhase) {
     DlogExpressions.formulas[0].fill('\0');
     std::ranges::copy(std::string_view("FRR(CH1,CH2)+Phase(CH1,CH2)"), DlogExpressions.formulas[0].begin());
     ASSERT_EQ(Expr_CompileLogExpression(0), FormulaApplyError::None);
+    // A loaded machine may starve this thread for longer than a cycle: the waits here must not run out.
+    const std::chrono::milliseconds cycleWait = MeasurementCycleWait;
+    MeasurementCycleWait = std::chrono::seconds(30);
     std::atomic<bool> done{false};
     std::thread evaluation([&] {
         Expr_EvaluateLogExpression(0);
@@ -340,6 +343,7 @@ TEST_F(Records, TheDataLogWaitsForAMeasurementCycleForEachDelayAndPhase) {
     EXPECT_TRUE(awaitRequest(MeasurementWait::Phase));
     Dlog_ReleaseMeasurementWait();
     evaluation.join();
+    MeasurementCycleWait = cycleWait;
     EXPECT_FALSE(DlogMeasurementRequests[0].test(MeasurementWait::Delay | MeasurementWait::Phase));
 
     MathMeasurementRequests.raise(MeasurementWait::Delay);

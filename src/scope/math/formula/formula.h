@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -78,6 +79,9 @@ inline platform::Semaphore MathMeasurementSemaphore;
 // Each data-log row asks for itself; the rows share one semaphore.
 inline std::array<FlagWord<MeasurementWait>, 2> DlogMeasurementRequests;
 inline platform::Semaphore DlogMeasurementSemaphore;
+// How long a waiter waits for the end of a cycle (one lasts 100 ms at most): one not served in two withdraws its
+// request and reads on.
+inline std::chrono::milliseconds MeasurementCycleWait{200};
 // At the end of every measurement cycle: each pending request is taken and its waiter let go.
 void Math_ReleaseMeasurementWait();
 void Dlog_ReleaseMeasurementWait();

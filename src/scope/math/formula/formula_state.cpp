@@ -121,9 +121,6 @@ FormulaInputs InputsOf(const std::array<ExprVariable, 2>& variables) {
     return inputs;
 }
 
-// A measurement cycle lasts 100 ms at most; a wait gives up after two, with the request withdrawn.
-constexpr auto MeasurementCycleWait = std::chrono::milliseconds(200);
-
 // One wait for each delay or phase of the program, in its order, each for the end of a measurement cycle.
 void WaitForTwoSourceMeasurements(const ExprProgram& program, FlagWord<MeasurementWait>& requests,
                                   platform::Semaphore& released) {
