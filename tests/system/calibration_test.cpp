@@ -389,6 +389,31 @@ TEST(Calibration, ThePhasePageEditsAndSavesTheConverterPhases) {
     EXPECT_EQ(Word(FileBytes(scope, "/home/dso/ADaPhase"), 9), 200) << "5G";
 }
 
+// The adjustment page is texts over the traces: the selected label white, the rest brown, and the trace between them.
+TEST(Calibration, TheAdjustmentPageLetsTheTracesShowThrough) {
+    Instrument scope({.channels = 4});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu1 rmenu4");
+    ASSERT_TRUE(scope.shows("ADJ_CAL ="));
+    constexpr Rgb White{255, 255, 255};
+    const auto isBrown = [](Rgb p) { return std::abs(p.red - 128) < 12 && std::abs(p.green - 64) < 12 && p.blue < 12; };
+    const auto count = [](const Picture& screen, int x0, int x1, int y0, int y1, auto is) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += is(screen.at(x, y)) ? 1 : 0;
+        return n;
+    };
+    EXPECT_TRUE(Eventually([&] {
+        const Picture screen = scope.screenshot();
+        // The first row of the page, whose line is 16 pixels below the top of the window: the label from x 30, the
+        // value from x 150.
+        const bool label = count(screen, 30, 150, 24, 56, [&](Rgb p) { return p == White; }) > 20;
+        const bool value = count(screen, 150, 230, 24, 56, isBrown) > 10;
+        const bool trace = count(screen, 100, 600, 80, 400, IsCh1Colour) > 100;
+        return label && value && trace;
+    }));
+}
+
 TEST(Calibration, TheTwoChannelModelNeedsNoPhaseCalibration) {
     Instrument scope({.channels = 2});
     EnterFactoryLevel(scope);
