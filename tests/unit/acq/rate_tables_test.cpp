@@ -60,6 +60,9 @@ TEST(RateTables, Texts) {
     EXPECT_EQ(Acq_FormatRate(500, RateUnit::SamplesPerSecond), "500Sa/s");
     EXPECT_EQ(Acq_FormatRate(2e4f, RateUnit::Hertz), "20KHz");
     EXPECT_EQ(Acq_FormatRate(0.5f, RateUnit::SamplesPerSecond), "0.5Sa/s");
+    EXPECT_EQ(Acq_FormatRate(2.5e6f, RateUnit::SamplesPerSecond), "2.5MSa/s");
+    EXPECT_EQ(Acq_FormatRate(2.5e3f, RateUnit::Hertz), "2.5KHz");
+    EXPECT_EQ(Acq_FormatRate(1e9f, RateUnit::Hertz), "1GHz");
 }
 
 TEST(RateTables, SnappingTakesTheSmallestRateThatIsEnough) {
