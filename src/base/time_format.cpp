@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "base/decimal.h"
 #include "base/text.h"
@@ -23,6 +24,27 @@ EngineeringForm WithinPrefixes(float value, int minThousands, int maxThousands) 
     return {form.mantissa * std::pow(1000.0, form.thousands - minThousands), 1, minThousands};
 }
 
+// The value as "%e" prints it: a mantissa of seven digits and its decimal exponent. A mantissa that prints as 9.999999
+// is taken as 1 of the next decade.
+struct ScientificForm {
+    float mantissa;
+    int exponent;
+};
+ScientificForm ToScientificForm(float value) {
+    const std::string text = Format("%e", value);
+    const std::size_t mark = text.find('e');
+    ScientificForm form{std::strtof(text.substr(0, mark).c_str(), nullptr), std::atoi(text.c_str() + mark + 1)};
+    constexpr float AlmostTen = 9.999999f;
+    if (std::abs(form.mantissa) == AlmostTen) {
+        form.mantissa = form.mantissa > 0 ? 1 : -1;
+        ++form.exponent;
+    }
+    return form;
+}
+
+constexpr int FloorDiv(int a, int b) { return a / b - (a % b < 0 ? 1 : 0); }
+constexpr int FloorMod(int a, int b) { return a - FloorDiv(a, b) * b; }
+
 }  // namespace
 
 float Hor_IndexToSecPerDiv(int index) {
@@ -40,9 +62,21 @@ std::string Hor_SecPerDivText(int index) {
 }
 
 SiMantissa Hor_FormatMantissa(float value, int width, int start) {
-    const EngineeringForm form = WithinPrefixes(value, -2, 4);
-    const std::string text = Format("%*.*f", width, 4 - form.integerDigits, form.mantissa);
-    return {CutNumberText(text, width), value == 0 ? 1 : start + form.thousands};
+    constexpr int LowestDecade = -5, HighestDecade = 15;  // E, the digits before the point of the plain value
+    constexpr int LowestThousands = -2, HighestThousands = 4;
+    const ScientificForm form = ToScientificForm(value);
+    const int decade = form.exponent + 1;
+    if (decade < LowestDecade) {
+        const EngineeringForm small = WithinPrefixes(value, LowestThousands, HighestThousands);
+        return {CutNumberText(Format("%*.*f", width, 4 - small.integerDigits, small.mantissa), width),
+                start + small.thousands};
+    }
+    // The "%e" mantissa, moved to one, two or three digits before the point in single precision.
+    constexpr std::array<float, 3> Shifts{1, 10, 100};
+    const int place = decade >= HighestDecade ? 2 : FloorMod(decade - 1, 3);
+    const std::string text = Format("%*.*f", width, 3 - place, form.mantissa * Shifts[place]);
+    const int thousands = std::min(FloorDiv(decade - 1, 3), HighestThousands);
+    return {CutNumberText(text, width), value == 0 ? 1 : start + thousands};
 }
 
 SiMantissa Hor_FormatMantissaWide(float value, int width, int start) {

@@ -389,6 +389,31 @@ TEST(Calibration, ThePhasePageEditsAndSavesTheConverterPhases) {
     EXPECT_EQ(Word(FileBytes(scope, "/home/dso/ADaPhase"), 9), 200) << "5G";
 }
 
+// The adjustment page is texts over the traces: the selected label white, the rest brown, and the trace between them.
+TEST(Calibration, TheAdjustmentPageLetsTheTracesShowThrough) {
+    Instrument scope({.channels = 4});
+    EnterFactoryLevel(scope);
+    scope.press("utility bmenu2 rmenu5 rmenu1 rmenu4");
+    ASSERT_TRUE(scope.shows("ADJ_CAL ="));
+    constexpr Rgb White{255, 255, 255};
+    const auto isBrown = [](Rgb p) { return std::abs(p.red - 128) < 12 && std::abs(p.green - 64) < 12 && p.blue < 12; };
+    const auto count = [](const Picture& screen, int x0, int x1, int y0, int y1, auto is) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += is(screen.at(x, y)) ? 1 : 0;
+        return n;
+    };
+    EXPECT_TRUE(Eventually([&] {
+        const Picture screen = scope.screenshot();
+        // The first row of the page, whose line is 16 pixels below the top of the window: the label from x 30, the
+        // value from x 150.
+        const bool label = count(screen, 30, 150, 24, 56, [&](Rgb p) { return p == White; }) > 20;
+        const bool value = count(screen, 150, 230, 24, 56, isBrown) > 10;
+        const bool trace = count(screen, 100, 600, 80, 400, IsCh1Colour) > 100;
+        return label && value && trace;
+    }));
+}
+
 TEST(Calibration, TheTwoChannelModelNeedsNoPhaseCalibration) {
     Instrument scope({.channels = 2});
     EnterFactoryLevel(scope);
@@ -502,23 +527,34 @@ TEST(Calibration, TheAdjustmentPageStepsTheCalLevelAndSavesIt) {
     }));
 }
 
-// The selected row stands out reversed, in the page colour on the ink colour: the page's own light background would
-// leave a white text unreadable.
-TEST(Calibration, TheSelectedPageItemIsDrawnReversed) {
+// The selected text of a row is white, the others brown; both stand on the see-through page, over the dark screen.
+TEST(Calibration, TheSelectedPageItemIsDrawnWhite) {
     Instrument scope({.channels = 2});
     EnterFactoryLevel(scope);
     scope.press("utility bmenu2 rmenu5 rmenu1 rmenu4");
     ASSERT_TRUE(scope.shows("ADJ_CAL ="));
-    // The ink colour 0x004080, as the 16-bit screen gives it back.
-    const auto isInk = [](Rgb p) { return p.red < 8 && std::abs(p.green - 0x40) < 8 && std::abs(p.blue - 0x80) < 8; };
-    // The label of the first row, selected: the window's corner is at (24, 24), the row's text 16 pixels down.
-    const auto inkShare = [&] {
-        const Picture label = scope.screenshot().crop(24 + 10, 24 + 6, 100, 10);
-        return std::ranges::count_if(label.pixels, isInk) * 100 / std::ssize(label.pixels);
+    // The texts of the first row, 16 pixels below the window's corner at (24, 24): the label, and the value from x 150.
+    const auto inks = [&](int x, int width) {
+        const Picture text = scope.screenshot().crop(x, 24 + 4, width, 16);
+        const auto white = std::ranges::count(text.pixels, Rgb{255, 255, 255});
+        // The ink colour (128, 64, 0), as the 16-bit screen gives it back.
+        const auto brown = std::ranges::count_if(text.pixels, [](Rgb p) {
+            return std::abs(p.red - 128) < 12 && std::abs(p.green - 64) < 12 && p.blue < 12;
+        });
+        return std::pair{white, brown};
     };
-    EXPECT_TRUE(Eventually([&] { return inkShare() > 60; })) << inkShare() << " % ink";
+    const auto selected = [&](int x, int width) {
+        const auto [white, brown] = inks(x, width);
+        return white > 20 && brown == 0;
+    };
+    const auto plain = [&](int x, int width) {
+        const auto [white, brown] = inks(x, width);
+        return brown > 10 && white == 0;
+    };
+    constexpr int Label = 24 + 10, Value = 24 + 126;
+    EXPECT_TRUE(Eventually([&] { return selected(Label, 100) && plain(Value, 50); }));
     scope.press("rmenu1");  // edit mode: the value is selected, and the label goes plain
-    EXPECT_TRUE(Eventually([&] { return inkShare() < 30; }));
+    EXPECT_TRUE(Eventually([&] { return plain(Label, 100) && selected(Value, 50); }));
 }
 
 // The level key names the CAL output's level: from 0 V it steps round to the first, 2 V.

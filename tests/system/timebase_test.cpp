@@ -1,6 +1,7 @@
 // The horizontal position, and where a change of scale leaves it.
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "system/channel_trace.h"
 
 namespace {
@@ -110,6 +111,25 @@ TEST(Horizontal, TheZoomKeyLengthensAShortRecordOnlyWhileRunning) {
     scope.press("zoom");
     EXPECT_TRUE(Eventually([&] { return scpi.query("TIMebase:MODe?") == "WINDOW"; }));
     EXPECT_EQ(scpi.query("ACQuire:POINts?"), "10000");
+}
+
+// A long record that is held is laid out anew for the zoom view, so entering it starts the acquisition; a short one
+// stays held.
+TEST(Horizontal, TheZoomKeyStartsAHeldLongRecordOnly) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    const auto running = [&] { return std::ranges::count(SplitWords(scope.sim("leds")), "6") == 1; };
+    for (const auto& [points, starts] : {std::pair{"100000", false}, {"1000000", true}}) {
+        SCOPED_TRACE(points);
+        scpi.set(Format("RUN;:ACQuire:POINts %s;:STOP", points));
+        ASSERT_EQ(scpi.query("ACQuire:POINts?"), points);
+        ASSERT_TRUE(Eventually([&] { return !running(); }));
+        scope.press("zoom");
+        ASSERT_TRUE(Eventually([&] { return scpi.query("TIMebase:MODe?") == "WINDOW"; }));
+        EXPECT_EQ(Eventually([&] { return running(); }, starts ? 30s : 2s), starts);
+        scope.press("zoom");
+        ASSERT_TRUE(Eventually([&] { return scpi.query("TIMebase:MODe?") == "MAIN"; }));
+    }
 }
 
 // A record length chosen in the zoom view lasts as long as the view: leaving it brings back the length it was

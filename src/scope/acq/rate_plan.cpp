@@ -46,7 +46,7 @@ void Acq_LookupZoomRatio(int column, int timebase, int zoomTimebase) {
     AcqCtrlImages.plannedZoomDecimation = Acq_PreDecimation(column, timebase, zoomTimebase);
 }
 
-void Acq_SetDecimation(int index) {
+int Acq_SetDecimation(int index) {
     // The step is the product of a mode's own factor (1, 2, 4 or 5) and a free one.
     struct Setting {
         int mode;
@@ -74,6 +74,7 @@ void Acq_SetDecimation(int index) {
     const Setting setting = ClampedAt(DecimationTable, index);
     Hw_SetDecimationModeImage(setting.mode);
     Hw_SetDecimationFactorImage(setting.factor);
+    return setting.factor;
 }
 
 std::string Acq_FormatSampleRate() {

@@ -177,6 +177,8 @@ std::optional<SegmentStream> Acq_SegmentStreamFor(int column) {
 std::string Acq_FormatRate(float rate, RateUnit unit) {
     auto [mantissa, prefix] = WithPrefix(rate);
     if (unit == RateUnit::Hertz && *prefix == 'k') prefix = "K";
-    // Below 1 Sa/s, no decimals would read as no samples at all.
-    return (rate < 1 ? Format("%.1f", rate) : Format("%.0f%s", mantissa, prefix)).append(UnitName(unit));
+    // One decimal where the rate has one: without it 2.5 MSa/s would read 2MSa/s, and 0.5 Sa/s no samples at all.
+    std::string number = Format("%.1f", mantissa);
+    if (number.ends_with(".0")) number.resize(number.size() - 2);
+    return number.append(prefix).append(UnitName(unit));
 }

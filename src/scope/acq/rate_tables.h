@@ -79,8 +79,8 @@ void Acq_ApplyRateFor(int column, int timebase);
 void Acq_LookupMainRatio(int column, int timebase);
 void Acq_LookupZoomRatio(int column, int timebase, int zoomTimebase);
 
-// Sets the decimation images for a Decimation::index.
-void Acq_SetDecimation(int index);
+// Sets the decimation images for a Decimation::index; returns the free factor, the one besides the mode's own.
+int Acq_SetDecimation(int index);
 
 // The rate in force, or while stopped that of the record, in the user's language.
 std::string Acq_FormatSampleRate();

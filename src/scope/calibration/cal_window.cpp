@@ -196,8 +196,9 @@ DrawableId CalWindow = DrawableId::None;
 std::atomic<bool> PageRequested{false};
 
 constexpr GrBox WindowBox{.x = 24, .y = 24, .width = 610, .height = 510};
-constexpr GrColour PageColour = Rgb(0xe8, 0xff, 0xff);
-constexpr GrColour InkColour = Rgb(0x00, 0x40, 0x80);
+// The page lets the traces show through: its texts stand on the see-through colour, brown, and white where selected.
+constexpr GrColour PageColour = SeeThroughColour;
+constexpr GrColour InkColour = Rgb(0x80, 0x40, 0x00);
 constexpr GrColour HighlightColour = Colour::White;
 constexpr int RowHeight = 16;
 struct ColumnPlace {
@@ -207,9 +208,8 @@ constexpr ColumnPlace ServiceColumn{6, 126};
 constexpr ColumnPlace DebugColumn{200, 312};
 
 void Cal_DrawDebugText(int x, int y, std::string_view text, bool highlighted) {
-    // The highlighted text is reversed: white on the ink colour.
     GrSetGCUseBackground(Gui_GcDraw, true);
-    GrSetGCBackground(Gui_GcDraw, highlighted ? InkColour : PageColour);
+    GrSetGCBackground(Gui_GcDraw, PageColour);
     GrSetGCForeground(Gui_GcDraw, highlighted ? HighlightColour : InkColour);
     Gui_DrawText(CalWindow, Gui_GcDraw, x, y, text, TextMode::Left);
     GrSetGCUseBackground(Gui_GcDraw, false);

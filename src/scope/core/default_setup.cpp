@@ -195,6 +195,7 @@ void Sys_LoadDefaultSetup() {
     AcqSegState.viewFlag = SegmentSettings.on != 0;
 
     SearchRefreshFlags.raise(SearchRefresh::NewResults);
+    Sys_RequestSearchUpdate(SearchUpdate::Both);
     SearchDecodeState.store(DecodeState::Redraw | DecodeState::Restart);
     SearchDecodeRequest.clear();
     Acq_RestartAndWait();

@@ -14,24 +14,36 @@ std::string Hor_PointsTimeText(std::int64_t points, int timebaseIndex) {
     return Hor_FormatEngText(static_cast<float>(nanoseconds / PointsPerDivision / 1e9));
 }
 
+namespace {
+
+// A mode value of 1, which no view sets, reads as the normal view with its zoom window.
+constexpr auto ZoomedNormal = static_cast<DisplayMode>(1);
+
+bool IsOneOf(DisplayMode mode, std::initializer_list<DisplayMode> modes) {
+    return std::ranges::find(modes, mode) != modes.end();
+}
+
+}  // namespace
+
 std::optional<std::string> Hor_FormatPositionTime(bool zoomed, const HorizontalSettings& settings) {
     if (!zoomed) return Hor_PointsTimeText(settings.position, settings.index);
-    switch (settings.displayMode) {
-    case DisplayMode::Normal:
+    if (IsOneOf(settings.displayMode, {DisplayMode::Normal, ZoomedNormal}))
         return Hor_PointsTimeText(std::int64_t{settings.position} - ZoomTimebase.position, settings.index);
-    case DisplayMode::Zoom: return Hor_PointsTimeText(settings.position, ZoomTimebase.index);
-    default: return std::nullopt;
-    }
+    if (settings.displayMode == DisplayMode::Zoom) return Hor_PointsTimeText(settings.position, ZoomTimebase.index);
+    return std::nullopt;
 }
 
 void HPositionDisp(const HorizontalSettings& settings, int channel) {
     if (Hor_IsRolling()) return HorPositionTexts[0].clear();
     // The main block of a split screen has no window of its own: each window shows its own block's position.
     if (settings.displayMode == DisplayMode::Split) return;
-    const bool zoomed = settings.displayMode == DisplayMode::Zoom;
-    // The course viewer has no horizontal position of its own to show.
-    const std::optional<std::string> text = settings.displayMode == DisplayMode::Course
-                                                ? std::optional<std::string>("HPositionDisp() error!")
-                                                : Hor_FormatPositionTime(zoomed, settings);
-    ClampedAt(HorPositionTexts, Disp_IsSplitLayout() ? channel + 1 : 0) = *text;
+    const DisplayMode mode = settings.displayMode;
+    // The course viewer, and a mode that no view has, have no horizontal position to show.
+    std::string text = "HPositionDisp() error!";
+    if (IsOneOf(mode, {DisplayMode::Normal, DisplayMode::Xy, DisplayMode::Spectrum, DisplayMode::Fft})) {
+        text = *Hor_FormatPositionTime(false, settings);
+    } else if (IsOneOf(mode, {DisplayMode::Zoom, ZoomedNormal})) {
+        text = *Hor_FormatPositionTime(true, settings);
+    }
+    ClampedAt(HorPositionTexts, Disp_IsSplitLayout() ? channel + 1 : 0) = text;
 }

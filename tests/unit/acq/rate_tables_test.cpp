@@ -53,6 +53,36 @@ TEST(RateTables, TheClockImagesMakeEveryRate) {
     }
 }
 
+// The clock each rate is divided from: the fastest rates from their own clocks, 25 and 2.5 MSa/s from 250 MHz, every
+// other rate from 200 MHz; only 2 GSa/s interleaves.
+TEST(RateTables, EachRateTakesItsClockAndDivider) {
+    struct Case {
+        int rateIndex, select;
+        std::uint32_t divider;
+        bool interleave, fullRate;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {0, 0, 1, true, true},
+             {1, 0, 1, false, true},
+             {2, 1, 1, false, true},
+             {3, 2, 1, false, true},
+             {4, 3, 1, false, false},
+             {5, 3, 2, false, false},
+             {7, 3, 5, false, false},
+             {8, 2, 10, false, false},
+             {13, 2, 100, false, false},
+             {12, 3, 50, false, false},
+             {42, 3, 2'000'000'000, false, false},
+         }) {
+        SCOPED_TRACE(c.rateIndex);
+        Acq_ApplyRateIndex(c.rateIndex);
+        EXPECT_EQ(AcqCtrlImages.clockSelect, c.select);
+        EXPECT_EQ(AcqCtrlImages.clockDivider, c.divider);
+        EXPECT_EQ(AcqCtrlImages.clockInterleave, c.interleave);
+        EXPECT_EQ(AcqCtrlImages.control.test(AcqControl::FullRate), c.fullRate);
+    }
+}
+
 TEST(RateTables, Texts) {
     EXPECT_EQ(Acq_RateText(0, 0, RateUnit::SamplesPerSecond), "1GSa/s");
     EXPECT_EQ(Acq_RateText(15, 18, RateUnit::Hertz), "1MHz");
@@ -60,6 +90,9 @@ TEST(RateTables, Texts) {
     EXPECT_EQ(Acq_FormatRate(500, RateUnit::SamplesPerSecond), "500Sa/s");
     EXPECT_EQ(Acq_FormatRate(2e4f, RateUnit::Hertz), "20KHz");
     EXPECT_EQ(Acq_FormatRate(0.5f, RateUnit::SamplesPerSecond), "0.5Sa/s");
+    EXPECT_EQ(Acq_FormatRate(2.5e6f, RateUnit::SamplesPerSecond), "2.5MSa/s");
+    EXPECT_EQ(Acq_FormatRate(2.5e3f, RateUnit::Hertz), "2.5KHz");
+    EXPECT_EQ(Acq_FormatRate(1e9f, RateUnit::Hertz), "1GHz");
 }
 
 TEST(RateTables, SnappingTakesTheSmallestRateThatIsEnough) {

@@ -92,6 +92,7 @@ TEST(RecordHeader, ACaptureMarksReadyTheChannelsItBrought) {
     for (const bool roll : {false, true}) {
         AcqMainTimebase.roll = roll;
         AcqRecordReadyWord = AllSourcesReady;
+        AcqRecordsDelivered = 0;  // what the records counted by the tests before brought
         Acq_CountRecord(1);
         Acq_NoteNewRecord();
         EXPECT_EQ(AcqRecordReadyWord.load(), AllSourcesReady & ~0xdu) << roll;

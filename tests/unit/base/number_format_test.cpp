@@ -49,6 +49,9 @@ TEST(NumberFormat, MantissasStayInTheirUnitRow) {
     EXPECT_EQ(Joined(Hor_FormatMantissa(9.999999e-4f, 5, 2)), "1.000@1");
     EXPECT_EQ(Joined(Hor_FormatMantissa(-0.5f, 4, 2)), "-500@1");
     EXPECT_EQ(Joined(Hor_FormatMantissa(5e-7f, 5, 2)), "0.500@0");
+    // The digits come from the value as "%e" rounds it: 731.150031 is not cut to a tie that rounds down.
+    EXPECT_EQ(Joined(Hor_FormatMantissa(0.73115003f, 5, 2)), "731.2@1");
+    EXPECT_EQ(Joined(Hor_FormatMantissa(2.5e14f, 5, 2)), "250.0@6");  // the last row: 100 times the mantissa
     EXPECT_EQ(Fmt_SiStepCount(2e-6f), 2);
     EXPECT_EQ(Fmt_SiStepCount(-4000), -1);
     EXPECT_EQ(UnitText(UnitRow::Microvolts, 1) + UnitText(54) + UnitText(162), "mVV/AdBm");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "scope/core/key_state.h"
 #include "scope/core/knob_acceleration.h"
 #include "scope/core/panel_reader.h"
 
@@ -19,6 +20,17 @@ TEST(PanelWord, DecodesKeysAndKnobs) {
         {{.keyNumber = 5, .knobPositive = 1, .knobDetents = 3}, KeyEvent{Key::Bottom5}},
     };
     for (const auto& [word, event] : cases) EXPECT_EQ(Key_DecodePanelWord(word), event);
+}
+
+// A step is limited to the range, the maximum tested first; no step leaves even a value outside it alone.
+TEST(StepClamp, AStepKeepsItsRange) {
+    struct Case {
+        int step, value, maximum, minimum, result;
+    };
+    for (const Case& c : {Case{0, 300, 255, 0, 300}, Case{5, 250, 255, 0, 255}, Case{-3, 1, 255, 0, 0},
+                          Case{2, 10, 255, 0, 12}, Case{1, 4, 3, 8, 3}}) {
+        EXPECT_EQ(Key_StepClamp(c.step, c.value, c.maximum, c.minimum), c.result) << c.step << " from " << c.value;
+    }
 }
 
 int TurnAfter(KnobAccelerator& knob, int ticks, int value) {

@@ -26,6 +26,7 @@ TEST(PositionText, ReadoutFollowsTheView) {
     HorizontalSettings settings;
     settings.index = 12;  // 10 us/div
     settings.position = 250;
+    ZoomTimebase.position = 30;
     const struct {
         DisplayMode mode;
         const char* text;
@@ -33,12 +34,16 @@ TEST(PositionText, ReadoutFollowsTheView) {
         {DisplayMode::Normal, "25.0000us"},
         {DisplayMode::Xy, "25.0000us"},
         {DisplayMode::Course, "HPositionDisp() error!"},
+        {static_cast<DisplayMode>(3), "HPositionDisp() error!"},  // a mode that no view has, from a stored setup
+        {static_cast<DisplayMode>(9), "HPositionDisp() error!"},
+        {static_cast<DisplayMode>(1), "22.0000us"},  // the normal view's zoom window, 30 points after it
     };
     for (const auto& c : cases) {
         settings.displayMode = c.mode;
         HPositionDisp(settings, 0);
         EXPECT_EQ(HorPositionTexts[0], c.text) << static_cast<int>(c.mode);
     }
+    ZoomTimebase.position = 0;
 }
 
 // On a split screen each window's block fills the readout of its channel; the main block, which has no window of its

@@ -86,6 +86,10 @@ TEST(ReferenceScale, FormattedScaleCarriesFineAndProbe) {
     EXPECT_EQ(Ref_FormatScale(ChannelHeader(13, 0, 18)), "10k");
     EXPECT_EQ(Ref_FormatScale(ChannelHeader(7, -50)), "75m");  // half way down to 50 mV
     EXPECT_EQ(Ref_FormatScale(ChannelHeader(7, 0, 40)), "0");  // a probe index that no table has
+    // The value as it is: a fine scale of 0.55 V/div reads 550m, not 550.001m.
+    for (const auto& [scale, fine, probe, text] :
+         {std::tuple{10, -90, ProbeTimesOne, "550m"}, {13, -1, ProbeTimesOne, "9.95"}, {7, 0, 3, "1m"}})
+        EXPECT_EQ(Ref_FormatScale(ChannelHeader(scale, fine, probe)), text) << scale << "/" << fine << " x " << probe;
 }
 
 TEST(ReferenceScale, CodesAreAlwaysWorkedOutFromTheCapture) {
@@ -521,6 +525,12 @@ TEST_F(ReferenceSlotTest, ScaleAndPositionStepsAreRefusedAtTheirLimits) {
 
     Ref_MoveHorPosition(0, 250);  // a quarter of the screen at 50 us/div
     EXPECT_EQ(RefRecords[0].horizontalPositionText.str(), "125.000us");
+    // A position far past any record stays there instead of wrapping round to the other side.
+    Ref_MoveHorPosition(0, INT32_MAX);
+    EXPECT_EQ(RefRecords[0].horizontalPosition, INT32_MAX);
+    Ref_MoveHorPosition(0, -INT32_MAX);
+    EXPECT_EQ(RefRecords[0].horizontalPosition, 0);
+    Ref_MoveHorPosition(0, 250);
     Ref_MovePosition(0, 25);  // a division at 10 V/div
     Ref_UpdatePositionText(0);
     EXPECT_EQ(RefRecords[0].verticalPositionText.str(), "10.00V");

@@ -110,10 +110,9 @@ std::string Ref_FormatScale(const WaveformHeader& header) {
     constexpr std::array Prefixes{"a", "f", "p", "n", "u", "m", "", "k", "M", "G", "T", "P"};
     constexpr int FirstVoltIndex = 10, Units = 6;
     const int start = header.verticalScaleIndex >= FirstVoltIndex ? 2 : 1;
-    // The nudge keeps a product such as 0.1 x 0.01 from falling just short of its decade.
     const float value = Ref_GetVoltsPerDiv(header);
     if (value == 0) return "0";
-    const SiMantissa number = Fmt_SiMantissa(value * 1.000001f, start);
+    const SiMantissa number = Fmt_SiMantissa(value, start);
     const int prefix = std::clamp(number.prefix - start + Units, 0, int{Prefixes.size()} - 1);
     return Fmt_StripTrailingZeros(number.text) + Prefixes[static_cast<std::size_t>(prefix)];
 }
