@@ -230,8 +230,8 @@ TEST_F(SignalPath, EachTriggerWriterKeepsToItsOwnBits) {
     Trig_WriteSourceA(0, Trigger);
     Trigger.source = TriggerSource::Ch2;
     Trig_WriteSourceB(0, Trigger);
-    EXPECT_EQ(fpga::TrigSourceA.get(TrigShadowRegs.select), 2u);
-    EXPECT_EQ(fpga::TrigSourceB.get(TrigShadowRegs.select), 1u);
+    EXPECT_EQ(fpga::TrigSourceA.get(TrigSelectWord), 2u);
+    EXPECT_EQ(fpga::TrigSourceB.get(TrigSelectWord), 1u);
 
     // Noise reject is the same for every channel, whichever is the source.
     Trigger.noiseReject = 1;
