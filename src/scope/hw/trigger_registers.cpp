@@ -255,11 +255,19 @@ void Trig_WriteDelay() {
 
 std::int64_t Trig_WritePulseTime(int slot) {
     constexpr double EqualTolerance = 0.05;  // either way
-    const bool window = Trigger.when == TimeCondition::Equal || Trigger.when == TimeCondition::NotEqual;
-    Shadow.pulseWindow =
-        window ? static_cast<std::int64_t>(static_cast<float>(PulseTimeCount.count) * EqualTolerance * 2) : 0;
+    std::int64_t count = PulseTimeCount.count;
+    switch (Trigger.when) {
+    case TimeCondition::MoreThan:
+    case TimeCondition::LessThan: Shadow.pulseWindow = 0; break;
+    case TimeCondition::Equal:
+    case TimeCondition::NotEqual:
+        Shadow.pulseWindow = static_cast<std::int64_t>(static_cast<float>(count) * EqualTolerance * 2);
+        count -= Shadow.pulseWindow / 2;
+        break;
+    default: break;  // a condition it does not know keeps the window as it was
+    }
     Shadow.pulseRange = PulseTimeCount.coarse;
-    Shadow.pulseCount = PulseTimeCount.count - Shadow.pulseWindow / 2;
+    Shadow.pulseCount = count;
     Acq_RequestTrigger(slot);
     return Shadow.pulseCount;
 }

@@ -240,6 +240,19 @@ TEST_F(SignalPath, EachTriggerWriterKeepsToItsOwnBits) {
     Trigger.noiseReject = 0;
     Trig_WriteCoupling(0, Trigger);
     for (int channel = 0; channel < MaxChannels; ++channel) EXPECT_EQ(Trigger.sensitivity[channel], 10);
+
+    // Equal and unequal compare within 5 % either way of the time; a condition it does not know keeps the window.
+    PulseTimeCount = {100};
+    for (const auto& [when, count, window] : {std::tuple{TimeCondition::Equal, 95, 10},
+                                              {TimeCondition::LessThan, 100, 0},
+                                              {TimeCondition::NotEqual, 95, 10},
+                                              {static_cast<TimeCondition>(7), 100, 10}}) {
+        Trigger.when = when;
+        EXPECT_EQ(Trig_WritePulseTime(0), count) << Index(when);
+        EXPECT_EQ(TrigShadowRegs.pulseWindow, window) << Index(when);
+    }
+    PulseTimeCount = {};
+    Trigger.when = {};
 }
 
 TEST_F(SignalPath, TheCounterReadsTheTriggerSourceAndZeroWithoutOne) {
