@@ -3,7 +3,9 @@
 
 #include "base/text.h"
 #include "scope/acq/applied.h"
+#include "scope/acq/pass_steps.h"
 #include "scope/acq/requests.h"
+#include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/core/physical_memory.h"
 #include "scope/hw/acq_images.h"
@@ -11,6 +13,7 @@
 #include "scope/hw/fpga_setup.h"
 #include "scope/hw/frequency_counter.h"
 #include "scope/hw/front_end.h"
+#include "scope/hw/presence.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/hw/volts_per_div.h"
@@ -353,6 +356,21 @@ TEST_F(SignalPath, AScaleBeyondTheTableLeavesTheAttenuatorAndRaisesNothing) {
     EXPECT_FALSE(AcqRequest.load().any());
     EXPECT_FALSE(AcqFrontEndPending.load().any());
     IoCtrlWord = savedWord;
+}
+
+// The trigger pass gives the logic-analyzer module the sweep that the writer was given, calibration or not.
+TEST_F(SignalPath, TheTriggerPassGivesTheModuleItsSweepDuringACalibrationToo) {
+    board.attach(platform::PeriphRegs.base, platform::PeriphRegs.size,
+                 board.add<sim::Memory>(platform::PeriphRegs.size));
+    HwPresence.laModule = true;
+    CalRunning = true;
+    for (const Sweep sweep : {Sweep::Auto, Sweep::Normal}) {
+        Trig_WriteSweepMode(0, sweep);
+        Acq_WriteTriggerRegisters(AcqTriggerRequest.take());
+        EXPECT_EQ(PeriphRegs.read(platform::periph::ModuleSweep), sweep == Sweep::Auto ? 1u : 0u);
+    }
+    CalRunning = false;
+    HwPresence.laModule = false;
 }
 
 }  // namespace
