@@ -169,7 +169,7 @@ void Acq_WriteTriggerRegisters(Flags<TriggerChange> changes) {
     for (int slot : ChannelsIn(changes.bits() & Acq_FittedChannels())) {
         Acq_WriteTriggerRegs(Disp_IsSplitLayout() ? TriggerChannelRecords[slot] : Trigger);
     }
-    if (!CalRunning) La_PrepareTriggerData();
+    La_PrepareTriggerData();
 }
 
 void Acq_ResetChannelRecords() {

@@ -64,7 +64,10 @@ void Acq_RequestDisplay(Flags<DisplayChange> changes) {
 }
 
 void Acq_RequestTrigger(int channel, Flags<TriggerChange> also) {
-    AcqTriggerRequest.raise(also | NthFlag(TriggerChange::Ch1, channel));
+    // A slot beyond the word has no bit of its own.
+    constexpr int SlotBits = std::numeric_limits<std::underlying_type_t<TriggerChange>>::digits;
+    if (channel >= 0 && channel < SlotBits) also |= NthFlag(TriggerChange::Ch1, channel);
+    AcqTriggerRequest.raise(also);
     AcqRequest.raise(AcqJob::Trigger);
 }
 

@@ -67,7 +67,7 @@ Engine WindowOf(int bus) {
 // Points the engine at the bus's window and says so in the trigger flags.
 Engine EngineOf(int bus) {
     const bool module = OnDigitalLines(bus);
-    TrigShadowRegs.flags.set(fpga::TrigFlag::BusFromModule, module);
+    TrigFlagWord.set(fpga::TrigFlag::BusFromModule, module);
     if (module) return {PeriphRegs, BusTriggerModule, true};
     return {FpgaRegs, BusTriggerMain, false};
 }
@@ -97,7 +97,7 @@ void WriteSource(const Engine& engine, BusProtocol protocol, std::uint32_t word)
         return;
     }
     engine.mirror.source = word;
-    TrigShadowRegs.select = word;
+    TrigSelectWord = word;
     engine.write(fpga::TrigSelect, word);
 }
 
@@ -307,7 +307,7 @@ void Fpga_ProgramParallelTrigger(int bus) {
     BusTriggerMain.control = 0;
     FpgaRegs.write(fpga::TrigBusControl, 0);
     if (HwPresence.laModule) return Fpga_ProgramModuleParallel(bus);
-    TrigShadowRegs.flags.clear(fpga::TrigFlag::BusFromModule);
+    TrigFlagWord.clear(fpga::TrigFlag::BusFromModule);
 }
 
 namespace {
@@ -470,10 +470,10 @@ int Fpga_ApplyBusTrigger(int bus) {
         Sys_RequestSearchUpdate(update);
         return -1;
     }
-    TrigShadowRegs.flags.set(fpga::TrigFlag::AutoSweep, Trigger.sweep == Sweep::Auto);
+    TrigFlagWord.set(fpga::TrigFlag::AutoSweep, Trigger.sweep == Sweep::Auto);
     Fpga_ProgramBusTrigger(bus);
     Sys_RequestSearchUpdate(update);
-    FpgaRegs.write(fpga::TrigFlags, TrigShadowRegs.flags.load().bits());
+    FpgaRegs.write(fpga::TrigFlags, TrigFlagWord.load().bits());
     return 0;
 }
 

@@ -97,8 +97,8 @@ void Trig_WriteLevel(LevelKind kind, int channel) {
 }
 
 void Trig_WriteFilterCentre() {
-    const bool highPass = TrigShadowRegs.filter == fpga::TrigFilter::HighPass;
-    FpgaRegs.write(fpga::TrigFilterCentre, highPass ? ComparatorCode(TrigShadowRegs.filterChannel, 0) : 0);
+    const bool highPass = TrigShadowRegs.filterMode == fpga::TrigFilter::HighPass;
+    FpgaRegs.write(fpga::TrigFilterCentre, highPass ? ComparatorCode(TrigShadowRegs.sourceChannel, 0) : 0);
 }
 
 int Trig_ExternalCalValue(const TriggerSettings& settings, int channel) {
@@ -116,7 +116,7 @@ void Trig_WriteBusThreshold(int channel) {
 }
 
 void Trig_SelectChannelDirect(int channel) {
-    std::uint32_t select = TrigShadowRegs.select;
+    std::uint32_t select = TrigSelectWord;
     if (IsChannel(TriggerSourceOf(channel))) fpga::TrigSourceA.set(select, channel);
     FpgaRegs.write(fpga::TrigSelect, select);
     Trig_WriteLevel(LevelKind::Main, channel);

@@ -68,13 +68,13 @@ bool IsTimeQualified(TrigMode mode) {
 }
 
 void WriteSource(int slot, platform::BitField stage, TriggerSource source) {
-    if (HasLevel(source) || source == TriggerSource::Line) stage.set(Shadow.select, source);
-    if (IsChannel(source)) Shadow.filterChannel = ChannelOf(source);
+    if (HasLevel(source) || source == TriggerSource::Line) stage.set(TrigSelectWord, source);
+    if (IsChannel(source)) Shadow.sourceChannel = ChannelOf(source);
     Acq_RequestTrigger(slot, source == TriggerSource::Ext ? TriggerChange::ExternalInput : Flags<TriggerChange>{});
 }
 
 void SetFilter(fpga::TrigFilter filter, std::uint32_t coefficient) {
-    Shadow.filter = filter;
+    Shadow.filterMode = filter;
     Shadow.filterCoefficient = coefficient;
 }
 
@@ -89,12 +89,14 @@ void SetCouplingFilter(TriggerCoupling coupling) {
 
 // ---- The copy
 
-void WriteCount(platform::Register<std::uint32_t> range, platform::Register<std::uint32_t> count, TriggerCount time) {
-    FpgaRegs.write(range, time.coarse);
-    FpgaRegs.write(count, static_cast<std::uint32_t>(time.count));
+// Only the low 32 bits of a count reach the FPGA: the range flag keeps long times within them.
+void WriteCount(platform::Register<std::uint32_t> rangeRegister, platform::Register<std::uint32_t> countRegister,
+                std::uint32_t range, std::int64_t count) {
+    FpgaRegs.write(rangeRegister, range);
+    FpgaRegs.write(countRegister, static_cast<std::uint32_t>(count));
 }
 
-void WriteFlags() { FpgaRegs.write(fpga::TrigFlags, Shadow.flags.load().bits()); }
+void WriteFlags() { FpgaRegs.write(fpga::TrigFlags, TrigFlagWord.load().bits()); }
 
 void WriteSensitivities(const TriggerSettings& settings) {
     for (int channel = 0; channel < MaxChannels; ++channel) {
@@ -104,14 +106,14 @@ void WriteSensitivities(const TriggerSettings& settings) {
 
 void WriteCommonRegisters(const TriggerSettings& settings) {
     WriteFlags();
-    FpgaRegs.write(fpga::TrigSelect, Shadow.select);
-    FpgaRegs.write(fpga::TrigFilterChannel, Shadow.filterChannel);
+    FpgaRegs.write(fpga::TrigSelect, TrigSelectWord);
+    FpgaRegs.write(fpga::TrigFilterChannel, Shadow.sourceChannel);
     FpgaRegs.write(fpga::TrigFilterCoefficient, Shadow.filterCoefficient);
-    FpgaRegs.write(fpga::TrigFilterMode, Index(Shadow.filter));
-    FpgaRegs.write(fpga::TrigType, Index(Shadow.mode));
-    FpgaRegs.write(fpga::TrigSlope, Index(Shadow.slope));
+    FpgaRegs.write(fpga::TrigFilterMode, Index(Shadow.filterMode));
+    FpgaRegs.write(fpga::TrigType, Index(Shadow.typeCode));
+    FpgaRegs.write(fpga::TrigSlope, Index(Shadow.slopeCode));
     Trig_WriteFilterCentre();
-    FpgaRegs.write(fpga::TrigCondition, Shadow.condition);
+    FpgaRegs.write(fpga::TrigCondition, Shadow.timeCondition);
     WriteSensitivities(settings);
 }
 
@@ -121,15 +123,15 @@ void WriteOwnRegisters(TrigMode mode) {
         FpgaRegs.write(fpga::TrigDelayMode, Shadow.delayMode);
         FpgaRegs.write(fpga::TrigDelayCount, static_cast<std::uint32_t>(Shadow.delayCount));
     } else if (IsTimeQualified(mode)) {
-        WriteCount(fpga::TrigPulseRange, fpga::TrigPulseTime, Shadow.pulse);
+        WriteCount(fpga::TrigPulseRange, fpga::TrigPulseTime, Shadow.pulseRange, Shadow.pulseCount);
         FpgaRegs.write(fpga::TrigPulseWindow, static_cast<std::uint32_t>(Shadow.pulseWindow));
     } else if (mode == TrigMode::Video) {
         FpgaRegs.write(fpga::TrigVideoFormat, Shadow.videoFormat);
         FpgaRegs.write(fpga::TrigVideoLine, Shadow.videoLine);
         FpgaRegs.write(fpga::TrigVideoReset, 0);
     } else if (mode == TrigMode::Timeout) {
-        FpgaRegs.write(fpga::TrigTimeoutLevel, Index(Shadow.timeoutLevel));
-        WriteCount(fpga::TrigTimeoutRange, fpga::TrigTimeout, Shadow.timeout);
+        FpgaRegs.write(fpga::TrigTimeoutLevel, Index(Shadow.timeoutCondition));
+        WriteCount(fpga::TrigTimeoutRange, fpga::TrigTimeout, Shadow.timeoutRange, Shadow.timeoutCount);
     }
 }
 
@@ -137,16 +139,16 @@ void WriteOwnRegisters(TrigMode mode) {
 
 void Trig_WriteTypeCode(int slot, const TriggerSettings& settings) {
     if (const auto mode = ModeOf(settings.type)) {
-        Shadow.mode = *mode;
-        fpga::TimeQualifiedField.set(Shadow.condition, IsTimeQualified(*mode));
-        if (mode != TrigMode::Video) fpga::TrigVideoPositive.set(Shadow.select, false);
+        Shadow.typeCode = *mode;
+        fpga::TimeQualifiedField.set(Shadow.timeCondition, IsTimeQualified(*mode));
+        if (mode != TrigMode::Video) fpga::TrigVideoPositive.set(TrigSelectWord, false);
     }
     Acq_RequestTrigger(slot);
 }
 
 void Trig_WriteSweepMode(int slot, Sweep sweep) {
-    Shadow.moduleAutoSweep = sweep == Sweep::Auto;
-    Shadow.flags.set(fpga::TrigFlag::AutoSweep, sweep == Sweep::Auto);
+    Shadow.moduleSweep = sweep == Sweep::Auto ? 1 : 0;
+    TrigFlagWord.set(fpga::TrigFlag::AutoSweep, sweep == Sweep::Auto);
     Acq_RequestTrigger(slot);
 }
 
@@ -172,8 +174,8 @@ void Trig_ClearCouplingFilter(int slot, const TriggerSettings& settings) {
 }
 
 void Trig_WriteSlope(int slot, const TriggerSettings& settings) {
-    if (settings.type == TriggerType::Edge) Update(Shadow.slope, Encode(SlopeCodes, settings.slope));
-    if (settings.type == TriggerType::RiseFall) Update(Shadow.slope, Encode(SlopeCodes, settings.riseFallSlope));
+    if (settings.type == TriggerType::Edge) Update(Shadow.slopeCode, Encode(SlopeCodes, settings.slope));
+    if (settings.type == TriggerType::RiseFall) Update(Shadow.slopeCode, Encode(SlopeCodes, settings.riseFallSlope));
     Acq_RequestTrigger(slot);
 }
 
@@ -184,17 +186,17 @@ void Trig_WriteSlopeMode(int slot, const TriggerSettings& settings) {
 
 void Trig_WritePolarity(int slot, const TriggerSettings& settings) {
     if (settings.type == TriggerType::Video) {
-        fpga::TrigVideoPositive.set(Shadow.select, settings.videoPolarity == Polarity::Positive);
+        fpga::TrigVideoPositive.set(TrigSelectWord, settings.videoPolarity == Polarity::Positive);
     } else if (settings.type == TriggerType::Runt) {
-        Update(Shadow.slope, Encode(RuntPolarityCodes, settings.runtPolarity));
+        Update(Shadow.slopeCode, Encode(RuntPolarityCodes, settings.runtPolarity));
     } else if (settings.type == TriggerType::PulseWidth) {
-        Update(Shadow.slope, Encode(PulsePolarityCodes, settings.pulsePolarity));
+        Update(Shadow.slopeCode, Encode(PulsePolarityCodes, settings.pulsePolarity));
     }
     Acq_RequestTrigger(slot);
 }
 
 void Trig_WriteWhen(int slot, const TriggerSettings& settings) {
-    if (const auto code = Encode(ConditionCodes, settings.when)) fpga::ComparisonField.set(Shadow.condition, *code);
+    if (const auto code = Encode(ConditionCodes, settings.when)) fpga::ComparisonField.set(Shadow.timeCondition, *code);
     Acq_RequestTrigger(slot);
 }
 
@@ -224,23 +226,24 @@ void Trig_WriteVideoLine(int slot, const TriggerSettings& settings) {
 }
 
 void Trig_WriteTimeoutWhen(int slot, const TriggerSettings& settings) {
-    Update(Shadow.timeoutLevel, Encode(TimeoutCodes, settings.timeoutWhen));
+    Update(Shadow.timeoutCondition, Encode(TimeoutCodes, settings.timeoutWhen));
     Acq_RequestTrigger(slot);
 }
 
 void Trig_WriteEdgeModeAndSlope(int slot, const TriggerSettings& settings) {
     if (settings.type == TriggerType::Edge) {
-        Shadow.mode = TrigMode::Edge;
-        fpga::TimeQualifiedField.set(Shadow.condition, false);
+        Shadow.typeCode = TrigMode::Edge;
+        fpga::TimeQualifiedField.set(Shadow.timeCondition, false);
     }
-    if (settings.slope != Slope::Either) Update(Shadow.slope, Encode(SlopeCodes, settings.slope));
+    if (settings.slope != Slope::Either) Update(Shadow.slopeCode, Encode(SlopeCodes, settings.slope));
     Acq_RequestTrigger(slot);
 }
 
 std::int64_t Trig_SetHoldoffRegs(int slot) {
-    Shadow.holdoff = HoldoffCount;
+    Shadow.holdoffRange = HoldoffCount.coarse;
+    Shadow.holdoffCount = HoldoffCount.count;
     Acq_RequestTrigger(slot);
-    return Shadow.holdoff.count;
+    return Shadow.holdoffCount;
 }
 
 void Trig_WriteDelay() {
@@ -252,22 +255,32 @@ void Trig_WriteDelay() {
 
 std::int64_t Trig_WritePulseTime(int slot) {
     constexpr double EqualTolerance = 0.05;  // either way
-    const bool window = Trigger.when == TimeCondition::Equal || Trigger.when == TimeCondition::NotEqual;
-    Shadow.pulseWindow =
-        window ? static_cast<std::int64_t>(static_cast<float>(PulseTimeCount.count) * EqualTolerance * 2) : 0;
-    Shadow.pulse = {PulseTimeCount.count - Shadow.pulseWindow / 2, PulseTimeCount.coarse};
+    std::int64_t count = PulseTimeCount.count;
+    switch (Trigger.when) {
+    case TimeCondition::MoreThan:
+    case TimeCondition::LessThan: Shadow.pulseWindow = 0; break;
+    case TimeCondition::Equal:
+    case TimeCondition::NotEqual:
+        Shadow.pulseWindow = static_cast<std::int64_t>(static_cast<float>(count) * EqualTolerance * 2);
+        count -= Shadow.pulseWindow / 2;
+        break;
+    default: break;  // a condition it does not know keeps the window as it was
+    }
+    Shadow.pulseRange = PulseTimeCount.coarse;
+    Shadow.pulseCount = count;
     Acq_RequestTrigger(slot);
-    return Shadow.pulse.count;
+    return Shadow.pulseCount;
 }
 
 std::int64_t Trig_WriteTimeout(int slot) {
-    Shadow.timeout = TimeoutCount;
+    Shadow.timeoutRange = TimeoutCount.coarse;
+    Shadow.timeoutCount = TimeoutCount.count;
     Acq_RequestTrigger(slot);
-    return Shadow.timeout.count;
+    return Shadow.timeoutCount;
 }
 
 void Trig_SetAutosetFlag(int slot, bool on) {
-    Shadow.flags.set(fpga::TrigFlag::Autoset, on);
+    TrigFlagWord.set(fpga::TrigFlag::Autoset, on);
     Acq_RequestTrigger(slot);
     Acq_PlainPassAndWait();
 }
@@ -278,7 +291,7 @@ int Trig_SetupHoldHookA(int value) { return value; }
 int Trig_SetupHoldHookB(int value) { return value; }
 
 void Acq_WriteTriggerRegs(const TriggerSettings& settings) {
-    Shadow.flags.clear(fpga::TrigFlag::BusFromModule);
+    TrigFlagWord.clear(fpga::TrigFlag::BusFromModule);
     if (const auto mode = ModeOf(settings.type)) {
         Fpga_ClearBusTrigger();
         FpgaRegs.write(fpga::TrigVideoReset, mode == TrigMode::Video);
@@ -286,10 +299,10 @@ void Acq_WriteTriggerRegs(const TriggerSettings& settings) {
         WriteOwnRegisters(*mode);
     } else if (settings.type == TriggerType::Bus) {
         WriteSensitivities(settings);
-        FpgaRegs.write(fpga::TrigType, Index(Shadow.mode));
+        FpgaRegs.write(fpga::TrigType, Index(Shadow.typeCode));
         WriteFlags();
     }
-    WriteCount(fpga::TrigHoldoffRange, fpga::TrigHoldoff, Shadow.holdoff);
+    WriteCount(fpga::TrigHoldoffRange, fpga::TrigHoldoff, Shadow.holdoffRange, Shadow.holdoffCount);
 }
 
 void Trig_SelectWindowTrigger(int channel, const TriggerSettings& settings) {
@@ -300,13 +313,13 @@ void Trig_SelectWindowTrigger(int channel, const TriggerSettings& settings) {
 
 void Fpga_ForceTrigger() {
     for (const bool on : {true, false}) {
-        Shadow.flags.set(fpga::TrigFlag::Force, on);
+        TrigFlagWord.set(fpga::TrigFlag::Force, on);
         WriteFlags();
     }
 }
 
 void Fpga_SetModuleTrigger(bool on) {
-    Shadow.flags.set(fpga::TrigFlag::BusFromModule, on);
+    TrigFlagWord.set(fpga::TrigFlag::BusFromModule, on);
     WriteFlags();
 }
 

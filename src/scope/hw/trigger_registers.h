@@ -9,31 +9,35 @@
 #include "scope/hw/windows.h"
 #include "scope/trigger/trigger_settings.h"
 
+// The trigger's own registers, one word each, as the settings pass copies them. A time is a range flag (0: the count
+// is in ns, 1: in CoarseTimeUnit) and a count, of which the FPGA takes the low 32 bits.
 struct TriggerShadow {
-    std::uint32_t select = 0;
-    FlagWord<fpga::TrigFlag> flags;
-    bool moduleAutoSweep = false;
-
-    int filterChannel = 0;
-    fpga::TrigFilter filter{};
+    std::uint32_t moduleSweep = 0;  // bit 0 auto sweep, for the logic-analyzer module's trigger
+    std::uint32_t sourceChannel = 0;
     std::uint32_t filterCoefficient = 0;
-
-    fpga::TrigMode mode{};
-    fpga::TrigEdge slope{};
+    fpga::TrigFilter filterMode{};
+    fpga::TrigMode typeCode{};
+    fpga::TrigEdge slopeCode{};
     fpga::TrigEdge delaySlope{};
     std::uint32_t videoFormat = 0;
     std::int32_t videoLine = 0;
-    std::uint32_t condition = 0;
-    TriggerCount pulse{0};
+    std::uint32_t timeCondition = 0;
+    std::uint32_t pulseRange = 0;
+    std::int64_t pulseCount = 0;
     std::int64_t pulseWindow = 0;
     std::uint32_t delayMode = 0;
     std::int64_t delayCount = 0;
-    TriggerCount holdoff{0};
-    fpga::TimeoutLevel timeoutLevel{};
-    TriggerCount timeout{0};
+    std::uint32_t holdoffRange = 0;
+    std::int64_t holdoffCount = 0;
+    fpga::TimeoutLevel timeoutCondition{};
+    std::uint32_t timeoutRange = 0;
+    std::int64_t timeoutCount = 0;
 };
 
 inline TriggerShadow TrigShadowRegs;
+// The sources of both stages and the video polarity, or the bus trigger's lines.
+inline std::uint32_t TrigSelectWord = 0;
+inline FlagWord<fpga::TrigFlag> TrigFlagWord;
 
 // ---- Writers. A setting with a value that means nothing leaves its field as it is.
 

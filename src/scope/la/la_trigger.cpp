@@ -170,7 +170,7 @@ void La_TriggerBus(int bus) {
     if (BusDecodeSettings.sourceKind[b] != BusSourceKind::Digital && type != BusType::Parallel) return;
     Fpga_ClearBusTrigger();
     Fpga_ProgramBusTrigger(bus);
-    Fpga_SetModuleTrigger(TrigShadowRegs.flags.load().test(fpga::TrigFlag::BusFromModule));
+    Fpga_SetModuleTrigger(TrigFlagWord.load().test(fpga::TrigFlag::BusFromModule));
 }
 
 // The deskew calibration measures with the delays that it tries. The delays stay in force while the acquisition stands,
@@ -197,7 +197,7 @@ void La_ApplyChannelDelays() {
 
 void La_PrepareTriggerData() {
     if (!HwPresence.laModule) return;
-    PeriphRegs.write(platform::periph::ModuleSweep, Trigger.sweep == Sweep::Auto ? 1 : 0);
+    PeriphRegs.write(platform::periph::ModuleSweep, TrigShadowRegs.moduleSweep);
     La_ApplyChannelDelays();
     const bool digital = IsDigital(Trigger.source);
     switch (Trigger.type) {

@@ -1,5 +1,6 @@
 // The side menus that most trigger types share: type, source, coupling, level and mode.
 #include "base/casts.h"
+#include "scope/autoset/autoset.h"
 #include "scope/core/key_state.h"
 #include "scope/display/display_settings.h"
 #include "scope/seams/la_hooks.h"
@@ -74,13 +75,21 @@ void Trig_TypeKnob(int count) {
     if (Menu_StepTriggerListKnob(count, OthersKey, OtherTypes, code, position)) ChooseOtherType(code);
 }
 
+// The key applies its type even when that type is in force already.
 void PressOthersKey() {
     Menu_ToggleSideList(OthersKey);
-    ChooseOtherType(Index(OtherType()));
+    const TriggerType type = OtherType();
+    if (type != Trigger.type) return ChooseOtherType(Index(type));
+    TriggerTypeListPos = Menu_MapSourceListIndex(OtherTypes, Index(type), SourceListMap::PositionOfCode);
+    Trig_ReapplyType();
 }
 
-// Keys 1-4 choose edge, delay, pulse width and video; key 5 the Others list and its type.
+constexpr int EdgeKey = 1;
+
+// Keys 1-4 choose edge, delay, pulse width and video; key 5 the Others list and its type. Any key but Edge ends
+// autoranging, even on the type in force.
 void Trig_TypeMenuKey(int key) {
+    if (key != EdgeKey) Autorange_Cancel(ManualChange::Any);
     if (key == OthersKey) return PressOthersKey();
     Menu_RequestListClose();
     Trig_SetType(static_cast<TriggerType>(key - 1));

@@ -33,16 +33,8 @@ TriggerCoupling SavedVideoCoupling = TriggerCoupling::Dc;
 
 bool NeedsAnalogChannel(TriggerType type) { return type == TriggerType::Video || HasTwoLevels(type); }
 
-// The external input has one probe, whichever stage uses it.
-void CopyExternalInput(const TriggerSettings& from, TriggerSettings& to) {
-    to.extLevel = from.extLevel;
-    to.extProbeType = from.extProbeType;
-    to.extProbeIndex = from.extProbeIndex;
-    to.extProbeIndex2 = from.extProbeIndex2;
-}
-
 void LoadStage(TriggerSettings& stage) {
-    CopyExternalInput(Trigger, stage);
+    Trig_CopyExternalInput(Trigger, stage);
     Trigger = stage;
     Trig_UpdateTimeCounts();
 }
@@ -96,6 +88,19 @@ bool Trig_SetType(TriggerType type) {
     Ovl_ShowTriggerLevel();
     Trig_FinishChange();
     return true;
+}
+
+void Trig_CopyExternalInput(const TriggerSettings& from, TriggerSettings& to) {
+    to.extLevel = from.extLevel;
+    to.extProbeType = from.extProbeType;
+    to.extProbeIndex = from.extProbeIndex;
+    to.extProbeIndex2 = from.extProbeIndex2;
+}
+
+void Trig_ReapplyType() {
+    Trig_ApplyType(SharedTriggerSlot, Trigger);
+    Ovl_ShowTriggerLevel();
+    Trig_FinishChange();
 }
 
 void Trig_ResetToEdge() { Trig_SetType(TriggerType::Edge); }

@@ -33,6 +33,8 @@ bool Trig_SendIoCtrl(std::uint32_t word);
 
 // Complete changes, as the menus make them: they store, apply, wait and redraw, with or without a menu on the screen.
 bool Trig_SetType(TriggerType type);  // false when delay is asked for from another type than edge
+// Brings the type in force to the hardware again, as a change to it would, with its level line.
+void Trig_ReapplyType();
 void Trig_ResetToEdge();
 void Trig_SetSource(TriggerSource source);
 void Trig_SetCoupling(TriggerCoupling coupling);
@@ -42,6 +44,8 @@ void Trig_SetPolarity(Polarity polarity);  // of pulse width, video or runt
 void Trig_SetSweep(Sweep sweep);
 void Trig_SetAlternate(bool on);
 void Trig_SetExtProbeType(ProbeType type);
+// The external input has one probe and one level, whichever record uses it.
+void Trig_CopyExternalInput(const TriggerSettings& from, TriggerSettings& to);
 void Trig_SetExtProbeIndex(int probeIndex);
 
 // Replaces a source or coupling of Trigger that its type cannot use.

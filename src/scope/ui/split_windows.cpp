@@ -263,6 +263,8 @@ void Menu_RegisterSplitWindowsMenu() {
 
 void Menu_StoreModeSlotSettings(BottomMenu bottomMenu) {
     if (Trigger.type == TriggerType::Delay) TriggerDelayStage = Trigger;
+    // The single window gets the external input back as it is now when the screen is no longer split.
+    Trig_CopyExternalInput(Trigger, TriggerMainRecord);
     for (TriggerSettings& record : TriggerChannelRecords) {
         record.level = Trigger.level;
         record.lowLevel = Trigger.lowLevel;

@@ -3,7 +3,9 @@
 
 #include "base/text.h"
 #include "scope/acq/applied.h"
+#include "scope/acq/pass_steps.h"
 #include "scope/acq/requests.h"
+#include "scope/calibration/calibration.h"
 #include "scope/calibration/service_adjust.h"
 #include "scope/core/physical_memory.h"
 #include "scope/hw/acq_images.h"
@@ -11,6 +13,7 @@
 #include "scope/hw/fpga_setup.h"
 #include "scope/hw/frequency_counter.h"
 #include "scope/hw/front_end.h"
+#include "scope/hw/presence.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/hw/volts_per_div.h"
@@ -230,8 +233,8 @@ TEST_F(SignalPath, EachTriggerWriterKeepsToItsOwnBits) {
     Trig_WriteSourceA(0, Trigger);
     Trigger.source = TriggerSource::Ch2;
     Trig_WriteSourceB(0, Trigger);
-    EXPECT_EQ(fpga::TrigSourceA.get(TrigShadowRegs.select), 2u);
-    EXPECT_EQ(fpga::TrigSourceB.get(TrigShadowRegs.select), 1u);
+    EXPECT_EQ(fpga::TrigSourceA.get(TrigSelectWord), 2u);
+    EXPECT_EQ(fpga::TrigSourceB.get(TrigSelectWord), 1u);
 
     // Noise reject is the same for every channel, whichever is the source.
     Trigger.noiseReject = 1;
@@ -240,6 +243,19 @@ TEST_F(SignalPath, EachTriggerWriterKeepsToItsOwnBits) {
     Trigger.noiseReject = 0;
     Trig_WriteCoupling(0, Trigger);
     for (int channel = 0; channel < MaxChannels; ++channel) EXPECT_EQ(Trigger.sensitivity[channel], 10);
+
+    // Equal and unequal compare within 5 % either way of the time; a condition it does not know keeps the window.
+    PulseTimeCount = {100};
+    for (const auto& [when, count, window] : {std::tuple{TimeCondition::Equal, 95, 10},
+                                              {TimeCondition::LessThan, 100, 0},
+                                              {TimeCondition::NotEqual, 95, 10},
+                                              {static_cast<TimeCondition>(7), 100, 10}}) {
+        Trigger.when = when;
+        EXPECT_EQ(Trig_WritePulseTime(0), count) << Index(when);
+        EXPECT_EQ(TrigShadowRegs.pulseWindow, window) << Index(when);
+    }
+    PulseTimeCount = {};
+    Trigger.when = {};
 }
 
 TEST_F(SignalPath, TheCounterReadsTheTriggerSourceAndZeroWithoutOne) {
@@ -340,6 +356,21 @@ TEST_F(SignalPath, AScaleBeyondTheTableLeavesTheAttenuatorAndRaisesNothing) {
     EXPECT_FALSE(AcqRequest.load().any());
     EXPECT_FALSE(AcqFrontEndPending.load().any());
     IoCtrlWord = savedWord;
+}
+
+// The trigger pass gives the logic-analyzer module the sweep that the writer was given, calibration or not.
+TEST_F(SignalPath, TheTriggerPassGivesTheModuleItsSweepDuringACalibrationToo) {
+    board.attach(platform::PeriphRegs.base, platform::PeriphRegs.size,
+                 board.add<sim::Memory>(platform::PeriphRegs.size));
+    HwPresence.laModule = true;
+    CalRunning = true;
+    for (const Sweep sweep : {Sweep::Auto, Sweep::Normal}) {
+        Trig_WriteSweepMode(0, sweep);
+        Acq_WriteTriggerRegisters(AcqTriggerRequest.take());
+        EXPECT_EQ(PeriphRegs.read(platform::periph::ModuleSweep), sweep == Sweep::Auto ? 1u : 0u);
+    }
+    CalRunning = false;
+    HwPresence.laModule = false;
 }
 
 }  // namespace

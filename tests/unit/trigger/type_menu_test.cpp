@@ -1,0 +1,87 @@
+// The type menu's keys and the records that a settings store keeps, against the simulated capture side.
+#include <gtest/gtest.h>
+
+#include "scope/acq/handshake.h"
+#include "scope/autoset/autoset_feed.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/hw/trigger_registers.h"
+#include "scope/trigger/trigger.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
+#include "unit/sim/capture_rig.h"
+
+namespace {
+
+constexpr int EdgeKey = 1, DelayKey = 2, PulseWidthKey = 3, VideoKey = 4, OthersKey = 5;
+
+class TypeMenu : public testing::Test, public CaptureRig {
+protected:
+    TypeMenu() { platform::InstallBoard(board); }
+    void SetUp() override {
+        Acq_BecomeServer();
+        Menu_RegisterAll();
+        MenuState.bottom = MenuState.pendingBottom = BottomMenu::TriggerEdge;
+        MenuState.side = MenuState.pendingSide = SideMenu::TriggerType;
+    }
+    void TearDown() override {
+        Trigger = TriggerFirstStage = TriggerDelayStage = TriggerMainRecord = {};
+        AutorangeOn = false;
+        MenuState = {};
+    }
+    static void press(int key) { Menu_DispatchKey(MenuKind::Side, key); }
+};
+
+// Others re-applies the type it shows even when that type is in force: a register image gone stale is written
+// again, and the level line comes up.
+TEST_F(TypeMenu, OthersAppliesTheTypeInForceAgain) {
+    press(OthersKey);
+    ASSERT_EQ(Trigger.type, TriggerType::Runt);
+    TrigShadowRegs.typeCode = fpga::TrigMode::Edge;
+    MarkerFlags.clear(MarkerFlag::TriggerLevelChanged);
+    press(OthersKey);
+    EXPECT_EQ(Trigger.type, TriggerType::Runt);
+    EXPECT_EQ(TrigShadowRegs.typeCode, fpga::TrigMode::Runt);
+    EXPECT_TRUE(MarkerFlags.test(MarkerFlag::TriggerLevelChanged));
+}
+
+// Any key but Edge ends autoranging, also when it chooses the type in force.
+TEST_F(TypeMenu, EveryKeyButEdgeEndsAutorangingEvenOnTheTypeInForce) {
+    for (const auto& [key, type] : {std::pair{EdgeKey, TriggerType::Edge},
+                                    {DelayKey, TriggerType::Delay},
+                                    {EdgeKey, TriggerType::Edge},
+                                    {PulseWidthKey, TriggerType::PulseWidth},
+                                    {VideoKey, TriggerType::Video},
+                                    {OthersKey, TriggerType::Runt}}) {
+        press(key);
+        ASSERT_EQ(Trigger.type, type) << key;
+        AutorangeOn = true;
+        press(key);
+        EXPECT_EQ(AutorangeOn, key == EdgeKey) << key;
+    }
+}
+
+// The single window's record takes the external input's probe as it is set, so that it is still there when the
+// screen is no longer split.
+TEST_F(TypeMenu, TheSingleWindowKeepsTheExternalProbeSetMeanwhile) {
+    Trig_SetExtProbeType(ProbeType::Current);
+    Trig_SetExtProbeIndex(12);
+    EXPECT_EQ(TriggerMainRecord.extProbeType, ProbeType::Current);
+    EXPECT_EQ(TriggerMainRecord.extProbeIndex, 12);
+    EXPECT_EQ(TriggerMainRecord.extProbeIndex2, 12);
+}
+
+// Leaving the delay type gives the edge set-up back, with the external input's probe as it was set meanwhile: the
+// input has one probe, whichever stage looks at it.
+TEST_F(TypeMenu, LeavingTheDelayTypeKeepsTheExternalProbe) {
+    Trigger.slope = Slope::Falling;
+    press(DelayKey);
+    ASSERT_EQ(Trigger.type, TriggerType::Delay);
+    Trigger.slope = Slope::Rising;
+    Trig_SetExtProbeIndex(12);
+    press(EdgeKey);
+    EXPECT_EQ(Trigger.slope, Slope::Falling) << "the first stage";
+    EXPECT_EQ(Trigger.extProbeIndex, 12);
+}
+
+}  // namespace
