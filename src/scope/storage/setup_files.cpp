@@ -65,15 +65,13 @@ std::optional<SetupImage> ReadImage(const std::string& path) {
     return image;
 }
 
-// The view of a recalled setup. A split view keeps its windows, which the normal view would take down.
+// The view of a recalled setup. Validation has already turned every other display mode into the normal one.
 ViewKind RecalledViewKind() {
     switch (DisplayModeState) {
     case DisplayMode::Xy: return ViewKind::Xy;
     case DisplayMode::Zoom: return ViewKind::Zoom;
     case DisplayMode::Spectrum: return ViewKind::Spectrum;
     case DisplayMode::Fft: return ViewKind::Fft;
-    case DisplayMode::Split:
-        return DisplaySettings.layout == DisplayLayout::TwoWindows ? ViewKind::TwoWindows : ViewKind::FourWindows;
     default: return ViewKind::Normal;
     }
 }
