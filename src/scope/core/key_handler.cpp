@@ -226,7 +226,7 @@ void Key_Process(Key code, int value, KeyOrigin origin) {
 void Key_ProcessScriptAppKey(Key code, int value) {
     Disp_NoteKeyActivity();
     // Keys that arrive while files are written are dropped.
-    if (FileOpState == SaveBusy::Working) return;
+    if (SaveBusyState == SaveBusy::Working) return;
     if (!IsOneOf(code, {Key::MenuOff, Key::Hardcopy})) Msg_CloseBox();
     Disp_CloseValuePopup();
     // The information windows see the key as the panel sent it; the application sees it as its role on this model.

@@ -13,6 +13,7 @@
 #include "scope/remote/usb_interfaces.h"
 #include "scope/storage/printing.h"
 #include "scope/storage/system_info.h"
+#include "scope/ui/menu.h"
 
 namespace {
 
@@ -153,8 +154,10 @@ void Sys_ServiceUsbDevicePort() {
     Sys_ServicePrintStatus();
 }
 
-void Sys_KnobGpibAddress(int count) {
-    const int address = Key_StepClamp(-Key_LimitCount(count), GpibSettings.address, LastGpibAddress, 0);
+void Sys_StepGpibAddress(int steps, int key) {
+    const int address = Key_StepClamp(-Key_LimitCount(steps), GpibSettings.address, LastGpibAddress, 0);
+    if (address == GpibSettings.address) return;
     // The adapter reads the address from the settings when it is addressed.
     GpibSettings.address = static_cast<std::uint8_t>(address);
+    Menu_RequestSideItemRedraw(key);
 }

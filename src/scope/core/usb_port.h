@@ -34,5 +34,5 @@ bool Sys_UsbTmcSelected();
 void Tmc_CheckConnection();
 void Tmc_RestartOnChange();
 
-// The VARIABLE knob on the GPIB address.
-void Sys_KnobGpibAddress(int count);
+// The VARIABLE knob on the GPIB address, which side key `key` shows.
+void Sys_StepGpibAddress(int steps, int key);

@@ -180,10 +180,10 @@ MenuKey UsbPortKey(const char* label, int key) {
 }
 
 // GPIB addresses are shown from 1.
-MenuKey GpibAddressKey() {
+MenuKey GpibAddressKey(int key) {
     return {.label = N_("GPIB Address"),
             .value = [] { return std::to_string(GpibSettings.address + 1); },
-            .knob = Sys_KnobGpibAddress};
+            .knob = [key](int steps) { Sys_StepGpibAddress(steps, key); }};
 }
 
 SideMenuDef InputOutputMenu() {
@@ -193,7 +193,7 @@ SideMenuDef InputOutputMenu() {
                 {.label = N_("USB Device Port"), .opens = SideMenu::UsbDevicePort, .knobKey = 5},
                 {.label = N_("Ethernet"), .opens = SideMenu::Ethernet},
                 {},
-                GpibAddressKey(),
+                GpibAddressKey(4),
                 {.label = N_("Socket Server"), .opens = SideMenu::SocketServer, .knobKey = SocketPortKey},
             }}};
 }
@@ -206,7 +206,7 @@ SideMenuDef UsbDevicePortMenu() {
                 UsbPortKey(N_("Printer"), 2),
                 UsbPortKey(N_("Power Out"), 3),
                 UsbPortKey(N_("GPIB Adapter"), 4),
-                GpibAddressKey(),
+                GpibAddressKey(5),
             }}};
 }
 

@@ -20,12 +20,12 @@ inline constexpr std::uint64_t SaveReserveBytes = 2'000'000;
 
 enum class SaveBusy : std::uint8_t { Working = 1, Idle = 2 };
 // Whether a save or recall works on files; some keys wait for it.
-inline SaveBusy FileOpState = SaveBusy::Idle;
+inline SaveBusy SaveBusyState = SaveBusy::Idle;
 
 // Working while it lives.
 struct SaveBusyScope {
-    SaveBusyScope() { FileOpState = SaveBusy::Working; }
-    ~SaveBusyScope() { FileOpState = SaveBusy::Idle; }
+    SaveBusyScope() { SaveBusyState = SaveBusy::Working; }
+    ~SaveBusyScope() { SaveBusyState = SaveBusy::Idle; }
     SaveBusyScope(const SaveBusyScope&) = delete;
     SaveBusyScope& operator=(const SaveBusyScope&) = delete;
 };

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "scope/acq/display_mode.h"
 #include "scope/acq/requests.h"
 #include "scope/core/reapply.h"
 #include "scope/cursor/cursor.h"
@@ -64,7 +65,25 @@ std::optional<SetupImage> ReadImage(const std::string& path) {
     return image;
 }
 
+// The view of a recalled setup. Validation has already turned every other display mode into the normal one.
+ViewKind RecalledViewKind() {
+    switch (DisplayModeState) {
+    case DisplayMode::Xy: return ViewKind::Xy;
+    case DisplayMode::Zoom: return ViewKind::Zoom;
+    case DisplayMode::Spectrum: return ViewKind::Spectrum;
+    case DisplayMode::Fft: return ViewKind::Fft;
+    default: return ViewKind::Normal;
+    }
+}
+
 }  // namespace
+
+void Recall_SelectDisplayMode() {
+    const ViewKind kind = RecalledViewKind();
+    Hw_SetDisplayMode(kind);
+    // The cursors of a recalled XY view measure the pair it plots.
+    if (kind == ViewKind::Xy) Cursor_SetSource(Disp_XyCursorSource(DisplaySettings.xyPair));
+}
 
 std::string Setup_SlotFileName(int slot) { return Format("Set%d.SET", slot + 1); }
 
@@ -152,6 +171,7 @@ bool Recall_SetupAction() {
     }
     Setup_PutBackSlotState(kept);
     Save_SyncPlaceKeys();
+    Recall_SelectDisplayMode();
     Disp_ApplyAllSettings();
     Sys_ApplyAllSettings();
     Search_RefreshSettingTexts();
@@ -163,8 +183,6 @@ bool Recall_SetupAction() {
         Acq_PlainPassAndWait(AcqJob::MathSettings);
     }
     Dlog_CompileExpressions();
-    // The cursors of a recalled XY view measure the pair it plots.
-    if (DisplayModeState == DisplayMode::Xy) Cursor_SetSource(Disp_XyCursorSource(DisplaySettings.xyPair));
     // A recall that the browser started hands its menu back, and the menus then close with the others.
     if (std::exchange(RecallPickedByBrowser, false)) Menu_RequestSideMenuOpen();
     // The screen is laid out anew for the recalled view: an XY setup recalled in the main view needs the XY layout.

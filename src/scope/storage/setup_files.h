@@ -37,6 +37,9 @@ void Setup_PutBackSlotState(const SetupSlotState& kept);
 bool Save_SetupAction();
 bool Recall_SetupAction();
 
+// Enters the view that the recalled settings were saved in, before they are put in force.
+void Recall_SelectDisplayMode();
+
 // Why the last Recall_SetupAction failed.
 enum class SetupRecallFailure : std::uint8_t {
     None,

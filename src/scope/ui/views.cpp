@@ -86,6 +86,35 @@ void SearchForPeaks() {
     SearchSettings.peakInfo = PeakInfo::Peak;
 }
 
+// Takes back what the spectrum view took over.
+void Menu_RestoreAfterSpectrumView() {
+    Menu_RestoreNormalViewSettings();
+    if (!MathSettings.shown) Menu_ShowMath(false);
+}
+
+// The FFT view searches its peaks, and the cursors measure its trace.
+void Menu_PrepareFftViewSearch() {
+    Cursor_SetSource(CursorSource::Math);
+    SearchForPeaks();
+}
+
+// The screen after a change of layout: the pop-ups go, the record strip follows the view, the cursors take the set
+// of the view with their readouts, and every panel is painted again.
+void Menu_RefreshLayout() {
+    Disp_RequestPopupsHide();
+    const bool xy = DisplayModeState == DisplayMode::Xy;
+    RecordBarFlags.raise(xy ? RecordBar::Close : RecordBar::Refresh);
+    if (!xy) WaveAreaRequestFlags.raise(WaveArea::CloseXyPanel);
+
+    Cursor_SelectActiveSet();
+    if (ActiveCursorSet->mode != CursorMode::Off) {
+        if (xy) WaveAreaRequestFlags.raise(WaveArea::XyPanel);
+        Cursor_UpdateReadouts();
+    }
+    WaveAreaRequestFlags.raise(RebuildAllCursorBars);
+    Disp_RebuildAllPanels();
+}
+
 // The end of every switch: the acquisition takes the new view, and the screen is laid out for it.
 void FinishSwitch(Flags<OverlayRefresh> markers = {}) {
     Acq_RestartAndWait();
@@ -205,8 +234,7 @@ void Menu_SetNormalView() {
 void Menu_EnterFftView() {
     Hw_SetDisplayMode(ViewKind::Fft);
     FollowCursorsToView();
-    Cursor_SetSource(CursorSource::Math);
-    SearchForPeaks();
+    Menu_PrepareFftViewSearch();
     SimplifyTrigger(DisplayMode::Fft);
     Menu_ReapplyMainTimebase(PositionCheck::Clamp);
     Spec_RequestScreenRefresh();
@@ -232,8 +260,7 @@ void Menu_EnterSpectrumView() {
 
 void Menu_LeaveSpectrumView() {
     if (DisplayModeState != DisplayMode::Spectrum) return;
-    Menu_RestoreNormalViewSettings();
-    if (!MathSettings.shown) Menu_ShowMath(false);
+    Menu_RestoreAfterSpectrumView();
     if (IsFftShown() && MathSettings.fftViewLayout != FftViewLayout::Unset && Math_FftAvailable()) {
         Hw_SetDisplayMode(ViewKind::Fft);
         Spec_RequestScreenRefresh();
@@ -258,18 +285,7 @@ void Menu_LeaveSpectrumView() {
 
 void Menu_RefreshAfterLayoutChange() {
     Menu_RequestListClose();
-    Disp_RequestPopupsHide();
-    const bool xy = DisplayModeState == DisplayMode::Xy;
-    RecordBarFlags.raise(xy ? RecordBar::Close : RecordBar::Refresh);
-    if (!xy) WaveAreaRequestFlags.raise(WaveArea::CloseXyPanel);
-
-    Cursor_SelectActiveSet();
-    if (ActiveCursorSet->mode != CursorMode::Off) {
-        if (xy) WaveAreaRequestFlags.raise(WaveArea::XyPanel);
-        Cursor_UpdateReadouts();
-    }
-    WaveAreaRequestFlags.raise(RebuildAllCursorBars);
-    Disp_RebuildAllPanels();
+    Menu_RefreshLayout();
 }
 
 void Menu_ApplyViewLayout() {
