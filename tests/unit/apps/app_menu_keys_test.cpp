@@ -1,6 +1,7 @@
 // What the side keys of the applications' setup pages open, and where they leave the knob.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <utility>
 
 #include "platform/kit/kit.h"
@@ -118,6 +119,30 @@ TEST(AppMenuKeys, TheSweepKeysAreGreyedWithoutDataOrWhileTheSweepRuns) {
     }
     FraRun = ImpRun = {};
     FraSettings.running = ImpSettings.running = 0;
+}
+
+// The impedance zoom box's Zoom key waits while its lines span the whole plot, where an apply leaves them, since
+// zooming there gives back the range shown. Other plot forms keep the key as it is: Zoom does nothing in them.
+TEST(AppMenuKeys, TheImpedanceZoomKeyIsGreyedWhileTheLinesSpanThePlot) {
+    Menu_RegisterAll();
+    const ImpSettingsRecord saved = ImpSettings;
+    struct Case {
+        std::int32_t first, second;
+        std::uint8_t plotForm;
+        bool greyed;
+    };
+    for (const Case c : {Case{0, 320, 0, true},
+                         {320, 0, 0, true},
+                         {40, 280, 0, false},
+                         {0, 319, 0, false},
+                         {1, 320, 0, false},
+                         {0, 320, 1, false}}) {
+        ImpSettings.limits.y = {c.first, c.second};
+        ImpSettings.plotForm = c.plotForm;
+        EXPECT_EQ(Menu_KeyOf(BottomMenu::ImpedanceLimits, 6).greyed(), c.greyed)
+            << c.first << ".." << c.second << " form " << int{c.plotForm};
+    }
+    ImpSettings = saved;
 }
 
 }  // namespace

@@ -411,6 +411,13 @@ void Imp_StepCursor(int count) {
 
 namespace {
 
+// Lines that span the whole plot give back the range the plot already shows, so Zoom waits until a line moves. An
+// apply leaves them there.
+bool ZoomBoxSpansThePlot() {
+    const std::array<std::int32_t, 2>& lines = ImpSettings.limits.y;
+    return ImpSettings.plotForm == 0 && std::abs(lines[1] - lines[0]) == ZoomLineBottom - ZoomLineTop;
+}
+
 void OpenZoomBox() {
     Menu_OpenAppMenu(BottomMenu::ImpedanceLimits);
     ImpSettings.limits.shown = 1;
@@ -631,7 +638,7 @@ void RegisterImpAnalysis() {
                            .choice = [] { return Zoom.bothAxes ? 1 : 0; },
                            .press = Imp_ZoomToggleBothAxes},
                           {.label = N_("Undo"), .greyed = [] { return !Zoom.applied; }, .press = Imp_ZoomUndo},
-                          {.label = N_("Zoom"), .press = Imp_ZoomApply},
+                          {.label = N_("Zoom"), .greyed = ZoomBoxSpansThePlot, .press = Imp_ZoomApply},
                           {.label = N_("Close"), .press = CloseZoomBox},
                       }},
                       .knob = [](int count) {
