@@ -121,6 +121,32 @@ TEST(AppMenuKeys, TheSweepKeysAreGreyedWithoutDataOrWhileTheSweepRuns) {
     FraSettings.running = ImpSettings.running = 0;
 }
 
+// With a measured sweep, the impedance analysis page offers its Zoom key for the plot drawn with lines, and its Axes
+// key whatever the plot's form; Axes opens its side menu only for the impedance form.
+TEST(AppMenuKeys, TheImpedanceAnalysisKeysFollowThePlotFormAndItsLines) {
+    Menu_RegisterAll();
+    const ImpSettingsRecord saved = ImpSettings;
+    ImpRun.record = SweepRecordState::Measured;
+    struct Case {
+        std::uint8_t plotForm, plotOption;
+        bool zoomGreyed;
+        SideMenu axesOpens;
+    };
+    for (const Case c : {Case{0, 1, false, SideMenu::ImpAxes},
+                         {0, 0, true, SideMenu::ImpAxes},
+                         {1, 0, false, SideMenu::None},
+                         {2, 1, false, SideMenu::None}}) {
+        ImpSettings.plotForm = c.plotForm;
+        ImpSettings.plotOption = c.plotOption;
+        EXPECT_EQ(Menu_KeyOf(BottomMenu::ImpedanceAnalyze, 3).greyed(), c.zoomGreyed)
+            << "form " << int{c.plotForm} << " lines " << int{c.plotOption};
+        EXPECT_FALSE(Menu_KeyOf(BottomMenu::ImpedanceAnalyze, 2).greyed()) << "form " << int{c.plotForm};
+        EXPECT_EQ(Menu_KeyOf(BottomMenu::ImpedanceAnalyze, 2).opens(), c.axesOpens) << "form " << int{c.plotForm};
+    }
+    ImpRun = {};
+    ImpSettings = saved;
+}
+
 // The impedance zoom box's Zoom key waits while its lines span the whole plot, where an apply leaves them, since
 // zooming there gives back the range shown. Other plot forms keep the key as it is: Zoom does nothing in them.
 TEST(AppMenuKeys, TheImpedanceZoomKeyIsGreyedWhileTheLinesSpanThePlot) {

@@ -259,16 +259,19 @@ bool Imp_AxisZoomKnob(int count, int quantity, int target) {
     return changed;
 }
 
+// The plot form and its lines decide whether the analysis page's Zoom key is offered.
 void Imp_DisplayKeyAction(int key) {
     if (key == ImpDisplayKey::Impedance && ImpSettings.plotForm != 0) {
         ImpSettings.plotForm = 0;
         RedrawImpedancePlot();
         for (int item = 1; item <= SideKeyCount; ++item) Menu_RequestSideItemRedraw(item);
+        Menu_RequestBottomItemRedraw(ImpZoomKey);
         Fra_CheckView();
     }
     if (key == ImpDisplayKey::Lines) {
         ImpSettings.plotOption = ImpSettings.plotOption ? 0 : 1;
         Menu_RequestSideItemRedraw(ImpDisplayKey::Lines);
+        Menu_RequestBottomItemRedraw(ImpZoomKey);
         Sweep_RequestPlotRedraw();
     }
 }
