@@ -1,12 +1,14 @@
 // What the side keys of the applications' setup pages open, and where they leave the knob.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
 #include "platform/kit/kit.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/sweep/sweep_run.h"
+#include "scope/apps/sweep/sweep_view.h"
 #include "scope/display/redraw.h"
 #include "scope/seams/dlog_hooks.h"
 #include "scope/storage/setup/dlog_settings.h"
@@ -144,6 +146,25 @@ TEST(AppMenuKeys, TheImpedanceAnalysisKeysFollowThePlotFormAndItsLines) {
         EXPECT_EQ(Menu_KeyOf(BottomMenu::ImpedanceAnalyze, 2).opens(), c.axesOpens) << "form " << int{c.plotForm};
     }
     ImpRun = {};
+    ImpSettings = saved;
+}
+
+// The axes keys of the impedance analysis show both of their values, and box the one that the knob changes: the zoom
+// factor before the offset, the decade width before the first decade.
+TEST(AppMenuKeys, TheImpedanceAxesKeysShowBothOfTheirValues) {
+    Menu_RegisterAll();
+    const ImpSettingsRecord saved = ImpSettings;
+    const auto q = static_cast<std::size_t>(Imp_ActiveAxisQuantity());
+    ImpSettings.quantityZoom[q] = 2.5f;
+    ImpSettings.quantityOffset[q] = -125;
+    ImpSettings.decadeWidthIndex = 2;
+    ImpSettings.firstDecade = 4;
+    const MenuKey& vertical = Menu_KeyOf(SideMenu::ImpAxes, 4);
+    const MenuKey& horizontal = Menu_KeyOf(SideMenu::ImpAxes, 5);
+    EXPECT_EQ(vertical.choices(), "2.5 X|-1.25 div");
+    EXPECT_EQ(vertical.choice(), 0);
+    EXPECT_EQ(horizontal.choices(), "3 X|1kHz");
+    EXPECT_EQ(horizontal.choice(), 0);
     ImpSettings = saved;
 }
 

@@ -602,13 +602,15 @@ void RegisterImpAnalysis() {
                                    Menu_RequestSideItemRedraw(ImpAxesKey::Vertical);
                                    RedrawImpedancePlot();
                                })},
+            // Both of its values, the one the knob changes on a field.
             {.label = N_("Vertical"),
-             .value =
+             .choices =
                  [] {
                      const auto q = QuantityIndex(Imp_ActiveAxisQuantity());
-                     return VerticalKnob == AxisKnob::Zoom ? Format("%.1f X", ImpSettings.quantityZoom[q])
-                                                           : Format("%.2f div", ImpSettings.quantityOffset[q] / 100);
+                     return Format("%.1f X", ImpSettings.quantityZoom[q]) + "|" +
+                            Format("%.2f div", ImpSettings.quantityOffset[q] / 100);
                  },
+             .choice = [] { return static_cast<int>(VerticalKnob); },
              .greyed = [] { return ViewCode != View::ImpedanceFull; },
              .press = [] { Imp_AxisKeyAction(ImpAxesKey::Vertical); },
              .knob =
@@ -617,12 +619,12 @@ void RegisterImpAnalysis() {
                          Menu_RequestSideItemRedraw(ImpAxesKey::Vertical);
                  }},
             {.label = N_("Horizontal"),
-             .value =
+             .choices =
                  [] {
-                     return HorizontalKnob == FrequencyKnob::Width
-                                ? std::to_string(ImpSettings.decadeWidthIndex + 1) + " X"
-                                : FirstDecadeText(ImpSettings.firstDecade);
+                     return std::to_string(ImpSettings.decadeWidthIndex + 1) + " X|" +
+                            FirstDecadeText(ImpSettings.firstDecade);
                  },
+             .choice = [] { return static_cast<int>(HorizontalKnob); },
              .press = [] { Imp_AxisKeyAction(ImpAxesKey::Horizontal); },
              .knob = StepFrequencyAxis},
         }}});
