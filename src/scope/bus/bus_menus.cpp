@@ -186,9 +186,11 @@ MenuKey PatternKey(const Role& role, const char* label, BusPatternKind kind, int
             .select = role.search ? Bus_ToggleSearchPatternEditMode : Bus_TogglePatternEditMode};
 }
 
-// A count of units compared, stored less one.
+// "3": a count of units that a data pattern compares, stored less one.
+std::string Bus_DrawPatternSizeValue(std::uint8_t storedSize) { return std::to_string(storedSize + 1); }
+
 MenuKey PatternSizeKey(const Role& role, const char* label, std::uint8_t& (*size)(const Role&), void (*step)(int)) {
-    return {.label = label, .value = [&role, size] { return std::to_string(size(role) + 1); }, .knob = step};
+    return {.label = label, .value = [&role, size] { return Bus_DrawPatternSizeValue(size(role)); }, .knob = step};
 }
 
 std::uint8_t& I2cSize(const Role& role) { return role.records.common.i2cDataSize[role.bus()]; }

@@ -108,10 +108,14 @@ const PlaceRow Places[]{
     {Bus1CanThreshold, Bus2CanThreshold, 3, 3, At(Value, 59)},
     {Bus1LinThreshold, Bus2LinThreshold, 3, 3, At(Value, 59)},
 
-    // Bus inputs: the source of each line
+    // Bus inputs: the source of each line; CAN and LIN read the bit at their sample point, shown under its label
     {Bus1I2cInput, Bus2I2cInput, 1, 2, At(Upper)},
     {Bus1UartInput, Bus2UartInput, 1, 2, At(Upper)},
     {Bus1SpiInput, Bus2SpiInput, 1, 4, At(Upper)},
+    {Bus1CanSignal, Bus2CanSignal, 1, 1, At(Upper)},
+    {Bus1CanSignal, Bus2CanSignal, 4, 4, At(Lower, 59)},
+    {Bus1LinSignal, Bus2LinSignal, 1, 1, At(Upper)},
+    {Bus1LinSignal, Bus2LinSignal, 2, 2, At(Lower, 59)},
 
     // Logic analyzer
     Row(DigitalEditLabel, 1, At(Lower)),

@@ -1,11 +1,14 @@
 // What the side keys of the applications' setup pages open, and where they leave the knob.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "platform/kit/kit.h"
 #include "scope/apps/dlog/dlog_run.h"
 #include "scope/apps/sweep/sweep_run.h"
+#include "scope/apps/sweep/sweep_view.h"
 #include "scope/display/redraw.h"
 #include "scope/seams/dlog_hooks.h"
 #include "scope/storage/setup/dlog_settings.h"
@@ -118,6 +121,75 @@ TEST(AppMenuKeys, TheSweepKeysAreGreyedWithoutDataOrWhileTheSweepRuns) {
     }
     FraRun = ImpRun = {};
     FraSettings.running = ImpSettings.running = 0;
+}
+
+// With a measured sweep, the impedance analysis page offers its Zoom key for the plot drawn with lines, and its Axes
+// key whatever the plot's form; Axes opens its side menu only for the impedance form.
+TEST(AppMenuKeys, TheImpedanceAnalysisKeysFollowThePlotFormAndItsLines) {
+    Menu_RegisterAll();
+    const ImpSettingsRecord saved = ImpSettings;
+    ImpRun.record = SweepRecordState::Measured;
+    struct Case {
+        std::uint8_t plotForm, plotOption;
+        bool zoomGreyed;
+        SideMenu axesOpens;
+    };
+    for (const Case c : {Case{0, 1, false, SideMenu::ImpAxes},
+                         {0, 0, true, SideMenu::ImpAxes},
+                         {1, 0, false, SideMenu::None},
+                         {2, 1, false, SideMenu::None}}) {
+        ImpSettings.plotForm = c.plotForm;
+        ImpSettings.plotOption = c.plotOption;
+        EXPECT_EQ(Menu_KeyOf(BottomMenu::ImpedanceAnalyze, 3).greyed(), c.zoomGreyed)
+            << "form " << int{c.plotForm} << " lines " << int{c.plotOption};
+        EXPECT_FALSE(Menu_KeyOf(BottomMenu::ImpedanceAnalyze, 2).greyed()) << "form " << int{c.plotForm};
+        EXPECT_EQ(Menu_KeyOf(BottomMenu::ImpedanceAnalyze, 2).opens(), c.axesOpens) << "form " << int{c.plotForm};
+    }
+    ImpRun = {};
+    ImpSettings = saved;
+}
+
+// The axes keys of the impedance analysis show both of their values, and box the one that the knob changes: the zoom
+// factor before the offset, the decade width before the first decade.
+TEST(AppMenuKeys, TheImpedanceAxesKeysShowBothOfTheirValues) {
+    Menu_RegisterAll();
+    const ImpSettingsRecord saved = ImpSettings;
+    const auto q = static_cast<std::size_t>(Imp_ActiveAxisQuantity());
+    ImpSettings.quantityZoom[q] = 2.5f;
+    ImpSettings.quantityOffset[q] = -125;
+    ImpSettings.decadeWidthIndex = 2;
+    ImpSettings.firstDecade = 4;
+    const MenuKey& vertical = Menu_KeyOf(SideMenu::ImpAxes, 4);
+    const MenuKey& horizontal = Menu_KeyOf(SideMenu::ImpAxes, 5);
+    EXPECT_EQ(vertical.choices(), "2.5 X|-1.25 div");
+    EXPECT_EQ(vertical.choice(), 0);
+    EXPECT_EQ(horizontal.choices(), "3 X|1kHz");
+    EXPECT_EQ(horizontal.choice(), 0);
+    ImpSettings = saved;
+}
+
+// The impedance zoom box's Zoom key waits while its lines span the whole plot, where an apply leaves them, since
+// zooming there gives back the range shown. Other plot forms keep the key as it is: Zoom does nothing in them.
+TEST(AppMenuKeys, TheImpedanceZoomKeyIsGreyedWhileTheLinesSpanThePlot) {
+    Menu_RegisterAll();
+    const ImpSettingsRecord saved = ImpSettings;
+    struct Case {
+        std::int32_t first, second;
+        std::uint8_t plotForm;
+        bool greyed;
+    };
+    for (const Case c : {Case{0, 320, 0, true},
+                         {320, 0, 0, true},
+                         {40, 280, 0, false},
+                         {0, 319, 0, false},
+                         {1, 320, 0, false},
+                         {0, 320, 1, false}}) {
+        ImpSettings.limits.y = {c.first, c.second};
+        ImpSettings.plotForm = c.plotForm;
+        EXPECT_EQ(Menu_KeyOf(BottomMenu::ImpedanceLimits, 6).greyed(), c.greyed)
+            << c.first << ".." << c.second << " form " << int{c.plotForm};
+    }
+    ImpSettings = saved;
 }
 
 }  // namespace

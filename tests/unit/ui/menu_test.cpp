@@ -534,6 +534,27 @@ TEST(KeyPlaces, ThePlaceFollowsTheLanguageAndTheBottomMenu) {
     MenuState = saved;
 }
 
+// A bus's line sources stand on the upper line of their keys whatever the protocol, and the CAN and LIN sample points
+// under their label, with the knob ring a little above.
+TEST(KeyPlaces, BusLineSourcesAndSamplePointsStandOnTheirLines) {
+    struct Case {
+        SideMenu menu;
+        int key, line, markLine;
+    };
+    for (const Case c : {Case{SideMenu::Bus1UartInput, 1, 41, 0},
+                         {SideMenu::Bus2I2cInput, 2, 41, 0},
+                         {SideMenu::Bus1SpiInput, 4, 41, 0},
+                         {SideMenu::Bus1CanSignal, 1, 41, 0},
+                         {SideMenu::Bus2LinSignal, 1, 41, 0},
+                         {SideMenu::Bus2CanSignal, 4, 63, 59},
+                         {SideMenu::Bus1LinSignal, 2, 63, 59}}) {
+        const std::optional<KeyPlace> place = Menu_SideKeyPlace(c.menu, c.key);
+        ASSERT_TRUE(place) << static_cast<int>(c.menu) << " key " << c.key;
+        EXPECT_EQ(place->lines[0], c.line) << static_cast<int>(c.menu) << " key " << c.key;
+        EXPECT_EQ(place->markLine, c.markLine) << static_cast<int>(c.menu) << " key " << c.key;
+    }
+}
+
 // A labelled slot or trace keeps the plain text colour, the file that a recall reads from is brown, and any other
 // value is left to the key.
 TEST(SaveMenus, LabelledItemsAndTheRecalledFileHaveTheirOwnColours) {

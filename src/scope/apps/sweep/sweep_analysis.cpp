@@ -259,16 +259,19 @@ bool Imp_AxisZoomKnob(int count, int quantity, int target) {
     return changed;
 }
 
+// The plot form and its lines decide whether the analysis page's Zoom key is offered.
 void Imp_DisplayKeyAction(int key) {
     if (key == ImpDisplayKey::Impedance && ImpSettings.plotForm != 0) {
         ImpSettings.plotForm = 0;
         RedrawImpedancePlot();
         for (int item = 1; item <= SideKeyCount; ++item) Menu_RequestSideItemRedraw(item);
+        Menu_RequestBottomItemRedraw(ImpZoomKey);
         Fra_CheckView();
     }
     if (key == ImpDisplayKey::Lines) {
         ImpSettings.plotOption = ImpSettings.plotOption ? 0 : 1;
         Menu_RequestSideItemRedraw(ImpDisplayKey::Lines);
+        Menu_RequestBottomItemRedraw(ImpZoomKey);
         Sweep_RequestPlotRedraw();
     }
 }
@@ -410,6 +413,13 @@ void Imp_StepCursor(int count) {
 // ---- Menus
 
 namespace {
+
+// Lines that span the whole plot give back the range the plot already shows, so Zoom waits until a line moves. An
+// apply leaves them there.
+bool ZoomBoxSpansThePlot() {
+    const std::array<std::int32_t, 2>& lines = ImpSettings.limits.y;
+    return ImpSettings.plotForm == 0 && std::abs(lines[1] - lines[0]) == ZoomLineBottom - ZoomLineTop;
+}
 
 void OpenZoomBox() {
     Menu_OpenAppMenu(BottomMenu::ImpedanceLimits);
@@ -592,13 +602,15 @@ void RegisterImpAnalysis() {
                                    Menu_RequestSideItemRedraw(ImpAxesKey::Vertical);
                                    RedrawImpedancePlot();
                                })},
+            // Both of its values, the one the knob changes on a field.
             {.label = N_("Vertical"),
-             .value =
+             .choices =
                  [] {
                      const auto q = QuantityIndex(Imp_ActiveAxisQuantity());
-                     return VerticalKnob == AxisKnob::Zoom ? Format("%.1f X", ImpSettings.quantityZoom[q])
-                                                           : Format("%.2f div", ImpSettings.quantityOffset[q] / 100);
+                     return Format("%.1f X", ImpSettings.quantityZoom[q]) + "|" +
+                            Format("%.2f div", ImpSettings.quantityOffset[q] / 100);
                  },
+             .choice = [] { return static_cast<int>(VerticalKnob); },
              .greyed = [] { return ViewCode != View::ImpedanceFull; },
              .press = [] { Imp_AxisKeyAction(ImpAxesKey::Vertical); },
              .knob =
@@ -607,12 +619,12 @@ void RegisterImpAnalysis() {
                          Menu_RequestSideItemRedraw(ImpAxesKey::Vertical);
                  }},
             {.label = N_("Horizontal"),
-             .value =
+             .choices =
                  [] {
-                     return HorizontalKnob == FrequencyKnob::Width
-                                ? std::to_string(ImpSettings.decadeWidthIndex + 1) + " X"
-                                : FirstDecadeText(ImpSettings.firstDecade);
+                     return std::to_string(ImpSettings.decadeWidthIndex + 1) + " X|" +
+                            FirstDecadeText(ImpSettings.firstDecade);
                  },
+             .choice = [] { return static_cast<int>(HorizontalKnob); },
              .press = [] { Imp_AxisKeyAction(ImpAxesKey::Horizontal); },
              .knob = StepFrequencyAxis},
         }}});
@@ -631,7 +643,7 @@ void RegisterImpAnalysis() {
                            .choice = [] { return Zoom.bothAxes ? 1 : 0; },
                            .press = Imp_ZoomToggleBothAxes},
                           {.label = N_("Undo"), .greyed = [] { return !Zoom.applied; }, .press = Imp_ZoomUndo},
-                          {.label = N_("Zoom"), .press = Imp_ZoomApply},
+                          {.label = N_("Zoom"), .greyed = ZoomBoxSpansThePlot, .press = Imp_ZoomApply},
                           {.label = N_("Close"), .press = CloseZoomBox},
                       }},
                       .knob = [](int count) {

@@ -56,6 +56,7 @@ void Imp_StepCursor(int count);
 // {high, low}: the box's values with an eighth of its height taken off each side.
 SweepValueRange Imp_ZoomedRange(SweepValueRange range, int line1, int line2);
 // Key 3 of the analysis page opens the box; its last key closes it.
+inline constexpr int ImpZoomKey = 3;
 void Imp_OpenZoomBox();
 void Imp_ZoomLineKeyAction();
 void Imp_ZoomKnob(int steps);

@@ -43,6 +43,10 @@ bool ImpRunning() { return ImpSettings.running != 0; }
 bool NoFraData() { return FraRun.record == SweepRecordState::None; }
 bool NoImpData() { return ImpRun.record == SweepRecordState::None; }
 
+// The analysis page's Zoom key: the impedance plot's zoom box is offered for the plot drawn with lines
+// between its points.
+bool ZoomKeyGreyed() { return NoImpData() || (ImpSettings.plotForm == 0 && ImpSettings.plotOption != 1); }
+
 std::string PointsText(int index) { return std::to_string(PointsPerDecade[static_cast<std::size_t>(index)]); }
 
 std::uint8_t StepIndex(std::uint8_t index, int count) {
@@ -345,10 +349,10 @@ void RegisterImpMenus() {
         .keys = {{
             {.label = N_("Cursor"), .greyed = NoImpData, .opens = SideMenu::ImpCursors},
             {.label = N_("Axes"),
-             .greyed = [] { return NoImpData() || ImpSettings.plotForm != 0; },
-             .opens = SideMenu::ImpAxes,
+             .greyed = NoImpData,
+             .opens = [] { return ImpSettings.plotForm == 0 ? SideMenu::ImpAxes : SideMenu::None; },
              .knobKey = 5},
-            {.label = N_("Zoom"), .greyed = NoImpData, .press = Imp_OpenZoomBox},
+            {.label = N_("Zoom"), .greyed = ZoomKeyGreyed, .press = Imp_OpenZoomBox},
             {},
             {.label = N_("Display"), .opens = SideMenu::ImpDisplay},
             {.label = N_("Record"), .opens = SideMenu::ImpRecordFile},
