@@ -36,3 +36,8 @@ bool TimedSave_IsBusy();
 void TimedSave_NoteAcquisition();
 
 void TimedSave_RegisterMenus();
+
+// The VARIABLE knob of the settings menu, on its key `key` (source, save kind or format; one entry a turn), and of the
+// interval and duration editors, on the field of the key with the knob.
+void Dlog_KnobMenu213(int count, int key);
+void Dlog_KnobMenu214(int count);
