@@ -151,7 +151,7 @@ SideMenuDef HardcopySaveMenu() {
                        .greyed = SavesNoImage,
                        .press = [menu] { Menu_HardcopyMenuKey(menu, HardcopyFormatKey); },
                        .list = FixedList({"PNG", "BMP"}, ChoiceOf(SaveRecallSettings.imageFormat), {})}}},
-            .knob = Save_KnobMenu46};
+            .knob = Save_HardcopyKnob};
 }
 
 SideMenuDef HardcopyPrintMenu() {

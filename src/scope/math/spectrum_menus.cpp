@@ -713,7 +713,7 @@ SideMenuDef SaveMenu() {
                  .press = [] { Save_OpenNameEditor(SpectrumSaveName(), [] { Save_Execute(SaveItem::SpectrumCsv); }); }},
                 Save_FileUtilitiesKey(FileKind::Csv),
             }},
-            .knob = Save_KnobMenu408};
+            .knob = Save_SpectrumMenuKnob};
 }
 
 BottomMenuDef SpectrumMenu() {
@@ -749,7 +749,11 @@ void Spec_RegisterMenus() {
 }
 
 // The trace list of the spectrum view's save menu: one entry a turn.
-void Save_KnobMenu408(int count) {
-    Menu_TurnOpenList(SaveTraceKey, count,
-                      [](int row) { SaveRecallSettings.spectrumSaveTrace = static_cast<SpectrumSaveTrace>(row); });
+void Save_SpectrumMenuKnob(int count) {
+    // The file name and whether Save is greyed follow the trace.
+    Menu_TurnOpenList(SaveTraceKey, count, [](int row) {
+        SaveRecallSettings.spectrumSaveTrace = static_cast<SpectrumSaveTrace>(row);
+        Menu_RequestSideItemRedraw(3);
+        Menu_RequestSideItemRedraw(4);
+    });
 }

@@ -8,7 +8,7 @@
 void Spec_RegisterMenus();
 
 // The VARIABLE knob of the view's save menu, over its open trace list.
-void Save_KnobMenu408(int count);
+void Save_SpectrumMenuKnob(int count);
 
 // Hands the settings to the acquisition thread; with SpecPlanAgain in `bits` the sampling is planned again first.
 // False when the timebase refused the plan.

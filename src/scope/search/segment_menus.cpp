@@ -210,7 +210,6 @@ MenuKey GreyedWhileCapturing(MenuKey key) {
 SideMenuDef SaveMenu() {
     MenuList sources = SourceChoiceList(SegmentSaveSources, [] { return int{SaveRecallSettings.segmentSaveSource}; },
                                         SaveSourceName, {});
-    sources.choose = {};  // the menu's knob chooses
     sources.draw = DrawSaveSourceRow;
     return {.id = SideMenu::SaveSegments,
             .title = N_("Save Segments"),
@@ -239,7 +238,7 @@ SideMenuDef SaveMenu() {
                  .press = [] { Save_OpenNameEditor(SaveName::Csv, [] { Save_Execute(SaveItem::Segments); }); }},
                 GreyedWhileCapturing(Save_FileUtilitiesKey(FileKind::Csv)),
             }},
-            .knob = Save_KnobMenu158,
+            .knob = Save_SegmentSourceKnob,
             // Segments are saved as CSV only, so an LSF choice of the waveform save becomes the Detail form here.
             .opened = [] {
                 if (SaveRecallSettings.waveformFileType == WaveformFileType::Lsf)
@@ -259,7 +258,7 @@ MenuKey BoundKey(const char* label, SaveBound bound) {
             .knob =
                 [bound](int count) {
                     Seg_SelectSaveBound(bound);
-                    Save_KnobMenu159(count);
+                    Save_SegmentRangeKnob(count);
                 }};
 }
 
@@ -312,7 +311,9 @@ void Seg_RegisterMenus() {
     Seg_RegisterStatisticsMenu();
 }
 
-void Save_KnobMenu158(int count) { Menu_TurnOpenList(SaveSourceKey, count, ChooseSegmentSaveSource); }
+void Save_SegmentSourceKnob(int count) { Menu_TurnOpenList(SaveSourceKey, count, ChooseSegmentSaveSource); }
 
 // The bound chosen on the range page; turning the knob forward lowers the segment number.
-void Save_KnobMenu159(int count) { Seg_StepSaveBound(count > 0 ? -SegmentKnobStep(count) : SegmentKnobStep(-count)); }
+void Save_SegmentRangeKnob(int count) {
+    Seg_StepSaveBound(count > 0 ? -SegmentKnobStep(count) : SegmentKnobStep(-count));
+}

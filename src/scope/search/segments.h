@@ -33,6 +33,6 @@ void Seg_LeaveSegmentedMode();
 void Seg_RegisterMenus();
 
 // The VARIABLE knob of the segment save menu, over its open source list, and of its range page, on the chosen bound.
-void Save_KnobMenu158(int count);
-void Save_KnobMenu159(int count);
+void Save_SegmentSourceKnob(int count);
+void Save_SegmentRangeKnob(int count);
 ScpiCommands Seg_Commands();

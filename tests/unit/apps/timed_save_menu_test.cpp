@@ -47,6 +47,10 @@ TEST_F(TimedSaveMenu, TheSettingsKnobMovesTheKeysValueOneEntryATurn) {
     TimedSaveSettings.saveKind = 1;  // waveforms, so the source key is live
     Turn(SideMenu::DataLoggingSetup, 1, 4);
     EXPECT_EQ(TimedSaveSettings.sourceCode, 1) << "a fast turn moves one source";
+    Menu_CurrentKeyState().listKey = 1;  // the same over the open list
+    Menu_DispatchKnob(1);
+    EXPECT_EQ(TimedSaveSettings.sourceCode, 2);
+    Menu_CurrentKeyState().listKey = 0;
 
     Turn(SideMenu::DataLoggingSetup, 2, -3);
     EXPECT_EQ(TimedSaveSettings.saveKind, 0);

@@ -37,7 +37,8 @@ void TimedSave_NoteAcquisition();
 
 void TimedSave_RegisterMenus();
 
-// The VARIABLE knob of the settings menu, on its key `key` (source, save kind or format; one entry a turn), and of the
-// interval and duration editors, on the field of the key with the knob.
-void Dlog_KnobMenu213(int count, int key);
-void Dlog_KnobMenu214(int count);
+// The VARIABLE knob of the settings menu on its knob key `key`: the source, the save kind or the format, one entry a
+// turn.
+void TimedSave_KnobStep(int count, int key);
+// The VARIABLE knob of the interval and duration editors: the field of the key with the knob.
+void TimedSave_KnobHook(int count);

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int ListedSources = TimedSaveSourceAll + 1;
 constexpr int SaveKinds = 2;
-constexpr int SourceKey = 1, SaveKindKey = 2, FormatKey = 5;  // of the settings menu
+constexpr int SourceKey = 1, SaveKindKey = 2, IntervalKey = 3, FormatKey = 5;  // of the settings menu
 constexpr std::array<const char*, SaveKinds> SaveKindNames{N_("Image"), N_("Waveform")};
 
 bool IsActive() { return TimedSaveSettings.active != 0; }
@@ -89,10 +89,13 @@ void TakeKnobWithList(int key) {
     Menu_SetKnobKey(key);
 }
 
+// The source and the format keys show what the kind allows.
 void StepSaveKind(int count) {
     int row = TimedSaveSettings.saveKind;
-    if (Menu_StepListValue(count, row)) TimedSaveSettings.saveKind = static_cast<std::uint8_t>(row);
-    ClampToSaveKind();
+    if (!Menu_StepListValue(count, row)) return;
+    TimedSaveSettings.saveKind = static_cast<std::uint8_t>(row);
+    Menu_RequestSideItemRedraw(SourceKey);
+    Menu_RequestSideItemRedraw(FormatKey);
 }
 
 constexpr std::array<const char*, 2> ImageFormatNames{"PNG", "BMP"};
@@ -155,7 +158,7 @@ std::uint8_t& MarkOf(bool interval, int key) {
     return KnobMarks[static_cast<std::size_t>((interval ? 0 : 2) + key - HourMinuteKey)];
 }
 
-void StepClock(bool interval, int key, int count) {
+void TimedSave_StepTimeField(bool interval, int key, int count) {
     ClockTime& time = interval ? TimedSaveTimes.interval : TimedSaveTimes.duration;
     const bool second = MarkOf(interval, key) != 0;
     const int step = Key_CurveStep(KnobCurve::Position650, count);
@@ -211,7 +214,7 @@ SideMenuDef ClockEditor(SideMenu id, const char* title, bool interval) {
                      }},
                 {.label = N_("Back"), .opens = SideMenu::DataLoggingSetup},
             }},
-            .knob = Dlog_KnobMenu214};
+            .knob = TimedSave_KnobHook};
 }
 
 // Back to the application list that timed saving is started from.
@@ -222,19 +225,23 @@ void ReturnToApplications() {
 
 }  // namespace
 
-void Dlog_KnobMenu213(int count, int key) {
+void TimedSave_KnobStep(int count, int key) {
     switch (key) {
     case SourceKey: StepSource(count); break;
     case SaveKindKey: StepSaveKind(count); break;
     case FormatKey: StepFormat(count); break;
-    default: break;
+    default: return;
     }
+    ClampToSaveKind();
+    Menu_RequestSideItemRedraw(IntervalKey);
+    Menu_RequestSideItemRedraw(key);
 }
 
-void Dlog_KnobMenu214(int count) {
+void TimedSave_KnobHook(int count) {
     const int key = Menu_KnobKey();
-    if (key == HourMinuteKey || key == SecondKey)
-        StepClock(MenuState.side == SideMenu::DataLoggingInterval, key, count);
+    if (key != HourMinuteKey && key != SecondKey) return;
+    TimedSave_StepTimeField(MenuState.side == SideMenu::DataLoggingInterval, key, count);
+    Menu_RequestSideItemRedraw(key);
 }
 
 void TimedSave_RegisterMenus() {
@@ -281,8 +288,8 @@ void TimedSave_RegisterMenus() {
              .list = FormatList(),
              .marked = true},
         }},
-        // The key whose list is open, or else the key with the knob, which moves its value with the list closed too.
-        .knob = [](int count) { Dlog_KnobMenu213(count, Menu_ListKey() != 0 ? Menu_ListKey() : Menu_KnobKey()); },
+        // The key with the knob moves its value whether its list is open or not.
+        .knob = [](int count) { TimedSave_KnobStep(count, Menu_KnobKey()); },
     });
     Menu_Register(ClockEditor(SideMenu::DataLoggingInterval, N_("Interval"), true));
     Menu_Register(ClockEditor(SideMenu::DataLoggingDuration, N_("Duration"), false));

@@ -360,13 +360,10 @@ SideMenuDef SaveWaveformMenu() {
                      return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf
                                                                                          : FileKind::Csv;
                  })},
-        .knob = Save_KnobMenu41};
+        .knob = Save_WaveformMenuKnob};
 }
 
-// A digital channel is written in no format of Save Other; its choice stays.
-void ChooseOtherSaveFormat(int row) {
-    if (!DigitalSourceSaved()) SaveRecallSettings.otherSaveFormat = static_cast<OtherSaveFormat>(row);
-}
+void ChooseOtherSaveFormat(int row) { SaveRecallSettings.otherSaveFormat = static_cast<OtherSaveFormat>(row); }
 
 SideMenuDef SaveOtherMenu() {
     const auto hex = [] { return SaveRecallSettings.otherSaveFormat == OtherSaveFormat::Hex; };
@@ -388,7 +385,7 @@ SideMenuDef SaveOtherMenu() {
                  MenuKey{.label = N_("Save"),
                          .press = [name] { Save_OpenNameEditor(name(), [] { Save_Execute(SaveItem::CodeFile); }); }},
                  Save_FileUtilitiesKey([hex] { return hex() ? FileKind::Hex : FileKind::Csv; })},
-        .knob = Save_KnobMenu370};
+        .knob = Save_OtherMenuKnob};
 }
 
 SideMenuDef SaveSetupMenu() {
@@ -408,7 +405,7 @@ SideMenuDef SaveSetupMenu() {
                              .press = [] { SetPlace(SaveRecallSettings.saveSetupTo, StoragePlace::File, 0); }},
                      Save_SaveKey([] { Save_Execute(SaveItem::Setup); }, toFile, SaveName::Set),
                      Save_FileUtilitiesKey(FileKind::Set)},
-            .knob = Save_KnobMenu42};
+            .knob = Save_SetupSlotKnob};
 }
 
 std::string RecallFileName(FileKind kind) {
@@ -477,7 +474,7 @@ SideMenuDef RecallWaveformMenu() {
                                             Save_SyncPlaceKeys();
                                             Recall_WaveformAction();
                                         })},
-        .knob = Save_KnobMenu43};
+        .knob = Recall_WaveformMenuKnob};
 }
 
 SideMenuDef RecallSetupMenu() {
@@ -505,7 +502,7 @@ SideMenuDef RecallSetupMenu() {
                                             RecallPickedByBrowser = true;
                                             Recall_SetupAction();
                                         })},
-        .knob = Save_KnobMenu42};
+        .knob = Save_SetupSlotKnob};
 }
 
 // Whether the label of a trace is drawn; a setup's label is never drawn and has no such flag.
@@ -561,7 +558,6 @@ SideMenuDef EditLabelMenu() {
     MenuList targets = SourceChoiceList(
         LabelTargets, [] { return Index(SaveRecallSettings.labelTarget); },
         [](int code) { return TargetName(static_cast<LabelTarget>(code)); }, {});
-    targets.choose = {};  // the menu's knob chooses
     std::vector<std::string> presets(LabelPresets.begin(), LabelPresets.end());
     return {
         .id = SideMenu::EditFileLabel,
@@ -606,7 +602,7 @@ SideMenuDef EditLabelMenu() {
                  MenuKey{.hidden = [] { return LabelOrigin == SideMenu::None; },
                          // Asked once, when the key is pressed: back where the editor came from.
                          .opens = [] { return std::exchange(LabelOrigin, SideMenu::None); }}},
-        .knob = Save_KnobMenu45,
+        .knob = Save_LabelMenuKnob,
         .opened = [] {
             // The menu of a reference opens it too, and its last key goes back there.
             const int key = MenuKeyState[BottomMenu::Reference].selectedKey;
@@ -680,7 +676,7 @@ void Save_RegisterMenus() {
 
 // The knob of each menu moves the list that is open by one entry and stores the entry it reached.
 
-void Save_KnobMenu41(int count) {
+void Save_WaveformMenuKnob(int count) {
     switch (const int key = Menu_ListKey()) {
     case SourceKey:
         Menu_TurnOpenList(key, count, [](int row) { ChooseSaveSource(SourceUse::WaveformSave, row); });
@@ -692,9 +688,9 @@ void Save_KnobMenu41(int count) {
 }
 
 // Save Setup and Recall Setup: the setup slot.
-void Save_KnobMenu42(int count) { Menu_TurnOpenList(TargetKey, count, ChooseSetupSlot); }
+void Save_SetupSlotKnob(int count) { Menu_TurnOpenList(TargetKey, count, ChooseSetupSlot); }
 
-void Save_KnobMenu43(int count) {
+void Recall_WaveformMenuKnob(int count) {
     switch (const int key = Menu_ListKey()) {
     case SourceKey: Menu_TurnOpenList(key, count, ChooseRecallSlot); break;
     case TargetKey: Menu_TurnOpenList(key, count, ChooseRecallFileType); break;
@@ -704,7 +700,7 @@ void Save_KnobMenu43(int count) {
 }
 
 // The label editor: the trace or setup that the label is for, and the preset that becomes its label.
-void Save_KnobMenu45(int count) {
+void Save_LabelMenuKnob(int count) {
     switch (const int key = Menu_ListKey()) {
     case SourceKey: Menu_TurnOpenList(key, count, ChooseLabelTargetRow); break;
     case TargetKey: Menu_TurnOpenList(key, count, Save_ApplyLabelPreset); break;
@@ -713,23 +709,30 @@ void Save_KnobMenu45(int count) {
 }
 
 // The hardcopy key's save page: the image format, and what the key saves.
-void Save_KnobMenu46(int count) {
+void Save_HardcopyKnob(int count) {
     switch (const int key = Menu_ListKey()) {
     case HardcopyFormatKeyNumber:
         Menu_TurnOpenList(key, count, [](int row) { SaveRecallSettings.imageFormat = static_cast<ImageFormat>(row); });
         break;
     case HardcopyAssignKeyNumber:
-        Menu_TurnOpenList(
-            key, count, [](int row) { SaveRecallSettings.hardcopyAssignment = static_cast<HardcopyAssignment>(row); });
+        // What is saved greys the image keys or not.
+        Menu_TurnOpenList(key, count, [](int row) {
+            SaveRecallSettings.hardcopyAssignment = static_cast<HardcopyAssignment>(row);
+            Menu_RequestSideItemRedraw(2);
+            Menu_RequestSideItemRedraw(HardcopyFormatKeyNumber);
+        });
         break;
     default: break;
     }
 }
 
-void Save_KnobMenu370(int count) {
+void Save_OtherMenuKnob(int count) {
     switch (const int key = Menu_ListKey()) {
     case SourceKey: Menu_TurnOpenList(key, count, [](int row) { ChooseSaveSource(SourceUse::OtherSave, row); }); break;
-    case TargetKey: Menu_TurnOpenList(key, count, ChooseOtherSaveFormat); break;
+    case TargetKey:
+        // A digital channel is written in no format of this menu; its choice stays.
+        if (!DigitalSourceSaved()) Menu_TurnOpenList(key, count, ChooseOtherSaveFormat);
+        break;
     default: break;
     }
 }
