@@ -567,8 +567,7 @@ SideMenuDef BusTypeMenu(int bus) {
                                         const auto at = static_cast<std::size_t>(
                                             std::clamp<int>(row, 0, static_cast<int>(types.size()) - 1));
                                         return std::string(ClampedAt(TypeNames, Index(types[at])));
-                                    },
-                                .choose = [bus, index](int row) { TypeStep(bus, row - index()); }}},
+                                    }}},
                       {},
                       {},
                       {.label = N_("Analog Source"),
@@ -580,8 +579,10 @@ SideMenuDef BusTypeMenu(int bus) {
                        .greyed = [] { return LaChannelCount == 0; },
                        .press = [bus] { Bus_SelectInputKind(bus, BusSourceKind::Digital); },
                        .refuse = La_ShowModuleNeeded}}},
-            .knob = [](int count) {
-                if (!Menu_IsListShown()) Bus_StepRowPosition(count);
+            // Only B1's type is chosen here, one type a turn.
+            .knob = [bus](int count) {
+                if (!Menu_IsListShown()) return Bus_StepRowPosition(count);
+                if (bus == 0 && Menu_ListKey() == 1) Bus_TypeValueStep(count);
             }};
 }
 

@@ -10,6 +10,7 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/storage/files/browser.h"
+#include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
@@ -149,9 +150,8 @@ SideMenuDef HardcopySaveMenu() {
                        .value = [] { return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? "BMP" : "PNG"; },
                        .greyed = SavesNoImage,
                        .press = [menu] { Menu_HardcopyMenuKey(menu, HardcopyFormatKey); },
-                       .list = FixedList({"PNG", "BMP"}, ChoiceOf(SaveRecallSettings.imageFormat), [](int row) {
-                           SaveRecallSettings.imageFormat = static_cast<ImageFormat>(row);
-                       })}}}};
+                       .list = FixedList({"PNG", "BMP"}, ChoiceOf(SaveRecallSettings.imageFormat), {})}}},
+            .knob = Save_HardcopyKnob};
 }
 
 SideMenuDef HardcopyPrintMenu() {

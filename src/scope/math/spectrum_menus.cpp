@@ -689,6 +689,8 @@ bool SpectrumSaveGreyed() {
     return std::ranges::none_of(shown, std::identity{});
 }
 
+constexpr int SaveTraceKey = 1;
+
 // The traces as a CSV file in the current folder: one of them, or all that are shown.
 SideMenuDef SaveMenu() {
     return {.id = SideMenu::SaveSpectrumWaveform,
@@ -702,17 +704,16 @@ SideMenuDef SaveMenu() {
                          return Translate(choice < SpectrumTraceCount ? TraceNames[static_cast<std::size_t>(choice)]
                                                                       : N_("All"));
                      },
-                 .list = FixedList(
-                     {TraceNames[0], TraceNames[1], TraceNames[2], TraceNames[3], N_("All Displayed")},
-                     ChoiceOf(SaveRecallSettings.spectrumSaveTrace),
-                     [](int row) { SaveRecallSettings.spectrumSaveTrace = static_cast<SpectrumSaveTrace>(row); })},
+                 .list = FixedList({TraceNames[0], TraceNames[1], TraceNames[2], TraceNames[3], N_("All Displayed")},
+                                   ChoiceOf(SaveRecallSettings.spectrumSaveTrace), {})},
                 {},
                 {.label = N_("To File"), .chosen = true, .value = [] { return Fm_SuggestedName(SpectrumSaveName()); }},
                 {.label = N_("Save"),
                  .greyed = SpectrumSaveGreyed,
                  .press = [] { Save_OpenNameEditor(SpectrumSaveName(), [] { Save_Execute(SaveItem::SpectrumCsv); }); }},
                 Save_FileUtilitiesKey(FileKind::Csv),
-            }}};
+            }},
+            .knob = Save_SpectrumMenuKnob};
 }
 
 BottomMenuDef SpectrumMenu() {
@@ -745,4 +746,14 @@ void Spec_RegisterMenus() {
     for (SideMenuDef menu :
          {SourceMenu(), FrequencyMenu(), BandwidthMenu(), AmplitudeMenu(), TracesMenu(), DetectionMenu(), SaveMenu()})
         Menu_Register(std::move(menu));
+}
+
+// The trace list of the spectrum view's save menu: one entry a turn.
+void Save_SpectrumMenuKnob(int count) {
+    // The file name and whether Save is greyed follow the trace.
+    Menu_TurnOpenList(SaveTraceKey, count, [](int row) {
+        SaveRecallSettings.spectrumSaveTrace = static_cast<SpectrumSaveTrace>(row);
+        Menu_RequestSideItemRedraw(3);
+        Menu_RequestSideItemRedraw(4);
+    });
 }

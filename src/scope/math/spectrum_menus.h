@@ -7,6 +7,9 @@
 
 void Spec_RegisterMenus();
 
+// The VARIABLE knob of the view's save menu, over its open trace list.
+void Save_SpectrumMenuKnob(int count);
+
 // Hands the settings to the acquisition thread; with SpecPlanAgain in `bits` the sampling is planned again first.
 // False when the timebase refused the plan.
 bool Spec_ApplySettings(std::uint8_t bits);

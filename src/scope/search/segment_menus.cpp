@@ -128,6 +128,7 @@ void DrawSaveSourceValue(const MenuCanvas& key) {
         Menu_DrawKeySourceBox(key, source - SegmentSaveFirstDigital);
 }
 constexpr int SegmentSaveSourceCount = SegmentSaveFirstDigital + MaxDigitalChannels;
+constexpr int SaveSourceKey = 1;  // of the segment save menu
 
 // The model's channels, and the digital channels of the probe that is plugged in.
 bool Save_IsSegmentSourceAvailable(int source) {
@@ -191,9 +192,13 @@ int SegmentKnobStep(int magnitude) {
     return SegmentKnobSteps[static_cast<std::size_t>(std::clamp(magnitude, 1, 16) - 1)];
 }
 
-// The knob on the range page moves the chosen bound; turning it forward lowers the segment number.
-void Save_SegmentRangeKnob(int count) {
-    Seg_StepSaveBound(count > 0 ? -SegmentKnobStep(count) : SegmentKnobStep(-count));
+void ChooseSegmentSaveSource(int entry) {
+    const std::vector<int> codes = Menu_ListedSourceCodes(SegmentSaveSources);
+    if (entry < 0 || entry >= std::ssize(codes)) return;
+    const int source = codes[static_cast<std::size_t>(entry)];
+    SaveRecallSettings.segmentSaveSource = static_cast<std::uint8_t>(source);
+    SaveRecallSettings.segmentSourceListPosition = static_cast<std::uint8_t>(Save_SegmentSourceToPosition(source));
+    Trig_RefreshSoftKey1();  // a source box is drawn over a value that stays the same
 }
 
 // The save menus of the segments are closed to every key while segments are being captured, their way out included.
@@ -203,14 +208,8 @@ MenuKey GreyedWhileCapturing(MenuKey key) {
 }
 
 SideMenuDef SaveMenu() {
-    MenuList sources = SourceChoiceList(
-        SegmentSaveSources, [] { return int{SaveRecallSettings.segmentSaveSource}; }, SaveSourceName,
-        [](int source) {
-            SaveRecallSettings.segmentSaveSource = static_cast<std::uint8_t>(source);
-            SaveRecallSettings.segmentSourceListPosition =
-                static_cast<std::uint8_t>(Save_SegmentSourceToPosition(source));
-            Trig_RefreshSoftKey1();  // a source box is drawn over a value that stays the same
-        });
+    MenuList sources = SourceChoiceList(SegmentSaveSources, [] { return int{SaveRecallSettings.segmentSaveSource}; },
+                                        SaveSourceName, {});
     sources.draw = DrawSaveSourceRow;
     return {.id = SideMenu::SaveSegments,
             .title = N_("Save Segments"),
@@ -239,6 +238,7 @@ SideMenuDef SaveMenu() {
                  .press = [] { Save_OpenNameEditor(SaveName::Csv, [] { Save_Execute(SaveItem::Segments); }); }},
                 GreyedWhileCapturing(Save_FileUtilitiesKey(FileKind::Csv)),
             }},
+            .knob = Save_SegmentSourceKnob,
             // Segments are saved as CSV only, so an LSF choice of the waveform save becomes the Detail form here.
             .opened = [] {
                 if (SaveRecallSettings.waveformFileType == WaveformFileType::Lsf)
@@ -309,4 +309,11 @@ void Seg_RegisterMenus() {
     Menu_Register(SaveMenu());
     Menu_Register(SaveRangeMenu());
     Seg_RegisterStatisticsMenu();
+}
+
+void Save_SegmentSourceKnob(int count) { Menu_TurnOpenList(SaveSourceKey, count, ChooseSegmentSaveSource); }
+
+// The bound chosen on the range page; turning the knob forward lowers the segment number.
+void Save_SegmentRangeKnob(int count) {
+    Seg_StepSaveBound(count > 0 ? -SegmentKnobStep(count) : SegmentKnobStep(-count));
 }

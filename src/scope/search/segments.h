@@ -31,4 +31,8 @@ void Seg_LeaveSegmentedMode();
 
 // The segment menus, and the rows of the segment commands.
 void Seg_RegisterMenus();
+
+// The VARIABLE knob of the segment save menu, over its open source list, and of its range page, on the chosen bound.
+void Save_SegmentSourceKnob(int count);
+void Save_SegmentRangeKnob(int count);
 ScpiCommands Seg_Commands();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "base/flags.h"
 #include "scope/acq/status.h"
@@ -121,6 +122,10 @@ bool Menu_IsListShown();
 // Moves `row` by one entry, without wrapping, in the open list or else the list of the knob key. On a move the list's
 // selection and the key are drawn again. True if it moved.
 bool Menu_StepListValue(int count, int& row);
+
+// The knob over the open list of side key `key`: Menu_StepListValue, then `choose` stores and applies the row reached.
+// A count of 0 chooses the current row again. Nothing when that list is not open; true if the selection moved.
+bool Menu_TurnOpenList(int key, int count, const std::function<void(int row)>& choose);
 
 // ---- Small shared handlers ----
 

@@ -81,12 +81,9 @@ void RequestListMove(int key, int row, int previous) {
     Menu_RequestListSelectionRedraw(key, row, previous);
 }
 
-// A count of 0 applies the current row again.
 bool TurnOpenList(const MenuKey& definition, int key, int count) {
     if (!definition.list.choose) return TurnKey(definition, key, count);
-    int row = definition.list.index();
-    if (!Menu_StepListValue(count, row) && count != 0) return true;
-    definition.list.choose(row);
+    Menu_TurnOpenList(key, count, definition.list.choose);
     return true;
 }
 
@@ -212,6 +209,14 @@ bool Menu_IsMenuIdInvalid(MenuKind kind) {
 
 int Menu_GetListCount(int key) { return Menu_ListOf(Menu_KeyOf(MenuState.side, key)).count(); }
 int Menu_GetListIndex(int key) { return Menu_ListOf(Menu_KeyOf(MenuState.side, key)).index(); }
+
+bool Menu_TurnOpenList(int key, int count, const std::function<void(int row)>& choose) {
+    if (key == 0 || Menu_ListKey() != key) return false;
+    int row = Menu_GetListIndex(key);
+    const bool moved = Menu_StepListValue(count, row);
+    if (moved || count == 0) choose(row);
+    return moved;
+}
 
 bool Menu_StepListValue(int count, int& row) {
     const int key = Menu_ListKey() != 0 ? Menu_ListKey() : Menu_KnobKey();

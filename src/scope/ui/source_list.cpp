@@ -106,13 +106,15 @@ MenuList SourceChoiceList(SourceList list, Dynamic<int> current, std::function<s
         const std::vector<int> codes = Menu_ListedSourceCodes(list);
         return entry >= 0 && entry < std::ssize(codes) ? codes[entry] : 0;
     };
-    return {.count = [list] { return static_cast<int>(Menu_ListedSourceCodes(list).size()); },
-            .index =
-                [list, current] {
-                    const std::vector<int> codes = Menu_ListedSourceCodes(list);
-                    const auto found = std::ranges::find(codes, current());
-                    return found == codes.end() ? 0 : static_cast<int>(found - codes.begin());
-                },
-            .text = [codeOf, name](int entry) { return name(codeOf(entry)); },
-            .choose = [codeOf, choose](int entry) { choose(codeOf(entry)); }};
+    return {
+        .count = [list] { return static_cast<int>(Menu_ListedSourceCodes(list).size()); },
+        .index =
+            [list, current] {
+                const std::vector<int> codes = Menu_ListedSourceCodes(list);
+                const auto found = std::ranges::find(codes, current());
+                return found == codes.end() ? 0 : static_cast<int>(found - codes.begin());
+            },
+        .text = [codeOf, name](int entry) { return name(codeOf(entry)); },
+        // Without `choose` the menu's knob does the choosing.
+        .choose = choose ? std::function<void(int)>([codeOf, choose](int entry) { choose(codeOf(entry)); }) : nullptr};
 }

@@ -48,6 +48,6 @@ bool Menu_StepOpenSourceList(int count, int key, const SourceList& list, int& co
 int Menu_StepTriggerListKnob(int step, int key, const SourceList& list, int& value, int& position);
 
 // The pull-up list of such a list, whose entries are the positions without the markers. `current`, `name` and
-// `choose` all deal in codes.
+// `choose` all deal in codes; without `choose` the list leaves the choosing to its menu's knob.
 MenuList SourceChoiceList(SourceList list, Dynamic<int> current, std::function<std::string(int code)> name,
                           std::function<void(int code)> choose);

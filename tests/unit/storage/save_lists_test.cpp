@@ -2,6 +2,9 @@
 // the Wave slot chosen in one list shows in the other.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <type_traits>
+
 #include "platform/kit/kit.h"
 #include "scope/hw/presence.h"
 #include "scope/storage/save_settings.h"
@@ -19,9 +22,22 @@ protected:
         Menu_RegisterAll();
         SaveRecallSettings = {};
     }
-    void TearDown() override { SaveRecallSettings = {}; }
+    void TearDown() override {
+        Menu_CancelRequests();
+        MenuState = {};
+        MenuKeyState = {};
+        SaveRecallSettings = {};
+    }
 
-    static void Choose(SideMenu menu, int key, int row) { Menu_KeyOf(menu, key).list.choose(row); }
+    // Opens the list of `key` on `menu` and walks it to `row` with the knob; where it stands already, a still knob
+    // chooses the row again.
+    static void Choose(SideMenu menu, int key, int row) {
+        MenuState.side = menu;
+        Menu_CurrentKeyState().listKey = key;
+        if (Menu_GetListIndex(key) == row) return Menu_DispatchKnob(0);
+        for (int turns = 0; Menu_GetListIndex(key) != row && turns < 64; ++turns)
+            Menu_DispatchKnob(Menu_GetListIndex(key) < row ? 1 : -1);
+    }
 
     sim::Board board{4};
 };
@@ -32,6 +48,44 @@ TEST_F(SaveLists, SetupSlotsBehindThePageArrowsStoreTheirRowPosition) {
     EXPECT_EQ(SaveRecallSettings.setupSlotListPosition, 19) << "Set18 is the row below the two page arrows";
     Choose(SideMenu::SaveSetup, 2, 16);
     EXPECT_EQ(SaveRecallSettings.setupSlotListPosition, 16);
+}
+
+// The knob of each save and recall menu moves its open list by one entry a turn, whatever the count, without
+// wrapping, and stores what it reached; with no list open it moves nothing.
+TEST_F(SaveLists, TheKnobMovesTheOpenListOneEntryATurn) {
+    struct Field {
+        std::function<int()> get;
+        std::function<void(int)> set;
+    };
+    const auto field = [](auto& value) {
+        using T = std::remove_reference_t<decltype(value)>;
+        return Field{[&value] { return static_cast<int>(value); }, [&value](int v) { value = static_cast<T>(v); }};
+    };
+    struct Case {
+        const char* what;
+        SideMenu menu;
+        int listKey, count, from, to;
+        Field setting;
+    };
+    auto& s = SaveRecallSettings;
+    for (const Case& c : {
+             Case{"setup slot, a fast turn", SideMenu::SaveSetup, 2, 5, 3, 4, field(s.setupSlot)},
+             Case{"recall setup slot, no wrap", SideMenu::RecallSetup, 2, -1, 0, 0, field(s.setupSlot)},
+             Case{"recall target", SideMenu::RecallWaveform, 3, 1, 1, 2, field(s.targetReference)},
+             Case{"recall slot", SideMenu::RecallWaveform, 1, -3, 5, 4, field(s.waveformSlot)},
+             Case{"other format", SideMenu::SaveOther, 2, 1, 0, 1, field(s.otherSaveFormat)},
+             Case{"hardcopy image format", SideMenu::HardcopySave, 3, 1, 0, 1, field(s.imageFormat)},
+             Case{"hardcopy assignment", SideMenu::HardcopySave, 4, 2, 1, 2, field(s.hardcopyAssignment)},
+             Case{"spectrum trace, no wrap", SideMenu::SaveSpectrumWaveform, 1, 1, 4, 4, field(s.spectrumSaveTrace)},
+             Case{"no list open", SideMenu::SaveSetup, 0, 1, 3, 3, field(s.setupSlot)},
+         }) {
+        SCOPED_TRACE(c.what);
+        c.setting.set(c.from);
+        MenuState.side = c.menu;
+        Menu_CurrentKeyState().listKey = c.listKey;
+        Menu_DispatchKnob(c.count);
+        EXPECT_EQ(c.setting.get(), c.to);
+    }
 }
 
 TEST_F(SaveLists, TheWaveSlotOfOneListShowsInTheOther) {
@@ -68,7 +122,7 @@ TEST_F(SaveLists, BackFromTheFileTheTargetIsTheSlotItHad) {
 TEST_F(SaveLists, TheFileTypeListsOfferWhatEachCanHoldAndKeepTheirPosition) {
     const MenuList& save = Menu_KeyOf(SideMenu::SaveWaveform, 3).list;
     EXPECT_EQ(save.count(), 3);
-    save.choose(2);
+    Choose(SideMenu::SaveWaveform, 3, 2);
     EXPECT_EQ(SaveRecallSettings.waveformFileType, WaveformFileType::FastCsv);
     EXPECT_EQ(SaveRecallSettings.fileTypeListPosition, 2);
 
@@ -77,7 +131,7 @@ TEST_F(SaveLists, TheFileTypeListsOfferWhatEachCanHoldAndKeepTheirPosition) {
     EXPECT_TRUE(Menu_KeyOf(SideMenu::SaveWaveform, 2).greyed()) << "a digital channel goes to a file only";
     EXPECT_EQ(save.count(), 2);
     EXPECT_EQ(save.text(0), "Detail CSV");
-    save.choose(1);
+    Choose(SideMenu::SaveWaveform, 3, 1);
     EXPECT_EQ(SaveRecallSettings.waveformFileType, WaveformFileType::FastCsv);
     EXPECT_EQ(SaveRecallSettings.fileTypeListPosition, 1);
 
@@ -96,7 +150,7 @@ TEST_F(SaveLists, OnlyTheWaveformSaveSourceSendsAllAndDigitalChannelsToAFile) {
         const MenuList& list = Menu_KeyOf(SideMenu::SaveWaveform, 1).list;
         for (int row = 0; row < list.count(); ++row) {
             SaveRecallSettings.saveSource = SaveSource::Ch1;
-            list.choose(row);
+            Choose(SideMenu::SaveWaveform, 1, row);
             if (SaveRecallSettings.saveSource == wanted) return row;
         }
         return -1;
@@ -125,7 +179,7 @@ TEST_F(SaveLists, TheLabelDisplayKeyFollowsTheLabelTarget) {
     const MenuList& targets = Menu_KeyOf(SideMenu::EditFileLabel, 1).list;
     const auto choose = [&targets](LabelTarget target) {
         for (int row = 0; row < targets.count(); ++row) {
-            targets.choose(row);
+            Choose(SideMenu::EditFileLabel, 1, row);
             if (SaveRecallSettings.labelTarget == target) return;
         }
         FAIL() << "no row for the target";
@@ -139,7 +193,7 @@ TEST_F(SaveLists, TheLabelDisplayKeyFollowsTheLabelTarget) {
 TEST_F(SaveLists, TheSegmentSourceListHoldsTheModelsChannelsAndKeepsItsPosition) {
     const MenuList& sources = Menu_KeyOf(SideMenu::SaveSegments, 1).list;
     EXPECT_EQ(sources.count(), 4) << "no logic probe";
-    sources.choose(2);
+    Choose(SideMenu::SaveSegments, 1, 2);
     EXPECT_EQ(SaveRecallSettings.segmentSaveSource, 2);
     EXPECT_EQ(SaveRecallSettings.segmentSourceListPosition, 2);
 }

@@ -36,3 +36,9 @@ bool TimedSave_IsBusy();
 void TimedSave_NoteAcquisition();
 
 void TimedSave_RegisterMenus();
+
+// The VARIABLE knob of the settings menu on its knob key `key`: the source, the save kind or the format, one entry a
+// turn.
+void TimedSave_KnobStep(int count, int key);
+// The VARIABLE knob of the interval and duration editors: the field of the key with the knob.
+void TimedSave_KnobHook(int count);

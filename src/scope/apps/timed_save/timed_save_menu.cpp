@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/core/key_state.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int ListedSources = TimedSaveSourceAll + 1;
 constexpr int SaveKinds = 2;
-constexpr int SourceKey = 1, SaveKindKey = 2, FormatKey = 5;  // of the settings menu
+constexpr int SourceKey = 1, SaveKindKey = 2, IntervalKey = 3, FormatKey = 5;  // of the settings menu
 constexpr std::array<const char*, SaveKinds> SaveKindNames{N_("Image"), N_("Waveform")};
 
 bool IsActive() { return TimedSaveSettings.active != 0; }
@@ -88,10 +89,13 @@ void TakeKnobWithList(int key) {
     Menu_SetKnobKey(key);
 }
 
+// The source and the format keys show what the kind allows.
 void StepSaveKind(int count) {
-    TimedSaveSettings.saveKind =
-        static_cast<std::uint8_t>(std::clamp(TimedSaveSettings.saveKind + Key_LimitCount(count), 0, SaveKinds - 1));
-    ClampToSaveKind();
+    int row = TimedSaveSettings.saveKind;
+    if (!Menu_StepListValue(count, row)) return;
+    TimedSaveSettings.saveKind = static_cast<std::uint8_t>(row);
+    Menu_RequestSideItemRedraw(SourceKey);
+    Menu_RequestSideItemRedraw(FormatKey);
 }
 
 constexpr std::array<const char*, 2> ImageFormatNames{"PNG", "BMP"};
@@ -115,8 +119,7 @@ const SourceList WaveformFormats{.size = static_cast<int>(WaveformFormatNames.si
 MenuList FormatList() {
     const MenuList waveforms = SourceChoiceList(
         WaveformFormats, [] { return static_cast<int>(SaveRecallSettings.waveformFileType); },
-        [](int code) { return std::string(WaveformFormatNames[static_cast<std::size_t>(code)]); },
-        [](int code) { SaveRecallSettings.waveformFileType = static_cast<WaveformFileType>(code); });
+        [](int code) { return std::string(WaveformFormatNames[static_cast<std::size_t>(code)]); }, {});
     return {
         .count = [waveforms] { return SavesImages() ? static_cast<int>(ImageFormatNames.size()) : waveforms.count(); },
         .index =
@@ -128,23 +131,19 @@ MenuList FormatList() {
                 return SavesImages()
                            ? std::string(ImageFormatNames[static_cast<std::size_t>(row) % ImageFormatNames.size()])
                            : waveforms.text(row);
-            },
-        .choose =
-            [waveforms](int row) {
-                if (!SavesImages()) return waveforms.choose(row);
-                SaveRecallSettings.imageFormat = static_cast<ImageFormat>(row);
             }};
 }
 
+// The format list moves one entry a turn; a digital channel's waveform starts at the detailed CSV.
 void StepFormat(int count) {
-    const int step = Key_LimitCount(count);
-    SaveRecallRecord& s = SaveRecallSettings;
+    int row = Menu_GetListIndex(FormatKey);
+    if (!Menu_StepListValue(count, row)) return;
     if (SavesImages()) {
-        s.imageFormat = static_cast<ImageFormat>(std::clamp(static_cast<int>(s.imageFormat) + step, 0, 1));
+        SaveRecallSettings.imageFormat = static_cast<ImageFormat>(row);
     } else {
-        const int least = IsDigital(TimedSaveSettings.sourceCode) ? 1 : 0;
-        s.waveformFileType =
-            static_cast<WaveformFileType>(std::clamp(static_cast<int>(s.waveformFileType) + step, least, 2));
+        const std::vector<int> codes = Menu_ListedSourceCodes(WaveformFormats);
+        if (row < std::ssize(codes))
+            SaveRecallSettings.waveformFileType = static_cast<WaveformFileType>(codes[static_cast<std::size_t>(row)]);
     }
 }
 
@@ -159,7 +158,7 @@ std::uint8_t& MarkOf(bool interval, int key) {
     return KnobMarks[static_cast<std::size_t>((interval ? 0 : 2) + key - HourMinuteKey)];
 }
 
-void StepClock(bool interval, int key, int count) {
+void TimedSave_StepTimeField(bool interval, int key, int count) {
     ClockTime& time = interval ? TimedSaveTimes.interval : TimedSaveTimes.duration;
     const bool second = MarkOf(interval, key) != 0;
     const int step = Key_CurveStep(KnobCurve::Position650, count);
@@ -191,7 +190,6 @@ MenuKey ClockKey(const char* label, bool interval, int key) {
                     if (Menu_KnobKey() == key) MarkOf(interval, key) ^= 1;
                     Menu_SetKnobKey(key);
                 },
-            .knob = [interval, key](int count) { StepClock(interval, key, count); },
             .marked = true};
 }
 
@@ -215,7 +213,8 @@ SideMenuDef ClockEditor(SideMenu id, const char* title, bool interval) {
                          }
                      }},
                 {.label = N_("Back"), .opens = SideMenu::DataLoggingSetup},
-            }}};
+            }},
+            .knob = TimedSave_KnobHook};
 }
 
 // Back to the application list that timed saving is started from.
@@ -225,6 +224,25 @@ void ReturnToApplications() {
 }
 
 }  // namespace
+
+void TimedSave_KnobStep(int count, int key) {
+    switch (key) {
+    case SourceKey: StepSource(count); break;
+    case SaveKindKey: StepSaveKind(count); break;
+    case FormatKey: StepFormat(count); break;
+    default: return;
+    }
+    ClampToSaveKind();
+    Menu_RequestSideItemRedraw(IntervalKey);
+    Menu_RequestSideItemRedraw(key);
+}
+
+void TimedSave_KnobHook(int count) {
+    const int key = Menu_KnobKey();
+    if (key != HourMinuteKey && key != SecondKey) return;
+    TimedSave_StepTimeField(MenuState.side == SideMenu::DataLoggingInterval, key, count);
+    Menu_RequestSideItemRedraw(key);
+}
 
 void TimedSave_RegisterMenus() {
     Menu_Register(
@@ -249,19 +267,13 @@ void TimedSave_RegisterMenus() {
              .value = [] { return SourceName(TimedSaveSettings.sourceCode); },
              .greyed = [] { return TimedSaveSettings.saveKind == 0; },
              .press = [] { TakeKnobWithList(SourceKey); },
-             .list = SourceChoiceList(
-                 Sources, [] { return int{TimedSaveSettings.sourceCode}; }, SourceName,
-                 [](int code) { ChooseSource(code); }),
-             .knob = StepSource},
+             .list = SourceChoiceList(Sources, [] { return int{TimedSaveSettings.sourceCode}; }, SourceName, {}),
+             .marked = true},
             {.label = N_("Save"),
              .value = [] { return std::string(SaveKindNames[TimedSaveSettings.saveKind % SaveKinds]); },
              .press = [] { TakeKnobWithList(SaveKindKey); },
-             .list = FixedList({SaveKindNames.begin(), SaveKindNames.end()}, ChoiceOf(TimedSaveSettings.saveKind),
-                               [](int row) {
-                                   TimedSaveSettings.saveKind = static_cast<std::uint8_t>(row);
-                                   ClampToSaveKind();
-                               }),
-             .knob = StepSaveKind},
+             .list = FixedList({SaveKindNames.begin(), SaveKindNames.end()}, ChoiceOf(TimedSaveSettings.saveKind), {}),
+             .marked = true},
             {.label = N_("Interval"),
              .value = [] { return ClockText(TimedSaveTimes.interval); },
              .opens = SideMenu::DataLoggingInterval,
@@ -274,8 +286,10 @@ void TimedSave_RegisterMenus() {
              .value = FormatText,
              .press = [] { TakeKnobWithList(FormatKey); },
              .list = FormatList(),
-             .knob = StepFormat},
+             .marked = true},
         }},
+        // The key with the knob moves its value whether its list is open or not.
+        .knob = [](int count) { TimedSave_KnobStep(count, Menu_KnobKey()); },
     });
     Menu_Register(ClockEditor(SideMenu::DataLoggingInterval, N_("Interval"), true));
     Menu_Register(ClockEditor(SideMenu::DataLoggingDuration, N_("Duration"), false));

@@ -130,7 +130,19 @@ void FollowWaveformSource() {
         Save_ChooseWaveFileType(WaveformFileType::DetailCsv);
 }
 
-MenuList SourceList(SourceUse use) {
+// Stores the save source of list row `row` with its position, and what it changes in the menu.
+void ChooseSaveSource(SourceUse use, int row) {
+    SaveRecallSettings.saveSource = AvailableSources().at(static_cast<std::size_t>(row));
+    SaveRecallSettings.saveSourceListPosition = static_cast<std::uint8_t>(Menu_MapSourceListIndex(
+        SaveSources, static_cast<int>(SaveRecallSettings.saveSource), SourceListMap::PositionOfCode));
+    if (use == SourceUse::WaveformSave) FollowWaveformSource();
+    Menu_RequestSideItemRedraw(TargetKey);
+    Menu_RequestSideItemRedraw(FileKey);
+    Menu_RequestSideItemRedraw(SourceKey);  // a source box is drawn over a value that stays the same
+}
+
+// The menu's knob chooses from it.
+MenuList SourceList() {
     return {
         .count = [] { return static_cast<int>(AvailableSources().size()); },
         .index =
@@ -142,16 +154,6 @@ MenuList SourceList(SourceUse use) {
             [](int row) {
                 const SaveSource source = AvailableSources().at(static_cast<std::size_t>(row));
                 return IsDigital(source) ? std::string() : SourceName(source);
-            },
-        .choose =
-            [use](int row) {
-                SaveRecallSettings.saveSource = AvailableSources().at(static_cast<std::size_t>(row));
-                SaveRecallSettings.saveSourceListPosition = static_cast<std::uint8_t>(Menu_MapSourceListIndex(
-                    SaveSources, static_cast<int>(SaveRecallSettings.saveSource), SourceListMap::PositionOfCode));
-                if (use == SourceUse::WaveformSave) FollowWaveformSource();
-                Menu_RequestSideItemRedraw(TargetKey);
-                Menu_RequestSideItemRedraw(FileKey);
-                Menu_RequestSideItemRedraw(SourceKey);  // a source box is drawn over a value that stays the same
             },
         .draw =
             [](const MenuCanvas& canvas, int row) {
@@ -224,8 +226,27 @@ constexpr int WaveFileTypeCount = static_cast<int>(WaveFileTypeNames.size());
             .available = [available](int code) { return available(static_cast<WaveformFileType>(code)); }};
 }
 
-// `position`, when given, keeps the list position of the choice with the settings.
-MenuList WaveFileTypeList(WaveformFileType& type, bool (*available)(WaveformFileType), std::uint8_t* position) {
+// Stores the file type of list row `row`; `position`, when given, keeps the row with the settings.
+void ChooseWaveFileTypeRow(WaveformFileType& type, bool (*available)(WaveformFileType), std::uint8_t* position,
+                           int row) {
+    type = static_cast<WaveformFileType>(
+        Menu_MapSourceListIndex(WaveFileTypes(available), row, SourceListMap::CodeAtPosition));
+    if (position) *position = static_cast<std::uint8_t>(row);
+    Menu_RequestSideItemRedraw(FileKey);
+    Menu_RequestSideItemRedraw(TargetKey);
+}
+
+void ChooseSaveFileType(int row) {
+    ChooseWaveFileTypeRow(SaveRecallSettings.waveformFileType, Save_IsWaveFileTypeAvailable,
+                          &SaveRecallSettings.fileTypeListPosition, row);
+}
+
+void ChooseRecallFileType(int row) {
+    ChooseWaveFileTypeRow(SaveRecallSettings.recallFileType, Recall_IsWaveFileTypeAvailable, nullptr, row);
+}
+
+// The file types that `available` lets through, for the menu's knob to choose from.
+MenuList WaveFileTypeList(const WaveformFileType& type, bool (*available)(WaveformFileType)) {
     const ::SourceList types = WaveFileTypes(available);
     return {.count = [types] { return Menu_CountSourceListEntries(types); },
             .index =
@@ -236,22 +257,14 @@ MenuList WaveFileTypeList(WaveformFileType& type, bool (*available)(WaveformFile
                 [types](int row) {
                     const int code = Menu_MapSourceListIndex(types, row, SourceListMap::CodeAtPosition);
                     return std::string(WaveFileTypeNames[static_cast<std::size_t>(code)]);
-                },
-            .choose =
-                [types, &type, position](int row) {
-                    type = static_cast<WaveformFileType>(
-                        Menu_MapSourceListIndex(types, row, SourceListMap::CodeAtPosition));
-                    if (position) *position = static_cast<std::uint8_t>(row);
-                    Menu_RequestSideItemRedraw(FileKey);
-                    Menu_RequestSideItemRedraw(TargetKey);
                 }};
 }
 
-MenuList NumberedList(std::string_view word, int count, std::function<int()> index, std::function<void(int)> choose) {
-    return {.count = count,
-            .index = std::move(index),
-            .text = [word](int row) { return std::string(word) + std::to_string(row + 1); },
-            .choose = std::move(choose)};
+// "Set1", "Wave1", "Ref1" and on; the menu's knob chooses from it.
+MenuList NumberedList(std::string_view word, int count, std::function<int()> index) {
+    return {.count = count, .index = std::move(index), .text = [word](int row) {
+                return std::string(word) + std::to_string(row + 1);
+            }};
 }
 
 std::string SetupSlotValue() {
@@ -260,12 +273,12 @@ std::string SetupSlotValue() {
 }
 
 MenuList SetupSlotList() {
-    return NumberedList(
-        "Set", SetupSlotCount, [] { return static_cast<int>(SaveRecallSettings.setupSlot); },
-        [](int row) {
-            SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(row);
-            SaveRecallSettings.setupSlotListPosition = ListPosition(SetupSlotCount, row);
-        });
+    return NumberedList("Set", SetupSlotCount, [] { return static_cast<int>(SaveRecallSettings.setupSlot); });
+}
+
+void ChooseSetupSlot(int row) {
+    SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(row);
+    SaveRecallSettings.setupSlotListPosition = ListPosition(SetupSlotCount, row);
 }
 
 void SetPlace(StoragePlace& place, StoragePlace to, int listKey) {
@@ -314,41 +327,43 @@ SideMenuDef SaveImageMenu() {
 
 SideMenuDef SaveWaveformMenu() {
     const auto toFile = [] { return SaveRecallSettings.saveWaveformTo == StoragePlace::File; };
-    MenuList targets{.count = SaveTargetCount,
-                     .index = SaveTargetRow,
-                     .text = [](int row) { return SaveTargetName(row); },
-                     .choose = ChooseSaveTarget};
-    return {.id = SideMenu::SaveWaveform,
-            .title = N_("Save Waveform"),
-            .keys = {
-                MenuKey{.label = N_("From"),
-                        .value = SourceValue,
-                        .valueColour = LabelColourOf(SideMenu::SaveWaveform, SourceKey),
-                        .draw = DrawSourceValue,
-                        .list = SourceList(SourceUse::WaveformSave)},
-                MenuKey{.label = N_("To"),
-                        .chosen = [toFile] { return !toFile(); },
-                        .value = [] { return SaveTargetName(SaveTargetRow()); },
-                        .valueColour = LabelColourOf(SideMenu::SaveWaveform, TargetKey),
-                        // A digital channel and the whole set of shown waveforms go to a file only.
-                        .greyed = [] { return SaveRecallSettings.saveSource > SaveSource::Ref4; },
-                        .press =
-                            [] {
-                                ChooseSaveTarget(LastListedSaveTarget());
-                                Menu_ToggleSideList(TargetKey);
-                                Menu_RequestSideItemRedraw(FileKey);
-                            },
-                        .list = targets},
-                MenuKey{.label = N_("To File"),
-                        .chosen = toFile,
-                        .value = WaveFileName,
-                        .press = [] { SetPlace(SaveRecallSettings.saveWaveformTo, StoragePlace::File, FileKey); },
-                        .list = WaveFileTypeList(SaveRecallSettings.waveformFileType, Save_IsWaveFileTypeAvailable,
-                                                 &SaveRecallSettings.fileTypeListPosition)},
-                Save_SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, WaveSaveName), Save_FileUtilitiesKey([] {
-                    return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf : FileKind::Csv;
-                })}};
+    MenuList targets{
+        .count = SaveTargetCount, .index = SaveTargetRow, .text = [](int row) { return SaveTargetName(row); }};
+    return {
+        .id = SideMenu::SaveWaveform,
+        .title = N_("Save Waveform"),
+        .keys = {MenuKey{.label = N_("From"),
+                         .value = SourceValue,
+                         .valueColour = LabelColourOf(SideMenu::SaveWaveform, SourceKey),
+                         .draw = DrawSourceValue,
+                         .list = SourceList()},
+                 MenuKey{.label = N_("To"),
+                         .chosen = [toFile] { return !toFile(); },
+                         .value = [] { return SaveTargetName(SaveTargetRow()); },
+                         .valueColour = LabelColourOf(SideMenu::SaveWaveform, TargetKey),
+                         // A digital channel and the whole set of shown waveforms go to a file only.
+                         .greyed = [] { return SaveRecallSettings.saveSource > SaveSource::Ref4; },
+                         .press =
+                             [] {
+                                 ChooseSaveTarget(LastListedSaveTarget());
+                                 Menu_ToggleSideList(TargetKey);
+                                 Menu_RequestSideItemRedraw(FileKey);
+                             },
+                         .list = targets},
+                 MenuKey{.label = N_("To File"),
+                         .chosen = toFile,
+                         .value = WaveFileName,
+                         .press = [] { SetPlace(SaveRecallSettings.saveWaveformTo, StoragePlace::File, FileKey); },
+                         .list = WaveFileTypeList(SaveRecallSettings.waveformFileType, Save_IsWaveFileTypeAvailable)},
+                 Save_SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, WaveSaveName),
+                 Save_FileUtilitiesKey([] {
+                     return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf
+                                                                                         : FileKind::Csv;
+                 })},
+        .knob = Save_WaveformMenuKnob};
 }
+
+void ChooseOtherSaveFormat(int row) { SaveRecallSettings.otherSaveFormat = static_cast<OtherSaveFormat>(row); }
 
 SideMenuDef SaveOtherMenu() {
     const auto hex = [] { return SaveRecallSettings.otherSaveFormat == OtherSaveFormat::Hex; };
@@ -361,25 +376,16 @@ SideMenuDef SaveOtherMenu() {
     return {
         .id = SideMenu::SaveOther,
         .title = N_("Save Other"),
-        .keys = {MenuKey{.label = N_("From"),
-                         .value = SourceValue,
-                         .draw = DrawSourceValue,
-                         .list = SourceList(SourceUse::OtherSave)},
+        .keys = {MenuKey{.label = N_("From"), .value = SourceValue, .draw = DrawSourceValue, .list = SourceList()},
                  MenuKey{.label = N_("To File"),
                          .value = [name] { return Fm_SuggestedName(name()); },
                          .list = FixedList({N_("Hex"), N_("Plain Text"), N_("S Plain Text")},
-                                           ChoiceOf(SaveRecallSettings.otherSaveFormat),
-                                           [](int row) {
-                                               // A digital channel is written in no format of this menu; its choice
-                                               // stays.
-                                               if (!DigitalSourceSaved())
-                                                   SaveRecallSettings.otherSaveFormat =
-                                                       static_cast<OtherSaveFormat>(row);
-                                           })},
+                                           ChoiceOf(SaveRecallSettings.otherSaveFormat), {})},
                  MenuKey{},
                  MenuKey{.label = N_("Save"),
                          .press = [name] { Save_OpenNameEditor(name(), [] { Save_Execute(SaveItem::CodeFile); }); }},
-                 Save_FileUtilitiesKey([hex] { return hex() ? FileKind::Hex : FileKind::Csv; })}};
+                 Save_FileUtilitiesKey([hex] { return hex() ? FileKind::Hex : FileKind::Csv; })},
+        .knob = Save_OtherMenuKnob};
 }
 
 SideMenuDef SaveSetupMenu() {
@@ -398,7 +404,8 @@ SideMenuDef SaveSetupMenu() {
                              .value = [] { return Fm_SuggestedName(SaveName::Set); },
                              .press = [] { SetPlace(SaveRecallSettings.saveSetupTo, StoragePlace::File, 0); }},
                      Save_SaveKey([] { Save_Execute(SaveItem::Setup); }, toFile, SaveName::Set),
-                     Save_FileUtilitiesKey(FileKind::Set)}};
+                     Save_FileUtilitiesKey(FileKind::Set)},
+            .knob = Save_SetupSlotKnob};
 }
 
 std::string RecallFileName(FileKind kind) {
@@ -420,48 +427,54 @@ MenuKey RecallFileUtilitiesKey(Dynamic<FileKind> filter, MenuAction recall) {
             }};
 }
 
+// The Wave slot to recall from; Save Waveform's target list shows it too.
+void ChooseRecallSlot(int slot) {
+    ChooseWaveformSlot(slot);
+    SaveRecallSettings.saveTargetListPosition = ListPosition(SaveTargetCount, MaxReferences + slot);
+}
+
+// The reference to recall into; Save Waveform's target list follows while it points at a reference.
+void ChooseRecallTarget(int row) {
+    SaveRecallSettings.targetReference = static_cast<std::uint8_t>(row);
+    if (SaveRecallSettings.saveTargetListPosition < MaxReferences)
+        SaveRecallSettings.saveTargetListPosition = static_cast<std::uint8_t>(row);
+}
+
 SideMenuDef RecallWaveformMenu() {
     const auto fromFile = [] { return SaveRecallSettings.recallWaveformFrom == StoragePlace::File; };
     const auto recall = [] {
         Recall_Execute(RecallItem::Waveform);
         Menu_RequestSideItemRedraw(FileKey);
     };
-    return {.id = SideMenu::RecallWaveform,
-            .title = N_("Recall Waveform"),
-            .keys = {
-                MenuKey{.label = N_("From"),
-                        .chosen = [fromFile] { return !fromFile(); },
-                        .value = [] { return Format("Wave%d", SaveRecallSettings.waveformSlot + 1); },
-                        .press = [] { SetPlace(SaveRecallSettings.recallWaveformFrom, StoragePlace::Slot, SourceKey); },
-                        .list = NumberedList(
-                            "Wave", WaveformSlotCount, [] { return static_cast<int>(SaveRecallSettings.waveformSlot); },
-                            [](int slot) {
-                                ChooseWaveformSlot(slot);
-                                SaveRecallSettings.saveTargetListPosition =
-                                    ListPosition(SaveTargetCount, MaxReferences + slot);
-                            })},
-                MenuKey{.label = N_("From File"),
-                        .chosen = fromFile,
-                        .value = [] { return RecallFileName(RecallWaveKind()); },
-                        .press = [] { SetPlace(SaveRecallSettings.recallWaveformFrom, StoragePlace::File, TargetKey); },
-                        .list = WaveFileTypeList(SaveRecallSettings.recallFileType, Recall_IsWaveFileTypeAvailable,
-                                                 nullptr)},
-                MenuKey{.label = N_("To"),
-                        .value = [] { return SaveTargetName(SaveRecallSettings.targetReference); },
-                        .valueColour = LabelColourOf(SideMenu::RecallWaveform, FileKey),
-                        .list = NumberedList(
-                            "Ref", MaxReferences, [] { return static_cast<int>(SaveRecallSettings.targetReference); },
-                            [](int row) {
-                                // Save Waveform's target list follows while it points at a reference.
-                                SaveRecallSettings.targetReference = static_cast<std::uint8_t>(row);
-                                if (SaveRecallSettings.saveTargetListPosition < MaxReferences)
-                                    SaveRecallSettings.saveTargetListPosition = static_cast<std::uint8_t>(row);
-                            })},
-                MenuKey{.label = N_("Recall Now"), .press = recall}, RecallFileUtilitiesKey(RecallWaveKind, [] {
-                    SaveRecallSettings.recallWaveformFrom = StoragePlace::File;
-                    Save_SyncPlaceKeys();
-                    Recall_WaveformAction();
-                })}};
+    return {
+        .id = SideMenu::RecallWaveform,
+        .title = N_("Recall Waveform"),
+        .keys = {MenuKey{
+                     .label = N_("From"),
+                     .chosen = [fromFile] { return !fromFile(); },
+                     .value = [] { return Format("Wave%d", SaveRecallSettings.waveformSlot + 1); },
+                     .press = [] { SetPlace(SaveRecallSettings.recallWaveformFrom, StoragePlace::Slot, SourceKey); },
+                     .list = NumberedList("Wave", WaveformSlotCount,
+                                          [] { return static_cast<int>(SaveRecallSettings.waveformSlot); })},
+                 MenuKey{
+                     .label = N_("From File"),
+                     .chosen = fromFile,
+                     .value = [] { return RecallFileName(RecallWaveKind()); },
+                     .press = [] { SetPlace(SaveRecallSettings.recallWaveformFrom, StoragePlace::File, TargetKey); },
+                     .list = WaveFileTypeList(SaveRecallSettings.recallFileType, Recall_IsWaveFileTypeAvailable)},
+                 MenuKey{.label = N_("To"),
+                         .value = [] { return SaveTargetName(SaveRecallSettings.targetReference); },
+                         .valueColour = LabelColourOf(SideMenu::RecallWaveform, FileKey),
+                         .list = NumberedList("Ref", MaxReferences,
+                                              [] { return static_cast<int>(SaveRecallSettings.targetReference); })},
+                 MenuKey{.label = N_("Recall Now"), .press = recall},
+                 RecallFileUtilitiesKey(RecallWaveKind,
+                                        [] {
+                                            SaveRecallSettings.recallWaveformFrom = StoragePlace::File;
+                                            Save_SyncPlaceKeys();
+                                            Recall_WaveformAction();
+                                        })},
+        .knob = Recall_WaveformMenuKnob};
 }
 
 SideMenuDef RecallSetupMenu() {
@@ -482,12 +495,14 @@ SideMenuDef RecallSetupMenu() {
                          .valueColour = LabelColourOf(SideMenu::RecallSetup, FileKey),
                          .press = [] { SetPlace(SaveRecallSettings.recallSetupFrom, StoragePlace::File, 0); }},
                  MenuKey{.label = N_("Recall Now"), .press = [] { Recall_Execute(RecallItem::Setup); }},
-                 RecallFileUtilitiesKey(FileKind::Set, [] {
-                     SaveRecallSettings.recallSetupFrom = StoragePlace::File;
-                     Save_SyncPlaceKeys();
-                     RecallPickedByBrowser = true;
-                     Recall_SetupAction();
-                 })}};
+                 RecallFileUtilitiesKey(FileKind::Set,
+                                        [] {
+                                            SaveRecallSettings.recallSetupFrom = StoragePlace::File;
+                                            Save_SyncPlaceKeys();
+                                            RecallPickedByBrowser = true;
+                                            Recall_SetupAction();
+                                        })},
+        .knob = Save_SetupSlotKnob};
 }
 
 // Whether the label of a trace is drawn; a setup's label is never drawn and has no such flag.
@@ -534,10 +549,15 @@ void ChooseLabelTarget(int code) {
     Menu_RequestSideItemRedraw(4);
 }
 
+void ChooseLabelTargetRow(int row) {
+    const std::vector<int> codes = Menu_ListedSourceCodes(LabelTargets);
+    if (row >= 0 && row < std::ssize(codes)) ChooseLabelTarget(codes[static_cast<std::size_t>(row)]);
+}
+
 SideMenuDef EditLabelMenu() {
     MenuList targets = SourceChoiceList(
         LabelTargets, [] { return Index(SaveRecallSettings.labelTarget); },
-        [](int code) { return TargetName(static_cast<LabelTarget>(code)); }, ChooseLabelTarget);
+        [](int code) { return TargetName(static_cast<LabelTarget>(code)); }, {});
     std::vector<std::string> presets(LabelPresets.begin(), LabelPresets.end());
     return {
         .id = SideMenu::EditFileLabel,
@@ -550,7 +570,7 @@ SideMenuDef EditLabelMenu() {
                              },
                          .list = targets},
                  MenuKey{.label = N_("User Preset"),
-                         .list = FixedList(presets, ChoiceOf(SaveRecallSettings.labelPreset), Save_ApplyLabelPreset)},
+                         .list = FixedList(presets, ChoiceOf(SaveRecallSettings.labelPreset), {})},
                  MenuKey{.label = N_("Edit Character"),
                          .press =
                              [] {
@@ -582,6 +602,7 @@ SideMenuDef EditLabelMenu() {
                  MenuKey{.hidden = [] { return LabelOrigin == SideMenu::None; },
                          // Asked once, when the key is pressed: back where the editor came from.
                          .opens = [] { return std::exchange(LabelOrigin, SideMenu::None); }}},
+        .knob = Save_LabelMenuKnob,
         .opened = [] {
             // The menu of a reference opens it too, and its last key goes back there.
             const int key = MenuKeyState[BottomMenu::Reference].selectedKey;
@@ -633,10 +654,11 @@ MenuKey HardcopyAssignKey() {
                         Names[static_cast<std::size_t>(SaveRecallSettings.hardcopyAssignment) % Names.size()]);
                 },
             .press = Save_ToggleHardcopyAssignList,
-            .list = FixedList(
-                {N_("Image"), N_("Waveform"), N_("Setup"), N_("All")}, ChoiceOf(SaveRecallSettings.hardcopyAssignment),
-                [](int row) { SaveRecallSettings.hardcopyAssignment = static_cast<HardcopyAssignment>(row); })};
+            .list = FixedList({N_("Image"), N_("Waveform"), N_("Setup"), N_("All")},
+                              ChoiceOf(SaveRecallSettings.hardcopyAssignment), {})};
 }
+
+constexpr int HardcopyFormatKeyNumber = 3;
 
 }  // namespace
 
@@ -650,6 +672,69 @@ void Save_RegisterMenus() {
     Menu_Register(RecallWaveformMenu());
     Menu_Register(RecallSetupMenu());
     Menu_Register(EditLabelMenu());
+}
+
+// The knob of each menu moves the list that is open by one entry and stores the entry it reached.
+
+void Save_WaveformMenuKnob(int count) {
+    switch (const int key = Menu_ListKey()) {
+    case SourceKey:
+        Menu_TurnOpenList(key, count, [](int row) { ChooseSaveSource(SourceUse::WaveformSave, row); });
+        break;
+    case TargetKey: Menu_TurnOpenList(key, count, ChooseSaveTarget); break;
+    case FileKey: Menu_TurnOpenList(key, count, ChooseSaveFileType); break;
+    default: break;
+    }
+}
+
+// Save Setup and Recall Setup: the setup slot.
+void Save_SetupSlotKnob(int count) { Menu_TurnOpenList(TargetKey, count, ChooseSetupSlot); }
+
+void Recall_WaveformMenuKnob(int count) {
+    switch (const int key = Menu_ListKey()) {
+    case SourceKey: Menu_TurnOpenList(key, count, ChooseRecallSlot); break;
+    case TargetKey: Menu_TurnOpenList(key, count, ChooseRecallFileType); break;
+    case FileKey: Menu_TurnOpenList(key, count, ChooseRecallTarget); break;
+    default: break;
+    }
+}
+
+// The label editor: the trace or setup that the label is for, and the preset that becomes its label.
+void Save_LabelMenuKnob(int count) {
+    switch (const int key = Menu_ListKey()) {
+    case SourceKey: Menu_TurnOpenList(key, count, ChooseLabelTargetRow); break;
+    case TargetKey: Menu_TurnOpenList(key, count, Save_ApplyLabelPreset); break;
+    default: break;
+    }
+}
+
+// The hardcopy key's save page: the image format, and what the key saves.
+void Save_HardcopyKnob(int count) {
+    switch (const int key = Menu_ListKey()) {
+    case HardcopyFormatKeyNumber:
+        Menu_TurnOpenList(key, count, [](int row) { SaveRecallSettings.imageFormat = static_cast<ImageFormat>(row); });
+        break;
+    case HardcopyAssignKeyNumber:
+        // What is saved greys the image keys or not.
+        Menu_TurnOpenList(key, count, [](int row) {
+            SaveRecallSettings.hardcopyAssignment = static_cast<HardcopyAssignment>(row);
+            Menu_RequestSideItemRedraw(2);
+            Menu_RequestSideItemRedraw(HardcopyFormatKeyNumber);
+        });
+        break;
+    default: break;
+    }
+}
+
+void Save_OtherMenuKnob(int count) {
+    switch (const int key = Menu_ListKey()) {
+    case SourceKey: Menu_TurnOpenList(key, count, [](int row) { ChooseSaveSource(SourceUse::OtherSave, row); }); break;
+    case TargetKey:
+        // A digital channel is written in no format of this menu; its choice stays.
+        if (!DigitalSourceSaved()) Menu_TurnOpenList(key, count, ChooseOtherSaveFormat);
+        break;
+    default: break;
+    }
 }
 
 void Save_OpenLabelMenu() {

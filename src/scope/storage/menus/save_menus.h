@@ -7,6 +7,15 @@
 
 void Save_RegisterMenus();
 
+// The VARIABLE knob over the open list of a save or recall menu: one entry a turn, and the entry reached is stored.
+// Save Waveform; Save Setup and Recall Setup; Recall Waveform; Edit Label; the hardcopy save page; Save Other.
+void Save_WaveformMenuKnob(int count);
+void Save_SetupSlotKnob(int count);
+void Recall_WaveformMenuKnob(int count);
+void Save_LabelMenuKnob(int count);
+void Save_HardcopyKnob(int count);
+void Save_OtherMenuKnob(int count);
+
 // Open in place of the current side menu. The label editor's last key returns to it.
 void Save_OpenLabelMenu();
 void Save_OpenWaveformMenu(SaveSource source);
