@@ -15,6 +15,21 @@ int EntryAt(const std::vector<int>& positions, int position) {
                                           [](int code) { return !Menu_IsListMarker(code); }));
 }
 
+// The codes of `order` that the list holds go to its first positions, in the order's order; the codes that follow
+// keep the order they were written in, and the markers keep their positions. Writing the order's codes over the head
+// alone would drop a code of the head that the order does not name, and show a code of the tail twice.
+void ReorderByTable(std::vector<int>& positions, const std::vector<int>& order) {
+    if (order.empty()) return;
+    std::vector<int> codes;
+    for (const int code : order)
+        if (std::ranges::find(positions, code) != positions.end()) codes.push_back(code);
+    for (const int code : positions)
+        if (!Menu_IsListMarker(code) && std::ranges::find(order, code) == order.end()) codes.push_back(code);
+    auto next = codes.begin();
+    for (int& position : positions)
+        if (!Menu_IsListMarker(position)) position = *next++;
+}
+
 }  // namespace
 
 bool Menu_IsSourceAvailable(const SourceList& list, int code) {
@@ -23,19 +38,13 @@ bool Menu_IsSourceAvailable(const SourceList& list, int code) {
 
 int Menu_GetSourceListSize(const SourceList& list) { return std::max(list.size, 0); }
 
-// A list with an order table shows the table's codes alone.
-std::vector<int> Menu_ListedSourceCodes(const SourceList& list) {
-    std::vector<int> codes = list.order;
-    if (codes.empty())
-        for (int code = 0; code < Menu_GetSourceListSize(list); ++code) codes.push_back(code);
-    std::erase_if(codes, [&](int code) { return !Menu_IsSourceAvailable(list, code); });
-    return codes;
-}
-
 // A list longer than a page gets a pair of markers where its rows cross from one page to the next: the down arrow
-// that ends a page and the up arrow that starts the next.
+// that ends a page and the up arrow that starts the next. The full list is walked in the order of its codes; a list
+// with an order table then shows the table's codes first, in the table's order.
 std::vector<int> Menu_BuildSourceList(const SourceList& list) {
-    const std::vector<int> codes = Menu_ListedSourceCodes(list);
+    std::vector<int> codes;
+    for (int code = 0; code < Menu_GetSourceListSize(list); ++code)
+        if (Menu_IsSourceAvailable(list, code)) codes.push_back(code);
     const int entries = static_cast<int>(codes.size());
     std::vector<int> positions;
     for (int entry = 0; entry < entries; ++entry) {
@@ -43,7 +52,14 @@ std::vector<int> Menu_BuildSourceList(const SourceList& list) {
             positions.insert(positions.end(), {ListPageDownMarker, ListPageUpMarker});
         positions.push_back(codes[entry]);
     }
+    ReorderByTable(positions, list.order);
     return positions;
+}
+
+std::vector<int> Menu_ListedSourceCodes(const SourceList& list) {
+    std::vector<int> codes = Menu_BuildSourceList(list);
+    std::erase_if(codes, Menu_IsListMarker);
+    return codes;
 }
 
 int Menu_CountSourceListEntries(const SourceList& list) { return static_cast<int>(Menu_BuildSourceList(list).size()); }

@@ -13,7 +13,7 @@
 struct SourceList {
     int size = 0;                               // codes are 0..size-1
     std::function<bool(int code)> available{};  // a list without one offers nothing
-    std::vector<int> order{};                   // the codes in the order shown, where that is not ascending
+    std::vector<int> order{};                   // the codes shown first, in this order; the rest follow ascending
 };
 
 // The last row of a page and the first of the next.

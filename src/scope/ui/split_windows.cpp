@@ -72,15 +72,22 @@ void AdoptSlot(int slot) {
     Disp_RaiseSelectedSource();
 }
 
+// The drawing order that the single window had when the screen was split, with the list of traces it gives; the
+// display controller learns it from Chan_UpdateTraceOrder.
+void Menu_RestoreTraceOrder() {
+    TraceOrder = SavedTraceOrder;
+    TraceDrawOrderList = Chan_BuildTraceOrder(TraceOrder);
+}
+
 void RestoreSingleWindow() {
     MainTimebase = SavedTimebase;
     Acquire = SavedAcquire;
     Trigger = TriggerMainRecord;
     MainHorizontal = SavedHorizontal;
-    TraceOrder = SavedTraceOrder;
     BusDecodeSettings.on = BusDecodeSettings.savedOn;
-    Chan_UpdateTraceOrder();
+    Menu_RestoreTraceOrder();
     DisplaySettings.selectedTrace = Chan_GetFirstShownTrace();
+    Chan_UpdateTraceOrder();
     Hor_SetRunStopLeds(RunState);
 }
 

@@ -51,6 +51,15 @@ TEST_F(TriggerSourceList, RowsAndSourcesMapBothWays) {
     EXPECT_EQ(Trig_ListPosToSource(9), Ch1) << "past the end";
 }
 
+// The Others list offers no type that lies outside its order table, so that table orders the whole list.
+TEST_F(TriggerSourceList, TheOthersListOffersOnlyTheTypesOfItsOrder) {
+    for (const TriggerType type :
+         {TriggerType::Edge, TriggerType::Delay, TriggerType::PulseWidth, TriggerType::Video, TriggerType::SetupHold})
+        EXPECT_FALSE(Trig_TypeEntryAvailable(type)) << Index(type);
+    for (const TriggerType type : {TriggerType::Runt, TriggerType::RiseFall, TriggerType::Timeout})
+        EXPECT_TRUE(Trig_TypeEntryAvailable(type)) << Index(type);
+}
+
 // After a recall the Others list follows the runt, rise/fall and bus types, edge, pulse width and video send it to
 // its top, and the types that it does not follow leave it where it was.
 TEST_F(TriggerSourceList, TheOthersListFollowsOnlyTheTypesThatItOffersByItself) {

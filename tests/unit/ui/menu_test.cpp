@@ -826,10 +826,16 @@ TEST(SideList, EachListHasTheWidthOfItsMenuAndKey) {
         EXPECT_EQ(Menu_ListWidthOf(c.menu, c.key), c.width) << static_cast<int>(c.menu) << " key " << c.key;
 }
 
+// The order table's codes come first, whatever their place in the full list; a code it does not name is neither lost
+// nor shown twice.
 TEST(SourceList, OffersWhatIsAvailableInTheGivenOrder) {
+    const SourceList others{.size = 10, .available = [](int code) { return code >= 5; }, .order = {5, 6, 9, 7, 8}};
+    EXPECT_THAT(Menu_BuildSourceList(others), ElementsAre(5, 6, 9, 7, 8));
     const SourceList list{.size = 10, .available = [](int code) { return code != 7; }, .order = {5, 6, 9, 7, 8}};
-    EXPECT_THAT(Menu_BuildSourceList(list), ElementsAre(5, 6, 9, 8));
+    EXPECT_THAT(Menu_BuildSourceList(list), ElementsAre(5, 6, 9, 8, 0, 1, 2, 3, 4));
+    EXPECT_THAT(Menu_ListedSourceCodes(list), ElementsAre(5, 6, 9, 8, 0, 1, 2, 3, 4));
     EXPECT_EQ(Menu_MapSourceListIndex(list, 7, SourceListMap::PositionOfCode), 0);
+    EXPECT_EQ(Menu_MapSourceListIndex(list, 0, SourceListMap::PositionOfCode), 4);
     EXPECT_EQ(Menu_GetSourceListSize(list), 10);
     EXPECT_EQ(Menu_CountSourceListEntries(SourceList{.size = 5}), 0);  // no test: nothing is offered
 }

@@ -19,8 +19,10 @@
 #include "scope/measure/measure_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/split_windows.h"
 #include "scope/vertical/channel_settings.h"
+#include "scope/vertical/draw_order.h"
 #include "sim/board.h"
 
 namespace {
@@ -100,6 +102,27 @@ TEST_F(Views, AWindowTakenToTheFullScreenKeepsItsSingleShot) {
     EXPECT_TRUE(Trigger.sequenceFlags & SingleArmed);
     EXPECT_EQ(Trigger.sweep, Sweep::Normal);
     for (const TriggerSettings& record : TriggerChannelRecords) EXPECT_FALSE(record.sequenceFlags & SingleArmed);
+}
+
+// The full screen brings back the drawing order that the single window had, whatever was raised while split, and its
+// front shown trace becomes the selected one.
+TEST_F(Views, TheFullScreenBringsBackTheSingleWindowsDrawingOrder) {
+    const TraceOrderRecord order = TraceOrder;
+    ShowChannelsBelow(2);
+    TraceOrder.channelOrder.bits = 0b11'10'00'01;  // CH2 in front
+    Menu_EnterSplitWindows(false);
+    ASSERT_EQ(DisplaySettings.layout, DisplayLayout::TwoWindows);
+    TraceOrder.channelOrder.bits = 0b11'10'01'00;
+    Chan_UpdateTraceOrder();
+    MenuState.bottom = BottomMenu::SplitWindows;
+    Menu_ToggleSplitWindows();
+    MenuState = {};
+    ASSERT_EQ(DisplaySettings.layout, DisplayLayout::Single);
+    EXPECT_EQ(TraceOrder.channelOrder.bits, 0b11'10'00'01);
+    EXPECT_EQ(TraceDrawOrderList.front(), TraceSource::Ch2);
+    EXPECT_EQ(DisplaySettings.selectedTrace, TraceSource::Ch2);
+    TraceOrder = order;
+    Chan_UpdateTraceOrder();
 }
 
 // The single window and the split layouts each keep their own statistics switch: splitting the screen brings the
