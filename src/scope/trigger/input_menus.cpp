@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "base/casts.h"
+#include "scope/acq/requests.h"
 #include "scope/core/model.h"
+#include "scope/display/redraw.h"
 #include "scope/hw/front_end.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/trigger/side_menus.h"
@@ -141,7 +143,7 @@ SideMenuDef HoldInputsMenu() {
     }}, .knob = Trig_HoldInputKnob};
 }
 
-// The pressed time takes the knob. Neither time has a setter yet, so turning it leaves both as stored.
+// The pressed time takes the knob.
 void Trig_TimeSelectKey(int key) {
     Menu_SetKnobKey(key);
     Menu_RequestSideItemRedraw(SetupTimeKey);
@@ -154,7 +156,7 @@ SideMenuDef HoldTimesMenu() {
          .press = [] { Trig_TimeSelectKey(SetupTimeKey); }, .marked = true},
         {.label = N_("Hold"), .value = [] { return Trig_FormatTime(Trigger.holdTime); },
          .press = [] { Trig_TimeSelectKey(HoldTimeKey); }, .marked = true},
-    }}};
+    }}, .knob = Trig_SetupHoldTimeKnob};
 }
 
 SideMenuDef InputThresholdsMenu() {
@@ -195,6 +197,13 @@ void StepInputCursor(int steps, void (*showChoices)(), int lastKey) {
 }
 
 }  // namespace
+
+// The capture FPGA has no setup/hold logic, so neither time has a setter: turning the knob leaves both as stored and
+// only runs the acquisition pass and refreshes the trigger readout.
+void Trig_SetupHoldTimeKnob(int /*steps*/) {
+    Acq_RestartAndWait();
+    PanelPaintFlags.raise(Panel::Trigger);
+}
 
 void Trig_LogicInputKnob(int steps) {
     constexpr int StateKey = 3;

@@ -506,6 +506,35 @@ TEST_F(Overlays, TheAnalogViewBeingEditedHasItsTagOnTop) {
     HwPresence.laModule = hadModule;
 }
 
+TEST(MenuCurrency, AMenuAskedForWhileNoneIsCurrentOwnsTheView) {
+    const MenuStateRecord kept = MenuState;
+    struct Case {
+        BottomMenu current, pending, asked;
+        MenuCurrency answer;
+        bool triggerMenu;
+    };
+    for (const auto [current, pending, asked, answer, triggerMenu] : {
+             Case{BottomMenu::TriggerRunt, BottomMenu::TriggerRunt, BottomMenu::TriggerRunt, MenuCurrency::Current,
+                  true},
+             Case{BottomMenu::None, BottomMenu::TriggerRunt, BottomMenu::TriggerRunt, MenuCurrency::OwnsView, true},
+             Case{BottomMenu::None, BottomMenu::TriggerRiseFall, BottomMenu::TriggerRunt, MenuCurrency::No, true},
+             Case{BottomMenu::TriggerEdge, BottomMenu::TriggerRunt, BottomMenu::TriggerRunt, MenuCurrency::No, false},
+             Case{BottomMenu::None, BottomMenu::None, BottomMenu::None, MenuCurrency::No, false},
+         }) {
+        MenuState.bottom = current;
+        MenuState.pendingBottom = pending;
+        EXPECT_EQ(Ovl_IsMenuCurrent(asked), answer) << Index(current) << " " << Index(pending);
+        EXPECT_EQ(Ovl_IsTriggerMenuCurrent(), triggerMenu) << Index(current) << " " << Index(pending);
+    }
+    // A side menu only answers whether it is current: the pending one owns no view.
+    MenuState.side = SideMenu::None;
+    MenuState.pendingSide = SideMenu::DigitalAnalogView;
+    EXPECT_EQ(Ovl_IsMenuCurrent(SideMenu::DigitalAnalogView), MenuCurrency::No);
+    MenuState.side = SideMenu::DigitalAnalogView;
+    EXPECT_EQ(Ovl_IsMenuCurrent(SideMenu::DigitalAnalogView), MenuCurrency::Current);
+    MenuState = kept;
+}
+
 // The table has nineteen objects: a larger id names none of them, and a mask keeps only their bits.
 TEST_F(Overlays, TheManagerKnowsNineteenObjectsOnly) {
     SaveRecallSettings.refShown[2] = 1;

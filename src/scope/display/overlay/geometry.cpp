@@ -164,8 +164,26 @@ int Ovl_PlaceTopMarker(int position, int centre, TopMarker entry) {
     return PlaceTopMarkerAt(position, centre, entry, ClampedAt(HorizontalScaleTable, Index(WindowKind::XyOverview)));
 }
 
+MenuCurrency Ovl_IsMenuCurrent(BottomMenu menu) {
+    if (menu == BottomMenu::None) return MenuCurrency::No;
+    if (MenuState.bottom == menu) return MenuCurrency::Current;
+    // From a request to open it until the menu update makes it current, the asked-for menu is the one that the open
+    // view belongs to.
+    return MenuState.bottom == BottomMenu::None && MenuState.pendingBottom == menu ? MenuCurrency::OwnsView
+                                                                                   : MenuCurrency::No;
+}
+
+MenuCurrency Ovl_IsMenuCurrent(SideMenu menu) {
+    return menu != SideMenu::None && MenuState.side == menu ? MenuCurrency::Current : MenuCurrency::No;
+}
+
+bool Ovl_IsTriggerMenuCurrent() {
+    return Ovl_IsMenuCurrent(BottomMenu::TriggerRunt) != MenuCurrency::No ||
+           Ovl_IsMenuCurrent(BottomMenu::TriggerRiseFall) != MenuCurrency::No;
+}
+
 bool Ovl_IsAnalogViewMenuActive() {
-    return MenuState.side == SideMenu::DigitalAnalogView && La_IsSelectedAnalogViewShown();
+    return Ovl_IsMenuCurrent(SideMenu::DigitalAnalogView) != MenuCurrency::No && La_IsSelectedAnalogViewShown();
 }
 
 bool Ovl_IsBusSelected() { return IsBus(DisplaySettings.selectedTrace); }

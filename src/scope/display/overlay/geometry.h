@@ -7,6 +7,7 @@
 #include "platform/kit/types.h"
 #include "scope/acq/source.h"
 #include "scope/cursor/cursor_settings.h"
+#include "scope/ui/menu_ids.h"
 
 // How the codes of a trace map to the rows of its window.
 struct VerticalScale {
@@ -30,6 +31,19 @@ bool Ovl_HasOverview();
 
 // The window of a split layout that shows a channel or a reference, counted from 0; -1 when there is none.
 int Ovl_SplitWindowOf(TraceSource source);
+
+// How far a menu is the one in force, for the marker painters.
+enum class MenuCurrency : std::uint8_t {
+    No,
+    Current,   // it is the current menu of its kind
+    OwnsView,  // no bottom menu is current, and this one is asked for: it owns the view that is open
+};
+MenuCurrency Ovl_IsMenuCurrent(BottomMenu menu);
+// A side menu is never the owner of a view: it is current or not.
+MenuCurrency Ovl_IsMenuCurrent(SideMenu menu);
+
+// The menu of one of the two-level trigger types (runt, rise/fall) is in force, current or owning the view.
+bool Ovl_IsTriggerMenuCurrent();
 
 // The analog-view menu is open on a view that is shown: its markers are painted over those of the channels.
 bool Ovl_IsAnalogViewMenuActive();
