@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "base/casts.h"
-#include "scope/acq/requests.h"
 #include "scope/core/model.h"
-#include "scope/display/redraw.h"
 #include "scope/hw/front_end.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/trigger/side_menus.h"
@@ -143,7 +141,7 @@ SideMenuDef HoldInputsMenu() {
     }}, .knob = Trig_HoldInputKnob};
 }
 
-// The pressed time takes the knob.
+// The pressed time takes the knob. Neither time has a setter yet, so turning it leaves both as stored.
 void Trig_TimeSelectKey(int key) {
     Menu_SetKnobKey(key);
     Menu_RequestSideItemRedraw(SetupTimeKey);
@@ -156,7 +154,7 @@ SideMenuDef HoldTimesMenu() {
          .press = [] { Trig_TimeSelectKey(SetupTimeKey); }, .marked = true},
         {.label = N_("Hold"), .value = [] { return Trig_FormatTime(Trigger.holdTime); },
          .press = [] { Trig_TimeSelectKey(HoldTimeKey); }, .marked = true},
-    }}, .knob = Trig_SetupHoldTimeKnob};
+    }}};
 }
 
 SideMenuDef InputThresholdsMenu() {
@@ -197,13 +195,6 @@ void StepInputCursor(int steps, void (*showChoices)(), int lastKey) {
 }
 
 }  // namespace
-
-// The capture FPGA has no setup/hold logic, so neither time has a setter: turning the knob leaves both as stored and
-// only runs the acquisition pass and refreshes the trigger readout.
-void Trig_SetupHoldTimeKnob(int /*steps*/) {
-    Acq_RestartAndWait();
-    PanelPaintFlags.raise(Panel::Trigger);
-}
 
 void Trig_LogicInputKnob(int steps) {
     constexpr int StateKey = 3;

@@ -37,9 +37,6 @@ void Trig_LogicInputKnob(int steps);
 // The same for the setup/hold inputs, with their clock edge and role.
 void Trig_HoldInputKnob(int steps);
 
-// The knob of the setup/hold time menu.
-void Trig_SetupHoldTimeKnob(int steps);
-
 // Points the choices of the setup/hold input menu at the selected row.
 void Trig_SyncHoldChoices();
 
