@@ -387,12 +387,33 @@ public:
         takeScalarValue(cell);
         a ? Math_LoadConstantA() : Math_LoadConstantB();
     }
-    void Math_LoadChannelA() { loadChannel(Side::A); }
-    void Math_LoadChannelB() { loadChannel(Side::B); }
-    void Math_LoadReferenceA(int n) { loadReference(Side::A, n); }
-    void Math_LoadReferenceB(int n) { loadReference(Side::B, n); }
-    void Math_LoadConstantA() { loadConstant(Side::A); }
-    void Math_LoadConstantB() { loadConstant(Side::B); }
+    // The loaders of operands A and B from the state's current token: a channel as many points as the pass takes
+    // (its zoom-window record in the zoom window's pass), a reference n points of its record, a constant or a
+    // variable the state's scalar value.
+    void Math_LoadChannelA() {
+        describe(Side::A, state.currentToken, OperandKind::Channel);
+        Math_LoadWaveOperand(channelCodes(), Side::A);
+    }
+    void Math_LoadChannelB() {
+        describe(Side::B, state.currentToken, OperandKind::Channel);
+        Math_LoadWaveOperand(channelCodes(), Side::B);
+    }
+    void Math_LoadReferenceA(int n) {
+        describe(Side::A, state.currentToken, OperandKind::Reference);
+        Math_LoadWaveOperand(referenceCodes(n), Side::A);
+    }
+    void Math_LoadReferenceB(int n) {
+        describe(Side::B, state.currentToken, OperandKind::Reference);
+        Math_LoadWaveOperand(referenceCodes(n), Side::B);
+    }
+    void Math_LoadConstantA() {
+        describe(Side::A, NoSource, OperandKind::Scalar);
+        Math_LoadScalarOperand(state.scalarValue, Side::A);
+    }
+    void Math_LoadConstantB() {
+        describe(Side::B, NoSource, OperandKind::Scalar);
+        Math_LoadScalarOperand(state.scalarValue, Side::B);
+    }
     void loadZero() {
         state.currentToken = Token::Constant;
         describe(Side::A, NoSource, OperandKind::Scalar);
@@ -439,9 +460,9 @@ public:
         Math_LoadConstantA();
         if (IsChannel(first.code)) state.sourceA = static_cast<std::int8_t>(first.code);
     }
-    void applyMeasurement(TokenCode code) {
-        IsTwoSourceMeasurement(code) ? Math_DelayMeasurementOperand() : Math_MeasurementOperand();
-    }
+    // A delay arrives in seconds and a phase in degrees, so a two-source measurement needs no factor and is stored
+    // as a single-source one.
+    void applyMeasurement(TokenCode) { Math_MeasurementOperand(); }
     // A formula of one operand: loaded as operand A and converted straight into screen codes.
     bool single(Cell cell) {
         load(Side::A, cell);
@@ -466,19 +487,13 @@ private:
 
     // A channel reads as many points as the pass takes, a reference its whole record.
     int referenceLength(TokenCode code) const { return static_cast<int>(entryOf(code).codes.size()); }
-    void loadChannel(Side side) {
+    std::span<const Code> channelCodes() const {
         const FormulaSource& entry = entryOf(state.currentToken);
         const int n = std::min<int>(static_cast<int>(state.pointCount), static_cast<int>(entry.codes.size()));
-        describe(side, state.currentToken, OperandKind::Channel);
-        Math_LoadWaveOperand(entry.codes.first(static_cast<std::size_t>(n)), side);
+        return entry.codes.first(static_cast<std::size_t>(n));
     }
-    void loadReference(Side side, int n) {
-        describe(side, state.currentToken, OperandKind::Reference);
-        Math_LoadWaveOperand(entryOf(state.currentToken).codes.first(static_cast<std::size_t>(n)), side);
-    }
-    void loadConstant(Side side) {
-        describe(side, NoSource, OperandKind::Scalar);
-        Math_LoadScalarOperand(state.scalarValue, side);
+    std::span<const Code> referenceCodes(int n) const {
+        return entryOf(state.currentToken).codes.first(static_cast<std::size_t>(n));
     }
 
     void Math_LoadWaveOperand(std::span<const Code> codes, Side side) {
@@ -550,10 +565,7 @@ private:
 
     bool Math_ApplyOperator(TokenCode op);
     bool Math_ApplyFunction(TokenCode function);
-    void Math_MeasurementOperand() { storeMeasuredValue(); }
-    // A delay arrives in seconds and a phase in degrees: neither needs a factor.
-    void Math_DelayMeasurementOperand() { storeMeasuredValue(); }
-    void storeMeasuredValue();
+    void Math_MeasurementOperand();
 };
 
 bool ArrayOperations::Math_ApplyOperator(TokenCode op) {
@@ -657,7 +669,7 @@ bool ArrayOperations::Math_ApplyFunction(TokenCode function) {
     return true;
 }
 
-void ArrayOperations::storeMeasuredValue() {
+void ArrayOperations::Math_MeasurementOperand() {
     MathLengthFlags &= ~LengthFromReference;
     state.scalarResult = 1;
     beginResult(1);
@@ -778,12 +790,32 @@ public:
         takeScalarValue(cell);
         a ? Expr_LogLoadConstantA() : Expr_LogLoadConstantB();
     }
-    void Expr_LogLoadChannelA() { loadSample(Side::A, OperandKind::Channel); }
-    void Expr_LogLoadChannelB() { loadSample(Side::B, OperandKind::Channel); }
-    void Expr_LogLoadReferenceA() { loadSample(Side::A, OperandKind::Reference); }
-    void Expr_LogLoadReferenceB() { loadSample(Side::B, OperandKind::Reference); }
-    void Expr_LogLoadConstantA() { loadConstant(Side::A); }
-    void Expr_LogLoadConstantB() { loadConstant(Side::B); }
+    // The loaders of operands A and B from the state's current token: a source its first sample, a constant or a
+    // variable the state's scalar value.
+    void Expr_LogLoadChannelA() {
+        describe(Side::A, state.currentToken, OperandKind::Channel);
+        a = Expr_LogSampleToFloat(sourceCodes());
+    }
+    void Expr_LogLoadChannelB() {
+        describe(Side::B, state.currentToken, OperandKind::Channel);
+        b = Expr_LogSampleToFloat(sourceCodes());
+    }
+    void Expr_LogLoadReferenceA() {
+        describe(Side::A, state.currentToken, OperandKind::Reference);
+        a = Expr_LogSampleToFloat(sourceCodes());
+    }
+    void Expr_LogLoadReferenceB() {
+        describe(Side::B, state.currentToken, OperandKind::Reference);
+        b = Expr_LogSampleToFloat(sourceCodes());
+    }
+    void Expr_LogLoadConstantA() {
+        describe(Side::A, NoSource, OperandKind::Scalar);
+        a = Expr_LogScalarToFloat(state.scalarValue);
+    }
+    void Expr_LogLoadConstantB() {
+        describe(Side::B, NoSource, OperandKind::Scalar);
+        b = Expr_LogScalarToFloat(state.scalarValue);
+    }
     void loadZero() {
         state.currentToken = Token::Constant;
         describe(Side::A, NoSource, OperandKind::Scalar);
@@ -833,13 +865,8 @@ private:
         return codes.empty() ? 0.0f : static_cast<float>(Limited(codes.front()));
     }
     static float Expr_LogScalarToFloat(double value) { return static_cast<float>(Limited(value)); }
-    void loadSample(Side side, std::uint8_t kind) {
-        describe(side, state.currentToken, kind);
-        operand(side) = Expr_LogSampleToFloat(inputs.sources[static_cast<std::size_t>(state.currentToken)].codes);
-    }
-    void loadConstant(Side side) {
-        describe(side, NoSource, OperandKind::Scalar);
-        operand(side) = Expr_LogScalarToFloat(state.scalarValue);
+    std::span<const Code> sourceCodes() const {
+        return inputs.sources[static_cast<std::size_t>(state.currentToken)].codes;
     }
 
     float Expr_LogMeasurementOperand(float x) { return missing(x) ? invalid() : x; }
