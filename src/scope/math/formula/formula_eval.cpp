@@ -344,9 +344,9 @@ struct ZeroCursor {
 std::array<std::unique_ptr<std::int32_t[]>, 2 + MaxSavedResults> ZeroListCells;
 ZeroList LatestZeros;  // of the last operation
 
-// One operand of an array operation: its cells, how many, and the genuine zeros where it is a result.
+// One operand of an array operation, beside its cells in MathOperandData: how many, and the genuine zeros where it
+// is a result.
 struct ArrayOperand {
-    const float* cells = nullptr;
     int length = 0;
     const ZeroList* zeros = nullptr;
 };
@@ -420,18 +420,16 @@ public:
         Math_LoadScalarOperand(0.0, Side::A);
     }
     void useIntermediate(Side side, std::uint8_t kind) {
-        operand(side) = {buffer(WorkBuffer::Intermediate), intermediateLength, &intermediateZeros};
+        setOperand(side, buffer(WorkBuffer::Intermediate), {intermediateLength, &intermediateZeros});
         if (side == Side::A) {
             state.kindA = kind, state.codeA = IntermediateCode;
         } else {
             state.kindB = kind, state.codeB = IntermediateCode;
         }
-        publish();
     }
     void useSaved(int level) {
         const auto at = static_cast<std::size_t>(level);
-        a = {buffer(WorkBuffer::FirstSaved + level), savedLength[at], &savedZeros[at]};
-        publish();
+        setOperand(Side::A, buffer(WorkBuffer::FirstSaved + level), {savedLength[at], &savedZeros[at]});
     }
     void save(int level) { Math_SaveIntermediate(level); }
     // The intermediate result, with its genuine zeros, into the saved buffer of a level: one value for a scalar.
@@ -482,8 +480,13 @@ private:
     std::array<ZeroList, MaxSavedResults> savedZeros;
 
     static float* buffer(int index) { return MathWorkBuffers[static_cast<std::size_t>(index)].get(); }
-    ArrayOperand& operand(Side side) { return side == Side::A ? a : b; }
-    void publish() { MathOperandData = {a.cells, b.cells}; }
+    const ArrayOperand& operand(Side side) const { return side == Side::A ? a : b; }
+    // The operations read the cells of operands A and B through MathOperandData.
+    static const float* cellsOf(Side side) { return side == Side::A ? MathOperandData.a : MathOperandData.b; }
+    void setOperand(Side side, const float* cells, ArrayOperand extent) {
+        (side == Side::A ? MathOperandData.a : MathOperandData.b) = cells;
+        (side == Side::A ? a : b) = extent;
+    }
 
     // A channel reads as many points as the pass takes, a reference its whole record.
     int referenceLength(TokenCode code) const { return static_cast<int>(entryOf(code).codes.size()); }
@@ -500,14 +503,12 @@ private:
         float* cells = buffer(side == Side::A ? WorkBuffer::OperandA : WorkBuffer::OperandB);
         for (std::size_t j = 0; j < codes.size(); ++j)
             cells[j] = codes[j] <= 0 ? LowestLoadedCode : static_cast<float>(codes[j]);
-        operand(side) = {cells, static_cast<int>(codes.size()), nullptr};
-        publish();
+        setOperand(side, cells, {static_cast<int>(codes.size()), nullptr});
     }
     void Math_LoadScalarOperand(double value, Side side) {
         float* cells = buffer(side == Side::A ? WorkBuffer::OperandA : WorkBuffer::OperandB);
         cells[0] = static_cast<float>(Limited(value));
-        operand(side) = {cells, 1, nullptr};
-        publish();
+        setOperand(side, cells, {1, nullptr});
     }
 
     bool Math_FlagLengthMismatch() {
@@ -547,12 +548,12 @@ private:
     }
     // A result cell of 0.0 in an operand that is a result with invalid points is itself invalid unless it is one of
     // that result's genuine zeros.
-    bool invalidAt(const ArrayOperand& operand, ZeroCursor& cursor, int j) const {
-        if (!operand.zeros || !state.hasInvalidPoints) return false;
-        const int at = operand.length == 1 ? 0 : j;
-        return operand.cells[at] == 0.0f && !cursor.genuine(at);
+    bool invalidAt(Side side, ZeroCursor& cursor, int j) const {
+        if (!operand(side).zeros || !state.hasInvalidPoints) return false;
+        const int at = operand(side).length == 1 ? 0 : j;
+        return cellsOf(side)[at] == 0.0f && !cursor.genuine(at);
     }
-    static double cellOf(const ArrayOperand& operand, bool scalar, int j) { return operand.cells[scalar ? 0 : j]; }
+    static double cellOf(Side side, bool scalar, int j) { return cellsOf(side)[scalar ? 0 : j]; }
     bool missingMeasurement(bool scalar, double value) const {
         return scalar && state.measurementInvalid && value == 0.0;
     }
@@ -607,12 +608,12 @@ bool ArrayOperations::Math_ApplyOperator(TokenCode op) {
     beginResult(n);
     ZeroCursor zerosA{a.zeros}, zerosB{b.zeros};
     for (int j = 0; j < n; ++j) {
-        if (intermediateFlag && (invalidAt(a, zerosA, j) || invalidAt(b, zerosB, j))) {
+        if (intermediateFlag && (invalidAt(Side::A, zerosA, j) || invalidAt(Side::B, zerosB, j))) {
             storeInvalid(j);
             continue;
         }
-        const double x = scalarA ? cellOf(a, true, j) : scalingA.volts(cellOf(a, false, j));
-        const double y = scalarB ? cellOf(b, true, j) : scalingB.volts(cellOf(b, false, j));
+        const double x = scalarA ? cellOf(Side::A, true, j) : scalingA.volts(cellOf(Side::A, false, j));
+        const double y = scalarB ? cellOf(Side::B, true, j) : scalingB.volts(cellOf(Side::B, false, j));
         if (missingMeasurement(scalarA, x) || missingMeasurement(scalarB, y) || (divide && scalarB && y == 0.0)) {
             storeInvalid(j);
             continue;
@@ -646,11 +647,13 @@ bool ArrayOperations::Math_ApplyFunction(TokenCode function) {
     }
     raiseRestartRequests();
 
-    const auto value = [&](int j) { return scalar ? cellOf(a, true, j) : scaling.volts(cellOf(a, false, j)); };
+    const auto value = [&](int j) {
+        return scalar ? cellOf(Side::A, true, j) : scaling.volts(cellOf(Side::A, false, j));
+    };
     beginResult(n);
     ZeroCursor zeros{a.zeros};
     for (int j = 0; j < n; ++j) {
-        if (state.nestedArgument && invalidAt(a, zeros, j)) {
+        if (state.nestedArgument && invalidAt(Side::A, zeros, j)) {
             storeInvalid(j);
             continue;
         }
@@ -673,7 +676,7 @@ void ArrayOperations::Math_MeasurementOperand() {
     MathLengthFlags &= ~LengthFromReference;
     state.scalarResult = 1;
     beginResult(1);
-    const double value = cellOf(a, true, 0);
+    const double value = cellOf(Side::A, true, 0);
     if (missingMeasurement(true, value))
         storeInvalid(0);
     else
@@ -741,7 +744,9 @@ bool ArrayOperations::Math_ScaleOperandToCodes() {
     mathSource = InRange(state.sourceA) ? state.sourceA : 0;
     const int n = static_cast<int>(state.pointCount);
     if (state.kindA == OperandKind::Reference && a.length != n) return Math_FlagLengthMismatch();
-    const auto value = [&](int j) { return scalar ? cellOf(a, true, j) : scaling.volts(cellOf(a, false, j)); };
+    const auto value = [&](int j) {
+        return scalar ? cellOf(Side::A, true, j) : scaling.volts(cellOf(Side::A, false, j));
+    };
     float min = 0, max = 0;
     for (int j = 0; j < (scalar ? 1 : n); ++j) {
         const auto v = static_cast<float>(value(j));
@@ -756,7 +761,7 @@ bool ArrayOperations::Math_ScaleOperandToCodes() {
     // A reference cell of exactly 0.0 is a point without a sample.
     const bool reference = state.kindA == OperandKind::Reference;
     for (int j = 0; j < singleLength; ++j) {
-        const bool missing = reference && cellOf(a, false, j) == 0.0;
+        const bool missing = reference && cellOf(Side::A, false, j) == 0.0;
         if (missing) state.hasInvalidPoints = 1;
         codes[static_cast<std::size_t>(j)] = missing ? 0 : Expr_ToScreenCode(value(j), perCode, zero);
     }
