@@ -218,6 +218,20 @@ void ConvertCodes(SpectrumUnit unit, bool startsAtDc, SpectrumTrace& trace, int 
 SpectrumConversion LastConversion;
 SpectrumConversion HeldConversion;
 
+// What a pass takes from its source channel's display record: the samples' 0 V code, the volts a division of its
+// levels and the rate the samples were taken at.
+struct SourceRecord {
+    int zero = CentreCode;
+    float voltsPerDiv = 1;
+    float sampleRate = 0;
+};
+SourceRecord SourceRecordOf(const SpectrumState& state) {
+    const DisplayRecord& display = AcqDisplayRecords[state.source];
+    return {.zero = GroundCode(display.position),
+            .voltsPerDiv = Math_SourceVoltsPerDiv(ChannelSource(state.source)),
+            .sampleRate = display.sampleRate};
+}
+
 }  // namespace
 
 void Spec_ConvertTrace(const SpectrumState& state, SpectrumTrace& trace, int scaleIndex, float voltsPerDiv,
@@ -334,26 +348,29 @@ std::int32_t RunBlocks(SpectrumWork& work) {
 
 }  // namespace
 
-bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record) {
+void Spec_ProcessAcquisition(std::span<const Code> record) {
+    if (!SpecLiveState) return;
+    SpectrumState& state = *SpecLiveState;
+    const SourceRecord source = SourceRecordOf(state);
     SpectrumWork& work = TakeWork();
     // Without the band zoom and its object, or with a length outside the table, nothing is computed.
-    if (!work.zoom || !work.zoom->object || work.zoom->object->lengthMode >= FftLengthModeCount ||
-        record.samples.empty() || record.sampleRate <= 0)
-        return false;
+    if (!work.zoom || !work.zoom->object || work.zoom->object->lengthMode >= FftLengthModeCount || record.empty() ||
+        source.sampleRate <= 0)
+        return;
     // The middle of the record, as long as the object's transform and the band zoom take; a shorter record is
     // taken whole rather than read past its end.
     FftObject& object = *work.zoom->object;
     const std::uint32_t longest = std::min(object.points, SpecMaxInput);
-    const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(record.samples.size(), longest));
-    const std::span<const Code> samples = record.samples.subspan((record.samples.size() - n) / 2, n);
+    const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(record.size(), longest));
+    const std::span<const Code> samples = record.subspan((record.size() - n) / 2, n);
     TakeObject(object, work);
     // The size class picks the level corrections; a length without a window table is not transformed.
     object.sizeClass = Spec_SizeClass(object, n);
-    if (!Window(state, object, samples, record.zero)) return false;
+    if (!Window(state, object, samples, source.zero)) return;
     // The grid lies under the nominal rate of the sampling plan; a record taken faster than that raises it, so that
     // its points are not read at the wrong frequencies.
-    if (record.sampleRate > state.sampleRate) state.sampleRate = record.sampleRate;
-    Spec_SetSampleRate(state, record.sampleRate);
+    if (source.sampleRate > state.sampleRate) state.sampleRate = source.sampleRate;
+    Spec_SetSampleRate(state, source.sampleRate);
 
     if (Planned.zoom != work.zoom || Planned.input != n || Planned.sampleRate != state.sampleRateNow)
         state.flags |= SpecPlanAgain;
@@ -368,13 +385,13 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
     ++state.sweepCount;
     state.flags |= SpecPassComplete | SpecRestartSweep;
     // A refused plan computes nothing: the pass then shows nothing new.
-    if (produced <= 0) return false;
+    if (produced <= 0) return;
     const auto first = static_cast<std::uint32_t>(state.startIndex);
     Spec_UpdateTraces(state, levels.data(), first, static_cast<std::uint32_t>(produced));
 
     const SpectrumCorrection correction =
         Spec_CorrectionOf(Index(state.window), object.sizeClass, work.zoom->convLength, n);
-    LastConversion = {.voltsPerDiv = record.voltsPerDiv, .correction = correction};
+    LastConversion = {.voltsPerDiv = source.voltsPerDiv, .correction = correction};
     const int scale = state.scaleIndex[std::min<std::size_t>(Index(state.unitKind), 2)];
     // With screen averaging the average trace is fed by its own codes below, not by the conversion of the others.
     const bool screenAverage = state.config & SpecScreenAverage;
@@ -383,16 +400,17 @@ bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record)
         SpectrumTrace* trace = state.traces[index];
         if (!trace || trace->count == 0 || (screenAverage && index == AverageTrace)) continue;
         std::scoped_lock lock(MathDataMutex);
-        Spec_ConvertTrace(state, *trace, scale, record.voltsPerDiv, correction);
+        Spec_ConvertTrace(state, *trace, scale, source.voltsPerDiv, correction);
         if (trace->flags & TraceRestart) trace->sweeps = 0;
         trace->flags = static_cast<std::uint8_t>((trace->flags & ~TraceRestart) | TraceNewCodes);
         trace->sweeps = std::max(trace->sweeps + 1, 1);
     }
     if (SpectrumTrace* average = state.traces[AverageTrace];
         screenAverage && average && (state.shownMask & (1u << AverageTrace)) && average->count)
-        AverageScreenCodes(state, *average, scale, record.voltsPerDiv, correction);
-    return true;
+        AverageScreenCodes(state, *average, scale, source.voltsPerDiv, correction);
 }
+
+bool Spec_PassDrew(const SpectrumState& state) { return (state.flags & SpecPassComplete) && state.producedPoints > 0; }
 
 // ---- On the acquisition path
 
@@ -631,11 +649,9 @@ void Math_FftStage() {
     if (!Hor_IsRunning() &&
         (state.remapped || !MathRequestWord.test(MathRequest::FftRecompute | MathRequest::FftRestart)))
         return;
-    const SpectrumRecord record{.samples = ReadoutOf(display),
-                                .zero = GroundCode(display.position),
-                                .voltsPerDiv = Math_SourceVoltsPerDiv(ChannelSource(channel)),
-                                .sampleRate = display.sampleRate};
-    MathDataValid = Spec_ProcessAcquisition(state, record);
+    state.flags &= static_cast<std::uint8_t>(~SpecPassComplete);
+    Spec_ProcessAcquisition(ReadoutOf(display));
+    MathDataValid = Spec_PassDrew(state);
     if (MathDataValid) {
         // The first pass after a restart has replaced the traces, on the grid that the stopped image keeps; the next
         // ones combine with them.

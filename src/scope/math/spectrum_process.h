@@ -21,14 +21,6 @@ inline std::unique_ptr<SpectrumState> SpecEditState;
 // The live state's grid as the last restart of the traces began it: the grid of the held traces of a stop.
 inline std::unique_ptr<SpectrumState> SpecStoppedState;
 
-// The record of one pass: samples of the source channel, their 0 V code and volts a division, and the sample rate.
-struct SpectrumRecord {
-    std::span<const Code> samples;
-    int zero = CentreCode;
-    float voltsPerDiv = 1;
-    float sampleRate = 0;
-};
-
 // Band-zoom input lengths: the record is cut to this about its centre.
 inline constexpr std::uint32_t SpecMaxInput = 100'000;
 
@@ -69,8 +61,12 @@ void Spec_ConvertTrace(const SpectrumState& state, SpectrumTrace& trace, int sca
 // The level that a screen code of the view stands for, in its unit: dB for dBV and dBm, V rms for the linear unit.
 float Spec_LevelOfCode(float code);
 
-// One pass over a record; false when the state cannot take it (no source samples, a refused plan).
-bool Spec_ProcessAcquisition(SpectrumState& state, const SpectrumRecord& record);
+// One pass of the live state over a fresh record of its source channel, whose display record gives the samples' 0 V
+// code, volts a division and sample rate. A pass that ran marks the state SpecPassComplete; one that the state cannot
+// take (no band zoom, no window for its length, no samples) leaves the state alone.
+void Spec_ProcessAcquisition(std::span<const Code> samples);
+// Whether the last pass, with SpecPassComplete cleared before it, drew new levels: it ran and produced points.
+bool Spec_PassDrew(const SpectrumState& state);
 
 void Spec_InitLiveState();
 

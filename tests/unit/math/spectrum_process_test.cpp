@@ -8,7 +8,9 @@
 #include <span>
 #include <vector>
 
+#include "scope/acq/display_record.h"
 #include "scope/math/fft_engine.h"
+#include "scope/vertical/scale_tables.h"
 
 namespace {
 
@@ -25,6 +27,24 @@ protected:
             samples[i] = static_cast<Code>(
                 CentreCode + std::lround(60 * std::sin(2 * std::numbers::pi * hertz * static_cast<double>(i) / rate)));
         return samples;
+    }
+
+    // One pass with `state` as the live state, over a record of its source channel taken at `rate` at 1 V a
+    // division through a 1x probe, 0 V at the centre; whether it drew. The live state is left as it was.
+    static bool Pass(std::unique_ptr<SpectrumState>& state, std::span<const Code> samples, float rate) {
+        const auto indexOf = [](const auto& table, float value) {
+            return static_cast<int>(std::ranges::find(table, value) - table.begin());
+        };
+        DisplayRecord& display = AcqDisplayRecords[state->source];
+        display = {};
+        display.scaleIndex = indexOf(NominalVoltsPerDiv, 1.0f);
+        display.probeIndex = indexOf(ProbeFactor, 1.0f);
+        display.sampleRate = rate;
+        state->flags &= static_cast<std::uint8_t>(~SpecPassComplete);
+        std::swap(state, SpecLiveState);
+        Spec_ProcessAcquisition(samples);
+        std::swap(state, SpecLiveState);
+        return Spec_PassDrew(*state);
     }
 
     // The point of the pass with the most power.
@@ -54,7 +74,7 @@ TEST_F(SpectrumPass, CutPointsAndATonesPlace) {
         Spec_SetCentre(*state, c.centre);
         Spec_SetTraceShownMask(*state, 0, true);
         const std::vector<Code> samples = Tone(c.tone, c.rate);
-        ASSERT_TRUE(Spec_ProcessAcquisition(*state, {.samples = samples, .sampleRate = c.rate})) << c.centre;
+        ASSERT_TRUE(Pass(state, samples, c.rate)) << c.centre;
         EXPECT_EQ(state->startIndex, c.startIndex) << c.centre;
         EXPECT_EQ(state->producedPoints, c.produced) << c.centre;
         EXPECT_EQ(state->sweepCount, 1u);
@@ -74,15 +94,15 @@ TEST_F(SpectrumPass, TheCursorIsPlannedOnlyForAChange) {
     Spec_SetCentre(*state, 5000);
     Spec_SetTraceShownMask(*state, 0, true);
     std::vector<Code> samples = Tone(2000, Rate);
-    ASSERT_TRUE(Spec_ProcessAcquisition(*state, {.samples = samples, .sampleRate = Rate}));
+    ASSERT_TRUE(Pass(state, samples, Rate));
     state->flags &= static_cast<std::uint8_t>(~SpecRestartTraces);
 
-    ASSERT_TRUE(Spec_ProcessAcquisition(*state, {.samples = samples, .sampleRate = Rate}));
+    ASSERT_TRUE(Pass(state, samples, Rate));
     EXPECT_FALSE(state->flags & SpecRestartTraces) << "the same plan";
     EXPECT_EQ(Loudest(*state), 200u);
 
     samples.resize(5000);  // a shorter record is not read past its end
-    ASSERT_TRUE(Spec_ProcessAcquisition(*state, {.samples = samples, .sampleRate = Rate}));
+    ASSERT_TRUE(Pass(state, samples, Rate));
     EXPECT_TRUE(state->flags & SpecRestartTraces) << "planned again for the new length";
     EXPECT_EQ(Loudest(*state), 200u);
 }
@@ -115,7 +135,7 @@ TEST_F(SpectrumPass, TheTransformFollowsTheRecordLength) {
         Spec_SetCentre(*state, 5000);
         Spec_SetTraceShownMask(*state, 0, true);
         std::vector<Code> samples(c.passSamples, CentreCode);
-        ASSERT_TRUE(Spec_ProcessAcquisition(*state, {.samples = samples, .sampleRate = 100e3f})) << c.recordPoints;
+        ASSERT_TRUE(Pass(state, samples, 100e3f)) << c.recordPoints;
         EXPECT_EQ(object.sizeClass, c.sizeClass) << c.recordPoints << " " << c.passSamples;
         EXPECT_EQ(object.points, c.transformPoints) << "a pass leaves the transform length as it was set";
     }
@@ -129,7 +149,7 @@ TEST_F(SpectrumPass, APassThatCannotBeWindowedLeavesTheStateAlone) {
     const float rate = state->sampleRateNow;
     const std::uint8_t flags = state->flags;
     const std::vector<Code> samples(100'000, CentreCode);
-    EXPECT_FALSE(Spec_ProcessAcquisition(*state, {.samples = samples, .sampleRate = 2 * rate}));
+    EXPECT_FALSE(Pass(state, samples, 2 * rate));
     EXPECT_EQ(state->sampleRateNow, rate);
     EXPECT_EQ(state->flags, flags);
     EXPECT_EQ(state->sweepCount, 0u);
@@ -147,7 +167,7 @@ TEST_F(SpectrumPass, ATonesLevelDoesNotDependOnThePassLength) {
         Spec_SetCentre(*state, 5000);
         Spec_SetTraceShownMask(*state, 0, true);
         const std::vector<Code> samples = Tone(2000, Rate);
-        EXPECT_TRUE(Spec_ProcessAcquisition(*state, {.samples = samples, .sampleRate = Rate})) << transformPoints;
+        EXPECT_TRUE(Pass(state, samples, Rate)) << transformPoints;
         const SpectrumTrace& trace = *state->traces[0];
         const auto codes = std::span(trace.screen).subspan(trace.first, trace.count);
         return static_cast<int>(*std::ranges::max_element(codes));

@@ -344,9 +344,9 @@ struct ZeroCursor {
 std::array<std::unique_ptr<std::int32_t[]>, 2 + MaxSavedResults> ZeroListCells;
 ZeroList LatestZeros;  // of the last operation
 
-// One operand of an array operation: its cells, how many, and the genuine zeros where it is a result.
+// One operand of an array operation, beside its cells in MathOperandData: how many, and the genuine zeros where it
+// is a result.
 struct ArrayOperand {
-    const float* cells = nullptr;
     int length = 0;
     const ZeroList* zeros = nullptr;
 };
@@ -387,30 +387,49 @@ public:
         takeScalarValue(cell);
         a ? Math_LoadConstantA() : Math_LoadConstantB();
     }
-    void Math_LoadChannelA() { loadChannel(Side::A); }
-    void Math_LoadChannelB() { loadChannel(Side::B); }
-    void Math_LoadReferenceA(int n) { loadReference(Side::A, n); }
-    void Math_LoadReferenceB(int n) { loadReference(Side::B, n); }
-    void Math_LoadConstantA() { loadConstant(Side::A); }
-    void Math_LoadConstantB() { loadConstant(Side::B); }
+    // The loaders of operands A and B from the state's current token: a channel as many points as the pass takes
+    // (its zoom-window record in the zoom window's pass), a reference n points of its record, a constant or a
+    // variable the state's scalar value.
+    void Math_LoadChannelA() {
+        describe(Side::A, state.currentToken, OperandKind::Channel);
+        Math_LoadWaveOperand(channelCodes(), Side::A);
+    }
+    void Math_LoadChannelB() {
+        describe(Side::B, state.currentToken, OperandKind::Channel);
+        Math_LoadWaveOperand(channelCodes(), Side::B);
+    }
+    void Math_LoadReferenceA(int n) {
+        describe(Side::A, state.currentToken, OperandKind::Reference);
+        Math_LoadWaveOperand(referenceCodes(n), Side::A);
+    }
+    void Math_LoadReferenceB(int n) {
+        describe(Side::B, state.currentToken, OperandKind::Reference);
+        Math_LoadWaveOperand(referenceCodes(n), Side::B);
+    }
+    void Math_LoadConstantA() {
+        describe(Side::A, NoSource, OperandKind::Scalar);
+        Math_LoadScalarOperand(state.scalarValue, Side::A);
+    }
+    void Math_LoadConstantB() {
+        describe(Side::B, NoSource, OperandKind::Scalar);
+        Math_LoadScalarOperand(state.scalarValue, Side::B);
+    }
     void loadZero() {
         state.currentToken = Token::Constant;
         describe(Side::A, NoSource, OperandKind::Scalar);
         Math_LoadScalarOperand(0.0, Side::A);
     }
     void useIntermediate(Side side, std::uint8_t kind) {
-        operand(side) = {buffer(WorkBuffer::Intermediate), intermediateLength, &intermediateZeros};
+        setOperand(side, buffer(WorkBuffer::Intermediate), {intermediateLength, &intermediateZeros});
         if (side == Side::A) {
             state.kindA = kind, state.codeA = IntermediateCode;
         } else {
             state.kindB = kind, state.codeB = IntermediateCode;
         }
-        publish();
     }
     void useSaved(int level) {
         const auto at = static_cast<std::size_t>(level);
-        a = {buffer(WorkBuffer::FirstSaved + level), savedLength[at], &savedZeros[at]};
-        publish();
+        setOperand(Side::A, buffer(WorkBuffer::FirstSaved + level), {savedLength[at], &savedZeros[at]});
     }
     void save(int level) { Math_SaveIntermediate(level); }
     // The intermediate result, with its genuine zeros, into the saved buffer of a level: one value for a scalar.
@@ -439,9 +458,9 @@ public:
         Math_LoadConstantA();
         if (IsChannel(first.code)) state.sourceA = static_cast<std::int8_t>(first.code);
     }
-    void applyMeasurement(TokenCode code) {
-        IsTwoSourceMeasurement(code) ? Math_DelayMeasurementOperand() : Math_MeasurementOperand();
-    }
+    // A delay arrives in seconds and a phase in degrees, so a two-source measurement needs no factor and is stored
+    // as a single-source one.
+    void applyMeasurement(TokenCode) { Math_MeasurementOperand(); }
     // A formula of one operand: loaded as operand A and converted straight into screen codes.
     bool single(Cell cell) {
         load(Side::A, cell);
@@ -461,38 +480,35 @@ private:
     std::array<ZeroList, MaxSavedResults> savedZeros;
 
     static float* buffer(int index) { return MathWorkBuffers[static_cast<std::size_t>(index)].get(); }
-    ArrayOperand& operand(Side side) { return side == Side::A ? a : b; }
-    void publish() { MathOperandData = {a.cells, b.cells}; }
+    const ArrayOperand& operand(Side side) const { return side == Side::A ? a : b; }
+    // The operations read the cells of operands A and B through MathOperandData.
+    static const float* cellsOf(Side side) { return side == Side::A ? MathOperandData.a : MathOperandData.b; }
+    void setOperand(Side side, const float* cells, ArrayOperand extent) {
+        (side == Side::A ? MathOperandData.a : MathOperandData.b) = cells;
+        (side == Side::A ? a : b) = extent;
+    }
 
     // A channel reads as many points as the pass takes, a reference its whole record.
     int referenceLength(TokenCode code) const { return static_cast<int>(entryOf(code).codes.size()); }
-    void loadChannel(Side side) {
+    std::span<const Code> channelCodes() const {
         const FormulaSource& entry = entryOf(state.currentToken);
         const int n = std::min<int>(static_cast<int>(state.pointCount), static_cast<int>(entry.codes.size()));
-        describe(side, state.currentToken, OperandKind::Channel);
-        Math_LoadWaveOperand(entry.codes.first(static_cast<std::size_t>(n)), side);
+        return entry.codes.first(static_cast<std::size_t>(n));
     }
-    void loadReference(Side side, int n) {
-        describe(side, state.currentToken, OperandKind::Reference);
-        Math_LoadWaveOperand(entryOf(state.currentToken).codes.first(static_cast<std::size_t>(n)), side);
-    }
-    void loadConstant(Side side) {
-        describe(side, NoSource, OperandKind::Scalar);
-        Math_LoadScalarOperand(state.scalarValue, side);
+    std::span<const Code> referenceCodes(int n) const {
+        return entryOf(state.currentToken).codes.first(static_cast<std::size_t>(n));
     }
 
     void Math_LoadWaveOperand(std::span<const Code> codes, Side side) {
         float* cells = buffer(side == Side::A ? WorkBuffer::OperandA : WorkBuffer::OperandB);
         for (std::size_t j = 0; j < codes.size(); ++j)
             cells[j] = codes[j] <= 0 ? LowestLoadedCode : static_cast<float>(codes[j]);
-        operand(side) = {cells, static_cast<int>(codes.size()), nullptr};
-        publish();
+        setOperand(side, cells, {static_cast<int>(codes.size()), nullptr});
     }
     void Math_LoadScalarOperand(double value, Side side) {
         float* cells = buffer(side == Side::A ? WorkBuffer::OperandA : WorkBuffer::OperandB);
         cells[0] = static_cast<float>(Limited(value));
-        operand(side) = {cells, 1, nullptr};
-        publish();
+        setOperand(side, cells, {1, nullptr});
     }
 
     bool Math_FlagLengthMismatch() {
@@ -532,12 +548,12 @@ private:
     }
     // A result cell of 0.0 in an operand that is a result with invalid points is itself invalid unless it is one of
     // that result's genuine zeros.
-    bool invalidAt(const ArrayOperand& operand, ZeroCursor& cursor, int j) const {
-        if (!operand.zeros || !state.hasInvalidPoints) return false;
-        const int at = operand.length == 1 ? 0 : j;
-        return operand.cells[at] == 0.0f && !cursor.genuine(at);
+    bool invalidAt(Side side, ZeroCursor& cursor, int j) const {
+        if (!operand(side).zeros || !state.hasInvalidPoints) return false;
+        const int at = operand(side).length == 1 ? 0 : j;
+        return cellsOf(side)[at] == 0.0f && !cursor.genuine(at);
     }
-    static double cellOf(const ArrayOperand& operand, bool scalar, int j) { return operand.cells[scalar ? 0 : j]; }
+    static double cellOf(Side side, bool scalar, int j) { return cellsOf(side)[scalar ? 0 : j]; }
     bool missingMeasurement(bool scalar, double value) const {
         return scalar && state.measurementInvalid && value == 0.0;
     }
@@ -550,10 +566,7 @@ private:
 
     bool Math_ApplyOperator(TokenCode op);
     bool Math_ApplyFunction(TokenCode function);
-    void Math_MeasurementOperand() { storeMeasuredValue(); }
-    // A delay arrives in seconds and a phase in degrees: neither needs a factor.
-    void Math_DelayMeasurementOperand() { storeMeasuredValue(); }
-    void storeMeasuredValue();
+    void Math_MeasurementOperand();
 };
 
 bool ArrayOperations::Math_ApplyOperator(TokenCode op) {
@@ -595,12 +608,12 @@ bool ArrayOperations::Math_ApplyOperator(TokenCode op) {
     beginResult(n);
     ZeroCursor zerosA{a.zeros}, zerosB{b.zeros};
     for (int j = 0; j < n; ++j) {
-        if (intermediateFlag && (invalidAt(a, zerosA, j) || invalidAt(b, zerosB, j))) {
+        if (intermediateFlag && (invalidAt(Side::A, zerosA, j) || invalidAt(Side::B, zerosB, j))) {
             storeInvalid(j);
             continue;
         }
-        const double x = scalarA ? cellOf(a, true, j) : scalingA.volts(cellOf(a, false, j));
-        const double y = scalarB ? cellOf(b, true, j) : scalingB.volts(cellOf(b, false, j));
+        const double x = scalarA ? cellOf(Side::A, true, j) : scalingA.volts(cellOf(Side::A, false, j));
+        const double y = scalarB ? cellOf(Side::B, true, j) : scalingB.volts(cellOf(Side::B, false, j));
         if (missingMeasurement(scalarA, x) || missingMeasurement(scalarB, y) || (divide && scalarB && y == 0.0)) {
             storeInvalid(j);
             continue;
@@ -634,11 +647,13 @@ bool ArrayOperations::Math_ApplyFunction(TokenCode function) {
     }
     raiseRestartRequests();
 
-    const auto value = [&](int j) { return scalar ? cellOf(a, true, j) : scaling.volts(cellOf(a, false, j)); };
+    const auto value = [&](int j) {
+        return scalar ? cellOf(Side::A, true, j) : scaling.volts(cellOf(Side::A, false, j));
+    };
     beginResult(n);
     ZeroCursor zeros{a.zeros};
     for (int j = 0; j < n; ++j) {
-        if (state.nestedArgument && invalidAt(a, zeros, j)) {
+        if (state.nestedArgument && invalidAt(Side::A, zeros, j)) {
             storeInvalid(j);
             continue;
         }
@@ -657,11 +672,11 @@ bool ArrayOperations::Math_ApplyFunction(TokenCode function) {
     return true;
 }
 
-void ArrayOperations::storeMeasuredValue() {
+void ArrayOperations::Math_MeasurementOperand() {
     MathLengthFlags &= ~LengthFromReference;
     state.scalarResult = 1;
     beginResult(1);
-    const double value = cellOf(a, true, 0);
+    const double value = cellOf(Side::A, true, 0);
     if (missingMeasurement(true, value))
         storeInvalid(0);
     else
@@ -729,7 +744,9 @@ bool ArrayOperations::Math_ScaleOperandToCodes() {
     mathSource = InRange(state.sourceA) ? state.sourceA : 0;
     const int n = static_cast<int>(state.pointCount);
     if (state.kindA == OperandKind::Reference && a.length != n) return Math_FlagLengthMismatch();
-    const auto value = [&](int j) { return scalar ? cellOf(a, true, j) : scaling.volts(cellOf(a, false, j)); };
+    const auto value = [&](int j) {
+        return scalar ? cellOf(Side::A, true, j) : scaling.volts(cellOf(Side::A, false, j));
+    };
     float min = 0, max = 0;
     for (int j = 0; j < (scalar ? 1 : n); ++j) {
         const auto v = static_cast<float>(value(j));
@@ -744,7 +761,7 @@ bool ArrayOperations::Math_ScaleOperandToCodes() {
     // A reference cell of exactly 0.0 is a point without a sample.
     const bool reference = state.kindA == OperandKind::Reference;
     for (int j = 0; j < singleLength; ++j) {
-        const bool missing = reference && cellOf(a, false, j) == 0.0;
+        const bool missing = reference && cellOf(Side::A, false, j) == 0.0;
         if (missing) state.hasInvalidPoints = 1;
         codes[static_cast<std::size_t>(j)] = missing ? 0 : Expr_ToScreenCode(value(j), perCode, zero);
     }
@@ -778,12 +795,32 @@ public:
         takeScalarValue(cell);
         a ? Expr_LogLoadConstantA() : Expr_LogLoadConstantB();
     }
-    void Expr_LogLoadChannelA() { loadSample(Side::A, OperandKind::Channel); }
-    void Expr_LogLoadChannelB() { loadSample(Side::B, OperandKind::Channel); }
-    void Expr_LogLoadReferenceA() { loadSample(Side::A, OperandKind::Reference); }
-    void Expr_LogLoadReferenceB() { loadSample(Side::B, OperandKind::Reference); }
-    void Expr_LogLoadConstantA() { loadConstant(Side::A); }
-    void Expr_LogLoadConstantB() { loadConstant(Side::B); }
+    // The loaders of operands A and B from the state's current token: a source its first sample, a constant or a
+    // variable the state's scalar value.
+    void Expr_LogLoadChannelA() {
+        describe(Side::A, state.currentToken, OperandKind::Channel);
+        a = Expr_LogSampleToFloat(sourceCodes());
+    }
+    void Expr_LogLoadChannelB() {
+        describe(Side::B, state.currentToken, OperandKind::Channel);
+        b = Expr_LogSampleToFloat(sourceCodes());
+    }
+    void Expr_LogLoadReferenceA() {
+        describe(Side::A, state.currentToken, OperandKind::Reference);
+        a = Expr_LogSampleToFloat(sourceCodes());
+    }
+    void Expr_LogLoadReferenceB() {
+        describe(Side::B, state.currentToken, OperandKind::Reference);
+        b = Expr_LogSampleToFloat(sourceCodes());
+    }
+    void Expr_LogLoadConstantA() {
+        describe(Side::A, NoSource, OperandKind::Scalar);
+        a = Expr_LogScalarToFloat(state.scalarValue);
+    }
+    void Expr_LogLoadConstantB() {
+        describe(Side::B, NoSource, OperandKind::Scalar);
+        b = Expr_LogScalarToFloat(state.scalarValue);
+    }
     void loadZero() {
         state.currentToken = Token::Constant;
         describe(Side::A, NoSource, OperandKind::Scalar);
@@ -833,13 +870,8 @@ private:
         return codes.empty() ? 0.0f : static_cast<float>(Limited(codes.front()));
     }
     static float Expr_LogScalarToFloat(double value) { return static_cast<float>(Limited(value)); }
-    void loadSample(Side side, std::uint8_t kind) {
-        describe(side, state.currentToken, kind);
-        operand(side) = Expr_LogSampleToFloat(inputs.sources[static_cast<std::size_t>(state.currentToken)].codes);
-    }
-    void loadConstant(Side side) {
-        describe(side, NoSource, OperandKind::Scalar);
-        operand(side) = Expr_LogScalarToFloat(state.scalarValue);
+    std::span<const Code> sourceCodes() const {
+        return inputs.sources[static_cast<std::size_t>(state.currentToken)].codes;
     }
 
     float Expr_LogMeasurementOperand(float x) { return missing(x) ? invalid() : x; }
