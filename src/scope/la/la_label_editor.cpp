@@ -169,7 +169,7 @@ void PaintEditor() {
 
 // The keys of the label menu and of the keypad menu.
 namespace LabelKey {
-constexpr int Edit = 3, Display = 4;  // the target and the preset are lists, the fifth goes back
+constexpr int Target = 1, Preset = 2, Edit = 3, Display = 4;  // the fifth goes back
 }
 namespace KeypadKey {
 constexpr int Enter = 1, BackSpace = 2, Save = 4, Cancel = 5;
@@ -283,8 +283,24 @@ MenuKey TargetKey(bool views) {
             .draw = DrawTargetMark,
             .list = {.count = [] { return BusContext() ? 0 : LaChannelCount.load(); },
                      .index = DigitalTarget,
-                     .text = [](int row) { return Format("D%d", row); },
-                     .choose = [](int row) { La().labelChannel = static_cast<std::uint8_t>(row); }}};
+                     .text = [](int row) { return Format("D%d", row); }}};
+}
+
+// The knob moves the open list one entry a turn: the target channel, whose shown flag the Display key then tells, or
+// the preset. The analog-view menu's target is a key, not a list.
+void StepLabelMenuList(bool views, int count) {
+    switch (Menu_ListKey()) {
+    case LabelKey::Target:
+        if (Menu_TurnOpenList(LabelKey::Target, count,
+                              [](int row) { La().labelChannel = static_cast<std::uint8_t>(row); }))
+            Menu_RequestSideItemRedraw(LabelKey::Display);
+        break;
+    case LabelKey::Preset:
+        Menu_TurnOpenList(LabelKey::Preset, count,
+                          [views](int row) { PresetOf(views) = static_cast<std::uint8_t>(row); });
+        break;
+    default: break;
+    }
 }
 
 SideMenuDef LabelMenu(SideMenu id, SideMenu entry, SideMenu back, bool views) {
@@ -297,9 +313,9 @@ SideMenuDef LabelMenu(SideMenu id, SideMenu entry, SideMenu back, bool views) {
                                return std::string(
                                    LabelPresets[static_cast<std::size_t>(PresetOf(views)) % LabelPresets.size()]);
                            },
-                       .list = FixedList(
-                           {LabelPresets.begin(), LabelPresets.end()}, [views] { return PresetOf(views); },
-                           [views](int row) { PresetOf(views) = static_cast<std::uint8_t>(row); })},
+                       .list = {.count = static_cast<int>(LabelPresets.size()),
+                                .index = [views] { return int{PresetOf(views)}; },
+                                .text = [](int row) { return std::string(LabelPresets.at(row)); }}},
                       {.label = N_("Edit Character"),
                        .press = [id] { Label_EditorMenuKey(id, LabelKey::Edit); },
                        .opens = entry},
@@ -307,7 +323,8 @@ SideMenuDef LabelMenu(SideMenu id, SideMenu entry, SideMenu back, bool views) {
                        .choices = N_("On|Off"),
                        .choice = [views] { return ShownFlag(views) ? 0 : 1; },
                        .press = [id] { Label_EditorMenuKey(id, LabelKey::Display); }},
-                      GoBackKey([back] { return BusContext() ? SideMenu::None : back; })}}};
+                      GoBackKey([back] { return BusContext() ? SideMenu::None : back; })}},
+            .knob = [views](int count) { StepLabelMenuList(views, count); }};
 }
 
 SideMenuDef EntryMenu(SideMenu id, SideMenu label) {

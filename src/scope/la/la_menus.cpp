@@ -15,6 +15,7 @@
 #include "scope/core/system_menus.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
+#include "scope/display/label_names.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -310,20 +311,26 @@ SideMenuDef ChannelMenu() {
     high.draw = [](const MenuCanvas& key) { DrawPodKey(key, 8); };
     high.hidden = [] { return LaChannelCount != MaxDigitalChannels; };
     high.press = [] { La_DigitalMenuKey(Index(DigitalKey::HighPods)); };
-    return {.id = SideMenu::DigitalChannels,
-            .title = N_("D15-D0 On/Off"),
-            .keys = {{select, item, low, high, {.label = N_("Edit Labels"), .opens = SideMenu::DigitalEditLabel}}},
-            .knob = La_KnobMenu122,
-            .select = La_ToggleMoveMode,
-            .opened =
-                [] {
-                    La_Relayout();
-                    if (!La().selectHintPending) return;
-                    La().selectHintPending = 0;
-                    Msg_Show(Message::LaSelectKeyHint);
-                },
-            // The knob has a channel to move once one is on.
-            .editLed = La_AnyDigitalChannelOn};
+    return {
+        .id = SideMenu::DigitalChannels,
+        .title = N_("D15-D0 On/Off"),
+        // The label menu edits what the label file holds.
+        .keys = {{select,
+                  item,
+                  low,
+                  high,
+                  {.label = N_("Edit Labels"), .press = Label_ReadDigitalLabels, .opens = SideMenu::DigitalEditLabel}}},
+        .knob = La_KnobMenu122,
+        .select = La_ToggleMoveMode,
+        .opened =
+            [] {
+                La_Relayout();
+                if (!La().selectHintPending) return;
+                La().selectHintPending = 0;
+                Msg_Show(Message::LaSelectKeyHint);
+            },
+        // The knob has a channel to move once one is on.
+        .editLed = La_AnyDigitalChannelOn};
 }
 
 // What the knob changes on the analog-view key: the selected view's scale, or its position.
@@ -387,7 +394,14 @@ SideMenuDef AnalogViewMenu() {
                          Menu_RequestSideItemRedraw(AnalogViewKnobKey);
                      }},
                 {},
-                {.label = N_("Edit Labels"), .opens = SideMenu::AnalogViewEditLabel},
+                // The label menu starts on the waveform chosen here, with the labels its file holds.
+                {.label = N_("Edit Labels"),
+                 .press =
+                     [view] {
+                         Label_ReadDigitalWaveLabels();
+                         La().labelView = static_cast<std::uint8_t>(view());
+                     },
+                 .opens = SideMenu::AnalogViewEditLabel},
             }}};
 }
 

@@ -508,6 +508,70 @@ TEST_F(MenuCatalogue, TheAnalogWaveformLabelKeyShowsTheLabelOfTheChosenWaveform)
     AnalogViewLabelTable = labels;
 }
 
+// The knob of a label menu moves its open list one entry a turn, whatever the count: a new target channel brings its
+// own shown flag to the Display key, which is painted again with the target; the preset moves alone.
+TEST_F(MenuCatalogue, TheLabelMenuKnobStepsTheOpenListAndTheDisplayKeyFollowsTheTarget) {
+    const auto saved = LaSettingsBlock;
+    const int channels = LaChannelCount;
+    LaChannelCount = 16;
+    LaSettingsBlock.labelChannel = 0;
+    LaSettingsBlock.labelShown[0] = 1;
+    LaSettingsBlock.labelShown[1] = 0;
+    LaSettingsBlock.labelPreset[0] = 3;
+    LaSettingsBlock.viewLabelPreset[0] = 0;
+    constexpr int Target = 1, Preset = 2, Display = 4;
+    const auto redrawn = [](int item) { return (MenuRequestState.sideItemRedrawMask & (1u << (item - 1))) != 0; };
+
+    MenuState.side = SideMenu::DigitalEditLabel;
+    EXPECT_EQ(Menu_KeyOf(SideMenu::DigitalEditLabel, Display).choice(), 0) << "D0's label is shown";
+    Menu_CurrentKeyState().listKey = Target;
+    Menu_DispatchKnob(5);
+    EXPECT_EQ(LaSettingsBlock.labelChannel, 1);
+    EXPECT_TRUE(redrawn(Target));
+    EXPECT_TRUE(redrawn(Display));
+    EXPECT_EQ(Menu_KeyOf(SideMenu::DigitalEditLabel, Display).choice(), 1) << "D1's label is hidden";
+    Menu_DispatchKnob(-1);
+    Menu_DispatchKnob(-1);
+    EXPECT_EQ(LaSettingsBlock.labelChannel, 0) << "the list does not wrap";
+
+    Menu_CancelRequests();
+    Menu_CurrentKeyState().listKey = Preset;
+    Menu_DispatchKnob(-4);
+    EXPECT_EQ(LaSettingsBlock.labelPreset[0], 2);
+    EXPECT_EQ(LaSettingsBlock.labelChannel, 0);
+    EXPECT_FALSE(redrawn(Display));
+
+    MenuState.side = SideMenu::AnalogViewEditLabel;
+    Menu_CurrentKeyState().listKey = Preset;
+    Menu_DispatchKnob(1);
+    EXPECT_EQ(LaSettingsBlock.viewLabelPreset[0], 1);
+    EXPECT_EQ(LaSettingsBlock.labelPreset[0], 2) << "each label menu keeps its own preset";
+
+    // Under a bus menu the target is the bus: the channel list is empty and nothing moves.
+    Show(BottomMenu::Bus1Uart);
+    MenuState.side = SideMenu::DigitalEditLabel;
+    Menu_CurrentKeyState().listKey = Target;
+    Menu_DispatchKnob(1);
+    EXPECT_EQ(LaSettingsBlock.labelChannel, 0);
+
+    LaChannelCount = channels;
+    LaSettingsBlock = saved;
+}
+
+// The analog waveform menu's Edit Labels opens the label menu on the waveform that its first key has chosen.
+TEST_F(MenuCatalogue, EditLabelsOfTheAnalogWaveformsStartsOnTheChosenWaveform) {
+    const auto saved = LaSettingsBlock;
+    for (const int view : {1, 0}) {
+        LaSettingsBlock.selectedView = static_cast<std::uint8_t>(view);
+        LaSettingsBlock.labelView = static_cast<std::uint8_t>(1 - view);
+        MenuState.side = MenuState.pendingSide = SideMenu::DigitalAnalogView;
+        Menu_SideKeyAction(SideMenu::DigitalAnalogView, 5);
+        EXPECT_EQ(LaSettingsBlock.labelView, view);
+        EXPECT_EQ(MenuState.pendingSide, SideMenu::AnalogViewEditLabel);
+    }
+    LaSettingsBlock = saved;
+}
+
 TEST_F(MenuCatalogue, TheAverageKeyShowsTheCountOfThePickedWindow) {
     const DisplaySettingsRecord display = DisplaySettings;
     const AcquireSettings acquire = Acquire;
