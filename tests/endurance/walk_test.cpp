@@ -55,7 +55,8 @@ void CarryOut(int port, std::initializer_list<const char*> lines) {
 
 void LeaveTheWalk(Instrument& scope, Walk& walk, int channels) {
     ASSERT_TRUE(Answers(scope, walk.link.port()) || walk.findRemote()) << "the LAN socket is gone";
-    CarryOut(walk.link.port(), {":SYSTem:MODe OSTRIVEL", ":SYSTem:LOCK OFF"});
+    // A timed save or a sweep that the walk left running refuses the default setup's key.
+    CarryOut(walk.link.port(), {":SYSTem:MODe OSTRIVEL", ":SYSTem:LOCK OFF", ":DATALOG:STATe OFF", ":FRA:STOP"});
     for (int channel = 1; channel <= channels; ++channel) scope.sim(Format("signal CH%d off", channel));
     scope.trySim("signal EXT off");  // only the two-channel model has the input
     for (const char* unwire : {"wire GEN1 off", "wire GEN2 off", "wire PWR1 off", "dut off", "probe remove"})
