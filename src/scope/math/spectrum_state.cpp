@@ -5,10 +5,13 @@
 
 #include "base/casts.h"
 #include "platform/log.h"
+#include "scope/acq/rate_tables.h"
 
 namespace {
 
-constexpr float DefaultSampleRate = 1e9f;
+// A state made without a rate starts from the fastest the acquisition samples at: its first column at the first
+// timebase.
+float FastestSampleRate() { return Acq_LookupSampleRate(0, 0); }
 
 // Numbers the states in the order they are made.
 std::uint8_t SpecStateCounter = 0;
@@ -75,7 +78,7 @@ std::unique_ptr<SpectrumState> Spec_CreateState(std::uint32_t config, float samp
     std::unique_ptr<SpectrumState> state(new (std::nothrow) SpectrumState{});
     if (!state) return nullptr;
     state->memory = std::make_shared<SpecStateMemory>();
-    state->sampleRate = sampleRate > 0 ? sampleRate : DefaultSampleRate;
+    state->sampleRate = sampleRate > 0 ? sampleRate : FastestSampleRate();
     state->config = config;
     state->points = points;
     state->flags |= flags;

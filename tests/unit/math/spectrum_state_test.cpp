@@ -23,6 +23,14 @@ std::unique_ptr<SpectrumState> Live(float rate = 1e9f) {
     return state;
 }
 
+// The live state is made without a rate: it starts from the acquisition's fastest, 1 GSa/s.
+TEST(SpectrumGrid, AStateWithoutARateStartsAtTheFastestSampleRate) {
+    auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 0, 1000, SpecPlanAgain);
+    EXPECT_FLOAT_EQ(state->sampleRate, 1e9f);
+    EXPECT_FLOAT_EQ(state->maxFrequency, 500e6f);
+    EXPECT_FLOAT_EQ(state->maxRbw, 500e3f);
+}
+
 TEST(SpectrumGrid, TheRbwSetsTheDecimation) {
     auto state = Live();
     struct Case {
