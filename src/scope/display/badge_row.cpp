@@ -161,8 +161,10 @@ void Disp_PaintSegmentRunGlyph() {
     if (blinked || glyph != before) DrawRunGlyph(glyph);
 
     const bool captureEnded = before == RunGlyph::Acquiring && glyph == RunGlyph::Stopped;
-    if (captureEnded && MenuState.bottom == BottomMenu::Segments && SegmentSettings.playHintShown == 1)
+    if (captureEnded && MenuState.bottom == BottomMenu::Segments && SegmentSettings.playHintShown == 1) {
+        SegmentPlayNotePending = true;
         Msg_Show(Message::SegmentAutoPlayHint, MessageTime::UntilClosed);
+    }
 }
 
 void Panel_UpdateCounterShown() {

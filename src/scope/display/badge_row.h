@@ -27,6 +27,10 @@ void Disp_DestroySegmentPanel();
 // Blinks the segment panel's run triangle while acquiring and shows a square when stopped. Once per turn.
 void Disp_PaintSegmentRunGlyph();
 
+// Raised with the hint about replaying the segments that a capture has just left: the next box of that hint draws the
+// play key into its gap, and lowers it.
+inline bool SegmentPlayNotePending = false;
+
 // Whether the trigger frequency counter is shown; kept by Panel_UpdateCounterShown.
 inline bool CounterBoxFlag = false;
 

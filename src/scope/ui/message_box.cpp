@@ -7,6 +7,7 @@
 #include "platform/kit/types.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/ui_thread.h"
+#include "scope/display/badge_row.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/run_state.h"
@@ -61,9 +62,10 @@ void Msg_SaveBoxArea(GrBox box) { MessageBoxState.underneath.save(box); }
 void Msg_RestoreBoxArea() { MessageBoxState.underneath.restore(); }
 
 // The hint about replaying segments leaves a gap in its second line for a picture of the play key, which is drawn
-// while the stopped segments can be replayed.
+// once for the capture that raised the hint, while its stopped segments can be replayed.
 void DrawPlayKey(DrawableId canvas, const std::vector<MessageLine>& lines) {
-    if (MenuState.pendingBottom != BottomMenu::Segments || !Hor_IsStopped()) return;
+    if (MenuState.pendingBottom != BottomMenu::Segments || !SegmentPlayNotePending || !Hor_IsStopped()) return;
+    SegmentPlayNotePending = false;
     if (lines.size() < 2 || lines[1].empty()) return;
     const std::string_view text = lines[1].front().text;
     const std::size_t gap = text.find("       ");

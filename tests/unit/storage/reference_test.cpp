@@ -509,6 +509,53 @@ TEST_F(ReferenceSlotTest, TheRefKeyIsRefusedInTheXyViewOnly) {
     EXPECT_TRUE(RefShown(0));
 }
 
+// An XY pair needs both references, each drawn a point a sample: a shown one brings its partner along when it can,
+// and goes otherwise. The record length of 1000 is the one that is stretched over the screen.
+TEST_F(ReferenceSlotTest, AnXyPairKeepsItsReferencesOnlyWhenBothCanBeDrawn) {
+    constexpr int Empty = 0, Drawable = 10'000, Stretched = 1000;
+    struct Case {
+        const char* what;
+        bool showFirst, showSecond;
+        int firstLength, secondLength;
+        bool switchedOff, firstAfter, secondAfter;
+    };
+    for (const bool secondPair : {false, true}) {
+        for (const Case c : {
+                 Case{"both shown and drawable", true, true, Drawable, Drawable, false, true, true},
+                 Case{"both shown, one stretched", true, true, Drawable, Stretched, true, false, false},
+                 Case{"the first brings its partner", true, false, Drawable, Drawable, false, true, true},
+                 Case{"the second brings its partner", false, true, Drawable, Drawable, false, true, true},
+                 Case{"the partner is stretched", true, false, Drawable, Stretched, true, false, false},
+                 Case{"the partner's slot is empty", true, false, Drawable, Empty, true, false, false},
+                 Case{"the shown one is stretched", false, true, Drawable, Stretched, true, false, false},
+                 Case{"neither shown", false, false, Drawable, Drawable, false, false, false},
+             }) {
+            SCOPED_TRACE(std::string(c.what) + (secondPair ? ", REF3 and REF4" : ", REF1 and REF2"));
+            SaveRecallSettings = {};
+            for (int reference = 0; reference < MaxReferences; ++reference) Ref_ResetSlotHeader(reference);
+            const int first = secondPair ? 2 : 0, second = first + 1;
+            for (const auto& [reference, length] :
+                 {std::pair{first, c.firstLength}, std::pair{second, c.secondLength}}) {
+                if (length == Empty) continue;
+                ASSERT_TRUE(Ref_CommitRecord(reference, *Capture(length)));
+            }
+            SaveRecallSettings.refShown[first] = c.showFirst;
+            SaveRecallSettings.refShown[second] = c.showSecond;
+            const int otherPair = secondPair ? 0 : 2;
+            SaveRecallSettings.refShown[otherPair] = 1;  // left alone, saved or not
+            BottomMenuState& menu = MenuKeyState[BottomMenu::Reference];
+            menu = {.selectedKey = first + 1, .side = SideMenu::Ref1 + first};
+
+            EXPECT_EQ(secondPair ? Ref_CheckXyPair34() : Ref_CheckXyPair12(), c.switchedOff);
+            EXPECT_EQ(RefShown(first), c.firstAfter);
+            EXPECT_EQ(RefShown(second), c.secondAfter);
+            EXPECT_TRUE(RefShown(otherPair));
+            EXPECT_EQ(menu.selectedKey, c.switchedOff ? 0 : first + 1);
+            menu = {};
+        }
+    }
+}
+
 TEST_F(ReferenceSlotTest, ScaleAndPositionStepsAreRefusedAtTheirLimits) {
     ASSERT_TRUE(Ref_CommitRecord(0, *Capture()));
     RefRecords[0].verticalScaleIndex = 13;

@@ -4,6 +4,8 @@
 #include "base/soft_timer.h"
 #include "platform/board/display_registers.h"
 #include "scope/calibration/calibration.h"
+#include "scope/display/badge_row.h"
+#include "scope/horizontal/run_state.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/image_preview.h"
 #include "scope/ui/menu.h"
@@ -153,6 +155,35 @@ TEST_F(Popup, TheReturnKeyClosesSomeSideMenusBeforeOrInsteadOfTheMessage) {
         Msg_CloseBox();
     }
     Menu_ResetAllMenuStates();
+    MenuState = {};
+}
+
+// The hint that a capture of segments raises has a gap for the play key, drawn into the box of that capture's hint
+// while the segments stand stopped, and into no later one.
+TEST_F(Popup, TheReplayHintShowsThePlayKeyOnceForItsCapture) {
+    static constexpr GrPixel PlayKeyInk = ToPixel(Rgb(204, 204, 204));
+    const RunMode runBefore = RunState;
+    MenuState.pendingBottom = BottomMenu::Segments;
+    RunState = RunMode::Stopped;
+    const auto inkOfHint = [this] {
+        Msg_Show(Message::SegmentAutoPlayHint, MessageTime::UntilClosed);
+        Msg_DrawBox();
+        return std::ranges::count(read(), PlayKeyInk);
+    };
+    SegmentPlayNotePending = false;
+    EXPECT_EQ(inkOfHint(), 0);
+    SegmentPlayNotePending = true;
+    EXPECT_GT(inkOfHint(), 0);
+    EXPECT_FALSE(SegmentPlayNotePending);
+    EXPECT_EQ(inkOfHint(), 0);
+
+    SegmentPlayNotePending = true;
+    RunState = RunMode::Running;  // nothing to replay yet: the note waits
+    EXPECT_EQ(inkOfHint(), 0);
+    EXPECT_TRUE(SegmentPlayNotePending);
+    Msg_CloseBox();
+    SegmentPlayNotePending = false;
+    RunState = runBefore;
     MenuState = {};
 }
 

@@ -131,8 +131,8 @@ bool Qualifies(int reference) {
     return MainRecord(reference).wholeRatio != 0 && RefRecords[reference].memoryLength != PointsOfShortRecord;
 }
 
-// REF1 with REF2, or REF3 with REF4. True when a shown reference was switched off.
-bool CheckXyPair(int a) {
+// The pair of `a` and the reference after it.
+bool CheckXyPairOf(int a) {
     const int b = a + 1;
     const auto deselect = [a, b] {
         const SideMenu side = MenuKeyState[BottomMenu::Reference].side;
@@ -535,9 +535,12 @@ void Ref_HideAll() {
     ReorderTraces();
 }
 
+bool Ref_CheckXyPair12() { return CheckXyPairOf(0); }
+bool Ref_CheckXyPair34() { return CheckXyPairOf(2); }
+
 void Ref_CheckXyPairs() {
-    CheckXyPair(0);
-    CheckXyPair(2);
+    Ref_CheckXyPair12();
+    Ref_CheckXyPair34();
 }
 
 std::string Ref_FormatScale(int reference) {

@@ -39,6 +39,10 @@ void Ref_FitSplitLayout();
 void Ref_HideAll();
 // In the XY view: switches off references that cannot make a pair.
 void Ref_CheckXyPairs();
+// One pair, REF1 with REF2 or REF3 with REF4. A shown reference takes its partner along when both can be drawn a
+// point a sample; otherwise it is switched off, and its menu loses the selection. True when one was switched off.
+bool Ref_CheckXyPair12();
+bool Ref_CheckXyPair34();
 
 // The selected reference, or -1.
 int Ref_Selected();
