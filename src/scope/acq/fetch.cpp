@@ -34,7 +34,7 @@ void CentreReadout(SegmentRecord& record, const StreamObject& stream, Decimation
     record.step = static_cast<std::uint16_t>(decimation.factor);
     record.length = ReadoutLength();
     const std::int64_t start = record.triggerAddress + offset - std::int64_t{record.step} * (record.length / 2) + 1;
-    record.readoutStart = Hw_WrapAddress(stream, static_cast<int>(start % stream.segmentSize));
+    record.readoutStart = Hw_WrapAddress(stream, static_cast<int>(start % stream.recordLength));
 }
 
 SegmentRecord NewestSegmentOf(const StreamObject& stream) {
@@ -91,7 +91,7 @@ void ReadMainWindow(const SegmentRecord& record, unsigned channels) {
 StreamObject& Acq_CurrentStream(StreamKind kind) {
     StreamObject& stream = Hw_GetStreamObject(AcqCtrlImages.appliedColumn);
     stream.kind = kind;
-    stream.segmentSize = AcqCtrlImages.appliedBlocks * static_cast<int>(fpga::BlockSize);
+    stream.recordLength = AcqCtrlImages.appliedBlocks * static_cast<int>(fpga::BlockSize);
     return stream;
 }
 

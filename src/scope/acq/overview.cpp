@@ -48,7 +48,7 @@ SegmentRecord WholeRecordReadout(int column, SegmentRecord record) {
 
 void Acq_OverviewReadoutAll(int column, const SegmentRecord& stored, unsigned channels) {
     const SegmentRecord record = WholeRecordReadout(column, stored);
-    AcqOverviewPlace = Acq_MemoryPlaceOf(record, Hw_GetStreamObject(column).segmentSize);
+    AcqOverviewPlace = Acq_MemoryPlaceOf(record, Hw_GetStreamObject(column).recordLength);
     Hw_SetupSegmentReadout2(column, record, channels, AcqOverviewStream);
 }
 

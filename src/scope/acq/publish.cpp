@@ -62,7 +62,7 @@ void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redr
     const int valid = Math_SourceIsRollRecord(source.source) ? std::min(source.recordLength, length) : length;
     FillReadout(record.samples.subspan(length - valid), source, redrawn, valid, record);
     record.count = record.recordLength = valid;
-    record.place = Acq_MemoryPlaceOf(source.readout, Hw_GetStreamObject(source.column).segmentSize);
+    record.place = Acq_MemoryPlaceOf(source.readout, Hw_GetStreamObject(source.column).recordLength);
     record.triggerSample = source.triggerSample;
     record.view = Acq_ViewOfRecord(source);
     if (source.wholeRatio > 0) return;

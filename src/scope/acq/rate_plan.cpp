@@ -1,6 +1,4 @@
 // From the rate tables into the register images.
-#include <bit>
-
 #include "base/casts.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/rate_tables.h"
@@ -9,27 +7,14 @@
 
 namespace {
 
-constexpr int InterleavedRateIndex = 0;
 constexpr int LastUndividedRateIndex = 3;
-
-// The slowest converter clock that the rate divides.
-int ClockSelectFor(std::int64_t interval) {
-    int select = static_cast<int>(std::size(fpga::ClockRates)) - 1;
-    while (select > 0 && interval % static_cast<std::int64_t>(1e11 / fpga::ClockRates[select]) != 0) --select;
-    return select;
-}
 
 }  // namespace
 
 void Acq_ApplyRateIndex(int rateIndex) {
-    const bool interleave = rateIndex == InterleavedRateIndex;
-    const std::int64_t interval = Acq_SampleInterval(rateIndex) * (interleave ? 2 : 1);
-    // 25 and 2.5 MSa/s come from the 250 MHz clock, although the 200 MHz one would do.
-    const bool quarterStep = RateTable[rateIndex] == 25e6f || RateTable[rateIndex] == 2.5e6f;
-    const int select = quarterStep ? 2 : ClockSelectFor(interval);
-    Hw_SetClockModeImage(select, interleave);
-    Hw_SetClockDividerImage(
-        static_cast<std::uint32_t>(interval / static_cast<std::int64_t>(1e11 / fpga::ClockRates[select])));
+    const RateClock& clock = ClampedAt(RateClockTable, rateIndex);
+    Hw_SetClockModeImage(clock.clockSelect, clock.interleave);
+    Hw_SetClockDividerImage(clock.divider);
     Hw_SetAcqCtrlImageBit(AcqControl::FullRate, rateIndex <= LastUndividedRateIndex);
 }
 

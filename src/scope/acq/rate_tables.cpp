@@ -54,19 +54,58 @@ constexpr std::array<std::int64_t, RateCount> SampleIntervals = [] {
     return intervals;
 }();
 
-// The record fills the screen, unless that would take a rate above the column's ceiling.
+// The record fills the screen, unless that would take a rate above the column's ceiling. The columns fall into five
+// groups of record lengths, and within a group repeat the three ceilings. The 1k group holds its ceiling over the first
+// seven timebases and then slows down one rate a timebase; a record ten times longer holds it a decade, three
+// timebases, longer.
+struct RateGroup {
+    int firstColumn;
+    int shift;  // timebases
+};
+constexpr std::array<RateGroup, 5> RateGroups{{{0, 12}, {6, 9}, {12, 6}, {15, 3}, {18, 0}}};
+constexpr int TimebasesAtCeiling = 7;
+// From the second timebase past the ceiling: 200, 100 and 50 MSa/s, then 20, 10 and 5 of each decade, and from 500 Sa/s
+// every rate of the table.
+constexpr std::array<std::uint8_t, 29> RatesPastCeiling{4,  5,  6,  9,  10, 11, 14, 15, 16, 19, 20, 21, 24, 25, 26,
+                                                        29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42};
+// The first timebase past the ceiling takes 500 MSa/s, or 250 MSa/s in the columns that have that ceiling.
+constexpr std::array<std::uint8_t, CeilingsPerGroup> RateLeavingCeiling{2, 2, 3};
+
+constexpr std::uint8_t RateIndexOf(int column, int timebase) {
+    const auto group = std::ranges::find_if(RateGroups.rbegin(), RateGroups.rend(),
+                                            [column](const RateGroup& g) { return column >= g.firstColumn; });
+    const int ceiling = column % CeilingsPerGroup;
+    const int past = timebase - group->shift - TimebasesAtCeiling;
+    if (past < 0) return CeilingRateIndex[ceiling];
+    if (past == 0) return RateLeavingCeiling[ceiling];
+    return RatesPastCeiling[past - 1];
+}
+
 constexpr auto RateIndexTable = [] {
     std::array<std::array<std::uint8_t, RecordColumnCount>, TimebaseCount> table{};
     for (int timebase = 0; timebase < TimebaseCount; ++timebase) {
-        for (int column = 0; column < RecordColumnCount; ++column) {
-            const std::int64_t interval = TimePerPoint(timebase) * WindowPoints / GroupOf(column).memoryLength;
-            int index = CeilingRateIndex[column % CeilingsPerGroup];
-            while (SampleIntervals[index] < interval) ++index;
-            table[timebase][column] = static_cast<std::uint8_t>(index);
-        }
+        for (int column = 0; column < RecordColumnCount; ++column)
+            table[timebase][column] = RateIndexOf(column, timebase);
     }
     return table;
 }();
+
+// In units of 10 ps, as the sample intervals.
+constexpr std::int64_t ClockPeriod(int select) { return static_cast<std::int64_t>(1e11 / fpga::ClockRates[select]); }
+constexpr int ClockOf200MHz = 3, ClockOf250MHz = 2;
+// The four fastest rates are each a clock undivided: 2 and 1 GSa/s the fastest one, 500 and 250 MSa/s the next two.
+constexpr std::array<std::uint8_t, 4> UndividedClocks{0, 0, 1, 2};
+
+constexpr RateClock ClockFor(int index) {
+    if (index < std::ssize(UndividedClocks)) {
+        return {.interleave = index == 0, .clockSelect = UndividedClocks[index], .divider = 1};
+    }
+    // 25 and 2.5 MSa/s come from the 250 MHz clock, although the 200 MHz one would do.
+    const bool quarterStep = RateTable[index] == 25e6f || RateTable[index] == 2.5e6f;
+    const int select = quarterStep ? ClockOf250MHz : ClockOf200MHz;
+    return {.clockSelect = static_cast<std::uint8_t>(select),
+            .divider = static_cast<std::uint32_t>(SampleIntervals[index] / ClockPeriod(select))};
+}
 
 // Samples in memory for each display point.
 double StoredSamplesPerPoint(int column, int timebase, int windowTimebase) {
@@ -98,6 +137,12 @@ std::array<std::string, RateCount> MakeRateTexts(RateUnit unit) {
 }
 
 }  // namespace
+
+constinit const std::array<RateClock, RateCount> RateClockTable = [] {
+    std::array<RateClock, RateCount> table{};
+    for (int index = 0; index < RateCount; ++index) table[index] = ClockFor(index);
+    return table;
+}();
 
 int Acq_ColumnMemoryLength(int column) { return GroupOf(column).memoryLength; }
 int Acq_ColumnReadoutLength(int column) { return GroupOf(column).readoutLength; }

@@ -20,6 +20,15 @@ inline constexpr std::array<float, RateCount> RateTable{
     1e6f, 5e5f, 4e5f,   2.5e5f, 2e5f, 1e5f, 5e4f, 4e4f, 2.5e4f, 2e4f, 1e4f, 5e3f, 4e3f, 2.5e3f, 2e3f,
     1e3f, 500,  200.0f, 100,    50,   20,   10,   5,    2,      1,    0.5f, 0.2f, 0.1f};
 
+// The converter clock that makes a rate: clock select (0..3, fpga::ClockRates) and its divider; 2 GSa/s interleaves
+// two converters on the fastest clock.
+struct RateClock {
+    bool interleave = false;
+    std::uint8_t clockSelect = 0;
+    std::uint32_t divider = 1;
+};
+extern const std::array<RateClock, RateCount> RateClockTable;
+
 // Samples per channel in acquisition memory, and how many of them one readout takes.
 int Acq_ColumnMemoryLength(int column);
 int Acq_ColumnReadoutLength(int column);

@@ -212,7 +212,7 @@ void RereadWindow(int channel, Window window, const SegmentRecord& stored, const
     const bool isHeld = !Acq_NeedsMainReread(readout, record, placement.length, mustReread);
     // The trigger keeps its place in memory, and so its index follows the readout.
     if (!window.zoom && record.readout.step > 0) {
-        const int segmentSize = Hw_GetStreamObject(record.column).segmentSize;
+        const int segmentSize = Hw_GetStreamObject(record.column).recordLength;
         const std::int64_t trigger = Acq_MemoryPlaceOf(record.readout, segmentSize).offsetOf(record.triggerSample);
         record.triggerSample =
             SaturateCast<int>(std::llround(Acq_MemoryPlaceOf(readout, segmentSize).indexOf(trigger)));

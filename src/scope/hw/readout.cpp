@@ -45,7 +45,7 @@ void PlaceDigitalReadout(const SegmentRecord& record, const ReadoutBuffer& desti
 class BorrowedImages {
 public:
     BorrowedImages(const StreamObject& stream, const SegmentRecord& record, unsigned channels) {
-        setMemoryLayout(stream.segmentSize / static_cast<int>(fpga::BlockSize), stream.memoryMode);
+        setMemoryLayout(stream.recordLength / static_cast<int>(fpga::BlockSize), stream.memoryMode);
         Hw_SetImageSlot14(record.base);
         Hw_SetImageSlot15(record.readoutStart);
         Hw_SetImageSlot16(record.length);

@@ -65,7 +65,7 @@ void Hw_CreateStreamObjects() {
         stream.column = column;
         stream.firstTimebase = std::max(Acq_FirstTimebaseFor(column), 0);
         stream.memoryDepth = Acq_ColumnMemoryLength(column);
-        stream.segmentSize = SegmentBlocks(column) * static_cast<int>(fpga::BlockSize);
+        stream.recordLength = SegmentBlocks(column) * static_cast<int>(fpga::BlockSize);
         for (int slot = 0; slot < MaxChannels; ++slot) {
             stream.slots[slot] = Acq_CreateSegmentRing(std::span(SegmentTables[slot]).first(Capacity(column)));
         }
@@ -128,8 +128,8 @@ SegmentRecord* Acq_GetSegmentRecord(const SegmentRing& ring, int segment) {
 }
 
 int Hw_WrapAddress(const StreamObject& stream, int address) {
-    if (address < 0) return address + stream.segmentSize;
-    return address >= stream.segmentSize ? address - stream.segmentSize : address;
+    if (address < 0) return address + stream.recordLength;
+    return address >= stream.recordLength ? address - stream.recordLength : address;
 }
 
 int Acq_SegmentStart(const StreamObject& stream, int slot) {

@@ -48,7 +48,7 @@ struct StreamObject : SegmentRing {
     StreamKind kind = StreamKind::Normal;
     int memoryMode = 0;
     int firstTimebase = 0;  // the fastest that needs no interpolation
-    int segmentSize = 0;    // samples of memory for each segment and channel; set by the fetch
+    int recordLength = 0;   // samples of memory for each segment and channel; set by the fetch
     int memoryDepth = 0;    // samples of a record
     std::array<SegmentRing, MaxChannels> slots;
 };

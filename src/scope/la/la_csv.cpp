@@ -232,9 +232,9 @@ std::optional<LongDigitalRecord> La_NewestLongRecord(int points) {
     if (rate <= 0 || points <= 0) return std::nullopt;
     const StreamObject& stream = Hw_GetStreamObject(column);
     const SegmentRecord* newest = Hw_LoadSegmentInfo(column, Hw_GetStreamFirstSegment(column));
-    if (!newest || stream.segmentSize <= 0) return std::nullopt;
+    if (!newest || stream.recordLength <= 0) return std::nullopt;
     LongDigitalRecord record{.from = {.base = std::int64_t{newest->base} * fpga::BlockSize,
-                                      .ring = stream.segmentSize,
+                                      .ring = stream.recordLength,
                                       .offset = Hw_WrapAddress(stream, newest->triggerAddress - points / 2 + 1),
                                       .step = 1},
                              .points = points,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "scope/horizontal/horizontal_settings.h"
 
 namespace {
@@ -157,24 +159,20 @@ TEST(RateTables, RateIndexesOfAColumnAreCopiedAsFarAsThereAreTimebases) {
     EXPECT_EQ(Acq_CopyRateIndexes(std::span(indexes).first(5), 0), 5);
 }
 
-// The rate index of every timebase and column against the rule that the columns follow: five groups of record lengths,
-// each a few timebases slower than the one before, and within a group the three rate ceilings.
-TEST(RateTables, EveryRateIndexFollowsTheGroupRule) {
-    constexpr std::array<int, 29> Slower{4,  5,  6,  9,  10, 11, 14, 15, 16, 19, 20, 21, 24, 25, 26,
-                                         29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42};
-    const auto expected = [&](int column, int timebase) {
-        constexpr std::array<int, 5> FirstColumn{0, 6, 12, 15, 18}, Shift{12, 9, 6, 3, 0};
-        int group = 4;
-        while (column < FirstColumn[group]) --group;
-        const int ceiling = column % 3, step = timebase - Shift[group];
-        if (step <= 6) return ceiling + 1;
-        if (step == 7) return ceiling < 2 ? 2 : 3;
-        return Slower[step - 8];
-    };
+// The rate of every timebase and column, worked out from what it is for: the fastest rate of the table that fills the
+// whole memory no sooner than the screen's time, and no faster than the column's ceiling.
+TEST(RateTables, EachRateFillsTheMemoryOverTheScreenUpToTheCeiling) {
     for (int column = 0; column < RecordColumnCount; ++column) {
-        for (int timebase = 0; timebase < TimebaseCount; ++timebase)
-            EXPECT_EQ(Acq_RateIndex(column, timebase), expected(column, timebase))
+        const double ceiling = RateTable[Acq_GetRangeClass(column, RangeClass::RateCeiling)];
+        for (int timebase = 0; timebase < TimebaseCount; ++timebase) {
+            const double screenSeconds =
+                1e-9 * static_cast<double>(NanosecondsPerDivision(timebase)) * WindowPoints / PointsPerDivision;
+            const double limit = std::min(ceiling, Acq_ColumnMemoryLength(column) / screenSeconds) * (1 + 1e-6);
+            const auto fastest = std::ranges::find_if(RateTable, [limit](float rate) { return rate <= limit; });
+            ASSERT_NE(fastest, RateTable.end());
+            EXPECT_EQ(Acq_LookupSampleRate(column, timebase), *fastest)
                 << "column " << column << ", timebase " << timebase;
+        }
     }
 }
 

@@ -67,7 +67,7 @@ TEST_F(SegmentedStateTest, APositionInASegmentWrapsOnceIntoTheSegment) {
     records[3].triggerAddress = 900;
     records[3].base = 30;
     stream.records = records;
-    stream.segmentSize = 1000;
+    stream.recordLength = 1000;
     EXPECT_EQ(Acq_SegmentStart(stream, 3), 900);
     EXPECT_EQ(Acq_SegmentBase(stream, 3), 30);
     EXPECT_EQ(Acq_SegmentBase(stream, 10), 0);

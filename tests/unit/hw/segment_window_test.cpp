@@ -47,7 +47,7 @@ protected:
             bench(Format("signal CH1 dc offset=%g", volts));
             EXPECT_TRUE(captures());
         }
-        Hw_GetStreamObject(Column).segmentSize = SegmentSize;
+        Hw_GetStreamObject(Column).recordLength = SegmentSize;
         Hw_GetStreamObject(Column).records[0] = {.step = 1, .length = Length};
         Hw_SetStreamSegmentRange(Column, Segments - 1, Segments);
         AcqSegState.viewFlag = true;

@@ -138,22 +138,22 @@ void SendFromMemory(RemoteInterface& remote, int channel) {
     const SegmentRecord segment = display.readout;
     const StreamObject& stream = Hw_GetStreamObject(display.column);
     const int length = RecordPoints(RecordLength::Points10M);
-    if (!display.hasData() || stream.segmentSize < length) return Scpi_SetError(remote, ScpiError::SettingsConflict);
+    if (!display.hasData() || stream.recordLength < length) return Scpi_SetError(remote, ScpiError::SettingsConflict);
 
-    const int blocks = stream.segmentSize / static_cast<int>(fpga::BlockSize);
+    const int blocks = stream.recordLength / static_cast<int>(fpga::BlockSize);
     // A record that does not describe a segment of this stream is not read at all.
-    const std::int64_t segmentEnd = (std::int64_t{segment.base} / blocks + 1) * stream.segmentSize;
+    const std::int64_t segmentEnd = (std::int64_t{segment.base} / blocks + 1) * stream.recordLength;
     if (segment.base < 0 || segmentEnd > platform::acq_memory::BankSize)
         return Scpi_SetError(remote, ScpiError::SettingsConflict);
     RingRead ring{.bank = channel,
                   .segment = segment.base / blocks,
-                  .segmentSize = stream.segmentSize,
+                  .segmentSize = stream.recordLength,
                   .start = segment.readoutStart};
     TransferHeader header{
         .channel = channel,
         .shown = Channels[channel].display != 0,
         .length = length,
-        .triggerSample = (segment.triggerAddress - segment.readoutStart + stream.segmentSize) % stream.segmentSize,
+        .triggerSample = (segment.triggerAddress - segment.readoutStart + stream.recordLength) % stream.recordLength,
         .triggerFraction = segment.triggerFraction,
         .voltsPerDiv = Chan_GetVoltsPerDiv(ChannelSource(channel)),
         .probeFactor = ProbeFactor[Channels[channel].probeIndex],
