@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "base/casts.h"
+#include "scope/acq/requests.h"
 #include "scope/core/model.h"
+#include "scope/display/redraw.h"
 #include "scope/hw/front_end.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/trigger/side_menus.h"
@@ -141,11 +143,23 @@ SideMenuDef HoldInputsMenu() {
     }}, .knob = Trig_HoldInputKnob};
 }
 
-// The pressed time takes the knob. Neither time has a setter yet, so turning it leaves both as stored.
+// The pressed time takes the knob.
 void Trig_TimeSelectKey(int key) {
     Menu_SetKnobKey(key);
     Menu_RequestSideItemRedraw(SetupTimeKey);
     Menu_RequestSideItemRedraw(HoldTimeKey);
+}
+
+// The knob hands its steps to the setter of the time that holds it. The capture FPGA has no setup/hold logic, so
+// neither setter changes a time and both stay as stored; with neither time holding it, the knob only runs the pass.
+void Trig_SetupHoldTimeKnob(int steps) {
+    switch (Menu_KnobKey()) {
+    case SetupTimeKey: Trig_WriteSetupTime(steps); return;
+    case HoldTimeKey: Trig_WriteHoldTime(steps); return;
+    default:
+        Acq_RestartAndWait();
+        PanelPaintFlags.raise(Panel::Trigger);
+    }
 }
 
 SideMenuDef HoldTimesMenu() {
@@ -154,7 +168,7 @@ SideMenuDef HoldTimesMenu() {
          .press = [] { Trig_TimeSelectKey(SetupTimeKey); }, .marked = true},
         {.label = N_("Hold"), .value = [] { return Trig_FormatTime(Trigger.holdTime); },
          .press = [] { Trig_TimeSelectKey(HoldTimeKey); }, .marked = true},
-    }}};
+    }}, .knob = Trig_SetupHoldTimeKnob};
 }
 
 SideMenuDef InputThresholdsMenu() {

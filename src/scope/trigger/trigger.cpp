@@ -65,6 +65,18 @@ void WriteCouplingAndLevels(int slot) {
     Trig_WriteBothLevels(slot);
 }
 
+// After a change of coupling or slope. The delay type has a single level whose code depends on them, the external
+// input's; the channels' comparator codes do not.
+void RewriteFilteredLevels(int slot) {
+    if (Trigger.type == TriggerType::Delay) return Trig_WriteLevel(LevelKind::External, slot);
+    Trig_WriteBothLevels(slot);
+}
+
+void WriteCouplingAndFilteredLevels(int slot) {
+    Trig_WriteCoupling(slot, Trigger);
+    RewriteFilteredLevels(slot);
+}
+
 void RefreshExternalLevel() {
     Trig_StepLevel(0, TriggerSource::Ext);
     Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
@@ -145,12 +157,12 @@ bool Trig_IsCouplingAvailable(TriggerCoupling coupling) {
 void Trig_SetCoupling(TriggerCoupling coupling) {
     if (!Trig_IsCouplingAvailable(coupling)) return;
     if (std::exchange(Trigger.coupling, coupling) != coupling) Autorange_Cancel(ManualChange::Any);
-    Trig_FinishChange(WriteCouplingAndLevels);
+    Trig_FinishChange(WriteCouplingAndFilteredLevels);
 }
 
 void Trig_SetNoiseReject(bool on) {
     if (std::exchange(Trigger.noiseReject, on) != on) Autorange_Cancel(ManualChange::Any);
-    Trig_FinishChange(WriteCouplingAndLevels);
+    Trig_FinishChange(WriteCouplingAndFilteredLevels);
 }
 
 void Trig_SetSlope(Slope slope) {
@@ -158,7 +170,7 @@ void Trig_SetSlope(Slope slope) {
     Autorange_Cancel(ManualChange::Any);
     Trig_FinishChange([](int slot) {
         Trigger.type == TriggerType::Delay ? Trig_WriteSlopeMode(slot, Trigger) : Trig_WriteSlope(slot, Trigger);
-        Trig_WriteBothLevels(slot);
+        RewriteFilteredLevels(slot);
     });
 }
 
