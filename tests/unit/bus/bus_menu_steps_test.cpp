@@ -762,6 +762,9 @@ TEST_F(BusMenuSteps, KeysThatCannotActOnTheBusAreGreyed) {
          [] { BusUartParams.tx[0] = BusUartParams.rx[0] = OptionalBusLine::Off; }, false},
         {"digital source, no probe", BottomMenu::Bus1Uart, SideMenu::Bus1Type, 5, [] { LaChannelCount = 0; }, true},
         {"digital source, probe", BottomMenu::Bus1Uart, SideMenu::Bus1Type, 5, [] { LaChannelCount = 8; }, false},
+        {"LIN sample point", BottomMenu::Bus1Lin, SideMenu::Bus1LinSignal, 2, [] {}, true},
+        {"LIN sample point of B2", BottomMenu::Bus2Lin, SideMenu::Bus2LinSignal, 2, [] {}, true},
+        {"LIN source", BottomMenu::Bus1Lin, SideMenu::Bus1LinSignal, 1, [] {}, false},
     };
     for (const Case& c : cases) {
         SetUp();
