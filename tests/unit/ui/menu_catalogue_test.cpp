@@ -665,6 +665,26 @@ TEST_F(MenuCatalogue, SelectOnTheAnalogSourceListMovesTheKnobOnlyUnderSetupAndHo
     Trigger = trigger;
 }
 
+// The GPIB address matters only while the USB device port hosts the GPIB adapter, which is how this model reaches a
+// GPIB bus: it is greyed on the port's page under every other role, and always on the I/O page.
+TEST_F(MenuCatalogue, TheGpibAddressIsOnlySetWhileThePortHostsTheAdapter) {
+    const SystemSettingsRecord system = SystemSettings;
+    const auto greyed = [](SideMenu side, int key) {
+        MenuState.side = MenuState.pendingSide = side;
+        return Menu_IsSideItemGreyed(key);
+    };
+    Show(BottomMenu::Utility);
+    for (const auto& [mode, addressGreyed] :
+         {std::pair{UsbPortMode::Computer, true}, std::pair{UsbPortMode::Printer, true},
+          std::pair{UsbPortMode::UsbPower, true}, std::pair{UsbPortMode::GpibAdapter, false}}) {
+        SystemSettings.usbPortMode = mode;
+        EXPECT_EQ(greyed(SideMenu::UsbDevicePort, 5), addressGreyed) << static_cast<int>(mode);
+        EXPECT_FALSE(greyed(SideMenu::UsbDevicePort, 4)) << static_cast<int>(mode);
+        EXPECT_TRUE(greyed(SideMenu::InputOutput, 4)) << static_cast<int>(mode);
+    }
+    SystemSettings = system;
+}
+
 // The utility pages: the USB port's keys 3 and 4 choose power out and the GPIB adapter; the header is the user's only
 // under an alternative command set; the second press of a two-field date key moves the knob to its other field.
 TEST_F(MenuCatalogue, TheUtilityPageKeysSetWhatTheirLabelsName) {
