@@ -35,6 +35,7 @@
 #include "scope/storage/setup/sweep_settings.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/ui/key_face.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
@@ -663,6 +664,22 @@ TEST_F(MenuCatalogue, SelectOnTheAnalogSourceListMovesTheKnobOnlyUnderSetupAndHo
         EXPECT_EQ(MenuKeyState[BottomMenu::TriggerRunt].listKey, 0) << static_cast<int>(type);
     }
     Trigger = trigger;
+}
+
+// The service pages leave blank the calibration keys of the modules that the model lacks, and the fourth page's fourth
+// key always.
+TEST_F(MenuCatalogue, ServicePageKeysOfMissingModulesAreBlank) {
+    const bool module = HwPresence.laModule, generator = HwPresence.generator;
+    const auto hidden = [](SideMenu side, int key) { return Menu_KeyOf(side, key).hidden(); };
+    for (const bool fitted : {false, true}) {
+        HwPresence.laModule = HwPresence.generator = fitted;
+        EXPECT_EQ(hidden(SideMenu::SystemPage4, 1), !fitted) << "LA Cal";
+        EXPECT_EQ(hidden(SideMenu::SystemPage5, 1), !fitted) << "AWG Cal";
+        EXPECT_TRUE(Menu_SideFaceOf(Menu_Definition(SideMenu::SystemPage4), 4, false).empty);
+        EXPECT_FALSE(hidden(SideMenu::SystemPage4, 2)) << "Color Bar";
+    }
+    HwPresence.laModule = module;
+    HwPresence.generator = generator;
 }
 
 // The GPIB address matters only while the USB device port hosts the GPIB adapter, which is how this model reaches a
