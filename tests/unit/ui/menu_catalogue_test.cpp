@@ -475,7 +475,7 @@ TEST_F(MenuCatalogue, ADigitalSearchSourceShowsAsItsTag) {
 }
 
 // The target key of the digital label menu shows the label of the channel or, under a bus menu, of the bus on its
-// field; without one it keeps only the room of the channel's box.
+// field; without one it keeps only the room of the channel's box. Under a bus menu its Go Back key is blank.
 TEST_F(MenuCatalogue, TheLabelTargetKeyShowsTheLabelOfTheChannelOrBus) {
     const auto labels = DigitalLabelTable;
     const MenuKey& key = Menu_KeyOf(SideMenu::DigitalEditLabel, 1);
@@ -486,8 +486,12 @@ TEST_F(MenuCatalogue, TheLabelTargetKeyShowsTheLabelOfTheChannelOrBus) {
     DigitalLabelTable[BusLabel].assign("UART");
     EXPECT_EQ(key.value(), "CLK");
     EXPECT_TRUE(key.valueField());
+    const MenuKey& goBack = Menu_KeyOf(SideMenu::DigitalEditLabel, 5);
+    EXPECT_FALSE(goBack.hidden());
     Show(BottomMenu::Bus1Uart);
     EXPECT_EQ(key.value(), "UART");
+    EXPECT_TRUE(goBack.hidden()) << "the bus's own page has nothing to go back to";
+    EXPECT_FALSE(Menu_KeyOf(SideMenu::AnalogViewEditLabel, 5).hidden());
     DigitalLabelTable = labels;
 }
 
