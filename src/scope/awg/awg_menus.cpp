@@ -385,9 +385,9 @@ void Awg_RegisterMenus() {
     Awg_RegisterModeMenus();
     Menu_Register(CalibrationMenu());
     // The service level's page of the instruments' calibrations leads to the generator's, while it is fitted.
-    Menu_RegisterKey(SideMenu::SystemPage5, ServicePageKey::GeneratorCal,
-                     {.label = N_("AWG Cal"),
-                      .opens = [] { return HwPresence.generator ? SideMenu::GeneratorCal : SideMenu::None; }});
+    Menu_RegisterKey(
+        SideMenu::SystemPage5, ServicePageKey::GeneratorCal,
+        {.label = N_("AWG Cal"), .hidden = [] { return !HwPresence.generator; }, .opens = SideMenu::GeneratorCal});
     Menu_Register(BottomMenuDef{
         .id = BottomMenu::Generator,
         .keys = {{{.label = N_("Output Setup"), .opens = SideMenu::GeneratorOutputSetup, .knobKey = 4},

@@ -206,8 +206,10 @@ SideMenuDef LinSignalMenu(int bus) {
     return {.id = SideMenu::Bus1LinSignal + bus,
             .title = N_("Define Inputs"),
             .keys = {{LineKey(N_("Source"), lin.source, bus, false),
+                      // The LIN sample point is shown here and set by its remote command only.
                       {.label = N_("Sample Point"),
                        .value = [bus] { return Format("%d%%", BusLinParams.samplePoint[Bus_At(bus)]); },
+                       .greyed = [] { return true; },
                        .knob =
                            [bus](int count) {
                                std::uint8_t& point = BusLinParams.samplePoint[Bus_At(bus)];

@@ -542,6 +542,8 @@ void RegisterBus(int bus) {
                       .knob = Bus_KnobStep});
 }
 
+bool IsParallelBus(int bus) { return BusDecodeSettings.protocol[Bus_At(bus)].type == BusType::Parallel; }
+
 SideMenuDef BusTypeMenu(int bus) {
     const auto index = [bus] {
         const std::span<const BusType> types = ChoosableTypes();
@@ -570,13 +572,16 @@ SideMenuDef BusTypeMenu(int bus) {
                                     }}},
                       {},
                       {},
+                      // A parallel bus decodes the logic probe's lines whatever the kind: the kind keys are blank.
                       {.label = N_("Analog Source"),
                        .chosen = WhenEquals(BusDecodeSettings.sourceKind[Bus_At(bus)], BusSourceKind::Analog),
+                       .hidden = [bus] { return IsParallelBus(bus); },
                        .press = [bus] { Bus_SelectInputKind(bus, BusSourceKind::Analog); }},
                       {.label = N_("Digital Source"),
                        .chosen = WhenEquals(BusDecodeSettings.sourceKind[Bus_At(bus)], BusSourceKind::Digital),
                        // The logic probe's lines come with the logic analyzer.
                        .greyed = [] { return LaChannelCount == 0; },
+                       .hidden = [bus] { return IsParallelBus(bus); },
                        .press = [bus] { Bus_SelectInputKind(bus, BusSourceKind::Digital); },
                        .refuse = La_ShowModuleNeeded}}},
             // Only B1's type is chosen here, one type a turn.

@@ -303,6 +303,13 @@ void StepLabelMenuList(bool views, int count) {
     }
 }
 
+// Under a bus's menu the digital label menu is that menu's own page, with nothing to go back to: its key is blank.
+MenuKey GoBackFromLabels(SideMenu back, bool views) {
+    MenuKey key = GoBackKey([back] { return BusContext() ? SideMenu::None : back; });
+    if (!views) key.hidden = BusContext;
+    return key;
+}
+
 SideMenuDef LabelMenu(SideMenu id, SideMenu entry, SideMenu back, bool views) {
     return {.id = id,
             .title = N_("Edit Label"),
@@ -323,7 +330,7 @@ SideMenuDef LabelMenu(SideMenu id, SideMenu entry, SideMenu back, bool views) {
                        .choices = N_("On|Off"),
                        .choice = [views] { return ShownFlag(views) ? 0 : 1; },
                        .press = [id] { Label_EditorMenuKey(id, LabelKey::Display); }},
-                      GoBackKey([back] { return BusContext() ? SideMenu::None : back; })}},
+                      GoBackFromLabels(back, views)}},
             .knob = [views](int count) { StepLabelMenuList(views, count); }};
 }
 

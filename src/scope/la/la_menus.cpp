@@ -563,7 +563,7 @@ void RegisterCalibrationMenus() {
                                         {},
                                         GoBackKey(SideMenu::LaCal)}}});
     Menu_RegisterKey(SideMenu::SystemPage4, ServicePageKey::LogicAnalyzerCal,
-                     {.label = N_("LA Cal"), .greyed = [] { return !HwPresence.laModule; }, .opens = SideMenu::LaCal});
+                     {.label = N_("LA Cal"), .hidden = [] { return !HwPresence.laModule; }, .opens = SideMenu::LaCal});
 }
 
 }  // namespace

@@ -179,10 +179,18 @@ MenuKey UsbPortKey(const char* label, int key) {
             .press = [key] { Menu_UsbPortKey(key); }};
 }
 
+// This model has no GPIB port of its own: it reaches a GPIB bus through an adapter on its USB device port, so the
+// address is set on that port's page, while the port hosts the adapter, and the I/O page shows it greyed. (A model
+// with a port of its own would set it on the I/O page and grey the adapter.)
+constexpr bool HasOwnGpibPort = false;
+
+bool IsGpibAdapterAddressIdle() { return HasOwnGpibPort || SystemSettings.usbPortMode != UsbPortMode::GpibAdapter; }
+
 // GPIB addresses are shown from 1.
-MenuKey GpibAddressKey(int key) {
+MenuKey GpibAddressKey(int key, Dynamic<bool> greyed) {
     return {.label = N_("GPIB Address"),
             .value = [] { return std::to_string(GpibSettings.address + 1); },
+            .greyed = std::move(greyed),
             .knob = [key](int steps) { Sys_StepGpibAddress(steps, key); }};
 }
 
@@ -193,7 +201,7 @@ SideMenuDef InputOutputMenu() {
                 {.label = N_("USB Device Port"), .opens = SideMenu::UsbDevicePort, .knobKey = 5},
                 {.label = N_("Ethernet"), .opens = SideMenu::Ethernet},
                 {},
-                GpibAddressKey(4),
+                GpibAddressKey(4, [] { return !HasOwnGpibPort; }),
                 {.label = N_("Socket Server"), .opens = SideMenu::SocketServer, .knobKey = SocketPortKey},
             }}};
 }
@@ -206,7 +214,7 @@ SideMenuDef UsbDevicePortMenu() {
                 UsbPortKey(N_("Printer"), 2),
                 UsbPortKey(N_("Power Out"), 3),
                 UsbPortKey(N_("GPIB Adapter"), 4),
-                GpibAddressKey(5),
+                GpibAddressKey(5, IsGpibAdapterAddressIdle),
             }}};
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/casts.h"
+#include "base/text.h"
 #include "platform/kit/font.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -288,11 +289,39 @@ KeyPlace BlockPlace(const KeyPlace& place, const Block& block, bool besideEachOt
     return column;
 }
 
+// A line that starts at its left edge holds as many characters as an eighth of the key's width; a longer one keeps two
+// characters fewer than that, so that it never runs into the key's edge.
+constexpr int PixelsPerLeftEdgeCharacter = 8;
+constexpr int LeftEdgeCutMargin = 2;
+
+bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+std::string CutLineAtLeftEdge(std::string_view line, int keyWidth) {
+    const auto longest = static_cast<std::size_t>(keyWidth / PixelsPerLeftEdgeCharacter);
+    if (static_cast<std::size_t>(std::ranges::count_if(line, StartsCharacter)) <= longest) return std::string(line);
+    const std::size_t kept = longest > LeftEdgeCutMargin ? longest - LeftEdgeCutMargin : 0;
+    std::size_t characters = 0, end = 0;
+    for (; end < line.size(); ++end)
+        if (StartsCharacter(line[end]) && characters++ == kept) break;
+    return std::string(line.substr(0, end));
+}
+
+std::string CutAtLeftEdge(std::string_view text, int keyWidth) {
+    const std::vector<std::string_view> lines = Split(text, '\n');
+    std::string cut;
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        if (line > 0) cut += '\n';
+        cut += CutLineAtLeftEdge(lines[line], keyWidth);
+    }
+    return cut;
+}
+
 // The texts of a face on the lines of its place, in one font; nothing when the place does not apply to the face.
 std::optional<FaceLayout> LayOutPlaced(MenuFont font, const KeyFace& face, int keyWidth, int keyHeight) {
     const KeyPlace& place = *face.place;
     if (place.from == PlacedFrom::Label && face.labelImage) return std::nullopt;
-    const auto [above, placed] = SplitAtPlace(face);
+    auto [above, placed] = SplitAtPlace(face);
+    if (place.align == LineAlign::LeftEdge) placed.value = CutAtLeftEdge(placed.value, keyWidth);
     const std::vector<Block> blocks = BlocksOf(placed, font, keyWidth - 2 * MarginX);
     const bool besideEachOther = NoteBesideValue(place, blocks);
     int rowCount = besideEachOther ? 1 : 0;

@@ -141,11 +141,12 @@ void Menu_RegisterValueEditor() {
              .drawValue = [](const MenuCanvas& key,
                              const MenuValueSpot& at) { Menu_DrawEntryValueText(key, at, DigitEntryKey::Own); },
              .knob = OnEntry(Menu_StepEntryValueKnob)},
-            // A number without a default keeps the key, which then shows no value and does nothing.
+            // A number without a default (the spectrum view's and the FFT's frequencies) leaves the key blank.
             {.label = N_("Set to Default"),
              .note = OnEntry([](Entry& entry) { return EntryValueText(entry, DigitEntryKey::Default); }),
              .drawNote = [](const MenuCanvas& key,
                             const MenuValueSpot& at) { Menu_DrawEntryValueText(key, at, DigitEntryKey::Default); },
+             .hidden = OnEntry([](const Entry& entry) { return !entry.hasDefault; }),
              .press = [] { Menu_ValueEntryKeyAction(DigitEntryKey::Default); }},
             GoBackKey([] { return CurrentEdit().caller; }),
         }},

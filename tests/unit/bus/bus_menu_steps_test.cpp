@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include "platform/kit/kit.h"
 #include "scope/bus/bus_condition_steps.h"
@@ -660,6 +661,19 @@ TEST_F(BusMenuSteps, TheBusTypeChangesFromItsListAndTheKnobElseMovesTheRows) {
     EXPECT_EQ(BusDecodeSettings.protocol[0].type, BusType::Uart);
 }
 
+// The analog and digital source keys of the Bus B menu are blank for a parallel bus, which decodes the probe's lines
+// whatever the kind, on either bus; the type key stays.
+TEST_F(BusMenuSteps, AParallelBusHasNoSourceKindKeys) {
+    for (const auto& [bus, type, hidden] :
+         {std::tuple{0, BusType::Parallel, true}, std::tuple{1, BusType::Parallel, true},
+          std::tuple{0, BusType::Uart, false}, std::tuple{1, BusType::Can, false}}) {
+        BusDecodeSettings.protocol[static_cast<std::size_t>(bus)].type = type;
+        Show(BottomMenu::Bus1Uart, SideMenu::Bus1Type + bus);
+        EXPECT_FALSE(Menu_IsSideItemHidden(1)) << bus;
+        for (const int key : {4, 5}) EXPECT_EQ(Menu_IsSideItemHidden(key), hidden) << bus << " key " << key;
+    }
+}
+
 // Keys 2 to 7 of a bus's menu are greyed while its lines do not exist: SPI on analog channels of a two-channel model,
 // any protocol on the logic probe's lines without the probe.
 TEST_F(BusMenuSteps, TheKeysOfABusThatCannotBeUsedAreGreyed) {
@@ -762,6 +776,9 @@ TEST_F(BusMenuSteps, KeysThatCannotActOnTheBusAreGreyed) {
          [] { BusUartParams.tx[0] = BusUartParams.rx[0] = OptionalBusLine::Off; }, false},
         {"digital source, no probe", BottomMenu::Bus1Uart, SideMenu::Bus1Type, 5, [] { LaChannelCount = 0; }, true},
         {"digital source, probe", BottomMenu::Bus1Uart, SideMenu::Bus1Type, 5, [] { LaChannelCount = 8; }, false},
+        {"LIN sample point", BottomMenu::Bus1Lin, SideMenu::Bus1LinSignal, 2, [] {}, true},
+        {"LIN sample point of B2", BottomMenu::Bus2Lin, SideMenu::Bus2LinSignal, 2, [] {}, true},
+        {"LIN source", BottomMenu::Bus1Lin, SideMenu::Bus1LinSignal, 1, [] {}, false},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -35,6 +35,7 @@
 #include "scope/storage/setup/sweep_settings.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/ui/key_face.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
@@ -474,7 +475,7 @@ TEST_F(MenuCatalogue, ADigitalSearchSourceShowsAsItsTag) {
 }
 
 // The target key of the digital label menu shows the label of the channel or, under a bus menu, of the bus on its
-// field; without one it keeps only the room of the channel's box.
+// field; without one it keeps only the room of the channel's box. Under a bus menu its Go Back key is blank.
 TEST_F(MenuCatalogue, TheLabelTargetKeyShowsTheLabelOfTheChannelOrBus) {
     const auto labels = DigitalLabelTable;
     const MenuKey& key = Menu_KeyOf(SideMenu::DigitalEditLabel, 1);
@@ -485,8 +486,12 @@ TEST_F(MenuCatalogue, TheLabelTargetKeyShowsTheLabelOfTheChannelOrBus) {
     DigitalLabelTable[BusLabel].assign("UART");
     EXPECT_EQ(key.value(), "CLK");
     EXPECT_TRUE(key.valueField());
+    const MenuKey& goBack = Menu_KeyOf(SideMenu::DigitalEditLabel, 5);
+    EXPECT_FALSE(goBack.hidden());
     Show(BottomMenu::Bus1Uart);
     EXPECT_EQ(key.value(), "UART");
+    EXPECT_TRUE(goBack.hidden()) << "the bus's own page has nothing to go back to";
+    EXPECT_FALSE(Menu_KeyOf(SideMenu::AnalogViewEditLabel, 5).hidden());
     DigitalLabelTable = labels;
 }
 
@@ -663,6 +668,42 @@ TEST_F(MenuCatalogue, SelectOnTheAnalogSourceListMovesTheKnobOnlyUnderSetupAndHo
         EXPECT_EQ(MenuKeyState[BottomMenu::TriggerRunt].listKey, 0) << static_cast<int>(type);
     }
     Trigger = trigger;
+}
+
+// The service pages leave blank the calibration keys of the modules that the model lacks, and the fourth page's fourth
+// key always.
+TEST_F(MenuCatalogue, ServicePageKeysOfMissingModulesAreBlank) {
+    const bool module = HwPresence.laModule, generator = HwPresence.generator;
+    const auto hidden = [](SideMenu side, int key) { return Menu_KeyOf(side, key).hidden(); };
+    for (const bool fitted : {false, true}) {
+        HwPresence.laModule = HwPresence.generator = fitted;
+        EXPECT_EQ(hidden(SideMenu::SystemPage4, 1), !fitted) << "LA Cal";
+        EXPECT_EQ(hidden(SideMenu::SystemPage5, 1), !fitted) << "AWG Cal";
+        EXPECT_TRUE(Menu_SideFaceOf(Menu_Definition(SideMenu::SystemPage4), 4, false).empty);
+        EXPECT_FALSE(hidden(SideMenu::SystemPage4, 2)) << "Color Bar";
+    }
+    HwPresence.laModule = module;
+    HwPresence.generator = generator;
+}
+
+// The GPIB address matters only while the USB device port hosts the GPIB adapter, which is how this model reaches a
+// GPIB bus: it is greyed on the port's page under every other role, and always on the I/O page.
+TEST_F(MenuCatalogue, TheGpibAddressIsOnlySetWhileThePortHostsTheAdapter) {
+    const SystemSettingsRecord system = SystemSettings;
+    const auto greyed = [](SideMenu side, int key) {
+        MenuState.side = MenuState.pendingSide = side;
+        return Menu_IsSideItemGreyed(key);
+    };
+    Show(BottomMenu::Utility);
+    for (const auto& [mode, addressGreyed] :
+         {std::pair{UsbPortMode::Computer, true}, std::pair{UsbPortMode::Printer, true},
+          std::pair{UsbPortMode::UsbPower, true}, std::pair{UsbPortMode::GpibAdapter, false}}) {
+        SystemSettings.usbPortMode = mode;
+        EXPECT_EQ(greyed(SideMenu::UsbDevicePort, 5), addressGreyed) << static_cast<int>(mode);
+        EXPECT_FALSE(greyed(SideMenu::UsbDevicePort, 4)) << static_cast<int>(mode);
+        EXPECT_TRUE(greyed(SideMenu::InputOutput, 4)) << static_cast<int>(mode);
+    }
+    SystemSettings = system;
 }
 
 // The utility pages: the USB port's keys 3 and 4 choose power out and the GPIB adapter; the header is the user's only

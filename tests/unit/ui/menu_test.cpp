@@ -355,6 +355,34 @@ TEST(KeyFace, APlacedValueStandsOnItsLinesWithTheLabelAbove) {
     }
 }
 
+// A value that starts at its line's left edge keeps to the key: a line of more than an eighth of the key's width in
+// characters (15 on a side key) keeps 13 of them, counted as characters rather than bytes; shorter lines stand whole.
+TEST(KeyFace, ALeftEdgeValueLongerThanTheKeyHoldsIsCut) {
+    const KeyPlace leftEdge{.x = 8, .lines = {41, 63}, .align = LineAlign::LeftEdge};
+    const struct {
+        const char* value;
+        std::vector<std::string> lines;
+    } cases[]{
+        {"+12.3456", {"+12.3456"}},
+        {"123456789012345", {"123456789012345"}},
+        {"1234567890123456", {"1234567890123"}},
+        {"50.0%\n0123456789abcdefgh", {"50.0%", "0123456789abc"}},
+        {"\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4",
+         {"\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4"}},
+    };
+    for (const auto& [value, lines] : cases) {
+        const FaceLayout layout =
+            Menu_LayOutFace({.empty = false, .value = value, .side = true, .place = leftEdge}, 126, 75);
+        std::vector<std::string> shown;
+        for (const FaceLayout::Text& text : layout.texts)
+            if (text.isValue) {
+                shown.push_back(text.text);
+                EXPECT_EQ(text.x, leftEdge.x) << value;
+            }
+        EXPECT_EQ(shown, lines) << value;
+    }
+}
+
 // A label that cannot share the room above the line makes the key fall back to a layout of its own, which fits.
 TEST(KeyFace, APlaceThatCannotHoldTheTextsGivesWayToTheLayout) {
     const KeyFace face{.empty = false,

@@ -124,6 +124,29 @@ TEST_F(ValueEditor, TheValueAndTheDefaultArePaintedWhereTheFacePutsThem) {
     }
 }
 
+// The default key is blank for a number that has no default, such as a frequency, and offered for one that has.
+TEST_F(ValueEditor, TheDefaultKeyIsBlankForANumberWithoutADefault) {
+    const auto defaultKeyHidden = [] { return Menu_KeyOf(SideMenu::ValueEntry, DigitEntryKey::Default).hidden(); };
+    Menu_SelectKey();
+    turn();
+    ASSERT_EQ(MenuState.side, SideMenu::ValueEntry);
+    EXPECT_FALSE(defaultKeyHidden()) << "the holdoff has a default";
+    Menu_SelectKey();
+    turn();
+
+    static double hertz = 1000;
+    static ValueEntryRecord centre = FrequencyEntry(
+        "Center", [] { return hertz; }, [](double value) { hertz = value; });
+    ASSERT_FALSE(centre.hasDefault);
+    Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.entry = &centre}}}, .select = Menu_OpenValueEntry});
+    MenuState.side = MenuState.pendingSide = Unused;
+    Menu_SetKnobKey(1);
+    Menu_SelectKey();
+    turn();
+    ASSERT_EQ(MenuState.side, SideMenu::ValueEntry);
+    EXPECT_TRUE(defaultKeyHidden());
+}
+
 // The preset list's rows are painted by the number's own painter, each text once, the minimum in place of the first 1.
 TEST_F(ValueEditor, ThePresetListPaintsEachPresetOnce) {
     GrTakeDrawnTexts();
