@@ -188,7 +188,7 @@ TEST(Keys, TheKeyTestKeepsItsKeysAndEndsWithTheInstrumentsLights) {
     EXPECT_TRUE(Lights(scope, "0 6")) << "CH2 and RUN/STOP were the test's";
 }
 
-// The keyboard is noticed within a second of being plugged in.
+// The instrument looks for a keyboard once a second; the keys wait in it until then.
 void PlugKeyboard(Instrument& scope) {
     scope.sim("keyboard plug");
     scope.sim("keyboard press ctrl+2");
