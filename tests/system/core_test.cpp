@@ -103,6 +103,20 @@ TEST(StartUp, OnlyAHeldDefaultKeyDropsTheSettings) {
     }
 }
 
+// The main loop marks each second, and the clock at the top of the screen follows the system time by it.
+TEST(StartUp, TheClockOnTheScreenMovesOnEverySecond) {
+    Instrument scope;
+    const std::regex timeOfDay(R"(\d\d:\d\d:\d\d)");
+    std::vector<std::string> shown;
+    EXPECT_TRUE(Eventually([&] {
+        for (const std::string& text : scope.texts()) {
+            if (std::regex_search(text, timeOfDay) && std::ranges::find(shown, text) == shown.end())
+                shown.push_back(text);
+        }
+        return shown.size() >= 3;
+    }));
+}
+
 TEST(DefaultSetup, ResetsAndRunsButKeepsTheRemoteConnection) {
     Instrument scope;
     ScpiClient& client = scope.scpi();
@@ -188,7 +202,7 @@ TEST(Keys, TheKeyTestKeepsItsKeysAndEndsWithTheInstrumentsLights) {
     EXPECT_TRUE(Lights(scope, "0 6")) << "CH2 and RUN/STOP were the test's";
 }
 
-// The keyboard is noticed within a second of being plugged in.
+// The instrument looks for a keyboard once a second; the keys wait in it until then.
 void PlugKeyboard(Instrument& scope) {
     scope.sim("keyboard plug");
     scope.sim("keyboard press ctrl+2");

@@ -71,11 +71,9 @@ TEST(FileManager, TheKeypadTakesAUsbKeyboard) {
     OpenFileUtilities(scope);
     scope.press("rmenu3");  // New Folder
     ASSERT_TRUE(scope.shows("VARIABLE chooses a character"));
-    // Typed until it arrives: the keyboard is noticed within a second.
-    ASSERT_TRUE(Eventually([&] {
-        scope.sim("keyboard type Q");
-        return scope.shows("Q_", 500ms);
-    }));
+    // The key waits in the keyboard until the instrument's once-a-second look for one finds it.
+    scope.sim("keyboard type Q");
+    ASSERT_TRUE(scope.shows("Q_"));
     scope.sim("keyboard press backspace");
     scope.sim("keyboard type Notes/../1");  // the slash is no character of a name
     scope.sim("keyboard press enter");

@@ -24,9 +24,11 @@
 #include "scope/core/sample_snapshot.h"
 #include "scope/core/search_request.h"
 #include "scope/core/ui_thread.h"
+#include "scope/core/usb_keyboard.h"
 #include "scope/core/usb_port.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_hardware.h"
+#include "scope/display/redraw.h"
 #include "scope/hw/backup.h"
 #include "scope/hw/fpga_setup.h"
 #include "scope/hw/presence.h"
@@ -250,14 +252,21 @@ void Sys_StartThreads(void (*onReady)()) {
 void PollOncePerSecond() {
     Fm_PollUsbDisk();
     if (!GoNoGo_IsRunning()) Cal_PassFailHeartbeat();  // a running test drives the output itself
+    Disp_MarkOneSecond();
+    if (InstalledModules[FunctionModule::UsbKeyboard]) Key_UsbDetect();
     if (InstalledModules[FunctionModule::CompanionLink]) Comp_TickPoll();
-    if (HwPresence.laModule) La_PollModule();
     UsbDeviceStateWord = Read_USB_devstate();
     if (Sys_UsbTmcSelected()) Tmc_CheckConnection();
 }
 
+// The logic probe's plug is looked at once a second, on a timer of its own, where the logic module is fitted.
+void PollLaModule(SoftTimer& moduleTimer) {
+    if (HwPresence.laModule && Timer_Start(moduleTimer, TicksPerSecond)) La_PollModule();
+}
+
 [[noreturn]] void MainLoop() {
     SoftTimer pollTimer{TicksPerSecond};
+    SoftTimer moduleTimer{TicksPerSecond};
     platform::Duration nextTick = FirstTick;
     for (int passesToRefresh = PassesBeforeFirstRecordRefresh;; platform::Sleep(MainLoopPeriod)) {
         // Ticks that a stalled process missed are dropped, and not made up in a burst.
@@ -276,6 +285,7 @@ void PollOncePerSecond() {
             Key_TickKnobAcceleration();
         }
         if (Timer_Start(pollTimer, TicksPerSecond)) PollOncePerSecond();
+        PollLaModule(moduleTimer);
     }
 }
 

@@ -108,7 +108,6 @@ constexpr void (*UiServices[])() = {
     App_ServiceViews,
     Sys_ServiceLayoutRequests,
     Sys_ServiceCursorRefresh,
-    Disp_TickDateTime,
     Disp_PaintPanels,
     App_PyServiceRequests,
     Ovl_ServiceDisplayRefresh,

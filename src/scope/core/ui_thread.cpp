@@ -173,13 +173,8 @@ void RefreshOptionReadouts() {
     AppPanelPaintFlags.raise(AppPanel::Multimeter);
 }
 
-void DetectKeyboard() {
-    if (InstalledModules[FunctionModule::UsbKeyboard]) Key_UsbDetect();
-}
-
 // What a default setup does to a job's countdown.
 enum class AfterDefaultSetup {
-    Keep,
     RunNow,      // a readout of settings that have just changed
     FullPeriod,  // the probes settle before they are sensed again
 };
@@ -195,7 +190,6 @@ PeriodicJob PeriodicJobs[] = {
     {20, SenseProbes, AfterDefaultSetup::FullPeriod},
     {35, RefreshCounter, AfterDefaultSetup::RunNow},
     {35, RefreshOptionReadouts, AfterDefaultSetup::RunNow},
-    {100, DetectKeyboard, AfterDefaultSetup::Keep},
 };
 
 void RunPeriodicJobs() {
@@ -232,7 +226,7 @@ void ServiceAutoSave() {
     if (SettingsChanged && Timer_Start(AutoSaveTimer, TicksBetweenSaves)) SaveChangedSettings();
 }
 
-// The clock on the screen follows the system time once a second by itself (Disp_TickDateTime).
+// The clock on the screen follows the system time by the main loop's mark of each second (Disp_MarkOneSecond).
 void Sys_ServiceTemperature() {
     if (--TemperatureCountdown > 0) return;
     TemperatureCountdown = TurnsPerTemperatureTick;
@@ -301,7 +295,6 @@ void Sys_TickUiCountdowns() {
 void Sys_RestartUiCountdowns() {
     for (PeriodicJob& job : PeriodicJobs) {
         switch (job.afterDefaultSetup) {
-        case AfterDefaultSetup::Keep: break;
         case AfterDefaultSetup::RunNow: job.passesLeft = 0; break;
         case AfterDefaultSetup::FullPeriod: job.passesLeft = job.period; break;
         }

@@ -3,6 +3,7 @@
 #include <linux/input-event-codes.h>
 
 #include <cctype>
+#include <mutex>
 #include <optional>
 
 #include "base/casts.h"
@@ -20,14 +21,24 @@ namespace {
 
 enum class Modifier : std::uint8_t { Ctrl = 1, Alt = 2, Shift = 4 };
 
+// What the modifier and lock keys hold.
+struct HeldKeys {
+    Flags<Modifier> modifiers;
+    bool caps = false;
+};
+
 struct Keyboard {
     std::string_view node;  // empty while none is attached
     platform::Device* device = nullptr;
-    Flags<Modifier> modifiers;
-    bool caps = false;
+    HeldKeys held;
     bool swallowEsc = false;  // some keyboards follow Caps Lock with an Esc of their own
 };
+// The main loop attaches and lets go of the keyboard while the UI turn reads it: both hold InputDevLock.
 Keyboard UsbKbdState;
+std::mutex InputDevLock;
+
+// The held keys as they were when the record being handled was read. UI thread only.
+HeldKeys StrokeHeld;
 
 // The channel whose knobs the arrow keys turn.
 int UsbKbdChannel = 0;
@@ -143,8 +154,8 @@ std::optional<char> CharacterOf(int code) {
     for (const KeyboardRow& row : KeyboardRows) {
         const int place = code - row.firstCode;
         if (place < 0 || place >= std::ssize(row.plain)) continue;
-        const bool capsApplies = UsbKbdState.caps && std::isalpha(row.plain[place]);
-        return (UsbKbdState.modifiers.test(Modifier::Shift) != capsApplies ? row.shifted : row.plain)[place];
+        const bool capsApplies = StrokeHeld.caps && std::isalpha(row.plain[place]);
+        return (StrokeHeld.modifiers.test(Modifier::Shift) != capsApplies ? row.shifted : row.plain)[place];
     }
     return std::nullopt;
 }
@@ -184,7 +195,7 @@ bool Key_UsbShiftKey(int code) { return Inject(ShiftBindings, code); }
 void Key_UsbPlainKey(int code) {
     if (NotesEditorOpenFlag && NotesEditorTakes(code)) return;
     if (Fm_IsKeypadOpen() && KeypadTakes(code)) return;
-    if (UsbKbdState.modifiers.test(Modifier::Shift) && Key_UsbShiftKey(code)) return;
+    if (StrokeHeld.modifiers.test(Modifier::Shift) && Key_UsbShiftKey(code)) return;
     Inject(PlainBindings, code);
 }
 
@@ -214,7 +225,7 @@ void SetKeyboardLed(std::uint16_t led, bool on) {
     UsbKbdState.device->write(BytesOf(event));
 }
 
-// A keyboard starts with no modifier held and both lock lights dark.
+// A keyboard starts with no modifier held and both lock lights dark. Under InputDevLock.
 void Key_UsbInit(std::string_view node, platform::Device* device) {
     UsbKbdState = {.node = node, .device = device};
     SetKeyboardLed(LED_NUML, false);
@@ -222,26 +233,46 @@ void Key_UsbInit(std::string_view node, platform::Device* device) {
 }
 
 void ToggleCapsLock() {
-    UsbKbdState.caps = !UsbKbdState.caps;
+    UsbKbdState.held.caps = !UsbKbdState.held.caps;
     UsbKbdState.swallowEsc = true;
-    SetKeyboardLed(LED_CAPSL, UsbKbdState.caps);
+    SetKeyboardLed(LED_CAPSL, UsbKbdState.held.caps);
 }
 
-void Key_UsbOnEvent(int code, bool down) {
-    if (const std::optional<Modifier> modifier = ModifierOf(code)) return UsbKbdState.modifiers.set(*modifier, down);
-    if (code == KEY_CAPSLOCK && !down) return ToggleCapsLock();
-    if (code == KEY_ESC && std::exchange(UsbKbdState.swallowEsc, false)) return;
-    if (!down) return;
+// A key pressed, with what was held at the time.
+struct Stroke {
+    int code;
+    HeldKeys held;
+};
 
+// The modifier and lock keys change what is held; any other key pressed is a stroke. Under InputDevLock.
+std::optional<Stroke> TakeStroke(int code, bool down) {
+    if (const std::optional<Modifier> modifier = ModifierOf(code)) {
+        UsbKbdState.held.modifiers.set(*modifier, down);
+        return std::nullopt;
+    }
+    if (code == KEY_CAPSLOCK && !down) {
+        ToggleCapsLock();
+        return std::nullopt;
+    }
+    if (code == KEY_ESC && std::exchange(UsbKbdState.swallowEsc, false)) return std::nullopt;
+    if (!down) return std::nullopt;
+    return Stroke{code, UsbKbdState.held};
+}
+
+// Outside the lock, since a stroke may save a file or wait for the acquisition.
+void Key_UsbOnEvent(const Stroke& stroke) {
+    StrokeHeld = stroke.held;
+    const int code = stroke.code;
     // With both held, Alt wins on a character and Ctrl on any other key.
-    const bool ctrl = UsbKbdState.modifiers.test(Modifier::Ctrl);
-    if (UsbKbdState.modifiers.test(Modifier::Alt) && (!ctrl || CharacterOf(code))) return Key_UsbAltKey(code);
+    const bool ctrl = StrokeHeld.modifiers.test(Modifier::Ctrl);
+    if (StrokeHeld.modifiers.test(Modifier::Alt) && (!ctrl || CharacterOf(code))) return Key_UsbAltKey(code);
     ctrl ? Key_UsbCtrlKey(code) : Key_UsbPlainKey(code);
 }
 
 }  // namespace
 
 void Key_UsbDetect() {
+    const std::scoped_lock lock(InputDevLock);
     if (UsbKbdState.device && platform::OpenDevice(UsbKbdState.node)) return;
     UsbKbdState = {};
     for (const std::string_view node : platform::InputDevices) {
@@ -252,7 +283,13 @@ void Key_UsbDetect() {
 }
 
 void Key_UsbPoll() {
-    platform::InputEvent event;
-    if (!UsbKbdState.device || UsbKbdState.device->read(BytesOf(event)) != sizeof event) return;
-    if (event.type == EV_KEY) Key_UsbOnEvent(event.code, event.value != Index(platform::KeyMotion::Release));
+    std::optional<Stroke> stroke;
+    {
+        const std::scoped_lock lock(InputDevLock);
+        platform::InputEvent event;
+        if (!UsbKbdState.device || UsbKbdState.device->read(BytesOf(event)) != sizeof event) return;
+        if (event.type != EV_KEY) return;
+        stroke = TakeStroke(event.code, event.value != Index(platform::KeyMotion::Release));
+    }
+    if (stroke) Key_UsbOnEvent(*stroke);
 }
