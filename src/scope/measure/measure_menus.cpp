@@ -124,10 +124,12 @@ std::span<const MeasItemId> ItemsOf(MeasItemGroup group) {
     return Meas_GroupItems(group);
 }
 
-// The time item chosen for an analog source may lie past the timings of a digital one.
-void KeepTimeItemOfFirstSource() {
-    if (MeasItemChoice.timeItem >= ItemsOf(MeasItemGroup::Time).size()) MeasItemChoice.timeItem = 0;
-}
+// The entry chosen in an item list. A digital first source has a time list of its own, with its own choice, so that
+// going between analog and digital sources keeps what was chosen in each.
+using ItemPosition = std::uint8_t& (*)();
+std::uint8_t& AmplitudeItem() { return MeasItemChoice.amplitudeItem; }
+std::uint8_t& TimeItem() { return IsDigitalFirstSource() ? MeasItemChoice.digitalTimeItem : MeasItemChoice.timeItem; }
+std::uint8_t& TwoSourceItem() { return MeasItemChoice.twoSourceItem; }
 
 // The measurements are taken again for what changed, also while the acquisition is stopped.
 void Refresh() {
@@ -137,24 +139,26 @@ void Refresh() {
     Acq_RepublishAndWait();
 }
 
-MenuList ItemList(MeasItemGroup group, std::uint8_t& position) {
+MenuList ItemList(MeasItemGroup group, ItemPosition position) {
     return {
         .count = [group] { return static_cast<int>(ItemsOf(group).size()); },
-        .index = ChoiceOf(position),
+        .index = [position] { return int{position()}; },
         .text = [group](int row) { return Translate(Meas_ItemName(ItemsOf(group)[static_cast<std::size_t>(row)])); },
-        .choose = [&position](int row) { position = static_cast<std::uint8_t>(row); }};
+        .choose = [position](int row) { position() = static_cast<std::uint8_t>(row); }};
 }
 
-MenuKey ItemKey(int key, const char* label, MeasItemGroup group, std::uint8_t& position) {
+// The entry that the key shows and adds: a position read from a setup of another instrument may lie past the list.
+std::size_t ShownItem(MeasItemGroup group, ItemPosition position) { return position() % ItemsOf(group).size(); }
+
+MenuKey ItemKey(int key, const char* label, MeasItemGroup group, ItemPosition position) {
     return {.label = label,
-            .value = [group,
-                      &position] { return Translate(Meas_ItemName(ItemsOf(group)[position % ItemsOf(group).size()])); },
+            .value = [group, position] { return Translate(Meas_ItemName(ItemsOf(group)[ShownItem(group, position)])); },
             .press = [key] { Menu_MeasAddKey(key); },
             .list = ItemList(group, position),
             .select =
-                [group, &position] {
+                [group, position] {
                     Meas_AddSelected(
-                        group, position, MeasSourceChoice.source,
+                        group, static_cast<int>(ShownItem(group, position)), MeasSourceChoice.source,
                         group == MeasItemGroup::TwoSource ? MeasSourceChoice.secondSource : MeasSource::None);
                     Menu_RequestListClose();
                 }};
@@ -179,7 +183,6 @@ void StepAddSource(int count) {
     position = static_cast<std::uint8_t>(
         Menu_MapSourceListIndex(first ? AnySources : AnalogSources, CodeOf(source), SourceListMap::PositionOfCode));
     Menu_StepSourceChoiceKnob(count, key, source, position);
-    if (first) KeepTimeItemOfFirstSource();
 }
 
 }  // namespace
@@ -194,11 +197,11 @@ void Menu_MeasAddKey(int key) {
 namespace {
 
 SideMenuDef AddMenu() {
-    MenuKey amplitude = ItemKey(1, N_("Voltage/Current"), MeasItemGroup::Amplitude, MeasItemChoice.amplitudeItem);
+    MenuKey amplitude = ItemKey(1, N_("Voltage/Current"), MeasItemGroup::Amplitude, AmplitudeItem);
     amplitude.greyed = [] { return !Disp_IsSplitLayout() && (IsItemListBlocked() || IsDigitalFirstSource()); };
-    MenuKey time = ItemKey(2, N_("Time"), MeasItemGroup::Time, MeasItemChoice.timeItem);
+    MenuKey time = ItemKey(2, N_("Time"), MeasItemGroup::Time, TimeItem);
     time.greyed = [] { return !Disp_IsSplitLayout() && IsItemListBlocked(); };
-    MenuKey delay = ItemKey(3, N_("Delay"), MeasItemGroup::TwoSource, MeasItemChoice.twoSourceItem);
+    MenuKey delay = ItemKey(3, N_("Delay"), MeasItemGroup::TwoSource, TwoSourceItem);
     delay.greyed = [] { return Disp_IsSplitLayout() || IsDigitalFirstSource(); };
     return {.id = SideMenu::MeasureAdd,
             .title = N_("Add"),
@@ -870,9 +873,13 @@ void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry) {
         MeasList& list = MeasSelection.main;
         list.capacity = MeasSlotCount;
         if (on) {
+            // A slot that the list holds takes the new item in its place, also when the list is full.
+            if (const auto at = MeasList_FindById(list, entry.slot)) MeasList_RemoveAt(list, *at);
             MeasList_Add(list, entry);
         } else {
             MeasList_RemoveById(list, entry.slot);
+            // The remove list's choice stays on an entry that is left.
+            RemoveRow = std::clamp(RemoveRow, 0, std::max(list.count - 1, 0));
         }
         MeasBarFlags.set(MeasBar::Main, list.count > 0);
     }

@@ -96,7 +96,8 @@ struct MeasItemChoiceRecord {
     std::uint8_t amplitudeItem = 0;
     std::uint8_t timeItem = 0;
     std::uint8_t twoSourceItem = 0;
-    std::array<std::uint8_t, 17> reserved{};
+    std::uint8_t digitalTimeItem = 0;  // of a digital first source, whose time list is its own
+    std::array<std::uint8_t, 16> reserved{};
 };
 
 // A single measurement asked for outside the lists.
@@ -112,7 +113,8 @@ static_assert(sizeof(MeasListEntry) == 40 && offsetof(MeasListEntry, item) == 12
               offsetof(MeasListEntry, mean) == 20);
 static_assert(sizeof(MeasSetupRecord) == 336 && offsetof(MeasSetupRecord, options) == 324);
 static_assert(sizeof(MeasRefLevelsRecord) == 24 && sizeof(MeasSourceChoiceRecord) == 40);
-static_assert(sizeof(MeasItemChoiceRecord) == 20 && sizeof(MeasPipelineRecord) == 16);
+static_assert(sizeof(MeasItemChoiceRecord) == 20 && offsetof(MeasItemChoiceRecord, digitalTimeItem) == 3 &&
+              sizeof(MeasPipelineRecord) == 16);
 
 // Stored with a setup.
 inline MeasSetupRecord MeasMainSetup;

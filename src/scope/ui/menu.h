@@ -136,13 +136,19 @@ void Menu_CycleKeyValue(Setting& setting, Setting last) {
     setting = static_cast<Setting>(next > static_cast<int>(last) ? 0 : next);
 }
 
-// Sets a setting that several side keys share from the key that was pressed. True if that changed it.
+// Sets a setting that several side keys share from the key that was pressed, and asks for the key that lost the mark
+// and the key that took it to be drawn again, with bottom key `bottomKey` where that shows the setting too. The key
+// that is already chosen changes and redraws nothing. True if the setting changed.
 template <class Setting>
-bool Menu_SelectSideChoice(Setting& setting, int key) {
+bool Menu_SelectSideChoice(Setting& setting, int key, int bottomKey = 0) {
     const auto chosen = static_cast<Setting>(key - 1);
-    const bool changed = setting != chosen;
+    if (setting == chosen) return false;
+    const int previousKey = static_cast<int>(setting) + 1;
     setting = chosen;
-    return changed;
+    if (bottomKey != 0) Menu_RequestBottomItemRedraw(bottomKey);
+    Menu_RequestSideItemRedraw(previousKey);
+    Menu_RequestSideItemRedraw(key);
+    return true;
 }
 
 // ---- Services of the UI turn ----

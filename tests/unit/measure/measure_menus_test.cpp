@@ -74,6 +74,30 @@ TEST_F(MeasureRemoveMenu, ARemoteItemGoesToTheSingleWindowOnly) {
     EXPECT_EQ(MeasSelection.main.count, 1) << "split";
 }
 
+// A remote item for a slot that the full single-window list holds replaces the item of that slot; a remote removal
+// leaves the remove list's choice on an entry that is left.
+TEST_F(MeasureRemoveMenu, RemoteItemsTakeTheirSlotInPlaceAndKeepTheRemoveChoiceOnTheList) {
+    DisplaySettings.layout = DisplayLayout::Single;
+    for (int slot = 0; slot < MeasSlotCount; ++slot)
+        Menu_SetMeasurementItem(true, {.source = MeasSource::Ch1, .slot = slot, .item = MeasItemId::PeakToPeak});
+    ASSERT_EQ(MeasSelection.main.count, MeasSlotCount);
+    Menu_SetMeasurementItem(true, {.source = MeasSource::Ch2, .slot = 3, .item = MeasItemId::Max});
+    EXPECT_EQ(MeasSelection.main.count, MeasSlotCount);
+    const auto at = MeasList_FindById(MeasSelection.main, 3);
+    ASSERT_TRUE(at);
+    EXPECT_EQ(MeasSelection.main.entries[static_cast<std::size_t>(*at)].item, MeasItemId::Max);
+    EXPECT_EQ(MeasSelection.main.entries[static_cast<std::size_t>(*at)].source, MeasSource::Ch2);
+    EXPECT_EQ(MeasList_FindById(MeasSelection.main, 2), 2) << "the other slots stay in order";
+
+    // Removing the last entries from outside keeps the remove list's choice on an entry that is left.
+    const MenuList& removable = Menu_KeyOf(SideMenu::MeasureRemove, 1).list;
+    removable.choose(MeasSlotCount - 1);
+    for (const int slot : {7, 6, 5}) Menu_SetMeasurementItem(false, {.slot = slot});
+    EXPECT_EQ(removable.count(), MeasSlotCount - 3);
+    EXPECT_EQ(removable.index(), MeasSlotCount - 4);
+    removable.choose(0);
+}
+
 // Each key of the high-low menu sets its method, the last one the default; the reference levels' mid key hands the
 // knob between the two mid levels, and the last key gives every level its default.
 TEST_F(MeasureRemoveMenu, TheHighLowAndReferenceLevelKeysSetWhatTheyName) {
@@ -112,7 +136,8 @@ TEST_F(MeasureRemoveMenu, TheHighLowAndReferenceLevelKeysSetWhatTheyName) {
 }  // namespace
 
 // With the logic module the first source may be a digital channel, shown as its box, which has only its five timings
-// to measure; the second source stays analog. The knob over the open list walks it one entry a turn.
+// to measure, in a time list with its own choice; the second source stays analog. The knob over the open list walks it
+// one entry a turn.
 TEST(MeasureAddMenu, TheFirstSourceOffersTheModulesDigitalChannelsWithTheirTimings) {
     Menu_RegisterAll();
     const auto source = MeasSourceChoice;
@@ -139,10 +164,15 @@ TEST(MeasureAddMenu, TheFirstSourceOffersTheModulesDigitalChannelsWithTheirTimin
     EXPECT_EQ(MeasSourceChoice.sourceListPosition, Analog + 3);
     EXPECT_EQ(firsts.text(Analog + 3), "") << "a digital channel is drawn as its box";
     EXPECT_EQ(times.count(), 5);
-    EXPECT_EQ(MeasItemChoice.timeItem, 0) << "past the digital timings";
+    EXPECT_EQ(times.index(), 0) << "the digital timings keep a choice of their own";
+    MeasItemChoice.digitalTimeItem = 3;
     for (int turn = 0; turn < Analog + 3; ++turn) Menu_DispatchKnob(-1);
     EXPECT_EQ(MeasSourceChoice.source, MeasSource::Ch1);
     EXPECT_EQ(times.count(), analogTimes);
+    EXPECT_EQ(times.index(), 7) << "the analog choice outlives a digital source";
+    for (int turn = 0; turn < Analog; ++turn) Menu_DispatchKnob(1);
+    EXPECT_EQ(times.index(), 3) << "and so does the digital one an analog source";
+    for (int turn = 0; turn < Analog; ++turn) Menu_DispatchKnob(-1);
     Menu_DispatchKnob(-1);
     EXPECT_EQ(MeasSourceChoice.source, MeasSource::Ch1) << "the list does not wrap";
     Menu_CancelRequests();

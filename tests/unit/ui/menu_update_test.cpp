@@ -2,6 +2,7 @@
 // for by name, which wait for the next turn.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <utility>
 
 #include "platform/board/display_registers.h"
@@ -124,6 +125,33 @@ TEST_F(MenuUpdate, TheKnobLedIsLitOnlyWhereTheKnobEditsAValue) {
         ASSERT_EQ(MenuState.bottom, menu);
         EXPECT_EQ(Key_IsLedOn(Led::Variable), lit);
     }
+}
+
+// A choice shared by several side keys asks for the key that lost its mark and the key that took it, and the bottom
+// key that shows the choice where there is one; pressing the chosen key again asks for nothing.
+TEST(MenuSideChoice, RedrawsTheTwoKeysWhoseMarkMovedAndNothingOnTheChosenKey) {
+    struct Case {
+        std::uint8_t before;
+        int key, bottomKey;
+        bool changed;
+        std::uint32_t sideItems, bottomKeys;
+    };
+    const Case cases[] = {
+        {.before = 0, .key = 3, .bottomKey = 0, .changed = true, .sideItems = 0b101, .bottomKeys = 0},
+        {.before = 2, .key = 2, .bottomKey = 4, .changed = true, .sideItems = 0b110, .bottomKeys = 0b1000},
+        {.before = 1, .key = 2, .bottomKey = 4, .changed = false, .sideItems = 0, .bottomKeys = 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Menu_CancelRequests();
+        std::uint8_t setting = c.before;
+        EXPECT_EQ(Menu_SelectSideChoice(setting, c.key, c.bottomKey), c.changed);
+        EXPECT_EQ(setting, c.key - 1);
+        EXPECT_EQ(MenuRequestState.sideItemRedrawMask, c.sideItems);
+        EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask, c.bottomKeys);
+        EXPECT_EQ(MenuRequests.test(MenuRequest::RedrawSideItems), c.changed);
+    }
+    Menu_CancelRequests();
 }
 
 }  // namespace
