@@ -392,6 +392,20 @@ TEST_F(Overlays, TheLayoutsDrawMarksNoBusThresholdInOneWindow) {
     }
 }
 
+// The layout's draw paints the level where the settings put it now, and leaves the place recorded as drawn to the
+// object's update: a draw between a level change and its refresh must not make the refresh forget the old marker.
+TEST_F(Overlays, ADrawBeforeTheRefreshLeavesNoOldLevelMarker) {
+    Channels[0].position = Trigger.level[0] = 0;
+    arrange(DisplayMode::Normal);
+    ASSERT_EQ(PixelAt(MainWaveWindow, 743, 200), Yellow);
+    Trigger.level[0] = 40;
+    Ovl_DrawTriggerLevelMarker();
+    Serve(OverlayRefresh::TriggerLevel);
+    LetLinesTimeOut();
+    EXPECT_NE(PixelAt(MainWaveWindow, 743, 200), Yellow);
+    EXPECT_EQ(PixelAt(MainWaveWindow, 743, 120), Yellow);
+}
+
 // After a channel's position step in a split layout only the trigger channel's window gets its cursors back, and
 // only when it is not the selected one, whose cursors the step brings back itself. The draw after that brings back
 // every window's.

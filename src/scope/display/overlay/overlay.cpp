@@ -197,9 +197,7 @@ void RedrawCursorsOfSplitWindows() {
 void Ovl_DrawTriggerLevelMarkerSingle() {
     DrawTopEdge();
     if (!Ovl_MayPaintTriggerLevelMarkers()) return;
-    if (!Ovl_IsTriggerLevelMarkerShown() || Trigger.type == TriggerType::Bus) return;
-    Ovl_UpdateTriggerLevelMarkers();
-    Ovl_PaintTriggerLevelMarkers();
+    if (Ovl_IsTriggerLevelMarkerShown() && Trigger.type != TriggerType::Bus) Ovl_PaintTriggerLevelMarkers();
 }
 
 // The two- and four-window layouts, window by window at each window's scale: every window's trigger position, the
@@ -209,10 +207,8 @@ void Ovl_DrawTriggerLevelMarkerSingle() {
 // it away, and with a reference selected nothing else would bring it back.
 void Ovl_DrawTriggerLevelMarkerSplit() {
     Ovl_DrawTopMarkers();
-    if (LevelsShown() && Ovl_MayPaintTriggerLevelMarkers() && Ovl_IsTriggerLevelMarkerShown()) {
-        Ovl_UpdateTriggerLevelMarkers();
+    if (LevelsShown() && Ovl_MayPaintTriggerLevelMarkers() && Ovl_IsTriggerLevelMarkerShown())
         Ovl_PaintTriggerLevelMarkers();
-    }
     RedrawSplitCursors();
 }
 
