@@ -87,8 +87,11 @@ protected:
         Ovl_SetZoomMarkerGeometry(10, 500, 100, 60);
         Disp_ApplyLayout();
         Disp_ApplyMarkerStrips();
+        // as after every change of layout
+        Ovl_RefreshAllEdgeMarkers();
+        Ovl_RefreshSplitTriggerStrips();
         Ovl_DrawTriggerLevelMarker();
-        Ovl_RefreshZoomMarker();  // as after every change of layout
+        Ovl_RefreshZoomMarker();
         Serve(AllMarkers);
         LetLinesTimeOut();
     }
@@ -318,6 +321,10 @@ TEST_F(Overlays, TheSplitLayoutsShowTheTriggerLevelInTheWindowOfItsChannel) {
         Serve(OverlayRefresh::TriggerLevel);
         EXPECT_EQ(PixelAt(DualWaveWindow[0], 743, 120), Yellow) << static_cast<int>(selected);
         EXPECT_NE(PixelAt(DualWaveWindow[1], 743, 120), Yellow);
+        // as after a new selection of window, which draws the frames anew
+        Ovl_RefreshSplitTriggerStrips();
+        Ovl_DrawTriggerLevelMarker();
+        EXPECT_EQ(PixelAt(DualWaveWindow[0], 743, 120), Yellow) << static_cast<int>(selected);
     }
 
     Channels[0].display = 0;
@@ -325,27 +332,83 @@ TEST_F(Overlays, TheSplitLayoutsShowTheTriggerLevelInTheWindowOfItsChannel) {
     EXPECT_NE(PixelAt(DualWaveWindow[0], 743, 120), Yellow) << "the channel is off";
 }
 
-// The split layouts show the trigger-position markers while a window with a channel on is picked; a picture made
-// while none is has none, and picking one brings them back.
-TEST_F(Overlays, TheSplitLayoutsShowTriggerPositionsOnlyWhileAWindowIsPicked) {
-    constexpr int Centre = 187, InsideTriangle = 4;
+// The split layouts' own draw marks the trigger position of every window. While no window with a channel on is picked
+// the horizontal knobs move none, and a refresh of the trigger position leaves the marks alone; picking one lets it
+// move them.
+TEST_F(Overlays, TheSplitLayoutsRefreshTriggerPositionsOnlyWhileAWindowIsPicked) {
+    constexpr int Centre = 187, Moved = Centre - 75, InsideTriangle = 4;  // 200 points later: 75 columns left
     Channels[0].display = Channels[1].display = 1;
-    const auto shown = [] { return PixelAt(QuadWaveWindow[1], Centre, InsideTriangle) == Orange; };
-    DisplaySettings.selectedOfFourWindows = 0;
-    arrange(DisplayMode::Split, DisplayLayout::FourWindows);
-    ASSERT_TRUE(shown());
-
+    const auto markedAt = [](int column) { return PixelAt(QuadWaveWindow[1], column, InsideTriangle) == Orange; };
     DisplaySettings.selectedOfFourWindows = NoWaveWindow;
     arrange(DisplayMode::Split, DisplayLayout::FourWindows);
-    EXPECT_FALSE(shown());
+    ASSERT_TRUE(markedAt(Centre));
+
+    WindowTimebases[1].position = 200;
+    Serve(OverlayRefresh::TriggerPosition);
+    EXPECT_TRUE(markedAt(Centre));
+    EXPECT_FALSE(markedAt(Moved));
     DisplaySettings.selectedOfFourWindows = 1;
     Serve(OverlayRefresh::TriggerPosition);
-    EXPECT_TRUE(shown());
+    EXPECT_FALSE(markedAt(Centre));
+    EXPECT_TRUE(markedAt(Moved));
+}
+
+// The two-window draw marks the top edge of both windows and brings back both windows' cursors; a trigger channel that
+// neither window shows has its level marked in none.
+TEST_F(Overlays, ATriggerChannelInNoSplitWindowHasNoLevelMarker) {
+    constexpr int InsideTriangle = 4;
+    const GrPixel cyan = ToPixel(Colour::Channel2);
+    Channels[1].display = Channels[2].display = 1;
+    Channels[1].position = Trigger.level[1] = 0;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch3};
+    for (const auto& [source, marked] : {std::pair{TriggerSource::Ch2, false}, std::pair{TriggerSource::Ch1, true}}) {
+        Trigger.source = source;
+        arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
+        CursorReadoutWindow = -1;
+        Ovl_DrawTriggerLevelMarker();
+        EXPECT_EQ(CursorReadoutWindow, 1) << "the cursors of both windows, the lower one last";
+        for (const DrawableId window : DualWaveWindow) {
+            EXPECT_EQ(PixelAt(window, 375, InsideTriangle), Orange);
+            EXPECT_NE(PixelAt(window, 743, 120), cyan);
+        }
+        EXPECT_EQ(PixelAt(DualWaveWindow[0], 743, 120) == Yellow, marked) << static_cast<int>(source);
+    }
+}
+
+// In the one-window layouts the layout's draw leaves the bus trigger's threshold to the overlay object: it marks the
+// trigger position alone.
+TEST_F(Overlays, TheLayoutsDrawMarksNoBusThresholdInOneWindow) {
+    constexpr int InsideTriangle = 4;
+    Channels[0].position = Trigger.level[0] = 0;
+    arrange(DisplayMode::Normal);
+    for (const auto& [type, marked] : {std::pair{TriggerType::Bus, false}, std::pair{TriggerType::Edge, true}}) {
+        Trigger.type = type;
+        Ovl_Erase(OverlayId::TriggerLevel);
+        Ovl_Erase(OverlayId::TriggerPosition);
+        ASSERT_NE(PixelAt(MainWaveWindow, 743, 200), Yellow);
+        Ovl_DrawTriggerLevelMarker();
+        EXPECT_EQ(PixelAt(MainWaveWindow, 743, 200) == Yellow, marked) << static_cast<int>(type);
+        EXPECT_EQ(PixelAt(MainWaveWindow, 375, InsideTriangle), Orange);
+    }
+}
+
+// The layout's draw paints the level where the settings put it now, and leaves the place recorded as drawn to the
+// object's update: a draw between a level change and its refresh must not make the refresh forget the old marker.
+TEST_F(Overlays, ADrawBeforeTheRefreshLeavesNoOldLevelMarker) {
+    Channels[0].position = Trigger.level[0] = 0;
+    arrange(DisplayMode::Normal);
+    ASSERT_EQ(PixelAt(MainWaveWindow, 743, 200), Yellow);
+    Trigger.level[0] = 40;
+    Ovl_DrawTriggerLevelMarker();
+    Serve(OverlayRefresh::TriggerLevel);
+    LetLinesTimeOut();
+    EXPECT_NE(PixelAt(MainWaveWindow, 743, 200), Yellow);
+    EXPECT_EQ(PixelAt(MainWaveWindow, 743, 120), Yellow);
 }
 
 // After a channel's position step in a split layout only the trigger channel's window gets its cursors back, and
-// only when it is not the selected one, whose cursors the step brings back itself; four windows get none. The draw
-// after that brings back every window's.
+// only when it is not the selected one, whose cursors the step brings back itself. The draw after that brings back
+// every window's.
 TEST_F(Overlays, APositionStepInASplitLayoutBringsBackOnlyTheCursorsItLeftOut) {
     constexpr int None = -1;
     Channels[0].display = Channels[1].display = 1;
@@ -358,7 +421,8 @@ TEST_F(Overlays, APositionStepInASplitLayoutBringsBackOnlyTheCursorsItLeftOut) {
     };
     for (const auto [layout, selected, broughtBack] :
          {Case{DisplayLayout::TwoWindows, TraceSource::Ch1, 1}, Case{DisplayLayout::TwoWindows, TraceSource::Ch2, None},
-          Case{DisplayLayout::FourWindows, TraceSource::Ch1, None}}) {
+          Case{DisplayLayout::FourWindows, TraceSource::Ch1, 1},
+          Case{DisplayLayout::FourWindows, TraceSource::Ch2, None}}) {
         arrange(DisplayMode::Split, layout);
         DisplaySettings.selectedTrace = selected;
         CursorReadoutWindow = None;

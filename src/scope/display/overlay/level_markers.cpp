@@ -254,13 +254,19 @@ void Ovl_RestoreLevelMarker(int n) {
         for (const GridBlock* block : {&grid.overviewBlock, &grid.overviewRow}) Ovl_RestoreBlock(*block);
 }
 
-void Ovl_DrawTriggerLevelMarkers() {
-    if (Hor_IsRolling() || Disp_IsFullSpectrum() || AppView_IsFullScreen()) return;
+bool Ovl_MayPaintTriggerLevelMarkers() { return !Hor_IsRolling() && !Disp_IsFullSpectrum() && !AppView_IsFullScreen(); }
+
+void Ovl_PaintTriggerLevelMarkers() {
     const bool withLine = TriggerLine.isDue();
-    if (!Ovl_IsTriggerLevelMarkerShown()) return;
     Ovl_PlaceTriggerLevelMarkers();
     for (const int which : Markers)
         if (IsPainted(which)) PaintTriggerLevelMarker(which, withLine);
+}
+
+void Ovl_DrawTriggerLevelMarkers() {
+    if (!Ovl_MayPaintTriggerLevelMarkers()) return;
+    if (Ovl_IsTriggerLevelMarkerShown()) return Ovl_PaintTriggerLevelMarkers();
+    TriggerLine.isDue();  // a change that shows no marker still starts the line's time
 }
 
 void Ovl_EraseTriggerLevelMarkers() {

@@ -45,6 +45,13 @@ void Ovl_PlaceTriggerLevelMarkers();
 // The same for the search lines, in the one-window layout.
 void Ovl_UpdateTriggerLevelMarker();
 
+// Whether a trigger level marker may be painted at all: not while the trace rolls, nor over a view that fills the
+// screen.
+bool Ovl_MayPaintTriggerLevelMarkers();
+// Paints markers A and B, as far as they stand for a channel, where the settings put them now, each into the window
+// that shows its channel; with the level line while it is due.
+void Ovl_PaintTriggerLevelMarkers();
+
 // The handlers of the two overlay objects. An update records the new places as drawn; an erase puts the grid back at
 // the places recorded as drawn, so erase, update and draw take the old marker away before the new one is painted.
 void Ovl_DrawTriggerLevelMarkers();

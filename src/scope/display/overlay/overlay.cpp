@@ -167,17 +167,59 @@ int WindowAfterPositionStep() {
     return Ovl_SplitWindowOf(triggerSource);
 }
 
+// Runs `step` with the level markers out of every redraw it makes: they are drawn already, and a redraw of one window's
+// cursors would paint them into the window that shows the trigger source once more.
+template <class Step>
+void WithoutLevelMarkers(Step step) {
+    const bool shown = LevelsShown();
+    MarkerFlags.clear(MarkerFlag::LevelMarkersShown);
+    step();
+    if (shown) MarkerFlags.raise(MarkerFlag::LevelMarkersShown);
+}
+
 // A redraw brings back the cursors of the active window only, and an erase may have cut into those of any window.
 // Right after a position step only the window that the step left out is brought back; the next draw brings back all.
-// The level markers, just drawn, stay out of these redraws.
 void RedrawSplitCursors() {
-    if (!Disp_IsSplitLayout()) return;
     const bool afterPositionStep = std::exchange(MarkerPositionStepFlag, false);
     const int onlyWindow = afterPositionStep ? WindowAfterPositionStep() : -1;
-    MarkerFlags.clear(MarkerFlag::LevelMarkersShown);
-    for (int window = 0; window < Disp_WaveWindowCount(); ++window)
-        if (IsWindowUsed(window) && (!afterPositionStep || window == onlyWindow)) Cursor_ActivateWindowSet(window);
-    MarkerFlags.raise(MarkerFlag::LevelMarkersShown);
+    WithoutLevelMarkers([&] {
+        for (int window = 0; window < Disp_WaveWindowCount(); ++window)
+            if (IsWindowUsed(window) && (!afterPositionStep || window == onlyWindow)) Cursor_ActivateWindowSet(window);
+    });
+}
+
+void RedrawCursorsOfSplitWindows() {
+    if (Disp_IsSplitLayout()) RedrawSplitCursors();
+}
+
+// The one-window layouts: the markers on the top edge, then the trigger level at the scale of the window it stands
+// in. The bus trigger's threshold marker is left to the overlay object's own draw, which follows the bus menus.
+void Ovl_DrawTriggerLevelMarkerSingle() {
+    DrawTopEdge();
+    if (!Ovl_MayPaintTriggerLevelMarkers()) return;
+    if (Ovl_IsTriggerLevelMarkerShown() && Trigger.type != TriggerType::Bus) Ovl_PaintTriggerLevelMarkers();
+}
+
+// The two- and four-window layouts, window by window at each window's scale: every window's trigger position, the
+// trigger level in the window that shows the trigger's channel, then the cursors that the painting may have cut
+// into. The trigger positions are marked whether a window is picked or not: each window has its own. The level is
+// marked whatever trace is selected, as the overlay object marks it: the strips' clean-up before this draw has taken
+// it away, and with a reference selected nothing else would bring it back.
+void Ovl_DrawTriggerLevelMarkerSplit() {
+    Ovl_DrawTopMarkers();
+    if (LevelsShown() && Ovl_MayPaintTriggerLevelMarkers() && Ovl_IsTriggerLevelMarkerShown())
+        Ovl_PaintTriggerLevelMarkers();
+    RedrawSplitCursors();
+}
+
+// In the four-window layout, a trigger level marker that moved may have cut into the cursors of its window, which a
+// redraw of the selected window's cursors does not bring back.
+void RedrawTriggerWindowCursors() {
+    if (DisplaySettings.layout != DisplayLayout::FourWindows || !IsChannel(Trigger.source)) return;
+    const int triggerWindow = Ovl_SplitWindowOf(ChannelSource(ChannelOf(Trigger.source)));
+    const int selectedWindow = Ovl_SplitWindowOf(DisplaySettings.selectedTrace);
+    if (triggerWindow < 0 || triggerWindow == selectedWindow) return;
+    WithoutLevelMarkers([triggerWindow] { Cursor_ActivateWindowSet(triggerWindow); });
 }
 
 // Takes the object away where it was drawn and records where it goes now, for the redraw to paint it there.
@@ -189,7 +231,7 @@ void EraseAndUpdate(OverlayId id) {
 void Refresh(OverlayId id) {
     EraseAndUpdate(id);
     Ovl_RedrawAll();
-    RedrawSplitCursors();
+    RedrawCursorsOfSplitWindows();
 }
 
 // The markers on the top edge share their rows with the strip of search marks: when the refresh pass redraws them,
@@ -198,7 +240,6 @@ void RefreshOnTopStrip(OverlayId id) {
     EraseAndUpdate(id);
     Ovl_CopyTopStripIfPass();
     Ovl_RedrawAll();
-    RedrawSplitCursors();
 }
 
 }  // namespace
@@ -247,9 +288,19 @@ void Ovl_UpdateEraseAll() {
 OverlayMask Ovl_GetEnabledMask() { return Enabled; }
 void Ovl_SetEnabledMask(OverlayMask mask) { Enabled = mask & AllObjects; }
 
-void Ovl_RefreshTriggerLevelMarker() { RefreshOnTopStrip(OverlayId::TriggerLevel); }
+// The redraw has painted the level markers; in the split layouts the windows' own draw follows, for their top edges
+// and their cursors.
+void Ovl_RefreshTriggerLevelMarker() {
+    RefreshOnTopStrip(OverlayId::TriggerLevel);
+    if (!Disp_IsSplitLayout()) return;
+    RedrawTriggerWindowCursors();
+    WithoutLevelMarkers(Ovl_DrawTriggerLevelMarker);
+}
+
 void Ovl_RefreshTriggerPositionMarker() {
-    if (ShowsTriggerPositions()) RefreshOnTopStrip(OverlayId::TriggerPosition);
+    if (!ShowsTriggerPositions()) return;
+    RefreshOnTopStrip(OverlayId::TriggerPosition);
+    RedrawCursorsOfSplitWindows();
 }
 
 void Ovl_CopyTopStripIfPass() {
@@ -293,7 +344,10 @@ void Ovl_ServiceSplitStrips() {
 }
 
 void Ovl_DrawTriggerLevelMarker() {
-    Ovl_RefreshAllEdgeMarkers();
+    if (Disp_IsSplitLayout())
+        Ovl_DrawTriggerLevelMarkerSplit();
+    else
+        Ovl_DrawTriggerLevelMarkerSingle();
     if (LevelsShown()) Ovl_DrawPositionMarkers();
 }
 
