@@ -135,14 +135,17 @@ bool HasLevelsAfter(unsigned mask, const RecordNumbers& before) {
 
 // Starts the acquisition until every channel of `mask` has a new acquisition, or about 5 s have passed. Only a record
 // taken after the start counts: the measurement thread may still be passing on older ones, such as the last record
-// before the stop drawn again for a new scale, which would show the signal under the settings of before.
-void Autoset_AcquireFresh(unsigned mask) {
+// before the stop drawn again for a new scale, which would show the signal under the settings of before. Returns the
+// polls it made.
+int Autoset_AcquireFresh(unsigned mask) {
     constexpr auto Poll = 2ms;
     constexpr int Polls = 2501;
     Hor_StartAndWait();
     const RecordNumbers started = TakenRecords();
-    for (int i = 0; i < Polls && !HasLevelsAfter(mask, started); ++i) platform::Sleep(Poll);
+    int polls = 0;
+    for (; polls < Polls && !HasLevelsAfter(mask, started); ++polls) platform::Sleep(Poll);
     Hor_HaltAndWait();
+    return polls;
 }
 
 ChannelExtremes ExtremesOf(int channel) {
@@ -239,11 +242,13 @@ int Autoset_TriggerLevelFor(int channel) {
     return Autoset_TriggerLevel(code(set.high), code(set.low));
 }
 
-// Two readings of the period counter; the lower one, since a trigger on noise counts too fast.
+// A reading of the period counter. Without the wide search, whose trigger ignores the noise, a second one too, and
+// the lower of the two: a trigger on noise counts too fast.
 float CountFrequency() {
     constexpr auto Settle = 50ms;
     platform::Sleep(Settle);
     const float first = Hor_ReadFrequencyCounter(CounterRead::Fast);
+    if (InstalledModules[FunctionModule::WideAutoset]) return first;
     platform::Sleep(Settle);
     return std::min(first, Hor_ReadFrequencyCounter(CounterRead::Fast));
 }

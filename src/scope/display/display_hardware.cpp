@@ -173,9 +173,9 @@ std::uint32_t BacklightLevel(int percent) {
 
 void Disp_SetBacklightPercent(int percent) { Disp_WriteBacklight(BacklightLevel(percent)); }
 
-bool Disp_WriteBacklight(std::uint32_t level) {
+int Disp_WriteBacklight(std::uint32_t level) {
     platform::Device* device = platform::OpenDevice(platform::IoFpgaDevice);
-    return device && device->requestWith(display::BacklightRequest, level) >= 0;
+    return device && device->requestWith(display::BacklightRequest, level) >= 0 ? 0 : 1;
 }
 
 void Disp_RequestWaveStyleUpdate() { Acq_RequestDisplay(DisplayChange::WaveStyle); }

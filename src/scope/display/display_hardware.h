@@ -33,8 +33,8 @@ std::uint32_t BacklightLevel(int percent);
 
 void Disp_SetBacklightPercent(int percent);
 
-// False when the device refused it.
-bool Disp_WriteBacklight(std::uint32_t level);
+// 0 when written; 1 when the device cannot be opened or refused the level.
+int Disp_WriteBacklight(std::uint32_t level);
 
 // Ask the acquisition thread to write a setting in its next settings pass. They do not wait.
 void Disp_RequestWaveStyleUpdate();

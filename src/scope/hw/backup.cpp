@@ -29,16 +29,14 @@ constexpr std::string_view SpoiledBackupFile = "/home/dso/bad_default";
 
 using BackupArea = std::array<std::uint8_t, BackupAreaSize>;
 
-std::mutex BackupLock;
-
 bool Hw_FramWrite(std::span<const std::uint8_t> bytes) {
-    const std::scoped_lock lock(BackupLock);
+    const std::scoped_lock lock(SharedFileLock);
     platform::Device* fram = platform::OpenDevice(platform::FramDevice);
     return fram && fram->write(bytes) == std::ssize(bytes);
 }
 
 bool Hw_FramRead(std::span<std::uint8_t> bytes) {
-    const std::scoped_lock lock(BackupLock);
+    const std::scoped_lock lock(SharedFileLock);
     platform::Device* fram = platform::OpenDevice(platform::FramDevice);
     return fram && fram->read(bytes) == std::ssize(bytes);
 }

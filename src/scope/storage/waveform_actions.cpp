@@ -12,6 +12,7 @@
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
+#include "scope/hw/backup.h"
 #include "scope/math/math_settings.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/all_waveforms.h"
@@ -319,6 +320,9 @@ HeaderFault LastReadFault = HeaderFault::None;
 
 std::unique_ptr<WaveformRecord> ReadAside(const std::string& path, bool csv) {
     LastReadFault = HeaderFault::None;
+    // An LSF file is read and its samples copied out while the backup keeps away.
+    std::unique_lock<std::mutex> shared(SharedFileLock, std::defer_lock);
+    if (!csv) shared.lock();
     const auto bytes = platform::ReadFile(path, csv ? LargestCsvFile : 4 * MaxWaveformPoints);
     if (!bytes) return nullptr;
     auto record = std::make_unique<WaveformRecord>();

@@ -397,11 +397,16 @@ void ReadSampling(HeaderReader& in, WaveformHeader& header) {
         const double hertzPerPoint = Save_ScaleNumber(oldScaleText) / PointsPerDivision;
         header.displayStep = points <= 1000 ? 0.0f : static_cast<float>(2.0 * points * hertzPerPoint * period);
         Assign(header.horizontalOldScale, oldScaleText);
+        header.captureTimebaseIndex = 0;
         header.horizontalOldPosition = SaturateCast<std::int32_t>(oldPosition);
         header.positionDifference = 0;
         Assign(header.horizontalOldPositionText, oldPositionText);
     } else {
         Assign(header.horizontalOldScale, SiText(oldScale) + "s");
+        // The samples lie at the old scale's timebase; a scale that no timebase has leaves them at the shown one.
+        const int captured = Recall_TextToIndex(IndexTable::Timebase, oldScaleText);
+        const bool named = std::abs(Hor_IndexToSecPerDiv(captured) - oldScale) <= oldScale * 1e-3;
+        header.captureTimebaseIndex = static_cast<std::int16_t>(named ? captured : -1);
         header.displayStep =
             header.kind == WaveformKind::Template ? 1.0f : static_cast<float>(oldScale / period / PointsPerDivision);
         Assign(header.sampleRateText, SiText(header.sampleRate) + Save_RateUnitText());

@@ -23,6 +23,8 @@ struct WaveformHeader {
     std::int16_t verticalPosition = 0;
     std::int16_t verticalAdjustment = 0;  // the user's move of a reference since its capture
     std::int16_t timebaseIndex = 0;
+    // The timebase at which the samples were taken, where the record is shown at another one; -1: the shown one.
+    std::int16_t captureTimebaseIndex = -1;
     std::int16_t probeRatioIndex = 0;
     std::int32_t horizontalPosition = 0;  // as displayed: base plus adjustment
     std::int32_t horizontalBase = 0;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/board/lcd_bank3.h"
 #include "platform/kit/types.h"
 #include "scope/display/display_hardware.h"
 #include "scope/display/top_row.h"
 #include "scope/display/trace_order.h"
+#include "sim/board.h"
+#include "sim/panel.h"
 
 namespace {
 
@@ -33,6 +37,19 @@ TEST(DisplayLevels, TheLcdBank3CallsOnlySayTheyAreNotSupported) {
     const std::uint16_t value = platform::display::wReadLCD_BANK3(platform::display::Bank3TraceOrders[0]);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "not support wWriteLCD_BANK3\nnot support wReadLCD_BANK3\n");
     EXPECT_EQ(value, 0);
+}
+
+// The panel device's level is p x 2.5 + 5, cut to a whole number; the screen saver darkens it to 0 %.
+TEST(DisplayLevels, TheBacklightLevelOfAPercentage) {
+    sim::Board board{4};
+    platform::InstallBoard(board);
+    sim::Panel panel(board);
+    for (const auto& [percent, level] : {std::pair{2, 10}, {3, 12}, {50, 130}, {80, 205}, {100, 255}, {0, 5}}) {
+        Disp_SetBacklightPercent(percent);
+        EXPECT_EQ(panel.backlight(), level) << percent << " %";
+    }
+    EXPECT_EQ(Disp_WriteBacklight(42), 0);
+    EXPECT_EQ(panel.backlight(), 42);
 }
 
 TEST(TopRow, ReadoutsArePaddedToEightCharacters) {

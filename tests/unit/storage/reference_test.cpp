@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -19,15 +22,20 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/backup.h"
 #include "scope/storage/reference/ref_display.h"
 #include "scope/storage/reference/ref_scale.h"
+#include "scope/storage/save_file.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_actions.h"
+#include "scope/storage/waveform_files.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/reference_properties.h"
 #include "sim/board.h"
+#include "unit/temporary_root.h"
 
 namespace {
 
@@ -271,6 +279,46 @@ TEST_F(ReferenceSlotTest, ARecordThatMakesNoSenseLeavesTheSlotAsItWas) {
     }
     EXPECT_FALSE(Ref_CommitRecord(1, *Capture(0)));
     EXPECT_FALSE(RefSaved(1));  // marked only once written
+}
+
+// A reference's own file is read while the settings backup keeps away from it, and not while the backup runs.
+TEST_F(ReferenceSlotTest, AFileIsReadOnlyOutsideTheBackup) {
+    const TemporaryRoot root;
+    std::filesystem::create_directories(root.path(std::string(WaveFolder)));
+    ASSERT_TRUE(platform::WriteFile(std::string(WaveFolder) + "/" + Save_RefFileName(0),
+                                    Save_EncodeLsf(*Capture(1000), HeaderExtras{})));
+    std::future<bool> read;
+    {
+        const std::scoped_lock backup(SharedFileLock);
+        read = std::async(std::launch::async, [] { return Ref_ReadOwnFile(0); });
+        EXPECT_EQ(read.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    }
+    EXPECT_TRUE(read.get());
+    EXPECT_EQ(RefRecords[0].memoryLength, 1000);
+}
+
+// A reference shown at another timebase than that of its capture keeps its samples at the capture's: read back from
+// its file, where the old scale says which that was, and copied into another slot.
+TEST_F(ReferenceSlotTest, TheSamplesKeepTheTimebaseOfTheirCapture) {
+    constexpr int Captured = 12, Shown = 13;  // 10 us and 20 us a division
+    const auto& data = [](int reference) -> const DisplayRecord& {
+        return AcqDisplayRecords[Index(ReferenceSource(reference))];
+    };
+    auto record = Capture(1000);
+    record->horizontalOldScale = "10us";
+    record->timebaseIndex = Shown;
+    record->horizontalScale = "20us";
+    WaveformRecord read;
+    ASSERT_EQ(Recall_DecodeLsf(Save_EncodeLsf(*record, HeaderExtras{}), read).fault, HeaderFault::None);
+    ASSERT_TRUE(Ref_CommitRecord(0, read));
+    EXPECT_EQ(RefRecords[0].timebaseIndex, Shown);
+    EXPECT_EQ(data(0).timebaseIndex, Captured);
+
+    ASSERT_TRUE(Ref_CommitRecord(1, *Capture(1000)));
+    Ref_SetTimebaseIndex(1, Shown);
+    ASSERT_TRUE(Ref_CommitRecord(2, RefRecords[1]));
+    EXPECT_EQ(data(2).timebaseIndex, Captured);
+    EXPECT_FLOAT_EQ(data(2).timeRatio, data(0).timeRatio);
 }
 
 // How a file's data was made comes with it: a short equivalent-time record is drawn a point a sample, a real-time one

@@ -325,6 +325,8 @@ void Ref_AdoptAcquisitionTimebase() {
 
 void Ref_SetTimebaseIndex(int reference, int index) {
     WaveformRecord& header = RefRecords[reference];
+    // The samples stay at the timebase of their capture, which a copy of the reference must still know.
+    if (header.captureTimebaseIndex < 0) header.captureTimebaseIndex = header.timebaseIndex;
     header.timebaseIndex = static_cast<std::int16_t>(index);
     header.horizontalScale = Hor_TimebaseText(index);
     header.horizontalBase = header.horizontalPosition = Ref_HorPositionToPoints(header, index);

@@ -166,7 +166,8 @@ bool CheckXyPairOf(int a) {
 bool IsSound(const WaveformRecord& record) {
     const bool channelKind = !IsMathKind(record.kind) && !IsSpectrum(record.kind);
     return record.memoryLength > 0 && record.memoryLength <= MaxWaveformPoints && record.timebaseIndex >= 0 &&
-           record.timebaseIndex < TimebaseCount && record.probeRatioIndex >= 0 &&
+           record.timebaseIndex < TimebaseCount && record.captureTimebaseIndex >= -1 &&
+           record.captureTimebaseIndex < TimebaseCount && record.probeRatioIndex >= 0 &&
            record.probeRatioIndex < ProbeIndexCount && Ref_IsScaleIndexValid(record, record.verticalScaleIndex) &&
            (!channelKind || (record.verticalFineNumber >= LowestFine && record.verticalFineNumber <= 0)) &&
            record.kind >= WaveformKind::Ch1 && record.kind <= WaveformKind::AdvancedMath;
@@ -209,7 +210,7 @@ std::unique_ptr<WaveformRecord> CaptureChannel(int channel) {
     record->probeRatioIndex = static_cast<std::int16_t>(live.probeIndex);
     record->verticalUnit = Channels[channel].probeType == ProbeType::Voltage ? "V" : "A";
     record->timebaseIndex = static_cast<std::int16_t>(live.timebaseIndex);
-    record->horizontalScale = Hor_TimebaseText(live.timebaseIndex);
+    record->horizontalScale = record->horizontalOldScale = Hor_TimebaseText(live.timebaseIndex);
     record->horizontalBase = live.horizontalPosition;
     record->sampleRate = live.sampleRate;
     record->sampleRateText = std::string(live.rateText);
@@ -370,7 +371,7 @@ bool Ref_CommitRecord(int reference, const WaveformRecord& parsed) {
     for (std::size_t i = 0; i < length; ++i)
         data.samples[i] = static_cast<Code>(std::min<int>(parsed.samples[i], MaxCode));
     data.recordLength = parsed.memoryLength;
-    data.timebaseIndex = parsed.timebaseIndex;
+    data.timebaseIndex = parsed.captureTimebaseIndex < 0 ? parsed.timebaseIndex : parsed.captureTimebaseIndex;
     // A time record that is longer than its screen keeps the samples per point of its capture, so that it is drawn at
     // its own timebase and not squeezed onto one screen. Other records span the screen.
     const bool ownStep = !IsSpectrum(parsed.kind) && parsed.displayStep >= 1 &&
