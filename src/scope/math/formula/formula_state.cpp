@@ -135,10 +135,12 @@ void WaitForTwoSourceMeasurements(const ExprProgram& program, FlagWord<Measureme
     }
 }
 
-// Takes each pending request of a word and posts the semaphore once for it.
+// Takes the requests of a word that wait now, all at once, and posts the semaphore once for each. A request that its
+// evaluator raises after being woken by this release waits for the next cycle.
 void Release(FlagWord<MeasurementWait>& requests, platform::Semaphore& released) {
+    const Flags<MeasurementWait> waiting = requests.take(MeasurementWait::Delay | MeasurementWait::Phase);
     for (const MeasurementWait kind : {MeasurementWait::Delay, MeasurementWait::Phase}) {
-        if (requests.take(kind)) released.post();
+        if (waiting.test(kind)) released.post();
     }
 }
 
