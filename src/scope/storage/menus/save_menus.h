@@ -16,6 +16,18 @@ void Save_LabelMenuKnob(int count);
 void Save_HardcopyKnob(int count);
 void Save_OtherMenuKnob(int count);
 
+// The keys of the save and recall side menus, by menu and key 1..5; a key that does not apply does nothing.
+// The image format list and the ink saver of Save Image.
+void Save_ImageMenuKey(SideMenu menu, int key);
+// Where a waveform or setup is saved from or recalled from: a list, or the choice between a slot and a file.
+void Save_SourceKey(SideMenu menu, int key);
+// Where it goes to.
+void Save_TargetKey(SideMenu menu, int key);
+// Into the label editor from a setup menu, and back out of it by its last key.
+void Save_LabelMenuSwitch(SideMenu menu, int key);
+// The label editor's target and preset lists, its keypad and whether the label is drawn.
+void Save_LabelMenuKey(SideMenu menu, int key);
+
 // Open in place of the current side menu. The label editor's last key returns to it.
 void Save_OpenLabelMenu();
 void Save_OpenWaveformMenu(SaveSource source);
