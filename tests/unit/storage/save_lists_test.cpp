@@ -271,4 +271,21 @@ TEST_F(SaveLists, TheLabelEditorReturnsToTheMenuThatOpenedIt) {
     EXPECT_EQ(MenuState.pendingSide, SideMenu::None);
 }
 
+TEST(SaveNameEditor, TheBaseAndTheExtensionAreEditedApartUnlessTheNameIsKeptWhole) {
+    struct Case {
+        bool whole;
+        std::string_view name, base, extension;
+    };
+    for (const Case& c : {Case{false, "DS0001.CSV", "DS0001", ".CSV"}, Case{true, "ALL0001", "ALL0001", ""},
+                          Case{false, "NODOT", "NODOT", ""}, Case{false, "A.B.LSF", "A.B", ".LSF"},
+                          Case{true, "DS0001.SET", "DS0001.SET", ""}}) {
+        const NameEditorText text = Save_PrepareNameEditor(c.whole, c.name);
+        EXPECT_EQ(text.base, c.base) << c.name;
+        EXPECT_EQ(text.extension, c.extension) << c.name;
+    }
+    std::string longName(300, 'x');
+    longName += ".CSV";
+    EXPECT_EQ(Save_PrepareNameEditor(false, longName).base.size(), 200u);
+}
+
 }  // namespace

@@ -745,14 +745,22 @@ void Save_OpenWaveformMenu(SaveSource source) {
     Menu_GoToSideMenu(SideMenu::SaveWaveform);
 }
 
+NameEditorText Save_PrepareNameEditor(bool whole, std::string_view name) {
+    constexpr std::size_t BaseBytes = 200, ExtensionBytes = 4;  // the dot and three letters
+    if (whole) return {.base = std::string(name)};
+    // A name typed with dots of its own keeps them: the extension follows the last one.
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return {.base = std::string(name.substr(0, BaseBytes))};
+    return {.base = std::string(name.substr(0, std::min(dot, BaseBytes))),
+            .extension = std::string(name.substr(dot, ExtensionBytes))};
+}
+
 void Save_OpenNameEditor(SaveName name, MenuAction save) {
     // The image and waveform names follow the format chosen.
     if (name == SaveName::Png && SaveRecallSettings.imageFormat == ImageFormat::Bmp) name = SaveName::Bmp;
     if (name == SaveName::Lsf && SaveRecallSettings.waveformFileType != WaveformFileType::Lsf) name = SaveName::Csv;
-    const std::string suggested = Fm_SuggestedName(name);
-    const auto dot = suggested.rfind('.');
-    const std::string base = dot == std::string::npos ? suggested : suggested.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? std::string{} : suggested.substr(dot);
+    // The folder of a save of all waveforms has no extension to keep apart.
+    const auto [base, extension] = Save_PrepareNameEditor(name == SaveName::AllFolder, Fm_SuggestedName(name));
     Fm_OpenKeypad({.title = N_("File Name"),
                    .text = base,
                    .suffix = extension,

@@ -36,6 +36,14 @@ void Save_OpenWaveformMenu(SaveSource source);
 // list points, to a file for the file-type list, to a reference or Wave slot for the target list.
 void Save_FollowReopeningList(BottomMenu menu);
 
+// What the keypad starts from: the name's base, and its extension (its last dot and three letters) kept apart, unless
+// the name is kept whole.
+struct NameEditorText {
+    std::string base;
+    std::string extension;
+};
+NameEditorText Save_PrepareNameEditor(bool whole, std::string_view name);
+
 // Asks for a name on the keypad, starting from the suggested one, and then runs `save`, which finds it there.
 void Save_OpenNameEditor(SaveName name, MenuAction save);
 
