@@ -397,6 +397,20 @@ TEST_F(ToneMeasurement, OnlyAnImpedanceRequestTurnsTheRatioIntoImpedance) {
     ToneImpedance = {};
 }
 
+TEST_F(ToneMeasurement, ASilentFirstChannelStillGivesFiniteResults) {
+    const auto silenceA = [this] { std::ranges::fill(buffers_[0], CentreCode); };
+    Acquire(1000, 1, 0);
+    silenceA();
+    ToneRecord& record = Request(0);
+    Fft_MeasureTone();
+    Acquire(1000, 1, 0);
+    silenceA();
+    Fft_MeasureTone();
+    ASSERT_TRUE(record.state & ToneResultReady);
+    EXPECT_EQ(record.a[0], 0);
+    for (const float value : record.result) EXPECT_TRUE(std::isfinite(value)) << value;
+}
+
 TEST_F(ToneMeasurement, AveragesEachAcquisitionOnce) {
     Acquire(10'000, 1, 0);
     ToneRecord& record = Request(2);
