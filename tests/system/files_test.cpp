@@ -192,6 +192,44 @@ TEST(FileManager, AFilterListsOnlyItsKindAndALinkLeadsNowhere) {
     EXPECT_THAT(scope.texts(), testing::Not(testing::Contains(testing::HasSubstr("SECRET"))));
 }
 
+TEST(FileManager, ThePicturePreviewFollowsTheCursorAndTheWholePictureClosesOnTheNextKey) {
+    Instrument scope;
+    // One red pixel.
+    const std::uint8_t bmp[58]{'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0,  54, 0, 0, 0, 40, 0, 0, 0, 1,
+                               0,   0,   0,  1, 0, 0, 0, 1, 0, 24, 0,  0, 0, 0, 0,  0, 0, 0, 0,
+                               0,   0,   0,  0, 0, 0, 0, 0, 0, 0,  0,  0, 0, 0, 0,  0, 0, 0, 255};
+    std::ofstream(scope.path("/home/dso/Disk/A0001.BMP"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+    Write(scope.path("/home/dso/Disk/B0001.CSV"), "1,2\n");
+    constexpr Rgb Red{255, 0, 0}, White{255, 255, 255};
+    const auto previewShown = [&] { return scope.screenshot().at(495, 350) == Red; };
+    const auto screenWhite = [&] { return scope.screenshot().at(400, 240) == White; };
+
+    OpenFileUtilities(scope);
+    scope.turn("variable", Down);
+    scope.turn("variable", -Down);  // back onto the picture
+    ASSERT_TRUE(Eventually(previewShown));
+    scope.turn("variable", Down);  // onto the CSV file: the picture's preview goes
+    EXPECT_TRUE(Eventually([&] { return !previewShown(); }));
+
+    scope.turn("variable", -Down);
+    ASSERT_TRUE(Eventually(previewShown));
+    scope.press("select");
+    ASSERT_TRUE(Eventually(screenWhite));
+    scope.turn("variable", Down);  // the knob does nothing under the picture
+    scope.scpi().query("*OPC?");
+    EXPECT_TRUE(screenWhite());
+    // The next key only takes the picture down: the drive list of the key under it stays shut.
+    scope.press("rmenu1");
+    EXPECT_TRUE(scope.shows("A0001.BMP"));
+    EXPECT_TRUE(Eventually(previewShown));
+    CatchUp(scope);
+    EXPECT_THAT(scope.texts(), testing::Not(testing::Contains("USB:")));
+
+    scope.press("clearmenu");  // leaving the file manager takes the preview with it
+    EXPECT_TRUE(Eventually([&] { return !previewShown(); }));
+}
+
 TEST(FileManager, TheSystemInformationWindowClosesOnAnyKey) {
     Instrument scope;
     scope.texts();

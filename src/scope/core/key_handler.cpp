@@ -38,6 +38,7 @@
 #include "scope/storage/save_file.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/help_viewer.h"
+#include "scope/ui/image_preview.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/split_windows.h"
@@ -96,6 +97,14 @@ bool ScriptTakes(const KeyPress& press, KeyOrigin origin) {
 
 bool PanelLockTakes(Key) { return PanelLocked; }
 
+// A picture shown on the whole screen covers the menus: the next key takes it down and goes no further, and the knobs
+// do nothing under it.
+bool FullImageTakes(Key key) {
+    if (!Popup_IsFullImageShown()) return false;
+    if (!IsKnob(key)) Popup_CloseFullImage();
+    return true;
+}
+
 bool TimedSaveTakes(Key key) {
     return Dlog_IsTimedSaveBusy() && key != Key::Bottom1 &&
            Refuse(Message::TurnOffDataLogging, MessageTime::UntilClosed);
@@ -145,17 +154,9 @@ bool HelpViewerTakes(Key key) {
 }
 
 constexpr bool (*KeyFilters[])(Key) = {
-    PanelLockTakes,
-    TimedSaveTakes,
-    Dlog_RefuseKeyWhileRecording,
-    Fra_StripViewKeyFilter,
-    CourseViewerTakes,
-    MaskTestTakes,
-    Dmm_RefuseKeyDuringCalibration,
-    SpectrumViewTakes,
-    DismissTransients,
-    InfoWindowTakes,
-    HelpViewerTakes,
+    PanelLockTakes,         FullImageTakes,    TimedSaveTakes,  Dlog_RefuseKeyWhileRecording,
+    Fra_StripViewKeyFilter, CourseViewerTakes, MaskTestTakes,   Dmm_RefuseKeyDuringCalibration,
+    SpectrumViewTakes,      DismissTransients, InfoWindowTakes, HelpViewerTakes,
 };
 
 }  // namespace

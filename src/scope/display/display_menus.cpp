@@ -36,21 +36,29 @@ void Menu_ToggleWaveStyle() {
 // The fourth key of the Display menu has no setting: a press on it changes nothing.
 void Menu_IgnoreKey() {}
 
+// The persistence time on the value field of the Time key of its side menu, and of the Display menu's key.
+void Disp_PaintPersistenceSideItem(const MenuCanvas& key, const MenuValueSpot& at) {
+    Menu_DrawValueText(key, at, PersistenceText());
+}
+
+void Disp_PaintPersistenceBottomItem(const MenuCanvas& key, const MenuValueSpot& at) {
+    Menu_DrawValueText(key, at, PersistenceText());
+}
+
 BottomMenuDef DisplayMenu() {
     return {.id = BottomMenu::Display,
             .keys = {{
                 {.choices = N_("Dot|Vector"), .choice = ChoiceOf(Acquire.waveStyle), .press = Menu_ToggleWaveStyle},
-                {.label = N_("Persistence"), .value = PersistenceText, .opens = SideMenu::Persistence, .knobKey = 1},
+                {.label = N_("Persistence"),
+                 .value = PersistenceText,
+                 .drawValue = Disp_PaintPersistenceBottomItem,
+                 .opens = SideMenu::Persistence,
+                 .knobKey = 1},
                 {.label = N_("Intensity"), .opens = SideMenu::Intensity, .knobKey = 1},
                 {.press = Menu_IgnoreKey},
                 {.label = N_("Graticule"), .opens = SideMenu::Graticule},
             }},
             .helpTopic = "DISP"};
-}
-
-// The persistence time on the value field of its key.
-void Disp_DrawPersistenceValue(const MenuCanvas& key, const MenuValueSpot& at) {
-    Menu_DrawValueText(key, at, PersistenceText());
 }
 
 SideMenuDef PersistenceMenu() {
@@ -59,7 +67,7 @@ SideMenuDef PersistenceMenu() {
             .keys = {{
                 {.label = N_("Time"),
                  .value = PersistenceText,
-                 .drawValue = Disp_DrawPersistenceValue,
+                 .drawValue = Disp_PaintPersistenceSideItem,
                  .knob = Disp_PersistenceKnob},
                 {.label = N_("Clear\nPersistence"), .press = Menu_ClearPersistence},
             }}};
@@ -76,9 +84,9 @@ std::string DisplayMenuValueText(int key) {
     }
 }
 
-// The value of a key of the intensity menu on its field.
-void Disp_DrawIntensityValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
-    Menu_DrawValueText(canvas, at, DisplayMenuValueText(key));
+// The value of an item of the intensity menu on its field.
+void Disp_PaintDisplayMenuItem(const MenuCanvas& canvas, const MenuValueSpot& at, int item) {
+    Menu_DrawValueText(canvas, at, DisplayMenuValueText(item));
 }
 
 // A key that the menu's knob serves while it is marked.
@@ -86,7 +94,7 @@ MenuKey DisplayMenuKnobKey(const char* label, int key) {
     return {.label = label,
             .value = [key] { return DisplayMenuValueText(key); },
             .drawValue = [key](const MenuCanvas& canvas,
-                               const MenuValueSpot& at) { Disp_DrawIntensityValue(canvas, at, key); },
+                               const MenuValueSpot& at) { Disp_PaintDisplayMenuItem(canvas, at, key); },
             .press = [key] { Disp_DisplayMenuKey(SideMenu::Intensity, key); },
             .marked = true};
 }

@@ -110,25 +110,17 @@ bool WriteDevice(std::string_view path, std::span<const std::uint8_t> bytes) {
     return device && device->write(bytes) == std::ssize(bytes);
 }
 
-// The trigger latency of the FPGA builds, in units of 10 ps.
+// The trigger latency of each FPGA build, in units of 10 ps, newest first; the first is the one the horizontal code's
+// timing is for.
 struct RevisionTiming {
-    int first;
-    int last;
-    int latency;
+    std::uint16_t revision;
+    std::uint16_t latency;
 };
 
-constexpr std::array<RevisionTiming, 11> RevisionTimings{{
-    {40, 42, 8300},
-    {37, 37, 8300},
-    {34, 36, 8000},
-    {28, 33, 10600},
-    {27, 27, 9500},
-    {25, 26, 10700},
-    {22, 24, 9500},
-    {19, 21, 15100},
-    {18, 18, 15000},
-    {17, 17, 15100},
-    {14, 15, 16200},
+constexpr std::array<RevisionTiming, 26> RevisionTimings{{
+    {42, 8300},  {41, 8300},  {40, 8300},  {37, 8300},  {36, 8000},  {35, 8000},  {34, 8000},  {33, 10600}, {32, 10600},
+    {31, 10600}, {30, 10600}, {29, 10600}, {28, 10600}, {27, 9500},  {26, 10700}, {25, 10700}, {24, 9500},  {23, 9500},
+    {22, 9500},  {21, 15100}, {20, 15100}, {19, 15100}, {18, 15000}, {17, 15100}, {15, 16200}, {14, 16200},
 }};
 
 }  // namespace
@@ -224,8 +216,7 @@ bool Hw_LoadPartialBitstream(std::string_view path) {
 }
 
 void Key_FpgaRevisionCorrection(std::uint16_t revision) {
-    const auto timing = std::ranges::find_if(
-        RevisionTimings, [&](const RevisionTiming& row) { return revision >= row.first && revision <= row.last; });
+    const auto timing = std::ranges::find(RevisionTimings, revision, &RevisionTiming::revision);
     FpgaRevisionCorrection =
         static_cast<std::int16_t>(timing == RevisionTimings.end() ? 0 : timing->latency - RevisionTimings[0].latency);
 }

@@ -8,6 +8,7 @@
 #include "base/casts.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
+#include "scope/cursor/cursor_readout.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_traces.h"
@@ -47,6 +48,8 @@ std::array<float, 2> Measure(FftToneUnit& unit, int channel, std::array<float, 2
 }
 
 std::array<float, 2> Coefficient{1, 0};
+// Turns the ratio into impedance values once it is measured; none outside the impedance sweep.
+void (*ImpedanceCallback)(ToneRecord&) = nullptr;
 
 }  // namespace
 
@@ -105,6 +108,7 @@ void Fft_MeasureTone() {
         record.averaged = 0;
         record.state = static_cast<std::uint8_t>(
             (record.state & ~(ToneStartRequested | ToneRefused | ToneResultReady)) | ToneMeasuring);
+        ImpedanceCallback = record.impedanceMode == 1 ? Fft_ImpedanceFromRatio : nullptr;
         Fft_SetLength(*FftTone->object, static_cast<std::uint32_t>(mode), static_cast<std::uint32_t>(mode));
         Coefficient = Fft_ToneCoefficient(record.frequency, record.sampleRate);
         LastSequence = AcqDisplayRecords[record.channelA].updateCount;
@@ -131,19 +135,20 @@ void Fft_MeasureTone() {
 
     const float averagePowerA = Average[0] > 0 ? Average[0] : 1e-15f;
     float gain = std::sqrt(Average[1] / averagePowerA) * VoltsPerDiv(record.channelB) / VoltsPerDiv(record.channelA);
-    const float phase = std::atan2(Average[3], Average[2]);
+    const float phase = Cursor_Atan2(Average[2], Average[3]);
     record.result = {gain, phase, gain * std::cos(phase), gain * std::sin(phase)};
-    if (record.impedanceMode == 1) Fft_ImpedanceFromRatio(record, ToneImpedance);
+    if (ImpedanceCallback) ImpedanceCallback(record);
     gain = 20 * std::log10(std::max(gain, 1e-30f));
     record.result[0] = gain;
     record.result[1] = phase * 180 / std::numbers::pi_v<float>;
     record.state = static_cast<std::uint8_t>((record.state & ~(ToneRefused | ToneMeasuring)) | ToneResultReady);
 }
 
-void Fft_ImpedanceFromRatio(ToneRecord& record, const ImpedanceSetup& setup) {
+void Fft_ImpedanceFromRatio(ToneRecord& record) {
+    const ImpedanceSetup& setup = ToneImpedance;
     const float gain = record.result[0], phase = record.result[1];
     const float distance = std::sqrt(std::max(0.0f, 1 - 2 * record.result[2] + gain * gain));
-    const float angle = std::atan2(std::sin(phase), std::cos(phase) - gain);
+    const float angle = Cursor_Atan2(std::cos(phase) - gain, std::sin(phase));
     const float magnitude = distance > 0 ? gain * setup.resistance / distance : 0;
     const float resistance = std::cos(angle) * magnitude;
     const float reactance = std::sin(angle) * magnitude;

@@ -60,9 +60,10 @@ struct ImpedanceSetup {
     float resistance = 1000;
     int kind = 0;
 };
-void Fft_ImpedanceFromRatio(ToneRecord& record, const ImpedanceSetup& setup);
 // What the impedance application measures against, set before it arms a measurement.
 inline ImpedanceSetup ToneImpedance;
+// Gain and phase (radians) of the record's result against ToneImpedance into the impedance values.
+void Fft_ImpedanceFromRatio(ToneRecord& record);
 
 // The twiddle table of the spectrum view's long transforms: a quarter period, read by symmetry.
 struct SpecTwiddleTable {

@@ -704,6 +704,7 @@ SideMenuDef SaveMenu() {
                          return Translate(choice < SpectrumTraceCount ? TraceNames[static_cast<std::size_t>(choice)]
                                                                       : N_("All"));
                      },
+                 .press = [] { Save_SourceKey(SideMenu::SaveSpectrumWaveform, SaveTraceKey); },
                  .list = FixedList({TraceNames[0], TraceNames[1], TraceNames[2], TraceNames[3], N_("All Displayed")},
                                    ChoiceOf(SaveRecallSettings.spectrumSaveTrace), {})},
                 {},

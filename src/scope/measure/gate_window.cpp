@@ -79,7 +79,14 @@ bool OverviewStartsInZoomWindow(const MeasZoomOverview& overview) {
 }  // namespace
 
 const CursorSet& Meas_CursorSetFor(const MeasCursorGates& gates, const SampleRecord& record) {
-    if (gates.split) return IsChannel(record.source) ? gates.perWindow[ChannelOf(record.source)] : gates.main;
+    // Cursors before the first point: their gate holds nothing.
+    static constexpr CursorSet NoCursors{.timePosA = 0, .timePosB = 0};
+    if (gates.split) {
+        if (gates.twoWindowSources &&
+            std::ranges::find(*gates.twoWindowSources, record.source) == gates.twoWindowSources->end())
+            return NoCursors;
+        return IsChannel(record.source) ? gates.perWindow[ChannelOf(record.source)] : gates.main;
+    }
     if (record.windowState == DisplayMode::Zoom) return gates.lower;
     if (gates.state == DisplayMode::Xy) return gates.xy;
     // A roll record keeps the main window's cursors under the spectrum and FFT views.

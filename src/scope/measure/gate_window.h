@@ -31,6 +31,8 @@ struct MeasCursorGates {
     CursorSet lower;  // the zoom window's, and that of the spectrum and FFT views that lie below a waveform window
     CursorSet xy;     // the XY view's time lines, in its overview
     std::array<CursorSet, MaxChannels> perWindow;
+    // The two sources of the layout of two windows; a source in neither has no cursors to gate it.
+    std::optional<std::array<TraceSource, 2>> twoWindowSources;
     bool lowerGates = false;  // the display state's records are gated by `lower`
     MeasZoomOverview overview;
 };

@@ -722,6 +722,8 @@ MeasCursorGates Meas_SnapshotCursorGates() {
         .state = DisplayModeState, .split = DisplayModeState == DisplayMode::Split, .main = sets.main};
     if (gates.split) {
         gates.perWindow = sets.split;
+        if (DisplaySettings.layout == DisplayLayout::TwoWindows)
+            gates.twoWindowSources = DisplaySettings.splitWindowSource;
         return gates;
     }
     switch (gates.state) {

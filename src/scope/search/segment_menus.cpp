@@ -224,6 +224,7 @@ SideMenuDef SaveMenu() {
                  .valueColour = [] { return Menu_LabelItemColour(SideMenu::SaveSegments, 1); },
                  .draw = DrawSaveSourceValue,
                  .greyed = IsCapturing,
+                 .press = [] { Save_SourceKey(SideMenu::SaveSegments, 1); },
                  .list = sources},
                 {.label = RangeLabel,
                  .value = RangeRoom,

@@ -381,6 +381,36 @@ TEST_F(ToneMeasurement, GainAndPhaseOfTheShortestRecord) {
     EXPECT_NEAR(std::fabs(record.result[1]), 90, 1);
 }
 
+TEST_F(ToneMeasurement, OnlyAnImpedanceRequestTurnsTheRatioIntoImpedance) {
+    // Half the amplitude in phase across the part: the part equals the reference resistor.
+    ToneImpedance = {.resistance = 100, .kind = 0};
+    for (const std::uint8_t impedanceMode : {0, 1}) {
+        Acquire(1000, 0.5, 0);
+        ToneRecord& record = Request(0);
+        record.impedanceMode = impedanceMode;
+        Fft_MeasureTone();
+        Acquire(1000, 0.5, 0);
+        Fft_MeasureTone();
+        ASSERT_TRUE(record.state & ToneResultReady);
+        EXPECT_NEAR(record.impedance[3], impedanceMode ? 100 : 0, 2) << int{impedanceMode};
+    }
+    ToneImpedance = {};
+}
+
+TEST_F(ToneMeasurement, ASilentFirstChannelStillGivesFiniteResults) {
+    const auto silenceA = [this] { std::ranges::fill(buffers_[0], CentreCode); };
+    Acquire(1000, 1, 0);
+    silenceA();
+    ToneRecord& record = Request(0);
+    Fft_MeasureTone();
+    Acquire(1000, 1, 0);
+    silenceA();
+    Fft_MeasureTone();
+    ASSERT_TRUE(record.state & ToneResultReady);
+    EXPECT_EQ(record.a[0], 0);
+    for (const float value : record.result) EXPECT_TRUE(std::isfinite(value)) << value;
+}
+
 TEST_F(ToneMeasurement, AveragesEachAcquisitionOnce) {
     Acquire(10'000, 1, 0);
     ToneRecord& record = Request(2);
@@ -426,11 +456,13 @@ TEST(ToneImpedance, PartsFromTheRatioAgainstTheReferenceResistor) {
         const std::complex<float> h = c.z / (c.z + Rref);
         ToneRecord record{.frequency = Frequency};
         record.result = {std::abs(h), std::arg(h), std::abs(h) * std::cos(std::arg(h)), 0};
-        Fft_ImpedanceFromRatio(record, {.resistance = Rref, .kind = c.kind});
+        ToneImpedance = {.resistance = Rref, .kind = c.kind};
+        Fft_ImpedanceFromRatio(record);
         EXPECT_NEAR(record.impedance[0], c.value, c.value * 1e-3f) << c.kind;
         EXPECT_NEAR(record.impedance[3], std::abs(c.z), std::abs(c.z) * 1e-3f) << c.kind;
         EXPECT_NEAR(record.impedance[4], std::arg(c.z) * 180 / std::numbers::pi_v<float>, 0.05f) << c.kind;
     }
+    ToneImpedance = {};
 }
 
 }  // namespace

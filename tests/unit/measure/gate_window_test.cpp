@@ -223,6 +223,17 @@ TEST(MeasureGate, EachDisplayStateGatesItsRecordsWithTheCursorsOfItsWindow) {
         record.layoutCode = c.roll ? AcqLayout::Roll : AcqLayout::None;
         EXPECT_EQ(Meas_CursorSetFor(gates, record).timePosA, c.expected) << static_cast<int>(c.state);
     }
+
+    // Of two windows, only their two sources are gated by cursors; a third source's gate holds nothing.
+    gates = {.state = DisplayMode::Split, .split = true};
+    gates.perWindow[1] = {.timePosA = 1, .timePosB = 1000};
+    gates.twoWindowSources = {TraceSource::Ch1, TraceSource::Ch2};
+    RecordFixture shown(2000);
+    SampleRecord& ch2 = shown.record;
+    ch2.source = TraceSource::Ch2;
+    EXPECT_EQ(Meas_GetGateWindow(ch2, MeasGatingMode::Cursor, Inputs(Meas_CursorSetFor(gates, ch2))).count, 500);
+    gates.twoWindowSources = {TraceSource::Ch1, TraceSource::Ch3};
+    EXPECT_EQ(Meas_GetGateWindow(ch2, MeasGatingMode::Cursor, Inputs(Meas_CursorSetFor(gates, ch2))).count, 0);
 }
 
 TEST(MeasurePipeline, AMathRecordWithoutSourceDataKeepsTheLastResults) {

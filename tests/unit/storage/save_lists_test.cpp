@@ -7,6 +7,7 @@
 
 #include "platform/kit/kit.h"
 #include "scope/hw/presence.h"
+#include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
@@ -27,6 +28,7 @@ protected:
         MenuState = {};
         MenuKeyState = {};
         SaveRecallSettings = {};
+        Save_SyncPlaceKeys();
     }
 
     // Opens the list of `key` on `menu` and walks it to `row` with the knob; where it stands already, a still knob
@@ -206,6 +208,84 @@ TEST_F(SaveLists, EditLabelOfASetupMenuKeepsTheLabelTarget) {
         Menu_KeyOf(menu, 1).press();
         EXPECT_EQ(SaveRecallSettings.labelTarget, LabelTarget::Ch2);
     }
+}
+
+// The radio pairs choose where a save goes or a recall comes from, with the key that shows it; the To key does nothing
+// for a source that only a file can hold.
+TEST_F(SaveLists, TheRadioKeysChooseThePlaceAndTheToKeyLeavesAFileOnlySourceInAFile) {
+    SaveRecallSettings.saveSource = SaveSource::AllDisplayed;
+    SaveRecallSettings.saveWaveformTo = StoragePlace::File;
+    Save_TargetKey(SideMenu::SaveWaveform, 2);
+    EXPECT_EQ(SaveRecallSettings.saveWaveformTo, StoragePlace::File);
+    SaveRecallSettings.saveSource = SaveSource::Ch1;
+    Save_TargetKey(SideMenu::SaveWaveform, 2);
+    EXPECT_EQ(SaveRecallSettings.saveWaveformTo, StoragePlace::Reference);
+    EXPECT_EQ(SaveWaveToKey, 1);
+
+    struct Case {
+        void (*handler)(SideMenu, int);
+        SideMenu menu;
+        int key;
+        StoragePlace SaveRecallRecord::*place;
+        StoragePlace expected;
+        std::uint8_t* keyByte;
+        int keyValue;
+    };
+    const Case cases[] = {
+        {Save_TargetKey, SideMenu::SaveWaveform, 3, &SaveRecallRecord::saveWaveformTo, StoragePlace::File,
+         &SaveWaveToKey, 2},
+        {Save_TargetKey, SideMenu::SaveSetup, 3, &SaveRecallRecord::saveSetupTo, StoragePlace::File, &SaveSetupToKey,
+         2},
+        {Save_TargetKey, SideMenu::SaveSetup, 2, &SaveRecallRecord::saveSetupTo, StoragePlace::Slot, &SaveSetupToKey,
+         1},
+        {Save_SourceKey, SideMenu::RecallWaveform, 2, &SaveRecallRecord::recallWaveformFrom, StoragePlace::File,
+         &RecallWaveFromKey, 1},
+        {Save_SourceKey, SideMenu::RecallWaveform, 1, &SaveRecallRecord::recallWaveformFrom, StoragePlace::Slot,
+         &RecallWaveFromKey, 0},
+        {Save_SourceKey, SideMenu::RecallSetup, 3, &SaveRecallRecord::recallSetupFrom, StoragePlace::File,
+         &RecallSetupFromKey, 2},
+        {Save_SourceKey, SideMenu::RecallSetup, 2, &SaveRecallRecord::recallSetupFrom, StoragePlace::Slot,
+         &RecallSetupFromKey, 1},
+    };
+    for (const Case& c : cases) {
+        MenuState.side = c.menu;
+        c.handler(c.menu, c.key);
+        EXPECT_EQ(SaveRecallSettings.*c.place, c.expected) << static_cast<int>(c.menu) << " key " << c.key;
+        EXPECT_EQ(*c.keyByte, c.keyValue) << static_cast<int>(c.menu) << " key " << c.key;
+    }
+    // The key of another menu changes nothing.
+    Save_TargetKey(SideMenu::RecallSetup, 3);
+    EXPECT_EQ(SaveRecallSettings.saveSetupTo, StoragePlace::Slot);
+}
+
+// The label editor's last key goes back to the menu that opened it, and from the Save/Recall menu nowhere.
+TEST_F(SaveLists, TheLabelEditorReturnsToTheMenuThatOpenedIt) {
+    MenuState.side = SideMenu::SaveSetup;
+    Save_LabelMenuSwitch(SideMenu::SaveSetup, 1);
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::EditFileLabel);
+    MenuState.side = SideMenu::EditFileLabel;
+    Save_LabelMenuSwitch(SideMenu::EditFileLabel, 5);
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::SaveSetup);
+    MenuState.pendingSide = SideMenu::None;
+    Save_LabelMenuSwitch(SideMenu::EditFileLabel, 5);  // the way back is taken once
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::None);
+}
+
+TEST(SaveNameEditor, TheBaseAndTheExtensionAreEditedApartUnlessTheNameIsKeptWhole) {
+    struct Case {
+        bool whole;
+        std::string_view name, base, extension;
+    };
+    for (const Case& c : {Case{false, "DS0001.CSV", "DS0001", ".CSV"}, Case{true, "ALL0001", "ALL0001", ""},
+                          Case{false, "NODOT", "NODOT", ""}, Case{false, "A.B.LSF", "A.B", ".LSF"},
+                          Case{true, "DS0001.SET", "DS0001.SET", ""}}) {
+        const NameEditorText text = Save_PrepareNameEditor(c.whole, c.name);
+        EXPECT_EQ(text.base, c.base) << c.name;
+        EXPECT_EQ(text.extension, c.extension) << c.name;
+    }
+    std::string longName(300, 'x');
+    longName += ".CSV";
+    EXPECT_EQ(Save_PrepareNameEditor(false, longName).base.size(), 200u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/number_format.h"
 #include "platform/files.h"
 #include "scope/display/interface_colours.h"
+#include "scope/display/redraw.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/seams/script_hooks.h"
 #include "scope/storage/files/drives.h"
@@ -177,7 +178,10 @@ void SetStatus(std::string text) {
     Draw();
 }
 
+// The list goes, and the preview of its picture with it, at once: what opens next draws over the place.
 void Close() {
+    PanelPaintFlags.clear(Panel::ImagePreview);
+    Popup_CloseImagePreview();
     if (ListWindow.exists()) {
         const MessageBoxLift lift;
         ListWindow.destroy();
@@ -266,16 +270,32 @@ void Fm_BrowserSelect() {
     Pick(entry);
 }
 
+namespace {
+
+bool IsPicture(const platform::FileInfo& entry) {
+    const FileKind kind = Fm_KindOf(entry.name);
+    return !entry.isFolder && (kind == FileKind::Png || kind == FileKind::Bmp);
+}
+
+// The preview of the file the cursor left goes; a picture under the cursor is shown once the cursor rests on it.
+void FollowCursorWithPreview() {
+    PanelEraseFlags.raise(Panel::ImagePreview);
+    if (const platform::FileInfo* entry = Selected(); entry && IsPicture(*entry)) {
+        Popup_RequestImagePreview(FmCurrentFolder.pathOf(entry->name));
+    } else {
+        PanelPaintFlags.clear(Panel::ImagePreview);
+    }
+}
+
+}  // namespace
+
 void Fm_KnobFileList(int count) {
     if (!Browser || count == 0) return;
     Browser->deleteArmed = false;
     const int last = std::max(0, static_cast<int>(Browser->entries.size()) - 1);
     Browser->cursor = std::clamp(Browser->cursor + (count > 0 ? 1 : -1), 0, last);
     Browser->top = std::clamp(Browser->top, std::max(0, Browser->cursor - VisibleRows + 1), Browser->cursor);
-    if (const platform::FileInfo* entry = Selected();
-        entry && !entry->isFolder &&
-        (Fm_KindOf(entry->name) == FileKind::Png || Fm_KindOf(entry->name) == FileKind::Bmp))
-        Popup_RequestImagePreview(FmCurrentFolder.pathOf(entry->name));
+    FollowCursorWithPreview();
     Draw();
 }
 

@@ -12,6 +12,7 @@
 #include "scope/storage/files/keypad.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/reference/reference.h"
+#include "scope/ui/image_preview.h"
 #include "scope/ui/message_box.h"
 
 namespace {
@@ -36,6 +37,7 @@ void StickInserted() {
     Fm_SetDriveReady(Drive::Usb, true);
     Fm_UpdateStorageInfo();
     Fm_RequestListRefresh();
+    Popup_CloseImagePreview();  // the list moves under it
     Save_OnDiskMounted();
     Msg_Show(Message::UsbDetected);
 }
@@ -51,6 +53,7 @@ void StickMountedAgain() {
 void StickRemoved() {
     platform::TheSystem().unmountUsbStick();
     Fm_SetDriveReady(Drive::Usb, false);
+    Popup_CloseImagePreview();  // its picture may have been on the stick
     Save_OnDiskRemoved();
     Fm_UpdateStorageInfo();
     Fm_RefreshDefaultFileNames();

@@ -294,8 +294,8 @@ void SetPlace(StoragePlace& place, StoragePlace to, int listKey) {
 }
 
 // The label editor, with the target it had; its last key comes back here.
-MenuKey SetupLabelKey() {
-    return {.label = N_("Edit Label"), .press = [] { Save_OpenLabelMenu(); }};
+MenuKey SetupLabelKey(SideMenu menu) {
+    return {.label = N_("Edit Label"), .press = [menu] { Save_LabelMenuSwitch(menu, 1); }};
 }
 
 MenuKey Save_SaveKey(MenuAction save, Dynamic<bool> toFile, Dynamic<SaveName> name) {
@@ -310,13 +310,14 @@ SideMenuDef SaveImageMenu() {
             .title = N_("Save Image"),
             .keys = {MenuKey{.label = N_("File Format"),
                              .value = [] { return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? "BMP" : "PNG"; },
+                             .press = [] { Save_ImageMenuKey(SideMenu::SaveImage, 1); },
                              .list = FixedList(
                                  {"PNG", "BMP"}, ChoiceOf(SaveRecallSettings.imageFormat),
                                  [](int row) { SaveRecallSettings.imageFormat = static_cast<ImageFormat>(row); })},
                      MenuKey{.label = N_("Ink Saver"),
                              .choices = N_("Off|On"),
                              .choice = ChoiceOf(SaveRecallSettings.imageInkSaver),
-                             .press = [] { SaveRecallSettings.imageInkSaver ^= 1; }},
+                             .press = [] { Save_ImageMenuKey(SideMenu::SaveImage, 2); }},
                      MenuKey{},
                      Save_SaveKey([] { Save_Execute(SaveItem::Image); }, true,
                                   SaveName::Png),  // the name editor picks the name of the format
@@ -336,6 +337,7 @@ SideMenuDef SaveWaveformMenu() {
                          .value = SourceValue,
                          .valueColour = LabelColourOf(SideMenu::SaveWaveform, SourceKey),
                          .draw = DrawSourceValue,
+                         .press = [] { Save_SourceKey(SideMenu::SaveWaveform, SourceKey); },
                          .list = SourceList()},
                  MenuKey{.label = N_("To"),
                          .chosen = [toFile] { return !toFile(); },
@@ -343,17 +345,12 @@ SideMenuDef SaveWaveformMenu() {
                          .valueColour = LabelColourOf(SideMenu::SaveWaveform, TargetKey),
                          // A digital channel and the whole set of shown waveforms go to a file only.
                          .greyed = [] { return SaveRecallSettings.saveSource > SaveSource::Ref4; },
-                         .press =
-                             [] {
-                                 ChooseSaveTarget(LastListedSaveTarget());
-                                 Menu_ToggleSideList(TargetKey);
-                                 Menu_RequestSideItemRedraw(FileKey);
-                             },
+                         .press = [] { Save_TargetKey(SideMenu::SaveWaveform, TargetKey); },
                          .list = targets},
                  MenuKey{.label = N_("To File"),
                          .chosen = toFile,
                          .value = WaveFileName,
-                         .press = [] { SetPlace(SaveRecallSettings.saveWaveformTo, StoragePlace::File, FileKey); },
+                         .press = [] { Save_TargetKey(SideMenu::SaveWaveform, FileKey); },
                          .list = WaveFileTypeList(SaveRecallSettings.waveformFileType, Save_IsWaveFileTypeAvailable)},
                  Save_SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, WaveSaveName),
                  Save_FileUtilitiesKey([] {
@@ -376,9 +373,14 @@ SideMenuDef SaveOtherMenu() {
     return {
         .id = SideMenu::SaveOther,
         .title = N_("Save Other"),
-        .keys = {MenuKey{.label = N_("From"), .value = SourceValue, .draw = DrawSourceValue, .list = SourceList()},
+        .keys = {MenuKey{.label = N_("From"),
+                         .value = SourceValue,
+                         .draw = DrawSourceValue,
+                         .press = [] { Save_SourceKey(SideMenu::SaveOther, SourceKey); },
+                         .list = SourceList()},
                  MenuKey{.label = N_("To File"),
                          .value = [name] { return Fm_SuggestedName(name()); },
+                         .press = [] { Save_TargetKey(SideMenu::SaveOther, TargetKey); },
                          .list = FixedList({N_("Hex"), N_("Plain Text"), N_("S Plain Text")},
                                            ChoiceOf(SaveRecallSettings.otherSaveFormat), {})},
                  MenuKey{},
@@ -392,17 +394,17 @@ SideMenuDef SaveSetupMenu() {
     const auto toFile = [] { return SaveRecallSettings.saveSetupTo == StoragePlace::File; };
     return {.id = SideMenu::SaveSetup,
             .title = N_("Save Setup"),
-            .keys = {SetupLabelKey(),
+            .keys = {SetupLabelKey(SideMenu::SaveSetup),
                      MenuKey{.label = N_("To"),
                              .chosen = [toFile] { return !toFile(); },
                              .value = SetupSlotValue,
                              .valueColour = LabelColourOf(SideMenu::SaveSetup, TargetKey),
-                             .press = [] { SetPlace(SaveRecallSettings.saveSetupTo, StoragePlace::Slot, TargetKey); },
+                             .press = [] { Save_TargetKey(SideMenu::SaveSetup, TargetKey); },
                              .list = SetupSlotList()},
                      MenuKey{.label = N_("To File"),
                              .chosen = toFile,
                              .value = [] { return Fm_SuggestedName(SaveName::Set); },
-                             .press = [] { SetPlace(SaveRecallSettings.saveSetupTo, StoragePlace::File, 0); }},
+                             .press = [] { Save_TargetKey(SideMenu::SaveSetup, FileKey); }},
                      Save_SaveKey([] { Save_Execute(SaveItem::Setup); }, toFile, SaveName::Set),
                      Save_FileUtilitiesKey(FileKind::Set)},
             .knob = Save_SetupSlotKnob};
@@ -449,22 +451,21 @@ SideMenuDef RecallWaveformMenu() {
     return {
         .id = SideMenu::RecallWaveform,
         .title = N_("Recall Waveform"),
-        .keys = {MenuKey{
-                     .label = N_("From"),
-                     .chosen = [fromFile] { return !fromFile(); },
-                     .value = [] { return Format("Wave%d", SaveRecallSettings.waveformSlot + 1); },
-                     .press = [] { SetPlace(SaveRecallSettings.recallWaveformFrom, StoragePlace::Slot, SourceKey); },
-                     .list = NumberedList("Wave", WaveformSlotCount,
-                                          [] { return static_cast<int>(SaveRecallSettings.waveformSlot); })},
-                 MenuKey{
-                     .label = N_("From File"),
-                     .chosen = fromFile,
-                     .value = [] { return RecallFileName(RecallWaveKind()); },
-                     .press = [] { SetPlace(SaveRecallSettings.recallWaveformFrom, StoragePlace::File, TargetKey); },
-                     .list = WaveFileTypeList(SaveRecallSettings.recallFileType, Recall_IsWaveFileTypeAvailable)},
+        .keys = {MenuKey{.label = N_("From"),
+                         .chosen = [fromFile] { return !fromFile(); },
+                         .value = [] { return Format("Wave%d", SaveRecallSettings.waveformSlot + 1); },
+                         .press = [] { Save_SourceKey(SideMenu::RecallWaveform, SourceKey); },
+                         .list = NumberedList("Wave", WaveformSlotCount,
+                                              [] { return static_cast<int>(SaveRecallSettings.waveformSlot); })},
+                 MenuKey{.label = N_("From File"),
+                         .chosen = fromFile,
+                         .value = [] { return RecallFileName(RecallWaveKind()); },
+                         .press = [] { Save_SourceKey(SideMenu::RecallWaveform, TargetKey); },
+                         .list = WaveFileTypeList(SaveRecallSettings.recallFileType, Recall_IsWaveFileTypeAvailable)},
                  MenuKey{.label = N_("To"),
                          .value = [] { return SaveTargetName(SaveRecallSettings.targetReference); },
                          .valueColour = LabelColourOf(SideMenu::RecallWaveform, FileKey),
+                         .press = [] { Save_TargetKey(SideMenu::RecallWaveform, FileKey); },
                          .list = NumberedList("Ref", MaxReferences,
                                               [] { return static_cast<int>(SaveRecallSettings.targetReference); })},
                  MenuKey{.label = N_("Recall Now"), .press = recall},
@@ -479,30 +480,29 @@ SideMenuDef RecallWaveformMenu() {
 
 SideMenuDef RecallSetupMenu() {
     const auto fromFile = [] { return SaveRecallSettings.recallSetupFrom == StoragePlace::File; };
-    return {
-        .id = SideMenu::RecallSetup,
-        .title = N_("Recall Setup"),
-        .keys = {SetupLabelKey(),
-                 MenuKey{.label = N_("From"),
-                         .chosen = [fromFile] { return !fromFile(); },
-                         .value = SetupSlotValue,
-                         .valueColour = LabelColourOf(SideMenu::RecallSetup, TargetKey),
-                         .press = [] { SetPlace(SaveRecallSettings.recallSetupFrom, StoragePlace::Slot, TargetKey); },
-                         .list = SetupSlotList()},
-                 MenuKey{.label = N_("From File"),
-                         .chosen = fromFile,
-                         .value = [] { return RecallFileName(FileKind::Set); },
-                         .valueColour = LabelColourOf(SideMenu::RecallSetup, FileKey),
-                         .press = [] { SetPlace(SaveRecallSettings.recallSetupFrom, StoragePlace::File, 0); }},
-                 MenuKey{.label = N_("Recall Now"), .press = [] { Recall_Execute(RecallItem::Setup); }},
-                 RecallFileUtilitiesKey(FileKind::Set,
-                                        [] {
-                                            SaveRecallSettings.recallSetupFrom = StoragePlace::File;
-                                            Save_SyncPlaceKeys();
-                                            RecallPickedByBrowser = true;
-                                            Recall_SetupAction();
-                                        })},
-        .knob = Save_SetupSlotKnob};
+    return {.id = SideMenu::RecallSetup,
+            .title = N_("Recall Setup"),
+            .keys = {SetupLabelKey(SideMenu::RecallSetup),
+                     MenuKey{.label = N_("From"),
+                             .chosen = [fromFile] { return !fromFile(); },
+                             .value = SetupSlotValue,
+                             .valueColour = LabelColourOf(SideMenu::RecallSetup, TargetKey),
+                             .press = [] { Save_SourceKey(SideMenu::RecallSetup, TargetKey); },
+                             .list = SetupSlotList()},
+                     MenuKey{.label = N_("From File"),
+                             .chosen = fromFile,
+                             .value = [] { return RecallFileName(FileKind::Set); },
+                             .valueColour = LabelColourOf(SideMenu::RecallSetup, FileKey),
+                             .press = [] { Save_SourceKey(SideMenu::RecallSetup, FileKey); }},
+                     MenuKey{.label = N_("Recall Now"), .press = [] { Recall_Execute(RecallItem::Setup); }},
+                     RecallFileUtilitiesKey(FileKind::Set,
+                                            [] {
+                                                SaveRecallSettings.recallSetupFrom = StoragePlace::File;
+                                                Save_SyncPlaceKeys();
+                                                RecallPickedByBrowser = true;
+                                                Recall_SetupAction();
+                                            })},
+            .knob = Save_SetupSlotKnob};
 }
 
 // Whether the label of a trace is drawn; a setup's label is never drawn and has no such flag.
@@ -568,21 +568,12 @@ SideMenuDef EditLabelMenu() {
                                  const LabelTarget target = SaveRecallSettings.labelTarget;
                                  return WithLabel(TargetName(target), LabelIndexOfTarget(target));
                              },
+                         .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 1); },
                          .list = targets},
                  MenuKey{.label = N_("User Preset"),
+                         .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 2); },
                          .list = FixedList(presets, ChoiceOf(SaveRecallSettings.labelPreset), {})},
-                 MenuKey{.label = N_("Edit Character"),
-                         .press =
-                             [] {
-                                 const LabelRecord& label = AnalogLabelTable[static_cast<std::size_t>(
-                                     LabelIndexOfTarget(SaveRecallSettings.labelTarget))];
-                                 Fm_OpenKeypad({.title = N_("Label"),
-                                                .text = std::string(label.empty() ? std::string_view{} : label.text()),
-                                                .longest = LongestLabel,
-                                                .characters = KeypadCharacters::Name,
-                                                .mayBeEmpty = true,
-                                                .accept = [](const std::string& text) { SetLabel(text); }});
-                             }},
+                 MenuKey{.label = N_("Edit Character"), .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 3); }},
                  MenuKey{.label = N_("Label Display"),
                          .choices = N_("Off|On"),
                          .choice =
@@ -591,17 +582,9 @@ SideMenuDef EditLabelMenu() {
                                  return shown && *shown != 0 ? 1 : 0;
                              },
                          .greyed = [] { return LabelShown(SaveRecallSettings.labelTarget) == nullptr; },
-                         .press =
-                             [] {
-                                 if (std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget)) {
-                                     *shown ^= 1;
-                                     SaveRecallSettings.labelDisplay = *shown;
-                                     Disp_RequestFullRepaint();
-                                 }
-                             }},
+                         .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 4); }},
                  MenuKey{.hidden = [] { return LabelOrigin == SideMenu::None; },
-                         // Asked once, when the key is pressed: back where the editor came from.
-                         .opens = [] { return std::exchange(LabelOrigin, SideMenu::None); }}},
+                         .press = [] { Save_LabelMenuSwitch(SideMenu::EditFileLabel, 5); }}},
         .knob = Save_LabelMenuKnob,
         .opened = [] {
             // The menu of a reference opens it too, and its last key goes back there.
@@ -762,14 +745,22 @@ void Save_OpenWaveformMenu(SaveSource source) {
     Menu_GoToSideMenu(SideMenu::SaveWaveform);
 }
 
+NameEditorText Save_PrepareNameEditor(bool whole, std::string_view name) {
+    constexpr std::size_t BaseBytes = 200, ExtensionBytes = 4;  // the dot and three letters
+    if (whole) return {.base = std::string(name)};
+    // A name typed with dots of its own keeps them: the extension follows the last one.
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return {.base = std::string(name.substr(0, BaseBytes))};
+    return {.base = std::string(name.substr(0, std::min(dot, BaseBytes))),
+            .extension = std::string(name.substr(dot, ExtensionBytes))};
+}
+
 void Save_OpenNameEditor(SaveName name, MenuAction save) {
     // The image and waveform names follow the format chosen.
     if (name == SaveName::Png && SaveRecallSettings.imageFormat == ImageFormat::Bmp) name = SaveName::Bmp;
     if (name == SaveName::Lsf && SaveRecallSettings.waveformFileType != WaveformFileType::Lsf) name = SaveName::Csv;
-    const std::string suggested = Fm_SuggestedName(name);
-    const auto dot = suggested.rfind('.');
-    const std::string base = dot == std::string::npos ? suggested : suggested.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? std::string{} : suggested.substr(dot);
+    // The folder of a save of all waveforms has no extension to keep apart.
+    const auto [base, extension] = Save_PrepareNameEditor(name == SaveName::AllFolder, Fm_SuggestedName(name));
     Fm_OpenKeypad({.title = N_("File Name"),
                    .text = base,
                    .suffix = extension,
@@ -856,4 +847,92 @@ void Save_OnDiskRemoved() {
     const int key = FileNameKey(MenuState.side);
     if (key != 0) Menu_RequestSideItemRedraw(key);
     if (key != 0 || MenuState.side == SideMenu::SaveImage) FmCurrentFolder = {};
+}
+
+void Save_ImageMenuKey(SideMenu menu, int key) {
+    if (menu != SideMenu::SaveImage) return;
+    if (key == 1) Menu_ToggleSideList(key);
+    if (key == 2) Menu_CycleKeyValue(SaveRecallSettings.imageInkSaver, std::uint8_t{1});
+}
+
+void Save_SourceKey(SideMenu menu, int key) {
+    switch (menu) {
+    case SideMenu::SaveWaveform:
+    case SideMenu::SaveSegments:
+    case SideMenu::SaveSpectrumWaveform:
+        if (key == SourceKey && !Menu_IsSideItemGreyed(key)) Menu_ToggleSideList(key);
+        break;
+    case SideMenu::SaveOther:
+        if (key == SourceKey) Menu_ToggleSideList(key);
+        break;
+    case SideMenu::RecallWaveform:
+        if (key == SourceKey) SetPlace(SaveRecallSettings.recallWaveformFrom, StoragePlace::Slot, SourceKey);
+        if (key == TargetKey) SetPlace(SaveRecallSettings.recallWaveformFrom, StoragePlace::File, TargetKey);
+        break;
+    case SideMenu::RecallSetup:
+        if (key == TargetKey) SetPlace(SaveRecallSettings.recallSetupFrom, StoragePlace::Slot, TargetKey);
+        if (key == FileKey) SetPlace(SaveRecallSettings.recallSetupFrom, StoragePlace::File, 0);
+        break;
+    default: break;
+    }
+}
+
+void Save_TargetKey(SideMenu menu, int key) {
+    switch (menu) {
+    case SideMenu::SaveWaveform:
+        // A digital channel and the whole set of shown waveforms go to a file only.
+        if (key == TargetKey && SaveRecallSettings.saveSource != SaveSource::AllDisplayed && !DigitalSourceSaved()) {
+            ChooseSaveTarget(LastListedSaveTarget());
+            Menu_ToggleSideList(TargetKey);
+            Menu_RequestSideItemRedraw(FileKey);
+        }
+        if (key == FileKey) SetPlace(SaveRecallSettings.saveWaveformTo, StoragePlace::File, FileKey);
+        break;
+    case SideMenu::SaveSetup:
+        if (key == TargetKey) SetPlace(SaveRecallSettings.saveSetupTo, StoragePlace::Slot, TargetKey);
+        if (key == FileKey) SetPlace(SaveRecallSettings.saveSetupTo, StoragePlace::File, 0);
+        break;
+    case SideMenu::RecallWaveform:
+        if (key == FileKey) Menu_ToggleSideList(key);
+        break;
+    case SideMenu::SaveOther:
+        if (key == TargetKey) Menu_ToggleSideList(key);
+        break;
+    default: break;
+    }
+}
+
+void Save_LabelMenuSwitch(SideMenu menu, int key) {
+    if ((menu == SideMenu::SaveSetup || menu == SideMenu::RecallSetup) && key == 1) return Save_OpenLabelMenu();
+    // Back where the label editor came from; opened from the Save/Recall menu it has nowhere to go back to.
+    if (menu == SideMenu::EditFileLabel && key == 5 && LabelOrigin != SideMenu::None)
+        Menu_GoToSideMenu(std::exchange(LabelOrigin, SideMenu::None));
+}
+
+void Save_LabelMenuKey(SideMenu menu, int key) {
+    if (menu != SideMenu::EditFileLabel) return;
+    switch (key) {
+    case 1:
+    case 2: Menu_ToggleSideList(key); break;
+    case 3: {
+        const LabelRecord& label =
+            AnalogLabelTable[static_cast<std::size_t>(LabelIndexOfTarget(SaveRecallSettings.labelTarget))];
+        Fm_OpenKeypad({.title = N_("Label"),
+                       .text = std::string(label.empty() ? std::string_view{} : label.text()),
+                       .longest = LongestLabel,
+                       .characters = KeypadCharacters::Name,
+                       .mayBeEmpty = true,
+                       .accept = [](const std::string& text) { SetLabel(text); }});
+        break;
+    }
+    case 4:
+        // A setup's label is never drawn: the key does nothing for it.
+        if (std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget)) {
+            *shown ^= 1;
+            SaveRecallSettings.labelDisplay = *shown;
+            Disp_RequestFullRepaint();
+        }
+        break;
+    default: break;
+    }
 }

@@ -16,6 +16,18 @@ void Save_LabelMenuKnob(int count);
 void Save_HardcopyKnob(int count);
 void Save_OtherMenuKnob(int count);
 
+// The keys of the save and recall side menus, by menu and key 1..5; a key that does not apply does nothing.
+// The image format list and the ink saver of Save Image.
+void Save_ImageMenuKey(SideMenu menu, int key);
+// Where a waveform or setup is saved from or recalled from: a list, or the choice between a slot and a file.
+void Save_SourceKey(SideMenu menu, int key);
+// Where it goes to.
+void Save_TargetKey(SideMenu menu, int key);
+// Into the label editor from a setup menu, and back out of it by its last key.
+void Save_LabelMenuSwitch(SideMenu menu, int key);
+// The label editor's target and preset lists, its keypad and whether the label is drawn.
+void Save_LabelMenuKey(SideMenu menu, int key);
+
 // Open in place of the current side menu. The label editor's last key returns to it.
 void Save_OpenLabelMenu();
 void Save_OpenWaveformMenu(SaveSource source);
@@ -23,6 +35,14 @@ void Save_OpenWaveformMenu(SaveSource source);
 // On every opening of a bottom menu that left Save Waveform with a list open: the waveform goes where the reopening
 // list points, to a file for the file-type list, to a reference or Wave slot for the target list.
 void Save_FollowReopeningList(BottomMenu menu);
+
+// What the keypad starts from: the name's base, and its extension (its last dot and three letters) kept apart, unless
+// the name is kept whole.
+struct NameEditorText {
+    std::string base;
+    std::string extension;
+};
+NameEditorText Save_PrepareNameEditor(bool whole, std::string_view name);
 
 // Asks for a name on the keypad, starting from the suggested one, and then runs `save`, which finds it there.
 void Save_OpenNameEditor(SaveName name, MenuAction save);
