@@ -13,6 +13,8 @@
 #include "scope/core/model.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/ps_tuning.h"
 #include "scope/storage/setup_image.h"
 #include "sim/board.h"
 #include "unit/sim/capture_rig.h"
@@ -56,6 +58,33 @@ TEST_F(SettingsPass, ServesEveryRequestThatLeavesTheCaptureRunning) {
     EXPECT_TRUE(AcqRepublishRequest) << "the measurements of the moved cursors";
     EXPECT_FALSE(AcqRequest.any());
     EXPECT_FALSE(AcqDisplayRequest.any());
+}
+
+// The memory interconnect's regulator: the values written to its control register, in order.
+struct RegulatorLog : sim::AddressRange {
+    static constexpr std::uint32_t Control = 0x94610C;
+    std::vector<std::uint32_t> controls;
+    std::uint32_t load(std::uint32_t, int) override { return 0; }
+    void store(std::uint32_t offset, int, std::uint32_t value) override {
+        if (offset == Control) controls.push_back(value);
+    }
+};
+
+// A pass switches the regulator off while it reprograms the hardware, and back on for the load planned, even when it
+// leaves the capture running.
+TEST_F(SettingsPass, SwitchesTheBusRegulatorOffUntilItsEnd) {
+    RegulatorLog regulator;
+    board.attach(platform::PsRegs.base, platform::PsRegs.size, regulator);
+    Sys_BoardVariantFlag = true;
+    AcqCtrlImages.plannedRateIndex = 1;
+    Hw_SetAcqModeCode(4, false);
+
+    AcqRequest.raise(AcqJob::MeasReference);
+    ASSERT_TRUE(Acq_SettingsPass());
+    constexpr std::uint32_t Off = 0, AllRegulators = 0xFF;
+    EXPECT_EQ(regulator.controls, (std::vector{Off, AllRegulators}));
+    Sys_BoardVariantFlag = false;
+    Hw_SetAcqModeCode(0, false);
 }
 
 // The request word as the calibration routines and the range search build it.
