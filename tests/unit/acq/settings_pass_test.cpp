@@ -10,11 +10,15 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/requests.h"
+#include "scope/acq/stages.h"
 #include "scope/core/model.h"
+#include "scope/core/physical_memory.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/ps_tuning.h"
+#include "scope/hw/readout.h"
+#include "scope/hw/streams.h"
 #include "scope/storage/setup_image.h"
 #include "sim/board.h"
 #include "unit/sim/capture_rig.h"
@@ -179,6 +183,28 @@ TEST_F(HaltingPass, ArmsTheCaptureItHalted) {
         ASSERT_TRUE(Acq_SettingsPass());
         EXPECT_EQ(AcqFetchSelect != Untouched, c.armed);
     }
+}
+
+// A level capture of CH1 lands in the slot of its converter core, slot 1. At the interleaved range the partner core
+// samples CH1 too and is measured into slot 0; at another range slot 0 is left "not measured".
+using LevelCapture = RedisplayRequests;
+TEST_F(LevelCapture, MeasuresThePartnerCoreOnlyAtTheInterleavedRange) {
+    Hw_CreateStreamObjects();
+    Sys_OpenPhysMem();
+    Hw_CreateReadoutBuffers();
+    bench("signal CH1 square freq=1000 vpp=0.4");
+    for (const auto& [range, partnerMeasured] : {std::pair{1, true}, std::pair{2, false}}) {
+        SCOPED_TRACE(range);
+        Acq_RequestCalMeasure(CalMeasureWord({.kind = CalCapture::Level, .channel = 0, .range = range}));
+        ASSERT_TRUE(Acq_SettingsPass());
+        now += 1;
+        EXPECT_NE(AcqStageCallbacks.fetch(), NothingFetched);
+        ASSERT_TRUE(Acq_WaitCalMeasure(0s));
+        EXPECT_GT(CalChannelSpan[1], 20) << "CH1's square wave";
+        EXPECT_EQ(CalChannelMean[0] != -1, partnerMeasured);
+    }
+    Acq_RequestCalMeasure(0);
+    Acq_SettingsPass();
 }
 
 }  // namespace
