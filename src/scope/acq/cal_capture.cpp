@@ -26,6 +26,8 @@ constexpr float NotMeasuredMean = -1;
 constexpr int NotMeasuredPeak = 255;
 // Level and window captures take 10k points and trigger in their middle.
 constexpr int CentredTriggerOffset = -5000;
+// What the fetch stage answers once it has measured a capture.
+constexpr FetchResult CaptureTaken = 1;
 
 std::atomic<std::uint32_t> AcqCalMeasureRequest{0};  // written by the requester before its pass
 std::uint32_t AcqCalMeasureState = 0;
@@ -132,13 +134,20 @@ float Mean(std::span<const std::uint8_t> samples) {
     return static_cast<float>(sum) / static_cast<float>(samples.size());
 }
 
-void Acq_CalMeasureLevel(int channel) {
+// The mean and span of one channel's record, in the slot of its converter core.
+void MeasureChannelLevel(int channel) {
     const auto samples = AcqMainStream.samples(channel);
     const auto [lowest, highest] = std::ranges::minmax(samples);
     CalChannelMean[channel ^ 1] = Mean(samples);
     CalChannelSpan[channel ^ 1] = highest - lowest;
     CalChannelLowest[channel ^ 1] = lowest;
     CalChannelHighest[channel ^ 1] = highest;
+}
+
+// At the interleaved range the partner channel was captured too, and is measured into the slot of `channel`.
+void Acq_CalMeasureLevel(int channel, int range) {
+    MeasureChannelLevel(channel);
+    if (range == InterleavedRange) MeasureChannelLevel(channel ^ 1);
 }
 
 void Acq_CalMeasureWindow(int channel, int timebase) {
@@ -170,15 +179,13 @@ FetchResult Acq_CalFetchStage() {
         const unsigned channels = ChannelBit(channel) | (MeasuresPair() ? ChannelBit(partner) : 0);
         Hw_SetupSegmentReadout(AcqCtrlImages.appliedColumn, Acq_LatchNewestSegment(), channels, AcqMainStream);
     }
-    if (Kind() == CalCapture::Level) Acq_CalMeasureLevel(channel);
-    if (MeasuresPair()) Acq_CalMeasureLevel(partner);
+    if (Kind() == CalCapture::Level) Acq_CalMeasureLevel(channel, Range());
     if (Kind() == CalCapture::Window) Acq_CalMeasureWindow(channel, Timebase());
     if (Kind() == CalCapture::Peak) Acq_CalMeasurePeak(channel);
     Acq_RestartCapture();
     AcqCalMeasureState &= ~cal_measure::Pending;
     Report(true);
-    // Shown or not, the capture is the calibration's one channel.
-    return (AcqCalMeasureState & cal_measure::Show) ? 1 : NothingFetched;
+    return CaptureTaken;
 }
 
 // An interleaved capture shows the record of its two converter cores side by side: the first half from the lower
@@ -190,7 +197,9 @@ void WidenPair(std::span<Code> out, int channel) {
     Acq_WidenSamples(out.subspan(half), AcqMainStream.samples(lower + 1).first(out.size() - half));
 }
 
+// Only a capture asked to be shown is drawn: the range search's captures pass through settings that it leaves at once.
 void Acq_CalFinishStage() {
+    if (!(AcqCalMeasureState & cal_measure::Show)) return;
     const int channel = Channel();
     const CalCapture kind = Kind();
     // A window capture is shown alone, without the traces of the channels that it interrupted.

@@ -111,7 +111,9 @@ void Hw_SetAcqModeCode(int enabledChannels, bool zoomed) {
     if (zoomed) PlannedLoad = BusLoad::Zoom;
 }
 
-void Hw_RunPsHooks() { Hw_SetPortQos(Hor_IsRunning() ? PlannedLoad : std::nullopt); }
+void Hw_RunAcqHooks(AcqHookValue value) {
+    Hw_SetPortQos(value == AcqHookValue::Planned && Hor_IsRunning() ? PlannedLoad : std::nullopt);
+}
 
 void Hw_SetPortQos(std::optional<BusLoad> load) {
     constexpr std::uint32_t AllRegulators = 0xFF, Outstanding = 0x1000;

@@ -1,6 +1,7 @@
 // Priorities of the memory interconnect, which the FPGA shares with the processor, and the processor's clock.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 // How heavily the FPGA loads the memory; it chooses the settings of the interconnect's regulator.
@@ -11,11 +12,12 @@ inline bool Hw_LowRateFlag = false;
 
 void Hw_InitPsTuning();
 
-// Works out the load of the planned acquisition, for Hw_RunPsHooks.
+// Works out the load of the planned acquisition, for Hw_RunAcqHooks.
 void Hw_SetAcqModeCode(int enabledChannels, bool zoomed);
-// A settings pass sets the regulator for the load that was worked out, at its start and again at its end; while the
-// capture is stopped the regulator is off.
-void Hw_RunPsHooks();
+// What a settings pass sets the regulator to: off while it reprograms the hardware, and at its end the load that was
+// worked out, which is off too while the capture is stopped.
+enum class AcqHookValue : std::uint8_t { Neutral, Planned };
+void Hw_RunAcqHooks(AcqHookValue value);
 // No load switches the regulator off.
 void Hw_SetPortQos(std::optional<BusLoad> load);
 

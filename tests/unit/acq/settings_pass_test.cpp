@@ -10,9 +10,15 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/requests.h"
+#include "scope/acq/stages.h"
 #include "scope/core/model.h"
+#include "scope/core/physical_memory.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/ps_tuning.h"
+#include "scope/hw/readout.h"
+#include "scope/hw/streams.h"
 #include "scope/storage/setup_image.h"
 #include "sim/board.h"
 #include "unit/sim/capture_rig.h"
@@ -56,6 +62,33 @@ TEST_F(SettingsPass, ServesEveryRequestThatLeavesTheCaptureRunning) {
     EXPECT_TRUE(AcqRepublishRequest) << "the measurements of the moved cursors";
     EXPECT_FALSE(AcqRequest.any());
     EXPECT_FALSE(AcqDisplayRequest.any());
+}
+
+// The memory interconnect's regulator: the values written to its control register, in order.
+struct RegulatorLog : sim::AddressRange {
+    static constexpr std::uint32_t Control = 0x94610C;
+    std::vector<std::uint32_t> controls;
+    std::uint32_t load(std::uint32_t, int) override { return 0; }
+    void store(std::uint32_t offset, int, std::uint32_t value) override {
+        if (offset == Control) controls.push_back(value);
+    }
+};
+
+// A pass switches the regulator off while it reprograms the hardware, and back on for the load planned, even when it
+// leaves the capture running.
+TEST_F(SettingsPass, SwitchesTheBusRegulatorOffUntilItsEnd) {
+    RegulatorLog regulator;
+    board.attach(platform::PsRegs.base, platform::PsRegs.size, regulator);
+    Sys_BoardVariantFlag = true;
+    AcqCtrlImages.plannedRateIndex = 1;
+    Hw_SetAcqModeCode(4, false);
+
+    AcqRequest.raise(AcqJob::MeasReference);
+    ASSERT_TRUE(Acq_SettingsPass());
+    constexpr std::uint32_t Off = 0, AllRegulators = 0xFF;
+    EXPECT_EQ(regulator.controls, (std::vector{Off, AllRegulators}));
+    Sys_BoardVariantFlag = false;
+    Hw_SetAcqModeCode(0, false);
 }
 
 // The request word as the calibration routines and the range search build it.
@@ -150,6 +183,28 @@ TEST_F(HaltingPass, ArmsTheCaptureItHalted) {
         ASSERT_TRUE(Acq_SettingsPass());
         EXPECT_EQ(AcqFetchSelect != Untouched, c.armed);
     }
+}
+
+// A level capture of CH1 lands in the slot of its converter core, slot 1. At the interleaved range the partner core
+// samples CH1 too and is measured into slot 0; at another range slot 0 is left "not measured".
+using LevelCapture = RedisplayRequests;
+TEST_F(LevelCapture, MeasuresThePartnerCoreOnlyAtTheInterleavedRange) {
+    Hw_CreateStreamObjects();
+    Sys_OpenPhysMem();
+    Hw_CreateReadoutBuffers();
+    bench("signal CH1 square freq=1000 vpp=0.4");
+    for (const auto& [range, partnerMeasured] : {std::pair{1, true}, std::pair{2, false}}) {
+        SCOPED_TRACE(range);
+        Acq_RequestCalMeasure(CalMeasureWord({.kind = CalCapture::Level, .channel = 0, .range = range}));
+        ASSERT_TRUE(Acq_SettingsPass());
+        now += 1;
+        EXPECT_NE(AcqStageCallbacks.fetch(), NothingFetched);
+        ASSERT_TRUE(Acq_WaitCalMeasure(0s));
+        EXPECT_GT(CalChannelSpan[1], 20) << "CH1's square wave";
+        EXPECT_EQ(CalChannelMean[0] != -1, partnerMeasured);
+    }
+    Acq_RequestCalMeasure(0);
+    Acq_SettingsPass();
 }
 
 }  // namespace
