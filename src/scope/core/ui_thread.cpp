@@ -137,7 +137,7 @@ void StartUi() {
     Sys_ShowStartupBusy(true);
     Search_RefreshSettingTexts();
     Lan_Start();
-    AcqStartGate = true;
+    UiReady = true;
     RecordBarFlags.raise(RecordBar::Refresh);
     Sys_SetupUsbDevicePort();
     Disp_RequestPersistenceUpdate();
@@ -303,7 +303,7 @@ void Sys_RestartUiCountdowns() {
 
 void Sys_SaveBeforePowerOff() {
     constexpr auto LongestWait = 3s;
-    if (!AcqStartGate) return;
+    if (!UiReady) return;
     PowerOffRequested = true;
     ReadyForPowerOff.waitFor(LongestWait);
 }
