@@ -22,7 +22,7 @@ struct SetupRegistry {
     std::vector<SetupBlock> blocks;
     // The bytes of the image that a setup file holds and the checksum covers. It runs one block behind the offsets,
     // growing by the block before the one registered, so that the first block counts twice; Setup_RegisterAllBlocks
-    // adds the last block and one word. Files have always carried that many zero bytes behind the blocks.
+    // adds the last block and one word. Setup files thus end in zero bytes, as many as the first block and a word.
     std::size_t usedLength = 0;
 };
 
@@ -30,7 +30,7 @@ struct SetupRegistry {
 // whose default differs in size is dropped, and so is every block once the used length has reached the capacity.
 void Setup_RegisterBlock(SetupRegistry& registry, std::span<std::uint8_t> live, std::span<const std::uint8_t> defaults);
 
-// Every block, in the order of the image, and the used length. Called once, by Setup_Blocks.
+// Every block, in the order of the image, and the used length. Called once, on the first use of Setup_Blocks.
 SetupRegistry Setup_RegisterAllBlocks();
 
 // In the order of the setup image.
