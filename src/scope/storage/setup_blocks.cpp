@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/casts.h"
+#include "platform/log.h"
 #include "scope/core/system_settings.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
@@ -27,6 +28,7 @@
 #include "scope/storage/setup/limit_test_settings.h"
 #include "scope/storage/setup/option_settings.h"
 #include "scope/storage/setup/sweep_settings.h"
+#include "scope/storage/setup_image.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/filter_settings.h"
@@ -147,8 +149,17 @@ SetupRegistry Setup_RegisterAllBlocks() {
 
 namespace {
 
+// A registry that lays out anything but the image that setup files hold would write files that no instrument reads.
+SetupRegistry CheckedRegistry() {
+    SetupRegistry registry = Setup_RegisterAllBlocks();
+    if (registry.usedLength != SetupImageSize)
+        platform::Fatal("the setup blocks take %zu bytes, where setup files hold %zu", registry.usedLength,
+                        SetupImageSize);
+    return registry;
+}
+
 const SetupRegistry& Registry() {
-    static const SetupRegistry registry = Setup_RegisterAllBlocks();
+    static const SetupRegistry registry = CheckedRegistry();
     return registry;
 }
 
