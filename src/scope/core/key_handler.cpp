@@ -166,14 +166,13 @@ constexpr bool (*KeyFilters[])(Key) = {
 // Both trigger markers follow the knobs that move the trace under them: the horizontal knobs, and the vertical knobs
 // of the channel that triggers.
 void Key_RequestTriggerMarkerRefresh(Key key) {
-    constexpr Flags<OverlayRefresh> TriggerMarkers = OverlayRefresh::TriggerPosition | OverlayRefresh::TriggerLevel;
     const auto movesTrace = [key] {
         if (IsOneOf(key, {Key::HorizontalPositionKnob, Key::TimebaseKnob})) return true;
         if (!IsChannel(Trigger.source)) return false;
         const int channel = ChannelOf(Trigger.source);
         return IsOneOf(key, {Nth(Key::Ch1PositionKnob, channel), Nth(Key::Ch1ScaleKnob, channel)});
     };
-    if (movesTrace()) OverlayRefreshBits.raise(TriggerMarkers);
+    if (movesTrace()) OverlayRefreshBits.raise(OverlayRefresh::TriggerMarkers);
 }
 
 namespace {

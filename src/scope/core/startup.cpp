@@ -88,7 +88,8 @@ void Sys_AllocStartupBuffers() {
 void StartHardware() {
     Key_InitLeds();
     Timer_Init();
-    Hw_MapWindows();
+    // Nothing that follows could work without the registers.
+    if (!Hw_MapWindows()) platform::Fatal("the board does not answer in its register windows");
     Disp_MapDisplayMemory();
     Hw_InitConverters();
     Sys_ReadHardwareStraps();

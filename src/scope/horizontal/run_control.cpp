@@ -91,7 +91,7 @@ bool RunStopSingleWindow(RunRequest request) {
     // The record on screen was captured before the change: the bar goes by the settings until the next one.
     RecordFreshFlag = false;
     RecordBarFlags.raise(RecordBar::PickBasis | RecordBar::Refresh);
-    OverlayRefreshBits.raise(OverlayRefresh::TriggerPosition | OverlayRefresh::TriggerLevel);
+    OverlayRefreshBits.raise(OverlayRefresh::TriggerMarkers);
     Hor_SetRunStopLeds(RunState);
     return true;
 }

@@ -28,13 +28,16 @@ bool Hw_MapPhysWindow(const platform::RegisterWindow& window) {
     return platform::TheBoard().decodes(window.base, window.size);
 }
 
-void Hw_MapWindows() {
+bool Hw_MapWindows() {
     for (const platform::RegisterWindow& window : {FpgaRegs, AcqMemory, PsRegs, PeriphRegs}) {
-        if (!Hw_MapPhysWindow(window))
-            platform::Fatal("cannot map the %u bytes at address 0x%08x", window.size, window.base);
+        if (!Hw_MapPhysWindow(window)) {
+            platform::Log("cannot map the %u bytes at address 0x%08x", window.size, window.base);
+            return false;
+        }
     }
     FpgaRegs.write(fpga::Reset, 1);
     FpgaRegs.write(fpga::Reset, 0);
+    return true;
 }
 
 void Hw_WriteWithTwin(platform::Register<std::uint8_t> reg, std::uint32_t value) { WriteWithTwin(reg, value); }

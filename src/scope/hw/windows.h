@@ -19,8 +19,9 @@ namespace fpga = platform::fpga;
 // The board reaches its registers through the platform layer, which maps them; this asks whether it answers in all of
 // a window.
 bool Hw_MapPhysWindow(const platform::RegisterWindow& window);
-// Checks that the board answers in every window, and resets the FPGA. Without them the instrument stops with a message.
-void Hw_MapWindows();
+// Checks, window by window, that the board answers in each, and then resets the FPGA. False at the first window that
+// does not answer, which is traced, and the FPGA is then left as it is.
+[[nodiscard]] bool Hw_MapWindows();
 
 // Writes a capture register, and first its twin in the logic-analyzer module when there is one.
 void Hw_WriteWithTwin(platform::Register<std::uint8_t> reg, std::uint32_t value);

@@ -135,7 +135,7 @@ bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
 
 bool Save_QuickSaveSetup(const std::string& folder, bool announce) {
     const std::string name = folder + "/" + std::string(QuickSetupName);
-    const bool saved = Setup_PackAndWrite(0, true, name);
+    const bool saved = Setup_PackAndWrite(0, SetupFileKind::Named, name);
     if (saved && announce) Msg_Show(Message::SetupSaved, FmCurrentFolder.shownPathOf(name));
     return saved;
 }

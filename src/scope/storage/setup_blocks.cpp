@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/casts.h"
+#include "platform/log.h"
 #include "scope/core/system_settings.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
@@ -27,6 +28,7 @@
 #include "scope/storage/setup/limit_test_settings.h"
 #include "scope/storage/setup/option_settings.h"
 #include "scope/storage/setup/sweep_settings.h"
+#include "scope/storage/setup_image.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/filter_settings.h"
@@ -62,7 +64,7 @@ public:
     template <class Record>
     void addWith(Record& live, const Record& defaults) {
         static_assert(sizeof(Record) % 4 == 0);
-        Setup_RegisterBlock(blocks, BytesOf(live), BytesOf(defaults));
+        Setup_RegisterBlock(registry, BytesOf(live), BytesOf(defaults));
     }
 
     template <class Store>
@@ -71,7 +73,7 @@ public:
         addWith(live.digital, defaults.digital);
     }
 
-    std::vector<SetupBlock> blocks;
+    SetupRegistry registry;
 };
 
 void AddBusSourceStores(BlockList& list) {
@@ -91,14 +93,23 @@ void Setup_ClearRetiredWord() {
     Retired.bytes[ClearedWord] = Retired.bytes[ClearedWord + 1] = 0;
 }
 
-void Setup_RegisterBlock(std::vector<SetupBlock>& blocks, std::span<std::uint8_t> live,
+void Setup_RegisterBlock(SetupRegistry& registry, std::span<std::uint8_t> live,
                          std::span<const std::uint8_t> defaults) {
-    if (blocks.size() >= SetupBlockCapacity || live.size() != defaults.size() || live.size() % 4 != 0) return;
-    blocks.push_back({live, defaults});
+    std::vector<SetupBlock>& blocks = registry.blocks;
+    if (blocks.size() >= SetupBlockCapacity || registry.usedLength >= SetupImageCapacity) return;
+    if (live.size() != defaults.size() || live.size() % 4 != 0) return;
+    if (blocks.empty()) {
+        registry.usedLength = SetupHeaderSize + live.size();
+        blocks.push_back({SetupHeaderSize, live, defaults});
+        return;
+    }
+    const SetupBlock& previous = blocks.back();
+    registry.usedLength += previous.live.size();
+    blocks.push_back({previous.offset + previous.live.size(), live, defaults});
 }
 
 // Never reorder, insert or resize: the files that users have saved depend on it.
-std::vector<SetupBlock> Setup_RegisterAllBlocks() {
+SetupRegistry Setup_RegisterAllBlocks() {
     BlockList list;
     for (std::size_t channel = 0; channel < Channels.size(); ++channel)
         list.addWith(Channels[channel], DefaultChannels[channel]);
@@ -131,10 +142,29 @@ std::vector<SetupBlock> Setup_RegisterAllBlocks() {
     AddBusSourceStores(list);
     list.add(Filters, AdvancedMathSettings, DlogExpressions, MaskSettings, AwgSettingsBlock, SpectrumSettings);
     list.add(DlogSettings, FraSettings, ImpSettings, PsuSettings);
-    return std::move(list.blocks);
+    SetupRegistry& registry = list.registry;
+    if (!registry.blocks.empty()) registry.usedLength += registry.blocks.back().live.size() + sizeof(std::uint32_t);
+    return std::move(registry);
 }
 
-std::span<const SetupBlock> Setup_Blocks() {
-    static const std::vector<SetupBlock> blocks = Setup_RegisterAllBlocks();
-    return blocks;
+namespace {
+
+// A registry that lays out anything but the image that setup files hold would write files that no instrument reads.
+SetupRegistry CheckedRegistry() {
+    SetupRegistry registry = Setup_RegisterAllBlocks();
+    if (registry.usedLength != SetupImageSize)
+        platform::Fatal("the setup blocks take %zu bytes, where setup files hold %zu", registry.usedLength,
+                        SetupImageSize);
+    return registry;
 }
+
+const SetupRegistry& Registry() {
+    static const SetupRegistry registry = CheckedRegistry();
+    return registry;
+}
+
+}  // namespace
+
+std::span<const SetupBlock> Setup_Blocks() { return Registry().blocks; }
+
+std::size_t Setup_UsedLength() { return Registry().usedLength; }

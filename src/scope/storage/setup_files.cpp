@@ -87,14 +87,14 @@ void Recall_SelectDisplayMode() {
 
 std::string Setup_SlotFileName(int slot) { return Format("Set%d.SET", slot + 1); }
 
-bool Setup_PackAndWrite(int slot, bool toFile, std::string_view name) {
+bool Setup_PackAndWrite(int slot, SetupFileKind kind, std::string_view name) {
     const SetupImage image = Setup_PackImage();
-    if (toFile) return Save_WriteFile(image, name, SaveDestination::SaveFolder);
+    if (kind == SetupFileKind::Named) return Save_WriteFile(image, name, SaveDestination::SaveFolder);
     return Save_WriteFile(image, Setup_SlotFileName(slot), SaveDestination::ByExtension);
 }
 
-SetupLoad Setup_LoadAndApply(const SetupImage& image) {
-    if (!Setup_ImageChecksum(image)) return SetupLoad::Refused;
+SetupLoad Setup_LoadAndApply(SetupImage image) {
+    if (!Setup_ImageChecksum(image, ChecksumStep::Verify)) return SetupLoad::Refused;
     Setup_KeepInstrumentSettings();
     if (!Setup_UnpackImage(image)) return SetupLoad::Refused;
     return Setup_ApplyAll(SetupOrigin::Recall) ? SetupLoad::Applied : SetupLoad::DefaultsFollow;
@@ -109,7 +109,8 @@ bool Save_SetupAction() {
     bool written = false;
     {
         SaveBusyScope busy;
-        written = Setup_PackAndWrite(slot, toFile, Fm_SuggestedName(SaveName::Set));
+        const SetupFileKind kind = toFile ? SetupFileKind::Named : SetupFileKind::Slot;
+        written = Setup_PackAndWrite(slot, kind, Fm_SuggestedName(SaveName::Set));
     }
     Menu_RequestSideItemRedraw(3);
     if (!written) {

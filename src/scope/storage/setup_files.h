@@ -10,9 +10,13 @@
 // "Set3.SET" of slot 2.
 std::string Setup_SlotFileName(int slot);
 
+enum class SetupFileKind : std::uint8_t {
+    Slot,   // the slot's own file, Set1.SET to Set20.SET
+    Named,  // a file of the current folder
+};
 // Packs the settings in force and writes them into the slot's file, or into the file `name` of the current folder.
 // False, with the file-error flags raised, when nothing was written.
-bool Setup_PackAndWrite(int slot, bool toFile, std::string_view name = {});
+bool Setup_PackAndWrite(int slot, SetupFileKind kind, std::string_view name = {});
 
 enum class SetupLoad : std::uint8_t {
     Applied,
@@ -21,7 +25,7 @@ enum class SetupLoad : std::uint8_t {
 };
 
 // Checks an image read from a file and puts it in force.
-SetupLoad Setup_LoadAndApply(const SetupImage& image);
+SetupLoad Setup_LoadAndApply(SetupImage image);
 
 // What a recalled setup may not change: which slots and references hold data, and where the references lie.
 struct SetupSlotState {

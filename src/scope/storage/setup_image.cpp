@@ -17,15 +17,13 @@ constexpr std::uint8_t StoppedBit = 1;
 }  // namespace
 
 void Hw_PackSetupBlocks(SetupPack direction, SetupImage& image) {
-    auto next = image.begin() + SetupHeaderSize;
     for (const SetupBlock& block : Setup_Blocks()) {
-        const auto stored = std::span(next, block.live.size());
+        const auto stored = std::span(image).subspan(block.offset, block.live.size());
         if (direction == SetupPack::IntoImage) {
             std::ranges::copy(block.live, stored.begin());
         } else {
             std::ranges::copy(stored, block.live.begin());
         }
-        next += std::ssize(stored);
     }
 }
 
@@ -39,7 +37,7 @@ SetupImage Setup_PackImage() {
     StoreLittleEndian(std::span(image).subspan(CheckWordOffset), CheckWord);
     image[RunStateOffset] = Hor_IsStopped() ? StoppedBit : 0;
     image[WindowRunBitsOffset] = WindowRunBits;
-    StoreLittleEndian(image, 0u - Setup_SumImage(image));
+    Setup_ImageChecksum(image, ChecksumStep::Store);
     return image;
 }
 
@@ -47,9 +45,13 @@ std::uint32_t Setup_SumImage(const SetupImage& image) {
     return std::accumulate(image.begin() + RunStateOffset, image.end(), std::uint32_t{0});
 }
 
-bool Setup_ImageChecksum(const SetupImage& image) {
-    const std::uint32_t sum = Setup_SumImage(image);
-    return sum != 0 && LoadLittleEndian<std::uint32_t>(image) == 0u - sum;
+bool Setup_ImageChecksum(SetupImage& image, ChecksumStep step) {
+    const std::uint32_t checksum = 0u - Setup_SumImage(image);
+    if (step == ChecksumStep::Store) {
+        StoreLittleEndian(image, checksum);
+        return true;
+    }
+    return checksum != 0 && LoadLittleEndian<std::uint32_t>(image) == checksum;
 }
 
 bool Setup_UnpackImage(const SetupImage& image) {

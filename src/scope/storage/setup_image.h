@@ -13,8 +13,9 @@
 
 #include "scope/storage/setup_blocks.h"
 
-inline constexpr std::size_t SetupHeaderSize = 12;
-inline constexpr std::size_t SetupImageSize = SetupHeaderSize + SetupBlockBytes + 40;
+// Zero bytes behind the blocks that files hold and the checksum covers: the registry's used length counts them.
+inline constexpr std::size_t SetupTrailerSize = 40;
+inline constexpr std::size_t SetupImageSize = SetupHeaderSize + SetupBlockBytes + SetupTrailerSize;
 
 using SetupImage = std::array<std::uint8_t, SetupImageSize>;
 
@@ -31,8 +32,10 @@ SetupImage Setup_PackImage();
 // The sum that the checksum is made of.
 std::uint32_t Setup_SumImage(const SetupImage& image);
 
-// Whether the checksum is right. An image of zeros is refused although its sum would fit.
-bool Setup_ImageChecksum(const SetupImage& image);
+enum class ChecksumStep { Store, Verify };
+// Store writes the checksum word, and returns true. Verify returns whether it is right; an image of zeros is refused
+// although its sum would fit.
+bool Setup_ImageChecksum(SetupImage& image, ChecksumStep step);
 
 // Copies the image into the settings records and the run state, unchecked: Setup_ApplyAll must follow. False, with
 // nothing changed, when the check word is wrong.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <numeric>
 #include <random>
 #include <ranges>
@@ -68,19 +69,57 @@ TEST_F(SetupImageTest, EveryByteSurvivesUnpackingAndPacking) {
 }
 
 TEST_F(SetupImageTest, DamagedImagesAreRefused) {
-    const SetupImage good = Setup_PackImage();
-    EXPECT_TRUE(Setup_ImageChecksum(good));
-    EXPECT_FALSE(Setup_ImageChecksum(SetupImage{}));
+    SetupImage good = Setup_PackImage();
+    EXPECT_TRUE(Setup_ImageChecksum(good, ChecksumStep::Verify));
+    SetupImage zeros{};
+    EXPECT_FALSE(Setup_ImageChecksum(zeros, ChecksumStep::Verify));
 
     SetupImage damaged = good;
     ++damaged.back();
-    EXPECT_FALSE(Setup_ImageChecksum(damaged));
+    EXPECT_FALSE(Setup_ImageChecksum(damaged, ChecksumStep::Verify));
+    Setup_ImageChecksum(damaged, ChecksumStep::Store);
+    EXPECT_TRUE(Setup_ImageChecksum(damaged, ChecksumStep::Verify));
 
     SetupImage foreign = good;
     foreign[7] = 'L';
     foreign[SetupHeaderSize] = 0;
     EXPECT_FALSE(Setup_UnpackImage(foreign));
     EXPECT_EQ(Setup_PackImage(), good);
+}
+
+// Setup files of every instrument lay their blocks out this way; the used length counts the first block twice.
+TEST(SetupRegistry, LaysTheBlocksOutAsSetupFilesDo) {
+    const std::span<const SetupBlock> blocks = Setup_Blocks();
+    ASSERT_EQ(blocks.size(), SetupBlockCount);
+    const std::pair<std::size_t, std::size_t> numberAndOffset[] = {
+        {1, 12}, {5, 156}, {12, 520}, {20, 2152}, {42, 2884}, {54, 3744}, {84, 7928}, {85, 8732},
+    };
+    for (const auto& [number, offset] : numberAndOffset) EXPECT_EQ(blocks[number - 1].offset, offset) << number;
+    EXPECT_EQ(blocks.back().offset + blocks.back().live.size(), SetupHeaderSize + SetupBlockBytes);
+    EXPECT_EQ(Setup_UsedLength(), 13'268u);
+    EXPECT_EQ(Setup_UsedLength(), SetupImageSize);
+}
+
+TEST(SetupRegistry, DropsBlocksItCannotLayOut) {
+    std::array<std::uint8_t, 8> word{};
+    std::array<std::uint8_t, 6> odd{};
+    std::array<std::uint8_t, SetupImageCapacity> huge{};
+
+    SetupRegistry registry;
+    Setup_RegisterBlock(registry, word, word);
+    Setup_RegisterBlock(registry, odd, odd);
+    Setup_RegisterBlock(registry, word, std::span(odd).first(4));
+    Setup_RegisterBlock(registry, huge, huge);
+    ASSERT_EQ(registry.blocks.size(), 2u);
+    EXPECT_EQ(registry.blocks[1].offset, SetupHeaderSize + word.size());
+    // The used length counts a block once the next one comes, so the large block stops only the one after that.
+    Setup_RegisterBlock(registry, word, word);
+    Setup_RegisterBlock(registry, word, word);
+    EXPECT_EQ(registry.blocks.size(), 3u);
+
+    SetupRegistry full;
+    for (std::size_t n = 0; n < SetupBlockCapacity + 1; ++n) Setup_RegisterBlock(full, word, word);
+    EXPECT_EQ(full.blocks.size(), SetupBlockCapacity);
 }
 
 }  // namespace

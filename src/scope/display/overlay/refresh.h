@@ -10,6 +10,7 @@ enum class OverlayRefresh : std::uint32_t {
     TriggerPosition = 0x1,  // horizontal position or scale, run state or segmented mode changed
     TriggerLevel = 0x2,     // trigger level, trigger settings or roll mode changed
     EdgeMarkers = 0x4,      // a channel was switched in a split layout
+    TriggerMarkers = 0x3,   // both, after a knob moved the trace under them
 
     // The position markers in the left strip.
     Ch1 = 0x8,
