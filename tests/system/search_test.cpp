@@ -528,3 +528,28 @@ TEST(PeakSearch, AZoomedFftFindsTheToneAtItsFrequency) {
 }
 
 }  // namespace
+
+// The type list offers the logic search only with the probe's channels, and the bus search always; the knob over it
+// brings each type's own bottom menu under the open list.
+TEST(SearchMenus, TheTypeListOffersWhatCanBeSearchedAndBringsEachTypesMenu) {
+    Instrument scope;
+    scope.press("search bmenu1 rmenu1 bmenu2 rmenu1");
+    ASSERT_TRUE(scope.shows("FFT Peak"));
+    const auto stepTo = [&](int turn, const char* type, const char* key) {
+        scope.turn("variable", turn);
+        EXPECT_TRUE(Eventually([&] { return scope.scpi().query("SEARCH:TRIGger:TYPe?") == type; }, 10s))
+            << type << ": " << scope.scpi().query("SEARCH:TRIGger:TYPe?");
+        EXPECT_TRUE(scope.shows(key)) << type;
+    };
+    stepTo(-1, "PULSEWIDTH", "When");
+    stepTo(-1, "RUNT", "Polarity");
+    stepTo(-1, "RISEFALL", "When");
+    stepTo(-1, "FFTPEAK", "Method");
+    stepTo(-1, "BUS", "Source Bus");  // no logic search without the probe
+    stepTo(-1, "BUS", "Search On");   // the end of the list
+    scope.sim("probe insert 16");
+    ASSERT_TRUE(Eventually([&] { return scope.sim("probe").starts_with("16 on"); }));
+    scope.press("rmenu1 rmenu1");  // the list again, with the probe's channels
+    stepTo(1, "LOGIC", "Define Inputs");
+    stepTo(1, "FFTPEAK", "Method");
+}

@@ -39,6 +39,7 @@
 #include "scope/seams/bus_hooks.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/search/search_settings.h"
+#include "scope/search/search_setup.h"
 #include "scope/search/segment_hooks.h"
 #include "scope/search/segment_limit.h"
 #include "scope/search/segment_settings.h"
@@ -293,10 +294,10 @@ void Key_ServiceSegmentPlay() {
 }
 
 void Key_SearchAction() {
-    if (SearchSettings.type == SearchType::Bus) return Menu_Open(Bus_SearchMenuForBusType());
+    if (SearchSettings.type == SearchType::Bus) return Menu_Open(Search_TypeMenu(SearchType::Bus));
     Search_RefreshLevels();
     const bool spectrum = DisplayModeState == DisplayMode::Spectrum;
-    Menu_Open(spectrum ? BottomMenu::SearchSpectrumPeak : BottomMenu::SearchEdge + Index(SearchSettings.type));
+    Menu_Open(spectrum ? BottomMenu::SearchSpectrumPeak : Search_TypeMenu(SearchSettings.type));
 }
 
 void Key_SearchStepAction(MarkDirection direction) {

@@ -83,9 +83,9 @@ ScpiError SetSource(SearchSource source) {
 }
 
 ScpiError SetType(SearchType type) {
-    // The bus search needs the module only for digital lines, which the bus settings check: a bus decoded from the
-    // analog channels is searched without it.
-    if (type == SearchType::Logic && !LaPresent()) return ScpiError::Hardware;
+    // What the type list offers: the logic search needs the probe's channels. The bus search needs them only for
+    // digital lines, which the bus settings check: a bus decoded from the analog channels is searched without them.
+    if (!Search_IsListEntryAvailable(Index(type))) return ScpiError::Hardware;
     Search_SelectType(type);
     return ScpiError::None;
 }

@@ -10,6 +10,8 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/interface_colours.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/hw/presence.h"
+#include "scope/seams/bus_hooks.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/search/event_table.h"
 #include "scope/search/search.h"
@@ -28,10 +30,9 @@
 
 namespace {
 
-// By SearchType. The type list offers the first five; the logic and bus searches are chosen from their own menus.
+// By SearchType.
 constexpr std::array TypeNames{N_("Edge"),     N_("Pulse Width"), N_("Runt"), N_("Rise & Fall"),
                                N_("FFT Peak"), N_("Logic"),       N_("Bus")};
-constexpr std::size_t ListedTypes = 5;
 constexpr std::array WhenSigns{"{greater}", "{less}", "{equal}", "{not-equal}"};
 
 bool IsOff() { return !SearchSettings.on; }
@@ -114,17 +115,21 @@ SideMenuDef OnOffMenu() {
 }
 
 // The types that the type list offers, in the order of their codes.
-const SourceList ListedSearchTypes{.size = ListedTypes, .available = [](int) { return true; }};
+const SourceList ListedSearchTypes{.size = static_cast<int>(TypeNames.size()),
+                                   .available = Search_IsListEntryAvailable};
 
 constexpr int ListKey = 1;
 
-// The knob over the open type list chooses each type it reaches.
+// The knob over the open type list chooses each type it reaches, and the type's own bottom menu comes under the open
+// list.
 void StepSearchType(int count) {
     if (Menu_ListKey() != ListKey) return;
     int code = Index(SearchSettings.type);
     int position = Menu_MapSourceListIndex(ListedSearchTypes, code, SourceListMap::PositionOfCode);
-    if (Menu_StepTriggerListKnob(count, ListKey, ListedSearchTypes, code, position))
-        Search_SelectType(static_cast<SearchType>(code));
+    if (!Menu_StepTriggerListKnob(count, ListKey, ListedSearchTypes, code, position)) return;
+    const auto type = static_cast<SearchType>(code);
+    Search_SelectType(type);
+    Menu_SwitchBottomMenu(Search_TypeMenu(type));
 }
 
 // The knob over the open source list chooses each source it reaches.
@@ -142,8 +147,9 @@ SideMenuDef TypeMenu() {
             .title = N_("Search Type"),
             .keys = {{{.label = N_("Type"),
                        .value = TypeName,
-                       .list = FixedList({TypeNames.begin(), TypeNames.begin() + ListedTypes},
-                                         ChoiceOf(SearchSettings.type), {})}}},
+                       .list = SourceChoiceList(
+                           ListedSearchTypes, [] { return Index(SearchSettings.type); },
+                           [](int code) { return std::string(TypeNames[static_cast<std::size_t>(code)]); }, {})}}},
             .knob = StepSearchType};
 }
 
@@ -360,6 +366,16 @@ void RegisterBottom(SearchType type, MenuKey fourth, MenuKey fifth, MenuKey sixt
 bool Search_IsSourceAvailable(int code) {
     const auto source = static_cast<SearchSource>(code);
     return (IsChannel(source) && Index(source) < Sys_AnalogChannelCount) || source == SearchSource::Math;
+}
+
+// The logic search needs the probe's channels; the others are always on offer.
+bool Search_IsListEntryAvailable(int code) {
+    if (static_cast<SearchType>(code) == SearchType::Logic) return HwPresence.laModule && LaChannelCount > 0;
+    return code >= 0 && code < static_cast<int>(TypeNames.size());
+}
+
+BottomMenu Search_TypeMenu(SearchType type) {
+    return type == SearchType::Bus ? Bus_SearchMenuForBusType() : BottomMenu::SearchEdge + Index(type);
 }
 
 void Search_RegisterMenus() {

@@ -5,6 +5,7 @@
 
 #include "scope/search/search_settings.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/ui/menu_ids.h"
 
 enum class SearchLevelPreset : std::uint8_t { Ttl, Ecl, Half };
 
@@ -17,6 +18,10 @@ void Search_SelectType(SearchType type);
 void Search_SelectSource(SearchSource source);
 // Whether the source list offers the SearchSource of this code now.
 bool Search_IsSourceAvailable(int code);
+// Whether the type list offers the SearchType of this code now.
+bool Search_IsListEntryAvailable(int code);
+// The bottom menu of a search type: its own, or for the bus search that of the searched bus's protocol.
+BottomMenu Search_TypeMenu(SearchType type);
 
 // A level in volts (or the unit of math), and the presets: TTL, ECL and the middle of the source's swing.
 void Search_SetLevelValue(double value, LevelKind kind);

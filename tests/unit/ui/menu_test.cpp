@@ -8,6 +8,7 @@
 #include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
+#include "scope/hw/presence.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/trigger/trigger_menus.h"
@@ -618,7 +619,14 @@ TEST(MenuTables, TheSearchTypeKeyNamesEveryType) {
         SearchSettings.type = type;
         EXPECT_EQ(key.value(), name);
     }
-    EXPECT_EQ(Menu_ListOf(key).count(), 5);
+    // The type list offers the logic search only with the probe's channels.
+    EXPECT_EQ(Menu_ListOf(key).count(), 6);
+    HwPresence.laModule = true;
+    LaChannelCount = 16;
+    EXPECT_EQ(Menu_ListOf(key).count(), 7);
+    EXPECT_EQ(Menu_ListOf(key).text(5), "Logic");
+    HwPresence.laModule = false;
+    LaChannelCount = 0;
     SearchSettings.type = before;
 }
 
