@@ -548,6 +548,25 @@ TEST_F(Overlays, ARollingTraceHasTriggerMarkersOnlyWhileStopped) {
 
 // A1 lies over A2 where their tags meet, unless the analog-view menu is editing A2. Both stand at row 200 here; the
 // body of a selected tag is purple, that of another one dark.
+// Composing the strip in the XY view brings each pair's marker on the plot's top edge up to date: a channel
+// switched off takes its pair's marker along, and switched on again brings it back.
+TEST_F(Overlays, TheXyStripTakesThePairsTopEdgeMarkerAlong) {
+    Channels[0].position = 0;
+    arrange(DisplayMode::Xy);
+    const auto tagShown = [] {
+        for (int row = 0; row < 10; ++row)
+            if (PixelAt(XyWaveWindow, 160, row) == Yellow) return true;
+        return false;
+    };
+    ASSERT_TRUE(tagShown());
+    Channels[0].display = 0;
+    Ovl_DrawPositionMarkers();
+    EXPECT_FALSE(tagShown());
+    Channels[0].display = 1;
+    Ovl_DrawPositionMarkers();
+    EXPECT_TRUE(tagShown());
+}
+
 TEST_F(Overlays, TheAnalogViewBeingEditedHasItsTagOnTop) {
     const GrPixel purple = ToPixel(Rgb(153, 0, 153));
     const bool hadModule = HwPresence.laModule.exchange(true);
