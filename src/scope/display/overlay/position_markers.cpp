@@ -59,12 +59,13 @@ std::vector<Strip> ShownStrips() {
 struct TagRows {
     int first, last;
     int upAnchor, downAnchor;
+    TagForm up = TagForm::Up, down = TagForm::Down;
 };
 constexpr TagRows SplitRows{7, 233, 6, 234};
-constexpr TagRows OverviewRows{8, 75, 8, 75};
-constexpr TagRows LowerRows{6, 313, 6, 313};
+constexpr TagRows OverviewRows{8, 75, 7, 76, TagForm::ZoomUp, TagForm::ZoomDown};
+constexpr TagRows LowerRows{6, 313, 5, 314, TagForm::ZoomUp, TagForm::ZoomDown};
 // A reference on the lower window's top row already counts as above it.
-constexpr TagRows LowerReferenceRows{7, 313, 6, 313};
+constexpr TagRows LowerReferenceRows{7, 313, 5, 314, TagForm::ZoomUp, TagForm::ZoomDown};
 
 void PaintTag(const Strip& strip, TraceSource source, TagForm form, int row) {
     const TagStyle style = Ovl_TagStyleOf(source, Colour::ScreenBackground);
@@ -74,8 +75,8 @@ void PaintTag(const Strip& strip, TraceSource source, TagForm form, int row) {
 // The marker of one source in one strip, of a channel, math or a reference alike: a tag at its row, or an arrow
 // at the strip's edge that it lies beyond.
 void PaintMarkerForm(const Strip& strip, TraceSource source, int row, const TagRows& rows) {
-    if (row < rows.first) return PaintTag(strip, source, TagForm::Up, rows.upAnchor);
-    if (row > rows.last) return PaintTag(strip, source, TagForm::Down, rows.downAnchor);
+    if (row < rows.first) return PaintTag(strip, source, rows.up, rows.upAnchor);
+    if (row > rows.last) return PaintTag(strip, source, rows.down, rows.downAnchor);
     PaintTag(strip, source, TagForm::Right, row);
 }
 
