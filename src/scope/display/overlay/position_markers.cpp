@@ -40,6 +40,15 @@ Strip SplitStrip(int window) {
     return {ClampedAt(QuadStripWindow, window), {window % 2 * QuadStripWidth, window / 2 * SecondStripRow}};
 }
 
+// The rows of a split layout's strip window.
+constexpr int SplitStripRows = 241;
+
+// What the copies take from the pixmap: all of it, or the two columns of the quad layout's windows.
+GrBox ComposedArea(const GrWindowInfo& pixmap) {
+    if (IsQuad()) return {0, 0, 2 * QuadStripWidth, SecondStripRow + SplitStripRows};
+    return {0, 0, pixmap.width, pixmap.height};
+}
+
 // The quad layout's strips are copied by column, the left windows first.
 constexpr std::array QuadCopyOrder{0, 2, 1, 3};
 
@@ -203,7 +212,7 @@ void Ovl_DrawSourceMarker(TraceSource source) {
 void Ovl_DrawPositionMarkers() {
     if (Disp_IsFullSpectrum()) return;
     const GrWindowInfo pixmap = GrGetWindowInfo(StripPixmap());
-    Gui_FillBox(pixmap.id, Colour::ScreenBackground, {0, 0, pixmap.width, pixmap.height});
+    Gui_FillBox(pixmap.id, Colour::ScreenBackground, ComposedArea(pixmap));
     if (Disp_IsXyMode())
         PaintXyMarkers();
     else
