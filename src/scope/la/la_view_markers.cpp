@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr GrColour ViewColour = Rgb(153, 0, 153);
-constexpr GrColour SelectedInk = Rgb(0, 0, 0);
 constexpr std::array<std::string_view, AnalogViewCount> ViewLabels{"A1", "A2"};
 // A view's position in rows of the window: two a code, or 1.6 in the zoom layout's lower window.
 constexpr double RowsPerCode = 2.0, ZoomRowsPerCode = 1.6;
@@ -40,10 +38,11 @@ void Paint(int view, int row, const TagRows& rows, int stripRow) {
     // Only when the selected source and the menu's view both name it.
     const bool selected =
         DisplaySettings.selectedTrace == AnalogViewSource(view) && LaSettingsBlock.selectedView == view;
+    // The views are purple, as the buses are.
     const TagStyle style{.label = ViewLabels[static_cast<std::size_t>(view)],
-                         .body = selected ? ViewColour : Colour::ScreenBackground,
-                         .outline = selected ? SelectedInk : ViewColour,
-                         .ink = selected ? SelectedInk : ViewColour,
+                         .body = selected ? Colour::Bus : Colour::ScreenBackground,
+                         .outline = selected ? Colour::Black : Colour::Bus,
+                         .ink = selected ? Colour::Black : Colour::Bus,
                          .stacked = true};
     TagForm form = TagForm::Right;
     if (row < rows.first) {
