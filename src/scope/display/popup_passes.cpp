@@ -122,6 +122,7 @@ constexpr Service ClosePass[] = {
     CloseAndUncover<Imp_NumPadMustClose, Imp_NumPadService>,
     Imp_InfoCloseService,
     Imp_PictureCloseService,
+    CloseAndUncover<Menu_FreqEntryPopupMustClose, Menu_ServiceFreqEntryPopup>,
     WithAdvancedMath<Expr_ServiceEditorClose>,
     App_QrServiceClose,
     Mask_ServiceErase,

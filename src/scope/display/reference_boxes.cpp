@@ -40,7 +40,9 @@ GrXy SplitPlace(int waveWindow, int left, int row) {
     return {left, Panel_MeasBarY(waveWindow) == foot ? foot - PanelHeight : foot};
 }
 
-void Panel_DrawRefBox(const PanelCanvas& canvas, int reference, int x) {
+// In the single layout each reference has its place in the row; in a split layout the box is its window's own.
+void Panel_DrawRefBox(const PanelCanvas& canvas, int reference) {
+    const int x = Disp_IsSplitLayout() ? 0 : reference * RowPitch;
     canvas.glyph(x + 2, 2, Glyphs::ReferenceBadge(reference), Colour::Reference);
     canvas.text(x + 46, PanelBaseline, ScaleText(reference), Colour::Reference);
     canvas.text(x + 100, PanelBaseline, RefRecords[reference].horizontalScale, Colour::Reference);
@@ -55,7 +57,7 @@ void PaintRow() {
     const GrBox place{24, Rows[below], 751, PanelHeight};
     const PanelCanvas canvas = PanelCanvas::framed(place.width, place.height, SeeThroughColour);
     for (int reference = 0; reference < MaxReferences; ++reference)
-        if (RefShown(reference)) Panel_DrawRefBox(canvas, reference, reference * RowPitch);
+        if (RefShown(reference)) Panel_DrawRefBox(canvas, reference);
     ShowPanelWindow(RefRowWindow, place);
     canvas.showIn(RefRowWindow);
 }
@@ -66,7 +68,7 @@ void PaintInWindow(int waveWindow, TraceSource source, GrXy corner) {
 
     const GrBox place{corner.x, corner.y, 140, PanelHeight};
     const PanelCanvas canvas = PanelCanvas::framed(place.width, place.height, SeeThroughColour);
-    Panel_DrawRefBox(canvas, ReferenceOf(source), 0);
+    Panel_DrawRefBox(canvas, ReferenceOf(source));
     ShowPanelWindow(window, place);
     canvas.showIn(window);
 }

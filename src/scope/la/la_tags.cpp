@@ -178,7 +178,7 @@ void La_DrawChannelPositionMarker(int channel) {
     plain ? La_DrawPlainPositionTag(*tag, channel) : La_DrawPositionTag(*tag, channel);
 }
 
-void La_DrawMoveTagOf(int channel) {
+void La_DrawChannelMoveMarker(int channel) {
     const auto tag = La_GetTagPosition(channel);
     if (!tag || TagsHidden()) return;
     const bool highlighted = La_IsHighlighted(La().channels[static_cast<std::size_t>(channel)].selected);
@@ -207,12 +207,16 @@ void La_DrawPositionMarkers() {
     if (TagsHidden()) return;
     const bool moving = La().displayMode == LaDisplayMode::Move;
     if (!moving) {
+        // What the move mode's blink left selected goes; a group chosen in the menu marks its channels again. The
+        // brackets lie under the channels' tags.
+        La_ClearChannelSelection();
+        if (IsDigitalGroup(La().selectedItem)) La_SelectGroupChannels();
         La_ClearChannelGroups();
         La_BuildChannelGroups();
+        La_DrawGroupMarkers();
     }
     for (int channel = 0; channel < MaxDigitalChannels; ++channel) {
         if (!La_IsChannelShown(channel)) continue;
-        moving ? La_DrawMoveTagOf(channel) : La_DrawChannelPositionMarker(channel);
+        moving ? La_DrawChannelMoveMarker(channel) : La_DrawChannelPositionMarker(channel);
     }
-    if (!moving) La_DrawGroupMarkers();
 }

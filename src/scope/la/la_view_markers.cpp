@@ -19,36 +19,37 @@
 
 namespace {
 
-constexpr GrColour ViewColour = Rgb(153, 0, 153);
-constexpr GrColour SelectedInk = Rgb(0, 0, 0);
 constexpr std::array<std::string_view, AnalogViewCount> ViewLabels{"A1", "A2"};
 // A view's position in rows of the window: two a code, or 1.6 in the zoom layout's lower window.
 constexpr double RowsPerCode = 2.0, ZoomRowsPerCode = 1.6;
 constexpr int OverviewRowsPerRow = 4;
 
-// The rows of a tag; beyond them the marker is an arrow at its anchor. The arrows of the zoom layout's two windows
-// stand one row further in than those of the single window, as the channels' do.
+// The rows of a tag; beyond them the marker is an arrow at its anchor, of the zoom layout's shape in its two windows.
 struct TagRows {
     int first, last;
     int upAnchor, downAnchor;
+    TagForm up = TagForm::Up, down = TagForm::Down;
 };
-constexpr TagRows SingleRows{7, 392, 6, 393}, OverviewRows{8, 75, 8, 75}, LowerRows{6, 313, 6, 313};
+constexpr TagRows SingleRows{7, 392, 6, 393};
+constexpr TagRows OverviewRows{8, 75, 7, 76, TagForm::ZoomUp, TagForm::ZoomDown};
+constexpr TagRows LowerRows{6, 313, 5, 314, TagForm::ZoomUp, TagForm::ZoomDown};
 
 void Paint(int view, int row, const TagRows& rows, int stripRow) {
     // Only when the selected source and the menu's view both name it.
     const bool selected =
         DisplaySettings.selectedTrace == AnalogViewSource(view) && LaSettingsBlock.selectedView == view;
+    // The views are purple, as the buses are.
     const TagStyle style{.label = ViewLabels[static_cast<std::size_t>(view)],
-                         .body = selected ? ViewColour : Colour::ScreenBackground,
-                         .outline = selected ? SelectedInk : ViewColour,
-                         .ink = selected ? SelectedInk : ViewColour,
+                         .body = selected ? Colour::Bus : Colour::ScreenBackground,
+                         .outline = selected ? Colour::Black : Colour::Bus,
+                         .ink = selected ? Colour::Black : Colour::Bus,
                          .stacked = true};
     TagForm form = TagForm::Right;
     if (row < rows.first) {
-        form = TagForm::Up;
+        form = rows.up;
         row = rows.upAnchor;
     } else if (row > rows.last) {
-        form = TagForm::Down;
+        form = rows.down;
         row = rows.downAnchor;
     }
     Ovl_PaintTag(MarkerStripPixmap, form, {0, stripRow + row}, style);

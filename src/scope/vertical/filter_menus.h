@@ -19,5 +19,8 @@ void Chan_UpdateFreqPopup();
 // Edits `target` in the pop-up, which the next UI turn creates and paints.
 void Chan_OpenFreqEntryPopup(FilterEditTarget target);
 
+// Whether the pop-up is to close: asked for, or open while no cut-off's page is shown. The close pass then uncovers
+// what lay under it.
+bool Menu_FreqEntryPopupMustClose();
 // Once per UI turn: serves FreqPopupRequest, and closes the pop-up once no cut-off's page is shown.
 void Menu_ServiceFreqEntryPopup();

@@ -39,13 +39,17 @@ void Chan_OpenFreqEntryPopup(FilterEditTarget target) {
     FreqPopupRequest.raise(PopupStep::Create | PopupStep::Draw);
 }
 
+bool Menu_FreqEntryPopupMustClose() {
+    if (Popup.isOpen() && !IsBetween(MenuState.side, SideMenu::Ch1FilterUpperLimit, SideMenu::Ch4FilterLowerLimit))
+        FreqPopupRequest.raise(PopupStep::Close);
+    return FreqPopupRequest.test(PopupStep::Close);
+}
+
 // A close clears every other request. The rest waits while another bottom menu is shown; the side menu of the key
 // that asked for the pop-up opens later in the same turn.
 void Menu_ServiceFreqEntryPopup() {
     using enum PopupStep;
-    if (Popup.isOpen() && !IsBetween(MenuState.side, SideMenu::Ch1FilterUpperLimit, SideMenu::Ch4FilterLowerLimit))
-        FreqPopupRequest.raise(Close);
-    if (FreqPopupRequest.test(Close)) {
+    if (Menu_FreqEntryPopupMustClose()) {
         Popup.close();
         return FreqPopupRequest.clear();
     }

@@ -20,6 +20,7 @@
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
+#include "scope/la/la_move.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/search/search_results.h"
@@ -548,6 +549,48 @@ TEST_F(Overlays, ARollingTraceHasTriggerMarkersOnlyWhileStopped) {
 
 // A1 lies over A2 where their tags meet, unless the analog-view menu is editing A2. Both stand at row 200 here; the
 // body of a selected tag is purple, that of another one dark.
+// Composing the strip in the XY view brings each pair's marker on the plot's top edge up to date: a channel
+// switched off takes its pair's marker along, and switched on again brings it back.
+TEST_F(Overlays, TheXyStripTakesThePairsTopEdgeMarkerAlong) {
+    Channels[0].position = 0;
+    arrange(DisplayMode::Xy);
+    const auto tagShown = [] {
+        for (int row = 0; row < 10; ++row)
+            if (PixelAt(XyWaveWindow, 160, row) == Yellow) return true;
+        return false;
+    };
+    ASSERT_TRUE(tagShown());
+    Channels[0].display = 0;
+    Ovl_DrawPositionMarkers();
+    EXPECT_FALSE(tagShown());
+    Channels[0].display = 1;
+    Ovl_DrawPositionMarkers();
+    EXPECT_TRUE(tagShown());
+}
+
+// In select mode the strip shows the menu's choice only: what the move mode's blink left selected goes as the strip
+// is composed, and a group chosen in the menu has its channels selected again.
+TEST_F(Overlays, InSelectModeTheStripKeepsOnlyTheMenusChoiceSelected) {
+    const bool hadModule = HwPresence.laModule.exchange(true);
+    const int hadChannels = LaChannelCount.exchange(16);
+    struct Case {
+        std::uint16_t choice;  // of the menu: a channel, or a group's code
+        bool secondStaysSelected;
+    };
+    for (const auto [choice, secondStaysSelected] :
+         {Case{3, false}, Case{static_cast<std::uint16_t>(DigitalGroupCode(2, 1)), true}}) {
+        Setup_UnpackDefaults();
+        LaSettingsBlock.channels[1].on = LaSettingsBlock.channels[2].on = 1;
+        LaSettingsBlock.channels[1].selected = LaSelected;  // by the blink of the move mode
+        LaSettingsBlock.displayMode = LaDisplayMode::Select;
+        LaSettingsBlock.selectedItem = choice;
+        Ovl_DrawPositionMarkers();
+        EXPECT_EQ(LaSettingsBlock.channels[1].selected == LaSelected, secondStaysSelected) << choice;
+    }
+    LaChannelCount = hadChannels;
+    HwPresence.laModule = hadModule;
+}
+
 TEST_F(Overlays, TheAnalogViewBeingEditedHasItsTagOnTop) {
     const GrPixel purple = ToPixel(Rgb(153, 0, 153));
     const bool hadModule = HwPresence.laModule.exchange(true);

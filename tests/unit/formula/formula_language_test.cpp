@@ -337,4 +337,26 @@ TEST(FormulaUnit, TheScaleTextTakesTheUnitOfTheChannelsProbe) {
     Channels = savedChannels;
 }
 
+// A formula that is compiled, at start-up, from the menu or from a setup, brings its unit into the scale text at once;
+// while another math type is shown its text stays.
+TEST(FormulaUnit, ACompiledFormulaWritesItsUnitIntoTheScaleText) {
+    const auto savedChannels = Channels;
+    const ExprProgram savedProgram = AdvancedMathProgram;
+    const MathSettingsRecord savedMath = MathSettings;
+    const auto savedFormula = AdvancedMathSettings;
+    Channels[0].probeType = Channels[1].probeType = ProbeType::Voltage;
+    MathSettings.advScaleIndex = 35;
+    MathSettings.type = MathType::Advanced;
+    ASSERT_EQ(Expr_ApplyFormula("CH1*CH2"), FormulaApplyError::None);
+    EXPECT_EQ(MathScaleText, "1VV");
+    MathSettings.type = MathType::Dual;
+    MathScaleText = "2V";
+    ASSERT_EQ(Expr_ApplyFormula("Intg(CH1)"), FormulaApplyError::None);
+    EXPECT_EQ(MathScaleText, "2V");
+    AdvancedMathSettings = savedFormula;
+    AdvancedMathProgram = savedProgram;
+    MathSettings = savedMath;
+    Channels = savedChannels;
+}
+
 }  // namespace

@@ -65,11 +65,14 @@ std::array<GridBlock, 2> SearchRows, SearchOverviewRows;
 
 int OverviewRowOf(int row) { return row / OverviewShrink; }
 
-// The row of a level above a trace's zero, before it is limited to the window; the offset in double precision,
-// truncated toward zero.
-int RowOfLevel(int level, int position) {
-    const VerticalScale scale = Ovl_VerticalScale();
-    const int row = scale.centreRow - SaturateCast<int>((static_cast<double>(level) + position) * scale.pixelsPerCode);
+// How far a level lies above its window's centre row, in pixels: in double precision, truncated toward zero.
+int LevelOffset(int level, int position) {
+    return SaturateCast<int>((static_cast<double>(level) + position) * Ovl_VerticalScale().pixelsPerCode);
+}
+
+// The row `offset` pixels above `centre`, one lower in a window under an overview, before it is limited.
+int RowAtOffset(int offset, int centre) {
+    const int row = centre - offset;
     return Ovl_HasOverview() || Disp_IsFullSpectrum() ? row + 1 : row;
 }
 
@@ -216,6 +219,17 @@ int Ovl_GetSearchLevel(int which) {
                                                          : ClampedAt(search.level, source);
 }
 
+void Ovl_SetLevelPlace(int which, int offset, int width, int centre) {
+    MarkerPlace& place = ClampedAt(LevelMarkerState.drawPlace, which);
+    place.x = width - BlockColumns;
+    place.y = Ovl_GetElementGeometry(OverlayElement::LevelRow, RowAtOffset(offset, centre));
+}
+
+void Ovl_SetSearchPlace(int which, int offset, int width, int centre) {
+    const int row = Ovl_GetElementGeometry(OverlayElement::FullHeightRow, RowAtOffset(offset, centre));
+    ClampedAt(LevelMarkerState.searchPlace, which) = {.x = width, .y = row};
+}
+
 void Ovl_PlaceTriggerLevelMarkers() {
     LevelMarkerRecord& state = LevelMarkerState;
     state.lineWidth = DisplaySettings.layout == DisplayLayout::FourWindows ? QuadLineWidth : WindowPixels;
@@ -223,9 +237,8 @@ void Ovl_PlaceTriggerLevelMarkers() {
     for (const int which : Markers) {
         const auto channel = MarkerChannel(which);
         const int position = channel ? ClampedAt(Channels, *channel).position : 0;
-        MarkerPlace& place = state.drawPlace[which];
-        place.x = state.lineWidth - BlockColumns;
-        place.y = Ovl_GetElementGeometry(OverlayElement::LevelRow, RowOfLevel(Ovl_GetTriggerLevel(which), position));
+        Ovl_SetLevelPlace(which, LevelOffset(Ovl_GetTriggerLevel(which), position), state.lineWidth,
+                          Ovl_VerticalScale().centreRow);
         state.drawWindow[which] = channel ? WindowOfChannel(*channel) : DrawableId::None;
     }
 }
@@ -284,8 +297,8 @@ void Ovl_UpdateTriggerLevelMarker() {
     state.searchWindow = xy ? DrawableId::None : Ovl_HasOverview() ? ZoomWaveWindow : MainWaveWindow;
     state.searchInOverview = xy || DisplayModeState == DisplayMode::Zoom;
     for (const int which : Markers) {
-        const int row = RowOfLevel(Ovl_GetSearchLevel(which), SearchSourcePosition());
-        state.searchPlace[which] = {0, 0, WindowPixels, Ovl_GetElementGeometry(OverlayElement::FullHeightRow, row)};
+        Ovl_SetSearchPlace(which, LevelOffset(Ovl_GetSearchLevel(which), SearchSourcePosition()), WindowPixels,
+                           Ovl_VerticalScale().centreRow);
     }
 }
 

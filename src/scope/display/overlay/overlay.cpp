@@ -367,15 +367,4 @@ void Ovl_RefreshXyAxisMarker(OverlayId id) {
     Ovl_SetEnabledMask(enabled);
 }
 
-// In the XY view, from the back of the drawing order to the front, each X source that is shown brings its marker to the
-// top, and each channel or reference that is off refreshes the marker of its pair, which takes it away with the X
-// source. So the front trace's marker ends on top.
-void Ovl_DrawPositionMarkers() {
-    Ovl_ComposePositionStrips();
-    if (!Disp_IsXyMode() || ViewCode != View::Scope) return;
-    for (const TraceSource source : std::views::reverse(TraceDrawOrderList)) {
-        if (!IsChannel(source) && !IsReference(source)) continue;
-        const bool xSource = Index(source) % 2 == 0;
-        if (xSource || !Ovl_IsSourceShown(source)) Ovl_RefreshXyAxisMarker(ClampedAt(XyObjects, Index(source) / 2));
-    }
-}
+OverlayId Ovl_XyAxisMarkerOf(TraceSource source) { return ClampedAt(XyObjects, Index(source) / 2); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/flags.h"
+#include "scope/acq/source.h"
 #include "scope/display/overlay/refresh.h"
 
 // In drawing order, the last on top.
@@ -63,6 +64,8 @@ void Ovl_RefreshSearchMarks();
 void Ovl_CopyTopStripIfPass();
 // Brings one XY axis marker (XyCh1..XyRef3) up to date and to the top, with the trace dots of the cursors.
 void Ovl_RefreshXyAxisMarker(OverlayId id);
+// The XY axis marker of the pair that a channel or reference belongs to.
+OverlayId Ovl_XyAxisMarkerOf(TraceSource source);
 
 // ---- After the windows or their grids were drawn anew
 
@@ -79,7 +82,8 @@ void Ovl_DrawTriggerLevelMarker();
 // Sets the markers' places as they stand before anything is drawn. Once, as the UI thread starts.
 void Ovl_AllocMarkerBuffers();
 
-// Composes the strip of position markers at the left of each window.
+// Composes the strip of position markers at the left of each window, all of it anew, and copies it into the strip
+// windows of the layout. Nothing changes while the spectrum or the FFT fills the screen.
 void Ovl_DrawPositionMarkers();
 
 // Set after a vertical move in a split layout, so that only the cursors of the window concerned are redrawn.

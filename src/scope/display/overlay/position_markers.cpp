@@ -1,6 +1,7 @@
 #include "scope/display/overlay/position_markers.h"
 
 #include <algorithm>
+#include <array>
 #include <ranges>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "base/casts.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/geometry.h"
+#include "scope/display/overlay/overlay.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/overlay/source_tag.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -38,12 +40,25 @@ Strip SplitStrip(int window) {
     return {ClampedAt(QuadStripWindow, window), {window % 2 * QuadStripWidth, window / 2 * SecondStripRow}};
 }
 
+// The rows of a split layout's strip window.
+constexpr int SplitStripRows = 241;
+
+// What the copies take from the pixmap: all of it, or the two columns of the quad layout's windows.
+GrBox ComposedArea(const GrWindowInfo& pixmap) {
+    if (IsQuad()) return {0, 0, 2 * QuadStripWidth, SecondStripRow + SplitStripRows};
+    return {0, 0, pixmap.width, pixmap.height};
+}
+
+// The quad layout's strips are copied by column, the left windows first.
+constexpr std::array QuadCopyOrder{0, 2, 1, 3};
+
 std::vector<Strip> ShownStrips() {
-    if (Disp_IsSplitLayout()) {
+    if (IsQuad()) {
         std::vector<Strip> strips;
-        for (int window = 0; window < Disp_WaveWindowCount(); ++window) strips.push_back(SplitStrip(window));
+        for (const int window : QuadCopyOrder) strips.push_back(SplitStrip(window));
         return strips;
     }
+    if (Disp_IsSplitLayout()) return {SplitStrip(0), SplitStrip(1)};
     if (!Ovl_HasOverview()) return {SingleStrip()};
     if (DisplayModeState == DisplayMode::Spectrum) return {OverviewStrip()};  // the spectrum has a strip of its own
     return {LowerStrip(), OverviewStrip()};
@@ -53,12 +68,13 @@ std::vector<Strip> ShownStrips() {
 struct TagRows {
     int first, last;
     int upAnchor, downAnchor;
+    TagForm up = TagForm::Up, down = TagForm::Down;
 };
 constexpr TagRows SplitRows{7, 233, 6, 234};
-constexpr TagRows OverviewRows{8, 75, 8, 75};
-constexpr TagRows LowerRows{6, 313, 6, 313};
+constexpr TagRows OverviewRows{8, 75, 7, 76, TagForm::ZoomUp, TagForm::ZoomDown};
+constexpr TagRows LowerRows{6, 313, 5, 314, TagForm::ZoomUp, TagForm::ZoomDown};
 // A reference on the lower window's top row already counts as above it.
-constexpr TagRows LowerReferenceRows{7, 313, 6, 313};
+constexpr TagRows LowerReferenceRows{7, 313, 5, 314, TagForm::ZoomUp, TagForm::ZoomDown};
 
 void PaintTag(const Strip& strip, TraceSource source, TagForm form, int row) {
     const TagStyle style = Ovl_TagStyleOf(source, Colour::ScreenBackground);
@@ -68,8 +84,8 @@ void PaintTag(const Strip& strip, TraceSource source, TagForm form, int row) {
 // The marker of one source in one strip, of a channel, math or a reference alike: a tag at its row, or an arrow
 // at the strip's edge that it lies beyond.
 void PaintMarkerForm(const Strip& strip, TraceSource source, int row, const TagRows& rows) {
-    if (row < rows.first) return PaintTag(strip, source, TagForm::Up, rows.upAnchor);
-    if (row > rows.last) return PaintTag(strip, source, TagForm::Down, rows.downAnchor);
+    if (row < rows.first) return PaintTag(strip, source, rows.up, rows.upAnchor);
+    if (row > rows.last) return PaintTag(strip, source, rows.down, rows.downAnchor);
     PaintTag(strip, source, TagForm::Right, row);
 }
 
@@ -127,12 +143,6 @@ void Ovl_PaintSourceMarker(int row, TraceSource source) {
 
 void Ovl_PaintRefMarker(int row, TraceSource source) { PaintInLayout(source, row, LowerReferenceRows); }
 
-void Ovl_DrawSourceMarker(TraceSource source) {
-    const int row = Ovl_PositionRow(source);
-    if (IsReference(source)) return Ovl_PaintRefMarker(row, source);
-    Ovl_PaintSourceMarker(row, source);
-}
-
 void PaintBusMarkers() {
     if (Disp_IsSplitLayout()) return;
     const TraceSource top = DisplaySettings.selectedTrace == TraceSource::Bus2 ? TraceSource::Bus2 : TraceSource::Bus1;
@@ -150,18 +160,33 @@ void PaintDigitalMarkers() {
     if ((std::exchange(wereOn, on) || on) && !frequencyView) OverlayRefreshBits.raise(OverlayRefresh::DigitalLabels);
 }
 
-// From back to front. The buses and the analog views lie behind the traces unless they are being worked on.
-void PaintAllMarkers() {
+// The XY view has the channels and references only. One that is off refreshes the marker of its pair on the plot's
+// top edge, which goes away with its X source.
+void PaintXyMarkers() {
+    for (const TraceSource source : std::views::reverse(TraceDrawOrderList)) {
+        if (!IsChannel(source) && !IsReference(source)) continue;
+        if (Ovl_IsSourceShown(source))
+            Ovl_DrawSourceMarker(source);
+        else
+            Ovl_RefreshXyAxisMarker(Ovl_XyAxisMarkerOf(source));
+    }
+}
+
+// From back to front. The buses and the analog views lie behind the traces unless they are being worked on. Math has
+// no window of its own in the split layouts, and so no marker there.
+void PaintWindowMarkers() {
     const bool busOnTop = Ovl_IsBusSelected();
     const bool viewsOnTop = Ovl_IsAnalogViewMenuActive();
     if (!busOnTop) PaintBusMarkers();
-    if (!viewsOnTop && !Disp_IsXyMode()) Ovl_DrawAnalogViewMarkers();
+    if (!viewsOnTop) Ovl_DrawAnalogViewMarkers();
     for (const TraceSource source : std::views::reverse(TraceDrawOrderList)) {
-        if (source == TraceSource::Digital && !Disp_IsXyMode()) PaintDigitalMarkers();
-        if (Ovl_IsSourceShown(source)) Ovl_DrawSourceMarker(source);
+        if (source == TraceSource::Digital)
+            PaintDigitalMarkers();
+        else if (Ovl_IsSourceShown(source) && !(source == TraceSource::Math && Disp_IsSplitLayout()))
+            Ovl_DrawSourceMarker(source);
     }
     if (busOnTop) PaintBusMarkers();
-    if (viewsOnTop && !Disp_IsXyMode() && !Disp_IsSplitLayout()) Ovl_DrawAnalogViewMarkers();
+    if (viewsOnTop) Ovl_DrawAnalogViewMarkers();
 }
 
 }  // namespace
@@ -173,11 +198,25 @@ bool Ovl_IsSourceShown(TraceSource source) {
     return IsBus(source) && Bus_IsOn(source == TraceSource::Bus2);
 }
 
-void Ovl_ComposePositionStrips() {
+// The X source of an XY pair takes its marker on the plot's top edge along.
+void Ovl_DrawSourceMarker(TraceSource source) {
+    const int row = Ovl_PositionRow(source);
+    if (IsReference(source))
+        Ovl_PaintRefMarker(row, source);
+    else
+        Ovl_PaintSourceMarker(row, source);
+    if (Disp_IsXyMode() && (IsChannel(source) || IsReference(source)) && Index(source) % 2 == 0)
+        Ovl_RefreshXyAxisMarker(Ovl_XyAxisMarkerOf(source));
+}
+
+void Ovl_DrawPositionMarkers() {
     if (Disp_IsFullSpectrum()) return;
     const GrWindowInfo pixmap = GrGetWindowInfo(StripPixmap());
-    Gui_FillBox(pixmap.id, Colour::ScreenBackground, {0, 0, pixmap.width, pixmap.height});
-    PaintAllMarkers();
+    Gui_FillBox(pixmap.id, Colour::ScreenBackground, ComposedArea(pixmap));
+    if (Disp_IsXyMode())
+        PaintXyMarkers();
+    else
+        PaintWindowMarkers();
     for (const auto& [window, origin] : ShownStrips()) {
         GrMapWindow(window);
         GrCopyArea(window, Gui_GcCopy, 0, 0, pixmap.width - origin.x, pixmap.height - origin.y, pixmap.id, origin.x,

@@ -1,5 +1,5 @@
 // The strips at the left of the waveform windows, where a tag points at the zero level of every source that is shown.
-// Ovl_DrawPositionMarkers composes them in a pixmap and copies them, so they change without flicker.
+// Ovl_DrawPositionMarkers (overlay.h) composes them in a pixmap and copies them, so they change without flicker.
 #pragma once
 
 #include "scope/acq/source.h"
@@ -12,4 +12,6 @@ inline constexpr int QuadStripWidth = 17;   // and so the column of the right wi
 // Whether a channel, a reference, math or a bus is switched on.
 bool Ovl_IsSourceShown(TraceSource source);
 
-void Ovl_ComposePositionStrips();
+// Paints the marker of a channel, a reference, math or a bus into the strip pixmap, at the source's row brought
+// into the strip's range; in the XY view an X source's marker on the plot's top edge follows.
+void Ovl_DrawSourceMarker(TraceSource source);

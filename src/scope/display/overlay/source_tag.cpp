@@ -32,13 +32,15 @@ struct TagShape {
 };
 
 // By TagForm.
-constexpr std::array<TagShape, 6> Shapes{{
+constexpr std::array<TagShape, 8> Shapes{{
     {{{{0, 6}, {0, -6}, {15, -6}, {19, 0}, {15, 6}}}, {8, 0}},
     {{{{19, 13}, {7, 13}, {7, -2}, {13, -6}, {19, -2}}}, {13, 5}},
     {{{{7, -13}, {19, -13}, {19, 2}, {13, 6}, {7, 2}}}, {13, -5}},
     {{{{6, 20}, {-6, 20}, {-6, 5}, {0, 1}, {6, 5}}}, {0, 12}},
     {{{{-15, 13}, {-15, 1}, {0, 1}, {4, 7}, {0, 13}}}, {-7, 7}},
     {{{{15, 13}, {0, 13}, {-4, 7}, {0, 1}, {15, 1}}}, {7, 7}},
+    {{{{19, 14}, {7, 14}, {7, -1}, {13, -5}, {19, -1}}}, {13, 6}},
+    {{{{7, -14}, {19, -14}, {19, 1}, {13, 5}, {7, 1}}}, {13, -6}},
 }};
 
 constexpr std::array<TagShape, 3> NarrowShapes{{
@@ -78,7 +80,8 @@ void Ovl_PaintTag(DrawableId target, TagForm form, GrXy anchor, const TagStyle& 
     }
     Pen(target, footprint).polygon(corners, style.body, style.outline);
     const GrXy centre = placed(shape.labelCentre);
-    const bool arrow = form == TagForm::Up || form == TagForm::Down;
+    const bool arrow =
+        form == TagForm::Up || form == TagForm::Down || form == TagForm::ZoomUp || form == TagForm::ZoomDown;
     if (!style.stacked || !arrow || style.label.size() != 2)
         return Ovl_PaintTagLabel(target, style.label, centre, style.ink);
     // The arrow is too narrow for two letters side by side.

@@ -16,6 +16,9 @@ enum class TagForm {
     XyUp,
     XyRight,
     XyLeft,
+    // The arrows of the windows of the zoom and XY displays, whose ends lie one row further in.
+    ZoomUp,
+    ZoomDown,
 };
 
 struct TagStyle {

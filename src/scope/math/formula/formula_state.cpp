@@ -167,6 +167,8 @@ FormulaApplyError Expr_ApplyFormula(std::string_view text) {
         MathSettings.advSource = static_cast<TraceSource>(code);
         break;
     }
+    // The scale text follows the unit of the new formula; that of another math type is not this one's to write.
+    if (MathSettings.type == MathType::Advanced) Expr_ResolveUnitText();
     PanelPaintFlags.raise(Panel::Math);  // the math box names the formula, whichever way it came
     return FormulaApplyError::None;
 }
