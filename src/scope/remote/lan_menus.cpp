@@ -194,6 +194,17 @@ MenuKey GpibAddressKey(int key, Dynamic<bool> greyed) {
             .knob = [key](int steps) { Sys_StepGpibAddress(steps, key); }};
 }
 
+// The adapter's address, on the last key of the USB device port's page, is set with the knob; a press goes back to the
+// I/O page, also while the address is greyed.
+MenuKey AdapterAddressKey() {
+    MenuKey key = GpibAddressKey(5, IsGpibAdapterAddressIdle);
+    key.opens = SideMenu::InputOutput;
+    key.refuse = [] {
+        if (MenuState.side == SideMenu::UsbDevicePort) Menu_GoToSideMenu(SideMenu::InputOutput);
+    };
+    return key;
+}
+
 SideMenuDef InputOutputMenu() {
     return {.id = SideMenu::InputOutput,
             .title = N_("I/O"),
@@ -214,7 +225,7 @@ SideMenuDef UsbDevicePortMenu() {
                 UsbPortKey(N_("Printer"), 2),
                 UsbPortKey(N_("Power Out"), 3),
                 UsbPortKey(N_("GPIB Adapter"), 4),
-                GpibAddressKey(5, IsGpibAdapterAddressIdle),
+                AdapterAddressKey(),
             }}};
 }
 

@@ -706,6 +706,38 @@ TEST_F(MenuCatalogue, TheGpibAddressIsOnlySetWhileThePortHostsTheAdapter) {
     SystemSettings = system;
 }
 
+// Where a side key leads and which key has the knob there: the USB device port's last key goes back to the I/O page
+// also while its address is greyed; the arbitrary waveform's frequency and rate pages have no way back on key 5; the
+// probe calibration opens without a probe, whose calibration then says so.
+TEST_F(MenuCatalogue, SideKeysLeadToThePagesTheirRowsName) {
+    const SystemSettingsRecord system = SystemSettings;
+    const SideMenu arbFrequency = Awg_ParamMenu(AwgParam::ArbFrequency), rate = Awg_ParamMenu(AwgParam::SampleRate);
+    struct Case {
+        SideMenu side;
+        int key;
+        UsbPortMode port;
+        SideMenu next;
+        int knobKey;  // after the press; 3 when it stays
+    };
+    constexpr auto Adapter = UsbPortMode::GpibAdapter, Computer = UsbPortMode::Computer;
+    for (const Case c : {Case{SideMenu::UsbDevicePort, 5, Adapter, SideMenu::InputOutput, 3},
+                         {SideMenu::UsbDevicePort, 5, Computer, SideMenu::InputOutput, 3},
+                         {SideMenu::GeneratorFrequencyCoupling, 5, Computer, SideMenu::GeneratorDualChannel, 4},
+                         {SideMenu::ImpSweepSetup2, 5, Computer, SideMenu::ImpSweepSetup, 3},
+                         {SideMenu::LaCal, 2, Computer, SideMenu::LaProbeCal, 3},
+                         {arbFrequency, 5, Computer, SideMenu::None, 3},
+                         {rate, 5, Computer, SideMenu::None, 3}}) {
+        Show(BottomMenu::Utility);
+        SystemSettings.usbPortMode = c.port;
+        MenuState.side = c.side;
+        Menu_SetKnobKey(3);
+        Menu_SideKeyAction(c.side, c.key);
+        EXPECT_EQ(MenuState.pendingSide, c.next) << static_cast<int>(c.side) << " key " << c.key;
+        EXPECT_EQ(Menu_KnobKey(), c.knobKey) << static_cast<int>(c.side) << " key " << c.key;
+    }
+    SystemSettings = system;
+}
+
 // The utility pages: the USB port's keys 3 and 4 choose power out and the GPIB adapter; the header is the user's only
 // under an alternative command set; the second press of a two-field date key moves the knob to its other field.
 TEST_F(MenuCatalogue, TheUtilityPageKeysSetWhatTheirLabelsName) {
