@@ -284,7 +284,6 @@ struct Rs232Record {
 };
 constexpr std::array<const char*, 7> Rs232BaudRates{"2400", "4800", "9600", "19200", "38400", "57600", "115200"};
 constexpr int ParityCount = 3;
-constexpr int BaudRateKey = 1;
 Rs232Record Rs232Edit, Rs232Active;
 
 void Menu_Rs232Key(int key) {
@@ -300,6 +299,9 @@ void Menu_Rs232Key(int key) {
     Menu_RequestSideItemRedraw(key);
 }
 
+// The knob walks the baud rates, open list or not, clockwise towards the slower ones.
+void StepBaudRate(int count) { Menu_StepListValue(-count, Rs232Edit.baudIndex); }
+
 // No key of the I/O page leads here on this model, which has no serial port; its settings are kept all the same.
 SideMenuDef Rs232Menu() {
     return {.id = SideMenu::Rs232,
@@ -307,12 +309,9 @@ SideMenuDef Rs232Menu() {
             .keys = {{
                 {.label = N_("Baud Rate"),
                  .value = [] { return std::string(Rs232BaudRates[static_cast<std::size_t>(Rs232Edit.baudIndex)]); },
-                 .list = FixedList(
-                     {std::begin(Rs232BaudRates), std::end(Rs232BaudRates)}, [] { return Rs232Edit.baudIndex; },
-                     [](int row) {
-                         Rs232Edit.baudIndex = row;
-                         Menu_RequestSideItemRedraw(BaudRateKey);
-                     })},
+                 .list = FixedList({std::begin(Rs232BaudRates), std::end(Rs232BaudRates)},
+                                   [] { return Rs232Edit.baudIndex; }, {}),
+                 .knob = StepBaudRate},
                 {.label = N_("Stop Bits"),
                  .choices = "1|2",
                  .choice = [] { return Rs232Edit.stopBits; },

@@ -122,7 +122,7 @@ const SourceList ListedSearchTypes{.size = ListedTypes, .available = [](int) { r
 constexpr int ListKey = 1;
 
 // The knob over the open type list chooses each type it reaches.
-void StepSearchType(int count) {
+void Search_StepTypeList(int count) {
     if (Menu_ListKey() != ListKey) return;
     int code = Index(SearchSettings.type);
     int position = Menu_MapSourceListIndex(ListedSearchTypes, code, SourceListMap::PositionOfCode);
@@ -147,7 +147,7 @@ SideMenuDef TypeMenu() {
                        .value = TypeName,
                        .list = FixedList({TypeNames.begin(), TypeNames.begin() + ListedTypes},
                                          ChoiceOf(SearchSettings.type), {})}}},
-            .knob = StepSearchType};
+            .knob = Search_StepTypeList};
 }
 
 SideMenuDef SourceMenu() {

@@ -738,6 +738,24 @@ TEST_F(MenuCatalogue, SideKeysLeadToThePagesTheirRowsName) {
     SystemSettings = system;
 }
 
+// The knob on the serial port's baud rate steps it against the turn, with its list open or not, and stops at the end.
+TEST_F(MenuCatalogue, TheBaudRateStepsAgainstTheKnobAndStopsAtTheSlowest) {
+    Show(BottomMenu::Utility);
+    MenuState.side = MenuState.pendingSide = SideMenu::Rs232;
+    Menu_SetKnobKey(1);
+    const auto rate = [] { return Menu_KeyOf(SideMenu::Rs232, 1).value(); };
+    ASSERT_EQ(rate(), "9600");
+    Menu_DispatchKnob(1);
+    EXPECT_EQ(rate(), "4800");
+    Menu_DispatchKnob(-2);
+    EXPECT_EQ(rate(), "9600") << "one step an event";
+    for (int turn = 0; turn < 8; ++turn) Menu_DispatchKnob(1);
+    EXPECT_EQ(rate(), "2400");
+    Menu_DispatchKnob(-1);
+    EXPECT_EQ(rate(), "4800");
+    Menu_DispatchKnob(-1);
+}
+
 // The utility pages: the USB port's keys 3 and 4 choose power out and the GPIB adapter; the header is the user's only
 // under an alternative command set; the second press of a two-field date key moves the knob to its other field.
 TEST_F(MenuCatalogue, TheUtilityPageKeysSetWhatTheirLabelsName) {
