@@ -187,17 +187,17 @@ constexpr bool HasOwnGpibPort = false;
 bool IsGpibAdapterAddressIdle() { return HasOwnGpibPort || SystemSettings.usbPortMode != UsbPortMode::GpibAdapter; }
 
 // GPIB addresses are shown from 1.
-MenuKey GpibAddressKey(int key, Dynamic<bool> greyed) {
+MenuKey GpibAddressKey(Dynamic<bool> greyed) {
     return {.label = N_("GPIB Address"),
             .value = [] { return std::to_string(GpibSettings.address + 1); },
             .greyed = std::move(greyed),
-            .knob = [key](int steps) { Sys_StepGpibAddress(steps, key); }};
+            .knob = Sys_KnobGpibAddress};
 }
 
 // The adapter's address, on the last key of the USB device port's page, is set with the knob; a press goes back to the
 // I/O page, also while the address is greyed.
 MenuKey AdapterAddressKey() {
-    MenuKey key = GpibAddressKey(5, IsGpibAdapterAddressIdle);
+    MenuKey key = GpibAddressKey(IsGpibAdapterAddressIdle);
     key.opens = SideMenu::InputOutput;
     key.refuse = [] {
         if (MenuState.side == SideMenu::UsbDevicePort) Menu_GoToSideMenu(SideMenu::InputOutput);
@@ -212,7 +212,7 @@ SideMenuDef InputOutputMenu() {
                 {.label = N_("USB Device Port"), .opens = SideMenu::UsbDevicePort, .knobKey = 5},
                 {.label = N_("Ethernet"), .opens = SideMenu::Ethernet},
                 {},
-                GpibAddressKey(4, [] { return !HasOwnGpibPort; }),
+                GpibAddressKey([] { return !HasOwnGpibPort; }),
                 {.label = N_("Socket Server"), .opens = SideMenu::SocketServer, .knobKey = SocketPortKey},
             }}};
 }

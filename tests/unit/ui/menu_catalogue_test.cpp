@@ -703,6 +703,17 @@ TEST_F(MenuCatalogue, TheGpibAddressIsOnlySetWhileThePortHostsTheAdapter) {
         EXPECT_FALSE(greyed(SideMenu::UsbDevicePort, 4)) << static_cast<int>(mode);
         EXPECT_TRUE(greyed(SideMenu::InputOutput, 4)) << static_cast<int>(mode);
     }
+
+    // The knob on the address key: a positive count lowers it, one a knob event, never below the first address.
+    SystemSettings.usbPortMode = UsbPortMode::GpibAdapter;
+    MenuState.side = MenuState.pendingSide = SideMenu::UsbDevicePort;
+    Menu_SetKnobKey(5);
+    GpibSettings.address = 3;
+    Menu_DispatchKnob(-4);
+    EXPECT_EQ(GpibSettings.address, 4);
+    for (const int count : {1, 1, 1, 1, 1}) Menu_DispatchKnob(count);
+    EXPECT_EQ(GpibSettings.address, 0);
+    GpibSettings = {};
     SystemSettings = system;
 }
 
