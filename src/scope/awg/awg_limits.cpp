@@ -214,6 +214,12 @@ float Awg_OffsetBound(int output) {
     return std::abs((Awg_MaxAmplitude(output) - amplitude) / 2);
 }
 
+void Awg_ClampOffset(int output) {
+    const float bound = Awg_OffsetBound(output);
+    float& offset = Awg_Output(output).offset;
+    offset = std::clamp(offset, -bound, bound);
+}
+
 double Awg_PulseDutyStep(int output) {
     const AwgChannelSettings& s = Awg_Output(output);
     return FromSteps(SweptOrFm(s) ? std::span<const Step>(ModulatedDutySteps) : PlainDutySteps, s.frequency);

@@ -18,6 +18,8 @@ float Awg_MaxAmplitude(int output);
 float Awg_MinAmplitude(int output);
 // The bound of the offset's magnitude at the output's amplitude.
 float Awg_OffsetBound(int output);
+// Brings the output's offset within that bound.
+void Awg_ClampOffset(int output);
 
 // The bounds that a parameter of an output may take, as the range check applies them; the arbitrary frequency has
 // none.

@@ -146,13 +146,31 @@ int SettingsKnobKey(AwgWaveform waveform) {
     return waveform == AwgWaveform::Noise ? 2 : 1;
 }
 
-// DC and noise have no frequency to couple: their settings page opens with the outputs' frequencies apart.
-void LeaveCouplingForStillShapes() {
+// The settings page of the chosen waveform opens with its values within the waveform's limits: the frequency in its
+// range, the ramp symmetry on its step and the offset within what the amplitude leaves (the pulse keeps its offset and
+// shows its duty line again); DC and noise have no frequency to couple, so the outputs' frequencies go apart. Both
+// outputs' pictures and this output's lines are painted again, and the waveform goes out to the generator once more.
+void FitWaveformSettings() {
     const int output = OutputOfMenu();
-    const auto waveform = AwgWaveform(Awg_Output(output).waveform);
-    if (waveform != W::Dc && waveform != W::Noise) return;
-    AwgSettingsBlock.coupling.frequencyCoupling = 0;
+    Awg_SelectChannel(output);
+    switch (Awg_WaveformOf(output)) {
+    case W::Dc:
+    case W::Noise: AwgSettingsBlock.coupling.frequencyCoupling = 0; break;
+    case W::Pulse: break;
+    case W::Ramp:
+        Awg_FitRampSymmetry();
+        Awg_ClampOffset(output);
+        break;
+    default: Awg_ClampOffset(output); break;
+    }
+    const bool first = output == 0;
+    AwgPanelRequest.raise(AwgPanel::WavePictureOutput1 | AwgPanel::WavePictureOutput2 |
+                          (first ? AwgPanel::ParamsOutput1 | AwgPanel::ShapeOutput1 | AwgPanel::ModeOutput1
+                                 : AwgPanel::ParamsOutput2 | AwgPanel::ShapeOutput2 | AwgPanel::ModeOutput2));
+    Awg_SelectParam(AwgParam::Frequency);
+    Awg_FitFrequency(output);
     Awg_ApplyCoupling(output);
+    Awg_SendFunction();
 }
 
 SideMenuDef WaveformListMenu() {
@@ -168,7 +186,7 @@ SideMenuDef WaveformListMenu() {
                                Awg_ChangeWaveform(AwgWaveform(row));
                            })},
                       {.label = N_("Settings"),
-                       .press = LeaveCouplingForStillShapes,
+                       .press = FitWaveformSettings,
                        .opens = [] { return WaveformMenu(Awg_Output(OutputOfMenu()).waveform); },
                        .knobKey = [] { return SettingsKnobKey(AwgWaveform(Awg_Output(OutputOfMenu()).waveform)); }},
                       {},

@@ -180,8 +180,10 @@ SideMenu ReturnMenu = SideMenu::None;
 constexpr int UnitKey = DigitEntryKey::Own;
 
 // At the factory level the return key of the frequency page also shows how the first output's carrier is clocked: the
-// divider of the 200 MHz clock and the points of its period.
+// divider of the 200 MHz clock and the points of its period. The arbitrary waveform's frequency and sample rate pages
+// have no return key.
 MenuKey ParamReturnKey(AwgParam param) {
+    if (param == P::ArbFrequency || param == P::SampleRate) return {};
     MenuKey key = GoBackKey([] { return ReturnMenu; });
     key.press = [] { AwgNumPadRequest.raise(PopupStep::Close); };
     if (param != P::Frequency) return key;
@@ -544,6 +546,9 @@ std::string RowText(const std::vector<std::string>& rows, int row) {
     return rows[static_cast<std::size_t>(std::clamp<int>(row, 0, static_cast<int>(rows.size()) - 1))];
 }
 
+// Going back to the dual-channel page leaves the knob on its fourth key, which steps nothing.
+constexpr int DualChannelKnobKey = 4;
+
 std::vector<SideMenuDef> UtilityMenus() {
     std::vector<std::string> offOn{N_("OFF"), N_("ON")}, tracking{N_("OFF"), N_("ON"), N_("Inverted")};
     std::vector<std::string> coupling{N_("OFF"), N_("Offset"), N_("Ratio")};
@@ -597,7 +602,7 @@ std::vector<SideMenuDef> UtilityMenus() {
                    ParamKey(N_("Offset"), P::CouplingOffset),
                    ParamKey(N_("Ratio"), P::CouplingRatio),
                    {},
-                   GoBackKey(SideMenu::GeneratorDualChannel)}}},
+                   GoBackKey(SideMenu::GeneratorDualChannel, DualChannelKnobKey)}}},
     };
 }
 

@@ -70,15 +70,11 @@ bool IsLevel(AwgParam param) { return param == P::Amplitude || param == P::Offse
 // least value, and the offset then gives way, so that no output is left without a swing.
 void RecheckLevels(int output) {
     AwgChannelSettings& s = Awg_Output(output);
-    if (Awg_WaveformOf(output) == W::Dc) {
-        const float bound = Awg_OffsetBound(output);
-        s.offset = std::clamp(s.offset, -bound, bound);
-        return;
+    if (Awg_WaveformOf(output) != W::Dc) {
+        const float upper = std::abs(Awg_MaxAmplitude(output) - 2 * std::abs(s.offset));
+        s.amplitude = std::clamp(s.amplitude, Awg_MinAmplitude(output), std::max(upper, Awg_MinAmplitude(output)));
     }
-    const float upper = std::abs(Awg_MaxAmplitude(output) - 2 * std::abs(s.offset));
-    s.amplitude = std::clamp(s.amplitude, Awg_MinAmplitude(output), std::max(upper, Awg_MinAmplitude(output)));
-    const float bound = Awg_OffsetBound(output);
-    s.offset = std::clamp(s.offset, -bound, bound);
+    Awg_ClampOffset(output);
 }
 
 // By knob count, from -16 to 16.

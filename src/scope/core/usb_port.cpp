@@ -14,6 +14,7 @@
 #include "scope/storage/printing.h"
 #include "scope/storage/system_info.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 
 namespace {
 
@@ -160,4 +161,9 @@ void Sys_StepGpibAddress(int steps, int key) {
     // The adapter reads the address from the settings when it is addressed.
     GpibSettings.address = static_cast<std::uint8_t>(address);
     Menu_RequestSideItemRedraw(key);
+}
+
+void Sys_KnobGpibAddress(int steps) {
+    if (MenuState.side == SideMenu::UsbDevicePort) return Sys_StepGpibAddress(steps, UsbPortAddressKey);
+    if (MenuState.side == SideMenu::InputOutput) Sys_StepGpibAddress(steps, InputOutputAddressKey);
 }

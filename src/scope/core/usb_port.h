@@ -36,3 +36,5 @@ void Tmc_RestartOnChange();
 
 // The VARIABLE knob on the GPIB address, which side key `key` shows.
 void Sys_StepGpibAddress(int steps, int key);
+// The VARIABLE knob on the I/O page or the USB device port's page: steps the address on the key that shows it there.
+void Sys_KnobGpibAddress(int steps);

@@ -536,16 +536,14 @@ SideMenuDef ProbeInfoMenu() {
 
 // The service pages of the module and the probe.
 void RegisterCalibrationMenus() {
-    Menu_Register(SideMenuDef{.id = SideMenu::LaCal,
-                              .title = N_("LA Cal"),
-                              .keys = {{{.label = N_("LA Card Cal"), .note = "(Delay)", .opens = SideMenu::LaCardCal},
-                                        {.label = N_("LA Probe Cal"),
-                                         .note = "(Threshold)",
-                                         .greyed = [] { return LaChannelCount == 0; },
-                                         .opens = SideMenu::LaProbeCal},
-                                        {.label = "Delay Info.", .opens = SideMenu::LaCardInfo, .knobKey = 4},
-                                        {.label = "Probe Info.", .opens = SideMenu::LaProbeInfo},
-                                        GoBackKey(SideMenu::SystemPage4)}}});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::LaCal,
+                    .title = N_("LA Cal"),
+                    .keys = {{{.label = N_("LA Card Cal"), .note = "(Delay)", .opens = SideMenu::LaCardCal},
+                              {.label = N_("LA Probe Cal"), .note = "(Threshold)", .opens = SideMenu::LaProbeCal},
+                              {.label = "Delay Info.", .opens = SideMenu::LaCardInfo, .knobKey = 4},
+                              {.label = "Probe Info.", .opens = SideMenu::LaProbeInfo},
+                              GoBackKey(SideMenu::SystemPage4)}}});
     Menu_Register(CardInfoMenu());
     Menu_Register(ProbeInfoMenu());
     Menu_Register(SideMenuDef{.id = SideMenu::LaCardCal,

@@ -187,11 +187,22 @@ constexpr bool HasOwnGpibPort = false;
 bool IsGpibAdapterAddressIdle() { return HasOwnGpibPort || SystemSettings.usbPortMode != UsbPortMode::GpibAdapter; }
 
 // GPIB addresses are shown from 1.
-MenuKey GpibAddressKey(int key, Dynamic<bool> greyed) {
+MenuKey GpibAddressKey(Dynamic<bool> greyed) {
     return {.label = N_("GPIB Address"),
             .value = [] { return std::to_string(GpibSettings.address + 1); },
             .greyed = std::move(greyed),
-            .knob = [key](int steps) { Sys_StepGpibAddress(steps, key); }};
+            .knob = Sys_KnobGpibAddress};
+}
+
+// The adapter's address, on the last key of the USB device port's page, is set with the knob; a press goes back to the
+// I/O page, also while the address is greyed.
+MenuKey AdapterAddressKey() {
+    MenuKey key = GpibAddressKey(IsGpibAdapterAddressIdle);
+    key.opens = SideMenu::InputOutput;
+    key.refuse = [] {
+        if (MenuState.side == SideMenu::UsbDevicePort) Menu_GoToSideMenu(SideMenu::InputOutput);
+    };
+    return key;
 }
 
 SideMenuDef InputOutputMenu() {
@@ -201,7 +212,7 @@ SideMenuDef InputOutputMenu() {
                 {.label = N_("USB Device Port"), .opens = SideMenu::UsbDevicePort, .knobKey = 5},
                 {.label = N_("Ethernet"), .opens = SideMenu::Ethernet},
                 {},
-                GpibAddressKey(4, [] { return !HasOwnGpibPort; }),
+                GpibAddressKey([] { return !HasOwnGpibPort; }),
                 {.label = N_("Socket Server"), .opens = SideMenu::SocketServer, .knobKey = SocketPortKey},
             }}};
 }
@@ -214,7 +225,7 @@ SideMenuDef UsbDevicePortMenu() {
                 UsbPortKey(N_("Printer"), 2),
                 UsbPortKey(N_("Power Out"), 3),
                 UsbPortKey(N_("GPIB Adapter"), 4),
-                GpibAddressKey(5, IsGpibAdapterAddressIdle),
+                AdapterAddressKey(),
             }}};
 }
 
@@ -273,7 +284,6 @@ struct Rs232Record {
 };
 constexpr std::array<const char*, 7> Rs232BaudRates{"2400", "4800", "9600", "19200", "38400", "57600", "115200"};
 constexpr int ParityCount = 3;
-constexpr int BaudRateKey = 1;
 Rs232Record Rs232Edit, Rs232Active;
 
 void Menu_Rs232Key(int key) {
@@ -289,6 +299,9 @@ void Menu_Rs232Key(int key) {
     Menu_RequestSideItemRedraw(key);
 }
 
+// The knob walks the baud rates, open list or not, clockwise towards the slower ones.
+void StepBaudRate(int count) { Menu_StepListValue(-count, Rs232Edit.baudIndex); }
+
 // No key of the I/O page leads here on this model, which has no serial port; its settings are kept all the same.
 SideMenuDef Rs232Menu() {
     return {.id = SideMenu::Rs232,
@@ -296,12 +309,9 @@ SideMenuDef Rs232Menu() {
             .keys = {{
                 {.label = N_("Baud Rate"),
                  .value = [] { return std::string(Rs232BaudRates[static_cast<std::size_t>(Rs232Edit.baudIndex)]); },
-                 .list = FixedList(
-                     {std::begin(Rs232BaudRates), std::end(Rs232BaudRates)}, [] { return Rs232Edit.baudIndex; },
-                     [](int row) {
-                         Rs232Edit.baudIndex = row;
-                         Menu_RequestSideItemRedraw(BaudRateKey);
-                     })},
+                 .list = FixedList({std::begin(Rs232BaudRates), std::end(Rs232BaudRates)},
+                                   [] { return Rs232Edit.baudIndex; }, {}),
+                 .knob = StepBaudRate},
                 {.label = N_("Stop Bits"),
                  .choices = "1|2",
                  .choice = [] { return Rs232Edit.stopBits; },

@@ -3,6 +3,9 @@
 
 void Lan_RegisterMenus();
 
+// The side keys that show the GPIB address on the I/O page and on the USB device port's page.
+inline constexpr int InputOutputAddressKey = 4, UsbPortAddressKey = 5;
+
 // The port key of the socket server page: a positive count lowers the port, the more the faster the knob turns, not
 // below 1024.
 void Lan_KnobPort(int count);

@@ -60,6 +60,9 @@ void StepLevel(int count, LevelKind kind) {
     Search_ConditionChanged();
 }
 
+// The knob on the level of the threshold menu, and on the peaks' level.
+void Search_KnobMenu138(int count) { StepLevel(count, LevelKind::Main); }
+
 MenuKey LevelKey(const char* label, LevelKind kind) {
     return {.label = label,
             .value = [kind] { return Search_FormatLevelText(SearchSettings.source, kind); },
@@ -122,7 +125,7 @@ constexpr int ListKey = 1;
 
 // The knob over the open type list chooses each type it reaches, and the type's own bottom menu comes under the open
 // list.
-void StepSearchType(int count) {
+void Search_StepTypeList(int count) {
     if (Menu_ListKey() != ListKey) return;
     int code = Index(SearchSettings.type);
     int position = Menu_MapSourceListIndex(ListedSearchTypes, code, SourceListMap::PositionOfCode);
@@ -150,7 +153,7 @@ SideMenuDef TypeMenu() {
                        .list = SourceChoiceList(
                            ListedSearchTypes, [] { return Index(SearchSettings.type); },
                            [](int code) { return std::string(TypeNames[static_cast<std::size_t>(code)]); }, {})}}},
-            .knob = StepSearchType};
+            .knob = Search_StepTypeList};
 }
 
 SideMenuDef SourceMenu() {
@@ -179,7 +182,7 @@ void SetTime(std::int64_t nanoseconds) {
 
 // A press opens the time's presets, as a trigger time's does. The knob walks them while they are open, and otherwise
 // steps the time by its decade.
-void Search_TimeKnob(int count) {
+void Search_KnobMenu137(int count) {
     const auto time = static_cast<double>(SearchSettings.timeLimit);
     if (Menu_ListKey() != SearchTimeKey) return Search_ApplyTime(-count);
     if (const double chosen = Menu_StepEntryValue(count, SearchTimeKey, time); chosen != time)
@@ -200,15 +203,17 @@ SideMenuDef WhenMenu() {
                          Search_SetCondition(SearchSettings.comparison,
                                              Next(SearchSettings.comparison, SearchComparison::Unequal));
                      }},
-                {.label = N_("Time"), .value = ConditionText, .knob = Search_TimeKnob, .entry = &SearchTimeEntry},
+                {.label = N_("Time"), .value = ConditionText, .knob = Search_KnobMenu137, .entry = &SearchTimeEntry},
             }},
             .select = Menu_OpenValueEntry};
 }
 
 SideMenuDef ThresholdMenu() {
+    MenuKey level = LevelKey(N_("Level"), LevelKind::Main);
+    level.knob = Search_KnobMenu138;
     return {.id = SideMenu::SearchThreshold,
             .title = N_("Threshold"),
-            .keys = {{LevelKey(N_("Level"), LevelKind::Main),
+            .keys = {{level,
                       {},
                       PresetKey(SearchLevelPreset::Ttl, false),
                       PresetKey(SearchLevelPreset::Ecl, false),
@@ -304,7 +309,7 @@ SideMenuDef PeakMethodMenu(SideMenu id) {
                  .chosen = WhenEquals(SearchSettings.peakMethod, PeakMethod::Level),
                  .value = [] { return Search_FormatLevelText(SearchSettings.source); },
                  .press = [] { Search_PeakMethodKey(2); },
-                 .knob = [](int count) { StepLevel(count, LevelKind::Main); }},
+                 .knob = Search_KnobMenu138},
             }}};
 }
 

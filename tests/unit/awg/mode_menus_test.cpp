@@ -587,18 +587,32 @@ TEST_F(ModeMenus, APageKeyGivesTheKnobToTheFirstNumberOfThePageItOpens) {
     MenuState.side = SideMenu::None;
 }
 
-// DC and noise have no frequency to couple: opening their settings leaves the coupling, which a sine keeps.
-TEST_F(ModeMenus, TheSettingsOfDcAndNoiseOpenWithoutFrequencyCoupling) {
+// The Settings key brings the waveform's offset within what its amplitude leaves and sends the waveform again. DC and
+// noise have no frequency to couple: opening their settings leaves the coupling, which a sine keeps.
+TEST_F(ModeMenus, TheSettingsKeyFitsTheWaveformAndSendsIt) {
     Menu_RegisterAll();
     MenuState.side = SideMenu::GeneratorWaveformList;
-    for (const auto& [waveform, coupled] :
-         {std::pair{AwgWaveform::Sine, 1}, {AwgWaveform::Dc, 0}, {AwgWaveform::Noise, 0}}) {
-        Awg_Output(0).waveform = static_cast<std::uint8_t>(waveform);
+    constexpr float FarOffset = 100;
+    struct Case {
+        AwgWaveform waveform;
+        int coupled;
+        bool clamped;
+    };
+    for (const Case c : {Case{AwgWaveform::Sine, 1, true},
+                         {AwgWaveform::Square, 1, true},
+                         {AwgWaveform::Dc, 0, false},
+                         {AwgWaveform::Noise, 0, false}}) {
+        AwgChannelSettings& s = Awg_Output(0);
+        s.waveform = static_cast<std::uint8_t>(c.waveform);
+        s.offset = FarOffset;
         AwgSettingsBlock.coupling.frequencyCoupling = 1;
+        lines.clear();
         Menu_SideKeyAction(SideMenu::GeneratorWaveformList, 2);
-        EXPECT_EQ(AwgSettingsBlock.coupling.frequencyCoupling, coupled) << static_cast<int>(waveform);
+        EXPECT_EQ(AwgSettingsBlock.coupling.frequencyCoupling, c.coupled) << static_cast<int>(c.waveform);
+        EXPECT_EQ(s.offset, c.clamped ? Awg_OffsetBound(0) : FarOffset) << static_cast<int>(c.waveform);
+        EXPECT_FALSE(lines.empty()) << static_cast<int>(c.waveform);
     }
-    Awg_Output(0).waveform = static_cast<std::uint8_t>(AwgWaveform::Sine);
+    Awg_Output(0) = AwgDefaultSettings.outputs[0];
     MenuState.side = MenuState.pendingSide = SideMenu::None;
 }
 

@@ -703,7 +703,68 @@ TEST_F(MenuCatalogue, TheGpibAddressIsOnlySetWhileThePortHostsTheAdapter) {
         EXPECT_FALSE(greyed(SideMenu::UsbDevicePort, 4)) << static_cast<int>(mode);
         EXPECT_TRUE(greyed(SideMenu::InputOutput, 4)) << static_cast<int>(mode);
     }
+
+    // The knob on the address key: a positive count lowers it, one a knob event, never below the first address.
+    SystemSettings.usbPortMode = UsbPortMode::GpibAdapter;
+    MenuState.side = MenuState.pendingSide = SideMenu::UsbDevicePort;
+    Menu_SetKnobKey(5);
+    GpibSettings.address = 3;
+    Menu_DispatchKnob(-4);
+    EXPECT_EQ(GpibSettings.address, 4);
+    for (const int count : {1, 1, 1, 1, 1}) Menu_DispatchKnob(count);
+    EXPECT_EQ(GpibSettings.address, 0);
+    GpibSettings = {};
     SystemSettings = system;
+}
+
+// Where a side key leads and which key has the knob there: the USB device port's last key goes back to the I/O page
+// also while its address is greyed; the arbitrary waveform's frequency and rate pages have no way back on key 5; the
+// probe calibration opens without a probe, whose calibration then says so.
+TEST_F(MenuCatalogue, SideKeysLeadToThePagesTheirRowsName) {
+    const SystemSettingsRecord system = SystemSettings;
+    const SideMenu arbFrequency = Awg_ParamMenu(AwgParam::ArbFrequency), rate = Awg_ParamMenu(AwgParam::SampleRate);
+    struct Case {
+        SideMenu side;
+        int key;
+        UsbPortMode port;
+        SideMenu next;
+        int knobKey;  // after the press; 3 when it stays
+    };
+    constexpr auto Adapter = UsbPortMode::GpibAdapter, Computer = UsbPortMode::Computer;
+    for (const Case c : {Case{SideMenu::UsbDevicePort, 5, Adapter, SideMenu::InputOutput, 3},
+                         {SideMenu::UsbDevicePort, 5, Computer, SideMenu::InputOutput, 3},
+                         {SideMenu::GeneratorFrequencyCoupling, 5, Computer, SideMenu::GeneratorDualChannel, 4},
+                         {SideMenu::ImpSweepSetup2, 5, Computer, SideMenu::ImpSweepSetup, 3},
+                         {SideMenu::LaCal, 2, Computer, SideMenu::LaProbeCal, 3},
+                         {arbFrequency, 5, Computer, SideMenu::None, 3},
+                         {rate, 5, Computer, SideMenu::None, 3}}) {
+        Show(BottomMenu::Utility);
+        SystemSettings.usbPortMode = c.port;
+        MenuState.side = c.side;
+        Menu_SetKnobKey(3);
+        Menu_SideKeyAction(c.side, c.key);
+        EXPECT_EQ(MenuState.pendingSide, c.next) << static_cast<int>(c.side) << " key " << c.key;
+        EXPECT_EQ(Menu_KnobKey(), c.knobKey) << static_cast<int>(c.side) << " key " << c.key;
+    }
+    SystemSettings = system;
+}
+
+// The knob on the serial port's baud rate steps it against the turn, with its list open or not, and stops at the end.
+TEST_F(MenuCatalogue, TheBaudRateStepsAgainstTheKnobAndStopsAtTheSlowest) {
+    Show(BottomMenu::Utility);
+    MenuState.side = MenuState.pendingSide = SideMenu::Rs232;
+    Menu_SetKnobKey(1);
+    const auto rate = [] { return Menu_KeyOf(SideMenu::Rs232, 1).value(); };
+    ASSERT_EQ(rate(), "9600");
+    Menu_DispatchKnob(1);
+    EXPECT_EQ(rate(), "4800");
+    Menu_DispatchKnob(-2);
+    EXPECT_EQ(rate(), "9600") << "one step an event";
+    for (int turn = 0; turn < 8; ++turn) Menu_DispatchKnob(1);
+    EXPECT_EQ(rate(), "2400");
+    Menu_DispatchKnob(-1);
+    EXPECT_EQ(rate(), "4800");
+    Menu_DispatchKnob(-1);
 }
 
 // The utility pages: the USB port's keys 3 and 4 choose power out and the GPIB adapter; the header is the user's only

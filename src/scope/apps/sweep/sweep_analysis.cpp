@@ -518,7 +518,7 @@ void RegisterImpAnalysis() {
             {},
             {},
             {},
-            {.label = [of] { return "2 " + of() + " 2"; }, .opens = SideMenu::ImpSweepSetup, .knobKey = 4},
+            {.label = [of] { return "2 " + of() + " 2"; }, .opens = SideMenu::ImpSweepSetup},
         }}});
     Menu_Register(SideMenuDef{.id = SideMenu::ImpDisplay,
                               .title = N_("Graticule"),

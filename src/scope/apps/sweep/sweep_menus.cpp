@@ -165,10 +165,10 @@ std::string Ohms(double value) {
 
 // Where no key of the menus has a use for the knob, it moves the selected cursor: with no side menu open, and in the
 // side menus whose keys do not take it.
-void FraMenuKnob(int count) {
+void Fra_KnobMenus(int count) {
     if (MenuState.side == SideMenu::None) Fra_KnobAction(count);
 }
-void ImpMenuKnob(int count) {
+void Imp_KnobMenus(int count) {
     if (MenuState.side == SideMenu::None) Imp_KnobAction(count);
 }
 
@@ -216,7 +216,7 @@ void RegisterFraMenus() {
                           {.label = N_("Wiring"), .press = Fra_OpenPicture},
                           {.label = N_("Return"), .greyed = FraRunning, .press = LeaveApplication},
                       }},
-                      .knob = FraMenuKnob,
+                      .knob = Fra_KnobMenus,
                       .enter = Fra_DisableConflictingFeatures,
                       .opened = [] {
                           FraSettings.analysisPage = 0;
@@ -233,7 +233,7 @@ void RegisterFraMenus() {
             {.label = N_("Record"), .opens = SideMenu::FraRecordFile},
             {.label = N_("Back"), .press = [] { ShowPage(FraSettings.analysisPage, 0, BottomMenu::FraMain); }},
         }},
-        .knob = FraMenuKnob,
+        .knob = Fra_KnobMenus,
         .select = AnalysisSelect,
         .selectGoesOn = true,
         .enter = Fra_DisableConflictingFeatures,
@@ -338,7 +338,7 @@ void RegisterImpMenus() {
                           {.label = N_("Wiring"), .greyed = ImpRunning, .press = Imp_OpenPicture},
                           {.label = N_("Return"), .greyed = ImpRunning, .press = LeaveApplication},
                       }},
-                      .knob = ImpMenuKnob,
+                      .knob = Imp_KnobMenus,
                       .opened = [] {
                           ImpSettings.analysisPage = 0;
                           Fra_DisableConflictingFeatures();
@@ -358,7 +358,7 @@ void RegisterImpMenus() {
             {.label = N_("Record"), .opens = SideMenu::ImpRecordFile},
             {.label = N_("Back"), .press = [] { ShowPage(ImpSettings.analysisPage, 0, BottomMenu::ImpedanceMain); }},
         }},
-        .knob = ImpMenuKnob,
+        .knob = Imp_KnobMenus,
         .opened = [] {
             ImpSettings.analysisPage = 1;
             Fra_CheckView();
