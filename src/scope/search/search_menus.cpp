@@ -59,10 +59,26 @@ void StepLevel(int count, LevelKind kind) {
     Search_ConditionChanged();
 }
 
+// The search level of the source, as the threshold keys show it under their label; on the single screen a digital
+// channel has its logic threshold instead.
+std::string LevelValue(LevelKind kind) {
+    const SearchSource source = SearchSettings.source;
+    if (source >= SearchSource::D0 && !Disp_IsSplitLayout())
+        return Format("%.2fV", static_cast<double>(La_ThresholdVolts(Index(source) - Index(SearchSource::D0))));
+    return Search_FormatLevelText(source, kind);
+}
+
 MenuKey LevelKey(const char* label, LevelKind kind) {
     return {.label = label,
             .value = [kind] { return Search_FormatLevelText(SearchSettings.source, kind); },
             .knob = [kind](int count) { StepLevel(count, kind); }};
+}
+
+// The one level of the threshold menu, shown as the bottom menu's threshold key shows it.
+MenuKey ThresholdLevelKey() {
+    MenuKey key = LevelKey(N_("Level"), LevelKind::Main);
+    key.value = [] { return LevelValue(LevelKind::Main); };
+    return key;
 }
 
 // "Set to TTL" with the level it sets under it, as the trigger's preset keys show it.
@@ -202,7 +218,7 @@ SideMenuDef WhenMenu() {
 SideMenuDef ThresholdMenu() {
     return {.id = SideMenu::SearchThreshold,
             .title = N_("Threshold"),
-            .keys = {{LevelKey(N_("Level"), LevelKind::Main),
+            .keys = {{ThresholdLevelKey(),
                       {},
                       PresetKey(SearchLevelPreset::Ttl, false),
                       PresetKey(SearchLevelPreset::Ecl, false),
@@ -243,15 +259,6 @@ MenuKey ChoiceKey(const char* label, const char* choices, Field& field, Field la
 
 MenuKey WhenKey() {
     return {.label = N_("When"), .value = ConditionText, .greyed = IsOff, .opens = SideMenu::SearchWhen, .knobKey = 2};
-}
-
-// The search level of the source, as the threshold keys show it under their label; on the single screen a digital
-// channel has its logic threshold instead.
-std::string LevelValue(LevelKind kind) {
-    const SearchSource source = SearchSettings.source;
-    if (source >= SearchSource::D0 && !Disp_IsSplitLayout())
-        return Format("%.2fV", static_cast<double>(La_ThresholdVolts(Index(source) - Index(SearchSource::D0))));
-    return Search_FormatLevelText(source, kind);
 }
 
 // The threshold key of a bottom menu shows the level that its side menu sets; with two levels, both on two lines.
