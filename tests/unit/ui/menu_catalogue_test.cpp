@@ -989,6 +989,22 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesStandOnTheirFields) {
     Gui_DestroyWindow(pixmap);
 }
 
+// Under the delay trigger the level menu's 50 % key centres the level of the trigger's own source, so it is greyed by
+// that source and not by the first stage's: a key that works is never grey, and a grey one never works.
+TEST_F(MenuCatalogue, UnderDelayTheFiftyPercentKeyFollowsTheSourceItCentres) {
+    const TriggerSettings trigger = Trigger, first = TriggerFirstStage;
+    constexpr int FiftyPercentKey = 5;
+    Trigger.type = TriggerType::Delay;
+    Trigger.source = TriggerSource::Ch1;
+    TriggerFirstStage.source = TriggerSource::Ext;
+    EXPECT_FALSE(Menu_KeyOf(SideMenu::TriggerLevel, FiftyPercentKey).greyed());
+    Trigger.source = TriggerSource::Ext;
+    TriggerFirstStage.source = TriggerSource::Ch1;
+    EXPECT_TRUE(Menu_KeyOf(SideMenu::TriggerLevel, FiftyPercentKey).greyed());
+    Trigger = trigger;
+    TriggerFirstStage = first;
+}
+
 // The level key of the search's threshold menu shows what the bottom threshold key shows: a digital source's logic
 // threshold on the single screen, the search level on the split screen and for a channel.
 TEST_F(MenuCatalogue, TheSearchLevelKeyShowsADigitalSourcesThresholdOnTheSingleScreen) {
