@@ -76,7 +76,7 @@ SideMenuDef ModeMenu() {
             .label = label, .chosen = WhenEquals(Acquire.mode, mode), .press = [key] { Menu_SelectAcqMode(key); }};
     };
     MenuKey average = modeKey(N_("Average"), AcquireMode::Average, AverageKey);
-    average.note = [] { return AverageCountText(ShownAverageExponent()); };
+    average.value = [] { return AverageCountText(ShownAverageExponent()); };
     average.greyed = Menu_IsSegmented;
     average.list = AverageCountList();
     return {.id = SideMenu::AcquireMode,

@@ -171,7 +171,7 @@ MenuKey DutyTrimKey(int output) {
 }
 
 // Side key 5: the output's default; in the extended service, with a square, the duty threshold's trims. It has no
-// knob of its own, so that Default shows no knob mark: the menu's knob serves the trims.
+// knob of its own: the menu's knob serves the trims, and only then does the key show the ring.
 MenuKey DefaultOrDutyTrimKey(int output, const MenuKey& trim) {
     return {.label = [] { return std::string(TrimsDuty() ? N_("Dutycycle Cal") : N_("Default")); },
             .note = [] { return std::string(TrimsDuty() ? " " : ""); },
@@ -183,7 +183,8 @@ MenuKey DefaultOrDutyTrimKey(int output, const MenuKey& trim) {
                 [output, press = trim.press] {
                     if (TrimsDuty()) return press();
                     ResetOutput(output);
-                }};
+                },
+            .ringed = TrimsDuty};
 }
 
 SideMenuDef SettingsMenu(int output) {

@@ -17,6 +17,7 @@
 #include "scope/bus/event_table.h"
 #include "scope/core/model.h"
 #include "scope/core/search_request.h"
+#include "scope/display/display_settings.h"
 #include "scope/hw/presence.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
@@ -185,8 +186,14 @@ SideMenuDef CanSignalMenu(int bus) {
                                     Bus_ApplyMenuChange(bus);
                                 }}},
                   {},
+                  // The sample point is set on a CAN bus that is the selected source, while its frames are watched.
                   {.label = N_("Sample Point"),
                    .value = [bus] { return Format("%d%%", BusCanMenuParams.samplePoint[Bus_At(bus)]); },
+                   .greyed =
+                       [bus] {
+                           return DisplaySettings.selectedTrace != Nth(TraceSource::Bus1, bus) ||
+                                  BusDecodeSettings.protocol[Bus_At(bus)].type != BusType::Can;
+                       },
                    .knob =
                        [bus](int count) {
                            Bus_CanSettingStep(count, 4);

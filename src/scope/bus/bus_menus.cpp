@@ -262,14 +262,19 @@ void RegisterI2cMenus(const Role& role) {
 void RegisterSpiMenus(const Role& role) {
     BusConditionRecord& common = role.records.common;
     Menu_Register(OnMenu(role, role.ids.spiOn, common.spi, SpiNames, role.set.spiCondition));
-    const auto condition = [&role] { return role.records.common.spi[role.bus()]; };
-    Menu_Register(SideMenuDef{.id = role.ids.spiData,
-                              .title = N_("SPI Data"),
-                              .keys = {{PatternSizeKey(role, N_("Number of Words"), SpiSize, role.set.spiSize),
-                                        PatternKey(role, N_("MOSI"), BusPatternKind::SpiMosi, 2,
-                                                   [condition] { return condition() == SpiCondition::Miso; }),
-                                        PatternKey(role, N_("MISO"), BusPatternKind::SpiMiso, 3,
-                                                   [condition] { return condition() == SpiCondition::Mosi; })}}});
+    // A line's data is greyed unless the condition looks at it: SS Active looks at neither.
+    const auto ignores = [&role](SpiCondition other) {
+        return [&role, other] {
+            const SpiCondition condition = role.records.common.spi[role.bus()];
+            return condition == SpiCondition::SelectActive || condition == other;
+        };
+    };
+    Menu_Register(
+        SideMenuDef{.id = role.ids.spiData,
+                    .title = N_("SPI Data"),
+                    .keys = {{PatternSizeKey(role, N_("Number of Words"), SpiSize, role.set.spiSize),
+                              PatternKey(role, N_("MOSI"), BusPatternKind::SpiMosi, 2, ignores(SpiCondition::Miso)),
+                              PatternKey(role, N_("MISO"), BusPatternKind::SpiMiso, 3, ignores(SpiCondition::Mosi))}}});
 }
 
 void RegisterUartMenus(const Role& role) {

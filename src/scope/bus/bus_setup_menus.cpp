@@ -368,15 +368,18 @@ void StepThreshold(int count) {
 // The pod of four digital channels that holds a digital source (D0 is FirstDigitalSource).
 int DigitalPodOf(int source) { return std::clamp((source - FirstDigitalSource) / 4, 0, DigitalPodCount - 1); }
 
-// The preset of the line's source: of its channel, or of the pod of four digital channels that holds it.
+// The preset of the line's source: of its channel, or of the pod of four digital channels that holds it. A line that
+// is off has none.
 int ThresholdPresetOfMenu() {
     const int source = Bus_ThresholdSourceOfMenu();
+    if (source == LineOff) return -1;
     if (source < FirstDigitalSource) return Index(ChannelThresholdPresets[static_cast<std::size_t>(source)]);
     return LaSettingsBlock.thresholdPreset[static_cast<std::size_t>(DigitalPodOf(source))];
 }
 
 void ChooseThresholdPreset(int preset) {
     const int source = Bus_ThresholdSourceOfMenu();
+    if (source == LineOff) return;
     if (source < FirstDigitalSource) return Trig_SetThresholdPreset(source, static_cast<ThresholdPreset>(preset));
     La_ThresholdPresetKey(DigitalPodOf(source), preset);
 }
@@ -393,7 +396,9 @@ MenuKey ChoosePresetKey() {
             .value = [] { return Menu_PresetLabelText(ThresholdPresetOfMenu()); },
             .drawValue = [](const MenuCanvas& key,
                             const MenuValueSpot& at) { Menu_DrawPresetLabel(key, ThresholdPresetOfMenu(), at); },
-            .list = Menu_ThresholdPresetList(ThresholdPresetOfMenu, ChooseThresholdPreset, UserThresholdText)};
+            .greyed = [] { return Bus_ThresholdSourceOfMenu() == LineOff; },
+            .list = Menu_ThresholdPresetList(ThresholdPresetOfMenu, ChooseThresholdPreset, UserThresholdText),
+            .ringed = true};
 }
 
 // The bottom keys of a CAN bus: its bit rate (the list's rate, or the user's own).
@@ -621,6 +626,7 @@ SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::arr
                        .index = [bus, choice] { return static_cast<int>((*choice)[Bus_At(bus)]); },
                        .text = [bus, entry](int row) { return entry(bus, row); }};
         select.select = [] { Bus_ThresholdSelectConfirm(); };
+        select.ringed = true;
     }
     return {.id = id,
             .title = N_("Threshold"),

@@ -241,7 +241,8 @@ MenuKey ChoosePresetKey(int (*pod)()) {
                                const MenuValueSpot& at) { Menu_DrawPresetLabel(key, La().thresholdPreset[pod()], at); },
             .list = Menu_ThresholdPresetList([pod] { return int{La().thresholdPreset[pod()]}; },
                                              [pod](int preset) { La_ThresholdPresetKey(pod(), preset); },
-                                             [] { return Format("%.2fV", static_cast<double>(La().userThreshold)); })};
+                                             [] { return Format("%.2fV", static_cast<double>(La().userThreshold)); }),
+            .ringed = true};
 }
 
 // The pin of the chosen pod with the boxes of its lowest and highest channel.
@@ -266,7 +267,8 @@ SideMenuDef ThresholdMenu() {
              .list = {.count = [] { return LaChannelCount / 4; },
                       .index = SelectedPod,
                       .text = [](int pod) { return PodName(pod) + "\t" + VoltsText(pod); },
-                      .choose = SelectPod}},
+                      .choose = SelectPod},
+             .ringed = true},
             {.label = N_("Threshold"),
              .value = [] { return VoltsText(SelectedPod()); },
              .knob = [](int count) { La_SourceThresholdStep(-count, 4 * SelectedPod(), ThresholdAction::PodKnob); }},

@@ -615,10 +615,13 @@ void StepAverages(int count) {
     ChooseAverageRow(AverageRow() + (count > 0 ? 1 : -1));
 }
 
+// The selected trace while it is off waits for its key to show it: its key boxes neither Off nor On.
 MenuKey TraceKey(int trace) {
+    const auto shown = [trace] { return Settings.traceShown[static_cast<std::size_t>(trace)] != 0; };
     return {.label = ClampedAt(TraceNames, trace),
             .choices = N_("Off|On"),
-            .choice = [trace] { return int{Settings.traceShown[static_cast<std::size_t>(trace)]}; },
+            .choice = [shown] { return shown() ? 1 : 0; },
+            .pending = [trace, shown] { return Index(Settings.selectedTrace) == trace && !shown(); },
             .press = [trace] { Spec_SelectTrace(trace + 1); }};
 }
 

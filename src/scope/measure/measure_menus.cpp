@@ -1,11 +1,13 @@
 #include "scope/measure/measure_menus.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "base/casts.h"
 #include "base/text.h"
 #include "scope/acq/requests.h"
 #include "scope/core/key_state.h"
@@ -19,9 +21,11 @@
 #include "scope/measure/measure.h"
 #include "scope/measure/statistics.h"
 #include "scope/seams/dlog_hooks.h"
+#include "scope/ui/key_face.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_text.h"
 #include "scope/ui/message_box.h"
@@ -496,6 +500,23 @@ MenuKey LevelKey(const char* label, LevelKnob which) {
             .knob = [which](int count) { StepLevel(KeyOfLevel(which), count); }};
 }
 
+// The mid key's two levels, of source 1 on its upper line and of source 2 on its lower one, each on its field while
+// the knob moves it.
+void DrawMidLevels(const MenuCanvas& key, const MenuValueSpot& upper) {
+    constexpr int LineSpacing = 22;  // between the two lines of the key's place, 41 and 63
+    constexpr std::array<LevelKnob, 2> Mids{LevelKnob::Mid, LevelKnob::Mid2};
+    for (std::size_t line = 0; line < Mids.size(); ++line) {
+        const MenuValueSpot at{upper.x, upper.middle + static_cast<int>(line) * LineSpacing, upper.font};
+        const std::string text = LevelText(Mids[line]);
+        const ValueColours colours =
+            Menu_SetValueHighlight(Menu_SetSideValueColours(key.greyed), Index(RefLevelKnob), Index(Mids[line]));
+        GrBox field = Menu_ValueFieldAt(at, text);
+        field.x += key.x, field.y += key.y;
+        Menu_DrawValueField(key, field, colours);
+        Menu_DrawLine(key.drawable, at.font, key.x + at.x, key.y + at.middle, text, colours.foreground);
+    }
+}
+
 constexpr int StatisticsKnobKey = 2;  // the number of samples of the mean
 
 // The reference-level menu opens with the knob on the level that its selector names.
@@ -532,7 +553,9 @@ void Menu_MeasRefLevelsKey(int key) {
     case LowLevelKey: return GiveKnobTo(LevelKnob::Low);
     case MidLevelKey: {
         const bool again = IsMid(RefLevelKnob) && Menu_KnobKey() == MidLevelKey;
-        return GiveKnobTo(!again ? LevelKnob::Mid : RefLevelKnob == LevelKnob::Mid ? LevelKnob::Mid2 : LevelKnob::Mid);
+        GiveKnobTo(!again ? LevelKnob::Mid : RefLevelKnob == LevelKnob::Mid ? LevelKnob::Mid2 : LevelKnob::Mid);
+        // The key paints its two levels itself: its face does not tell which of them has the field.
+        return Menu_RequestSideItemRedraw(MidLevelKey);
     }
     case RefDefaultsKey: return SetDefaultRefLevels();
     default: return;
@@ -547,14 +570,10 @@ SideMenuDef RefLevelsMenu() {
             .keys = {{
                 {.note = N_("Percent")},
                 LevelKey(N_("High"), LevelKnob::High),
-                // Both mid levels, of source 1 and of source 2, with the one that the knob moves boxed.
+                // Both mid levels, of source 1 over that of source 2.
                 {.label = N_("Mid"),
-                 .choices = [] { return LevelText(LevelKnob::Mid) + "|" + LevelText(LevelKnob::Mid2); },
-                 .choice =
-                     [] {
-                         if (!IsMid(RefLevelKnob) || Menu_KnobKey() != MidLevelKey) return -1;
-                         return RefLevelKnob == LevelKnob::Mid2 ? 1 : 0;
-                     },
+                 .value = [] { return LevelText(LevelKnob::Mid) + "\n" + LevelText(LevelKnob::Mid2); },
+                 .drawValue = DrawMidLevels,
                  .press = [] { Menu_MeasRefLevelsKey(MidLevelKey); },
                  .knob = [](int count) { StepLevel(MidLevelKey, count); }},
                 LevelKey(N_("Low"), LevelKnob::Low),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "base/text.h"
 #include "platform/clock.h"
@@ -20,6 +21,7 @@
 #include "scope/ui/badges.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
@@ -49,7 +51,16 @@ void RequestBadge() {
 
 SideMenu MenuOf(int output) { return output == 0 ? SideMenu::PowerSupplyOutput1 : SideMenu::PowerSupplyOutput2; }
 
+std::string VoltageText(int output) { return Format("%.1f V", SettingOf(output) / 10.0); }
+
+void DrawOutputValue(int output, const MenuCanvas& key, const MenuValueSpot& at) {
+    Menu_DrawValueText(key, at, VoltageText(output));
+}
+
 }  // namespace
+
+void Psu_DrawOutput1Value(const MenuCanvas& key, const MenuValueSpot& at) { DrawOutputValue(0, key, at); }
+void Psu_DrawOutput2Value(const MenuCanvas& key, const MenuValueSpot& at) { DrawOutputValue(1, key, at); }
 
 void Psu_KnobVoltage(int output, int count) {
     const int step = std::clamp(-count, -1, 1);
@@ -74,7 +85,8 @@ SideMenuDef OutputMenu(int output) {
                  .press = [output] { Psu_SwitchOutput(output, !Psu_IsOutputOn(output)); },
                  .refuse = [output] { Msg_Show(Message::PowerSupplyOvercurrent, OutputNames[output]); }},
                 {.label = N_("Volt"),
-                 .value = [output] { return Format("%.1f V", SettingOf(output) / 10.0); },
+                 .value = [output] { return VoltageText(output); },
+                 .drawValue = output == 0 ? Psu_DrawOutput1Value : Psu_DrawOutput2Value,
                  .knob = [output](int count) { Psu_KnobVoltage(output, count); }},
                 {.label = N_("Set to 5V"), .press = [output] { Psu_SetSetting(output, FiveVolts); }},
                 {.label = N_("Set to 3.3V"), .press = [output] { Psu_SetSetting(output, ThreeVolts); }},

@@ -63,10 +63,26 @@ void StepLevel(int count, LevelKind kind) {
 // The knob on the level of the threshold menu, and on the peaks' level.
 void Search_KnobMenu138(int count) { StepLevel(count, LevelKind::Main); }
 
+// The search level of the source, as the threshold keys show it under their label; on the single screen a digital
+// channel has its logic threshold instead.
+std::string LevelValue(LevelKind kind) {
+    const SearchSource source = SearchSettings.source;
+    if (source >= SearchSource::D0 && !Disp_IsSplitLayout())
+        return Format("%.2fV", static_cast<double>(La_ThresholdVolts(Index(source) - Index(SearchSource::D0))));
+    return Search_FormatLevelText(source, kind);
+}
+
 MenuKey LevelKey(const char* label, LevelKind kind) {
     return {.label = label,
             .value = [kind] { return Search_FormatLevelText(SearchSettings.source, kind); },
             .knob = [kind](int count) { StepLevel(count, kind); }};
+}
+
+// The one level of the threshold menu, shown as the bottom menu's threshold key shows it.
+MenuKey ThresholdLevelKey() {
+    MenuKey key = LevelKey(N_("Level"), LevelKind::Main);
+    key.value = [] { return LevelValue(LevelKind::Main); };
+    return key;
 }
 
 // "Set to TTL" with the level it sets under it, as the trigger's preset keys show it.
@@ -209,7 +225,7 @@ SideMenuDef WhenMenu() {
 }
 
 SideMenuDef ThresholdMenu() {
-    MenuKey level = LevelKey(N_("Level"), LevelKind::Main);
+    MenuKey level = ThresholdLevelKey();
     level.knob = Search_KnobMenu138;
     return {.id = SideMenu::SearchThreshold,
             .title = N_("Threshold"),
@@ -254,15 +270,6 @@ MenuKey ChoiceKey(const char* label, const char* choices, Field& field, Field la
 
 MenuKey WhenKey() {
     return {.label = N_("When"), .value = ConditionText, .greyed = IsOff, .opens = SideMenu::SearchWhen, .knobKey = 2};
-}
-
-// The search level of the source, as the threshold keys show it under their label; on the single screen a digital
-// channel has its logic threshold instead.
-std::string LevelValue(LevelKind kind) {
-    const SearchSource source = SearchSettings.source;
-    if (source >= SearchSource::D0 && !Disp_IsSplitLayout())
-        return Format("%.2fV", static_cast<double>(La_ThresholdVolts(Index(source) - Index(SearchSource::D0))));
-    return Search_FormatLevelText(source, kind);
 }
 
 // The threshold key of a bottom menu shows the level that its side menu sets; with two levels, both on two lines.

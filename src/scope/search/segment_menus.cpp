@@ -232,8 +232,12 @@ SideMenuDef SaveMenu() {
                  .greyed = IsCapturing,
                  .opens = SideMenu::SaveSegmentsRange,
                  .knobKey = 1},
-                // Segments are saved as CSV files only.
-                {.label = N_("To File"), .chosen = true, .value = [] { return Fm_SuggestedName(SaveName::Csv); }},
+                // Segments are saved as CSV files only: the key shows the file and is greyed, as there is nothing to
+                // choose.
+                {.label = N_("To File"),
+                 .chosen = true,
+                 .value = [] { return Fm_SuggestedName(SaveName::Csv); },
+                 .greyed = true},
                 {.label = N_("Save"),
                  .greyed = IsCapturing,
                  .press = [] { Save_OpenNameEditor(SaveName::Csv, [] { Save_Execute(SaveItem::Segments); }); }},

@@ -174,6 +174,7 @@ SideMenuDef HoldTimesMenu() {
 SideMenuDef InputThresholdsMenu() {
     constexpr int InputKey = 1, LevelKey = 2;
     MenuKey input = ::InputKey(Trigger.thresholdSource, [](int row) { return Trig_LevelText(TriggerSourceOf(row)); });
+    input.ringed = true;
     // Select takes the chosen input and hands the knob on from its open list to its level.
     input.select = [] {
         if (Menu_KnobKey() != InputKey) return;

@@ -393,8 +393,8 @@ GrColour TextColour(const KeyFace& face) {
     return face.greyed ? GreyedKeyText : Colour::Text;
 }
 
-// A key may colour its value, unless it is greyed or highlighted. A greyed value is dimmer than a greyed label and
-// stands on the key's body, with no field under it.
+// A key may colour its value, unless it is greyed or highlighted. A greyed value stands on the key's body, with no
+// field under it.
 GrColour ValueColour(const KeyFace& face, const ValueColours& colours) {
     const bool ownColour = face.valueColour && !face.selected && !face.greyed;
     return ownColour ? *face.valueColour : colours.foreground;
@@ -499,13 +499,17 @@ KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
                  .greyed = key.greyed(),
                  .selected = selected};
     face.empty = face.label.empty() && face.choices.empty() && face.value.empty() && face.note.empty() && !key.draw;
-    if (Menu_TakesKnob(key) && !face.empty) face.mark = hasKnob && !face.greyed ? KnobMark::Filled : KnobMark::Ring;
+    if ((Menu_TakesKnob(key) || key.ringed()) && !face.empty)
+        face.mark = hasKnob && !face.greyed ? KnobMark::Filled : KnobMark::Ring;
     return face;
 }
+
+bool Menu_IsSideItemPending(const SideMenuDef& menu, int key) { return menu.keys[key - 1].pending(); }
 
 KeyFace Menu_SideFaceOf(const SideMenuDef& menu, int key, bool hasKnob) {
     KeyFace face = Menu_FaceOf(menu.keys[key - 1], false, hasKnob);
     if (face.empty) return face;
+    if (Menu_IsSideItemPending(menu, key)) face.choice = -1;
     face.side = true;
     face.markCentre = Menu_MarkCentreX(menu.id);
     face.place = Menu_SideKeyPlace(menu.id, key);

@@ -141,6 +141,7 @@ const PlaceRow Places[]{
     Row(SpectrumBandwidth, 3, At(Value, Lower)),
     {ModuleGeneratorOutput1, ModuleGeneratorOutput2, 2, 4, Beside(Value)},
     Row(CoursePractice, 1, At(Value, Value)),
+    {PowerSupplyOutput1, PowerSupplyOutput2, 2, 2, {.x = BesideRing, .lines = {Value}, .markLine = Upper}},
     Row(DataLoggingSetup, 1, At(Upper)),  // the logged source
 
     // Utility; the page indicators of the paged menus stand under their More label

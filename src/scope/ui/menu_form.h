@@ -136,6 +136,7 @@ struct MenuKey {
     Dynamic<std::optional<GrColour>> labelColour{};  // of the label's text, greyed or not; empty: the key's text colour
     MenuText choices{};                              // "DC|AC|GND": all are shown and `choice` is boxed
     Dynamic<int> choice{};                           // counts from 0; any other value boxes none
+    Dynamic<bool> pending{};     // a side key whose choice waits to take effect: none is boxed while this holds
     Dynamic<bool> chosen{};      // one of several keys that share a setting: the label is boxed while this holds
     MenuText value{};            // shown in a value box
     Dynamic<bool> valueField{};  // the value stands on its box only while this holds; unset: always
@@ -167,7 +168,10 @@ struct MenuKey {
     // Runs while this key has the knob; it then shows a filled ring. The only such key of a menu always has it. While
     // this key's list is open the knob goes to `list.choose`, or here if there is none.
     KnobAction knob{};
-    bool marked = false;                 // shows the ring although the menu's own `knob` does the work
+    bool marked = false;  // shows the ring although the menu's own `knob` does the work
+    // Shows the ring, filled only while it has the knob, but does not take the knob: a list or preset key whose
+    // choice the knob moves once its list is open.
+    Dynamic<bool> ringed{};
     bool knobOverList = false;           // takes the knob without closing another key's open list, which shows it
     Dynamic<ValueEntryRecord*> entry{};  // presets, knob steps and digit entry of a number: see value_entry.h
     MenuAction select{};                 // the Select key while this key's list is open

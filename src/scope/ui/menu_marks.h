@@ -3,10 +3,11 @@
 
 #include <string_view>
 
+#include "scope/display/interface_colours.h"
 #include "scope/ui/menu_form.h"
 
-// The label of a greyed key: dim, but still to be read on the key. Its value is dimmer still (Colour::GreyedText).
-inline constexpr GrColour GreyedKeyText = Rgb(125, 125, 125);
+// The label of a greyed key, in the interface's dark grey, as its value and its ring.
+inline constexpr GrColour GreyedKeyText = Colour::GreyedText;
 
 // The colours of a key's value: its text, and the field behind it where that is painted.
 struct ValueColours {

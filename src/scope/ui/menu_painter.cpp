@@ -6,6 +6,9 @@
 
 #include "base/casts.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/trace_order.h"
+#include "scope/seams/la_hooks.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -213,8 +216,18 @@ void Menu_HideBottomMenu() {
     Bar.ground.hide();
 }
 
+void Menu_PrepareCursorSideMenu() {
+    const auto isOrWillBe = [](auto current, auto pending, auto menu) { return current == menu || pending == menu; };
+    if (!isOrWillBe(MenuState.bottom, MenuState.pendingBottom, BottomMenu::LogicAnalyzer) ||
+        !isOrWillBe(MenuState.side, MenuState.pendingSide, SideMenu::DigitalAnalogView) || !La_AnyAnalogViewOn())
+        return;
+    Disp_RaiseSelectedRef();
+    OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers);
+}
+
 void Menu_DrawSideMenu(int listKey) {
     const SideMenuDef& menu = Menu_Definition(MenuState.side);
+    Menu_PrepareCursorSideMenu();
     if (Column.menu == SideMenu::None) {
         GrRaiseWindow(SideMenuColumn);
         for (const DrawableId item : SideItemWindows) GrRaiseWindow(item);

@@ -5,6 +5,10 @@
 void Menu_DrawBottomMenu();  // shows the current bottom menu, or brings it up to date
 void Menu_HideBottomMenu();
 void Menu_DrawSideMenu(int listKey);  // the key whose list is shown stands out towards it
+
+// Before the analog-view menu of the digital channels is drawn, while a view is shown: the selected reference comes
+// to the top and the position markers of the traces are drawn again.
+void Menu_PrepareCursorSideMenu();
 void Menu_HideSideMenu();
 
 // Has a key painted again even though it shows the same. Side key 0 is the title.

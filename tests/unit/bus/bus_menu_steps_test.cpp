@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "base/casts.h"
 #include "platform/kit/kit.h"
 #include "scope/bus/bus_condition_steps.h"
 #include "scope/bus/bus_menu_lookups.h"
@@ -191,6 +192,44 @@ TEST_F(BusMenuSteps, TheLookupsAnswerFromTheMenuAndTheBus) {
 
     EXPECT_EQ(Bus_SpiWordsInPattern(7), 16);
     EXPECT_EQ(Bus_SpiWordsInPattern(31), 4);
+}
+
+// A threshold menu whose chosen line is off has neither a threshold nor a preset to set; the SPI data keys are grey
+// unless the trigger's or the search's own condition looks at their line.
+TEST_F(BusMenuSteps, ThresholdAndSpiDataKeysAreGreyedWhereTheirLineHasNoPart) {
+    Show(BottomMenu::Bus1Uart, SideMenu::Bus1UartThreshold);
+    BusUartParams.thresholdLine[0] = 1;
+    BusUartParams.rx[0] = OptionalBusLine::Off;
+    EXPECT_TRUE(Menu_IsSideItemGreyed(2));
+    EXPECT_TRUE(Menu_IsSideItemGreyed(3));
+    const std::uint8_t preset = LaSettingsBlock.thresholdPreset.back();
+    Menu_KeyOf(SideMenu::Bus1UartThreshold, 3).list.choose(2);
+    EXPECT_EQ(LaSettingsBlock.thresholdPreset.back(), preset) << "a line that is off sets no pod's preset";
+    BusUartParams.rx[0] = OptionalBusLine{1};  // CH1
+    EXPECT_FALSE(Menu_IsSideItemGreyed(2));
+    EXPECT_FALSE(Menu_IsSideItemGreyed(3));
+
+    struct Case {
+        SpiCondition condition;
+        bool mosiGreyed, misoGreyed;
+    };
+    constexpr Case Cases[]{{SpiCondition::SelectActive, true, true},
+                           {SpiCondition::Mosi, false, true},
+                           {SpiCondition::Miso, true, false},
+                           {SpiCondition::MosiAndMiso, false, false}};
+    constexpr int MosiKey = 2, MisoKey = 3;
+    for (const auto& [condition, mosiGreyed, misoGreyed] : Cases) {
+        for (const bool search : {false, true}) {
+            BusConditionRecord& own = search ? BusSearchSettings : BusTriggerSettings;
+            BusConditionRecord& other = search ? BusTriggerSettings : BusSearchSettings;
+            own.spi[0] = condition;
+            other.spi[0] = SpiCondition::MosiAndMiso;
+            Show(search ? BottomMenu::SearchSpi : BottomMenu::TriggerSpi,
+                 search ? SideMenu::SearchSpiData : SideMenu::TriggerSpiData);
+            EXPECT_EQ(Menu_IsSideItemGreyed(MosiKey), mosiGreyed) << Index(condition) << " search " << search;
+            EXPECT_EQ(Menu_IsSideItemGreyed(MisoKey), misoGreyed) << Index(condition) << " search " << search;
+        }
+    }
 }
 
 // The SPI pattern of three 8-bit words: 24 of 128 binary positions and 6 of 32 hex digits lie inside.
@@ -571,10 +610,19 @@ TEST_F(BusMenuSteps, LineListsOfferTheChannelsOfTheSourceKindAndStoreTheChosenLi
     Show(BottomMenu::Bus1Can, SideMenu::Bus1CanSignal, 2);
     Menu_DispatchKnob(Down);
     EXPECT_EQ(BusCanParams.probeType[0], 1);
+    // The sample point is set only while the bus is the selected source.
+    const TraceSource selected = DisplaySettings.selectedTrace;
     Show(BottomMenu::Bus1Can, SideMenu::Bus1CanSignal);
     MenuKeyState[BottomMenu::Bus1Can].knobKey = 4;
+    DisplaySettings.selectedTrace = TraceSource::Ch1;
+    EXPECT_TRUE(Menu_IsSideItemGreyed(4));
+    Menu_DispatchKnob(Up * 5);
+    EXPECT_EQ(BusCanParams.samplePoint[0], 93);
+    DisplaySettings.selectedTrace = TraceSource::Bus1;
+    EXPECT_FALSE(Menu_IsSideItemGreyed(4));
     Menu_DispatchKnob(Up * 5);
     EXPECT_EQ(BusCanParams.samplePoint[0], 95);
+    DisplaySettings.selectedTrace = selected;
     BusCanParams = can;
 }
 

@@ -233,8 +233,9 @@ TEST(SearchMenus, TheSegmentSaveMenusGreyEveryKeyWhileCapturing) {
         for (const bool running : {true, false}) {
             RunState = running ? RunMode::Running : RunMode::Stopped;
             for (int key = 1; key <= 5; ++key) {
+                // The file key names the one file type that segments go to: it is always greyed.
                 const bool toFile = menu == SideMenu::SaveSegments && key == 3;
-                EXPECT_EQ(Menu_IsSideItemGreyed(key), running && !toFile)
+                EXPECT_EQ(Menu_IsSideItemGreyed(key), running || toFile)
                     << static_cast<int>(menu) << " key " << key << (running ? " running" : " stopped");
             }
         }

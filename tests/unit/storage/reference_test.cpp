@@ -353,7 +353,8 @@ TEST_F(ReferenceSlotTest, ACommittedReferenceDescribesItselfAsASource) {
     EXPECT_EQ(properties.hertzPerDiv, 2500u);
 }
 
-// A spectrum keeps its scale and position: its side keys are not greyed, and neither they nor the knob change it.
+// A spectrum keeps its scale and position: its vertical and horizontal keys are greyed, and neither a press nor the
+// knob changes it.
 TEST_F(ReferenceSlotTest, TheSideKeysOfASpectrumChangeNothing) {
     Menu_RegisterAll();
     auto spectrum = Capture(1000);
@@ -363,7 +364,7 @@ TEST_F(ReferenceSlotTest, TheSideKeysOfASpectrumChangeNothing) {
     const int scale = RefRecords[0].verticalScaleIndex;
     for (const int key : {1, 2}) {
         const MenuKey& side = Menu_KeyOf(SideMenu::Ref1, key);
-        EXPECT_FALSE(side.greyed && side.greyed()) << key;
+        EXPECT_TRUE(Menu_IsSideItemGreyed(key)) << key;
         const RefVerticalTarget vertical = RefVertKnobTarget;
         const RefHorizontalTarget horizontal = RefHorKnobTarget;
         side.press();

@@ -2,6 +2,8 @@
 // back from them, the segment and peak-search menus, the applications' way back to their list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 
 #include "base/casts.h"
@@ -18,7 +20,9 @@
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
@@ -33,10 +37,13 @@
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup/sweep_settings.h"
+#include "scope/trigger/search_level.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/ui/gui.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_painter.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
 #include "scope/ui/source_tags.h"
@@ -349,6 +356,14 @@ TEST_F(MenuCatalogue, TheAverageTraceKeyShowsItsCount) {
     EXPECT_EQ(key.list.text(7), "2");
     key.list.choose(7);
     EXPECT_EQ(SpectrumSettings.avgExponent, 1);
+    // The selected trace while it is off waits for its key: that key boxes neither choice.
+    const SideMenuDef& traces = Menu_Definition(SideMenu::SpectrumTraces);
+    SpectrumSettings.traceShown.fill(0);
+    SpectrumSettings.selectedTrace = SpectrumTraceKind::Average;
+    EXPECT_TRUE(Menu_IsSideItemPending(traces, 4));
+    EXPECT_FALSE(Menu_IsSideItemPending(traces, 1));
+    SpectrumSettings.traceShown[3] = 1;
+    EXPECT_FALSE(Menu_IsSideItemPending(traces, 4));
     SpectrumSettings = {};
 }
 
@@ -583,12 +598,12 @@ TEST_F(MenuCatalogue, TheAverageKeyShowsTheCountOfThePickedWindow) {
     const auto windows = WindowAcquire;
     Acquire.averageIndex = 2;
     WindowAcquire[1].averageIndex = 5;
-    const auto note = [] { return Menu_KeyOf(SideMenu::AcquireMode, 3).note(); };
+    const auto count = [] { return Menu_KeyOf(SideMenu::AcquireMode, 3).value(); };
     DisplaySettings.layout = DisplayLayout::Single;
-    EXPECT_EQ(note(), "4");
+    EXPECT_EQ(count(), "4");
     DisplaySettings.layout = DisplayLayout::TwoWindows;
     DisplaySettings.selectedTrace = TraceSource::Ch2;
-    EXPECT_EQ(note(), "32");
+    EXPECT_EQ(count(), "32");
     WindowAcquire = windows;
     Acquire = acquire;
     DisplaySettings = display;
@@ -1005,6 +1020,93 @@ TEST_F(MenuCatalogue, ADigitalTriggerSourceShowsItsThresholdOnTheSingleScreenOnl
     EXPECT_EQ(Menu_KeyOf(SideMenu::TriggerLevel, 1).value(), Trig_LevelText(Trigger.source));
     Trigger = trigger;
     DisplaySettings = display;
+}
+
+// The keys whose owners paint their values show them on a value field, where the face leaves the value's room.
+TEST_F(MenuCatalogue, OwnerPaintedValuesStandOnTheirFields) {
+    HwPresence.powerSupply = true;
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75;
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    struct Case {
+        SideMenu menu;
+        int key;
+    };
+    const Case cases[]{{SideMenu::PowerSupplyOutput1, 2},
+                       {SideMenu::PowerSupplyOutput2, 2},
+                       {SideMenu::DataLoggingSetup, 3},
+                       {SideMenu::DataLoggingSetup, 4},
+                       {SideMenu::DataLoggingSetup, 5}};
+    for (const auto& [menu, key] : cases) {
+        const SideMenuDef& definition = Menu_Definition(menu);
+        const MenuKey& painted = definition.keys[static_cast<std::size_t>(key - 1)];
+        ASSERT_TRUE(painted.drawValue) << Index(menu) << " " << key;
+        pixels.fill(0);
+        Menu_PaintFace(pixmap, Width, Height, Menu_SideFaceOf(definition, key, false), painted);
+        EXPECT_GT(std::ranges::count(pixels, ToPixel(Colour::ValueBlue)), 0) << Index(menu) << " " << key;
+    }
+    Gui_DestroyWindow(pixmap);
+}
+
+// Under the delay trigger the level menu's 50 % key centres the level of the trigger's own source, so it is greyed by
+// that source and not by the first stage's: a key that works is never grey, and a grey one never works.
+TEST_F(MenuCatalogue, UnderDelayTheFiftyPercentKeyFollowsTheSourceItCentres) {
+    const TriggerSettings trigger = Trigger, first = TriggerFirstStage;
+    constexpr int FiftyPercentKey = 5;
+    Trigger.type = TriggerType::Delay;
+    Trigger.source = TriggerSource::Ch1;
+    TriggerFirstStage.source = TriggerSource::Ext;
+    EXPECT_FALSE(Menu_KeyOf(SideMenu::TriggerLevel, FiftyPercentKey).greyed());
+    Trigger.source = TriggerSource::Ext;
+    TriggerFirstStage.source = TriggerSource::Ch1;
+    EXPECT_TRUE(Menu_KeyOf(SideMenu::TriggerLevel, FiftyPercentKey).greyed());
+    Trigger = trigger;
+    TriggerFirstStage = first;
+}
+
+// The level key of the search's threshold menu shows what the bottom threshold key shows: a digital source's logic
+// threshold on the single screen, the search level on the split screen and for a channel.
+TEST_F(MenuCatalogue, TheSearchLevelKeyShowsADigitalSourcesThresholdOnTheSingleScreen) {
+    const DisplaySettingsRecord display = DisplaySettings;
+    const auto level = [] { return Menu_KeyOf(SideMenu::SearchThreshold, 1).value(); };
+    SearchSettings.source = Nth(SearchSource::D0, 5);
+    DisplaySettings.layout = DisplayLayout::Single;
+    EXPECT_EQ(level(), Format("%.2fV", La_ThresholdVolts(5)));
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    EXPECT_EQ(level(), Search_FormatLevelText(SearchSettings.source));
+    DisplaySettings.layout = DisplayLayout::Single;
+    SearchSettings.source = SearchSource::Ch2;
+    EXPECT_EQ(level(), Search_FormatLevelText(SearchSettings.source));
+    DisplaySettings = display;
+}
+
+// While the analog-view menu of the digital channels is shown or about to be, with a view on, the position markers
+// are drawn again; other menus, or no view, leave them.
+TEST_F(MenuCatalogue, TheAnalogViewMenuRedrawsThePositionMarkersWhileAViewIsOn) {
+    const LaSettingsRecord la = LaSettingsBlock;
+    const bool module = HwPresence.laModule;
+    HwPresence.laModule = true;
+    struct Case {
+        BottomMenu bottom;
+        SideMenu side;
+        bool viewOn, redrawn;
+    };
+    const Case cases[]{{BottomMenu::LogicAnalyzer, SideMenu::DigitalAnalogView, true, true},
+                       {BottomMenu::LogicAnalyzer, SideMenu::DigitalAnalogView, false, false},
+                       {BottomMenu::LogicAnalyzer, SideMenu::DigitalThresholds, true, false},
+                       {BottomMenu::Reference, SideMenu::DigitalAnalogView, true, false}};
+    for (const auto& [bottom, side, viewOn, redrawn] : cases) {
+        LaSettingsBlock.viewOn[1] = viewOn ? 1 : 0;
+        MenuState = {.bottom = BottomMenu::None, .side = SideMenu::None, .pendingBottom = bottom, .pendingSide = side};
+        OverlayRefreshBits.take(OverlayRefresh::PositionMarkers);
+        Menu_PrepareCursorSideMenu();
+        EXPECT_EQ(OverlayRefreshBits.testAll(OverlayRefresh::PositionMarkers), redrawn)
+            << Index(bottom) << " " << Index(side) << " view " << viewOn;
+    }
+    HwPresence.laModule = module;
+    LaSettingsBlock = la;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
 #include "scope/hw/presence.h"
+#include "scope/measure/measure_menus.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/trigger/trigger_menus.h"
@@ -407,6 +408,79 @@ TEST(KeyFace, OnlyTheReferenceLevelThatTheKnobMovesHasItsField) {
         EXPECT_TRUE(Menu_LayOutFace(plain, 126, 75).valueBoxes.empty()) << other;
         EXPECT_FALSE(plain.value.empty());
     }
+}
+
+// The two mid levels stand on the key's upper and lower lines, and only the one that the knob moves has its field.
+TEST(KeyFace, EachMidLevelHasItsFieldWhileTheKnobMovesIt) {
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75, Mid = 3, High = 2, Between = 47;  // between the lines 41 and 63
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    const auto fieldRows = [&] {
+        std::pair<bool, bool> rows{};  // above and below the middle between the lines
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                if (pixels[static_cast<std::size_t>(y * Width + x)] == ToPixel(Colour::ValueBlue))
+                    (y < Between ? rows.first : rows.second) = true;
+        return rows;
+    };
+    const auto paint = [&] {
+        pixels.fill(0);
+        const SideMenuDef& menu = Menu_Definition(SideMenu::MeasureRefLevels);
+        Menu_PaintFace(pixmap, Width, Height, Menu_SideFaceOf(menu, Mid, Menu_KnobKey() == Mid), menu.keys[Mid - 1]);
+        return fieldRows();
+    };
+    Menu_MeasRefLevelsKey(High);
+    EXPECT_EQ(paint(), std::pair(false, false)) << "the knob on the high level";
+    Menu_MeasRefLevelsKey(Mid);
+    EXPECT_EQ(paint(), std::pair(true, false)) << "the mid level of source 1";
+    Menu_MeasRefLevelsKey(Mid);
+    EXPECT_EQ(paint(), std::pair(false, true)) << "the mid level of source 2";
+    Menu_MeasRefLevelsKey(High);
+    Gui_DestroyWindow(pixmap);
+}
+
+// A key whose open list or presets the knob moves shows the ring, filled only while it has the knob, without taking
+// the knob from the menu's own knob key.
+TEST(KeyFace, ListAndPresetKeysShowTheRingWithoutTakingTheKnob) {
+    Menu_RegisterAll();
+    MenuState = {};
+    struct Case {
+        SideMenu menu;
+        int key, markLine, knobKey;
+    };
+    const Case cases[]{{SideMenu::Bus1UartThreshold, 1, 59, 2},
+                       {SideMenu::Bus2SpiThreshold, 3, 59, 2},
+                       {SideMenu::DigitalThresholds, 1, 59, 2},
+                       {SideMenu::DigitalThresholds, 3, 59, 2},
+                       {SideMenu::TriggerSetupHoldThreshold, 1, 57, 2}};
+    for (const auto& [menu, key, markLine, knobKey] : cases) {
+        const SideMenuDef& definition = Menu_Definition(menu);
+        EXPECT_FALSE(Menu_TakesKnob(definition.keys[static_cast<std::size_t>(key - 1)])) << Index(menu) << " " << key;
+        EXPECT_EQ(Menu_KeyWithKnob(definition.keys), knobKey) << Index(menu);
+        const KeyFace face = Menu_SideFaceOf(definition, key, false);
+        EXPECT_EQ(face.mark, KnobMark::Ring) << Index(menu) << " " << key;
+        EXPECT_EQ(Menu_SideFaceOf(definition, key, true).mark, KnobMark::Filled) << Index(menu) << " " << key;
+        EXPECT_EQ(Menu_LayOutFace(face, 126, 75).mark.y, markLine - LineRise) << Index(menu) << " " << key;
+    }
+    MenuKey plain{.label = "Select", .list = FixedList({"A", "B"}, 0, [](int) {})};
+    EXPECT_EQ(Menu_FaceOf(plain, false, false).mark, KnobMark::None);
+    plain.ringed = [] { return false; };
+    EXPECT_EQ(Menu_FaceOf(plain, false, false).mark, KnobMark::None) << "a ring that the key asks for only now";
+}
+
+// A side key whose choice waits to take effect boxes none of its choices.
+TEST(KeyFace, APendingSideKeyBoxesNoChoice) {
+    bool pending = false;
+    const SideMenuDef menu{
+        .id = SideMenu::SpectrumTraces,
+        .keys = {{{.label = "Max Hold", .choices = "Off|On", .choice = 0, .pending = [&pending] { return pending; }}}}};
+    EXPECT_FALSE(Menu_IsSideItemPending(menu, 1));
+    EXPECT_EQ(Menu_LayOutFace(Menu_SideFaceOf(menu, 1, false), 126, 75).valueBoxes.size(), 1u);
+    pending = true;
+    EXPECT_TRUE(Menu_IsSideItemPending(menu, 1));
+    EXPECT_TRUE(Menu_LayOutFace(Menu_SideFaceOf(menu, 1, false), 126, 75).valueBoxes.empty());
 }
 
 // A bottom key's value stands on the key's main line, or on its two value lines, in the middle of the key; a time

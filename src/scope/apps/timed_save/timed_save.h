@@ -37,6 +37,13 @@ void TimedSave_NoteAcquisition();
 
 void TimedSave_RegisterMenus();
 
+// The values of the setup menu's keys on their fields: the logged source (key 1), and the interval, duration and file
+// format (keys 3 to 5).
+struct MenuCanvas;
+struct MenuValueSpot;
+void Dlog_DrawSourceValue(const MenuCanvas& key, const MenuValueSpot& at);
+void Dlog_DrawTimeSettingValue(const MenuCanvas& key, const MenuValueSpot& at, int item);
+
 // The VARIABLE knob of the settings menu on its knob key `key`: the source, the save kind or the format, one entry a
 // turn.
 void TimedSave_KnobStep(int count, int key);

@@ -17,6 +17,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/source_list.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int ListedSources = TimedSaveSourceAll + 1;
 constexpr int SaveKinds = 2;
-constexpr int SourceKey = 1, SaveKindKey = 2, IntervalKey = 3, FormatKey = 5;  // of the settings menu
+constexpr int SourceKey = 1, SaveKindKey = 2, IntervalKey = 3, DurationKey = 4, FormatKey = 5;  // of the settings menu
 constexpr std::array<const char*, SaveKinds> SaveKindNames{N_("Image"), N_("Waveform")};
 
 bool IsActive() { return TimedSaveSettings.active != 0; }
@@ -223,6 +224,31 @@ void ReturnToApplications() {
     App_ReturnToLauncher();
 }
 
+std::string TimeSettingText(int item) {
+    switch (item) {
+    case IntervalKey: return ClockText(TimedSaveTimes.interval);
+    case DurationKey: return ClockText(TimedSaveTimes.duration);
+    case FormatKey: return FormatText();
+    default: return {};
+    }
+}
+
+}  // namespace
+
+void Dlog_DrawSourceValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    Menu_DrawValueText(key, at, SourceName(TimedSaveSettings.sourceCode));
+}
+
+void Dlog_DrawTimeSettingValue(const MenuCanvas& key, const MenuValueSpot& at, int item) {
+    Menu_DrawValueText(key, at, TimeSettingText(item));
+}
+
+namespace {
+
+auto TimeSettingPainter(int item) {
+    return [item](const MenuCanvas& key, const MenuValueSpot& at) { Dlog_DrawTimeSettingValue(key, at, item); };
+}
+
 }  // namespace
 
 void TimedSave_KnobStep(int count, int key) {
@@ -265,6 +291,7 @@ void TimedSave_RegisterMenus() {
         .keys = {{
             {.label = N_("Source"),
              .value = [] { return SourceName(TimedSaveSettings.sourceCode); },
+             .drawValue = Dlog_DrawSourceValue,
              .greyed = [] { return TimedSaveSettings.saveKind == 0; },
              .press = [] { TakeKnobWithList(SourceKey); },
              .list = SourceChoiceList(Sources, [] { return int{TimedSaveSettings.sourceCode}; }, SourceName, {}),
@@ -275,15 +302,18 @@ void TimedSave_RegisterMenus() {
              .list = FixedList({SaveKindNames.begin(), SaveKindNames.end()}, ChoiceOf(TimedSaveSettings.saveKind), {}),
              .marked = true},
             {.label = N_("Interval"),
-             .value = [] { return ClockText(TimedSaveTimes.interval); },
+             .value = [] { return TimeSettingText(IntervalKey); },
+             .drawValue = TimeSettingPainter(IntervalKey),
              .opens = SideMenu::DataLoggingInterval,
              .knobKey = HourMinuteKey},
             {.label = N_("Duration"),
-             .value = [] { return ClockText(TimedSaveTimes.duration); },
+             .value = [] { return TimeSettingText(DurationKey); },
+             .drawValue = TimeSettingPainter(DurationKey),
              .opens = SideMenu::DataLoggingDuration,
              .knobKey = HourMinuteKey},
             {.label = N_("Format"),
-             .value = FormatText,
+             .value = [] { return TimeSettingText(FormatKey); },
+             .drawValue = TimeSettingPainter(FormatKey),
              .press = [] { TakeKnobWithList(FormatKey); },
              .list = FormatList(),
              .marked = true},

@@ -180,14 +180,16 @@ void Ref_OpenSaveToFileMenu() {
 }
 
 SideMenuDef ReferenceMenu(int reference) {
+    // A spectrum keeps the scales it was taken with: it has no vertical or horizontal to set.
+    const auto spectrum = [reference] { return IsSpectrumRef(reference); };
     // clang-format off
     return {.id = SideMenu::Ref1 + reference, .title = "Ref" + std::to_string(reference + 1), .keys = {{
         {.label = N_("Vertical"), .choices = [reference] { return VerticalChoices(reference); },
-         .choice = [] { return static_cast<int>(RefVertKnobTarget); },
+         .choice = [] { return static_cast<int>(RefVertKnobTarget); }, .greyed = spectrum,
          .press = [reference] { Ref_KnobTargetKey(reference, VerticalKey); }, .knob = TurnVertical},
         {.label = N_("Horizontal"), .choices = [reference] { return HorizontalChoices(reference); },
          .choice = [] { return DisplayModeState == DisplayMode::Zoom ? 1 : static_cast<int>(RefHorKnobTarget); },
-         .press = [reference] { Ref_KnobTargetKey(reference, HorizontalKey); },
+         .greyed = spectrum, .press = [reference] { Ref_KnobTargetKey(reference, HorizontalKey); },
          .knob = TurnHorizontal},
         {.label = N_("Edit Label"),
          .press = [reference] { SaveRecallSettings.labelTarget = Nth(LabelTarget::Ref1, reference); },
