@@ -1,9 +1,12 @@
 // Showing the stored segments of a stream in a waveform window.
+#include <bit>
+
 #include "base/casts.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/segmented_state.h"
+#include "scope/hw/acq_images.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/readout_transfer.h"
@@ -37,31 +40,12 @@ void CopyToDevices(const AcqWindowRecord& window) {
     Hw_CopySamplesToDevices(*window.stream);
 }
 
-}  // namespace
-
-bool Hw_DrawStreamSegment(const AcqWindowRecord& window, const StreamObject& stream, int slot) {
-    ReadoutBuffer* buffer = window.control.test(WaveWindowControl::ThroughReadout) ? window.stream : nullptr;
-    SegmentReadMode = buffer ? DigitalReadMode::Place : DigitalReadMode::None;
-    const bool read = Hw_ReadSegment(stream.column, slot, buffer) != nullptr;
-    if (read && buffer) {
-        CopyToDevices(window);
-    } else if (read) {
-        Disp_WaitUntilZero(platform::display::DrawBusy);
-    }
-    SegmentReadMode = DigitalReadMode::Place;
-    return read;
-}
-
-void Hw_ProgramSegmentWindow(const AcqWindowRecord& window, const StreamObject& stream, const WindowSamples& samples,
-                             const WindowGeometry* geometry, std::uint32_t count) {
-    const bool holdsSegments = stream.column < RecordColumnCount && stream.newest >= 0 && stream.newest < stream.count;
-    if (!AcqSegState.viewFlag || !holdsSegments || !IsChannel(window.source)) return;
-    const SegmentRecord* first = Hw_LoadSegmentInfo(stream.column, 0);
-    if (!first) return;
-
-    const unsigned channels = Hw_OpenChannelDevices(window.channelMask);
-    Hw_PrepareWindowDevices(window, channels, geometry, count);
-    const StreamImages recorded(stream, *first, window.channelMask);
+// Draws the other segments, then the current record on top, with the settings under which the segments were taken;
+// the live ones come back at the end.
+void DrawWithRecordedSettings(const AcqWindowRecord& window, const StreamObject& stream, const SegmentRecord& first,
+                              unsigned channels, const WindowSamples& samples, const WindowGeometry* geometry,
+                              std::uint32_t count) {
+    const StreamImages recorded(stream, first, window.channelMask);
     const PersistencePause pause(window.source);
     const SavedChannelScaling scaling;
     UseRecordedGains(window.channelMask);
@@ -89,4 +73,43 @@ void Hw_ProgramSegmentWindow(const AcqWindowRecord& window, const StreamObject& 
         CopyToDevices(window);
         draw();
     }
+}
+
+// The window's buffers were sized for the segments. The first open channel gets its buffer back at the size of the
+// live readout, so that the next live readout lands in it whole. A failed mapping leaves no destination, since the old
+// one is gone with the resize.
+void RestoreLiveDestination(ReadoutBuffer& buffer) {
+    const unsigned open = Hw_OpenChannelDevices(AllChannelsMask);
+    if (!open) return;
+    const int channel = std::countr_zero(open);
+    Hw_SetReadoutDest(
+        buffer, devSwCtrlSetSegInfo(0, SegmentCountFor(AcqCtrlImages.recordPoints), ChannelSource(channel)), channel);
+}
+
+}  // namespace
+
+bool Hw_DrawStreamSegment(const AcqWindowRecord& window, const StreamObject& stream, int slot) {
+    ReadoutBuffer* buffer = window.control.test(WaveWindowControl::ThroughReadout) ? window.stream : nullptr;
+    SegmentReadMode = buffer ? DigitalReadMode::Place : DigitalReadMode::None;
+    const bool read = Hw_ReadSegment(stream.column, slot, buffer) != nullptr;
+    if (read && buffer) {
+        CopyToDevices(window);
+    } else if (read) {
+        Disp_WaitUntilZero(platform::display::DrawBusy);
+    }
+    SegmentReadMode = DigitalReadMode::Place;
+    return read;
+}
+
+void Hw_ProgramSegmentWindow(const AcqWindowRecord& window, const StreamObject& stream, const WindowSamples& samples,
+                             const WindowGeometry* geometry, std::uint32_t count) {
+    const bool holdsSegments = stream.column < RecordColumnCount && stream.newest >= 0 && stream.newest < stream.count;
+    if (!AcqSegState.viewFlag || !holdsSegments || !IsChannel(window.source)) return;
+    const SegmentRecord* first = Hw_LoadSegmentInfo(stream.column, 0);
+    if (!first) return;
+
+    const unsigned channels = Hw_OpenChannelDevices(window.channelMask);
+    Hw_PrepareWindowDevices(window, channels, geometry, count);
+    DrawWithRecordedSettings(window, stream, *first, channels, samples, geometry, count);
+    if (channels) RestoreLiveDestination(*window.stream);
 }

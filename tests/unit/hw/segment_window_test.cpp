@@ -89,6 +89,32 @@ TEST_F(SegmentWindow, ShowsTheCurrentSegmentOverAllTheOthersOrAloneWhenItIsTheOn
     EXPECT_THAT(shownLevels(0), ElementsAre(-1));
 }
 
+// The segments are read with the memory layout they were taken with; the live one comes back, and so does a size that
+// the planner has set for the next pass meanwhile.
+TEST_F(SegmentWindow, LendsTheSegmentsTheirMemoryLayoutAndGivesTheLiveOneBack) {
+    constexpr int LiveBlocks = 20, PlannedBlocks = 40;
+    Hw_SetMemBlockSizeImage(LiveBlocks);
+    Fpga_WriteMemBlockSize();
+    Hw_SetMemBlockSizeImage(PlannedBlocks);
+
+    EXPECT_THAT(shownLevels(1), ElementsAre(-1, 1, 2));
+    EXPECT_EQ(AcqCtrlImages.appliedBlocks, LiveBlocks);
+    EXPECT_EQ(AcqCtrlImages.plannedBlocks, PlannedBlocks);
+    EXPECT_EQ(read(fpga::RingBlocks), LiveBlocks - 1u);
+}
+
+// The window's buffer is sized for the shown records; the first open channel's goes back to the live readout's size,
+// and the live readout lands in it.
+TEST_F(SegmentWindow, GivesTheFirstOpenChannelItsBufferForTheLiveReadoutBack) {
+    constexpr int LiveLength = 2 * Length;
+    Hw_SetImageSlot16(LiveLength);
+    EXPECT_THAT(shownLevels(1), ElementsAre(-1, 1, 2));
+    const std::span<std::uint8_t> buffer = Hw_GetSegBuffer(TraceSource::Ch1);
+    EXPECT_EQ(buffer.size(), (SegmentCountFor(LiveLength) + 1) * 1024u);
+    EXPECT_EQ(AcqMainStream.destination[0].data(), buffer.data());
+    Hw_SetImageSlot16(Length);
+}
+
 // The segments were taken at 100 mV/div; the two finest scales are magnified in the readout's gain.
 TEST_F(SegmentWindow, TakesTheRecordedGainOnlyWhereAMagnifiedScaleOrTheFineScaleIsInvolved) {
     struct Row {
