@@ -36,6 +36,7 @@
 #include "scope/hw/windows.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/math_settings.h"
 #include "scope/measure/measure.h"
 #include "scope/remote/command_queue.h"
 #include "scope/remote/identification.h"
@@ -127,7 +128,7 @@ void SysUtil_PrepareHomeFolders() {
 }
 
 // The key held at power-on: Default throws the stored settings away; Force is reported, and nothing acts on it.
-enum class PowerOnKey { None, Default, Force };
+enum class PowerOnKey { None = 0, Default = 1, Force = 2 };
 
 PowerOnKey Sys_ReadPowerOnKey() {
     switch (Key_ReadKeyOnce()) {
@@ -181,6 +182,12 @@ void LoadSettings() {
     RestoreSettings(justUpdated);
 }
 
+// The stored formula is compiled again, and the math box names the unit of its result.
+void CompileStoredFormula() {
+    Expr_CompileStoredFormula();
+    if (MathSettings.type == MathType::Advanced) Expr_ResolveUnitText();
+}
+
 // Everything that a thread will use exists before the first of them starts.
 void StartSubsystems() {
     Fft_EngineStartup();
@@ -192,7 +199,7 @@ void StartSubsystems() {
     Opt_Start();
     Awg_Start();
     App_Start();
-    if (InstalledModules[FunctionModule::AdvancedMath]) Expr_CompileStoredFormula();
+    if (InstalledModules[FunctionModule::AdvancedMath]) CompileStoredFormula();
 }
 
 // ---- Threads
