@@ -82,6 +82,7 @@ void Sys_AllocStartupBuffers() {
     Acq_AllocChannelBuffers();
     Sys_AllocSampleBuffers();
     Math_AllocWorkBuffers();
+    La_AllocBuffers();
     // The measurement thread's histogram is read by the UI thread, which starts first.
     Meas_InitSegmentHistogram();
 }
@@ -95,6 +96,7 @@ void StartHardware() {
     Sys_ReadHardwareStraps();
     Hw_DetectModules();
     Acq_InitAcquisitionMemory();
+    Cursor_InitLines();
     Key_FpgaRevisionCorrection(FpgaRegs.read(fpga::Revision));
     Acq_SetPassFailOutput(true);
 }
@@ -191,11 +193,9 @@ void CompileStoredFormula() {
 // Everything that a thread will use exists before the first of them starts.
 void StartSubsystems() {
     Fft_EngineStartup();
-    Cursor_InitLines();
     Cal_TcInit();
     Disp_InitDisplay();
     Fm_InitDefaultNames();
-    La_AllocBuffers();
     Opt_Start();
     Awg_Start();
     App_Start();
