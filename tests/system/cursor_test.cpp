@@ -107,6 +107,22 @@ TEST(Cursors, TheTimeLinesReadTheTraceAndMoveWithoutTrails) {
     EXPECT_TRUE(Eventually([&] { return CursorPixelsInColumn(scope.screenshot(), ColumnOf(600)) == 0; }));
 }
 
+// The cursors are settings like any other: switching off and on again brings back their mode and their lines.
+TEST(Cursors, TheyComeBackAfterSwitchingOff) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=4"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CURSor:MODe HV");
+    scpi.set("CURS:H1P 1E-5");
+    ASSERT_TRUE(Reads(scpi, "CURS:H1P?", 1e-5, 1e-9));
+    ASSERT_EQ(scope.stop(), 0);
+    scope.start();
+    ScpiClient& again = scope.scpi();
+    EXPECT_EQ(again.query("CURSor:MODe?"), "HV");
+    EXPECT_TRUE(Reads(again, "CURS:H1P?", 1e-5, 1e-9));
+    EXPECT_TRUE(Reads(again, "CURS:H2P?", 25e-6, 1e-9));
+    EXPECT_TRUE(Eventually([&] { return CursorPixelsInColumn(scope.screenshot(), ColumnOf(600)) > 200; }));
+}
+
 TEST(Cursors, TwoLinesThatMoveTogetherStopAtTheEdgeAndKeepTheirDistance) {
     Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=4"}});
     ScpiClient& scpi = scope.scpi();

@@ -46,8 +46,6 @@ void App_PrepareMenuFromKey(BottomMenu menu) {
     if (menu == BottomMenu::DataLogAnalyze) DlogSettings.fullScreen = 1;
 }
 
-void App_ServiceViews() { Dlog_SyncViewCode(); }
-
 void App_ResetState() {
     Dlog_ClearRecord();
     DlogRecordOrigin = DlogOrigin::None;

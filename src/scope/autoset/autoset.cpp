@@ -1077,7 +1077,7 @@ AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
     return result;
 }
 
-void Autoset_RunFromKey() {
+void Autoset_Start() {
     Autoset_Run(AllChannelsMask, Flags<AutosetOption>(AutosetOption::Vertical) | AutosetOption::Horizontal |
                                      AutosetOption::Full | AutosetOption::Messages);
 }

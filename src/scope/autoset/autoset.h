@@ -23,7 +23,7 @@ enum class AutosetResult : std::int8_t { Completed = 1, NoSignal = -2 };
 AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options);
 
 // The autoset key's run: everything, with messages.
-void Autoset_RunFromKey();
+void Autoset_Start();
 
 // The setup as it is now, with the run state and the open bottom menu, for an undo. Every run takes one first.
 void Autoset_SaveUndo();

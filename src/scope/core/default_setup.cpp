@@ -38,6 +38,7 @@
 #include "scope/storage/setup/bus_conditions.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/setup/limit_test_settings.h"
+#include "scope/storage/setup/option_settings.h"
 #include "scope/storage/setup_image.h"
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger.h"
@@ -169,7 +170,13 @@ void Sys_WriteFactoryDefaults() {
     Bus_LoadDefaults();
     CutI2cAddressMask(BusTriggerSettings);
     CutI2cAddressMask(BusSearchSettings);
-    Opt_LoadDefaults();
+    // The meters: the multimeter's display closed, the voltmeter off at its defaults.
+    Dmm_Close();
+    Dvm_Off();
+    DvmSettings = {};
+    // The supply: its defaults, with both outputs off.
+    PsuSettings = {};
+    Psu_OutputsOff();
     GngSecondSet = DefaultSecondGngSet;
 }
 

@@ -233,7 +233,7 @@ void Key_AutosetAction() {
     Autorange_Cancel(ManualChange::Any);
     Hor_StartAndWait();
     Hor_SetAutosetBusyLed(true);
-    Autoset_RunFromKey();
+    Autoset_Start();
     if (MenuState.bottom != BottomMenu::Autoset) Menu_Open(BottomMenu::Autoset);
     Hor_SetAutosetBusyLed(false);
     Key_FlushEvents();

@@ -36,6 +36,7 @@
 #include "scope/hw/windows.h"
 #include "scope/math/fft_engine.h"
 #include "scope/math/formula/formula.h"
+#include "scope/math/math_settings.h"
 #include "scope/measure/measure.h"
 #include "scope/remote/command_queue.h"
 #include "scope/remote/identification.h"
@@ -81,6 +82,7 @@ void Sys_AllocStartupBuffers() {
     Acq_AllocChannelBuffers();
     Sys_AllocSampleBuffers();
     Math_AllocWorkBuffers();
+    La_AllocBuffers();
     // The measurement thread's histogram is read by the UI thread, which starts first.
     Meas_InitSegmentHistogram();
 }
@@ -95,6 +97,7 @@ void StartHardware() {
     Sys_ReadHardwareStraps();
     Hw_DetectModules();
     Acq_InitAcquisitionMemory();
+    Cursor_InitLines();
     Key_FpgaRevisionCorrection(FpgaRegs.read(fpga::Revision));
     Acq_SetPassFailOutput(true);
 }
@@ -128,7 +131,7 @@ void SysUtil_PrepareHomeFolders() {
 }
 
 // The key held at power-on: Default throws the stored settings away; Force is reported, and nothing acts on it.
-enum class PowerOnKey { None, Default, Force };
+enum class PowerOnKey { None = 0, Default = 1, Force = 2 };
 
 PowerOnKey Sys_ReadPowerOnKey() {
     switch (Key_ReadKeyOnce()) {
@@ -182,18 +185,22 @@ void LoadSettings() {
     RestoreSettings(justUpdated);
 }
 
+// The stored formula is compiled again, and the math box names the unit of its result.
+void CompileStoredFormula() {
+    Expr_CompileStoredFormula();
+    if (MathSettings.type == MathType::Advanced) Expr_ResolveUnitText();
+}
+
 // Everything that a thread will use exists before the first of them starts.
 void StartSubsystems() {
     Fft_EngineStartup();
-    Cursor_InitLines();
     Cal_TcInit();
     Disp_InitDisplay();
     Fm_InitDefaultNames();
-    La_AllocBuffers();
     Opt_Start();
     Awg_Start();
     App_Start();
-    if (InstalledModules[FunctionModule::AdvancedMath]) Expr_CompileStoredFormula();
+    if (InstalledModules[FunctionModule::AdvancedMath]) CompileStoredFormula();
 }
 
 // ---- Threads

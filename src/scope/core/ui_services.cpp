@@ -20,6 +20,7 @@
 #include "scope/seams/app_hooks.h"
 #include "scope/seams/awg_hooks.h"
 #include "scope/seams/bus_hooks.h"
+#include "scope/seams/dlog_hooks.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/seams/script_hooks.h"
@@ -99,20 +100,21 @@ constexpr void (*UiServices[])() = {
     Help_ServiceClose,
     Menu_UpdateClose,
     Disp_ProcessWindowCloseRequests,
-    Opt_ServiceWindows,
+    Dmm_RedrawOnRequest,
     Disp_ExpandShownPanelsRequest,
     Disp_ErasePanels,
     Ovl_ServiceSplitStrips,
 
     // Painting, from the back to the front
-    App_ServiceViews,
+    Dlog_SyncViewCode,
     Sys_ServiceLayoutRequests,
     Sys_ServiceCursorRefresh,
     Disp_PaintPanels,
     App_PyServiceRequests,
     Ovl_ServiceDisplayRefresh,
     Disp_UpdateWindowInfoBars,
-    Opt_ServiceReadouts,
+    Dvm_Service,
+    Dmm_ServiceReadouts,
     Fm_ServiceRequests,
     Help_Service,
     Disp_PaintPopups,

@@ -93,8 +93,9 @@ struct Link {
 Link GeneratorLink, DemoLink;
 CompanionGenerator Generator;
 
-std::mutex TickLock;
-int Ticks = 0;
+// The seconds that the main loop has counted since the last look for the generator.
+std::mutex CompanionPollLock;
+int CompanionPollCount = 0;
 
 std::vector<std::uint32_t> LoadIdList(const char* path) {
     const auto bytes = platform::ReadFile(path, 64 << 10);
@@ -222,16 +223,16 @@ void Comp_LoadVendorIds() { VendorIds = LoadIdList(VendorIdFile); }
 void Comp_LoadProductIds() { ProductIds = LoadIdList(ProductIdFile); }
 
 void Comp_TickPoll() {
-    const std::scoped_lock lock(TickLock);
-    ++Ticks;
+    const std::scoped_lock lock(CompanionPollLock);
+    ++CompanionPollCount;
 }
 
 void Comp_PollGenerator() {
     if (Dlog_IsRunning()) return;
     {
-        const std::scoped_lock lock(TickLock);
-        if (Ticks < TicksBetweenAttempts) return;
-        Ticks = 0;
+        const std::scoped_lock lock(CompanionPollLock);
+        if (CompanionPollCount < TicksBetweenAttempts) return;
+        CompanionPollCount = 0;
     }
     Comp_AttachGenerator();
 }

@@ -12,8 +12,6 @@ void Dmm_SwitchDisplay(bool on);
 // Once a UI turn: the texts, the function switch that a change of selection waits for, and the repaint.
 void Dmm_UiService();
 void Dmm_CheckSwitchAndPaint();
-// Serves the close request: leaves the calibration screen, or removes the window.
-void Dmm_RedrawOnRequest();
 // The layout changed: the readout is drawn anew where it now goes.
 void Dmm_RequestWindowRebuild();
 // Whether the meter's and the voltmeter's windows stand lower, below the overview of the zoom, of the XY display and

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "scope/dmm/dmm_state.h"
+#include "scope/seams/option_hooks.h"
 
 void Dmm_Open();
-void Dmm_Close();
 void Dmm_ResetMeter();
 bool Dmm_StartThread();
 

@@ -35,8 +35,7 @@ void Opt_RegisterMeterMenus() {
 
 bool Opt_StartThreads() { return !HwPresence.multimeter || Dmm_StartThread(); }
 
-void Opt_ServiceReadouts() {
-    Dvm_Service();
+void Dmm_ServiceReadouts() {
     Dmm_VerifyStep();
     Dmm_CalibrationStep();
     Dmm_HandCalService();
@@ -53,16 +52,6 @@ bool Dmm_IsCalibrating() { return Dmm_CheckTestRunning() || Dmm_AutoCalRunning()
 
 // The meter's own strap also offers the thermocouple input.
 void Dmm_ResetState() { DmmState.tempAvailable = true; }
-
-void Opt_LoadDefaults() {
-    Dmm_Close();
-    Dvm_Off();
-    DvmSettings = {};
-    PsuSettings = {};
-    Psu_OutputsOff();
-}
-
-void Opt_ServiceWindows() { Dmm_RedrawOnRequest(); }
 
 void Opt_RequestWindowRebuild() {
     Dmm_RequestWindowRebuild();

@@ -25,6 +25,7 @@
 #include "scope/dmm/dmm_measure.h"
 #include "scope/hw/presence.h"
 #include "scope/hw/rtc.h"
+#include "scope/seams/option_hooks.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/message_box.h"

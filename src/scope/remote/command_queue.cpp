@@ -49,6 +49,9 @@ RemoteQueueMessage* Rmt_TakeRequest() {
     return message;
 }
 
+// Tells the interface's thread that its command is done; the message is its own again, and may be gone at once.
+void Rmt_PostCompletion(RemoteQueueMessage& message) { message.news.post(); }
+
 // The client that locked the panel may always give it back: a run that held the unlock off would leave the panel
 // locked, its stop key too, for as long as the run lasts.
 bool ReleasesPanel(const RemoteInterface& remote) {
@@ -137,9 +140,8 @@ void Scpi_ServeQueue() {
     if (message) Rmt_ExecuteQueuedCommand(message->remote);
     PreferredFamily = Scpi_IsAlternativeSet() ? CommandFamily::Alternative : CommandFamily::Native;
     if (!message) return;
-    // The message belongs to the waiting thread, which may be gone once it has its news.
     const bool internal = message->remote.id == InterfaceId::Internal;
-    message->news.post();
+    Rmt_PostCompletion(*message);
     // A script's command is kept in the backup at once.
     if (internal) BackupStatus();
 }

@@ -14,8 +14,6 @@ void App_Start();
 void App_PrepareUi();
 // The application key is about to reopen `menu`: the application takes the layout that menu shows.
 void App_PrepareMenuFromKey(BottomMenu menu);
-// Early in a turn, before the layout requests are served: the view code follows the menu that owns the view.
-void App_ServiceViews();
 void App_ResetState();
 void App_NormaliseRestoredSettings();
 void App_ServiceRuns();

@@ -9,6 +9,9 @@
 // The names by which the base reaches the data log.
 bool Dlog_IsRunning();
 void Dlog_AcqHook();  // acquisition thread, every turn
+// Early in a UI turn, before the layout requests are served: the view code follows the menu that owns the view, and a
+// data-log view without the data log's menus gives way to the scope view.
+void Dlog_SyncViewCode();
 bool Dlog_RefuseKeyWhileRecording(Key key);
 
 void Dlog_ServeSetupPictureOpen();

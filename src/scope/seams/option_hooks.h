@@ -15,9 +15,15 @@ inline constexpr int ExternalGenerator = 6;  // greyed here; the generator's com
 inline constexpr int FunctionGenerator = 7;  // the generator's function module
 }  // namespace OptionKey
 
-void Opt_Start();            // before the threads: calibration files and the meters' state
-bool Opt_StartThreads();     // false when a thread could not be started
-void Opt_ServiceReadouts();  // a turn of the UI thread
+void Opt_Start();         // before the threads: calibration files and the meters' state
+bool Opt_StartThreads();  // false when a thread could not be started
+// The meters' services of a UI turn, in their order there.
+// Serves the meter's close request: leaves the calibration screen, or removes the window.
+void Dmm_RedrawOnRequest();
+// The voltmeter's 200 ms refresh, and the change between its window and its badge.
+void Dvm_Service();
+// The meter's verification and calibration steps, its calibration window and its readout.
+void Dmm_ServiceReadouts();
 void Opt_SwitchMetersOff();
 bool Dmm_IsOn();            // the meter's readout is on
 bool Dmm_IsReadoutShown();  // it is on, and shows as a strip in the badge stack: the cursors are on, or XY
@@ -45,8 +51,8 @@ void Comp_TickPoll();       // a second has passed
 void Comp_PollGenerator();  // a UI turn: every 2 s the companion generator is looked for
 void Dmm_PaintReadout();
 void Dmm_DestroyReadout();
-void Opt_LoadDefaults();          // the default setup: the meter, the voltmeter and both outputs off
-void Opt_ServiceWindows();        // a UI turn: the meters' close requests
+void Dmm_Close();  // the meter's display off, where it is on
+void Dvm_Off();
 void Opt_RequestWindowRebuild();  // the layout has changed: the readouts are drawn anew
 
 void Opt_RegisterMenus();

@@ -34,6 +34,3 @@ void AppView_PlotCursorStep(int count);
 // Brings a cursor (0 or 1) back onto a shown sample after its sample left the plot, and places it on its sample.
 void AppView_PlotCursorReanchor(int cursor);
 void AppView_PlotCursorLocate(int cursor);
-
-// Every turn: a data-log view without the data log's menus gives way to the scope view.
-void Dlog_SyncViewCode();

@@ -773,7 +773,7 @@ class CellOperations : public Operations {
 public:
     using Operations::Operations;
 
-    float result = 0;  // the intermediate result, and at the end the value
+    ExprLogValues values;
 
     // A channel with a channel or a reference stays a channel, two references a reference; otherwise the result
     // takes the kind of the second operand, so that a channel times a number counts as a number.
@@ -799,43 +799,43 @@ public:
     // variable the state's scalar value.
     void Expr_LogLoadChannelA() {
         describe(Side::A, state.currentToken, OperandKind::Channel);
-        a = Expr_LogSampleToFloat(sourceCodes());
+        values.operandA = Expr_LogSampleToFloat(sourceCodes());
     }
     void Expr_LogLoadChannelB() {
         describe(Side::B, state.currentToken, OperandKind::Channel);
-        b = Expr_LogSampleToFloat(sourceCodes());
+        values.operandB = Expr_LogSampleToFloat(sourceCodes());
     }
     void Expr_LogLoadReferenceA() {
         describe(Side::A, state.currentToken, OperandKind::Reference);
-        a = Expr_LogSampleToFloat(sourceCodes());
+        values.operandA = Expr_LogSampleToFloat(sourceCodes());
     }
     void Expr_LogLoadReferenceB() {
         describe(Side::B, state.currentToken, OperandKind::Reference);
-        b = Expr_LogSampleToFloat(sourceCodes());
+        values.operandB = Expr_LogSampleToFloat(sourceCodes());
     }
     void Expr_LogLoadConstantA() {
         describe(Side::A, NoSource, OperandKind::Scalar);
-        a = Expr_LogScalarToFloat(state.scalarValue);
+        values.operandA = Expr_LogScalarToFloat(state.scalarValue);
     }
     void Expr_LogLoadConstantB() {
         describe(Side::B, NoSource, OperandKind::Scalar);
-        b = Expr_LogScalarToFloat(state.scalarValue);
+        values.operandB = Expr_LogScalarToFloat(state.scalarValue);
     }
     void loadZero() {
         state.currentToken = Token::Constant;
         describe(Side::A, NoSource, OperandKind::Scalar);
-        a = 0.0f;
+        values.operandA = 0.0f;
     }
     void useIntermediate(Side side, std::uint8_t kind) {
-        operand(side) = result;
+        operand(side) = values.result;
         if (side == Side::A) {
             state.kindA = kind, state.codeA = IntermediateCode;
         } else {
             state.kindB = kind, state.codeB = IntermediateCode;
         }
     }
-    void useSaved(int level) { a = saved[static_cast<std::size_t>(level)]; }
-    void save(int level) { saved[static_cast<std::size_t>(level)] = result; }
+    void useSaved(int level) { values.operandA = values.saved[static_cast<std::size_t>(level)]; }
+    void save(int level) { values.saved[static_cast<std::size_t>(level)] = values.result; }
     void finish() {}
     void loadMeasurement(TokenCode code, Cell first, Cell second) {
         takeMeasurement(code, first, second);
@@ -843,27 +843,26 @@ public:
         if (IsChannel(first.code)) state.sourceA = static_cast<std::int8_t>(first.code);
     }
     void applyMeasurement(TokenCode code) {
-        result = IsTwoSourceMeasurement(code) ? Expr_LogDelayMeasurementOperand(a) : Expr_LogMeasurementOperand(a);
+        const float x = values.operandA;
+        values.result =
+            IsTwoSourceMeasurement(code) ? Expr_LogDelayMeasurementOperand(x) : Expr_LogMeasurementOperand(x);
     }
     bool single(Cell cell) {
         load(Side::A, cell);
-        result = IsSource(cell.code) ? Expr_LogScaleOperand(a) : a;
+        values.result = IsSource(cell.code) ? Expr_LogScaleOperand(values.operandA) : values.operandA;
         return true;
     }
     bool applyOperator(TokenCode op) {
-        result = Expr_LogApplyOperator(op);
+        values.result = Expr_LogApplyOperator(op);
         return true;
     }
     bool applyFunction(TokenCode function) {
-        result = Expr_LogApplyFunction(function);
+        values.result = Expr_LogApplyFunction(function);
         return true;
     }
 
 private:
-    float a = 0, b = 0;
-    std::array<float, MaxSavedResults> saved{};
-
-    float& operand(Side side) { return side == Side::A ? a : b; }
+    float& operand(Side side) { return side == Side::A ? values.operandA : values.operandB; }
 
     // A source stands for the first sample of its record (never the zoom window's), a number for itself.
     static float Expr_LogSampleToFloat(std::span<const Code> codes) {
@@ -910,6 +909,7 @@ private:
 
     float Expr_LogApplyOperator(TokenCode op) {
         const auto [scalingA, scalingB] = operandScalings();
+        const float a = values.operandA, b = values.operandB;
         if (intermediateFlag &&
             ((state.codeA == IntermediateCode && !zeroTaken(a)) || (state.codeB == IntermediateCode && !zeroTaken(b))))
             return LogInvalidValue;
@@ -924,6 +924,7 @@ private:
     }
 
     float Expr_LogApplyFunction(TokenCode function) {
+        const float a = values.operandA;
         const double t = timeFactor(function);
         const bool noSource = state.sourceA == NoSource;
         if (noSource) state.sourceA = 0;
@@ -1021,7 +1022,7 @@ ScalarOutcome Expr_EvaluateScalarProgram(const ExprProgram& program, const Formu
     CellOperations ops(program, inputs, state, means);
     ProgramWalk walk(program, state, ops);
     if (!walk.run()) return {LogInvalidValue, true};
-    return {ops.result, state.hasInvalidPoints != 0};
+    return {ops.values.result, state.hasInvalidPoints != 0};
 }
 
 bool Expr_SourcesAvailable(const ExprProgram& program, const FormulaInputs& inputs, FormulaFailure& failure) {

@@ -154,6 +154,13 @@ struct ScalarOutcome {
     bool invalid = false;
 };
 inline constexpr float LogInvalidValue = 600.0f;
+// The values of one data-log evaluation: the two operands of the operation in progress, the result between operations
+// and at the end, and the results put aside at each depth of brackets.
+struct ExprLogValues {
+    float operandA = 0, operandB = 0;
+    float result = 0;
+    std::array<float, MaxSavedResults> saved{};
+};
 // 0 after an operation of the data log gave exactly 0.0, until a later operation took that zero as genuine; -1
 // otherwise.
 inline std::int32_t ExprLogZeroFlag = -1;
