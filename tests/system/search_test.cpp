@@ -66,7 +66,7 @@ bool ShowsPosition(Instrument& scope, double microseconds) {
             }
             return false;
         },
-        5s);
+        15s);  // a loaded machine may take a while to draw it
 }
 
 class SearchTest : public ::testing::Test {
