@@ -288,7 +288,7 @@ void Menu_RefreshAfterLayoutChange() {
     Menu_RefreshLayout();
 }
 
-void Menu_ApplyViewLayout() {
+void Menu_ApplyViewLayout(DisplayLayout splitLayout) {
     static View laidOut = View::Scope;
     const View previous = std::exchange(laidOut, ViewCode);
     if (ViewCode != View::Scope) {
@@ -299,8 +299,9 @@ void Menu_ApplyViewLayout() {
         App_SwitchLayout(false);
         BackupStatus();
     }
-    Disp_ApplyLayout();
-    Disp_ApplyMarkerStrips();
+    const LayoutCode code = Disp_LayoutCodeOf(ViewCode, splitLayout);
+    Disp_ApplyLayout(code);
+    Disp_ApplyMarkerStrips(code);
 }
 
 bool Menu_IsXyBlockedByExt() {
