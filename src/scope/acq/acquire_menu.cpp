@@ -127,11 +127,12 @@ bool IsRecordLengthRuledOut(RecordLength length) {
 }
 
 SideMenuDef RecordLengthMenu() {
-    SideMenuDef menu{.id = SideMenu::RecordLength, .title = N_("Record Length")};
+    // A length set by autoset, a recalled setup or the zoom view is marked when the menu is shown next.
+    SideMenuDef menu{.id = SideMenu::RecordLength, .title = N_("Record Length"), .opened = Menu_MarkRecordLengths};
     for (int index = 0; index < CapturedLengthCount; ++index) {
         const auto length = static_cast<RecordLength>(index);
         menu.keys[index] = {.label = RecordLengthTexts[index],
-                            .chosen = WhenEquals(Acquire.recordLength, length),
+                            .chosen = [index] { return RecordLengthMarkers[static_cast<std::size_t>(index)] == 0; },
                             .note = N_("points"),
                             .greyed = [length] { return IsRecordLengthRuledOut(length); },
                             .press = [index] { Menu_SelectRecordLength(index); }};
@@ -224,6 +225,7 @@ void Menu_SelectRecordLength(int index) {
     if (index < 0 || index >= CapturedLengthCount || index == static_cast<int>(Acquire.recordLength)) return;
     Acquire.recordLength = static_cast<RecordLength>(index);
     Menu_StoreModeSlotSettings(BottomMenu::Acquire);
+    Menu_MarkRecordLengths();
     Menu_UpdateTimebaseLimits();
     if (Hor_StepScale(0)) {
         if (DisplayModeState == DisplayMode::Zoom) Fft_LimitSpanIndex();
@@ -235,6 +237,12 @@ void Menu_SelectRecordLength(int index) {
     Sys_RequestSearchUpdate(SearchUpdate::Both);
     RecordBarFlags.raise(RecordBar::Refresh);
     AppPanelPaintFlags.raise(AppPanel::RecordLength);
+}
+
+void Menu_MarkRecordLengths() {
+    RecordLengthMarkers.fill(1);
+    const auto chosen = static_cast<std::size_t>(Acquire.recordLength);
+    if (chosen < RecordLengthMarkers.size()) RecordLengthMarkers[chosen] = 0;
 }
 
 void Menu_UpdateTimebaseLimits() {

@@ -1,6 +1,9 @@
 // The Acquire menu, and its handlers that remote commands, autoset and math also call.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 void Acq_RegisterMenus();
 
 void Menu_SelectAcqMode(int key);  // 1 sample, 2 peak detect, 3 average
@@ -13,6 +16,11 @@ void Menu_SetAverageExponent(int exponent);
 // Index 0..4 for 1000 to 10M points. It does not ask whether the key is greyed; Menu_SideKeyAction does.
 void Menu_SelectRecordLength(int index);
 void Menu_ToggleExpandReference();  // the waveforms expand about the centre or about the trigger point
+
+// One marker for each key of the record-length menu: 0 on the key of the length chosen, 1 on the others. The menu
+// boxes the key by its marker; the markers are set when a length is chosen and when the menu is shown.
+inline std::array<std::uint8_t, 5> RecordLengthMarkers{1, 0, 1, 1, 1};  // 10k points, the default
+void Menu_MarkRecordLengths();
 
 void Menu_UpdateTimebaseLimits();     // the fastest timebases that the record length allows
 void Menu_ApplyRecordLengthLimits();  // and moves the timebase inside them

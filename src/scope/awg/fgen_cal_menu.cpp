@@ -100,26 +100,45 @@ void TakeCodeIntoNormalRange() {
         static_cast<std::int16_t>(wave.amplitude + (Awg_FgenIsSquare() ? derived.square.shift : derived.sine.shift));
 }
 
+// The keys of the page: the full calibration; the offset and reference keys take the knob, and a second press moves
+// it to their other value (the reference then plays its waveform); Save stores the record in the module.
+void Menu_GenCalKey(int key) {
+    switch (key) {
+    case FgenCalKey::AutoCal: Awg_FgenAutoCalibrate(); break;
+    case FgenCalKey::Offset: Fgen_PressTwoLineKey(key, OffsetLine); break;
+    case FgenCalKey::References: Fgen_PressTwoLineKey(key, ReferenceLine, PlayReferenceOf); break;
+    case FgenCalKey::Save: Update(R::StoreCal); break;
+    default: break;
+    }
+}
+
+MenuKey CalKey(MenuKey key, int number) {
+    key.press = [number] { Menu_GenCalKey(number); };
+    return key;
+}
+
 SideMenuDef CalibrationMenu() {
-    return {
-        .id = SideMenu::ModuleGeneratorCal,
-        .title = N_("Self Cal"),
-        .keys = {{{.label = "Func Gen\nAuto Cal", .press = Awg_FgenAutoCalibrate},
-                  Fgen_TwoLineKey(
-                      FgenCalKey::Offset, N_("Offset"), OffsetLine,
-                      [](FgenLine line) { return line == FgenLine::First ? CodeText() : Format("%dmV", Correction()); },
-                      StepOffsetKey),
-                  Fgen_TwoLineKey(
-                      FgenCalKey::References, "", ReferenceLine,
-                      [](FgenLine line) {
-                          const FgenCalRecord& cal = FgenCal[FgenCurrentOutput];
-                          return line == FgenLine::First ? Format("Sin:%4dmV", cal.sineReference)
-                                                         : Format("SQ: %4dmV", cal.squareReference);
-                      },
-                      StepReference, PlayReferenceOf),
-                  {.label = N_("Save"), .press = [] { Update(R::StoreCal); }},
-                  GoBackKey(SideMenu::SystemPage5)}},
-        .opened = TakeCodeIntoNormalRange};
+    return {.id = SideMenu::ModuleGeneratorCal,
+            .title = N_("Self Cal"),
+            .keys = {{CalKey({.label = "Func Gen\nAuto Cal"}, FgenCalKey::AutoCal),
+                      CalKey(Fgen_TwoLineKey(
+                                 FgenCalKey::Offset, N_("Offset"), OffsetLine,
+                                 [](FgenLine line) {
+                                     return line == FgenLine::First ? CodeText() : Format("%dmV", Correction());
+                                 },
+                                 StepOffsetKey),
+                             FgenCalKey::Offset),
+                      CalKey(Fgen_TwoLineKey(
+                                 FgenCalKey::References, "", ReferenceLine,
+                                 [](FgenLine line) {
+                                     const FgenCalRecord& cal = FgenCal[FgenCurrentOutput];
+                                     return line == FgenLine::First ? Format("Sin:%4dmV", cal.sineReference)
+                                                                    : Format("SQ: %4dmV", cal.squareReference);
+                                 },
+                                 StepReference),
+                             FgenCalKey::References),
+                      CalKey({.label = N_("Save")}, FgenCalKey::Save), GoBackKey(SideMenu::SystemPage5)}},
+            .opened = TakeCodeIntoNormalRange};
 }
 
 }  // namespace

@@ -30,18 +30,19 @@ MenuKey Fgen_TwoLineKey(int key, const char* title, FgenLine& line, std::functio
                         Menu_DrawText(canvas.drawable, box, text(row), colour);
                     }
                 },
-            .press =
-                [key, &line, chosen] {
-                    if (Menu_KnobKey() == key) {
-                        line = Other(line);
-                        if (chosen) chosen(line);
-                    }
-                    Menu_SetKnobKey(key);
-                    Menu_RequestSideItemRedraw(key);  // the values are drawn by the key itself
-                },
+            .press = [key, &line, chosen] { Fgen_PressTwoLineKey(key, line, chosen); },
             .knob =
                 [key, &line, knob](int count) {
                     knob(line, count);
                     Menu_RequestSideItemRedraw(key);
                 }};
+}
+
+void Fgen_PressTwoLineKey(int key, FgenLine& line, const std::function<void(FgenLine)>& chosen) {
+    if (Menu_KnobKey() == key) {
+        line = Other(line);
+        if (chosen) chosen(line);
+    }
+    Menu_SetKnobKey(key);
+    Menu_RequestSideItemRedraw(key);  // the values are drawn by the key itself
 }

@@ -93,19 +93,23 @@ std::string OffsetText() {
     return Fmt_SiValue(Menu_GetAwgFreqRecord().offset * double{scale} / divisor, "V", OffsetDigits);
 }
 
+// The keys of an output's settings menu, from the top.
+namespace SettingsKey {
+constexpr int Frequency = 1, Amplitude = 2, Offset = 3, Duty = 4, DefaultOrTrim = 5;
+}
+
+// The frequency key opens the presets; once after start-up it says how the digits are edited.
+void PressFrequencyKey() {
+    static bool hintShown = false;
+    Menu_ToggleSideList(SettingsKey::Frequency);
+    Menu_SetKnobKey(SettingsKey::Frequency);
+    if (!std::exchange(hintShown, true)) Msg_Show(Message::DigitEditHint);
+}
+
 // The frequency key: the knob steps the digit under the cursor (the preset becomes "User"); its list picks a preset.
 MenuKey FrequencyKey() {
     return {.label = N_("Frequency"),
             .value = FrequencyKeyText,
-            // The press opens the presets; once after start-up it says how the digits are edited.
-            .press =
-                [] {
-                    constexpr int Key = 1;
-                    static bool hintShown = false;
-                    Menu_ToggleSideList(Key);
-                    Menu_SetKnobKey(Key);
-                    if (!std::exchange(hintShown, true)) Msg_Show(Message::DigitEditHint);
-                },
             .list = {.count = PresetCount,
                      .index = [] { return int{Awg_FgenEntryPreset()}; },
                      .text = [](int row) { return Awg_FgenDrawPresetLabel(row); },
@@ -156,7 +160,7 @@ bool TrimsDuty() { return CalExtendedService && Awg_FgenIsSquare(); }
 
 MenuKey DutyTrimKey(int output) {
     return Fgen_TwoLineKey(
-        SideKeyCount, N_("Dutycycle Cal"), DutyTrimLines[output],
+        SettingsKey::DefaultOrTrim, N_("Dutycycle Cal"), DutyTrimLines[output],
         [](FgenLine line) {
             const FgenCalRecord& cal = FgenCal[FgenCurrentOutput];
             return line == FgenLine::First ? Format("%.3f", double{cal.dutySlope})
@@ -172,39 +176,69 @@ MenuKey DutyTrimKey(int output) {
 
 // Side key 5: the output's default; in the extended service, with a square, the duty threshold's trims. It has no
 // knob of its own: the menu's knob serves the trims, and only then does the key show the ring.
-MenuKey DefaultOrDutyTrimKey(int output, const MenuKey& trim) {
+MenuKey DefaultOrDutyTrimKey(const MenuKey& trim) {
     return {.label = [] { return std::string(TrimsDuty() ? N_("Dutycycle Cal") : N_("Default")); },
             .note = [] { return std::string(TrimsDuty() ? " " : ""); },
             .draw =
                 [draw = trim.draw](const MenuCanvas& canvas) {
                     if (TrimsDuty()) draw(canvas);
                 },
-            .press =
-                [output, press = trim.press] {
-                    if (TrimsDuty()) return press();
-                    ResetOutput(output);
-                },
             .ringed = TrimsDuty};
 }
 
+int OutputOfSettingsMenu(SideMenu menu) { return menu == SideMenu::ModuleGeneratorOutput2 ? 1 : 0; }
+
+// The keys of an output's settings: the frequency key toggles its presets, the level keys take the knob (the duty
+// only for a square, whose key is greyed otherwise), and key 5 puts the output back to its default or, in the
+// extended service with a square, edits the duty trims. Every press shows the settings again.
+void Menu_ModuleGenKey(SideMenu menu, int key) {
+    const int output = OutputOfSettingsMenu(menu);
+    Follow(output);
+    switch (key) {
+    case SettingsKey::Frequency: PressFrequencyKey(); break;
+    case SettingsKey::Amplitude:
+    case SettingsKey::Offset:
+    case SettingsKey::Duty:
+        Menu_RequestListClose();
+        Menu_SetKnobKey(key);
+        break;
+    default:
+        if (TrimsDuty()) {
+            Fgen_PressTwoLineKey(SettingsKey::DefaultOrTrim, DutyTrimLines[output]);
+        } else {
+            ResetOutput(output);
+        }
+        break;
+    }
+    for (const int item : {SettingsKey::Frequency, SettingsKey::Amplitude, SettingsKey::Offset})
+        Menu_RequestSideItemRedraw(item);
+    if (Awg_FgenIsSquare()) Menu_RequestSideItemRedraw(SettingsKey::Duty);
+    if (CalExtendedService) Menu_RequestSideItemRedraw(SettingsKey::DefaultOrTrim);
+}
+
 SideMenuDef SettingsMenu(int output) {
+    const SideMenu id = output == 0 ? SideMenu::ModuleGeneratorOutput1 : SideMenu::ModuleGeneratorOutput2;
     const MenuKey trim = DutyTrimKey(output);
-    return {.id = output == 0 ? SideMenu::ModuleGeneratorOutput1 : SideMenu::ModuleGeneratorOutput2,
-            .title = N_("Function GEN"),
-            .keys = {{FrequencyKey(),
-                      {.label = N_("Amplitude"), .value = AmplitudeText, .knob = StepAmplitude},
-                      {.label = N_("Offset"), .value = OffsetText, .knob = StepOffset},
-                      // Only a square has a duty cycle to show.
-                      {.label = N_("Duty"),
-                       .value = [] { return Awg_FgenIsSquare() ? Format("%d%%", Menu_GetAwgFreqRecord().duty) : ""; },
-                       .greyed = [] { return !Awg_FgenIsSquare(); },
-                       .knob = StepDuty},
-                      DefaultOrDutyTrimKey(output, trim)}},
-            .knob =
-                [knob = trim.knob](int count) {
-                    if (TrimsDuty() && Menu_KnobKey() == SideKeyCount) knob(count);
-                },
-            .opened = [output] { Follow(output); }};
+    SideMenuDef menu{
+        .id = id,
+        .title = N_("Function GEN"),
+        .keys = {{FrequencyKey(),
+                  {.label = N_("Amplitude"), .value = AmplitudeText, .knob = StepAmplitude},
+                  {.label = N_("Offset"), .value = OffsetText, .knob = StepOffset},
+                  // Only a square has a duty cycle to show.
+                  {.label = N_("Duty"),
+                   .value = [] { return Awg_FgenIsSquare() ? Format("%d%%", Menu_GetAwgFreqRecord().duty) : ""; },
+                   .greyed = [] { return !Awg_FgenIsSquare(); },
+                   .knob = StepDuty},
+                  DefaultOrDutyTrimKey(trim)}},
+        .knob =
+            [knob = trim.knob](int count) {
+                if (TrimsDuty() && Menu_KnobKey() == SettingsKey::DefaultOrTrim) knob(count);
+            },
+        .opened = [output] { Follow(output); }};
+    for (int key = 1; key <= SideKeyCount; ++key)
+        menu.keys[static_cast<std::size_t>(key - 1)].press = [id, key] { Menu_ModuleGenKey(id, key); };
+    return menu;
 }
 
 // Back to the output's menu, whose frequency key then shows the frequency entered here, not a preset.

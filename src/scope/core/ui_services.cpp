@@ -50,14 +50,14 @@ void RedrawOverlays() {
 // One request a turn.
 void Sys_ServiceLayoutRequests() {
     if (LayoutRequestFlags.take(LayoutRequest::Switch)) {
-        Menu_ApplyViewLayout();
+        Menu_ApplyViewLayout(DisplaySettings.layout);
         RedrawOverlays();
     } else if (LayoutRequestFlags.take(LayoutRequest::Frames)) {
         Disp_DrawWindowFrames();
         Ovl_RefreshSplitTriggerStrips();
         Ovl_DrawTriggerLevelMarker();
     } else if (LayoutRequestFlags.take(LayoutRequest::Grids)) {
-        Disp_RedrawGrids();
+        Disp_RedrawGrids(DisplaySettings.layout);
         RedrawOverlays();
     }
 }

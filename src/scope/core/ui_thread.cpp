@@ -83,7 +83,7 @@ void OpenScreen() {
     Menu_PrepareLanguage();
     Gui_SetLanguageFont();
     Disp_RestartScreenSaver();
-    Disp_ApplyLayout();
+    Disp_ApplyLayout(static_cast<LayoutCode>(DisplaySettings.layout));
 }
 
 // Cursors that the restored settings have switched on need their readouts.

@@ -81,19 +81,20 @@ void ShowSingleLayout() {
     }
 }
 
-std::span<DrawableId> SplitWindows() {
-    if (DisplaySettings.layout == DisplayLayout::TwoWindows) return DualWaveWindow;
+std::span<DrawableId> SplitWindows(DisplayLayout layout) {
+    if (layout == DisplayLayout::TwoWindows) return DualWaveWindow;
     return QuadWaveWindow;
 }
 
-std::span<const GrBox> SplitBoxes() {
-    if (DisplaySettings.layout == DisplayLayout::TwoWindows) return DualWaveBoxes;
+std::span<const GrBox> SplitBoxes(DisplayLayout layout) {
+    if (layout == DisplayLayout::TwoWindows) return DualWaveBoxes;
     return QuadWaveBoxes;
 }
 
-void ShowSplitLayout() {
-    for (std::size_t i = 0; i < SplitWindows().size(); ++i) ShowWaveWindow(SplitWindows()[i], SplitBoxes()[i]);
-    OverlayTargetWindow = SplitWindows()[0];
+void ShowSplitLayout(DisplayLayout layout) {
+    const std::span<DrawableId> windows = SplitWindows(layout);
+    for (std::size_t i = 0; i < windows.size(); ++i) ShowWaveWindow(windows[i], SplitBoxes(layout)[i]);
+    OverlayTargetWindow = windows[0];
     Disp_DrawWindowFrames();
 }
 
@@ -109,49 +110,49 @@ std::array<AppPlot, AppViewCount> AppPlots;
 
 AppPlot& PlotOf(View view) { return ClampedAt(AppPlots, Index(view) - Index(View::TrendStrip)); }
 
-bool IsNyquistView() { return ViewCode == View::NyquistStrip || ViewCode == View::NyquistFull; }
-bool IsBodeView() { return ViewCode == View::BodeStrip || ViewCode == View::BodeFull; }
-bool IsHistogramView() { return ViewCode == View::HistogramStrip || ViewCode == View::HistogramFull; }
+bool IsNyquistView(View view) { return view == View::NyquistStrip || view == View::NyquistFull; }
+bool IsBodeView(View view) { return view == View::BodeStrip || view == View::BodeFull; }
+bool IsHistogramView(View view) { return view == View::HistogramStrip || view == View::HistogramFull; }
+bool IsImpedanceView(View view) { return view == View::ImpedanceStrip || view == View::ImpedanceFull; }
+bool IsFraView(View view) { return view >= View::BodeStrip && view <= View::NicholsFull; }
+bool IsFullScreen(View view) { return static_cast<int>(view) % 2 == 0; }  // the even codes
 
-const GridImage& AppGrid() {
-    if (IsNyquistView()) return GraticuleImage(GridShape::Xy, GraticuleType::Full);
-    if (IsHistogramView()) return HistogramGridImage();
-    return IsBodeView() || AppView_IsImpedanceView() ? LineGridImage() : TrendGridImage();
+const GridImage& AppGrid(View view) {
+    if (IsNyquistView(view)) return GraticuleImage(GridShape::Xy, GraticuleType::Full);
+    if (IsHistogramView(view)) return HistogramGridImage();
+    return IsBodeView(view) || IsImpedanceView(view) ? LineGridImage() : TrendGridImage();
 }
 
-void ShowFraPanels(GrBox plot) {
-    if (IsBodeView()) {
+void ShowFraPanels(View view, GrBox plot) {
+    if (IsBodeView(view)) {
         EnsureWindow(FraLeftSideWindow, OverlayPageWindow, {plot.x, plot.y, 70, plot.height});
         EnsureWindow(FraRightSideWindow, OverlayPageWindow, {723, plot.y, 53, plot.height});
         Show(FraLeftSideWindow);
         Show(FraRightSideWindow);
     }
-    if (!AppView_IsFullScreen()) {
+    if (!IsFullScreen(view)) {
         // The application maps it while no menu is open.
         EnsureWindow(FraInfoBarWindow, LayoutPageWindow, {16, 443, 784, 38});
         GrRaiseWindow(FraInfoBarWindow);
     }
 }
 
-void ShowAppView() {
-    Gui_DestroyWindow(XyPanelWindow);
-    Gui_DestroyWindow(XyWaveWindow);
-
-    const bool fullScreen = AppView_IsFullScreen();
-    GrBox box = IsNyquistView() ? XyWaveBox : ZoomWaveBox;
+void ShowAppView(View view) {
+    const bool fullScreen = IsFullScreen(view);
+    GrBox box = IsNyquistView(view) ? XyWaveBox : ZoomWaveBox;
     if (fullScreen) box.y = OverviewBox.y;
     if (!fullScreen) ShowWaveWindow(OverviewWindow, OverviewBox);
-    if (AppView_IsFraView()) ShowFraPanels(box);
+    if (IsFraView(view)) ShowFraPanels(view, box);
 
-    AppPlot& plot = PlotOf(ViewCode);
+    AppPlot& plot = PlotOf(view);
     ShowWaveWindow(plot.window, box);
     EnsureWindow(plot.twin, TracePageWindow, box, Colour::Black);
     Show(plot.twin);
     OverlayTargetWindow = fullScreen || MainTimebase.zoomFocus == 1 ? plot.window : OverviewWindow;
 
-    if (ViewCode == View::HistogramFull) AppView_ShowHistogramPanels();
-    if (IsBodeView()) Fra_DrawBodeBackground();
-    if (AppView_IsImpedanceView()) Imp_DrawPlotBackground();
+    if (view == View::HistogramFull) AppView_ShowHistogramPanels();
+    if (IsBodeView(view)) Fra_DrawBodeBackground();
+    if (IsImpedanceView(view)) Imp_DrawPlotBackground();
     AppView_ShowCursorDeltaBoxes();
 }
 
@@ -206,24 +207,27 @@ bool Disp_IsFullSpectrum() {
 
 bool Disp_IsMathFftShown() { return MathSettings.shown && Math_IsFftKind(); }
 
-void Disp_ApplyLayout() {
+void Disp_ApplyLayout(LayoutCode code) {
     if (EnsureWindow(LayoutPageWindow, DrawableId::Root, {0, ScreenHeight, ScreenWidth, ScreenHeight},
                      Colour::ScreenBackground))
         GrMapWindow(LayoutPageWindow);
     else
         ClearWaveformArea();
 
-    if (ViewCode != View::Scope)
-        ShowAppView();
-    else if (Disp_IsSplitLayout())
-        ShowSplitLayout();
-    else
+    if (code >= FirstAppViewCode) {
+        Gui_DestroyWindow(XyPanelWindow);
+        Gui_DestroyWindow(XyWaveWindow);
+        if (code <= static_cast<LayoutCode>(View::ImpedanceFull)) ShowAppView(static_cast<View>(code));
+    } else if (code == static_cast<LayoutCode>(DisplayLayout::Single)) {
         ShowSingleLayout();
+    } else if (code <= static_cast<LayoutCode>(DisplayLayout::FourWindows)) {
+        ShowSplitLayout(static_cast<DisplayLayout>(code));
+    }
 }
 
-void Disp_RedrawGrids() {
-    if (Disp_IsSplitLayout()) {
-        for (const DrawableId window : SplitWindows()) RedrawGrid(window);
+void Disp_RedrawGrids(DisplayLayout layout) {
+    if (layout != DisplayLayout::Single) {
+        for (const DrawableId window : SplitWindows(layout)) RedrawGrid(window);
         return;
     }
     // Hidden windows take no drawing, so only those of the view in force are affected.
@@ -236,7 +240,7 @@ void Disp_RedrawGrids() {
 void Disp_DrawWindowFrames() {
     if (!Disp_IsSplitLayout()) return;
     int window = 0;
-    for (const GrBox& box : SplitBoxes())
+    for (const GrBox& box : SplitBoxes(DisplaySettings.layout))
         DrawFrame(box, window++ == SelectedWaveWindow() ? Colour::Selection : Colour::DarkGrey);
 }
 
@@ -250,7 +254,9 @@ const GridImage* Disp_GridOf(DrawableId window) {
     if (window == XyWaveWindow) return &Graticule(GridShape::Xy);
     if (std::ranges::count(DualWaveWindow, window) > 0) return &Graticule(GridShape::Dual);
     if (std::ranges::count(QuadWaveWindow, window) > 0) return &Graticule(GridShape::Quad);
-    return window == AppPlotWindow(ViewCode) ? &AppGrid() : nullptr;
+    for (int code = FirstAppViewCode; code <= static_cast<int>(View::ImpedanceFull); ++code)
+        if (window == AppPlotWindow(static_cast<View>(code))) return &AppGrid(static_cast<View>(code));
+    return nullptr;
 }
 
 void Disp_DrawGrid(DrawableId drawable, const GridImage& grid, int x, int y) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "platform/kit/types.h"
 #include "scope/core/view_code.h"
@@ -72,16 +73,26 @@ bool Disp_IsFullSpectrum();
 
 bool Disp_IsMathFftShown();
 
-// ---- Building the area. All work from ViewCode, DisplaySettings.layout and the display mode.
+// ---- Building the area
 
-// Shows the windows with their grids and frames, and hides all others.
-void Disp_ApplyLayout();
+// What the area is built for: the split layout (0, 1 or 2) in the scope view, else the character of the application
+// view ('3' to '@', 51 to 64). The display mode refines code 0.
+using LayoutCode = std::uint8_t;
+inline constexpr LayoutCode FirstAppViewCode = static_cast<LayoutCode>(View::TrendStrip);
+constexpr LayoutCode Disp_LayoutCodeOf(View view, DisplayLayout splitLayout) {
+    return view == View::Scope ? static_cast<LayoutCode>(splitLayout) : static_cast<LayoutCode>(view);
+}
+inline LayoutCode Disp_CurrentLayoutCode() { return Disp_LayoutCodeOf(ViewCode, DisplaySettings.layout); }
 
-// Makes the marker strips and cover windows that are needed, and destroys the others.
-void Disp_ApplyMarkerStrips();
+// Shows the windows of the code with their grids and frames, and hides all others. Other codes leave the area empty.
+void Disp_ApplyLayout(LayoutCode code);
 
-// Draws the grids again after a change of graticule type or intensity. Markers drawn over them are lost.
-void Disp_RedrawGrids();
+// Makes the marker strips and cover windows that the code needs, and destroys the others. Other codes change nothing.
+void Disp_ApplyMarkerStrips(LayoutCode code);
+
+// Draws the grids of the split layout's windows again after a change of graticule type or intensity. Markers drawn
+// over them are lost.
+void Disp_RedrawGrids(DisplayLayout layout);
 
 // The frames of a split layout, the selected one in orange.
 void Disp_DrawWindowFrames();

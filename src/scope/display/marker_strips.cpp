@@ -9,15 +9,23 @@
 
 namespace {
 
-bool InScope(DisplayLayout layout) { return ViewCode == View::Scope && DisplaySettings.layout == layout; }
+// The code that the strips and covers were last made for.
+LayoutCode StripsCode = static_cast<LayoutCode>(DisplayLayout::Single);
+
+bool InScope(DisplayLayout layout) { return StripsCode == static_cast<LayoutCode>(layout); }
 bool InMode(DisplayMode mode) { return InScope(DisplayLayout::Single) && DisplayModeState == mode; }
+bool InAppView() {
+    return StripsCode >= FirstAppViewCode && StripsCode <= static_cast<LayoutCode>(View::ImpedanceFull);
+}
 
 // The histogram views draw their axes inside the plot.
 bool HasCovers() {
-    return ViewCode != View::Scope && ViewCode != View::HistogramStrip && ViewCode != View::HistogramFull;
+    return InAppView() && StripsCode != static_cast<LayoutCode>(View::HistogramStrip) &&
+           StripsCode != static_cast<LayoutCode>(View::HistogramFull);
 }
-bool HasLowerCovers() { return HasCovers() && !AppView_IsFullScreen(); }
-bool HasFullCovers() { return HasCovers() && AppView_IsFullScreen(); }
+bool IsFullScreenCode() { return StripsCode % 2 == 0; }  // the full-screen views have the even codes
+bool HasLowerCovers() { return HasCovers() && !IsFullScreenCode(); }
+bool HasFullCovers() { return HasCovers() && IsFullScreenCode(); }
 
 bool HasSingleStrip() { return InMode(DisplayMode::Normal); }
 bool HasZoomStrip() { return InMode(DisplayMode::Zoom) || InMode(DisplayMode::Fft); }
@@ -94,7 +102,11 @@ void Disp_HideCoverWindows() {
         for (const DrawableId window : covers->windows) GrUnmapWindow(window);
 }
 
-void Disp_ApplyMarkerStrips() {
+void Disp_ApplyMarkerStrips(LayoutCode code) {
+    const bool known = code <= static_cast<LayoutCode>(DisplayLayout::FourWindows) ||
+                       (code >= FirstAppViewCode && code <= static_cast<LayoutCode>(View::ImpedanceFull));
+    if (!known) return;
+    StripsCode = code;
     for (const Strip& strip : Strips)
         if (!strip.needed() && !(&strip.window == &SingleStripWindow && KeepsSingleStrip()))
             Gui_DestroyWindow(strip.window);

@@ -108,18 +108,6 @@ bool Spec_ApplySettings(std::uint8_t bits) {
 
 void Spec_ResetTraces() { Spec_ApplySettings(SpecRestartTraces); }
 
-void Spec_ShowStoredTraces() {
-    Spec_SetTraceColors(SpecColorChoice);
-    const auto shown = [](int trace) { return Settings.traceShown[static_cast<std::size_t>(trace)] != 0; };
-    // A hidden selected trace stays selected; only a value that names no trace is replaced.
-    if (Index(Settings.selectedTrace) >= SpectrumTraceCount) {
-        int first = 0;
-        while (first < SpectrumTraceCount && !shown(first)) ++first;
-        Settings.selectedTrace = static_cast<SpectrumTraceKind>(first < SpectrumTraceCount ? first : 0);
-    }
-    Cursor_SetSource(static_cast<CursorSource>(Index(CursorSource::SpectrumNormal) + Index(Settings.selectedTrace)));
-}
-
 void Spec_ShowLimitMessage() {
     const auto code = Index(std::exchange(SpecLimitCode, SpecLimit::None));
     if (code == Index(SpecLimit::None)) return;

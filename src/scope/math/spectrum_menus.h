@@ -15,9 +15,6 @@ void Save_SpectrumMenuKnob(int count);
 bool Spec_ApplySettings(std::uint8_t bits);
 // Starts the holds and the average afresh.
 void Spec_ResetTraces();
-// On entering the view: the trace colours, a selected trace that names one of the traces (the first shown, else the
-// normal trace) and the cursors on it.
-void Spec_ShowStoredTraces();
 
 // The pending notice of the spectrum setters, shown once a UI turn.
 enum class SpecLimit : std::uint32_t {

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "base/casts.h"
 #include "scope/acq/display_mode.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
@@ -27,6 +28,7 @@
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_screen.h"
+#include "scope/math/spectrum_settings.h"
 #include "scope/seams/app_hooks.h"
 #include "scope/seams/bus_hooks.h"
 #include "scope/seams/la_hooks.h"
@@ -68,6 +70,13 @@ void Menu_RestoreNormalViewSettings() {
     MathSettings = SavedViewSettings->math;
     SearchSettings = SavedViewSettings->search;
     SavedViewSettings.reset();
+}
+
+// The first trace of the spectrum view that is shown, the normal trace when none is.
+int FirstShownSpectrumTrace() {
+    for (int trace = 0; trace < SpectrumTraceCount; ++trace)
+        if (SpectrumSettings.traceShown[static_cast<std::size_t>(trace)] != 0) return trace;
+    return 0;
 }
 
 bool IsFftShown() { return MathSettings.shown && MathSettings.type == MathType::Fft; }
@@ -242,9 +251,13 @@ void Menu_EnterFftView() {
 }
 
 void Menu_PrepareSpectrumSettings() {
+    Spec_SetTraceColors(SpecColorChoice);
     MathSettings.type = MathType::Fft;
     if (!MathSettings.shown) Menu_ShowMath(true);
-    Spec_ShowStoredTraces();
+    // A hidden selected trace stays selected; only a value that names no trace is replaced.
+    if (Index(SpectrumSettings.selectedTrace) >= SpectrumTraceCount)
+        SpectrumSettings.selectedTrace = static_cast<SpectrumTraceKind>(FirstShownSpectrumTrace());
+    Cursor_SetSource(Nth(CursorSource::SpectrumNormal, Index(SpectrumSettings.selectedTrace)));
     SearchForPeaks();
 }
 
@@ -288,7 +301,7 @@ void Menu_RefreshAfterLayoutChange() {
     Menu_RefreshLayout();
 }
 
-void Menu_ApplyViewLayout() {
+void Menu_ApplyViewLayout(DisplayLayout splitLayout) {
     static View laidOut = View::Scope;
     const View previous = std::exchange(laidOut, ViewCode);
     if (ViewCode != View::Scope) {
@@ -299,8 +312,9 @@ void Menu_ApplyViewLayout() {
         App_SwitchLayout(false);
         BackupStatus();
     }
-    Disp_ApplyLayout();
-    Disp_ApplyMarkerStrips();
+    const LayoutCode code = Disp_LayoutCodeOf(ViewCode, splitLayout);
+    Disp_ApplyLayout(code);
+    Disp_ApplyMarkerStrips(code);
 }
 
 bool Menu_IsXyBlockedByExt() {

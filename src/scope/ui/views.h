@@ -2,6 +2,8 @@
 // do not fit the new view and waits for the acquisition to take them.
 #pragma once
 
+#include "scope/display/display_settings.h"
+
 void Menu_EnterXYView();
 void Menu_LeaveXYView();
 void Menu_SetNormalView();
@@ -19,8 +21,9 @@ void Menu_RefreshAfterLayoutChange();
 void Menu_ZoomOn();
 void Menu_PrepareSpectrumSettings();
 
-// Lays the screen out for the current view. Serves the layout request of the UI turn.
-void Menu_ApplyViewLayout();
+// Lays the screen out for the current view: an application view by its own code, the scope view by the split layout
+// in force. Serves the layout request of the UI turn.
+void Menu_ApplyViewLayout(DisplayLayout splitLayout);
 
 // What the current view and modes rule out.
 bool Menu_IsRecordLengthFixed();  // the longest record

@@ -32,6 +32,7 @@ void RestoreZoomRecordLength() {
     const std::optional<RecordLength> remembered = std::exchange(ZoomRecordLengthMemory, std::nullopt);
     if (!remembered || *remembered == Acquire.recordLength) return;
     Acquire.recordLength = *remembered;
+    Menu_MarkRecordLengths();
     Menu_UpdateTimebaseLimits();
 }
 

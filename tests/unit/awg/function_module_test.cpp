@@ -5,6 +5,7 @@
 
 #include "scope/awg/fgen_module.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
 
 namespace {
@@ -120,6 +121,38 @@ TEST_F(FunctionModule, TuningWordRoundsUp) {
     EXPECT_EQ(Awg_FgenTuningWord(1000, 4), 13334u);
     FgenCal[0].clock = 0;  // the default clock stands in
     EXPECT_EQ(Awg_FgenTuningWord(1000, 4), 13334u);
+}
+
+// The level keys of an output's settings take the knob and close the presets; the duty key of a sine is refused; and
+// every press shows the frequency, amplitude and offset again, the duty only for a square.
+TEST_F(FunctionModule, EachSettingsKeyTakesTheKnobAndShowsTheSettingsAgain) {
+    Menu_RegisterAll();
+    const auto savedMenus = MenuState;
+    MenuState.bottom = BottomMenu::ModuleGenerator1;
+    MenuState.side = SideMenu::ModuleGeneratorOutput1;
+    struct Case {
+        FgenWaveform waveform;
+        int key;
+        int knobKey;
+        std::uint32_t redrawn;  // side items, bit 0 for item 1
+    };
+    const Case cases[] = {
+        {FgenWaveform::Sine, 2, 2, 0b0111},
+        {FgenWaveform::Sine, 3, 3, 0b0111},
+        {FgenWaveform::Square, 4, 4, 0b1111},
+        {FgenWaveform::Sine, 4, 1, 0},  // refused: the knob stays where it was
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Select(c.waveform);
+        Menu_SetKnobKey(1);
+        MenuRequestState.sideItemRedrawMask = 0;
+        Menu_SideKeyAction(SideMenu::ModuleGeneratorOutput1, c.key);
+        EXPECT_EQ(Menu_KnobKey(), c.knobKey);
+        EXPECT_EQ(MenuRequestState.sideItemRedrawMask & 0x1F, c.redrawn);
+    }
+    MenuState = savedMenus;
+    MenuRequests.clear();
 }
 
 }  // namespace

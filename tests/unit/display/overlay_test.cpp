@@ -86,8 +86,8 @@ protected:
         DisplayModeState = mode;
         DisplaySettings.layout = layout;
         Ovl_SetZoomMarkerGeometry(10, 500, 100, 60);
-        Disp_ApplyLayout();
-        Disp_ApplyMarkerStrips();
+        Disp_ApplyLayout(Disp_CurrentLayoutCode());
+        Disp_ApplyMarkerStrips(Disp_CurrentLayoutCode());
         // as after every change of layout
         Ovl_RefreshAllEdgeMarkers();
         Ovl_RefreshSplitTriggerStrips();

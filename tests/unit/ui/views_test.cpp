@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "base/casts.h"
 #include "platform/board/board.h"
+#include "scope/acq/acquire_menu.h"
 #include "scope/acq/handshake.h"
 #include "scope/autoset/autoset.h"
 #include "scope/cursor/cursor_settings.h"
@@ -20,6 +22,7 @@
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/menu_tables.h"
 #include "scope/ui/split_windows.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/draw_order.h"
@@ -217,6 +220,32 @@ TEST_F(Views, TheSpectrumViewPutsTheCursorsOnTheSelectedTrace) {
         Menu_LeaveSpectrumView();
     }
     SpectrumSettings = spectrum;
+}
+
+// The record-length menu boxes the key whose marker is 0: a choice marks its key alone, and a length set without the
+// menu (autoset, a recalled setup) is marked when the menu is shown next.
+TEST_F(Views, TheRecordLengthMenuBoxesTheMarkedLength) {
+    const AcquireSettings acquire = Acquire;
+    const SideMenuDef& menu = Menu_Definition(SideMenu::RecordLength);
+    const auto boxed = [&menu] {
+        std::vector<int> keys;
+        for (int key = 1; key <= 5; ++key)
+            if (menu.keys[static_cast<std::size_t>(key - 1)].chosen()) keys.push_back(key);
+        return keys;
+    };
+    Acquire.recordLength = RecordLength::Points10k;
+    Menu_MarkRecordLengths();
+
+    Menu_SelectRecordLength(Index(RecordLength::Points1M));
+    EXPECT_EQ(RecordLengthMarkers, (std::array<std::uint8_t, 5>{1, 1, 1, 0, 1}));
+    EXPECT_EQ(boxed(), std::vector<int>{4});
+
+    Acquire.recordLength = RecordLength::Points1k;
+    EXPECT_EQ(boxed(), std::vector<int>{4}) << "marked only by the menu's own steps";
+    menu.opened();
+    EXPECT_EQ(boxed(), std::vector<int>{1});
+    Acquire = acquire;
+    Menu_MarkRecordLengths();
 }
 
 }  // namespace

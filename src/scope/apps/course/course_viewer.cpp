@@ -580,7 +580,7 @@ int Course_Open(std::string_view folder) {
     CourseMenu.shown = true;
     Course_ViewerWindow.savedDisplay = DisplayModeState == DisplayMode::Course ? DisplayMode::Normal : DisplayModeState;
     DisplayModeState = DisplayMode::Course;
-    Disp_ApplyLayout();
+    Disp_ApplyLayout(Disp_CurrentLayoutCode());
     Course_ShowWindow(true, folder);
     Course_Navigate(CourseAction::Top, 0);
     for (const int key : {2, 3, 4, 6}) Menu_RequestBottomItemRedraw(key);
@@ -675,13 +675,13 @@ bool Course_QuickSaveScreenshot() {
 void Course_EnterViewerDisplay() {
     if (DisplayModeState != DisplayMode::Course) Course_ViewerWindow.savedDisplay = DisplayModeState;
     DisplayModeState = DisplayMode::Course;
-    Disp_ApplyLayout();
+    Disp_ApplyLayout(Disp_CurrentLayoutCode());
     Disp_RequestPanelsRepaint();
 }
 
 void Course_RestoreDisplay() {
     if (DisplayModeState == DisplayMode::Course) DisplayModeState = Course_ViewerWindow.savedDisplay;
     Course_ShowWindow(false, CourseMenu.bookshelf);
-    Disp_ApplyLayout();
+    Disp_ApplyLayout(Disp_CurrentLayoutCode());
     Disp_RequestPanelsRepaint();
 }

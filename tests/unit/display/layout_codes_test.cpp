@@ -1,0 +1,79 @@
+// The waveform area is built for a layout code: the split layout in the scope view, the view's own code in an
+// application view. What each code shows does not depend on the settings that have not caught up with it yet.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "scope/display/layout.h"
+#include "scope/display/marker_strips.h"
+#include "scope/storage/setup_image.h"
+#include "scope/ui/gui.h"
+
+namespace {
+
+std::vector<GrPixel> Screen(ScreenWidth* ScreenHeight * 4);
+
+bool Mapped(DrawableId window) {
+    const GrWindowInfo info = GrGetWindowInfo(window);
+    return info.id != DrawableId::None && info.mapped;
+}
+
+bool Exists(DrawableId window) { return GrGetWindowInfo(window).id != DrawableId::None; }
+
+class LayoutCodes : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        GrOpen(Screen);
+        Gui_CreateGraphicsContexts();
+        Gui_CreateWindows();
+    }
+    void SetUp() override {
+        Setup_UnpackDefaults();
+        DisplayModeState = DisplayMode::Normal;
+    }
+    void TearDown() override {
+        Setup_UnpackDefaults();
+        apply(Disp_CurrentLayoutCode());
+    }
+    static void apply(LayoutCode code) {
+        Disp_ApplyLayout(code);
+        Disp_ApplyMarkerStrips(code);
+    }
+};
+
+TEST_F(LayoutCodes, TheScopeViewTakesTheSplitLayoutAndAnApplicationViewItsOwnCode) {
+    EXPECT_EQ(Disp_LayoutCodeOf(View::Scope, DisplayLayout::Single), 0);
+    EXPECT_EQ(Disp_LayoutCodeOf(View::Scope, DisplayLayout::FourWindows), 2);
+    EXPECT_EQ(Disp_LayoutCodeOf(View::TrendStrip, DisplayLayout::FourWindows), 51);
+    EXPECT_EQ(Disp_LayoutCodeOf(View::ImpedanceFull, DisplayLayout::Single), 64);
+}
+
+// The code, not the layout setting, chooses the windows: the four-window code shows the quad windows and strips,
+// and the single code after it leaves none of them.
+TEST_F(LayoutCodes, EachCodeShowsItsOwnWindowsAndStrips) {
+    DisplaySettings.layout = DisplayLayout::Single;
+    apply(static_cast<LayoutCode>(DisplayLayout::FourWindows));
+    for (const DrawableId window : QuadWaveWindow) EXPECT_TRUE(Mapped(window));
+    for (const DrawableId strip : QuadStripWindow) EXPECT_TRUE(Mapped(strip));
+    EXPECT_FALSE(Mapped(MainWaveWindow));
+
+    apply(static_cast<LayoutCode>(DisplayLayout::Single));
+    for (const DrawableId window : QuadWaveWindow) EXPECT_FALSE(Mapped(window));
+    for (const DrawableId strip : QuadStripWindow) EXPECT_FALSE(Exists(strip));
+    EXPECT_TRUE(Mapped(MainWaveWindow));
+    EXPECT_TRUE(Mapped(SingleStripWindow));
+}
+
+// A code outside the tables empties the waveform area and leaves the strips and covers as they were.
+TEST_F(LayoutCodes, ACodeOutsideTheTablesOnlyClearsTheArea) {
+    apply(static_cast<LayoutCode>(DisplayLayout::Single));
+    for (const LayoutCode code : {LayoutCode{3}, LayoutCode{50}, LayoutCode{65}}) {
+        SCOPED_TRACE(code);
+        Disp_ApplyLayout(code);
+        EXPECT_FALSE(Mapped(MainWaveWindow));
+        Disp_ApplyMarkerStrips(code);
+        EXPECT_TRUE(Exists(SingleStripWindow));
+    }
+}
+
+}  // namespace
