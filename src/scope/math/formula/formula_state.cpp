@@ -253,6 +253,7 @@ void Math_EvaluateAdvanced() {
         MathRecordLength = result.length;
         MathPointCount = result.length;
     }
+    Math_FillTracesAdvanced();
     MathDataValid = true;
 }
 
