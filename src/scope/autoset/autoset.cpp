@@ -1001,8 +1001,8 @@ void ShowTraces(const HiddenTraces& hidden) {
     }
     if (!hidden.math) return;
     Hw_SetTraceLayerEnable(MathLayer, true);
-    // The channels have new scales, so the math scale is chosen again for them.
-    Math_RescaleByMode();
+    // The channels have new scales, so the math scale is chosen again for them: a formula's by its next conversions.
+    Chan_RescaleMath();
     Math_UpdateScaleText();
     PanelPaintFlags.raise(Panel::Math);
 }
