@@ -514,8 +514,11 @@ private:
         setOperand(side, cells, {1, nullptr});
     }
 
+    // Records of different lengths abandon the evaluation; the math record keeps its previous codes.
     bool Math_FlagLengthMismatch() {
         state.lengthMismatch = 1;
+        MathErrorBits.raise(MathError::LengthsDiffer);
+        MathDataValid = false;
         return false;
     }
     void takeReferenceLength(int n) {
