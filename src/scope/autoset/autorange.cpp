@@ -104,7 +104,7 @@ bool StepWindowScale(int channel, int steps) {
 // changed.
 bool FollowWithWindowTimebases(int channel, unsigned windows) {
     const float hertz = Meas_GetSourceFrequencyHz(channel).value_or(9);
-    const int index = Autoset_TimebaseForFrequency(TrackedPeriods, hertz, 0, Autoset_MaxTimebase());
+    const int index = Autoset_TimebaseForFrequency(TrackedPeriods, hertz, 0, AutosetState.maxTimebaseIndex);
     bool changed = false;
     for (int window = 0; window < Sys_AnalogChannelCount; ++window) {
         const int now = WindowTimebases[static_cast<std::size_t>(window)].index;
@@ -145,6 +145,8 @@ void Autorange_Start() {
     Flags<AutosetOption> options;
     if (!Axes(AutorangeAxes::Vertical)) options.raise(AutosetOption::Horizontal);
     if (!Axes(AutorangeAxes::Horizontal)) options.raise(AutosetOption::Vertical);
+    AutosetState.fitMode = Autoset_FitModeOfSetting();
+    AutosetState.overlayLayout = Disp_IsSplitLayout() ? OverlayLayout::WholeHeight : OverlayLayout::Bands;
     Autoset_Run(AllChannelsMask, options);
     for (auto& fresh : MeasFastFreshCount) fresh = 0;
     SmoothedFrequency = -1;
@@ -188,7 +190,7 @@ void Autorange_TrackTimebase() {
     } else {
         SmoothedFrequency = (3 * SmoothedFrequency + f) / 4;
     }
-    const int index = Autoset_TimebaseForFrequency(TrackedPeriods, SmoothedFrequency, 0, Autoset_MaxTimebase());
+    const int index = Autoset_TimebaseForFrequency(TrackedPeriods, SmoothedFrequency, 0, AutosetState.maxTimebaseIndex);
     if (index != MainTimebase.index && Hor_StepScale(index - MainTimebase.index)) Acq_RestartAndWait();
 }
 
@@ -206,7 +208,7 @@ void Autorange_TrackVertical() {
             const BandRows band = BandOf(ch);
             const int scale = Autorange_VerticalStep(
                 settings.scaleIndex, settings.position, levels, band.top, band.bottom,
-                {.lowest = Autoset_MinSearchScale(), .highest = Chan_GetMaxScaleIndex(settings)});
+                {.lowest = AutosetState.minSearchScale, .highest = Chan_GetMaxScaleIndex(settings)});
             if (scale != settings.scaleIndex) {
                 settings.scaleIndex = static_cast<std::int8_t>(scale);
                 Chan_ApplyScale(ch);

@@ -109,7 +109,7 @@ struct ChannelSearch {
 std::array<ChannelSearch, MaxChannels> Search;
 
 ScaleLimits LimitsOf(int channel) {
-    return {.lowest = Autoset_MinSearchScale(),
+    return {.lowest = AutosetState.minSearchScale,
             .highest = Chan_GetMaxScaleIndex(Channels[static_cast<std::size_t>(channel)])};
 }
 
@@ -298,6 +298,12 @@ struct SavedSettings {
 // Switches the adjusted channels on, gives them a neutral start, and the instrument a searching timebase and trigger.
 // Returns the channels that need a search with DC coupling.
 unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSettings& saved) {
+    // The wide search reaches one scale more sensitive and one timebase slower.
+    constexpr int UsualMinScale = 2, WideMinScale = 1;          // 2 mV/div, 1 mV/div
+    constexpr int UsualMaxTimebase = 22, WideMaxTimebase = 23;  // 20 ms/div, 50 ms/div
+    const bool wide = InstalledModules[FunctionModule::WideAutoset];
+    AutosetState.minSearchScale = wide ? WideMinScale : UsualMinScale;
+    AutosetState.maxTimebaseIndex = wide ? WideMaxTimebase : UsualMaxTimebase;
     // Channels named on purpose are switched on; with none on at all, every channel is.
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (mask != AllChannelsMask && HasChannel(mask, channel))
@@ -366,10 +372,6 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
 
 bool FineScales() { return SystemSettings.fineScaleMode != 0; }
 
-FitMode AutosetFitMode() {
-    return SystemSettings.fitModeSetting == AutosetFitMode::AcPriority ? FitMode::AcPriority : FitMode::FitScreen;
-}
-
 void SetFineScale(int channel, FineScale fine) {
     ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
     settings.scaleIndex = static_cast<std::int8_t>(fine.scale);
@@ -410,7 +412,7 @@ void CountSlowSignal(int ch) {
         Sys_ReapplyDisplayMode();
         return;
     }
-    if (!slow || scale != Autoset_MinSearchScale() || Trigger.coupling == TriggerCoupling::HfReject) return;
+    if (!slow || scale != AutosetState.minSearchScale || Trigger.coupling == TriggerCoupling::HfReject) return;
     constexpr auto CountSettle = 150ms;
     search.hfRejectNeeded = true;
     Trigger.noiseReject = 0;
@@ -443,7 +445,7 @@ bool EvaluateAcAndApply(int ch, Flags<AutosetOption> options) {
     const AcStep step = Autoset_EvaluateAc(scale, ExtremesOf(ch), LimitsOf(ch));
     search.judgement = step.judgement;
     if (!options.test(AutosetOption::Vertical)) return false;
-    if (step.judgement == LevelJudgement::Spans && FineScales() && AutosetFitMode() == FitMode::AcPriority) {
+    if (step.judgement == LevelJudgement::Spans && FineScales() && AutosetState.fitMode == FitMode::AcPriority) {
         return FitFineAc(ch, ExtremesOf(ch));  // once a run; afterwards the fine scale stays
     }
     if (step.scale == scale) return false;
@@ -497,7 +499,7 @@ void Autoset_AcSearch(unsigned start, const SearchRun& run) {
             // would trigger too.
             constexpr int AboveNoise = 12;
             const bool sensitive = !InstalledModules[FunctionModule::WideAutoset] &&
-                                   Channels[static_cast<std::size_t>(ch)].scaleIndex == Autoset_MinSearchScale();
+                                   Channels[static_cast<std::size_t>(ch)].scaleIndex == AutosetState.minSearchScale;
             Autoset_TriggerOnChannel(ch, sensitive ? AboveNoise : 0);
             if (search.settle == Settle::Settled) {
                 search.frequency = CountFrequency();
@@ -506,8 +508,8 @@ void Autoset_AcSearch(unsigned start, const SearchRun& run) {
             lastFrequency = search.frequency;
         }
         // The timebase that would show the signal: ten divisions that hold too many periods do not count them.
-        const int shown =
-            Autoset_TimebaseForFrequency(CycleSpan, lastFrequency, FastestCountedTimebase, Autoset_MaxTimebase());
+        const int shown = Autoset_TimebaseForFrequency(CycleSpan, lastFrequency, FastestCountedTimebase,
+                                                       AutosetState.maxTimebaseIndex);
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
@@ -635,7 +637,7 @@ void JudgeTerminated(ChannelSearch& search, int ch, int timebase) {
 // A signal too small to count at the slowest timebase is too small to use.
 void JudgeOther(ChannelSearch& search, int timebase) {
     if (Autoset_PeriodsOnScreen(timebase, search.frequency) != 0) search.settle = Settle::FrequencyKnown;
-    if (search.judgement == LevelJudgement::Narrow && timebase == Autoset_MaxTimebase()) {
+    if (search.judgement == LevelJudgement::Narrow && timebase == AutosetState.maxTimebaseIndex) {
         search.settle = Settle::FrequencyKnown;
         search.dcVerdict = AutosetVerdict::TooSmall;
     } else if (search.settle > Settle::Settled) {
@@ -654,8 +656,8 @@ void Autoset_DcSearch(unsigned start, const SearchRun& run) {
         const int k = DcTriggerChannel(mask);
         ChannelSearch& triggered = Search[static_cast<std::size_t>(k)];
         Autoset_TriggerOnChannel(k, Autoset_TriggerLevelFor(k));
-        const int timebase =
-            Autoset_TimebaseForFrequency(CycleSpan, triggered.frequency, FastestCountedTimebase, Autoset_MaxTimebase());
+        const int timebase = Autoset_TimebaseForFrequency(CycleSpan, triggered.frequency, FastestCountedTimebase,
+                                                          AutosetState.maxTimebaseIndex);
         platform::Sleep(SearchSettle);
         Autoset_AcquireFresh(start);
         if (IsTerminated(k)) {
@@ -717,12 +719,15 @@ int CentredInBand(const ChannelSettings& settings, AutosetBand band, float middl
 }
 
 // Gives each adjusted channel its band of the screen. A channel that has a window of its own has the whole height; so
-// has every channel with fine scales. The XY picture takes its axes from the bands, as the time view shows them.
-void Autoset_ArrangeChannels(unsigned mask, FitMode fit, bool wholeHeight) {
+// has every channel in the whole-height layout, which fine scales ask for. The XY picture takes its axes from the
+// bands, as the time view shows them.
+void Autoset_ArrangeChannels(unsigned mask, bool splitWindows) {
     int bands = 0;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) bands += Channels[static_cast<std::size_t>(ch)].display != 0;
     if (bands == 0) return;
-    if (FineScales()) wholeHeight = true;
+    if (FineScales()) AutosetState.overlayLayout = OverlayLayout::WholeHeight;
+    const FitMode fit = AutosetState.fitMode;
+    const bool wholeHeight = splitWindows || AutosetState.overlayLayout == OverlayLayout::WholeHeight;
     if (wholeHeight) bands = 1;
     int slot = -1;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
@@ -843,7 +848,7 @@ void SetUpWindow(int channel, Flags<AutosetOption> options) {
     const auto slot = static_cast<std::size_t>(channel);
     if (options.test(AutosetOption::Horizontal)) {
         const float hertz = Search[static_cast<std::size_t>(trigger)].frequency;
-        const int index = Autoset_TimebaseForFrequency(WindowPeriods, hertz, 0, Autoset_MaxTimebase());
+        const int index = Autoset_TimebaseForFrequency(WindowPeriods, hertz, 0, AutosetState.maxTimebaseIndex);
         if (index != WindowTimebases[slot].index) Hor_StepScale(index - WindowTimebases[slot].index);
     }
     Hor_SetPosition(WindowTimebases[slot], HorizontalRecords[slot], 0, channel);
@@ -928,7 +933,7 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     const unsigned noSignal = ChannelsWithoutSignal();
     AutosetResult result = AutosetResult::Completed;
     if (options.test(AutosetOption::Vertical)) {
-        Autoset_ArrangeChannels(mask, AutosetFitMode(), split.on);
+        Autoset_ArrangeChannels(mask, split.on);
         if (options.test(AutosetOption::Messages) && (mask & ~noSignal) == 0) result = AutosetResult::NoSignal;
     }
     Hor_RunStop(RunRequest::Run);
@@ -947,7 +952,7 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     // A full autoset shows a little more than two periods; autoranging keeps two.
     const double periods = options.test(AutosetOption::Full) ? ShownPeriods : WindowPeriods;
     const int timebase = options.test(AutosetOption::Horizontal)
-                             ? Autoset_TimebaseForFrequency(periods, frequency, 0, Autoset_MaxTimebase())
+                             ? Autoset_TimebaseForFrequency(periods, frequency, 0, AutosetState.maxTimebaseIndex)
                              : saved.timebase;
     Acquire = saved.acquire;
     Menu_UpdateTimebaseLimits();
@@ -996,8 +1001,8 @@ void ShowTraces(const HiddenTraces& hidden) {
     }
     if (!hidden.math) return;
     Hw_SetTraceLayerEnable(MathLayer, true);
-    // The channels have new scales, so the math scale is chosen again for them.
-    Math_RescaleByMode();
+    // The channels have new scales, so the math scale is chosen again for them: a formula's by its next conversions.
+    Chan_RescaleMath();
     Math_UpdateScaleText();
     PanelPaintFlags.raise(Panel::Math);
 }
@@ -1023,14 +1028,8 @@ bool Autoset_RestoreSetupBlocks() {
 
 }  // namespace
 
-int Autoset_MinSearchScale() {
-    constexpr int Usual = 2, Wide = 1;
-    return InstalledModules[FunctionModule::WideAutoset] ? Wide : Usual;
-}
-
-int Autoset_MaxTimebase() {
-    constexpr int Usual = 22, Wide = 23;
-    return InstalledModules[FunctionModule::WideAutoset] ? Wide : Usual;
+FitMode Autoset_FitModeOfSetting() {
+    return SystemSettings.fitModeSetting == AutosetFitMode::AcPriority ? FitMode::AcPriority : FitMode::FitScreen;
 }
 
 void Autoset_SaveUndo() {
@@ -1078,6 +1077,8 @@ AutosetResult Autoset_Run(unsigned channels, Flags<AutosetOption> options) {
 }
 
 void Autoset_Start() {
+    AutosetState.fitMode = Autoset_FitModeOfSetting();
+    AutosetState.overlayLayout = OverlayLayout::Bands;
     Autoset_Run(AllChannelsMask, Flags<AutosetOption>(AutosetOption::Vertical) | AutosetOption::Horizontal |
                                      AutosetOption::Full | AutosetOption::Messages);
 }

@@ -1,12 +1,28 @@
 // Limits of the search, and what the last run found, for autoranging.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
-// The most sensitive scale a search may choose, and the slowest timebase a frequency may choose: 2 mV/div and
-// 20 ms/div, or with the wide-search function module 1 mV/div and 50 ms/div.
-int Autoset_MinSearchScale();
-int Autoset_MaxTimebase();
+#include "scope/autoset/autoset_rules.h"
+
+// How the channels that a run places share the screen's height.
+enum class OverlayLayout : std::uint8_t { Bands = 1, WholeHeight };
+
+// What a run works with beside its options. The caller chooses the fit and the layout before each run; the run sets
+// the limits of its search. All of them stay until the next run.
+struct AutosetStateRecord {
+    // The most sensitive scale a search may choose, and the slowest timebase a frequency may choose: 2 mV/div and
+    // 20 ms/div, or with the wide-search function module 1 mV/div and 50 ms/div.
+    int minSearchScale = 2;
+    int maxTimebaseIndex = 22;
+    FitMode fitMode = FitMode::FitScreen;
+    OverlayLayout overlayLayout = OverlayLayout::Bands;
+};
+inline AutosetStateRecord AutosetState;
+
+// The fit of the autoset fit-mode setting.
+FitMode Autoset_FitModeOfSetting();
 
 // The frequency that the last run counted on a channel, in hertz; empty for no signal.
 std::optional<float> Autoset_SearchedFrequency(int channel);

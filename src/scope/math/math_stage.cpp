@@ -575,8 +575,6 @@ void Math_FillTraces() {
 
 // A formula's traces are made only when asked for: over a fresh record or a reference, and again over a standing one.
 void Math_FillTracesAdvanced() {
-    if (!MathDataValid) return;
-    const std::scoped_lock lock(MathDataMutex);
     if (MathRequestWord.test(MathRequest::Recompute | MathRequest::TraceInterpolate)) FillTimeTraces();
     Math_PlaceWindows();
 }
@@ -587,7 +585,6 @@ void Math_Stage() {
         MathErrorBits.clear();
         AdvancedMathState.hasInvalidPoints = 0;  // for both windows' passes
         Math_EvaluateAdvanced();
-        Math_FillTracesAdvanced();
         ServeSearchRequest();
         return;
     }

@@ -68,7 +68,7 @@ void Math_PrepareFftObjects();
 // The 1000-point display traces of a dual result whose source is shown through interpolated points (MathTrace for
 // the main window, MathZoomTrace for the zoom window); raises MathRequest::TraceReady when there are any.
 void Math_FillTraces();
-// The same after the formula of advanced math was evaluated.
+// The same after the formula of advanced math was evaluated, by the evaluation itself while it holds MathDataMutex.
 void Math_FillTracesAdvanced();
 
 // Once per FFT refresh: whether the FFT texts must be drawn again.

@@ -15,7 +15,6 @@
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/display/trace_order.h"
-#include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/presence.h"
@@ -38,7 +37,6 @@
 #include "scope/storage/setup_blocks.h"
 #include "scope/storage/setup_validate.h"
 #include "scope/storage/waveform_actions.h"
-#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
@@ -72,17 +70,6 @@ bool NeedsAnotherProbe() {
     const bool anyOn = std::ranges::any_of(LaSettingsBlock.channels, &DigitalChannelSettings::on);
     return anyOn && saved != 0 && saved != AttachedDigitalChannels();
 }
-
-// The split layouts are not recalled; entering one fills these records anew.
-void ResetWindowTriggers() { std::fill_n(TriggerChannelRecords.begin(), 3, TriggerSettings{}); }
-
-void Setup_ResetAcquisitionSlots() {
-    WindowAcquire.fill({});
-    SavedAcquire = {};
-}
-
-// Every timebase step can be chosen again after a recall, up to 1 ks a division.
-void Setup_SetTimebaseLimit() { TbMaxIndex = TimebaseCount - 1; }
 
 // A level of 0 that is also switched off is what a beeper that was never set holds.
 void GiveBeeperALevel() {
@@ -173,9 +160,6 @@ bool Setup_ApplyAll(SetupOrigin origin) {
         return false;
     }
 
-    Setup_SetTimebaseLimit();
-    ResetWindowTriggers();
-    Setup_ResetAcquisitionSlots();
     Expr_ParkFormula();
     MathSettings.fftViewLayout = FftViewLayout::Split;
     SpectrumSettings.splitView = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "base/casts.h"
@@ -714,7 +715,7 @@ void Setup_ValidateChannel(ChannelSettings& channel, int maxBandwidthLimit) {
                                  ClampedAt(NominalVoltsPerDiv, channel.scaleIndex));
 }
 
-void Setup_ValidateTrigger(TriggerSettings& trigger) {
+void Setup_ValidateTriggerRecord(TriggerSettings& trigger) {
     ValidateTriggerChoices(trigger);
     ValidateTriggerValues(trigger);
 }
@@ -724,18 +725,41 @@ void Setup_ValidateChannels() {
         Setup_ValidateChannel(channel, Chan_GetMaxBandwidthLimit(number++));
 }
 
+namespace {
+
+// Every timebase step can be chosen again after a recall, up to 1 ks a division.
+void Setup_SetTimebaseLimit() { TbMaxIndex = TimebaseCount - 1; }
+
+// The first three split windows are not recalled: entering the split layout fills them anew. The fourth window, the
+// stages and the working record are checked as they come.
+void Setup_ValidateTrigger() {
+    constexpr int RecalledWindow = 3;
+    std::fill_n(TriggerChannelRecords.begin(), RecalledWindow, TriggerSettings{});
+    for (TriggerSettings& trigger : std::span(TriggerChannelRecords).subspan(RecalledWindow))
+        Setup_ValidateTriggerRecord(trigger);
+    for (TriggerSettings* trigger : {&TriggerFirstStage, &TriggerDelayStage, &TriggerMainRecord, &Trigger})
+        Setup_ValidateTriggerRecord(*trigger);
+}
+
+// The split layouts' acquisition records are not recalled; entering one fills them anew.
+void Setup_ResetAcquisitionSlots() {
+    WindowAcquire.fill({});
+    SavedAcquire = {};
+    ValidateAcquisition(Acquire);
+}
+
+}  // namespace
+
 int Setup_ValidateRecords() {
     Replaced = 0;
     Setup_ValidateChannels();
+    Setup_SetTimebaseLimit();
+    Setup_ValidateTrigger();
+    Setup_ValidateDisplayRecord(DisplaySettings);
+    Setup_ResetAcquisitionSlots();
     for (HorizontalSettings& timebase : WindowTimebases) ValidateTimebase(timebase);
     for (HorizontalSettings* timebase : {&SavedTimebase, &MainTimebase, &ZoomTimebase}) ValidateTimebase(*timebase);
-    for (TriggerSettings& trigger : TriggerChannelRecords) Setup_ValidateTrigger(trigger);
-    for (TriggerSettings* trigger : {&TriggerFirstStage, &TriggerDelayStage, &TriggerMainRecord, &Trigger})
-        Setup_ValidateTrigger(*trigger);
-    for (AcquireSettings& acquire : WindowAcquire) ValidateAcquisition(acquire);
-    for (AcquireSettings* acquire : {&SavedAcquire, &Acquire}) ValidateAcquisition(*acquire);
     ValidateFilters(Filters);
-    Setup_ValidateDisplayRecord(DisplaySettings);
     ValidateTraceOrder(TraceOrder);
     ValidateTraceOrder(TraceOrderSettings);
 

@@ -5,11 +5,12 @@
 #include "scope/vertical/channel_settings.h"
 
 void Setup_ValidateChannel(ChannelSettings& channel, int maxBandwidthLimit);
-void Setup_ValidateTrigger(TriggerSettings& trigger);
+void Setup_ValidateTriggerRecord(TriggerSettings& trigger);
 
 // Every analog channel of the model, each against its own bandwidth limits.
 void Setup_ValidateChannels();
 
-// Every live record of the base instrument. What is out of range is replaced; the count of replaced fields is
-// returned, for the log.
+// Every live record of the base instrument: the channels, the timebase limit, the trigger records, the display record
+// and the acquisition records first, then the others. What is out of range is replaced, and the records of the split
+// windows start from their defaults; the count of replaced fields is returned, for the log.
 int Setup_ValidateRecords();

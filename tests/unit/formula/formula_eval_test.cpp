@@ -10,6 +10,7 @@
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
 
 namespace {
 
@@ -302,7 +303,12 @@ TEST(FormulaEvaluator, TheDataLogTakesOneValueASourceAndMarksValuesItHasNot) {
 
 TEST(FormulaEvaluator, RefusesRecordsOfDifferentLengthsAndUnavailableSources) {
     Records r;
+    MathErrorBits.clear();
+    MathDataValid = true;
     EXPECT_EQ(Evaluate("Ref1+CH1", r.inputs).outcome.failure, FormulaFailure::LengthMismatch);
+    EXPECT_TRUE(MathErrorBits.test(MathError::LengthsDiffer));
+    EXPECT_FALSE(MathDataValid) << "the math record is not valid until a formula runs through";
+    MathErrorBits.clear();
     const Evaluation reference = Evaluate("Ref1*2", r.inputs);
     ExpectPoints(
         reference, 100, [&](int j) { return (r.ref1[j] - 128) * static_cast<double>(0.02f) * 2; }, "Ref1*2");

@@ -20,6 +20,7 @@
 #include "scope/storage/setup_apply.h"
 #include "scope/storage/setup_blocks.h"
 #include "scope/storage/setup_image.h"
+#include "scope/trigger/trigger_settings.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST_F(SetupValidation, TriggerValuesOutOfRangeFallBackToTheirSmallest) {
                             .delayEvents = 70'000,
                             .holdoff = 20'000'000'000};
     trigger.sensitivity = {NoiseRejectSensitivity, 200, NormalSensitivity, 30};
-    Setup_ValidateTrigger(trigger);
+    Setup_ValidateTriggerRecord(trigger);
     EXPECT_EQ(trigger.type, TriggerType::Edge);
     EXPECT_EQ(trigger.level, (std::array{0, -100, 0, 0}));
     EXPECT_EQ(trigger.videoLine1, 263);
@@ -84,7 +85,7 @@ TEST_F(SetupValidation, TriggerValuesOutOfRangeFallBackToTheirSmallest) {
     // The second line: limited to the standard's second field, which a standard of one field does not have.
     for (const auto& [standard, line, kept] : {std::tuple{0, 700, 262}, {1, 0, 1}, {3, 400, 0}, {7, 1, 0}}) {
         trigger = {.videoStandard = VideoStandard{static_cast<std::int8_t>(standard)}, .videoLine2 = line};
-        Setup_ValidateTrigger(trigger);
+        Setup_ValidateTriggerRecord(trigger);
         EXPECT_EQ(trigger.videoLine2, kept) << standard;
     }
 }
@@ -131,16 +132,34 @@ TEST_F(SetupValidation, NoSetupStartsTheTemperatureCalibration) {
 TEST_F(SetupValidation, CountsTheFieldsThatItReplaced) {
     EXPECT_EQ(Setup_ValidateRecords(), 0);
     Channels[1].fineKnob = 7;
-    WindowAcquire[2].mode = AcquireMode{40};
-    SavedAcquire.persistence = 99;
+    Acquire.mode = AcquireMode{40};
+    Acquire.persistence = 99;
     GpibSettings.address = 200;
     SerialSettings.parity = SerialParity{9};
     MeasRefLevels.high = 3000;
     EXPECT_EQ(Setup_ValidateRecords(), 6);
-    EXPECT_EQ(WindowAcquire[2].mode, AcquireMode{});
+    EXPECT_EQ(Acquire.mode, AcquireMode{});
     EXPECT_EQ(GpibSettings.address, GpibSettingsRecord{}.address);
     EXPECT_EQ(MeasRefLevels.high, MeasRefLevelsRecord{}.high);
     EXPECT_EQ(Setup_ValidateRecords(), 0);
+}
+
+// The split windows are filled anew when the layout is entered, except the fourth window's trigger, which is kept
+// and checked like the working record.
+TEST_F(SetupValidation, SplitWindowRecordsStartFromTheirDefaults) {
+    for (TriggerSettings& trigger : TriggerChannelRecords) trigger.type = TriggerType::PulseWidth;
+    TriggerChannelRecords[3].delayEvents = 0;
+    for (AcquireSettings& acquire : WindowAcquire) acquire.mode = AcquireMode::Average;
+    SavedAcquire.mode = AcquireMode::Average;
+    Acquire.mode = AcquireMode::Average;
+    Setup_ValidateRecords();
+    for (int window = 0; window < 3; ++window)
+        EXPECT_EQ(TriggerChannelRecords[window].type, TriggerSettings{}.type) << window;
+    EXPECT_EQ(TriggerChannelRecords[3].type, TriggerType::PulseWidth);
+    EXPECT_EQ(TriggerChannelRecords[3].delayEvents, 1);
+    for (const AcquireSettings& acquire : WindowAcquire) EXPECT_EQ(acquire.mode, AcquireSettings{}.mode);
+    EXPECT_EQ(SavedAcquire.mode, AcquireSettings{}.mode);
+    EXPECT_EQ(Acquire.mode, AcquireMode::Average) << "the working record is recalled";
 }
 
 TEST_F(SetupValidation, TimebasePositionsStayWithinTheFarthestThatAnyTimebaseReaches) {

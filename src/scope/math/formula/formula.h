@@ -65,7 +65,8 @@ struct AdvancedMathResult {
     TraceSource source = TraceSource::Ch1;  // whose time base it has
 };
 
-// The math stage of advanced math: the formula on the records into the math record, with the errors of the stage.
+// The math stage of advanced math: the formula on the records into the math record, with the errors of the stage,
+// and the math traces made from it.
 void Math_EvaluateAdvanced();
 
 // A delay or a phase in a formula is read once the measurement thread has ended its next cycle: the evaluator raises

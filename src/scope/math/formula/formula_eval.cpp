@@ -458,9 +458,12 @@ public:
         Math_LoadConstantA();
         if (IsChannel(first.code)) state.sourceA = static_cast<std::int8_t>(first.code);
     }
-    // A delay arrives in seconds and a phase in degrees, so a two-source measurement needs no factor and is stored
-    // as a single-source one.
-    void applyMeasurement(TokenCode) { Math_MeasurementOperand(); }
+    void applyMeasurement(TokenCode code) {
+        if (IsTwoSourceMeasurement(code))
+            Math_DelayMeasurementOperand();
+        else
+            Math_MeasurementOperand();
+    }
     // A formula of one operand: loaded as operand A and converted straight into screen codes.
     bool single(Cell cell) {
         load(Side::A, cell);
@@ -511,8 +514,11 @@ private:
         setOperand(side, cells, {1, nullptr});
     }
 
+    // Records of different lengths abandon the evaluation; the math record keeps its previous codes.
     bool Math_FlagLengthMismatch() {
         state.lengthMismatch = 1;
+        MathErrorBits.raise(MathError::LengthsDiffer);
+        MathDataValid = false;
         return false;
     }
     void takeReferenceLength(int n) {
@@ -567,6 +573,10 @@ private:
     bool Math_ApplyOperator(TokenCode op);
     bool Math_ApplyFunction(TokenCode function);
     void Math_MeasurementOperand();
+    void Math_DelayMeasurementOperand();
+    // The measured value of operand A, times `factor`, as a result of one value; a missing measurement makes it an
+    // invalid point.
+    void storeMeasurement(double factor);
 };
 
 bool ArrayOperations::Math_ApplyOperator(TokenCode op) {
@@ -672,7 +682,7 @@ bool ArrayOperations::Math_ApplyFunction(TokenCode function) {
     return true;
 }
 
-void ArrayOperations::Math_MeasurementOperand() {
+void ArrayOperations::storeMeasurement(double factor) {
     MathLengthFlags &= ~LengthFromReference;
     state.scalarResult = 1;
     beginResult(1);
@@ -680,7 +690,16 @@ void ArrayOperations::Math_MeasurementOperand() {
     if (missingMeasurement(true, value))
         storeInvalid(0);
     else
-        store(0, value);
+        store(0, value * factor);
+}
+
+void ArrayOperations::Math_MeasurementOperand() { storeMeasurement(1); }
+
+// The measurement table gives a delay in seconds and a phase in degrees, the units of the result, so neither needs a
+// factor of its own.
+void ArrayOperations::Math_DelayMeasurementOperand() {
+    constexpr double InResultUnits = 1;
+    storeMeasurement(InResultUnits);
 }
 
 double ArrayOperations::chooseVoltsPerCode(float min, float max) {

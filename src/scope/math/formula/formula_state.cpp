@@ -242,7 +242,7 @@ void Math_EvaluateAdvanced() {
     case FormulaFailure::SecondSourceUnavailable: MathErrorBits.raise(MathError::SecondaryMissing); break;
     case FormulaFailure::FirstSourceNotTimeRecord: MathErrorBits.raise(MathError::PrimaryNotTimeRecord); break;
     case FormulaFailure::SecondSourceNotTimeRecord: MathErrorBits.raise(MathError::SecondaryNotTimeRecord); break;
-    case FormulaFailure::LengthMismatch: MathErrorBits.raise(MathError::LengthsDiffer); break;
+    case FormulaFailure::LengthMismatch:  // flagged by the operation that found it
     case FormulaFailure::Unrunnable:
     case FormulaFailure::None: break;
     }
@@ -255,6 +255,7 @@ void Math_EvaluateAdvanced() {
         MathRecordLength = result.length;
         MathPointCount = result.length;
     }
+    Math_FillTracesAdvanced();
     MathDataValid = true;
 }
 
