@@ -98,7 +98,7 @@ bool Math_SourceUsesDisplayRecord(TraceSource source) {
     return records[static_cast<int>(source)].wholeRatio == 0;
 }
 
-bool Math_SourceIsTailRecord(TraceSource source) {
+bool Math_SourceIsRollRecord(TraceSource source) {
     if (!IsChannel(source) && !IsReference(source)) return false;
     return AcqDisplayRecords[static_cast<int>(source)].layoutCode == AcqLayout::Roll;
 }

@@ -159,7 +159,7 @@ bool Math_SourceUsesDisplayRecord(TraceSource source);
 
 // Whether the source's record is a roll record, which fills from its end: only the last `recordLength` samples of
 // its readout are valid.
-bool Math_SourceIsTailRecord(TraceSource source);
+bool Math_SourceIsRollRecord(TraceSource source);
 
 // Runs the channel's digital filter, if it is on, over samples that were taken like those of its record.
 void Acq_FilterChannelSamples(int channel, std::span<Code> samples);

@@ -204,7 +204,7 @@ void Bus_SetBusOn(int bus, bool on) {
         Bus_WaitSearchLock();
         Sys_RequestSearchUpdate(SearchUpdate::Both);
     }
-    Key_UpdateLongRecordFlags();
+    Key_UpdateLongRecordFlags(DriveModeLongRecord);
     SearchDecodeState.raise(DecodeState::Redraw);
 }
 
@@ -212,7 +212,7 @@ void Bus_TurnOff(int bus) {
     const int b = bus == 0 ? 0 : 1;
     BusDecodeSettings.on[Bus_At(b)] = 0;
     Bus_ShowDecodeWindows(b, false);
-    Key_UpdateLongRecordFlags();
+    Key_UpdateLongRecordFlags(DriveModeLongRecord);
     SearchDecodeState.raise(DecodeState::Redraw);
 }
 
@@ -221,7 +221,7 @@ void Bus_AllBusesOff() {
         BusDecodeSettings.on[Bus_At(bus)] = 0;
         Bus_ShowDecodeWindows(bus, false);
     }
-    Key_UpdateLongRecordFlags();
+    Key_UpdateLongRecordFlags(DriveModeLongRecord);
     Bus_UpdateSearchMarks();
     SearchDecodeState.raise(DecodeState::Redraw);
     // A bus trigger loses its bus: the trigger is set up again and the acquisition re-armed. Its callers include

@@ -79,7 +79,7 @@ void Key_ToggleRunStop() {
 void Key_ZoomAction() {
     const bool longRecord = Acquire.recordLength >= RecordLength::Points1M;
     const bool wasUnzoomed = DisplayModeState == DisplayMode::Normal || DisplayModeState == DisplayMode::Xy;
-    Key_UpdateLongRecordFlags();
+    Key_UpdateLongRecordFlags(DriveModeLongRecord);
     Autorange_Cancel(ManualChange::Any);
     Menu_ZoomKey();
     La_RefreshZoomView();

@@ -102,9 +102,9 @@ bool ServeSearch() {
 
 }  // namespace
 
-void Key_UpdateLongRecordFlags() {
+void Key_UpdateLongRecordFlags(std::atomic<bool>& isLongRecord) {
     const bool isLong = Acquire.recordLength >= RecordLength::Points1M;
-    DriveModeLongRecord = isLong;
+    isLongRecord = isLong;
     LongRecordHoldFlag = isLong && (SearchSettings.on || Bus_AnyOn());
     if (isLong) {
         Acq_DataState.raise(DataState::NewWhileLive);
@@ -117,7 +117,7 @@ void Key_UpdateLongRecordFlags() {
 
 bool Sys_RequestSearchUpdate(SearchUpdate kind) {
     if (!Bus_AnyOn() && !SearchSettings.on) return false;
-    Key_UpdateLongRecordFlags();
+    Key_UpdateLongRecordFlags(DriveModeLongRecord);
     DecodePending = false;
     if (kind != SearchUpdate::Search && Bus_AnyOn() && ResultsAreVoid()) {
         SearchDecodeRequest.raise(SearchRequest::Decode);

@@ -47,8 +47,8 @@ inline std::atomic<bool> SearchHoldFlag{false};
 // Any thread. True when the search cannot run as it is set up; the next UI turn then says so and clears its results.
 bool Sys_RequestSearchUpdate(SearchUpdate kind);
 
-// Recomputes DriveModeLongRecord and the flags that go with it.
-void Key_UpdateLongRecordFlags();
+// Tells `isLongRecord` whether the record is one of the long ones, and recomputes the flags that go with it.
+void Key_UpdateLongRecordFlags(std::atomic<bool>& isLongRecord);
 
 // Publishes the fetched data and wakes BusThread. The acquisition thread calls it after each processed record.
 void Sys_HandOverDecode();

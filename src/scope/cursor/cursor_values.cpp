@@ -457,15 +457,15 @@ std::array<std::optional<Code>, 2> Cursor_GetSamplesAtCursors(const CursorSet& s
     }
     const std::array points{set.timePosA, set.timePosB};
     if (source == TraceSource::Math && record.windowState != DisplayMode::Zoom &&
-        !Math_SourceUsesDisplayRecord(MathSource) && Math_SourceIsTailRecord(MathSource)) {
+        !Math_SourceUsesDisplayRecord(MathSource) && Math_SourceIsRollRecord(MathSource)) {
         return Cursor_GetRollSamplesAtCursors(set, record, sub);
     }
     if (source == TraceSource::Math && record.windowState != DisplayMode::Zoom &&
-        Math_SourceUsesDisplayRecord(MathSource) && !Math_SourceIsTailRecord(MathSource)) {
+        Math_SourceUsesDisplayRecord(MathSource) && !Math_SourceIsRollRecord(MathSource)) {
         return MathTraceCursor_GetSamplesAtCursors(points, sub);
     }
     if (IsChannel(source) && record.windowState != DisplayMode::Zoom) {
-        if (Math_SourceIsTailRecord(source)) return Cursor_GetRollSamplesAtCursors(set, record, sub);
+        if (Math_SourceIsRollRecord(source)) return Cursor_GetRollSamplesAtCursors(set, record, sub);
         return Cursor_ReadAtCursors(ChannelLookup(record, ChannelOf(source)), points,
                                     Cursor_GetSourceTimeOffset(set.source), sub);
     }

@@ -335,7 +335,7 @@ namespace {
 // end, and only those are computed, into the same cells.
 int RollRecordStart(int length) {
     const TraceSource source = MathSource;
-    if (!Math_SourceIsTailRecord(source)) return 0;
+    if (!Math_SourceIsRollRecord(source)) return 0;
     const int valid = std::max(RecordOf(source, false).recordLength, 0);
     return valid < length ? length - valid : 0;
 }
@@ -401,7 +401,7 @@ std::span<const Code> BuildEditFunction(int length, bool whole) {
 // In the zoom view the readout of a 1M record holds only half of it; its FFT reads the whole record instead.
 bool TransformsWholeRecord(TraceSource primary) {
     return IsZoomed() && IsChannel(primary) && AcqWholeRecordReadable && !UsesZoomTransform() &&
-           FftMainObject->lengthMode == FftMode1M && !Math_SourceIsTailRecord(primary);
+           FftMainObject->lengthMode == FftMode1M && !Math_SourceIsRollRecord(primary);
 }
 
 // The whole record widened into the FFT's scratch, read only when the transform is to run on new samples; until
@@ -431,7 +431,7 @@ void RunFft(TraceSource primary, int length) {
     RefreshSearchAfterReplan();
     const int needed = static_cast<int>(UsesZoomTransform() ? ZoomInputPoints : FftMainObject->points);
     // A roll record is transformed from its start, once it holds the points of a whole transform.
-    const bool rolling = Math_SourceIsTailRecord(primary);
+    const bool rolling = Math_SourceIsRollRecord(primary);
     const int acquired = rolling ? RecordOf(primary, false).recordLength : length;
     if (length < needed || acquired < needed) {
         Fail(MathError::RecordTooShort);

@@ -169,7 +169,7 @@ bool Setup_ApplyAll(SetupOrigin origin) {
     GiveBeeperALevel();
     ResetSegments(origin);
     if (!powerOn) La_HandleModuleEvent(LaModuleCheck::DigitalChannels, false);
-    Key_UpdateLongRecordFlags();
+    Key_UpdateLongRecordFlags(DriveModeLongRecord);
     ResetOptionsAndApplications(origin);
     if (!powerOn) EnforceEducationLocks();
     PanelEraseFlags.raise(Panel::MeasBars);
