@@ -125,6 +125,7 @@ void RestoreUsersPlan() {
     Fpga_StopAndWait();
     Acq_ApplyRateIndex(AcqCtrlImages.plannedRateIndex);
     Acq_ReplanRecord();
+    Acq_ApplyChannelFilters();
     Fpga_WriteTrigOffsetA();
     Fpga_WriteTrigOffsetB();
 }

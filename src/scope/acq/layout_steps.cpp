@@ -58,12 +58,16 @@ void EnterAnalysisView(AcqLayout view) {
     if (Hor_IsRunning()) DiscardRecord();
 }
 
+void ReloadDigitalDisplay() {
+    La_ApplyDigitalDisplay();
+    La_UpdateAnalogViewSlots();
+}
+
 void ClearAllTraces() {
     Acq_ClearChannelDisplays();
     Math_RequestDataRefresh(true);
     Acq_ClearRefDisplays();
-    La_ApplyDigitalDisplay();
-    La_UpdateAnalogViewSlots();
+    ReloadDigitalDisplay();
 }
 
 void WriteSampling() {
@@ -143,6 +147,9 @@ void Acq_TakeSamplingPlans() {
 }
 
 bool Acq_ApplyWindowMode(AcqLayout layout) {
+    // Nothing of the old layout is drawn in the geometry of the new one.
+    Acq_ClearChannelDisplays();
+    ReloadDigitalDisplay();
     const bool leavesZoom = IsZoomed() && MainTimebase.displayMode != DisplayMode::Zoom;
     TakeTimebases();
     // The layouts that read the channels by windows or in turn take their samples unfiltered; XY keeps the filters.
@@ -242,7 +249,6 @@ void Acq_ReplanRecord() {
     Fpga_WriteMemorySpan();
     Hw_SetAcqModeCode(channelCount, IsZoomed());
     La_PrepareTriggerData();
-    Acq_ApplyChannelFilters();
 }
 
 void Acq_RedisplayStoppedRecord() {

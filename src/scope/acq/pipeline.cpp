@@ -35,6 +35,12 @@ bool AnyFilterOn() {
     return false;
 }
 
+// The roll ring wherever the roll fetch runs, the views' own roll included; the zoom record only in the zoom layout.
+DigitalLayout DigitalStagesLayout() {
+    if (AcqMainTimebase.roll) return DigitalLayout::Roll;
+    return IsZoomed() ? DigitalLayout::Zoom : DigitalLayout::Normal;
+}
+
 void SelectRollStages(Pipeline& stages) {
     stages.fetch = Acq_FetchRoll;
     stages.channelStages = AllChannels(Acq_RollChannelStage);
@@ -111,11 +117,14 @@ void SelectChannelTurnStages(Pipeline& stages) {
     }
 }
 
-void Acq_SelectDisplayStages(Pipeline& stages) {
+// The math stages by the window state; the states that show no math waveform run none.
+void Acq_SelectDisplayStages() {
+    Pipeline& stages = AcqStageCallbacks;
     const auto use = [&](void (*math)(), void (*display)()) {
         stages.math = math;
         stages.mathDisplay = display;
     };
+    use(Acq_NoStage, Acq_NoStage);
     switch (AcqWindowState()) {
     case DisplayMode::Normal: use(Math_Stage, Acq_MathDisplayNormal); break;
     case DisplayMode::Zoom: use(Math_Stage, Acq_MathDisplayZoom); break;
@@ -127,15 +136,14 @@ void Acq_SelectDisplayStages(Pipeline& stages) {
     Math_FollowEvaluationMode();
 }
 
-using RefDisplayStage = void (*)();
-
-RefDisplayStage Acq_SelectRefDisplayStage() {
-    if (Disp_IsSplitLayout() || DisplaySettings.xyShown) return AcqStageCallbacks.refDisplay;
+// The split layouts and the XY figure keep the reference stage they have.
+void Acq_SelectRefDisplayStage() {
+    if (Disp_IsSplitLayout() || DisplaySettings.xyShown) return;
     switch (DisplayModeState) {
-    case DisplayMode::Normal: return Acq_RefDisplayNormal;
-    case DisplayMode::Zoom: return Acq_RefDisplayZoom;
-    case DisplayMode::Fft: return Acq_RefDisplayAppView;
-    default: return Acq_NoStage;
+    case DisplayMode::Normal: AcqStageCallbacks.refDisplay = Acq_RefDisplayNormal; break;
+    case DisplayMode::Zoom: AcqStageCallbacks.refDisplay = Acq_RefDisplayZoom; break;
+    case DisplayMode::Fft: AcqStageCallbacks.refDisplay = Acq_RefDisplayAppView; break;
+    default: AcqStageCallbacks.refDisplay = Acq_NoStage; break;
     }
 }
 
@@ -181,9 +189,12 @@ void Acq_SelectPipeline() {
         AcqNeedsProcessing = AcqDisplaySuspended.load();
         return;
     }
-    Pipeline stages;
-    Acq_SelectDisplayStages(stages);
-    stages.refDisplay = Acq_SelectRefDisplayStage();
+    // The acquisition stages start from the plain record's; the reference stage stays where its choice keeps it.
+    Pipeline& stages = AcqStageCallbacks;
+    stages = {.refDisplay = stages.refDisplay};
+    Acq_SelectDisplayStages();
+    Acq_SelectRefDisplayStage();
+    La_SelectAcqStages(DigitalStagesLayout());
 
     // The FFT view rolls within its own stages; the spectrum view rolls as the normal layout does.
     if (AcqMainTimebase.roll && AcqWindowState() != DisplayMode::Fft) {
@@ -198,7 +209,6 @@ void Acq_SelectPipeline() {
     if (IsAnalysisView() && AnyFilterOn() && stages.channelStages[0] != Acq_ChannelStageFiltered)
         Acq_SwitchFiltersOff();
 
-    AcqStageCallbacks = stages;
     AcqNeedsProcessing = NeedsProcessing(stages);
     // The pass leaves the mask test's start or stop here. NeedsProcessing() already keeps every record going through
     // the stages for as long as the test runs, not only in the pass that started it.

@@ -61,7 +61,12 @@ constexpr Step HaltedSteps[]{
     {AcqJob::FrontEnd, [] { Acq_ApplyFrontEnd(AcqFrontEndPending.take()); }},
     {AcqJob::Trigger, [] { Acq_WriteTriggerRegisters(AcqTriggerRequest.take()); }},
     {AcqJob::Timebase, [] { Acq_ApplyTimebase(AcqTimebaseRequest.take()); }},
-    {AcqJob::Replan, Acq_ReplanRecord},
+    {AcqJob::Replan,
+     [] {
+         // The filters follow the record just planned.
+         Acq_ReplanRecord();
+         Acq_ApplyChannelFilters();
+     }},
     {AcqJob::ClearDisplays, ClearDisplays},
 };
 

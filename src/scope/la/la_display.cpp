@@ -36,6 +36,9 @@ bool MainPlaced = false, ZoomPlaced = false;
 // record's samples.
 bool ZoomReadApart = false;
 
+// The way the fetch stages in force read the digital record.
+DigitalLayout LaFetchLayout = DigitalLayout::Normal;
+
 // A roll appends each fetch's newest samples; the digital trace shows the screenful that ends with them.
 struct RollProgress {
     std::int64_t end = -1;  // ring address after the newest sample
@@ -393,12 +396,12 @@ static bool ReadPlacedRecords() {
     if (!DigitalRecordWanted()) return false;
     const std::scoped_lock lock(LaRecordLock);
     const bool mainPlaced = std::exchange(MainPlaced, false);
-    if (AcqMainTimebase.roll) {
+    if (LaFetchLayout == DigitalLayout::Roll) {
         if (mainPlaced) La_FinishRoll();
         return mainPlaced;
     }
     if (mainPlaced) ReadRecord(LaMainRecord, ReadoutLength());
-    if (!IsZoomed()) return mainPlaced;
+    if (LaFetchLayout != DigitalLayout::Zoom) return mainPlaced;
     if (std::exchange(ZoomPlaced, false)) {
         ReadRecord(LaZoomRecord, ReadoutLength());
         ZoomReadApart = true;
@@ -411,6 +414,11 @@ static bool ReadPlacedRecords() {
                            LaZoomRecord.length != LaMainRecord.length);
     if (mainPlaced || zoomStale) La_CopyMainToZoom();
     return mainPlaced || zoomStale;
+}
+
+void La_SelectAcqStages(DigitalLayout layout) {
+    const std::scoped_lock lock(LaRecordLock);
+    LaFetchLayout = layout;
 }
 
 // The fetch stage reads the digital records with the analog ones and loads them at once, before the analog traces are
@@ -447,8 +455,8 @@ void La_RedrawStoredRecord() {
     ReadPlacedRecords();
     {
         const std::scoped_lock lock(LaRecordLock);
-        if (!AcqMainTimebase.roll) StoredWindow(LaMainRecord, AcqDisplayRecords);
-        if (IsZoomed()) StoredWindow(LaZoomRecord, AcqZoomDisplayRecords);
+        if (LaFetchLayout != DigitalLayout::Roll) StoredWindow(LaMainRecord, AcqDisplayRecords);
+        if (LaFetchLayout == DigitalLayout::Zoom) StoredWindow(LaZoomRecord, AcqZoomDisplayRecords);
     }
     La_UploadDisplayData();
     La_ComputeAnalogViews();

@@ -114,6 +114,10 @@ void Label_ServiceEditor();
 // The digital record: placed with each analog readout, read by the fetch stage (false while no digital channel or view
 // is on), and handed to the display controller after the record.
 void La_PlaceReadout(const SegmentRecord& record, const ReadoutBuffer& window);
+// How the fetch stages read the digital record, chosen with the analog stages: the main window's record, that and
+// the zoom window's, or the roll ring.
+enum class DigitalLayout : std::uint8_t { Normal = 0, Zoom = 2, Roll = 3 };
+void La_SelectAcqStages(DigitalLayout layout);
 void La_ReadDigitalData(const ReadoutBuffer& window, int length);
 bool La_FetchRecord();
 void La_AcqStep();

@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "scope/acq/engine_state.h"
+#include "scope/acq/math_display.h"
 #include "scope/acq/overview.h"
+#include "scope/acq/ref_stages.h"
 #include "scope/acq/segmented_state.h"
 #include "scope/acq/stages.h"
+#include "scope/display/display_settings.h"
+#include "scope/math/math_stage.h"
+#include "scope/math/spectrum_process.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/setup/limit_test_settings.h"
 
@@ -113,6 +118,45 @@ TEST_F(PipelineSelection, TheAnalysisViewsFinishInTheirOwnStages) {
         EXPECT_EQ(AcqStageCallbacks.finish, test.finish);
     }
     AcqViewShowsWaveform = savedWaveform;
+}
+
+// Math runs in the states that show its waveform; the references follow the live state, except that the split windows
+// and the XY figure keep the stage that was chosen before them.
+TEST_F(PipelineSelection, MathAndReferenceStagesFollowTheWindowState) {
+    const struct {
+        DisplayMode mode;
+        void (*math)();
+        void (*mathDisplay)();
+        void (*refDisplay)();
+    } cases[]{
+        {DisplayMode::Normal, Math_Stage, Acq_MathDisplayNormal, Acq_RefDisplayNormal},
+        {DisplayMode::Zoom, Math_Stage, Acq_MathDisplayZoom, Acq_RefDisplayZoom},
+        {DisplayMode::Spectrum, Math_FftStage, Acq_MathDisplayAppView, Acq_NoStage},
+        {DisplayMode::Fft, Math_Stage, Acq_MathDisplayAppView, Acq_RefDisplayAppView},
+        {DisplayMode::Xy, Acq_NoStage, Acq_NoStage, Acq_NoStage},
+    };
+    const DisplayMode savedLive = DisplayModeState;
+    const DisplaySettingsRecord savedDisplay = DisplaySettings;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(static_cast<int>(test.mode));
+        AcqMainTimebase.displayMode = DisplayModeState = test.mode;
+        Acq_SelectPipeline();
+        EXPECT_EQ(AcqStageCallbacks.math, test.math);
+        EXPECT_EQ(AcqStageCallbacks.mathDisplay, test.mathDisplay);
+        EXPECT_EQ(AcqStageCallbacks.refDisplay, test.refDisplay);
+    }
+    AcqMainTimebase.displayMode = DisplayModeState = DisplayMode::Zoom;
+    Acq_SelectPipeline();
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    AcqMainTimebase.displayMode = DisplayModeState = DisplayMode::Normal;
+    Acq_SelectPipeline();
+    EXPECT_EQ(AcqStageCallbacks.refDisplay, Acq_RefDisplayZoom) << "split windows";
+    DisplaySettings.layout = DisplayLayout::Single;
+    DisplaySettings.xyShown = true;
+    Acq_SelectPipeline();
+    EXPECT_EQ(AcqStageCallbacks.refDisplay, Acq_RefDisplayZoom) << "xy figure";
+    DisplaySettings = savedDisplay;
+    DisplayModeState = savedLive;
 }
 
 // A plain record is drawn by the display hardware, unless a single shot has to see the record that ends the run.
