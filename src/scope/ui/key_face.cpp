@@ -630,13 +630,27 @@ void Menu_DrawValueField(const MenuCanvas& key, GrBox box, const ValueColours& c
     if (colours.painted) Gui_DrawValueField(key.drawable, colours.background, box.x, box.y, box.width, box.height);
 }
 
-void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text) {
+void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text,
+                        std::optional<GrColour> colour) {
     if (text.empty()) return;
     const ValueColours colours = Menu_SetBottomValueColours(key.greyed, key.selected);
-    GrBox field = Menu_ValueFieldAt(at, text);
+    const GrColour ink = colour && !key.greyed && !key.selected ? *colour : colours.foreground;
+    // The lines stand centred on the first one, which stands at the spot, as the face centres a value's lines.
+    const std::vector<std::string_view> lines = Split(text, '\n');
+    const int firstWidth = Menu_LineWidth(at.font, lines.front());
+    int widest = 0;
+    for (std::string_view line : lines) widest = std::max(widest, Menu_LineWidth(at.font, line));
+    const int left = at.x - (widest - firstWidth) / 2;
+    const int height = at.font.lineHeight;
+    GrBox field = BoxAround(left, at.middle - height / 2, widest, height * static_cast<int>(lines.size()));
     field.x += key.x, field.y += key.y;
     Menu_DrawValueField(key, field, colours);
-    Menu_DrawLine(key.drawable, at.font, key.x + at.x, key.y + at.middle, text, colours.foreground);
+    int middle = at.middle;
+    for (std::string_view line : lines) {
+        const int x = left + (widest - Menu_LineWidth(at.font, line)) / 2;
+        Menu_DrawLine(key.drawable, at.font, key.x + x, key.y + middle, line, ink);
+        middle += height;
+    }
 }
 
 void Menu_DrawChoiceMark(const MenuCanvas& key, GrXy centre, bool filled) {
