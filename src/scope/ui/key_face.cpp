@@ -548,7 +548,11 @@ void DrawKeyValue(const MenuCanvas& canvas, const KeyFace& face, const FaceLayou
     if (layout.valueField >= 0 && !ownValue)
         Menu_DrawValueField(canvas, layout.valueBoxes[static_cast<std::size_t>(layout.valueField)], colours);
     const auto value = std::ranges::find_if(layout.texts, &FaceLayout::Text::isValue);
-    if (ownValue && value != layout.texts.end()) key.drawValue(canvas, {value->x, value->middle, layout.font});
+    if (ownValue && value != layout.texts.end()) {
+        const GrBox field =
+            layout.valueField >= 0 ? layout.valueBoxes[static_cast<std::size_t>(layout.valueField)] : GrBox{};
+        key.drawValue(canvas, {value->x, value->middle, layout.font, field});
+    }
     for (const FaceLayout::Text& text : layout.texts)
         if (text.isValue && !ownValue)
             Menu_DrawLine(canvas.drawable, layout.font, text.x, text.middle, text.text, ValueColour(face, colours));
@@ -642,7 +646,9 @@ void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::str
     for (std::string_view line : lines) widest = std::max(widest, Menu_LineWidth(at.font, line));
     const int left = at.x - (widest - firstWidth) / 2;
     const int height = at.font.lineHeight;
-    GrBox field = BoxAround(left, at.middle - height / 2, widest, height * static_cast<int>(lines.size()));
+    GrBox field = at.field.width > 0
+                      ? at.field
+                      : BoxAround(left, at.middle - height / 2, widest, height * static_cast<int>(lines.size()));
     field.x += key.x, field.y += key.y;
     Menu_DrawValueField(key, field, colours);
     int middle = at.middle;

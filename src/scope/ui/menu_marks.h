@@ -37,9 +37,9 @@ void Menu_DrawValueBoxColour(const MenuCanvas& key, GrBox box, GrColour normal);
 // A value field in the given colours, where they paint one.
 void Menu_DrawValueField(const MenuCanvas& key, GrBox box, const ValueColours& colours);
 
-// A value text at a value's spot of the key, on its field, in the colours of the key's state. The lines of a text
-// with "\n" stand one under the other, centred, on one field. `colour`, where given, is the value's own colour, kept
-// unless the key is greyed or highlighted.
+// A value text at a value's spot of the key, on its field (the face's, where the spot has one), in the colours of the
+// key's state. The lines of a text with "\n" stand one under the other, centred, on one field. `colour`, where given,
+// is the value's own colour, kept unless the key is greyed or highlighted.
 void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text,
                         std::optional<GrColour> colour = {});
 

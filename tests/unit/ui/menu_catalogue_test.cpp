@@ -1065,12 +1065,17 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
         SideMenu menu;
         int key;
     };
-    const Case cases[]{{SideMenu::SaveWaveform, 1},      {SideMenu::SaveWaveform, 2},     {SideMenu::SaveWaveform, 3},
-                       {SideMenu::SaveSetup, 2},         {SideMenu::SaveSetup, 3},        {SideMenu::RecallWaveform, 1},
-                       {SideMenu::RecallWaveform, 2},    {SideMenu::RecallWaveform, 3},   {SideMenu::RecallSetup, 2},
-                       {SideMenu::RecallSetup, 3},       {SideMenu::EditFileLabel, 1},    {SideMenu::SaveOther, 1},
-                       {SideMenu::SaveOther, 2},         {SideMenu::SaveSegments, 1},     {SideMenu::SaveSegments, 3},
-                       {SideMenu::SaveSegmentsRange, 1}, {SideMenu::SaveSegmentsRange, 2}};
+    const Case cases[]{
+        {SideMenu::SaveWaveform, 1},      {SideMenu::SaveWaveform, 2},      {SideMenu::SaveWaveform, 3},
+        {SideMenu::SaveSetup, 2},         {SideMenu::SaveSetup, 3},         {SideMenu::RecallWaveform, 1},
+        {SideMenu::RecallWaveform, 2},    {SideMenu::RecallWaveform, 3},    {SideMenu::RecallSetup, 2},
+        {SideMenu::RecallSetup, 3},       {SideMenu::EditFileLabel, 1},     {SideMenu::SaveOther, 1},
+        {SideMenu::SaveOther, 2},         {SideMenu::SaveSegments, 1},      {SideMenu::SaveSegments, 3},
+        {SideMenu::SaveSegmentsRange, 1}, {SideMenu::SaveSegmentsRange, 2}, {SideMenu::Bus1UartInput, 1},
+        {SideMenu::Bus2UartInput, 2},     {SideMenu::Bus1I2cInput, 1},      {SideMenu::Bus2I2cInput, 2},
+        {SideMenu::Bus1SpiInput, 1},      {SideMenu::Bus1SpiInput, 2},      {SideMenu::Bus2SpiInput, 3},
+        {SideMenu::Bus2SpiInput, 4},      {SideMenu::Bus1UartConfig, 1},    {SideMenu::Bus2UartConfig, 2},
+        {SideMenu::Bus1SpiConfig + 1, 1}, {SideMenu::Bus1SpiConfig + 3, 1}};
     for (const bool labelled : {false, true}) {
         for (LabelRecord& label : AnalogLabelTable) label.assign(labelled ? "CLK" : "");
         SaveRecallSettings.saveWaveformTo = StoragePlace::Reference;
