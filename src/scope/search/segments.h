@@ -39,6 +39,9 @@ struct MenuValueSpot;
 void Save_DrawSaveSegmentsValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
 void Save_DrawSegmentRangeValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
 
+// The number of the row (table) or measurement (plot) that the segment measurement's Select key picks, on its field.
+void Seg_DrawMeasureSelectValue(const MenuCanvas& key, const MenuValueSpot& at);
+
 // The VARIABLE knob of the segment save menu, over its open source list, and of its range page, on the chosen bound.
 void Save_SegmentSourceKnob(int count);
 void Save_SegmentRangeKnob(int count);

@@ -1054,6 +1054,8 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesStandOnTheirFields) {
 // A painter of an owner's menu draws its keys' values as the key's face would draw the same text in the same colour:
 // on one field, one line or a name with its label under it, in the plain text colour while a label is set.
 TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
+    HwPresence.multimeter = true;
+    Menu_RegisterAll();
     Gui_CreateGraphicsContexts();
     constexpr int Width = 126, Height = 75;
     std::array<GrPixel, Width * Height> painted{}, plain{};
@@ -1075,7 +1077,8 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
         {SideMenu::Bus2UartInput, 2},     {SideMenu::Bus1I2cInput, 1},      {SideMenu::Bus2I2cInput, 2},
         {SideMenu::Bus1SpiInput, 1},      {SideMenu::Bus1SpiInput, 2},      {SideMenu::Bus2SpiInput, 3},
         {SideMenu::Bus2SpiInput, 4},      {SideMenu::Bus1UartConfig, 1},    {SideMenu::Bus2UartConfig, 2},
-        {SideMenu::Bus1SpiConfig + 1, 1}, {SideMenu::Bus1SpiConfig + 3, 1}};
+        {SideMenu::Bus1SpiConfig + 1, 1}, {SideMenu::Bus1SpiConfig + 3, 1}, {SideMenu::SegmentMeasure, 4},
+        {SideMenu::DmmCalibratorRun, 1}};
     for (const bool labelled : {false, true}) {
         for (LabelRecord& label : AnalogLabelTable) label.assign(labelled ? "CLK" : "");
         SaveRecallSettings.saveWaveformTo = StoragePlace::Reference;
