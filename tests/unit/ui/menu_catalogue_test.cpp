@@ -1068,40 +1068,58 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
         int key;
     };
     const Case cases[]{
-        {SideMenu::SaveWaveform, 1},      {SideMenu::SaveWaveform, 2},      {SideMenu::SaveWaveform, 3},
-        {SideMenu::SaveSetup, 2},         {SideMenu::SaveSetup, 3},         {SideMenu::RecallWaveform, 1},
-        {SideMenu::RecallWaveform, 2},    {SideMenu::RecallWaveform, 3},    {SideMenu::RecallSetup, 2},
-        {SideMenu::RecallSetup, 3},       {SideMenu::EditFileLabel, 1},     {SideMenu::SaveOther, 1},
-        {SideMenu::SaveOther, 2},         {SideMenu::SaveSegments, 1},      {SideMenu::SaveSegments, 3},
-        {SideMenu::SaveSegmentsRange, 1}, {SideMenu::SaveSegmentsRange, 2}, {SideMenu::Bus1UartInput, 1},
-        {SideMenu::Bus2UartInput, 2},     {SideMenu::Bus1I2cInput, 1},      {SideMenu::Bus2I2cInput, 2},
-        {SideMenu::Bus1SpiInput, 1},      {SideMenu::Bus1SpiInput, 2},      {SideMenu::Bus2SpiInput, 3},
-        {SideMenu::Bus2SpiInput, 4},      {SideMenu::Bus1UartConfig, 1},    {SideMenu::Bus2UartConfig, 2},
-        {SideMenu::Bus1SpiConfig + 1, 1}, {SideMenu::Bus1SpiConfig + 3, 1}, {SideMenu::SegmentMeasure, 4},
-        {SideMenu::DmmCalibratorRun, 1}};
+        {SideMenu::SaveWaveform, 1},        {SideMenu::SaveWaveform, 2},       {SideMenu::SaveWaveform, 3},
+        {SideMenu::SaveSetup, 2},           {SideMenu::SaveSetup, 3},          {SideMenu::RecallWaveform, 1},
+        {SideMenu::RecallWaveform, 2},      {SideMenu::RecallWaveform, 3},     {SideMenu::RecallSetup, 2},
+        {SideMenu::RecallSetup, 3},         {SideMenu::EditFileLabel, 1},      {SideMenu::SaveOther, 1},
+        {SideMenu::SaveOther, 2},           {SideMenu::SaveSegments, 1},       {SideMenu::SaveSegments, 3},
+        {SideMenu::SaveSegmentsRange, 1},   {SideMenu::SaveSegmentsRange, 2},  {SideMenu::Bus1UartInput, 1},
+        {SideMenu::Bus2UartInput, 2},       {SideMenu::Bus1I2cInput, 1},       {SideMenu::Bus2I2cInput, 2},
+        {SideMenu::Bus1SpiInput, 1},        {SideMenu::Bus1SpiInput, 2},       {SideMenu::Bus2SpiInput, 3},
+        {SideMenu::Bus2SpiInput, 4},        {SideMenu::Bus1UartConfig, 1},     {SideMenu::Bus2UartConfig, 2},
+        {SideMenu::Bus1SpiConfig + 1, 1},   {SideMenu::Bus1SpiConfig + 3, 1},  {SideMenu::SegmentMeasure, 4},
+        {SideMenu::DmmCalibratorRun, 1},    {SideMenu::Ch1Filter, 3},          {SideMenu::Ch2Filter, 4},
+        {SideMenu::Ch1FilterUpperLimit, 4}, {SideMenu::Ch4FilterLowerLimit, 4}};
     for (const bool labelled : {false, true}) {
         for (LabelRecord& label : AnalogLabelTable) label.assign(labelled ? "CLK" : "");
         SaveRecallSettings.saveWaveformTo = StoragePlace::Reference;
         for (const auto& [menu, key] : cases) {
             const SideMenuDef& definition = Menu_Definition(menu);
             const MenuKey& owned = definition.keys[static_cast<std::size_t>(key - 1)];
-            ASSERT_TRUE(owned.drawValue) << Index(menu) << " " << key;
+            ASSERT_TRUE(owned.drawValue || owned.drawNote) << Index(menu) << " " << key;
             MenuKey face = owned;
-            face.drawValue = {};
+            face.drawValue = face.drawNote = {};
             face.valueColour = [menu, key] { return Menu_LabelItemColour(menu, key); };
             painted.fill(0), plain.fill(0);
             Menu_PaintFace(paintedPixmap, Width, Height, Menu_SideFaceOf(definition, key, false), owned);
             Menu_PaintFace(plainPixmap, Width, Height, Menu_SideFaceOf(definition, key, false), face);
             EXPECT_EQ(painted, plain) << Index(menu) << " " << key << (labelled ? " labelled" : "");
-            const bool fielded = !owned.value().empty() && !owned.greyed();
+            const bool fielded = !owned.value().empty() && !owned.greyed();  // a note stands on no field
             EXPECT_EQ(std::ranges::count(painted, ToPixel(Colour::ValueBlue)) > 0, fielded)
                 << Index(menu) << " " << key;
         }
     }
+    // A bottom key's painter, on the plain and on the selected key.
+    constexpr int BottomWidth = 110, BottomHeight = 58;
+    std::array<GrPixel, BottomWidth * BottomHeight> bottomPainted{}, bottomPlain{};
+    DrawableId bottomPaintedPixmap = GrNewPixmap(BottomWidth, BottomHeight, bottomPainted);
+    DrawableId bottomPlainPixmap = GrNewPixmap(BottomWidth, BottomHeight, bottomPlain);
+    const BottomMenuDef& filters = Menu_Definition(BottomMenu::ChannelFilters);
+    for (const bool selected : {false, true}) {
+        const MenuKey& owned = filters.keys[0];
+        ASSERT_TRUE(owned.drawValue);
+        MenuKey face = owned;
+        face.drawValue = {};
+        bottomPainted.fill(0), bottomPlain.fill(0);
+        const KeyFace keyFace = Menu_BottomFaceOf(filters, 1, selected, false);
+        Menu_PaintFace(bottomPaintedPixmap, BottomWidth, BottomHeight, keyFace, owned);
+        Menu_PaintFace(bottomPlainPixmap, BottomWidth, BottomHeight, keyFace, face);
+        EXPECT_EQ(bottomPainted, bottomPlain) << (selected ? "selected" : "plain");
+    }
     AnalogLabelTable = labels;
     SaveRecallSettings = settings;
-    Gui_DestroyWindow(paintedPixmap);
-    Gui_DestroyWindow(plainPixmap);
+    for (DrawableId pixmap : {paintedPixmap, plainPixmap, bottomPaintedPixmap, bottomPlainPixmap})
+        Gui_DestroyWindow(pixmap);
 }
 
 // The range page of the segment save shows each bound as a save takes it, at or below the segments captured.
