@@ -91,3 +91,5 @@ void Bus_DrawSpiInputValue(const MenuCanvas& canvas, const MenuValueSpot& at, in
 void Bus_DrawUartBaudValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);
 void Bus_DrawUartDataBitsValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);
 void Bus_DrawSpiWordSizeValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);
+// The type of bus `bus` under its key of the trigger's and the search's source-bus menus.
+void Bus_DrawSourceBusValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);

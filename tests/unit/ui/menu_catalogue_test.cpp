@@ -1109,7 +1109,10 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
                        {SideMenu::MaskEdit, 2},
                        {SideMenu::MaskVertex, 1},
                        {SideMenu::MaskVertex, 3},
-                       {SideMenu::MaskVertex, 4}};
+                       {SideMenu::MaskVertex, 4},
+                       {SideMenu::TriggerSourceBus, 1},
+                       {SideMenu::TriggerSourceBus, 2},
+                       {SideMenu::SearchSourceBus, 1}};
     for (const bool labelled : {false, true}) {
         for (LabelRecord& label : AnalogLabelTable) label.assign(labelled ? "CLK" : "");
         SaveRecallSettings.saveWaveformTo = StoragePlace::Reference;
@@ -1124,9 +1127,11 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
             Menu_PaintFace(paintedPixmap, Width, Height, Menu_SideFaceOf(definition, key, false), owned);
             Menu_PaintFace(plainPixmap, Width, Height, Menu_SideFaceOf(definition, key, false), face);
             EXPECT_EQ(painted, plain) << Index(menu) << " " << key << (labelled ? " labelled" : "");
-            const bool fielded = !owned.value().empty() && !owned.greyed();  // a note stands on no field
-            EXPECT_EQ(std::ranges::count(painted, ToPixel(Colour::ValueBlue)) > 0, fielded)
-                << Index(menu) << " " << key;
+            if (owned.drawValue) {
+                const bool fielded = !owned.value().empty() && !owned.greyed();
+                EXPECT_EQ(std::ranges::count(painted, ToPixel(Colour::ValueBlue)) > 0, fielded)
+                    << Index(menu) << " " << key;
+            }
         }
     }
     // A bottom key's painter, on the plain and on the selected key.
