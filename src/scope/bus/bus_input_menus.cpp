@@ -19,8 +19,10 @@
 #include "scope/core/search_request.h"
 #include "scope/display/display_settings.h"
 #include "scope/hw/presence.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/source_list.h"
 
@@ -53,9 +55,80 @@ MenuList LineList(PerBus<Line>& lines, int bus, bool optional) {
 }
 
 template <class Line>
+std::string LineName(const PerBus<Line>& lines, int bus, bool optional) {
+    return Bus_LineSourceName(Index(lines[Bus_At(bus)]), optional);
+}
+
+// The source of each line of an input menu, by key: "CH1", "D3", or "Off" for a UART or SPI data line left out.
+std::string UartInputText(int bus, int key) {
+    switch (key) {
+    case 1: return LineName(BusUartParams.tx, bus, true);
+    case 2: return LineName(BusUartParams.rx, bus, true);
+    default: return {};
+    }
+}
+
+std::string I2cInputText(int bus, int key) {
+    switch (key) {
+    case 1: return LineName(BusI2cParams.scl, bus, false);
+    case 2: return LineName(BusI2cParams.sda, bus, false);
+    default: return {};
+    }
+}
+
+std::string SpiInputText(int bus, int key) {
+    switch (key) {
+    case 1: return LineName(BusSpiParams.sclk, bus, false);
+    case 2: return LineName(BusSpiParams.ss, bus, false);
+    case 3: return LineName(BusSpiParams.mosi, bus, true);
+    case 4: return LineName(BusSpiParams.miso, bus, true);
+    default: return {};
+    }
+}
+
+}  // namespace
+
+void Bus_DrawUartInputValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus, int key) {
+    Menu_DrawValueText(canvas, at, Translate(UartInputText(bus, key)));
+}
+
+void Bus_DrawI2cInputValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus, int key) {
+    Menu_DrawValueText(canvas, at, Translate(I2cInputText(bus, key)));
+}
+
+void Bus_DrawSpiInputValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus, int key) {
+    Menu_DrawValueText(canvas, at, Translate(SpiInputText(bus, key)));
+}
+
+namespace {
+
+using InputText = std::string (*)(int bus, int key);
+using InputPainter = void (*)(const MenuCanvas&, const MenuValueSpot&, int bus, int key);
+
+// How an input menu shows its lines: the text of a key's line, and the protocol's painter of it.
+struct InputKeyForm {
+    InputText text;
+    InputPainter paint;
+};
+constexpr InputKeyForm UartInputKey{UartInputText, Bus_DrawUartInputValue};
+constexpr InputKeyForm I2cInputKey{I2cInputText, Bus_DrawI2cInputValue};
+constexpr InputKeyForm SpiInputKey{SpiInputText, Bus_DrawSpiInputValue};
+
+// The source key of the CAN and LIN signal menus, whose value the face draws.
+template <class Line>
 MenuKey LineKey(const char* label, PerBus<Line>& lines, int bus, bool optional) {
     return {.label = label,
-            .value = [&lines, bus, optional] { return Bus_LineSourceName(Index(lines[Bus_At(bus)]), optional); },
+            .value = [&lines, bus, optional] { return LineName(lines, bus, optional); },
+            .list = LineList(lines, bus, optional)};
+}
+
+// Key `key` of an input menu: the line's source, painted by the protocol's painter, and the list to choose it from.
+template <class Line>
+MenuKey LineKey(const char* label, PerBus<Line>& lines, int bus, bool optional, InputKeyForm form, int key) {
+    return {.label = label,
+            .value = [form, bus, key] { return form.text(bus, key); },
+            .drawValue = [form, bus, key](const MenuCanvas& canvas,
+                                          const MenuValueSpot& at) { form.paint(canvas, at, bus, key); },
             .list = LineList(lines, bus, optional)};
 }
 
@@ -121,8 +194,8 @@ MenuKey PolarityKey(const char* label, BusBytes& inverted, BusBytes* complement,
 SideMenuDef UartInputMenu(int bus) {
     return {.id = SideMenu::Bus1UartInput + bus,
             .title = N_("UART Input"),
-            .keys = {{LineKey(N_("Tx Input"), BusUartParams.tx, bus, true),
-                      LineKey(N_("Rx Input"), BusUartParams.rx, bus, true),
+            .keys = {{LineKey(N_("Tx Input"), BusUartParams.tx, bus, true, UartInputKey, 1),
+                      LineKey(N_("Rx Input"), BusUartParams.rx, bus, true, UartInputKey, 2),
                       {},
                       PolarityKey(N_("Polarity Normal (High = 0)"), BusUartParams.inverted, nullptr, bus, 0),
                       PolarityKey(N_("Polarity Inverted (High = 1)"), BusUartParams.inverted, nullptr, bus, 1)}},
@@ -134,8 +207,8 @@ SideMenuDef UartInputMenu(int bus) {
 SideMenuDef I2cInputMenu(int bus) {
     return {.id = SideMenu::Bus1I2cInput + bus,
             .title = N_("I2C Input"),
-            .keys = {{LineKey(N_("SCLK Input"), BusI2cParams.scl, bus, false),
-                      LineKey(N_("SDA Input"), BusI2cParams.sda, bus, false)}},
+            .keys = {{LineKey(N_("SCLK Input"), BusI2cParams.scl, bus, false, I2cInputKey, 1),
+                      LineKey(N_("SDA Input"), BusI2cParams.sda, bus, false, I2cInputKey, 2)}},
             .knob = [lines = InputLines{LineOf(BusI2cParams.scl, bus), LineOf(BusI2cParams.sda, bus)}](int count) {
                 StepInputMenu(lines, count);
             }};
@@ -144,10 +217,10 @@ SideMenuDef I2cInputMenu(int bus) {
 SideMenuDef SpiInputMenu(int bus) {
     return {.id = SideMenu::Bus1SpiInput + bus,
             .title = N_("SPI Input"),
-            .keys = {{LineKey(N_("SCLK Input"), BusSpiParams.sclk, bus, false),
-                      LineKey(N_("SS Input"), BusSpiParams.ss, bus, false),
-                      LineKey(N_("MOSI Input"), BusSpiParams.mosi, bus, true),
-                      LineKey(N_("MISO Input"), BusSpiParams.miso, bus, true)}},
+            .keys = {{LineKey(N_("SCLK Input"), BusSpiParams.sclk, bus, false, SpiInputKey, 1),
+                      LineKey(N_("SS Input"), BusSpiParams.ss, bus, false, SpiInputKey, 2),
+                      LineKey(N_("MOSI Input"), BusSpiParams.mosi, bus, true, SpiInputKey, 3),
+                      LineKey(N_("MISO Input"), BusSpiParams.miso, bus, true, SpiInputKey, 4)}},
             .knob = [lines = InputLines{LineOf(BusSpiParams.sclk, bus), LineOf(BusSpiParams.ss, bus),
                                         LineOf(BusSpiParams.mosi, bus), LineOf(BusSpiParams.miso, bus)}](int count) {
                 StepInputMenu(lines, count);

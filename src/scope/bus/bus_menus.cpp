@@ -22,9 +22,12 @@
 #include "scope/search/search_settings.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_menus.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/ui/menu_text.h"
 #include "scope/ui/source_tags.h"
 
 namespace {
@@ -368,6 +371,15 @@ MenuKey BusKey(const Role& role) {
             .opens = role.search ? SideMenu::SearchSourceBus : SideMenu::TriggerSourceBus};
 }
 
+}  // namespace
+
+void Bus_DrawSourceBusValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus) {
+    Menu_DrawLine(canvas.drawable, at.font, canvas.x + at.x, canvas.y + at.middle,
+                  Translate(Bus_DrawSourceBusItem(bus)), Menu_SetSideValueColours(canvas.greyed).foreground);
+}
+
+namespace {
+
 // B1 and B2, each with its type.
 void RegisterSourceBusMenu(const Role& role) {
     std::array<MenuKey, SideKeyCount> keys{};
@@ -375,6 +387,8 @@ void RegisterSourceBusMenu(const Role& role) {
         keys[Bus_At(bus)] = {.label = bus == 0 ? "B1" : "B2",
                              .chosen = [&role, bus] { return role.busIndex() == bus; },
                              .note = [bus] { return Bus_DrawSourceBusItem(bus); },
+                             .drawNote = [bus](const MenuCanvas& canvas,
+                                               const MenuValueSpot& at) { Bus_DrawSourceBusValue(canvas, at, bus); },
                              .press =
                                  [&role, bus] {
                                      if (role.search) {

@@ -80,3 +80,16 @@ std::string Bus_DrawTriggerSourceItem();
 std::string Bus_DrawSourceListEntry(int bus, bool optional, int entry);
 // "8 bits": the SPI word size of a bus.
 std::string Bus_DrawWordSizeValue(int bus);
+
+// The values of bus `bus`'s menus on their keys' value fields: the source of each line of the input menus (by key),
+// the UART's baud rate and data bits, and the SPI word size.
+struct MenuCanvas;
+struct MenuValueSpot;
+void Bus_DrawUartInputValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus, int key);
+void Bus_DrawI2cInputValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus, int key);
+void Bus_DrawSpiInputValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus, int key);
+void Bus_DrawUartBaudValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);
+void Bus_DrawUartDataBitsValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);
+void Bus_DrawSpiWordSizeValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);
+// The type of bus `bus` under its key of the trigger's and the search's source-bus menus.
+void Bus_DrawSourceBusValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);

@@ -35,9 +35,11 @@
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/threshold_presets.h"
@@ -139,6 +141,18 @@ std::string Bus_DrawUartConfigValue(int bus) {
 
 std::string Bus_DrawWordSizeValue(int bus) { return Format("%d bits", BusSpiParams.wordSizeCode[Bus_At(bus)] + 1); }
 
+void Bus_DrawUartBaudValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus) {
+    Menu_DrawValueText(canvas, at, Bus_DrawBaudRateValue(bus));
+}
+
+void Bus_DrawUartDataBitsValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus) {
+    Menu_DrawValueText(canvas, at, Bus_DrawDataBitsValue(bus));
+}
+
+void Bus_DrawSpiWordSizeValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus) {
+    Menu_DrawValueText(canvas, at, Translate(Bus_DrawWordSizeValue(bus)));
+}
+
 namespace {
 
 // The data bits: nine put the parity to none, and fewer bring back the parity that was chosen before.
@@ -158,57 +172,71 @@ void SetDataBits(int bus, int code) {
     Bus_ApplyMenuChange(bus);
 }
 
+using BusValuePaint = void (*)(const MenuCanvas&, const MenuValueSpot&, int bus);
+
+auto BusValuePainter(BusValuePaint paint, int bus) {
+    return [paint, bus](const MenuCanvas& canvas, const MenuValueSpot& at) { paint(canvas, at, bus); };
+}
+
+MenuKey PaintedBy(MenuKey key, BusValuePaint paint, int bus) {
+    key.drawValue = BusValuePainter(paint, bus);
+    return key;
+}
+
 SideMenuDef UartConfigMenu(int bus) {
     BusUartRecord& uart = BusUartParams;
-    return {.id = SideMenu::Bus1UartConfig + bus,
-            .title = N_("Configuration"),
-            .keys = {{RateKey(N_("Baud Rate"), uart.bitRate, uart.bitRateChoice, bus, UartBaudRates, UartCustomStart,
-                              Bus_DrawBaudRateEntry, [](int count) { Bus_UartBaudRateStep(Bus_RateStepOf(count)); }),
-                      {.label = N_("Data Bits"),
-                       .value = [bus] { return Bus_DrawDataBitsValue(bus); },
-                       .list = {.count = static_cast<int>(DataBitsNames.size()),
-                                .index = [bus] { return static_cast<int>(BusUartParams.dataBitsCode[Bus_At(bus)]); },
-                                .text = Bus_DrawDataBitsEntry,
-                                .choose = [bus](int code) { SetDataBits(bus, code); }}},
-                      // Nine data bits leave no room for a parity bit.
-                      {.label = N_("Parity"),
-                       .choices = N_("None|Odd|Even"),
-                       .choice = ChoiceOf(uart.parity[Bus_At(bus)]),
-                       .greyed = [bus] { return BusUartParams.dataBitsCode[Bus_At(bus)] == NineDataBits; },
-                       .press =
-                           [bus] {
-                               std::uint8_t& parity = BusUartParams.parity[Bus_At(bus)];
-                               parity = static_cast<std::uint8_t>((parity + 1) % ParityLetters.size());
-                               BusUartParams.parityCopy[Bus_At(bus)] = parity;
-                               Menu_RequestListClose();
+    return {
+        .id = SideMenu::Bus1UartConfig + bus,
+        .title = N_("Configuration"),
+        .keys = {
+            {PaintedBy(RateKey(N_("Baud Rate"), uart.bitRate, uart.bitRateChoice, bus, UartBaudRates, UartCustomStart,
+                               Bus_DrawBaudRateEntry, [](int count) { Bus_UartBaudRateStep(Bus_RateStepOf(count)); }),
+                       Bus_DrawUartBaudValue, bus),
+             {.label = N_("Data Bits"),
+              .value = [bus] { return Bus_DrawDataBitsValue(bus); },
+              .drawValue = BusValuePainter(Bus_DrawUartDataBitsValue, bus),
+              .list = {.count = static_cast<int>(DataBitsNames.size()),
+                       .index = [bus] { return static_cast<int>(BusUartParams.dataBitsCode[Bus_At(bus)]); },
+                       .text = Bus_DrawDataBitsEntry,
+                       .choose = [bus](int code) { SetDataBits(bus, code); }}},
+             // Nine data bits leave no room for a parity bit.
+             {.label = N_("Parity"),
+              .choices = N_("None|Odd|Even"),
+              .choice = ChoiceOf(uart.parity[Bus_At(bus)]),
+              .greyed = [bus] { return BusUartParams.dataBitsCode[Bus_At(bus)] == NineDataBits; },
+              .press =
+                  [bus] {
+                      std::uint8_t& parity = BusUartParams.parity[Bus_At(bus)];
+                      parity = static_cast<std::uint8_t>((parity + 1) % ParityLetters.size());
+                      BusUartParams.parityCopy[Bus_At(bus)] = parity;
+                      Menu_RequestListClose();
+                      Bus_ApplyMenuChange(bus);
+                  }},
+             {.label = N_("Packets"),
+              .choices = N_("Off|On"),
+              .choice = ChoiceOf(uart.packetView[Bus_At(bus)]),
+              .press =
+                  [bus] {
+                      std::uint8_t& packets = BusUartParams.packetView[Bus_At(bus)];
+                      packets = static_cast<std::uint8_t>(packets == 0);
+                      Menu_RequestListClose();
+                      Menu_RequestBottomItemRedraw(BusEventTableKey);
+                      Bus_ApplyMenuChange(bus);
+                  }},
+             {.label = N_("End of Packet"),
+              .value =
+                  [bus] {
+                      return std::string(ClampedAt(EndCharacterNames, BusUartParams.endCharacterChoice[Bus_At(bus)]));
+                  },
+              .greyed = [bus] { return BusUartParams.packetView[Bus_At(bus)] == 0; },
+              .list = {.count = static_cast<int>(EndCharacterNames.size()),
+                       .index = ChoiceOf(uart.endCharacterChoice[Bus_At(bus)]),
+                       .text = [](int row) { return Bus_DrawListImageEntry(EndCharacterNames, row); },
+                       .choose =
+                           [bus](int row) {
+                               BusUartParams.endCharacterChoice[Bus_At(bus)] = static_cast<std::uint8_t>(row);
                                Bus_ApplyMenuChange(bus);
-                           }},
-                      {.label = N_("Packets"),
-                       .choices = N_("Off|On"),
-                       .choice = ChoiceOf(uart.packetView[Bus_At(bus)]),
-                       .press =
-                           [bus] {
-                               std::uint8_t& packets = BusUartParams.packetView[Bus_At(bus)];
-                               packets = static_cast<std::uint8_t>(packets == 0);
-                               Menu_RequestListClose();
-                               Menu_RequestBottomItemRedraw(BusEventTableKey);
-                               Bus_ApplyMenuChange(bus);
-                           }},
-                      {.label = N_("End of Packet"),
-                       .value =
-                           [bus] {
-                               return std::string(
-                                   ClampedAt(EndCharacterNames, BusUartParams.endCharacterChoice[Bus_At(bus)]));
-                           },
-                       .greyed = [bus] { return BusUartParams.packetView[Bus_At(bus)] == 0; },
-                       .list = {.count = static_cast<int>(EndCharacterNames.size()),
-                                .index = ChoiceOf(uart.endCharacterChoice[Bus_At(bus)]),
-                                .text = [](int row) { return Bus_DrawListImageEntry(EndCharacterNames, row); },
-                                .choose =
-                                    [bus](int row) {
-                                        BusUartParams.endCharacterChoice[Bus_At(bus)] = static_cast<std::uint8_t>(row);
-                                        Bus_ApplyMenuChange(bus);
-                                    }}}}}};
+                           }}}}}};
 }
 
 // A press toggles a two-way SPI setting.
@@ -250,6 +278,7 @@ SideMenuDef SpiWordMenu(int bus) {
             .title = N_("Configuration"),
             .keys = {{{.label = N_("Word Size"),
                        .value = [bus] { return Bus_DrawWordSizeValue(bus); },
+                       .drawValue = BusValuePainter(Bus_DrawSpiWordSizeValue, bus),
                        .knob =
                            [bus](int count) {
                                Bus_SpiWordSizeStep(bus, count);

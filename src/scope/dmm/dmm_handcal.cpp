@@ -17,6 +17,7 @@
 #include "scope/seams/option_hooks.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
@@ -394,6 +395,21 @@ bool Dmm_RefuseKeyDuringCalibration(Key key) {
     return true;
 }
 
+namespace {
+
+constexpr int StepKey = 1;  // of the hand-tune run menu
+
+// What a key of the hand-tune run menu shows: the step that + and - move the reading by.
+std::string CalModeValueText(int key) {
+    return key == StepKey ? std::string(StepTexts[static_cast<std::size_t>(Hand.step)]) : std::string();
+}
+
+}  // namespace
+
+void Dmm_DrawCalModeValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    Menu_DrawValueText(canvas, at, CalModeValueText(key));
+}
+
 std::string Dmm_LabelWithState(std::string_view label, bool on) {
     return std::string(label).append(on ? "\nON" : "\nOFF");
 }
@@ -470,7 +486,8 @@ void Dmm_RegisterHandCalMenus() {
                     .title = N_("UC Mode"),
                     .keys = {{
                         {.label = N_("Step"),
-                         .value = [] { return std::string(StepTexts[static_cast<std::size_t>(Hand.step)]); },
+                         .value = [] { return CalModeValueText(StepKey); },
+                         .drawValue = Menu_ItemValuePainter(Dmm_DrawCalModeValue, StepKey),
                          .list = {.count = HandTuneSteps,
                                   .index = [] { return Hand.step; },
                                   .text = [](int row) { return std::string(StepTexts[static_cast<std::size_t>(row)]); },

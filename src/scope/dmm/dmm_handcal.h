@@ -77,6 +77,11 @@ int Dmm_HandTuneStepIndex();
 
 void Dmm_RegisterHandCalMenus();
 
+// The values of the hand-tune run menu's keys (`key` 1..5) on their fields: the tuning step of key 1.
+struct MenuCanvas;
+struct MenuValueSpot;
+void Dmm_DrawCalModeValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+
 // The calibration pages draw their keys' texts as they stand, in white, a run's own key in blue, and the keys that a
 // running automatic calibration or check holds in grey.
 inline constexpr GrColour DmmKeyText = Rgb(255, 255, 255);

@@ -128,7 +128,8 @@ void DrawSaveSourceValue(const MenuCanvas& key) {
         Menu_DrawKeySourceBox(key, source - SegmentSaveFirstDigital);
 }
 constexpr int SegmentSaveSourceCount = SegmentSaveFirstDigital + MaxDigitalChannels;
-constexpr int SaveSourceKey = 1;  // of the segment save menu
+constexpr int SaveSourceKey = 1, RangeKey = 2, FileNameKey = 3;  // of the segment save menu
+constexpr int StartKey = 1, EndKey = 2;                          // of its range page
 
 // The model's channels, and the digital channels of the probe that is plugged in.
 bool Save_IsSegmentSourceAvailable(int source) {
@@ -171,16 +172,17 @@ std::string RangeRoom() {
     return room;
 }
 
-void DrawRange(const MenuCanvas& key) {
-    const KeyFace face{.label = Translate(RangeLabel), .value = RangeRoom()};
-    const FaceLayout layout = Menu_LayOutFace(face, key.width, key.height);
-    if (layout.texts.empty()) return;
-    const int middle = key.y + layout.texts.back().middle;
-    const GrColour colour = key.selected ? Colour::Black : key.greyed ? GreyedKeyText : Colour::Text;
+// A bound of the range as a save takes it: at or below the number of segments captured.
+int ShownBound(int bound) { return std::min(bound, std::max<int>(SegmentSettings.captured, 1)); }
+
+// The empty field of the range key, and the two numbers on it.
+void DrawRange(const MenuCanvas& key, const MenuValueSpot& at) {
+    Menu_DrawValueText(key, at, RangeRoom());
+    const GrColour colour = Menu_SetSideValueColours(key.greyed).foreground;
     for (const auto& [x, segment] : {std::pair{StartSegmentX, SaveRecallSettings.segmentSaveStart},
                                      std::pair{EndSegmentX, SaveRecallSettings.segmentSaveEnd}}) {
-        const std::string text = std::to_string(segment);
-        Menu_DrawLine(key.drawable, layout.font, key.x + x - Menu_LineWidth(layout.font, text) / 2, middle, text,
+        const std::string text = std::to_string(ShownBound(segment));
+        Menu_DrawLine(key.drawable, at.font, key.x + x - Menu_LineWidth(at.font, text) / 2, key.y + at.middle, text,
                       colour);
     }
 }
@@ -201,6 +203,47 @@ void ChooseSegmentSaveSource(int entry) {
     Trig_RefreshSoftKey1();  // a source box is drawn over a value that stays the same
 }
 
+// What a key of the segment save menu shows: the channel, the room of the range, the file name.
+std::string SaveSegmentsValueText(int key) {
+    switch (key) {
+    case SaveSourceKey: {
+        const int source = SaveRecallSettings.segmentSaveSource;
+        if (!IsDigitalSaveSource(source)) return WithChannelLabel(source);
+        return DigitalSaveSources() > 0 ? Menu_SourceBoxRoom() : std::string();
+    }
+    case RangeKey: return RangeRoom();
+    case FileNameKey: return Fm_SuggestedName(SaveName::Csv);
+    default: return {};
+    }
+}
+
+// The bounds of the range page: the first and the last segment saved.
+std::string SegmentRangeValueText(int key) {
+    const bool start = key == StartKey;
+    if (!start && key != EndKey) return {};
+    return std::to_string(ShownBound(start ? SaveRecallSettings.segmentSaveStart : SaveRecallSettings.segmentSaveEnd));
+}
+
+}  // namespace
+
+void Save_DrawSaveSegmentsValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    if (key == RangeKey) return DrawRange(canvas, at);
+    Menu_DrawValueText(canvas, at, SaveSegmentsValueText(key), Menu_LabelItemColour(SideMenu::SaveSegments, key));
+    if (key == SaveSourceKey) DrawSaveSourceValue(canvas);
+}
+
+void Save_DrawSegmentRangeValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    Menu_DrawValueText(canvas, at, SegmentRangeValueText(key));
+}
+
+namespace {
+
+MenuKey SaveSegmentsKey(MenuKey key, int number) {
+    key.value = [number] { return SaveSegmentsValueText(number); };
+    key.drawValue = Menu_ItemValuePainter(Save_DrawSaveSegmentsValue, number);
+    return key;
+}
+
 // The save menus of the segments are closed to every key while segments are being captured, their way out included.
 MenuKey GreyedWhileCapturing(MenuKey key) {
     key.greyed = IsCapturing;
@@ -211,53 +254,39 @@ SideMenuDef SaveMenu() {
     MenuList sources = SourceChoiceList(SegmentSaveSources, [] { return int{SaveRecallSettings.segmentSaveSource}; },
                                         SaveSourceName, {});
     sources.draw = DrawSaveSourceRow;
-    return {.id = SideMenu::SaveSegments,
-            .title = N_("Save Segments"),
-            .keys = {{
-                {.label = N_("From"),
-                 .value =
-                     [] {
-                         const int source = SaveRecallSettings.segmentSaveSource;
-                         if (!IsDigitalSaveSource(source)) return WithChannelLabel(source);
-                         return DigitalSaveSources() > 0 ? Menu_SourceBoxRoom() : std::string();
-                     },
-                 .valueColour = [] { return Menu_LabelItemColour(SideMenu::SaveSegments, 1); },
-                 .draw = DrawSaveSourceValue,
-                 .greyed = IsCapturing,
-                 .press = [] { Save_SourceKey(SideMenu::SaveSegments, 1); },
-                 .list = sources},
-                {.label = RangeLabel,
-                 .value = RangeRoom,
-                 .draw = DrawRange,
-                 .greyed = IsCapturing,
-                 .opens = SideMenu::SaveSegmentsRange,
-                 .knobKey = 1},
-                // Segments are saved as CSV files only: the key shows the file and is greyed, as there is nothing to
-                // choose.
-                {.label = N_("To File"),
-                 .chosen = true,
-                 .value = [] { return Fm_SuggestedName(SaveName::Csv); },
-                 .greyed = true},
-                {.label = N_("Save"),
-                 .greyed = IsCapturing,
-                 .press = [] { Save_OpenNameEditor(SaveName::Csv, [] { Save_Execute(SaveItem::Segments); }); }},
-                GreyedWhileCapturing(Save_FileUtilitiesKey(FileKind::Csv)),
-            }},
-            .knob = Save_SegmentSourceKnob,
-            // Segments are saved as CSV only, so an LSF choice of the waveform save becomes the Detail form here.
-            .opened = [] {
-                if (SaveRecallSettings.waveformFileType == WaveformFileType::Lsf)
-                    Save_ChooseWaveFileType(WaveformFileType::DetailCsv);
-            }};
+    return {
+        .id = SideMenu::SaveSegments,
+        .title = N_("Save Segments"),
+        .keys = {{
+            SaveSegmentsKey({.label = N_("From"),
+                             .greyed = IsCapturing,
+                             .press = [] { Save_SourceKey(SideMenu::SaveSegments, SaveSourceKey); },
+                             .list = sources},
+                            SaveSourceKey),
+            SaveSegmentsKey(
+                {.label = RangeLabel, .greyed = IsCapturing, .opens = SideMenu::SaveSegmentsRange, .knobKey = StartKey},
+                RangeKey),
+            // Segments are saved as CSV files only: the key shows the file and is greyed, as there is nothing to
+            // choose.
+            SaveSegmentsKey({.label = N_("To File"), .chosen = true, .greyed = true}, FileNameKey),
+            {.label = N_("Save"),
+             .greyed = IsCapturing,
+             .press = [] { Save_OpenNameEditor(SaveName::Csv, [] { Save_Execute(SaveItem::Segments); }); }},
+            GreyedWhileCapturing(Save_FileUtilitiesKey(FileKind::Csv)),
+        }},
+        .knob = Save_SegmentSourceKnob,
+        // Segments are saved as CSV only, so an LSF choice of the waveform save becomes the Detail form here.
+        .opened = [] {
+            if (SaveRecallSettings.waveformFileType == WaveformFileType::Lsf)
+                Save_ChooseWaveFileType(WaveformFileType::DetailCsv);
+        }};
 }
 
 MenuKey BoundKey(const char* label, SaveBound bound) {
+    const int key = bound == SaveBound::Start ? StartKey : EndKey;
     return {.label = label,
-            .value =
-                [bound] {
-                    return std::to_string(bound == SaveBound::Start ? SaveRecallSettings.segmentSaveStart
-                                                                    : SaveRecallSettings.segmentSaveEnd);
-                },
+            .value = [key] { return SegmentRangeValueText(key); },
+            .drawValue = Menu_ItemValuePainter(Save_DrawSegmentRangeValue, key),
             .greyed = IsCapturing,
             .press = [bound] { Seg_SelectSaveBound(bound); },
             .knob =

@@ -31,6 +31,7 @@
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/source_list.h"
@@ -434,6 +435,19 @@ void GreyStatisticsKeys(SideMenuDef& menu) {
     menu.keys[3].greyed = menu.keys[4].greyed = StatisticsIdle;
 }
 
+// The row of the table, or the measurement of the plot, that the knob picks: "1" for the first.
+std::string SelectedRowText() {
+    return std::to_string((IsTable() ? SegmentSettings.tableRow : SegmentSettings.plotRow) + 1);
+}
+
+}  // namespace
+
+void Seg_DrawMeasureSelectValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    Menu_DrawValueText(key, at, SelectedRowText());
+}
+
+namespace {
+
 SideMenuDef StatisticsMenu() {
     SideMenuDef menu{
         .id = SideMenu::SegmentMeasure,
@@ -455,8 +469,8 @@ SideMenuDef StatisticsMenu() {
                  },
              .list = SourceList()},
             {.label = N_("Select"),
-             .value =
-                 [] { return std::to_string((IsTable() ? SegmentSettings.tableRow : SegmentSettings.plotRow) + 1); },
+             .value = SelectedRowText,
+             .drawValue = Seg_DrawMeasureSelectValue,
              .knob = [](int count) { Seg_StepTableSelection(-count); }},
             {.label = [] { return std::string(IsTable() ? N_("Save Table") : N_("Divisions")); },
              .value = [] { return IsTable() ? std::string() : std::to_string(SegmentSettings.plotDivisions); },

@@ -32,6 +32,16 @@ void Seg_LeaveSegmentedMode();
 // The segment menus, and the rows of the segment commands.
 void Seg_RegisterMenus();
 
+// The values of the segment save menu (its channel, the range and the file name) and of its range page (the first
+// and the last segment, at or below the number captured), each on its key's value field (`key` 1..5).
+struct MenuCanvas;
+struct MenuValueSpot;
+void Save_DrawSaveSegmentsValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+void Save_DrawSegmentRangeValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+
+// The number of the row (table) or measurement (plot) that the segment measurement's Select key picks, on its field.
+void Seg_DrawMeasureSelectValue(const MenuCanvas& key, const MenuValueSpot& at);
+
 // The VARIABLE knob of the segment save menu, over its open source list, and of its range page, on the chosen bound.
 void Save_SegmentSourceKnob(int count);
 void Save_SegmentRangeKnob(int count);

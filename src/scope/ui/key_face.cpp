@@ -548,7 +548,11 @@ void DrawKeyValue(const MenuCanvas& canvas, const KeyFace& face, const FaceLayou
     if (layout.valueField >= 0 && !ownValue)
         Menu_DrawValueField(canvas, layout.valueBoxes[static_cast<std::size_t>(layout.valueField)], colours);
     const auto value = std::ranges::find_if(layout.texts, &FaceLayout::Text::isValue);
-    if (ownValue && value != layout.texts.end()) key.drawValue(canvas, {value->x, value->middle, layout.font});
+    if (ownValue && value != layout.texts.end()) {
+        const GrBox field =
+            layout.valueField >= 0 ? layout.valueBoxes[static_cast<std::size_t>(layout.valueField)] : GrBox{};
+        key.drawValue(canvas, {value->x, value->middle, layout.font, field});
+    }
     for (const FaceLayout::Text& text : layout.texts)
         if (text.isValue && !ownValue)
             Menu_DrawLine(canvas.drawable, layout.font, text.x, text.middle, text.text, ValueColour(face, colours));
@@ -630,13 +634,29 @@ void Menu_DrawValueField(const MenuCanvas& key, GrBox box, const ValueColours& c
     if (colours.painted) Gui_DrawValueField(key.drawable, colours.background, box.x, box.y, box.width, box.height);
 }
 
-void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text) {
+void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text,
+                        std::optional<GrColour> colour) {
     if (text.empty()) return;
     const ValueColours colours = Menu_SetBottomValueColours(key.greyed, key.selected);
-    GrBox field = Menu_ValueFieldAt(at, text);
+    const GrColour ink = colour && !key.greyed && !key.selected ? *colour : colours.foreground;
+    // The lines stand centred on the first one, which stands at the spot, as the face centres a value's lines.
+    const std::vector<std::string_view> lines = Split(text, '\n');
+    const int firstWidth = Menu_LineWidth(at.font, lines.front());
+    int widest = 0;
+    for (std::string_view line : lines) widest = std::max(widest, Menu_LineWidth(at.font, line));
+    const int left = at.x - (widest - firstWidth) / 2;
+    const int height = at.font.lineHeight;
+    GrBox field = at.field.width > 0
+                      ? at.field
+                      : BoxAround(left, at.middle - height / 2, widest, height * static_cast<int>(lines.size()));
     field.x += key.x, field.y += key.y;
     Menu_DrawValueField(key, field, colours);
-    Menu_DrawLine(key.drawable, at.font, key.x + at.x, key.y + at.middle, text, colours.foreground);
+    int middle = at.middle;
+    for (std::string_view line : lines) {
+        const int x = left + (widest - Menu_LineWidth(at.font, line)) / 2;
+        Menu_DrawLine(key.drawable, at.font, key.x + x, key.y + middle, line, ink);
+        middle += height;
+    }
 }
 
 void Menu_DrawChoiceMark(const MenuCanvas& key, GrXy centre, bool filled) {

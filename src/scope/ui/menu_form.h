@@ -100,10 +100,12 @@ struct MenuCanvas {
     bool selected;  // the highlighted bottom key, or the current row of a list
 };
 
-// Where a key's face puts its value: the left end and the middle of the value's first line, in the face's font.
+// Where a key's face puts its value: the left end and the middle of the value's first line, in the face's font, and
+// the field that the face gives the value's room (empty where it gives none).
 struct MenuValueSpot {
     int x, middle;
     MenuFont font;
+    GrBox field{};
 };
 
 // The pull-up list of a side key. Rows count from 0; a list of more than 18 is paged by the painter, so counts and

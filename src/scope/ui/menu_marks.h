@@ -1,6 +1,7 @@
 // The pieces that soft keys are made of, for `draw` functions and for panels that match the keys.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "scope/display/interface_colours.h"
@@ -36,8 +37,17 @@ void Menu_DrawValueBoxColour(const MenuCanvas& key, GrBox box, GrColour normal);
 // A value field in the given colours, where they paint one.
 void Menu_DrawValueField(const MenuCanvas& key, GrBox box, const ValueColours& colours);
 
-// A value text at a value's spot of the key, on its field, in the colours of the key's state.
-void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text);
+// A value text at a value's spot of the key, on its field (the face's, where the spot has one), in the colours of the
+// key's state. The lines of a text with "\n" stand one under the other, centred, on one field. `colour`, where given,
+// is the value's own colour, kept unless the key is greyed or highlighted.
+void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text,
+                        std::optional<GrColour> colour = {});
+
+// A value painter of a key of a menu whose values one painter draws by key: `paint(canvas, spot, key)`.
+using MenuItemValuePainter = void (*)(const MenuCanvas&, const MenuValueSpot&, int key);
+inline auto Menu_ItemValuePainter(MenuItemValuePainter paint, int key) {
+    return [paint, key](const MenuCanvas& canvas, const MenuValueSpot& at) { paint(canvas, at, key); };
+}
 
 // A text of the menu form, pictures in braces included, translated, fitted to the box and centred in it.
 void Menu_DrawText(DrawableId drawable, GrBox box, std::string_view text, GrColour colour);

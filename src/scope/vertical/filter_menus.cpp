@@ -11,8 +11,11 @@
 #include "scope/core/model.h"
 #include "scope/seams/script_hooks.h"
 #include "scope/search/segment_views.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
+#include "scope/ui/menu_text.h"
 #include "scope/ui/views.h"
 #include "scope/vertical/filter.h"
 
@@ -104,13 +107,63 @@ void Chan_FilterSideKey(SideMenu menu, FilterSideKey key) {
 }
 
 // The value of a channel's key of the filter menu: OFF, or the type of its filter.
-std::string Chan_PaintFilterKey(int ch) { return Filters.channels[ch].enabled ? TypeText(ch) : N_("OFF"); }
+std::string FilterKeyText(int ch) { return Filters.channels[ch].enabled ? TypeText(ch) : N_("OFF"); }
+
+void Chan_PaintFilterKey(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    Menu_DrawValueText(canvas, at, Translate(FilterKeyText(key - 1)));
+}
 
 // The cut-off texts of the side menus: in a channel's filter menu its two cut-offs, in a cut-off's own menu the
 // default that key 4 sets.
-std::string Chan_PaintFilterSideText(int ch, CutOff cutOff, bool asDefault) {
+std::string FilterSideText(int ch, CutOff cutOff, bool asDefault) {
     return asDefault ? HertzText(Chan_GetFilterFreqDefault(ch, cutOff), 2)
                      : HertzText(Chan_GetFilterFreq(ch, cutOff), 3);
+}
+
+constexpr int UpperKey = 3, LowerKey = 4;  // of a channel's filter menu
+constexpr int DefaultKey = 4;              // of a cut-off's menu
+
+// The texts of the side menus' keys, by menu and key; a key without one has none.
+std::string FilterSideItemText(SideMenu menu, int key) {
+    if (IsBetween(menu, SideMenu::Ch1Filter, SideMenu::Ch4Filter)) {
+        const int ch = Index(menu) - Index(SideMenu::Ch1Filter);
+        if (key == UpperKey) return FilterSideText(ch, CutOff::Upper, false);
+        if (key == LowerKey) return FilterSideText(ch, CutOff::Lower, false);
+        return {};
+    }
+    if (key != DefaultKey) return {};
+    if (IsBetween(menu, SideMenu::Ch1FilterUpperLimit, SideMenu::Ch4FilterUpperLimit))
+        return FilterSideText(Index(menu) - Index(SideMenu::Ch1FilterUpperLimit), CutOff::Upper, true);
+    if (IsBetween(menu, SideMenu::Ch1FilterLowerLimit, SideMenu::Ch4FilterLowerLimit))
+        return FilterSideText(Index(menu) - Index(SideMenu::Ch1FilterLowerLimit), CutOff::Lower, true);
+    return {};
+}
+
+// The cut-offs on their value fields; a cut-off's default, which its key sets, plain on the key's grey body.
+void Chan_PaintFilterSideText(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key) {
+    const std::string text = FilterSideItemText(menu, key);
+    if (key == DefaultKey && !IsBetween(menu, SideMenu::Ch1Filter, SideMenu::Ch4Filter)) {
+        Menu_DrawLine(canvas.drawable, at.font, canvas.x + at.x, canvas.y + at.middle, text,
+                      Menu_SetSideValueColours(canvas.greyed).foreground);
+        return;
+    }
+    Menu_DrawValueText(canvas, at, text);
+}
+
+// A key whose text the side menus' painter draws.
+MenuKey FilterSideTextKey(MenuKey key, SideMenu menu, int number) {
+    const auto text = [menu, number] { return FilterSideItemText(menu, number); };
+    const auto paint = [menu, number](const MenuCanvas& canvas, const MenuValueSpot& at) {
+        Chan_PaintFilterSideText(canvas, at, menu, number);
+    };
+    if (number == DefaultKey && !IsBetween(menu, SideMenu::Ch1Filter, SideMenu::Ch4Filter)) {
+        key.note = text;
+        key.drawNote = paint;
+    } else {
+        key.value = text;
+        key.drawValue = paint;
+    }
+    return key;
 }
 
 // A step that would reach zero or change the sign is no step. The hardware follows only a filter that is on.
@@ -132,17 +185,18 @@ void ReturnToApplications() {
 // clang-format off
 MenuKey ChannelKey(int ch) {
     return {.label = Format("CH%d", ch + 1),
-            .value = [ch] { return Chan_PaintFilterKey(ch); },
+            .value = [ch] { return FilterKeyText(ch); },
+            .drawValue = [ch](const MenuCanvas& canvas, const MenuValueSpot& at) { Chan_PaintFilterKey(canvas, at, ch + 1); },
             .hidden = [ch] { return ch >= Sys_AnalogChannelCount; },
             .press = [ch] { FilterChannel = static_cast<std::uint8_t>(ch); },
             .opens = SideMenu::Ch1Filter + ch};
 }
 
 MenuKey LimitKey(int ch, CutOff cutOff, const char* label) {
-    return {.label = label, .value = [=] { return Chan_PaintFilterSideText(ch, cutOff, false); },
+    return FilterSideTextKey({.label = label,
             .greyed = [=] { return Menu_IsFilterBlocked() || !Chan_FilterUses(Filters.channels[ch].type, cutOff); },
             .press = [=] { Chan_OpenFreqEntryPopup({ch, cutOff}); },
-            .opens = LimitMenuId(ch, cutOff)};
+            .opens = LimitMenuId(ch, cutOff)}, SideMenu::Ch1Filter + ch, cutOff == CutOff::Upper ? UpperKey : LowerKey);
 }
 
 SideMenuDef SetupMenu(int ch) {
@@ -167,8 +221,8 @@ SideMenuDef LimitMenu(int ch, CutOff cutOff, const char* title) {
         {.label = "{right}", .greyed = Menu_IsFilterBlocked,
          .press = [=] { Chan_FilterSideKey(LimitMenuId(ch, cutOff), FilterSideKey::DigitRight); }},
         {},
-        {.label = N_("Default"), .note = [=] { return Chan_PaintFilterSideText(ch, cutOff, true); },
-         .greyed = Menu_IsFilterBlocked, .press = [=] { Chan_FilterSideKey(LimitMenuId(ch, cutOff), FilterSideKey::Default); }},
+        FilterSideTextKey({.label = N_("Default"), .greyed = Menu_IsFilterBlocked,
+         .press = [=] { Chan_FilterSideKey(LimitMenuId(ch, cutOff), FilterSideKey::Default); }}, LimitMenuId(ch, cutOff), DefaultKey),
         GoBackKey(SideMenu::Ch1Filter + ch),
     }}, .knob = Menu_FilterFreqKnob, .editLed = true};
 }

@@ -33,6 +33,7 @@
 #include "scope/seams/option_hooks.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
+#include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/setup/la_settings.h"
@@ -1048,6 +1049,125 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesStandOnTheirFields) {
         EXPECT_GT(std::ranges::count(pixels, ToPixel(Colour::ValueBlue)), 0) << Index(menu) << " " << key;
     }
     Gui_DestroyWindow(pixmap);
+}
+
+// A painter of an owner's menu draws its keys' values as the key's face would draw the same text in the same colour:
+// on one field, one line or a name with its label under it, in the plain text colour while a label is set.
+TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
+    HwPresence.multimeter = true;
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75;
+    std::array<GrPixel, Width * Height> painted{}, plain{};
+    DrawableId paintedPixmap = GrNewPixmap(Width, Height, painted);
+    DrawableId plainPixmap = GrNewPixmap(Width, Height, plain);
+    const auto labels = AnalogLabelTable;
+    const SaveRecallRecord settings = SaveRecallSettings;
+    struct Case {
+        SideMenu menu;
+        int key;
+    };
+    const Case cases[]{{SideMenu::SaveWaveform, 1},
+                       {SideMenu::SaveWaveform, 2},
+                       {SideMenu::SaveWaveform, 3},
+                       {SideMenu::SaveSetup, 2},
+                       {SideMenu::SaveSetup, 3},
+                       {SideMenu::RecallWaveform, 1},
+                       {SideMenu::RecallWaveform, 2},
+                       {SideMenu::RecallWaveform, 3},
+                       {SideMenu::RecallSetup, 2},
+                       {SideMenu::RecallSetup, 3},
+                       {SideMenu::EditFileLabel, 1},
+                       {SideMenu::SaveOther, 1},
+                       {SideMenu::SaveOther, 2},
+                       {SideMenu::SaveSegments, 1},
+                       {SideMenu::SaveSegments, 3},
+                       {SideMenu::SaveSegmentsRange, 1},
+                       {SideMenu::SaveSegmentsRange, 2},
+                       {SideMenu::Bus1UartInput, 1},
+                       {SideMenu::Bus2UartInput, 2},
+                       {SideMenu::Bus1I2cInput, 1},
+                       {SideMenu::Bus2I2cInput, 2},
+                       {SideMenu::Bus1SpiInput, 1},
+                       {SideMenu::Bus1SpiInput, 2},
+                       {SideMenu::Bus2SpiInput, 3},
+                       {SideMenu::Bus2SpiInput, 4},
+                       {SideMenu::Bus1UartConfig, 1},
+                       {SideMenu::Bus2UartConfig, 2},
+                       {SideMenu::Bus1SpiConfig + 1, 1},
+                       {SideMenu::Bus1SpiConfig + 3, 1},
+                       {SideMenu::SegmentMeasure, 4},
+                       {SideMenu::DmmCalibratorRun, 1},
+                       {SideMenu::Ch1Filter, 3},
+                       {SideMenu::Ch2Filter, 4},
+                       {SideMenu::Ch1FilterUpperLimit, 4},
+                       {SideMenu::Ch4FilterLowerLimit, 4},
+                       {SideMenu::MaskTolerance, 1},
+                       {SideMenu::MaskTolerance, 2},
+                       {SideMenu::MaskTolerance, 3},
+                       {SideMenu::MaskEdit, 1},
+                       {SideMenu::MaskEdit, 2},
+                       {SideMenu::MaskVertex, 1},
+                       {SideMenu::MaskVertex, 3},
+                       {SideMenu::MaskVertex, 4},
+                       {SideMenu::TriggerSourceBus, 1},
+                       {SideMenu::TriggerSourceBus, 2},
+                       {SideMenu::SearchSourceBus, 1}};
+    for (const bool labelled : {false, true}) {
+        for (LabelRecord& label : AnalogLabelTable) label.assign(labelled ? "CLK" : "");
+        SaveRecallSettings.saveWaveformTo = StoragePlace::Reference;
+        for (const auto& [menu, key] : cases) {
+            const SideMenuDef& definition = Menu_Definition(menu);
+            const MenuKey& owned = definition.keys[static_cast<std::size_t>(key - 1)];
+            ASSERT_TRUE(owned.drawValue || owned.drawNote) << Index(menu) << " " << key;
+            MenuKey face = owned;
+            face.drawValue = face.drawNote = {};
+            face.valueColour = [menu, key] { return Menu_LabelItemColour(menu, key); };
+            painted.fill(0), plain.fill(0);
+            Menu_PaintFace(paintedPixmap, Width, Height, Menu_SideFaceOf(definition, key, false), owned);
+            Menu_PaintFace(plainPixmap, Width, Height, Menu_SideFaceOf(definition, key, false), face);
+            EXPECT_EQ(painted, plain) << Index(menu) << " " << key << (labelled ? " labelled" : "");
+            if (owned.drawValue) {
+                const bool fielded = !owned.value().empty() && !owned.greyed();
+                EXPECT_EQ(std::ranges::count(painted, ToPixel(Colour::ValueBlue)) > 0, fielded)
+                    << Index(menu) << " " << key;
+            }
+        }
+    }
+    // A bottom key's painter, on the plain and on the selected key.
+    constexpr int BottomWidth = 110, BottomHeight = 58;
+    std::array<GrPixel, BottomWidth * BottomHeight> bottomPainted{}, bottomPlain{};
+    DrawableId bottomPaintedPixmap = GrNewPixmap(BottomWidth, BottomHeight, bottomPainted);
+    DrawableId bottomPlainPixmap = GrNewPixmap(BottomWidth, BottomHeight, bottomPlain);
+    const BottomMenuDef& filters = Menu_Definition(BottomMenu::ChannelFilters);
+    for (const bool selected : {false, true}) {
+        const MenuKey& owned = filters.keys[0];
+        ASSERT_TRUE(owned.drawValue);
+        MenuKey face = owned;
+        face.drawValue = {};
+        bottomPainted.fill(0), bottomPlain.fill(0);
+        const KeyFace keyFace = Menu_BottomFaceOf(filters, 1, selected, false);
+        Menu_PaintFace(bottomPaintedPixmap, BottomWidth, BottomHeight, keyFace, owned);
+        Menu_PaintFace(bottomPlainPixmap, BottomWidth, BottomHeight, keyFace, face);
+        EXPECT_EQ(bottomPainted, bottomPlain) << (selected ? "selected" : "plain");
+    }
+    AnalogLabelTable = labels;
+    SaveRecallSettings = settings;
+    for (DrawableId pixmap : {paintedPixmap, plainPixmap, bottomPaintedPixmap, bottomPlainPixmap})
+        Gui_DestroyWindow(pixmap);
+}
+
+// The range page of the segment save shows each bound as a save takes it, at or below the segments captured.
+TEST_F(MenuCatalogue, TheSegmentRangeShowsItsBoundsWithinTheCapturedSegments) {
+    const SaveRecallRecord settings = SaveRecallSettings;
+    SaveRecallSettings.segmentSaveStart = 3;
+    SaveRecallSettings.segmentSaveEnd = 40;
+    SegmentSettings.captured = 12;
+    EXPECT_EQ(Menu_KeyOf(SideMenu::SaveSegmentsRange, 1).value(), "3");
+    EXPECT_EQ(Menu_KeyOf(SideMenu::SaveSegmentsRange, 2).value(), "12");
+    SegmentSettings.captured = 0;  // nothing captured yet: segment 1
+    EXPECT_EQ(Menu_KeyOf(SideMenu::SaveSegmentsRange, 1).value(), "1");
+    SaveRecallSettings = settings;
 }
 
 // Under the delay trigger the level menu's 50 % key centres the level of the trigger's own source, so it is greyed by

@@ -17,8 +17,10 @@
 #include "scope/seams/script_hooks.h"
 #include "scope/storage/files/browser.h"
 #include "scope/storage/files/file_names.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
@@ -212,6 +214,65 @@ void Mask_KnobPoint(int key, int count) {
     Menu_RequestSideItemRedraw(key);
 }
 
+namespace {
+
+const char* UnitsText(bool inSourceUnits) { return inSourceUnits ? "Current" : "Divisions"; }
+
+// What the keys of the tolerance, area and vertex menus show, by key; a key without a value has none.
+std::string ToleranceValueText(int key) {
+    switch (key) {
+    case ToleranceUnitsKey: return UnitsText(MaskSettings.toleranceInSourceUnits);
+    case HorizontalToleranceKey:
+        return HorizontalText(MaskSettings.horizontalTolerance, MaskSettings.toleranceInSourceUnits);
+    case VerticalToleranceKey:
+        return VerticalText(MaskSettings.verticalTolerance, MaskSettings.toleranceInSourceUnits,
+                            MaskSettings.toleranceSource);
+    default: return {};
+    }
+}
+
+std::string AreaEditValueText(int key) {
+    switch (key) {
+    case AreaNumberKey: return std::to_string(MaskSettings.selectedArea);
+    case AreaUnitsKey: return UnitsText(MaskSettings.userMaskInSourceUnits);
+    default: return {};
+    }
+}
+
+std::string PointEditValueText(int key) {
+    switch (key) {
+    case VertexNumberKey: return std::to_string(MaskSettings.selectedPoint);
+    case VertexXKey: return HorizontalText(SelectedPoint().x, MaskSettings.userMaskInSourceUnits);
+    case VertexYKey: return VerticalText(SelectedPoint().y, MaskSettings.userMaskInSourceUnits, MaskSettings.source);
+    default: return {};
+    }
+}
+
+}  // namespace
+
+void Mask_DrawEditValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    Menu_DrawValueText(canvas, at, Translate(ToleranceValueText(key)));
+}
+
+void Mask_DrawAreaEditValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    Menu_DrawValueText(canvas, at, Translate(AreaEditValueText(key)));
+}
+
+void Mask_DrawPointEditValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    Menu_DrawValueText(canvas, at, Translate(PointEditValueText(key)));
+}
+
+namespace {
+
+// A key of the mask's edit menus whose value its menu's painter draws.
+MenuKey EditKey(MenuKey key, std::string (*text)(int), MenuItemValuePainter paint, int number) {
+    key.value = [text, number] { return text(number); };
+    key.drawValue = Menu_ItemValuePainter(paint, number);
+    return key;
+}
+
+}  // namespace
+
 void Mask_RegisterMenus() {
     Menu_Register(BottomMenuDef{.id = BottomMenu::MaskTest,
                                 .keys = {{
@@ -263,30 +324,25 @@ void Mask_RegisterMenus() {
                         {.label = N_("Tolerance"), .greyed = SourceOff, .opens = SideMenu::MaskTolerance, .knobKey = 2},
                         {.label = N_("Create Mask"), .greyed = SourceOff, .press = Mask_CreateToleranceMask},
                     }}});
-    Menu_Register(SideMenuDef{
-        .id = SideMenu::MaskTolerance,
-        .title = N_("Edit"),
-        .keys = {{
-            {.label = N_("Units"),
-             .value = [] { return MaskSettings.toleranceInSourceUnits ? "Current" : "Divisions"; },
-             .press = [] { Mask_OnToleranceKey(ToleranceUnitsKey); },
-             .list = UnitsList(MaskSettings.toleranceInSourceUnits)},
-            {.label = N_("Horizontal"),
-             .value =
-                 [] { return HorizontalText(MaskSettings.horizontalTolerance, MaskSettings.toleranceInSourceUnits); },
-             .press = [] { Mask_OnToleranceKey(HorizontalToleranceKey); },
-             .knob = [](int count) { Mask_KnobTolerance(HorizontalToleranceKey, count); }},
-            {.label = N_("Vertical"),
-             .value =
-                 [] {
-                     return VerticalText(MaskSettings.verticalTolerance, MaskSettings.toleranceInSourceUnits,
-                                         MaskSettings.toleranceSource);
-                 },
-             .press = [] { Mask_OnToleranceKey(VerticalToleranceKey); },
-             .knob = [](int count) { Mask_KnobTolerance(VerticalToleranceKey, count); }},
-            {},
-            {.label = N_("Go Back"), .opens = SideMenu::MaskAuto},
-        }}});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::MaskTolerance,
+                    .title = N_("Edit"),
+                    .keys = {{
+                        EditKey({.label = N_("Units"),
+                                 .press = [] { Mask_OnToleranceKey(ToleranceUnitsKey); },
+                                 .list = UnitsList(MaskSettings.toleranceInSourceUnits)},
+                                ToleranceValueText, Mask_DrawEditValue, ToleranceUnitsKey),
+                        EditKey({.label = N_("Horizontal"),
+                                 .press = [] { Mask_OnToleranceKey(HorizontalToleranceKey); },
+                                 .knob = [](int count) { Mask_KnobTolerance(HorizontalToleranceKey, count); }},
+                                ToleranceValueText, Mask_DrawEditValue, HorizontalToleranceKey),
+                        EditKey({.label = N_("Vertical"),
+                                 .press = [] { Mask_OnToleranceKey(VerticalToleranceKey); },
+                                 .knob = [](int count) { Mask_KnobTolerance(VerticalToleranceKey, count); }},
+                                ToleranceValueText, Mask_DrawEditValue, VerticalToleranceKey),
+                        {},
+                        {.label = N_("Go Back"), .opens = SideMenu::MaskAuto},
+                    }}});
     Menu_Register(SideMenuDef{.id = SideMenu::MaskUser,
                               .title = N_("User Define"),
                               .keys = {{
@@ -296,44 +352,39 @@ void Mask_RegisterMenus() {
                                   {.label = N_("Save"), .press = SaveMask},
                                   {.label = N_("Load"), .press = LoadMask},
                               }}});
-    Menu_Register(SideMenuDef{.id = SideMenu::MaskEdit,
-                              .title = N_("Edit"),
-                              .keys = {{
-                                  {.label = N_("Area"),
-                                   .value = [] { return std::to_string(MaskSettings.selectedArea); },
-                                   .press = [] { Mask_OnAreaKey(AreaNumberKey); },
-                                   .knob = Mask_KnobArea},
-                                  {.label = N_("Units"),
-                                   .value = [] { return MaskSettings.userMaskInSourceUnits ? "Current" : "Divisions"; },
-                                   .press = [] { Mask_OnAreaKey(AreaUnitsKey); },
-                                   .list = UnitsList(MaskSettings.userMaskInSourceUnits)},
-                                  {.label = N_("Vertex"), .opens = SideMenu::MaskVertex, .knobKey = 1},
-                                  {},
-                                  {.label = N_("Go Back"), .opens = SideMenu::MaskUser},
-                              }}});
     Menu_Register(SideMenuDef{
-        .id = SideMenu::MaskVertex,
-        .title = N_("Edit Points"),
+        .id = SideMenu::MaskEdit,
+        .title = N_("Edit"),
         .keys = {{
-            {.label = N_("Vertex"),
-             .value = [] { return std::to_string(MaskSettings.selectedPoint); },
-             .press = [] { Mask_OnPointKey(VertexNumberKey); },
-             .knob = [](int count) { Mask_KnobPoint(VertexNumberKey, count); }},
-            {.label = N_("State"),
-             .choices = N_("Off|On"),
-             .choice = [] { return SelectedPoint().used == 1 ? 1 : 0; },
-             .press = [] { Mask_OnPointKey(VertexStateKey); }},
-            {.label = N_("X"),
-             .value = [] { return HorizontalText(SelectedPoint().x, MaskSettings.userMaskInSourceUnits); },
-             .press = [] { Mask_OnPointKey(VertexXKey); },
-             .knob = [](int count) { Mask_KnobPoint(VertexXKey, count); }},
-            {.label = N_("Y"),
-             .value =
-                 [] {
-                     return VerticalText(SelectedPoint().y, MaskSettings.userMaskInSourceUnits, MaskSettings.source);
-                 },
-             .press = [] { Mask_OnPointKey(VertexYKey); },
-             .knob = [](int count) { Mask_KnobPoint(VertexYKey, count); }},
-            {.label = N_("Go Back"), .opens = SideMenu::MaskEdit},
+            EditKey({.label = N_("Area"), .press = [] { Mask_OnAreaKey(AreaNumberKey); }, .knob = Mask_KnobArea},
+                    AreaEditValueText, Mask_DrawAreaEditValue, AreaNumberKey),
+            EditKey({.label = N_("Units"),
+                     .press = [] { Mask_OnAreaKey(AreaUnitsKey); },
+                     .list = UnitsList(MaskSettings.userMaskInSourceUnits)},
+                    AreaEditValueText, Mask_DrawAreaEditValue, AreaUnitsKey),
+            {.label = N_("Vertex"), .opens = SideMenu::MaskVertex, .knobKey = 1},
+            {},
+            {.label = N_("Go Back"), .opens = SideMenu::MaskUser},
         }}});
+    Menu_Register(SideMenuDef{.id = SideMenu::MaskVertex,
+                              .title = N_("Edit Points"),
+                              .keys = {{
+                                  EditKey({.label = N_("Vertex"),
+                                           .press = [] { Mask_OnPointKey(VertexNumberKey); },
+                                           .knob = [](int count) { Mask_KnobPoint(VertexNumberKey, count); }},
+                                          PointEditValueText, Mask_DrawPointEditValue, VertexNumberKey),
+                                  {.label = N_("State"),
+                                   .choices = N_("Off|On"),
+                                   .choice = [] { return SelectedPoint().used == 1 ? 1 : 0; },
+                                   .press = [] { Mask_OnPointKey(VertexStateKey); }},
+                                  EditKey({.label = N_("X"),
+                                           .press = [] { Mask_OnPointKey(VertexXKey); },
+                                           .knob = [](int count) { Mask_KnobPoint(VertexXKey, count); }},
+                                          PointEditValueText, Mask_DrawPointEditValue, VertexXKey),
+                                  EditKey({.label = N_("Y"),
+                                           .press = [] { Mask_OnPointKey(VertexYKey); },
+                                           .knob = [](int count) { Mask_KnobPoint(VertexYKey, count); }},
+                                          PointEditValueText, Mask_DrawPointEditValue, VertexYKey),
+                                  {.label = N_("Go Back"), .opens = SideMenu::MaskEdit},
+                              }}});
 }

@@ -3,6 +3,14 @@
 
 void Mask_RegisterMenus();
 
+// The values of the keys (`key` 1..5) of the tolerance menu (units and the two tolerances), the area menu (area and
+// units) and the vertex menu (vertex, x and y), each on its key's value field.
+struct MenuCanvas;
+struct MenuValueSpot;
+void Mask_DrawEditValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+void Mask_DrawAreaEditValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+void Mask_DrawPointEditValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+
 // The mask menu's bottom key that turns the test on and off, redrawn whenever the test starts or stops.
 inline constexpr int MaskTestKey = 1;
 

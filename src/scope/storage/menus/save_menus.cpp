@@ -19,7 +19,9 @@
 #include "scope/storage/screen_image.h"
 #include "scope/storage/setup_files.h"
 #include "scope/storage/waveform_actions.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/side_list.h"
 #include "scope/ui/source_list.h"
@@ -70,11 +72,6 @@ std::string WithLabel(std::string name, int labelIndex) {
 }
 
 bool HasLabel(int labelIndex) { return !AnalogLabelTable[static_cast<std::size_t>(labelIndex)].empty(); }
-
-// The value colour of a key of these menus, as Menu_LabelItemColour gives it.
-Dynamic<std::optional<GrColour>> LabelColourOf(SideMenu menu, int key) {
-    return [menu, key] { return Menu_LabelItemColour(menu, key); };
-}
 
 bool IsDigital(SaveSource source) { return source >= SaveSource::D0 && source <= SaveSource::D15; }
 int DigitalChannelOf(SaveSource source) { return static_cast<int>(source) - static_cast<int>(SaveSource::D0); }
@@ -326,85 +323,148 @@ SideMenuDef SaveImageMenu() {
                      })}};
 }
 
+// What a key of Save Waveform shows: the source, the reference or Wave slot, and the file name.
+std::string SaveWaveformValueText(int key) {
+    switch (key) {
+    case SourceKey: return SourceValue();
+    case TargetKey: return SaveTargetName(SaveTargetRow());
+    case FileKey: return WaveFileName();
+    default: return {};
+    }
+}
+
+// A value of a save or recall menu, in the colour that a label gives it; a digital source stands as its box.
+void DrawSaveValue(SideMenu menu, const MenuCanvas& canvas, const MenuValueSpot& at, int key, std::string_view text) {
+    Menu_DrawValueText(canvas, at, Translate(text), Menu_LabelItemColour(menu, key));
+    if (key == SourceKey && (menu == SideMenu::SaveWaveform || menu == SideMenu::SaveOther)) DrawSourceValue(canvas);
+}
+
+}  // namespace
+
+void Save_DrawSaveWaveformValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    DrawSaveValue(SideMenu::SaveWaveform, canvas, at, key, SaveWaveformValueText(key));
+}
+
+namespace {
+
+// A key of a save or recall menu whose value its menu's painter draws.
+MenuKey PaintedKey(MenuKey key, std::string (*text)(int), MenuItemValuePainter paint, int number) {
+    key.value = [text, number] { return text(number); };
+    key.drawValue = Menu_ItemValuePainter(paint, number);
+    return key;
+}
+
 SideMenuDef SaveWaveformMenu() {
     const auto toFile = [] { return SaveRecallSettings.saveWaveformTo == StoragePlace::File; };
     MenuList targets{
         .count = SaveTargetCount, .index = SaveTargetRow, .text = [](int row) { return SaveTargetName(row); }};
-    return {
-        .id = SideMenu::SaveWaveform,
-        .title = N_("Save Waveform"),
-        .keys = {MenuKey{.label = N_("From"),
-                         .value = SourceValue,
-                         .valueColour = LabelColourOf(SideMenu::SaveWaveform, SourceKey),
-                         .draw = DrawSourceValue,
-                         .press = [] { Save_SourceKey(SideMenu::SaveWaveform, SourceKey); },
-                         .list = SourceList()},
-                 MenuKey{.label = N_("To"),
-                         .chosen = [toFile] { return !toFile(); },
-                         .value = [] { return SaveTargetName(SaveTargetRow()); },
-                         .valueColour = LabelColourOf(SideMenu::SaveWaveform, TargetKey),
-                         // A digital channel and the whole set of shown waveforms go to a file only.
-                         .greyed = [] { return SaveRecallSettings.saveSource > SaveSource::Ref4; },
-                         .press = [] { Save_TargetKey(SideMenu::SaveWaveform, TargetKey); },
-                         .list = targets},
-                 MenuKey{.label = N_("To File"),
-                         .chosen = toFile,
-                         .value = WaveFileName,
-                         .press = [] { Save_TargetKey(SideMenu::SaveWaveform, FileKey); },
-                         .list = WaveFileTypeList(SaveRecallSettings.waveformFileType, Save_IsWaveFileTypeAvailable)},
-                 Save_SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, WaveSaveName),
-                 Save_FileUtilitiesKey([] {
-                     return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf
-                                                                                         : FileKind::Csv;
-                 })},
-        .knob = Save_WaveformMenuKnob};
+    return {.id = SideMenu::SaveWaveform,
+            .title = N_("Save Waveform"),
+            .keys = {PaintedKey({.label = N_("From"),
+                                 .press = [] { Save_SourceKey(SideMenu::SaveWaveform, SourceKey); },
+                                 .list = SourceList()},
+                                SaveWaveformValueText, Save_DrawSaveWaveformValue, SourceKey),
+                     PaintedKey({.label = N_("To"),
+                                 .chosen = [toFile] { return !toFile(); },
+                                 // A digital channel and the whole set of shown waveforms go to a file only.
+                                 .greyed = [] { return SaveRecallSettings.saveSource > SaveSource::Ref4; },
+                                 .press = [] { Save_TargetKey(SideMenu::SaveWaveform, TargetKey); },
+                                 .list = targets},
+                                SaveWaveformValueText, Save_DrawSaveWaveformValue, TargetKey),
+                     PaintedKey(
+                         {.label = N_("To File"),
+                          .chosen = toFile,
+                          .press = [] { Save_TargetKey(SideMenu::SaveWaveform, FileKey); },
+                          .list = WaveFileTypeList(SaveRecallSettings.waveformFileType, Save_IsWaveFileTypeAvailable)},
+                         SaveWaveformValueText, Save_DrawSaveWaveformValue, FileKey),
+                     Save_SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, WaveSaveName),
+                     Save_FileUtilitiesKey([] {
+                         return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf
+                                                                                             : FileKind::Csv;
+                     })},
+            .knob = Save_WaveformMenuKnob};
 }
 
 void ChooseOtherSaveFormat(int row) { SaveRecallSettings.otherSaveFormat = static_cast<OtherSaveFormat>(row); }
 
+bool SavesOtherAsHex() { return SaveRecallSettings.otherSaveFormat == OtherSaveFormat::Hex; }
+
+// All shown waveforms go into a folder of HEX files, or into one CSV file of them all.
+SaveName OtherSaveName() {
+    const bool hex = SavesOtherAsHex();
+    if (SaveRecallSettings.saveSource == SaveSource::AllDisplayed) return hex ? SaveName::AllFolder : SaveName::AllCsv;
+    return hex ? SaveName::Hex : SaveName::Csv;
+}
+
+// What a key of Save Other shows: the source and the file name.
+std::string SaveOtherValueText(int key) {
+    switch (key) {
+    case SourceKey: return SourceValue();
+    case TargetKey: return Fm_SuggestedName(OtherSaveName());
+    default: return {};
+    }
+}
+
+}  // namespace
+
+void Save_DrawSaveOtherValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    DrawSaveValue(SideMenu::SaveOther, canvas, at, key, SaveOtherValueText(key));
+}
+
+namespace {
+
 SideMenuDef SaveOtherMenu() {
-    const auto hex = [] { return SaveRecallSettings.otherSaveFormat == OtherSaveFormat::Hex; };
-    // All shown waveforms go into a folder of HEX files, or into one CSV file of them all.
-    const auto name = [hex] {
-        if (SaveRecallSettings.saveSource == SaveSource::AllDisplayed)
-            return hex() ? SaveName::AllFolder : SaveName::AllCsv;
-        return hex() ? SaveName::Hex : SaveName::Csv;
-    };
     return {
         .id = SideMenu::SaveOther,
         .title = N_("Save Other"),
-        .keys = {MenuKey{.label = N_("From"),
-                         .value = SourceValue,
-                         .draw = DrawSourceValue,
-                         .press = [] { Save_SourceKey(SideMenu::SaveOther, SourceKey); },
-                         .list = SourceList()},
-                 MenuKey{.label = N_("To File"),
-                         .value = [name] { return Fm_SuggestedName(name()); },
-                         .press = [] { Save_TargetKey(SideMenu::SaveOther, TargetKey); },
-                         .list = FixedList({N_("Hex"), N_("Plain Text"), N_("S Plain Text")},
-                                           ChoiceOf(SaveRecallSettings.otherSaveFormat), {})},
+        .keys = {PaintedKey({.label = N_("From"),
+                             .press = [] { Save_SourceKey(SideMenu::SaveOther, SourceKey); },
+                             .list = SourceList()},
+                            SaveOtherValueText, Save_DrawSaveOtherValue, SourceKey),
+                 PaintedKey({.label = N_("To File"),
+                             .press = [] { Save_TargetKey(SideMenu::SaveOther, TargetKey); },
+                             .list = FixedList({N_("Hex"), N_("Plain Text"), N_("S Plain Text")},
+                                               ChoiceOf(SaveRecallSettings.otherSaveFormat), {})},
+                            SaveOtherValueText, Save_DrawSaveOtherValue, TargetKey),
                  MenuKey{},
-                 MenuKey{.label = N_("Save"),
-                         .press = [name] { Save_OpenNameEditor(name(), [] { Save_Execute(SaveItem::CodeFile); }); }},
-                 Save_FileUtilitiesKey([hex] { return hex() ? FileKind::Hex : FileKind::Csv; })},
+                 MenuKey{
+                     .label = N_("Save"),
+                     .press = [] { Save_OpenNameEditor(OtherSaveName(), [] { Save_Execute(SaveItem::CodeFile); }); }},
+                 Save_FileUtilitiesKey([] { return SavesOtherAsHex() ? FileKind::Hex : FileKind::Csv; })},
         .knob = Save_OtherMenuKnob};
 }
+
+// What a key of Save Setup shows: the setup slot and the file name.
+std::string SaveSetupValueText(int key) {
+    switch (key) {
+    case TargetKey: return SetupSlotValue();
+    case FileKey: return Fm_SuggestedName(SaveName::Set);
+    default: return {};
+    }
+}
+
+}  // namespace
+
+void Save_DrawSaveSetupValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    DrawSaveValue(SideMenu::SaveSetup, canvas, at, key, SaveSetupValueText(key));
+}
+
+namespace {
 
 SideMenuDef SaveSetupMenu() {
     const auto toFile = [] { return SaveRecallSettings.saveSetupTo == StoragePlace::File; };
     return {.id = SideMenu::SaveSetup,
             .title = N_("Save Setup"),
             .keys = {SetupLabelKey(SideMenu::SaveSetup),
-                     MenuKey{.label = N_("To"),
-                             .chosen = [toFile] { return !toFile(); },
-                             .value = SetupSlotValue,
-                             .valueColour = LabelColourOf(SideMenu::SaveSetup, TargetKey),
-                             .press = [] { Save_TargetKey(SideMenu::SaveSetup, TargetKey); },
-                             .list = SetupSlotList()},
-                     MenuKey{.label = N_("To File"),
-                             .chosen = toFile,
-                             .value = [] { return Fm_SuggestedName(SaveName::Set); },
-                             .press = [] { Save_TargetKey(SideMenu::SaveSetup, FileKey); }},
+                     PaintedKey({.label = N_("To"),
+                                 .chosen = [toFile] { return !toFile(); },
+                                 .press = [] { Save_TargetKey(SideMenu::SaveSetup, TargetKey); },
+                                 .list = SetupSlotList()},
+                                SaveSetupValueText, Save_DrawSaveSetupValue, TargetKey),
+                     PaintedKey({.label = N_("To File"),
+                                 .chosen = toFile,
+                                 .press = [] { Save_TargetKey(SideMenu::SaveSetup, FileKey); }},
+                                SaveSetupValueText, Save_DrawSaveSetupValue, FileKey),
                      Save_SaveKey([] { Save_Execute(SaveItem::Setup); }, toFile, SaveName::Set),
                      Save_FileUtilitiesKey(FileKind::Set)},
             .knob = Save_SetupSlotKnob};
@@ -442,6 +502,37 @@ void ChooseRecallTarget(int row) {
         SaveRecallSettings.saveTargetListPosition = static_cast<std::uint8_t>(row);
 }
 
+// What a key of Recall Waveform shows: the Wave slot, the file name and the reference it goes to.
+std::string RecallWaveformValueText(int key) {
+    switch (key) {
+    case SourceKey: return Format("Wave%d", SaveRecallSettings.waveformSlot + 1);
+    case TargetKey: return RecallFileName(RecallWaveKind());
+    case FileKey: return SaveTargetName(SaveRecallSettings.targetReference);
+    default: return {};
+    }
+}
+
+// What a key of Recall Setup shows: the setup slot and the file name.
+std::string RecallSetupValueText(int key) {
+    switch (key) {
+    case TargetKey: return SetupSlotValue();
+    case FileKey: return RecallFileName(FileKind::Set);
+    default: return {};
+    }
+}
+
+}  // namespace
+
+void Recall_DrawRecallWaveformValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    DrawSaveValue(SideMenu::RecallWaveform, canvas, at, key, RecallWaveformValueText(key));
+}
+
+void Recall_DrawRecallSetupValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    DrawSaveValue(SideMenu::RecallSetup, canvas, at, key, RecallSetupValueText(key));
+}
+
+namespace {
+
 SideMenuDef RecallWaveformMenu() {
     const auto fromFile = [] { return SaveRecallSettings.recallWaveformFrom == StoragePlace::File; };
     const auto recall = [] {
@@ -451,23 +542,23 @@ SideMenuDef RecallWaveformMenu() {
     return {
         .id = SideMenu::RecallWaveform,
         .title = N_("Recall Waveform"),
-        .keys = {MenuKey{.label = N_("From"),
-                         .chosen = [fromFile] { return !fromFile(); },
-                         .value = [] { return Format("Wave%d", SaveRecallSettings.waveformSlot + 1); },
-                         .press = [] { Save_SourceKey(SideMenu::RecallWaveform, SourceKey); },
-                         .list = NumberedList("Wave", WaveformSlotCount,
-                                              [] { return static_cast<int>(SaveRecallSettings.waveformSlot); })},
-                 MenuKey{.label = N_("From File"),
-                         .chosen = fromFile,
-                         .value = [] { return RecallFileName(RecallWaveKind()); },
-                         .press = [] { Save_SourceKey(SideMenu::RecallWaveform, TargetKey); },
-                         .list = WaveFileTypeList(SaveRecallSettings.recallFileType, Recall_IsWaveFileTypeAvailable)},
-                 MenuKey{.label = N_("To"),
-                         .value = [] { return SaveTargetName(SaveRecallSettings.targetReference); },
-                         .valueColour = LabelColourOf(SideMenu::RecallWaveform, FileKey),
-                         .press = [] { Save_TargetKey(SideMenu::RecallWaveform, FileKey); },
-                         .list = NumberedList("Ref", MaxReferences,
-                                              [] { return static_cast<int>(SaveRecallSettings.targetReference); })},
+        .keys = {PaintedKey({.label = N_("From"),
+                             .chosen = [fromFile] { return !fromFile(); },
+                             .press = [] { Save_SourceKey(SideMenu::RecallWaveform, SourceKey); },
+                             .list = NumberedList("Wave", WaveformSlotCount,
+                                                  [] { return static_cast<int>(SaveRecallSettings.waveformSlot); })},
+                            RecallWaveformValueText, Recall_DrawRecallWaveformValue, SourceKey),
+                 PaintedKey(
+                     {.label = N_("From File"),
+                      .chosen = fromFile,
+                      .press = [] { Save_SourceKey(SideMenu::RecallWaveform, TargetKey); },
+                      .list = WaveFileTypeList(SaveRecallSettings.recallFileType, Recall_IsWaveFileTypeAvailable)},
+                     RecallWaveformValueText, Recall_DrawRecallWaveformValue, TargetKey),
+                 PaintedKey({.label = N_("To"),
+                             .press = [] { Save_TargetKey(SideMenu::RecallWaveform, FileKey); },
+                             .list = NumberedList("Ref", MaxReferences,
+                                                  [] { return static_cast<int>(SaveRecallSettings.targetReference); })},
+                            RecallWaveformValueText, Recall_DrawRecallWaveformValue, FileKey),
                  MenuKey{.label = N_("Recall Now"), .press = recall},
                  RecallFileUtilitiesKey(RecallWaveKind,
                                         [] {
@@ -483,17 +574,15 @@ SideMenuDef RecallSetupMenu() {
     return {.id = SideMenu::RecallSetup,
             .title = N_("Recall Setup"),
             .keys = {SetupLabelKey(SideMenu::RecallSetup),
-                     MenuKey{.label = N_("From"),
-                             .chosen = [fromFile] { return !fromFile(); },
-                             .value = SetupSlotValue,
-                             .valueColour = LabelColourOf(SideMenu::RecallSetup, TargetKey),
-                             .press = [] { Save_SourceKey(SideMenu::RecallSetup, TargetKey); },
-                             .list = SetupSlotList()},
-                     MenuKey{.label = N_("From File"),
-                             .chosen = fromFile,
-                             .value = [] { return RecallFileName(FileKind::Set); },
-                             .valueColour = LabelColourOf(SideMenu::RecallSetup, FileKey),
-                             .press = [] { Save_SourceKey(SideMenu::RecallSetup, FileKey); }},
+                     PaintedKey({.label = N_("From"),
+                                 .chosen = [fromFile] { return !fromFile(); },
+                                 .press = [] { Save_SourceKey(SideMenu::RecallSetup, TargetKey); },
+                                 .list = SetupSlotList()},
+                                RecallSetupValueText, Recall_DrawRecallSetupValue, TargetKey),
+                     PaintedKey({.label = N_("From File"),
+                                 .chosen = fromFile,
+                                 .press = [] { Save_SourceKey(SideMenu::RecallSetup, FileKey); }},
+                                RecallSetupValueText, Recall_DrawRecallSetupValue, FileKey),
                      MenuKey{.label = N_("Recall Now"), .press = [] { Recall_Execute(RecallItem::Setup); }},
                      RecallFileUtilitiesKey(FileKind::Set,
                                             [] {
@@ -554,6 +643,21 @@ void ChooseLabelTargetRow(int row) {
     if (row >= 0 && row < std::ssize(codes)) ChooseLabelTarget(codes[static_cast<std::size_t>(row)]);
 }
 
+// What a key of Edit Label shows: the trace or setup slot whose label is edited, with that label.
+std::string EditLabelValueText(int key) {
+    if (key != SourceKey) return {};
+    const LabelTarget target = SaveRecallSettings.labelTarget;
+    return WithLabel(TargetName(target), LabelIndexOfTarget(target));
+}
+
+}  // namespace
+
+void Save_DrawEditLabelValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    DrawSaveValue(SideMenu::EditFileLabel, canvas, at, key, EditLabelValueText(key));
+}
+
+namespace {
+
 SideMenuDef EditLabelMenu() {
     MenuList targets = SourceChoiceList(
         LabelTargets, [] { return Index(SaveRecallSettings.labelTarget); },
@@ -562,14 +666,10 @@ SideMenuDef EditLabelMenu() {
     return {
         .id = SideMenu::EditFileLabel,
         .title = N_("Edit Label"),
-        .keys = {MenuKey{.label = N_("Label For"),
-                         .value =
-                             [] {
-                                 const LabelTarget target = SaveRecallSettings.labelTarget;
-                                 return WithLabel(TargetName(target), LabelIndexOfTarget(target));
-                             },
-                         .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 1); },
-                         .list = targets},
+        .keys = {PaintedKey({.label = N_("Label For"),
+                             .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 1); },
+                             .list = targets},
+                            EditLabelValueText, Save_DrawEditLabelValue, SourceKey),
                  MenuKey{.label = N_("User Preset"),
                          .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 2); },
                          .list = FixedList(presets, ChoiceOf(SaveRecallSettings.labelPreset), {})},

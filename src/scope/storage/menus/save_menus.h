@@ -50,6 +50,16 @@ void Save_OpenNameEditor(SaveName name, MenuAction save);
 // The "File Utilities" key of a menu that saves or recalls this kind of file.
 MenuKey Save_FileUtilitiesKey(Dynamic<FileKind> filter);
 
+// The values of the keys of Save Waveform, Save Setup, Recall Waveform, Recall Setup, Edit Label and Save Other, each
+// on its key's value field (`key` 1..5): sources, slots, references and file names, in the colour that a label gives
+// them.
+void Save_DrawSaveWaveformValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+void Save_DrawSaveSetupValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+void Recall_DrawRecallWaveformValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+void Recall_DrawRecallSetupValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+void Save_DrawEditLabelValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+void Save_DrawSaveOtherValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+
 // The text colour of a key's value in the save and recall menus: the plain text colour for a trace or setup slot that
 // has a label, brown for the file name that a recall reads from; empty leaves the key's own colour.
 std::optional<GrColour> Menu_LabelItemColour(SideMenu menu, int key);
