@@ -28,7 +28,6 @@
 #include "scope/core/usb_port.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_hardware.h"
-#include "scope/display/redraw.h"
 #include "scope/hw/backup.h"
 #include "scope/hw/fpga_setup.h"
 #include "scope/hw/presence.h"
@@ -260,7 +259,6 @@ void Sys_StartThreads(void (*onReady)()) {
 void PollOncePerSecond() {
     Fm_PollUsbDisk();
     if (!GoNoGo_IsRunning()) Cal_PassFailHeartbeat();  // a running test drives the output itself
-    Disp_MarkOneSecond();
     if (InstalledModules[FunctionModule::UsbKeyboard]) Key_UsbDetect();
     if (InstalledModules[FunctionModule::CompanionLink]) Comp_TickPoll();
     UsbDeviceStateWord = Read_USB_devstate();

@@ -109,6 +109,7 @@ constexpr void (*UiServices[])() = {
     Dlog_SyncViewCode,
     Sys_ServiceLayoutRequests,
     Sys_ServiceCursorRefresh,
+    Disp_TickDateTime,
     Disp_PaintPanels,
     App_PyServiceRequests,
     Ovl_ServiceDisplayRefresh,

@@ -226,7 +226,7 @@ void ServiceAutoSave() {
     if (SettingsChanged && Timer_Start(AutoSaveTimer, TicksBetweenSaves)) SaveChangedSettings();
 }
 
-// The clock on the screen follows the system time by the main loop's mark of each second (Disp_MarkOneSecond).
+// The clock on the screen follows the system time once a second by itself (Disp_TickDateTime).
 void Sys_ServiceTemperature() {
     if (--TemperatureCountdown > 0) return;
     TemperatureCountdown = TurnsPerTemperatureTick;

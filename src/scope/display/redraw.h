@@ -183,12 +183,10 @@ void Disp_RequestPopupsHide();
 // Refreshes the cursor readout of the selected waveform window.
 void Disp_RequestWaveWindowRedraw();
 
-// The main loop's mark of each second: the clock on the screen follows the system time. Any thread.
-void Disp_MarkOneSecond();
-
 // The steps of the redraw dispatch, in the order in which the UI turn calls them.
 void Disp_ClosePopups();
 void Disp_ExpandShownPanelsRequest();
 void Disp_ErasePanels();
+void Disp_TickDateTime();
 void Disp_PaintPanels();
 void Disp_PaintPopups();

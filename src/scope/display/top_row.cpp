@@ -3,6 +3,7 @@
 
 #include "base/casts.h"
 #include "base/month_names.h"
+#include "base/soft_timer.h"
 #include "base/text.h"
 #include "scope/acq/display_record.h"
 #include "scope/core/system_settings.h"
@@ -43,6 +44,7 @@ constexpr Glyph Logo(R"(
     ..########... .......... .......... ......... ..... ............ ........... ...)");
 
 DrawableId LogoWindow, RecordLengthWindow, SampleRateWindow, DateTimeWindow;
+SoftTimer ClockTimer;
 
 void ShowReadout(DrawableId& window, GrBox box, int x, std::string_view text) {
     const PanelCanvas canvas(box.width, box.height, SeeThroughColour);
@@ -123,7 +125,9 @@ void Disp_DestroyRecordLength() { Gui_DestroyWindow(RecordLengthWindow); }
 void Disp_DestroySampleRate() { Gui_DestroyWindow(SampleRateWindow); }
 void Disp_DestroyDateTime() { Gui_DestroyWindow(DateTimeWindow); }
 
-void Disp_MarkOneSecond() { PanelPaintFlags.raise(Panel::DateTime); }
+void Disp_TickDateTime() {
+    if (Timer_Start(ClockTimer, TicksPerSecond)) PanelPaintFlags.raise(Panel::DateTime);
+}
 
 bool Disp_SetDateTime(const std::tm& localTime) {
     const bool written = Hw_WriteRtcTm(localTime);
