@@ -138,7 +138,7 @@ bool Acq_SettingsPass() {
     // Its requester is released by the end of the pass.
     jobs.clear(AcqJob::DigitalSnapshot);
 
-    Hw_RunAcqHooks(AcqHookValue::Neutral);
+    Hw_RunPsHooks(AcqHookValue::Neutral);
     Serve(LightSteps, jobs);
     const Flags<TimebaseChange> timebase =
         jobs.test(AcqJob::Timebase) ? AcqTimebaseRequest.load() : Flags<TimebaseChange>{};
@@ -146,7 +146,7 @@ bool Acq_SettingsPass() {
     RedisplayZoomedChannels(timebase);
     // Last, because a re-arm would drop the forced record.
     if (forces) Acq_PulseChannelControl(AcqChannelPulseMask.exchange(0));
-    Hw_RunAcqHooks(AcqHookValue::Planned);
+    Hw_RunPsHooks(AcqHookValue::Planned);
 
     Acq_EndPass(ticket, last);
     return !last;

@@ -111,7 +111,7 @@ void Hw_SetAcqModeCode(int enabledChannels, bool zoomed) {
     if (zoomed) PlannedLoad = BusLoad::Zoom;
 }
 
-void Hw_RunAcqHooks(AcqHookValue value) {
+void Hw_RunPsHooks(AcqHookValue value) {
     Hw_SetPortQos(value == AcqHookValue::Planned && Hor_IsRunning() ? PlannedLoad : std::nullopt);
 }
 

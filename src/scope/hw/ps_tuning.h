@@ -12,12 +12,12 @@ inline bool Hw_LowRateFlag = false;
 
 void Hw_InitPsTuning();
 
-// Works out the load of the planned acquisition, for Hw_RunAcqHooks.
+// Works out the load of the planned acquisition, for Hw_RunPsHooks.
 void Hw_SetAcqModeCode(int enabledChannels, bool zoomed);
 // What a settings pass sets the regulator to: off while it reprograms the hardware, and at its end the load that was
 // worked out, which is off too while the capture is stopped.
 enum class AcqHookValue : std::uint8_t { Neutral, Planned };
-void Hw_RunAcqHooks(AcqHookValue value);
+void Hw_RunPsHooks(AcqHookValue value);
 // No load switches the regulator off.
 void Hw_SetPortQos(std::optional<BusLoad> load);
 
