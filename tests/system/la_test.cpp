@@ -120,6 +120,13 @@ TEST(LogicAnalyzer, ForeignProbeStaysDisabled) {
     EXPECT_TRUE(scope.sim("probe").starts_with("16 off"));
 }
 
+// The edges among such columns: noise on CH1 may draw one edge over two neighbouring columns.
+std::size_t EdgeCount(const std::vector<int>& columns) {
+    std::size_t edges = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) edges += i == 0 || columns[i - 1] != columns[i] - 1;
+    return edges;
+}
+
 // Whether the edges in a digital row lie in the columns of CH1's edges in an analog row, and as many.
 bool EdgesAgreeAt(Instrument& scope, int digitalRow, int analogRow) {
     const Picture screen = scope.screenshot();
@@ -130,7 +137,7 @@ bool EdgesAgreeAt(Instrument& scope, int digitalRow, int analogRow) {
         const bool near = std::ranges::any_of(analog, [&](int other) { return std::abs(other - column) <= 1; });
         if (!near) return false;
     }
-    return analog.size() <= digital.size() + 2;
+    return EdgeCount(analog) <= digital.size() + 2;
 }
 
 bool EdgesAgreeWithCh1(Instrument& scope, int channel) {

@@ -65,8 +65,16 @@ void La_SetControlBits(Flags<ModuleControl> bits, bool on) {
 enum class ProbeEvent : std::uint8_t { Removed = 0, Inserted = 1, None = 2 };
 std::atomic<ProbeEvent> PendingProbeEvent{ProbeEvent::None};
 std::atomic<int> SeenProbeChannels{0};
-int HandledProbeChannels = 0;
+std::atomic<int> HandledProbeChannels{0};
 bool FirstTurn = true;
+
+// The UI thread takes the probe as the poll last saw it. An event the poll raised before then describes the same
+// plug: handled later it would pull and plug the probe again and switch off what was shown meanwhile.
+void TakeProbeAsFound() {
+    HandledProbeChannels = SeenProbeChannels.load();
+    PendingProbeEvent = ProbeEvent::None;
+    FirstTurn = false;
+}
 
 void HandleRemoval() {
     La_EnableProbe(false);
@@ -205,8 +213,7 @@ void La_ApplyModuleAtStart() {
     La_LoadDisplayTable();
     La_UpdateDeskewChannelCount();
     SeenProbeChannels = LaChannelCount.load();
-    HandledProbeChannels = SeenProbeChannels;
-    FirstTurn = false;
+    TakeProbeAsFound();
     if (HandledProbeChannels == 0) return La_EnableProbe(false);
     La_LoadProbeCalibration();
     La_EnableProbe(La_ProbeTagAccepted());
@@ -226,8 +233,7 @@ void La_PollModule() {
 void La_HandleProbePlug() {
     if (!HwPresence.laModule) return;
     if (FirstTurn) {
-        FirstTurn = false;
-        HandledProbeChannels = SeenProbeChannels;
+        TakeProbeAsFound();
         La_EnableProbe(HandledProbeChannels != 0);
         return;
     }
@@ -236,7 +242,7 @@ void La_HandleProbePlug() {
     // A probe that is swapped for one of another size is pulled and plugged.
     if (event == ProbeEvent::Removed || HandledProbeChannels != 0) HandleRemoval();
     if (event == ProbeEvent::Inserted) HandleInsertion();
-    HandledProbeChannels = SeenProbeChannels;
+    HandledProbeChannels = SeenProbeChannels.load();
 }
 
 bool La_HasWideProbe() {
