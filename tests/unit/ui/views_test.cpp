@@ -249,3 +249,32 @@ TEST_F(Views, TheRecordLengthMenuBoxesTheMarkedLength) {
 }
 
 }  // namespace
+
+// Which channel the split layout in force has picked. Of two windows, the picked source names its slot's channel, a
+// reference as well as a channel; with `second` the answer is the channel that the picked window shows. Of four,
+// `second` asks for the picked channel only while it is on.
+TEST_F(Views, TheSplitLayoutNamesThePickedChannel) {
+    ShowChannelsBelow(2);
+    DisplaySettings.layout = DisplayLayout::Single;
+    EXPECT_EQ(Menu_GetModeChannel(), -1);
+    EXPECT_FALSE(Menu_IsModeSourceInvalid());
+
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    DisplaySettings.selectedOfTwoWindows = 1;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
+    DisplaySettings.selectedTrace = ReferenceSource(2);
+    EXPECT_EQ(Menu_GetModeChannel(), 2);  // REF3 stands in the slot of CH3
+    EXPECT_EQ(Menu_GetModeChannel(true), 1);
+    EXPECT_TRUE(Menu_IsModeSourceInvalid());  // CH3 is off
+    DisplaySettings.selectedTrace = TraceSource::Ch4;
+    EXPECT_FALSE(Menu_IsModeSourceInvalid());  // a picked channel is shown whether on or not
+
+    DisplaySettings.layout = DisplayLayout::FourWindows;
+    DisplaySettings.selectedOfFourWindows = 2;
+    EXPECT_EQ(Menu_GetModeChannel(), 2);
+    EXPECT_EQ(Menu_GetModeChannel(true), -1);
+    EXPECT_TRUE(Menu_IsModeSourceInvalid());
+    DisplaySettings.selectedOfFourWindows = 1;
+    EXPECT_EQ(Menu_GetModeChannel(true), 1);
+    EXPECT_FALSE(Menu_IsModeSourceInvalid());
+}
