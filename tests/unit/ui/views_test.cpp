@@ -15,6 +15,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure_lists.h"
 #include "scope/measure/measure_menus.h"
@@ -277,4 +278,18 @@ TEST_F(Views, TheSplitLayoutNamesThePickedChannel) {
     DisplaySettings.selectedOfFourWindows = 1;
     EXPECT_EQ(Menu_GetModeChannel(true), 1);
     EXPECT_FALSE(Menu_IsModeSourceInvalid());
+}
+
+// The traces that the spectrum view shows are those stored with its settings, whatever the edited state held before.
+TEST_F(Views, TheSpectrumViewShowsTheStoredTraces) {
+    Spec_InitLiveState();
+    const SpectrumSettingsRecord spectrum = SpectrumSettings;
+    SpecEditState->shownMask = 0b0010;
+    SpectrumSettings.traceShown = {1, 0, 1, 1};
+    Menu_EnterSpectrumView();
+    EXPECT_EQ(SpecEditState->shownMask, 0b1101);
+    ASSERT_EQ(SpecEditState->shownCount, 3);
+    EXPECT_EQ(SpecEditState->shownList[1], 2);
+    Menu_LeaveSpectrumView();
+    SpectrumSettings = spectrum;
 }
