@@ -48,6 +48,13 @@ constexpr std::array<const char*, AwgWaveformCount> WaveformLabels{
     N_("Arbitrary"), N_("Sine"),     N_("Square"),  N_("Pulse"),    N_("Ramp"),     N_("DC"),        N_("Noise"),
     N_("Sinc"),      N_("Gaussian"), N_("Lorentz"), N_("Exp Rise"), N_("Exp Fall"), N_("Haversine"), N_("Cardiac")};
 
+// The title of a waveform's page: its name, but for the two exponentials, which are abbreviated there with a point.
+const char* WaveformTitle(AwgWaveform waveform) {
+    if (waveform == W::ExpRise) return N_("Exp. Rise");
+    if (waveform == W::ExpFall) return N_("Exp. Fall");
+    return WaveformLabels[static_cast<std::size_t>(waveform)];
+}
+
 SideMenu WaveformMenu(int code) {
     return static_cast<SideMenu>(static_cast<int>(SideMenu::GeneratorWaveformFirst) + code);
 }
@@ -89,7 +96,7 @@ MenuKey ShapeKey(W waveform) {
 SideMenuDef WaveformSideMenu(int code) {
     const auto waveform = AwgWaveform(code);
     const bool still = waveform == W::Dc;
-    SideMenuDef menu{.id = WaveformMenu(code), .title = WaveformLabels[code]};
+    SideMenuDef menu{.id = WaveformMenu(code), .title = WaveformTitle(waveform)};
     if (!still) menu.keys[0] = ParamKey(N_("Frequency"), AwgParam::Frequency);
     // Amplitude and offset open their own menus, which edit them digit by digit in the number popup.
     if (!still) menu.keys[1] = ParamKey(N_("Amplitude"), AwgParam::Amplitude);

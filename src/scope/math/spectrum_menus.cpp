@@ -220,14 +220,14 @@ void Spec_SetRbwMode(bool manual) {
 void Spec_SetTraceShown(int trace, bool on) {
     if (trace < 0 || trace >= SpectrumTraceCount) return;
     Settings.traceShown[static_cast<std::size_t>(trace)] = on;
-    Spec_SetTraceShownMask(Edit(), static_cast<std::uint32_t>(trace), on);
-    Apply();
+    if (SpecEditState) Spec_SetTraceShownMask(Edit(), static_cast<std::uint32_t>(trace), on);
 }
 
 void Spec_ShowTrace(int trace, bool on) {
     if (trace < 0 || trace >= SpectrumTraceCount) return;
     if (on) Settings.selectedTrace = static_cast<SpectrumTraceKind>(trace);
     Spec_SetTraceShown(trace, on);
+    Apply();
 }
 
 void Spec_SelectTrace(int key) {

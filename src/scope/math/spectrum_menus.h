@@ -62,6 +62,7 @@ void Spec_KnobFrequency(int count, int key);
 void Spec_SetWindow(int window);
 // Manual keeps the RBW that was set; automatic derives it from the span.
 void Spec_SetRbwMode(bool manual);
+// Stores whether a trace is shown and puts it into the edited state; the caller applies the settings.
 void Spec_SetTraceShown(int trace, bool on);
 // The knob steps of the view's scale (one row) and vertical position (in points), applied as the knob settles.
 void Spec_StepScale(int count);

@@ -27,8 +27,10 @@ void Menu_GiveWindowToChannel(int channel);
 void Menu_StoreModeSlotSettings(BottomMenu bottomMenu);
 void Menu_LoadModeSlotSettings(BottomMenu menu);
 
-// The channel 0..3 of the picked window, with `shownOnly` only while it is on; -1 in the single layout.
-int Menu_GetModeChannel(bool shownOnly = false);
+// The channel 0..3 that the split layout in force has picked; -1 in the single layout. With `second`, the two-window
+// layout answers with the channel that the picked window shows (its second source, beside the picked one), and the
+// four-window layout with the picked channel only while it is on.
+int Menu_GetModeChannel(bool second = false);
 // The window slot that a change of the working settings goes to: the picked window's in a split layout, else 0.
 int Menu_ModeSlot();
 bool Menu_IsModeSourceInvalid();  // the picked window shows nothing

@@ -82,15 +82,15 @@ int Menu_GetSelectedSlot() {
     return -1;
 }
 
-int Menu_GetModeChannel(bool shownOnly) {
+int Menu_GetModeChannel(bool second) {
     if (DisplaySettings.layout == DisplayLayout::TwoWindows) {
         const int window = SelectedWaveWindow();
-        if (!shownOnly) return SlotOf(DisplaySettings.selectedTrace);
+        if (!second) return SlotOf(DisplaySettings.selectedTrace);
         return window < 0 ? -1 : SlotOf(DisplaySettings.splitWindowSource[static_cast<std::size_t>(window)]);
     }
     if (DisplaySettings.layout != DisplayLayout::FourWindows) return -1;
     const int channel = SelectedWaveWindow();
-    return IsSlot(channel) && (!shownOnly || Channels[channel].display) ? channel : -1;
+    return IsSlot(channel) && (!second || Channels[channel].display) ? channel : -1;
 }
 
 int Menu_ModeSlot() { return Disp_IsSplitLayout() ? std::max(Menu_GetModeChannel(), 0) : 0; }

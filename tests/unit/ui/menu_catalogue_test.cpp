@@ -1230,3 +1230,33 @@ TEST_F(MenuCatalogue, TheAnalogViewMenuRedrawsThePositionMarkersWhileAViewIsOn) 
 }
 
 }  // namespace
+
+// A page that edits one entry of a list carries the title of its page, which is not always the entry's name.
+TEST_F(MenuCatalogue, SideMenusCarryTheTitlesOfTheirPages) {
+    const auto waveformPage = [](AwgWaveform waveform) { return SideMenu::GeneratorWaveformFirst + Index(waveform); };
+    const struct {
+        SideMenu menu;
+        const char* title;
+    } pages[] = {
+        {waveformPage(AwgWaveform::Sine), "Sine"},
+        {waveformPage(AwgWaveform::ExpRise), "Exp. Rise"},
+        {waveformPage(AwgWaveform::ExpFall), "Exp. Fall"},
+        {Awg_ParamMenu(AwgParam::Frequency), "Frequency"},
+        {Awg_ParamMenu(AwgParam::PulseWidth), "Width"},
+        {Awg_ParamMenu(AwgParam::ArbFrequency), "Frequency"},
+        {Awg_ParamMenu(AwgParam::SampleRate), "Rate"},
+        {Awg_ParamMenu(AwgParam::MarkerFrequency), "Frequency"},
+        {SideMenu::DataLogExpression1Edit, "Edit f(x)"},
+        {SideMenu::DataLogExpression2Edit, "Edit f(x)"},
+        {SideMenu::DataLogValue1Edit, "Variable 1"},
+        {SideMenu::DataLogValue2Edit, "Variable 2"},
+        // Twins of the two buses carry one title.
+        {SideMenu::Bus1ParallelInputs, "Define Inputs"},
+        {SideMenu::Bus2ParallelInputs, "Define Inputs"},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(Index(page.menu));
+        ASSERT_TRUE(Menu_IsRegistered(page.menu));
+        EXPECT_EQ(Menu_Definition(page.menu).title(), page.title);
+    }
+}

@@ -15,6 +15,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure_lists.h"
 #include "scope/measure/measure_menus.h"
@@ -249,3 +250,46 @@ TEST_F(Views, TheRecordLengthMenuBoxesTheMarkedLength) {
 }
 
 }  // namespace
+
+// Which channel the split layout in force has picked. Of two windows, the picked source names its slot's channel, a
+// reference as well as a channel; with `second` the answer is the channel that the picked window shows. Of four,
+// `second` asks for the picked channel only while it is on.
+TEST_F(Views, TheSplitLayoutNamesThePickedChannel) {
+    ShowChannelsBelow(2);
+    DisplaySettings.layout = DisplayLayout::Single;
+    EXPECT_EQ(Menu_GetModeChannel(), -1);
+    EXPECT_FALSE(Menu_IsModeSourceInvalid());
+
+    DisplaySettings.layout = DisplayLayout::TwoWindows;
+    DisplaySettings.selectedOfTwoWindows = 1;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
+    DisplaySettings.selectedTrace = ReferenceSource(2);
+    EXPECT_EQ(Menu_GetModeChannel(), 2);  // REF3 stands in the slot of CH3
+    EXPECT_EQ(Menu_GetModeChannel(true), 1);
+    EXPECT_TRUE(Menu_IsModeSourceInvalid());  // CH3 is off
+    DisplaySettings.selectedTrace = TraceSource::Ch4;
+    EXPECT_FALSE(Menu_IsModeSourceInvalid());  // a picked channel is shown whether on or not
+
+    DisplaySettings.layout = DisplayLayout::FourWindows;
+    DisplaySettings.selectedOfFourWindows = 2;
+    EXPECT_EQ(Menu_GetModeChannel(), 2);
+    EXPECT_EQ(Menu_GetModeChannel(true), -1);
+    EXPECT_TRUE(Menu_IsModeSourceInvalid());
+    DisplaySettings.selectedOfFourWindows = 1;
+    EXPECT_EQ(Menu_GetModeChannel(true), 1);
+    EXPECT_FALSE(Menu_IsModeSourceInvalid());
+}
+
+// The traces that the spectrum view shows are those stored with its settings, whatever the edited state held before.
+TEST_F(Views, TheSpectrumViewShowsTheStoredTraces) {
+    Spec_InitLiveState();
+    const SpectrumSettingsRecord spectrum = SpectrumSettings;
+    SpecEditState->shownMask = 0b0010;
+    SpectrumSettings.traceShown = {1, 0, 1, 1};
+    Menu_EnterSpectrumView();
+    EXPECT_EQ(SpecEditState->shownMask, 0b1101);
+    ASSERT_EQ(SpecEditState->shownCount, 3);
+    EXPECT_EQ(SpecEditState->shownList[1], 2);
+    Menu_LeaveSpectrumView();
+    SpectrumSettings = spectrum;
+}

@@ -157,11 +157,11 @@ void Dlog_RegisterExpressionMenus() {
              .knobKey = MantissaKey},
             {.label = N_("Back"), .opens = SideMenu::DataLogItemSetup},
         }}});
-    Menu_Register(FormulaMenu(SideMenu::DataLogExpression1Edit, N_("Exp1()"), 0));
-    Menu_Register(FormulaMenu(SideMenu::DataLogExpression2Edit, N_("Exp2()"), 1));
+    Menu_Register(FormulaMenu(SideMenu::DataLogExpression1Edit, N_("Edit f(x)"), 0));
+    Menu_Register(FormulaMenu(SideMenu::DataLogExpression2Edit, N_("Edit f(x)"), 1));
     // Both are edited in the formula editor's window, which names the one it shows.
     Expr_AddEditorTarget({SideMenu::DataLogExpression1Edit, N_("Expression1"), &Edited});
     Expr_AddEditorTarget({SideMenu::DataLogExpression2Edit, N_("Expression2"), &Edited});
-    Menu_Register(ValueMenu(SideMenu::DataLogValue1Edit, N_("VAR1"), 0));
-    Menu_Register(ValueMenu(SideMenu::DataLogValue2Edit, N_("VAR2"), 1));
+    Menu_Register(ValueMenu(SideMenu::DataLogValue1Edit, N_("Variable 1"), 0));
+    Menu_Register(ValueMenu(SideMenu::DataLogValue2Edit, N_("Variable 2"), 1));
 }
