@@ -19,6 +19,7 @@
 #include "scope/hw/ps_tuning.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/streams.h"
+#include "scope/hw/windows.h"
 #include "scope/storage/setup_image.h"
 #include "sim/board.h"
 #include "unit/sim/capture_rig.h"
@@ -62,6 +63,18 @@ TEST_F(SettingsPass, ServesEveryRequestThatLeavesTheCaptureRunning) {
     EXPECT_TRUE(AcqRepublishRequest) << "the measurements of the moved cursors";
     EXPECT_FALSE(AcqRequest.any());
     EXPECT_FALSE(AcqDisplayRequest.any());
+}
+
+// A board whose capture never reports that it has stopped (here nothing runs it) holds a halting pass only for the
+// wait's limit: the pass goes on, serves its requests and releases its requester.
+TEST_F(SettingsPass, AHaltingPassEndsAlthoughTheCaptureNeverStops) {
+    ASSERT_TRUE(Hw_ReadAcqStatus().test(fpga::StatusBit::Busy));
+    Acq_RequestTrigger(0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Acq_SettingsPass());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(AcqRequest.any());
+    EXPECT_FALSE(AcqTriggerRequest.any());
 }
 
 // The memory interconnect's regulator: the values written to its control register, in order.
