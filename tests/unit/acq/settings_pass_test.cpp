@@ -16,6 +16,7 @@
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/acq_images.h"
+#include "scope/hw/display_images.h"
 #include "scope/hw/ps_tuning.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/streams.h"
@@ -27,6 +28,7 @@
 namespace {
 
 namespace display = platform::display;
+namespace readout = platform::readout;
 
 // The display controller, idle at once: keeps the last word written to each register.
 struct DisplayLog : sim::AddressRange {
@@ -216,6 +218,32 @@ TEST_F(LevelCapture, MeasuresThePartnerCoreOnlyAtTheInterleavedRange) {
         EXPECT_GT(CalChannelSpan[1], 20) << "CH1's square wave";
         EXPECT_EQ(CalChannelMean[0] != -1, partnerMeasured);
     }
+    Acq_RequestCalMeasure(0);
+    Acq_SettingsPass();
+}
+
+// At the interleaved range the partner core samples CH1's input, so it is read out with CH1's display gain, whatever
+// CH2's own scale magnifies; CH2 keeps its gain for its own records.
+TEST_F(LevelCapture, ReadsThePartnerCoreWithTheChannelsGain) {
+    Hw_CreateStreamObjects();
+    Sys_OpenPhysMem();
+    Hw_CreateReadoutBuffers();
+    bench("signal CH1 square freq=1000 vpp=0.4");
+    Hw_WriteChannelGain(0, readout::UnityGain);
+    std::vector<int> partnerSpans;
+    for (const std::uint32_t partnersGain : {readout::UnityGain, 2 * readout::UnityGain}) {
+        Hw_WriteChannelGain(1, partnersGain);
+        Acq_RequestCalMeasure(CalMeasureWord({.kind = CalCapture::Level, .channel = 0, .range = 1}));
+        ASSERT_TRUE(Acq_SettingsPass());
+        now += 1;
+        EXPECT_NE(AcqStageCallbacks.fetch(), NothingFetched);
+        ASSERT_TRUE(Acq_WaitCalMeasure(0s));
+        partnerSpans.push_back(CalChannelSpan[0]);
+        EXPECT_EQ(ChannelScalingImages[1].gain, partnersGain);
+    }
+    EXPECT_GT(partnerSpans[0], 20) << "the partner core's square wave";
+    EXPECT_NEAR(partnerSpans[1], partnerSpans[0], 2);
+    Hw_WriteChannelGain(1, readout::UnityGain);
     Acq_RequestCalMeasure(0);
     Acq_SettingsPass();
 }
