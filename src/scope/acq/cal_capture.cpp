@@ -15,6 +15,7 @@
 #include "scope/acq/stages.h"
 #include "scope/acq/wave_windows.h"
 #include "scope/core/model.h"
+#include "scope/hw/display_images.h"
 
 namespace {
 
@@ -178,7 +179,12 @@ FetchResult Acq_CalFetchStage() {
     {
         const AcqMemoryHold hold;
         const unsigned channels = ChannelBit(channel) | (MeasuresPair() ? ChannelBit(partner) : 0);
+        // The partner core sampled the channel's input, so it is read out with the channel's display gain; the
+        // partner's own scale gets its gain back for its own records.
+        const std::uint32_t partnersGain = ChannelScalingImages[partner].gain;
+        if (MeasuresPair()) Hw_WriteChannelGain(partner, ChannelScalingImages[channel].gain);
         Hw_SetupSegmentReadout(AcqCtrlImages.appliedColumn, Acq_LatchNewestSegment(), channels, AcqMainStream);
+        if (MeasuresPair()) Hw_WriteChannelGain(partner, partnersGain);
     }
     if (Kind() == CalCapture::Level) Acq_CalMeasureLevel(channel, Range());
     if (Kind() == CalCapture::Window) Acq_CalMeasureWindow(channel, Timebase());

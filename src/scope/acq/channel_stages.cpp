@@ -39,14 +39,13 @@ int InterpolationClassOf(const HorizontalRecord& plan, Interpolation interpolati
 
 void NoteHorizontalSettings(DisplayRecord& record, const HorizontalRecord& plan, const HorizontalSettings& timebase,
                             Interpolation interpolation) {
-    const bool rolls = AcqMainTimebase.roll;
-    record.layoutCode = rolls ? AcqLayout::Roll : AcqLayoutCode.load();
-    record.recordLength = rolls ? 0 : ReadoutLength();
+    record.layoutCode = AcqLayoutCode.load();
+    record.recordLength = ReadoutLength();
     record.lengthIndex = Index(Acquire.recordLength);
     record.column = AcqCtrlImages.appliedColumn;
     record.timebaseIndex = timebase.index;
-    record.horizontalPosition = rolls ? 0 : timebase.position;
-    record.exactPosition = rolls ? 0 : timebase.exactPosition;
+    record.horizontalPosition = timebase.position;
+    record.exactPosition = timebase.exactPosition;
     record.rateIndex = plan.rateIndex;
     record.sampleRate = plan.sampleRate;
     record.rateText = plan.rateText;
@@ -56,8 +55,7 @@ void NoteHorizontalSettings(DisplayRecord& record, const HorizontalRecord& plan,
     record.samplesPerPoint = plan.ratio;
     record.interpolationClass = InterpolationClassOf(plan, interpolation);
     const auto length = static_cast<float>(ReadoutLength());
-    record.centredStart = rolls ? Acq_RollWindowStart(ReadoutLength(), plan.ratio)
-                                : static_cast<int>((length - plan.ratio * WindowPoints) / 2);
+    record.centredStart = static_cast<int>((length - plan.ratio * WindowPoints) / 2);
 }
 
 // A fresh record is shown as it was planned, whatever a redraw of the one before has left here.
@@ -74,20 +72,10 @@ void NotePlacement(DisplayRecord& record, const HorizontalRecord& plan) {
 
 void Acq_RefreshRecordHeader(int channel, HeaderScale scale) {
     for (DisplayRecord* record : {&AcqDisplayRecords[channel], &AcqZoomDisplayRecords[channel]}) {
-        record->updateCount = 0;
-        // A roll record holds data once its ring has filled the screen.
-        record->flags = RecordOfChannel(channel);
-        if (!AcqMainTimebase.roll) record->flags.raise(RecordFlag::HoldsData);
-        NoteVerticalSettings(*record, AcqChannelState[channel]);
-        NoteHorizontalSettings(
-            *record, AcqSourceHorizontal[channel], Acq_ChannelTimebase(channel),
-            AcqChannelAcqSettings[AcqWindowState() == DisplayMode::Split ? channel : 0].interpolation);
+        Acq_NoteRecordSettings(*record, channel);
+        record->flags.raise(RecordFlag::HoldsData);
     }
-    AcqHeaderRefreshed |= ChannelBit(channel);
-    // The published record takes the new horizontal scale at once; the next publish describes the rest.
-    std::scoped_lock lock(AcqSampleMutex);
-    const float samplesPerPoint = scale == HeaderScale::DisplayPoints ? 1 : AcqSourceHorizontal[channel].ratio;
-    AcqSampleRecords[channel].view.samplesPerDiv = PointsPerDivision * samplesPerPoint;
+    Acq_NoteHeaderRefreshed(channel, scale == HeaderScale::DisplayPoints ? 1 : AcqSourceHorizontal[channel].ratio);
 }
 
 // A record with a sample for every point has no grid of interpolated points.
@@ -104,6 +92,21 @@ void WidenMainReadout(int channel) {
 }
 
 }  // namespace
+
+void Acq_NoteRecordSettings(DisplayRecord& record, int channel) {
+    record.updateCount = 0;
+    record.flags = RecordOfChannel(channel);
+    NoteVerticalSettings(record, AcqChannelState[channel]);
+    NoteHorizontalSettings(record, AcqSourceHorizontal[channel], Acq_ChannelTimebase(channel),
+                           AcqChannelAcqSettings[AcqWindowState() == DisplayMode::Split ? channel : 0].interpolation);
+}
+
+void Acq_NoteHeaderRefreshed(int channel, float samplesPerPoint) {
+    AcqHeaderRefreshed |= ChannelBit(channel);
+    // The published record takes the new horizontal scale at once; the next publish describes the rest.
+    std::scoped_lock lock(AcqSampleMutex);
+    AcqSampleRecords[channel].view.samplesPerDiv = PointsPerDivision * samplesPerPoint;
+}
 
 WindowGeometry PlannedGeometry(const HorizontalRecord& plan) {
     WindowGeometry geometry{.firstSample = static_cast<std::int32_t>(plan.firstSample),

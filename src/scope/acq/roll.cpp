@@ -100,6 +100,28 @@ void Acq_AppendToRing(std::span<Code> ring, int place, std::span<const std::uint
     Acq_WidenSamples(ring, fresh.subspan(untilEnd));
 }
 
+namespace {
+
+// A roll record's headers after a change of settings. The samples are the newest at the end of the record, with no
+// trigger to place them by and no interpolated points: no position, one point a sample, and an empty record that the
+// ring fills. It holds data only once the ring has filled the screen.
+void RefreshRollHeaders(int channel) {
+    const HorizontalRecord& plan = AcqSourceHorizontal[channel];
+    for (DisplayRecord* header : {&AcqDisplayRecords[channel], &AcqZoomDisplayRecords[channel]}) {
+        Acq_NoteRecordSettings(*header, channel);
+        header->layoutCode = AcqLayout::Roll;
+        header->interpolationClass = RealTimeClass;
+        header->recordLength = 0;
+        header->timebaseIndex = AcqMainTimebase.index;
+        header->horizontalPosition = 0;
+        header->exactPosition = 0;
+        header->centredStart = Acq_RollWindowStart(ReadoutLength(), plan.ratio);
+    }
+    Acq_NoteHeaderRefreshed(channel, plan.ratio);
+}
+
+}  // namespace
+
 bool Acq_RollChannelStage(int channel) {
     DisplayRecord& record = AcqDisplayRecords[channel];
     DisplayRecord& zoom = AcqZoomDisplayRecords[channel];
@@ -107,6 +129,7 @@ bool Acq_RollChannelStage(int channel) {
     Hw_CopyStreamBuffer(AcqMainStream, channel, record.raw);
     const int place = NewSamplesPlace();
     Acq_AppendToRing(RingOf(channel), place, std::span<const std::uint8_t>(record.raw).first(AcqRollNewCount));
+    if (TakeChannel(AcqHeaderRefreshPending, channel)) RefreshRollHeaders(channel);
     Acq_CountRecord(channel);
 
     const int length = ReadoutLength();

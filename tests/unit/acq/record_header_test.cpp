@@ -69,20 +69,15 @@ TEST(RecordHeader, CentredWindowStartsHalfAWindowBeforeTheMiddleOfTheRecord) {
     AcqSourceHorizontal[0] = savedPlan;
 }
 
-// A refreshed header names its channel and holds data; a roll record holds data only once its ring has filled the
-// screen, so that a saved roll record does not claim a full screen.
-TEST(RecordHeader, ARefreshedHeaderNamesItsChannelAndSaysWhetherItHoldsData) {
+// A refreshed header names its channel and holds data (a roll record's headers are the roll stage's).
+TEST(RecordHeader, ARefreshedHeaderNamesItsChannelAndHoldsData) {
     const CountedRecordGuard guard(3);
-    for (const bool roll : {false, true}) {
-        AcqMainTimebase.roll = roll;
-        AcqDisplayRecords[3].flags = RecordFlag::Grounded;
-        AcqHeaderRefreshPending |= 8u;
-        Acq_CountRecord(3);
-        const Flags<RecordFlag> expected =
-            roll ? Flags<RecordFlag>(RecordFlag::OfCh4) : RecordFlag::OfCh4 | RecordFlag::HoldsData;
-        EXPECT_EQ(AcqDisplayRecords[3].flags, expected) << roll;
-        EXPECT_EQ(AcqZoomDisplayRecords[3].flags, expected) << roll;
-    }
+    AcqMainTimebase.roll = false;
+    AcqDisplayRecords[3].flags = RecordFlag::Grounded;
+    AcqHeaderRefreshPending |= 8u;
+    Acq_CountRecord(3);
+    EXPECT_EQ(AcqDisplayRecords[3].flags, RecordFlag::OfCh4 | RecordFlag::HoldsData);
+    EXPECT_EQ(AcqZoomDisplayRecords[3].flags, RecordFlag::OfCh4 | RecordFlag::HoldsData);
 }
 
 // Only the channels that a capture brought are ready after it, also while rolling; the references stay ready.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -118,6 +119,38 @@ TEST_F(RollStage, TheRecordIsNewEachTimeTheRingReachesItsEnd) {
         // The window at the newest end is noted whenever the record's length is.
         EXPECT_EQ(record.centredStart, !full || step.isNew ? WindowStart : -1);
     }
+}
+
+// After a change of settings both headers describe a roll record of the settings in force: the newest samples at the
+// end, placed by no trigger position whatever the timebase's, one point a sample, and empty until the ring fills, so
+// that a saved roll record does not claim a full screen.
+// The update count never wraps to an empty record.
+TEST_F(RollStage, ARefreshedHeaderDescribesARollRecord) {
+    const ChannelSettings savedChannel = AcqChannelState[0];
+    AcqMainTimebase.position = 250;
+    AcqMainTimebase.index = 20;
+    AcqChannelState[0].scaleIndex = 7;
+    AcqDisplayRecords[0].flags = RecordFlag::HoldsData | RecordFlag::Grounded;
+    AcqDisplayRecords[0].updateCount = std::numeric_limits<int>::max();
+    AcqHeaderRefreshed = 0;
+    fetch(7);
+    for (const DisplayRecord* header : {&AcqDisplayRecords[0], &AcqZoomDisplayRecords[0]}) {
+        EXPECT_EQ(header->layoutCode, AcqLayout::Roll);
+        EXPECT_EQ(header->horizontalPosition, 0);
+        EXPECT_EQ(header->timebaseIndex, 20);
+        EXPECT_EQ(header->scaleIndex, 7);
+        EXPECT_EQ(header->interpolationClass, RealTimeClass);
+        EXPECT_EQ(header->flags, Flags<RecordFlag>(RecordFlag::OfCh1));
+        EXPECT_EQ(header->recordLength, 6);
+        EXPECT_EQ(header->centredStart, WindowStart);
+    }
+    EXPECT_EQ(AcqDisplayRecords[0].updateCount, 1);
+    EXPECT_EQ(AcqHeaderRefreshed, 1u);
+
+    AcqDisplayRecords[0].updateCount = std::numeric_limits<int>::max();
+    fetch(1);
+    EXPECT_EQ(AcqDisplayRecords[0].updateCount, 1);
+    AcqChannelState[0] = savedChannel;
 }
 
 }  // namespace

@@ -184,6 +184,33 @@ TEST(Filters, AreThreeDecibelsDownAtTheCutOff) {
     EXPECT_LT(std::max(gain(0.005, bandPass), gain(0.31, bandPass)), 0.05);
 }
 
+// A channel's filter is set in hertz, and it cuts there whatever rate its samples were taken or read out at: a
+// record, the same record read out at every fourth sample, and a window on a slower timebase of its own.
+TEST(Filters, TheDisplayFilterCutsAtItsFrequencyAtEverySampleRate) {
+    struct Case {
+        FilterType type;
+        double signal;  // Hz
+        double gain;
+    } const cases[]{
+        {FilterType::LowPass, 2e6, 0.707},
+        {FilterType::HighPass, 1e6, 0.707},
+        {FilterType::BandPass, 3e6, 1},  // the middle of 2 to 4 MHz
+    };
+    const ChannelFilter saved = AcqDisplayFilter[1];
+    for (const Case& c : cases) {
+        AcqDisplayFilter[1] = {.enabled = 1,
+                               .type = c.type,
+                               .upperFreq = c.type == FilterType::LowPass ? 2e6 : 4e6,
+                               .lowerFreq = c.type == FilterType::HighPass ? 1e6 : 2e6};
+        for (const float rate : {200e6f, 100e6f, 50e6f}) {
+            Codes codes = Sine(40'000, c.signal / rate);
+            Acq_ApplyDisplayFilters(1, codes, rate, 128);
+            EXPECT_NEAR(Amplitude(codes) / 100, c.gain, 0.03) << "type " << static_cast<int>(c.type) << " at " << rate;
+        }
+    }
+    AcqDisplayFilter[1] = saved;
+}
+
 TEST(SampleOps, AverageApproachesANewLevelAtItsRate) {
     for (int exponent : {0, 2, 8}) {
         std::vector<std::uint16_t> accumulator(1);

@@ -16,9 +16,11 @@
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/acq_images.h"
+#include "scope/hw/display_images.h"
 #include "scope/hw/ps_tuning.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/streams.h"
+#include "scope/hw/windows.h"
 #include "scope/storage/setup_image.h"
 #include "sim/board.h"
 #include "unit/sim/capture_rig.h"
@@ -26,6 +28,7 @@
 namespace {
 
 namespace display = platform::display;
+namespace readout = platform::readout;
 
 // The display controller, idle at once: keeps the last word written to each register.
 struct DisplayLog : sim::AddressRange {
@@ -62,6 +65,18 @@ TEST_F(SettingsPass, ServesEveryRequestThatLeavesTheCaptureRunning) {
     EXPECT_TRUE(AcqRepublishRequest) << "the measurements of the moved cursors";
     EXPECT_FALSE(AcqRequest.any());
     EXPECT_FALSE(AcqDisplayRequest.any());
+}
+
+// A board whose capture never reports that it has stopped (here nothing runs it) holds a halting pass only for the
+// wait's limit: the pass goes on, serves its requests and releases its requester.
+TEST_F(SettingsPass, AHaltingPassEndsAlthoughTheCaptureNeverStops) {
+    ASSERT_TRUE(Hw_ReadAcqStatus().test(fpga::StatusBit::Busy));
+    Acq_RequestTrigger(0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Acq_SettingsPass());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(AcqRequest.any());
+    EXPECT_FALSE(AcqTriggerRequest.any());
 }
 
 // The memory interconnect's regulator: the values written to its control register, in order.
@@ -203,6 +218,32 @@ TEST_F(LevelCapture, MeasuresThePartnerCoreOnlyAtTheInterleavedRange) {
         EXPECT_GT(CalChannelSpan[1], 20) << "CH1's square wave";
         EXPECT_EQ(CalChannelMean[0] != -1, partnerMeasured);
     }
+    Acq_RequestCalMeasure(0);
+    Acq_SettingsPass();
+}
+
+// At the interleaved range the partner core samples CH1's input, so it is read out with CH1's display gain, whatever
+// CH2's own scale magnifies; CH2 keeps its gain for its own records.
+TEST_F(LevelCapture, ReadsThePartnerCoreWithTheChannelsGain) {
+    Hw_CreateStreamObjects();
+    Sys_OpenPhysMem();
+    Hw_CreateReadoutBuffers();
+    bench("signal CH1 square freq=1000 vpp=0.4");
+    Hw_WriteChannelGain(0, readout::UnityGain);
+    std::vector<int> partnerSpans;
+    for (const std::uint32_t partnersGain : {readout::UnityGain, 2 * readout::UnityGain}) {
+        Hw_WriteChannelGain(1, partnersGain);
+        Acq_RequestCalMeasure(CalMeasureWord({.kind = CalCapture::Level, .channel = 0, .range = 1}));
+        ASSERT_TRUE(Acq_SettingsPass());
+        now += 1;
+        EXPECT_NE(AcqStageCallbacks.fetch(), NothingFetched);
+        ASSERT_TRUE(Acq_WaitCalMeasure(0s));
+        partnerSpans.push_back(CalChannelSpan[0]);
+        EXPECT_EQ(ChannelScalingImages[1].gain, partnersGain);
+    }
+    EXPECT_GT(partnerSpans[0], 20) << "the partner core's square wave";
+    EXPECT_NEAR(partnerSpans[1], partnerSpans[0], 2);
+    Hw_WriteChannelGain(1, readout::UnityGain);
     Acq_RequestCalMeasure(0);
     Acq_SettingsPass();
 }
