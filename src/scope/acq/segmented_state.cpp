@@ -59,10 +59,18 @@ void SegmentedState_UpdateTimeStamp(SegmentedState& state) {
     const int held = stream ? std::min<int>(state.segmentCount, stream->count) : 0;
     if (held == 0) return;
 
+    // From the oldest segment on, round the ring: each record holds the time since the one before it.
+    const auto next = [count = stream->count](int slot) { return slot + 1 < count ? slot + 1 : 0; };
+    int slot = ConvSegmentedSegID(state, 0, *stream);
+    state.timeStamps[slot] = 0.0f;
     std::uint64_t ticks = 0;
-    for (int segment = 0; segment < held; ++segment) {
-        const int slot = ConvSegmentedSegID(state, segment, *stream);
-        if (segment > 0) ticks += stream->records[slot].interval;
+    for (int segment = 1; segment < held; ++segment) {
+        slot = next(slot);
+        if (const SegmentRecord* record = Acq_GetSegmentRecord(*stream, slot)) {
+            ticks += record->interval;
+        } else {
+            platform::Trace("[SegmentedState_UpdateTimeStamp]Failed.(%d)", slot);
+        }
         state.timeStamps[slot] = static_cast<float>(ticks) * IntervalTickSeconds;
     }
     state.flags.raise(SegmentFlag::TimeStampsValid);
