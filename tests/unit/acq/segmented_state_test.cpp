@@ -12,7 +12,9 @@ struct SegmentedStateTest : testing::Test {
     StreamObject stream;
     SegmentedState state;
 
-    void hold(int newest, int count, int wanted, SegmentFlag kind) {
+    SegmentedStateTest() { SegmentedState_Alloc(state, MaxSegmentSlots); }
+
+    void hold(int newest, int count, int wanted, Flags<SegmentFlag> kind) {
         stream.records = records;
         stream.newest = newest;
         stream.count = count;
@@ -48,6 +50,26 @@ TEST_F(SegmentedStateTest, TimeStampsRunOnOverTheEndOfTheRingAndPast32Bits) {
     hold(5, 6, 8, SegmentFlag::Continuous);  // fewer than asked for: segment n is slot n
     SegmentedState_UpdateTimeStamp(state);
     EXPECT_NEAR(SegmentedState_GetTimeStamp(state, 5).value(), 1.6f * (2 + 3 + 4 + 5 + 6), 1e-4f);
+}
+
+// A state made ready again has nothing captured or shown, and no stream until a capture gives it one. One without
+// room for its time stamps still converts segments, and has no times to give.
+TEST_F(SegmentedStateTest, AStateMadeReadyHoldsNothingAndWithoutRoomForTimesGivesNone) {
+    hold(1, 10, 4, SegmentFlag::Continuous | SegmentFlag::TimeStampsValid);
+    state.currentSegment = 3;
+    state.shownSegment = 2;
+    SegmentedState_Alloc(state, 10);
+    EXPECT_EQ((std::array{state.currentSegment.load(), state.segmentCount.load()}), (std::array{0, 0}));
+    EXPECT_EQ(state.shownSegment, 0u);
+    EXPECT_FALSE(state.flags.any());
+    EXPECT_EQ(state.stream, nullptr);
+    EXPECT_EQ(state.timeStamps.size(), 10u);
+
+    SegmentedState_Alloc(state, 0);
+    hold(1, 10, 4, SegmentFlag::Continuous);
+    SegmentedState_UpdateTimeStamp(state);
+    EXPECT_EQ(slot(0), 8);
+    EXPECT_FALSE(SegmentedState_GetTimeStamp(state, 0));
 }
 
 // The capture has one time, that of its first segment: a later segment leaves it, and one beyond the ring is refused.
