@@ -91,6 +91,7 @@ void Hw_SetRollMode(bool on) {
     MainTimebase.roll = on;
     Hw_SetAcqCtrlImageBit(AcqControl::Roll, on);
     Acq_RequestTimebase();
+    AcqRequest.raise(AcqJob::Display);
     OverlayRefreshBits.raise(OverlayRefresh::TriggerLevel);
 }
 

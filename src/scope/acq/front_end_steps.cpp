@@ -46,9 +46,14 @@ void SwitchChannelOff(int channel) {
     Acq_ClearChannelDisplay(channel);
 }
 
-void ApplyOnOff(unsigned switched) {
+// The display controller draws the channels that are on; one switched off loses its picture.
+void SwitchChannels(unsigned switched) {
     DispCtrlRegs.write(display::ChannelEnable, ChannelEnableBits);
     for (int channel : ChannelsIn(switched & ~Acq_ShownChannels())) SwitchChannelOff(channel);
+}
+
+// After any channel is switched: the capture takes the channels that are on, each with its offset and its devices.
+void ApplyAcquisitionChannels() {
     Fpga_WriteAcqMode();
     Hw_SetImageSlot17(Acq_ShownChannels());
     Hw_WriteImageSlot17();
@@ -124,6 +129,8 @@ void Acq_ApplyFrontEnd(Flags<FrontEndChange> changes) {
     for (int channel : ChannelsIn(touched)) AcqChannelState[channel] = Channels[channel];
     Acq_RestartRecords(touched);
     if (touched) Trig_SendIoCtrl(IoCtrlWord);
+    const unsigned switched = Changed(changes, FrontEndChange::OnOff);
+    if (switched) SwitchChannels(switched);
 
     // The offset depends on the fine scale, which is part of the gain. The gain devices are written again as a set.
     for (int channel : ChannelsIn(gains)) ApplyGain(channel);
@@ -141,7 +148,7 @@ void Acq_ApplyFrontEnd(Flags<FrontEndChange> changes) {
     }
     const unsigned moved = Changed(changes, FrontEndChange::Relays) | offsets;
     for (int channel : ChannelsIn(Acq_FittedChannels())) WriteGroundLevel(channel, HasChannel(moved, channel));
-    if (const unsigned switched = Changed(changes, FrontEndChange::OnOff)) ApplyOnOff(switched);
+    if (switched) ApplyAcquisitionChannels();
 
     // The channels share the window, and so are drawn again together, and published again. The average starts again
     // from the new scale, except in the XY figure; a stopped window keeps its record.

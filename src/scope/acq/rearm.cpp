@@ -179,6 +179,7 @@ void Acq_InitAcquisitionMemory() {
     FpgaRegs.write(fpga::WriterEnable, 1);
     FpgaRegs.write(fpga::WriterBurst, 4);
     Hw_CreateStreamObjects();
+    Acq_CreateSegmentedStates();
     Acq_CreateWindowRecords();
     Hw_InitTrigPoint();
     Hw_CreateFreqEstimator();

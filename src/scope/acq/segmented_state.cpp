@@ -1,6 +1,7 @@
 #include "scope/acq/segmented_state.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/log.h"
 #include "scope/acq/rate_tables.h"
@@ -17,6 +18,25 @@ std::optional<int> SlotOf(const SegmentedState& state, int segment) {
 }
 
 }  // namespace
+
+void SegmentedState_Alloc(SegmentedState& state, int slots) {
+    state.currentSegment = 0;
+    state.segmentCount = 0;
+    state.shownSegment = 0;
+    state.flags.clear();
+    state.stream = nullptr;
+    try {
+        state.timeStamps.assign(static_cast<std::size_t>(std::max(slots, 0)), 0.0f);
+    } catch (const std::bad_alloc&) {
+        state.timeStamps = {};
+        platform::Trace("[SegmentedState_Alloc]Failed");
+    }
+}
+
+void Acq_CreateSegmentedStates() {
+    SegmentedState_Alloc(AcqSegState, MaxSegmentSlots);
+    SegmentedState_Alloc(AcqDigitalSegState, MaxSegmentSlots);
+}
 
 int ConvSegmentedSegID(const SegmentedState& state, int segment, const StreamObject& stream) {
     const int wanted = state.segmentCount;
@@ -57,12 +77,20 @@ void SegmentedState_UpdateTimeStamp(SegmentedState& state) {
     state.flags.clear(SegmentFlag::TimeStampsValid);
     const StreamObject* stream = state.stream;
     const int held = stream ? std::min<int>(state.segmentCount, stream->count) : 0;
-    if (held == 0) return;
+    if (held == 0 || std::ssize(state.timeStamps) < stream->count) return;
 
+    // From the oldest segment on, round the ring: each record holds the time since the one before it.
+    const auto next = [count = stream->count](int slot) { return slot + 1 < count ? slot + 1 : 0; };
+    int slot = ConvSegmentedSegID(state, 0, *stream);
+    state.timeStamps[slot] = 0.0f;
     std::uint64_t ticks = 0;
-    for (int segment = 0; segment < held; ++segment) {
-        const int slot = ConvSegmentedSegID(state, segment, *stream);
-        if (segment > 0) ticks += stream->records[slot].interval;
+    for (int segment = 1; segment < held; ++segment) {
+        slot = next(slot);
+        if (const SegmentRecord* record = Acq_GetSegmentRecord(*stream, slot)) {
+            ticks += record->interval;
+        } else {
+            platform::Trace("[SegmentedState_UpdateTimeStamp]Failed.(%d)", slot);
+        }
         state.timeStamps[slot] = static_cast<float>(ticks) * IntervalTickSeconds;
     }
     state.flags.raise(SegmentFlag::TimeStampsValid);
@@ -71,7 +99,7 @@ void SegmentedState_UpdateTimeStamp(SegmentedState& state) {
 std::optional<float> SegmentedState_GetTimeStamp(const SegmentedState& state, int segment) {
     if (!state.flags.test(SegmentFlag::TimeStampsValid)) return std::nullopt;
     const auto slot = SlotOf(state, segment);
-    return slot ? std::optional(state.timeStamps[*slot]) : std::nullopt;
+    return slot && *slot < std::ssize(state.timeStamps) ? std::optional(state.timeStamps[*slot]) : std::nullopt;
 }
 
 unsigned Acq_CompareStreams(int columnA, int columnB) {

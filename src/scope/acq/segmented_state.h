@@ -34,8 +34,8 @@ struct SegmentedState {
     std::atomic<unsigned> channelMask{0};        // the channels in the segments
     FlagWord<SegmentFlag> flags;
     std::atomic<StreamObject*> stream{nullptr};
-    std::tm referenceTime{};                                              // when the capture began
-    std::vector<float> timeStamps = std::vector<float>(MaxSegmentSlots);  // by ring slot; seconds after the oldest
+    std::tm referenceTime{};        // when the capture began
+    std::vector<float> timeStamps;  // by ring slot, seconds after the oldest; made by SegmentedState_Alloc
 
     // The statistics go through the stored segments one by one.
     FlagWord<SegmentStatistics> statistics;
@@ -46,6 +46,13 @@ struct SegmentedState {
 
 inline SegmentedState AcqSegState;
 inline SegmentedState AcqDigitalSegState;
+
+// Readies a state for captures of up to `slots` segments: none captured or shown, no stream yet. A state without
+// room for its time stamps goes on without them, and gives none.
+void SegmentedState_Alloc(SegmentedState& state, int slots);
+
+// Readies both states, once, as acquisition memory starts up.
+void Acq_CreateSegmentedStates();
 
 // The stream whose segment ring the state describes.
 inline void SegmentedState_SetStream(SegmentedState& state, StreamObject& stream) { state.stream = &stream; }

@@ -204,4 +204,22 @@ TEST_F(FrontEndSteps, AGroundedChannelsLineFollowsItsCouplingAndPosition) {
     AcqDisplayRecords[Grounded].flags = {};
 }
 
+// The display controller draws in the style in force when it draws: a record that stands, stopped or waiting for its
+// trigger, is drawn again in the new style, or the screen would keep the old one.
+TEST_F(FrontEndSteps, ANewWaveStyleDrawsAStoppedRecordAgainInIt) {
+    for (const RunMode run : {RunMode::Running, RunMode::Stopped}) {
+        RunState = run;
+        for (const ::WaveStyle style : {::WaveStyle::Vectors, ::WaveStyle::Dots}) {
+            AcqChannelRedisplay = 0;
+            Acquire.waveStyle = style;
+            Acq_ApplyDisplayRequests(DisplayChange::WaveStyle);
+            EXPECT_EQ(display.words[platform::display::WaveStyle.offset], style == ::WaveStyle::Vectors ? 1u : 0u);
+            EXPECT_EQ(AcqChannelRedisplay & RedisplayFor(Redisplay::Main), RedisplayFor(Redisplay::Main))
+                << static_cast<int>(run);
+        }
+    }
+    RunState = RunMode::Running;
+    AcqChannelRedisplay = 0;
+}
+
 }  // namespace

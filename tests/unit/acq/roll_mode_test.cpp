@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "scope/acq/display_mode.h"
+#include "scope/acq/requests.h"
 #include "scope/acq/stages.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/storage/setup/limit_test_settings.h"
 #include "scope/trigger/trigger_settings.h"
@@ -50,6 +52,19 @@ TEST_F(RollMode, StartsAtTheThresholdAndRedrawsTheOpenRecordLengthMenu) {
     MenuState.side = SideMenu::None;
     Hor_UpdateRollMode();
     EXPECT_FALSE(redrawsSideItems());
+}
+
+// Either way the pass plans the timebase again and serves the display step, and the trigger marker is drawn again.
+TEST_F(RollMode, SwitchingAsksForTheTimebaseAndDisplayStepsAndTheTriggerMarker) {
+    constexpr Flags Steps = AcqJob::Timebase | AcqJob::Display;
+    for (const bool on : {true, false}) {
+        AcqRequest.take(Steps);
+        OverlayRefreshBits.take(OverlayRefresh::TriggerLevel);
+        Hw_SetRollMode(on);
+        EXPECT_EQ(MainTimebase.roll, on);
+        EXPECT_EQ(AcqRequest.take(Steps), Steps) << on;
+        EXPECT_TRUE(OverlayRefreshBits.take(OverlayRefresh::TriggerLevel).any()) << on;
+    }
 }
 
 TEST_F(RollMode, ARunningMaskTestStopsItWithoutRedrawingTheMenu) {

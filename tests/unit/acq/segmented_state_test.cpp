@@ -12,7 +12,9 @@ struct SegmentedStateTest : testing::Test {
     StreamObject stream;
     SegmentedState state;
 
-    void hold(int newest, int count, int wanted, SegmentFlag kind) {
+    SegmentedStateTest() { SegmentedState_Alloc(state, MaxSegmentSlots); }
+
+    void hold(int newest, int count, int wanted, Flags<SegmentFlag> kind) {
         stream.records = records;
         stream.newest = newest;
         stream.count = count;
@@ -32,14 +34,42 @@ TEST_F(SegmentedStateTest, SegmentsOfAContinuousCaptureCountBackFromTheNewest) {
     EXPECT_EQ(slot(0), -1);
 }
 
+// Each slot's record holds the time since the segment before it, so the sum is taken round the ring from the oldest.
 TEST_F(SegmentedStateTest, TimeStampsRunOnOverTheEndOfTheRingAndPast32Bits) {
-    hold(1, 10, 4, SegmentFlag::Continuous);
+    // Slot n's record was taken (n + 1) x 1.6 s after the segment before it.
+    for (std::uint32_t slot = 0; slot < records.size(); ++slot) records[slot].interval = (slot + 1) * 400'000'000;
+    hold(1, 10, 4, SegmentFlag::Continuous);  // segments 0..3 in slots 8, 9, 0, 1
     EXPECT_FALSE(SegmentedState_GetTimeStamp(state, 0));
     SegmentedState_UpdateTimeStamp(state);
+    const std::array<float, 4> seconds{0.0f, 16.0f, 17.6f, 20.8f};
     for (int segment = 0; segment < 4; ++segment) {
-        EXPECT_FLOAT_EQ(SegmentedState_GetTimeStamp(state, segment).value(), 10.0f * static_cast<float>(segment));
+        EXPECT_NEAR(SegmentedState_GetTimeStamp(state, segment).value(), seconds[segment], 1e-4f) << segment;
     }
     EXPECT_FALSE(SegmentedState_GetTimeStamp(state, 4));
+
+    hold(5, 6, 8, SegmentFlag::Continuous);  // fewer than asked for: segment n is slot n
+    SegmentedState_UpdateTimeStamp(state);
+    EXPECT_NEAR(SegmentedState_GetTimeStamp(state, 5).value(), 1.6f * (2 + 3 + 4 + 5 + 6), 1e-4f);
+}
+
+// A state made ready again has nothing captured or shown, and no stream until a capture gives it one. One without
+// room for its time stamps still converts segments, and has no times to give.
+TEST_F(SegmentedStateTest, AStateMadeReadyHoldsNothingAndWithoutRoomForTimesGivesNone) {
+    hold(1, 10, 4, SegmentFlag::Continuous | SegmentFlag::TimeStampsValid);
+    state.currentSegment = 3;
+    state.shownSegment = 2;
+    SegmentedState_Alloc(state, 10);
+    EXPECT_EQ((std::array{state.currentSegment.load(), state.segmentCount.load()}), (std::array{0, 0}));
+    EXPECT_EQ(state.shownSegment, 0u);
+    EXPECT_FALSE(state.flags.any());
+    EXPECT_EQ(state.stream, nullptr);
+    EXPECT_EQ(state.timeStamps.size(), 10u);
+
+    SegmentedState_Alloc(state, 0);
+    hold(1, 10, 4, SegmentFlag::Continuous);
+    SegmentedState_UpdateTimeStamp(state);
+    EXPECT_EQ(slot(0), 8);
+    EXPECT_FALSE(SegmentedState_GetTimeStamp(state, 0));
 }
 
 // The capture has one time, that of its first segment: a later segment leaves it, and one beyond the ring is refused.
