@@ -1112,7 +1112,21 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
                        {SideMenu::MaskVertex, 4},
                        {SideMenu::TriggerSourceBus, 1},
                        {SideMenu::TriggerSourceBus, 2},
-                       {SideMenu::SearchSourceBus, 1}};
+                       {SideMenu::SearchSourceBus, 1},
+                       {SideMenu::FraSweepSetup, 4},
+                       {SideMenu::FraGeneratorSetup, 1},
+                       {SideMenu::FraGeneratorSetup, 3},
+                       {SideMenu::FraCursors, 1},
+                       {SideMenu::FraAnalysis, 1},
+                       {SideMenu::FraAnalysis, 4},
+                       {SideMenu::ImpSweepSetup, 4},
+                       {SideMenu::ImpCapacitorAxes, 3},
+                       {SideMenu::ImpGeneratorSetup, 2},
+                       {SideMenu::ImpGeneratorSetup, 4},
+                       {SideMenu::DataLoggingSetup, 3},
+                       {SideMenu::DataLoggingSetup, 5},
+                       {SideMenu::DataLoggingInterval, 1},
+                       {SideMenu::DataLoggingDuration, 2}};
     for (const bool labelled : {false, true}) {
         for (LabelRecord& label : AnalogLabelTable) label.assign(labelled ? "CLK" : "");
         SaveRecallSettings.saveWaveformTo = StoragePlace::Reference;
