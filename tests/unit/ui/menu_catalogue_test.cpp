@@ -38,6 +38,7 @@
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup/sweep_settings.h"
+#include "scope/storage/waveform_record.h"
 #include "scope/trigger/search_level.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_settings.h"
@@ -1153,20 +1154,38 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
     std::array<GrPixel, BottomWidth * BottomHeight> bottomPainted{}, bottomPlain{};
     DrawableId bottomPaintedPixmap = GrNewPixmap(BottomWidth, BottomHeight, bottomPainted);
     DrawableId bottomPlainPixmap = GrNewPixmap(BottomWidth, BottomHeight, bottomPlain);
-    const BottomMenuDef& filters = Menu_Definition(BottomMenu::ChannelFilters);
-    for (const bool selected : {false, true}) {
-        const MenuKey& owned = filters.keys[0];
-        ASSERT_TRUE(owned.drawValue);
+    struct BottomCase {
+        BottomMenu menu;
+        int key;
+    };
+    // A stored reference with its date and time, and one under its label.
+    const auto references = RefRecords;
+    SaveRecallSettings.refSaved[0] = SaveRecallSettings.refSaved[1] = 1;
+    RefRecords[0].date = "28-Dec-26";
+    RefRecords[0].time = "10:15:00";
+    AnalogLabelTable[LabelIndexOf(ReferenceSource(1))].assign("CLK");
+    SaveRecallSettings.labelShown[Index(ReferenceSource(1))] = 1;
+    const BottomCase bottomCases[]{{BottomMenu::ChannelFilters, 1},
+                                   {BottomMenu::Reference, 1},
+                                   {BottomMenu::Reference, 2},
+                                   {BottomMenu::SearchPulseWidth, 7}};
+    for (const auto& [menu, key] : bottomCases) {
+        const BottomMenuDef& definition = Menu_Definition(menu);
+        const MenuKey& owned = definition.keys[static_cast<std::size_t>(key - 1)];
+        ASSERT_TRUE(owned.drawValue || owned.drawNote) << Index(menu) << " " << key;
         MenuKey face = owned;
-        face.drawValue = {};
-        bottomPainted.fill(0), bottomPlain.fill(0);
-        const KeyFace keyFace = Menu_BottomFaceOf(filters, 1, selected, false);
-        Menu_PaintFace(bottomPaintedPixmap, BottomWidth, BottomHeight, keyFace, owned);
-        Menu_PaintFace(bottomPlainPixmap, BottomWidth, BottomHeight, keyFace, face);
-        EXPECT_EQ(bottomPainted, bottomPlain) << (selected ? "selected" : "plain");
+        face.drawValue = face.drawNote = {};
+        for (const bool selected : {false, true}) {
+            bottomPainted.fill(0), bottomPlain.fill(0);
+            const KeyFace keyFace = Menu_BottomFaceOf(definition, key, selected, false);
+            Menu_PaintFace(bottomPaintedPixmap, BottomWidth, BottomHeight, keyFace, owned);
+            Menu_PaintFace(bottomPlainPixmap, BottomWidth, BottomHeight, keyFace, face);
+            EXPECT_EQ(bottomPainted, bottomPlain) << Index(menu) << " " << key << (selected ? " selected" : " plain");
+        }
     }
     AnalogLabelTable = labels;
     SaveRecallSettings = settings;
+    RefRecords = references;
     for (DrawableId pixmap : {paintedPixmap, plainPixmap, bottomPaintedPixmap, bottomPlainPixmap})
         Gui_DestroyWindow(pixmap);
 }
