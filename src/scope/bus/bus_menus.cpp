@@ -363,12 +363,31 @@ void RegisterLinMenus(const Role& role) {
 
 // ---- Bottom menus
 
+// The bottom keys of the trigger (of the search) that show the source bus's type and the condition's direction or
+// error type.
+constexpr int TriggerBusKey = 2, TriggerDirectionKey = 6;
+int BusKeyNumber(const Role& role) { return role.search ? TriggerBusKey + 1 : TriggerBusKey; }
+int DirectionKeyNumber(const Role& role) { return role.search ? TriggerDirectionKey + 1 : TriggerDirectionKey; }
+
+// What the bus key and the direction key of bottom menu `menu` show.
+std::string BusBottomKeyText(const Role& role, BottomMenu menu, int key);
+
+// A bottom key whose value the trigger's or the search's bus painter draws; the same text gives it its room.
+MenuKey BusBottomValue(const Role& role, BottomMenu menu, int key, MenuKey definition) {
+    definition.value = [&role, menu, key] { return BusBottomKeyText(role, menu, key); };
+    definition.drawValue = [&role, menu, key](const MenuCanvas& canvas, const MenuValueSpot& at) {
+        (role.search ? Bus_DrawSearchBusKeyValue : Bus_DrawTriggerBusKeyValue)(canvas, at, menu, key);
+    };
+    return definition;
+}
+
 // The source bus's key: its type, and the menu that chooses the bus.
 MenuKey BusKey(const Role& role) {
-    return {.label = N_("Source Bus"),
-            .value = [&role] { return role.search ? Bus_DrawSearchBusKeyValue() : Bus_DrawTriggerBusKeyValue(); },
-            .draw = [&role](const MenuCanvas& key) { Menu_DrawKeyBusTag(key, role.busIndex() == 0 ? "B1" : "B2"); },
-            .opens = role.search ? SideMenu::SearchSourceBus : SideMenu::TriggerSourceBus};
+    return BusBottomValue(
+        role, BottomMenu::None, BusKeyNumber(role),
+        {.label = N_("Source Bus"),
+         .draw = [&role](const MenuCanvas& key) { Menu_DrawKeyBusTag(key, role.busIndex() == 0 ? "B1" : "B2"); },
+         .opens = role.search ? SideMenu::SearchSourceBus : SideMenu::TriggerSourceBus});
 }
 
 }  // namespace
@@ -459,13 +478,12 @@ void RegisterBottomMenus(const Role& role, const Frame& frame) {
         Menu_Register(BottomMenuDef{.id = id, .keys = std::move(keys), .helpTopic = HelpTopicOf(role, id)});
     };
     // The I2C keys stay usable under every condition; only the direction is greyed, while the address gives it.
-    RegisterBottom(
-        ids.i2c,
-        keys(ConditionKey(role, common.i2c, I2cNames, ids.i2cOn), {.label = N_("Address"), .opens = ids.i2cAddress},
-             {.label = N_("Data"), .opens = ids.i2cData, .knobKey = 1},
-             OpensWhen(
-                 N_("Direction"), ids.i2cDirection, [&role] { return !AddressCarriesDirection(role); },
-                 [&role] { return NameOf(DirectionNames, role.records.common.i2cDirection[role.bus()]); })));
+    RegisterBottom(ids.i2c, keys(ConditionKey(role, common.i2c, I2cNames, ids.i2cOn),
+                                 {.label = N_("Address"), .opens = ids.i2cAddress},
+                                 {.label = N_("Data"), .opens = ids.i2cData, .knobKey = 1},
+                                 BusBottomValue(role, ids.i2c, DirectionKeyNumber(role),
+                                                OpensWhen(N_("Direction"), ids.i2cDirection,
+                                                          [&role] { return !AddressCarriesDirection(role); }))));
     RegisterBottom(
         ids.spi,
         keys(
@@ -490,8 +508,9 @@ void RegisterBottomMenus(const Role& role, const Frame& frame) {
                                 Is(role, can.condition, {CanCondition::Identifier, CanCondition::IdentifierAndData})),
                       OpensWhen(N_("Data"), ids.canData,
                                 Is(role, can.condition, {CanCondition::Data, CanCondition::IdentifierAndData}), {}, 2),
-                      OpensWhen(N_("Direction"), ids.canDirection, Is(role, can.condition, {CanCondition::Identifier}),
-                                [&role] { return NameOf(DirectionNames, role.records.can.direction[role.bus()]); })));
+                      BusBottomValue(role, ids.can, DirectionKeyNumber(role),
+                                     OpensWhen(N_("Direction"), ids.canDirection,
+                                               Is(role, can.condition, {CanCondition::Identifier})))));
     RegisterBottom(ids.canFrameType,
                    keys(ConditionKey(role, can.condition, CanNames, ids.canOn),
                         OpensWhen(
@@ -504,8 +523,9 @@ void RegisterBottomMenus(const Role& role, const Frame& frame) {
                                 Is(role, lin.condition, {LinCondition::Identifier, LinCondition::IdentifierAndData})),
                       OpensWhen(N_("Data"), ids.linData,
                                 Is(role, lin.condition, {LinCondition::Data, LinCondition::IdentifierAndData}), {}, 2),
-                      OpensWhen(N_("Error Type"), ids.linErrorType, Is(role, lin.condition, {LinCondition::Error}),
-                                [&role] { return NameOf(LinErrorNames, role.records.lin.errorType[role.bus()]); })));
+                      BusBottomValue(role, ids.lin, DirectionKeyNumber(role),
+                                     OpensWhen(N_("Error Type"), ids.linErrorType,
+                                               Is(role, lin.condition, {LinCondition::Error})))));
 }
 
 // The parallel bus: its value is the only condition, and the pattern is as wide as the bus.
@@ -570,13 +590,31 @@ std::string Bus_DrawSourceBusItem(int bus) {
     const std::string name = SourceBusTypeName(bus);
     return name.empty() ? name : "(" + name + ")";
 }
+namespace {
+
 // The bottom key of the trigger and of the search names the type of its bus; I2C alone in brackets.
 std::string BusKeyValue(int bus) {
     const std::string name = SourceBusTypeName(bus, CanFdAsCan);
     return name == I2cTag ? "(" + name + ")" : name;
 }
-std::string Bus_DrawTriggerBusKeyValue() { return BusKeyValue(TriggerRole.busIndex()); }
-std::string Bus_DrawSearchBusKeyValue() { return BusKeyValue(SearchRole.busIndex()); }
+
+std::string BusBottomKeyText(const Role& role, BottomMenu menu, int key) {
+    if (key == BusKeyNumber(role)) return BusKeyValue(role.busIndex());
+    if (key != DirectionKeyNumber(role)) return {};
+    const std::size_t bus = role.bus();
+    if (menu == role.ids.i2c) return NameOf(DirectionNames, role.records.common.i2cDirection[bus]);
+    if (menu == role.ids.can) return NameOf(DirectionNames, role.records.can.direction[bus]);
+    if (menu == role.ids.lin) return NameOf(LinErrorNames, role.records.lin.errorType[bus]);
+    return {};
+}
+
+}  // namespace
+void Bus_DrawTriggerBusKeyValue(const MenuCanvas& canvas, const MenuValueSpot& at, BottomMenu menu, int key) {
+    Menu_DrawValueText(canvas, at, Translate(BusBottomKeyText(TriggerRole, menu, key)));
+}
+void Bus_DrawSearchBusKeyValue(const MenuCanvas& canvas, const MenuValueSpot& at, BottomMenu menu, int key) {
+    Menu_DrawValueText(canvas, at, Translate(BusBottomKeyText(SearchRole, menu, key)));
+}
 
 void Bus_TriggerSourceBusKey(int key) { ChooseSourceBus(TriggerRole, key); }
 void Bus_SearchSourceBusKey(int key) { ChooseSourceBus(SearchRole, key); }

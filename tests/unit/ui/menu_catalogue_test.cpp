@@ -1165,10 +1165,12 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
     RefRecords[0].time = "10:15:00";
     AnalogLabelTable[LabelIndexOf(ReferenceSource(1))].assign("CLK");
     SaveRecallSettings.labelShown[Index(ReferenceSource(1))] = 1;
-    const BottomCase bottomCases[]{{BottomMenu::ChannelFilters, 1},
-                                   {BottomMenu::Reference, 1},
-                                   {BottomMenu::Reference, 2},
-                                   {BottomMenu::SearchPulseWidth, 7}};
+    const BottomCase bottomCases[]{
+        {BottomMenu::ChannelFilters, 1},   {BottomMenu::Reference, 1},  {BottomMenu::Reference, 2},
+        {BottomMenu::SearchPulseWidth, 7}, {BottomMenu::TriggerI2c, 2}, {BottomMenu::TriggerI2c, 6},
+        {BottomMenu::TriggerCan, 6},       {BottomMenu::SearchLin, 3},  {BottomMenu::SearchLin, 7},
+        {BottomMenu::Bus1Uart, 4},         {BottomMenu::Bus2Can, 4},    {BottomMenu::Bus1Lin, 4},
+        {BottomMenu::Bus2Script, 4}};
     for (const auto& [menu, key] : bottomCases) {
         const BottomMenuDef& definition = Menu_Definition(menu);
         const MenuKey& owned = definition.keys[static_cast<std::size_t>(key - 1)];
