@@ -1127,7 +1127,10 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
                        {SideMenu::DataLoggingSetup, 3},
                        {SideMenu::DataLoggingSetup, 5},
                        {SideMenu::DataLoggingInterval, 1},
-                       {SideMenu::DataLoggingDuration, 2}};
+                       {SideMenu::DataLoggingDuration, 2},
+                       {SideMenu::MathExpression, 4},
+                       {SideMenu::MathExpression, 5},
+                       {SideMenu::ModuleFrequencyEntry, 4}};
     for (const bool labelled : {false, true}) {
         for (LabelRecord& label : AnalogLabelTable) label.assign(labelled ? "CLK" : "");
         SaveRecallSettings.saveWaveformTo = StoragePlace::Reference;
