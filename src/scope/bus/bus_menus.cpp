@@ -298,14 +298,20 @@ constexpr std::array<const char*, 4> FrameTypeNames{N_("Data Frame"), N_("Remote
 constexpr std::array<const char*, 3> LinErrorNames{N_("Sync"), N_("Id Parity"), N_("Checksum")};
 
 // The data of a CAN or LIN frame: its qualifier, its size and its pattern.
+constexpr int DataSizeKey = 2;  // of the data conditions of CAN and LIN
+
+std::string DataSizeText(const Role& role, const BusBytes& sizes) { return std::to_string(sizes[role.bus()]); }
+
 std::array<MenuKey, SideKeyCount> FrameDataKeys(const Role& role, PerBus<DataQualifier>& qualifiers, BusBytes& sizes,
                                                 BusPatternKind kind, std::function<void(int)> key,
-                                                void (*size)(int, int)) {
+                                                void (*size)(int, int), SideMenu menu, SideItemPainter paint) {
     return {{{.label = N_("Qualifier"),
               .value = [&role, &qualifiers] { return NameOf(QualifierNames, qualifiers[role.bus()]); },
               .press = [key] { key(1); }},
              {.label = N_("Data Size"),
-              .value = [&role, &sizes] { return std::to_string(sizes[role.bus()]); },
+              .value = [&role, &sizes] { return DataSizeText(role, sizes); },
+              .drawValue = [paint, menu](const MenuCanvas& canvas,
+                                         const MenuValueSpot& at) { paint(canvas, at, menu, DataSizeKey); },
               .press = [key] { key(2); },
               .knob = [size](int count) { size(count, DataSizeKind); }},
              [&] {
@@ -331,10 +337,11 @@ void RegisterCanMenus(const Role& role) {
                                          .choice = [&role] { return role.records.can.extendedIdentifier[role.bus()]; },
                                          .press = [&role] { role.set.canIdMode(ConditionKey::IdFormat); }},
                                         std::move(identifier)}}});
-    Menu_Register(SideMenuDef{.id = ids.canData,
-                              .title = N_("CAN Data"),
-                              .keys = FrameDataKeys(role, can.qualifier, can.dataSize, BusPatternKind::CanData,
-                                                    role.set.canData, role.set.canSize)});
+    Menu_Register(
+        SideMenuDef{.id = ids.canData,
+                    .title = N_("CAN Data"),
+                    .keys = FrameDataKeys(role, can.qualifier, can.dataSize, BusPatternKind::CanData, role.set.canData,
+                                          role.set.canSize, ids.canData, Bus_CanMenuItemText)});
     Menu_Register(SideMenuDef{.id = ids.canDirection,
                               .title = N_("CAN Direction"),
                               .keys = ChoiceKeys(role, can.direction, DirectionNames, role.set.canDirection)});
@@ -347,12 +354,12 @@ void RegisterLinMenus(const Role& role) {
     MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::LinIdentifier, ConditionKey::LinIdPattern);
     identifier.press = ResettingEditors([menu = ids.linIdentifier] { Bus_LinQualifierAndErrorKey(menu, 1); });
     Menu_Register(SideMenuDef{.id = ids.linIdentifier, .title = N_("LIN Identifier"), .keys = {{identifier}}});
-    Menu_Register(
-        SideMenuDef{.id = ids.linData,
-                    .title = N_("LIN Data"),
-                    .keys = FrameDataKeys(
-                        role, lin.qualifier, lin.dataSize, BusPatternKind::LinData,
-                        [menu = ids.linData](int key) { Bus_LinQualifierAndErrorKey(menu, key); }, role.set.linSize)});
+    Menu_Register(SideMenuDef{.id = ids.linData,
+                              .title = N_("LIN Data"),
+                              .keys = FrameDataKeys(
+                                  role, lin.qualifier, lin.dataSize, BusPatternKind::LinData,
+                                  [menu = ids.linData](int key) { Bus_LinQualifierAndErrorKey(menu, key); },
+                                  role.set.linSize, ids.linData, Bus_LinMenuItemText)});
     const auto selectError = role.search
                                  ? [](int key) { Bus_LinQualifierAndErrorKey(SideMenu::SearchLinErrorType, key); }
                                  : [](int key) { Bus_LinQualifierAndErrorKey(SideMenu::TriggerLinErrorType, key); };
@@ -614,6 +621,40 @@ void Bus_DrawTriggerBusKeyValue(const MenuCanvas& canvas, const MenuValueSpot& a
 }
 void Bus_DrawSearchBusKeyValue(const MenuCanvas& canvas, const MenuValueSpot& at, BottomMenu menu, int key) {
     Menu_DrawValueText(canvas, at, Translate(BusBottomKeyText(SearchRole, menu, key)));
+}
+
+namespace {
+
+// Of a menu of each bus: the bus whose menu `menu` is, or -1 for a menu of neither.
+int BusOfMenu(SideMenu menu, SideMenu first) {
+    const int bus = menu - first;
+    return bus >= 0 && bus < BusCount ? bus : -1;
+}
+
+std::string CanItemText(SideMenu menu, int key) {
+    if (const int bus = BusOfMenu(menu, SideMenu::Bus1CanSignal); bus >= 0) return Bus_CanSignalText(bus, key);
+    if (const int bus = BusOfMenu(menu, SideMenu::Bus1CanBitRate); bus >= 0) return Bus_CanBitRateText(bus, key);
+    for (const Role* role : {&TriggerRole, &SearchRole})
+        if (menu == role->ids.canData && key == DataSizeKey) return DataSizeText(*role, role->records.can.dataSize);
+    return {};
+}
+
+std::string LinItemText(SideMenu menu, int key) {
+    if (const int bus = BusOfMenu(menu, SideMenu::Bus1LinSignal); bus >= 0) return Bus_LinSignalText(bus, key);
+    if (const int bus = BusOfMenu(menu, SideMenu::Bus1LinConfig); bus >= 0) return Bus_LinBitRateText(bus, key);
+    for (const Role* role : {&TriggerRole, &SearchRole})
+        if (menu == role->ids.linData && key == DataSizeKey) return DataSizeText(*role, role->records.lin.dataSize);
+    return {};
+}
+
+}  // namespace
+
+void Bus_CanMenuItemText(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key) {
+    Menu_DrawValueText(canvas, at, Translate(CanItemText(menu, key)));
+}
+
+void Bus_LinMenuItemText(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key) {
+    Menu_DrawValueText(canvas, at, Translate(LinItemText(menu, key)));
 }
 
 void Bus_TriggerSourceBusKey(int key) { ChooseSourceBus(TriggerRole, key); }

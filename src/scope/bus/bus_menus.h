@@ -6,6 +6,7 @@
 
 #include "scope/seams/bus_hooks.h"
 #include "scope/storage/setup/bus_settings.h"
+#include "scope/ui/menu_form.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/source_list.h"
 
@@ -98,6 +99,26 @@ void Bus_DrawWordSizeValue(const MenuCanvas& canvas, const MenuValueSpot& at, in
 void Bus_DrawUartConfigValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);
 void Bus_DrawCanBitRateItem(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);
 enum class LinConfigLine { Standard, IdFormat };
+// The values of the CAN and the LIN side keys, painted on their fields: the line's source and the sample point of the
+// input menus, the bit rates, and the data size of the trigger's and the search's data conditions. The texts come
+// from the menus' owners: Bus_*SignalText (inputs), Bus_*BitRateText (rates).
+void Bus_CanMenuItemText(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key);
+void Bus_LinMenuItemText(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key);
+std::string Bus_CanSignalText(int bus, int key);
+std::string Bus_LinSignalText(int bus, int key);
+std::string Bus_CanBitRateText(int bus, int key);
+std::string Bus_LinBitRateText(int bus, int key);
+using SideItemPainter = void (*)(const MenuCanvas&, const MenuValueSpot&, SideMenu, int key);
+// Key `key` of menu `menu` of bus `bus`, whose value `paint` draws from
+// `text`; the same text gives it its room on the key's face.
+inline MenuKey CanLinItem(SideItemPainter paint, std::string (*text)(int bus, int key), SideMenu menu, int bus, int key,
+                          MenuKey definition) {
+    definition.value = [text, bus, key] { return text(bus, key); };
+    definition.drawValue = [paint, menu, key](const MenuCanvas& canvas, const MenuValueSpot& at) {
+        paint(canvas, at, menu, key);
+    };
+    return definition;
+}
 void Bus_DrawLinStandardItem(const MenuCanvas& canvas, const MenuValueSpot& at, int bus, LinConfigLine line);
 // The type of bus `bus` under its key of the trigger's and the search's source-bus menus.
 void Bus_DrawSourceBusValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);

@@ -297,18 +297,37 @@ SideMenuDef SpiWordMenu(int bus) {
 
 bool IsCanFd(int bus) { return BusDecodeSettings.protocol[Bus_At(bus)].type == BusType::CanFd; }
 
+}  // namespace
+
+std::string Bus_CanBitRateText(int bus, int key) {
+    const std::size_t b = Bus_At(bus);
+    if (key == 1) return RateText(CanBitRates, BusCanMenuParams.bitRate[b], BusCanMenuParams.bitRateChoice[b]);
+    if (key == 2 && IsCanFd(bus))
+        return RateText(CanFdDataRates, BusCanFdParams.dataRate[b], BusCanFdParams.dataRateChoice[b]);
+    return {};
+}
+
+std::string Bus_LinBitRateText(int bus, int key) {
+    const std::size_t b = Bus_At(bus);
+    return key == 1 ? RateText(LinBitRates, BusLinParams.bitRate[b], BusLinParams.bitRateChoice[b]) : "";
+}
+
+namespace {
+
 SideMenuDef CanBitRateMenu(int bus) {
     MenuKey fast = RateKey(N_("Fast Bit Rate"), BusCanFdParams.dataRate, BusCanFdParams.dataRateChoice, bus,
                            CanFdDataRates, CanCustomStart, Labels(CanFdDataRateLabels),
                            [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 2); });
     // Only CAN FD switches to a fast rate.
     fast.hidden = [bus] { return !IsCanFd(bus); };
-    return {.id = SideMenu::Bus1CanBitRate + bus,
+    const SideMenu id = SideMenu::Bus1CanBitRate + bus;
+    return {.id = id,
             .title = N_("CAN Bit Rate"),
-            .keys = {{RateKey(N_("Bit Rate"), BusCanMenuParams.bitRate, BusCanMenuParams.bitRateChoice, bus,
-                              CanBitRates, CanCustomStart, Labels(CanBitRateLabels),
-                              [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 1); }),
-                      std::move(fast)}}};
+            .keys = {{CanLinItem(Bus_CanMenuItemText, Bus_CanBitRateText, id, bus, 1,
+                                 RateKey(N_("Bit Rate"), BusCanMenuParams.bitRate, BusCanMenuParams.bitRateChoice, bus,
+                                         CanBitRates, CanCustomStart, Labels(CanBitRateLabels),
+                                         [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 1); })),
+                      CanLinItem(Bus_CanMenuItemText, Bus_CanBitRateText, id, bus, 2, std::move(fast))}}};
 }
 
 template <std::size_t N>
@@ -321,8 +340,10 @@ SideMenuDef LinConfigMenu(int bus) {
         .id = SideMenu::Bus1LinConfig + bus,
         .title = N_("Configuration"),
         .keys = {
-            {RateKey(N_("Bit Rate"), BusLinParams.bitRate, BusLinParams.bitRateChoice, bus, LinBitRates, LinCustomStart,
-                     Labels(LinBitRateLabels), [](int count) { Bus_LinBitRateStep(Bus_RateStepOf(count), 1); }),
+            {CanLinItem(Bus_LinMenuItemText, Bus_LinBitRateText, SideMenu::Bus1LinConfig + bus, bus, 1,
+                        RateKey(N_("Bit Rate"), BusLinParams.bitRate, BusLinParams.bitRateChoice, bus, LinBitRates,
+                                LinCustomStart, Labels(LinBitRateLabels),
+                                [](int count) { Bus_LinBitRateStep(Bus_RateStepOf(count), 1); })),
              {.label = N_("Standard"),
               .value = [bus] { return std::string(ClampedAt(LinStandardNames, BusLinParams.standard[Bus_At(bus)])); },
               .list = NamesOf(LinStandardNames, [bus] { return static_cast<int>(BusLinParams.standard[Bus_At(bus)]); }),

@@ -1130,7 +1130,17 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
                        {SideMenu::DataLoggingDuration, 2},
                        {SideMenu::MathExpression, 4},
                        {SideMenu::MathExpression, 5},
-                       {SideMenu::ModuleFrequencyEntry, 4}};
+                       {SideMenu::ModuleFrequencyEntry, 4},
+                       {SideMenu::Bus1CanSignal, 1},
+                       {SideMenu::Bus2CanSignal, 4},
+                       {SideMenu::Bus1CanBitRate, 1},
+                       {SideMenu::TriggerCanData, 2},
+                       {SideMenu::SearchCanData, 2},
+                       {SideMenu::Bus2LinSignal, 1},
+                       {SideMenu::Bus1LinSignal, 2},
+                       {SideMenu::Bus2LinConfig, 1},
+                       {SideMenu::TriggerLinData, 2},
+                       {SideMenu::SearchLinData, 2}};
     for (const bool labelled : {false, true}) {
         for (LabelRecord& label : AnalogLabelTable) label.assign(labelled ? "CLK" : "");
         SaveRecallSettings.saveWaveformTo = StoragePlace::Reference;
