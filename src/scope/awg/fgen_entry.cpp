@@ -19,6 +19,7 @@
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 
 namespace {
@@ -193,10 +194,14 @@ std::string Awg_FgenDrawPresetLabel(int index) {
     return index == 0 ? Translate(preset.label) : std::string(preset.label);
 }
 
-std::string Awg_FgenDrawPresetValue(SideMenu menu) {
+std::string Awg_FgenPresetValueText(SideMenu menu) {
     const std::uint8_t preset = Entry().preset;
     if (menu != SideMenu::ModuleFrequencyEntry || preset == 0 || preset >= Presets.size()) return {};
     return Fmt_SiNumber(Presets[preset].frequency, 2) + "Hz";
+}
+
+void Awg_FgenDrawPresetValue(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu) {
+    Menu_DrawValueText(canvas, at, Awg_FgenPresetValueText(menu));
 }
 
 void Awg_FgenNumPadService() {

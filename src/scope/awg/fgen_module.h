@@ -13,6 +13,9 @@
 #include "scope/storage/setup/fgen_settings.h"
 #include "scope/ui/menu_ids.h"
 
+struct MenuCanvas;
+struct MenuValueSpot;
+
 // What the module's flash keeps for an output.
 struct FgenCalRecord {
     std::uint16_t version = 0x0100;  // high byte major, low byte minor
@@ -148,9 +151,11 @@ void Awg_FgenPlaceCursor();
 // The keys of the pop-up's menu (DigitEntryKey): the cursor left and right, and the chosen preset applied; false when
 // the preset key is greyed.
 bool Awg_FgenEntryKey(SideMenu menu, int key);
-// The list row of a preset ("User", "100 mHz" .. "  1 MHz"), and the pop-up menu's value of the chosen one.
+// The list row of a preset ("User", "100 mHz" .. "  1 MHz"), and the pop-up menu's value of the chosen one, as a
+// text and painted on the value field of the menu's Preset key.
 std::string Awg_FgenDrawPresetLabel(int index);
-std::string Awg_FgenDrawPresetValue(SideMenu menu);
+std::string Awg_FgenPresetValueText(SideMenu menu);
+void Awg_FgenDrawPresetValue(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu);
 std::uint8_t& Awg_FgenEntryPreset();
 void Awg_FgenResetEntry();  // the 1 kHz preset and its digit
 void Awg_FgenRegisterMenus();

@@ -227,6 +227,22 @@ SideMenuDef SpiInputMenu(int bus) {
             }};
 }
 
+constexpr int CanSamplePointKey = 4, LinSamplePointKey = 2;
+
+}  // namespace
+
+std::string Bus_CanSignalText(int bus, int key) {
+    if (key == 1) return LineName(BusCanMenuParams.source, bus, false);
+    return key == CanSamplePointKey ? Format("%d%%", BusCanMenuParams.samplePoint[Bus_At(bus)]) : "";
+}
+
+std::string Bus_LinSignalText(int bus, int key) {
+    if (key == 1) return LineName(BusLinParams.source, bus, false);
+    return key == LinSamplePointKey ? Format("%d%%", BusLinParams.samplePoint[Bus_At(bus)]) : "";
+}
+
+namespace {
+
 // The CAN line, what it carries and where in a bit it is read, of the menus' working copy (CAN or CAN FD).
 SideMenuDef CanSignalMenu(int bus) {
     BusCanRecord& can = BusCanMenuParams;
@@ -244,34 +260,35 @@ SideMenuDef CanSignalMenu(int bus) {
     return {
         .id = SideMenu::Bus1CanSignal + bus,
         .title = N_("Define Inputs"),
-        .keys = {{LineKey(N_("Source"), can.source, bus, false),
-                  {.label = N_("Probe"),
-                   .value =
-                       [bus] { return std::string(ClampedAt(ProbeNames, BusCanMenuParams.probeType[Bus_At(bus)])); },
-                   .list = {.count = static_cast<int>(ProbeNames.size()),
-                            .index = [bus] { return static_cast<int>(BusCanMenuParams.probeType[Bus_At(bus)]); },
-                            .text = [](int row) { return std::string(ClampedAt(ProbeNames, row)); },
-                            .choose =
-                                [bus](int row) {
-                                    const int now = BusCanMenuParams.probeType[Bus_At(bus)];
-                                    if (row == now) return;
-                                    Bus_CanSettingStep(row > now ? 1 : -1, 2);
-                                    Bus_ApplyMenuChange(bus);
-                                }}},
-                  {},
-                  // The sample point is set on a CAN bus that is the selected source, while its frames are watched.
-                  {.label = N_("Sample Point"),
-                   .value = [bus] { return Format("%d%%", BusCanMenuParams.samplePoint[Bus_At(bus)]); },
-                   .greyed =
-                       [bus] {
-                           return DisplaySettings.selectedTrace != Nth(TraceSource::Bus1, bus) ||
-                                  BusDecodeSettings.protocol[Bus_At(bus)].type != BusType::Can;
-                       },
-                   .knob =
-                       [bus](int count) {
-                           Bus_CanSettingStep(count, 4);
-                           Bus_ApplyMenuChange(bus);
-                       }}}},
+        .keys =
+            {{CanLinItem(Bus_CanMenuItemText, Bus_CanSignalText, SideMenu::Bus1CanSignal + bus, bus, 1,
+                         LineKey(N_("Source"), can.source, bus, false)),
+              {.label = N_("Probe"),
+               .value = [bus] { return std::string(ClampedAt(ProbeNames, BusCanMenuParams.probeType[Bus_At(bus)])); },
+               .list = {.count = static_cast<int>(ProbeNames.size()),
+                        .index = [bus] { return static_cast<int>(BusCanMenuParams.probeType[Bus_At(bus)]); },
+                        .text = [](int row) { return std::string(ClampedAt(ProbeNames, row)); },
+                        .choose =
+                            [bus](int row) {
+                                const int now = BusCanMenuParams.probeType[Bus_At(bus)];
+                                if (row == now) return;
+                                Bus_CanSettingStep(row > now ? 1 : -1, 2);
+                                Bus_ApplyMenuChange(bus);
+                            }}},
+              {},
+              // The sample point is set on a CAN bus that is the selected source, while its frames are watched.
+              CanLinItem(Bus_CanMenuItemText, Bus_CanSignalText, SideMenu::Bus1CanSignal + bus, bus, CanSamplePointKey,
+                         {.label = N_("Sample Point"),
+                          .greyed =
+                              [bus] {
+                                  return DisplaySettings.selectedTrace != Nth(TraceSource::Bus1, bus) ||
+                                         BusDecodeSettings.protocol[Bus_At(bus)].type != BusType::Can;
+                              },
+                          .knob =
+                              [bus](int count) {
+                                  Bus_CanSettingStep(count, 4);
+                                  Bus_ApplyMenuChange(bus);
+                              }})}},
         .knob = [lines = InputLines{std::move(line)}](int count) { StepInputMenu(lines, count); }};
 }
 
@@ -285,18 +302,20 @@ SideMenuDef LinSignalMenu(int bus) {
     };
     return {.id = SideMenu::Bus1LinSignal + bus,
             .title = N_("Define Inputs"),
-            .keys = {{LineKey(N_("Source"), lin.source, bus, false),
+            .keys = {{CanLinItem(Bus_LinMenuItemText, Bus_LinSignalText, SideMenu::Bus1LinSignal + bus, bus, 1,
+                                 LineKey(N_("Source"), lin.source, bus, false)),
                       // The LIN sample point is shown here and set by its remote command only.
-                      {.label = N_("Sample Point"),
-                       .value = [bus] { return Format("%d%%", BusLinParams.samplePoint[Bus_At(bus)]); },
-                       .greyed = [] { return true; },
-                       .knob =
-                           [bus](int count) {
-                               std::uint8_t& point = BusLinParams.samplePoint[Bus_At(bus)];
-                               point = static_cast<std::uint8_t>(
-                                   std::clamp(point - count, LinLeastSamplePoint, LinMostSamplePoint));
-                               Bus_ApplyMenuChange(bus);
-                           }},
+                      CanLinItem(Bus_LinMenuItemText, Bus_LinSignalText, SideMenu::Bus1LinSignal + bus, bus,
+                                 LinSamplePointKey,
+                                 {.label = N_("Sample Point"),
+                                  .greyed = [] { return true; },
+                                  .knob =
+                                      [bus](int count) {
+                                          std::uint8_t& point = BusLinParams.samplePoint[Bus_At(bus)];
+                                          point = static_cast<std::uint8_t>(
+                                              std::clamp(point - count, LinLeastSamplePoint, LinMostSamplePoint));
+                                          Bus_ApplyMenuChange(bus);
+                                      }}),
                       {},
                       PolarityKey(N_("Polarity Normal"), lin.inverted, &lin.notInverted, bus, 0),
                       PolarityKey(N_("Polarity Inverted"), lin.inverted, &lin.notInverted, bus, 1)}},

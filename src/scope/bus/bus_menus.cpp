@@ -298,14 +298,20 @@ constexpr std::array<const char*, 4> FrameTypeNames{N_("Data Frame"), N_("Remote
 constexpr std::array<const char*, 3> LinErrorNames{N_("Sync"), N_("Id Parity"), N_("Checksum")};
 
 // The data of a CAN or LIN frame: its qualifier, its size and its pattern.
+constexpr int DataSizeKey = 2;  // of the data conditions of CAN and LIN
+
+std::string DataSizeText(const Role& role, const BusBytes& sizes) { return std::to_string(sizes[role.bus()]); }
+
 std::array<MenuKey, SideKeyCount> FrameDataKeys(const Role& role, PerBus<DataQualifier>& qualifiers, BusBytes& sizes,
                                                 BusPatternKind kind, std::function<void(int)> key,
-                                                void (*size)(int, int)) {
+                                                void (*size)(int, int), SideMenu menu, SideItemPainter paint) {
     return {{{.label = N_("Qualifier"),
               .value = [&role, &qualifiers] { return NameOf(QualifierNames, qualifiers[role.bus()]); },
               .press = [key] { key(1); }},
              {.label = N_("Data Size"),
-              .value = [&role, &sizes] { return std::to_string(sizes[role.bus()]); },
+              .value = [&role, &sizes] { return DataSizeText(role, sizes); },
+              .drawValue = [paint, menu](const MenuCanvas& canvas,
+                                         const MenuValueSpot& at) { paint(canvas, at, menu, DataSizeKey); },
               .press = [key] { key(2); },
               .knob = [size](int count) { size(count, DataSizeKind); }},
              [&] {
@@ -331,10 +337,11 @@ void RegisterCanMenus(const Role& role) {
                                          .choice = [&role] { return role.records.can.extendedIdentifier[role.bus()]; },
                                          .press = [&role] { role.set.canIdMode(ConditionKey::IdFormat); }},
                                         std::move(identifier)}}});
-    Menu_Register(SideMenuDef{.id = ids.canData,
-                              .title = N_("CAN Data"),
-                              .keys = FrameDataKeys(role, can.qualifier, can.dataSize, BusPatternKind::CanData,
-                                                    role.set.canData, role.set.canSize)});
+    Menu_Register(
+        SideMenuDef{.id = ids.canData,
+                    .title = N_("CAN Data"),
+                    .keys = FrameDataKeys(role, can.qualifier, can.dataSize, BusPatternKind::CanData, role.set.canData,
+                                          role.set.canSize, ids.canData, Bus_CanMenuItemText)});
     Menu_Register(SideMenuDef{.id = ids.canDirection,
                               .title = N_("CAN Direction"),
                               .keys = ChoiceKeys(role, can.direction, DirectionNames, role.set.canDirection)});
@@ -347,12 +354,12 @@ void RegisterLinMenus(const Role& role) {
     MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::LinIdentifier, ConditionKey::LinIdPattern);
     identifier.press = ResettingEditors([menu = ids.linIdentifier] { Bus_LinQualifierAndErrorKey(menu, 1); });
     Menu_Register(SideMenuDef{.id = ids.linIdentifier, .title = N_("LIN Identifier"), .keys = {{identifier}}});
-    Menu_Register(
-        SideMenuDef{.id = ids.linData,
-                    .title = N_("LIN Data"),
-                    .keys = FrameDataKeys(
-                        role, lin.qualifier, lin.dataSize, BusPatternKind::LinData,
-                        [menu = ids.linData](int key) { Bus_LinQualifierAndErrorKey(menu, key); }, role.set.linSize)});
+    Menu_Register(SideMenuDef{.id = ids.linData,
+                              .title = N_("LIN Data"),
+                              .keys = FrameDataKeys(
+                                  role, lin.qualifier, lin.dataSize, BusPatternKind::LinData,
+                                  [menu = ids.linData](int key) { Bus_LinQualifierAndErrorKey(menu, key); },
+                                  role.set.linSize, ids.linData, Bus_LinMenuItemText)});
     const auto selectError = role.search
                                  ? [](int key) { Bus_LinQualifierAndErrorKey(SideMenu::SearchLinErrorType, key); }
                                  : [](int key) { Bus_LinQualifierAndErrorKey(SideMenu::TriggerLinErrorType, key); };
@@ -363,12 +370,31 @@ void RegisterLinMenus(const Role& role) {
 
 // ---- Bottom menus
 
+// The bottom keys of the trigger (of the search) that show the source bus's type and the condition's direction or
+// error type.
+constexpr int TriggerBusKey = 2, TriggerDirectionKey = 6;
+int BusKeyNumber(const Role& role) { return role.search ? TriggerBusKey + 1 : TriggerBusKey; }
+int DirectionKeyNumber(const Role& role) { return role.search ? TriggerDirectionKey + 1 : TriggerDirectionKey; }
+
+// What the bus key and the direction key of bottom menu `menu` show.
+std::string BusBottomKeyText(const Role& role, BottomMenu menu, int key);
+
+// A bottom key whose value the trigger's or the search's bus painter draws; the same text gives it its room.
+MenuKey BusBottomValue(const Role& role, BottomMenu menu, int key, MenuKey definition) {
+    definition.value = [&role, menu, key] { return BusBottomKeyText(role, menu, key); };
+    definition.drawValue = [&role, menu, key](const MenuCanvas& canvas, const MenuValueSpot& at) {
+        (role.search ? Bus_DrawSearchBusKeyValue : Bus_DrawTriggerBusKeyValue)(canvas, at, menu, key);
+    };
+    return definition;
+}
+
 // The source bus's key: its type, and the menu that chooses the bus.
 MenuKey BusKey(const Role& role) {
-    return {.label = N_("Source Bus"),
-            .value = [&role] { return role.search ? Bus_DrawSearchBusKeyValue() : Bus_DrawTriggerBusKeyValue(); },
-            .draw = [&role](const MenuCanvas& key) { Menu_DrawKeyBusTag(key, role.busIndex() == 0 ? "B1" : "B2"); },
-            .opens = role.search ? SideMenu::SearchSourceBus : SideMenu::TriggerSourceBus};
+    return BusBottomValue(
+        role, BottomMenu::None, BusKeyNumber(role),
+        {.label = N_("Source Bus"),
+         .draw = [&role](const MenuCanvas& key) { Menu_DrawKeyBusTag(key, role.busIndex() == 0 ? "B1" : "B2"); },
+         .opens = role.search ? SideMenu::SearchSourceBus : SideMenu::TriggerSourceBus});
 }
 
 }  // namespace
@@ -459,13 +485,12 @@ void RegisterBottomMenus(const Role& role, const Frame& frame) {
         Menu_Register(BottomMenuDef{.id = id, .keys = std::move(keys), .helpTopic = HelpTopicOf(role, id)});
     };
     // The I2C keys stay usable under every condition; only the direction is greyed, while the address gives it.
-    RegisterBottom(
-        ids.i2c,
-        keys(ConditionKey(role, common.i2c, I2cNames, ids.i2cOn), {.label = N_("Address"), .opens = ids.i2cAddress},
-             {.label = N_("Data"), .opens = ids.i2cData, .knobKey = 1},
-             OpensWhen(
-                 N_("Direction"), ids.i2cDirection, [&role] { return !AddressCarriesDirection(role); },
-                 [&role] { return NameOf(DirectionNames, role.records.common.i2cDirection[role.bus()]); })));
+    RegisterBottom(ids.i2c, keys(ConditionKey(role, common.i2c, I2cNames, ids.i2cOn),
+                                 {.label = N_("Address"), .opens = ids.i2cAddress},
+                                 {.label = N_("Data"), .opens = ids.i2cData, .knobKey = 1},
+                                 BusBottomValue(role, ids.i2c, DirectionKeyNumber(role),
+                                                OpensWhen(N_("Direction"), ids.i2cDirection,
+                                                          [&role] { return !AddressCarriesDirection(role); }))));
     RegisterBottom(
         ids.spi,
         keys(
@@ -490,8 +515,9 @@ void RegisterBottomMenus(const Role& role, const Frame& frame) {
                                 Is(role, can.condition, {CanCondition::Identifier, CanCondition::IdentifierAndData})),
                       OpensWhen(N_("Data"), ids.canData,
                                 Is(role, can.condition, {CanCondition::Data, CanCondition::IdentifierAndData}), {}, 2),
-                      OpensWhen(N_("Direction"), ids.canDirection, Is(role, can.condition, {CanCondition::Identifier}),
-                                [&role] { return NameOf(DirectionNames, role.records.can.direction[role.bus()]); })));
+                      BusBottomValue(role, ids.can, DirectionKeyNumber(role),
+                                     OpensWhen(N_("Direction"), ids.canDirection,
+                                               Is(role, can.condition, {CanCondition::Identifier})))));
     RegisterBottom(ids.canFrameType,
                    keys(ConditionKey(role, can.condition, CanNames, ids.canOn),
                         OpensWhen(
@@ -504,8 +530,9 @@ void RegisterBottomMenus(const Role& role, const Frame& frame) {
                                 Is(role, lin.condition, {LinCondition::Identifier, LinCondition::IdentifierAndData})),
                       OpensWhen(N_("Data"), ids.linData,
                                 Is(role, lin.condition, {LinCondition::Data, LinCondition::IdentifierAndData}), {}, 2),
-                      OpensWhen(N_("Error Type"), ids.linErrorType, Is(role, lin.condition, {LinCondition::Error}),
-                                [&role] { return NameOf(LinErrorNames, role.records.lin.errorType[role.bus()]); })));
+                      BusBottomValue(role, ids.lin, DirectionKeyNumber(role),
+                                     OpensWhen(N_("Error Type"), ids.linErrorType,
+                                               Is(role, lin.condition, {LinCondition::Error})))));
 }
 
 // The parallel bus: its value is the only condition, and the pattern is as wide as the bus.
@@ -570,13 +597,65 @@ std::string Bus_DrawSourceBusItem(int bus) {
     const std::string name = SourceBusTypeName(bus);
     return name.empty() ? name : "(" + name + ")";
 }
+namespace {
+
 // The bottom key of the trigger and of the search names the type of its bus; I2C alone in brackets.
 std::string BusKeyValue(int bus) {
     const std::string name = SourceBusTypeName(bus, CanFdAsCan);
     return name == I2cTag ? "(" + name + ")" : name;
 }
-std::string Bus_DrawTriggerBusKeyValue() { return BusKeyValue(TriggerRole.busIndex()); }
-std::string Bus_DrawSearchBusKeyValue() { return BusKeyValue(SearchRole.busIndex()); }
+
+std::string BusBottomKeyText(const Role& role, BottomMenu menu, int key) {
+    if (key == BusKeyNumber(role)) return BusKeyValue(role.busIndex());
+    if (key != DirectionKeyNumber(role)) return {};
+    const std::size_t bus = role.bus();
+    if (menu == role.ids.i2c) return NameOf(DirectionNames, role.records.common.i2cDirection[bus]);
+    if (menu == role.ids.can) return NameOf(DirectionNames, role.records.can.direction[bus]);
+    if (menu == role.ids.lin) return NameOf(LinErrorNames, role.records.lin.errorType[bus]);
+    return {};
+}
+
+}  // namespace
+void Bus_DrawTriggerBusKeyValue(const MenuCanvas& canvas, const MenuValueSpot& at, BottomMenu menu, int key) {
+    Menu_DrawValueText(canvas, at, Translate(BusBottomKeyText(TriggerRole, menu, key)));
+}
+void Bus_DrawSearchBusKeyValue(const MenuCanvas& canvas, const MenuValueSpot& at, BottomMenu menu, int key) {
+    Menu_DrawValueText(canvas, at, Translate(BusBottomKeyText(SearchRole, menu, key)));
+}
+
+namespace {
+
+// Of a menu of each bus: the bus whose menu `menu` is, or -1 for a menu of neither.
+int BusOfMenu(SideMenu menu, SideMenu first) {
+    const int bus = menu - first;
+    return bus >= 0 && bus < BusCount ? bus : -1;
+}
+
+std::string CanItemText(SideMenu menu, int key) {
+    if (const int bus = BusOfMenu(menu, SideMenu::Bus1CanSignal); bus >= 0) return Bus_CanSignalText(bus, key);
+    if (const int bus = BusOfMenu(menu, SideMenu::Bus1CanBitRate); bus >= 0) return Bus_CanBitRateText(bus, key);
+    for (const Role* role : {&TriggerRole, &SearchRole})
+        if (menu == role->ids.canData && key == DataSizeKey) return DataSizeText(*role, role->records.can.dataSize);
+    return {};
+}
+
+std::string LinItemText(SideMenu menu, int key) {
+    if (const int bus = BusOfMenu(menu, SideMenu::Bus1LinSignal); bus >= 0) return Bus_LinSignalText(bus, key);
+    if (const int bus = BusOfMenu(menu, SideMenu::Bus1LinConfig); bus >= 0) return Bus_LinBitRateText(bus, key);
+    for (const Role* role : {&TriggerRole, &SearchRole})
+        if (menu == role->ids.linData && key == DataSizeKey) return DataSizeText(*role, role->records.lin.dataSize);
+    return {};
+}
+
+}  // namespace
+
+void Bus_CanMenuItemText(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key) {
+    Menu_DrawValueText(canvas, at, Translate(CanItemText(menu, key)));
+}
+
+void Bus_LinMenuItemText(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key) {
+    Menu_DrawValueText(canvas, at, Translate(LinItemText(menu, key)));
+}
 
 void Bus_TriggerSourceBusKey(int key) { ChooseSourceBus(TriggerRole, key); }
 void Bus_SearchSourceBusKey(int key) { ChooseSourceBus(SearchRole, key); }

@@ -6,6 +6,7 @@
 
 #include "scope/seams/bus_hooks.h"
 #include "scope/storage/setup/bus_settings.h"
+#include "scope/ui/menu_form.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/source_list.h"
 
@@ -53,17 +54,19 @@ std::string Bus_DrawListImageEntry(std::span<const char* const> names, int entry
 std::string Bus_DrawI2cAddressTypeEntry(int entry);
 // The type beside a bus in those menus, "(UART)"; nothing for a bus without a type.
 std::string Bus_DrawSourceBusItem(int bus);
-// The type of the trigger's and the search's source bus on their Source Bus keys, "UART"; a CAN FD bus is "CAN".
-std::string Bus_DrawTriggerBusKeyValue();
-std::string Bus_DrawSearchBusKeyValue();
+// The values of the bus trigger's and the bus search's bottom keys, painted on their fields: the type of the source
+// bus on the Source Bus key ("UART"; a CAN FD bus is "CAN"), and on the key after the condition's keys the I2C
+// direction, the CAN identifier's direction or the LIN error type of bottom menu `menu`.
+void Bus_DrawTriggerBusKeyValue(const MenuCanvas& canvas, const MenuValueSpot& at, BottomMenu menu, int key);
+void Bus_DrawSearchBusKeyValue(const MenuCanvas& canvas, const MenuValueSpot& at, BottomMenu menu, int key);
 
 // The value texts of the UART's configuration: a list entry of the baud rate and of the data bits, the values of
 // those keys, and the summary on the bottom key ("9600-8-N").
 std::string Bus_DrawBaudRateEntry(int entry);
 std::string Bus_DrawDataBitsEntry(int entry);
-std::string Bus_DrawBaudRateValue(int bus);
-std::string Bus_DrawDataBitsValue(int bus);
-std::string Bus_DrawUartConfigValue(int bus);
+std::string Bus_BaudRateText(int bus);
+std::string Bus_DataBitsText(int bus);
+std::string Bus_UartConfigText(int bus);
 // The rows of the Select lists of the threshold menus, a line with its source and threshold ("Tx\tCH1 1.40V"), and
 // the threshold of the chosen line ("Off" for a line that is off; a digital channel's "1.40V"). The value texts
 // record the line's source as the one whose threshold is edited. Bus_DrawThresholdItem is that of a CAN or LIN bus.
@@ -79,7 +82,7 @@ std::string Bus_DrawTriggerSourceItem();
 // Entry `entry` of the list of a line of a bus: "Off", "CH1" .. "CH4", "D0" .. "D15", as the source kind offers them.
 std::string Bus_DrawSourceListEntry(int bus, bool optional, int entry);
 // "8 bits": the SPI word size of a bus.
-std::string Bus_DrawWordSizeValue(int bus);
+std::string Bus_WordSizeText(int bus);
 
 // The values of bus `bus`'s menus on their keys' value fields: the source of each line of the input menus (by key),
 // the UART's baud rate and data bits, and the SPI word size.
@@ -88,8 +91,34 @@ struct MenuValueSpot;
 void Bus_DrawUartInputValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus, int key);
 void Bus_DrawI2cInputValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus, int key);
 void Bus_DrawSpiInputValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus, int key);
-void Bus_DrawUartBaudValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);
-void Bus_DrawUartDataBitsValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);
-void Bus_DrawSpiWordSizeValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);
+void Bus_DrawBaudRateValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);
+void Bus_DrawDataBitsValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);
+void Bus_DrawWordSizeValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);
+// The bus menus' bottom keys: the UART's summary on Configure, a CAN bus's bit rate, and a LIN bus's standard with the
+// identifier's format under it.
+void Bus_DrawUartConfigValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);
+void Bus_DrawCanBitRateItem(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);
+enum class LinConfigLine { Standard, IdFormat };
+// The values of the CAN and the LIN side keys, painted on their fields: the line's source and the sample point of the
+// input menus, the bit rates, and the data size of the trigger's and the search's data conditions. The texts come
+// from the menus' owners: Bus_*SignalText (inputs), Bus_*BitRateText (rates).
+void Bus_CanMenuItemText(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key);
+void Bus_LinMenuItemText(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key);
+std::string Bus_CanSignalText(int bus, int key);
+std::string Bus_LinSignalText(int bus, int key);
+std::string Bus_CanBitRateText(int bus, int key);
+std::string Bus_LinBitRateText(int bus, int key);
+using SideItemPainter = void (*)(const MenuCanvas&, const MenuValueSpot&, SideMenu, int key);
+// Key `key` of menu `menu` of bus `bus`, whose value `paint` draws from
+// `text`; the same text gives it its room on the key's face.
+inline MenuKey CanLinItem(SideItemPainter paint, std::string (*text)(int bus, int key), SideMenu menu, int bus, int key,
+                          MenuKey definition) {
+    definition.value = [text, bus, key] { return text(bus, key); };
+    definition.drawValue = [paint, menu, key](const MenuCanvas& canvas, const MenuValueSpot& at) {
+        paint(canvas, at, menu, key);
+    };
+    return definition;
+}
+void Bus_DrawLinStandardItem(const MenuCanvas& canvas, const MenuValueSpot& at, int bus, LinConfigLine line);
 // The type of bus `bus` under its key of the trigger's and the search's source-bus menus.
 void Bus_DrawSourceBusValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus);

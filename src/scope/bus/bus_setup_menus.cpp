@@ -130,27 +130,31 @@ std::string Bus_DrawBaudRateEntry(int entry) {
     return entry == 0 ? std::string(N_("Custom")) : std::to_string(ClampedAt(UartBaudRates, entry));
 }
 std::string Bus_DrawDataBitsEntry(int entry) { return ClampedAt(DataBitsNames, entry); }
-std::string Bus_DrawBaudRateValue(int bus) {
+std::string Bus_BaudRateText(int bus) {
     return RateText(UartBaudRates, BusUartParams.bitRate[Bus_At(bus)], BusUartParams.bitRateChoice[Bus_At(bus)]);
 }
-std::string Bus_DrawDataBitsValue(int bus) { return std::to_string(9 - BusUartParams.dataBitsCode[Bus_At(bus)]); }
-std::string Bus_DrawUartConfigValue(int bus) {
-    return Bus_DrawBaudRateValue(bus) + "-" + Bus_DrawDataBitsValue(bus) + "-" +
+std::string Bus_DataBitsText(int bus) { return std::to_string(9 - BusUartParams.dataBitsCode[Bus_At(bus)]); }
+std::string Bus_UartConfigText(int bus) {
+    return Bus_BaudRateText(bus) + "-" + Bus_DataBitsText(bus) + "-" +
            ClampedAt(ParityLetters, BusUartParams.parity[Bus_At(bus)]);
 }
 
-std::string Bus_DrawWordSizeValue(int bus) { return Format("%d bits", BusSpiParams.wordSizeCode[Bus_At(bus)] + 1); }
-
-void Bus_DrawUartBaudValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus) {
-    Menu_DrawValueText(canvas, at, Bus_DrawBaudRateValue(bus));
+void Bus_DrawUartConfigValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus) {
+    Menu_DrawValueText(canvas, at, Translate(Bus_UartConfigText(bus)));
 }
 
-void Bus_DrawUartDataBitsValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus) {
-    Menu_DrawValueText(canvas, at, Bus_DrawDataBitsValue(bus));
+std::string Bus_WordSizeText(int bus) { return Format("%d bits", BusSpiParams.wordSizeCode[Bus_At(bus)] + 1); }
+
+void Bus_DrawBaudRateValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus) {
+    Menu_DrawValueText(canvas, at, Bus_BaudRateText(bus));
 }
 
-void Bus_DrawSpiWordSizeValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus) {
-    Menu_DrawValueText(canvas, at, Translate(Bus_DrawWordSizeValue(bus)));
+void Bus_DrawDataBitsValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus) {
+    Menu_DrawValueText(canvas, at, Bus_DataBitsText(bus));
+}
+
+void Bus_DrawWordSizeValue(const MenuCanvas& canvas, const MenuValueSpot& at, int bus) {
+    Menu_DrawValueText(canvas, at, Translate(Bus_WordSizeText(bus)));
 }
 
 namespace {
@@ -191,10 +195,10 @@ SideMenuDef UartConfigMenu(int bus) {
         .keys = {
             {PaintedBy(RateKey(N_("Baud Rate"), uart.bitRate, uart.bitRateChoice, bus, UartBaudRates, UartCustomStart,
                                Bus_DrawBaudRateEntry, [](int count) { Bus_UartBaudRateStep(Bus_RateStepOf(count)); }),
-                       Bus_DrawUartBaudValue, bus),
+                       Bus_DrawBaudRateValue, bus),
              {.label = N_("Data Bits"),
-              .value = [bus] { return Bus_DrawDataBitsValue(bus); },
-              .drawValue = BusValuePainter(Bus_DrawUartDataBitsValue, bus),
+              .value = [bus] { return Bus_DataBitsText(bus); },
+              .drawValue = BusValuePainter(Bus_DrawDataBitsValue, bus),
               .list = {.count = static_cast<int>(DataBitsNames.size()),
                        .index = [bus] { return static_cast<int>(BusUartParams.dataBitsCode[Bus_At(bus)]); },
                        .text = Bus_DrawDataBitsEntry,
@@ -277,8 +281,8 @@ SideMenuDef SpiWordMenu(int bus) {
     return {.id = SpiConfigPage(bus, 1),
             .title = N_("Configuration"),
             .keys = {{{.label = N_("Word Size"),
-                       .value = [bus] { return Bus_DrawWordSizeValue(bus); },
-                       .drawValue = BusValuePainter(Bus_DrawSpiWordSizeValue, bus),
+                       .value = [bus] { return Bus_WordSizeText(bus); },
+                       .drawValue = BusValuePainter(Bus_DrawWordSizeValue, bus),
                        .knob =
                            [bus](int count) {
                                Bus_SpiWordSizeStep(bus, count);
@@ -293,18 +297,37 @@ SideMenuDef SpiWordMenu(int bus) {
 
 bool IsCanFd(int bus) { return BusDecodeSettings.protocol[Bus_At(bus)].type == BusType::CanFd; }
 
+}  // namespace
+
+std::string Bus_CanBitRateText(int bus, int key) {
+    const std::size_t b = Bus_At(bus);
+    if (key == 1) return RateText(CanBitRates, BusCanMenuParams.bitRate[b], BusCanMenuParams.bitRateChoice[b]);
+    if (key == 2 && IsCanFd(bus))
+        return RateText(CanFdDataRates, BusCanFdParams.dataRate[b], BusCanFdParams.dataRateChoice[b]);
+    return {};
+}
+
+std::string Bus_LinBitRateText(int bus, int key) {
+    const std::size_t b = Bus_At(bus);
+    return key == 1 ? RateText(LinBitRates, BusLinParams.bitRate[b], BusLinParams.bitRateChoice[b]) : "";
+}
+
+namespace {
+
 SideMenuDef CanBitRateMenu(int bus) {
     MenuKey fast = RateKey(N_("Fast Bit Rate"), BusCanFdParams.dataRate, BusCanFdParams.dataRateChoice, bus,
                            CanFdDataRates, CanCustomStart, Labels(CanFdDataRateLabels),
                            [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 2); });
     // Only CAN FD switches to a fast rate.
     fast.hidden = [bus] { return !IsCanFd(bus); };
-    return {.id = SideMenu::Bus1CanBitRate + bus,
+    const SideMenu id = SideMenu::Bus1CanBitRate + bus;
+    return {.id = id,
             .title = N_("CAN Bit Rate"),
-            .keys = {{RateKey(N_("Bit Rate"), BusCanMenuParams.bitRate, BusCanMenuParams.bitRateChoice, bus,
-                              CanBitRates, CanCustomStart, Labels(CanBitRateLabels),
-                              [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 1); }),
-                      std::move(fast)}}};
+            .keys = {{CanLinItem(Bus_CanMenuItemText, Bus_CanBitRateText, id, bus, 1,
+                                 RateKey(N_("Bit Rate"), BusCanMenuParams.bitRate, BusCanMenuParams.bitRateChoice, bus,
+                                         CanBitRates, CanCustomStart, Labels(CanBitRateLabels),
+                                         [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 1); })),
+                      CanLinItem(Bus_CanMenuItemText, Bus_CanBitRateText, id, bus, 2, std::move(fast))}}};
 }
 
 template <std::size_t N>
@@ -317,8 +340,10 @@ SideMenuDef LinConfigMenu(int bus) {
         .id = SideMenu::Bus1LinConfig + bus,
         .title = N_("Configuration"),
         .keys = {
-            {RateKey(N_("Bit Rate"), BusLinParams.bitRate, BusLinParams.bitRateChoice, bus, LinBitRates, LinCustomStart,
-                     Labels(LinBitRateLabels), [](int count) { Bus_LinBitRateStep(Bus_RateStepOf(count), 1); }),
+            {CanLinItem(Bus_LinMenuItemText, Bus_LinBitRateText, SideMenu::Bus1LinConfig + bus, bus, 1,
+                        RateKey(N_("Bit Rate"), BusLinParams.bitRate, BusLinParams.bitRateChoice, bus, LinBitRates,
+                                LinCustomStart, Labels(LinBitRateLabels),
+                                [](int count) { Bus_LinBitRateStep(Bus_RateStepOf(count), 1); })),
              {.label = N_("Standard"),
               .value = [bus] { return std::string(ClampedAt(LinStandardNames, BusLinParams.standard[Bus_At(bus)])); },
               .list = NamesOf(LinStandardNames, [bus] { return static_cast<int>(BusLinParams.standard[Bus_At(bus)]); }),
@@ -437,6 +462,25 @@ std::string CanRateText(int bus) {
     return RateText(CanBitRates, BusCanParams.bitRate[b], BusCanParams.bitRateChoice[b]);
 }
 
+// The LIN bus's configuration key: its standard, and under it the identifier's format.
+std::string LinStandardText(int bus) { return ClampedAt(LinStandardNames, BusLinParams.standard[Bus_At(bus)]); }
+std::string LinIdFormatText(int bus) {
+    return BusLinParams.idWithParity[Bus_At(bus)] ? N_("Id with Parity") : N_("Id w/o Parity");
+}
+
+}  // namespace
+
+void Bus_DrawCanBitRateItem(const MenuCanvas& canvas, const MenuValueSpot& at, int bus) {
+    Menu_DrawValueText(canvas, at, CanRateText(bus));
+}
+
+void Bus_DrawLinStandardItem(const MenuCanvas& canvas, const MenuValueSpot& at, int bus, LinConfigLine line) {
+    if (line == LinConfigLine::Standard) return Menu_DrawValueText(canvas, at, Translate(LinStandardText(bus)));
+    Menu_DrawNoteText(canvas, at, Translate(LinIdFormatText(bus)));
+}
+
+namespace {
+
 // The seven keys of every protocol's menu: the bus and its type, its lines, their thresholds, the protocol's own
 // configuration, the format of the values, the event table and the labels.
 struct BusMenuKeys {
@@ -509,7 +553,8 @@ void RegisterBus(int bus) {
                      SideMenu::Bus1UartThreshold + bus,
                      N_("Threshold"),
                      {.label = N_("Configure"),
-                      .value = [bus] { return Bus_DrawUartConfigValue(bus); },
+                      .value = [bus] { return Bus_UartConfigText(bus); },
+                      .drawValue = BusValuePainter(Bus_DrawUartConfigValue, bus),
                       .opens = SideMenu::Bus1UartConfig + bus,
                       .knobKey = 1},
                      SideMenu::Bus1UartDisplay + bus,
@@ -539,26 +584,30 @@ void RegisterBus(int bus) {
                      N_("Thresholds"),
                      {.label = N_("Bit Rate"),
                       .value = [bus] { return CanRateText(bus); },
+                      .drawValue = BusValuePainter(Bus_DrawCanBitRateItem, bus),
                       .opens = SideMenu::Bus1CanBitRate + bus,
                       .knobKey = 1},
                      SideMenu::Bus1CanDisplay + bus});
-    RegisterBusMenu(
-        BottomMenu::Bus1Lin + bus, bus,
-        {Bus_LinDecodable,
-         SideMenu::Bus1LinSignal + bus,
-         2,
-         SideMenu::Bus1LinThreshold + bus,
-         N_("Thresholds"),
-         {.label = N_("Configure"),
-          .value = [bus] { return std::string(ClampedAt(LinStandardNames, BusLinParams.standard[Bus_At(bus)])); },
-          .note =
-              [bus] {
-                  return std::string(BusLinParams.idWithParity[Bus_At(bus)] ? N_("Id with Parity")
-                                                                            : N_("Id w/o Parity"));
-              },
-          .opens = SideMenu::Bus1LinConfig + bus,
-          .knobKey = 1},
-         SideMenu::Bus1LinDisplay + bus});
+    RegisterBusMenu(BottomMenu::Bus1Lin + bus, bus,
+                    {Bus_LinDecodable,
+                     SideMenu::Bus1LinSignal + bus,
+                     2,
+                     SideMenu::Bus1LinThreshold + bus,
+                     N_("Thresholds"),
+                     {.label = N_("Configure"),
+                      .value = [bus] { return LinStandardText(bus); },
+                      .note = [bus] { return LinIdFormatText(bus); },
+                      .drawValue =
+                          [bus](const MenuCanvas& canvas, const MenuValueSpot& at) {
+                              Bus_DrawLinStandardItem(canvas, at, bus, LinConfigLine::Standard);
+                          },
+                      .drawNote =
+                          [bus](const MenuCanvas& canvas, const MenuValueSpot& at) {
+                              Bus_DrawLinStandardItem(canvas, at, bus, LinConfigLine::IdFormat);
+                          },
+                      .opens = SideMenu::Bus1LinConfig + bus,
+                      .knobKey = 1},
+                     SideMenu::Bus1LinDisplay + bus});
     // A CAN FD bus is the external decoder's: its first key names the bus and its type as the other bus menus do, but
     // leads nowhere, as the decoder fixes the type; the other keys edit the CAN FD record.
     Menu_Register(
@@ -568,6 +617,7 @@ void RegisterBus(int bus) {
                                 {},
                                 {.label = N_("Bit Rate"),
                                  .value = [bus] { return CanRateText(bus); },
+                                 .drawValue = BusValuePainter(Bus_DrawCanBitRateItem, bus),
                                  .opens = SideMenu::Bus1CanBitRate + bus,
                                  .knobKey = 1},
                                 {},

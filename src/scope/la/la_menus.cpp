@@ -285,6 +285,14 @@ void DrawPodKey(const MenuCanvas& key, int lowest) {
     Gui_DrawSourceBox(key.drawable, lowest, key.x + LowestBoxX, key.y + BoxTop, key.greyed);
 }
 
+// The Select key of the channel menu: the selected channel or row on its field, and its place in the order of the
+// rows under it.
+enum class SelectLine { Item, Position };
+void La_DrawChannelSelectValue(const MenuCanvas& key, const MenuValueSpot& at, SelectLine line) {
+    if (line == SelectLine::Item) return Menu_DrawValueText(key, at, Translate(ItemName(La().selectedItem)));
+    Menu_DrawNoteText(key, at, Translate(PositionItemText()));
+}
+
 // One channel or row an event, however fast the knob turns; in select mode the channel menu follows the selection.
 void La_KnobMenu122(int count) {
     La_KnobStep(Key_LimitCount(count));
@@ -295,15 +303,20 @@ SideMenuDef ChannelMenu() {
     const auto onOff = [](auto state) {
         return MenuKey{.choices = N_("On|Off"), .choice = [state] { return state() ? 0 : 1; }};
     };
-    MenuKey select{.label = N_("Select"),
-                   .value = [] { return ItemName(La().selectedItem); },
-                   .note = PositionItemText,
-                   .list = {.count = ListCount,
-                            .index = ListIndexOfSelection,
-                            .text = ListText,
-                            .choose = [](int row) { Select(ListItem(row)); }},
-                   // Select confirms the row that the knob took; without the list it switches the move mode.
-                   .select = [] { Menu_RequestListClose(); }};
+    MenuKey select{
+        .label = N_("Select"),
+        .value = [] { return ItemName(La().selectedItem); },
+        .note = PositionItemText,
+        .drawValue = [](const MenuCanvas& key,
+                        const MenuValueSpot& at) { La_DrawChannelSelectValue(key, at, SelectLine::Item); },
+        .drawNote = [](const MenuCanvas& key,
+                       const MenuValueSpot& at) { La_DrawChannelSelectValue(key, at, SelectLine::Position); },
+        .list = {.count = ListCount,
+                 .index = ListIndexOfSelection,
+                 .text = ListText,
+                 .choose = [](int row) { Select(ListItem(row)); }},
+        // Select confirms the row that the knob took; without the list it switches the move mode.
+        .select = [] { Menu_RequestListClose(); }};
     MenuKey item = onOff([] { return La().selectedOn != 0; });
     item.press = [] { La_DigitalMenuKey(Index(DigitalKey::Switch)); };
     MenuKey low = onOff([] { return La().lowPodsOn != 0; });

@@ -432,15 +432,25 @@ std::string SpanText() {
     return mantissa + UnitText(UnitRow::Microhertz, prefix) + "/div";
 }
 
-// The math waveform's position ("%.2fDiv") and its unit per division, on the value fields of their keys.
+}  // namespace
+
 void Math_DrawPositionValue(const MenuCanvas& key, const MenuValueSpot& at) {
     Menu_DrawValueText(key, at, Math_PositionText(MathSettings.position));
 }
 
-void Math_DrawScaleValue(const MenuCanvas& key, const MenuValueSpot& at) {
-    Math_UpdateScaleText();
-    Menu_DrawValueText(key, at, MathScaleText);
+std::string Math_ScaleValueText() {
+    if (MathSettings.type == MathType::Advanced)
+        Expr_ResolveUnitText();
+    else
+        Math_UpdateScaleText();
+    return MathScaleText;
 }
+
+void Math_DrawScaleValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    Menu_DrawValueText(key, at, Math_ScaleValueText());
+}
+
+namespace {
 
 SideMenuDef DualMenu() {
     return {.id = SideMenu::Math,
@@ -461,7 +471,7 @@ SideMenuDef DualMenu() {
                  .drawValue = Math_DrawPositionValue,
                  .knob = Math_StepPosition},
                 {.label = N_("Scale"),
-                 .value = [] { return Math_UpdateScaleText(), MathScaleText; },
+                 .value = Math_ScaleValueText,
                  .drawValue = Math_DrawScaleValue,
                  .knob = Math_StepScale},
             }}};

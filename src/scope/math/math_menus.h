@@ -28,6 +28,13 @@ bool Fft_HorizontalKnobIsPosition();
 int Math_UpdateScaleText();
 // A vertical position of math in divisions: "1.48Div".
 std::string Math_PositionText(int points);
+// The math waveform's position ("%.2fDiv") and its unit per division (of dual math or of the formula, as the math
+// type is), on the value fields of their keys of the math menus.
+struct MenuCanvas;
+struct MenuValueSpot;
+void Math_DrawPositionValue(const MenuCanvas& key, const MenuValueSpot& at);
+void Math_DrawScaleValue(const MenuCanvas& key, const MenuValueSpot& at);
+std::string Math_ScaleValueText();
 // The text of a row of the plus/minus or of the multiply/divide scale, without unit: "2m", "500", "1k", "2p".
 std::string Math_ScaleRowText(bool multiplyDivide, int row);
 

@@ -194,6 +194,13 @@ MenuKey GpibAddressKey(Dynamic<bool> greyed) {
             .knob = Sys_KnobGpibAddress};
 }
 
+// A model with a GPIB port of its own has no use for the adapter, whose key it shows greyed.
+MenuKey GpibAdapterKey() {
+    MenuKey key = UsbPortKey(N_("GPIB Adapter"), 4);
+    key.greyed = [] { return HasOwnGpibPort; };
+    return key;
+}
+
 // The adapter's address, on the last key of the USB device port's page, is set with the knob; a press goes back to the
 // I/O page, also while the address is greyed.
 MenuKey AdapterAddressKey() {
@@ -224,7 +231,7 @@ SideMenuDef UsbDevicePortMenu() {
                 UsbPortKey(N_("Computer"), 1),
                 UsbPortKey(N_("Printer"), 2),
                 UsbPortKey(N_("Power Out"), 3),
-                UsbPortKey(N_("GPIB Adapter"), 4),
+                GpibAdapterKey(),
                 AdapterAddressKey(),
             }}};
 }

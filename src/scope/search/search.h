@@ -68,3 +68,7 @@ void Search_NoteRollMode(bool rolling);
 
 // The search menus, and those of segmented memory.
 void Search_RegisterMenus();
+// The number of events that the last search found, on key 7 of the searches with a time limit, in red.
+struct MenuCanvas;
+struct MenuValueSpot;
+void Search_DrawEventCount(const MenuCanvas& key, const MenuValueSpot& at);

@@ -24,6 +24,7 @@
 #include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/source_list.h"
 #include "scope/ui/source_tags.h"
 #include "scope/ui/value_entry.h"
@@ -293,11 +294,22 @@ bool IsOffOrMaxPeaks() { return IsOff() || SearchSettings.peakMethod == PeakMeth
 
 MenuKey EventTableKey(SideMenu table) { return {.label = N_("Event Table"), .greyed = IsOff, .opens = table}; }
 
+std::string EventCountText() { return std::to_string(SearchState.total); }
+
+}  // namespace
+
+void Search_DrawEventCount(const MenuCanvas& key, const MenuValueSpot& at) {
+    Menu_DrawValueText(key, at, EventCountText(), Colour::Red);
+}
+
+namespace {
+
 // The number of events that the last search found, in red while the search runs; the key does nothing.
 MenuKey EventCountKey() {
     return {.label = N_("Events"),
-            .value = [] { return std::to_string(SearchState.total); },
+            .value = EventCountText,
             .valueColour = [] { return std::optional<GrColour>(Colour::Red); },
+            .drawValue = Search_DrawEventCount,
             .greyed = IsOff};
 }
 

@@ -578,7 +578,10 @@ void PaintLabel(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout&
         if (!text.isValue && !(ownNote && text.isNote))
             Menu_DrawLine(canvas.drawable, layout.font, text.x, text.middle, text.text, LineColour(face, text));
     const auto note = std::ranges::find_if(layout.texts, &FaceLayout::Text::isNote);
-    if (ownNote && note != layout.texts.end()) key.drawNote(canvas, {note->x, note->middle, layout.font});
+    if (!ownNote || note == layout.texts.end()) return;
+    const auto next = std::find_if(std::next(note), layout.texts.end(), [](const auto& text) { return text.isNote; });
+    const int lineStep = next == layout.texts.end() ? 0 : next->middle - note->middle;
+    key.drawNote(canvas, {note->x, note->middle, layout.font, {}, lineStep});
 }
 
 }  // namespace
@@ -656,6 +659,21 @@ void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::str
         const int x = left + (widest - Menu_LineWidth(at.font, line)) / 2;
         Menu_DrawLine(key.drawable, at.font, key.x + x, key.y + middle, line, ink);
         middle += height;
+    }
+}
+
+void Menu_DrawNoteText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text) {
+    if (text.empty()) return;
+    const GrColour ink = key.selected ? Colour::Black : key.greyed ? GreyedKeyText : Colour::Text;
+    const std::vector<std::string_view> lines = Split(text, '\n');
+    int widest = 0;
+    for (std::string_view line : lines) widest = std::max(widest, Menu_LineWidth(at.font, line));
+    const int left = at.x - (widest - Menu_LineWidth(at.font, lines.front())) / 2;
+    int middle = at.middle;
+    for (std::string_view line : lines) {
+        const int x = left + (widest - Menu_LineWidth(at.font, line)) / 2;
+        Menu_DrawLine(key.drawable, at.font, key.x + x, key.y + middle, line, ink);
+        middle += at.lineStep != 0 ? at.lineStep : at.font.lineHeight;
     }
 }
 

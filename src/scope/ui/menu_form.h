@@ -106,6 +106,7 @@ struct MenuValueSpot {
     int x, middle;
     MenuFont font;
     GrBox field{};
+    int lineStep = 0;  // from the middle of one line of the text to the next; 0: the font's line height
 };
 
 // The pull-up list of a side key. Rows count from 0; a list of more than 18 is paged by the painter, so counts and

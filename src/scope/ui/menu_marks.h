@@ -43,6 +43,10 @@ void Menu_DrawValueField(const MenuCanvas& key, GrBox box, const ValueColours& c
 void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text,
                         std::optional<GrColour> colour = {});
 
+// A plain text, a note, at its spot in the key's text colour and with no field: its lines one under the other, each
+// centred under the first.
+void Menu_DrawNoteText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text);
+
 // A value painter of a key of a menu whose values one painter draws by key: `paint(canvas, spot, key)`.
 using MenuItemValuePainter = void (*)(const MenuCanvas&, const MenuValueSpot&, int key);
 inline auto Menu_ItemValuePainter(MenuItemValuePainter paint, int key) {

@@ -430,12 +430,15 @@ TEST_F(BusMenuSteps, EveryPatternKeyFitsItsKeyAtTheWidestPatterns) {
         }
 }
 
+// What the trigger's Source Bus key shows.
+std::string BusKeyText() { return Menu_KeyOf(BottomMenu::TriggerSpi, 2).value(); }
+
 TEST_F(BusMenuSteps, TheSourceBusKeysMoveTheMenusToTheOtherBusAndTheEventTableWithThem) {
     BusDecodeSettings.protocol[0].type = BusType::Spi;
     BusDecodeSettings.protocol[1].type = BusType::Uart;
     Show(BottomMenu::TriggerSpi, SideMenu::TriggerSourceBus);
     MenuKeyState[BottomMenu::TriggerSpi].selectedKey = 2;
-    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "SPI");
+    EXPECT_EQ(BusKeyText(), "SPI");
     EXPECT_EQ(Bus_DrawSourceBusItem(1), "(UART)");
 
     Bus_TriggerSourceBusKey(2);
@@ -443,7 +446,7 @@ TEST_F(BusMenuSteps, TheSourceBusKeysMoveTheMenusToTheOtherBusAndTheEventTableWi
     EXPECT_EQ(MenuState.bottom, BottomMenu::TriggerUart);
     EXPECT_EQ(MenuKeyState[BottomMenu::TriggerUart].selectedKey, 2);  // the menu stays open on its key
     EXPECT_EQ(BusTableBus, 1);
-    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "UART");
+    EXPECT_EQ(BusKeyText(), "UART");
 
     // The search has its own source bus; a bus that is already the source changes nothing.
     BusTableBus = 0;
@@ -452,11 +455,11 @@ TEST_F(BusMenuSteps, TheSourceBusKeysMoveTheMenusToTheOtherBusAndTheEventTableWi
     EXPECT_EQ(BusTableBus, 0);
     BusDecodeSettings.protocol[1].type = BusType::CanFd;
     EXPECT_EQ(Bus_DrawSourceBusItem(1), "(CAN FD)");
-    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "CAN");
+    EXPECT_EQ(BusKeyText(), "CAN");
     // I2C is written with a superscript two, and on the bottom key in brackets.
     BusDecodeSettings.protocol[1].type = BusType::I2c;
     EXPECT_EQ(Bus_DrawSourceBusItem(1), "(I\u00B2C)");
-    EXPECT_EQ(Bus_DrawTriggerBusKeyValue(), "(I\u00B2C)");
+    EXPECT_EQ(BusKeyText(), "(I\u00B2C)");
 }
 
 TEST_F(BusMenuSteps, CustomRatesMoveByTheirMagnitudeAndStayInRange) {
@@ -549,7 +552,7 @@ TEST_F(BusMenuSteps, TheSpiConfigurationPagesSetTheFramingAndTheWordSizeKeepsThe
         BusSpiParams.wordSizeCode[0] = static_cast<std::uint8_t>(c.code);
         Menu_DispatchKnob(c.count);
         EXPECT_EQ(BusSpiParams.wordSizeCode[0], c.after) << c.code << " by " << c.count;
-        EXPECT_EQ(Bus_DrawWordSizeValue(0), std::to_string(c.after + 1) + " bits");
+        EXPECT_EQ(Bus_WordSizeText(0), std::to_string(c.after + 1) + " bits");
     }
 
     // 16 trigger words of 8 bits; at 26 bits only 4 fit the 128-bit pattern, and the patterns keep their width.

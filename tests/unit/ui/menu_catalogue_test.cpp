@@ -38,6 +38,7 @@
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup/sweep_settings.h"
+#include "scope/storage/waveform_record.h"
 #include "scope/trigger/search_level.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_settings.h"
@@ -1112,7 +1113,35 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
                        {SideMenu::MaskVertex, 4},
                        {SideMenu::TriggerSourceBus, 1},
                        {SideMenu::TriggerSourceBus, 2},
-                       {SideMenu::SearchSourceBus, 1}};
+                       {SideMenu::SearchSourceBus, 1},
+                       {SideMenu::FraSweepSetup, 4},
+                       {SideMenu::FraGeneratorSetup, 1},
+                       {SideMenu::FraGeneratorSetup, 3},
+                       {SideMenu::FraCursors, 1},
+                       {SideMenu::FraAnalysis, 1},
+                       {SideMenu::FraAnalysis, 4},
+                       {SideMenu::ImpSweepSetup, 4},
+                       {SideMenu::ImpCapacitorAxes, 3},
+                       {SideMenu::ImpGeneratorSetup, 2},
+                       {SideMenu::ImpGeneratorSetup, 4},
+                       {SideMenu::DataLoggingSetup, 3},
+                       {SideMenu::DataLoggingSetup, 5},
+                       {SideMenu::DataLoggingInterval, 1},
+                       {SideMenu::DataLoggingDuration, 2},
+                       {SideMenu::MathExpression, 4},
+                       {SideMenu::MathExpression, 5},
+                       {SideMenu::ModuleFrequencyEntry, 4},
+                       {SideMenu::Bus1CanSignal, 1},
+                       {SideMenu::Bus2CanSignal, 4},
+                       {SideMenu::Bus1CanBitRate, 1},
+                       {SideMenu::TriggerCanData, 2},
+                       {SideMenu::SearchCanData, 2},
+                       {SideMenu::Bus2LinSignal, 1},
+                       {SideMenu::Bus1LinSignal, 2},
+                       {SideMenu::Bus2LinConfig, 1},
+                       {SideMenu::TriggerLinData, 2},
+                       {SideMenu::SearchLinData, 2},
+                       {SideMenu::DigitalChannels, 1}};
     for (const bool labelled : {false, true}) {
         for (LabelRecord& label : AnalogLabelTable) label.assign(labelled ? "CLK" : "");
         SaveRecallSettings.saveWaveformTo = StoragePlace::Reference;
@@ -1139,20 +1168,40 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
     std::array<GrPixel, BottomWidth * BottomHeight> bottomPainted{}, bottomPlain{};
     DrawableId bottomPaintedPixmap = GrNewPixmap(BottomWidth, BottomHeight, bottomPainted);
     DrawableId bottomPlainPixmap = GrNewPixmap(BottomWidth, BottomHeight, bottomPlain);
-    const BottomMenuDef& filters = Menu_Definition(BottomMenu::ChannelFilters);
-    for (const bool selected : {false, true}) {
-        const MenuKey& owned = filters.keys[0];
-        ASSERT_TRUE(owned.drawValue);
+    struct BottomCase {
+        BottomMenu menu;
+        int key;
+    };
+    // A stored reference with its date and time, and one under its label.
+    const auto references = RefRecords;
+    SaveRecallSettings.refSaved[0] = SaveRecallSettings.refSaved[1] = 1;
+    RefRecords[0].date = "28-Dec-26";
+    RefRecords[0].time = "10:15:00";
+    AnalogLabelTable[LabelIndexOf(ReferenceSource(1))].assign("CLK");
+    SaveRecallSettings.labelShown[Index(ReferenceSource(1))] = 1;
+    const BottomCase bottomCases[]{
+        {BottomMenu::ChannelFilters, 1},   {BottomMenu::Reference, 1},  {BottomMenu::Reference, 2},
+        {BottomMenu::SearchPulseWidth, 7}, {BottomMenu::TriggerI2c, 2}, {BottomMenu::TriggerI2c, 6},
+        {BottomMenu::TriggerCan, 6},       {BottomMenu::SearchLin, 3},  {BottomMenu::SearchLin, 7},
+        {BottomMenu::Bus1Uart, 4},         {BottomMenu::Bus2Can, 4},    {BottomMenu::Bus1Lin, 4},
+        {BottomMenu::Bus2Script, 4}};
+    for (const auto& [menu, key] : bottomCases) {
+        const BottomMenuDef& definition = Menu_Definition(menu);
+        const MenuKey& owned = definition.keys[static_cast<std::size_t>(key - 1)];
+        ASSERT_TRUE(owned.drawValue || owned.drawNote) << Index(menu) << " " << key;
         MenuKey face = owned;
-        face.drawValue = {};
-        bottomPainted.fill(0), bottomPlain.fill(0);
-        const KeyFace keyFace = Menu_BottomFaceOf(filters, 1, selected, false);
-        Menu_PaintFace(bottomPaintedPixmap, BottomWidth, BottomHeight, keyFace, owned);
-        Menu_PaintFace(bottomPlainPixmap, BottomWidth, BottomHeight, keyFace, face);
-        EXPECT_EQ(bottomPainted, bottomPlain) << (selected ? "selected" : "plain");
+        face.drawValue = face.drawNote = {};
+        for (const bool selected : {false, true}) {
+            bottomPainted.fill(0), bottomPlain.fill(0);
+            const KeyFace keyFace = Menu_BottomFaceOf(definition, key, selected, false);
+            Menu_PaintFace(bottomPaintedPixmap, BottomWidth, BottomHeight, keyFace, owned);
+            Menu_PaintFace(bottomPlainPixmap, BottomWidth, BottomHeight, keyFace, face);
+            EXPECT_EQ(bottomPainted, bottomPlain) << Index(menu) << " " << key << (selected ? " selected" : " plain");
+        }
     }
     AnalogLabelTable = labels;
     SaveRecallSettings = settings;
+    RefRecords = references;
     for (DrawableId pixmap : {paintedPixmap, plainPixmap, bottomPaintedPixmap, bottomPlainPixmap})
         Gui_DestroyWindow(pixmap);
 }

@@ -24,6 +24,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 
 namespace {
@@ -158,6 +159,10 @@ std::string Fra_AnalysisItemText(int item) {
     case 4: return Format("%.2f%s", static_cast<float>(FraSettings.tracePosition[t]) * step / Hundredths, unit);
     default: return {};
     }
+}
+
+void Fra_DrawScaleValue(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int item) {
+    if (menu == SideMenu::FraAnalysis) Menu_DrawValueText(canvas, at, Fra_AnalysisItemText(item));
 }
 
 void Fra_AnalysisSideAction(int item) {
@@ -436,15 +441,18 @@ void CloseZoomBox() {
 }
 
 MenuKey AnalysisItem(int item) {
-    return {.label = [item]() -> std::string {
-                if (PlaneOfView()) return item == 1 ? N_("Zoom") : item == 2 ? N_("Offset") : "";
-                static constexpr std::array<const char*, 4> Labels{N_("Gain/div"), N_("Gain Pos"), N_("Phase/div"),
-                                                                   N_("Phase Pos")};
-                return Labels[static_cast<std::size_t>(item - 1)];
-            },
-            .value = [item] { return Fra_AnalysisItemText(item); },
-            .hidden = [item] { return PlaneOfView() != nullptr && item > 2; },
-            .knob = [item](int steps) { Fra_AnalysisKnobStep(item, steps); }};
+    return {
+        .label = [item]() -> std::string {
+            if (PlaneOfView()) return item == 1 ? N_("Zoom") : item == 2 ? N_("Offset") : "";
+            static constexpr std::array<const char*, 4> Labels{N_("Gain/div"), N_("Gain Pos"), N_("Phase/div"),
+                                                               N_("Phase Pos")};
+            return Labels[static_cast<std::size_t>(item - 1)];
+        },
+        .value = [item] { return Fra_AnalysisItemText(item); },
+        .drawValue = [item](const MenuCanvas& canvas,
+                            const MenuValueSpot& at) { Fra_DrawScaleValue(canvas, at, SideMenu::FraAnalysis, item); },
+        .hidden = [item] { return PlaneOfView() != nullptr && item > 2; },
+        .knob = [item](int steps) { Fra_AnalysisKnobStep(item, steps); }};
 }
 
 const std::vector<std::string> ScaleModeRows{N_("Extremes"), N_("Stored"), N_("With 0")};

@@ -7,6 +7,8 @@
 #include "scope/apps/sweep/sweep_results.h"
 #include "scope/seams/sweep_hooks.h"
 #include "scope/storage/setup/sweep_settings.h"
+#include "scope/ui/menu_form.h"
+#include "scope/ui/menu_ids.h"
 
 // ---- Frequency response
 
@@ -24,6 +26,8 @@ AxisScale Fra_TraceAxis(int trace);
 // The analysis side menu: items 1..4 the knob targets of the current plot form, item 5 the autoscale.
 void Fra_AnalysisKnobStep(int item, int steps);
 std::string Fra_AnalysisItemText(int item);
+// Paints that value on key `item` of the analysis page's scale menu, where the key's face puts it.
+void Fra_DrawScaleValue(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int item);
 void Fra_AnalysisSideAction(int item);
 // The knob on the selected cursor of a full-screen frequency-response plot: it moves along the points the plot shows.
 void Fra_StepCursor(int count);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include "base/flags.h"
 #include "base/text.h"
@@ -129,6 +130,7 @@ struct EntryApp {
     void (*set)(EntryKind, double);
     double (*check)(EntryKind, double, double, int);
     BottomMenu owner;
+    SweepItemPainter paint;
 };
 
 double FraValue(EntryKind kind) {
@@ -165,8 +167,10 @@ void SetImpValue(EntryKind kind, double value) {
     }
 }
 
-const EntryApp Fra{FraEntry, FraEntryMenus, FraValue, SetFraValue, Fra_CheckEntryValue, BottomMenu::FraMain};
-const EntryApp Imp{ImpEntry, ImpEntryMenus, ImpValue, SetImpValue, Imp_CheckEntryValue, BottomMenu::ImpedanceMain};
+const EntryApp Fra{FraEntry,         FraEntryMenus, FraValue, SetFraValue, Fra_CheckEntryValue, BottomMenu::FraMain,
+                   Fra_PaintSideItem};
+const EntryApp Imp{
+    ImpEntry, ImpEntryMenus, ImpValue, SetImpValue, Imp_CheckEntryValue, BottomMenu::ImpedanceMain, Imp_PaintSideItem};
 
 const EntryMenu* MenuOf(const EntryApp& app, SideMenu id) {
     const auto found = std::ranges::find(app.menus, id, &EntryMenu::id);
@@ -334,7 +338,7 @@ SideMenuDef EntryMenuDef(const EntryApp& app, const EntryMenu& menu, void (*knob
                 {},
                 {.label = N_("Default"),
                  .note = " ",  // keeps the label in the upper half, over the default's field
-                 .draw = [text = menu.defaultText](const MenuCanvas& key) { DrawDefaultField(key, text); },
+                 .draw = [owner, id](const MenuCanvas& key) { owner->paint(key, {}, id, DigitEntryKey::Default); },
                  .press = [press] { press(DigitEntryKey::Default); }},
                 GoBackKey([id] { return ParentOf(id); }),
             }},
@@ -344,6 +348,17 @@ SideMenuDef EntryMenuDef(const EntryApp& app, const EntryMenu& menu, void (*knob
 }
 
 }  // namespace
+
+bool Sweep_DrawEntryDefault(const MenuCanvas& key, SideMenu menu) {
+    using Menus = std::span<const EntryMenu>;
+    for (const Menus menus : {Menus(FraEntryMenus), Menus(ImpEntryMenus)}) {
+        const auto found = std::ranges::find(menus, menu, &EntryMenu::id);
+        if (found == menus.end()) continue;
+        DrawDefaultField(key, found->defaultText);
+        return true;
+    }
+    return false;
+}
 
 double Fra_CheckEntryValue(EntryKind kind, double value, double previous, int step) {
     switch (kind) {

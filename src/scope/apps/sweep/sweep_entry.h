@@ -48,3 +48,11 @@ void Imp_KnobAction(int count);
 SideMenu Sweep_EntryParent(SideMenu menu);
 
 void Sweep_RegisterEntryMenus();
+
+// The painters of the two applications' side keys, by menu and key: each key's value where the key's face puts it,
+// and the default of an entry menu on its dark field.
+using SweepItemPainter = void (*)(const MenuCanvas&, const MenuValueSpot&, SideMenu, int key);
+void Fra_PaintSideItem(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key);
+void Imp_PaintSideItem(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key);
+// The default value of entry menu `menu` on its field; false for a menu that is not an entry menu.
+bool Sweep_DrawEntryDefault(const MenuCanvas& key, SideMenu menu);

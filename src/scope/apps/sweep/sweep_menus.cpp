@@ -23,9 +23,11 @@
 #include "scope/storage/files/file_names.h"
 #include "scope/storage/save_dispatch.h"
 #include "scope/storage/setup/sweep_settings.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
 #include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
@@ -173,11 +175,55 @@ void Imp_KnobMenus(int count) {
 }
 
 // A number of a generator page: its key opens the entry menu that sets it digit by digit.
-MenuKey EntryKey(const char* label, MenuText value, SideMenu entry) {
-    return {.label = label, .value = std::move(value), .opens = entry};
+MenuKey EntryKey(const char* label, SideMenu entry) { return {.label = label, .opens = entry}; }
+
+constexpr int PointsKey = 4;     // of the sweep setups: the points per decade
+constexpr int ReferenceKey = 3;  // of the impedance setup's axes pages: the reference resistance
+constexpr int ImpPointsKey = PointsKey;
+
+// The values of the applications' side keys, by menu and key; empty for a key that shows none.
+std::string FraSideItemText(SideMenu menu, int key) {
+    switch (menu) {
+    case SideMenu::FraSweepSetup: return key == PointsKey ? PointsText(FraSettings.pointsPerDecadeIndex) : "";
+    case SideMenu::FraGeneratorSetup:
+        if (key == 1) return Hertz(FraSettings.startFrequency);
+        if (key == 2) return Hertz(FraSettings.stopFrequency);
+        return key == 3 ? Volts(FraSettings.amplitude) : "";
+    case SideMenu::FraCursors:
+        if (key == TraceKey) return FraSettings.selectedTrace ? N_("Phase") : N_("Gain");
+        return {};
+    default: return {};
+    }
 }
 
-constexpr int ImpPointsKey = 4;  // of the sweep setup: the points per decade
+std::string ImpSideItemText(SideMenu menu, int key) {
+    if (menu >= SideMenu::ImpResistorAxes && menu <= SideMenu::ImpCapacitorAxes)
+        return key == ReferenceKey ? Ohms(Imp_PageSetup().resistance) : "";
+    switch (menu) {
+    case SideMenu::ImpSweepSetup: return key == PointsKey ? PointsText(ImpSettings.pointsPerDecadeIndex) : "";
+    case SideMenu::ImpGeneratorSetup:
+        if (key == 1) return Hertz(ImpSettings.startFrequency);
+        if (key == 2) return Hertz(ImpSettings.stopFrequency);
+        if (key == 3) return Volts(ImpSettings.amplitude);
+        return key == 4 ? Volts(ImpSettings.offset) : "";
+    default: return {};
+    }
+}
+
+// A key whose value the application's painter draws; the same text gives it its room on the key's face.
+MenuKey PaintedBy(SweepItemPainter paint, std::string (*text)(SideMenu, int), SideMenu menu, int number, MenuKey key) {
+    key.value = [text, menu, number] { return text(menu, number); };
+    key.drawValue = [paint, menu, number](const MenuCanvas& canvas, const MenuValueSpot& at) {
+        paint(canvas, at, menu, number);
+    };
+    return key;
+}
+MenuKey FraItem(SideMenu menu, int number, MenuKey key) {
+    return PaintedBy(Fra_PaintSideItem, FraSideItemText, menu, number, std::move(key));
+}
+MenuKey ImpItem(SideMenu menu, int number, MenuKey key) {
+    return PaintedBy(Imp_PaintSideItem, ImpSideItemText, menu, number, std::move(key));
+}
 
 const std::vector<std::string> DeviceRows{N_("Resistor"), N_("Inductor"), N_("Capacitor")};
 
@@ -192,8 +238,8 @@ SideMenuDef ImpAxesMenu(int device) {
                 {.label = N_("Y2"),
                  .list = FixedList(Imp_QuantityRows(device), ChoiceOf(setup.y2Quantity),
                                    [&setup](int row) { setup.y2Quantity = static_cast<std::uint8_t>(row); })},
-                EntryKey(
-                    N_("Rref"), [] { return Ohms(Imp_PageSetup().resistance); }, SideMenu::ImpReferenceEntry),
+                ImpItem(SideMenu::ImpResistorAxes + device, ReferenceKey,
+                        EntryKey(N_("Rref"), SideMenu::ImpReferenceEntry)),
                 {},
                 GoBackKey(SideMenu::ImpSweepSetup, ImpPointsKey),
             }}};
@@ -252,25 +298,22 @@ void RegisterFraMenus() {
              .list = FixedList(ChannelRows(), ChoiceOf(FraSettings.outputChannel),
                                [](int row) { FraSettings.outputChannel = static_cast<std::uint8_t>(row); })},
             {.label = N_("Generator"), .opens = SideMenu::FraGeneratorSetup},
-            {.label = N_("Points/Dec"),
-             .value = [] { return PointsText(FraSettings.pointsPerDecadeIndex); },
-             .knob =
-                 [](int count) {
-                     FraSettings.pointsPerDecadeIndex = StepIndex(FraSettings.pointsPerDecadeIndex, count);
-                     Menu_RequestSideItemRedraw(4);
-                 }},
+            FraItem(SideMenu::FraSweepSetup, PointsKey,
+                    {.label = N_("Points/Dec"),
+                     .knob =
+                         [](int count) {
+                             FraSettings.pointsPerDecadeIndex = StepIndex(FraSettings.pointsPerDecadeIndex, count);
+                             Menu_RequestSideItemRedraw(PointsKey);
+                         }}),
             {},
         }}});
     Menu_Register(
         SideMenuDef{.id = SideMenu::FraGeneratorSetup,
                     .title = N_("AWG Setup"),
                     .keys = {{
-                        EntryKey(
-                            N_("Start"), [] { return Hertz(FraSettings.startFrequency); }, SideMenu::FraStartEntry),
-                        EntryKey(
-                            N_("Stop"), [] { return Hertz(FraSettings.stopFrequency); }, SideMenu::FraStopEntry),
-                        EntryKey(
-                            N_("Amplitude"), [] { return Volts(FraSettings.amplitude); }, SideMenu::FraAmplitudeEntry),
+                        FraItem(SideMenu::FraGeneratorSetup, 1, EntryKey(N_("Start"), SideMenu::FraStartEntry)),
+                        FraItem(SideMenu::FraGeneratorSetup, 2, EntryKey(N_("Stop"), SideMenu::FraStopEntry)),
+                        FraItem(SideMenu::FraGeneratorSetup, 3, EntryKey(N_("Amplitude"), SideMenu::FraAmplitudeEntry)),
                         {.label = NC_("electrical", "Load"),
                          .choices = N_("50 Ohm|High Z"),
                          .choice = ChoiceOf(FraSettings.highImpedance),
@@ -278,29 +321,29 @@ void RegisterFraMenus() {
                         GoBackKey(SideMenu::FraSweepSetup, 4),
                     }},
                     .knob = Fra_KnobAction});
-    Menu_Register(SideMenuDef{
-        .id = SideMenu::FraCursors,
-        .title = N_("FRA Measure"),
-        .keys = {{
-            {.label = N_("Trace"),
-             .value = [] { return std::string(FraSettings.selectedTrace ? N_("Phase") : N_("Gain")); },
-             .list = FixedList({N_("Gain"), N_("Phase")}, ChoiceOf(FraSettings.selectedTrace), ChooseCursorTrace)},
-            {.label = N_("Cursors"),
-             .choices = N_("Off|On"),
-             .choice = ChoiceOf(FraSettings.cursors.on),
-             .press = [] { Fra_MeasureSideKey(CursorsKey); }},
-            {.label = N_("Select"),
-             .choices = N_("1|2"),
-             .choice = [] { return FraSettings.cursors.selected == 2 ? 1 : 0; },
-             .greyed = [] { return FraSettings.cursors.on == 0; },
-             .press = [] { Fra_MeasureSideKey(SelectedCursorKey); }},
-            {},
-            {.label = N_("Readout"),
-             .choices = N_("Off|On"),
-             .choice = ChoiceOf(FraSettings.cursors.readoutOption),
-             .press = [] { Fra_MeasureSideKey(ReadoutKey); }},
-        }},
-        .knob = Fra_KnobAction});
+    Menu_Register(SideMenuDef{.id = SideMenu::FraCursors,
+                              .title = N_("FRA Measure"),
+                              .keys = {{
+                                  FraItem(SideMenu::FraCursors, TraceKey,
+                                          {.label = N_("Trace"),
+                                           .list = FixedList({N_("Gain"), N_("Phase")},
+                                                             ChoiceOf(FraSettings.selectedTrace), ChooseCursorTrace)}),
+                                  {.label = N_("Cursors"),
+                                   .choices = N_("Off|On"),
+                                   .choice = ChoiceOf(FraSettings.cursors.on),
+                                   .press = [] { Fra_MeasureSideKey(CursorsKey); }},
+                                  {.label = N_("Select"),
+                                   .choices = N_("1|2"),
+                                   .choice = [] { return FraSettings.cursors.selected == 2 ? 1 : 0; },
+                                   .greyed = [] { return FraSettings.cursors.on == 0; },
+                                   .press = [] { Fra_MeasureSideKey(SelectedCursorKey); }},
+                                  {},
+                                  {.label = N_("Readout"),
+                                   .choices = N_("Off|On"),
+                                   .choice = ChoiceOf(FraSettings.cursors.readoutOption),
+                                   .press = [] { Fra_MeasureSideKey(ReadoutKey); }},
+                              }},
+                              .knob = Fra_KnobAction});
     Menu_Register(
         SideMenuDef{.id = SideMenu::FraRecordFile,
                     .title = N_("FRA Utility"),
@@ -374,13 +417,13 @@ void RegisterImpMenus() {
              .opens = [&setup] { return SideMenu::ImpResistorAxes + std::min<int>(setup.deviceType, 2); },
              .knobKey = 3},
             {.label = N_("Generator"), .opens = SideMenu::ImpGeneratorSetup},
-            {.label = N_("Points/Dec"),
-             .value = [] { return PointsText(ImpSettings.pointsPerDecadeIndex); },
-             .knob =
-                 [](int count) {
-                     ImpSettings.pointsPerDecadeIndex = StepIndex(ImpSettings.pointsPerDecadeIndex, count);
-                     Menu_RequestSideItemRedraw(4);
-                 }},
+            ImpItem(SideMenu::ImpSweepSetup, PointsKey,
+                    {.label = N_("Points/Dec"),
+                     .knob =
+                         [](int count) {
+                             ImpSettings.pointsPerDecadeIndex = StepIndex(ImpSettings.pointsPerDecadeIndex, count);
+                             Menu_RequestSideItemRedraw(PointsKey);
+                         }}),
             {.label = [] { return std::string("1 ") + N_("of") + " 2"; }, .opens = SideMenu::ImpSweepSetup2},
         }}});
     for (int device = 0; device < 3; ++device) Menu_Register(ImpAxesMenu(device));
@@ -388,14 +431,10 @@ void RegisterImpMenus() {
         SideMenuDef{.id = SideMenu::ImpGeneratorSetup,
                     .title = N_("AWG Setup"),
                     .keys = {{
-                        EntryKey(
-                            N_("Start"), [] { return Hertz(ImpSettings.startFrequency); }, SideMenu::ImpStartEntry),
-                        EntryKey(
-                            N_("Stop"), [] { return Hertz(ImpSettings.stopFrequency); }, SideMenu::ImpStopEntry),
-                        EntryKey(
-                            N_("Amplitude"), [] { return Volts(ImpSettings.amplitude); }, SideMenu::ImpAmplitudeEntry),
-                        EntryKey(
-                            N_("Offset"), [] { return Volts(ImpSettings.offset); }, SideMenu::ImpOffsetEntry),
+                        ImpItem(SideMenu::ImpGeneratorSetup, 1, EntryKey(N_("Start"), SideMenu::ImpStartEntry)),
+                        ImpItem(SideMenu::ImpGeneratorSetup, 2, EntryKey(N_("Stop"), SideMenu::ImpStopEntry)),
+                        ImpItem(SideMenu::ImpGeneratorSetup, 3, EntryKey(N_("Amplitude"), SideMenu::ImpAmplitudeEntry)),
+                        ImpItem(SideMenu::ImpGeneratorSetup, 4, EntryKey(N_("Offset"), SideMenu::ImpOffsetEntry)),
                         GoBackKey(SideMenu::ImpSweepSetup),
                     }}});
     Menu_Register(
@@ -416,6 +455,16 @@ void RegisterImpMenus() {
 }
 
 }  // namespace
+
+void Fra_PaintSideItem(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key) {
+    if (key == DigitEntryKey::Default && Sweep_DrawEntryDefault(canvas, menu)) return;
+    Menu_DrawValueText(canvas, at, Translate(FraSideItemText(menu, key)));
+}
+
+void Imp_PaintSideItem(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key) {
+    if (key == DigitEntryKey::Default && Sweep_DrawEntryDefault(canvas, menu)) return;
+    Menu_DrawValueText(canvas, at, Translate(ImpSideItemText(menu, key)));
+}
 
 std::vector<std::string> Imp_QuantityRows(int device) {
     static constexpr std::array<const char*, 3> Primary{"R", "L", "C"};

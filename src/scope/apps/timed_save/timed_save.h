@@ -3,6 +3,7 @@
 #pragma once
 
 #include "scope/apps/timed_save/timed_save_clock.h"
+#include "scope/ui/menu_ids.h"
 
 // The two times as the menus show them; kept with the stored floats by the clamp and the split.
 struct TimedSaveClock {
@@ -37,12 +38,12 @@ void TimedSave_NoteAcquisition();
 
 void TimedSave_RegisterMenus();
 
-// The values of the setup menu's keys on their fields: the logged source (key 1), and the interval, duration and file
-// format (keys 3 to 5).
+// The values of the setup menu's keys on their fields: the logged source (key 1); and the texts of menu `menu`'s key
+// `key`: the setup's interval, duration and file format (keys 3 to 5), the clock editors' fields (keys 1 and 2).
 struct MenuCanvas;
 struct MenuValueSpot;
-void Dlog_DrawSourceValue(const MenuCanvas& key, const MenuValueSpot& at);
-void Dlog_DrawTimeSettingValue(const MenuCanvas& key, const MenuValueSpot& at, int item);
+void TimedSave_DrawSourceKey(const MenuCanvas& key, const MenuValueSpot& at);
+void TimedSave_DrawItemText(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key);
 
 // The VARIABLE knob of the settings menu on its knob key `key`: the source, the save kind or the format, one entry a
 // turn.

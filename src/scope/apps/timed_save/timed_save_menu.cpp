@@ -183,23 +183,26 @@ std::string FieldsText(bool interval, int key) {
     return (marked ? a : "[" + a + "]") + "\n" + (marked ? "[" + b + "]" : b);
 }
 
-MenuKey ClockKey(const char* label, bool interval, int key) {
-    return {.label = label,
-            .value = [interval, key] { return FieldsText(interval, key); },
-            .press =
-                [interval, key] {
-                    if (Menu_KnobKey() == key) MarkOf(interval, key) ^= 1;
-                    Menu_SetKnobKey(key);
-                },
-            .marked = true};
+// A key of the time and format settings, whose value the application's item painter draws.
+MenuKey ItemTextKey(SideMenu menu, int key, MenuKey definition);
+
+MenuKey ClockKey(SideMenu menu, const char* label, bool interval, int key) {
+    return ItemTextKey(menu, key,
+                       {.label = label,
+                        .press =
+                            [interval, key] {
+                                if (Menu_KnobKey() == key) MarkOf(interval, key) ^= 1;
+                                Menu_SetKnobKey(key);
+                            },
+                        .marked = true});
 }
 
 SideMenuDef ClockEditor(SideMenu id, const char* title, bool interval) {
     return {.id = id,
             .title = title,
             .keys = {{
-                ClockKey(N_("Hour\nMinute"), interval, HourMinuteKey),
-                ClockKey(N_("Second\nms"), interval, SecondKey),
+                ClockKey(id, N_("Hour\nMinute"), interval, HourMinuteKey),
+                ClockKey(id, N_("Second\nms"), interval, SecondKey),
                 {},
                 {.label = N_("Reset"),
                  .press =
@@ -224,8 +227,12 @@ void ReturnToApplications() {
     App_ReturnToLauncher();
 }
 
-std::string TimeSettingText(int item) {
-    switch (item) {
+// The texts of the setup's time and format keys and of the two clock editors' fields.
+std::string ItemText(SideMenu menu, int key) {
+    if (menu == SideMenu::DataLoggingInterval || menu == SideMenu::DataLoggingDuration)
+        return key == HourMinuteKey || key == SecondKey ? FieldsText(menu == SideMenu::DataLoggingInterval, key) : "";
+    if (menu != SideMenu::DataLoggingSetup) return {};
+    switch (key) {
     case IntervalKey: return ClockText(TimedSaveTimes.interval);
     case DurationKey: return ClockText(TimedSaveTimes.duration);
     case FormatKey: return FormatText();
@@ -233,23 +240,23 @@ std::string TimeSettingText(int item) {
     }
 }
 
+MenuKey ItemTextKey(SideMenu menu, int key, MenuKey definition) {
+    definition.value = [menu, key] { return ItemText(menu, key); };
+    definition.drawValue = [menu, key](const MenuCanvas& canvas, const MenuValueSpot& at) {
+        TimedSave_DrawItemText(canvas, at, menu, key);
+    };
+    return definition;
+}
+
 }  // namespace
 
-void Dlog_DrawSourceValue(const MenuCanvas& key, const MenuValueSpot& at) {
+void TimedSave_DrawSourceKey(const MenuCanvas& key, const MenuValueSpot& at) {
     Menu_DrawValueText(key, at, SourceName(TimedSaveSettings.sourceCode));
 }
 
-void Dlog_DrawTimeSettingValue(const MenuCanvas& key, const MenuValueSpot& at, int item) {
-    Menu_DrawValueText(key, at, TimeSettingText(item));
+void TimedSave_DrawItemText(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key) {
+    Menu_DrawValueText(canvas, at, ItemText(menu, key));
 }
-
-namespace {
-
-auto TimeSettingPainter(int item) {
-    return [item](const MenuCanvas& key, const MenuValueSpot& at) { Dlog_DrawTimeSettingValue(key, at, item); };
-}
-
-}  // namespace
 
 void TimedSave_KnobStep(int count, int key) {
     switch (key) {
@@ -291,7 +298,7 @@ void TimedSave_RegisterMenus() {
         .keys = {{
             {.label = N_("Source"),
              .value = [] { return SourceName(TimedSaveSettings.sourceCode); },
-             .drawValue = Dlog_DrawSourceValue,
+             .drawValue = TimedSave_DrawSourceKey,
              .greyed = [] { return TimedSaveSettings.saveKind == 0; },
              .press = [] { TakeKnobWithList(SourceKey); },
              .list = SourceChoiceList(Sources, [] { return int{TimedSaveSettings.sourceCode}; }, SourceName, {}),
@@ -301,22 +308,15 @@ void TimedSave_RegisterMenus() {
              .press = [] { TakeKnobWithList(SaveKindKey); },
              .list = FixedList({SaveKindNames.begin(), SaveKindNames.end()}, ChoiceOf(TimedSaveSettings.saveKind), {}),
              .marked = true},
-            {.label = N_("Interval"),
-             .value = [] { return TimeSettingText(IntervalKey); },
-             .drawValue = TimeSettingPainter(IntervalKey),
-             .opens = SideMenu::DataLoggingInterval,
-             .knobKey = HourMinuteKey},
-            {.label = N_("Duration"),
-             .value = [] { return TimeSettingText(DurationKey); },
-             .drawValue = TimeSettingPainter(DurationKey),
-             .opens = SideMenu::DataLoggingDuration,
-             .knobKey = HourMinuteKey},
-            {.label = N_("Format"),
-             .value = [] { return TimeSettingText(FormatKey); },
-             .drawValue = TimeSettingPainter(FormatKey),
-             .press = [] { TakeKnobWithList(FormatKey); },
-             .list = FormatList(),
-             .marked = true},
+            ItemTextKey(SideMenu::DataLoggingSetup, IntervalKey,
+                        {.label = N_("Interval"), .opens = SideMenu::DataLoggingInterval, .knobKey = HourMinuteKey}),
+            ItemTextKey(SideMenu::DataLoggingSetup, DurationKey,
+                        {.label = N_("Duration"), .opens = SideMenu::DataLoggingDuration, .knobKey = HourMinuteKey}),
+            ItemTextKey(SideMenu::DataLoggingSetup, FormatKey,
+                        {.label = N_("Format"),
+                         .press = [] { TakeKnobWithList(FormatKey); },
+                         .list = FormatList(),
+                         .marked = true}),
         }},
         // The key with the knob moves its value whether its list is open or not.
         .knob = [](int count) { TimedSave_KnobStep(count, Menu_KnobKey()); },

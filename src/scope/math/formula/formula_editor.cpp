@@ -318,13 +318,11 @@ void Expr_RegisterMenus() {
              .knobKey = MantissaKey},
             {.label = N_("Position"),
              .value = [] { return Math_PositionText(MathSettings.position); },
+             .drawValue = Math_DrawPositionValue,
              .knob = Math_StepPosition},
             {.label = N_("Unit/div"),
-             .value =
-                 [] {
-                     Expr_ResolveUnitText();
-                     return MathScaleText;
-                 },
+             .value = Math_ScaleValueText,
+             .drawValue = Math_DrawScaleValue,
              .knob = [](int count) { Expr_StepAdvScaleIndex(std::clamp(count, -1, 1)); }},
         }},
         .opened = Expr_CompileStoredFormula,

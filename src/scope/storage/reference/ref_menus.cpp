@@ -201,11 +201,21 @@ SideMenuDef ReferenceMenu(int reference) {
     // clang-format on
 }
 
+}  // namespace
+
+void Ref_DrawBottomKeyText(const MenuCanvas& key, const MenuValueSpot& at, int reference) {
+    Menu_DrawNoteText(key, at, BottomKeyNote(reference));
+}
+
+namespace {
+
 MenuKey RefKey(int reference) {
     // The key's tag stands in the colour of its text, light on a plain key and black on the selected one, with the
     // letters in value blue.
     return {.label = "{ref" + std::to_string(reference + 1) + "-key}",
             .note = [reference] { return BottomKeyNote(reference); },
+            .drawNote = [reference](const MenuCanvas& key,
+                                    const MenuValueSpot& at) { Ref_DrawBottomKeyText(key, at, reference); },
             // The XY view of the whole screen has no room for a reference.
             .greyed = [] { return Disp_IsXyMode() && !Disp_IsSplitLayout(); },
             .press =

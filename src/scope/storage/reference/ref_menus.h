@@ -6,6 +6,12 @@
 
 void Ref_RegisterMenus();
 
+// The text under REF key `reference` + 1 of the reference bottom menu: "----" for an empty slot, the reference's
+// label where it shows one, else the date and time it was stored.
+struct MenuCanvas;
+struct MenuValueSpot;
+void Ref_DrawBottomKeyText(const MenuCanvas& key, const MenuValueSpot& at, int reference);
+
 // Any key closes the information window; the Info key that would open it again is taken.
 bool Ref_InfoKeyHook(Key key);
 void Ref_CloseInfoWindow();
