@@ -148,7 +148,8 @@ ScalarOutcome Log(std::string_view text, const FormulaInputs& inputs) {
     FormulaEdit edit;
     EXPECT_TRUE(Expr_Tokenize(edit, text)) << text;
     ExprEvalState state;
-    return Expr_EvaluateScalarProgram(Expr_ToPostfix(edit).program.value_or(ExprProgram{}), inputs, state);
+    ExprLogValues values;
+    return Expr_EvaluateScalarProgram(Expr_ToPostfix(edit).program.value_or(ExprProgram{}), inputs, state, values);
 }
 
 TEST(FormulaEvaluator, MarksPointsWithoutAValueAndKeepsGenuineZeros) {

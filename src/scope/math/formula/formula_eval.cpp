@@ -790,9 +790,11 @@ bool ArrayOperations::Math_ScaleOperandToCodes() {
 // The data log: every operand is one value, a source its first sample; a value without a result is 600.
 class CellOperations : public Operations {
 public:
-    using Operations::Operations;
+    CellOperations(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
+                   const ChannelMeans& means, ExprLogValues& values)
+        : Operations(program, inputs, state, means), values(values) {}
 
-    ExprLogValues values;
+    ExprLogValues& values;
 
     // A channel with a channel or a reference stays a channel, two references a reference; otherwise the result
     // takes the kind of the second operand, so that a channel times a number counts as a number.
@@ -1031,14 +1033,15 @@ FormulaOutcome Expr_RunWaveProgram(const ExprProgram& program, const FormulaInpu
     return outcome;
 }
 
-ScalarOutcome Expr_EvaluateScalarProgram(const ExprProgram& program, const FormulaInputs& inputs,
-                                         ExprEvalState& state) {
+ScalarOutcome Expr_EvaluateScalarProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
+                                         ExprLogValues& values) {
     state = {};
     state.pointCount = 1;
+    values = {};
     // The data log works out its own means, on its own thread.
     ChannelMeans means{};
     Math_PrecomputeMeans(program, inputs, means);
-    CellOperations ops(program, inputs, state, means);
+    CellOperations ops(program, inputs, state, means, values);
     ProgramWalk walk(program, state, ops);
     if (!walk.run()) return {LogInvalidValue, true};
     return {ops.values.result, state.hasInvalidPoints != 0};
