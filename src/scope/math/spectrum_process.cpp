@@ -349,7 +349,7 @@ std::int32_t RunBlocks(SpectrumWork& work) {
 }  // namespace
 
 void Spec_ProcessAcquisition(std::span<const Code> record) {
-    if (!SpecLiveState) return;
+    if (!SpecLiveState || SpecLiveState->source >= MaxChannels) return;
     SpectrumState& state = *SpecLiveState;
     const SourceRecord source = SourceRecordOf(state);
     SpectrumWork& work = TakeWork();
