@@ -290,19 +290,25 @@ std::array<std::optional<Code>, 2> FftCursor_GetSamplesAtCursors(const CursorSet
     return {FftCodeAt(view, set.timePosA), FftCodeAt(view, set.timePosB)};
 }
 
-// The spectrum view draws each trace one code a display point; point X holds the trace's point X, whose frequency is
-// the view's start and X steps.
+// The spectrum view draws each trace from its screen codes, `capacity` of them over the view's points: display point X
+// shows the code at X times that ratio, where the trace holds points. A trace not yet swept has no sample, and neither
+// has one remapped from a stopped image that does not lie on the grid.
 std::array<std::optional<Code>, 2> SpectrumTraceCursor_GetSamplesAtCursors(const CursorSet& set) {
     const std::scoped_lock lock(MathDataMutex);
     if (!SpecLiveState) return {};
+    SpectrumState& state = *SpecLiveState;
     const auto index = static_cast<std::uint32_t>(Index(set.source) - Index(CursorSource::SpectrumNormal));
-    const SpectrumTrace* trace = Spec_GetTrace(*SpecLiveState, index);
-    if (!trace || trace->count == 0) return {};
-    const auto at = [trace](int point) -> std::optional<Code> {
+    const SpectrumTrace* trace = Spec_GetTrace(state, index);
+    if (!trace || trace->sweeps == 0 || trace->count == 0 || trace->capacity == 0 || state.points == 0) return {};
+    if (state.remapped && !(state.stoppedMapMode & SpecMapCases)) return {};
+    const float perPoint = std::max(static_cast<float>(trace->capacity) / static_cast<float>(state.points), 1.0f);
+    const std::uint32_t last = trace->first + trace->count - 1;
+    const auto at = [&](int point) -> std::optional<Code> {
         const auto i = static_cast<std::uint32_t>(point);
-        if (point < 0 || i < trace->first || i >= trace->first + trace->count || i >= trace->screen.size())
-            return std::nullopt;
-        return static_cast<Code>(trace->screen[i]);
+        if (point < 0 || i < trace->first || i > last) return std::nullopt;
+        const auto cell = static_cast<std::size_t>(static_cast<float>(i) * perPoint);
+        if (cell >= trace->screen.size()) return std::nullopt;
+        return static_cast<Code>(trace->screen[cell]);
     };
     return {at(set.timePosA), at(set.timePosB)};
 }

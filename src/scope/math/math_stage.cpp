@@ -340,12 +340,17 @@ int RollRecordStart(int length) {
     return valid < length ? length - valid : 0;
 }
 
+// The record that a window's pass reads of a source: in the zoom window, the one that its zoom-mapped copy names.
+MathSourceView WindowSourceView(TraceSource source, int zoomSlot, bool zoomWindow) {
+    return Math_SourceView(source, zoomWindow && zoomSlot != Index(source));
+}
+
 void RunDual(TraceSource primary, TraceSource secondary, int length) {
     const auto handler = ClampedAt(MathFunctionHandlers, Index(Math_GetFunctionIndex()));
     const auto first = static_cast<std::size_t>(RollRecordStart(length));
     const auto run = [&](bool zoomWindow, std::span<std::uint16_t> out) {
-        const MathSourceView a = Math_SourceView(primary, zoomWindow);
-        const MathSourceView b = Math_SourceView(secondary, zoomWindow);
+        const MathSourceView a = WindowSourceView(primary, MathPrimaryZoomSource, zoomWindow);
+        const MathSourceView b = WindowSourceView(secondary, MathSecondaryZoomSource, zoomWindow);
         const auto n = std::min(static_cast<std::size_t>(std::min({length, a.length, b.length})), out.size());
         if (n <= first) return;
         handler(a.samples.subspan(first, n - first), b.samples.subspan(first, n - first), out.subspan(first, n - first),
@@ -592,6 +597,8 @@ void Math_Stage() {
     const TraceSource secondary = Math_GetSecondarySource();
     MathPrimarySource = primary;
     MathSecondarySource = secondary;
+    MathPrimaryZoomSource = Math_MapZoomSource(primary);
+    MathSecondaryZoomSource = Math_MapZoomSource(secondary);
     MathErrorBits.clear();
 
     const bool fft = Math_IsFftKind();

@@ -27,6 +27,9 @@ inline FlagWord<MathError> MathErrorBits;
 // The sources the stage works on, and the one whose record is the time base of the math trace.
 inline std::atomic<TraceSource> MathPrimarySource{TraceSource::Ch1};
 inline std::atomic<TraceSource> MathSecondarySource{TraceSource::Ch2};
+// Their zoom-mapped copies: the slot of MathSourceSamples that the zoom window's pass reads of each.
+inline std::atomic<int> MathPrimaryZoomSource{0};
+inline std::atomic<int> MathSecondaryZoomSource{1};
 inline std::atomic<TraceSource> MathSource{TraceSource::Ch1};
 inline std::atomic<int> MathRecordLength{0};
 // Display points of the FFT trace, or the points of the dual result.

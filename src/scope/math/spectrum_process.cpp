@@ -349,7 +349,7 @@ std::int32_t RunBlocks(SpectrumWork& work) {
 }  // namespace
 
 void Spec_ProcessAcquisition(std::span<const Code> record) {
-    if (!SpecLiveState) return;
+    if (!SpecLiveState || SpecLiveState->source >= MaxChannels) return;
     SpectrumState& state = *SpecLiveState;
     const SourceRecord source = SourceRecordOf(state);
     SpectrumWork& work = TakeWork();
@@ -462,7 +462,7 @@ void TakeSettings(SpectrumState& state) {
     state.scaleIndex = {static_cast<std::uint8_t>(std::min<int>(s.scaleIndexDbv, 4)),
                         static_cast<std::uint8_t>(std::min<int>(s.scaleIndexVrms, 17)),
                         static_cast<std::uint8_t>(std::min<int>(s.scaleIndexDbm, 4))};
-    state.source = static_cast<std::uint8_t>(std::min<int>(s.source, MaxChannels - 1));
+    state.source = s.source;  // the math stage refuses a source that is no analog channel
     state.selectedTrace = static_cast<std::uint8_t>(std::min<int>(Index(s.selectedTrace), SpectrumTraceCount - 1));
     state.avgExponent = static_cast<std::uint8_t>(std::clamp<int>(s.avgExponent, 1, 8));
     Spec_SetProcessFlags(state, SpecSplitKind, s.splitView == 1 ? std::uint32_t{SpecSplitView} : 0u);
@@ -631,21 +631,30 @@ void Acq_MapSpectrumPass(SpectrumState& state) {
     state.remapped = 1;
 }
 
+namespace {
+
+// The view shows nothing rather than the last spectrum of another channel, or of none.
+void FailSpectrumSource(SpectrumState& state, MathError error) {
+    MathErrorBits.raise(error);
+    MathDataValid = false;
+    std::scoped_lock lock(MathDataMutex);
+    for (SpectrumTrace* trace : state.traces)
+        if (trace) trace->sweeps = 0;
+}
+
+}  // namespace
+
 void Math_FftStage() {
     if (!MathSettings.shown || !SpecLiveState) return;
     SpectrumState& state = *SpecLiveState;
+    // Only an analog channel has a time record to transform.
+    if (state.source >= MaxChannels) return FailSpectrumSource(state, MathError::PrimaryNotTimeRecord);
     const int channel = state.source;
     MathPrimarySource = ChannelSource(channel);
     const DisplayRecord& display = AcqDisplayRecords[channel];
-    if (!Channels[static_cast<std::size_t>(channel)].display || !display.hasData() || state.shownCount == 0) {
-        MathErrorBits.raise(MathError::PrimaryMissing);
-        MathDataValid = false;
-        // Without its source the view shows nothing rather than the last spectrum of another channel.
-        std::scoped_lock lock(MathDataMutex);
-        for (SpectrumTrace* trace : state.traces)
-            if (trace) trace->sweeps = 0;
-        return;
-    }
+    if (!Channels[static_cast<std::size_t>(channel)].display || !display.hasData() || state.shownCount == 0)
+        return FailSpectrumSource(state, MathError::PrimaryMissing);
+    MathSource = ChannelSource(channel);
     if (!Hor_IsRunning() &&
         (state.remapped || !MathRequestWord.test(MathRequest::FftRecompute | MathRequest::FftRestart)))
         return;

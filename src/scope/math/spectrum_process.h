@@ -63,7 +63,7 @@ float Spec_LevelOfCode(float code);
 
 // One pass of the live state over a fresh record of its source channel, whose display record gives the samples' 0 V
 // code, volts a division and sample rate. A pass that ran marks the state SpecPassComplete; one that the state cannot
-// take (no band zoom, no window for its length, no samples) leaves the state alone.
+// take (a source that is no analog channel, no band zoom, no window for its length, no samples) leaves the state alone.
 void Spec_ProcessAcquisition(std::span<const Code> samples);
 // Whether the last pass, with SpecPassComplete cleared before it, drew new levels: it ran and produced points.
 bool Spec_PassDrew(const SpectrumState& state);

@@ -1,10 +1,17 @@
-// The time readout of the cursors where it is not a plain time: the XY display and the spectrum view's traces.
+// The readouts of the cursors where they are not plain times: the XY display and the spectrum view's traces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
 #include "scope/cursor/cursor.h"
+#include "scope/cursor/cursor_readout.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/xy_panel.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/math_request.h"
+#include "scope/math/math_settings.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_traces.h"
 
@@ -82,6 +89,54 @@ TEST_F(CursorHorizontal, TheSpectrumViewReadsTheFrequenciesThatItsTraceKeeps) {
     EXPECT_EQ(read(), "1.2000MHz 1.6000MHz") << "mapped onto a coarser grid";
     state.stoppedMapMode = SpecMapInside | SpecMapFiner;
     EXPECT_EQ(read(), "1.2010MHz 1.6000MHz") << "mapped onto a finer grid";
+}
+
+// A trace of the spectrum view reads its screen code under each cursor where it holds points; a trace not yet swept,
+// or remapped from a stopped image that lies nowhere on the grid, reads nothing.
+TEST_F(CursorHorizontal, TheSpectrumViewReadsItsTraceOnlyWhereItHoldsPoints) {
+    SpecLiveState = Spec_CreateState(SpecAllTraces, 1e9f, 1000, 0);
+    SpectrumState& state = *SpecLiveState;
+    SpectrumTrace& trace = *Spec_GetTrace(state, 1);
+    trace.capacity = 1000;
+    trace.first = 200;
+    trace.count = 400;  // points 200..599
+    std::fill(trace.screen.begin(), trace.screen.end(), Code{0});
+    trace.screen[200] = trace.screen[599] = 150;
+    const bool shown = MathSettings.shown;
+    MathSettings.shown = true;
+    MathDataValid = true;
+    DisplayModeState = DisplayMode::Spectrum;
+    CursorSet& set = *ActiveCursorSet;
+    set.source = CursorSource::SpectrumMaxHold;
+    set.mode = CursorMode::Time;
+    const auto reads = [&](int a, int b) {
+        set.timePosA = a;
+        set.timePosB = b;
+        Cursor_UpdateReadouts();
+        const CursorTexts& texts = CursorReadoutTexts[0];
+        return std::pair{!texts.valueA.starts_with(NoReading), !texts.valueB.starts_with(NoReading)};
+    };
+    struct Case {
+        std::int32_t sweeps;
+        std::uint8_t remapped;
+        std::uint32_t mapMode;
+        int a, b;
+        std::pair<bool, bool> read;
+    };
+    for (const Case& c : {
+             Case{1, 0, 0, 200, 599, {true, true}},
+             Case{1, 0, 0, 199, 600, {false, false}},  // beyond the trace's points
+             Case{0, 0, 0, 200, 599, {false, false}},  // not swept yet
+             Case{1, 1, 0, 200, 599, {false, false}},  // remapped, but onto no part of the grid
+             Case{1, 1, SpecMapInside, 200, 599, {true, true}},
+         }) {
+        trace.sweeps = c.sweeps;
+        state.remapped = c.remapped;
+        state.stoppedMapMode = c.mapMode;
+        EXPECT_EQ(reads(c.a, c.b), c.read) << c.sweeps << " " << int{c.remapped} << " " << c.a;
+    }
+    MathSettings.shown = shown;
+    MathDataValid = false;
 }
 
 }  // namespace

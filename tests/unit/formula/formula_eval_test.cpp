@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "scope/math/formula/formula.h"
@@ -148,7 +149,8 @@ ScalarOutcome Log(std::string_view text, const FormulaInputs& inputs) {
     FormulaEdit edit;
     EXPECT_TRUE(Expr_Tokenize(edit, text)) << text;
     ExprEvalState state;
-    return Expr_EvaluateScalarProgram(Expr_ToPostfix(edit).program.value_or(ExprProgram{}), inputs, state);
+    ExprLogValues values;
+    return Expr_EvaluateScalarProgram(Expr_ToPostfix(edit).program.value_or(ExprProgram{}), inputs, state, values);
 }
 
 TEST(FormulaEvaluator, MarksPointsWithoutAValueAndKeepsGenuineZeros) {
@@ -253,6 +255,20 @@ TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
     for (int j = 0; j < 200; ++j) sum += r.ch2Volts(j);
     EXPECT_NEAR(Evaluate("Max(CH1)+Mean(CH2)", r.inputs).value(), sum / 200, 1e-6);
     EXPECT_NEAR(Log("Mean(CH2)*2", r.inputs).value, sum / 100, 1e-6) << "the data log works it out too";
+}
+
+// The mean of a channel counts every code of its record, however many are left over from four a step.
+TEST(FormulaEvaluator, TheMeanOfAChannelTakesEveryCodeOfItsRecord) {
+    std::vector<Code> codes;
+    for (int j = 0; j < 11; ++j) codes.push_back(static_cast<Code>(100 + 13 * j % 50));
+    for (const std::size_t n : {1u, 3u, 4u, 5u, 7u, 8u, 11u}) {
+        const FormulaSource source{
+            .codes = std::span<const Code>(codes).first(n), .voltsPerCode = 0.5f, .zeroCode = 110};
+        double sum = 0;
+        for (std::size_t j = 0; j < n; ++j) sum += (codes[j] - 110) * 0.5;
+        EXPECT_FLOAT_EQ(Math_MeasureChannelMean(source), static_cast<float>(sum / static_cast<double>(n))) << n;
+    }
+    EXPECT_TRUE(std::isnan(Math_MeasureChannelMean({})));
 }
 
 // The data log's twin of the evaluator: one value a source, its first sample; 600 where it has no value.

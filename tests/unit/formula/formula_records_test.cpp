@@ -23,6 +23,7 @@
 #include "scope/math/math_stage.h"
 #include "scope/storage/reference/ref_scale.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/waveform_record.h"
 #include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale_tables.h"
 
@@ -133,6 +134,62 @@ TEST_F(Records, InTheZoomDisplayTheZoomWindowIsComputedFromItsOwnRecords) {
         EXPECT_EQ(main[j], Expected(mainVolts)) << j;
         EXPECT_EQ(zoom[j], Expected(zoomVolts)) << j;
     }
+}
+
+// Two-source math in the zoom display reads each source's record through its zoom-mapped copy: a channel's
+// zoom-window record, and a reference its own record, which has no zoom window.
+TEST_F(Records, InTheZoomDisplayTwoSourceMathReadsTheZoomMappedRecords) {
+    std::vector<std::uint16_t> buffer(MathRecordCells);
+    MathRecordBuffer = buffer.data();
+    const MathSettingsRecord saved = MathSettings;
+    const auto savedShown = SaveRecallSettings.refShown;
+    const WaveformKind savedKind = RefRecords[0].kind;
+    MathSettings.shown = 1;
+    MathSettings.type = MathType::Dual;
+    MathSettings.dualOperator = MathOperation::Plus;
+    MathSettings.dualSource1 = TraceSource::Ch1;
+    DisplayRecord& ref1 = AcqDisplayRecords[Index(TraceSource::Ref1)];
+    std::vector<Code> refCodes = ch2;
+    ref1 = AcqDisplayRecords[1];
+    ref1.samples = refCodes;
+    SaveRecallSettings.refShown[0] = 1;
+    RefRecords[0].kind = WaveformKind::Ch1;
+    // The main result of the normal display over `a` and `b`.
+    const auto mainOver = [&](std::vector<Code>& a, std::vector<Code>& b, TraceSource secondary) {
+        AcqMainTimebase.displayMode = DisplayMode::Normal;
+        AcqDisplayRecords[0].samples = a;
+        (secondary == TraceSource::Ch2 ? AcqDisplayRecords[1] : ref1).samples = b;
+        MathSettings.dualSource2 = secondary;
+        Math_Stage();
+        AcqDisplayRecords[0].samples = ch1;
+        AcqDisplayRecords[1].samples = ch2;
+        ref1.samples = refCodes;
+        return std::vector<std::uint16_t>(buffer.begin(), buffer.begin() + 400);
+    };
+    struct Case {
+        TraceSource secondary;
+        std::vector<Code>* zoomSecondary;
+        int secondarySlot;
+    };
+    for (const Case& c : {Case{TraceSource::Ch2, &zoom2, ZoomCopySlot + 1}, Case{TraceSource::Ref1, &refCodes, 4}}) {
+        const std::vector<std::uint16_t> expected = mainOver(zoom1, *c.zoomSecondary, c.secondary);
+        const std::vector<std::uint16_t> mainWindow = mainOver(ch1, ch2, c.secondary);
+        ASSERT_NE(expected, mainWindow);
+        AcqMainTimebase.displayMode = DisplayMode::Zoom;
+        MathSettings.dualSource2 = c.secondary;
+        Math_Stage();
+        EXPECT_EQ(MathPrimaryZoomSource, ZoomCopySlot);
+        EXPECT_EQ(MathSecondaryZoomSource, c.secondarySlot);
+        EXPECT_EQ(std::vector<std::uint16_t>(buffer.begin(), buffer.begin() + 400), mainWindow);
+        EXPECT_EQ(std::vector<std::uint16_t>(buffer.begin() + MathZoomHalf, buffer.begin() + MathZoomHalf + 400),
+                  expected)
+            << Index(c.secondary);
+    }
+    ref1 = {};
+    RefRecords[0].kind = savedKind;
+    SaveRecallSettings.refShown = savedShown;
+    MathSettings = saved;
+    MathRecordBuffer = nullptr;
 }
 
 TEST_F(Records, ASourceThatIsOffStopsTheEvaluationAndTheTraceKeepsItsCodes) {

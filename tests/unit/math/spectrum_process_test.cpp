@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "scope/acq/display_record.h"
 #include "scope/math/fft_engine.h"
+#include "scope/math/math_request.h"
+#include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
+#include "scope/vertical/channel_settings.h"
 #include "scope/vertical/scale_tables.h"
 
 namespace {
@@ -174,6 +179,53 @@ TEST_F(SpectrumPass, ATonesLevelDoesNotDependOnThePassLength) {
     };
     const int whole = peakCode(10'000);
     for (std::uint32_t points : {2000u, 4000u, 5000u}) EXPECT_NEAR(peakCode(points), whole, 2) << points;
+}
+
+// The spectrum view's stage transforms an analog channel that is on and holds a record, and takes it as the math
+// source; any other source byte is no time record, and a channel without a record is missing. Either failure blanks
+// the traces.
+TEST_F(SpectrumPass, TheStageTakesOnlyAnAnalogChannelWithARecord) {
+    struct Case {
+        std::uint8_t source;
+        bool on, acquired;
+        std::optional<MathError> error;
+    };
+    SpectrumState& live = *SpecLiveState;
+    const SpectrumState kept = live;
+    const bool shown = MathSettings.shown;
+    MathSettings.shown = true;
+    Spec_SetTraceShownMask(live, 0, true);
+    for (const Case c : {
+             Case{8, true, true, MathError::PrimaryNotTimeRecord},
+             Case{4, true, true, MathError::PrimaryNotTimeRecord},
+             Case{1, false, true, MathError::PrimaryMissing},
+             Case{1, true, false, MathError::PrimaryMissing},
+             Case{1, true, true, std::nullopt},
+         }) {
+        live.source = c.source;
+        Channels[1].display = c.on;
+        AcqDisplayRecords[1] = {};
+        AcqDisplayRecords[1].updateCount = c.acquired ? 1 : 0;
+        live.traces[0]->sweeps = 3;
+        MathErrorBits.clear();
+        MathSource = TraceSource::Ref1;
+        MathDataValid = true;
+        Math_FftStage();
+        const int source = c.source;
+        if (c.error) {
+            EXPECT_TRUE(MathErrorBits.test(*c.error)) << source;
+            EXPECT_FALSE(MathDataValid) << source;
+            EXPECT_EQ(live.traces[0]->sweeps, 0) << source;
+        } else {
+            EXPECT_FALSE(MathErrorBits.any()) << source;
+            EXPECT_EQ(MathSource, TraceSource::Ch2);
+        }
+    }
+    Channels[1].display = false;
+    AcqDisplayRecords[1] = {};
+    MathErrorBits.clear();
+    MathSettings.shown = shown;
+    live = kept;
 }
 
 }  // namespace

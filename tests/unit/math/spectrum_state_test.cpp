@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -146,6 +147,21 @@ TEST(SpectrumTraceRecord, ArraysAreCarvedInOrderByTheirParts) {
         }
         EXPECT_EQ(offset(trace->value.data()), static_cast<std::ptrdiff_t>(c.valueAt)) << int{c.index};
         EXPECT_EQ(trace->value.size(), 10u);
+    }
+}
+
+// An odd count of screen codes is padded by one, so that the floats carved behind them start on a float's boundary.
+TEST(SpectrumTraceRecord, FloatsBehindAnOddCountOfCodesStayAligned) {
+    alignas(float) std::array<std::byte, 24 * 11> memory{};
+    for (const std::uint32_t capacity : {11u, 12u}) {
+        std::uint32_t used = 0;
+        const auto trace = Spec_CreateTrace(0, capacity, memory, used, SpecTraceAllParts);
+        ASSERT_NE(trace, nullptr);
+        const std::uint32_t codeBytes = 2 * (capacity + capacity % 2);
+        EXPECT_EQ(trace->screen.size(), capacity);
+        EXPECT_EQ(static_cast<const void*>(trace->freq.data()), static_cast<const void*>(memory.data() + codeBytes));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(trace->freq.data()) % alignof(float), 0u) << capacity;
+        EXPECT_EQ(used, codeBytes + 8 * capacity) << capacity;
     }
 }
 

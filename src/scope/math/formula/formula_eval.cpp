@@ -8,8 +8,10 @@
 #include "scope/math/formula/formula_eval.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -790,9 +792,11 @@ bool ArrayOperations::Math_ScaleOperandToCodes() {
 // The data log: every operand is one value, a source its first sample; a value without a result is 600.
 class CellOperations : public Operations {
 public:
-    using Operations::Operations;
+    CellOperations(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
+                   const ChannelMeans& means, ExprLogValues& values)
+        : Operations(program, inputs, state, means), values(values) {}
 
-    ExprLogValues values;
+    ExprLogValues& values;
 
     // A channel with a channel or a reference stays a channel, two references a reference; otherwise the result
     // takes the kind of the second operand, so that a channel times a number counts as a number.
@@ -975,12 +979,20 @@ std::span<const std::int32_t> Math_ZeroList() {
     return {LatestZeros.points, LatestZeros.count};
 }
 
-// The mean volts of a channel's record; not a number for a record without points.
+// The mean volts of a channel's record; not a number for a record without points. A record reaches a million points:
+// its codes are summed four a step, in whole numbers, so the sum is exact.
 float Math_MeasureChannelMean(const FormulaSource& source) {
-    if (source.codes.empty()) return std::nanf("");
-    double sum = 0;
-    for (const Code code : source.codes) sum += code - source.zeroCode;
-    return static_cast<float>(source.voltsPerCode * sum / static_cast<double>(source.codes.size()));
+    const std::span<const Code> codes = source.codes;
+    if (codes.empty()) return std::nanf("");
+    constexpr std::size_t Step = 4;
+    std::array<std::int64_t, Step> sums{};
+    std::size_t i = 0;
+    for (; i + Step <= codes.size(); i += Step)
+        for (std::size_t k = 0; k < Step; ++k) sums[k] += codes[i + k];
+    for (; i < codes.size(); ++i) sums[0] += codes[i];
+    const std::int64_t sum = sums[0] + sums[1] + sums[2] + sums[3] -
+                             static_cast<std::int64_t>(source.zeroCode) * static_cast<std::int64_t>(codes.size());
+    return static_cast<float>(source.voltsPerCode * static_cast<double>(sum) / static_cast<double>(codes.size()));
 }
 
 void Math_PrecomputeMeans(const ExprProgram& program, const FormulaInputs& inputs, ChannelMeans& means) {
@@ -1031,14 +1043,15 @@ FormulaOutcome Expr_RunWaveProgram(const ExprProgram& program, const FormulaInpu
     return outcome;
 }
 
-ScalarOutcome Expr_EvaluateScalarProgram(const ExprProgram& program, const FormulaInputs& inputs,
-                                         ExprEvalState& state) {
+ScalarOutcome Expr_EvaluateScalarProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
+                                         ExprLogValues& values) {
     state = {};
     state.pointCount = 1;
+    values = {};
     // The data log works out its own means, on its own thread.
     ChannelMeans means{};
     Math_PrecomputeMeans(program, inputs, means);
-    CellOperations ops(program, inputs, state, means);
+    CellOperations ops(program, inputs, state, means, values);
     ProgramWalk walk(program, state, ops);
     if (!walk.run()) return {LogInvalidValue, true};
     return {ops.values.result, state.hasInvalidPoints != 0};

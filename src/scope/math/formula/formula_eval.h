@@ -154,8 +154,8 @@ struct ScalarOutcome {
     bool invalid = false;
 };
 inline constexpr float LogInvalidValue = 600.0f;
-// The values of one data-log evaluation: the two operands of the operation in progress, the result between operations
-// and at the end, and the results put aside at each depth of brackets.
+// The values of a data-log row's evaluation: the two operands of the operation in progress, the result between
+// operations and at the end, and the results put aside at each depth of brackets.
 struct ExprLogValues {
     float operandA = 0, operandB = 0;
     float result = 0;
@@ -164,7 +164,9 @@ struct ExprLogValues {
 // 0 after an operation of the data log gave exactly 0.0, until a later operation took that zero as genuine; -1
 // otherwise.
 inline std::int32_t ExprLogZeroFlag = -1;
-ScalarOutcome Expr_EvaluateScalarProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state);
+// One evaluation of a data-log row, in the row's state and values.
+ScalarOutcome Expr_EvaluateScalarProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
+                                         ExprLogValues& values);
 
 // The arithmetic of formulas: every function and operator takes two values and gives one (a function reads only the
 // first).

@@ -331,8 +331,10 @@ AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::
 
 namespace {
 
+// Each data-log row keeps its program, its evaluation state and its values.
 std::array<ExprProgram, 2> LogPrograms;
 std::array<ExprEvalState, 2> LogStates;
+std::array<ExprLogValues, 2> LogValues;
 std::mutex DlogExprMutex;
 
 // A reference, a variable or a number is logged at the pace of CH1, so it has a value only while CH1 has a record.
@@ -373,5 +375,6 @@ LogValue Expr_EvaluateLogExpression(int row) {
                                  DlogMeasurementSemaphore);
     const FormulaInputs inputs = InputsOf(DlogExpressions.variables);
     if (!LogSourcesReady(program, inputs)) return {LogInvalidValue, true};
-    return Expr_EvaluateScalarProgram(program, inputs, LogStates[static_cast<std::size_t>(row)]);
+    const auto slot = static_cast<std::size_t>(row);
+    return Expr_EvaluateScalarProgram(program, inputs, LogStates[slot], LogValues[slot]);
 }
