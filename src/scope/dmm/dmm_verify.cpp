@@ -478,10 +478,12 @@ void Dmm_RegisterCalibrationMenus() {
                          .press = NextStartOrStop},
                         {.label = N_("Go Back"),
                          .greyed = running,
+                         // The meter's close request takes the screen down in the meter's own pass; a calibrator
+                         // that a hand page still holds is let go.
                          .press =
                              [] {
                                  Dmm_HandCalClose();
-                                 DmmState.calScreen = false;
+                                 DmmState.requests.raise(DmmRequest::Close);
                              },
                          .opens = SideMenu::SystemPage5},
                     }},
