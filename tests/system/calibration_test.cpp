@@ -525,6 +525,8 @@ TEST(Calibration, TheAdjustmentPageStepsTheCalLevelAndSavesIt) {
         const auto file = FileBytes(scope, "/home/dso/CalLv.dat");
         return file.size() == 38 && static_cast<std::int16_t>(file[36] | file[37] << 8) == 1147;
     }));
+    // Save leaves for the self-calibration page.
+    EXPECT_TRUE(scope.shows("Vertical Cal"));
 }
 
 // The selected text of a row is white, the others brown; both stand on the see-through page, over the dark screen.

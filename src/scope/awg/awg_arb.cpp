@@ -121,11 +121,6 @@ bool Awg_IsArbSourceAvailable(int source) {
 
 void Awg_ArbEditSaveUndo(int output) { KeepUndo(output); }
 
-void Awg_ArbEditBeginScale(int output) {
-    KeepUndo(output);
-    Editor(output).scaleTenths = UnitScale;
-}
-
 void Awg_ArbEditUndo(int output) {
     std::copy_n(Undo[output].begin(), PointCount(output), AwgArbPoints[output].begin());
 }

@@ -26,8 +26,8 @@ bool Awg_IsArbSourceAvailable(int source);
 // The undo copy: taken when the editor is entered and before each operation; Undo puts it back.
 void Awg_ArbEditSaveUndo(int output);
 void Awg_ArbEditUndo(int output);
-// Entering the scale method: the table as it stands is what the scale works on, at a scale of 1.
-void Awg_ArbEditBeginScale(int output);
+// The editor's view drawn again whole: its frame, readout, markers and wave.
+void Awg_RequestPreviewRedraw();
 
 // The editor's operations, each on the current table, keeping it as the undo copy first.
 // One level written into `length` + 1 points from `start`.

@@ -12,6 +12,7 @@
 #include "scope/awg/awg_arb.h"
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_steps.h"
+#include "scope/awg/awg_value_steps.h"
 #include "scope/awg/awg_wave_files.h"
 #include "scope/awg/awg_words.h"
 #include "scope/core/model.h"
@@ -35,7 +36,7 @@ namespace {
 
 constexpr float LevelStep = 0.001f;  // V a tenth of a detent's table
 constexpr std::uint32_t MostPoints = 16384, FewestPoints = 2;
-constexpr int MostTenths = 100, FewestTenths = 1;
+constexpr int MostTenths = 100, FewestTenths = 1, UnitScaleTenths = 10;
 constexpr int SlotCount = 4;
 
 using S = SideMenu;
@@ -103,12 +104,11 @@ struct Ends {
 };
 using EndsOf = Ends (*)();
 
+// The editor's keys that take the knob hand its turns to the editor's value step.
+KnobAction Knob() { return Awg_ArbEditValueStep; }
+
 // The Point / Level key of a method: a second press switches what it edits; either way it takes the knob. The line's
 // point keeps room for the line's length.
-KnobAction Knob(int key) {
-    return [key](int count) { Awg_ArbEditRangeAction(count, key); };
-}
-
 MenuKey PointLevelKey(int key, Toggle toggle, const char* point, const char* level, EndsOf ends) {
     return {.label = [toggle, point, level] { return std::string(EditsLevel[toggle] ? level : point); },
             .value =
@@ -122,7 +122,7 @@ MenuKey PointLevelKey(int key, Toggle toggle, const char* point, const char* lev
                     Menu_SetKnobKey(key);
                     for (const int k : {ArbKey::FirstEnd, ArbKey::SecondEnd}) Menu_RequestSideItemRedraw(k);
                 },
-            .knob = [key](int count) { Awg_ArbEditRangeAction(count, key); }};
+            .knob = Knob()};
 }
 
 // A Point / Level key's step: its level within the output's levels, or its point with the level found there.
@@ -152,8 +152,8 @@ MenuKey AdjustmentKey() {
 }
 
 // A position or length key of the copy, clear and protect methods.
-MenuKey RangeKey(const char* label, std::uint32_t AwgEditorSettings::*field, int key) {
-    return {.label = label, .value = [field] { return Format("%u", Editor().*field); }, .knob = Knob(key)};
+MenuKey RangeKey(const char* label, std::uint32_t AwgEditorSettings::*field) {
+    return {.label = label, .value = [field] { return Format("%u", Editor().*field); }, .knob = Knob()};
 }
 
 // Carries the open method's edit out and opens its preview; a refused one opens nothing.
@@ -191,10 +191,14 @@ SideMenuDef FunctionEditMenu() {
                            names, [] { return int{Editor().method}; },
                            [](int row) { Editor().method = static_cast<std::uint8_t>(row); })},
                       {.label = N_("Action"),
+                       // The scale works on the table as it stands, from a scale of 1.
                        .press =
                            [] {
-                               if (MethodOf(Editor().method).menu == S::GeneratorArbScale)
-                                   Awg_ArbEditBeginScale(OutputOfMenu());
+                               if (MethodOf(Editor().method).menu == S::GeneratorArbScale) {
+                                   Awg_ArbEditSaveUndo(OutputOfMenu());
+                                   Editor().scaleTenths = UnitScaleTenths;
+                               }
+                               Awg_RequestPreviewRedraw();
                            },
                        .opens = [] { return MethodOf(Editor().method).menu; },
                        .knobKey = 1},
@@ -207,7 +211,10 @@ SideMenuDef FunctionEditMenu() {
 SideMenuDef EditExistingMenu() {
     return {.id = S::GeneratorArbEditExisting,
             .title = N_("Edit Existing"),
-            .keys = {{{.label = N_("Normal Edit"), .opens = S::GeneratorArbPoint, .knobKey = 1},
+            .keys = {{{.label = N_("Normal Edit"),
+                       .press = Awg_RequestPreviewRedraw,
+                       .opens = S::GeneratorArbPoint,
+                       .knobKey = 1},
                       {.label = N_("Function Edit"), .opens = S::GeneratorArbFunctionEdit},
                       {},
                       {},
@@ -218,7 +225,7 @@ SideMenuDef LineMenu() {
     return {.id = S::GeneratorArbLine,
             .title = N_("Point / Line"),
             .keys = {{PointLevelKey(1, LineToggle, N_("Point"), N_("Level"), LineEnds),
-                      RangeKey(N_("Length"), &AwgEditorSettings::lineLength, 2), AdjustmentKey(),
+                      RangeKey(N_("Length"), &AwgEditorSettings::lineLength), AdjustmentKey(),
                       PreviewKey(S::GeneratorArbLinePreview), BackToMethods()}}};
 }
 
@@ -235,7 +242,7 @@ SideMenuDef ScaleMenu() {
             .title = N_("Scale"),
             .keys = {{{.label = N_("Scale"),
                        .value = [] { return Format("%.1f", Editor().scaleTenths / 10.0); },
-                       .knob = Knob(1)},
+                       .knob = Knob()},
                       {},
                       {},
                       {},
@@ -245,17 +252,17 @@ SideMenuDef ScaleMenu() {
 SideMenuDef CopyMenu() {
     return {.id = S::GeneratorArbCopy,
             .title = N_("Copy / Paste"),
-            .keys = {{RangeKey(N_("Start"), &AwgEditorSettings::copyStart, 1),
-                      RangeKey(N_("Length"), &AwgEditorSettings::copyLength, 2),
-                      RangeKey(N_("Paste To"), &AwgEditorSettings::pasteTo, 3), PreviewKey(S::GeneratorArbCopyPreview),
+            .keys = {{RangeKey(N_("Start"), &AwgEditorSettings::copyStart),
+                      RangeKey(N_("Length"), &AwgEditorSettings::copyLength),
+                      RangeKey(N_("Paste To"), &AwgEditorSettings::pasteTo), PreviewKey(S::GeneratorArbCopyPreview),
                       BackToMethods()}}};
 }
 
 SideMenuDef ClearMenu() {
     return {.id = S::GeneratorArbClear,
             .title = N_("Clear"),
-            .keys = {{RangeKey(N_("Start"), &AwgEditorSettings::clearStart, 1),
-                      RangeKey(N_("Length"), &AwgEditorSettings::clearLength, 2),
+            .keys = {{RangeKey(N_("Start"), &AwgEditorSettings::clearStart),
+                      RangeKey(N_("Length"), &AwgEditorSettings::clearLength),
                       {.label = N_("Done"), .press = [] { Awg_ArbEditClear(AwgClearRange); }},
                       {.label = N_("All"), .press = [] { Awg_ArbEditClear(AwgClearAll); }},
                       BackToMethods()}}};
@@ -265,8 +272,8 @@ SideMenuDef ClearMenu() {
 SideMenuDef ProtectMenu() {
     return {.id = S::GeneratorArbProtect,
             .title = N_("Protect"),
-            .keys = {{RangeKey(N_("Start"), &AwgEditorSettings::protectStart, 1),
-                      RangeKey(N_("Length"), &AwgEditorSettings::protectLength, 2),
+            .keys = {{RangeKey(N_("Start"), &AwgEditorSettings::protectStart),
+                      RangeKey(N_("Length"), &AwgEditorSettings::protectLength),
                       {.label = N_("Done"), .press = [] {}},
                       {.label = N_("All"), .press = [] {}},
                       BackToMethods()}}};
@@ -284,10 +291,10 @@ SideMenuDef PointMenu() {
     };
     return {.id = S::GeneratorArbPoint,
             .title = N_("Normal Edit"),
-            .keys = {{RangeKey(N_("Point"), &AwgEditorSettings::editPoint, 1),
+            .keys = {{RangeKey(N_("Point"), &AwgEditorSettings::editPoint),
                       {.label = N_("Level"),
                        .value = [] { return Format("%.3fV", double{LevelAt(Editor().editPoint)}); },
-                       .knob = Knob(2)},
+                       .knob = Knob()},
                       {.label = N_("Insert Point"),
                        .greyed = [] { return Editor().pointCount > AwgLargestTable - 1; },
                        .press = change(Awg_InsertPoint)},
@@ -300,7 +307,7 @@ SideMenuDef PointMenu() {
 SideMenuDef CreateMenu() {
     return {.id = S::GeneratorArbCreate,
             .title = N_("Create New"),
-            .keys = {{RangeKey(N_("Initial Points"), &AwgEditorSettings::newPointCount, 1),
+            .keys = {{RangeKey(N_("Initial Points"), &AwgEditorSettings::newPointCount),
                       {.label = N_("Function"),
                        .value =
                            [] {
@@ -530,25 +537,61 @@ void Awg_ArbEditRangeAction(int count, int key) {
         if (key == Start) e.clearStart = StepStart(e.clearStart, e.clearLength, fine);
         if (key == Length) e.clearLength = StepLength(e.clearLength, e.clearStart, fine);
         break;
+    default: break;  // the protected range is only shown
+    }
+}
+
+void Awg_ArbEditValueStep(int count) {
+    AwgEditorSettings& e = Editor();
+    const int key = Menu_KnobKey();
+    const int fine = Steps(count, false);
+    const auto redraw = [](int lastKey) {
+        for (int k = 1; k <= lastKey; ++k) Menu_RequestSideItemRedraw(k);
+    };
+    using namespace ArbKey;
+    switch (MenuState.side) {
+    case S::GeneratorArbLine:
+    case S::GeneratorArbDiagonal:
+    case S::GeneratorArbClear:
+        if (key != Start && key != Length) return;
+        Awg_ArbEditRangeAction(count, key);
+        Awg_RequestPreviewRedraw();
+        redraw(Length);
+        break;
+    case S::GeneratorArbScale:
+        if (key != Value) return;
+        Awg_ArbEditRangeAction(count, key);  // scales and sends
+        Awg_RequestPreviewRedraw();
+        redraw(Value);
+        break;
+    case S::GeneratorArbCopy:
+        if (key < Start || key > PasteTo) return;
+        Awg_ArbEditRangeAction(count, key);
+        if (!Awg_RemoteApply) Awg_RequestPreviewRedraw();
+        redraw(PasteTo);
+        break;
     case S::GeneratorArbPoint:
         if (key == Index) {
-            e.editPoint = within(std::int64_t{e.editPoint} - fine);
+            e.editPoint =
+                static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::int64_t{e.editPoint} - fine, 1, Points()));
             e.editLevel = LevelAt(e.editPoint);
-        }
-        if (key == Level) {
+        } else if (key == Level) {
             Awg_SetPoint(OutputOfMenu(), static_cast<int>(e.editPoint), StepLevel(LevelAt(e.editPoint), fine));
             Send();
+        } else {
+            return;
         }
+        if (!Awg_RemoteApply) Awg_RequestPreviewRedraw();
+        redraw(Level);
         break;
     case S::GeneratorArbCreate:
-        if (key == Value) {
-            e.newPointCount = static_cast<std::uint32_t>(
-                std::clamp<std::int64_t>(std::int64_t{e.newPointCount} - fine, FewestPoints, MostPoints));
-        }
+        if (key != Value) return;
+        e.newPointCount = static_cast<std::uint32_t>(
+            std::clamp<std::int64_t>(std::int64_t{e.newPointCount} - fine, FewestPoints, MostPoints));
+        redraw(Value);
         break;
-    default: return;  // the protected range is only shown
+    default: break;
     }
-    for (const int k : {Start, Length, PasteTo}) Menu_RequestSideItemRedraw(k);
 }
 
 bool Awg_ArbEditExecute() {

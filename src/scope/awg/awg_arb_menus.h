@@ -17,6 +17,9 @@ inline constexpr int FromList = 1, FromFile = 2;          // load and save: a sl
 // the method is set to coarse adjustment), levels by a millivolt a table unit, the scale by a tenth a turn; every
 // range kept inside the points.
 void Awg_ArbEditRangeAction(int count, int key);
+// The knob on the editor's menus, on the key that has it: a range key through its action, the point editor's point
+// or level, the new waveform's point count; the keys it changed and the editor's view are drawn again.
+void Awg_ArbEditValueStep(int count);
 // The open method's edit (a level over a range, a diagonal, a paste), sent; false when a paste is refused or no such
 // method is open.
 bool Awg_ArbEditExecute();

@@ -415,9 +415,9 @@ namespace {
 enum PageKey { KnobKey = 1, StepKey, CalLevelKey, SaveKey, ExitKey, PhaseCalKey = CalLevelKey };
 
 // Leaves a page: the trigger and the acquisition return to what the settings say.
-void LeavePage(SideMenu parent) {
+// The page's window closes and the trigger is set up again; the key's own table entry then opens the page above.
+void LeavePage() {
     Cal_ShowCalWindow(CalWindowMode::Close);
-    Menu_GoToSideMenu(parent);
     Trig_ApplyType(SharedTriggerSlot, Trigger);
     Acq_RestartAndWait();
 }
@@ -453,7 +453,7 @@ void Cal_AdjustMenuKey(int key) {
     if (PressCommonKey(key, Cal_AdjustKnob)) return;
     if (key == CalLevelKey) return NextCalLevel();
     if (key == SaveKey) SaveFiles({CalFileId::FrontEnd, CalFileId::Trigger, CalFileId::CalLevels});
-    if (key == SaveKey || key == ExitKey) LeavePage(SideMenu::SelfCal);
+    if (key == SaveKey || key == ExitKey) LeavePage();
 }
 
 void Cal_PhaseMenuKey(int key) {
@@ -463,7 +463,7 @@ void Cal_PhaseMenuKey(int key) {
         Key_FlushEvents();
     }
     if (key == SaveKey) SaveFiles({CalFileId::AdcPhase});
-    LeavePage(SideMenu::SelfCalFactory);
+    LeavePage();
 }
 
 namespace {
@@ -493,8 +493,8 @@ void Cal_RegisterAdjustMenu() {
             {.label = N_("CAL Level"),
              .value = [] { return std::string(ClampedAt(CalLevelDefs, CalLevelIndex).name); },
              .press = [] { Cal_AdjustMenuKey(CalLevelKey); }},
-            {.label = N_("Save"), .press = [] { Cal_AdjustMenuKey(SaveKey); }},
-            {.label = N_("Exit"), .press = [] { Cal_AdjustMenuKey(ExitKey); }},
+            {.label = N_("Save"), .press = [] { Cal_AdjustMenuKey(SaveKey); }, .opens = SideMenu::SelfCal},
+            {.label = N_("Exit"), .press = [] { Cal_AdjustMenuKey(ExitKey); }, .opens = SideMenu::SelfCal},
         }},
         .knob = Cal_AdjustKnob,
         .opened = [] { Cal_ShowCalWindow(CalWindowMode::Create); },
@@ -509,9 +509,11 @@ void Cal_RegisterPhaseMenu() {
         .keys = {{
             KnobModeKey(Cal_PhaseMenuKey),
             StepSizeKey(Cal_PhaseMenuKey),
-            {.label = N_("ADC Phase"), .press = [] { Cal_PhaseMenuKey(PhaseCalKey); }},
-            {.label = N_("Save"), .press = [] { Cal_PhaseMenuKey(SaveKey); }},
-            {.label = N_("Exit"), .press = [] { Cal_PhaseMenuKey(ExitKey); }},
+            {.label = N_("ADC Phase"),
+             .press = [] { Cal_PhaseMenuKey(PhaseCalKey); },
+             .opens = SideMenu::SelfCalFactory},
+            {.label = N_("Save"), .press = [] { Cal_PhaseMenuKey(SaveKey); }, .opens = SideMenu::SelfCalFactory},
+            {.label = N_("Exit"), .press = [] { Cal_PhaseMenuKey(ExitKey); }, .opens = SideMenu::SelfCalFactory},
         }},
         .knob = Cal_PhaseKnob,
         .opened = [] { Cal_ShowCalWindow(CalWindowMode::Create); },

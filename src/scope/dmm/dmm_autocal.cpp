@@ -314,11 +314,7 @@ double Dmm_HandTuneStep(int index) {
     return index >= 0 && index < static_cast<int>(Steps.size()) ? Steps[static_cast<std::size_t>(index)] : 0;
 }
 
-bool Dmm_AutoCalStart() {
-    if (State.running || Dmm_CheckTestRunning() || !HwPresence.multimeter || !Dmm_StopMeterForCalibration())
-        return false;
-    auto port = Dmm_CalibratorOpen();
-    if (!port) return false;
+void Dmm_AutoCalStart(SerialPort port) {
     State = {};
     State.port = std::move(port);
     State.running = true;
@@ -326,15 +322,17 @@ bool Dmm_AutoCalStart() {
     Dmm_VerifyClear();
     (void)Dmm_CalPassMarker(PassMarkerAction::Remove);
     Dmm_CalPrepareStep();
-    return true;
 }
 
-void Dmm_AutoCalNext() {
-    if (!State.running) return;
-    if (!State.waitingForCable) return Close();
+void Dmm_AutoCalResume() {
+    if (!State.running || !State.waitingForCable) return;
     State.waitingForCable = false;
     Msg_CloseBox();
     Dmm_CalPrepareStep();
+}
+
+void Dmm_AutoCalStop() {
+    if (State.running) Close();
 }
 
 // One sample of the step's average; once the average holds still, its constant. True then.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/board/panel.h"
+#include "scope/calibration/serial_port.h"
 #include "scope/dmm/dmm_state.h"
 
 // Rounds of ten samples until ten rounds in a row keep their mean within the band of the means so far; then one more
@@ -51,10 +52,12 @@ bool Dmm_CalibrateFromTrimmedReading(DmmFunction function, int range, double tri
 // The hand tune's steps by index 0..6; any other index steps by 0.
 double Dmm_HandTuneStep(int index);
 
-// Stops the meter and opens the calibrator; false when it is not there.
-bool Dmm_AutoCalStart();
-// The Next key: goes on after a cable change, or stops the run (the constants so far stay, the file is not written).
-void Dmm_AutoCalNext();
+// Starts the run on the calibrator's port, from the first step: the pass marker goes until the run ends well.
+void Dmm_AutoCalStart(SerialPort port);
+// Goes on after a cable change.
+void Dmm_AutoCalResume();
+// Ends the run: the constants so far stay, the file is not written.
+void Dmm_AutoCalStop();
 // One sample of the current step's average, and its constant once the average holds; true then.
 bool Dmm_CalMeasureStep();
 // One step of the run, each UI turn.

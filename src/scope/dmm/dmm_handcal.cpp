@@ -199,6 +199,13 @@ bool OpenCalibrator() {
     return true;
 }
 
+// The keys that lead to the hand pages reset the meter's chip before they take the calibrator.
+bool ResetAndOpenCalibrator() {
+    if (!Dmm_StopMeterForCalibration()) return false;
+    Dmm_RestartMeter();
+    return OpenCalibrator();
+}
+
 void ReleaseCalibrator() {
     Dmm_CalibratorRelease(Hand.port);
     DmmState.calPoint = 0;
@@ -424,14 +431,14 @@ void Dmm_RegisterHandCalMenus() {
                       .labelColour = heldColour,
                       .verbatim = true,
                       .greyed = greyed,
-                      .press = [] { (void)OpenCalibrator(); },
+                      .press = [] { (void)ResetAndOpenCalibrator(); },
                       .opens = [] { return Hand.port ? SideMenu::DmmHandTune : SideMenu::None; }});
     Menu_RegisterKey(SideMenu::DmmCal, DmmCalKey::CalibratorMode,
                      {.label = "UC Mode",
                       .labelColour = heldColour,
                       .verbatim = true,
                       .greyed = greyed,
-                      .press = [] { (void)OpenCalibrator(); },
+                      .press = [] { (void)ResetAndOpenCalibrator(); },
                       .opens = [] { return Hand.port ? SideMenu::DmmCalibratorMode : SideMenu::None; }});
     Menu_Register(SideMenuDef{
         .id = SideMenu::DmmHandTune,

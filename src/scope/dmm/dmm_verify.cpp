@@ -325,10 +325,7 @@ bool Dmm_EnterCalibration() {
     return true;
 }
 
-bool Dmm_CheckTestStart() {
-    if (State.running || Dmm_AutoCalRunning() || !HwPresence.multimeter || !StopMeter()) return false;
-    auto port = Dmm_CalibratorOpen();
-    if (!port) return false;
+void Dmm_CheckTestStart(SerialPort port) {
     // A run starts afresh: what an earlier run found does not fail this one.
     State = {};
     State.port = std::move(port);
@@ -339,21 +336,23 @@ bool Dmm_CheckTestStart() {
     SetUpRange();
     Dmm_VerifySetPoint();
     State.nextStep = platform::Now() + StepPeriod;
-    return true;
 }
 
-void Dmm_CheckTestNext() {
+void Dmm_CheckTestResume() {
+    if (!State.running || !State.waitingForCable) return;
+    State.waitingForCable = false;
+    Msg_CloseBox();
+    Dmm_VerifySetPoint();
+}
+
+void Dmm_CheckTestStop() {
     if (!State.running) return;
-    if (State.waitingForCable) {
-        State.waitingForCable = false;
-        Msg_CloseBox();
-        Dmm_VerifySetPoint();
-        return;
-    }
-    State.running = false;
+    State.running = State.waitingForCable = false;
     Dmm_CalibratorRelease(State.port);
     Dmm_RestartMeter();
 }
+
+bool Dmm_CheckTestWaitingForCable() { return State.running && State.waitingForCable; }
 
 void Dmm_VerifyStep() {
     if (!State.running || State.waitingForCable || platform::Now() < State.nextStep) return;
@@ -412,6 +411,39 @@ std::string Dmm_CheckTestResult() { return State.result; }
 
 const std::vector<std::string>& Dmm_CheckTestFailures() { return State.failures; }
 
+std::optional<SerialPort> Dmm_OpenCalibratorForRun() {
+    if (!HwPresence.multimeter || Dmm_AutoCalRunning() || Dmm_CheckTestRunning() || !StopMeter()) return {};
+    Dmm_RestartMeter();
+    return Dmm_CalibratorOpen();
+}
+
+namespace {
+
+bool WaitingForOperator() { return Dmm_AutoCalWaitingForCable() || Dmm_CheckTestWaitingForCable(); }
+
+void RedrawCalKeys() {
+    for (int key = 1; key <= SideKeyCount; ++key) Menu_RequestSideItemRedraw(key);
+}
+
+// The fourth key: "Next" after a cable change, the stop of a run, or the start of the check test.
+void NextStartOrStop() {
+    constexpr int OwnKey = 4;
+    if (WaitingForOperator()) {
+        Dmm_AutoCalRunning() ? Dmm_AutoCalResume() : Dmm_CheckTestResume();
+        Menu_RequestSideItemRedraw(OwnKey);
+    } else if (Dmm_AutoCalRunning() || Dmm_CheckTestRunning()) {
+        Dmm_AutoCalStop();
+        Dmm_CheckTestStop();
+    } else if (auto port = Dmm_OpenCalibratorForRun()) {
+        Dmm_CheckTestStart(std::move(*port));
+    } else {
+        return;
+    }
+    RedrawCalKeys();
+}
+
+}  // namespace
+
 void Dmm_RegisterCalibrationMenus() {
     if (!HwPresence.multimeter) return;
     const auto running = [] { return Dmm_CheckTestRunning() || Dmm_AutoCalRunning(); };
@@ -424,13 +456,18 @@ void Dmm_RegisterCalibrationMenus() {
                          .note = Dmm_AutoCalResult,
                          .verbatim = true,
                          .greyed = running,
-                         .press = [] { Dmm_AutoCalStart(); }},
+                         .press =
+                             [] {
+                                 if (auto port = Dmm_OpenCalibratorForRun()) {
+                                     Dmm_AutoCalStart(std::move(*port));
+                                     RedrawCalKeys();
+                                 }
+                             }},
                         {},
                         {},
                         {.label =
                              [] {
-                                 if (Dmm_AutoCalWaitingForCable() || (Dmm_CheckTestRunning() && State.waitingForCable))
-                                     return std::string("Next");
+                                 if (WaitingForOperator()) return std::string("Next");
                                  if (Dmm_AutoCalRunning()) return std::string("Auto Stop");
                                  return std::string(Dmm_CheckTestRunning() ? "Check Stop" : "Check test");
                              },
@@ -438,21 +475,15 @@ void Dmm_RegisterCalibrationMenus() {
                          .labelColour = [=] { return std::optional(running() ? DmmRunningKeyText : DmmKeyText); },
                          .note = Dmm_CheckTestResult,
                          .verbatim = true,
-                         .press =
-                             [] {
-                                 if (Dmm_AutoCalRunning())
-                                     Dmm_AutoCalNext();
-                                 else if (Dmm_CheckTestRunning())
-                                     Dmm_CheckTestNext();
-                                 else
-                                     Dmm_CheckTestStart();
-                             }},
+                         .press = NextStartOrStop},
                         {.label = N_("Go Back"),
                          .greyed = running,
+                         // The meter's close request takes the screen down in the meter's own pass; a calibrator
+                         // that a hand page still holds is let go.
                          .press =
                              [] {
                                  Dmm_HandCalClose();
-                                 DmmState.calScreen = false;
+                                 DmmState.requests.raise(DmmRequest::Close);
                              },
                          .opens = SideMenu::SystemPage5},
                     }},

@@ -14,10 +14,16 @@ enum class PassMarkerAction { Create, Test, Remove };
 // True when the action succeeded: made, there, or removed.
 bool Dmm_CalPassMarker(PassMarkerAction action);
 
-// Stops the meter, then opens the calibrator and starts. False when the calibrator is not there.
-bool Dmm_CheckTestStart();
-// The Next key: goes on after a cable change, or stops a run.
-void Dmm_CheckTestNext();
+// A run's calibrator: with the meter stopped and its chip reset, the calibrator's port; empty when it is not there
+// (it says so) or a run goes on.
+std::optional<SerialPort> Dmm_OpenCalibratorForRun();
+// Starts the check on the calibrator's port, from its first range: the pass marker goes until the check passes.
+void Dmm_CheckTestStart(SerialPort port);
+// Goes on after a cable change.
+void Dmm_CheckTestResume();
+// Ends a run, with the calibrator released.
+void Dmm_CheckTestStop();
+bool Dmm_CheckTestWaitingForCable();
 // One step of a check run, each UI turn.
 void Dmm_VerifyStep();
 bool Dmm_CheckTestRunning();

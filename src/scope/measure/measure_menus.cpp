@@ -70,6 +70,14 @@ void Menu_DrawMeasSourceBox(const MenuCanvas& key, MeasSource source) {
     if (const auto channel = DigitalChannelOf(source)) Menu_DrawKeySourceBox(key, *channel);
 }
 
+// A row of a source list: a digital channel is its box; the other sources are the row's text.
+void DrawSourceListRow(const ::SourceList& sources, const MenuCanvas& row, int entry) {
+    const std::vector<int> codes = Menu_ListedSourceCodes(sources);
+    if (entry < 0 || entry >= std::ssize(codes)) return;
+    if (const auto channel = DigitalChannelOf(static_cast<MeasSource>(codes[entry])))
+        Menu_DrawListSourceBox(row, *channel);
+}
+
 // The knob walks these lists through Menu_StepSourceChoiceKnob, so they choose nothing themselves.
 MenuList MeasSourceList(const ::SourceList& sources, Dynamic<int> current) {
     MenuList list = SourceChoiceList(sources, std::move(current),
@@ -79,12 +87,7 @@ MenuList MeasSourceList(const ::SourceList& sources, Dynamic<int> current) {
                                      },
                                      {});
     list.choose = {};
-    list.draw = [sources](const MenuCanvas& row, int entry) {
-        const std::vector<int> codes = Menu_ListedSourceCodes(sources);
-        if (entry < 0 || entry >= std::ssize(codes)) return;
-        if (const auto channel = DigitalChannelOf(static_cast<MeasSource>(codes[entry])))
-            Menu_DrawListSourceBox(row, *channel);
-    };
+    list.draw = [sources](const MenuCanvas& row, int entry) { DrawSourceListRow(sources, row, entry); };
     return list;
 }
 
@@ -661,6 +664,9 @@ SideMenuDef StatisticsMenu() {
 // The summary's source in side item 1 of its menu: off shows the word of the Off key, as KeySourceName gives it.
 void Menu_DrawAllValuesSourceItem(const MenuCanvas& key) { Menu_DrawMeasSourceBox(key, MeasOptions.summarySource); }
 
+// A row of the summary's source list.
+void Menu_DrawAllValuesListRow(const MenuCanvas& row, int entry) { DrawSourceListRow(AnySources, row, entry); }
+
 // The summary's source on its bottom key: a digital channel's box stands in the value's row.
 void Menu_DrawAllValuesSource(const MenuCanvas& key) {
     constexpr int BoxWidth = 20, ValueTop = 34;
@@ -716,7 +722,12 @@ SideMenuDef DisplayAllMenu() {
                  .press = [] { Menu_MeasDisplayAllKey(AllValuesSourceKey); },
                  // The digital channels while the logic module is plugged in: D0..D7 of an 8-channel probe, D0..D15
                  // of a 16-channel one.
-                 .list = MeasSourceList(AnySources, [] { return CodeOf(MeasOptions.summarySource); }),
+                 .list =
+                     [] {
+                         MenuList list = MeasSourceList(AnySources, [] { return CodeOf(MeasOptions.summarySource); });
+                         list.draw = Menu_DrawAllValuesListRow;
+                         return list;
+                     }(),
                  .select = [] { Menu_RequestListClose(); }},
                 {},
                 {},

@@ -88,19 +88,18 @@ SideMenuDef TableMenu(SideMenu id) {
     return {.id = id,
             .title = id == SideMenu::SpectrumPeakTable ? N_("Peak Table") : N_("Event Table"),
             .keys = {{
-                {.label = N_("Event"),
-                 .value = CurrentText,
-                 .knob =
-                     [](int count) {
-                         for (int step = 0; step < std::abs(count); ++step)
-                             Step(count < 0 ? MarkDirection::Next : MarkDirection::Previous);
-                     }},
+                {.label = N_("Event"), .value = CurrentText, .knob = Search_KnobMenu311},
                 {.label = N_("Previous"), .press = [] { Step(MarkDirection::Previous); }},
                 {.label = N_("Next"), .press = [] { Step(MarkDirection::Next); }},
             }}};
 }
 
 }  // namespace
+
+void Search_KnobMenu311(int count) {
+    if (!Wanted()) return;
+    for (int step = 0; step < std::abs(count); ++step) Step(count < 0 ? MarkDirection::Next : MarkDirection::Previous);
+}
 
 void Search_TrackEventTableWindow() {
     if (!Wanted() && Gui_WindowExists(Window)) Redraw = true;

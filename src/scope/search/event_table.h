@@ -9,5 +9,9 @@ void Search_RequestTableRedraw();
 // Opens the table when its side menu is shown, and redraws it when asked (the popup pass).
 void Search_PaintEventTable();
 
+// The knob on the table's menus while the table is shown: each anticlockwise detent makes the next event the current
+// one, each clockwise detent the previous one.
+void Search_KnobMenu311(int count);
+
 // The side menus of the table, in the FFT-peak menus of the math FFT and of the spectrum view.
 void Search_RegisterEventTableMenus();

@@ -82,8 +82,11 @@ void Menu_ResetAfterModeChange() {
     LayoutRequestFlags.raise(LayoutRequest::Switch);
 }
 
+// The utility menu's Hardcopy key: its page is the save page or the print page, by the hardcopy function.
+constexpr int UtilityHardcopyKey = 4;
+
 void Menu_SyncRecalledMenuState() {
-    SideMenu& remembered = MenuKeyState[BottomMenu::Utility].side;
-    if (remembered == SideMenu::HardcopySave || remembered == SideMenu::HardcopyPrint)
-        remembered = HardcopySettings.mode == HardcopyMode::Save ? SideMenu::HardcopySave : SideMenu::HardcopyPrint;
+    auto& utility = MenuKeyState[BottomMenu::Utility];
+    if (utility.selectedKey != UtilityHardcopyKey) return;
+    utility.side = HardcopySettings.mode == HardcopyMode::Save ? SideMenu::HardcopySave : SideMenu::HardcopyPrint;
 }

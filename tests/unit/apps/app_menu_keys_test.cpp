@@ -7,6 +7,7 @@
 
 #include "platform/kit/kit.h"
 #include "scope/apps/dlog/dlog_run.h"
+#include "scope/apps/dlog/plot_items.h"
 #include "scope/apps/sweep/sweep_run.h"
 #include "scope/apps/sweep/sweep_view.h"
 #include "scope/display/redraw.h"
@@ -58,6 +59,58 @@ TEST(AppMenuKeys, TheDataLogSetupPagesChooseTheTrendItemAndHistogramDisplayOfThe
     EXPECT_EQ(live.histDisplay, 2);
     EXPECT_EQ(DlogSettings.recordSet.trendItem, saved.recordSet.trendItem);
     EXPECT_EQ(DlogSettings.recordSet.histDisplay, saved.recordSet.histDisplay);
+    DlogSettings = saved;
+}
+
+// Select on an item list toggles the entry under the highlight of the list that is open: in the live set on the setup
+// pages, in the recording's set on the views' pages. With another key's list open it changes nothing.
+TEST(AppMenuKeys, SelectTogglesTheHighlightedEntryOfTheOpenItemList) {
+    Menu_RegisterAll();
+    const DlogSettingsRecord saved = DlogSettings;
+    const MenuStateRecord menus = MenuState;
+    const auto select = [](BottomMenu bottom, SideMenu side, int listKey) {
+        MenuState.bottom = bottom;
+        MenuState.side = side;
+        MenuKeyState[bottom] = {.selectedKey = 1, .side = side, .listKey = listKey, .knobKey = 0};
+        Menu_SelectKey();
+    };
+    DlogItemSet& live = DlogSettings.liveSet;
+    DlogItemSet& record = DlogSettings.recordSet;
+    live.itemCount = record.itemCount = 8;
+    live.enabled = record.enabled = {0, 1, 0, 0, 0, 0, 0, 0};
+    live.trendListPos = record.trendListPos = 3;
+    DlogSettings.cursors.on = 0;
+
+    select(BottomMenu::DataLogSetup, SideMenu::DataLogTrendSetup, 2);  // the trend item's own list
+    EXPECT_EQ(live.enabled[3], 0);
+    select(BottomMenu::DataLogSetup, SideMenu::DataLogTrendSetup, 1);
+    EXPECT_EQ(live.enabled[3], 1);
+    EXPECT_EQ(live.trendItem, 1);  // the first item shown
+    EXPECT_EQ(record.enabled[3], 0);
+
+    // At most one X item; the Y roles cycle y1, y2, none.
+    record.xyRole = {RoleX1, 0, 0, 0, RoleY2, 0, 0, 0};
+    record.xyListPos = 2;
+    select(BottomMenu::DataLogAnalyze, SideMenu::DataLogXyAxes, 1);
+    EXPECT_EQ(record.xyRole[2], RoleX1);
+    EXPECT_EQ(record.xyRole[0], NoRole);
+    record.xyRolePos = 4;
+    select(BottomMenu::DataLogAnalyze, SideMenu::DataLogXyAxes, 2);
+    EXPECT_EQ(record.xyRole[4], NoRole);
+    select(BottomMenu::DataLogAnalyze, SideMenu::DataLogXyAxes, 2);
+    EXPECT_EQ(record.xyRole[4], RoleY1);
+    EXPECT_EQ(live.xyRole, saved.liveSet.xyRole);
+
+    // A fifth item with statistics is refused.
+    live.statsEnabled = {1, 1, 1, 1, 0, 0, 0, 0};
+    live.histListPos = 5;
+    select(BottomMenu::DataLogSetup, SideMenu::DataLogHistSetup, 1);
+    EXPECT_EQ(live.statsEnabled[5], 0);
+    live.histListPos = 2;
+    select(BottomMenu::DataLogSetup, SideMenu::DataLogHistSetup, 1);
+    EXPECT_EQ(live.statsEnabled[2], 0);
+    MenuState = menus;
+    Menu_ResetAllMenuStates();
     DlogSettings = saved;
 }
 

@@ -75,8 +75,7 @@ TEST_F(AwgArbitrary, RangesStayInsideTheWaveform) {
 TEST_F(AwgArbitrary, EnteringTheScaleKeepsTheEditsBeforeIt) {
     Generate(AwgModShape::Ramp, 10);
     Awg_FillPoints(0, 1, 1, 1.5f);  // the first two points at the top
-    Awg_ArbEditBeginScale(0);
-    EXPECT_EQ(Awg_Output(0).editor.scaleTenths, 10);
+    Awg_ArbEditSaveUndo(0);
     Awg_ScalePoints(0, 5);
     EXPECT_EQ(AwgArbPoints[0][1], AwgMiddleCode + (16383 - AwgMiddleCode) / 2);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "scope/awg/awg_menus.h"
 #include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_steps.h"
+#include "scope/awg/awg_tables.h"
 #include "scope/awg/awg_texts.h"
 #include "scope/awg/awg_value_steps.h"
 #include "scope/core/system_settings.h"
@@ -403,6 +405,66 @@ TEST_F(ModeMenus, AFrequencyIsCutToTheFinestDigitTheOutputAllows) {
         EXPECT_DOUBLE_EQ(s.frequency, c.after) << c.before;
         EXPECT_EQ(Awg_StepDigitPtr(P::Frequency), c.cursorAfter) << c.before;
     }
+}
+
+// The Action key of the scale method starts it from the table as it stands, at a scale of 1: an edit made before it
+// is scaled too.
+TEST_F(ModeMenus, TheScaleMethodStartsFromTheTableAsItStands) {
+    Menu_RegisterAll();
+    MenuState.bottom = BottomMenu::ArbitraryCh1;
+    AwgChannelSettings& s = Awg_Output(0);
+    s.amplitude = 2;
+    s.editor.newPointCount = 10;
+    s.editor.newShape = static_cast<std::uint8_t>(AwgModShape::Ramp);
+    Awg_GenerateShape(0);
+    Awg_FillPoints(0, 1, 1, 1.0f);  // the first two points at the top
+    s.editor.scaleTenths = 30;
+    constexpr std::uint8_t ScaleMethod = 2;
+    s.editor.method = ScaleMethod;
+    MenuState.side = MenuState.pendingSide = SideMenu::GeneratorArbFunctionEdit;
+    Menu_SideKeyAction(SideMenu::GeneratorArbFunctionEdit, 2);
+    EXPECT_EQ(MenuState.pendingSide, SideMenu::GeneratorArbScale);
+    EXPECT_EQ(s.editor.scaleTenths, 10);
+    const int top = AwgArbPoints[0][1];
+    Awg_ScalePoints(0, 5);
+    EXPECT_EQ(AwgArbPoints[0][1], AwgMiddleCode + (top - AwgMiddleCode) / 2);
+    Menu_ResetAllMenuStates();
+    MenuState.side = MenuState.pendingSide = SideMenu::None;
+}
+
+// The knob on the editor's menus goes to the key that has it: the point editor's point brings its level along and its
+// level is written into the table; the new waveform's point count stays within 2..16384; a key without a value
+// changes nothing.
+TEST_F(ModeMenus, TheEditorsKnobStepsTheKeyThatHasIt) {
+    Menu_RegisterAll();
+    MenuState.bottom = BottomMenu::ArbitraryCh1;
+    AwgChannelSettings& s = Awg_Output(0);
+    s.amplitude = 2;
+    s.editor.newPointCount = 100;
+    s.editor.newShape = static_cast<std::uint8_t>(AwgModShape::Ramp);
+    Awg_GenerateShape(0);
+    const auto turn = [](SideMenu side, int key, int count) {
+        MenuState.side = MenuState.pendingSide = side;
+        Menu_SetKnobKey(key);
+        Menu_DispatchKnob(count);
+    };
+    s.editor.editPoint = 10;
+    turn(SideMenu::GeneratorArbPoint, 1, -1);
+    EXPECT_EQ(s.editor.editPoint, 11u);
+    EXPECT_FLOAT_EQ(s.editor.editLevel, Awg_PointToVolts(0, 11));
+    const int before = AwgArbPoints[0][10];
+    turn(SideMenu::GeneratorArbPoint, 2, -1);
+    EXPECT_GT(AwgArbPoints[0][10], before);
+    turn(SideMenu::GeneratorArbPoint, 3, -1);  // Insert Point
+    EXPECT_EQ(s.editor.editPoint, 11u);
+    EXPECT_EQ(s.editor.pointCount, 100u);
+    for (const auto& [from, count, to] : {std::tuple{16384u, -1, 16384u}, std::tuple{3u, 5, 2u}}) {
+        s.editor.newPointCount = from;
+        turn(SideMenu::GeneratorArbCreate, 1, count);
+        EXPECT_EQ(s.editor.newPointCount, to) << from;
+    }
+    Menu_ResetAllMenuStates();
+    MenuState.side = MenuState.pendingSide = SideMenu::None;
 }
 
 // The editor's Point / Line method: a second press of its key edits the level, Preview writes the level over the

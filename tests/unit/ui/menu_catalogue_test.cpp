@@ -1278,6 +1278,30 @@ TEST_F(MenuCatalogue, TheAnalogViewMenuRedrawsThePositionMarkersWhileAViewIsOn) 
     LaSettingsBlock = la;
 }
 
+// A recall or the default setup puts the utility menu's Hardcopy key on the page of the hardcopy function in force;
+// another key of that menu keeps its page.
+TEST(MenuKeyStates, ARecallLeavesTheHardcopyKeyOnThePageOfItsFunction) {
+    const HardcopySettingsRecord hardcopy = HardcopySettings;
+    BottomMenuState& utility = MenuKeyState[BottomMenu::Utility];
+    struct Case {
+        int selectedKey;
+        SideMenu side;
+        HardcopyMode mode;
+        SideMenu reopens;
+    };
+    for (const Case c : {Case{4, SideMenu::HardcopyPrint, HardcopyMode::Save, SideMenu::HardcopySave},
+                         Case{4, SideMenu::HardcopySave, HardcopyMode::Print, SideMenu::HardcopyPrint},
+                         Case{4, SideMenu::None, HardcopyMode::Save, SideMenu::HardcopySave},
+                         Case{2, SideMenu::SystemPage1, HardcopyMode::Save, SideMenu::SystemPage1}}) {
+        utility = {.selectedKey = c.selectedKey, .side = c.side, .listKey = 0, .knobKey = 0};
+        HardcopySettings.mode = c.mode;
+        Menu_SyncRecalledMenuState();
+        EXPECT_EQ(utility.side, c.reopens) << c.selectedKey;
+    }
+    Menu_ResetAllMenuStates();
+    HardcopySettings = hardcopy;
+}
+
 }  // namespace
 
 // A page that edits one entry of a list carries the title of its page, which is not always the entry's name.

@@ -270,26 +270,28 @@ void ToggleXyRole(DlogItemSet& set, int key) {
     AppView_RequestPanelRedraws();
 }
 
-// The Select key toggles the entry under the list's highlight of the key whose list is open.
+// The item lists' keys: the Select key toggles their entries through the menus' own Select (below).
+constexpr int ItemListKey = 1;
+
 MenuKey TrendItemsKey(DlogItemSet& set, Dynamic<bool> greyed = {}) {
     return {.label = N_("Define\nY axis"),
             .greyed = std::move(greyed),
-            .list = ItemList(set, &DlogItemSet::trendListPos, RowMark::Enabled),
-            .select = [&set] { ToggleTrendItem(set); }};
+            .list = ItemList(set, &DlogItemSet::trendListPos, RowMark::Enabled)};
 }
 
 MenuKey StatisticsItemsKey(DlogItemSet& set, Dynamic<bool> greyed = {}) {
     return {.label = N_("Define\nInputs"),
             .greyed = std::move(greyed),
-            .list = ItemList(set, &DlogItemSet::histListPos, RowMark::Statistics),
-            .select = [&set] { ToggleStatisticsItem(set); }};
+            .list = ItemList(set, &DlogItemSet::histListPos, RowMark::Statistics)};
 }
 
 MenuKey XyRoleKey(DlogItemSet& set, int key) {
-    return {.label = key == XAxisKey ? N_("Define\nX axis") : N_("Define\nY axis"),
-            .list = ItemList(set, key == XAxisKey ? &DlogItemSet::xyListPos : &DlogItemSet::xyRolePos, RowMark::XyRole),
-            .select = [&set, key] { ToggleXyRole(set, key); }};
+    return {
+        .label = key == XAxisKey ? N_("Define\nX axis") : N_("Define\nY axis"),
+        .list = ItemList(set, key == XAxisKey ? &DlogItemSet::xyListPos : &DlogItemSet::xyRolePos, RowMark::XyRole)};
 }
+
+void SelectKeyToggle() { Dlog_SelectKeyToggle(0); }
 
 // --- the record settings: sampling, interval, duration, items and the end pulse ---
 
@@ -863,10 +865,12 @@ void RegisterSetupMenus() {
     Menu_Register(ClockEditor(SideMenu::DataLogDurationEdit, N_("Duration"), false));
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogTrendSetup,
                               .title = N_("Trend Setup"),
-                              .keys = {{TrendItemsKey(Live()), TrendItemKey(Live)}}});
+                              .keys = {{TrendItemsKey(Live()), TrendItemKey(Live)}},
+                              .select = SelectKeyToggle});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogXySetup,
                               .title = N_("XY Setup"),
-                              .keys = {{XyRoleKey(Live(), XAxisKey), XyRoleKey(Live(), YAxisKey)}}});
+                              .keys = {{XyRoleKey(Live(), XAxisKey), XyRoleKey(Live(), YAxisKey)}},
+                              .select = SelectKeyToggle});
     Menu_Register(
         SideMenuDef{.id = SideMenu::DataLogHistSetup,
                     .title = N_("Hist. Setup"),
@@ -878,7 +882,8 @@ void RegisterSetupMenus() {
                         {.label = N_("Bins"),
                          .value = [] { return std::to_string(Dlog_HistogramBinCount(Live())); },
                          .knob = [](int count) { StepBins(Live(), count); }},
-                    }}});
+                    }},
+                    .select = SelectKeyToggle});
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLogBuiltIn,
         .title = N_("Built-in Setup"),
@@ -972,7 +977,8 @@ void RegisterViewMenus() {
                 key.greyed = NotFullScreen;
                 return key;
             }(),
-        }}});
+        }},
+        .select = SelectKeyToggle});
     Menu_Register(SideMenuDef{
         .id = SideMenu::DataLogXyAdjust,
         .title = N_("XY Analyze"),
@@ -1030,14 +1036,16 @@ void RegisterViewMenus() {
                                         XyRoleKey(Record(), YAxisKey),
                                         {},
                                         {},
-                                        {.label = N_("Back"), .opens = SideMenu::DataLogXyAdjust}}}});
+                                        {.label = N_("Back"), .opens = SideMenu::DataLogXyAdjust}}},
+                              .select = SelectKeyToggle});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogHistInputs,
                               .title = N_("Define Setup"),
                               .keys = {{StatisticsItemsKey(Record()),
                                         HistDisplayKey(Record, ChooseHistogramDisplay),
                                         {},
                                         {},
-                                        {.label = N_("Back"), .opens = SideMenu::DataLogHistAdjust}}}});
+                                        {.label = N_("Back"), .opens = SideMenu::DataLogHistAdjust}}},
+                              .select = SelectKeyToggle});
     Menu_Register(SideMenuDef{.id = SideMenu::DataLogPlotMode,
                               .title = N_("Plot Mode"),
                               .keys = {{
@@ -1118,6 +1126,32 @@ void AppView_DurationToSeconds() {
     const DlogTimeBlock& d = DlogSettings.timing;
     DlogSettings.timing.durationSec = static_cast<float>(d.durationHours * 3600.0 + d.durationMinutes * 60.0 +
                                                          d.durationSeconds + d.durationMillis / 1000.0);
+}
+
+// The Select key on the data log's item lists: toggles the entry under the highlight of the list that is open, in the
+// record's set for the views' menus and in the live set for the setup menus. Another key's list: nothing.
+int Dlog_SelectKeyToggle(int value) {
+    const SideMenu menu = MenuState.side;
+    const bool views =
+        menu == SideMenu::DataLogTrendAdjust || menu == SideMenu::DataLogXyAxes || menu == SideMenu::DataLogHistInputs;
+    DlogItemSet& set = views ? Record() : Live();
+    const int key = Menu_ListKey();
+    switch (menu) {
+    case SideMenu::DataLogTrendAdjust:
+    case SideMenu::DataLogTrendSetup:
+        if (key == ItemListKey) ToggleTrendItem(set);
+        break;
+    case SideMenu::DataLogXyAxes:
+    case SideMenu::DataLogXySetup:
+        if (key == XAxisKey || key == YAxisKey) ToggleXyRole(set, key);
+        break;
+    case SideMenu::DataLogHistInputs:
+    case SideMenu::DataLogHistSetup:
+        if (key == ItemListKey) ToggleStatisticsItem(set);
+        break;
+    default: break;
+    }
+    return value;
 }
 
 void Dlog_RegisterMenus() {

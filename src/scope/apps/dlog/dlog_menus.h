@@ -3,6 +3,9 @@
 
 void Dlog_RegisterMenus();
 
+// The Select key on the item lists of the trend, XY and histogram menus; gives back `value`.
+int Dlog_SelectKeyToggle(int value);
+
 // The interval and the duration in seconds, from their hours, minutes, seconds and milliseconds.
 void AppView_IntervalToSeconds();
 void AppView_DurationToSeconds();
