@@ -44,6 +44,9 @@ constexpr std::array<const char*, 3> WaveFileTypeNames{N_("LSF"), N_("Detail CSV
 // The side menu that the label editor and File Utilities return to.
 SideMenu LabelOrigin = SideMenu::None;
 
+// The save that waits for the name that the keypad asks for.
+MenuAction PendingSave;
+
 std::string SourceName(SaveSource source) {
     const int code = static_cast<int>(source);
     if (source <= SaveSource::Ch4) return Format("CH%d", code + 1);
@@ -480,11 +483,11 @@ FileKind RecallWaveKind() {
 }
 
 // File Utilities of a recall menu: the file picked is recalled.
-MenuKey RecallFileUtilitiesKey(Dynamic<FileKind> filter, MenuAction recall) {
-    return {.label = N_("File Utilities"), .press = [filter, recall] {
-                Fm_OpenBrowser({.filter = filter(), .pick = [filter, recall](const std::string& name) {
+MenuKey RecallFileUtilitiesKey(Dynamic<FileKind> filter, SideMenu origin) {
+    return {.label = N_("File Utilities"), .press = [filter, origin] {
+                Fm_OpenBrowser({.filter = filter(), .pick = [filter, origin](const std::string& name) {
                                     Fm_RecallName(filter()) = name;
-                                    recall();
+                                    Recall_RunPendingRecall(origin);
                                 }});
             }};
 }
@@ -560,12 +563,7 @@ SideMenuDef RecallWaveformMenu() {
                                                   [] { return static_cast<int>(SaveRecallSettings.targetReference); })},
                             RecallWaveformValueText, Recall_DrawRecallWaveformValue, FileKey),
                  MenuKey{.label = N_("Recall Now"), .press = recall},
-                 RecallFileUtilitiesKey(RecallWaveKind,
-                                        [] {
-                                            SaveRecallSettings.recallWaveformFrom = StoragePlace::File;
-                                            Save_SyncPlaceKeys();
-                                            Recall_WaveformAction();
-                                        })},
+                 RecallFileUtilitiesKey(RecallWaveKind, SideMenu::RecallWaveform)},
         .knob = Recall_WaveformMenuKnob};
 }
 
@@ -584,13 +582,7 @@ SideMenuDef RecallSetupMenu() {
                                  .press = [] { Save_SourceKey(SideMenu::RecallSetup, FileKey); }},
                                 RecallSetupValueText, Recall_DrawRecallSetupValue, FileKey),
                      MenuKey{.label = N_("Recall Now"), .press = [] { Recall_Execute(RecallItem::Setup); }},
-                     RecallFileUtilitiesKey(FileKind::Set,
-                                            [] {
-                                                SaveRecallSettings.recallSetupFrom = StoragePlace::File;
-                                                Save_SyncPlaceKeys();
-                                                RecallPickedByBrowser = true;
-                                                Recall_SetupAction();
-                                            })},
+                     RecallFileUtilitiesKey(FileKind::Set, SideMenu::RecallSetup)},
             .knob = Save_SetupSlotKnob};
 }
 
@@ -865,10 +857,32 @@ void Save_OpenNameEditor(SaveName name, MenuAction save) {
                    .text = base,
                    .suffix = extension,
                    .longest = LongestFileName - extension.size(),
-                   .accept = [name, extension, save](const std::string& text) {
+                   .accept = [name, extension](const std::string& text) {
                        Fm_SuggestedName(name) = text + extension;
-                       save();
+                       Save_RunPendingSave();
                    }});
+    PendingSave = std::move(save);
+}
+
+void Save_RunPendingSave() {
+    if (const MenuAction save = std::exchange(PendingSave, {})) save();
+}
+
+void Recall_RunPendingRecall(SideMenu origin) {
+    switch (origin) {
+    case SideMenu::RecallWaveform:
+        SaveRecallSettings.recallWaveformFrom = StoragePlace::File;
+        Save_SyncPlaceKeys();
+        Recall_Execute(RecallItem::Waveform);
+        break;
+    case SideMenu::RecallSetup:
+        SaveRecallSettings.recallSetupFrom = StoragePlace::File;
+        Save_SyncPlaceKeys();
+        RecallPickedByBrowser = true;
+        Recall_Execute(RecallItem::Setup);
+        break;
+    default: break;
+    }
 }
 
 MenuKey Save_FileUtilitiesKey(Dynamic<FileKind> filter) {
