@@ -8,6 +8,7 @@
 #include "scope/core/model.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
@@ -594,25 +595,45 @@ std::uint8_t* LabelShown(LabelTarget target) {
     return nullptr;
 }
 
-void SetLabel(std::string_view text, bool showMath = true) {
+// A label typed on the keypad: an empty one hides the label.
+void SetLabel(std::string_view text) {
     const LabelTarget target = SaveRecallSettings.labelTarget;
     Label_WriteAnalog(LabelIndexOfTarget(target), text);
-    std::uint8_t* shown = LabelShown(target);
-    if (shown && (target != LabelTarget::Math || showMath || text.empty())) *shown = text.empty() ? 0 : 1;
+    if (std::uint8_t* shown = LabelShown(target)) *shown = text.empty() ? 0 : 1;
     Disp_RequestFullRepaint();
     Menu_RequestSideItemRedraw(SourceKey);
 }
 
-// The preset becomes the label of the target at once, and the label file is written again.
+// The tags of the trace that the label of a target is drawn beside; none for a setup, whose label is never drawn.
+Flags<OverlayRefresh> LabelTagsOf(LabelTarget target) {
+    const int code = static_cast<int>(target);
+    if (target == LabelTarget::Math) return OverlayRefresh::MathLabel;
+    if (code < MaxChannels) return OverlayRefresh::ChannelLabels;
+    if (code < MaxChannels + MaxReferences) return OverlayRefresh::RefLabels;
+    return {};
+}
+
+// Shows or hides the label of a trace; its tag is drawn again, and so is the Label Display key that says which.
+void ShowLabelTag(LabelTarget target, std::uint8_t shown) {
+    std::uint8_t* flag = LabelShown(target);
+    if (!flag) return;
+    *flag = shown;
+    SaveRecallSettings.labelDisplay = shown;
+    OverlayRefreshBits.raise(LabelTagsOf(target));
+    Menu_RequestSideItemRedraw(4);
+}
+
+// The preset becomes the label of the target at once, the label file is written again, and a trace's label is shown.
 void Save_ApplyLabelPreset(int preset) {
     SaveRecallSettings.labelPreset = static_cast<std::uint8_t>(preset);
     SaveRecallSettings.labelPresetListPosition = ListPosition(std::ssize(LabelPresets), preset);
+    const LabelTarget target = SaveRecallSettings.labelTarget;
+    // A label file that cannot be written is not reported: the label holds until power-off.
+    (void)Label_WriteAnalog(LabelIndexOfTarget(target), LabelPresets[static_cast<std::size_t>(preset)]);
     // The math label shows at once only from the menus that show math.
     const bool mathShown = MenuState.bottom == BottomMenu::SaveRecall || MenuState.bottom == BottomMenu::Math;
-    SetLabel(LabelPresets[static_cast<std::size_t>(preset)], mathShown);
-    // The Label Display key shows the label now drawn.
-    if (const std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget); shown && *shown != 0)
-        SaveRecallSettings.labelDisplay = 1;
+    if (target != LabelTarget::Math || mathShown) ShowLabelTag(target, 1);
+    Menu_RequestSideItemRedraw(SourceKey);
 }
 
 // Every reference, setup slot and math; the channels of the model.
@@ -1041,11 +1062,8 @@ void Save_LabelMenuKey(SideMenu menu, int key) {
     }
     case 4:
         // A setup's label is never drawn: the key does nothing for it.
-        if (std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget)) {
-            *shown ^= 1;
-            SaveRecallSettings.labelDisplay = *shown;
-            Disp_RequestFullRepaint();
-        }
+        if (const std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget))
+            ShowLabelTag(SaveRecallSettings.labelTarget, *shown ^ 1);
         break;
     default: break;
     }
