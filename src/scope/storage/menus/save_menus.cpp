@@ -43,7 +43,7 @@ constexpr int SaveSourceCount = static_cast<int>(SaveSource::AllDisplayed) + 1;
 constexpr std::array<const char*, 3> WaveFileTypeNames{N_("LSF"), N_("Detail CSV"), N_("Fast CSV")};
 
 // The side menu that the label editor and File Utilities return to.
-SideMenu LabelOrigin = SideMenu::None;
+SideMenu SaveOriginMenu = SideMenu::None;
 
 // The save that waits for the name that the keypad asks for.
 MenuAction PendingSave;
@@ -132,14 +132,18 @@ void FollowWaveformSource() {
 }
 
 // Stores the save source of list row `row` with its position, and what it changes in the menu.
-void ChooseSaveSource(SourceUse use, int row) {
-    SaveRecallSettings.saveSource = AvailableSources().at(static_cast<std::size_t>(row));
+void ChooseSaveSourceCode(SourceUse use, SaveSource source) {
+    SaveRecallSettings.saveSource = source;
     SaveRecallSettings.saveSourceListPosition = static_cast<std::uint8_t>(Menu_MapSourceListIndex(
         SaveSources, static_cast<int>(SaveRecallSettings.saveSource), SourceListMap::PositionOfCode));
     if (use == SourceUse::WaveformSave) FollowWaveformSource();
     Menu_RequestSideItemRedraw(TargetKey);
     Menu_RequestSideItemRedraw(FileKey);
     Menu_RequestSideItemRedraw(SourceKey);  // a source box is drawn over a value that stays the same
+}
+
+void ChooseSaveSource(SourceUse use, int row) {
+    ChooseSaveSourceCode(use, AvailableSources().at(static_cast<std::size_t>(row)));
 }
 
 // The menu's knob chooses from it.
@@ -651,11 +655,6 @@ void ChooseLabelTarget(int code) {
     Menu_RequestSideItemRedraw(4);
 }
 
-void ChooseLabelTargetRow(int row) {
-    const std::vector<int> codes = Menu_ListedSourceCodes(LabelTargets);
-    if (row >= 0 && row < std::ssize(codes)) ChooseLabelTarget(codes[static_cast<std::size_t>(row)]);
-}
-
 // What a key of Edit Label shows: the trace or setup slot whose label is edited, with that label.
 std::string EditLabelValueText(int key) {
     if (key != SourceKey) return {};
@@ -696,14 +695,14 @@ SideMenuDef EditLabelMenu() {
                              },
                          .greyed = [] { return LabelShown(SaveRecallSettings.labelTarget) == nullptr; },
                          .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 4); }},
-                 MenuKey{.hidden = [] { return LabelOrigin == SideMenu::None; },
+                 MenuKey{.hidden = [] { return SaveOriginMenu == SideMenu::None; },
                          .press = [] { Save_LabelMenuSwitch(SideMenu::EditFileLabel, 5); }}},
         .knob = Save_LabelMenuKnob,
         .opened = [] {
             // The menu of a reference opens it too, and its last key goes back there.
             const int key = MenuKeyState[BottomMenu::Reference].selectedKey;
             if (MenuState.bottom == BottomMenu::Reference && key >= 1 && key <= MaxReferences) {
-                LabelOrigin = SideMenu::Ref1 + (key - 1);
+                SaveOriginMenu = SideMenu::Ref1 + (key - 1);
             }
         }};
 }
@@ -726,7 +725,7 @@ BottomMenuDef SaveRecallMenu() {
                      .label = N_("Recall Waveform"), .greyed = La_AnyAnalogViewOn, .opens = SideMenu::RecallWaveform},
                  key(N_("Recall Setup"), SideMenu::RecallSetup),
                  MenuKey{.label = N_("Edit Label"),
-                         .press = [] { LabelOrigin = SideMenu::None; },
+                         .press = [] { SaveOriginMenu = SideMenu::None; },
                          .opens = SideMenu::EditFileLabel},
                  MenuKey{.label = N_("Save Other"),
                          .greyed = UnlessRegistered(SideMenu::SaveOther),
@@ -772,10 +771,23 @@ void Save_RegisterMenus() {
 
 // The knob of each menu moves the list that is open by one entry and stores the entry it reached.
 
+namespace {
+
+// One entry of a source list, over the page arrows, from `code`; true, with the code reached, when it moved. A count
+// of 0 chooses the entry again, as on the other lists.
+bool StepSourceList(int key, int count, const ::SourceList& list, int& code) {
+    if (Menu_ListKey() != key) return false;
+    int position = Menu_MapSourceListIndex(list, code, SourceListMap::PositionOfCode);
+    return Menu_StepOpenSourceList(count, key, list, code, position) || count == 0;
+}
+
+}  // namespace
+
 void Save_WaveformMenuKnob(int count) {
     switch (const int key = Menu_ListKey()) {
     case SourceKey:
-        Menu_TurnOpenList(key, count, [](int row) { ChooseSaveSource(SourceUse::WaveformSave, row); });
+        if (int code = Index(SaveRecallSettings.saveSource); StepSourceList(key, count, SaveSources, code))
+            ChooseSaveSourceCode(SourceUse::WaveformSave, static_cast<SaveSource>(code));
         break;
     case TargetKey: Menu_TurnOpenList(key, count, ChooseSaveTarget); break;
     case FileKey: Menu_TurnOpenList(key, count, ChooseSaveFileType); break;
@@ -798,7 +810,10 @@ void Recall_WaveformMenuKnob(int count) {
 // The label editor: the trace or setup that the label is for, and the preset that becomes its label.
 void Save_LabelMenuKnob(int count) {
     switch (const int key = Menu_ListKey()) {
-    case SourceKey: Menu_TurnOpenList(key, count, ChooseLabelTargetRow); break;
+    case SourceKey:
+        if (int code = Index(SaveRecallSettings.labelTarget); StepSourceList(key, count, LabelTargets, code))
+            ChooseLabelTarget(code);
+        break;
     case TargetKey: Menu_TurnOpenList(key, count, Save_ApplyLabelPreset); break;
     default: break;
     }
@@ -834,7 +849,7 @@ void Save_OtherMenuKnob(int count) {
 }
 
 void Save_OpenLabelMenu() {
-    LabelOrigin = MenuState.side;
+    SaveOriginMenu = MenuState.side;
     Menu_GoToSideMenu(SideMenu::EditFileLabel);
 }
 
@@ -1040,8 +1055,8 @@ void Save_TargetKey(SideMenu menu, int key) {
 void Save_LabelMenuSwitch(SideMenu menu, int key) {
     if ((menu == SideMenu::SaveSetup || menu == SideMenu::RecallSetup) && key == 1) return Save_OpenLabelMenu();
     // Back where the label editor came from; opened from the Save/Recall menu it has nowhere to go back to.
-    if (menu == SideMenu::EditFileLabel && key == 5 && LabelOrigin != SideMenu::None)
-        Menu_GoToSideMenu(std::exchange(LabelOrigin, SideMenu::None));
+    if (menu == SideMenu::EditFileLabel && key == 5 && SaveOriginMenu != SideMenu::None)
+        Menu_GoToSideMenu(std::exchange(SaveOriginMenu, SideMenu::None));
 }
 
 void Save_LabelMenuKey(SideMenu menu, int key) {
