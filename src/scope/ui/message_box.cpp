@@ -75,23 +75,13 @@ void DrawPlayKey(DrawableId canvas, const std::vector<MessageLine>& lines) {
     Disp_DrawGlyph(canvas, Glyphs::RunThenPause, x + 6, 35, PlayKeyInk);
 }
 
-// A parameter of the message at (x, y), as it stands: its bytes are never taken for markup. Returns its width.
-int Msg_DrawParamText(DrawableId canvas, std::string_view text, int x, int y) {
-    GrText(canvas, Gui_GcText, x, y, text);
-    return CellWidth * GrTextCells(text);
-}
-
 void Msg_RenderText(DrawableId canvas, const std::vector<MessageLine>& lines) {
     GrSetGCUseBackground(Gui_GcText, false);
     for (int y = FirstLineTop; const MessageLine& line : lines) {
         for (int x = TextLeft; const MessageRun& run : line) {
             GrSetGCForeground(Gui_GcText, run.colour);
-            if (run.parameter) {
-                x += Msg_DrawParamText(canvas, run.text, x, y);
-            } else {
-                GrText(canvas, Gui_GcText, x, y, run.text);
-                x += CellWidth * GrTextCells(run.text);
-            }
+            GrText(canvas, Gui_GcText, x, y, run.text);
+            x += CellWidth * GrTextCells(run.text);
         }
         y += LinePitch;
     }

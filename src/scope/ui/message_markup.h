@@ -15,7 +15,6 @@
 struct MessageRun {
     std::string text;
     GrColour colour;
-    bool parameter = false;  // the text of a "<S1>" to "<S10>", a run of its own
     bool operator==(const MessageRun&) const = default;
 };
 using MessageLine = std::vector<MessageRun>;

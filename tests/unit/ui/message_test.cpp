@@ -16,9 +16,9 @@ std::vector<MessageLine> Lines(int count, int cells) {
 
 TEST(MessageMarkup, ParametersArePlainTextAndUnknownTagsAreToo) {
     const std::vector<std::string> parameters{"a<L>b<E>"};
-    EXPECT_THAT(Msg_ParseMarkup("<L>To <C1><S1><C2>!<C0> 1<2 <S7><L>é<E>after", parameters),
-                ElementsAre(MessageLine{{"To ", Black}, {"a<L>b<E>", Blue, true}, {"!", Blue}, {" 1<2 <S7>", Black}},
-                            MessageLine{{"é", Black}}));
+    EXPECT_THAT(
+        Msg_ParseMarkup("<L>To <C1><S1><C2>!<C0> 1<2 <S7><L>é<E>after", parameters),
+        ElementsAre(MessageLine{{"To ", Black}, {"a<L>b<E>!", Blue}, {" 1<2 <S7>", Black}}, MessageLine{{"é", Black}}));
     EXPECT_THAT(Msg_ParseMarkup("no line<E>", parameters), testing::IsEmpty());
 }
 
@@ -32,10 +32,9 @@ TEST(MessageMarkup, TheBoxIsSizedToItsText) {
 }
 
 TEST(MessageMarkup, ALineWiderThanTheScreenIsBroken) {
-    EXPECT_THAT(
-        Msg_WrapLines({{{"saved to ", Black}, {"0123456789abc", Blue, true}}, {{"one two three four", Black}}}, 12),
-        ElementsAre(MessageLine{{"saved to ", Black}, {"012", Blue, true}}, MessageLine{{"3456789abc", Blue, true}},
-                    MessageLine{{"one two ", Black}}, MessageLine{{"three four", Black}}));
+    EXPECT_THAT(Msg_WrapLines({{{"saved to ", Black}, {"0123456789abc", Blue}}, {{"one two three four", Black}}}, 12),
+                ElementsAre(MessageLine{{"saved to ", Black}, {"012", Blue}}, MessageLine{{"3456789abc", Blue}},
+                            MessageLine{{"one two ", Black}}, MessageLine{{"three four", Black}}));
 }
 
 }  // namespace
