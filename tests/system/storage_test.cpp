@@ -973,6 +973,20 @@ TEST(SaveRecall, TheShortestRecordTakesTheSaveSourceBackToTheTop) {
 
 // A setup keeps the channel count of the logic probe it was saved with; with another probe and a digital channel on,
 // the recall gives way to the default setup.
+// A setup file picked in File Utilities, opened from Recall Setup, is recalled at once.
+TEST(SaveRecall, ASetupPickedInFileUtilitiesIsRecalled) {
+    Instrument scope;
+    scope.scpi().set("SAVe:SETUp \"Disk:/mine.SET\"");
+    scope.turn("horzscale", 3);
+    ASSERT_TRUE(scope.shows("us"));
+    scope.texts();
+    scope.press("saverecall bmenu5 rmenu5");  // Recall Setup, File Utilities
+    ASSERT_TRUE(scope.shows("mine.SET"));
+    scope.press("select");
+    EXPECT_TRUE(scope.shows("Setup recalled from"));
+    EXPECT_TRUE(scope.shows("10us"));
+}
+
 // A user preset becomes the label at once, in the label file and beside the trace; Label Display hides it again.
 TEST(SaveRecall, AUserPresetIsTheLabelAtOnce) {
     Instrument scope;
