@@ -65,6 +65,21 @@ TEST(FileManager, FoldersAreMadeRenamedAndDeletedThroughTheKeypad) {
     EXPECT_TRUE(Eventually([&] { return !fs::exists(disk + "/CB"); }));
 }
 
+// Go Back returns to the save menu that opened File Utilities; opened by its own bottom key it has nowhere to go.
+TEST(FileManager, GoBackReturnsOnlyWhereItCameFrom) {
+    Instrument scope;
+    OpenFileUtilities(scope);
+    scope.press("rmenu5 rmenu4");  // More, Go Back
+    CatchUp(scope);
+    scope.press("rmenu5");  // still File Utilities: More turns back to its first page
+    EXPECT_TRUE(scope.shows("1 of 2"));
+
+    scope.press("saverecall bmenu1 rmenu5");  // Save Image, File Utilities
+    ASSERT_TRUE(scope.shows("Free:"));
+    scope.press("rmenu5 rmenu4");
+    EXPECT_TRUE(scope.shows("Ink Saver"));
+}
+
 TEST(FileManager, TheKeypadTakesAUsbKeyboard) {
     Instrument scope;
     scope.sim("keyboard plug");

@@ -973,6 +973,35 @@ TEST(SaveRecall, TheShortestRecordTakesTheSaveSourceBackToTheTop) {
 
 // A setup keeps the channel count of the logic probe it was saved with; with another probe and a digital channel on,
 // the recall gives way to the default setup.
+// A setup file picked in File Utilities, opened from Recall Setup, is recalled at once.
+TEST(SaveRecall, ASetupPickedInFileUtilitiesIsRecalled) {
+    Instrument scope;
+    scope.scpi().set("SAVe:SETUp \"Disk:/mine.SET\"");
+    scope.turn("horzscale", 3);
+    ASSERT_TRUE(scope.shows("us"));
+    scope.texts();
+    scope.press("saverecall bmenu5 rmenu5");  // Recall Setup, File Utilities
+    ASSERT_TRUE(scope.shows("mine.SET"));
+    scope.press("select");
+    EXPECT_TRUE(scope.shows("Setup recalled from"));
+    EXPECT_TRUE(scope.shows("10us"));
+}
+
+// A user preset becomes the label at once, in the label file and beside the trace; Label Display hides it again.
+TEST(SaveRecall, AUserPresetIsTheLabelAtOnce) {
+    Instrument scope;
+    scope.press("saverecall bmenu6 rmenu2");                              // Edit Label for CH1, its preset list open
+    for (int entry = 0; entry < 20; ++entry) scope.turn("variable", -1);  // down to the last preset, NMI
+    for (int entry = 0; entry < 3; ++entry) scope.turn("variable", 1);    // up over LOAD and LATCH to IRQ
+    const std::string label("IRQ\0", 4);
+    EXPECT_TRUE(Eventually([&] { return Contents(scope.path("/home/dso/wave/LabelName.txt")).substr(0, 4) == label; }));
+    EXPECT_EQ(Contents(scope.path("/home/dso/wave/LabelName.txt")).size(), 29u * 24u);
+    EXPECT_EQ(scope.scpi().query("CHANnel1:LABel?"), "IRQ");
+    EXPECT_EQ(scope.scpi().query("CHANnel1:LABel:DISPlay?"), "ON");
+    scope.press("rmenu4");
+    EXPECT_EQ(scope.scpi().query("CHANnel1:LABel:DISPlay?"), "OFF");
+}
+
 TEST(SaveRecall, ASetupOfAnotherLogicProbeGivesWayToTheDefaults) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();

@@ -126,7 +126,7 @@ std::string DigitalHeaderPart(std::string_view key, const DigitalColumns& digita
     const std::string scale =
         Format("%.3E", static_cast<double>(NanosecondsPerDivision(digital.taken.timebaseIndex)) * 1e-9);
     if (key == "Memory Length,") {
-        Save_AppendCsvFieldNoEol(text, key, std::to_string(digital.length));
+        Save_AppendCsvFieldNoEol(text, key, {}, digital.length);
     } else if (key == "IntpDistance,") {
         Save_AppendCsvFieldNoEol(text, key, Blank);
         text.append(further.size(), ' ');

@@ -188,7 +188,8 @@ void Ref_ReloadFiles() {
     for (int reference = 0; reference < MaxReferences; ++reference) {
         Ovl_RequestRefMarker(reference);
         if (!RefShown(reference)) continue;
-        const bool loaded = RefSaved(reference) && Ref_ReadOwnFile(reference);
+        const bool loaded =
+            RefSaved(reference) && Recall_ReadWaveformFile(Ref_OwnFilePath(reference), reference, RefStore::Keep);
         SaveRecallSettings.refShown[static_cast<std::size_t>(reference)] = loaded;
         Hw_SetLayerEnableBit(reference, loaded);
         AcqRefRedisplay = true;

@@ -362,13 +362,12 @@ bool Save_StoreReferenceAs(int reference, std::string_view name) {
                              SaveDestination::WaveFolder);
 }
 
-bool Ref_ReadOwnFile(int reference) {
-    const auto record = ReadAside(std::string(WaveFolder) + "/" + Save_RefFileName(reference), false);
-    return record && Ref_CommitRecord(reference, *record);
-}
+std::string Ref_OwnFilePath(int reference) { return std::string(WaveFolder) + "/" + Save_RefFileName(reference); }
 
-bool Recall_ReadWaveformFile(const std::string& path, int reference) {
-    return CommitReference(ReadAside(path, false), reference);
+bool Recall_ReadWaveformFile(const std::string& path, int reference, RefStore store) {
+    auto record = ReadAside(path, false);
+    if (store == RefStore::Store) return CommitReference(std::move(record), reference);
+    return record && Ref_CommitRecord(reference, *record);
 }
 
 bool Recall_ReadCsvWaveformFile(const std::string& path, int reference) {
@@ -418,7 +417,8 @@ bool Recall_FromWaveSlot() {
         return false;
     }
     SaveBusyScope busy;
-    if (!Recall_ReadWaveformFile(std::string(WaveFolder) + "/" + Save_WaveSlotFileName(slot), TargetReference())) {
+    if (!Recall_ReadWaveformFile(std::string(WaveFolder) + "/" + Save_WaveSlotFileName(slot), TargetReference(),
+                                 RefStore::Store)) {
         // A file of a time mode that no record can have is refused without a message.
         if (LastReadFault != HeaderFault::UnknownMode) Recall_ShowOpenError(shown);
         return false;
@@ -443,7 +443,7 @@ bool Recall_FromWaveFile() {
             ShowRefusal(Message::NotInThisMode, shown);
             return false;
         }
-    } else if (!Recall_ReadWaveformFile(path, TargetReference())) {
+    } else if (!Recall_ReadWaveformFile(path, TargetReference(), RefStore::Store)) {
         if (LastReadFault != HeaderFault::UnknownMode) Recall_ShowOpenError(shown);
         return false;
     }

@@ -1,6 +1,7 @@
 // Saving a waveform into a reference, an internal slot or a file, and recalling one into a reference. UI thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -44,9 +45,16 @@ void Recall_ShowOpenError(std::string_view shown);
 bool Save_StoreReferenceFile(int reference);
 bool Save_StoreReferenceAs(int reference, std::string_view name);
 
-// Reads the reference's own file back into its slot, as at power-on. False when it could not.
-bool Ref_ReadOwnFile(int reference);
+// What a read of a waveform file does with the reference besides filling its slot.
+enum class RefStore : std::uint8_t {
+    Keep,   // only the slot: the reference's own file read back, at power-on or after a setup recall
+    Store,  // a recall: the reference is shown and written into its own file, for the next start
+};
 
-// Reads an LSF or Fast CSV file into a reference and its own file. Nothing changes when the file is refused.
-bool Recall_ReadWaveformFile(const std::string& path, int reference);
+// The path of the reference's own file, "/home/dso/wave/Ref1.LSF" of reference 0.
+std::string Ref_OwnFilePath(int reference);
+
+// Reads an LSF or Fast CSV file into a reference. False, with the slot as it was, when the file is refused; the
+// caller says why, since only it knows the name the user knows the file by.
+bool Recall_ReadWaveformFile(const std::string& path, int reference, RefStore store);
 bool Recall_ReadCsvWaveformFile(const std::string& path, int reference);

@@ -71,9 +71,10 @@ std::string PositionField(const WaveformHeader& header, const HeaderExtras& extr
     return Format("%.3E", Save_ScaleValue(header) * codes / CodesPerDivision);
 }
 
-void AppendField(std::string& text, std::string_view key, std::string_view value, std::string_view end) {
+void AppendField(std::string& text, std::string_view key, std::string_view value, long long number,
+                 std::string_view end) {
     text += key;
-    text += value.empty() ? std::string_view("0") : value;
+    text += value.empty() ? std::to_string(number) : value;
     text += end;
 }
 
@@ -81,32 +82,32 @@ struct HeaderWriter {
     HeaderForm form;
     std::string text;
 
-    void add(std::string_view key, std::string_view value) {
+    void add(std::string_view key, std::string_view value, long long number = 0) {
         if (form == HeaderForm::Lsf) {
-            Save_AppendLsfField(text, key, value);
+            Save_AppendLsfField(text, key, value, number);
         } else {
-            Save_AppendCsvField(text, key, value);
+            Save_AppendCsvField(text, key, value, number);
         }
     }
-    void add(std::string_view key, long long number) { add(key, std::to_string(number)); }
+    void add(std::string_view key, long long number) { add(key, {}, number); }
 };
 
 }  // namespace
 
-void Save_AppendLsfField(std::string& text, std::string_view key, std::string_view value) {
-    AppendField(text, key, value, ";");
+void Save_AppendLsfField(std::string& text, std::string_view key, std::string_view value, long long number) {
+    AppendField(text, key, value, number, ";");
 }
 
-void Save_AppendHeaderField(std::string& text, std::string_view key, std::string_view value) {
-    AppendField(text, key, value, ";");
+void Save_AppendHeaderField(std::string& text, std::string_view key, std::string_view value, long long number) {
+    AppendField(text, key, value, number, ";");
 }
 
-void Save_AppendCsvField(std::string& text, std::string_view key, std::string_view value) {
-    AppendField(text, key, value, ",\r\n");
+void Save_AppendCsvField(std::string& text, std::string_view key, std::string_view value, long long number) {
+    AppendField(text, key, value, number, ",\r\n");
 }
 
-void Save_AppendCsvFieldNoEol(std::string& text, std::string_view key, std::string_view value) {
-    AppendField(text, key, value, ",");
+void Save_AppendCsvFieldNoEol(std::string& text, std::string_view key, std::string_view value, long long number) {
+    AppendField(text, key, value, number, ",");
 }
 
 double Save_ScaleNumber(std::string_view text) { return NumberOf(Fmt_SiTextToExponent(text)); }
@@ -194,13 +195,22 @@ std::optional<std::string> Recall_FindCsvValue(std::string_view text, std::strin
     return FindValue(text, key, KeyStyle::Csv);
 }
 
-int Recall_TextToIndex(IndexTable table, std::string_view text) {
+int Recall_TextToIndex(IndexTable table, std::string_view text, const WaveformHeader& record) {
     constexpr double SameStep = 1e-3;  // relative: the files keep four significant digits
     const double value = NumberOf(Fmt_SiTextToExponent(text));
-    const bool probe = table == IndexTable::ProbeRatio;
-    const int count = probe ? ProbeIndexCount : TimebaseCount;
+    const auto stepOf = [&](int index) -> double {
+        switch (table) {
+        case IndexTable::VerticalScale: return Ref_GetScaleValue(record, index);
+        case IndexTable::ProbeRatio: return ProbeFactor[index];
+        case IndexTable::Timebase: break;
+        }
+        return Hor_IndexToSecPerDiv(index);
+    };
+    const int count = table == IndexTable::VerticalScale ? Ref_ScaleStepCount(record)
+                      : table == IndexTable::ProbeRatio  ? ProbeIndexCount
+                                                         : TimebaseCount;
     for (int index = 0; index < count; ++index) {
-        const double step = probe ? ProbeFactor[index] : Hor_IndexToSecPerDiv(index);
+        const double step = stepOf(index);
         if (std::abs(value - step) <= step * SameStep) return index;
     }
     return 0;
@@ -275,16 +285,6 @@ void Assign(FixedText<N>& field, std::string_view text) {
     field = FixedText<N>(text);
 }
 
-// The step of a math record's scale list that a file's scale names; the first step when it names none.
-int MathScaleIndexOf(const WaveformHeader& header, double scale) {
-    constexpr double SameStep = 1e-3;  // relative: the file keeps four significant digits
-    for (int step = 0; step < Ref_ScaleStepCount(header); ++step) {
-        const double value = Ref_GetScaleValue(header, step);
-        if (std::abs(value - scale) <= SameStep * value) return step;
-    }
-    return 0;
-}
-
 void ReadVertical(HeaderReader& in, WaveformHeader& header, double ratio) {
     const double scale = in.real("Vertical Scale,", true);
     const std::string positionText = in.value("Vertical Position,");
@@ -305,7 +305,8 @@ void ReadVertical(HeaderReader& in, WaveformHeader& header, double ratio) {
         Assign(header.verticalScale, Ref_FormatScale(header));
     } else {
         if (IsMathKind(header.kind)) {
-            header.verticalScaleIndex = static_cast<std::int16_t>(MathScaleIndexOf(header, scale / ratio));
+            header.verticalScaleIndex = static_cast<std::int16_t>(
+                Recall_TextToIndex(IndexTable::VerticalScale, Format("%E", scale / ratio), header));
             header.verticalFineNumber = 0;
         }
         Assign(header.verticalScale, SiText(scale));
@@ -337,7 +338,7 @@ bool ReadScaleAndPosition(HeaderReader& in, WaveformHeader& header) {
         header.horizontalPosition = 0;
     } else {
         Assign(header.horizontalScale, SiText(scale) + "s");
-        header.timebaseIndex = static_cast<std::int16_t>(Recall_TextToIndex(IndexTable::Timebase, scaleText));
+        header.timebaseIndex = static_cast<std::int16_t>(Recall_TextToIndex(IndexTable::Timebase, scaleText, header));
         header.horizontalBase = SaturateCast<std::int32_t>(position * PointsPerDivision / scale);
         header.horizontalPosition = header.horizontalBase;
         Assign(header.horizontalPositionText, SiText(position) + "s");
@@ -404,7 +405,7 @@ void ReadSampling(HeaderReader& in, WaveformHeader& header) {
     } else {
         Assign(header.horizontalOldScale, SiText(oldScale) + "s");
         // The samples lie at the old scale's timebase; a scale that no timebase has leaves them at the shown one.
-        const int captured = Recall_TextToIndex(IndexTable::Timebase, oldScaleText);
+        const int captured = Recall_TextToIndex(IndexTable::Timebase, oldScaleText, header);
         const bool named = std::abs(Hor_IndexToSecPerDiv(captured) - oldScale) <= oldScale * 1e-3;
         header.captureTimebaseIndex = static_cast<std::int16_t>(named ? captured : -1);
         header.displayStep =
@@ -448,7 +449,8 @@ ParsedHeader Recall_ParseHeader(std::string_view text, KeyStyle style) {
     const std::string ratioText = in.value("Probe Ratio,");
     const double ratio = in.real("Probe Ratio,", true);
     if (!in.failed()) {
-        header.probeRatioIndex = static_cast<std::int16_t>(Recall_TextToIndex(IndexTable::ProbeRatio, ratioText));
+        header.probeRatioIndex =
+            static_cast<std::int16_t>(Recall_TextToIndex(IndexTable::ProbeRatio, ratioText, header));
         Assign(header.probeRatio, SiText(ratio));
     }
     ReadVertical(in, header, ratio > 0 ? ratio : 1);

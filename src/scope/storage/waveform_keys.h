@@ -12,13 +12,14 @@ inline constexpr std::string_view WaveformFormatTag = "5.0K";
 
 enum class HeaderForm : std::uint8_t { Lsf, CsvDetail, CsvFast };
 
-// Appends a header field: the key with its own comma, then the value, never empty ("0" stands for an empty one), then
-// the field's end: ";" of an LSF file, and of a remote header reply; "," and CR LF of a CSV line; "," alone where the
-// line goes on with the next column.
-void Save_AppendLsfField(std::string& text, std::string_view key, std::string_view value);
-void Save_AppendHeaderField(std::string& text, std::string_view key, std::string_view value);
-void Save_AppendCsvField(std::string& text, std::string_view key, std::string_view value);
-void Save_AppendCsvFieldNoEol(std::string& text, std::string_view key, std::string_view value);
+// Appends a header field: the key with its own comma, then the value, or the number in its place when the value is
+// empty (a text key leaves the number 0, so an empty value is never written as empty), then the field's end: ";" of an
+// LSF file, and of a remote header reply; "," and CR LF of a CSV line; "," alone where the line goes on with the next
+// column.
+void Save_AppendLsfField(std::string& text, std::string_view key, std::string_view value, long long number = 0);
+void Save_AppendHeaderField(std::string& text, std::string_view key, std::string_view value, long long number = 0);
+void Save_AppendCsvField(std::string& text, std::string_view key, std::string_view value, long long number = 0);
+void Save_AppendCsvFieldNoEol(std::string& text, std::string_view key, std::string_view value, long long number = 0);
 
 // What the header says besides the record.
 struct HeaderExtras {
@@ -80,8 +81,12 @@ struct ParsedHeader {
 ParsedHeader Recall_ParseHeader(std::string_view text, KeyStyle style);
 
 // The tables that a header's texts are looked up in.
-enum class IndexTable : std::uint8_t { ProbeRatio, Timebase };
+enum class IndexTable : std::uint8_t {
+    VerticalScale,  // the scale list of the record's own kind of math, for the scale of a math or spectrum record
+    ProbeRatio,
+    Timebase,
+};
 
-// Index of a text in a table of the readers: a probe ratio ("1k", "1.000E+03"), a timebase ("500us"); 0 when the
-// table does not hold it.
-int Recall_TextToIndex(IndexTable table, std::string_view text);
+// Index of a text in a table of the readers: a math scale ("2.000E-01"), a probe ratio ("1k", "1.000E+03"), a timebase
+// ("500us"); 0 when the table does not hold it. `record` says which scale list a math record has.
+int Recall_TextToIndex(IndexTable table, std::string_view text, const WaveformHeader& record);

@@ -290,7 +290,8 @@ TEST_F(ReferenceSlotTest, AFileIsReadOnlyOutsideTheBackup) {
     std::future<bool> read;
     {
         const std::scoped_lock backup(SharedFileLock);
-        read = std::async(std::launch::async, [] { return Ref_ReadOwnFile(0); });
+        read = std::async(std::launch::async,
+                          [] { return Recall_ReadWaveformFile(Ref_OwnFilePath(0), 0, RefStore::Keep); });
         EXPECT_EQ(read.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     }
     EXPECT_TRUE(read.get());

@@ -176,6 +176,24 @@ TEST_F(SaveLists, OnlyTheWaveformSaveSourceSendsAllAndDigitalChannelsToAFile) {
     LaChannelCount = 0;
 }
 
+// With a 16-channel probe the source list is longer than a page: the knob crosses its page arrows in one turn.
+TEST_F(SaveLists, TheSourceKnobStepsOverThePageArrows) {
+    HwPresence.laModule = true;
+    LaChannelCount = 16;
+    const auto digital = [](int n) { return static_cast<SaveSource>(static_cast<int>(SaveSource::D0) + n); };
+    MenuState.side = SideMenu::SaveWaveform;
+    Menu_CurrentKeyState().listKey = 1;
+    SaveRecallSettings.saveSource = digital(7);  // the last entry of the first page
+    Menu_DispatchKnob(1);
+    EXPECT_EQ(SaveRecallSettings.saveSource, digital(8));
+    EXPECT_EQ(SaveRecallSettings.saveSourceListPosition, 19);
+    Menu_DispatchKnob(-1);
+    EXPECT_EQ(SaveRecallSettings.saveSource, digital(7));
+    EXPECT_EQ(SaveRecallSettings.saveSourceListPosition, 16);
+    HwPresence.laModule = false;
+    LaChannelCount = 0;
+}
+
 TEST_F(SaveLists, TheLabelDisplayKeyFollowsTheLabelTarget) {
     SaveRecallSettings.labelShown[static_cast<std::size_t>(TraceSource::Ref2)] = 1;
     const MenuList& targets = Menu_KeyOf(SideMenu::EditFileLabel, 1).list;

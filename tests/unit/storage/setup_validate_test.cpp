@@ -162,6 +162,22 @@ TEST_F(SetupValidation, SplitWindowRecordsStartFromTheirDefaults) {
     EXPECT_EQ(Acquire.mode, AcquireMode::Average) << "the working record is recalled";
 }
 
+// A setup comes back in the single layout with the XY view off, whatever its display record says; a graticule beyond
+// the last stops at it.
+TEST_F(SetupValidation, TheDisplayRecordComesBackInTheSingleLayout) {
+    DisplaySettings.layout = DisplayLayout::FourWindows;
+    DisplaySettings.xyShown = 1;
+    DisplaySettings.selectedOfTwoWindows = 1;
+    DisplaySettings.selectedOfFourWindows = 3;
+    DisplaySettings.graticuleType = GraticuleType{9};
+    Setup_ValidateRecords();
+    EXPECT_EQ(DisplaySettings.layout, DisplayLayout::Single);
+    EXPECT_EQ(DisplaySettings.xyShown, 0);
+    EXPECT_EQ(DisplaySettings.selectedOfTwoWindows, 0);
+    EXPECT_EQ(DisplaySettings.selectedOfFourWindows, 0);
+    EXPECT_EQ(DisplaySettings.graticuleType, GraticuleType::Frame);
+}
+
 TEST_F(SetupValidation, TimebasePositionsStayWithinTheFarthestThatAnyTimebaseReaches) {
     MainTimebase.position = std::numeric_limits<std::int32_t>::min();
     WindowTimebases[2].position = std::numeric_limits<std::int32_t>::max();

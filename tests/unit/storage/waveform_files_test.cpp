@@ -8,8 +8,11 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "base/text.h"
 #include "scope/storage/all_waveforms.h"
+#include "scope/storage/reference/ref_scale.h"
 
 namespace {
 
@@ -340,10 +343,38 @@ TEST(HeaderValue, AValueTooLongForItsFileCountsAsMissing) {
     EXPECT_EQ(Recall_FindCsvValue("Firmware," + csv30 + "b,\r\n", "Firmware,"), std::nullopt);
 }
 
-TEST(HeaderValue, RatiosAndTimebasesAreFoundByValue) {
-    EXPECT_EQ(Recall_TextToIndex(IndexTable::ProbeRatio, "1.000E+03"), 18);
-    EXPECT_EQ(Recall_TextToIndex(IndexTable::ProbeRatio, "1.000E+01"), 12);
-    EXPECT_EQ(Recall_TextToIndex(IndexTable::Timebase, "5.000E-04"), 17);
+// A field is its key, its value or else its number, and its end; an empty value is never written as empty.
+TEST(HeaderField, TakesTheNumberInPlaceOfAnEmptyValue) {
+    struct Case {
+        void (*append)(std::string&, std::string_view, std::string_view, long long);
+        std::string_view value;
+        long long number;
+        std::string expected;
+    };
+    const std::array cases{
+        Case{Save_AppendLsfField, " ", 0, "Label, ;"},          Case{Save_AppendLsfField, "", 0, "Label,0;"},
+        Case{Save_AppendHeaderField, "", 1000, "Label,1000;"},  Case{Save_AppendCsvField, "", -25, "Label,-25,\r\n"},
+        Case{Save_AppendCsvFieldNoEol, "CH1", 7, "Label,CH1,"},
+    };
+    for (const Case& c : cases) {
+        std::string text = "x";
+        c.append(text, "Label,", c.value, c.number);
+        EXPECT_EQ(text, "x" + c.expected);
+    }
+}
+
+TEST(HeaderValue, RatiosTimebasesAndMathScalesAreFoundByValue) {
+    WaveformHeader math;
+    math.kind = WaveformKind::Math;
+    const int step = 7;
+    const std::string mathScale = Format("%E", Ref_GetScaleValue(math, step));
+    const WaveformHeader channel;
+    EXPECT_EQ(Recall_TextToIndex(IndexTable::ProbeRatio, "1.000E+03", channel), 18);
+    EXPECT_EQ(Recall_TextToIndex(IndexTable::ProbeRatio, "1.000E+01", channel), 12);
+    EXPECT_EQ(Recall_TextToIndex(IndexTable::Timebase, "5.000E-04", channel), 17);
+    EXPECT_EQ(Recall_TextToIndex(IndexTable::VerticalScale, mathScale, math), step);
+    // A scale that is no step of the list reads as its first.
+    EXPECT_EQ(Recall_TextToIndex(IndexTable::VerticalScale, "3.300E-01", math), 0);
 }
 
 TEST(CsvFile, TimesAreWrittenAsPrintfWritesThem) {

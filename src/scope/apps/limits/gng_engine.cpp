@@ -152,7 +152,7 @@ void LoadTemplate(GngSet set, GngBound bound) {
         return Msg_Show(Message::SaveNamedWaveformFirst, SourceName(source, reference));
     }
     std::int16_t& shift = TemplatesOf(set).rememberedShift[static_cast<std::size_t>(bound)];
-    if (!Recall_ReadWaveformFile(SourcePath(source, reference), reference)) return;
+    if (!Recall_ReadWaveformFile(SourcePath(source, reference), reference, RefStore::Store)) return;
     Ref_MovePosition(reference, shift);
     Compress(set, bound);
     ShowReference(reference);

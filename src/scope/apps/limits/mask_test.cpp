@@ -324,7 +324,8 @@ void Mask_ReleaseRefMirror() {
     MaskSettings.limitsInReferences = 0;
     for (const int reference : MirrorReferences) {
         SaveRecallSettings.refShown[reference] = BeforeMirror[reference].shown ? 1 : 0;
-        if (!BeforeMirror[reference].saved || !Ref_ReadOwnFile(reference)) {
+        if (!BeforeMirror[reference].saved ||
+            !Recall_ReadWaveformFile(Ref_OwnFilePath(reference), reference, RefStore::Keep)) {
             Ref_ResetSlotHeader(reference);
             SaveRecallSettings.refSaved[reference] = 0;
             SaveRecallSettings.refShown[reference] = 0;

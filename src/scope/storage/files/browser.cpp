@@ -215,9 +215,11 @@ void ChooseFilter(int row) {
 
 void Leave() { Menu_GoToSideMenu(Browser ? Browser->origin : SideMenu::None); }
 
-// The Go Back key: to the side menu that opened the browser, unless its opener asked for no way back.
+// The Go Back key: to the side menu that opened the browser, or, where its opener asked for no way back, out of the
+// side menu. Opened by its own bottom key it has nowhere to go back to, and the key does nothing.
 void GoBack() {
     if (Browser && !Browser->request.returns) return Menu_GoToSideMenu(SideMenu::None);
+    if (Browser && Browser->origin == SideMenu::None) return;
     Leave();
 }
 

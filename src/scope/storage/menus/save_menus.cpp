@@ -8,6 +8,7 @@
 #include "scope/core/model.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/presence.h"
@@ -42,7 +43,10 @@ constexpr int SaveSourceCount = static_cast<int>(SaveSource::AllDisplayed) + 1;
 constexpr std::array<const char*, 3> WaveFileTypeNames{N_("LSF"), N_("Detail CSV"), N_("Fast CSV")};
 
 // The side menu that the label editor and File Utilities return to.
-SideMenu LabelOrigin = SideMenu::None;
+SideMenu SaveOriginMenu = SideMenu::None;
+
+// The save that waits for the name that the keypad asks for.
+MenuAction PendingSave;
 
 std::string SourceName(SaveSource source) {
     const int code = static_cast<int>(source);
@@ -128,14 +132,18 @@ void FollowWaveformSource() {
 }
 
 // Stores the save source of list row `row` with its position, and what it changes in the menu.
-void ChooseSaveSource(SourceUse use, int row) {
-    SaveRecallSettings.saveSource = AvailableSources().at(static_cast<std::size_t>(row));
+void ChooseSaveSourceCode(SourceUse use, SaveSource source) {
+    SaveRecallSettings.saveSource = source;
     SaveRecallSettings.saveSourceListPosition = static_cast<std::uint8_t>(Menu_MapSourceListIndex(
         SaveSources, static_cast<int>(SaveRecallSettings.saveSource), SourceListMap::PositionOfCode));
     if (use == SourceUse::WaveformSave) FollowWaveformSource();
     Menu_RequestSideItemRedraw(TargetKey);
     Menu_RequestSideItemRedraw(FileKey);
     Menu_RequestSideItemRedraw(SourceKey);  // a source box is drawn over a value that stays the same
+}
+
+void ChooseSaveSource(SourceUse use, int row) {
+    ChooseSaveSourceCode(use, AvailableSources().at(static_cast<std::size_t>(row)));
 }
 
 // The menu's knob chooses from it.
@@ -480,11 +488,11 @@ FileKind RecallWaveKind() {
 }
 
 // File Utilities of a recall menu: the file picked is recalled.
-MenuKey RecallFileUtilitiesKey(Dynamic<FileKind> filter, MenuAction recall) {
-    return {.label = N_("File Utilities"), .press = [filter, recall] {
-                Fm_OpenBrowser({.filter = filter(), .pick = [filter, recall](const std::string& name) {
+MenuKey RecallFileUtilitiesKey(Dynamic<FileKind> filter, SideMenu origin) {
+    return {.label = N_("File Utilities"), .press = [filter, origin] {
+                Fm_OpenBrowser({.filter = filter(), .pick = [filter, origin](const std::string& name) {
                                     Fm_RecallName(filter()) = name;
-                                    recall();
+                                    Recall_RunPendingRecall(origin);
                                 }});
             }};
 }
@@ -560,12 +568,7 @@ SideMenuDef RecallWaveformMenu() {
                                                   [] { return static_cast<int>(SaveRecallSettings.targetReference); })},
                             RecallWaveformValueText, Recall_DrawRecallWaveformValue, FileKey),
                  MenuKey{.label = N_("Recall Now"), .press = recall},
-                 RecallFileUtilitiesKey(RecallWaveKind,
-                                        [] {
-                                            SaveRecallSettings.recallWaveformFrom = StoragePlace::File;
-                                            Save_SyncPlaceKeys();
-                                            Recall_WaveformAction();
-                                        })},
+                 RecallFileUtilitiesKey(RecallWaveKind, SideMenu::RecallWaveform)},
         .knob = Recall_WaveformMenuKnob};
 }
 
@@ -584,13 +587,7 @@ SideMenuDef RecallSetupMenu() {
                                  .press = [] { Save_SourceKey(SideMenu::RecallSetup, FileKey); }},
                                 RecallSetupValueText, Recall_DrawRecallSetupValue, FileKey),
                      MenuKey{.label = N_("Recall Now"), .press = [] { Recall_Execute(RecallItem::Setup); }},
-                     RecallFileUtilitiesKey(FileKind::Set,
-                                            [] {
-                                                SaveRecallSettings.recallSetupFrom = StoragePlace::File;
-                                                Save_SyncPlaceKeys();
-                                                RecallPickedByBrowser = true;
-                                                Recall_SetupAction();
-                                            })},
+                     RecallFileUtilitiesKey(FileKind::Set, SideMenu::RecallSetup)},
             .knob = Save_SetupSlotKnob};
 }
 
@@ -602,25 +599,45 @@ std::uint8_t* LabelShown(LabelTarget target) {
     return nullptr;
 }
 
-void SetLabel(std::string_view text, bool showMath = true) {
+// A label typed on the keypad: an empty one hides the label.
+void SetLabel(std::string_view text) {
     const LabelTarget target = SaveRecallSettings.labelTarget;
     Label_WriteAnalog(LabelIndexOfTarget(target), text);
-    std::uint8_t* shown = LabelShown(target);
-    if (shown && (target != LabelTarget::Math || showMath || text.empty())) *shown = text.empty() ? 0 : 1;
+    if (std::uint8_t* shown = LabelShown(target)) *shown = text.empty() ? 0 : 1;
     Disp_RequestFullRepaint();
     Menu_RequestSideItemRedraw(SourceKey);
 }
 
-// The preset becomes the label of the target at once, and the label file is written again.
+// The tags of the trace that the label of a target is drawn beside; none for a setup, whose label is never drawn.
+Flags<OverlayRefresh> LabelTagsOf(LabelTarget target) {
+    const int code = static_cast<int>(target);
+    if (target == LabelTarget::Math) return OverlayRefresh::MathLabel;
+    if (code < MaxChannels) return OverlayRefresh::ChannelLabels;
+    if (code < MaxChannels + MaxReferences) return OverlayRefresh::RefLabels;
+    return {};
+}
+
+// Shows or hides the label of a trace; its tag is drawn again, and so is the Label Display key that says which.
+void ShowLabelTag(LabelTarget target, std::uint8_t shown) {
+    std::uint8_t* flag = LabelShown(target);
+    if (!flag) return;
+    *flag = shown;
+    SaveRecallSettings.labelDisplay = shown;
+    OverlayRefreshBits.raise(LabelTagsOf(target));
+    Menu_RequestSideItemRedraw(4);
+}
+
+// The preset becomes the label of the target at once, the label file is written again, and a trace's label is shown.
 void Save_ApplyLabelPreset(int preset) {
     SaveRecallSettings.labelPreset = static_cast<std::uint8_t>(preset);
     SaveRecallSettings.labelPresetListPosition = ListPosition(std::ssize(LabelPresets), preset);
+    const LabelTarget target = SaveRecallSettings.labelTarget;
+    // A label file that cannot be written is not reported: the label holds until power-off.
+    (void)Label_WriteAnalog(LabelIndexOfTarget(target), LabelPresets[static_cast<std::size_t>(preset)]);
     // The math label shows at once only from the menus that show math.
     const bool mathShown = MenuState.bottom == BottomMenu::SaveRecall || MenuState.bottom == BottomMenu::Math;
-    SetLabel(LabelPresets[static_cast<std::size_t>(preset)], mathShown);
-    // The Label Display key shows the label now drawn.
-    if (const std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget); shown && *shown != 0)
-        SaveRecallSettings.labelDisplay = 1;
+    if (target != LabelTarget::Math || mathShown) ShowLabelTag(target, 1);
+    Menu_RequestSideItemRedraw(SourceKey);
 }
 
 // Every reference, setup slot and math; the channels of the model.
@@ -636,11 +653,6 @@ void ChooseLabelTarget(int code) {
     const std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget);
     SaveRecallSettings.labelDisplay = shown ? *shown : 0;
     Menu_RequestSideItemRedraw(4);
-}
-
-void ChooseLabelTargetRow(int row) {
-    const std::vector<int> codes = Menu_ListedSourceCodes(LabelTargets);
-    if (row >= 0 && row < std::ssize(codes)) ChooseLabelTarget(codes[static_cast<std::size_t>(row)]);
 }
 
 // What a key of Edit Label shows: the trace or setup slot whose label is edited, with that label.
@@ -683,14 +695,14 @@ SideMenuDef EditLabelMenu() {
                              },
                          .greyed = [] { return LabelShown(SaveRecallSettings.labelTarget) == nullptr; },
                          .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 4); }},
-                 MenuKey{.hidden = [] { return LabelOrigin == SideMenu::None; },
+                 MenuKey{.hidden = [] { return SaveOriginMenu == SideMenu::None; },
                          .press = [] { Save_LabelMenuSwitch(SideMenu::EditFileLabel, 5); }}},
         .knob = Save_LabelMenuKnob,
         .opened = [] {
             // The menu of a reference opens it too, and its last key goes back there.
             const int key = MenuKeyState[BottomMenu::Reference].selectedKey;
             if (MenuState.bottom == BottomMenu::Reference && key >= 1 && key <= MaxReferences) {
-                LabelOrigin = SideMenu::Ref1 + (key - 1);
+                SaveOriginMenu = SideMenu::Ref1 + (key - 1);
             }
         }};
 }
@@ -713,7 +725,7 @@ BottomMenuDef SaveRecallMenu() {
                      .label = N_("Recall Waveform"), .greyed = La_AnyAnalogViewOn, .opens = SideMenu::RecallWaveform},
                  key(N_("Recall Setup"), SideMenu::RecallSetup),
                  MenuKey{.label = N_("Edit Label"),
-                         .press = [] { LabelOrigin = SideMenu::None; },
+                         .press = [] { SaveOriginMenu = SideMenu::None; },
                          .opens = SideMenu::EditFileLabel},
                  MenuKey{.label = N_("Save Other"),
                          .greyed = UnlessRegistered(SideMenu::SaveOther),
@@ -759,10 +771,23 @@ void Save_RegisterMenus() {
 
 // The knob of each menu moves the list that is open by one entry and stores the entry it reached.
 
+namespace {
+
+// One entry of a source list, over the page arrows, from `code`; true, with the code reached, when it moved. A count
+// of 0 chooses the entry again, as on the other lists.
+bool StepSourceList(int key, int count, const ::SourceList& list, int& code) {
+    if (Menu_ListKey() != key) return false;
+    int position = Menu_MapSourceListIndex(list, code, SourceListMap::PositionOfCode);
+    return Menu_StepOpenSourceList(count, key, list, code, position) || count == 0;
+}
+
+}  // namespace
+
 void Save_WaveformMenuKnob(int count) {
     switch (const int key = Menu_ListKey()) {
     case SourceKey:
-        Menu_TurnOpenList(key, count, [](int row) { ChooseSaveSource(SourceUse::WaveformSave, row); });
+        if (int code = Index(SaveRecallSettings.saveSource); StepSourceList(key, count, SaveSources, code))
+            ChooseSaveSourceCode(SourceUse::WaveformSave, static_cast<SaveSource>(code));
         break;
     case TargetKey: Menu_TurnOpenList(key, count, ChooseSaveTarget); break;
     case FileKey: Menu_TurnOpenList(key, count, ChooseSaveFileType); break;
@@ -785,7 +810,10 @@ void Recall_WaveformMenuKnob(int count) {
 // The label editor: the trace or setup that the label is for, and the preset that becomes its label.
 void Save_LabelMenuKnob(int count) {
     switch (const int key = Menu_ListKey()) {
-    case SourceKey: Menu_TurnOpenList(key, count, ChooseLabelTargetRow); break;
+    case SourceKey:
+        if (int code = Index(SaveRecallSettings.labelTarget); StepSourceList(key, count, LabelTargets, code))
+            ChooseLabelTarget(code);
+        break;
     case TargetKey: Menu_TurnOpenList(key, count, Save_ApplyLabelPreset); break;
     default: break;
     }
@@ -821,7 +849,7 @@ void Save_OtherMenuKnob(int count) {
 }
 
 void Save_OpenLabelMenu() {
-    LabelOrigin = MenuState.side;
+    SaveOriginMenu = MenuState.side;
     Menu_GoToSideMenu(SideMenu::EditFileLabel);
 }
 
@@ -865,10 +893,32 @@ void Save_OpenNameEditor(SaveName name, MenuAction save) {
                    .text = base,
                    .suffix = extension,
                    .longest = LongestFileName - extension.size(),
-                   .accept = [name, extension, save](const std::string& text) {
+                   .accept = [name, extension](const std::string& text) {
                        Fm_SuggestedName(name) = text + extension;
-                       save();
+                       Save_RunPendingSave();
                    }});
+    PendingSave = std::move(save);
+}
+
+void Save_RunPendingSave() {
+    if (const MenuAction save = std::exchange(PendingSave, {})) save();
+}
+
+void Recall_RunPendingRecall(SideMenu origin) {
+    switch (origin) {
+    case SideMenu::RecallWaveform:
+        SaveRecallSettings.recallWaveformFrom = StoragePlace::File;
+        Save_SyncPlaceKeys();
+        Recall_Execute(RecallItem::Waveform);
+        break;
+    case SideMenu::RecallSetup:
+        SaveRecallSettings.recallSetupFrom = StoragePlace::File;
+        Save_SyncPlaceKeys();
+        RecallPickedByBrowser = true;
+        Recall_Execute(RecallItem::Setup);
+        break;
+    default: break;
+    }
 }
 
 MenuKey Save_FileUtilitiesKey(Dynamic<FileKind> filter) {
@@ -1005,8 +1055,8 @@ void Save_TargetKey(SideMenu menu, int key) {
 void Save_LabelMenuSwitch(SideMenu menu, int key) {
     if ((menu == SideMenu::SaveSetup || menu == SideMenu::RecallSetup) && key == 1) return Save_OpenLabelMenu();
     // Back where the label editor came from; opened from the Save/Recall menu it has nowhere to go back to.
-    if (menu == SideMenu::EditFileLabel && key == 5 && LabelOrigin != SideMenu::None)
-        Menu_GoToSideMenu(std::exchange(LabelOrigin, SideMenu::None));
+    if (menu == SideMenu::EditFileLabel && key == 5 && SaveOriginMenu != SideMenu::None)
+        Menu_GoToSideMenu(std::exchange(SaveOriginMenu, SideMenu::None));
 }
 
 void Save_LabelMenuKey(SideMenu menu, int key) {
@@ -1027,11 +1077,8 @@ void Save_LabelMenuKey(SideMenu menu, int key) {
     }
     case 4:
         // A setup's label is never drawn: the key does nothing for it.
-        if (std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget)) {
-            *shown ^= 1;
-            SaveRecallSettings.labelDisplay = *shown;
-            Disp_RequestFullRepaint();
-        }
+        if (const std::uint8_t* shown = LabelShown(SaveRecallSettings.labelTarget))
+            ShowLabelTag(SaveRecallSettings.labelTarget, *shown ^ 1);
         break;
     default: break;
     }

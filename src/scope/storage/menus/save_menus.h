@@ -44,8 +44,14 @@ struct NameEditorText {
 };
 NameEditorText Save_PrepareNameEditor(bool whole, std::string_view name);
 
-// Asks for a name on the keypad, starting from the suggested one, and then runs `save`, which finds it there.
+// Asks for a name on the keypad, starting from the suggested one; `save` waits until a name is accepted and finds it
+// there.
 void Save_OpenNameEditor(SaveName name, MenuAction save);
+// Once the keypad has accepted the name and its caller's menu is back: the save that waited for it.
+void Save_RunPendingSave();
+// Once File Utilities has picked a file for a recall menu (Recall Waveform or Recall Setup): that menu's recall from
+// the file.
+void Recall_RunPendingRecall(SideMenu origin);
 
 // The "File Utilities" key of a menu that saves or recalls this kind of file.
 MenuKey Save_FileUtilitiesKey(Dynamic<FileKind> filter);
