@@ -510,6 +510,29 @@ TEST(SearchCommands, TheLearnStringSetsAClockedPatternAgain) {
 
 // The math FFT's record describes the part of the spectrum that its window shows; its peaks keep their frequency at
 // every span and position of the view.
+// A search that the math shown cannot serve says so when a change asks it to follow, here the timebase knob.
+TEST(PeakSearch, ASearchTheMathCannotServeSaysSo) {
+    const struct {
+        const char* math;
+        const char* search;
+        const char* message;
+    } cases[] = {
+        {"MATH:DISPlay ON;:MATH:TYPe DUAL", "SEARCH:TRIGger:TYPe FFTPeak", "Peak search is NOT supported"},
+        {"MATH:DISPlay ON;:MATH:TYPe FFT", "SEARCH:TRIGger:TYPe PULSEWidth;:SEARCH:TRIGger:SOURce MATH",
+         "Rise/Fall search is NOT supported FFT type!"},
+    };
+    for (const auto& c : cases) {
+        Instrument scope;
+        ScpiClient& scpi = scope.scpi();
+        scpi.set(c.math);
+        scpi.set(c.search);
+        scpi.set("SEARCH:STATe ON");
+        scope.texts();
+        scope.turn("horzscale", 1);
+        EXPECT_TRUE(scope.shows(c.message)) << c.search;
+    }
+}
+
 TEST(PeakSearch, AZoomedFftFindsTheToneAtItsFrequency) {
     Instrument scope({.script = {"signal CH1 sine freq=2e4 vpp=1"}});
     ScpiClient& scpi = scope.scpi();

@@ -173,6 +173,19 @@ TEST(Spectrum, RemoteCommandsDriveTheView) {
     EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv - 6.02), IsHoldColour));
 }
 
+// The spectrum's grid is set up from the settings that come back at power-on, not from the defaults before them.
+TEST(Spectrum, TheGridComesBackAfterSwitchingOff) {
+    Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5"}});
+    scope.scpi().set("SA:STAT ON");
+    scope.scpi().set("SA:FREQ:CENT 27e6");
+    scope.scpi().set("SA:FREQ:SPAN 10e6");
+    ASSERT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsNormalColour));
+    ASSERT_EQ(scope.stop(), 0);
+    scope.start();
+    EXPECT_TRUE(scope.shows("Span: 10.000MHz"));
+    EXPECT_TRUE(PeaksAt(scope, CentreColumn, CodeOfDb(SineDbv), IsNormalColour)) << "27 MHz in the middle again";
+}
+
 // The average trace settles at the level of the tone, drawn in its own colour under the selected trace.
 TEST(Spectrum, AverageTraceAndDetectors) {
     Instrument scope({.script = {"signal CH1 sine freq=27e6 vpp=0.5 noise=0.02"}});

@@ -27,6 +27,7 @@
 #include "scope/seams/bus_hooks.h"
 #include "scope/seams/limit_hooks.h"
 #include "scope/seams/option_hooks.h"
+#include "scope/seams/script_hooks.h"
 #include "scope/search/search.h"
 #include "scope/search/search_results.h"
 #include "scope/search/segment_settings.h"
@@ -124,15 +125,19 @@ void SwitchOnStandardMeasurements() {
 }
 
 void Sys_DefaultSetupRefresh() {
-    PanelEraseFlags.raise(Panel::SegmentCounter | Panel::SearchResult | Panel::MessageBox);
+    PanelEraseFlags.raise(Panel::SegmentCounter);
     PanelPaintFlags.clear(Panel::SegmentCounter);
     App_ResetState();
 }
 
+// The list, the side menu and the bottom menu go, the bottom menu forgetting its side menu. A running script keeps
+// its application list, as the menu reset after it does.
 void Sys_DefaultSetupCloseMenus() {
-    Menu_CancelRequests();
-    Menu_CloseAll();
-    Menu_ResetAllMenuStates();
+    if (!App_IsScriptRunning()) {
+        Menu_RequestListClose();
+        Menu_RequestSideMenuClose(OnReopen::Forget);
+        Menu_RequestBottomMenuClose();
+    }
     Sys_RestartUiCountdowns();
     Disp_RequestFullRepaint();
     LayoutRequestFlags.raise(LayoutRequest::Switch);
@@ -193,11 +198,15 @@ void Sys_LoadDefaultSetup() {
     Fm_InitDefaultNames();
     Fm_RequestListRefresh();
     Sys_DefaultSetupCloseMenus();
+    Menu_ResetAllMenuStates();
     Bus_RefreshDecodeLayout();
+    Menu_CloseAll();
 
     QuietStopFlag = true;
     Hor_RunStop(RunRequest::Run);
     QuietStopFlag = false;
+    // The search results and a message of the old settings go with them.
+    PanelEraseFlags.raise(Panel::SearchResult | Panel::MessageBox);
     SegRestartPending = true;
     AcqSegState.viewFlag = SegmentSettings.on != 0;
 

@@ -36,6 +36,7 @@
 #include "scope/math/fft_engine.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/spectrum_process.h"
 #include "scope/measure/measure.h"
 #include "scope/remote/command_queue.h"
 #include "scope/remote/identification.h"
@@ -96,6 +97,7 @@ void StartHardware() {
     Sys_ReadHardwareStraps();
     Hw_DetectModules();
     Acq_InitAcquisitionMemory();
+    Fft_EngineStartup();
     Cursor_InitLines();
     Key_FpgaRevisionCorrection(FpgaRegs.read(fpga::Revision));
     Acq_SetPassFailOutput(true);
@@ -192,7 +194,7 @@ void CompileStoredFormula() {
 
 // Everything that a thread will use exists before the first of them starts.
 void StartSubsystems() {
-    Fft_EngineStartup();
+    Spec_TakeStartupSettings();
     Cal_TcInit();
     Disp_InitDisplay();
     Fm_InitDefaultNames();
@@ -262,7 +264,10 @@ void PollOncePerSecond() {
     if (InstalledModules[FunctionModule::UsbKeyboard]) Key_UsbDetect();
     if (InstalledModules[FunctionModule::CompanionLink]) Comp_TickPoll();
     UsbDeviceStateWord = Read_USB_devstate();
-    if (Sys_UsbTmcSelected()) Tmc_CheckConnection();
+    if (Sys_UsbTmcSelected()) {
+        Tmc_CheckConnection();
+        Tmc_RestartOnChange();
+    }
 }
 
 // The logic probe's plug is looked at once a second, on a timer of its own, where the logic module is fitted.

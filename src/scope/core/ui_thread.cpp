@@ -129,7 +129,7 @@ void StartUi() {
     Key_TestInit();
     LoadCalibration();
     Fm_UpdateStorageInfo();
-    Fm_ReadAnalogLabels();
+    Label_ReadLabelNames();
     Comp_LoadVendorIds();
     Comp_LoadProductIds();
     ApplyRestoredSettings();

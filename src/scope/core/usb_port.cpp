@@ -1,5 +1,8 @@
 #include "scope/core/usb_port.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "platform/board/board.h"
 #include "platform/log.h"
 #include "scope/core/key_state.h"
@@ -32,7 +35,10 @@ constexpr UsbIds OtherBrandIds{OwnIds.vendor, 0x0212, 0x0214};
 
 // What the port does; the device class counts only in the computer mode.
 enum class PortRole { Serial, Tmc, Printer, Host, Off };
-PortRole AppliedRole = PortRole::Off;
+std::atomic<PortRole> AppliedRole{PortRole::Off};
+
+// The port is set up by the UI thread, and set up again by the main loop after a host let go of the TMC function.
+std::mutex UsbPortLock;
 
 PortRole WantedRole() {
     switch (SystemSettings.usbPortMode) {
@@ -115,9 +121,13 @@ void SetUpPort(bool switching) {
 
 }  // namespace
 
-void Sys_SetupUsbDevicePort() { SetUpPort(false); }
+void Sys_SetupUsbDevicePort() {
+    const std::scoped_lock lock(UsbPortLock);
+    SetUpPort(false);
+}
 
 void Sys_SwitchUsbDevicePort() {
+    const std::scoped_lock lock(UsbPortLock);
     if (WantedRole() == AppliedRole) return;
     Sys_ReleaseUsbDeviceFunction();
     SetUpPort(true);
@@ -144,14 +154,15 @@ void Tmc_CheckConnection() {
 
 // The function goes and comes back, with a new command thread, as a switch of the port would do it.
 void Tmc_RestartOnChange() {
-    if (!TmcRestartWanted.exchange(false) || AppliedRole != PortRole::Tmc) return;
+    if (!TmcRestartWanted.exchange(false)) return;
+    const std::scoped_lock lock(UsbPortLock);
+    if (AppliedRole != PortRole::Tmc) return;
     Sys_ReleaseUsbDeviceFunction();
     SetUpPort(true);
 }
 
 void Sys_ServiceUsbDevicePort() {
     if (Timer_Expired(UsbSwitchTimer)) Sys_SwitchUsbDevicePort();
-    Tmc_RestartOnChange();
     Sys_ServicePrintStatus();
 }
 

@@ -29,8 +29,7 @@ inline std::atomic<platform::UsbDeviceState> UsbDeviceStateWord{platform::UsbDev
 bool Sys_UsbTmcSelected();
 
 // From the state word (main loop): a host that lets go of the port and configures it again has enumerated the function
-// anew, and its USB-TMC driver then expects a fresh one. The restart is carried out in the next UI turn, which owns
-// the port.
+// anew, and its USB-TMC driver then expects a fresh one, which the restart gives it at once.
 void Tmc_CheckConnection();
 void Tmc_RestartOnChange();
 

@@ -48,7 +48,7 @@ void LabelRecord::assign(std::string_view text) {
     length = static_cast<std::int32_t>(text.size());
 }
 
-void Fm_ReadAnalogLabels() { ReadTable(AnalogLabelFile, AnalogLabelTable); }
+void Label_ReadLabelNames() { ReadTable(AnalogLabelFile, AnalogLabelTable); }
 void Label_ReadDigitalLabels() { ReadTable(DigitalLabelFile, DigitalLabelTable); }
 void Label_ReadDigitalWaveLabels() { ReadTable(AnalogViewLabelFile, AnalogViewLabelTable); }
 

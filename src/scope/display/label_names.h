@@ -44,7 +44,7 @@ inline constexpr std::string_view LabelCharacterSet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.0123456789-_";
 
 // Load a table from its file. A missing file leaves it alone; a short one replaces only the bytes it holds.
-void Fm_ReadAnalogLabels();
+void Label_ReadLabelNames();
 void Label_ReadDigitalLabels();
 void Label_ReadDigitalWaveLabels();
 

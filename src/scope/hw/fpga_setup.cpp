@@ -37,7 +37,7 @@ bool WriteAdcField(int converter, AdcWord word, platform::BitField field, unsign
     const std::scoped_lock lock(AdcImageLock);
     std::uint32_t& image = AdcRegImages[converter][Index(word)];
     field.set(image, value);
-    return Hw_WriteAdcReg(converter * static_cast<int>(InitialAdcWords.size()) + Index(word), image);
+    return Hw_WriteAdcReg(converter * static_cast<int>(InitialAdcWords.size()) + Index(word), image) >= 0;
 }
 
 bool WriteTrim(int core, AdcWord ofFirstCore, AdcWord ofSecondCore, unsigned value) {

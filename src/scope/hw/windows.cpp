@@ -94,20 +94,30 @@ int Hw_CopyAcqRingDma(platform::PhysicalAddress destination, int length, const R
     return done ? static_cast<int>(count) : 0;
 }
 
-bool Hw_SendDeviceWord(std::string_view device, std::uint32_t request, std::uint32_t word) {
+namespace {
+
+// The driver's answer to one request with a 32-bit word, or -1 when there is no such device.
+int RequestWithWord(std::string_view device, std::uint32_t request, std::uint32_t word) {
     platform::Device* driver = platform::OpenDevice(device);
-    return driver && driver->requestWith(request, word) >= 0;
+    return driver ? driver->requestWith(request, word) : -1;
 }
 
-bool Hw_WriteVco(std::uint32_t word) {
+int SendConverterWord(std::string_view device, std::uint32_t request, std::uint32_t word) {
     const std::scoped_lock lock(ConverterDeviceLock);
-    return Hw_SendDeviceWord(platform::VcoDevice, platform::VcoWriteRequest, word);
+    return RequestWithWord(device, request, word);
 }
 
-bool Hw_WriteAdcReg(int index, std::uint32_t word) {
+}  // namespace
+
+bool Hw_SendDeviceWord(std::string_view device, std::uint32_t request, std::uint32_t word) {
+    return RequestWithWord(device, request, word) >= 0;
+}
+
+int Hw_WriteVco(std::uint32_t word) { return SendConverterWord(platform::VcoDevice, platform::VcoWriteRequest, word); }
+
+int Hw_WriteAdcReg(int index, std::uint32_t word) {
     constexpr int WordsPerConverter = 8;
-    const std::scoped_lock lock(ConverterDeviceLock);
-    return Hw_SendDeviceWord(platform::AdcDevices[index >= WordsPerConverter], platform::AdcWriteRequest, word);
+    return SendConverterWord(platform::AdcDevices[index >= WordsPerConverter], platform::AdcWriteRequest, word);
 }
 
 long Hw_WriteGenDevice(std::span<const std::uint8_t> data, std::uint32_t address) {

@@ -57,8 +57,9 @@ int Hw_CopyAcqRingDma(platform::PhysicalAddress destination, int length, const R
 // One request with a 32-bit word. False when there is no such device or it refuses.
 bool Hw_SendDeviceWord(std::string_view device, std::uint32_t request, std::uint32_t word);
 
-bool Hw_WriteVco(std::uint32_t word);
+// Both return the driver's answer to the request, or -1 when the device cannot be opened.
+int Hw_WriteVco(std::uint32_t word);
 // Indexes 0..7 go to the first converter and 8..15 to the second; the word carries its own register address.
-bool Hw_WriteAdcReg(int index, std::uint32_t word);
+int Hw_WriteAdcReg(int index, std::uint32_t word);
 // Returns the number of bytes written, or -1.
 long Hw_WriteGenDevice(std::span<const std::uint8_t> data, std::uint32_t address);

@@ -504,6 +504,10 @@ void Spec_InitLiveState() {
     SpecEditState = ImageOf(*SpecLiveState);
     SpecStoppedState = ImageOf(*SpecLiveState);
     Spec_InitSamplingPlan();
+}
+
+void Spec_TakeStartupSettings() {
+    if (!SpecLiveState) Spec_InitLiveState();
     ApplyGrid(*SpecEditState, SpectrumSettings);
     TakeSettings(*SpecLiveState);
 }

@@ -68,7 +68,10 @@ void Spec_ProcessAcquisition(std::span<const Code> samples);
 // Whether the last pass, with SpecPassComplete cleared before it, drew new levels: it ran and produced points.
 bool Spec_PassDrew(const SpectrumState& state);
 
+// Creates the live state and its edit and stopped images, before the settings are restored.
 void Spec_InitLiveState();
+// Puts the spectrum settings in force at start-up, the restored ones, on the edit image and the live state.
+void Spec_TakeStartupSettings();
 
 // The mode bits of Spec_SetProcessFlags, which the acquisition engine sets on the live state.
 void Spec_SetProcessFlags(SpectrumState& state, std::uint32_t kind, std::uint32_t value);

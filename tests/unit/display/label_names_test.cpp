@@ -30,7 +30,7 @@ TEST_F(LabelFile, HoldsTheWholeTableInRecordsOf24Bytes) {
     EXPECT_EQ(AsText(std::span(bytes).subspan(44, 4)), std::string_view("\3\0\0\0", 4));
 
     AnalogLabelTable = {};
-    Fm_ReadAnalogLabels();
+    Label_ReadLabelNames();
     EXPECT_EQ(AnalogLabelTable[1].text(), "CLK");
 }
 
@@ -41,7 +41,7 @@ TEST_F(LabelFile, DamagedRecordsStayInsideTheirField) {
     file += std::string("A\nB") + std::string(17, '\0') + std::string("\3\0\0\0", 4);
     ASSERT_TRUE(platform::WriteFile(Path, AsBytes(file)));
 
-    Fm_ReadAnalogLabels();
+    Label_ReadLabelNames();
     EXPECT_EQ(AnalogLabelTable[0].text(), std::string(19, 'X'));
     EXPECT_EQ(AnalogLabelTable[0].length, 19);
     EXPECT_TRUE(AnalogLabelTable[1].empty());
@@ -54,7 +54,7 @@ TEST_F(LabelFile, FailedWriteIsReportedAndTheLabelStaysInMemory) {
     constexpr std::uint8_t InTheWay[] = {0};  // a file where the label folder belongs
     ASSERT_TRUE(platform::WriteFile("/home/dso/wave", InTheWay));
     EXPECT_FALSE(Label_WriteAnalog(MathLabel, "SUM"));
-    Fm_ReadAnalogLabels();
+    Label_ReadLabelNames();
     EXPECT_EQ(AnalogLabelTable[MathLabel].text(), "SUM");
 }
 

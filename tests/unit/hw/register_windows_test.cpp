@@ -1,6 +1,8 @@
-// The register windows: the instrument resets the FPGA only once the board answers in every window.
+// The register windows: the instrument resets the FPGA only once the board answers in every window; waits on the
+// hardware give up; the converter words reach the converter that their index names.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "scope/hw/windows.h"
@@ -54,6 +56,53 @@ TEST_F(RegisterWindows, AWindowThatDoesNotAnswerLeavesTheFpgaAlone) {
 
     EXPECT_FALSE(Hw_MapWindows());
     EXPECT_TRUE(fpgaRegs.stores.empty());
+}
+
+// Registers that read the same value everywhere: 0 never shows a record, all ones keeps the copy engine busy.
+class StuckRegisters : public sim::AddressRange {
+public:
+    explicit StuckRegisters(std::uint32_t value) : value(value) {}
+    std::uint32_t load(std::uint32_t, int) override { return value; }
+    void store(std::uint32_t, int, std::uint32_t) override {}
+    std::uint32_t value;
+};
+
+TEST_F(RegisterWindows, WaitsOnHardwareThatNeverAnswersGiveUp) {
+    board.attach(platform::FpgaRegs.base, platform::FpgaRegs.size, board.add<StuckRegisters>(0));
+    board.attach(platform::DispCtrlRegs.base, platform::DispCtrlRegs.size, board.add<StuckRegisters>(~0u));
+
+    EXPECT_FALSE(Hw_WaitAcqStatusBit15());
+    constexpr platform::PhysicalAddress Destination = 0x1000;
+    EXPECT_EQ(Hw_CopyAcqRingDma(Destination, 64, {.segmentSize = 1024}), 0);
+}
+
+// A converter node that answers each request with its own number and keeps the word it was sent.
+class ConverterNode : public platform::Device {
+public:
+    explicit ConverterNode(int answer) : answer(answer) {}
+    int request(std::uint32_t code, std::span<std::uint8_t> argument) override {
+        if (code != platform::AdcWriteRequest || argument.size() != sizeof(std::uint32_t)) return -1;
+        std::memcpy(&word, argument.data(), sizeof word);
+        return answer;
+    }
+    int answer;
+    std::uint32_t word = 0;
+};
+
+TEST_F(RegisterWindows, ConverterWordsGoToTheConverterOfTheirIndexWithItsAnswer) {
+    ConverterNode& first = board.add<ConverterNode>(10);
+    ConverterNode& second = board.add<ConverterNode>(11);
+    board.attach(platform::AdcDevices[0], first);
+    board.attach(platform::AdcDevices[1], second);
+
+    EXPECT_EQ(Hw_WriteAdcReg(7, 0x11B3FF), 10);
+    EXPECT_EQ(Hw_WriteAdcReg(8, 0x12007F), 11);
+    EXPECT_EQ(first.word, 0x11B3FFu);
+    EXPECT_EQ(second.word, 0x12007Fu);
+
+    board.detach(platform::AdcDevices[1]);
+    EXPECT_EQ(Hw_WriteAdcReg(15, 0), -1);
+    EXPECT_EQ(Hw_WriteVco(0x300021), -1);  // no clock device on this board
 }
 
 }  // namespace
