@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "base/text.h"
+#include "channel_trace.h"
 #include "instrument.h"
 
 namespace {
@@ -200,6 +201,28 @@ TEST(Keys, TheKeyTestKeepsItsKeysAndEndsWithTheInstrumentsLights) {
     EXPECT_EQ(SplitWords(scope.sim("leds")).size(), 32u) << "all lit";
     scope.press("hardcopy");
     EXPECT_TRUE(Lights(scope, "0 6")) << "CH2 and RUN/STOP were the test's";
+}
+
+// The picture of the VARIABLE knob in the key test: the first turn only notes its direction, the second draws a pie
+// in that direction's colour.
+TEST(Keys, TheKeyTestDrawsAKnobFromItsSecondTurn) {
+    Instrument scope;
+    scope.press("utility bmenu2 rmenu5 rmenu5 rmenu3");
+    Settle(scope);
+    const auto knobPixels = [&](bool (*isColour)(Rgb)) {
+        const Picture screen = scope.screenshot();
+        int count = 0;
+        for (int y = 30; y < 90; ++y)
+            for (int x = 18; x < 78; ++x) count += isColour(screen.at(x, y));
+        return count;
+    };
+    scope.turn("variable", 1);
+    Settle(scope);
+    EXPECT_EQ(knobPixels(IsCh1Colour) + knobPixels(IsCh2Colour), 0);
+    scope.turn("variable", -1);
+    Settle(scope);
+    EXPECT_GT(knobPixels(IsCh2Colour), 0) << "the colour of the first turn";
+    EXPECT_EQ(knobPixels(IsCh1Colour), 0);
 }
 
 // The instrument looks for a keyboard once a second; the keys wait in it until then.

@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr int ExtRow = 4;
 constexpr int DisplayScale = 7;  // 100 mV/div
 constexpr int MaxFailures = 15;
 constexpr int ApproachRounds = 400;
@@ -49,6 +48,8 @@ constexpr float MissedError = 100;  // codes: a trigger this far from the centre
 constexpr std::string_view StepRecordPath = "/home/dso/CALTRIGGERINFO.DAT";
 constexpr std::size_t StepRecordSize = 100;
 
+constexpr int SlowTimebase = 10;  // the 5 kHz pass, whose capture takes the longer window
+
 struct Pass {
     TriggerReject reject;
     int timebase;
@@ -56,7 +57,8 @@ struct Pass {
     const char* frequencyText;
     double frequency;
 };
-constexpr Pass Passes[]{{TriggerReject::Off, 9, 50, "50e+3", 50000}, {TriggerReject::Hf, 10, 5, "5e+3", 5000}};
+constexpr Pass Passes[]{{TriggerReject::Off, 9, 50, "50e+3", 50000},
+                        {TriggerReject::Hf, SlowTimebase, 5, "5e+3", 5000}};
 
 int Failures = 0;
 
@@ -66,66 +68,80 @@ const char* ImpedanceName(Impedance impedance) {
     return ClampedAt(Names, Index(impedance));
 }
 
-std::int16_t& Entry() {
-    return TrigLevelCalTables[Trigger.slope == Slope::Rising ? 0 : 1][ExtRow][Cal_TrigLevelEntry()];
+// The entry of the source's row that the current slope, coupling and noise reject choose.
+std::int16_t& Entry(TriggerSource source) {
+    return TrigLevelCalTables[Trigger.slope == Slope::Rising ? 0 : 1][Index(source)][Cal_TrigLevelEntry()];
 }
 
-// One capture of the display channel around the trigger. False after ten attempts without one.
-bool Cal_TrigMeasure() {
-    const int range = Trigger.coupling == TriggerCoupling::HfReject || MainTimebase.index == 10 ? 2 : 1;
-    for (int attempt = 0; attempt < MeasureAttempts; ++attempt) {
-        Hw_RequestCalPathB(0, range, MainTimebase.index);
-        Acq_RestartAndWait();
-        if (Acq_WaitCalMeasure(120ms)) return true;
+// One capture of the display channel around the trigger: 0, or -1 after ten attempts without one. A negative kind
+// ends the measurement mode instead.
+int Cal_TrigMeasure(int kind) {
+    if (kind < 0) {
+        CalRunning = false;
+        Cal_EndMeasurement();
+        return 0;
     }
-    return false;
+    const int window = MainTimebase.index == SlowTimebase ? 2 : 1;
+    for (int attempt = 0; attempt < MeasureAttempts; ++attempt) {
+        Hw_RequestCalPathB(kind, window, MainTimebase.index);
+        Acq_RestartAndWait();
+        if (Acq_WaitCalMeasure(120ms)) return 0;
+    }
+    return -1;
 }
 
-// The trigger's distance from the centre in codes, or nothing when it missed.
-std::optional<float> Cal_TrigMeasureAt(int code) {
+// The trigger's distance from the centre in codes. `missed` is set when no capture came or the trigger lay outside
+// the triangle; the result then means nothing.
+float Cal_TrigMeasureAt(int code, bool& missed) {
     Hw_SetStateControl(StateControl::ExtPosition, 0);
     Hw_SetStateControl(StateControl::ExtLevel, code);
     platform::Sleep(20ms);
-    if (!Cal_TrigMeasure()) return std::nullopt;
+    if (Cal_TrigMeasure(0) != 0) {
+        missed = true;
+        return static_cast<float>(code);
+    }
     const float error = CalWindowMean - 128;
-    if (std::abs(error) > MissedError) return std::nullopt;
+    if (std::abs(error) > MissedError) missed = true;
     return error;
 }
 
 // Counts a missed measurement. False once there have been too many.
 bool Missed() { return ++Failures <= MaxFailures; }
 
-// The level code where the error crosses 0, from a point just above the centre and one just below it.
-bool Cal_TrigFindLevel() {
-    int x = Entry() - 200;
+// The level code where the error crosses 0, from a point just above the centre and one just below it, into the
+// source's entry. False when the step failed.
+bool Cal_TrigFindLevel(TriggerSource source) {
+    int x = Entry(source) - 200;
     std::optional<std::pair<int, float>> above, below;
     for (int round = 0; round < ApproachRounds && !above; ++round) {
-        const auto e = Cal_TrigMeasureAt(x);
-        if (!e) {
+        bool missed = false;
+        const float e = Cal_TrigMeasureAt(x, missed);
+        if (missed) {
             if (!Missed()) return false;
             x -= 20;
-        } else if (*e > 10) {
+        } else if (e > 10) {
             x -= 20;
-        } else if (*e > 1) {
+        } else if (e > 1) {
             x -= 2;
-        } else if (*e <= 0.5f) {
+        } else if (e <= 0.5f) {
             x += 20;
         } else {
-            above = {x, *e};
+            above = {x, e};
         }
     }
     int y = above ? above->first : x;
     for (int round = 0; round < ApproachRounds && above && !below; ++round) {
-        const auto e = Cal_TrigMeasureAt(y);
-        if (!e) {
+        bool missed = false;
+        const float e = Cal_TrigMeasureAt(y, missed);
+        if (missed) {
             if (!Missed()) return false;
             y += 10;
-        } else if (*e < -10) {
+        } else if (e < -10) {
             y += 20;
-        } else if (*e < -1) {
+        } else if (e < -1) {
             y += 2;
-        } else if (*e < -0.5f) {
-            below = {y, *e};
+        } else if (e < -0.5f) {
+            below = {y, e};
         } else {
             y -= 100;
         }
@@ -135,8 +151,9 @@ bool Cal_TrigFindLevel() {
     const auto [xB, eB] = *below;
     const float crossing = (static_cast<float>(xB) * eA - static_cast<float>(xA) * eB) / (eA - eB);
     const int x0 = SaturateCast<int>(std::trunc(crossing));
-    Cal_TrigMeasureAt(x0);
-    Entry() = SaturateCast<std::int16_t>(x0);
+    bool ignored = false;
+    Cal_TrigMeasureAt(x0, ignored);
+    Entry(source) = SaturateCast<std::int16_t>(x0);
     return true;
 }
 
@@ -186,15 +203,16 @@ struct Condition {
     bool noise;
 };
 
-// Both signal passes of the current slope. False when a step failed.
-bool Cal_TrigCalPass(std::optional<SerialPort>& port) {
+// Both signal passes of the current slope for `source`, with the display channel at `scale`. False when a step
+// failed.
+bool Cal_TrigCalPass(TriggerSource source, int scale, std::optional<SerialPort>& port) {
     Trig_StoreLevel(TriggerSource::Ext, LevelKind::Main, 0);
     Trigger.type = TriggerType::Edge;
     Trigger.extLevel = 0;
     Trigger.sweep = Sweep::Normal;
-    Trigger.source = TriggerSource::Ext;
+    Trigger.source = source;
     ChannelSettings& ch1 = Channels[0];
-    ch1.scaleIndex = DisplayScale;
+    ch1.scaleIndex = scale;
     ch1.coupling = Coupling::Dc;
     ch1.scaleMode = ScaleMode::Coarse;
     ch1.invert = 0;
@@ -235,18 +253,19 @@ bool Cal_TrigCalPass(std::optional<SerialPort>& port) {
             Trig_ApplyEdgeSetup(SharedTriggerSlot, Trigger);
             const std::string text = Format(step.text, 5L, ImpedanceName(ch1.impedance), Cal_ScaleName(ch1.scaleIndex),
                                             static_cast<long>(pass.kilohertz));
-            Cal_ShowStatus(text);
+            if (port) Cal_ShowStatus(text);
             Failures = 1;
             Cal_WriteTrigStepRecord(text, 0);
             CalRunning = true;
-            if (!Cal_TrigFindLevel()) return false;
+            if (!Cal_TrigFindLevel(source)) return false;
             Cal_WriteTrigStepRecord(text, 1);
         }
     }
     return true;
 }
 
-bool Cal_TrigExtCalibrate(std::optional<SerialPort>& port) {
+// The rising and the falling slope of `source`, then the table file.
+bool Cal_TrigExtCalibrate(std::optional<SerialPort>& port, TriggerSource source) {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         Channels[channel].scaleIndex = DisplayScale;
         Chan_ApplyToHardware(channel);
@@ -256,7 +275,7 @@ bool Cal_TrigExtCalibrate(std::optional<SerialPort>& port) {
     }
     for (const Slope slope : {Slope::Rising, Slope::Falling}) {
         Trigger.slope = slope;
-        if (!Cal_TrigCalPass(port)) {
+        if (!Cal_TrigCalPass(source, DisplayScale, port)) {
             Cal_ShowStatus("External CAL. Trigger Fail!!");
             return false;
         }
@@ -316,10 +335,9 @@ int TriggerCal() {
     Acq_ClearChannelDisplays();
     const auto stored = TrigLevelCalTables;
     bool passed = !port || Cal_GenSwitchOutput(*port);
-    passed = passed && Cal_TrigExtCalibrate(port);
+    passed = passed && Cal_TrigExtCalibrate(port, TriggerSource::Ext);
     if (!passed) TrigLevelCalTables = stored;
-    Cal_EndMeasurement();
-    CalRunning = false;
+    Cal_TrigMeasure(-1);
     if (port) Cal_SerialClose(*port);
     Hw_RestoreBackupStatus(SetupOrigin::Calibration);
     Sys_ApplyAllSettings();

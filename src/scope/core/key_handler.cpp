@@ -214,7 +214,11 @@ void Key_Process(Key code, int value, KeyOrigin origin) {
     // key it stands for on this model.
     const int count = Key_AccelerateKnob(value);
     if (ScriptTakes({code, value, count}, origin)) return;
-    if (KeyTestMode) return Key_TestEvent(code, count);
+    if (KeyTestMode) {
+        KeyTestCode = code;
+        KeyTestValue = count;
+        return Key_TestEvent();
+    }
     if (std::ranges::any_of(KeyFilters, [&](auto takes) { return takes(code); })) return;
 
     const KeyPress press{Key_MapTwoChannelCode(code), value, count};

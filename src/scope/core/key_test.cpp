@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 #include "base/casts.h"
 #include "base/text.h"
+#include "platform/kit/font.h"
 #include "platform/log.h"
 #include "scope/core/leds.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/gui_text.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/screen_redraw.h"
@@ -103,24 +107,41 @@ constexpr std::array<GrBox, 7> PanelSections{{
     {600, 200, 100, 200},
 }};
 
-enum class Mark { Idle, Pressed, TurnedUp, TurnedDown };
-
-struct ObjectState {
-    Mark mark = Mark::Idle;
-    int turns = 0;  // each widens the pie of a knob
+// What an object of the picture shows: a key pressed, or the direction of a knob's last turn.
+enum class KeyTestState : std::int16_t {
+    Idle = -1,
+    Pressed = 0x07E0,
+    TurnedUp = 0x07FF,
+    TurnedDown = static_cast<std::int16_t>(0xFFE0),
 };
 
-// Each press of the hardcopy key moves on by one.
-enum class Stage { Keys, KeysPressedOnce, KeysPrompted, Red, Green, Blue, Dark, Light, LightPrompted, Done };
+struct ObjectState {
+    KeyTestState state = KeyTestState::Idle;
+    bool filled = false;
+    int angle = 0;  // of a knob's pie, 15 a turn
+};
+constexpr int DegreesPerTurn = 15;
+
+// The phases of the test, and the hardcopy presses that lead through them.
+enum KeyTestPhaseId { KeysPhase = 1, DisplayPhase = 2 };
+constexpr int PromptStep = 2;    // the prompt to go on to the display test
+constexpr int FirstBarStep = 3;  // red, then green, blue, dark and light
+constexpr int GreenStep = 4;     // has twice as many levels
+constexpr int BlueStep = 5;
+constexpr int DarkStep = 6;
+constexpr int ExitPromptStep = 8;  // the last press ends the test
+
+int KeyTestPhase = KeysPhase;
+int KeyTestStep = 0;
 
 struct KeyTest {
     DrawableId window = DrawableId::None;
     GcId gc = GcId::None;
-    Stage stage = Stage::Keys;
     std::array<ObjectState, KeyTestObjects.size()> objects{};
 };
 KeyTest Test;
 FontId TestFont{};
+constexpr std::string_view TestFontFile = "/home/dso/ttf/arial.ttf";
 
 void Fill(GrColour colour, GrBox box) {
     GrSetGCForeground(Test.gc, colour);
@@ -138,19 +159,20 @@ void Prompt(GrColour colour, const char* text) {
 }
 
 void Key_TestDrawKnob(GrBox box, const ObjectState& state) {
-    constexpr double RadiansPerTurn = 15 / 360.0;
     const int radius = box.width / 2;
-    const double angle = state.turns * RadiansPerTurn;
+    const double angle = state.angle / 360.0;
     const GrXy end{static_cast<int>(radius * std::cos(angle)), static_cast<int>(std::floor(-radius * std::sin(angle)))};
-    GrSetGCForeground(Test.gc, state.mark == Mark::TurnedUp     ? Colour::Channel1
-                               : state.mark == Mark::TurnedDown ? Colour::Channel2
-                                                                : Colour::Channel3);
+    GrSetGCForeground(Test.gc, state.state == KeyTestState::TurnedUp     ? Colour::Channel1
+                               : state.state == KeyTestState::TurnedDown ? Colour::Channel2
+                                                                         : Colour::Channel3);
     GrArc(Test.window, Test.gc, box.x + radius, box.y + radius, radius, radius, {radius, 0}, end,
-          state.mark == Mark::Idle ? GrArcStyle::Arc : GrArcStyle::Pie);
+          state.filled ? GrArcStyle::Pie : GrArcStyle::Arc);
+    GrSetGCForeground(Test.gc, Ink);
 }
 
 void Key_TestDrawKey(GrBox box, const ObjectState& state) {
-    (state.mark == Mark::Idle ? Outline : Fill)(KeyColour, box);
+    (state.filled ? Fill : Outline)(KeyColour, box);
+    GrSetGCForeground(Test.gc, Ink);
 }
 
 void DrawObject(std::size_t index) {
@@ -170,44 +192,65 @@ void Key_TestDrawPanel() {
     }
 }
 
+void Mark(std::size_t index) {
+    Test.objects[index].state = KeyTestState::Pressed;
+    Test.objects[index].filled = true;
+    DrawObject(index);
+}
+
+std::optional<std::size_t> ObjectOfKey(Key key) {
+    for (std::size_t index = 0; index < KeyTestObjects.size(); ++index)
+        if (KeyTestObjects[index].key == key) return index;
+    return std::nullopt;
+}
+
+void Key_TestDisplayStep(Key key);
+
+// The hardcopy key marks itself twice, with the prompt at the second press, and the third starts the display test.
 void Key_TestKey(Key key) {
+    if (key == Key::Hardcopy) {
+        ++KeyTestStep;
+        if (KeyTestStep == PromptStep) Prompt(Ink, N_("Press again to enter the test display mode!"));
+        if (KeyTestStep <= PromptStep) return Mark(*ObjectOfKey(key));
+        KeyTestPhase = DisplayPhase;
+        return Key_TestDisplayStep(key);
+    }
     // Two keys name themselves on the trace, for the service bench.
     if (key == Key::Measure) platform::Trace("key_measure");
     if (key == Key::Ch1PositionPush) platform::Trace("KEY_CH1_POS_PUSH");
-    for (std::size_t index = 0; index < KeyTestObjects.size(); ++index) {
-        if (KeyTestObjects[index].key != key) continue;
-        Test.objects[index].mark = Mark::Pressed;
-        DrawObject(index);
-    }
+    if (const auto index = ObjectOfKey(key)) Mark(*index);
 }
 
-// A turn is drawn in the colour of the turn before it, so the first one only sets the direction.
+// A turn is drawn in the colour of the turn before it, so the first one only sets the direction. A pressed knob is
+// not advanced by its next turn.
 void Key_TestKnob(Key knob, int count) {
     for (std::size_t index = 0; index < KeyTestObjects.size(); ++index) {
         if (KeyTestObjects[index].knob != knob) continue;
         ObjectState& state = Test.objects[index];
-        if (state.mark == Mark::TurnedUp || state.mark == Mark::TurnedDown) {
-            ++state.turns;
+        if (state.state == KeyTestState::Idle) {
+            state = {.state = KeyTestState::TurnedUp, .filled = true, .angle = 0};
+        } else if (state.state == KeyTestState::TurnedUp || state.state == KeyTestState::TurnedDown) {
+            state.angle += DegreesPerTurn;
             DrawObject(index);
         }
-        state.mark = count > 0 ? Mark::TurnedUp : Mark::TurnedDown;
+        state.state = count > 0 ? KeyTestState::TurnedUp : KeyTestState::TurnedDown;
     }
 }
 
 GrColour BarColour(std::uint8_t ramp) {
     constexpr std::uint8_t Low = 5, High = 250;
-    switch (Test.stage) {
-    case Stage::Red: return Rgb(ramp, Low, Low);
-    case Stage::Green: return Rgb(Low, ramp, Low);
-    case Stage::Blue: return Rgb(Low, Low, ramp);
-    case Stage::Dark: return Rgb(Low, Low, Low);
+    switch (KeyTestStep) {
+    case FirstBarStep: return Rgb(ramp, Low, Low);
+    case GreenStep: return Rgb(Low, ramp, Low);
+    case BlueStep: return Rgb(Low, Low, ramp);
+    case DarkStep: return Rgb(Low, Low, Low);
     default: return Rgb(High, High, High);
     }
 }
 
 // One bar for each level that the LCD has of the colour: green has twice as many.
 void DrawBars() {
-    const int bars = Test.stage == Stage::Green ? 64 : 32;
+    const int bars = KeyTestStep == GreenStep ? 64 : 32;
     for (int bar = 0; bar < bars; ++bar) {
         const int x = bar * (ScreenWidth / bars);
         const auto ramp = static_cast<std::uint8_t>(bar == 0 ? 5 : bar * (256 / bars) - 1);
@@ -216,42 +259,62 @@ void DrawBars() {
     }
 }
 
+// The lights of the test are put back to those of the instrument's state.
 void Key_TestFinish() {
-    KeyTestMode = false;
     Fill(Colour::Black, PanelSections.front());
     Prompt(Ink, N_("Keyboard Test Passed!"));
+    GrUnmapWindow(Test.window);
+    Gui_SetLanguageFont();
+    Menu_GoBack();
     GrDestroyGC(Test.gc);
     Gui_DestroyWindow(Test.window);
     Key_RestoreLeds();
-    Menu_GoBack();
     Gui_RequestScreenRedraw();
 }
 
+// Draws the bars of the current step; the hardcopy key then moves on to the next, and past the last ends the test.
 void Key_TestDisplayStep(Key key) {
     DrawBars();
     if (key != Key::Hardcopy) {
-        if (Test.stage == Stage::LightPrompted) Prompt(Background, N_("Press HARDCORY to EXIT text mode!"));
-        return;
+        if (KeyTestStep == ExitPromptStep) Prompt(Background, N_("Press HARDCORY to EXIT text mode!"));
+        return GrSetGCForeground(Test.gc, Ink);
     }
-    Test.stage = Nth(Test.stage, 1);
-    if (Test.stage == Stage::LightPrompted) {
+    ++KeyTestStep;
+    if (KeyTestStep == ExitPromptStep) {
         Prompt(Background, N_("Press again to EXIT text mode!"));
         Key_WriteLeds(AllLeds);
+    } else if (KeyTestStep > ExitPromptStep) {
+        KeyTestMode = false;
+        Key_TestFinish();
+        KeyTestStep = 0;
     }
-    if (Test.stage == Stage::Done) Key_TestFinish();
+    GrSetGCForeground(Test.gc, Ink);
 }
 
 }  // namespace
 
 void Key_TestInit() {
     KeyTestMode = false;
+    KeyTestStep = 0;
+    KeyTestCode = Key::None;
+    KeyTestValue = 0;
+    KeyTestPhase = KeysPhase;
     Test = {};
-    TestFont = GrBuiltinFont(GrFace::Sans, PromptFontSize);
+    TestFont = GrCreateFont(TestFontFile);
+    GrSetFontSize(TestFont, PromptFontSize);
+    GrSetFontAttr(TestFont, {.kerning = true, .antialias = false});
 }
 
 void Key_TestEnter() {
+    KeyTestMode = false;
+    KeyTestStep = 0;
+    KeyTestCode = Key::None;
+    KeyTestValue = 0;
+    KeyTestPhase = KeysPhase;
     Test = {.window = GrNewWindowEx(DrawableId::Root, PanelSections.front(), SeeThroughColour), .gc = GrNewGC()};
     GrMapWindow(Test.window);
+    GrSetGCForeground(Test.gc, Ink);
+    GrSetGCUseBackground(Test.gc, true);
     GrSetGCBackground(Test.gc, Rgb(128, 0, 0));
     GrSetGCFont(Test.gc, TestFont);
     Key_WriteLeds(0);
@@ -259,10 +322,8 @@ void Key_TestEnter() {
     KeyTestMode = true;
 }
 
-void Key_TestEvent(Key key, int count) {
-    if (Test.stage < Stage::Red && key == Key::Hardcopy) Test.stage = Nth(Test.stage, 1);
-    if (Test.stage >= Stage::Red) return Key_TestDisplayStep(key);
-    if (Test.stage == Stage::KeysPrompted) Prompt(Ink, N_("Press again to enter the test display mode!"));
-    Key_TestKey(key);
-    Key_TestKnob(key, count);
+void Key_TestEvent() {
+    if (KeyTestPhase == DisplayPhase) return Key_TestDisplayStep(KeyTestCode);
+    Key_TestKey(KeyTestCode);
+    Key_TestKnob(KeyTestCode, KeyTestValue);
 }

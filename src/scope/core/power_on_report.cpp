@@ -15,18 +15,22 @@ namespace {
 // In the order of PowerOnTest.
 constexpr std::array FailureMessages{Message::PllTestFailed, Message::AdcTestFailed, Message::InterpolationTestFailed};
 
+// The report being composed, in the markup of the message texts.
+std::string StatusTextBuffer;
+
 // A damaged calibration file does not get better by switching off and on: it is named, and the defaults serve.
-void Sys_AppendRefusedFiles(std::string& report) {
+void Sys_AppendRefusedFiles() {
     for (const CalFileId file : Cal_RefusedFiles()) {
         const std::string name(Cal_FileName(file));
-        report += Format(Translate(N_("<L><C9>Calibration file %s is damaged; the defaults are used.<C0>")).c_str(),
-                         name.c_str());
+        StatusTextBuffer += Format(
+            Translate(N_("<L><C9>Calibration file %s is damaged; the defaults are used.<C0>")).c_str(), name.c_str());
     }
 }
 
-void Sys_AppendStatusText(std::string& report, Message id) {
+// The message in the current language, without its end mark.
+void Sys_AppendStatusText(Message id) {
     const std::string text = Translate(Msg_Text(id));
-    report += text.substr(0, text.rfind("<E>"));
+    StatusTextBuffer += text.substr(0, text.rfind("<E>"));
 }
 
 }  // namespace
@@ -39,14 +43,14 @@ bool Sys_FlagTimeoutError(PowerOnTest test, const SoftTimer* timer) {
 
 void Sys_ComposePowerOnReport() {
     const unsigned errors = PowerOnTestErrors;
-    std::string report;
+    StatusTextBuffer.clear();
     for (std::size_t test = 0; test < FailureMessages.size(); ++test) {
-        if (errors >> test & 1) Sys_AppendStatusText(report, FailureMessages[test]);
+        if (errors >> test & 1) Sys_AppendStatusText(FailureMessages[test]);
     }
-    if (errors != 0) Sys_AppendStatusText(report, Message::PowerCycleAfterError);
-    Sys_AppendRefusedFiles(report);
-    if (errors == 0 && Cal_RefusedFiles().empty()) Sys_AppendStatusText(report, Message::PowerOnTestPassed);
+    if (errors != 0) Sys_AppendStatusText(Message::PowerCycleAfterError);
+    Sys_AppendRefusedFiles();
+    if (errors == 0 && Cal_RefusedFiles().empty()) Sys_AppendStatusText(Message::PowerOnTestPassed);
 
     const bool failed = errors != 0 || !Cal_RefusedFiles().empty() || Awg_SelfTestFailed();
-    Msg_ShowText(report, failed ? MessageTime::UntilClosed : MessageTime::Normal);
+    Msg_ShowText(StatusTextBuffer, failed ? MessageTime::UntilClosed : MessageTime::Normal);
 }

@@ -23,14 +23,17 @@ constexpr int LanguageListKey = 1;
 // The row of the language list. It takes effect only with the Select key.
 int LanguageRow = 0;
 
+// A language that is not offered starts the list at its first row.
+int CurrentLanguageRow() { return std::max(Menu_GetLanguagePosition(), 0); }
+
 void Menu_LanguageListKey() {
-    LanguageRow = Menu_LanguageToListPos();
+    LanguageRow = CurrentLanguageRow();
     Menu_ToggleSideList(LanguageListKey);
 }
 
 void ApplyChosenLanguage() {
     Menu_RequestListClose();
-    Menu_ChangeLanguage(Menu_LanguageFromListPos(LanguageRow));
+    Menu_ChangeLanguage(Menu_GetEnabledLanguage(LanguageRow));
 }
 
 SideMenuDef LanguageMenu() {
@@ -42,13 +45,13 @@ SideMenuDef LanguageMenu() {
                  .press = Menu_LanguageListKey,
                  .list = {.count = Menu_CountEnabledLanguages,
                           .index = ChoiceOf(LanguageRow),
-                          .text = [](int row) { return LanguageName(Menu_LanguageFromListPos(row)); },
+                          .text = [](int row) { return LanguageName(Menu_GetEnabledLanguage(row)); },
                           .choose = [](int row) { LanguageRow = row; }}},
                 {.note = N_("Press Select to apply"), .hidden = [] { return Menu_ListKey() == 0; }},
             }},
             // The chosen row is applied whether its list is open or not; until it is chosen it is the language in use.
             .select = ApplyChosenLanguage,
-            .opened = [] { LanguageRow = Menu_LanguageToListPos(); }};
+            .opened = [] { LanguageRow = CurrentLanguageRow(); }};
 }
 
 // ---- The probe-compensation terminal: its square wave's frequency and duty cycle

@@ -73,16 +73,14 @@ const char* LanguageCode(Language language) { return InfoOf(language).code; }
 
 int Menu_CountEnabledLanguages() { return static_cast<int>(std::ranges::count(LanguageAvailable, true)); }
 
-int Menu_LanguageToListPos() {
+int Menu_GetLanguagePosition() {
     const int upTo = std::min(static_cast<int>(UiLanguage) + 1, LanguageCount);
-    const int offeredUpTo =
-        static_cast<int>(std::count(LanguageAvailable.begin(), LanguageAvailable.begin() + upTo, true));
-    return std::max(offeredUpTo - 1, 0);
+    return static_cast<int>(std::count(LanguageAvailable.begin(), LanguageAvailable.begin() + upTo, true)) - 1;
 }
 
-Language Menu_LanguageFromListPos(int position) {
+Language Menu_GetEnabledLanguage(int n) {
     for (int language = 0; language < LanguageCount; ++language)
-        if (LanguageAvailable[language] && position-- == 0) return static_cast<Language>(language);
+        if (LanguageAvailable[language] && n-- == 0) return static_cast<Language>(language);
     return Language::English;
 }
 

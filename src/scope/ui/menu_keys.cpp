@@ -112,7 +112,13 @@ void CloseOneLevel() {
     } else if (Menu_IsListShown()) {
         Menu_RequestListClose();
     } else if (MenuState.side != SideMenu::None) {
-        Menu_RequestSideMenuClose();
+        // Pressing the highlighted key again closes its side menu and takes the highlight away. A side menu that no
+        // bottom key opened is simply closed.
+        if (const int key = Menu_SelectedKey(); key != 0 && IsValid(MenuState.bottom)) {
+            Menu_PressBottomKey(MenuState.bottom, key);
+        } else {
+            Menu_RequestSideMenuClose();
+        }
         MenuState.pendingSide = SideMenu::None;
     } else if (MenuState.bottom != BottomMenu::None) {
         Menu_CurrentKeyState().selectedKey = 0;

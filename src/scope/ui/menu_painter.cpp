@@ -14,6 +14,7 @@
 #include "scope/ui/gui_boxes.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/language.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
@@ -201,6 +202,7 @@ void MoveListKey(int listKey) {
 }  // namespace
 
 void Menu_DrawBottomMenu() {
+    if (Menu_IsMenuIdInvalid(MenuKind::Bottom)) return;
     const BottomMenuDef& menu = Menu_Definition(MenuState.bottom);
     const bool opening = std::exchange(Bar.menu, MenuState.bottom) != MenuState.bottom;
     if (opening)
@@ -226,6 +228,7 @@ void Menu_PrepareCursorSideMenu() {
 }
 
 void Menu_DrawSideMenu(int listKey) {
+    if (Menu_IsMenuIdInvalid(MenuKind::Side)) return;
     const SideMenuDef& menu = Menu_Definition(MenuState.side);
     Menu_PrepareCursorSideMenu();
     if (Column.menu == SideMenu::None) {

@@ -106,4 +106,62 @@ TEST(LabelTags, TheXyPlotLeavesNoDigitalOrViewTagStanding) {
     AnalogViewLabelTable = {};
 }
 
+void OpenTagPage() {
+    GrOpen(ScreenMemory);
+    Gui_CreateGraphicsContexts();
+    Gui_CreateWindows();
+    Label_InitTags();
+}
+
+// The top of a digital channel's tag lies below the top of its row by the row height's offset, and further down in
+// the zoom view; a row height without an offset leaves the tag where it was.
+TEST(LabelTags, DigitalAndViewTagsStandAtTheirGroupsOffsets) {
+    OpenTagPage();
+    LaSettingsBlock.channels[3].on = 1;
+    LaSettingsBlock.labelShown[3] = 1;
+    LaSettingsBlock.channels[3].position = 200;
+    DigitalLabelTable[3].assign("D3");
+    struct Case {
+        DigitalRowMode rows;
+        DisplayMode view;
+        int top;
+    };
+    for (const Case c :
+         {Case{DigitalRowMode::Small, DisplayMode::Normal, 218}, Case{DigitalRowMode::Medium, DisplayMode::Normal, 223},
+          Case{DigitalRowMode::Large, DisplayMode::Zoom, 314}}) {
+        LaSettingsBlock.rowMode = c.rows;
+        DisplayModeState = c.view;
+        const std::optional<GrBox> tag = RedrawnTag(Label_RefreshDigitalTags);
+        ASSERT_TRUE(tag);
+        EXPECT_EQ(tag->y, c.top) << static_cast<int>(c.rows);
+    }
+    LaSettingsBlock.rowMode = static_cast<DigitalRowMode>(7);
+    LaSettingsBlock.channels[3].position = 100;
+    EXPECT_EQ(RedrawnTag(Label_RefreshDigitalTags)->y, 314) << "an unknown row height does not move it";
+    LaSettingsBlock = {};
+    DigitalLabelTable = {};
+
+    OpenTagPage();
+    LaSettingsBlock.viewOn[1] = 1;
+    LaSettingsBlock.viewLabelShown[1] = 1;
+    AnalogViewLabelTable[1].assign("A2");
+    EXPECT_EQ(RedrawnTag(Label_RefreshAnalogViewTags)->y, 255) << "position 100 in the zoom view";
+    DisplayModeState = DisplayMode::Normal;
+    EXPECT_EQ(RedrawnTag(Label_RefreshAnalogViewTags)->y, 213);
+    LaSettingsBlock = {};
+    AnalogViewLabelTable = {};
+}
+
+// A label longer than the tag's pixmap is cut at its right edge.
+TEST(LabelTags, ALongLabelIsCutAtTheTagsWidth) {
+    OpenTagPage();
+    SaveRecallSettings.labelShown[0] = 1;
+    AnalogLabelTable[0].assign("ABCDEFGHIJKLMNO");
+    const std::optional<GrBox> tag = RedrawnTag();
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(tag->x + tag->width, 25 + 120);
+    SaveRecallSettings = {};
+    AnalogLabelTable = {};
+}
+
 }  // namespace

@@ -81,4 +81,23 @@ TEST(LanguagePack, ADamagedOrMissingArchiveLosesNothingAndShowsNoOtherLanguage) 
     }
 }
 
+// Positions count only the offered languages; the current one and every one before it not offered gives -1.
+TEST(LanguageList, PositionsCountOnlyTheOfferedLanguages) {
+    const auto available = LanguageAvailable;
+    const Language language = UiLanguage;
+    LanguageAvailable.fill(true);
+    LanguageAvailable[0] = LanguageAvailable[2] = false;
+    EXPECT_EQ(Menu_CountEnabledLanguages(), LanguageCount - 2);
+    const std::pair<int, int> positions[]{{0, -1}, {1, 0}, {2, 0}, {3, 1}, {11, 9}};
+    for (const auto& [current, position] : positions) {
+        UiLanguage = static_cast<Language>(current);
+        EXPECT_EQ(Menu_GetLanguagePosition(), position) << current;
+    }
+    EXPECT_EQ(Menu_GetEnabledLanguage(0), Language{1});
+    EXPECT_EQ(Menu_GetEnabledLanguage(1), Language{3});
+    EXPECT_EQ(Menu_GetEnabledLanguage(LanguageCount - 2), Language::English) << "past the last";
+    LanguageAvailable = available;
+    UiLanguage = language;
+}
+
 }  // namespace

@@ -2,8 +2,10 @@
 // for by name, which wait for the next turn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "platform/board/display_registers.h"
 #include "scope/core/leds.h"
@@ -13,6 +15,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_painter.h"
 #include "scope/ui/menu_state.h"
+#include "scope/ui/menu_tables.h"
 #include "sim/board.h"
 
 namespace {
@@ -46,6 +49,40 @@ protected:
     static inline sim::Memory screenMemory{platform::display::ScreenMemoryBytes};
     sim::Board board{4};
 };
+
+// One press of the return key undoes one level: the side menu with the highlight of the key that opened it, then the
+// bottom menu.
+TEST_F(MenuUpdate, TheReturnKeyClosesOneLevelAPress) {
+    int key = 1;
+    while (key <= BottomKeyCount && !Menu_KeyOf(BottomMenu::Acquire, key).opens) ++key;
+    ASSERT_LE(key, BottomKeyCount) << "a key that opens a side menu";
+    Menu_BottomKeyAction(BottomMenu::Acquire, key);
+    turn();
+    ASSERT_NE(MenuState.side, SideMenu::None);
+
+    Menu_GoBack();
+    turn();
+    EXPECT_EQ(MenuState.side, SideMenu::None);
+    EXPECT_EQ(MenuState.bottom, BottomMenu::Acquire);
+    EXPECT_EQ(Menu_SelectedKey(), 0);
+    EXPECT_EQ(MenuRequestState.previousSelectedKey, key) << "the key is drawn without its highlight";
+
+    Menu_GoBack();
+    turn();
+    EXPECT_EQ(MenuState.bottom, BottomMenu::None);
+}
+
+// With no menu current the painters leave the screen as it is.
+TEST_F(MenuUpdate, ThePaintersDrawNothingWithoutACurrentMenu) {
+    Menu_CloseAll();
+    turn();
+    turn();
+    ASSERT_EQ(MenuState.bottom, BottomMenu::None);
+    const std::vector<std::uint8_t> before(screenMemory.bytes().begin(), screenMemory.bytes().end());
+    Menu_DrawBottomMenu();
+    Menu_DrawSideMenu(0);
+    EXPECT_TRUE(std::ranges::equal(before, screenMemory.bytes()));
+}
 
 TEST_F(MenuUpdate, KeysAskedForByNameWaitATurnAfterTheHighlightMoved) {
     ASSERT_EQ(MenuState.bottom, BottomMenu::Acquire);
