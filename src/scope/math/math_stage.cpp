@@ -424,7 +424,9 @@ bool WholeRecordInput(TraceSource primary, std::span<const Code>& samples) {
 }
 
 void RunFft(TraceSource primary, int length) {
-    const int count = FftOutputPoints();
+    // The settings are taken before the transform: settings that change while it runs leave a result that is not
+    // theirs.
+    const FftResultPlan plan = Fft_PlanOfSettings();
     if (UsesZoomTransform()) {
         SyncZoomState();
     } else {
@@ -433,6 +435,8 @@ void RunFft(TraceSource primary, int length) {
             FftMainObject->flags |= Index(FftObjectFlag::NewSamples);
         SyncMainSpan();
     }
+    // Counted once the spans are synced: a new transform length gives as many points as its own bins.
+    const int count = FftOutputPoints();
     RefreshSearchAfterReplan();
     const int needed = static_cast<int>(UsesZoomTransform() ? ZoomInputPoints : FftMainObject->points);
     // A roll record is transformed from its start, once it holds the points of a whole transform.
@@ -468,6 +472,7 @@ void RunFft(TraceSource primary, int length) {
                                                     MainResult().first(static_cast<std::size_t>(count)), operands);
     if (IsZoomed()) std::copy_n(MainResult().begin(), count, ZoomResult().begin());
     MathPointCount = count;
+    FftResultMade = plan;
 }
 
 }  // namespace
@@ -623,6 +628,12 @@ void Math_Stage() {
     Math_FillTraces();
     MathDataValid = true;
     ServeSearchRequest();
+}
+
+FftResultPlan Fft_PlanOfSettings() {
+    return {.lengthMode = MathSettings.fftLengthMode,
+            .decibel = MathSettings.fftUnit == FftUnit::Decibel,
+            .scaleIndex = FftScaleIndex()};
 }
 
 void Math_PrepareFftObjects() {

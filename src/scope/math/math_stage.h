@@ -41,6 +41,19 @@ TraceSource Math_ChooseMathSource(TraceSource primary, TraceSource secondary);
 // Held while the math results are written and while they are read for another thread.
 inline std::mutex MathDataMutex;
 
+// The settings that shape the FFT's codes: its transform, and the unit and scale its levels are drawn in.
+struct FftResultPlan {
+    int lengthMode = -1;
+    bool decibel = true;
+    int scaleIndex = 0;
+    bool operator==(const FftResultPlan&) const = default;
+};
+// The plan of the current settings.
+FftResultPlan Fft_PlanOfSettings();
+// The plan that the FFT codes in MathRecordBuffer were made with; written and read under MathDataMutex. Until the
+// stage has run on changed settings the two differ, and the record still holds the earlier transform.
+inline FftResultPlan FftResultMade;
+
 // Set while the 1000-point record is transformed by the zoom transform.
 inline std::atomic<bool> FftZoomActive{false};
 

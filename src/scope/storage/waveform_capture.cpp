@@ -10,6 +10,7 @@
 #include "base/number_format.h"
 #include "base/text.h"
 #include "base/time_format.h"
+#include "platform/clock.h"
 #include "scope/acq/code.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/sample_record.h"
@@ -36,6 +37,8 @@
 #include "scope/vertical/scale_tables.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr int VoltUnitCode = 16;
 constexpr int AmpereUnitCode = 36;
@@ -201,11 +204,24 @@ int MathRollPoints() {
     return AcqDisplayRecords[static_cast<std::size_t>(Index(Math_GetPrimarySource()))].recordLength;
 }
 
+// A spectrum record is described by the current settings, so it may take only codes that were made with them: a save
+// that comes while the spectrum is being remade for a new transform, unit or scale waits for the stage to finish.
+constexpr platform::Duration RemadeSpectrumWait = 2s;
+
+bool AwaitCurrentSpectrum() {
+    const auto current = [] {
+        const std::scoped_lock lock(MathDataMutex);
+        return MathDataValid && FftResultMade == Fft_PlanOfSettings();
+    };
+    return current() || platform::WaitFor("the remade spectrum", RemadeSpectrumWait, current);
+}
+
 bool CaptureMath(WaveformRecord& record) {
     if (!MathSettings.shown || !MathDataValid || !MathRecordBuffer) return false;
     const bool fft = MathSettings.type == MathType::Fft;
     // A formula whose result is a spectrum has no scale that a spectrum record could state.
     if (Math_IsFftKind() && !fft) return false;
+    if (fft && !AwaitCurrentSpectrum()) return false;
     const int length = fft ? std::min(MathPointCount.load(), MaxWaveformPoints)
                            : std::min({MathRecordLength.load(), MaxWaveformPoints, static_cast<int>(MathZoomHalf)});
     if (length <= 0) return false;
