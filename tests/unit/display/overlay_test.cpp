@@ -376,6 +376,45 @@ TEST_F(Overlays, ATriggerChannelInNoSplitWindowHasNoLevelMarker) {
     }
 }
 
+// The two-window draw records what each window showed; the strip refresh after it takes the marks off those windows,
+// so a window that has lost its trace since keeps none.
+TEST_F(Overlays, TheTwoWindowMarksGoFromAWindowThatLostItsTrace) {
+    constexpr int InsideTriangle = 4;
+    Channels[1].display = 1;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
+    arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
+    EXPECT_EQ(SplitMarkerSource, DisplaySettings.splitWindowSource);
+    ASSERT_EQ(PixelAt(DualWaveWindow[1], 375, InsideTriangle), Orange);
+
+    DisplaySettings.splitWindowSource[1] = TraceSource::None;
+    Ovl_RefreshSplitTriggerStrips();
+    Ovl_DrawTriggerLevelMarker();
+    EXPECT_NE(PixelAt(DualWaveWindow[1], 375, InsideTriangle), Orange);
+    EXPECT_EQ(PixelAt(DualWaveWindow[0], 375, InsideTriangle), Orange);
+    EXPECT_EQ(SplitMarkerSource[1], TraceSource::None);
+}
+
+// The external input's level marker is never painted, but its place follows the level: in a split window three rows
+// a step above the centre row, limited like any other; the single window has no scale for it.
+TEST_F(Overlays, InASplitWindowTheExternalLevelStandsThreeRowsAStep) {
+    struct Case {
+        DisplayLayout layout;
+        int level;
+        MarkerPlace place;
+    };
+    Trigger.source = TriggerSource::Ext;
+    for (const auto& [layout, level, place] : {Case{DisplayLayout::TwoWindows, 10, {.x = 743, .y = 90}},
+                                               Case{DisplayLayout::FourWindows, -10, {.x = 368, .y = 150}},
+                                               Case{DisplayLayout::TwoWindows, 100, {.x = 743, .y = 1}},
+                                               Case{DisplayLayout::Single, 10, {.x = 743, .y = 200}}}) {
+        Trigger.extLevel = level;
+        arrange(layout == DisplayLayout::Single ? DisplayMode::Normal : DisplayMode::Split, layout);
+        Ovl_PlaceTriggerLevelMarkers();
+        EXPECT_EQ(LevelMarkerState.drawPlace[0].x, place.x) << static_cast<int>(layout) << " " << level;
+        EXPECT_EQ(LevelMarkerState.drawPlace[0].y, place.y) << static_cast<int>(layout) << " " << level;
+    }
+}
+
 // In the one-window layouts the layout's draw leaves the bus trigger's threshold to the overlay object: it marks the
 // trigger position alone.
 TEST_F(Overlays, TheLayoutsDrawMarksNoBusThresholdInOneWindow) {

@@ -1,6 +1,7 @@
 #include "scope/display/overlay/level_markers.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include "base/casts.h"
@@ -84,6 +85,21 @@ void CaptureMarkerGrid(GridBlock& block, GridBlock& line, DrawableId window, GrX
     Ovl_CaptureGrid(line, window, {1, Ovl_GetElementGeometry(lineRow, tip.y), width, 1});
 }
 
+void SetLevelPlace(MarkerPlace& place, int offset, int width, int centre) {
+    place.x = width - BlockColumns;
+    place.y = Ovl_GetElementGeometry(OverlayElement::LevelRow, RowAtOffset(offset, centre));
+}
+
+void SetSearchPlace(MarkerPlace& place, int offset, int width, int centre) {
+    place = {.x = width, .y = Ovl_GetElementGeometry(OverlayElement::FullHeightRow, RowAtOffset(offset, centre))};
+}
+
+using PlaceSetter = void (*)(int offset, int width, int centre);
+constexpr std::array<PlaceSetter, 2> SetLevelPlaceOf{Ovl_SetLevelPlaceA, Ovl_SetLevelPlaceB};
+constexpr std::array<PlaceSetter, 2> SetSearchPlaceOf{Ovl_SetSearchPlaceA, Ovl_SetSearchPlaceB};
+
+constexpr int ExternalRowsPerStep = 3;
+
 // ---- The trigger
 
 bool HasTwoMarkers() { return Trigger.type == TriggerType::Delay || HasTwoLevels(Trigger.type); }
@@ -146,6 +162,14 @@ void PaintTriggerLevelMarker(int which, bool withLine) {
     if (state.inOverview)
         Ovl_PaintLevelMarker(OverviewWindow, OverlayElement::OverviewMarkerRow, {place.x, OverviewRowOf(place.y)},
                              colour, withLine);
+}
+
+// How far marker A or B lies above its window's centre row. A marker of the external input stands for no channel and
+// is never painted; in a split window its row still follows the level, at three rows a step.
+int MarkerOffset(int which, int position) {
+    if (which == MarkerA && Disp_IsSplitLayout() && Trigger.source == TriggerSource::Ext)
+        return SaturateCast<int>(std::int64_t{Trigger.extLevel} * ExternalRowsPerStep);
+    return LevelOffset(Ovl_GetTriggerLevel(which), position);
 }
 
 // ---- The search
@@ -219,15 +243,17 @@ int Ovl_GetSearchLevel(int which) {
                                                          : ClampedAt(search.level, source);
 }
 
-void Ovl_SetLevelPlace(int which, int offset, int width, int centre) {
-    MarkerPlace& place = ClampedAt(LevelMarkerState.drawPlace, which);
-    place.x = width - BlockColumns;
-    place.y = Ovl_GetElementGeometry(OverlayElement::LevelRow, RowAtOffset(offset, centre));
+void Ovl_SetLevelPlaceA(int offset, int width, int centre) {
+    SetLevelPlace(LevelMarkerState.drawPlace[MarkerA], offset, width, centre);
 }
-
-void Ovl_SetSearchPlace(int which, int offset, int width, int centre) {
-    const int row = Ovl_GetElementGeometry(OverlayElement::FullHeightRow, RowAtOffset(offset, centre));
-    ClampedAt(LevelMarkerState.searchPlace, which) = {.x = width, .y = row};
+void Ovl_SetLevelPlaceB(int offset, int width, int centre) {
+    SetLevelPlace(LevelMarkerState.drawPlace[MarkerB], offset, width, centre);
+}
+void Ovl_SetSearchPlaceA(int offset, int width, int centre) {
+    SetSearchPlace(LevelMarkerState.searchPlace[MarkerA], offset, width, centre);
+}
+void Ovl_SetSearchPlaceB(int offset, int width, int centre) {
+    SetSearchPlace(LevelMarkerState.searchPlace[MarkerB], offset, width, centre);
 }
 
 void Ovl_PlaceTriggerLevelMarkers() {
@@ -237,8 +263,7 @@ void Ovl_PlaceTriggerLevelMarkers() {
     for (const int which : Markers) {
         const auto channel = MarkerChannel(which);
         const int position = channel ? ClampedAt(Channels, *channel).position : 0;
-        Ovl_SetLevelPlace(which, LevelOffset(Ovl_GetTriggerLevel(which), position), state.lineWidth,
-                          Ovl_VerticalScale().centreRow);
+        SetLevelPlaceOf[which](MarkerOffset(which, position), state.lineWidth, Ovl_VerticalScale().centreRow);
         state.drawWindow[which] = channel ? WindowOfChannel(*channel) : DrawableId::None;
     }
 }
@@ -296,10 +321,9 @@ void Ovl_UpdateTriggerLevelMarker() {
     const bool xy = DisplayModeState == DisplayMode::Xy;
     state.searchWindow = xy ? DrawableId::None : Ovl_HasOverview() ? ZoomWaveWindow : MainWaveWindow;
     state.searchInOverview = xy || DisplayModeState == DisplayMode::Zoom;
-    for (const int which : Markers) {
-        Ovl_SetSearchPlace(which, LevelOffset(Ovl_GetSearchLevel(which), SearchSourcePosition()), WindowPixels,
-                           Ovl_VerticalScale().centreRow);
-    }
+    for (const int which : Markers)
+        SetSearchPlaceOf[which](LevelOffset(Ovl_GetSearchLevel(which), SearchSourcePosition()), WindowPixels,
+                                Ovl_VerticalScale().centreRow);
 }
 
 void Ovl_UpdateSearchLevelMarkers() {

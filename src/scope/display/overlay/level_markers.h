@@ -40,13 +40,16 @@ bool Ovl_IsTriggerLevelMarkerShown();
 bool Ovl_HasSearchLevel();
 int Ovl_GetSearchLevel(int which);
 
-// Place A (0) or B (1) of a trigger level marker, for a level `offset` pixels above the window's `centre` row: the
+// Place A or B of a trigger level marker, for a level `offset` pixels above the window's `centre` row: the
 // triangle's tip stands its width in from `width`, the right end of the window's line, at the level's row.
-void Ovl_SetLevelPlace(int which, int offset, int width, int centre);
-// The same for a search line, `width` long.
-void Ovl_SetSearchPlace(int which, int offset, int width, int centre);
+void Ovl_SetLevelPlaceA(int offset, int width, int centre);
+void Ovl_SetLevelPlaceB(int offset, int width, int centre);
+// The same for search line A or B, `width` long.
+void Ovl_SetSearchPlaceA(int offset, int width, int centre);
+void Ovl_SetSearchPlaceB(int offset, int width, int centre);
 
-// Sets the draw places, their windows and the line width from the trigger settings and the layout.
+// Sets the draw places, their windows and the line width from the trigger settings and the layout. In a split
+// layout marker A of the external input stands three rows a level step above the centre.
 void Ovl_PlaceTriggerLevelMarkers();
 // The same for the search lines, in the one-window layout.
 void Ovl_UpdateTriggerLevelMarker();
