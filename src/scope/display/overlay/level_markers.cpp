@@ -295,10 +295,17 @@ void Ovl_RestoreLevelMarker(int n) {
 bool Ovl_MayPaintTriggerLevelMarkers() { return !Hor_IsRolling() && !Disp_IsFullSpectrum() && !AppView_IsFullScreen(); }
 
 void Ovl_PaintTriggerLevelMarkers() {
-    const bool withLine = TriggerLine.isDue();
     Ovl_PlaceTriggerLevelMarkers();
-    for (const int which : Markers)
-        if (IsPainted(which)) PaintTriggerLevelMarker(which, withLine);
+    Ovl_PaintTriggerLevelMarkerA();
+    if (HasTwoMarkers()) Ovl_PaintTriggerLevelMarkerB();
+}
+
+void Ovl_PaintTriggerLevelMarkerA() {
+    if (IsPainted(MarkerA)) PaintTriggerLevelMarker(MarkerA, TriggerLine.isDue());
+}
+
+void Ovl_PaintTriggerLevelMarkerB() {
+    if (IsPainted(MarkerB)) PaintTriggerLevelMarker(MarkerB, TriggerLine.isDue());
 }
 
 void Ovl_DrawTriggerLevelMarkers() {
@@ -347,6 +354,10 @@ void Ovl_RestoreSearchLine(int n) {
 void Ovl_DrawSearchLevelMarkers() {
     if (!SearchSettings.on || Disp_IsSplitLayout() || !Ovl_HasSearchLevel() || !SearchLine.isDue()) return;
     Ovl_UpdateTriggerLevelMarker();
+    Ovl_PaintSearchLines();
+}
+
+void Ovl_PaintSearchLines() {
     Ovl_PaintSearchLine(MarkerA);
     if (HasTwoLevels(SearchSettings.type)) Ovl_PaintSearchLine(MarkerB);
 }

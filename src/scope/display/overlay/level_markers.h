@@ -60,6 +60,11 @@ bool Ovl_MayPaintTriggerLevelMarkers();
 // Paints markers A and B, as far as they stand for a channel, where the settings put them now, each into the window
 // that shows its channel; with the level line while it is due.
 void Ovl_PaintTriggerLevelMarkers();
+// One of them at its place as last computed, when it stands for a channel.
+void Ovl_PaintTriggerLevelMarkerA();
+void Ovl_PaintTriggerLevelMarkerB();
+// Search line A, and B for the searches with two levels, at their places as last computed.
+void Ovl_PaintSearchLines();
 
 // The handlers of the two overlay objects. An update records the new places as drawn; an erase puts the grid back at
 // the places recorded as drawn, so erase, update and draw take the old marker away before the new one is painted.
