@@ -164,12 +164,17 @@ void PaintTriggerLevelMarker(int which, bool withLine) {
                              colour, withLine);
 }
 
-// How far marker A or B lies above its window's centre row. A marker of the external input stands for no channel and
-// is never painted; in a split window its row still follows the level, at three rows a step.
-int MarkerOffset(int which, int position) {
+// A marker that stands for no channel is never painted; it is kept at the row of the first channel's level.
+int NoChannelOffset() { return LevelOffset(Trigger.level[0], Channels[0].position); }
+
+// How far marker A or B lies above its window's centre row. In a split window the external input's marker follows
+// its level, at three rows a step.
+int MarkerOffset(int which) {
     if (which == MarkerA && Disp_IsSplitLayout() && Trigger.source == TriggerSource::Ext)
         return SaturateCast<int>(std::int64_t{Trigger.extLevel} * ExternalRowsPerStep);
-    return LevelOffset(Ovl_GetTriggerLevel(which), position);
+    const auto channel = MarkerChannel(which);
+    if (!channel) return NoChannelOffset();
+    return LevelOffset(Ovl_GetTriggerLevel(which), ClampedAt(Channels, *channel).position);
 }
 
 // ---- The search
@@ -262,8 +267,7 @@ void Ovl_PlaceTriggerLevelMarkers() {
     state.inOverview = Ovl_HasOverview();
     for (const int which : Markers) {
         const auto channel = MarkerChannel(which);
-        const int position = channel ? ClampedAt(Channels, *channel).position : 0;
-        SetLevelPlaceOf[which](MarkerOffset(which, position), state.lineWidth, Ovl_VerticalScale().centreRow);
+        SetLevelPlaceOf[which](MarkerOffset(which), state.lineWidth, Ovl_VerticalScale().centreRow);
         state.drawWindow[which] = channel ? WindowOfChannel(*channel) : DrawableId::None;
     }
 }
@@ -271,6 +275,42 @@ void Ovl_PlaceTriggerLevelMarkers() {
 void Ovl_UpdateTriggerLevelMarkers() {
     Ovl_PlaceTriggerLevelMarkers();
     for (const int which : Markers) RecordTriggerMarkerDrawn(which);
+}
+
+void Ovl_UpdateTriggerLevelMarkerA() {
+    Ovl_PlaceTriggerLevelMarkers();
+    RecordTriggerMarkerDrawn(MarkerA);
+}
+
+void Ovl_UpdateTriggerLevelMarkerB() {
+    Ovl_PlaceTriggerLevelMarkers();
+    RecordTriggerMarkerDrawn(MarkerB);
+}
+
+// Both markers stand where a marker of no channel stands; no window holds them.
+void Ovl_PlaceLevelMarkersNoChannel() {
+    LevelMarkerRecord& state = LevelMarkerState;
+    state.lineWidth = DisplaySettings.layout == DisplayLayout::FourWindows ? QuadLineWidth : WindowPixels;
+    state.inOverview = Ovl_HasOverview();
+    for (const int which : Markers) {
+        SetLevelPlaceOf[which](NoChannelOffset(), state.lineWidth, Ovl_VerticalScale().centreRow);
+        state.drawWindow[which] = DrawableId::None;
+    }
+}
+
+void Ovl_UpdateLevelMarkersNoChannel() {
+    Ovl_PlaceLevelMarkersNoChannel();
+    for (const int which : Markers) RecordTriggerMarkerDrawn(which);
+}
+
+void Ovl_UpdateLevelMarkerANoChannel() {
+    Ovl_PlaceLevelMarkersNoChannel();
+    RecordTriggerMarkerDrawn(MarkerA);
+}
+
+void Ovl_UpdateLevelMarkerBNoChannel() {
+    Ovl_PlaceLevelMarkersNoChannel();
+    RecordTriggerMarkerDrawn(MarkerB);
 }
 
 void Ovl_CaptureLevelGrid(int n) {

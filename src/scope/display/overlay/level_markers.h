@@ -71,6 +71,15 @@ void Ovl_PaintSearchLines();
 void Ovl_DrawTriggerLevelMarkers();
 void Ovl_EraseTriggerLevelMarkers();
 void Ovl_UpdateTriggerLevelMarkers();
+// The same for marker A or B alone.
+void Ovl_UpdateTriggerLevelMarkerA();
+void Ovl_UpdateTriggerLevelMarkerB();
+
+// For a trigger source that is no channel: the places, and their update, of both markers or of one.
+void Ovl_PlaceLevelMarkersNoChannel();
+void Ovl_UpdateLevelMarkersNoChannel();
+void Ovl_UpdateLevelMarkerANoChannel();
+void Ovl_UpdateLevelMarkerBNoChannel();
 
 void Ovl_DrawSearchLevelMarkers();
 void Ovl_EraseSearchLevelMarkers();

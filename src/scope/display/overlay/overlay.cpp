@@ -262,10 +262,17 @@ void EraseAndUpdate(OverlayId id) {
     Run(ObjectOf(id).update);
 }
 
-void Refresh(OverlayId id) {
-    EraseAndUpdate(id);
-    Ovl_RedrawAll();
-    RedrawCursorsOfSplitWindows();
+// The places of the level markers by the trigger's sources: a marker whose source is no channel has a place of its
+// own. The delay type's stages are placed one by one.
+void UpdateEdgeLevelMarkers() {
+    if (Trigger.type == TriggerType::Delay) {
+        IsChannel(Trigger.source) ? Ovl_UpdateTriggerLevelMarkerA() : Ovl_UpdateLevelMarkerANoChannel();
+        IsChannel(TriggerFirstStage.source) ? Ovl_UpdateTriggerLevelMarkerB() : Ovl_UpdateLevelMarkerBNoChannel();
+    } else if (Trigger.source == TriggerSource::Ext || Trigger.source == TriggerSource::Line) {
+        Ovl_UpdateLevelMarkersNoChannel();
+    } else {
+        Ovl_UpdateTriggerLevelMarkers();
+    }
 }
 
 // The markers on the top edge share their rows with the strip of search marks: when the refresh pass redraws them,
@@ -362,7 +369,10 @@ void Ovl_RefreshAllEdgeMarkers() {
     Ovl_Erase(OverlayId::ZoomBracket);
     for (const OverlayId id : XyObjects) Run(ObjectOf(id).erase);
     Ovl_SaveXyAxisMarkers();
-    Refresh(OverlayId::TriggerLevel);
+    Run(ObjectOf(OverlayId::TriggerLevel).erase);
+    UpdateEdgeLevelMarkers();
+    Ovl_RedrawAll();
+    RedrawCursorsOfSplitWindows();
 }
 
 // Two windows: the top edge of each window that the last draw marked gets back the grid kept under its marks, the grid
