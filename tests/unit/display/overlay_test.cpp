@@ -58,9 +58,16 @@ void Serve(Flags<OverlayRefresh> requests = {}) {
     Ovl_ServiceDisplayRefresh();
 }
 
+// A turn of the UI thread as far as the lines go: the close pass looks at their show time, then the overlays are
+// refreshed.
+void Turn() {
+    Ovl_ServiceLevelLines();
+    Serve();
+}
+
 void LetLinesTimeOut() {
     for (int tick = 0; tick < 5 * TicksPerSecond; ++tick) Timer_TickAll();
-    Serve();
+    Turn();
 }
 
 GrPixel PixelAt(DrawableId window, int x, int y) {
@@ -582,11 +589,11 @@ TEST_F(Overlays, TheLevelLineStaysForFiveSecondsAndLeavesNoTrace) {
     Ovl_ShowTriggerLevel();
     Serve();
     for (int tick = 1; tick < 5 * TicksPerSecond; ++tick) Timer_TickAll();
-    Serve();
+    Turn();
     EXPECT_EQ(PixelAt(MainWaveWindow, 100, 200), Yellow);
 
     Timer_TickAll();
-    Serve();
+    Turn();
     EXPECT_TRUE(Screen == before);
 }
 
