@@ -6,6 +6,7 @@
 #include "scope/core/notes_editor.h"
 #include "scope/display/acq_badges.h"
 #include "scope/display/badge_row.h"
+#include "scope/display/overlay/level_markers.h"
 #include "scope/display/redraw.h"
 #include "scope/display/value_popup.h"
 #include "scope/math/formula/formula.h"
@@ -94,6 +95,8 @@ constexpr Service ClosePass[] = {
     Menu_UpdateValueEntryPopupState,
     Awg_FgenEntryVisibility,
     Awg_NumPadTrigger,
+    // The level lines' show time, then the digital channels' selection blink
+    Ovl_ServiceLevelLines,
     La_ServiceSelectionBlink,
     // Closers
     CloseOwnPopups,

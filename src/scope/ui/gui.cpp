@@ -25,6 +25,7 @@ const ContextDef Contexts[] = {
     {Gui_GcTextWhite, Colour::White, false},
     {Gui_GcImage, Colour::Black, true},
     {Gui_GcCopy, Colour::White, false},
+    {StripCopyGc, Colour::White, false},
     {Gui_GcText, Colour::White, false},
     {Gui_GcAmber, Colour::Channel1, true},
     {Gui_GcWhiteOnBlack1, Colour::White, true},

@@ -14,6 +14,7 @@ inline GcId Gui_GcMenuText;           // language font, on the blue of a value f
 inline GcId Gui_GcTextWhite, Gui_GcText;
 inline GcId Gui_GcImage;  // draws label images
 inline GcId Gui_GcCopy;   // copies pixmaps to windows
+inline GcId StripCopyGc;  // copies the marker and search-mark strips into their windows
 inline GcId Gui_GcAmber;
 inline GcId Gui_GcWhiteOnBlack1, Gui_GcWhiteOnBlack2, Gui_GcWhiteOnBlack3;
 inline GcId Gui_GcFiles1, Gui_GcFiles2;  // the file manager's: language font, black on dark grey

@@ -58,9 +58,16 @@ void Serve(Flags<OverlayRefresh> requests = {}) {
     Ovl_ServiceDisplayRefresh();
 }
 
+// A turn of the UI thread as far as the lines go: the close pass looks at their show time, then the overlays are
+// refreshed.
+void Turn() {
+    Ovl_ServiceLevelLines();
+    Serve();
+}
+
 void LetLinesTimeOut() {
     for (int tick = 0; tick < 5 * TicksPerSecond; ++tick) Timer_TickAll();
-    Serve();
+    Turn();
 }
 
 GrPixel PixelAt(DrawableId window, int x, int y) {
@@ -376,6 +383,71 @@ TEST_F(Overlays, ATriggerChannelInNoSplitWindowHasNoLevelMarker) {
     }
 }
 
+// The two-window draw records what each window showed; the strip refresh after it takes the marks off those windows,
+// so a window that has lost its trace since keeps none.
+TEST_F(Overlays, TheTwoWindowMarksGoFromAWindowThatLostItsTrace) {
+    constexpr int InsideTriangle = 4;
+    Channels[1].display = 1;
+    DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
+    arrange(DisplayMode::Split, DisplayLayout::TwoWindows);
+    EXPECT_EQ(SplitMarkerSource, DisplaySettings.splitWindowSource);
+    ASSERT_EQ(PixelAt(DualWaveWindow[1], 375, InsideTriangle), Orange);
+
+    DisplaySettings.splitWindowSource[1] = TraceSource::None;
+    Ovl_RefreshSplitTriggerStrips();
+    Ovl_DrawTriggerLevelMarker();
+    EXPECT_NE(PixelAt(DualWaveWindow[1], 375, InsideTriangle), Orange);
+    EXPECT_EQ(PixelAt(DualWaveWindow[0], 375, InsideTriangle), Orange);
+    EXPECT_EQ(SplitMarkerSource[1], TraceSource::None);
+}
+
+// The external input's level marker is never painted, but in a split window its place follows the level: three rows
+// a step above the centre row, limited like any other. The single window keeps it at the first channel's level.
+TEST_F(Overlays, InASplitWindowTheExternalLevelStandsThreeRowsAStep) {
+    Channels[0].position = 0;
+    Trigger.level[0] = 20;  // row 160 of the single window
+    struct Case {
+        DisplayLayout layout;
+        int level;
+        MarkerPlace place;
+    };
+    Trigger.source = TriggerSource::Ext;
+    for (const auto& [layout, level, place] : {Case{DisplayLayout::TwoWindows, 10, {.x = 743, .y = 90}},
+                                               Case{DisplayLayout::FourWindows, -10, {.x = 368, .y = 150}},
+                                               Case{DisplayLayout::TwoWindows, 100, {.x = 743, .y = 1}},
+                                               Case{DisplayLayout::Single, 10, {.x = 743, .y = 160}}}) {
+        Trigger.extLevel = level;
+        arrange(layout == DisplayLayout::Single ? DisplayMode::Normal : DisplayMode::Split, layout);
+        Ovl_PlaceTriggerLevelMarkers();
+        EXPECT_EQ(LevelMarkerState.drawPlace[0].x, place.x) << static_cast<int>(layout) << " " << level;
+        EXPECT_EQ(LevelMarkerState.drawPlace[0].y, place.y) << static_cast<int>(layout) << " " << level;
+    }
+}
+
+// A marker whose source is no channel takes the row of the first channel's level and is not painted; under the delay
+// type the stage that is a channel keeps its own row and its marker.
+TEST_F(Overlays, AMarkerOfNoChannelStandsAtTheFirstChannelsLevel) {
+    const GrPixel cyan = ToPixel(Colour::Channel2);
+    Channels[0].position = Channels[1].position = 0;
+    Channels[1].display = 1;
+    Trigger.level[0] = 40;            // row 120
+    TriggerFirstStage.level[1] = 20;  // row 160
+    TriggerFirstStage.source = TriggerSource::Ch2;
+    Trigger.source = TriggerSource::Ext;
+    struct Case {
+        TriggerType type;
+        int rowB;
+    };
+    for (const auto [type, rowB] : {Case{TriggerType::Edge, 120}, Case{TriggerType::Delay, 160}}) {
+        Trigger.type = type;
+        arrange(DisplayMode::Normal);
+        EXPECT_EQ(LevelMarkerState.drawnRow[0], 120) << static_cast<int>(type);
+        EXPECT_EQ(LevelMarkerState.drawnRow[1], rowB) << static_cast<int>(type);
+        EXPECT_NE(PixelAt(MainWaveWindow, 743, 120), Yellow) << static_cast<int>(type);
+        EXPECT_EQ(PixelAt(MainWaveWindow, 743, 160) == cyan, type == TriggerType::Delay);
+    }
+}
+
 // In the one-window layouts the layout's draw leaves the bus trigger's threshold to the overlay object: it marks the
 // trigger position alone.
 TEST_F(Overlays, TheLayoutsDrawMarksNoBusThresholdInOneWindow) {
@@ -517,11 +589,11 @@ TEST_F(Overlays, TheLevelLineStaysForFiveSecondsAndLeavesNoTrace) {
     Ovl_ShowTriggerLevel();
     Serve();
     for (int tick = 1; tick < 5 * TicksPerSecond; ++tick) Timer_TickAll();
-    Serve();
+    Turn();
     EXPECT_EQ(PixelAt(MainWaveWindow, 100, 200), Yellow);
 
     Timer_TickAll();
-    Serve();
+    Turn();
     EXPECT_TRUE(Screen == before);
 }
 

@@ -165,7 +165,7 @@ void CopyStrips() {
     if (Disp_IsSplitLayout()) return;
     for (const auto& [pixmap, row, window, strip] : CopiesOf(CurrentStripView()))
         if (!BufferOf(strip).pixels.empty())
-            GrCopyArea(window, Gui_GcCopy, 0, 0, StripBox.width, StripBox.height, pixmap, 0, row);
+            GrCopyArea(window, StripCopyGc, 0, 0, StripBox.width, StripBox.height, pixmap, 0, row);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "scope/display/overlay/level_markers.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include "base/casts.h"
@@ -84,6 +85,21 @@ void CaptureMarkerGrid(GridBlock& block, GridBlock& line, DrawableId window, GrX
     Ovl_CaptureGrid(line, window, {1, Ovl_GetElementGeometry(lineRow, tip.y), width, 1});
 }
 
+void SetLevelPlace(MarkerPlace& place, int offset, int width, int centre) {
+    place.x = width - BlockColumns;
+    place.y = Ovl_GetElementGeometry(OverlayElement::LevelRow, RowAtOffset(offset, centre));
+}
+
+void SetSearchPlace(MarkerPlace& place, int offset, int width, int centre) {
+    place = {.x = width, .y = Ovl_GetElementGeometry(OverlayElement::FullHeightRow, RowAtOffset(offset, centre))};
+}
+
+using PlaceSetter = void (*)(int offset, int width, int centre);
+constexpr std::array<PlaceSetter, 2> SetLevelPlaceOf{Ovl_SetLevelPlaceA, Ovl_SetLevelPlaceB};
+constexpr std::array<PlaceSetter, 2> SetSearchPlaceOf{Ovl_SetSearchPlaceA, Ovl_SetSearchPlaceB};
+
+constexpr int ExternalRowsPerStep = 3;
+
 // ---- The trigger
 
 bool HasTwoMarkers() { return Trigger.type == TriggerType::Delay || HasTwoLevels(Trigger.type); }
@@ -146,6 +162,19 @@ void PaintTriggerLevelMarker(int which, bool withLine) {
     if (state.inOverview)
         Ovl_PaintLevelMarker(OverviewWindow, OverlayElement::OverviewMarkerRow, {place.x, OverviewRowOf(place.y)},
                              colour, withLine);
+}
+
+// A marker that stands for no channel is never painted; it is kept at the row of the first channel's level.
+int NoChannelOffset() { return LevelOffset(Trigger.level[0], Channels[0].position); }
+
+// How far marker A or B lies above its window's centre row. In a split window the external input's marker follows
+// its level, at three rows a step.
+int MarkerOffset(int which) {
+    if (which == MarkerA && Disp_IsSplitLayout() && Trigger.source == TriggerSource::Ext)
+        return SaturateCast<int>(std::int64_t{Trigger.extLevel} * ExternalRowsPerStep);
+    const auto channel = MarkerChannel(which);
+    if (!channel) return NoChannelOffset();
+    return LevelOffset(Ovl_GetTriggerLevel(which), ClampedAt(Channels, *channel).position);
 }
 
 // ---- The search
@@ -219,15 +248,17 @@ int Ovl_GetSearchLevel(int which) {
                                                          : ClampedAt(search.level, source);
 }
 
-void Ovl_SetLevelPlace(int which, int offset, int width, int centre) {
-    MarkerPlace& place = ClampedAt(LevelMarkerState.drawPlace, which);
-    place.x = width - BlockColumns;
-    place.y = Ovl_GetElementGeometry(OverlayElement::LevelRow, RowAtOffset(offset, centre));
+void Ovl_SetLevelPlaceA(int offset, int width, int centre) {
+    SetLevelPlace(LevelMarkerState.drawPlace[MarkerA], offset, width, centre);
 }
-
-void Ovl_SetSearchPlace(int which, int offset, int width, int centre) {
-    const int row = Ovl_GetElementGeometry(OverlayElement::FullHeightRow, RowAtOffset(offset, centre));
-    ClampedAt(LevelMarkerState.searchPlace, which) = {.x = width, .y = row};
+void Ovl_SetLevelPlaceB(int offset, int width, int centre) {
+    SetLevelPlace(LevelMarkerState.drawPlace[MarkerB], offset, width, centre);
+}
+void Ovl_SetSearchPlaceA(int offset, int width, int centre) {
+    SetSearchPlace(LevelMarkerState.searchPlace[MarkerA], offset, width, centre);
+}
+void Ovl_SetSearchPlaceB(int offset, int width, int centre) {
+    SetSearchPlace(LevelMarkerState.searchPlace[MarkerB], offset, width, centre);
 }
 
 void Ovl_PlaceTriggerLevelMarkers() {
@@ -236,9 +267,7 @@ void Ovl_PlaceTriggerLevelMarkers() {
     state.inOverview = Ovl_HasOverview();
     for (const int which : Markers) {
         const auto channel = MarkerChannel(which);
-        const int position = channel ? ClampedAt(Channels, *channel).position : 0;
-        Ovl_SetLevelPlace(which, LevelOffset(Ovl_GetTriggerLevel(which), position), state.lineWidth,
-                          Ovl_VerticalScale().centreRow);
+        SetLevelPlaceOf[which](MarkerOffset(which), state.lineWidth, Ovl_VerticalScale().centreRow);
         state.drawWindow[which] = channel ? WindowOfChannel(*channel) : DrawableId::None;
     }
 }
@@ -246,6 +275,42 @@ void Ovl_PlaceTriggerLevelMarkers() {
 void Ovl_UpdateTriggerLevelMarkers() {
     Ovl_PlaceTriggerLevelMarkers();
     for (const int which : Markers) RecordTriggerMarkerDrawn(which);
+}
+
+void Ovl_UpdateTriggerLevelMarkerA() {
+    Ovl_PlaceTriggerLevelMarkers();
+    RecordTriggerMarkerDrawn(MarkerA);
+}
+
+void Ovl_UpdateTriggerLevelMarkerB() {
+    Ovl_PlaceTriggerLevelMarkers();
+    RecordTriggerMarkerDrawn(MarkerB);
+}
+
+// Both markers stand where a marker of no channel stands; no window holds them.
+void Ovl_PlaceLevelMarkersNoChannel() {
+    LevelMarkerRecord& state = LevelMarkerState;
+    state.lineWidth = DisplaySettings.layout == DisplayLayout::FourWindows ? QuadLineWidth : WindowPixels;
+    state.inOverview = Ovl_HasOverview();
+    for (const int which : Markers) {
+        SetLevelPlaceOf[which](NoChannelOffset(), state.lineWidth, Ovl_VerticalScale().centreRow);
+        state.drawWindow[which] = DrawableId::None;
+    }
+}
+
+void Ovl_UpdateLevelMarkersNoChannel() {
+    Ovl_PlaceLevelMarkersNoChannel();
+    for (const int which : Markers) RecordTriggerMarkerDrawn(which);
+}
+
+void Ovl_UpdateLevelMarkerANoChannel() {
+    Ovl_PlaceLevelMarkersNoChannel();
+    RecordTriggerMarkerDrawn(MarkerA);
+}
+
+void Ovl_UpdateLevelMarkerBNoChannel() {
+    Ovl_PlaceLevelMarkersNoChannel();
+    RecordTriggerMarkerDrawn(MarkerB);
 }
 
 void Ovl_CaptureLevelGrid(int n) {
@@ -270,10 +335,17 @@ void Ovl_RestoreLevelMarker(int n) {
 bool Ovl_MayPaintTriggerLevelMarkers() { return !Hor_IsRolling() && !Disp_IsFullSpectrum() && !AppView_IsFullScreen(); }
 
 void Ovl_PaintTriggerLevelMarkers() {
-    const bool withLine = TriggerLine.isDue();
     Ovl_PlaceTriggerLevelMarkers();
-    for (const int which : Markers)
-        if (IsPainted(which)) PaintTriggerLevelMarker(which, withLine);
+    Ovl_PaintTriggerLevelMarkerA();
+    if (HasTwoMarkers()) Ovl_PaintTriggerLevelMarkerB();
+}
+
+void Ovl_PaintTriggerLevelMarkerA() {
+    if (IsPainted(MarkerA)) PaintTriggerLevelMarker(MarkerA, TriggerLine.isDue());
+}
+
+void Ovl_PaintTriggerLevelMarkerB() {
+    if (IsPainted(MarkerB)) PaintTriggerLevelMarker(MarkerB, TriggerLine.isDue());
 }
 
 void Ovl_DrawTriggerLevelMarkers() {
@@ -296,10 +368,9 @@ void Ovl_UpdateTriggerLevelMarker() {
     const bool xy = DisplayModeState == DisplayMode::Xy;
     state.searchWindow = xy ? DrawableId::None : Ovl_HasOverview() ? ZoomWaveWindow : MainWaveWindow;
     state.searchInOverview = xy || DisplayModeState == DisplayMode::Zoom;
-    for (const int which : Markers) {
-        Ovl_SetSearchPlace(which, LevelOffset(Ovl_GetSearchLevel(which), SearchSourcePosition()), WindowPixels,
-                           Ovl_VerticalScale().centreRow);
-    }
+    for (const int which : Markers)
+        SetSearchPlaceOf[which](LevelOffset(Ovl_GetSearchLevel(which), SearchSourcePosition()), WindowPixels,
+                                Ovl_VerticalScale().centreRow);
 }
 
 void Ovl_UpdateSearchLevelMarkers() {
@@ -323,6 +394,10 @@ void Ovl_RestoreSearchLine(int n) {
 void Ovl_DrawSearchLevelMarkers() {
     if (!SearchSettings.on || Disp_IsSplitLayout() || !Ovl_HasSearchLevel() || !SearchLine.isDue()) return;
     Ovl_UpdateTriggerLevelMarker();
+    Ovl_PaintSearchLines();
+}
+
+void Ovl_PaintSearchLines() {
     Ovl_PaintSearchLine(MarkerA);
     if (HasTwoLevels(SearchSettings.type)) Ovl_PaintSearchLine(MarkerB);
 }

@@ -40,13 +40,16 @@ bool Ovl_IsTriggerLevelMarkerShown();
 bool Ovl_HasSearchLevel();
 int Ovl_GetSearchLevel(int which);
 
-// Place A (0) or B (1) of a trigger level marker, for a level `offset` pixels above the window's `centre` row: the
+// Place A or B of a trigger level marker, for a level `offset` pixels above the window's `centre` row: the
 // triangle's tip stands its width in from `width`, the right end of the window's line, at the level's row.
-void Ovl_SetLevelPlace(int which, int offset, int width, int centre);
-// The same for a search line, `width` long.
-void Ovl_SetSearchPlace(int which, int offset, int width, int centre);
+void Ovl_SetLevelPlaceA(int offset, int width, int centre);
+void Ovl_SetLevelPlaceB(int offset, int width, int centre);
+// The same for search line A or B, `width` long.
+void Ovl_SetSearchPlaceA(int offset, int width, int centre);
+void Ovl_SetSearchPlaceB(int offset, int width, int centre);
 
-// Sets the draw places, their windows and the line width from the trigger settings and the layout.
+// Sets the draw places, their windows and the line width from the trigger settings and the layout. In a split
+// layout marker A of the external input stands three rows a level step above the centre.
 void Ovl_PlaceTriggerLevelMarkers();
 // The same for the search lines, in the one-window layout.
 void Ovl_UpdateTriggerLevelMarker();
@@ -57,12 +60,26 @@ bool Ovl_MayPaintTriggerLevelMarkers();
 // Paints markers A and B, as far as they stand for a channel, where the settings put them now, each into the window
 // that shows its channel; with the level line while it is due.
 void Ovl_PaintTriggerLevelMarkers();
+// One of them at its place as last computed, when it stands for a channel.
+void Ovl_PaintTriggerLevelMarkerA();
+void Ovl_PaintTriggerLevelMarkerB();
+// Search line A, and B for the searches with two levels, at their places as last computed.
+void Ovl_PaintSearchLines();
 
 // The handlers of the two overlay objects. An update records the new places as drawn; an erase puts the grid back at
 // the places recorded as drawn, so erase, update and draw take the old marker away before the new one is painted.
 void Ovl_DrawTriggerLevelMarkers();
 void Ovl_EraseTriggerLevelMarkers();
 void Ovl_UpdateTriggerLevelMarkers();
+// The same for marker A or B alone.
+void Ovl_UpdateTriggerLevelMarkerA();
+void Ovl_UpdateTriggerLevelMarkerB();
+
+// For a trigger source that is no channel: the places, and their update, of both markers or of one.
+void Ovl_PlaceLevelMarkersNoChannel();
+void Ovl_UpdateLevelMarkersNoChannel();
+void Ovl_UpdateLevelMarkerANoChannel();
+void Ovl_UpdateLevelMarkerBNoChannel();
 
 void Ovl_DrawSearchLevelMarkers();
 void Ovl_EraseSearchLevelMarkers();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/casts.h"
+#include "scope/core/model.h"
 #include "scope/core/view_code.h"
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
@@ -153,18 +154,11 @@ void DrawInTableOrder(std::optional<OverlayId> skipped, bool withoutXy) {
         if (IdOf(number) != skipped) Draw(IdOf(number));
 }
 
-bool IsWindowUsed(int window) {
-    if (DisplaySettings.layout == DisplayLayout::FourWindows) return Ovl_IsSourceShown(ChannelSource(window));
-    return ClampedAt(DisplaySettings.splitWindowSource, window) != TraceSource::None;
-}
+constexpr int DualWindowCount = 2;  // upper and lower
 
-// After a channel's position step in the two-window layout, the one window to bring back: the trigger source's, unless
-// the step's own redraw, that of the selected source, covers it. -1 for none.
-int WindowAfterPositionStep() {
-    if (DisplaySettings.layout == DisplayLayout::FourWindows || !IsChannel(Trigger.source)) return -1;
-    const TraceSource triggerSource = ChannelSource(ChannelOf(Trigger.source));
-    if (triggerSource == DisplaySettings.selectedTrace) return -1;
-    return Ovl_SplitWindowOf(triggerSource);
+// The trace of the trigger's channel, or none for another source.
+TraceSource TriggerTrace() {
+    return IsChannel(Trigger.source) ? ChannelSource(ChannelOf(Trigger.source)) : TraceSource::None;
 }
 
 // Runs `step` with the level markers out of every redraw it makes: they are drawn already, and a redraw of one window's
@@ -178,19 +172,49 @@ void WithoutLevelMarkers(Step step) {
 }
 
 // A redraw brings back the cursors of the active window only, and an erase may have cut into those of any window.
-// Right after a position step only the window that the step left out is brought back; the next draw brings back all.
-void RedrawSplitCursors() {
+// Right after a position step only the window of the trigger's channel is brought back, unless the step's own redraw,
+// that of the selected trace, covers it; the next draw brings back all.
+void RedrawDualCursors() {
     const bool afterPositionStep = std::exchange(MarkerPositionStepFlag, false);
-    const int onlyWindow = afterPositionStep ? WindowAfterPositionStep() : -1;
+    const auto leftOut = [](TraceSource source) {
+        return source == TriggerTrace() && source != DisplaySettings.selectedTrace;
+    };
     WithoutLevelMarkers([&] {
-        for (int window = 0; window < Disp_WaveWindowCount(); ++window)
-            if (IsWindowUsed(window) && (!afterPositionStep || window == onlyWindow)) Cursor_ActivateWindowSet(window);
+        for (int window = 0; window < DualWindowCount; ++window) {
+            const TraceSource source = ClampedAt(DisplaySettings.splitWindowSource, window);
+            if (source != TraceSource::None && (!afterPositionStep || leftOut(source)))
+                Cursor_ActivateWindowSet(window);
+        }
     });
+}
+
+// In four windows the position step's own redraw covers the window it moved in; only the next draw brings back all.
+void RedrawQuadCursors() {
+    if (std::exchange(MarkerPositionStepFlag, false)) return;
+    WithoutLevelMarkers([] {
+        for (int window = 0; window < Disp_WaveWindowCount(); ++window)
+            if (Ovl_IsSourceShown(ChannelSource(window))) Cursor_ActivateWindowSet(window);
+    });
+}
+
+void RedrawSplitCursors() {
+    if (DisplaySettings.layout == DisplayLayout::FourWindows) return RedrawQuadCursors();
+    RedrawDualCursors();
 }
 
 void RedrawCursorsOfSplitWindows() {
     if (Disp_IsSplitLayout()) RedrawSplitCursors();
 }
+
+// The trigger level, in the split window that shows the trigger's channel, at that window's scale. It is marked
+// whatever trace is selected, as the overlay object marks it: the strips' clean-up before this draw has taken it
+// away, and with a reference selected nothing else would bring it back.
+void PaintSplitTriggerLevel() {
+    if (LevelsShown() && Ovl_MayPaintTriggerLevelMarkers() && Ovl_IsTriggerLevelMarkerShown())
+        Ovl_PaintTriggerLevelMarkers();
+}
+
+}  // namespace
 
 // The one-window layouts: the markers on the top edge, then the trigger level at the scale of the window it stands
 // in. The bus trigger's threshold marker is left to the overlay object's own draw, which follows the bus menus.
@@ -200,17 +224,27 @@ void Ovl_DrawTriggerLevelMarkerSingle() {
     if (Ovl_IsTriggerLevelMarkerShown() && Trigger.type != TriggerType::Bus) Ovl_PaintTriggerLevelMarkers();
 }
 
-// The two- and four-window layouts, window by window at each window's scale: every window's trigger position, the
-// trigger level in the window that shows the trigger's channel, then the cursors that the painting may have cut
-// into. The trigger positions are marked whether a window is picked or not: each window has its own. The level is
-// marked whatever trace is selected, as the overlay object marks it: the strips' clean-up before this draw has taken
-// it away, and with a reference selected nothing else would bring it back.
-void Ovl_DrawTriggerLevelMarkerSplit() {
-    Ovl_DrawTopMarkers();
-    if (LevelsShown() && Ovl_MayPaintTriggerLevelMarkers() && Ovl_IsTriggerLevelMarkerShown())
-        Ovl_PaintTriggerLevelMarkers();
-    RedrawSplitCursors();
+// Two stacked windows: each window that shows a trace gets its trigger position, whether a window is picked or not,
+// and records what it shows for the next strip refresh; then the trigger level and the cursors.
+void Ovl_DrawTriggerLevelMarkerDual() {
+    for (int window = 0; window < DualWindowCount; ++window) {
+        const TraceSource source = ClampedAt(DisplaySettings.splitWindowSource, window);
+        ClampedAt(SplitMarkerSource, window) = source;
+        if (source != TraceSource::None) Ovl_DrawWindowTopMarkers(ClampedAt(DualWaveWindow, window));
+    }
+    PaintSplitTriggerLevel();
+    RedrawDualCursors();
 }
+
+// One window a channel: the trigger position of every channel that is on, then the trigger level and the cursors.
+void Ovl_DrawTriggerLevelMarkerQuad() {
+    for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
+        if (ClampedAt(Channels, channel).display) Ovl_DrawWindowTopMarkers(ClampedAt(QuadWaveWindow, channel));
+    PaintSplitTriggerLevel();
+    RedrawQuadCursors();
+}
+
+namespace {
 
 // In the four-window layout, a trigger level marker that moved may have cut into the cursors of its window, which a
 // redraw of the selected window's cursors does not bring back.
@@ -228,10 +262,17 @@ void EraseAndUpdate(OverlayId id) {
     Run(ObjectOf(id).update);
 }
 
-void Refresh(OverlayId id) {
-    EraseAndUpdate(id);
-    Ovl_RedrawAll();
-    RedrawCursorsOfSplitWindows();
+// The places of the level markers by the trigger's sources: a marker whose source is no channel has a place of its
+// own. The delay type's stages are placed one by one.
+void UpdateEdgeLevelMarkers() {
+    if (Trigger.type == TriggerType::Delay) {
+        IsChannel(Trigger.source) ? Ovl_UpdateTriggerLevelMarkerA() : Ovl_UpdateLevelMarkerANoChannel();
+        IsChannel(TriggerFirstStage.source) ? Ovl_UpdateTriggerLevelMarkerB() : Ovl_UpdateLevelMarkerBNoChannel();
+    } else if (Trigger.source == TriggerSource::Ext || Trigger.source == TriggerSource::Line) {
+        Ovl_UpdateLevelMarkersNoChannel();
+    } else {
+        Ovl_UpdateTriggerLevelMarkers();
+    }
 }
 
 // The markers on the top edge share their rows with the strip of search marks: when the refresh pass redraws them,
@@ -328,15 +369,35 @@ void Ovl_RefreshAllEdgeMarkers() {
     Ovl_Erase(OverlayId::ZoomBracket);
     for (const OverlayId id : XyObjects) Run(ObjectOf(id).erase);
     Ovl_SaveXyAxisMarkers();
-    Refresh(OverlayId::TriggerLevel);
+    Run(ObjectOf(OverlayId::TriggerLevel).erase);
+    UpdateEdgeLevelMarkers();
+    Ovl_RedrawAll();
+    RedrawCursorsOfSplitWindows();
 }
 
-// Each window's top-edge marks and the level markers go with the grid kept under them, so a window whose channel was
-// switched off loses its marks, and the grid under the places of now is kept. Nothing is painted: the draw of the
-// level markers that follows paints every window's marks.
-void Ovl_RefreshSplitTriggerStrips() {
-    if (!Disp_IsSplitLayout()) return;
+// Two windows: the top edge of each window that the last draw marked gets back the grid kept under its marks, the grid
+// under the marks of now is kept, and the level markers leave the window they were drawn in. Nothing is painted: the
+// draw of the level markers that follows paints every window's marks.
+void Ovl_RefreshDualStrips() {
+    for (int window = 0; window < DualWindowCount; ++window)
+        if (ClampedAt(SplitMarkerSource, window) != TraceSource::None)
+            Ovl_EraseWindowTopMarkers(ClampedAt(DualWaveWindow, window));
+    Ovl_UpdateTopMarkers();
+    EraseAndUpdate(OverlayId::TriggerLevel);
+}
+
+// Four windows: every window marked at the last update gets its grid back, so the window of a channel switched off
+// since loses its marks, and the grid under the marks of now is kept; the level markers likewise.
+void Ovl_RefreshQuadStrips() {
     for (const OverlayId id : {OverlayId::TriggerPosition, OverlayId::TriggerLevel}) EraseAndUpdate(id);
+}
+
+void Ovl_RefreshSplitTriggerStrips() {
+    switch (DisplaySettings.layout) {
+    case DisplayLayout::Single: return;
+    case DisplayLayout::TwoWindows: return Ovl_RefreshDualStrips();
+    case DisplayLayout::FourWindows: return Ovl_RefreshQuadStrips();
+    }
 }
 
 void Ovl_ServiceSplitStrips() {
@@ -344,15 +405,17 @@ void Ovl_ServiceSplitStrips() {
 }
 
 void Ovl_DrawTriggerLevelMarker() {
-    if (Disp_IsSplitLayout())
-        Ovl_DrawTriggerLevelMarkerSplit();
-    else
-        Ovl_DrawTriggerLevelMarkerSingle();
+    switch (DisplaySettings.layout) {
+    case DisplayLayout::Single: Ovl_DrawTriggerLevelMarkerSingle(); break;
+    case DisplayLayout::TwoWindows: Ovl_DrawTriggerLevelMarkerDual(); break;
+    case DisplayLayout::FourWindows: Ovl_DrawTriggerLevelMarkerQuad(); break;
+    }
     if (LevelsShown()) Ovl_DrawPositionMarkers();
 }
 
 void Ovl_AllocMarkerBuffers() {
     EventMarkCursor = {.width = 13, .height = 7};
+    SplitMarkerSource = {TraceSource::None, TraceSource::None};
     Ovl_ResetLevelMarkerPlaces();
     Ovl_ResetTopMarkerPlaces();
 }

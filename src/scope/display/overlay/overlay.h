@@ -4,6 +4,7 @@
 // into. UI thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "base/flags.h"
@@ -72,12 +73,17 @@ OverlayId Ovl_XyAxisMarkerOf(TraceSource source);
 // Takes every marker off the window that it was drawn in and draws it where the layout and the settings put it now.
 void Ovl_RefreshAllEdgeMarkers();
 // In the split layouts, takes the markers on the top edge and the level markers off every window and keeps the
-// grid under their new places, for Ovl_DrawTriggerLevelMarker to paint them. The service does it when
-// MarkerFlag::SplitStrips asks for it.
+// grid under their new places, for Ovl_DrawTriggerLevelMarker to paint them; by the layout, one of the two below.
+// The service does it when MarkerFlag::SplitStrips asks for it.
 void Ovl_RefreshSplitTriggerStrips();
+void Ovl_RefreshDualStrips();
+void Ovl_RefreshQuadStrips();
 void Ovl_ServiceSplitStrips();
-// The edge markers of every window, and the position markers beside them.
+// The edge markers of every window, and the position markers beside them; by the layout, one of the three below.
 void Ovl_DrawTriggerLevelMarker();
+void Ovl_DrawTriggerLevelMarkerSingle();
+void Ovl_DrawTriggerLevelMarkerDual();
+void Ovl_DrawTriggerLevelMarkerQuad();
 
 // Sets the markers' places as they stand before anything is drawn. Once, as the UI thread starts.
 void Ovl_AllocMarkerBuffers();
@@ -88,3 +94,6 @@ void Ovl_DrawPositionMarkers();
 
 // Set after a vertical move in a split layout, so that only the cursors of the window concerned are redrawn.
 inline bool MarkerPositionStepFlag = false;
+// The trace shown in the upper and lower window of the two-window layout when their marks were last drawn; the next
+// strip refresh takes the marks off those windows.
+inline std::array<TraceSource, 2> SplitMarkerSource{TraceSource::None, TraceSource::None};

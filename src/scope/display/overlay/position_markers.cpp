@@ -219,7 +219,7 @@ void Ovl_DrawPositionMarkers() {
         PaintWindowMarkers();
     for (const auto& [window, origin] : ShownStrips()) {
         GrMapWindow(window);
-        GrCopyArea(window, Gui_GcCopy, 0, 0, pixmap.width - origin.x, pixmap.height - origin.y, pixmap.id, origin.x,
+        GrCopyArea(window, StripCopyGc, 0, 0, pixmap.width - origin.x, pixmap.height - origin.y, pixmap.id, origin.x,
                    origin.y);
     }
 }

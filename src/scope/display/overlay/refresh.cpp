@@ -78,7 +78,6 @@ void FollowRollMode() {
 
 // A step's bits are cleared after its call: a request that the redraw raises for itself is already served by it.
 void Ovl_ServiceDisplayRefresh() {
-    Ovl_ServiceLevelLines();
     FollowRollMode();
     if (!OverlayRefreshBits.any()) return;
     for (const RefreshStep& step : Steps) {

@@ -124,5 +124,5 @@ void Ovl_DrawSpectrumLevelStrip() {
     Gui_FillBox(pixmap.id, Colour::ScreenBackground, {0, 0, pixmap.width, pixmap.height});
     Ovl_PaintSpectrumLevelMarker();
     GrMapWindow(geometry.strip);
-    GrCopyArea(geometry.strip, Gui_GcCopy, 0, 0, pixmap.width, pixmap.height, pixmap.id, 0, 0);
+    GrCopyArea(geometry.strip, StripCopyGc, 0, 0, pixmap.width, pixmap.height, pixmap.id, 0, 0);
 }

@@ -165,6 +165,17 @@ void Ovl_DrawTopMarkers() { Draw(Marks()); }
 void Ovl_EraseTopMarkers() { Restore(KeptGrid); }
 void Ovl_UpdateTopMarkers() { Keep(KeptGrid, Marks()); }
 
+void Ovl_DrawWindowTopMarkers(DrawableId window) {
+    if (!IsDrawn()) return;
+    for (const TopMark& mark : Marks())
+        if (mark.window == window) Paint(mark);
+}
+
+void Ovl_EraseWindowTopMarkers(DrawableId window) {
+    for (const GridBlock& block : KeptGrid)
+        if (block.window == window) Ovl_RestoreBlock(block);
+}
+
 void Ovl_DrawZoomTopMarkers() { Draw(ZoomMarks()); }
 void Ovl_EraseZoomTopMarkers() { Restore(KeptZoomGrid); }
 void Ovl_UpdateZoomTopMarkers() { Keep(KeptZoomGrid, ZoomMarks()); }
