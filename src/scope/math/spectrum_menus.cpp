@@ -94,6 +94,13 @@ void NoteLimit(float asked, float got, int entry) {
 
 std::string Hertz(float value) { return Fmt_SiValue(value, "Hz", 4); }
 
+// The selected trace, in the settings and in the edited state, which the cursors read.
+void SelectTrace(int trace) {
+    Settings.selectedTrace = static_cast<SpectrumTraceKind>(trace);
+    if (SpecEditState)
+        SpecEditState->selectedTrace = static_cast<std::uint8_t>(std::clamp(trace, 0, SpectrumTraceCount - 1));
+}
+
 // The RBW and the span/RBW ratio stand on two keys of the RBW menu, and each follows the other.
 constexpr int RatioKey = 3;
 void RedrawRbwKeys() {
@@ -115,6 +122,7 @@ bool Spec_ApplySettings(std::uint8_t bits) {
     if ((bits & SpecPlanAgain) && DisplayModeState == DisplayMode::Spectrum && !Hor_StepScale(0)) return false;
     // The edited grid follows settings that reached the record without the sampling plan, as a recalled setup's do.
     if (SpecEditState) Spec_ApplySampling(*SpecEditState, Settings);
+    SelectTrace(Index(Settings.selectedTrace));
     Acq_PlainPassAndWait(AcqJob::Spectrum);
     AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
     OverlayRefreshBits.raise(OverlayRefresh::SpectrumLevel);  // the level's row and the legend of the traces on
@@ -241,7 +249,7 @@ void Spec_SetTraceShown(int trace, bool on) {
 
 void Spec_ShowTrace(int trace, bool on) {
     if (trace < 0 || trace >= SpectrumTraceCount) return;
-    if (on) Settings.selectedTrace = static_cast<SpectrumTraceKind>(trace);
+    if (on) SelectTrace(trace);
     Spec_SetTraceShown(trace, on);
     Apply();
 }
@@ -251,12 +259,12 @@ void Spec_SelectTrace(int key) {
     if (trace < 0 || trace >= SpectrumTraceCount) return;
     const auto shown = [](int t) { return Settings.traceShown[static_cast<std::size_t>(t)] != 0; };
     const bool again = Index(Settings.selectedTrace) == trace;
-    Settings.selectedTrace = static_cast<SpectrumTraceKind>(trace);
+    SelectTrace(trace);
     if (again || !shown(trace)) Settings.traceShown[static_cast<std::size_t>(trace)] = !shown(trace);
     if (!shown(trace)) {
         int first = 0;
         while (first < SpectrumTraceCount && !shown(first)) ++first;
-        Settings.selectedTrace = static_cast<SpectrumTraceKind>(first < SpectrumTraceCount ? first : 0);
+        SelectTrace(first < SpectrumTraceCount ? first : 0);
     }
     Cursor_SetSource(static_cast<CursorSource>(Index(CursorSource::SpectrumNormal) + Index(Settings.selectedTrace)));
     Apply();
