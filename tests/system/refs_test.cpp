@@ -78,6 +78,20 @@ TEST(References, HidingByCommandHandsTheSelectionOn) {
     EXPECT_EQ(scpi.query("REF2:DISPlay?"), "OFF");
 }
 
+// Their SELect:REF shows and hides as REF:DISPlay does, but leaves no reference selected: the key of a shown
+// reference then keeps it shown.
+TEST(References, SelectingByTheirCommandLeavesNoneSelected) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel2:DISPlay ON");
+    scpi.set("SAVe:WAVEform CH1,REF1;:SAVe:WAVEform CH2,REF2");
+    scpi.set("SYSTem:MODe ALT1");
+    scpi.set("SELect:REF1 ON;:SELect:REF2 ON;:SELect:REF2 OFF");
+    EXPECT_EQ(scpi.query("SELect:REF2?"), "0");
+    scope.press("ref bmenu1");
+    EXPECT_EQ(scpi.query("SELect:REF1?"), "1");
+}
+
 TEST(References, ASavedReferenceTakesItsStepsAndOffsetsExactly) {
     Instrument scope;
     ScpiClient& scpi = scope.scpi();

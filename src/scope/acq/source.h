@@ -29,6 +29,7 @@ enum class TraceSource : std::int8_t {
     Bus2,
     AnalogView1,  // the analog views of the digital channels, only as the selected source
     AnalogView2,
+    Spectrum,  // the reference level of the spectrum view, only for the geometry of its marker
 };
 
 constexpr bool IsChannel(TraceSource source) { return source >= TraceSource::Ch1 && source <= TraceSource::Ch4; }

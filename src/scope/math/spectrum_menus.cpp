@@ -94,12 +94,35 @@ void NoteLimit(float asked, float got, int entry) {
 
 std::string Hertz(float value) { return Fmt_SiValue(value, "Hz", 4); }
 
+// The selected trace, in the settings and in the edited state, which the cursors read.
+void SelectTrace(int trace) {
+    Settings.selectedTrace = static_cast<SpectrumTraceKind>(trace);
+    if (SpecEditState)
+        SpecEditState->selectedTrace = static_cast<std::uint8_t>(std::clamp(trace, 0, SpectrumTraceCount - 1));
+}
+
+// The RBW and the span/RBW ratio stand on two keys of the RBW menu, and each follows the other.
+constexpr int RatioKey = 3;
+void RedrawRbwKeys() {
+    for (int key : {RatioKey, RbwKey}) Menu_RequestSideItemRedraw(key);
+}
+
+// The keys of the frequency menu whose values a change of one of them moves: the centre and the span move both ends,
+// and an end moves the centre, the span and the other end.
+constexpr std::array<std::array<int, 3>, 4> DependentFrequencyKeys{{{3, 4, 0}, {3, 4, 0}, {1, 2, 4}, {1, 2, 3}}};
+void RedrawFrequencyKeys(int key) {
+    for (int other : DependentFrequencyKeys[static_cast<std::size_t>(key - 1)])
+        if (other != 0) Menu_RequestSideItemRedraw(other);
+    Menu_RequestSideItemRedraw(key);
+}
+
 }  // namespace
 
 bool Spec_ApplySettings(std::uint8_t bits) {
     if ((bits & SpecPlanAgain) && DisplayModeState == DisplayMode::Spectrum && !Hor_StepScale(0)) return false;
     // The edited grid follows settings that reached the record without the sampling plan, as a recalled setup's do.
     if (SpecEditState) Spec_ApplySampling(*SpecEditState, Settings);
+    SelectTrace(Index(Settings.selectedTrace));
     Acq_PlainPassAndWait(AcqJob::Spectrum);
     AppPanelPaintFlags.raise(AppPanel::SpectrumInfo);
     OverlayRefreshBits.raise(OverlayRefresh::SpectrumLevel);  // the level's row and the legend of the traces on
@@ -121,7 +144,7 @@ SpecRange Spec_CenterRange() { return {0, MaxFrequency()}; }
 SpecRange Spec_SpanRange() { return {SpecMinSpan, MaxFrequency()}; }
 SpecRange Spec_StartRange() { return {-MaxFrequency() / 2, MaxFrequency() - SpecMinSpan / 2}; }
 SpecRange Spec_StopRange() { return {SpecMinSpan / 2, 1.5f * MaxFrequency()}; }
-SpecRange Spec_RbwRange() { return {1, MaxFrequency() / WindowPoints}; }
+SpecRange Spec_RbwRange() { return {1, SpecEditState ? SpecEditState->maxRbw : MaxFrequency() / WindowPoints}; }
 
 void Spec_SetCenterFrequency(float hertz) {
     Spec_SetCentre(Edit(), hertz);
@@ -174,6 +197,7 @@ void Spec_KnobRbwRatio(int count) {
     Spec_SetRbwRatio(Edit(), Settings.ratioIndex);
     Settings.rbw = Edit().rbw;
     ApplyGrid();
+    RedrawRbwKeys();
 }
 
 void Spec_SetRbw(float hertz) {
@@ -187,8 +211,8 @@ void Spec_SetManualRbw(float hertz) {
     Spec_SetRbw(hertz);
 }
 
-void Spec_KnobRbw(int count) {
-    if (!SpecEditState || count == 0) return;
+void Spec_KnobRbw(int count, int key) {
+    if (key != RbwKey || !SpecEditState || count == 0) return;
     if (Menu_ListKey() == RbwKey) {  // its presets
         const auto asked = static_cast<float>(Menu_StepEntryValue(count, RbwKey, Settings.rbw));
         if (asked != Settings.rbw) Spec_SetRbw(asked);
@@ -199,7 +223,7 @@ void Spec_KnobRbw(int count) {
     switch (Spec_StepRbw(*SpecEditState, rbw, -count)) {
     case 1: SpecLimitCode = SpecLimit::RbwUpper; return;
     case 2: SpecLimitCode = SpecLimit::RbwLower; return;
-    default: Spec_SetRbw(rbw);
+    default: Spec_SetRbw(rbw); RedrawRbwKeys();
     }
 }
 
@@ -225,7 +249,7 @@ void Spec_SetTraceShown(int trace, bool on) {
 
 void Spec_ShowTrace(int trace, bool on) {
     if (trace < 0 || trace >= SpectrumTraceCount) return;
-    if (on) Settings.selectedTrace = static_cast<SpectrumTraceKind>(trace);
+    if (on) SelectTrace(trace);
     Spec_SetTraceShown(trace, on);
     Apply();
 }
@@ -235,12 +259,12 @@ void Spec_SelectTrace(int key) {
     if (trace < 0 || trace >= SpectrumTraceCount) return;
     const auto shown = [](int t) { return Settings.traceShown[static_cast<std::size_t>(t)] != 0; };
     const bool again = Index(Settings.selectedTrace) == trace;
-    Settings.selectedTrace = static_cast<SpectrumTraceKind>(trace);
+    SelectTrace(trace);
     if (again || !shown(trace)) Settings.traceShown[static_cast<std::size_t>(trace)] = !shown(trace);
     if (!shown(trace)) {
         int first = 0;
         while (first < SpectrumTraceCount && !shown(first)) ++first;
-        Settings.selectedTrace = static_cast<SpectrumTraceKind>(first < SpectrumTraceCount ? first : 0);
+        SelectTrace(first < SpectrumTraceCount ? first : 0);
     }
     Cursor_SetSource(static_cast<CursorSource>(Index(CursorSource::SpectrumNormal) + Index(Settings.selectedTrace)));
     Apply();
@@ -442,6 +466,7 @@ void Spec_KnobFrequency(int count, int key) {
     if (asked == now) return;
     DeferKnobStep();
     SpecRangePresets[field].set(asked);
+    RedrawFrequencyKeys(key);
     NoteLimit(asked, FrequencyValues[field](), key - 1);
 }
 
@@ -466,7 +491,6 @@ SideMenuDef FrequencyMenu() {
 }
 
 // The key whose value the knob changes: the RBW itself once it is set by hand, else the span/RBW ratio.
-constexpr int RatioKey = 3;
 int RbwKnobKey() { return Settings.rbwManual ? RbwKey : RatioKey; }
 
 // Automatic and manual RBW in turn; the knob goes to the key of the new mode.
@@ -506,7 +530,7 @@ SideMenuDef BandwidthMenu() {
             {.label = N_("RBW"),
              .value = Spec_RbwText,
              .greyed = [] { return !Settings.rbwManual; },
-             .knob = Spec_KnobRbw,
+             .knob = [](int count) { Spec_KnobRbw(count, RbwKey); },
              .entry = &RbwEntry},
             {.label = N_("Span/RBW"),
              .value = SpanToRbwText,

@@ -55,8 +55,9 @@ void Spec_SetRbw(float hertz);
 void Spec_SetManualRbw(float hertz);
 // The knob of the span/RBW ratio while the RBW is automatic: one ratio a turn, a positive count to the wider RBW.
 void Spec_KnobRbwRatio(int count);
-// The RBW a step of the grid's decimation finer (a positive count) or wider; at an end the limit message is noted.
-void Spec_KnobRbw(int count);
+// The knob on the RBW key (2) of the RBW menu: the RBW a step of the grid's decimation finer (a positive count) or
+// wider; at an end the limit message is noted. Other keys: nothing.
+void Spec_KnobRbw(int count, int key);
 // A knob step of frequency key 1..4: centre, span, start or stop.
 void Spec_KnobFrequency(int count, int key);
 void Spec_SetWindow(int window);

@@ -18,6 +18,12 @@ struct FftObject;
 // edit; the acquisition thread's settings pass takes the edited grid over into the live state.
 inline std::unique_ptr<SpectrumState> SpecLiveState;
 inline std::unique_ptr<SpectrumState> SpecEditState;
+
+// The trace that the view selects, as edited: the cursors read it and it is drawn on top.
+inline SpectrumTraceKind Spec_GetEditSelectedTrace() {
+    return static_cast<SpectrumTraceKind>(
+        std::min<int>(Spec_GetSelectedTrace(SpecEditState.get()), SpectrumTraceCount - 1));
+}
 // The live state's grid as the last restart of the traces began it: the grid of the held traces of a stop.
 inline std::unique_ptr<SpectrumState> SpecStoppedState;
 

@@ -53,8 +53,3 @@ static_assert(offsetof(SpectrumSettingsRecord, unit) == 17 && offsetof(SpectrumS
 static_assert(offsetof(SpectrumSettingsRecord, centre) == 28);
 
 inline SpectrumSettingsRecord SpectrumSettings;
-
-// The trace that the view selects, as edited: the cursors read it and it is drawn on top.
-inline SpectrumTraceKind Spec_GetEditSelectedTrace() {
-    return std::min(SpectrumSettings.selectedTrace, SpectrumTraceKind::Average);
-}

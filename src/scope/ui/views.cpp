@@ -27,6 +27,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_menus.h"
+#include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_screen.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/seams/app_hooks.h"
@@ -259,6 +260,7 @@ void Menu_PrepareSpectrumSettings() {
     // A hidden selected trace stays selected; only a value that names no trace is replaced.
     if (Index(SpectrumSettings.selectedTrace) >= SpectrumTraceCount)
         SpectrumSettings.selectedTrace = static_cast<SpectrumTraceKind>(FirstShownSpectrumTrace());
+    if (SpecEditState) SpecEditState->selectedTrace = static_cast<std::uint8_t>(Index(SpectrumSettings.selectedTrace));
     Cursor_SetSource(Nth(CursorSource::SpectrumNormal, Index(SpectrumSettings.selectedTrace)));
     SearchForPeaks();
 }

@@ -275,7 +275,8 @@ TEST_F(Overlays, TheSearchLevelsAreThoseOfItsSourceAndType) {
     SearchSettings = {};
 }
 
-// The legend of four traces lies beyond an arrow's foot and under a tag; the strip under the time window is shorter.
+// The legend of four traces lies beyond an arrow's foot and under a tag, but on a tag so low in the strip that the
+// window would cut it off; the strip under the time window is shorter.
 TEST_F(Overlays, TheSpectrumLevelMarkerTakesTheFormOfWhereTheLevelLies) {
     constexpr GrPixel Amber = ToPixel(Colour::Spectrum);
     struct Case {
@@ -287,6 +288,7 @@ TEST_F(Overlays, TheSpectrumLevelMarkerTakesTheFormOfWhereTheLevelLies) {
     for (const auto& [split, position, rim, legendEdge, beyondLegend] : {
              Case{0, 100, {3, 12}, {10, 60}, {10, 61}},
              Case{0, 0, {0, 200}, {10, 247}, {10, 248}},
+             Case{0, -90, {0, 380}, {10, 333}, {10, 332}},
              Case{0, -100, {3, 385}, {10, 338}, {10, 337}},
              Case{1, -100, {3, 305}, {10, 259}, {10, 258}},
          }) {

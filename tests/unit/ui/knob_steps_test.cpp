@@ -14,7 +14,10 @@
 #include "scope/hw/presence.h"
 #include "scope/la/la_layout.h"
 #include "scope/la/la_move.h"
+#include "scope/math/spectrum_menus.h"
+#include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/math/spectrum_state.h"
 #include "scope/measure/measure_menus.h"
 #include "scope/measure/measure_settings.h"
 #include "scope/search/search_settings.h"
@@ -168,6 +171,45 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
     Turn(SideMenu::SpectrumAmplitude, 3, SpectrumSettings.position, {{-1, 76}, {-1, 77}, {-16, 95}});
     DisplayModeState = mode;
     EXPECT_EQ(Hor_GetDeferredAction(), DeferredAction::Spectrum);
+}
+
+// A knob step of one value of the spectrum's grid repaints the keys whose values it moved with it: the centre and the
+// span move both ends, an end moves the centre, the span and the other end; the RBW and its ratio follow each other.
+TEST_F(KnobSteps, SpectrumGridStepsRepaintTheKeysTheyMove) {
+    Spec_InitLiveState();
+    const SideMenu side = MenuState.side;
+    MenuState.side = SideMenu::SpectrumFrequency;
+    const auto bits = [](std::initializer_list<int> keys) {
+        std::uint32_t mask = 0;
+        for (int key : keys) mask |= 1u << (key - 1);
+        return mask;
+    };
+    struct Case {
+        int key;
+        std::uint32_t repainted;
+    };
+    for (const auto& [key, repainted] : {Case{1, bits({1, 3, 4})}, Case{2, bits({2, 3, 4})},
+                                         Case{3, bits({1, 2, 3, 4})}, Case{4, bits({1, 2, 3, 4})}}) {
+        SpectrumSettings.centre = SpecEditState->centre = 10e6f;
+        MenuRequestState.sideItemRedrawMask = 0;
+        Spec_KnobFrequency(-1, key);
+        EXPECT_EQ(MenuRequestState.sideItemRedrawMask, repainted) << key;
+    }
+
+    MenuState.side = SideMenu::SpectrumBandwidth;
+    SpectrumSettings.rbwManual = 1;
+    MenuRequestState.sideItemRedrawMask = 0;
+    Spec_KnobRbw(1, 3);  // only the RBW key's knob steps the RBW
+    EXPECT_EQ(MenuRequestState.sideItemRedrawMask, 0u);
+    const float rbw = SpectrumSettings.rbw;
+    Spec_KnobRbw(1, 2);
+    EXPECT_LT(SpectrumSettings.rbw, rbw);
+    EXPECT_EQ(MenuRequestState.sideItemRedrawMask, bits({2, 3}));
+
+    MenuState.side = side;
+    SpecLiveState.reset();
+    SpecEditState.reset();
+    SpecStoppedState.reset();
 }
 
 // The generator module's level code on its calibration page moves one code an event, within 3..127 or, in the

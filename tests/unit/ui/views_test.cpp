@@ -211,12 +211,15 @@ TEST_F(Views, TheSpectrumViewPutsTheCursorsOnTheSelectedTrace) {
         {7, {0, 0, 0, 0}, Normal},
     };
     const SpectrumSettingsRecord spectrum = SpectrumSettings;
+    Spec_InitLiveState();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected);
         SpectrumSettings.selectedTrace = static_cast<SpectrumTraceKind>(c.selected);
         SpectrumSettings.traceShown = c.shown;
+        SpecEditState->selectedTrace = static_cast<std::uint8_t>((Index(c.expected) + 1) % SpectrumTraceCount);
         Menu_EnterSpectrumView();
         EXPECT_EQ(SpectrumSettings.selectedTrace, c.expected);
+        EXPECT_EQ(Spec_GetEditSelectedTrace(), c.expected);  // the edited state follows
         EXPECT_EQ(ActiveCursorSet->source, Nth(CursorSource::SpectrumNormal, Index(c.expected)));
         Menu_LeaveSpectrumView();
     }

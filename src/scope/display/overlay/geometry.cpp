@@ -88,6 +88,7 @@ int PositionOf(TraceSource source) {
         const WaveformHeader& header = ClampedAt(RefRecords, ReferenceOf(source));
         return header.verticalPosition + header.verticalAdjustment;
     }
+    if (source == TraceSource::Spectrum) return SpectrumSettings.position;
     if (source != TraceSource::Math) return 0;
     return MathSettings.type == MathType::Fft ? MathSettings.fftPosition : MathSettings.position;
 }
@@ -150,8 +151,6 @@ TraceGeometry Ovl_GetTraceGeometry(TraceSource source) {
     }
     return geometry;
 }
-
-TraceGeometry Ovl_GetSpectrumGeometry() { return GeometryAt(SpectrumSettings.position, TraceSource::None); }
 
 int Ovl_PlaceTopMarkerPlain(int position, int centre, TopMarker entry) {
     Cursor_UpdateLayoutIndex();

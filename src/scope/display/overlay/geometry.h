@@ -76,8 +76,6 @@ struct TraceGeometry {
 };
 
 TraceGeometry Ovl_GetTraceGeometry(TraceSource source);
-// The same for the reference level of the spectrum view.
-TraceGeometry Ovl_GetSpectrumGeometry();
 
 // Pixels per display point across each kind of window, by the cursors' WindowKind: a thousand points span a window,
 // and the columns of the XY plot are points themselves.

@@ -91,11 +91,14 @@ PlacedMarker PlaceMarker(int row, bool split) {
     return {MarkerForm::Down, legend ? 393 : row};
 }
 
-void Ovl_PaintSpectrumMarker(const TraceGeometry& geometry) {
+}  // namespace
+
+// The marker at `row` of the strip, already within the rows of the position markers, and the legend beside it.
+void Ovl_PaintSpectrumMarker(int row) {
     const bool split = Disp_IsSplitView();
-    const auto [form, row] = PlaceMarker(Ovl_GetElementGeometry(OverlayElement::PositionRow, geometry.row), split);
+    const auto [form, placedRow] = PlaceMarker(row, split);
     const MarkerShape& shape = ClampedAt(split ? SplitShapes : FullShapes, Index(form));
-    const auto placed = [row](GrXy point) { return GrXy{point.x, row + point.y}; };
+    const auto placed = [placedRow](GrXy point) { return GrXy{point.x, placedRow + point.y}; };
 
     std::array<GrXy, 5> corners{};
     std::ranges::transform(shape.corners, corners.begin(), placed);
@@ -104,22 +107,22 @@ void Ovl_PaintSpectrumMarker(const TraceGeometry& geometry) {
 
     GrXy legend = placed(shape.legend);
     if (form == MarkerForm::Down) legend.y -= LegendHeight() - 2;
-    // A legend under a tag low in the strip would be cut off at its bottom: it stands on the tag instead.
-    if (form == MarkerForm::Tag && legend.y + LegendHeight() > geometry.lowestRow + 6)
-        legend.y = row - 6 - LegendHeight() + 1;
+    // The strip window ends a few rows below the lowest marker: a legend under a tag low in the strip would be cut off
+    // at its bottom, so it stands on the tag instead.
+    const int lowestRow = Ovl_GetTraceGeometry(TraceSource::Spectrum).lowestRow;
+    if (form == MarkerForm::Tag && legend.y + LegendHeight() > lowestRow + 6)
+        legend.y = placedRow - 6 - LegendHeight() + 1;
     PaintLegend(legend);
 }
-
-}  // namespace
 
 int Ovl_CountSpectrumTraces() { return static_cast<int>(std::ranges::count(SpectrumSettings.traceShown, 1)); }
 
 // At the row of the spectrum's reference level.
-void Ovl_PaintSpectrumLevelMarker() { Ovl_PaintSpectrumMarker(Ovl_GetSpectrumGeometry()); }
+void Ovl_PaintSpectrumLevelMarker() { Ovl_PaintSpectrumMarker(Ovl_PositionRow(TraceSource::Spectrum)); }
 
 void Ovl_DrawSpectrumLevelStrip() {
     if (DisplayModeState != DisplayMode::Spectrum) return;
-    const TraceGeometry geometry = Ovl_GetSpectrumGeometry();
+    const TraceGeometry geometry = Ovl_GetTraceGeometry(TraceSource::Spectrum);
     const GrWindowInfo pixmap = GrGetWindowInfo(MarkerStripPixmap);
     Gui_FillBox(pixmap.id, Colour::ScreenBackground, {0, 0, pixmap.width, pixmap.height});
     Ovl_PaintSpectrumLevelMarker();

@@ -2,7 +2,9 @@
 #pragma once
 
 void Ovl_DrawSpectrumLevelStrip();
-// Paints the tag and its legend into the strip's pixmap.
+// Paints the tag and its legend into the strip's pixmap, at the row of the reference level.
 void Ovl_PaintSpectrumLevelMarker();
+// The same at a given row of the strip, within the rows of the position markers.
+void Ovl_PaintSpectrumMarker(int row);
 
 int Ovl_CountSpectrumTraces();

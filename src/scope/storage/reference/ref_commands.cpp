@@ -61,6 +61,20 @@ void SetDisplay(RemoteInterface& remote) {
     Finish();
 }
 
+// As SetDisplay, but as their programs expect it leaves no reference selected: the reference menu starts over.
+void SelectReference(RemoteInterface& remote) {
+    const int reference = ScpiCmd_Index(remote);
+    if (SetRefused(remote, false)) return;
+    const bool on = Scpi_GetSwitchParam(remote);
+    if (on != RefShown(reference)) {
+        MenuKeyState[BottomMenu::Reference].selectedKey = on ? 0 : reference + 1;
+        MenuState.pendingSide = SideMenu::Ref1 + reference;
+        Ref_SelectToggle(reference);
+        MenuKeyState[BottomMenu::Reference] = {};
+    }
+    Finish();
+}
+
 void SetHorizontalPosition(RemoteInterface& remote) {
     const int reference = ScpiCmd_Index(remote);
     if (SetRefused(remote, true)) return;
@@ -187,7 +201,7 @@ ScpiCommands ScpiCmd_ReferenceCommands() {
          .header = ReplyHeader::InAlternativeSets,
          .takes = {SwitchParam},
          .guard = RefuseEmpty,
-         .set = SetDisplay,
+         .set = SelectReference,
          .query = [](RemoteInterface& remote) { Scpi_ReplyInteger(remote, RefShown(ScpiCmd_Index(remote)) ? 1 : 0); }},
         ValueRow({.path = "REF<1-4>:TIMebase:POSition|REF<1-4>:HORizontal:POSition",
                   .id = 184,
