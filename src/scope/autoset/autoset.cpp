@@ -32,6 +32,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/horizontal/scale.h"
 #include "scope/hw/display_images.h"
+#include "scope/hw/trigger_registers.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/seams/la_hooks.h"
@@ -61,9 +62,8 @@ constexpr int SearchTimebase = 21;  // 10 ms/div: long enough for the slowest si
 constexpr int MaxCycles = 20;
 constexpr int StartScale = 7;  // 100 mV/div
 constexpr double CycleSpan = 1.0526316;
-constexpr int FastestCountedTimebase = 6;  // 100 ns/div
-constexpr auto SearchSettle = 50ms;        // after the acquisition stops, and before each look
-constexpr auto CouplingSettle = 100ms;     // after a change of coupling
+constexpr auto SearchSettle = 50ms;     // after the acquisition stops, and before each look
+constexpr auto CouplingSettle = 100ms;  // after a change of coupling
 // Periods that ten divisions must hold: in the final picture, and in each window of a split screen.
 constexpr double ShownPeriods = 2.1;
 constexpr double WindowPeriods = 2;
@@ -215,19 +215,29 @@ void Autoset_SetEdgeTriggerDefaults(TriggerSettings& record) {
     record.holdoff = MinTriggerTime;
 }
 
-void Autoset_TriggerOnChannel(int channel, int level) {
-    const auto source = static_cast<TriggerSource>(channel);
-    Autoset_SetEdgeTriggerDefaults(Trigger);
-    Trigger.source = source;
+// The level goes into the working record, where the knob would put it, and is kept within what the scale shows.
+void StoreNormalisedLevel(TriggerSource source, int level) {
     Trig_StoreLevel(source, LevelKind::Main, static_cast<float>(level));
     Trig_StepLevel(0, source);
+}
+
+void Autoset_TriggerOnChannel(int channel, int level) {
+    const auto source = static_cast<TriggerSource>(channel);
     if (!Disp_IsSplitLayout()) {
-        Trig_ApplyAll();
+        Trigger.source = source;
+        Autoset_SetEdgeTriggerDefaults(Trigger);
+        StoreNormalisedLevel(source, level);
+        Trig_ApplyType(SharedTriggerSlot, Trigger);
     } else {
-        // Each window of a split screen triggers by its own slot.
+        // Each window of a split screen triggers by its own record and slot; the working record follows it.
+        TriggerSettings& own = TriggerChannelRecords[static_cast<std::size_t>(channel)];
+        Autoset_SetEdgeTriggerDefaults(own);
+        own.source = source;
+        Trigger = own;
+        StoreNormalisedLevel(source, level);
         Trig_RebuildDerived();
-        TriggerChannelRecords[static_cast<std::size_t>(channel)] = Trigger;
-        Trig_ApplyType(channel, Trigger);
+        own = Trigger;  // with the level just stored
+        Trig_ApplyType(channel, own);
     }
     Autoset_AwaitSettingsPass();
 }
@@ -417,13 +427,13 @@ void CountSlowSignal(int ch) {
     search.hfRejectNeeded = true;
     Trigger.noiseReject = 0;
     Trigger.coupling = TriggerCoupling::HfReject;
-    Trig_ApplyAll();
+    Trig_WriteCoupling(SharedTriggerSlot, Trigger);
     Autoset_AwaitSettingsPass();
     platform::Sleep(CountSettle);
     search.frequency = Hor_ReadFrequencyCounter(CounterRead::ValueOnly);
     Trigger.noiseReject = 1;
     Trigger.coupling = TriggerCoupling::Dc;
-    Trig_ApplyAll();
+    Trig_WriteCoupling(SharedTriggerSlot, Trigger);
     Autoset_AwaitSettingsPass();
 }
 
@@ -438,11 +448,11 @@ struct SearchRun {
 };
 
 // One look at an AC-coupled channel's last acquisition, and the scale it asks for. True when that changed a setting.
-bool EvaluateAcAndApply(int ch, Flags<AutosetOption> options) {
+bool Autoset_EvaluateAc(int ch, Flags<AutosetOption> options) {
     ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
     const int scale = Channels[static_cast<std::size_t>(ch)].scaleIndex;
     NoteAcLevels(ch);
-    const AcStep step = Autoset_EvaluateAc(scale, ExtremesOf(ch), LimitsOf(ch));
+    const AcStep step = Autoset_JudgeAcLevels(scale, ExtremesOf(ch), LimitsOf(ch));
     search.judgement = step.judgement;
     if (!options.test(AutosetOption::Vertical)) return false;
     if (step.judgement == LevelJudgement::Spans && FineScales() && AutosetState.fitMode == FitMode::AcPriority) {
@@ -481,7 +491,7 @@ void SearchEachChannelInTurn(unsigned start, const SearchRun& run, Evaluation ev
 // Scales the AC-coupled channels until their signals fill the screen, and counts their frequencies.
 void Autoset_AcSearch(unsigned start, const SearchRun& run) {
     if (run.verticalOnly()) {
-        return SearchEachChannelInTurn(start, run, EvaluateAcAndApply, &ChannelSearch::acVerdict);
+        return SearchEachChannelInTurn(start, run, Autoset_EvaluateAc, &ChannelSearch::acVerdict);
     }
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
@@ -508,12 +518,11 @@ void Autoset_AcSearch(unsigned start, const SearchRun& run) {
             lastFrequency = search.frequency;
         }
         // The timebase that would show the signal: ten divisions that hold too many periods do not count them.
-        const int shown = Autoset_TimebaseForFrequency(CycleSpan, lastFrequency, FastestCountedTimebase,
-                                                       AutosetState.maxTimebaseIndex);
+        const int shown = Autoset_TimebaseForFrequency(CycleSpan, lastFrequency, false);
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
-            if (search.changed) search.changed = EvaluateAcAndApply(ch, run.options);
+            if (search.changed) search.changed = Autoset_EvaluateAc(ch, run.options);
             if (search.changed) {
                 search.settle = Settle::Changed;
             } else if (search.settle > Settle::Changed) {
@@ -561,11 +570,24 @@ std::optional<int> Autoset_PositionForScale(int ch, int index) {
     return static_cast<int>(position);
 }
 
+// The channel's scale index moved by `steps`, which may be negative, within the scales its input has.
+int Autoset_OffsetScaleIndex(int ch, int steps) {
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    return std::clamp(settings.scaleIndex + steps, 0, Chan_GetMaxScaleIndex(settings));
+}
+
+// The channel's position moved by `shift` codes, within the limit of its present scale.
+int Autoset_ShiftPosition(int ch, int shift) {
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    const int limit = Chan_PositionLimit(settings);
+    return std::clamp(settings.position + shift, -limit, limit);
+}
+
 // A more sensitive scale by up to `steps`, keeping the voltage at the centre where the position allows it. True when
 // the scale changed.
-bool StepScaleKeepingCentre(int ch, int steps, const ScaleLimits& limits) {
+bool StepScaleKeepingCentre(int ch, int steps) {
     const int now = Channels[static_cast<std::size_t>(ch)].scaleIndex;
-    int scale = std::clamp(now + steps, limits.lowest, limits.highest);
+    int scale = Autoset_OffsetScaleIndex(ch, steps);
     while (scale < now && !Autoset_PositionForScale(ch, scale)) ++scale;
     if (scale == now) return false;
     const int position = *Autoset_PositionForScale(ch, scale);
@@ -575,33 +597,34 @@ bool StepScaleKeepingCentre(int ch, int steps, const ScaleLimits& limits) {
 }
 
 // Moves the channel as the step asks. True when its scale or position changed.
-bool ApplyDcStep(int ch, const DcStep& step, const ScaleLimits& limits) {
+bool ApplyDcStep(int ch, const DcStep& step) {
     const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    const int position = step.laterSteps != 0 ? Autoset_ShiftPosition(ch, step.centreShift) : step.position;
     bool changed = false;
     if (step.scale != settings.scaleIndex) {
         SetScale(ch, step.scale);
         changed = true;
     }
-    if (step.position != settings.position && (changed || std::abs(step.position - settings.position) > 1)) {
-        SetPosition(ch, step.position);
+    if (position != settings.position && (changed || std::abs(position - settings.position) > 1)) {
+        SetPosition(ch, position);
         changed = true;
     }
-    if (step.laterSteps != 0 && StepScaleKeepingCentre(ch, step.laterSteps, limits)) changed = true;
+    if (step.laterSteps != 0 && StepScaleKeepingCentre(ch, step.laterSteps)) changed = true;
     return changed;
 }
 
 // With DC coupling again: scale and position so that the whole signal and its DC level are in view.
 // One look at a DC-coupled channel's last acquisition, and the scale and position it asks for. True when that changed
 // a setting.
-bool EvaluateDcAndApply(int ch, Flags<AutosetOption> options) {
+bool Autoset_EvaluateDc(int ch, Flags<AutosetOption> options) {
     ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
     const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
     NoteDcLevels(ch);
     const ScaleLimits limits = LimitsOf(ch);
-    const DcStep step = Autoset_EvaluateDc(settings.scaleIndex, settings.position, ExtremesOf(ch), limits,
-                                           Chan_PositionLimit(settings));
+    const DcStep step = Autoset_JudgeDcLevels(settings.scaleIndex, settings.position, ExtremesOf(ch), limits,
+                                              Chan_PositionLimit(settings));
     search.judgement = step.judgement;
-    return options.test(AutosetOption::Vertical) && ApplyDcStep(ch, step, limits);
+    return options.test(AutosetOption::Vertical) && ApplyDcStep(ch, step);
 }
 
 bool IsTerminated(int ch) { return Channels[static_cast<std::size_t>(ch)].impedance == Impedance::Ohm50; }
@@ -649,15 +672,14 @@ void JudgeOther(ChannelSearch& search, int timebase) {
 void Autoset_DcSearch(unsigned start, const SearchRun& run) {
     CoupleForDcSearch(start);
     if (run.verticalOnly()) {
-        return SearchEachChannelInTurn(start, run, EvaluateDcAndApply, &ChannelSearch::dcVerdict);
+        return SearchEachChannelInTurn(start, run, Autoset_EvaluateDc, &ChannelSearch::dcVerdict);
     }
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
         const int k = DcTriggerChannel(mask);
         ChannelSearch& triggered = Search[static_cast<std::size_t>(k)];
         Autoset_TriggerOnChannel(k, Autoset_TriggerLevelFor(k));
-        const int timebase = Autoset_TimebaseForFrequency(CycleSpan, triggered.frequency, FastestCountedTimebase,
-                                                          AutosetState.maxTimebaseIndex);
+        const int timebase = Autoset_TimebaseForFrequency(CycleSpan, triggered.frequency, false);
         platform::Sleep(SearchSettle);
         Autoset_AcquireFresh(start);
         if (IsTerminated(k)) {
@@ -667,7 +689,7 @@ void Autoset_DcSearch(unsigned start, const SearchRun& run) {
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
-            if (search.changed) search.changed = EvaluateDcAndApply(ch, run.options);
+            if (search.changed) search.changed = Autoset_EvaluateDc(ch, run.options);
             if (search.changed) {
                 search.settle = Settle::Changed;
                 continue;
@@ -848,7 +870,7 @@ void SetUpWindow(int channel, Flags<AutosetOption> options) {
     const auto slot = static_cast<std::size_t>(channel);
     if (options.test(AutosetOption::Horizontal)) {
         const float hertz = Search[static_cast<std::size_t>(trigger)].frequency;
-        const int index = Autoset_TimebaseForFrequency(WindowPeriods, hertz, 0, AutosetState.maxTimebaseIndex);
+        const int index = Autoset_TimebaseForFrequency(WindowPeriods, hertz, true);
         if (index != WindowTimebases[slot].index) Hor_StepScale(index - WindowTimebases[slot].index);
     }
     Hor_SetPosition(WindowTimebases[slot], HorizontalRecords[slot], 0, channel);
@@ -952,7 +974,7 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     // A full autoset shows a little more than two periods; autoranging keeps two.
     const double periods = options.test(AutosetOption::Full) ? ShownPeriods : WindowPeriods;
     const int timebase = options.test(AutosetOption::Horizontal)
-                             ? Autoset_TimebaseForFrequency(periods, frequency, 0, AutosetState.maxTimebaseIndex)
+                             ? Autoset_TimebaseForFrequency(periods, frequency, true)
                              : saved.timebase;
     Acquire = saved.acquire;
     Menu_UpdateTimebaseLimits();
