@@ -33,6 +33,7 @@
 #include "scope/horizontal/scale.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/trigger_registers.h"
+#include "scope/hw/volts_per_div.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/seams/la_hooks.h"
@@ -79,34 +80,44 @@ std::atomic<bool> UndoDropped{false};
 // What the search keeps of each channel.
 enum class Settle : std::int8_t { New = -1, Changed, Settled, FrequencyKnown };
 
-// A level of a channel's signal in volts from 0 V: the screen's edge while the signal went beyond it, or measured. A
-// measured level stays when a later look finds that side beyond the edge.
-struct SignalLevel {
-    enum class State : std::uint8_t { None, Edge, Measured };
-    float volts = 0;
-    State state = State::None;
+// How a level of a set was found: the screen's edge while the signal went beyond it, or measured. A measured level
+// stays when a later look finds that side beyond the edge.
+enum class LevelState : std::uint8_t { None, Edge, Measured };
 
-    void measure(float v) { *this = {v, State::Measured}; }
-    void clip(float edge) {
-        if (state != State::Measured) *this = {edge, State::Edge};
-    }
+// The levels of a channel's signal in volts from 0 V that the search found at one coupling, with the scale and the
+// position of the look that found them. Autoranging marks a side beyond the screen with ClippedLevel.
+struct AutosetLevelSet {
+    float low = 0;
+    float high = 0;
+    int scale = 0;
+    int position = 0;
+    LevelState highState = LevelState::None;
+    LevelState lowState = LevelState::None;
 };
-// The levels that the AC and the DC search found, each at its own coupling.
-struct LevelSet {
-    SignalLevel high, low;
-};
-struct ChannelSearch {
+constexpr float ClippedLevel = 30000;
+
+void MeasureLevel(float& level, LevelState& state, float volts) {
+    level = volts;
+    state = LevelState::Measured;
+}
+void ClipLevel(float& level, LevelState& state, float edge) {
+    if (state == LevelState::Measured) return;
+    level = edge;
+    state = LevelState::Edge;
+}
+
+struct AutosetChannelResult {
+    AutosetLevelSet ac, dc;
+    float frequency = -1;
     AutosetVerdict acVerdict = AutosetVerdict::NotSearched;
     AutosetVerdict dcVerdict = AutosetVerdict::NotSearched;
-    float frequency = -1;
     Settle settle = Settle::New;
     bool changed = true;          // the last evaluation changed a setting
     bool fineDone = false;        // the AC search gave it its fine scale, which it does once a run
     bool hfRejectNeeded = false;  // a slow, small signal: the trigger counts it only without its noise
     LevelJudgement judgement = LevelJudgement::Spans;
-    LevelSet ac, dc;
 };
-std::array<ChannelSearch, MaxChannels> Search;
+std::array<AutosetChannelResult, MaxChannels> ChannelResults;
 
 ScaleLimits LimitsOf(int channel) {
     return {.lowest = AutosetState.minSearchScale,
@@ -162,34 +173,51 @@ float VoltsOf(int channel, int code) {
     return static_cast<float>(code - Channels[static_cast<std::size_t>(channel)].position) * VoltsPerCode(channel);
 }
 
+// The look's scale and position go with the levels it found.
+void NoteLook(AutosetLevelSet& set, int channel) {
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
+    set.scale = settings.scaleIndex;
+    set.position = settings.position;
+}
+
 // With AC coupling a side beyond the screen counts as its edge.
 void NoteAcLevels(int channel) {
     const ChannelExtremes e = ExtremesOf(channel);
-    LevelSet& set = Search[static_cast<std::size_t>(channel)].ac;
-    e.maxClipped() ? set.high.clip(VoltsOf(channel, FastLevelRange)) : set.high.measure(VoltsOf(channel, e.max));
-    e.minClipped() ? set.low.clip(VoltsOf(channel, -FastLevelRange)) : set.low.measure(VoltsOf(channel, e.min));
+    AutosetLevelSet& set = ChannelResults[static_cast<std::size_t>(channel)].ac;
+    if (e.maxClipped()) {
+        ClipLevel(set.high, set.highState, VoltsOf(channel, FastLevelRange));
+    } else {
+        MeasureLevel(set.high, set.highState, VoltsOf(channel, e.max));
+    }
+    if (e.minClipped()) {
+        ClipLevel(set.low, set.lowState, VoltsOf(channel, -FastLevelRange));
+    } else {
+        MeasureLevel(set.low, set.lowState, VoltsOf(channel, e.min));
+    }
+    NoteLook(set, channel);
 }
 
 // With DC coupling a side counts as the edge only when it went beyond that edge and the other side did not as well:
 // a signal wholly above or below the screen tells nothing of the far side.
 void NoteDcLevels(int channel) {
     const ChannelExtremes e = ExtremesOf(channel);
-    LevelSet& set = Search[static_cast<std::size_t>(channel)].dc;
+    AutosetLevelSet& set = ChannelResults[static_cast<std::size_t>(channel)].dc;
     if (!e.maxClipped()) {
-        set.high.measure(VoltsOf(channel, e.max));
+        MeasureLevel(set.high, set.highState, VoltsOf(channel, e.max));
     } else if (e.max == OverRangeMark && e.min != OverRangeMark) {
-        set.high.clip(VoltsOf(channel, FastLevelRange));
+        ClipLevel(set.high, set.highState, VoltsOf(channel, FastLevelRange));
     }
     if (!e.minClipped()) {
-        set.low.measure(VoltsOf(channel, e.min));
+        MeasureLevel(set.low, set.lowState, VoltsOf(channel, e.min));
     } else if (e.min == UnderRangeMark && e.max != UnderRangeMark) {
-        set.low.clip(VoltsOf(channel, -FastLevelRange));
+        ClipLevel(set.low, set.lowState, VoltsOf(channel, -FastLevelRange));
     }
+    NoteLook(set, channel);
 }
 
-const LevelSet& LevelsOf(int channel) {
-    const ChannelSearch& search = Search[static_cast<std::size_t>(channel)];
-    return Channels[static_cast<std::size_t>(channel)].coupling == Coupling::Ac ? search.ac : search.dc;
+AutosetLevelSet& LevelsOf(int channel) {
+    AutosetChannelResult& result = ChannelResults[static_cast<std::size_t>(channel)];
+    return Channels[static_cast<std::size_t>(channel)].coupling == Coupling::Ac ? result.ac : result.dc;
 }
 
 void SetScale(int channel, int scale) {
@@ -242,15 +270,34 @@ void Autoset_TriggerOnChannel(int channel, int level) {
     Autoset_AwaitSettingsPass();
 }
 
-// In codes from 0 V at the channel's present scale, between the levels of its coupling.
+}  // namespace
+
+// In codes from 0 V at the channel's present scale, between the levels of its coupling. A side that autoranging marked
+// as beyond the screen gives a level inside the other one.
 int Autoset_TriggerLevelFor(int channel) {
-    const LevelSet& set = LevelsOf(channel);
+    const AutosetLevelSet& set = LevelsOf(channel);
     const float perCode = VoltsPerCode(channel);
-    const auto code = [perCode](const SignalLevel& level) {
-        return int{SaturateCast<std::int16_t>(level.volts / perCode)};
+    const auto code = [perCode](float volts) -> std::optional<int> {
+        if (std::abs(volts) == ClippedLevel) return std::nullopt;
+        return int{SaturateCast<std::int16_t>(volts / perCode)};
     };
     return Autoset_TriggerLevel(code(set.high), code(set.low));
 }
+
+void Autoset_NoteRangedLevels(int channel, ChannelExtremes extremes, int scale, int position) {
+    AutosetLevelSet& set = LevelsOf(channel);
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
+    const float perCode = Hw_VoltsPerDivFine(scale, settings.finePercent) / PixelsPerDivision;
+    const auto volts = [&](bool clipped, int code) {
+        return clipped ? ClippedLevel : static_cast<float>(code - position) * perCode;
+    };
+    set.scale = scale;
+    set.position = position;
+    set.high = volts(extremes.maxClipped(), extremes.max);
+    set.low = volts(extremes.minClipped(), extremes.min);
+}
+
+namespace {
 
 // A reading of the period counter. Without the wide search, whose trigger ignores the noise, a second one too, and
 // the lower of the two: a trigger on noise counts too fast.
@@ -328,7 +375,7 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     unsigned dcMask = 0;
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
-        Search[static_cast<std::size_t>(channel)] = {};
+        ChannelResults[static_cast<std::size_t>(channel)] = {};
         if (!HasChannel(mask, channel) || !settings.display) continue;
         if (settings.coupling != Coupling::Ac || settings.impedance != Impedance::OneMegohm)
             dcMask |= ChannelBit(channel);
@@ -342,8 +389,8 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
             settings.bandwidthLimit = 0;
             settings.expandCenter = 0;
         }
-        Search[static_cast<std::size_t>(channel)].acVerdict = AutosetVerdict::Searching;
-        Search[static_cast<std::size_t>(channel)].dcVerdict = AutosetVerdict::Searching;
+        ChannelResults[static_cast<std::size_t>(channel)].acVerdict = AutosetVerdict::Searching;
+        ChannelResults[static_cast<std::size_t>(channel)].dcVerdict = AutosetVerdict::Searching;
     }
     Sys_ReapplyChannels();
     Autoset_AwaitSettingsPass();
@@ -394,7 +441,7 @@ void SetFineScale(int channel, FineScale fine) {
 // its scale.
 bool FitFineAc(int ch, const ChannelExtremes& extremes) {
     constexpr float SevenDivisions = 7 * PixelsPerDivision;
-    ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+    AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
     if (search.fineDone) return false;
     search.fineDone = true;
     const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
@@ -412,7 +459,7 @@ constexpr int SmallScales = 5;        // 20 mV/div and more sensitive
 // A slow signal on a sensitive scale: with the wide search it is sampled rather than peak-detected and triggered with
 // HF reject at the end; without it, it is counted again through HF reject.
 void CountSlowSignal(int ch) {
-    ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+    AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
     const int scale = Channels[static_cast<std::size_t>(ch)].scaleIndex;
     const bool slow = search.frequency < SlowSignal;
     if (InstalledModules[FunctionModule::WideAutoset]) {
@@ -449,7 +496,7 @@ struct SearchRun {
 
 // One look at an AC-coupled channel's last acquisition, and the scale it asks for. True when that changed a setting.
 bool Autoset_EvaluateAc(int ch, Flags<AutosetOption> options) {
-    ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+    AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
     const int scale = Channels[static_cast<std::size_t>(ch)].scaleIndex;
     NoteAcLevels(ch);
     const AcStep step = Autoset_JudgeAcLevels(scale, ExtremesOf(ch), LimitsOf(ch));
@@ -468,7 +515,7 @@ using Evaluation = bool (*)(int ch, Flags<AutosetOption> options);
 // Vertical only: the timebase stays the user's, and each channel is looked at with the trigger on itself, in its own
 // window's timebase where the screen was split.
 void SearchEachChannelInTurn(unsigned start, const SearchRun& run, Evaluation evaluate,
-                             AutosetVerdict ChannelSearch::*verdict) {
+                             AutosetVerdict AutosetChannelResult::*verdict) {
     if (!run.split) Autoset_SetTimebase(run.savedTimebase);
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
@@ -480,7 +527,7 @@ void SearchEachChannelInTurn(unsigned start, const SearchRun& run, Evaluation ev
             Autoset_AcquireFresh(start);
             for (int j = 0; j < MaxChannels; ++j) {
                 if (!HasChannel(mask, j)) continue;
-                ChannelSearch& search = Search[static_cast<std::size_t>(j)];
+                AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(j)];
                 if (!evaluate(j, run.options)) search.*verdict = Autoset_VerdictState(search.judgement);
                 if (search.*verdict != AutosetVerdict::Searching) mask &= ~ChannelBit(j);
             }
@@ -491,20 +538,20 @@ void SearchEachChannelInTurn(unsigned start, const SearchRun& run, Evaluation ev
 // Scales the AC-coupled channels until their signals fill the screen, and counts their frequencies.
 void Autoset_AcSearch(unsigned start, const SearchRun& run) {
     if (run.verticalOnly()) {
-        return SearchEachChannelInTurn(start, run, Autoset_EvaluateAc, &ChannelSearch::acVerdict);
+        return SearchEachChannelInTurn(start, run, Autoset_EvaluateAc, &AutosetChannelResult::acVerdict);
     }
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
         float lastFrequency = -1;
         bool needFresh = false;
         for (int ch = 0; ch < MaxChannels; ++ch) {
-            if (HasChannel(mask, ch) && Search[static_cast<std::size_t>(ch)].settle <= Settle::Changed)
+            if (HasChannel(mask, ch) && ChannelResults[static_cast<std::size_t>(ch)].settle <= Settle::Changed)
                 needFresh = true;
         }
         if (needFresh) Autoset_AcquireFresh(start);
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
-            ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+            AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
             // At the centre of the AC-coupled signal; a little above it on the most sensitive scale, where noise
             // would trigger too.
             constexpr int AboveNoise = 12;
@@ -521,7 +568,7 @@ void Autoset_AcSearch(unsigned start, const SearchRun& run) {
         const int shown = Autoset_TimebaseForFrequency(CycleSpan, lastFrequency, false);
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
-            ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+            AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
             if (search.changed) search.changed = Autoset_EvaluateAc(ch, run.options);
             if (search.changed) {
                 search.settle = Settle::Changed;
@@ -554,8 +601,8 @@ void CoupleForDcSearch(unsigned start) {
             Chan_ApplyCoupling(ch);
             platform::Sleep(CouplingSettle);
         }
-        Search[static_cast<std::size_t>(ch)].changed = true;
-        Search[static_cast<std::size_t>(ch)].settle = Settle::New;
+        ChannelResults[static_cast<std::size_t>(ch)].changed = true;
+        ChannelResults[static_cast<std::size_t>(ch)].settle = Settle::New;
     }
 }
 
@@ -617,7 +664,7 @@ bool ApplyDcStep(int ch, const DcStep& step) {
 // One look at a DC-coupled channel's last acquisition, and the scale and position it asks for. True when that changed
 // a setting.
 bool Autoset_EvaluateDc(int ch, Flags<AutosetOption> options) {
-    ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+    AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
     const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
     NoteDcLevels(ch);
     const ScaleLimits limits = LimitsOf(ch);
@@ -640,7 +687,7 @@ int DcTriggerChannel(unsigned mask) {
 
 // A terminated channel is judged only in the cycles that trigger on it, once its frequency is counted there. A small
 // signal on it is still a signal on the less sensitive scales, where its input divides it down less.
-void JudgeTerminated(ChannelSearch& search, int ch, int timebase) {
+void JudgeTerminated(AutosetChannelResult& search, int ch, int timebase) {
     constexpr int SmallestDividedScale = 2;
     if (search.settle <= Settle::Changed) {
         search.settle = Settle::Settled;
@@ -658,7 +705,7 @@ void JudgeTerminated(ChannelSearch& search, int ch, int timebase) {
 }
 
 // A signal too small to count at the slowest timebase is too small to use.
-void JudgeOther(ChannelSearch& search, int timebase) {
+void JudgeOther(AutosetChannelResult& search, int timebase) {
     if (Autoset_PeriodsOnScreen(timebase, search.frequency) != 0) search.settle = Settle::FrequencyKnown;
     if (search.judgement == LevelJudgement::Narrow && timebase == AutosetState.maxTimebaseIndex) {
         search.settle = Settle::FrequencyKnown;
@@ -672,12 +719,12 @@ void JudgeOther(ChannelSearch& search, int timebase) {
 void Autoset_DcSearch(unsigned start, const SearchRun& run) {
     CoupleForDcSearch(start);
     if (run.verticalOnly()) {
-        return SearchEachChannelInTurn(start, run, Autoset_EvaluateDc, &ChannelSearch::dcVerdict);
+        return SearchEachChannelInTurn(start, run, Autoset_EvaluateDc, &AutosetChannelResult::dcVerdict);
     }
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
         const int k = DcTriggerChannel(mask);
-        ChannelSearch& triggered = Search[static_cast<std::size_t>(k)];
+        AutosetChannelResult& triggered = ChannelResults[static_cast<std::size_t>(k)];
         Autoset_TriggerOnChannel(k, Autoset_TriggerLevelFor(k));
         const int timebase = Autoset_TimebaseForFrequency(CycleSpan, triggered.frequency, false);
         platform::Sleep(SearchSettle);
@@ -688,7 +735,7 @@ void Autoset_DcSearch(unsigned start, const SearchRun& run) {
         }
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
-            ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+            AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
             if (search.changed) search.changed = Autoset_EvaluateDc(ch, run.options);
             if (search.changed) {
                 search.settle = Settle::Changed;
@@ -757,8 +804,8 @@ void Autoset_ArrangeChannels(unsigned mask, bool splitWindows) {
         if (!settings.display || !HasChannel(mask, ch)) continue;
         if (!wholeHeight) ++slot;
         const float perCode = VoltsPerCode(ch);
-        const float high = LevelsOf(ch).high.volts;
-        const float low = LevelsOf(ch).low.volts;
+        const float high = LevelsOf(ch).high;
+        const float low = LevelsOf(ch).low;
         const AutosetBand band = Autoset_Band(bands, std::max(slot, 0));
         const bool dc = settings.coupling == Coupling::Dc;
         if (FineScales() && fit == FitMode::AcPriority) {
@@ -781,7 +828,7 @@ void Autoset_ArrangeChannels(unsigned mask, bool splitWindows) {
 }
 
 bool NoSignal(int ch) {
-    const ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+    const AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
     if (Channels[static_cast<std::size_t>(ch)].impedance == Impedance::Ohm50) {
         return search.dcVerdict == AutosetVerdict::TooSmall;
     }
@@ -795,12 +842,12 @@ std::optional<int> BestChannel(unsigned mask) {
     std::optional<int> best;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
         if (!HasChannel(mask, ch) || !Channels[static_cast<std::size_t>(ch)].display) continue;
-        const float f = Search[static_cast<std::size_t>(ch)].frequency;
+        const float f = ChannelResults[static_cast<std::size_t>(ch)].frequency;
         if (!best) {
             best = ch;
             continue;
         }
-        const float kept = Search[static_cast<std::size_t>(*best)].frequency;
+        const float kept = ChannelResults[static_cast<std::size_t>(*best)].frequency;
         if (f > 9 && (kept <= 9 || f < kept)) best = ch;
     }
     return best;
@@ -869,7 +916,7 @@ void SetUpWindow(int channel, Flags<AutosetOption> options) {
     }
     const auto slot = static_cast<std::size_t>(channel);
     if (options.test(AutosetOption::Horizontal)) {
-        const float hertz = Search[static_cast<std::size_t>(trigger)].frequency;
+        const float hertz = ChannelResults[static_cast<std::size_t>(trigger)].frequency;
         const int index = Autoset_TimebaseForFrequency(WindowPeriods, hertz, true);
         if (index != WindowTimebases[slot].index) Hor_StepScale(index - WindowTimebases[slot].index);
     }
@@ -897,7 +944,7 @@ unsigned AcSearchChannels() {
     unsigned channels = 0;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
         if (Channels[static_cast<std::size_t>(ch)].impedance != Impedance::Ohm50 &&
-            Search[static_cast<std::size_t>(ch)].acVerdict != AutosetVerdict::NotSearched) {
+            ChannelResults[static_cast<std::size_t>(ch)].acVerdict != AutosetVerdict::NotSearched) {
             channels |= ChannelBit(ch);
         }
     }
@@ -910,7 +957,7 @@ unsigned ChannelsWithoutSignal() {
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
         if (NoSignal(ch)) {
             channels |= ChannelBit(ch);
-            Search[static_cast<std::size_t>(ch)].frequency = -1;
+            ChannelResults[static_cast<std::size_t>(ch)].frequency = -1;
         }
     }
     return channels;
@@ -965,7 +1012,7 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     float frequency = 0;
     if (trigger) {
         Autoset_TriggerOnChannel(*trigger, Autoset_TriggerLevelFor(*trigger));
-        frequency = Search[static_cast<std::size_t>(*trigger)].frequency;
+        frequency = ChannelResults[static_cast<std::size_t>(*trigger)].frequency;
         // The procedure has set the acquisition running again.
         if (options.test(AutosetOption::Full)) Hor_SetRunStopLeds(RunMode::Running);
     } else {
@@ -988,7 +1035,7 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
         LayoutRequestFlags.raise(LayoutRequest::Switch);
     }
     Trigger.noiseReject = saved.noiseReject;
-    if (IsChannel(Trigger.source) && Search[static_cast<std::size_t>(Trigger.source)].hfRejectNeeded) {
+    if (IsChannel(Trigger.source) && ChannelResults[static_cast<std::size_t>(Trigger.source)].hfRejectNeeded) {
         Trigger.coupling = TriggerCoupling::HfReject;
     }
     Trig_ApplyAll();
@@ -1123,7 +1170,7 @@ void Autoset_Undo() {
 }
 
 std::optional<float> Autoset_SearchedFrequency(int channel) {
-    const float f = Search[static_cast<std::size_t>(channel)].frequency;
+    const float f = ChannelResults[static_cast<std::size_t>(channel)].frequency;
     if (f < 0) return std::nullopt;
     return f;
 }
