@@ -402,8 +402,11 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     saved.noiseReject = Trigger.noiseReject;
     // The wide search counts small signals too, which the noise rejection would hide.
     Trigger.noiseReject = InstalledModules[FunctionModule::WideAutoset] ? 0 : 1;
+    // A free-running rising edge on CH1 at 0 V. The record's other choices that the search depends on go back to their
+    // defaults, alternate triggering too.
+    Trigger.source = TriggerSource::Ch1;
+    Autoset_SetEdgeTriggerDefaults(Trigger);
     Trigger.slope = Slope::Rising;
-    // The record's other choices that the search depends on go back to their defaults, alternate triggering too.
     const TriggerSettings defaults{};
     Trigger.levelPreset = defaults.levelPreset;
     Trigger.reject = defaults.reject;
@@ -411,6 +414,7 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     Trigger.videoField = defaults.videoField;
     Trigger.alternate = defaults.alternate;
     Trig_StoreLevel(TriggerSource::Ch1, LevelKind::Main, 0);
+    Trig_ApplyAll();
     // A short record in peak detect: each look is quick, and a fast signal still shows its extremes.
     saved.acquire = Acquire;
     Acquire.recordLength = RecordLength::Points10k;
@@ -419,7 +423,6 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     Acquire.averageIndex = 0;
     Acquire.interpolation = Interpolation::Sinc;
     Sys_ReapplyDisplayMode();
-    Autoset_TriggerOnChannel(0, 0);
     // A stopped acquisition is started the ordinary way first, which gives up a single shot and its sweep.
     if (Hor_IsStopped()) Hor_RunStop(RunRequest::Run);
     Hor_HaltAndWait();
