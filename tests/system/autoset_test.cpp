@@ -168,3 +168,15 @@ TEST(Autoset, UndoBringsBackTheMenuOfBefore) {
 }
 
 }  // namespace
+
+// A small slow signal on the most sensitive scale is counted through HF reject; the trigger keeps that coupling.
+TEST(Autoset, TriggersOnASmallSlowSignalThroughHfReject) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=0.004"}});
+    ScpiClient& scpi = scope.scpi();
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scpi.query("*OPC?");
+    EXPECT_EQ(scpi.query("TRIGger:REJect?"), "HF");
+    EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "5.000E-04") << "its frequency counted";
+}
