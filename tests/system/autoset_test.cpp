@@ -167,8 +167,6 @@ TEST(Autoset, UndoBringsBackTheMenuOfBefore) {
     }
 }
 
-}  // namespace
-
 // A small slow signal on the most sensitive scale is counted through HF reject; the trigger keeps that coupling.
 TEST(Autoset, TriggersOnASmallSlowSignalThroughHfReject) {
     Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=0.004"}});
@@ -180,3 +178,5 @@ TEST(Autoset, TriggersOnASmallSlowSignalThroughHfReject) {
     EXPECT_EQ(scpi.query("TRIGger:REJect?"), "HF");
     EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "5.000E-04") << "its frequency counted";
 }
+
+}  // namespace
