@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -167,16 +168,24 @@ TEST(Autoset, UndoBringsBackTheMenuOfBefore) {
     }
 }
 
-// A small slow signal on the most sensitive scale is counted through HF reject; the trigger keeps that coupling.
+// A small slow signal on the most sensitive scale triggers through HF reject: with the wide search it is sampled and
+// gets that coupling at the end; without it, it is counted again through HF reject first.
 TEST(Autoset, TriggersOnASmallSlowSignalThroughHfReject) {
-    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=0.004"}});
-    ScpiClient& scpi = scope.scpi();
-    scope.texts();
-    scope.press("autoset");
-    ASSERT_TRUE(scope.shows("Autoset completed."));
-    scpi.query("*OPC?");
-    EXPECT_EQ(scpi.query("TRIGger:REJect?"), "HF");
-    EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "5.000E-04") << "its frequency counted";
+    for (const bool wide : {true, false}) {
+        Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=0.004"}});
+        if (!wide) {
+            std::ofstream(scope.path("/home/dso/FunModuleInfo.txt")) << "49 Autoset fine scale\n";
+            scope.stop();
+            scope.start();
+        }
+        ScpiClient& scpi = scope.scpi();
+        scope.texts();
+        scope.press("autoset");
+        ASSERT_TRUE(scope.shows("Autoset completed.")) << wide;
+        scpi.query("*OPC?");
+        EXPECT_EQ(scpi.query("TRIGger:REJect?"), "HF") << wide;
+        EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "5.000E-04") << wide << ": its frequency counted";
+    }
 }
 
 }  // namespace
