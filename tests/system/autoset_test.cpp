@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,26 @@ TEST(Autoset, UndoBringsBackTheMenuOfBefore) {
         ASSERT_TRUE(scope.shows("10us")) << menuBefore;
         const int row = menuBefore ? StripOverMenu : StripAtFoot;
         EXPECT_TRUE(Eventually([&] { return badgeAt(scope.screenshot(), row); }, 5s)) << menuBefore;
+    }
+}
+
+// A small slow signal on the most sensitive scale triggers through HF reject: with the wide search it is sampled and
+// gets that coupling at the end; without it, it is counted again through HF reject first.
+TEST(Autoset, TriggersOnASmallSlowSignalThroughHfReject) {
+    for (const bool wide : {true, false}) {
+        Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=0.004"}});
+        if (!wide) {
+            std::ofstream(scope.path("/home/dso/FunModuleInfo.txt")) << "49 Autoset fine scale\n";
+            scope.stop();
+            scope.start();
+        }
+        ScpiClient& scpi = scope.scpi();
+        scope.texts();
+        scope.press("autoset");
+        ASSERT_TRUE(scope.shows("Autoset completed.")) << wide;
+        scpi.query("*OPC?");
+        EXPECT_EQ(scpi.query("TRIGger:REJect?"), "HF") << wide;
+        EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "5.000E-04") << wide << ": its frequency counted";
     }
 }
 

@@ -59,15 +59,6 @@ BandRows BandOf(int channel) {
     return {top, top - height};
 }
 
-// A level inside the channel's signal, in codes from 0 V at its present scale. Its extremes were measured at `scale`.
-int LevelInside(int channel, ChannelExtremes extremes, int scale, int position) {
-    const float ratio = Autoset_VoltsPerDiv(scale) / Autoset_VoltsPerDiv(Channels[channel].scaleIndex);
-    const auto side = [&](bool clipped, int code) {
-        return clipped ? std::nullopt : std::optional(static_cast<int>(static_cast<float>(code - position) * ratio));
-    };
-    return Autoset_TriggerLevel(side(extremes.maxClipped(), extremes.max), side(extremes.minClipped(), extremes.min));
-}
-
 bool InSplitWindows() { return DisplayModeState == DisplayMode::Split; }
 
 // The shown windows of the split layouts that trigger on the channel, as a mask of their channels.
@@ -104,7 +95,7 @@ bool StepWindowScale(int channel, int steps) {
 // changed.
 bool FollowWithWindowTimebases(int channel, unsigned windows) {
     const float hertz = Meas_GetSourceFrequencyHz(channel).value_or(9);
-    const int index = Autoset_TimebaseForFrequency(TrackedPeriods, hertz, 0, AutosetState.maxTimebaseIndex);
+    const int index = Autoset_TimebaseForFrequency(TrackedPeriods, hertz, true);
     bool changed = false;
     for (int window = 0; window < Sys_AnalogChannelCount; ++window) {
         const int now = WindowTimebases[static_cast<std::size_t>(window)].index;
@@ -125,7 +116,8 @@ void WriteWindowLevels(int window) {
 // it. True when the level moved.
 bool FollowWithTriggerLevel(int channel, unsigned windows, ChannelExtremes levels, int scale, int position) {
     const auto source = static_cast<TriggerSource>(channel);
-    const int level = LevelInside(channel, levels, scale, position);
+    Autoset_NoteRangedLevels(channel, levels, scale, position);
+    const int level = Autoset_TriggerLevelFor(channel);
     if (std::abs(static_cast<float>(level) - TriggerLevelTable[static_cast<std::size_t>(channel)]) <= 1) return false;
     Trig_StoreLevel(source, LevelKind::Main, static_cast<float>(level));
     if (!InSplitWindows()) {
@@ -190,7 +182,7 @@ void Autorange_TrackTimebase() {
     } else {
         SmoothedFrequency = (3 * SmoothedFrequency + f) / 4;
     }
-    const int index = Autoset_TimebaseForFrequency(TrackedPeriods, SmoothedFrequency, 0, AutosetState.maxTimebaseIndex);
+    const int index = Autoset_TimebaseForFrequency(TrackedPeriods, SmoothedFrequency, true);
     if (index != MainTimebase.index && Hor_StepScale(index - MainTimebase.index)) Acq_RestartAndWait();
 }
 

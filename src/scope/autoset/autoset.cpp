@@ -32,6 +32,8 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/horizontal/scale.h"
 #include "scope/hw/display_images.h"
+#include "scope/hw/trigger_registers.h"
+#include "scope/hw/volts_per_div.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
 #include "scope/seams/la_hooks.h"
@@ -61,9 +63,8 @@ constexpr int SearchTimebase = 21;  // 10 ms/div: long enough for the slowest si
 constexpr int MaxCycles = 20;
 constexpr int StartScale = 7;  // 100 mV/div
 constexpr double CycleSpan = 1.0526316;
-constexpr int FastestCountedTimebase = 6;  // 100 ns/div
-constexpr auto SearchSettle = 50ms;        // after the acquisition stops, and before each look
-constexpr auto CouplingSettle = 100ms;     // after a change of coupling
+constexpr auto SearchSettle = 50ms;     // after the acquisition stops, and before each look
+constexpr auto CouplingSettle = 100ms;  // after a change of coupling
 // Periods that ten divisions must hold: in the final picture, and in each window of a split screen.
 constexpr double ShownPeriods = 2.1;
 constexpr double WindowPeriods = 2;
@@ -79,34 +80,44 @@ std::atomic<bool> UndoDropped{false};
 // What the search keeps of each channel.
 enum class Settle : std::int8_t { New = -1, Changed, Settled, FrequencyKnown };
 
-// A level of a channel's signal in volts from 0 V: the screen's edge while the signal went beyond it, or measured. A
-// measured level stays when a later look finds that side beyond the edge.
-struct SignalLevel {
-    enum class State : std::uint8_t { None, Edge, Measured };
-    float volts = 0;
-    State state = State::None;
+// How a level of a set was found: the screen's edge while the signal went beyond it, or measured. A measured level
+// stays when a later look finds that side beyond the edge.
+enum class LevelState : std::uint8_t { None, Edge, Measured };
 
-    void measure(float v) { *this = {v, State::Measured}; }
-    void clip(float edge) {
-        if (state != State::Measured) *this = {edge, State::Edge};
-    }
+// The levels of a channel's signal in volts from 0 V that the search found at one coupling, with the scale and the
+// position of the look that found them. Autoranging marks a side beyond the screen with ClippedLevel.
+struct AutosetLevelSet {
+    float low = 0;
+    float high = 0;
+    int scale = 0;
+    int position = 0;
+    LevelState highState = LevelState::None;
+    LevelState lowState = LevelState::None;
 };
-// The levels that the AC and the DC search found, each at its own coupling.
-struct LevelSet {
-    SignalLevel high, low;
-};
-struct ChannelSearch {
+constexpr float ClippedLevel = 30000;
+
+void MeasureLevel(float& level, LevelState& state, float volts) {
+    level = volts;
+    state = LevelState::Measured;
+}
+void ClipLevel(float& level, LevelState& state, float edge) {
+    if (state == LevelState::Measured) return;
+    level = edge;
+    state = LevelState::Edge;
+}
+
+struct AutosetChannelResult {
+    AutosetLevelSet ac, dc;
+    float frequency = -1;
     AutosetVerdict acVerdict = AutosetVerdict::NotSearched;
     AutosetVerdict dcVerdict = AutosetVerdict::NotSearched;
-    float frequency = -1;
     Settle settle = Settle::New;
     bool changed = true;          // the last evaluation changed a setting
     bool fineDone = false;        // the AC search gave it its fine scale, which it does once a run
     bool hfRejectNeeded = false;  // a slow, small signal: the trigger counts it only without its noise
     LevelJudgement judgement = LevelJudgement::Spans;
-    LevelSet ac, dc;
 };
-std::array<ChannelSearch, MaxChannels> Search;
+std::array<AutosetChannelResult, MaxChannels> ChannelResults;
 
 ScaleLimits LimitsOf(int channel) {
     return {.lowest = AutosetState.minSearchScale,
@@ -162,34 +173,51 @@ float VoltsOf(int channel, int code) {
     return static_cast<float>(code - Channels[static_cast<std::size_t>(channel)].position) * VoltsPerCode(channel);
 }
 
+// The look's scale and position go with the levels it found.
+void NoteLook(AutosetLevelSet& set, int channel) {
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
+    set.scale = settings.scaleIndex;
+    set.position = settings.position;
+}
+
 // With AC coupling a side beyond the screen counts as its edge.
 void NoteAcLevels(int channel) {
     const ChannelExtremes e = ExtremesOf(channel);
-    LevelSet& set = Search[static_cast<std::size_t>(channel)].ac;
-    e.maxClipped() ? set.high.clip(VoltsOf(channel, FastLevelRange)) : set.high.measure(VoltsOf(channel, e.max));
-    e.minClipped() ? set.low.clip(VoltsOf(channel, -FastLevelRange)) : set.low.measure(VoltsOf(channel, e.min));
+    AutosetLevelSet& set = ChannelResults[static_cast<std::size_t>(channel)].ac;
+    if (e.maxClipped()) {
+        ClipLevel(set.high, set.highState, VoltsOf(channel, FastLevelRange));
+    } else {
+        MeasureLevel(set.high, set.highState, VoltsOf(channel, e.max));
+    }
+    if (e.minClipped()) {
+        ClipLevel(set.low, set.lowState, VoltsOf(channel, -FastLevelRange));
+    } else {
+        MeasureLevel(set.low, set.lowState, VoltsOf(channel, e.min));
+    }
+    NoteLook(set, channel);
 }
 
 // With DC coupling a side counts as the edge only when it went beyond that edge and the other side did not as well:
 // a signal wholly above or below the screen tells nothing of the far side.
 void NoteDcLevels(int channel) {
     const ChannelExtremes e = ExtremesOf(channel);
-    LevelSet& set = Search[static_cast<std::size_t>(channel)].dc;
+    AutosetLevelSet& set = ChannelResults[static_cast<std::size_t>(channel)].dc;
     if (!e.maxClipped()) {
-        set.high.measure(VoltsOf(channel, e.max));
+        MeasureLevel(set.high, set.highState, VoltsOf(channel, e.max));
     } else if (e.max == OverRangeMark && e.min != OverRangeMark) {
-        set.high.clip(VoltsOf(channel, FastLevelRange));
+        ClipLevel(set.high, set.highState, VoltsOf(channel, FastLevelRange));
     }
     if (!e.minClipped()) {
-        set.low.measure(VoltsOf(channel, e.min));
+        MeasureLevel(set.low, set.lowState, VoltsOf(channel, e.min));
     } else if (e.min == UnderRangeMark && e.max != UnderRangeMark) {
-        set.low.clip(VoltsOf(channel, -FastLevelRange));
+        ClipLevel(set.low, set.lowState, VoltsOf(channel, -FastLevelRange));
     }
+    NoteLook(set, channel);
 }
 
-const LevelSet& LevelsOf(int channel) {
-    const ChannelSearch& search = Search[static_cast<std::size_t>(channel)];
-    return Channels[static_cast<std::size_t>(channel)].coupling == Coupling::Ac ? search.ac : search.dc;
+AutosetLevelSet& LevelsOf(int channel) {
+    AutosetChannelResult& result = ChannelResults[static_cast<std::size_t>(channel)];
+    return Channels[static_cast<std::size_t>(channel)].coupling == Coupling::Ac ? result.ac : result.dc;
 }
 
 void SetScale(int channel, int scale) {
@@ -215,32 +243,61 @@ void Autoset_SetEdgeTriggerDefaults(TriggerSettings& record) {
     record.holdoff = MinTriggerTime;
 }
 
-void Autoset_TriggerOnChannel(int channel, int level) {
-    const auto source = static_cast<TriggerSource>(channel);
-    Autoset_SetEdgeTriggerDefaults(Trigger);
-    Trigger.source = source;
+// The level goes into the working record, where the knob would put it, and is kept within what the scale shows.
+void StoreNormalisedLevel(TriggerSource source, int level) {
     Trig_StoreLevel(source, LevelKind::Main, static_cast<float>(level));
     Trig_StepLevel(0, source);
+}
+
+void Autoset_TriggerOnChannel(int channel, int level) {
+    const auto source = static_cast<TriggerSource>(channel);
     if (!Disp_IsSplitLayout()) {
-        Trig_ApplyAll();
+        Trigger.source = source;
+        Autoset_SetEdgeTriggerDefaults(Trigger);
+        StoreNormalisedLevel(source, level);
+        Trig_ApplyType(SharedTriggerSlot, Trigger);
     } else {
-        // Each window of a split screen triggers by its own slot.
+        // Each window of a split screen triggers by its own record and slot; the working record follows it.
+        TriggerSettings& own = TriggerChannelRecords[static_cast<std::size_t>(channel)];
+        Autoset_SetEdgeTriggerDefaults(own);
+        own.source = source;
+        Trigger = own;
+        StoreNormalisedLevel(source, level);
         Trig_RebuildDerived();
-        TriggerChannelRecords[static_cast<std::size_t>(channel)] = Trigger;
-        Trig_ApplyType(channel, Trigger);
+        own = Trigger;  // with the level just stored
+        Trig_ApplyType(channel, own);
     }
     Autoset_AwaitSettingsPass();
 }
 
-// In codes from 0 V at the channel's present scale, between the levels of its coupling.
+}  // namespace
+
+// In codes from 0 V at the channel's present scale, between the levels of its coupling. A side that autoranging marked
+// as beyond the screen gives a level inside the other one.
 int Autoset_TriggerLevelFor(int channel) {
-    const LevelSet& set = LevelsOf(channel);
+    const AutosetLevelSet& set = LevelsOf(channel);
     const float perCode = VoltsPerCode(channel);
-    const auto code = [perCode](const SignalLevel& level) {
-        return int{SaturateCast<std::int16_t>(level.volts / perCode)};
+    const auto code = [perCode](float volts) -> std::optional<int> {
+        if (std::abs(volts) == ClippedLevel) return std::nullopt;
+        return int{SaturateCast<std::int16_t>(volts / perCode)};
     };
     return Autoset_TriggerLevel(code(set.high), code(set.low));
 }
+
+void Autoset_NoteRangedLevels(int channel, ChannelExtremes extremes, int scale, int position) {
+    AutosetLevelSet& set = LevelsOf(channel);
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
+    const float perCode = Hw_VoltsPerDivFine(scale, settings.finePercent) / PixelsPerDivision;
+    const auto volts = [&](bool clipped, int code) {
+        return clipped ? ClippedLevel : static_cast<float>(code - position) * perCode;
+    };
+    set.scale = scale;
+    set.position = position;
+    set.high = volts(extremes.maxClipped(), extremes.max);
+    set.low = volts(extremes.minClipped(), extremes.min);
+}
+
+namespace {
 
 // A reading of the period counter. Without the wide search, whose trigger ignores the noise, a second one too, and
 // the lower of the two: a trigger on noise counts too fast.
@@ -318,7 +375,7 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     unsigned dcMask = 0;
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
-        Search[static_cast<std::size_t>(channel)] = {};
+        ChannelResults[static_cast<std::size_t>(channel)] = {};
         if (!HasChannel(mask, channel) || !settings.display) continue;
         if (settings.coupling != Coupling::Ac || settings.impedance != Impedance::OneMegohm)
             dcMask |= ChannelBit(channel);
@@ -332,8 +389,8 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
             settings.bandwidthLimit = 0;
             settings.expandCenter = 0;
         }
-        Search[static_cast<std::size_t>(channel)].acVerdict = AutosetVerdict::Searching;
-        Search[static_cast<std::size_t>(channel)].dcVerdict = AutosetVerdict::Searching;
+        ChannelResults[static_cast<std::size_t>(channel)].acVerdict = AutosetVerdict::Searching;
+        ChannelResults[static_cast<std::size_t>(channel)].dcVerdict = AutosetVerdict::Searching;
     }
     Sys_ReapplyChannels();
     Autoset_AwaitSettingsPass();
@@ -345,8 +402,11 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     saved.noiseReject = Trigger.noiseReject;
     // The wide search counts small signals too, which the noise rejection would hide.
     Trigger.noiseReject = InstalledModules[FunctionModule::WideAutoset] ? 0 : 1;
+    // A free-running rising edge on CH1 at 0 V. The record's other choices that the search depends on go back to their
+    // defaults, alternate triggering too.
+    Trigger.source = TriggerSource::Ch1;
+    Autoset_SetEdgeTriggerDefaults(Trigger);
     Trigger.slope = Slope::Rising;
-    // The record's other choices that the search depends on go back to their defaults, alternate triggering too.
     const TriggerSettings defaults{};
     Trigger.levelPreset = defaults.levelPreset;
     Trigger.reject = defaults.reject;
@@ -354,6 +414,7 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     Trigger.videoField = defaults.videoField;
     Trigger.alternate = defaults.alternate;
     Trig_StoreLevel(TriggerSource::Ch1, LevelKind::Main, 0);
+    Trig_ApplyAll();
     // A short record in peak detect: each look is quick, and a fast signal still shows its extremes.
     saved.acquire = Acquire;
     Acquire.recordLength = RecordLength::Points10k;
@@ -362,7 +423,6 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     Acquire.averageIndex = 0;
     Acquire.interpolation = Interpolation::Sinc;
     Sys_ReapplyDisplayMode();
-    Autoset_TriggerOnChannel(0, 0);
     // A stopped acquisition is started the ordinary way first, which gives up a single shot and its sweep.
     if (Hor_IsStopped()) Hor_RunStop(RunRequest::Run);
     Hor_HaltAndWait();
@@ -384,7 +444,7 @@ void SetFineScale(int channel, FineScale fine) {
 // its scale.
 bool FitFineAc(int ch, const ChannelExtremes& extremes) {
     constexpr float SevenDivisions = 7 * PixelsPerDivision;
-    ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+    AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
     if (search.fineDone) return false;
     search.fineDone = true;
     const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
@@ -402,7 +462,7 @@ constexpr int SmallScales = 5;        // 20 mV/div and more sensitive
 // A slow signal on a sensitive scale: with the wide search it is sampled rather than peak-detected and triggered with
 // HF reject at the end; without it, it is counted again through HF reject.
 void CountSlowSignal(int ch) {
-    ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+    AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
     const int scale = Channels[static_cast<std::size_t>(ch)].scaleIndex;
     const bool slow = search.frequency < SlowSignal;
     if (InstalledModules[FunctionModule::WideAutoset]) {
@@ -417,13 +477,13 @@ void CountSlowSignal(int ch) {
     search.hfRejectNeeded = true;
     Trigger.noiseReject = 0;
     Trigger.coupling = TriggerCoupling::HfReject;
-    Trig_ApplyAll();
+    Trig_WriteCoupling(SharedTriggerSlot, Trigger);
     Autoset_AwaitSettingsPass();
     platform::Sleep(CountSettle);
     search.frequency = Hor_ReadFrequencyCounter(CounterRead::ValueOnly);
     Trigger.noiseReject = 1;
     Trigger.coupling = TriggerCoupling::Dc;
-    Trig_ApplyAll();
+    Trig_WriteCoupling(SharedTriggerSlot, Trigger);
     Autoset_AwaitSettingsPass();
 }
 
@@ -438,11 +498,11 @@ struct SearchRun {
 };
 
 // One look at an AC-coupled channel's last acquisition, and the scale it asks for. True when that changed a setting.
-bool EvaluateAcAndApply(int ch, Flags<AutosetOption> options) {
-    ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+bool Autoset_EvaluateAc(int ch, Flags<AutosetOption> options) {
+    AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
     const int scale = Channels[static_cast<std::size_t>(ch)].scaleIndex;
     NoteAcLevels(ch);
-    const AcStep step = Autoset_EvaluateAc(scale, ExtremesOf(ch), LimitsOf(ch));
+    const AcStep step = Autoset_JudgeAcLevels(scale, ExtremesOf(ch), LimitsOf(ch));
     search.judgement = step.judgement;
     if (!options.test(AutosetOption::Vertical)) return false;
     if (step.judgement == LevelJudgement::Spans && FineScales() && AutosetState.fitMode == FitMode::AcPriority) {
@@ -458,7 +518,7 @@ using Evaluation = bool (*)(int ch, Flags<AutosetOption> options);
 // Vertical only: the timebase stays the user's, and each channel is looked at with the trigger on itself, in its own
 // window's timebase where the screen was split.
 void SearchEachChannelInTurn(unsigned start, const SearchRun& run, Evaluation evaluate,
-                             AutosetVerdict ChannelSearch::*verdict) {
+                             AutosetVerdict AutosetChannelResult::*verdict) {
     if (!run.split) Autoset_SetTimebase(run.savedTimebase);
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
@@ -470,7 +530,7 @@ void SearchEachChannelInTurn(unsigned start, const SearchRun& run, Evaluation ev
             Autoset_AcquireFresh(start);
             for (int j = 0; j < MaxChannels; ++j) {
                 if (!HasChannel(mask, j)) continue;
-                ChannelSearch& search = Search[static_cast<std::size_t>(j)];
+                AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(j)];
                 if (!evaluate(j, run.options)) search.*verdict = Autoset_VerdictState(search.judgement);
                 if (search.*verdict != AutosetVerdict::Searching) mask &= ~ChannelBit(j);
             }
@@ -481,20 +541,20 @@ void SearchEachChannelInTurn(unsigned start, const SearchRun& run, Evaluation ev
 // Scales the AC-coupled channels until their signals fill the screen, and counts their frequencies.
 void Autoset_AcSearch(unsigned start, const SearchRun& run) {
     if (run.verticalOnly()) {
-        return SearchEachChannelInTurn(start, run, EvaluateAcAndApply, &ChannelSearch::acVerdict);
+        return SearchEachChannelInTurn(start, run, Autoset_EvaluateAc, &AutosetChannelResult::acVerdict);
     }
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
         float lastFrequency = -1;
         bool needFresh = false;
         for (int ch = 0; ch < MaxChannels; ++ch) {
-            if (HasChannel(mask, ch) && Search[static_cast<std::size_t>(ch)].settle <= Settle::Changed)
+            if (HasChannel(mask, ch) && ChannelResults[static_cast<std::size_t>(ch)].settle <= Settle::Changed)
                 needFresh = true;
         }
         if (needFresh) Autoset_AcquireFresh(start);
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
-            ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+            AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
             // At the centre of the AC-coupled signal; a little above it on the most sensitive scale, where noise
             // would trigger too.
             constexpr int AboveNoise = 12;
@@ -508,12 +568,11 @@ void Autoset_AcSearch(unsigned start, const SearchRun& run) {
             lastFrequency = search.frequency;
         }
         // The timebase that would show the signal: ten divisions that hold too many periods do not count them.
-        const int shown = Autoset_TimebaseForFrequency(CycleSpan, lastFrequency, FastestCountedTimebase,
-                                                       AutosetState.maxTimebaseIndex);
+        const int shown = Autoset_TimebaseForFrequency(CycleSpan, lastFrequency, false);
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
-            ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
-            if (search.changed) search.changed = EvaluateAcAndApply(ch, run.options);
+            AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
+            if (search.changed) search.changed = Autoset_EvaluateAc(ch, run.options);
             if (search.changed) {
                 search.settle = Settle::Changed;
             } else if (search.settle > Settle::Changed) {
@@ -545,8 +604,8 @@ void CoupleForDcSearch(unsigned start) {
             Chan_ApplyCoupling(ch);
             platform::Sleep(CouplingSettle);
         }
-        Search[static_cast<std::size_t>(ch)].changed = true;
-        Search[static_cast<std::size_t>(ch)].settle = Settle::New;
+        ChannelResults[static_cast<std::size_t>(ch)].changed = true;
+        ChannelResults[static_cast<std::size_t>(ch)].settle = Settle::New;
     }
 }
 
@@ -561,11 +620,24 @@ std::optional<int> Autoset_PositionForScale(int ch, int index) {
     return static_cast<int>(position);
 }
 
+// The channel's scale index moved by `steps`, which may be negative, within the scales its input has.
+int Autoset_OffsetScaleIndex(int ch, int steps) {
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    return std::clamp(settings.scaleIndex + steps, 0, Chan_GetMaxScaleIndex(settings));
+}
+
+// The channel's position moved by `shift` codes, within the limit of its present scale.
+int Autoset_ShiftPosition(int ch, int shift) {
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    const int limit = Chan_PositionLimit(settings);
+    return std::clamp(settings.position + shift, -limit, limit);
+}
+
 // A more sensitive scale by up to `steps`, keeping the voltage at the centre where the position allows it. True when
 // the scale changed.
-bool StepScaleKeepingCentre(int ch, int steps, const ScaleLimits& limits) {
+bool StepScaleKeepingCentre(int ch, int steps) {
     const int now = Channels[static_cast<std::size_t>(ch)].scaleIndex;
-    int scale = std::clamp(now + steps, limits.lowest, limits.highest);
+    int scale = Autoset_OffsetScaleIndex(ch, steps);
     while (scale < now && !Autoset_PositionForScale(ch, scale)) ++scale;
     if (scale == now) return false;
     const int position = *Autoset_PositionForScale(ch, scale);
@@ -575,33 +647,34 @@ bool StepScaleKeepingCentre(int ch, int steps, const ScaleLimits& limits) {
 }
 
 // Moves the channel as the step asks. True when its scale or position changed.
-bool ApplyDcStep(int ch, const DcStep& step, const ScaleLimits& limits) {
+bool ApplyDcStep(int ch, const DcStep& step) {
     const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    const int position = step.laterSteps != 0 ? Autoset_ShiftPosition(ch, step.centreShift) : step.position;
     bool changed = false;
     if (step.scale != settings.scaleIndex) {
         SetScale(ch, step.scale);
         changed = true;
     }
-    if (step.position != settings.position && (changed || std::abs(step.position - settings.position) > 1)) {
-        SetPosition(ch, step.position);
+    if (position != settings.position && (changed || std::abs(position - settings.position) > 1)) {
+        SetPosition(ch, position);
         changed = true;
     }
-    if (step.laterSteps != 0 && StepScaleKeepingCentre(ch, step.laterSteps, limits)) changed = true;
+    if (step.laterSteps != 0 && StepScaleKeepingCentre(ch, step.laterSteps)) changed = true;
     return changed;
 }
 
 // With DC coupling again: scale and position so that the whole signal and its DC level are in view.
 // One look at a DC-coupled channel's last acquisition, and the scale and position it asks for. True when that changed
 // a setting.
-bool EvaluateDcAndApply(int ch, Flags<AutosetOption> options) {
-    ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+bool Autoset_EvaluateDc(int ch, Flags<AutosetOption> options) {
+    AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
     const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
     NoteDcLevels(ch);
     const ScaleLimits limits = LimitsOf(ch);
-    const DcStep step = Autoset_EvaluateDc(settings.scaleIndex, settings.position, ExtremesOf(ch), limits,
-                                           Chan_PositionLimit(settings));
+    const DcStep step = Autoset_JudgeDcLevels(settings.scaleIndex, settings.position, ExtremesOf(ch), limits,
+                                              Chan_PositionLimit(settings));
     search.judgement = step.judgement;
-    return options.test(AutosetOption::Vertical) && ApplyDcStep(ch, step, limits);
+    return options.test(AutosetOption::Vertical) && ApplyDcStep(ch, step);
 }
 
 bool IsTerminated(int ch) { return Channels[static_cast<std::size_t>(ch)].impedance == Impedance::Ohm50; }
@@ -617,7 +690,7 @@ int DcTriggerChannel(unsigned mask) {
 
 // A terminated channel is judged only in the cycles that trigger on it, once its frequency is counted there. A small
 // signal on it is still a signal on the less sensitive scales, where its input divides it down less.
-void JudgeTerminated(ChannelSearch& search, int ch, int timebase) {
+void JudgeTerminated(AutosetChannelResult& search, int ch, int timebase) {
     constexpr int SmallestDividedScale = 2;
     if (search.settle <= Settle::Changed) {
         search.settle = Settle::Settled;
@@ -635,7 +708,7 @@ void JudgeTerminated(ChannelSearch& search, int ch, int timebase) {
 }
 
 // A signal too small to count at the slowest timebase is too small to use.
-void JudgeOther(ChannelSearch& search, int timebase) {
+void JudgeOther(AutosetChannelResult& search, int timebase) {
     if (Autoset_PeriodsOnScreen(timebase, search.frequency) != 0) search.settle = Settle::FrequencyKnown;
     if (search.judgement == LevelJudgement::Narrow && timebase == AutosetState.maxTimebaseIndex) {
         search.settle = Settle::FrequencyKnown;
@@ -649,15 +722,14 @@ void JudgeOther(ChannelSearch& search, int timebase) {
 void Autoset_DcSearch(unsigned start, const SearchRun& run) {
     CoupleForDcSearch(start);
     if (run.verticalOnly()) {
-        return SearchEachChannelInTurn(start, run, EvaluateDcAndApply, &ChannelSearch::dcVerdict);
+        return SearchEachChannelInTurn(start, run, Autoset_EvaluateDc, &AutosetChannelResult::dcVerdict);
     }
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
         const int k = DcTriggerChannel(mask);
-        ChannelSearch& triggered = Search[static_cast<std::size_t>(k)];
+        AutosetChannelResult& triggered = ChannelResults[static_cast<std::size_t>(k)];
         Autoset_TriggerOnChannel(k, Autoset_TriggerLevelFor(k));
-        const int timebase = Autoset_TimebaseForFrequency(CycleSpan, triggered.frequency, FastestCountedTimebase,
-                                                          AutosetState.maxTimebaseIndex);
+        const int timebase = Autoset_TimebaseForFrequency(CycleSpan, triggered.frequency, false);
         platform::Sleep(SearchSettle);
         Autoset_AcquireFresh(start);
         if (IsTerminated(k)) {
@@ -666,8 +738,8 @@ void Autoset_DcSearch(unsigned start, const SearchRun& run) {
         }
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
-            ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
-            if (search.changed) search.changed = EvaluateDcAndApply(ch, run.options);
+            AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
+            if (search.changed) search.changed = Autoset_EvaluateDc(ch, run.options);
             if (search.changed) {
                 search.settle = Settle::Changed;
                 continue;
@@ -735,8 +807,8 @@ void Autoset_ArrangeChannels(unsigned mask, bool splitWindows) {
         if (!settings.display || !HasChannel(mask, ch)) continue;
         if (!wholeHeight) ++slot;
         const float perCode = VoltsPerCode(ch);
-        const float high = LevelsOf(ch).high.volts;
-        const float low = LevelsOf(ch).low.volts;
+        const float high = LevelsOf(ch).high;
+        const float low = LevelsOf(ch).low;
         const AutosetBand band = Autoset_Band(bands, std::max(slot, 0));
         const bool dc = settings.coupling == Coupling::Dc;
         if (FineScales() && fit == FitMode::AcPriority) {
@@ -759,7 +831,7 @@ void Autoset_ArrangeChannels(unsigned mask, bool splitWindows) {
 }
 
 bool NoSignal(int ch) {
-    const ChannelSearch& search = Search[static_cast<std::size_t>(ch)];
+    const AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
     if (Channels[static_cast<std::size_t>(ch)].impedance == Impedance::Ohm50) {
         return search.dcVerdict == AutosetVerdict::TooSmall;
     }
@@ -773,12 +845,12 @@ std::optional<int> BestChannel(unsigned mask) {
     std::optional<int> best;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
         if (!HasChannel(mask, ch) || !Channels[static_cast<std::size_t>(ch)].display) continue;
-        const float f = Search[static_cast<std::size_t>(ch)].frequency;
+        const float f = ChannelResults[static_cast<std::size_t>(ch)].frequency;
         if (!best) {
             best = ch;
             continue;
         }
-        const float kept = Search[static_cast<std::size_t>(*best)].frequency;
+        const float kept = ChannelResults[static_cast<std::size_t>(*best)].frequency;
         if (f > 9 && (kept <= 9 || f < kept)) best = ch;
     }
     return best;
@@ -847,8 +919,8 @@ void SetUpWindow(int channel, Flags<AutosetOption> options) {
     }
     const auto slot = static_cast<std::size_t>(channel);
     if (options.test(AutosetOption::Horizontal)) {
-        const float hertz = Search[static_cast<std::size_t>(trigger)].frequency;
-        const int index = Autoset_TimebaseForFrequency(WindowPeriods, hertz, 0, AutosetState.maxTimebaseIndex);
+        const float hertz = ChannelResults[static_cast<std::size_t>(trigger)].frequency;
+        const int index = Autoset_TimebaseForFrequency(WindowPeriods, hertz, true);
         if (index != WindowTimebases[slot].index) Hor_StepScale(index - WindowTimebases[slot].index);
     }
     Hor_SetPosition(WindowTimebases[slot], HorizontalRecords[slot], 0, channel);
@@ -875,7 +947,7 @@ unsigned AcSearchChannels() {
     unsigned channels = 0;
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
         if (Channels[static_cast<std::size_t>(ch)].impedance != Impedance::Ohm50 &&
-            Search[static_cast<std::size_t>(ch)].acVerdict != AutosetVerdict::NotSearched) {
+            ChannelResults[static_cast<std::size_t>(ch)].acVerdict != AutosetVerdict::NotSearched) {
             channels |= ChannelBit(ch);
         }
     }
@@ -888,7 +960,7 @@ unsigned ChannelsWithoutSignal() {
     for (int ch = 0; ch < Sys_AnalogChannelCount; ++ch) {
         if (NoSignal(ch)) {
             channels |= ChannelBit(ch);
-            Search[static_cast<std::size_t>(ch)].frequency = -1;
+            ChannelResults[static_cast<std::size_t>(ch)].frequency = -1;
         }
     }
     return channels;
@@ -943,7 +1015,7 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     float frequency = 0;
     if (trigger) {
         Autoset_TriggerOnChannel(*trigger, Autoset_TriggerLevelFor(*trigger));
-        frequency = Search[static_cast<std::size_t>(*trigger)].frequency;
+        frequency = ChannelResults[static_cast<std::size_t>(*trigger)].frequency;
         // The procedure has set the acquisition running again.
         if (options.test(AutosetOption::Full)) Hor_SetRunStopLeds(RunMode::Running);
     } else {
@@ -952,7 +1024,7 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     // A full autoset shows a little more than two periods; autoranging keeps two.
     const double periods = options.test(AutosetOption::Full) ? ShownPeriods : WindowPeriods;
     const int timebase = options.test(AutosetOption::Horizontal)
-                             ? Autoset_TimebaseForFrequency(periods, frequency, 0, AutosetState.maxTimebaseIndex)
+                             ? Autoset_TimebaseForFrequency(periods, frequency, true)
                              : saved.timebase;
     Acquire = saved.acquire;
     Menu_UpdateTimebaseLimits();
@@ -966,7 +1038,7 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
         LayoutRequestFlags.raise(LayoutRequest::Switch);
     }
     Trigger.noiseReject = saved.noiseReject;
-    if (IsChannel(Trigger.source) && Search[static_cast<std::size_t>(Trigger.source)].hfRejectNeeded) {
+    if (IsChannel(Trigger.source) && ChannelResults[static_cast<std::size_t>(Trigger.source)].hfRejectNeeded) {
         Trigger.coupling = TriggerCoupling::HfReject;
     }
     Trig_ApplyAll();
@@ -1101,7 +1173,7 @@ void Autoset_Undo() {
 }
 
 std::optional<float> Autoset_SearchedFrequency(int channel) {
-    const float f = Search[static_cast<std::size_t>(channel)].frequency;
+    const float f = ChannelResults[static_cast<std::size_t>(channel)].frequency;
     if (f < 0) return std::nullopt;
     return f;
 }

@@ -7,6 +7,7 @@
 
 #include "base/flags.h"
 #include "scope/autoset/autoset_feed.h"
+#include "scope/autoset/autoset_rules.h"
 #include "scope/remote/commands/shapes.h"
 
 // What a run may change.
@@ -32,6 +33,12 @@ void Autoset_Undo();
 // The setup from before the last run is no longer one to go back to; the next run takes a new one. Any thread.
 void Autoset_DropUndo();
 void Autoset_CloseSysInfo();
+
+// Autoranging's look at a channel: the level set of its coupling takes the extremes measured at `scale` and
+// `position`, a side beyond the screen marked as such.
+void Autoset_NoteRangedLevels(int channel, ChannelExtremes extremes, int scale, int position);
+// A trigger level in codes from 0 V at the channel's present scale, inside the levels of its coupling.
+int Autoset_TriggerLevelFor(int channel);
 
 // What a setting that the user changed by hand conflicts with.
 enum class ManualChange { Horizontal = 1, Vertical = 2, Any = 3 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "scope/autoset/autoset_state.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/vertical/scale_tables.h"
 
@@ -41,18 +42,12 @@ float Autoset_StepRatio(int index) {
     return Autoset_VoltsPerDiv(index + 1) / Autoset_VoltsPerDiv(index);
 }
 
-int Autoset_OffsetScaleIndex(int scale, int steps, int highest) { return std::clamp(scale + steps, 0, highest); }
-
 int Autoset_ScaleIndexAtOrBelow(float voltsPerDiv) {
     int index = 0;
     for (int i = 0; i < ScaleIndexCount - 1; ++i) {
         if (Autoset_VoltsPerDiv(i) <= voltsPerDiv) index = i;
     }
     return index;
-}
-
-int Autoset_ShiftPosition(int position, int shift, int positionLimit) {
-    return std::clamp(position + shift, -positionLimit, positionLimit);
 }
 
 FineScale Autoset_FineScaleFor(float voltsPerDiv) {
@@ -64,10 +59,10 @@ FineScale Autoset_FineScaleFor(float voltsPerDiv) {
     return {below + 1, std::clamp(percent, -(Percent - 1), 0)};
 }
 
-AcStep Autoset_EvaluateAc(int scale, ChannelExtremes extremes, ScaleLimits limits) {
+AcStep Autoset_JudgeAcLevels(int scale, ChannelExtremes extremes, ScaleLimits limits) {
     if (extremes.maxClipped() || extremes.minClipped()) {
         const bool both = extremes.maxClipped() && extremes.minClipped();
-        return {Autoset_OffsetScaleIndex(scale, ClippedStep, limits.highest),
+        return {std::min(scale + ClippedStep, limits.highest),
                 both ? LevelJudgement::BothClipped : LevelJudgement::OneClipped};
     }
     const auto judgement = extremes.max - extremes.min <= NarrowSpan ? LevelJudgement::Narrow : LevelJudgement::Spans;
@@ -84,7 +79,7 @@ AcStep Autoset_EvaluateAc(int scale, ChannelExtremes extremes, ScaleLimits limit
     return {next, judgement};
 }
 
-DcStep Autoset_EvaluateDc(int scale, int position, ChannelExtremes extremes, ScaleLimits limits, int positionLimit) {
+DcStep Autoset_JudgeDcLevels(int scale, int position, ChannelExtremes extremes, ScaleLimits limits, int positionLimit) {
     const auto side = [](int value) { return value == OverRangeMark ? 1 : value == UnderRangeMark ? -1 : 0; };
     const int top = side(extremes.max);
     const int bottom = side(extremes.min);
@@ -100,7 +95,7 @@ DcStep Autoset_EvaluateDc(int scale, int position, ChannelExtremes extremes, Sca
             --step.laterSteps;
         }
         if (step.laterSteps != 0) {
-            step.position = Autoset_ShiftPosition(position, -(extremes.max + extremes.min) / 2, positionLimit);
+            step.centreShift = -(extremes.max + extremes.min) / 2;
         }
     } else if (top != 0 && bottom != 0) {
         if (top == bottom) step.position = top > 0 ? -ScreenEdge : ScreenEdge;
@@ -125,10 +120,12 @@ int Autoset_TriggerLevel(std::optional<int> high, std::optional<int> low) {
     return std::min(*low + (*high - *low) * 9 / 10, *low + SmallLevelStep);
 }
 
-int Autoset_TimebaseForFrequency(double k, double hertz, int fromIndex, int slowest) {
+int Autoset_TimebaseForFrequency(double k, double hertz, bool fromFastest) {
+    constexpr int FastestCounted = 6;  // 100 ns/div
+    const int slowest = AutosetState.maxTimebaseIndex;
     if (!(hertz >= SlowestCounted)) return slowest;
     const double period = 1 / hertz;
-    for (int index = fromIndex; index < slowest; ++index) {
+    for (int index = fromFastest ? 0 : FastestCounted; index < slowest; ++index) {
         const double screen = 10 * static_cast<double>(NanosecondsPerDivision(index)) * 1e-9;
         if (screen / k > period) return index;
     }
@@ -184,7 +181,7 @@ int Autorange_VerticalStep(int scale, int position, ChannelExtremes extremes, in
     constexpr int Margin = 2;
     constexpr int SensitiveEnough = 3;
     if (extremes.maxClipped() && extremes.minClipped()) {
-        return Autoset_OffsetScaleIndex(scale, ClippedStepUp, limits.highest);
+        return std::min(scale + ClippedStepUp, limits.highest);
     }
     int max = extremes.max;
     int min = extremes.min;

@@ -32,12 +32,8 @@ struct ScaleLimits {
 float Autoset_StepRatio(int index);
 float Autoset_VoltsPerDiv(int index);
 
-// A scale index moved by `steps`, kept within 0..highest.
-int Autoset_OffsetScaleIndex(int scale, int steps, int highest);
 // The largest scale index 0..12 whose volts per division are at or below `voltsPerDiv`; 0 below the table.
 int Autoset_ScaleIndexAtOrBelow(float voltsPerDiv);
-// A position moved by `shift` codes, kept within the position limit.
-int Autoset_ShiftPosition(int position, int shift, int positionLimit);
 
 // A fine scale of `voltsPerDiv`: the 1-2-5 index above it and the percent of the way down to the one below, -99..0.
 struct FineScale {
@@ -51,22 +47,20 @@ struct AcStep {
     int scale;
     LevelJudgement judgement;
 };
-AcStep Autoset_EvaluateAc(int scale, ChannelExtremes extremes, ScaleLimits limits);
+AcStep Autoset_JudgeAcLevels(int scale, ChannelExtremes extremes, ScaleLimits limits);
 
 // With DC coupling: scale and position that keep the whole signal with its DC level in view.
 struct DcStep {
     int scale;
     int position;
     LevelJudgement judgement;
-    int laterSteps = 0;  // more sensitive scales to try once the signal is centred
+    int laterSteps = 0;   // more sensitive scales to try once the signal is centred
+    int centreShift = 0;  // codes that move the signal's centre to the screen's, with later steps
 };
-DcStep Autoset_EvaluateDc(int scale, int position, ChannelExtremes extremes, ScaleLimits limits, int positionLimit);
+DcStep Autoset_JudgeDcLevels(int scale, int position, ChannelExtremes extremes, ScaleLimits limits, int positionLimit);
 
 // A trigger level in codes from 0 V between a signal's levels, codes from 0 V too; empty sides are clipped ones.
 int Autoset_TriggerLevel(std::optional<int> high, std::optional<int> low);
-
-// The fastest timebase whose ten divisions hold more than k periods, no slower than `slowest`. Below 9 Hz: `slowest`.
-int Autoset_TimebaseForFrequency(double k, double hertz, int fromIndex, int slowest);
 
 // How many periods ten divisions hold; 0 for none or for too many at a fast timebase.
 int Autoset_PeriodsOnScreen(int timebase, double hertz);

@@ -21,6 +21,10 @@ struct AutosetStateRecord {
 };
 inline AutosetStateRecord AutosetState;
 
+// The first timebase, counted from the fastest or from 100 ns/div, whose ten divisions hold more than k periods of
+// `hertz`; the run's slowest when none faster does, and below 9 Hz.
+int Autoset_TimebaseForFrequency(double k, double hertz, bool fromFastest);
+
 // The fit of the autoset fit-mode setting.
 FitMode Autoset_FitModeOfSetting();
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scope/autoset/autoset_state.h"
+
 namespace {
 
 constexpr ScaleLimits Limits{.lowest = 2, .highest = 13};
@@ -19,7 +21,7 @@ TEST(AutosetRules, AcSearchFillsTheScreenWithoutClipping) {
         {2, {10, -10}, {2, LevelJudgement::Narrow}},  // at the most sensitive scale and still small
     };
     for (const auto& c : cases) {
-        const AcStep step = Autoset_EvaluateAc(c.scale, c.extremes, Limits);
+        const AcStep step = Autoset_JudgeAcLevels(c.scale, c.extremes, Limits);
         EXPECT_EQ(step.scale, c.step.scale) << c.scale;
         EXPECT_EQ(step.judgement, c.step.judgement) << c.scale;
     }
@@ -28,16 +30,16 @@ TEST(AutosetRules, AcSearchFillsTheScreenWithoutClipping) {
 TEST(AutosetRules, DcSearchBringsTheSignalIntoView) {
     constexpr int PositionLimit = 1000;
     // Clipped at the top: the minimum goes to the bottom edge.
-    const DcStep top = Autoset_EvaluateDc(7, 0, {OverRangeMark, 20}, Limits, PositionLimit);
+    const DcStep top = Autoset_JudgeDcLevels(7, 0, {OverRangeMark, 20}, Limits, PositionLimit);
     EXPECT_EQ(top.position, -120);
     EXPECT_EQ(top.judgement, LevelJudgement::OneClipped);
     // Both sides over range at 0.2 V/div.
-    const DcStep over = Autoset_EvaluateDc(8, 0, {OverRangeMark, OverRangeMark}, Limits, PositionLimit);
+    const DcStep over = Autoset_JudgeDcLevels(8, 0, {OverRangeMark, OverRangeMark}, Limits, PositionLimit);
     EXPECT_EQ(over.position, -100);
     EXPECT_EQ(over.scale, 9);
     // A small signal off centre is centred and wants more sensitive scales.
-    const DcStep small = Autoset_EvaluateDc(7, 0, {60, 40}, Limits, PositionLimit);
-    EXPECT_EQ(small.position, -50);
+    const DcStep small = Autoset_JudgeDcLevels(7, 0, {60, 40}, Limits, PositionLimit);
+    EXPECT_EQ(small.centreShift, -50);
     EXPECT_LT(small.laterSteps, 0);
 }
 
@@ -70,10 +72,15 @@ TEST(AutosetRules, TriggerLevelLiesInsideTheSignal) {
 
 TEST(AutosetRules, TimebaseAndPeriodsOnScreen) {
     constexpr int Slowest = 22;
-    EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, 1e3, 0, Slowest), 17);  // 500 us/div
-    EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, 50e6, 0, Slowest), 2);  // 5 ns/div
-    EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, 5, 0, Slowest), Slowest);
-    EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, -1, 0, Slowest), Slowest);
+    AutosetState.maxTimebaseIndex = Slowest;
+    EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, 1e3, true), 17);  // 500 us/div
+    EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, 50e6, true), 2);  // 5 ns/div
+    EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, 50e6, false), 6) << "the search counts from 100 ns/div";
+    EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, 5, true), Slowest);
+    EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, -1, true), Slowest);
+    AutosetState.maxTimebaseIndex = Slowest + 1;
+    EXPECT_EQ(Autoset_TimebaseForFrequency(2.1, 5, true), Slowest + 1) << "the wide search reaches 50 ms/div";
+    AutosetState = {};
     EXPECT_EQ(Autoset_PeriodsOnScreen(9, 100e6), 0);  // 1000 periods at 1 us/div are too many
     EXPECT_EQ(Autoset_PeriodsOnScreen(5, 100e6), 50);
 }

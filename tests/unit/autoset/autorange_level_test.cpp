@@ -1,0 +1,52 @@
+// The trigger level that autoranging keeps inside a channel's signal, from extremes measured at another scale.
+#include <gtest/gtest.h>
+
+#include "scope/autoset/autoset.h"
+#include "scope/vertical/channel_settings.h"
+
+namespace {
+
+class AutorangeLevelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = Channels[0];
+        Channels[0].coupling = Coupling::Dc;
+        Channels[0].scaleIndex = 7;  // 100 mV/div
+        Channels[0].finePercent = 0;
+        Channels[0].position = 0;
+    }
+    void TearDown() override { Channels[0] = saved_; }
+
+private:
+    ChannelSettings saved_;
+};
+
+TEST_F(AutorangeLevelTest, FollowsTheSignalAtThePresentScale) {
+    const struct {
+        ChannelExtremes extremes;
+        int scale, position;
+        int level;
+    } cases[] = {
+        {{40, 10}, 8, 0, 50},              // measured at 0.2 V/div: 80 and 20 codes now, the midpoint
+        {{40, 10}, 7, 0, 32},              // a small span: at most 22 codes above its bottom
+        {{50, 20}, 7, 10, 32},             // from 0 V, not from the position of the look
+        {{OverRangeMark, -40}, 7, 0, -7},  // the top beyond the screen: 33 codes above the bottom
+        {{60, UnderRangeMark}, 7, 0, 27},  // and the bottom: 33 codes below the top
+        {{OverRangeMark, OverRangeMark}, 7, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Autoset_NoteRangedLevels(0, c.extremes, c.scale, c.position);
+        EXPECT_EQ(Autoset_TriggerLevelFor(0), c.level) << c.extremes.max << " " << c.extremes.min << " " << c.scale;
+    }
+}
+
+TEST_F(AutorangeLevelTest, UsesTheSetOfTheChannelsCoupling) {
+    Autoset_NoteRangedLevels(0, {40, 10}, 8, 0);
+    Channels[0].coupling = Coupling::Ac;
+    Autoset_NoteRangedLevels(0, {OverRangeMark, -40}, 7, 0);
+    EXPECT_EQ(Autoset_TriggerLevelFor(0), -7);
+    Channels[0].coupling = Coupling::Dc;
+    EXPECT_EQ(Autoset_TriggerLevelFor(0), 50) << "the DC set kept what it had";
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// The sweep mode reaches the trigger of the window whose settings the menus show.
+#include <gtest/gtest.h>
+
+#include "scope/acq/requests.h"
+#include "scope/display/display_settings.h"
+#include "scope/trigger/trigger.h"
+#include "scope/trigger/trigger_settings.h"
+
+namespace {
+
+class SweepSlot : public testing::Test {
+protected:
+    void SetUp() override {
+        display_ = DisplaySettings;
+        AcqTriggerRequest.clear();
+    }
+    void TearDown() override {
+        DisplaySettings = display_;
+        Trigger = {};
+        AcqTriggerRequest.clear();
+        AcqRequest.clear();
+    }
+
+private:
+    DisplaySettingsRecord display_;
+};
+
+TEST_F(SweepSlot, GoesToThePickedWindowOfTheFourWindowLayout) {
+    DisplaySettings.layout = DisplayLayout::FourWindows;
+    DisplaySettings.selectedOfFourWindows = 2;
+    Trig_SetSweepMode(Sweep::Normal);
+    EXPECT_TRUE(AcqTriggerRequest.test(TriggerChange::Ch3));
+    EXPECT_FALSE(AcqTriggerRequest.test(TriggerChange::Ch1)) << "the first window's trigger keeps its sweep";
+}
+
+TEST_F(SweepSlot, GoesToEveryChannelUnderAlternateTriggering) {
+    DisplaySettings.layout = DisplayLayout::Single;
+    Trigger.alternate = 1;
+    Trig_SetSweepMode(Sweep::Normal);
+    EXPECT_TRUE(AcqTriggerRequest.testAll(TriggerChange::Ch1 | TriggerChange::Ch2));
+}
+
+}  // namespace
