@@ -176,7 +176,7 @@ TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
 // A knob step of one value of the spectrum's grid repaints the keys whose values it moved with it: the centre and the
 // span move both ends, an end moves the centre, the span and the other end; the RBW and its ratio follow each other.
 TEST_F(KnobSteps, SpectrumGridStepsRepaintTheKeysTheyMove) {
-    Spec_InitLiveState();
+    Spec_TakeStartupSettings();
     const SideMenu side = MenuState.side;
     MenuState.side = SideMenu::SpectrumFrequency;
     const auto bits = [](std::initializer_list<int> keys) {
