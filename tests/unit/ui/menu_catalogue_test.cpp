@@ -734,9 +734,10 @@ TEST_F(MenuCatalogue, TheGpibAddressIsOnlySetWhileThePortHostsTheAdapter) {
     SystemSettings = system;
 }
 
-// Where a side key leads and which key has the knob there: the USB device port's last key goes back to the I/O page
-// also while its address is greyed; the arbitrary waveform's frequency and rate pages have no way back on key 5; the
-// probe calibration opens without a probe, whose calibration then says so.
+// Where a side key leads and which key has the knob there: the More keys of the two user pages lead from one to the
+// other; the USB device port's last key goes back to the I/O page also while its address is greyed; the arbitrary
+// waveform's frequency and rate pages have no way back on key 5; the probe calibration opens without a probe, whose
+// calibration then says so.
 TEST_F(MenuCatalogue, SideKeysLeadToThePagesTheirRowsName) {
     const SystemSettingsRecord system = SystemSettings;
     const SideMenu arbFrequency = Awg_ParamMenu(AwgParam::ArbFrequency), rate = Awg_ParamMenu(AwgParam::SampleRate);
@@ -748,7 +749,9 @@ TEST_F(MenuCatalogue, SideKeysLeadToThePagesTheirRowsName) {
         int knobKey;  // after the press; 3 when it stays
     };
     constexpr auto Adapter = UsbPortMode::GpibAdapter, Computer = UsbPortMode::Computer;
-    for (const Case c : {Case{SideMenu::UsbDevicePort, 5, Adapter, SideMenu::InputOutput, 3},
+    for (const Case c : {Case{SideMenu::UserPage1, 5, Computer, SideMenu::UserPage2, 3},
+                         {SideMenu::UserPage2, 5, Computer, SideMenu::UserPage1, 3},
+                         {SideMenu::UsbDevicePort, 5, Adapter, SideMenu::InputOutput, 3},
                          {SideMenu::UsbDevicePort, 5, Computer, SideMenu::InputOutput, 3},
                          {SideMenu::GeneratorFrequencyCoupling, 5, Computer, SideMenu::GeneratorDualChannel, 4},
                          {SideMenu::ImpSweepSetup2, 5, Computer, SideMenu::ImpSweepSetup, 3},
@@ -782,6 +785,13 @@ TEST_F(MenuCatalogue, TheBaudRateStepsAgainstTheKnobAndStopsAtTheSlowest) {
     Menu_DispatchKnob(-1);
     EXPECT_EQ(rate(), "4800");
     Menu_DispatchKnob(-1);
+
+    // A press on the key gives it the knob back and opens its list.
+    Menu_CancelRequests();
+    Menu_SetKnobKey(3);
+    Menu_SideKeyAction(SideMenu::Rs232, 1);
+    EXPECT_EQ(Menu_KnobKey(), 1);
+    EXPECT_TRUE(MenuRequests.test(MenuRequest::OpenList));
 }
 
 // The utility pages: the USB port's keys 3 and 4 choose power out and the GPIB adapter; the header is the user's only
@@ -798,6 +808,10 @@ TEST_F(MenuCatalogue, TheUtilityPageKeysSetWhatTheirLabelsName) {
         press(SideMenu::UsbDevicePort, key);
         EXPECT_EQ(SystemSettings.usbPortMode, mode) << "key " << key;
     }
+    // Every key of the page shows again, also after a press on the role in force.
+    MenuRequestState.sideItemRedrawMask = 0;
+    press(SideMenu::UsbDevicePort, 1);
+    EXPECT_EQ(MenuRequestState.sideItemRedrawMask & 0x1F, 0x1Fu);
 
     SystemSettings.commandSet = CommandSet::Native;
     SystemSettings.responseHeader = 0;
