@@ -15,6 +15,7 @@
 #include "scope/awg/awg_model.h"
 #include "scope/awg/fgen_module.h"
 #include "scope/bus/bus_menus.h"
+#include "scope/bus/parallel_bus.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/system_settings.h"
 #include "scope/core/view_code.h"
@@ -27,6 +28,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
+#include "scope/la/la_threshold.h"
 #include "scope/math/formula_settings.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/seams/la_hooks.h"
@@ -433,6 +435,44 @@ TEST_F(MenuCatalogue, TheParallelBusMenusOpenTheirOwnBussPages) {
             EXPECT_EQ(MenuState.pendingSide, side) << "bus " << bus + 1 << " key " << key;
         }
     }
+    LaChannelCount = probe;
+}
+
+// The Select key of a threshold menu: the ring alone where the bus has several lines (the list names them), the
+// source whose threshold is set where it has one line.
+TEST_F(MenuCatalogue, AThresholdMenusSelectKeyNamesTheSourceOfABusOfOneLineOnly) {
+    for (const SideMenu menu : {SideMenu::Bus1UartThreshold, SideMenu::Bus2I2cThreshold, SideMenu::Bus1SpiThreshold})
+        EXPECT_EQ(Menu_KeyOf(menu, 1).value(), "") << Index(menu);
+    Show(BottomMenu::Bus1Can);
+    EXPECT_EQ(Menu_KeyOf(SideMenu::Bus1CanThreshold, 1).value(), Bus_DrawTriggerSourceItem());
+    EXPECT_NE(Bus_DrawTriggerSourceItem(), "");
+}
+
+// The parallel bus's threshold keys follow the channel of the selected signal: a digital channel's pod threshold and
+// preset, or an analog channel's trigger level and its own preset.
+TEST_F(MenuCatalogue, TheParallelThresholdKeysFollowTheSelectedSignalsChannel) {
+    const int probe = LaChannelCount;
+    const ParallelBusRecord edit = ParallelBusEdit;
+    const auto presets = ChannelThresholdPresets;
+    LaChannelCount = 16;
+    Show(BottomMenu::Bus1Parallel);
+    MenuState.side = MenuState.pendingSide = SideMenu::Bus1ParallelThreshold;
+    const auto key = [](int k) -> const MenuKey& { return Menu_KeyOf(SideMenu::Bus1ParallelThreshold, k); };
+    ParallelBusEdit.selectedSignal[0] = 0;
+    ParallelBusEdit.lines[0][0] = 4 + 5;  // D5
+    EXPECT_EQ(key(2).value(), Format("%.2fV", static_cast<double>(La_ThresholdVolts(5))));
+    EXPECT_EQ(key(3).value(), La_ThresholdPresetName(LaSettingsBlock.thresholdPreset[1]));
+
+    ParallelBusEdit.lines[0][0] = 1;  // CH2
+    ChannelThresholdPresets[1] = ThresholdPreset::Ecl;
+    EXPECT_EQ(key(2).value(), Trig_LevelText(TriggerSource::Ch2));
+    EXPECT_FALSE(key(2).greyed());
+    EXPECT_EQ(key(3).value(), La_ThresholdPresetName(Index(ThresholdPreset::Ecl)));
+    EXPECT_FALSE(key(3).greyed());
+    EXPECT_EQ(key(3).list.index(), Index(ThresholdPreset::Ecl));
+
+    ChannelThresholdPresets = presets;
+    ParallelBusEdit = edit;
     LaChannelCount = probe;
 }
 
