@@ -46,6 +46,7 @@
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/key_face.h"
+#include "scope/ui/key_places.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_painter.h"
 #include "scope/ui/menu_state.h"
@@ -436,6 +437,21 @@ TEST_F(MenuCatalogue, TheParallelBusMenusOpenTheirOwnBussPages) {
         }
     }
     LaChannelCount = probe;
+}
+
+// The demonstration's Mode key shows the preset of the mode, right of the mode's picture, and follows the knob.
+TEST_F(MenuCatalogue, TheDemoModeKeyShowsTheModesPreset) {
+    Show(BottomMenu::Applications);
+    MenuState.side = MenuState.pendingSide = SideMenu::Demo;
+    const auto preset = [] { return Menu_KeyOf(SideMenu::Demo, 1).value(); };
+    const std::string first = preset();
+    EXPECT_EQ(first, Menu_KeyOf(SideMenu::Demo, 2).value());
+    Menu_DispatchKnob(-1);
+    EXPECT_EQ(preset(), std::to_string(std::stoi(first) + 1));
+    Menu_DispatchKnob(1);
+    EXPECT_EQ(preset(), first);
+    ASSERT_TRUE(Menu_SideKeyPlace(SideMenu::Demo, 1));
+    EXPECT_EQ(Menu_SideKeyPlace(SideMenu::Demo, 1)->x, 80);
 }
 
 // The Select key of a threshold menu: the ring alone where the bus has several lines (the list names them), the
