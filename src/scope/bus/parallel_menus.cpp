@@ -175,7 +175,8 @@ SideMenuDef ThresholdMenu(int bus) {
                  .list = {.count = [] { return PresetCount; },
                           .index = [bus] { return PresetOf(bus); },
                           .text = La_ThresholdPresetName,
-                          .choose = [bus](int preset) { ChoosePreset(bus, preset); }}},
+                          .choose = [bus](int preset) { ChoosePreset(bus, preset); }},
+                 .ringed = true},
             }}};
 }
 

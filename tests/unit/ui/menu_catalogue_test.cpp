@@ -486,6 +486,8 @@ TEST_F(MenuCatalogue, TheParallelThresholdKeysFollowTheSelectedSignalsChannel) {
     EXPECT_EQ(key(3).value(), La_ThresholdPresetName(Index(ThresholdPreset::Ecl)));
     EXPECT_FALSE(key(3).greyed());
     EXPECT_EQ(key(3).list.index(), Index(ThresholdPreset::Ecl));
+    EXPECT_EQ(Menu_SideFaceOf(Menu_Definition(SideMenu::Bus1ParallelThreshold), 3, false).mark, KnobMark::Ring)
+        << "the preset key shows its ring, as the other buses' do";
 
     ChannelThresholdPresets = presets;
     ParallelBusEdit = edit;
