@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/casts.h"
 #include "base/decimal.h"
 #include "base/text.h"
 
@@ -136,9 +137,8 @@ SiMantissa Fmt_SignificantDigits(float value, int width, int start) {
 
 std::string Fmt_CounterFrequency(float hertz) {
     if (!(hertz >= 2.0f)) return std::string(BelowCounterRange);
-    constexpr std::array Units{"mHz", "Hz", "kHz", "MHz", "GHz", "THz"};
     const auto [text, prefix] = Fmt_SignificantDigits(hertz, 6, 1);
-    return text + Units[static_cast<std::size_t>(prefix)];
+    return text + std::string(ClampedAt(Fmt_FrequencyUnits, prefix));
 }
 
 int Fmt_SiStepCount(float value) {

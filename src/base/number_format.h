@@ -2,6 +2,7 @@
 // character, so the places where digits are cut instead of rounded, and where floats are used, are deliberate.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ SiMantissa Fmt_SiMantissa(float value, int start, int lastPrefix = 3, int zeroPr
 
 // `width` significant digits, moving the prefix index from `start` within 0..5. Zero gives index 1.
 SiMantissa Fmt_SignificantDigits(float value, int width, int start);
+
+// The units of a frequency by prefix index, for Fmt_SignificantDigits: index 1 is hertz.
+inline constexpr std::array<std::string_view, 5> Fmt_FrequencyUnits{"mHz", "Hz", "kHz", "MHz", "GHz"};
 
 // The frequency counter's readout: "12.5000kHz", or "<2Hz".
 std::string Fmt_CounterFrequency(float hertz);

@@ -2,8 +2,10 @@
 // presets, amplitude, offset, duty), the frequency pop-up's keys, and the calibration against channel 1.
 #include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "base/casts.h"
 #include "base/number_format.h"
 #include "base/text.h"
 #include "scope/acq/raisers.h"
@@ -24,7 +26,7 @@ using R = FgenRequest;
 
 constexpr std::array<const char*, FgenWaveformCount> WaveformNames{N_("Sine"), N_("Square"), N_("Triangle")};
 constexpr int PresetCount = 9;
-constexpr double MillivoltsPerVolt = 1000, VoltsAtFullScale = 3;
+constexpr double VoltsAtFullScale = 3;
 constexpr double DefaultFrequency = 1000;
 
 void Update(Flags<FgenRequest> requests) {
@@ -64,10 +66,22 @@ void StepDuty(int count) {
     Update(R::Duty);
 }
 
-// Significant digits of the output's values on their keys.
+// Significant digits of the output's values on their keys, and where each starts in its row of units: hertz,
+// volts and millivolts.
 constexpr int FrequencyDigits = 5, AmplitudeDigits = 3, OffsetDigits = 4;
+constexpr int HertzPrefix = 1, VoltPrefix = 2, MillivoltPrefix = 1;
+constexpr std::array<std::string_view, 4> VoltUnits{"uV", "mV", "V", "kV"};
 
-std::string FrequencyText() { return Fmt_SiValue(Menu_GetAwgFreqRecord().frequency, "Hz", FrequencyDigits); }
+// A value with its digits and the prefixed unit of its row: "1.0000kHz", "150mV".
+template <std::size_t N>
+std::string EngineeringText(double value, int digits, int start, const std::array<std::string_view, N>& units) {
+    const auto [text, prefix] = Fmt_SignificantDigits(static_cast<float>(value), digits, start);
+    return text + std::string(ClampedAt(units, prefix));
+}
+
+std::string FrequencyText() {
+    return EngineeringText(Menu_GetAwgFreqRecord().frequency, FrequencyDigits, HertzPrefix, Fmt_FrequencyUnits);
+}
 // A frequency of the user's own, off the presets, says so above it.
 std::string FrequencyKeyText() {
     constexpr int UserPreset = 0;
@@ -85,12 +99,14 @@ std::string AmplitudeText() {
     const int code = Menu_GetAwgFreqRecord().amplitude;
     const double level =
         InLowRange() ? (code + (square ? derived.square.shift : derived.sine.shift)) / LowRangeDivisor : code;
-    return Fmt_SiValue(level * VoltsAtFullScale / (full > 0 ? full : 100), "Vpp", AmplitudeDigits);
+    const double volts = level * VoltsAtFullScale / (full > 0 ? full : 100);
+    return EngineeringText(volts, AmplitudeDigits, VoltPrefix, VoltUnits) + "pp";
 }
+// The offset code counts in steps of the output's offset scale, in millivolts.
 std::string OffsetText() {
     const float scale = FgenCal[FgenCurrentOutput].offsetScale;
-    const double divisor = MillivoltsPerVolt * (InLowRange() ? LowRangeDivisor : 1);
-    return Fmt_SiValue(Menu_GetAwgFreqRecord().offset * double{scale} / divisor, "V", OffsetDigits);
+    const double millivolts = Menu_GetAwgFreqRecord().offset * double{scale} / (InLowRange() ? LowRangeDivisor : 1);
+    return EngineeringText(millivolts, OffsetDigits, MillivoltPrefix, VoltUnits);
 }
 
 // The keys of an output's settings menu, from the top.

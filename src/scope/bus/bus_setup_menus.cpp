@@ -687,18 +687,18 @@ void StepThresholdLine(std::uint8_t& chosen, int count) {
     Bus_ThresholdSourceOfMenu();
 }
 
-// The lines of a protocol, one entry each of the Select list, and the threshold of the chosen one.
+// The lines of a protocol (their names are the entries' own), one entry each of the Select list, and the threshold of
+// the chosen one.
 using ThresholdEntryText = std::string (*)(int bus, int entry);
 using ThresholdValueText = std::string (*)();
 
 template <std::size_t N>
-SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::array<const char*, N>& lines,
+SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::array<const char*, N>& /*lines*/,
                           ThresholdEntryText entry, ThresholdValueText value) {
-    // A bus of one line (CAN, LIN) has nothing to select: the key shows the source whose threshold is edited.
-    MenuKey select{.label = N_("Select"), .value = [bus, choice, &lines] {
-                       if (!choice) return Bus_DrawTriggerSourceItem();
-                       return std::string(ClampedAt(lines, (*choice)[Bus_At(bus)]));
-                   }};
+    // A bus of one line (CAN, LIN) has nothing to select: the key shows the source whose threshold is edited. The
+    // other buses' key shows only its ring: the line chosen is named in its list, and its threshold on the next key.
+    MenuKey select{.label = N_("Select")};
+    if (!choice) select.value = [] { return Bus_DrawTriggerSourceItem(); };
     if (choice) {
         // Each line with its source and that source's threshold: "Tx\tCH1 1.40V".
         select.list = {.count = static_cast<int>(N),

@@ -17,9 +17,11 @@
 #include "scope/la/la_threshold.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/setup/la_settings.h"
+#include "scope/trigger/trigger_level.h"
+#include "scope/trigger/trigger_settings.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
-#include "scope/ui/menu_pictures.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/source_tags.h"
 
@@ -55,23 +57,27 @@ int ChannelOf(int bus, int signal) { return La_ParallelSignalSource(bus, signal)
 
 std::string SignalName(int signal) { return signal == ParallelClockSignal ? "Clock" : Format("Bit %d", signal); }
 std::string ChannelName(int channel) { return channel < 0 ? Format("CH%d", channel + 5) : Format("D%d", channel); }
-// On a key: an analog channel as its tag, a digital channel as its box, drawn over the room that this leaves.
-std::string ChannelTag(int channel) { return channel < 0 ? Format("{ch%d}", channel + 5) : Menu_SourceBoxRoom(); }
+// An analog channel of the bus as its number (0 for CH1), from a channel counted from D0.
+int AnalogOf(int channel) { return channel + FirstDigitalSource; }
+// On a key, over the room that the value leaves: the box of the channel, analog or digital, with its point at (55, y).
+void DrawChannelBoxAt(const MenuCanvas& key, int channel, int y) {
+    if (channel < 0) return Menu_DrawKeyChannelBoxAt(key, AnalogOf(channel), y);
+    Menu_DrawKeySourceBoxAt(key, channel, y);
+}
 void DrawChannelBox(const MenuCanvas& key, int channel) {
     constexpr int BoxY = 41;
-    if (channel >= 0) Menu_DrawKeySourceBoxAt(key, channel, BoxY);
+    DrawChannelBoxAt(key, channel, BoxY);
 }
 
-// The threshold menu's signal key shows the box of the signal's channel above the signal: the tag of an analog
-// channel, the source box of a digital one.
+// The threshold menu's signal key shows the box of the signal's channel above the signal.
 void DrawSignalChannel(const MenuCanvas& key, int channel) {
-    constexpr int BoxY = 30, BoxX = 55, BoxMiddle = 8;  // the middle of a source box below its point
-    if (channel >= 0) return Menu_DrawKeySourceBoxAt(key, channel, BoxY);
-    const MenuPicture* tag = Menu_FindPicture(Format("ch%d", channel + 5));
-    if (tag) Menu_DrawPicture(key.drawable, *tag, key.x + BoxX, key.y + BoxY + BoxMiddle, Colour::Text);
+    constexpr int BoxY = 30;
+    DrawChannelBoxAt(key, channel, BoxY);
 }
-std::string VoltsOf(int channel) {
-    return channel < 0 ? std::string("-") : Format("%.2fV", static_cast<double>(La_ThresholdVolts(channel)));
+// The threshold of a channel of the bus: an analog channel's trigger level, a digital channel's pod threshold.
+std::string ThresholdTextOf(int channel) {
+    if (channel < 0) return Trig_LevelText(TriggerSourceOf(AnalogOf(channel)));
+    return Format("%.2fV", static_cast<double>(La_ThresholdVolts(channel)));
 }
 
 MenuList SignalList(int bus, std::function<std::string(int signal)> detail) {
@@ -109,7 +115,7 @@ SideMenuDef InputsMenu(int bus) {
              .knob = [bus](int count) { StepSelection(bus, count); }},
             // With the signal list open, the knob shifts the selected signal's channel and the list shows it.
             {.label = N_("Select Ch"),
-             .value = [bus] { return ChannelTag(ChannelOf(bus, Selected(bus))); },
+             .value = Menu_SourceBoxRoom,
              .draw = [bus](const MenuCanvas& key) { DrawChannelBox(key, ChannelOf(bus, Selected(bus))); },
              .knob =
                  [bus](int count) {
@@ -128,10 +134,22 @@ SideMenuDef InputsMenu(int bus) {
         }}};
 }
 
-// The preset of the selected signal's pod; nothing for a signal on an analog channel.
-int PodOf(int bus) {
+// The threshold preset of the selected signal's channel: an analog channel's own, or that of the pod of four digital
+// channels that holds it.
+int PresetOf(int bus) {
     const int channel = ChannelOf(bus, Selected(bus));
-    return channel < 0 ? -1 : channel / 4;
+    if (channel < 0) return Index(ClampedAt(ChannelThresholdPresets, AnalogOf(channel)));
+    return ClampedAt(LaSettingsBlock.thresholdPreset, channel / 4);
+}
+void ChoosePreset(int bus, int preset) {
+    const int channel = ChannelOf(bus, Selected(bus));
+    if (channel < 0) return Trig_SetThresholdPreset(AnalogOf(channel), static_cast<ThresholdPreset>(preset));
+    La_ThresholdPresetKey(channel / 4, preset);
+}
+
+// The Threshold key's value: the threshold of the selected signal's channel.
+void La_DrawParallelThresholdItem(const MenuCanvas& key, const MenuValueSpot& at, int bus) {
+    Menu_DrawValueText(key, at, ThresholdTextOf(ChannelOf(bus, Selected(bus))));
 }
 
 SideMenuDef ThresholdMenu(int bus) {
@@ -141,34 +159,24 @@ SideMenuDef ThresholdMenu(int bus) {
                 {.label = N_("Select"),
                  .value = [bus] { return SignalName(Selected(bus)); },
                  .draw = [bus](const MenuCanvas& key) { DrawSignalChannel(key, ChannelOf(bus, Selected(bus))); },
-                 .list = SignalList(bus, [bus](int signal) { return VoltsOf(ChannelOf(bus, signal)); }),
+                 .list = SignalList(bus, [bus](int signal) { return ThresholdTextOf(ChannelOf(bus, signal)); }),
                  .knob = [bus](int count) { StepSelection(bus, count); }},
                 {.label = N_("Threshold"),
-                 .value = [bus] { return VoltsOf(ChannelOf(bus, Selected(bus))); },
-                 .greyed = [bus] { return PodOf(bus) < 0; },
+                 .value = [bus] { return ThresholdTextOf(ChannelOf(bus, Selected(bus))); },
+                 .drawValue = [bus](const MenuCanvas& key,
+                                    const MenuValueSpot& at) { La_DrawParallelThresholdItem(key, at, bus); },
                  .knob =
                      [bus](int count) {
                          La_BusThresholdStep(-count, La_ParallelSignalSource(bus, Selected(bus)),
                                              ThresholdAction::LineKnob);
                      }},
                 {.label = N_("Choose Preset"),
-                 .value =
-                     [bus] {
-                         return PodOf(bus) < 0
-                                    ? std::string("-")
-                                    : La_ThresholdPresetName(LaSettingsBlock.thresholdPreset[Bus_At(PodOf(bus))]);
-                     },
-                 .greyed = [bus] { return PodOf(bus) < 0; },
+                 .value = [bus] { return La_ThresholdPresetName(PresetOf(bus)); },
                  .list = {.count = [] { return PresetCount; },
-                          .index =
-                              [bus] {
-                                  return PodOf(bus) < 0 ? 0 : int{LaSettingsBlock.thresholdPreset[Bus_At(PodOf(bus))]};
-                              },
+                          .index = [bus] { return PresetOf(bus); },
                           .text = La_ThresholdPresetName,
-                          .choose =
-                              [bus](int preset) {
-                                  if (PodOf(bus) >= 0) La_ThresholdPresetKey(PodOf(bus), preset);
-                              }}},
+                          .choose = [bus](int preset) { ChoosePreset(bus, preset); }},
+                 .ringed = true},
             }}};
 }
 
@@ -199,7 +207,7 @@ BottomMenuDef BottomMenuOf(int bus) {
              .opens = SideMenu::Bus1ParallelInputs + bus,
              .knobKey = 1},
             {.label = N_("Thresholds"),
-             .value = [bus] { return VoltsOf(ChannelOf(bus, Selected(bus))); },
+             .value = [bus] { return ThresholdTextOf(ChannelOf(bus, Selected(bus))); },
              .press = StartEditing,
              .opens = SideMenu::Bus1ParallelThreshold + bus,
              .knobKey = 1},

@@ -147,6 +147,7 @@ std::string CommandSetName() {
 namespace UserKey {
 constexpr int Autoset = 1, TransparentReadouts = 2;  // page 1
 constexpr int CommandSet = 1, Header = 2;            // page 2
+constexpr int More = 5;                              // both pages
 }  // namespace UserKey
 
 void ToggleTransparentReadouts() {
@@ -165,6 +166,11 @@ void CycleCommandSet() {
 bool IsHeaderFixed() { return SystemSettings.commandSet == CommandSet::Native; }
 
 void Menu_UserMenuKey(SideMenu menu, int key) {
+    if (key == UserKey::More) {
+        if (MenuState.side == menu)
+            Menu_GoToSideMenu(menu == SideMenu::UserPage1 ? SideMenu::UserPage2 : SideMenu::UserPage1);
+        return;
+    }
     if (menu == SideMenu::UserPage1) {
         if (key == UserKey::Autoset) SystemSettings.autosetDisabled = !SystemSettings.autosetDisabled;
         if (key == UserKey::TransparentReadouts) ToggleTransparentReadouts();
@@ -176,6 +182,13 @@ void Menu_UserMenuKey(SideMenu menu, int key) {
 
 MenuKey UserKeyOf(SideMenu menu, int key, const char* label) {
     return {.label = label, .press = [menu, key] { Menu_UserMenuKey(menu, key); }};
+}
+
+// The More key of a user page: "1 of 2" under it, and a press shows the other page.
+MenuKey UserMoreKey(SideMenu menu, int page) {
+    MenuKey more = MoreKey(page, 2, {});
+    more.press = [menu] { Menu_UserMenuKey(menu, UserKey::More); };
+    return more;
 }
 
 void RegisterUserPages() {
@@ -197,7 +210,7 @@ void RegisterUserPages() {
                                    .greyed = [] { return SystemSettings.usbPortMode != UsbPortMode::Computer; },
                                    .press = Menu_UsbClassKey},
                                   {},
-                                  MoreKey(1, 2, UserPage2),
+                                  UserMoreKey(UserPage1, 1),
                               }},
                               .goBack = GoBackStep::SideMenuThenOneLevel});
 
@@ -209,7 +222,7 @@ void RegisterUserPages() {
     header.greyed = IsHeaderFixed;
     Menu_Register(SideMenuDef{.id = UserPage2,
                               .title = N_("User"),
-                              .keys = {{commandSet, header, {}, {}, MoreKey(2, 2, UserPage1)}},
+                              .keys = {{commandSet, header, {}, {}, UserMoreKey(UserPage2, 2)}},
                               .goBack = GoBackStep::SideMenuThenOneLevel});
 }
 

@@ -634,8 +634,8 @@ void Comp_DemoDrawInfo() {
     }
 }
 
-// Where the Mode key shows the picture of its mode.
-constexpr int ModePictureWidth = 20;
+// Where the Mode key shows the picture of its mode: left of the mode's preset number, which stands at x 80.
+constexpr int ModePictureLeft = 44;
 constexpr int ModePictureBottom = 20;  // pixels from the key's bottom edge to the picture's top
 
 void Comp_RegisterMenus() {
@@ -646,13 +646,13 @@ void Comp_RegisterMenus() {
         .title = N_("Demo"),
         .keys = {{
             {.label = N_("Mode"),
-             // The picture of the mode chosen, under the label.
+             // The mode's preset, and the picture of the mode chosen, under the label.
+             .value = [] { return std::to_string(CurrentPreset()); },
              .draw =
                  [categories](const MenuCanvas& key) {
                      Bus_DrawSourceIcon(key.drawable, categories,
                                         Menu_MapSourceListIndex(categories, Category, SourceListMap::PositionOfCode),
-                                        key.x + (key.width - ModePictureWidth) / 2,
-                                        key.y + key.height - ModePictureBottom);
+                                        key.x + ModePictureLeft, key.y + key.height - ModePictureBottom);
                  },
              .press = Comp_DemoListKey,
              .list = SourceChoiceList(

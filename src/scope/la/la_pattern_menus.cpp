@@ -58,8 +58,9 @@ struct PatternUser {
     LogicPatternSettings& pattern;
     void (*changed)();
     SideMenu inputs, function;
-    std::array<SideMenu, 4> when;  // by function
-    const char* whenTitle;         // of the condition pages
+    std::array<SideMenu, 4> when;        // by function
+    const char* whenTitle;               // of the condition pages
+    std::string (*timeStep)(int count);  // steps the time limit and gives its text
 };
 
 void TriggerChanged() {
@@ -74,14 +75,16 @@ const PatternUser TriggerUser{LogicTriggerPattern,
                               SideMenu::LogicTriggerFunction,
                               {SideMenu::LogicTriggerWhenAnd, SideMenu::LogicTriggerWhenOr,
                                SideMenu::LogicTriggerWhenNand, SideMenu::LogicTriggerWhenNor},
-                              N_("Trigger When")};
+                              N_("Trigger When"),
+                              La_TriggerPatternTimeStep};
 const PatternUser SearchUser{LogicSearchPattern,
                              SearchChanged,
                              SideMenu::LogicSearchInputs,
                              SideMenu::LogicSearchFunction,
                              {SideMenu::LogicSearchWhenAnd, SideMenu::LogicSearchWhenOr, SideMenu::LogicSearchWhenNand,
                               SideMenu::LogicSearchWhenNor},
-                             N_("When")};
+                             N_("When"),
+                             La_SearchPatternTimeStep};
 
 void InputKeyOf(const PatternUser& user, int key) {
     LogicPatternSettings& pattern = user.pattern;
@@ -199,10 +202,14 @@ SideMenuDef FunctionMenu(const PatternUser& user) {
 
 SideMenuDef WhenMenu(const PatternUser& user, SideMenu id) {
     LogicPatternSettings& pattern = user.pattern;
+    // Each time key shows the time limit, kept within its range; on its field only on the key whose condition is
+    // chosen, on the key's body on the others.
     const auto timed = [&user, &pattern](const char* label, LogicCondition when) {
+        const auto timedKey = static_cast<std::size_t>(Index(when) - Index(LogicCondition::TrueLonger));
         return MenuKey{.label = label,
                        .chosen = WhenEquals(pattern.condition, when),
-                       .value = [&pattern] { return TimeText(pattern); },
+                       .value = [&user] { return user.timeStep(0); },
+                       .valueField = [&pattern, timedKey] { return pattern.timedKeys[timedKey] == 0; },
                        .greyed = [&pattern] { return HasClock(pattern); },
                        .press =
                            [&user, when] {

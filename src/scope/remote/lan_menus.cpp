@@ -164,13 +164,16 @@ void ApplySocketPort() {
 constexpr std::array<UsbPortMode, 4> UsbPortModeOfKey{UsbPortMode::Computer, UsbPortMode::Printer,
                                                       UsbPortMode::UsbPower, UsbPortMode::GpibAdapter};
 
-// The change takes effect once the switch timer has run out; choosing the role in force changes nothing.
+// The change takes effect once the switch timer has run out; choosing the role in force changes nothing. Every key
+// of the page shows again, since the chosen role and the adapter's address follow the mode.
 void Menu_UsbPortKey(int key) {
     const UsbPortMode mode = UsbPortModeOfKey[static_cast<std::size_t>(key - 1)];
-    if (SystemSettings.usbPortMode == mode) return;
-    SystemSettings.usbPortMode = mode;
-    UsbSwitchTimer.count = UsbSwitchDelayTicks;
-    Awg_CheckCompanionLimits();
+    if (SystemSettings.usbPortMode != mode) {
+        SystemSettings.usbPortMode = mode;
+        UsbSwitchTimer.count = UsbSwitchDelayTicks;
+        Awg_CheckCompanionLimits();
+    }
+    for (int item = 1; item <= SideKeyCount; ++item) Menu_RequestSideItemRedraw(item);
 }
 
 MenuKey UsbPortKey(const char* label, int key) {
@@ -293,8 +296,14 @@ constexpr std::array<const char*, 7> Rs232BaudRates{"2400", "4800", "9600", "192
 constexpr int ParityCount = 3;
 Rs232Record Rs232Edit, Rs232Active;
 
+// The keys of the serial port's page: the baud rate takes the knob (and shows its list), the stop bits and the parity
+// step, and Apply gives the port the settings being edited.
 void Menu_Rs232Key(int key) {
     switch (key) {
+    case 1:
+        Menu_ToggleSideList(key);
+        Menu_SetKnobKey(key);
+        break;
     case 2: Rs232Edit.stopBits ^= 1; break;
     case 3: Rs232Edit.parity = (Rs232Edit.parity + 1) % ParityCount; break;
     case 4:
@@ -316,6 +325,7 @@ SideMenuDef Rs232Menu() {
             .keys = {{
                 {.label = N_("Baud Rate"),
                  .value = [] { return std::string(Rs232BaudRates[static_cast<std::size_t>(Rs232Edit.baudIndex)]); },
+                 .press = [] { Menu_Rs232Key(1); },
                  .list = FixedList({std::begin(Rs232BaudRates), std::end(Rs232BaudRates)},
                                    [] { return Rs232Edit.baudIndex; }, {}),
                  .knob = StepBaudRate},

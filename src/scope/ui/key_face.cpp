@@ -677,12 +677,30 @@ void Menu_DrawNoteText(const MenuCanvas& key, const MenuValueSpot& at, std::stri
     }
 }
 
+namespace {
+
+void DrawMarkDisc(const MenuCanvas& key, GrXy centre, GrColour colour, int radius) {
+    GrSetGCForeground(Gui_GcDraw, colour);
+    GrFillEllipse(key.drawable, Gui_GcDraw, centre.x, centre.y, radius, radius);
+}
+
+void DrawRingIn(const MenuCanvas& key, GrXy centre, GrColour colour) {
+    DrawMarkDisc(key, centre, colour, MarkRadius);
+    DrawMarkDisc(key, centre, key.selected ? Colour::SelectedKey : Colour::DarkGrey, MarkRadius - 2);
+}
+
+}  // namespace
+
+void Menu_DrawMarkRing(const MenuCanvas& key, GrXy centre) { DrawRingIn(key, centre, Colour::Black); }
+
+void Menu_DrawMarkRingGrey(const MenuCanvas& key, GrXy centre) { DrawRingIn(key, centre, Colour::GreyedText); }
+
+void Menu_DrawMarkDot(const MenuCanvas& key, GrXy centre) {
+    DrawMarkDisc(key, centre, Disp_InterfaceColour(ColourId::PaleCyan), MarkRadius - 2);
+}
+
 void Menu_DrawChoiceMark(const MenuCanvas& key, GrXy centre, bool filled) {
-    const auto disc = [&](GrColour colour, int radius) {
-        GrSetGCForeground(Gui_GcDraw, colour);
-        GrFillEllipse(key.drawable, Gui_GcDraw, centre.x, centre.y, radius, radius);
-    };
-    const GrColour body = key.selected ? Colour::SelectedKey : Colour::DarkGrey;
-    disc(key.greyed ? Colour::GreyedText : Colour::Black, MarkRadius);
-    disc(filled && !key.greyed ? Disp_InterfaceColour(ColourId::PaleCyan) : body, MarkRadius - 2);
+    if (key.greyed) return Menu_DrawMarkRingGrey(key, centre);
+    Menu_DrawMarkRing(key, centre);
+    if (filled) Menu_DrawMarkDot(key, centre);
 }

@@ -56,6 +56,8 @@ const PlaceRow Places[]{
     {MathVariable1, MathVariable2, 3, 3, {.x = 30, .lines = {Value}, .markLine = 58, .align = LineAlign::LeftEdge}},
     {MathVariable1, MathVariable2, 4, 4, {.x = 60, .lines = {Value}, .markLine = 58}},
     {Ref1, Ref4, 1, 2, MarkOnly(59)},
+    // The demonstration's mode key: the mode's preset right of its picture
+    Row(Demo, 1, {.x = 80, .lines = {Value}}),
 
     // The module generator's frequency: under "User" when it is none of the presets, else alone right of the ring
     {ModuleGeneratorOutput1,

@@ -58,3 +58,8 @@ void Menu_DrawText(DrawableId drawable, GrBox box, std::string_view text, GrColo
 
 // The ring that shows a key can have the knob: black, dim grey on a greyed key, and filled while the key has it.
 void Menu_DrawChoiceMark(const MenuCanvas& key, GrXy centre, bool filled);
+
+// Its pieces: the ring on the key's body, black or dim grey, and the pale dot inside it.
+void Menu_DrawMarkRing(const MenuCanvas& key, GrXy centre);
+void Menu_DrawMarkRingGrey(const MenuCanvas& key, GrXy centre);
+void Menu_DrawMarkDot(const MenuCanvas& key, GrXy centre);

@@ -143,6 +143,12 @@ void Gui_DrawSourceBox(DrawableId drawable, int channel, int x, int y, bool grey
                 Format("%d", channel), greyed ? Colour::GreyedText : DigitalChannelColour(channel));
 }
 
+void Gui_DrawChannelBox(DrawableId drawable, int channel, int x, int y) {
+    FillShape(drawable, SourceBox, {x, y}, Colour::Black);
+    DrawLetters(drawable, {x + SourceBoxLabel.x, y + SourceBoxLabel.y, SourceBoxLabel.width, SourceBoxLabel.height},
+                Format("%d", channel + 1), ChannelColour(channel));
+}
+
 void Gui_DrawDigitalLabelTag(DrawableId drawable, int channel, int x, int y) {
     DrawTag(drawable, NotchedBox, {x, y}, Format("%d", channel), DigitalChannelColour(channel));
 }
@@ -182,6 +188,10 @@ void Menu_DrawKeySourceBox(const MenuCanvas& key, int channel, bool greyed) {
 
 void Menu_DrawKeySourceBoxAt(const MenuCanvas& key, int channel, int y) {
     Gui_DrawSourceBox(key.drawable, channel, key.x + OnKey.x, key.y + y, key.greyed);
+}
+
+void Menu_DrawKeyChannelBoxAt(const MenuCanvas& key, int channel, int y) {
+    Gui_DrawChannelBox(key.drawable, channel, key.x + OnKey.x, key.y + y);
 }
 
 void Menu_DrawListSourceBox(const MenuCanvas& row, int channel) {

@@ -17,6 +17,8 @@ std::string SourceName(TraceSource source);
 // number in its colour in a black notched tag of 20 x 13 from y.
 void Gui_DrawSourceBox(DrawableId drawable, int channel, int x, int y, bool greyed = false);
 void Gui_DrawSourceTag(DrawableId drawable, int channel, int x, int y);
+// Analog channel 0..3: its number in its colour in the black notched box of a digital channel.
+void Gui_DrawChannelBox(DrawableId drawable, int channel, int x, int y);
 void Gui_DrawDigitalLabelTag(DrawableId drawable, int channel, int x, int y);
 
 // Arrows of 20 x 13: analog channel 0..3, a bus, and the label marker of analog waveform 0..1 of the digital
@@ -31,6 +33,7 @@ std::string Menu_SourceBoxRoom();
 void Menu_DrawKeySourceBox(const MenuCanvas& key, int channel, bool greyed = false);
 // The same with the box's point (as Gui_DrawSourceBox takes it) at (55, y) of the key.
 void Menu_DrawKeySourceBoxAt(const MenuCanvas& key, int channel, int y);
+void Menu_DrawKeyChannelBoxAt(const MenuCanvas& key, int channel, int y);  // analog channel 0..3
 void Menu_DrawListSourceBox(const MenuCanvas& row, int channel);
 
 // A bus's name ("B1") on its purple box, at the left of a bottom key's value line, in the key's text colour: the bus

@@ -96,16 +96,38 @@ TEST_F(FunctionModule, TheDutyKeyShowsTheDutyOfASquareOnly) {
     EXPECT_EQ(duty.value(), "");
 }
 
-// The frequency shows five significant digits, under "User" when it is none of the presets, and the offset four.
-TEST_F(FunctionModule, TheFrequencyAndOffsetKeysShowTheirDigits) {
+// The frequency shows five significant digits, under "User" when it is none of the presets, the amplitude three and
+// the offset four, each with the prefix that its size takes (the offset counted from millivolts).
+TEST_F(FunctionModule, TheFrequencyAmplitudeAndOffsetKeysShowTheirDigits) {
     Menu_RegisterAll();
     Wave().frequency = 12'345'678;
     Awg_FgenEntryPreset() = 0;
     EXPECT_EQ(Menu_KeyOf(SideMenu::ModuleGeneratorOutput1, 1).value(), "User\n12.345MHz");
     Awg_FgenEntryPreset() = 1;
-    EXPECT_EQ(Menu_KeyOf(SideMenu::ModuleGeneratorOutput1, 1).value(), "12.345MHz");
-    Wave().offset = 1000;  // 1.333334 mV a unit
-    EXPECT_EQ(Menu_KeyOf(SideMenu::ModuleGeneratorOutput1, 3).value(), "1.333V");
+    const struct {
+        double frequency;
+        const char* text;
+    } frequencies[] = {{12'345'678, "12.345MHz"}, {1000, "1.0000kHz"}, {0.5, "500.00mHz"}};
+    for (const auto& c : frequencies) {
+        Wave().frequency = c.frequency;
+        EXPECT_EQ(Menu_KeyOf(SideMenu::ModuleGeneratorOutput1, 1).value(), c.text) << c.frequency;
+    }
+    const struct {
+        std::int16_t code;
+        const char* text;
+    } amplitudes[] = {{100, "3.00Vpp"}, {5, "150mVpp"}, {0, "0.00mVpp"}};
+    for (const auto& c : amplitudes) {
+        Wave().amplitude = c.code;  // 30 mV a code at a full scale of 100
+        EXPECT_EQ(Menu_KeyOf(SideMenu::ModuleGeneratorOutput1, 2).value(), c.text) << c.code;
+    }
+    const struct {
+        std::int16_t code;
+        const char* text;
+    } offsets[] = {{1000, "1.333V"}, {-300, "-400.0mV"}, {3, "4.000mV"}, {0, "0.000mV"}};
+    for (const auto& c : offsets) {
+        Wave().offset = c.code;  // 1.333334 mV a unit
+        EXPECT_EQ(Menu_KeyOf(SideMenu::ModuleGeneratorOutput1, 3).value(), c.text) << c.code;
+    }
 }
 
 TEST_F(FunctionModule, BestLevelMeetsTheCalibratedScale) {

@@ -4,6 +4,8 @@
 #include "scope/hw/presence.h"
 #include "scope/la/la_pattern_menus.h"
 #include "scope/storage/setup/la_trigger_settings.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_tables.h"
 
 namespace {
 
@@ -75,6 +77,20 @@ TEST_F(PatternInputs, WhenKeysChooseTheConditionAndTheKnobStepsOnlyATimedOne) {
     EXPECT_EQ(LogicSearchPattern.timeLimit, 10'030);
     La_PatternKnobStep(LogicSearchPattern, 1);
     EXPECT_EQ(LogicSearchPattern.timeLimit, 10'020);
+}
+
+// Every time key of a When page shows the limit, brought within its range; only the chosen condition's key shows it
+// on its field.
+TEST_F(PatternInputs, TheTimeKeysShowTheLimitOnAFieldOnlyOnTheChosenKey) {
+    Menu_RegisterAll();
+    La_SearchWhenKey(3);
+    LogicSearchPattern.timeLimit = 0;
+    for (int key = 2; key <= 5; ++key) {
+        const MenuKey& time = Menu_KeyOf(SideMenu::LogicSearchWhenAnd, key);
+        EXPECT_EQ(time.value(), La_SearchPatternTimeStep(0)) << key;
+        EXPECT_EQ(time.valueField(), key == 3) << key;
+    }
+    EXPECT_GT(LogicSearchPattern.timeLimit, 0) << "a limit of none is brought within the range";
 }
 
 }  // namespace

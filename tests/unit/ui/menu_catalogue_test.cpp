@@ -15,6 +15,7 @@
 #include "scope/awg/awg_model.h"
 #include "scope/awg/fgen_module.h"
 #include "scope/bus/bus_menus.h"
+#include "scope/bus/parallel_bus.h"
 #include "scope/calibration/calibration.h"
 #include "scope/core/system_settings.h"
 #include "scope/core/view_code.h"
@@ -27,6 +28,7 @@
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
+#include "scope/la/la_threshold.h"
 #include "scope/math/formula_settings.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/seams/la_hooks.h"
@@ -44,6 +46,7 @@
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/key_face.h"
+#include "scope/ui/key_places.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_painter.h"
 #include "scope/ui/menu_state.h"
@@ -436,6 +439,61 @@ TEST_F(MenuCatalogue, TheParallelBusMenusOpenTheirOwnBussPages) {
     LaChannelCount = probe;
 }
 
+// The demonstration's Mode key shows the preset of the mode, right of the mode's picture, and follows the knob.
+TEST_F(MenuCatalogue, TheDemoModeKeyShowsTheModesPreset) {
+    Show(BottomMenu::Applications);
+    MenuState.side = MenuState.pendingSide = SideMenu::Demo;
+    const auto preset = [] { return Menu_KeyOf(SideMenu::Demo, 1).value(); };
+    const std::string first = preset();
+    EXPECT_EQ(first, Menu_KeyOf(SideMenu::Demo, 2).value());
+    Menu_DispatchKnob(-1);
+    EXPECT_EQ(preset(), std::to_string(std::stoi(first) + 1));
+    Menu_DispatchKnob(1);
+    EXPECT_EQ(preset(), first);
+    ASSERT_TRUE(Menu_SideKeyPlace(SideMenu::Demo, 1));
+    EXPECT_EQ(Menu_SideKeyPlace(SideMenu::Demo, 1)->x, 80);
+}
+
+// The Select key of a threshold menu: the ring alone where the bus has several lines (the list names them), the
+// source whose threshold is set where it has one line.
+TEST_F(MenuCatalogue, AThresholdMenusSelectKeyNamesTheSourceOfABusOfOneLineOnly) {
+    for (const SideMenu menu : {SideMenu::Bus1UartThreshold, SideMenu::Bus2I2cThreshold, SideMenu::Bus1SpiThreshold})
+        EXPECT_EQ(Menu_KeyOf(menu, 1).value(), "") << Index(menu);
+    Show(BottomMenu::Bus1Can);
+    EXPECT_EQ(Menu_KeyOf(SideMenu::Bus1CanThreshold, 1).value(), Bus_DrawTriggerSourceItem());
+    EXPECT_NE(Bus_DrawTriggerSourceItem(), "");
+}
+
+// The parallel bus's threshold keys follow the channel of the selected signal: a digital channel's pod threshold and
+// preset, or an analog channel's trigger level and its own preset.
+TEST_F(MenuCatalogue, TheParallelThresholdKeysFollowTheSelectedSignalsChannel) {
+    const int probe = LaChannelCount;
+    const ParallelBusRecord edit = ParallelBusEdit;
+    const auto presets = ChannelThresholdPresets;
+    LaChannelCount = 16;
+    Show(BottomMenu::Bus1Parallel);
+    MenuState.side = MenuState.pendingSide = SideMenu::Bus1ParallelThreshold;
+    const auto key = [](int k) -> const MenuKey& { return Menu_KeyOf(SideMenu::Bus1ParallelThreshold, k); };
+    ParallelBusEdit.selectedSignal[0] = 0;
+    ParallelBusEdit.lines[0][0] = 4 + 5;  // D5
+    EXPECT_EQ(key(2).value(), Format("%.2fV", static_cast<double>(La_ThresholdVolts(5))));
+    EXPECT_EQ(key(3).value(), La_ThresholdPresetName(LaSettingsBlock.thresholdPreset[1]));
+
+    ParallelBusEdit.lines[0][0] = 1;  // CH2
+    ChannelThresholdPresets[1] = ThresholdPreset::Ecl;
+    EXPECT_EQ(key(2).value(), Trig_LevelText(TriggerSource::Ch2));
+    EXPECT_FALSE(key(2).greyed());
+    EXPECT_EQ(key(3).value(), La_ThresholdPresetName(Index(ThresholdPreset::Ecl)));
+    EXPECT_FALSE(key(3).greyed());
+    EXPECT_EQ(key(3).list.index(), Index(ThresholdPreset::Ecl));
+    EXPECT_EQ(Menu_SideFaceOf(Menu_Definition(SideMenu::Bus1ParallelThreshold), 3, false).mark, KnobMark::Ring)
+        << "the preset key shows its ring, as the other buses' do";
+
+    ChannelThresholdPresets = presets;
+    ParallelBusEdit = edit;
+    LaChannelCount = probe;
+}
+
 // The acquisition menu and the trigger menus whose settings each split window has of its own name the picked
 // window's channel on their tab; the single window, and the delay trigger, which the windows do not have, show none.
 TEST_F(MenuCatalogue, TheMenusOfAPickedWindowNameItsChannelOnTheirTab) {
@@ -734,9 +792,10 @@ TEST_F(MenuCatalogue, TheGpibAddressIsOnlySetWhileThePortHostsTheAdapter) {
     SystemSettings = system;
 }
 
-// Where a side key leads and which key has the knob there: the USB device port's last key goes back to the I/O page
-// also while its address is greyed; the arbitrary waveform's frequency and rate pages have no way back on key 5; the
-// probe calibration opens without a probe, whose calibration then says so.
+// Where a side key leads and which key has the knob there: the More keys of the two user pages lead from one to the
+// other; the USB device port's last key goes back to the I/O page also while its address is greyed; the arbitrary
+// waveform's frequency and rate pages have no way back on key 5; the probe calibration opens without a probe, whose
+// calibration then says so.
 TEST_F(MenuCatalogue, SideKeysLeadToThePagesTheirRowsName) {
     const SystemSettingsRecord system = SystemSettings;
     const SideMenu arbFrequency = Awg_ParamMenu(AwgParam::ArbFrequency), rate = Awg_ParamMenu(AwgParam::SampleRate);
@@ -748,7 +807,9 @@ TEST_F(MenuCatalogue, SideKeysLeadToThePagesTheirRowsName) {
         int knobKey;  // after the press; 3 when it stays
     };
     constexpr auto Adapter = UsbPortMode::GpibAdapter, Computer = UsbPortMode::Computer;
-    for (const Case c : {Case{SideMenu::UsbDevicePort, 5, Adapter, SideMenu::InputOutput, 3},
+    for (const Case c : {Case{SideMenu::UserPage1, 5, Computer, SideMenu::UserPage2, 3},
+                         {SideMenu::UserPage2, 5, Computer, SideMenu::UserPage1, 3},
+                         {SideMenu::UsbDevicePort, 5, Adapter, SideMenu::InputOutput, 3},
                          {SideMenu::UsbDevicePort, 5, Computer, SideMenu::InputOutput, 3},
                          {SideMenu::GeneratorFrequencyCoupling, 5, Computer, SideMenu::GeneratorDualChannel, 4},
                          {SideMenu::ImpSweepSetup2, 5, Computer, SideMenu::ImpSweepSetup, 3},
@@ -782,6 +843,13 @@ TEST_F(MenuCatalogue, TheBaudRateStepsAgainstTheKnobAndStopsAtTheSlowest) {
     Menu_DispatchKnob(-1);
     EXPECT_EQ(rate(), "4800");
     Menu_DispatchKnob(-1);
+
+    // A press on the key gives it the knob back and opens its list.
+    Menu_CancelRequests();
+    Menu_SetKnobKey(3);
+    Menu_SideKeyAction(SideMenu::Rs232, 1);
+    EXPECT_EQ(Menu_KnobKey(), 1);
+    EXPECT_TRUE(MenuRequests.test(MenuRequest::OpenList));
 }
 
 // The utility pages: the USB port's keys 3 and 4 choose power out and the GPIB adapter; the header is the user's only
@@ -798,6 +866,10 @@ TEST_F(MenuCatalogue, TheUtilityPageKeysSetWhatTheirLabelsName) {
         press(SideMenu::UsbDevicePort, key);
         EXPECT_EQ(SystemSettings.usbPortMode, mode) << "key " << key;
     }
+    // Every key of the page shows again, also after a press on the role in force.
+    MenuRequestState.sideItemRedrawMask = 0;
+    press(SideMenu::UsbDevicePort, 1);
+    EXPECT_EQ(MenuRequestState.sideItemRedrawMask & 0x1F, 0x1Fu);
 
     SystemSettings.commandSet = CommandSet::Native;
     SystemSettings.responseHeader = 0;
