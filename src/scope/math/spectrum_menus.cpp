@@ -498,26 +498,25 @@ std::string SpanToRbwText() {
 
 SideMenuDef BandwidthMenu() {
     CreateRbwEntry();
-    return {
-        .id = SideMenu::SpectrumBandwidth,
-        .title = N_("Bandwidth"),
-        .keys = {{
-            {.choices = N_("Auto|Manual"), .choice = ChoiceOf(Settings.rbwManual), .press = Spec_MenuRbwModeKey},
-            {.label = N_("RBW"),
-             .value = Spec_RbwText,
-             .greyed = [] { return !Settings.rbwManual; },
-             .knob = Spec_KnobRbw,
-             .entry = &RbwEntry},
-            {.label = N_("Span/RBW"),
-             .value = SpanToRbwText,
-             .greyed = [] { return Settings.rbwManual != 0; },
-             .press = Spec_MenuRatioKey,
-             .knob = Spec_KnobRbwRatio},
-            {.label = N_("Window"),
-             .value = [] { return Translate(ClampedAt(WindowNames, Index(Settings.window))); },
-             .press = Spec_MenuWindowKey,
-             .list = FixedList({WindowNames.begin(), WindowNames.end()}, ChoiceOf(Settings.window), Spec_SetWindow)},
-        }}};
+    return {.id = SideMenu::SpectrumBandwidth,
+            .title = N_("Bandwidth"),
+            .keys = {{
+                {.choices = N_("Auto|Manual"), .choice = ChoiceOf(Settings.rbwManual), .press = Spec_MenuRbwModeKey},
+                {.label = N_("RBW"),
+                 .value = Spec_RbwText,
+                 .greyed = [] { return !Settings.rbwManual; },
+                 .knob = Spec_KnobRbw,
+                 .entry = &RbwEntry},
+                {.label = N_("Span/RBW"),
+                 .value = SpanToRbwText,
+                 .greyed = [] { return Settings.rbwManual != 0; },
+                 .press = Spec_MenuRatioKey,
+                 .knob = Spec_KnobRbwRatio},
+                {.label = N_("Window"),
+                 .value = [] { return Translate(ClampedAt(WindowNames, Index(Settings.window))); },
+                 .press = Spec_MenuWindowKey,
+                 .list = Math_WindowList(ChoiceOf(Settings.window), Spec_SetWindow)},
+            }}};
 }
 
 }  // namespace

@@ -34,11 +34,20 @@ void ChooseSource(TriggerSource source) {
     if (IsChannel(source) || !Trigger.alternate) Trig_SetSource(source);
 }
 
+std::string SourceRowText(int row) { return Trig_SourceName(Trig_ListPosToSource(row)); }
+
+}  // namespace
+
+void Trig_DrawSourceEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, SourceRowText(entry)); }
+
+namespace {
+
 // The rows are the sources on offer now, in the order of their codes. The menu's knob walks them.
 MenuList SourceRows() {
     return {.count = [] { return static_cast<int>(Menu_ListedSourceCodes(Sources).size()); },
             .index = [] { return Trig_SourceToListPos(Trigger.source); },
-            .text = [](int row) { return Trig_SourceName(Trig_ListPosToSource(row)); }};
+            .text = SourceRowText,
+            .drawText = Trig_DrawSourceEntry};
 }
 
 constexpr int SourceListKey = 1;

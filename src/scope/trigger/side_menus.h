@@ -15,6 +15,9 @@ MenuKey Trig_PresetKey(LevelPreset preset);
 MenuKey Trig_SweepKey(Sweep sweep);
 void Trig_ModeMenuKey(int key);  // 1 auto, 2 normal
 
+// The painter of the rows of the source list: the source at list position `entry`, in its row of the open list.
+void Trig_DrawSourceEntry(const MenuCanvas& row, int entry);
+
 // The level of the source, or the threshold of a digital one.
 std::string Trig_SourceLevelText();
 
