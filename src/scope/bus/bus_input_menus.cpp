@@ -400,8 +400,7 @@ std::string Bus_LineSourceName(int code, bool optional) {
 }
 
 std::string Bus_InputEntryText(int bus, bool optional, int entry) {
-    const std::vector<int> codes = Menu_ListedSourceCodes(Bus_LineSourceList(bus, optional));
-    return Bus_LineSourceName(entry >= 0 && entry < std::ssize(codes) ? codes[entry] : 0, optional);
+    return Bus_LineSourceName(Menu_ListedSourceCodeAt(Bus_LineSourceList(bus, optional), entry), optional);
 }
 
 void Bus_DrawInputEntry(const MenuCanvas& row, int bus, bool optional, int entry) {

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "platform/kit/kit.h"
 #include "scope/apps/limits/mask_menus.h"
+#include "scope/awg/awg_arb_menus.h"
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_driver.h"
 #include "scope/awg/awg_menus.h"
@@ -1240,6 +1241,12 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::RecallWaveform, 1, Recall_DrawWaveSourceEntry},
                        {SideMenu::RecallWaveform, 2, Recall_DrawFileKindEntry},
                        {SideMenu::RecallWaveform, 3, Recall_DrawWaveTargetEntry},
+                       {SideMenu::EditFileLabel, 1, Save_DrawLabelTargetEntry},
+                       {SideMenu::EditFileLabel, 2, Save_DrawLabelPresetEntry},
+                       {SideMenu::SaveOther, 2, Save_DrawOtherTargetEntry},
+                       {SideMenu::TriggerLogicSources, 1, Trig_DrawLogicEntry},
+                       {SideMenu::TriggerSetupHoldSources, 1, Trig_DrawHoldEntry},
+                       {SideMenu::TriggerSetupHoldThreshold, 1, Trig_DrawLevelEntry},
                        {SideMenu::Math, 1, Math_DrawSourceEntry},
                        {SideMenu::Math, 3, Math_DrawSourceEntry},
                        {SideMenu::Fft, 1, Math_DrawSourceEntry},
@@ -1260,6 +1267,9 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::MaskTolerance, 1, Mask_DrawUnitEntry},
                        {SideMenu::MaskEdit, 2, Mask_DrawAreaUnitEntry},
                        {SideMenu::GeneratorWaveformList, 1, Awg_DrawWaveformEntry},
+                       {SideMenu::GeneratorArbLoad, 1, Awg_DrawArbLoadEntry},
+                       {SideMenu::GeneratorArbLoad, 2, Awg_DrawArbFileEntry},
+                       {SideMenu::GeneratorArbSave, 1, Awg_DrawArbSaveEntry},
                        {SideMenu::MultimeterMode, 2, Dmm_DrawRangeEntry},
                        {SideMenu::DmmCalibratorRun, 1, Dmm_DrawCalStepEntry}};
     for (const auto& [menu, key, painter] : cases) {

@@ -493,6 +493,15 @@ void Save_DrawSaveOtherValue(const MenuCanvas& canvas, const MenuValueSpot& at, 
 
 namespace {
 
+constexpr std::array<const char*, 3> OtherFormatNames{N_("Hex"), N_("Plain Text"), N_("S Plain Text")};
+std::string OtherFormatText(int row) { return ClampedAt(OtherFormatNames, row); }
+
+}  // namespace
+
+void Save_DrawOtherTargetEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, OtherFormatText(entry)); }
+
+namespace {
+
 SideMenuDef SaveOtherMenu() {
     return {
         .id = SideMenu::SaveOther,
@@ -503,8 +512,10 @@ SideMenuDef SaveOtherMenu() {
                             SaveOtherValueText, Save_DrawSaveOtherValue, SourceKey),
                  PaintedKey({.label = N_("To File"),
                              .press = [] { Save_TargetKey(SideMenu::SaveOther, TargetKey); },
-                             .list = FixedList({N_("Hex"), N_("Plain Text"), N_("S Plain Text")},
-                                               ChoiceOf(SaveRecallSettings.otherSaveFormat), {})},
+                             .list = {.count = static_cast<int>(OtherFormatNames.size()),
+                                      .index = ChoiceOf(SaveRecallSettings.otherSaveFormat),
+                                      .text = OtherFormatText,
+                                      .drawText = Save_DrawOtherTargetEntry}},
                             SaveOtherValueText, Save_DrawSaveOtherValue, TargetKey),
                  MenuKey{},
                  MenuKey{
@@ -710,6 +721,27 @@ bool Save_IsLabelTargetAvailable(int code) { return code >= MaxChannels || code 
 
 const ::SourceList LabelTargets{.size = LabelTargetCount, .available = Save_IsLabelTargetAvailable};
 
+}  // namespace
+
+void Save_DrawLabelTargetEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, TargetName(static_cast<LabelTarget>(Menu_ListedSourceCodeAt(LabelTargets, entry))));
+}
+
+std::string Save_LabelPresetText(int entry) { return std::string(ClampedAt(LabelPresets, entry)); }
+
+void Save_DrawLabelPresetEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, Save_LabelPresetText(entry));
+}
+
+MenuList Save_LabelPresetList(Dynamic<int> index) {
+    return {.count = static_cast<int>(LabelPresets.size()),
+            .index = std::move(index),
+            .text = Save_LabelPresetText,
+            .drawText = Save_DrawLabelPresetEntry};
+}
+
+namespace {
+
 void ChooseLabelTarget(int code) {
     SaveRecallSettings.labelTarget = static_cast<LabelTarget>(code);
     SaveRecallSettings.labelTargetListPosition =
@@ -744,7 +776,7 @@ SideMenuDef EditLabelMenu() {
     MenuList targets = SourceChoiceList(
         LabelTargets, [] { return Index(SaveRecallSettings.labelTarget); },
         [](int code) { return TargetName(static_cast<LabelTarget>(code)); }, {});
-    std::vector<std::string> presets(LabelPresets.begin(), LabelPresets.end());
+    targets.drawText = Save_DrawLabelTargetEntry;
     return {
         .id = SideMenu::EditFileLabel,
         .title = N_("Edit Label"),
@@ -754,7 +786,7 @@ SideMenuDef EditLabelMenu() {
                             EditLabelValueText, Save_DrawEditLabelValue, SourceKey),
                  MenuKey{.label = N_("User Preset"),
                          .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 2); },
-                         .list = FixedList(presets, ChoiceOf(SaveRecallSettings.labelPreset), {})},
+                         .list = Save_LabelPresetList(ChoiceOf(SaveRecallSettings.labelPreset))},
                  MenuKey{.label = N_("Edit Character"), .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 3); }},
                  MenuKey{.label = N_("Label Display"),
                          .choices = N_("Off|On"),

@@ -83,6 +83,14 @@ void Save_DrawSetupSlotEntry(const MenuCanvas& row, int entry);
 void Recall_DrawWaveSourceEntry(const MenuCanvas& row, int entry);
 void Recall_DrawFileKindEntry(const MenuCanvas& row, int entry);
 void Recall_DrawWaveTargetEntry(const MenuCanvas& row, int entry);
+// The same for the label editor's targets and preset labels, and the formats of the other save.
+void Save_DrawLabelTargetEntry(const MenuCanvas& row, int entry);
+void Save_DrawLabelPresetEntry(const MenuCanvas& row, int entry);
+void Save_DrawOtherTargetEntry(const MenuCanvas& row, int entry);
+
+// The preset labels, as every label editor lists them, and the text of one of them.
+std::string Save_LabelPresetText(int entry);
+MenuList Save_LabelPresetList(Dynamic<int> index);
 
 // The list of the image formats, PNG and BMP, in the order of ImageFormat, for every menu that chooses one.
 MenuList Save_ImageFormatList(Dynamic<int> index, std::function<void(int row)> choose);
