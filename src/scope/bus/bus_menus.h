@@ -50,6 +50,13 @@ void Bus_TriggerSourceBusKey(int key);
 void Bus_SearchSourceBusKey(int key);
 // A row of a list of fixed names: the conditions of the trigger and the search, the UART's end-of-packet characters.
 std::string Bus_DrawListImageEntry(std::span<const char* const> names, int entry);
+// The painters of the rows of the condition lists of the trigger and the search, each drawing condition `entry` in its
+// row of the open list.
+void Bus_DrawI2cConditionEntry(const MenuCanvas& row, int entry);
+void Bus_DrawSpiConditionEntry(const MenuCanvas& row, int entry);
+void Bus_DrawUartConditionEntry(const MenuCanvas& row, int entry);
+void Bus_DrawCanConditionEntry(const MenuCanvas& row, int entry);
+void Bus_DrawLinConditionEntry(const MenuCanvas& row, int entry);
 // A row of the I2C address presets: the preset and its reserved address, "EEPROM\t(1010 XXX X)".
 std::string Bus_DrawI2cAddressTypeEntry(int entry);
 // The type beside a bus in those menus, "(UART)"; nothing for a bus without a type.
@@ -73,6 +80,7 @@ void Bus_DrawDataBitsEntry(const MenuCanvas& row, int entry);
 inline constexpr int CanRateKey = 1, CanFastRateKey = 2;
 void Bus_DrawCanBitRateEntry(const MenuCanvas& row, int key, int entry);
 void Bus_DrawLinConfigEntry(const MenuCanvas& row, int entry);
+void Bus_DrawPacketEndEntry(const MenuCanvas& row, int entry);  // the UART's end-of-packet characters
 void Bus_DrawInputEntry(const MenuCanvas& row, int bus, bool optional, int entry);
 std::string Bus_DataBitsText(int bus);
 std::string Bus_UartConfigText(int bus);

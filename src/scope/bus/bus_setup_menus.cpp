@@ -140,6 +140,9 @@ void Bus_DrawCanBitRateEntry(const MenuCanvas& row, int key, int entry) {
     Menu_DrawListRowText(
         row, key == CanFastRateKey ? ClampedAt(CanFdDataRateLabels, entry) : ClampedAt(CanBitRateLabels, entry));
 }
+void Bus_DrawPacketEndEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, Bus_DrawListImageEntry(EndCharacterNames, entry));
+}
 void Bus_DrawLinConfigEntry(const MenuCanvas& row, int entry) {
     Menu_DrawListRowText(row, ClampedAt(LinBitRateLabels, entry));
 }
@@ -254,7 +257,8 @@ SideMenuDef UartConfigMenu(int bus) {
                                     [bus](int row) {
                                         BusUartParams.endCharacterChoice[Bus_At(bus)] = static_cast<std::uint8_t>(row);
                                         Bus_ApplyMenuChange(bus);
-                                    }}}}}};
+                                    },
+                                .drawText = Bus_DrawPacketEndEntry}}}}};
 }
 
 // A press toggles a two-way SPI setting.
