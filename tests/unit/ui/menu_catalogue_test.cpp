@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "platform/kit/kit.h"
 #include "scope/apps/limits/mask_menus.h"
+#include "scope/apps/timed_save/timed_save.h"
 #include "scope/awg/awg_arb_menus.h"
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_driver.h"
@@ -1270,6 +1271,8 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::TriggerCanOn, 1, Bus_DrawCanConditionEntry},
                        {SideMenu::TriggerLinOn, 1, Bus_DrawLinConditionEntry},
                        {SideMenu::SearchLinOn, 1, Bus_DrawLinConditionEntry},
+                       {SideMenu::DataLoggingSetup, 1, Dlog_DrawSourceEntry},
+                       {SideMenu::DataLoggingSetup, 5, Save_DrawImageFormatEntry},
                        {SideMenu::MaskSource, 1, Mask_DrawCompareSourceEntry},
                        {SideMenu::MaskAuto, 1, Mask_DrawReferenceSourceEntry},
                        {SideMenu::MaskTolerance, 1, Mask_DrawUnitEntry},
