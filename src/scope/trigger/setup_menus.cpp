@@ -142,11 +142,21 @@ void Trig_CouplingMenuKey(int key) {
     Trig_SetCoupling(static_cast<TriggerCoupling>(key - 1));
 }
 
+std::string OtherTypeName(int code) { return Trig_TypeName(static_cast<TriggerType>(code)); }
+
+}  // namespace
+
+void Menu_DrawTrigTypeEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, OtherTypeName(Menu_ListedSourceCodeAt(OtherTypes, entry)));
+}
+
+namespace {
+
 // The types of the Others key, which the type menu's knob walks.
 MenuList OthersList() {
-    MenuList list = SourceChoiceList(
-        OtherTypes, OtherType, [](int code) { return Trig_TypeName(static_cast<TriggerType>(code)); }, ChooseOtherType);
+    MenuList list = SourceChoiceList(OtherTypes, OtherType, OtherTypeName, ChooseOtherType);
     list.choose = {};
+    list.drawText = Menu_DrawTrigTypeEntry;
     return list;
 }
 

@@ -38,6 +38,7 @@
 #include "scope/math/spectrum_settings.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/seams/option_hooks.h"
+#include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
 #include "scope/storage/menus/save_menus.h"
@@ -1256,6 +1257,8 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::SpectrumBandwidth, 4, Math_DrawWindowEntry},
                        {SideMenu::TriggerAnalogSource, 1, Trig_DrawSourceEntry},
                        {SideMenu::TriggerSource, 1, Trig_DrawSourceEntry},
+                       {SideMenu::TriggerType, 5, Menu_DrawTrigTypeEntry},
+                       {SideMenu::SearchSource, 1, Trig_DrawSourceEntry2},
                        {SideMenu::Bus1UartInput, 1, nullptr},
                        {SideMenu::Bus2SpiInput, 3, nullptr},
                        {SideMenu::Bus1UartConfig, 1, Bus_DrawBaudEntry},
