@@ -41,6 +41,7 @@
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
+#include "scope/search/segments.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/bus_settings.h"
@@ -1243,6 +1244,7 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::RecallWaveform, 1, Recall_DrawWaveSourceEntry},
                        {SideMenu::RecallWaveform, 2, Recall_DrawFileKindEntry},
                        {SideMenu::RecallWaveform, 3, Recall_DrawWaveTargetEntry},
+                       {SideMenu::SaveSegments, 1, Save_DrawSegSourceEntry},
                        {SideMenu::EditFileLabel, 1, Save_DrawLabelTargetEntry},
                        {SideMenu::EditFileLabel, 2, Save_DrawLabelPresetEntry},
                        {SideMenu::SaveOther, 2, Save_DrawOtherTargetEntry},
