@@ -90,6 +90,10 @@ std::string Bus_UartConfigText(int bus);
 std::string Bus_DrawUartThresholdEntry(int bus, int entry);
 std::string Bus_DrawI2cThresholdEntry(int bus, int entry);
 std::string Bus_DrawSpiThresholdEntry(int bus, int entry);
+// The painters of those rows, each drawing line `entry` of bus `bus` in its row of the open list.
+void Bus_DrawUartThresholdRow(const MenuCanvas& row, int bus, int entry);
+void Bus_DrawI2cThresholdRow(const MenuCanvas& row, int bus, int entry);
+void Bus_DrawSpiThresholdRow(const MenuCanvas& row, int bus, int entry);
 std::string Bus_DrawUartThresholdValue();
 std::string Bus_DrawI2cThresholdValue();
 std::string Bus_DrawSpiThresholdValue();

@@ -712,11 +712,12 @@ void StepThresholdLine(std::uint8_t& chosen, int count) {
 
 // The lines of a protocol, one entry each of the Select list, and the threshold of the chosen one.
 using ThresholdEntryText = std::string (*)(int bus, int entry);
+using ThresholdEntryPainter = void (*)(const MenuCanvas& row, int bus, int entry);
 using ThresholdValueText = std::string (*)();
 
 template <std::size_t N>
 SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::array<const char*, N>& lines,
-                          ThresholdEntryText entry, ThresholdValueText value) {
+                          ThresholdEntryText entry, ThresholdEntryPainter painter, ThresholdValueText value) {
     // A bus of one line (CAN, LIN) has nothing to select: the key shows the source whose threshold is edited.
     MenuKey select{.label = N_("Select"), .value = [bus, choice, &lines] {
                        if (!choice) return Bus_DrawTriggerSourceItem();
@@ -726,7 +727,8 @@ SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::arr
         // Each line with its source and that source's threshold: "Tx\tCH1 1.40V".
         select.list = {.count = static_cast<int>(N),
                        .index = [bus, choice] { return static_cast<int>((*choice)[Bus_At(bus)]); },
-                       .text = [bus, entry](int row) { return entry(bus, row); }};
+                       .text = [bus, entry](int row) { return entry(bus, row); },
+                       .drawText = [bus, painter](const MenuCanvas& row, int line) { painter(row, bus, line); }};
         select.select = [] { Bus_ThresholdSelectConfirm(); };
         select.ringed = true;
     }
@@ -774,15 +776,15 @@ SideMenuDef EventTableMenu(int bus) {
 
 void RegisterThresholdMenus(int bus) {
     Menu_Register(ThresholdMenu(SideMenu::Bus1UartThreshold + bus, bus, &BusUartParams.thresholdLine, UartLines,
-                                Bus_DrawUartThresholdEntry, Bus_DrawUartThresholdValue));
+                                Bus_DrawUartThresholdEntry, Bus_DrawUartThresholdRow, Bus_DrawUartThresholdValue));
     Menu_Register(ThresholdMenu(SideMenu::Bus1I2cThreshold + bus, bus, &BusI2cParams.thresholdLine, I2cLines,
-                                Bus_DrawI2cThresholdEntry, Bus_DrawI2cThresholdValue));
+                                Bus_DrawI2cThresholdEntry, Bus_DrawI2cThresholdRow, Bus_DrawI2cThresholdValue));
     Menu_Register(ThresholdMenu(SideMenu::Bus1SpiThreshold + bus, bus, &BusSpiParams.thresholdLine, SpiLines,
-                                Bus_DrawSpiThresholdEntry, Bus_DrawSpiThresholdValue));
-    Menu_Register(
-        ThresholdMenu(SideMenu::Bus1CanThreshold + bus, bus, nullptr, CanLines, nullptr, Bus_DrawThresholdItem));
-    Menu_Register(
-        ThresholdMenu(SideMenu::Bus1LinThreshold + bus, bus, nullptr, CanLines, nullptr, Bus_DrawThresholdItem));
+                                Bus_DrawSpiThresholdEntry, Bus_DrawSpiThresholdRow, Bus_DrawSpiThresholdValue));
+    Menu_Register(ThresholdMenu(SideMenu::Bus1CanThreshold + bus, bus, nullptr, CanLines, nullptr, nullptr,
+                                Bus_DrawThresholdItem));
+    Menu_Register(ThresholdMenu(SideMenu::Bus1LinThreshold + bus, bus, nullptr, CanLines, nullptr, nullptr,
+                                Bus_DrawThresholdItem));
 }
 
 }  // namespace
@@ -801,6 +803,16 @@ std::string Bus_DrawSpiThresholdEntry(int bus, int entry) {
                                      OptionalSource(BusSpiParams.mosi[b]), OptionalSource(BusSpiParams.miso[b])};
     return ThresholdEntry(SpiLines, entry, ClampedAt(sources, entry));
 }
+void Bus_DrawUartThresholdRow(const MenuCanvas& row, int bus, int entry) {
+    Menu_DrawListRowText(row, Bus_DrawUartThresholdEntry(bus, entry));
+}
+void Bus_DrawI2cThresholdRow(const MenuCanvas& row, int bus, int entry) {
+    Menu_DrawListRowText(row, Bus_DrawI2cThresholdEntry(bus, entry));
+}
+void Bus_DrawSpiThresholdRow(const MenuCanvas& row, int bus, int entry) {
+    Menu_DrawListRowText(row, Bus_DrawSpiThresholdEntry(bus, entry));
+}
+
 std::string Bus_DrawUartThresholdValue() { return LevelTextOf(Bus_UartThresholdSource()); }
 std::string Bus_DrawI2cThresholdValue() { return LevelTextOf(Bus_I2cThresholdSource()); }
 std::string Bus_DrawSpiThresholdValue() { return LevelTextOf(Bus_SpiThresholdSource()); }
