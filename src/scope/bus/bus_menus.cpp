@@ -255,7 +255,8 @@ void RegisterI2cMenus(const Role& role) {
               .greyed = addressAndData,
               .list = {.count = I2cAddressPresetCount,
                        .index = [&role] { return static_cast<int>(role.records.common.i2cAddressType[role.bus()]); },
-                       .text = Bus_DrawI2cAddressTypeEntry},
+                       .text = Bus_DrawI2cAddressTypeEntry,
+                       .drawText = Bus_DrawAddressModeEntry},
               .knob = role.set.addressType},
              {.label = N_("Apply Preset"), .greyed = addressAndData, .press = [&role] { ApplyAddressPreset(role); }},
              {}}}});
@@ -603,6 +604,10 @@ void Bus_DrawCanConditionEntry(const MenuCanvas& row, int entry) {
 }
 void Bus_DrawLinConditionEntry(const MenuCanvas& row, int entry) {
     Menu_DrawListRowText(row, Bus_DrawListImageEntry(LinNames, entry));
+}
+
+void Bus_DrawAddressModeEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, Bus_DrawI2cAddressTypeEntry(entry));
 }
 
 std::string Bus_DrawI2cAddressTypeEntry(int entry) {

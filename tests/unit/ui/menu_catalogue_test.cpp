@@ -1273,6 +1273,8 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::Bus2I2cThreshold, 1, nullptr},
                        {SideMenu::Bus1SpiThreshold, 1, nullptr},
                        {SideMenu::TriggerI2cOn, 1, Bus_DrawI2cConditionEntry},
+                       {SideMenu::TriggerI2cAddress, 3, Bus_DrawAddressModeEntry},
+                       {SideMenu::SearchI2cAddress, 3, Bus_DrawAddressModeEntry},
                        {SideMenu::SearchI2cOn, 1, Bus_DrawI2cConditionEntry},
                        {SideMenu::TriggerSpiOn, 1, Bus_DrawSpiConditionEntry},
                        {SideMenu::TriggerUartOn, 1, Bus_DrawUartConditionEntry},
