@@ -681,6 +681,18 @@ bool SpectrumSaveGreyed() {
 
 constexpr int SaveTraceKey = 1;
 
+// The rows of the save list: each trace, then all that are shown.
+constexpr int SaveTraceRows = SpectrumTraceCount + 1;
+std::string SaveTraceText(int row) {
+    return row < SpectrumTraceCount ? ClampedAt(TraceNames, row) : N_("All Displayed");
+}
+
+}  // namespace
+
+void Save_DrawOtherSourceEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, SaveTraceText(entry)); }
+
+namespace {
+
 // The traces as a CSV file in the current folder: one of them, or all that are shown.
 SideMenuDef SaveMenu() {
     return {.id = SideMenu::SaveSpectrumWaveform,
@@ -695,8 +707,10 @@ SideMenuDef SaveMenu() {
                                                                       : N_("All"));
                      },
                  .press = [] { Save_SourceKey(SideMenu::SaveSpectrumWaveform, SaveTraceKey); },
-                 .list = FixedList({TraceNames[0], TraceNames[1], TraceNames[2], TraceNames[3], N_("All Displayed")},
-                                   ChoiceOf(SaveRecallSettings.spectrumSaveTrace), {})},
+                 .list = {.count = SaveTraceRows,
+                          .index = ChoiceOf(SaveRecallSettings.spectrumSaveTrace),
+                          .text = SaveTraceText,
+                          .drawText = Save_DrawOtherSourceEntry}},
                 {},
                 {.label = N_("To File"), .chosen = true, .value = [] { return Fm_SuggestedName(SpectrumSaveName()); }},
                 {.label = N_("Save"),

@@ -35,6 +35,7 @@
 #include "scope/hw/presence.h"
 #include "scope/math/formula_settings.h"
 #include "scope/math/math_menus.h"
+#include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/seams/option_hooks.h"
@@ -1257,6 +1258,7 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::Fft, 2, Math_DrawUnitEntry},
                        {SideMenu::Fft, 3, Math_DrawWindowEntry},
                        {SideMenu::SpectrumBandwidth, 4, Math_DrawWindowEntry},
+                       {SideMenu::SaveSpectrumWaveform, 1, Save_DrawOtherSourceEntry},
                        {SideMenu::TriggerAnalogSource, 1, Trig_DrawSourceEntry},
                        {SideMenu::TriggerSource, 1, Trig_DrawSourceEntry},
                        {SideMenu::TriggerType, 5, Menu_DrawTrigTypeEntry},
