@@ -1246,6 +1246,7 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::RecallWaveform, 2, Recall_DrawFileKindEntry},
                        {SideMenu::RecallWaveform, 3, Recall_DrawWaveTargetEntry},
                        {SideMenu::SaveSegments, 1, Save_DrawSegSourceEntry},
+                       {SideMenu::SegmentMeasure, 3, Menu_DrawSegMeasRow},
                        {SideMenu::EditFileLabel, 1, Save_DrawLabelTargetEntry},
                        {SideMenu::EditFileLabel, 2, Save_DrawLabelPresetEntry},
                        {SideMenu::SaveOther, 2, Save_DrawOtherTargetEntry},
@@ -1295,6 +1296,7 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::GeneratorArbSave, 1, Awg_DrawArbSaveEntry},
                        {SideMenu::MultimeterMode, 2, Dmm_DrawRangeEntry},
                        {SideMenu::DmmCalibratorRun, 1, Dmm_DrawCalStepEntry}};
+    SegmentSettings.statisticsView = SegmentView::Table;  // whose sources are the channels
     for (const auto& [menu, key, painter] : cases) {
         const MenuList& list = Menu_Definition(menu).keys[static_cast<std::size_t>(key - 1)].list;
         ASSERT_TRUE(list.drawText && list.text) << Index(menu) << " " << key;
