@@ -42,12 +42,14 @@ void Trig_DrawSourceEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowTe
 
 namespace {
 
-// The rows are the sources on offer now, in the order of their codes. The menu's knob walks them.
-MenuList SourceRows() {
-    return {.count = [] { return static_cast<int>(Menu_ListedSourceCodes(Sources).size()); },
-            .index = [] { return Trig_SourceToListPos(Trigger.source); },
-            .text = SourceRowText,
-            .drawText = Trig_DrawSourceEntry};
+// The rows are the sources on offer now, in the order of their codes. The menu's knob walks them. The list that offers
+// the digital channels too has its rows drawn by its painter; that of the analog sources shows them as its texts.
+MenuList SourceRows(SideMenu id) {
+    MenuList list{.count = [] { return static_cast<int>(Menu_ListedSourceCodes(Sources).size()); },
+                  .index = [] { return Trig_SourceToListPos(Trigger.source); },
+                  .text = SourceRowText};
+    if (id == SideMenu::TriggerSource) list.drawText = Trig_DrawSourceEntry;
+    return list;
 }
 
 constexpr int SourceListKey = 1;
@@ -196,7 +198,7 @@ SideMenuDef SourceMenu(SideMenu id, void (*knob)(int count)) {
     const MenuAction select = id == SideMenu::TriggerAnalogSource ? MenuAction{SelectAnalogSource} : MenuAction{};
     return {.id = id, .title = N_("Source"), .keys = {{
         {.value = [] { return Trig_SourceName(Trigger.source); }, .drawValue = Gui_DrawTriggerSourceItem,
-         .list = SourceRows(), .select = select},
+         .list = SourceRows(id), .select = select},
         {.label = N_("EXT Probe"), .choices = N_("Volt|Current"), .choice = ChoiceOf(Trigger.extProbeType),
          .greyed = IsNotExternal, .hidden = noExternalInput, .press = [] { Trig_SourceMenuKey(ExtProbeKey); }},
         {.label = N_("Alternate"), .choices = N_("Off|On"), .choice = ChoiceOf(Trigger.alternate),

@@ -1260,7 +1260,6 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::Fft, 3, Math_DrawWindowEntry},
                        {SideMenu::SpectrumBandwidth, 4, Math_DrawWindowEntry},
                        {SideMenu::SaveSpectrumWaveform, 1, Save_DrawOtherSourceEntry},
-                       {SideMenu::TriggerAnalogSource, 1, Trig_DrawSourceEntry},
                        {SideMenu::TriggerSource, 1, Trig_DrawSourceEntry},
                        {SideMenu::TriggerType, 5, Menu_DrawTrigTypeEntry},
                        {SideMenu::SearchSource, 1, Trig_DrawSourceEntry2},
