@@ -9,6 +9,7 @@
 #include "base/casts.h"
 #include "base/text.h"
 #include "platform/kit/kit.h"
+#include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/limits/mask_menus.h"
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/awg/awg_arb_menus.h"
@@ -1313,6 +1314,32 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
         }
     }
     for (DrawableId pixmap : {paintedPixmap, plainPixmap, namedPixmap}) Gui_DestroyWindow(pixmap);
+}
+
+// A data-log item's row shows the list's text of the row and, right of it, a square in the item's colour.
+TEST_F(MenuCatalogue, DataLogItemRowsShowTheirTextAndTheirColour) {
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 240, Height = 20, SquarePixels = 10 * 10;
+    std::array<GrPixel, Width * Height> painted{}, plain{};
+    DrawableId paintedPixmap = GrNewPixmap(Width, Height, painted);
+    DrawableId plainPixmap = GrNewPixmap(Width, Height, plain);
+    constexpr int RedItem = 2;  // the third colour
+    const GrPixel red = ToPixel(DlogItemColours[RedItem]);
+    for (const SideMenu menu : {SideMenu::DataLogTrendSetup, SideMenu::DataLogItemSetup}) {
+        const MenuList& list = Menu_Definition(menu).keys[0].list;
+        ASSERT_TRUE(list.drawText) << Index(menu);
+        ASSERT_GT(list.count(), RedItem) << Index(menu);
+        painted.fill(0), plain.fill(0);
+        list.drawText({paintedPixmap, 0, 0, Width, Height, false, false}, RedItem);
+        Menu_DrawListRowText({plainPixmap, 0, 0, Width, Height, false, false}, list.text(RedItem));
+        EXPECT_EQ(std::ranges::count(painted, red), SquarePixels) << Index(menu);
+        std::size_t otherwise = 0;
+        for (std::size_t i = 0; i < painted.size(); ++i) otherwise += painted[i] != red && painted[i] != plain[i];
+        EXPECT_EQ(otherwise, 0u) << Index(menu);
+        EXPECT_LT(std::ranges::count(plain, GrPixel{}), Width * Height) << Index(menu);
+    }
+    for (DrawableId pixmap : {paintedPixmap, plainPixmap}) Gui_DestroyWindow(pixmap);
 }
 
 // The range page of the segment save shows each bound as a save takes it, at or below the segments captured.
