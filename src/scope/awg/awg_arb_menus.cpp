@@ -400,30 +400,55 @@ void ChoosePlace(std::uint8_t& toFile, int key, bool hasList) {
     Menu_RequestSideItemRedraw(ArbKey::FromFile);
 }
 
+constexpr std::array<const char*, 2> LoadFileKindNames{"Uaw", "Csv"};
+
+std::string LoadSourceText(int entry) {
+    const std::vector<int> sources = LoadSources();
+    return entry >= 0 && entry < std::ssize(sources) ? SourceName(sources[static_cast<std::size_t>(entry)]) : "";
+}
+std::string LoadFileKindText(int entry) {
+    return LoadFileKindNames[static_cast<std::size_t>(std::clamp<int>(entry, 0, LoadFileKindNames.size() - 1))];
+}
+std::string SaveSlotText(int entry) {
+    return SlotNames()[static_cast<std::size_t>(std::clamp(entry, 0, SlotCount - 1))];
+}
+
+}  // namespace
+
+void Awg_DrawArbLoadEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, LoadSourceText(entry)); }
+void Awg_DrawArbFileEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, LoadFileKindText(entry)); }
+void Awg_DrawArbSaveEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, SaveSlotText(entry)); }
+
+namespace {
+
 SideMenuDef LoadMenu() {
-    std::vector<std::string> names;
-    for (const int source : LoadSources()) names.push_back(SourceName(source));
     return {.id = S::GeneratorArbLoad,
             .title = N_("Load Waveform"),
             .keys = {{{.label = N_("Source"),
                        .chosen = [] { return !LoadFromFile(); },
                        .value = [] { return SourceName(Editor().loadSource); },
                        .press = [] { ChoosePlace(Editor().loadFromFile, ArbKey::FromList, true); },
-                       .list = FixedList(
-                           names, [] { return int{Editor().loadSourceListPosition}; },
-                           [](int row) {
-                               const std::vector<int> sources = LoadSources();
-                               const auto at = static_cast<std::size_t>(std::clamp<int>(row, 0, sources.size() - 1));
-                               Editor().loadSource = static_cast<std::uint8_t>(sources[at]);
-                               Editor().loadSourceListPosition = static_cast<std::uint8_t>(at);
-                           })},
+                       .list = {.count = [] { return static_cast<int>(LoadSources().size()); },
+                                .index = [] { return int{Editor().loadSourceListPosition}; },
+                                .text = LoadSourceText,
+                                .choose =
+                                    [](int row) {
+                                        const std::vector<int> sources = LoadSources();
+                                        const auto at =
+                                            static_cast<std::size_t>(std::clamp<int>(row, 0, sources.size() - 1));
+                                        Editor().loadSource = static_cast<std::uint8_t>(sources[at]);
+                                        Editor().loadSourceListPosition = static_cast<std::uint8_t>(at);
+                                    },
+                                .drawText = Awg_DrawArbLoadEntry}},
                       {.label = N_("From File"),
                        .chosen = LoadFromFile,
                        .value = [] { return Fm_RecallName(LoadFileKind()); },
                        .press = [] { ChoosePlace(Editor().loadFromFile, ArbKey::FromFile, true); },
-                       .list = FixedList(
-                           {"Uaw", "Csv"}, [] { return LoadCsv[static_cast<std::size_t>(OutputOfMenu())] ? 1 : 0; },
-                           [](int row) { LoadCsv[static_cast<std::size_t>(OutputOfMenu())] = row == 1; })},
+                       .list = {.count = static_cast<int>(LoadFileKindNames.size()),
+                                .index = [] { return LoadCsv[static_cast<std::size_t>(OutputOfMenu())] ? 1 : 0; },
+                                .text = LoadFileKindText,
+                                .choose = [](int row) { LoadCsv[static_cast<std::size_t>(OutputOfMenu())] = row == 1; },
+                                .drawText = Awg_DrawArbFileEntry}},
                       {},
                       {.label = N_("Recall Now"), .press = [] { Recall_Execute(RecallItem::ArbWaveform); }},
                       {.label = N_("File Utilities"),
@@ -450,9 +475,11 @@ SideMenuDef SaveMenu() {
                        .chosen = [] { return !SaveToFile(); },
                        .value = [] { return SlotNames()[std::min<std::size_t>(Editor().saveSlot, SlotCount - 1)]; },
                        .press = [] { ChoosePlace(Editor().saveToFile, ArbKey::FromList, true); },
-                       .list = FixedList(
-                           SlotNames(), [] { return int{Editor().saveSlot}; },
-                           [](int row) { Editor().saveSlot = static_cast<std::uint8_t>(row); })},
+                       .list = {.count = SlotCount,
+                                .index = [] { return int{Editor().saveSlot}; },
+                                .text = SaveSlotText,
+                                .choose = [](int row) { Editor().saveSlot = static_cast<std::uint8_t>(row); },
+                                .drawText = Awg_DrawArbSaveEntry}},
                       {.label = N_("To File"),
                        .chosen = SaveToFile,
                        .value = [] { return Fm_SuggestedName(SaveName::Uaw); },

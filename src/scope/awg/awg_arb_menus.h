@@ -2,7 +2,15 @@
 // editor menu.
 #pragma once
 
+#include "scope/ui/menu_form.h"
+
 void Awg_RegisterArbMenus();
+
+// The painters of the rows of the load and save lists, each drawing entry `entry` in its row of the open list: the
+// slots and traces a waveform is loaded from, the kinds of file it is loaded from, and the slots it is saved to.
+void Awg_DrawArbLoadEntry(const MenuCanvas& row, int entry);
+void Awg_DrawArbFileEntry(const MenuCanvas& row, int entry);
+void Awg_DrawArbSaveEntry(const MenuCanvas& row, int entry);
 
 // The keys of the editor's value menus, from the top.
 namespace ArbKey {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/casts.h"
 #include "base/text.h"
 #include "scope/awg/awg_arb_menus.h"
 #include "scope/awg/awg_backend.h"
@@ -47,6 +48,18 @@ GrColour CompanionModelColour() { return CompanionModelSupported() ? Colour::Tex
 constexpr std::array<const char*, AwgWaveformCount> WaveformLabels{
     N_("Arbitrary"), N_("Sine"),     N_("Square"),  N_("Pulse"),    N_("Ramp"),     N_("DC"),        N_("Noise"),
     N_("Sinc"),      N_("Gaussian"), N_("Lorentz"), N_("Exp Rise"), N_("Exp Fall"), N_("Haversine"), N_("Cardiac")};
+
+std::string WaveformText(int row) { return ClampedAt(WaveformLabels, row); }
+std::string FreqPresetText(int row) {
+    return std::string(Awg_DrawPresetName(PresetKind::Frequency)[static_cast<std::size_t>(row)]);
+}
+
+}  // namespace
+
+void Awg_DrawWaveformEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, WaveformText(entry)); }
+void Awg_DrawFreqPresetEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, FreqPresetText(entry)); }
+
+namespace {
 
 // The title of a waveform's page: its name, but for the two exponentials, which are abbreviated there with a point.
 const char* WaveformTitle(AwgWaveform waveform) {
@@ -126,15 +139,13 @@ SideMenuDef WaveformSideMenu(int code) {
         frequency.list = {
             .count = static_cast<int>(Awg_DrawPresetName(PresetKind::Frequency).size()) - (shortOfLast ? 1 : 0),
             .index = [] { return int{Awg_Output(OutputOfMenu()).frequencyPreset}; },
-            .text =
-                [](int row) {
-                    return std::string(Awg_DrawPresetName(PresetKind::Frequency)[static_cast<std::size_t>(row)]);
-                },
+            .text = FreqPresetText,
             .choose =
                 [](int row) {
                     Awg_Output(OutputOfMenu()).frequencyPreset = static_cast<std::uint8_t>(row);
                     Awg_ApplyFrequencyPreset(PresetKind::Frequency, 0);
-                }};
+                },
+            .drawText = Awg_DrawFreqPresetEntry};
         frequency.knob = [](int count) { Awg_ApplyFrequencyPreset(PresetKind::Frequency, count); };
     }
     // Select in the frequency preset list edits the frequency digit by digit, in its own menu; elsewhere it only
@@ -181,17 +192,19 @@ void FitWaveformSettings() {
 }
 
 SideMenuDef WaveformListMenu() {
-    std::vector<std::string> rows(WaveformLabels.begin(), WaveformLabels.end());
     return {.id = SideMenu::GeneratorWaveformList,
             .title = N_("Waveform"),
             .keys = {{{.label = N_("Waveform"),
                        .value = [] { return std::string(WaveformLabels[Awg_Output(OutputOfMenu()).waveform]); },
-                       .list = FixedList(
-                           rows, [] { return int{Awg_Output(OutputOfMenu()).waveform}; },
-                           [](int row) {
-                               Awg_SelectChannel(OutputOfMenu());
-                               Awg_ChangeWaveform(AwgWaveform(row));
-                           })},
+                       .list = {.count = static_cast<int>(WaveformLabels.size()),
+                                .index = [] { return int{Awg_Output(OutputOfMenu()).waveform}; },
+                                .text = WaveformText,
+                                .choose =
+                                    [](int row) {
+                                        Awg_SelectChannel(OutputOfMenu());
+                                        Awg_ChangeWaveform(AwgWaveform(row));
+                                    },
+                                .drawText = Awg_DrawWaveformEntry}},
                       {.label = N_("Settings"),
                        .press = FitWaveformSettings,
                        .opens = [] { return WaveformMenu(Awg_Output(OutputOfMenu()).waveform); },

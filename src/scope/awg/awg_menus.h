@@ -2,7 +2,13 @@
 #pragma once
 
 #include "scope/seams/awg_hooks.h"
+#include "scope/ui/menu_form.h"
 #include "scope/ui/menu_ids.h"
+
+// The painters of the rows of the generator's lists, each drawing entry `entry` in its row of the open list: the
+// waveforms, and the frequency presets of a waveform's page.
+void Awg_DrawWaveformEntry(const MenuCanvas& row, int entry);
+void Awg_DrawFreqPresetEntry(const MenuCanvas& row, int entry);
 
 // The main menu's State Disp (the info panel on or off) and Preset alone keys.
 void Awg_MainMenuKey(BottomMenu menu, int key);

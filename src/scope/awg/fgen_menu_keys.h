@@ -17,6 +17,10 @@ MenuKey Fgen_TwoLineKey(int key, const char* title, FgenLine& line, std::functio
 // The press of such a key, for a menu whose handler takes its keys' presses.
 void Fgen_PressTwoLineKey(int key, FgenLine& line, const std::function<void(FgenLine)>& chosen = {});
 
+// The painter of the rows of the frequency list: the typed-in value's row, then the presets, entry `entry` in its row
+// of the open list.
+void Awg_DrawFgenFreqEntry(const MenuCanvas& row, int entry);
+
 // The keys of the module's calibration page, from the top.
 namespace FgenCalKey {
 inline constexpr int AutoCal = 1, Offset = 2, References = 3, Save = 4;

@@ -20,6 +20,10 @@
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
+void Awg_DrawFgenFreqEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, Awg_FgenDrawPresetLabel(entry));
+}
+
 namespace {
 
 using R = FgenRequest;
@@ -128,12 +132,13 @@ MenuKey FrequencyKey() {
             .value = FrequencyKeyText,
             .list = {.count = PresetCount,
                      .index = [] { return int{Awg_FgenEntryPreset()}; },
-                     .text = [](int row) { return Awg_FgenDrawPresetLabel(row); },
+                     .text = Awg_FgenDrawPresetLabel,
                      .choose =
                          [](int row) {
                              Awg_FgenEntryPreset() = static_cast<std::uint8_t>(row);
                              Awg_FgenApplyEntry(1, 0);
-                         }},
+                         },
+                     .drawText = Awg_DrawFgenFreqEntry},
             .knob =
                 [](int count) {
                     Awg_FgenEntryPreset() = 0;

@@ -50,7 +50,10 @@ MenuList LineList(PerBus<Line>& lines, int bus, bool optional) {
         Bus_LineSourceList(bus, optional), [&lines, bus] { return Index(lines[Bus_At(bus)]); },
         [optional](int code) { return Bus_LineSourceName(code, optional); }, {});
     list.choose = {};
-    list.text = [bus, optional](int entry) { return Bus_DrawSourceListEntry(bus, optional, entry); };
+    list.text = [bus, optional](int entry) { return Bus_InputEntryText(bus, optional, entry); };
+    list.drawText = [bus, optional](const MenuCanvas& row, int entry) {
+        Bus_DrawInputEntry(row, bus, optional, entry);
+    };
     return list;
 }
 
@@ -396,9 +399,12 @@ std::string Bus_LineSourceName(int code, bool optional) {
     return Format("D%d", line - AnalogLines);
 }
 
-std::string Bus_DrawSourceListEntry(int bus, bool optional, int entry) {
-    const std::vector<int> codes = Menu_ListedSourceCodes(Bus_LineSourceList(bus, optional));
-    return Bus_LineSourceName(entry >= 0 && entry < std::ssize(codes) ? codes[entry] : 0, optional);
+std::string Bus_InputEntryText(int bus, bool optional, int entry) {
+    return Bus_LineSourceName(Menu_ListedSourceCodeAt(Bus_LineSourceList(bus, optional), entry), optional);
+}
+
+void Bus_DrawInputEntry(const MenuCanvas& row, int bus, bool optional, int entry) {
+    Menu_DrawListRowText(row, Bus_InputEntryText(bus, optional, entry));
 }
 
 void Bus_RegisterInputMenus() {

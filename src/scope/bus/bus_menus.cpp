@@ -133,11 +133,14 @@ std::string NameOf(const std::array<const char*, N>& names, Setting setting) {
     return ClampedAt(names, Ordinal(setting));
 }
 
+using RowPainter = void (*)(const MenuCanvas& row, int entry);
+
 template <std::size_t N>
-MenuList NamesList(const std::array<const char*, N>& names, Dynamic<int> index) {
-    return {.count = static_cast<int>(N), .index = std::move(index), .text = [&names](int row) {
-                return Bus_DrawListImageEntry(names, row);
-            }};
+MenuList NamesList(const std::array<const char*, N>& names, Dynamic<int> index, RowPainter painter) {
+    return {.count = static_cast<int>(N),
+            .index = std::move(index),
+            .text = [&names](int row) { return Bus_DrawListImageEntry(names, row); },
+            .drawText = painter};
 }
 
 // ---- Side menus
@@ -145,12 +148,13 @@ MenuList NamesList(const std::array<const char*, N>& names, Dynamic<int> index) 
 // The condition: its list shows them all, the knob steps through them.
 template <class Condition, std::size_t N>
 SideMenuDef OnMenu(const Role& role, SideMenu id, PerBus<Condition>& conditions,
-                   const std::array<const char*, N>& names, void (*step)(int)) {
+                   const std::array<const char*, N>& names, RowPainter painter, void (*step)(int)) {
     return {.id = id,
             .title = role.onLabel(),
             .keys = {{{.label = role.onLabel(),
                        .value = [&role, &conditions, &names] { return NameOf(names, conditions[role.bus()]); },
-                       .list = NamesList(names, [&role, &conditions] { return Ordinal(conditions[role.bus()]); }),
+                       .list = NamesList(
+                           names, [&role, &conditions] { return Ordinal(conditions[role.bus()]); }, painter),
                        .knob = step}}}};
 }
 
@@ -232,7 +236,7 @@ void ApplyAddressPreset(const Role& role) {
 void RegisterI2cMenus(const Role& role) {
     BusConditionRecord& common = role.records.common;
     const Role::Ids& ids = role.ids;
-    Menu_Register(OnMenu(role, ids.i2cOn, common.i2c, I2cNames, role.set.i2cCondition));
+    Menu_Register(OnMenu(role, ids.i2cOn, common.i2c, I2cNames, Bus_DrawI2cConditionEntry, role.set.i2cCondition));
     Menu_Register(SideMenuDef{.id = ids.i2cDirection,
                               .title = N_("I2C Direction"),
                               .keys = ChoiceKeys(
@@ -251,7 +255,8 @@ void RegisterI2cMenus(const Role& role) {
               .greyed = addressAndData,
               .list = {.count = I2cAddressPresetCount,
                        .index = [&role] { return static_cast<int>(role.records.common.i2cAddressType[role.bus()]); },
-                       .text = Bus_DrawI2cAddressTypeEntry},
+                       .text = Bus_DrawI2cAddressTypeEntry,
+                       .drawText = Bus_DrawAddressModeEntry},
               .knob = role.set.addressType},
              {.label = N_("Apply Preset"), .greyed = addressAndData, .press = [&role] { ApplyAddressPreset(role); }},
              {}}}});
@@ -264,7 +269,7 @@ void RegisterI2cMenus(const Role& role) {
 
 void RegisterSpiMenus(const Role& role) {
     BusConditionRecord& common = role.records.common;
-    Menu_Register(OnMenu(role, role.ids.spiOn, common.spi, SpiNames, role.set.spiCondition));
+    Menu_Register(OnMenu(role, role.ids.spiOn, common.spi, SpiNames, Bus_DrawSpiConditionEntry, role.set.spiCondition));
     // A line's data is greyed unless the condition looks at it: SS Active looks at neither.
     const auto ignores = [&role](SpiCondition other) {
         return [&role, other] {
@@ -282,7 +287,8 @@ void RegisterSpiMenus(const Role& role) {
 
 void RegisterUartMenus(const Role& role) {
     BusConditionRecord& common = role.records.common;
-    Menu_Register(OnMenu(role, role.ids.uartOn, common.uart, UartNames, role.set.uartCondition));
+    Menu_Register(
+        OnMenu(role, role.ids.uartOn, common.uart, UartNames, Bus_DrawUartConditionEntry, role.set.uartCondition));
     Menu_Register(SideMenuDef{.id = role.ids.uartTx,
                               .title = N_("Tx Data"),
                               .keys = {{PatternSizeKey(role, N_("Number of Bytes"), UartSize, role.set.uartSize),
@@ -324,7 +330,7 @@ std::array<MenuKey, SideKeyCount> FrameDataKeys(const Role& role, PerBus<DataQua
 void RegisterCanMenus(const Role& role) {
     CanConditionRecord& can = role.records.can;
     const Role::Ids& ids = role.ids;
-    Menu_Register(OnMenu(role, ids.canOn, can.condition, CanNames, role.set.canCondition));
+    Menu_Register(OnMenu(role, ids.canOn, can.condition, CanNames, Bus_DrawCanConditionEntry, role.set.canCondition));
     Menu_Register(SideMenuDef{.id = ids.canFrameType2,
                               .title = N_("Frame Type"),
                               .keys = ChoiceKeys(role, can.frameType, FrameTypeNames, role.set.canFrameType)});
@@ -350,7 +356,7 @@ void RegisterCanMenus(const Role& role) {
 void RegisterLinMenus(const Role& role) {
     LinConditionRecord& lin = role.records.lin;
     const Role::Ids& ids = role.ids;
-    Menu_Register(OnMenu(role, ids.linOn, lin.condition, LinNames, role.set.linCondition));
+    Menu_Register(OnMenu(role, ids.linOn, lin.condition, LinNames, Bus_DrawLinConditionEntry, role.set.linCondition));
     MenuKey identifier = PatternKey(role, N_("Identifier"), BusPatternKind::LinIdentifier, ConditionKey::LinIdPattern);
     identifier.press = ResettingEditors([menu = ids.linIdentifier] { Bus_LinQualifierAndErrorKey(menu, 1); });
     Menu_Register(SideMenuDef{.id = ids.linIdentifier, .title = N_("LIN Identifier"), .keys = {{identifier}}});
@@ -582,6 +588,26 @@ MenuKey GreyedWhileOff(MenuKey key) {
 std::string Bus_DrawListImageEntry(std::span<const char* const> names, int entry) {
     if (entry < 0 || entry >= static_cast<int>(names.size())) return "";
     return names[static_cast<std::size_t>(entry)];
+}
+
+void Bus_DrawI2cConditionEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, Bus_DrawListImageEntry(I2cNames, entry));
+}
+void Bus_DrawSpiConditionEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, Bus_DrawListImageEntry(SpiNames, entry));
+}
+void Bus_DrawUartConditionEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, Bus_DrawListImageEntry(UartNames, entry));
+}
+void Bus_DrawCanConditionEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, Bus_DrawListImageEntry(CanNames, entry));
+}
+void Bus_DrawLinConditionEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, Bus_DrawListImageEntry(LinNames, entry));
+}
+
+void Bus_DrawAddressModeEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, Bus_DrawI2cAddressTypeEntry(entry));
 }
 
 std::string Bus_DrawI2cAddressTypeEntry(int entry) {

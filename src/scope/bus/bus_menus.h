@@ -50,8 +50,16 @@ void Bus_TriggerSourceBusKey(int key);
 void Bus_SearchSourceBusKey(int key);
 // A row of a list of fixed names: the conditions of the trigger and the search, the UART's end-of-packet characters.
 std::string Bus_DrawListImageEntry(std::span<const char* const> names, int entry);
+// The painters of the rows of the condition lists of the trigger and the search, each drawing condition `entry` in its
+// row of the open list.
+void Bus_DrawI2cConditionEntry(const MenuCanvas& row, int entry);
+void Bus_DrawSpiConditionEntry(const MenuCanvas& row, int entry);
+void Bus_DrawUartConditionEntry(const MenuCanvas& row, int entry);
+void Bus_DrawCanConditionEntry(const MenuCanvas& row, int entry);
+void Bus_DrawLinConditionEntry(const MenuCanvas& row, int entry);
 // A row of the I2C address presets: the preset and its reserved address, "EEPROM\t(1010 XXX X)".
 std::string Bus_DrawI2cAddressTypeEntry(int entry);
+void Bus_DrawAddressModeEntry(const MenuCanvas& row, int entry);  // its painter
 // The type beside a bus in those menus, "(UART)"; nothing for a bus without a type.
 std::string Bus_DrawSourceBusItem(int bus);
 // The values of the bus trigger's and the bus search's bottom keys, painted on their fields: the type of the source
@@ -62,9 +70,19 @@ void Bus_DrawSearchBusKeyValue(const MenuCanvas& canvas, const MenuValueSpot& at
 
 // The value texts of the UART's configuration: a list entry of the baud rate and of the data bits, the values of
 // those keys, and the summary on the bottom key ("9600-8-N").
-std::string Bus_DrawBaudRateEntry(int entry);
-std::string Bus_DrawDataBitsEntry(int entry);
+std::string Bus_BaudRateEntryText(int entry);
+std::string Bus_DataBitsEntryText(int entry);
 std::string Bus_BaudRateText(int bus);
+// The painters of the rows of the bus lists, each drawing entry `entry` in its row of the open list: the UART's baud
+// rates and data bits, the CAN bit rates of key `key` (1 the bit rate, 2 the fast rate of CAN FD), the LIN bit rates,
+// and the input lines of bus `bus` (led by "Off" for a line that may be off).
+void Bus_DrawBaudEntry(const MenuCanvas& row, int entry);
+void Bus_DrawDataBitsEntry(const MenuCanvas& row, int entry);
+inline constexpr int CanRateKey = 1, CanFastRateKey = 2;
+void Bus_DrawCanBitRateEntry(const MenuCanvas& row, int key, int entry);
+void Bus_DrawLinConfigEntry(const MenuCanvas& row, int entry);
+void Bus_DrawPacketEndEntry(const MenuCanvas& row, int entry);  // the UART's end-of-packet characters
+void Bus_DrawInputEntry(const MenuCanvas& row, int bus, bool optional, int entry);
 std::string Bus_DataBitsText(int bus);
 std::string Bus_UartConfigText(int bus);
 // The rows of the Select lists of the threshold menus, a line with its source and threshold ("Tx\tCH1 1.40V"), and
@@ -73,6 +91,10 @@ std::string Bus_UartConfigText(int bus);
 std::string Bus_DrawUartThresholdEntry(int bus, int entry);
 std::string Bus_DrawI2cThresholdEntry(int bus, int entry);
 std::string Bus_DrawSpiThresholdEntry(int bus, int entry);
+// The painters of those rows, each drawing line `entry` of bus `bus` in its row of the open list.
+void Bus_DrawUartThresholdRow(const MenuCanvas& row, int bus, int entry);
+void Bus_DrawI2cThresholdRow(const MenuCanvas& row, int bus, int entry);
+void Bus_DrawSpiThresholdRow(const MenuCanvas& row, int bus, int entry);
 std::string Bus_DrawUartThresholdValue();
 std::string Bus_DrawI2cThresholdValue();
 std::string Bus_DrawSpiThresholdValue();
@@ -80,7 +102,7 @@ std::string Bus_DrawThresholdItem();
 // The source whose threshold the CAN and LIN threshold menus edit, "CH1" or "D3".
 std::string Bus_DrawTriggerSourceItem();
 // Entry `entry` of the list of a line of a bus: "Off", "CH1" .. "CH4", "D0" .. "D15", as the source kind offers them.
-std::string Bus_DrawSourceListEntry(int bus, bool optional, int entry);
+std::string Bus_InputEntryText(int bus, bool optional, int entry);
 // "8 bits": the SPI word size of a bus.
 std::string Bus_WordSizeText(int bus);
 

@@ -444,19 +444,28 @@ void PaintRow(const Editor& editor, const MenuCanvas& canvas, int row) {
     GrSetGCUseBackground(Gui_GcDraw2, false);
 }
 
-MenuList ListOf(const Editor& editor) {
+// A row's text, with the digits of a pattern row over it.
+void DrawDataRow(const Editor& editor, const MenuCanvas& canvas, int row) {
+    Menu_DrawListRowText(canvas, DrawRow(editor, row));
+    PaintRow(editor, canvas, row);
+}
+
+MenuList ListOf(const Editor& editor, void (*painter)(const MenuCanvas&, int row)) {
     return {.count = [&editor] { return ListRows(editor); },
             .index = [&editor] { return CursorRow(editor); },
             .text = [&editor](int row) { return DrawRow(editor, row); },
-            .draw = [&editor](const MenuCanvas& canvas, int row) { PaintRow(editor, canvas, row); },
             .width =
                 [&editor] {
                     const std::optional<Layout> layout = LayoutOf(editor);
                     return layout && layout->ascii ? AsciiListWidth : ListWidth;
-                }};
+                },
+            .drawText = painter};
 }
 
 }  // namespace
+
+void Bus_DrawTrigDataDigit(const MenuCanvas& row, int entry) { DrawDataRow(TriggerEditor, row, entry); }
+void Bus_DrawSearchDataDigit(const MenuCanvas& row, int entry) { DrawDataRow(SearchEditor, row, entry); }
 
 BusPatternDigits Bus_PatternToDigits(PatternColumn column) { return ToDigits(TriggerEditor, column); }
 BusPatternDigits Bus_SearchPatternToDigits(PatternColumn column) { return ToDigits(SearchEditor, column); }
@@ -492,4 +501,6 @@ void Bus_SetPatternDigitColors(GcId gc, PatternDigitState state) {
     GrSetGCUseBackground(gc, true);
 }
 
-MenuList Bus_PatternEditorList(bool search) { return ListOf(search ? SearchEditor : TriggerEditor); }
+MenuList Bus_PatternEditorList(bool search) {
+    return search ? ListOf(SearchEditor, Bus_DrawSearchDataDigit) : ListOf(TriggerEditor, Bus_DrawTrigDataDigit);
+}

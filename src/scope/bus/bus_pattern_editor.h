@@ -61,3 +61,7 @@ MenuList Bus_PatternEditorList(bool search);
 // The rows of the editor of the current side menu, as drawn.
 std::string Bus_DrawPatternEditor(int row);
 std::string Bus_DrawSearchPatternEditor(int row);
+// The painters of those rows in the open list, the trigger's and the search's: the row's text, and over a pattern
+// row its digits in the colours of the cursor.
+void Bus_DrawTrigDataDigit(const MenuCanvas& row, int entry);
+void Bus_DrawSearchDataDigit(const MenuCanvas& row, int entry);

@@ -103,7 +103,7 @@ std::string RateText(const std::array<std::int32_t, N>& rates, std::int32_t rate
 template <std::size_t N>
 MenuKey RateKey(const char* label, PerBus<std::int32_t>& rates, BusBytes& choices, int bus,
                 const std::array<std::int32_t, N>& list, std::int32_t customStart, std::function<std::string(int)> row,
-                KnobAction custom) {
+                std::function<void(const MenuCanvas&, int entry)> painter, KnobAction custom) {
     return {
         .label = label,
         .value = [&rates, &choices, &list, bus] { return RateText(list, rates[Bus_At(bus)], choices[Bus_At(bus)]); },
@@ -115,7 +115,8 @@ MenuKey RateKey(const char* label, PerBus<std::int32_t>& rates, BusBytes& choice
                          choices[Bus_At(bus)] = static_cast<std::uint8_t>(entry);
                          rates[Bus_At(bus)] = entry == 0 ? customStart : list[static_cast<std::size_t>(entry)];
                          Bus_ApplyMenuChange(bus);
-                     }},
+                     },
+                 .drawText = std::move(painter)},
         .knob = std::move(custom)};
 }
 
@@ -126,10 +127,25 @@ std::function<std::string(int)> Labels(const std::array<const char*, N>& labels)
 
 }  // namespace
 
-std::string Bus_DrawBaudRateEntry(int entry) {
+std::string Bus_BaudRateEntryText(int entry) {
     return entry == 0 ? std::string(N_("Custom")) : std::to_string(ClampedAt(UartBaudRates, entry));
 }
-std::string Bus_DrawDataBitsEntry(int entry) { return ClampedAt(DataBitsNames, entry); }
+std::string Bus_DataBitsEntryText(int entry) { return ClampedAt(DataBitsNames, entry); }
+
+void Bus_DrawBaudEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, Bus_BaudRateEntryText(entry)); }
+void Bus_DrawDataBitsEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, Bus_DataBitsEntryText(entry));
+}
+void Bus_DrawCanBitRateEntry(const MenuCanvas& row, int key, int entry) {
+    Menu_DrawListRowText(
+        row, key == CanFastRateKey ? ClampedAt(CanFdDataRateLabels, entry) : ClampedAt(CanBitRateLabels, entry));
+}
+void Bus_DrawPacketEndEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, Bus_DrawListImageEntry(EndCharacterNames, entry));
+}
+void Bus_DrawLinConfigEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, ClampedAt(LinBitRateLabels, entry));
+}
 std::string Bus_BaudRateText(int bus) {
     return RateText(UartBaudRates, BusUartParams.bitRate[Bus_At(bus)], BusUartParams.bitRateChoice[Bus_At(bus)]);
 }
@@ -189,58 +205,60 @@ MenuKey PaintedBy(MenuKey key, BusValuePaint paint, int bus) {
 
 SideMenuDef UartConfigMenu(int bus) {
     BusUartRecord& uart = BusUartParams;
-    return {
-        .id = SideMenu::Bus1UartConfig + bus,
-        .title = N_("Configuration"),
-        .keys = {
-            {PaintedBy(RateKey(N_("Baud Rate"), uart.bitRate, uart.bitRateChoice, bus, UartBaudRates, UartCustomStart,
-                               Bus_DrawBaudRateEntry, [](int count) { Bus_UartBaudRateStep(Bus_RateStepOf(count)); }),
-                       Bus_DrawBaudRateValue, bus),
-             {.label = N_("Data Bits"),
-              .value = [bus] { return Bus_DataBitsText(bus); },
-              .drawValue = BusValuePainter(Bus_DrawDataBitsValue, bus),
-              .list = {.count = static_cast<int>(DataBitsNames.size()),
-                       .index = [bus] { return static_cast<int>(BusUartParams.dataBitsCode[Bus_At(bus)]); },
-                       .text = Bus_DrawDataBitsEntry,
-                       .choose = [bus](int code) { SetDataBits(bus, code); }}},
-             // Nine data bits leave no room for a parity bit.
-             {.label = N_("Parity"),
-              .choices = N_("None|Odd|Even"),
-              .choice = ChoiceOf(uart.parity[Bus_At(bus)]),
-              .greyed = [bus] { return BusUartParams.dataBitsCode[Bus_At(bus)] == NineDataBits; },
-              .press =
-                  [bus] {
-                      std::uint8_t& parity = BusUartParams.parity[Bus_At(bus)];
-                      parity = static_cast<std::uint8_t>((parity + 1) % ParityLetters.size());
-                      BusUartParams.parityCopy[Bus_At(bus)] = parity;
-                      Menu_RequestListClose();
-                      Bus_ApplyMenuChange(bus);
-                  }},
-             {.label = N_("Packets"),
-              .choices = N_("Off|On"),
-              .choice = ChoiceOf(uart.packetView[Bus_At(bus)]),
-              .press =
-                  [bus] {
-                      std::uint8_t& packets = BusUartParams.packetView[Bus_At(bus)];
-                      packets = static_cast<std::uint8_t>(packets == 0);
-                      Menu_RequestListClose();
-                      Menu_RequestBottomItemRedraw(BusEventTableKey);
-                      Bus_ApplyMenuChange(bus);
-                  }},
-             {.label = N_("End of Packet"),
-              .value =
-                  [bus] {
-                      return std::string(ClampedAt(EndCharacterNames, BusUartParams.endCharacterChoice[Bus_At(bus)]));
-                  },
-              .greyed = [bus] { return BusUartParams.packetView[Bus_At(bus)] == 0; },
-              .list = {.count = static_cast<int>(EndCharacterNames.size()),
-                       .index = ChoiceOf(uart.endCharacterChoice[Bus_At(bus)]),
-                       .text = [](int row) { return Bus_DrawListImageEntry(EndCharacterNames, row); },
-                       .choose =
-                           [bus](int row) {
-                               BusUartParams.endCharacterChoice[Bus_At(bus)] = static_cast<std::uint8_t>(row);
+    return {.id = SideMenu::Bus1UartConfig + bus,
+            .title = N_("Configuration"),
+            .keys = {{PaintedBy(RateKey(N_("Baud Rate"), uart.bitRate, uart.bitRateChoice, bus, UartBaudRates,
+                                        UartCustomStart, Bus_BaudRateEntryText, Bus_DrawBaudEntry,
+                                        [](int count) { Bus_UartBaudRateStep(Bus_RateStepOf(count)); }),
+                                Bus_DrawBaudRateValue, bus),
+                      {.label = N_("Data Bits"),
+                       .value = [bus] { return Bus_DataBitsText(bus); },
+                       .drawValue = BusValuePainter(Bus_DrawDataBitsValue, bus),
+                       .list = {.count = static_cast<int>(DataBitsNames.size()),
+                                .index = [bus] { return static_cast<int>(BusUartParams.dataBitsCode[Bus_At(bus)]); },
+                                .text = Bus_DataBitsEntryText,
+                                .choose = [bus](int code) { SetDataBits(bus, code); },
+                                .drawText = Bus_DrawDataBitsEntry}},
+                      // Nine data bits leave no room for a parity bit.
+                      {.label = N_("Parity"),
+                       .choices = N_("None|Odd|Even"),
+                       .choice = ChoiceOf(uart.parity[Bus_At(bus)]),
+                       .greyed = [bus] { return BusUartParams.dataBitsCode[Bus_At(bus)] == NineDataBits; },
+                       .press =
+                           [bus] {
+                               std::uint8_t& parity = BusUartParams.parity[Bus_At(bus)];
+                               parity = static_cast<std::uint8_t>((parity + 1) % ParityLetters.size());
+                               BusUartParams.parityCopy[Bus_At(bus)] = parity;
+                               Menu_RequestListClose();
                                Bus_ApplyMenuChange(bus);
-                           }}}}}};
+                           }},
+                      {.label = N_("Packets"),
+                       .choices = N_("Off|On"),
+                       .choice = ChoiceOf(uart.packetView[Bus_At(bus)]),
+                       .press =
+                           [bus] {
+                               std::uint8_t& packets = BusUartParams.packetView[Bus_At(bus)];
+                               packets = static_cast<std::uint8_t>(packets == 0);
+                               Menu_RequestListClose();
+                               Menu_RequestBottomItemRedraw(BusEventTableKey);
+                               Bus_ApplyMenuChange(bus);
+                           }},
+                      {.label = N_("End of Packet"),
+                       .value =
+                           [bus] {
+                               return std::string(
+                                   ClampedAt(EndCharacterNames, BusUartParams.endCharacterChoice[Bus_At(bus)]));
+                           },
+                       .greyed = [bus] { return BusUartParams.packetView[Bus_At(bus)] == 0; },
+                       .list = {.count = static_cast<int>(EndCharacterNames.size()),
+                                .index = ChoiceOf(uart.endCharacterChoice[Bus_At(bus)]),
+                                .text = [](int row) { return Bus_DrawListImageEntry(EndCharacterNames, row); },
+                                .choose =
+                                    [bus](int row) {
+                                        BusUartParams.endCharacterChoice[Bus_At(bus)] = static_cast<std::uint8_t>(row);
+                                        Bus_ApplyMenuChange(bus);
+                                    },
+                                .drawText = Bus_DrawPacketEndEntry}}}}};
 }
 
 // A press toggles a two-way SPI setting.
@@ -315,18 +333,23 @@ std::string Bus_LinBitRateText(int bus, int key) {
 namespace {
 
 SideMenuDef CanBitRateMenu(int bus) {
-    MenuKey fast = RateKey(N_("Fast Bit Rate"), BusCanFdParams.dataRate, BusCanFdParams.dataRateChoice, bus,
-                           CanFdDataRates, CanCustomStart, Labels(CanFdDataRateLabels),
-                           [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 2); });
+    MenuKey fast = RateKey(
+        N_("Fast Bit Rate"), BusCanFdParams.dataRate, BusCanFdParams.dataRateChoice, bus, CanFdDataRates,
+        CanCustomStart, Labels(CanFdDataRateLabels),
+        [](const MenuCanvas& row, int entry) { Bus_DrawCanBitRateEntry(row, CanFastRateKey, entry); },
+        [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 2); });
     // Only CAN FD switches to a fast rate.
     fast.hidden = [bus] { return !IsCanFd(bus); };
     const SideMenu id = SideMenu::Bus1CanBitRate + bus;
     return {.id = id,
             .title = N_("CAN Bit Rate"),
-            .keys = {{CanLinItem(Bus_CanMenuItemText, Bus_CanBitRateText, id, bus, 1,
-                                 RateKey(N_("Bit Rate"), BusCanMenuParams.bitRate, BusCanMenuParams.bitRateChoice, bus,
-                                         CanBitRates, CanCustomStart, Labels(CanBitRateLabels),
-                                         [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 1); })),
+            .keys = {{CanLinItem(
+                          Bus_CanMenuItemText, Bus_CanBitRateText, id, bus, 1,
+                          RateKey(
+                              N_("Bit Rate"), BusCanMenuParams.bitRate, BusCanMenuParams.bitRateChoice, bus,
+                              CanBitRates, CanCustomStart, Labels(CanBitRateLabels),
+                              [](const MenuCanvas& row, int entry) { Bus_DrawCanBitRateEntry(row, CanRateKey, entry); },
+                              [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 1); })),
                       CanLinItem(Bus_CanMenuItemText, Bus_CanBitRateText, id, bus, 2, std::move(fast))}}};
 }
 
@@ -342,7 +365,7 @@ SideMenuDef LinConfigMenu(int bus) {
         .keys = {
             {CanLinItem(Bus_LinMenuItemText, Bus_LinBitRateText, SideMenu::Bus1LinConfig + bus, bus, 1,
                         RateKey(N_("Bit Rate"), BusLinParams.bitRate, BusLinParams.bitRateChoice, bus, LinBitRates,
-                                LinCustomStart, Labels(LinBitRateLabels),
+                                LinCustomStart, Labels(LinBitRateLabels), Bus_DrawLinConfigEntry,
                                 [](int count) { Bus_LinBitRateStep(Bus_RateStepOf(count), 1); })),
              {.label = N_("Standard"),
               .value = [bus] { return std::string(ClampedAt(LinStandardNames, BusLinParams.standard[Bus_At(bus)])); },
@@ -690,11 +713,12 @@ void StepThresholdLine(std::uint8_t& chosen, int count) {
 // The lines of a protocol (their names are the entries' own), one entry each of the Select list, and the threshold of
 // the chosen one.
 using ThresholdEntryText = std::string (*)(int bus, int entry);
+using ThresholdEntryPainter = void (*)(const MenuCanvas& row, int bus, int entry);
 using ThresholdValueText = std::string (*)();
 
 template <std::size_t N>
 SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::array<const char*, N>& /*lines*/,
-                          ThresholdEntryText entry, ThresholdValueText value) {
+                          ThresholdEntryText entry, ThresholdEntryPainter painter, ThresholdValueText value) {
     // A bus of one line (CAN, LIN) has nothing to select: the key shows the source whose threshold is edited. The
     // other buses' key shows only its ring: the line chosen is named in its list, and its threshold on the next key.
     MenuKey select{.label = N_("Select")};
@@ -703,7 +727,8 @@ SideMenuDef ThresholdMenu(SideMenu id, int bus, BusBytes* choice, const std::arr
         // Each line with its source and that source's threshold: "Tx\tCH1 1.40V".
         select.list = {.count = static_cast<int>(N),
                        .index = [bus, choice] { return static_cast<int>((*choice)[Bus_At(bus)]); },
-                       .text = [bus, entry](int row) { return entry(bus, row); }};
+                       .text = [bus, entry](int row) { return entry(bus, row); },
+                       .drawText = [bus, painter](const MenuCanvas& row, int line) { painter(row, bus, line); }};
         select.select = [] { Bus_ThresholdSelectConfirm(); };
         select.ringed = true;
     }
@@ -751,15 +776,15 @@ SideMenuDef EventTableMenu(int bus) {
 
 void RegisterThresholdMenus(int bus) {
     Menu_Register(ThresholdMenu(SideMenu::Bus1UartThreshold + bus, bus, &BusUartParams.thresholdLine, UartLines,
-                                Bus_DrawUartThresholdEntry, Bus_DrawUartThresholdValue));
+                                Bus_DrawUartThresholdEntry, Bus_DrawUartThresholdRow, Bus_DrawUartThresholdValue));
     Menu_Register(ThresholdMenu(SideMenu::Bus1I2cThreshold + bus, bus, &BusI2cParams.thresholdLine, I2cLines,
-                                Bus_DrawI2cThresholdEntry, Bus_DrawI2cThresholdValue));
+                                Bus_DrawI2cThresholdEntry, Bus_DrawI2cThresholdRow, Bus_DrawI2cThresholdValue));
     Menu_Register(ThresholdMenu(SideMenu::Bus1SpiThreshold + bus, bus, &BusSpiParams.thresholdLine, SpiLines,
-                                Bus_DrawSpiThresholdEntry, Bus_DrawSpiThresholdValue));
-    Menu_Register(
-        ThresholdMenu(SideMenu::Bus1CanThreshold + bus, bus, nullptr, CanLines, nullptr, Bus_DrawThresholdItem));
-    Menu_Register(
-        ThresholdMenu(SideMenu::Bus1LinThreshold + bus, bus, nullptr, CanLines, nullptr, Bus_DrawThresholdItem));
+                                Bus_DrawSpiThresholdEntry, Bus_DrawSpiThresholdRow, Bus_DrawSpiThresholdValue));
+    Menu_Register(ThresholdMenu(SideMenu::Bus1CanThreshold + bus, bus, nullptr, CanLines, nullptr, nullptr,
+                                Bus_DrawThresholdItem));
+    Menu_Register(ThresholdMenu(SideMenu::Bus1LinThreshold + bus, bus, nullptr, CanLines, nullptr, nullptr,
+                                Bus_DrawThresholdItem));
 }
 
 }  // namespace
@@ -778,6 +803,16 @@ std::string Bus_DrawSpiThresholdEntry(int bus, int entry) {
                                      OptionalSource(BusSpiParams.mosi[b]), OptionalSource(BusSpiParams.miso[b])};
     return ThresholdEntry(SpiLines, entry, ClampedAt(sources, entry));
 }
+void Bus_DrawUartThresholdRow(const MenuCanvas& row, int bus, int entry) {
+    Menu_DrawListRowText(row, Bus_DrawUartThresholdEntry(bus, entry));
+}
+void Bus_DrawI2cThresholdRow(const MenuCanvas& row, int bus, int entry) {
+    Menu_DrawListRowText(row, Bus_DrawI2cThresholdEntry(bus, entry));
+}
+void Bus_DrawSpiThresholdRow(const MenuCanvas& row, int bus, int entry) {
+    Menu_DrawListRowText(row, Bus_DrawSpiThresholdEntry(bus, entry));
+}
+
 std::string Bus_DrawUartThresholdValue() { return LevelTextOf(Bus_UartThresholdSource()); }
 std::string Bus_DrawI2cThresholdValue() { return LevelTextOf(Bus_I2cThresholdSource()); }
 std::string Bus_DrawSpiThresholdValue() { return LevelTextOf(Bus_SpiThresholdSource()); }

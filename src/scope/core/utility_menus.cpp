@@ -153,7 +153,7 @@ SideMenuDef HardcopySaveMenu() {
                        .value = [] { return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? "BMP" : "PNG"; },
                        .greyed = SavesNoImage,
                        .press = [menu] { Menu_HardcopyMenuKey(menu, HardcopyFormatKey); },
-                       .list = FixedList({"PNG", "BMP"}, ChoiceOf(SaveRecallSettings.imageFormat), {})}}},
+                       .list = Save_ImageFormatList(ChoiceOf(SaveRecallSettings.imageFormat), {})}}},
             .knob = Save_HardcopyKnob};
 }
 

@@ -270,7 +270,11 @@ bool IsTemperature() { return DmmState.selectedFunction == F::Temperature; }
 // The page of diode and continuity has the function key alone; the ampere page shows its one range.
 bool HasRangeKey() { return DmmState.selectedFunction != F::Diode && DmmState.selectedFunction != F::Continuity; }
 
+std::string RangeRowText(int row) { return RangeRows().at(static_cast<std::size_t>(row)); }
+
 }  // namespace
+
+void Dmm_DrawRangeEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, RangeRowText(entry)); }
 
 bool Dmm_IsOn() { return DmmState.displayOn; }
 
@@ -444,8 +448,9 @@ void Dmm_RegisterMenus() {
              .press = [] { Dmm_SideKeyAction(DmmSideKey::Range); },
              .list = {.count = [] { return static_cast<int>(RangeRows().size()); },
                       .index = RangeRow,
-                      .text = [](int row) { return RangeRows().at(static_cast<std::size_t>(row)); },
-                      .choose = ChooseRangeRow}},
+                      .text = RangeRowText,
+                      .choose = ChooseRangeRow,
+                      .drawText = Dmm_DrawRangeEntry}},
             {.label = N_("Unit"),
              .choices = "\u00b0C|\u00b0F",
              .choice = ChoiceOf(DmmState.fahrenheit),

@@ -5,6 +5,10 @@
 
 #include "platform/kit/kit.h"
 #include "scope/display/panel_drawing.h"
+#include "scope/ui/menu_form.h"
+
+// The painter of the rows of the range list: range `entry` of the chosen function, in its row of the open list.
+void Dmm_DrawRangeEntry(const MenuCanvas& row, int entry);
 
 // The meter and its readout on or off; switching it on switches the voltmeter off.
 void Dmm_SwitchDisplay(bool on);

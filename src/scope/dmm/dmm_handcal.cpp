@@ -31,6 +31,14 @@ constexpr platform::Duration CommandPause = 10us;
 constexpr double Full = 4.8, TopFull = 9.6;
 constexpr int HandTuneSteps = 7;
 constexpr std::array<const char*, HandTuneSteps> StepTexts{"0.0001", "0.001", "0.01", "0.1", "1", "10", "100"};
+
+std::string CalPointText(int row) {
+    std::string text;
+    Dmm_CalPointLabel(row, text);
+    return text;
+}
+std::string CalStepText(int row) { return std::string(StepTexts[static_cast<std::size_t>(row)]); }
+
 // The functions of the point lists: all but temperature.
 constexpr int CalFunctionCount = 11;
 constexpr std::array<const char*, CalFunctionCount> FunctionNames{"ACV", "DCV", "ACmV", "DCmV",  "ACmA", "DCmA",
@@ -179,13 +187,9 @@ std::array<MenuKey, 2> PointKeys() {
          .press = [] { Dmm_CalPointMenuKey(CalPointKey::Point); },
          .list = {.count = [] { return Dmm_CalPointCount(); },
                   .index = [] { return DmmState.calPoint; },
-                  .text =
-                      [](int row) {
-                          std::string text;
-                          Dmm_CalPointLabel(row, text);
-                          return text;
-                      },
-                  .choose = [](int row) { DmmState.calPoint = row; }}},
+                  .text = CalPointText,
+                  .choose = [](int row) { DmmState.calPoint = row; },
+                  .drawText = Dmm_DrawCalPointEntry}},
     }};
 }
 
@@ -227,6 +231,9 @@ void StopTune() {
 }
 
 }  // namespace
+
+void Dmm_DrawCalPointEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, CalPointText(entry)); }
+void Dmm_DrawCalStepEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, CalStepText(entry)); }
 
 CalPointInfo Dmm_CalPointOf(DmmFunction f, int point) {
     switch (f) {
@@ -497,8 +504,9 @@ void Dmm_RegisterHandCalMenus() {
                          .drawValue = Menu_ItemValuePainter(Dmm_DrawCalModeValue, StepKey),
                          .list = {.count = HandTuneSteps,
                                   .index = [] { return Hand.step; },
-                                  .text = [](int row) { return std::string(StepTexts[static_cast<std::size_t>(row)]); },
-                                  .choose = [](int row) { Hand.step = row; }}},
+                                  .text = CalStepText,
+                                  .choose = [](int row) { Hand.step = row; },
+                                  .drawText = Dmm_DrawCalStepEntry}},
                         {.label = "+", .press = [] { Dmm_HandTuneKey(HandTuneKey::Plus); }},
                         {.label = "-", .press = [] { Dmm_HandTuneKey(HandTuneKey::Minus); }},
                         {.label = N_("Save Offset"), .press = [] { Dmm_HandTuneKey(HandTuneKey::SaveOffset); }},

@@ -81,6 +81,10 @@ void Dmm_RegisterHandCalMenus();
 struct MenuCanvas;
 struct MenuValueSpot;
 void Dmm_DrawCalModeValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+// The painters of the rows of the calibration lists, each drawing entry `entry` in its row of the open list: the
+// points of the function being calibrated, and the steps of the hand tune.
+void Dmm_DrawCalPointEntry(const MenuCanvas& row, int entry);
+void Dmm_DrawCalStepEntry(const MenuCanvas& row, int entry);
 
 // The calibration pages draw their keys' texts as they stand, in white, a run's own key in blue, and the keys that a
 // running automatic calibration or check holds in grey.

@@ -12,6 +12,7 @@
 #include "scope/display/redraw.h"
 #include "scope/hw/presence.h"
 #include "scope/seams/la_hooks.h"
+#include "scope/storage/menus/save_menus.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
@@ -320,9 +321,7 @@ SideMenuDef LabelMenu(SideMenu id, SideMenu entry, SideMenu back, bool views) {
                                return std::string(
                                    LabelPresets[static_cast<std::size_t>(PresetOf(views)) % LabelPresets.size()]);
                            },
-                       .list = {.count = static_cast<int>(LabelPresets.size()),
-                                .index = [views] { return int{PresetOf(views)}; },
-                                .text = [](int row) { return std::string(LabelPresets.at(row)); }}},
+                       .list = Save_LabelPresetList([views] { return int{PresetOf(views)}; })},
                       {.label = N_("Edit Character"),
                        .press = [id] { Label_EditorMenuKey(id, LabelKey::Edit); },
                        .opens = entry},

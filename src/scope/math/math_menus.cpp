@@ -73,11 +73,36 @@ std::string SourceName(TraceSource source) {
     return "{math}";
 }
 
+std::string SourceRowText(int row) { return SourceName(SourceOfRow(row)); }
+
+constexpr std::array<const char*, 2> FftUnitNames{"dB", "Vrms"};  // in the order of FftUnit
+constexpr std::array<const char*, 4> WindowNames{N_("Hanning"), N_("Rectangular"), N_("Hamming"), N_("Blackman")};
+
+std::string FftUnitRowText(int row) { return ClampedAt(FftUnitNames, row); }
+std::string WindowRowText(int row) { return ClampedAt(WindowNames, row); }
+
+}  // namespace
+
+void Math_DrawSourceEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, SourceRowText(entry)); }
+void Math_DrawUnitEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, FftUnitRowText(entry)); }
+void Math_DrawWindowEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, WindowRowText(entry)); }
+
+MenuList Math_WindowList(Dynamic<int> index, std::function<void(int row)> choose) {
+    return {.count = static_cast<int>(WindowNames.size()),
+            .index = std::move(index),
+            .text = WindowRowText,
+            .choose = std::move(choose),
+            .drawText = Math_DrawWindowEntry};
+}
+
+namespace {
+
 MenuList SourceList(const TraceSource& setting, std::function<void(TraceSource)> choose) {
     return {.count = SourceRows,
             .index = [&setting] { return RowOfSource(setting); },
-            .text = [](int row) { return SourceName(SourceOfRow(row)); },
-            .choose = [choose](int row) { choose(SourceOfRow(row)); }};
+            .text = SourceRowText,
+            .choose = [choose](int row) { choose(SourceOfRow(row)); },
+            .drawText = Math_DrawSourceEntry};
 }
 
 void AfterChange() {
@@ -500,17 +525,15 @@ SideMenuDef FftMenu() {
              .value = [] { return SourceName(MathSettings.fftSource); },
              .list = SourceList(MathSettings.fftSource, [](TraceSource s) { Math_SetFftSource(Index(s)); })},
             {.label = N_("Format"),
-             .value = [] { return MathSettings.fftUnit == FftUnit::Decibel ? std::string("dB") : std::string("Vrms"); },
-             .list = FixedList({"dB", "Vrms"}, ChoiceOf(MathSettings.fftUnit), Math_SetFftUnit)},
+             .value = [] { return FftUnitRowText(Index(MathSettings.fftUnit)); },
+             .list = {.count = static_cast<int>(FftUnitNames.size()),
+                      .index = ChoiceOf(MathSettings.fftUnit),
+                      .text = FftUnitRowText,
+                      .choose = Math_SetFftUnit,
+                      .drawText = Math_DrawUnitEntry}},
             {.label = N_("Window"),
-             .value =
-                 [] {
-                     constexpr std::array<const char*, 4> Names{N_("Hanning"), N_("Rectangular"), N_("Hamming"),
-                                                                N_("Blackman")};
-                     return std::string(ClampedAt(Names, Index(MathSettings.fftWindow)));
-                 },
-             .list = FixedList({N_("Hanning"), N_("Rectangular"), N_("Hamming"), N_("Blackman")},
-                               ChoiceOf(MathSettings.fftWindow), Math_SetFftWindow)},
+             .value = [] { return WindowRowText(Index(MathSettings.fftWindow)); },
+             .list = Math_WindowList(ChoiceOf(MathSettings.fftWindow), Math_SetFftWindow)},
             KnobToggleKey(
                 N_("Vertical"), MathSettings.fftVerticalKnob, 4, [] { return Math_UpdateScaleText(), MathScaleText; },
                 [] { return Math_PositionText(MathSettings.fftPosition); }, Fft_StepVertical),

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "scope/math/math_settings.h"
+#include "scope/ui/menu_form.h"
 
 void Math_RegisterMenus();
 
@@ -48,6 +49,14 @@ void Math_SetDualOperator(int op);
 void Math_SetDualSource(int which, int source);  // which 0 or 1; a TraceSource 0..7
 void Math_SetFftSource(int source);
 void Math_SetFftWindow(int window);
+
+// The painters of the rows of the math lists, each drawing entry `entry` in its row of the open list: the sources
+// (the model's channels, then the references), the units of the FFT and the windows of the FFT and the spectrum.
+void Math_DrawSourceEntry(const MenuCanvas& row, int entry);
+void Math_DrawUnitEntry(const MenuCanvas& row, int entry);
+void Math_DrawWindowEntry(const MenuCanvas& row, int entry);
+// The list of the windows, Hanning, Rectangular, Hamming and Blackman, for every menu that chooses one.
+MenuList Math_WindowList(Dynamic<int> index, std::function<void(int row)> choose);
 void Math_SetFftUnit(int unit);
 // The FFT's linear unit: its source's, or "?" for an edit function whose unit is not a plain one.
 const char* Math_FftLinearUnit();

@@ -522,26 +522,25 @@ std::string SpanToRbwText() {
 
 SideMenuDef BandwidthMenu() {
     CreateRbwEntry();
-    return {
-        .id = SideMenu::SpectrumBandwidth,
-        .title = N_("Bandwidth"),
-        .keys = {{
-            {.choices = N_("Auto|Manual"), .choice = ChoiceOf(Settings.rbwManual), .press = Spec_MenuRbwModeKey},
-            {.label = N_("RBW"),
-             .value = Spec_RbwText,
-             .greyed = [] { return !Settings.rbwManual; },
-             .knob = [](int count) { Spec_KnobRbw(count, RbwKey); },
-             .entry = &RbwEntry},
-            {.label = N_("Span/RBW"),
-             .value = SpanToRbwText,
-             .greyed = [] { return Settings.rbwManual != 0; },
-             .press = Spec_MenuRatioKey,
-             .knob = Spec_KnobRbwRatio},
-            {.label = N_("Window"),
-             .value = [] { return Translate(ClampedAt(WindowNames, Index(Settings.window))); },
-             .press = Spec_MenuWindowKey,
-             .list = FixedList({WindowNames.begin(), WindowNames.end()}, ChoiceOf(Settings.window), Spec_SetWindow)},
-        }}};
+    return {.id = SideMenu::SpectrumBandwidth,
+            .title = N_("Bandwidth"),
+            .keys = {{
+                {.choices = N_("Auto|Manual"), .choice = ChoiceOf(Settings.rbwManual), .press = Spec_MenuRbwModeKey},
+                {.label = N_("RBW"),
+                 .value = Spec_RbwText,
+                 .greyed = [] { return !Settings.rbwManual; },
+                 .knob = [](int count) { Spec_KnobRbw(count, RbwKey); },
+                 .entry = &RbwEntry},
+                {.label = N_("Span/RBW"),
+                 .value = SpanToRbwText,
+                 .greyed = [] { return Settings.rbwManual != 0; },
+                 .press = Spec_MenuRatioKey,
+                 .knob = Spec_KnobRbwRatio},
+                {.label = N_("Window"),
+                 .value = [] { return Translate(ClampedAt(WindowNames, Index(Settings.window))); },
+                 .press = Spec_MenuWindowKey,
+                 .list = Math_WindowList(ChoiceOf(Settings.window), Spec_SetWindow)},
+            }}};
 }
 
 }  // namespace
@@ -706,6 +705,18 @@ bool SpectrumSaveGreyed() {
 
 constexpr int SaveTraceKey = 1;
 
+// The rows of the save list: each trace, then all that are shown.
+constexpr int SaveTraceRows = SpectrumTraceCount + 1;
+std::string SaveTraceText(int row) {
+    return row < SpectrumTraceCount ? ClampedAt(TraceNames, row) : N_("All Displayed");
+}
+
+}  // namespace
+
+void Save_DrawOtherSourceEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, SaveTraceText(entry)); }
+
+namespace {
+
 // The traces as a CSV file in the current folder: one of them, or all that are shown.
 SideMenuDef SaveMenu() {
     return {.id = SideMenu::SaveSpectrumWaveform,
@@ -720,8 +731,10 @@ SideMenuDef SaveMenu() {
                                                                       : N_("All"));
                      },
                  .press = [] { Save_SourceKey(SideMenu::SaveSpectrumWaveform, SaveTraceKey); },
-                 .list = FixedList({TraceNames[0], TraceNames[1], TraceNames[2], TraceNames[3], N_("All Displayed")},
-                                   ChoiceOf(SaveRecallSettings.spectrumSaveTrace), {})},
+                 .list = {.count = SaveTraceRows,
+                          .index = ChoiceOf(SaveRecallSettings.spectrumSaveTrace),
+                          .text = SaveTraceText,
+                          .drawText = Save_DrawOtherSourceEntry}},
                 {},
                 {.label = N_("To File"), .chosen = true, .value = [] { return Fm_SuggestedName(SpectrumSaveName()); }},
                 {.label = N_("Save"),

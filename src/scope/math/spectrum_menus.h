@@ -9,6 +9,9 @@ void Spec_RegisterMenus();
 
 // The VARIABLE knob of the view's save menu, over its open trace list.
 void Save_SpectrumMenuKnob(int count);
+// The painter of the rows of that list: trace `entry`, or all that are shown, in its row of the open list.
+struct MenuCanvas;
+void Save_DrawOtherSourceEntry(const MenuCanvas& row, int entry);
 
 // Hands the settings to the acquisition thread; with SpecPlanAgain in `bits` the sampling is planned again first.
 // False when the timebase refused the plan.

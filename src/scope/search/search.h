@@ -72,3 +72,5 @@ void Search_RegisterMenus();
 struct MenuCanvas;
 struct MenuValueSpot;
 void Search_DrawEventCount(const MenuCanvas& key, const MenuValueSpot& at);
+// The painter of the rows of the search source list: the source at list position `entry`, in its row of the open list.
+void Trig_DrawSourceEntry2(const MenuCanvas& row, int entry);

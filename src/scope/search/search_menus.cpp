@@ -173,11 +173,20 @@ SideMenuDef TypeMenu() {
             .knob = Search_StepTypeList};
 }
 
+std::string SourceRowName(int code) { return Menu_SearchSourceName(static_cast<SearchSource>(code)); }
+
+}  // namespace
+
+void Trig_DrawSourceEntry2(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, SourceRowName(Menu_ListedSourceCodeAt(SearchSources, entry)));
+}
+
+namespace {
+
 SideMenuDef SourceMenu() {
-    MenuList list = SourceChoiceList(
-        SearchSources, [] { return Index(SearchSettings.source); },
-        [](int code) { return Menu_SearchSourceName(static_cast<SearchSource>(code)); }, {});
+    MenuList list = SourceChoiceList(SearchSources, [] { return Index(SearchSettings.source); }, SourceRowName, {});
     list.choose = {};
+    list.drawText = Trig_DrawSourceEntry2;
     return {.id = SideMenu::SearchSource,
             .title = N_("Source"),
             .keys = {{{.label = N_("Source"),

@@ -153,10 +153,16 @@ int SegmentSaveSourceOf(int entry) {
     return Save_SegmentPositionToSource(Menu_ListPositionOf(entries, entry));
 }
 
-void DrawSaveSourceRow(const MenuCanvas& row, int entry) {
+}  // namespace
+
+// A digital channel stands as its box, every other source as its name.
+void Save_DrawSegSourceEntry(const MenuCanvas& row, int entry) {
     const int source = SegmentSaveSourceOf(entry);
-    if (IsDigitalSaveSource(source)) Menu_DrawListSourceBox(row, source - SegmentSaveFirstDigital);
+    if (IsDigitalSaveSource(source)) return Menu_DrawListSourceBox(row, source - SegmentSaveFirstDigital);
+    Menu_DrawListRowText(row, SaveSourceName(source));
 }
+
+namespace {
 
 // The range key shows the first segment left of its middle and the last one right of it, each centred on its place,
 // on the row of the value.
@@ -253,7 +259,7 @@ MenuKey GreyedWhileCapturing(MenuKey key) {
 SideMenuDef SaveMenu() {
     MenuList sources = SourceChoiceList(SegmentSaveSources, [] { return int{SaveRecallSettings.segmentSaveSource}; },
                                         SaveSourceName, {});
-    sources.draw = DrawSaveSourceRow;
+    sources.drawText = Save_DrawSegSourceEntry;
     return {
         .id = SideMenu::SaveSegments,
         .title = N_("Save Segments"),

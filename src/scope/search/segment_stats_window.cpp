@@ -406,13 +406,27 @@ constexpr int SourceKey = 3;
 
 int ChosenSource() { return IsTable() ? int{SegmentSettings.tableSource} : int{SegmentSettings.plotSource}; }
 
+}  // namespace
+
+void Menu_DrawSegMeasRow(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, Format("CH%d", entry + 1)); }
+
+namespace {
+
 // The knob walks the list through Menu_StepSegMeasureSourceKnob, so the list chooses nothing itself.
+std::string SourceRowText(int row) { return IsTable() ? Format("CH%d", row + 1) : EntryName(row); }
+
 MenuList SourceList() {
     return {.count = [] { return IsTable() ? Sys_AnalogChannelCount : Seg_CountMeasItems(); },
             .index = ChosenSource,
-            .text = [](int row) { return IsTable() ? Format("CH%d", row + 1) : EntryName(row); },
+            .text = SourceRowText,
             // The plot's list of measurement names is wider than the table's list of channels.
-            .width = [] { return IsTable() ? 0 : PlotSourceListWidth; }};
+            .width = [] { return IsTable() ? 0 : PlotSourceListWidth; },
+            // The plot's measurements are drawn as the list's plain texts.
+            .drawText =
+                [](const MenuCanvas& row, int entry) {
+                    if (IsTable()) return Menu_DrawSegMeasRow(row, entry);
+                    Menu_DrawListRowText(row, SourceRowText(entry));
+                }};
 }
 
 void StepStatisticsSource(int count) {

@@ -38,6 +38,10 @@ struct MenuCanvas;
 struct MenuValueSpot;
 void Save_DrawSaveSegmentsValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
 void Save_DrawSegmentRangeValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+// The painter of the rows of the segment save's source list: source `entry`, in its row of the open list.
+void Save_DrawSegSourceEntry(const MenuCanvas& row, int entry);
+// The painter of the rows of the statistics table's source list: channel `entry`, in its row of the open list.
+void Menu_DrawSegMeasRow(const MenuCanvas& row, int entry);
 
 // The number of the row (table) or measurement (plot) that the segment measurement's Select key picks, on its field.
 void Seg_DrawMeasureSelectValue(const MenuCanvas& key, const MenuValueSpot& at);

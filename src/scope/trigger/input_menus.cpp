@@ -103,21 +103,42 @@ void Trig_SetHoldNotUsed() {
 // The level of the row that the threshold menu edits; the row is chosen in the list of key 1.
 void Trig_ThresholdKnob(int steps) { Trig_StepSourceLevel(-steps, LevelKind::Main); }
 
+// An input's row: its name, and in the second column what `describe` says of it.
+using InputLabel = std::string (*)(int code);
+std::string InputRowText(InputLabel describe, int code) {
+    return Translate(Trig_SourceName(TriggerSourceOf(code))) + "\t" + Translate(describe(code));
+}
+std::string InputAt(InputLabel describe, int entry) {
+    return InputRowText(describe, Menu_ListedSourceCodeAt(Inputs, entry));
+}
+std::string LogicRowLabel(int code) { return Trig_LogicEntryLabel(code); }
+std::string HoldRowLabel(int code) { return Trig_HoldRoleLabel(code); }
+std::string LevelRowLabel(int code) { return Trig_LevelText(TriggerSourceOf(code)); }
+
+}  // namespace
+
+void Trig_DrawLogicEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, InputAt(LogicRowLabel, entry)); }
+void Trig_DrawHoldEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, InputAt(HoldRowLabel, entry)); }
+void Trig_DrawLevelEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, InputAt(LevelRowLabel, entry)); }
+
+namespace {
+
 // clang-format off
-MenuKey InputKey(TriggerSource& selected, std::function<std::string(int row)> describe, MenuAction moved = [] {}) {
-    const auto text = [describe](int row) {
-        return Translate(Trig_SourceName(TriggerSourceOf(row))) + "\t" + Translate(describe(row));
-    };
-    return {.label = N_("Select"), .value = [&selected] { return Trig_SourceName(selected); },
-            .list = SourceChoiceList(Inputs, ChoiceOf(selected), text, [&selected, moved](int row) {
+MenuKey InputKey(TriggerSource& selected, InputLabel describe, void (*painter)(const MenuCanvas&, int entry),
+                 MenuAction moved = [] {}) {
+    MenuKey key{.label = N_("Select"), .value = [&selected] { return Trig_SourceName(selected); },
+            .list = SourceChoiceList(Inputs, ChoiceOf(selected), [describe](int code) { return InputRowText(describe, code); },
+                                     [&selected, moved](int row) {
                 selected = TriggerSourceOf(row);
                 moved();
             })};
+    key.list.drawText = painter;
+    return key;
 }
 
 SideMenuDef LogicInputsMenu() {
     return {.id = SideMenu::TriggerLogicSources, .title = N_("Source"), .keys = {{
-        InputKey(Trigger.inputCursor, Trig_LogicEntryLabel, SyncLogicChoices),
+        InputKey(Trigger.inputCursor, LogicRowLabel, Trig_DrawLogicEntry, SyncLogicChoices),
         {.label = N_("Clock"), .choices = "{falling}|{rising}|{either-edge}", .choice = ChoiceOf(Trigger.logicEdgeChoice)},
         {.choices = "H|L|X", .choice = ChoiceOf(Trigger.logicStateChoice)},
     }}, .knob = Trig_LogicInputKnob};
@@ -134,7 +155,7 @@ SideMenuDef LogicFunctionMenu() {
 
 SideMenuDef HoldInputsMenu() {
     return {.id = SideMenu::TriggerSetupHoldSources, .title = N_("Source"), .keys = {{
-        InputKey(Trigger.inputCursor, Trig_HoldRoleLabel, Trig_SyncHoldChoices),
+        InputKey(Trigger.inputCursor, HoldRowLabel, Trig_DrawHoldEntry, Trig_SyncHoldChoices),
         {.label = N_("Clock"), .choices = "{falling}|{rising}", .choice = ChoiceOf(Trigger.holdEdgeChoice)},
         {.label = N_("Data"), .chosen = WhenEquals(Trigger.holdRoleChoice, Index(HoldRole::Data)),
          .press = Trig_SetHoldDataRole},
@@ -173,7 +194,7 @@ SideMenuDef HoldTimesMenu() {
 
 SideMenuDef InputThresholdsMenu() {
     constexpr int InputKey = 1, LevelKey = 2;
-    MenuKey input = ::InputKey(Trigger.thresholdSource, [](int row) { return Trig_LevelText(TriggerSourceOf(row)); });
+    MenuKey input = ::InputKey(Trigger.thresholdSource, LevelRowLabel, Trig_DrawLevelEntry);
     input.ringed = true;
     // Select takes the chosen input and hands the knob on from its open list to its level.
     input.select = [] {

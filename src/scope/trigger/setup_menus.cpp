@@ -34,11 +34,22 @@ void ChooseSource(TriggerSource source) {
     if (IsChannel(source) || !Trigger.alternate) Trig_SetSource(source);
 }
 
-// The rows are the sources on offer now, in the order of their codes. The menu's knob walks them.
-MenuList SourceRows() {
-    return {.count = [] { return static_cast<int>(Menu_ListedSourceCodes(Sources).size()); },
-            .index = [] { return Trig_SourceToListPos(Trigger.source); },
-            .text = [](int row) { return Trig_SourceName(Trig_ListPosToSource(row)); }};
+std::string SourceRowText(int row) { return Trig_SourceName(Trig_ListPosToSource(row)); }
+
+}  // namespace
+
+void Trig_DrawSourceEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, SourceRowText(entry)); }
+
+namespace {
+
+// The rows are the sources on offer now, in the order of their codes. The menu's knob walks them. The list that offers
+// the digital channels too has its rows drawn by its painter; that of the analog sources shows them as its texts.
+MenuList SourceRows(SideMenu id) {
+    MenuList list{.count = [] { return static_cast<int>(Menu_ListedSourceCodes(Sources).size()); },
+                  .index = [] { return Trig_SourceToListPos(Trigger.source); },
+                  .text = SourceRowText};
+    if (id == SideMenu::TriggerSource) list.drawText = Trig_DrawSourceEntry;
+    return list;
 }
 
 constexpr int SourceListKey = 1;
@@ -133,11 +144,21 @@ void Trig_CouplingMenuKey(int key) {
     Trig_SetCoupling(static_cast<TriggerCoupling>(key - 1));
 }
 
+std::string OtherTypeName(int code) { return Trig_TypeName(static_cast<TriggerType>(code)); }
+
+}  // namespace
+
+void Menu_DrawTrigTypeEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, OtherTypeName(Menu_ListedSourceCodeAt(OtherTypes, entry)));
+}
+
+namespace {
+
 // The types of the Others key, which the type menu's knob walks.
 MenuList OthersList() {
-    MenuList list = SourceChoiceList(
-        OtherTypes, OtherType, [](int code) { return Trig_TypeName(static_cast<TriggerType>(code)); }, ChooseOtherType);
+    MenuList list = SourceChoiceList(OtherTypes, OtherType, OtherTypeName, ChooseOtherType);
     list.choose = {};
+    list.drawText = Menu_DrawTrigTypeEntry;
     return list;
 }
 
@@ -177,7 +198,7 @@ SideMenuDef SourceMenu(SideMenu id, void (*knob)(int count)) {
     const MenuAction select = id == SideMenu::TriggerAnalogSource ? MenuAction{SelectAnalogSource} : MenuAction{};
     return {.id = id, .title = N_("Source"), .keys = {{
         {.value = [] { return Trig_SourceName(Trigger.source); }, .drawValue = Gui_DrawTriggerSourceItem,
-         .list = SourceRows(), .select = select},
+         .list = SourceRows(id), .select = select},
         {.label = N_("EXT Probe"), .choices = N_("Volt|Current"), .choice = ChoiceOf(Trigger.extProbeType),
          .greyed = IsNotExternal, .hidden = noExternalInput, .press = [] { Trig_SourceMenuKey(ExtProbeKey); }},
         {.label = N_("Alternate"), .choices = N_("Off|On"), .choice = ChoiceOf(Trigger.alternate),

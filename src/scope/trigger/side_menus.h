@@ -15,6 +15,16 @@ MenuKey Trig_PresetKey(LevelPreset preset);
 MenuKey Trig_SweepKey(Sweep sweep);
 void Trig_ModeMenuKey(int key);  // 1 auto, 2 normal
 
+// The painter of the rows of the source list: the source at list position `entry`, in its row of the open list.
+void Trig_DrawSourceEntry(const MenuCanvas& row, int entry);
+// That of the list of the other trigger types: the type at list position `entry`.
+void Menu_DrawTrigTypeEntry(const MenuCanvas& row, int entry);
+// Those of the input lists of the logic trigger, the setup/hold trigger and the thresholds of the rise-and-fall
+// trigger: an input's name, and what the input does or its level.
+void Trig_DrawLogicEntry(const MenuCanvas& row, int entry);
+void Trig_DrawHoldEntry(const MenuCanvas& row, int entry);
+void Trig_DrawLevelEntry(const MenuCanvas& row, int entry);
+
 // The level of the source, or the threshold of a digital one.
 std::string Trig_SourceLevelText();
 

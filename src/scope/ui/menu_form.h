@@ -39,6 +39,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -121,6 +122,10 @@ struct MenuList {
     // Paints the row's text itself, in place of `text`, which then gives only the room that the rows take.
     std::function<void(const MenuCanvas&, int row)> drawText{};
 };
+
+// Draws the text of an entry in its row of the open list as the list draws its texts: one column, or two split by
+// "\t", translated, centred in a narrow list. The owners' row painters draw their texts with it.
+void Menu_DrawListRowText(const MenuCanvas& row, std::string_view text);
 
 // A list of fixed texts.
 MenuList FixedList(std::vector<std::string> rows, Dynamic<int> index, std::function<void(int row)> choose);

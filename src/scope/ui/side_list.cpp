@@ -106,14 +106,18 @@ struct {
     std::vector<std::optional<ListRow>> rows;
 } List;
 
+// A row's text in the language of the screen, column by column.
+std::string TranslatedRowText(std::string_view text) {
+    const std::size_t tab = text.find('\t');
+    std::string translated = Translate(text.substr(0, tab));
+    if (tab != text.npos) translated += '\t' + Translate(text.substr(tab + 1));
+    return translated;
+}
+
 std::vector<std::string> TextsOf(const MenuList& list) {
     std::vector<std::string> texts(std::max(list.count(), 0));
-    for (int entry = 0; entry < std::ssize(texts) && list.text; ++entry) {
-        const std::string text = list.text(entry);
-        const std::size_t tab = text.find('\t');
-        texts[entry] = Translate(text.substr(0, tab));
-        if (tab != text.npos) texts[entry] += '\t' + Translate(text.substr(tab + 1));
-    }
+    for (int entry = 0; entry < std::ssize(texts) && list.text; ++entry)
+        texts[entry] = TranslatedRowText(list.text(entry));
     return texts;
 }
 
@@ -161,17 +165,16 @@ void Menu_DrawListFrame(int width, int rowHeight) {
         DrawOutline(canvas, Colour::FrameOrange, {left + Border, Border + row * pitch, width, rowHeight});
 }
 
-// The label of one entry, in white, in its row: one column or two, centred in a narrow list.
-void Menu_DrawListItemLabel(GrBox box, const ListRow& row) {
-    const DrawableId canvas = List.window.canvas();
+// The label of a row, in white: one column or two, centred in a narrow list and on a page arrow.
+void Menu_DrawListItemLabel(const MenuCanvas& row, std::string_view text, bool centred) {
     const MenuFont font = MenuFonts().front();
-    const int middle = box.y + box.height / 2;
-    const std::vector<std::string_view> columns = Split(row.text, '\t');
-    const bool centred = row.entry < 0 || (List.shape.secondColumn == 0 && List.shape.width == NarrowWidth);
-    const int inset = centred ? (box.width - Menu_LineWidth(font, columns[0])) / 2 : TextInset;
-    Menu_DrawLine(canvas, font, box.x + inset, middle, columns[0], Colour::White);
+    const int middle = row.y + row.height / 2;
+    const std::vector<std::string_view> columns = Split(text, '\t');
+    centred = centred || (List.shape.secondColumn == 0 && List.shape.width == NarrowWidth);
+    const int inset = centred ? (row.width - Menu_LineWidth(font, columns[0])) / 2 : TextInset;
+    Menu_DrawLine(row.drawable, font, row.x + inset, middle, columns[0], Colour::White);
     if (columns.size() > 1)
-        Menu_DrawLine(canvas, font, box.x + List.shape.secondColumn, middle, columns[1], Colour::White);
+        Menu_DrawLine(row.drawable, font, row.x + List.shape.secondColumn, middle, columns[1], Colour::White);
 }
 
 GrBox RowBox(int row) { return {Border, Border + row * RowPitch, List.shape.width, RowHeight}; }
@@ -182,10 +185,12 @@ void Menu_DrawListEntry(const MenuList& list, int place, const ListRow& row) {
     Gui_FillBox(canvas, row.current ? Colour::ValueBlue : Colour::DarkGrey, box);
     DrawOutline(canvas, Colour::FrameOrange, box);
     const MenuCanvas entry{canvas, box.x, box.y, box.width, box.height, false, row.current};
+    // The owner's painter draws an entry's row; the texts of the lists without one, and the page arrows, are drawn
+    // here.
     if (row.entry >= 0 && list.drawText) {
         list.drawText(entry, row.entry);
     } else if (!row.text.empty()) {
-        Menu_DrawListItemLabel(box, row);
+        Menu_DrawListItemLabel(entry, row.text, row.entry < 0);
     }
     if (row.entry >= 0 && list.draw) list.draw(entry, row.entry);
 }
@@ -224,6 +229,10 @@ void CreateWindows(ListShape shape, bool unfold) {
 }
 
 }  // namespace
+
+void Menu_DrawListRowText(const MenuCanvas& row, std::string_view text) {
+    Menu_DrawListItemLabel(row, TranslatedRowText(text), false);
+}
 
 ListPage Menu_ListPageOf(int count, int index) {
     ListPage page;

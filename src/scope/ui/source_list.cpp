@@ -116,12 +116,14 @@ int Menu_StepTriggerListKnob(int step, int key, const SourceList& list, int& val
     }
 }
 
+int Menu_ListedSourceCodeAt(const SourceList& list, int entry) {
+    const std::vector<int> codes = Menu_ListedSourceCodes(list);
+    return entry >= 0 && entry < std::ssize(codes) ? codes[static_cast<std::size_t>(entry)] : 0;
+}
+
 MenuList SourceChoiceList(SourceList list, Dynamic<int> current, std::function<std::string(int code)> name,
                           std::function<void(int code)> choose) {
-    const auto codeOf = [list](int entry) {
-        const std::vector<int> codes = Menu_ListedSourceCodes(list);
-        return entry >= 0 && entry < std::ssize(codes) ? codes[entry] : 0;
-    };
+    const auto codeOf = [list](int entry) { return Menu_ListedSourceCodeAt(list, entry); };
     return {
         .count = [list] { return static_cast<int>(Menu_ListedSourceCodes(list).size()); },
         .index =

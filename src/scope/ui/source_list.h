@@ -27,6 +27,8 @@ std::vector<int> Menu_BuildSourceList(const SourceList& list);  // the available
 int Menu_CountSourceListEntries(const SourceList& list);        // the positions, markers counted
 // The available codes alone, in the order shown: one for each entry of the pull-up list.
 std::vector<int> Menu_ListedSourceCodes(const SourceList& list);
+// The code of entry `entry` of the pull-up list; 0 for an entry that does not exist.
+int Menu_ListedSourceCodeAt(const SourceList& list, int entry);
 // Between codes and positions: the position of a code (0 for one that is not available), or the code at a position
 // (0 for a position that does not exist).
 enum class SourceListMap : std::uint8_t { PositionOfCode, CodeAtPosition };

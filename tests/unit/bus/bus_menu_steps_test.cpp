@@ -294,7 +294,7 @@ TEST_F(SpiPatternEditor, DigitsArePaintedInTheColoursOfTheirStates) {
     ASSERT_TRUE(opened);
     const DrawableId pixmap = GrNewPixmap(620, 120);
     const MenuList list = Bus_PatternEditorList(false);
-    ASSERT_TRUE(list.draw);
+    ASSERT_TRUE(list.drawText);
     // The last row holds bytes 12..15: in the hex column byte 15's low digit is its 18th character.
     const MenuCanvas row{pixmap, 5, 5 + 4 * 22, 610, 20, false, true};
     const auto cellPixels = [&](int left) {
@@ -312,7 +312,7 @@ TEST_F(SpiPatternEditor, DigitsArePaintedInTheColoursOfTheirStates) {
     };
     for (const Case& c : {Case{CursorMode, {white, orange}}, Case{DigitMode, {orange, grey}}}) {
         BusTriggerPatternEditor = {.mode = c.mode, .cursor = 159, .previousCursor = 159};
-        list.draw(row, 4);
+        list.drawText(row, 4);
         EXPECT_EQ(cellPixels(lowDigit), c.cursorCell) << "mode " << c.mode;
         EXPECT_EQ(cellPixels(lowDigit - 16), (std::set<GrPixel>{white, grey})) << "the digit beside it";
         EXPECT_EQ(cellPixels(firstBinary), (std::set<GrPixel>{dim, grey})) << "a digit above the width";
@@ -330,7 +330,7 @@ TEST_F(SpiPatternEditor, HeadingsStandOnTheLineOfTheDigits) {
     ASSERT_TRUE(opened);
     constexpr int Width = 100, Height = 30;
     const DrawableId drawn = GrNewPixmap(Width, Height), expected = GrNewPixmap(Width, Height);
-    Bus_PatternEditorList(false).draw({drawn, 5, 5, Width - 5, 20, false, false}, 0);
+    Bus_DrawTrigDataDigit({drawn, 5, 5, Width - 5, 20, false, false}, 0);
     Gui_FillBox(expected, Rgb(0x42, 0x42, 0x42), {5, 5, Width - 5, 20});
     Gui_DrawText(expected, Gui_GcTextWhite, 8, 20, "Binary", TextMode::Left);
     std::vector<GrPixel> a(Width * Height), b(Width * Height);

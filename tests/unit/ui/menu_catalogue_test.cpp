@@ -9,8 +9,13 @@
 #include "base/casts.h"
 #include "base/text.h"
 #include "platform/kit/kit.h"
+#include "scope/apps/dlog/dlog_views.h"
+#include "scope/apps/limits/mask_menus.h"
+#include "scope/apps/timed_save/timed_save.h"
+#include "scope/awg/awg_arb_menus.h"
 #include "scope/awg/awg_backend.h"
 #include "scope/awg/awg_driver.h"
+#include "scope/awg/awg_menus.h"
 #include "scope/awg/awg_mode_menus.h"
 #include "scope/awg/awg_model.h"
 #include "scope/awg/fgen_module.h"
@@ -24,17 +29,23 @@
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
 #include "scope/display/overlay/refresh.h"
+#include "scope/dmm/dmm_display.h"
+#include "scope/dmm/dmm_handcal.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_threshold.h"
 #include "scope/math/formula_settings.h"
+#include "scope/math/math_menus.h"
+#include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/seams/option_hooks.h"
+#include "scope/search/search.h"
 #include "scope/search/search_settings.h"
 #include "scope/search/segment_settings.h"
+#include "scope/search/segments.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/bus_settings.h"
@@ -42,6 +53,7 @@
 #include "scope/storage/setup/sweep_settings.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/trigger/search_level.h"
+#include "scope/trigger/side_menus.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
@@ -51,6 +63,7 @@
 #include "scope/ui/menu_painter.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/ui/side_list.h"
 #include "scope/ui/source_tags.h"
 #include "sim/board.h"
 
@@ -1276,6 +1289,129 @@ TEST_F(MenuCatalogue, OwnerPaintedValuesLookAsTheFaceDrawsThem) {
     RefRecords = references;
     for (DrawableId pixmap : {paintedPixmap, plainPixmap, bottomPaintedPixmap, bottomPlainPixmap})
         Gui_DestroyWindow(pixmap);
+}
+
+// The rows of the owners' lists are drawn by the owners' painters, and each shows the text that the key's list gives
+// for the row: the same pixels as the list's own text drawing of that text.
+TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
+    HwPresence.generator = HwPresence.multimeter = true;
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 240, Height = 20;
+    std::array<GrPixel, Width * Height> painted{}, plain{}, named{};
+    DrawableId paintedPixmap = GrNewPixmap(Width, Height, painted);
+    DrawableId plainPixmap = GrNewPixmap(Width, Height, plain);
+    DrawableId namedPixmap = GrNewPixmap(Width, Height, named);
+    using Painter = void (*)(const MenuCanvas&, int);
+    struct Case {
+        SideMenu menu;
+        int key;
+        Painter painter;  // the owner's painter that the key's list names; none where it takes more than the row
+    };
+    const Case cases[]{{SideMenu::SaveImage, 1, Save_DrawImageFormatEntry},
+                       {SideMenu::HardcopySave, 3, Save_DrawImageFormatEntry},
+                       {SideMenu::SaveWaveform, 1, Save_DrawWaveSourceEntry},
+                       {SideMenu::SaveWaveform, 2, Save_DrawWaveTargetEntry},
+                       {SideMenu::SaveWaveform, 3, Save_DrawFileFormatEntry},
+                       {SideMenu::SaveSetup, 2, Save_DrawSetupSlotEntry},
+                       {SideMenu::RecallSetup, 2, Save_DrawSetupSlotEntry},
+                       {SideMenu::RecallWaveform, 1, Recall_DrawWaveSourceEntry},
+                       {SideMenu::RecallWaveform, 2, Recall_DrawFileKindEntry},
+                       {SideMenu::RecallWaveform, 3, Recall_DrawWaveTargetEntry},
+                       {SideMenu::SaveSegments, 1, Save_DrawSegSourceEntry},
+                       {SideMenu::SegmentMeasure, 3, Menu_DrawSegMeasRow},
+                       {SideMenu::EditFileLabel, 1, Save_DrawLabelTargetEntry},
+                       {SideMenu::EditFileLabel, 2, Save_DrawLabelPresetEntry},
+                       {SideMenu::SaveOther, 2, Save_DrawOtherTargetEntry},
+                       {SideMenu::TriggerLogicSources, 1, Trig_DrawLogicEntry},
+                       {SideMenu::TriggerSetupHoldSources, 1, Trig_DrawHoldEntry},
+                       {SideMenu::TriggerSetupHoldThreshold, 1, Trig_DrawLevelEntry},
+                       {SideMenu::Math, 1, Math_DrawSourceEntry},
+                       {SideMenu::Math, 3, Math_DrawSourceEntry},
+                       {SideMenu::Fft, 1, Math_DrawSourceEntry},
+                       {SideMenu::Fft, 2, Math_DrawUnitEntry},
+                       {SideMenu::Fft, 3, Math_DrawWindowEntry},
+                       {SideMenu::SpectrumBandwidth, 4, Math_DrawWindowEntry},
+                       {SideMenu::SaveSpectrumWaveform, 1, Save_DrawOtherSourceEntry},
+                       {SideMenu::TriggerSource, 1, Trig_DrawSourceEntry},
+                       {SideMenu::TriggerType, 5, Menu_DrawTrigTypeEntry},
+                       {SideMenu::SearchSource, 1, Trig_DrawSourceEntry2},
+                       {SideMenu::Bus1UartInput, 1, nullptr},
+                       {SideMenu::Bus2SpiInput, 3, nullptr},
+                       {SideMenu::Bus1UartConfig, 1, Bus_DrawBaudEntry},
+                       {SideMenu::Bus2UartConfig, 2, Bus_DrawDataBitsEntry},
+                       {SideMenu::Bus1CanBitRate, 1, nullptr},
+                       {SideMenu::Bus2CanBitRate, 2, nullptr},
+                       {SideMenu::Bus1LinConfig, 1, Bus_DrawLinConfigEntry},
+                       {SideMenu::Bus2UartConfig, 5, Bus_DrawPacketEndEntry},
+                       {SideMenu::Bus1UartThreshold, 1, nullptr},
+                       {SideMenu::Bus2I2cThreshold, 1, nullptr},
+                       {SideMenu::Bus1SpiThreshold, 1, nullptr},
+                       {SideMenu::TriggerI2cOn, 1, Bus_DrawI2cConditionEntry},
+                       {SideMenu::TriggerI2cAddress, 3, Bus_DrawAddressModeEntry},
+                       {SideMenu::SearchI2cAddress, 3, Bus_DrawAddressModeEntry},
+                       {SideMenu::SearchI2cOn, 1, Bus_DrawI2cConditionEntry},
+                       {SideMenu::TriggerSpiOn, 1, Bus_DrawSpiConditionEntry},
+                       {SideMenu::TriggerUartOn, 1, Bus_DrawUartConditionEntry},
+                       {SideMenu::TriggerCanOn, 1, Bus_DrawCanConditionEntry},
+                       {SideMenu::TriggerLinOn, 1, Bus_DrawLinConditionEntry},
+                       {SideMenu::SearchLinOn, 1, Bus_DrawLinConditionEntry},
+                       {SideMenu::DataLoggingSetup, 1, Dlog_DrawSourceEntry},
+                       {SideMenu::DataLoggingSetup, 5, Save_DrawImageFormatEntry},
+                       {SideMenu::MaskSource, 1, Mask_DrawCompareSourceEntry},
+                       {SideMenu::MaskAuto, 1, Mask_DrawReferenceSourceEntry},
+                       {SideMenu::MaskTolerance, 1, Mask_DrawUnitEntry},
+                       {SideMenu::MaskEdit, 2, Mask_DrawAreaUnitEntry},
+                       {SideMenu::GeneratorWaveformList, 1, Awg_DrawWaveformEntry},
+                       {SideMenu::GeneratorArbLoad, 1, Awg_DrawArbLoadEntry},
+                       {SideMenu::GeneratorArbLoad, 2, Awg_DrawArbFileEntry},
+                       {SideMenu::GeneratorArbSave, 1, Awg_DrawArbSaveEntry},
+                       {SideMenu::MultimeterMode, 2, Dmm_DrawRangeEntry},
+                       {SideMenu::DmmCalibratorRun, 1, Dmm_DrawCalStepEntry}};
+    SegmentSettings.statisticsView = SegmentView::Table;  // whose sources are the channels
+    for (const auto& [menu, key, painter] : cases) {
+        const MenuList& list = Menu_Definition(menu).keys[static_cast<std::size_t>(key - 1)].list;
+        ASSERT_TRUE(list.drawText && list.text) << Index(menu) << " " << key;
+        ASSERT_GT(list.count(), 0) << Index(menu) << " " << key;
+        for (int row = 0; row < std::min(list.count(), ListPageRows); ++row) {
+            painted.fill(0), plain.fill(0), named.fill(0);
+            list.drawText({paintedPixmap, 0, 0, Width, Height, false, false}, row);
+            Menu_DrawListRowText({plainPixmap, 0, 0, Width, Height, false, false}, list.text(row));
+            EXPECT_LT(std::ranges::count(painted, GrPixel{}), Width * Height)
+                << Index(menu) << " " << key << " " << row;
+            EXPECT_EQ(painted, plain) << Index(menu) << " " << key << " row " << row;
+            if (!painter) continue;
+            painter({namedPixmap, 0, 0, Width, Height, false, false}, row);
+            EXPECT_EQ(painted, named) << Index(menu) << " " << key << " row " << row;
+        }
+    }
+    for (DrawableId pixmap : {paintedPixmap, plainPixmap, namedPixmap}) Gui_DestroyWindow(pixmap);
+}
+
+// A data-log item's row shows the list's text of the row and, right of it, a square in the item's colour.
+TEST_F(MenuCatalogue, DataLogItemRowsShowTheirTextAndTheirColour) {
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 240, Height = 20, SquarePixels = 10 * 10;
+    std::array<GrPixel, Width * Height> painted{}, plain{};
+    DrawableId paintedPixmap = GrNewPixmap(Width, Height, painted);
+    DrawableId plainPixmap = GrNewPixmap(Width, Height, plain);
+    constexpr int RedItem = 2;  // the third colour
+    const GrPixel red = ToPixel(DlogItemColours[RedItem]);
+    for (const SideMenu menu : {SideMenu::DataLogTrendSetup, SideMenu::DataLogItemSetup}) {
+        const MenuList& list = Menu_Definition(menu).keys[0].list;
+        ASSERT_TRUE(list.drawText) << Index(menu);
+        ASSERT_GT(list.count(), RedItem) << Index(menu);
+        painted.fill(0), plain.fill(0);
+        list.drawText({paintedPixmap, 0, 0, Width, Height, false, false}, RedItem);
+        Menu_DrawListRowText({plainPixmap, 0, 0, Width, Height, false, false}, list.text(RedItem));
+        EXPECT_EQ(std::ranges::count(painted, red), SquarePixels) << Index(menu);
+        std::size_t otherwise = 0;
+        for (std::size_t i = 0; i < painted.size(); ++i) otherwise += painted[i] != red && painted[i] != plain[i];
+        EXPECT_EQ(otherwise, 0u) << Index(menu);
+        EXPECT_LT(std::ranges::count(plain, GrPixel{}), Width * Height) << Index(menu);
+    }
+    for (DrawableId pixmap : {paintedPixmap, plainPixmap}) Gui_DestroyWindow(pixmap);
 }
 
 // The range page of the segment save shows each bound as a save takes it, at or below the segments captured.

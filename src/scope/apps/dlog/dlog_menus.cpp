@@ -147,16 +147,14 @@ std::string SourceKeyText(const DlogItemSet& set, int item) {
     return SourceName(set, item);
 }
 
-enum class RowMark { Enabled, Statistics, XyRole, None };
-
 // "Item_0  CH1" with what the list marks: shown in the trend, with statistics, or the XY role. A measurement item's
-// source is its tag, which DrawItemRow paints in the second column.
-std::string ItemRow(const DlogItemSet& set, int item, RowMark mark) {
+// source is its tag, which Dlog_DrawListEntry paints in the second column.
+std::string ItemRow(const DlogItemSet& set, int item, DlogRowMark mark) {
     const auto i = static_cast<std::size_t>(item);
     std::string prefix;
-    if (mark == RowMark::Enabled && set.enabled[i] == 1) prefix = "{check} ";
-    if (mark == RowMark::Statistics && set.statsEnabled[i] == 1) prefix = "{check} ";
-    if (mark == RowMark::XyRole && set.xyRole[i] >= RoleX1 && set.xyRole[i] <= RoleY2)
+    if (mark == DlogRowMark::Enabled && set.enabled[i] == 1) prefix = "{check} ";
+    if (mark == DlogRowMark::Statistics && set.statsEnabled[i] == 1) prefix = "{check} ";
+    if (mark == DlogRowMark::XyRole && set.xyRole[i] >= RoleX1 && set.xyRole[i] <= RoleY2)
         prefix = std::string(XyRoleLabels[set.xyRole[i] - 1u]) + " ";
     const bool tagged = IsMeasurementItem(set, item) && Dlog_MeasurementItemDescriptor(item, WhichSet(set));
     return prefix + "Item_" + std::to_string(item) + "\t" + (tagged ? std::string{} : SourceName(set, item));
@@ -170,7 +168,10 @@ constexpr int RowSquareTop = 5;
 constexpr int RowSquareSize = 10;
 constexpr int ItemListWidth = RowSquareX + RowSquareSize + 8;
 
-void DrawItemRow(const DlogItemSet& set, const MenuCanvas& row, int item) {
+}  // namespace
+
+void Dlog_DrawListEntry(const MenuCanvas& row, const DlogItemSet& set, DlogRowMark mark, int item) {
+    Menu_DrawListRowText(row, ItemRow(set, item, mark));
     const auto i = static_cast<std::size_t>(item);
     if (IsMeasurementItem(set, item))
         Dlog_DrawItemSourceTag(row.drawable, item, row.x + RowTagX, row.y + RowTagTop, WhichSet(set));
@@ -178,13 +179,15 @@ void DrawItemRow(const DlogItemSet& set, const MenuCanvas& row, int item) {
     Gui_FillBox(row.drawable, colour, {row.x + RowSquareX, row.y + RowSquareTop, RowSquareSize, RowSquareSize});
 }
 
-MenuList ItemList(DlogItemSet& set, std::uint8_t DlogItemSet::*position, RowMark mark) {
+namespace {
+
+MenuList ItemList(DlogItemSet& set, std::uint8_t DlogItemSet::*position, DlogRowMark mark) {
     return {.count = [&set] { return static_cast<int>(set.itemCount); },
             .index = [&set, position] { return static_cast<int>(set.*position); },
             .text = [&set, mark](int row) { return ItemRow(set, row, mark); },
             .choose = [&set, position](int row) { set.*position = static_cast<std::uint8_t>(row); },
-            .draw = [&set](const MenuCanvas& row, int item) { DrawItemRow(set, row, item); },
-            .width = ItemListWidth};
+            .width = ItemListWidth,
+            .drawText = [&set, mark](const MenuCanvas& row, int item) { Dlog_DrawListEntry(row, set, mark, item); }};
 }
 
 MenuList TextList(std::span<const char* const> rows, std::function<int()> index, std::function<void(int)> choose) {
@@ -276,19 +279,19 @@ constexpr int ItemListKey = 1;
 MenuKey TrendItemsKey(DlogItemSet& set, Dynamic<bool> greyed = {}) {
     return {.label = N_("Define\nY axis"),
             .greyed = std::move(greyed),
-            .list = ItemList(set, &DlogItemSet::trendListPos, RowMark::Enabled)};
+            .list = ItemList(set, &DlogItemSet::trendListPos, DlogRowMark::Enabled)};
 }
 
 MenuKey StatisticsItemsKey(DlogItemSet& set, Dynamic<bool> greyed = {}) {
     return {.label = N_("Define\nInputs"),
             .greyed = std::move(greyed),
-            .list = ItemList(set, &DlogItemSet::histListPos, RowMark::Statistics)};
+            .list = ItemList(set, &DlogItemSet::histListPos, DlogRowMark::Statistics)};
 }
 
 MenuKey XyRoleKey(DlogItemSet& set, int key) {
-    return {
-        .label = key == XAxisKey ? N_("Define\nX axis") : N_("Define\nY axis"),
-        .list = ItemList(set, key == XAxisKey ? &DlogItemSet::xyListPos : &DlogItemSet::xyRolePos, RowMark::XyRole)};
+    return {.label = key == XAxisKey ? N_("Define\nX axis") : N_("Define\nY axis"),
+            .list = ItemList(set, key == XAxisKey ? &DlogItemSet::xyListPos : &DlogItemSet::xyRolePos,
+                             DlogRowMark::XyRole)};
 }
 
 void SelectKeyToggle() { Dlog_SelectKeyToggle(0); }
@@ -830,15 +833,16 @@ void RegisterSetupMenus() {
              .value = [] { return std::to_string(Current()); },
              .list = {.count = [] { return static_cast<int>(Live().itemCount); },
                       .index = [] { return Current(); },
-                      .text = [](int row) { return ItemRow(Live(), row, RowMark::None); },
+                      .text = [](int row) { return ItemRow(Live(), row, DlogRowMark::None); },
                       .choose =
                           [](int row) {
                               // Items are picked only while the record is kept as a file.
                               if (DlogSettings.saveMode == 2) Live().currentItem = static_cast<std::uint8_t>(row);
                               Menu_RequestSideItemRedraw(2);
                           },
-                      .draw = [](const MenuCanvas& row, int item) { DrawItemRow(Live(), row, item); },
-                      .width = ItemListWidth},
+                      .width = ItemListWidth,
+                      .drawText = [](const MenuCanvas& row,
+                                     int item) { Dlog_DrawListEntry(row, Live(), DlogRowMark::None, item); }},
              .knobAfterList = ItemCountKey},
             {.label = N_("Source"), .value = [] { return SourceKeyText(Live(), Current()); }, .knob = StepSource},
             {.label = N_("Expression\nSetup"), .opens = SideMenu::DataLogExpressions},

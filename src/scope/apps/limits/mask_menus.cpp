@@ -3,9 +3,11 @@
 #include "scope/apps/limits/mask_menus.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 
+#include "base/casts.h"
 #include "base/number_format.h"
 #include "base/time_format.h"
 #include "scope/apps/limits/mask_test.h"
@@ -48,22 +50,42 @@ std::string SourceName(int channel) { return "CH" + std::to_string(channel + 1);
 
 int SourceCount() { return Sys_IsFourChannelModel() ? MaxChannels : 2; }
 
-MenuList SourceList(std::uint8_t& source, void (*after)()) {
+using RowPainter = void (*)(const MenuCanvas& row, int entry);
+
+MenuList SourceList(std::uint8_t& source, void (*after)(), RowPainter painter) {
     return MenuList{.count = SourceCount,
                     .index = ChoiceOf(source),
-                    .text = [](int row) { return SourceName(row); },
+                    .text = SourceName,
                     .choose =
                         [&source, after](int row) {
                             if (row == source) return;
                             source = static_cast<std::uint8_t>(row);
                             if (after) after();
-                        }};
+                        },
+                    .drawText = painter};
 }
 
-MenuList UnitsList(std::uint8_t& units) {
-    return FixedList({N_("Divisions"), N_("Current")}, ChoiceOf(units),
-                     [&units](int row) { units = static_cast<std::uint8_t>(row); });
+constexpr std::array<const char*, 2> UnitNames{N_("Divisions"), N_("Current")};
+std::string UnitText(int row) { return ClampedAt(UnitNames, row); }
+
+MenuList UnitsList(std::uint8_t& units, RowPainter painter) {
+    return {.count = static_cast<int>(UnitNames.size()),
+            .index = ChoiceOf(units),
+            .text = UnitText,
+            .choose = [&units](int row) { units = static_cast<std::uint8_t>(row); },
+            .drawText = painter};
 }
+
+}  // namespace
+
+// The compared channel and the channel the automatic mask is drawn around are listed alike, as are the units of the
+// tolerances and of the areas.
+void Mask_DrawCompareSourceEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, SourceName(entry)); }
+void Mask_DrawReferenceSourceEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, SourceName(entry)); }
+void Mask_DrawUnitEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, UnitText(entry)); }
+void Mask_DrawAreaUnitEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, UnitText(entry)); }
+
+namespace {
 
 std::string Divisions(double value) {
     std::array<char, 24> text{};
@@ -289,14 +311,15 @@ void Mask_RegisterMenus() {
                                     {.label = N_("Reset Ratio"), .press = Mask_ResetRatio},
                                     {.label = N_("Return"), .press = ReturnToApplications},
                                 }}});
-    Menu_Register(SideMenuDef{.id = SideMenu::MaskSource,
-                              .title = N_("Source"),
-                              .keys = {{
-                                  {.label = N_("Source"),
-                                   .value = [] { return SourceName(MaskSettings.source); },
-                                   .press = Mask_OnSourceKey,
-                                   .list = SourceList(MaskSettings.source, Mask_StopRunningTest)},
-                              }}});
+    Menu_Register(
+        SideMenuDef{.id = SideMenu::MaskSource,
+                    .title = N_("Source"),
+                    .keys = {{
+                        {.label = N_("Source"),
+                         .value = [] { return SourceName(MaskSettings.source); },
+                         .press = Mask_OnSourceKey,
+                         .list = SourceList(MaskSettings.source, Mask_StopRunningTest, Mask_DrawCompareSourceEntry)},
+                    }}});
     Menu_Register(SideMenuDef{.id = SideMenu::MaskViolation,
                               .title = N_("Violation"),
                               .keys = {{
@@ -320,7 +343,7 @@ void Mask_RegisterMenus() {
                         {.label = N_("Source"),
                          .value = [] { return SourceName(MaskSettings.toleranceSource); },
                          .press = Mask_OnToleranceSourceKey,
-                         .list = SourceList(MaskSettings.toleranceSource, nullptr)},
+                         .list = SourceList(MaskSettings.toleranceSource, nullptr, Mask_DrawReferenceSourceEntry)},
                         {.label = N_("Tolerance"), .greyed = SourceOff, .opens = SideMenu::MaskTolerance, .knobKey = 2},
                         {.label = N_("Create Mask"), .greyed = SourceOff, .press = Mask_CreateToleranceMask},
                     }}});
@@ -330,7 +353,7 @@ void Mask_RegisterMenus() {
                     .keys = {{
                         EditKey({.label = N_("Units"),
                                  .press = [] { Mask_OnToleranceKey(ToleranceUnitsKey); },
-                                 .list = UnitsList(MaskSettings.toleranceInSourceUnits)},
+                                 .list = UnitsList(MaskSettings.toleranceInSourceUnits, Mask_DrawUnitEntry)},
                                 ToleranceValueText, Mask_DrawEditValue, ToleranceUnitsKey),
                         EditKey({.label = N_("Horizontal"),
                                  .press = [] { Mask_OnToleranceKey(HorizontalToleranceKey); },
@@ -360,7 +383,7 @@ void Mask_RegisterMenus() {
                     AreaEditValueText, Mask_DrawAreaEditValue, AreaNumberKey),
             EditKey({.label = N_("Units"),
                      .press = [] { Mask_OnAreaKey(AreaUnitsKey); },
-                     .list = UnitsList(MaskSettings.userMaskInSourceUnits)},
+                     .list = UnitsList(MaskSettings.userMaskInSourceUnits, Mask_DrawAreaUnitEntry)},
                     AreaEditValueText, Mask_DrawAreaEditValue, AreaUnitsKey),
             {.label = N_("Vertex"), .opens = SideMenu::MaskVertex, .knobKey = 1},
             {},

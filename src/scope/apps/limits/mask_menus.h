@@ -11,6 +11,13 @@ void Mask_DrawEditValue(const MenuCanvas& canvas, const MenuValueSpot& at, int k
 void Mask_DrawAreaEditValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
 void Mask_DrawPointEditValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
 
+// The painters of the rows of the mask lists, each drawing entry `entry` in its row of the open list: the compared
+// channel, the channel of the automatic mask, and the units of the tolerances and of the areas.
+void Mask_DrawCompareSourceEntry(const MenuCanvas& row, int entry);
+void Mask_DrawReferenceSourceEntry(const MenuCanvas& row, int entry);
+void Mask_DrawUnitEntry(const MenuCanvas& row, int entry);
+void Mask_DrawAreaUnitEntry(const MenuCanvas& row, int entry);
+
 // The mask menu's bottom key that turns the test on and off, redrawn whenever the test starts or stops.
 inline constexpr int MaskTestKey = 1;
 

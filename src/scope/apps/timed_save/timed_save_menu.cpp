@@ -12,6 +12,7 @@
 #include "scope/script_apps/launcher.h"
 #include "scope/seams/script_hooks.h"
 #include "scope/seams/timed_save_hooks.h"
+#include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/dlog_settings.h"
 #include "scope/ui/menu.h"
@@ -116,23 +117,35 @@ const SourceList WaveformFormats{.size = static_cast<int>(WaveformFormatNames.si
                                      return code != 0 || !IsDigital(TimedSaveSettings.sourceCode);
                                  }};
 
+}  // namespace
+
+void Dlog_DrawSourceEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, SourceName(Menu_ListedSourceCodeAt(Sources, entry)));
+}
+
+namespace {
+
+MenuList SourceRows() {
+    MenuList list = SourceChoiceList(Sources, [] { return int{TimedSaveSettings.sourceCode}; }, SourceName, {});
+    list.drawText = Dlog_DrawSourceEntry;
+    return list;
+}
+
 // The formats of what is saved: the image formats, or the waveform file kinds that the source allows.
 MenuList FormatList() {
     const MenuList waveforms = SourceChoiceList(
         WaveformFormats, [] { return static_cast<int>(SaveRecallSettings.waveformFileType); },
         [](int code) { return std::string(WaveformFormatNames[static_cast<std::size_t>(code)]); }, {});
-    return {
-        .count = [waveforms] { return SavesImages() ? static_cast<int>(ImageFormatNames.size()) : waveforms.count(); },
-        .index =
-            [waveforms] {
-                return SavesImages() ? static_cast<int>(SaveRecallSettings.imageFormat) : waveforms.index();
-            },
-        .text =
-            [waveforms](int row) {
-                return SavesImages()
-                           ? std::string(ImageFormatNames[static_cast<std::size_t>(row) % ImageFormatNames.size()])
-                           : waveforms.text(row);
-            }};
+    const MenuList images = Save_ImageFormatList(ChoiceOf(SaveRecallSettings.imageFormat), {});
+    return {.count = [images, waveforms] { return SavesImages() ? images.count() : waveforms.count(); },
+            .index = [images, waveforms] { return SavesImages() ? images.index() : waveforms.index(); },
+            .text = [images, waveforms](int row) { return SavesImages() ? images.text(row) : waveforms.text(row); },
+            // The waveform file kinds are drawn as the list's plain texts.
+            .drawText =
+                [images, waveforms](const MenuCanvas& canvas, int row) {
+                    if (SavesImages()) return images.drawText(canvas, row);
+                    Menu_DrawListRowText(canvas, waveforms.text(row));
+                }};
 }
 
 // The format list moves one entry a turn; a digital channel's waveform starts at the detailed CSV.
@@ -301,7 +314,7 @@ void TimedSave_RegisterMenus() {
              .drawValue = TimedSave_DrawSourceKey,
              .greyed = [] { return TimedSaveSettings.saveKind == 0; },
              .press = [] { TakeKnobWithList(SourceKey); },
-             .list = SourceChoiceList(Sources, [] { return int{TimedSaveSettings.sourceCode}; }, SourceName, {}),
+             .list = SourceRows(),
              .marked = true},
             {.label = N_("Save"),
              .value = [] { return std::string(SaveKindNames[TimedSaveSettings.saveKind % SaveKinds]); },

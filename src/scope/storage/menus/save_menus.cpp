@@ -41,6 +41,7 @@ constexpr std::size_t LongestLabel = 8;
 // module and all shown waveforms.
 constexpr int SaveSourceCount = static_cast<int>(SaveSource::AllDisplayed) + 1;
 constexpr std::array<const char*, 3> WaveFileTypeNames{N_("LSF"), N_("Detail CSV"), N_("Fast CSV")};
+constexpr std::array<const char*, 2> ImageFormatNames{"PNG", "BMP"};  // in the order of ImageFormat
 
 // The side menu that the label editor and File Utilities return to.
 SideMenu SaveOriginMenu = SideMenu::None;
@@ -146,6 +147,36 @@ void ChooseSaveSource(SourceUse use, int row) {
     ChooseSaveSourceCode(use, AvailableSources().at(static_cast<std::size_t>(row)));
 }
 
+// A digital channel's row holds its source box instead of a name.
+std::string SaveSourceRowText(int row) {
+    const SaveSource source = AvailableSources().at(static_cast<std::size_t>(row));
+    return IsDigital(source) ? std::string() : SourceName(source);
+}
+
+}  // namespace
+
+void Save_DrawWaveSourceEntry(const MenuCanvas& row, int entry) {
+    const SaveSource source = AvailableSources().at(static_cast<std::size_t>(entry));
+    if (IsDigital(source)) return Menu_DrawListSourceBox(row, DigitalChannelOf(source));
+    Menu_DrawListRowText(row, SourceName(source));
+}
+
+namespace {}  // namespace
+
+void Save_DrawImageFormatEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, ClampedAt(ImageFormatNames, entry));
+}
+
+MenuList Save_ImageFormatList(Dynamic<int> index, std::function<void(int row)> choose) {
+    return {.count = static_cast<int>(ImageFormatNames.size()),
+            .index = std::move(index),
+            .text = [](int row) { return std::string(ClampedAt(ImageFormatNames, row)); },
+            .choose = std::move(choose),
+            .drawText = Save_DrawImageFormatEntry};
+}
+
+namespace {
+
 // The menu's knob chooses from it.
 MenuList SourceList() {
     return {
@@ -155,16 +186,8 @@ MenuList SourceList() {
                 const auto sources = AvailableSources();
                 return static_cast<int>(std::ranges::find(sources, SaveRecallSettings.saveSource) - sources.begin());
             },
-        .text =
-            [](int row) {
-                const SaveSource source = AvailableSources().at(static_cast<std::size_t>(row));
-                return IsDigital(source) ? std::string() : SourceName(source);
-            },
-        .draw =
-            [](const MenuCanvas& canvas, int row) {
-                const SaveSource source = AvailableSources().at(static_cast<std::size_t>(row));
-                if (IsDigital(source)) Menu_DrawListSourceBox(canvas, DigitalChannelOf(source));
-            }};
+        .text = SaveSourceRowText,
+        .drawText = Save_DrawWaveSourceEntry};
 }
 
 // Ref1..Ref4, then Wave1..Wave20.
@@ -205,6 +228,12 @@ std::string SaveTargetName(int row) {
     return row < MaxReferences ? WithLabel(Format("Ref%d", row + 1), FirstRefLabel + row)
                                : Format("Wave%d", row - MaxReferences + 1);
 }
+
+}  // namespace
+
+void Save_DrawWaveTargetEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, SaveTargetName(entry)); }
+
+namespace {
 
 // The name a waveform save into a file takes: all shown waveforms go into a folder of LSF files or one CSV file of
 // them all, under the names that the save of all of them uses.
@@ -250,7 +279,25 @@ void ChooseRecallFileType(int row) {
     ChooseWaveFileTypeRow(SaveRecallSettings.recallFileType, Recall_IsWaveFileTypeAvailable, nullptr, row);
 }
 
-// The file types that `available` lets through, for the menu's knob to choose from.
+// The name of the file type of list row `row` among those that `available` lets through.
+std::string WaveFileTypeRowText(bool (*available)(WaveformFileType), int row) {
+    const int code = Menu_MapSourceListIndex(WaveFileTypes(available), row, SourceListMap::CodeAtPosition);
+    return std::string(WaveFileTypeNames[static_cast<std::size_t>(code)]);
+}
+
+}  // namespace
+
+void Save_DrawFileFormatEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, WaveFileTypeRowText(Save_IsWaveFileTypeAvailable, entry));
+}
+void Recall_DrawFileKindEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, WaveFileTypeRowText(Recall_IsWaveFileTypeAvailable, entry));
+}
+
+namespace {
+
+// The file types that `available` lets through, for the menu's knob to choose from; the painter of the menu draws
+// them.
 MenuList WaveFileTypeList(const WaveformFileType& type, bool (*available)(WaveformFileType)) {
     const ::SourceList types = WaveFileTypes(available);
     return {.count = [types] { return Menu_CountSourceListEntries(types); },
@@ -258,18 +305,50 @@ MenuList WaveFileTypeList(const WaveformFileType& type, bool (*available)(Wavefo
                 [types, &type] {
                     return Menu_MapSourceListIndex(types, static_cast<int>(type), SourceListMap::PositionOfCode);
                 },
-            .text =
-                [types](int row) {
-                    const int code = Menu_MapSourceListIndex(types, row, SourceListMap::CodeAtPosition);
-                    return std::string(WaveFileTypeNames[static_cast<std::size_t>(code)]);
-                }};
+            .text = [available](int row) { return WaveFileTypeRowText(available, row); }};
 }
 
-// "Set1", "Wave1", "Ref1" and on; the menu's knob chooses from it.
-MenuList NumberedList(std::string_view word, int count, std::function<int()> index) {
-    return {.count = count, .index = std::move(index), .text = [word](int row) {
-                return std::string(word) + std::to_string(row + 1);
-            }};
+}  // namespace
+
+MenuList Save_FileFormatList(const WaveformFileType& type) {
+    MenuList list = WaveFileTypeList(type, Save_IsWaveFileTypeAvailable);
+    list.drawText = Save_DrawFileFormatEntry;
+    return list;
+}
+
+namespace {
+
+std::string NumberedText(std::string_view word, int row) { return std::string(word) + std::to_string(row + 1); }
+
+constexpr std::string_view SetupWord = "Set", WaveWord = "Wave", RefWord = "Ref";
+
+}  // namespace
+
+void Save_DrawSetupSlotEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, NumberedText(SetupWord, entry));
+}
+void Recall_DrawWaveSourceEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, NumberedText(WaveWord, entry));
+}
+void Recall_DrawWaveTargetEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, NumberedText(RefWord, entry));
+}
+
+namespace {
+
+// "Set1", "Wave1", "Ref1" and on, drawn by `painter`; the menu's knob chooses from it.
+MenuList NumberedList(std::string_view word, int count, std::function<int()> index,
+                      void (*painter)(const MenuCanvas&, int)) {
+    return {.count = count,
+            .index = std::move(index),
+            .text = [word](int row) { return NumberedText(word, row); },
+            .drawText = painter};
+}
+
+MenuList RecallFileKindList() {
+    MenuList list = WaveFileTypeList(SaveRecallSettings.recallFileType, Recall_IsWaveFileTypeAvailable);
+    list.drawText = Recall_DrawFileKindEntry;
+    return list;
 }
 
 std::string SetupSlotValue() {
@@ -278,7 +357,9 @@ std::string SetupSlotValue() {
 }
 
 MenuList SetupSlotList() {
-    return NumberedList("Set", SetupSlotCount, [] { return static_cast<int>(SaveRecallSettings.setupSlot); });
+    return NumberedList(
+        SetupWord, SetupSlotCount, [] { return static_cast<int>(SaveRecallSettings.setupSlot); },
+        Save_DrawSetupSlotEntry);
 }
 
 void ChooseSetupSlot(int row) {
@@ -316,8 +397,8 @@ SideMenuDef SaveImageMenu() {
             .keys = {MenuKey{.label = N_("File Format"),
                              .value = [] { return SaveRecallSettings.imageFormat == ImageFormat::Bmp ? "BMP" : "PNG"; },
                              .press = [] { Save_ImageMenuKey(SideMenu::SaveImage, 1); },
-                             .list = FixedList(
-                                 {"PNG", "BMP"}, ChoiceOf(SaveRecallSettings.imageFormat),
+                             .list = Save_ImageFormatList(
+                                 ChoiceOf(SaveRecallSettings.imageFormat),
                                  [](int row) { SaveRecallSettings.imageFormat = static_cast<ImageFormat>(row); })},
                      MenuKey{.label = N_("Ink Saver"),
                              .choices = N_("Off|On"),
@@ -365,7 +446,7 @@ MenuKey PaintedKey(MenuKey key, std::string (*text)(int), MenuItemValuePainter p
 SideMenuDef SaveWaveformMenu() {
     const auto toFile = [] { return SaveRecallSettings.saveWaveformTo == StoragePlace::File; };
     MenuList targets{
-        .count = SaveTargetCount, .index = SaveTargetRow, .text = [](int row) { return SaveTargetName(row); }};
+        .count = SaveTargetCount, .index = SaveTargetRow, .text = SaveTargetName, .drawText = Save_DrawWaveTargetEntry};
     return {.id = SideMenu::SaveWaveform,
             .title = N_("Save Waveform"),
             .keys = {PaintedKey({.label = N_("From"),
@@ -379,12 +460,11 @@ SideMenuDef SaveWaveformMenu() {
                                  .press = [] { Save_TargetKey(SideMenu::SaveWaveform, TargetKey); },
                                  .list = targets},
                                 SaveWaveformValueText, Save_DrawSaveWaveformValue, TargetKey),
-                     PaintedKey(
-                         {.label = N_("To File"),
-                          .chosen = toFile,
-                          .press = [] { Save_TargetKey(SideMenu::SaveWaveform, FileKey); },
-                          .list = WaveFileTypeList(SaveRecallSettings.waveformFileType, Save_IsWaveFileTypeAvailable)},
-                         SaveWaveformValueText, Save_DrawSaveWaveformValue, FileKey),
+                     PaintedKey({.label = N_("To File"),
+                                 .chosen = toFile,
+                                 .press = [] { Save_TargetKey(SideMenu::SaveWaveform, FileKey); },
+                                 .list = Save_FileFormatList(SaveRecallSettings.waveformFileType)},
+                                SaveWaveformValueText, Save_DrawSaveWaveformValue, FileKey),
                      Save_SaveKey([] { Save_Execute(SaveItem::Waveform); }, toFile, WaveSaveName),
                      Save_FileUtilitiesKey([] {
                          return SaveRecallSettings.waveformFileType == WaveformFileType::Lsf ? FileKind::Lsf
@@ -421,6 +501,15 @@ void Save_DrawSaveOtherValue(const MenuCanvas& canvas, const MenuValueSpot& at, 
 
 namespace {
 
+constexpr std::array<const char*, 3> OtherFormatNames{N_("Hex"), N_("Plain Text"), N_("S Plain Text")};
+std::string OtherFormatText(int row) { return ClampedAt(OtherFormatNames, row); }
+
+}  // namespace
+
+void Save_DrawOtherTargetEntry(const MenuCanvas& row, int entry) { Menu_DrawListRowText(row, OtherFormatText(entry)); }
+
+namespace {
+
 SideMenuDef SaveOtherMenu() {
     return {
         .id = SideMenu::SaveOther,
@@ -431,8 +520,10 @@ SideMenuDef SaveOtherMenu() {
                             SaveOtherValueText, Save_DrawSaveOtherValue, SourceKey),
                  PaintedKey({.label = N_("To File"),
                              .press = [] { Save_TargetKey(SideMenu::SaveOther, TargetKey); },
-                             .list = FixedList({N_("Hex"), N_("Plain Text"), N_("S Plain Text")},
-                                               ChoiceOf(SaveRecallSettings.otherSaveFormat), {})},
+                             .list = {.count = static_cast<int>(OtherFormatNames.size()),
+                                      .index = ChoiceOf(SaveRecallSettings.otherSaveFormat),
+                                      .text = OtherFormatText,
+                                      .drawText = Save_DrawOtherTargetEntry}},
                             SaveOtherValueText, Save_DrawSaveOtherValue, TargetKey),
                  MenuKey{},
                  MenuKey{
@@ -547,29 +638,31 @@ SideMenuDef RecallWaveformMenu() {
         Recall_Execute(RecallItem::Waveform);
         Menu_RequestSideItemRedraw(FileKey);
     };
-    return {
-        .id = SideMenu::RecallWaveform,
-        .title = N_("Recall Waveform"),
-        .keys = {PaintedKey({.label = N_("From"),
-                             .chosen = [fromFile] { return !fromFile(); },
-                             .press = [] { Save_SourceKey(SideMenu::RecallWaveform, SourceKey); },
-                             .list = NumberedList("Wave", WaveformSlotCount,
-                                                  [] { return static_cast<int>(SaveRecallSettings.waveformSlot); })},
-                            RecallWaveformValueText, Recall_DrawRecallWaveformValue, SourceKey),
-                 PaintedKey(
-                     {.label = N_("From File"),
-                      .chosen = fromFile,
-                      .press = [] { Save_SourceKey(SideMenu::RecallWaveform, TargetKey); },
-                      .list = WaveFileTypeList(SaveRecallSettings.recallFileType, Recall_IsWaveFileTypeAvailable)},
-                     RecallWaveformValueText, Recall_DrawRecallWaveformValue, TargetKey),
-                 PaintedKey({.label = N_("To"),
-                             .press = [] { Save_TargetKey(SideMenu::RecallWaveform, FileKey); },
-                             .list = NumberedList("Ref", MaxReferences,
-                                                  [] { return static_cast<int>(SaveRecallSettings.targetReference); })},
-                            RecallWaveformValueText, Recall_DrawRecallWaveformValue, FileKey),
-                 MenuKey{.label = N_("Recall Now"), .press = recall},
-                 RecallFileUtilitiesKey(RecallWaveKind, SideMenu::RecallWaveform)},
-        .knob = Recall_WaveformMenuKnob};
+    return {.id = SideMenu::RecallWaveform,
+            .title = N_("Recall Waveform"),
+            .keys = {PaintedKey({.label = N_("From"),
+                                 .chosen = [fromFile] { return !fromFile(); },
+                                 .press = [] { Save_SourceKey(SideMenu::RecallWaveform, SourceKey); },
+                                 .list = NumberedList(
+                                     WaveWord, WaveformSlotCount,
+                                     [] { return static_cast<int>(SaveRecallSettings.waveformSlot); },
+                                     Recall_DrawWaveSourceEntry)},
+                                RecallWaveformValueText, Recall_DrawRecallWaveformValue, SourceKey),
+                     PaintedKey({.label = N_("From File"),
+                                 .chosen = fromFile,
+                                 .press = [] { Save_SourceKey(SideMenu::RecallWaveform, TargetKey); },
+                                 .list = RecallFileKindList()},
+                                RecallWaveformValueText, Recall_DrawRecallWaveformValue, TargetKey),
+                     PaintedKey({.label = N_("To"),
+                                 .press = [] { Save_TargetKey(SideMenu::RecallWaveform, FileKey); },
+                                 .list = NumberedList(
+                                     RefWord, MaxReferences,
+                                     [] { return static_cast<int>(SaveRecallSettings.targetReference); },
+                                     Recall_DrawWaveTargetEntry)},
+                                RecallWaveformValueText, Recall_DrawRecallWaveformValue, FileKey),
+                     MenuKey{.label = N_("Recall Now"), .press = recall},
+                     RecallFileUtilitiesKey(RecallWaveKind, SideMenu::RecallWaveform)},
+            .knob = Recall_WaveformMenuKnob};
 }
 
 SideMenuDef RecallSetupMenu() {
@@ -645,6 +738,27 @@ bool Save_IsLabelTargetAvailable(int code) { return code >= MaxChannels || code 
 
 const ::SourceList LabelTargets{.size = LabelTargetCount, .available = Save_IsLabelTargetAvailable};
 
+}  // namespace
+
+void Save_DrawLabelTargetEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, TargetName(static_cast<LabelTarget>(Menu_ListedSourceCodeAt(LabelTargets, entry))));
+}
+
+std::string Save_LabelPresetText(int entry) { return std::string(ClampedAt(LabelPresets, entry)); }
+
+void Save_DrawLabelPresetEntry(const MenuCanvas& row, int entry) {
+    Menu_DrawListRowText(row, Save_LabelPresetText(entry));
+}
+
+MenuList Save_LabelPresetList(Dynamic<int> index) {
+    return {.count = static_cast<int>(LabelPresets.size()),
+            .index = std::move(index),
+            .text = Save_LabelPresetText,
+            .drawText = Save_DrawLabelPresetEntry};
+}
+
+namespace {
+
 void ChooseLabelTarget(int code) {
     SaveRecallSettings.labelTarget = static_cast<LabelTarget>(code);
     SaveRecallSettings.labelTargetListPosition =
@@ -674,7 +788,7 @@ SideMenuDef EditLabelMenu() {
     MenuList targets = SourceChoiceList(
         LabelTargets, [] { return Index(SaveRecallSettings.labelTarget); },
         [](int code) { return TargetName(static_cast<LabelTarget>(code)); }, {});
-    std::vector<std::string> presets(LabelPresets.begin(), LabelPresets.end());
+    targets.drawText = Save_DrawLabelTargetEntry;
     return {
         .id = SideMenu::EditFileLabel,
         .title = N_("Edit Label"),
@@ -684,7 +798,7 @@ SideMenuDef EditLabelMenu() {
                             EditLabelValueText, Save_DrawEditLabelValue, SourceKey),
                  MenuKey{.label = N_("User Preset"),
                          .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 2); },
-                         .list = FixedList(presets, ChoiceOf(SaveRecallSettings.labelPreset), {})},
+                         .list = Save_LabelPresetList(ChoiceOf(SaveRecallSettings.labelPreset))},
                  MenuKey{.label = N_("Edit Character"), .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 3); }},
                  MenuKey{.label = N_("Label Display"),
                          .choices = N_("Off|On"),

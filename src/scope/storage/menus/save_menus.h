@@ -78,6 +78,31 @@ std::string Save_LabelledName(LabelTarget target);
 void Save_OnDiskMounted();
 void Save_OnDiskRemoved();
 
+// The painters of the rows of the save and recall lists, each drawing entry `entry` in its row of the open list: the
+// image formats, the sources and targets of a waveform save, the file formats a waveform is saved in and recalled
+// from, the setup slots, and the Wave slots and references a waveform is recalled from and into.
+void Save_DrawImageFormatEntry(const MenuCanvas& row, int entry);
+void Save_DrawWaveSourceEntry(const MenuCanvas& row, int entry);
+void Save_DrawWaveTargetEntry(const MenuCanvas& row, int entry);
+void Save_DrawFileFormatEntry(const MenuCanvas& row, int entry);
+void Save_DrawSetupSlotEntry(const MenuCanvas& row, int entry);
+void Recall_DrawWaveSourceEntry(const MenuCanvas& row, int entry);
+void Recall_DrawFileKindEntry(const MenuCanvas& row, int entry);
+void Recall_DrawWaveTargetEntry(const MenuCanvas& row, int entry);
+// The same for the label editor's targets and preset labels, and the formats of the other save.
+void Save_DrawLabelTargetEntry(const MenuCanvas& row, int entry);
+void Save_DrawLabelPresetEntry(const MenuCanvas& row, int entry);
+void Save_DrawOtherTargetEntry(const MenuCanvas& row, int entry);
+
+// The preset labels, as every label editor lists them, and the text of one of them.
+std::string Save_LabelPresetText(int entry);
+MenuList Save_LabelPresetList(Dynamic<int> index);
+
+// The list of the image formats, PNG and BMP, in the order of ImageFormat, for every menu that chooses one.
+MenuList Save_ImageFormatList(Dynamic<int> index, std::function<void(int row)> choose);
+// The list of the file formats a waveform is saved in, that `type` chooses from.
+MenuList Save_FileFormatList(const WaveformFileType& type);
+
 // Sets the waveform file type, and its position in the save menu's list of types.
 void Save_ChooseWaveFileType(WaveformFileType type);
 
