@@ -58,8 +58,9 @@ struct PatternUser {
     LogicPatternSettings& pattern;
     void (*changed)();
     SideMenu inputs, function;
-    std::array<SideMenu, 4> when;  // by function
-    const char* whenTitle;         // of the condition pages
+    std::array<SideMenu, 4> when;        // by function
+    const char* whenTitle;               // of the condition pages
+    std::string (*timeStep)(int count);  // steps the time limit by knob counts and gives its text
 };
 
 void TriggerChanged() {
@@ -74,14 +75,16 @@ const PatternUser TriggerUser{LogicTriggerPattern,
                               SideMenu::LogicTriggerFunction,
                               {SideMenu::LogicTriggerWhenAnd, SideMenu::LogicTriggerWhenOr,
                                SideMenu::LogicTriggerWhenNand, SideMenu::LogicTriggerWhenNor},
-                              N_("Trigger When")};
+                              N_("Trigger When"),
+                              La_TriggerPatternTimeStep};
 const PatternUser SearchUser{LogicSearchPattern,
                              SearchChanged,
                              SideMenu::LogicSearchInputs,
                              SideMenu::LogicSearchFunction,
                              {SideMenu::LogicSearchWhenAnd, SideMenu::LogicSearchWhenOr, SideMenu::LogicSearchWhenNand,
                               SideMenu::LogicSearchWhenNor},
-                             N_("When")};
+                             N_("When"),
+                             La_SearchPatternTimeStep};
 
 void InputKeyOf(const PatternUser& user, int key) {
     LogicPatternSettings& pattern = user.pattern;
@@ -230,10 +233,12 @@ SideMenuDef WhenMenu(const PatternUser& user, SideMenu id) {
         }}};
 }
 
-std::string WhenText(const LogicPatternSettings& pattern) {
+// The condition of the bottom key: a word for the edges of the pattern, else the sign of the time condition and the
+// time limit, which a step of no counts keeps within its range.
+std::string WhenText(const PatternUser& user) {
     constexpr std::array Names{N_("Goes True"), N_("Goes False"), "{greater}", "{less}", "{equal}", "{not-equal}"};
-    const int when = std::clamp(Index(pattern.condition), 0, 5);
-    return when < 2 ? std::string(Names[when]) : std::string(Names[when]) + " " + TimeText(pattern);
+    const int when = std::clamp(Index(user.pattern.condition), 0, 5);
+    return when < 2 ? std::string(Names[when]) : std::string(Names[when]) + " " + user.timeStep(0);
 }
 
 // The bottom keys that both menus share, from the inputs on.
@@ -249,7 +254,7 @@ std::array<MenuKey, 4> PatternKeys(const PatternUser& user) {
              },
          .opens = user.function},
         {.label = N_("When"),
-         .value = [&pattern] { return WhenText(pattern); },
+         .value = [&user] { return WhenText(user); },
          .greyed = [&pattern] { return HasClock(pattern); },
          .opens = [&user] { return user.when[Index(FunctionOf(user))]; },
          .knobKey =
