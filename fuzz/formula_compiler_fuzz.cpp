@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)allocated;
     static std::array<std::uint16_t, 16> main, zoom;
     ExprEvalState state;
-    for (int passes : {1, 2}) Expr_RunWaveProgram(*compiled.program, records, state, passes, main, zoom);
+    for (int passes : {1, 2}) Expr_EvaluateWaveProgram(*compiled.program, records, state, passes, main, zoom);
     ExprLogValues values;
     Expr_EvaluateScalarProgram(*compiled.program, records, state, values);
     return 0;

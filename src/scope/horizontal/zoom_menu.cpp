@@ -33,6 +33,13 @@ void Hor_ZoomStepModeKey(BottomMenu menu, int key) {
 
 bool KnobSetsScale() { return MenuKeyState[BottomMenu::Zoom].knobKey == ScaleKey; }
 
+// The knob moves the main window's position unless the time per division has it; each key of the menu that is drawn
+// gives it back to the position from any other key.
+void Hor_KeepZoomKnobKey() {
+    if (!KnobSetsScale()) MenuKeyState[BottomMenu::Zoom].knobKey = PositionKey;
+}
+void KeepKnobWhileDrawn(const MenuCanvas&) { Hor_KeepZoomKnobKey(); }
+
 void TurnKnob(int count) {
     if (KnobSetsScale()) {
         Key_TimebaseKnob(-Key_LimitCount(count));
@@ -51,14 +58,14 @@ std::string MainScaleText() { return "M " + Hor_TimebaseText(MainTimebase.index)
 void Hor_RegisterMenus() {
     // clang-format off
     Menu_Register(BottomMenuDef{.id = BottomMenu::Zoom, .keys = {{
-        {.label = N_("H Position"), .value = MainPositionText, .press = [] { Hor_ZoomKnobTargetKey(BottomMenu::Zoom, PositionKey); }, .marked = true},
-        {.label = N_("H Time/Div"), .value = MainScaleText, .press = [] { Hor_ZoomKnobTargetKey(BottomMenu::Zoom, ScaleKey); }, .marked = true},
+        {.label = N_("H Position"), .value = MainPositionText, .draw = KeepKnobWhileDrawn, .press = [] { Hor_ZoomKnobTargetKey(BottomMenu::Zoom, PositionKey); }, .marked = true},
+        {.label = N_("H Time/Div"), .value = MainScaleText, .draw = KeepKnobWhileDrawn, .press = [] { Hor_ZoomKnobTargetKey(BottomMenu::Zoom, ScaleKey); }, .marked = true},
         {.label = N_("Zoom Position"), .choices = N_("Fine|Coarse"), .choice = [] { return ZoomTimebase.fineZoomSteps ? 0 : 1; },
-         .press = [] { Hor_ZoomStepModeKey(BottomMenu::Zoom, StepModeKey); }},
-        {.label = N_("Reset Zoom &\nH POS to 0s"), .press = [] { Hor_ResetPosition(BottomMenu::Zoom, ResetKey); }},
+         .draw = KeepKnobWhileDrawn, .press = [] { Hor_ZoomStepModeKey(BottomMenu::Zoom, StepModeKey); }},
+        {.label = N_("Reset Zoom &\nH POS to 0s"), .draw = KeepKnobWhileDrawn, .press = [] { Hor_ResetPosition(BottomMenu::Zoom, ResetKey); }},
     }},
     .knob = TurnKnob,
-    .opened = [] { if (!KnobSetsScale()) MenuKeyState[BottomMenu::Zoom].knobKey = PositionKey; },
+    .opened = Hor_KeepZoomKnobKey,
     .helpTopic = "ZOOM"});
     // clang-format on
 }

@@ -237,10 +237,12 @@ SideMenuDef WhenMenu(const PatternUser& user, SideMenu id) {
         }}};
 }
 
-std::string WhenText(const LogicPatternSettings& pattern) {
+// The condition of the bottom key: a word for the edges of the pattern, else the sign of the time condition and the
+// time limit, which a step of no counts keeps within its range.
+std::string WhenText(const PatternUser& user) {
     constexpr std::array Names{N_("Goes True"), N_("Goes False"), "{greater}", "{less}", "{equal}", "{not-equal}"};
-    const int when = std::clamp(Index(pattern.condition), 0, 5);
-    return when < 2 ? std::string(Names[when]) : std::string(Names[when]) + " " + TimeText(pattern);
+    const int when = std::clamp(Index(user.pattern.condition), 0, 5);
+    return when < 2 ? std::string(Names[when]) : std::string(Names[when]) + " " + user.timeStep(0);
 }
 
 // The bottom keys that both menus share, from the inputs on.
@@ -256,7 +258,7 @@ std::array<MenuKey, 4> PatternKeys(const PatternUser& user) {
              },
          .opens = user.function},
         {.label = N_("When"),
-         .value = [&pattern] { return WhenText(pattern); },
+         .value = [&user] { return WhenText(user); },
          .greyed = [&pattern] { return HasClock(pattern); },
          .opens = [&user] { return user.when[Index(FunctionOf(user))]; },
          .knobKey =

@@ -200,13 +200,16 @@ int SegmentKnobStep(int magnitude) {
     return SegmentKnobSteps[static_cast<std::size_t>(std::clamp(magnitude, 1, 16) - 1)];
 }
 
-void ChooseSegmentSaveSource(int entry) {
-    const std::vector<int> codes = Menu_ListedSourceCodes(SegmentSaveSources);
-    if (entry < 0 || entry >= std::ssize(codes)) return;
-    const int source = codes[static_cast<std::size_t>(entry)];
+void SetSegmentSaveSource(int source) {
     SaveRecallSettings.segmentSaveSource = static_cast<std::uint8_t>(source);
     SaveRecallSettings.segmentSourceListPosition = static_cast<std::uint8_t>(Save_SegmentSourceToPosition(source));
     Trig_RefreshSoftKey1();  // a source box is drawn over a value that stays the same
+}
+
+void ChooseSegmentSaveSource(int entry) {
+    const std::vector<int> codes = Menu_ListedSourceCodes(SegmentSaveSources);
+    if (entry < 0 || entry >= std::ssize(codes)) return;
+    SetSegmentSaveSource(codes[static_cast<std::size_t>(entry)]);
 }
 
 // What a key of the segment save menu shows: the channel, the room of the range, the file name.
@@ -351,7 +354,17 @@ void Seg_RegisterMenus() {
     Seg_RegisterStatisticsMenu();
 }
 
-void Save_SegmentSourceKnob(int count) { Menu_TurnOpenList(SaveSourceKey, count, ChooseSegmentSaveSource); }
+// With a logic module's channels the knob walks the listed sources, page markers and all; without, the analog
+// channels by their list positions.
+void Save_SegmentSourceKnob(int count) {
+    if (DigitalSaveSources() > 0) {
+        Menu_TurnOpenList(SaveSourceKey, count, ChooseSegmentSaveSource);
+        return;
+    }
+    if (Menu_ListKey() != SaveSourceKey) return;
+    int position = Save_SegmentSourceToPosition(SaveRecallSettings.segmentSaveSource);
+    if (Menu_StepListValue(count, position)) SetSegmentSaveSource(Save_SegmentPositionToSource(position));
+}
 
 // The bound chosen on the range page; turning the knob forward lowers the segment number.
 void Save_SegmentRangeKnob(int count) {

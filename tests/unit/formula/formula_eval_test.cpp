@@ -58,7 +58,8 @@ Evaluation Evaluate(std::string_view text, const FormulaInputs& inputs) {
     EXPECT_TRUE(compiled.program) << text;
     Evaluation run;
     std::vector<std::uint16_t> zoom(1000);
-    run.outcome = Expr_RunWaveProgram(compiled.program.value_or(ExprProgram{}), inputs, run.state, 1, run.codes, zoom);
+    run.outcome =
+        Expr_EvaluateWaveProgram(compiled.program.value_or(ExprProgram{}), inputs, run.state, 1, run.codes, zoom);
     return run;
 }
 
@@ -93,6 +94,9 @@ TEST(FormulaEvaluator, EveryFunctionAndOperatorAgreesWithADirectComputation) {
         {"CH1+CH2", [&](int j) { return a(j) + b(j); }},
         {"CH1-CH2*2", [&](int j) { return a(j) - b(j) * 2; }},
         {"2+3*(CH1+CH2)", [&](int j) { return 2 + 3 * (a(j) + b(j)); }},
+        // Each number below an intermediate result is its own, however many numbers came before it.
+        {"3*(2-(CH1+CH2))", [&](int j) { return 3 * (2 - (a(j) + b(j))); }},
+        {"4*(3*(2-CH1*CH2))", [&](int j) { return 4 * (3 * (2 - a(j) * b(j))); }},
         {"CH1*-CH2", [&](int j) { return a(j) * -b(j); }},
         {"-CH1+VAR1*VAR2", [&](int j) { return -a(j) + 1.5 * -2.0; }},
         {"(CH1+CH2)*(CH1-CH2)/(CH2+0.5)", [&](int j) { return (a(j) + b(j)) * (a(j) - b(j)) / (b(j) + 0.5); }},
@@ -229,7 +233,7 @@ TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
     Expr_Tokenize(edit, "RMS(CH1)+1");
     ExprEvalState state;
     std::vector<std::uint16_t> codes(200), zoom(200);
-    Expr_RunWaveProgram(*Expr_ToPostfix(edit).program, r.inputs, state, 1, codes, zoom);
+    Expr_EvaluateWaveProgram(*Expr_ToPostfix(edit).program, r.inputs, state, 1, codes, zoom);
     EXPECT_TRUE(state.measurementInvalid);
     EXPECT_EQ(codes[0], 0) << "no value without the measurement";
     EXPECT_EQ(MathSettings.advScaleIndex, 33) << "the scale is held";
@@ -240,7 +244,7 @@ TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
     MathRequestWord.clear(MathRequest::Advanced);
     FormulaInputs measured = r.inputs;
     measured.measure = [](MeasItemId, int) -> std::optional<double> { return 0.3; };
-    Expr_RunWaveProgram(*Expr_ToPostfix(edit).program, measured, state, 1, codes, zoom);
+    Expr_EvaluateWaveProgram(*Expr_ToPostfix(edit).program, measured, state, 1, codes, zoom);
     EXPECT_EQ(MathSettings.advScaleIndex, 34) << "0.5 V a division holds 1.3 V in four";
     EXPECT_EQ(MathAutoRangePasses, 1);
     MathAutoRangePasses = 0;
@@ -285,6 +289,7 @@ TEST(FormulaEvaluator, TheDataLogTakesOneValueASourceAndMarksValuesItHasNot) {
         {"5/0", std::nan("")},
         {"0*CH1", 0.0},
         {"2+3*(CH1+CH2)", 2 + 3 * (r.ch1Volts(0) + r.ch2Volts(0))},
+        {"3*(2-(CH1+CH2))", 3 * (2 - (r.ch1Volts(0) + r.ch2Volts(0)))},
         {"(CH1+CH2)*(CH1-CH2)", (r.ch1Volts(0) + r.ch2Volts(0)) * (r.ch1Volts(0) - r.ch2Volts(0))},
         {"Sqrt(CH1-1)", std::nan("")},
         {"-CH2", -r.ch2Volts(0)},
@@ -348,7 +353,7 @@ TEST(FormulaEvaluator, RefusesRecordsOfDifferentLengthsAndUnavailableSources) {
     EXPECT_EQ(Evaluate("CH1-Ref2", r.inputs).outcome.failure, FormulaFailure::SecondSourceNotTimeRecord);
     ExprEvalState state;
     std::vector<std::uint16_t> codes(10, 999);
-    EXPECT_TRUE(Expr_RunWaveProgram(ExprProgram{}, r.inputs, state, 1, codes, codes).empty);
+    EXPECT_TRUE(Expr_EvaluateWaveProgram(ExprProgram{}, r.inputs, state, 1, codes, codes).empty);
     EXPECT_EQ(codes[0], 999) << "an empty program writes nothing";
 }
 
@@ -413,14 +418,14 @@ TEST(FormulaScreen, AnEvaluationBegunBeforeTheArmingAsksForTheOneThatChooses) {
     Expr_ArmAutoRange();
     ExprEvalState state;
     std::vector<std::uint16_t> codes(200), zoom(200);
-    Expr_RunWaveProgram(program, r.inputs, state, 1, codes, zoom);
+    Expr_EvaluateWaveProgram(program, r.inputs, state, 1, codes, zoom);
     EXPECT_EQ(MathSettings.advScaleIndex, 33) << "no choice from the evaluation begun before";
     EXPECT_EQ(MathAutoRangePasses, 2);
     EXPECT_TRUE(MathRequestWord.test(MathRequest::Advanced)) << "the next evaluation is asked for";
 
     FormulaInputs next = r.inputs;
     next.autoRangeGeneration = MathAutoRangeGeneration;
-    Expr_RunWaveProgram(program, next, state, 1, codes, zoom);
+    Expr_EvaluateWaveProgram(program, next, state, 1, codes, zoom);
     EXPECT_EQ(MathSettings.advScaleIndex, 36) << "2 V a division holds 4.8 V in four";
     EXPECT_EQ(MathAutoRangePasses, 1);
     MathAutoRangePasses = 0;

@@ -6,6 +6,8 @@
 #include <type_traits>
 
 #include "platform/kit/kit.h"
+#include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
 #include "scope/hw/presence.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
@@ -216,6 +218,45 @@ TEST_F(SaveLists, TheSegmentSourceListHoldsTheModelsChannelsAndKeepsItsPosition)
     Choose(SideMenu::SaveSegments, 1, 2);
     EXPECT_EQ(SaveRecallSettings.segmentSaveSource, 2);
     EXPECT_EQ(SaveRecallSettings.segmentSourceListPosition, 2);
+}
+
+// Without a logic module the segment source list holds the channels of the model: the knob steps through them and
+// stops at both ends.
+TEST_F(SaveLists, TheSegmentSourceKnobStepsThroughTheChannelsWithoutALogicModule) {
+    HwPresence.laModule = false;
+    MenuState.side = SideMenu::SaveSegments;
+    Menu_CurrentKeyState().listKey = 1;
+    const int steps[] = {1, 5, 1, 1, 1, -1, -1, -1, -1};
+    const int expected[] = {1, 2, 3, 3, 3, 2, 1, 0, 0};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        Menu_DispatchKnob(steps[i]);
+        EXPECT_EQ(SaveRecallSettings.segmentSaveSource, expected[i]) << "turn " << i;
+        EXPECT_EQ(SaveRecallSettings.segmentSourceListPosition, expected[i]) << "turn " << i;
+    }
+    Menu_CurrentKeyState().listKey = 0;
+    Menu_DispatchKnob(-1);
+    EXPECT_EQ(SaveRecallSettings.segmentSaveSource, 0) << "the knob moves nothing while the list is closed";
+}
+
+// A preset applied to a trace's label shows the label at once and paints the cursor bar again over it; a setup's
+// label only changes in the table.
+TEST_F(SaveLists, APresetLabelOfATraceIsShownAtOnce) {
+    const auto presetFor = [](LabelTarget target) {
+        SaveRecallSettings.labelTarget = target;
+        WaveAreaRequestFlags.take(WaveArea::PaintCursorBar | WaveArea::CloseCursorBar);
+        OverlayRefreshBits.take(OverlayRefresh::AllLabels);
+        Choose(SideMenu::EditFileLabel, 2, 3);
+    };
+    const Flags<WaveArea> bar = WaveArea::PaintCursorBar | WaveArea::CloseCursorBar;
+    presetFor(LabelTarget::Ch2);
+    EXPECT_EQ(SaveRecallSettings.labelPreset, 3);
+    EXPECT_EQ(SaveRecallSettings.labelDisplay, 1);
+    EXPECT_TRUE(WaveAreaRequestFlags.test(bar));
+    EXPECT_TRUE(OverlayRefreshBits.test(OverlayRefresh::ChannelLabels));
+    presetFor(LabelTarget::Set1);
+    EXPECT_FALSE(WaveAreaRequestFlags.test(WaveArea::PaintCursorBar) ||
+                 WaveAreaRequestFlags.test(WaveArea::CloseCursorBar));
+    EXPECT_FALSE(OverlayRefreshBits.test(OverlayRefresh::AllLabels));
 }
 
 // Edit Label of a setup menu opens the editor as it was left: the slot the menu points at is not made its target.

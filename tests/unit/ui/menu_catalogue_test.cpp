@@ -36,6 +36,7 @@
 #include "scope/horizontal/run_state.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_threshold.h"
+#include "scope/la/la_pattern_menus.h"
 #include "scope/math/formula_settings.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/spectrum_menus.h"
@@ -50,12 +51,14 @@
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/setup/la_settings.h"
+#include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/storage/setup/sweep_settings.h"
 #include "scope/storage/waveform_record.h"
 #include "scope/trigger/search_level.h"
 #include "scope/trigger/side_menus.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/trigger/trigger_time.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/key_face.h"
 #include "scope/ui/key_places.h"
@@ -649,6 +652,25 @@ TEST_F(MenuCatalogue, TheLabelMenuKnobStepsTheOpenListAndTheDisplayKeyFollowsThe
 
     LaChannelCount = channels;
     LaSettingsBlock = saved;
+}
+
+// The condition key of both logic pattern menus shows a time limit that a recalled setup left out of range as the
+// limit in force, which its knob then steps from.
+TEST_F(MenuCatalogue, TheLogicConditionKeysShowTheTimeLimitWithinItsRange) {
+    const LogicPatternSettings trigger = LogicTriggerPattern, search = LogicSearchPattern;
+    for (const auto& [pattern, menu, key] : {std::tuple{&LogicTriggerPattern, BottomMenu::TriggerLogic, 4},
+                                             std::tuple{&LogicSearchPattern, BottomMenu::SearchLogic, 5}}) {
+        pattern->condition = LogicCondition::TrueLonger;
+        pattern->timeLimit = 0;
+        const std::int64_t limit = La_StepPatternTime(0, 0);
+        ASSERT_GT(limit, 0);
+        EXPECT_EQ(Value(menu, key), "{greater} " + Trig_FormatTime(limit)) << static_cast<int>(menu);
+        EXPECT_EQ(pattern->timeLimit, limit);
+        pattern->condition = LogicCondition::GoesFalse;
+        EXPECT_EQ(Value(menu, key), "Goes False");
+    }
+    LogicTriggerPattern = trigger;
+    LogicSearchPattern = search;
 }
 
 // The analog waveform menu's Edit Labels opens the label menu on the waveform that its first key has chosen.

@@ -164,6 +164,21 @@ TEST_F(MenuUpdate, TheKnobLedIsLitOnlyWhereTheKnobEditsAValue) {
     }
 }
 
+// Each key of the zoom menu that is drawn hands the knob back to the main position, unless the time per division has
+// it.
+TEST_F(MenuUpdate, DrawingTheZoomMenuKeepsTheKnobOnPositionOrScale) {
+    Menu_Open(BottomMenu::Zoom);
+    turn();
+    ASSERT_EQ(MenuState.bottom, BottomMenu::Zoom);
+    const std::pair<int, int> cases[] = {{3, 1}, {4, 1}, {5, 1}, {2, 2}, {1, 1}};
+    for (const auto& [before, after] : cases) {
+        MenuKeyState[BottomMenu::Zoom].knobKey = before;
+        Menu_RequestBottomItemRedraw(3);
+        turn();
+        EXPECT_EQ(MenuKeyState[BottomMenu::Zoom].knobKey, after) << "from key " << before;
+    }
+}
+
 // A choice shared by several side keys asks for the key that lost its mark and the key that took it, and the bottom
 // key that shows the choice where there is one; pressing the chosen key again asks for nothing.
 TEST(MenuSideChoice, RedrawsTheTwoKeysWhoseMarkMovedAndNothingOnTheChosenKey) {

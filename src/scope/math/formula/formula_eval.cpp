@@ -719,7 +719,7 @@ double ArrayOperations::chooseVoltsPerCode(float min, float max) {
     // conversion that has the value: a formula applied before its delay has been measured takes its scale once it
     // has.
     if (MathScaleHold != NoScaleHold) {
-        MathSettings.advScaleIndex = static_cast<std::uint8_t>(MathScaleHold);
+        MathSettings.advScaleIndex = MathScaleHold;
         if (MathAutoRangeArmed) return leaveChoice();
     }
     // The zoom window shows a part of the main window's record at the main window's scale: its conversion uses
@@ -1013,8 +1013,8 @@ int Expr_InitialMathSource(const ExprProgram& program) {
     return resets ? 0 : Index(MathSource.load());
 }
 
-FormulaOutcome Expr_RunWaveProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
-                                   int passes, std::span<std::uint16_t> main, std::span<std::uint16_t> zoom) {
+FormulaOutcome Expr_EvaluateWaveProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
+                                        int passes, std::span<std::uint16_t> main, std::span<std::uint16_t> zoom) {
     FormulaOutcome outcome;
     if (!Expr_SourcesAvailable(program, inputs, outcome.failure)) return outcome;
     if (program.length == 0) return outcome;

@@ -110,9 +110,9 @@ struct OperandData {
 inline OperandData MathOperandData;
 // The range of the last operation's result while the scale is chosen; it always holds 0.
 inline float MathResultMax = 0, MathResultMin = 0;
-// A scale index kept because a measurement operand had no result, or none.
-inline constexpr std::int16_t NoScaleHold = -1;
-inline std::int16_t MathScaleHold = NoScaleHold;
+// A scale index kept because a measurement operand had no result, or NoScaleHold. The scale indexes stay below it.
+inline constexpr std::uint8_t NoScaleHold = 255;
+inline std::uint8_t MathScaleHold = NoScaleHold;
 // Set when a reference operand decided the length of the result, which MathResultLength then holds.
 inline constexpr std::uint16_t LengthFromReference = 0x100;
 inline std::uint16_t MathLengthFlags = 0;
@@ -141,8 +141,8 @@ bool Expr_SourcesAvailable(const ExprProgram& program, const FormulaInputs& inpu
 
 // Runs a program over whole records, `passes` times (the second pass in the zoom window), into screen codes of the
 // math waveform. A formula of several tokens leaves its result in volts in the intermediate buffer.
-FormulaOutcome Expr_RunWaveProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
-                                   int passes, std::span<std::uint16_t> main, std::span<std::uint16_t> zoom);
+FormulaOutcome Expr_EvaluateWaveProgram(const ExprProgram& program, const FormulaInputs& inputs, ExprEvalState& state,
+                                        int passes, std::span<std::uint16_t> main, std::span<std::uint16_t> zoom);
 // Works out the mean of every channel that MEAN( reads in the program, over its whole record.
 float Math_MeasureChannelMean(const FormulaSource& source);
 void Math_PrecomputeMeans(const ExprProgram& program, const FormulaInputs& inputs, ChannelMeans& means);
@@ -184,6 +184,7 @@ bool Expr_FunctionOutsideDomain(TokenCode function, double x);
 
 // The 1-2-5 series of volts per division of advanced math, 2e-12 to 5e14.
 inline constexpr int AdvScaleCount = 80;
+static_assert(AdvScaleCount <= NoScaleHold);
 extern const std::array<float, AdvScaleCount> MathAdvScaleTable;
 // The table of the automatic scale choice and its 80 rows.
 std::span<const float> Math_GetAutoRangeTable();

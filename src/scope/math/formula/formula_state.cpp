@@ -8,6 +8,7 @@
 #include "scope/acq/display_record.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/status.h"
+#include "scope/cursor/cursor.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/volts_per_div.h"
@@ -75,7 +76,7 @@ FormulaSource SourceOf(TraceSource source, bool zoomWindow) {
     if (!Math_SourceAvailable(source)) return {};
     if (Math_IsSpectrumReference(source)) return {.spectrum = true};
     const MathSourceView view = Math_SourceView(source, zoomWindow);
-    const float rate = AcqDisplayRecords[static_cast<std::size_t>(source)].sampleRate;
+    const float rate = Cursor_GetSampleRate(source);  // of the points as they are read out
     return {.codes = view.samples,
             .voltsPerCode = view.operand.voltsPerDiv * ProbeFactorOnScale(source) / CodesPerDivision,
             .zeroCode = view.operand.zero,
@@ -316,7 +317,7 @@ AdvancedMathResult Expr_EvaluateWaveProgram(std::span<std::uint16_t> main, std::
         inputs = InputsOf(AdvancedMathSettings.variables);
     }
     const int passes = IsZoomed() ? 2 : 1;  // as the acquisition lays the records out
-    const FormulaOutcome outcome = Expr_RunWaveProgram(program, inputs, AdvancedMathState, passes, main, zoom);
+    const FormulaOutcome outcome = Expr_EvaluateWaveProgram(program, inputs, AdvancedMathState, passes, main, zoom);
     if (outcome.scaleShown) {
         // The math box shows a new scale at once: a stopped instrument may evaluate no further pass.
         Math_UpdateScaleText();

@@ -729,7 +729,11 @@ void Save_ApplyLabelPreset(int preset) {
     (void)Label_WriteAnalog(LabelIndexOfTarget(target), LabelPresets[static_cast<std::size_t>(preset)]);
     // The math label shows at once only from the menus that show math.
     const bool mathShown = MenuState.bottom == BottomMenu::SaveRecall || MenuState.bottom == BottomMenu::Math;
-    if (target != LabelTarget::Math || mathShown) ShowLabelTag(target, 1);
+    if (LabelShown(target) && (target != LabelTarget::Math || mathShown)) {
+        ShowLabelTag(target, 1);
+        // The cursor bar of the window is painted again over the label that appeared.
+        WaveAreaRequestFlags.raise(WaveArea::PaintCursorBar | WaveArea::CloseCursorBar);
+    }
     Menu_RequestSideItemRedraw(SourceKey);
 }
 
