@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/soft_timer.h"
 #include "platform/threads.h"
 #include "scope/autoset/autoset_feed.h"
 #include "scope/core/model.h"
@@ -100,7 +101,7 @@ struct RemoteRequestState {
 };
 std::mutex RequestMutex;
 RemoteRequestState Request;
-platform::Semaphore RequestServed;
+platform::Semaphore MeasResultSem;
 
 // Turns that a waiter asked for: it is bound at the start of a turn and released at its end.
 std::mutex FreshMutex;
@@ -519,7 +520,7 @@ void ServeRemoteRequest() {
     case MeasRemoteRequest::Counts: Meas_ServeCountRequest(Request.first); break;
     }
     Request.request = MeasRemoteRequest::None;
-    RequestServed.post();
+    MeasResultSem.post();
 }
 
 bool AnyShown() {
@@ -530,6 +531,10 @@ bool AnyShown() {
 }
 
 bool ShownLastTurn = false;
+
+// The readouts are painted again every half second, whether or not a turn brought new values.
+constexpr int MeasRefreshTicks = TicksPerSecond / 2;
+SoftTimer MeasRefreshTimer;
 
 // One turn of the thread, with the states of the sources held. It serves a remote request last.
 void RunTurn() {
@@ -578,8 +583,10 @@ void RunTurn() {
         if (measured) Bus_DecodeNewData();
         Sys_ReleaseSnapshot(news);
     }
+    const bool refresh = Timer_Start(MeasRefreshTimer, MeasRefreshTicks);
     // Once the last source is switched off its texts say so, with or without a new acquisition.
     const bool shown = AnyShown();
+    if (refresh) PanelPaintFlags.raise(Panel::MeasBars);
     if (measured || shown != ShownLastTurn) {
         if (!entries) entries = TakeEntries();
         KeepEntryResults(*entries);
@@ -610,7 +617,9 @@ void Sys_AutoThreadInit() {
     {
         const std::scoped_lock states(StateMutex);
         VoltmeterSlots = {};
+        ShownLastTurn = false;
     }
+    MeasRefreshTimer.count = 0;
     Meas_ResetAll();
 }
 
@@ -649,7 +658,7 @@ bool Meas_RequestRemoteValue(MeasItemId item, MeasSource first, MeasSource secon
         const std::scoped_lock lock(RequestMutex);
         Request = {.request = request, .item = item, .first = first, .second = second};
     }
-    if (RequestServed.waitFor(Patience)) return true;
+    if (MeasResultSem.waitFor(Patience)) return true;
     const std::scoped_lock lock(RequestMutex);
     Request.request = MeasRemoteRequest::None;
     return false;
