@@ -546,7 +546,10 @@ void RunTurn() {
         const TurnSettings settings = CopySettings();
         Meas_UpdateVoltmeterSlots();
         for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
-            if (!HasChannel(news.sources, channel)) continue;
+            // A record that holds no measurable acquisition is copied but not measured: its source keeps the values
+            // of its last pass.
+            if (!HasChannel(news.sources, channel) || !SampleSnapshot[static_cast<std::size_t>(channel)].shown)
+                continue;
             // Autoset's captures pass through settings that it leaves at once: the values of the settings in force
             // stand until it ends, so that a reading taken right after it is one of its result.
             if (AutosetRunning) {
