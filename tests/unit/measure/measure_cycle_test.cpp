@@ -37,15 +37,16 @@ struct MeasurementTurn : testing::Test {
         Sys_AutoThreadInit();
     }
 
-    // Publishes a record of a square wave of `amplitude` codes, holding an acquisition or not, and runs one turn.
-    void Turn(double amplitude, bool holdsAcquisition) {
+    // Publishes a record of a square wave of `amplitude` codes, holding an acquisition or not, and runs one turn that
+    // takes what `news` announces.
+    void Turn(double amplitude, bool holdsAcquisition, Snapshot news = Snapshot::AllChannels) {
         const std::vector<Code> wave = MakeRecord({Shape::Square, amplitude, 100}, Length);
         std::ranges::copy(wave, codes.begin());
         SampleRecord& live = AcqSampleRecords[0];
         live.shown = holdsAcquisition;
         live.recordLength = Length;
         ++live.sequence;
-        AcqSnapshotRequest.raise(Snapshot::AllChannels);
+        AcqSnapshotRequest.raise(news);
         Meas_RunCycle();
     }
 
@@ -64,6 +65,13 @@ TEST_F(MeasurementTurn, ARecordWithoutAnAcquisitionIsCopiedButNotMeasured) {
     Turn(40, true);
     ASSERT_TRUE(PeakToPeak().has_value());
     EXPECT_NEAR(*PeakToPeak() / *measured, 0.4, 0.05);
+}
+
+TEST_F(MeasurementTurn, OnlyTheNewsOfAChannelRecordMeasuresTheChannel) {
+    Turn(100, true, Snapshot::Segments);
+    EXPECT_FALSE(PeakToPeak().has_value());
+    Turn(100, true, Snapshot::ChangedChannels);
+    EXPECT_TRUE(PeakToPeak().has_value());
 }
 
 }  // namespace
