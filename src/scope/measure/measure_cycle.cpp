@@ -541,10 +541,10 @@ void RunTurn() {
     const std::scoped_lock states(StateMutex);
     bool measured = false;
     std::optional<MeasList> entries;
+    Meas_UpdateVoltmeterSlots();
     if (AcqSnapshotRequest.any()) {
         const SnapshotNews news = Sys_TakeSnapshot();
         const TurnSettings settings = CopySettings();
-        Meas_UpdateVoltmeterSlots();
         for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
             // A record that holds no measurable acquisition is copied but not measured: its source keeps the values
             // of its last pass.

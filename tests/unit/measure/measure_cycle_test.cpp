@@ -5,8 +5,10 @@
 
 #include "scope/acq/sample_record.h"
 #include "scope/core/sample_snapshot.h"
+#include "scope/measure/item_texts.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_settings.h"
+#include "scope/storage/setup/option_settings.h"
 #include "scope/vertical/channel_settings.h"
 #include "unit/measure/measure_signals.h"
 
@@ -72,6 +74,22 @@ TEST_F(MeasurementTurn, OnlyTheNewsOfAChannelRecordMeasuresTheChannel) {
     EXPECT_FALSE(PeakToPeak().has_value());
     Turn(100, true, Snapshot::ChangedChannels);
     EXPECT_TRUE(PeakToPeak().has_value());
+}
+
+TEST_F(MeasurementTurn, TheVoltmeterMeasuresItsOwnSourceOnlyWhileItIsOn) {
+    const DvmSettingsRecord settings = DvmSettings;
+    const auto reading = [] { return Meas_VoltmeterText(0, DvmMode::DcRms); };
+    DvmSettings.source = 0;
+    Turn(100, true);
+    EXPECT_EQ(reading(), InvalidText);
+    DvmSettings.on = 1;
+    DvmSettings.source = 1;
+    Turn(100, true);
+    EXPECT_EQ(reading(), InvalidText);
+    DvmSettings.source = 0;
+    Turn(100, true);
+    EXPECT_NE(reading(), InvalidText);
+    DvmSettings = settings;
 }
 
 }  // namespace
