@@ -133,7 +133,7 @@ MeasEdgeList Search(std::span<const Code> samples, const CrossingLevels& levels,
 
 }  // namespace
 
-CrossingLevels Meas_CrossingLevels(const MeasLevels& levels, const MeasThresholds& thresholds, int zero, bool mid2) {
+CrossingLevels Meas_CrossingLevels(const MeasLevels& levels, const MeasLevelSet& thresholds, int zero, bool mid2) {
     return {.low = thresholds.low,
             .mid = mid2 ? thresholds.mid2 : thresholds.mid,
             .high = thresholds.high,

@@ -42,7 +42,7 @@ struct CrossingLevels {
     int top = 0, bottom = 0;
     int hysteresis = 1;
 };
-CrossingLevels Meas_CrossingLevels(const MeasLevels& levels, const MeasThresholds& thresholds, int zero, bool mid2);
+CrossingLevels Meas_CrossingLevels(const MeasLevels& levels, const MeasLevelSet& thresholds, int zero, bool mid2);
 
 // Forward, in time order.
 MeasEdgeList Meas_FindCrossings(std::span<const Code> samples, const CrossingLevels& levels);

@@ -181,9 +181,10 @@ ZoneBounds<Value> BoundsOf(const std::array<int, 5>& levels, int h) {
 }  // namespace
 
 // The zones of a line are worked out twice as many samples a step where the processor has 256-bit lanes.
-DSO_VECTOR_CLONES std::optional<MeasEdgeCounts> Meas_CountPulsesAndEdges(
-    std::span<const Code> samples, const MeasLevels& levels, const std::optional<MeasThresholds>& thresholds,
-    int zero) {
+DSO_VECTOR_CLONES std::optional<MeasEdgeCounts> Meas_CountPulsesAndEdges(std::span<const Code> samples,
+                                                                         const MeasLevels& levels,
+                                                                         const std::optional<MeasLevelSet>& thresholds,
+                                                                         int zero) {
     if (!levels.max || !levels.min || !levels.amplitude || !thresholds) return std::nullopt;
     // top, high, mid, low, bottom
     const std::array<int, 5> bounds{static_cast<int>(*levels.max + static_cast<float>(zero)),

@@ -17,4 +17,4 @@ struct MeasEdgeCounts {
 
 // Empty when the trace has no levels to count against.
 std::optional<MeasEdgeCounts> Meas_CountPulsesAndEdges(std::span<const Code> samples, const MeasLevels& levels,
-                                                       const std::optional<MeasThresholds>& thresholds, int zero);
+                                                       const std::optional<MeasLevelSet>& thresholds, int zero);

@@ -85,14 +85,14 @@ MeasRefLevelWork Meas_LoadRefLevels(const MeasRefLevelsRecord& levels) {
     return {.mode = levels.mode, .high = levels.high, .low = levels.low, .mid = levels.mid, .mid2 = levels.mid2};
 }
 
-std::optional<MeasThresholds> Meas_ComputeRefLevels(const MeasLevels& levels, int zero,
-                                                    const MeasRefLevelWork& reference) {
+std::optional<MeasLevelSet> Meas_ComputeRefLevels(const MeasLevels& levels, int zero,
+                                                  const MeasRefLevelWork& reference) {
     constexpr float LeastSpan = 10;  // codes between the low and the high threshold
     constexpr float Permille = 1000;
     if (!levels.amplitude || !levels.low) return std::nullopt;
     const float base = *levels.low + static_cast<float>(zero);
     const auto at = [&](std::int32_t level) { return static_cast<float>(level) * *levels.amplitude / Permille + base; };
-    const MeasThresholds thresholds{
+    const MeasLevelSet thresholds{
         .low = at(reference.low), .mid = at(reference.mid), .mid2 = at(reference.mid2), .high = at(reference.high)};
     if (thresholds.high - thresholds.low < LeastSpan) return std::nullopt;
     return thresholds;

@@ -31,7 +31,7 @@ void Meas_ComputeTopBase(std::span<const Code> samples, int zero, MeasTopBaseMet
                          MeasLevels& levels);
 
 // Absolute codes. Empty when the amplitude is missing or the levels lie closer than 10 codes.
-struct MeasThresholds {
+struct MeasLevelSet {
     float low = 0;
     float mid = 0;
     float mid2 = 0;  // the mid level of a second source in a delay
@@ -48,8 +48,8 @@ struct MeasRefLevelWork {
 };
 MeasRefLevelWork Meas_LoadRefLevels(const MeasRefLevelsRecord& levels);
 
-std::optional<MeasThresholds> Meas_ComputeRefLevels(const MeasLevels& levels, int zero,
-                                                    const MeasRefLevelWork& reference);
+std::optional<MeasLevelSet> Meas_ComputeRefLevels(const MeasLevels& levels, int zero,
+                                                  const MeasRefLevelWork& reference);
 
 // The hysteresis of the crossing searches: 1 % of the amplitude, at least one code.
 int Meas_Hysteresis(const MeasLevels& levels);

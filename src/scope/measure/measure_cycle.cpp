@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/soft_timer.h"
 #include "platform/threads.h"
 #include "scope/autoset/autoset_feed.h"
 #include "scope/core/model.h"
@@ -60,14 +61,15 @@ std::array<SourceState, MeasuredSourceCount> States;
 // Held by the thread for its whole turn, and by a caller that measures on its own thread from the same states.
 std::mutex StateMutex;
 
-// What the readers see, under TextMutex.
+// What the readers see. MeasTextLock is held only while finished texts and values are copied in, so a reader that
+// takes it sees whole texts of one pass.
 struct PublishedSource {
     std::array<std::string, SingleSourceItemCount> texts;
     MeasResult scaled;
     MeasResult raw;
     SourceScale scale;  // of the pass that the values come from
 };
-std::mutex TextMutex;
+std::mutex MeasTextLock;
 std::array<PublishedSource, MeasuredSourceCount> Published;
 MeasList PublishedEntries;
 std::array<MeasEntryTexts, MeasSlotCount> PublishedEntryTexts;
@@ -76,13 +78,13 @@ std::array<std::array<std::string, DvmModeCount>, MaxChannels> VoltmeterTexts;
 std::array<bool, MaxChannels> ChannelFrequencyValid{};
 
 // Every delay and the phase between every two channels of the last turn, in seconds and degrees, for readers that
-// may not wait for a turn. Under TextMutex.
+// may not wait for a turn. Under MeasTextLock.
 inline constexpr int TwoSourceItemCount = Index(MeasItemId::Phase) - Index(MeasItemId::DelayFrr) + 1;
 using PairResults = std::array<std::array<std::array<MeasValue, TwoSourceItemCount>, MaxChannels>, MaxChannels>;
 PairResults PublishedPairs;
 
 // The delay and phase texts between every two sources, [first][second]: those of the main list's entries every turn,
-// and those that a remote query asks for when it is served. Under TextMutex.
+// and those that a remote query asks for when it is served. Under MeasTextLock.
 inline constexpr int DelayItemCount = Index(MeasItemId::DelayLff) - Index(MeasItemId::DelayFrr) + 1;
 template <typename T>
 using BySourcePair = std::array<std::array<T, MeasuredSourceCount>, MeasuredSourceCount>;
@@ -99,12 +101,12 @@ struct RemoteRequestState {
 };
 std::mutex RequestMutex;
 RemoteRequestState Request;
-platform::Semaphore RequestServed;
+platform::Semaphore MeasResultSem;
 
 // Turns that a waiter asked for: it is bound at the start of a turn and released at its end.
 std::mutex FreshMutex;
 int FreshAsked = 0;
-platform::Semaphore FreshServed;
+platform::Semaphore MeasFreshResultWait;
 
 bool IsShown(MeasSource source) {
     if (!IsMeasuredSource(source)) return false;
@@ -176,10 +178,28 @@ std::array<std::string, DvmModeCount> Meas_ComputeVoltmeterReadouts(const MeasRe
     return texts;
 }
 
-// The voltmeter's own pass over the whole record, with the automatic top and base and levels of 10, 50 and 90 %.
-constexpr MeasGatingMode VoltmeterGating = MeasGatingMode::Off;
-constexpr MeasTopBaseMethod VoltmeterMethod = MeasTopBaseMethod::Auto;
+// How the voltmeter's pass of a channel measures: over the whole record, with the automatic top and base, and with
+// its own fixed levels of 10, 50 and 90 % or the working levels of the measurements. Only the on mark changes: the
+// thread sets it each turn for the voltmeter's source.
+enum class VoltmeterLevels : std::uint8_t { Fixed, Working };
+struct MeasVoltmeterSlot {
+    bool on = false;
+    MeasGatingMode gating = MeasGatingMode::Off;
+    MeasTopBaseMethod method = MeasTopBaseMethod::Auto;
+    VoltmeterLevels levels = VoltmeterLevels::Fixed;
+};
+std::array<MeasVoltmeterSlot, MaxChannels> VoltmeterSlots;
 constexpr MeasRefLevelWork VoltmeterRefLevels{};
+
+void Meas_UpdateVoltmeterSlots() {
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        VoltmeterSlots[static_cast<std::size_t>(channel)].on = DvmSettings.on && DvmSettings.source == channel;
+    }
+}
+
+const MeasRefLevelWork& SlotRefLevels(const MeasVoltmeterSlot& slot, const MeasPassSettings& turn) {
+    return slot.levels == VoltmeterLevels::Working ? turn.reference : VoltmeterRefLevels;
+}
 
 struct VoltmeterPass {
     SourceMeasurement measurement;
@@ -187,22 +207,22 @@ struct VoltmeterPass {
 };
 
 VoltmeterPass Meas_RunVoltmeterPipeline(const SampleRecord& record, int zero, const SourceScale& recordScale,
-                                        const MeasPassSettings& turn) {
-    const MeasPassSettings pass{.method = VoltmeterMethod, .reference = VoltmeterRefLevels, .clipRule = turn.clipRule};
-    SourceMeasurement measurement =
-        Meas_RunChannelPipeline(Meas_GetGateSamples(record, VoltmeterGating, {}), zero, pass);
+                                        const MeasVoltmeterSlot& slot, const MeasPassSettings& turn) {
+    const MeasPassSettings pass{
+        .method = slot.method, .reference = SlotRefLevels(slot, turn), .clipRule = turn.clipRule};
+    SourceMeasurement measurement = Meas_RunChannelPipeline(Meas_GetGateSamples(record, slot.gating, {}), zero, pass);
     SourceScale scale = recordScale;
-    scale.timebaseIndex = Meas_GetSourceTimebaseIndex(record, VoltmeterGating, {});
-    scale.samplesPerDiv = Meas_GetSourcePointsPerDiv(record, VoltmeterGating, {});
+    scale.timebaseIndex = Meas_GetSourceTimebaseIndex(record, slot.gating, {});
+    scale.samplesPerDiv = Meas_GetSourcePointsPerDiv(record, slot.gating, {});
     auto texts = Meas_ComputeVoltmeterReadouts(measurement.result, scale);
     return {.measurement = std::move(measurement), .texts = std::move(texts)};
 }
 
 // Whether the channel's pass may take the levels and crossings of the voltmeter's pass just before: over the same
 // samples with the same method and levels.
-bool CanReuseVoltmeterPass(const TurnSettings& settings) {
-    return settings.gating == VoltmeterGating && settings.pass.method == VoltmeterMethod &&
-           Meas_RefLevelsEqual(settings.pass.reference, VoltmeterRefLevels);
+bool CanReuseVoltmeterPass(const MeasVoltmeterSlot& slot, const TurnSettings& settings) {
+    return slot.on && settings.gating == slot.gating && settings.pass.method == slot.method &&
+           Meas_RefLevelsEqual(settings.pass.reference, SlotRefLevels(slot, settings.pass));
 }
 
 void MeasureSource(MeasSource source, const TurnSettings& settings) {
@@ -217,12 +237,15 @@ void MeasureSource(MeasSource source, const TurnSettings& settings) {
     // The voltmeter's pass comes first, over the whole record with its own levels.
     const int channel = static_cast<int>(source);
     std::optional<VoltmeterPass> voltmeter;
-    if (DvmSettings.on && channel < MaxChannels && DvmSettings.source == channel) {
-        voltmeter = Meas_RunVoltmeterPipeline(record, state.zero, state.scale, settings.pass);
-        const std::scoped_lock lock(TextMutex);
+    const MeasVoltmeterSlot* slot =
+        channel < MaxChannels ? &VoltmeterSlots[static_cast<std::size_t>(channel)] : nullptr;
+    if (slot && slot->on) {
+        voltmeter = Meas_RunVoltmeterPipeline(record, state.zero, state.scale, *slot, settings.pass);
+        const std::scoped_lock lock(MeasTextLock);
         VoltmeterTexts[static_cast<std::size_t>(channel)] = voltmeter->texts;
     }
-    const SourceMeasurement* reused = voltmeter && CanReuseVoltmeterPass(settings) ? &voltmeter->measurement : nullptr;
+    const SourceMeasurement* reused =
+        voltmeter && CanReuseVoltmeterPass(*slot, settings) ? &voltmeter->measurement : nullptr;
     state.measurement = source == MeasSource::Math
                             ? Meas_RunMathPipeline(record, samples, state.zero, settings.pass, state.measurement)
                             : Meas_RunChannelPipeline(samples, state.zero, settings.pass, reused);
@@ -419,7 +442,7 @@ void PublishTexts(const MeasList& entries) {
             Meas_FormatStatisticsTexts(entries.entries[static_cast<std::size_t>(i)]);
     }
     const PairResults pairs = PairValues();
-    const std::scoped_lock lock(TextMutex);
+    const std::scoped_lock lock(MeasTextLock);
     Published = std::move(sources);
     PublishedPairs = pairs;
     PublishedEntries = entries;
@@ -436,7 +459,7 @@ bool IsPairOfMeasured(MeasSource first, MeasSource second) {
     return IsMeasuredSource(first) && IsMeasuredSource(second);
 }
 
-// The table slot of a delay or the phase between two measured sources; the caller holds TextMutex.
+// The table slot of a delay or the phase between two measured sources; the caller holds MeasTextLock.
 std::string& PairTextSlot(MeasItemId item, MeasSource first, MeasSource second) {
     const auto a = static_cast<std::size_t>(first), b = static_cast<std::size_t>(second);
     if (item == MeasItemId::Phase) return MeasPhaseTexts[a][b];
@@ -446,7 +469,7 @@ std::string& PairTextSlot(MeasItemId item, MeasSource first, MeasSource second) 
 void StorePairText(MeasItemId item, MeasSource first, MeasSource second, MeasValue value) {
     if (!IsPairOfMeasured(first, second)) return;
     std::string text = TwoSourceText(item, first, second, value);
-    const std::scoped_lock lock(TextMutex);
+    const std::scoped_lock lock(MeasTextLock);
     PairTextSlot(item, first, second) = std::move(text);
 }
 
@@ -476,7 +499,7 @@ void MeasureCounts(MeasSource source) {
                                   MeasItemId::NegativeEdges}) {
         const MeasValue value = state.measured ? state.measurement.result[item] : std::nullopt;
         std::string text = Meas_FormatItemText(item, value, state.scale);
-        const std::scoped_lock lock(TextMutex);
+        const std::scoped_lock lock(MeasTextLock);
         published.texts[static_cast<std::size_t>(Index(item))] = std::move(text);
         published.raw[item] = published.scaled[item] = state.scale.shown ? value : std::nullopt;
     }
@@ -497,7 +520,7 @@ void ServeRemoteRequest() {
     case MeasRemoteRequest::Counts: Meas_ServeCountRequest(Request.first); break;
     }
     Request.request = MeasRemoteRequest::None;
-    RequestServed.post();
+    MeasResultSem.post();
 }
 
 bool AnyShown() {
@@ -509,16 +532,24 @@ bool AnyShown() {
 
 bool ShownLastTurn = false;
 
+// The readouts are painted again every half second, whether or not a turn brought new values.
+constexpr int MeasRefreshTicks = TicksPerSecond / 2;
+SoftTimer MeasRefreshTimer;
+
 // One turn of the thread, with the states of the sources held. It serves a remote request last.
 void RunTurn() {
     const std::scoped_lock states(StateMutex);
     bool measured = false;
     std::optional<MeasList> entries;
+    Meas_UpdateVoltmeterSlots();
     if (AcqSnapshotRequest.any()) {
         const SnapshotNews news = Sys_TakeSnapshot();
         const TurnSettings settings = CopySettings();
         for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
-            if (!HasChannel(news.sources, channel)) continue;
+            // A record that holds no measurable acquisition is copied but not measured: its source keeps the values
+            // of its last pass.
+            if (!HasChannel(news.sources, channel) || !SampleSnapshot[static_cast<std::size_t>(channel)].shown)
+                continue;
             // Autoset's captures pass through settings that it leaves at once: the values of the settings in force
             // stand until it ends, so that a reading taken right after it is one of its result.
             if (AutosetRunning) {
@@ -555,8 +586,10 @@ void RunTurn() {
         if (measured) Bus_DecodeNewData();
         Sys_ReleaseSnapshot(news);
     }
+    const bool refresh = Timer_Start(MeasRefreshTimer, MeasRefreshTicks);
     // Once the last source is switched off its texts say so, with or without a new acquisition.
     const bool shown = AnyShown();
+    if (refresh) PanelPaintFlags.raise(Panel::MeasBars);
     if (measured || shown != ShownLastTurn) {
         if (!entries) entries = TakeEntries();
         KeepEntryResults(*entries);
@@ -574,7 +607,7 @@ void Meas_ResetAll() {
     Meas_CreateStatControl();
     const std::scoped_lock states(StateMutex);
     States = {};
-    const std::scoped_lock lock(TextMutex);
+    const std::scoped_lock lock(MeasTextLock);
     Published = {};
     PublishedPairs = {};
     MeasDelayTexts = {};
@@ -583,7 +616,15 @@ void Meas_ResetAll() {
     MeasList_Clear(PublishedEntries);
 }
 
-void Sys_AutoThreadInit() { Meas_ResetAll(); }
+void Sys_AutoThreadInit() {
+    {
+        const std::scoped_lock states(StateMutex);
+        VoltmeterSlots = {};
+        ShownLastTurn = false;
+    }
+    MeasRefreshTimer.count = 0;
+    Meas_ResetAll();
+}
 
 void Meas_RunCycle() {
     int bound = 0;
@@ -592,20 +633,20 @@ void Meas_RunCycle() {
         bound = std::exchange(FreshAsked, 0);
     }
     RunTurn();
-    for (; bound > 0; --bound) FreshServed.post();
+    for (; bound > 0; --bound) MeasFreshResultWait.post();
 }
 
 std::string Meas_ItemText(MeasSource source, MeasItemId item) {
     if (!IsMeasuredSource(source)) return Meas_NoSourceText();
     if (!IsSingleSourceItem(item)) return std::string(InvalidText);
-    const std::scoped_lock lock(TextMutex);
+    const std::scoped_lock lock(MeasTextLock);
     const std::string& text = Published[static_cast<std::size_t>(source)].texts[static_cast<std::size_t>(Index(item))];
     return text.empty() ? std::string(IsShown(source) ? InvalidText : NoSourceText) : text;
 }
 
 MeasValue Meas_ScaledValue(MeasSource source, MeasItemId item) {
     if (!IsMeasuredSource(source) || !IsSingleSourceItem(item)) return std::nullopt;
-    const std::scoped_lock lock(TextMutex);
+    const std::scoped_lock lock(MeasTextLock);
     return Published[static_cast<std::size_t>(source)].scaled[item];
 }
 
@@ -620,7 +661,7 @@ bool Meas_RequestRemoteValue(MeasItemId item, MeasSource first, MeasSource secon
         const std::scoped_lock lock(RequestMutex);
         Request = {.request = request, .item = item, .first = first, .second = second};
     }
-    if (RequestServed.waitFor(Patience)) return true;
+    if (MeasResultSem.waitFor(Patience)) return true;
     const std::scoped_lock lock(RequestMutex);
     Request.request = MeasRemoteRequest::None;
     return false;
@@ -629,7 +670,7 @@ bool Meas_RequestRemoteValue(MeasItemId item, MeasSource first, MeasSource secon
 std::string Meas_PairText(MeasItemId item, MeasSource first, MeasSource second) {
     if (!(IsDelayItem(item) || item == MeasItemId::Phase)) return std::string(InvalidText);
     if (!IsPairOfMeasured(first, second) || !IsShown(first) || !IsShown(second)) return Meas_NoSourceText();
-    const std::scoped_lock lock(TextMutex);
+    const std::scoped_lock lock(MeasTextLock);
     const std::string& text = PairTextSlot(item, first, second);
     return text.empty() ? std::string(InvalidText) : text;
 }
@@ -655,13 +696,13 @@ std::optional<float> Meas_TwoSourceResult(MeasItemId item, int first, int second
     const auto inRange = [](int channel) { return channel >= 0 && channel < MaxChannels; };
     if (!inRange(first) || !inRange(second) || !(IsDelayItem(item) || item == MeasItemId::Phase)) return std::nullopt;
     const auto at = static_cast<std::size_t>(Index(item) - Index(MeasItemId::DelayFrr));
-    const std::scoped_lock lock(TextMutex);
+    const std::scoped_lock lock(MeasTextLock);
     return PublishedPairs[static_cast<std::size_t>(first)][static_cast<std::size_t>(second)][at];
 }
 
 std::string Meas_VoltmeterText(int channel, DvmMode mode) {
     if (channel < 0 || channel >= MaxChannels || static_cast<int>(mode) >= DvmModeCount) return Meas_NoSourceText();
-    const std::scoped_lock lock(TextMutex);
+    const std::scoped_lock lock(MeasTextLock);
     const std::string& text = VoltmeterTexts[static_cast<std::size_t>(channel)][static_cast<std::size_t>(mode)];
     return text.empty() ? std::string(InvalidText) : text;
 }
@@ -670,7 +711,7 @@ MeasValue Meas_GetEntryValue(const MeasListEntry& entry) {
     if (!Flags<MeasEntryFlag>::fromBits(entry.statisticsFlags).test(MeasEntryFlag::ValueValid)) return std::nullopt;
     // A digital channel's timing has no physical value here.
     if (!IsMeasuredSource(entry.source)) return std::nullopt;
-    const std::scoped_lock lock(TextMutex);
+    const std::scoped_lock lock(MeasTextLock);
     const PublishedSource& published = Published[static_cast<std::size_t>(entry.source)];
     if (IsSingleSourceItem(entry.item) && !IsFlickerItem(entry.item)) return published.scaled[entry.item];
     if (IsDelayItem(entry.item) || entry.item == MeasItemId::Phase)
@@ -680,19 +721,19 @@ MeasValue Meas_GetEntryValue(const MeasListEntry& entry) {
 
 std::optional<float> Meas_GetSourceFrequencyHz(int channel) {
     if (channel < 0 || channel >= MaxChannels) return std::nullopt;
-    const std::scoped_lock lock(TextMutex);
+    const std::scoped_lock lock(MeasTextLock);
     if (!ChannelFrequencyValid[static_cast<std::size_t>(channel)]) return std::nullopt;
     return ChannelFrequencies[static_cast<std::size_t>(channel)];
 }
 
 MeasEntryTexts Meas_EntryTexts(int position) {
     if (position < 0 || position >= MeasSlotCount) return {};
-    const std::scoped_lock lock(TextMutex);
+    const std::scoped_lock lock(MeasTextLock);
     return PublishedEntryTexts[static_cast<std::size_t>(position)];
 }
 
 MeasList Meas_SelectedEntries() {
-    const std::scoped_lock lock(TextMutex);
+    const std::scoped_lock lock(MeasTextLock);
     return PublishedEntries;
 }
 
@@ -701,7 +742,8 @@ bool Meas_WaitForFreshPass(double seconds) {
         const std::scoped_lock lock(FreshMutex);
         ++FreshAsked;
     }
-    return FreshServed.waitFor(std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)));
+    return MeasFreshResultWait.waitFor(
+        std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)));
 }
 
 bool Meas_IsSourceShown(MeasSource source) { return IsShown(source); }
@@ -757,7 +799,7 @@ namespace {
 
 std::optional<int> RawExtreme(int channel, MeasItemId item) {
     if (channel < 0 || channel >= MaxChannels) return std::nullopt;
-    const std::scoped_lock lock(TextMutex);
+    const std::scoped_lock lock(MeasTextLock);
     const MeasValue value = Published[static_cast<std::size_t>(channel)].raw[item];
     if (!value) return std::nullopt;
     return static_cast<int>(*value);

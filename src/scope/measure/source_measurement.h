@@ -18,7 +18,7 @@ struct MeasPassSettings {
 struct SourceMeasurement {
     MeasResult result;
     MeasLevels levels;
-    std::optional<MeasThresholds> thresholds;
+    std::optional<MeasLevelSet> thresholds;
     MeasEdgeList crossings;      // with the mid level
     MeasEdgeList mid2Crossings;  // with the second source's mid level, for the delays
 };

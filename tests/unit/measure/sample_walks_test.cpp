@@ -53,7 +53,7 @@ bool Negative(const Runs& w) {
     return Any(w, {{4, 3, 2, 1, 0, 4}, {4, 0, 1, 2, 3, 4}, {4, 2, 4}, {4, 3, 2, 4}, {4, 2, 3, 4}});
 }
 
-MeasEdgeCounts PlainCounts(std::span<const Code> samples, const MeasLevels& levels, const MeasThresholds& t, int zero) {
+MeasEdgeCounts PlainCounts(std::span<const Code> samples, const MeasLevels& levels, const MeasLevelSet& t, int zero) {
     const int top = static_cast<int>(*levels.max + static_cast<float>(zero));
     const int bottom = static_cast<int>(*levels.min + static_cast<float>(zero));
     const int h = Meas_Hysteresis(levels);
@@ -173,7 +173,7 @@ MeasLevels LevelsOf(std::span<const Code> codes, int zero) {
     return levels;
 }
 
-MeasThresholds RandomThresholds(std::mt19937& random, const MeasLevels& levels, int zero, bool ordered) {
+MeasLevelSet RandomThresholds(std::mt19937& random, const MeasLevels& levels, int zero, bool ordered) {
     std::uniform_real_distribution<float> share(0, 1);
     std::array<float, 3> at{};
     for (float& level : at) level = *levels.min + static_cast<float>(zero) + share(random) * *levels.amplitude;
@@ -219,7 +219,7 @@ TEST(SampleWalks, AgreeWithPlainWalksOnRandomRecords) {
         MeasLevels levels = LevelsOf(codes, Zero);
         if (*levels.amplitude < 1) continue;
         if (trial % 3 == 0) levels.amplitude = 50;  // a hysteresis of one code
-        const MeasThresholds thresholds = RandomThresholds(random, levels, Zero, trial % 5 != 0);
+        const MeasLevelSet thresholds = RandomThresholds(random, levels, Zero, trial % 5 != 0);
         const auto counts = Meas_CountPulsesAndEdges(codes, levels, thresholds, Zero);
         ASSERT_TRUE(counts);
         const MeasEdgeCounts plain = PlainCounts(codes, levels, thresholds, Zero);

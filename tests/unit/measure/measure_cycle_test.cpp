@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "scope/acq/sample_record.h"
+#include "scope/core/sample_snapshot.h"
+#include "scope/measure/item_texts.h"
+#include "scope/measure/measure.h"
+#include "scope/measure/measure_settings.h"
+#include "scope/storage/setup/option_settings.h"
+#include "scope/vertical/channel_settings.h"
+#include "unit/measure/measure_signals.h"
+
+namespace {
+
+constexpr int Length = 2000;
+
+// Turns of the measurement thread over channel 1, measured over its whole record. The live record and its snapshot
+// share the test's samples, as they share the acquisition's buffer.
+struct MeasurementTurn : testing::Test {
+    std::vector<Code> codes = std::vector<Code>(Length, CentreCode);
+    MeasGatingMode gating = MeasOptions.gating;
+
+    void SetUp() override {
+        MeasOptions.gating = MeasGatingMode::Off;
+        Channels[0].display = 1;
+        AcqSampleRecords[0] = {};
+        SampleSnapshot[0] = {};
+        AcqSampleRecords[0].samples = SampleSnapshot[0].samples = codes;
+        AcqSnapshotRequest.take();
+        Sys_AutoThreadInit();
+    }
+    void TearDown() override {
+        MeasOptions.gating = gating;
+        AcqSnapshotRequest.take();
+        AcqSampleRecords[0] = {};
+        SampleSnapshot[0] = {};
+        Sys_AutoThreadInit();
+    }
+
+    // Publishes a record of a square wave of `amplitude` codes, holding an acquisition or not, and runs one turn that
+    // takes what `news` announces.
+    void Turn(double amplitude, bool holdsAcquisition, Snapshot news = Snapshot::AllChannels) {
+        const std::vector<Code> wave = MakeRecord({Shape::Square, amplitude, 100}, Length);
+        std::ranges::copy(wave, codes.begin());
+        SampleRecord& live = AcqSampleRecords[0];
+        live.shown = holdsAcquisition;
+        live.recordLength = Length;
+        ++live.sequence;
+        AcqSnapshotRequest.raise(news);
+        Meas_RunCycle();
+    }
+
+    MeasValue PeakToPeak() const { return Meas_ScaledValue(MeasSource::Ch1, MeasItemId::PeakToPeak); }
+};
+
+TEST_F(MeasurementTurn, ARecordWithoutAnAcquisitionIsCopiedButNotMeasured) {
+    Turn(100, true);
+    const MeasValue measured = PeakToPeak();
+    ASSERT_TRUE(measured.has_value());
+
+    Turn(40, false);
+    EXPECT_EQ(SampleSnapshot[0].sequence, AcqSampleRecords[0].sequence);
+    EXPECT_EQ(PeakToPeak(), measured);
+
+    Turn(40, true);
+    ASSERT_TRUE(PeakToPeak().has_value());
+    EXPECT_NEAR(*PeakToPeak() / *measured, 0.4, 0.05);
+}
+
+TEST_F(MeasurementTurn, OnlyTheNewsOfAChannelRecordMeasuresTheChannel) {
+    Turn(100, true, Snapshot::Segments);
+    EXPECT_FALSE(PeakToPeak().has_value());
+    Turn(100, true, Snapshot::ChangedChannels);
+    EXPECT_TRUE(PeakToPeak().has_value());
+}
+
+TEST_F(MeasurementTurn, TheVoltmeterMeasuresItsOwnSourceOnlyWhileItIsOn) {
+    const DvmSettingsRecord settings = DvmSettings;
+    const auto reading = [] { return Meas_VoltmeterText(0, DvmMode::DcRms); };
+    DvmSettings.source = 0;
+    Turn(100, true);
+    EXPECT_EQ(reading(), InvalidText);
+    DvmSettings.on = 1;
+    DvmSettings.source = 1;
+    Turn(100, true);
+    EXPECT_EQ(reading(), InvalidText);
+    DvmSettings.source = 0;
+    Turn(100, true);
+    EXPECT_NE(reading(), InvalidText);
+    DvmSettings = settings;
+}
+
+}  // namespace
