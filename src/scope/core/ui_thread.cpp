@@ -168,10 +168,10 @@ void SenseProbes() {
     Chan_ServiceProbeSense();
 }
 
-void RefreshOptionReadouts() {
-    PanelPaintFlags.raise(Panel::Voltmeter | Panel::Generator);
-    AppPanelPaintFlags.raise(AppPanel::Multimeter);
-}
+// The readouts of the options, each on a countdown of its own.
+void RefreshVoltmeter() { PanelPaintFlags.raise(Panel::Voltmeter); }
+void RefreshMultimeter() { AppPanelPaintFlags.raise(AppPanel::Multimeter); }
+void RefreshGenerator() { PanelPaintFlags.raise(Panel::Generator); }
 
 // What a default setup does to a job's countdown.
 enum class AfterDefaultSetup {
@@ -186,10 +186,13 @@ struct PeriodicJob {
     std::atomic<int> passesLeft{0};
 };
 
+// The five countdowns that the main loop counts down.
 PeriodicJob PeriodicJobs[] = {
-    {20, SenseProbes, AfterDefaultSetup::FullPeriod},
-    {35, RefreshCounter, AfterDefaultSetup::RunNow},
-    {35, RefreshOptionReadouts, AfterDefaultSetup::RunNow},
+    {20, SenseProbes, AfterDefaultSetup::FullPeriod},    // 0.2 s
+    {35, RefreshCounter, AfterDefaultSetup::RunNow},     // 0.35 s, with the temperature compensation
+    {35, RefreshVoltmeter, AfterDefaultSetup::RunNow},   // its readout in the top row
+    {35, RefreshMultimeter, AfterDefaultSetup::RunNow},  // its panel, while the meter shows
+    {35, RefreshGenerator, AfterDefaultSetup::RunNow},   // its information panel
 };
 
 void RunPeriodicJobs() {
