@@ -14,8 +14,9 @@ int main(int argc, char** argv) {
     for (int setup = 0; setup < DlogBuiltInSetupCount; ++setup) {
         const std::filesystem::path path = std::filesystem::path(argv[1]) / Dlog_BuiltInSetupFileName(setup);
         const SetupImage image = Dlog_MakeBuiltInSetupImage(setup);
+        const auto used = Setup_UsedBytes(image);
         std::ofstream file(path, std::ios::binary);
-        if (!file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()))) {
+        if (!file.write(reinterpret_cast<const char*>(used.data()), static_cast<std::streamsize>(used.size()))) {
             std::fprintf(stderr, "dso-dlog-setups: cannot write %s\n", path.c_str());
             return 1;
         }

@@ -1169,6 +1169,24 @@ TEST(LogicAnalyzer, SegmentsOfADigitalChannelGoToOneFile) {
     const std::size_t first = file.header.size();
     EXPECT_NEAR(std::stod(lines[first + static_cast<std::size_t>(each)]) - std::stod(lines[first]), 1e-3, 1e-6);
 
+    // With no analog channel on, the times come from the digital channels' own segment times, which agree.
+    scpi.set("CHANnel1:DISPlay OFF");
+    scpi.set("SEGMents:SAVe");
+    std::string digitalName;
+    ASSERT_TRUE(Eventually([&] {
+        for (const auto& entry : std::filesystem::directory_iterator(stick))
+            if (entry.path().extension() == ".CSV" && entry.path().string() != name)
+                digitalName = entry.path().string();
+        return !digitalName.empty() && ReadDetailChanges(digitalName).points == file.points;
+    }));
+    std::ifstream digitalStream(digitalName, std::ios::binary);
+    std::vector<std::string> digitalLines;
+    for (std::string line; std::getline(digitalStream, line);) digitalLines.push_back(line);
+    ASSERT_GT(digitalLines.size(), first + static_cast<std::size_t>(each));
+    EXPECT_NEAR(std::stod(digitalLines[first + static_cast<std::size_t>(each)]) - std::stod(digitalLines[first]), 1e-3,
+                1e-6);
+    scpi.set("CHANnel1:DISPlay ON");
+
     // Without the probe the source goes back to CH1.
     scope.sim("probe remove");
     ASSERT_TRUE(scope.shows("LA probe removed."));

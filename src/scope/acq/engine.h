@@ -4,7 +4,7 @@
 // Puts the capture hardware into its idle state and creates the streams. Once, after the FPGA windows are mapped.
 void Acq_InitAcquisitionMemory();
 
-// Part of the default setup: gives the record length its default for this model.
+// A step of the default setup: the record length becomes Save_DefaultRecordLength.
 void Acq_SetDefaultRecordLength();
 
 // The body of the acquisition thread. It serves settings passes from the start, and acquires once the UI is ready.

@@ -87,6 +87,7 @@ void StartSegmentCapture(const StreamObject& stream) {
 void PrepareMemory() {
     StreamObject& stream = Hw_GetStreamObject(AcqCtrlImages.appliedColumn);
     SegmentedState_SetStream(AcqSegState, stream);
+    SegmentedState_SetStream(AcqDigitalSegState, stream);
     Fpga_WriteSegmentCount(1);
     if (AcqSegState.viewFlag && !IsAlternating()) StartSegmentCapture(stream);
     Fpga_WriteLastSegmentBase(stream.capacity(), AcqCtrlImages.appliedBlocks * fpga::BlockSize);
@@ -191,10 +192,7 @@ void Acq_InitAcquisitionMemory() {
     FpgaRegs.write(fpga::Reset, 0);
 }
 
-void Acq_SetDefaultRecordLength() {
-    Acquire.recordLength =
-        InstalledModules[FunctionModule::LongDefaultRecord] ? RecordLength::Points10M : RecordLength::Points10k;
-}
+void Acq_SetDefaultRecordLength() { Acquire.recordLength = Save_DefaultRecordLength; }
 
 void Acq_SetPassFailOutput(bool active) {
     FpgaRegs.write(fpga::PassFailOutput, active != (SystemSettings.passFailInverted == 1));

@@ -399,8 +399,8 @@ bool Comp_DemoLoadPreset(int category, int preset) {
     const bool eightChannels = LaChannelCount == EightChannels && Comp_DemoShowsDigital(category, preset);
     const char* form = eightChannels ? "%s/%s8_%d.SET" : "%s/%s%d.SET";
     const auto bytes = platform::ReadFile(Format(form, DemoFolder, DemoPrefix(category), preset));
-    if (!bytes || bytes->size() != SetupImageSize) return true;
-    SetupImage image;
+    if (!bytes || bytes->size() != SetupUsedLength) return true;
+    SetupImage image{};
     std::ranges::copy(*bytes, image.begin());
     const SetupSlotState kept = Setup_KeepSlotState();
     switch (Setup_LoadAndApply(image)) {

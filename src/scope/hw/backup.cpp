@@ -43,15 +43,16 @@ bool Hw_FramRead(std::span<std::uint8_t> bytes) {
 
 // The image's last bytes are left out of the sum.
 std::uint32_t BackupSum(SetupImage image) {
-    std::ranges::fill(std::span(image).last(8), 0);
+    std::ranges::fill(Setup_UsedBytes(image).last(8), 0);
     return Setup_SumImage(image);
 }
 
 // The length, the tag and the stream; only the length and the tag when the image cannot be compressed.
 std::vector<std::uint8_t> Hw_CompressBackup(const SetupImage& image) {
-    std::vector<std::uint8_t> stored(StreamOffset + compressBound(image.size()));
+    const auto used = Setup_UsedBytes(image);
+    std::vector<std::uint8_t> stored(StreamOffset + compressBound(used.size()));
     uLongf length = stored.size() - StreamOffset;
-    if (compress(&stored[StreamOffset], &length, image.data(), image.size()) != Z_OK) length = 0;
+    if (compress(&stored[StreamOffset], &length, used.data(), used.size()) != Z_OK) length = 0;
     stored.resize(StreamOffset + length);
     StoreLittleEndian(stored, static_cast<std::uint16_t>(length));
     StoreLittleEndian(std::span(stored).subspan(TagOffset), BackupTag);
@@ -67,8 +68,9 @@ std::optional<SetupImage> Hw_UncompressBackup(std::span<const std::uint8_t> stor
     if (tag != BackupTag) return std::nullopt;
 
     SetupImage image{};
-    uLongf size = image.size();
-    if (uncompress(image.data(), &size, &stored[StreamOffset], length) != Z_OK) return std::nullopt;
+    const auto used = Setup_UsedBytes(image);
+    uLongf size = used.size();
+    if (uncompress(used.data(), &size, &stored[StreamOffset], length) != Z_OK) return std::nullopt;
     return image;
 }
 
@@ -112,7 +114,7 @@ bool ReLoadDefaultSetup(int flag) {
     if (flag != SpoilBackup) return true;
     std::optional<SetupImage> image = LoadBackup();
     if (!image) return true;
-    if (!platform::WriteFile(SpoiledBackupFile, *image)) return false;
+    if (!platform::WriteFile(SpoiledBackupFile, Setup_UsedBytes(*image))) return false;
     StoreBigEndian(*image, SpoiledSum);
     StoreBackup(*image, "ReLoadDefaultSetup");
     return true;

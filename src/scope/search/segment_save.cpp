@@ -8,6 +8,7 @@
 #include "base/number_format.h"
 #include "base/text.h"
 #include "platform/files.h"
+#include "scope/acq/applied.h"
 #include "scope/acq/code.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/raisers.h"
@@ -127,6 +128,11 @@ Outcome Save_WriteChannelSegments(const std::string& path, int channel) {
     return Outcome::FileFailed;
 }
 
+// The segments of the digital channels carry their own times, but an analog channel that was on paced the capture.
+const SegmentedState& DigitalStampState() {
+    return Acq_ShownChannels() & AllChannelsMask ? AcqSegState : AcqDigitalSegState;
+}
+
 // The digital channels are saved in the Detail form only, read from the module where each segment's load places it.
 Outcome Save_WriteDigitalSegments(const std::string& path, int channel) {
     std::optional<platform::OutputFile> file = platform::OutputFile::create(path);
@@ -139,7 +145,7 @@ Outcome Save_WriteDigitalSegments(const std::string& path, int channel) {
         Acq_RestartAndWait();
         const SegmentCursor& cursor = AcqSegmentLoadRecord;
         if (cursor.busy || cursor.record == nullptr) return std::nullopt;
-        return SegmentedState_GetTimeStamp(AcqSegState, segment - 1).value_or(0.0f);
+        return SegmentedState_GetTimeStamp(DigitalStampState(), segment - 1).value_or(0.0f);
     };
     const auto append = [&file](std::string_view text, int permille) {
         Msg_ShowProgress(permille);

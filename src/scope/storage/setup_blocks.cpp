@@ -152,9 +152,9 @@ namespace {
 // A registry that lays out anything but the image that setup files hold would write files that no instrument reads.
 SetupRegistry CheckedRegistry() {
     SetupRegistry registry = Setup_RegisterAllBlocks();
-    if (registry.usedLength != SetupImageSize)
+    if (registry.usedLength != SetupUsedLength)
         platform::Fatal("the setup blocks take %zu bytes, where setup files hold %zu", registry.usedLength,
-                        SetupImageSize);
+                        SetupUsedLength);
     return registry;
 }
 

@@ -61,7 +61,7 @@ std::optional<SetupImage> ReadImage(const std::string& path) {
     if (!file) return std::nullopt;
     SetupImage image;
     Setup_ClearImage(image);
-    if (!file->read(image)) return std::nullopt;
+    if (!file->read(Setup_UsedBytes(image))) return std::nullopt;
     return image;
 }
 
@@ -89,8 +89,9 @@ std::string Setup_SlotFileName(int slot) { return Format("Set%d.SET", slot + 1);
 
 bool Setup_PackAndWrite(int slot, SetupFileKind kind, std::string_view name) {
     const SetupImage image = Setup_PackImage();
-    if (kind == SetupFileKind::Named) return Save_WriteFile(image, name, SaveDestination::SaveFolder);
-    return Save_WriteFile(image, Setup_SlotFileName(slot), SaveDestination::ByExtension);
+    const auto used = Setup_UsedBytes(image);
+    if (kind == SetupFileKind::Named) return Save_WriteFile(used, name, SaveDestination::SaveFolder);
+    return Save_WriteFile(used, Setup_SlotFileName(slot), SaveDestination::ByExtension);
 }
 
 SetupLoad Setup_LoadAndApply(SetupImage image) {

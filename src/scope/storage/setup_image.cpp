@@ -42,7 +42,8 @@ SetupImage Setup_PackImage() {
 }
 
 std::uint32_t Setup_SumImage(const SetupImage& image) {
-    return std::accumulate(image.begin() + RunStateOffset, image.end(), std::uint32_t{0});
+    const auto used = Setup_UsedBytes(image);
+    return std::accumulate(used.begin() + RunStateOffset, used.end(), std::uint32_t{0});
 }
 
 bool Setup_ImageChecksum(SetupImage& image, ChecksumStep step) {

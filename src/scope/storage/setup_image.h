@@ -10,14 +10,25 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "scope/storage/setup_blocks.h"
 
 // Zero bytes behind the blocks that files hold and the checksum covers: the registry's used length counts them.
 inline constexpr std::size_t SetupTrailerSize = 40;
-inline constexpr std::size_t SetupImageSize = SetupHeaderSize + SetupBlockBytes + SetupTrailerSize;
+// The bytes of the image that a setup file and the settings backup hold, and that the checksum covers.
+inline constexpr std::size_t SetupUsedLength = SetupHeaderSize + SetupBlockBytes + SetupTrailerSize;
 
-using SetupImage = std::array<std::uint8_t, SetupImageSize>;
+// Room for every block the registry may lay out; the bytes beyond the used length stay zero.
+using SetupImage = std::array<std::uint8_t, SetupImageCapacity>;
+
+// The used length of the image: what is written, read and summed.
+inline std::span<std::uint8_t, SetupUsedLength> Setup_UsedBytes(SetupImage& image) {
+    return std::span(image).first<SetupUsedLength>();
+}
+inline std::span<const std::uint8_t, SetupUsedLength> Setup_UsedBytes(const SetupImage& image) {
+    return std::span(image).first<SetupUsedLength>();
+}
 
 // Copies every settings record, in the order of registration, between the records in force and an image.
 enum class SetupPack { IntoRecords, IntoImage };
@@ -29,7 +40,7 @@ void Setup_ClearImage(SetupImage& image);
 // The settings in force, with the header filled in.
 SetupImage Setup_PackImage();
 
-// The sum that the checksum is made of.
+// The sum that the checksum is made of: the used bytes from the run state on.
 std::uint32_t Setup_SumImage(const SetupImage& image);
 
 enum class ChecksumStep { Store, Verify };

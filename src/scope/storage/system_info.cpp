@@ -48,15 +48,17 @@ bool SysUtil_WriteSystemInfo() { return platform::WriteFile(SystemInfoPath, Byte
 void SysUtil_ReadInstalledModules() {
     InstalledModules = {};
     InstalledModules[FunctionModule::Base] = true;
-    const auto bytes = platform::ReadFile(ModuleListPath);
-    if (!bytes) return;
-    for (const std::string_view line : Split(AsText(*bytes), '\n')) {
-        const auto words = SplitWords(Trim(line));
-        const auto number = words.empty() ? std::nullopt : ParseInteger(words.front());
-        if (number && *number >= 0 && std::cmp_less(*number, ModuleSet::Count)) {
-            InstalledModules[static_cast<FunctionModule>(*number)] = true;
+    if (const auto bytes = platform::ReadFile(ModuleListPath)) {
+        for (const std::string_view line : Split(AsText(*bytes), '\n')) {
+            const auto words = SplitWords(Trim(line));
+            const auto number = words.empty() ? std::nullopt : ParseInteger(words.front());
+            if (number && *number >= 0 && std::cmp_less(*number, ModuleSet::Count)) {
+                InstalledModules[static_cast<FunctionModule>(*number)] = true;
+            }
         }
     }
+    Save_DefaultRecordLength =
+        InstalledModules[FunctionModule::LongDefaultRecord] ? RecordLength::Points10M : RecordLength::Points10k;
 }
 
 std::string_view SysUtil_ModelName() {

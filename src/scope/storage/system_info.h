@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "scope/horizontal/acquire_settings.h"
 
 inline constexpr std::string_view OwnBrand = "Ostrivel";
 inline constexpr std::string_view FirmwareVersion = "V2.06";
@@ -72,13 +73,17 @@ struct ModuleSet {
 };
 inline ModuleSet InstalledModules;
 
+// The memory depth that the default setup chooses: 10k points, or 10M once the long-record module is found.
+inline RecordLength Save_DefaultRecordLength = RecordLength::Points10k;
+
 // Loads SystemInfoRecord and finds the variant. A missing or damaged file leaves a plain model without a serial number.
 void SysUtil_ReadSystemInfo();
 
 // Stores SystemInfoRecord; false when the file cannot be written.
 bool SysUtil_WriteSystemInfo();
 
-// Fills InstalledModules from /home/dso/FunModuleInfo.txt: a module number and its name on each line.
+// Fills InstalledModules from /home/dso/FunModuleInfo.txt: a module number and its name on each line. Sets
+// Save_DefaultRecordLength by what it found.
 void SysUtil_ReadInstalledModules();
 
 // The name for this bandwidth class and channel count.

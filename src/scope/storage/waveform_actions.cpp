@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/casts.h"
 #include "base/text.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -70,12 +71,20 @@ HeaderExtras ExtrasOfSource(SaveSource source) {
                                      : ExtrasOf(static_cast<int>(source), false);
 }
 
-// A reference's own file, from which it comes back after a restart.
-bool StoreReference(int reference) {
-    const auto index = static_cast<std::size_t>(reference);
-    return Save_WriteLsfFile(RefRecords[index], ExtrasOf(FirstRefLabel + reference, true), Save_RefFileName(reference),
-                             SaveDestination::WaveFolder);
+// A template is written at one sample a display point, and its reference is shown so from then on.
+void TakeTemplateStep(int reference) {
+    const int source = Index(ReferenceSource(reference));
+    AcqDisplayRecords[source].samplesPerPoint = AcqZoomDisplayRecords[source].samplesPerPoint = 1.0f;
 }
+
+bool WriteReference(int reference, std::string_view name) {
+    const WaveformRecord& record = RefRecords[static_cast<std::size_t>(reference)];
+    if (record.kind == WaveformKind::Template) TakeTemplateStep(reference);
+    return Save_WriteLsfFile(record, ExtrasOf(FirstRefLabel + reference, true), name, SaveDestination::WaveFolder);
+}
+
+// A reference's own file, from which it comes back after a restart.
+bool StoreReference(int reference) { return WriteReference(reference, Save_RefFileName(reference)); }
 
 // Tells the user why nothing was saved or recalled; a remote command that asked adds the same cause to its error.
 void ShowRefusal(Message message, std::string_view shown = {}) {
@@ -356,11 +365,7 @@ std::string Save_RefFileName(int reference) { return Format("Ref%d.LSF", referen
 
 bool Save_StoreReferenceFile(int reference) { return StoreReference(reference); }
 
-bool Save_StoreReferenceAs(int reference, std::string_view name) {
-    const auto index = static_cast<std::size_t>(reference);
-    return Save_WriteLsfFile(RefRecords[index], ExtrasOf(FirstRefLabel + reference, true), name,
-                             SaveDestination::WaveFolder);
-}
+bool Save_StoreReferenceAs(int reference, std::string_view name) { return WriteReference(reference, name); }
 
 std::string Ref_OwnFilePath(int reference) { return std::string(WaveFolder) + "/" + Save_RefFileName(reference); }
 

@@ -3,15 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "base/byte_order.h"
 #include "scope/core/view_code.h"
+#include "scope/horizontal/acquire_settings.h"
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/dlog_settings.h"
 #include "scope/storage/setup/sweep_settings.h"
 #include "scope/storage/setup_image.h"
+#include "scope/storage/system_info.h"
 #include "scope/ui/menu_state.h"
+#include "unit/temporary_root.h"
 
 namespace {
 
@@ -147,6 +152,27 @@ TEST_F(DefaultSetup, TheGeneratorTakesItsImageUnlessItAsksToBeKept) {
     // Ports other than 0 are kept; the scribble is no command set.
     for (const std::size_t at : {136, 137, 138, 139}) expected[SystemBlock][at] = Scribble;
     expectDifferences(expected);
+}
+
+// The memory depth of the default setup is the one the start-up found for this instrument's modules.
+TEST(DefaultRecordLength, TheLongRecordModuleGivesTenMillionPoints) {
+    const TemporaryRoot root;
+    std::filesystem::create_directories(root.path("/home/dso"));
+    const std::pair<const char*, RecordLength> cases[] = {
+        {"", RecordLength::Points10k},
+        {"43 Measure\n", RecordLength::Points10k},
+        {"43 Measure\n54 LongRecord\n", RecordLength::Points10M},
+    };
+    for (const auto& [modules, expected] : cases) {
+        std::ofstream(root.path("/home/dso/FunModuleInfo.txt")) << modules;
+        SysUtil_ReadInstalledModules();
+        Acquire.recordLength = RecordLength::Points1k;
+        Sys_WriteFactoryDefaults();
+        EXPECT_EQ(Acquire.recordLength, expected) << modules;
+    }
+    std::filesystem::remove(root.path("/home/dso/FunModuleInfo.txt"));
+    SysUtil_ReadInstalledModules();
+    Setup_UnpackDefaults();
 }
 
 // After a power cycle the APP key goes back to the menu of the view that the settings brought back.

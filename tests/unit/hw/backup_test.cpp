@@ -69,7 +69,8 @@ TEST_F(Backup, IsTheCompressedImageBehindLengthAndTag) {
     uLongf size = image.size();
     ASSERT_EQ(uncompress(image.data(), &size, &fram.bytes[4], LoadLittleEndian<std::uint16_t>(fram.bytes)), Z_OK);
     EXPECT_EQ(size, 13'268u);
-    EXPECT_EQ(LoadBigEndian<std::uint32_t>(image), std::accumulate(image.begin() + 8, image.end() - 8, 0u));
+    const auto used = Setup_UsedBytes(image);
+    EXPECT_EQ(LoadBigEndian<std::uint32_t>(image), std::accumulate(used.begin() + 8, used.end() - 8, 0u));
 
     EXPECT_EQ(restoredScale(), SavedScale);
     EXPECT_TRUE(Hor_IsStopped());
@@ -152,7 +153,7 @@ TEST_F(Backup, AStreamThatFillsTheAreaToTheBrimIsNotStoredCutShort) {
     for (std::size_t count = 7900; count < 8100 && !tried; ++count) {
         Scramble(count);
         const SetupImage image = Setup_PackImage();
-        const std::size_t length = image.size();
+        const std::size_t length = SetupUsedLength;
         std::vector<std::uint8_t> stream(compressBound(length));
         uLongf size = stream.size();
         ASSERT_EQ(compress(stream.data(), &size, image.data(), length), Z_OK);

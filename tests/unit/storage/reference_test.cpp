@@ -300,6 +300,28 @@ TEST_F(ReferenceSlotTest, AFileIsReadOnlyOutsideTheBackup) {
 
 // A reference shown at another timebase than that of its capture keeps its samples at the capture's: read back from
 // its file, where the old scale says which that was, and copied into another slot.
+// A template goes to its file at one sample a display point, and both of its reference's windows take that step; any
+// other reference keeps the step it is shown at.
+TEST_F(ReferenceSlotTest, ATemplateIsWrittenAtOneSampleAPoint) {
+    const TemporaryRoot root;
+    auto shape = Capture(1000);
+    shape->kind = WaveformKind::Template;
+    ASSERT_TRUE(Ref_CommitRecord(1, *shape));
+    ASSERT_TRUE(Ref_CommitRecord(2, *Capture()));
+    for (const int reference : {1, 2}) {
+        const int source = Index(ReferenceSource(reference));
+        AcqDisplayRecords[source].samplesPerPoint = AcqZoomDisplayRecords[source].samplesPerPoint = 20;
+    }
+    ASSERT_TRUE(Save_StoreReferenceFile(1));
+    ASSERT_TRUE(Save_StoreReferenceAs(2, "Wave3.LSF"));
+
+    const int templateSource = Index(ReferenceSource(1)), otherSource = Index(ReferenceSource(2));
+    EXPECT_EQ(AcqDisplayRecords[templateSource].samplesPerPoint, 1.0f);
+    EXPECT_EQ(AcqZoomDisplayRecords[templateSource].samplesPerPoint, 1.0f);
+    EXPECT_EQ(AcqDisplayRecords[otherSource].samplesPerPoint, 20.0f);
+    EXPECT_TRUE(std::filesystem::is_regular_file(root.path(Ref_OwnFilePath(1))));
+}
+
 TEST_F(ReferenceSlotTest, TheSamplesKeepTheTimebaseOfTheirCapture) {
     constexpr int Captured = 12, Shown = 13;  // 10 us and 20 us a division
     const auto& data = [](int reference) -> const DisplayRecord& {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <numeric>
 #include <random>
@@ -30,7 +31,7 @@ TEST_F(SetupImageTest, TheDefaultsAreTheFactoryImageByteForByte) {
     ASSERT_EQ(FactoryBlocks.size(), SetupBlockCount);
     ASSERT_EQ(Setup_Blocks().size(), SetupBlockCount);
     const SetupImage image = Setup_PackImage();
-    std::span rest = std::span(image).subspan(SetupHeaderSize);
+    std::span rest = std::span(Setup_UsedBytes(image)).subspan(SetupHeaderSize);
     for (std::size_t number = 0; const FactoryBlock& block : FactoryBlocks) {
         ASSERT_EQ(Setup_Blocks()[number].live.size(), block.size) << "block " << number;
         std::vector<std::uint32_t> words(block.size / 4);
@@ -43,6 +44,7 @@ TEST_F(SetupImageTest, TheDefaultsAreTheFactoryImageByteForByte) {
         ++number;
     }
     EXPECT_EQ(std::vector(rest.begin(), rest.end()), std::vector<std::uint8_t>(40));
+    EXPECT_TRUE(std::ranges::all_of(std::span(image).subspan(SetupUsedLength), [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST_F(SetupImageTest, TheHeaderHoldsChecksumCheckWordAndRunState) {
@@ -50,9 +52,11 @@ TEST_F(SetupImageTest, TheHeaderHoldsChecksumCheckWordAndRunState) {
     WindowRunBits = 0x5;
     const SetupImage image = Setup_PackImage();
 
-    EXPECT_EQ(image.size(), 13'268u);
+    const auto used = Setup_UsedBytes(image);
+    EXPECT_EQ(image.size(), 15'000u);
+    EXPECT_EQ(used.size(), 13'268u);
     EXPECT_EQ(std::vector(&image[4], &image[12]), (std::vector<std::uint8_t>{'0', '0', '5', 'K', 1, 5, 0, 0}));
-    EXPECT_EQ(std::accumulate(image.begin() + 8, image.end(), LoadLittleEndian<std::uint32_t>(image)), 0u);
+    EXPECT_EQ(std::accumulate(used.begin() + 8, used.end(), LoadLittleEndian<std::uint32_t>(image)), 0u);
 }
 
 // Two blocks that shared a record, or overlapped, would not get their own bytes back.
@@ -74,8 +78,12 @@ TEST_F(SetupImageTest, DamagedImagesAreRefused) {
     SetupImage zeros{};
     EXPECT_FALSE(Setup_ImageChecksum(zeros, ChecksumStep::Verify));
 
+    // The checksum covers the used length to its last byte, and nothing beyond it.
+    SetupImage beyond = good;
+    ++beyond[SetupUsedLength];
+    EXPECT_TRUE(Setup_ImageChecksum(beyond, ChecksumStep::Verify));
     SetupImage damaged = good;
-    ++damaged.back();
+    ++damaged[SetupUsedLength - 1];
     EXPECT_FALSE(Setup_ImageChecksum(damaged, ChecksumStep::Verify));
     Setup_ImageChecksum(damaged, ChecksumStep::Store);
     EXPECT_TRUE(Setup_ImageChecksum(damaged, ChecksumStep::Verify));
@@ -97,7 +105,7 @@ TEST(SetupRegistry, LaysTheBlocksOutAsSetupFilesDo) {
     for (const auto& [number, offset] : numberAndOffset) EXPECT_EQ(blocks[number - 1].offset, offset) << number;
     EXPECT_EQ(blocks.back().offset + blocks.back().live.size(), SetupHeaderSize + SetupBlockBytes);
     EXPECT_EQ(Setup_UsedLength(), 13'268u);
-    EXPECT_EQ(Setup_UsedLength(), SetupImageSize);
+    EXPECT_EQ(Setup_UsedLength(), SetupUsedLength);
 }
 
 TEST(SetupRegistry, DropsBlocksItCannotLayOut) {

@@ -89,7 +89,7 @@ std::optional<SetupImage> ReadImage(const std::string& path) {
     auto file = platform::InputFile::open(path);
     if (!file) return std::nullopt;
     SetupImage image{};
-    if (!file->read(image)) return std::nullopt;
+    if (!file->read(Setup_UsedBytes(image))) return std::nullopt;
     return image;
 }
 
