@@ -272,6 +272,15 @@ MenuKey SpiToggleKey(const char* label, const char* choices, BusBytes& setting, 
 // The SPI framing on two pages: B1's are 93 and 94, B2's 95 and 96.
 SideMenu SpiConfigPage(int bus, int page) { return SideMenu::Bus1SpiConfig + 2 * bus + page; }
 constexpr int SpiConfigPages = 2;
+constexpr int SpiWordSizeKey = 1;
+
+// The first bus's second page opens with the knob on the word size; the second bus's leaves the knob where it was.
+MenuKey SpiMoreKey(int bus) {
+    MenuKey more = MoreKey(
+        1, [] { return SpiConfigPages; }, [bus] { return SpiConfigPage(bus, 1); });
+    if (bus == 0) more.knobKey = SpiWordSizeKey;
+    return more;
+}
 
 SideMenuDef SpiEdgeMenu(int bus) {
     return {.id = SpiConfigPage(bus, 0),
@@ -280,8 +289,7 @@ SideMenuDef SpiEdgeMenu(int bus) {
                       SpiToggleKey(N_("SS"), N_("Active Low|Active High"), BusSpiParams.ssActiveHigh, bus),
                       {},
                       {},
-                      MoreKey(
-                          1, [] { return SpiConfigPages; }, [bus] { return SpiConfigPage(bus, 1); })}}};
+                      SpiMoreKey(bus)}}};
 }
 
 MenuKey BitOrderKey(const char* label, int order, int bus) {

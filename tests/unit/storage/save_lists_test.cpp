@@ -9,6 +9,7 @@
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/hw/presence.h"
+#include "scope/storage/files/browser.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
 #include "scope/ui/menu.h"
@@ -317,17 +318,40 @@ TEST_F(SaveLists, TheRadioKeysChooseThePlaceAndTheToKeyLeavesAFileOnlySourceInAF
     EXPECT_EQ(SaveRecallSettings.saveSetupTo, StoragePlace::Slot);
 }
 
-// The label editor's last key goes back to the menu that opened it, and from the Save/Recall menu nowhere.
+// The label editor's last key goes back to the menu that opened it, and from the Save/Recall menu nowhere. The
+// settings say while the editor works for another menu, so that a setup saved meanwhile keeps it.
 TEST_F(SaveLists, TheLabelEditorReturnsToTheMenuThatOpenedIt) {
+    constexpr int ReturnKey = 5, EditLabelKey = 6;
     MenuState.side = SideMenu::SaveSetup;
     Save_LabelMenuSwitch(SideMenu::SaveSetup, 1);
     EXPECT_EQ(MenuState.pendingSide, SideMenu::EditFileLabel);
+    EXPECT_EQ(SaveRecallSettings.fileManagerPending, 1);
     MenuState.side = SideMenu::EditFileLabel;
-    Save_LabelMenuSwitch(SideMenu::EditFileLabel, 5);
+    EXPECT_FALSE(Menu_KeyOf(SideMenu::EditFileLabel, ReturnKey).hidden());
+    Save_LabelMenuSwitch(SideMenu::EditFileLabel, ReturnKey);
     EXPECT_EQ(MenuState.pendingSide, SideMenu::SaveSetup);
+    EXPECT_EQ(SaveRecallSettings.fileManagerPending, 0);
     MenuState.pendingSide = SideMenu::None;
-    Save_LabelMenuSwitch(SideMenu::EditFileLabel, 5);  // the way back is taken once
+    Save_LabelMenuSwitch(SideMenu::EditFileLabel, ReturnKey);  // the way back is taken once
     EXPECT_EQ(MenuState.pendingSide, SideMenu::None);
+
+    // Opened from the Save/Recall menu's own key, whatever a recalled setup said, it has no way back.
+    SaveRecallSettings.fileManagerPending = 1;
+    Menu_KeyOf(BottomMenu::SaveRecall, EditLabelKey).press();
+    EXPECT_EQ(SaveRecallSettings.fileManagerPending, 0);
+    EXPECT_TRUE(Menu_KeyOf(SideMenu::EditFileLabel, ReturnKey).hidden());
+}
+
+// File Utilities opened from a save or recall menu works for it until its side menu closes.
+TEST_F(SaveLists, FileUtilitiesWorksForTheMenuThatOpenedItUntilItCloses) {
+    constexpr int FileUtilitiesKey = 5;
+    for (const SideMenu menu : {SideMenu::SaveSetup, SideMenu::RecallSetup}) {
+        MenuState.side = menu;
+        Menu_KeyOf(menu, FileUtilitiesKey).press();
+        EXPECT_EQ(SaveRecallSettings.fileManagerPending, 1) << static_cast<int>(menu);
+        Fm_CloseBrowser();
+        EXPECT_EQ(SaveRecallSettings.fileManagerPending, 0) << static_cast<int>(menu);
+    }
 }
 
 TEST(SaveNameEditor, TheBaseAndTheExtensionAreEditedApartUnlessTheNameIsKeptWhole) {

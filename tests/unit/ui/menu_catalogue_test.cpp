@@ -510,6 +510,21 @@ TEST_F(MenuCatalogue, TheParallelThresholdKeysFollowTheSelectedSignalsChannel) {
     LaChannelCount = probe;
 }
 
+// The first page of the SPI configuration leads to its second: the first bus's gives the knob to the word size there,
+// the second bus's leaves the knob key as it was.
+TEST_F(MenuCatalogue, TheSpiConfigurationPagesOfTheTwoBusesDifferInTheKnobKey) {
+    constexpr int MoreKey = 5, KeptKnobKey = 3;
+    for (const auto& [bus, knobKey] : {std::pair{0, 1}, std::pair{1, KeptKnobKey}}) {
+        Reset();
+        Show(BottomMenu::Bus1Spi + bus);
+        MenuState.side = MenuState.pendingSide = SideMenu::Bus1SpiConfig + 2 * bus;
+        Menu_CurrentKeyState().knobKey = KeptKnobKey;
+        Menu_SideKeyAction(MenuState.side, MoreKey);
+        EXPECT_EQ(MenuState.pendingSide, SideMenu::Bus1SpiWordConfig + 2 * bus) << "bus " << bus + 1;
+        EXPECT_EQ(Menu_KnobKey(), knobKey) << "bus " << bus + 1;
+    }
+}
+
 // The acquisition menu and the trigger menus whose settings each split window has of its own name the picked
 // window's channel on their tab; the single window, and the delay trigger, which the windows do not have, show none.
 TEST_F(MenuCatalogue, TheMenusOfAPickedWindowNameItsChannelOnTheirTab) {

@@ -453,6 +453,7 @@ bool Fm_IsBrowserOpen() { return Browser.has_value(); }
 void Fm_RequestListRefresh() { ListStale = true; }
 
 void Fm_CloseBrowser() {
+    if (Browser && Browser->request.closed) Browser->request.closed();
     Browser.reset();
     Close();
 }

@@ -14,6 +14,8 @@ struct BrowserRequest {
     // Whether its Go Back key leads back to the side menu that opened it, or closes the side menu; a pick goes back
     // there in either case.
     bool returns = true;
+    // When the browser's side menu closes, by its Go Back, a pick or any other way, except into the keypad.
+    std::function<void()> closed{};
 };
 
 // In place of the current side menu, to which a pick returns.

@@ -49,6 +49,10 @@ SideMenu SaveOriginMenu = SideMenu::None;
 // The save that waits for the name that the keypad asks for.
 MenuAction PendingSave;
 
+// While File Utilities or the label editor works for a save, recall or reference menu, which its way back leads to.
+void WaitForFileManager(bool waiting) { SaveRecallSettings.fileManagerPending = waiting ? 1 : 0; }
+bool WaitsForFileManager() { return SaveRecallSettings.fileManagerPending != 0; }
+
 std::string SourceName(SaveSource source) {
     const int code = static_cast<int>(source);
     if (source <= SaveSource::Ch4) return Format("CH%d", code + 1);
@@ -581,10 +585,14 @@ FileKind RecallWaveKind() {
 // File Utilities of a recall menu: the file picked is recalled.
 MenuKey RecallFileUtilitiesKey(Dynamic<FileKind> filter, SideMenu origin) {
     return {.label = N_("File Utilities"), .press = [filter, origin] {
-                Fm_OpenBrowser({.filter = filter(), .pick = [filter, origin](const std::string& name) {
-                                    Fm_RecallName(filter()) = name;
-                                    Recall_RunPendingRecall(origin);
-                                }});
+                WaitForFileManager(true);
+                Fm_OpenBrowser({.filter = filter(),
+                                .pick =
+                                    [filter, origin](const std::string& name) {
+                                        Fm_RecallName(filter()) = name;
+                                        Recall_RunPendingRecall(origin);
+                                    },
+                                .closed = [] { WaitForFileManager(false); }});
             }};
 }
 
@@ -813,7 +821,7 @@ SideMenuDef EditLabelMenu() {
                              },
                          .greyed = [] { return LabelShown(SaveRecallSettings.labelTarget) == nullptr; },
                          .press = [] { Save_LabelMenuKey(SideMenu::EditFileLabel, 4); }},
-                 MenuKey{.hidden = [] { return SaveOriginMenu == SideMenu::None; },
+                 MenuKey{.hidden = [] { return !WaitsForFileManager(); },
                          .press = [] { Save_LabelMenuSwitch(SideMenu::EditFileLabel, 5); }}},
         .knob = Save_LabelMenuKnob,
         .opened = [] {
@@ -821,6 +829,7 @@ SideMenuDef EditLabelMenu() {
             const int key = MenuKeyState[BottomMenu::Reference].selectedKey;
             if (MenuState.bottom == BottomMenu::Reference && key >= 1 && key <= MaxReferences) {
                 SaveOriginMenu = SideMenu::Ref1 + (key - 1);
+                WaitForFileManager(true);
             }
         }};
 }
@@ -843,7 +852,11 @@ BottomMenuDef SaveRecallMenu() {
                      .label = N_("Recall Waveform"), .greyed = La_AnyAnalogViewOn, .opens = SideMenu::RecallWaveform},
                  key(N_("Recall Setup"), SideMenu::RecallSetup),
                  MenuKey{.label = N_("Edit Label"),
-                         .press = [] { SaveOriginMenu = SideMenu::None; },
+                         .press =
+                             [] {
+                                 SaveOriginMenu = SideMenu::None;
+                                 WaitForFileManager(false);
+                             },
                          .opens = SideMenu::EditFileLabel},
                  MenuKey{.label = N_("Save Other"),
                          .greyed = UnlessRegistered(SideMenu::SaveOther),
@@ -968,6 +981,7 @@ void Save_OtherMenuKnob(int count) {
 
 void Save_OpenLabelMenu() {
     SaveOriginMenu = MenuState.side;
+    WaitForFileManager(true);
     Menu_GoToSideMenu(SideMenu::EditFileLabel);
 }
 
@@ -1040,7 +1054,10 @@ void Recall_RunPendingRecall(SideMenu origin) {
 }
 
 MenuKey Save_FileUtilitiesKey(Dynamic<FileKind> filter) {
-    return {.label = N_("File Utilities"), .press = [filter] { Fm_OpenBrowser({.filter = filter()}); }};
+    return {.label = N_("File Utilities"), .press = [filter] {
+                WaitForFileManager(true);
+                Fm_OpenBrowser({.filter = filter(), .closed = [] { WaitForFileManager(false); }});
+            }};
 }
 
 std::optional<GrColour> Menu_LabelItemColour(SideMenu menu, int key) {
@@ -1173,8 +1190,9 @@ void Save_TargetKey(SideMenu menu, int key) {
 void Save_LabelMenuSwitch(SideMenu menu, int key) {
     if ((menu == SideMenu::SaveSetup || menu == SideMenu::RecallSetup) && key == 1) return Save_OpenLabelMenu();
     // Back where the label editor came from; opened from the Save/Recall menu it has nowhere to go back to.
-    if (menu == SideMenu::EditFileLabel && key == 5 && SaveOriginMenu != SideMenu::None)
-        Menu_GoToSideMenu(std::exchange(SaveOriginMenu, SideMenu::None));
+    if (menu != SideMenu::EditFileLabel || key != 5 || !WaitsForFileManager()) return;
+    WaitForFileManager(false);
+    Menu_GoToSideMenu(std::exchange(SaveOriginMenu, SideMenu::None));
 }
 
 void Save_LabelMenuKey(SideMenu menu, int key) {
