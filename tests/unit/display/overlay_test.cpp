@@ -577,7 +577,7 @@ TEST_F(Overlays, AnXyMarkerOfASourceSwitchedOffGoesWithTheErase) {
          {Case{OverlayId::XyCh1, {160, 12}, [] { Channels[0].display = 0; }},
           Case{OverlayId::XyRef1, {256, 12}, [] { SaveRecallSettings.refShown[0] = 0; }}}) {
         const GridImage& grid = *Disp_GridOf(XyWaveWindow);
-        const GrPixel bare = Ovl_ExpandGrid(grid, {inside.x, inside.y, 1, 1}, GraticuleColour).front();
+        const GrPixel bare = Ovl_ExpandGrid(grid, {inside.x, inside.y, 1, 1}).front();
         ASSERT_NE(PixelAt(XyWaveWindow, inside.x, inside.y), bare) << inside.x;
         switchOff();
         Ovl_Erase(id);
@@ -614,7 +614,7 @@ TEST_F(Overlays, ARollingTraceHasTriggerMarkersOnlyWhileStopped) {
     constexpr GrBox centreMark{367, 1, 17, 9};
     std::vector<GrPixel> underCentre(17 * 9);
     GrReadArea(MainWaveWindow, centreMark.x, centreMark.y, centreMark.width, centreMark.height, underCentre);
-    EXPECT_EQ(underCentre, Ovl_ExpandGrid(*Disp_GridOf(MainWaveWindow), centreMark, GraticuleColour));
+    EXPECT_EQ(underCentre, Ovl_ExpandGrid(*Disp_GridOf(MainWaveWindow), centreMark));
 
     RunState = RunMode::Stopped;
     Serve();
