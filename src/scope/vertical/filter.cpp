@@ -112,7 +112,10 @@ float Chan_GetFilterFreqDefault(int channel, CutOff cutOff) {
 }
 
 ClampedCutOffs Chan_ClampFilterFreqs(int channel) {
-    const ClampedCutOffs clamped{ClampCutOff(channel, CutOff::Upper), ClampCutOff(channel, CutOff::Lower)};
+    ClampedCutOffs clamped;
+    // The upper first: a band's lower cut-off is checked against the upper one as just corrected.
+    for (const CutOff cutOff : {CutOff::Upper, CutOff::Lower})
+        if (ClampCutOff(channel, cutOff)) clamped.raise(ClampBitOf(cutOff));
     Chan_ApplyTracking();
     if (Filters.channels[channel].enabled) SendFilters();
     return clamped;
@@ -150,14 +153,14 @@ void Chan_RecheckFilterFreqs(SideMenu menu) {
     const std::optional<FilterPage> page = FilterPageOf(menu);
     if (!page) return;
     const ClampedCutOffs shown = clamped[page->channel];
-    if (!shown.upper && !shown.lower) return;
+    if (!shown.any()) return;
     if (!page->entry) {
         Menu_RequestSideItemRedraw(UpperFreqKey);
         Menu_RequestSideItemRedraw(LowerFreqKey);
         return;
     }
     FreqPopupRequest.raise(PopupStep::Draw);
-    if (*page->entry == CutOff::Upper ? shown.upper : shown.lower) Chan_ReportFilterLimit(*page->entry);
+    if (shown.test(ClampBitOf(*page->entry))) Chan_ReportFilterLimit(*page->entry);
 }
 
 void Chan_ReportFilterLimit(CutOff limit) {

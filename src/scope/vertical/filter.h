@@ -1,6 +1,7 @@
 // The channels' digital filters: switching them, and the limits that the sample rate puts on their cut-offs.
 #pragma once
 
+#include "base/flags.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/popup_request.h"
 #include "scope/vertical/filter_settings.h"
@@ -33,10 +34,12 @@ double Chan_GetFilterFreqMin(int channel, CutOff cutOff);
 double Chan_LimitFilterFreq(int channel, CutOff cutOff, double hertz);
 float Chan_GetFilterFreqDefault(int channel, CutOff cutOff);
 
-struct ClampedCutOffs {
-    bool upper = false;
-    bool lower = false;
-};
+// The cut-offs that a clamp moved.
+enum class ClampedCutOff : std::uint8_t { Upper = 0x1, Lower = 0x2 };
+using ClampedCutOffs = Flags<ClampedCutOff>;
+constexpr ClampedCutOff ClampBitOf(CutOff cutOff) {
+    return cutOff == CutOff::Upper ? ClampedCutOff::Upper : ClampedCutOff::Lower;
+}
 
 // Pulls the cut-offs into their limits and applies the filter.
 ClampedCutOffs Chan_ClampFilterFreqs(int channel);

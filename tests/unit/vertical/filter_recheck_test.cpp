@@ -32,4 +32,20 @@ TEST(FilterRecheck, EveryChannelIsClampedAndTheMenuOfAClampedOneRepaintsItsCutOf
     Setup_UnpackDefaults();
 }
 
+// The clamp says which cut-offs it moved; a band's lower cut-off is held under the upper one as just corrected.
+TEST(FilterRecheck, TheClampNamesTheCutOffsItMoved) {
+    Setup_UnpackDefaults();
+    Filters.channels[0].type = FilterType::BandPass;
+    const double highest = Chan_GetFilterFreqMax(0, CutOff::Upper);
+    Filters.channels[0].upperFreq = 2 * highest;
+    Filters.channels[0].lowerFreq = 1.5 * highest;
+    EXPECT_EQ(Chan_ClampFilterFreqs(0), ClampedCutOff::Upper | ClampedCutOff::Lower);
+    EXPECT_EQ(Filters.channels[0].lowerFreq, highest);
+    EXPECT_EQ(Chan_ClampFilterFreqs(0), ClampedCutOffs{});
+    Filters.channels[0].type = FilterType::LowPass;
+    Filters.channels[0].lowerFreq = 0;  // not used by a low pass: left alone
+    EXPECT_EQ(Chan_ClampFilterFreqs(0), ClampedCutOffs{});
+    Setup_UnpackDefaults();
+}
+
 }  // namespace
