@@ -85,7 +85,8 @@ void Key_HorizontalScaleKnob(int count) {
     if (!MainTimebase.roll) Msg_CloseBox();
     Search_NoteRollMode(Hor_IsRolling());
     if (Hor_IsRunning() && !SearchHoldFlag) Sys_RequestSearchUpdate(SearchUpdate::Both);
-    if (IsBetween(MenuState.side, SideMenu::Ch1Filter, SideMenu::Ch4FilterLowerLimit)) Chan_RecheckFilterFreqs();
+    if (IsBetween(MenuState.side, SideMenu::Ch1Filter, SideMenu::Ch4FilterLowerLimit))
+        Chan_RecheckFilterFreqs(MenuState.side);
 }
 
 void Key_TriggerLevelKnob(int count) {

@@ -32,6 +32,8 @@ inline int CursorReadoutWindow = 0;
 
 // What the last readout of each kind found, for remote commands that turn values into positions and back.
 inline HorizontalScale CursorHorizontalScale;
+// Keeps the scale of the horizontal readout just made, for those commands.
+inline void Cursor_StoreHorizontalScale(const HorizontalScale& scale) { CursorHorizontalScale = scale; }
 inline double CursorHorizontalDelta = 0;
 inline LevelConversion CursorLevelConversion;
 inline LevelConversion CursorXyXConversion{.centre = 160};

@@ -684,7 +684,7 @@ HorizontalTexts Cursor_UpdateHorizontalReadout(const CursorSet& set, int window)
     const HorizontalTexts horizontal = ShowsSpectrum(set.source)
                                            ? Cursor_UpdateFftHorizontalReadout(set)
                                            : Cursor_FormatHorizontal(set, TimeScaleOf(set, window));
-    CursorHorizontalScale = horizontal.scale;
+    Cursor_StoreHorizontalScale(horizontal.scale);
     CursorHorizontalDelta = horizontal.deltaValue;
     if (xyDisplay && DisplaySettings.layout == DisplayLayout::Single) {
         XyValueTexts[0] = horizontal.a;

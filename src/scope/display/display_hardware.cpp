@@ -123,8 +123,13 @@ void Disp_WriteSplitWindows() {
     }
 }
 
+std::span<std::uint8_t> Disp_MapPhysical(platform::PhysicalAddress address, std::size_t length) {
+    return platform::TheBoard().map(address, length);
+}
+
 void Disp_MapDisplayMemory() {
-    if (display::ScreenMemory().empty() || !platform::TheBoard().decodes(DispCtrlRegs.base, DispCtrlRegs.size))
+    if (Disp_MapPhysical(display::ScreenMemoryBase, display::ScreenMemoryBytes).empty() ||
+        !platform::TheBoard().decodes(DispCtrlRegs.base, DispCtrlRegs.size))
         platform::Fatal("cannot map the display");
 }
 

@@ -1,10 +1,18 @@
 // Brings the display settings to the display controller and the backlight.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
-// Maps the screen memory and the display controller. Early in the start-up.
+#include "platform/board/board.h"
+
+// Maps the screen memory and the display controller. Early in the start-up; without them the instrument stops with
+// one line, since every picture goes through them.
 void Disp_MapDisplayMemory();
+
+// The board's memory at a physical address, `length` bytes from it; empty when nothing is there.
+std::span<std::uint8_t> Disp_MapPhysical(platform::PhysicalAddress address, std::size_t length);
 
 // Programs the controller, applies the settings and asks for the first layout. After the settings are restored and
 // before the other threads start.

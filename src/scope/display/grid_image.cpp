@@ -6,12 +6,17 @@
 GridImage::GridImage(int width, int height)
     : width_(width), height_(height), bits_(static_cast<std::size_t>(pitch() * height)) {}
 
-bool GridImage::at(int x, int y) const { return contains(x, y) && (bits_[byteOf(x, y)] & (0x80 >> (x % 8))) != 0; }
+bool GridImage::at(int x, int y) const {
+    if (!contains(x, y)) return false;
+    const GridBit place = addressOf(x, y);
+    return (bits_[static_cast<std::size_t>(place.byte)] & (0x80 >> place.offset)) != 0;
+}
 
 void GridImage::set(int x, int y, bool lit) {
     if (!contains(x, y)) return;
-    const int bit = 0x80 >> (x % 8);
-    std::uint8_t& byte = bits_[byteOf(x, y)];
+    const GridBit place = addressOf(x, y);
+    const int bit = 0x80 >> place.offset;
+    std::uint8_t& byte = bits_[static_cast<std::size_t>(place.byte)];
     byte = static_cast<std::uint8_t>(lit ? byte | bit : byte & ~bit);
 }
 

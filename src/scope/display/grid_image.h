@@ -1,11 +1,18 @@
 // The graticules as 1-bit pictures. The markers read them too, to put back the grid under a marker that moved.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "scope/display/display_settings.h"
+
+// Where a pixel lies in a picture's bits: its byte, and its bit counted from the most significant.
+struct GridBit {
+    std::ptrdiff_t byte = 0;
+    int offset = 0;
+};
 
 // Stored as the window kit wants it: bottom row first, leftmost pixel in the highest bit, rows padded to 4 bytes.
 class GridImage {
@@ -21,10 +28,11 @@ public:
     bool at(int x, int y) const;
     void set(int x, int y, bool lit = true);
 
-private:
     bool contains(int x, int y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
-    std::size_t byteOf(int x, int y) const { return static_cast<std::size_t>((height_ - 1 - y) * pitch() + x / 8); }
+    // The place of (x, y), counted from the top left. The next pixel down the screen lies one pitch before it.
+    GridBit addressOf(int x, int y) const { return {(height_ - 1 - y) * pitch() + x / 8, x % 8}; }
 
+private:
     int width_;
     int height_;
     std::vector<std::uint8_t> bits_;

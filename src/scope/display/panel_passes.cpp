@@ -178,6 +178,7 @@ constexpr Step PaintSteps[] = {
     {AppPanel::DlogPlot, Dlog_DrawLimitWindow},
     {AppPanel::FraAxisLabels, Fra_DrawAxisTitleTags},
     {AppPanel::FraReadouts, Fra_DrawBodeReadout},
+    {AppPanel::FraComplexReadout, Fra_DrawComplexReadout},
     {AppPanel::ImpAxisLabels, Imp_DrawAxisTitleTags},
     {AppPanel::ImpReadouts, Imp_DrawReadout},
     {AppPanel::ImpPlot, Imp_ZoomWindowService},

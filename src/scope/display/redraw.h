@@ -53,6 +53,7 @@ enum class AppPanel : std::uint32_t {
     DlogPlot = 0x100,
     ImpAxisLabels = 0x200,
     ImpReadouts = 0x400,
+    FraComplexReadout = 0x800,  // the cursor table of the complex-plane view
     ImpPlot = 0x1000,
     SpectrumInfo = 0x2000,
     Multimeter = 0x4000,
@@ -122,8 +123,8 @@ inline constexpr Flags<Panel> AllPanels = InfoBoxes | Panel::InfoStrip | Panel::
                                           Panel::Logo | Panel::DateTime | Panel::SegmentInfo | Panel::SearchResult |
                                           Panel::SegmentCounter | Panel::DlogPoints;
 
-inline constexpr Flags<AppPanel> AppReadouts =
-    AppPanel::DlogReadout | AppPanel::DlogStats | AppPanel::FraReadouts | AppPanel::ImpReadouts;
+inline constexpr Flags<AppPanel> AppReadouts = AppPanel::DlogReadout | AppPanel::DlogStats | AppPanel::FraReadouts |
+                                               AppPanel::FraComplexReadout | AppPanel::ImpReadouts;
 
 // Every application panel: all bits but StripCheck.
 inline constexpr Flags<AppPanel> AllAppPanels = AppReadouts | AppPanel::SampleRate | AppPanel::RecordLength |

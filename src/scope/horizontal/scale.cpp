@@ -22,6 +22,7 @@
 #include "scope/search/search.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/split_windows.h"
 #include "scope/vertical/filter.h"
 
@@ -137,7 +138,7 @@ void RestartSegments(bool scaleChanged) {
 
 // What follows every step that was applied, whichever window it stepped.
 bool FinishStep(int steps) {
-    if (!DialogOpenFlag && Hor_IsRunning()) Chan_RecheckFilterFreqs();
+    if (!DialogOpenFlag && Hor_IsRunning()) Chan_RecheckFilterFreqs(MenuState.side);
     Cursor_UpdateReadouts();
     Disp_RequestWaveWindowRedraw();
     if (IsCapturingSegments()) RestartSegments(steps != 0);

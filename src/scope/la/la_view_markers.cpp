@@ -34,10 +34,12 @@ constexpr TagRows SingleRows{7, 392, 6, 393};
 constexpr TagRows OverviewRows{8, 75, 7, 76, TagForm::ZoomUp, TagForm::ZoomDown};
 constexpr TagRows LowerRows{6, 313, 5, 314, TagForm::ZoomUp, TagForm::ZoomDown};
 
-void Paint(int view, int row, const TagRows& rows, int stripRow) {
+int ViewIndex(TraceSource view) { return view == TraceSource::AnalogView2 ? 1 : 0; }
+
+void Paint(TraceSource source, int row, const TagRows& rows, int stripRow) {
+    const int view = ViewIndex(source);
     // Only when the selected source and the menu's view both name it.
-    const bool selected =
-        DisplaySettings.selectedTrace == AnalogViewSource(view) && LaSettingsBlock.selectedView == view;
+    const bool selected = DisplaySettings.selectedTrace == source && LaSettingsBlock.selectedView == view;
     // The views are purple, as the buses are.
     const TagStyle style{.label = ViewLabels[static_cast<std::size_t>(view)],
                          .body = selected ? Colour::Bus : Colour::ScreenBackground,
@@ -62,15 +64,15 @@ int La_AnalogViewMarkerRow(int position, bool zoom) {
 }
 
 // In the zoom layout one marker in the overview and one beside the lower window.
-void Ovl_PaintAnalogViewMarker(int row, int view) {
+void Ovl_PaintAnalogViewMarker(int row, TraceSource view) {
     if (DisplayModeState != DisplayMode::Zoom) return Paint(view, row, SingleRows, 0);
     Paint(view, row / OverviewRowsPerRow, OverviewRows, 0);
     Paint(view, row, LowerRows, LowerStripRow);
 }
 
-void Ovl_DrawAnalogViewMarker(int view) {
-    if (Disp_IsXyMode()) return;
-    const int position = LaSettingsBlock.viewPosition[static_cast<std::size_t>(view)];
+void Ovl_DrawAnalogViewMarker(TraceSource view) {
+    if (Disp_IsXyMode() || !IsAnalogView(view)) return;
+    const int position = LaSettingsBlock.viewPosition[static_cast<std::size_t>(ViewIndex(view))];
     Ovl_PaintAnalogViewMarker(La_AnalogViewMarkerRow(position, DisplayModeState == DisplayMode::Zoom), view);
 }
 
@@ -79,5 +81,5 @@ void Ovl_DrawAnalogViewMarkers() {
     // A2 first, so that A1 lies on top where they meet; while the analog-view menu edits one, that one is on top.
     const int top = Ovl_IsAnalogViewMenuActive() ? LaSettingsBlock.selectedView % AnalogViewCount : 0;
     for (const int view : {AnalogViewCount - 1 - top, top})
-        if (LaSettingsBlock.viewOn[static_cast<std::size_t>(view)]) Ovl_DrawAnalogViewMarker(view);
+        if (LaSettingsBlock.viewOn[static_cast<std::size_t>(view)]) Ovl_DrawAnalogViewMarker(AnalogViewSource(view));
 }

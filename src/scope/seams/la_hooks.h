@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scope/acq/source.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/ui/menu_ids.h"
 
@@ -89,9 +90,9 @@ void La_RunStateChanged(bool stopped);
 void La_ResetCapture();
 // The analog views' tags in the marker strip, and the row of a view's tag at a view position.
 void Ovl_DrawAnalogViewMarkers();
-// One view, 0 for A1 and 1 for A2: its marker at the row of its position, or from a given row.
-void Ovl_DrawAnalogViewMarker(int view);
-void Ovl_PaintAnalogViewMarker(int row, int view);
+// One view, AnalogView1 or AnalogView2: its marker at the row of its position, or from a given row.
+void Ovl_DrawAnalogViewMarker(TraceSource view);
+void Ovl_PaintAnalogViewMarker(int row, TraceSource view);
 int La_AnalogViewMarkerRow(int position, bool zoom);
 
 // The label editor of the digital channels, the bus and the analog views: its menus, the knob on its pad, and the

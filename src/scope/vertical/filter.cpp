@@ -1,6 +1,8 @@
 #include "scope/vertical/filter.h"
 
+#include <array>
 #include <atomic>
+#include <optional>
 
 #include "base/text.h"
 #include "scope/acq/display_record.h"
@@ -110,22 +112,55 @@ float Chan_GetFilterFreqDefault(int channel, CutOff cutOff) {
 }
 
 ClampedCutOffs Chan_ClampFilterFreqs(int channel) {
-    const ClampedCutOffs clamped{ClampCutOff(channel, CutOff::Upper), ClampCutOff(channel, CutOff::Lower)};
+    ClampedCutOffs clamped;
+    // The upper first: a band's lower cut-off is checked against the upper one as just corrected.
+    for (const CutOff cutOff : {CutOff::Upper, CutOff::Lower})
+        if (ClampCutOff(channel, cutOff)) clamped.raise(ClampBitOf(cutOff));
     Chan_ApplyTracking();
     if (Filters.channels[channel].enabled) SendFilters();
     return clamped;
 }
 
-void Chan_RecheckFilterFreqs() {
-    const bool editing = IsBetween(MenuState.side, SideMenu::Ch1FilterUpperLimit, SideMenu::Ch4FilterLowerLimit);
-    // The edited channel first: while tracking, the others are copies of it.
-    const ClampedCutOffs clamped = Chan_ClampFilterFreqs(FilterChannel);
-    if (editing && (FilterEditSlot.cutOff == CutOff::Upper ? clamped.upper : clamped.lower)) {
-        Chan_ReportFilterLimit(FilterEditSlot.cutOff);
-    }
+namespace {
+
+// A side menu of the filters: a channel's filter menu, or the entry of one of its cut-offs.
+struct FilterPage {
+    int channel;
+    std::optional<CutOff> entry;
+};
+
+std::optional<FilterPage> FilterPageOf(SideMenu menu) {
+    if (IsBetween(menu, SideMenu::Ch1Filter, SideMenu::Ch4Filter)) return FilterPage{menu - SideMenu::Ch1Filter, {}};
+    if (IsBetween(menu, SideMenu::Ch1FilterUpperLimit, SideMenu::Ch4FilterUpperLimit))
+        return FilterPage{menu - SideMenu::Ch1FilterUpperLimit, CutOff::Upper};
+    if (IsBetween(menu, SideMenu::Ch1FilterLowerLimit, SideMenu::Ch4FilterLowerLimit))
+        return FilterPage{menu - SideMenu::Ch1FilterLowerLimit, CutOff::Lower};
+    return std::nullopt;
+}
+
+constexpr int UpperFreqKey = 3, LowerFreqKey = 4;  // of a channel's filter menu
+
+}  // namespace
+
+void Chan_RecheckFilterFreqs(SideMenu menu) {
+    // Every channel's cut-offs follow the new rate, the selected channel first: while tracking, the others are copies
+    // of it.
+    std::array<ClampedCutOffs, MaxChannels> clamped{};
+    clamped[FilterChannel] = Chan_ClampFilterFreqs(FilterChannel);
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
-        if (channel != FilterChannel) Chan_ClampFilterFreqs(channel);
+        if (channel != FilterChannel) clamped[channel] = Chan_ClampFilterFreqs(channel);
     }
+    const std::optional<FilterPage> page = FilterPageOf(menu);
+    if (!page) return;
+    const ClampedCutOffs shown = clamped[page->channel];
+    if (!shown.any()) return;
+    if (!page->entry) {
+        Menu_RequestSideItemRedraw(UpperFreqKey);
+        Menu_RequestSideItemRedraw(LowerFreqKey);
+        return;
+    }
+    FreqPopupRequest.raise(PopupStep::Draw);
+    if (shown.test(ClampBitOf(*page->entry))) Chan_ReportFilterLimit(*page->entry);
 }
 
 void Chan_ReportFilterLimit(CutOff limit) {

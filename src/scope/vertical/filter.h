@@ -1,6 +1,8 @@
 // The channels' digital filters: switching them, and the limits that the sample rate puts on their cut-offs.
 #pragma once
 
+#include "base/flags.h"
+#include "scope/ui/menu_ids.h"
 #include "scope/ui/popup_request.h"
 #include "scope/vertical/filter_settings.h"
 
@@ -32,16 +34,19 @@ double Chan_GetFilterFreqMin(int channel, CutOff cutOff);
 double Chan_LimitFilterFreq(int channel, CutOff cutOff, double hertz);
 float Chan_GetFilterFreqDefault(int channel, CutOff cutOff);
 
-struct ClampedCutOffs {
-    bool upper = false;
-    bool lower = false;
-};
+// The cut-offs that a clamp moved.
+enum class ClampedCutOff : std::uint8_t { Upper = 0x1, Lower = 0x2 };
+using ClampedCutOffs = Flags<ClampedCutOff>;
+constexpr ClampedCutOff ClampBitOf(CutOff cutOff) {
+    return cutOff == CutOff::Upper ? ClampedCutOff::Upper : ClampedCutOff::Lower;
+}
 
 // Pulls the cut-offs into their limits and applies the filter.
 ClampedCutOffs Chan_ClampFilterFreqs(int channel);
 
-// After the sample rate changed: clamps the cut-offs, and says so if one of them is being edited.
-void Chan_RecheckFilterFreqs();
+// After the sample rate changed, with side menu `menu` open: clamps every channel's cut-offs; where the menu shows a
+// channel's clamped cut-offs it is repainted, and the entry of a clamped cut-off says so.
+void Chan_RecheckFilterFreqs(SideMenu menu);
 
 // Tells the user that a cut-off ran into its upper or its lower limit.
 void Chan_ReportFilterLimit(CutOff limit);

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/kit/kit.h"
+#include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/redraw.h"
 #include "scope/ui/gui.h"
 
 namespace {
@@ -176,6 +179,21 @@ TEST_F(CursorMarks, AnEraseFollowsTheViewsLineLengthAndHandles) {
     ASSERT_GT(marked(), 0);
     Ovl_EraseCursorLines(plot, bode);
     EXPECT_EQ(marked(), 0);
+}
+
+// Drawing the marks asks for the sweep's cursor readouts: the Bode table in every view, since it closes itself
+// elsewhere, and the complex-plane table only in a sweep view.
+TEST_F(CursorMarks, DrawingTheMarksAsksForTheCursorReadouts) {
+    const View before = ViewCode;
+    for (const auto& [view, complex] : {std::pair{View::NyquistFull, true}, std::pair{View::TrendFull, false}}) {
+        SCOPED_TRACE(static_cast<int>(view));
+        ViewCode = view;
+        AppPanelPaintFlags.take(AppReadouts);
+        Ovl_DrawAppViewCursors(plot, {.at = {{{100, 50}, {300, 200}}}, .selected = 2});
+        EXPECT_TRUE(AppPanelPaintFlags.take(AppPanel::FraReadouts).any());
+        EXPECT_EQ(AppPanelPaintFlags.take(AppPanel::FraComplexReadout).any(), complex);
+    }
+    ViewCode = before;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/board/display_registers.h"
 #include "platform/board/lcd_bank3.h"
 #include "platform/kit/types.h"
 #include "scope/display/display_hardware.h"
@@ -50,6 +51,20 @@ TEST(DisplayLevels, TheBacklightLevelOfAPercentage) {
     }
     EXPECT_EQ(Disp_WriteBacklight(42), 0);
     EXPECT_EQ(panel.backlight(), 42);
+}
+
+TEST(DisplayMemory, IsMappedWhereTheBoardHasItAndNowhereElse) {
+    sim::Board board{4};
+    sim::Memory memory{platform::display::ScreenMemoryBytes};
+    board.attach(platform::display::ScreenMemoryBase, platform::display::ScreenMemoryBytes, memory);
+    platform::InstallBoard(board);
+    const std::span<std::uint8_t> screen =
+        Disp_MapPhysical(platform::display::ScreenMemoryBase, platform::display::ScreenMemoryBytes);
+    ASSERT_EQ(screen.size(), platform::display::ScreenMemoryBytes);
+    // The same memory as the screen's pixels.
+    platform::display::ScreenMemory()[1] = 0xABCD;
+    EXPECT_EQ(screen[2] | screen[3] << 8, 0xABCD);
+    EXPECT_TRUE(Disp_MapPhysical(0x1000, 64).empty());
 }
 
 TEST(TopRow, ReadoutsArePaddedToEightCharacters) {

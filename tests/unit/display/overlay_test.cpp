@@ -577,7 +577,7 @@ TEST_F(Overlays, AnXyMarkerOfASourceSwitchedOffGoesWithTheErase) {
          {Case{OverlayId::XyCh1, {160, 12}, [] { Channels[0].display = 0; }},
           Case{OverlayId::XyRef1, {256, 12}, [] { SaveRecallSettings.refShown[0] = 0; }}}) {
         const GridImage& grid = *Disp_GridOf(XyWaveWindow);
-        const GrPixel bare = Ovl_ExpandGrid(grid, {inside.x, inside.y, 1, 1}, GraticuleColour).front();
+        const GrPixel bare = Ovl_ExpandGrid(grid, {inside.x, inside.y, 1, 1}).front();
         ASSERT_NE(PixelAt(XyWaveWindow, inside.x, inside.y), bare) << inside.x;
         switchOff();
         Ovl_Erase(id);
@@ -614,7 +614,7 @@ TEST_F(Overlays, ARollingTraceHasTriggerMarkersOnlyWhileStopped) {
     constexpr GrBox centreMark{367, 1, 17, 9};
     std::vector<GrPixel> underCentre(17 * 9);
     GrReadArea(MainWaveWindow, centreMark.x, centreMark.y, centreMark.width, centreMark.height, underCentre);
-    EXPECT_EQ(underCentre, Ovl_ExpandGrid(*Disp_GridOf(MainWaveWindow), centreMark, GraticuleColour));
+    EXPECT_EQ(underCentre, Ovl_ExpandGrid(*Disp_GridOf(MainWaveWindow), centreMark));
 
     RunState = RunMode::Stopped;
     Serve();
@@ -685,6 +685,39 @@ TEST_F(Overlays, TheAnalogViewBeingEditedHasItsTagOnTop) {
     }
     MenuState.side = SideMenu::None;
     HwPresence.laModule = hadModule;
+}
+
+// A bus's tag stands by its decode rows, never as an arrow: in the single window 5 rows above a lone decode row or
+// between the two rows of a two-line bus (8 below the first for B1, 9 for B2), kept to rows 13 to 387.
+TEST_F(Overlays, ABusTagStandsByItsDecodeRowsWithinItsLimits) {
+    for (int n = 0; n < MaxChannels; ++n) Channels[n].display = 0;
+    MathSettings.shown = 0;
+    DisplaySettings.selectedTrace = TraceSource::Ch1;
+    constexpr GrPixel Purple = ToPixel(Rgb(153, 0, 153));
+    constexpr int TipColumn = 19;
+    const auto tipRow = [] {
+        for (int y = 0; y < 401; ++y)
+            if (PixelAt(SingleStripWindow, TipColumn, y) == Purple) return y;
+        return -1;
+    };
+    struct Case {
+        int bus;
+        BusType type;
+        int decodeRow;
+        int tip;
+    };
+    for (const auto& [bus, type, decodeRow, tip] :
+         {Case{0, BusType::Uart, 200, 208}, Case{1, BusType::Uart, 200, 209}, Case{0, BusType::Can, 200, 195},
+          Case{0, BusType::Uart, 2, 13}, Case{1, BusType::Can, 500, 387}}) {
+        SCOPED_TRACE(testing::Message() << "B" << bus + 1 << " at " << decodeRow);
+        const auto b = static_cast<std::size_t>(bus);
+        BusDecodeSettings.on = {};
+        BusDecodeSettings.on[b] = 1;
+        BusDecodeSettings.protocol[b].type = type;
+        BusDecodeSettings.rows[b].main = static_cast<std::int16_t>(decodeRow);
+        arrange(DisplayMode::Normal);
+        EXPECT_EQ(tipRow(), tip);
+    }
 }
 
 TEST(MenuCurrency, AMenuAskedForWhileNoneIsCurrentOwnsTheView) {

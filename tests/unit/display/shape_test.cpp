@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "scope/display/interface_colours.h"
 #include "scope/display/overlay/footprint.h"
 
 namespace {
@@ -80,24 +84,57 @@ TEST(SpriteBlock, HoldsEveryPixelOfAWholePlot) {
     EXPECT_EQ(block.pixels.size(), 751u * 321u);  // more than a 16-bit count
 }
 
-TEST(GridRun, WalksAlongARowOrDownAColumn) {
-    GridImage grid(16, 8);
-    for (const int x : {5, 7, 9, 10}) grid.set(x, 2);
-    for (const int y : {0, 3, 7}) grid.set(12, y);
-    constexpr GrColour Lit = Rgb(0, 255, 0);
-    const auto text = [](std::span<const GrPixel> pixels) {
-        std::string marks;
-        for (const GrPixel pixel : pixels)
-            marks += pixel == ToPixel(Lit) ? '#' : pixel == ToPixel(SeeThroughColour) ? '.' : '?';
-        return marks;
-    };
-    // From bit 5 of one byte into the next.
+// The marks of a run: '#' a grid pixel in the graticule colour, '.' see-through.
+std::string MarksOf(std::span<const GrPixel> pixels) {
+    std::string marks;
+    for (const GrPixel pixel : pixels)
+        marks += pixel == ToPixel(GraticuleColour) ? '#' : pixel == ToPixel(SeeThroughColour) ? '.' : '?';
+    return marks;
+}
+
+TEST(GridRun, ExpandsBitsAlongARowAndDownAColumn) {
+    // Along a row: from bit 5 of the first byte into bits 0 to 3 of the next.
+    const std::array<std::uint8_t, 2> row{0b0000'0101, 0b1010'1111};
     std::array<GrPixel, 7> along{};
-    Ovl_ExpandMaskLine(grid, 5, 2, Lit, along);
-    EXPECT_EQ(text(along), "#.#.##.");
+    Ovl_ExpandMaskLine(row, {0, 5}, 1, along);
+    EXPECT_EQ(MarksOf(along), "#.##.#.");
+    // Down a column of a picture stored bottom-up, pitch 2: the same bit of every byte two before, and see-through
+    // once the run leaves the bits.
+    const std::array<std::uint8_t, 6> column{0x10, 0, 0x00, 0, 0x10, 0};
+    std::array<GrPixel, 4> down{};
+    Ovl_ExpandMaskLine(column, {4, 3}, -2, down);
+    EXPECT_EQ(MarksOf(down), "#.#.");
+}
+
+TEST(GridRun, TakesTheGraticuleColourOfTheMoment) {
+    const GrColour before = GraticuleColour;
+    const std::array<std::uint8_t, 1> bits{0x80};
+    std::array<GrPixel, 1> pixel{};
+    GraticuleColour = Rgb(0, 255, 0);
+    Ovl_ExpandMaskLine(bits, {}, 1, pixel);
+    EXPECT_EQ(pixel[0], ToPixel(Rgb(0, 255, 0)));
+    GraticuleColour = before;
+}
+
+TEST(GridRun, ReadsAPictureByItsPixelsAndIsClearOutsideIt) {
+    GridImage grid(16, 8);
+    for (const int x : {0, 5, 7, 9, 10, 15}) grid.set(x, 2);
+    for (const int y : {0, 3, 7}) grid.set(12, y);
+    std::array<GrPixel, 7> along{};
+    Ovl_ExpandGridRun(grid, 5, 2, along);
+    EXPECT_EQ(MarksOf(along), "#.#.##.");
     std::array<GrPixel, 8> down{};
-    Ovl_ExpandMaskLine(grid, 12, 0, Lit, down, GridRun::Down);
-    EXPECT_EQ(text(down), "#..#...#");
+    Ovl_ExpandGridRun(grid, 12, 0, down, GridRun::Down);
+    EXPECT_EQ(MarksOf(down), "#..#...#");
+    // A run that starts left of the picture and one that goes on past its right edge do not wrap into another row.
+    std::array<GrPixel, 4> left{}, right{};
+    Ovl_ExpandGridRun(grid, -3, 2, left);
+    Ovl_ExpandGridRun(grid, 14, 2, right);
+    EXPECT_EQ(MarksOf(left), "...#");
+    EXPECT_EQ(MarksOf(right), ".#..");
+    std::array<GrPixel, 3> below{};
+    Ovl_ExpandGridRun(grid, 12, 6, below, GridRun::Down);
+    EXPECT_EQ(MarksOf(below), ".#.");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "scope/display/layout.h"
 #include "scope/display/overlay/footprint.h"
 #include "scope/display/panel_drawing.h"
+#include "scope/display/redraw.h"
 #include "scope/storage/setup/sweep_settings.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_boxes.h"
@@ -310,8 +311,7 @@ void Sweep_LiftDifferenceBoxes(DrawableId plot) {
         const int bottom = std::min(info.y - place.y + info.height, place.height);
         if (!grid || right <= left || bottom <= top) continue;
         const GrBox under{left, top, right - left, bottom - top};
-        GrArea(plot, Gui_GcCopy, under.x, under.y, under.width, under.height,
-               Ovl_ExpandGrid(*grid, under, GraticuleColour));
+        GrArea(plot, Gui_GcCopy, under.x, under.y, under.width, under.height, Ovl_ExpandGrid(*grid, under));
     }
 }
 
@@ -356,8 +356,8 @@ void Imp_DrawAxisTitleTags() {
 void Imp_CloseAxisTitleTags() { CloseAll(ImpTags); }
 
 void Sweep_DrawReadouts() {
-    Fra_DrawBodeReadout();
-    Fra_DrawComplexReadout();
+    // The cursor readouts follow in the panel pass; asked for here too, so that they close when no cursor is drawn.
+    AppPanelPaintFlags.raise(AppPanel::FraReadouts | AppPanel::FraComplexReadout);
     Imp_DrawReadout();
     Sweep_DrawDifferenceBoxes();
     Fra_DrawAxisTitleTags();

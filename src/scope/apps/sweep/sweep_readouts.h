@@ -16,7 +16,6 @@ struct ComplexCursorValues {
     std::array<float, 5> values{};
     std::array<std::string, 5> texts{};  // each padded to 10 characters
 };
-void Fra_DrawComplexReadout();
 void Fra_DrawComplexReadoutValues();
 void Fra_SetComplexCursorValues(int cursor, int point);
 void Fra_SetComplexCursorDifference();

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "platform/kit/kit.h"
+#include "scope/core/view_code.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/glyph.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/overlay/footprint.h"
 #include "scope/display/overlay/shape.h"
+#include "scope/display/redraw.h"
 #include "scope/display/screen_blocks.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
@@ -80,13 +82,13 @@ void CaptureGrid(const GridImage& grid, SpriteBlock& block, int x, int y, int wi
     Ovl_SetRect(block, x, y, width, height);
     block.pixels.resize(std::size_t{block.width} * block.height);
     if (width == 1) {
-        Ovl_ExpandMaskLine(grid, x, y, GraticuleColour, block.pixels, GridRun::Down);
+        Ovl_ExpandGridRun(grid, x, y, block.pixels, GridRun::Down);
         return;
     }
     for (int row = 0; row < block.height; ++row) {
         const auto run =
             std::span(block.pixels).subspan(std::size_t{block.width} * static_cast<std::size_t>(row), block.width);
-        Ovl_ExpandMaskLine(grid, x, y + row, GraticuleColour, run);
+        Ovl_ExpandGridRun(grid, x, y + row, run);
     }
 }
 
@@ -155,6 +157,13 @@ void Ovl_DrawPlotCursor(DrawableId plot, const PlotCursorMarks& marks, CursorLin
     DrawHandle(plot, at, cursor, selected);
 }
 
+// The readouts of the sweep's cursors are painted after the marks: the complex-plane table only in a sweep view, the
+// Bode table always, since it closes itself in every other view.
+void RequestCursorReadouts() {
+    AppPanelPaintFlags.raise(AppPanel::FraReadouts);
+    if (AppView_IsFraView()) AppPanelPaintFlags.raise(AppPanel::FraComplexReadout);
+}
+
 }  // namespace
 
 void Ovl_DrawDashesV(DrawableId plot, int x, int y, int end) {
@@ -181,6 +190,7 @@ void Ovl_DrawAppViewCursors(DrawableId plot, const PlotCursorMarks& marks) {
             Ovl_DrawPlotCursor(plot, marks, line, 1);
         }
     }
+    RequestCursorReadouts();
 }
 
 void Ovl_CapturePlotCursor(const PlotCursorMarks& view, PlotCursorLine line, int cursor) {

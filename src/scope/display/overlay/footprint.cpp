@@ -2,32 +2,62 @@
 
 #include <algorithm>
 
+#include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/ui/gui.h"
 
-void Ovl_ExpandMaskLine(const GridImage& grid, int x, int y, GrColour colour, std::span<GrPixel> out, GridRun run) {
-    const GrPixel lit = ToPixel(colour), clear = ToPixel(SeeThroughColour);
-    const int right = run == GridRun::Along ? 1 : 0;
+namespace {
+
+constexpr std::ptrdiff_t AlongARow = 1;
+constexpr int LastBit = 7;
+
+}  // namespace
+
+void Ovl_ExpandMaskLine(std::span<const std::uint8_t> bits, GridBit first, std::ptrdiff_t stride,
+                        std::span<GrPixel> out) {
+    const GrPixel clear = ToPixel(SeeThroughColour);
+    const auto size = static_cast<std::ptrdiff_t>(bits.size());
+    GridBit at = first;
     for (GrPixel& pixel : out) {
-        pixel = grid.at(x, y) ? lit : clear;
-        x += right;
-        y += 1 - right;
+        const bool inside = at.byte >= 0 && at.byte < size;
+        const bool lit = inside && (bits[static_cast<std::size_t>(at.byte)] & (0x80 >> at.offset)) != 0;
+        pixel = lit ? ToPixel(GraticuleColour) : clear;
+        if (stride != AlongARow) {
+            at.byte += stride;
+        } else if (at.offset == LastBit) {
+            at = {at.byte + 1, 0};
+        } else {
+            ++at.offset;
+        }
     }
 }
 
-std::vector<GrPixel> Ovl_ExpandGrid(const GridImage& grid, GrBox box, GrColour colour) {
+void Ovl_ExpandGridRun(const GridImage& grid, int x, int y, std::span<GrPixel> out, GridRun run) {
+    std::ranges::fill(out, ToPixel(SeeThroughColour));
+    const bool along = run == GridRun::Along;
+    // The part of the run that lies in the picture: pixels first..last.
+    const int from = along ? x : y, limit = along ? grid.width() : grid.height();
+    const int first = std::max(0, -from);
+    const int last = std::min(static_cast<int>(out.size()), limit - from);
+    if (first >= last || !grid.contains(along ? x + first : x, along ? y : y + first)) return;
+    const GridBit start = along ? grid.addressOf(x + first, y) : grid.addressOf(x, y + first);
+    Ovl_ExpandMaskLine(grid.bits(), start, along ? AlongARow : -grid.pitch(),
+                       out.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first)));
+}
+
+std::vector<GrPixel> Ovl_ExpandGrid(const GridImage& grid, GrBox box) {
     std::vector<GrPixel> pixels(static_cast<std::size_t>(std::max(box.width, 0) * std::max(box.height, 0)));
     for (int row = 0; row < box.height; ++row) {
         const auto run =
             std::span(pixels).subspan(static_cast<std::size_t>(row * box.width), static_cast<std::size_t>(box.width));
-        Ovl_ExpandMaskLine(grid, box.x, box.y + row, colour, run);
+        Ovl_ExpandGridRun(grid, box.x, box.y + row, run);
     }
     return pixels;
 }
 
 void Ovl_RestoreGrid(DrawableId window, GrBox box) {
     if (const GridImage* grid = Disp_GridOf(window))
-        GrArea(window, Gui_GcCopy, box.x, box.y, box.width, box.height, Ovl_ExpandGrid(*grid, box, GraticuleColour));
+        GrArea(window, Gui_GcCopy, box.x, box.y, box.width, box.height, Ovl_ExpandGrid(*grid, box));
 }
 
 void Ovl_CaptureGrid(GridBlock& block, DrawableId window, GrBox box) {
@@ -35,7 +65,7 @@ void Ovl_CaptureGrid(GridBlock& block, DrawableId window, GrBox box) {
     if (!grid) return;
     block.window = window;
     block.box = box;
-    block.pixels = Ovl_ExpandGrid(*grid, box, GraticuleColour);
+    block.pixels = Ovl_ExpandGrid(*grid, box);
 }
 
 void Ovl_RestoreBlock(const GridBlock& block) { Ovl_RestoreBlockInto(block, block.window, {block.box.x, block.box.y}); }

@@ -2,6 +2,7 @@
 // window's grid, so it is right even when the graticule changed meanwhile or other markers lay there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -13,12 +14,17 @@
 // Along a row to the right, or down a column.
 enum class GridRun : std::uint8_t { Along, Down };
 
-// The pixels of a run of the grid from (x, y), as many as `out` holds: the grid in `colour`, and see-through
-// everywhere else.
-void Ovl_ExpandMaskLine(const GridImage& grid, int x, int y, GrColour colour, std::span<GrPixel> out,
-                        GridRun run = GridRun::Along);
+// Expands as many grid pixels as `out` holds from the picture bits `bits`, starting at `first`. A stride of 1 walks
+// along a row, going on from bit 7 to bit 0 of the next byte; any other stride walks a column, every pixel the same
+// bit of the byte `stride` bytes after the previous one (the negative pitch goes down a picture stored bottom-up). A
+// set bit gives GraticuleColour, read afresh for every pixel, and a clear bit see-through; so does a byte outside
+// `bits`.
+void Ovl_ExpandMaskLine(std::span<const std::uint8_t> bits, GridBit first, std::ptrdiff_t stride,
+                        std::span<GrPixel> out);
+// The run of the grid from (x, y), as many pixels as `out` holds; see-through where it leaves the picture.
+void Ovl_ExpandGridRun(const GridImage& grid, int x, int y, std::span<GrPixel> out, GridRun run = GridRun::Along);
 // The pixels of `box`, row after row, each row a run of the grid.
-std::vector<GrPixel> Ovl_ExpandGrid(const GridImage& grid, GrBox box, GrColour colour);
+std::vector<GrPixel> Ovl_ExpandGrid(const GridImage& grid, GrBox box);
 
 // Puts the bare grid back into a part of a waveform window.
 void Ovl_RestoreGrid(DrawableId window, GrBox box);

@@ -119,29 +119,32 @@ bool HasTwoDecodeRows(std::size_t bus) {
            (type == BusType::Spi && both(BusSpiParams.mosi, BusSpiParams.miso));
 }
 
-// A bus cannot leave the window, so its tag never becomes an arrow. It stands at the middle of the decode rows.
-void PaintBusMarker(TraceSource source) {
+// A bus cannot leave the window, so its tag never becomes an arrow. It stands at the middle of the decode rows: in the
+// single window those of the decode display itself, in the zoom state the geometry's rows of the two windows.
+void PaintBusMarker(const TraceGeometry& geometry, TraceSource source) {
     const bool second = source == TraceSource::Bus2;
     const bool twoRows = HasTwoDecodeRows(second);
-    const TraceGeometry geometry = Ovl_GetTraceGeometry(source);
     const auto paint = [source](const Strip& strip, int row, int first, int last) {
         PaintTag(strip, source, TagForm::Right, std::clamp(row, first, last));
     };
     if (DisplayModeState == DisplayMode::Zoom) {
         paint(OverviewStrip(), geometry.overviewRow + (twoRows ? 11 : -2), 16, 71);
-        paint(LowerStrip(), Ovl_PositionRow(source) + (!twoRows ? 15 : second ? 31 : 28), 13, 307);
+        paint(LowerStrip(), geometry.row + (!twoRows ? 15 : second ? 31 : 28), 13, 307);
     } else if (!Ovl_HasOverview()) {
-        paint(SingleStrip(), geometry.row + (!twoRows ? -5 : second ? 9 : 8), 13, 387);
+        const int decodeRow = BusDecodeSettings.rows[second].main;
+        paint(SingleStrip(), decodeRow + (!twoRows ? -5 : second ? 9 : 8), 13, 387);
     }
 }
 
-// A channel, math or a bus; `row` is the source's clamped row (a bus works out its rows itself).
-void Ovl_PaintSourceMarker(int row, TraceSource source) {
-    if (IsBus(source)) return PaintBusMarker(source);
-    PaintInLayout(source, row, LowerRows);
+// A channel, math or a bus, by its geometry with the row already brought into the markers' range.
+void Ovl_PaintSourceMarker(const TraceGeometry& geometry, TraceSource source) {
+    if (IsBus(source)) return PaintBusMarker(geometry, source);
+    PaintInLayout(source, geometry.row, LowerRows);
 }
 
-void Ovl_PaintRefMarker(int row, TraceSource source) { PaintInLayout(source, row, LowerReferenceRows); }
+void Ovl_PaintRefMarker(const TraceGeometry& geometry, TraceSource source) {
+    PaintInLayout(source, geometry.row, LowerReferenceRows);
+}
 
 void PaintBusMarkers() {
     if (Disp_IsSplitLayout()) return;
@@ -200,11 +203,12 @@ bool Ovl_IsSourceShown(TraceSource source) {
 
 // The X source of an XY pair takes its marker on the plot's top edge along.
 void Ovl_DrawSourceMarker(TraceSource source) {
-    const int row = Ovl_PositionRow(source);
+    TraceGeometry geometry = Ovl_GetTraceGeometry(source);
+    geometry.row = Ovl_GetElementGeometry(OverlayElement::PositionRow, geometry.row);
     if (IsReference(source))
-        Ovl_PaintRefMarker(row, source);
+        Ovl_PaintRefMarker(geometry, source);
     else
-        Ovl_PaintSourceMarker(row, source);
+        Ovl_PaintSourceMarker(geometry, source);
     if (Disp_IsXyMode() && (IsChannel(source) || IsReference(source)) && Index(source) % 2 == 0)
         Ovl_RefreshXyAxisMarker(Ovl_XyAxisMarkerOf(source));
 }

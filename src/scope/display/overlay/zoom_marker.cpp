@@ -187,6 +187,6 @@ void Ovl_UpdateZoomMarker() {
     if (!grid) return;
     ForEachPart([grid](BracketPart part, GrBox box, std::span<GrPixel> under, std::span<GrPixel>) {
         const bool line = part == BracketPart::LeftLine || part == BracketPart::RightLine;
-        Ovl_ExpandMaskLine(*grid, box.x, box.y, GraticuleColour, under, line ? GridRun::Down : GridRun::Along);
+        Ovl_ExpandGridRun(*grid, box.x, box.y, under, line ? GridRun::Down : GridRun::Along);
     });
 }

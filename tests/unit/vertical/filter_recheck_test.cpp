@@ -1,0 +1,51 @@
+// The channel filters after a change of sample rate.
+#include <gtest/gtest.h>
+
+#include "scope/storage/setup_image.h"
+#include "scope/ui/menu.h"
+#include "scope/vertical/filter.h"
+
+namespace {
+
+constexpr std::uint32_t FrequencyKeys = 0b1100;  // side keys 3 and 4
+
+// A cut-off far above any sample rate is pulled under the new limit on every channel; the filter menu of a channel
+// whose cut-offs moved repaints their two keys, and any other menu is left alone.
+TEST(FilterRecheck, EveryChannelIsClampedAndTheMenuOfAClampedOneRepaintsItsCutOffs) {
+    struct Case {
+        SideMenu menu;
+        std::uint32_t repainted;
+    };
+    for (const auto& [menu, repainted] :
+         {Case{SideMenu::Ch2Filter, FrequencyKeys}, Case{SideMenu::Ch1Filter, 0u}, Case{SideMenu::None, 0u}}) {
+        SCOPED_TRACE(static_cast<int>(menu));
+        Setup_UnpackDefaults();
+        FilterChannel = 0;
+        constexpr double FarAbove = 1e12;
+        Filters.channels[1].upperFreq = FarAbove;
+        MenuRequestState.sideItemRedrawMask = 0;
+        Chan_RecheckFilterFreqs(menu);
+        EXPECT_LT(Filters.channels[1].upperFreq, FarAbove);
+        EXPECT_EQ(Filters.channels[1].upperFreq, Chan_GetFilterFreqMax(1, CutOff::Upper));
+        EXPECT_EQ(MenuRequestState.sideItemRedrawMask, repainted);
+    }
+    Setup_UnpackDefaults();
+}
+
+// The clamp says which cut-offs it moved; a band's lower cut-off is held under the upper one as just corrected.
+TEST(FilterRecheck, TheClampNamesTheCutOffsItMoved) {
+    Setup_UnpackDefaults();
+    Filters.channels[0].type = FilterType::BandPass;
+    const double highest = Chan_GetFilterFreqMax(0, CutOff::Upper);
+    Filters.channels[0].upperFreq = 2 * highest;
+    Filters.channels[0].lowerFreq = 1.5 * highest;
+    EXPECT_EQ(Chan_ClampFilterFreqs(0), ClampedCutOff::Upper | ClampedCutOff::Lower);
+    EXPECT_EQ(Filters.channels[0].lowerFreq, highest);
+    EXPECT_EQ(Chan_ClampFilterFreqs(0), ClampedCutOffs{});
+    Filters.channels[0].type = FilterType::LowPass;
+    Filters.channels[0].lowerFreq = 0;  // not used by a low pass: left alone
+    EXPECT_EQ(Chan_ClampFilterFreqs(0), ClampedCutOffs{});
+    Setup_UnpackDefaults();
+}
+
+}  // namespace
