@@ -1,6 +1,7 @@
 #include "base/soft_timer.h"
 
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace {
@@ -16,6 +17,8 @@ TimerList& AllTimers() {
     return *list;
 }
 
+std::atomic<bool> AlarmFlag{false};
+
 }  // namespace
 
 SoftTimer::SoftTimer(int ticks) : count(ticks) {
@@ -30,12 +33,19 @@ SoftTimer::~SoftTimer() {
     std::erase(list.timers, this);
 }
 
+SoftTimer* Timer_New() { return new (std::nothrow) SoftTimer; }
+
+void Timer_Free(SoftTimer* timer) { delete timer; }
+
 bool Timer_Start(SoftTimer& timer, int ticks) {
     int left = timer.count;
     return left < 1 && timer.count.compare_exchange_strong(left, ticks);
 }
 
+void Timer_OnAlarm() { AlarmFlag.store(true, std::memory_order_relaxed); }
+
 void Timer_TickAll() {
+    if (!AlarmFlag.exchange(false, std::memory_order_relaxed)) return;
     TimerList& list = AllTimers();
     const std::scoped_lock guard(list.lock);
     for (SoftTimer* timer : list.timers) {

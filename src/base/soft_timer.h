@@ -11,7 +11,8 @@ static_assert(TimerTickSeconds == 0.05);
 inline constexpr int TicksPerSecond = 20;
 inline constexpr int TicksPerMinute = 60 * TicksPerSecond;
 
-// A timer is ticked for as long as it exists, so its owner simply declares it: inline SoftTimer BlinkTimer{10};
+// A timer is ticked for as long as it exists, so its owner simply declares it: inline SoftTimer BlinkTimer{10}.
+// One that must outlive every other global is made by Timer_New instead.
 struct SoftTimer {
     explicit SoftTimer(int ticks = 0);
     ~SoftTimer();
@@ -23,12 +24,22 @@ struct SoftTimer {
     std::atomic<int> count;
 };
 
+// A timer of its own, expired, that is ticked until Timer_Free; null when there is no memory for it.
+SoftTimer* Timer_New();
+
+// Stops ticking the timer and releases it; null is ignored.
+void Timer_Free(SoftTimer* timer);
+
 inline bool Timer_Expired(const SoftTimer& timer) { return timer.count < 1; }
 
 // Re-arms a timer that has run out and says so; a running timer is left alone. Paces periodic work.
 bool Timer_Start(SoftTimer& timer, int ticks);
 
-// Takes one tick off every running timer. The main loop calls it once per TimerTickPeriod.
+// The alarm of the tick period: it only raises a flag for the next Timer_TickAll, so it is safe from any thread.
+void Timer_OnAlarm();
+
+// Takes one tick off every running timer when the alarm was raised since the last call, and clears it. The main loop
+// calls it on each turn, so alarms that come faster than its turns are counted once.
 void Timer_TickAll();
 
 // end - start, with the nanoseconds borrowed from the seconds when they would go negative.

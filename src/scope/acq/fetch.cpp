@@ -214,7 +214,7 @@ FetchResult Acq_FetchSegmented() {
         StreamObject& stream = Acq_CurrentStream(StreamKind::Alternate);
         const SegmentRecord record = NewestSegmentOf(stream);
         stream.newest = record.base / AcqCtrlImages.appliedBlocks;
-        Acq_PushSegmentRecord(stream.slots[channel], record);
+        Hw_PushSlotRecord(&stream.slots[channel], record);
         ReadMainWindow(record, ChannelBit(channel));
     }
     const FetchResult result =

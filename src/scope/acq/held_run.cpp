@@ -5,6 +5,7 @@
 #include "base/soft_timer.h"
 #include "platform/board/panel.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "platform/threads.h"
 #include "scope/acq/channel_stages.h"
 #include "scope/acq/engine_state.h"
@@ -36,7 +37,11 @@ constexpr std::uint16_t SingleEndedEmpty = 0;
 // timers' list.
 platform::Semaphore& AcqScriptSingleSem = *new platform::Semaphore;
 std::atomic<std::uint16_t> AcqScriptSingleResult{SingleEndedEmpty};
-SoftTimer& AcqScriptSingleTimer = *new SoftTimer;
+SoftTimer& AcqScriptSingleTimer = *[] {
+    SoftTimer* const timer = Timer_New();
+    if (timer == nullptr) platform::Fatal("no memory for the script's single-shot timer");
+    return timer;
+}();
 
 void StartSingle() {
     AcqHoldFlags.clear(HoldFlag::Continuous);

@@ -7,6 +7,7 @@
 #include "platform/threads.h"
 #include "scope/core/knob_acceleration.h"
 #include "scope/core/ui_thread.h"
+#include "scope/core/usb_keyboard.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ namespace {
             Sys_WakeUiThread();
             KeyEventSem.wait();
         }
+        Key_UsbPoll();
         platform::Sleep(ReadPeriod);
     }
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 
 #include "platform/board/board.h"
 
@@ -14,11 +13,11 @@ int Sys_OpenPhysMem();
 // Closes both; a block asked for afterwards is refused.
 void Sys_ClosePhysMem();
 
-// A zeroed block of the board's contiguous memory, mapped; nothing, traced, when the devices are not open or the board
-// has no room left.
-std::optional<platform::PhysicalBlock> Sys_PhysAlloc(std::size_t size);
-// Gives a block back to the allocator; null is ignored. Its bytes are not to be used afterwards.
-void Sys_PhysFree(const platform::PhysicalBlock* block);
+// A zeroed block of the board's contiguous memory, mapped; null, traced, when the devices are not open or the board
+// has no room left. Its physical address is Sys_VirtToPhys of its first byte.
+void* Sys_PhysAlloc(std::size_t size);
+// Gives a block of Sys_PhysAlloc back to the allocator; null is ignored. Its bytes are not to be used afterwards.
+void Sys_PhysFree(void* block);
 
 // The physical address of a byte of a block of Sys_PhysAlloc; 0 for any other byte, or without the translation device.
 platform::PhysicalAddress Sys_VirtToPhys(const void* address);

@@ -280,11 +280,12 @@ void PollLaModule(SoftTimer& moduleTimer) {
     SoftTimer moduleTimer{TicksPerSecond};
     platform::Duration nextTick = FirstTick;
     for (int passesToRefresh = PassesBeforeFirstRecordRefresh;; platform::Sleep(MainLoopPeriod)) {
-        // Ticks that a stalled process missed are dropped, and not made up in a burst.
+        // The alarm of the tick period. Ticks that a stalled process missed are dropped, and not made up in a burst.
         if (const platform::Duration now = platform::Now(); now >= nextTick) {
-            Timer_TickAll();
+            Timer_OnAlarm();
             nextTick = std::max<platform::Duration>(nextTick + TimerTickPeriod, now);
         }
+        Timer_TickAll();
         if (!CalRunning) {
             if (passesToRefresh > 0) {
                 --passesToRefresh;

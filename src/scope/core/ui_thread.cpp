@@ -250,7 +250,7 @@ void ServeOneKey() {
     if (const std::optional<KeyEvent> event = Key_TakeInjectedEvent()) {
         return Key_Process(event->key, event->value, KeyOrigin::Injected);
     }
-    Key_UsbPoll();
+    Key_UsbServeStroke();
 }
 
 void RunTurn() {

@@ -3,6 +3,7 @@
 #include <linux/input-event-codes.h>
 
 #include <cctype>
+#include <deque>
 #include <mutex>
 #include <optional>
 
@@ -14,6 +15,7 @@
 #include "scope/core/model.h"
 #include "scope/core/notes_editor.h"
 #include "scope/core/panel_reader.h"
+#include "scope/core/ui_thread.h"
 #include "scope/storage/files/keypad.h"
 #include "scope/storage/quick_save.h"
 
@@ -259,6 +261,9 @@ std::optional<Stroke> TakeStroke(int code, bool down) {
     return Stroke{code, UsbKbdState.held};
 }
 
+// The strokes read by the panel reader that the UI thread has not yet carried out. Under InputDevLock.
+std::deque<Stroke> PendingStrokes;
+
 // Outside the lock, since a stroke may save a file or wait for the acquisition.
 void Key_UsbOnEvent(const Stroke& stroke) {
     StrokeHeld = stroke.held;
@@ -283,13 +288,26 @@ void Key_UsbDetect() {
 }
 
 void Key_UsbPoll() {
-    std::optional<Stroke> stroke;
     {
         const std::scoped_lock lock(InputDevLock);
         platform::InputEvent event;
         if (!UsbKbdState.device || UsbKbdState.device->read(BytesOf(event)) != sizeof event) return;
         if (event.type != EV_KEY) return;
-        stroke = TakeStroke(event.code, event.value != Index(platform::KeyMotion::Release));
+        const std::optional<Stroke> stroke = TakeStroke(event.code, event.value != Index(platform::KeyMotion::Release));
+        if (!stroke) return;
+        PendingStrokes.push_back(*stroke);
     }
-    if (stroke) Key_UsbOnEvent(*stroke);
+    Sys_WakeUiThread();
+}
+
+bool Key_UsbServeStroke() {
+    std::optional<Stroke> stroke;
+    {
+        const std::scoped_lock lock(InputDevLock);
+        if (PendingStrokes.empty()) return false;
+        stroke = PendingStrokes.front();
+        PendingStrokes.pop_front();
+    }
+    Key_UsbOnEvent(*stroke);
+    return true;
 }

@@ -29,16 +29,19 @@ constexpr std::string_view SpoiledBackupFile = "/home/dso/bad_default";
 
 using BackupArea = std::array<std::uint8_t, BackupAreaSize>;
 
-bool Hw_FramWrite(std::span<const std::uint8_t> bytes) {
+// The chip is addressed by 16 bits; the backup lies at its start.
+constexpr std::uint16_t BackupOffset = 0;
+
+bool Hw_FramWrite(std::span<const std::uint8_t> bytes, std::uint16_t offset) {
     const std::scoped_lock lock(SharedFileLock);
     platform::Device* fram = platform::OpenDevice(platform::FramDevice);
-    return fram && fram->write(bytes) == std::ssize(bytes);
+    return fram && fram->write(bytes, offset) == std::ssize(bytes);
 }
 
-bool Hw_FramRead(std::span<std::uint8_t> bytes) {
+bool Hw_FramRead(std::span<std::uint8_t> bytes, std::uint16_t offset) {
     const std::scoped_lock lock(SharedFileLock);
     platform::Device* fram = platform::OpenDevice(platform::FramDevice);
-    return fram && fram->read(bytes) == std::ssize(bytes);
+    return fram && fram->read(bytes, offset) == std::ssize(bytes);
 }
 
 // The image's last bytes are left out of the sum.
@@ -82,13 +85,13 @@ void StoreBackup(const SetupImage& image, const char* caller) {
     if (stored.size() > BackupAreaSize) {
         platform::Log("[%s] fail(%lu)", caller, static_cast<unsigned long>(length));
     } else if (length > 0) {
-        Hw_FramWrite(stored);
+        Hw_FramWrite(stored, BackupOffset);
     }
 }
 
 std::optional<SetupImage> LoadBackup() {
     BackupArea stored{};
-    if (!Hw_FramRead(stored)) return std::nullopt;
+    if (!Hw_FramRead(stored, BackupOffset)) return std::nullopt;
     return Hw_UncompressBackup(stored);
 }
 
@@ -135,22 +138,22 @@ constexpr std::string_view FramTestWrittenFile = "/mnt/Write2.txt", FramTestRead
 
 }  // namespace
 
-bool Hw_FramTestWrite() { return Hw_FramWrite(CountingPattern<FramTestBytes, 256>()); }
+bool Hw_FramTestWrite() { return Hw_FramWrite(CountingPattern<FramTestBytes, 256>(), BackupOffset); }
 
 std::array<std::uint32_t, FramTestWords> Hw_FramTestRead() {
     std::array<std::uint8_t, FramTestBytes> bytes{};
     std::array<std::uint32_t, FramTestWords> words{};
-    if (Hw_FramRead(bytes)) std::ranges::copy(bytes, words.begin());
+    if (Hw_FramRead(bytes, BackupOffset)) std::ranges::copy(bytes, words.begin());
     return words;
 }
 
 bool Hw_FramTestWriteFile() {
     const auto pattern = CountingPattern<FramTestFileBytes, 16>();
     const bool saved = platform::WriteFile(FramTestWrittenFile, pattern);
-    return Hw_FramWrite(pattern) && saved;
+    return Hw_FramWrite(pattern, BackupOffset) && saved;
 }
 
 bool Hw_FramTestReadFile() {
     std::array<std::uint8_t, FramTestFileBytes> bytes{};
-    return Hw_FramRead(bytes) && platform::WriteFile(FramTestReadFile, bytes);
+    return Hw_FramRead(bytes, BackupOffset) && platform::WriteFile(FramTestReadFile, bytes);
 }

@@ -41,6 +41,8 @@ constexpr std::array<PersistenceTime, PersistenceTimeChoices> PersistenceTimes{{
     {"4s", 1},
 }};
 
+bool IsChannelIndex(int channel) { return channel >= 0 && channel < MaxChannels; }
+
 bool IsPersistenceTime(int choice) { return choice >= 0 && choice < PersistenceTimeChoices; }
 
 std::uint16_t& PersistenceImage(TraceSource source) {
@@ -69,11 +71,16 @@ std::optional<int> LayerCode(TraceSource source) {
 
 }  // namespace
 
-void Hw_SetChannelDisplayGain(int channel, int scaleIndex, int finePercent) {
+float Hw_ComputeFineGain(int channel, int scaleIndex, int finePercent) {
     const float magnification = Hw_DigitalMagnification(scaleIndex);
     const float gain = magnification / Hw_FineScaleRatio(scaleIndex, finePercent);
     ChannelScalingImages[channel].fineRatio = gain / magnification;
-    Hw_WriteChannelGain(channel, Hw_ToQ14(gain));
+    return gain;
+}
+
+void Hw_SetChannelDisplayGain(int channel, int scaleIndex, int finePercent) {
+    if (!IsChannelIndex(channel)) return;
+    Hw_WriteChannelGain(channel, Hw_ToQ14(Hw_ComputeFineGain(channel, scaleIndex, finePercent)));
 }
 
 // The two finest scales and the fine scale are made in the readout's gain, so a record taken on one of them, or
@@ -89,15 +96,18 @@ bool Hw_NeedsRecordedGain(int channel) {
 std::uint32_t Hw_ToQ14(float x) { return SaturateCast<std::uint32_t>(x * readout::UnityGain); }
 
 void Hw_WriteChannelGain(int channel, std::uint32_t gain) {
-    if (gain > readout::MaxGain) return;
+    if (!IsChannelIndex(channel) || gain > readout::MaxGain) return;
     DispCtrlRegs.write(readout::Gain[channel], gain);
     ChannelScalingImages[channel].gain = gain;
 }
 
-void Hw_SetChannelDisplayOffset(int channel, int position) {
-    ChannelScalingImages[channel].offset = readout::OffsetField.get(position);
+void Hw_WriteChannelOffset(int channel, int offset) {
+    if (!IsChannelIndex(channel)) return;
+    ChannelScalingImages[channel].offset = readout::OffsetField.get(offset);
     DispCtrlRegs.write(readout::Offset[channel], ChannelScalingImages[channel].offset);
 }
+
+void Hw_SetChannelDisplayOffset(int channel, int position) { Hw_WriteChannelOffset(channel, position); }
 
 void Hw_SetInvertMaskBit(int channel, bool inverted) { BitField{channel, 1}.set(InvertMaskImage, inverted); }
 
@@ -133,7 +143,7 @@ SavedChannelScaling::SavedChannelScaling() {
 SavedChannelScaling::~SavedChannelScaling() {
     for (int channel = 0; channel < MaxChannels; ++channel) {
         Hw_WriteChannelGain(channel, gains_[channel]);
-        Hw_SetChannelDisplayOffset(channel, offsets_[channel]);
+        Hw_WriteChannelOffset(channel, offsets_[channel]);
         Hw_SetChannelGainRatio(channel, std::bit_cast<std::uint32_t>(ratios_[channel]));
     }
 }

@@ -19,11 +19,17 @@ inline std::array<ChannelScaling, MaxChannels> ChannelScalingImages;
 
 // The two finest scales are magnified 4 and 2 times; the fine scale is all in this gain.
 void Hw_SetChannelDisplayGain(int channel, int scaleIndex, int finePercent);
+// The display gain of a scale, magnification and fine scale together; keeps the fine scale's share of it as the
+// channel's gain ratio.
+float Hw_ComputeFineGain(int channel, int scaleIndex, int finePercent);
 // Whether the channel's stored record must be read out with the display gain it was taken with: where it was taken
 // or is shown on a magnified scale, or on the fine scale. Elsewhere the gain in force is already its own.
 bool Hw_NeedsRecordedGain(int channel);
 // Moves the samples by twice `position`, which is what inverting a stored record around its ground line takes.
 void Hw_SetChannelDisplayOffset(int channel, int position);
+// The register's 10 bits of the offset, and its image; a channel outside 0..3 is ignored.
+void Hw_WriteChannelOffset(int channel, int offset);
+// A channel outside 0..3, or a gain above the register's maximum, is ignored.
 void Hw_WriteChannelGain(int channel, std::uint32_t gain);
 // A gain in the register's form, with 14 fraction bits: truncated, and held within 32 unsigned bits.
 std::uint32_t Hw_ToQ14(float x);

@@ -149,6 +149,7 @@ void Hw_SetConverterClockMode(bool interleave) {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         Hw_ApplyOffsetDacFine(channel);
         Hw_ApplyAdcTrims(channel);
+        Hw_SendSecondFrontEndValue(channel);
     }
 }
 

@@ -92,15 +92,17 @@ StreamImages::StreamImages(const StreamObject& stream, const SegmentRecord& reco
 StreamImages::~StreamImages() = default;
 
 void Hw_CreateReadoutBuffers() {
-    const auto block = Sys_PhysAlloc(std::size_t{MaxChannels} * SampleCapacity);
-    if (!block) platform::Fatal("no physical memory for the readout buffers");
+    constexpr std::size_t BlockSize = std::size_t{MaxChannels} * SampleCapacity;
+    void* const mapped = Sys_PhysAlloc(BlockSize);
+    if (!mapped) platform::Fatal("no physical memory for the readout buffers");
+    const std::span<std::uint8_t> block(static_cast<std::uint8_t*>(mapped), BlockSize);
     static std::vector<std::uint8_t> overview(std::size_t{MaxChannels} * OverviewCapacity);
 
     for (int channel = 0; channel < MaxChannels; ++channel) {
         const int first = channel * SampleCapacity, half = SampleCapacity / 2;
-        AcqMainStream.data[channel] = block->bytes.subspan(first, SampleCapacity);
+        AcqMainStream.data[channel] = block.subspan(first, SampleCapacity);
         AcqMainStream.physical[channel] = Sys_VirtToPhys(AcqMainStream.data[channel].data());
-        AcqZoomStream.data[channel] = block->bytes.subspan(first + half, half);
+        AcqZoomStream.data[channel] = block.subspan(first + half, half);
         AcqZoomStream.physical[channel] = Sys_VirtToPhys(AcqZoomStream.data[channel].data());
         AcqOverviewStream.data[channel] = std::span(overview).subspan(channel * OverviewCapacity, OverviewCapacity);
     }

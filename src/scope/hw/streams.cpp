@@ -110,6 +110,11 @@ void Hw_ClearSlot(SegmentRing& slot) {
     slot.count = 0;
 }
 
+SegmentRing* Hw_PushSlotRecord(SegmentRing* slot, const SegmentRecord& record) {
+    if (slot) Acq_PushSegmentRecord(*slot, record);
+    return slot;
+}
+
 void Acq_PushSegmentRecord(SegmentRing& slot, const SegmentRecord& record) {
     slot.newest = (slot.newest + 1) % slot.capacity();
     slot.count = std::min(slot.count + 1, slot.capacity());

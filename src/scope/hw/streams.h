@@ -70,6 +70,8 @@ void Hw_SetStreamSegmentRange(int column, int newest, int count, const SegmentRe
 SegmentRing& Hw_GetSlotSegmentTable(int column, int slot);
 SegmentRecord* Hw_GetSlotRecord(int column, int slot, int segment);
 void Hw_ClearSlot(SegmentRing& slot);
+// Stores the record as the slot's newest, over its oldest once the ring is full; null, and nothing done, for no slot.
+SegmentRing* Hw_PushSlotRecord(SegmentRing* slot, const SegmentRecord& record);
 // An empty ring over `records`, which it keeps: its capacity.
 constexpr SegmentRing Acq_CreateSegmentRing(std::span<SegmentRecord> records) {
     return {.newest = NoSegment, .count = 0, .records = records};

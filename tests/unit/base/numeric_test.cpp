@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/soft_timer.h"
+#include "unit/soft_tick.h"
 
 namespace {
 
@@ -42,13 +43,36 @@ TEST(SoftTimer, RunsOutOnceAndOnlyThenRestarts) {
     SoftTimer timer;
     SoftTimer withoutTimeOut{-20};
     EXPECT_TRUE(Timer_Start(timer, 2));
-    Timer_TickAll();
+    TickTimersOnce();
     EXPECT_FALSE(Timer_Start(timer, 50));
     EXPECT_FALSE(Timer_Expired(timer));
-    Timer_TickAll();
-    Timer_TickAll();
+    TickTimersOnce();
+    TickTimersOnce();
     EXPECT_EQ(timer.count, 0);
     EXPECT_EQ(withoutTimeOut.count, -20);
+}
+
+TEST(SoftTimer, TicksOnlyOnAnAlarmAndOnceForAlarmsThatComeFasterThanTheLoop) {
+    SoftTimer timer{5};
+    Timer_TickAll();
+    EXPECT_EQ(timer.count, 5);
+    Timer_OnAlarm();
+    Timer_OnAlarm();
+    Timer_TickAll();
+    Timer_TickAll();
+    EXPECT_EQ(timer.count, 4);
+}
+
+TEST(SoftTimer, AMadeTimerStartsExpiredAndIsTickedUntilFreed) {
+    SoftTimer* const timer = Timer_New();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(Timer_Expired(*timer));
+    EXPECT_TRUE(Timer_Start(*timer, 3));
+    TickTimersOnce();
+    EXPECT_EQ(timer->count, 2);
+    Timer_Free(timer);
+    TickTimersOnce();  // a freed timer is no longer in the list
+    Timer_Free(nullptr);
 }
 
 TEST(SoftTimer, ADifferenceBorrowsASecondForTheNanoseconds) {

@@ -10,6 +10,7 @@
 #include "scope/bus/event_table.h"
 #include "scope/storage/setup/bus_source_store.h"
 #include "scope/trigger/trigger_settings.h"
+#include "unit/soft_tick.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ protected:
 
     // The service turns until the knob's sum has been applied; the windows move at most once in 10 ticks.
     static void RunMoveTimerDown() {
-        for (int tick = 0; tick < 10; ++tick) Timer_TickAll();
+        for (int tick = 0; tick < 10; ++tick) TickTimersOnce();
         Bus_DecodeWindowService();
     }
 

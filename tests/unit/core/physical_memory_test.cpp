@@ -61,22 +61,27 @@ TEST_F(PhysicalMemory, AMissingMemoryDeviceLeavesBlocksUnmapped) {
 
 TEST_F(PhysicalMemory, ABlockIsMappedTranslatedAndGivenBack) {
     ASSERT_EQ(Sys_OpenPhysMem(), 0);
-    const auto block = Sys_PhysAlloc(10'000);
-    ASSERT_TRUE(block);
-    ASSERT_EQ(block->bytes.size(), 10'000u);
-    block->bytes[5] = 0xA5;
-    EXPECT_EQ(board.map(block->address + 5, 1)[0], 0xA5);
-    EXPECT_EQ(Sys_VirtToPhys(&block->bytes[5]), block->address + 5);
+    auto* const block = static_cast<std::uint8_t*>(Sys_PhysAlloc(10'000));
+    ASSERT_NE(block, nullptr);
+    const platform::PhysicalAddress address = Sys_VirtToPhys(block);
+    ASSERT_NE(address, 0u);
+    block[9'999] = 0xA5;
+    EXPECT_EQ(board.map(address + 9'999, 1)[0], 0xA5);
+    EXPECT_EQ(Sys_VirtToPhys(&block[5]), address + 5);
 
-    Sys_PhysFree(&*block);
+    Sys_PhysFree(block);
     int other = 0;
     EXPECT_EQ(Sys_VirtToPhys(&other), 0u);
-    EXPECT_THAT(Printed([&] { Sys_PhysFree(&*block); }), HasSubstr("physmem-ioctl"));
+    // Neither a block given back already nor memory of another kind reaches the allocator.
+    const int requests = counting.requests;
+    EXPECT_THAT(Printed([&] { Sys_PhysFree(block); }), HasSubstr("physmem-ioctl"));
+    EXPECT_THAT(Printed([&] { Sys_PhysFree(&other); }), HasSubstr("physmem-ioctl"));
+    EXPECT_EQ(counting.requests, requests);
 
     board.detach(platform::VirtToPhysDevice);
-    const auto kept = Sys_PhysAlloc(4096);
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(Sys_VirtToPhys(kept->bytes.data()), 0u);
+    void* const kept = Sys_PhysAlloc(4096);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(Sys_VirtToPhys(kept), 0u);
 
     // A closed allocator refuses what it is asked.
     Sys_ClosePhysMem();

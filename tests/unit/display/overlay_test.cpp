@@ -34,6 +34,7 @@
 #include "scope/ui/gui.h"
 #include "scope/ui/menu_state.h"
 #include "scope/vertical/draw_order.h"
+#include "unit/soft_tick.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void Turn() {
 }
 
 void LetLinesTimeOut() {
-    for (int tick = 0; tick < 5 * TicksPerSecond; ++tick) Timer_TickAll();
+    for (int tick = 0; tick < 5 * TicksPerSecond; ++tick) TickTimersOnce();
     Turn();
 }
 
@@ -590,11 +591,11 @@ TEST_F(Overlays, TheLevelLineStaysForFiveSecondsAndLeavesNoTrace) {
     const auto before = Screen;
     Ovl_ShowTriggerLevel();
     Serve();
-    for (int tick = 1; tick < 5 * TicksPerSecond; ++tick) Timer_TickAll();
+    for (int tick = 1; tick < 5 * TicksPerSecond; ++tick) TickTimersOnce();
     Turn();
     EXPECT_EQ(PixelAt(MainWaveWindow, 100, 200), Yellow);
 
-    Timer_TickAll();
+    TickTimersOnce();
     Turn();
     EXPECT_TRUE(Screen == before);
 }

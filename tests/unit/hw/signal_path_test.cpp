@@ -335,6 +335,32 @@ TEST_F(SignalPath, SegmentCountsAndTheDisplayedCountStayWithinWhatTheBoardTakes)
     AcqCtrlImages.displayPoints = kept;
 }
 
+// The display offset keeps to its 10 bits, a gain beyond the register's reach is not sent, and a channel beyond the
+// fourth touches neither register nor image.
+TEST_F(SignalPath, TheDisplayGainAndOffsetKeepToTheirRegisters) {
+    namespace readout = platform::readout;
+    Hw_WriteChannelOffset(1, 0x7FF);
+    EXPECT_EQ(read(readout::Offset[1], DispCtrlRegs), 0x3FFu);
+    EXPECT_EQ(ChannelScalingImages[1].offset, 0x3FF);
+    Hw_SetChannelDisplayOffset(1, 0x123);
+    EXPECT_EQ(read(readout::Offset[1], DispCtrlRegs), 0x123u);
+
+    Hw_WriteChannelGain(0, readout::UnityGain);
+    Hw_WriteChannelGain(0, readout::MaxGain + 1);
+    EXPECT_EQ(read(readout::Gain[0], DispCtrlRegs), readout::UnityGain);
+    EXPECT_EQ(ChannelScalingImages[0].gain, readout::UnityGain);
+
+    const auto before = ChannelScalingImages;
+    Hw_WriteChannelOffset(MaxChannels, 5);
+    Hw_WriteChannelGain(-1, readout::UnityGain);
+    Hw_SetChannelDisplayGain(MaxChannels, 0, 10);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        EXPECT_EQ(ChannelScalingImages[channel].offset, before[channel].offset);
+        EXPECT_EQ(ChannelScalingImages[channel].gain, before[channel].gain);
+    }
+    Hw_WriteChannelOffset(1, 0);
+}
+
 TEST_F(SignalPath, ABitstreamThatFailedToLoadIsTriedAgain) {
     const TemporaryRoot root;
     ASSERT_TRUE(platform::WriteFile("/a; b.bit", AsBytes("damaged")));

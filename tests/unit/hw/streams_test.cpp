@@ -37,4 +37,18 @@ TEST_F(Streams, ARangeIsTakenOnlyWithItsNewestInTheRing) {
     EXPECT_EQ(Hw_GetSlotRecord(LongestColumn, 0, 3), nullptr);
 }
 
+// A slot's ring wraps at the stream's capacity and then keeps its newest records; no slot takes nothing.
+TEST_F(Streams, ASlotKeepsItsNewestRecordsOnceFull) {
+    SegmentRing& slot = Hw_GetSlotSegmentTable(LongestColumn, 2);
+    for (std::int32_t length = 1; length <= 4; ++length) {
+        EXPECT_EQ(Hw_PushSlotRecord(&slot, SegmentRecord{.length = length}), &slot);
+    }
+    EXPECT_EQ(Hw_GetSlotStartSegment(LongestColumn, 2), 0);
+    EXPECT_EQ(slot.count, 3);
+    EXPECT_EQ(Hw_GetSlotRecord(LongestColumn, 2, 0)->length, 4);
+    EXPECT_EQ(Hw_GetSlotRecord(LongestColumn, 2, 2)->length, 3);
+    EXPECT_EQ(Hw_GetSlotStartSegment(LongestColumn, 1), NoSegment) << "the other slots are apart";
+    EXPECT_EQ(Hw_PushSlotRecord(nullptr, SegmentRecord{}), nullptr);
+}
+
 }  // namespace

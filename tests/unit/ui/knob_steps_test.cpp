@@ -25,6 +25,7 @@
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_tables.h"
 #include "sim/board.h"
+#include "unit/soft_tick.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST_F(KnobSteps, TheAverageCountWalksItsListOneAnEventAndStopsAtTheEnds) {
 TEST_F(KnobSteps, SpectrumKnobStepsWaitForTheKnobToRestOnlyWhileRunning) {
     // Whatever an earlier turn left pending has run.
     for (int tick = 0; tick <= TicksPerSecond && Hor_GetDeferredAction() != DeferredAction::None; ++tick) {
-        Timer_TickAll();
+        TickTimersOnce();
         Hor_RunDeferredAction();
     }
     ASSERT_EQ(Hor_GetDeferredAction(), DeferredAction::None);

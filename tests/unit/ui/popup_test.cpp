@@ -12,6 +12,7 @@
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "sim/board.h"
+#include "unit/soft_tick.h"
 #include "unit/temporary_root.h"
 
 namespace {
@@ -37,7 +38,7 @@ protected:
     }
 
     static void tick(int ticks) {
-        while (ticks-- > 0) Timer_TickAll();
+        while (ticks-- > 0) TickTimersOnce();
     }
 
     // It outlives the test, since the kit stays open on it.
