@@ -16,6 +16,7 @@ constexpr double HighestFrequency = 5'000'000;     // Hz, sine and square
 constexpr double HighestTriangle = 500'000;        // Hz
 constexpr double LowestEntered = double{0.1f};     // Hz: the single-precision tenth that entries are held to
 constexpr std::uint8_t HighestTrianglePreset = 7;  // the 1 MHz preset is not offered
+constexpr int AllPresets = 9;                      // "User", then 100 mHz to 1 MHz
 constexpr std::uint8_t FirstTriangleCursor = 2, LastCursor = 7;
 constexpr double VoltsAtFullScale = 3;  // peak to peak, into 50 ohm
 constexpr double Headroom = 1.8;        // V of amplitude / 2 plus offset
@@ -79,6 +80,11 @@ FgenWaveSettings& Menu_GetAwgFreqRecord() {
 }
 
 bool Awg_FgenIsSquare() { return Awg_FgenCurrent().waveform == static_cast<std::int16_t>(FgenWaveform::Square); }
+
+int Awg_FgenPresetCount() {
+    const bool triangle = Awg_FgenCurrent().waveform == static_cast<std::int16_t>(FgenWaveform::Triangle);
+    return triangle ? HighestTrianglePreset + 1 : AllPresets;
+}
 
 bool Awg_FgenCheckFrequency(int save, int skip) {
     if (skip != 0) return false;

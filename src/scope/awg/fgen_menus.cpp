@@ -29,7 +29,6 @@ namespace {
 using R = FgenRequest;
 
 constexpr std::array<const char*, FgenWaveformCount> WaveformNames{N_("Sine"), N_("Square"), N_("Triangle")};
-constexpr int PresetCount = 9;
 constexpr double VoltsAtFullScale = 3;
 constexpr double DefaultFrequency = 1000;
 
@@ -130,7 +129,7 @@ void PressFrequencyKey() {
 MenuKey FrequencyKey() {
     return {.label = N_("Frequency"),
             .value = FrequencyKeyText,
-            .list = {.count = PresetCount,
+            .list = {.count = Awg_FgenPresetCount,
                      .index = [] { return int{Awg_FgenEntryPreset()}; },
                      .text = Awg_FgenDrawPresetLabel,
                      .choose =

@@ -86,6 +86,8 @@ bool Awg_FgenIsPresent(int output);
 FgenOutputSettings& Awg_FgenCurrent();
 FgenWaveSettings& Menu_GetAwgFreqRecord();
 bool Awg_FgenIsSquare();
+// The frequency presets that the current output's waveform offers, "User" first: a triangle has no 1 MHz preset.
+int Awg_FgenPresetCount();
 
 // Limits, run by every setter after a change.
 void Awg_FgenSelectWaveform();

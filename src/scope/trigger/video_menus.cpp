@@ -20,6 +20,7 @@ struct Family {
     VideoStandard remembered = first;
 
     bool isInForce() const { return Trigger.videoStandard >= first && Trigger.videoStandard <= last; }
+    int size() const { return Index(last) - Index(first) + 1; }
     VideoStandard chosen() const { return isInForce() ? Trigger.videoStandard : remembered; }
 };
 
@@ -33,6 +34,14 @@ const Family* FamilyInForce() {
 }
 
 int LineOf(VideoField field) { return field == VideoField::Even ? Trigger.videoLine2 : Trigger.videoLine1; }
+
+// Every key of the standard menu answers the length of the list of the family in force, and none while a single
+// standard is: the EDTV and HDTV keys put their family in force before they open its list.
+int Trig_VideoFormatListCount() {
+    const Family* family = FamilyInForce();
+    return family ? family->size() : 0;
+}
+
 bool HasLineNumber(VideoField field) { return field <= VideoField::Even; }
 
 void Choose(Family& family, VideoStandard standard) {
@@ -43,15 +52,20 @@ void Choose(Family& family, VideoStandard standard) {
 // clang-format off
 MenuKey StandardKey(VideoStandard standard) {
     return {.label = StandardNames[Index(standard)], .chosen = WhenEquals(Trigger.videoStandard, standard),
-            .press = [standard] { Trig_VideoStandardKey(Index(standard) + 1); }};
+            .press = [standard] { Trig_VideoStandardKey(Index(standard) + 1); },
+            .list = {.count = Trig_VideoFormatListCount}};
 }
 
 MenuKey FamilyKey(Family& family) {
     return {.label = family.name, .chosen = [&family] { return family.isInForce(); },
             .value = [&family] { return StandardNames[Index(family.chosen())]; },
             .press = [&family] { Trig_VideoStandardKey(family.key); },
-            .list = FixedList({&StandardNames[Index(family.first)], &StandardNames[Index(family.last)] + 1},
-                              [&family] { return Index(family.chosen()) - Index(family.first); }, nullptr)};
+            .list = {.count = Trig_VideoFormatListCount,
+                     .index = [&family] { return Index(family.chosen()) - Index(family.first); },
+                     // A remote command may bring the other family in force under this key's open list.
+                     .text = [&family](int row) {
+                         return row < family.size() ? StandardNames[Index(family.first) + row] : "";
+                     }}};
 }
 
 // Keys 1-4: odd field, even field, all fields, all lines; a field with a line number takes the knob.
@@ -108,7 +122,7 @@ void Trig_VideoStandardKnob(int steps) {
     const int listKey = Menu_ListKey();
     if (steps == 0 || (listKey != Edtv.key && listKey != Hdtv.key)) return;
     Family& family = listKey == Edtv.key ? Edtv : Hdtv;
-    const int rows = Index(family.last) - Index(family.first) + 1;
+    const int rows = family.size();
     const int row = Index(family.chosen()) - Index(family.first);
     const int next = (row + (steps > 0 ? 1 : -1) + rows) % rows;
     Choose(family, Nth(family.first, next));

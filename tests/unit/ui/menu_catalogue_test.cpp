@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "base/casts.h"
 #include "base/text.h"
@@ -365,6 +366,45 @@ TEST_F(MenuCatalogue, PullUpListsHoldTheirRows) {
         MenuState.side = c.menu;
         EXPECT_EQ(Menu_GetListCount(c.key), c.rows) << static_cast<int>(c.menu) << " key " << c.key;
     }
+}
+
+// Lists whose length follows a setting: every key of the video standard menu answers the rows of the family in force,
+// and a triangle offers no 1 MHz frequency preset.
+TEST_F(MenuCatalogue, PullUpListsFollowTheSettingThatSizesThem) {
+    const TriggerSettings savedTrigger = Trigger;
+    const auto savedOutputs = FgenOutputs;
+    const int savedOutput = FgenCurrentOutput;
+    struct Case {
+        std::function<void()> set;
+        SideMenu menu;
+        std::vector<int> keys;
+        int rows;
+        const char* what;
+    };
+    const auto standard = [](VideoStandard standard) { return [standard] { Trigger.videoStandard = standard; }; };
+    const auto wave = [](int output, FgenWaveform waveform) {
+        return [output, waveform] {
+            FgenCurrentOutput = output;
+            FgenOutputs[output].waveform = static_cast<std::int16_t>(waveform);
+        };
+    };
+    const std::vector<int> allKeys{1, 2, 3, 4, 5};
+    for (const Case& c : {Case{standard(VideoStandard::Ntsc), SideMenu::VideoStandard, allKeys, 0, "NTSC"},
+                          Case{standard(VideoStandard::Secam), SideMenu::VideoStandard, allKeys, 0, "SECAM"},
+                          Case{standard(VideoStandard::Edtv576p), SideMenu::VideoStandard, allKeys, 2, "EDTV"},
+                          Case{standard(VideoStandard::Hdtv1080i), SideMenu::VideoStandard, allKeys, 3, "HDTV"},
+                          Case{wave(0, FgenWaveform::Sine), SideMenu::ModuleGeneratorOutput1, {1}, 9, "sine"},
+                          Case{wave(0, FgenWaveform::Square), SideMenu::ModuleGeneratorOutput1, {1}, 9, "square"},
+                          Case{wave(0, FgenWaveform::Triangle), SideMenu::ModuleGeneratorOutput1, {1}, 8, "triangle"},
+                          Case{wave(1, FgenWaveform::Triangle), SideMenu::ModuleGeneratorOutput2, {1}, 8, "triangle 2"},
+                          Case{wave(1, FgenWaveform::Sine), SideMenu::ModuleGeneratorOutput2, {1}, 9, "sine 2"}}) {
+        c.set();
+        MenuState.side = c.menu;
+        for (const int key : c.keys) EXPECT_EQ(Menu_GetListCount(key), c.rows) << c.what << " key " << key;
+    }
+    Trigger = savedTrigger;
+    FgenOutputs = savedOutputs;
+    FgenCurrentOutput = savedOutput;
 }
 
 // The average trace's key shows its count, and its list runs from 256 down to 2.
