@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "system/channel_trace.h"
 
@@ -20,12 +21,18 @@ protected:
     }
 };
 
-// The columns, counted from the centre, in which the trace spans more than `rows`: the edges of a square wave.
+// The columns, counted from the centre, in which the trace spans more than `rows`: the edges of a square wave. A step
+// whose two samples lie either side of the border between two columns is drawn part in each, so a column counts
+// together with the one on its right; each edge counts once, at the first column that it is drawn in.
 std::vector<int> TallColumns(const Picture& screen, int rows) {
     std::vector<int> columns;
+    bool inEdge = false;
     for (int column = -370; column <= 370; ++column) {
-        const auto extent = ExtentOf(screen, column, column);
-        if (extent && extent->top - extent->bottom > rows) columns.push_back(column);
+        const auto extent = ExtentOf(screen, column, column + 1);
+        const bool tall = extent && extent->top - extent->bottom > rows;
+        if (tall && inEdge) columns.back() = column;
+        if (tall && !inEdge) columns.push_back(column);
+        inEdge = tall;
     }
     return columns;
 }
@@ -169,13 +176,11 @@ TEST_P(Acquisition, AStoppedRollRecordOutlastsAFasterTimebase) {
     ASSERT_TRUE(Eventually([&] { return (edges = TallColumns(scope.screenshot(), 150)).size() >= 4; }, 30s));
     scope.press("runstop");
     ASSERT_TRUE(scope.shows("Stop"));
-    // A picture taken while the plot is being drawn can miss an edge: the stopped one has them all in one of a few.
-    edges.clear();
-    for (int shot = 0; shot < 5 || (edges.empty() && shot < 50); ++shot) {
-        std::vector<int> seen = TallColumns(scope.screenshot(), 150);
-        if (seen.size() > edges.size()) edges = std::move(seen);
-    }
-    ASSERT_FALSE(edges.empty());
+    // The last record of the roll may still be on its way to the screen: the stopped one stays.
+    ASSERT_TRUE(Eventually([&] {
+        const std::vector<int> before = std::exchange(edges, TallColumns(scope.screenshot(), 150));
+        return !edges.empty() && edges == before;
+    }));
 
     Click(scope, "horzscale", 3);
     ASSERT_TRUE(scope.shows("10ms"));
