@@ -23,7 +23,7 @@ protected:
 
 // The columns, counted from the centre, in which the trace spans more than `rows`: the edges of a square wave. A step
 // whose two samples lie either side of the border between two columns is drawn part in each, so a column counts
-// together with the one on its right; each edge counts once, at the first column that it is drawn in.
+// together with the one on its right; each edge counts once, at the last column of its run.
 std::vector<int> TallColumns(const Picture& screen, int rows) {
     std::vector<int> columns;
     bool inEdge = false;
