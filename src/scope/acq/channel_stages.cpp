@@ -87,7 +87,7 @@ void ForgetInterpolation(DisplayRecord& record) {
 
 void WidenMainReadout(int channel) {
     DisplayRecord& record = AcqDisplayRecords[channel];
-    Acq_WidenSamples(ReadoutOf(record), AcqMainStream.samples(channel));
+    Acq_WidenSamplesNeon(ReadoutOf(record), AcqMainStream.samples(channel));
     ForgetInterpolation(record);
 }
 
@@ -193,7 +193,7 @@ void Acq_ApplyDisplayFilters(int channel, std::span<Code> samples, float sampleR
     }
 }
 
-bool Acq_ChannelStage(int channel) {
+bool Acq_ChannelStage(int channel, const HorizontalRecord&) {
     // Nothing changes the samples before they are drawn, so the bytes are drawn as they are, and widened only for a
     // reader. A zoom readout shares the memory of the main one.
     if (IsZoomed()) {
@@ -210,17 +210,16 @@ bool Acq_ChannelStage(int channel) {
     return true;
 }
 
-bool Acq_ChannelStageAveraged(int channel) {
+bool Acq_ChannelStageAveraged(int channel, const HorizontalRecord&) {
     WidenMainReadout(channel);
     Acq_AverageMainRecord(channel);
     Acq_CountRecord(channel);
     return true;
 }
 
-bool Acq_ChannelStageFiltered(int channel) {
+bool Acq_ChannelStageFiltered(int channel, const HorizontalRecord& plan) {
     WidenMainReadout(channel);
-    const float rate =
-        AcqSourceHorizontal[channel].sampleRate / static_cast<float>(AcqCtrlImages.appliedDecimation.factor);
+    const float rate = plan.sampleRate / static_cast<float>(AcqCtrlImages.appliedDecimation.factor);
     Acq_ApplyDisplayFilters(channel, ReadoutOf(AcqDisplayRecords[channel]), rate,
                             GroundCode(AcqChannelState[channel].position));
     if (IsAveraging()) Acq_AverageMainRecord(channel);
@@ -228,13 +227,13 @@ bool Acq_ChannelStageFiltered(int channel) {
     return true;
 }
 
-bool Acq_ZoomChannelStage(int channel) {
-    Acq_WidenSamples(ReadoutOf(AcqZoomDisplayRecords[channel]), AcqZoomStream.samples(channel));
+bool Acq_ZoomChannelStage(int channel, const HorizontalRecord&) {
+    Acq_WidenSamplesNeon(ReadoutOf(AcqZoomDisplayRecords[channel]), AcqZoomStream.samples(channel));
     return true;
 }
 
-bool Acq_ZoomChannelStageAveraged(int channel) {
-    Acq_ZoomChannelStage(channel);
+bool Acq_ZoomChannelStageAveraged(int channel, const HorizontalRecord& plan) {
+    Acq_ZoomChannelStage(channel, plan);
     Acq_AverageZoomRecord(channel);
     return true;
 }

@@ -57,7 +57,7 @@ FetchResult RunStages(const ChannelStages& stages, unsigned channels, TriggerSou
     AcqTriggerRefinement = {.wanted = source != 0, .skip = AcqTriggerRefinement.skip};
     FetchResult results = NothingFetched;
     for (unsigned group : {source, channels & ~source}) {
-        for (int channel : ChannelsIn(group)) results += stages[channel](channel) ? 1 : 0;
+        for (int channel : ChannelsIn(group)) results += stages[channel](channel, AcqSourceHorizontal[channel]) ? 1 : 0;
     }
     return results;
 }

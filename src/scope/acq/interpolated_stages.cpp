@@ -41,7 +41,7 @@ void RefineTriggerPoint(int channel, std::span<const Code> samples, const Interp
 
 bool InterpolateWindow(int channel, DisplayRecord& record, const ReadoutBuffer& readout, const WindowAim& aim) {
     const auto samples = ReadoutOf(record);
-    Acq_WidenSamples(samples, readout.samples(channel));
+    Acq_WidenSamplesNeon(samples, readout.samples(channel));
 
     InterpolationGrid grid{.num = std::max<int>(1, aim.plan.interpNum), .den = std::max<int>(1, aim.plan.interpDen)};
     const int centrePoints = SaturateCast<int>(aim.centreOffset * grid.num / grid.den);
@@ -60,8 +60,7 @@ bool InterpolateWindow(int channel, DisplayRecord& record, const ReadoutBuffer& 
     return true;
 }
 
-bool InterpolateMainWindow(int channel) {
-    const HorizontalRecord& plan = AcqSourceHorizontal[channel];
+bool InterpolateMainWindow(int channel, const HorizontalRecord& plan) {
     return InterpolateWindow(channel, AcqDisplayRecords[channel], AcqMainStream,
                              {plan, plan.readOffset, Acq_RecordCentreOffset(channel)});
 }
@@ -74,14 +73,14 @@ void AveragePoints(int channel, DisplayRecord& record, bool seeded) {
 
 }  // namespace
 
-bool Acq_InterpolateChannel(int channel) {
-    if (!InterpolateMainWindow(channel)) return false;
+bool Acq_InterpolateChannel(int channel, const HorizontalRecord& plan) {
+    if (!InterpolateMainWindow(channel, plan)) return false;
     Acq_CountRecord(channel, HeaderScale::DisplayPoints);
     return true;
 }
 
-bool Acq_InterpolateChannelAveraged(int channel) {
-    if (!InterpolateMainWindow(channel)) return false;
+bool Acq_InterpolateChannelAveraged(int channel, const HorizontalRecord& plan) {
+    if (!InterpolateMainWindow(channel, plan)) return false;
     DisplayRecord& record = AcqDisplayRecords[channel];
     AveragePoints(channel, record, record.flags.test(RecordFlag::HoldsData));
     Acq_AverageMainRecord(channel);
@@ -89,15 +88,15 @@ bool Acq_InterpolateChannelAveraged(int channel) {
     return true;
 }
 
-bool Acq_InterpolateZoomChannel(int channel) {
+bool Acq_InterpolateZoomChannel(int channel, const HorizontalRecord& plan) {
     // While the zoom window interpolates, the channel's read offset is what its deskew has of less than a nanosecond.
-    const std::int64_t position = std::int64_t{AcqZoomTimebase.position} + AcqSourceHorizontal[channel].readOffset;
+    const std::int64_t position = std::int64_t{AcqZoomTimebase.position} + plan.readOffset;
     return InterpolateWindow(channel, AcqZoomDisplayRecords[channel], AcqZoomStream,
                              {AcqZoomHorizontal, position, Acq_RecordCentreOffset(channel) + Acq_ZoomReadoutOffset()});
 }
 
-bool Acq_InterpolateZoomChannelAveraged(int channel) {
-    if (!Acq_InterpolateZoomChannel(channel)) return false;
+bool Acq_InterpolateZoomChannelAveraged(int channel, const HorizontalRecord& plan) {
+    if (!Acq_InterpolateZoomChannel(channel, plan)) return false;
     AveragePoints(channel, AcqZoomDisplayRecords[channel], HasChannel(AcqAverageStarted, channel));
     Acq_AverageZoomRecord(channel);
     return true;

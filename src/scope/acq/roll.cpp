@@ -85,7 +85,7 @@ FetchResult Acq_FetchRoll() {
     const SegmentRecord held = NewestSamples(stream, HeldRollSamples());
     Hw_SetStreamSegmentRange(stream.column, 0, 1, &held);
     for (int channel : ChannelsIn(Acq_ShownChannels())) {
-        results += AcqStageCallbacks.channelStages[channel](channel) ? 1 : 0;
+        results += AcqStageCallbacks.channelStages[channel](channel, AcqSourceHorizontal[channel]) ? 1 : 0;
         AcqDisplayRecords[channel].readout = held;
     }
     AcqRollCount %= ReadoutLength();
@@ -96,8 +96,8 @@ FetchResult Acq_FetchRoll() {
 
 void Acq_AppendToRing(std::span<Code> ring, int place, std::span<const std::uint8_t> fresh) {
     const auto untilEnd = std::min(fresh.size(), ring.size() - static_cast<std::size_t>(place));
-    Acq_WidenSamples(ring.subspan(static_cast<std::size_t>(place)), fresh.first(untilEnd));
-    Acq_WidenSamples(ring, fresh.subspan(untilEnd));
+    Acq_WidenSamplesNeon(ring.subspan(static_cast<std::size_t>(place)), fresh.first(untilEnd));
+    Acq_WidenSamplesNeon(ring, fresh.subspan(untilEnd));
 }
 
 namespace {
@@ -105,8 +105,7 @@ namespace {
 // A roll record's headers after a change of settings. The samples are the newest at the end of the record, with no
 // trigger to place them by and no interpolated points: no position, one point a sample, and an empty record that the
 // ring fills. It holds data only once the ring has filled the screen.
-void RefreshRollHeaders(int channel) {
-    const HorizontalRecord& plan = AcqSourceHorizontal[channel];
+void RefreshRollHeaders(int channel, const HorizontalRecord& plan) {
     for (DisplayRecord* header : {&AcqDisplayRecords[channel], &AcqZoomDisplayRecords[channel]}) {
         Acq_NoteRecordSettings(*header, channel);
         header->layoutCode = AcqLayout::Roll;
@@ -122,14 +121,14 @@ void RefreshRollHeaders(int channel) {
 
 }  // namespace
 
-bool Acq_RollChannelStage(int channel) {
+bool Acq_RollChannelStage(int channel, const HorizontalRecord& plan) {
     DisplayRecord& record = AcqDisplayRecords[channel];
     DisplayRecord& zoom = AcqZoomDisplayRecords[channel];
     // The fetch has said how many samples are new; the count copied is the same.
     Hw_CopyStreamBuffer(AcqMainStream, channel, record.raw);
     const int place = NewSamplesPlace();
     Acq_AppendToRing(RingOf(channel), place, std::span<const std::uint8_t>(record.raw).first(AcqRollNewCount));
-    if (TakeChannel(AcqHeaderRefreshPending, channel)) RefreshRollHeaders(channel);
+    if (TakeChannel(AcqHeaderRefreshPending, channel)) RefreshRollHeaders(channel, plan);
     Acq_CountRecord(channel);
 
     const int length = ReadoutLength();
@@ -145,11 +144,11 @@ bool Acq_RollChannelStage(int channel) {
         record.recordLength = length;
     } else {
         // A filling ring grows by whole steps of the interpolation factor.
-        const int factor = std::max<int>(1, AcqSourceHorizontal[channel].interpNum);
+        const int factor = std::max<int>(1, plan.interpNum);
         const int held = place + AcqRollNewCount;
         record.recordLength = held - held % factor;
     }
-    record.centredStart = Acq_RollWindowStart(length, AcqSourceHorizontal[channel].ratio);
+    record.centredStart = Acq_RollWindowStart(length, plan.ratio);
     zoom.recordLength = record.recordLength;
     return true;
 }

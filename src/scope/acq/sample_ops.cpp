@@ -50,10 +50,17 @@ DSO_VECTOR_CLONES void Widen(Code* to, const std::uint8_t* from, std::size_t cou
 }  // namespace
 
 void Acq_WidenSamples(std::span<Code> out, std::span<const std::uint8_t> samples) {
-    constexpr std::size_t CachedSamples = 256 * 1024;
+    const std::size_t count = std::min(out.size(), samples.size());
+    for (std::size_t i = 0; i < count; ++i) out[i] = samples[i];
+}
+
+void Acq_WidenSamplesNeon(std::span<Code> out, std::span<const std::uint8_t> samples) {
+    constexpr std::size_t Group = 8, CachedSamples = 256 * 1024;
     static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
     const std::size_t count = std::min(out.size(), samples.size());
-    (wide && count > CachedSamples ? WidenPastTheCaches : Widen)(out.data(), samples.data(), count);
+    const std::size_t groups = count - count % Group;
+    Widen(out.data() + groups, samples.data() + groups, count - groups);
+    (wide && groups > CachedSamples ? WidenPastTheCaches : Widen)(out.data(), samples.data(), groups);
 }
 
 void Acq_CopySamples16(std::span<Code> out, std::span<const Code> samples) {

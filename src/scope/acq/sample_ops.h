@@ -6,8 +6,11 @@
 
 #include "scope/acq/code.h"
 
-// Widens as many 8-bit samples as both have room for.
+// Widens as many 8-bit samples as both have room for, one after the other.
 void Acq_WidenSamples(std::span<Code> out, std::span<const std::uint8_t> samples);
+// The same for the stages' records, a vector of samples a step: first the samples after the last whole group of
+// eight, then the groups from the start. A record far larger than the caches is widened straight to memory.
+void Acq_WidenSamplesNeon(std::span<Code> out, std::span<const std::uint8_t> samples);
 
 // The readout moves samples in groups of four: the smallest multiple of 4 that holds `n` (n >= 0).
 constexpr int Acq_RoundUpTo4(int n) { return n % 4 == 0 ? n : n - n % 4 + 4; }

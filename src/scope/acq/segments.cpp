@@ -114,7 +114,7 @@ void Acq_ReadSegmentStatistics(SegmentedState& state) {
     for (SampleRecord& record : AcqSegmentSampleRecords) record.shown = false;
     for (int channel : ChannelsIn(loaded ? channels : 0)) {
         DescribeSegmentRecord(channel);
-        Acq_WidenSamples(AcqSegmentSampleRecords[channel].samples, cursor.destination->samples(channel));
+        Acq_WidenSamplesNeon(AcqSegmentSampleRecords[channel].samples, cursor.destination->samples(channel));
     }
     --state.statisticsRemaining;
     state.statistics.raise(SegmentStatistics::SegmentReady);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "scope/acq/code.h"
+#include "scope/horizontal/horizontal_record.h"
 #include "scope/hw/readout.h"
 #include "scope/hw/streams.h"
 
@@ -49,16 +50,16 @@ void Acq_AppendToRing(std::span<Code> ring, int place, std::span<const std::uint
 
 // ---- Channel stages: from the readout buffer into the channel's display record. False when nothing came of it.
 
-bool Acq_ChannelStage(int channel);
-bool Acq_ChannelStageAveraged(int channel);
-bool Acq_ChannelStageFiltered(int channel);
-bool Acq_InterpolateChannel(int channel);
-bool Acq_InterpolateChannelAveraged(int channel);
-bool Acq_RollChannelStage(int channel);
-bool Acq_ZoomChannelStage(int channel);
-bool Acq_ZoomChannelStageAveraged(int channel);
-bool Acq_InterpolateZoomChannel(int channel);
-bool Acq_InterpolateZoomChannelAveraged(int channel);
+bool Acq_ChannelStage(int channel, const HorizontalRecord& plan);
+bool Acq_ChannelStageAveraged(int channel, const HorizontalRecord& plan);
+bool Acq_ChannelStageFiltered(int channel, const HorizontalRecord& plan);
+bool Acq_InterpolateChannel(int channel, const HorizontalRecord& plan);
+bool Acq_InterpolateChannelAveraged(int channel, const HorizontalRecord& plan);
+bool Acq_RollChannelStage(int channel, const HorizontalRecord& plan);
+bool Acq_ZoomChannelStage(int channel, const HorizontalRecord& plan);
+bool Acq_ZoomChannelStageAveraged(int channel, const HorizontalRecord& plan);
+bool Acq_InterpolateZoomChannel(int channel, const HorizontalRecord& plan);
+bool Acq_InterpolateZoomChannelAveraged(int channel, const HorizontalRecord& plan);
 
 // ---- Finishing stages: from the display records onto the screen.
 
@@ -72,7 +73,8 @@ void Acq_FinishAppViewDisplay();
 void Acq_FinishAppViewInterpolated();
 void Acq_FinishAppViewRoll();
 
-using ChannelStage = bool (*)(int);
+// A stage takes the channel's applied horizontal record.
+using ChannelStage = bool (*)(int channel, const HorizontalRecord& plan);
 // One stage for each channel, by channel number.
 using ChannelStages = std::array<ChannelStage, MaxChannels>;
 

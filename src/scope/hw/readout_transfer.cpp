@@ -20,7 +20,7 @@ void PayOwed(ReadoutBuffer& owner, unsigned channels) {
     for (int channel = 0; channel < MaxChannels; ++channel) {
         std::span<std::int16_t>& owed = owner.owed[channel];
         if (!HasChannel(channels, channel) || owed.empty()) continue;
-        Acq_WidenSamples(owed, owner.data[channel].first(owed.size()));
+        Acq_WidenSamplesNeon(owed, owner.data[channel].first(owed.size()));
         owed = {};
     }
 }

@@ -42,7 +42,7 @@ protected:
         for (int i = 0; i < Length; ++i)
             bytes[i] = static_cast<std::uint8_t>(crossing ? CentreCode + 4 * (i - Length / 2) + 1 : CentreCode + 50);
         AcqTriggerRefinement = {.wanted = true};
-        EXPECT_TRUE(Acq_InterpolateChannel(0));
+        EXPECT_TRUE(Acq_InterpolateChannel(0, AcqSourceHorizontal[0]));
         return AcqDisplayRecords[0];
     }
 

@@ -20,8 +20,8 @@ struct Case {
     DisplayMode mode;
     bool segmentShown;
     std::int16_t mainRatio, zoomRatio;  // 0 while the window interpolates
-    bool (*channel)(int);
-    bool (*zoomChannel)(int);
+    ChannelStage channel;
+    ChannelStage zoomChannel;
     void (*finish)();
 };
 
@@ -96,7 +96,7 @@ TEST_F(PipelineSelection, TheAnalysisViewsFinishInTheirOwnStages) {
         DisplayMode mode;
         bool waveform, roll;
         std::int16_t ratio;
-        bool (*channel)(int);
+        ChannelStage channel;
         void (*finish)();
     } cases[]{
         {"spectrum with its waveform", DisplayMode::Spectrum, true, false, 0, Acq_InterpolateChannel,

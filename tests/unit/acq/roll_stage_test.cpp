@@ -23,8 +23,9 @@ protected:
     RollStage() {
         AcqMainTimebase.roll = 1;
         AcqCtrlImages.recordPoints = Ring;
-        AcqSourceHorizontal[0].interpNum = Factor;
-        AcqSourceHorizontal[0].ratio = SamplesPerPoint;
+        // The stage goes by the record it is handed, which the fetch takes from the applied ones.
+        plan_.interpNum = Factor;
+        plan_.ratio = SamplesPerPoint;
         AcqChannelWorkBuffers[0] = ring_;
         AcqMainStream.channels |= 1u;
         AcqMainStream.data[0] = AcqDisplayRecords[0].raw = raw_;
@@ -35,7 +36,6 @@ protected:
     ~RollStage() override {
         AcqMainTimebase = savedTimebase_;
         AcqCtrlImages.recordPoints = savedPoints_;
-        AcqSourceHorizontal[0] = savedPlan_;
         AcqChannelWorkBuffers[0] = savedRing_;
         AcqMainStream = savedStream_;
         AcqDisplayRecords[0] = savedRecord_;
@@ -53,7 +53,7 @@ protected:
         next_ += samples;
         AcqRollNewCount = samples;
         AcqRollCount += samples;
-        EXPECT_TRUE(Acq_RollChannelStage(0));
+        EXPECT_TRUE(Acq_RollChannelStage(0, plan_));
         AcqRollCount %= Ring;
     }
 
@@ -66,11 +66,11 @@ protected:
     std::vector<Code> ring_ = std::vector<Code>(Ring, Code{});
     std::vector<std::uint8_t> raw_ = std::vector<std::uint8_t>(Ring, 0);
     int next_ = 1;
+    HorizontalRecord plan_;
 
 private:
     const decltype(AcqMainTimebase) savedTimebase_ = AcqMainTimebase;
     const int savedPoints_ = AcqCtrlImages.recordPoints;
-    const HorizontalRecord savedPlan_ = AcqSourceHorizontal[0];
     const std::span<Code> savedRing_ = AcqChannelWorkBuffers[0];
     const ReadoutBuffer savedStream_ = AcqMainStream;
     const DisplayRecord savedRecord_ = AcqDisplayRecords[0];

@@ -257,22 +257,26 @@ TEST(SampleOps, RoundsUpToWholeGroupsOfFour) {
         EXPECT_EQ(Acq_RoundUpTo4(n), rounded) << n;
 }
 
+// Both forms of widening: the plain one, and the stages' one that takes the samples after the last group of eight
+// first and widens records far larger than the caches another way.
 TEST(SampleOps, WidensAndCopiesAsManySamplesAsBothHold) {
     constexpr Code Untouched = -1;
-    for (auto [count, room] :
-         {std::array{0, 4}, {7, 7}, {8, 8}, {11, 11}, {11, 9}, {17, 20}, {300'007, 300'010}, {300'017, 300'003}}) {
-        std::vector<std::uint8_t> bytes(count);
-        for (int i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(250 - 23 * i);
-        // Off the vector's alignment, as a record's samples may be.
-        Codes storage(room + 1, Untouched);
-        const std::span<Code> widened = std::span(storage).subspan(1);
-        Acq_WidenSamples(widened, bytes);
-        Codes copied(room, Untouched);
-        Acq_CopySamples16(copied, widened);
-        for (int i = 0; i < room; ++i) {
-            const Code expected = i < count ? Code{bytes[i]} : Untouched;
-            ASSERT_EQ(widened[i], expected) << count << " into " << room << " at " << i;
-            ASSERT_EQ(copied[i], expected) << count << " into " << room << " at " << i;
+    for (auto widen : {Acq_WidenSamples, Acq_WidenSamplesNeon}) {
+        for (auto [count, room] :
+             {std::array{0, 4}, {7, 7}, {8, 8}, {11, 11}, {11, 9}, {17, 20}, {300'007, 300'010}, {300'017, 300'003}}) {
+            std::vector<std::uint8_t> bytes(count);
+            for (int i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(250 - 23 * i);
+            // Off the vector's alignment, as a record's samples may be.
+            Codes storage(room + 1, Untouched);
+            const std::span<Code> widened = std::span(storage).subspan(1);
+            widen(widened, bytes);
+            Codes copied(room, Untouched);
+            Acq_CopySamples16(copied, widened);
+            for (int i = 0; i < room; ++i) {
+                const Code expected = i < count ? Code{bytes[i]} : Untouched;
+                ASSERT_EQ(widened[i], expected) << count << " into " << room << " at " << i;
+                ASSERT_EQ(copied[i], expected) << count << " into " << room << " at " << i;
+            }
         }
     }
 }
