@@ -103,6 +103,12 @@ bool Math_SourceIsRollRecord(TraceSource source) {
     return AcqDisplayRecords[static_cast<int>(source)].layoutCode == AcqLayout::Roll;
 }
 
+bool Math_SourceIsTailRecord(TraceSource source) {
+    if (!Math_SourceIsRollRecord(source)) return false;
+    const int index = static_cast<int>(source);
+    return IsReference(source) || AcqMainTimebase.roll || HasChannel(AcqWorkBufferMask, index);
+}
+
 void Acq_FilterChannelSamples(int channel, std::span<Code> samples) {
     const DisplayRecord& record = AcqDisplayRecords[channel];
     const float rate = record.sampleRate / static_cast<float>(record.preDecimation);

@@ -160,6 +160,9 @@ bool Math_SourceUsesDisplayRecord(TraceSource source);
 // Whether the source's record is a roll record, which fills from its end: only the last `recordLength` samples of
 // its readout are valid.
 bool Math_SourceIsRollRecord(TraceSource source);
+// Whether only the end of the source's record holds samples: a roll record where its samples stand in that form, as a
+// reference, while the trace rolls, or once the record is redrawn into the work buffer.
+bool Math_SourceIsTailRecord(TraceSource source);
 
 // Runs the channel's digital filter, if it is on, over samples that were taken like those of its record.
 void Acq_FilterChannelSamples(int channel, std::span<Code> samples);

@@ -129,7 +129,7 @@ Placed PlaceTimeRecord(std::span<std::uint16_t> cells, bool zoomWindow) {
         geometry.stepSixteenths = static_cast<std::int32_t>(step.sixteenths);
     }
     // On a rolling source the trace moves with every turn, so persistence would smear it.
-    return {Cells(cells), geometry, count, !traced && Math_SourceIsRollRecord(source)};
+    return {Cells(cells), geometry, count, !traced && Math_SourceIsTailRecord(source)};
 }
 
 }  // namespace
@@ -470,7 +470,7 @@ void DescribeTime(SampleRecord& record, const SampleRecord& from, bool zoomWindo
     const TraceSource source = MathSource;
     const int length = std::min<int>(MathPointCount, static_cast<int>(record.samples.size()));
     const bool points = Math_SourceUsesDisplayRecord(source) && MathRequestWord.test(MathRequest::TraceReady);
-    const bool tail = Math_SourceIsRollRecord(source);
+    const bool tail = Math_SourceIsTailRecord(source);
     record.recordLength = std::min(from.recordLength, length);
     record.view = from.view;
     record.view.samplesPerDiv = PointsPerDivision * from.view.samplesPerPoint;

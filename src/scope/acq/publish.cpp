@@ -59,7 +59,7 @@ void FillPoints(SampleRecord& record, const DisplayRecord& source) {
 void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redrawn) {
     const int length = ReadoutLength();
     // The valid samples of a roll record keep their place at the end.
-    const int valid = Math_SourceIsRollRecord(source.source) ? std::min(source.recordLength, length) : length;
+    const int valid = Math_SourceIsTailRecord(source.source) ? std::min(source.recordLength, length) : length;
     FillReadout(record.samples.subspan(length - valid), source, redrawn, valid, record);
     record.count = record.recordLength = valid;
     record.place = Acq_MemoryPlaceOf(source.readout, Hw_GetStreamObject(source.column).recordLength);

@@ -87,3 +87,38 @@ TEST_F(SpectrumMathRecord, TheSelectedTraceIsPublishedOnlyOnceAPassFollowsTheSet
 }
 
 }  // namespace
+
+// Only the end of a roll record holds samples where they stand in that form: a reference's, one taken while the trace
+// rolls, and one redrawn into its work buffer. A stopped roll record that is not redrawn, and every other record, is
+// read whole.
+TEST(MathSourceRecord, OnlyARollRecordInItsTailFormIsReadFromItsEnd) {
+    const auto savedRecords = AcqDisplayRecords;
+    const HorizontalSettings savedTimebase = AcqMainTimebase;
+    const unsigned savedMask = AcqWorkBufferMask;
+    struct Case {
+        TraceSource source;
+        AcqLayout layout;
+        bool rolling;
+        bool redrawn;
+        bool tail;
+    } const cases[]{
+        {TraceSource::Ch2, AcqLayout::Roll, true, false, true},
+        {TraceSource::Ch2, AcqLayout::Roll, false, true, true},
+        {TraceSource::Ch2, AcqLayout::Roll, false, false, false},
+        {TraceSource::Ch2, AcqLayout::Normal, true, true, false},
+        {TraceSource::Ref1, AcqLayout::Roll, false, false, true},
+        {TraceSource::Ref1, AcqLayout::Normal, false, true, false},
+        {TraceSource::Math, AcqLayout::Roll, true, true, false},
+    };
+    for (const Case& c : cases) {
+        const int index = Index(c.source);
+        AcqDisplayRecords[index].layoutCode = c.layout;
+        AcqMainTimebase.roll = c.rolling;
+        AcqWorkBufferMask = c.redrawn ? 1u << index : 0u;
+        EXPECT_EQ(Math_SourceIsTailRecord(c.source), c.tail)
+            << index << " rolling " << c.rolling << " redrawn " << c.redrawn;
+    }
+    AcqDisplayRecords = savedRecords;
+    AcqMainTimebase = savedTimebase;
+    AcqWorkBufferMask = savedMask;
+}
