@@ -95,6 +95,6 @@ void Acq_ApplyAnalysisSource() {
 }
 
 void Acq_ApplySpectrumSettings() {
-    Spec_TakeSettings(ReadoutLength(), IsAcquiring());
+    Spec_TakeSettings(AcqRecordPoints, IsAcquiring());
     Math_PostUpdate(MathUpdate::FftRestart);
 }

@@ -90,10 +90,10 @@ void PlanCapture() {
     Acq_ApplyRateIndex(CalSetup.clockPreset);
 
     AcqCtrlImages.appliedColumn = column;
-    AcqCtrlImages.appliedDepth = Acq_ColumnMemoryLength(column);
-    AcqCtrlImages.appliedDecimation = Acq_PreDecimation(column, Timebase(), Timebase());
+    AcqMemoryLength = Acq_ColumnMemoryLength(column);
+    AcqReadoutDecimation = Acq_PreDecimation(column, Timebase(), Timebase());
     Hw_SetImageSlot16(Acq_ColumnReadoutLength(column));
-    Hw_SetCountImage(ReadoutLength());
+    Hw_SetCountImage(AcqRecordPoints);
 }
 
 void Acq_CalProgramCapture() {
@@ -211,19 +211,19 @@ void Acq_CalFinishStage() {
     const CalCapture kind = Kind();
     // A window capture is shown alone, without the traces of the channels that it interrupted.
     if (kind == CalCapture::Window) Acq_ClearChannelDisplays();
-    const auto samples = AcqChannelWorkBuffers[channel].first(ReadoutLength());
+    const auto samples = AcqChannelWorkBuffers[channel].first(AcqRecordPoints);
     if (MeasuresPair()) {
         WidenPair(samples, channel);
     } else {
         Acq_WidenSamples(samples, AcqMainStream.samples(channel));
     }
 
-    const int wholeStep = ReadoutLength() / WindowPoints;
+    const int wholeStep = AcqRecordPoints / WindowPoints;
     const auto timebaseStep = static_cast<int>(CalWindowWidth(Timebase(), AcqCtrlImages.appliedColumn));
     const int step = kind == CalCapture::Level ? wholeStep : std::clamp(timebaseStep, 1, wholeStep);
     // At less than a sample a point the timebase has no window of its own: the record's first samples, one a point.
     const bool fromStart = kind != CalCapture::Level && timebaseStep < 1;
-    const int first = fromStart ? 0 : (ReadoutLength() - step * WindowPoints) / 2;
+    const int first = fromStart ? 0 : (AcqRecordPoints - step * WindowPoints) / 2;
     const WindowGeometry geometry{
         .firstSample = first, .lastSample = first + step * WindowPoints - 1, .stepWhole = step};
 
@@ -233,7 +233,7 @@ void Acq_CalFinishStage() {
     window->source = TraceSource::Ch1;
     WindowSamples buffers{};
     buffers[channel] = samples.data();
-    Hw_ProgramWaveWindow(*window, buffers, &geometry, ReadoutLength());
+    Hw_ProgramWaveWindow(*window, buffers, &geometry, AcqRecordPoints);
     Acq_EndWindowUpdate(WaveWindow::Full);
 }
 
@@ -268,7 +268,7 @@ void Acq_CalSetupWindow() {
 
 // A peak capture triggers in the middle of a record of the user's length.
 void Acq_CalSetupPeak() {
-    const int centred = -AcqCtrlImages.appliedDepth / 2;
+    const int centred = -AcqMemoryLength / 2;
     CalSetup = {
         .clockPreset = CalPeakClockPreset(Timebase(), Column()), .triggerOffsetA = centred, .triggerOffsetB = centred};
     AcqCalMeasureState |= cal_measure::Pending | cal_measure::SetUp;

@@ -40,7 +40,7 @@ int InterpolationClassOf(const HorizontalRecord& plan, Interpolation interpolati
 void NoteHorizontalSettings(DisplayRecord& record, const HorizontalRecord& plan, const HorizontalSettings& timebase,
                             Interpolation interpolation) {
     record.layoutCode = AcqLayoutCode.load();
-    record.recordLength = ReadoutLength();
+    record.recordLength = AcqRecordPoints;
     record.lengthIndex = Index(Acquire.recordLength);
     record.column = AcqCtrlImages.appliedColumn;
     record.timebaseIndex = timebase.index;
@@ -50,11 +50,10 @@ void NoteHorizontalSettings(DisplayRecord& record, const HorizontalRecord& plan,
     record.sampleRate = plan.sampleRate;
     record.rateText = plan.rateText;
     record.freqText = plan.freqText;
-    record.preDecimation =
-        AcqWindowState() == DisplayMode::Split ? plan.preDecimation : AcqCtrlImages.appliedDecimation.factor;
+    record.preDecimation = AcqWindowState() == DisplayMode::Split ? plan.preDecimation : AcqReadoutDecimation.factor;
     record.samplesPerPoint = plan.ratio;
     record.interpolationClass = InterpolationClassOf(plan, interpolation);
-    const auto length = static_cast<float>(ReadoutLength());
+    const auto length = static_cast<float>(AcqRecordPoints);
     record.centredStart = static_cast<int>((length - plan.ratio * WindowPoints) / 2);
 }
 
@@ -135,7 +134,7 @@ void Acq_CountRecord(int channel, HeaderScale scale) {
     if (IsZoomed()) NotePlacement(zoom, AcqZoomHorizontal);
 
     const std::int64_t centreOffset = AcqMainTimebase.roll ? 0 : Acq_RecordCentreOffset(channel);
-    record.triggerSample = SaturateCast<int>(ReadoutLength() / 2 - 1 - centreOffset / record.preDecimation);
+    record.triggerSample = SaturateCast<int>(AcqRecordPoints / 2 - 1 - centreOffset / record.preDecimation);
     record.updateCount = record.updateCount == std::numeric_limits<int>::max() ? 1 : record.updateCount + 1;
     zoom.updateCount = record.updateCount;
     record.acquisition = zoom.acquisition = ++AcqTakenRecords[channel];
@@ -157,7 +156,7 @@ void Acq_AverageMainRecord(int channel) {
 
 void Acq_AverageZoomRecord(int channel) {
     Acq_AverageSamples(HasChannel(AcqAverageStarted, channel), ReadoutOf(AcqZoomDisplayRecords[channel]),
-                       AcqRecordAccumulators[channel].subspan(ReadoutLength()), Acq_AverageExponent(channel));
+                       AcqRecordAccumulators[channel].subspan(AcqRecordPoints), Acq_AverageExponent(channel));
     AcqAverageStarted |= ChannelBit(channel);
 }
 
@@ -200,7 +199,7 @@ bool Acq_ChannelStage(int channel, const HorizontalRecord&) {
         WidenMainReadout(channel);
     } else {
         DisplayRecord& record = AcqDisplayRecords[channel];
-        const std::size_t length = std::min<std::size_t>(ReadoutLength(), record.samples.size());
+        const std::size_t length = std::min<std::size_t>(AcqRecordPoints, record.samples.size());
         Hw_OweWidening(AcqMainStream, channel, record.samples.first(length));
         ForgetInterpolation(record);
     }
@@ -219,7 +218,7 @@ bool Acq_ChannelStageAveraged(int channel, const HorizontalRecord&) {
 
 bool Acq_ChannelStageFiltered(int channel, const HorizontalRecord& plan) {
     WidenMainReadout(channel);
-    const float rate = plan.sampleRate / static_cast<float>(AcqCtrlImages.appliedDecimation.factor);
+    const float rate = plan.sampleRate / static_cast<float>(AcqReadoutDecimation.factor);
     Acq_ApplyDisplayFilters(channel, ReadoutOf(AcqDisplayRecords[channel]), rate,
                             GroundCode(AcqChannelState[channel].position));
     if (IsAveraging()) Acq_AverageMainRecord(channel);

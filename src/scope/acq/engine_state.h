@@ -135,10 +135,9 @@ inline bool TakeChannel(unsigned& mask, int channel) {
 }
 
 // The samples of one readout.
-inline int ReadoutLength() { return AcqCtrlImages.recordPoints; }
 inline std::span<Code> ReadoutOf(const DisplayRecord& record) {
     const std::span<Code> samples = Acq_SamplesOf(record);
-    return samples.first(std::min<std::size_t>(ReadoutLength(), samples.size()));
+    return samples.first(std::min<std::size_t>(AcqRecordPoints, samples.size()));
 }
 
 inline bool IsAlternating() { return AcqLayoutCode == AcqLayout::Alternate; }

@@ -28,11 +28,11 @@
 
 namespace {
 
-// Makes `record` a readout of ReadoutLength() samples whose middle lies `offset` after that of the record.
+// Makes `record` a readout of AcqRecordPoints samples whose middle lies `offset` after that of the record.
 void CentreReadout(SegmentRecord& record, const StreamObject& stream, Decimation decimation, std::int64_t offset) {
     record.decimationCode = static_cast<std::uint16_t>(decimation.index);
     record.step = static_cast<std::uint16_t>(decimation.factor);
-    record.length = ReadoutLength();
+    record.length = AcqRecordPoints;
     const std::int64_t start = record.triggerAddress + offset - std::int64_t{record.step} * (record.length / 2) + 1;
     record.readoutStart = Hw_WrapAddress(stream, static_cast<int>(start % stream.recordLength));
 }
@@ -46,7 +46,7 @@ SegmentRecord NewestSegmentOf(const StreamObject& stream) {
     Acq_ReadSegmentHeader(stream.column, segment, SegmentHeaderField::TriggerAddress, trigger);
     Acq_ReadSegmentHeader(stream.column, segment, SegmentHeaderField::Interval, record.interval);
     record.triggerAddress = static_cast<std::int32_t>(trigger);
-    CentreReadout(record, stream, AcqCtrlImages.appliedDecimation, 0);
+    CentreReadout(record, stream, AcqReadoutDecimation, 0);
     return record;
 }
 
@@ -145,7 +145,7 @@ void Acq_NoteNewRecord() {
 }
 
 std::int64_t Acq_RecordCentreOffset(int channel) {
-    return std::int64_t{AcqSourceHorizontal[channel].trigWindowA} + AcqCtrlImages.appliedDepth / 2;
+    return std::int64_t{AcqSourceHorizontal[channel].trigWindowA} + AcqMemoryLength / 2;
 }
 
 std::int64_t Acq_ZoomWindowOffset() {
@@ -159,7 +159,7 @@ std::int64_t Acq_ZoomWindowOffset() {
 std::int64_t Acq_ZoomReadoutOffset() {
     if (AcqZoomHorizontal.intRatio >= 1) return Acq_ZoomWindowOffset();
     // The interpolator finds its window anywhere in the readout, which can therefore stay inside the record.
-    return Acq_ClampPosition(Acq_ZoomWindowOffset(), ReadoutLength(), AcqCtrlImages.appliedDepth);
+    return Acq_ClampPosition(Acq_ZoomWindowOffset(), AcqRecordPoints, AcqMemoryLength);
 }
 
 namespace {

@@ -16,7 +16,7 @@ namespace {
 Wipe TakeWipe() { return std::exchange(AcqGeometryPending, false) ? Wipe::Yes : Wipe::No; }
 
 WindowTraces RecordTraces(unsigned channels, bool zoom) {
-    WindowTraces traces{.count = ReadoutLength()};
+    WindowTraces traces{.count = AcqRecordPoints};
     for (int channel : ChannelsIn(channels)) {
         const DisplayRecord& record = (zoom ? AcqZoomDisplayRecords : AcqDisplayRecords)[channel];
         traces.add(channel, record.samples);

@@ -71,7 +71,7 @@ void ClearAllTraces() {
 }
 
 void WriteSampling() {
-    Acq_SetDecimation(AcqCtrlImages.appliedDecimation.index);
+    Acq_SetDecimation(AcqReadoutDecimation.index);
     Hw_ApplyDecimationMode();
     Hw_ApplyDecimationFactor();
     Fpga_WriteMemBlockSize();
@@ -94,7 +94,7 @@ void WriteTriggerOffsets(const HorizontalRecord& plan) {
 void RestoreMainSampling() {
     AcqRegisterImages& images = AcqCtrlImages;
     images.appliedRateIndex = images.plannedRateIndex;
-    images.appliedDecimation = images.plannedDecimation;
+    AcqReadoutDecimation = images.plannedDecimation;
     Acq_ApplyRateIndex(images.appliedRateIndex);
     WriteSampling();
     WriteTriggerOffsets(MainHorizontal);
@@ -215,7 +215,7 @@ void Acq_ApplyWindowSampling(int channel) {
     const HorizontalRecord& plan = AcqSourceHorizontal[channel];
     const int index = AcqWindowTimebases[channel].index;
     images.appliedRateIndex = Acq_RateIndex(images.appliedColumn, index);
-    images.appliedDecimation = Acq_PreDecimation(images.appliedColumn, index, index);
+    AcqReadoutDecimation = Acq_PreDecimation(images.appliedColumn, index, index);
     Acq_ApplyRateIndex(images.appliedRateIndex);
     WriteSampling();
     WriteTriggerOffsets(plan);
@@ -229,9 +229,9 @@ void Acq_ApplyRecordLength() {
             if (record.hasData()) column = Acq_ColumnForZoom(record.column, IsZoomed());
         }
     }
-    AcqCtrlImages.appliedDepth = Acq_ColumnMemoryLength(column);
+    AcqMemoryLength = Acq_ColumnMemoryLength(column);
     Hw_SetImageSlot16(Acq_ColumnReadoutLength(column));
-    Hw_SetCountImage(ReadoutLength());
+    Hw_SetCountImage(AcqRecordPoints);
 }
 
 void Acq_ReplanRecord() {
@@ -239,7 +239,7 @@ void Acq_ReplanRecord() {
     if (images.appliedColumn != images.plannedColumn && Hor_IsRunning()) DiscardRecord();
     images.appliedColumn = images.plannedColumn;
     images.appliedRateIndex = images.plannedRateIndex;
-    images.appliedDecimation = images.plannedDecimation;
+    AcqReadoutDecimation = images.plannedDecimation;
     Acq_ApplyRecordLength();
     WriteSampling();
 

@@ -85,7 +85,7 @@ void Acq_SyncChannelFrontEnd(unsigned channels) {
 
 int Acq_WholeRecordLength() {
     const int column = AcqCtrlImages.appliedColumn;
-    if (!Acq_GetRangeClass(column, RangeClass::HalfReadout)) return ReadoutLength();
+    if (!Acq_GetRangeClass(column, RangeClass::HalfReadout)) return AcqRecordPoints;
     return Acq_ColumnReadoutLength(Acq_ColumnForZoom(column, false));
 }
 

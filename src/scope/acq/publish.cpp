@@ -45,7 +45,7 @@ void Fill(std::span<Code> out, std::span<const Sample> samples, const SampleReco
 void FillReadout(std::span<Code> out, const DisplayRecord& source, bool redrawn, int valid,
                  const SampleRecord& record) {
     const int channel = ChannelOf(source.source);
-    const int length = ReadoutLength();
+    const int length = AcqRecordPoints;
     const auto bytes = redrawn ? std::span<const std::uint8_t>() : Hw_OwedBytes(AcqMainStream, channel);
     if (std::ssize(bytes) == length) return Fill(out, bytes.last(valid), record);
     const std::span<const Code> samples = redrawn ? AcqChannelWorkBuffers[channel].first(length) : ReadoutOf(source);
@@ -57,7 +57,7 @@ void FillPoints(SampleRecord& record, const DisplayRecord& source) {
 }
 
 void CopyMainWindow(SampleRecord& record, const DisplayRecord& source, bool redrawn) {
-    const int length = ReadoutLength();
+    const int length = AcqRecordPoints;
     // The valid samples of a roll record keep their place at the end.
     const int valid = Math_SourceIsTailRecord(source.source) ? std::min(source.recordLength, length) : length;
     FillReadout(record.samples.subspan(length - valid), source, redrawn, valid, record);
@@ -86,7 +86,7 @@ void CopyZoomWindow(SampleRecord& record, const DisplayRecord& zoom, bool redraw
         record.flags.raise(SampleFlag::UsesPoints);
         return;
     }
-    const int length = ReadoutLength();
+    const int length = AcqRecordPoints;
     const auto work = AcqChannelWorkBuffers[ChannelOf(zoom.source)];
     Fill(record.samples.subspan(length),
          std::span<const Code>(redrawn ? work.subspan(length, length) : ReadoutOf(zoom)), record);

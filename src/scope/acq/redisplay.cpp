@@ -32,13 +32,13 @@ struct Window {
     DisplayRecord& record(int channel) const { return (zoom ? AcqZoomDisplayRecords : AcqDisplayRecords)[channel]; }
     ReadoutBuffer& buffer() const { return zoom ? AcqZoomStream : AcqMainStream; }
     std::span<Code> work(int channel) const {
-        return AcqChannelWorkBuffers[channel].subspan(zoom ? ReadoutLength() : 0, ReadoutLength());
+        return AcqChannelWorkBuffers[channel].subspan(zoom ? AcqRecordPoints : 0, AcqRecordPoints);
     }
     WindowPlan plan(int channel) const {
         const HorizontalSettings& timebase = zoom ? AcqZoomTimebase : Acq_ChannelTimebase(channel);
         return {.timebase = timebase.index,
                 .position = timebase.position,
-                .readoutLength = ReadoutLength(),
+                .readoutLength = AcqRecordPoints,
                 .currentColumn = AcqCtrlImages.appliedColumn};
     }
 };
@@ -74,7 +74,7 @@ bool IsInvertedSinceAcquisition(int channel) {
 void ReadSamples(int channel, Window window, const ReadoutPlacement& placement) {
     DisplayRecord& record = window.record(channel);
     const auto samples = ReadoutOf(record).last(placement.length);
-    std::ranges::fill(ReadoutOf(record).first(ReadoutLength() - placement.length), 0);
+    std::ranges::fill(ReadoutOf(record).first(AcqRecordPoints - placement.length), 0);
     const int ground = GroundCode(record.position);
     if (Acq_HasSavedCopy(channel)) {
         Acq_RebuildFromSavedCopies(channel, placement, samples);
@@ -156,7 +156,7 @@ unsigned FilteredChannels() {
     return channels;
 }
 
-bool IsDecimated(const DisplayRecord& record) { return Acq_ColumnMemoryLength(record.column) > ReadoutLength(); }
+bool IsDecimated(const DisplayRecord& record) { return Acq_ColumnMemoryLength(record.column) > AcqRecordPoints; }
 
 // Whether a window must be read out of memory again. The held samples stand for it only where they are the whole
 // record at full rate, as long as the readout that it needs and no wider than the window, outside the zoom window and
@@ -239,7 +239,7 @@ void Replan(int channel, Window window, const SegmentRecord& stored) {
 WindowTraces RedrawnTraces(unsigned channels, Window window) {
     const DisplayRecord& lead = window.record(std::countr_zero(channels));
     if (lead.wholeRatio == 0) return Acq_PointTraces(channels, window.zoom);
-    WindowTraces traces{.count = ReadoutLength(), .geometry = lead.window};
+    WindowTraces traces{.count = AcqRecordPoints, .geometry = lead.window};
     for (int channel : ChannelsIn(channels)) traces.add(channel, window.work(channel));
     return traces;
 }

@@ -23,11 +23,11 @@ bool AcqRollComplete = false;  // the rings have held a whole readout since the 
 int AcqRollTakenUpTo = 0;      // in memory, the address of the first sample not yet taken
 
 // The samples in the rings, the last fetch's included.
-int HeldRollSamples() { return AcqRollComplete ? ReadoutLength() : AcqRollCount; }
+int HeldRollSamples() { return AcqRollComplete ? AcqRecordPoints : AcqRollCount; }
 
 // Where the last fetch's samples start in the rings.
 int NewSamplesPlace() {
-    const int length = ReadoutLength();
+    const int length = AcqRecordPoints;
     return ((AcqRollCount - AcqRollNewCount) % length + length) % length;
 }
 
@@ -35,14 +35,14 @@ int NewSamplesPlace() {
 void CountRollSamples(int samples) {
     AcqRollNewCount = samples;
     AcqRollCount += samples;
-    if (AcqRollCount >= ReadoutLength()) AcqRollComplete = true;
+    if (AcqRollCount >= AcqRecordPoints) AcqRollComplete = true;
 }
 
-std::span<Code> RingOf(int channel) { return AcqChannelWorkBuffers[channel].first(ReadoutLength()); }
+std::span<Code> RingOf(int channel) { return AcqChannelWorkBuffers[channel].first(AcqRecordPoints); }
 
 // The `count` samples before the next one.
 SegmentRecord NewestSamples(const StreamObject& stream, int count) {
-    const Decimation decimation = AcqCtrlImages.appliedDecimation;
+    const Decimation decimation = AcqReadoutDecimation;
     return {.decimationCode = static_cast<std::uint16_t>(decimation.index),
             .step = static_cast<std::uint16_t>(decimation.factor),
             .length = count,
@@ -70,10 +70,10 @@ RollTake Acq_RollSamplesToTake(int waiting, int room, bool dataSeen) {
 
 FetchResult Acq_FetchRoll() {
     StreamObject& stream = Acq_CurrentStream(StreamKind::Roll);
-    const int step = AcqCtrlImages.appliedDecimation.factor;
+    const int step = AcqReadoutDecimation.factor;
     const int waiting = Hw_WrapAddress(stream, Fpga_ReadMemoryPointer() - AcqRollTakenUpTo) / step;
     // A single shot is the first screenful.
-    const int room = Acq_SingleShotArmed() ? ReadoutLength() - HeldRollSamples() : ReadoutLength();
+    const int room = Acq_SingleShotArmed() ? AcqRecordPoints - HeldRollSamples() : AcqRecordPoints;
     const RollTake take = Acq_RollSamplesToTake(waiting, room, HeldRollSamples() > 0);
     if (waiting < MinNewSamples) return take.result;
 
@@ -88,7 +88,7 @@ FetchResult Acq_FetchRoll() {
         results += AcqStageCallbacks.channelStages[channel](channel, AcqSourceHorizontal[channel]) ? 1 : 0;
         AcqDisplayRecords[channel].readout = held;
     }
-    AcqRollCount %= ReadoutLength();
+    AcqRollCount %= AcqRecordPoints;
 
     if (Acq_SingleShotArmed() && AcqRollComplete) Acq_EndSingleShot();
     return results;
@@ -114,7 +114,7 @@ void RefreshRollHeaders(int channel, const HorizontalRecord& plan) {
         header->timebaseIndex = AcqMainTimebase.index;
         header->horizontalPosition = 0;
         header->exactPosition = 0;
-        header->centredStart = Acq_RollWindowStart(ReadoutLength(), plan.ratio);
+        header->centredStart = Acq_RollWindowStart(AcqRecordPoints, plan.ratio);
     }
     Acq_NoteHeaderRefreshed(channel, plan.ratio);
 }
@@ -131,7 +131,7 @@ bool Acq_RollChannelStage(int channel, const HorizontalRecord& plan) {
     if (TakeChannel(AcqHeaderRefreshPending, channel)) RefreshRollHeaders(channel, plan);
     Acq_CountRecord(channel);
 
-    const int length = ReadoutLength();
+    const int length = AcqRecordPoints;
     const bool reachesEnd = place + AcqRollNewCount >= length;
     if (!reachesEnd && record.flags.test(RecordFlag::HoldsData)) {
         // A full ring goes on round: the record stays a whole readout, and it is new again once the ring comes round.
@@ -166,10 +166,10 @@ RollTraces OrderRings() {
     const int held = HeldRollSamples();
     const int points = std::min(held / samplesPerPoint, WindowPoints);
     WindowGeometry geometry = PlannedGeometry(AcqSourceHorizontal[0]);
-    geometry.firstSample = std::min(ReadoutLength() - points * samplesPerPoint, geometry.lastSample);
+    geometry.firstSample = std::min(AcqRecordPoints - points * samplesPerPoint, geometry.lastSample);
     geometry.firstPixel = std::min((WindowPoints - points) * WindowPixels / WindowPoints, geometry.lastPixel);
 
-    WindowTraces traces{.count = ReadoutLength(), .geometry = geometry};
+    WindowTraces traces{.count = AcqRecordPoints, .geometry = geometry};
     for (int channel : ChannelsIn(Acq_ChannelsWithData())) {
         DisplayRecord& record = AcqDisplayRecords[channel];
         // The oldest samples of a full ring follow the newest; a filling one has only the newest.

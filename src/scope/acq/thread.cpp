@@ -79,7 +79,7 @@ bool IsRecordDue(Flags<fpga::StatusBit> status) {
     if (!AcqFetchSelect || !AcqArmEnable) return false;
     if (IsRolling()) return true;
     const bool wanted = !AcqFreeRunning || AcqNewData || MathSettings.shown || AcqHoldFlags.any() ||
-                        ReadoutLength() <= CheapRecordLength;
+                        AcqRecordPoints <= CheapRecordLength;
     return wanted && status.test(fpga::StatusBit::RecordReady);
 }
 

@@ -44,7 +44,7 @@ void Program(WaveWindow window, const WindowTraces& traces, Wipe wipe) {
 WindowGeometry Acq_CentredWindowGeometry(const HorizontalRecord& plan, int factor) {
     WindowGeometry geometry = PlannedGeometry(plan);
     const auto inMemory = [factor](int sample) {
-        return AcqCtrlImages.appliedDepth / 2 + (sample - ReadoutLength() / 2) * factor;
+        return AcqMemoryLength / 2 + (sample - AcqRecordPoints / 2) * factor;
     };
     geometry.firstSample = inMemory(geometry.firstSample);
     geometry.lastSample = inMemory(geometry.lastSample + 1) - 1;
@@ -129,8 +129,7 @@ WindowTraces Acq_PointTraces(unsigned channels, bool zoom) {
 }
 
 void Acq_StartFreeRun() {
-    const WindowGeometry main =
-        Acq_CentredWindowGeometry(AcqSourceHorizontal[0], AcqCtrlImages.appliedDecimation.factor);
+    const WindowGeometry main = Acq_CentredWindowGeometry(AcqSourceHorizontal[0], AcqReadoutDecimation.factor);
     WindowGeometry lower = PlaceholderGeometry;
     std::int64_t zoomOffset = 0;
     if (IsZoomed()) {

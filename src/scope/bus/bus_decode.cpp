@@ -177,7 +177,7 @@ void GatherDigital(BusSampleSource& source) {
     DigitalWords.clear();
     if (!HwPresence.laModule || !AnyDigitalBus()) return;
     const double memoryRate = AcqSourceHorizontal[0].sampleRate;
-    const int factor = std::max<int>(AcqCtrlImages.appliedDecimation.factor, 1);
+    const int factor = std::max<int>(AcqReadoutDecimation.factor, 1);
     const std::scoped_lock lock(LaRecordLock);
     const DigitalRecord& record = LaMainRecord;
     if (record.sequence == 0 || record.length <= 0 || memoryRate <= 0) return;
@@ -213,7 +213,7 @@ BusSampleSource GatherSamples() {
             source.triggerSample = overview.indexOf(record.place.offsetOf(record.triggerSample));
         } else {
             // A roll record that has not filled the screen holds its valid samples at the end of the readout.
-            const int readout = std::min<int>(ReadoutLength(), static_cast<int>(record.samples.size()));
+            const int readout = std::min<int>(AcqRecordPoints, static_cast<int>(record.samples.size()));
             const bool filling = record.layoutCode == AcqLayout::Roll && record.recordLength < readout;
             const int length =
                 filling ? readout : std::min<int>(record.recordLength, static_cast<int>(record.samples.size()));

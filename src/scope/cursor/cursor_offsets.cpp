@@ -30,7 +30,7 @@ int PlacedOffset(const DisplayRecord& record) {
     const RecordView view = Acq_ViewOfRecord(record);
     if (view.points <= 0) return 0;
     const float perPoint = std::max(record.shownRatio, 1.0f);
-    const int length = IsReference(record.source) ? Chan_SourceProperties(record.source).recordLength : ReadoutLength();
+    const int length = IsReference(record.source) ? Chan_SourceProperties(record.source).recordLength : AcqRecordPoints;
     const int covered = static_cast<int>(static_cast<float>(length) / perPoint);
     return static_cast<int>(static_cast<float>(view.start) / perPoint) - view.firstPoint - (covered - WindowPoints) / 2;
 }

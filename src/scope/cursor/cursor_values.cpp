@@ -345,7 +345,7 @@ std::span<const Code> ZoomHalf(std::span<const Code> samples, std::size_t length
 SampleLookup ZoomChannelLookup(const SampleRecord& published, int channel) {
     const DisplayRecord& zoom = AcqZoomDisplayRecords[static_cast<std::size_t>(channel)];
     const bool own = published.flags.test(SampleFlag::ZoomFollows);
-    const auto length = static_cast<std::size_t>(std::clamp(published.recordLength, 0, ReadoutLength()));
+    const auto length = static_cast<std::size_t>(std::clamp(published.recordLength, 0, AcqRecordPoints));
     SampleLookup lookup{.data = own ? ZoomHalf(published.samples, length) : std::span<const Code>(published.points),
                         .count = own ? static_cast<int>(length) : WindowPoints,
                         .perPoint = zoom.shownRatio,
@@ -385,7 +385,7 @@ SampleLookup ChannelLookup(const SampleRecord& published, int channel) {
     const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(channel)];
     const bool points = Math_SourceUsesDisplayRecord(ChannelSource(channel));
     SampleLookup lookup{.data = points ? std::span<const Code>(published.points) : published.samples,
-                        .count = points ? WindowPoints : std::min(published.recordLength, ReadoutLength()),
+                        .count = points ? WindowPoints : std::min(published.recordLength, AcqRecordPoints),
                         .perPoint = record.shownRatio,
                         .displayResolution = points};
     if (Acq_ViewOfRecord(record).points <= 0) return {};  // the window misses the record
@@ -431,7 +431,7 @@ std::array<std::optional<Code>, 2> Cursor_GetRollSamplesAtCursors(const CursorSe
                                                                   int sub) {
     const std::array points{set.timePosA, set.timePosB};
     if (set.source == CursorSource::Math) return MathRollSamples(published, points, sub);
-    const int total = ReadoutLength();
+    const int total = AcqRecordPoints;
     const int held = std::clamp(published.recordLength, 0, total);
     SampleLookup lookup = ChannelLookup(published, Index(TraceOf(set.source)));
     if (lookup.displayResolution)

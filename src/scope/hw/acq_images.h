@@ -35,10 +35,8 @@ struct AcqRegisterImages {
     int plannedColumn = 0;
     int appliedColumn = 0;
     int plannedPoints = 0;  // samples that one readout covers (N)
-    int recordPoints = 0;   // samples of the readout in force
     int plannedDepth = 0;   // samples in memory (M)
     int positionDepth = 0;  // the planner's copy of plannedDepth
-    int appliedDepth = 0;
     int displayPoints = 0;  // handed to the waveform display path
     int plannedBlocks = 0;  // size of a segment, in blocks of 1024 samples
     int appliedBlocks = 0;
@@ -67,7 +65,6 @@ struct AcqRegisterImages {
 
     // The readout
     Decimation plannedDecimation;
-    Decimation appliedDecimation;
     Decimation plannedZoomDecimation;
     Decimation appliedZoomDecimation;
     int decimationMode = 0;  // the step is DecimationModeFactor[mode] x factor
@@ -84,6 +81,13 @@ struct AcqRegisterImages {
 };
 
 inline AcqRegisterImages AcqCtrlImages;
+
+// The record in force, which the stages and their readers go by: the samples per channel that one readout yields (a
+// segment's readout sets its own while it runs), the samples per channel of the record in acquisition memory, and
+// how the readout thins them.
+inline int AcqRecordPoints = 0;
+inline int AcqMemoryLength = 0;
+inline Decimation AcqReadoutDecimation;
 
 // ---- Record layout
 
@@ -109,7 +113,7 @@ inline void Hw_SetDecimationFactorImage(int factor) { AcqCtrlImages.decimationFa
 // The readout's segment base, start, length and channels.
 inline void Hw_SetImageSlot14(int base) { AcqCtrlImages.readoutBase = base; }
 inline void Hw_SetImageSlot15(int start) { AcqCtrlImages.readoutStart = start; }
-inline void Hw_SetImageSlot16(int points) { AcqCtrlImages.recordPoints = points; }
+inline void Hw_SetImageSlot16(int points) { AcqRecordPoints = points; }
 inline void Hw_SetImageSlot17(unsigned channels) { AcqCtrlImages.readoutChannels = channels & AllChannelsMask; }
 // Both in ns, -1024..1023.
 void Hw_SetChannelDelayImage(int channel, int delay);

@@ -36,7 +36,7 @@ bool DigitalChannelsShown() { return La_AnyDigitalChannelOn() || La_AnyAnalogVie
 void PlaceDigitalReadout(const SegmentRecord& record, const ReadoutBuffer& destination, bool read) {
     if (!DigitalChannelsShown()) return;
     La_PlaceReadout(record, destination);
-    if (read) La_ReadDigitalData(destination, Images.recordPoints);
+    if (read) La_ReadDigitalData(destination, AcqRecordPoints);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ public:
         Hw_SetImageSlot15(start_);
         Hw_SetImageSlot16(points_);
         Hw_SetImageSlot17(channels_);
-        Acq_SetDecimation(Images.appliedDecimation.index);
+        Acq_SetDecimation(AcqReadoutDecimation.index);
         ApplyReadoutImages();
     }
 
@@ -82,7 +82,7 @@ private:
     int memoryMode_ = Images.memoryMode;
     int base_ = Images.readoutBase;
     int start_ = Images.readoutStart;
-    int points_ = Images.recordPoints;
+    int points_ = AcqRecordPoints;
     unsigned channels_ = Images.readoutChannels;
 };
 
@@ -174,7 +174,7 @@ SegmentRecord* Hw_ReadSegment(int column, int segment, ReadoutBuffer* destinatio
     if (destination) {
         const AcqMemoryHold hold;
         if (SegmentReadMode != DigitalReadMode::None) PlaceDigitalReadout(*record, *destination, true);
-        Hw_ReadChannelMemory(*destination, Images.readoutChannels, Images.recordPoints);
+        Hw_ReadChannelMemory(*destination, Images.readoutChannels, AcqRecordPoints);
     }
     return record;
 }

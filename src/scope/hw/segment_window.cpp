@@ -82,8 +82,8 @@ void RestoreLiveDestination(ReadoutBuffer& buffer) {
     const unsigned open = Hw_OpenChannelDevices(AllChannelsMask);
     if (!open) return;
     const int channel = std::countr_zero(open);
-    Hw_SetReadoutDest(
-        buffer, devSwCtrlSetSegInfo(0, SegmentCountFor(AcqCtrlImages.recordPoints), ChannelSource(channel)), channel);
+    Hw_SetReadoutDest(buffer, devSwCtrlSetSegInfo(0, SegmentCountFor(AcqRecordPoints), ChannelSource(channel)),
+                      channel);
 }
 
 }  // namespace

@@ -350,7 +350,7 @@ static void La_AppendRollSamples(const DigitalRecord& record, int length, std::i
 // analog channels leave it.
 static void La_FinishRoll() {
     DigitalRecord& record = LaMainRecord;
-    const int length = ReadoutLength();
+    const int length = AcqRecordPoints;
     const std::int64_t ring = std::int64_t{AcqCtrlImages.appliedBlocks} * fpga::BlockSize;
     if (ring <= 0 || length <= 0) return;
     La_AppendRollSamples(record, length, ring);
@@ -400,10 +400,10 @@ static bool ReadPlacedRecords() {
         if (mainPlaced) La_FinishRoll();
         return mainPlaced;
     }
-    if (mainPlaced) ReadRecord(LaMainRecord, ReadoutLength());
+    if (mainPlaced) ReadRecord(LaMainRecord, AcqRecordPoints);
     if (LaFetchLayout != DigitalLayout::Zoom) return mainPlaced;
     if (std::exchange(ZoomPlaced, false)) {
-        ReadRecord(LaZoomRecord, ReadoutLength());
+        ReadRecord(LaZoomRecord, AcqRecordPoints);
         ZoomReadApart = true;
         return true;
     }

@@ -17,7 +17,7 @@ std::optional<std::vector<float>> La_FindLogicMarks() {
     const DigitalRecord& record = LaMainRecord;
     if (record.sequence == 0 || record.length <= 0 || rate <= 0) return std::nullopt;
     // The plan's rate is that of memory; the readout takes every factor-th sample of it.
-    const double sampleTime = AcqCtrlImages.appliedDecimation.factor / static_cast<double>(rate);
+    const double sampleTime = AcqReadoutDecimation.factor / static_cast<double>(rate);
     const auto function = static_cast<LogicFunction>(LogicSearchPattern.clockEdgeChoice % 4);
     const auto samples = std::span(record.samples).first(record.length);
     const auto events = La_FindLogicEvents(samples, La_LogicQueryOf(LogicSearchPattern, function), bits, sampleTime);

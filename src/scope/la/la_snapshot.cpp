@@ -18,7 +18,7 @@
 double La_DigitalSampleRate() {
     const float rate = AcqSourceHorizontal[0].sampleRate;
     // The plan's rate is that of memory; the readout takes every factor-th sample of it.
-    return rate > 0 ? static_cast<double>(rate) / AcqCtrlImages.appliedDecimation.factor : 0;
+    return rate > 0 ? static_cast<double>(rate) / AcqReadoutDecimation.factor : 0;
 }
 
 DigitalTakenSettings La_CurrentTakenSettings() {

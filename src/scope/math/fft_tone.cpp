@@ -98,7 +98,7 @@ void Fft_MeasureTone() {
     if (!FftTone || !FftTone->object || !FftTone->record) return;
     ToneRecord& record = *FftTone->record;
     if (record.state & ToneStartRequested) {
-        const int mode = LengthModeOf(ReadoutLength());
+        const int mode = LengthModeOf(AcqRecordPoints);
         if (record.channelA >= MaxChannels || record.channelB >= MaxChannels || !Usable(record.channelA) ||
             !Usable(record.channelB) || mode < 0) {
             // The request stands: the next acquisition tries again, once the channel is shown.

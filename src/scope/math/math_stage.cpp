@@ -185,7 +185,7 @@ int Math_MapZoomSource(TraceSource source) {
 
 int Math_SourceRecordLength(TraceSource source) {
     if (IsReference(source)) return AcqDisplayRecords[Index(source)].recordLength;
-    return ReadoutLength();
+    return AcqRecordPoints;
 }
 
 // A reference that holds a math waveform counts its scale steps in the math waveform's own list.

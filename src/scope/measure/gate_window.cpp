@@ -54,7 +54,7 @@ bool IsSpectrum(const SampleRecord& record) {
 // from the start of its buffer, however far the readout has filled.
 long DataOffset(const SampleRecord& record) {
     if (record.layoutCode != AcqLayout::Roll || IsSpectrum(record)) return 0;
-    const long readout = std::min<long>(ReadoutLength(), static_cast<long>(record.samples.size()));
+    const long readout = std::min<long>(AcqRecordPoints, static_cast<long>(record.samples.size()));
     return std::max(0L, readout - record.recordLength);
 }
 

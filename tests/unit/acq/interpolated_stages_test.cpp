@@ -17,8 +17,8 @@ protected:
     static constexpr int Length = 200, PointsPerSample = 10;
 
     InterpolatedStage() {
-        AcqCtrlImages.recordPoints = Length;
-        AcqCtrlImages.appliedDepth = Length;
+        AcqRecordPoints = Length;
+        AcqMemoryLength = Length;
         AcqCtrlImages.triggerCode[0] = CentreCode;
         AcqCtrlImages.triggerDirection[0] = 1;
         AcqMainStream.data[0] = bytes;
@@ -27,8 +27,8 @@ protected:
         AcqSourceHorizontal[0] = {.interpNum = PointsPerSample, .interpDen = 1, .trigWindowA = -Length / 2};
     }
     ~InterpolatedStage() override {
-        AcqCtrlImages.recordPoints = savedPoints;
-        AcqCtrlImages.appliedDepth = savedDepth;
+        AcqRecordPoints = savedPoints;
+        AcqMemoryLength = savedDepth;
         AcqCtrlImages.triggerCode = savedCodes;
         AcqCtrlImages.triggerDirection = savedDirections;
         AcqMainStream = savedStream;
@@ -46,7 +46,7 @@ protected:
         return AcqDisplayRecords[0];
     }
 
-    const int savedPoints = AcqCtrlImages.recordPoints, savedDepth = AcqCtrlImages.appliedDepth;
+    const int savedPoints = AcqRecordPoints, savedDepth = AcqMemoryLength;
     const std::array<int, MaxChannels> savedCodes = AcqCtrlImages.triggerCode;
     const std::array<int, MaxChannels> savedDirections = AcqCtrlImages.triggerDirection;
     const ReadoutBuffer savedStream = AcqMainStream;

@@ -53,19 +53,19 @@ TEST(RecordHeader, CentredWindowStartsHalfAWindowBeforeTheMiddleOfTheRecord) {
         float ratio;
         int start;
     };
-    const int savedPoints = AcqCtrlImages.recordPoints;
+    const int savedPoints = AcqRecordPoints;
     const HorizontalRecord savedPlan = AcqSourceHorizontal[0];
     const CountedRecordGuard guard(0);
     AcqMainTimebase.roll = 0;
     for (const Case c :
          {Case{25'000, 10, 7'500}, Case{10'000, 2, 4'000}, Case{1'000'000, 100, 450'000}, Case{1'000, 1, 0}}) {
-        AcqCtrlImages.recordPoints = c.points;
+        AcqRecordPoints = c.points;
         AcqSourceHorizontal[0].ratio = c.ratio;
         AcqHeaderRefreshPending |= 1u;
         Acq_CountRecord(0);
         EXPECT_EQ(AcqDisplayRecords[0].centredStart, c.start) << c.points;
     }
-    AcqCtrlImages.recordPoints = savedPoints;
+    AcqRecordPoints = savedPoints;
     AcqSourceHorizontal[0] = savedPlan;
 }
 
@@ -177,7 +177,7 @@ TEST(RecordHeader, ARedescribedRecordTakesTheNewScaleOnlyWhenItIsDrawnAgainForIt
     const auto savedChannels = AcqChannelState;
     const auto savedWork = AcqChannelWorkBuffers;
     const unsigned savedMasks[] = {AcqHeaderRefreshed, AcqChannelRescale, AcqWorkBufferMask};
-    std::vector<Code> work(2 * static_cast<std::size_t>(std::max(ReadoutLength(), 1)));
+    std::vector<Code> work(2 * static_cast<std::size_t>(std::max(AcqRecordPoints, 1)));
     AcqChannelWorkBuffers[0] = work;
     for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = channel == 0;
     for (const bool redrawn : {false, true}) {

@@ -8,14 +8,14 @@ namespace {
 
 struct Requests : testing::Test {
     void SetUp() override {
-        saved_ = {AcqMainTimebase.displayMode, AcqCtrlImages.recordPoints};
+        saved_ = {AcqMainTimebase.displayMode, AcqRecordPoints};
         AcqMainTimebase.displayMode = DisplayMode::Normal;
-        AcqCtrlImages.recordPoints = 1 << 30;  // every record is read whole
+        AcqRecordPoints = 1 << 30;  // every record is read whole
         AcqRereadRequest = {};
     }
     void TearDown() override {
         AcqMainTimebase.displayMode = saved_.mode;
-        AcqCtrlImages.recordPoints = saved_.points;
+        AcqRecordPoints = saved_.points;
         AcqRereadRequest = {};
     }
     struct {
@@ -68,7 +68,7 @@ TEST_F(Requests, ZoomedEveryWindowIsReadAndChannelRequestsWait) {
 }
 
 TEST_F(Requests, ADecimatedRecordIsAlwaysReadAgain) {
-    AcqCtrlImages.recordPoints = 1;
+    AcqRecordPoints = 1;
     unsigned channels = 0b0001;
     EXPECT_TRUE(Acq_TakeRereadRequests(AcqMainStream, channels));
 }

@@ -22,7 +22,7 @@ class RollStage : public testing::Test {
 protected:
     RollStage() {
         AcqMainTimebase.roll = 1;
-        AcqCtrlImages.recordPoints = Ring;
+        AcqRecordPoints = Ring;
         // The stage goes by the record it is handed, which the fetch takes from the applied ones.
         plan_.interpNum = Factor;
         plan_.ratio = SamplesPerPoint;
@@ -35,7 +35,7 @@ protected:
     }
     ~RollStage() override {
         AcqMainTimebase = savedTimebase_;
-        AcqCtrlImages.recordPoints = savedPoints_;
+        AcqRecordPoints = savedPoints_;
         AcqChannelWorkBuffers[0] = savedRing_;
         AcqMainStream = savedStream_;
         AcqDisplayRecords[0] = savedRecord_;
@@ -70,7 +70,7 @@ protected:
 
 private:
     const decltype(AcqMainTimebase) savedTimebase_ = AcqMainTimebase;
-    const int savedPoints_ = AcqCtrlImages.recordPoints;
+    const int savedPoints_ = AcqRecordPoints;
     const std::span<Code> savedRing_ = AcqChannelWorkBuffers[0];
     const ReadoutBuffer savedStream_ = AcqMainStream;
     const DisplayRecord savedRecord_ = AcqDisplayRecords[0];

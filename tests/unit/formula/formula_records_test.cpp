@@ -44,7 +44,7 @@ struct Records : testing::Test {
             zoom1.push_back(static_cast<Code>(128 + j % 40));
             zoom2.push_back(static_cast<Code>(140 - j % 25));
         }
-        AcqCtrlImages.recordPoints = 400;
+        AcqRecordPoints = 400;
         Use(0, ch1, zoom1, 0);
         Use(1, ch2, zoom2, -8);
         AcqMainTimebase.displayMode = DisplayMode::Normal;
@@ -57,7 +57,7 @@ struct Records : testing::Test {
             Channels[ch] = DefaultChannels[ch];
         }
         AcqMainTimebase.displayMode = DisplayMode::Normal;
-        AcqCtrlImages.recordPoints = 0;
+        AcqRecordPoints = 0;
     }
     static void Use(int ch, std::vector<Code>& main, std::vector<Code>& zoom, int position) {
         for (auto [record, codes] : {std::pair{&AcqDisplayRecords[ch], &main}, {&AcqZoomDisplayRecords[ch], &zoom}}) {

@@ -310,7 +310,7 @@ TEST_F(SignalPath, AStoredSegmentIsReadByItsOwnRecordAndTheImagesAreLeftAlone) {
     EXPECT_EQ(codes, direct);
     EXPECT_NEAR(std::abs(codes[0] - 128), 50, 1);
 
-    EXPECT_EQ(AcqCtrlImages.recordPoints, 100'000);
+    EXPECT_EQ(AcqRecordPoints, 100'000);
     EXPECT_EQ(read(fpga::RingBlocks), 99);
     EXPECT_EQ(Hw_LoadSegmentInfo(Column, 3000), nullptr);
     AcqMainStream = AcqZoomStream = {};  // their memory goes with the board

@@ -345,7 +345,7 @@ protected:
     }
 
     void Acquire(int points, double gain, double degrees) {
-        AcqCtrlImages.recordPoints = points;
+        AcqRecordPoints = points;
         for (int k = 0; k < points; ++k) {
             const double phase = 2 * Pi * 50 * k / 1000.0;
             buffers_[0][k] = static_cast<Code>(std::lround(CentreCode + 50 * std::sin(phase)));

@@ -59,7 +59,7 @@ TEST(MeasureGate, StaysInsideTheRecord) {
 
 TEST(MeasureGate, ARollRecordThatIsFillingMeasuresItsValidSamples) {
     // 600 of a 1000-sample readout are valid, at its end; before them lie samples of an earlier record.
-    AcqCtrlImages.recordPoints = 1000;
+    AcqRecordPoints = 1000;
     RecordFixture roll(1000);
     std::fill(roll.codes.begin(), roll.codes.begin() + 400, Code{200});
     roll.record.layoutCode = AcqLayout::Roll;
@@ -78,12 +78,12 @@ TEST(MeasureGate, ARollRecordThatIsFillingMeasuresItsValidSamples) {
         EXPECT_EQ(shown.data(), roll.codes.data() + 400) << static_cast<int>(mode);
         EXPECT_EQ(shown.size(), 600u) << static_cast<int>(mode);
     }
-    AcqCtrlImages.recordPoints = 0;
+    AcqRecordPoints = 0;
 }
 
 TEST(MeasureGate, ASpectrumTakenWhileRollingMeasuresItsBinsFromTheStart) {
     // The readout has 1000 places; the spectrum's 600 bins lie at the start of its buffer, not at the readout's end.
-    AcqCtrlImages.recordPoints = 1000;
+    AcqRecordPoints = 1000;
     RecordFixture fft(1000);
     std::fill(fft.codes.begin() + 600, fft.codes.end(), Code{200});
     fft.record.layoutCode = AcqLayout::Roll;
@@ -98,7 +98,7 @@ TEST(MeasureGate, ASpectrumTakenWhileRollingMeasuresItsBinsFromTheStart) {
         EXPECT_EQ(gated.data(), fft.codes.data()) << static_cast<int>(mode);
         EXPECT_EQ(gated.size(), 600u) << static_cast<int>(mode);
     }
-    AcqCtrlImages.recordPoints = 0;
+    AcqRecordPoints = 0;
 }
 
 // A channel record of the zoom view: 10,000 main samples, ten to a point, then the zoom window's 1000, one to a point.

@@ -98,7 +98,7 @@ TransferHeader DescribePublished(int channel, const SampleRecord& record, const 
 
 // The valid samples of a roll record are at the end of its buffer.
 std::span<const Code> ValidSamples(const SampleRecord& record) {
-    const std::size_t start = record.layoutCode == AcqLayout::Roll ? ReadoutLength() : 0;
+    const std::size_t start = record.layoutCode == AcqLayout::Roll ? AcqRecordPoints : 0;
     const std::size_t first = start >= static_cast<std::size_t>(record.recordLength) ? start - record.recordLength : 0;
     return std::span<const Code>(record.samples).subspan(first, record.recordLength);
 }
