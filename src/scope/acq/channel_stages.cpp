@@ -69,12 +69,12 @@ void NotePlacement(DisplayRecord& record, const HorizontalRecord& plan) {
     record.window = PlannedGeometry(plan);
 }
 
-void Acq_RefreshRecordHeader(int channel, HeaderScale scale) {
+void Acq_RefreshRecordHeader(int channel, const HorizontalRecord& plan, HeaderScale scale) {
     for (DisplayRecord* record : {&AcqDisplayRecords[channel], &AcqZoomDisplayRecords[channel]}) {
-        Acq_NoteRecordSettings(*record, channel);
+        Acq_NoteRecordSettings(*record, channel, plan);
         record->flags.raise(RecordFlag::HoldsData);
     }
-    Acq_NoteHeaderRefreshed(channel, scale == HeaderScale::DisplayPoints ? 1 : AcqSourceHorizontal[channel].ratio);
+    Acq_NoteHeaderRefreshed(channel, scale == HeaderScale::DisplayPoints ? 1 : plan.ratio);
 }
 
 // A record with a sample for every point has no grid of interpolated points.
@@ -92,11 +92,11 @@ void WidenMainReadout(int channel) {
 
 }  // namespace
 
-void Acq_NoteRecordSettings(DisplayRecord& record, int channel) {
+void Acq_NoteRecordSettings(DisplayRecord& record, int channel, const HorizontalRecord& plan) {
     record.updateCount = 0;
     record.flags = RecordOfChannel(channel);
     NoteVerticalSettings(record, AcqChannelState[channel]);
-    NoteHorizontalSettings(record, AcqSourceHorizontal[channel], Acq_ChannelTimebase(channel),
+    NoteHorizontalSettings(record, plan, Acq_ChannelTimebase(channel),
                            AcqChannelAcqSettings[AcqWindowState() == DisplayMode::Split ? channel : 0].interpolation);
 }
 
@@ -126,11 +126,11 @@ int Acq_RollWindowStart(int length, float samplesPerPoint) {
     return static_cast<int>(static_cast<float>(length) - samplesPerPoint * WindowPoints);
 }
 
-void Acq_CountRecord(int channel, HeaderScale scale) {
-    if (TakeChannel(AcqHeaderRefreshPending, channel)) Acq_RefreshRecordHeader(channel, scale);
+void Acq_CountRecord(int channel, const HorizontalRecord& plan, HeaderScale scale) {
+    if (TakeChannel(AcqHeaderRefreshPending, channel)) Acq_RefreshRecordHeader(channel, plan, scale);
     DisplayRecord& record = AcqDisplayRecords[channel];
     DisplayRecord& zoom = AcqZoomDisplayRecords[channel];
-    NotePlacement(record, AcqSourceHorizontal[channel]);
+    NotePlacement(record, plan);
     if (IsZoomed()) NotePlacement(zoom, AcqZoomHorizontal);
 
     const std::int64_t centreOffset = AcqMainTimebase.roll ? 0 : Acq_RecordCentreOffset(channel);
@@ -192,7 +192,7 @@ void Acq_ApplyDisplayFilters(int channel, std::span<Code> samples, float sampleR
     }
 }
 
-bool Acq_ChannelStage(int channel, const HorizontalRecord&) {
+bool Acq_ChannelStage(int channel, const HorizontalRecord& plan) {
     // Nothing changes the samples before they are drawn, so the bytes are drawn as they are, and widened only for a
     // reader. A zoom readout shares the memory of the main one.
     if (IsZoomed()) {
@@ -203,16 +203,16 @@ bool Acq_ChannelStage(int channel, const HorizontalRecord&) {
         Hw_OweWidening(AcqMainStream, channel, record.samples.first(length));
         ForgetInterpolation(record);
     }
-    Acq_CountRecord(channel);
+    Acq_CountRecord(channel, plan);
     const auto triggerPosition = SaturateCast<std::int32_t>(Acq_RecordCentreOffset(channel));
     Hw_ComputeTrigOffset(AcqDisplayRecords[channel].triggerSample, triggerPosition, RecordKind::Analog);
     return true;
 }
 
-bool Acq_ChannelStageAveraged(int channel, const HorizontalRecord&) {
+bool Acq_ChannelStageAveraged(int channel, const HorizontalRecord& plan) {
     WidenMainReadout(channel);
     Acq_AverageMainRecord(channel);
-    Acq_CountRecord(channel);
+    Acq_CountRecord(channel, plan);
     return true;
 }
 
@@ -222,7 +222,7 @@ bool Acq_ChannelStageFiltered(int channel, const HorizontalRecord& plan) {
     Acq_ApplyDisplayFilters(channel, ReadoutOf(AcqDisplayRecords[channel]), rate,
                             GroundCode(AcqChannelState[channel].position));
     if (IsAveraging()) Acq_AverageMainRecord(channel);
-    Acq_CountRecord(channel);
+    Acq_CountRecord(channel, plan);
     return true;
 }
 

@@ -17,11 +17,11 @@ WindowGeometry PlannedGeometry(const HorizontalRecord& plan);
 enum class HeaderScale : std::uint8_t { PlannedSamples, DisplayPoints };
 
 // Notes the settings in force in the channel's records, if they have changed, and counts the update.
-void Acq_CountRecord(int channel, HeaderScale scale = HeaderScale::PlannedSamples);
+void Acq_CountRecord(int channel, const HorizontalRecord& plan, HeaderScale scale = HeaderScale::PlannedSamples);
 
 // A header refresh's parts: the channel's vertical settings and its plan noted in one of its records, which is left
 // empty; and, once both records are noted, the refresh told to the publish with the samples a point now planned.
-void Acq_NoteRecordSettings(DisplayRecord& record, int channel);
+void Acq_NoteRecordSettings(DisplayRecord& record, int channel, const HorizontalRecord& plan);
 void Acq_NoteHeaderRefreshed(int channel, float samplesPerPoint);
 // The first sample of the window at the newest end of a roll record of `length` samples.
 int Acq_RollWindowStart(int length, float samplesPerPoint);

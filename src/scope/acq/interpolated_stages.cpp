@@ -75,7 +75,7 @@ void AveragePoints(int channel, DisplayRecord& record, bool seeded) {
 
 bool Acq_InterpolateChannel(int channel, const HorizontalRecord& plan) {
     if (!InterpolateMainWindow(channel, plan)) return false;
-    Acq_CountRecord(channel, HeaderScale::DisplayPoints);
+    Acq_CountRecord(channel, plan, HeaderScale::DisplayPoints);
     return true;
 }
 
@@ -84,7 +84,7 @@ bool Acq_InterpolateChannelAveraged(int channel, const HorizontalRecord& plan) {
     DisplayRecord& record = AcqDisplayRecords[channel];
     AveragePoints(channel, record, record.flags.test(RecordFlag::HoldsData));
     Acq_AverageMainRecord(channel);
-    Acq_CountRecord(channel, HeaderScale::DisplayPoints);
+    Acq_CountRecord(channel, plan, HeaderScale::DisplayPoints);
     return true;
 }
 

@@ -107,7 +107,7 @@ namespace {
 // ring fills. It holds data only once the ring has filled the screen.
 void RefreshRollHeaders(int channel, const HorizontalRecord& plan) {
     for (DisplayRecord* header : {&AcqDisplayRecords[channel], &AcqZoomDisplayRecords[channel]}) {
-        Acq_NoteRecordSettings(*header, channel);
+        Acq_NoteRecordSettings(*header, channel, plan);
         header->layoutCode = AcqLayout::Roll;
         header->interpolationClass = RealTimeClass;
         header->recordLength = 0;
@@ -129,7 +129,7 @@ bool Acq_RollChannelStage(int channel, const HorizontalRecord& plan) {
     const int place = NewSamplesPlace();
     Acq_AppendToRing(RingOf(channel), place, std::span<const std::uint8_t>(record.raw).first(AcqRollNewCount));
     if (TakeChannel(AcqHeaderRefreshPending, channel)) RefreshRollHeaders(channel, plan);
-    Acq_CountRecord(channel);
+    Acq_CountRecord(channel, plan);
 
     const int length = AcqRecordPoints;
     const bool reachesEnd = place + AcqRollNewCount >= length;

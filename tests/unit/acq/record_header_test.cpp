@@ -62,7 +62,7 @@ TEST(RecordHeader, CentredWindowStartsHalfAWindowBeforeTheMiddleOfTheRecord) {
         AcqRecordPoints = c.points;
         AcqSourceHorizontal[0].ratio = c.ratio;
         AcqHeaderRefreshPending |= 1u;
-        Acq_CountRecord(0);
+        Acq_CountRecord(0, AcqSourceHorizontal[0]);
         EXPECT_EQ(AcqDisplayRecords[0].centredStart, c.start) << c.points;
     }
     AcqRecordPoints = savedPoints;
@@ -75,7 +75,7 @@ TEST(RecordHeader, ARefreshedHeaderNamesItsChannelAndHoldsData) {
     AcqMainTimebase.roll = false;
     AcqDisplayRecords[3].flags = RecordFlag::Grounded;
     AcqHeaderRefreshPending |= 8u;
-    Acq_CountRecord(3);
+    Acq_CountRecord(3, AcqSourceHorizontal[3]);
     EXPECT_EQ(AcqDisplayRecords[3].flags, RecordFlag::OfCh4 | RecordFlag::HoldsData);
     EXPECT_EQ(AcqZoomDisplayRecords[3].flags, RecordFlag::OfCh4 | RecordFlag::HoldsData);
 }
@@ -88,7 +88,7 @@ TEST(RecordHeader, ACaptureMarksReadyTheChannelsItBrought) {
         AcqMainTimebase.roll = roll;
         AcqRecordReadyWord = AllSourcesReady;
         AcqRecordsDelivered = 0;  // what the records counted by the tests before brought
-        Acq_CountRecord(1);
+        Acq_CountRecord(1, AcqSourceHorizontal[1]);
         Acq_NoteNewRecord();
         EXPECT_EQ(AcqRecordReadyWord.load(), AllSourcesReady & ~0xdu) << roll;
         Acq_NoteNewRecord();  // a record of no channel leaves none ready
@@ -131,9 +131,9 @@ TEST(RecordHeader, ARefreshedHeaderPublishesTheNewScaleAtOnce) {
         AcqSampleRecords[1].view.samplesPerDiv = 1;
         AcqSourceHorizontal[1].ratio = c.ratio;
         AcqHeaderRefreshPending |= 2u;
-        Acq_CountRecord(1, c.scale);
+        Acq_CountRecord(1, AcqSourceHorizontal[1], c.scale);
         EXPECT_FLOAT_EQ(AcqSampleRecords[1].view.samplesPerDiv, c.samplesPerDiv) << c.ratio;
-        Acq_CountRecord(1, c.scale);
+        Acq_CountRecord(1, AcqSourceHorizontal[1], c.scale);
         EXPECT_FLOAT_EQ(AcqSampleRecords[1].view.samplesPerDiv, c.samplesPerDiv) << "only a refresh writes it";
     }
     EXPECT_FALSE(AcqSnapshotRequest.any()) << "nothing is handed to the measurement thread";
