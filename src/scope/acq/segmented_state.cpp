@@ -73,27 +73,42 @@ std::optional<std::tm> SegmentedState_GetReferenceTime(const SegmentedState& sta
     return valid ? std::optional(state.referenceTime) : std::nullopt;
 }
 
-void SegmentedState_UpdateTimeStamp(SegmentedState& state) {
+namespace {
+
+// From the oldest segment on, round the ring: each record holds the time since the one before it. `intervalOf` gives
+// a slot's interval in ticks.
+template <class IntervalOf>
+void RebuildTimeStamps(SegmentedState& state, IntervalOf intervalOf) {
     state.flags.clear(SegmentFlag::TimeStampsValid);
     const StreamObject* stream = state.stream;
     const int held = stream ? std::min<int>(state.segmentCount, stream->count) : 0;
     if (held == 0 || std::ssize(state.timeStamps) < stream->count) return;
 
-    // From the oldest segment on, round the ring: each record holds the time since the one before it.
     const auto next = [count = stream->count](int slot) { return slot + 1 < count ? slot + 1 : 0; };
     int slot = ConvSegmentedSegID(state, 0, *stream);
     state.timeStamps[slot] = 0.0f;
     std::uint64_t ticks = 0;
     for (int segment = 1; segment < held; ++segment) {
         slot = next(slot);
-        if (const SegmentRecord* record = Acq_GetSegmentRecord(*stream, slot)) {
-            ticks += record->interval;
-        } else {
-            platform::Trace("[SegmentedState_UpdateTimeStamp]Failed.(%d)", slot);
-        }
+        ticks += intervalOf(*stream, slot);
         state.timeStamps[slot] = static_cast<float>(ticks) * IntervalTickSeconds;
     }
     state.flags.raise(SegmentFlag::TimeStampsValid);
+}
+
+}  // namespace
+
+void SegmentedState_UpdateTimeStamp(SegmentedState& state) {
+    RebuildTimeStamps(state, [](const StreamObject& stream, int slot) -> std::uint32_t {
+        if (const SegmentRecord* record = Acq_GetSegmentRecord(stream, slot)) return record->interval;
+        platform::Trace("[SegmentedState_UpdateTimeStamp]Failed.(%d)", slot);
+        return 0;
+    });
+}
+
+void SegmentedState_UpdateTimeStampNoCheck(SegmentedState& state) {
+    // The slots walked lie below the ring's count, which its records hold.
+    RebuildTimeStamps(state, [](const StreamObject& stream, int slot) { return stream.records[slot].interval; });
 }
 
 std::optional<float> SegmentedState_GetTimeStamp(const SegmentedState& state, int segment) {

@@ -69,8 +69,10 @@ int SegmentedState_CurrentSlot(const SegmentedState& state, const StreamObject& 
 bool SegmentedState_SetReferenceTime(SegmentedState& state, int segment);
 std::optional<std::tm> SegmentedState_GetReferenceTime(const SegmentedState& state, int segment);
 
-// Adds up the intervals in the stream's segment records.
+// Adds up the intervals in the stream's segment records; a slot without a record counts nothing and is traced.
 void SegmentedState_UpdateTimeStamp(SegmentedState& state);
+// The same for the digital channels' state, which reads the records of the slots walked straight from the ring.
+void SegmentedState_UpdateTimeStampNoCheck(SegmentedState& state);
 
 // Seconds from the oldest segment to this one.
 std::optional<float> SegmentedState_GetTimeStamp(const SegmentedState& state, int segment);

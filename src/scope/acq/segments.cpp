@@ -83,7 +83,7 @@ void Acq_CloseSegmentCapture() {
         Acq_ReadSegmentHeader(stream.column, slot, SegmentHeaderField::Interval, stream.records[slot].interval);
     }
     SegmentedState_UpdateTimeStamp(AcqSegState);
-    SegmentedState_UpdateTimeStamp(AcqDigitalSegState);  // the digital channels were captured in the same segments
+    SegmentedState_UpdateTimeStampNoCheck(AcqDigitalSegState);  // the digital channels were taken in the same segments
     Acq_UpdateSegmentCountSetting();
     AcqSegState.channelMask = Acq_ShownChannels();
     AcqSegState.flags.raise(SegmentFlag::Complete);

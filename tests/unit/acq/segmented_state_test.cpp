@@ -35,21 +35,25 @@ TEST_F(SegmentedStateTest, SegmentsOfAContinuousCaptureCountBackFromTheNewest) {
 }
 
 // Each slot's record holds the time since the segment before it, so the sum is taken round the ring from the oldest.
+// The digital channels' state, which reads the records without looking them up, comes to the same times.
 TEST_F(SegmentedStateTest, TimeStampsRunOnOverTheEndOfTheRingAndPast32Bits) {
     // Slot n's record was taken (n + 1) x 1.6 s after the segment before it.
     for (std::uint32_t slot = 0; slot < records.size(); ++slot) records[slot].interval = (slot + 1) * 400'000'000;
-    hold(1, 10, 4, SegmentFlag::Continuous);  // segments 0..3 in slots 8, 9, 0, 1
-    EXPECT_FALSE(SegmentedState_GetTimeStamp(state, 0));
-    SegmentedState_UpdateTimeStamp(state);
-    const std::array<float, 4> seconds{0.0f, 16.0f, 17.6f, 20.8f};
-    for (int segment = 0; segment < 4; ++segment) {
-        EXPECT_NEAR(SegmentedState_GetTimeStamp(state, segment).value(), seconds[segment], 1e-4f) << segment;
-    }
-    EXPECT_FALSE(SegmentedState_GetTimeStamp(state, 4));
+    for (auto rebuild : {SegmentedState_UpdateTimeStamp, SegmentedState_UpdateTimeStampNoCheck}) {
+        SegmentedState_Alloc(state, MaxSegmentSlots);
+        hold(1, 10, 4, SegmentFlag::Continuous);  // segments 0..3 in slots 8, 9, 0, 1
+        EXPECT_FALSE(SegmentedState_GetTimeStamp(state, 0));
+        rebuild(state);
+        const std::array<float, 4> seconds{0.0f, 16.0f, 17.6f, 20.8f};
+        for (int segment = 0; segment < 4; ++segment) {
+            EXPECT_NEAR(SegmentedState_GetTimeStamp(state, segment).value(), seconds[segment], 1e-4f) << segment;
+        }
+        EXPECT_FALSE(SegmentedState_GetTimeStamp(state, 4));
 
-    hold(5, 6, 8, SegmentFlag::Continuous);  // fewer than asked for: segment n is slot n
-    SegmentedState_UpdateTimeStamp(state);
-    EXPECT_NEAR(SegmentedState_GetTimeStamp(state, 5).value(), 1.6f * (2 + 3 + 4 + 5 + 6), 1e-4f);
+        hold(5, 6, 8, SegmentFlag::Continuous);  // fewer than asked for: segment n is slot n
+        rebuild(state);
+        EXPECT_NEAR(SegmentedState_GetTimeStamp(state, 5).value(), 1.6f * (2 + 3 + 4 + 5 + 6), 1e-4f);
+    }
 }
 
 // A state made ready again has nothing captured or shown, and no stream until a capture gives it one. One without
