@@ -103,8 +103,9 @@ void Acq_AppendToRing(std::span<Code> ring, int place, std::span<const std::uint
 namespace {
 
 // A roll record's headers after a change of settings. The samples are the newest at the end of the record, with no
-// trigger to place them by and no interpolated points: no position, one point a sample, and an empty record that the
-// ring fills. It holds data only once the ring has filled the screen.
+// trigger to place them by and no interpolated points: one point a sample, and an empty record that the ring fills. It
+// holds data only once the ring has filled the screen. The main record has no position; the zoom record keeps the
+// main timebase's, by which its window is placed once the trace stops.
 void RefreshRollHeaders(int channel, const HorizontalRecord& plan) {
     for (DisplayRecord* header : {&AcqDisplayRecords[channel], &AcqZoomDisplayRecords[channel]}) {
         Acq_NoteRecordSettings(*header, channel, plan);
@@ -112,10 +113,14 @@ void RefreshRollHeaders(int channel, const HorizontalRecord& plan) {
         header->interpolationClass = RealTimeClass;
         header->recordLength = 0;
         header->timebaseIndex = AcqMainTimebase.index;
-        header->horizontalPosition = 0;
-        header->exactPosition = 0;
         header->centredStart = Acq_RollWindowStart(AcqRecordPoints, plan.ratio);
     }
+    DisplayRecord& main = AcqDisplayRecords[channel];
+    main.horizontalPosition = 0;
+    main.exactPosition = 0;
+    DisplayRecord& zoom = AcqZoomDisplayRecords[channel];
+    zoom.horizontalPosition = AcqMainTimebase.position;
+    zoom.exactPosition = AcqMainTimebase.exactPosition;
     Acq_NoteHeaderRefreshed(channel, plan.ratio);
 }
 

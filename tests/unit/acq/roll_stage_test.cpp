@@ -134,9 +134,11 @@ TEST_F(RollStage, ARefreshedHeaderDescribesARollRecord) {
     AcqDisplayRecords[0].updateCount = std::numeric_limits<int>::max();
     AcqHeaderRefreshed = 0;
     fetch(7);
+    // The main record has no position, the zoom record the main timebase's.
+    EXPECT_EQ(AcqDisplayRecords[0].horizontalPosition, 0);
+    EXPECT_EQ(AcqZoomDisplayRecords[0].horizontalPosition, 250);
     for (const DisplayRecord* header : {&AcqDisplayRecords[0], &AcqZoomDisplayRecords[0]}) {
         EXPECT_EQ(header->layoutCode, AcqLayout::Roll);
-        EXPECT_EQ(header->horizontalPosition, 0);
         EXPECT_EQ(header->timebaseIndex, 20);
         EXPECT_EQ(header->scaleIndex, 7);
         EXPECT_EQ(header->interpolationClass, RealTimeClass);
