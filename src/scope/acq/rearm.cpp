@@ -180,10 +180,10 @@ void Acq_InitAcquisitionMemory() {
     FpgaRegs.write(fpga::WriterEnable, 1);
     FpgaRegs.write(fpga::WriterBurst, 4);
     Hw_CreateStreamObjects();
-    Acq_CreateSegmentedStates();
-    Acq_CreateWindowRecords();
     Hw_InitTrigPoint();
     Hw_CreateFreqEstimator();
+    Acq_CreateWindowRecords();
+    Acq_CreateSegmentedStates();
     FpgaRegs.write(fpga::DisplayUpdate, 0);
     AcqCtrlImages.control.store(AcqControl::Stepped);
     Fpga_AcqCommand(AcqCommand::Write);
