@@ -52,7 +52,7 @@ void WidenRecords(benchmark::State& state) {
     Update update;
     for (auto _ : state) {
         for (int channel = 0; channel < Channels; ++channel)
-            Acq_WidenSamples(std::span(update.records[channel]).first(Samples), update.readout.samples(channel));
+            Acq_WidenSamplesNeon(std::span(update.records[channel]).first(Samples), update.readout.samples(channel));
         benchmark::DoNotOptimize(update.records.data());
     }
     state.SetBytesProcessed(state.iterations() * Channels * Samples);

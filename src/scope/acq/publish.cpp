@@ -29,7 +29,7 @@ void CopyInto(std::span<Code> out, std::span<const Code> samples) {
     CopyPastTheCaches(out.data(), samples.data(), std::min(out.size(), samples.size()) * sizeof(Code));
 }
 
-void CopyInto(std::span<Code> out, std::span<const std::uint8_t> bytes) { Acq_WidenSamples(out, bytes); }
+void CopyInto(std::span<Code> out, std::span<const std::uint8_t> bytes) { Acq_WidenSamplesNeon(out, bytes); }
 
 // A grounded channel is flat at its ground level, whatever the converter saw.
 template <class Sample>

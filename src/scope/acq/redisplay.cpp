@@ -82,7 +82,7 @@ void ReadSamples(int channel, Window window, const ReadoutPlacement& placement) 
         return;
     }
     Hw_SetupSegmentReadout(record.column, record.readout, ChannelBit(channel), window.buffer());
-    Acq_WidenSamples(samples, window.buffer().samples(channel));
+    Acq_WidenSamplesNeon(samples, window.buffer().samples(channel));
     Acq_ApplyDisplayFilters(channel, samples, record.sampleRate / static_cast<float>(placement.step), ground);
 }
 

@@ -50,8 +50,7 @@ DSO_VECTOR_CLONES void Widen(Code* to, const std::uint8_t* from, std::size_t cou
 }  // namespace
 
 void Acq_WidenSamples(std::span<Code> out, std::span<const std::uint8_t> samples) {
-    const std::size_t count = std::min(out.size(), samples.size());
-    for (std::size_t i = 0; i < count; ++i) out[i] = samples[i];
+    Widen(out.data(), samples.data(), std::min(out.size(), samples.size()));
 }
 
 void Acq_WidenSamplesNeon(std::span<Code> out, std::span<const std::uint8_t> samples) {
