@@ -766,16 +766,18 @@ void FitFineSpan(int ch, int span, int position, int placedScale) {
     constexpr float HalfHeight = 87.5f;
     constexpr int EdgePosition = 88;
     ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
-    const int half = span / 2;
+    const int half = std::max(span / 2, 1);  // a flat signal still spans a code
     const bool outside = std::abs(position) > half;
-    const float room = HalfHeight - (outside ? static_cast<float>((std::abs(position) - half) / 2) : 0);
+    const float room = std::max(1.0f, HalfHeight - (outside ? static_cast<float>((std::abs(position) - half) / 2) : 0));
     const float volts = Autoset_VoltsPerDiv(placedScale) * static_cast<float>(half) / room;
     const int before = settings.position;
     SetFineScale(ch, Autoset_FineScaleFor(volts));
     if (outside) {
         settings.position = before > 0 ? EdgePosition : -EdgePosition;
     } else {
-        settings.position = static_cast<int>(static_cast<float>(position) * Autoset_VoltsPerDiv(placedScale) / volts);
+        const int limit = PositionLimitAt(settings.scaleIndex);
+        const float scaled = static_cast<float>(position) * Autoset_VoltsPerDiv(placedScale) / volts;
+        settings.position = static_cast<int>(std::clamp(scaled, static_cast<float>(-limit), static_cast<float>(limit)));
     }
     Chan_RefreshFrontEnd(ch);
 }
