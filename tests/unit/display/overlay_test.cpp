@@ -600,6 +600,37 @@ TEST_F(Overlays, TheLevelLineStaysForFiveSecondsAndLeavesNoTrace) {
     EXPECT_TRUE(Screen == before);
 }
 
+// The search line goes when its time is up, also while the trace rolls and no erase of the overlays comes before the
+// drawing; a new change of the level brings it back for another five seconds.
+TEST_F(Overlays, TheSearchLineGoesWhenItsTimeIsUpEvenWhileRolling) {
+    Channels[0].position = 0;
+    SearchSettings = {};
+    SearchSettings.on = 1;
+    SearchSettings.level[0] = 40;
+    arrange(DisplayMode::Normal);
+    const auto lineShown = [] {
+        const int row = LevelMarkerState.searchDrawnRow[0];
+        int count = 0;
+        for (int x = 100; x < 600; ++x) count += PixelAt(MainWaveWindow, x, row) == Yellow;
+        return count == 500;
+    };
+    for (const bool rolling : {false, true}) {
+        Ovl_ShowSearchLevels();
+        Turn();
+        ASSERT_TRUE(lineShown()) << rolling;
+        MainTimebase.roll = rolling;
+        Turn();
+        for (int tick = 1; tick < 5 * TicksPerSecond; ++tick) TickTimersOnce();
+        Turn();
+        EXPECT_TRUE(lineShown()) << rolling;
+        TickTimersOnce();
+        Turn();
+        EXPECT_FALSE(lineShown()) << rolling;
+        EXPECT_FALSE(MarkerFlags.test(MarkerFlag::SearchLineErase));
+    }
+    SearchSettings = {};
+}
+
 // While the trace rolls the level marker is taken away once, when rolling starts, and left alone after that.
 TEST_F(Overlays, ARollingTraceHasTriggerMarkersOnlyWhileStopped) {
     arrange(DisplayMode::Normal);

@@ -94,5 +94,11 @@ void Ovl_RestoreSearchLine(int n);
 // The places as they stand before anything is drawn; once, as the UI thread starts.
 void Ovl_ResetLevelMarkerPlaces();
 
-// Asks for the refresh that takes a line away when its time is up.
+// Where the trigger's level line stands: its level is being changed, its show time has run out, or it still runs.
+// The close pass of the redraw keeps it; the marker is drawn with its line unless the time has run out.
+enum class LevelLinePhase : std::uint8_t { Changing = 0, TimedOut = 1, Showing = 2 };
+inline LevelLinePhase LineMode = LevelLinePhase::Changing;
+
+// The close pass's hold of the level lines: follows the trigger's line in LineMode and draws the marker again without
+// it when its time is up; asks for the search lines' refresh, which takes them away, when theirs is.
 void Ovl_ServiceLevelLines();

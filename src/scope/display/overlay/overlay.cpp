@@ -47,21 +47,51 @@ bool TraceDotsOn() {
     return source >= CursorSource::Ch1 && source <= CursorSource::SpectrumAverage && !IsLogicSource(source);
 }
 
+// Roll mode shows the signal as it comes in: while it runs, the trigger has no level or point on the screen to mark.
+bool IsRollHold() { return Hor_IsRolling(); }
+// A spectrum or FFT that fills the screen has neither marker, and leaves those of the waveform windows alone.
+bool IsFullScreenFrequencyView() { return Disp_IsFullSpectrum(); }
+
+// ---- Object 0, the trigger level
+
 // A rolling trace keeps its level markers off the screen, so they are taken away only once, as it starts to roll.
-// The full-screen spectrum has none either, and leaves those of the waveform windows alone.
-bool MayEraseLevelMarkers() { return !Hor_IsRolling() || MarkerFlags.test(MarkerFlag::RollErase); }
+bool MayEraseLevelMarkers() { return !IsRollHold() || MarkerFlags.test(MarkerFlag::RollErase); }
 
 void EraseTriggerLevel() {
-    if (!MayEraseLevelMarkers() || Disp_IsFullSpectrum()) return;
+    if (!MayEraseLevelMarkers() || IsFullScreenFrequencyView()) return;
     Ovl_EraseTriggerLevelMarkers();
     MarkerFlags.clear(MarkerFlag::RollErase);
 }
+
+// The split layouts show a level only in the window of a channel that is on: the one of the trigger's source, or for
+// the delay type of either stage's.
+void DrawTriggerLevel() {
+    if (IsRollHold()) return;
+    if (Disp_IsSplitLayout() && !Ovl_IsTriggerLevelMarkerShown()) return;
+    Ovl_DrawTriggerLevelMarkers();
+}
+
+// ---- Object 1, the search level
 
 void EraseSearchLevel() {
     if (!MayEraseLevelMarkers()) return;
     Ovl_EraseSearchLevelMarkers();
     MarkerFlags.clear(MarkerFlag::RollErase);
 }
+
+void DrawSearchLevel() {
+    if (SearchSettings.on) Ovl_DrawSearchLevelMarkers();
+}
+
+// ---- Object 2, the search marks
+
+// A redraw from the refresh pass finds the strip composed with the marks already, before the other objects were drawn
+// over it; any other redraw paints them straight into the windows.
+void DrawSearchMarks() {
+    if (SearchSettings.on && !MarkerFlags.test(MarkerFlag::SearchMarksPass)) Ovl_DrawEventMarks(false);
+}
+
+// ---- Object 3, the markers on the top edge
 
 // The zoom display's lower window has top-edge markers of its own, handled in a pass of their own.
 template <void (*Handler)(), void (*ZoomHandler)()>
@@ -83,12 +113,19 @@ void TopEdgeOffStrip() {
     if (Disp_IsSplitView()) Handler();
 }
 
+void EraseTriggerPosition() { TopEdgeOffStrip<Ovl_EraseTopMarkers, Ovl_EraseZoomTopMarkers>(); }
+void UpdateTriggerPosition() { TopEdgeOffStrip<Ovl_UpdateTopMarkers, Ovl_UpdateZoomTopMarkers>(); }
+
 // The split layouts show the trigger-position markers while a window with a channel on is picked: without one, the
 // horizontal knobs have no window to move, and the markers are neither drawn nor refreshed.
 bool ShowsTriggerPositions() { return !Disp_IsSplitLayout() || Menu_GetModeChannel(true) >= 0; }
 
 void DrawTopEdge() {
     if (ShowsTriggerPositions()) TopEdge<Ovl_DrawTopMarkers, Ovl_DrawZoomTopMarkers>();
+}
+
+void DrawTriggerPosition() {
+    if (!IsRollHold() && !IsFullScreenFrequencyView()) DrawTopEdge();
 }
 
 template <OverlayId Id>
@@ -102,11 +139,10 @@ constexpr OverlayObject XyObject{Disp_IsXyMode, [] { Ovl_DrawXyAxisMarker(Source
 
 // By OverlayId.
 constexpr std::array<OverlayObject, OverlayObjectCount> OverlayObjectTable{{
-    {LevelsShown, Ovl_DrawTriggerLevelMarkers, EraseTriggerLevel, Ovl_UpdateTriggerLevelMarkers},
-    {LevelsShown, Ovl_DrawSearchLevelMarkers, EraseSearchLevel, Ovl_UpdateSearchLevelMarkers},
-    {Always, [] { Ovl_DrawEventMarks(); }},
-    {Always, DrawTopEdge, TopEdgeOffStrip<Ovl_EraseTopMarkers, Ovl_EraseZoomTopMarkers>,
-     TopEdgeOffStrip<Ovl_UpdateTopMarkers, Ovl_UpdateZoomTopMarkers>},
+    {LevelsShown, DrawTriggerLevel, EraseTriggerLevel, Ovl_UpdateTriggerLevelMarkers},
+    {LevelsShown, DrawSearchLevel, EraseSearchLevel, Ovl_UpdateSearchLevelMarkers},
+    {Always, DrawSearchMarks},
+    {Always, DrawTriggerPosition, EraseTriggerPosition, UpdateTriggerPosition},
     CursorObject<OverlayId::TimeCursorA>(TimeCursorsOn),
     CursorObject<OverlayId::TimeCursorB>(TimeCursorsOn),
     CursorObject<OverlayId::LevelCursorA>(LevelCursorsOn),
