@@ -59,17 +59,10 @@ std::optional<int> ReferenceOfMath() {
     return ReferenceOf(first);
 }
 
-bool Panel_IsDigitalBusSelected() {
-    const int bus = Index(DisplaySettings.selectedTrace) - Index(TraceSource::Bus1);
-    if (bus < 0 || bus >= BusCount) return false;
-    return BusDecodeSettings.sourceKind[bus] == BusSourceKind::Digital ||
-           BusDecodeSettings.protocol[bus].type == BusType::Parallel;
-}
-
 // The digital record stands for a digital channel, an analog view of the digital inputs and a bus on digital inputs.
 bool IsDigitalBasis() {
     const TraceSource selected = DisplaySettings.selectedTrace;
-    return selected == TraceSource::Digital || IsAnalogView(selected) || Panel_IsDigitalBusSelected();
+    return selected == TraceSource::Digital || IsAnalogView(selected) || Panel_IsDigitalBusSelected() == true;
 }
 
 // The newest record of the acquisition, if it has one.
@@ -230,6 +223,13 @@ bool IsBarWanted() {
 }
 
 }  // namespace
+
+std::optional<bool> Panel_IsDigitalBusSelected() {
+    const int bus = Index(DisplaySettings.selectedTrace) - Index(TraceSource::Bus1);
+    if (bus < 0 || bus >= BusCount) return std::nullopt;
+    return BusDecodeSettings.sourceKind[bus] == BusSourceKind::Digital ||
+           BusDecodeSettings.protocol[bus].type == BusType::Parallel;
+}
 
 int Disp_FirstShownChannel() {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)

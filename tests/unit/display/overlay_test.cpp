@@ -833,6 +833,23 @@ TEST_F(Overlays, ARedrawOfTheTriggerMarkersTakesTheSearchMarksAlong) {
     }
 }
 
+// The buffers that keep the grid under the marks get their room as the UI thread starts: composing the strip again and
+// again writes into the same memory.
+TEST_F(Overlays, TheStripIsKeptInTheBufferGivenAtStart) {
+    Ovl_AllocMarkerBuffers();
+    const GrPixel* const given = EventStripBuffer[0].pixels.data();
+    ASSERT_NE(given, nullptr);
+    SearchSettings.on = 1;
+    SearchState.events = {.main = {-100}};
+    arrange(DisplayMode::Normal);
+    for (const float event : {100.0f, -300.0f}) {
+        SearchState.events = {.main = {event}};
+        Serve(OverlayRefresh::SearchMarks);
+        EXPECT_EQ(EventStripBuffer[0].pixels.size(), 751u * 12u);
+        EXPECT_EQ(EventStripBuffer[0].pixels.data(), given) << event;
+    }
+}
+
 // The strip of search marks is composed before the markers are drawn again: a level marker that reaches into the
 // strip keeps its top when only the marks move.
 TEST_F(Overlays, NewSearchMarksLeaveALevelMarkerInTheStripWhole) {

@@ -416,10 +416,18 @@ void Ovl_EraseSearchLevelMarkers() {
     MarkerFlags.clear(MarkerFlag::SearchLineErase);
 }
 
+// Each buffer gets the room of the largest area it is to keep, once: a marker's block, or a line across a window.
 void Ovl_ResetLevelMarkerPlaces() {
     LevelMarkerState = {};
-    for (LevelGrid& grid : LevelGrids) grid = {};
+    for (LevelGrid& grid : LevelGrids) {
+        grid = {};
+        for (GridBlock* block : {&grid.block, &grid.overviewBlock})
+            Ovl_ReserveGridBlock(*block, BlockColumns, BlockRows);
+        for (GridBlock* row : {&grid.row, &grid.overviewRow}) Ovl_ReserveGridBlock(*row, WindowPixels, 1);
+    }
     SearchRows = SearchOverviewRows = {};
+    for (GridBlock& row : SearchRows) Ovl_ReserveGridBlock(row, WindowPixels, 1);
+    for (GridBlock& row : SearchOverviewRows) Ovl_ReserveGridBlock(row, WindowPixels, 1);
 }
 
 // The trigger's line: a change in progress shows it, and when its time has run out the marker is drawn again

@@ -449,10 +449,13 @@ void Ovl_DrawTriggerLevelMarker() {
     if (LevelsShown()) Ovl_DrawPositionMarkers();
 }
 
+// Each buffer that keeps the grid under a marker gets the room it needs here, so that no drawing asks for memory.
 void Ovl_AllocMarkerBuffers() {
-    EventMarkCursor = {.width = 13, .height = 7};
-    SplitMarkerSource = {TraceSource::None, TraceSource::None};
+    Ovl_ReserveXyMarkerBlocks();
     Ovl_ResetLevelMarkerPlaces();
+    Ovl_ReserveEventStrips();
+    SplitMarkerSource = {TraceSource::None, TraceSource::None};
+    EventMarkCursor = {.width = 13, .height = 7};
     Ovl_ResetTopMarkerPlaces();
 }
 
