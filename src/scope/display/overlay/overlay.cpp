@@ -314,7 +314,8 @@ void UpdateEdgeLevelMarkers() {
 // The markers on the top edge share their rows with the strip of search marks: when the refresh pass redraws them,
 // the strip is composed anew under them, so that it also takes the marks to their new places.
 void RefreshOnTopStrip(OverlayId id) {
-    EraseAndUpdate(id);
+    Ovl_Erase(id);
+    Ovl_Update(id);
     Ovl_CopyTopStripIfPass();
     Ovl_RedrawAll();
 }
@@ -385,7 +386,8 @@ void Ovl_CopyTopStripIfPass() {
 }
 // The split layouts have no search lines, so this refresh cuts into no window's cursors.
 void Ovl_RefreshSearchLevelLines() {
-    EraseAndUpdate(OverlayId::SearchLevel);
+    Ovl_Erase(OverlayId::SearchLevel);
+    Ovl_Update(OverlayId::SearchLevel);
     Ovl_RedrawAll();
 }
 
