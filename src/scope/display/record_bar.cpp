@@ -209,12 +209,12 @@ void DrawOutline(const PanelCanvas& canvas, GrBox box, GrColour colour) {
 void DrawTrigger(const PanelCanvas& canvas) {
     constexpr GrColour Cyan = Rgb(0, 255, 255);
     constexpr int LastX = BarBox.width - 2;
-    if (Geometry.triggerX >= LastX)
+    if (Geometry.markX >= LastX)
         canvas.glyph(LastX - RightArrow.width() + 1, 1, RightArrow, Cyan);
-    else if (Geometry.triggerX <= 1)
+    else if (Geometry.markX <= 1)
         canvas.glyph(1, 1, RightArrow.mirrored(), Cyan);
     else
-        canvas.glyph(Geometry.triggerX - TriggerMark.width() / 2, 1, TriggerMark, Cyan);
+        canvas.glyph(Geometry.markX - TriggerMark.width() / 2, 1, TriggerMark, Cyan);
 }
 
 bool IsBarWanted() {

@@ -631,6 +631,24 @@ TEST_F(Overlays, TheSearchLineGoesWhenItsTimeIsUpEvenWhileRolling) {
     SearchSettings = {};
 }
 
+// A spectrum or FFT that fills the screen shows no trigger marker, and takes none away: what it drew where the main
+// window had its level marker stays.
+TEST_F(Overlays, AFullScreenSpectrumNeitherDrawsNorErasesTriggerMarkers) {
+    constexpr GrColour Drawn = Rgb(10, 20, 30);
+    SpectrumSettings.splitView = 0;
+    MathSettings.fftViewLayout = FftViewLayout::FullScreen;
+    for (const DisplayMode mode : {DisplayMode::Spectrum, DisplayMode::Fft}) {
+        arrange(mode);
+        const int x = LevelMarkerState.drawnColumn[0] + 3, y = LevelMarkerState.drawnRow[0];
+        Gui_FillBox(MainWaveWindow, Drawn, {x, y, 1, 1});
+        const auto before = Screen;
+        Ovl_ShowTriggerLevel();
+        Serve(OverlayRefresh::TriggerLevel | OverlayRefresh::TriggerPosition);
+        EXPECT_EQ(PixelAt(MainWaveWindow, x, y), ToPixel(Drawn)) << static_cast<int>(mode);
+        EXPECT_TRUE(Screen == before) << static_cast<int>(mode);
+    }
+}
+
 // While the trace rolls the level marker is taken away once, when rolling starts, and left alone after that.
 TEST_F(Overlays, ARollingTraceHasTriggerMarkersOnlyWhileStopped) {
     arrange(DisplayMode::Normal);
