@@ -63,12 +63,9 @@ void EraseTriggerLevel() {
     MarkerFlags.clear(MarkerFlag::RollErase);
 }
 
-// The split layouts show a level only in the window of a channel that is on: the one of the trigger's source, or for
-// the delay type of either stage's.
+// The painter draws a level only for a channel, and in the split layouts only in the window of one that is on.
 void DrawTriggerLevel() {
-    if (IsRollHold()) return;
-    if (Disp_IsSplitLayout() && !Ovl_IsTriggerLevelMarkerShown()) return;
-    Ovl_DrawTriggerLevelMarkers();
+    if (!IsRollHold()) Ovl_DrawTriggerLevelMarkers();
 }
 
 // ---- Object 1, the search level
