@@ -386,6 +386,36 @@ TEST_F(Overlays, ATriggerChannelInNoSplitWindowHasNoLevelMarker) {
     }
 }
 
+// The level markers record the trigger they were drawn for. A trigger without a marker is recorded as it stands; a
+// split layout records only the type and source of one of no channel, and keeps the record while the trigger's
+// channel is off.
+TEST_F(Overlays, TheLevelMarkersRecordTheTriggerTheyWereDrawnFor) {
+    using enum TriggerSource;
+    constexpr DrawnTriggerRecord Earlier{TriggerType::Timeout, Line, Line};
+    struct Case {
+        DisplayLayout layout;
+        TriggerType type;
+        TriggerSource source;
+        DrawnTriggerRecord recorded;
+    };
+    Channels[1].display = 1;
+    Channels[2].display = 0;
+    TriggerFirstStage.source = Ch2;
+    for (const auto& [layout, type, source, recorded] :
+         {Case{DisplayLayout::Single, TriggerType::Edge, Ch2, {TriggerType::Edge, Ch2, Line}},
+          Case{DisplayLayout::Single, TriggerType::Delay, Ch1, {TriggerType::Delay, Ch1, Ch2}},
+          Case{DisplayLayout::Single, TriggerType::Edge, Ext, {TriggerType::Edge, Ext, Ch2}},
+          Case{DisplayLayout::FourWindows, TriggerType::Edge, Ext, {TriggerType::Edge, Ext, Line}},
+          Case{DisplayLayout::FourWindows, TriggerType::Edge, Ch3, Earlier}}) {
+        Trigger.type = type;
+        Trigger.source = source;
+        arrange(DisplayMode::Normal, layout);
+        DrawnTriggerSettings = Earlier;
+        Serve(OverlayRefresh::TriggerLevel);
+        EXPECT_EQ(DrawnTriggerSettings, recorded) << static_cast<int>(layout) << " " << static_cast<int>(source);
+    }
+}
+
 // The two-window draw records what each window showed; the strip refresh after it takes the marks off those windows,
 // so a window that has lost its trace since keeps none.
 TEST_F(Overlays, TheTwoWindowMarksGoFromAWindowThatLostItsTrace) {

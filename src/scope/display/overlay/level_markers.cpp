@@ -164,6 +164,10 @@ void PaintTriggerLevelMarker(int which, bool withLine) {
                              colour, withLine);
 }
 
+void PaintIfOfChannel(int which) {
+    if (IsPainted(which)) PaintTriggerLevelMarker(which, IsTriggerLineDue());
+}
+
 // A marker that stands for no channel is never painted; it is kept at the row of the first channel's level.
 int NoChannelOffset() { return LevelOffset(Trigger.level[0], Channels[0].position); }
 
@@ -334,18 +338,28 @@ void Ovl_RestoreLevelMarker(int n) {
 
 bool Ovl_MayPaintTriggerLevelMarkers() { return !Hor_IsRolling() && !Disp_IsFullSpectrum() && !AppView_IsFullScreen(); }
 
+void Ovl_RememberDrawnTrigger(bool withSecondSource) {
+    DrawnTriggerSettings.type = Trigger.type;
+    DrawnTriggerSettings.source = Trigger.source;
+    if (withSecondSource) DrawnTriggerSettings.secondSource = TriggerFirstStage.source;
+}
+
 void Ovl_PaintTriggerLevelMarkers() {
     Ovl_PlaceTriggerLevelMarkers();
-    Ovl_PaintTriggerLevelMarkerA();
-    if (HasTwoMarkers()) Ovl_PaintTriggerLevelMarkerB();
+    PaintIfOfChannel(MarkerA);
+    if (HasTwoMarkers()) PaintIfOfChannel(MarkerB);
+    Ovl_RememberDrawnTrigger(Trigger.type == TriggerType::Delay);
 }
 
 void Ovl_PaintTriggerLevelMarkerA() {
-    if (IsPainted(MarkerA)) PaintTriggerLevelMarker(MarkerA, IsTriggerLineDue());
+    PaintIfOfChannel(MarkerA);
+    Ovl_RememberDrawnTrigger(false);
 }
 
 void Ovl_PaintTriggerLevelMarkerB() {
-    if (IsPainted(MarkerB)) PaintTriggerLevelMarker(MarkerB, IsTriggerLineDue());
+    PaintIfOfChannel(MarkerB);
+    DrawnTriggerSettings.type = Trigger.type;
+    DrawnTriggerSettings.secondSource = TriggerFirstStage.source;
 }
 
 void Ovl_DrawTriggerLevelMarkers() {

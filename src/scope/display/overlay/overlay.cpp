@@ -63,9 +63,16 @@ void EraseTriggerLevel() {
     MarkerFlags.clear(MarkerFlag::RollErase);
 }
 
-// The painter draws a level only for a channel, and in the split layouts only in the window of one that is on.
+// The painter draws a level only for a channel, and in the split layouts only in the window of one that is on; it
+// records the trigger it drew the markers for. A trigger without a marker is recorded as it stands, but a split
+// layout records only the type and source of a trigger of no channel, and keeps the record of the last drawn one
+// while the trigger's channel is off.
 void DrawTriggerLevel() {
-    if (!IsRollHold()) Ovl_DrawTriggerLevelMarkers();
+    if (IsRollHold()) return;
+    Ovl_DrawTriggerLevelMarkers();
+    if (Ovl_IsTriggerLevelMarkerShown()) return;
+    if (!Disp_IsSplitLayout()) return Ovl_RememberDrawnTrigger(true);
+    if (!IsChannel(Trigger.source)) Ovl_RememberDrawnTrigger(false);
 }
 
 // ---- Object 1, the search level
@@ -279,14 +286,20 @@ void Ovl_DrawTriggerLevelMarkerQuad() {
 
 namespace {
 
-// In the four-window layout, a trigger level marker that moved may have cut into the cursors of its window, which a
-// redraw of the selected window's cursors does not bring back.
+// In the four-window layout, a trigger level marker that moved may have cut into the cursors of its window, and its
+// erase into those of the window of the trigger it was last drawn for; a redraw of the selected window's cursors
+// brings back neither.
 void RedrawTriggerWindowCursors() {
-    if (DisplaySettings.layout != DisplayLayout::FourWindows || !IsChannel(Trigger.source)) return;
-    const int triggerWindow = Ovl_SplitWindowOf(ChannelSource(ChannelOf(Trigger.source)));
+    if (DisplaySettings.layout != DisplayLayout::FourWindows) return;
     const int selectedWindow = Ovl_SplitWindowOf(DisplaySettings.selectedTrace);
-    if (triggerWindow < 0 || triggerWindow == selectedWindow) return;
-    WithoutLevelMarkers([triggerWindow] { Cursor_ActivateWindowSet(triggerWindow); });
+    int redrawn = -1;
+    for (const TriggerSource source : {Trigger.source, DrawnTriggerSettings.source}) {
+        if (!IsChannel(source)) continue;
+        const int window = Ovl_SplitWindowOf(ChannelSource(ChannelOf(source)));
+        if (window < 0 || window == selectedWindow || window == redrawn) continue;
+        WithoutLevelMarkers([window] { Cursor_ActivateWindowSet(window); });
+        redrawn = window;
+    }
 }
 
 // Takes the object away where it was drawn and records where it goes now, for the redraw to paint it there.
