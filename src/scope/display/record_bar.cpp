@@ -142,31 +142,6 @@ Flags<RecordBar> StartFromSelectedSource() {
     return RecordBarFlags.take(RecordBar::FromRecord | RecordBar::FromSettings);
 }
 
-// Takes the requests. One that concerns another family of source than the selected one leaves the geometry as it is.
-void Panel_ComputeRecordBar() {
-    Flags<RecordBar> requests = RecordBarFlags.take(RecordBarRepaint);
-    if (requests.test(RecordBar::Refresh)) requests = StartFromSelectedSource();
-    if (IsReferenceSelected()) {
-        if (requests.test(RecordBar::FromReference))
-            Geometry = GeometryFromReference(ReferenceOf(DisplaySettings.selectedTrace));
-        return;
-    }
-    if (IsFftSelected()) {
-        if (!requests.test(RecordBar::FromFft)) return;
-        if (const auto zoom = FftBarZoom(Fft_GetLength(), MathSettings.fftSpanIndex))
-            Geometry = FftBarGeometry(*zoom, MathSettings.fftHorizontalPosition);
-        return;
-    }
-    if (!requests.test(RecordBar::FromRecord | RecordBar::FromSettings)) return;
-    if (const auto reference = ReferenceOfMath()) {
-        Geometry = GeometryFromReference(*reference);
-    } else if (const DisplayRecord* record = AcquiredRecord(); record && requests.test(RecordBar::FromRecord)) {
-        Geometry = GeometryFromRecord(*record, IsDigitalBasis());
-    } else if (requests.test(RecordBar::FromSettings)) {
-        Geometry = GeometryFromSettings();
-    }
-}
-
 // ---- Painting
 
 constexpr Glyph TriggerMark(R"(
@@ -241,6 +216,30 @@ void Panel_PickRecordBarBasis() {
     if (!RecordBarFlags.test(RecordBar::PickBasis) || ViewCode != View::Scope) return;
     RecordBarFlags.clear(RecordBar::FromRecord | RecordBar::FromSettings);
     if (!Disp_IsSplitLayout()) RecordBarFlags.raise(ChooseBasis());
+}
+
+void Panel_ComputeRecordBar() {
+    Flags<RecordBar> requests = RecordBarFlags.take(RecordBarRepaint);
+    if (requests.test(RecordBar::Refresh)) requests = StartFromSelectedSource();
+    if (IsReferenceSelected()) {
+        if (requests.test(RecordBar::FromReference))
+            Geometry = GeometryFromReference(ReferenceOf(DisplaySettings.selectedTrace));
+        return;
+    }
+    if (IsFftSelected()) {
+        if (!requests.test(RecordBar::FromFft)) return;
+        if (const auto zoom = FftBarZoom(Fft_GetLength(), MathSettings.fftSpanIndex))
+            Geometry = FftBarGeometry(*zoom, MathSettings.fftHorizontalPosition);
+        return;
+    }
+    if (!requests.test(RecordBar::FromRecord | RecordBar::FromSettings)) return;
+    if (const auto reference = ReferenceOfMath()) {
+        Geometry = GeometryFromReference(*reference);
+    } else if (const DisplayRecord* record = AcquiredRecord(); record && requests.test(RecordBar::FromRecord)) {
+        Geometry = GeometryFromRecord(*record, IsDigitalBasis());
+    } else if (requests.test(RecordBar::FromSettings)) {
+        Geometry = GeometryFromSettings();
+    }
 }
 
 void Panel_PaintRecordBar() {

@@ -10,6 +10,10 @@ inline std::atomic<bool> RecordFreshFlag{false};
 void Panel_PaintRecordBar();
 void Panel_DestroyRecordBar();
 
+// Takes the bar's requests and computes its geometry from the basis they name. A request that concerns another family
+// of source than the selected one leaves the geometry as it is.
+void Panel_ComputeRecordBar();
+
 // When RecordBar::PickBasis is raised: decides between the acquired record and the settings. Any thread.
 void Panel_PickRecordBarBasis();
 
