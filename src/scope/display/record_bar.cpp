@@ -59,17 +59,10 @@ std::optional<int> ReferenceOfMath() {
     return ReferenceOf(first);
 }
 
-bool Panel_IsDigitalBusSelected() {
-    const int bus = Index(DisplaySettings.selectedTrace) - Index(TraceSource::Bus1);
-    if (bus < 0 || bus >= BusCount) return false;
-    return BusDecodeSettings.sourceKind[bus] == BusSourceKind::Digital ||
-           BusDecodeSettings.protocol[bus].type == BusType::Parallel;
-}
-
 // The digital record stands for a digital channel, an analog view of the digital inputs and a bus on digital inputs.
 bool IsDigitalBasis() {
     const TraceSource selected = DisplaySettings.selectedTrace;
-    return selected == TraceSource::Digital || IsAnalogView(selected) || Panel_IsDigitalBusSelected();
+    return selected == TraceSource::Digital || IsAnalogView(selected) || Panel_IsDigitalBusSelected() == true;
 }
 
 // The newest record of the acquisition, if it has one.
@@ -149,31 +142,6 @@ Flags<RecordBar> StartFromSelectedSource() {
     return RecordBarFlags.take(RecordBar::FromRecord | RecordBar::FromSettings);
 }
 
-// Takes the requests. One that concerns another family of source than the selected one leaves the geometry as it is.
-void Panel_ComputeRecordBar() {
-    Flags<RecordBar> requests = RecordBarFlags.take(RecordBarRepaint);
-    if (requests.test(RecordBar::Refresh)) requests = StartFromSelectedSource();
-    if (IsReferenceSelected()) {
-        if (requests.test(RecordBar::FromReference))
-            Geometry = GeometryFromReference(ReferenceOf(DisplaySettings.selectedTrace));
-        return;
-    }
-    if (IsFftSelected()) {
-        if (!requests.test(RecordBar::FromFft)) return;
-        if (const auto zoom = FftBarZoom(Fft_GetLength(), MathSettings.fftSpanIndex))
-            Geometry = FftBarGeometry(*zoom, MathSettings.fftHorizontalPosition);
-        return;
-    }
-    if (!requests.test(RecordBar::FromRecord | RecordBar::FromSettings)) return;
-    if (const auto reference = ReferenceOfMath()) {
-        Geometry = GeometryFromReference(*reference);
-    } else if (const DisplayRecord* record = AcquiredRecord(); record && requests.test(RecordBar::FromRecord)) {
-        Geometry = GeometryFromRecord(*record, IsDigitalBasis());
-    } else if (requests.test(RecordBar::FromSettings)) {
-        Geometry = GeometryFromSettings();
-    }
-}
-
 // ---- Painting
 
 constexpr Glyph TriggerMark(R"(
@@ -216,12 +184,12 @@ void DrawOutline(const PanelCanvas& canvas, GrBox box, GrColour colour) {
 void DrawTrigger(const PanelCanvas& canvas) {
     constexpr GrColour Cyan = Rgb(0, 255, 255);
     constexpr int LastX = BarBox.width - 2;
-    if (Geometry.triggerX >= LastX)
+    if (Geometry.markX >= LastX)
         canvas.glyph(LastX - RightArrow.width() + 1, 1, RightArrow, Cyan);
-    else if (Geometry.triggerX <= 1)
+    else if (Geometry.markX <= 1)
         canvas.glyph(1, 1, RightArrow.mirrored(), Cyan);
     else
-        canvas.glyph(Geometry.triggerX - TriggerMark.width() / 2, 1, TriggerMark, Cyan);
+        canvas.glyph(Geometry.markX - TriggerMark.width() / 2, 1, TriggerMark, Cyan);
 }
 
 bool IsBarWanted() {
@@ -230,6 +198,13 @@ bool IsBarWanted() {
 }
 
 }  // namespace
+
+std::optional<bool> Panel_IsDigitalBusSelected() {
+    const int bus = Index(DisplaySettings.selectedTrace) - Index(TraceSource::Bus1);
+    if (bus < 0 || bus >= BusCount) return std::nullopt;
+    return BusDecodeSettings.sourceKind[bus] == BusSourceKind::Digital ||
+           BusDecodeSettings.protocol[bus].type == BusType::Parallel;
+}
 
 int Disp_FirstShownChannel() {
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel)
@@ -241,6 +216,30 @@ void Panel_PickRecordBarBasis() {
     if (!RecordBarFlags.test(RecordBar::PickBasis) || ViewCode != View::Scope) return;
     RecordBarFlags.clear(RecordBar::FromRecord | RecordBar::FromSettings);
     if (!Disp_IsSplitLayout()) RecordBarFlags.raise(ChooseBasis());
+}
+
+void Panel_ComputeRecordBar() {
+    Flags<RecordBar> requests = RecordBarFlags.take(RecordBarRepaint);
+    if (requests.test(RecordBar::Refresh)) requests = StartFromSelectedSource();
+    if (IsReferenceSelected()) {
+        if (requests.test(RecordBar::FromReference))
+            Geometry = GeometryFromReference(ReferenceOf(DisplaySettings.selectedTrace));
+        return;
+    }
+    if (IsFftSelected()) {
+        if (!requests.test(RecordBar::FromFft)) return;
+        if (const auto zoom = FftBarZoom(Fft_GetLength(), MathSettings.fftSpanIndex))
+            Geometry = FftBarGeometry(*zoom, MathSettings.fftHorizontalPosition);
+        return;
+    }
+    if (!requests.test(RecordBar::FromRecord | RecordBar::FromSettings)) return;
+    if (const auto reference = ReferenceOfMath()) {
+        Geometry = GeometryFromReference(*reference);
+    } else if (const DisplayRecord* record = AcquiredRecord(); record && requests.test(RecordBar::FromRecord)) {
+        Geometry = GeometryFromRecord(*record, IsDigitalBasis());
+    } else if (requests.test(RecordBar::FromSettings)) {
+        Geometry = GeometryFromSettings();
+    }
 }
 
 void Panel_PaintRecordBar() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 
 // Set when a record was captured with the present settings; run/stop clears it.
 inline std::atomic<bool> RecordFreshFlag{false};
@@ -9,8 +10,16 @@ inline std::atomic<bool> RecordFreshFlag{false};
 void Panel_PaintRecordBar();
 void Panel_DestroyRecordBar();
 
+// Takes the bar's requests and computes its geometry from the basis they name. A request that concerns another family
+// of source than the selected one leaves the geometry as it is.
+void Panel_ComputeRecordBar();
+
 // When RecordBar::PickBasis is raised: decides between the acquired record and the settings. Any thread.
 void Panel_PickRecordBarBasis();
+
+// With a bus selected, whether it takes its inputs from the digital channels (a parallel bus always does); none for
+// any other selected source.
+std::optional<bool> Panel_IsDigitalBusSelected();
 
 // The lowest channel that is on, or 0 when none is.
 int Disp_FirstShownChannel();

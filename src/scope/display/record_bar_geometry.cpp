@@ -54,7 +54,7 @@ RecordBarGeometry PlannedBarGeometry(const RecordBarTerms& terms, double ratio) 
     const double samplesPerPoint = ratio * terms.currentFactor;
     return {.band = {},
             .view = ViewAround(0, samplesPerPoint * WindowPoints * PixelsPerSample(terms)),
-            .triggerX = Centre - Pixels(terms.position * samplesPerPoint * PixelsPerSample(terms))};
+            .markX = Centre - Pixels(terms.position * samplesPerPoint * PixelsPerSample(terms))};
 }
 
 RecordBarGeometry RecordedBarGeometry(const RecordBarTerms& terms) {
@@ -68,13 +68,13 @@ RecordBarGeometry RecordedBarGeometry(const RecordBarTerms& terms) {
             terms.recordFactor / terms.fullFactor * shift * (terms.spanValue / terms.fullRatio)));
         return {.band = {},
                 .view = ViewAround(fullPoints * PixelsPerPoint, viewWidth),
-                .triggerX = Centre - Pixels(terms.recordPosition * samplesPerPoint * PixelsPerSample(terms))};
+                .markX = Centre - Pixels(terms.recordPosition * samplesPerPoint * PixelsPerSample(terms))};
     }
     const double bandWidth = terms.memoryLength * PixelsPerPoint / (samplesPerPoint * terms.timeRatio);
     const double windowPoints = terms.currentFactor * shift / terms.fullFactor / terms.timeRatio;
     return {.band = BandAround(-windowPoints * PixelsPerPoint, bandWidth),
             .view = {},
-            .triggerX = Centre - Pixels(terms.position * PixelsPerPoint)};
+            .markX = Centre - Pixels(terms.position * PixelsPerPoint)};
 }
 
 std::optional<int> FftBarZoom(int length, int zoomIndex) {

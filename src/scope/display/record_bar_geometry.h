@@ -13,9 +13,9 @@ struct BarSpan {
 
 // The longer of band and view is 75 pixels wide and centred; the other is drawn to the same scale.
 struct RecordBarGeometry {
-    BarSpan band;  // the record
-    BarSpan view;  // the waveform window
-    int triggerX = 75;
+    BarSpan band;    // the record
+    BarSpan view;    // the waveform window
+    int markX = 75;  // the column of the trigger mark
     bool operator==(const RecordBarGeometry&) const = default;
 };
 

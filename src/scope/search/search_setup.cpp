@@ -32,9 +32,10 @@ std::int32_t& StoredLevel(SearchSource source, LevelKind kind) {
     return (kind == LevelKind::Low ? SearchSettings.lowLevel : SearchSettings.level)[Index(source)];
 }
 
+// The new level is shown by its line for a while.
 void LevelChanged(SearchSource source, LevelKind kind) {
     Trig_StepSearchLevel(0, source, kind);
-    OverlayRefreshBits.raise(OverlayRefresh::SearchLevels);
+    Ovl_ShowSearchLevels();
     Search_ConditionChanged();
 }
 

@@ -115,6 +115,8 @@ float Trig_SearchValuePerDiv(SearchSource source) {
 void Trig_StepSearchLevel(int steps, SearchSource source, LevelKind kind) {
     if (!HasLevel(source)) return;
     Search_StepLevelCore(SquareSteps(steps), source, kind);
+    // A step of the knob shows the level by its line for a while; a step of none only keeps it in its limits.
+    if (steps != 0) return Ovl_ShowSearchLevels();
     OverlayRefreshBits.raise(OverlayRefresh::SearchLevels);
 }
 

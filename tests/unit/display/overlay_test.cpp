@@ -386,6 +386,36 @@ TEST_F(Overlays, ATriggerChannelInNoSplitWindowHasNoLevelMarker) {
     }
 }
 
+// The level markers record the trigger they were drawn for. A trigger without a marker is recorded as it stands; a
+// split layout records only the type and source of one of no channel, and keeps the record while the trigger's
+// channel is off.
+TEST_F(Overlays, TheLevelMarkersRecordTheTriggerTheyWereDrawnFor) {
+    using enum TriggerSource;
+    constexpr DrawnTriggerRecord Earlier{TriggerType::Timeout, Line, Line};
+    struct Case {
+        DisplayLayout layout;
+        TriggerType type;
+        TriggerSource source;
+        DrawnTriggerRecord recorded;
+    };
+    Channels[1].display = 1;
+    Channels[2].display = 0;
+    TriggerFirstStage.source = Ch2;
+    for (const auto& [layout, type, source, recorded] :
+         {Case{DisplayLayout::Single, TriggerType::Edge, Ch2, {TriggerType::Edge, Ch2, Line}},
+          Case{DisplayLayout::Single, TriggerType::Delay, Ch1, {TriggerType::Delay, Ch1, Ch2}},
+          Case{DisplayLayout::Single, TriggerType::Edge, Ext, {TriggerType::Edge, Ext, Ch2}},
+          Case{DisplayLayout::FourWindows, TriggerType::Edge, Ext, {TriggerType::Edge, Ext, Line}},
+          Case{DisplayLayout::FourWindows, TriggerType::Edge, Ch3, Earlier}}) {
+        Trigger.type = type;
+        Trigger.source = source;
+        arrange(DisplayMode::Normal, layout);
+        DrawnTriggerSettings = Earlier;
+        Serve(OverlayRefresh::TriggerLevel);
+        EXPECT_EQ(DrawnTriggerSettings, recorded) << static_cast<int>(layout) << " " << static_cast<int>(source);
+    }
+}
+
 // The two-window draw records what each window showed; the strip refresh after it takes the marks off those windows,
 // so a window that has lost its trace since keeps none.
 TEST_F(Overlays, TheTwoWindowMarksGoFromAWindowThatLostItsTrace) {
@@ -600,6 +630,55 @@ TEST_F(Overlays, TheLevelLineStaysForFiveSecondsAndLeavesNoTrace) {
     EXPECT_TRUE(Screen == before);
 }
 
+// The search line goes when its time is up, also while the trace rolls and no erase of the overlays comes before the
+// drawing; a new change of the level brings it back for another five seconds.
+TEST_F(Overlays, TheSearchLineGoesWhenItsTimeIsUpEvenWhileRolling) {
+    Channels[0].position = 0;
+    SearchSettings = {};
+    SearchSettings.on = 1;
+    SearchSettings.level[0] = 40;
+    arrange(DisplayMode::Normal);
+    const auto lineShown = [] {
+        const int row = LevelMarkerState.searchDrawnRow[0];
+        int count = 0;
+        for (int x = 100; x < 600; ++x) count += PixelAt(MainWaveWindow, x, row) == Yellow;
+        return count == 500;
+    };
+    for (const bool rolling : {false, true}) {
+        Ovl_ShowSearchLevels();
+        Turn();
+        ASSERT_TRUE(lineShown()) << rolling;
+        MainTimebase.roll = rolling;
+        Turn();
+        for (int tick = 1; tick < 5 * TicksPerSecond; ++tick) TickTimersOnce();
+        Turn();
+        EXPECT_TRUE(lineShown()) << rolling;
+        TickTimersOnce();
+        Turn();
+        EXPECT_FALSE(lineShown()) << rolling;
+        EXPECT_FALSE(MarkerFlags.test(MarkerFlag::SearchLineErase));
+    }
+    SearchSettings = {};
+}
+
+// A spectrum or FFT that fills the screen shows no trigger marker, and takes none away: what it drew where the main
+// window had its level marker stays.
+TEST_F(Overlays, AFullScreenSpectrumNeitherDrawsNorErasesTriggerMarkers) {
+    constexpr GrColour Drawn = Rgb(10, 20, 30);
+    SpectrumSettings.splitView = 0;
+    MathSettings.fftViewLayout = FftViewLayout::FullScreen;
+    for (const DisplayMode mode : {DisplayMode::Spectrum, DisplayMode::Fft}) {
+        arrange(mode);
+        const int x = LevelMarkerState.drawnColumn[0] + 3, y = LevelMarkerState.drawnRow[0];
+        Gui_FillBox(MainWaveWindow, Drawn, {x, y, 1, 1});
+        const auto before = Screen;
+        Ovl_ShowTriggerLevel();
+        Serve(OverlayRefresh::TriggerLevel | OverlayRefresh::TriggerPosition);
+        EXPECT_EQ(PixelAt(MainWaveWindow, x, y), ToPixel(Drawn)) << static_cast<int>(mode);
+        EXPECT_TRUE(Screen == before) << static_cast<int>(mode);
+    }
+}
+
 // While the trace rolls the level marker is taken away once, when rolling starts, and left alone after that.
 TEST_F(Overlays, ARollingTraceHasTriggerMarkersOnlyWhileStopped) {
     arrange(DisplayMode::Normal);
@@ -799,6 +878,23 @@ TEST_F(Overlays, ARedrawOfTheTriggerMarkersTakesTheSearchMarksAlong) {
         EXPECT_EQ(PixelAt(MainWaveWindow, to, Tip), White) << requests.bits();
         EXPECT_FALSE(OverlayRefreshBits.any());
         std::swap(from, to);
+    }
+}
+
+// The buffers that keep the grid under the marks get their room as the UI thread starts: composing the strip again and
+// again writes into the same memory.
+TEST_F(Overlays, TheStripIsKeptInTheBufferGivenAtStart) {
+    Ovl_AllocMarkerBuffers();
+    const GrPixel* const given = EventStripBuffer[0].pixels.data();
+    ASSERT_NE(given, nullptr);
+    SearchSettings.on = 1;
+    SearchState.events = {.main = {-100}};
+    arrange(DisplayMode::Normal);
+    for (const float event : {100.0f, -300.0f}) {
+        SearchState.events = {.main = {event}};
+        Serve(OverlayRefresh::SearchMarks);
+        EXPECT_EQ(EventStripBuffer[0].pixels.size(), 751u * 12u);
+        EXPECT_EQ(EventStripBuffer[0].pixels.data(), given) << event;
     }
 }
 

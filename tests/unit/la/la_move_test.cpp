@@ -7,6 +7,11 @@
 
 #include "scope/hw/presence.h"
 #include "scope/la/la_layout.h"
+#include "scope/seams/la_hooks.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/menu_ids.h"
+#include "scope/ui/menu_state.h"
+#include "unit/soft_tick.h"
 
 namespace {
 
@@ -130,6 +135,28 @@ TEST_F(Move, BlinkInvertsTheWholeSelectedGroup) {
     for (const int channel : {4, 5, 6}) EXPECT_EQ(LaSettingsBlock.channels[channel].selected, 0xFF);
     EXPECT_EQ(LaSettingsBlock.channels[3].selected, 0);
     EXPECT_EQ(La_ToggleSelectionHighlight(), 0);
+}
+
+// The selection blinks while the logic analyzer's menu is shown, and waits while a list over it is about to be built.
+TEST_F(Move, TheSelectionBlinkWaitsForAListBeingBuilt) {
+    switchOn({4});
+    select(4);
+    La_ToggleMoveMode();
+    MenuState.bottom = BottomMenu::LogicAnalyzer;
+    MenuState.side = SideMenu::DigitalChannels;  // keeps move mode on across the service
+    const auto blinkOnce = [] {
+        for (int tick = 0; tick < 30; ++tick) TickTimersOnce();
+        const std::uint8_t before = LaSettingsBlock.channels[4].selected;
+        La_ServiceSelectionBlink();
+        return LaSettingsBlock.channels[4].selected != before;
+    };
+    blinkOnce();  // the first step after the move mode began
+    MenuRequests.raise(MenuRequest::RebuildList);
+    EXPECT_FALSE(blinkOnce());
+    MenuRequests.clear(MenuRequest::RebuildList);
+    EXPECT_TRUE(blinkOnce());
+    EXPECT_TRUE(blinkOnce());
+    MenuState = {};
 }
 
 TEST_F(Move, PositionReadoutAndSelectedRow) {

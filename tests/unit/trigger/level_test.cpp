@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "scope/acq/handshake.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/math/math_settings.h"
+#include "scope/search/search_setup.h"
 #include "scope/trigger/search_level.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
@@ -107,6 +109,26 @@ TEST_F(Level, SearchLevelsStayInsideTheirBandWhereverTheyStart) {
     EXPECT_EQ(SearchSettings.level[Index(SearchSource::Math)], 325);
     for (const int steps : {-16, -16, -16}) Trig_StepSearchLevel(steps, SearchSource::Math);
     EXPECT_EQ(SearchSettings.level[Index(SearchSource::Math)], -325);
+}
+
+// A search level that the knob or a set moves is shown by its line for a while; keeping it in its band after a
+// change of scale moves it without the line.
+TEST_F(Level, AMovedSearchLevelShowsItsLine) {
+    struct Case {
+        const char* how;
+        void (*move)();
+        bool shown;
+    };
+    for (const auto& [how, move, shown] :
+         {Case{"knob", [] { Trig_StepSearchLevel(1, SearchSource::Ch1); }, true},
+          Case{"set", [] { Search_SetLevelValue(0.1, LevelKind::Main); }, true},
+          Case{"kept in band", [] { Trig_StepSearchLevel(0, SearchSource::Ch1); }, false}}) {
+        MarkerFlags.clear(MarkerFlag::SearchLevelChanged);
+        OverlayRefreshBits.clear();
+        move();
+        EXPECT_EQ(MarkerFlags.test(MarkerFlag::SearchLevelChanged), shown) << how;
+        EXPECT_TRUE(OverlayRefreshBits.test(OverlayRefresh::SearchLevels)) << how;
+    }
 }
 
 // The presets and the 50 % action write the hardware and wait for the acquisition's pass, which this thread serves.

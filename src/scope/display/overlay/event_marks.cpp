@@ -179,6 +179,10 @@ int Ovl_GetEventMarkColumn(EventList list, int index, EventEntry entry) {
     return EventMarkCursor.x;
 }
 
+void Ovl_ReserveEventStrips() {
+    for (GridBlock& strip : EventStripBuffer) Ovl_ReserveGridBlock(strip, StripBox.width, StripBox.height);
+}
+
 void Ovl_CaptureEventStrip(EventStrip strip) { Ovl_CaptureGrid(BufferOf(strip), WindowOf(strip), StripBox); }
 
 void Ovl_CaptureEventStrips() {

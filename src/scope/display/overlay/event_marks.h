@@ -31,6 +31,8 @@ enum class EventShape : std::uint8_t { Event, Mark };
 // EventMarkCursor.
 int Ovl_GetEventMarkColumn(EventList list, int index, EventEntry entry);
 
+// Gives each strip's buffer its room, once, as the UI thread starts.
+void Ovl_ReserveEventStrips();
 // Regenerates the grid of the strip's top rows into its buffer. A window without a grid leaves the buffer as it was.
 void Ovl_CaptureEventStrip(EventStrip strip);
 // Those of the current view; the lower window's while MarkerFlag::LowerStripPass is raised.

@@ -45,13 +45,23 @@ void Ovl_ExpandGridRun(const GridImage& grid, int x, int y, std::span<GrPixel> o
                        out.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first)));
 }
 
-std::vector<GrPixel> Ovl_ExpandGrid(const GridImage& grid, GrBox box) {
-    std::vector<GrPixel> pixels(static_cast<std::size_t>(std::max(box.width, 0) * std::max(box.height, 0)));
+namespace {
+
+std::size_t AreaOf(GrBox box) { return static_cast<std::size_t>(std::max(box.width, 0) * std::max(box.height, 0)); }
+
+// `pixels` holds the box's area, row by row.
+void ExpandGridInto(const GridImage& grid, GrBox box, std::span<GrPixel> pixels) {
     for (int row = 0; row < box.height; ++row) {
-        const auto run =
-            std::span(pixels).subspan(static_cast<std::size_t>(row * box.width), static_cast<std::size_t>(box.width));
+        const auto run = pixels.subspan(static_cast<std::size_t>(row * box.width), static_cast<std::size_t>(box.width));
         Ovl_ExpandGridRun(grid, box.x, box.y + row, run);
     }
+}
+
+}  // namespace
+
+std::vector<GrPixel> Ovl_ExpandGrid(const GridImage& grid, GrBox box) {
+    std::vector<GrPixel> pixels(AreaOf(box));
+    ExpandGridInto(grid, box, pixels);
     return pixels;
 }
 
@@ -65,7 +75,12 @@ void Ovl_CaptureGrid(GridBlock& block, DrawableId window, GrBox box) {
     if (!grid) return;
     block.window = window;
     block.box = box;
-    block.pixels = Ovl_ExpandGrid(*grid, box);
+    block.pixels.resize(AreaOf(box));
+    ExpandGridInto(*grid, box, block.pixels);
+}
+
+void Ovl_ReserveGridBlock(GridBlock& block, int width, int height) {
+    block.pixels.reserve(AreaOf({0, 0, width, height}));
 }
 
 void Ovl_RestoreBlock(const GridBlock& block) { Ovl_RestoreBlockInto(block, block.window, {block.box.x, block.box.y}); }

@@ -39,6 +39,8 @@ struct GridBlock {
 // Regenerates the grid of `window` under `box` into the block. A window without a grid leaves the block as it was,
 // so that a later restore writes its previous contents.
 void Ovl_CaptureGrid(GridBlock& block, DrawableId window, GrBox box);
+// Gives the block room for a `width` x `height` area once, so that no capture of that size or less needs memory.
+void Ovl_ReserveGridBlock(GridBlock& block, int width, int height);
 // Writes the block back where it was captured, or into another drawable with its top-left corner at `at`.
 void Ovl_RestoreBlock(const GridBlock& block);
 void Ovl_RestoreBlockInto(const GridBlock& block, DrawableId target, GrXy at);

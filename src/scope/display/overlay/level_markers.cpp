@@ -8,6 +8,7 @@
 #include "base/soft_timer.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/geometry.h"
+#include "scope/display/overlay/overlay.h"
 #include "scope/display/overlay/pen.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/run_state.h"
@@ -24,29 +25,28 @@ constexpr int LineTicks = 5 * TicksPerSecond;
 constexpr int TriangleSize = 6;  // from the tip to the base, and from the base's middle to its ends
 constexpr int OverviewShrink = 4;
 
-// A line that is shown for a while after its level changed.
-struct TimedLine {
-    MarkerFlag changed;
-    MarkerFlag shown;
-    OverlayRefresh refresh;
-    SoftTimer timer{};
+// How long each level line stays after the last change of its level, from the first drawing after it.
+SoftTimer TriggerLineTimer, SearchLineTimer;
 
-    // For the painter: the time runs from the first drawing after a change.
-    bool isDue() {
-        if (MarkerFlags.take(changed)) {
-            MarkerFlags.raise(shown);
-            timer.count = LineTicks;
-        }
-        return MarkerFlags.test(shown);
+// For the trigger-level painter: a change starts the line's show time. The line goes with every drawing of the marker
+// until the close pass finds that time run out.
+bool IsTriggerLineDue() {
+    if (MarkerFlags.take(MarkerFlag::TriggerLevelChanged)) {
+        MarkerFlags.raise(MarkerFlag::TriggerLineShown);
+        TriggerLineTimer.count = LineTicks;
+        LineMode = LevelLinePhase::Changing;
     }
+    return LineMode != LevelLinePhase::TimedOut;
+}
 
-    void service() {
-        if (Timer_Expired(timer) && MarkerFlags.take(shown)) OverlayRefreshBits.raise(refresh);
+// For the search-line painter, the same with the search's flags: the line goes while its time runs.
+bool IsSearchLineDue() {
+    if (MarkerFlags.take(MarkerFlag::SearchLevelChanged)) {
+        MarkerFlags.raise(MarkerFlag::SearchLineShown);
+        SearchLineTimer.count = LineTicks;
     }
-};
-
-TimedLine TriggerLine{MarkerFlag::TriggerLevelChanged, MarkerFlag::TriggerLineShown, OverlayRefresh::TriggerLevel};
-TimedLine SearchLine{MarkerFlag::SearchLevelChanged, MarkerFlag::SearchLineShown, OverlayRefresh::SearchLevels};
+    return MarkerFlags.test(MarkerFlag::SearchLineShown);
+}
 
 constexpr int MarkerA = 0, MarkerB = 1;
 constexpr std::array Markers{MarkerA, MarkerB};
@@ -162,6 +162,10 @@ void PaintTriggerLevelMarker(int which, bool withLine) {
     if (state.inOverview)
         Ovl_PaintLevelMarker(OverviewWindow, OverlayElement::OverviewMarkerRow, {place.x, OverviewRowOf(place.y)},
                              colour, withLine);
+}
+
+void PaintIfOfChannel(int which) {
+    if (IsPainted(which)) PaintTriggerLevelMarker(which, IsTriggerLineDue());
 }
 
 // A marker that stands for no channel is never painted; it is kept at the row of the first channel's level.
@@ -334,24 +338,34 @@ void Ovl_RestoreLevelMarker(int n) {
 
 bool Ovl_MayPaintTriggerLevelMarkers() { return !Hor_IsRolling() && !Disp_IsFullSpectrum() && !AppView_IsFullScreen(); }
 
+void Ovl_RememberDrawnTrigger(bool withSecondSource) {
+    DrawnTriggerSettings.type = Trigger.type;
+    DrawnTriggerSettings.source = Trigger.source;
+    if (withSecondSource) DrawnTriggerSettings.secondSource = TriggerFirstStage.source;
+}
+
 void Ovl_PaintTriggerLevelMarkers() {
     Ovl_PlaceTriggerLevelMarkers();
-    Ovl_PaintTriggerLevelMarkerA();
-    if (HasTwoMarkers()) Ovl_PaintTriggerLevelMarkerB();
+    PaintIfOfChannel(MarkerA);
+    if (HasTwoMarkers()) PaintIfOfChannel(MarkerB);
+    Ovl_RememberDrawnTrigger(Trigger.type == TriggerType::Delay);
 }
 
 void Ovl_PaintTriggerLevelMarkerA() {
-    if (IsPainted(MarkerA)) PaintTriggerLevelMarker(MarkerA, TriggerLine.isDue());
+    PaintIfOfChannel(MarkerA);
+    Ovl_RememberDrawnTrigger(false);
 }
 
 void Ovl_PaintTriggerLevelMarkerB() {
-    if (IsPainted(MarkerB)) PaintTriggerLevelMarker(MarkerB, TriggerLine.isDue());
+    PaintIfOfChannel(MarkerB);
+    DrawnTriggerSettings.type = Trigger.type;
+    DrawnTriggerSettings.secondSource = TriggerFirstStage.source;
 }
 
 void Ovl_DrawTriggerLevelMarkers() {
     if (!Ovl_MayPaintTriggerLevelMarkers()) return;
     if (Ovl_IsTriggerLevelMarkerShown()) return Ovl_PaintTriggerLevelMarkers();
-    TriggerLine.isDue();  // a change that shows no marker still starts the line's time
+    IsTriggerLineDue();  // a change that shows no marker still starts the line's time
 }
 
 void Ovl_EraseTriggerLevelMarkers() {
@@ -392,31 +406,61 @@ void Ovl_RestoreSearchLine(int n) {
 }
 
 void Ovl_DrawSearchLevelMarkers() {
-    if (!SearchSettings.on || Disp_IsSplitLayout() || !Ovl_HasSearchLevel() || !SearchLine.isDue()) return;
+    if (Disp_IsSplitLayout() || !Ovl_HasSearchLevel()) return;
     Ovl_UpdateTriggerLevelMarker();
     Ovl_PaintSearchLines();
 }
 
+// Once the show time has run out, the first drawing takes the lines away, wherever they stand: while the trace rolls
+// no erase comes before it.
 void Ovl_PaintSearchLines() {
+    if (MarkerFlags.take(MarkerFlag::SearchLineErase)) return Ovl_EraseSearchLevelMarkers();
+    if (!IsSearchLineDue()) return;
     Ovl_PaintSearchLine(MarkerA);
     if (HasTwoLevels(SearchSettings.type)) Ovl_PaintSearchLine(MarkerB);
 }
 
+// A line whose time has run out is gone after this, and no drawing has to take it away any more.
 void Ovl_EraseSearchLevelMarkers() {
     if (Disp_IsSplitLayout()) return;
     for (const int which : Markers) {
         Ovl_CaptureSearchLineGrid(which);
         Ovl_RestoreSearchLine(which);
     }
+    MarkerFlags.clear(MarkerFlag::SearchLineErase);
 }
 
+// Each buffer gets the room of the largest area it is to keep, once: a marker's block, or a line across a window.
 void Ovl_ResetLevelMarkerPlaces() {
     LevelMarkerState = {};
-    for (LevelGrid& grid : LevelGrids) grid = {};
+    for (LevelGrid& grid : LevelGrids) {
+        grid = {};
+        for (GridBlock* block : {&grid.block, &grid.overviewBlock})
+            Ovl_ReserveGridBlock(*block, BlockColumns, BlockRows);
+        for (GridBlock* row : {&grid.row, &grid.overviewRow}) Ovl_ReserveGridBlock(*row, WindowPixels, 1);
+    }
     SearchRows = SearchOverviewRows = {};
+    for (GridBlock& row : SearchRows) Ovl_ReserveGridBlock(row, WindowPixels, 1);
+    for (GridBlock& row : SearchOverviewRows) Ovl_ReserveGridBlock(row, WindowPixels, 1);
 }
 
+// The trigger's line: a change in progress shows it, and when its time has run out the marker is drawn again
+// without it. The search's lines: a change in progress keeps them, and when their time has run out their refresh
+// takes them away.
 void Ovl_ServiceLevelLines() {
-    TriggerLine.service();
-    SearchLine.service();
+    if (MarkerFlags.test(MarkerFlag::TriggerLevelChanged)) {
+        LineMode = LevelLinePhase::Changing;
+    } else if (Timer_Expired(TriggerLineTimer) && MarkerFlags.take(MarkerFlag::TriggerLineShown)) {
+        LineMode = LevelLinePhase::TimedOut;
+        Ovl_RefreshTriggerLevelMarker();
+    } else if (!Timer_Expired(TriggerLineTimer)) {
+        LineMode = LevelLinePhase::Showing;
+    }
+
+    if (MarkerFlags.test(MarkerFlag::SearchLevelChanged)) {
+        MarkerFlags.clear(MarkerFlag::SearchLineErase);
+    } else if (Timer_Expired(SearchLineTimer) && MarkerFlags.take(MarkerFlag::SearchLineShown)) {
+        MarkerFlags.raise(MarkerFlag::SearchLineErase);
+        OverlayRefreshBits.raise(OverlayRefresh::SearchLevels);
+    }
 }

@@ -7,6 +7,7 @@
 
 #include "platform/kit/types.h"
 #include "scope/display/overlay/geometry.h"
+#include "scope/trigger/trigger_settings.h"
 
 // The size of a level marker's place, and where the places stand before anything is drawn.
 inline constexpr MarkerPlace LevelMarkerStartPlace{13, 7, 743, 200};
@@ -29,6 +30,19 @@ struct LevelMarkerRecord {
     bool searchInOverview = false, searchDrawnInOverview = false;
 };
 inline LevelMarkerRecord LevelMarkerState;
+
+// The trigger that the level markers were last drawn for: its type, its source and the delay type's second source
+// (that of its first stage). A trigger that has no marker to draw is recorded as it stands.
+struct DrawnTriggerRecord {
+    TriggerType type = TriggerType::Edge;
+    TriggerSource source = TriggerSource::Ch1;
+    TriggerSource secondSource = TriggerSource::Ch1;
+    bool operator==(const DrawnTriggerRecord&) const = default;
+};
+inline DrawnTriggerRecord DrawnTriggerSettings;
+
+// Records the trigger's type and source, and its second source when asked.
+void Ovl_RememberDrawnTrigger(bool withSecondSource);
 
 // The level of trigger marker A (0) or B (1), in pixels above its channel's ground. Two markers stand for the two
 // levels of the runt and rise/fall types and for the two stages of the delay type; a source without a level gives 0.
@@ -58,9 +72,10 @@ void Ovl_UpdateTriggerLevelMarker();
 // screen.
 bool Ovl_MayPaintTriggerLevelMarkers();
 // Paints markers A and B, as far as they stand for a channel, where the settings put them now, each into the window
-// that shows its channel; with the level line while it is due.
+// that shows its channel; with the level line while it is due. Records the trigger they were drawn for.
 void Ovl_PaintTriggerLevelMarkers();
-// One of them at its place as last computed, when it stands for a channel.
+// One of them at its place as last computed, when it stands for a channel; A records the trigger's source, B its
+// second source.
 void Ovl_PaintTriggerLevelMarkerA();
 void Ovl_PaintTriggerLevelMarkerB();
 // Search line A, and B for the searches with two levels, at their places as last computed.
@@ -94,5 +109,11 @@ void Ovl_RestoreSearchLine(int n);
 // The places as they stand before anything is drawn; once, as the UI thread starts.
 void Ovl_ResetLevelMarkerPlaces();
 
-// Asks for the refresh that takes a line away when its time is up.
+// Where the trigger's level line stands: its level is being changed, its show time has run out, or it still runs.
+// The close pass of the redraw keeps it; the marker is drawn with its line unless the time has run out.
+enum class LevelLinePhase : std::uint8_t { Changing = 0, TimedOut = 1, Showing = 2 };
+inline LevelLinePhase LineMode = LevelLinePhase::Changing;
+
+// The close pass's hold of the level lines: follows the trigger's line in LineMode and draws the marker again without
+// it when its time is up; asks for the search lines' refresh, which takes them away, when theirs is.
 void Ovl_ServiceLevelLines();

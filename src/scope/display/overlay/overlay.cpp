@@ -47,21 +47,55 @@ bool TraceDotsOn() {
     return source >= CursorSource::Ch1 && source <= CursorSource::SpectrumAverage && !IsLogicSource(source);
 }
 
+// Roll mode shows the signal as it comes in: while it runs, the trigger has no level or point on the screen to mark.
+bool IsRollHold() { return Hor_IsRolling(); }
+// A spectrum or FFT that fills the screen has neither marker, and leaves those of the waveform windows alone.
+bool IsFullScreenFrequencyView() { return Disp_IsFullSpectrum(); }
+
+// ---- Object 0, the trigger level
+
 // A rolling trace keeps its level markers off the screen, so they are taken away only once, as it starts to roll.
-// The full-screen spectrum has none either, and leaves those of the waveform windows alone.
-bool MayEraseLevelMarkers() { return !Hor_IsRolling() || MarkerFlags.test(MarkerFlag::RollErase); }
+bool MayEraseLevelMarkers() { return !IsRollHold() || MarkerFlags.test(MarkerFlag::RollErase); }
 
 void EraseTriggerLevel() {
-    if (!MayEraseLevelMarkers() || Disp_IsFullSpectrum()) return;
+    if (!MayEraseLevelMarkers() || IsFullScreenFrequencyView()) return;
     Ovl_EraseTriggerLevelMarkers();
     MarkerFlags.clear(MarkerFlag::RollErase);
 }
+
+// The painter draws a level only for a channel, and in the split layouts only in the window of one that is on; it
+// records the trigger it drew the markers for. A trigger without a marker is recorded as it stands, but a split
+// layout records only the type and source of a trigger of no channel, and keeps the record of the last drawn one
+// while the trigger's channel is off.
+void DrawTriggerLevel() {
+    if (IsRollHold()) return;
+    Ovl_DrawTriggerLevelMarkers();
+    if (Ovl_IsTriggerLevelMarkerShown()) return;
+    if (!Disp_IsSplitLayout()) return Ovl_RememberDrawnTrigger(true);
+    if (!IsChannel(Trigger.source)) Ovl_RememberDrawnTrigger(false);
+}
+
+// ---- Object 1, the search level
 
 void EraseSearchLevel() {
     if (!MayEraseLevelMarkers()) return;
     Ovl_EraseSearchLevelMarkers();
     MarkerFlags.clear(MarkerFlag::RollErase);
 }
+
+void DrawSearchLevel() {
+    if (SearchSettings.on) Ovl_DrawSearchLevelMarkers();
+}
+
+// ---- Object 2, the search marks
+
+// A redraw from the refresh pass finds the strip composed with the marks already, before the other objects were drawn
+// over it; any other redraw paints them straight into the windows.
+void DrawSearchMarks() {
+    if (SearchSettings.on && !MarkerFlags.test(MarkerFlag::SearchMarksPass)) Ovl_DrawEventMarks(false);
+}
+
+// ---- Object 3, the markers on the top edge
 
 // The zoom display's lower window has top-edge markers of its own, handled in a pass of their own.
 template <void (*Handler)(), void (*ZoomHandler)()>
@@ -83,12 +117,19 @@ void TopEdgeOffStrip() {
     if (Disp_IsSplitView()) Handler();
 }
 
+void EraseTriggerPosition() { TopEdgeOffStrip<Ovl_EraseTopMarkers, Ovl_EraseZoomTopMarkers>(); }
+void UpdateTriggerPosition() { TopEdgeOffStrip<Ovl_UpdateTopMarkers, Ovl_UpdateZoomTopMarkers>(); }
+
 // The split layouts show the trigger-position markers while a window with a channel on is picked: without one, the
 // horizontal knobs have no window to move, and the markers are neither drawn nor refreshed.
 bool ShowsTriggerPositions() { return !Disp_IsSplitLayout() || Menu_GetModeChannel(true) >= 0; }
 
 void DrawTopEdge() {
     if (ShowsTriggerPositions()) TopEdge<Ovl_DrawTopMarkers, Ovl_DrawZoomTopMarkers>();
+}
+
+void DrawTriggerPosition() {
+    if (!IsRollHold() && !IsFullScreenFrequencyView()) DrawTopEdge();
 }
 
 template <OverlayId Id>
@@ -102,11 +143,10 @@ constexpr OverlayObject XyObject{Disp_IsXyMode, [] { Ovl_DrawXyAxisMarker(Source
 
 // By OverlayId.
 constexpr std::array<OverlayObject, OverlayObjectCount> OverlayObjectTable{{
-    {LevelsShown, Ovl_DrawTriggerLevelMarkers, EraseTriggerLevel, Ovl_UpdateTriggerLevelMarkers},
-    {LevelsShown, Ovl_DrawSearchLevelMarkers, EraseSearchLevel, Ovl_UpdateSearchLevelMarkers},
-    {Always, [] { Ovl_DrawEventMarks(); }},
-    {Always, DrawTopEdge, TopEdgeOffStrip<Ovl_EraseTopMarkers, Ovl_EraseZoomTopMarkers>,
-     TopEdgeOffStrip<Ovl_UpdateTopMarkers, Ovl_UpdateZoomTopMarkers>},
+    {LevelsShown, DrawTriggerLevel, EraseTriggerLevel, Ovl_UpdateTriggerLevelMarkers},
+    {LevelsShown, DrawSearchLevel, EraseSearchLevel, Ovl_UpdateSearchLevelMarkers},
+    {Always, DrawSearchMarks},
+    {Always, DrawTriggerPosition, EraseTriggerPosition, UpdateTriggerPosition},
     CursorObject<OverlayId::TimeCursorA>(TimeCursorsOn),
     CursorObject<OverlayId::TimeCursorB>(TimeCursorsOn),
     CursorObject<OverlayId::LevelCursorA>(LevelCursorsOn),
@@ -246,14 +286,20 @@ void Ovl_DrawTriggerLevelMarkerQuad() {
 
 namespace {
 
-// In the four-window layout, a trigger level marker that moved may have cut into the cursors of its window, which a
-// redraw of the selected window's cursors does not bring back.
+// In the four-window layout, a trigger level marker that moved may have cut into the cursors of its window, and its
+// erase into those of the window of the trigger it was last drawn for; a redraw of the selected window's cursors
+// brings back neither.
 void RedrawTriggerWindowCursors() {
-    if (DisplaySettings.layout != DisplayLayout::FourWindows || !IsChannel(Trigger.source)) return;
-    const int triggerWindow = Ovl_SplitWindowOf(ChannelSource(ChannelOf(Trigger.source)));
+    if (DisplaySettings.layout != DisplayLayout::FourWindows) return;
     const int selectedWindow = Ovl_SplitWindowOf(DisplaySettings.selectedTrace);
-    if (triggerWindow < 0 || triggerWindow == selectedWindow) return;
-    WithoutLevelMarkers([triggerWindow] { Cursor_ActivateWindowSet(triggerWindow); });
+    int redrawn = -1;
+    for (const TriggerSource source : {Trigger.source, DrawnTriggerSettings.source}) {
+        if (!IsChannel(source)) continue;
+        const int window = Ovl_SplitWindowOf(ChannelSource(ChannelOf(source)));
+        if (window < 0 || window == selectedWindow || window == redrawn) continue;
+        WithoutLevelMarkers([window] { Cursor_ActivateWindowSet(window); });
+        redrawn = window;
+    }
 }
 
 // Takes the object away where it was drawn and records where it goes now, for the redraw to paint it there.
@@ -278,7 +324,8 @@ void UpdateEdgeLevelMarkers() {
 // The markers on the top edge share their rows with the strip of search marks: when the refresh pass redraws them,
 // the strip is composed anew under them, so that it also takes the marks to their new places.
 void RefreshOnTopStrip(OverlayId id) {
-    EraseAndUpdate(id);
+    Ovl_Erase(id);
+    Ovl_Update(id);
     Ovl_CopyTopStripIfPass();
     Ovl_RedrawAll();
 }
@@ -349,7 +396,8 @@ void Ovl_CopyTopStripIfPass() {
 }
 // The split layouts have no search lines, so this refresh cuts into no window's cursors.
 void Ovl_RefreshSearchLevelLines() {
-    EraseAndUpdate(OverlayId::SearchLevel);
+    Ovl_Erase(OverlayId::SearchLevel);
+    Ovl_Update(OverlayId::SearchLevel);
     Ovl_RedrawAll();
 }
 
@@ -413,10 +461,13 @@ void Ovl_DrawTriggerLevelMarker() {
     if (LevelsShown()) Ovl_DrawPositionMarkers();
 }
 
+// Each buffer that keeps the grid under a marker gets the room it needs here, so that no drawing asks for memory.
 void Ovl_AllocMarkerBuffers() {
-    EventMarkCursor = {.width = 13, .height = 7};
-    SplitMarkerSource = {TraceSource::None, TraceSource::None};
+    Ovl_ReserveXyMarkerBlocks();
     Ovl_ResetLevelMarkerPlaces();
+    Ovl_ReserveEventStrips();
+    SplitMarkerSource = {TraceSource::None, TraceSource::None};
+    EventMarkCursor = {.width = 13, .height = 7};
     Ovl_ResetTopMarkerPlaces();
 }
 

@@ -85,7 +85,8 @@ void Ovl_DrawTriggerLevelMarkerSingle();
 void Ovl_DrawTriggerLevelMarkerDual();
 void Ovl_DrawTriggerLevelMarkerQuad();
 
-// Sets the markers' places as they stand before anything is drawn. Once, as the UI thread starts.
+// Gives the grid buffers of the markers their room and sets the markers' places as they stand before anything is
+// drawn. Once, as the UI thread starts.
 void Ovl_AllocMarkerBuffers();
 
 // Composes the strip of position markers at the left of each window, all of it anew, and copies it into the strip

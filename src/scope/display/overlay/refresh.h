@@ -1,12 +1,13 @@
 // Requests to redraw what lies on or beside the waveform area. Whoever changes a setting raises a bit; the UI thread
-// serves all of them once a turn, so several requests cost one redraw.
+// serves all of them once a turn, so several requests cost one redraw. The word is 64 bits wide; the bits above 31
+// mean nothing yet, but a request there still counts as pending.
 #pragma once
 
 #include <cstdint>
 
 #include "base/flags.h"
 
-enum class OverlayRefresh : std::uint32_t {
+enum class OverlayRefresh : std::uint64_t {
     TriggerPosition = 0x1,  // horizontal position or scale, run state or segmented mode changed
     TriggerLevel = 0x2,     // trigger level, trigger settings or roll mode changed
     EdgeMarkers = 0x4,      // a channel was switched in a split layout
@@ -65,6 +66,7 @@ inline void Ovl_RequestRefMarker(int reference) {
 // What the markers and those who move them tell each other.
 enum class MarkerFlag : std::uint32_t {
     SearchLevelChanged = 0x01,   // show the search lines for a while
+    SearchLineErase = 0x02,      // their time has run out: the next drawing takes them away
     SearchLineShown = 0x04,      // their time is running
     TriggerLevelChanged = 0x08,  // show the trigger-level line for a while
     TriggerLineShown = 0x40,     // its time is running

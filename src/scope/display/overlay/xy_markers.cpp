@@ -61,6 +61,11 @@ void Ovl_PaintXyRefMarker(int row, TraceSource source) {
     if (Disp_IsXyMode() && (source == TraceSource::Ref1 || source == TraceSource::Ref3)) PaintXyMarker(row, source);
 }
 
+// A tag on its side takes the same room as one standing up.
+void Ovl_ReserveXyMarkerBlocks() {
+    for (GridBlock& block : XyMarkerBlock) Ovl_ReserveGridBlock(block, TagWidth, TagHeight);
+}
+
 // A source that is off keeps the block of its last place, so that its marker goes with the erase all the same.
 void Ovl_EraseXyAxisMarker(TraceSource source) { Ovl_RestoreBlock(BlockOf(source)); }
 

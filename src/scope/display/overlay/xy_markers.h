@@ -12,6 +12,8 @@ inline constexpr std::array XyAxisSources{TraceSource::Ch1, TraceSource::Ch3, Tr
 // marker goes to now, the erase writes it back.
 void Ovl_DrawXyAxisMarker(TraceSource source);
 void Ovl_EraseXyAxisMarker(TraceSource source);
+// Gives the grid blocks under the four markers their room, once, as the UI thread starts.
+void Ovl_ReserveXyMarkerBlocks();
 void Ovl_SaveXyAxisMarker(TraceSource source);
 // The saves of all four, in the scope's XY view only.
 void Ovl_SaveXyAxisMarkers();
