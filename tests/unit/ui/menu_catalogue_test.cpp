@@ -362,10 +362,23 @@ TEST_F(MenuCatalogue, PullUpListsHoldTheirRows) {
     };
     for (const Case& c : {Case{SideMenu::Bus1Type, 1, 6},  // the parallel bus without a logic probe too
                           Case{SideMenu::TriggerI2cAddress, 3, 5}, Case{SideMenu::SearchI2cAddress, 3, 5},
-                          Case{SideMenu::GeneratorArbFunctionEdit, 1, 5}, Case{SideMenu::SpectrumTraces, 4, 8}}) {
+                          Case{SideMenu::GeneratorArbFunctionEdit, 1, 5}, Case{SideMenu::SpectrumTraces, 4, 8},
+                          // a list longer than a page counts its two page rows: 24 targets, 20 slots, 33 rates
+                          Case{SideMenu::SaveWaveform, 2, 26}, Case{SideMenu::SaveSetup, 2, 22},
+                          Case{SideMenu::EditFileLabel, 2, 22}, Case{SideMenu::Bus1UartConfig, 1, 35}}) {
         MenuState.side = c.menu;
         EXPECT_EQ(Menu_GetListCount(c.key), c.rows) << static_cast<int>(c.menu) << " key " << c.key;
     }
+    // The chosen row of a long list counts the page rows above it; the knob steps its entries.
+    const SaveRecallRecord settings = SaveRecallSettings;
+    MenuState.side = SideMenu::SaveSetup;
+    for (const auto& [slot, row] : {std::pair{16, 16}, {17, 19}, {19, 21}}) {
+        SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(slot);
+        EXPECT_EQ(Menu_GetListIndex(2), row) << "slot " << slot;
+        EXPECT_EQ(Menu_GetListEntry(2), slot);
+    }
+    EXPECT_EQ(Menu_CountListEntries(2), 20);
+    SaveRecallSettings = settings;
 }
 
 // Lists whose length follows a setting: every key of the video standard menu answers the rows of the family in force,
