@@ -114,6 +114,8 @@ void Menu_ToggleSideList(int key);
 // After a press on list key `key` of the current side menu, for a key that names `knobAfterList`: the key itself
 // takes the knob while its list opens, and the named key gets it once the press has closed the list.
 void Menu_AssignKnobForListKey(int key);
+// Closes the open list of side key `key` and gives the knob on as a press that closes it would.
+void Menu_CloseListAndAssignKnob(int key);
 void Menu_RequestListReopen(int key);  // closes any other; opens this one also when it was the one open
 // The rows of the list of side key `key` of the current side menu, and the row of its current choice, counting the
 // page rows of a list longer than a page (0 rows: the key has no list).

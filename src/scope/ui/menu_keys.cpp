@@ -184,8 +184,8 @@ void Menu_SelectKey() {
         listKey.select();
     } else if (side.select) {
         side.select();
-    } else {
-        Menu_RequestListClose();
+    } else if (const int key = Menu_ListKey(); key != 0) {
+        Menu_CloseListAndAssignKnob(key);
     }
 }
 
@@ -205,6 +205,11 @@ void Menu_AssignKnobForListKey(int key) {
     const int after = Menu_KeyOf(MenuState.side, key).knobAfterList;
     if (after == 0) return;
     Menu_SetKnobKey(MenuRequestState.closedListKey == key ? after : key);
+}
+
+void Menu_CloseListAndAssignKnob(int key) {
+    Menu_RequestListClose();
+    Menu_AssignKnobForListKey(key);
 }
 
 bool Menu_IsSideItemHidden(int key) { return Menu_KeyOf(ShownSide(), key).hidden(); }

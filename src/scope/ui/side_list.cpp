@@ -296,12 +296,13 @@ void CreateWindows(ListShape shape, bool unfold) {
     List.shape = shape;
     List.rows.assign(shape.rows, std::nullopt);
     List.window.create(Menu_ListBox(List.key, shape.rows, shape.width));
-    // The frame grows leftwards by twentieths of the width, the odd pixels first, and downwards by two rows a step.
+    // The frame grows leftwards by twentieths of the width, the odd pixels first, and downwards by two rows a step,
+    // each step shown for a moment.
     const int twentieth = shape.width / (2 * UnfoldSteps), remainder = shape.width % (2 * UnfoldSteps);
     for (int step = unfold ? 0 : UnfoldSteps; step <= UnfoldSteps; ++step) {
         Menu_DrawListFrame(2 * step * twentieth + remainder, RowHeight * step / UnfoldSteps);
         List.window.show();
-        if (step < UnfoldSteps) GrDelay(UnfoldStepMs);
+        if (unfold) GrDelay(UnfoldStepMs);
     }
 
     constexpr GrBox Marker{ListRight - 2, 19, 6, 35};
