@@ -954,6 +954,7 @@ TEST(SourceList, OffersWhatIsAvailableInTheGivenOrder) {
     EXPECT_THAT(Menu_ListedSourceCodes(list), ElementsAre(5, 6, 9, 8, 0, 1, 2, 3, 4));
     EXPECT_EQ(Menu_MapSourceListIndex(list, 7, SourceListMap::PositionOfCode), 0);
     EXPECT_EQ(Menu_MapSourceListIndex(list, 0, SourceListMap::PositionOfCode), 4);
+    EXPECT_EQ(Menu_MapSourceListIndex(list, 1, SourceListMap{2}), 0) << "no such mode";
     EXPECT_EQ(Menu_GetSourceListSize(list), 10);
     EXPECT_EQ(Menu_CountSourceListEntries(SourceList{.size = 5}), 0);  // no test: nothing is offered
 }

@@ -250,6 +250,9 @@ TEST_F(MenuUpdate, ListRowsPlaceTextsAndLabelVariantsByTheirKind) {
     const Ink count = inkOf();
     ASSERT_GE(count.right, 0);
     EXPECT_NEAR((count.left + count.right) / 2.0, NarrowCentre, CellWidth);
+    row.fill({});
+    Menu_DrawListEntry(rowPixmap, 3, 8, EntryTop);
+    EXPECT_EQ(inkOf().right, -1) << "a row past the eight counts draws nothing";
     Acquire.mode = mode;
     Menu_CloseAll();
     turn();
