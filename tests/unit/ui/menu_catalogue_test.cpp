@@ -382,11 +382,12 @@ TEST_F(MenuCatalogue, PullUpListsHoldTheirRows) {
 }
 
 // Lists whose length follows a setting: every key of the video standard menu answers the rows of the family in force,
-// and a triangle offers no 1 MHz frequency preset.
+// a triangle offers no 1 MHz frequency preset, and only a CAN FD bus lists fast bit rates.
 TEST_F(MenuCatalogue, PullUpListsFollowTheSettingThatSizesThem) {
     const TriggerSettings savedTrigger = Trigger;
     const auto savedOutputs = FgenOutputs;
     const int savedOutput = FgenCurrentOutput;
+    const BusDecodeRecord savedBuses = BusDecodeSettings;
     struct Case {
         std::function<void()> set;
         SideMenu menu;
@@ -401,6 +402,9 @@ TEST_F(MenuCatalogue, PullUpListsFollowTheSettingThatSizesThem) {
             FgenOutputs[output].waveform = static_cast<std::int16_t>(waveform);
         };
     };
+    const auto bus = [](int bus, BusType type) {
+        return [bus, type] { BusDecodeSettings.protocol[Bus_At(bus)].type = type; };
+    };
     const std::vector<int> allKeys{1, 2, 3, 4, 5};
     for (const Case& c : {Case{standard(VideoStandard::Ntsc), SideMenu::VideoStandard, allKeys, 0, "NTSC"},
                           Case{standard(VideoStandard::Secam), SideMenu::VideoStandard, allKeys, 0, "SECAM"},
@@ -410,7 +414,10 @@ TEST_F(MenuCatalogue, PullUpListsFollowTheSettingThatSizesThem) {
                           Case{wave(0, FgenWaveform::Square), SideMenu::ModuleGeneratorOutput1, {1}, 9, "square"},
                           Case{wave(0, FgenWaveform::Triangle), SideMenu::ModuleGeneratorOutput1, {1}, 8, "triangle"},
                           Case{wave(1, FgenWaveform::Triangle), SideMenu::ModuleGeneratorOutput2, {1}, 8, "triangle 2"},
-                          Case{wave(1, FgenWaveform::Sine), SideMenu::ModuleGeneratorOutput2, {1}, 9, "sine 2"}}) {
+                          Case{wave(1, FgenWaveform::Sine), SideMenu::ModuleGeneratorOutput2, {1}, 9, "sine 2"},
+                          Case{bus(1, BusType::Can), SideMenu::Bus2CanBitRate, {2}, 0, "CAN"},
+                          Case{bus(1, BusType::CanFd), SideMenu::Bus2CanBitRate, {2}, 12, "CAN FD"},
+                          Case{bus(1, BusType::CanFd), SideMenu::Bus2CanBitRate, {1}, 9, "CAN FD arbitration"}}) {
         c.set();
         MenuState.side = c.menu;
         for (const int key : c.keys) EXPECT_EQ(Menu_GetListCount(key), c.rows) << c.what << " key " << key;
@@ -418,6 +425,7 @@ TEST_F(MenuCatalogue, PullUpListsFollowTheSettingThatSizesThem) {
     Trigger = savedTrigger;
     FgenOutputs = savedOutputs;
     FgenCurrentOutput = savedOutput;
+    BusDecodeSettings = savedBuses;
 }
 
 // The average trace's key shows its count, and its list runs from 256 down to 2.
@@ -1459,6 +1467,8 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::MultimeterMode, 2, Dmm_DrawRangeEntry},
                        {SideMenu::DmmCalibratorRun, 1, Dmm_DrawCalStepEntry}};
     SegmentSettings.statisticsView = SegmentView::Table;  // whose sources are the channels
+    const BusDecodeRecord buses = BusDecodeSettings;
+    BusDecodeSettings.protocol[Bus_At(1)].type = BusType::CanFd;  // which alone has fast bit rates
     for (const auto& [menu, key, painter] : cases) {
         const MenuList& list = Menu_Definition(menu).keys[static_cast<std::size_t>(key - 1)].list;
         ASSERT_TRUE(list.drawText && list.text) << Index(menu) << " " << key;
@@ -1475,6 +1485,7 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
             EXPECT_EQ(painted, named) << Index(menu) << " " << key << " row " << row;
         }
     }
+    BusDecodeSettings = buses;
     for (DrawableId pixmap : {paintedPixmap, plainPixmap, namedPixmap}) Gui_DestroyWindow(pixmap);
 }
 
