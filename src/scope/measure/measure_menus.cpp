@@ -300,6 +300,12 @@ void Menu_DrawSelectedMeasName(const MenuCanvas& row, const MeasListEntry& entry
     Menu_DrawMeasItemLabel(row, static_cast<int>(found - items.begin()), entry.source, entry.group, x);
 }
 
+void Menu_DrawMeasEntryRow(const MenuCanvas& row, const MeasListEntry& entry) {
+    const int x = Menu_DrawMeasSources(row, entry.source,
+                                       entry.group == MeasItemGroup::TwoSource ? entry.secondSource : MeasSource::None);
+    Menu_DrawSelectedMeasName(row, entry, x + RowGap);
+}
+
 namespace {
 
 int RemoveRow = 0;
@@ -330,13 +336,8 @@ int RemoveListWidth(int window) {
     return widest;
 }
 
-// A row of the remove list: the sources of the measurement, then its name.
 void DrawEditedEntry(int window, const MenuCanvas& row, int position) {
-    const std::optional<MeasListEntry> entry = EditedEntry(window, position);
-    if (!entry) return;
-    const int x = Menu_DrawMeasSources(
-        row, entry->source, entry->group == MeasItemGroup::TwoSource ? entry->secondSource : MeasSource::None);
-    Menu_DrawSelectedMeasName(row, *entry, x + RowGap);
+    if (const std::optional<MeasListEntry> entry = EditedEntry(window, position)) Menu_DrawMeasEntryRow(row, *entry);
 }
 
 // The window whose list Remove All empties: in the four-window layout the one whose list was opened last.

@@ -50,3 +50,5 @@ int Menu_DrawMeasSources(const MenuCanvas& row, MeasSource first, MeasSource sec
 // Item `item` of a group's list, as its row and the remove list name it; `source` is the row's first source.
 void Menu_DrawMeasItemLabel(const MenuCanvas& row, int item, MeasSource source, MeasItemGroup group, int x);
 void Menu_DrawSelectedMeasName(const MenuCanvas& row, const MeasListEntry& entry, int x);
+// A row of a list of selected measurements: the entry's sources, then its name.
+void Menu_DrawMeasEntryRow(const MenuCanvas& row, const MeasListEntry& entry);

@@ -42,6 +42,7 @@
 #include "scope/math/math_menus.h"
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/measure/measure_lists.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/search/search.h"
@@ -1487,6 +1488,36 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
     }
     BusDecodeSettings = buses;
     for (DrawableId pixmap : {paintedPixmap, plainPixmap, namedPixmap}) Gui_DestroyWindow(pixmap);
+}
+
+// The segment plot's source rows show a slot of the segment measurement list as the remove list shows an entry: the
+// source's tag in its colour, then the name. A slot that holds nothing draws nothing.
+TEST_F(MenuCatalogue, SegmentPlotSourceRowsShowTheSlotsSourceAndName) {
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 133, Height = 20, SourceKey = 3;
+    std::array<GrPixel, Width * Height> painted{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, painted);
+    const SegmentSettingsRecord settings = SegmentSettings;
+    const MeasSelectionLists selection = MeasSelection;
+    SegmentSettings.statisticsView = SegmentView::Plot;
+    MeasSelection.segments = {};
+    MeasSelection.segments.capacity = 4;
+    ASSERT_TRUE(MeasList_Add(MeasSelection.segments,
+                             {.source = MeasSource::Ch2, .group = MeasItemGroup::Time, .item = MeasItemId::Frequency}));
+    MenuState.side = SideMenu::SegmentMeasure;
+    const MenuList& list = Menu_Definition(SideMenu::SegmentMeasure).keys[SourceKey - 1].list;
+    ASSERT_TRUE(list.drawText);
+    list.drawText({pixmap, 0, 0, Width, Height, false, false}, 0);
+    EXPECT_GT(std::ranges::count(painted, ToPixel(ChannelColour(1))), 0) << "the tag of CH2";
+    EXPECT_GT(std::ranges::count(painted, ToPixel(Colour::White)), 0) << "the name";
+    painted.fill({});
+    list.drawText({pixmap, 0, 0, Width, Height, false, false}, 1);
+    EXPECT_EQ(std::ranges::count(painted, GrPixel{}), Width * Height);
+    MenuState = {};
+    MeasSelection = selection;
+    SegmentSettings = settings;
+    Gui_DestroyWindow(pixmap);
 }
 
 // A data-log item's row shows the list's text of the row and, right of it, a square in the item's colour.
