@@ -346,8 +346,9 @@ SideMenuDef CanBitRateMenu(int bus) {
         CanCustomStart, Labels(CanFdDataRateLabels),
         [](const MenuCanvas& row, int entry) { Bus_DrawCanBitRateEntry(row, CanFastRateKey, entry); },
         [](int count) { Bus_CanBitRateStep(Bus_RateStepOf(count), 2); });
-    // Only CAN FD switches to a fast rate.
+    // Only CAN FD switches to a fast rate; another bus has no fast rates to list.
     fast.hidden = [bus] { return !IsCanFd(bus); };
+    fast.list.count = [bus, rates = fast.list.count] { return IsCanFd(bus) ? rates() : 0; };
     const SideMenu id = SideMenu::Bus1CanBitRate + bus;
     return {.id = id,
             .title = N_("CAN Bit Rate"),

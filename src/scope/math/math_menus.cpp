@@ -59,11 +59,12 @@ int DualScaleRows() { return Multiplicative(MathSettings.dualOperator) ? Multipl
 
 int SourceRows() { return Sys_AnalogChannelCount + MaxReferences; }
 
-// Rows of a source list: the channels the model has, then the references.
-TraceSource SourceOfRow(int row) {
+// Rows of a source list: the channels the model has, then the references. A two-channel model's references move up
+// past the channels it lacks on the way from a row to a source, and down on the way back.
+TraceSource Math_SkipMissingChannelsUp(int row) {
     return row < Sys_AnalogChannelCount ? ChannelSource(row) : Nth(TraceSource::Ref1, row - Sys_AnalogChannelCount);
 }
-int RowOfSource(TraceSource source) {
+int Math_SkipMissingChannelsDown(TraceSource source) {
     if (IsChannel(source)) return Index(source);
     return Sys_AnalogChannelCount + Index(source) - Index(TraceSource::Ref1);
 }
@@ -73,7 +74,7 @@ std::string SourceName(TraceSource source) {
     return "{math}";
 }
 
-std::string SourceRowText(int row) { return SourceName(SourceOfRow(row)); }
+std::string SourceRowText(int row) { return SourceName(Math_SkipMissingChannelsUp(row)); }
 
 constexpr std::array<const char*, 2> FftUnitNames{"dB", "Vrms"};  // in the order of FftUnit
 constexpr std::array<const char*, 4> WindowNames{N_("Hanning"), N_("Rectangular"), N_("Hamming"), N_("Blackman")};
@@ -99,9 +100,9 @@ namespace {
 
 MenuList SourceList(const TraceSource& setting, std::function<void(TraceSource)> choose) {
     return {.count = SourceRows,
-            .index = [&setting] { return RowOfSource(setting); },
+            .index = [&setting] { return Math_SkipMissingChannelsDown(setting); },
             .text = SourceRowText,
-            .choose = [choose](int row) { choose(SourceOfRow(row)); },
+            .choose = [choose](int row) { choose(Math_SkipMissingChannelsUp(row)); },
             .drawText = Math_DrawSourceEntry};
 }
 

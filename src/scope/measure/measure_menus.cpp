@@ -126,10 +126,12 @@ constexpr std::array DigitalTimeItems{MeasItemId::DigitalFrequency, MeasItemId::
 
 bool IsDigitalFirstSource() { return DigitalChannelOf(MeasSourceChoice.source).has_value(); }
 
-std::span<const MeasItemId> ItemsOf(MeasItemGroup group) {
-    if (group == MeasItemGroup::Time && IsDigitalFirstSource()) return DigitalTimeItems;
+// The items that a group lists for a first source.
+std::span<const MeasItemId> ItemsOf(MeasItemGroup group, MeasSource source) {
+    if (group == MeasItemGroup::Time && DigitalChannelOf(source)) return DigitalTimeItems;
     return Meas_GroupItems(group);
 }
+std::span<const MeasItemId> ItemsOf(MeasItemGroup group) { return ItemsOf(group, MeasSourceChoice.source); }
 
 // The entry chosen in an item list. A digital first source has a time list of its own, with its own choice, so that
 // going between analog and digital sources keeps what was chosen in each.
@@ -146,12 +148,17 @@ void Refresh() {
     Acq_RepublishAndWait();
 }
 
+// Where the add menu's item rows start, from the list's left.
+constexpr int ItemRowLeft = 8;
+
 MenuList ItemList(MeasItemGroup group, ItemPosition position) {
     return {
         .count = [group] { return static_cast<int>(ItemsOf(group).size()); },
         .index = [position] { return int{position()}; },
         .text = [group](int row) { return Translate(Meas_ItemName(ItemsOf(group)[static_cast<std::size_t>(row)])); },
-        .choose = [position](int row) { position() = static_cast<std::uint8_t>(row); }};
+        .choose = [position](int row) { position() = static_cast<std::uint8_t>(row); },
+        .drawText = [group](const MenuCanvas& row,
+                            int entry) { Menu_DrawMeasItemLabel(row, entry, MeasSource::Ch1, group, ItemRowLeft); }};
 }
 
 // The entry that the key shows and adds: a position read from a setup of another instrument may lie past the list.
@@ -269,12 +276,34 @@ int Menu_DrawMeasSources(const MenuCanvas& row, MeasSource first, MeasSource sec
     return x;
 }
 
-void Menu_DrawMeasItemLabel(const MenuCanvas& row, MeasItemId item, int x) {
+namespace {
+
+void DrawItemName(const MenuCanvas& row, MeasItemId item, int x) {
     Menu_DrawLine(row.drawable, MenuFonts().front(), x, RowMiddle(row), Translate(Meas_ItemName(item)), Colour::White);
 }
 
+}  // namespace
+
+// The remove and segment menus name the row's own first source; the add menu lists the items of the source it has
+// chosen.
+void Menu_DrawMeasItemLabel(const MenuCanvas& row, int item, MeasSource source, MeasItemGroup group, int x) {
+    const bool ownSource = MenuState.side == SideMenu::MeasureRemove || MenuState.side == SideMenu::SegmentMeasure;
+    const std::span<const MeasItemId> items = ItemsOf(group, ownSource ? source : MeasSourceChoice.source);
+    if (item >= 0 && item < std::ssize(items)) DrawItemName(row, items[static_cast<std::size_t>(item)], x);
+}
+
 void Menu_DrawSelectedMeasName(const MenuCanvas& row, const MeasListEntry& entry, int x) {
-    Menu_DrawMeasItemLabel(row, entry.item, x);
+    const std::span<const MeasItemId> items = ItemsOf(entry.group, entry.source);
+    // An entry whose item its group does not list, as from another instrument's setup, is still named.
+    const auto found = std::ranges::find(items, entry.item);
+    if (found == items.end()) return DrawItemName(row, entry.item, x);
+    Menu_DrawMeasItemLabel(row, static_cast<int>(found - items.begin()), entry.source, entry.group, x);
+}
+
+void Menu_DrawMeasEntryRow(const MenuCanvas& row, const MeasListEntry& entry) {
+    const int x = Menu_DrawMeasSources(row, entry.source,
+                                       entry.group == MeasItemGroup::TwoSource ? entry.secondSource : MeasSource::None);
+    Menu_DrawSelectedMeasName(row, entry, x + RowGap);
 }
 
 namespace {
@@ -307,13 +336,8 @@ int RemoveListWidth(int window) {
     return widest;
 }
 
-// A row of the remove list: the sources of the measurement, then its name.
 void DrawEditedEntry(int window, const MenuCanvas& row, int position) {
-    const std::optional<MeasListEntry> entry = EditedEntry(window, position);
-    if (!entry) return;
-    const int x = Menu_DrawMeasSources(
-        row, entry->source, entry->group == MeasItemGroup::TwoSource ? entry->secondSource : MeasSource::None);
-    Menu_DrawSelectedMeasName(row, *entry, x + RowGap);
+    if (const std::optional<MeasListEntry> entry = EditedEntry(window, position)) Menu_DrawMeasEntryRow(row, *entry);
 }
 
 // The window whose list Remove All empties: in the four-window layout the one whose list was opened last.

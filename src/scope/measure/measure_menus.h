@@ -47,5 +47,8 @@ void Menu_SetMeasurementItem(bool on, const MeasListEntry& entry);
 
 // The painters of a row of the measurement lists. The sources give the x after their tags.
 int Menu_DrawMeasSources(const MenuCanvas& row, MeasSource first, MeasSource second);
-void Menu_DrawMeasItemLabel(const MenuCanvas& row, MeasItemId item, int x);
+// Item `item` of a group's list, as its row and the remove list name it; `source` is the row's first source.
+void Menu_DrawMeasItemLabel(const MenuCanvas& row, int item, MeasSource source, MeasItemGroup group, int x);
 void Menu_DrawSelectedMeasName(const MenuCanvas& row, const MeasListEntry& entry, int x);
+// A row of a list of selected measurements: the entry's sources, then its name.
+void Menu_DrawMeasEntryRow(const MenuCanvas& row, const MeasListEntry& entry);

@@ -2,6 +2,7 @@
 // all segments (the plot) or the values of every measurement per segment (the table), and the side menu that works it.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "scope/measure/item_names.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/measure_lists.h"
+#include "scope/measure/measure_menus.h"
 #include "scope/search/segment_histogram.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_stats.h"
@@ -415,18 +417,25 @@ namespace {
 // The knob walks the list through Menu_StepSegMeasureSourceKnob, so the list chooses nothing itself.
 std::string SourceRowText(int row) { return IsTable() ? Format("CH%d", row + 1) : EntryName(row); }
 
+// A filled slot of the segment measurement list: its sources and its name. An empty one draws nothing.
+void DrawPlotSourceRow(const MenuCanvas& row, int slot) {
+    std::optional<MeasListEntry> entry;
+    {
+        const std::scoped_lock lock(MeasListMutex);
+        if (const MeasListEntry* found = MeasList_GetAt(MeasSelection.segments, slot)) entry = *found;
+    }
+    if (entry) Menu_DrawMeasEntryRow(row, *entry);
+}
+
 MenuList SourceList() {
     return {.count = [] { return IsTable() ? Sys_AnalogChannelCount : Seg_CountMeasItems(); },
             .index = ChosenSource,
             .text = SourceRowText,
             // The plot's list of measurement names is wider than the table's list of channels.
             .width = [] { return IsTable() ? 0 : PlotSourceListWidth; },
-            // The plot's measurements are drawn as the list's plain texts.
-            .drawText =
-                [](const MenuCanvas& row, int entry) {
-                    if (IsTable()) return Menu_DrawSegMeasRow(row, entry);
-                    Menu_DrawListRowText(row, SourceRowText(entry));
-                }};
+            // The plot's measurements are drawn as the remove list draws its entries.
+            .drawText = [](const MenuCanvas& row,
+                           int entry) { IsTable() ? Menu_DrawSegMeasRow(row, entry) : DrawPlotSourceRow(row, entry); }};
 }
 
 void StepStatisticsSource(int count) {

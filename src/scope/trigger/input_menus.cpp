@@ -223,11 +223,11 @@ void StepInputCursor(int steps, void (*showChoices)(), int lastKey) {
     if (steps == 0) return;
     const int row = StepRow(SelectedRow(), steps > 0 ? 1 : -1);
     if (row == SelectedRow()) return;
-    const int listKey = Menu_ListKey(), previousEntry = Menu_GetListIndex(listKey);
+    const int listKey = Menu_ListKey(), previousEntry = Menu_GetListEntry(listKey);
     Trigger.inputCursor = TriggerSourceOf(row);
     showChoices();
     for (int key = 2; key <= lastKey; ++key) Menu_RequestSideItemRedraw(key);
-    Menu_RequestListSelectionRedraw(listKey, Menu_GetListIndex(listKey), previousEntry);
+    Menu_RequestListSelectionRedraw(listKey, Menu_GetListEntry(listKey), previousEntry);
 }
 
 }  // namespace

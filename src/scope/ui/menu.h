@@ -114,9 +114,16 @@ void Menu_ToggleSideList(int key);
 // After a press on list key `key` of the current side menu, for a key that names `knobAfterList`: the key itself
 // takes the knob while its list opens, and the named key gets it once the press has closed the list.
 void Menu_AssignKnobForListKey(int key);
+// Closes the open list of side key `key` and gives the knob on as a press that closes it would.
+void Menu_CloseListAndAssignKnob(int key);
 void Menu_RequestListReopen(int key);  // closes any other; opens this one also when it was the one open
-int Menu_GetListCount(int key);        // of the current side menu
+// The rows of the list of side key `key` of the current side menu, and the row of its current choice, counting the
+// page rows of a list longer than a page (0 rows: the key has no list).
+int Menu_GetListCount(int key);
 int Menu_GetListIndex(int key);
+// The same list's choices alone, and the current one among them: what the knob steps.
+int Menu_CountListEntries(int key);
+int Menu_GetListEntry(int key);
 bool Menu_IsListShown();
 
 // Moves `row` by one entry, without wrapping, in the open list or else the list of the knob key. On a move the list's

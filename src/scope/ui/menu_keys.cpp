@@ -76,7 +76,7 @@ bool TurnKey(const MenuKey& definition, int key, int count) {
 
 // Within a page the two rows of the move are painted again; a move onto another page repaints the list.
 void RequestListMove(int key, int row, int previous) {
-    const int count = Menu_GetListCount(key);
+    const int count = Menu_CountListEntries(key);
     if (Menu_ListPageOf(count, row) != Menu_ListPageOf(count, previous)) return Menu_RequestListPageRedraw();
     Menu_RequestListSelectionRedraw(key, row, previous);
 }
@@ -184,8 +184,8 @@ void Menu_SelectKey() {
         listKey.select();
     } else if (side.select) {
         side.select();
-    } else {
-        Menu_RequestListClose();
+    } else if (const int key = Menu_ListKey(); key != 0) {
+        Menu_CloseListAndAssignKnob(key);
     }
 }
 
@@ -207,18 +207,29 @@ void Menu_AssignKnobForListKey(int key) {
     Menu_SetKnobKey(MenuRequestState.closedListKey == key ? after : key);
 }
 
+void Menu_CloseListAndAssignKnob(int key) {
+    Menu_RequestListClose();
+    Menu_AssignKnobForListKey(key);
+}
+
 bool Menu_IsSideItemHidden(int key) { return Menu_KeyOf(ShownSide(), key).hidden(); }
 
 bool Menu_IsMenuIdInvalid(MenuKind kind) {
     return kind == MenuKind::Bottom ? !IsValid(MenuState.bottom) : !IsValid(MenuState.side);
 }
 
-int Menu_GetListCount(int key) { return Menu_ListOf(Menu_KeyOf(MenuState.side, key)).count(); }
-int Menu_GetListIndex(int key) { return Menu_ListOf(Menu_KeyOf(MenuState.side, key)).index(); }
+int Menu_CountListEntries(int key) { return Menu_ListOf(Menu_KeyOf(MenuState.side, key)).count(); }
+int Menu_GetListEntry(int key) { return Menu_ListOf(Menu_KeyOf(MenuState.side, key)).index(); }
+
+int Menu_GetListCount(int key) {
+    const int entries = Menu_CountListEntries(key);
+    return entries > 0 ? Menu_ListPositionOf(entries, entries - 1) + 1 : 0;
+}
+int Menu_GetListIndex(int key) { return Menu_ListPositionOf(Menu_CountListEntries(key), Menu_GetListEntry(key)); }
 
 bool Menu_TurnOpenList(int key, int count, const std::function<void(int row)>& choose) {
     if (key == 0 || Menu_ListKey() != key) return false;
-    int row = Menu_GetListIndex(key);
+    int row = Menu_GetListEntry(key);
     const bool moved = Menu_StepListValue(count, row);
     if (moved || count == 0) choose(row);
     return moved;
@@ -227,7 +238,8 @@ bool Menu_TurnOpenList(int key, int count, const std::function<void(int row)>& c
 bool Menu_StepListValue(int count, int& row) {
     const int key = Menu_ListKey() != 0 ? Menu_ListKey() : Menu_KnobKey();
     if (key == 0) return false;
-    const int rows = Menu_GetListCount(key);
+    // The knob moves between the choices; it never rests on a page row.
+    const int rows = Menu_CountListEntries(key);
     if (rows <= 0) return false;
     const int before = row;
     row = Key_StepClamp(Key_LimitCount(count), row, rows - 1, 0);

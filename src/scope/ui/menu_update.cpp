@@ -184,6 +184,14 @@ void UpdateEditLed() {
     if (std::exchange(EditLedLit, lit) != lit) Hor_SetEditLed(lit);
 }
 
+}  // namespace
+
+void Menu_LightEditLed() {
+    if (!std::exchange(EditLedLit, true)) Hor_SetEditLed(true);
+}
+
+namespace {
+
 bool IsCheckDue() {
     const platform::Duration now = platform::Now();
     if (!std::exchange(ChangeNoted, false) && !MenuRequests.any() && now - LastCheck < CheckPeriod) return false;

@@ -7,6 +7,8 @@
 
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/gui_text.h"
+#include "scope/ui/label_files.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_marks.h"
@@ -81,6 +83,62 @@ constexpr std::array ListWidths{
     Row(SideMenu::DataLogXyAxes, Key1 | Key2, 240),
     Row(SideMenu::DataLogHistSetup, Key1, 230),
     Row(SideMenu::DataLogHistInputs, Key1, 230),
+};
+
+// Menus and keys, as the tables below name them.
+struct ListKeys {
+    SideMenu first, last;
+    std::uint8_t keys;  // bit k - 1 for key k; none for every key
+    bool holds(SideMenu menu, int key) const {
+        return menu >= first && menu <= last && (keys == AnyKey || (keys >> (key - 1) & 1));
+    }
+};
+constexpr ListKeys Keys(SideMenu menu, std::uint8_t keys) { return {menu, menu, keys}; }
+constexpr std::uint8_t Key4 = 8;
+template <std::size_t N>
+bool Holds(const std::array<ListKeys, N>& table, SideMenu menu, int key) {
+    return std::ranges::any_of(table, [&](const ListKeys& row) { return row.holds(menu, key); });
+}
+
+// The lists whose rows are the label variants of their key, as its face would show them: the language's label file
+// of the variant where it has one, else the variant's text.
+constexpr std::array LabelImageLists{
+    Keys(SideMenu::TriggerAnalogSource, Key1),
+    Keys(SideMenu::Language, Key1),
+    ListKeys{SideMenu::Bus1Type, SideMenu::Bus2Type, Key1},
+    ListKeys{SideMenu::Bus1CanSignal, SideMenu::Bus1CanSignal + 1, Key2},
+    ListKeys{SideMenu::Bus1LinConfig, SideMenu::Bus1LinConfig + 1, Key2},
+    Keys(SideMenu::DigitalAnalogView, Key1),
+    ListKeys{SideMenu::VoltmeterSource, SideMenu::MultimeterMode, Key1},
+    Keys(SideMenu::MultimeterMode, Key2),
+    ListKeys{SideMenu::DmmHandTune, SideMenu::DmmCalibratorRun, Key1},
+    ListKeys{SideMenu::DmmHandTune, SideMenu::DmmCalibratorMode, Key2},
+    Keys(SideMenu::GeneratorOutputSetup, Key1),
+    Keys(SideMenu::GeneratorArbFunctionEdit, Key1),
+    Keys(SideMenu::GeneratorArbCreate, Key2),
+    Keys(SideMenu::GeneratorDualChannel, Key2 | Key3),
+    Keys(SideMenu::GeneratorFrequencyCoupling, Key1),
+    ListKeys{SideMenu::GeneratorAm, SideMenu::GeneratorAm + 1, Key3},      // AM and FM
+    ListKeys{SideMenu::GeneratorAm + 3, SideMenu::GeneratorAm + 4, Key3},  // PM and sum
+    Keys(SideMenu::GeneratorSweep, Key2),
+    Keys(SideMenu::DataLogTrendAdjust, Key3),
+    ListKeys{SideMenu::DataLogXyAdjust, SideMenu::DataLogHistAdjust, Key3},
+    Keys(SideMenu::DataLogHistInputs, Key2),
+    Keys(SideMenu::DataLogHistSetup, Key2),
+    Keys(SideMenu::DataLogRecordSetup, Key2),
+    Keys(SideMenu::DataLogPulse, Key1),
+    Keys(SideMenu::DataLogCursors, Key1),
+    ListKeys{SideMenu::DataLogBuiltIn, SideMenu::DataLogBuiltInParams, Key1},
+    ListKeys{SideMenu::Ch1Filter, SideMenu::Ch1Filter + 3, Key2},
+    Keys(SideMenu::FraSweepSetup, Key1 | Key2),
+    Keys(SideMenu::FraCursors, Key1),
+    Keys(SideMenu::ImpSweepSetup, Key1),
+    ListKeys{SideMenu::ImpResistorAxes, SideMenu::ImpCapacitorAxes, Key1 | Key2},
+    ListKeys{SideMenu::ImpAnalysisResistorAxes, SideMenu::ImpAnalysisCapacitorAxes, Key1 | Key2},
+    Keys(SideMenu::ImpDisplay2, Key2),
+    Keys(SideMenu::ImpCursors, Key1),
+    Keys(SideMenu::ImpAxes, Key2 | Key3),
+    Keys(SideMenu::SpectrumSource, Key1),
 };
 
 struct ListRow {
@@ -179,27 +237,52 @@ void Menu_DrawListItemLabel(const MenuCanvas& row, std::string_view text, bool c
 
 GrBox RowBox(int row) { return {Border, Border + row * RowPitch, List.shape.width, RowHeight}; }
 
-void Menu_DrawListEntry(const MenuList& list, int place, const ListRow& row) {
+// The top that the rows' painters are given lies a pixel inside the row's box.
+constexpr int EntryTopInBox = 1;
+// Where the rows' own texts and label variants stand in the list window.
+constexpr int LabelLeft = 8;
+constexpr int SingleTextBaseline = 14;  // below the entry's top
+
+// A text alone in its row, without pictures, is centred in the list; others keep the columns of the list.
+bool IsSingleText(std::string_view text) { return text.find('\t') == text.npos && text.find('{') == text.npos; }
+
+void DrawSingleText(DrawableId window, int y, std::string_view text) {
+    GrSetGCForeground(Gui_GcDraw, Colour::White);
+    Gui_DrawText(window, Gui_GcDraw, List.shape.width / 2, y + SingleTextBaseline, text, TextMode::Centred);
+}
+
+bool IsLabelImageList(SideMenu menu, int key) { return Holds(LabelImageLists, menu, key); }
+
+void DrawLabelVariant(const MenuCanvas& row, int entry, int y) {
+    const ListItemLabel label = Menu_GetListItemLabel(entry);
+    // A label file is a whole key's picture; its ink alone goes into the row, where it fits.
+    const GrBox ink = label.image ? Menu_GetCachedInkBox(*label.image) : GrBox{};
+    if (label.image && ink.height <= RowHeight) {
+        Menu_DrawLabelImage(row.drawable, {LabelLeft - ink.x, y - ink.y}, *label.image, Colour::White);
+    } else {
+        Menu_DrawLine(row.drawable, MenuFonts().front(), LabelLeft, row.y + row.height / 2,
+                      TranslatedRowText(label.text), Colour::White);
+    }
+}
+
+// The box of a row, its frame, and what it shows: an entry of the list, or a page arrow.
+void PaintRow(int place, const ListRow& row) {
     const DrawableId canvas = List.window.canvas();
     const GrBox box = RowBox(place);
     Gui_FillBox(canvas, row.current ? Colour::ValueBlue : Colour::DarkGrey, box);
     DrawOutline(canvas, Colour::FrameOrange, box);
-    const MenuCanvas entry{canvas, box.x, box.y, box.width, box.height, false, row.current};
-    // The owner's painter draws an entry's row; the texts of the lists without one, and the page arrows, are drawn
-    // here.
-    if (row.entry >= 0 && list.drawText) {
-        list.drawText(entry, row.entry);
+    if (row.entry >= 0) {
+        Menu_DrawListEntry(canvas, List.key, row.entry, box.y + EntryTopInBox);
     } else if (!row.text.empty()) {
-        Menu_DrawListItemLabel(entry, row.text, row.entry < 0);
+        Menu_DrawListItemLabel({canvas, box.x, box.y, box.width, box.height, false, false}, row.text, true);
     }
-    if (row.entry >= 0 && list.draw) list.draw(entry, row.entry);
 }
 
-void Menu_DrawListEntries(const MenuList& list, const std::vector<ListRow>& rows) {
+void Menu_DrawListEntries(const std::vector<ListRow>& rows) {
     bool painted = false;
     for (int place = 0; place < std::ssize(rows); ++place) {
         if (std::exchange(List.rows[place], rows[place]) == rows[place]) continue;
-        Menu_DrawListEntry(list, place, rows[place]);
+        PaintRow(place, rows[place]);
         painted = true;
     }
     if (!painted) return;
@@ -213,12 +296,13 @@ void CreateWindows(ListShape shape, bool unfold) {
     List.shape = shape;
     List.rows.assign(shape.rows, std::nullopt);
     List.window.create(Menu_ListBox(List.key, shape.rows, shape.width));
-    // The frame grows leftwards by twentieths of the width, the odd pixels first, and downwards by two rows a step.
+    // The frame grows leftwards by twentieths of the width, the odd pixels first, and downwards by two rows a step,
+    // each step shown for a moment.
     const int twentieth = shape.width / (2 * UnfoldSteps), remainder = shape.width % (2 * UnfoldSteps);
     for (int step = unfold ? 0 : UnfoldSteps; step <= UnfoldSteps; ++step) {
         Menu_DrawListFrame(2 * step * twentieth + remainder, RowHeight * step / UnfoldSteps);
         List.window.show();
-        if (step < UnfoldSteps) GrDelay(UnfoldStepMs);
+        if (unfold) GrDelay(UnfoldStepMs);
     }
 
     constexpr GrBox Marker{ListRight - 2, 19, 6, 35};
@@ -232,6 +316,32 @@ void CreateWindows(ListShape shape, bool unfold) {
 
 void Menu_DrawListRowText(const MenuCanvas& row, std::string_view text) {
     Menu_DrawListItemLabel(row, TranslatedRowText(text), false);
+}
+
+ListItemLabel Menu_GetListItemLabel(int entry) {
+    if (List.key == 0 || !IsLabelImageList(MenuState.side, List.key)) return {};
+    const MenuList list = Menu_ListOf(Menu_KeyOf(MenuState.side, List.key));
+    if (!list.text || entry < 0 || entry >= list.count()) return {};
+    std::string variant = list.text(entry);
+    const MWIMAGEHDR* image = Menu_FindMenuBitmap(variant);
+    return {std::move(variant), image};
+}
+
+void Menu_DrawListEntry(DrawableId window, int key, int row, int y) {
+    Menu_LightEditLed();
+    const MenuList list = Menu_ListOf(Menu_KeyOf(MenuState.side, key));
+    if (row < 0 || row >= list.count()) return;
+    const GrBox box{Border, y - EntryTopInBox, List.shape.width, RowHeight};
+    const MenuCanvas entry{window, box.x, box.y, box.width, box.height, false, row == list.index.valueOr(-1)};
+    if (list.drawText) {
+        list.drawText(entry, row);
+    } else if (IsLabelImageList(MenuState.side, key)) {
+        DrawLabelVariant(entry, row, y);
+    } else if (list.text) {
+        const std::string text = TranslatedRowText(list.text(row));
+        IsSingleText(text) ? DrawSingleText(window, y, text) : Menu_DrawListItemLabel(entry, text, false);
+    }
+    if (list.draw) list.draw(entry, row);
 }
 
 ListPage Menu_ListPageOf(int count, int index) {
@@ -308,7 +418,7 @@ bool RepaintList(Rows rows) {
     const ListShape shape = ShapeOf(list, texts);
     if (!List.window.exists() || shape != List.shape) CreateWindows(shape, !List.window.exists());
     if (rows == Rows::All) List.rows.assign(shape.rows, std::nullopt);
-    Menu_DrawListEntries(list, RowsOf(texts, list.index.valueOr(-1), shape.rows));
+    Menu_DrawListEntries(RowsOf(texts, list.index.valueOr(-1), shape.rows));
     return true;
 }
 

@@ -1,6 +1,9 @@
 // The pull-up list beside a side key. For the framework's own files.
 #pragma once
 
+#include <string>
+
+#include "platform/kit/image.h"
 #include "platform/kit/types.h"
 #include "scope/ui/menu_ids.h"
 
@@ -34,6 +37,21 @@ GrBox Menu_ListBox(int key, int rows, int textWidth);
 bool Menu_OpenSideList(int key);
 void Menu_CloseSideList();
 int Menu_ShownListKey();  // 0 for none
+
+// The label variant of entry `entry` of the open list, for the lists whose rows are their key's label variants: its
+// text, and the language's label file of it where there is one. Empty for other lists.
+struct ListItemLabel {
+    std::string text;
+    const MWIMAGEHDR* image = nullptr;
+};
+ListItemLabel Menu_GetListItemLabel(int entry);
+
+// Draws entry `row` of the open list of side key `key` of the current side menu, into `window` at the entry's top
+// `y`: by the owner's painter, as a label variant, or as its text. Lights the knob's LED, which an open list uses.
+void Menu_DrawListEntry(DrawableId window, int key, int row, int y);
+
+// Lights the LED of the VARIABLE knob now, unless it is lit.
+void Menu_LightEditLed();
 
 // Removes the list and the marker beside its key, and nothing else.
 void Menu_DestroyListWindows();

@@ -66,9 +66,14 @@ int Menu_CountSourceListEntries(const SourceList& list) { return static_cast<int
 
 int Menu_MapSourceListIndex(const SourceList& list, int value, SourceListMap map) {
     const std::vector<int> positions = Menu_BuildSourceList(list);
-    if (map == SourceListMap::CodeAtPosition) return value >= 0 && value < std::ssize(positions) ? positions[value] : 0;
-    const auto found = Menu_IsListMarker(value) ? positions.end() : std::ranges::find(positions, value);
-    return found == positions.end() ? 0 : static_cast<int>(found - positions.begin());
+    switch (map) {
+    case SourceListMap::CodeAtPosition: return value >= 0 && value < std::ssize(positions) ? positions[value] : 0;
+    case SourceListMap::PositionOfCode: {
+        const auto found = Menu_IsListMarker(value) ? positions.end() : std::ranges::find(positions, value);
+        return found == positions.end() ? 0 : static_cast<int>(found - positions.begin());
+    }
+    }
+    return 0;
 }
 
 // A step that lands on a marker goes on by the same step, so that crossing to the other page repaints the list. A

@@ -30,8 +30,8 @@ std::vector<int> Menu_ListedSourceCodes(const SourceList& list);
 // The code of entry `entry` of the pull-up list; 0 for an entry that does not exist.
 int Menu_ListedSourceCodeAt(const SourceList& list, int entry);
 // Between codes and positions: the position of a code (0 for one that is not available), or the code at a position
-// (0 for a position that does not exist).
-enum class SourceListMap : std::uint8_t { PositionOfCode, CodeAtPosition };
+// (0 for a position that does not exist). Any other mode answers 0.
+enum class SourceListMap : std::uint8_t { PositionOfCode = 0, CodeAtPosition = 1 };
 int Menu_MapSourceListIndex(const SourceList& list, int value, SourceListMap map);
 
 // Moves the selection of the list of side key `key` by `step` positions from position `in`, stopping at the ends and

@@ -6,12 +6,16 @@
 #include "scope/acq/handshake.h"
 #include "scope/display/display_settings.h"
 #include "scope/hw/presence.h"
+#include "scope/measure/item_names.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_lists.h"
 #include "scope/measure/measure_settings.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/ui/menu_text.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -138,6 +142,59 @@ TEST_F(MeasureRemoveMenu, TheHighLowAndReferenceLevelKeysSetWhatTheyName) {
 // With the logic module the first source may be a digital channel, shown as its box, which has only its five timings
 // to measure, in a time list with its own choice; the second source stays analog. The knob over the open list walks it
 // one entry a turn.
+// An item row names item n of its group as listed for a first source: in the add menu the source chosen there, in
+// the remove list the row's own. An item past the list draws nothing.
+TEST(MeasureAddMenu, ItemRowsNameTheItemsListedForTheirSource) {
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    const auto source = MeasSourceChoice;
+    const bool module = HwPresence.laModule;
+    const int digital = LaChannelCount;
+    HwPresence.laModule = true;
+    LaChannelCount = 8;
+    constexpr int Width = 240, Height = 20, Left = 8, TimeKey = 2;
+    std::array<GrPixel, Width * Height> painted{}, expected{};
+    DrawableId paintedPixmap = GrNewPixmap(Width, Height, painted);
+    DrawableId expectedPixmap = GrNewPixmap(Width, Height, expected);
+    const MenuCanvas row{paintedPixmap, 0, 0, Width, Height, false, false};
+    // Whether the row shows the item's name as a row's text, from the left.
+    const auto shows = [&](MeasItemId item) {
+        expected.fill({});
+        Menu_DrawLine(expectedPixmap, MenuFonts().front(), Left, Height / 2, Translate(Meas_ItemName(item)),
+                      Colour::White);
+        return painted == expected;
+    };
+
+    MenuState = {};
+    MenuState.side = SideMenu::MeasureAdd;
+    MeasSourceChoice.source = static_cast<MeasSource>(static_cast<int>(MeasSource::D0) + 3);
+    const MenuList& times = Menu_KeyOf(SideMenu::MeasureAdd, TimeKey).list;
+    ASSERT_TRUE(times.drawText);
+    const std::span<const MeasItemId> analogTimes = Meas_GroupItems(MeasItemGroup::Time);
+    int differing = 0;  // a row whose digital timing is not the analog item of the row
+    while (differing < times.count() && Translate(Meas_ItemName(analogTimes[differing])) == times.text(differing))
+        ++differing;
+    ASSERT_LT(differing, times.count());
+    painted.fill({});
+    times.drawText(row, 0);
+    EXPECT_TRUE(shows(MeasItemId::DigitalFrequency)) << "the digital source's first timing";
+
+    MenuState.side = SideMenu::MeasureRemove;
+    painted.fill({});
+    Menu_DrawMeasItemLabel(row, differing, MeasSource::Ch1, MeasItemGroup::Time, Left);
+    EXPECT_TRUE(shows(analogTimes[static_cast<std::size_t>(differing)])) << "the row's own analog source";
+    painted.fill({});
+    Menu_DrawMeasItemLabel(row, static_cast<int>(analogTimes.size()), MeasSource::Ch1, MeasItemGroup::Time, Left);
+    EXPECT_EQ(std::ranges::count(painted, GrPixel{}), Width * Height);
+
+    Gui_DestroyWindow(paintedPixmap);
+    Gui_DestroyWindow(expectedPixmap);
+    MenuState = {};
+    MeasSourceChoice = source;
+    LaChannelCount = digital;
+    HwPresence.laModule = module;
+}
+
 TEST(MeasureAddMenu, TheFirstSourceOffersTheModulesDigitalChannelsWithTheirTimings) {
     Menu_RegisterAll();
     const auto source = MeasSourceChoice;

@@ -39,9 +39,9 @@ protected:
     static void Choose(SideMenu menu, int key, int row) {
         MenuState.side = menu;
         Menu_CurrentKeyState().listKey = key;
-        if (Menu_GetListIndex(key) == row) return Menu_DispatchKnob(0);
-        for (int turns = 0; Menu_GetListIndex(key) != row && turns < 64; ++turns)
-            Menu_DispatchKnob(Menu_GetListIndex(key) < row ? 1 : -1);
+        if (Menu_GetListEntry(key) == row) return Menu_DispatchKnob(0);
+        for (int turns = 0; Menu_GetListEntry(key) != row && turns < 64; ++turns)
+            Menu_DispatchKnob(Menu_GetListEntry(key) < row ? 1 : -1);
     }
 
     sim::Board board{4};

@@ -42,6 +42,7 @@
 #include "scope/math/math_menus.h"
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_settings.h"
+#include "scope/measure/measure_lists.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/search/search.h"
@@ -362,18 +363,32 @@ TEST_F(MenuCatalogue, PullUpListsHoldTheirRows) {
     };
     for (const Case& c : {Case{SideMenu::Bus1Type, 1, 6},  // the parallel bus without a logic probe too
                           Case{SideMenu::TriggerI2cAddress, 3, 5}, Case{SideMenu::SearchI2cAddress, 3, 5},
-                          Case{SideMenu::GeneratorArbFunctionEdit, 1, 5}, Case{SideMenu::SpectrumTraces, 4, 8}}) {
+                          Case{SideMenu::GeneratorArbFunctionEdit, 1, 5}, Case{SideMenu::SpectrumTraces, 4, 8},
+                          // a list longer than a page counts its two page rows: 24 targets, 20 slots, 33 rates
+                          Case{SideMenu::SaveWaveform, 2, 26}, Case{SideMenu::SaveSetup, 2, 22},
+                          Case{SideMenu::EditFileLabel, 2, 22}, Case{SideMenu::Bus1UartConfig, 1, 35}}) {
         MenuState.side = c.menu;
         EXPECT_EQ(Menu_GetListCount(c.key), c.rows) << static_cast<int>(c.menu) << " key " << c.key;
     }
+    // The chosen row of a long list counts the page rows above it; the knob steps its entries.
+    const SaveRecallRecord settings = SaveRecallSettings;
+    MenuState.side = SideMenu::SaveSetup;
+    for (const auto& [slot, row] : {std::pair{16, 16}, {17, 19}, {19, 21}}) {
+        SaveRecallSettings.setupSlot = static_cast<std::uint8_t>(slot);
+        EXPECT_EQ(Menu_GetListIndex(2), row) << "slot " << slot;
+        EXPECT_EQ(Menu_GetListEntry(2), slot);
+    }
+    EXPECT_EQ(Menu_CountListEntries(2), 20);
+    SaveRecallSettings = settings;
 }
 
 // Lists whose length follows a setting: every key of the video standard menu answers the rows of the family in force,
-// and a triangle offers no 1 MHz frequency preset.
+// a triangle offers no 1 MHz frequency preset, and only a CAN FD bus lists fast bit rates.
 TEST_F(MenuCatalogue, PullUpListsFollowTheSettingThatSizesThem) {
     const TriggerSettings savedTrigger = Trigger;
     const auto savedOutputs = FgenOutputs;
     const int savedOutput = FgenCurrentOutput;
+    const BusDecodeRecord savedBuses = BusDecodeSettings;
     struct Case {
         std::function<void()> set;
         SideMenu menu;
@@ -388,6 +403,9 @@ TEST_F(MenuCatalogue, PullUpListsFollowTheSettingThatSizesThem) {
             FgenOutputs[output].waveform = static_cast<std::int16_t>(waveform);
         };
     };
+    const auto bus = [](int bus, BusType type) {
+        return [bus, type] { BusDecodeSettings.protocol[Bus_At(bus)].type = type; };
+    };
     const std::vector<int> allKeys{1, 2, 3, 4, 5};
     for (const Case& c : {Case{standard(VideoStandard::Ntsc), SideMenu::VideoStandard, allKeys, 0, "NTSC"},
                           Case{standard(VideoStandard::Secam), SideMenu::VideoStandard, allKeys, 0, "SECAM"},
@@ -397,7 +415,10 @@ TEST_F(MenuCatalogue, PullUpListsFollowTheSettingThatSizesThem) {
                           Case{wave(0, FgenWaveform::Square), SideMenu::ModuleGeneratorOutput1, {1}, 9, "square"},
                           Case{wave(0, FgenWaveform::Triangle), SideMenu::ModuleGeneratorOutput1, {1}, 8, "triangle"},
                           Case{wave(1, FgenWaveform::Triangle), SideMenu::ModuleGeneratorOutput2, {1}, 8, "triangle 2"},
-                          Case{wave(1, FgenWaveform::Sine), SideMenu::ModuleGeneratorOutput2, {1}, 9, "sine 2"}}) {
+                          Case{wave(1, FgenWaveform::Sine), SideMenu::ModuleGeneratorOutput2, {1}, 9, "sine 2"},
+                          Case{bus(1, BusType::Can), SideMenu::Bus2CanBitRate, {2}, 0, "CAN"},
+                          Case{bus(1, BusType::CanFd), SideMenu::Bus2CanBitRate, {2}, 12, "CAN FD"},
+                          Case{bus(1, BusType::CanFd), SideMenu::Bus2CanBitRate, {1}, 9, "CAN FD arbitration"}}) {
         c.set();
         MenuState.side = c.menu;
         for (const int key : c.keys) EXPECT_EQ(Menu_GetListCount(key), c.rows) << c.what << " key " << key;
@@ -405,6 +426,7 @@ TEST_F(MenuCatalogue, PullUpListsFollowTheSettingThatSizesThem) {
     Trigger = savedTrigger;
     FgenOutputs = savedOutputs;
     FgenCurrentOutput = savedOutput;
+    BusDecodeSettings = savedBuses;
 }
 
 // The average trace's key shows its count, and its list runs from 256 down to 2.
@@ -1446,6 +1468,8 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
                        {SideMenu::MultimeterMode, 2, Dmm_DrawRangeEntry},
                        {SideMenu::DmmCalibratorRun, 1, Dmm_DrawCalStepEntry}};
     SegmentSettings.statisticsView = SegmentView::Table;  // whose sources are the channels
+    const BusDecodeRecord buses = BusDecodeSettings;
+    BusDecodeSettings.protocol[Bus_At(1)].type = BusType::CanFd;  // which alone has fast bit rates
     for (const auto& [menu, key, painter] : cases) {
         const MenuList& list = Menu_Definition(menu).keys[static_cast<std::size_t>(key - 1)].list;
         ASSERT_TRUE(list.drawText && list.text) << Index(menu) << " " << key;
@@ -1462,7 +1486,38 @@ TEST_F(MenuCatalogue, OwnerPaintedListRowsShowTheirListsTexts) {
             EXPECT_EQ(painted, named) << Index(menu) << " " << key << " row " << row;
         }
     }
+    BusDecodeSettings = buses;
     for (DrawableId pixmap : {paintedPixmap, plainPixmap, namedPixmap}) Gui_DestroyWindow(pixmap);
+}
+
+// The segment plot's source rows show a slot of the segment measurement list as the remove list shows an entry: the
+// source's tag in its colour, then the name. A slot that holds nothing draws nothing.
+TEST_F(MenuCatalogue, SegmentPlotSourceRowsShowTheSlotsSourceAndName) {
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 133, Height = 20, SourceKey = 3;
+    std::array<GrPixel, Width * Height> painted{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, painted);
+    const SegmentSettingsRecord settings = SegmentSettings;
+    const MeasSelectionLists selection = MeasSelection;
+    SegmentSettings.statisticsView = SegmentView::Plot;
+    MeasSelection.segments = {};
+    MeasSelection.segments.capacity = 4;
+    ASSERT_TRUE(MeasList_Add(MeasSelection.segments,
+                             {.source = MeasSource::Ch2, .group = MeasItemGroup::Time, .item = MeasItemId::Frequency}));
+    MenuState.side = SideMenu::SegmentMeasure;
+    const MenuList& list = Menu_Definition(SideMenu::SegmentMeasure).keys[SourceKey - 1].list;
+    ASSERT_TRUE(list.drawText);
+    list.drawText({pixmap, 0, 0, Width, Height, false, false}, 0);
+    EXPECT_GT(std::ranges::count(painted, ToPixel(ChannelColour(1))), 0) << "the tag of CH2";
+    EXPECT_GT(std::ranges::count(painted, ToPixel(Colour::White)), 0) << "the name";
+    painted.fill({});
+    list.drawText({pixmap, 0, 0, Width, Height, false, false}, 1);
+    EXPECT_EQ(std::ranges::count(painted, GrPixel{}), Width * Height);
+    MenuState = {};
+    MeasSelection = selection;
+    SegmentSettings = settings;
+    Gui_DestroyWindow(pixmap);
 }
 
 // A data-log item's row shows the list's text of the row and, right of it, a square in the item's colour.

@@ -768,7 +768,8 @@ TEST(MenuTables, AGreyedKnobKeyRefusesTheCountsUnlessItsMenuTakesThem) {
 }
 
 // A list key that names a key for the knob takes the knob while its list is open and hands it to that key when its
-// press closes the list, whichever key had the knob before; a list key without one leaves the knob where it was.
+// press or Select closes the list, whichever key had the knob before; a list key without one leaves the knob where it
+// was.
 TEST(MenuTables, AListKeyHandsTheKnobToItsNamedKeyWhenItsListCloses) {
     constexpr SideMenu Unused{115};
     constexpr int Handing = 1, Plain = 3, Kept = 2, Named = 4;
@@ -796,6 +797,13 @@ TEST(MenuTables, AListKeyHandsTheKnobToItsNamedKeyWhenItsListCloses) {
     Menu_SideKeyAction(Unused, Plain);
     EXPECT_EQ(Menu_ListKey(), 0);
     EXPECT_EQ(Menu_KnobKey(), Kept);
+
+    // Select closes the list as its press would, and the knob goes on alike.
+    Menu_SideKeyAction(Unused, Handing);
+    ASSERT_EQ(Menu_KnobKey(), Handing);
+    Menu_SelectKey();
+    EXPECT_EQ(Menu_ListKey(), 0);
+    EXPECT_EQ(Menu_KnobKey(), Named);
 
     Menu_CancelRequests();
     MenuCloseRequests.take();
@@ -946,6 +954,7 @@ TEST(SourceList, OffersWhatIsAvailableInTheGivenOrder) {
     EXPECT_THAT(Menu_ListedSourceCodes(list), ElementsAre(5, 6, 9, 8, 0, 1, 2, 3, 4));
     EXPECT_EQ(Menu_MapSourceListIndex(list, 7, SourceListMap::PositionOfCode), 0);
     EXPECT_EQ(Menu_MapSourceListIndex(list, 0, SourceListMap::PositionOfCode), 4);
+    EXPECT_EQ(Menu_MapSourceListIndex(list, 1, SourceListMap{2}), 0) << "no such mode";
     EXPECT_EQ(Menu_GetSourceListSize(list), 10);
     EXPECT_EQ(Menu_CountSourceListEntries(SourceList{.size = 5}), 0);  // no test: nothing is offered
 }

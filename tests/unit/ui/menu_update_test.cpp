@@ -9,14 +9,19 @@
 
 #include "platform/board/display_registers.h"
 #include "scope/core/leds.h"
+#include "scope/horizontal/acquire_settings.h"
 #include "scope/remote/lan_settings.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
+#include "scope/ui/label_files.h"
+#include "scope/ui/language_packs.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_painter.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
+#include "scope/ui/side_list.h"
 #include "sim/board.h"
+#include "unit/temporary_root.h"
 
 namespace {
 
@@ -204,6 +209,86 @@ TEST(MenuSideChoice, RedrawsTheTwoKeysWhoseMarkMovedAndNothingOnTheChosenKey) {
         EXPECT_EQ(MenuRequests.test(MenuRequest::RedrawSideItems), c.changed);
     }
     Menu_CancelRequests();
+}
+
+// The rows of an open list: a text alone is centred in the list; a key's label variant stands at the left of its row,
+// as the language's label picture where there is one, of which only the ink is drawn.
+TEST_F(MenuUpdate, ListRowsPlaceTextsAndLabelVariantsByTheirKind) {
+    constexpr int Width = 125, Height = 22, LabelLeft = 8, NarrowCentre = 57, CellWidth = 8;
+    std::array<GrPixel, Width * Height> row{}, expected{};
+    DrawableId rowPixmap = GrNewPixmap(Width, Height, row);
+    DrawableId expectedPixmap = GrNewPixmap(Width, Height, expected);
+    const GrPixel white = ToPixel(Colour::White);
+    struct Ink {
+        int left = Width, right = -1, top = Height, bottom = -1;
+    };
+    const auto inkOf = [&] {
+        Ink ink;
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x)
+                if (row[static_cast<std::size_t>(y * Width + x)] == white)
+                    ink = {std::min(ink.left, x), std::max(ink.right, x), std::min(ink.top, y),
+                           std::max(ink.bottom, y)};
+        return ink;
+    };
+    const auto openList = [](BottomMenu menu, int bottomKey, int sideKey) {
+        if (MenuState.bottom != menu) Menu_Open(menu);
+        turn();
+        Menu_BottomKeyAction(menu, bottomKey);
+        turn();
+        Menu_SideKeyAction(MenuState.side, sideKey);
+        turn();
+        return Menu_ShownListKey() == sideKey;
+    };
+    constexpr int EntryTop = 1;  // of the row's box at 0
+
+    // The average counts are texts: "256" stands in the middle of the narrow list. The mode is chosen already, so the
+    // press opens its list.
+    const AcquireMode mode = std::exchange(Acquire.mode, AcquireMode::Average);
+    ASSERT_TRUE(openList(BottomMenu::Acquire, 1, 3));
+    Menu_DrawListEntry(rowPixmap, 3, 0, EntryTop);
+    const Ink count = inkOf();
+    ASSERT_GE(count.right, 0);
+    EXPECT_NEAR((count.left + count.right) / 2.0, NarrowCentre, CellWidth);
+    row.fill({});
+    Menu_DrawListEntry(rowPixmap, 3, 8, EntryTop);
+    EXPECT_EQ(inkOf().right, -1) << "a row past the eight counts draws nothing";
+    Acquire.mode = mode;
+    Menu_CloseAll();
+    turn();
+
+    // The bus types are the type key's label variants, from the left of the row.
+    ASSERT_TRUE(openList(BottomMenu::Bus1Uart, 1, 1));
+    EXPECT_EQ(Menu_GetListItemLabel(0).text, "UART");
+    EXPECT_EQ(Menu_GetListItemLabel(0).image, nullptr);
+    row.fill({});
+    Menu_DrawListEntry(rowPixmap, 1, 0, EntryTop);
+    Menu_DrawLine(expectedPixmap, MenuFonts().front(), LabelLeft, EntryTop - 1 + 10, "UART", Colour::White);
+    EXPECT_EQ(row, expected);
+
+    // With a label picture of "UART", its ink (x 10..60 of rows 20..30 of a 110 x 58 key) is what the row shows.
+    const TemporaryRoot root;
+    std::vector<std::uint8_t> file{'B', 'M'};
+    for (const std::uint32_t word : {0u, 0u, 62u, 40u, 110u, 58u, 0x10001u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0xFFFFFFu})
+        for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<std::uint8_t>(word >> shift));
+    file.resize(62 + 58 * 16, 0xFF);
+    for (int y = 20; y <= 30; ++y)
+        for (int x = 10; x <= 60; ++x) file[62 + (57 - y) * 16 + x / 8] &= static_cast<std::uint8_t>(~(0x80 >> x % 8));
+    ASSERT_TRUE(platform::MakeFolders(LabelFolder) &&
+                platform::WriteFile(std::string(LabelFolder) + "/uart.bmp", file));
+    ASSERT_TRUE(Menu_LoadMenuBitmap("uart.bmp"));
+    ASSERT_NE(Menu_GetListItemLabel(0).image, nullptr);
+    row.fill({});
+    Menu_DrawListEntry(rowPixmap, 1, 0, EntryTop);
+    const Ink picture = inkOf();
+    // The measured ink box keeps a margin of two columns and a row.
+    EXPECT_EQ(picture.left, LabelLeft + 2);
+    EXPECT_EQ(picture.right, LabelLeft + 2 + 50);
+    EXPECT_EQ(picture.top, EntryTop + 1);
+    EXPECT_EQ(picture.bottom, EntryTop + 1 + 10);
+    Menu_LoadMenuBitmaps(Language::English);
+    Gui_DestroyWindow(rowPixmap);
+    Gui_DestroyWindow(expectedPixmap);
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ MenuList FormatList() {
 
 // The format list moves one entry a turn; a digital channel's waveform starts at the detailed CSV.
 void StepFormat(int count) {
-    int row = Menu_GetListIndex(FormatKey);
+    int row = Menu_GetListEntry(FormatKey);
     if (!Menu_StepListValue(count, row)) return;
     if (SavesImages()) {
         SaveRecallSettings.imageFormat = static_cast<ImageFormat>(row);
