@@ -181,6 +181,7 @@ const PlaceRow Places[]{
     Row(SystemPage5, 4, Whole({48})),
     Row(DmmCal, 1, Whole({31, 51})),
     {DmmCal, DmmCal, 2, 4, Whole({Upper})},
+    {DmmHandTune, DmmCalibratorMode, 2, 2, At(Upper)},
     Row(DmmHandTune, 3, Whole({31, 51})),
     Row(DmmCalibratorMode, 3, Whole({31, 51})),
     {DmmCalibratorMode, DmmCalibratorMode, 4, 5, Whole({Upper})},

@@ -767,6 +767,32 @@ TEST(MenuTables, AGreyedKnobKeyRefusesTheCountsUnlessItsMenuTakesThem) {
     MenuState = {};
 }
 
+// A key with no action of any kind is dispatched to no handler; the others go to their kind's action, for the menu
+// that the caller names.
+TEST(MenuTables, OnlyAKeyWithNoActionIsDispatchedToNoHandler) {
+    constexpr SideMenu Unused{115};
+    int presses = 0, refusals = 0;
+    Menu_Register(
+        SideMenuDef{.id = Unused,
+                    .keys = {{{.label = "plain"},
+                              {.label = "act", .press = [&presses] { ++presses; }},
+                              {.label = "gate", .greyed = [] { return true; }, .refuse = [&refusals] { ++refusals; }},
+                              {}}}});
+    const int id = Index(Unused);
+    EXPECT_EQ(Menu_KeyHandler(MenuKind::Side, id, 1), &Menu_NoAction);
+    EXPECT_EQ(Menu_KeyHandler(MenuKind::Side, id, 4), &Menu_NoAction);
+    EXPECT_NE(Menu_KeyHandler(MenuKind::Side, id, 2), &Menu_NoAction);
+    EXPECT_NE(Menu_KeyHandler(MenuKind::Side, id, 3), &Menu_NoAction);
+    EXPECT_NE(Menu_KeyHandler(MenuKind::Bottom, Index(BottomMenu::Acquire), 1), &Menu_NoAction);
+
+    MenuState = {};
+    for (const int key : {1, 2, 3, 4}) Menu_DispatchKey(MenuKind::Side, id, key);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(refusals, 1);
+    Menu_Register(SideMenuDef{.id = Unused});
+    MenuState = {};
+}
+
 // A list key that names a key for the knob takes the knob while its list is open and hands it to that key when its
 // press closes the list, whichever key had the knob before; a list key without one leaves the knob where it was.
 TEST(MenuTables, AListKeyHandsTheKnobToItsNamedKeyWhenItsListCloses) {
