@@ -308,12 +308,39 @@ constexpr int DataSizeKey = 2;  // of the data conditions of CAN and LIN
 
 std::string DataSizeText(const Role& role, const BusBytes& sizes) { return std::to_string(sizes[role.bus()]); }
 
+// The qualifier key of a frame's data shows the six qualifiers side by side under its label, the one in force of the
+// selected bus on its field; a value outside them has none.
+constexpr std::array<const char*, QualifierNames.size()> QualifierSigns{"=", "≠", "<", ">", "≤", "≥"};
+constexpr std::array<int, QualifierNames.size()> QualifierFieldX{5, 26, 48, 66, 86, 105};
+constexpr int QualifierFieldY = 43, QualifierFieldWidth = 15, QualifierFieldHeight = 18;
+
+GrBox QualifierField(std::size_t qualifier) {
+    return {QualifierFieldX[qualifier], QualifierFieldY, QualifierFieldWidth, QualifierFieldHeight};
+}
+
+MenuKey QualifierKey(const Role& role, PerBus<DataQualifier>& qualifiers, std::function<void(int)> key) {
+    return {.label = N_("Qualifier"),
+            .draw =
+                [](const MenuCanvas& canvas) {
+                    for (std::size_t q = 0; q < QualifierNames.size(); ++q) {
+                        GrBox field = QualifierField(q);
+                        field.x += canvas.x, field.y += canvas.y;
+                        Menu_DrawText(canvas.drawable, field, QualifierSigns[q], Colour::Text);
+                    }
+                },
+            .specialBoxes =
+                [&role, &qualifiers](const MenuCanvas& canvas) {
+                    const auto qualifier = static_cast<std::size_t>(qualifiers[role.bus()]);
+                    if (qualifier < QualifierNames.size()) Menu_DrawSpecialValueBox(canvas, QualifierField(qualifier));
+                    return true;
+                },
+            .press = [key = std::move(key)] { key(1); }};
+}
+
 std::array<MenuKey, SideKeyCount> FrameDataKeys(const Role& role, PerBus<DataQualifier>& qualifiers, BusBytes& sizes,
                                                 BusPatternKind kind, std::function<void(int)> key,
                                                 void (*size)(int, int), SideMenu menu, SideItemPainter paint) {
-    return {{{.label = N_("Qualifier"),
-              .value = [&role, &qualifiers] { return NameOf(QualifierNames, qualifiers[role.bus()]); },
-              .press = [key] { key(1); }},
+    return {{QualifierKey(role, qualifiers, key),
              {.label = N_("Data Size"),
               .value = [&role, &sizes] { return DataSizeText(role, sizes); },
               .drawValue = [paint, menu](const MenuCanvas& canvas,

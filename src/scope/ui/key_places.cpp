@@ -119,6 +119,12 @@ const PlaceRow Places[]{
     {Bus1LinSignal, Bus2LinSignal, 1, 1, At(Upper)},
     {Bus1LinSignal, Bus2LinSignal, 2, 2, At(Lower, 59)},
 
+    // Bus frame data: the qualifier's label over the row of qualifiers that the key paints
+    Row(TriggerCanData, 1, Whole({27})),
+    Row(SearchCanData, 1, Whole({27})),
+    Row(TriggerLinData, 1, Whole({27})),
+    Row(SearchLinData, 1, Whole({27})),
+
     // Logic analyzer
     Row(DigitalEditLabel, 1, At(Lower)),
     Row(DigitalThresholds, 1, MarkOnly(59)),

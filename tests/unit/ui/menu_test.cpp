@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <tuple>
+
 #include "base/casts.h"
 #include "platform/kit/font.h"
 #include "scope/core/system_settings.h"
@@ -12,6 +14,7 @@
 #include "scope/measure/measure_menus.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/menus/save_menus.h"
+#include "scope/storage/setup/bus_conditions.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
@@ -212,6 +215,60 @@ TEST(KeyFace, SourceKeysPaintTheSourceWhereTheFacePutsTheValue) {
     SearchSettings.on = savedOn;
     Gui_DestroyWindow(paintedPixmap);
     Gui_DestroyWindow(plainPixmap);
+}
+
+// Keys that place their own fields: the qualifier of a frame's data on the field of its place in the row of six, the
+// USB port's power and adapter roles on a field over the whole key, and only while in force.
+TEST(KeyFace, KeysWithFieldsOfTheirOwnPutTheFieldWhereTheirSettingIs) {
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75;
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    const auto blueIn = [&](GrBox box) {
+        int count = 0;
+        for (int y = box.y; y < box.y + box.height; ++y)
+            for (int x = box.x; x < box.x + box.width; ++x)
+                count += pixels[static_cast<std::size_t>(y * Width + x)] == ToPixel(Colour::ValueBlue) ? 1 : 0;
+        return count;
+    };
+    const CanConditionRecord savedCan = BusCanTriggerSettings;
+    const LinConditionRecord savedLin = BusLinSearchSettings;
+    const UsbPortMode savedMode = SystemSettings.usbPortMode;
+    const auto paint = [&](SideMenu menu, int key) {
+        pixels.fill(0);
+        Menu_PaintFace(pixmap, Width, Height, Menu_SideFaceOf(Menu_Definition(menu), key, false),
+                       Menu_KeyOf(menu, key));
+    };
+    constexpr std::array<int, 6> FieldX{5, 26, 48, 66, 86, 105};
+    for (const auto& [menu, qualifier] : {std::pair{SideMenu::TriggerCanData, DataQualifier::Greater},
+                                          std::pair{SideMenu::SearchLinData, DataQualifier::Equal},
+                                          std::pair{SideMenu::TriggerCanData, DataQualifier::GreaterOrEqual}}) {
+        BusCanTriggerSettings.qualifier[0] = BusLinSearchSettings.qualifier[0] = qualifier;
+        paint(menu, 1);
+        for (std::size_t q = 0; q < FieldX.size(); ++q) {
+            const int blue = blueIn({FieldX[q] + 1, 44, 13, 16});
+            if (q == static_cast<std::size_t>(qualifier))
+                EXPECT_GT(blue, 13 * 16 / 2) << Index(menu) << " qualifier " << q;
+            else
+                EXPECT_EQ(blue, 0) << Index(menu) << " qualifier " << q;
+        }
+    }
+    for (const auto& [key, mode, whole] :
+         {std::tuple{3, UsbPortMode::UsbPower, true}, std::tuple{3, UsbPortMode::GpibAdapter, false},
+          std::tuple{4, UsbPortMode::GpibAdapter, true}, std::tuple{4, UsbPortMode::Computer, false}}) {
+        SystemSettings.usbPortMode = mode;
+        paint(SideMenu::UsbDevicePort, key);
+        const int blue = blueIn({9, 9, 108, 57});
+        if (whole)
+            EXPECT_GT(blue, 108 * 57 / 2) << "key " << key;
+        else
+            EXPECT_EQ(blue, 0) << "key " << key;
+    }
+    BusCanTriggerSettings = savedCan;
+    BusLinSearchSettings = savedLin;
+    SystemSettings.usbPortMode = savedMode;
+    Gui_DestroyWindow(pixmap);
 }
 
 // The first key of a bus's menu puts the bus's letter, the last of its label, on a purple box at the interface
