@@ -271,6 +271,38 @@ TEST(KeyFace, KeysWithFieldsOfTheirOwnPutTheFieldWhereTheirSettingIs) {
     Gui_DestroyWindow(pixmap);
 }
 
+// The data menus of the I2C, SPI and UART conditions have every value painted by their menu's painter, which paints
+// the count and the patterns that the keys give room for.
+TEST(KeyFace, TheBusDataMenusPaintTheirCountsAndPatterns) {
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75;
+    std::array<GrPixel, Width * Height> painted{}, plain{};
+    DrawableId paintedPixmap = GrNewPixmap(Width, Height, painted), plainPixmap = GrNewPixmap(Width, Height, plain);
+    for (const SideMenu menu :
+         {SideMenu::TriggerI2cData, SideMenu::SearchSpiData, SideMenu::TriggerUartRxData, SideMenu::SearchUartTxData}) {
+        MenuState.side = menu;
+        int paintedKeys = 0;
+        for (int key = 1; key <= SideKeyCount; ++key) {
+            const MenuKey& definition = Menu_KeyOf(menu, key);
+            if (!definition.value) continue;
+            ASSERT_TRUE(definition.drawValue) << Index(menu) << " key " << key;
+            MenuKey byFace = definition;
+            byFace.drawValue = {};
+            const KeyFace face = Menu_SideFaceOf(Menu_Definition(menu), key, false);
+            painted.fill(0), plain.fill(0);
+            Menu_PaintFace(paintedPixmap, Width, Height, face, definition);
+            Menu_PaintFace(plainPixmap, Width, Height, face, byFace);
+            EXPECT_TRUE(painted == plain) << Index(menu) << " key " << key;
+            ++paintedKeys;
+        }
+        EXPECT_GE(paintedKeys, 2) << Index(menu);
+    }
+    MenuState = {};
+    Gui_DestroyWindow(paintedPixmap);
+    Gui_DestroyWindow(plainPixmap);
+}
+
 // The first key of a bus's menu puts the bus's letter, the last of its label, on a purple box at the interface
 // language's point; a label that cannot reach that point keeps its place and the box moves under its letter. A caption
 // that names no bus has no box.
