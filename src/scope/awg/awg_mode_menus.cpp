@@ -25,6 +25,7 @@
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
@@ -201,24 +202,29 @@ KnobAction KnobOfPage(AwgParam param) {
     return [param](int count) { Awg_StepParamPage(param, count); };
 }
 
+constexpr int DefaultKey = DigitEntryKey::Default;
+
 SideMenuDef ParamMenuDef(AwgParam param) {
     const SideMenu id = Awg_ParamMenu(param);
     const auto key = [id](int k) { return [id, k] { Awg_ParamMenuKey(id, k); }; };
     const bool unit = RowOf(param).unitKey;
-    return {.id = id,
-            .title = RowOf(param).title,
-            .keys = {{{.label = "{left}", .press = key(DigitEntryKey::CursorLeft)},
-                      {.label = "{right}", .press = key(DigitEntryKey::CursorRight)},
-                      {.label = unit ? N_("MHz kHz\nHz mHz") : "",
-                       .hidden = !unit || RowOf(param).jump == Jump::None,
-                       .press = key(UnitKey)},
-                      {.label = N_("Default"),
-                       .value = [id] { return Awg_DrawPresetText(id); },
-                       .greyed = [param] { return !DefaultOf(param).has_value(); },
-                       .press = key(DigitEntryKey::Default)},
-                      ParamReturnKey(param)}},
-            .knob = KnobOfPage(param),
-            .editLed = true};
+    return {
+        .id = id,
+        .title = RowOf(param).title,
+        .keys = {{{.label = "{left}", .press = key(DigitEntryKey::CursorLeft)},
+                  {.label = "{right}", .press = key(DigitEntryKey::CursorRight)},
+                  {.label = unit ? N_("MHz kHz\nHz mHz") : "",
+                   .hidden = !unit || RowOf(param).jump == Jump::None,
+                   .press = key(UnitKey)},
+                  {.label = N_("Default"),
+                   .value = [id] { return Awg_DrawPresetText(id); },
+                   .drawValue = [id](const MenuCanvas& canvas,
+                                     const MenuValueSpot& at) { Awg_DrawEntryUnitValue(canvas, at, id, DefaultKey); },
+                   .greyed = [param] { return !DefaultOf(param).has_value(); },
+                   .press = key(DefaultKey)},
+                  ParamReturnKey(param)}},
+        .knob = KnobOfPage(param),
+        .editLed = true};
 }
 
 // ---- Modulation ----
@@ -764,6 +770,10 @@ std::span<const std::string_view> Awg_DrawPresetName(int kind) {
     case PresetKind::Offset: return Offsets;
     default: return {};
     }
+}
+
+void Awg_DrawEntryUnitValue(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key) {
+    if (key == DefaultKey) Menu_DrawValueText(canvas, at, Awg_DrawPresetText(menu));
 }
 
 std::string Awg_DrawPresetText(SideMenu menu) { return DefaultText(ParamOfMenu(menu)); }

@@ -272,20 +272,24 @@ TEST(KeyFace, KeysWithFieldsOfTheirOwnPutTheFieldWhereTheirSettingIs) {
 }
 
 // The data menus of the I2C, SPI and UART conditions have every value painted by their menu's painter, which paints
-// the count and the patterns that the keys give room for.
-TEST(KeyFace, TheBusDataMenusPaintTheirCountsAndPatterns) {
+// the count and the patterns that the keys give room for; so has the Default key of the generator's parameter menus.
+TEST(KeyFace, MenuPaintersPaintTheValuesTheirKeysGiveRoomFor) {
     Menu_RegisterAll();
     Gui_CreateGraphicsContexts();
     constexpr int Width = 126, Height = 75;
     std::array<GrPixel, Width * Height> painted{}, plain{};
     DrawableId paintedPixmap = GrNewPixmap(Width, Height, painted), plainPixmap = GrNewPixmap(Width, Height, plain);
-    for (const SideMenu menu :
-         {SideMenu::TriggerI2cData, SideMenu::SearchSpiData, SideMenu::TriggerUartRxData, SideMenu::SearchUartTxData}) {
+    constexpr int AllKeys = 0, DefaultKey = 4;
+    for (const auto& [menu, only] :
+         {std::pair{SideMenu::TriggerI2cData, AllKeys}, std::pair{SideMenu::SearchSpiData, AllKeys},
+          std::pair{SideMenu::TriggerUartRxData, AllKeys}, std::pair{SideMenu::SearchUartTxData, AllKeys},
+          std::pair{SideMenu::GeneratorParamFirst, DefaultKey},
+          std::pair{SideMenu::GeneratorParamFirst + 1, DefaultKey}}) {
         MenuState.side = menu;
         int paintedKeys = 0;
         for (int key = 1; key <= SideKeyCount; ++key) {
             const MenuKey& definition = Menu_KeyOf(menu, key);
-            if (!definition.value) continue;
+            if (!definition.value || (only != AllKeys && key != only)) continue;
             ASSERT_TRUE(definition.drawValue) << Index(menu) << " key " << key;
             MenuKey byFace = definition;
             byFace.drawValue = {};
@@ -296,7 +300,7 @@ TEST(KeyFace, TheBusDataMenusPaintTheirCountsAndPatterns) {
             EXPECT_TRUE(painted == plain) << Index(menu) << " key " << key;
             ++paintedKeys;
         }
-        EXPECT_GE(paintedKeys, 2) << Index(menu);
+        EXPECT_GE(paintedKeys, 1) << Index(menu);
     }
     MenuState = {};
     Gui_DestroyWindow(paintedPixmap);
