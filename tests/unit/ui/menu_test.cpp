@@ -863,6 +863,7 @@ TEST(MenuTables, AGreyedKnobKeyRefusesTheCountsUnlessItsMenuTakesThem) {
 // A key with no action of any kind is dispatched to no handler; the others go to their kind's action, for the menu
 // that the caller names.
 TEST(MenuTables, OnlyAKeyWithNoActionIsDispatchedToNoHandler) {
+    Menu_RegisterAll();
     constexpr SideMenu Unused{115};
     int presses = 0, refusals = 0;
     Menu_Register(
