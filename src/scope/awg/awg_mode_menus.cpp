@@ -204,6 +204,54 @@ KnobAction KnobOfPage(AwgParam param) {
 
 constexpr int DefaultKey = DigitEntryKey::Default;
 
+// The unit key shows its four units at the places of their fields. The field stands on the unit of the cursor's
+// digit: the digits count in groups of three from the row's k, the first group ending at k + 1. While the limit of a
+// limited frequency keeps the cursor off the millihertz (fewer than nine digits), their field is grey.
+constexpr std::array<GrBox, 4> UnitFields{{{17, 15, 38, 18}, {75, 15, 34, 18}, {23, 42, 25, 18}, {73, 42, 39, 18}}};
+constexpr int FirstUnitGroupEnd = 1, UnitGroupDigits = 3;
+constexpr std::size_t MillihertzField = 3;
+constexpr int LeastMillihertzLimit = 9;
+
+std::optional<std::size_t> UnitFieldOf(AwgParam param) {
+    const int digit = Awg_StepDigitPtr(param);
+    for (std::size_t field = 0; field < UnitFields.size(); ++field)
+        if (digit <= RowOf(param).k + FirstUnitGroupEnd + UnitGroupDigits * static_cast<int>(field)) return field;
+    return std::nullopt;
+}
+
+bool MillihertzOutOfReach(AwgParam param) {
+    if (RowOf(param).jump != Jump::WithLimit) return false;
+    const AwgParam kept = Awg_CurrentParam();
+    Awg_SelectParam(param);
+    const int limit = Awg_StepDigitLimit();
+    Awg_SelectParam(kept);
+    return limit < LeastMillihertzLimit;
+}
+
+MenuKey UnitKeyOf(AwgParam param, MenuAction press) {
+    return {.draw =
+                [](const MenuCanvas& canvas) {
+                    const std::string units = Translate(N_("MHz kHz\nHz mHz"));
+                    std::size_t field = 0;
+                    for (const std::string_view line : Split(units, '\n'))
+                        for (const std::string_view unit : Split(line, ' ')) {
+                            if (unit.empty() || field >= UnitFields.size()) continue;
+                            GrBox box = UnitFields[field++];
+                            box.x += canvas.x, box.y += canvas.y;
+                            Menu_DrawText(canvas.drawable, box, unit, canvas.greyed ? GreyedKeyText : Colour::Text);
+                        }
+                },
+            .specialBoxes =
+                [param](const MenuCanvas& canvas) {
+                    if (const std::optional<std::size_t> field = UnitFieldOf(param))
+                        Menu_DrawSpecialValueBox(canvas, UnitFields[*field]);
+                    if (MillihertzOutOfReach(param)) Menu_DrawSpecialGreyBox(canvas, UnitFields[MillihertzField]);
+                    return true;
+                },
+            .hidden = RowOf(param).jump == Jump::None,
+            .press = std::move(press)};
+}
+
 SideMenuDef ParamMenuDef(AwgParam param) {
     const SideMenu id = Awg_ParamMenu(param);
     const auto key = [id](int k) { return [id, k] { Awg_ParamMenuKey(id, k); }; };
@@ -213,9 +261,7 @@ SideMenuDef ParamMenuDef(AwgParam param) {
         .title = RowOf(param).title,
         .keys = {{{.label = "{left}", .press = key(DigitEntryKey::CursorLeft)},
                   {.label = "{right}", .press = key(DigitEntryKey::CursorRight)},
-                  {.label = unit ? N_("MHz kHz\nHz mHz") : "",
-                   .hidden = !unit || RowOf(param).jump == Jump::None,
-                   .press = key(UnitKey)},
+                  unit ? UnitKeyOf(param, key(UnitKey)) : MenuKey{.hidden = true},
                   {.label = N_("Default"),
                    .value = [id] { return Awg_DrawPresetText(id); },
                    .drawValue = [id](const MenuCanvas& canvas,

@@ -6,6 +6,8 @@
 
 #include "base/casts.h"
 #include "platform/kit/font.h"
+#include "scope/awg/awg_mode_menus.h"
+#include "scope/awg/awg_steps.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
@@ -268,6 +270,50 @@ TEST(KeyFace, KeysWithFieldsOfTheirOwnPutTheFieldWhereTheirSettingIs) {
     BusCanTriggerSettings = savedCan;
     BusLinSearchSettings = savedLin;
     SystemSettings.usbPortMode = savedMode;
+    Gui_DestroyWindow(pixmap);
+}
+
+// The unit key of a generator's frequency page puts its field on the unit of the cursor's digit, counted in groups of
+// three from the page's first digit; a cursor past the millihertz has none.
+TEST(KeyFace, TheGeneratorUnitKeyFieldFollowsTheCursorDigit) {
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75, UnitKey = 3;
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    constexpr std::array<GrBox, 4> Fields{{{17, 15, 38, 18}, {75, 15, 34, 18}, {23, 42, 25, 18}, {73, 42, 39, 18}}};
+    const auto blueIn = [&](GrBox box) {
+        int count = 0;
+        for (int y = box.y + 1; y < box.y + box.height - 1; ++y)
+            for (int x = box.x + 1; x < box.x + box.width - 1; ++x)
+                count += pixels[static_cast<std::size_t>(y * Width + x)] == ToPixel(Colour::ValueBlue) ? 1 : 0;
+        return count;
+    };
+    struct Case {
+        AwgParam param;
+        int digit;
+        int field;  // -1: none
+    };
+    for (const Case c :
+         {Case{AwgParam::Frequency, 0, 0}, Case{AwgParam::Frequency, 1, 0}, Case{AwgParam::Frequency, 2, 1},
+          Case{AwgParam::Frequency, 7, 2}, Case{AwgParam::Frequency, 10, 3}, Case{AwgParam::Frequency, 11, -1},
+          Case{AwgParam::SampleRate, 2, 0}, Case{AwgParam::SampleRate, 3, 1}}) {
+        std::uint8_t& digit = Awg_StepDigitPtr(c.param);
+        const std::uint8_t saved = digit;
+        digit = static_cast<std::uint8_t>(c.digit);
+        const SideMenu menu = Awg_ParamMenu(c.param);
+        pixels.fill(0);
+        Menu_PaintFace(pixmap, Width, Height, Menu_SideFaceOf(Menu_Definition(menu), UnitKey, false),
+                       Menu_KeyOf(menu, UnitKey));
+        for (int field = 0; field < 4; ++field) {
+            const GrBox box = Fields[static_cast<std::size_t>(field)];
+            if (field == c.field)
+                EXPECT_GT(blueIn(box), box.width * box.height / 2) << Index(menu) << " digit " << c.digit;
+            else
+                EXPECT_EQ(blueIn(box), 0) << Index(menu) << " digit " << c.digit << " field " << field;
+        }
+        digit = saved;
+    }
     Gui_DestroyWindow(pixmap);
 }
 
