@@ -25,6 +25,7 @@
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/message_ids.h"
 
@@ -201,24 +202,75 @@ KnobAction KnobOfPage(AwgParam param) {
     return [param](int count) { Awg_StepParamPage(param, count); };
 }
 
+constexpr int DefaultKey = DigitEntryKey::Default;
+
+// The unit key shows its four units at the places of their fields. The field stands on the unit of the cursor's
+// digit: the digits count in groups of three from the row's k, the first group ending at k + 1. While the limit of a
+// limited frequency keeps the cursor off the millihertz (fewer than nine digits), their field is grey.
+constexpr std::array<GrBox, 4> UnitFields{{{17, 15, 38, 18}, {75, 15, 34, 18}, {23, 42, 25, 18}, {73, 42, 39, 18}}};
+constexpr int FirstUnitGroupEnd = 1, UnitGroupDigits = 3;
+constexpr std::size_t MillihertzField = 3;
+constexpr int LeastMillihertzLimit = 9;
+
+std::optional<std::size_t> UnitFieldOf(AwgParam param) {
+    const int digit = Awg_StepDigitPtr(param);
+    for (std::size_t field = 0; field < UnitFields.size(); ++field)
+        if (digit <= RowOf(param).k + FirstUnitGroupEnd + UnitGroupDigits * static_cast<int>(field)) return field;
+    return std::nullopt;
+}
+
+bool MillihertzOutOfReach(AwgParam param) {
+    if (RowOf(param).jump != Jump::WithLimit) return false;
+    const AwgParam kept = Awg_CurrentParam();
+    Awg_SelectParam(param);
+    const int limit = Awg_StepDigitLimit();
+    Awg_SelectParam(kept);
+    return limit < LeastMillihertzLimit;
+}
+
+MenuKey UnitKeyOf(AwgParam param, MenuAction press) {
+    return {.draw =
+                [](const MenuCanvas& canvas) {
+                    const std::string units = Translate(N_("MHz kHz\nHz mHz"));
+                    std::size_t field = 0;
+                    for (const std::string_view line : Split(units, '\n'))
+                        for (const std::string_view unit : Split(line, ' ')) {
+                            if (unit.empty() || field >= UnitFields.size()) continue;
+                            GrBox box = UnitFields[field++];
+                            box.x += canvas.x, box.y += canvas.y;
+                            Menu_DrawText(canvas.drawable, box, unit, canvas.greyed ? GreyedKeyText : Colour::Text);
+                        }
+                },
+            .specialBoxes =
+                [param](const MenuCanvas& canvas) {
+                    if (const std::optional<std::size_t> field = UnitFieldOf(param))
+                        Menu_DrawSpecialValueBox(canvas, UnitFields[*field]);
+                    if (MillihertzOutOfReach(param)) Menu_DrawSpecialGreyBox(canvas, UnitFields[MillihertzField]);
+                    return true;
+                },
+            .hidden = RowOf(param).jump == Jump::None,
+            .press = std::move(press)};
+}
+
 SideMenuDef ParamMenuDef(AwgParam param) {
     const SideMenu id = Awg_ParamMenu(param);
     const auto key = [id](int k) { return [id, k] { Awg_ParamMenuKey(id, k); }; };
     const bool unit = RowOf(param).unitKey;
-    return {.id = id,
-            .title = RowOf(param).title,
-            .keys = {{{.label = "{left}", .press = key(DigitEntryKey::CursorLeft)},
-                      {.label = "{right}", .press = key(DigitEntryKey::CursorRight)},
-                      {.label = unit ? N_("MHz kHz\nHz mHz") : "",
-                       .hidden = !unit || RowOf(param).jump == Jump::None,
-                       .press = key(UnitKey)},
-                      {.label = N_("Default"),
-                       .value = [id] { return Awg_DrawPresetText(id); },
-                       .greyed = [param] { return !DefaultOf(param).has_value(); },
-                       .press = key(DigitEntryKey::Default)},
-                      ParamReturnKey(param)}},
-            .knob = KnobOfPage(param),
-            .editLed = true};
+    return {
+        .id = id,
+        .title = RowOf(param).title,
+        .keys = {{{.label = "{left}", .press = key(DigitEntryKey::CursorLeft)},
+                  {.label = "{right}", .press = key(DigitEntryKey::CursorRight)},
+                  unit ? UnitKeyOf(param, key(UnitKey)) : MenuKey{.hidden = true},
+                  {.label = N_("Default"),
+                   .value = [id] { return Awg_DrawPresetText(id); },
+                   .drawValue = [id](const MenuCanvas& canvas,
+                                     const MenuValueSpot& at) { Awg_DrawEntryUnitValue(canvas, at, id, DefaultKey); },
+                   .greyed = [param] { return !DefaultOf(param).has_value(); },
+                   .press = key(DefaultKey)},
+                  ParamReturnKey(param)}},
+        .knob = KnobOfPage(param),
+        .editLed = true};
 }
 
 // ---- Modulation ----
@@ -764,6 +816,10 @@ std::span<const std::string_view> Awg_DrawPresetName(int kind) {
     case PresetKind::Offset: return Offsets;
     default: return {};
     }
+}
+
+void Awg_DrawEntryUnitValue(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key) {
+    if (key == DefaultKey) Menu_DrawValueText(canvas, at, Awg_DrawPresetText(menu));
 }
 
 std::string Awg_DrawPresetText(SideMenu menu) { return DefaultText(ParamOfMenu(menu)); }

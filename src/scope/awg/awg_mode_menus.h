@@ -58,6 +58,10 @@ std::span<const std::string_view> Awg_DrawPresetName(int kind);
 // The value that the Default key of a parameter menu shows under its label ("1.00kHz", "1.00Vpp", "100.0Hz",
 // "0.0Sec", "1Cyc", "1.000"); empty where the key has no Default.
 std::string Awg_DrawPresetText(SideMenu menu);
+struct MenuCanvas;
+struct MenuValueSpot;
+// Paints key `key` of the parameter menu `menu` where its face puts the value: the Default key's value on its field.
+void Awg_DrawEntryUnitValue(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key);
 // Puts the cursor of a frequency, amplitude or offset on the leading digit of its value.
 void Awg_CursorToLeadingDigit(AwgParam param);
 

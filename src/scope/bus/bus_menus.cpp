@@ -208,6 +208,44 @@ std::uint8_t& UartSize(const Role& role) {
                                                             : common.uartRxDataSize[role.bus()];
 }
 
+// The data menus of the I2C, SPI and UART conditions: the count of units on the first key, a pattern on each other
+// key that has a value.
+constexpr int DataCountKey = 1;
+
+std::optional<BusPatternKind> DataPatternOf(const Role& role, SideMenu menu, int key) {
+    const Role::Ids& ids = role.ids;
+    if (menu == ids.i2cData && key == 2) return BusPatternKind::I2cData;
+    if (menu == ids.spiData && key == 2) return BusPatternKind::SpiMosi;
+    if (menu == ids.spiData && key == 3) return BusPatternKind::SpiMiso;
+    if (menu == ids.uartTx && key == 2) return BusPatternKind::UartTx;
+    if (menu == ids.uartRx && key == 2) return BusPatternKind::UartRx;
+    return std::nullopt;
+}
+
+std::string DataMenuText(const Role& role, SideMenu menu, int key) {
+    const Role::Ids& ids = role.ids;
+    if (key == DataCountKey) {
+        if (menu == ids.i2cData) return Bus_DrawPatternSizeValue(I2cSize(role));
+        if (menu == ids.spiData) return Bus_DrawPatternSizeValue(SpiSize(role));
+        if (menu == ids.uartTx || menu == ids.uartRx) return Bus_DrawPatternSizeValue(UartSize(role));
+        return {};
+    }
+    const std::optional<BusPatternKind> kind = DataPatternOf(role, menu, key);
+    return kind ? Bus_PatternKeyText(role.records, *kind, role.busIndex()) : std::string();
+}
+
+void DrawDataMenuValue(const Role& role, SideMenu menu, const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    Menu_DrawValueText(canvas, at, DataMenuText(role, menu, key));
+}
+
+// Every key of a data menu that shows a value has it painted by the menu's painter.
+std::array<MenuKey, SideKeyCount> PaintedBy(MenuItemValuePainter paint, std::array<MenuKey, SideKeyCount> keys) {
+    for (int k = 1; k <= SideKeyCount; ++k)
+        if (MenuKey& key = keys[static_cast<std::size_t>(k - 1)]; key.value && !key.drawValue)
+            key.drawValue = Menu_ItemValuePainter(paint, k);
+    return keys;
+}
+
 constexpr std::array<const char*, 3> DirectionNames{N_("Write"), N_("Read"), N_("Read or Write")};
 
 void SelectI2cDirection(const Role& role, int key) {
@@ -260,11 +298,12 @@ void RegisterI2cMenus(const Role& role) {
               .knob = role.set.addressType},
              {.label = N_("Apply Preset"), .greyed = addressAndData, .press = [&role] { ApplyAddressPreset(role); }},
              {}}}});
-    Menu_Register(
-        SideMenuDef{.id = ids.i2cData,
-                    .title = N_("I2C Data"),
-                    .keys = {{PatternSizeKey(role, N_("Number of Bytes"), I2cSize, role.set.i2cSize),
-                              PatternKey(role, N_("Data"), BusPatternKind::I2cData, 2), AddressModeKey(role)}}});
+    Menu_Register(SideMenuDef{
+        .id = ids.i2cData,
+        .title = N_("I2C Data"),
+        .keys = PaintedBy(role.search ? Bus_DrawI2cSearchDataValue : Bus_DrawI2cTriggerDataValue,
+                          {{PatternSizeKey(role, N_("Number of Bytes"), I2cSize, role.set.i2cSize),
+                            PatternKey(role, N_("Data"), BusPatternKind::I2cData, 2), AddressModeKey(role)}})});
 }
 
 void RegisterSpiMenus(const Role& role) {
@@ -277,26 +316,30 @@ void RegisterSpiMenus(const Role& role) {
             return condition == SpiCondition::SelectActive || condition == other;
         };
     };
-    Menu_Register(
-        SideMenuDef{.id = role.ids.spiData,
-                    .title = N_("SPI Data"),
-                    .keys = {{PatternSizeKey(role, N_("Number of Words"), SpiSize, role.set.spiSize),
-                              PatternKey(role, N_("MOSI"), BusPatternKind::SpiMosi, 2, ignores(SpiCondition::Miso)),
-                              PatternKey(role, N_("MISO"), BusPatternKind::SpiMiso, 3, ignores(SpiCondition::Mosi))}}});
+    Menu_Register(SideMenuDef{
+        .id = role.ids.spiData,
+        .title = N_("SPI Data"),
+        .keys = PaintedBy(role.search ? Bus_DrawSpiSearchDataValue : Bus_DrawSpiTriggerDataValue,
+                          {{PatternSizeKey(role, N_("Number of Words"), SpiSize, role.set.spiSize),
+                            PatternKey(role, N_("MOSI"), BusPatternKind::SpiMosi, 2, ignores(SpiCondition::Miso)),
+                            PatternKey(role, N_("MISO"), BusPatternKind::SpiMiso, 3, ignores(SpiCondition::Mosi))}})});
 }
 
 void RegisterUartMenus(const Role& role) {
     BusConditionRecord& common = role.records.common;
     Menu_Register(
         OnMenu(role, role.ids.uartOn, common.uart, UartNames, Bus_DrawUartConditionEntry, role.set.uartCondition));
-    Menu_Register(SideMenuDef{.id = role.ids.uartTx,
-                              .title = N_("Tx Data"),
-                              .keys = {{PatternSizeKey(role, N_("Number of Bytes"), UartSize, role.set.uartSize),
-                                        PatternKey(role, N_("Data"), BusPatternKind::UartTx, 2)}}});
-    Menu_Register(SideMenuDef{.id = role.ids.uartRx,
-                              .title = N_("Rx Data"),
-                              .keys = {{PatternSizeKey(role, N_("Number of Bytes"), UartSize, role.set.uartSize),
-                                        PatternKey(role, N_("Data"), BusPatternKind::UartRx, 2)}}});
+    const MenuItemValuePainter paint = role.search ? Bus_DrawUartSearchDataValue : Bus_DrawUartTriggerDataValue;
+    Menu_Register(
+        SideMenuDef{.id = role.ids.uartTx,
+                    .title = N_("Tx Data"),
+                    .keys = PaintedBy(paint, {{PatternSizeKey(role, N_("Number of Bytes"), UartSize, role.set.uartSize),
+                                               PatternKey(role, N_("Data"), BusPatternKind::UartTx, 2)}})});
+    Menu_Register(
+        SideMenuDef{.id = role.ids.uartRx,
+                    .title = N_("Rx Data"),
+                    .keys = PaintedBy(paint, {{PatternSizeKey(role, N_("Number of Bytes"), UartSize, role.set.uartSize),
+                                               PatternKey(role, N_("Data"), BusPatternKind::UartRx, 2)}})});
 }
 
 constexpr std::array<const char*, 4> FrameTypeNames{N_("Data Frame"), N_("Remote Frame"), N_("Error Frame"),
@@ -308,12 +351,39 @@ constexpr int DataSizeKey = 2;  // of the data conditions of CAN and LIN
 
 std::string DataSizeText(const Role& role, const BusBytes& sizes) { return std::to_string(sizes[role.bus()]); }
 
+// The qualifier key of a frame's data shows the six qualifiers side by side under its label, the one in force of the
+// selected bus on its field; a value outside them has none.
+constexpr std::array<const char*, QualifierNames.size()> QualifierSigns{"=", "≠", "<", ">", "≤", "≥"};
+constexpr std::array<int, QualifierNames.size()> QualifierFieldX{5, 26, 48, 66, 86, 105};
+constexpr int QualifierFieldY = 43, QualifierFieldWidth = 15, QualifierFieldHeight = 18;
+
+GrBox QualifierField(std::size_t qualifier) {
+    return {QualifierFieldX[qualifier], QualifierFieldY, QualifierFieldWidth, QualifierFieldHeight};
+}
+
+MenuKey QualifierKey(const Role& role, PerBus<DataQualifier>& qualifiers, std::function<void(int)> key) {
+    return {.label = N_("Qualifier"),
+            .draw =
+                [](const MenuCanvas& canvas) {
+                    for (std::size_t q = 0; q < QualifierNames.size(); ++q) {
+                        GrBox field = QualifierField(q);
+                        field.x += canvas.x, field.y += canvas.y;
+                        Menu_DrawText(canvas.drawable, field, QualifierSigns[q], Colour::Text);
+                    }
+                },
+            .specialBoxes =
+                [&role, &qualifiers](const MenuCanvas& canvas) {
+                    const auto qualifier = static_cast<std::size_t>(qualifiers[role.bus()]);
+                    if (qualifier < QualifierNames.size()) Menu_DrawSpecialValueBox(canvas, QualifierField(qualifier));
+                    return true;
+                },
+            .press = [key = std::move(key)] { key(1); }};
+}
+
 std::array<MenuKey, SideKeyCount> FrameDataKeys(const Role& role, PerBus<DataQualifier>& qualifiers, BusBytes& sizes,
                                                 BusPatternKind kind, std::function<void(int)> key,
                                                 void (*size)(int, int), SideMenu menu, SideItemPainter paint) {
-    return {{{.label = N_("Qualifier"),
-              .value = [&role, &qualifiers] { return NameOf(QualifierNames, qualifiers[role.bus()]); },
-              .press = [key] { key(1); }},
+    return {{QualifierKey(role, qualifiers, key),
              {.label = N_("Data Size"),
               .value = [&role, &sizes] { return DataSizeText(role, sizes); },
               .drawValue = [paint, menu](const MenuCanvas& canvas,
@@ -674,6 +744,34 @@ std::string LinItemText(SideMenu menu, int key) {
 }
 
 }  // namespace
+
+void Bus_DrawI2cTriggerDataValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    DrawDataMenuValue(TriggerRole, TriggerRole.ids.i2cData, canvas, at, key);
+}
+void Bus_DrawI2cSearchDataValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    DrawDataMenuValue(SearchRole, SearchRole.ids.i2cData, canvas, at, key);
+}
+void Bus_DrawSpiTriggerDataValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    DrawDataMenuValue(TriggerRole, TriggerRole.ids.spiData, canvas, at, key);
+}
+void Bus_DrawSpiSearchDataValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    DrawDataMenuValue(SearchRole, SearchRole.ids.spiData, canvas, at, key);
+}
+
+// The Tx and the Rx menus share their painter: the one shown, or else the one of the frame part in the condition.
+namespace {
+SideMenu UartDataMenu(const Role& role) {
+    if (MenuState.side == role.ids.uartTx || MenuState.side == role.ids.uartRx) return MenuState.side;
+    return role.records.common.uart[role.bus()] == UartCondition::RxData ? role.ids.uartRx : role.ids.uartTx;
+}
+}  // namespace
+
+void Bus_DrawUartTriggerDataValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    DrawDataMenuValue(TriggerRole, UartDataMenu(TriggerRole), canvas, at, key);
+}
+void Bus_DrawUartSearchDataValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
+    DrawDataMenuValue(SearchRole, UartDataMenu(SearchRole), canvas, at, key);
+}
 
 void Bus_CanMenuItemText(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key) {
     Menu_DrawValueText(canvas, at, Translate(CanItemText(menu, key)));

@@ -125,6 +125,14 @@ enum class LinConfigLine { Standard, IdFormat };
 // input menus, the bit rates, and the data size of the trigger's and the search's data conditions. The texts come
 // from the menus' owners: Bus_*SignalText (inputs), Bus_*BitRateText (rates).
 void Bus_CanMenuItemText(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key);
+// The values of the data menus of the I2C, SPI and UART conditions of the trigger and the search, by key: the count
+// of bytes or words, and the patterns.
+void Bus_DrawI2cTriggerDataValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+void Bus_DrawI2cSearchDataValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+void Bus_DrawSpiTriggerDataValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+void Bus_DrawSpiSearchDataValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+void Bus_DrawUartTriggerDataValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+void Bus_DrawUartSearchDataValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
 void Bus_LinMenuItemText(const MenuCanvas& canvas, const MenuValueSpot& at, SideMenu menu, int key);
 std::string Bus_CanSignalText(int bus, int key);
 std::string Bus_LinSignalText(int bus, int key);

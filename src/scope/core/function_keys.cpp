@@ -126,11 +126,12 @@ bool ConflictsWithExternalTrigger(int channel) {
 
 void Key_BottomSoftKey(int number) {
     if (Help_IsOpen()) return Help_KeyAction(number);
-    if (MenuState.bottom != BottomMenu::None) Menu_DispatchKey(MenuKind::Bottom, number);
+    if (MenuState.bottom != BottomMenu::None) Menu_DispatchKey(MenuKind::Bottom, Index(MenuState.bottom), number);
 }
 
 void Key_SideSoftKey(Key key) {
-    if (MenuState.side != SideMenu::None) return Menu_DispatchKey(MenuKind::Side, Index(Key::Side1) - Index(key) + 1);
+    if (MenuState.side != SideMenu::None)
+        return Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), Index(Key::Side1) - Index(key) + 1);
     if (!IsBetween(MenuState.bottom, BottomMenu::Ch1, BottomMenu::Ch2)) return;
 
     // With no side menu, these keys spell the service sequences; the first level gives two of them a menu.

@@ -181,7 +181,9 @@ std::array<MenuKey, 2> PointKeys() {
                   .text = [](int row) { return std::string(FunctionNames[static_cast<std::size_t>(row)]); },
                   .choose = ChooseFunction}},
         // The key shows only the name of the point being calibrated, as the calibrator's own pages name it.
-        {.label = PointLabel,
+        {.value = PointLabel,
+         .drawValue = [](const MenuCanvas& key,
+                         const MenuValueSpot& at) { Dmm_DrawCalStepName(key, at, DmmState.calPoint); },
          .verbatim = true,
          .greyed = Dmm_HandCalRunning,
          .press = [] { Dmm_CalPointMenuKey(CalPointKey::Point); },
@@ -419,6 +421,12 @@ std::string CalModeValueText(int key) {
 }
 
 }  // namespace
+
+void Dmm_DrawCalStepName(const MenuCanvas& canvas, const MenuValueSpot& at, int step) {
+    std::string name;
+    Dmm_CalPointLabel(step, name);
+    Menu_DrawValueText(canvas, at, name);
+}
 
 void Dmm_DrawCalModeValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key) {
     Menu_DrawValueText(canvas, at, CalModeValueText(key));

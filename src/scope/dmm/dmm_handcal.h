@@ -81,6 +81,8 @@ void Dmm_RegisterHandCalMenus();
 struct MenuCanvas;
 struct MenuValueSpot;
 void Dmm_DrawCalModeValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key);
+// The name of calibration point `step` of the function in force, on its value field at the spot.
+void Dmm_DrawCalStepName(const MenuCanvas& canvas, const MenuValueSpot& at, int step);
 // The painters of the rows of the calibration lists, each drawing entry `entry` in its row of the open list: the
 // points of the function being calibrated, and the steps of the hand tune.
 void Dmm_DrawCalPointEntry(const MenuCanvas& row, int entry);

@@ -20,6 +20,7 @@
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_marks.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
 #include "scope/ui/saved_area.h"
@@ -176,10 +177,26 @@ void Menu_UsbPortKey(int key) {
     for (int item = 1; item <= SideKeyCount; ++item) Menu_RequestSideItemRedraw(item);
 }
 
+// The keys of the power output and of the GPIB adapter mark their role in force with a field over the whole key; the
+// four role keys are one piece.
+constexpr int FirstWholeFieldKey = 3;
+constexpr GrBox WholeKeyField{9, 9, 108, 57};
+
 MenuKey UsbPortKey(const char* label, int key) {
-    return {.label = label,
-            .chosen = WhenEquals(SystemSettings.usbPortMode, UsbPortModeOfKey[static_cast<std::size_t>(key - 1)]),
-            .press = [key] { Menu_UsbPortKey(key); }};
+    const UsbPortMode mode = UsbPortModeOfKey[static_cast<std::size_t>(key - 1)];
+    if (key >= FirstWholeFieldKey)
+        return {.label = label,
+                .specialBoxes =
+                    [mode](const MenuCanvas& canvas) {
+                        if (SystemSettings.usbPortMode != mode) return false;
+                        Menu_DrawSpecialValueBox(canvas, WholeKeyField);
+                        return true;
+                    },
+                .joined = true,
+                .press = [key] { Menu_UsbPortKey(key); }};
+    return {.label = label, .chosen = WhenEquals(SystemSettings.usbPortMode, mode), .press = [key] {
+                Menu_UsbPortKey(key);
+            }};
 }
 
 // This model has no GPIB port of its own: it reaches a GPIB bus through an adapter on its USB device port, so the

@@ -567,7 +567,8 @@ void DrawKeyValue(const MenuCanvas& canvas, const KeyFace& face, const FaceLayou
 // The body, and what stands on the key before its value: the fields of a chosen label or choice, the bus letter's
 // box, the label and the note.
 void PaintLabel(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout, const MenuKey& key) {
-    for (std::size_t box = 0; box < layout.valueBoxes.size(); ++box)
+    const bool special = face.side && Menu_DrawSpecialValueBoxes(canvas, key);
+    for (std::size_t box = 0; box < layout.valueBoxes.size() && !special; ++box)
         if (static_cast<int>(box) != layout.valueField) Menu_DrawValueBox(canvas, layout.valueBoxes[box]);
     if (layout.busTag)
         Gui_DrawStyleBox(canvas.drawable, BoxStyle::Purple, layout.busTag->x, layout.busTag->y, layout.busTag->width,
@@ -631,6 +632,18 @@ void Menu_DrawValueBoxColour(const MenuCanvas& key, GrBox box, GrColour normal) 
     ValueColours colours = Menu_SetBottomValueColours(key.greyed, key.selected);
     if (!key.selected) colours.background = normal;
     Menu_DrawValueField(key, box, colours);
+}
+
+bool Menu_DrawSpecialValueBoxes(const MenuCanvas& key, const MenuKey& definition) {
+    return definition.specialBoxes && definition.specialBoxes(key);
+}
+
+void Menu_DrawSpecialValueBox(const MenuCanvas& key, GrBox box) {
+    Gui_DrawValueField(key.drawable, Colour::ValueBlue, key.x + box.x, key.y + box.y, box.width, box.height);
+}
+
+void Menu_DrawSpecialGreyBox(const MenuCanvas& key, GrBox box) {
+    Gui_DrawGreyValueBox(key.drawable, key.x + box.x, key.y + box.y, box.width, box.height);
 }
 
 void Menu_DrawValueField(const MenuCanvas& key, GrBox box, const ValueColours& colours) {

@@ -119,6 +119,12 @@ const PlaceRow Places[]{
     {Bus1LinSignal, Bus2LinSignal, 1, 1, At(Upper)},
     {Bus1LinSignal, Bus2LinSignal, 2, 2, At(Lower, 59)},
 
+    // Bus frame data: the qualifier's label over the row of qualifiers that the key paints
+    Row(TriggerCanData, 1, Whole({27})),
+    Row(SearchCanData, 1, Whole({27})),
+    Row(TriggerLinData, 1, Whole({27})),
+    Row(SearchLinData, 1, Whole({27})),
+
     // Logic analyzer
     Row(DigitalEditLabel, 1, At(Lower)),
     Row(DigitalThresholds, 1, MarkOnly(59)),
@@ -181,6 +187,7 @@ const PlaceRow Places[]{
     Row(SystemPage5, 4, Whole({48})),
     Row(DmmCal, 1, Whole({31, 51})),
     {DmmCal, DmmCal, 2, 4, Whole({Upper})},
+    {DmmHandTune, DmmCalibratorMode, 2, 2, At(Upper)},
     Row(DmmHandTune, 3, Whole({31, 51})),
     Row(DmmCalibratorMode, 3, Whole({31, 51})),
     {DmmCalibratorMode, DmmCalibratorMode, 4, 5, Whole({Upper})},

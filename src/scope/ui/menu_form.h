@@ -158,6 +158,9 @@ struct MenuKey {
     // that they take.
     std::function<void(const MenuCanvas&, const MenuValueSpot&)> drawValue{};
     std::function<void(const MenuCanvas&, const MenuValueSpot&)> drawNote{};
+    // Paints the fields of a side key at fixed places of its own, by a setting of its owner (one of more choices than
+    // a label shows as boxes), in place of the fields of its choice or of `chosen`; true when it painted them.
+    std::function<bool(const MenuCanvas&)> specialBoxes{};
     bool joined = false;    // one piece with the side key above; keys with `chosen` are anyway
     bool verbatim = false;  // its texts are drawn as they stand in every language (the service pages' keys)
 

@@ -161,8 +161,27 @@ void Menu_SideKeyAction(SideMenu menu, int key) {
     }
 }
 
-void Menu_DispatchKey(MenuKind kind, int key) {
-    kind == MenuKind::Bottom ? Menu_BottomKeyAction(MenuState.bottom, key) : Menu_SideKeyAction(MenuState.side, key);
+namespace {
+
+bool HasNoAction(const MenuKey& key) {
+    return !key.press && !key.refuse && !key.opens && !key.list.count && !key.knob && !key.entry && !key.choices;
+}
+
+}  // namespace
+
+void Menu_NoAction(int /*menu*/, int /*key*/) {}
+
+MenuKeyHandler Menu_KeyHandler(MenuKind kind, int menu, int key) {
+    if (kind == MenuKind::Bottom) {
+        if (HasNoAction(Menu_KeyOf(static_cast<BottomMenu>(menu), key))) return Menu_NoAction;
+        return [](int id, int number) { Menu_BottomKeyAction(static_cast<BottomMenu>(id), number); };
+    }
+    if (HasNoAction(Menu_KeyOf(static_cast<SideMenu>(menu), key))) return Menu_NoAction;
+    return [](int id, int number) { Menu_SideKeyAction(static_cast<SideMenu>(id), number); };
+}
+
+void Menu_DispatchKey(MenuKind kind, int menu, int key) {
+    if (const MenuKeyHandler handler = Menu_KeyHandler(kind, menu, key); handler != Menu_NoAction) handler(menu, key);
 }
 
 void Menu_DispatchKnob(int count) {

@@ -37,6 +37,13 @@ void Menu_DrawValueBoxColour(const MenuCanvas& key, GrBox box, GrColour normal);
 // A value field in the given colours, where they paint one.
 void Menu_DrawValueField(const MenuCanvas& key, GrBox box, const ValueColours& colours);
 
+// The fields that a side key places itself (MenuKey::specialBoxes), before its label: true when the key painted them,
+// and the fields of its choice are then left out. Such a field is value blue in every state of the key, and a
+// position that cannot be chosen just now is a grey one.
+bool Menu_DrawSpecialValueBoxes(const MenuCanvas& key, const MenuKey& definition);
+void Menu_DrawSpecialValueBox(const MenuCanvas& key, GrBox box);
+void Menu_DrawSpecialGreyBox(const MenuCanvas& key, GrBox box);
+
 // A value text at a value's spot of the key, on its field (the face's, where the spot has one), in the colours of the
 // key's state. The lines of a text with "\n" stand one under the other, centred, on one field. `colour`, where given,
 // is the value's own colour, kept unless the key is greyed or highlighted.

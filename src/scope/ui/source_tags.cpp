@@ -76,18 +76,18 @@ SourceOnKey SearchSourceOnKey() {
 constexpr int SourceBoxLeftInRoom = 1;
 constexpr int SourceBoxMiddle = 8;
 
-// A source that cannot be used just now (`dimmed`) is grey, and a digital channel's box white, as on a greyed key.
-void DrawSourceValue(const MenuCanvas& key, const MenuValueSpot& at, const SourceOnKey& source, bool dimmed) {
-    const bool greyed = key.greyed || dimmed;
+// The source's name on its field in the key's value colours, or a digital channel's box, white on a dimmed key.
+void DrawSourceValue(const MenuCanvas& key, const MenuValueSpot& at, const SourceOnKey& source,
+                     const ValueColours& colours) {
+    const bool dimmed = !colours.painted;
     const int x = key.x + at.x, middle = key.y + at.middle;
     if (source.digital) {
-        Gui_DrawSourceBox(key.drawable, *source.digital, x + SourceBoxLeftInRoom, middle - SourceBoxMiddle, greyed);
+        Gui_DrawSourceBox(key.drawable, *source.digital, x + SourceBoxLeftInRoom, middle - SourceBoxMiddle, dimmed);
         return;
     }
     if (source.name.empty()) return;
     GrBox field = Menu_ValueFieldAt(at, source.name);
     field.x += key.x, field.y += key.y;
-    const ValueColours colours = Menu_SetBottomValueColours(greyed, key.selected);
     Menu_DrawValueField(key, field, colours);
     Menu_DrawLine(key.drawable, at.font, x, middle, source.name, colours.foreground);
 }
@@ -114,21 +114,39 @@ std::string Menu_SearchSourceName(SearchSource source) {
     return "";
 }
 
+void Menu_DrawTriggerSourceSideValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    DrawSourceValue(key, at, TriggerSourceOnKey(), Menu_SetSideValueColours(key.greyed));
+}
+
+// Black on light blue while it is the highlighted key.
+void Menu_DrawTriggerSourceBottomValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    DrawSourceValue(key, at, TriggerSourceOnKey(), Menu_SetBottomValueColours(key.greyed, key.selected));
+}
+
+void Menu_DrawSearchSourceSideValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    DrawSourceValue(key, at, SearchSourceOnKey(), Menu_SetSideValueColours(key.greyed));
+}
+
+// Grey while search is off, whatever the key's state; otherwise as the trigger's.
+void Menu_DrawSearchSourceBottomValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    DrawSourceValue(key, at, SearchSourceOnKey(),
+                    Menu_SetBottomValueColours(key.greyed || !SearchSettings.on, key.selected));
+}
+
 void Gui_DrawTriggerSourceItem(const MenuCanvas& key, const MenuValueSpot& at) {
-    DrawSourceValue(key, at, TriggerSourceOnKey(), false);
+    Menu_DrawTriggerSourceSideValue(key, at);
 }
 
 void Menu_DrawTriggerSourceBox(const MenuCanvas& key, const MenuValueSpot& at) {
-    DrawSourceValue(key, at, TriggerSourceOnKey(), false);
+    Menu_DrawTriggerSourceBottomValue(key, at);
 }
 
 void Gui_DrawSearchSourceItem(const MenuCanvas& key, const MenuValueSpot& at) {
-    DrawSourceValue(key, at, SearchSourceOnKey(), false);
+    Menu_DrawSearchSourceSideValue(key, at);
 }
 
-// The bottom key is grey, and its source too, while search is off.
 void Menu_DrawSearchSourceBox(const MenuCanvas& key, const MenuValueSpot& at) {
-    DrawSourceValue(key, at, SearchSourceOnKey(), !SearchSettings.on);
+    Menu_DrawSearchSourceBottomValue(key, at);
 }
 
 std::string SourceName(TraceSource source) {
@@ -165,10 +183,16 @@ void Gui_DrawChannelArrowTag(DrawableId drawable, int channel, int x, int y) {
                 Format("%d", channel + 1), ChannelColour(channel));
 }
 
-void Gui_DrawBusMarker(DrawableId drawable, int x, int y) { DrawTag(drawable, Arrow, {x, y}, "B", Colour::Bus); }
+void Gui_DrawArrowLabelTag(DrawableId drawable, int x, int y) { DrawTag(drawable, Arrow, {x, y}, "B", Colour::Bus); }
+
+void Gui_DrawGroupArrowTag(DrawableId drawable, int which, int x, int y) {
+    DrawTag(drawable, Arrow, {x, y}, Format("A%d", which + 1), Colour::Bus);
+}
+
+void Gui_DrawBusMarker(DrawableId drawable, int x, int y) { Gui_DrawArrowLabelTag(drawable, x, y); }
 
 void Gui_DrawLabelMarker(DrawableId drawable, int waveform, int x, int y) {
-    DrawTag(drawable, Arrow, {x, y}, Format("A%d", waveform + 1), Colour::Bus);
+    Gui_DrawGroupArrowTag(drawable, waveform, x, y);
 }
 
 std::string Menu_SourceBoxRoom() {

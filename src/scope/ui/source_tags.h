@@ -21,9 +21,12 @@ void Gui_DrawSourceTag(DrawableId drawable, int channel, int x, int y);
 void Gui_DrawChannelBox(DrawableId drawable, int channel, int x, int y);
 void Gui_DrawDigitalLabelTag(DrawableId drawable, int channel, int x, int y);
 
-// Arrows of 20 x 13: analog channel 0..3, a bus, and the label marker of analog waveform 0..1 of the digital
-// channels (A1, A2).
+// Arrows of 20 x 13: analog channel 0..3; a bus's ("B"); and one of the two groups of the digital channels, their
+// analog waveforms 0..1 (A1, A2).
 void Gui_DrawChannelArrowTag(DrawableId drawable, int channel, int x, int y);
+void Gui_DrawArrowLabelTag(DrawableId drawable, int x, int y);
+void Gui_DrawGroupArrowTag(DrawableId drawable, int which, int x, int y);
+// The bus marker and the label marker of an analog waveform of the digital channels, as the label editor shows them.
 void Gui_DrawBusMarker(DrawableId drawable, int x, int y);
 void Gui_DrawLabelMarker(DrawableId drawable, int waveform, int x, int y);
 
@@ -42,9 +45,17 @@ inline constexpr GrBox KeyBusTagBox{10, 32, 19, 16};
 void Menu_DrawKeyBusTag(const MenuCanvas& key, std::string_view name);
 
 // The values of the keys that show the trigger source and the search source, painted where the key's face puts its
-// value (MenuKey::drawValue): the source's name on a field sized to it, or a digital channel's source box. The key's
-// `value` is the same name (Trig_SourceName, Menu_SearchSourceName), which gives the room. A source that a family does
-// not have (search EXT and AC line, trigger math and references) draws nothing.
+// value (MenuKey::drawValue): the source's name on a field sized to it in the value colours of a side or a bottom key,
+// or a digital channel's source box. The key's `value` is the same name (Trig_SourceName, Menu_SearchSourceName),
+// which gives the room. A source that a family does not have (search EXT and AC line, trigger math and references)
+// draws nothing.
+void Menu_DrawTriggerSourceSideValue(const MenuCanvas& key, const MenuValueSpot& at);
+void Menu_DrawTriggerSourceBottomValue(const MenuCanvas& key, const MenuValueSpot& at);
+void Menu_DrawSearchSourceSideValue(const MenuCanvas& key, const MenuValueSpot& at);
+void Menu_DrawSearchSourceBottomValue(const MenuCanvas& key, const MenuValueSpot& at);
+
+// The source keys of the trigger and search menus: the side item of a source menu and the source key of a bottom
+// menu.
 void Gui_DrawTriggerSourceItem(const MenuCanvas& key, const MenuValueSpot& at);
 void Menu_DrawTriggerSourceBox(const MenuCanvas& key, const MenuValueSpot& at);
 void Gui_DrawSearchSourceItem(const MenuCanvas& key, const MenuValueSpot& at);

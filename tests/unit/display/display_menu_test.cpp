@@ -1,6 +1,7 @@
 // The intensity and graticule side menus of the Display menu, worked with their keys and the knob.
 #include <gtest/gtest.h>
 
+#include "base/casts.h"
 #include "scope/display/display_menus.h"
 #include "scope/display/redraw.h"
 #include "scope/ui/menu.h"
@@ -16,7 +17,7 @@ struct DisplayMenu : testing::Test {
         MenuState.bottom = MenuState.pendingBottom = BottomMenu::Display;
         MenuState.side = MenuState.pendingSide = SideMenu::Intensity;
     }
-    static void Press(int key) { Menu_DispatchKey(MenuKind::Side, key); }
+    static void Press(int key) { Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), key); }
 };
 
 TEST_F(DisplayMenu, TheKnobStepsTheKeyThatHasItWithinItsLimits) {

@@ -7,6 +7,7 @@
 #include "scope/dmm/dmm_measure.h"
 #include "scope/hw/presence.h"
 #include "scope/ui/key_face.h"
+#include "scope/ui/key_places.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_tables.h"
 
@@ -104,7 +105,8 @@ TEST(DmmCalPoints, ZeroPointStoresTheSignedZeroPair) {
     EXPECT_EQ(DmmCalibration.slots[slots.zeroNegative], 120);
 }
 
-// The point key of the hand calibration and of the calibrator's page shows the point's name alone, in its middle.
+// The point key of the hand calibration and of the calibrator's page shows the point's name alone, as a value on the
+// upper half of the key.
 TEST(DmmHandTuneKeys, ThePointKeyShowsOnlyThePointsName) {
     HwPresence.multimeter = true;
     Menu_RegisterAll();
@@ -112,11 +114,12 @@ TEST(DmmHandTuneKeys, ThePointKeyShowsOnlyThePointsName) {
     DmmState.calPoint = 5;
     for (const SideMenu menu : {SideMenu::DmmHandTune, SideMenu::DmmCalibratorMode}) {
         const KeyFace face = Menu_SideFaceOf(Menu_Definition(menu), 2, false);
-        EXPECT_EQ(face.label, "-5 V");
-        EXPECT_TRUE(face.value.empty());
+        EXPECT_EQ(face.value, "-5 V");
+        EXPECT_TRUE(face.label.empty());
         const FaceLayout layout = Menu_LayOutFace(face, 126, 75);
         ASSERT_EQ(layout.texts.size(), 1U);
-        EXPECT_NEAR(layout.texts[0].middle, 75 / 2, 2);
+        EXPECT_TRUE(layout.texts[0].isValue);
+        EXPECT_EQ(layout.texts[0].middle, 41 - LineRise);
     }
     HwPresence.multimeter = false;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "base/casts.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_settings.h"
 #include "scope/ui/key_face.h"
@@ -30,14 +31,14 @@ struct EditorMenu : testing::Test {
 };
 
 TEST_F(EditorMenu, BuildsAndAppliesAFormula) {
-    Menu_DispatchKey(MenuKind::Side, 3);  // clear
+    Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), 3);  // clear
     EXPECT_TRUE(Menu_IsSideItemGreyed(1)) << "nothing to apply";
     for (const char* keyword : {"Abs(", "CH2", "-", "1", ".", "5", ")", "*", "VAR1"}) Pick(keyword);
     EXPECT_EQ(Expr_FormulaText(FormulaTokens), "Abs(CH2-1.5)*VAR1");
-    Menu_DispatchKey(MenuKind::Side, 2);  // backspace
+    Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), 2);  // backspace
     Pick("CH1");
     ASSERT_FALSE(Menu_IsSideItemGreyed(1));
-    Menu_DispatchKey(MenuKind::Side, 1);
+    Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), 1);
     EXPECT_STREQ(AdvancedMathSettings.formula.data(), "Abs(CH2-1.5)*CH1");
     EXPECT_EQ(MenuState.pendingSide, SideMenu::MathExpression);
     EXPECT_EQ(MathSettings.advOperator, static_cast<MathOperation>(FormulaKind::Compound));
@@ -46,7 +47,7 @@ TEST_F(EditorMenu, BuildsAndAppliesAFormula) {
     Expr_ParkFormula();
     EXPECT_STREQ(AdvancedMathSettings.formula.data(), "CH1+CH1");
     MenuState.side = MenuState.pendingSide = SideMenu::MathExpressionEdit;
-    Menu_DispatchKey(MenuKind::Side, 4);
+    Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), 4);
     EXPECT_STREQ(AdvancedMathSettings.formula.data(), "Abs(CH2-1.5)*CH1");
 }
 
@@ -88,7 +89,7 @@ TEST_F(EditorMenu, TheMantissaShowsItsEditCursorOnTheEditedDigit) {
                                       {Right, "5"},
                                       {Right, "6"},
                                       {Left, "5"}}) {
-        if (step) Menu_DispatchKey(MenuKind::Side, step);
+        if (step) Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), step);
         const FaceLayout layout = Menu_LayOutFace(Menu_SideFaceOf(menu, Mantissa, true), 126, 75);
         ASSERT_TRUE(layout.cursor) << shown;
         EXPECT_EQ(layout.cursor->text, shown);
@@ -114,12 +115,12 @@ TEST_F(EditorMenu, TheKnobStepsTheDigitUnderTheCursorOfTheOpenedVariable) {
         const ExprVariable saved = v;
         v = {.digit = 6};
         MenuState.side = MenuState.pendingSide = SideMenu::MathExpression;
-        Menu_DispatchKey(MenuKind::Side, varKey);
+        Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), varKey);
         ASSERT_EQ(MenuState.pendingSide, side);
         MenuState.side = side;
 
-        Menu_DispatchKey(MenuKind::Side, Left);
-        Menu_DispatchKey(MenuKind::Side, Left);  // onto the hundredths
+        Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), Left);
+        Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), Left);  // onto the hundredths
         Menu_DispatchKnob(-1);
         Menu_DispatchKnob(-1);
         Menu_DispatchKnob(1);
@@ -127,7 +128,7 @@ TEST_F(EditorMenu, TheKnobStepsTheDigitUnderTheCursorOfTheOpenedVariable) {
         EXPECT_FLOAT_EQ(v.mantissa, 0.01f);
         EXPECT_EQ(v.exponent, 0);
 
-        Menu_DispatchKey(MenuKind::Side, Exponent);
+        Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), Exponent);
         Menu_DispatchKnob(1);
         EXPECT_EQ(v.exponent, -1);
         EXPECT_EQ(v.scaledMantissa, 100) << "the mantissa keeps its value";

@@ -1,6 +1,7 @@
 // The type menu's keys and the records that a settings store keeps, against the simulated capture side.
 #include <gtest/gtest.h>
 
+#include "base/casts.h"
 #include "scope/acq/handshake.h"
 #include "scope/autoset/autoset_feed.h"
 #include "scope/display/overlay/refresh.h"
@@ -29,7 +30,7 @@ protected:
         AutorangeOn = false;
         MenuState = {};
     }
-    static void press(int key) { Menu_DispatchKey(MenuKind::Side, key); }
+    static void press(int key) { Menu_DispatchKey(MenuKind::Side, Index(MenuState.side), key); }
 };
 
 // Others re-applies the type it shows even when that type is in force: a register image gone stale is written

@@ -2,8 +2,12 @@
 
 #include <gmock/gmock.h>
 
+#include <tuple>
+
 #include "base/casts.h"
 #include "platform/kit/font.h"
+#include "scope/awg/awg_mode_menus.h"
+#include "scope/awg/awg_steps.h"
 #include "scope/core/system_settings.h"
 #include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
@@ -12,6 +16,7 @@
 #include "scope/measure/measure_menus.h"
 #include "scope/search/search_settings.h"
 #include "scope/storage/menus/save_menus.h"
+#include "scope/storage/setup/bus_conditions.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_settings.h"
 #include "scope/ui/gui.h"
@@ -210,6 +215,140 @@ TEST(KeyFace, SourceKeysPaintTheSourceWhereTheFacePutsTheValue) {
     Trigger.source = savedTrigger;
     SearchSettings.source = savedSearch;
     SearchSettings.on = savedOn;
+    Gui_DestroyWindow(paintedPixmap);
+    Gui_DestroyWindow(plainPixmap);
+}
+
+// Keys that place their own fields: the qualifier of a frame's data on the field of its place in the row of six, the
+// USB port's power and adapter roles on a field over the whole key, and only while in force.
+TEST(KeyFace, KeysWithFieldsOfTheirOwnPutTheFieldWhereTheirSettingIs) {
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75;
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    const auto blueIn = [&](GrBox box) {
+        int count = 0;
+        for (int y = box.y; y < box.y + box.height; ++y)
+            for (int x = box.x; x < box.x + box.width; ++x)
+                count += pixels[static_cast<std::size_t>(y * Width + x)] == ToPixel(Colour::ValueBlue) ? 1 : 0;
+        return count;
+    };
+    const CanConditionRecord savedCan = BusCanTriggerSettings;
+    const LinConditionRecord savedLin = BusLinSearchSettings;
+    const UsbPortMode savedMode = SystemSettings.usbPortMode;
+    const auto paint = [&](SideMenu menu, int key) {
+        pixels.fill(0);
+        Menu_PaintFace(pixmap, Width, Height, Menu_SideFaceOf(Menu_Definition(menu), key, false),
+                       Menu_KeyOf(menu, key));
+    };
+    constexpr std::array<int, 6> FieldX{5, 26, 48, 66, 86, 105};
+    for (const auto& [menu, qualifier] : {std::pair{SideMenu::TriggerCanData, DataQualifier::Greater},
+                                          std::pair{SideMenu::SearchLinData, DataQualifier::Equal},
+                                          std::pair{SideMenu::TriggerCanData, DataQualifier::GreaterOrEqual}}) {
+        BusCanTriggerSettings.qualifier[0] = BusLinSearchSettings.qualifier[0] = qualifier;
+        paint(menu, 1);
+        for (std::size_t q = 0; q < FieldX.size(); ++q) {
+            const int blue = blueIn({FieldX[q] + 1, 44, 13, 16});
+            if (q == static_cast<std::size_t>(qualifier))
+                EXPECT_GT(blue, 13 * 16 / 2) << Index(menu) << " qualifier " << q;
+            else
+                EXPECT_EQ(blue, 0) << Index(menu) << " qualifier " << q;
+        }
+    }
+    for (const auto& [key, mode, whole] :
+         {std::tuple{3, UsbPortMode::UsbPower, true}, std::tuple{3, UsbPortMode::GpibAdapter, false},
+          std::tuple{4, UsbPortMode::GpibAdapter, true}, std::tuple{4, UsbPortMode::Computer, false}}) {
+        SystemSettings.usbPortMode = mode;
+        paint(SideMenu::UsbDevicePort, key);
+        const int blue = blueIn({9, 9, 108, 57});
+        if (whole)
+            EXPECT_GT(blue, 108 * 57 / 2) << "key " << key;
+        else
+            EXPECT_EQ(blue, 0) << "key " << key;
+    }
+    BusCanTriggerSettings = savedCan;
+    BusLinSearchSettings = savedLin;
+    SystemSettings.usbPortMode = savedMode;
+    Gui_DestroyWindow(pixmap);
+}
+
+// The unit key of a generator's frequency page puts its field on the unit of the cursor's digit, counted in groups of
+// three from the page's first digit; a cursor past the millihertz has none.
+TEST(KeyFace, TheGeneratorUnitKeyFieldFollowsTheCursorDigit) {
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75, UnitKey = 3;
+    std::array<GrPixel, Width * Height> pixels{};
+    DrawableId pixmap = GrNewPixmap(Width, Height, pixels);
+    constexpr std::array<GrBox, 4> Fields{{{17, 15, 38, 18}, {75, 15, 34, 18}, {23, 42, 25, 18}, {73, 42, 39, 18}}};
+    const auto blueIn = [&](GrBox box) {
+        int count = 0;
+        for (int y = box.y + 1; y < box.y + box.height - 1; ++y)
+            for (int x = box.x + 1; x < box.x + box.width - 1; ++x)
+                count += pixels[static_cast<std::size_t>(y * Width + x)] == ToPixel(Colour::ValueBlue) ? 1 : 0;
+        return count;
+    };
+    struct Case {
+        AwgParam param;
+        int digit;
+        int field;  // -1: none
+    };
+    for (const Case c :
+         {Case{AwgParam::Frequency, 0, 0}, Case{AwgParam::Frequency, 1, 0}, Case{AwgParam::Frequency, 2, 1},
+          Case{AwgParam::Frequency, 7, 2}, Case{AwgParam::Frequency, 10, 3}, Case{AwgParam::Frequency, 11, -1},
+          Case{AwgParam::SampleRate, 2, 0}, Case{AwgParam::SampleRate, 3, 1}}) {
+        std::uint8_t& digit = Awg_StepDigitPtr(c.param);
+        const std::uint8_t saved = digit;
+        digit = static_cast<std::uint8_t>(c.digit);
+        const SideMenu menu = Awg_ParamMenu(c.param);
+        pixels.fill(0);
+        Menu_PaintFace(pixmap, Width, Height, Menu_SideFaceOf(Menu_Definition(menu), UnitKey, false),
+                       Menu_KeyOf(menu, UnitKey));
+        for (int field = 0; field < 4; ++field) {
+            const GrBox box = Fields[static_cast<std::size_t>(field)];
+            if (field == c.field)
+                EXPECT_GT(blueIn(box), box.width * box.height / 2) << Index(menu) << " digit " << c.digit;
+            else
+                EXPECT_EQ(blueIn(box), 0) << Index(menu) << " digit " << c.digit << " field " << field;
+        }
+        digit = saved;
+    }
+    Gui_DestroyWindow(pixmap);
+}
+
+// The data menus of the I2C, SPI and UART conditions have every value painted by their menu's painter, which paints
+// the count and the patterns that the keys give room for; so has the Default key of the generator's parameter menus.
+TEST(KeyFace, MenuPaintersPaintTheValuesTheirKeysGiveRoomFor) {
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75;
+    std::array<GrPixel, Width * Height> painted{}, plain{};
+    DrawableId paintedPixmap = GrNewPixmap(Width, Height, painted), plainPixmap = GrNewPixmap(Width, Height, plain);
+    constexpr int AllKeys = 0, DefaultKey = 4;
+    for (const auto& [menu, only] :
+         {std::pair{SideMenu::TriggerI2cData, AllKeys}, std::pair{SideMenu::SearchSpiData, AllKeys},
+          std::pair{SideMenu::TriggerUartRxData, AllKeys}, std::pair{SideMenu::SearchUartTxData, AllKeys},
+          std::pair{SideMenu::GeneratorParamFirst, DefaultKey},
+          std::pair{SideMenu::GeneratorParamFirst + 1, DefaultKey}}) {
+        MenuState.side = menu;
+        int paintedKeys = 0;
+        for (int key = 1; key <= SideKeyCount; ++key) {
+            const MenuKey& definition = Menu_KeyOf(menu, key);
+            if (!definition.value || (only != AllKeys && key != only)) continue;
+            ASSERT_TRUE(definition.drawValue) << Index(menu) << " key " << key;
+            MenuKey byFace = definition;
+            byFace.drawValue = {};
+            const KeyFace face = Menu_SideFaceOf(Menu_Definition(menu), key, false);
+            painted.fill(0), plain.fill(0);
+            Menu_PaintFace(paintedPixmap, Width, Height, face, definition);
+            Menu_PaintFace(plainPixmap, Width, Height, face, byFace);
+            EXPECT_TRUE(painted == plain) << Index(menu) << " key " << key;
+            ++paintedKeys;
+        }
+        EXPECT_GE(paintedKeys, 1) << Index(menu);
+    }
+    MenuState = {};
     Gui_DestroyWindow(paintedPixmap);
     Gui_DestroyWindow(plainPixmap);
 }
@@ -764,6 +903,33 @@ TEST(MenuTables, AGreyedKnobKeyRefusesTheCountsUnlessItsMenuTakesThem) {
     }
     Menu_Register(SideMenuDef{.id = Unused});
     Menu_ResetAllMenuStates();
+    MenuState = {};
+}
+
+// A key with no action of any kind is dispatched to no handler; the others go to their kind's action, for the menu
+// that the caller names.
+TEST(MenuTables, OnlyAKeyWithNoActionIsDispatchedToNoHandler) {
+    Menu_RegisterAll();
+    constexpr SideMenu Unused{115};
+    int presses = 0, refusals = 0;
+    Menu_Register(
+        SideMenuDef{.id = Unused,
+                    .keys = {{{.label = "plain"},
+                              {.label = "act", .press = [&presses] { ++presses; }},
+                              {.label = "gate", .greyed = [] { return true; }, .refuse = [&refusals] { ++refusals; }},
+                              {}}}});
+    const int id = Index(Unused);
+    EXPECT_EQ(Menu_KeyHandler(MenuKind::Side, id, 1), &Menu_NoAction);
+    EXPECT_EQ(Menu_KeyHandler(MenuKind::Side, id, 4), &Menu_NoAction);
+    EXPECT_NE(Menu_KeyHandler(MenuKind::Side, id, 2), &Menu_NoAction);
+    EXPECT_NE(Menu_KeyHandler(MenuKind::Side, id, 3), &Menu_NoAction);
+    EXPECT_NE(Menu_KeyHandler(MenuKind::Bottom, Index(BottomMenu::Acquire), 1), &Menu_NoAction);
+
+    MenuState = {};
+    for (const int key : {1, 2, 3, 4}) Menu_DispatchKey(MenuKind::Side, id, key);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(refusals, 1);
+    Menu_Register(SideMenuDef{.id = Unused});
     MenuState = {};
 }
 

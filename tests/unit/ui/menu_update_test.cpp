@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/casts.h"
 #include "platform/board/display_registers.h"
 #include "scope/core/leds.h"
 #include "scope/horizontal/acquire_settings.h"
@@ -117,7 +118,7 @@ TEST_F(MenuUpdate, TheVideoFieldMenuGivesTheKnobToTheFieldInForce) {
     Trigger.videoField = VideoField::Odd;
     Menu_Open(BottomMenu::TriggerVideo);
     turn();
-    Menu_DispatchKey(MenuKind::Bottom, 4);
+    Menu_DispatchKey(MenuKind::Bottom, Index(MenuState.bottom), 4);
     turn();
     ASSERT_EQ(MenuState.side, SideMenu::VideoTriggerOn);
     EXPECT_EQ(Menu_KnobKey(), 1);
