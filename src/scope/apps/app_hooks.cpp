@@ -46,12 +46,11 @@ void App_PrepareMenuFromKey(BottomMenu menu) {
     if (menu == BottomMenu::DataLogAnalyze) DlogSettings.fullScreen = 1;
 }
 
-void App_ResetState() {
+// The data log's view plots its record: without one it shows an empty plot.
+void AppView_ResetPlotState() {
     Dlog_ClearRecord();
     DlogRecordOrigin = DlogOrigin::None;
     DlogLastRecordName.clear();
-    Fra_Reset();
-    Imp_Reset();
 }
 
 namespace {

@@ -127,7 +127,9 @@ void SwitchOnStandardMeasurements() {
 void Sys_DefaultSetupRefresh() {
     PanelEraseFlags.raise(Panel::SegmentCounter);
     PanelPaintFlags.clear(Panel::SegmentCounter);
-    App_ResetState();
+    AppView_ResetPlotState();
+    Fra_ClearResultState();
+    Imp_ClearResultState();
 }
 
 // The list, the side menu and the bottom menu go, the bottom menu forgetting its side menu. A running script keeps

@@ -60,13 +60,22 @@ platform::UsbIdentity Sys_SelectUsbIds() {
             .product = std::string(SysUtil_ModelName())};
 }
 
-bool Load(UsbFunction function) { return platform::TheSystem().loadUsbFunction(function, Sys_SelectUsbIds()); }
+// The function goes, with the modules under it, when it is the one loaded; another function stays.
+void Sys_UnloadUsbGadget(UsbFunction kind) {
+    platform::System& system = platform::TheSystem();
+    if (kind != UsbFunction::None && system.usbFunction() == kind) system.loadUsbFunction(UsbFunction::None, {});
+}
+
+// A function comes up alone on the port: the other two go first.
+bool Load(UsbFunction function) {
+    for (const UsbFunction other : {UsbFunction::GadgetFs, UsbFunction::Serial, UsbFunction::Tmc}) {
+        if (other != function) Sys_UnloadUsbGadget(other);
+    }
+    return platform::TheSystem().loadUsbFunction(function, Sys_SelectUsbIds());
+}
 
 // The printer client talks to the host through the gadget file system.
 bool Sys_LoadGadgetFs() { return Load(UsbFunction::GadgetFs); }
-
-// Whatever function is loaded goes, with the modules under it.
-void Sys_UnloadUsbGadget() { Load(UsbFunction::None); }
 
 // Whether the host took the function and then let go of it, since the function was last started.
 struct TmcConnection {
@@ -110,7 +119,7 @@ void Sys_ReleaseUsbDeviceFunction() {
     } else {
         Rmt_StopUsbThreads();
     }
-    Sys_UnloadUsbGadget();
+    Sys_UnloadUsbGadget(platform::TheSystem().usbFunction());
 }
 
 void SetUpPort(bool switching) {
