@@ -7,6 +7,7 @@
 
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
+#include "scope/storage/printing.h"
 #include "scope/storage/system_info.h"
 #include "sim/board.h"
 #include "sim/operating_system.h"
@@ -114,6 +115,34 @@ TEST_F(UsbPort, ASwitchTakesTheOldFunctionAwayFirst) {
     Choose(UsbPortMode::Computer, UsbDeviceClass::Serial);
     Sys_SwitchUsbDevicePort();
     EXPECT_EQ(Functions(), (std::vector{UsbFunction::Serial}));
+}
+
+// The print client is asked every turn while it serves the port; once the port has switched away it is asked no more
+// until the printer mode is set up again.
+TEST_F(UsbPort, ThePrintClientIsPolledOnlyWhileItServesThePort) {
+    Choose(UsbPortMode::Printer);
+    Sys_SetupUsbDevicePort();
+    EXPECT_EQ(Functions().back(), UsbFunction::GadgetFs);
+    EXPECT_EQ(UsbPrinterMode, PrinterMode::Active);
+    Sys_ServicePrintStatus();
+    EXPECT_EQ(UsbPrintStatus, PrintState::Waiting);
+
+    Choose(UsbPortMode::Computer, UsbDeviceClass::Tmc);
+    Sys_SwitchUsbDevicePort();
+    EXPECT_EQ(UsbPrinterMode, PrinterMode::Switched);
+    EXPECT_EQ(AppliedUsbMode, UsbPortMode::Computer);
+    EXPECT_EQ(AppliedUsbSubMode, UsbDeviceClass::Tmc);
+    PictBridgeState = PrintState::Ready;  // what a client left behind would say
+    Sys_ServicePrintStatus();
+    EXPECT_EQ(UsbPrintStatus, PrintState::Waiting);
+
+    Choose(UsbPortMode::Printer);
+    Sys_SwitchUsbDevicePort();
+    EXPECT_EQ(UsbPrinterMode, PrinterMode::Active);
+    Sys_ServicePrintStatus();
+    EXPECT_EQ(UsbPrintStatus, PrintState::Waiting);
+    Choose(UsbPortMode::Computer);
+    Sys_SwitchUsbDevicePort();
 }
 
 }  // namespace
