@@ -78,7 +78,6 @@ void RememberMenuOfView() {
 
 void App_NormaliseRestoredSettings() {
     // A run never survives a power cycle.
-    TimedSaveSettings.active = 0;
     DlogSettings.running = 0;
     DlogSettings.fullScreen = 0;
     DlogSettings.cursors.on = 0;
@@ -86,9 +85,6 @@ void App_NormaliseRestoredSettings() {
     if (DlogSettings.liveSet.xyRolePos == 1) DlogSettings.liveSet.xyRolePos = 0;
     DlogSettings.recordSet = DlogSettings.liveSet;
     RememberMenuOfView();
-    TimedSave_UpdateShortMinimum();
-    Dlog_ClampTimeSettings();
-    Dlog_SplitTimeSettings();
     Fra_NormaliseRestored();
 }
 
