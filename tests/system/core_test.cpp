@@ -73,6 +73,18 @@ TEST(StartUp, SettingsAndRunStateSurviveSwitchingOff) {
     EXPECT_TRUE(scope.shows("200mV"));
 }
 
+// The zoom view comes back with both windows' scales.
+TEST(StartUp, TheZoomViewSurvivesSwitchingOff) {
+    Instrument scope;
+    scope.scpi().set(":TIMebase:SCALe 1e-4;:TIMebase:MODe WINDow;:TIMebase:WINDow:SCALe 1e-6");
+    ASSERT_EQ(scope.stop(), 0);
+    scope.start();
+    ScpiClient& scpi = scope.scpi();
+    EXPECT_EQ(scpi.query(":TIMebase:MODe?"), "WINDOW");
+    EXPECT_DOUBLE_EQ(scpi.number(":TIMebase:SCALe?"), 1e-4);
+    EXPECT_DOUBLE_EQ(scpi.number(":TIMebase:WINDow:SCALe?"), 1e-6);
+}
+
 TEST(StartUp, AChangeIsSavedByItselfBeforeAPowerCut) {
     Instrument scope;
     const std::string blank = Content(scope.path("/fram.bin"));

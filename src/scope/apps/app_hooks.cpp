@@ -46,12 +46,11 @@ void App_PrepareMenuFromKey(BottomMenu menu) {
     if (menu == BottomMenu::DataLogAnalyze) DlogSettings.fullScreen = 1;
 }
 
-void App_ResetState() {
+// The data log's view plots its record: without one it shows an empty plot.
+void AppView_ResetPlotState() {
     Dlog_ClearRecord();
     DlogRecordOrigin = DlogOrigin::None;
     DlogLastRecordName.clear();
-    Fra_Reset();
-    Imp_Reset();
 }
 
 namespace {
@@ -79,7 +78,6 @@ void RememberMenuOfView() {
 
 void App_NormaliseRestoredSettings() {
     // A run never survives a power cycle.
-    TimedSaveSettings.active = 0;
     DlogSettings.running = 0;
     DlogSettings.fullScreen = 0;
     DlogSettings.cursors.on = 0;
@@ -87,9 +85,6 @@ void App_NormaliseRestoredSettings() {
     if (DlogSettings.liveSet.xyRolePos == 1) DlogSettings.liveSet.xyRolePos = 0;
     DlogSettings.recordSet = DlogSettings.liveSet;
     RememberMenuOfView();
-    TimedSave_UpdateShortMinimum();
-    Dlog_ClampTimeSettings();
-    Dlog_SplitTimeSettings();
     Fra_NormaliseRestored();
 }
 

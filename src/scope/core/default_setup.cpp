@@ -28,6 +28,7 @@
 #include "scope/seams/limit_hooks.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/seams/script_hooks.h"
+#include "scope/seams/timed_save_hooks.h"
 #include "scope/search/search.h"
 #include "scope/search/search_results.h"
 #include "scope/search/segment_settings.h"
@@ -38,6 +39,7 @@
 #include "scope/storage/setup/awg_settings.h"
 #include "scope/storage/setup/bus_conditions.h"
 #include "scope/storage/setup/bus_settings.h"
+#include "scope/storage/setup/dlog_settings.h"
 #include "scope/storage/setup/limit_test_settings.h"
 #include "scope/storage/setup/option_settings.h"
 #include "scope/storage/setup_image.h"
@@ -127,7 +129,9 @@ void SwitchOnStandardMeasurements() {
 void Sys_DefaultSetupRefresh() {
     PanelEraseFlags.raise(Panel::SegmentCounter);
     PanelPaintFlags.clear(Panel::SegmentCounter);
-    App_ResetState();
+    AppView_ResetPlotState();
+    Fra_ClearResultState();
+    Imp_ClearResultState();
 }
 
 // The list, the side menu and the bottom menu go, the bottom menu forgetting its side menu. A running script keeps
@@ -219,6 +223,10 @@ void Sys_LoadDefaultSetup() {
 
 void Sys_AfterSettingsRestore() {
     ParallelBusEdit = ParallelBusSettings;
+    // A timed save never survives a power cycle, and its times come back within their limits.
+    TimedSaveSettings.active = 0;
+    Dlog_ClampTimeSettings();
+    Dlog_SplitTimeSettings();
     App_NormaliseRestoredSettings();
     Awg_ResetOutputState();
     Bus_RestoreBusesAtStart();

@@ -48,7 +48,6 @@ namespace {
 bool IsOneOf(Key key, std::initializer_list<Key> keys) { return std::ranges::find(keys, key) != keys.end(); }
 bool IsIn(Key key, Key first, Key last) { return key >= first && key <= last; }
 bool IsPositionKnob(Key key) { return IsIn(key, Key::Ch1PositionKnob, Key::Ch4PositionKnob); }
-bool IsScaleKnob(Key key) { return IsIn(key, Key::Ch1ScaleKnob, Key::Ch4ScaleKnob); }
 
 // The knobs that scale or move a trace or the trigger level, and their pushes.
 bool MovesTraces(Key key) {
@@ -187,24 +186,73 @@ void EndKey(Key key) {
     Key_RequestTriggerMarkerRefresh(key);
 }
 
-// The steps that a script application reads for a key; nothing for a key that is not passed on. The signs differ from
-// knob to knob, and scripts rely on them.
-std::optional<int> ScriptSteps(Key key, int value) {
-    if (IsBottomKey(key) || IsOneOf(key, {Key::Ch1, Key::Ch2, Key::Ch3, Key::Ch4})) return 0;
-    if (key == Key::LevelKnob) return value;
-    if (key == Key::HorizontalPositionKnob) return Key_CurveStep(KnobCurve::Steady100, -value);
-    if (!Sys_IsFourChannelModel() && IsOneOf(key, {Key::Ch4PositionKnob, Key::Ch4ScaleKnob})) return std::nullopt;
-    if (key == Key::VariableKnob || IsPositionKnob(key)) return Key_LimitCount(value);
-    if (key == Key::TimebaseKnob || IsScaleKnob(key)) return -Key_LimitCount(value);
-    return std::nullopt;
-}
+// How a key reaches a script application. The steps are worked from s, the panel's count turned over; their signs
+// differ from knob to knob, and scripts rely on them.
+enum class ScriptUse {
+    Sign,         // the sign of s
+    RawSign,      // the sign of the count as the panel sends it
+    Steps,        // s itself
+    RawSteps,     // the count as the panel sends it
+    SteadyCurve,  // s through the steady curve of the knob steps
+    Hardcopy,     // the instrument's own hard copy
+    Refused,      // a function key that the application locks
+};
 
-bool IsLockedByScript(Key key) {
-    return IsIn(key, Key::MenuOff, Key::Default) || IsIn(key, Key::Display, Key::Zoom) ||
-           IsOneOf(key, {Key::TriggerMenu, Key::Level50, Key::Math, Key::Ref, Key::Bus1, Key::Force});
+struct ScriptKeyRow {
+    Key first, last;
+    ScriptUse use;
+    bool fourChannelsOnly = false;  // the two-channel panel has no such control
+};
+
+constexpr ScriptKeyRow ScriptKeyRows[] = {
+    {Key::Bottom1, Key::Bottom7, ScriptUse::Sign},
+    {Key::Ch1, Key::Ch1, ScriptUse::Steps},
+    {Key::Ch2, Key::Ch4, ScriptUse::Steps},
+    {Key::VariableKnob, Key::VariableKnob, ScriptUse::RawSign},
+    {Key::HorizontalPositionKnob, Key::HorizontalPositionKnob, ScriptUse::SteadyCurve},
+    {Key::TimebaseKnob, Key::TimebaseKnob, ScriptUse::Sign},
+    {Key::LevelKnob, Key::LevelKnob, ScriptUse::RawSteps},
+    {Key::Ch1PositionKnob, Key::Ch2PositionKnob, ScriptUse::RawSign},
+    {Key::Ch3PositionKnob, Key::Ch4PositionKnob, ScriptUse::RawSign, true},
+    {Key::Ch1ScaleKnob, Key::Ch2ScaleKnob, ScriptUse::Sign},
+    {Key::Ch3ScaleKnob, Key::Ch4ScaleKnob, ScriptUse::Sign, true},
+    {Key::Hardcopy, Key::Hardcopy, ScriptUse::Hardcopy},
+    {Key::MenuOff, Key::Side1, ScriptUse::Refused},
+    {Key::Select, Key::Default, ScriptUse::Refused},
+    {Key::Display, Key::Zoom, ScriptUse::Refused},
+    {Key::TriggerMenu, Key::Level50, ScriptUse::Refused},
+    {Key::Math, Key::Bus1, ScriptUse::Refused},
+    {Key::Force, Key::Force, ScriptUse::Refused},
+};
+
+int ScriptStepsOf(ScriptUse use, int value) {
+    const int s = -value;
+    switch (use) {
+    case ScriptUse::Sign: return Key_LimitCount(s);
+    case ScriptUse::RawSign: return -Key_LimitCount(s);
+    case ScriptUse::Steps: return s;
+    case ScriptUse::RawSteps: return -s;
+    case ScriptUse::SteadyCurve: return Key_CurveStep(KnobCurve::Steady100, s);
+    case ScriptUse::Hardcopy:
+    case ScriptUse::Refused: break;
+    }
+    return 0;
 }
 
 }  // namespace
+
+ScriptKeyAction Key_ScriptKeyAction(Key key, int value) {
+    const auto holdsKey = [key](const ScriptKeyRow& row) {
+        return IsIn(key, row.first, row.last) && (!row.fourChannelsOnly || Sys_IsFourChannelModel());
+    };
+    const ScriptKeyRow* row = std::ranges::find_if(ScriptKeyRows, holdsKey);
+    if (row == std::end(ScriptKeyRows)) return {};
+    switch (row->use) {
+    case ScriptUse::Hardcopy: return {.kind = ScriptKeyAction::Hardcopy};
+    case ScriptUse::Refused: return {.kind = ScriptKeyAction::Refuse};
+    default: return {.kind = ScriptKeyAction::Pass, .steps = ScriptStepsOf(row->use, value)};
+    }
+}
 
 void Key_Process(Key code, int value, KeyOrigin origin) {
     Disp_NoteKeyActivity();
@@ -238,13 +286,14 @@ void Key_ProcessScriptAppKey(Key code, int value) {
 
     const Key key = Key_MapTwoChannelCode(code);
     BeginKey(key);
-    if (const std::optional<int> steps = ScriptSteps(key, value)) {
-        ScriptAppKey = {key, *steps};
-        Lua_PostAppKey(static_cast<std::uint16_t>(key), *steps);
-    } else if (key == Key::Hardcopy) {
-        Sys_HardcopyAction();
-    } else if (IsLockedByScript(key)) {
-        RefuseForScript();
+    switch (const ScriptKeyAction action = Key_ScriptKeyAction(key, value); action.kind) {
+    case ScriptKeyAction::Pass:
+        ScriptAppKey = {key, action.steps};
+        Lua_PostAppKey(static_cast<std::uint16_t>(key), action.steps);
+        break;
+    case ScriptKeyAction::Hardcopy: Sys_HardcopyAction(); break;
+    case ScriptKeyAction::Refuse: RefuseForScript(); break;
+    case ScriptKeyAction::Ignore: break;
     }
     EndKey(key);
 }

@@ -21,6 +21,13 @@ void Key_RequestTriggerMarkerRefresh(Key key);
 // The handler of panel events while a script application owns the screen.
 void Key_ProcessScriptAppKey(Key key, int value);
 
+// What that handler does with a key of this model, as it stands after the two-channel panel's codes are mapped.
+struct ScriptKeyAction {
+    enum Kind { Ignore, Pass, Hardcopy, Refuse } kind = Ignore;
+    int steps = 0;  // for Pass: what the application reads
+};
+ScriptKeyAction Key_ScriptKeyAction(Key key, int value);
+
 // The last key for the running script application; the newest wins.
 struct ScriptKey {
     Key key = Key::None;

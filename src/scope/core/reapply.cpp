@@ -62,7 +62,7 @@ void ReapplyWindow(DisplayMode kind, HorizontalSettings& settings, int channel) 
 
 void ReapplyZoom() {
     Hor_ApplyPosition(DisplayMode::Normal);
-    Menu_ZoomOn();
+    Menu_EnterZoomMode();
     Hor_ApplyPosition(DisplayMode::Zoom);
     Acq_RequestTimebase(TimebaseChange::ZoomPlan);
     Hor_ClearSavedPositions(MainHorizontal);

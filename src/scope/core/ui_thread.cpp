@@ -127,6 +127,7 @@ void StartUi() {
     Sys_PrepareUiThread();
     Fpga_WriteStartupDefaults();
     Key_TestInit();
+    SysUtil_ReadSerialAndBrand();
     LoadCalibration();
     Fm_UpdateStorageInfo();
     Label_ReadLabelNames();

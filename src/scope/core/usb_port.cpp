@@ -35,20 +35,21 @@ constexpr UsbIds OtherBrandIds{OwnIds.vendor, 0x0212, 0x0214};
 
 // What the port does; the device class counts only in the computer mode.
 enum class PortRole { Serial, Tmc, Printer, Host, Off };
-std::atomic<PortRole> AppliedRole{PortRole::Off};
 
-// The port is set up by the UI thread, and set up again by the main loop after a host let go of the TMC function.
-std::mutex UsbPortLock;
-
-PortRole WantedRole() {
-    switch (SystemSettings.usbPortMode) {
-    case UsbPortMode::Computer:
-        return SystemSettings.usbDeviceClass == UsbDeviceClass::Tmc ? PortRole::Tmc : PortRole::Serial;
+PortRole RoleOf(UsbPortMode mode, UsbDeviceClass deviceClass) {
+    switch (mode) {
+    case UsbPortMode::Computer: return deviceClass == UsbDeviceClass::Tmc ? PortRole::Tmc : PortRole::Serial;
     case UsbPortMode::Printer: return PortRole::Printer;
     case UsbPortMode::Off: return PortRole::Off;
     default: return PortRole::Host;
     }
 }
+
+PortRole WantedRole() { return RoleOf(SystemSettings.usbPortMode, SystemSettings.usbDeviceClass); }
+PortRole AppliedRole() { return RoleOf(AppliedUsbMode, AppliedUsbSubMode); }
+
+// The port is set up by the UI thread, and set up again by the main loop after a host let go of the TMC function.
+std::mutex UsbPortLock;
 
 platform::UsbIdentity Sys_SelectUsbIds() {
     const std::string brand = SystemInfoRecord.manufacturer.str();
@@ -60,13 +61,22 @@ platform::UsbIdentity Sys_SelectUsbIds() {
             .product = std::string(SysUtil_ModelName())};
 }
 
-bool Load(UsbFunction function) { return platform::TheSystem().loadUsbFunction(function, Sys_SelectUsbIds()); }
+// The function goes, with the modules under it, when it is the one loaded; another function stays.
+void Sys_UnloadUsbGadget(UsbFunction kind) {
+    platform::System& system = platform::TheSystem();
+    if (kind != UsbFunction::None && system.usbFunction() == kind) system.loadUsbFunction(UsbFunction::None, {});
+}
+
+// A function comes up alone on the port: the other two go first.
+bool Load(UsbFunction function) {
+    for (const UsbFunction other : {UsbFunction::GadgetFs, UsbFunction::Serial, UsbFunction::Tmc}) {
+        if (other != function) Sys_UnloadUsbGadget(other);
+    }
+    return platform::TheSystem().loadUsbFunction(function, Sys_SelectUsbIds());
+}
 
 // The printer client talks to the host through the gadget file system.
 bool Sys_LoadGadgetFs() { return Load(UsbFunction::GadgetFs); }
-
-// Whatever function is loaded goes, with the modules under it.
-void Sys_UnloadUsbGadget() { Load(UsbFunction::None); }
 
 // Whether the host took the function and then let go of it, since the function was last started.
 struct TmcConnection {
@@ -96,6 +106,7 @@ bool StartRole(PortRole role, bool switching) {
     case PortRole::Host: return Rmt_StartUsbAcmThread();
     case PortRole::Printer:
         if (!Sys_LoadGadgetFs()) return false;
+        UsbPrinterMode = PrinterMode::Active;
         Dps_StartPrintThread();
         return true;
     case PortRole::Off: break;
@@ -105,18 +116,20 @@ bool StartRole(PortRole role, bool switching) {
 
 // The thread goes first, since it holds the function's device open.
 void Sys_ReleaseUsbDeviceFunction() {
-    if (AppliedRole == PortRole::Printer) {
+    if (UsbPrinterMode == PrinterMode::Active) {
         Dps_StopPrintThread();
     } else {
         Rmt_StopUsbThreads();
     }
-    Sys_UnloadUsbGadget();
+    UsbPrinterMode = PrinterMode::Switched;
+    Sys_UnloadUsbGadget(platform::TheSystem().usbFunction());
 }
 
 void SetUpPort(bool switching) {
-    AppliedRole = WantedRole();
+    AppliedUsbMode = SystemSettings.usbPortMode;
+    AppliedUsbSubMode = SystemSettings.usbDeviceClass;
     TmcRestartWanted = false;
-    if (!StartRole(AppliedRole, switching)) platform::Trace("the USB device port could not be set up");
+    if (!StartRole(AppliedRole(), switching)) platform::Trace("the USB device port could not be set up");
 }
 
 }  // namespace
@@ -128,14 +141,14 @@ void Sys_SetupUsbDevicePort() {
 
 void Sys_SwitchUsbDevicePort() {
     const std::scoped_lock lock(UsbPortLock);
-    if (WantedRole() == AppliedRole) return;
+    if (WantedRole() == AppliedRole()) return;
     Sys_ReleaseUsbDeviceFunction();
     SetUpPort(true);
 }
 
 // The print client is asked every turn while it serves the port.
 void Sys_ServicePrintStatus() {
-    if (AppliedRole == PortRole::Printer) Dps_PollStatus();
+    if (UsbPrinterMode == PrinterMode::Active) UsbPrintStatus = Dps_PollStatus();
 }
 
 platform::UsbDeviceState Read_USB_devstate() { return platform::TheSystem().usbDeviceState(); }
@@ -156,7 +169,7 @@ void Tmc_CheckConnection() {
 void Tmc_RestartOnChange() {
     if (!TmcRestartWanted.exchange(false)) return;
     const std::scoped_lock lock(UsbPortLock);
-    if (AppliedRole != PortRole::Tmc) return;
+    if (AppliedRole() != PortRole::Tmc) return;
     Sys_ReleaseUsbDeviceFunction();
     SetUpPort(true);
 }

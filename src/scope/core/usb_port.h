@@ -5,11 +5,23 @@
 
 #include "base/soft_timer.h"
 #include "platform/board/system.h"
+#include "scope/core/system_settings.h"
+#include "scope/storage/printing.h"
 
 // The menus start this with every change of the port mode or the device class, so that only the last choice of a quick
 // series is loaded.
 inline SoftTimer UsbSwitchTimer;
 inline constexpr int UsbSwitchDelayTicks = 30;
+
+// What the port was last set up for: copies of the port mode and the device class, taken when it was.
+inline std::atomic<UsbPortMode> AppliedUsbMode{UsbPortMode::Off};
+inline std::atomic<UsbDeviceClass> AppliedUsbSubMode{UsbDeviceClass::Serial};
+
+// The print client: serving the port, or switched away from it since.
+enum class PrinterMode : std::uint8_t { Off, Active, Switched };
+inline std::atomic<PrinterMode> UsbPrinterMode{PrinterMode::Off};
+// What the print client said when it was last asked.
+inline std::atomic<PrintState> UsbPrintStatus{PrintState::Off};
 
 void Sys_SetupUsbDevicePort();
 

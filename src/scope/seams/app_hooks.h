@@ -14,7 +14,11 @@ void App_Start();
 void App_PrepareUi();
 // The application key is about to reopen `menu`: the application takes the layout that menu shows.
 void App_PrepareMenuFromKey(BottomMenu menu);
-void App_ResetState();
+// The default setup empties what the applications measured: the record that the data log's view plots, and the
+// results of the frequency-response and impedance sweeps.
+void AppView_ResetPlotState();
+void Fra_ClearResultState();
+void Imp_ClearResultState();
 void App_NormaliseRestoredSettings();
 void App_ServiceRuns();
 // The layout switch, entering or leaving an application view.

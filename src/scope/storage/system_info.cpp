@@ -37,10 +37,13 @@ void SysUtil_ReadSystemInfo() {
         platform::Trace("%s is missing or damaged", SystemInfoPath);
         SystemInfoRecord = UnprogrammedIdentity();
     }
+    SysUtil_ModelVariant = VariantOf(SystemInfoRecord.series);
+}
+
+void SysUtil_ReadSerialAndBrand() {
     // The boot loader's copy of the serial number outlives an erased storage.
     if (const auto serial = platform::TheSystem().bootVariable("SerialNUM")) SystemInfoRecord.serialNumber = *serial;
     SystemInfoRecord.version = FirmwareVersion;
-    SysUtil_ModelVariant = VariantOf(SystemInfoRecord.series);
 }
 
 bool SysUtil_WriteSystemInfo() { return platform::WriteFile(SystemInfoPath, BytesOf(SystemInfoRecord)); }

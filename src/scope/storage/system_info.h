@@ -78,6 +78,9 @@ inline RecordLength Save_DefaultRecordLength = RecordLength::Points10k;
 
 // Loads SystemInfoRecord and finds the variant. A missing or damaged file leaves a plain model without a serial number.
 void SysUtil_ReadSystemInfo();
+// Completes the identity that the screen and the remote interfaces show: the serial number that the boot loader keeps,
+// and this firmware's version.
+void SysUtil_ReadSerialAndBrand();
 
 // Stores SystemInfoRecord; false when the file cannot be written.
 bool SysUtil_WriteSystemInfo();

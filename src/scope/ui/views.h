@@ -19,6 +19,9 @@ void Menu_RefreshAfterLayoutChange();
 
 // The halves of entering zoom and the spectrum view that applying a whole setup needs too. No menu is opened.
 void Menu_ZoomOn();
+// The same for a zoom that a whole setup brings: the view is taken by a settings pass, waited for, before the zoom
+// window's position is applied.
+void Menu_EnterZoomMode();
 void Menu_PrepareSpectrumSettings();
 
 // Lays the screen out for the current view: an application view by its own code, the scope view by the split layout

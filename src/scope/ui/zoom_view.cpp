@@ -108,6 +108,11 @@ void Menu_ZoomOn() {
     Menu_UpdateTimebaseLimits();
 }
 
+void Menu_EnterZoomMode() {
+    Menu_ZoomOn();
+    Acq_PlainPassAndWait();
+}
+
 void Menu_ZoomOff() {
     if (DisplayModeState == DisplayMode::Zoom) LeaveZoom();
 }

@@ -121,7 +121,7 @@ TEST_F(GatingRecord, RelativeBandShare) {
 TEST_F(GatingRecord, TheDefaultSetupLeavesNoSampleToRead) {
     Install({1, 2, 3}, {true, true, true});
     ASSERT_EQ(Dlog_PublishedCount(), 3u);
-    App_ResetState();
+    AppView_ResetPlotState();
     EXPECT_EQ(Dlog_PublishedCount(), 0u);
     EXPECT_EQ(Dlog_Record().run.sampleCount, 0u);
 }

@@ -17,6 +17,7 @@
 #include "scope/bus/bus_decode.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
+#include "scope/seams/app_hooks.h"
 #include "scope/seams/awg_hooks.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
@@ -238,7 +239,7 @@ void Fra_InitBuffers() {
 }
 void Imp_InitBuffers() { ImpResults.invalid.fill(1); }
 
-void Fra_Reset() {
+void Fra_ClearResultState() {
     FraResultsBlock& block = FraResults.block;
     block.count = 0;
     block.highestGain = block.lowestGain = block.highestPhase = block.lowestPhase = 0;
@@ -246,7 +247,7 @@ void Fra_Reset() {
     FraRun.record = SweepRecordState::None;
 }
 
-void Imp_Reset() {
+void Imp_ClearResultState() {
     ImpResultsBlock& block = ImpResults.block;
     block.count = 0;
     block.highest.fill(0);

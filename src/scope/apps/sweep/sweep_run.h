@@ -49,8 +49,6 @@ bool Imp_BottomKeyAction(BottomMenu menu, int key);
 
 void Fra_InitBuffers();
 void Imp_InitBuffers();
-void Fra_Reset();
-void Imp_Reset();
 // After a restored backup: no run survives a power cycle.
 void Fra_NormaliseRestored();
 

@@ -6,7 +6,9 @@
 #include "scope/apps/timed_save/timed_save.h"
 #include "scope/storage/setup/dlog_settings.h"
 
+// The shortest interval follows what is saved, which a recalled or restored setup may have changed.
 void Dlog_ClampTimeSettings() {
+    TimedSave_UpdateShortMinimum();
     const IntervalAndDuration clamped = TimedSave_ClampTimes(
         {TimedSaveSettings.intervalSec, TimedSaveSettings.durationSec}, !TimedSave_AllowsShortInterval());
     TimedSaveSettings.intervalSec = clamped.interval;

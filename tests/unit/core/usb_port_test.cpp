@@ -1,0 +1,148 @@
+// The functions that the rear USB port presents to a host, and the identity that they carry.
+#include "scope/core/usb_port.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "scope/core/model.h"
+#include "scope/core/system_settings.h"
+#include "scope/storage/printing.h"
+#include "scope/storage/system_info.h"
+#include "sim/board.h"
+#include "sim/operating_system.h"
+#include "unit/temporary_root.h"
+
+namespace {
+
+using platform::UsbFunction;
+
+struct Load {
+    UsbFunction function;
+    platform::UsbIdentity identity;
+};
+
+// Keeps every function that the port is given; no command stream is opened on it.
+class RecordingSystem : public sim::OperatingSystem {
+public:
+    using OperatingSystem::OperatingSystem;
+    bool loadUsbFunction(UsbFunction function, const platform::UsbIdentity& identity) override {
+        loads.push_back({function, identity});
+        return OperatingSystem::loadUsbFunction(function, identity);
+    }
+    std::optional<platform::Stream> openRemotePort(platform::RemotePort) override { return std::nullopt; }
+
+    std::vector<Load> loads;
+};
+
+class UsbPort : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::InstallBoard(board_);
+        SystemInfoRecord.serialNumber = "SN0042";
+        testing::internal::CaptureStderr();  // the command threads cannot start here, and say so
+    }
+    void TearDown() override {
+        testing::internal::GetCapturedStderr();
+        Sys_AnalogChannelCount = 4;
+    }
+
+    void Choose(UsbPortMode mode, UsbDeviceClass deviceClass = UsbDeviceClass::Serial) {
+        SystemSettings.usbPortMode = mode;
+        SystemSettings.usbDeviceClass = deviceClass;
+    }
+    std::vector<UsbFunction> Functions() const {
+        std::vector<UsbFunction> functions;
+        for (const Load& load : system_.loads) functions.push_back(load.function);
+        return functions;
+    }
+
+    TemporaryRoot root_;
+    sim::Board board_{4};
+    RecordingSystem system_{board_};
+};
+
+// The partner brand has ids of its own whatever the model; the maker's brand and any other take the maker's vendor id
+// and a product id of the model's channel count.
+TEST_F(UsbPort, TheFunctionCarriesTheIdsOfTheBrandAndTheModel) {
+    const struct {
+        const char* brand;
+        int channels;
+        std::uint16_t vendor, product;
+    } cases[] = {
+        {"Ostrivel", 4, 0x4F53, 0x0204}, {"Ostrivel", 2, 0x4F53, 0x0202},  {"NERVIK", 4, 0x4E56, 0x0100},
+        {"NERVIK", 2, 0x4E56, 0x0100},   {"Brandless", 4, 0x4F53, 0x0214}, {"Brandless", 2, 0x4F53, 0x0212},
+    };
+    for (const auto& [brand, channels, vendor, product] : cases) {
+        Sys_AnalogChannelCount = channels;
+        SystemInfoRecord.manufacturer = brand;
+        Choose(UsbPortMode::Computer, UsbDeviceClass::Tmc);
+        system_.loads.clear();
+        Sys_SetupUsbDevicePort();
+        ASSERT_FALSE(system_.loads.empty()) << brand;
+        const auto& [function, identity] = system_.loads.back();
+        EXPECT_EQ(function, UsbFunction::Tmc) << brand;
+        EXPECT_EQ(identity.vendorId, vendor) << brand << channels;
+        EXPECT_EQ(identity.productId, product) << brand << channels;
+        EXPECT_EQ(identity.serialNumber, "SN0042");
+        EXPECT_EQ(identity.manufacturer, brand);
+        EXPECT_EQ(identity.product, SysUtil_ModelName());
+    }
+}
+
+// A switch takes the function in force away before the next one comes up, and one that is not loaded is left alone.
+TEST_F(UsbPort, ASwitchTakesTheOldFunctionAwayFirst) {
+    SystemInfoRecord.manufacturer = "Ostrivel";
+    Choose(UsbPortMode::Computer, UsbDeviceClass::Serial);
+    Sys_SetupUsbDevicePort();
+    system_.loads.clear();
+
+    Choose(UsbPortMode::Computer, UsbDeviceClass::Tmc);
+    Sys_SwitchUsbDevicePort();
+    EXPECT_EQ(Functions(), (std::vector{UsbFunction::None, UsbFunction::Tmc}));
+
+    system_.loads.clear();
+    Sys_SwitchUsbDevicePort();  // nothing changed
+    EXPECT_TRUE(system_.loads.empty());
+
+    Choose(UsbPortMode::GpibAdapter);
+    Sys_SwitchUsbDevicePort();
+    EXPECT_EQ(Functions(), (std::vector{UsbFunction::None}));
+    EXPECT_EQ(system_.usbFunction(), UsbFunction::None);
+
+    // The adapter's host role loads nothing, so nothing goes before the serial function comes back.
+    system_.loads.clear();
+    Choose(UsbPortMode::Computer, UsbDeviceClass::Serial);
+    Sys_SwitchUsbDevicePort();
+    EXPECT_EQ(Functions(), (std::vector{UsbFunction::Serial}));
+}
+
+// The print client is asked every turn while it serves the port; once the port has switched away it is asked no more
+// until the printer mode is set up again.
+TEST_F(UsbPort, ThePrintClientIsPolledOnlyWhileItServesThePort) {
+    Choose(UsbPortMode::Printer);
+    Sys_SetupUsbDevicePort();
+    EXPECT_EQ(Functions().back(), UsbFunction::GadgetFs);
+    EXPECT_EQ(UsbPrinterMode, PrinterMode::Active);
+    Sys_ServicePrintStatus();
+    EXPECT_EQ(UsbPrintStatus, PrintState::Waiting);
+
+    Choose(UsbPortMode::Computer, UsbDeviceClass::Tmc);
+    Sys_SwitchUsbDevicePort();
+    EXPECT_EQ(UsbPrinterMode, PrinterMode::Switched);
+    EXPECT_EQ(AppliedUsbMode, UsbPortMode::Computer);
+    EXPECT_EQ(AppliedUsbSubMode, UsbDeviceClass::Tmc);
+    PictBridgeState = PrintState::Ready;  // what a client left behind would say
+    Sys_ServicePrintStatus();
+    EXPECT_EQ(UsbPrintStatus, PrintState::Waiting);
+
+    Choose(UsbPortMode::Printer);
+    Sys_SwitchUsbDevicePort();
+    EXPECT_EQ(UsbPrinterMode, PrinterMode::Active);
+    Sys_ServicePrintStatus();
+    EXPECT_EQ(UsbPrintStatus, PrintState::Waiting);
+    Choose(UsbPortMode::Computer);
+    Sys_SwitchUsbDevicePort();
+}
+
+}  // namespace
