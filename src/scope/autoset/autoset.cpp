@@ -112,10 +112,14 @@ struct AutosetChannelResult {
     AutosetVerdict acVerdict = AutosetVerdict::NotSearched;
     AutosetVerdict dcVerdict = AutosetVerdict::NotSearched;
     Settle settle = Settle::New;
-    bool changed = true;          // the last evaluation changed a setting
-    bool fineDone = false;        // the AC search gave it its fine scale, which it does once a run
-    bool hfRejectNeeded = false;  // a slow, small signal: the trigger counts it only without its noise
-    LevelJudgement judgement = LevelJudgement::Spans;
+    // The channel's coupling and display as the run found them.
+    Coupling savedCoupling = Coupling::Dc;
+    bool savedDisplay = false;
+    VerdictWord verdictWord = NotEvaluated;  // of the last evaluation
+    bool fineDone = false;                   // the AC search gave it its fine scale, which it does once a run
+    bool hfRejectNeeded = false;             // a slow, small signal: the trigger counts it only without its noise
+    LevelJudgement judgement() const { return Autoset_JudgementOf(verdictWord); }
+    bool changed() const { return Autoset_ChangedSetting(verdictWord); }
 };
 std::array<AutosetChannelResult, MaxChannels> ChannelResults;
 
@@ -361,6 +365,12 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     const bool wide = InstalledModules[FunctionModule::WideAutoset];
     AutosetState.minSearchScale = wide ? WideMinScale : UsualMinScale;
     AutosetState.maxTimebaseIndex = wide ? WideMaxTimebase : UsualMaxTimebase;
+    // The search starts anew, from the coupling and display that each channel has now.
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        const ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
+        ChannelResults[static_cast<std::size_t>(channel)] = {.savedCoupling = settings.coupling,
+                                                             .savedDisplay = settings.display != 0};
+    }
     // Channels named on purpose are switched on; with none on at all, every channel is.
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (mask != AllChannelsMask && HasChannel(mask, channel))
@@ -375,9 +385,10 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     unsigned dcMask = 0;
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
-        ChannelResults[static_cast<std::size_t>(channel)] = {};
+        AutosetChannelResult& result = ChannelResults[static_cast<std::size_t>(channel)];
         if (!HasChannel(mask, channel) || !settings.display) continue;
-        if (settings.coupling != Coupling::Ac || settings.impedance != Impedance::OneMegohm)
+        // A channel that was not AC-coupled at its high impedance is searched at DC coupling too.
+        if (result.savedCoupling != Coupling::Ac || settings.impedance != Impedance::OneMegohm)
             dcMask |= ChannelBit(channel);
         if (options.test(AutosetOption::Vertical)) {
             if (settings.impedance != Impedance::Ohm50) settings.coupling = Coupling::Ac;
@@ -389,8 +400,8 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
             settings.bandwidthLimit = 0;
             settings.expandCenter = 0;
         }
-        ChannelResults[static_cast<std::size_t>(channel)].acVerdict = AutosetVerdict::Searching;
-        ChannelResults[static_cast<std::size_t>(channel)].dcVerdict = AutosetVerdict::Searching;
+        result.acVerdict = AutosetVerdict::Searching;
+        result.dcVerdict = AutosetVerdict::Searching;
     }
     Sys_ReapplyChannels();
     Autoset_AwaitSettingsPass();
@@ -435,8 +446,10 @@ bool FineScales() { return SystemSettings.fineScaleMode != 0; }
 void SetFineScale(int channel, FineScale fine) {
     ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
     settings.scaleIndex = static_cast<std::int8_t>(fine.scale);
-    settings.finePercent = static_cast<std::int8_t>(fine.percent);
+    const bool fineChanged =
+        std::exchange(settings.finePercent, static_cast<std::int8_t>(fine.percent)) != fine.percent;
     settings.fineKnob = 1;
+    if (fineChanged) Chan_ApplyFineScale(channel);
     Chan_ApplyScale(channel);
 }
 
@@ -487,7 +500,7 @@ void CountSlowSignal(int ch) {
     Autoset_AwaitSettingsPass();
 }
 
-// What the search of a run may change, and what it came from.
+// What the search of the run in progress may change, and what it came from. Autoset_Procedure sets it.
 struct SearchRun {
     Flags<AutosetOption> options;
     int savedTimebase = 0;
@@ -496,52 +509,59 @@ struct SearchRun {
         return options.test(AutosetOption::Vertical) && !options.test(AutosetOption::Horizontal);
     }
 };
+SearchRun ThisRun;
 
-// One look at an AC-coupled channel's last acquisition, and the scale it asks for. True when that changed a setting.
-bool Autoset_EvaluateAc(int ch, Flags<AutosetOption> options) {
-    AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
+// One look at an AC-coupled channel's last acquisition, and the scale it asks for. A judgement is made without the
+// vertical adjustment too, so that a channel without a signal is known as such; only nothing is changed then.
+VerdictWord Autoset_EvaluateAc(int ch) {
     const int scale = Channels[static_cast<std::size_t>(ch)].scaleIndex;
     NoteAcLevels(ch);
     const AcStep step = Autoset_JudgeAcLevels(scale, ExtremesOf(ch), LimitsOf(ch));
-    search.judgement = step.judgement;
-    if (!options.test(AutosetOption::Vertical)) return false;
+    const auto word = [&step](EvaluationChange change) {
+        return Autoset_VerdictWord(step.judgement, ChangeBits(change));
+    };
+    if (!ThisRun.options.test(AutosetOption::Vertical)) return word(EvaluationChange::None);
     if (step.judgement == LevelJudgement::Spans && FineScales() && AutosetState.fitMode == FitMode::AcPriority) {
-        return FitFineAc(ch, ExtremesOf(ch));  // once a run; afterwards the fine scale stays
+        // Once a run; afterwards the fine scale stays.
+        return word(FitFineAc(ch, ExtremesOf(ch)) ? EvaluationChange::Scale : EvaluationChange::None);
     }
-    if (step.scale == scale) return false;
+    if (step.scale == scale) return word(EvaluationChange::None);
     SetScale(ch, step.scale);
-    return true;
+    return word(EvaluationChange::Scale);
 }
 
-using Evaluation = bool (*)(int ch, Flags<AutosetOption> options);
+using Evaluation = VerdictWord (*)(int ch);
 
 // Vertical only: the timebase stays the user's, and each channel is looked at with the trigger on itself, in its own
 // window's timebase where the screen was split.
-void SearchEachChannelInTurn(unsigned start, const SearchRun& run, Evaluation evaluate,
-                             AutosetVerdict AutosetChannelResult::*verdict) {
-    if (!run.split) Autoset_SetTimebase(run.savedTimebase);
+void SearchEachChannelInTurn(unsigned start, Evaluation evaluate, AutosetVerdict AutosetChannelResult::*verdict) {
+    if (!ThisRun.split) Autoset_SetTimebase(ThisRun.savedTimebase);
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
         for (int c = 0; c < MaxChannels; ++c) {
             if (!HasChannel(mask, c)) continue;
-            if (run.split) Autoset_SetTimebase(WindowTimebases[static_cast<std::size_t>(c)].index);
+            if (ThisRun.split) Autoset_SetTimebase(WindowTimebases[static_cast<std::size_t>(c)].index);
             Autoset_TriggerOnChannel(c, Autoset_TriggerLevelFor(c));
             platform::Sleep(SearchSettle);
             Autoset_AcquireFresh(start);
             for (int j = 0; j < MaxChannels; ++j) {
                 if (!HasChannel(mask, j)) continue;
                 AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(j)];
-                if (!evaluate(j, run.options)) search.*verdict = Autoset_VerdictState(search.judgement);
+                search.verdictWord = evaluate(j);
+                if (!search.changed()) search.*verdict = Autoset_VerdictState(search.judgement());
                 if (search.*verdict != AutosetVerdict::Searching) mask &= ~ChannelBit(j);
             }
         }
     }
 }
 
-// Scales the AC-coupled channels until their signals fill the screen, and counts their frequencies.
-void Autoset_AcSearch(unsigned start, const SearchRun& run) {
-    if (run.verticalOnly()) {
-        return SearchEachChannelInTurn(start, run, Autoset_EvaluateAc, &AutosetChannelResult::acVerdict);
+// Scales the AC-coupled channels until their signals fill the screen, and counts their frequencies. 1 for no channel
+// to search, else 0.
+int Autoset_AcSearch(unsigned start) {
+    if (start == 0) return 1;
+    if (ThisRun.verticalOnly()) {
+        SearchEachChannelInTurn(start, Autoset_EvaluateAc, &AutosetChannelResult::acVerdict);
+        return 0;
     }
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
@@ -572,26 +592,26 @@ void Autoset_AcSearch(unsigned start, const SearchRun& run) {
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
-            if (search.changed) search.changed = Autoset_EvaluateAc(ch, run.options);
-            if (search.changed) {
+            if (search.changed()) search.verdictWord = Autoset_EvaluateAc(ch);
+            if (search.changed()) {
                 search.settle = Settle::Changed;
             } else if (search.settle > Settle::Changed) {
                 if (Autoset_PeriodsOnScreen(shown, search.frequency) != 0) search.settle = Settle::FrequencyKnown;
                 if (search.settle == Settle::FrequencyKnown) {
-                    search.acVerdict = Autoset_VerdictState(search.judgement);
+                    search.acVerdict = Autoset_VerdictState(search.judgement());
                 } else {
                     search.settle = static_cast<Settle>(static_cast<int>(search.settle) + 1);
                 }
-            } else if (search.judgement == LevelJudgement::Narrow) {
+            } else if (search.judgement() == LevelJudgement::Narrow) {
                 search.frequency = 0;
                 search.settle = Settle::FrequencyKnown;
             } else {
                 search.settle = Settle::Settled;
             }
             if (search.acVerdict != AutosetVerdict::Searching) mask &= ~ChannelBit(ch);
-            search.changed = search.changed || search.settle == Settle::Changed;
         }
     }
+    return 0;
 }
 
 // Every channel of `start` to DC coupling, its search begun again.
@@ -604,7 +624,7 @@ void CoupleForDcSearch(unsigned start) {
             Chan_ApplyCoupling(ch);
             platform::Sleep(CouplingSettle);
         }
-        ChannelResults[static_cast<std::size_t>(ch)].changed = true;
+        ChannelResults[static_cast<std::size_t>(ch)].verdictWord = NotEvaluated;
         ChannelResults[static_cast<std::size_t>(ch)].settle = Settle::New;
     }
 }
@@ -633,48 +653,48 @@ int Autoset_ShiftPosition(int ch, int shift) {
     return std::clamp(settings.position + shift, -limit, limit);
 }
 
-// A more sensitive scale by up to `steps`, keeping the voltage at the centre where the position allows it. True when
-// the scale changed.
-bool StepScaleKeepingCentre(int ch, int steps) {
-    const int now = Channels[static_cast<std::size_t>(ch)].scaleIndex;
+// A more sensitive scale by up to `steps`, keeping the voltage at the centre where the position allows it. Returns
+// what changed.
+unsigned StepScaleKeepingCentre(int ch, int steps) {
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    const int now = settings.scaleIndex;
     int scale = Autoset_OffsetScaleIndex(ch, steps);
     while (scale < now && !Autoset_PositionForScale(ch, scale)) ++scale;
-    if (scale == now) return false;
+    if (scale == now) return ChangeBits(EvaluationChange::None);
     const int position = *Autoset_PositionForScale(ch, scale);
+    const bool moved = position != settings.position;
     SetScale(ch, scale);
     SetPosition(ch, position);
-    return true;
+    return ChangeBits(EvaluationChange::Scale) | (moved ? ChangeBits(EvaluationChange::Position) : 0u);
 }
 
-// Moves the channel as the step asks. True when its scale or position changed.
-bool ApplyDcStep(int ch, const DcStep& step) {
+// Moves the channel as the step asks. Returns what changed: the scale, the position, or both.
+unsigned ApplyDcStep(int ch, const DcStep& step) {
     const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
     const int position = step.laterSteps != 0 ? Autoset_ShiftPosition(ch, step.centreShift) : step.position;
-    bool changed = false;
+    unsigned changes = ChangeBits(EvaluationChange::None);
     if (step.scale != settings.scaleIndex) {
         SetScale(ch, step.scale);
-        changed = true;
+        changes |= ChangeBits(EvaluationChange::Scale);
     }
-    if (position != settings.position && (changed || std::abs(position - settings.position) > 1)) {
+    if (position != settings.position && (changes != 0 || std::abs(position - settings.position) > 1)) {
         SetPosition(ch, position);
-        changed = true;
+        changes |= ChangeBits(EvaluationChange::Position);
     }
-    if (step.laterSteps != 0 && StepScaleKeepingCentre(ch, step.laterSteps)) changed = true;
-    return changed;
+    if (step.laterSteps != 0) changes |= StepScaleKeepingCentre(ch, step.laterSteps);
+    return changes;
 }
 
-// With DC coupling again: scale and position so that the whole signal and its DC level are in view.
-// One look at a DC-coupled channel's last acquisition, and the scale and position it asks for. True when that changed
-// a setting.
-bool Autoset_EvaluateDc(int ch, Flags<AutosetOption> options) {
-    AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
+// One look at a DC-coupled channel's last acquisition, and the scale and position it asks for, so that the whole
+// signal and its DC level are in view.
+VerdictWord Autoset_EvaluateDc(int ch) {
     const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
     NoteDcLevels(ch);
     const ScaleLimits limits = LimitsOf(ch);
     const DcStep step = Autoset_JudgeDcLevels(settings.scaleIndex, settings.position, ExtremesOf(ch), limits,
                                               Chan_PositionLimit(settings));
-    search.judgement = step.judgement;
-    return options.test(AutosetOption::Vertical) && ApplyDcStep(ch, step);
+    if (!ThisRun.options.test(AutosetOption::Vertical)) return Autoset_VerdictWord(step.judgement, 0);
+    return Autoset_VerdictWord(step.judgement, ApplyDcStep(ch, step));
 }
 
 bool IsTerminated(int ch) { return Channels[static_cast<std::size_t>(ch)].impedance == Impedance::Ohm50; }
@@ -701,7 +721,7 @@ void JudgeTerminated(AutosetChannelResult& search, int ch, int timebase) {
         search.settle = static_cast<Settle>(static_cast<int>(search.settle) + 1);
         return;
     }
-    search.dcVerdict = Autoset_VerdictState(search.judgement);
+    search.dcVerdict = Autoset_VerdictState(search.judgement());
     if (search.dcVerdict == AutosetVerdict::TooSmall &&
         Channels[static_cast<std::size_t>(ch)].scaleIndex > SmallestDividedScale)
         search.dcVerdict = AutosetVerdict::Fits;
@@ -710,19 +730,22 @@ void JudgeTerminated(AutosetChannelResult& search, int ch, int timebase) {
 // A signal too small to count at the slowest timebase is too small to use.
 void JudgeOther(AutosetChannelResult& search, int timebase) {
     if (Autoset_PeriodsOnScreen(timebase, search.frequency) != 0) search.settle = Settle::FrequencyKnown;
-    if (search.judgement == LevelJudgement::Narrow && timebase == AutosetState.maxTimebaseIndex) {
+    if (search.judgement() == LevelJudgement::Narrow && timebase == AutosetState.maxTimebaseIndex) {
         search.settle = Settle::FrequencyKnown;
         search.dcVerdict = AutosetVerdict::TooSmall;
     } else if (search.settle > Settle::Settled) {
-        search.dcVerdict = Autoset_VerdictState(search.judgement);
+        search.dcVerdict = Autoset_VerdictState(search.judgement());
     }
 }
 
 // With DC coupling again: scale and position so that the whole signal and its DC level are in view.
-void Autoset_DcSearch(unsigned start, const SearchRun& run) {
+// -1 for no channel to search, else 0.
+int Autoset_DcSearch(unsigned start) {
+    if (start == 0) return -1;
     CoupleForDcSearch(start);
-    if (run.verticalOnly()) {
-        return SearchEachChannelInTurn(start, run, Autoset_EvaluateDc, &AutosetChannelResult::dcVerdict);
+    if (ThisRun.verticalOnly()) {
+        SearchEachChannelInTurn(start, Autoset_EvaluateDc, &AutosetChannelResult::dcVerdict);
+        return 0;
     }
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
@@ -739,8 +762,8 @@ void Autoset_DcSearch(unsigned start, const SearchRun& run) {
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
-            if (search.changed) search.changed = Autoset_EvaluateDc(ch, run.options);
-            if (search.changed) {
+            if (search.changed()) search.verdictWord = Autoset_EvaluateDc(ch);
+            if (search.changed()) {
                 search.settle = Settle::Changed;
                 continue;
             }
@@ -752,6 +775,7 @@ void Autoset_DcSearch(unsigned start, const SearchRun& run) {
             if (search.dcVerdict != AutosetVerdict::Searching) mask &= ~ChannelBit(ch);
         }
     }
+    return 0;
 }
 
 int PositionLimitAt(int scale) {
@@ -862,13 +886,21 @@ void LeaveZoom(bool zoomed) {
     if (zoomed) Menu_ZoomOff();
 }
 
+// The zoom focus flag says which window the timebase readout and the overlays follow; it is `focus` during `step`.
+template <typename Step>
+void WithZoomFocus(std::uint8_t focus, Step step) {
+    const std::uint8_t kept = std::exchange(MainTimebase.zoomFocus, focus);
+    step();
+    MainTimebase.zoomFocus = kept;
+}
+
 void ReturnToZoom(bool zoomed, int timebase) {
     if (!zoomed) return StepToTimebase(timebase);
     // The zoom window gets the chosen timebase, the overview above it one step more.
-    Autoset_SetTimebase(std::max<int>(timebase + 1, ZoomMinMainIndex));
+    WithZoomFocus(0, [timebase] { Autoset_SetTimebase(std::max<int>(timebase + 1, ZoomMinMainIndex)); });
     Key_ZoomAction();
-    // No step: the zoom view applies what is stored, with its marker.
-    if (Hor_SetZoomScale(std::min<int>(timebase, MainTimebase.index - 1))) Hor_StepScale(0);
+    const int zoom = std::clamp<int>(timebase, MainTimebase.index - ZoomMaxSpan, MainTimebase.index - 1);
+    WithZoomFocus(1, [zoom] { Hor_StepZoomWindowScale(zoom - ZoomTimebase.index); });
 }
 
 // A split screen as the run found it. The search works in the single window; the screen is split again afterwards,
@@ -999,9 +1031,9 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     LeaveZoom(zoomed);
     const unsigned dcMask = Autoset_Prepare(mask, options, saved);
     mask &= ChannelsOn();
-    const SearchRun run{.options = options, .savedTimebase = saved.timebase, .split = split.on};
-    Autoset_AcSearch(AcSearchChannels() & mask, run);
-    Autoset_DcSearch(dcMask & mask, run);
+    ThisRun = {.options = options, .savedTimebase = saved.timebase, .split = split.on};
+    Autoset_AcSearch(AcSearchChannels() & mask);
+    Autoset_DcSearch(dcMask & mask);
     const unsigned noSignal = ChannelsWithoutSignal();
     AutosetResult result = AutosetResult::Completed;
     if (options.test(AutosetOption::Vertical)) {
