@@ -207,4 +207,17 @@ TEST(Autoset, TriggersOnASmallSlowSignalThroughHfReject) {
     }
 }
 
+// The wide search counts a small signal with its channel's counter at short records; the other channels are still
+// looked at over the search's long records, and a slow one keeps its whole swing.
+TEST(Autoset, ASlowSignalBesideACountedSmallOneKeepsItsScale) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e6 vpp=0.004", "signal CH2 sine freq=50 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel2:DISPlay ON");
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scpi.query("*OPC?");
+    EXPECT_EQ(scpi.query("CHANnel2:SCALe?"), "5.000E-01");
+}
+
 }  // namespace

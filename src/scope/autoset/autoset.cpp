@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "scope/acq/acquire_menu.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/rate_tables.h"
 #include "scope/acq/requests.h"
 #include "scope/autoset/autoset_rules.h"
 #include "scope/autoset/autoset_state.h"
@@ -31,7 +32,10 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/horizontal/scale.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/channel_counters.h"
 #include "scope/hw/display_images.h"
+#include "scope/hw/front_end.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/math_menus.h"
@@ -472,6 +476,62 @@ bool FitFineAc(int ch, const ChannelExtremes& extremes) {
 constexpr float SlowSignal = 70'000;  // Hz
 constexpr int SmallScales = 5;        // 20 mV/div and more sensitive
 
+// The record length's fastest timebase, then slower ones while the counter finds too few periods in the record.
+struct CounterTimebases {
+    std::optional<float> target;  // Sa/s
+    // The timebase for the next count after a failed one; none when there is no slower one to try.
+    std::optional<int> next() {
+        constexpr int FastestFallbackFrom = 14;  // 2 us/div and faster
+        constexpr float FirstFallback = 500'000, SecondFallback = 50'000;
+        if (MainTimebase.index <= FastestFallbackFrom) {
+            target = FirstFallback;
+        } else if (target == FirstFallback) {
+            target = SecondFallback;
+        } else {
+            return std::nullopt;
+        }
+        float rate = *target;
+        return Acq_SnapToTableValue(rate, AutosetState.timebaseRateList, RateTable);
+    }
+};
+
+// With the wide search, a small signal's frequency comes from the channel's own counter, in its narrow bandwidth: up
+// to five counts while they find 10 kHz or more, of which the lowest stands, 0 when none was made. The search's
+// timebase comes back afterwards, since the looks that follow take the signal's extremes from records of that length,
+// and so does the channel's own bandwidth.
+float Autoset_CounterFrequency(int ch, unsigned start) {
+    constexpr int Counts = 5;
+    constexpr float SlowEnough = 10'000;
+    constexpr int NarrowBandwidth = 1;
+    const int searching = MainTimebase.index;
+    Hw_SetBandwidthLimitCode(ch, NarrowBandwidth);
+    Hor_StartAndWait();
+    StepToTimebase(std::max(Acq_FirstTimebaseFor(AcqCtrlImages.plannedColumn), 0));
+    Hor_HaltAndWait();
+    std::array<float, Counts> counted{};
+    int made = 0;
+    CounterTimebases timebases;
+    while (made < Counts) {
+        Hw_CounterSetEnable(start);
+        Hw_CounterSetFlags(CounterFlag::Start);
+        Autoset_AcquireFresh(start);
+        CounterResult result;
+        if (Hw_CounterReadChannel(ch, result) == CounterStatus::Counted) {
+            counted[static_cast<std::size_t>(made++)] = result.hertz;
+            if (result.hertz < SlowEnough) break;
+            continue;
+        }
+        const std::optional<int> slower = timebases.next();
+        if (!slower) break;
+        StepToTimebase(*slower);
+    }
+    Hw_CounterSetEnable(0);
+    Hw_CounterSetFlags(CounterFlag::Start);
+    Hw_SetBandwidthLimitCode(ch, Channels[static_cast<std::size_t>(ch)].bandwidthLimit);
+    Autoset_SetTimebase(searching);
+    return made == 0 ? 0 : *std::ranges::min_element(std::span(counted).first(static_cast<std::size_t>(made)));
+}
+
 // A slow signal on a sensitive scale: with the wide search it is sampled rather than peak-detected and triggered with
 // HF reject at the end; without it, it is counted again through HF reject.
 void CountSlowSignal(int ch) {
@@ -559,6 +619,7 @@ void SearchEachChannelInTurn(unsigned start, Evaluation evaluate, AutosetVerdict
 // to search, else 0.
 int Autoset_AcSearch(unsigned start) {
     if (start == 0) return 1;
+    Acq_FillRateList(AutosetState.timebaseRateList, AcqCtrlImages.plannedColumn);
     if (ThisRun.verticalOnly()) {
         SearchEachChannelInTurn(start, Autoset_EvaluateAc, &AutosetChannelResult::acVerdict);
         return 0;
@@ -582,7 +643,9 @@ int Autoset_AcSearch(unsigned start) {
                                    Channels[static_cast<std::size_t>(ch)].scaleIndex == AutosetState.minSearchScale;
             Autoset_TriggerOnChannel(ch, sensitive ? AboveNoise : 0);
             if (search.settle == Settle::Settled) {
-                search.frequency = CountFrequency();
+                const bool byCounter = InstalledModules[FunctionModule::WideAutoset] &&
+                                       Channels[static_cast<std::size_t>(ch)].scaleIndex <= SmallScales;
+                search.frequency = byCounter ? Autoset_CounterFrequency(ch, start) : CountFrequency();
                 CountSlowSignal(ch);
             }
             lastFrequency = search.frequency;
