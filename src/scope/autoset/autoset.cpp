@@ -48,6 +48,7 @@
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"
+#include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
@@ -243,12 +244,15 @@ void SetPosition(int channel, int position) {
     Chan_RefreshFrontEnd(channel);
 }
 
-// An edge trigger that runs freely, with no hold-off beyond the shortest.
-void Autoset_SetEdgeTriggerDefaults(TriggerSettings& record) {
+// An edge trigger on `source` that runs freely, with no hold-off beyond the shortest: in `record`, in the own record
+// of a channel source, and in the count that the registers take.
+void Autoset_SetEdgeTriggerDefaults(TriggerSource source, TriggerSettings& record) {
     record.type = TriggerType::Edge;
     record.coupling = TriggerCoupling::Dc;
     record.sweep = Sweep::Auto;
     record.holdoff = MinTriggerTime;
+    if (IsChannel(source)) TriggerChannelRecords[static_cast<std::size_t>(ChannelOf(source))].holdoff = MinTriggerTime;
+    HoldoffCount = Trig_TimeToCount(MinTriggerTime);
 }
 
 // The level goes into the working record, where the knob would put it, and is kept within what the scale shows.
@@ -261,13 +265,13 @@ void Autoset_TriggerOnChannel(int channel, int level) {
     const auto source = static_cast<TriggerSource>(channel);
     if (!Disp_IsSplitLayout()) {
         Trigger.source = source;
-        Autoset_SetEdgeTriggerDefaults(Trigger);
+        Autoset_SetEdgeTriggerDefaults(source, Trigger);
         StoreNormalisedLevel(source, level);
         Trig_ApplyType(SharedTriggerSlot, Trigger);
     } else {
         // Each window of a split screen triggers by its own record and slot; the working record follows it.
         TriggerSettings& own = TriggerChannelRecords[static_cast<std::size_t>(channel)];
-        Autoset_SetEdgeTriggerDefaults(own);
+        Autoset_SetEdgeTriggerDefaults(source, own);
         own.source = source;
         Trigger = own;
         StoreNormalisedLevel(source, level);
@@ -420,7 +424,7 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     // A free-running rising edge on CH1 at 0 V. The record's other choices that the search depends on go back to their
     // defaults, alternate triggering too.
     Trigger.source = TriggerSource::Ch1;
-    Autoset_SetEdgeTriggerDefaults(Trigger);
+    Autoset_SetEdgeTriggerDefaults(Trigger.source, Trigger);
     Trigger.slope = Slope::Rising;
     const TriggerSettings defaults{};
     Trigger.levelPreset = defaults.levelPreset;
