@@ -71,6 +71,25 @@ TEST(Autoset, FineScalesMakeTheSignalSevenDivisionsHigh) {
     EXPECT_NEAR(value("CHANnel1:POSition?"), -0.3, 0.02) << "the signal is centred";
 }
 
+// Autoset in the zoom view searches in the main window and returns to the zoom: the zoom window gets the timebase
+// of the found frequency, the main window one step slower, and both are centred on the trigger point.
+TEST(Autoset, ReturnsToTheZoomWithTheZoomWindowAtTheNewTimebase) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e3 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("TIMebase:SCALe 1E-3;:TIMebase:MODe WINDow");
+    ASSERT_EQ(scpi.query("TIMebase:MODe?"), "WINDOW");
+    scpi.set("TIMebase:WINDow:SCALe 1E-5;:TIMebase:WINDow:POSition 1E-4");
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scpi.query("*OPC?");
+    EXPECT_EQ(scpi.query("TIMebase:MODe?"), "WINDOW");
+    EXPECT_EQ(scpi.query("TIMebase:WINDow:SCALe?"), "5.000E-04");
+    EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "1.000E-03");
+    EXPECT_EQ(scpi.query("TIMebase:WINDow:POSition?"), "0.000E+00");
+    EXPECT_EQ(scpi.query("TIMebase:POSition?"), "0.000E+00");
+}
+
 // While autoranging, the trigger keeps its level inside a signal whose levels move.
 TEST(Autoset, AutorangingKeepsTheTriggerLevelInsideTheSignal) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
@@ -186,6 +205,19 @@ TEST(Autoset, TriggersOnASmallSlowSignalThroughHfReject) {
         EXPECT_EQ(scpi.query("TRIGger:REJect?"), "HF") << wide;
         EXPECT_EQ(scpi.query("TIMebase:SCALe?"), "5.000E-04") << wide << ": its frequency counted";
     }
+}
+
+// The wide search counts a small signal with its channel's counter at short records; the other channels are still
+// looked at over the search's long records, and a slow one keeps its whole swing.
+TEST(Autoset, ASlowSignalBesideACountedSmallOneKeepsItsScale) {
+    Instrument scope({.script = {"signal CH1 sine freq=1e6 vpp=0.004", "signal CH2 sine freq=50 vpp=1"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("CHANnel2:DISPlay ON");
+    scope.texts();
+    scope.press("autoset");
+    ASSERT_TRUE(scope.shows("Autoset completed."));
+    scpi.query("*OPC?");
+    EXPECT_EQ(scpi.query("CHANnel2:SCALe?"), "5.000E-01");
 }
 
 }  // namespace

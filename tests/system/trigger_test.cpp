@@ -170,6 +170,23 @@ TEST(TriggerSource, AlternateTriggeringOpensTheSourceListForTheChannels) {
     EXPECT_TRUE(Eventually([&] { return scope.scpi().query("TRIGger:SOURce?") == "CH4"; }, 10s));
 }
 
+// With the external input as the source the source menu's knob steps its attenuation, one probe a turn, and stops
+// at either end of the probe list.
+TEST(TriggerSource, TheKnobStepsTheExternalAttenuationWithinItsList) {
+    Instrument scope({.channels = 2});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("TRIGger:SOURce EXT;:TRIGger:EXTERnal:PROBe:RATio 1");
+    scope.press("trigger bmenu2");
+    ASSERT_TRUE(scope.shows("Attenuation"));
+    scope.press("rmenu4");
+    const auto ratio = [&] { return scpi.query("TRIGger:EXTERnal:PROBe:RATio?"); };
+    scope.turn("variable", -3);
+    EXPECT_TRUE(Eventually([&] { return ratio() == "5.000E-01"; })) << "one step, however fast the turn: " << ratio();
+    Click(scope, "variable", 11);
+    EXPECT_TRUE(Eventually([&] { return ratio() == "1.000E+03"; })) << ratio();
+    EXPECT_EQ(scpi.query("TRIGger:SOURce?"), "EXT") << "the knob leaves the source alone";
+}
+
 // A remote change of the video trigger takes the open menu down with its frame: the screen then is the one that
 // the Menu Off key leaves, with the whole trigger box where the bottom menu was.
 TEST(VideoTrigger, ARemoteChangeLeavesTheScreenAsMenuOffWould) {

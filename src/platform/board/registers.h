@@ -128,6 +128,26 @@ inline constexpr auto CounterPeriod = WordRegister(261);  // ns
 inline constexpr BitField CounterEdgesField{0, 29};
 inline constexpr BitField CounterTimeField{0, 30};
 
+// ---- Channel counters: the frequency of each channel's signal, counted over the record that the capture takes
+
+// One 32-bit register for each of the four channels.
+struct ChannelWords {
+    std::uint32_t offset;
+    constexpr Register<std::uint32_t> operator[](int channel) const {
+        return {offset + 4 * static_cast<std::uint32_t>(channel)};
+    }
+};
+
+inline constexpr auto ChannelCounterEnable = ByteRegister(1048);   // bit n counts channel n
+inline constexpr auto ChannelCounterControl = ByteRegister(1049);  // written with the flags ORed in
+inline constexpr std::uint8_t ChannelCounterStart = 0x01;          // counts the enabled channels, or counts them again
+inline constexpr auto ChannelCounterStatus = HalfRegister(525);
+inline constexpr int ChannelCounterDoneShift = 0;      // bit 0 + n: channel n is counted
+inline constexpr int ChannelCounterOverflowShift = 4;  // bit 4 + n: its signal is too fast for the record's samples
+inline constexpr std::uint16_t ChannelCounterReady = 0x8000;
+inline constexpr ChannelWords ChannelCounterHertz{1052};  // float
+inline constexpr ChannelWords ChannelCounterEdges{1076};  // rising edges in the record
+
 // ---- Phase stepper of the converter clock
 
 inline constexpr auto StepCommand = ByteRegister(1030);

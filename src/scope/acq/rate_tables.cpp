@@ -198,7 +198,7 @@ int Acq_FirstTimebaseFor(int column) {
     return timebase;
 }
 
-int Acq_CopyRateIndexes(std::span<std::uint8_t> out, int column) {
+int Acq_FillRateList(std::span<std::uint8_t> out, int column) {
     const int count = std::min(static_cast<int>(out.size()), TimebaseCount);
     for (int timebase = 0; timebase < count; ++timebase) out[timebase] = RateIndexTable[timebase][ValidColumn(column)];
     return count;

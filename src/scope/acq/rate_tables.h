@@ -65,7 +65,7 @@ Decimation Acq_PreDecimation(int column, int timebase, int windowTimebase);
 int Acq_FirstTimebaseFor(int column);
 
 // The rate index of each timebase, as far as `out` has room. Returns their number.
-int Acq_CopyRateIndexes(std::span<std::uint8_t> out, int column);
+int Acq_FillRateList(std::span<std::uint8_t> out, int column);
 
 // `list` indexes falling values of `table`. Moves `value` up to the nearest of them and returns its place in the list.
 int Acq_SnapToTableValue(float& value, std::span<const std::uint8_t> list, std::span<const float> table);

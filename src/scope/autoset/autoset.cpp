@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "scope/acq/acquire_menu.h"
 #include "scope/acq/display_record.h"
+#include "scope/acq/rate_tables.h"
 #include "scope/acq/requests.h"
 #include "scope/autoset/autoset_rules.h"
 #include "scope/autoset/autoset_state.h"
@@ -31,7 +32,10 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/horizontal/scale.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/channel_counters.h"
 #include "scope/hw/display_images.h"
+#include "scope/hw/front_end.h"
 #include "scope/hw/trigger_registers.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/math_menus.h"
@@ -44,6 +48,7 @@
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
 #include "scope/trigger/trigger_menus.h"
+#include "scope/trigger/trigger_time.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/message_box.h"
@@ -112,10 +117,14 @@ struct AutosetChannelResult {
     AutosetVerdict acVerdict = AutosetVerdict::NotSearched;
     AutosetVerdict dcVerdict = AutosetVerdict::NotSearched;
     Settle settle = Settle::New;
-    bool changed = true;          // the last evaluation changed a setting
-    bool fineDone = false;        // the AC search gave it its fine scale, which it does once a run
-    bool hfRejectNeeded = false;  // a slow, small signal: the trigger counts it only without its noise
-    LevelJudgement judgement = LevelJudgement::Spans;
+    // The channel's coupling and display as the run found them.
+    Coupling savedCoupling = Coupling::Dc;
+    bool savedDisplay = false;
+    VerdictWord verdictWord = NotEvaluated;  // of the last evaluation
+    bool fineDone = false;                   // the AC search gave it its fine scale, which it does once a run
+    bool hfRejectNeeded = false;             // a slow, small signal: the trigger counts it only without its noise
+    LevelJudgement judgement() const { return Autoset_JudgementOf(verdictWord); }
+    bool changed() const { return Autoset_ChangedSetting(verdictWord); }
 };
 std::array<AutosetChannelResult, MaxChannels> ChannelResults;
 
@@ -235,12 +244,15 @@ void SetPosition(int channel, int position) {
     Chan_RefreshFrontEnd(channel);
 }
 
-// An edge trigger that runs freely, with no hold-off beyond the shortest.
-void Autoset_SetEdgeTriggerDefaults(TriggerSettings& record) {
+// An edge trigger on `source` that runs freely, with no hold-off beyond the shortest: in `record`, in the own record
+// of a channel source, and in the count that the registers take.
+void Autoset_SetEdgeTriggerDefaults(TriggerSource source, TriggerSettings& record) {
     record.type = TriggerType::Edge;
     record.coupling = TriggerCoupling::Dc;
     record.sweep = Sweep::Auto;
     record.holdoff = MinTriggerTime;
+    if (IsChannel(source)) TriggerChannelRecords[static_cast<std::size_t>(ChannelOf(source))].holdoff = MinTriggerTime;
+    HoldoffCount = Trig_TimeToCount(MinTriggerTime);
 }
 
 // The level goes into the working record, where the knob would put it, and is kept within what the scale shows.
@@ -253,13 +265,13 @@ void Autoset_TriggerOnChannel(int channel, int level) {
     const auto source = static_cast<TriggerSource>(channel);
     if (!Disp_IsSplitLayout()) {
         Trigger.source = source;
-        Autoset_SetEdgeTriggerDefaults(Trigger);
+        Autoset_SetEdgeTriggerDefaults(source, Trigger);
         StoreNormalisedLevel(source, level);
         Trig_ApplyType(SharedTriggerSlot, Trigger);
     } else {
         // Each window of a split screen triggers by its own record and slot; the working record follows it.
         TriggerSettings& own = TriggerChannelRecords[static_cast<std::size_t>(channel)];
-        Autoset_SetEdgeTriggerDefaults(own);
+        Autoset_SetEdgeTriggerDefaults(source, own);
         own.source = source;
         Trigger = own;
         StoreNormalisedLevel(source, level);
@@ -361,6 +373,12 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     const bool wide = InstalledModules[FunctionModule::WideAutoset];
     AutosetState.minSearchScale = wide ? WideMinScale : UsualMinScale;
     AutosetState.maxTimebaseIndex = wide ? WideMaxTimebase : UsualMaxTimebase;
+    // The search starts anew, from the coupling and display that each channel has now.
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        const ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
+        ChannelResults[static_cast<std::size_t>(channel)] = {.savedCoupling = settings.coupling,
+                                                             .savedDisplay = settings.display != 0};
+    }
     // Channels named on purpose are switched on; with none on at all, every channel is.
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         if (mask != AllChannelsMask && HasChannel(mask, channel))
@@ -375,9 +393,10 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     unsigned dcMask = 0;
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
-        ChannelResults[static_cast<std::size_t>(channel)] = {};
+        AutosetChannelResult& result = ChannelResults[static_cast<std::size_t>(channel)];
         if (!HasChannel(mask, channel) || !settings.display) continue;
-        if (settings.coupling != Coupling::Ac || settings.impedance != Impedance::OneMegohm)
+        // A channel that was not AC-coupled at its high impedance is searched at DC coupling too.
+        if (result.savedCoupling != Coupling::Ac || settings.impedance != Impedance::OneMegohm)
             dcMask |= ChannelBit(channel);
         if (options.test(AutosetOption::Vertical)) {
             if (settings.impedance != Impedance::Ohm50) settings.coupling = Coupling::Ac;
@@ -389,8 +408,8 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
             settings.bandwidthLimit = 0;
             settings.expandCenter = 0;
         }
-        ChannelResults[static_cast<std::size_t>(channel)].acVerdict = AutosetVerdict::Searching;
-        ChannelResults[static_cast<std::size_t>(channel)].dcVerdict = AutosetVerdict::Searching;
+        result.acVerdict = AutosetVerdict::Searching;
+        result.dcVerdict = AutosetVerdict::Searching;
     }
     Sys_ReapplyChannels();
     Autoset_AwaitSettingsPass();
@@ -405,7 +424,7 @@ unsigned Autoset_Prepare(unsigned& mask, Flags<AutosetOption> options, SavedSett
     // A free-running rising edge on CH1 at 0 V. The record's other choices that the search depends on go back to their
     // defaults, alternate triggering too.
     Trigger.source = TriggerSource::Ch1;
-    Autoset_SetEdgeTriggerDefaults(Trigger);
+    Autoset_SetEdgeTriggerDefaults(Trigger.source, Trigger);
     Trigger.slope = Slope::Rising;
     const TriggerSettings defaults{};
     Trigger.levelPreset = defaults.levelPreset;
@@ -435,8 +454,10 @@ bool FineScales() { return SystemSettings.fineScaleMode != 0; }
 void SetFineScale(int channel, FineScale fine) {
     ChannelSettings& settings = Channels[static_cast<std::size_t>(channel)];
     settings.scaleIndex = static_cast<std::int8_t>(fine.scale);
-    settings.finePercent = static_cast<std::int8_t>(fine.percent);
+    const bool fineChanged =
+        std::exchange(settings.finePercent, static_cast<std::int8_t>(fine.percent)) != fine.percent;
     settings.fineKnob = 1;
+    if (fineChanged) Chan_ApplyFineScale(channel);
     Chan_ApplyScale(channel);
 }
 
@@ -458,6 +479,62 @@ bool FitFineAc(int ch, const ChannelExtremes& extremes) {
 
 constexpr float SlowSignal = 70'000;  // Hz
 constexpr int SmallScales = 5;        // 20 mV/div and more sensitive
+
+// The record length's fastest timebase, then slower ones while the counter finds too few periods in the record.
+struct CounterTimebases {
+    std::optional<float> target;  // Sa/s
+    // The timebase for the next count after a failed one; none when there is no slower one to try.
+    std::optional<int> next() {
+        constexpr int FastestFallbackFrom = 14;  // 2 us/div and faster
+        constexpr float FirstFallback = 500'000, SecondFallback = 50'000;
+        if (MainTimebase.index <= FastestFallbackFrom) {
+            target = FirstFallback;
+        } else if (target == FirstFallback) {
+            target = SecondFallback;
+        } else {
+            return std::nullopt;
+        }
+        float rate = *target;
+        return Acq_SnapToTableValue(rate, AutosetState.timebaseRateList, RateTable);
+    }
+};
+
+// With the wide search, a small signal's frequency comes from the channel's own counter, in its narrow bandwidth: up
+// to five counts while they find 10 kHz or more, of which the lowest stands, 0 when none was made. The search's
+// timebase comes back afterwards, since the looks that follow take the signal's extremes from records of that length,
+// and so does the channel's own bandwidth.
+float Autoset_CounterFrequency(int ch, unsigned start) {
+    constexpr int Counts = 5;
+    constexpr float SlowEnough = 10'000;
+    constexpr int NarrowBandwidth = 1;
+    const int searching = MainTimebase.index;
+    Hw_SetBandwidthLimitCode(ch, NarrowBandwidth);
+    Hor_StartAndWait();
+    StepToTimebase(std::max(Acq_FirstTimebaseFor(AcqCtrlImages.plannedColumn), 0));
+    Hor_HaltAndWait();
+    std::array<float, Counts> counted{};
+    int made = 0;
+    CounterTimebases timebases;
+    while (made < Counts) {
+        Hw_CounterSetEnable(start);
+        Hw_CounterSetFlags(CounterFlag::Start);
+        Autoset_AcquireFresh(start);
+        CounterResult result;
+        if (Hw_CounterReadChannel(ch, result) == CounterStatus::Counted) {
+            counted[static_cast<std::size_t>(made++)] = result.hertz;
+            if (result.hertz < SlowEnough) break;
+            continue;
+        }
+        const std::optional<int> slower = timebases.next();
+        if (!slower) break;
+        StepToTimebase(*slower);
+    }
+    Hw_CounterSetEnable(0);
+    Hw_CounterSetFlags(CounterFlag::Start);
+    Hw_SetBandwidthLimitCode(ch, Channels[static_cast<std::size_t>(ch)].bandwidthLimit);
+    Autoset_SetTimebase(searching);
+    return made == 0 ? 0 : *std::ranges::min_element(std::span(counted).first(static_cast<std::size_t>(made)));
+}
 
 // A slow signal on a sensitive scale: with the wide search it is sampled rather than peak-detected and triggered with
 // HF reject at the end; without it, it is counted again through HF reject.
@@ -487,7 +564,7 @@ void CountSlowSignal(int ch) {
     Autoset_AwaitSettingsPass();
 }
 
-// What the search of a run may change, and what it came from.
+// What the search of the run in progress may change, and what it came from. Autoset_Procedure sets it.
 struct SearchRun {
     Flags<AutosetOption> options;
     int savedTimebase = 0;
@@ -496,52 +573,60 @@ struct SearchRun {
         return options.test(AutosetOption::Vertical) && !options.test(AutosetOption::Horizontal);
     }
 };
+SearchRun ThisRun;
 
-// One look at an AC-coupled channel's last acquisition, and the scale it asks for. True when that changed a setting.
-bool Autoset_EvaluateAc(int ch, Flags<AutosetOption> options) {
-    AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
+// One look at an AC-coupled channel's last acquisition, and the scale it asks for. A judgement is made without the
+// vertical adjustment too, so that a channel without a signal is known as such; only nothing is changed then.
+VerdictWord Autoset_EvaluateAc(int ch) {
     const int scale = Channels[static_cast<std::size_t>(ch)].scaleIndex;
     NoteAcLevels(ch);
     const AcStep step = Autoset_JudgeAcLevels(scale, ExtremesOf(ch), LimitsOf(ch));
-    search.judgement = step.judgement;
-    if (!options.test(AutosetOption::Vertical)) return false;
+    const auto word = [&step](EvaluationChange change) {
+        return Autoset_VerdictWord(step.judgement, ChangeBits(change));
+    };
+    if (!ThisRun.options.test(AutosetOption::Vertical)) return word(EvaluationChange::None);
     if (step.judgement == LevelJudgement::Spans && FineScales() && AutosetState.fitMode == FitMode::AcPriority) {
-        return FitFineAc(ch, ExtremesOf(ch));  // once a run; afterwards the fine scale stays
+        // Once a run; afterwards the fine scale stays.
+        return word(FitFineAc(ch, ExtremesOf(ch)) ? EvaluationChange::Scale : EvaluationChange::None);
     }
-    if (step.scale == scale) return false;
+    if (step.scale == scale) return word(EvaluationChange::None);
     SetScale(ch, step.scale);
-    return true;
+    return word(EvaluationChange::Scale);
 }
 
-using Evaluation = bool (*)(int ch, Flags<AutosetOption> options);
+using Evaluation = VerdictWord (*)(int ch);
 
 // Vertical only: the timebase stays the user's, and each channel is looked at with the trigger on itself, in its own
 // window's timebase where the screen was split.
-void SearchEachChannelInTurn(unsigned start, const SearchRun& run, Evaluation evaluate,
-                             AutosetVerdict AutosetChannelResult::*verdict) {
-    if (!run.split) Autoset_SetTimebase(run.savedTimebase);
+void SearchEachChannelInTurn(unsigned start, Evaluation evaluate, AutosetVerdict AutosetChannelResult::*verdict) {
+    if (!ThisRun.split) Autoset_SetTimebase(ThisRun.savedTimebase);
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
         for (int c = 0; c < MaxChannels; ++c) {
             if (!HasChannel(mask, c)) continue;
-            if (run.split) Autoset_SetTimebase(WindowTimebases[static_cast<std::size_t>(c)].index);
+            if (ThisRun.split) Autoset_SetTimebase(WindowTimebases[static_cast<std::size_t>(c)].index);
             Autoset_TriggerOnChannel(c, Autoset_TriggerLevelFor(c));
             platform::Sleep(SearchSettle);
             Autoset_AcquireFresh(start);
             for (int j = 0; j < MaxChannels; ++j) {
                 if (!HasChannel(mask, j)) continue;
                 AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(j)];
-                if (!evaluate(j, run.options)) search.*verdict = Autoset_VerdictState(search.judgement);
+                search.verdictWord = evaluate(j);
+                if (!search.changed()) search.*verdict = Autoset_VerdictState(search.judgement());
                 if (search.*verdict != AutosetVerdict::Searching) mask &= ~ChannelBit(j);
             }
         }
     }
 }
 
-// Scales the AC-coupled channels until their signals fill the screen, and counts their frequencies.
-void Autoset_AcSearch(unsigned start, const SearchRun& run) {
-    if (run.verticalOnly()) {
-        return SearchEachChannelInTurn(start, run, Autoset_EvaluateAc, &AutosetChannelResult::acVerdict);
+// Scales the AC-coupled channels until their signals fill the screen, and counts their frequencies. 1 for no channel
+// to search, else 0.
+int Autoset_AcSearch(unsigned start) {
+    if (start == 0) return 1;
+    Acq_FillRateList(AutosetState.timebaseRateList, AcqCtrlImages.plannedColumn);
+    if (ThisRun.verticalOnly()) {
+        SearchEachChannelInTurn(start, Autoset_EvaluateAc, &AutosetChannelResult::acVerdict);
+        return 0;
     }
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
@@ -562,7 +647,9 @@ void Autoset_AcSearch(unsigned start, const SearchRun& run) {
                                    Channels[static_cast<std::size_t>(ch)].scaleIndex == AutosetState.minSearchScale;
             Autoset_TriggerOnChannel(ch, sensitive ? AboveNoise : 0);
             if (search.settle == Settle::Settled) {
-                search.frequency = CountFrequency();
+                const bool byCounter = InstalledModules[FunctionModule::WideAutoset] &&
+                                       Channels[static_cast<std::size_t>(ch)].scaleIndex <= SmallScales;
+                search.frequency = byCounter ? Autoset_CounterFrequency(ch, start) : CountFrequency();
                 CountSlowSignal(ch);
             }
             lastFrequency = search.frequency;
@@ -572,26 +659,26 @@ void Autoset_AcSearch(unsigned start, const SearchRun& run) {
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
-            if (search.changed) search.changed = Autoset_EvaluateAc(ch, run.options);
-            if (search.changed) {
+            if (search.changed()) search.verdictWord = Autoset_EvaluateAc(ch);
+            if (search.changed()) {
                 search.settle = Settle::Changed;
             } else if (search.settle > Settle::Changed) {
                 if (Autoset_PeriodsOnScreen(shown, search.frequency) != 0) search.settle = Settle::FrequencyKnown;
                 if (search.settle == Settle::FrequencyKnown) {
-                    search.acVerdict = Autoset_VerdictState(search.judgement);
+                    search.acVerdict = Autoset_VerdictState(search.judgement());
                 } else {
                     search.settle = static_cast<Settle>(static_cast<int>(search.settle) + 1);
                 }
-            } else if (search.judgement == LevelJudgement::Narrow) {
+            } else if (search.judgement() == LevelJudgement::Narrow) {
                 search.frequency = 0;
                 search.settle = Settle::FrequencyKnown;
             } else {
                 search.settle = Settle::Settled;
             }
             if (search.acVerdict != AutosetVerdict::Searching) mask &= ~ChannelBit(ch);
-            search.changed = search.changed || search.settle == Settle::Changed;
         }
     }
+    return 0;
 }
 
 // Every channel of `start` to DC coupling, its search begun again.
@@ -604,7 +691,7 @@ void CoupleForDcSearch(unsigned start) {
             Chan_ApplyCoupling(ch);
             platform::Sleep(CouplingSettle);
         }
-        ChannelResults[static_cast<std::size_t>(ch)].changed = true;
+        ChannelResults[static_cast<std::size_t>(ch)].verdictWord = NotEvaluated;
         ChannelResults[static_cast<std::size_t>(ch)].settle = Settle::New;
     }
 }
@@ -633,48 +720,48 @@ int Autoset_ShiftPosition(int ch, int shift) {
     return std::clamp(settings.position + shift, -limit, limit);
 }
 
-// A more sensitive scale by up to `steps`, keeping the voltage at the centre where the position allows it. True when
-// the scale changed.
-bool StepScaleKeepingCentre(int ch, int steps) {
-    const int now = Channels[static_cast<std::size_t>(ch)].scaleIndex;
+// A more sensitive scale by up to `steps`, keeping the voltage at the centre where the position allows it. Returns
+// what changed.
+unsigned StepScaleKeepingCentre(int ch, int steps) {
+    const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
+    const int now = settings.scaleIndex;
     int scale = Autoset_OffsetScaleIndex(ch, steps);
     while (scale < now && !Autoset_PositionForScale(ch, scale)) ++scale;
-    if (scale == now) return false;
+    if (scale == now) return ChangeBits(EvaluationChange::None);
     const int position = *Autoset_PositionForScale(ch, scale);
+    const bool moved = position != settings.position;
     SetScale(ch, scale);
     SetPosition(ch, position);
-    return true;
+    return ChangeBits(EvaluationChange::Scale) | (moved ? ChangeBits(EvaluationChange::Position) : 0u);
 }
 
-// Moves the channel as the step asks. True when its scale or position changed.
-bool ApplyDcStep(int ch, const DcStep& step) {
+// Moves the channel as the step asks. Returns what changed: the scale, the position, or both.
+unsigned ApplyDcStep(int ch, const DcStep& step) {
     const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
     const int position = step.laterSteps != 0 ? Autoset_ShiftPosition(ch, step.centreShift) : step.position;
-    bool changed = false;
+    unsigned changes = ChangeBits(EvaluationChange::None);
     if (step.scale != settings.scaleIndex) {
         SetScale(ch, step.scale);
-        changed = true;
+        changes |= ChangeBits(EvaluationChange::Scale);
     }
-    if (position != settings.position && (changed || std::abs(position - settings.position) > 1)) {
+    if (position != settings.position && (changes != 0 || std::abs(position - settings.position) > 1)) {
         SetPosition(ch, position);
-        changed = true;
+        changes |= ChangeBits(EvaluationChange::Position);
     }
-    if (step.laterSteps != 0 && StepScaleKeepingCentre(ch, step.laterSteps)) changed = true;
-    return changed;
+    if (step.laterSteps != 0) changes |= StepScaleKeepingCentre(ch, step.laterSteps);
+    return changes;
 }
 
-// With DC coupling again: scale and position so that the whole signal and its DC level are in view.
-// One look at a DC-coupled channel's last acquisition, and the scale and position it asks for. True when that changed
-// a setting.
-bool Autoset_EvaluateDc(int ch, Flags<AutosetOption> options) {
-    AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
+// One look at a DC-coupled channel's last acquisition, and the scale and position it asks for, so that the whole
+// signal and its DC level are in view.
+VerdictWord Autoset_EvaluateDc(int ch) {
     const ChannelSettings& settings = Channels[static_cast<std::size_t>(ch)];
     NoteDcLevels(ch);
     const ScaleLimits limits = LimitsOf(ch);
     const DcStep step = Autoset_JudgeDcLevels(settings.scaleIndex, settings.position, ExtremesOf(ch), limits,
                                               Chan_PositionLimit(settings));
-    search.judgement = step.judgement;
-    return options.test(AutosetOption::Vertical) && ApplyDcStep(ch, step);
+    if (!ThisRun.options.test(AutosetOption::Vertical)) return Autoset_VerdictWord(step.judgement, 0);
+    return Autoset_VerdictWord(step.judgement, ApplyDcStep(ch, step));
 }
 
 bool IsTerminated(int ch) { return Channels[static_cast<std::size_t>(ch)].impedance == Impedance::Ohm50; }
@@ -701,7 +788,7 @@ void JudgeTerminated(AutosetChannelResult& search, int ch, int timebase) {
         search.settle = static_cast<Settle>(static_cast<int>(search.settle) + 1);
         return;
     }
-    search.dcVerdict = Autoset_VerdictState(search.judgement);
+    search.dcVerdict = Autoset_VerdictState(search.judgement());
     if (search.dcVerdict == AutosetVerdict::TooSmall &&
         Channels[static_cast<std::size_t>(ch)].scaleIndex > SmallestDividedScale)
         search.dcVerdict = AutosetVerdict::Fits;
@@ -710,19 +797,22 @@ void JudgeTerminated(AutosetChannelResult& search, int ch, int timebase) {
 // A signal too small to count at the slowest timebase is too small to use.
 void JudgeOther(AutosetChannelResult& search, int timebase) {
     if (Autoset_PeriodsOnScreen(timebase, search.frequency) != 0) search.settle = Settle::FrequencyKnown;
-    if (search.judgement == LevelJudgement::Narrow && timebase == AutosetState.maxTimebaseIndex) {
+    if (search.judgement() == LevelJudgement::Narrow && timebase == AutosetState.maxTimebaseIndex) {
         search.settle = Settle::FrequencyKnown;
         search.dcVerdict = AutosetVerdict::TooSmall;
     } else if (search.settle > Settle::Settled) {
-        search.dcVerdict = Autoset_VerdictState(search.judgement);
+        search.dcVerdict = Autoset_VerdictState(search.judgement());
     }
 }
 
 // With DC coupling again: scale and position so that the whole signal and its DC level are in view.
-void Autoset_DcSearch(unsigned start, const SearchRun& run) {
+// -1 for no channel to search, else 0.
+int Autoset_DcSearch(unsigned start) {
+    if (start == 0) return -1;
     CoupleForDcSearch(start);
-    if (run.verticalOnly()) {
-        return SearchEachChannelInTurn(start, run, Autoset_EvaluateDc, &AutosetChannelResult::dcVerdict);
+    if (ThisRun.verticalOnly()) {
+        SearchEachChannelInTurn(start, Autoset_EvaluateDc, &AutosetChannelResult::dcVerdict);
+        return 0;
     }
     unsigned mask = start;
     for (int cycle = 0; cycle < MaxCycles && mask; ++cycle) {
@@ -739,8 +829,8 @@ void Autoset_DcSearch(unsigned start, const SearchRun& run) {
         for (int ch = 0; ch < MaxChannels; ++ch) {
             if (!HasChannel(mask, ch)) continue;
             AutosetChannelResult& search = ChannelResults[static_cast<std::size_t>(ch)];
-            if (search.changed) search.changed = Autoset_EvaluateDc(ch, run.options);
-            if (search.changed) {
+            if (search.changed()) search.verdictWord = Autoset_EvaluateDc(ch);
+            if (search.changed()) {
                 search.settle = Settle::Changed;
                 continue;
             }
@@ -752,6 +842,7 @@ void Autoset_DcSearch(unsigned start, const SearchRun& run) {
             if (search.dcVerdict != AutosetVerdict::Searching) mask &= ~ChannelBit(ch);
         }
     }
+    return 0;
 }
 
 int PositionLimitAt(int scale) {
@@ -864,13 +955,21 @@ void LeaveZoom(bool zoomed) {
     if (zoomed) Menu_ZoomOff();
 }
 
+// The zoom focus flag says which window the timebase readout and the overlays follow; it is `focus` during `step`.
+template <typename Step>
+void WithZoomFocus(std::uint8_t focus, Step step) {
+    const std::uint8_t kept = std::exchange(MainTimebase.zoomFocus, focus);
+    step();
+    MainTimebase.zoomFocus = kept;
+}
+
 void ReturnToZoom(bool zoomed, int timebase) {
     if (!zoomed) return StepToTimebase(timebase);
     // The zoom window gets the chosen timebase, the overview above it one step more.
-    Autoset_SetTimebase(std::max<int>(timebase + 1, ZoomMinMainIndex));
+    WithZoomFocus(0, [timebase] { Autoset_SetTimebase(std::max<int>(timebase + 1, ZoomMinMainIndex)); });
     Key_ZoomAction();
-    // No step: the zoom view applies what is stored, with its marker.
-    if (Hor_SetZoomScale(std::min<int>(timebase, MainTimebase.index - 1))) Hor_StepScale(0);
+    const int zoom = std::clamp<int>(timebase, MainTimebase.index - ZoomMaxSpan, MainTimebase.index - 1);
+    WithZoomFocus(1, [zoom] { Hor_StepZoomWindowScale(zoom - ZoomTimebase.index); });
 }
 
 // A split screen as the run found it. The search works in the single window; the screen is split again afterwards,
@@ -1001,9 +1100,9 @@ AutosetResult Autoset_Procedure(unsigned mask, Flags<AutosetOption> options) {
     LeaveZoom(zoomed);
     const unsigned dcMask = Autoset_Prepare(mask, options, saved);
     mask &= ChannelsOn();
-    const SearchRun run{.options = options, .savedTimebase = saved.timebase, .split = split.on};
-    Autoset_AcSearch(AcSearchChannels() & mask, run);
-    Autoset_DcSearch(dcMask & mask, run);
+    ThisRun = {.options = options, .savedTimebase = saved.timebase, .split = split.on};
+    Autoset_AcSearch(AcSearchChannels() & mask);
+    Autoset_DcSearch(dcMask & mask);
     const unsigned noSignal = ChannelsWithoutSignal();
     AutosetResult result = AutosetResult::Completed;
     if (options.test(AutosetOption::Vertical)) {

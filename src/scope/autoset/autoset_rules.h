@@ -14,6 +14,19 @@ enum class AutosetVerdict : std::uint8_t { NotSearched, Fits, Searching, TooSmal
 enum class LevelJudgement : std::uint8_t { Spans, Narrow, BothClipped = 3, OneClipped };
 AutosetVerdict Autoset_VerdictState(LevelJudgement judgement);
 
+// What an evaluation of a channel returns: its judgement in the high byte, and in the low byte what it changed, 0 for
+// nothing.
+using VerdictWord = std::uint16_t;
+enum class EvaluationChange : std::uint8_t { None = 0, Scale = 0x01, Position = 0x10 };
+constexpr unsigned ChangeBits(EvaluationChange change) { return static_cast<unsigned>(change); }
+// A channel not evaluated yet counts as changed, so that the first cycle of a search evaluates it.
+inline constexpr VerdictWord NotEvaluated = 0xFFFF;
+constexpr VerdictWord Autoset_VerdictWord(LevelJudgement judgement, unsigned changes) {
+    return static_cast<VerdictWord>((static_cast<unsigned>(judgement) << 8) | (changes & 0xFFu));
+}
+constexpr LevelJudgement Autoset_JudgementOf(VerdictWord word) { return static_cast<LevelJudgement>(word >> 8); }
+constexpr bool Autoset_ChangedSetting(VerdictWord word) { return (word & 0xFFu) != 0; }
+
 // A channel's extremes as the measurement thread reported them: codes from mid-scale, or the range marks.
 struct ChannelExtremes {
     int max = 0;

@@ -1,10 +1,12 @@
 // Limits of the search, and what the last run found, for autoranging.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
 #include "scope/autoset/autoset_rules.h"
+#include "scope/horizontal/horizontal_settings.h"
 
 // How the channels that a run places share the screen's height.
 enum class OverlayLayout : std::uint8_t { Bands = 1, WholeHeight };
@@ -18,6 +20,8 @@ struct AutosetStateRecord {
     int maxTimebaseIndex = 22;
     FitMode fitMode = FitMode::FitScreen;
     OverlayLayout overlayLayout = OverlayLayout::Bands;
+    // The sample-rate index of each timebase at the record length of the search, which the channel counters step by.
+    std::array<std::uint8_t, TimebaseCount> timebaseRateList{};
 };
 inline AutosetStateRecord AutosetState;
 

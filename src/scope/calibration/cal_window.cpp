@@ -235,7 +235,15 @@ void SelectFirstVisible() {
     if (!IsVisible(CalAdjustSelection)) CalAdjustSelection = NoItem;
 }
 
-void Cal_DrawAdjustPage() {
+// Show puts the window on top first; Draw paints into it as it stands.
+void ShowFor(CalWindowMode mode) {
+    if (mode != CalWindowMode::Show) return;
+    GrMapWindow(CalWindow);
+    GrRaiseWindow(CalWindow);
+}
+
+void Cal_DrawAdjustPage(CalWindowMode mode) {
+    ShowFor(mode);
     Gui_FillBox(CalWindow, PageColour, {0, 0, WindowBox.width, WindowBox.height});
     for (int item = 0; item <= LastDebugItem; item = item == LastServiceItem ? DebugItemBase : item + 1)
         if (IsVisible(item)) DrawRow(item, false);
@@ -249,7 +257,8 @@ void SelectFirstPhaseItem() {
     if (!IsPhaseVisible(CalPhaseSelection)) CalPhaseSelection = NoItem;
 }
 
-void Cal_DrawPhasePage() {
+void Cal_DrawPhasePage(CalWindowMode mode) {
+    ShowFor(mode);
     Gui_FillBox(CalWindow, PageColour, {0, 0, WindowBox.width, WindowBox.height});
     for (int item = 0; item <= LastPhaseItem; ++item)
         if (IsPhaseVisible(item)) DrawPhaseRow(item, false);
@@ -258,7 +267,9 @@ void Cal_DrawPhasePage() {
 }
 
 // The page of the side menu in force.
-void DrawPage() { MenuState.side == SideMenu::DelayTime ? Cal_DrawPhasePage() : Cal_DrawAdjustPage(); }
+void DrawPage(CalWindowMode mode) {
+    MenuState.side == SideMenu::DelayTime ? Cal_DrawPhasePage(mode) : Cal_DrawAdjustPage(mode);
+}
 
 void RequestPage() { PageRequested = true; }
 
@@ -391,13 +402,8 @@ void Cal_ShowCalWindow(CalWindowMode mode) {
         return;
     case CalWindowMode::Close: Gui_DestroyWindow(CalWindow); return;
     case CalWindowMode::Show:
-        if (!Gui_WindowExists(CalWindow)) return;
-        GrMapWindow(CalWindow);
-        GrRaiseWindow(CalWindow);
-        DrawPage();
-        return;
     case CalWindowMode::Draw:
-        if (Gui_WindowExists(CalWindow)) DrawPage();
+        if (Gui_WindowExists(CalWindow)) DrawPage(mode);
         return;
     }
 }
@@ -449,14 +455,16 @@ bool PressCommonKey(int key, void (*knob)(int)) {
 
 }  // namespace
 
-void Cal_AdjustMenuKey(int key) {
+void Cal_AdjustMenuKey(SideMenu menu, int key) {
+    if (menu != SideMenu::FactoryAdjust) return;
     if (PressCommonKey(key, Cal_AdjustKnob)) return;
     if (key == CalLevelKey) return NextCalLevel();
     if (key == SaveKey) SaveFiles({CalFileId::FrontEnd, CalFileId::Trigger, CalFileId::CalLevels});
     if (key == SaveKey || key == ExitKey) LeavePage();
 }
 
-void Cal_PhaseMenuKey(int key) {
+void Cal_PhaseMenuKey(SideMenu menu, int key) {
+    if (menu != SideMenu::DelayTime) return;
     if (PressCommonKey(key, Cal_PhaseKnob)) return;
     if (key == PhaseCalKey) {
         Cal_AdcPhaseMenu();
@@ -468,17 +476,19 @@ void Cal_PhaseMenuKey(int key) {
 
 namespace {
 
-MenuKey KnobModeKey(void (*press)(int key)) {
+using PageKeyHandler = void (*)(SideMenu menu, int key);
+
+MenuKey KnobModeKey(PageKeyHandler press, SideMenu menu) {
     return {.label = N_("Knob"),
             .choices = N_("Select|Edit"),
             .choice = [] { return CalEditMode ? 1 : 0; },
-            .press = [press] { press(KnobKey); }};
+            .press = [press, menu] { press(menu, KnobKey); }};
 }
 
-MenuKey StepSizeKey(void (*press)(int key)) {
+MenuKey StepSizeKey(PageKeyHandler press, SideMenu menu) {
     return {.label = N_("Step"),
             .value = [] { return Format("x%d", StepSizes[std::clamp(CalStepSize, 0, 3)]); },
-            .press = [press] { press(StepKey); }};
+            .press = [press, menu] { press(menu, StepKey); }};
 }
 
 }  // namespace
@@ -488,13 +498,17 @@ void Cal_RegisterAdjustMenu() {
         .id = SideMenu::FactoryAdjust,
         .title = N_("FACTORY"),
         .keys = {{
-            KnobModeKey(Cal_AdjustMenuKey),
-            StepSizeKey(Cal_AdjustMenuKey),
+            KnobModeKey(Cal_AdjustMenuKey, SideMenu::FactoryAdjust),
+            StepSizeKey(Cal_AdjustMenuKey, SideMenu::FactoryAdjust),
             {.label = N_("CAL Level"),
              .value = [] { return std::string(ClampedAt(CalLevelDefs, CalLevelIndex).name); },
-             .press = [] { Cal_AdjustMenuKey(CalLevelKey); }},
-            {.label = N_("Save"), .press = [] { Cal_AdjustMenuKey(SaveKey); }, .opens = SideMenu::SelfCal},
-            {.label = N_("Exit"), .press = [] { Cal_AdjustMenuKey(ExitKey); }, .opens = SideMenu::SelfCal},
+             .press = [] { Cal_AdjustMenuKey(SideMenu::FactoryAdjust, CalLevelKey); }},
+            {.label = N_("Save"),
+             .press = [] { Cal_AdjustMenuKey(SideMenu::FactoryAdjust, SaveKey); },
+             .opens = SideMenu::SelfCal},
+            {.label = N_("Exit"),
+             .press = [] { Cal_AdjustMenuKey(SideMenu::FactoryAdjust, ExitKey); },
+             .opens = SideMenu::SelfCal},
         }},
         .knob = Cal_AdjustKnob,
         .opened = [] { Cal_ShowCalWindow(CalWindowMode::Create); },
@@ -507,13 +521,17 @@ void Cal_RegisterPhaseMenu() {
         .id = SideMenu::DelayTime,
         .title = N_("Delay Time"),
         .keys = {{
-            KnobModeKey(Cal_PhaseMenuKey),
-            StepSizeKey(Cal_PhaseMenuKey),
+            KnobModeKey(Cal_PhaseMenuKey, SideMenu::DelayTime),
+            StepSizeKey(Cal_PhaseMenuKey, SideMenu::DelayTime),
             {.label = N_("ADC Phase"),
-             .press = [] { Cal_PhaseMenuKey(PhaseCalKey); },
+             .press = [] { Cal_PhaseMenuKey(SideMenu::DelayTime, PhaseCalKey); },
              .opens = SideMenu::SelfCalFactory},
-            {.label = N_("Save"), .press = [] { Cal_PhaseMenuKey(SaveKey); }, .opens = SideMenu::SelfCalFactory},
-            {.label = N_("Exit"), .press = [] { Cal_PhaseMenuKey(ExitKey); }, .opens = SideMenu::SelfCalFactory},
+            {.label = N_("Save"),
+             .press = [] { Cal_PhaseMenuKey(SideMenu::DelayTime, SaveKey); },
+             .opens = SideMenu::SelfCalFactory},
+            {.label = N_("Exit"),
+             .press = [] { Cal_PhaseMenuKey(SideMenu::DelayTime, ExitKey); },
+             .opens = SideMenu::SelfCalFactory},
         }},
         .knob = Cal_PhaseKnob,
         .opened = [] { Cal_ShowCalWindow(CalWindowMode::Create); },

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "scope/ui/menu_ids.h"
+
 // 0 x1, 1 x10, 2 x100, 3 x1000: the multiplier of a page step.
 inline int CalStepSize = 0;
 // False: the knob moves the selection; true: it changes the selected value.
@@ -37,9 +39,9 @@ void Cal_AdjustKnob(int steps);
 void Cal_PhaseKnob(int steps);
 
 // The side keys of the two pages: 1 knob mode, 2 step size; the adjustments: 3 CAL level, 4 save, 5 exit; the
-// phases: 3 the phase calibration, 4 save, 5 exit.
-void Cal_AdjustMenuKey(int key);
-void Cal_PhaseMenuKey(int key);
+// phases: 3 the phase calibration, 4 save, 5 exit. Each acts only for the menu of its own page.
+void Cal_AdjustMenuKey(SideMenu menu, int key);
+void Cal_PhaseMenuKey(SideMenu menu, int key);
 
 enum class CalWindowMode { Create = 0, Close = 1, Show = 2, Draw = 3 };
 void Cal_ShowCalWindow(CalWindowMode mode);

@@ -26,7 +26,8 @@ bool BelowService() { return CalServiceLevel < ServiceLevel; }
 enum SelfCalKey { VerticalKey = 1, LevelsKey, InterpKey, AdjustKey, CalOutputKey };
 
 // Keys 2-5 of the self-calibration menu, by service level; key 4 opens the adjustment page through the table.
-void Cal_ServiceMenuKey(int key) {
+void Cal_ServiceMenuKey(SideMenu menu, int key) {
+    if (menu != SideMenu::SelfCal) return;
     if (BelowService()) {
         if (key == LevelsKey) Awg_FgenCalibrateLevels();  // the function module's output
         return;
@@ -50,16 +51,18 @@ void RegisterSelfCalMenu() {
                      if (CalServiceLevel <= ServiceLevel) return !Awg_FgenIsFitted();
                      return Sys_AnalogChannelCount == 4;
                  },
-             .press = [] { Cal_ServiceMenuKey(LevelsKey); }},
+             .press = [] { Cal_ServiceMenuKey(SideMenu::SelfCal, LevelsKey); }},
             {.label = N_("Interp. Offset"),
              .value = [] { return Format("%d", InterpOffset); },
              .hidden = BelowService,
-             .press = [] { Cal_ServiceMenuKey(InterpKey); },
+             .press = [] { Cal_ServiceMenuKey(SideMenu::SelfCal, InterpKey); },
              .knob = Cal_InterpOffsetKnob},
             {.label = N_("Adjust"),
              .hidden = [] { return CalServiceLevel < FactoryLevel; },
              .opens = SideMenu::FactoryAdjust},
-            {.label = N_("CAL Output"), .hidden = BelowService, .press = [] { Cal_ServiceMenuKey(CalOutputKey); }},
+            {.label = N_("CAL Output"),
+             .hidden = BelowService,
+             .press = [] { Cal_ServiceMenuKey(SideMenu::SelfCal, CalOutputKey); }},
         }}});
 }
 

@@ -137,13 +137,6 @@ void Trig_SourceMenuKey(int key) {
 void Trig_LevelMenuKnob(int steps) { Trig_StepSourceLevel(-steps, LevelKind::Main); }
 void Trig_DualLevelKnob(int steps, LevelKind kind) { Trig_StepSourceLevel(-steps, kind); }
 
-constexpr int NoiseRejectKey = 5;
-
-void Trig_CouplingMenuKey(int key) {
-    if (key == NoiseRejectKey) return Trig_SetNoiseReject(!Trigger.noiseReject);
-    Trig_SetCoupling(static_cast<TriggerCoupling>(key - 1));
-}
-
 std::string OtherTypeName(int code) { return Trig_TypeName(static_cast<TriggerType>(code)); }
 
 }  // namespace
@@ -187,11 +180,22 @@ void SelectAnalogSource() {
     Menu_RequestListClose();
 }
 
+// With the knob on the attenuation key and the external input as the source: that input's probe, one step a turn.
+bool StepExtAttenuation(int count) {
+    if (Menu_KnobKey() != AttenuationKey || Trigger.source != TriggerSource::Ext) return false;
+    Trig_SetExtProbeIndex(Trigger.extProbeIndex - Key_LimitCount(count));
+    return true;
+}
+
 // The knob of the source menu of video, runt and rise/fall, whose list holds the analog inputs only.
-void Trig_SourceKnob(int count) { StepSource(count); }
+void Trig_SourceKnob(int count) {
+    if (!StepExtAttenuation(count)) StepSource(count);
+}
 
 // The knob of the source menu of the edge-like types, whose list holds the digital channels too.
-void Trig_SourceListKnob(int count) { StepSource(count); }
+void Trig_SourceListKnob(int count) {
+    if (!StepExtAttenuation(count)) StepSource(count);
+}
 
 SideMenuDef SourceMenu(SideMenu id, void (*knob)(int count)) {
     const auto noExternalInput = [] { return !Trig_ExtInputPresent(); };
@@ -204,8 +208,7 @@ SideMenuDef SourceMenu(SideMenu id, void (*knob)(int count)) {
         {.label = N_("Alternate"), .choices = N_("Off|On"), .choice = ChoiceOf(Trigger.alternate),
          .greyed = IsAlternateBlocked, .press = [] { Trig_SourceMenuKey(AlternateKey); }},
         {.label = N_("Attenuation"), .value = [] { return std::string(Chan_ProbeText(Trigger.extProbeIndex)); },
-         .greyed = IsNotExternal, .hidden = noExternalInput,
-         .knob = [](int count) { Trig_SetExtProbeIndex(Trigger.extProbeIndex - Key_LimitCount(count)); }},
+         .greyed = IsNotExternal, .hidden = noExternalInput, .knob = knob},
     }}, .knob = knob};
 }
 
@@ -295,9 +298,6 @@ MenuKey Trig_PresetKey(LevelPreset preset) {
             .hidden = HasLowLevel,
             .press = [preset] { Trig_SetLevelPreset(preset); }};
 }
-
-// Keys 1 and 2 of the mode menus: auto and normal sweep.
-void Trig_ModeMenuKey(int key) { Trig_SetSweep(static_cast<Sweep>(key - 1)); }
 
 MenuKey Trig_SweepKey(Sweep sweep) {
     return {.label = sweep == Sweep::Auto ? N_("Auto") : N_("Normal"),

@@ -13,7 +13,6 @@ void Trig_RegisterInputMenus();  // the inputs of the setup/hold and the analog 
 
 MenuKey Trig_PresetKey(LevelPreset preset);
 MenuKey Trig_SweepKey(Sweep sweep);
-void Trig_ModeMenuKey(int key);  // 1 auto, 2 normal
 
 // The painter of the rows of the source list: the source at list position `entry`, in its row of the open list.
 void Trig_DrawSourceEntry(const MenuCanvas& row, int entry);

@@ -154,14 +154,18 @@ bool Trig_IsCouplingAvailable(TriggerCoupling coupling) {
     return Trigger.type != TriggerType::Timeout && !IsDigital(Trigger.source);
 }
 
-void Trig_SetCoupling(TriggerCoupling coupling) {
-    if (!Trig_IsCouplingAvailable(coupling)) return;
-    if (std::exchange(Trigger.coupling, coupling) != coupling) Autorange_Cancel(ManualChange::Any);
-    Trig_FinishChange(WriteCouplingAndFilteredLevels);
-}
-
-void Trig_SetNoiseReject(bool on) {
-    if (std::exchange(Trigger.noiseReject, on) != on) Autorange_Cancel(ManualChange::Any);
+// A coupling key on the coupling in force changes nothing, but still writes it with the levels that depend on it.
+void Trig_CouplingMenuKey(int key) {
+    bool changed = true;
+    if (key == NoiseRejectKey) {
+        if (IsDigital(Trigger.source)) return;  // greyed: the digital channels have no noise rejection
+        Trigger.noiseReject = !Trigger.noiseReject;
+    } else {
+        const auto coupling = static_cast<TriggerCoupling>(key - 1);
+        if (!Trig_IsCouplingAvailable(coupling)) return;
+        changed = std::exchange(Trigger.coupling, coupling) != coupling;
+    }
+    if (changed) Autorange_Cancel(ManualChange::Any);
     Trig_FinishChange(WriteCouplingAndFilteredLevels);
 }
 
@@ -186,7 +190,9 @@ void Trig_SetPolarity(Polarity polarity) {
     });
 }
 
-void Trig_SetSweep(Sweep sweep) {
+// The roll mode follows the sweep; a change of it plans the timebase again.
+void Trig_ModeMenuKey(int key) {
+    const auto sweep = static_cast<Sweep>(key - 1);
     if (std::exchange(Trigger.sweep, sweep) != sweep) Autorange_Cancel(ManualChange::Any);
     Trigger.sequenceFlags = static_cast<std::uint8_t>((Trigger.sequenceFlags & ~NormalSweepChosen) |
                                                       (sweep == Sweep::Normal ? NormalSweepChosen : 0));

@@ -37,11 +37,14 @@ bool Trig_SetType(TriggerType type);  // false when delay is asked for from anot
 void Trig_ReapplyType();
 void Trig_ResetToEdge();
 void Trig_SetSource(TriggerSource source);
-void Trig_SetCoupling(TriggerCoupling coupling);
-void Trig_SetNoiseReject(bool on);
+// The coupling menu's keys: 1-4 DC, AC, HF reject and LF reject, where the source takes them; 5 noise rejection on or
+// off.
+inline constexpr int NoiseRejectKey = 5;
+void Trig_CouplingMenuKey(int key);
 void Trig_SetSlope(Slope slope);           // of edge, delay or rise/fall, whichever is in force
 void Trig_SetPolarity(Polarity polarity);  // of pulse width, video or runt
-void Trig_SetSweep(Sweep sweep);
+// The mode menus' keys: 1 auto, 2 normal.
+void Trig_ModeMenuKey(int key);
 void Trig_SetAlternate(bool on);
 void Trig_SetExtProbeType(ProbeType type);
 // The external input has one probe and one level, whichever record uses it.

@@ -80,7 +80,19 @@ void StoreEditedFreq(double hertz) {
 // filter menu and the Go Back key of the cut-off menus are the menu framework's.
 enum class FilterSideKey { Filtering = 1, Tracking = 5, DigitLeft = 1, DigitRight = 2, Default = 4 };
 
+void PressFilterSideKey(SideMenu menu, FilterSideKey key);
+
+// A greyed key does nothing; any other asks for the channels' keys of the bottom menu, which show the filters, and
+// for itself to be drawn again.
 void Chan_FilterSideKey(SideMenu menu, FilterSideKey key) {
+    constexpr int ChannelKeys = 4;
+    if (Menu_IsSideItemGreyed(Index(key))) return;
+    PressFilterSideKey(menu, key);
+    for (int bottomKey = 1; bottomKey <= ChannelKeys; ++bottomKey) Menu_RequestBottomItemRedraw(bottomKey);
+    Menu_RequestSideItemRedraw(Index(key));
+}
+
+void PressFilterSideKey(SideMenu menu, FilterSideKey key) {
     if (IsBetween(menu, SideMenu::Ch1Filter, SideMenu::Ch4Filter)) {
         const int ch = menu - SideMenu::Ch1Filter;
         if (key == FilterSideKey::Filtering) {

@@ -124,6 +124,11 @@ void Chan_ApplyScale(int channel) {
     Autorange_Cancel(ManualChange::Vertical);
 }
 
+void Chan_ApplyFineScale(int channel) {
+    Hw_SetInputGainCode(channel, Channels[channel].scaleIndex);
+    Acq_PlainPassAndWait();
+}
+
 void Chan_ApplyScaleChange(int channel, int oldIndex, int oldFineCount) {
     const int oldPosition = Channels[channel].position;
     Chan_ApplyScale(channel);

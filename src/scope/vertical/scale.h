@@ -20,6 +20,8 @@ void Chan_SetScaleValue(int channel, double voltsPerDiv);
 
 // Writes the stored scale to the front end, and pulls the position into the range of that scale.
 void Chan_ApplyScale(int channel);
+// Writes the channel's fine scale, the gain between two coarse scales, and waits for the acquisition to take it.
+void Chan_ApplyFineScale(int channel);
 
 // The finePercent of the channel before its last scale change; with the old index it gives the old scale.
 inline int PreviousFinePercent = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -71,6 +72,37 @@ void WriteCounter(RegisterFile& registers, double frequency) {
     registers.set(CounterEdges, static_cast<std::uint32_t>(edges));
     registers.set(CounterGate, edges > 0 ? nanoseconds(edges) : 1'000'000'000);
     registers.set(CounterPeriod, nanoseconds(1));
+}
+
+bool IsChannelCounterRegister(std::uint32_t offset) {
+    return offset == ChannelCounterStatus.offset ||
+           (offset >= ChannelCounterHertz[0].offset && offset <= ChannelCounterHertz[ChannelCount - 1].offset) ||
+           (offset >= ChannelCounterEdges[0].offset && offset <= ChannelCounterEdges[ChannelCount - 1].offset);
+}
+
+// Each channel that is enabled is counted over the record that the capture takes: it has a result once that record
+// holds two of its periods, and none while its signal is faster than half the sample rate.
+void WriteChannelCounters(RegisterFile& registers, FrontEnd& frontEnd) {
+    constexpr double FewestPeriods = 2, Nyquist = 0.5;
+    std::uint32_t status = ChannelCounterReady;
+    const bool started = (registers[ChannelCounterControl] & ChannelCounterStart) != 0;
+    const Sampling sampling = SamplingOf(registers, frontEnd);
+    const double span = (registers[RingBlocks] + 1.0) * BlockSize * sampling.interval;
+    for (int channel = 0; channel < ChannelCount; ++channel) {
+        double hertz = 0, edges = 0;
+        if (started && (registers[ChannelCounterEnable] >> channel & 1u)) {
+            hertz = ChannelEdgeRate(registers, frontEnd, channel);
+            edges = std::floor(hertz * span);
+            if (hertz * sampling.interval > Nyquist) {
+                status |= 1u << (ChannelCounterOverflowShift + channel);
+            } else if (edges >= FewestPeriods) {
+                status |= 1u << (ChannelCounterDoneShift + channel);
+            }
+        }
+        registers.set(ChannelCounterHertz[channel], std::bit_cast<std::uint32_t>(static_cast<float>(hertz)));
+        registers.set(ChannelCounterEdges[channel], static_cast<std::uint32_t>(std::min(edges, 4294967295.0)));
+    }
+    registers.set(ChannelCounterStatus, status);
 }
 
 }  // namespace
@@ -225,6 +257,7 @@ void CaptureFpga::refresh(std::uint32_t offset, Time now) {
     if (offset == WritePosition.offset) registers_.set(WritePosition, sequencer_.writePosition());
     if (offset >= CounterEdges.offset && offset <= CounterPeriod.offset)
         WriteCounter(registers_, trigger().frequency());
+    if (IsChannelCounterRegister(offset)) WriteChannelCounters(registers_, frontEnd_);
 }
 
 std::uint32_t CaptureFpga::load(std::uint32_t offset, int width) {

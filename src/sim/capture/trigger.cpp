@@ -219,6 +219,11 @@ Trigger::Trigger(const RegisterFile& registers, FrontEnd& frontEnd, TrigMode per
     }
 }
 
+double ChannelEdgeRate(const RegisterFile& registers, FrontEnd& frontEnd, int channel) {
+    const Input input = ChannelInput(registers, frontEnd, channel);
+    return EventTrain(*input.shape, EdgeEvents(input, TrigEdge::Rising)).rate();
+}
+
 std::optional<Time> Trigger::next(Time time) const {
     const auto event = train_.next(time);
     if (!event || !delay_) return event;

@@ -44,4 +44,7 @@ private:
     double frequency_ = 0;
 };
 
+// The rate of a channel's rising edges at its own comparator level, in Hz: what its counter finds.
+double ChannelEdgeRate(const RegisterFile& registers, FrontEnd& frontEnd, int channel);
+
 }  // namespace sim

@@ -152,11 +152,11 @@ TEST(RateTables, RateIndexesOfAColumnAreCopiedAsFarAsThereAreTimebases) {
     EXPECT_EQ(Acq_LookupSampleRate(18, 36), 0.1f);
 
     std::array<std::uint8_t, TimebaseCount + 3> indexes{};
-    ASSERT_EQ(Acq_CopyRateIndexes(indexes, 0), TimebaseCount);
+    ASSERT_EQ(Acq_FillRateList(indexes, 0), TimebaseCount);
     EXPECT_EQ(indexes[0], 1);                   // 1 GSa/s
     EXPECT_EQ(indexes[TimebaseCount - 1], 30);  // 1 kSa/s
     EXPECT_EQ(indexes[TimebaseCount], 0);       // nothing past the last timebase
-    EXPECT_EQ(Acq_CopyRateIndexes(std::span(indexes).first(5), 0), 5);
+    EXPECT_EQ(Acq_FillRateList(std::span(indexes).first(5), 0), 5);
 }
 
 // The rate of every timebase and column, worked out from what it is for: the fastest rate of the table that fills the

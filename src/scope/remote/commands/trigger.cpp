@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/casts.h"
 #include "scope/acq/status.h"
 #include "scope/core/frequency_counter.h"
 #include "scope/core/model.h"
@@ -69,7 +70,7 @@ TriggerCoupling CouplingOnly() {
 
 ScpiError SetCoupling(TriggerCoupling coupling) {
     if (!Trig_IsCouplingAvailable(coupling)) return ScpiError::SettingsConflict;
-    Trig_SetCoupling(coupling);
+    Trig_CouplingMenuKey(Index(coupling) + 1);
     return ScpiError::None;
 }
 
@@ -88,7 +89,7 @@ ScpiError SetReject(TriggerReject reject) {
 
 ScpiError SetNoiseReject(bool on) {
     if (!IsChannel(Trigger.source)) return ScpiError::SettingsConflict;
-    Trig_SetNoiseReject(on);
+    if (static_cast<bool>(Trigger.noiseReject) != on) Trig_CouplingMenuKey(NoiseRejectKey);
     return ScpiError::None;
 }
 
@@ -212,7 +213,8 @@ ScpiCommands ScpiCmd_TriggerCommands() {
             [] { return Trigger.source; }, SetSource),
         ChoiceCommand(
             {.path = "TRIGger:MODe", .summary = "Sweep: AUTO runs without a trigger, NORMal waits for one"},
-            {{"AUTO", Sweep::Auto}, {"NORMal", Sweep::Normal}}, [] { return Trigger.sweep; }, Trig_SetSweep),
+            {{"AUTO", Sweep::Auto}, {"NORMal", Sweep::Normal}}, [] { return Trigger.sweep; },
+            [](Sweep sweep) { Trig_ModeMenuKey(Index(sweep) + 1); }),
         ChoiceCommand({.path = "TRIGger:COUPle", .summary = "Trigger coupling"},
                       {{"DC", TriggerCoupling::Dc}, {"AC", TriggerCoupling::Ac}}, CouplingOnly, SetCoupling),
         ChoiceCommand(
