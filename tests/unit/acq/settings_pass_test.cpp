@@ -67,6 +67,33 @@ TEST_F(SettingsPass, ServesEveryRequestThatLeavesTheCaptureRunning) {
     EXPECT_FALSE(AcqDisplayRequest.any());
 }
 
+// Each layout tells the display controller how to lay its windows out. The XY figure keeps the mode it found, and has
+// the controller draw it from its pair of channels.
+TEST_F(SettingsPass, EachLayoutSetsTheDisplayModeThatTheControllerLaysItsWindowsOutBy) {
+    const struct {
+        AcqLayout request;
+        DisplayCtrlMode mode;
+        std::uint32_t code;
+    } cases[]{
+        {AcqLayout::Zoom, DisplayCtrlMode::TwoWindows, display::ZoomLayout},
+        {AcqLayout::Xy, DisplayCtrlMode::TwoWindows, display::XyLayout},
+        {AcqLayout::SplitWindows, DisplayCtrlMode::Split, display::SplitLayout},
+        {AcqLayout::Alternate, DisplayCtrlMode::OneWindow, display::FullLayout},
+        {AcqLayout::Xy, DisplayCtrlMode::OneWindow, display::XyLayout},
+        {AcqLayout::Normal, DisplayCtrlMode::OneWindow, display::FullLayout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.request));
+        display.stores.clear();
+        AcqWindowModeRequest = c.request;
+        AcqRequest.raise(AcqJob::WindowMode);
+        ASSERT_TRUE(Acq_SettingsPass());
+        EXPECT_EQ(AcqDisplayCtrlMode, c.mode);
+        EXPECT_TRUE(display.wrote(display::Layout, c.code));
+    }
+    AcqLayoutCode = AcqLayout::Normal;
+}
+
 // A board whose capture never reports that it has stopped (here nothing runs it) holds a halting pass only for the
 // wait's limit: the pass goes on, serves its requests and releases its requester.
 TEST_F(SettingsPass, AHaltingPassEndsAlthoughTheCaptureNeverStops) {
