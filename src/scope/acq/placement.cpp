@@ -472,7 +472,7 @@ bool IsFractionallyPlaced(Overlap overlap) {
 
 }  // namespace
 
-ReadoutPlacement Acq_PlaceReadout(const WindowPlan& window, const DisplayRecord& record, int heldSamples) {
+ReadoutPlacement Acq_PlanReadout(const WindowPlan& window, const DisplayRecord& record, int heldSamples) {
     const int depth = Acq_ColumnMemoryLength(record.column);
     const Decimation decimation = ReadDecimation(window, record);
     const int step = decimation.factor;
@@ -500,7 +500,7 @@ ReadoutPlacement Acq_PlaceReadout(const WindowPlan& window, const DisplayRecord&
             .overshoot = SaturateCast<int>(overshoot)};
 }
 
-ReadoutPlacement Acq_PlaceReadoutKind16(const WindowPlan& window, const DisplayRecord& record, int heldSamples) {
+ReadoutPlacement Acq_PlanReadoutKind16(const WindowPlan& window, const DisplayRecord& record, int heldSamples) {
     const Decimation decimation = ReadDecimation(window, record);
     const int step = decimation.factor;
     const double ratio = ReadRatio(window, record, step);
@@ -513,7 +513,7 @@ ReadoutPlacement Acq_PlaceReadoutKind16(const WindowPlan& window, const DisplayR
         const bool full = heldSamples == Acq_ColumnMemoryLength(record.column);
         const bool fractional = IsFractionallyPlaced(overlap) && !(full && overlap == Overlap::RollWindowOverStart);
         ReadoutPlacement placement = fractional ? PlaceSparseRoll(window, record, heldSamples, decimation, ratio)
-                                                : Acq_PlaceReadout(window, record, heldSamples);
+                                                : Acq_PlanReadout(window, record, heldSamples);
         placement.overlap = overlap == Overlap::WindowInside ? Overlap::WindowWellInside : overlap;
         return placement;
     }

@@ -21,8 +21,8 @@ DisplayRecord Acquired(int column, int timebase, int position = 0, AcqLayout lay
 
 ReadoutPlacement Place(DisplayRecord& record, const WindowPlan& window, int heldSamples) {
     const ReadoutPlacement placement = record.layoutCode == AcqLayout::Roll
-                                           ? Acq_PlaceReadoutKind16(window, record, heldSamples)
-                                           : Acq_PlaceReadout(window, record, heldSamples);
+                                           ? Acq_PlanReadoutKind16(window, record, heldSamples)
+                                           : Acq_PlanReadout(window, record, heldSamples);
     record.readout = {.step = static_cast<std::uint16_t>(placement.step), .length = placement.length};
     record.result.overshoot = placement.overshoot;
     record.result.overlap = placement.overlap;
@@ -247,7 +247,7 @@ TEST(Placement, TheReadoutFollowsTheWindowWithinTheRecord) {
              {8, 20'000, 9000, 11'000},  // held 9000 points from the middle
          }) {
         SCOPED_TRACE(testing::Message() << "timebase " << c.timebase << ", position " << c.position);
-        const ReadoutPlacement read = Acq_PlaceReadout({c.timebase, c.position, 1000}, Acquired(15, 12), 10'000);
+        const ReadoutPlacement read = Acq_PlanReadout({c.timebase, c.position, 1000}, Acquired(15, 12), 10'000);
         EXPECT_EQ(read.length, 1000);
         EXPECT_EQ(read.first, c.first);
         EXPECT_EQ(read.overshoot, c.overshoot);

@@ -1,6 +1,7 @@
 // The settings pass: requests that leave the capture running are all served in one pass, and the pass clears them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -92,6 +93,32 @@ TEST_F(SettingsPass, EachLayoutSetsTheDisplayModeThatTheControllerLaysItsWindows
         EXPECT_TRUE(display.wrote(display::Layout, c.code));
     }
     AcqLayoutCode = AcqLayout::Normal;
+}
+
+// A roll record stopped before it filled the screen is what the screen shows: the zoom window, entered while stopped,
+// reads its own part of it, and the record stays.
+TEST_F(SettingsPass, EnteringTheZoomWhileStoppedKeepsARollRecordThatHadNotFilled) {
+    AcqIndependentMask = 0;
+    DisplayRecord& record = AcqDisplayRecords[0];
+    const DisplayRecord kept = record;
+    record.layoutCode = AcqLayout::Roll;
+    record.flags.clear();
+    record.updateCount = 3;
+    std::ranges::fill(Acq_SamplesOf(record), Code{90});
+    AcqRereadRequest.clear();
+
+    AcqWindowModeRequest = AcqLayout::Zoom;
+    AcqRequest.raise(AcqJob::WindowMode);
+    ASSERT_TRUE(Acq_SettingsPass());
+    EXPECT_EQ(record.updateCount, 3);
+    EXPECT_EQ(std::ranges::count(Acq_SamplesOf(record), Code{90}), std::ssize(Acq_SamplesOf(record)));
+    EXPECT_TRUE(AcqRereadRequest.test(Reread::ZoomEntered));
+
+    AcqIndependentMask = AcqRunning;
+    AcqLayoutCode = AcqLayout::Normal;
+    std::ranges::fill(Acq_SamplesOf(record), Code{0});
+    record = kept;
+    AcqRereadRequest.clear();
 }
 
 // A board whose capture never reports that it has stopped (here nothing runs it) holds a halting pass only for the
