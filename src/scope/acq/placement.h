@@ -11,10 +11,15 @@
 // Where a readout of a stored record lies in memory.
 MemoryPlace Acq_MemoryPlaceOf(const SegmentRecord& readout, int segmentSize);
 
-// A window, and the readout that feeds it.
+// A window's timebase as the acquisition applies it.
+struct AcqTimebaseState {
+    int timebase = 0;  // index
+    int position = 0;  // display points
+};
+
+// A window: its timebase, and the readout that feeds it.
 struct WindowPlan {
-    int timebase = 0;
-    int position = 0;        // display points
+    AcqTimebaseState state;
     int readoutLength = 0;   // samples
     int currentColumn = -1;  // the one that the board is set to, whose stream is the current one
 };

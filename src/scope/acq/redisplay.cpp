@@ -36,8 +36,7 @@ struct Window {
     }
     WindowPlan plan(int channel) const {
         const HorizontalSettings& timebase = zoom ? AcqZoomTimebase : Acq_ChannelTimebase(channel);
-        return {.timebase = timebase.index,
-                .position = timebase.position,
+        return {.state = {.timebase = timebase.index, .position = timebase.position},
                 .readoutLength = ReadoutLength(),
                 .currentColumn = AcqCtrlImages.appliedColumn};
     }

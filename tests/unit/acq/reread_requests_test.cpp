@@ -88,7 +88,7 @@ TEST_F(Requests, ARecordWhoseSegmentIsGoneIsNotPlaced) {
         record.source = TraceSource::Ch2;
         record.readout = {.step = 5, .length = 1000};
         record.result.overlap = Overlap::RollWindowOverEnd;
-        const WindowPlan window{.timebase = 12, .readoutLength = 1000, .currentColumn = Column};
+        const WindowPlan window{.state = {.timebase = 12}, .readoutLength = 1000, .currentColumn = Column};
         const bool programmed = layout == AcqLayout::Roll
                                     ? Acq_PlaceReadoutKind16(window, record, AllChannelsMask, AcqMainStream)
                                     : Acq_PlaceReadout(window, record, AllChannelsMask, AcqMainStream);
