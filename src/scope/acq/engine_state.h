@@ -61,6 +61,30 @@ inline bool AcqArmEnable = true;  // cleared while a script holds the run state 
 inline int AcqChannelCursor = 0;  // whose turn it is in the alternate layout
 inline int AcqFetchedTurn = 0;    // whose record the last fetch of the alternate layout brought
 
+// The order in which the alternate layout takes its channels, a row for each mask of channels still to take: the
+// row names them from the lowest up and repeats the last, so that a round of turns ends where its row does.
+using TurnRow = std::array<std::uint16_t, MaxChannels>;
+inline constexpr std::array<TurnRow, std::size_t{1} << MaxChannels> TurnOrderTable = [] {
+    std::array<TurnRow, std::size_t{1} << MaxChannels> table{};
+    for (unsigned mask = 1; mask < table.size(); ++mask) {
+        std::size_t filled = 0;
+        for (int channel = 0; channel < MaxChannels; ++channel) {
+            if (mask & (1u << channel)) table[mask][filled++] = static_cast<std::uint16_t>(channel);
+        }
+        for (; filled < MaxChannels; ++filled) table[mask][filled] = table[mask][filled - 1];
+    }
+    return table;
+}();
+inline const TurnRow* AcqTurnOrder = &TurnOrderTable[0];  // the row of the channels still running
+
+// The channel of `row` whose turn comes at `from` or next after it, going round.
+constexpr int NextInTurn(const TurnRow& row, int from) {
+    for (const std::uint16_t channel : row) {
+        if (channel >= from) return channel;
+    }
+    return row.front();
+}
+
 // The single shot: the sweep chosen, and whether the acquisition stops after the record under way. In the alternate
 // layout each channel is armed by itself, CH1 by Armed and the others by the next three bits (SingleShotArmedFor).
 enum class SingleShot : std::uint16_t { Sweep = 0x1, Armed = 0x100 };
@@ -79,6 +103,11 @@ inline bool AcqFreeRunning = false;
 
 inline bool AcqGeometryPending = false;  // the next record is the first since a pass
 inline bool AcqClearDisplaysFlag = false;
+// How the display controller lays the windows of the acquisition layout out: one window, a window over another (the
+// zoom, or an analysis view over its waveform), or the split windows. The XY figure keeps the mode it found.
+enum class DisplayCtrlMode : std::uint16_t { OneWindow = 0, TwoWindows = 1, Split = 5 };
+inline DisplayCtrlMode AcqDisplayCtrlMode = DisplayCtrlMode::OneWindow;
+
 inline bool AcqViewShowsWaveform = false;  // the spectrum or FFT view has a waveform window above it
 
 // ---- Publishing

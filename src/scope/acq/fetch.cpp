@@ -116,7 +116,9 @@ FetchResult Acq_ProcessSegment(const SegmentRecord& record, bool withZoom) {
 }
 
 void Acq_ContinueCapture() {
-    if (AcqNeedsProcessing) Fpga_AcqCommand(AcqCommand::Arm);
+    if (!AcqNeedsProcessing) return;
+    Fpga_AcqCommand(AcqCommand::Arm);
+    AcqRearmWord = false;
 }
 
 void Acq_EndSingleShot() {

@@ -120,7 +120,8 @@ void Acq_ClearChannelDisplays() {
     }
 }
 
-void Acq_ApplyFrontEnd(Flags<FrontEndChange> changes) {
+void Acq_ApplyFrontEnd() {
+    const Flags<FrontEndChange> changes = AcqFrontEndPending.take();
     AcqFrontEndChangeTime = platform::NowSeconds();
     const unsigned touched = Changed(changes, FrontEndChange::Touched);
     const unsigned gains = Changed(changes, FrontEndChange::Gain);
@@ -170,9 +171,12 @@ void Acq_ApplyTempCompensation() {
     if (Hw_WarmupWeight() <= 0) TempOffFlags.raise(TempCompOff::WarmedUp);
 }
 
-void Acq_WriteTriggerRegisters(Flags<TriggerChange> changes) {
+void Acq_WriteTriggerRegisters() {
+    Flags<TriggerChange> changes = AcqTriggerRequest.take();
     AcqTriggerSource = Trigger.source;
     if (changes.take(TriggerChange::ExternalInput)) Trig_SendIoCtrl(IoCtrlWord);
+    // The channels' own trigger takes over from the module's; the digital trigger below may hand it back.
+    TrigFlagWord.clear(fpga::TrigFlag::BusFromModule);
     for (int slot : ChannelsIn(changes.bits() & Acq_FittedChannels())) {
         Acq_WriteTriggerRegs(Disp_IsSplitLayout() ? TriggerChannelRecords[slot] : Trigger);
     }
@@ -189,7 +193,8 @@ void Acq_ResetChannelRecords() {
     Fpga_AcqCommand(AcqCommand::Write);
 }
 
-void Acq_ApplyDisplayRequests(Flags<DisplayChange> changes) {
+void Acq_ApplyDisplayRequests() {
+    const Flags<DisplayChange> changes = AcqDisplayRequest.take();
     if (changes.test(DisplayChange::WaveStyle)) {
         AcqChannelAcqSettings[0].waveStyle = Acquire.waveStyle;
         DispCtrlRegs.write(display::WaveStyle, Acquire.waveStyle == WaveStyle::Vectors);
@@ -203,9 +208,9 @@ void Acq_ApplyDisplayRequests(Flags<DisplayChange> changes) {
     if (changes.test(DisplayChange::LayerOrder)) Hw_WriteLayerOrder();
 }
 
-void Acq_PulseChannelControl(unsigned channels) {
+void Acq_PulseChannelControl() {
     // The channels share one trigger circuit.
-    if (channels) Fpga_ForceTrigger();
+    if (AcqChannelPulseMask.exchange(0)) Fpga_ForceTrigger();
 }
 
 void Acq_WriteRateDivider() {

@@ -29,8 +29,6 @@ namespace {
 
 namespace display = platform::display;
 
-std::uint32_t DisplayLayoutInForce = display::FullLayout;
-
 AcqLayout PlainLayout() { return AcqMainTimebase.roll ? AcqLayout::Roll : AcqLayout::Normal; }
 
 // For a running acquisition whose record no longer fits the way in which it is going to be read.
@@ -41,12 +39,12 @@ void DiscardRecord() {
 }
 
 // The run state is coded differently where the channels take turns.
-void EnterLayout(AcqLayout layout, std::uint32_t displayLayout) {
+void EnterLayout(AcqLayout layout, DisplayCtrlMode mode) {
     const bool acquiring = IsAcquiring();
     if (acquiring && IsAlternating() != (layout == AcqLayout::Alternate)) DiscardRecord();
     AcqLayoutCode = layout;
     AcqIndependentMask = Acq_RunMask(acquiring);
-    DisplayLayoutInForce = displayLayout;
+    AcqDisplayCtrlMode = mode;
 }
 
 void EnterAnalysisView(AcqLayout view) {
@@ -54,7 +52,7 @@ void EnterAnalysisView(AcqLayout view) {
     AcqViewShowsWaveform =
         fft ? MathSettings.fftViewLayout != FftViewLayout::FullScreen : SpectrumSettings.splitView == 1;
     Spec_SetViewFlags(fft, AcqViewShowsWaveform);
-    EnterLayout(PlainLayout(), AcqViewShowsWaveform ? display::ZoomLayout : display::FullLayout);
+    EnterLayout(PlainLayout(), AcqViewShowsWaveform ? DisplayCtrlMode::TwoWindows : DisplayCtrlMode::OneWindow);
     if (Hor_IsRunning()) DiscardRecord();
 }
 
@@ -123,6 +121,16 @@ void AskRereadOnLeavingZoom() {
 
 }  // namespace
 
+std::uint32_t Acq_DisplayLayoutCode() {
+    // The XY figure is drawn from a pair of channels in a layout of the display controller's own.
+    if (AcqLayoutCode == AcqLayout::Xy) return display::XyLayout;
+    switch (AcqDisplayCtrlMode) {
+    case DisplayCtrlMode::Split: return display::SplitLayout;
+    case DisplayCtrlMode::TwoWindows: return display::ZoomLayout;
+    default: return display::FullLayout;
+    }
+}
+
 void Acq_TakeSamplingPlans() {
     AcqZoomHorizontal = ZoomHorizontal;
     if (Disp_IsSplitLayout()) {
@@ -146,7 +154,8 @@ void Acq_TakeSamplingPlans() {
     }
 }
 
-bool Acq_ApplyWindowMode(AcqLayout layout) {
+bool Acq_ApplyWindowMode() {
+    const AcqLayout layout = AcqWindowModeRequest.exchange(AcqLayout::None);
     // Nothing of the old layout is drawn in the geometry of the new one.
     Acq_ClearChannelDisplays();
     ReloadDigitalDisplay();
@@ -156,23 +165,21 @@ bool Acq_ApplyWindowMode(AcqLayout layout) {
     if (layout == AcqLayout::SplitWindows || layout == AcqLayout::Zoom || layout == AcqLayout::Alternate)
         Acq_SwitchFiltersOff();
     switch (layout) {
-    case AcqLayout::Normal: EnterLayout(PlainLayout(), display::FullLayout); break;
-    case AcqLayout::Xy: EnterLayout(layout, display::XyLayout); break;
-    case AcqLayout::Zoom: EnterLayout(layout, display::ZoomLayout); break;
-    case AcqLayout::Alternate: EnterLayout(layout, display::FullLayout); break;
+    case AcqLayout::Normal: EnterLayout(PlainLayout(), DisplayCtrlMode::OneWindow); break;
+    case AcqLayout::Xy: EnterLayout(layout, AcqDisplayCtrlMode); break;
+    case AcqLayout::Zoom: EnterLayout(layout, DisplayCtrlMode::TwoWindows); break;
+    case AcqLayout::Alternate: EnterLayout(layout, DisplayCtrlMode::OneWindow); break;
     case AcqLayout::Spectrum:
     case AcqLayout::Fft: EnterAnalysisView(layout); break;
     case AcqLayout::SplitWindows:
         // The windows differ in timebase and trigger, so their channels are captured in turn.
-        EnterLayout(AcqLayout::Alternate, display::FullLayout);
+        EnterLayout(AcqLayout::Alternate, DisplayCtrlMode::Split);
         AcqIndependentMask = AllChannelsMask & ~unsigned{WindowRunBits};
         Disp_WriteSplitWindows();
         break;
     default: break;
     }
-    // The split layout leaves the record as it was planned.
-    DispCtrlRegs.write(display::Layout,
-                       layout == AcqLayout::SplitWindows ? display::SplitLayout : DisplayLayoutInForce);
+    DispCtrlRegs.write(display::Layout, Acq_DisplayLayoutCode());
     ClearAllTraces();
 
     // What was wiped has to come back even if no new record does.
@@ -184,7 +191,8 @@ bool Acq_ApplyWindowMode(AcqLayout layout) {
     return layout == AcqLayout::Alternate;
 }
 
-void Acq_ApplyTimebase(Flags<TimebaseChange> changes) {
+void Acq_ApplyTimebase() {
+    Flags<TimebaseChange> changes = AcqTimebaseRequest.take();
     TakeTimebases();
     if (AcqLayoutCode == AcqLayout::Normal || AcqLayoutCode == AcqLayout::Roll) AcqLayoutCode = PlainLayout();
     AcqCtrlImages.appliedZoomDecimation = AcqCtrlImages.plannedZoomDecimation;
@@ -245,7 +253,7 @@ void Acq_ReplanRecord() {
 
     const int channelCount = std::popcount(Acq_ShownChannels());
     Hw_SetMemorySpanImage(images.appliedBlocks * fpga::BlockSize, channelCount,
-                          DisplayLayoutInForce != display::FullLayout);
+                          AcqDisplayCtrlMode != DisplayCtrlMode::OneWindow);
     Fpga_WriteMemorySpan();
     Hw_SetAcqModeCode(channelCount, IsZoomed());
     La_PrepareTriggerData();

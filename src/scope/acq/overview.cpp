@@ -62,6 +62,13 @@ ReadoutBuffer& WholeRecordBufferFor(int channel) {
     return WholeRecordBuffer;
 }
 
+// The whole record of one channel, read into a buffer of its own.
+std::span<const std::uint8_t> Acq_OverviewReadout(int column, const SegmentRecord& stored, int channel) {
+    ReadoutBuffer& buffer = WholeRecordBufferFor(channel);
+    Hw_SetupSegmentReadout2(column, WholeRecordReadout(column, stored), ChannelBit(channel), buffer);
+    return buffer.samples(channel);
+}
+
 }  // namespace
 
 void Acq_ServeOverviewRequest(const SegmentRecord& record, unsigned channels) {
@@ -96,10 +103,7 @@ std::span<const std::uint8_t> Acq_ReadWholeRecord(int channel) {
     if (!stored || lead.layoutCode == AcqLayout::Roll) return {};
     const AcquiredScaling scaling(ChannelBit(channel));
     const AcqMemoryHold hold;
-    ReadoutBuffer& buffer = WholeRecordBufferFor(channel);
-    const SegmentRecord record = WholeRecordReadout(lead.column, *stored);
-    Hw_SetupSegmentReadout2(lead.column, record, ChannelBit(channel), buffer);
-    return buffer.samples(channel);
+    return Acq_OverviewReadout(lead.column, *stored, channel);
 }
 
 bool Acq_CheckDigitalReread() {

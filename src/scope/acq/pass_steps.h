@@ -10,21 +10,24 @@ bool Acq_SettingsPass();
 
 // ---- Front end, trigger and display
 
-void Acq_ApplyFrontEnd(Flags<FrontEndChange> changes);
+// Each step serves its own request word, which it takes.
+void Acq_ApplyFrontEnd();  // AcqFrontEndPending
 void Acq_ApplyTempCompensation();
-void Acq_WriteTriggerRegisters(Flags<TriggerChange> changes);
+void Acq_WriteTriggerRegisters();  // AcqTriggerRequest
 void Acq_ResetChannelRecords();
-void Acq_ApplyDisplayRequests(Flags<DisplayChange> changes);
+void Acq_ApplyDisplayRequests();  // AcqDisplayRequest
 void Acq_CopyChannelSamples();
-void Acq_PulseChannelControl(unsigned channels);
+void Acq_PulseChannelControl();  // AcqChannelPulseMask
 void Acq_WriteRateDivider();
 
 // ---- Layout, timebase and record
 
 void Acq_TakeSamplingPlans();
-// True when it has entered the layout whose channels take turns.
-bool Acq_ApplyWindowMode(AcqLayout layout);
-void Acq_ApplyTimebase(Flags<TimebaseChange> changes);
+// The display controller's code of the layout in force, from AcqDisplayCtrlMode.
+std::uint32_t Acq_DisplayLayoutCode();
+// Enters the layout of AcqWindowModeRequest. True when it has entered the layout whose channels take turns.
+bool Acq_ApplyWindowMode();
+void Acq_ApplyTimebase();  // AcqTimebaseRequest
 void Acq_ReplanRecord();
 
 // Puts the planned record length in force. A stopped record keeps its own until the acquisition runs again.

@@ -36,7 +36,7 @@ double ToSixDigits(double value) {
 
 double TimeRatio(const WindowPlan& window, const DisplayRecord& record) {
     const auto time = [](int index) { return NanosecondsPerDivision(std::clamp(index, 0, TimebaseCount - 1)); };
-    return static_cast<double>(time(window.timebase)) / static_cast<double>(time(record.timebaseIndex));
+    return static_cast<double>(time(window.state.timebase)) / static_cast<double>(time(record.timebaseIndex));
 }
 
 // Samples of a readout with this step for each display point: as many as a readout holds at most, since more could
@@ -49,7 +49,7 @@ double ReadRatio(const WindowPlan& window, const DisplayRecord& record, int step
 
 // Display points from the middle of the record to the middle of the window.
 int64_t WindowOffset(const WindowPlan& window, const DisplayRecord& record) {
-    return window.position - SaturateCast<int64_t>(record.horizontalPosition / TimeRatio(window, record));
+    return window.state.position - SaturateCast<int64_t>(record.horizontalPosition / TimeRatio(window, record));
 }
 
 int64_t Trunc(double value) { return SaturateCast<int64_t>(value); }
@@ -256,7 +256,7 @@ WindowGeometry GeometryOf(Range shown, Range samples, float ratio) {
 // The decimation at which a window reads a stored record.
 Decimation ReadDecimation(const WindowPlan& window, const DisplayRecord& record) {
     const bool halved = window.readoutLength < Acq_ColumnReadoutLength(Acq_ColumnForZoom(record.column, false));
-    return Acq_PreDecimation(Acq_ColumnForZoom(record.column, halved), record.timebaseIndex, window.timebase);
+    return Acq_PreDecimation(Acq_ColumnForZoom(record.column, halved), record.timebaseIndex, window.state.timebase);
 }
 
 // A roll record and a window on one axis, in display points at `ratio` samples of `step` a point. The data fill the
@@ -472,7 +472,7 @@ bool IsFractionallyPlaced(Overlap overlap) {
 
 }  // namespace
 
-ReadoutPlacement Acq_PlaceReadout(const WindowPlan& window, const DisplayRecord& record, int heldSamples) {
+ReadoutPlacement Acq_PlanReadout(const WindowPlan& window, const DisplayRecord& record, int heldSamples) {
     const int depth = Acq_ColumnMemoryLength(record.column);
     const Decimation decimation = ReadDecimation(window, record);
     const int step = decimation.factor;
@@ -500,7 +500,7 @@ ReadoutPlacement Acq_PlaceReadout(const WindowPlan& window, const DisplayRecord&
             .overshoot = SaturateCast<int>(overshoot)};
 }
 
-ReadoutPlacement Acq_PlaceReadoutKind16(const WindowPlan& window, const DisplayRecord& record, int heldSamples) {
+ReadoutPlacement Acq_PlanReadoutKind16(const WindowPlan& window, const DisplayRecord& record, int heldSamples) {
     const Decimation decimation = ReadDecimation(window, record);
     const int step = decimation.factor;
     const double ratio = ReadRatio(window, record, step);
@@ -513,7 +513,7 @@ ReadoutPlacement Acq_PlaceReadoutKind16(const WindowPlan& window, const DisplayR
         const bool full = heldSamples == Acq_ColumnMemoryLength(record.column);
         const bool fractional = IsFractionallyPlaced(overlap) && !(full && overlap == Overlap::RollWindowOverStart);
         ReadoutPlacement placement = fractional ? PlaceSparseRoll(window, record, heldSamples, decimation, ratio)
-                                                : Acq_PlaceReadout(window, record, heldSamples);
+                                                : Acq_PlanReadout(window, record, heldSamples);
         placement.overlap = overlap == Overlap::WindowInside ? Overlap::WindowWellInside : overlap;
         return placement;
     }
@@ -570,9 +570,10 @@ void Acq_PlanRecordExpansion(const WindowPlan& window, DisplayRecord& record) {
     const auto time = [](int index) {
         return static_cast<float>(NanosecondsPerDivision(std::clamp(index, 0, TimebaseCount - 1)));
     };
-    record.timeRatio = time(window.timebase) / time(record.timebaseIndex);
+    record.timeRatio = time(window.state.timebase) / time(record.timebaseIndex);
     // In single precision, as the record keeps its ratios. A record without a ratio is taken as one sample a point.
-    const float exact = static_cast<float>(record.preDecimation) * record.samplesPerPoint * time(window.timebase) /
+    const float exact = static_cast<float>(record.preDecimation) * record.samplesPerPoint *
+                        time(window.state.timebase) /
                         (static_cast<float>(record.readout.step) * time(record.timebaseIndex));
     const float ratio = exact > 0 ? exact : 1;
     // A point takes whole samples up to a readout's length; a ratio just above it is kept as it is.

@@ -11,10 +11,15 @@
 // Where a readout of a stored record lies in memory.
 MemoryPlace Acq_MemoryPlaceOf(const SegmentRecord& readout, int segmentSize);
 
-// A window, and the readout that feeds it.
+// A window's timebase as the acquisition applies it.
+struct AcqTimebaseState {
+    int timebase = 0;  // index
+    int position = 0;  // display points
+};
+
+// A window: its timebase, and the readout that feeds it.
 struct WindowPlan {
-    int timebase = 0;
-    int position = 0;        // display points
+    AcqTimebaseState state;
     int readoutLength = 0;   // samples
     int currentColumn = -1;  // the one that the board is set to, whose stream is the current one
 };
@@ -29,12 +34,13 @@ struct ReadoutPlacement {
     Overlap overlap = Overlap::None;  // of a roll record: how the window lies over its data
 };
 
-// `heldSamples` are valid at the end of the record: all of them, unless it is a roll record that has not filled.
-ReadoutPlacement Acq_PlaceReadout(const WindowPlan& window, const DisplayRecord& record, int heldSamples);
+// Works out the samples of a stored record that a window needs. `heldSamples` are valid at the end of the record: all
+// of them, unless it is a roll record that has not filled.
+ReadoutPlacement Acq_PlanReadout(const WindowPlan& window, const DisplayRecord& record, int heldSamples);
 
 // The same of a roll record, whose data may fill only the end of its span: it reads what the window shows of them, and
 // classifies how the window lies over them.
-ReadoutPlacement Acq_PlaceReadoutKind16(const WindowPlan& window, const DisplayRecord& record, int heldSamples);
+ReadoutPlacement Acq_PlanReadoutKind16(const WindowPlan& window, const DisplayRecord& record, int heldSamples);
 
 // Where a readout of `readoutLength` samples lies in a record of `recordLength` whose first `emptyTail` samples hold no
 // data, for a window `offset` display points from the record's middle, at `num` points to `den` samples. Returns the

@@ -22,16 +22,6 @@ void Hw_RequestTimebaseUpdate(int channel, Interpolation interpolation) {
     Acq_RequestTimebase(TimebaseChange::Interpolation);
 }
 
-void Hw_SetRunState(RunMode state) {
-    RunState = state;
-    Acq_RequestState(StateChange::RunState);
-}
-
-void Hw_SetWindowRunState(std::uint8_t stoppedWindows) {
-    WindowRunBits = stoppedWindows;
-    Acq_RequestState(StateChange::RunState);
-}
-
 void Hw_RequestAcqStateUpdate() { Acq_RequestState(StateChange::SingleShot); }
 void Hw_RequestSegmentUpdate() { Acq_RequestState(StateChange::Segments); }
 

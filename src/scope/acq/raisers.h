@@ -2,8 +2,11 @@
 // They return at once unless they say otherwise; follow them with Acq_RestartAndWait or Acq_PlainPassAndWait.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <type_traits>
 
+#include "scope/acq/requests.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_state.h"
 
@@ -18,9 +21,12 @@ void Hw_SetAcquireModeControl(AcquireMode mode);
 // Stores the interpolation, in the block of the channel's window while the screen is split.
 void Hw_RequestTimebaseUpdate(int channel, Interpolation interpolation);
 
-// Store RunState and WindowRunBits.
-void Hw_SetRunState(RunMode state);
-void Hw_SetWindowRunState(std::uint8_t stoppedWindows);
+// Stores a run state, RunState or the stopped windows' WindowRunBits, and has the next settings pass apply it.
+template <class Word>
+void Hw_SetRunState(std::atomic<Word>& word, std::type_identity_t<Word> value) {
+    word = value;
+    Acq_RequestState(StateChange::RunState);
+}
 
 // A single shot was armed or given up.
 void Hw_RequestAcqStateUpdate();

@@ -147,10 +147,10 @@ void Acq_StartCapture() {
 
 bool Acq_StepFetchChannel(int channel) {
     const unsigned running = Acq_ShownChannels() & ~Acq_StoppedChannels();
+    AcqTurnOrder = &TurnOrderTable[running & AllChannelsMask];
     AcqFetchSelect = 0;
     if (running == 0) return false;
-    while (!HasChannel(running, channel % MaxChannels)) ++channel;
-    AcqChannelCursor = channel % MaxChannels;
+    AcqChannelCursor = NextInTurn(*AcqTurnOrder, channel);
     AcqFetchSelect = FetchBit(AcqChannelCursor);
     return true;
 }
@@ -166,6 +166,7 @@ void Acq_StartChannelTurn(int channel) {
     }
     Fpga_WriteAuxChannelMask(AllChannelsMask & ~ChannelBit(AcqChannelCursor));
     Fpga_AcqCommand(AcqCommand::Arm);
+    AcqRearmWord = false;
 }
 
 void Acq_ApplyClockPreset() {

@@ -36,8 +36,7 @@ struct Window {
     }
     WindowPlan plan(int channel) const {
         const HorizontalSettings& timebase = zoom ? AcqZoomTimebase : Acq_ChannelTimebase(channel);
-        return {.timebase = timebase.index,
-                .position = timebase.position,
+        return {.state = {.timebase = timebase.index, .position = timebase.position},
                 .readoutLength = AcqRecordPoints,
                 .currentColumn = AcqCtrlImages.appliedColumn};
     }
@@ -71,19 +70,14 @@ bool IsInvertedSinceAcquisition(int channel) {
     return AcqDisplayRecords[channel].invert != (AcqChannelState[channel].invert != 0);
 }
 
-void ReadSamples(int channel, Window window, const ReadoutPlacement& placement) {
+// The window's samples of a channel, from the readout just programmed.
+void TakeReadSamples(int channel, Window window) {
     DisplayRecord& record = window.record(channel);
-    const auto samples = ReadoutOf(record).last(placement.length);
-    std::ranges::fill(ReadoutOf(record).first(AcqRecordPoints - placement.length), 0);
-    const int ground = GroundCode(record.position);
-    if (Acq_HasSavedCopy(channel)) {
-        Acq_RebuildFromSavedCopies(channel, placement, samples);
-        if (IsInvertedSinceAcquisition(channel)) Acq_RescalePoints(samples, samples, {ground, ground, -1});
-        return;
-    }
-    Hw_SetupSegmentReadout(record.column, record.readout, ChannelBit(channel), window.buffer());
+    const auto samples = ReadoutOf(record).last(record.recordLength);
+    std::ranges::fill(ReadoutOf(record).first(AcqRecordPoints - record.recordLength), 0);
     Acq_WidenSamplesNeon(samples, window.buffer().samples(channel));
-    Acq_ApplyDisplayFilters(channel, samples, record.sampleRate / static_cast<float>(placement.step), ground);
+    Acq_ApplyDisplayFilters(channel, samples, record.sampleRate / static_cast<float>(record.readout.step),
+                            GroundCode(record.position));
 }
 
 // From the vertical settings of the acquisition to those in force.
@@ -169,49 +163,11 @@ bool Acq_NeedsMainReread(const SegmentRecord& readout, const DisplayRecord& reco
            offsetsRewritten || !IsSameReadout(readout, record.readout);
 }
 
-// Whether two records were taken together, so that one placement serves both.
-bool TakenTogether(const DisplayRecord& a, const DisplayRecord& b) {
-    return a.layoutCode == b.layoutCode && a.column == b.column && a.timebaseIndex == b.timebaseIndex &&
-           a.horizontalPosition == b.horizontalPosition && a.samplesPerPoint == b.samplesPerPoint &&
-           a.preDecimation == b.preDecimation;
-}
-
-// A window's placement: the first channel's serves every channel whose record was taken with it. The channels that
-// take turns each have a timebase and a record of their own, and so a placement of their own.
-class SharedPlacement {
-public:
-    explicit SharedPlacement(Window window) : window_(window) {}
-
-    const ReadoutPlacement& of(int channel, const SegmentRecord& stored) {
-        const DisplayRecord& record = window_.record(channel);
-        const int held = HeldSamples(record, stored);
-        const bool shared = lead_ && record.layoutCode != AcqLayout::Alternate &&
-                            TakenTogether(record, window_.record(*lead_)) && held == heldSamples_;
-        if (!shared) {
-            lead_ = channel;
-            heldSamples_ = held;
-            placement_ = record.layoutCode == AcqLayout::Roll
-                             ? Acq_PlaceReadoutKind16(window_.plan(channel), record, held)
-                             : Acq_PlaceReadout(window_.plan(channel), record, held);
-        }
-        return placement_;
-    }
-
-private:
-    Window window_;
-    std::optional<int> lead_;
-    int heldSamples_ = 0;
-    ReadoutPlacement placement_;
-};
-
-// Reads a window's part of the stored record again, where the readout it needs is not the one it holds.
-void RereadWindow(int channel, Window window, const SegmentRecord& stored, const ReadoutPlacement& placement,
-                  bool mustReread) {
-    DisplayRecord& record = window.record(channel);
-    const SegmentRecord readout = ReadoutFor(record, stored, placement);
-    const bool isHeld = !Acq_NeedsMainReread(readout, record, placement.length, mustReread);
-    // The trigger keeps its place in memory, and so its index follows the readout.
-    if (!window.zoom && record.readout.step > 0) {
+// Stores a window's placement in the record: in its copy of the segment record, and in its WindowResult. In the main
+// window the trigger keeps its place in memory, and so its index follows the readout.
+void StorePlacement(DisplayRecord& record, const SegmentRecord& readout, const ReadoutPlacement& placement,
+                    bool mainWindow) {
+    if (mainWindow && record.readout.step > 0) {
         const int segmentSize = Hw_GetStreamObject(record.column).recordLength;
         const std::int64_t trigger = Acq_MemoryPlaceOf(record.readout, segmentSize).offsetOf(record.triggerSample);
         record.triggerSample =
@@ -221,7 +177,65 @@ void RereadWindow(int channel, Window window, const SegmentRecord& stored, const
     record.recordLength = placement.length;
     record.result.overshoot = placement.overshoot;
     record.result.overlap = placement.overlap;
-    if (!isHeld) ReadSamples(channel, window, placement);
+}
+
+// An average is rebuilt from the copies that it was made of, at the window's step.
+void RebuildAverage(int channel, DisplayRecord& record, const ReadoutPlacement& placement) {
+    const auto samples = ReadoutOf(record).last(placement.length);
+    std::ranges::fill(ReadoutOf(record).first(AcqRecordPoints - placement.length), 0);
+    Acq_RebuildFromSavedCopies(channel, placement, samples);
+    const int ground = GroundCode(record.position);
+    if (IsInvertedSinceAcquisition(channel)) Acq_RescalePoints(samples, samples, {ground, ground, -1});
+}
+
+using PlanOfReadout = ReadoutPlacement (*)(const WindowPlan&, const DisplayRecord&, int);
+
+// The steps that both placements share: the record's segment, where `plan` puts the window in it, and the readout,
+// where the samples that the record holds do not stand for it.
+bool PlaceStoredReadout(const WindowPlan& window, DisplayRecord& record, unsigned channels, ReadoutBuffer& destination,
+                        PlanOfReadout plan) {
+    const int channel = ChannelOf(record.source);
+    const auto stored = Acq_StoredSegment(record);
+    if (!stored) {
+        // The segment is gone: the record is neither read nor fitted.
+        record.readout.step = 0;
+        record.result.overlap = Overlap::None;
+        return false;
+    }
+    const ReadoutPlacement placement = plan(window, record, HeldSamples(record, *stored));
+    const SegmentRecord readout = ReadoutFor(record, *stored, placement);
+    const bool reread = Acq_NeedsMainReread(readout, record, placement.length, HasChannel(channels, channel));
+    StorePlacement(record, readout, placement, &destination != &AcqZoomStream);
+    if (!reread) return false;
+    if (Acq_HasSavedCopy(channel)) {
+        RebuildAverage(channel, record, placement);
+        return false;
+    }
+    Hw_SetupSegmentReadout(record.column, record.readout, ChannelBit(channel), destination);
+    return true;
+}
+
+}  // namespace
+
+bool Acq_PlaceReadout(const WindowPlan& window, DisplayRecord& record, unsigned channels, ReadoutBuffer& destination) {
+    return PlaceStoredReadout(window, record, channels, destination, Acq_PlanReadout);
+}
+
+bool Acq_PlaceReadoutKind16(const WindowPlan& window, DisplayRecord& record, unsigned channels,
+                            ReadoutBuffer& destination) {
+    return PlaceStoredReadout(window, record, channels, destination, Acq_PlanReadoutKind16);
+}
+
+namespace {
+
+// Reads a window's part of a channel's stored record again. False when the record's segment is gone.
+bool RereadWindow(int channel, Window window, unsigned channels) {
+    DisplayRecord& record = window.record(channel);
+    const bool read = record.layoutCode == AcqLayout::Roll
+                          ? Acq_PlaceReadoutKind16(window.plan(channel), record, channels, window.buffer())
+                          : Acq_PlaceReadout(window.plan(channel), record, channels, window.buffer());
+    if (read) TakeReadSamples(channel, window);
+    return record.readout.step > 0;
 }
 
 // Fits a window's samples, as they were read, to the settings in force. A record spread wider than the interpolator
@@ -322,19 +336,12 @@ void Acq_RereadChannelWindows() {
     const bool zoomReread = IsZoomed() && Acq_TakeRereadRequests(ZoomWindow.buffer(), zoomChannels);
     // The stored records are read out with the gain and ground level they were taken with.
     const AcquiredScaling scaling(channels);
-    SharedPlacement main(MainWindow);
-    SharedPlacement zoom(ZoomWindow);
     for (int channel : ChannelsIn(channels)) {
-        const auto stored = Acq_StoredSegment(AcqDisplayRecords[channel]);
-        if (!stored) {
+        if (!RereadWindow(channel, MainWindow, mainReread ? mainChannels : 0)) {
             AcqChannelRedisplay &= ~AllRedisplaysOf(ChannelBit(channel));
             continue;
         }
-        RereadWindow(channel, MainWindow, *stored, main.of(channel, *stored),
-                     mainReread && HasChannel(mainChannels, channel));
-        if (IsZoomed())
-            RereadWindow(channel, ZoomWindow, *stored, zoom.of(channel, *stored),
-                         zoomReread && HasChannel(zoomChannels, channel));
+        if (IsZoomed()) RereadWindow(channel, ZoomWindow, zoomReread ? zoomChannels : 0);
     }
 }
 

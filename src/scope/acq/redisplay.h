@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "scope/acq/display_record.h"
+#include "scope/acq/placement.h"
 #include "scope/hw/display_images.h"
 #include "scope/hw/readout.h"
 
@@ -13,6 +14,17 @@ void Acq_PostProcessRecords();
 // The re-read step of it: reads again what each window of those channels needs of its stored record, and drops the
 // channels whose record is no longer stored.
 void Acq_RereadChannelWindows();
+
+// Reads what a window needs of a stored record, at the window's timebase and position: looks the record's segment up,
+// works out which of its samples the window needs and stores where they lie in the record, and programs the readout
+// into `destination` where the samples that the record holds do not stand for them, or where `channels`, those that
+// the re-read requests keep, name the record's channel. True when a readout was programmed: the caller then takes the
+// samples from `destination`. An average is rebuilt from its saved copies instead. A record whose segment is no longer
+// stored is given a readout step of 0, with nothing to overlap, and is neither read nor fitted.
+bool Acq_PlaceReadout(const WindowPlan& window, DisplayRecord& record, unsigned channels, ReadoutBuffer& destination);
+// The same of a roll record, whose data may fill only the end of its span.
+bool Acq_PlaceReadoutKind16(const WindowPlan& window, DisplayRecord& record, unsigned channels,
+                            ReadoutBuffer& destination);
 
 // Takes the re-read requests that concern the window that `readout` feeds: true when it must be read again, and then
 // `channels` keeps the channels that are to be read, of those that it held. A request of a channel's average is

@@ -13,6 +13,7 @@
 #include "scope/acq/sample_record.h"
 #include "scope/acq/stages.h"
 #include "scope/display/redraw.h"
+#include "scope/hw/windows.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_views.h"
 
@@ -65,6 +66,8 @@ FetchResult Acq_FetchSegmentReadout() {
         if (AcqHeaderRefreshPending & Acq_ShownChannels()) Acq_ProcessSegment(newest);
         return SegmentCaptureGoesOn;
     }
+    // The board is still writing the last of them.
+    if (Hw_ReadAcqStatus().test(fpga::StatusBit::Busy)) return SegmentCaptureGoesOn;
     AcqSegState.currentSegment = std::min<int>(AcqSegState.currentSegment, HeldSegments(AcqSegState) - 1);
     const SegmentRecord* current = Hw_LoadSegmentInfo(stream.column, SegmentedState_CurrentSlot(AcqSegState, stream));
     Acq_ProcessSegment(current ? *current : newest);

@@ -37,7 +37,7 @@ void ClearDisplays() {
 
 // Served while the capture goes on, in this order.
 constexpr Step LightSteps[]{
-    {AcqJob::Display, [] { Acq_ApplyDisplayRequests(AcqDisplayRequest.take()); }},
+    {AcqJob::Display, Acq_ApplyDisplayRequests},
     {AcqJob::MathRecompute, [] { Math_PostUpdate(MathUpdate::Recompute); }},
     {AcqJob::MathSettings, Acq_ApplyMathSettings},
     {AcqJob::CopySamples, Acq_CopyChannelSamples},
@@ -56,11 +56,11 @@ constexpr Step LightSteps[]{
 
 // Served while it is halted, in this order.
 constexpr Step HaltedSteps[]{
-    {AcqJob::WindowMode, [] { EnteredTurns = Acq_ApplyWindowMode(AcqWindowModeRequest.exchange(AcqLayout::None)); }},
+    {AcqJob::WindowMode, [] { EnteredTurns = Acq_ApplyWindowMode(); }},
     {AcqJob::AcquireMode, Acq_ResetChannelRecords},
-    {AcqJob::FrontEnd, [] { Acq_ApplyFrontEnd(AcqFrontEndPending.take()); }},
-    {AcqJob::Trigger, [] { Acq_WriteTriggerRegisters(AcqTriggerRequest.take()); }},
-    {AcqJob::Timebase, [] { Acq_ApplyTimebase(AcqTimebaseRequest.take()); }},
+    {AcqJob::FrontEnd, Acq_ApplyFrontEnd},
+    {AcqJob::Trigger, Acq_WriteTriggerRegisters},
+    {AcqJob::Timebase, Acq_ApplyTimebase},
     {AcqJob::Replan,
      [] {
          // The filters follow the record just planned.
@@ -145,7 +145,7 @@ bool Acq_SettingsPass() {
     if (jobs.any() || Acq_RunControlPending()) Reconfigure(jobs);
     RedisplayZoomedChannels(timebase);
     // Last, because a re-arm would drop the forced record.
-    if (forces) Acq_PulseChannelControl(AcqChannelPulseMask.exchange(0));
+    if (forces) Acq_PulseChannelControl();
     Hw_RunPsHooks(AcqHookValue::Planned);
 
     Acq_EndPass(ticket, last);

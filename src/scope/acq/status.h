@@ -29,6 +29,9 @@ inline bool Acq_IsRecordReady(int source) { return (AcqRecordReadyWord.load() >>
 // The samples must pass through the processor on their way to the screen. When clear, the display hardware draws
 // straight from acquisition memory.
 inline std::atomic<bool> AcqNeedsProcessing{true};
+// Set by the acquisition thread on each look at the board while the samples pass through the processor; the fetch
+// that re-arms the capture takes it. Set after a fetch, the capture under way has not been armed again.
+inline std::atomic<bool> AcqRearmWord{false};
 
 // Self-calibration keeps the traces off the screen.
 inline std::atomic<bool> AcqDisplaySuspended{false};

@@ -132,6 +132,7 @@ void RunTurn() {
     const auto status = Hw_ReadAcqStatus();
     FollowTriggerState(status);
     Dlog_AcqHook();
+    if (AcqNeedsProcessing) AcqRearmWord = true;
     if (IsRecordDue(status)) TakeRecord();
 
     // What is left waits for the next turn, since nothing here forgets its request.

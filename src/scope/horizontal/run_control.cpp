@@ -51,7 +51,7 @@ void WriteSweep() {
 void Stop() {
     Seg_ReapplyFilters();
     Hor_ClearSavedPositions(MainHorizontal);
-    Hw_SetRunState(RunMode::Stopped);
+    Hw_SetRunState(RunState, RunMode::Stopped);
     if (MainTimebase.roll) {  // a rolling trace shows no position, a stopped one does
         HPositionDisp(MainTimebase, 0);
         PanelPaintFlags.raise(Panel::Timebase);
@@ -60,7 +60,7 @@ void Stop() {
 
 void Run() {
     Seg_DropFiltersForSegments();
-    Hw_SetRunState(RunMode::Running);
+    Hw_SetRunState(RunState, RunMode::Running);
     AcqStopFlags = false;
 }
 
@@ -134,8 +134,8 @@ bool RunStopSplitWindows(RunRequest request) {
         Trig_WriteSweepMode(channel, trigger.sweep);
     }
     FollowPickedWindow();
-    Hw_SetWindowRunState(
-        static_cast<std::uint8_t>(stop ? WindowRunBits | windows->mask : WindowRunBits & ~windows->mask));
+    Hw_SetRunState(WindowRunBits,
+                   static_cast<std::uint8_t>(stop ? WindowRunBits | windows->mask : WindowRunBits & ~windows->mask));
     if (!stopped && !stop) {
         Acq_PlainPassAndWait();
         return false;
@@ -218,12 +218,13 @@ void Hor_ForceTrigger() {
 }
 
 void Hor_StartAndWait() {
-    IsSplit() ? Hw_SetWindowRunState(0) : Hw_SetRunState(RunMode::Running);
+    IsSplit() ? Hw_SetRunState(WindowRunBits, 0) : Hw_SetRunState(RunState, RunMode::Running);
     Acq_PlainPassAndWait(AcqJob::Rearm);
 }
 
 void Hor_HaltAndWait() {
-    IsSplit() ? Hw_SetWindowRunState(ChannelBit(0)) : Hw_SetRunState(RunMode::Stopped);
+    IsSplit() ? Hw_SetRunState(WindowRunBits, static_cast<std::uint8_t>(ChannelBit(0)))
+              : Hw_SetRunState(RunState, RunMode::Stopped);
     Acq_PlainPassAndWait();
 }
 

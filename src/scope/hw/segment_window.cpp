@@ -40,6 +40,15 @@ void CopyToDevices(const AcqWindowRecord& window) {
     Hw_CopySamplesToDevices(*window.stream);
 }
 
+// The draw request of the window whose segments are being drawn: the first drawn wipes the window, the others go on
+// top of it.
+unsigned SegmentDrawRequest = 0;
+
+void DrawSegmentSamples() {
+    Hw_DrawWfrmSources(SegmentDrawRequest);
+    SegmentDrawRequest |= platform::display::DrawOnTop;
+}
+
 // Draws the other segments, then the current record on top, with the settings under which the segments were taken;
 // the live ones come back at the end.
 void DrawWithRecordedSettings(const AcqWindowRecord& window, const StreamObject& stream, const SegmentRecord& first,
@@ -50,16 +59,12 @@ void DrawWithRecordedSettings(const AcqWindowRecord& window, const StreamObject&
     const SavedChannelScaling scaling;
     UseRecordedGains(window.channelMask);
 
-    unsigned drawRequest = channels;
-    const auto draw = [&] {
-        Hw_DrawWfrmSources(drawRequest);
-        drawRequest |= platform::display::DrawOnTop;
-    };
+    SegmentDrawRequest = channels;
     const ShownSegments shown{stream};
     const int current = AcqSegState.currentSegment;
     if (shown.overlaid()) {
         for (int segment = 0; segment < shown.count(); ++segment)
-            if (segment != current && Hw_DrawStreamSegment(window, stream, shown.slotOf(segment))) draw();
+            if (segment != current) Hw_DrawStreamSegment(window, stream, shown.slotOf(segment));
     }
 
     // The window's register set goes with the current record, after the others.
@@ -68,10 +73,10 @@ void DrawWithRecordedSettings(const AcqWindowRecord& window, const StreamObject&
         // Not one of the ring's, the current segment always goes through the readout buffer.
         AcqWindowRecord through = window;
         if (!shown.wrapped) through.control = WaveWindowControl::ThroughReadout;
-        if (Hw_DrawStreamSegment(through, stream, shown.slotOf(current))) draw();
+        Hw_DrawStreamSegment(through, stream, shown.slotOf(current));
     } else if (Hw_ConvertSamples16To8(*window.stream, window.channelMask, samples, SaturateCast<int>(count)) != 0) {
         CopyToDevices(window);
-        draw();
+        DrawSegmentSamples();
     }
 }
 
@@ -88,17 +93,19 @@ void RestoreLiveDestination(ReadoutBuffer& buffer) {
 
 }  // namespace
 
-bool Hw_DrawStreamSegment(const AcqWindowRecord& window, const StreamObject& stream, int slot) {
+void Hw_DrawStreamSegment(const AcqWindowRecord& window, const StreamObject& stream, int slot) {
     ReadoutBuffer* buffer = window.control.test(WaveWindowControl::ThroughReadout) ? window.stream : nullptr;
     SegmentReadMode = buffer ? DigitalReadMode::Place : DigitalReadMode::None;
-    const bool read = Hw_ReadSegment(stream.column, slot, buffer) != nullptr;
-    if (read && buffer) {
-        CopyToDevices(window);
-    } else if (read) {
-        Disp_WaitUntilZero(platform::display::DrawBusy);
+    // A segment that is not there leaves the window as it is.
+    if (Hw_ReadSegment(stream.column, slot, buffer)) {
+        if (buffer) {
+            CopyToDevices(window);
+        } else {
+            Disp_WaitUntilZero(platform::display::DrawBusy);
+        }
+        DrawSegmentSamples();
     }
     SegmentReadMode = DigitalReadMode::Place;
-    return read;
 }
 
 void Hw_ProgramSegmentWindow(const AcqWindowRecord& window, const StreamObject& stream, const WindowSamples& samples,

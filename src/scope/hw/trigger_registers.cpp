@@ -291,7 +291,6 @@ int Trig_SetupHoldHookA(int value) { return value; }
 int Trig_SetupHoldHookB(int value) { return value; }
 
 void Acq_WriteTriggerRegs(const TriggerSettings& settings) {
-    TrigFlagWord.clear(fpga::TrigFlag::BusFromModule);
     if (const auto mode = ModeOf(settings.type)) {
         Fpga_ClearBusTrigger();
         FpgaRegs.write(fpga::TrigVideoReset, mode == TrigMode::Video);

@@ -49,8 +49,9 @@ void Hw_RedrawWaveWindow(const AcqWindowRecord& window, const WindowGeometry* ge
 void Hw_ProgramSegmentWindow(const AcqWindowRecord& window, const StreamObject& stream, const WindowSamples& samples,
                              const WindowGeometry* geometry, std::uint32_t count);
 // Points the readout at a stored segment and, through the readout buffer when the window asks for it, puts the segment
-// into the buffers of the window's devices. False when there is no such segment.
-bool Hw_DrawStreamSegment(const AcqWindowRecord& window, const StreamObject& stream, int slot);
+// into the buffers of the window's devices, and draws it: the first segment of a window's drawing wipes it, the later
+// ones go on top. A segment that is not there draws nothing.
+void Hw_DrawStreamSegment(const AcqWindowRecord& window, const StreamObject& stream, int slot);
 
 // What the display controller shows of the channels when it draws them by itself: A in the main, B in the zoom window.
 void Hw_WriteWindowRegsA(const WindowGeometry& geometry);

@@ -68,7 +68,7 @@ void AdoptSlot(int slot) {
     CursorSets.main = CursorSets.split[slot];
     for (std::int16_t* row : {&CursorSets.main.levelPosA, &CursorSets.main.levelPosB}) *row = *row * 400 / 240;
     ShowRunState(Hor_IsWindowStopped(slot));
-    Hw_SetRunState(RunState);
+    Hw_SetRunState(RunState, RunState.load());
     Disp_RaiseSelectedSource();
 }
 

@@ -50,6 +50,39 @@ TEST_F(FetchSelect, TakingTurnsStartsAgainAtTheFirstChannelThatIsOn) {
     EXPECT_EQ(AcqFetchSelect, 0x20u);
 }
 
+// Each row of the turn order names the channels still to take, from the lowest up; its last entry ends the round.
+TEST(TurnOrder, ARowTakesItsChannelsInTurnAndEndsTheRoundOnTheLast) {
+    const struct {
+        unsigned running;
+        TurnRow row;
+    } cases[] = {
+        {0b0001, {0, 0, 0, 0}}, {0b1010, {1, 3, 3, 3}}, {0b0111, {0, 1, 2, 2}},
+        {0b1100, {2, 3, 3, 3}}, {0b1111, {0, 1, 2, 3}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TurnOrderTable[c.running], c.row) << c.running;
+
+    const TurnRow& row = TurnOrderTable[0b1010];
+    EXPECT_EQ(NextInTurn(row, 0), 1);
+    EXPECT_EQ(NextInTurn(row, 2), 3);
+    EXPECT_EQ(NextInTurn(row, 4), 1) << "after the last channel the round starts again";
+}
+
+TEST_F(FetchSelect, TheTurnPassesOverTheChannelsThatAreOffOrDone) {
+    AcqLayoutCode = AcqLayout::Alternate;
+    for (int channel = 0; channel < MaxChannels; ++channel) AcqChannelState[channel].display = true;
+    AcqIndependentMask = AllChannelsMask & ~ChannelBit(1);  // CH2 has stopped
+    AcqRearmWord = true;
+    Acq_StartChannelTurn(1);
+    EXPECT_FALSE(AcqRearmWord) << "the turn re-arms the capture";
+    EXPECT_EQ(AcqTurnOrder, &TurnOrderTable[0b1101]);
+    EXPECT_EQ(AcqChannelCursor, 2);
+    Acq_StartChannelTurn(AcqChannelCursor + 1);
+    EXPECT_EQ(AcqChannelCursor, 3);
+    Acq_StartChannelTurn(AcqChannelCursor + 1);
+    EXPECT_EQ(AcqChannelCursor, 0) << "round again from CH1";
+    EXPECT_EQ(AcqFetchSelect, FetchBit(0));
+}
+
 TEST_F(FetchSelect, NothingIsFetchedWhenEveryTurnIsDone) {
     AcqLayoutCode = AcqLayout::Alternate;
     AcqIndependentMask = ChannelBit(0) | ChannelBit(2);  // CH2 and CH4 have stopped

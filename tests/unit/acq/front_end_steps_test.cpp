@@ -28,6 +28,12 @@ namespace {
 
 using namespace platform::display;
 
+// The front-end step as the pass runs it: on the changes that the setters have raised.
+void ApplyFrontEnd(Flags<FrontEndChange> changes) {
+    AcqFrontEndPending.raise(changes);
+    Acq_ApplyFrontEnd();
+}
+
 // The display controller, idle at once: notes when each channel clear was asked for, and the last word of each
 // register.
 struct ClearLog : sim::AddressRange {
@@ -83,12 +89,12 @@ TEST_F(FrontEndSteps, EachChannelClearIsGivenItsSettleTime) {
 
 // A change of one channel's gain writes every gain device again, that channel's first.
 TEST_F(FrontEndSteps, AGainChangeWritesEveryGainDevice) {
-    Acq_ApplyFrontEnd(ForChannel(FrontEndChange::Touched, 1) | ForChannel(FrontEndChange::Gain, 1));
+    ApplyFrontEnd(ForChannel(FrontEndChange::Touched, 1) | ForChannel(FrontEndChange::Gain, 1));
     EXPECT_EQ(gains[0].writes, 1);
     EXPECT_EQ(gains[1].writes, 2);
     EXPECT_EQ(gains[3].writes, 1);
     for (GainDevice& gain : gains) gain.writes = 0;
-    Acq_ApplyFrontEnd(ForChannel(FrontEndChange::Touched, 1) | ForChannel(FrontEndChange::Offset, 1));
+    ApplyFrontEnd(ForChannel(FrontEndChange::Touched, 1) | ForChannel(FrontEndChange::Offset, 1));
     EXPECT_EQ(gains[0].writes + gains[1].writes, 0) << "an offset alone leaves the gains";
 }
 
@@ -111,7 +117,7 @@ TEST_F(FrontEndSteps, ANewScaleStartsTheAveragesAgainOutsideTheXyFigure) {
         AcqLayoutCode = c.layout;
         AcqIndependentMask = c.layout == AcqLayout::Alternate ? AllChannelsMask & ~c.stoppedWindows : AcqRunning;
         AcqAverageStarted = AllChannelsMask;
-        Acq_ApplyFrontEnd(ForChannel(FrontEndChange::Gain, 0));
+        ApplyFrontEnd(ForChannel(FrontEndChange::Gain, 0));
         EXPECT_EQ(~AcqAverageStarted & AllChannelsMask, c.restarted) << static_cast<int>(c.mode);
     }
 }
@@ -127,7 +133,7 @@ TEST_F(FrontEndSteps, ANewProbeRemakesTheMathShown) {
         MathSettings.shown = c.mathShown;
         RunState = c.run;
         MathRequestWord.clear();
-        Acq_ApplyFrontEnd(ForChannel(FrontEndChange::Probe, 0));
+        ApplyFrontEnd(ForChannel(FrontEndChange::Probe, 0));
         EXPECT_EQ(MathRequestWord.test(MathRequest::FftRestart), c.remade) << c.mathShown << static_cast<int>(c.run);
         EXPECT_EQ(MathRequestWord.test(MathRequest::DisplayCopy), c.remade);
     }
@@ -154,7 +160,7 @@ TEST_F(FrontEndSteps, SwitchingAChannelOffAndOnKeepsAStoppedRecordAndAnEndedSing
     };
     const auto switchChannel = [](bool on) {
         Channels[Channel].display = on;
-        Acq_ApplyFrontEnd(ForChannel(FrontEndChange::Touched, Channel) | ForChannel(FrontEndChange::OnOff, Channel));
+        ApplyFrontEnd(ForChannel(FrontEndChange::Touched, Channel) | ForChannel(FrontEndChange::OnOff, Channel));
     };
     for (const auto& c : cases) {
         AcqLayoutCode = c.layout;
@@ -191,8 +197,8 @@ TEST_F(FrontEndSteps, AGroundedChannelsLineFollowsItsCouplingAndPosition) {
         Channels[Grounded].position = c.position;
         display.words.clear();
         AcqDisplayRecords[Grounded].flags = AcqDisplayRecords[Coupled].flags = {};
-        Acq_ApplyFrontEnd(ForChannel(FrontEndChange::Touched, Grounded) | ForChannel(c.change, Grounded) |
-                          ForChannel(FrontEndChange::Touched, Coupled));
+        ApplyFrontEnd(ForChannel(FrontEndChange::Touched, Grounded) | ForChannel(c.change, Grounded) |
+                      ForChannel(FrontEndChange::Touched, Coupled));
         const auto written = display.words.find(line);
         EXPECT_EQ(written == display.words.end() ? std::nullopt : std::optional(written->second), c.word) << c.name;
         EXPECT_EQ(AcqDisplayRecords[Grounded].flags,
@@ -212,7 +218,8 @@ TEST_F(FrontEndSteps, ANewWaveStyleDrawsAStoppedRecordAgainInIt) {
         for (const ::WaveStyle style : {::WaveStyle::Vectors, ::WaveStyle::Dots}) {
             AcqChannelRedisplay = 0;
             Acquire.waveStyle = style;
-            Acq_ApplyDisplayRequests(DisplayChange::WaveStyle);
+            AcqDisplayRequest.raise(DisplayChange::WaveStyle);
+            Acq_ApplyDisplayRequests();
             EXPECT_EQ(display.words[platform::display::WaveStyle.offset], style == ::WaveStyle::Vectors ? 1u : 0u);
             EXPECT_EQ(AcqChannelRedisplay & RedisplayFor(Redisplay::Main), RedisplayFor(Redisplay::Main))
                 << static_cast<int>(run);

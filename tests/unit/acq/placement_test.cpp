@@ -21,8 +21,8 @@ DisplayRecord Acquired(int column, int timebase, int position = 0, AcqLayout lay
 
 ReadoutPlacement Place(DisplayRecord& record, const WindowPlan& window, int heldSamples) {
     const ReadoutPlacement placement = record.layoutCode == AcqLayout::Roll
-                                           ? Acq_PlaceReadoutKind16(window, record, heldSamples)
-                                           : Acq_PlaceReadout(window, record, heldSamples);
+                                           ? Acq_PlanReadoutKind16(window, record, heldSamples)
+                                           : Acq_PlanReadout(window, record, heldSamples);
     record.readout = {.step = static_cast<std::uint16_t>(placement.step), .length = placement.length};
     record.result.overshoot = placement.overshoot;
     record.result.overlap = placement.overlap;
@@ -53,7 +53,7 @@ TEST(Placement, OverlapsOfATenThousandPointRecord) {
          }) {
         SCOPED_TRACE(testing::Message() << "timebase " << c.timebase << ", position " << c.position);
         DisplayRecord record = Acquired(15, 12);
-        Place(record, {c.timebase, c.position, 10'000}, 10'000);
+        Place(record, {{c.timebase, c.position}, 10'000}, 10'000);
         EXPECT_EQ(record.result.overlap, c.overlap);
         EXPECT_EQ(record.window, c.geometry);
     }
@@ -73,7 +73,7 @@ TEST(Placement, TheWindowResultPutsRecordAndWindowOnOneAxis) {
          }) {
         SCOPED_TRACE(testing::Message() << "timebase " << c.timebase << ", position " << c.position);
         DisplayRecord record = Acquired(15, 12);
-        Place(record, {c.timebase, c.position, 10'000}, 10'000);
+        Place(record, {{c.timebase, c.position}, 10'000}, 10'000);
         const WindowResult& r = record.result;
         EXPECT_EQ(r.overlap, c.result.overlap);
         EXPECT_EQ(std::tie(r.dataFirst, r.dataLast, r.windowFirst, r.windowLast, r.spanPoints, r.recordSamples),
@@ -95,14 +95,19 @@ TEST(Placement, AWindowThatMissesTheDataShowsNothing) {
     for (const Case& c : std::initializer_list<Case>{
              {"far past a record read in part",
               Acquired(15, 12),
-              {12, 1000, 10'000},
+              {{12, 1000}, 10'000},
               5000,
               10'000,
               {0, 0, 10, 0, 0, 0}},
-             {"an empty roll record", Acquired(15, 12, 0, AcqLayout::Roll), {12, 0, 10'000}, 0, 0, {0, 0, 10, 0, 0, 0}},
+             {"an empty roll record",
+              Acquired(15, 12, 0, AcqLayout::Roll),
+              {{12, 0}, 10'000},
+              0,
+              0,
+              {0, 0, 10, 0, 0, 0}},
              {"an empty roll record shown through points",
               Acquired(15, 12, 0, AcqLayout::Roll),
-              {6, 0, 10'000},
+              {{6, 0}, 10'000},
               0,
               0,
               {0, 0, 1, 0, 0, 0}},
@@ -127,7 +132,7 @@ TEST(Placement, ASampleIsSpreadOverPointsOnlyWhereThereAreFewerThanPoints) {
         SCOPED_TRACE(c.timebase);
         DisplayRecord record = Acquired(15, 12);
         record.expansion = record.firstExpansion = record.secondExpansion = 7;  // of an earlier window
-        Place(record, {c.timebase, 0, 10'000}, 10'000);
+        Place(record, {{c.timebase, 0}, 10'000}, 10'000);
         EXPECT_FLOAT_EQ(record.expansion, c.expansion);
         EXPECT_FLOAT_EQ(record.firstExpansion, c.first);
         EXPECT_FLOAT_EQ(record.secondExpansion, c.second);
@@ -140,7 +145,7 @@ TEST(Placement, APointTakesAtMostAReadoutOfSamples) {
         SCOPED_TRACE(readoutLength);
         DisplayRecord record = Acquired(15, 12);
         record.readout = {.step = 1, .length = readoutLength};
-        Acq_PlanRecordExpansion({13, 0, readoutLength}, record);
+        Acq_PlanRecordExpansion({{13, 0}, readoutLength}, record);
         EXPECT_FLOAT_EQ(record.shownRatio, static_cast<float>(ratio));
         EXPECT_EQ(record.wholeRatio, ratio);
     }
@@ -167,7 +172,7 @@ TEST(Placement, EverySampleIsShownAtItsTime) {
                 SCOPED_TRACE(testing::Message() << c.column << " " << timebase << " " << position);
                 DisplayRecord record = Acquired(c.column, c.timebase, c.position, c.layout);
                 const ReadoutPlacement read =
-                    Place(record, {timebase, position, c.readoutLength, c.column}, c.heldSamples);
+                    Place(record, {{timebase, position}, c.readoutLength, c.column}, c.heldSamples);
                 const int depth = Acq_ColumnMemoryLength(c.column);
                 ASSERT_GE(read.first, depth - c.heldSamples);
                 ASSERT_LE(read.first + read.length * read.step, depth);
@@ -247,7 +252,7 @@ TEST(Placement, TheReadoutFollowsTheWindowWithinTheRecord) {
              {8, 20'000, 9000, 11'000},  // held 9000 points from the middle
          }) {
         SCOPED_TRACE(testing::Message() << "timebase " << c.timebase << ", position " << c.position);
-        const ReadoutPlacement read = Acq_PlaceReadout({c.timebase, c.position, 1000}, Acquired(15, 12), 10'000);
+        const ReadoutPlacement read = Acq_PlanReadout({{c.timebase, c.position}, 1000}, Acquired(15, 12), 10'000);
         EXPECT_EQ(read.length, 1000);
         EXPECT_EQ(read.first, c.first);
         EXPECT_EQ(read.overshoot, c.overshoot);

@@ -3,6 +3,7 @@
 
 #include "scope/acq/engine_state.h"
 #include "scope/acq/redisplay.h"
+#include "scope/hw/streams.h"
 
 namespace {
 
@@ -71,6 +72,30 @@ TEST_F(Requests, ADecimatedRecordIsAlwaysReadAgain) {
     AcqRecordPoints = 1;
     unsigned channels = 0b0001;
     EXPECT_TRUE(Acq_TakeRereadRequests(AcqMainStream, channels));
+}
+
+// A record whose segment is no longer stored is neither read nor fitted: its readout has no step, and the window has
+// nothing of it to overlap.
+TEST_F(Requests, ARecordWhoseSegmentIsGoneIsNotPlaced) {
+    constexpr int Column = 15;
+    Hw_CreateStreamObjects();
+    Hw_ResetStreamSegments(Column);
+    for (const AcqLayout layout : {AcqLayout::Normal, AcqLayout::Roll}) {
+        SCOPED_TRACE(static_cast<int>(layout));
+        DisplayRecord record;
+        record.layoutCode = layout;
+        record.column = Column;
+        record.source = TraceSource::Ch2;
+        record.readout = {.step = 5, .length = 1000};
+        record.result.overlap = Overlap::RollWindowOverEnd;
+        const WindowPlan window{.state = {.timebase = 12}, .readoutLength = 1000, .currentColumn = Column};
+        const bool programmed = layout == AcqLayout::Roll
+                                    ? Acq_PlaceReadoutKind16(window, record, AllChannelsMask, AcqMainStream)
+                                    : Acq_PlaceReadout(window, record, AllChannelsMask, AcqMainStream);
+        EXPECT_FALSE(programmed);
+        EXPECT_EQ(record.readout.step, 0);
+        EXPECT_EQ(record.result.overlap, Overlap::None);
+    }
 }
 
 }  // namespace

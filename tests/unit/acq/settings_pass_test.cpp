@@ -1,6 +1,7 @@
 // The settings pass: requests that leave the capture running are all served in one pass, and the pass clears them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -65,6 +66,59 @@ TEST_F(SettingsPass, ServesEveryRequestThatLeavesTheCaptureRunning) {
     EXPECT_TRUE(AcqRepublishRequest) << "the measurements of the moved cursors";
     EXPECT_FALSE(AcqRequest.any());
     EXPECT_FALSE(AcqDisplayRequest.any());
+}
+
+// Each layout tells the display controller how to lay its windows out. The XY figure keeps the mode it found, and has
+// the controller draw it from its pair of channels.
+TEST_F(SettingsPass, EachLayoutSetsTheDisplayModeThatTheControllerLaysItsWindowsOutBy) {
+    const struct {
+        AcqLayout request;
+        DisplayCtrlMode mode;
+        std::uint32_t code;
+    } cases[]{
+        {AcqLayout::Zoom, DisplayCtrlMode::TwoWindows, display::ZoomLayout},
+        {AcqLayout::Xy, DisplayCtrlMode::TwoWindows, display::XyLayout},
+        {AcqLayout::SplitWindows, DisplayCtrlMode::Split, display::SplitLayout},
+        {AcqLayout::Alternate, DisplayCtrlMode::OneWindow, display::FullLayout},
+        {AcqLayout::Xy, DisplayCtrlMode::OneWindow, display::XyLayout},
+        {AcqLayout::Normal, DisplayCtrlMode::OneWindow, display::FullLayout},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.request));
+        display.stores.clear();
+        AcqWindowModeRequest = c.request;
+        AcqRequest.raise(AcqJob::WindowMode);
+        ASSERT_TRUE(Acq_SettingsPass());
+        EXPECT_EQ(AcqDisplayCtrlMode, c.mode);
+        EXPECT_TRUE(display.wrote(display::Layout, c.code));
+    }
+    AcqLayoutCode = AcqLayout::Normal;
+}
+
+// A roll record stopped before it filled the screen is what the screen shows: the zoom window, entered while stopped,
+// reads its own part of it, and the record stays.
+TEST_F(SettingsPass, EnteringTheZoomWhileStoppedKeepsARollRecordThatHadNotFilled) {
+    AcqIndependentMask = 0;
+    DisplayRecord& record = AcqDisplayRecords[0];
+    const DisplayRecord kept = record;
+    record.layoutCode = AcqLayout::Roll;
+    record.flags.clear();
+    record.updateCount = 3;
+    std::ranges::fill(Acq_SamplesOf(record), Code{90});
+    AcqRereadRequest.clear();
+
+    AcqWindowModeRequest = AcqLayout::Zoom;
+    AcqRequest.raise(AcqJob::WindowMode);
+    ASSERT_TRUE(Acq_SettingsPass());
+    EXPECT_EQ(record.updateCount, 3);
+    EXPECT_EQ(std::ranges::count(Acq_SamplesOf(record), Code{90}), std::ssize(Acq_SamplesOf(record)));
+    EXPECT_TRUE(AcqRereadRequest.test(Reread::ZoomEntered));
+
+    AcqIndependentMask = AcqRunning;
+    AcqLayoutCode = AcqLayout::Normal;
+    std::ranges::fill(Acq_SamplesOf(record), Code{0});
+    record = kept;
+    AcqRereadRequest.clear();
 }
 
 // A board whose capture never reports that it has stopped (here nothing runs it) holds a halting pass only for the

@@ -392,7 +392,7 @@ TEST_F(SignalPath, TheTriggerPassGivesTheModuleItsSweepDuringACalibrationToo) {
     CalRunning = true;
     for (const Sweep sweep : {Sweep::Auto, Sweep::Normal}) {
         Trig_WriteSweepMode(0, sweep);
-        Acq_WriteTriggerRegisters(AcqTriggerRequest.take());
+        Acq_WriteTriggerRegisters();
         EXPECT_EQ(PeriphRegs.read(platform::periph::ModuleSweep), sweep == Sweep::Auto ? 1u : 0u);
     }
     CalRunning = false;
