@@ -41,6 +41,10 @@ namespace {
 constexpr int SourceKey = 4;
 constexpr int SecondSourceKey = 5;
 
+// The bottom keys that show what the side menus set, and the statistics menu's switch.
+constexpr int GatingBottomKey = 3, DisplayAllBottomKey = 4;
+constexpr int StatisticsSwitchKey = 1;
+
 constexpr int CodeOf(MeasSource source) { return static_cast<int>(source); }
 
 // The full lists of the source keys, by measurement source code: the first source and the summary may be any
@@ -404,9 +408,12 @@ void Menu_MeasGatingKey(MeasGatingMode gating) {
     if (gating == MeasGatingMode::Cursor) SwitchCursorsOnForGating();
     MeasOptions.gating = gating;
     Refresh();
-    if (!MeasOptions.statisticsOn) return;
-    Meas_RequestStatisticsReset();
-    Acq_RepublishAndWait();
+    if (MeasOptions.statisticsOn) {
+        Meas_RequestStatisticsReset();
+        Acq_RepublishAndWait();
+    }
+    Menu_RequestBottomItemRedraw(GatingBottomKey);
+    for (int key = 1; key <= static_cast<int>(MeasGatingMode::Cursor) + 1; ++key) Menu_RequestSideItemRedraw(key);
 }
 
 MenuKey GatingKey(const char* label, MeasGatingMode gating) {
@@ -609,16 +616,25 @@ std::uint8_t& StatisticsStateOfLayout() {
     return Disp_IsSplitLayout() ? MeasOptions.statisticsOnSplit : MeasOptions.statisticsOnSingle;
 }
 
-// Statistics start from nothing, and take the summary's place on the screen.
+// Statistics start from nothing, and take the summary's place on the screen: the summary's list goes with it.
 void ToggleStatistics() {
     if (!MeasOptions.statisticsOn && MeasSelection.main.count == 0) return Msg_Show(Message::NoMeasurement);
     MeasOptions.statisticsOn = !MeasOptions.statisticsOn;
     StatisticsStateOfLayout() = MeasOptions.statisticsOn;
     if (MeasOptions.statisticsOn) {
         ResetStatistics();
-        MeasOptions.summarySource = MeasSource::None;
+        if (MeasOptions.summarySource != MeasSource::None) {
+            MeasOptions.summarySource = MeasSource::None;
+            Meas_RequestSummaryClose();
+            Menu_RequestListClose();
+        }
+        Menu_RequestBottomItemRedraw(DisplayAllBottomKey);
+        Meas_RequestTablesRedraw();
+    } else {
+        Meas_CloseStatisticsPanel();
     }
     Refresh();
+    Menu_RequestSideItemRedraw(StatisticsSwitchKey);
 }
 
 }  // namespace
@@ -707,7 +723,11 @@ void Menu_MeasDisplayAllKey(int key) {
         MeasOptions.summarySource = MeasSource::None;
         Menu_RequestListClose();
         Refresh();
+    } else {
+        return;
     }
+    Menu_RequestSideItemRedraw(AllValuesSourceKey);
+    Menu_RequestBottomItemRedraw(DisplayAllBottomKey);
 }
 
 namespace {

@@ -133,6 +133,60 @@ TEST_F(MeasureRemoveMenu, TheHighLowAndReferenceLevelKeysSetWhatTheyName) {
     MeasOptions = options;
 }
 
+bool SideItemRedrawn(int key) { return (MenuRequestState.sideItemRedrawMask & (1u << (key - 1))) != 0; }
+bool BottomKeyRedrawn(int key) { return (MenuRequestState.bottomKeyRedrawMask & (1u << (key - 1))) != 0; }
+
+// The gating, statistics and display-all keys ask for the bottom key and the side items that show what they set; a
+// press on the gating already chosen asks for nothing.
+TEST_F(MeasureRemoveMenu, TheOptionKeysRedrawTheKeysThatShowThem) {
+    const MeasOptionsRecord options = MeasOptions;
+    DisplaySettings.layout = DisplayLayout::Single;
+    constexpr int Gating = 3, DisplayAll = 4, ScreenKey = 2;
+
+    MenuState.side = SideMenu::MeasureGating;
+    MeasOptions.gating = MeasGatingMode::Off;
+    Menu_CancelRequests();
+    Menu_SideKeyAction(SideMenu::MeasureGating, ScreenKey);
+    EXPECT_EQ(MeasOptions.gating, MeasGatingMode::Screen);
+    EXPECT_TRUE(BottomKeyRedrawn(Gating));
+    for (int key = 1; key <= 3; ++key) EXPECT_TRUE(SideItemRedrawn(key)) << key;
+    Menu_CancelRequests();
+    Menu_SideKeyAction(SideMenu::MeasureGating, ScreenKey);
+    EXPECT_EQ(MenuRequestState.sideItemRedrawMask, 0u);
+
+    // Statistics take the summary's place: its source goes off and its list closes.
+    MenuState.side = SideMenu::MeasureStatistics;
+    MeasList_Add(MeasSelection.main, {.source = MeasSource::Ch1, .slot = 0, .item = MeasItemId::PeakToPeak});
+    MeasOptions.statisticsOn = 0;
+    MeasOptions.summarySource = MeasSource::Ch2;
+    Menu_CancelRequests();
+    MenuCloseRequests.clear();
+    Menu_SideKeyAction(SideMenu::MeasureStatistics, 1);
+    EXPECT_TRUE(MeasOptions.statisticsOn);
+    EXPECT_EQ(MeasOptions.summarySource, MeasSource::None);
+    EXPECT_TRUE(MenuCloseRequests.test(MenuCloseRequest::List));
+    EXPECT_TRUE(BottomKeyRedrawn(DisplayAll));
+    EXPECT_TRUE(SideItemRedrawn(1));
+    Menu_CancelRequests();
+    Menu_SideKeyAction(SideMenu::MeasureStatistics, 1);
+    EXPECT_FALSE(MeasOptions.statisticsOn);
+    EXPECT_TRUE(SideItemRedrawn(1));
+
+    // Display all from off starts with CH1; off again clears it, and a second off does nothing.
+    MenuState.side = SideMenu::MeasureDisplayAll;
+    Menu_CancelRequests();
+    Menu_SideKeyAction(SideMenu::MeasureDisplayAll, 1);
+    EXPECT_EQ(MeasOptions.summarySource, MeasSource::Ch1);
+    EXPECT_TRUE(BottomKeyRedrawn(DisplayAll) && SideItemRedrawn(1));
+    Menu_SideKeyAction(SideMenu::MeasureDisplayAll, 5);
+    EXPECT_EQ(MeasOptions.summarySource, MeasSource::None);
+    Menu_CancelRequests();
+    Menu_SideKeyAction(SideMenu::MeasureDisplayAll, 5);
+    EXPECT_FALSE(BottomKeyRedrawn(DisplayAll));
+    Menu_CancelRequests();
+    MeasOptions = options;
+}
+
 }  // namespace
 
 // With the logic module the first source may be a digital channel, shown as its box, which has only its five timings
