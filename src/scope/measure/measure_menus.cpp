@@ -166,12 +166,16 @@ MenuKey ItemKey(int key, const char* label, MeasItemGroup group, ItemPosition po
             .value = [group, position] { return Translate(Meas_ItemName(ItemsOf(group)[ShownItem(group, position)])); },
             .press = [key] { Menu_MeasAddKey(key); },
             .list = ItemList(group, position),
+            // The list stays open for the next item. The statistics table takes a row for the new one, and the
+            // list is laid over it again.
             .select =
-                [group, position] {
-                    Meas_AddSelected(
+                [key, group, position] {
+                    const bool added = Meas_AddSelected(
                         group, static_cast<int>(ShownItem(group, position)), MeasSourceChoice.source,
                         group == MeasItemGroup::TwoSource ? MeasSourceChoice.secondSource : MeasSource::None);
-                    Menu_RequestListClose();
+                    if (!added || !MeasOptions.statisticsOn) return;
+                    Meas_CloseStatisticsPanel();
+                    Menu_RequestListReopen(key);
                 }};
 }
 

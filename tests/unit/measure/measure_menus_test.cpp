@@ -133,6 +133,36 @@ TEST_F(MeasureRemoveMenu, TheHighLowAndReferenceLevelKeysSetWhatTheyName) {
     MeasOptions = options;
 }
 
+// Select adds the item of the open list and leaves the list open for the next one; with statistics on the list is
+// taken down and opened again over the table, which takes a row for the new item. A full list says so and adds nothing.
+TEST_F(MeasureRemoveMenu, SelectAddsTheListsItemAndKeepsTheListOpen) {
+    const MeasOptionsRecord options = MeasOptions;
+    DisplaySettings.layout = DisplayLayout::Single;
+    MenuState.side = SideMenu::MeasureAdd;
+    MeasOptions.statisticsOn = 0;
+    Menu_CurrentKeyState().listKey = 1;
+    const auto select = [] {
+        Menu_CancelRequests();
+        MenuCloseRequests.clear();
+        Menu_SelectKey();
+    };
+    select();
+    EXPECT_EQ(MeasSelection.main.count, 1);
+    EXPECT_FALSE(MenuCloseRequests.test(MenuCloseRequest::List));
+    MeasOptions.statisticsOn = 1;
+    select();
+    EXPECT_EQ(MeasSelection.main.count, 2);
+    EXPECT_TRUE(MenuCloseRequests.test(MenuCloseRequest::List));
+    EXPECT_TRUE(MenuRequests.test(MenuRequest::OpenList));
+    while (MeasSelection.main.count < MeasSlotCount) select();
+    select();
+    EXPECT_EQ(MeasSelection.main.count, MeasSlotCount) << "a ninth item";
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::OpenList));
+    Menu_CancelRequests();
+    MenuCloseRequests.clear();
+    MeasOptions = options;
+}
+
 bool SideItemRedrawn(int key) { return (MenuRequestState.sideItemRedrawMask & (1u << (key - 1))) != 0; }
 bool BottomKeyRedrawn(int key) { return (MenuRequestState.bottomKeyRedrawMask & (1u << (key - 1))) != 0; }
 
