@@ -346,11 +346,17 @@ MenuKey RemoveListKey(int window) {
                      .choose = [](int row) { RemoveRow = row; },
                      .draw = [window](const MenuCanvas& row, int position) { DrawEditedEntry(window, row, position); },
                      .width = [window] { return RemoveListWidth(window); }},
+            // The list comes back without the entry while it has any left, and the keys show which lists are empty.
             .select =
                 [window] {
                     RemoveEntryAt(window, RemoveRow);
                     RemoveRow = std::clamp(RemoveRow, 0, std::max(EditedCount(window) - 1, 0));
-                    Menu_RequestListClose();
+                    if (EditedCount(window) > 0) {
+                        Menu_RequestListReopen(window + 1);
+                    } else {
+                        Menu_RequestListClose();
+                        for (int key = 1; key <= RemoveAllKeyNumber; ++key) Menu_RequestSideItemRedraw(key);
+                    }
                 }};
 }
 
@@ -799,13 +805,16 @@ EditedList ListOfWindow(int window) {
 
 EditedList ListInForce() { return ListOfWindow(SelectedWaveWindow()); }
 
+// The boxes that stand on the measurement bars move with a bar that comes or goes.
 void MarkListUse() {
+    const auto before = MeasBarFlags.load();
     MeasBarFlags.set(MeasBar::Main, MeasSelection.main.count > 0);
     for (int channel = 0; channel < MaxChannels; ++channel) {
         MeasBarFlags.set(QuadWindowBars[static_cast<std::size_t>(channel)],
                          MeasSelection.channels[static_cast<std::size_t>(channel)].count > 0);
     }
     Menu_UpdateSplitReadoutRows();
+    if (MeasBarFlags.load() != before) Disp_RequestShownPanelsRepaint(false);
 }
 
 }  // namespace
@@ -860,14 +869,20 @@ bool Meas_AddSelected(MeasItemGroup group, int index, MeasSource first, MeasSour
                                   .item = items[static_cast<std::size_t>(index)]};
         if (&list == &MeasSelection.main) MeasSlotSettings.list.entries[static_cast<std::size_t>(slot)] = entry;
         MeasList_Add(list, entry);
+        // The remove list opens on the newest entry.
+        RemoveRow = list.count - 1;
         MarkListUse();
     }
     Refresh();
+    // A split window's list is its own: the keys are drawn again for the window that took the item.
+    if (Disp_IsSplitLayout())
+        for (int key = 1; key <= SideKeyCount; ++key) Menu_RequestSideItemRedraw(key);
     return true;
 }
 
 namespace {
 
+// Statistics of nothing are switched off, in both layouts; otherwise their table is made again without the row.
 void RemoveEntryAt(int window, int position) {
     {
         const std::scoped_lock lock(MeasListMutex);
@@ -876,9 +891,11 @@ void RemoveEntryAt(int window, int position) {
         if (edited.list == &MeasSelection.main) Dlog_OnMeasurementRemoved(position);
         MeasList_RemoveAt(*edited.list, position);
         MarkListUse();
-        if (MeasSelection.main.count == 0) MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = 0;
+        if (MeasSelection.main.count == 0)
+            MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = MeasOptions.statisticsOnSplit = 0;
     }
     Refresh();
+    Meas_CloseStatisticsPanel();
 }
 
 void RemoveAllOf(int window) {

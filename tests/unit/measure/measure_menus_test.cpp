@@ -152,12 +152,35 @@ TEST_F(MeasureRemoveMenu, SelectAddsTheListsItemAndKeepsTheListOpen) {
     MeasOptions.statisticsOn = 1;
     select();
     EXPECT_EQ(MeasSelection.main.count, 2);
+    EXPECT_EQ(Menu_KeyOf(SideMenu::MeasureRemove, 1).list.index(), 1) << "the remove list opens on the newest";
     EXPECT_TRUE(MenuCloseRequests.test(MenuCloseRequest::List));
     EXPECT_TRUE(MenuRequests.test(MenuRequest::OpenList));
     while (MeasSelection.main.count < MeasSlotCount) select();
     select();
     EXPECT_EQ(MeasSelection.main.count, MeasSlotCount) << "a ninth item";
     EXPECT_FALSE(MenuRequests.test(MenuRequest::OpenList));
+    Menu_CancelRequests();
+    MenuCloseRequests.clear();
+    MeasOptions = options;
+}
+
+// Select removes the chosen entry and opens the list again while entries are left; the last one closes it and takes
+// the statistics off in both layouts.
+TEST_F(MeasureRemoveMenu, SelectRemovesTheChosenEntryAndReopensTheListWhileAnyAreLeft) {
+    const MeasOptionsRecord options = MeasOptions;
+    DisplaySettings.layout = DisplayLayout::Single;
+    MeasSelection.main.capacity = MeasSlotCount;
+    for (int slot = 0; slot < 2; ++slot) MeasList_Add(MeasSelection.main, {.source = MeasSource::Ch1, .slot = slot});
+    MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = MeasOptions.statisticsOnSplit = 1;
+    Menu_CurrentKeyState().listKey = 1;
+    Menu_KeyOf(SideMenu::MeasureRemove, 1).list.choose(0);
+    for (const int left : {1, 0}) {
+        Menu_CancelRequests();
+        Menu_SelectKey();
+        EXPECT_EQ(MeasSelection.main.count, left);
+        EXPECT_EQ(MenuRequests.test(MenuRequest::OpenList), left > 0) << left;
+    }
+    EXPECT_FALSE(MeasOptions.statisticsOn || MeasOptions.statisticsOnSingle || MeasOptions.statisticsOnSplit);
     Menu_CancelRequests();
     MenuCloseRequests.clear();
     MeasOptions = options;
