@@ -726,6 +726,8 @@ constexpr int AllValuesSourceKey = 1, AllValuesOffKey = 5;
 // the summary away.
 void Menu_MeasDisplayAllKey(int key) {
     if (key == AllValuesSourceKey) {
+        // From off the list starts on its first entry.
+        if (MeasOptions.summarySource == MeasSource::None) MeasOptions.summaryListSelection = 0;
         if (MeasOptions.summarySource == MeasSource::None || MeasOptions.statisticsOn)
             ShowSummaryOf(OfferedOrFirst(AnySources, CodeOf(MeasOptions.summarySource)));
         Menu_ToggleSideList(AllValuesSourceKey);

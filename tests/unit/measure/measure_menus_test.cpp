@@ -230,6 +230,7 @@ TEST_F(MeasureRemoveMenu, TheOptionKeysRedrawTheKeysThatShowThem) {
     Menu_CancelRequests();
     Menu_SideKeyAction(SideMenu::MeasureDisplayAll, 1);
     EXPECT_EQ(MeasOptions.summarySource, MeasSource::Ch1);
+    EXPECT_EQ(MeasOptions.summaryListSelection, 0);
     EXPECT_TRUE(BottomKeyRedrawn(DisplayAll) && SideItemRedrawn(1));
     Menu_SideKeyAction(SideMenu::MeasureDisplayAll, 5);
     EXPECT_EQ(MeasOptions.summarySource, MeasSource::None);
