@@ -554,7 +554,11 @@ LevelKnob LevelOfKey(int key) {
 constexpr int RefDefaultsKey = 5;
 
 // The levels that the defaults key gives back.
+// The defaults are percentages: levels in another unit keep theirs.
+bool LevelsInOtherUnit() { return MeasRefLevels.mode != 0; }
+
 void SetDefaultRefLevels() {
+    if (LevelsInOtherUnit()) return;
     const MeasRefLevelsRecord defaults;
     MeasRefLevels.high = defaults.high;
     MeasRefLevels.mid = defaults.mid;
@@ -597,7 +601,9 @@ SideMenuDef RefLevelsMenu() {
                  .press = [] { Menu_MeasRefLevelsKey(MidLevelKey); },
                  .knob = [](int count) { StepLevel(MidLevelKey, count); }},
                 LevelKey(N_("Low"), LevelKnob::Low),
-                {.label = N_("Set to\nDefaults"), .press = [] { Menu_MeasRefLevelsKey(RefDefaultsKey); }},
+                {.label = N_("Set to\nDefaults"),
+                 .greyed = LevelsInOtherUnit,
+                 .press = [] { Menu_MeasRefLevelsKey(RefDefaultsKey); }},
             }}};
 }
 

@@ -126,6 +126,10 @@ TEST_F(MeasureRemoveMenu, TheHighLowAndReferenceLevelKeysSetWhatTheyName) {
     Menu_SideKeyAction(SideMenu::MeasureRefLevels, Mid);  // on to the mid level of source 2
     turn(Mid);
     EXPECT_EQ(MeasRefLevels.mid2, 390);
+    MeasRefLevels.mode = 1;  // levels in another unit than percent keep theirs
+    Menu_SideKeyAction(SideMenu::MeasureRefLevels, Defaults);
+    EXPECT_EQ(MeasRefLevels.mid, 390);
+    MeasRefLevels.mode = 0;
     Menu_SideKeyAction(SideMenu::MeasureRefLevels, Defaults);
     EXPECT_EQ(MeasRefLevels.mid, defaults.mid);
     EXPECT_EQ(MeasRefLevels.mid2, defaults.mid2);
