@@ -671,6 +671,19 @@ void Menu_MeasAllValuesSourceKnob() {
 
 namespace {
 
+// One sample a knob event, however fast the knob turns. The statistics start again over the new number, once the
+// acquisition has taken it.
+void StepStatisticsWeighting(int count) {
+    const auto weighting = static_cast<std::int16_t>(
+        std::clamp(MeasOptions.statisticsWeighting - Key_LimitCount(count), LeastWeighting, MostWeighting));
+    if (weighting == MeasOptions.statisticsWeighting) return;
+    MeasOptions.statisticsWeighting = weighting;
+    Meas_StoreOptionsInSetup();
+    Meas_RequestStatisticsReset();
+    Acq_PlainPassAndWait();
+    Menu_RequestSideItemRedraw(StatisticsKnobKey);
+}
+
 SideMenuDef StatisticsMenu() {
     return {.id = SideMenu::MeasureStatistics,
             .title = N_("Statistics"),
@@ -681,14 +694,7 @@ SideMenuDef StatisticsMenu() {
                  .press = [] { Menu_MeasStatisticsKey(StatisticsKey::Switch); }},
                 {.label = N_("Mean & StdDev\nSamples"),
                  .value = [] { return Format("%d", MeasOptions.statisticsWeighting); },
-                 // One sample a knob event, however fast the knob turns.
-                 .knob =
-                     [](int count) {
-                         MeasOptions.statisticsWeighting = static_cast<std::int16_t>(std::clamp(
-                             MeasOptions.statisticsWeighting - Key_LimitCount(count), LeastWeighting, MostWeighting));
-                         Meas_RequestStatisticsReset();
-                         Meas_StoreOptionsInSetup();
-                     }},
+                 .knob = StepStatisticsWeighting},
                 {.label = N_("Reset\nStatistics"), .press = [] { Menu_MeasStatisticsKey(StatisticsKey::Reset); }},
             }}};
 }

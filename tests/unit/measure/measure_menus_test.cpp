@@ -229,6 +229,18 @@ TEST_F(MeasureRemoveMenu, TheOptionKeysRedrawTheKeysThatShowThem) {
     EXPECT_FALSE(MeasOptions.statisticsOn);
     EXPECT_TRUE(SideItemRedrawn(1));
 
+    // The knob on the number of samples: one a turn, within 2..1000.
+    Menu_SetKnobKey(2);
+    MeasOptions.statisticsWeighting = 999;
+    Menu_CancelRequests();
+    Menu_DispatchKnob(-3);
+    EXPECT_EQ(MeasOptions.statisticsWeighting, 1000);
+    EXPECT_TRUE(SideItemRedrawn(2));
+    Menu_CancelRequests();
+    Menu_DispatchKnob(-1);
+    EXPECT_EQ(MeasOptions.statisticsWeighting, 1000);
+    EXPECT_FALSE(SideItemRedrawn(2));
+
     // Display all from off starts with CH1; off again clears it, and a second off does nothing.
     MenuState.side = SideMenu::MeasureDisplayAll;
     Menu_CancelRequests();
