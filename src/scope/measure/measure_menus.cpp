@@ -881,7 +881,12 @@ bool Meas_AddSelected(MeasItemGroup group, int index, MeasSource first, MeasSour
                                   .itemIndex = static_cast<std::uint8_t>(index),
                                   .slot = slot,
                                   .item = items[static_cast<std::size_t>(index)]};
-        if (&list == &MeasSelection.main) MeasSlotSettings.list.entries[static_cast<std::size_t>(slot)] = entry;
+        if (&list == &MeasSelection.main) {
+            // The slot's record keeps a second source that the slot commands can name: CH2 where the item has none.
+            MeasListEntry& record = MeasSlotSettings.list.entries[static_cast<std::size_t>(slot)];
+            record = entry;
+            if (record.secondSource == MeasSource::None) record.secondSource = MeasSource::Ch2;
+        }
         MeasList_Add(list, entry);
         // The remove list opens on the newest entry.
         RemoveRow = list.count - 1;

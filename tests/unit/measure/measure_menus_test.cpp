@@ -153,6 +153,8 @@ TEST_F(MeasureRemoveMenu, SelectAddsTheListsItemAndKeepsTheListOpen) {
     select();
     EXPECT_EQ(MeasSelection.main.count, 1);
     EXPECT_FALSE(MenuCloseRequests.test(MenuCloseRequest::List));
+    EXPECT_EQ(MeasSelection.main.entries[0].secondSource, MeasSource::None);
+    EXPECT_EQ(MeasSlotSettings.list.entries[0].secondSource, MeasSource::Ch2) << "the slot's record names a source";
     MeasOptions.statisticsOn = 1;
     select();
     EXPECT_EQ(MeasSelection.main.count, 2);
