@@ -318,7 +318,7 @@ TEST(Measure, TheBarIsOneBoxOfTwoRowsThatEndsOnTheScreen) {
     scope.turn("variable", -1);  // Period
     scope.press("select");
     ASSERT_TRUE(scope.shows("1.000ms"));
-    scope.press("clearmenu clearmenu");
+    scope.press("clearmenu clearmenu clearmenu");  // the list, which stays open for the next item, and the menus
     // With the menu off the bar fills the foot of the screen: its edge on the last row, nothing across its middle.
     const auto whiteAcross = [&](const Picture& picture, int y) {
         int white = 0;

@@ -398,6 +398,24 @@ TEST(RemoteCommands, TheLearnStringOfEveryOptionGoesBackWhole) {
 
 }  // namespace
 
+// The zoom view holds an average to a shorter record, except while the board reads the whole record beside the zoom
+// window's readout and the acquisition runs; a stopped one is held.
+TEST(RemoteCommands, TheZoomViewHoldsAnAverageToAShorterRecordOnlyWhenStopped) {
+    struct Case {
+        const char* run;
+        double points;
+    };
+    for (const Case& c : {Case{"RUN", 1e6}, Case{"STOP", 1e5}}) {
+        Instrument scope;
+        ScpiClient& client = scope.scpi();
+        client.set("ACQuire:MODe AVERage;POINts 1000000");
+        client.set(c.run);
+        client.set("TIMebase:MODe WINDow");
+        EXPECT_EQ(client.query("TIMebase:MODe?"), "WINDOW") << c.run;
+        EXPECT_EQ(client.number("ACQuire:POINts?"), c.points) << c.run;
+    }
+}
+
 // A record length that the math, averaging, segmented memory or the zoom view rule out is taken and lowered to what
 // they allow; a stopped record keeps its length.
 TEST(RemoteCommands, ARecordLengthRuledOutIsTakenAndLowered) {

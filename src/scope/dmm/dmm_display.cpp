@@ -250,6 +250,7 @@ void ChooseFunction(int row) {
 void Dmm_KnobMenu177(int count) {
     const float tenths = std::round(DmmState.referenceTemp * 10) - static_cast<float>(Key_LimitCount(count));
     Dmm_SetReferenceTemp(tenths / 10);
+    Menu_RequestSideItemRedraw(DmmSideKey::ReferenceTemp);
 }
 
 std::string ReferenceTempText() {

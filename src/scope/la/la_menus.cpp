@@ -299,6 +299,12 @@ void La_KnobMenu122(int count) {
     if (La().moveMode != 1) Select(La().selectedItem);
 }
 
+// Select over the channel list confirms the channel or group that the knob reached in it, and closes the list.
+void La_ChannelListKey(int key) {
+    Select(ListItem(Menu_GetListEntry(key)));
+    Menu_RequestListClose();
+}
+
 SideMenuDef ChannelMenu() {
     const auto onOff = [](auto state) {
         return MenuKey{.choices = N_("On|Off"), .choice = [state] { return state() ? 0 : 1; }};
@@ -315,8 +321,8 @@ SideMenuDef ChannelMenu() {
                  .index = ListIndexOfSelection,
                  .text = ListText,
                  .choose = [](int row) { Select(ListItem(row)); }},
-        // Select confirms the row that the knob took; without the list it switches the move mode.
-        .select = [] { Menu_RequestListClose(); }};
+        // Without the list, Select switches the move mode.
+        .select = [] { La_ChannelListKey(1); }};
     MenuKey item = onOff([] { return La().selectedOn != 0; });
     item.press = [] { La_DigitalMenuKey(Index(DigitalKey::Switch)); };
     MenuKey low = onOff([] { return La().lowPodsOn != 0; });

@@ -41,6 +41,10 @@ namespace {
 constexpr int SourceKey = 4;
 constexpr int SecondSourceKey = 5;
 
+// The bottom keys that show what the side menus set, and the statistics menu's switch.
+constexpr int GatingBottomKey = 3, DisplayAllBottomKey = 4;
+constexpr int StatisticsSwitchKey = 1;
+
 constexpr int CodeOf(MeasSource source) { return static_cast<int>(source); }
 
 // The full lists of the source keys, by measurement source code: the first source and the summary may be any
@@ -169,12 +173,16 @@ MenuKey ItemKey(int key, const char* label, MeasItemGroup group, ItemPosition po
             .value = [group, position] { return Translate(Meas_ItemName(ItemsOf(group)[ShownItem(group, position)])); },
             .press = [key] { Menu_MeasAddKey(key); },
             .list = ItemList(group, position),
+            // The list stays open for the next item. The statistics table takes a row for the new one, and the
+            // list is laid over it again.
             .select =
-                [group, position] {
-                    Meas_AddSelected(
+                [key, group, position] {
+                    const bool added = Meas_AddSelected(
                         group, static_cast<int>(ShownItem(group, position)), MeasSourceChoice.source,
                         group == MeasItemGroup::TwoSource ? MeasSourceChoice.secondSource : MeasSource::None);
-                    Menu_RequestListClose();
+                    if (!added || !MeasOptions.statisticsOn) return;
+                    Meas_CloseStatisticsPanel();
+                    Menu_RequestListReopen(key);
                 }};
 }
 
@@ -362,11 +370,17 @@ MenuKey RemoveListKey(int window) {
                      .choose = [](int row) { RemoveRow = row; },
                      .draw = [window](const MenuCanvas& row, int position) { DrawEditedEntry(window, row, position); },
                      .width = [window] { return RemoveListWidth(window); }},
+            // The list comes back without the entry while it has any left, and the keys show which lists are empty.
             .select =
                 [window] {
                     RemoveEntryAt(window, RemoveRow);
                     RemoveRow = std::clamp(RemoveRow, 0, std::max(EditedCount(window) - 1, 0));
-                    Menu_RequestListClose();
+                    if (EditedCount(window) > 0) {
+                        Menu_RequestListReopen(window + 1);
+                    } else {
+                        Menu_RequestListClose();
+                        for (int key = 1; key <= RemoveAllKeyNumber; ++key) Menu_RequestSideItemRedraw(key);
+                    }
                 }};
 }
 
@@ -428,9 +442,12 @@ void Menu_MeasGatingKey(MeasGatingMode gating) {
     if (gating == MeasGatingMode::Cursor) SwitchCursorsOnForGating();
     MeasOptions.gating = gating;
     Refresh();
-    if (!MeasOptions.statisticsOn) return;
-    Meas_RequestStatisticsReset();
-    Acq_RepublishAndWait();
+    if (MeasOptions.statisticsOn) {
+        Meas_RequestStatisticsReset();
+        Acq_RepublishAndWait();
+    }
+    Menu_RequestBottomItemRedraw(GatingBottomKey);
+    for (int key = 1; key <= static_cast<int>(MeasGatingMode::Cursor) + 1; ++key) Menu_RequestSideItemRedraw(key);
 }
 
 MenuKey GatingKey(const char* label, MeasGatingMode gating) {
@@ -561,7 +578,11 @@ LevelKnob LevelOfKey(int key) {
 constexpr int RefDefaultsKey = 5;
 
 // The levels that the defaults key gives back.
+// The defaults are percentages: levels in another unit keep theirs.
+bool LevelsInOtherUnit() { return MeasRefLevels.mode != 0; }
+
 void SetDefaultRefLevels() {
+    if (LevelsInOtherUnit()) return;
     const MeasRefLevelsRecord defaults;
     MeasRefLevels.high = defaults.high;
     MeasRefLevels.mid = defaults.mid;
@@ -604,7 +625,9 @@ SideMenuDef RefLevelsMenu() {
                  .press = [] { Menu_MeasRefLevelsKey(MidLevelKey); },
                  .knob = [](int count) { StepLevel(MidLevelKey, count); }},
                 LevelKey(N_("Low"), LevelKnob::Low),
-                {.label = N_("Set to\nDefaults"), .press = [] { Menu_MeasRefLevelsKey(RefDefaultsKey); }},
+                {.label = N_("Set to\nDefaults"),
+                 .greyed = LevelsInOtherUnit,
+                 .press = [] { Menu_MeasRefLevelsKey(RefDefaultsKey); }},
             }}};
 }
 
@@ -633,16 +656,25 @@ std::uint8_t& StatisticsStateOfLayout() {
     return Disp_IsSplitLayout() ? MeasOptions.statisticsOnSplit : MeasOptions.statisticsOnSingle;
 }
 
-// Statistics start from nothing, and take the summary's place on the screen.
+// Statistics start from nothing, and take the summary's place on the screen: the summary's list goes with it.
 void ToggleStatistics() {
     if (!MeasOptions.statisticsOn && MeasSelection.main.count == 0) return Msg_Show(Message::NoMeasurement);
     MeasOptions.statisticsOn = !MeasOptions.statisticsOn;
     StatisticsStateOfLayout() = MeasOptions.statisticsOn;
     if (MeasOptions.statisticsOn) {
         ResetStatistics();
-        MeasOptions.summarySource = MeasSource::None;
+        if (MeasOptions.summarySource != MeasSource::None) {
+            MeasOptions.summarySource = MeasSource::None;
+            Meas_RequestSummaryClose();
+            Menu_RequestListClose();
+        }
+        Menu_RequestBottomItemRedraw(DisplayAllBottomKey);
+        Meas_RequestTablesRedraw();
+    } else {
+        Meas_CloseStatisticsPanel();
     }
     Refresh();
+    Menu_RequestSideItemRedraw(StatisticsSwitchKey);
 }
 
 }  // namespace
@@ -663,6 +695,19 @@ void Menu_MeasAllValuesSourceKnob() {
 
 namespace {
 
+// One sample a knob event, however fast the knob turns. The statistics start again over the new number, once the
+// acquisition has taken it.
+void StepStatisticsWeighting(int count) {
+    const auto weighting = static_cast<std::int16_t>(
+        std::clamp(MeasOptions.statisticsWeighting - Key_LimitCount(count), LeastWeighting, MostWeighting));
+    if (weighting == MeasOptions.statisticsWeighting) return;
+    MeasOptions.statisticsWeighting = weighting;
+    Meas_StoreOptionsInSetup();
+    Meas_RequestStatisticsReset();
+    Acq_PlainPassAndWait();
+    Menu_RequestSideItemRedraw(StatisticsKnobKey);
+}
+
 SideMenuDef StatisticsMenu() {
     return {.id = SideMenu::MeasureStatistics,
             .title = N_("Statistics"),
@@ -673,14 +718,7 @@ SideMenuDef StatisticsMenu() {
                  .press = [] { Menu_MeasStatisticsKey(StatisticsKey::Switch); }},
                 {.label = N_("Mean & StdDev\nSamples"),
                  .value = [] { return Format("%d", MeasOptions.statisticsWeighting); },
-                 // One sample a knob event, however fast the knob turns.
-                 .knob =
-                     [](int count) {
-                         MeasOptions.statisticsWeighting = static_cast<std::int16_t>(std::clamp(
-                             MeasOptions.statisticsWeighting - Key_LimitCount(count), LeastWeighting, MostWeighting));
-                         Meas_RequestStatisticsReset();
-                         Meas_StoreOptionsInSetup();
-                     }},
+                 .knob = StepStatisticsWeighting},
                 {.label = N_("Reset\nStatistics"), .press = [] { Menu_MeasStatisticsKey(StatisticsKey::Reset); }},
             }}};
 }
@@ -724,6 +762,8 @@ constexpr int AllValuesSourceKey = 1, AllValuesOffKey = 5;
 // the summary away.
 void Menu_MeasDisplayAllKey(int key) {
     if (key == AllValuesSourceKey) {
+        // From off the list starts on its first entry.
+        if (MeasOptions.summarySource == MeasSource::None) MeasOptions.summaryListSelection = 0;
         if (MeasOptions.summarySource == MeasSource::None || MeasOptions.statisticsOn)
             ShowSummaryOf(OfferedOrFirst(AnySources, CodeOf(MeasOptions.summarySource)));
         Menu_ToggleSideList(AllValuesSourceKey);
@@ -731,7 +771,11 @@ void Menu_MeasDisplayAllKey(int key) {
         MeasOptions.summarySource = MeasSource::None;
         Menu_RequestListClose();
         Refresh();
+    } else {
+        return;
     }
+    Menu_RequestSideItemRedraw(AllValuesSourceKey);
+    Menu_RequestBottomItemRedraw(DisplayAllBottomKey);
 }
 
 namespace {
@@ -799,13 +843,16 @@ EditedList ListOfWindow(int window) {
 
 EditedList ListInForce() { return ListOfWindow(SelectedWaveWindow()); }
 
+// The boxes that stand on the measurement bars move with a bar that comes or goes.
 void MarkListUse() {
+    const auto before = MeasBarFlags.load();
     MeasBarFlags.set(MeasBar::Main, MeasSelection.main.count > 0);
     for (int channel = 0; channel < MaxChannels; ++channel) {
         MeasBarFlags.set(QuadWindowBars[static_cast<std::size_t>(channel)],
                          MeasSelection.channels[static_cast<std::size_t>(channel)].count > 0);
     }
     Menu_UpdateSplitReadoutRows();
+    if (MeasBarFlags.load() != before) Disp_RequestShownPanelsRepaint(false);
 }
 
 }  // namespace
@@ -858,16 +905,27 @@ bool Meas_AddSelected(MeasItemGroup group, int index, MeasSource first, MeasSour
                                   .itemIndex = static_cast<std::uint8_t>(index),
                                   .slot = slot,
                                   .item = items[static_cast<std::size_t>(index)]};
-        if (&list == &MeasSelection.main) MeasSlotSettings.list.entries[static_cast<std::size_t>(slot)] = entry;
+        if (&list == &MeasSelection.main) {
+            // The slot's record keeps a second source that the slot commands can name: CH2 where the item has none.
+            MeasListEntry& record = MeasSlotSettings.list.entries[static_cast<std::size_t>(slot)];
+            record = entry;
+            if (record.secondSource == MeasSource::None) record.secondSource = MeasSource::Ch2;
+        }
         MeasList_Add(list, entry);
+        // The remove list opens on the newest entry.
+        RemoveRow = list.count - 1;
         MarkListUse();
     }
     Refresh();
+    // A split window's list is its own: the keys are drawn again for the window that took the item.
+    if (Disp_IsSplitLayout())
+        for (int key = 1; key <= SideKeyCount; ++key) Menu_RequestSideItemRedraw(key);
     return true;
 }
 
 namespace {
 
+// Statistics of nothing are switched off, in both layouts; otherwise their table is made again without the row.
 void RemoveEntryAt(int window, int position) {
     {
         const std::scoped_lock lock(MeasListMutex);
@@ -876,9 +934,11 @@ void RemoveEntryAt(int window, int position) {
         if (edited.list == &MeasSelection.main) Dlog_OnMeasurementRemoved(position);
         MeasList_RemoveAt(*edited.list, position);
         MarkListUse();
-        if (MeasSelection.main.count == 0) MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = 0;
+        if (MeasSelection.main.count == 0)
+            MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = MeasOptions.statisticsOnSplit = 0;
     }
     Refresh();
+    Meas_CloseStatisticsPanel();
 }
 
 void RemoveAllOf(int window) {

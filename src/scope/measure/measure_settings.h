@@ -71,7 +71,7 @@ struct MeasSetupRecord {
 
 // Thresholds of the timing items, in tenths of a percent of the amplitude.
 struct MeasRefLevelsRecord {
-    std::uint8_t mode = 0;  // always 0, relative levels
+    std::uint8_t mode = 0;  // 0: the levels are percentages of the amplitude; another unit leaves out the defaults
     std::array<std::uint8_t, 3> reserved1{};
     std::int16_t high = 900;
     std::int16_t mid = 500;

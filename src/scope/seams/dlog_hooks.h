@@ -13,6 +13,9 @@ void Dlog_AcqHook();  // acquisition thread, every turn
 // data-log view without the data log's menus gives way to the scope view.
 void Dlog_SyncViewCode();
 bool Dlog_RefuseKeyWhileRecording(Key key);
+// A recording that samples on the user's Select holds the key: a press asks for a sample and does nothing else. True
+// when the recording took the press.
+bool Dlog_TakeSelectKey();
 
 void Dlog_ServeSetupPictureOpen();
 void Dlog_ServeSetupPictureClose();

@@ -43,7 +43,12 @@ bool IsOffOrCapturing() { return IsOff() || IsCapturing(); }
 
 // A fast turn moves through the segments by up to a hundred at a time.
 int SegmentStep(int count) { return Key_CurveStep(KnobCurve::Steady100, count); }
-void StepCurrent(int count) { Seg_ShowSegment(SegmentSettings.current - SegmentStep(count)); }
+// While the segments play, the knob also turns the play the way that it moves.
+void StepCurrent(int count) {
+    const int step = -SegmentStep(count);
+    if (SegmentSettings.playing && step != 0) SegmentSettings.playStep = step > 0 ? 1 : 0;
+    Seg_ShowSegment(SegmentSettings.current + step);
+}
 void StepTotal(int count) { Seg_SetTotal(SegmentSettings.total - SegmentStep(count)); }
 
 // Before segmented acquisition runs there is only the segment count to set.

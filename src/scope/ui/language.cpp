@@ -11,6 +11,7 @@
 #include "scope/ui/gui_text.h"
 #include "scope/ui/label_files.h"
 #include "scope/ui/language_packs.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
 
 namespace {
@@ -19,6 +20,9 @@ struct LanguageInfo {
     const char* code;
     const char* name;
 };
+
+constexpr int LanguageKey = 1;    // of the language menu, which shows the language in force
+constexpr int SideTitleItem = 0;  // the title of a side menu, as Menu_RequestSideItemRedraw takes it
 
 constexpr std::array<LanguageInfo, LanguageCount> Languages{{
     {"en", "English"},
@@ -86,12 +90,17 @@ Language Menu_GetEnabledLanguage(int n) {
 
 void Menu_ChangeLanguage(Language language) {
     if (language == UiLanguage) return;
+    // The notice is already in the new language, so its glyphs come first.
     UiLanguage = language;
     Gui_SetLanguageFont();
     Msg_BeginProgress(Message::PleaseWait);
     Gui_UnpackMenuImages(language);
     Help_InstallLanguagePack(language);
     Menu_LoadMenuBitmaps(language);
+    // The keys and the language menu's item and title are drawn again from the new pictures.
+    Menu_RequestBottomMenuSwitch();
+    Menu_RequestSideItemRedraw(LanguageKey);
+    Menu_RequestSideItemRedraw(SideTitleItem);
     Fm_RemountUsbDisk();
     Msg_CloseBox();
     Disp_RequestFullRepaint();

@@ -6,6 +6,7 @@
 #include "scope/calibration/temp_comp.h"
 #include "scope/core/key_state.h"
 #include "scope/display/redraw.h"
+#include "scope/seams/dlog_hooks.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_painter.h"
@@ -191,7 +192,7 @@ void Menu_DispatchKnob(int count) {
 }
 
 void Menu_SelectKey() {
-    Menu_NoteChange();
+    if (Dlog_TakeSelectKey()) return;
     const BottomMenuDef& bottom = Menu_Definition(MenuState.bottom);
     const SideMenuDef& side = Menu_Definition(MenuState.side);
     const MenuKey& listKey = Menu_KeyOf(MenuState.side, Menu_ListKey());
@@ -206,6 +207,8 @@ void Menu_SelectKey() {
     } else if (const int key = Menu_ListKey(); key != 0) {
         Menu_CloseListAndAssignKnob(key);
     }
+    // Whatever the side menu's Select did, its area is looked at again in this turn.
+    Menu_NoteChange();
 }
 
 void Menu_GoBack() {

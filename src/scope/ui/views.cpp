@@ -5,6 +5,7 @@
 
 #include "base/casts.h"
 #include "scope/acq/display_mode.h"
+#include "scope/acq/overview.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/autoset/autoset.h"
@@ -333,9 +334,11 @@ bool Menu_IsRecordLengthFixed() {
            Acquire.mode == AcquireMode::Average || Menu_IsSegmented();
 }
 
+// An FFT in the zoom view is fixed to the halved readout unless the board reads the whole record beside it.
 bool Menu_IsZoomLengthFixed() {
     const bool zoomed = DisplayModeState == DisplayMode::Zoom;
-    return (zoomed && (IsFftShown() || Acquire.mode == AcquireMode::Average)) ||
+    const bool fftOnReadout = IsFftShown() && !AcqWholeRecordReadable;
+    return (zoomed && (fftOnReadout || Acquire.mode == AcquireMode::Average)) ||
            (MathSettings.shown && MainTimebase.roll);
 }
 

@@ -1,9 +1,10 @@
 // The zoom key: into and out of the view with an overview above a magnified window.
-#include <optional>
+#include <cstdint>
 #include <utility>
 
 #include "scope/acq/acquire_menu.h"
 #include "scope/acq/display_mode.h"
+#include "scope/acq/overview.h"
 #include "scope/acq/raisers.h"
 #include "scope/acq/requests.h"
 #include "scope/cursor/cursor.h"
@@ -24,14 +25,17 @@
 
 namespace {
 
-// The record length in force when the zoom view was entered, which the main view takes back when it is left: a length
-// chosen for the zoom window does not outlive it.
-std::optional<RecordLength> ZoomRecordLengthMemory;
+// The record-length choice in force when the zoom view was entered, which the main view takes back when it is left: a
+// length chosen for the zoom window does not outlive it. NoZoomMemory when nothing is remembered.
+constexpr std::uint8_t NoZoomMemory = 255;
+std::uint8_t ZoomMemory = NoZoomMemory;
 
 void RestoreZoomRecordLength() {
-    const std::optional<RecordLength> remembered = std::exchange(ZoomRecordLengthMemory, std::nullopt);
-    if (!remembered || *remembered == Acquire.recordLength) return;
-    Acquire.recordLength = *remembered;
+    const std::uint8_t remembered = std::exchange(ZoomMemory, NoZoomMemory);
+    if (remembered == NoZoomMemory) return;
+    const auto length = static_cast<RecordLength>(remembered);
+    if (length == Acquire.recordLength) return;
+    Acquire.recordLength = length;
     Menu_MarkRecordLengths();
     Menu_UpdateTimebaseLimits();
 }
@@ -70,14 +74,15 @@ void LeaveZoom() {
     Bus_SetZoomLayout(false);
 }
 
-// Math has less room beside a zoom window.
+// Math has less room beside a zoom window. An average is held to a shorter record, unless the board reads the whole
+// record beside the zoom window's readout while the acquisition runs.
 void FitMathIntoZoom() {
     if (MathSettings.shown) {
-        if (MathSettings.type == MathType::Fft) Math_CapRecordLength1M();
+        if (MathSettings.type == MathType::Fft) Math_CapRecordLengthForFft();
         Fft_LimitSpanIndex();
         Acq_PlainPassAndWait(AcqJob::MathSettings);
     }
-    if (Acquire.mode == AcquireMode::Average) Math_LimitRecordLength();
+    if (Acquire.mode == AcquireMode::Average && !(AcqWholeRecordReadable && Hor_IsRunning())) Math_LimitRecordLength();
 }
 
 void EnterZoom() {
@@ -85,7 +90,7 @@ void EnterZoom() {
     const bool tooShort = Acquire.recordLength == RecordLength::Points1k;
     if (Menu_IsSegmented() || (tooShort && Hor_IsStopped())) return Msg_Show(Message::NotInThisMode);
     if (tooShort) Menu_SelectRecordLength(static_cast<int>(RecordLength::Points10k));
-    ZoomRecordLengthMemory = Acquire.recordLength;
+    ZoomMemory = static_cast<std::uint8_t>(Acquire.recordLength);
 
     if (DisplayModeState == DisplayMode::Xy) Hw_ResetDisplayMode();
     Menu_DropSplitWindows(DisplayMode::Normal);

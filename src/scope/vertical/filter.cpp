@@ -180,10 +180,11 @@ void Chan_SetFilterTracking(bool on) {
     ApplySwitches();
 }
 
+void Chan_ApplyFilterChoice(int channel) { Chan_ClampFilterFreqs(channel); }
+
 void Chan_SetFilterType(FilterType type) {
     Filters.channels[FilterChannel].type = type;
-    Chan_ApplyTracking();
-    if (Filters.channels[FilterChannel].enabled) SendFilters();
+    Chan_ApplyFilterChoice(FilterChannel);
 }
 
 void Chan_ResetFilterFreqs() {

@@ -55,6 +55,10 @@ void Chan_ReportFilterLimit(CutOff limit);
 void Chan_SetFilterEnable(int channel, bool on);
 void Chan_SetFilterTracking(bool on);
 
+// After another filter type was chosen for `channel`: the cut-offs are pulled into the limits of the new type (a band's
+// lower one under its upper one) and the filter is applied.
+void Chan_ApplyFilterChoice(int channel);
+
 // These act on FilterChannel.
 void Chan_SetFilterType(FilterType type);
 void Chan_ResetFilterFreqs();

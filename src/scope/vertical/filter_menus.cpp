@@ -22,7 +22,8 @@
 namespace {
 
 constexpr std::array TypeNames{N_("Low Pass"), N_("High Pass"), N_("Band Pass"), N_("Band Reject")};
-constexpr int ListedTypes = 3;  // a band reject can only come from a recalled setup
+constexpr int ListedTypes = 3;                          // a band reject can only come from a recalled setup
+constexpr int TypeKey = 2, UpperKey = 3, LowerKey = 4;  // of a channel's filter menu
 
 constexpr std::array SetupTitles{N_("Ch1 Filter Setup"), N_("Ch2 Filter Setup"), N_("Ch3 Filter Setup"),
                                  N_("Ch4 Filter Setup")};
@@ -38,9 +39,14 @@ SideMenu LimitMenuId(int ch, CutOff cutOff) {
 std::string TypeText(int ch) { return ClampedAt(TypeNames, Index(Filters.channels[ch].type)); }
 std::string HertzText(double hertz, int decimals) { return Fmt_SiNumber(hertz, decimals) + "Hz"; }
 
+// The filter bottom menu shows each channel's type on its key; the setup menu its type and both cut-offs.
 void ChooseType(int ch, int row) {
-    Filters.channels[ch].type = static_cast<FilterType>(row);
-    Chan_ClampFilterFreqs(ch);
+    const auto type = static_cast<FilterType>(row);
+    if (Filters.channels[ch].type == type) return;
+    Filters.channels[ch].type = type;
+    Chan_ApplyFilterChoice(ch);
+    for (int channel = 0; channel < MaxChannels; ++channel) Menu_RequestBottomItemRedraw(channel + 1);
+    for (const int key : {TypeKey, UpperKey, LowerKey}) Menu_RequestSideItemRedraw(key);
 }
 
 void MoveCursor(int digits) {
@@ -132,8 +138,7 @@ std::string FilterSideText(int ch, CutOff cutOff, bool asDefault) {
                      : HertzText(Chan_GetFilterFreq(ch, cutOff), 3);
 }
 
-constexpr int UpperKey = 3, LowerKey = 4;  // of a channel's filter menu
-constexpr int DefaultKey = 4;              // of a cut-off's menu
+constexpr int DefaultKey = 4;  // of a cut-off's menu
 
 // The texts of the side menus' keys, by menu and key; a key without one has none.
 std::string FilterSideItemText(SideMenu menu, int key) {

@@ -247,17 +247,33 @@ TEST(AppMenuKeys, TheImpedanceZoomKeyIsGreyedWhileTheLinesSpanThePlot) {
 
 }  // namespace
 
-// A recording that samples on the user's Select holds the key: the key goes on to no menu. Once it ends the key is
-// the menus' again.
+// A recording that samples on the user's Select holds the key: the menus' Select hands it back and does nothing else,
+// where it would otherwise close the open list. Once the recording ends the key is the menus' again. A recording that
+// samples otherwise refuses the key.
 TEST(AppMenuKeys, ARecordingOnTheUsersSelectHoldsTheSelectKey) {
     sim::Board board{4};
     sim::OperatingSystem system{board};
     platform::InstallBoard(board);
     const DlogSettingsRecord saved = DlogSettings;
+    const auto selectClosesTheList = [] {
+        MenuCloseRequests.clear();
+        Menu_SelectKey();
+        return MenuCloseRequests.test(MenuCloseRequest::List);
+    };
     DlogSettings.sampleMode = static_cast<std::uint8_t>(DlogSampleMode::UserSelect);
     Dlog_StartRecording();
+    EXPECT_FALSE(Dlog_RefuseKeyWhileRecording(Key::Select));
+    EXPECT_TRUE(Dlog_TakeSelectKey());
+    EXPECT_FALSE(selectClosesTheList());
+    Dlog_StopRecording();
+    EXPECT_FALSE(Dlog_TakeSelectKey());
+    EXPECT_TRUE(selectClosesTheList());
+
+    DlogSettings.sampleMode = static_cast<std::uint8_t>(DlogSampleMode::Timestamp);
+    Dlog_StartRecording();
+    EXPECT_FALSE(Dlog_TakeSelectKey());
     EXPECT_TRUE(Dlog_RefuseKeyWhileRecording(Key::Select));
     Dlog_StopRecording();
-    EXPECT_FALSE(Dlog_RefuseKeyWhileRecording(Key::Select));
+    MenuCloseRequests.clear();
     DlogSettings = saved;
 }

@@ -15,6 +15,30 @@
 
 namespace {
 
+// Select over the channel menu's open list confirms the channel there and closes the list; it leaves the move mode
+// alone, which Select without the list switches.
+TEST(ChannelMenu, SelectOverTheListConfirmsTheChannelAndLeavesTheMoveMode) {
+    Menu_RegisterAll();
+    Menu_ResetAllMenuStates();
+    LaSettingsBlock = {};
+    LaChannelCount = 16;
+    ASSERT_TRUE(La_SetChannelDisplay(3, true));
+    La_BuildItemList();
+    LaSettingsBlock.selectedItem = 3;
+    MenuState = {.bottom = BottomMenu::LogicAnalyzer, .side = SideMenu::DigitalChannels};
+    Menu_CurrentKeyState().listKey = 1;
+    MenuCloseRequests.clear();
+    Menu_SelectKey();
+    EXPECT_TRUE(MenuCloseRequests.test(MenuCloseRequest::List));
+    EXPECT_EQ(LaSettingsBlock.selectedItem, 3);
+    EXPECT_NE(LaSettingsBlock.moveMode, 1);
+    MenuCloseRequests.clear();
+    MenuState = {};
+    Menu_ResetAllMenuStates();
+    LaSettingsBlock = {};
+    LaChannelCount = 0;
+}
+
 class Move : public testing::Test {
 protected:
     void SetUp() override {

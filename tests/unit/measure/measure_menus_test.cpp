@@ -130,10 +130,136 @@ TEST_F(MeasureRemoveMenu, TheHighLowAndReferenceLevelKeysSetWhatTheyName) {
     Menu_SideKeyAction(SideMenu::MeasureRefLevels, Mid);  // on to the mid level of source 2
     turn(Mid);
     EXPECT_EQ(MeasRefLevels.mid2, 390);
+    MeasRefLevels.mode = 1;  // levels in another unit than percent keep theirs
+    Menu_SideKeyAction(SideMenu::MeasureRefLevels, Defaults);
+    EXPECT_EQ(MeasRefLevels.mid, 390);
+    MeasRefLevels.mode = 0;
     Menu_SideKeyAction(SideMenu::MeasureRefLevels, Defaults);
     EXPECT_EQ(MeasRefLevels.mid, defaults.mid);
     EXPECT_EQ(MeasRefLevels.mid2, defaults.mid2);
     MeasRefLevels = levels;
+    MeasOptions = options;
+}
+
+// Select adds the item of the open list and leaves the list open for the next one; with statistics on the list is
+// taken down and opened again over the table, which takes a row for the new item. A full list says so and adds nothing.
+TEST_F(MeasureRemoveMenu, SelectAddsTheListsItemAndKeepsTheListOpen) {
+    const MeasOptionsRecord options = MeasOptions;
+    DisplaySettings.layout = DisplayLayout::Single;
+    MenuState.side = SideMenu::MeasureAdd;
+    MeasOptions.statisticsOn = 0;
+    Menu_CurrentKeyState().listKey = 1;
+    const auto select = [] {
+        Menu_CancelRequests();
+        MenuCloseRequests.clear();
+        Menu_SelectKey();
+    };
+    select();
+    EXPECT_EQ(MeasSelection.main.count, 1);
+    EXPECT_FALSE(MenuCloseRequests.test(MenuCloseRequest::List));
+    EXPECT_EQ(MeasSelection.main.entries[0].secondSource, MeasSource::None);
+    EXPECT_EQ(MeasSlotSettings.list.entries[0].secondSource, MeasSource::Ch2) << "the slot's record names a source";
+    MeasOptions.statisticsOn = 1;
+    select();
+    EXPECT_EQ(MeasSelection.main.count, 2);
+    EXPECT_EQ(Menu_KeyOf(SideMenu::MeasureRemove, 1).list.index(), 1) << "the remove list opens on the newest";
+    EXPECT_TRUE(MenuCloseRequests.test(MenuCloseRequest::List));
+    EXPECT_TRUE(MenuRequests.test(MenuRequest::OpenList));
+    while (MeasSelection.main.count < MeasSlotCount) select();
+    select();
+    EXPECT_EQ(MeasSelection.main.count, MeasSlotCount) << "a ninth item";
+    EXPECT_FALSE(MenuRequests.test(MenuRequest::OpenList));
+    Menu_CancelRequests();
+    MenuCloseRequests.clear();
+    MeasOptions = options;
+}
+
+// Select removes the chosen entry and opens the list again while entries are left; the last one closes it and takes
+// the statistics off in both layouts.
+TEST_F(MeasureRemoveMenu, SelectRemovesTheChosenEntryAndReopensTheListWhileAnyAreLeft) {
+    const MeasOptionsRecord options = MeasOptions;
+    DisplaySettings.layout = DisplayLayout::Single;
+    MeasSelection.main.capacity = MeasSlotCount;
+    for (int slot = 0; slot < 2; ++slot) MeasList_Add(MeasSelection.main, {.source = MeasSource::Ch1, .slot = slot});
+    MeasOptions.statisticsOn = MeasOptions.statisticsOnSingle = MeasOptions.statisticsOnSplit = 1;
+    Menu_CurrentKeyState().listKey = 1;
+    Menu_KeyOf(SideMenu::MeasureRemove, 1).list.choose(0);
+    for (const int left : {1, 0}) {
+        Menu_CancelRequests();
+        Menu_SelectKey();
+        EXPECT_EQ(MeasSelection.main.count, left);
+        EXPECT_EQ(MenuRequests.test(MenuRequest::OpenList), left > 0) << left;
+    }
+    EXPECT_FALSE(MeasOptions.statisticsOn || MeasOptions.statisticsOnSingle || MeasOptions.statisticsOnSplit);
+    Menu_CancelRequests();
+    MenuCloseRequests.clear();
+    MeasOptions = options;
+}
+
+bool SideItemRedrawn(int key) { return (MenuRequestState.sideItemRedrawMask & (1u << (key - 1))) != 0; }
+bool BottomKeyRedrawn(int key) { return (MenuRequestState.bottomKeyRedrawMask & (1u << (key - 1))) != 0; }
+
+// The gating, statistics and display-all keys ask for the bottom key and the side items that show what they set; a
+// press on the gating already chosen asks for nothing.
+TEST_F(MeasureRemoveMenu, TheOptionKeysRedrawTheKeysThatShowThem) {
+    const MeasOptionsRecord options = MeasOptions;
+    DisplaySettings.layout = DisplayLayout::Single;
+    constexpr int Gating = 3, DisplayAll = 4, ScreenKey = 2;
+
+    MenuState.side = SideMenu::MeasureGating;
+    MeasOptions.gating = MeasGatingMode::Off;
+    Menu_CancelRequests();
+    Menu_SideKeyAction(SideMenu::MeasureGating, ScreenKey);
+    EXPECT_EQ(MeasOptions.gating, MeasGatingMode::Screen);
+    EXPECT_TRUE(BottomKeyRedrawn(Gating));
+    for (int key = 1; key <= 3; ++key) EXPECT_TRUE(SideItemRedrawn(key)) << key;
+    Menu_CancelRequests();
+    Menu_SideKeyAction(SideMenu::MeasureGating, ScreenKey);
+    EXPECT_EQ(MenuRequestState.sideItemRedrawMask, 0u);
+
+    // Statistics take the summary's place: its source goes off and its list closes.
+    MenuState.side = SideMenu::MeasureStatistics;
+    MeasList_Add(MeasSelection.main, {.source = MeasSource::Ch1, .slot = 0, .item = MeasItemId::PeakToPeak});
+    MeasOptions.statisticsOn = 0;
+    MeasOptions.summarySource = MeasSource::Ch2;
+    Menu_CancelRequests();
+    MenuCloseRequests.clear();
+    Menu_SideKeyAction(SideMenu::MeasureStatistics, 1);
+    EXPECT_TRUE(MeasOptions.statisticsOn);
+    EXPECT_EQ(MeasOptions.summarySource, MeasSource::None);
+    EXPECT_TRUE(MenuCloseRequests.test(MenuCloseRequest::List));
+    EXPECT_TRUE(BottomKeyRedrawn(DisplayAll));
+    EXPECT_TRUE(SideItemRedrawn(1));
+    Menu_CancelRequests();
+    Menu_SideKeyAction(SideMenu::MeasureStatistics, 1);
+    EXPECT_FALSE(MeasOptions.statisticsOn);
+    EXPECT_TRUE(SideItemRedrawn(1));
+
+    // The knob on the number of samples: one a turn, within 2..1000.
+    Menu_SetKnobKey(2);
+    MeasOptions.statisticsWeighting = 999;
+    Menu_CancelRequests();
+    Menu_DispatchKnob(-3);
+    EXPECT_EQ(MeasOptions.statisticsWeighting, 1000);
+    EXPECT_TRUE(SideItemRedrawn(2));
+    Menu_CancelRequests();
+    Menu_DispatchKnob(-1);
+    EXPECT_EQ(MeasOptions.statisticsWeighting, 1000);
+    EXPECT_FALSE(SideItemRedrawn(2));
+
+    // Display all from off starts with CH1; off again clears it, and a second off does nothing.
+    MenuState.side = SideMenu::MeasureDisplayAll;
+    Menu_CancelRequests();
+    Menu_SideKeyAction(SideMenu::MeasureDisplayAll, 1);
+    EXPECT_EQ(MeasOptions.summarySource, MeasSource::Ch1);
+    EXPECT_EQ(MeasOptions.summaryListSelection, 0);
+    EXPECT_TRUE(BottomKeyRedrawn(DisplayAll) && SideItemRedrawn(1));
+    Menu_SideKeyAction(SideMenu::MeasureDisplayAll, 5);
+    EXPECT_EQ(MeasOptions.summarySource, MeasSource::None);
+    Menu_CancelRequests();
+    Menu_SideKeyAction(SideMenu::MeasureDisplayAll, 5);
+    EXPECT_FALSE(BottomKeyRedrawn(DisplayAll));
+    Menu_CancelRequests();
     MeasOptions = options;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "scope/acq/handshake.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/search/search.h"
@@ -17,6 +18,39 @@
 #include "scope/vertical/filter_settings.h"
 
 namespace {
+
+// The knob on the current segment moves it within the captured ones; while they play it turns the play its way.
+TEST(SearchMenus, TheSegmentKnobStepsTheSegmentAndTurnsThePlay) {
+    Acq_BecomeServer();
+    Menu_RegisterAll();
+    Menu_ResetAllMenuStates();
+    MenuState = {.bottom = BottomMenu::Segments, .side = SideMenu::SelectSegments};
+    Menu_SetKnobKey(1);
+    const SegmentSettingsRecord saved = SegmentSettings;
+    const RunMode run = RunState;
+    RunState = RunMode::Stopped;
+    SegmentSettings.on = 1;
+    SegmentSettings.captured = SegmentSettings.total = 10;
+    SegmentSettings.current = 5;
+    SegmentSettings.playing = 1;
+    SegmentSettings.playStep = 1;
+
+    Menu_DispatchKnob(+1);  // a positive count lowers a value
+    EXPECT_EQ(SegmentSettings.current, 4);
+    EXPECT_EQ(SegmentSettings.playStep, 0) << "played backwards";
+    Menu_DispatchKnob(-1);
+    EXPECT_EQ(SegmentSettings.current, 5);
+    EXPECT_EQ(SegmentSettings.playStep, 1);
+    SegmentSettings.playing = 0;
+    for (int turn = 0; turn < 20; ++turn) Menu_DispatchKnob(-1);
+    EXPECT_EQ(SegmentSettings.current, 10) << "no further than the captured segments";
+    EXPECT_EQ(SegmentSettings.playStep, 1);
+
+    SegmentSettings = saved;
+    RunState = run;
+    MenuState = {};
+    Menu_ResetAllMenuStates();
+}
 
 // The time of the search condition: a press opens its presets, the knob walks them, and with them closed it steps
 // the time itself.

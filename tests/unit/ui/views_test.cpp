@@ -9,12 +9,14 @@
 #include "base/casts.h"
 #include "platform/board/board.h"
 #include "scope/acq/acquire_menu.h"
+#include "scope/acq/display_mode.h"
 #include "scope/acq/handshake.h"
 #include "scope/autoset/autoset.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/math_settings.h"
 #include "scope/math/spectrum_process.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/measure/measure_lists.h"
@@ -253,6 +255,31 @@ TEST_F(Views, TheRecordLengthMenuBoxesTheMarkedLength) {
 }
 
 }  // namespace
+
+// The record length of the zoom view is fixed by an average and by math over a rolling record; an FFT fixes it only
+// where the board does not read the whole record beside the zoom window's readout, and this board does.
+TEST_F(Views, TheZoomViewFixesTheRecordLengthForAnAverageAndForRollingMath) {
+    const AcquireSettings acquire = Acquire;
+    const MathSettingsRecord math = MathSettings;
+    const DisplayMode mode = DisplayModeState;
+    struct Case {
+        DisplayMode view;
+        bool fft, average, roll, fixed;
+    };
+    for (const Case c :
+         {Case{DisplayMode::Zoom, true, false, false, false}, Case{DisplayMode::Zoom, false, true, false, true},
+          Case{DisplayMode::Normal, false, true, false, false}, Case{DisplayMode::Normal, true, false, true, true}}) {
+        DisplayModeState = c.view;
+        MathSettings.shown = c.fft;
+        MathSettings.type = MathType::Fft;
+        Acquire.mode = c.average ? AcquireMode::Average : AcquireMode::Sample;
+        MainTimebase.roll = c.roll;
+        EXPECT_EQ(Menu_IsZoomLengthFixed(), c.fixed) << c.fft << c.average << c.roll;
+    }
+    Acquire = acquire;
+    MathSettings = math;
+    DisplayModeState = mode;
+}
 
 // Which channel the split layout in force has picked. Of two windows, the picked source names its slot's channel, a
 // reference as well as a channel; with `second` the answer is the channel that the picked window shows. Of four,

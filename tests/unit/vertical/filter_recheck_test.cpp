@@ -3,6 +3,8 @@
 
 #include "scope/storage/setup_image.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/menu_state.h"
+#include "scope/ui/menu_tables.h"
 #include "scope/vertical/filter.h"
 
 namespace {
@@ -45,6 +47,32 @@ TEST(FilterRecheck, TheClampNamesTheCutOffsItMoved) {
     Filters.channels[0].type = FilterType::LowPass;
     Filters.channels[0].lowerFreq = 0;  // not used by a low pass: left alone
     EXPECT_EQ(Chan_ClampFilterFreqs(0), ClampedCutOffs{});
+    Setup_UnpackDefaults();
+}
+
+// The type list of a channel's filter menu: a band chosen over a lower cut-off above the upper one is made a band, and
+// the type is shown again on every channel's bottom key and on the type and cut-off keys. The type in force chooses
+// nothing.
+TEST(FilterRecheck, ChoosingAFilterTypeFitsTheCutOffsAndRedrawsTheirKeys) {
+    Setup_UnpackDefaults();
+    Menu_RegisterAll();
+    MenuState = {.bottom = BottomMenu::ChannelFilters, .side = SideMenu::Ch1Filter};
+    Filters.channels[0].type = FilterType::HighPass;
+    Filters.channels[0].upperFreq = 1e6;
+    Filters.channels[0].lowerFreq = 2e6;
+    const auto choose = [](FilterType type) {
+        Menu_CancelRequests();
+        Menu_KeyOf(SideMenu::Ch1Filter, 2).list.choose(static_cast<int>(type));
+    };
+    choose(FilterType::BandPass);
+    EXPECT_EQ(Filters.channels[0].type, FilterType::BandPass);
+    EXPECT_LE(Filters.channels[0].lowerFreq, Filters.channels[0].upperFreq);
+    EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask, 0b1111u);
+    EXPECT_EQ(MenuRequestState.sideItemRedrawMask, 0b1110u);
+    choose(FilterType::BandPass);
+    EXPECT_EQ(MenuRequestState.bottomKeyRedrawMask | MenuRequestState.sideItemRedrawMask, 0u);
+    MenuState = {};
+    Menu_CancelRequests();
     Setup_UnpackDefaults();
 }
 

@@ -83,19 +83,21 @@ void Scroll(int steps) {
 
 bool InSideMenu() { return MenuState.side != SideMenu::None; }
 
+// The file list and the keypad keep the knob and the Select key for themselves.
+bool FileMenuOpen() { return MenuState.side == SideMenu::FileUtilities || MenuState.side == SideMenu::FileKeypad; }
+
 // On the practice page the knob picks the screenshot place and leaves the course where it is.
 bool PicksScreenshot() { return MenuState.side == SideMenu::CoursePractice && Menu_KnobKey() == ScreenshotKey; }
 
 void Knob(int count) {
-    if (!CourseMenu.shown || PicksScreenshot()) return;
+    if (!CourseMenu.shown || PicksScreenshot() || FileMenuOpen()) return;
     Course_RestartBarCountdown();
     Course_Navigate(InSideMenu() ? CourseAction::ScrollInSideMenu : CourseAction::ScrollInBottomMenu, -count);
 }
 
-// Select steps into the chosen node of the open course; the file list and the keypad keep it for themselves. The side
-// menu's own Select action follows.
+// Select steps into the chosen node of the open course. The side menu's own Select action follows.
 void Select() {
-    if (MenuState.side == SideMenu::FileUtilities || MenuState.side == SideMenu::FileKeypad) return;
+    if (FileMenuOpen()) return;
     if (Course_IsOpen()) Course_Navigate(CourseAction::StepIn, 0);
 }
 

@@ -488,14 +488,24 @@ bool PassesWhileRecording(Key key) {
 
 }  // namespace
 
+namespace {
+
+bool HoldsSelectKey() {
+    return RecordingStarted && DlogSettings.sampleMode == static_cast<std::uint8_t>(DlogSampleMode::UserSelect);
+}
+
+}  // namespace
+
+bool Dlog_TakeSelectKey() {
+    if (!HoldsSelectKey()) return false;
+    RunFlags.raise(SelectPressed);
+    return true;
+}
+
 bool Dlog_RefuseKeyWhileRecording(Key key) {
     if (!RecordingStarted) return false;
-    const bool userSelect = DlogSettings.sampleMode == static_cast<std::uint8_t>(DlogSampleMode::UserSelect);
-    // A recording that samples on the user's Select holds the key: it takes a sample and does nothing else.
-    if (key == Key::Select && userSelect) {
-        RunFlags.raise(SelectPressed);
-        return true;
-    }
+    // The menus' Select hands the press back while the recording holds the key.
+    if (key == Key::Select && HoldsSelectKey()) return false;
     if (PassesWhileRecording(key)) return false;
     Msg_Show(Message::TurnOffDataLogging);
     return true;
