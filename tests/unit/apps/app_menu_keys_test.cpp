@@ -256,6 +256,7 @@ TEST(AppMenuKeys, ARecordingOnTheUsersSelectHoldsTheSelectKey) {
     platform::InstallBoard(board);
     const DlogSettingsRecord saved = DlogSettings;
     const auto selectClosesTheList = [] {
+        Menu_CurrentKeyState().listKey = 1;
         MenuCloseRequests.clear();
         Menu_SelectKey();
         return MenuCloseRequests.test(MenuCloseRequest::List);
@@ -275,5 +276,6 @@ TEST(AppMenuKeys, ARecordingOnTheUsersSelectHoldsTheSelectKey) {
     EXPECT_TRUE(Dlog_RefuseKeyWhileRecording(Key::Select));
     Dlog_StopRecording();
     MenuCloseRequests.clear();
+    Menu_CurrentKeyState().listKey = 0;
     DlogSettings = saved;
 }
