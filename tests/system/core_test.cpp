@@ -252,6 +252,29 @@ TEST(UsbKeyboard, TurnsTheKnobsOfTheChosenChannel) {
     EXPECT_TRUE(Lights(scope, "0 1 7"));
 }
 
+// On the two-channel model Alt with 3 chooses no channel, so the arrows stay with the one chosen before.
+TEST(UsbKeyboard, AltWithThreeKeepsTheChosenChannelOnTheTwoChannelModel) {
+    Instrument scope({.channels = 2});
+    PlugKeyboard(scope);
+    const double ch1 = scope.scpi().number("CHAN1:SCAL?"), ch2 = scope.scpi().number("CHAN2:SCAL?");
+    scope.sim("keyboard press alt+2 alt+3 ctrl+down");
+    EXPECT_TRUE(Eventually([&] { return scope.scpi().number("CHAN2:SCAL?") != ch2; }));
+    EXPECT_EQ(scope.scpi().number("CHAN1:SCAL?"), ch1);
+}
+
+// Shift and Caps Lock each turn the case of a letter; Caps Lock acts when let go, and drops the Esc that follows it,
+// so the editor stays open for F10.
+TEST(UsbKeyboard, CapsLockTurnsTheCaseAndDropsTheNextEsc) {
+    Instrument scope;
+    PlugKeyboard(scope);
+    scope.sim("keyboard press ctrl+f1");
+    ASSERT_TRUE(scope.shows("Project A"));
+    scope.sim("keyboard press a shift+a capslock a shift+a esc f10");
+    ASSERT_TRUE(scope.shows("Complete!"));
+    scope.sim("keyboard press ctrl+esc");
+    EXPECT_TRUE(scope.shows("aAAa"));
+}
+
 TEST(UsbKeyboard, NotesAreKeptByF10AndDroppedByEsc) {
     Instrument scope;
     PlugKeyboard(scope);

@@ -195,8 +195,8 @@ void Sys_LoadDefaultSetup() {
     Sys_DefaultSetupRefresh();
     Menu_SyncRecalledMenuState();
     Sys_ApplyAllSettings();
-    Trig_ClearSourceStatus(0);
-    Trig_ClearSourceStatus(ExternalTriggerInput);
+    Chan_ResetProbeSense(0);
+    Chan_ResetProbeSense(ExternalTriggerInput);
     Disp_ApplyAllSettings();
     Disp_ResetRefSubstitution();
     Fm_InitDefaultNames();

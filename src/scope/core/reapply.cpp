@@ -104,7 +104,7 @@ void Sys_ReapplyChannels() {
             if (!settings.display) continue;
             settings.display = 0;
         }
-        if (!settings.display) Trig_ClearSourceStatus(channel);
+        if (!settings.display) Chan_ResetProbeSense(channel);
         Chan_ApplyToHardware(channel);
         Ovl_RequestChannelMarker(channel);
     }

@@ -17,7 +17,7 @@
 #include "scope/core/panel_reader.h"
 #include "scope/core/ui_thread.h"
 #include "scope/storage/files/keypad.h"
-#include "scope/storage/quick_save.h"
+#include "scope/storage/save_dispatch.h"
 
 namespace {
 
@@ -29,11 +29,21 @@ struct HeldKeys {
     bool caps = false;
 };
 
+// A key pressed, with what was held at the time.
+struct Stroke {
+    int code;
+    HeldKeys held;
+};
+
+using KeyCallback = void (*)(const Stroke&);
+
 struct Keyboard {
     std::string_view node;  // empty while none is attached
     platform::Device* device = nullptr;
     HeldKeys held;
-    bool swallowEsc = false;  // some keyboards follow Caps Lock with an Esc of their own
+    bool swallowEsc = false;            // some keyboards follow Caps Lock with an Esc of their own
+    char typedCharacter = 0;            // of the last key that types, as Shift and Caps Lock made it
+    KeyCallback keyCallback = nullptr;  // what carries out a stroke; installed on attach
 };
 // The main loop attaches and lets go of the keyboard while the UI turn reads it: both hold InputDevLock.
 Keyboard UsbKbdState;
@@ -45,10 +55,101 @@ HeldKeys StrokeHeld;
 // The channel whose knobs the arrow keys turn.
 int UsbKbdChannel = 0;
 
+// ---- The names of the keys
+
+// By Linux key code, without and with Shift. Letters are upper case in both.
+struct UsbKeyName {
+    std::string_view plain, shifted;
+};
+constexpr std::string_view Reserved = "Reserved";
+constexpr int NamedKeyCount = 112;
+
+constexpr std::array<UsbKeyName, NamedKeyCount> UsbKeyNames = [] {
+    std::array<UsbKeyName, NamedKeyCount> names;
+    names.fill({Reserved, Reserved});
+    const auto put = [&](int code, std::string_view plain, std::string_view shifted = {}) {
+        names[code] = {plain, shifted.empty() ? plain : shifted};
+    };
+    // A run of keys, each named by one character of `plain` and `shifted`.
+    const auto row = [&](int firstCode, std::string_view plain, std::string_view shifted) {
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            put(firstCode + static_cast<int>(i), plain.substr(i, 1), shifted.substr(i, 1));
+    };
+    put(KEY_ESC, "Esc");
+    row(KEY_1, "1234567890-=", "!@#$%^&*()_+");
+    put(KEY_BACKSPACE, "Backspace");
+    put(KEY_TAB, "Tab");
+    row(KEY_Q, "QWERTYUIOP[]", "QWERTYUIOP{}");
+    put(KEY_ENTER, "Enter");
+    put(KEY_LEFTCTRL, "LeftControl");
+    row(KEY_A, "ASDFGHJKL;'`", "ASDFGHJKL:\"~");
+    put(KEY_LEFTSHIFT, "LeftShift");
+    row(KEY_BACKSLASH, "\\ZXCVBNM,./", "|ZXCVBNM<>?");
+    put(KEY_RIGHTSHIFT, "RightShift");
+    put(KEY_LEFTALT, "LeftAlt");
+    put(KEY_SPACE, " ");
+    put(KEY_CAPSLOCK, "CapsLock");
+    constexpr std::array<std::string_view, 10> FunctionKeys{"F1", "F2", "F3", "F4", "F5",
+                                                            "F6", "F7", "F8", "F9", "F10"};
+    for (int i = 0; i < std::ssize(FunctionKeys); ++i) put(KEY_F1 + i, FunctionKeys[i]);
+    constexpr int Unnamed = 84;  // no key has this code
+    names[Unnamed] = {};
+    put(KEY_F11, "F11");
+    put(KEY_F12, "F12");
+    put(KEY_RIGHTCTRL, "RightCtrl");
+    put(KEY_SYSRQ, "SysRq");
+    put(KEY_RIGHTALT, "RightAlt");
+    put(KEY_LINEFEED, "LineFeed");
+    put(KEY_HOME, "Home");
+    put(KEY_UP, "Up");
+    put(KEY_PAGEUP, "PageUp");
+    put(KEY_LEFT, "Left");
+    put(KEY_RIGHT, "Right");
+    put(KEY_END, "End");
+    put(KEY_DOWN, "Down");
+    put(KEY_PAGEDOWN, "PageDown");
+    put(KEY_INSERT, "Insert");
+    put(KEY_DELETE, "Delete");
+    return names;
+}();
+
+// Null for a code without a name.
+const UsbKeyName* NameOf(int code) {
+    if (code < 0 || code >= NamedKeyCount || UsbKeyNames[code].plain.empty()) return nullptr;
+    return &UsbKeyNames[code];
+}
+
+// The keys that are read: those with a name, and Pause.
+bool IsKnownKey(int code) { return code == KEY_PAUSE || NameOf(code); }
+
+// A key whose name is the one character it types.
+bool IsCharacterKey(int code) {
+    const UsbKeyName* name = NameOf(code);
+    return name && name->plain.size() == 1;
+}
+
+// The character of a key, as Shift and Caps Lock make it. Letters are named upper case.
+char TypedCharacterOf(const UsbKeyName& name) {
+    const bool shift = StrokeHeld.modifiers.test(Modifier::Shift);
+    const char character = (shift ? name.shifted : name.plain)[0];
+    const bool lower = character >= 'A' && character <= 'Z' && shift == StrokeHeld.caps;
+    return lower ? static_cast<char>(std::tolower(character)) : character;
+}
+
+void NoteTypedCharacter(char character) {
+    const std::scoped_lock lock(InputDevLock);
+    UsbKbdState.typedCharacter = character;
+}
+
+char TypedCharacter() {
+    const std::scoped_lock lock(InputDevLock);
+    return UsbKbdState.typedCharacter;
+}
+
 // ---- What stands for the front panel. A control of CH1 stands for that of UsbKbdChannel.
 
 struct Binding {
-    int code;
+    int code;  // a key code, or the character of a key under Ctrl or Alt
     Key key;
     int steps = 0;
 };
@@ -82,33 +183,36 @@ constexpr Binding PlainBindings[] = {
     {KEY_DELETE, Key::VariableKnob, -1},
 };
 
-// The four letters and signs repeat the arrow keys.
 constexpr Binding ShiftBindings[] = {
-    {KEY_UP, Key::Ch1PositionKnob, 10},          {KEY_DOWN, Key::Ch1PositionKnob, -10},
-    {KEY_LEFT, Key::HorizontalPositionKnob, 10}, {KEY_RIGHT, Key::HorizontalPositionKnob, -10},
-    {KEY_J, Key::Ch1PositionKnob, 10},           {KEY_GRAVE, Key::Ch1PositionKnob, -10},
-    {KEY_L, Key::HorizontalPositionKnob, 10},    {KEY_SEMICOLON, Key::HorizontalPositionKnob, -10},
+    {KEY_UP, Key::Ch1PositionKnob, 10},
+    {KEY_DOWN, Key::Ch1PositionKnob, -10},
+    {KEY_LEFT, Key::HorizontalPositionKnob, 10},
+    {KEY_RIGHT, Key::HorizontalPositionKnob, -10},
 };
+// With Shift, J, L, ; and ` stand for Up, Left, Right and Down: each lies this far below its arrow's code.
+constexpr int ShiftedArrowOffset = KEY_UP - KEY_J;
+static_assert(KEY_LEFT - KEY_L == ShiftedArrowOffset && KEY_RIGHT - KEY_SEMICOLON == ShiftedArrowOffset &&
+              KEY_DOWN - KEY_GRAVE == ShiftedArrowOffset);
 
 constexpr Binding CtrlBindings[] = {
-    {KEY_1, Key::Ch1},
-    {KEY_2, Key::Ch2},
-    {KEY_3, Key::Ch3},
-    {KEY_4, Key::Ch4},
-    {KEY_A, Key::Acquire},
-    {KEY_B, Key::Bus1},
-    {KEY_C, Key::Cursor},
-    {KEY_D, Key::Display},
-    {KEY_E, Key::Bus2},
-    {KEY_F, Key::App},
-    {KEY_G, Key::Math},
-    {KEY_H, Key::Help},
-    {KEY_M, Key::Measure},
-    {KEY_R, Key::Ref},
-    {KEY_S, Key::SaveRecall},
-    {KEY_T, Key::TriggerMenu},
-    {KEY_U, Key::Utility},
-    {KEY_Z, Key::Zoom},
+    {'1', Key::Ch1},
+    {'2', Key::Ch2},
+    {'3', Key::Ch3},
+    {'4', Key::Ch4},
+    {'A', Key::Acquire},
+    {'B', Key::Bus1},
+    {'C', Key::Cursor},
+    {'D', Key::Display},
+    {'E', Key::Bus2},
+    {'F', Key::App},
+    {'G', Key::Math},
+    {'H', Key::Help},
+    {'M', Key::Measure},
+    {'R', Key::Ref},
+    {'S', Key::SaveRecall},
+    {'T', Key::TriggerMenu},
+    {'U', Key::Utility},
+    {'Z', Key::Zoom},
     {KEY_SYSRQ, Key::Hardcopy},
     {KEY_UP, Key::Ch1ScaleKnob, 1},
     {KEY_DOWN, Key::Ch1ScaleKnob, -1},
@@ -118,10 +222,15 @@ constexpr Binding CtrlBindings[] = {
 
 constexpr Binding AltBindings[] = {
     {KEY_ENTER, Key::Select},
-    {KEY_D, Key::Default},
-    {KEY_P, Key::Level50},
-    {KEY_S, Key::Single},
+    {'D', Key::Default},
+    {'P', Key::Level50},
+    {'S', Key::Single},
 };
+
+// Under Ctrl or Alt a function key is passed as its number, F1 as 1: so Ctrl with F1 or with Esc (code 1) is one key.
+constexpr int FunctionKeyBase = KEY_F1 - 1;
+constexpr int NotesKey = KEY_ESC;
+constexpr int SaveWaveformKey = KEY_F3 - FunctionKeyBase;
 
 Key OfChosenChannel(Key key) {
     constexpr std::array Pushes{Key::Ch1PositionPush, Key::Ch2PositionPush, Key::Ch3PositionPush, Key::Ch4PositionPush};
@@ -138,30 +247,7 @@ bool Inject(std::span<const Binding> bindings, int code) {
 
 // ---- Typing
 
-struct KeyboardRow {
-    int firstCode;
-    std::string_view plain;
-    std::string_view shifted;
-};
-
-constexpr KeyboardRow KeyboardRows[] = {
-    {KEY_1, "1234567890-=", "!@#$%^&*()_+"},
-    {KEY_Q, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {KEY_A, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {KEY_BACKSLASH, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-    {KEY_SPACE, " ", " "},
-};
-
-std::optional<char> CharacterOf(int code) {
-    for (const KeyboardRow& row : KeyboardRows) {
-        const int place = code - row.firstCode;
-        if (place < 0 || place >= std::ssize(row.plain)) continue;
-        const bool capsApplies = StrokeHeld.caps && std::isalpha(row.plain[place]);
-        return (StrokeHeld.modifiers.test(Modifier::Shift) != capsApplies ? row.shifted : row.plain)[place];
-    }
-    return std::nullopt;
-}
-
+// The notes editor's own keys; the arrows move between its fields and along a field.
 constexpr std::pair<int, void (*)()> NotesKeys[] = {
     {KEY_ESC, Key_NotesCloseRequest},  {KEY_F10, Key_NotesSave},      {KEY_BACKSPACE, Key_NotesBackspace},
     {KEY_DELETE, Key_NotesDelete},     {KEY_TAB, Key_NotesNextField}, {KEY_ENTER, Key_NotesNextField},
@@ -175,9 +261,9 @@ bool NotesEditorTakes(int code) {
         action();
         return true;
     }
-    const std::optional<char> character = CharacterOf(code);
-    if (character) Key_NotesType(*character);
-    return character.has_value();
+    if (!IsCharacterKey(code)) return false;
+    Key_NotesType(TypedCharacter());
+    return true;
 }
 
 // The file manager's keypad takes characters, and the keys that edit, accept and cancel.
@@ -185,33 +271,35 @@ bool KeypadTakes(int code) {
     constexpr std::pair<int, char> Editing[] = {{KEY_BACKSPACE, '\b'}, {KEY_ENTER, '\n'}, {KEY_ESC, '\x1b'}};
     for (const auto& [editingCode, character] : Editing)
         if (editingCode == code) return Fm_KeypadType(character);
-    const std::optional<char> character = CharacterOf(code);
-    return character && Fm_KeypadType(*character);
+    return IsCharacterKey(code) && Fm_KeypadType(TypedCharacter());
 }
 
 // ---- The key maps
 
-// Ten steps at a time; false for a key that has no such binding.
-bool Key_UsbShiftKey(int code) { return Inject(ShiftBindings, code); }
+void Key_UsbShiftKey(int code) { Inject(ShiftBindings, code); }
 
 void Key_UsbPlainKey(int code) {
     if (NotesEditorOpenFlag && NotesEditorTakes(code)) return;
     if (Fm_IsKeypadOpen() && KeypadTakes(code)) return;
-    if (StrokeHeld.modifiers.test(Modifier::Shift) && Key_UsbShiftKey(code)) return;
-    Inject(PlainBindings, code);
+    if (Inject(PlainBindings, code)) return;
+    if (StrokeHeld.modifiers.test(Modifier::Shift)) Key_UsbShiftKey(code + ShiftedArrowOffset);
 }
 
 void Key_UsbCtrlKey(int code) {
-    if (code == KEY_ESC || code == KEY_F1) return Key_NotesOpen();
-    if (code == KEY_F3) {
-        if (!PanelLocked) Save_WaveformFromKeyboard();
-    } else if (Sys_IsFourChannelModel() || (code != KEY_3 && code != KEY_4)) {
+    if (code == NotesKey) return Key_NotesOpen();
+    if (code == SaveWaveformKey) {
+        if (!PanelLocked) Save_Execute(SaveItem::Waveform);
+    } else if (Sys_IsFourChannelModel() || (code != '3' && code != '4')) {
         Inject(CtrlBindings, code);
     }
 }
 
 void Key_UsbAltKey(int code) {
-    if (const int channel = code - KEY_1; channel >= 0 && channel < Sys_AnalogChannelCount) UsbKbdChannel = channel;
+    if (code >= '1' && code <= '4') {
+        const int channel = code - '1';
+        if (channel < 2 || Sys_IsFourChannelModel()) UsbKbdChannel = channel;
+        return;
+    }
     Inject(AltBindings, code);
 }
 
@@ -227,9 +315,11 @@ void SetKeyboardLed(std::uint16_t led, bool on) {
     UsbKbdState.device->write(BytesOf(event));
 }
 
+void Key_UsbOnEvent(const Stroke& stroke);
+
 // A keyboard starts with no modifier held and both lock lights dark. Under InputDevLock.
 void Key_UsbInit(std::string_view node, platform::Device* device) {
-    UsbKbdState = {.node = node, .device = device};
+    UsbKbdState = {.node = node, .device = device, .keyCallback = Key_UsbOnEvent};
     SetKeyboardLed(LED_NUML, false);
     SetKeyboardLed(LED_CAPSL, false);
 }
@@ -240,20 +330,14 @@ void ToggleCapsLock() {
     SetKeyboardLed(LED_CAPSL, UsbKbdState.held.caps);
 }
 
-// A key pressed, with what was held at the time.
-struct Stroke {
-    int code;
-    HeldKeys held;
-};
-
-// The modifier and lock keys change what is held; any other key pressed is a stroke. Under InputDevLock.
+// The modifier and lock keys change what is held; any other key pressed or repeated is a stroke. Under InputDevLock.
 std::optional<Stroke> TakeStroke(int code, bool down) {
     if (const std::optional<Modifier> modifier = ModifierOf(code)) {
         UsbKbdState.held.modifiers.set(*modifier, down);
         return std::nullopt;
     }
-    if (code == KEY_CAPSLOCK && !down) {
-        ToggleCapsLock();
+    if (code == KEY_CAPSLOCK) {
+        if (!down) ToggleCapsLock();
         return std::nullopt;
     }
     if (code == KEY_ESC && std::exchange(UsbKbdState.swallowEsc, false)) return std::nullopt;
@@ -261,17 +345,43 @@ std::optional<Stroke> TakeStroke(int code, bool down) {
     return Stroke{code, UsbKbdState.held};
 }
 
-// The strokes read by the panel reader that the UI thread has not yet carried out. Under InputDevLock.
-std::deque<Stroke> PendingStrokes;
+// The strokes read by the panel reader that the UI thread has not yet carried out, each with the callback of the
+// keyboard that gave it. Under InputDevLock.
+std::deque<std::pair<Stroke, KeyCallback>> PendingStrokes;
+
+bool IsOneOf(std::span<const int> codes, int code) { return std::ranges::find(codes, code) != codes.end(); }
+
+// The keys that act, rather than type: they go to the map of the modifier held, Ctrl before Alt.
+constexpr int CommandKeys[] = {KEY_ESC,    KEY_BACKSPACE, KEY_TAB,      KEY_ENTER,  KEY_SYSRQ,  KEY_LINEFEED, KEY_HOME,
+                               KEY_PAGEUP, KEY_END,       KEY_PAGEDOWN, KEY_INSERT, KEY_DELETE, KEY_PAUSE};
+constexpr int ArrowKeys[] = {KEY_UP, KEY_LEFT, KEY_RIGHT, KEY_DOWN};
+
+bool IsFunctionKey(int code) { return (code >= KEY_F1 && code <= KEY_F10) || code == KEY_F11 || code == KEY_F12; }
 
 // Outside the lock, since a stroke may save a file or wait for the acquisition.
 void Key_UsbOnEvent(const Stroke& stroke) {
     StrokeHeld = stroke.held;
     const int code = stroke.code;
-    // With both held, Alt wins on a character and Ctrl on any other key.
-    const bool ctrl = StrokeHeld.modifiers.test(Modifier::Ctrl);
-    if (StrokeHeld.modifiers.test(Modifier::Alt) && (!ctrl || CharacterOf(code))) return Key_UsbAltKey(code);
-    ctrl ? Key_UsbCtrlKey(code) : Key_UsbPlainKey(code);
+    const bool ctrl = StrokeHeld.modifiers.test(Modifier::Ctrl), alt = StrokeHeld.modifiers.test(Modifier::Alt);
+    const bool arrow = IsOneOf(ArrowKeys, code);
+    if (arrow || IsOneOf(CommandKeys, code)) {
+        if (ctrl) return Key_UsbCtrlKey(code);
+        if (alt) return Key_UsbAltKey(code);
+        if (arrow && StrokeHeld.modifiers.test(Modifier::Shift)) return Key_UsbShiftKey(code);
+        return Key_UsbPlainKey(code);
+    }
+    if (IsFunctionKey(code)) {
+        if (ctrl) return Key_UsbCtrlKey(code - FunctionKeyBase);
+        if (alt) return Key_UsbAltKey(code - FunctionKeyBase);
+        return Key_UsbPlainKey(code);
+    }
+    // A key that types: under Alt or Ctrl it is passed as its character, Alt first.
+    const UsbKeyName* name = NameOf(code);
+    if (!name || name->plain == Reserved) return;
+    if (alt) return Key_UsbAltKey(name->plain[0]);
+    if (ctrl) return Key_UsbCtrlKey(name->plain[0]);
+    NoteTypedCharacter(TypedCharacterOf(*name));
+    Key_UsbPlainKey(code);
 }
 
 }  // namespace
@@ -292,22 +402,22 @@ void Key_UsbPoll() {
         const std::scoped_lock lock(InputDevLock);
         platform::InputEvent event;
         if (!UsbKbdState.device || UsbKbdState.device->read(BytesOf(event)) != sizeof event) return;
-        if (event.type != EV_KEY) return;
+        if (event.type != EV_KEY || !IsKnownKey(event.code)) return;
         const std::optional<Stroke> stroke = TakeStroke(event.code, event.value != Index(platform::KeyMotion::Release));
         if (!stroke) return;
-        PendingStrokes.push_back(*stroke);
+        PendingStrokes.emplace_back(*stroke, UsbKbdState.keyCallback);
     }
     Sys_WakeUiThread();
 }
 
 bool Key_UsbServeStroke() {
-    std::optional<Stroke> stroke;
+    std::optional<std::pair<Stroke, KeyCallback>> pending;
     {
         const std::scoped_lock lock(InputDevLock);
         if (PendingStrokes.empty()) return false;
-        stroke = PendingStrokes.front();
+        pending = PendingStrokes.front();
         PendingStrokes.pop_front();
     }
-    Key_UsbOnEvent(*stroke);
+    if (const auto& [stroke, callback] = *pending; callback) callback(stroke);
     return true;
 }

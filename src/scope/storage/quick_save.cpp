@@ -219,5 +219,3 @@ void Save_ResetMaskFolder(bool starting) {
     MaskSaveFolder.newFolderRequested = starting;
     MaskSaveFolder.saveCount = 0;
 }
-
-void Save_WaveformFromKeyboard() { Save_WaveformAction(); }

@@ -19,6 +19,3 @@ void Save_ResetMaskFolder(bool starting);
 
 // The image that the last quick save wrote; empty when it wrote none.
 std::string Save_LastQuickSavePath();
-
-// The hot key of a USB keyboard: the waveform save of the menus.
-void Save_WaveformFromKeyboard();

@@ -237,7 +237,7 @@ void Trig_SetExtProbeType(ProbeType type) {
 }
 
 void Trig_SetExtProbeIndex(int probeIndex) {
-    Chan_ClearAutoProbeFlag(Index(TriggerSource::Ext));
+    Chan_ClearAutoProbeFlag(Index(TriggerSource::Ext), ProbeChangedByHand);
     Trigger.extProbeIndex = Trigger.extProbeIndex2 =
         static_cast<std::int8_t>(std::clamp(probeIndex, 0, ProbeIndexCount - 1));
     RefreshExternalLevel();

@@ -25,11 +25,9 @@ struct BmpHeader {
 };
 #pragma pack(pop)
 
-struct MenuBitmap {
-    MWIMAGEHDR image;
-    GrBox ink;  // measured once, since every paint of the key needs it
-};
-std::map<std::string, MenuBitmap> MenuBitmapTable;  // by file name
+// Both by file name, which is also the caption of the picture.
+std::map<std::string, MWIMAGEHDR> MenuBitmapTable;
+std::map<std::string, GrBox> InkBoxCache;  // measured once, since every paint of the key needs it
 
 }  // namespace
 
@@ -54,6 +52,7 @@ std::optional<MWIMAGEHDR> Menu_ParseLabelFile(std::span<const std::uint8_t> file
 
 void Menu_LoadMenuBitmaps(Language language) {
     MenuBitmapTable.clear();
+    InkBoxCache.clear();
     if (language == Language::English || !Menu_LabelFolderSuits(language)) return;
     for (const platform::FileInfo& info : platform::ListFolder(LabelFolder).value_or(std::vector<platform::FileInfo>{}))
         Menu_LoadMenuBitmap(info.name);
@@ -64,21 +63,26 @@ bool Menu_LoadMenuBitmap(const std::string& fileName) {
     auto image = file ? Menu_ParseLabelFile(*file) : std::nullopt;
     if (!image) return false;
     image->caption = fileName;
-    const GrBox ink = Menu_MeasureBitmapInk(*image);
-    MenuBitmapTable.insert_or_assign(fileName, MenuBitmap{std::move(*image), ink});
+    const auto [entry, inserted] = MenuBitmapTable.insert_or_assign(fileName, std::move(*image));
+    Menu_CacheInkBox(entry->second);
     return true;
+}
+
+void Menu_CacheInkBox(const MWIMAGEHDR& image) {
+    InkBoxCache.insert_or_assign(image.caption, Menu_MeasureBitmapInk(image));
 }
 
 const MWIMAGEHDR* Menu_FindMenuBitmap(std::string_view englishLabel) {
     if (MenuBitmapTable.empty() || englishLabel.empty()) return nullptr;
     const auto found = MenuBitmapTable.find(Menu_LabelFileName(englishLabel));
-    return found == MenuBitmapTable.end() ? nullptr : &found->second.image;
+    return found == MenuBitmapTable.end() ? nullptr : &found->second;
 }
 
 GrBox Menu_GetCachedInkBox(const MWIMAGEHDR& image) {
-    const auto found = MenuBitmapTable.find(image.caption);
-    return found != MenuBitmapTable.end() && &found->second.image == &image ? found->second.ink
-                                                                            : Menu_MeasureBitmapInk(image);
+    const auto table = MenuBitmapTable.find(image.caption);
+    const auto cached = InkBoxCache.find(image.caption);
+    const bool ours = table != MenuBitmapTable.end() && &table->second == &image && cached != InkBoxCache.end();
+    return ours ? cached->second : Menu_MeasureBitmapInk(image);
 }
 
 GrBox Menu_MeasureBitmapInk(const MWIMAGEHDR& image) {

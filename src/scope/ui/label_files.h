@@ -26,6 +26,8 @@ std::optional<MWIMAGEHDR> Menu_ParseLabelFile(std::span<const std::uint8_t> file
 
 // The box around the ink, with a margin for a value field.
 GrBox Menu_MeasureBitmapInk(const MWIMAGEHDR& image);
+// Measures a picture of the table and keeps its box for Menu_GetCachedInkBox.
+void Menu_CacheInkBox(const MWIMAGEHDR& image);
 // The same, measured when a label file was read, for a picture of Menu_FindMenuBitmap; any other is measured now.
 GrBox Menu_GetCachedInkBox(const MWIMAGEHDR& image);
 

@@ -94,7 +94,7 @@ void Menu_ChangeLanguage(Language language) {
     UiLanguage = language;
     Gui_SetLanguageFont();
     Msg_BeginProgress(Message::PleaseWait);
-    Gui_UnpackMenuImages(language);
+    Menu_UnpackMenuBitmaps(language);
     Help_InstallLanguagePack(language);
     Menu_LoadMenuBitmaps(language);
     // The keys and the language menu's item and title are drawn again from the new pictures.

@@ -45,7 +45,7 @@ bool Install(
 
 std::string HelpPictureFolder(Language language) { return Format("/home/dso/help/%d", static_cast<int>(language)); }
 
-bool Gui_UnpackMenuImages(Language language) {
+bool Menu_UnpackMenuBitmaps(Language language) {
     return Install(Format("/home/dso/menu/%d.tgz", static_cast<int>(language)), LabelFolder, language);
 }
 

@@ -9,7 +9,7 @@ inline constexpr const char* LabelFolder = "/home/dso/menu/common";
 std::string HelpPictureFolder(Language language);
 
 // Each unpacks aside and swaps on success, so a missing or damaged archive costs nothing. True when it was installed.
-bool Gui_UnpackMenuImages(Language language);
+bool Menu_UnpackMenuBitmaps(Language language);
 bool Help_InstallLanguagePack(Language language);
 
 // False when LabelFolder holds the archive of another language.

@@ -69,7 +69,7 @@ int ManualAttenuation(int input) {
 }  // namespace
 
 void Chan_SetProbeIndex(int channel, int probeIndex) {
-    Chan_ClearAutoProbeFlag(channel);
+    Chan_ClearAutoProbeFlag(channel, ProbeChangedByHand);
     Channels[channel].probeIndexCopy = static_cast<std::uint8_t>(std::clamp(probeIndex, 0, ProbeIndexCount - 1));
     ApplyAttenuation(channel, Channels[channel].probeIndexCopy);
 }
@@ -116,8 +116,9 @@ void Chan_ServiceProbeSense() {
     }
 }
 
-void Trig_ClearSourceStatus(int input) { ProbeSense[input] = {}; }
+void Chan_ResetProbeSense(int input) { ProbeSense[input] = {}; }
 
-void Chan_ClearAutoProbeFlag(int input) {
+void Chan_ClearAutoProbeFlag(int input, unsigned flags) {
+    if (!(flags & ProbeChangedByHand)) return;
     if (std::exchange(ProbeSense[input].automatic, false)) Msg_Show(Message::ProbeNowManual);
 }

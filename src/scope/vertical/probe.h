@@ -19,7 +19,9 @@ void Chan_ServiceProbeSense();
 bool Chan_ProbeSenseChanged(int input);
 
 // Forgets what was sensed on the input of a trigger source (a channel, or 4 for EXT).
-void Trig_ClearSourceStatus(int input);
+void Chan_ResetProbeSense(int input);
 
+// A flag of Chan_ClearAutoProbeFlag: the attenuation is about to be changed by hand.
+inline constexpr unsigned ProbeChangedByHand = 0x1;
 // Before a change by hand: ends the automatic attenuation, with a warning if it was in force.
-void Chan_ClearAutoProbeFlag(int input);
+void Chan_ClearAutoProbeFlag(int input, unsigned flags);

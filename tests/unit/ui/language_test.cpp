@@ -68,14 +68,14 @@ TEST(LanguagePack, ADamagedOrMissingArchiveLosesNothingAndShowsNoOtherLanguage) 
     ASSERT_TRUE(platform::MakeFolders("/home/dso/menu") && platform::WriteFile("/home/dso/menu/6.tgz", Bytes(100, 7)));
     const Bytes label = LabelFile();
     WriteArchive(root.path("/home/dso/menu/9.tgz"), "ac_line.bmp", std::string(label.begin(), label.end()));
-    ASSERT_TRUE(Gui_UnpackMenuImages(Language::German));
+    ASSERT_TRUE(Menu_UnpackMenuBitmaps(Language::German));
 
     for (const Language other : {Language::French, Language::Polish}) {
         Menu_LoadMenuBitmaps(Language::German);
         ASSERT_TRUE(Menu_FindMenuBitmap("AC Line"));
         EXPECT_EQ(Menu_GetCachedInkBox(*Menu_FindMenuBitmap("AC Line")), (GrBox{8, 19, 55, 13}));
         EXPECT_FALSE(Menu_LoadMenuBitmap("no_such_label.bmp"));
-        EXPECT_FALSE(Gui_UnpackMenuImages(other));
+        EXPECT_FALSE(Menu_UnpackMenuBitmaps(other));
         Menu_LoadMenuBitmaps(other);
         EXPECT_FALSE(Menu_FindMenuBitmap("AC Line"));
     }
