@@ -173,7 +173,8 @@ SideMenuDef InputsMenu(const PatternUser& user) {
                          constexpr int BoxY = 40;
                          Menu_DrawKeySourceBoxAt(key, pattern.selectedChannel, BoxY);
                      },
-                 .list = {.count = Channels,
+                 // A row a digital channel: none without them.
+                 .list = {.count = [] { return std::clamp(LaChannelCount.load(), 0, MaxDigitalChannels); },
                           .index = [&pattern] { return int{pattern.selectedChannel}; },
                           .text =
                               [&pattern](int channel) {

@@ -669,13 +669,12 @@ void Spec_MenuDetectionKey() {
     Menu_RequestListClose();
 }
 
-// A key for each trace, whose list of detectors opens while detection is manual.
+// A key for each trace, with the list of the detectors; the key is greyed, and so its list shut, while detection is
+// automatic, when the list's highlight shows the automatic detector.
 MenuKey DetectorKey(int trace) {
     MenuList list = FixedList(
         {DetectorNames.begin(), DetectorNames.end()}, [trace] { return Index(DetectorOf(trace)); },
         [trace](int row) { Spec_SetDetector(trace, row); });
-    const Dynamic<int> rows = list.count;
-    list.count = [rows] { return Settings.detectorManual ? rows() : 0; };
     return {.label = ClampedAt(TraceNames, trace),
             .value = [trace] { return Translate(ClampedAt(DetectorNames, Index(DetectorOf(trace)))); },
             .greyed = [] { return Settings.detectorManual == 0; },

@@ -382,6 +382,37 @@ TEST_F(MenuCatalogue, PullUpListsHoldTheirRows) {
     SaveRecallSettings = settings;
 }
 
+// The detector lists hold their four detectors in either detection mode; while it is automatic, the greyed key keeps
+// its list shut and the highlight is on the automatic detector of the trace.
+TEST_F(MenuCatalogue, TheDetectorListsHoldFourRowsInEitherMode) {
+    const SpectrumSettingsRecord saved = SpectrumSettings;
+    SpectrumSettings.detector = {SpectrumDetector::Average, SpectrumDetector::Sample, SpectrumDetector::Sample,
+                                 SpectrumDetector::Sample};
+    MenuState.side = SideMenu::SpectrumDetection;
+    for (const auto& [manual, chosen] : {std::pair{0, SpectrumDetector::NegativePeak}, {1, SpectrumDetector::Sample}}) {
+        SpectrumSettings.detectorManual = static_cast<std::uint8_t>(manual);
+        for (int key = 2; key <= 5; ++key)
+            EXPECT_EQ(Menu_GetListCount(key), 4) << "manual " << manual << " key " << key;
+        EXPECT_EQ(Menu_GetListIndex(4), Index(chosen)) << "trace 3, manual " << manual;
+        EXPECT_EQ(Menu_OpenSideList(4), manual == 1) << "manual " << manual;
+        Menu_CloseSideList();
+    }
+    SpectrumSettings = saved;
+}
+
+// The input lists of the logic pattern have a row a digital channel, and none without them.
+TEST_F(MenuCatalogue, TheLogicInputListsHaveARowADigitalChannel) {
+    const int channels = LaChannelCount;
+    for (const int count : {0, 8, 16}) {
+        LaChannelCount = count;
+        for (const SideMenu menu : {SideMenu::LogicTriggerInputs, SideMenu::LogicSearchInputs}) {
+            MenuState.side = menu;
+            EXPECT_EQ(Menu_GetListCount(1), count) << static_cast<int>(menu) << " " << count;
+        }
+    }
+    LaChannelCount = channels;
+}
+
 // Lists whose length follows a setting: every key of the video standard menu answers the rows of the family in force,
 // a triangle offers no 1 MHz frequency preset, and only a CAN FD bus lists fast bit rates.
 TEST_F(MenuCatalogue, PullUpListsFollowTheSettingThatSizesThem) {
