@@ -15,6 +15,8 @@ std::string Joined(std::string_view folder, std::string_view name) {
 
 }  // namespace
 
+std::string Save_AppendCsvExtension(std::string_view name) { return std::string(name) + ".CSV"; }
+
 std::optional<std::string> Save_PathOf(SaveDestination destination, std::string_view name) {
     switch (destination) {
     case SaveDestination::ByExtension:

@@ -36,6 +36,9 @@ enum class SaveDestination : std::uint8_t {
     WaveFolder,
 };
 
+// The name of a text export of `name`: "%s.CSV".
+std::string Save_AppendCsvExtension(std::string_view name);
+
 // The path of a save, or nothing when the name does not fit the destination.
 std::optional<std::string> Save_PathOf(SaveDestination destination, std::string_view name);
 
