@@ -375,8 +375,9 @@ bool WriteAllCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const 
     const bool complete = Save_WriteAllChannelCsv(
         columns, form, Hw_HeaderClockText(),
         [&save](std::string_view text, int permille) {
+            if (!Save_AppendWithRoom(save, text)) return false;
             Msg_ShowProgress(permille);
-            return Save_Append(save, text);
+            return true;
         },
         Save_ShownDigitalColumns());
     return complete && Save_Commit(save);

@@ -262,16 +262,22 @@ SaveName NameKind(CodeForm form) { return IsCsv(form) ? SaveName::Csv : SaveName
 // While timed saving runs, a save of signed codes shows no progress box; the other forms show theirs.
 bool ShowsProgress(CodeForm form) { return form != CodeForm::Signed || !DlogRunning; }
 
+// How a text file asks for room: each part for itself, or, for a file of every shown source, as much as the whole file
+// so far before each thousand rows.
+enum class CsvRoom : std::uint8_t { PerPart, WholeFile };
+
 bool WriteCsvWith(const std::string& name, Message box, const std::function<bool(const CsvSink&)>& write,
-                  bool progress = true) {
+                  bool progress = true, CsvRoom room = CsvRoom::PerPart) {
     SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
     if (progress) {
         Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
         Msg_BeginProgress(box);
     }
-    const bool written = save.ok() && write([&save, progress](std::string_view text, int permille) {
-                             if (progress) Msg_ShowProgress(permille);
-                             return Save_Append(save, text);
+    const bool written = save.ok() && write([&save, progress, room](std::string_view text, int permille) {
+                             const bool appended =
+                                 room == CsvRoom::WholeFile ? Save_AppendWithRoom(save, text) : Save_Append(save, text);
+                             if (appended && progress) Msg_ShowProgress(permille);
+                             return appended;
                          }) &&
                          Save_Commit(save);
     if (progress) Msg_CloseBox();
@@ -427,11 +433,12 @@ bool Save_CodeFileAll(CodeForm form) {
         const SaveBusyScope busy;
         const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
         const DigitalColumns digital = Save_ShownDigitalColumns();
-        saved =
-            IsCsv(form)
-                ? WriteCsvWith(name, Message::AllWaveformsSavedToFile,
-                               [&](const CsvSink& sink) { return Save_WriteCodeCsvAll(columns, form, sink, digital); })
-                : Save_HexAllToFolder(columns, name);
+        saved = IsCsv(form)
+                    ? WriteCsvWith(
+                          name, Message::AllWaveformsSavedToFile,
+                          [&](const CsvSink& sink) { return Save_WriteCodeCsvAll(columns, form, sink, digital); }, true,
+                          CsvRoom::WholeFile)
+                    : Save_HexAllToFolder(columns, name);
     }
     if (!saved) {
         ShowFailure();

@@ -114,8 +114,9 @@ bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
                 Save_WriteAllChannelCsv(
                     shown, form, Hw_HeaderClockText(),
                     [&save](std::string_view text, int permille) {
+                        if (!Save_AppendWithRoom(save, text)) return false;
                         Msg_ShowProgress(permille);
-                        return Save_Append(save, text);
+                        return true;
                     },
                     Save_ShownDigitalColumns()) &&
                 Save_Commit(save);
