@@ -257,6 +257,8 @@ const WaveformRecord* SourceRecord(SaveSource source) {
     return nullptr;
 }
 
+CodeForm OtherSaveForm() { return static_cast<CodeForm>(SaveRecallSettings.otherSaveFormat); }
+
 SaveName NameKind(CodeForm form) { return IsCsv(form) ? SaveName::Csv : SaveName::Hex; }
 
 // While timed saving runs, a save of signed codes shows no progress box; the other forms show theirs.
@@ -404,11 +406,12 @@ bool Save_CodeFileSource(SaveSource source, CodeForm form) {
     return true;
 }
 
-// A HEX file of each column in the new folder; with less room than a reserve on the drive, none. A folder that cannot
-// be filled whole is taken away again.
-bool Save_HexAllToFolder(const std::vector<ShownWaveform>& columns, const std::string& folder) {
+// A HEX file of each shown waveform, captured now, in the new folder; with less room than a reserve on the drive,
+// none. A folder that cannot be filled whole is taken away again.
+bool Save_HexAllToFolder(const std::string& folder) {
     FolderSave set{folder};
     if (!set.create()) return false;
+    const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
     bool written = !Fm_CheckFreeSpace(SaveReserveBytes);
     for (auto column = columns.begin(); written && column != columns.end(); ++column) {
         written = set.add(column->fileStem + ".HEX",
@@ -418,8 +421,20 @@ bool Save_HexAllToFolder(const std::vector<ShownWaveform>& columns, const std::s
     return written;
 }
 
-// Every shown waveform: into a new folder of HEX files, or side by side into one CSV file.
-bool Save_CodeFileAll(CodeForm form) {
+// The CSV file of codes of every shown waveform, the digital channels included.
+bool WriteAllShownCodeCsv(CodeForm form, const std::string& name) {
+    const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
+    const DigitalColumns digital = Save_ShownDigitalColumns();
+    return WriteCsvWith(
+        name, Message::AllWaveformsSavedToFile,
+        [&](const CsvSink& sink) { return Save_WriteCodeCsvAll(columns, form, sink, digital); }, true,
+        CsvRoom::WholeFile);
+}
+
+// Every shown waveform, in the form of the Save Other menu: into a new folder of HEX files, or side by side into one
+// CSV file.
+bool Save_CodeFileAll() {
+    const CodeForm form = OtherSaveForm();
     // The records hold a million points at most.
     if (Acquire.recordLength > RecordLength::Points1M) Msg_ShowNow(Message::Only1MRecord);
     if (IsCsv(form) && RefusedOnDisk(false)) return false;
@@ -431,14 +446,7 @@ bool Save_CodeFileAll(CodeForm form) {
     bool saved = false;
     {
         const SaveBusyScope busy;
-        const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
-        const DigitalColumns digital = Save_ShownDigitalColumns();
-        saved = IsCsv(form)
-                    ? WriteCsvWith(
-                          name, Message::AllWaveformsSavedToFile,
-                          [&](const CsvSink& sink) { return Save_WriteCodeCsvAll(columns, form, sink, digital); }, true,
-                          CsvRoom::WholeFile)
-                    : Save_HexAllToFolder(columns, name);
+        saved = IsCsv(form) ? WriteAllShownCodeCsv(form, name) : Save_HexAllToFolder(name);
     }
     if (!saved) {
         ShowFailure();
@@ -453,7 +461,6 @@ bool Save_CodeFileAll(CodeForm form) {
 }  // namespace
 
 bool Save_CodeFileAction() {
-    const CodeForm form = static_cast<CodeForm>(SaveRecallSettings.otherSaveFormat);
     const SaveSource source = SaveRecallSettings.saveSource;
-    return source == SaveSource::AllDisplayed ? Save_CodeFileAll(form) : Save_CodeFileSource(source, form);
+    return source == SaveSource::AllDisplayed ? Save_CodeFileAll() : Save_CodeFileSource(source, OtherSaveForm());
 }
