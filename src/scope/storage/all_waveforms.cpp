@@ -362,7 +362,7 @@ bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm 
             if (withDigital) AppendDigitalCells(text, digital, form, row, decades.back());
             text += "\r\n";
         }
-        if (!sink(text, static_cast<int>(1000LL * end / rows))) return false;
+        if (!sink(text, Save_RowsProgress(start, end, rows))) return false;
     }
     return true;
 }

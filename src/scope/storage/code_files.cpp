@@ -194,7 +194,7 @@ bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm fo
             }
             text += "\r\n";
         }
-        if (!sink(text, static_cast<int>(1000LL * end / rows))) return false;
+        if (!sink(text, Save_RowsProgress(start, end, rows))) return false;
     }
     return true;
 }
