@@ -161,7 +161,7 @@ void Awg_CalResetAndSave(int selection) {
         if (!Awg_CalSelects(selection, output)) continue;
         AwgCalBlock& block = AwgCalData[output];
         CopyText(block.status, FailureText);
-        CopyText(block.firmware, FirmwareVersion);
+        CopyText(block.firmware, FirmwareVersionText);
         CopyText(block.version, Format("V1.%d", static_cast<int>(HwPresence.laVersion.load())));
     }
     Awg_CalSave();

@@ -54,7 +54,7 @@ std::string Awg_SlotPath(int slot) { return Format("/home/dso/AWG/Arb%d.UAW", sl
 std::vector<std::uint8_t> Awg_EncodeWaveFile(const AwgWaveFile& wave) {
     std::vector<std::uint8_t> bytes(AwgWaveHeaderBytes + 2 * wave.codes.size());
     PutText(bytes, ModelAt, SystemInfoRecord.modelNames[0].view());
-    PutText(bytes, FirmwareAt, FirmwareVersion);
+    PutText(bytes, FirmwareAt, FirmwareVersionText);
     Put(bytes, FrequencyAt, wave.frequency);
     Put(bytes, AmplitudeAt, wave.amplitude);
     Put(bytes, OffsetAt, wave.offset);

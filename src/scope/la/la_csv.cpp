@@ -79,7 +79,7 @@ std::string DetailHeader(double samplePeriod, std::int64_t length, int channel, 
     header.empty();
     HorizontalFields(header, roll, taken);
     header.field("Sampling Period,", Format("%.3E", samplePeriod));
-    header.field("Firmware,", FirmwareVersion);
+    header.field("Firmware,", FirmwareVersionText);
     header.field("Time,", Hw_HeaderClockText());
     header.bare("Mode,Detail,");
     header.bare("Waveform Data,");
@@ -102,7 +102,7 @@ std::string FastHeader(double samplePeriod, std::int64_t length, std::int64_t tr
                      Format("%.2fV", taken.thresholds[static_cast<std::size_t>(4 * pod)]));
     header.field("Vertical Units,", "V");
     for (int n = channels - 1; n >= 0; --n) header.field(Format("Label%d,", n), LabelOf(n));
-    header.field("Firmware,", FirmwareVersion);
+    header.field("Firmware,", FirmwareVersionText);
     HorizontalFields(header, roll, taken);
     header.field("SincET Mode,", Save_SincModeText(DigitalSamplesClass));
     header.field("Sampling Period,", Format("%.3E", samplePeriod));

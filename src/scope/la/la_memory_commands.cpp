@@ -94,7 +94,7 @@ std::string HeaderOf(const RecordShape& shape, std::optional<int> channel) {
     } else {
         for (int n = channels - 1; n >= 0; --n) field(Format("Label%d,", n), LabelOf(n));
     }
-    field("Firmware,", FirmwareVersion);
+    field("Firmware,", FirmwareVersionText);
     field("Horizontal Units,", "S");
     const double secondsPerDiv = static_cast<double>(NanosecondsPerDivision(shape.taken.timebaseIndex)) * 1e-9;
     field("Horizontal Scale,", Exponent(secondsPerDiv));

@@ -19,5 +19,5 @@ std::string Scpi_Identification() {
 void Rmt_UpdateIdentification() {
     const std::scoped_lock lock(Lock);
     Identification = SystemInfoRecord.manufacturer.str() + "," + std::string(SysUtil_ModelName()) + "," +
-                     SystemInfoRecord.serialNumber.str() + "," + std::string(FirmwareVersion);
+                     SystemInfoRecord.serialNumber.str() + "," + std::string(FirmwareVersionText);
 }

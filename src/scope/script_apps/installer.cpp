@@ -158,7 +158,7 @@ bool App_InstallFromFolder(std::string_view folder, std::string_view name) {
         return Fail(Message::AppInstallError);
     Progress(CheckedPermille);
 
-    if (VersionNumber(FirmwareVersion) < VersionNumber(info->minimumVersion)) {
+    if (VersionNumber(FirmwareVersionText) < VersionNumber(info->minimumVersion)) {
         Msg_SetParam(1, info->minimumVersion);
         return Fail(Message::NewerVersionNeeded);
     }

@@ -150,7 +150,7 @@ std::string DigitalHeaderPart(std::string_view key, const DigitalColumns& digita
     } else if (key == "Sampling Period,") {
         Save_AppendCsvFieldNoEol(text, key, Format("%.3E", digital.samplePeriod));
     } else if (key == "Firmware,") {
-        Save_AppendCsvFieldNoEol(text, key, FirmwareVersion);
+        Save_AppendCsvFieldNoEol(text, key, FirmwareVersionText);
     } else if (key == "Time,") {
         Save_AppendCsvFieldNoEol(text, key, savedAt);
     } else {
@@ -214,8 +214,13 @@ DigitalColumns Save_ShownDigitalColumns() {
 bool FolderSave::create() { return Save_MakeFolder(folder); }
 
 bool FolderSave::write(std::span<const std::uint8_t> bytes, std::string_view fileName) {
+    return add(fileName,
+               [bytes](const std::string& name) { return Save_WriteFile(bytes, name, SaveDestination::SaveFolder); });
+}
+
+bool FolderSave::add(std::string_view fileName, const std::function<bool(const std::string& name)>& write) {
     const std::string name = folder + "/" + std::string(fileName);
-    if (!Save_WriteFile(bytes, name, SaveDestination::SaveFolder)) return false;
+    if (!write(name)) return false;
     written.push_back(name);
     return true;
 }
@@ -357,7 +362,7 @@ bool Save_WriteAllChannelCsv(const std::vector<ShownWaveform>& columns, CsvForm 
             if (withDigital) AppendDigitalCells(text, digital, form, row, decades.back());
             text += "\r\n";
         }
-        if (!sink(text, static_cast<int>(1000LL * end / rows))) return false;
+        if (!sink(text, Save_RowsProgress(start, end, rows))) return false;
     }
     return true;
 }
@@ -370,8 +375,9 @@ bool WriteAllCsv(const std::vector<ShownWaveform>& columns, CsvForm form, const 
     const bool complete = Save_WriteAllChannelCsv(
         columns, form, Hw_HeaderClockText(),
         [&save](std::string_view text, int permille) {
+            if (!Save_AppendWithRoom(save, text)) return false;
             Msg_ShowProgress(permille);
-            return Save_Append(save, text);
+            return true;
         },
         Save_ShownDigitalColumns());
     return complete && Save_Commit(save);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,8 @@ struct FolderSave {
     // False, with the message that it exists, when the folder is there already.
     bool create();
     bool write(std::span<const std::uint8_t> bytes, std::string_view fileName);
+    // Writes a file of the folder with `write`, which takes its name within the current folder.
+    bool add(std::string_view fileName, const std::function<bool(const std::string& name)>& write);
     void discard();
 };
 

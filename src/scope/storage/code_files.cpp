@@ -125,31 +125,29 @@ bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm fo
     const int digitalRows = withDigital ? static_cast<int>(std::max(digital.length, digital.words.size())) : 0;
     // A roll not yet full has not taken its first points.
     const int digitalMissing = digitalRows - static_cast<int>(digital.words.size());
-    std::string text = "Format," + std::string(WaveformFormatTag) + ",\r\n";
-    // `group` is what the digital group adds to the line.
+    std::string text;
+    Save_AppendCsvFieldNoEol(text, "Format,", WaveformFormatTag);
+    text += "\r\n";
+    // A key and a value for each column, then what the digital group adds to the line.
     const auto line = [&](std::string_view key, const auto& valueOf, const std::string& group) {
-        for (const ShownWaveform& column : columns) {
-            text += key;
-            text += valueOf(*column.record, column);
-            text += ',';
-        }
+        for (const ShownWaveform& column : columns) Save_AppendCsvFieldNoEol(text, key, valueOf(column));
         if (withDigital) text += group;
         text += "\r\n";
     };
-    std::string names = withDigital ? Format("Source,D%d,", digital.channels.front()) : std::string{};
+    std::string names;
+    if (withDigital) Save_AppendCsvFieldNoEol(names, "Source,", Format("D%d", digital.channels.front()));
     for (std::size_t k = 1; k < digital.channels.size(); ++k) names += Format("D%d,", digital.channels[k]);
     line(
-        "Source,", [](const WaveformRecord&, const ShownWaveform& column) { return column.source; }, names);
+        "Source,", [](const ShownWaveform& column) { return column.source; }, names);
     line(
-        "Memory Length,",
-        [](const WaveformRecord& record, const ShownWaveform&) { return std::to_string(record.memoryLength); },
+        "Memory Length,", [](const ShownWaveform& column) { return std::to_string(column.record->memoryLength); },
         Format("Memory Length,%d,", digitalRows));
     line(
-        "Zero Reference,",
-        [](const WaveformRecord& record, const ShownWaveform&) { return std::to_string(ZeroReferenceOf(record)); },
+        "Zero Reference,", [](const ShownWaveform& column) { return std::to_string(ZeroReferenceOf(*column.record)); },
         "Zero Reference, ,");
-    line(
-        "Waveform Data,", [](const WaveformRecord&, const ShownWaveform&) { return std::string{}; }, "Waveform Data,,");
+    // The data key has no value.
+    for (std::size_t k = 0; k < columns.size() + (withDigital ? 1 : 0); ++k) text += "Waveform Data,,";
+    text += "\r\n";
     if (!sink(text, 0)) return false;
 
     struct Column {
@@ -196,7 +194,7 @@ bool Save_WriteCodeCsvAll(const std::vector<ShownWaveform>& columns, CodeForm fo
             }
             text += "\r\n";
         }
-        if (!sink(text, static_cast<int>(1000LL * end / rows))) return false;
+        if (!sink(text, Save_RowsProgress(start, end, rows))) return false;
     }
     return true;
 }
@@ -259,37 +257,48 @@ const WaveformRecord* SourceRecord(SaveSource source) {
     return nullptr;
 }
 
+CodeForm OtherSaveForm() { return static_cast<CodeForm>(SaveRecallSettings.otherSaveFormat); }
+
 SaveName NameKind(CodeForm form) { return IsCsv(form) ? SaveName::Csv : SaveName::Hex; }
 
 // While timed saving runs, a save of signed codes shows no progress box; the other forms show theirs.
 bool ShowsProgress(CodeForm form) { return form != CodeForm::Signed || !DlogRunning; }
 
+// How a text file asks for room: each part for itself, or, for a file of every shown source, as much as the whole file
+// so far before each thousand rows.
+enum class CsvRoom : std::uint8_t { PerPart, WholeFile };
+
 bool WriteCsvWith(const std::string& name, Message box, const std::function<bool(const CsvSink&)>& write,
-                  bool progress = true) {
+                  bool progress = true, CsvRoom room = CsvRoom::PerPart) {
     SaveFile save = Save_Create(SaveDestination::SaveFolder, name, 0);
     if (progress) {
         Msg_SetParam(1, FmCurrentFolder.shownPathOf(name));
         Msg_BeginProgress(box);
     }
-    const bool written = save.ok() && write([&save, progress](std::string_view text, int permille) {
-                             if (progress) Msg_ShowProgress(permille);
-                             return Save_Append(save, text);
+    const bool written = save.ok() && write([&save, progress, room](std::string_view text, int permille) {
+                             const bool appended =
+                                 room == CsvRoom::WholeFile ? Save_AppendWithRoom(save, text) : Save_Append(save, text);
+                             if (appended && progress) Msg_ShowProgress(permille);
+                             return appended;
                          }) &&
                          Save_Commit(save);
     if (progress) Msg_CloseBox();
     return written;
 }
 
+// A record as a HEX file: its header, then two bytes a point.
 bool Save_WriteHexFile(const WaveformRecord& record, const std::string& name) {
     const std::string formula = record.kind == WaveformKind::AdvancedMath ? Save_MathFormulaText() : std::string{};
-    Msg_ShowNow(Message::PleaseWait);
-    const bool written = Save_WriteFile(Save_EncodeHexFile(record, formula), name, SaveDestination::SaveFolder);
-    Msg_CloseBox();
-    return written;
+    return Save_WriteFile(Save_EncodeHexFile(record, formula), name, SaveDestination::SaveFolder);
 }
 
 bool WriteRecord(const WaveformRecord& record, CodeForm form, const std::string& name) {
-    if (!IsCsv(form)) return Save_WriteHexFile(record, name);
+    if (!IsCsv(form)) {
+        Msg_ShowNow(Message::PleaseWait);
+        const bool written = Save_WriteHexFile(record, name);
+        Msg_CloseBox();
+        return written;
+    }
     const std::string formula = record.kind == WaveformKind::AdvancedMath ? Save_MathFormulaText() : std::string{};
     return WriteCsvWith(
         name, Message::WaveformSavedToFile,
@@ -397,20 +406,35 @@ bool Save_CodeFileSource(SaveSource source, CodeForm form) {
     return true;
 }
 
-bool Save_HexAllToFolder(const std::vector<ShownWaveform>& columns, const std::string& folder) {
+// A HEX file of each shown waveform, captured now, in the new folder; with less room than a reserve on the drive,
+// none. A folder that cannot be filled whole is taken away again.
+bool Save_HexAllToFolder(const std::string& folder) {
     FolderSave set{folder};
     if (!set.create()) return false;
-    for (const ShownWaveform& column : columns) {
-        if (!set.write(Save_EncodeHexFile(*column.record, column.extras.formula), column.fileStem + ".HEX")) {
-            set.discard();
-            return false;
-        }
+    const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
+    bool written = !Fm_CheckFreeSpace(SaveReserveBytes);
+    for (auto column = columns.begin(); written && column != columns.end(); ++column) {
+        written = set.add(column->fileStem + ".HEX",
+                          [&](const std::string& name) { return Save_WriteHexFile(*column->record, name); });
     }
-    return true;
+    if (!written) set.discard();
+    return written;
 }
 
-// Every shown waveform: into a new folder of HEX files, or side by side into one CSV file.
-bool Save_CodeFileAll(CodeForm form) {
+// The CSV file of codes of every shown waveform, the digital channels included.
+bool WriteAllShownCodeCsv(CodeForm form, const std::string& name) {
+    const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
+    const DigitalColumns digital = Save_ShownDigitalColumns();
+    return WriteCsvWith(
+        name, Message::AllWaveformsSavedToFile,
+        [&](const CsvSink& sink) { return Save_WriteCodeCsvAll(columns, form, sink, digital); }, true,
+        CsvRoom::WholeFile);
+}
+
+// Every shown waveform, in the form of the Save Other menu: into a new folder of HEX files, or side by side into one
+// CSV file.
+bool Save_CodeFileAll() {
+    const CodeForm form = OtherSaveForm();
     // The records hold a million points at most.
     if (Acquire.recordLength > RecordLength::Points1M) Msg_ShowNow(Message::Only1MRecord);
     if (IsCsv(form) && RefusedOnDisk(false)) return false;
@@ -422,13 +446,7 @@ bool Save_CodeFileAll(CodeForm form) {
     bool saved = false;
     {
         const SaveBusyScope busy;
-        const std::vector<ShownWaveform> columns = Save_ShownWaveforms();
-        const DigitalColumns digital = Save_ShownDigitalColumns();
-        saved =
-            IsCsv(form)
-                ? WriteCsvWith(name, Message::AllWaveformsSavedToFile,
-                               [&](const CsvSink& sink) { return Save_WriteCodeCsvAll(columns, form, sink, digital); })
-                : Save_HexAllToFolder(columns, name);
+        saved = IsCsv(form) ? WriteAllShownCodeCsv(form, name) : Save_HexAllToFolder(name);
     }
     if (!saved) {
         ShowFailure();
@@ -443,7 +461,6 @@ bool Save_CodeFileAll(CodeForm form) {
 }  // namespace
 
 bool Save_CodeFileAction() {
-    const CodeForm form = static_cast<CodeForm>(SaveRecallSettings.otherSaveFormat);
     const SaveSource source = SaveRecallSettings.saveSource;
-    return source == SaveSource::AllDisplayed ? Save_CodeFileAll(form) : Save_CodeFileSource(source, form);
+    return source == SaveSource::AllDisplayed ? Save_CodeFileAll() : Save_CodeFileSource(source, OtherSaveForm());
 }

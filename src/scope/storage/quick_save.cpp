@@ -104,7 +104,7 @@ bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
     bool saved = true;
     if (type != WaveformFileType::Lsf) {
         if (Save_RefuseLongCsvOnDisk()) return false;
-        const std::string name = folder + "/" + std::string(QuickImageBase) + ".CSV";
+        const std::string name = folder + "/" + Save_AppendCsvExtension(QuickImageBase);
         Msg_SetParam(1, shownFolder);
         Msg_BeginProgress(Message::AllWaveformsSavedToFile);
         const std::vector<ShownWaveform> shown = Save_ShownWaveforms();
@@ -114,8 +114,9 @@ bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
                 Save_WriteAllChannelCsv(
                     shown, form, Hw_HeaderClockText(),
                     [&save](std::string_view text, int permille) {
+                        if (!Save_AppendWithRoom(save, text)) return false;
                         Msg_ShowProgress(permille);
-                        return Save_Append(save, text);
+                        return true;
                     },
                     Save_ShownDigitalColumns()) &&
                 Save_Commit(save);
@@ -128,7 +129,7 @@ bool Save_QuickSaveWaveforms(const std::string& folder, bool announce) {
     if (saved && announce) {
         const bool csv = type != WaveformFileType::Lsf;
         Msg_Show(Message::AllWaveformsSaved,
-                 csv ? shownFolder + "/" + std::string(QuickImageBase) + ".CSV" : shownFolder);
+                 csv ? shownFolder + "/" + Save_AppendCsvExtension(QuickImageBase) : shownFolder);
     }
     return saved;
 }

@@ -15,6 +15,8 @@ std::string Joined(std::string_view folder, std::string_view name) {
 
 }  // namespace
 
+std::string Save_AppendCsvExtension(std::string_view name) { return std::string(name) + ".CSV"; }
+
 std::optional<std::string> Save_PathOf(SaveDestination destination, std::string_view name) {
     switch (destination) {
     case SaveDestination::ByExtension:
@@ -49,7 +51,10 @@ SaveFile Save_Create(SaveDestination destination, std::string_view name, std::ui
 
 bool Save_Append(SaveFile& save, std::span<const std::uint8_t> bytes) {
     if (!save.file) return false;
-    if (save.file->write(bytes)) return true;
+    if (save.file->write(bytes)) {
+        save.length += bytes.size();
+        return true;
+    }
     Fm_RaiseFileError(save.path, FileError::Write);
     save.file.reset();
     return false;
@@ -57,6 +62,15 @@ bool Save_Append(SaveFile& save, std::span<const std::uint8_t> bytes) {
 
 bool Save_Append(SaveFile& save, std::string_view text) {
     return Save_Append(save, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+bool Save_AppendWithRoom(SaveFile& save, std::string_view text) {
+    if (!save.file) return false;
+    if (Fm_CheckFreeSpace(save.length + text.size())) {
+        save.file.reset();
+        return false;
+    }
+    return Save_Append(save, text);
 }
 
 bool Save_Commit(SaveFile& save) {

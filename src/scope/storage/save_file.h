@@ -36,6 +36,9 @@ enum class SaveDestination : std::uint8_t {
     WaveFolder,
 };
 
+// The name of a text export of `name`: "%s.CSV".
+std::string Save_AppendCsvExtension(std::string_view name);
+
 // The path of a save, or nothing when the name does not fit the destination.
 std::optional<std::string> Save_PathOf(SaveDestination destination, std::string_view name);
 
@@ -43,6 +46,7 @@ std::optional<std::string> Save_PathOf(SaveDestination destination, std::string_
 struct SaveFile {
     std::string path;
     std::optional<platform::OutputFile> file;
+    std::uint64_t length = 0;  // bytes appended so far
 
     bool ok() const { return file.has_value(); }
 };
@@ -51,6 +55,9 @@ struct SaveFile {
 SaveFile Save_Create(SaveDestination destination, std::string_view name, std::uint64_t bytes);
 bool Save_Append(SaveFile& save, std::span<const std::uint8_t> bytes);
 bool Save_Append(SaveFile& save, std::string_view text);
+// The next part of a file of every shown source, once the drive has room for as much as the whole file so far; too
+// little room ends the file with the disk-full flag.
+bool Save_AppendWithRoom(SaveFile& save, std::string_view text);
 // Puts the file in place of any older one. Without it, dropping the SaveFile leaves nothing behind.
 bool Save_Commit(SaveFile& save);
 

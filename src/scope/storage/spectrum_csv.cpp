@@ -117,7 +117,7 @@ int ScaleIndexOf(const SpectrumSettingsRecord& s) {
 // The shown traces of the view, or the one chosen; the frequencies and counts of the last of them.
 SpectrumCsvFile Collect(bool all, SpectrumTraceKind chosen) {
     const SpectrumSettingsRecord& s = SpectrumSettings;
-    SpectrumCsvFile file{.firmware = std::string(FirmwareVersion),
+    SpectrumCsvFile file{.firmware = std::string(FirmwareVersionText),
                          .time = Hw_HeaderClockText(),
                          .source = s.source,
                          .unit = s.unit,

@@ -43,7 +43,7 @@ void SysUtil_ReadSystemInfo() {
 void SysUtil_ReadSerialAndBrand() {
     // The boot loader's copy of the serial number outlives an erased storage.
     if (const auto serial = platform::TheSystem().bootVariable("SerialNUM")) SystemInfoRecord.serialNumber = *serial;
-    SystemInfoRecord.version = FirmwareVersion;
+    SystemInfoRecord.version = FirmwareVersionText;
 }
 
 bool SysUtil_WriteSystemInfo() { return platform::WriteFile(SystemInfoPath, BytesOf(SystemInfoRecord)); }

@@ -10,7 +10,7 @@
 #include "scope/horizontal/acquire_settings.h"
 
 inline constexpr std::string_view OwnBrand = "Ostrivel";
-inline constexpr std::string_view FirmwareVersion = "V2.06";
+inline constexpr std::string_view FirmwareVersionText = "V2.06";
 
 inline constexpr int BandwidthClassCount = 4;
 inline constexpr int QrBankCount = 2;

@@ -135,7 +135,7 @@ void CaptureChannelPart(int channel, WaveformHeader& header) {
     const double volts = Save_ScaleNumber(header.verticalScale.view()) * header.verticalPosition / CodesPerDivision;
     header.verticalPositionText = PositionText(volts, "V");
     header.verticalAdjustment = 0;
-    header.firmware = FirmwareVersion;
+    header.firmware = FirmwareVersionText;
     StampTime(header);
     header.valid = true;
 }

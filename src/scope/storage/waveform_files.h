@@ -30,6 +30,12 @@ using CsvSink = std::function<bool(std::string_view text, int permille)>;
 // Points a piece holds.
 inline constexpr int CsvChunkPoints = 1000;
 
+// The bar of a file of every shown source as its piece of rows from `start` to `end` goes out: the share of the rows
+// before it, and full with the last.
+inline int Save_RowsProgress(int start, int end, int rows) {
+    return end >= rows ? 1000 : static_cast<int>(1000LL * start / rows);
+}
+
 // The header, then every point of the record: its time and value (Detail), or its code from the zero line (Fast).
 // False when the sink stopped it.
 bool Save_WriteCsvDetail(const WaveformRecord& record, const HeaderExtras& extras, const CsvSink& sink);

@@ -103,6 +103,15 @@ TEST(CodeFiles, AllShownSourcesStandSideBySide) {
     const auto signed_ = LinesOf(columns, CodeForm::Signed);
     EXPECT_EQ(signed_[5], "-5, ,-43, ,-5, ,");
 
+    // The bar stands at the rows before each thousand, and is full with the last.
+    std::vector<int> bar;
+    const auto progress = [&bar](std::string_view, int permille) {
+        bar.push_back(permille);
+        return true;
+    };
+    ASSERT_TRUE(Save_WriteCodeCsvAll(columns, CodeForm::Plain, progress, {}));
+    EXPECT_EQ(bar, (std::vector{0, 0, 400, 1000}));  // the header, then rows from 0, 1000 and 2000 of 2500
+
     // A write that fails part way fails the save, rather than leave a short file taken for a complete one.
     int writes = 0;
     const auto failsSecond = [&writes](std::string_view, int) { return ++writes < 2; };

@@ -52,4 +52,21 @@ TEST_F(SaveFiles, AMadeFolderIsTheOwnersIsMadeOnceAndTakesSaves) {
     EXPECT_TRUE(platform::IsFile(FmCurrentFolder.pathOf("ALL0001/A0001.CSV")));
 }
 
+// A file of every shown source goes on only while the drive has room for as much again as it holds: the part that
+// would leave less ends it with the disk-full flag, and nothing of it is left.
+TEST_F(SaveFiles, AFileOfEveryShownSourceKeepsRoomForItsLengthAgain) {
+    const std::string part(300'000, 'x');
+    platform::SetVolume("/home/dso", {.freeBytes = SaveReserveBytes + 100'000});
+    SaveFile save = Save_Create(SaveDestination::SaveFolder, "ALL0001.CSV", 0);
+    ASSERT_TRUE(save.ok());
+    int parts = 0;
+    while (parts < 10 && Save_AppendWithRoom(save, part)) ++parts;
+    platform::SetVolume("/home/dso", {});
+    // Seven parts would fit; after four, 0.9 MB are left, less than the 1.5 MB that a fifth would make.
+    EXPECT_EQ(parts, 4);
+    EXPECT_TRUE(FileErrorFlags.test(FileError::DiskFull));
+    EXPECT_FALSE(Save_Commit(save));
+    EXPECT_FALSE(platform::IsFile(FmCurrentFolder.pathOf("ALL0001.CSV")));
+}
+
 }  // namespace

@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::uint64_t ExportReserve = 2'000'000;
 constexpr std::array<std::string_view, 3> ConditionNames{"Timestamp", "Trigger'd", "User Select"};
-constexpr std::string_view CsvExtension = ".CSV";
 constexpr std::size_t ExtensionLength = 4;
 constexpr int Expression1Source = 5;
 constexpr int Expression2Source = 6;
@@ -98,7 +97,7 @@ std::string Dlog_BuildCsv(const AppFileHeader& header, const DlogRecordInfoRecor
 
 std::string Dlog_CsvFileName(std::string_view recordName) {
     if (recordName.size() < ExtensionLength) return {};
-    return std::string(recordName.substr(0, recordName.size() - ExtensionLength)) + std::string(CsvExtension);
+    return Save_AppendCsvExtension(recordName.substr(0, recordName.size() - ExtensionLength));
 }
 
 std::optional<std::string> Dlog_CsvExportName() {

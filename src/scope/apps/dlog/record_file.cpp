@@ -196,7 +196,7 @@ void Dlog_PrepareFileHeader() {
     SetText(DlogFileHeader.formatTag, WaveformFormatTag);  // the instrument's files share one format tag
     SetText(DlogFileHeader.model, SysUtil_ModelName());
     SetText(DlogFileHeader.serialNumber, SystemInfoRecord.serialNumber.view());
-    SetText(DlogFileHeader.firmware, FirmwareVersion);
+    SetText(DlogFileHeader.firmware, FirmwareVersionText);
     DlogFileHeader.inputSource = DlogFileHeader.outputSource = DlogFileHeader.pointsPerDecade = 0;
     DlogFileHeader.reserved1 = 0;
     DlogFileHeader.startFrequency = DlogFileHeader.stopFrequency = 0;

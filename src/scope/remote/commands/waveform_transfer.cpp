@@ -210,7 +210,7 @@ std::string ScpiCmd_BuildWaveformHeader(const TransferHeader& h) {
     field("Sampling Period,", Exponent(h.samplePeriod));
     field("Horizontal Old Scale,", Exponent(secondsPerDiv));
     field("Horizontal Old Position,", Exponent(h.horizontalPosition));
-    field("Firmware,", FirmwareVersion);
+    field("Firmware,", FirmwareVersionText);
     field("Time,", ClockText());
     return text + "Waveform Data;\n";
 }

@@ -47,7 +47,7 @@ void Draw() {
         {N_("Manufacturer"), SystemInfoRecord.manufacturer.str()},
         {N_("Model"), std::string(SysUtil_ModelName())},
         {N_("Serial Number"), SystemInfoRecord.serialNumber.str()},
-        {N_("Firmware"), std::string(FirmwareVersion)},
+        {N_("Firmware"), std::string(FirmwareVersionText)},
         {N_("Kernel"), platform::TheSystem().kernelRelease().value_or("")},
         {N_("Press any key to close."), {}},
     }};
