@@ -6,6 +6,14 @@
 
 #include "scope/core/model.h"
 
+void Expr_ResetTokenList(FormulaEdit& edit) {
+    const TokenCode selected = edit.selected;
+    const bool twoLines = edit.twoLines;
+    edit = FormulaEdit{};
+    edit.selected = selected;
+    edit.twoLines = twoLines;
+}
+
 namespace {
 
 int NameLength(TokenCode code) { return static_cast<int>(FormulaKeywordTable[code].name.size()); }
@@ -105,15 +113,6 @@ bool Push(FormulaEdit& edit, TokenCode code) {
     UpdateContext(edit, code, before);
     edit.selected = code;
     return true;
-}
-
-// An empty formula; the selection and the layout stay as they are.
-void Expr_ResetTokenList(FormulaEdit& edit) {
-    const TokenCode selected = edit.selected;
-    const bool twoLines = edit.twoLines;
-    edit = FormulaEdit{};
-    edit.selected = selected;
-    edit.twoLines = twoLines;
 }
 
 void FollowLayout(FormulaEdit& edit) {

@@ -59,6 +59,8 @@ struct FormulaEdit {
 
     bool twoLines = false;
     bool relayout = false;  // the editor must swap between its one-line and its two-line layout
+    // Where the editor last drew each keyword in its grid, in characters of 9 pixels from the grid's left edge.
+    std::array<std::int16_t, KeywordCount> columns{};
 
     FormulaEdit() { groups.fill(GroupState::Unset); }
 };
@@ -86,6 +88,8 @@ bool Expr_IsComplete(const FormulaEdit& edit);
 bool Expr_AppendKeyword(FormulaEdit& edit, TokenCode code);
 void Expr_DeleteLastKeyword(FormulaEdit& edit);
 void Expr_ClearFormula(FormulaEdit& edit);
+// An empty list; the selection and the layout stay as they are.
+void Expr_ResetTokenList(FormulaEdit& edit);
 
 // Recomputes which keywords may follow; a selection that is no longer allowed moves to the first that is.
 void Expr_UpdateAllowedKeywords(FormulaEdit& edit);
