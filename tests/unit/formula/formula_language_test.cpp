@@ -133,6 +133,61 @@ TEST(FormulaEditor, BuildsDeletesAndClearsAFormulaKeywordByKeyword) {
     EXPECT_EQ(appended, (FormulaMaxWidth - FormulaCharWidth) / FormulaCharWidth);
 }
 
+// Deleting a keyword restores the context that it found: the keywords offered afterwards, and after any keywords
+// appended again, are those of the shorter formula built afresh.
+TEST(FormulaEditor, DeletingAKeywordRestoresTheContextBeforeIt) {
+    const char* formulas[] = {
+        "CH1+2.5",
+        "-1.5E-3*CH2",
+        "1.5E+3+2.25",
+        "Max(CH1)+Min(CH2)",
+        "FRR(CH1,CH2)*2",
+        "(CH1+2)*(CH2-3)",
+        "sin(CH1)/(1+CH2)",
+        "CH1>0.5&&CH2<1",
+        "!(CH1>2)",
+        "Diff(CH1)-CH2",
+        "VAR1*CH1+VAR2",
+        "Mean(CH1)*1.5E2",
+        "(1.5+CH1)",
+        "12.75E12-Ref1",
+        "Phase(CH1,CH2)/Freq(CH1)",
+        "-CH1*(2+CH2)",
+        "Abs((CH1-1.5)*2)",
+        "((CH1))",
+        "1E-5*Period(CH2)",
+        "2.5*(CH1+3.25E-1)",
+        "CH1-(2E-3)",
+        "(2.5)*CH1",
+        // A ")" ends a fraction or an exponent without ending its number: its bracket still counts when it goes.
+        "Abs((CH1-1.5)*2)",
+        "(CH1*1.5E3)+2",
+    };
+    const auto offered = [](const FormulaEdit& edit) { return edit.enabled; };
+    for (const char* formula : formulas) {
+        const FormulaEdit whole = Read(formula);
+        for (int cut = 1; cut <= whole.count; ++cut) {
+            FormulaEdit edit;
+            Expr_ClearFormula(edit);
+            for (int i = 0; i < cut; ++i) ASSERT_TRUE(Expr_AppendKeyword(edit, whole.tokens[i].code)) << formula;
+            Expr_DeleteLastKeyword(edit);
+            FormulaEdit fresh;
+            Expr_ClearFormula(fresh);
+            for (int i = 0; i < cut - 1; ++i) Expr_AppendKeyword(fresh, whole.tokens[i].code);
+            for (int i = cut - 1; i <= whole.count; ++i) {
+                const std::string where =
+                    std::string(formula) + " cut at " + std::to_string(cut) + ", rebuilt to " + std::to_string(i);
+                EXPECT_EQ(offered(edit), offered(fresh)) << where;
+                EXPECT_EQ(Expr_IsComplete(edit), Expr_IsComplete(fresh)) << where;
+                if (i == whole.count) break;
+                ASSERT_EQ(Expr_AppendKeyword(edit, whole.tokens[i].code),
+                          Expr_AppendKeyword(fresh, whole.tokens[i].code))
+                    << where;
+            }
+        }
+    }
+}
+
 TEST(FormulaEditor, TheKnobSkipsGreyKeywordsAndWraps) {
     FormulaEdit edit = Read("CH1");
     edit.selected = Token::Plus;
