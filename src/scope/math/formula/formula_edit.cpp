@@ -398,7 +398,7 @@ void Expr_SetKeywordEnabled(FormulaEdit& edit, TokenCode code, bool enabled) {
     if (code < KeywordCount) edit.enabled[code] = enabled;
 }
 
-void Expr_UpdateAllowedKeywords(FormulaEdit& edit) {
+void Expr_UpdateAllowedKeywords(FormulaEdit& edit, const KeywordPainter& paint) {
     const KeywordSet allowed = Allowed(edit);
     edit.disabledRunCount = 0;
     int run = 0;
@@ -408,10 +408,23 @@ void Expr_UpdateAllowedKeywords(FormulaEdit& edit) {
             edit.disabledRuns[static_cast<std::size_t>(edit.disabledRunCount++)] = static_cast<std::uint8_t>(run);
         run = 0;
     };
+    // The grid's cursor: a keyword stands after the names before it in its row, one column a character and one
+    // between each two; a keyword not offered on this model takes no place.
+    int row = -1, namesBefore = 0;
     for (int c = 0; c < KeywordCount; ++c) {
         const auto code = static_cast<TokenCode>(c);
-        const bool enabled = allowed[code] && !Expr_IsKeywordUnavailable(code);
+        const FormulaKeyword& keyword = FormulaKeywordTable[code];
+        if (keyword.row != row) row = keyword.row, namesBefore = 0;
+        const bool shown = !Expr_IsKeywordUnavailable(code);
+        if (shown) {
+            edit.columns[code] = static_cast<std::int16_t>(keyword.slot + namesBefore);
+            namesBefore += NameLength(code);
+        } else {
+            --namesBefore;
+        }
+        const bool enabled = allowed[code] && shown;
         Expr_SetKeywordEnabled(edit, code, enabled);
+        if (shown && paint) paint(code, enabled);
         if (!enabled) {
             ++run;
             continue;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,8 +92,10 @@ void Expr_ClearFormula(FormulaEdit& edit);
 // An empty list; the selection and the layout stay as they are.
 void Expr_ResetTokenList(FormulaEdit& edit);
 
-// Recomputes which keywords may follow; a selection that is no longer allowed moves to the first that is.
-void Expr_UpdateAllowedKeywords(FormulaEdit& edit);
+// Recomputes which keywords may follow, and where each stands in the editor's grid; a selection that is no longer
+// allowed moves to the first that is. `paint`, when given, draws each keyword that the model offers as it is visited.
+using KeywordPainter = std::function<void(TokenCode code, bool enabled)>;
+void Expr_UpdateAllowedKeywords(FormulaEdit& edit, const KeywordPainter& paint = {});
 void Expr_SetKeywordEnabled(FormulaEdit& edit, TokenCode code, bool enabled);
 // How many runs of disabled keywords end before `code`.
 int Expr_CountDisabledRuns(const FormulaEdit& edit, int code);

@@ -102,20 +102,6 @@ const FormulaEditorTarget* WantedTarget() {
     return target != Targets.end() ? &*target : nullptr;
 }
 
-// Where a keyword stands in the grid: its row, and its column counted in characters of 9 pixels.
-int ColumnOf(TokenCode code) {
-    const FormulaKeyword& keyword = FormulaKeywordTable[code];
-    int column = keyword.slot;
-    for (int before = code - 1; before >= 0 && FormulaKeywordTable[before].row == keyword.row; --before) {
-        if (Expr_IsKeywordUnavailable(static_cast<TokenCode>(before))) {
-            --column;
-            continue;
-        }
-        column += static_cast<int>(FormulaKeywordTable[before].name.size());
-    }
-    return column;
-}
-
 void DrawText(DrawableId canvas, int x, int baseline, std::string_view text, GrColour ink,
               std::optional<GrColour> paper) {
     GrSetGCForeground(FormulaEditor.gc, ink);
@@ -147,12 +133,18 @@ void Expr_DrawFormulaText() {
     pane.show();
 }
 
-// A keyword at the column the grid recorded for it: grey when it may not follow, on the highlight when the knob has
-// selected it.
-void DrawKeyword(DrawableId grid, const FormulaEdit& edit, TokenCode code, GrColour ink) {
+// A keyword at the column the grid recorded for it.
+void PaintKeyword(DrawableId grid, const FormulaEdit& edit, TokenCode code, GrColour ink, GrColour paper) {
     const FormulaKeyword& keyword = FormulaKeywordTable[code];
     DrawText(grid, GridColumnWidth * edit.columns[code], GridRowHeight * keyword.row + KeywordBaseline, keyword.name,
-             ink, code == edit.selected ? Highlight : GridBackground);
+             ink, paper);
+}
+
+// Grey when it may not follow, on the highlight when the knob has selected it.
+void DrawKeyword(DrawableId grid, const FormulaEdit& edit, TokenCode code) {
+    const bool selected = code == edit.selected;
+    PaintKeyword(grid, edit, code, edit.enabled[code] || selected ? Enabled : Disabled,
+                 selected ? Highlight : GridBackground);
 }
 
 // The frame and the labels, which move with the layout, are drawn when it changes; the grid every time.
@@ -176,15 +168,12 @@ void Expr_DrawEditor() {
 
     const DrawableId grid = panes.grid.canvas();
     Gui_DrawStyleBox(grid, BoxStyle::DimGrey, 0, 0, BoxWidth, GridHeight);
-    Expr_UpdateAllowedKeywords(edit);
-    for (int c = 0; c < KeywordCount; ++c) {
-        const auto code = static_cast<TokenCode>(c);
-        if (Expr_IsKeywordUnavailable(code)) continue;
-        edit.columns[code] = static_cast<std::int16_t>(ColumnOf(code));
-        DrawKeyword(grid, edit, code, edit.enabled[code] ? Enabled : Disabled);
-    }
+    // Every keyword on the grid's paper, then the selected one, which the visit may have moved, on the highlight.
+    Expr_UpdateAllowedKeywords(edit, [&](TokenCode code, bool enabled) {
+        PaintKeyword(grid, edit, code, enabled ? Enabled : Disabled, GridBackground);
+    });
     if (edit.selected < KeywordCount && !Expr_IsKeywordUnavailable(edit.selected))
-        DrawKeyword(grid, edit, edit.selected, Enabled);
+        DrawKeyword(grid, edit, edit.selected);
     panes.grid.show();
 }
 
@@ -193,9 +182,7 @@ void Expr_MoveHighlight() {
     const FormulaEdit& edit = *Shown->edit;
     const EditorPanes& panes = ShownPanes(edit);
     for (const TokenCode code : {edit.previous, edit.selected}) {
-        if (code < KeywordCount && !Expr_IsKeywordUnavailable(code))
-            DrawKeyword(panes.grid.canvas(), edit, code,
-                        edit.enabled[code] || code == edit.selected ? Enabled : Disabled);
+        if (code < KeywordCount && !Expr_IsKeywordUnavailable(code)) DrawKeyword(panes.grid.canvas(), edit, code);
     }
     panes.grid.show();
 }
