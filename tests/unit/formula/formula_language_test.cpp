@@ -20,6 +20,12 @@ FormulaEdit Read(std::string_view text) {
     return edit;
 }
 
+// Selects a keyword and appends it, as the knob and the Select key do.
+bool Append(FormulaEdit& edit, TokenCode code) {
+    edit.selected = code;
+    return Expr_AppendKeyword(edit, true);
+}
+
 std::vector<int> Codes(const ExprProgram& program) { return {program.program().begin(), program.program().end()}; }
 
 ExprProgram Compiled(std::string_view text) {
@@ -109,19 +115,21 @@ TEST(FormulaEditor, OffersOnlyWhatMayFollow) {
 TEST(FormulaEditor, BuildsDeletesAndClearsAFormulaKeywordByKeyword) {
     FormulaEdit edit;
     Expr_ClearFormula(edit);
-    EXPECT_FALSE(Expr_AppendKeyword(edit, Token::Times)) << "greyed";
+    EXPECT_FALSE(Append(edit, Token::Times)) << "greyed";
     for (int code : {0, 26, 43, 51, 46}) {  // CH1 + 2 . 5
-        EXPECT_TRUE(Expr_AppendKeyword(edit, static_cast<TokenCode>(code)));
+        EXPECT_TRUE(Append(edit, static_cast<TokenCode>(code)));
     }
     EXPECT_EQ(Expr_FormulaText(edit), "CH1+2.5");
     EXPECT_TRUE(Expr_IsComplete(edit));
+    EXPECT_TRUE(Expr_AppendKeyword(edit, false)) << "a redraw only";
+    EXPECT_EQ(Expr_FormulaText(edit), "CH1+2.5");
     Expr_DeleteLastKeyword(edit);
     EXPECT_EQ(Expr_FormulaText(edit), "CH1+2.");
     EXPECT_FALSE(Expr_IsComplete(edit));
     EXPECT_EQ(Offered("CH1+2."), "0 1 2 3 4 5 6 7 8 9 ");
     Expr_ClearFormula(edit);
     EXPECT_FALSE(Expr_IsComplete(edit));
-    EXPECT_TRUE(Expr_AppendKeyword(edit, Token::Ch1));
+    EXPECT_TRUE(Append(edit, Token::Ch1));
     Expr_DeleteLastKeyword(edit);
     EXPECT_EQ(edit.count, 0);
     EXPECT_FALSE(Expr_IsComplete(edit));
@@ -129,7 +137,7 @@ TEST(FormulaEditor, BuildsDeletesAndClearsAFormulaKeywordByKeyword) {
     // No room beyond two lines of text.
     Expr_ClearFormula(edit);
     int appended = 0;
-    while (Expr_AppendKeyword(edit, Token::Digit9)) ++appended;
+    while (Append(edit, Token::Digit9)) ++appended;
     EXPECT_EQ(appended, (FormulaMaxWidth - FormulaCharWidth) / FormulaCharWidth);
 }
 
@@ -169,20 +177,18 @@ TEST(FormulaEditor, DeletingAKeywordRestoresTheContextBeforeIt) {
         for (int cut = 1; cut <= whole.count; ++cut) {
             FormulaEdit edit;
             Expr_ClearFormula(edit);
-            for (int i = 0; i < cut; ++i) ASSERT_TRUE(Expr_AppendKeyword(edit, whole.tokens[i].code)) << formula;
+            for (int i = 0; i < cut; ++i) ASSERT_TRUE(Append(edit, whole.tokens[i].code)) << formula;
             Expr_DeleteLastKeyword(edit);
             FormulaEdit fresh;
             Expr_ClearFormula(fresh);
-            for (int i = 0; i < cut - 1; ++i) Expr_AppendKeyword(fresh, whole.tokens[i].code);
+            for (int i = 0; i < cut - 1; ++i) Append(fresh, whole.tokens[i].code);
             for (int i = cut - 1; i <= whole.count; ++i) {
                 const std::string where =
                     std::string(formula) + " cut at " + std::to_string(cut) + ", rebuilt to " + std::to_string(i);
                 EXPECT_EQ(offered(edit), offered(fresh)) << where;
                 EXPECT_EQ(Expr_IsComplete(edit), Expr_IsComplete(fresh)) << where;
                 if (i == whole.count) break;
-                ASSERT_EQ(Expr_AppendKeyword(edit, whole.tokens[i].code),
-                          Expr_AppendKeyword(fresh, whole.tokens[i].code))
-                    << where;
+                ASSERT_EQ(Append(edit, whole.tokens[i].code), Append(fresh, whole.tokens[i].code)) << where;
             }
         }
     }

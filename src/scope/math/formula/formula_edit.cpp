@@ -357,7 +357,9 @@ int Expr_LayoutWidth(const FormulaEdit& edit) {
 
 bool Expr_IsComplete(const FormulaEdit& edit) { return edit.count > 0 && !edit.tokens[edit.count - 1].open; }
 
-bool Expr_AppendKeyword(FormulaEdit& edit, TokenCode code) {
+bool Expr_AppendKeyword(FormulaEdit& edit, bool append) {
+    if (!append) return true;
+    const TokenCode code = edit.selected;
     if (code >= KeywordCount || !edit.enabled[code]) return false;
     if (Expr_LayoutWidth(edit) + FormulaCharWidth * NameLength(code) > FormulaMaxWidth) return false;
     if (!Push(edit, code)) return false;

@@ -85,8 +85,10 @@ bool Expr_IsKeywordUnavailable(TokenCode code);
 // Whether the formula may be applied: it has keywords and the last of them completes it.
 bool Expr_IsComplete(const FormulaEdit& edit);
 
-// The editing operations of the editor. Appending refuses a keyword that is not enabled or for which there is no room.
-bool Expr_AppendKeyword(FormulaEdit& edit, TokenCode code);
+// The editing operations of the editor. Appending takes the selected keyword, and refuses one that is not enabled or
+// for which there is no room. True when the formula is to be drawn again: always when `append` is clear, which only
+// redraws, and after a keyword was appended.
+bool Expr_AppendKeyword(FormulaEdit& edit, bool append);
 void Expr_DeleteLastKeyword(FormulaEdit& edit);
 void Expr_ClearFormula(FormulaEdit& edit);
 // An empty list; the selection and the layout stay as they are.

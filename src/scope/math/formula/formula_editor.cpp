@@ -242,7 +242,7 @@ void ResetTokenList() {
 
 void AppendSelectedKeyword(bool append) {
     FormulaEdit& edit = *Shown->edit;
-    if (append && !Expr_AppendKeyword(edit, edit.selected)) return;
+    if (!Expr_AppendKeyword(edit, append)) return;
     FormulaEditor.redraw.raise(EditorRedraw::Text | EditorRedraw::Grid);
     Menu_RequestSideItemRedraw(1);
 }
@@ -366,7 +366,7 @@ void Expr_RequestHighlightMove() { FormulaEditor.redraw.raise(EditorRedraw::High
 
 void Expr_RequestKeywordAppend(FormulaEdit& edit) {
     if (!FormulaEditor.open || Shown->edit != &edit) {
-        Expr_AppendKeyword(edit, edit.selected);
+        Expr_AppendKeyword(edit, true);
         return;
     }
     FormulaEditor.appendRequest = true;
