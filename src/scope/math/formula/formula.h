@@ -127,10 +127,8 @@ void Expr_RequestEditorRedraw();
 void Expr_RequestHighlightMove();
 // The Select key: the selected keyword is appended on the editor's next turn, or at once while no window shows it.
 void Expr_RequestKeywordAppend(FormulaEdit& edit);
-// A target's formula was applied: it is no longer pending, and the window closes.
+// A target's formula was applied: when the editor was opened on it, it is pending no longer and the window closes.
 void Expr_FormulaApplied(FormulaTarget target);
-// The targets that the editor was opened on and whose formula is not applied yet.
-Flags<FormulaTarget> Expr_PendingTargets();
 void Expr_ResetEditor();
 void Expr_WatchEditor();
 void Expr_ServiceEditor();

@@ -374,11 +374,8 @@ void Expr_RequestKeywordAppend(FormulaEdit& edit) {
 }
 
 void Expr_FormulaApplied(FormulaTarget target) {
-    FormulaEditor.pending.clear(target);
-    if (FormulaEditor.open) FormulaEditor.redraw.raise(EditorRedraw::Close);
+    if (FormulaEditor.pending.take(target) && FormulaEditor.open) FormulaEditor.redraw.raise(EditorRedraw::Close);
 }
-
-Flags<FormulaTarget> Expr_PendingTargets() { return FormulaEditor.pending; }
 
 void Expr_ServiceEditor() {
     if (!FormulaEditor.open) return;
