@@ -104,6 +104,34 @@ TEST(Formula, TheEditorBuildsAFormulaFromKeysAlone) {
     }
 }
 
+// The editor's window: its frame between the labels, and a point that the second line of the formula's box covers
+// and the one-line layout leaves to the keyword grid.
+constexpr int FrameX = 95, FrameY = 300;
+constexpr int SecondLineX = 440, SecondLineY = 95;
+constexpr Rgb EditorFrame{66, 65, 66}, White{255, 255, 255};  // as the 16-bit screen shows them
+
+TEST(Formula, TheEditorWindowGoesOnceItsFormulaIsAppliedAndFollowsTheFormulasLength) {
+    Instrument scope;
+    ScpiClient& scpi = scope.scpi();
+    const auto pixel = [&](int x, int y) { return scope.screenshot().at(x, y); };
+    const std::string longFormula = "CH1+CH2+CH1+CH2+CH1+CH2+CH1+CH2+CH1+CH2+CH1+CH2+CH1+CH2+CH1+CH2";  // 63 characters
+    scpi.set("MATH:ADV:EXPR \"" + longFormula + "\"");
+    ASSERT_TRUE(Eventually([&] { return scpi.query("MATH:ADV:EXPR?") == longFormula; }));
+    scope.press("math bmenu3 rmenu1");
+    ASSERT_TRUE(scope.shows("Press 'Select' when mathematics picked up by 'VARIABLE'."));
+    EXPECT_TRUE(Eventually([&] { return pixel(FrameX, FrameY) == EditorFrame; }));
+    EXPECT_TRUE(Eventually([&] { return pixel(SecondLineX, SecondLineY) == White; })) << "two lines";
+    scope.press("rmenu2");  // backspace twice: the formula fits on one line again
+    scope.press("rmenu2");
+    EXPECT_TRUE(Eventually([&] { return pixel(SecondLineX, SecondLineY) != White; })) << "one line";
+
+    scope.press("rmenu1");  // apply: the window goes with the edit menu
+    ASSERT_TRUE(Eventually([&] { return scpi.query("MATH:ADV:EXPR?") == longFormula.substr(0, 59); }));
+    EXPECT_TRUE(Eventually([&] { return pixel(FrameX, FrameY) != EditorFrame; }));
+    scope.press("rmenu1");  // and comes back with it
+    EXPECT_TRUE(Eventually([&] { return pixel(FrameX, FrameY) == EditorFrame; }));
+}
+
 }  // namespace
 
 namespace {

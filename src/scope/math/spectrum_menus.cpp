@@ -496,6 +496,7 @@ int RbwKnobKey() { return Settings.rbwManual ? RbwKey : RatioKey; }
 // Automatic and manual RBW in turn; the knob goes to the key of the new mode.
 void Spec_MenuRbwModeKey() {
     Spec_SetRbwMode(!Settings.rbwManual);
+    for (int key : {1, RbwKey, RatioKey}) Menu_RequestSideItemRedraw(key);
     Menu_RequestListClose();
     Menu_SetKnobKey(RbwKnobKey());
 }
@@ -566,6 +567,7 @@ namespace {
 constexpr int ScaleKey = 2, PositionKey = 3;
 void TurnAmplitudeKnobTo(ScaleOrPosition target, int key) {
     Settings.knobTarget = target;
+    for (int redrawn : {ScaleKey, PositionKey}) Menu_RequestSideItemRedraw(redrawn);
     Menu_RequestListClose();
     Menu_SetKnobKey(key);
 }
@@ -666,6 +668,7 @@ SpectrumDetector DetectorOf(int trace) {
 void Spec_MenuDetectionKey() {
     Spec_SetDetectionMode(Settings.detectorManual ? 0 : 1);
     Menu_RequestBottomItemRedraw(3);
+    for (int key = 1; key <= SideKeyCount; ++key) Menu_RequestSideItemRedraw(key);  // the detectors grey or not
     Menu_RequestListClose();
 }
 

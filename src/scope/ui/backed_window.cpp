@@ -2,9 +2,9 @@
 
 #include "scope/ui/gui.h"
 
-void BackedWindow::create(GrBox box) {
+void BackedWindow::create(GrBox box, DrawableId parent) {
     destroy();
-    adopt(GrNewWindowEx(DrawableId::Root, box, SeeThroughColour));
+    adopt(GrNewWindowEx(parent, box, SeeThroughColour));
 }
 
 void BackedWindow::adopt(DrawableId window) {

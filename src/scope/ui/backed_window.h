@@ -6,8 +6,8 @@
 
 class BackedWindow {
 public:
-    // Makes a window on the screen, not yet shown; any earlier one goes.
-    void create(GrBox box);
+    // Makes a window on the screen, or inside `parent`, not yet shown; any earlier one goes.
+    void create(GrBox box, DrawableId parent = DrawableId::Root);
     // Backs one of the fixed windows; only the first call does anything.
     void adopt(DrawableId window);
     void destroy();

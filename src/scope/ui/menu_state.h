@@ -25,6 +25,9 @@ struct MenuStateRecord {
 };
 inline MenuStateRecord MenuState;
 
+// True while an editor window that the VARIABLE knob drives covers the waveform area.
+inline bool KnobEditorShown = false;
+
 // Kept while a bottom menu is closed, so that it reopens as it was left. Key numbers are 0 for none.
 struct BottomMenuState {
     int selectedKey = 0;             // the highlighted bottom key, which owns the side menu

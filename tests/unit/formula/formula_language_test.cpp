@@ -20,6 +20,12 @@ FormulaEdit Read(std::string_view text) {
     return edit;
 }
 
+// Selects a keyword and appends it, as the knob and the Select key do.
+bool Append(FormulaEdit& edit, TokenCode code) {
+    edit.selected = code;
+    return Expr_AppendKeyword(edit, true);
+}
+
 std::vector<int> Codes(const ExprProgram& program) { return {program.program().begin(), program.program().end()}; }
 
 ExprProgram Compiled(std::string_view text) {
@@ -109,19 +115,21 @@ TEST(FormulaEditor, OffersOnlyWhatMayFollow) {
 TEST(FormulaEditor, BuildsDeletesAndClearsAFormulaKeywordByKeyword) {
     FormulaEdit edit;
     Expr_ClearFormula(edit);
-    EXPECT_FALSE(Expr_AppendKeyword(edit, Token::Times)) << "greyed";
+    EXPECT_FALSE(Append(edit, Token::Times)) << "greyed";
     for (int code : {0, 26, 43, 51, 46}) {  // CH1 + 2 . 5
-        EXPECT_TRUE(Expr_AppendKeyword(edit, static_cast<TokenCode>(code)));
+        EXPECT_TRUE(Append(edit, static_cast<TokenCode>(code)));
     }
     EXPECT_EQ(Expr_FormulaText(edit), "CH1+2.5");
     EXPECT_TRUE(Expr_IsComplete(edit));
+    EXPECT_TRUE(Expr_AppendKeyword(edit, false)) << "a redraw only";
+    EXPECT_EQ(Expr_FormulaText(edit), "CH1+2.5");
     Expr_DeleteLastKeyword(edit);
     EXPECT_EQ(Expr_FormulaText(edit), "CH1+2.");
     EXPECT_FALSE(Expr_IsComplete(edit));
     EXPECT_EQ(Offered("CH1+2."), "0 1 2 3 4 5 6 7 8 9 ");
     Expr_ClearFormula(edit);
     EXPECT_FALSE(Expr_IsComplete(edit));
-    EXPECT_TRUE(Expr_AppendKeyword(edit, Token::Ch1));
+    EXPECT_TRUE(Append(edit, Token::Ch1));
     Expr_DeleteLastKeyword(edit);
     EXPECT_EQ(edit.count, 0);
     EXPECT_FALSE(Expr_IsComplete(edit));
@@ -129,8 +137,61 @@ TEST(FormulaEditor, BuildsDeletesAndClearsAFormulaKeywordByKeyword) {
     // No room beyond two lines of text.
     Expr_ClearFormula(edit);
     int appended = 0;
-    while (Expr_AppendKeyword(edit, Token::Digit9)) ++appended;
+    while (Append(edit, Token::Digit9)) ++appended;
     EXPECT_EQ(appended, (FormulaMaxWidth - FormulaCharWidth) / FormulaCharWidth);
+}
+
+// Deleting a keyword restores the context that it found: the keywords offered afterwards, and after any keywords
+// appended again, are those of the shorter formula built afresh.
+TEST(FormulaEditor, DeletingAKeywordRestoresTheContextBeforeIt) {
+    const char* formulas[] = {
+        "CH1+2.5",
+        "-1.5E-3*CH2",
+        "1.5E+3+2.25",
+        "Max(CH1)+Min(CH2)",
+        "FRR(CH1,CH2)*2",
+        "(CH1+2)*(CH2-3)",
+        "sin(CH1)/(1+CH2)",
+        "CH1>0.5&&CH2<1",
+        "!(CH1>2)",
+        "Diff(CH1)-CH2",
+        "VAR1*CH1+VAR2",
+        "Mean(CH1)*1.5E2",
+        "(1.5+CH1)",
+        "12.75E12-Ref1",
+        "Phase(CH1,CH2)/Freq(CH1)",
+        "-CH1*(2+CH2)",
+        "Abs((CH1-1.5)*2)",
+        "((CH1))",
+        "1E-5*Period(CH2)",
+        "2.5*(CH1+3.25E-1)",
+        "CH1-(2E-3)",
+        "(2.5)*CH1",
+        // A ")" ends a fraction or an exponent without ending its number: its bracket still counts when it goes.
+        "Abs((CH1-1.5)*2)",
+        "(CH1*1.5E3)+2",
+    };
+    const auto offered = [](const FormulaEdit& edit) { return edit.enabled; };
+    for (const char* formula : formulas) {
+        const FormulaEdit whole = Read(formula);
+        for (int cut = 1; cut <= whole.count; ++cut) {
+            FormulaEdit edit;
+            Expr_ClearFormula(edit);
+            for (int i = 0; i < cut; ++i) ASSERT_TRUE(Append(edit, whole.tokens[i].code)) << formula;
+            Expr_DeleteLastKeyword(edit);
+            FormulaEdit fresh;
+            Expr_ClearFormula(fresh);
+            for (int i = 0; i < cut - 1; ++i) Append(fresh, whole.tokens[i].code);
+            for (int i = cut - 1; i <= whole.count; ++i) {
+                const std::string where =
+                    std::string(formula) + " cut at " + std::to_string(cut) + ", rebuilt to " + std::to_string(i);
+                EXPECT_EQ(offered(edit), offered(fresh)) << where;
+                EXPECT_EQ(Expr_IsComplete(edit), Expr_IsComplete(fresh)) << where;
+                if (i == whole.count) break;
+                ASSERT_EQ(Append(edit, whole.tokens[i].code), Append(fresh, whole.tokens[i].code)) << where;
+            }
+        }
+    }
 }
 
 TEST(FormulaEditor, TheKnobSkipsGreyKeywordsAndWraps) {

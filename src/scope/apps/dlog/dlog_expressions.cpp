@@ -47,6 +47,7 @@ void ApplyFormula() {
     stored.fill('\0');
     std::copy_n(text.begin(), std::min(text.size(), stored.size() - 1), stored.begin());
     if (Expr_CompileLogExpression(EditedRow) != FormulaApplyError::None) Msg_Show(Message::SettingsConflict);
+    Expr_FormulaApplied(EditedRow == 0 ? FormulaTarget::Expression1 : FormulaTarget::Expression2);
     Menu_GoToSideMenu(SideMenu::DataLogExpressions);
 }
 
@@ -82,13 +83,9 @@ SideMenuDef FormulaMenu(SideMenu id, const char* title, int row) {
             .knob =
                 [](int count) {
                     Expr_StepKeywordSelection(Edited, std::clamp(count, -1, 1));
-                    Expr_RequestEditorRedraw();
+                    Expr_RequestHighlightMove();
                 },
-            .select =
-                [] {
-                    Expr_AppendKeyword(Edited, Edited.selected);
-                    Expr_RequestEditorRedraw();
-                },
+            .select = [] { Expr_RequestKeywordAppend(Edited); },
             .opened = [row] { OpenFormula(row); },
             .editLed = true};
 }
@@ -160,8 +157,10 @@ void Dlog_RegisterExpressionMenus() {
     Menu_Register(FormulaMenu(SideMenu::DataLogExpression1Edit, N_("Edit f(x)"), 0));
     Menu_Register(FormulaMenu(SideMenu::DataLogExpression2Edit, N_("Edit f(x)"), 1));
     // Both are edited in the formula editor's window, which names the one it shows.
-    Expr_AddEditorTarget({SideMenu::DataLogExpression1Edit, N_("Expression1"), &Edited});
-    Expr_AddEditorTarget({SideMenu::DataLogExpression2Edit, N_("Expression2"), &Edited});
+    Expr_AddEditorTarget({SideMenu::DataLogExpression1Edit, N_("Expression1"), &Edited, FormulaTarget::Expression1,
+                          [] { return StoredText(0); }});
+    Expr_AddEditorTarget({SideMenu::DataLogExpression2Edit, N_("Expression2"), &Edited, FormulaTarget::Expression2,
+                          [] { return StoredText(1); }});
     Menu_Register(ValueMenu(SideMenu::DataLogValue1Edit, N_("Variable 1"), 0));
     Menu_Register(ValueMenu(SideMenu::DataLogValue2Edit, N_("Variable 2"), 1));
 }

@@ -108,17 +108,27 @@ void Expr_StepNumberField(ExprVariable& variable, bool exponent, int step);
 void Expr_MoveEditedDigit(ExprVariable& variable, int step);
 
 // The editor: the redraw dispatch keeps it open while one of its menus is, and serves its redraws.
-// Each target is a formula the window edits while its side menu is shown, under its title.
+// Each target is a formula the window edits while its side menu is shown, under its title; the editor reads the
+// target's stored text in as it opens, and notes it as pending until that formula is applied.
 enum class SideMenu : std::int32_t;
 struct FormulaEdit;
+enum class FormulaTarget : std::uint8_t { AdvancedMath = 0x01, Expression1 = 0x02, Expression2 = 0x04 };
 struct FormulaEditorTarget {
     SideMenu menu;
     const char* title;  // marked with N_
     FormulaEdit* edit;
+    FormulaTarget bit;
+    std::string (*storedText)();
 };
 void Expr_AddEditorTarget(const FormulaEditorTarget& target);
-// After a change of a target's formula or selection.
+// After a change of a target's formula: its text and the grid are drawn again.
 void Expr_RequestEditorRedraw();
+// After a step of the knob: the highlight moves.
+void Expr_RequestHighlightMove();
+// The Select key: the selected keyword is appended on the editor's next turn, or at once while no window shows it.
+void Expr_RequestKeywordAppend(FormulaEdit& edit);
+// A target's formula was applied: when the editor was opened on it, it is pending no longer and the window closes.
+void Expr_FormulaApplied(FormulaTarget target);
 void Expr_ResetEditor();
 void Expr_WatchEditor();
 void Expr_ServiceEditor();

@@ -6,6 +6,14 @@
 
 #include "scope/core/model.h"
 
+void Expr_ResetTokenList(FormulaEdit& edit) {
+    const TokenCode selected = edit.selected;
+    const bool twoLines = edit.twoLines;
+    edit = FormulaEdit{};
+    edit.selected = selected;
+    edit.twoLines = twoLines;
+}
+
 namespace {
 
 int NameLength(TokenCode code) { return static_cast<int>(FormulaKeywordTable[code].name.size()); }
@@ -105,15 +113,6 @@ bool Push(FormulaEdit& edit, TokenCode code) {
     UpdateContext(edit, code, before);
     edit.selected = code;
     return true;
-}
-
-// An empty formula; the selection and the layout stay as they are.
-void Expr_ResetTokenList(FormulaEdit& edit) {
-    const TokenCode selected = edit.selected;
-    const bool twoLines = edit.twoLines;
-    edit = FormulaEdit{};
-    edit.selected = selected;
-    edit.twoLines = twoLines;
 }
 
 void FollowLayout(FormulaEdit& edit) {
@@ -249,6 +248,71 @@ KeywordSet Allowed(const FormulaEdit& edit) {
     return {};
 }
 
+// An empty formula's context: no group yet.
+void ClearGroups(FormulaEdit& edit) {
+    edit.group = 0;
+    edit.groupOpen = false;
+    edit.groups[0] = GroupState::Unset;
+}
+
+Flags<MeasureFlag> ArgumentsOf(GroupState state) {
+    if (state == GroupState::SingleArgument) return MeasureFlag::InArguments | MeasureFlag::Single;
+    if (state == GroupState::TwoArguments) return MeasureFlag::InArguments | MeasureFlag::TwoSource;
+    return {};
+}
+
+void StepGroupBack(FormulaEdit& edit) { edit.group = std::max(edit.group - 1, 0); }
+
+// The context that held before `last`, which followed `before`, was appended: what the number, the measurement and
+// the brackets that `last` ended or entered were.
+void RestoreContextBefore(FormulaEdit& edit, TokenCode last, TokenCode before) {
+    const int current = edit.groupOpen || edit.group == 0 ? edit.group : edit.group - 1;
+    const GroupState state = edit.groups[current];
+    const bool active = edit.groupOpen || edit.group > 0;
+    const GroupState previous = edit.group > 0 ? edit.groups[edit.group - 1] : GroupState::Unset;
+    // A bracket counts whatever number it follows: ")" may end the digits of a fraction or of an exponent.
+    if (OpensBracket(last)) edit.depth = std::max(edit.depth - 1, 0);
+    if (last == Token::Close) ++edit.depth;
+    switch (state) {
+    case GroupState::Exponent:
+        if (!active) return;
+        if (last == Token::Exponent) {
+            edit.groups[edit.group] = GroupState::Unset;
+            if (previous == GroupState::Fraction) {
+                StepGroupBack(edit);
+                edit.number = NumberFlag::InNumber | NumberFlag::Fraction;
+            }
+        } else {
+            edit.number = before == Token::Exponent ? NumberFlag::InNumber | NumberFlag::AfterExponent
+                                                    : NumberFlag::InNumber | NumberFlag::ExponentDigits;
+        }
+        return;
+    case GroupState::Fraction:
+        if (!active) return;
+        if (last == Token::Point) {
+            edit.groups[edit.group] = GroupState::Unset;
+        } else {
+            edit.number = before == Token::Point ? NumberFlag::InNumber | NumberFlag::AfterPoint
+                                                 : NumberFlag::InNumber | NumberFlag::Fraction;
+        }
+        return;
+    default: break;
+    }
+    if (last == Token::Close) {
+        if (active) edit.measure = ArgumentsOf(state);
+    } else if (IsArithmetic(last) || IsComparison(last)) {
+        if (!active) return;
+        if (previous == GroupState::Fraction) edit.number = NumberFlag::InNumber | NumberFlag::Fraction;
+        if (previous == GroupState::Exponent) edit.number = NumberFlag::InNumber | NumberFlag::ExponentDigits;
+        edit.groups[edit.group] = GroupState::Unset;
+        StepGroupBack(edit);
+    } else if (IsSource(last) || last == Token::Comma) {
+        if (!active) return;
+        edit.measure = ArgumentsOf(state);
+        StepGroupBack(edit);
+    }
+}
+
 }  // namespace
 
 bool Expr_Tokenize(FormulaEdit& edit, std::string_view text) {
@@ -293,7 +357,9 @@ int Expr_LayoutWidth(const FormulaEdit& edit) {
 
 bool Expr_IsComplete(const FormulaEdit& edit) { return edit.count > 0 && !edit.tokens[edit.count - 1].open; }
 
-bool Expr_AppendKeyword(FormulaEdit& edit, TokenCode code) {
+bool Expr_AppendKeyword(FormulaEdit& edit, bool append) {
+    if (!append) return true;
+    const TokenCode code = edit.selected;
     if (code >= KeywordCount || !edit.enabled[code]) return false;
     if (Expr_LayoutWidth(edit) + FormulaCharWidth * NameLength(code) > FormulaMaxWidth) return false;
     if (!Push(edit, code)) return false;
@@ -302,15 +368,20 @@ bool Expr_AppendKeyword(FormulaEdit& edit, TokenCode code) {
     return true;
 }
 
-// The context of the remaining keywords is the one that reading them afresh gives.
 void Expr_DeleteLastKeyword(FormulaEdit& edit) {
-    if (edit.count == 0) return;
-    const std::array<FormulaToken, MaxFormulaTokens> tokens = edit.tokens;
-    const int count = edit.count - 1;
-    const TokenCode selected = edit.selected;
-    Expr_ResetTokenList(edit);
-    for (int i = 0; i < count; ++i) Push(edit, tokens[i].code);
-    edit.selected = selected;
+    edit.number.clear();
+    edit.measure.clear();
+    if (edit.count == 0) {
+        ClearGroups(edit);
+        return;
+    }
+    const TokenCode last = edit.tokens[edit.count - 1].code;
+    RestoreContextBefore(edit, last, TokenBeforeLast(edit, 1));
+    edit.tokens[--edit.count] = {};
+    if (edit.count == 0) {
+        edit.depth = 0;
+        ClearGroups(edit);
+    }
     FollowLayout(edit);
     Expr_UpdateAllowedKeywords(edit);
 }
@@ -329,7 +400,7 @@ void Expr_SetKeywordEnabled(FormulaEdit& edit, TokenCode code, bool enabled) {
     if (code < KeywordCount) edit.enabled[code] = enabled;
 }
 
-void Expr_UpdateAllowedKeywords(FormulaEdit& edit) {
+void Expr_UpdateAllowedKeywords(FormulaEdit& edit, const KeywordPainter& paint) {
     const KeywordSet allowed = Allowed(edit);
     edit.disabledRunCount = 0;
     int run = 0;
@@ -339,10 +410,23 @@ void Expr_UpdateAllowedKeywords(FormulaEdit& edit) {
             edit.disabledRuns[static_cast<std::size_t>(edit.disabledRunCount++)] = static_cast<std::uint8_t>(run);
         run = 0;
     };
+    // The grid's cursor: a keyword stands after the names before it in its row, one column a character and one
+    // between each two; a keyword not offered on this model takes no place.
+    int row = -1, namesBefore = 0;
     for (int c = 0; c < KeywordCount; ++c) {
         const auto code = static_cast<TokenCode>(c);
-        const bool enabled = allowed[code] && !Expr_IsKeywordUnavailable(code);
+        const FormulaKeyword& keyword = FormulaKeywordTable[code];
+        if (keyword.row != row) row = keyword.row, namesBefore = 0;
+        const bool shown = !Expr_IsKeywordUnavailable(code);
+        if (shown) {
+            edit.columns[code] = static_cast<std::int16_t>(keyword.slot + namesBefore);
+            namesBefore += NameLength(code);
+        } else {
+            --namesBefore;
+        }
+        const bool enabled = allowed[code] && shown;
         Expr_SetKeywordEnabled(edit, code, enabled);
+        if (shown && paint) paint(code, enabled);
         if (!enabled) {
             ++run;
             continue;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,8 @@ struct FormulaEdit {
 
     bool twoLines = false;
     bool relayout = false;  // the editor must swap between its one-line and its two-line layout
+    // Where the editor last drew each keyword in its grid, in characters of 9 pixels from the grid's left edge.
+    std::array<std::int16_t, KeywordCount> columns{};
 
     FormulaEdit() { groups.fill(GroupState::Unset); }
 };
@@ -82,13 +85,19 @@ bool Expr_IsKeywordUnavailable(TokenCode code);
 // Whether the formula may be applied: it has keywords and the last of them completes it.
 bool Expr_IsComplete(const FormulaEdit& edit);
 
-// The editing operations of the editor. Appending refuses a keyword that is not enabled or for which there is no room.
-bool Expr_AppendKeyword(FormulaEdit& edit, TokenCode code);
+// The editing operations of the editor. Appending takes the selected keyword, and refuses one that is not enabled or
+// for which there is no room. True when the formula is to be drawn again: always when `append` is clear, which only
+// redraws, and after a keyword was appended.
+bool Expr_AppendKeyword(FormulaEdit& edit, bool append);
 void Expr_DeleteLastKeyword(FormulaEdit& edit);
 void Expr_ClearFormula(FormulaEdit& edit);
+// An empty list; the selection and the layout stay as they are.
+void Expr_ResetTokenList(FormulaEdit& edit);
 
-// Recomputes which keywords may follow; a selection that is no longer allowed moves to the first that is.
-void Expr_UpdateAllowedKeywords(FormulaEdit& edit);
+// Recomputes which keywords may follow, and where each stands in the editor's grid; a selection that is no longer
+// allowed moves to the first that is. `paint`, when given, draws each keyword that the model offers as it is visited.
+using KeywordPainter = std::function<void(TokenCode code, bool enabled)>;
+void Expr_UpdateAllowedKeywords(FormulaEdit& edit, const KeywordPainter& paint = {});
 void Expr_SetKeywordEnabled(FormulaEdit& edit, TokenCode code, bool enabled);
 // How many runs of disabled keywords end before `code`.
 int Expr_CountDisabledRuns(const FormulaEdit& edit, int code);

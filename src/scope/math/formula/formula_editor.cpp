@@ -2,6 +2,7 @@
 // knob walks and the Select key appends; its side menus apply, shorten or clear the formula, and edit VAR1 and VAR2.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -16,10 +17,12 @@
 #include "scope/math/math_settings.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui_boxes.h"
+#include "scope/ui/gui_text.h"
 #include "scope/ui/help_viewer.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/menu_form.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/screen_redraw.h"
 
 namespace {
@@ -51,50 +54,60 @@ constexpr EditorLabel RowLabels[]{{N_("Source"), 56, 76},     {N_("Function"), 8
 constexpr EditorLabel Hint{N_("Press 'Select' when mathematics picked up by 'VARIABLE'."), 300, 300};
 // Baselines of the formula's two lines inside the white text box.
 constexpr int FirstLineBaseline = 16, SecondLineBaseline = 36;
-// The top of a line of the interface font lies this far above its baseline.
-constexpr int Ascent = 13;
+
+// What the editor's service does on its next turn, in the order in which Expr_ServiceEditor serves it.
+enum class EditorRedraw : std::uint16_t {
+    Open = 0x01,
+    Close = 0x02,  // after a formula is applied
+    Text = 0x04,
+    ResetTokens = 0x08,
+    Highlight = 0x10,
+    Append = 0x20,  // the keyword that Select picked, or only the redraw when none is to be appended
+    Grid = 0x40,    // the labels and the keyword grid
+};
+
+// The formula's box and the keyword grid, for a formula on one line and for one on two.
+struct EditorPanes {
+    BackedWindow text, grid;
+};
+constexpr std::array<GrBox, 2> TextBoxes{
+    {{BoxLeft, TextTop, BoxWidth, LineHeight}, {BoxLeft, TextTop, BoxWidth, 2 * LineHeight}}};
+constexpr std::array<GrBox, 2> GridBoxes{{{BoxLeft, TextTop + LineHeight + 5, BoxWidth, GridHeight},
+                                          {BoxLeft, TextTop + 2 * LineHeight + 5, BoxWidth, GridHeight}}};
 
 struct Editor {
     BackedWindow window;
+    std::array<EditorPanes, 2> panes;  // one line, two lines
     GcId gc = GcId::None;
     bool open = false;
-    bool dirty = false;           // the whole window is drawn again
-    bool highlightMoved = false;  // only the selected keyword and the one selected before it
+    Flags<EditorRedraw> redraw;
+    bool appendRequest = false;
+    Flags<FormulaTarget> pending;  // opened on, not yet applied
 };
 Editor FormulaEditor;
 
+std::string AdvancedMathFormula() {
+    const auto& text = AdvancedMathSettings.formula;
+    return {text.data(), ::strnlen(text.data(), text.size())};
+}
+
 // The formulas the window edits: advanced math's, and those that applications add.
-std::vector<FormulaEditorTarget> Targets{{SideMenu::MathExpressionEdit, Title.text, &FormulaTokens}};
+std::vector<FormulaEditorTarget> Targets{
+    {SideMenu::MathExpressionEdit, Title.text, &FormulaTokens, FormulaTarget::AdvancedMath, AdvancedMathFormula}};
 const FormulaEditorTarget* Shown = &Targets.front();
 
 // The target of the side menu shown, if it is one of the editor's.
 const FormulaEditorTarget* WantedTarget() {
-    if (Help_IsOpen()) return nullptr;
     const auto target = std::ranges::find(Targets, MenuState.side, &FormulaEditorTarget::menu);
     return target != Targets.end() ? &*target : nullptr;
 }
 
-bool EditorWanted() { return WantedTarget() != nullptr; }
-
-// Where a keyword stands in the grid: its row, and its column counted in characters of 9 pixels.
-int ColumnOf(TokenCode code) {
-    const FormulaKeyword& keyword = FormulaKeywordTable[code];
-    int column = keyword.slot;
-    for (int before = code - 1; before >= 0 && FormulaKeywordTable[before].row == keyword.row; --before) {
-        if (Expr_IsKeywordUnavailable(static_cast<TokenCode>(before))) {
-            --column;
-            continue;
-        }
-        column += static_cast<int>(FormulaKeywordTable[before].name.size());
-    }
-    return column;
-}
-
-void DrawText(DrawableId canvas, int x, int y, std::string_view text, GrColour ink, std::optional<GrColour> paper) {
+void DrawText(DrawableId canvas, int x, int baseline, std::string_view text, GrColour ink,
+              std::optional<GrColour> paper) {
     GrSetGCForeground(FormulaEditor.gc, ink);
     GrSetGCUseBackground(FormulaEditor.gc, paper.has_value());
     if (paper) GrSetGCBackground(FormulaEditor.gc, *paper);
-    GrText(canvas, FormulaEditor.gc, x, y, text);
+    Gui_DrawText(canvas, FormulaEditor.gc, x, baseline, text, TextMode::Left);
 }
 
 void Fill(DrawableId canvas, GrColour colour, GrBox box) {
@@ -102,94 +115,146 @@ void Fill(DrawableId canvas, GrColour colour, GrBox box) {
     GrFillRect(canvas, FormulaEditor.gc, box.x, box.y, box.width, box.height);
 }
 
+// The panes of the layout that the formula needs, and of the other one.
+int LayoutOf(const FormulaEdit& edit) { return edit.twoLines ? 1 : 0; }
+EditorPanes& ShownPanes(const FormulaEdit& edit) { return FormulaEditor.panes[LayoutOf(edit)]; }
+EditorPanes& OtherPanes(const FormulaEdit& edit) { return FormulaEditor.panes[1 - LayoutOf(edit)]; }
+
 // The formula in its white box, on one line or two.
-void Expr_DrawFormulaText(DrawableId canvas) {
+void Expr_DrawFormulaText() {
     const FormulaEdit& edit = *Shown->edit;
-    const int textHeight = edit.twoLines ? 2 * LineHeight : LineHeight;
-    Fill(canvas, Colour::White, {BoxLeft, TextTop, BoxWidth, textHeight});
+    const BackedWindow& pane = ShownPanes(edit).text;
+    if (edit.relayout) OtherPanes(edit).text.hide();
+    const GrBox box = TextBoxes[LayoutOf(edit)];
+    Fill(pane.canvas(), Colour::White, {0, 0, box.width, box.height});
     const auto [first, second] = Expr_FormulaLines(edit);
-    DrawText(canvas, BoxLeft + 9, TextTop + FirstLineBaseline - Ascent, first, Colour::Black, std::nullopt);
-    if (edit.twoLines)
-        DrawText(canvas, BoxLeft + 9, TextTop + SecondLineBaseline - Ascent, second, Colour::Black, std::nullopt);
+    DrawText(pane.canvas(), 9, FirstLineBaseline, first, Colour::Black, std::nullopt);
+    if (edit.twoLines) DrawText(pane.canvas(), 9, SecondLineBaseline, second, Colour::Black, std::nullopt);
+    pane.show();
 }
 
-// The grid stands below the formula's one or two lines.
-int GridTop(const FormulaEdit& edit) { return TextTop + (edit.twoLines ? 2 * LineHeight : LineHeight) + 5; }
-
-// A keyword in its cell of the grid: grey when it may not follow, on the highlight when the knob has selected it.
-void DrawKeyword(DrawableId canvas, const FormulaEdit& edit, int code) {
+// A keyword at the column the grid recorded for it.
+void PaintKeyword(DrawableId grid, const FormulaEdit& edit, TokenCode code, GrColour ink, GrColour paper) {
     const FormulaKeyword& keyword = FormulaKeywordTable[code];
-    const bool selected = code == edit.selected;
-    DrawText(canvas, BoxLeft + GridColumnWidth * ColumnOf(static_cast<TokenCode>(code)),
-             GridTop(edit) + GridRowHeight * keyword.row + KeywordBaseline - Ascent, keyword.name,
-             edit.enabled[code] || selected ? Enabled : Disabled, selected ? Highlight : GridBackground);
+    DrawText(grid, GridColumnWidth * edit.columns[code], GridRowHeight * keyword.row + KeywordBaseline, keyword.name,
+             ink, paper);
 }
 
+// Grey when it may not follow, on the highlight when the knob has selected it.
+void DrawKeyword(DrawableId grid, const FormulaEdit& edit, TokenCode code) {
+    const bool selected = code == edit.selected;
+    PaintKeyword(grid, edit, code, edit.enabled[code] || selected ? Enabled : Disabled,
+                 selected ? Highlight : GridBackground);
+}
+
+// The frame and the labels, which move with the layout, are drawn when it changes; the grid every time.
 void Expr_DrawEditor() {
-    const FormulaEdit& edit = *Shown->edit;
-    const DrawableId canvas = FormulaEditor.window.canvas();
-
-    Gui_DrawBevelBox(canvas, Frame, 0, 0, EditorBox.width, EditorBox.height);
-    const auto label = [&](const EditorLabel& l) {
-        DrawText(canvas, LabelLeft, (edit.twoLines ? l.twoLines : l.oneLine) - Ascent, Translate(l.text), Enabled,
-                 std::nullopt);
-    };
-    label({Shown->title, Title.oneLine, Title.twoLines});
-    for (const EditorLabel& row : RowLabels) label(row);
-    label(Hint);
-
-    Expr_DrawFormulaText(canvas);
-
-    Fill(canvas, GridBackground, {BoxLeft, GridTop(edit), BoxWidth, GridHeight});
-    for (int code = 0; code < KeywordCount; ++code) {
-        if (!Expr_IsKeywordUnavailable(static_cast<TokenCode>(code))) DrawKeyword(canvas, edit, code);
+    FormulaEdit& edit = *Shown->edit;
+    const EditorPanes& panes = ShownPanes(edit);
+    if (edit.relayout) {
+        OtherPanes(edit).grid.hide();
+        const DrawableId canvas = FormulaEditor.window.canvas();
+        Gui_DrawBevelBox(canvas, Frame, 0, 0, EditorBox.width, EditorBox.height);
+        const auto label = [&](const EditorLabel& l) {
+            DrawText(canvas, LabelLeft, edit.twoLines ? l.twoLines : l.oneLine, Translate(l.text), Enabled,
+                     std::nullopt);
+        };
+        label({Shown->title, Title.oneLine, Title.twoLines});
+        for (const EditorLabel& row : RowLabels) label(row);
+        label(Hint);
+        FormulaEditor.window.show();
+        edit.relayout = false;
     }
-    FormulaEditor.window.show();
+
+    const DrawableId grid = panes.grid.canvas();
+    Gui_DrawStyleBox(grid, BoxStyle::DimGrey, 0, 0, BoxWidth, GridHeight);
+    // Every keyword on the grid's paper, then the selected one, which the visit may have moved, on the highlight.
+    Expr_UpdateAllowedKeywords(edit, [&](TokenCode code, bool enabled) {
+        PaintKeyword(grid, edit, code, enabled ? Enabled : Disabled, GridBackground);
+    });
+    if (edit.selected < KeywordCount && !Expr_IsKeywordUnavailable(edit.selected))
+        DrawKeyword(grid, edit, edit.selected);
+    panes.grid.show();
 }
 
 // A step of the knob: the keyword it left loses the highlight, the one it reached takes it.
 void Expr_MoveHighlight() {
     const FormulaEdit& edit = *Shown->edit;
-    const DrawableId canvas = FormulaEditor.window.canvas();
+    const EditorPanes& panes = ShownPanes(edit);
     for (const TokenCode code : {edit.previous, edit.selected}) {
-        if (code < KeywordCount && !Expr_IsKeywordUnavailable(code)) DrawKeyword(canvas, edit, code);
+        if (code < KeywordCount && !Expr_IsKeywordUnavailable(code)) DrawKeyword(panes.grid.canvas(), edit, code);
     }
-    FormulaEditor.window.show();
+    panes.grid.show();
 }
 
-// An application's formula is read in by its own menu as it opens.
+// Reads the target's formula in, and makes the window with its four panes, which its first drawing shows.
 void Expr_OpenEditor(const FormulaEditorTarget& target) {
-    Shown = &target;
-    if (target.edit == &FormulaTokens)
-        Expr_Tokenize(FormulaTokens, std::string_view(AdvancedMathSettings.formula.data()));
+    FormulaEditor.pending.clear();
+    Expr_Tokenize(*target.edit, target.storedText());
+    FormulaEditor.pending.raise(target.bit);
+    Hor_SetEditLed(true);
+    KnobEditorShown = true;
     if (FormulaEditor.gc == GcId::None) FormulaEditor.gc = GrNewGC();
     FormulaEditor.window.create(EditorBox);
-    FormulaEditor.open = true;
-    FormulaEditor.dirty = true;
-    Hor_SetEditLed(true);
+    Gui_DrawBevelBox(FormulaEditor.window.canvas(), Frame, 0, 0, EditorBox.width, EditorBox.height);
+    FormulaEditor.window.show();
+    for (int layout = 0; layout < 2; ++layout) {
+        for (auto [pane, box] : {std::pair{&FormulaEditor.panes[layout].text, TextBoxes[layout]},
+                                 std::pair{&FormulaEditor.panes[layout].grid, GridBoxes[layout]}}) {
+            pane->create(box, FormulaEditor.window.window());
+            Fill(pane->canvas(), Frame, {0, 0, box.width, box.height});
+        }
+    }
 }
 
-void Expr_CloseEditor() {
+// After a formula is applied the window goes at once, while the editor stays open until its menu is left; when the
+// menu is left, it closes.
+enum class EditorClose { AfterApply, MenuLeft };
+
+void DestroyWindows() {
+    for (EditorPanes& panes : FormulaEditor.panes) {
+        panes.text.destroy();
+        panes.grid.destroy();
+    }
     FormulaEditor.window.destroy();
-    FormulaEditor.open = false;
-    Hor_SetEditLed(false);
-    Disp_RequestPanelsRepaint();
-    Disp_RequestPopupsHide();
-    Gui_RequestScreenRedraw();
 }
 
-void Changed() {
-    FormulaEditor.dirty = true;
+void Expr_CloseEditor(EditorClose form) {
+    if (form == EditorClose::AfterApply) {
+        if (!FormulaEditor.redraw.take(EditorRedraw::Close)) return;
+    } else {
+        FormulaEditor.open = false;
+        Disp_RequestPopupsHide();
+    }
+    DestroyWindows();
+    KnobEditorShown = false;
+    Shown->edit->relayout = false;
+    Hor_SetEditLed(false);
+    Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
+}
+
+// An empty list, with nothing to append, to be read in again and drawn.
+void ResetTokenList() {
+    Expr_ResetTokenList(*Shown->edit);
+    FormulaEditor.appendRequest = false;
+    FormulaEditor.redraw.raise(EditorRedraw::Text | EditorRedraw::Grid);
+}
+
+void AppendSelectedKeyword(bool append) {
+    FormulaEdit& edit = *Shown->edit;
+    if (!Expr_AppendKeyword(edit, append)) return;
+    FormulaEditor.redraw.raise(EditorRedraw::Text | EditorRedraw::Grid);
     Menu_RequestSideItemRedraw(1);
 }
 
-void Append() {
-    if (Expr_AppendKeyword(FormulaTokens, FormulaTokens.selected)) Changed();
+void Changed() {
+    Expr_RequestEditorRedraw();
+    Menu_RequestSideItemRedraw(1);
 }
 
 void StepSelection(int count) {
     Expr_StepKeywordSelection(FormulaTokens, std::clamp(count, -1, 1));
-    FormulaEditor.highlightMoved = true;
+    Expr_RequestHighlightMove();
 }
 
 void LeaveEditor() { Menu_GoToSideMenu(SideMenu::MathExpression); }
@@ -199,6 +264,7 @@ void Expr_ApplyEditedFormula() {
     const std::string text = Expr_FormulaText(FormulaTokens);
     if (Expr_ApplyFormula(text) != FormulaApplyError::None) return;
     Expr_StoreFormula(text);
+    Expr_FormulaApplied(FormulaTarget::AdvancedMath);
     Disp_RequestPanelsRepaint();
     LeaveEditor();
 }
@@ -270,11 +336,21 @@ void Expr_ResetEditor() {
     Expr_CompileStoredFormula();
 }
 
+// The window follows the menus: it opens on a target's side menu unless a formula was just applied, and closes when
+// that menu is left. The help viewer stands over it without opening or closing it.
 void Expr_WatchEditor() {
     if (Help_IsOpen()) return;
     const FormulaEditorTarget* wanted = WantedTarget();
-    if (FormulaEditor.open && wanted != Shown) Expr_CloseEditor();
-    if (wanted && !FormulaEditor.open) Expr_OpenEditor(*wanted);
+    const bool shouldBeOpen =
+        wanted && !FormulaEditor.redraw.test(EditorRedraw::Close) && (!FormulaEditor.open || wanted == Shown);
+    if (shouldBeOpen && !FormulaEditor.open) {
+        Shown = wanted;
+        FormulaEditor.open = true;
+        FormulaEditor.redraw.raise(EditorRedraw::Open | EditorRedraw::Text | EditorRedraw::ResetTokens);
+    } else if (!shouldBeOpen && FormulaEditor.open) {
+        Expr_CloseEditor(EditorClose::MenuLeft);
+        Disp_RequestPanelsRepaint();
+    }
 }
 
 void Expr_AddEditorTarget(const FormulaEditorTarget& target) {
@@ -284,22 +360,42 @@ void Expr_AddEditorTarget(const FormulaEditorTarget& target) {
     Shown = &Targets[static_cast<std::size_t>(index)];
 }
 
-void Expr_RequestEditorRedraw() { FormulaEditor.dirty = true; }
+void Expr_RequestEditorRedraw() { FormulaEditor.redraw.raise(EditorRedraw::Text | EditorRedraw::Grid); }
+
+void Expr_RequestHighlightMove() { FormulaEditor.redraw.raise(EditorRedraw::Highlight); }
+
+void Expr_RequestKeywordAppend(FormulaEdit& edit) {
+    if (!FormulaEditor.open || Shown->edit != &edit) {
+        Expr_AppendKeyword(edit, true);
+        return;
+    }
+    FormulaEditor.appendRequest = true;
+    FormulaEditor.redraw.raise(EditorRedraw::Append);
+}
+
+void Expr_FormulaApplied(FormulaTarget target) {
+    if (FormulaEditor.pending.take(target) && FormulaEditor.open) FormulaEditor.redraw.raise(EditorRedraw::Close);
+}
 
 void Expr_ServiceEditor() {
     if (!FormulaEditor.open) return;
-    if (std::exchange(FormulaEditor.dirty, false)) {
-        FormulaEditor.highlightMoved = false;
+    Flags<EditorRedraw>& redraw = FormulaEditor.redraw;
+    if (redraw.take(EditorRedraw::ResetTokens)) ResetTokenList();
+    if (redraw.take(EditorRedraw::Open)) Expr_OpenEditor(*Shown);
+    if (!FormulaEditor.window.exists()) return;  // closed after an apply
+    if (redraw.take(EditorRedraw::Append)) AppendSelectedKeyword(std::exchange(FormulaEditor.appendRequest, false));
+    if (redraw.take(EditorRedraw::Text)) Expr_DrawFormulaText();
+    if (redraw.take(EditorRedraw::Grid)) {
+        redraw.clear(EditorRedraw::Highlight);  // the grid draws the highlight where it stands
         Expr_DrawEditor();
-    } else if (std::exchange(FormulaEditor.highlightMoved, false)) {
-        Expr_MoveHighlight();
     }
+    if (redraw.take(EditorRedraw::Highlight)) Expr_MoveHighlight();
 }
 
-// The help viewer stands over the editor without closing it.
+// The window goes once a formula is applied, whatever the menu does next.
 void Expr_ServiceEditorClose() {
     if (Help_IsOpen()) return;
-    if (FormulaEditor.open && !EditorWanted()) Expr_CloseEditor();
+    Expr_CloseEditor(EditorClose::AfterApply);
 }
 
 void Expr_RegisterMenus() {
@@ -350,7 +446,7 @@ void Expr_RegisterMenus() {
             GoBackKey(SideMenu::MathExpression, ExponentKey),
         }},
         .knob = StepSelection,
-        .select = Append,
+        .select = [] { Expr_RequestKeywordAppend(FormulaTokens); },
         .editLed = true,
     });
     Menu_Register(VariableMenu(SideMenu::MathVariable1, N_("Variable 1")));
