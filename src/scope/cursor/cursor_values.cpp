@@ -737,7 +737,9 @@ HorizontalTexts Cursor_UpdateHorizontalReadout(const CursorSet& set, int window)
 }
 
 // The states of the digital channels under the two time cursors, in place of levels.
-void Cursor_UpdateDigitalReadout(const CursorSet& set, CursorTexts& texts) {
+void Cursor_UpdateDigitalReadout() {
+    const CursorSet& set = *ActiveCursorSet;
+    CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(CursorReadoutWindow)];
     const auto states = La_CursorStateTexts(set.window == WindowKind::Lower, {set.timePosA - 1, set.timePosB - 1});
     texts.valueA = states[0];
     texts.valueB = states[1];
@@ -745,7 +747,9 @@ void Cursor_UpdateDigitalReadout(const CursorSet& set, CursorTexts& texts) {
 }
 
 // A bus has no level: its readouts are the decoded elements under the time cursors, each bus its own.
-void Cursor_UpdateBusReadout(const CursorSet& set, CursorTexts& texts) {
+void Cursor_UpdateBusReadout() {
+    const CursorSet& set = *ActiveCursorSet;
+    CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(CursorReadoutWindow)];
     const auto [a, b] = Bus_CursorReadout(set.source == CursorSource::Bus2, set.timePosA, set.timePosB);
     texts.valueA = a;
     texts.valueB = b;
@@ -779,7 +783,7 @@ void Cursor_UpdateVerticalReadout(const CursorSet& set, int window, double horiz
         texts.slopeLabel = vertical.slopeLabel;
         if (vertical.conversion) CursorLevelConversion = *vertical.conversion;
     }
-    if (set.mode == CursorMode::Time && bus) Cursor_UpdateBusReadout(set, texts);
+    if (set.mode == CursorMode::Time && bus) Cursor_UpdateBusReadout();
 }
 
 // The readout of one set into the texts of its window.
@@ -794,7 +798,7 @@ void UpdateReadout(const CursorSet& shownSet, int window) {
         return;
     }
     if (set.source == CursorSource::Digital && set.mode == CursorMode::Time) {
-        Cursor_UpdateDigitalReadout(set, CursorReadoutTexts[static_cast<std::size_t>(window)]);
+        Cursor_UpdateDigitalReadout();
     } else {
         Cursor_UpdateVerticalReadout(set, window, horizontal.deltaValue);
     }
