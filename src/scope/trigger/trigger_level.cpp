@@ -2,6 +2,7 @@
 #include "scope/trigger/trigger_level.h"
 
 #include "base/casts.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/hw/trigger_registers.h"
@@ -182,8 +183,25 @@ void Trig_FormatLevelText(TriggerSource source, LevelKind kind) {
     }
 }
 
+namespace {
+
+// In the split layouts every window triggers on a source of its own: each window that triggers on the channel has
+// its levels written, whichever window is current.
+void WriteSplitWindowLevels(TriggerSource source) {
+    for (int window = 0; window < std::ssize(TriggerChannelRecords); ++window) {
+        if (TriggerChannelRecords[static_cast<std::size_t>(window)].source == source) Trig_WriteWindowLevels(window);
+    }
+    // The live settings are those of the current window, which its record takes only when it is left.
+    if (Trigger.source != source) return;
+    Trig_WriteBothLevels(Trig_LevelSlot(source));
+    Ovl_ShowTriggerLevel();
+}
+
+}  // namespace
+
 void Trig_WriteChannelLevels(int channel) {
     const TriggerSource source = TriggerSourceOf(channel);
+    if (Disp_IsSplitLayout()) return WriteSplitWindowLevels(source);
     const bool firstStage = Trigger.type == TriggerType::Delay && TriggerFirstStage.source == source;
     const bool bus = Trigger.type == TriggerType::Bus;
     if (firstStage) Trig_WriteLevel(LevelKind::FirstStage, 0);

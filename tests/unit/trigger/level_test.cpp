@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scope/acq/handshake.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/math/math_settings.h"
@@ -204,6 +205,27 @@ TEST_F(LevelAction, APositionStoppedAtItsLimitStillTakesTheLevelsAlong) {
     Chan_StepPosition(0, 20);
     EXPECT_EQ(Channels[0].position, 1250);
     EXPECT_EQ(Trigger.level[0], 100 - 1250);
+}
+
+// In the split layouts each window triggers on its own channel: moving a channel rewrites its comparator even while
+// another window is current.
+TEST_F(LevelAction, ASplitWindowsLevelFollowsItsChannelWhileAnotherWindowIsCurrent) {
+    DisplaySettings.layout = DisplayLayout::FourWindows;
+    for (int channel = 0; channel < MaxChannels; ++channel)
+        TriggerChannelRecords[static_cast<std::size_t>(channel)].source = TriggerSourceOf(channel);
+    Trigger.source = Ch1;
+    Channels[1].display = 1;
+    Trig_StoreLevel(TriggerSource::Ch2, LevelKind::Main, 30);
+    Trig_WriteChannelLevels(1);
+    const std::uint32_t before = read(fpga::TrigLevel[1]);
+    const std::uint32_t firstWindow = read(fpga::TrigLevel[0]);
+
+    Chan_StepPosition(1, 20);
+    EXPECT_NE(read(fpga::TrigLevel[1]), before) << "the second window's comparator follows its channel";
+    EXPECT_EQ(read(fpga::TrigLevel[0]), firstWindow);
+
+    DisplaySettings = {};
+    TriggerChannelRecords = {};
 }
 
 }  // namespace
