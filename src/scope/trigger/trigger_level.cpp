@@ -6,6 +6,7 @@
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/hw/trigger_registers.h"
+#include "scope/hw/volts_per_div.h"
 #include "scope/trigger/level_limits.h"
 #include "scope/trigger/trigger_slots.h"
 #include "scope/vertical/scale.h"
@@ -162,12 +163,23 @@ void Trig_ClearLevelLatches(int channel) {
     }
 }
 
-// A level that a finer scale has cut off at the screen edge comes back from its voltage.
-void Trig_RescaleChannelLevels(int channel) {
+// The levels move with the scale, by the ratio of the scales, so that they keep their voltage. A level that a finer
+// scale has cut off at the screen edge comes back from the voltage that was asked for, and stays within the screen.
+// The counted fine steps do not take part, as in the ratio that the position follows.
+void Trig_RescaleChannelLevels(int channel, int oldIndex, int /*oldFineCount*/) {
+    const ChannelSettings& settings = Channels[channel];
+    const float oldVoltsPerDiv = Hw_VoltsPerDivFine(oldIndex, PreviousFinePercent);
+    const float newVoltsPerDiv = Chan_InputVoltsPerDiv(settings);
+    const LevelBand band = ScreenBand(settings);
     for (const LevelKind kind : BothLevels) {
-        const float level = PixelsOf(Volts(channel, kind), Chan_InputVoltsPerDiv(Channels[channel]));
+        float level = Level(channel, kind) * oldVoltsPerDiv / newVoltsPerDiv;
+        if (Trigger.type != TriggerType::Video) {
+            const float asked = PixelsOf(Volts(channel, kind), newVoltsPerDiv);
+            if (band.contains(std::trunc(level)) && std::abs(asked) > std::abs(std::trunc(level))) level = asked;
+            level = band.limit(level);
+        }
         Release(channel, kind);
-        Place(channel, kind, Trigger.type == TriggerType::Video ? level : ScreenBand(Channels[channel]).limit(level));
+        Place(channel, kind, level);
     }
 }
 
