@@ -202,9 +202,11 @@ void Autorange_TrackVertical() {
                 settings.scaleIndex, settings.position, levels, band.top, band.bottom,
                 {.lowest = AutosetState.minSearchScale, .highest = Chan_GetMaxScaleIndex(settings)});
             if (scale != settings.scaleIndex) {
+                PreviousFinePercent = settings.finePercent;
                 settings.scaleIndex = static_cast<std::int8_t>(scale);
                 Chan_ApplyScale(ch);
-                if (Trigger.source == static_cast<TriggerSource>(ch)) Trig_RescaleChannelLevels(ch);
+                if (Trigger.source == static_cast<TriggerSource>(ch))
+                    Trig_RescaleChannelLevels(ch, measuredScale, settings.fineCount);
                 PanelPaintFlags.raise(Panel::Channels | Panel::Trigger);
                 changed = true;
             }

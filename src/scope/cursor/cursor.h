@@ -38,6 +38,8 @@ inline double CursorHorizontalDelta = 0;
 inline LevelConversion CursorLevelConversion;
 inline LevelConversion CursorXyXConversion{.centre = 160};
 inline LevelConversion CursorXyYConversion{.centre = 159};
+// What the last XY readout found at the cursors, which its polar texts are made from.
+inline XyValues CursorXyValues;
 
 // The geometry of a kind of window as the cursors see it.
 struct CursorWindow {

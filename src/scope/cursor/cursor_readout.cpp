@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <numbers>
 
+#include "base/casts.h"
 #include "base/number_format.h"
 #include "base/time_format.h"
 #include "base/unit_text.h"
+#include "scope/vertical/scale.h"
 
 namespace {
 
@@ -265,77 +267,102 @@ float Cursor_Atan2(float x, float y) {
     return a;
 }
 
-namespace {
-
-// Four digits of "%.3f" (and the sign), without a point that would end them, after a blank unless negative.
-std::string TrimmedNumber(double value) {
-    constexpr std::size_t Kept = 4;
+ScaledNumber Cursor_FormatScaled3(float value, int first, int zeroPrefix) {
+    constexpr float Step = 1000;
+    constexpr int HighestPrefix = 3;
+    int prefix = value == 0 ? zeroPrefix : first;
+    if (value != 0) {
+        for (; std::abs(value) >= Step && prefix < HighestPrefix; ++prefix) value /= Step;
+        for (; std::abs(value) < 1 && prefix > 0; --prefix) value *= Step;
+    }
     std::array<char, 48> number{};
-    std::snprintf(number.data(), number.size(), "%.3f", value);
-    std::string text(number.data());
-    const bool negative = text.starts_with('-');
-    text.resize(std::min(text.size(), Kept + (negative ? 1 : 0)));
-    if (text.ends_with('.')) text.pop_back();
-    return negative ? text : " " + text;
+    std::snprintf(number.data(), number.size(), "%.3f", static_cast<double>(value));
+    return {number.data(), prefix};
 }
 
-// A product, which only ever scales down from its bare unit: " 12.0VV", "-40.0mVV", " 25.0kVA".
-std::string ProductText(double value, std::string_view unit) {
-    if (!std::isfinite(value)) return "---";
-    const std::string text = Fmt_SiValue(value, unit, Digits);
-    return text.empty() || text[0] == '-' ? text : " " + text;
+namespace {
+
+// The prefixes of the units of values, radii and ratios, by prefix index.
+constexpr std::array<std::string_view, 4> XyPrefixes{"u", "m", "", "k"};
+constexpr int BarePrefix = 2;
+constexpr int AnglePrefix = 0;  // an angle has the degree sign alone
+
+// A number cut to four digits, after a blank unless it is negative.
+std::string Signed(std::string number) {
+    number = Chan_TrimNumberText(std::move(number));
+    return number.starts_with('-') ? number : " " + number;
 }
 
 // A value, radius or ratio, whose units come with the prefixes micro to kilo only: " 5.00V", "-1.33V/V",
 // " 0.10uV", " 2000kV".
-std::string ValueText(double value, std::string_view unit) {
+std::string ValueText(float value, std::string_view unit) {
     if (!std::isfinite(value)) return "---";
-    constexpr std::array<std::string_view, 4> Prefixes{"u", "m", "", "k"};
-    constexpr int Bare = 2;
-    constexpr double Step = 1000;
-    int prefix = Bare;
-    if (value != 0) {
-        for (; std::abs(value) >= Step && prefix < std::ssize(Prefixes) - 1; ++prefix) value /= Step;
-        for (; std::abs(value) < 1 && prefix > 0; --prefix) value *= Step;
-    }
-    return TrimmedNumber(value) + std::string(Prefixes[static_cast<std::size_t>(prefix)]) + std::string(unit);
+    const ScaledNumber number = Cursor_FormatScaled3(value, BarePrefix, BarePrefix);
+    return Signed(number.text) + std::string(XyPrefixes[static_cast<std::size_t>(number.prefix)]) + std::string(unit);
 }
 
 // " 53.1°", " 180°", "-90.0°", " 0.00°".
-std::string AngleText(float degrees) { return TrimmedNumber(static_cast<double>(degrees)) + "°"; }
+std::string AngleText(float degrees) {
+    if (!std::isfinite(degrees)) return "---";
+    return Signed(Cursor_FormatScaled3(degrees, AnglePrefix, AnglePrefix).text) + "°";
+}
+
+// A product scales down from its bare unit, and from 10000 up goes on to kilo, so that it keeps its leading digits:
+// " 12.0VV", "-40.0mVV", " 25.0kVA".
+std::string ProductText(float value, std::string_view unit) {
+    if (!std::isfinite(value)) return "---";
+    const std::string text = Fmt_SiValue(value, unit, Digits);
+    return text.empty() || text[0] == '-' ? text : " " + text;
+}
 
 std::string Product(std::string_view x, std::string_view y) {
     // Volts before amperes, as the products are named.
     return x == "A" && y == "V" ? "VA" : std::string(x) + std::string(y);
 }
 
+// Whether text k (0 at A, 1 at B, 2 of the deltas) can be computed from an axis with these missing samples.
+bool Readable(std::uint8_t missing, int k) {
+    constexpr std::array<std::uint8_t, 3> Needs{Index(XySampleMissing::AtA), Index(XySampleMissing::AtB), XyNoSamples};
+    return (missing & Needs[static_cast<std::size_t>(k)]) == 0;
+}
+
+float Degrees(float x, float y) {
+    constexpr float RightAngle = 90;
+    if (x == 0) return y > 0 ? RightAngle : y < 0 ? -RightAngle : 0.0f;
+    return Cursor_Atan2(x, y) * 180 / Pi;
+}
+
 }  // namespace
 
-std::array<std::string, 18> Cursor_FormatXy(const XyValues& v) {
-    std::array<std::string, 18> texts;
-    const auto at = [](const std::array<std::optional<double>, 2>& pair, int k) -> std::optional<double> {
-        if (k < 2) return pair[k];
-        if (pair[0] && pair[1]) return *pair[1] - *pair[0];
-        return std::nullopt;
-    };
+std::array<std::string, 6> Cursor_FormatXyRectangular(const XyValues& v) {
+    std::array<std::string, 6> texts;
+    for (int k = 0; k < 3; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        texts[i] = Readable(v.xMissing, k) ? ValueText(v.x[i], v.xUnit) : "---";
+        texts[3 + i] = Readable(v.yMissing, k) ? ValueText(v.y[i], v.yUnit) : "---";
+    }
+    return texts;
+}
+
+std::array<std::string, 12> Cursor_FormatXyPolar(const XyValues& v) {
+    std::array<std::string, 12> texts;
     const std::string radiusUnit = v.xUnit == v.yUnit ? v.xUnit : "?";
     const std::string productUnit = Product(v.xUnit, v.yUnit);
     const std::string ratioUnit = v.yUnit + "/" + v.xUnit;
     for (int k = 0; k < 3; ++k) {
-        const std::optional<double> x = at(v.x, k), y = at(v.y, k);
-        texts[k] = x ? ValueText(*x, v.xUnit) : "---";
-        texts[3 + k] = y ? ValueText(*y, v.yUnit) : "---";
-        if (!x || !y) {
-            for (int row = 2; row < 6; ++row) texts[3 * row + k] = "---";
+        const auto i = static_cast<std::size_t>(k);
+        if (!Readable(v.xMissing | v.yMissing, k)) {
+            for (std::size_t row = 0; row < 4; ++row) texts[3 * row + i] = "---";
             continue;
         }
-        texts[6 + k] = ValueText(std::hypot(*x, *y), radiusUnit);
-        texts[9 + k] = AngleText(Cursor_Atan2(static_cast<float>(*x), static_cast<float>(*y)) * 180 / Pi);
-        texts[12 + k] = ProductText(*x * *y, productUnit);
-        if (*x == 0) {
-            texts[15 + k] = *y == 0 ? ValueText(1, ratioUnit) : Infinity;
+        const float x = v.x[i], y = v.y[i];
+        texts[i] = ValueText(std::hypot(x, y), radiusUnit);
+        texts[3 + i] = AngleText(Degrees(x, y));
+        texts[6 + i] = ProductText(x * y, productUnit);
+        if (x == 0) {
+            texts[9 + i] = y == 0 ? ValueText(1, ratioUnit) : Infinity;
         } else {
-            texts[15 + k] = ValueText(*y / *x, ratioUnit);
+            texts[9 + i] = ValueText(y / x, ratioUnit);
         }
     }
     return texts;

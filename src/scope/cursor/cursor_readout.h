@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -105,13 +106,29 @@ struct VerticalTexts {
 VerticalTexts Cursor_FormatVertical(const CursorSet& set, std::array<std::optional<Code>, 2> codes, LevelScale scale,
                                     LevelGeometry geometry, double horizontalDelta);
 
-// The XY figure at the cursors: X and Y at A and B.
+// The cursors of one axis of the XY figure that found no sample.
+enum class XySampleMissing : std::uint8_t { AtA = 0x1, AtB = 0x2 };
+inline constexpr std::uint8_t XyNoSamples = 0x3;  // a source that is not available
+
+// The XY figure at the cursors: each axis at A, at B and B minus A, in the unit of its source.
 struct XyValues {
-    std::array<std::optional<double>, 2> x, y;
+    std::array<float, 3> x{}, y{};
+    std::uint8_t xMissing = 0, yMissing = 0;  // XySampleMissing bits
     std::string xUnit = "V", yUnit = "V";
 };
-// The 18 texts after the three time texts: X, Y, radius, angle, product and ratio, each at A, at B and of the deltas.
-std::array<std::string, 18> Cursor_FormatXy(const XyValues& values);
+
+// One XY number: scaled by thousands into 1..1000 from the prefix `first`, between the prefixes 0 and 3, and printed
+// with three decimals; a value of 0 keeps `zeroPrefix`. The caller cuts the text and adds the unit of the prefix.
+struct ScaledNumber {
+    std::string text;
+    int prefix = 0;
+};
+ScaledNumber Cursor_FormatScaled3(float value, int first, int zeroPrefix);
+
+// The six rectangular texts: X at A, at B and of the delta, then Y likewise. A cursor without a sample reads "---".
+std::array<std::string, 6> Cursor_FormatXyRectangular(const XyValues& values);
+// The twelve texts of the radius, the angle, the product and the ratio, each at A, at B and of the deltas.
+std::array<std::string, 12> Cursor_FormatXyPolar(const XyValues& values);
 
 // Its angle function: radians, in the quadrant of (x, y).
 float Cursor_Atan2(float x, float y);

@@ -626,40 +626,77 @@ std::string XyUnitOf(CursorSource source) {
     return LevelScaleOf(source).unit;
 }
 
-void Cursor_UpdateXyReadout(const CursorSet& set) {
+// Mode 2 places the lines on the XY figure itself: 40 pixels a division about its centre.
+constexpr int XyPixelsPerDiv = 40;
+constexpr int XyCentreColumn = 160;
+constexpr int XyCentreRow = 159;
+constexpr std::uint32_t XyColumnBits = 0xFFFF;  // of a time position, in the XY figure
+
+LevelConversion XyConversionOf(CursorSource source, int centre) {
+    const LevelScale scale = LevelScaleOf(source);
+    return {centre, static_cast<float>(scale.valuePerDiv / XyPixelsPerDiv),
+            static_cast<float>(-scale.position * scale.valuePerDiv / CodesPerDivision)};
+}
+
+void Cursor_SetXyXConversion(const LevelConversion& conversion) { CursorXyXConversion = conversion; }
+void Cursor_SetXyYConversion(const LevelConversion& conversion) { CursorXyYConversion = conversion; }
+
+// One axis at the cursor times: the figure's value there, and which cursors found no sample.
+std::uint8_t XyAxisAtTimes(const CursorSet& set, CursorSource source, std::array<float, 3>& values) {
+    if (Cursor_IsSourceUnavailable(source)) return XyNoSamples;
+    CursorSet probe = set;
+    probe.source = source;
+    probe.window = WindowKind::XyOverview;
+    const std::array<std::optional<Code>, 2> codes = Cursor_GetSamplesAtCursors(probe, 0);
+    const LevelScale scale = LevelScaleOf(source);
+    const double perCode = scale.valuePerDiv / CodesPerDivision;
+    std::uint8_t missing = 0;
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        if (codes[k]) {
+            values[k] = static_cast<float>((*codes[k] - GroundCode(scale.position)) * perCode);
+        } else {
+            missing |= k == 0 ? Index(XySampleMissing::AtA) : Index(XySampleMissing::AtB);
+        }
+    }
+    return missing;
+}
+
+// The radius, angle, product and ratio of the values that the rectangular readout left.
+void Cursor_UpdateXyPolarReadout() {
+    constexpr std::size_t FirstPolarText = 9;
+    std::ranges::copy(Cursor_FormatXyPolar(CursorXyValues), XyValueTexts.begin() + FirstPolarText);
+}
+
+// The XY figure at the cursors: its X and Y at the cursor times (mode 1), or where the lines cross its axes, and then
+// what they make together.
+void Cursor_UpdateXyReadout() {
+    const CursorSet& set = *ActiveCursorSet;
     // The pair of the cursor source, or else the one that the display shows.
     int pair = static_cast<int>(set.source) - static_cast<int>(CursorSource::XyCh1Ch2);
     if (pair < 0 || pair > 3) pair = static_cast<int>(DisplaySettings.xyPair) - static_cast<int>(XyPair::Ch12);
     if (pair < 0 || pair > 3) return;
     const auto xSource = static_cast<CursorSource>(2 * pair), ySource = static_cast<CursorSource>(2 * pair + 1);
-    XyValues values{.xUnit = XyUnitOf(xSource), .yUnit = XyUnitOf(ySource)};
-    const auto fill = [&](CursorSource source, std::array<std::optional<double>, 2>& out, bool xAxis) {
-        const LevelScale scale = LevelScaleOf(source);
-        if (set.mode == CursorMode::Time) {
-            if (Cursor_IsSourceUnavailable(source)) return;
-            CursorSet probe = set;
-            probe.source = source;
-            probe.window = WindowKind::XyOverview;
-            const auto codes = Cursor_GetSamplesAtCursors(probe, 0);
-            for (int k = 0; k < 2; ++k) {
-                if (codes[k]) out[k] = (*codes[k] - GroundCode(scale.position)) * scale.valuePerDiv / CodesPerDivision;
-            }
-            return;
-        }
-        const LevelConversion conversion{xAxis ? 160 : 159, static_cast<float>(scale.valuePerDiv / 40),
-                                         static_cast<float>(-scale.position * scale.valuePerDiv / CodesPerDivision)};
-        (xAxis ? CursorXyXConversion : CursorXyYConversion) = conversion;
-        const std::array<int, 2> places = xAxis ? std::array<int, 2>{set.timePosA & 0xFFFF, set.timePosB & 0xFFFF}
-                                                : std::array<int, 2>{set.levelPosA, set.levelPosB};
-        for (int k = 0; k < 2; ++k) {
-            const int offCentre = xAxis ? places[k] - conversion.centre : conversion.centre - places[k];
-            out[k] = offCentre * conversion.valuePerPixel + conversion.offset;
-        }
-    };
-    fill(xSource, values.x, true);
-    fill(ySource, values.y, false);
-    const std::array<std::string, 18> texts = Cursor_FormatXy(values);
-    std::ranges::copy(texts, XyValueTexts.begin() + 3);
+    XyValues& values = CursorXyValues;
+    values = {.xUnit = XyUnitOf(xSource), .yUnit = XyUnitOf(ySource)};
+    if (set.mode == CursorMode::Time) {
+        values.yMissing = XyAxisAtTimes(set, ySource, values.y);
+        values.xMissing = XyAxisAtTimes(set, xSource, values.x);
+    } else {
+        const LevelConversion y = XyConversionOf(ySource, XyCentreRow);
+        Cursor_SetXyYConversion(y);
+        values.y[0] = static_cast<float>(y.centre - set.levelPosA) * y.valuePerPixel + y.offset;
+        values.y[1] = static_cast<float>(y.centre - set.levelPosB) * y.valuePerPixel + y.offset;
+        const LevelConversion x = XyConversionOf(xSource, XyCentreColumn);
+        Cursor_SetXyXConversion(x);
+        const auto column = [](std::int32_t position) { return static_cast<int>(position & XyColumnBits); };
+        values.x[0] = static_cast<float>(column(set.timePosA) - x.centre) * x.valuePerPixel + x.offset;
+        values.x[1] = static_cast<float>(column(set.timePosB) - x.centre) * x.valuePerPixel + x.offset;
+    }
+    values.x[2] = values.x[1] - values.x[0];
+    values.y[2] = values.y[1] - values.y[0];
+    constexpr std::size_t FirstRectangularText = 3;
+    std::ranges::copy(Cursor_FormatXyRectangular(values), XyValueTexts.begin() + FirstRectangularText);
+    Cursor_UpdateXyPolarReadout();
     WaveAreaRequestFlags.raise(WaveArea::XyValues);
 }
 
@@ -700,7 +737,9 @@ HorizontalTexts Cursor_UpdateHorizontalReadout(const CursorSet& set, int window)
 }
 
 // The states of the digital channels under the two time cursors, in place of levels.
-void Cursor_UpdateDigitalReadout(const CursorSet& set, CursorTexts& texts) {
+void Cursor_UpdateDigitalReadout() {
+    const CursorSet& set = *ActiveCursorSet;
+    CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(CursorReadoutWindow)];
     const auto states = La_CursorStateTexts(set.window == WindowKind::Lower, {set.timePosA - 1, set.timePosB - 1});
     texts.valueA = states[0];
     texts.valueB = states[1];
@@ -708,7 +747,9 @@ void Cursor_UpdateDigitalReadout(const CursorSet& set, CursorTexts& texts) {
 }
 
 // A bus has no level: its readouts are the decoded elements under the time cursors, each bus its own.
-void Cursor_UpdateBusReadout(const CursorSet& set, CursorTexts& texts) {
+void Cursor_UpdateBusReadout() {
+    const CursorSet& set = *ActiveCursorSet;
+    CursorTexts& texts = CursorReadoutTexts[static_cast<std::size_t>(CursorReadoutWindow)];
     const auto [a, b] = Bus_CursorReadout(set.source == CursorSource::Bus2, set.timePosA, set.timePosB);
     texts.valueA = a;
     texts.valueB = b;
@@ -742,7 +783,7 @@ void Cursor_UpdateVerticalReadout(const CursorSet& set, int window, double horiz
         texts.slopeLabel = vertical.slopeLabel;
         if (vertical.conversion) CursorLevelConversion = *vertical.conversion;
     }
-    if (set.mode == CursorMode::Time && bus) Cursor_UpdateBusReadout(set, texts);
+    if (set.mode == CursorMode::Time && bus) Cursor_UpdateBusReadout();
 }
 
 // The readout of one set into the texts of its window.
@@ -753,11 +794,11 @@ void UpdateReadout(const CursorSet& shownSet, int window) {
 
     const HorizontalTexts horizontal = Cursor_UpdateHorizontalReadout(set, window);
     if (DisplayModeState == DisplayMode::Xy && DisplaySettings.layout == DisplayLayout::Single) {
-        Cursor_UpdateXyReadout(set);
+        Cursor_UpdateXyReadout();
         return;
     }
     if (set.source == CursorSource::Digital && set.mode == CursorMode::Time) {
-        Cursor_UpdateDigitalReadout(set, CursorReadoutTexts[static_cast<std::size_t>(window)]);
+        Cursor_UpdateDigitalReadout();
     } else {
         Cursor_UpdateVerticalReadout(set, window, horizontal.deltaValue);
     }

@@ -96,6 +96,13 @@ void Trig_WriteLevel(LevelKind kind, int channel) {
     if (IsChannel(source)) WriteChannelLevel(settings, kind, ChannelOf(source));
 }
 
+void Trig_WriteWindowLevels(int window) {
+    const TriggerSettings& record = ClampedAt(TriggerChannelRecords, window);
+    if (!IsChannel(record.source)) return;
+    for (const LevelKind kind : {LevelKind::Main, LevelKind::Low})
+        WriteChannelLevel(record, kind, ChannelOf(record.source));
+}
+
 void Trig_WriteFilterCentre() {
     const bool highPass = TrigShadowRegs.filterMode == fpga::TrigFilter::HighPass;
     FpgaRegs.write(fpga::TrigFilterCentre, highPass ? ComparatorCode(TrigShadowRegs.sourceChannel, 0) : 0);

@@ -85,6 +85,8 @@ void Fpga_SetModuleTrigger(bool on);
 // Writes a level of the live settings. `channel` says whose only where the type has no single source, or the triggers
 // alternate.
 void Trig_WriteLevel(LevelKind kind, int channel);
+// Writes both levels of a split window's own trigger to its source's comparators, whichever window is current.
+void Trig_WriteWindowLevels(int window);
 // Tells the high-pass filter the code of its channel's ground line, from which the levels count.
 void Trig_WriteFilterCentre();
 // The level DAC's code for 0 V at the external input, with the coupling and slope of `settings`.

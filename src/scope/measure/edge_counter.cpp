@@ -14,42 +14,47 @@
 
 namespace {
 
-// The last seven zones entered, the newest first. 0 is a slot not yet filled.
-using ZoneRuns = std::array<int, 7>;
+// The zones entered last, the newest first, and the outer zone (1 or 4) entered before the newest. A zone of 0 is a
+// slot not yet filled. Only the zones matter to the counts, so a run keeps no length.
+struct MeasZoneWindow {
+    std::array<int, 7> zones{};
+    int lastOuter = 0;
+};
 
 // A pattern names the newest zones in order; 0 in a pattern matches 2 or 3.
 constexpr int MidZone = 0;
 
-bool Matches(const ZoneRuns& runs, std::initializer_list<int> pattern) {
+bool Matches(const MeasZoneWindow& window, std::initializer_list<int> pattern) {
     std::size_t i = 0;
     for (const int zone : pattern) {
-        const int run = runs[i++];
+        const int run = window.zones[i++];
         if (zone == MidZone ? run != 2 && run != 3 : run != zone) return false;
     }
     return true;
 }
 
-bool AnyOf(const ZoneRuns& runs, std::initializer_list<std::initializer_list<int>> patterns) {
+bool AnyOf(const MeasZoneWindow& window, std::initializer_list<std::initializer_list<int>> patterns) {
     for (const auto& pattern : patterns) {
-        if (Matches(runs, pattern)) return true;
+        if (Matches(window, pattern)) return true;
     }
     return false;
 }
 
 // Back below mid after an excursion above it. A pulse counted when it re-entered zone 2 is not counted again when
 // the trace goes on down into zone 1.
-bool Meas_CountPositivePulse(const ZoneRuns& w) {
-    if (w[0] == 2) return AnyOf(w, {{2, 3, 2}, {2, 3, 4, 3, 2}});
-    if (w[0] != 1) return false;
+bool IsPositivePulse(const MeasZoneWindow& w) {
+    if (w.zones[0] == 2) return AnyOf(w, {{2, 3, 2}, {2, 3, 4, 3, 2}});
+    if (w.zones[0] != 1) return false;
     if (AnyOf(w, {{1, 4, 1}, {1, MidZone, 4, MidZone, 1}, {1, 4, MidZone, 1}, {1, MidZone, 4, 1}})) return true;
     if (Matches(w, {1, 2, 3, 4, 3, 2, 1})) return false;
     return AnyOf(w, {{1, 2, 3, 4, MidZone, 1}, {1, MidZone, 4, 3, 2, 1}, {1, 3, 1}, {1, 2, 3, 1}, {1, 3, 2, 1}});
 }
 
-// The mirror image. A runt that dips below mid and comes back is counted once, when it re-enters zone 3.
-bool Meas_CountNegativePulse(const ZoneRuns& w) {
-    if (w[0] == 3) return AnyOf(w, {{3, 2, 3}, {3, 2, 1, 2, 3}});
-    if (w[0] != 4) return false;
+// The mirror image. A runt that dips below mid and comes back is counted once, when it re-enters zone 3, and not
+// again when the trace goes on up into zone 4.
+bool IsNegativePulse(const MeasZoneWindow& w) {
+    if (w.zones[0] == 3) return AnyOf(w, {{3, 2, 3}, {3, 2, 1, 2, 3}});
+    if (w.zones[0] != 4) return false;
     if (AnyOf(w, {{4, 1, 4}, {4, MidZone, 1, MidZone, 4}, {4, MidZone, 1, 4}, {4, 1, MidZone, 4}})) return true;
     if (Matches(w, {4, 3, 2, 1, 2, 3, 4})) return false;
     return AnyOf(w, {{4, 3, 2, 1, MidZone, 4}, {4, MidZone, 1, 2, 3, 4}, {4, 2, 4}, {4, 3, 2, 4}, {4, 2, 3, 4}});
@@ -59,28 +64,34 @@ bool Meas_CountNegativePulse(const ZoneRuns& w) {
 // the top zone is a rising edge when the outer zone entered last is the bottom one, and the mirror image a falling
 // edge.
 constexpr int BottomZone = 1, TopZone = 4;
-constexpr bool Meas_CountRisingEdge(int zone, int lastOuter) { return zone == TopZone && lastOuter == BottomZone; }
-constexpr bool Meas_CountFallingEdge(int zone, int lastOuter) { return zone == BottomZone && lastOuter == TopZone; }
 
-// The pulses that entering a zone counts, by the last seven zones entered: every window of zones as a base-5 number
-// whose lowest digit is the newest zone. Worked out once from the patterns above.
-constexpr int ZoneDigits = 5;
-constexpr std::uint32_t WindowStates = 78'125;  // 5^7
-enum Counted : std::uint8_t { CountsPositivePulse = 1, CountsNegativePulse = 2 };
+void Meas_CountPositivePulse(const MeasZoneWindow& window, std::uint32_t& count) { count += IsPositivePulse(window); }
+void Meas_CountNegativePulse(const MeasZoneWindow& window, std::uint32_t& count) { count += IsNegativePulse(window); }
+void Meas_CountRisingEdge(const MeasZoneWindow& window, std::uint32_t& count) {
+    count += window.zones[0] == TopZone && window.lastOuter == BottomZone;
+}
+void Meas_CountFallingEdge(const MeasZoneWindow& window, std::uint32_t& count) {
+    count += window.zones[0] == BottomZone && window.lastOuter == TopZone;
+}
 
-const std::vector<std::uint8_t>& CountsByWindow() {
-    static const std::vector<std::uint8_t> table = [] {
-        std::vector<std::uint8_t> counted(WindowStates);
-        for (std::uint32_t state = 0; state < WindowStates; ++state) {
-            ZoneRuns runs{};
-            for (std::uint32_t rest = state, i = 0; i < runs.size(); ++i, rest /= ZoneDigits)
-                runs[i] = static_cast<int>(rest % ZoneDigits);
-            counted[state] = static_cast<std::uint8_t>((Meas_CountPositivePulse(runs) ? CountsPositivePulse : 0) |
-                                                       (Meas_CountNegativePulse(runs) ? CountsNegativePulse : 0));
-        }
-        return counted;
-    }();
-    return table;
+// The four counting functions, in the order of the counts, each with the count it adds to.
+struct EdgeCounter {
+    void (*count)(const MeasZoneWindow& window, std::uint32_t& count);
+    std::uint32_t MeasEdgeCounts::*field;
+};
+constexpr std::array<EdgeCounter, 4> EdgeCountTable{{
+    {Meas_CountPositivePulse, &MeasEdgeCounts::positivePulses},
+    {Meas_CountNegativePulse, &MeasEdgeCounts::negativePulses},
+    {Meas_CountRisingEdge, &MeasEdgeCounts::risingEdges},
+    {Meas_CountFallingEdge, &MeasEdgeCounts::fallingEdges},
+}};
+
+// A new zone shifts the window by one, and each count looks whether it completes a pulse or an edge.
+void EnterZone(MeasZoneWindow& window, int zone, MeasEdgeCounts& counts) {
+    std::shift_right(window.zones.begin(), window.zones.end(), 1);
+    window.zones[0] = zone;
+    for (const EdgeCounter& counter : EdgeCountTable) counter.count(window, counts.*counter.field);
+    if (zone == TopZone || zone == BottomZone) window.lastOuter = zone;
 }
 
 // The zones 1..4 below low, between low and mid, between mid and high, and from high to the top. A sample within the
@@ -181,11 +192,9 @@ ZoneBounds<Value> BoundsOf(const std::array<int, 5>& levels, int h) {
 }  // namespace
 
 // The zones of a line are worked out twice as many samples a step where the processor has 256-bit lanes.
-DSO_VECTOR_CLONES std::optional<MeasEdgeCounts> Meas_CountPulsesAndEdges(std::span<const Code> samples,
-                                                                         const MeasLevels& levels,
-                                                                         const std::optional<MeasLevelSet>& thresholds,
-                                                                         int zero) {
-    if (!levels.max || !levels.min || !levels.amplitude || !thresholds) return std::nullopt;
+DSO_VECTOR_CLONES MeasEdgeCounts Meas_CountPulsesAndEdges(std::span<const Code> samples, const MeasLevels& levels,
+                                                          const std::optional<MeasLevelSet>& thresholds, int zero) {
+    if (!levels.max || !levels.min || !levels.amplitude || !thresholds) return {};
     // top, high, mid, low, bottom
     const std::array<int, 5> bounds{static_cast<int>(*levels.max + static_cast<float>(zero)),
                                     static_cast<int>(thresholds->high), static_cast<int>(thresholds->mid),
@@ -193,21 +202,9 @@ DSO_VECTOR_CLONES std::optional<MeasEdgeCounts> Meas_CountPulsesAndEdges(std::sp
                                     static_cast<int>(*levels.min + static_cast<float>(zero))};
     const int h = Meas_Hysteresis(levels);
 
-    MeasEdgeCounts counts;
-    const std::vector<std::uint8_t>& countsByWindow = CountsByWindow();
-    std::uint32_t window = 0;
-    int lastOuter = 0;
-    const auto enter = [&](int zone) {
-        window = (window * ZoneDigits + static_cast<std::uint32_t>(zone)) % WindowStates;
-        const std::uint8_t counted = countsByWindow[window];
-        counts.positivePulses += (counted & CountsPositivePulse) != 0;
-        counts.negativePulses += (counted & CountsNegativePulse) != 0;
-        if (zone == TopZone || zone == BottomZone) {
-            counts.risingEdges += Meas_CountRisingEdge(zone, lastOuter);
-            counts.fallingEdges += Meas_CountFallingEdge(zone, lastOuter);
-            lastOuter = zone;
-        }
-    };
+    MeasEdgeCounts counts{0, 0, 0, 0};
+    MeasZoneWindow window;
+    const auto enter = [&](int zone) { EnterZone(window, zone, counts); };
     constexpr int Narrow = std::numeric_limits<std::int16_t>::max() / 2;
     const bool narrow = h < Narrow && std::ranges::all_of(bounds, [](int bound) { return std::abs(bound) < Narrow; });
     const bool ordered = bounds[3] <= bounds[2] && bounds[2] <= bounds[1];

@@ -8,13 +8,17 @@
 #include "scope/acq/code.h"
 #include "scope/measure/crossings.h"
 
+// A count that was not measured: the trace had no levels to count against.
+inline constexpr std::uint32_t NotCounted = 0xFFFF'FFFF;
+
+// The counts of one source, in the order of the count items.
 struct MeasEdgeCounts {
-    std::uint32_t positivePulses = 0;
-    std::uint32_t negativePulses = 0;
-    std::uint32_t risingEdges = 0;
-    std::uint32_t fallingEdges = 0;
+    std::uint32_t positivePulses = NotCounted;
+    std::uint32_t negativePulses = NotCounted;
+    std::uint32_t risingEdges = NotCounted;
+    std::uint32_t fallingEdges = NotCounted;
 };
 
-// Empty when the trace has no levels to count against.
-std::optional<MeasEdgeCounts> Meas_CountPulsesAndEdges(std::span<const Code> samples, const MeasLevels& levels,
-                                                       const std::optional<MeasLevelSet>& thresholds, int zero);
+// All four NotCounted when the trace has no levels to count against.
+MeasEdgeCounts Meas_CountPulsesAndEdges(std::span<const Code> samples, const MeasLevels& levels,
+                                        const std::optional<MeasLevelSet>& thresholds, int zero);

@@ -85,9 +85,10 @@ SourceMeasurement Meas_RunChannelPipeline(std::span<const Code> samples, int zer
 void Meas_StoreEdgeCounts(SourceMeasurement& measurement, std::span<const Code> samples, int zero) {
     using enum MeasItemId;
     MeasResult& r = measurement.result;
-    const auto counts = Meas_CountPulsesAndEdges(samples, measurement.levels, measurement.thresholds, zero);
+    const MeasEdgeCounts counts = Meas_CountPulsesAndEdges(samples, measurement.levels, measurement.thresholds, zero);
     const auto count = [&](std::uint32_t MeasEdgeCounts::*field) {
-        return counts ? MeasValue(static_cast<float>((*counts).*field)) : std::nullopt;
+        const std::uint32_t n = counts.*field;
+        return n != NotCounted ? MeasValue(static_cast<float>(n)) : std::nullopt;
     };
     r[PositivePulses] = count(&MeasEdgeCounts::positivePulses);
     r[NegativePulses] = count(&MeasEdgeCounts::negativePulses);

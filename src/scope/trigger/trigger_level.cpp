@@ -2,9 +2,11 @@
 #include "scope/trigger/trigger_level.h"
 
 #include "base/casts.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/hw/trigger_registers.h"
+#include "scope/hw/volts_per_div.h"
 #include "scope/trigger/level_limits.h"
 #include "scope/trigger/trigger_slots.h"
 #include "scope/vertical/scale.h"
@@ -161,12 +163,23 @@ void Trig_ClearLevelLatches(int channel) {
     }
 }
 
-// A level that a finer scale has cut off at the screen edge comes back from its voltage.
-void Trig_RescaleChannelLevels(int channel) {
+// The levels move with the scale, by the ratio of the scales, so that they keep their voltage. A level that a finer
+// scale has cut off at the screen edge comes back from the voltage that was asked for, and stays within the screen.
+// The counted fine steps do not take part, as in the ratio that the position follows.
+void Trig_RescaleChannelLevels(int channel, int oldIndex, int /*oldFineCount*/) {
+    const ChannelSettings& settings = Channels[channel];
+    const float oldVoltsPerDiv = Hw_VoltsPerDivFine(oldIndex, PreviousFinePercent);
+    const float newVoltsPerDiv = Chan_InputVoltsPerDiv(settings);
+    const LevelBand band = ScreenBand(settings);
     for (const LevelKind kind : BothLevels) {
-        const float level = PixelsOf(Volts(channel, kind), Chan_InputVoltsPerDiv(Channels[channel]));
+        float level = Level(channel, kind) * oldVoltsPerDiv / newVoltsPerDiv;
+        if (Trigger.type != TriggerType::Video) {
+            const float asked = PixelsOf(Volts(channel, kind), newVoltsPerDiv);
+            if (band.contains(std::trunc(level)) && std::abs(asked) > std::abs(std::trunc(level))) level = asked;
+            level = band.limit(level);
+        }
         Release(channel, kind);
-        Place(channel, kind, Trigger.type == TriggerType::Video ? level : ScreenBand(Channels[channel]).limit(level));
+        Place(channel, kind, level);
     }
 }
 
@@ -182,8 +195,25 @@ void Trig_FormatLevelText(TriggerSource source, LevelKind kind) {
     }
 }
 
+namespace {
+
+// In the split layouts every window triggers on a source of its own: each window that triggers on the channel has
+// its levels written, whichever window is current.
+void WriteSplitWindowLevels(TriggerSource source) {
+    for (int window = 0; window < std::ssize(TriggerChannelRecords); ++window) {
+        if (TriggerChannelRecords[static_cast<std::size_t>(window)].source == source) Trig_WriteWindowLevels(window);
+    }
+    // The live settings are those of the current window, which its record takes only when it is left.
+    if (Trigger.source != source) return;
+    Trig_WriteBothLevels(Trig_LevelSlot(source));
+    Ovl_ShowTriggerLevel();
+}
+
+}  // namespace
+
 void Trig_WriteChannelLevels(int channel) {
     const TriggerSource source = TriggerSourceOf(channel);
+    if (Disp_IsSplitLayout()) return WriteSplitWindowLevels(source);
     const bool firstStage = Trigger.type == TriggerType::Delay && TriggerFirstStage.source == source;
     const bool bus = Trigger.type == TriggerType::Bus;
     if (firstStage) Trig_WriteLevel(LevelKind::FirstStage, 0);

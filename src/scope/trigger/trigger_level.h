@@ -51,8 +51,8 @@ void Trig_FollowPosition(int channel, LevelKind kind);
 float Trig_FollowPositionCore(int channel, LevelKind kind);
 void Trig_ClearLevelLatches(int channel);
 
-// Keeps the voltage of both levels across a change of scale.
-void Trig_RescaleChannelLevels(int channel);
+// Keeps the voltage of both levels across a change of scale from `oldIndex`, at PreviousFinePercent.
+void Trig_RescaleChannelLevels(int channel, int oldIndex, int oldFineCount);
 
 void Trig_FormatLevelText(TriggerSource source, LevelKind kind = LevelKind::Main);
 

@@ -103,10 +103,13 @@ void Chan_SetScaleValue(int channel, double voltsPerDiv) {
     if (ChangeScale(channel, store)) {
         Acq_RestartAndWait();
     } else {  // switched off: the front end is ready for when it comes on
+        const int oldIndex = Channels[channel].scaleIndex;
+        const int oldFineCount = Channels[channel].fineCount;
+        PreviousFinePercent = Channels[channel].finePercent;
         store(Channels[channel]);
         Chan_UpdateVoltsPerDiv(channel);
         Chan_ApplyScale(channel);
-        Trig_RescaleChannelLevels(channel);
+        Trig_RescaleChannelLevels(channel, oldIndex, oldFineCount);
         Trig_WriteChannelLevels(channel);
     }
 }
@@ -141,7 +144,7 @@ void Chan_ApplyScaleChange(int channel, int oldIndex, int oldFineCount) {
     }
     Ovl_RequestChannelMarker(channel);
 
-    Trig_RescaleChannelLevels(channel);
+    Trig_RescaleChannelLevels(channel, oldIndex, oldFineCount);
     Trig_WriteChannelLevels(channel);
     Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
     PanelPaintFlags.raise(Panel::Trigger);

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <future>
 #include <mutex>
 #include <vector>
 
+#include "base/casts.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/sample_record.h"
@@ -245,9 +247,29 @@ TEST(CursorReadout, ARollingRecordEndsAtTheRightEdge) {
     EXPECT_EQ(at(full, 1000), 9999);
 }
 
+// The eighteen XY texts of the figure at cursors A and B, rectangular then polar; a cursor without a sample is none.
+std::array<std::string, 18> XyTexts(std::array<std::optional<float>, 2> x, std::array<std::optional<float>, 2> y,
+                                    std::string xUnit = "V", std::string yUnit = "V") {
+    XyValues values{.xUnit = std::move(xUnit), .yUnit = std::move(yUnit)};
+    const auto fill = [](const std::array<std::optional<float>, 2>& at, std::array<float, 3>& out) {
+        std::uint8_t missing = 0;
+        for (std::size_t k = 0; k < 2; ++k) {
+            out[k] = at[k].value_or(0);
+            if (!at[k]) missing |= k == 0 ? Index(XySampleMissing::AtA) : Index(XySampleMissing::AtB);
+        }
+        out[2] = out[1] - out[0];
+        return missing;
+    };
+    values.xMissing = fill(x, values.x);
+    values.yMissing = fill(y, values.y);
+    std::array<std::string, 18> texts;
+    std::ranges::copy(Cursor_FormatXyRectangular(values), texts.begin());
+    std::ranges::copy(Cursor_FormatXyPolar(values), texts.begin() + 6);
+    return texts;
+}
+
 TEST(CursorReadout, XyReadsRectangularPolarProductAndRatio) {
-    XyValues values{.x = {3.0, -1.0}, .y = {4.0, 0.0}};
-    std::array<std::string, 18> t = Cursor_FormatXy(values);
+    std::array<std::string, 18> t = XyTexts({3, -1}, {4, 0});
     EXPECT_EQ(t[0], " 3.00V");
     EXPECT_EQ(t[3], " 4.00V");
     EXPECT_EQ(t[6], " 5.00V");
@@ -257,35 +279,55 @@ TEST(CursorReadout, XyReadsRectangularPolarProductAndRatio) {
     EXPECT_EQ(t[15], " 1.33V/V");
     EXPECT_EQ(t[2], "-4.00V");
 
-    values = {.x = {100.0, 0.0}, .y = {250.0, 0.0}, .xUnit = "A", .yUnit = "V"};
-    t = Cursor_FormatXy(values);
+    t = XyTexts({100, 0}, {250, 0}, "A", "V");
     EXPECT_EQ(t[12], " 25.0kVA") << "products from 10000 up keep their digits";
     EXPECT_EQ(t[6].substr(t[6].size() - 1), "?");
     EXPECT_EQ(t[16], " 1.00V/A") << "0 over 0 counts as 1";
     EXPECT_EQ(t[10], " 0.00°");
 
-    values = {.x = {0.0, -2.0}, .y = {-2.0, -2.0}};
-    t = Cursor_FormatXy(values);
+    t = XyTexts({0, -2}, {-2, -2});
     EXPECT_EQ(t[9], "-90.0°");
     EXPECT_EQ(t[10], "-135°");
 
-    values = {.x = {0.0, std::nullopt}, .y = {2.0, 1.0}};
-    t = Cursor_FormatXy(values);
+    // A missing sample at B leaves the texts of A as they are.
+    t = XyTexts({0, std::nullopt}, {2, 1});
     EXPECT_EQ(t[15], "∞");
+    EXPECT_EQ(t[6], " 2.00V");
     EXPECT_EQ(t[1], "---");
     EXPECT_EQ(t[2], "---");
+    EXPECT_EQ(t[5], "-1.00V") << "the Y delta has both its samples";
     EXPECT_EQ(t[13], "---");
+    EXPECT_EQ(t[17], "---");
+
+    // A source that is not available has none at either cursor: every text that needs it reads "---".
+    XyValues unavailable{.x = {1, 2, 1}, .y = {1, 1, 0}, .xMissing = XyNoSamples};
+    const std::array<std::string, 6> rectangular = Cursor_FormatXyRectangular(unavailable);
+    EXPECT_EQ(rectangular[0], "---");
+    EXPECT_EQ(rectangular[3], " 1.00V");
+    for (const std::string& text : Cursor_FormatXyPolar(unavailable)) EXPECT_EQ(text, "---");
 }
 
 // Values, radii and ratios scale between micro and kilo only, as their units' prefixes go, and are cut to four digits.
 TEST(CursorReadout, XyValuesKeepToThePrefixesOfTheirUnits) {
-    const XyValues values{.x = {1e-7, 2e6}, .y = {-0.19695, 5e-4}};
-    const std::array<std::string, 18> t = Cursor_FormatXy(values);
+    const std::array<std::string, 18> t = XyTexts({1e-7f, 2e6f}, {-0.19695f, 5e-4f});
     EXPECT_EQ(t[0], " 0.10uV");
     EXPECT_EQ(t[1], " 2000kV");
     EXPECT_EQ(t[3], "-196mV");
     EXPECT_EQ(t[4], " 500uV");
     EXPECT_EQ(t[16], " 0.00uV/V") << "2.5e-10, below the smallest prefix";
+
+    struct Case {
+        float value;
+        int first, zeroPrefix;
+        const char* text;
+        int prefix;
+    };
+    for (const Case& c : {Case{0, 2, 1, "0.000", 1}, Case{1500, 2, 2, "1.500", 3}, Case{-0.5f, 2, 2, "-500.000", 1},
+                          Case{5e6f, 2, 2, "5000.000", 3}, Case{0.25f, 0, 0, "0.250", 0}}) {
+        const ScaledNumber n = Cursor_FormatScaled3(c.value, c.first, c.zeroPrefix);
+        EXPECT_EQ(n.text, c.text) << c.value;
+        EXPECT_EQ(n.prefix, c.prefix) << c.value;
+    }
 }
 
 TEST(CursorReadout, AngleFunctionKeepsTheQuadrant) {

@@ -416,7 +416,7 @@ MeasEdgeCounts CountZones(std::initializer_list<int> zones) {
     MeasLevels levels = Meas_ComputeMaxMin(extremes, TestZero, ClipRule::Clamp);
     Meas_ComputeTopBase(extremes, TestZero, MeasTopBaseMethod::MinMax, ClipRule::Clamp, levels);
     const auto thresholds = Meas_ComputeRefLevels(levels, TestZero, {});
-    return Meas_CountPulsesAndEdges(codes, levels, thresholds, TestZero).value();
+    return Meas_CountPulsesAndEdges(codes, levels, thresholds, TestZero);
 }
 
 TEST(MeasureCounts, CountWholePulsesAndEdgesOnce) {
@@ -440,6 +440,15 @@ TEST(MeasureCounts, CountWholePulsesAndEdgesOnce) {
         EXPECT_EQ(counts.risingEdges, c.counts.risingEdges);
         EXPECT_EQ(counts.fallingEdges, c.counts.fallingEdges);
     }
+}
+
+// Without the levels there is nothing to count against: every count carries the mark of one not measured.
+TEST(MeasureCounts, ATraceWithoutLevelsIsNotCounted) {
+    const std::vector<Code> codes = Zones({1, 4, 1});
+    const MeasEdgeCounts counts = Meas_CountPulsesAndEdges(codes, MeasLevels{}, std::nullopt, TestZero);
+    for (const std::uint32_t count :
+         {counts.positivePulses, counts.negativePulses, counts.risingEdges, counts.fallingEdges})
+        EXPECT_EQ(count, NotCounted);
 }
 
 TEST(MeasureCounts, ANoisySineHasAnEdgeEachWayAPeriod) {

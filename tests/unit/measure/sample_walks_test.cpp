@@ -57,7 +57,7 @@ MeasEdgeCounts PlainCounts(std::span<const Code> samples, const MeasLevels& leve
     const int top = static_cast<int>(*levels.max + static_cast<float>(zero));
     const int bottom = static_cast<int>(*levels.min + static_cast<float>(zero));
     const int h = Meas_Hysteresis(levels);
-    MeasEdgeCounts counts;
+    MeasEdgeCounts counts{0, 0, 0, 0};
     Runs runs{};
     int outer = 0;
     for (const Code sample : samples) {
@@ -220,13 +220,13 @@ TEST(SampleWalks, AgreeWithPlainWalksOnRandomRecords) {
         if (*levels.amplitude < 1) continue;
         if (trial % 3 == 0) levels.amplitude = 50;  // a hysteresis of one code
         const MeasLevelSet thresholds = RandomThresholds(random, levels, Zero, trial % 5 != 0);
-        const auto counts = Meas_CountPulsesAndEdges(codes, levels, thresholds, Zero);
-        ASSERT_TRUE(counts);
+        const MeasEdgeCounts counts = Meas_CountPulsesAndEdges(codes, levels, thresholds, Zero);
+        ASSERT_NE(counts.positivePulses, NotCounted);
         const MeasEdgeCounts plain = PlainCounts(codes, levels, thresholds, Zero);
-        EXPECT_EQ(counts->positivePulses, plain.positivePulses);
-        EXPECT_EQ(counts->negativePulses, plain.negativePulses);
-        EXPECT_EQ(counts->risingEdges, plain.risingEdges);
-        EXPECT_EQ(counts->fallingEdges, plain.fallingEdges);
+        EXPECT_EQ(counts.positivePulses, plain.positivePulses);
+        EXPECT_EQ(counts.negativePulses, plain.negativePulses);
+        EXPECT_EQ(counts.risingEdges, plain.risingEdges);
+        EXPECT_EQ(counts.fallingEdges, plain.fallingEdges);
 
         // Crossings, both ways.
         const CrossingLevels crossingLevels = Meas_CrossingLevels(levels, thresholds, Zero, false);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scope/acq/handshake.h"
+#include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/math/math_settings.h"
@@ -66,14 +67,36 @@ TEST_F(Level, TheScreenEdgePushesItAndGivesItBack) {
     }
 }
 
+// 50 mV/div asks for 150 pixels of the 300 mV, which the screen cannot show: the level stays at its edge.
 TEST_F(Level, KeepsItsVoltageThroughScalesThatCannotShowIt) {
     Trig_StoreLevel(Ch1, LevelKind::Main, 75);  // 300 mV
+    PreviousFinePercent = Channels[0].finePercent;
     for (const auto& [scale, level] : {std::pair{8, 37}, {5, 100}, {6, 100}, {13, 0}, {7, 75}}) {
-        Channels[0].scaleIndex = static_cast<std::int8_t>(scale);
-        Trig_RescaleChannelLevels(0);
+        const int oldIndex = std::exchange(Channels[0].scaleIndex, static_cast<std::int8_t>(scale));
+        Trig_RescaleChannelLevels(0, oldIndex, Channels[0].fineCount);
         EXPECT_EQ(Trigger.level[0], level) << scale;
     }
     EXPECT_EQ(Trig_LevelText(Ch1), "300mV");
+}
+
+// The levels move by the ratio of the scales, keeping their fraction; the voltage that was asked for wins only where
+// it lies further out, as for a level that the screen edge held back. Video levels are not limited to the screen.
+TEST_F(Level, ARescaleMovesTheLevelsByTheRatioOfTheScales) {
+    PreviousFinePercent = Channels[0].finePercent;
+    Channels[0].scaleIndex = 7;  // 100 mV/div
+    Trig_StoreLevel(Ch1, LevelKind::Main, 30);
+    Trig_StoreLevel(Ch1, LevelKind::Low, -30);
+    TriggerLevelVolts[0] = 0;  // a voltage nearer zero than the level does not pull it in
+    Channels[0].scaleIndex = 8;
+    Trig_RescaleChannelLevels(0, 7, 0);
+    EXPECT_FLOAT_EQ(TriggerLevelTable[0], 15);
+    EXPECT_FLOAT_EQ(TriggerLowLevelTable[0], -15);
+    EXPECT_EQ(Trigger.lowLevel[0], -15);
+
+    Trigger.type = TriggerType::Video;
+    Channels[0].scaleIndex = 4;  // 10 mV/div
+    Trig_RescaleChannelLevels(0, 8, 0);
+    EXPECT_EQ(Trigger.level[0], 300) << "twenty times as many pixels, unlimited";
 }
 
 TEST_F(Level, SearchLevelsFollowARecalledValueTheScaleAndTheUnitOfMath) {
@@ -204,6 +227,27 @@ TEST_F(LevelAction, APositionStoppedAtItsLimitStillTakesTheLevelsAlong) {
     Chan_StepPosition(0, 20);
     EXPECT_EQ(Channels[0].position, 1250);
     EXPECT_EQ(Trigger.level[0], 100 - 1250);
+}
+
+// In the split layouts each window triggers on its own channel: moving a channel rewrites its comparator even while
+// another window is current.
+TEST_F(LevelAction, ASplitWindowsLevelFollowsItsChannelWhileAnotherWindowIsCurrent) {
+    DisplaySettings.layout = DisplayLayout::FourWindows;
+    for (int channel = 0; channel < MaxChannels; ++channel)
+        TriggerChannelRecords[static_cast<std::size_t>(channel)].source = TriggerSourceOf(channel);
+    Trigger.source = Ch1;
+    Channels[1].display = 1;
+    Trig_StoreLevel(TriggerSource::Ch2, LevelKind::Main, 30);
+    Trig_WriteChannelLevels(1);
+    const std::uint32_t before = read(fpga::TrigLevel[1]);
+    const std::uint32_t firstWindow = read(fpga::TrigLevel[0]);
+
+    Chan_StepPosition(1, 20);
+    EXPECT_NE(read(fpga::TrigLevel[1]), before) << "the second window's comparator follows its channel";
+    EXPECT_EQ(read(fpga::TrigLevel[0]), firstWindow);
+
+    DisplaySettings = {};
+    TriggerChannelRecords = {};
 }
 
 }  // namespace
