@@ -151,7 +151,8 @@ void Seg_MeasureSnapshotSegment(MeasGatingMode gating, const MeasPassSettings& p
     SegmentRecords records{};
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(FirstSegmentSnapshot + channel)];
-        if (record.shown) records[static_cast<std::size_t>(channel)] = &record;
+        if (record.shown && Meas_IsSourceShown(FirstSegmentSnapshot + channel))
+            records[static_cast<std::size_t>(channel)] = &record;
     }
     MeasList list;
     {
@@ -253,16 +254,28 @@ constexpr std::array<LabelRow, 5> DigitalLabels{{
     {N_("Duty"), N_("Cycle")},
 }};
 
+const LabelRow* LabelRowOf(MeasItemId item) {
+    if (Index(item) < Index(MeasItemId::PercentFlicker)) return &SegmentLabels[static_cast<std::size_t>(item)];
+    if (IsDigitalItem(item))
+        return &DigitalLabels[static_cast<std::size_t>(Index(item) - Index(MeasItemId::DigitalFrequency))];
+    return nullptr;
+}
+
+// A blank second word is a text of its own and is not translated.
 std::string Word(const char* text) { return std::string_view(text) == " " ? " " : Translate(text); }
 
 }  // namespace
 
 std::optional<SegmentItemLabel> Meas_GetSegmentItemLabels(MeasItemId item) {
-    const auto make = [](const LabelRow& row) { return SegmentItemLabel{Word(row.first), Word(row.second)}; };
-    if (Index(item) < Index(MeasItemId::PercentFlicker)) return make(SegmentLabels[static_cast<std::size_t>(item)]);
-    if (IsDigitalItem(item))
-        return make(DigitalLabels[static_cast<std::size_t>(Index(item) - Index(MeasItemId::DigitalFrequency))]);
-    return std::nullopt;
+    const LabelRow* row = LabelRowOf(item);
+    if (row == nullptr) return std::nullopt;
+    return SegmentItemLabel{Word(row->first), Word(row->second)};
+}
+
+std::optional<SegmentItemLabel> Meas_SegmentLabelsForRemote(MeasItemId item) {
+    const LabelRow* row = LabelRowOf(item);
+    if (row == nullptr) return std::nullopt;
+    return SegmentItemLabel{row->first, row->second};
 }
 
 std::optional<std::string_view> Meas_GetSegmentItemUnit(MeasItemId item, bool currentProbe) {

@@ -98,6 +98,8 @@ struct SegmentItemLabel {
     std::string second;
 };
 std::optional<SegmentItemLabel> Meas_GetSegmentItemLabels(MeasItemId item);
+// The same in English, whatever the interface speaks: the labels of the remote table reply.
+std::optional<SegmentItemLabel> Meas_SegmentLabelsForRemote(MeasItemId item);
 // "V" or "A" by the channel's probe, "%", "Hz", "s"; none for counts.
 std::optional<std::string_view> Meas_GetSegmentItemUnit(MeasItemId item, bool currentProbe);
 

@@ -137,6 +137,30 @@ TEST(MeasureTexts, CutDigitsAndPrefixes) {
     EXPECT_EQ(Meas_CutToFiveChars("1234.5678"), "1234");
 }
 
+// The frequency's digits are rounded when printed and cut to the field; the prefix moves a step for each thousand,
+// and two below the base at the most.
+TEST(MeasureTexts, FourDigitsRoundAndMoveThePrefix) {
+    const struct {
+        float value;
+        const char* text;
+        int prefix;
+    } cases[] = {
+        {1.2346f, "1.235", 2},    {12.346f, "12.35", 2}, {123.46f, "123.5", 2}, {1234.6f, "1.235", 3},
+        {0.0012346f, "1.235", 1}, {0.0f, "0.000", 1},    {9.9996f, "10.00", 2}, {-9.9996f, "-10.00", 2},
+        {1.5e-5f, "15.00", 0},    {1.5e-6f, "1.500", 0}, {4.0e9f, "4.000", 5},
+    };
+    for (const auto& c : cases) {
+        const SiMantissa digits = Meas_FormatFourDigits(c.value, 4, 2);
+        EXPECT_EQ(digits.text, c.text) << c.value;
+        EXPECT_EQ(digits.prefix, c.prefix) << c.value;
+    }
+}
+
+TEST(MeasureTexts, TheFrequencyStartsFromThePrefixOfItsTimebaseGroup) {
+    const std::pair<int, int> cases[] = {{8, 4}, {9, 3}, {17, 3}, {18, 2}, {26, 2}, {27, 1}};
+    for (const auto& [timebase, step] : cases) EXPECT_EQ(Meas_FrequencyUnitStep(timebase), step) << timebase;
+}
+
 // A spectrum's samples lie hertz apart: its times are spans in hertz, its frequency in cycles a hertz, and its
 // amplitudes and area in its own unit.
 TEST(MeasureTexts, OnASpectrumTheTimesAreInHertz) {

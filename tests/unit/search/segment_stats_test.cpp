@@ -178,7 +178,11 @@ TEST_F(SegmentStats, TheSummaryTitleStaysEnglishWhileTheLabelsAreTranslated) {
     UiLanguage = Language::German;
     const std::string csv = Meas_BuildSegmentSummaryCsv(0, 1);
     const std::string translatedPeriod = Translate("Period");
+    // The remote table reply reads its labels in English whatever the interface speaks.
+    const std::optional<SegmentItemLabel> remote = Meas_SegmentLabelsForRemote(MeasItemId::Period);
     UiLanguage = Language::English;
+    ASSERT_TRUE(remote);
+    EXPECT_EQ(remote->first, "Period");
     const std::vector<std::string_view> lines = Split(csv, '\n');
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[1], "Segment Summary : CH1,\r");
@@ -208,7 +212,9 @@ TEST(SegmentLabels, WordsAndUnitsByItem) {
         EXPECT_EQ(label->first, c.first);
         EXPECT_EQ(label->second, c.second);
         EXPECT_EQ(Meas_GetSegmentItemUnit(c.item, false), c.unit) << Index(c.item);
+        EXPECT_EQ(Meas_SegmentLabelsForRemote(c.item)->second, c.second) << Index(c.item);
     }
+    EXPECT_FALSE(Meas_SegmentLabelsForRemote(MeasItemId::PercentFlicker));
     EXPECT_FALSE(Meas_GetSegmentItemLabels(MeasItemId::PercentFlicker));
     EXPECT_FALSE(Meas_GetSegmentItemLabels(MeasItemId::Phase));
     EXPECT_EQ(Meas_GetSegmentItemUnit(MeasItemId::Max, true), "A");
