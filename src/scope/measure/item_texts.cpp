@@ -11,6 +11,7 @@
 #include "scope/acq/code.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/sampling_plan.h"
+#include "scope/measure/unit_texts.h"
 #include "scope/vertical/scale.h"
 
 namespace {
@@ -71,7 +72,7 @@ std::string FrequencyText(float perSample, const SourceScale& scale, TextForm fo
 // The unit of a value in codes: the record's own, or that of the probe.
 std::string BaseUnit(const SourceScale& scale) {
     if (!scale.mathUnit.empty()) return std::string(scale.mathUnit);
-    return std::string(ScaleUnitText[static_cast<std::size_t>(scale.unit)][UnitPrefix]);
+    return std::string(UnitTexts[static_cast<std::size_t>(Meas_UnitPairOf(scale.unit).base)]);
 }
 
 std::string AreaText(float codeSamples, const SourceScale& scale, TextForm form) {
@@ -168,8 +169,8 @@ std::string Meas_FormatAmplitudeText(MeasItemId item, MeasValue value, const Sou
     const auto step = static_cast<std::size_t>(std::clamp(prefix, 0, 3));
     if (!scale.mathUnit.empty())
         return Chan_TrimNumberText(text) + std::string(PrefixLetters[step]) + std::string(scale.mathUnit);
-    const auto units = ScaleUnitText[static_cast<std::size_t>(scale.unit)];
-    return Chan_TrimNumberText(text) + std::string(units[step]);
+    const int unit = Meas_UnitPairOf(scale.unit).first + static_cast<int>(step);
+    return Chan_TrimNumberText(text) + std::string(UnitTexts[static_cast<std::size_t>(unit)]);
 }
 
 std::string Meas_FormatTimeOrPercentText(MeasItemId item, MeasValue value, const SourceScale& scale, TextForm form) {

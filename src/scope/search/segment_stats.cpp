@@ -16,6 +16,7 @@
 #include "scope/measure/item_texts.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_lists.h"
+#include "scope/measure/unit_texts.h"
 #include "scope/remote/identification.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
@@ -278,17 +279,19 @@ std::optional<SegmentItemLabel> Meas_SegmentLabelsForRemote(MeasItemId item) {
     return SegmentItemLabel{row->first, row->second};
 }
 
-std::optional<std::string_view> Meas_GetSegmentItemUnit(MeasItemId item, bool currentProbe) {
+std::optional<int> Meas_GetSegmentItemUnit(MeasItemId item, ProbeType unit) {
     using enum MeasItemId;
-    if (IsAmplitudeItem(item)) return currentProbe ? "A" : "V";
-    if (IsShootItem(item) || item == DutyCycle || item == DigitalDutyCycle) return "%";
-    if (item == Frequency || item == DigitalFrequency) return "Hz";
+    if (IsAmplitudeItem(item)) return Meas_UnitPairOf(unit).base;
+    if (IsShootItem(item) || item == DutyCycle || item == DigitalDutyCycle) return UnitPercent;
+    if (item == Frequency || item == DigitalFrequency) return UnitHertz + HertzStep;
     if ((item >= Period && item <= NegativeWidth) || (item >= DigitalPeriod && item <= DigitalNegativeWidth) ||
         IsDelayItem(item))
-        return "s";
-    if (item == Phase) return "\xC2\xB0";
+        return UnitSeconds + SecondsStep;
+    if (item == Phase) return UnitDegrees;
     return std::nullopt;
 }
+
+std::string Meas_UnitText(int unit) { return std::string(UnitTexts[static_cast<std::size_t>(unit)]); }
 
 namespace {
 
@@ -301,7 +304,7 @@ std::string IdentificationLine() {
                   part(3).c_str());
 }
 
-bool CurrentProbe(int channel) { return Channels[static_cast<std::size_t>(channel)].probeType == ProbeType::Current; }
+ProbeType ProbeUnit(int channel) { return Channels[static_cast<std::size_t>(channel)].probeType; }
 
 }  // namespace
 
@@ -320,9 +323,9 @@ std::string Meas_BuildSegmentSummaryCsv(int channel, int segments) {
     for (const SegmentStatItem& item : first->used()) {
         const std::optional<SegmentItemLabel> label = Meas_GetSegmentItemLabels(item.item);
         if (!label) continue;
-        const std::optional<std::string_view> unit = Meas_GetSegmentItemUnit(item.item, CurrentProbe(channel));
+        const std::optional<int> unit = Meas_GetSegmentItemUnit(item.item, ProbeUnit(channel));
         Fmt_CsvAddField(
-            csv, unit ? Format("%s %s(%s)", label->first.c_str(), label->second.c_str(), std::string(*unit).c_str())
+            csv, unit ? Format("%s %s(%s)", label->first.c_str(), label->second.c_str(), Meas_UnitText(*unit).c_str())
                       : Format("%s %s", label->first.c_str(), label->second.c_str()));
     }
     Fmt_CsvEndLine(csv);

@@ -100,8 +100,10 @@ struct SegmentItemLabel {
 std::optional<SegmentItemLabel> Meas_GetSegmentItemLabels(MeasItemId item);
 // The same in English, whatever the interface speaks: the labels of the remote table reply.
 std::optional<SegmentItemLabel> Meas_SegmentLabelsForRemote(MeasItemId item);
-// "V" or "A" by the channel's probe, "%", "Hz", "s"; none for counts.
-std::optional<std::string_view> Meas_GetSegmentItemUnit(MeasItemId item, bool currentProbe);
+// The unit of an item's column, as an index of `UnitTexts`: "V" or "A" by the channel's probe, "%", "Hz", "s" or
+// degrees; none for the counts and the flicker items.
+std::optional<int> Meas_GetSegmentItemUnit(MeasItemId item, ProbeType unit);
+std::string Meas_UnitText(int unit);
 
 // A line of the segment plot, padded with blanks to 25 characters; an empty text stays empty, a longer one as it is.
 std::string Meas_PadText25(std::string text);

@@ -7,6 +7,7 @@
 #include "scope/acq/code.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/statistics.h"
+#include "scope/measure/unit_texts.h"
 
 namespace {
 
@@ -154,6 +155,17 @@ TEST(MeasureTexts, FourDigitsRoundAndMoveThePrefix) {
         EXPECT_EQ(digits.text, c.text) << c.value;
         EXPECT_EQ(digits.prefix, c.prefix) << c.value;
     }
+}
+
+// The families of the unit table stand where the readouts and the stored unit indexes look for them.
+TEST(MeasureTexts, TheUnitTableHoldsEachFamilyInItsPlace) {
+    const std::pair<int, std::string_view> cases[] = {
+        {0, "ps"},        {4, "s"},     {10, "Hz"},  {13, "GHz"},   {16, "V"},    {28, "MVV"},
+        {33, "\xC2\xB0"}, {36, "A"},    {44, "MVA"}, {66, "?"},     {102, "M??"}, {122, "k?/?"},
+        {123, "%"},       {124, "Ohm"}, {131, "MW"}, {159, "MW/A"}, {162, "dBm"}, {167, "kdBV"},
+    };
+    for (const auto& [index, text] : cases) EXPECT_EQ(UnitTexts[static_cast<std::size_t>(index)], text) << index;
+    EXPECT_EQ(Meas_UnitPairOf(ProbeType::Current).base, 36);
 }
 
 TEST(MeasureTexts, TheFrequencyStartsFromThePrefixOfItsTimebaseGroup) {

@@ -211,14 +211,24 @@ TEST(SegmentLabels, WordsAndUnitsByItem) {
         ASSERT_TRUE(label) << Index(c.item);
         EXPECT_EQ(label->first, c.first);
         EXPECT_EQ(label->second, c.second);
-        EXPECT_EQ(Meas_GetSegmentItemUnit(c.item, false), c.unit) << Index(c.item);
+        const std::optional<int> unit = Meas_GetSegmentItemUnit(c.item, ProbeType::Voltage);
+        EXPECT_EQ(unit.has_value(), c.unit.has_value()) << Index(c.item);
+        if (unit && c.unit) {
+            EXPECT_EQ(Meas_UnitText(*unit), *c.unit) << Index(c.item);
+        }
         EXPECT_EQ(Meas_SegmentLabelsForRemote(c.item)->second, c.second) << Index(c.item);
     }
     EXPECT_FALSE(Meas_SegmentLabelsForRemote(MeasItemId::PercentFlicker));
     EXPECT_FALSE(Meas_GetSegmentItemLabels(MeasItemId::PercentFlicker));
     EXPECT_FALSE(Meas_GetSegmentItemLabels(MeasItemId::Phase));
-    EXPECT_EQ(Meas_GetSegmentItemUnit(MeasItemId::Max, true), "A");
-    EXPECT_EQ(Meas_GetSegmentItemUnit(MeasItemId::Phase, false), "\xC2\xB0");
+    // The indexes of the unit table: "A", the degree sign, "%", "Hz", "s".
+    EXPECT_EQ(Meas_GetSegmentItemUnit(MeasItemId::Max, ProbeType::Current), 36);
+    EXPECT_EQ(Meas_GetSegmentItemUnit(MeasItemId::Phase, ProbeType::Voltage), 33);
+    EXPECT_EQ(Meas_UnitText(33), "\xC2\xB0");
+    EXPECT_EQ(Meas_GetSegmentItemUnit(MeasItemId::DutyCycle, ProbeType::Voltage), 123);
+    EXPECT_EQ(Meas_GetSegmentItemUnit(MeasItemId::Frequency, ProbeType::Voltage), 10);
+    EXPECT_EQ(Meas_GetSegmentItemUnit(MeasItemId::DelayFrr, ProbeType::Voltage), 4);
+    EXPECT_FALSE(Meas_GetSegmentItemUnit(MeasItemId::PositivePulses, ProbeType::Voltage));
 }
 
 TEST(SegmentLabels, PlotLinesArePaddedToTwentyFiveCharacters) {
