@@ -308,7 +308,8 @@ ProbeType ProbeUnit(int channel) { return Channels[static_cast<std::size_t>(chan
 
 }  // namespace
 
-std::string Meas_BuildSegmentSummaryCsv(int channel, int segments) {
+std::string Meas_BuildSegmentSummaryCsv(int channel) {
+    const int segments = std::min<int>(AcqSegState.statisticsCount, MaxStatSegments);
     const std::optional<SegmentStatRow> first = Meas_GetSegmentStatRow(channel, 0);
     if (!first || first->count == 0) return {};
     // Grows as far as the rows need: up to 29000 of them with eight values each.
@@ -329,7 +330,7 @@ std::string Meas_BuildSegmentSummaryCsv(int channel, int segments) {
                       : Format("%s %s", label->first.c_str(), label->second.c_str()));
     }
     Fmt_CsvEndLine(csv);
-    for (int s = 0; s < std::min(segments, MaxStatSegments); ++s) {
+    for (int s = 0; s < segments; ++s) {
         const std::vector<std::string> texts = Meas_FormatSegmentRow(channel, s);
         if (texts.empty()) continue;
         Fmt_CsvAddField(csv, Format("%4d", s + 1));

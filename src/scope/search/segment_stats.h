@@ -108,8 +108,9 @@ std::string Meas_UnitText(int unit);
 // A line of the segment plot, padded with blanks to 25 characters; an empty text stays empty, a longer one as it is.
 std::string Meas_PadText25(std::string text);
 
-// The segment summary of a channel; empty when the channel has no measured segment.
-std::string Meas_BuildSegmentSummaryCsv(int channel, int segments);
+// The segment summary of a channel over the segments of the last statistics run; empty when the channel has no
+// measured segment.
+std::string Meas_BuildSegmentSummaryCsv(int channel);
 
 // The scale with which a channel's segment values were measured, for their texts.
 SourceScale Meas_SegmentScale(int channel);

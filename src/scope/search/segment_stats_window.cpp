@@ -566,8 +566,7 @@ void Seg_StepPlotDivisions(int step) {
 }
 
 void Seg_SaveResultTable() {
-    const int segments = Segments();
-    const std::string csv = Meas_BuildSegmentSummaryCsv(SegmentSettings.tableSource, segments);
+    const std::string csv = Meas_BuildSegmentSummaryCsv(SegmentSettings.tableSource);
     if (csv.empty()) return Msg_Show(Message::NoMeasurement);
     const std::string name = ResultFileName();
     if (name.empty() ||
