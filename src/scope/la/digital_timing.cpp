@@ -111,11 +111,12 @@ namespace {
 std::mutex ResultsMutex;
 std::array<DigitalTiming, MaxDigitalChannels> Results;
 using TimingTexts = std::array<std::array<std::string, DigitalTimingKindCount>, MaxDigitalChannels>;
-TimingTexts Texts = [] {
+TimingTexts NoTexts() {
     TimingTexts none;
     for (auto& channel : none) channel.fill("?");
     return none;
-}();
+}
+TimingTexts Texts = NoTexts();
 
 struct SampleRange {
     int from = 0;
@@ -187,6 +188,12 @@ void La_MeasureDigitalTiming() {
         }
     }
     La_FormatDigitalTiming(results);
+}
+
+void La_ResetDigitalTiming() {
+    const std::scoped_lock lock(ResultsMutex);
+    Results = {};
+    Texts = NoTexts();
 }
 
 std::optional<float> La_DigitalTimingValue(int channel, DigitalTimingKind kind) {

@@ -18,11 +18,12 @@ enum class MeasCrossingKind : std::int8_t {
     FallingHigh,
     FallingMid,
     FallingLow,
+    Empty = 7,  // a slot that no crossing has filled
 };
-inline constexpr int CrossingKindCount = 6;
+inline constexpr int CrossingKindCount = 6;  // the kinds of a cycle
 
 struct Crossing {
-    MeasCrossingKind kind = MeasCrossingKind::RisingLow;
+    MeasCrossingKind kind = MeasCrossingKind::Empty;
     float position = 0;  // samples from the first sample searched, with the fraction of the crossing
 };
 

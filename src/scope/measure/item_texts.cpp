@@ -1,7 +1,9 @@
 #include "scope/measure/item_texts.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 #include "base/number_format.h"
@@ -9,6 +11,7 @@
 #include "scope/acq/code.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/sampling_plan.h"
+#include "scope/measure/unit_texts.h"
 #include "scope/vertical/scale.h"
 
 namespace {
@@ -18,20 +21,13 @@ constexpr std::array<std::string_view, 4> TimeUnits{"ns", "us", "ms", "s"};
 constexpr std::array<std::string_view, 5> FrequencyUnits{"mHz", "Hz", "kHz", "MHz", "GHz"};
 constexpr std::array<std::string_view, 4> PrefixLetters{"u", "m", "", "k"};  // the steps of the amplitude texts
 constexpr int SpectrumDigits = 4;  // of the times and the frequency of a spectrum
+constexpr int FrequencyDigits = 4;
+constexpr int HighestFrequencyPrefix = 5;
 
 // The 1-2-5 value of a timebase in the unit of its group (ns, us, ms or s).
 float TimeMantissa(int timebase) {
     constexpr std::array<float, 9> Mantissas{1, 2, 5, 10, 20, 50, 100, 200, 500};
     return Mantissas[static_cast<std::size_t>(timebase % 9)];
-}
-
-// The prefix from which a frequency text starts: its timebase's group counts in ns, so in GHz.
-int Meas_FrequencyUnitStep(int timebase) {
-    constexpr int GroupSize = 9;
-    if (timebase < GroupSize) return 4;
-    if (timebase < 2 * GroupSize) return 3;
-    if (timebase < 3 * GroupSize) return 2;
-    return 1;
 }
 
 bool IsTimeItem(MeasItemId item) { return item >= MeasItemId::Period && item <= MeasItemId::NegativeWidth; }
@@ -67,7 +63,7 @@ std::string TimeText(MeasItemId item, float samples, const SourceScale& scale, T
 
 std::string FrequencyText(float perSample, const SourceScale& scale, TextForm form) {
     const float inGroup = perSample * scale.samplesPerDiv / TimeMantissa(scale.timebaseIndex);
-    auto [text, prefix] = Fmt_SignificantDigits(inGroup, 4, Meas_FrequencyUnitStep(scale.timebaseIndex));
+    auto [text, prefix] = Meas_FormatFourDigits(inGroup, FrequencyDigits, Meas_FrequencyUnitStep(scale.timebaseIndex));
     Meas_AppendItemUnit(text, prefix, MeasItemId::Frequency);
     if (form == TextForm::Compact) text.resize(text.size() - 2);
     return text;
@@ -76,7 +72,7 @@ std::string FrequencyText(float perSample, const SourceScale& scale, TextForm fo
 // The unit of a value in codes: the record's own, or that of the probe.
 std::string BaseUnit(const SourceScale& scale) {
     if (!scale.mathUnit.empty()) return std::string(scale.mathUnit);
-    return std::string(ScaleUnitText[static_cast<std::size_t>(scale.unit)][UnitPrefix]);
+    return std::string(UnitTexts[static_cast<std::size_t>(Meas_UnitPairOf(scale.unit).base)]);
 }
 
 std::string AreaText(float codeSamples, const SourceScale& scale, TextForm form) {
@@ -95,6 +91,46 @@ std::string AreaText(float codeSamples, const SourceScale& scale, TextForm form)
 }  // namespace
 
 std::string Meas_NoSourceText() { return std::string(NoSourceText); }
+
+int Meas_FrequencyUnitStep(int timebase) {
+    constexpr int GroupSize = 9;
+    if (timebase < GroupSize) return 4;
+    if (timebase < 2 * GroupSize) return 3;
+    if (timebase < 3 * GroupSize) return 2;
+    return 1;
+}
+
+SiMantissa Meas_FormatFourDigits(float value, int width, int base) {
+    const std::string printed = Format("%e", value);
+    const std::size_t exponentAt = printed.find('e');
+    double mantissa = std::strtod(printed.substr(0, exponentAt).c_str(), nullptr);
+    int exponent = std::atoi(printed.c_str() + exponentAt + 1);
+    if (mantissa > 9.999) {
+        mantissa = 1;
+        ++exponent;
+    }
+
+    // The digits before the point pick the step of a thousand and the decade within it. The steps end at two below
+    // and four above the base: smaller values keep three decimals, larger ones print in hundreds of the last step.
+    const int integerDigits = exponent + 1;
+    int thousands = static_cast<int>(std::floor((integerDigits - 1) / 3.0));
+    int decade = integerDigits - 1 - 3 * thousands;
+    if (integerDigits < -4) {
+        thousands = -2;
+        decade = 0;
+    } else if (integerDigits >= 15) {
+        thousands = 4;
+        decade = 2;
+    }
+    constexpr std::array<double, 3> Decades{1.0, 10.0, 100.0};
+    constexpr int MostDecimals = 3;
+    std::string text =
+        Format("%*.*f", width, MostDecimals - decade, mantissa * Decades[static_cast<std::size_t>(decade)]);
+    const auto kept = static_cast<std::size_t>(width + (text.starts_with('-') ? 2 : 1));
+    if (text.size() > kept) text.resize(kept);
+    const int prefix = value == 0 ? 1 : std::clamp(base + thousands, 0, HighestFrequencyPrefix);
+    return {std::move(text), prefix};
+}
 
 std::string Meas_CutToFiveChars(std::string text) {
     const std::size_t keep = text.starts_with('-') ? 6 : 5;
@@ -133,8 +169,8 @@ std::string Meas_FormatAmplitudeText(MeasItemId item, MeasValue value, const Sou
     const auto step = static_cast<std::size_t>(std::clamp(prefix, 0, 3));
     if (!scale.mathUnit.empty())
         return Chan_TrimNumberText(text) + std::string(PrefixLetters[step]) + std::string(scale.mathUnit);
-    const auto units = ScaleUnitText[static_cast<std::size_t>(scale.unit)];
-    return Chan_TrimNumberText(text) + std::string(units[step]);
+    const int unit = Meas_UnitPairOf(scale.unit).first + static_cast<int>(step);
+    return Chan_TrimNumberText(text) + std::string(UnitTexts[static_cast<std::size_t>(unit)]);
 }
 
 std::string Meas_FormatTimeOrPercentText(MeasItemId item, MeasValue value, const SourceScale& scale, TextForm form) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/number_format.h"
 #include "scope/measure/measure_result.h"
 #include "scope/vertical/channel_settings.h"
 
@@ -66,6 +67,14 @@ std::string Meas_FormatVoltmeterText(MeasItemId item, MeasValue value, const Sou
 
 // The physical value: volts or amperes, seconds, hertz, volt-seconds; percent, degrees and counts as they are.
 MeasValue Meas_ScaleResultItem(MeasItemId item, MeasValue value, const SourceScale& scale);
+
+// The prefix index from which a frequency text of this timebase starts: its group counts in ns, us, ms or s, so a
+// frequency in cycles a division is in GHz, MHz, kHz or Hz.
+int Meas_FrequencyUnitStep(int timebase);
+
+// The digits of a frequency readout: four significant digits, rounded, in a field of `width`, and the prefix index,
+// from `base`, within 0..5 (1 for zero). Cut after width + 1 characters, width + 2 with a minus.
+SiMantissa Meas_FormatFourDigits(float value, int width, int base);
 
 // At most five characters, six with a minus, and no point at the end.
 std::string Meas_CutToFiveChars(std::string text);

@@ -71,8 +71,9 @@ MeasValue Meas_GetEntryValue(const MeasListEntry& entry);
 // Blocks until a whole turn that began after the call has ended. False after `seconds` without one.
 bool Meas_WaitForFreshPass(double seconds);
 
-// Whether the measurement of this source is possible at all: a channel of the model or math.
-bool Meas_IsSourceShown(MeasSource source);
+// Whether the source of a snapshot slot is shown: a channel of the model whose display is on, the math trace, or the
+// segment record of such a channel (slots 9..12). The references and any other slot are never shown.
+bool Meas_IsSourceShown(int slot);
 
 // Whether a digital channel, as a first (D0..D15) or second (SecondD0..SecondD15) source, is on; false for any other.
 bool Meas_IsDigitalSourceOn(MeasSource source);

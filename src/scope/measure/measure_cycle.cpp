@@ -43,6 +43,9 @@ namespace {
 // By MeasSource: the channels, four unused places, and math.
 inline constexpr int MeasuredSourceCount = static_cast<int>(MeasSource::Math) + 1;
 
+// The math display byte of a trace that is shown.
+constexpr std::uint8_t MathShown = 1;
+
 bool IsMeasuredSource(MeasSource source) {
     const int code = static_cast<int>(source);
     return (code < MaxChannels && code < Sys_AnalogChannelCount) || source == MeasSource::Math;
@@ -108,11 +111,7 @@ std::mutex FreshMutex;
 int FreshAsked = 0;
 platform::Semaphore MeasFreshResultWait;
 
-bool IsShown(MeasSource source) {
-    if (!IsMeasuredSource(source)) return false;
-    if (source == MeasSource::Math) return MathSettings.shown != 0;
-    return Channels[static_cast<std::size_t>(source)].display != 0;
-}
+bool IsShown(MeasSource source) { return IsMeasuredSource(source) && Meas_IsSourceShown(static_cast<int>(source)); }
 
 }  // namespace
 
@@ -605,6 +604,7 @@ void RunTurn() {
 // Every result of every source back to nothing, before the thread's first turn.
 void Meas_ResetAll() {
     Meas_CreateStatControl();
+    La_ResetDigitalTiming();
     const std::scoped_lock states(StateMutex);
     States = {};
     const std::scoped_lock lock(MeasTextLock);
@@ -746,7 +746,15 @@ bool Meas_WaitForFreshPass(double seconds) {
         std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)));
 }
 
-bool Meas_IsSourceShown(MeasSource source) { return IsShown(source); }
+bool Meas_IsSourceShown(int slot) {
+    const auto channelShown = [](int channel) {
+        return channel >= 0 && channel < Sys_AnalogChannelCount &&
+               Channels[static_cast<std::size_t>(channel)].display != 0;
+    };
+    if (slot == static_cast<int>(TraceSource::Math)) return MathSettings.shown == MathShown;
+    if (slot >= FirstSegmentSnapshot) return channelShown(slot - FirstSegmentSnapshot);
+    return slot < MaxChannels && channelShown(slot);
+}
 
 bool Meas_IsDigitalSourceOn(MeasSource source) {
     constexpr int DigitalSources = static_cast<int>(MeasSource::D15) - static_cast<int>(MeasSource::D0) + 1;

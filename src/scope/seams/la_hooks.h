@@ -134,6 +134,8 @@ inline constexpr int DigitalTimingKindCount = 5;
 
 // Measures every shown channel on the last digital record, over the range of the measurements' gating.
 void La_MeasureDigitalTiming();
+// Every channel's values back to none and its texts to "?", as before the first pass.
+void La_ResetDigitalTiming();
 // Of the last pass, in hertz, seconds or a fraction; none when the channel is off or there was no such value.
 std::optional<float> La_DigitalTimingValue(int channel, DigitalTimingKind kind);
 // "Ch Off" for a channel that is not shown, "?" for no value.

@@ -182,17 +182,15 @@ constexpr std::size_t LargestTable = 2'400'000;
 
 // The header line of the table reply: the labels in English, whatever the interface speaks.
 std::string TableSummaryLine(int channel, const SegmentStatRow& first) {
-    const Language language = std::exchange(UiLanguage, Language::English);
     std::string line = Format("Segment Summary : CH%d;  Seg.,Time,", channel + 1);
-    const bool current = Channels[static_cast<std::size_t>(channel)].probeType == ProbeType::Current;
+    const ProbeType probe = Channels[static_cast<std::size_t>(channel)].probeType;
     for (const SegmentStatItem& item : first.used()) {
-        const std::optional<SegmentItemLabel> label = Meas_GetSegmentItemLabels(item.item);
+        const std::optional<SegmentItemLabel> label = Meas_SegmentLabelsForRemote(item.item);
         if (!label) continue;
-        const std::optional<std::string_view> unit = Meas_GetSegmentItemUnit(item.item, current);
-        line += unit ? Format("%s %s(%s),", label->first.c_str(), label->second.c_str(), std::string(*unit).c_str())
+        const std::optional<int> unit = Meas_GetSegmentItemUnit(item.item, probe);
+        line += unit ? Format("%s %s(%s),", label->first.c_str(), label->second.c_str(), Meas_UnitText(*unit).c_str())
                      : Format("%s %s,", label->first.c_str(), label->second.c_str());
     }
-    UiLanguage = language;
     if (line.back() == ',') line.back() = ';';
     return line + "\n";
 }

@@ -16,6 +16,7 @@
 #include "scope/measure/item_texts.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_lists.h"
+#include "scope/measure/unit_texts.h"
 #include "scope/remote/identification.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
@@ -151,7 +152,8 @@ void Seg_MeasureSnapshotSegment(MeasGatingMode gating, const MeasPassSettings& p
     SegmentRecords records{};
     for (int channel = 0; channel < Sys_AnalogChannelCount; ++channel) {
         const SampleRecord& record = SampleSnapshot[static_cast<std::size_t>(FirstSegmentSnapshot + channel)];
-        if (record.shown) records[static_cast<std::size_t>(channel)] = &record;
+        if (record.shown && Meas_IsSourceShown(FirstSegmentSnapshot + channel))
+            records[static_cast<std::size_t>(channel)] = &record;
     }
     MeasList list;
     {
@@ -253,29 +255,43 @@ constexpr std::array<LabelRow, 5> DigitalLabels{{
     {N_("Duty"), N_("Cycle")},
 }};
 
+const LabelRow* LabelRowOf(MeasItemId item) {
+    if (Index(item) < Index(MeasItemId::PercentFlicker)) return &SegmentLabels[static_cast<std::size_t>(item)];
+    if (IsDigitalItem(item))
+        return &DigitalLabels[static_cast<std::size_t>(Index(item) - Index(MeasItemId::DigitalFrequency))];
+    return nullptr;
+}
+
+// A blank second word is a text of its own and is not translated.
 std::string Word(const char* text) { return std::string_view(text) == " " ? " " : Translate(text); }
 
 }  // namespace
 
 std::optional<SegmentItemLabel> Meas_GetSegmentItemLabels(MeasItemId item) {
-    const auto make = [](const LabelRow& row) { return SegmentItemLabel{Word(row.first), Word(row.second)}; };
-    if (Index(item) < Index(MeasItemId::PercentFlicker)) return make(SegmentLabels[static_cast<std::size_t>(item)]);
-    if (IsDigitalItem(item))
-        return make(DigitalLabels[static_cast<std::size_t>(Index(item) - Index(MeasItemId::DigitalFrequency))]);
+    const LabelRow* row = LabelRowOf(item);
+    if (row == nullptr) return std::nullopt;
+    return SegmentItemLabel{Word(row->first), Word(row->second)};
+}
+
+std::optional<SegmentItemLabel> Meas_SegmentLabelsForRemote(MeasItemId item) {
+    const LabelRow* row = LabelRowOf(item);
+    if (row == nullptr) return std::nullopt;
+    return SegmentItemLabel{row->first, row->second};
+}
+
+std::optional<int> Meas_GetSegmentItemUnit(MeasItemId item, ProbeType unit) {
+    using enum MeasItemId;
+    if (IsAmplitudeItem(item)) return Meas_UnitPairOf(unit).base;
+    if (IsShootItem(item) || item == DutyCycle || item == DigitalDutyCycle) return UnitPercent;
+    if (item == Frequency || item == DigitalFrequency) return UnitHertz + HertzStep;
+    if ((item >= Period && item <= NegativeWidth) || (item >= DigitalPeriod && item <= DigitalNegativeWidth) ||
+        IsDelayItem(item))
+        return UnitSeconds + SecondsStep;
+    if (item == Phase) return UnitDegrees;
     return std::nullopt;
 }
 
-std::optional<std::string_view> Meas_GetSegmentItemUnit(MeasItemId item, bool currentProbe) {
-    using enum MeasItemId;
-    if (IsAmplitudeItem(item)) return currentProbe ? "A" : "V";
-    if (IsShootItem(item) || item == DutyCycle || item == DigitalDutyCycle) return "%";
-    if (item == Frequency || item == DigitalFrequency) return "Hz";
-    if ((item >= Period && item <= NegativeWidth) || (item >= DigitalPeriod && item <= DigitalNegativeWidth) ||
-        IsDelayItem(item))
-        return "s";
-    if (item == Phase) return "\xC2\xB0";
-    return std::nullopt;
-}
+std::string Meas_UnitText(int unit) { return std::string(UnitTexts[static_cast<std::size_t>(unit)]); }
 
 namespace {
 
@@ -288,11 +304,12 @@ std::string IdentificationLine() {
                   part(3).c_str());
 }
 
-bool CurrentProbe(int channel) { return Channels[static_cast<std::size_t>(channel)].probeType == ProbeType::Current; }
+ProbeType ProbeUnit(int channel) { return Channels[static_cast<std::size_t>(channel)].probeType; }
 
 }  // namespace
 
-std::string Meas_BuildSegmentSummaryCsv(int channel, int segments) {
+std::string Meas_BuildSegmentSummaryCsv(int channel) {
+    const int segments = std::min<int>(AcqSegState.statisticsCount, MaxStatSegments);
     const std::optional<SegmentStatRow> first = Meas_GetSegmentStatRow(channel, 0);
     if (!first || first->count == 0) return {};
     // Grows as far as the rows need: up to 29000 of them with eight values each.
@@ -307,13 +324,13 @@ std::string Meas_BuildSegmentSummaryCsv(int channel, int segments) {
     for (const SegmentStatItem& item : first->used()) {
         const std::optional<SegmentItemLabel> label = Meas_GetSegmentItemLabels(item.item);
         if (!label) continue;
-        const std::optional<std::string_view> unit = Meas_GetSegmentItemUnit(item.item, CurrentProbe(channel));
+        const std::optional<int> unit = Meas_GetSegmentItemUnit(item.item, ProbeUnit(channel));
         Fmt_CsvAddField(
-            csv, unit ? Format("%s %s(%s)", label->first.c_str(), label->second.c_str(), std::string(*unit).c_str())
+            csv, unit ? Format("%s %s(%s)", label->first.c_str(), label->second.c_str(), Meas_UnitText(*unit).c_str())
                       : Format("%s %s", label->first.c_str(), label->second.c_str()));
     }
     Fmt_CsvEndLine(csv);
-    for (int s = 0; s < std::min(segments, MaxStatSegments); ++s) {
+    for (int s = 0; s < segments; ++s) {
         const std::vector<std::string> texts = Meas_FormatSegmentRow(channel, s);
         if (texts.empty()) continue;
         Fmt_CsvAddField(csv, Format("%4d", s + 1));

@@ -98,14 +98,19 @@ struct SegmentItemLabel {
     std::string second;
 };
 std::optional<SegmentItemLabel> Meas_GetSegmentItemLabels(MeasItemId item);
-// "V" or "A" by the channel's probe, "%", "Hz", "s"; none for counts.
-std::optional<std::string_view> Meas_GetSegmentItemUnit(MeasItemId item, bool currentProbe);
+// The same in English, whatever the interface speaks: the labels of the remote table reply.
+std::optional<SegmentItemLabel> Meas_SegmentLabelsForRemote(MeasItemId item);
+// The unit of an item's column, as an index of `UnitTexts`: "V" or "A" by the channel's probe, "%", "Hz", "s" or
+// degrees; none for the counts and the flicker items.
+std::optional<int> Meas_GetSegmentItemUnit(MeasItemId item, ProbeType unit);
+std::string Meas_UnitText(int unit);
 
 // A line of the segment plot, padded with blanks to 25 characters; an empty text stays empty, a longer one as it is.
 std::string Meas_PadText25(std::string text);
 
-// The segment summary of a channel; empty when the channel has no measured segment.
-std::string Meas_BuildSegmentSummaryCsv(int channel, int segments);
+// The segment summary of a channel over the segments of the last statistics run; empty when the channel has no
+// measured segment.
+std::string Meas_BuildSegmentSummaryCsv(int channel);
 
 // The scale with which a channel's segment values were measured, for their texts.
 SourceScale Meas_SegmentScale(int channel);

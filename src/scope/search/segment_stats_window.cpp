@@ -140,7 +140,7 @@ void Meas_DrawSegmentTableColumns() {
     const std::optional<SegmentStatRow> first = Meas_GetSegmentStatRow(channel, 0);
     if (!first || first->count == 0) return;
     Text(ColumnLeft, TableHeaderY, "  Seg.", Colour::White);
-    const bool current = Channels[static_cast<std::size_t>(channel)].probeType == ProbeType::Current;
+    const ProbeType probe = Channels[static_cast<std::size_t>(channel)].probeType;
     int x = ColumnLeft;
     for (const SegmentStatItem& item : first->used()) {
         x += ColumnWidth;
@@ -148,9 +148,9 @@ void Meas_DrawSegmentTableColumns() {
         if (!label) continue;
         Text(x, TableHeaderY, label->first, Colour::White);
         Text(x, TableHeaderY + 20, label->second, Colour::White);
-        if (const std::optional<std::string_view> unit = Meas_GetSegmentItemUnit(item.item, current)) {
+        if (const std::optional<int> unit = Meas_GetSegmentItemUnit(item.item, probe)) {
             const bool area = item.item == MeasItemId::Area || item.item == MeasItemId::CycleArea;
-            Text(x, TableHeaderY + 40, Format(area ? "(%ss)" : "(%s)", std::string(*unit).c_str()), Colour::White);
+            Text(x, TableHeaderY + 40, Format(area ? "(%ss)" : "(%s)", Meas_UnitText(*unit).c_str()), Colour::White);
         }
     }
 }
@@ -566,8 +566,7 @@ void Seg_StepPlotDivisions(int step) {
 }
 
 void Seg_SaveResultTable() {
-    const int segments = Segments();
-    const std::string csv = Meas_BuildSegmentSummaryCsv(SegmentSettings.tableSource, segments);
+    const std::string csv = Meas_BuildSegmentSummaryCsv(SegmentSettings.tableSource);
     if (csv.empty()) return Msg_Show(Message::NoMeasurement);
     const std::string name = ResultFileName();
     if (name.empty() ||

@@ -4,6 +4,12 @@
 
 #include <vector>
 
+#include "scope/acq/applied.h"
+#include "scope/hw/presence.h"
+#include "scope/la/la_snapshot.h"
+#include "scope/measure/measure_settings.h"
+#include "scope/storage/setup/la_settings.h"
+
 namespace {
 
 using enum DigitalTimingKind;
@@ -84,6 +90,39 @@ TEST(DigitalTiming, ValuesAreFormattedWithCutDigits) {
         {Period, NoTimingResult, false, "?"},
     };
     for (const Case& c : cases) EXPECT_EQ(La_FormatTimingValue(c.kind, c.value, c.dropUnit), c.text) << c.value;
+}
+
+// The measurement reset forgets the last pass's values and texts of every channel.
+TEST(DigitalTiming, TheResetForgetsThePassBefore) {
+    const LaSettingsRecord settings = LaSettingsBlock;
+    const MeasGatingMode gating = MeasOptions.gating;
+    HwPresence.laModule = true;
+    LaChannelCount = 8;
+    LaSettingsBlock.channels[2].on = true;
+    MeasOptions.gating = MeasGatingMode::Off;
+    const HorizontalRecord horizontal = AcqSourceHorizontal[0];
+    AcqSourceHorizontal[0].sampleRate = 1e6f;
+    {
+        const std::scoped_lock lock(LaSnapshotMutex);
+        LaMeasurementSnapshot.main.samples = Square(200, 30, 70, false, 10);
+        LaMeasurementSnapshot.main.length = 200;
+        LaMeasurementSnapshot.main.sequence = 1;
+        LaMeasurementSnapshot.zoomed = false;
+    }
+    La_MeasureDigitalTiming();
+    EXPECT_TRUE(La_DigitalTimingValue(2, Duty));
+    EXPECT_NE(La_DigitalTimingText(2, Duty), "?");
+
+    La_ResetDigitalTiming();
+    EXPECT_FALSE(La_DigitalTimingValue(2, Duty));
+    EXPECT_EQ(La_DigitalTimingText(2, Duty), "?");
+
+    LaMeasurementSnapshot = {};
+    HwPresence.laModule = false;
+    LaChannelCount = 0;
+    LaSettingsBlock = settings;
+    MeasOptions.gating = gating;
+    AcqSourceHorizontal[0] = horizontal;
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "scope/acq/sample_record.h"
+#include "scope/core/model.h"
 #include "scope/core/sample_snapshot.h"
+#include "scope/math/math_settings.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/measure.h"
 #include "scope/measure/measure_settings.h"
@@ -90,6 +92,36 @@ TEST_F(MeasurementTurn, TheVoltmeterMeasuresItsOwnSourceOnlyWhileItIsOn) {
     Turn(100, true);
     EXPECT_NE(reading(), InvalidText);
     DvmSettings = settings;
+}
+
+// Until a turn measures it again, a source has no value after the thread's reset: not a reading of 0.
+TEST_F(MeasurementTurn, TheResetLeavesEverySourceWithoutAValue) {
+    Turn(100, true);
+    ASSERT_TRUE(PeakToPeak().has_value());
+    Sys_AutoThreadInit();
+    EXPECT_FALSE(PeakToPeak().has_value());
+    EXPECT_EQ(Meas_ItemText(MeasSource::Ch1, MeasItemId::PeakToPeak), InvalidText);
+}
+
+// A snapshot slot's source is shown by its display byte: a channel of the model, the math trace, and the segment
+// record of such a channel behind them.
+TEST(MeasureSources, ASlotIsShownByItsDisplayByte) {
+    const auto channels = Channels;
+    const std::uint8_t math = MathSettings.shown;
+    const int model = Sys_AnalogChannelCount;
+    for (auto& channel : Channels) channel.display = 0;
+    Channels[1].display = 1;
+    Channels[3].display = 1;
+    MathSettings.shown = 1;
+    Sys_AnalogChannelCount = 2;
+    const std::pair<int, bool> cases[] = {{0, false}, {1, true},  {3, false}, {4, false},  {7, false},
+                                          {8, true},  {9, false}, {10, true}, {12, false}, {13, false}};
+    for (const auto& [slot, shown] : cases) EXPECT_EQ(Meas_IsSourceShown(slot), shown) << slot;
+    MathSettings.shown = 2;
+    EXPECT_FALSE(Meas_IsSourceShown(8));
+    Channels = channels;
+    MathSettings.shown = math;
+    Sys_AnalogChannelCount = model;
 }
 
 }  // namespace

@@ -272,7 +272,11 @@ TEST(MeasureCrossings, KeepCyclicOrderThroughNoise) {
         c.resize(100, 100);
         return c;
     }();
-    EXPECT_EQ(CrossingsOf(startsHigh).slots[0].kind, MeasCrossingKind::FallingHigh);
+    const MeasEdgeList fall = CrossingsOf(startsHigh);
+    EXPECT_EQ(fall.slots[0].kind, MeasCrossingKind::FallingHigh);
+    // The slots behind the last crossing stay empty.
+    ASSERT_LT(fall.count, EdgeListCapacity);
+    EXPECT_EQ(fall.slots[static_cast<std::size_t>(fall.count)].kind, MeasCrossingKind::Empty);
 }
 
 TEST(MeasureCrossings, OneEdgeGivesRiseTimeButNoPeriod) {

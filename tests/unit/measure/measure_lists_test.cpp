@@ -7,6 +7,7 @@
 #include "scope/acq/code.h"
 #include "scope/measure/item_texts.h"
 #include "scope/measure/statistics.h"
+#include "scope/measure/unit_texts.h"
 
 namespace {
 
@@ -135,6 +136,41 @@ TEST(MeasureTexts, CutDigitsAndPrefixes) {
     EXPECT_EQ(Meas_FormatItemText(MeasItemId::Frequency, 0.0125f, scale, TextForm::Compact), "1.250k");
     EXPECT_EQ(Meas_CutToFiveChars("-10.000"), "-10.00");
     EXPECT_EQ(Meas_CutToFiveChars("1234.5678"), "1234");
+}
+
+// The frequency's digits are rounded when printed and cut to the field; the prefix moves a step for each thousand,
+// and two below the base at the most.
+TEST(MeasureTexts, FourDigitsRoundAndMoveThePrefix) {
+    const struct {
+        float value;
+        const char* text;
+        int prefix;
+    } cases[] = {
+        {1.2346f, "1.235", 2},    {12.346f, "12.35", 2}, {123.46f, "123.5", 2}, {1234.6f, "1.235", 3},
+        {0.0012346f, "1.235", 1}, {0.0f, "0.000", 1},    {9.9996f, "10.00", 2}, {-9.9996f, "-10.00", 2},
+        {1.5e-5f, "15.00", 0},    {1.5e-6f, "1.500", 0}, {4.0e9f, "4.000", 5},
+    };
+    for (const auto& c : cases) {
+        const SiMantissa digits = Meas_FormatFourDigits(c.value, 4, 2);
+        EXPECT_EQ(digits.text, c.text) << c.value;
+        EXPECT_EQ(digits.prefix, c.prefix) << c.value;
+    }
+}
+
+// The families of the unit table stand where the readouts and the stored unit indexes look for them.
+TEST(MeasureTexts, TheUnitTableHoldsEachFamilyInItsPlace) {
+    const std::pair<int, std::string_view> cases[] = {
+        {0, "ps"},        {4, "s"},     {10, "Hz"},  {13, "GHz"},   {16, "V"},    {28, "MVV"},
+        {33, "\xC2\xB0"}, {36, "A"},    {44, "MVA"}, {66, "?"},     {102, "M??"}, {122, "k?/?"},
+        {123, "%"},       {124, "Ohm"}, {131, "MW"}, {159, "MW/A"}, {162, "dBm"}, {167, "kdBV"},
+    };
+    for (const auto& [index, text] : cases) EXPECT_EQ(UnitTexts[static_cast<std::size_t>(index)], text) << index;
+    EXPECT_EQ(Meas_UnitPairOf(ProbeType::Current).base, 36);
+}
+
+TEST(MeasureTexts, TheFrequencyStartsFromThePrefixOfItsTimebaseGroup) {
+    const std::pair<int, int> cases[] = {{8, 4}, {9, 3}, {17, 3}, {18, 2}, {26, 2}, {27, 1}};
+    for (const auto& [timebase, step] : cases) EXPECT_EQ(Meas_FrequencyUnitStep(timebase), step) << timebase;
 }
 
 // A spectrum's samples lie hertz apart: its times are spans in hertz, its frequency in cycles a hertz, and its

@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "platform/files.h"
 #include "scope/acq/sample_record.h"
+#include "scope/acq/segmented_state.h"
 #include "scope/core/model.h"
 #include "scope/core/system_settings.h"
 #include "scope/search/segment_settings.h"
@@ -60,9 +61,14 @@ protected:
         Sys_AnalogChannelCount = 4;
         for (int c = 0; c < MaxChannels; ++c) Channels[static_cast<std::size_t>(c)].display = c == 0;
     }
-    void TearDown() override { Meas_AllocSegmentStatTables(0, &list); }
+    void TearDown() override {
+        Meas_AllocSegmentStatTables(0, &list);
+        AcqSegState.statisticsCount = 0;
+    }
 
+    // Measures segment `segment` of a run over `segments`, as the statistics run counts them.
     void run(int segment, int segments, const SampleRecord* ch1) {
+        AcqSegState.statisticsCount = segments;
         Meas_RunSegmentPipeline(segment, segments, list, {ch1, nullptr, nullptr, nullptr}, MeasGatingMode::Off, {});
     }
 
@@ -149,7 +155,7 @@ TEST_F(SegmentStats, TheSummaryHasAHeaderAndALineForEveryMeasuredSegment) {
     const PulseRecord fast(100);
     run(0, 3, &fast.record);
     run(2, 3, &fast.record);
-    const std::string csv = Meas_BuildSegmentSummaryCsv(0, 3);
+    const std::string csv = Meas_BuildSegmentSummaryCsv(0);
     const std::vector<std::string_view> lines = Split(csv, '\n');
     ASSERT_EQ(lines.size(), 6u);  // the last is empty
     EXPECT_EQ(lines[1], "Segment Summary : CH1,\r");
@@ -157,12 +163,12 @@ TEST_F(SegmentStats, TheSummaryHasAHeaderAndALineForEveryMeasuredSegment) {
     EXPECT_TRUE(lines[3].starts_with("   1,"));
     EXPECT_TRUE(lines[4].starts_with("   3,"));  // segment 2 was not measured: the gap shows
     EXPECT_EQ(Split(lines[4], ',').size(), 6u);
-    EXPECT_TRUE(Meas_BuildSegmentSummaryCsv(1, 3).empty());
+    EXPECT_TRUE(Meas_BuildSegmentSummaryCsv(1).empty());
 
     // Thousands of segments make a file as long as they need.
     const int many = MaxStatSegments;
     for (int s = 0; s < many; ++s) run(s, many, &fast.record);
-    EXPECT_EQ(Split(Meas_BuildSegmentSummaryCsv(0, many), '\n').size(), static_cast<std::size_t>(many + 4));
+    EXPECT_EQ(Split(Meas_BuildSegmentSummaryCsv(0), '\n').size(), static_cast<std::size_t>(many + 4));
 }
 
 // The file reads the same in every language of the interface, except the item labels, which follow it.
@@ -176,9 +182,13 @@ TEST_F(SegmentStats, TheSummaryTitleStaysEnglishWhileTheLabelsAreTranslated) {
     const PulseRecord fast(100);
     run(0, 1, &fast.record);
     UiLanguage = Language::German;
-    const std::string csv = Meas_BuildSegmentSummaryCsv(0, 1);
+    const std::string csv = Meas_BuildSegmentSummaryCsv(0);
     const std::string translatedPeriod = Translate("Period");
+    // The remote table reply reads its labels in English whatever the interface speaks.
+    const std::optional<SegmentItemLabel> remote = Meas_SegmentLabelsForRemote(MeasItemId::Period);
     UiLanguage = Language::English;
+    ASSERT_TRUE(remote);
+    EXPECT_EQ(remote->first, "Period");
     const std::vector<std::string_view> lines = Split(csv, '\n');
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[1], "Segment Summary : CH1,\r");
@@ -207,12 +217,24 @@ TEST(SegmentLabels, WordsAndUnitsByItem) {
         ASSERT_TRUE(label) << Index(c.item);
         EXPECT_EQ(label->first, c.first);
         EXPECT_EQ(label->second, c.second);
-        EXPECT_EQ(Meas_GetSegmentItemUnit(c.item, false), c.unit) << Index(c.item);
+        const std::optional<int> unit = Meas_GetSegmentItemUnit(c.item, ProbeType::Voltage);
+        EXPECT_EQ(unit.has_value(), c.unit.has_value()) << Index(c.item);
+        if (unit && c.unit) {
+            EXPECT_EQ(Meas_UnitText(*unit), *c.unit) << Index(c.item);
+        }
+        EXPECT_EQ(Meas_SegmentLabelsForRemote(c.item)->second, c.second) << Index(c.item);
     }
+    EXPECT_FALSE(Meas_SegmentLabelsForRemote(MeasItemId::PercentFlicker));
     EXPECT_FALSE(Meas_GetSegmentItemLabels(MeasItemId::PercentFlicker));
     EXPECT_FALSE(Meas_GetSegmentItemLabels(MeasItemId::Phase));
-    EXPECT_EQ(Meas_GetSegmentItemUnit(MeasItemId::Max, true), "A");
-    EXPECT_EQ(Meas_GetSegmentItemUnit(MeasItemId::Phase, false), "\xC2\xB0");
+    // The indexes of the unit table: "A", the degree sign, "%", "Hz", "s".
+    EXPECT_EQ(Meas_GetSegmentItemUnit(MeasItemId::Max, ProbeType::Current), 36);
+    EXPECT_EQ(Meas_GetSegmentItemUnit(MeasItemId::Phase, ProbeType::Voltage), 33);
+    EXPECT_EQ(Meas_UnitText(33), "\xC2\xB0");
+    EXPECT_EQ(Meas_GetSegmentItemUnit(MeasItemId::DutyCycle, ProbeType::Voltage), 123);
+    EXPECT_EQ(Meas_GetSegmentItemUnit(MeasItemId::Frequency, ProbeType::Voltage), 10);
+    EXPECT_EQ(Meas_GetSegmentItemUnit(MeasItemId::DelayFrr, ProbeType::Voltage), 4);
+    EXPECT_FALSE(Meas_GetSegmentItemUnit(MeasItemId::PositivePulses, ProbeType::Voltage));
 }
 
 TEST(SegmentLabels, PlotLinesArePaddedToTwentyFiveCharacters) {
