@@ -28,6 +28,7 @@
 #include "scope/core/usb_port.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_hardware.h"
+#include "scope/display/top_row.h"
 #include "scope/hw/backup.h"
 #include "scope/hw/fpga_setup.h"
 #include "scope/hw/presence.h"
@@ -261,6 +262,7 @@ void Sys_StartThreads(void (*onReady)()) {
 void PollOncePerSecond() {
     Fm_PollUsbDisk();
     if (!GoNoGo_IsRunning()) Cal_PassFailHeartbeat();  // a running test drives the output itself
+    OneSecondByte = true;
     if (InstalledModules[FunctionModule::UsbKeyboard]) Key_UsbDetect();
     if (InstalledModules[FunctionModule::CompanionLink]) Comp_TickPoll();
     UsbDeviceStateWord = Read_USB_devstate();
@@ -270,14 +272,21 @@ void PollOncePerSecond() {
     }
 }
 
-// The logic probe's plug is looked at once a second, on a timer of its own, where the logic module is fitted.
-void PollLaModule(SoftTimer& moduleTimer) {
-    if (HwPresence.laModule && Timer_Start(moduleTimer, TicksPerSecond)) La_PollModule();
+// The logic probe's plug is looked at once a second, on a timer of its own, which exists where the logic module is
+// fitted.
+void PollLaModule(SoftTimer* moduleTimer) {
+    if (moduleTimer && HwPresence.laModule && Timer_Start(*moduleTimer, TicksPerSecond)) La_PollModule();
 }
 
-[[noreturn]] void MainLoop() {
-    SoftTimer pollTimer{TicksPerSecond};
-    SoftTimer moduleTimer{TicksPerSecond};
+// The timers of the once-a-second polls start with a second to run.
+SoftTimer* NewPollTimer() {
+    SoftTimer* const timer = Timer_New();
+    if (!timer) platform::Fatal("no memory for the timers of the main loop");
+    timer->count = TicksPerSecond;
+    return timer;
+}
+
+[[noreturn]] void MainLoop(SoftTimer& pollTimer, SoftTimer* moduleTimer) {
     platform::Duration nextTick = FirstTick;
     for (int passesToRefresh = PassesBeforeFirstRecordRefresh;; platform::Sleep(MainLoopPeriod)) {
         // The alarm of the tick period. Ticks that a stalled process missed are dropped, and not made up in a burst.
@@ -312,5 +321,7 @@ void Sys_Run(void (*onReady)()) {
     LoadSettings();
     StartSubsystems();
     Sys_StartThreads(onReady);
-    MainLoop();
+    SoftTimer* const pollTimer = NewPollTimer();
+    SoftTimer* const moduleTimer = HwPresence.laModule ? NewPollTimer() : nullptr;
+    MainLoop(*pollTimer, moduleTimer);
 }

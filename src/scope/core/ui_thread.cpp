@@ -230,7 +230,7 @@ void ServiceAutoSave() {
     if (SettingsChanged && Timer_Start(AutoSaveTimer, TicksBetweenSaves)) SaveChangedSettings();
 }
 
-// The clock on the screen follows the system time once a second by itself (Disp_TickDateTime).
+// The clock on the screen follows the system time on the main loop's one-second mark (Disp_TickDateTime).
 void Sys_ServiceTemperature() {
     if (--TemperatureCountdown > 0) return;
     TemperatureCountdown = TurnsPerTemperatureTick;

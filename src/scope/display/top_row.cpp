@@ -3,7 +3,6 @@
 
 #include "base/casts.h"
 #include "base/month_names.h"
-#include "base/soft_timer.h"
 #include "base/text.h"
 #include "scope/acq/display_record.h"
 #include "scope/core/system_settings.h"
@@ -44,7 +43,6 @@ constexpr Glyph Logo(R"(
     ..########... .......... .......... ......... ..... ............ ........... ...)");
 
 DrawableId LogoWindow, RecordLengthWindow, SampleRateWindow, DateTimeWindow;
-SoftTimer ClockTimer;
 
 void ShowReadout(DrawableId& window, GrBox box, int x, std::string_view text) {
     const PanelCanvas canvas(box.width, box.height, SeeThroughColour);
@@ -126,7 +124,7 @@ void Disp_DestroySampleRate() { Gui_DestroyWindow(SampleRateWindow); }
 void Disp_DestroyDateTime() { Gui_DestroyWindow(DateTimeWindow); }
 
 void Disp_TickDateTime() {
-    if (Timer_Start(ClockTimer, TicksPerSecond)) PanelPaintFlags.raise(Panel::DateTime);
+    if (OneSecondByte.exchange(false)) PanelPaintFlags.raise(Panel::DateTime);
 }
 
 bool Disp_SetDateTime(const std::tm& localTime) {

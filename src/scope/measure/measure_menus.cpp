@@ -353,6 +353,9 @@ int RemoveAllWindow() {
     return DisplaySettings.layout == DisplayLayout::FourWindows ? RemoveWindow : SelectedWaveWindow();
 }
 
+// The keys of windows that the layout does not have are left out, and count as greyed.
+bool IsPastTheLayout(int window) { return window >= (Disp_IsSplitLayout() ? Disp_WaveWindowCount() : 1); }
+
 // The single window has one list, on the first key; each split window has its own, on the key of its number, named
 // by the channel that it shows.
 MenuKey RemoveListKey(int window) {
@@ -362,8 +365,8 @@ MenuKey RemoveListKey(int window) {
                     const TraceSource source = Menu_GetDefaultSource(window);
                     return IsChannel(source) ? Format("CH%d", ChannelOf(source) + 1) : std::string();
                 },
-            .greyed = [window] { return EditedCount(window) == 0; },
-            .hidden = [window] { return window >= (Disp_IsSplitLayout() ? Disp_WaveWindowCount() : 1); },
+            .greyed = [window] { return IsPastTheLayout(window) || EditedCount(window) == 0; },
+            .hidden = [window] { return IsPastTheLayout(window); },
             .press = [window] { Menu_MeasRemoveKey(window + 1); },
             .list = {.count = [window] { return EditedCount(window); },
                      .index = ChoiceOf(RemoveRow),

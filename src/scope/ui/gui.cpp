@@ -42,13 +42,18 @@ struct PixmapDef {
     int width, height;
 };
 
+// In the order of creation. The marker strips are as tall as the composition of every layout needs, and the eight
+// plot areas lie between the search marks' strip and the bars' backgrounds.
 const PixmapDef Pixmaps[] = {
-    {ScratchPixmap, 747, 100},         {Gui_Pixmap415x18, 415, 18},       {MarkerStripPixmap, 20, 506},
-    {QuadMarkerStripPixmap, 36, 506},  {EventStripPixmap, 751, 12},       {Gui_Pixmap26x582a, 26, 582},
-    {Gui_Pixmap500x120, 500, 120},     {Gui_Pixmap751x20, 751, 20},       {Gui_Pixmap26x582b, 26, 582},
-    {Gui_Pixmap591x16, 591, 16},       {Gui_Pixmap300x100, 300, 100},     {Gui_Pixmap750x100, 750, 100},
-    {Gui_Pixmap516x284, 516, 284},     {Gui_PixmapWave750x321, 750, 321}, {Gui_PixmapWave750x80, 750, 80},
-    {Gui_PixmapWave750x401, 750, 401}, {ZoomEventStripPixmap, 751, 24},   {XyEventStripPixmap, 751, 12},
+    {ScratchPixmap, 747, 100},        {Gui_Pixmap415x18, 415, 18},       {MarkerStripPixmap, 20, 506},
+    {QuadMarkerStripPixmap, 36, 506}, {EventStripPixmap, 751, 12},       {ZoomEventStripPixmap, 751, 24},
+    {XyEventStripPixmap, 751, 12},    {Gui_Pixmap26x582a, 26, 582},      {Gui_Pixmap500x120, 500, 120},
+    {Gui_Pixmap751x20, 751, 20},      {Gui_Pixmap26x582b, 26, 582},      {Gui_Pixmap591x16, 591, 16},
+    {Gui_PixmapPlot[0], 751, 321},    {Gui_PixmapPlot[1], 751, 321},     {Gui_PixmapPlot[2], 751, 321},
+    {Gui_PixmapPlot[3], 751, 321},    {Gui_PixmapPlot[4], 751, 321},     {Gui_PixmapPlot[5], 751, 321},
+    {Gui_PixmapPlot[6], 751, 321},    {Gui_PixmapPlot[7], 751, 321},     {Gui_Pixmap300x100, 300, 100},
+    {Gui_Pixmap750x100, 750, 100},    {Gui_Pixmap516x284, 516, 284},     {Gui_PixmapWave750x321, 750, 321},
+    {Gui_PixmapWave750x80, 750, 80},  {Gui_PixmapWave750x401, 750, 401},
 };
 
 constexpr int BottomKeyPitch = 112;
@@ -85,7 +90,6 @@ void Gui_CreateGraphicsContexts() {
 
 void Gui_CreateWindows() {
     for (const PixmapDef& def : Pixmaps) def.pixmap = GrNewPixmap(def.width, def.height);
-    for (DrawableId& plot : Gui_PixmapPlot) plot = GrNewPixmap(751, 321);
 
     OverlayPageWindow = NewPage(0);
     TracePageWindow = NewPage(2);

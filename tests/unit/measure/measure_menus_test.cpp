@@ -65,6 +65,31 @@ TEST_F(MeasureRemoveMenu, RemoveAllEmptiesThePickedWindowAndOpensTheFirstList) {
     }
 }
 
+// A key greys while its window's list is empty, and always where the layout has no such window, though it is left
+// out there; Remove All greys while the list that it would empty is.
+TEST_F(MeasureRemoveMenu, AKeyGreysWhereItHasNoListToRemoveFrom) {
+    struct Case {
+        DisplayLayout layout;
+        int entries;
+        std::array<bool, 5> greyed;
+    };
+    for (const Case c : {Case{DisplayLayout::Single, 1, {false, true, true, true, false}},
+                         Case{DisplayLayout::Single, 0, {true, true, true, true, true}},
+                         Case{DisplayLayout::TwoWindows, 1, {false, false, true, true, false}},
+                         Case{DisplayLayout::TwoWindows, 0, {true, true, true, true, true}}}) {
+        SetUp();
+        DisplaySettings.layout = c.layout;
+        MeasSelection.main.capacity = 4;
+        for (int slot = 0; slot < c.entries; ++slot) MeasList_Add(MeasSelection.main, {.source = MeasSource::Ch1});
+        Fill(0, c.entries);
+        Fill(1, c.entries);
+        for (int key = 1; key <= RemoveAllKey; ++key) {
+            EXPECT_EQ(Menu_IsSideItemGreyed(key), c.greyed[static_cast<std::size_t>(key - 1)])
+                << static_cast<int>(c.layout) << " with " << c.entries << ", key " << key;
+        }
+    }
+}
+
 // An item set from a remote command goes to the single window's list; the split layouts' lists are the menus' own.
 TEST_F(MeasureRemoveMenu, ARemoteItemGoesToTheSingleWindowOnly) {
     const MeasListEntry entry{.source = MeasSource::Ch1, .slot = 2, .item = MeasItemId::PeakToPeak};
