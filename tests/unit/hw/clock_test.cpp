@@ -46,4 +46,12 @@ TEST_F(Clock, AClockThatCannotBeReadLeavesTheSystemsTime) {
     EXPECT_GE(system.time(), before);
 }
 
+// Setting the date and time says whether the clock took it: without a clock, every way of writing it fails.
+TEST_F(Clock, WritingAClockThatIsNotThereFails) {
+    board.detach(platform::RtcDevice);
+    EXPECT_FALSE(Hw_WriteRtcTm(Hw_GetLocalTime()));
+    EXPECT_FALSE(Hw_WriteRtcTime(system.time(), true));
+    EXPECT_FALSE(Hw_SyncRtcFromSystemTime());
+}
+
 }  // namespace
