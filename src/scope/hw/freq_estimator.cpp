@@ -37,11 +37,6 @@ float BinToRms(std::uint16_t window) {
     return std::numbers::sqrt2_v<float> / (FftLength * Fft_GetWindowGain(window) * WindowFull);
 }
 
-// Windows and transforms the channel's record.
-void Fft_LoadAndTransform(FreqEstimator& estimator, const ChannelEstimate& estimate, std::uint16_t window) {
-    Fft_Run(*estimator.fft, window, Acq_SamplesOf(*estimate.record).data(), estimate.offset);
-}
-
 // Folds the newest spectrum into the running mean of up to `wanted`; the first of a run replaces the mean.
 void Fft_AverageSpectra(std::span<float> mean, std::span<const float> newest, std::int32_t spectra,
                         std::int32_t wanted) {
@@ -89,7 +84,8 @@ void Hw_RunFreqEstimateChannel(FreqEstimator& estimator, ChannelEstimate& estima
     if (!estimate.state.test(EstimateBit::Running)) return;
     if (Acq_SamplesOf(*estimate.record).size() < FftLength) return;
 
-    Fft_LoadAndTransform(estimator, estimate, UsableWindow(estimator.own.window));
+    Fft_Run(*estimator.fft, UsableWindow(estimator.own.window), Acq_SamplesOf(*estimate.record).data(),
+            estimate.offset);
     constexpr std::size_t Half = FftLength / 2;
     const std::span<float> newest = std::span(estimate.spectrum).first(Half);
     const std::span<float> mean = std::span(estimate.spectrum).subspan(Half);
