@@ -120,7 +120,7 @@ void Hw_CreateFreqEstimator() {
     FreqRequestShared = Hw_NewFreqRequest();
     FreqEstimatorShared = std::make_unique<FreqEstimator>();
     FreqEstimator& estimator = *FreqEstimatorShared;
-    estimator.fft = Fft_CreateObject(0, FftInput::Real, FftMode1000);
+    estimator.fft.reset(Fft_CreateObject(0, FftInput::Real, FftMode1000));
     if (!estimator.fft) platform::Fatal("no memory for the frequency estimate");
     estimator.input.resize(FftLength);
     estimator.output.resize(FftLength / 2 + 1);

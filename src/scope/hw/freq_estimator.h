@@ -59,7 +59,7 @@ struct FreqEstimator {
     float sampleRate = 0;  // samples a second
     // The engine's transform, on input and output buffers of the estimator's own, so that the math stage's stay as
     // they are.
-    FftObject* fft = nullptr;
+    std::unique_ptr<FftObject> fft;
     std::vector<float> input;
     std::vector<FftBin> output;
     std::array<ChannelEstimate, MaxChannels> channels;
