@@ -10,7 +10,7 @@
 
 enum class AcqJob : std::uint32_t {
     // These halt the capture while they are served.
-    FrontEnd = 0x1,  // with AcqFrontEndPending
+    FrontEnd = 0x1,  // with FrontEndPending
     Timebase = 0x2,  // with AcqTimebaseRequest
     Trigger = 0x4,   // with AcqTriggerRequest
     FullPass = 0x8,  // nothing of its own: halts the capture and chooses the pipeline again
@@ -106,7 +106,7 @@ enum class PassRequest : std::uint16_t { Pass = 0x1 };
 inline FlagWord<PassRequest> AcqPassRequest;
 
 inline FlagWord<AcqJob> AcqRequest;
-inline FlagWord<FrontEndChange> AcqFrontEndPending;
+inline FlagWord<FrontEndChange> FrontEndPending;
 inline FlagWord<TimebaseChange> AcqTimebaseRequest;
 inline FlagWord<DisplayChange> AcqDisplayRequest;
 inline FlagWord<TriggerChange> AcqTriggerRequest;

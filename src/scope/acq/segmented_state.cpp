@@ -60,7 +60,7 @@ bool SegmentedState_SetReferenceTime(SegmentedState& state, int segment) {
         return false;
     }
     if (segment == 0) {
-        state.referenceTime = Hw_GetLocalTime();
+        Hw_GetLocalTime(state.referenceTime);
     } else {
         platform::Trace("[SegmentedState_SetReferenceTime]%d", segment);
     }

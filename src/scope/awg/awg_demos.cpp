@@ -45,7 +45,8 @@ void Awg_SetupScopeForXYPicture() {
 // Loads the pair of the mode into both outputs, each table cleared first; a missing file ends the loading. True only
 // for the maker's own picture with both files loaded.
 bool Awg_LoadXYPictures(int mode) {
-    const std::tm now = Hw_GetLocalTime();
+    std::tm now{};
+    Hw_GetLocalTime(now);
     const int month = now.tm_mon + 1, day = now.tm_mday;
     const auto picture = Awg_XyPictureFor(mode, month, day, SystemInfoRecord.manufacturer.view());
     if (!picture) return false;

@@ -6,6 +6,7 @@
 #include "platform/threads.h"
 #include "scope/acq/status.h"
 #include "scope/core/key_state.h"
+#include "scope/core/ui_thread.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/acquire_settings.h"
 #include "scope/horizontal/run_state.h"
@@ -43,13 +44,16 @@ Obstacle FindObstacle() {
     return shape && fft && SearchSettings.source == SearchSource::Math ? Obstacle::ShapeOnFft : Obstacle::None;
 }
 
-void ServeObstacle() {
-    const Obstacle obstacle = SearchObstacle.exchange(Obstacle::None);
+// Says why the search cannot run, and clears its results. On the UI thread only.
+void RefuseSearch(Obstacle obstacle) {
     if (obstacle == Obstacle::None) return;
     if (obstacle == Obstacle::PeaksWithoutFft) Msg_Show(Message::PeakSearchNeedsFft);
     if (obstacle == Obstacle::ShapeOnFft) Msg_Show(Message::SearchTypeNotOnFft);
     Search_Restart();
 }
+
+// The acquisition thread must not draw: what it found is refused by the next UI turn.
+void ServeObstacle() { RefuseSearch(SearchObstacle.exchange(Obstacle::None)); }
 
 // The old results are void when the record is changing, or when the FFT of a held record is computed anew.
 bool ResultsAreVoid() { return Hor_IsRunning() ? !AcqStopFlags : MathRequestWord.test(MathRequest::StoppedRecompute); }
@@ -125,7 +129,11 @@ bool Sys_RequestSearchUpdate(SearchUpdate kind) {
     if (kind != SearchUpdate::Decode && SearchSettings.on) {
         if (ResultsAreVoid()) SearchDecodeRequest.raise(SearchRequest::Search);
         if (const Obstacle obstacle = FindObstacle(); obstacle != Obstacle::None) {
-            SearchObstacle = obstacle;
+            if (Sys_OnUiThread()) {
+                RefuseSearch(obstacle);
+            } else {
+                SearchObstacle = obstacle;
+            }
             return true;
         }
     }

@@ -1,5 +1,7 @@
 #include "scope/core/ui_thread.h"
 
+#include <thread>
+
 #include "base/soft_timer.h"
 #include "platform/board/panel.h"
 #include "platform/log.h"
@@ -65,6 +67,8 @@
 #include "scope/vertical/probe.h"
 
 namespace {
+
+std::atomic<std::thread::id> UiThreadId{};
 
 // A key or a command ends the pause at once; only redraws that other threads ask for wait this long.
 constexpr auto TurnPause = 5ms;
@@ -283,10 +287,13 @@ void RunTurn() {
 }  // namespace
 
 void Sys_UiThread(void (*onReady)()) {
+    UiThreadId = std::this_thread::get_id();
     StartUi();
     onReady();
     for (;;) RunTurn();
 }
+
+bool Sys_OnUiThread() { return std::this_thread::get_id() == UiThreadId.load(); }
 
 void Sys_WakeUiThread() { UiWork.post(); }
 

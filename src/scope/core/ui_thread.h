@@ -15,6 +15,9 @@ inline std::atomic<bool> RemoteBusy{false};
 // The thread's body. `onReady` is called before the first turn.
 [[noreturn]] void Sys_UiThread(void (*onReady)());
 
+// Whether the caller is the UI thread, which alone may draw.
+bool Sys_OnUiThread();
+
 // Starts the next turn without a pause. For whoever has just queued a key or a command.
 void Sys_WakeUiThread();
 

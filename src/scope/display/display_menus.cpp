@@ -26,7 +26,10 @@ int Direction(int count) { return std::clamp(count, -1, 1); }
 
 std::string PersistenceText() {
     if (Acquire.persistence == PersistenceInfinite) return N_("Infinite");
-    return Acquire.persistence == PersistenceOff ? N_("Off") : Hw_FormatPersistenceText(Acquire.persistence);
+    if (Acquire.persistence == PersistenceOff) return N_("Off");
+    std::string text;
+    Hw_FormatPersistenceText(Acquire.persistence, text);
+    return text;
 }
 
 void Menu_ToggleWaveStyle() {

@@ -112,10 +112,13 @@ std::string Disp_PadPointsText(std::string_view text) { return PadReadout(text);
 
 // The windows of a split layout reach into the top row.
 void Disp_PaintDateTime() {
-    if (SystemSettings.dateShown && !Disp_IsSplitLayout())
-        ShowReadout(DateTimeWindow, DateTimeBox, 0, DateTimeText(Hw_GetLocalTime()));
-    else
+    if (SystemSettings.dateShown && !Disp_IsSplitLayout()) {
+        std::tm now{};
+        Hw_GetLocalTime(now);
+        ShowReadout(DateTimeWindow, DateTimeBox, 0, DateTimeText(now));
+    } else {
         GrUnmapWindow(DateTimeWindow);
+    }
 }
 
 void Disp_DestroyLogo() { Gui_DestroyWindow(LogoWindow); }

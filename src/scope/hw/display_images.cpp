@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "base/casts.h"
+#include "base/text.h"
 #include "scope/acq/applied.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/status.h"
@@ -24,22 +25,31 @@ std::atomic<std::uint32_t> InvertMaskImage{0};
 std::uint32_t LayerOrderImage = 0;
 std::uint32_t LayerEnableImage = 0;
 
+// The texts carry the prefix of their unit, seconds.
 struct PersistenceTime {
     const char* text;
     int decay;
 };
 
 constexpr std::array<PersistenceTime, PersistenceTimeChoices> PersistenceTimes{{
-    {"16ms", 255},
-    {"30ms", 136},
-    {"60ms", 68},
-    {"120ms", 34},
-    {"240ms", 17},
-    {"0.5s", 8},
-    {"1s", 4},
-    {"2s", 2},
-    {"4s", 1},
+    {"16m", 255},
+    {"30m", 136},
+    {"60m", 68},
+    {"120m", 34},
+    {"240m", 17},
+    {"0.5", 8},
+    {"1", 4},
+    {"2", 2},
+    {"4", 1},
 }};
+constexpr const char* PersistenceUnit = "s";
+
+// The display controller takes a few cycles to latch the layer-enable word before the next register write.
+constexpr int LayerLatchCycles = 16;
+
+void WaitForLayerLatch() {
+    for (int cycle = 0; cycle < LayerLatchCycles; ++cycle) asm volatile("nop");
+}
 
 bool IsChannelIndex(int channel) { return channel >= 0 && channel < MaxChannels; }
 
@@ -181,8 +191,8 @@ void Hw_SetSourceEnableImage(TraceSource source, bool on) {
     if (IsReference(source)) BitField{ReferenceOf(source), 1}.set(DisplayCtrlImages.referencesEnabled, on);
 }
 
-std::string Hw_FormatPersistenceText(int choice) {
-    return IsPersistenceTime(choice) ? PersistenceTimes[choice].text : "";
+void Hw_FormatPersistenceText(int choice, std::string& text) {
+    if (IsPersistenceTime(choice)) text = Format("%s%s", PersistenceTimes[choice].text, PersistenceUnit);
 }
 
 int Hw_PersistenceDecayCode(int choice) { return IsPersistenceTime(choice) ? PersistenceTimes[choice].decay : 0; }
@@ -208,4 +218,5 @@ void Hw_SetTraceLayerEnable(int layer, bool on) {
 void Hw_SetLayerEnableBit(int layer, bool on) {
     BitField{layer, 1}.set(LayerEnableImage, on);
     DispCtrlRegs.write(display::LayerEnable, LayerEnableImage);
+    WaitForLayerLatch();
 }

@@ -83,8 +83,8 @@ void Hw_SetSourceEnableImage(TraceSource source, bool on);
 unsigned Hw_ChannelDrawMode();
 
 inline constexpr int PersistenceTimeChoices = 9;  // 16 ms .. 4 s
-// Empty, and 0, for a choice that is not a time.
-std::string Hw_FormatPersistenceText(int choice);
+// A choice that is not a time leaves the text as it was, and has the code 0.
+void Hw_FormatPersistenceText(int choice, std::string& text);
 int Hw_PersistenceDecayCode(int choice);
 
 // ---- Layers

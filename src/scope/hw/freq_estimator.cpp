@@ -1,7 +1,5 @@
 #include "scope/hw/freq_estimator.h"
 
-#include <kiss_fftr.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,98 +7,96 @@
 #include <numbers>
 
 #include "base/casts.h"
+#include "platform/log.h"
 #include "scope/acq/display_record.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/acq_images.h"
 #include "scope/hw/volts_per_div.h"
 #include "scope/math/fft_engine.h"
+#include "scope/math/fft_levels.h"
 
 namespace {
 
 constexpr int FftLength = 10'000;
-// The bins below half the sample rate are left out: what shows there is mostly aliased.
 constexpr int SearchedBins = FftLength / 2 - 500;
 constexpr float SilenceDecibels = -150;
 constexpr std::uint32_t DecibelForm = 2;
 
 std::mutex EstimatorLock;  // for the estimator's state, which the acquisition thread writes and any thread reads
 
-// The window's coefficients, each scaled so that a bin reads the rms value of a sine at its frequency. A window
-// that has no generator is taken as the first.
-const std::vector<float>& WindowWeights(int window) {
-    static std::array<std::vector<float>, FftWindowKinds> weights;
-    // Made once by the engine, which keeps its window tables for the whole run.
-    static FftWindowTable* const table = Fft_CreateWindowTable(FftLength, true);
-    if (window < 0 || window >= FftWindowKinds) window = WindowHanning;
-    std::vector<float>& w = weights[static_cast<std::size_t>(window)];
-    if (!w.empty()) return w;
-    const bool refused = Fft_FillWindowTable(table, static_cast<std::uint32_t>(window), FftLength) != 0;
-    if (refused && window != WindowHanning && window != WindowRectangular) return WindowWeights(WindowHanning);
-    const bool rectangular = refused;  // as the rectangular window, which needs no table
-    w.resize(FftLength);
-    const auto used = static_cast<std::uint32_t>(rectangular ? int{WindowRectangular} : window);
-    const float scale = std::numbers::sqrt2_v<float> / (FftLength * Fft_GetWindowGain(used) * WindowFull);
-    for (std::uint32_t k = 0; k < FftLength; ++k) {
-        const std::int16_t coefficient = rectangular ? WindowFull : Fft_WindowCoefficient(table->values, FftLength, k);
-        w[k] = static_cast<float>(coefficient) * scale;
-    }
-    return w;
+// A window that the engine has no table for is taken as the first.
+std::uint16_t UsableWindow(int window) {
+    const bool tabled = window >= 0 && window < FftWindowKinds && FftWindowMatrix[window][FftMode10k];
+    return static_cast<std::uint16_t>(tabled ? window : WindowHanning);
 }
 
-std::vector<float> PowerSpectrum(std::span<const Code> samples, int groundCode, int window) {
-    static const std::unique_ptr<kiss_fftr_state, decltype(&std::free)> plan(
-        kiss_fftr_alloc(FftLength, 0, nullptr, nullptr), std::free);
-    const std::vector<float>& weights = WindowWeights(window);
-    std::vector<float> input(FftLength);
-    for (int i = 0; i < FftLength; ++i) input[i] = static_cast<float>(samples[i] - groundCode) * weights[i];
-    std::vector<kiss_fft_cpx> bins(FftLength / 2 + 1);
-    kiss_fftr(plan.get(), input.data(), bins.data());
-
-    std::vector<float> power(SearchedBins);
-    for (int bin = 0; bin < SearchedBins; ++bin) power[bin] = bins[bin].r * bins[bin].r + bins[bin].i * bins[bin].i;
-    return power;
+// The engine's transform leaves each bin as the sum of the windowed samples; this makes it the rms value, in codes,
+// of a sine at the bin's frequency.
+float BinToRms(std::uint16_t window) {
+    return std::numbers::sqrt2_v<float> / (FftLength * Fft_GetWindowGain(window) * WindowFull);
 }
 
-// Ties keep the lower bin; a peak at 0 Hz is none.
-void TakePeak(ChannelEstimate& estimate, const FreqEstimator& estimator, const DisplayRecord& record) {
-    const auto peak = std::ranges::max_element(estimate.power);
+// Folds the newest spectrum into the running mean of up to `wanted`; the first of a run replaces the mean.
+void Fft_AverageSpectra(std::span<float> mean, std::span<const float> newest, std::int32_t spectra,
+                        std::int32_t wanted) {
+    const auto folded = static_cast<float>(std::min(spectra, wanted));
+    for (std::size_t bin = 0; bin < mean.size(); ++bin) mean[bin] += (newest[bin] - mean[bin]) / folded;
+}
+
+float Fft_BinAmplitude(float power, float volts) { return std::sqrt(power) * volts; }
+
+float Fft_BinAmplitudeDb(float power, float volts) {
+    const float amplitude = Fft_BinAmplitude(power, volts);
+    return amplitude > 0 ? 20 * std::log10(amplitude) : SilenceDecibels;
+}
+
+// Ties keep the lower bin; a peak at 0 Hz is none. The top bins are left out: what shows there is mostly aliased.
+void TakePeak(ChannelEstimate& estimate, const FreqEstimator& estimator, std::span<const float> mean) {
+    const auto searched = mean.first(SearchedBins);
+    const auto peak = std::ranges::max_element(searched);
+    const DisplayRecord& record = *estimate.record;
     const float voltsPerDiv =
         Hw_ApplyProbeFactor(Hw_VoltsPerDivFine(record.scaleIndex, record.finePercent), record.probeIndex);
-    const float volts = std::sqrt(*peak) * voltsPerDiv / CodesPerDivision;
+    const float volts = BinToRms(UsableWindow(estimator.own.window)) * voltsPerDiv / CodesPerDivision;
     const bool decibels = (estimator.own.options & AmplitudeFormMask) >> 1 == DecibelForm;
-    estimate.amplitude = !decibels ? volts : volts > 0 ? 20 * std::log10(volts) : SilenceDecibels;
-    const auto bin = peak - estimate.power.begin();
+    estimate.amplitude = decibels ? Fft_BinAmplitudeDb(*peak, volts) : Fft_BinAmplitude(*peak, volts);
+    const auto bin = peak - searched.begin();
     estimate.frequency = bin == 0 ? -1 : static_cast<float>(bin) * estimator.sampleRate / FftLength;
 }
 
-void Hw_RunFreqEstimateChannel(const FreqEstimator& estimator, ChannelEstimate& estimate) {
-    if (estimate.state.test(EstimateBit::StartPending)) {
+void Hw_RunFreqEstimateChannel(FreqEstimator& estimator, ChannelEstimate& estimate) {
+    const bool starting = estimate.state.test(EstimateBit::StartPending);
+    if (starting) {
         if (estimator.recordLength != FftLength) {
             // A refusal is no result: it reads as failed, not as the values of an earlier estimate.
             estimate.state.raise(EstimateBit::Ready | EstimateBit::Refused | EstimateBit::Failed);
             return;
         }
+        const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(estimate.channel)];
+        estimate.record = &record;
+        estimate.offset = GroundCode(record.position) - CentreCode;
         estimate.spectra = 0;
-        estimate.power.clear();
         estimate.state.clear(EstimateBit::StartPending);
         estimate.state.raise(EstimateBit::Running);
+        Fft_SetLength(*estimator.fft, FftMode10k, FftMode10k);
     }
     if (!estimate.state.test(EstimateBit::Running)) return;
+    if (Acq_SamplesOf(*estimate.record).size() < FftLength) return;
 
-    const DisplayRecord& record = AcqDisplayRecords[static_cast<std::size_t>(estimate.channel)];
-    const std::vector<float> power =
-        PowerSpectrum(Acq_SamplesOf(record), GroundCode(record.position), estimator.own.window);
+    Fft_Run(*estimator.fft, UsableWindow(estimator.own.window), Acq_SamplesOf(*estimate.record).data(),
+            estimate.offset);
+    constexpr std::size_t Half = FftLength / 2;
+    const std::span<float> newest = std::span(estimate.spectrum).first(Half);
+    const std::span<float> mean = std::span(estimate.spectrum).subspan(Half);
+    Fft_PowerSpectrum(newest, std::span(estimator.output).first(Half));
     estimate.spectra = estimate.spectra == std::numeric_limits<std::int32_t>::max() ? 1 : estimate.spectra + 1;
     const std::int32_t wanted = std::int32_t{1} << std::min<int>(estimator.own.averaging, 30);
-    const auto folded = static_cast<float>(std::min(estimate.spectra, wanted));
-    estimate.power.resize(power.size());
-    for (std::size_t bin = 0; bin < power.size(); ++bin)
-        estimate.power[bin] += (power[bin] - estimate.power[bin]) / folded;
+    Fft_AverageSpectra(mean, newest, estimate.spectra, wanted);
 
     const bool everyAcquisition = estimator.own.options & Index(FreqOption::EveryAcquisition);
     if (!everyAcquisition && estimate.spectra != wanted) return;
-    TakePeak(estimate, estimator, record);
+    TakePeak(estimate, estimator, wanted > 1 ? mean : newest);
     estimate.state.set(EstimateBit::Failed, !(estimate.frequency > 0));
     if (!everyAcquisition) estimate.state.clear(EstimateBit::Running);
     estimate.state.raise(EstimateBit::Ready);
@@ -123,8 +119,18 @@ void Hw_SetFreqRequestChannels(FreqRequest& request, unsigned channels) {
 void Hw_CreateFreqEstimator() {
     FreqRequestShared = Hw_NewFreqRequest();
     FreqEstimatorShared = std::make_unique<FreqEstimator>();
-    for (int channel = 0; channel < MaxChannels; ++channel)
-        FreqEstimatorShared->channels[static_cast<std::size_t>(channel)].channel = channel;
+    FreqEstimator& estimator = *FreqEstimatorShared;
+    estimator.fft.reset(Fft_CreateObject(0, FftInput::Real, FftMode1000));
+    if (!estimator.fft) platform::Fatal("no memory for the frequency estimate");
+    estimator.input.resize(FftLength);
+    estimator.output.resize(FftLength / 2 + 1);
+    estimator.fft->input = estimator.input.data();
+    estimator.fft->output = estimator.output.data();
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        ChannelEstimate& estimate = estimator.channels[static_cast<std::size_t>(channel)];
+        estimate.channel = channel;
+        estimate.spectrum.resize(FftLength);
+    }
     FreqEstimatorShared->own.flags.raise(FreqRequestFlag::Enabled);
 }
 

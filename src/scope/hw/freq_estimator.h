@@ -10,6 +10,9 @@
 
 #include "base/flags.h"
 #include "scope/acq/source.h"
+#include "scope/math/fft_engine.h"
+
+struct DisplayRecord;
 
 enum class FreqRequestFlag : std::uint16_t {
     New = 0x1,
@@ -43,15 +46,22 @@ enum class EstimateBit : std::uint16_t {
 struct ChannelEstimate {
     int channel = 0;
     Flags<EstimateBit> state;
-    std::int32_t spectra = 0;  // since the start; wraps from the largest value to 1
-    std::vector<float> power;  // the mean of the spectra, in codes rms squared
-    float frequency = -1;      // Hz; -1 when there is no peak
-    float amplitude = 0;       // V rms, or dBV
+    std::int32_t spectra = 0;               // since the start; wraps from the largest value to 1
+    const DisplayRecord* record = nullptr;  // the channel's record, taken at the start
+    int offset = 0;                         // its ground line, from the centre code
+    std::vector<float> spectrum;            // the newest power spectrum, then the running mean behind it
+    float frequency = -1;                   // Hz; -1 when there is no peak
+    float amplitude = 0;                    // V rms, or dBV
 };
 
 struct FreqEstimator {
     int recordLength = 0;
     float sampleRate = 0;  // samples a second
+    // The engine's transform, on input and output buffers of the estimator's own, so that the math stage's stay as
+    // they are.
+    std::unique_ptr<FftObject> fft;
+    std::vector<float> input;
+    std::vector<FftBin> output;
     std::array<ChannelEstimate, MaxChannels> channels;
     FreqRequest own;
 };

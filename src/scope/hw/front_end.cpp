@@ -110,7 +110,7 @@ void Hw_SetChannelInvert(int channel, bool inverted) {
 
 void Hw_SetInputImpedance(int /*channel*/, Impedance /*impedance*/) {}
 
-void Hw_SetChannelCoupling(int channel, Coupling coupling) {
+void Hw_SetInputCoupling(int channel, Coupling coupling) {
     if (coupling > Coupling::Ground) return;
     if (coupling != Coupling::Ground) io::AcCoupled(channel).set(IoCtrlWord, coupling == Coupling::Ac);
     Acq_RequestFrontEnd(channel, FrontEndChange::Touched | FrontEndChange::Relays);
@@ -135,14 +135,16 @@ void Hw_SetBandwidthLimitCode(int channel, int choice) {
     Acq_RequestFrontEnd(channel, FrontEndChange::Touched | FrontEndChange::Gain);
 }
 
-void Hw_MarkProbeUpdate(int channel) { Acq_RequestFrontEnd(channel, FrontEndChange::Touched | FrontEndChange::Probe); }
+void Hw_RequestProbeUpdate(int channel) {
+    Acq_RequestFrontEnd(channel, FrontEndChange::Touched | FrontEndChange::Probe);
+}
 
 void Hw_RequestChannelFrontEnd(int channel) {
     Acq_RequestFrontEnd(channel, FrontEndChange::Touched | FrontEndChange::Offset);
 }
 
 void Hw_RequestFrontEndCommon() {
-    AcqFrontEndPending.raise(FrontEndChange::Shared);
+    FrontEndPending.raise(FrontEndChange::Shared);
     AcqRequest.raise(AcqJob::FrontEnd);
 }
 

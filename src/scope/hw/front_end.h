@@ -24,13 +24,13 @@ void Hw_SetChannelInvert(int channel, bool inverted);
 // The impedance has no switch of its own: it acts through the gain code and the drift tables. This changes nothing.
 void Hw_SetInputImpedance(int channel, Impedance impedance);
 // Ground is made by the display, and leaves the relay as it is.
-void Hw_SetChannelCoupling(int channel, Coupling coupling);
+void Hw_SetInputCoupling(int channel, Coupling coupling);
 bool Hw_SetInputAttenuator(int channel, int scaleIndex);
 void Hw_SetInputGainCode(int channel, int scaleIndex);
 // Choice 0 is the model's full bandwidth.
 void Hw_SetBandwidthLimitCode(int channel, int choice);
 // The probe setting is taken again at the next front-end pass; nothing is written here.
-void Hw_MarkProbeUpdate(int channel);
+void Hw_RequestProbeUpdate(int channel);
 void Hw_RequestChannelFrontEnd(int channel);  // the offset
 void Hw_RequestFrontEndCommon();              // the converter trims
 void Hw_RaiseSettleDelay(int milliseconds);

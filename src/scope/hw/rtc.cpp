@@ -39,11 +39,9 @@ std::string Hw_HeaderClockText() {
                   year % 100, now.tm_hour, now.tm_min, now.tm_sec);
 }
 
-std::tm Hw_GetLocalTime() {
+void Hw_GetLocalTime(std::tm& time) {
     const std::time_t now = platform::TheSystem().time();
-    std::tm time{};
     localtime_r(&now, &time);
-    return time;
 }
 
 bool Hw_WriteRtcTm(std::tm time, bool asUtc) { return Hw_WriteRtcTime(std::mktime(&time), asUtc); }

@@ -13,8 +13,8 @@ std::time_t Hw_ReadRtc(std::tm& time);
 // The clock as the file and transfer headers show it: "29-Dec-26 07:05:09". A clock outside the years the instrument
 // keeps shows its first year.
 std::string Hw_HeaderClockText();
-// The system's clock, in local time.
-std::tm Hw_GetLocalTime();
+// The system's clock, in local time, into the caller's time.
+void Hw_GetLocalTime(std::tm& time);
 
 // Fields that are out of range carry over, as in mktime.
 bool Hw_WriteRtcTm(std::tm time, bool asUtc = false);

@@ -169,10 +169,10 @@ void Chan_ApplyToHardware(int channel) {
     Hw_SetChannelEnable(channel, settings.display);
     Chan_CountActive();
     Hor_PlanSampling(DisplayMode::Normal);
-    Hw_SetChannelCoupling(channel, settings.coupling);
+    Hw_SetInputCoupling(channel, settings.coupling);
     Hw_SetInputAttenuator(channel, settings.scaleIndex);
     Hw_SetChannelInvert(channel, settings.invert);
-    Hw_MarkProbeUpdate(channel);
+    Hw_RequestProbeUpdate(channel);
     Hw_SetInputGainCode(channel, settings.scaleIndex);
     Hw_SetBandwidthLimitCode(channel, settings.bandwidthLimit);
     AcqSettleDelay = 0;
@@ -180,7 +180,7 @@ void Chan_ApplyToHardware(int channel) {
 }
 
 void Chan_ApplyCoupling(int channel) {
-    Hw_SetChannelCoupling(channel, Channels[channel].coupling);
+    Hw_SetInputCoupling(channel, Channels[channel].coupling);
     SendFrontEnd(channel);
     Autorange_Cancel(ManualChange::Vertical);
 }
@@ -213,7 +213,7 @@ void Chan_SetBandwidthLimit(int channel, int choice) {
 }
 
 void Chan_SetProbe(int channel) {
-    Hw_MarkProbeUpdate(channel);
+    Hw_RequestProbeUpdate(channel);
     Acq_RestartAndWait();
     Chan_RescaleMath();
     Cursor_RefreshForSource(ChannelSource(channel));

@@ -76,7 +76,7 @@ void Chan_SetProbeIndex(int channel, int probeIndex) {
 
 void Chan_SetProbeType(int channel, ProbeType type) {
     Channels[channel].probeType = type;
-    Hw_MarkProbeUpdate(channel);
+    Hw_RequestProbeUpdate(channel);
     Acq_RestartAndWait();
     Math_UpdateScaleText();
     Cursor_RefreshForSource(ChannelSource(channel));

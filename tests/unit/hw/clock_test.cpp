@@ -33,7 +33,8 @@ TEST_F(Clock, TheSystemTakesTheCalendarClocksTime) {
     Hw_ReadRtc(read);
     EXPECT_EQ(read.tm_year, set.tm_year);
     EXPECT_EQ(read.tm_mday, 14);
-    const std::tm now = Hw_GetLocalTime();
+    std::tm now{};
+    Hw_GetLocalTime(now);
     EXPECT_EQ(now.tm_year, set.tm_year);
     EXPECT_EQ(now.tm_hour, 9);
 }
@@ -44,6 +45,16 @@ TEST_F(Clock, AClockThatCannotBeReadLeavesTheSystemsTime) {
     board.detach(platform::RtcDevice);
     EXPECT_FALSE(Hw_SyncSystemTimeFromRtc());
     EXPECT_GE(system.time(), before);
+}
+
+// Setting the date and time says whether the clock took it: without a clock, every way of writing it fails.
+TEST_F(Clock, WritingAClockThatIsNotThereFails) {
+    board.detach(platform::RtcDevice);
+    std::tm now{};
+    Hw_GetLocalTime(now);
+    EXPECT_FALSE(Hw_WriteRtcTm(now));
+    EXPECT_FALSE(Hw_WriteRtcTime(system.time(), true));
+    EXPECT_FALSE(Hw_SyncRtcFromSystemTime());
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ TEST(FreqEstimator, FindsTheToneOfATenThousandPointRecordOnly) {
     AcqDisplayRecords[0] = {.scaleIndex = 10, .probeIndex = ProbeIndex1X, .samples = tone};
     AcqDisplayRecords[1] = {.samples = level};
     MainTimebase = {};
+    Fft_EngineStartup();
     Hw_CreateFreqEstimator();
     FreqEstimator& estimator = *FreqEstimatorShared;
     FreqRequest& request = *FreqRequestShared;

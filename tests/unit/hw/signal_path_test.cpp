@@ -370,17 +370,32 @@ TEST_F(SignalPath, ABitstreamThatFailedToLoadIsTriedAgain) {
     EXPECT_FALSE(Hw_LoadPartialBitstream("/a; b.bit"));
 }
 
+// Each persistence time has its text and decay code; a choice that is not a time changes neither text nor register.
+TEST_F(SignalPath, PersistenceTimesHaveTheirTextsAndDecayCodes) {
+    const struct {
+        int choice;
+        const char* text;
+        int decay;
+    } cases[] = {{0, "16ms", 255}, {4, "240ms", 17}, {5, "0.5s", 8}, {8, "4s", 1}, {9, "kept", 0}, {-1, "kept", 0}};
+    for (const auto& c : cases) {
+        std::string text = "kept";
+        Hw_FormatPersistenceText(c.choice, text);
+        EXPECT_EQ(text, c.text) << c.choice;
+        EXPECT_EQ(Hw_PersistenceDecayCode(c.choice), c.decay) << c.choice;
+    }
+}
+
 TEST_F(SignalPath, AScaleBeyondTheTableLeavesTheAttenuatorAndRaisesNothing) {
     const std::uint32_t savedWord = IoCtrlWord;
     ASSERT_TRUE(Hw_SetInputAttenuator(1, 9));
     EXPECT_EQ(platform::io::AttenuatorField(1).get(IoCtrlWord), Index(platform::io::Attenuator::By50));
     AcqRequest.clear();
-    AcqFrontEndPending.clear();
+    FrontEndPending.clear();
 
     EXPECT_FALSE(Hw_SetInputAttenuator(1, ScaleIndexCount));
     EXPECT_EQ(platform::io::AttenuatorField(1).get(IoCtrlWord), Index(platform::io::Attenuator::By50));
     EXPECT_FALSE(AcqRequest.load().any());
-    EXPECT_FALSE(AcqFrontEndPending.load().any());
+    EXPECT_FALSE(FrontEndPending.load().any());
     IoCtrlWord = savedWord;
 }
 

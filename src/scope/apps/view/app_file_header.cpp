@@ -24,7 +24,11 @@ AppFileTime AppFile_TimeOf(const std::tm& time) {
             .utcOffset = static_cast<std::int32_t>(time.tm_gmtoff)};
 }
 
-AppFileTime AppFile_Now() { return AppFile_TimeOf(Hw_GetLocalTime()); }
+AppFileTime AppFile_Now() {
+    std::tm now{};
+    Hw_GetLocalTime(now);
+    return AppFile_TimeOf(now);
+}
 
 std::string AppFile_TimeText(AppFileTime& time) {
     if (time.year < YearsFrom || time.year > YearsTo) time.year = YearsFrom;
