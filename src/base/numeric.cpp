@@ -106,6 +106,20 @@ void Sys_Rgb565ToRgb888(std::span<std::uint8_t> out, std::span<const std::uint16
     }
 }
 
+void Sys_Rgb565ToRgb888Neon(std::span<std::uint8_t> out, std::span<const std::uint16_t> pixels) {
+    constexpr std::size_t Lanes = 8;  // pixels a step, which the compiler keeps in vector registers
+    const std::size_t groups = std::min(pixels.size(), out.size() / 3) / Lanes;
+    for (std::size_t group = 0; group < groups; ++group) {
+        const std::uint16_t* in = pixels.data() + group * Lanes;
+        std::uint8_t* rgb = out.data() + group * Lanes * 3;
+        for (std::size_t lane = 0; lane < Lanes; ++lane) {
+            rgb[3 * lane] = static_cast<std::uint8_t>(in[lane] >> 11 << 3);
+            rgb[3 * lane + 1] = static_cast<std::uint8_t>((in[lane] >> 5 & 0x3F) << 2);
+            rgb[3 * lane + 2] = static_cast<std::uint8_t>((in[lane] & 0x1F) << 3);
+        }
+    }
+}
+
 void Sys_ByteDelta(std::span<std::uint8_t> previous, std::span<const std::uint8_t> next) {
     const std::size_t count = std::min(previous.size(), next.size());
     for (std::size_t i = 0; i < count; ++i) previous[i] = previous[i] == next[i] ? std::uint8_t{0} : next[i];

@@ -34,6 +34,9 @@ std::array<std::uint16_t, 4> Sys_SplitToWords16(double x);
 
 // Writes R, G, B for each pixel. The high bits are repeated, so white stays 255.
 void Sys_Rgb565ToRgb888(std::span<std::uint8_t> out, std::span<const std::uint16_t> pixels);
+// The quick form for whole screens: eight pixels a step, only whole groups of eight, and the low bits left 0 (white
+// is 248, 252, 248).
+void Sys_Rgb565ToRgb888Neon(std::span<std::uint8_t> out, std::span<const std::uint16_t> pixels);
 
 // Replaces `previous` by the bytes of `next` that differ from it, and by 0 where they are equal.
 void Sys_ByteDelta(std::span<std::uint8_t> previous, std::span<const std::uint8_t> next);

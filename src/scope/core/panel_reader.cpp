@@ -15,35 +15,50 @@ constexpr auto ReadPeriod = 13ms;
 constexpr auto FlushPause = 40ms;
 constexpr int FlushRounds = 3;
 
-// The reader writes the event, raises the flag, and leaves both alone until the semaphore is posted.
-KeyEvent PanelEvent;
+constexpr int StepsOffset = 128;  // of the count in its byte
+constexpr int StepsMask = 0x7F;   // a count of 0 or 128 moves nothing
+
+// The reader writes the event, raises the flag, and leaves both alone until the semaphore is posted; the event is
+// cleared when taken, so that no read is delivered twice.
+PanelEventBytes PanelEvent;
 std::atomic<bool> PanelEventPending{false};
 platform::Semaphore KeyEventSem;
 
 std::deque<KeyEvent> InjectedKeys;
 
-// A failed read is an idle panel.
-platform::PanelWord Key_ReadPanel() {
+// One read of the panel into the event. A failed read leaves the event as it was.
+void Key_ReadPanel(PanelEventBytes& event) {
     platform::PanelWord word;
     platform::Device* device = platform::OpenDevice(platform::IoFpgaDevice);
-    if (!device || device->requestWith(platform::ReadPanelRequest, word) < 0) return {};
-    return word;
+    if (!device || device->requestWith(platform::ReadPanelRequest, word) < 0) return;
+    event = Key_RecodePanelWord(word);
 }
 
-Key KeyOf(platform::PanelWord word) {
-    return word.keyNumber == 0 ? Key::None : static_cast<Key>(word.keyNumber + platform::KeyCodeBase);
+Key KeyOf(std::uint8_t keyNumber) {
+    return keyNumber == 0 ? Key::None : static_cast<Key>(keyNumber + platform::KeyCodeBase);
 }
 
 }  // namespace
 
-std::optional<KeyEvent> Key_DecodePanelWord(platform::PanelWord word) {
-    // The count is a signed byte, in which 128 has no direction.
-    if (const int detents = word.knobDetents; word.knobId != 0 && detents % 128 != 0) {
-        const auto value = static_cast<std::int8_t>(word.knobPositive ? detents : -detents);
-        return KeyEvent{static_cast<Key>(word.knobId + platform::KnobCodeBase), value};
+PanelEventBytes Key_RecodePanelWord(platform::PanelWord word) {
+    PanelEventBytes event{.key = static_cast<std::uint8_t>(word.keyNumber),
+                          .steps = static_cast<std::uint8_t>(word.knobDetents)};
+    if (word.knobId != 0 || word.knobPositive != 0) {
+        const int count = word.knobPositive ? word.knobDetents : -static_cast<int>(word.knobDetents);
+        event.steps = static_cast<std::uint8_t>(count + StepsOffset);
+        event.knob = static_cast<std::uint8_t>(word.knobId);
     }
-    if (word.keyNumber == 0) return std::nullopt;
-    return KeyEvent{KeyOf(word)};
+    return event;
+}
+
+// A count that names no knob is no knob event, and does not hide the key of its read.
+std::optional<KeyEvent> Key_ConvertEvent(const PanelEventBytes& event) {
+    if ((event.steps & StepsMask) != 0 && event.knob != 0) {
+        const auto value = static_cast<std::int8_t>(event.steps - StepsOffset);
+        return KeyEvent{static_cast<Key>(event.knob + platform::KnobCodeBase), value};
+    }
+    if (event.key == 0) return std::nullopt;
+    return KeyEvent{KeyOf(event.key)};
 }
 
 namespace {
@@ -51,11 +66,10 @@ namespace {
 // Reads the panel every 13 ms and hands each event over, waiting until the UI thread has taken it.
 [[noreturn]] void Key_ReaderLoop() {
     for (;;) {
-        const std::optional<KeyEvent> event = Key_DecodePanelWord(Key_ReadPanel());
+        Key_ReadPanel(PanelEvent);
         Key_NotePanelRead();
-        if (event) {
-            PanelEvent = *event;
-            PanelEventPending = true;
+        if (Key_ConvertEvent(PanelEvent)) {
+            PanelEventPending.store(true, std::memory_order_release);
             Sys_WakeUiThread();
             KeyEventSem.wait();
         }
@@ -72,8 +86,9 @@ void Key_MenuThread() {
 }
 
 std::optional<KeyEvent> Key_TakeEvent() {
-    if (!PanelEventPending.exchange(false)) return std::nullopt;
-    const KeyEvent event = PanelEvent;
+    if (!PanelEventPending.exchange(false, std::memory_order_acq_rel)) return std::nullopt;
+    const std::optional<KeyEvent> event = Key_ConvertEvent(PanelEvent);
+    PanelEvent = {};
     KeyEventSem.post();
     return event;
 }
@@ -85,7 +100,10 @@ void Key_FlushEvents() {
     }
 }
 
-Key Key_ReadKeyOnce() { return KeyOf(Key_ReadPanel()); }
+Key Key_ReadKeyOnce() {
+    Key_ReadPanel(PanelEvent);
+    return KeyOf(PanelEvent.key);
+}
 
 void Hor_InjectKeyEvent(Key key, int value) {
     InjectedKeys.push_back({key, value});

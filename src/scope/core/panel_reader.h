@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 
 #include "platform/board/panel.h"
@@ -13,8 +14,19 @@ struct KeyEvent {
     bool operator==(const KeyEvent&) const = default;
 };
 
-// The event in a panel word. A knob step hides a key of the same word.
-std::optional<KeyEvent> Key_DecodePanelWord(platform::PanelWord word);
+// The panel word of one read, recoded: the key number, the knob's count as a signed byte offset by 128, and the knob.
+struct PanelEventBytes {
+    std::uint8_t key = 0;    // 0: none
+    std::uint8_t steps = 0;  // 128 + the signed count; a count of 0 or 128 moves nothing
+    std::uint8_t knob = 0;   // the knob id; 0: none
+
+    bool operator==(const PanelEventBytes&) const = default;
+};
+
+PanelEventBytes Key_RecodePanelWord(platform::PanelWord word);
+
+// The event that the UI thread takes from a read. A knob step hides a key of the same read.
+std::optional<KeyEvent> Key_ConvertEvent(const PanelEventBytes& event);
 
 // The thread's body. It does not read on while an event waits.
 [[noreturn]] void Key_MenuThread();

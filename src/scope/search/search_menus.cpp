@@ -156,7 +156,7 @@ void Search_StepTypeList(int count) {
 void StepSearchSource(int count) {
     if (Menu_ListKey() != ListKey) return;
     int code = Index(SearchSettings.source);
-    int position = Menu_MapSourceListIndex(SearchSources, code, SourceListMap::PositionOfCode);
+    int position = Search_SourceListPosition(SearchSettings.source);
     Menu_StepTriggerListKnob(count, ListKey, SearchSources, code, position);
     if (code != Index(SearchSettings.source)) Search_SelectSource(static_cast<SearchSource>(code));
 }
@@ -399,6 +399,10 @@ void RegisterBottom(SearchType type, MenuKey fourth, MenuKey fifth, MenuKey sixt
 bool Search_IsSourceAvailable(int code) {
     const auto source = static_cast<SearchSource>(code);
     return (IsChannel(source) && Index(source) < Sys_AnalogChannelCount) || source == SearchSource::Math;
+}
+
+int Search_SourceListPosition(SearchSource source) {
+    return Menu_MapSourceListIndex(SearchSources, Index(source), SourceListMap::PositionOfCode);
 }
 
 // The logic search needs the probe's channels; the others are always on offer.

@@ -80,7 +80,7 @@ void Search_SelectType(SearchType type) {
     SearchSettings.type = type;
     if (type == SearchType::FftPeak) {
         SearchSettings.source = SearchSource::Math;
-        SearchSettings.sourceListPosition = static_cast<std::uint8_t>(Index(SearchSource::Math));
+        SearchSettings.sourceListPosition = static_cast<std::uint8_t>(Search_SourceListPosition(SearchSource::Math));
     }
     Search_FixSourceForType();
     Search_RefreshLevels();
@@ -90,7 +90,7 @@ void Search_SelectType(SearchType type) {
 void Search_SelectSource(SearchSource source) {
     if (SearchSettings.source == source) return;
     SearchSettings.source = source;
-    SearchSettings.sourceListPosition = static_cast<std::uint8_t>(Index(source));
+    SearchSettings.sourceListPosition = static_cast<std::uint8_t>(Search_SourceListPosition(source));
     Search_RefreshLevels();
     Search_ConditionChanged();
 }
@@ -185,7 +185,7 @@ void Search_CopyFromTrigger() {
     if (!type || (!IsChannel(Trigger.source) && !IsDigital(Trigger.source))) return;
     SearchSettings.type = *type;
     SearchSettings.source = static_cast<SearchSource>(Index(Trigger.source));
-    SearchSettings.sourceListPosition = static_cast<std::uint8_t>(Index(Trigger.source));
+    SearchSettings.sourceListPosition = static_cast<std::uint8_t>(Search_SourceListPosition(SearchSettings.source));
     SearchSettings.edgeSlope = static_cast<SearchSlope>(Index(Trigger.slope));
     SearchSettings.riseFallSlope = static_cast<SearchSlope>(Index(Trigger.riseFallSlope));
     SearchSettings.pulsePolarity = static_cast<SearchPolarity>(Index(Trigger.pulsePolarity));

@@ -18,6 +18,8 @@ void Search_SelectType(SearchType type);
 void Search_SelectSource(SearchSource source);
 // Whether the source list offers the SearchSource of this code now.
 bool Search_IsSourceAvailable(int code);
+// The source's position in that list, which the search settings keep beside the source.
+int Search_SourceListPosition(SearchSource source);
 // Whether the type list offers the SearchType of this code now.
 bool Search_IsListEntryAvailable(int code);
 // The bottom menu of a search type: its own, or for the bus search that of the searched bus's protocol.

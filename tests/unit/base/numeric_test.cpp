@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/soft_timer.h"
 #include "unit/soft_tick.h"
 
@@ -31,6 +33,26 @@ TEST(Numeric, SineFoldsAQuarterWave) {
     const std::pair<unsigned, int> cases[] = {{0, 0},       {32, 3212},    {64, 6423},     {1024, 65535},
                                               {1984, 6423}, {2112, -6423}, {3072, -65535}, {4096, 0}};
     for (const auto& [phase, value] : cases) EXPECT_EQ(Sys_SineLookup(phase), value) << phase;
+}
+
+// The exact form repeats the high bits, so white stays white; the quick form leaves the low bits clear and converts
+// whole groups of eight pixels only.
+TEST(Numeric, ScreenRowsWidenTo24Bits) {
+    std::vector<std::uint16_t> pixels(9, 0xFFFF);
+    pixels[1] = 0x8410;  // R 16, G 32, B 16
+    std::vector<std::uint8_t> exact(27), quick(27, 7);
+    Sys_Rgb565ToRgb888(exact, pixels);
+    Sys_Rgb565ToRgb888Neon(quick, pixels);
+    EXPECT_EQ((std::vector<std::uint8_t>(exact.begin(), exact.begin() + 6)),
+              (std::vector<std::uint8_t>{255, 255, 255, 132, 130, 132}));
+    EXPECT_EQ((std::vector<std::uint8_t>(quick.begin(), quick.begin() + 6)),
+              (std::vector<std::uint8_t>{248, 252, 248, 128, 128, 128}));
+    EXPECT_EQ((std::vector<std::uint8_t>(quick.begin() + 21, quick.end())),
+              (std::vector<std::uint8_t>{248, 252, 248, 7, 7, 7}));
+
+    std::vector<std::uint8_t> few(21, 7);
+    Sys_Rgb565ToRgb888Neon(few, std::span(pixels).first(7));
+    EXPECT_EQ(few, std::vector<std::uint8_t>(21, 7));
 }
 
 TEST(Numeric, LeapYears) {

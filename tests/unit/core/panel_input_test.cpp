@@ -19,7 +19,19 @@ TEST(PanelWord, DecodesKeysAndKnobs) {
         {{.knobDetents = 3}, std::nullopt},
         {{.keyNumber = 5, .knobPositive = 1, .knobDetents = 3}, KeyEvent{Key::Bottom5}},
     };
-    for (const auto& [word, event] : cases) EXPECT_EQ(Key_DecodePanelWord(word), event);
+    for (const auto& [word, event] : cases) EXPECT_EQ(Key_ConvertEvent(Key_RecodePanelWord(word)), event);
+}
+
+// The read keeps the key beside the knob, the count offset by 128 and the knob's id.
+TEST(PanelWord, RecodesTheCountAroundItsOffset) {
+    const std::pair<platform::PanelWord, PanelEventBytes> cases[] = {
+        {{.keyNumber = 24}, {.key = 24}},
+        {{.keyNumber = 5, .knobPositive = 1, .knobId = 1, .knobDetents = 3}, {.key = 5, .steps = 131, .knob = 1}},
+        {{.knobId = 12, .knobDetents = 3}, {.steps = 125, .knob = 12}},
+        {{.knobPositive = 1, .knobId = 1, .knobDetents = 200}, {.steps = 72, .knob = 1}},
+        {{.knobDetents = 3}, {.steps = 3}},
+    };
+    for (const auto& [word, bytes] : cases) EXPECT_EQ(Key_RecodePanelWord(word), bytes);
 }
 
 // A step is limited to the range, the maximum tested first; no step leaves even a value outside it alone.

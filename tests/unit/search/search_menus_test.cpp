@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "scope/acq/handshake.h"
+#include "scope/core/model.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/search/search.h"
 #include "scope/search/search_settings.h"
+#include "scope/search/search_setup.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segment_stats.h"
 #include "scope/storage/setup/la_trigger_settings.h"
@@ -277,6 +279,23 @@ TEST(SearchMenus, TheSegmentSaveMenusGreyEveryKeyWhileCapturing) {
     SegmentSettings = kept;
     RunState = run;
     MenuState = {};
+}
+
+// The settings keep the source's row in the list beside its code: math follows the model's channels.
+TEST(SearchMenus, TheSourceKeepsItsRowInTheList) {
+    Acq_BecomeServer();
+    const SearchSettingsRecord saved = SearchSettings;
+    const int channels = Sys_AnalogChannelCount;
+    for (const auto& [count, source, row] :
+         {std::tuple{4, SearchSource::Ch2, 1}, std::tuple{4, SearchSource::Math, 4},
+          std::tuple{2, SearchSource::Ch2, 1}, std::tuple{2, SearchSource::Math, 2}}) {
+        Sys_AnalogChannelCount = count;
+        SearchSettings.source = SearchSource::Ch1;
+        Search_SelectSource(source);
+        EXPECT_EQ(SearchSettings.sourceListPosition, row) << count << " channels, source " << static_cast<int>(source);
+    }
+    Sys_AnalogChannelCount = channels;
+    SearchSettings = saved;
 }
 
 }  // namespace

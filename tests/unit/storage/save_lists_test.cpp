@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "platform/kit/kit.h"
+#include "scope/display/label_names.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/hw/presence.h"
@@ -369,6 +370,24 @@ TEST(SaveNameEditor, TheBaseAndTheExtensionAreEditedApartUnlessTheNameIsKeptWhol
     std::string longName(300, 'x');
     longName += ".CSV";
     EXPECT_EQ(Save_PrepareNameEditor(false, longName).base.size(), 200u);
+}
+
+// The segment save source shows its channel's label under its name, and the spectrum save key names all shown traces
+// "All", for want of room.
+TEST_F(SaveLists, TheSegmentAndSpectrumSourcesShowTheirValues) {
+    const LabelRecord label = AnalogLabelTable[1];
+    SaveRecallSettings.segmentSaveSource = 1;
+    AnalogLabelTable[1].assign("CLK");
+    EXPECT_EQ(Menu_KeyOf(SideMenu::SaveSegments, 1).value(), "CH2\n(CLK)");
+    AnalogLabelTable[1] = {};
+    EXPECT_EQ(Menu_KeyOf(SideMenu::SaveSegments, 1).value(), "CH2");
+
+    SaveRecallSettings.spectrumSaveTrace = SpectrumSaveTrace::AllDisplayed;
+    EXPECT_EQ(Menu_KeyOf(SideMenu::SaveSpectrumWaveform, 1).value(), "All");
+    SaveRecallSettings.spectrumSaveTrace = SpectrumSaveTrace::MaxHold;
+    EXPECT_EQ(Menu_KeyOf(SideMenu::SaveSpectrumWaveform, 1).value(), "Max Hold");
+
+    AnalogLabelTable[1] = label;
 }
 
 }  // namespace
