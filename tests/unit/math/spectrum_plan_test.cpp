@@ -8,7 +8,9 @@
 #include "scope/acq/rate_tables.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_process.h"
+#include "scope/ui/value_entry.h"
 
 namespace {
 
@@ -77,6 +79,42 @@ TEST(SpectrumPlan, PlanningPutsTheGridOnTheEditedState) {
     settings.rbw = 2e3f;
     Spec_PlanSampling(*state, plan, settings, Column1GSa);
     EXPECT_FALSE(state->flags & SpecRbwOutOfReach);
+}
+
+// Each step of the rate cycle samples at its own column's fastest rate: 1 GSa/s, 500 MSa/s, 250 MSa/s.
+TEST(SpectrumPlan, TheNominalRateIsTheFastestOfTheStepsColumn) {
+    for (const auto& [samplingIndex, nominal] : {std::pair{21, 1e9f}, std::pair{22, 500e6f}, std::pair{20, 250e6f}}) {
+        SpecSamplingPlanRecord plan = FreshPlan();
+        auto state = Spec_CreateState(SpecAllTraces, 0, 1000, 0);
+        SpectrumSettingsRecord settings;
+        settings.centre = 5e6f;
+        settings.span = 2e6f;
+        settings.stop = 6e6f;
+        settings.rbw = 2e3f;
+        Spec_PlanSampling(*state, plan, settings, samplingIndex);
+        EXPECT_EQ(state->sampleRate, nominal) << samplingIndex;
+    }
+    EXPECT_FALSE(Acq_SpectrumRateColumn(RecordColumnCount));
+}
+
+// A span at its full-span preset follows the band of the new rate; a span set by hand stays, within the band.
+TEST(SpectrumPlan, AFullSpanFollowsTheNewRate) {
+    Spec_RegisterMenus();
+    ValueEntryRecord& entry = Spec_SpanEntry();
+    const int fullSpan = entry.listEntries - 1;
+    for (const auto& [position, span] : {std::pair{fullSpan, 50e6f}, std::pair{fullSpan - 1, 2e6f}}) {
+        entry.listPosition = position;
+        auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 100e6f, 1000, 0);  // up to 50 MHz
+        SpectrumSettingsRecord settings;
+        settings.sampleRate = 80e6f;
+        settings.span = 2e6f;
+        settings.centre = 20e6f;
+        settings.rbw = 100e3f;
+        Spec_ApplySampling(*state, settings);
+        EXPECT_FLOAT_EQ(state->span, span) << position;
+        EXPECT_FLOAT_EQ(settings.span, span) << position;
+    }
+    entry.listPosition = 0;
 }
 
 // A bandwidth class beyond the known four, as a damaged calibration page can hold, is read as the first.
