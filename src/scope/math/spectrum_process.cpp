@@ -485,10 +485,10 @@ void TakeSettings(SpectrumState& state) {
 }  // namespace
 
 void Spec_ApplySampling(SpectrumState& state, SpectrumSettingsRecord& settings) {
-    // A span left at its full-span preset takes the whole band of the new rate. The value entries read the settings
-    // each time they are drawn, so they show the new grid without being told.
+    // A span left at its full-span preset takes the whole band of the new rate.
     const float span = Menu_IsSpanFullSpan(Spec_SpanEntry()) ? state.maxFrequency : settings.span;
     ApplyGrid(state, settings, span);
+    Spec_RefreshGridEntries();
     // The acquisition thread takes the new grid over at its next settings pass.
     AcqRequest.raise(AcqJob::Spectrum);
 }

@@ -5,11 +5,13 @@
 #include <array>
 #include <utility>
 
+#include "base/casts.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_process.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/value_entry.h"
 
 namespace {
@@ -115,6 +117,23 @@ TEST(SpectrumPlan, AFullSpanFollowsTheNewRate) {
         EXPECT_FLOAT_EQ(settings.span, span) << position;
     }
     entry.listPosition = 0;
+}
+
+// The open menu's keys of the grid's values are drawn again with the grid the new rate took.
+TEST(SpectrumPlan, TheOpenMenusGridKeysAreDrawnAgain) {
+    const SideMenu kept = MenuState.side;
+    for (const auto& [menu, mask] : {std::pair{SideMenu::SpectrumFrequency, 0b1111u},
+                                     std::pair{SideMenu::SpectrumBandwidth, 0b0110u}, std::pair{SideMenu::None, 0u}}) {
+        MenuState.side = menu;
+        MenuRequestState.sideItemRedrawMask = 0;
+        auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 100e6f, 1000, 0);
+        SpectrumSettingsRecord settings;
+        settings.span = 2e6f;
+        Spec_ApplySampling(*state, settings);
+        EXPECT_EQ(MenuRequestState.sideItemRedrawMask & 0b11111u, mask) << Index(menu);
+    }
+    MenuState.side = kept;
+    MenuRequestState.sideItemRedrawMask = 0;
 }
 
 // A bandwidth class beyond the known four, as a damaged calibration page can hold, is read as the first.
