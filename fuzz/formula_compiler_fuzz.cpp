@@ -4,12 +4,25 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "scope/math/formula/formula_edit.h"
 #include "scope/math/formula/formula_eval.h"
 #include "scope/math/formula/formula_program.h"
 
 namespace {
+
+// A value for every measurement of every channel but CH3.
+template <std::size_t Entry>
+std::optional<double> Measured(int channel) {
+    if (channel == 2) return std::nullopt;
+    return static_cast<double>(static_cast<int>(Entry) + channel) * 0.1;
+}
+template <std::size_t... Entry>
+constexpr ExprMeasurementReaders ReadersOf(std::index_sequence<Entry...> /*entries*/) {
+    return {&Measured<Entry>...};
+}
+const ExprMeasurementReaders Measurements = ReadersOf(std::make_index_sequence<ExprMeasurementCount>());
 
 // Records of a few points, of two lengths so that mismatches arise, and one source that is off.
 FormulaInputs SmallRecords() {
@@ -27,10 +40,7 @@ FormulaInputs SmallRecords() {
     inputs.variables = {1.5, -2e-3};
     inputs.pointCount = 8;
     inputs.zoomPointCount = 8;
-    inputs.measure = [](MeasItemId item, int channel) -> std::optional<double> {
-        if (channel == 2) return std::nullopt;
-        return static_cast<double>(static_cast<int>(item) + channel) * 0.1;
-    };
+    inputs.measurements = &Measurements;
     inputs.measureTwo = [](MeasItemId, int first, int second) -> std::optional<double> {
         return first == second ? std::nullopt : std::optional<double>(first - second);
     };

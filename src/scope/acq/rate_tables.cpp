@@ -211,13 +211,22 @@ int Acq_SnapToTableValue(float& value, std::span<const std::uint8_t> list, std::
     return place;
 }
 
-std::optional<SegmentStream> Acq_SegmentStreamFor(int column) {
+namespace {
+
+// The 1k column of a column's rate ceiling, and the code of that ceiling.
+std::optional<SegmentStream> CeilingColumnOf(int column) {
     static constexpr std::array<int, CeilingsPerGroup> CodeByCeiling{1, 6, 3};
     const int ceiling = Acq_GetRangeClass(column, RangeClass::RateCeiling);
     if (ceiling < 1) return std::nullopt;
     const int place = ceiling - 1;
     return SegmentStream{.code = CodeByCeiling[place], .column = RecordColumnCount - CeilingsPerGroup + place};
 }
+
+}  // namespace
+
+std::optional<SegmentStream> Acq_SegmentStreamFor(int column) { return CeilingColumnOf(column); }
+
+std::optional<SegmentStream> Acq_SpectrumRateColumn(int samplingIndex) { return CeilingColumnOf(samplingIndex); }
 
 std::string Acq_FormatRate(float rate, RateUnit unit) {
     auto [mantissa, prefix] = WithPrefix(rate);

@@ -77,6 +77,9 @@ struct SegmentStream {
     int column;
 };
 std::optional<SegmentStream> Acq_SegmentStreamFor(int column);
+// The 1k column whose rows give the spectrum view its rates at a sampling index, by the index's rate ceiling, with the
+// code of that ceiling. Nothing for an index that is no column.
+std::optional<SegmentStream> Acq_SpectrumRateColumn(int samplingIndex);
 
 // A rate without decimals, such as "500MSa/s".
 std::string Acq_FormatRate(float rate, RateUnit unit);

@@ -456,6 +456,16 @@ constexpr std::array<float (*)(), 4> FrequencyValues{{
 
 }  // namespace
 
+ValueEntryRecord& Spec_SpanEntry() { return FrequencyEntries[static_cast<std::size_t>(GridValue::Span)]; }
+
+void Spec_RefreshGridEntries() {
+    if (MenuState.side == SideMenu::SpectrumFrequency) {
+        for (int key = 1; key <= std::ssize(FrequencyEntries); ++key) Menu_RequestSideItemRedraw(key);
+    } else if (MenuState.side == SideMenu::SpectrumBandwidth) {
+        RedrawRbwKeys();
+    }
+}
+
 // The knob steps the chosen digit of the key's value entry, or takes the next preset while its list is open; a value
 // that its limit cut short says so.
 void Spec_KnobFrequency(int count, int key) {

@@ -13,6 +13,12 @@ void Save_SpectrumMenuKnob(int count);
 struct MenuCanvas;
 void Save_DrawOtherSourceEntry(const MenuCanvas& row, int entry);
 
+// The value entry of the span, whose last preset is the full span.
+struct ValueEntryRecord;
+ValueEntryRecord& Spec_SpanEntry();
+// The keys of the open menu that show a value of the grid show it again: the centre, span, start, stop and RBW.
+void Spec_RefreshGridEntries();
+
 // Hands the settings to the acquisition thread; with SpecPlanAgain in `bits` the sampling is planned again first.
 // False when the timebase refused the plan.
 bool Spec_ApplySettings(std::uint8_t bits);

@@ -12,21 +12,11 @@
 
 namespace {
 
-// The 1000-point columns whose rows give the spectrum its rates, by the rate ceiling (the step of the 1-2-5 cycle)
-// of the sampling index.
-constexpr std::array<int, 3> SpectrumColumns{21, 22, 23};
 constexpr float RatePerStopFrequency = 5;
 constexpr int RowsPerDecade = 3;
 constexpr int MaxDecades = 2;
 constexpr float MaxFftLengthK = 100;
 constexpr double MaxMissingShare = 0.8;
-
-// The rate column of a sampling index; none for an index without a step of the cycle.
-std::optional<int> SpectrumRateColumn(int samplingIndex) {
-    const int ceiling = Acq_GetRangeClass(samplingIndex, RangeClass::RateCeiling);
-    if (ceiling < 1 || ceiling > std::ssize(SpectrumColumns)) return std::nullopt;
-    return SpectrumColumns[static_cast<std::size_t>(ceiling - 1)];
-}
 
 // The RBW notice is shown once a run.
 bool SpecRbwNoticeShown = false;
@@ -50,15 +40,17 @@ void Spec_LoadRateColumn(SpecSamplingPlanRecord& plan, int column) {
 }
 
 std::optional<SpecSampling> Spec_PlanFor(SpecSamplingPlanRecord& plan, int samplingIndex, float stop, float rbw) {
-    const std::optional<int> column = SpectrumRateColumn(samplingIndex);
-    if (!column) return std::nullopt;
-    if (plan.column != *column) {
-        Spec_LoadRateColumn(plan, *column);
-        plan.column = static_cast<std::uint8_t>(*column);
+    const std::optional<SegmentStream> rateColumn = Acq_SpectrumRateColumn(samplingIndex);
+    if (!rateColumn) return std::nullopt;
+    if (plan.column != rateColumn->column) {
+        Spec_LoadRateColumn(plan, rateColumn->column);
+        plan.column = static_cast<std::uint8_t>(rateColumn->column);
     }
     const std::span<const std::uint8_t> rows = std::span(plan.list).first(plan.count);
 
     SpecSampling result;
+    // The nominal rate is the column's fastest, that of its first row. The ceiling's code is no rate index: as one,
+    // the 500 MSa/s column's code 6 would name 50 MSa/s.
     const float fastest = plan.rates[rows[0]];
     result.rate = std::min(RatePerStopFrequency * stop, fastest);
     result.row = Acq_SnapToTableValue(result.rate, rows, plan.rates);

@@ -21,9 +21,11 @@
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
 #include "scope/math/spectrum_fft.h"
+#include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_plan.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/math/spectrum_traces.h"
+#include "scope/ui/value_entry.h"
 #include "scope/vertical/channel_settings.h"
 
 namespace {
@@ -441,10 +443,11 @@ void TakeGrid(SpectrumState& live, const SpectrumState& edit) {
 // An image of the live state: a copy that shares its trace records and work arrays, whose grid is edited apart.
 std::unique_ptr<SpectrumState> ImageOf(const SpectrumState& live) { return std::make_unique<SpectrumState>(live); }
 
-// The settings' rate and grid on a state, each only where it differs; the settings show what the grid took.
-void ApplyGrid(SpectrumState& state, SpectrumSettingsRecord& settings) {
+// The settings' rate and grid on a state, each only where it differs, with `span` for the settings' span; the settings
+// show what the grid took.
+void ApplyGrid(SpectrumState& state, SpectrumSettingsRecord& settings, float span) {
     if (state.sampleRateNow != settings.sampleRate) Spec_SetSampleRate(state, settings.sampleRate);
-    if (state.span != settings.span) Spec_SetSpanValue(state, settings.span);
+    if (state.span != span) Spec_SetSpanValue(state, span);
     if (state.rbw != settings.rbw) Spec_SetRbwValue(state, settings.rbw);
     if (state.centre != settings.centre) Spec_SetCentre(state, settings.centre);
     settings.centre = state.centre;
@@ -482,7 +485,10 @@ void TakeSettings(SpectrumState& state) {
 }  // namespace
 
 void Spec_ApplySampling(SpectrumState& state, SpectrumSettingsRecord& settings) {
-    ApplyGrid(state, settings);
+    // A span left at its full-span preset takes the whole band of the new rate.
+    const float span = Menu_IsSpanFullSpan(Spec_SpanEntry()) ? state.maxFrequency : settings.span;
+    ApplyGrid(state, settings, span);
+    Spec_RefreshGridEntries();
     // The acquisition thread takes the new grid over at its next settings pass.
     AcqRequest.raise(AcqJob::Spectrum);
 }
@@ -508,7 +514,7 @@ void Spec_InitLiveState() {
 
 void Spec_TakeStartupSettings() {
     if (!SpecLiveState) Spec_InitLiveState();
-    ApplyGrid(*SpecEditState, SpectrumSettings);
+    ApplyGrid(*SpecEditState, SpectrumSettings, SpectrumSettings.span);
     TakeSettings(*SpecLiveState);
 }
 

@@ -35,13 +35,16 @@ std::string BitstreamPath(TriggerType type) {
     return std::string("/home/dso/partialconfig/pr_trig_") + name + ".bit";
 }
 
+// What every type but the delay writes first: type bits, sweep mode, source, and coupling with its noise reject.
 void WriteCommon(int slot, const TriggerSettings& record) {
     Trig_WriteTypeCode(slot, record);
     Trig_WriteSweepMode(slot, record.sweep);
     Trig_WriteSourceA(slot, record);
     Trig_WriteCoupling(slot, record);
-    Trig_WriteBothLevels(SharedTriggerSlot);
 }
+
+// And last: the main and the second level of the source, which the channel slots share.
+void WriteLevelPair() { Trig_WriteBothLevels(SharedTriggerSlot); }
 
 void WriteTimeCondition(int slot, const TriggerSettings& record) {
     Trig_WriteWhen(slot, record);
@@ -71,6 +74,7 @@ void WriteBus(int slot, const TriggerSettings& record) {
     WriteCommon(slot, edge);
     Trig_WriteSlope(slot, record);
     WriteTimeCondition(slot, record);
+    WriteLevelPair();
     Fpga_ApplyBusTrigger();
 }
 
@@ -79,6 +83,7 @@ void WriteType(int slot, const TriggerSettings& record) {
     case TriggerType::Edge:
         WriteCommon(slot, record);
         Trig_WriteSlope(slot, record);
+        WriteLevelPair();
         break;
     case TriggerType::Delay: WriteDelayStages(slot, record); break;
     case TriggerType::PulseWidth:
@@ -86,6 +91,7 @@ void WriteType(int slot, const TriggerSettings& record) {
         WriteCommon(slot, record);
         Trig_WritePolarity(slot, record);
         WriteTimeCondition(slot, record);
+        WriteLevelPair();
         break;
     case TriggerType::Video:
         WriteCommon(slot, record);
@@ -93,17 +99,20 @@ void WriteType(int slot, const TriggerSettings& record) {
         Trig_WriteVideoStandard(slot, record);
         Trig_WriteVideoField(slot, record);
         Trig_WriteVideoLine(slot, record);
+        WriteLevelPair();
         break;
     case TriggerType::RiseFall:
         WriteCommon(slot, record);
         Trig_WriteSlope(slot, record);
         WriteTimeCondition(slot, record);
+        WriteLevelPair();
         break;
     case TriggerType::Bus: WriteBus(slot, record); break;
     case TriggerType::Timeout:
         WriteCommon(slot, record);
         Trig_WriteTimeoutWhen(slot, record);
         Trig_WriteTimeout(slot);
+        WriteLevelPair();
         break;
     case TriggerType::SetupHold:
     case TriggerType::Logic: break;  // the capture FPGA has no registers for these
@@ -148,6 +157,7 @@ void Trig_ApplyEdgeSetup(int slot, const TriggerSettings& record) {
     if (record.type == TriggerType::Edge) {
         WriteCommon(slot, record);
         Trig_WriteEdgeModeAndSlope(slot, record);
+        WriteLevelPair();
     }
     Trig_SetHoldoffRegs(slot);
     Acq_RestartAndWait();

@@ -30,8 +30,23 @@ inline ReferencePropertyRecord& Chan_SourceProperties(TraceSource source) {
     return ReferenceProperties[static_cast<std::size_t>(ReferenceOf(source))];
 }
 
-// The vertical settings of a reference by their keys, for the code that handles any source alike.
-enum class ReferenceProperty : int { ScaleIndex = 1, FinePercent = 2, Position = 9 };
+// The settings of a reference by their keys, for the code that handles any source alike. Keys 8 and 14 name no
+// setting: no waveform carries one there.
+enum class ReferenceProperty : int {
+    Kind = 0,
+    ScaleIndex = 1,
+    FinePercent = 2,
+    ProbeIndex = 3,
+    MathOperation = 4,
+    Unit = 5,
+    Spectrum = 6,
+    TimebaseIndex = 7,
+    Position = 9,
+    HorizontalPosition = 10,
+    ZoomPosition = 11,
+    RecordLength = 12,
+    HertzPerDiv = 13,
+};
 inline constexpr int LastReferenceProperty = 14;
 
 // False, with nothing written, for a source that is not a reference and for a key that the record does not hold.

@@ -80,7 +80,11 @@ void Chan_ScaleKnob(int channel, int steps) {
 }
 
 bool Chan_StepScale(int channel, int steps) {
-    return ChangeScale(channel, [steps](ChannelSettings& settings) {
+    return ChangeScale(channel, [steps](ChannelSettings& settings) mutable {
+        if (steps == FinePercentStepCode || steps == -FinePercentStepCode) {
+            Chan_StepFinePercent(settings, PendingFineSteps);
+            steps = 0;
+        }
         if (settings.scaleMode == ScaleMode::Coarse) return Chan_StepScaleCoarse(settings, steps);
         Chan_StepScaleFine(settings, steps);
         return true;
@@ -88,11 +92,9 @@ bool Chan_StepScale(int channel, int steps) {
 }
 
 void Chan_StepScaleFinePercent(int channel, int percent) {
-    const auto step = [percent](ChannelSettings& settings) {
-        Chan_StepFinePercent(settings, percent);
-        return true;
-    };
-    if (ChangeScale(channel, step)) Acq_RestartAndWait();
+    PendingFineSteps = percent;
+    const int code = percent < 0 ? -FinePercentStepCode : percent > 0 ? FinePercentStepCode : 0;
+    if (Chan_StepScale(channel, code)) Acq_RestartAndWait();
 }
 
 void Chan_SetScaleValue(int channel, double voltsPerDiv) {

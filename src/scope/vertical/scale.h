@@ -10,7 +10,11 @@
 void Chan_ScaleKnob(int channel, int steps);
 
 // One step in the direction of `steps`; 0 only applies what is stored. False at a limit and for a channel that is off.
+// The codes -FinePercentStepCode and +FinePercentStepCode move finePercent by PendingFineSteps instead.
 bool Chan_StepScale(int channel, int steps);
+inline constexpr int FinePercentStepCode = 25;
+// The percent step that Chan_StepScaleFinePercent hands to Chan_StepScale.
+inline int PendingFineSteps = 0;
 
 // Moves finePercent, positive toward more volts per division, applies it and restarts the acquisition.
 void Chan_StepScaleFinePercent(int channel, int percent);

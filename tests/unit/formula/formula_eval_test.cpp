@@ -6,14 +6,35 @@
 #include <functional>
 #include <numbers>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_request.h"
 #include "scope/math/math_settings.h"
 #include "scope/math/math_stage.h"
+#include "scope/measure/measure.h"
+#include "scope/vertical/channel_settings.h"
 
 namespace {
+
+// The measurement results a test hands to the evaluator, through a table of its own.
+using MeasurementReply = std::function<std::optional<double>(MeasItemId item, int channel)>;
+MeasurementReply TestMeasurementReply;
+template <std::size_t Entry>
+std::optional<double> TestMeasurement(int channel) {
+    const MeasItemId item = Expr_MeasurementItem(static_cast<TokenCode>(Token::PeakToPeak + Entry));
+    return TestMeasurementReply ? TestMeasurementReply(item, channel) : std::nullopt;
+}
+template <std::size_t... Entry>
+constexpr ExprMeasurementReaders TestReadersOf(std::index_sequence<Entry...> /*entries*/) {
+    return {&TestMeasurement<Entry>...};
+}
+const ExprMeasurementReaders TestMeasurements = TestReadersOf(std::make_index_sequence<ExprMeasurementCount>());
+void Measure(FormulaInputs& inputs, MeasurementReply reply) {
+    TestMeasurementReply = std::move(reply);
+    inputs.measurements = &TestMeasurements;
+}
 
 // Two channels of 200 points and a reference of 100, at 0.04 V a code (1 V a division) and 1 MSa/s.
 struct Records {
@@ -206,12 +227,13 @@ TEST(FormulaEvaluator, MarksPointsWithoutAValueAndKeepsGenuineZeros) {
 TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
     Records r;
     std::vector<std::pair<MeasItemId, int>> asked;
-    r.inputs.measure = [&](MeasItemId item, int channel) -> std::optional<double> {
+    const MeasurementReply reply = [&](MeasItemId item, int channel) -> std::optional<double> {
         asked.emplace_back(item, channel);
         if (item == MeasItemId::Frequency) return 600.0;  // a genuine 600 Hz
         if (item == MeasItemId::Max) return 0.0;
         return std::nullopt;
     };
+    Measure(r.inputs, reply);
     r.inputs.measureTwo = [](MeasItemId item, int first, int second) -> std::optional<double> {
         if (item == MeasItemId::DelayFrr && first == 0 && second == 1) return 2.5e-6;
         return std::nullopt;
@@ -243,8 +265,9 @@ TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
     EXPECT_TRUE(MathRequestWord.test(MathRequest::Advanced));
     MathRequestWord.clear(MathRequest::Advanced);
     FormulaInputs measured = r.inputs;
-    measured.measure = [](MeasItemId, int) -> std::optional<double> { return 0.3; };
+    Measure(measured, [](MeasItemId, int) -> std::optional<double> { return 0.3; });
     Expr_EvaluateWaveProgram(*Expr_ToPostfix(edit).program, measured, state, 1, codes, zoom);
+    Measure(r.inputs, reply);
     EXPECT_EQ(MathSettings.advScaleIndex, 34) << "0.5 V a division holds 1.3 V in four";
     EXPECT_EQ(MathAutoRangePasses, 1);
     MathAutoRangePasses = 0;
@@ -259,6 +282,26 @@ TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
     for (int j = 0; j < 200; ++j) sum += r.ch2Volts(j);
     EXPECT_NEAR(Evaluate("Max(CH1)+Mean(CH2)", r.inputs).value(), sum / 200, 1e-6);
     EXPECT_NEAR(Log("Mean(CH2)*2", r.inputs).value, sum / 100, 1e-6) << "the data log works it out too";
+}
+
+// The table reads the measurement subsystem's latest results: nothing for a channel that is off or without a result;
+// MEAN( is the mean worked out of the channel's record.
+TEST(FormulaEvaluator, TheMeasurementTableReadsTheLatestResultsOfChannelsThatAreOn) {
+    const auto kept = Channels;
+    const ChannelMeans keptMeans = MathChannelMean;
+    Meas_ResetAll();
+    Channels[0].display = 1;
+    Channels[2].display = 0;
+    MathChannelMean = {0.25f, 0.0f, 0.5f, std::nanf("")};
+    const auto entry = [](TokenCode code) { return ExprMeasurementTable[code - Token::PeakToPeak]; };
+    EXPECT_EQ(entry(Token::Mean)(0), 0.25);
+    EXPECT_FALSE(entry(Token::Mean)(2)) << "off";
+    EXPECT_FALSE(entry(Token::PeakToPeak)(0)) << "no result yet";
+    EXPECT_FALSE(entry(Token::DutyCycle)(4)) << "no channel";
+    Channels[3].display = 1;
+    EXPECT_FALSE(entry(Token::Mean)(3)) << "no mean worked out";
+    Channels = kept;
+    MathChannelMean = keptMeans;
 }
 
 // The mean of a channel counts every code of its record, however many are left over from four a step.
@@ -314,10 +357,10 @@ TEST(FormulaEvaluator, TheDataLogTakesOneValueASourceAndMarksValuesItHasNot) {
     // A channel times a number counts as a number: after a missing measurement its zero has no value either.
     r.ch1[0] = 128;  // on its zero level
     EXPECT_EQ(Log("Freq(CH1)*(CH1*2)", r.inputs).value, LogInvalidValue);
-    r.inputs.measure = [](MeasItemId item, int) -> std::optional<double> {
+    Measure(r.inputs, [](MeasItemId item, int) -> std::optional<double> {
         if (item == MeasItemId::Frequency) return 1000.0;
         return std::nullopt;
-    };
+    });
     EXPECT_EQ(Log("Freq(CH1)*2", r.inputs).value, 2000.0f);
     EXPECT_TRUE(Log("RMS(CH1)", r.inputs).invalid);
 }

@@ -5,10 +5,14 @@
 #include <array>
 #include <utility>
 
+#include "base/casts.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/calibration/cal_tables.h"
 #include "scope/horizontal/horizontal_settings.h"
+#include "scope/math/spectrum_menus.h"
 #include "scope/math/spectrum_process.h"
+#include "scope/ui/menu.h"
+#include "scope/ui/value_entry.h"
 
 namespace {
 
@@ -77,6 +81,59 @@ TEST(SpectrumPlan, PlanningPutsTheGridOnTheEditedState) {
     settings.rbw = 2e3f;
     Spec_PlanSampling(*state, plan, settings, Column1GSa);
     EXPECT_FALSE(state->flags & SpecRbwOutOfReach);
+}
+
+// Each step of the rate cycle samples at its own column's fastest rate: 1 GSa/s, 500 MSa/s, 250 MSa/s.
+TEST(SpectrumPlan, TheNominalRateIsTheFastestOfTheStepsColumn) {
+    for (const auto& [samplingIndex, nominal] : {std::pair{21, 1e9f}, std::pair{22, 500e6f}, std::pair{20, 250e6f}}) {
+        SpecSamplingPlanRecord plan = FreshPlan();
+        auto state = Spec_CreateState(SpecAllTraces, 0, 1000, 0);
+        SpectrumSettingsRecord settings;
+        settings.centre = 5e6f;
+        settings.span = 2e6f;
+        settings.stop = 6e6f;
+        settings.rbw = 2e3f;
+        Spec_PlanSampling(*state, plan, settings, samplingIndex);
+        EXPECT_EQ(state->sampleRate, nominal) << samplingIndex;
+    }
+    EXPECT_FALSE(Acq_SpectrumRateColumn(RecordColumnCount));
+}
+
+// A span at its full-span preset follows the band of the new rate; a span set by hand stays, within the band.
+TEST(SpectrumPlan, AFullSpanFollowsTheNewRate) {
+    Spec_RegisterMenus();
+    ValueEntryRecord& entry = Spec_SpanEntry();
+    const int fullSpan = entry.listEntries - 1;
+    for (const auto& [position, span] : {std::pair{fullSpan, 50e6f}, std::pair{fullSpan - 1, 2e6f}}) {
+        entry.listPosition = position;
+        auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 100e6f, 1000, 0);  // up to 50 MHz
+        SpectrumSettingsRecord settings;
+        settings.sampleRate = 80e6f;
+        settings.span = 2e6f;
+        settings.centre = 20e6f;
+        settings.rbw = 100e3f;
+        Spec_ApplySampling(*state, settings);
+        EXPECT_FLOAT_EQ(state->span, span) << position;
+        EXPECT_FLOAT_EQ(settings.span, span) << position;
+    }
+    entry.listPosition = 0;
+}
+
+// The open menu's keys of the grid's values are drawn again with the grid the new rate took.
+TEST(SpectrumPlan, TheOpenMenusGridKeysAreDrawnAgain) {
+    const SideMenu kept = MenuState.side;
+    for (const auto& [menu, mask] : {std::pair{SideMenu::SpectrumFrequency, 0b1111u},
+                                     std::pair{SideMenu::SpectrumBandwidth, 0b0110u}, std::pair{SideMenu::None, 0u}}) {
+        MenuState.side = menu;
+        MenuRequestState.sideItemRedrawMask = 0;
+        auto state = Spec_CreateState(SpecAllTraces | SpecMaxFollowsRate, 100e6f, 1000, 0);
+        SpectrumSettingsRecord settings;
+        settings.span = 2e6f;
+        Spec_ApplySampling(*state, settings);
+        EXPECT_EQ(MenuRequestState.sideItemRedrawMask & 0b11111u, mask) << Index(menu);
+    }
+    MenuState.side = kept;
+    MenuRequestState.sideItemRedrawMask = 0;
 }
 
 // A bandwidth class beyond the known four, as a damaged calibration page can hold, is read as the first.

@@ -153,4 +153,25 @@ TEST(ReferenceProperties, KeyedAccessReachesOnlyTheReferenceRecords) {
     EXPECT_EQ(Chan_GetSourceScaleIndex(ref2), 11);
 }
 
+// The keys of the header's settings reach the record's fields at their own widths.
+TEST(ReferenceProperties, EveryKeyOfTheWaveformHeaderReachesItsField) {
+    const TraceSource ref4 = ReferenceSource(3);
+    const ReferencePropertyRecord& record = Chan_SourceProperties(ref4);
+    ASSERT_TRUE(Chan_SetSourceProperty(ref4, Index(ReferenceProperty::RecordLength), 10'000'000));
+    ASSERT_TRUE(Chan_SetSourceProperty(ref4, Index(ReferenceProperty::ProbeIndex), 12));
+    ASSERT_TRUE(Chan_SetSourceProperty(ref4, Index(ReferenceProperty::Spectrum), 1));
+    ASSERT_TRUE(Chan_SetSourceProperty(ref4, Index(ReferenceProperty::HorizontalPosition), -70'000));
+    EXPECT_EQ(record.recordLength, 10'000'000);
+    EXPECT_EQ(record.probeIndex, 12);
+    EXPECT_TRUE(record.spectrum);
+    EXPECT_EQ(record.horizontalPosition, -70'000);
+    std::int32_t value = 0;
+    ASSERT_TRUE(Chan_GetSourceProperty(ref4, Index(ReferenceProperty::HorizontalPosition), value));
+    EXPECT_EQ(value, -70'000);
+    for (const int spare : {8, 14}) {
+        EXPECT_FALSE(Chan_SetSourceProperty(ref4, spare, 1)) << spare;
+        EXPECT_FALSE(Chan_GetSourceProperty(ref4, spare, value)) << spare;
+    }
+}
+
 }  // namespace

@@ -135,8 +135,8 @@ protected:
             if (code == Token::Mean) {
                 const float mean = means[first.code];
                 if (!std::isnan(mean)) value = mean;
-            } else if (inputs.measure) {
-                value = inputs.measure(Expr_MeasurementItem(code), first.code);
+            } else if (inputs.measurements) {
+                value = (*inputs.measurements)[code - Token::PeakToPeak](first.code);
             }
         }
         if (!value) state.measurementInvalid = 1;

@@ -34,8 +34,13 @@ inline std::atomic<bool> MathAutoRangeArmed = false;
 // Counts the armings and rescales, so that an evaluation begun before one leaves its passes to the next.
 inline std::atomic<unsigned> MathAutoRangeGeneration = 0;
 
-// A channel's latest result of a measurement item, in its unit; none where it has no result.
-using FormulaMeasure = std::function<std::optional<double>(MeasItemId item, int channel)>;
+// A channel's latest result of one measurement, in its unit; none for a channel that is off and for a measurement
+// without a result.
+using ExprMeasurementEntry = std::optional<double> (*)(int channel);
+inline constexpr int ExprMeasurementCount = 21;  // token codes PK-PK( .. DUTYCYCLE(
+using ExprMeasurementReaders = std::array<ExprMeasurementEntry, ExprMeasurementCount>;
+// The measurement subsystem's results, by token code - PK-PK(.
+extern const ExprMeasurementReaders ExprMeasurementTable;
 // A delay in seconds or a phase in degrees between two channels.
 using FormulaMeasureTwo = std::function<std::optional<double>(MeasItemId item, int first, int second)>;
 
@@ -49,7 +54,7 @@ struct FormulaInputs {
     std::array<double, 2> variables{};  // VAR1, VAR2
     int pointCount = 0;                 // of the current display records
     int zoomPointCount = 0;             // of the zoom-window records
-    FormulaMeasure measure;
+    const ExprMeasurementReaders* measurements = &ExprMeasurementTable;
     FormulaMeasureTwo measureTwo;
     unsigned autoRangeGeneration = MathAutoRangeGeneration;  // the arming the inputs were taken under
 };

@@ -107,10 +107,6 @@ FormulaInputs InputsOf(const std::array<ExprVariable, 2>& variables) {
     FormulaInputs inputs;
     Math_SnapshotSourcePointers(inputs);
     inputs.variables = {variables[0].value, variables[1].value};
-    inputs.measure = [](MeasItemId item, int channel) -> std::optional<double> {
-        if (channel < 0 || channel >= MaxChannels || !Channels[channel].display) return std::nullopt;
-        return Meas_ScaledValue(static_cast<MeasSource>(channel), item);
-    };
     inputs.measureTwo = [](MeasItemId item, int first, int second) -> std::optional<double> {
         const auto on = [](int ch) { return ch >= 0 && ch < MaxChannels && Channels[ch].display; };
         if (!on(first) || !on(second)) return std::nullopt;
