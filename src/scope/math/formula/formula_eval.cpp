@@ -135,8 +135,9 @@ protected:
             if (code == Token::Mean) {
                 const float mean = means[first.code];
                 if (!std::isnan(mean)) value = mean;
-            } else if (inputs.measurements) {
-                value = (*inputs.measurements)[code - Token::PeakToPeak](first.code);
+            } else if (const int entry = code - Token::PeakToPeak;
+                       inputs.measurements && entry >= 0 && entry < ExprMeasurementCount) {
+                value = (*inputs.measurements)[static_cast<std::size_t>(entry)](first.code);
             }
         }
         if (!value) state.measurementInvalid = 1;
