@@ -1,6 +1,7 @@
 // Sin(x)/x interpolation: a 16-tap windowed sinc filter at 2000 phases between two samples.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -10,8 +11,15 @@ inline constexpr int SinxTaps = 16;
 inline constexpr int SinxPhases = 2000;
 inline constexpr int SinxLead = 8;  // samples that the filter needs before its first point
 
-// Q15, for a point that lies phase / SinxPhases of a sample before tap SinxLead.
-std::span<const std::int16_t, SinxTaps> SinxCoefficients(int phase);
+// Q15, row after row by tap: the coefficient of tap k for a point that lies phase / SinxPhases of a sample before
+// tap SinxLead is at k * SinxPhases + phase, so the taps of one phase lie SinxPhases entries apart.
+extern const std::array<std::int16_t, SinxTaps * SinxPhases> SinxCoefficientTable;
+
+// The coefficients of one phase: its tap 0 and on, successive taps SinxPhases entries apart.
+std::span<const std::int16_t> SinxPhaseCoefficients(int phase);
+
+// The filtered point of `taps` samples of `window` under `coefficients` (of one phase), rounded half up.
+Code Acq_SinxDotProduct(std::span<const std::int16_t> coefficients, std::span<const Code> window, int taps = SinxTaps);
 
 // Fills `out` with `factor` points for every `step` samples. The first lies `first` / `factor` of a sample before
 // source[SinxLead]. Where `source` is too short, its last point is repeated.

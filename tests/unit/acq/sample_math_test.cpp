@@ -39,11 +39,49 @@ double Amplitude(const Codes& codes) {
     return (high - low) / 2.0;
 }
 
-TEST(Sinx, Coefficients) {
-    const auto column = [](int phase) { return Codes(SinxCoefficients(phase).begin(), SinxCoefficients(phase).end()); };
+TEST(Sinx, CoefficientsAreAHannWindowedSinc) {
+    const auto column = [](int phase) {
+        Codes taps;
+        for (int tap = 0; tap < SinxTaps; ++tap) taps.push_back(SinxPhaseCoefficients(phase)[tap * SinxPhases]);
+        return taps;
+    };
+    EXPECT_THAT(column(0), ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 32767, 0, 0, 0, 0, 0, 0, 0));
     EXPECT_THAT(column(1), ElementsAre(0, 0, 0, 1, -2, 4, -7, 16, 32767, -16, 7, -4, 2, -1, 0, 0));
     EXPECT_THAT(column(500), ElementsAre(-2, 65, -234, 551, -1080, 1973, -3736, 9622, 29431, -5552, 2679, -1464, 783,
                                          -371, 134, -22));
+    EXPECT_THAT(column(1000), ElementsAre(-13, 135, -421, 933, -1781, 3245, -6368, 20660, 20660, -6368, 3245, -1781,
+                                          933, -421, 135, -13));
+    EXPECT_THAT(column(1999), ElementsAre(0, 0, -1, 2, -4, 7, -16, 32767, 16, -7, 4, -2, 1, 0, 0, 0));
+    // Every entry of the stored table follows the filter's rule.
+    for (int tap = 0; tap < SinxTaps; ++tap) {
+        for (int phase = 0; phase < SinxPhases; ++phase) {
+            const double x = std::numbers::pi * (tap - SinxLead + phase / double{SinxPhases});
+            const double sinc = x == 0 ? 1 : std::sin(x) / x;
+            const double rule =
+                std::min(32767.0, std::floor(32768 * sinc * (0.5 + 0.5 * std::cos(x / SinxLead)) + 0.5));
+            ASSERT_EQ(SinxCoefficientTable[tap * SinxPhases + phase], rule) << tap << " at " << phase;
+        }
+    }
+}
+
+TEST(Sinx, KeepsAConstantAndTheStoredSamples) {
+    for (Code level : {Code{0}, Code{1}, Code{128}, Code{255}}) {
+        const Codes flat(40, level);
+        Codes points(100);
+        Acq_InterpolateSinx(flat, points, 3, 4);
+        EXPECT_THAT(points, testing::Each(level));
+    }
+    Codes ramp(30);
+    std::iota(ramp.begin(), ramp.end(), Code{10});
+    Codes points(5);
+    Acq_InterpolateSinx(ramp, points, 0, 1);
+    EXPECT_THAT(points, ElementsAre(18, 19, 20, 21, 22));
+    // Half-way points are filtered; the stored samples between them are copied.
+    const Codes sine = Sine(40, 0.1);
+    Acq_InterpolateSinx(sine, points, 1, 2);
+    EXPECT_EQ(points[0], Acq_SinxDotProduct(SinxPhaseCoefficients(1000), sine));
+    EXPECT_EQ(points[1], sine[8]);
+    EXPECT_EQ(points[2], Acq_SinxDotProduct(SinxPhaseCoefficients(1000), std::span(sine).subspan(1)));
 }
 
 TEST(Sinx, RebuildsASineBetweenItsSamples) {
