@@ -726,7 +726,8 @@ bool Acq_InterpolateWindow(std::span<const Code> samples, std::span<Code> scratc
     // The samples that the window's points lie between, and the filter's taps on either side of them.
     const auto length = static_cast<int>(WindowPoints * std::min(grid.den, grid.num) / grid.num + SinxTaps);
     const auto source =
-        Acq_PrepareInterpolatedRange(samples, scratch, SaturateCast<int>(start.firstSample - SinxLead), length, fill);
+        Acq_PrepareInterpolatedRange(samples, scratch, SaturateCast<int>(start.firstSample - SinxLead), length, fill)
+            .window;
     if (source.empty()) return false;
     grid.phase = start.phase;
     Acq_InterpolateSinxStep(source, points.first(WindowPoints), grid.phase, grid.num, grid.den);

@@ -45,21 +45,21 @@ void Acq_PadWindow(std::span<const Code> part, std::span<Code> window, int leadi
                       window.begin() + leading);
 }
 
-std::span<const Code> Acq_PrepareInterpolatedRange(std::span<const Code> record, std::span<Code> scratch, int start,
-                                                   int length, Code fill) {
+PreparedRange Acq_PrepareInterpolatedRange(std::span<const Code> record, std::span<Code> scratch, int start, int length,
+                                           Code fill) {
     const auto stored = std::ssize(record);
     const std::int64_t end = std::int64_t{start} + length;
     const bool startInside = start >= 0 && start < stored;
     const bool endInside = end > 0 && end <= stored;
     if (length < 1) return {};
-    if (startInside && endInside) return record.subspan(start, length);
+    if (startInside && endInside) return {RangeFit::Inside, record.subspan(start, length)};
     if ((!startInside && !endInside) || length > std::ssize(scratch)) return {};
 
     const auto window = scratch.first(length);
     if (startInside) {
         Acq_PadWindow(record.subspan(start), window, 0, fill);
-    } else {
-        Acq_PadWindow(record.first(end), window, -start, fill);
+        return {RangeFit::PaddedAfter, window};
     }
-    return window;
+    Acq_PadWindow(record.first(end), window, -start, fill);
+    return {RangeFit::PaddedBefore, window};
 }

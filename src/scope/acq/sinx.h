@@ -29,7 +29,14 @@ void Acq_InterpolateSinx(std::span<const Code> source, std::span<Code> out, int 
 // Copies `part` into `window` after `leading` fill values, and fills the rest of it. `leading` lies within `window`.
 void Acq_PadWindow(std::span<const Code> part, std::span<Code> window, int leading, Code fill);
 
-// The `length` samples of `record` from `start` on. Where they reach past one end they are copied to `scratch` and
-// padded with `fill`. Empty when they miss the record or reach past both ends.
-std::span<const Code> Acq_PrepareInterpolatedRange(std::span<const Code> record, std::span<Code> scratch, int start,
-                                                   int length, Code fill);
+// How a window of samples lies against the stored record, and where the filter finds it.
+enum class RangeFit { Missed, Inside, PaddedBefore, PaddedAfter };
+struct PreparedRange {
+    RangeFit fit = RangeFit::Missed;
+    std::span<const Code> window;  // empty when missed
+};
+
+// The `length` samples of `record` from `start` on: in place when they lie inside it, else copied to `scratch` and
+// padded with `fill` where they reach past one end. Missed when they miss the record or reach past both ends.
+PreparedRange Acq_PrepareInterpolatedRange(std::span<const Code> record, std::span<Code> scratch, int start, int length,
+                                           Code fill);

@@ -98,16 +98,30 @@ TEST(Sinx, RebuildsASineBetweenItsSamples) {
 }
 
 TEST(Sinx, PadsAWindowThatLeavesTheRecord) {
-    const Codes record{1, 2, 3, 4};
-    Codes scratch(8);
-    const auto window = [&](int start, int length) {
-        const auto range = Acq_PrepareInterpolatedRange(record, scratch, start, length, 9);
-        return Codes(range.begin(), range.end());
+    const Codes record{1, 2, 3, 4, 5, 6};
+    Codes scratch(10, -1);
+    struct Case {
+        int start, length;
+        RangeFit fit;
+        Codes window;
     };
-    EXPECT_THAT(window(1, 3), ElementsAre(2, 3, 4));
-    EXPECT_THAT(window(-2, 4), ElementsAre(9, 9, 1, 2));
-    EXPECT_THAT(window(3, 3), ElementsAre(4, 9, 9));
-    for (auto [start, length] : {std::pair{-1, 6}, {-3, 3}, {4, 2}}) EXPECT_TRUE(window(start, length).empty());
+    for (const Case& c :
+         {Case{1, 3, RangeFit::Inside, {2, 3, 4}}, Case{-5, 7, RangeFit::PaddedBefore, {9, 9, 9, 9, 9, 1, 2}},
+          Case{2, 7, RangeFit::PaddedAfter, {3, 4, 5, 6, 9, 9, 9}}}) {
+        const PreparedRange range = Acq_PrepareInterpolatedRange(record, scratch, c.start, c.length, 9);
+        EXPECT_EQ(range.fit, c.fit) << c.start;
+        EXPECT_EQ(Codes(range.window.begin(), range.window.end()), c.window) << c.start;
+    }
+    // A window inside the record is read in place.
+    EXPECT_EQ(Acq_PrepareInterpolatedRange(record, scratch, 0, 6, 9).window.data(), record.data());
+
+    const Codes before = scratch;
+    for (auto [start, length] : {std::pair{-1, 8}, {-3, 3}, {6, 2}, {0, 0}}) {
+        const PreparedRange range = Acq_PrepareInterpolatedRange(record, scratch, start, length, 9);
+        EXPECT_EQ(range.fit, RangeFit::Missed) << start;
+        EXPECT_TRUE(range.window.empty()) << start;
+    }
+    EXPECT_EQ(scratch, before);
 }
 
 TEST(Resampler, FollowsACubicAndStaysInsideItsInput) {
