@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 // Constant data, so that nothing is computed when the instrument starts.
 const std::array<std::int16_t, SinxTaps * SinxPhases> SinxCoefficientTable{
@@ -39,10 +40,17 @@ void Acq_InterpolateSinx(std::span<const Code> source, std::span<Code> out, int 
     Acq_InterpolateSinxStep(source, out, first, factor, 1);
 }
 
-void Acq_PadWindow(std::span<const Code> part, std::span<Code> window, int leading, Code fill) {
-    std::ranges::fill(window, fill);
-    std::ranges::copy(part.first(std::min(part.size(), window.size() - static_cast<std::size_t>(leading))),
-                      window.begin() + leading);
+void Acq_PadWindow(std::span<const Code> record, std::span<Code> window, int shift, Code fill) {
+    if (shift == 0) return;
+    const auto padding = static_cast<std::size_t>(std::abs(shift));
+    const std::size_t kept = window.size() - padding;
+    if (shift < 0) {
+        std::ranges::fill(window.first(padding), fill);
+        std::ranges::copy(record.first(kept), window.begin() + static_cast<std::ptrdiff_t>(padding));
+    } else {
+        std::ranges::copy(record.last(kept), window.begin());
+        std::ranges::fill(window.last(padding), fill);
+    }
 }
 
 PreparedRange Acq_PrepareInterpolatedRange(std::span<const Code> record, std::span<Code> scratch, int start, int length,
@@ -57,9 +65,9 @@ PreparedRange Acq_PrepareInterpolatedRange(std::span<const Code> record, std::sp
 
     const auto window = scratch.first(length);
     if (startInside) {
-        Acq_PadWindow(record.subspan(start), window, 0, fill);
+        Acq_PadWindow(record, window, static_cast<int>(end - stored), fill);
         return {RangeFit::PaddedAfter, window};
     }
-    Acq_PadWindow(record.first(end), window, -start, fill);
+    Acq_PadWindow(record, window, start, fill);
     return {RangeFit::PaddedBefore, window};
 }

@@ -26,8 +26,9 @@ Code Acq_SinxDotProduct(std::span<const std::int16_t> coefficients, std::span<co
 void Acq_InterpolateSinxStep(std::span<const Code> source, std::span<Code> out, int first, int factor, int step);
 void Acq_InterpolateSinx(std::span<const Code> source, std::span<Code> out, int first, int factor);
 
-// Copies `part` into `window` after `leading` fill values, and fills the rest of it. `leading` lies within `window`.
-void Acq_PadWindow(std::span<const Code> part, std::span<Code> window, int leading, Code fill);
+// Fills `window` from a record that it reaches `shift` samples past: a negative shift puts -shift fill values ahead of
+// the record's first samples, a positive one puts shift fill values after its last. Nothing for shift 0.
+void Acq_PadWindow(std::span<const Code> record, std::span<Code> window, int shift, Code fill);
 
 // How a window of samples lies against the stored record, and where the filter finds it.
 enum class RangeFit { Missed, Inside, PaddedBefore, PaddedAfter };

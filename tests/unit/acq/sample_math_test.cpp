@@ -122,6 +122,8 @@ TEST(Sinx, PadsAWindowThatLeavesTheRecord) {
         EXPECT_TRUE(range.window.empty()) << start;
     }
     EXPECT_EQ(scratch, before);
+    Acq_PadWindow(record, scratch, 0, 9);
+    EXPECT_EQ(scratch, before);
 }
 
 TEST(Resampler, FollowsACubicAndStaysInsideItsInput) {
