@@ -39,6 +39,9 @@ void RefineTriggerPoint(int channel, std::span<const Code> samples, const Interp
                                 .shift = shift});
 }
 
+// Per channel, where a window that reaches past an end of the record is padded.
+std::array<std::array<Code, InterpScratchSamples>, MaxChannels> AcqInterpScratch;
+
 bool InterpolateWindow(int channel, DisplayRecord& record, const ReadoutBuffer& readout, const WindowAim& aim) {
     const auto samples = ReadoutOf(record);
     Acq_WidenSamplesNeon(samples, readout.samples(channel));
@@ -53,7 +56,8 @@ bool InterpolateWindow(int channel, DisplayRecord& record, const ReadoutBuffer& 
     const int fraction = AcqTriggerFraction;
 
     const Code ground = SaturateCast<Code>(std::clamp(GroundCode(AcqChannelState[channel].position), 0, MaxCode));
-    if (!Acq_InterpolateWindow(samples, ground, shift, fraction, grid, record.points)) return false;
+    if (!Acq_InterpolateWindow(samples, AcqInterpScratch[channel], ground, shift, fraction, grid, record.points))
+        return false;
     record.grid = record.shownGrid = grid;
     record.pointShift = record.shownShift = shift;
     record.triggerFraction = fraction;

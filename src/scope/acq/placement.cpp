@@ -720,14 +720,14 @@ InterpolationStart Acq_InterpolationStart(const InterpolationGrid& grid, int shi
     return {.firstSample = samples / 2 - 1 - before, .phase = static_cast<int>(distance - before * num)};
 }
 
-bool Acq_InterpolateWindow(std::span<const Code> samples, Code fill, int shift, int fraction, InterpolationGrid& grid,
-                           std::span<Code> points) {
+bool Acq_InterpolateWindow(std::span<const Code> samples, std::span<Code> scratch, Code fill, int shift, int fraction,
+                           InterpolationGrid& grid, std::span<Code> points) {
     const InterpolationStart start = Acq_InterpolationStart(grid, shift, fraction, std::ssize(samples));
-    std::array<Code, WindowPoints + 2 * SinxTaps> scratch;
     // The samples that the window's points lie between, and the filter's taps on either side of them.
     const auto length = static_cast<int>(WindowPoints * std::min(grid.den, grid.num) / grid.num + SinxTaps);
     const auto source =
-        Acq_PrepareInterpolatedRange(samples, scratch, SaturateCast<int>(start.firstSample - SinxLead), length, fill);
+        Acq_PrepareInterpolatedRange(samples, scratch, SaturateCast<int>(start.firstSample - SinxLead), length, fill)
+            .window;
     if (source.empty()) return false;
     grid.phase = start.phase;
     Acq_InterpolateSinxStep(source, points.first(WindowPoints), grid.phase, grid.num, grid.den);

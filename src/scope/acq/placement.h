@@ -79,6 +79,8 @@ struct InterpolationStart {
 InterpolationStart Acq_InterpolationStart(const InterpolationGrid& grid, int shift, int fraction, std::int64_t samples);
 
 // Interpolates a window whose middle lies `shift` display points after the middle sample, less `fraction` / 4096 of a
-// sample, and sets the phase of `grid`. False, and no points, when the window misses the samples.
-bool Acq_InterpolateWindow(std::span<const Code> samples, Code fill, int shift, int fraction, InterpolationGrid& grid,
-                           std::span<Code> points);
+// sample, and sets the phase of `grid`. A window that reaches past an end of the samples is padded with `fill` in
+// `scratch`, which holds InterpScratchSamples. False, and no points, when the window misses the samples.
+inline constexpr int InterpScratchSamples = 1024;
+bool Acq_InterpolateWindow(std::span<const Code> samples, std::span<Code> scratch, Code fill, int shift, int fraction,
+                           InterpolationGrid& grid, std::span<Code> points);

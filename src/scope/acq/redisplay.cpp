@@ -128,7 +128,8 @@ void Acq_InterpolateSparseRecord(int channel, Window window) {
     // Before the fit, past either end of the record lies its own ground, which the fit takes to the ground in force.
     std::array<Code, WindowPoints + 2 * SinxTaps> scratch;
     const auto part = Acq_PrepareInterpolatedRange(samples, scratch, SaturateCast<int>(start.firstSample - SinxLead),
-                                                   count, SaturateCast<Code>(map.fromGround));
+                                                   count, SaturateCast<Code>(map.fromGround))
+                          .window;
     if (part.empty()) {
         std::ranges::fill(points, ground);
         return;

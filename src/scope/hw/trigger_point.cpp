@@ -34,7 +34,7 @@ std::optional<int> FineCrossing(const TriggerPointSearch& search, int grid) {
     constexpr int Intervals = 2;
     std::array<Code, SinxTaps + Intervals + 1> scratch;
     const auto source =
-        Acq_PrepareInterpolatedRange(search.samples, scratch, before - SinxLead, scratch.size(), search.fill);
+        Acq_PrepareInterpolatedRange(search.samples, scratch, before - SinxLead, scratch.size(), search.fill).window;
     if (source.empty()) return std::nullopt;
     std::vector<Code> curve(Intervals * grid + 1);
     Acq_InterpolateSinx(source, curve, 0, grid);

@@ -62,7 +62,7 @@ bool Math_InterpolateTrace(std::span<const std::uint16_t> record, std::span<std:
     // The samples that the points lie between, and the filter's taps on either side of them.
     const int length = TracePoints * params->divisor / params->factor + SinxTaps;
     std::array<Code, TracePoints + 2 * SinxTaps> scratch;
-    const auto source = Acq_PrepareInterpolatedRange(samples, scratch, params->start, length, TraceZeroCode());
+    const auto source = Acq_PrepareInterpolatedRange(samples, scratch, params->start, length, TraceZeroCode()).window;
     if (source.empty()) return false;
 
     std::array<Code, TracePoints> points{};

@@ -193,6 +193,7 @@ TEST(Placement, EverySampleIsShownAtItsTime) {
 }
 
 TEST(Placement, InterpolationPutsTheTriggerOnItsPoint) {
+    std::array<Code, InterpScratchSamples> scratch{};
     // A ramp of 10 codes a sample that crosses 128 a quarter of a sample before the middle sample.
     std::vector<Code> samples(2000);
     for (int i = 0; i < 2000; ++i) samples[i] = static_cast<Code>(std::lround(128 + 10 * (i - 999 + 0.25)));
@@ -200,13 +201,13 @@ TEST(Placement, InterpolationPutsTheTriggerOnItsPoint) {
         for (int shift : {-301, 0, 2, 444}) {
             InterpolationGrid grid{.num = num, .den = den};
             std::vector<Code> points(WindowPoints);
-            ASSERT_TRUE(Acq_InterpolateWindow(samples, 0, shift, 1024, grid, points));
+            ASSERT_TRUE(Acq_InterpolateWindow(samples, scratch, 0, shift, 1024, grid, points));
             EXPECT_NEAR(points[499 - shift], 128, 1 + 5.0 * den / num) << num << "/" << den << " " << shift;
         }
     }
     InterpolationGrid grid{.num = 2};
     std::vector<Code> points(WindowPoints);
-    EXPECT_FALSE(Acq_InterpolateWindow(samples, 0, 5000, 0, grid, points));
+    EXPECT_FALSE(Acq_InterpolateWindow(samples, scratch, 0, 5000, 0, grid, points));
 }
 
 // Worked by hand: the trigger's fraction rounded to points, the distance from the first point to the middle sample

@@ -39,11 +39,49 @@ double Amplitude(const Codes& codes) {
     return (high - low) / 2.0;
 }
 
-TEST(Sinx, Coefficients) {
-    const auto column = [](int phase) { return Codes(SinxCoefficients(phase).begin(), SinxCoefficients(phase).end()); };
+TEST(Sinx, CoefficientsAreAHannWindowedSinc) {
+    const auto column = [](int phase) {
+        Codes taps;
+        for (int tap = 0; tap < SinxTaps; ++tap) taps.push_back(SinxPhaseCoefficients(phase)[tap * SinxPhases]);
+        return taps;
+    };
+    EXPECT_THAT(column(0), ElementsAre(0, 0, 0, 0, 0, 0, 0, 0, 32767, 0, 0, 0, 0, 0, 0, 0));
     EXPECT_THAT(column(1), ElementsAre(0, 0, 0, 1, -2, 4, -7, 16, 32767, -16, 7, -4, 2, -1, 0, 0));
     EXPECT_THAT(column(500), ElementsAre(-2, 65, -234, 551, -1080, 1973, -3736, 9622, 29431, -5552, 2679, -1464, 783,
                                          -371, 134, -22));
+    EXPECT_THAT(column(1000), ElementsAre(-13, 135, -421, 933, -1781, 3245, -6368, 20660, 20660, -6368, 3245, -1781,
+                                          933, -421, 135, -13));
+    EXPECT_THAT(column(1999), ElementsAre(0, 0, -1, 2, -4, 7, -16, 32767, 16, -7, 4, -2, 1, 0, 0, 0));
+    // Every entry of the stored table follows the filter's rule.
+    for (int tap = 0; tap < SinxTaps; ++tap) {
+        for (int phase = 0; phase < SinxPhases; ++phase) {
+            const double x = std::numbers::pi * (tap - SinxLead + phase / double{SinxPhases});
+            const double sinc = x == 0 ? 1 : std::sin(x) / x;
+            const double rule =
+                std::min(32767.0, std::floor(32768 * sinc * (0.5 + 0.5 * std::cos(x / SinxLead)) + 0.5));
+            ASSERT_EQ(SinxCoefficientTable[tap * SinxPhases + phase], rule) << tap << " at " << phase;
+        }
+    }
+}
+
+TEST(Sinx, KeepsAConstantAndTheStoredSamples) {
+    for (Code level : {Code{0}, Code{1}, Code{128}, Code{255}}) {
+        const Codes flat(40, level);
+        Codes points(100);
+        Acq_InterpolateSinx(flat, points, 3, 4);
+        EXPECT_THAT(points, testing::Each(level));
+    }
+    Codes ramp(30);
+    std::iota(ramp.begin(), ramp.end(), Code{10});
+    Codes points(5);
+    Acq_InterpolateSinx(ramp, points, 0, 1);
+    EXPECT_THAT(points, ElementsAre(18, 19, 20, 21, 22));
+    // Half-way points are filtered; the stored samples between them are copied.
+    const Codes sine = Sine(40, 0.1);
+    Acq_InterpolateSinx(sine, points, 1, 2);
+    EXPECT_EQ(points[0], Acq_SinxDotProduct(SinxPhaseCoefficients(1000), sine));
+    EXPECT_EQ(points[1], sine[8]);
+    EXPECT_EQ(points[2], Acq_SinxDotProduct(SinxPhaseCoefficients(1000), std::span(sine).subspan(1)));
 }
 
 TEST(Sinx, RebuildsASineBetweenItsSamples) {
@@ -60,16 +98,32 @@ TEST(Sinx, RebuildsASineBetweenItsSamples) {
 }
 
 TEST(Sinx, PadsAWindowThatLeavesTheRecord) {
-    const Codes record{1, 2, 3, 4};
-    Codes scratch(8);
-    const auto window = [&](int start, int length) {
-        const auto range = Acq_PrepareInterpolatedRange(record, scratch, start, length, 9);
-        return Codes(range.begin(), range.end());
+    const Codes record{1, 2, 3, 4, 5, 6};
+    Codes scratch(10, -1);
+    struct Case {
+        int start, length;
+        RangeFit fit;
+        Codes window;
     };
-    EXPECT_THAT(window(1, 3), ElementsAre(2, 3, 4));
-    EXPECT_THAT(window(-2, 4), ElementsAre(9, 9, 1, 2));
-    EXPECT_THAT(window(3, 3), ElementsAre(4, 9, 9));
-    for (auto [start, length] : {std::pair{-1, 6}, {-3, 3}, {4, 2}}) EXPECT_TRUE(window(start, length).empty());
+    for (const Case& c :
+         {Case{1, 3, RangeFit::Inside, {2, 3, 4}}, Case{-5, 7, RangeFit::PaddedBefore, {9, 9, 9, 9, 9, 1, 2}},
+          Case{2, 7, RangeFit::PaddedAfter, {3, 4, 5, 6, 9, 9, 9}}}) {
+        const PreparedRange range = Acq_PrepareInterpolatedRange(record, scratch, c.start, c.length, 9);
+        EXPECT_EQ(range.fit, c.fit) << c.start;
+        EXPECT_EQ(Codes(range.window.begin(), range.window.end()), c.window) << c.start;
+    }
+    // A window inside the record is read in place.
+    EXPECT_EQ(Acq_PrepareInterpolatedRange(record, scratch, 0, 6, 9).window.data(), record.data());
+
+    const Codes before = scratch;
+    for (auto [start, length] : {std::pair{-1, 8}, {-3, 3}, {6, 2}, {0, 0}}) {
+        const PreparedRange range = Acq_PrepareInterpolatedRange(record, scratch, start, length, 9);
+        EXPECT_EQ(range.fit, RangeFit::Missed) << start;
+        EXPECT_TRUE(range.window.empty()) << start;
+    }
+    EXPECT_EQ(scratch, before);
+    Acq_PadWindow(record, scratch, 0, 9);
+    EXPECT_EQ(scratch, before);
 }
 
 TEST(Resampler, FollowsACubicAndStaysInsideItsInput) {

@@ -61,6 +61,7 @@ TEST(MathTraceParams, TheTraceLiesOnTheSourcesOwnPoints) {
     MathSettings.position = 0;
     const auto cells = Sine();
     std::vector<Code> samples(cells.begin(), cells.end());
+    std::array<Code, InterpScratchSamples> scratch{};
     const struct {
         float expansion;
         int num, den, shift, fraction;
@@ -69,7 +70,8 @@ TEST(MathTraceParams, TheTraceLiesOnTheSourcesOwnPoints) {
     for (const auto& c : cases) {
         InterpolationGrid grid{.num = c.num, .den = c.den};
         std::array<Code, 1000> expected{};
-        ASSERT_TRUE(Acq_InterpolateWindow(samples, CentreCode, c.shift, c.fraction, grid, expected)) << c.expansion;
+        ASSERT_TRUE(Acq_InterpolateWindow(samples, scratch, CentreCode, c.shift, c.fraction, grid, expected))
+            << c.expansion;
 
         const auto params = Math_InterpParamsOf(Expanded(c.expansion, c.shift, c.fraction), Samples);
         ASSERT_TRUE(params);
@@ -85,9 +87,10 @@ TEST(MathTraceParams, TheTraceHoldsTheScreensCodesAndIsLeftAloneWhenItCannotBeMa
     MathSettings.position = 0;
     const auto cells = Square();
     std::vector<Code> samples(cells.begin(), cells.end());
+    std::array<Code, InterpScratchSamples> scratch{};
     InterpolationGrid grid{.num = 10, .den = 1};
     std::array<Code, 1000> raw{};
-    ASSERT_TRUE(Acq_InterpolateWindow(samples, CentreCode, 0, 0, grid, raw));
+    ASSERT_TRUE(Acq_InterpolateWindow(samples, scratch, CentreCode, 0, 0, grid, raw));
     ASSERT_GT(*std::ranges::max_element(raw), MaxCode) << "the fixture must overshoot";
     ASSERT_LT(*std::ranges::min_element(raw), 0) << "and undershoot";
 
