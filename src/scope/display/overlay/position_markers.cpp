@@ -154,14 +154,14 @@ void PaintBusMarkers() {
         if (Ovl_IsSourceShown(bus)) Ovl_DrawSourceMarker(bus);
 }
 
-// The digital markers are painted beside the strips of the one-window layout. A frequency view with a window above
-// it has no single strip: the copies show its own strips.
+// The digital markers are painted beside the strips of the one-window layout. The strip windows of another layout
+// do not exist, so showing one of them does nothing.
 void ShowDigitalStrips() {
     if (Disp_IsSplitLayout()) return;
     if (DisplayModeState == DisplayMode::Zoom) {
         GrMapWindow(LowerStrip().window);
         GrMapWindow(OverviewStrip().window);
-    } else if (!Ovl_HasOverview()) {
+    } else {
         GrMapWindow(SingleStripWindow);
     }
 }
