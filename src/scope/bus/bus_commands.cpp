@@ -35,6 +35,7 @@
 #include "scope/storage/setup/la_settings.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_level.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/menu_ids.h"
 #include "scope/ui/menu_state.h"
 #include "scope/vertical/channel_settings.h"
@@ -209,6 +210,7 @@ int LabelOf(int bus) { return BusLabel + bus; }
 ScpiError SetLabel(int bus, std::string_view text) {
     const bool written = Label_WriteDigital(LabelOf(bus), text);
     OverlayRefreshBits.raise(OverlayRefresh::BusLabel);
+    Menu_CloseAll();
     return written ? ScpiError::None : ScpiError::MassStorage;
 }
 

@@ -22,6 +22,7 @@
 #include "scope/cursor/cursor.h"
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/label_names.h"
 #include "scope/display/layout.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/run_state.h"
@@ -571,7 +572,10 @@ void RegisterBusMenu(BottomMenu id, int bus, BusMenuKeys keys) {
                    .greyed = alsoGreyedBy(keys.noEventTable),
                    .opens = SideMenu::Bus1EventTable + bus,
                    .knobKey = 1},
-                  {.label = N_("Edit Labels"), .greyed = unusable, .opens = SideMenu::DigitalEditLabel}}},
+                  {.label = N_("Edit Labels"),
+                   .greyed = unusable,
+                   .press = Label_ReadDigitalLabels,
+                   .opens = SideMenu::DigitalEditLabel}}},
         // Where no key of the open side menu takes the knob, it moves the table bus's decode rows.
         .knob = Bus_KnobStep,
         .helpTopic = HelpTopicOf(id)});

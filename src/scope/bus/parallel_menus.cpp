@@ -13,6 +13,7 @@
 #include "scope/bus/parallel_bus.h"
 #include "scope/core/key_state.h"
 #include "scope/display/interface_colours.h"
+#include "scope/display/label_names.h"
 #include "scope/hw/presence.h"
 #include "scope/la/la_threshold.h"
 #include "scope/seams/la_hooks.h"
@@ -217,7 +218,7 @@ BottomMenuDef BottomMenuOf(int bus) {
                  [bus] { return ParallelBusSettings.format[Bus_At(bus)] == BusDisplayFormat::Hex ? "Hex" : "Binary"; },
              .opens = SideMenu::Bus1ParallelDisplay + bus},
             {.label = N_("Event Table"), .opens = SideMenu::Bus1EventTable + bus, .knobKey = 1},
-            {.label = N_("Edit Labels"), .opens = SideMenu::DigitalEditLabel},
+            {.label = N_("Edit Labels"), .press = Label_ReadDigitalLabels, .opens = SideMenu::DigitalEditLabel},
         }},
         .helpTopic = "BSPL"};
     for (MenuKey& key : std::span(menu.keys).subspan(1))

@@ -18,6 +18,7 @@
 #include "scope/storage/save_settings.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_settings.h"
+#include "scope/ui/menu.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ void SetChannelDisplay(RemoteInterface& remote) {
 ScpiError SetChannelLabel(int index, std::string_view text) {
     const bool written = Label_WriteDigital(ChannelOf(index), text);
     OverlayRefreshBits.raise(OverlayRefresh::DigitalLabels);
+    Menu_CloseAll();
     return written ? ScpiError::None : ScpiError::MassStorage;
 }
 
@@ -182,6 +184,7 @@ ScpiCommandDef ViewSwitchRow(ScpiCommandDef row, bool (*get)(int), ScpiError (*s
 ScpiError SetViewLabel(int view, std::string_view text) {
     const bool written = Label_WriteAnalogView(view, text);
     OverlayRefreshBits.raise(OverlayRefresh::AnalogViewLabels);
+    Menu_CloseAll();
     return written ? ScpiError::None : ScpiError::MassStorage;
 }
 

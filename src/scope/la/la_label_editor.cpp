@@ -155,6 +155,9 @@ void PaintEditor() {
     Bevel(ListFrame, BevelColour, InsetColour);
     for (int row = 0; row < ListRows; ++row)
         Fill({List.x, List.y + RowPitch * row, List.width, RowPitch}, row % 2 ? OddRow : EvenRow);
+    // The files are the labels' record; what was copied onto them since is listed too.
+    Label_ReadDigitalWaveLabels();
+    Label_ReadDigitalLabels();
     const std::vector<Place> places = Places();
     for (std::size_t p = 0; p < places.size(); ++p) {
         const int x = List.x + NameColumns[p % 2], y = List.y + RowPitch * static_cast<int>(p / 2) + TextRise;

@@ -59,6 +59,7 @@ constexpr std::size_t LongestMathLabel = 8;  // as for the channels
 ScpiError SetLabel(std::string_view text) {
     const bool written = Label_WriteAnalog(MathLabel, text);
     OverlayRefreshBits.raise(OverlayRefresh::MathLabel);
+    Menu_CloseAll();
     return written ? ScpiError::None : ScpiError::MassStorage;
 }
 

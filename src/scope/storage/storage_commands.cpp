@@ -272,6 +272,7 @@ void SetSetupLabel(RemoteInterface& remote) {
     if (text.size() > LongestSetupLabel) return Scpi_SetError(remote, ScpiError::DataOutOfRange);
     // The label holds in memory either way; a file that cannot be written is said so.
     const bool stored = Label_WriteAnalog(FirstSetupLabel + slot - 1, text);
+    Menu_CloseAll();
     ScpiCmd_Finish(remote, stored ? ScpiError::None : ScpiError::MassStorage);
 }
 

@@ -16,6 +16,7 @@
 #include "scope/display/overlay/footprint.h"
 #include "scope/display/overlay/geometry.h"
 #include "scope/display/overlay/level_markers.h"
+#include "scope/display/overlay/position_markers.h"
 #include "scope/display/overlay/xy_markers.h"
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/horizontal/run_state.h"
@@ -720,6 +721,42 @@ TEST_F(Overlays, TheXyStripTakesThePairsTopEdgeMarkerAlong) {
     Channels[0].display = 1;
     Ovl_DrawPositionMarkers();
     EXPECT_TRUE(tagShown());
+}
+
+// A source beyond its window keeps the clamped row, not the end of the strip that its arrow is moved to: in the zoom
+// state the lower window's arrows stand one row further in than the range of the rows.
+TEST_F(Overlays, TheStripKeepsEachMarkersClampedRow) {
+    struct Case {
+        DisplayMode mode;
+        std::int32_t position;
+        std::int32_t row;
+    };
+    for (const auto [mode, position, row] :
+         {Case{DisplayMode::Normal, 1000, 6}, Case{DisplayMode::Normal, -1000, 394}, Case{DisplayMode::Normal, 0, 200},
+          Case{DisplayMode::Zoom, 1000, 4}, Case{DisplayMode::Zoom, -1000, 314}}) {
+        SCOPED_TRACE(position);
+        Channels[0].display = 1;
+        Channels[0].position = position;
+        PositionMarkerY.fill(-1);
+        arrange(mode);
+        Ovl_DrawPositionMarkers();
+        EXPECT_EQ(PositionMarkerY[0], row);
+        EXPECT_EQ(PositionMarkerY[Index(TraceSource::Ref1)], -1);  // not shown, so not painted
+    }
+}
+
+// Every composition outside the frequency views has the digital labels drawn again, with no digital channel on as
+// well, so that the labels of channels switched off go.
+TEST_F(Overlays, ComposingTheStripRedrawsTheDigitalLabels) {
+    MathSettings.fftViewLayout = FftViewLayout::Split;
+    for (const auto& [mode, redrawn] : {std::pair{DisplayMode::Normal, true}, std::pair{DisplayMode::Zoom, true},
+                                        std::pair{DisplayMode::Fft, false}}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        arrange(mode);
+        OverlayRefreshBits.clear(OverlayRefresh::DigitalLabels);
+        Ovl_DrawPositionMarkers();
+        EXPECT_EQ(OverlayRefreshBits.test(OverlayRefresh::DigitalLabels), redrawn);
+    }
 }
 
 // In select mode the strip shows the menu's choice only: what the move mode's blink left selected goes as the strip

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <ranges>
-#include <utility>
 #include <vector>
 
 #include "base/casts.h"
@@ -76,7 +75,9 @@ constexpr TagRows LowerRows{6, 313, 5, 314, TagForm::ZoomUp, TagForm::ZoomDown};
 // A reference on the lower window's top row already counts as above it.
 constexpr TagRows LowerReferenceRows{7, 313, 5, 314, TagForm::ZoomUp, TagForm::ZoomDown};
 
+// The strip window that receives the marker is shown first: the marker may be painted before the layout has shown it.
 void PaintTag(const Strip& strip, TraceSource source, TagForm form, int row) {
+    GrMapWindow(strip.window);
     const TagStyle style = Ovl_TagStyleOf(source, Colour::ScreenBackground);
     Ovl_PaintTag(StripPixmap(), form, {strip.origin.x, strip.origin.y + row}, style);
 }
@@ -153,14 +154,27 @@ void PaintBusMarkers() {
         if (Ovl_IsSourceShown(bus)) Ovl_DrawSourceMarker(bus);
 }
 
-// Redrawing labels repaints the panels, which can ask for the strip again. So the digital labels are requested only
-// while there are any, and once more to remove the last ones.
+// The digital markers are painted beside the strips of the one-window layout. The strip windows of another layout
+// do not exist, so showing one of them does nothing.
+void ShowDigitalStrips() {
+    if (Disp_IsSplitLayout()) return;
+    if (DisplayModeState == DisplayMode::Zoom) {
+        GrMapWindow(LowerStrip().window);
+        GrMapWindow(OverviewStrip().window);
+    } else {
+        GrMapWindow(SingleStripWindow);
+    }
+}
+
+// The digital channels' labels beside the strip are drawn again with it, also to take away those of channels that
+// went off. The frequency views have no digital labels.
 void PaintDigitalMarkers() {
-    static bool wereOn = false;
-    const bool on = La_AnyDigitalChannelOn();
-    if (on) La_DrawPositionMarkers();
+    if (La_AnyDigitalChannelOn()) {
+        ShowDigitalStrips();
+        La_DrawPositionMarkers();
+    }
     const bool frequencyView = DisplayModeState == DisplayMode::Spectrum || DisplayModeState == DisplayMode::Fft;
-    if ((std::exchange(wereOn, on) || on) && !frequencyView) OverlayRefreshBits.raise(OverlayRefresh::DigitalLabels);
+    if (!frequencyView) OverlayRefreshBits.raise(OverlayRefresh::DigitalLabels);
 }
 
 // The XY view has the channels and references only. One that is off refreshes the marker of its pair on the plot's
@@ -201,7 +215,7 @@ bool Ovl_IsSourceShown(TraceSource source) {
     return IsBus(source) && Bus_IsOn(source == TraceSource::Bus2);
 }
 
-// The X source of an XY pair takes its marker on the plot's top edge along.
+// The row is kept before the X source of an XY pair takes its marker on the plot's top edge along.
 void Ovl_DrawSourceMarker(TraceSource source) {
     TraceGeometry geometry = Ovl_GetTraceGeometry(source);
     geometry.row = Ovl_GetElementGeometry(OverlayElement::PositionRow, geometry.row);
@@ -209,6 +223,7 @@ void Ovl_DrawSourceMarker(TraceSource source) {
         Ovl_PaintRefMarker(geometry, source);
     else
         Ovl_PaintSourceMarker(geometry, source);
+    ClampedAt(PositionMarkerY, Index(source)) = geometry.row;
     if (Disp_IsXyMode() && (IsChannel(source) || IsReference(source)) && Index(source) % 2 == 0)
         Ovl_RefreshXyAxisMarker(Ovl_XyAxisMarkerOf(source));
 }

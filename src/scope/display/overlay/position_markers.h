@@ -2,12 +2,19 @@
 // Ovl_DrawPositionMarkers (overlay.h) composes them in a pixmap and copies them, so they change without flicker.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "scope/acq/source.h"
 
 // Where a window's row 0 lies in MarkerStripPixmap and QuadMarkerStripPixmap. All other windows start at (0, 0).
 inline constexpr int LowerStripRow = 104;   // the window under an overview
 inline constexpr int SecondStripRow = 264;  // the bottom windows of the split layouts
 inline constexpr int QuadStripWidth = 17;   // and so the column of the right windows
+
+// The row at which each source's marker last pointed, by source code up to the second bus: clamped to the strip's
+// range, before a painter moves an arrow to its end. The digital entry has no row of its own.
+inline std::array<std::int32_t, 12> PositionMarkerY{};
 
 // Whether a channel, a reference, math or a bus is switched on.
 bool Ovl_IsSourceShown(TraceSource source);

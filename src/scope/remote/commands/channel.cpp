@@ -13,6 +13,7 @@
 #include "scope/remote/commands/families.h"
 #include "scope/remote/commands/probe_ratio.h"
 #include "scope/storage/save_settings.h"
+#include "scope/ui/menu.h"
 #include "scope/vertical/channel_menus.h"
 #include "scope/vertical/position.h"
 #include "scope/vertical/probe.h"
@@ -96,6 +97,7 @@ void SetDisplay(int ch, bool on) {
 ScpiError SetLabel(int ch, std::string_view text) {
     const bool written = Label_WriteAnalog(LabelIndexOf(ChannelSource(ch)), text);
     OverlayRefreshBits.raise(OverlayRefresh::ChannelLabels);
+    Menu_CloseAll();
     return written ? ScpiError::None : ScpiError::MassStorage;
 }
 
