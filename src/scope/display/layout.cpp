@@ -147,6 +147,27 @@ void ShowFraPanels(View view, GrBox plot) {
     }
 }
 
+// What a view adds once its plot is shown. The views under an overview bring their plot to the front again, over the
+// panels and the information bar that they showed with it.
+void ShowViewExtras(View view, DrawableId plot) {
+    switch (view) {
+    case View::HistogramFull: AppView_ShowHistogramPanels(); break;
+    case View::BodeStrip:
+        GrRaiseWindow(plot);
+        Fra_DrawBodeBackground();
+        break;
+    case View::BodeFull: Fra_DrawBodeBackground(); break;
+    case View::NyquistStrip:
+    case View::NicholsStrip: GrRaiseWindow(plot); break;
+    case View::ImpedanceStrip:
+        GrRaiseWindow(plot);
+        Imp_DrawPlotBackground();
+        break;
+    case View::ImpedanceFull: Imp_DrawPlotBackground(); break;
+    default: break;
+    }
+}
+
 void ShowAppView(View view) {
     const bool fullScreen = IsFullScreen(view);
     GrBox box = IsNyquistView(view) ? XyWaveBox : ZoomWaveBox;
@@ -160,9 +181,7 @@ void ShowAppView(View view) {
     Show(plot.twin);
     OverlayTargetWindow = fullScreen || MainTimebase.zoomFocus == 1 ? plot.window : OverviewWindow;
 
-    if (view == View::HistogramFull) AppView_ShowHistogramPanels();
-    if (IsBodeView(view)) Fra_DrawBodeBackground();
-    if (IsImpedanceView(view)) Imp_DrawPlotBackground();
+    ShowViewExtras(view, plot.window);
     AppView_ShowCursorDeltaBoxes();
 }
 
