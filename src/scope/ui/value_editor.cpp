@@ -66,13 +66,13 @@ void ReadEntryValue(ValueEntryRecord& entry) {
     Menu_FetchEntryValue(entry);
 }
 
-// `current` keeps what the setting holds afterwards: an engine that rounds the value has the last word.
-void Menu_ApplyEntryValue(ValueEntryRecord& entry, double value) {
-    if (value == entry.current) return;
+// `current` keeps what the setting holds afterwards: an engine that rounds the value has the last word. True when it
+// stored another value than asked, for a number that says so.
+bool Menu_ApplyEntryValue(ValueEntryRecord& entry, double value) {
+    if (value == entry.current) return false;
     entry.apply(value);
     entry.current = entry.get();
-    if (entry.reportsRounding && static_cast<float>(entry.current) != static_cast<float>(value))
-        Msg_Show(Message::DataOutOfRange, Translate(N_("value set to the nearest one")));
+    return entry.reportsRounding && static_cast<float>(entry.current) != static_cast<float>(value);
 }
 
 void Menu_StepEntryValueKnob(ValueEntryRecord& entry, int count) {
@@ -80,7 +80,8 @@ void Menu_StepEntryValueKnob(ValueEntryRecord& entry, int count) {
     ReadEntryValue(entry);
     const double stepped = entry.current - count * Menu_DigitWeight(entry);
     if (stepped < entry.min || stepped > entry.max) return Menu_RefuseEntryValue(entry);
-    Menu_ApplyEntryValue(entry, stepped);
+    if (Menu_ApplyEntryValue(entry, stepped))
+        Msg_Show(Message::DataOutOfRange, Translate(N_("value set to the nearest one")));
     RequestPopupUpdate();
 }
 
