@@ -333,6 +333,30 @@ TEST(Measure, TheBarIsOneBoxOfTwoRowsThatEndsOnTheScreen) {
         5s));
 }
 
+// The side menu column covers the right end of the bar; once it closes, the bar is whole again: the slot under it
+// and the box's edge.
+TEST(Measure, TheBarComesBackWholeWhereTheSideMenuCoveredIt) {
+    Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
+    ScpiClient& scpi = scope.scpi();
+    scpi.set("AUTOSet");
+    scpi.query("*OPC?");
+    for (const char* slot : {"1", "2", "3", "4"})
+        scpi.set(std::string("MEASUrement:MEAS") + slot + ":TYPe PK2pk;:MEASUrement:MEAS" + slot + ":STATe ON");
+    // With the bottom menu shown the bar stands at row 361; its last slot lies under the side menu column.
+    constexpr int BarY = 361, LastSlotX = 24 + 3 + 3 * 186, RightEdgeX = 24 + 750;
+    const auto whole = [&](const Picture& picture) {
+        const Picture slot = picture.crop(LastSlotX, BarY + 3, 170, 16);
+        const bool drawn = std::ranges::count_if(slot.pixels, [](Rgb pixel) { return pixel != Rgb{0, 0, 0}; }) > 20;
+        return drawn && picture.at(RightEdgeX, BarY + 19) == Rgb{255, 255, 255};
+    };
+    scope.press("display");
+    ASSERT_TRUE(Eventually([&] { return whole(scope.screenshot()); }));
+    scope.press("bmenu5");
+    ASSERT_TRUE(Eventually([&] { return !whole(scope.screenshot()); }));
+    scope.press("clearmenu");
+    EXPECT_TRUE(Eventually([&] { return whole(scope.screenshot()); }));
+}
+
 TEST(Measure, SelectAddsTheItemThatTheListOpensOn) {
     Instrument scope({.script = {"signal CH1 square freq=1e3 vpp=2"}});
     scope.texts();

@@ -1,7 +1,10 @@
 // Generates the graticules from their geometry.
 #include "scope/display/grid_image.h"
 
+#include <algorithm>
 #include <array>
+
+#include "scope/horizontal/horizontal_settings.h"
 
 GridImage::GridImage(int width, int height)
     : width_(width), height_(height), bits_(static_cast<std::size_t>(pitch() * height)) {}
@@ -206,11 +209,33 @@ const GridImage& LineGridImage() {
     return image;
 }
 
-GridImage Disp_CutFftLabelGaps(GridImage graticule) {
-    constexpr int GapStart = 8;
-    constexpr int GapWidth = 48;
-    for (int line = 1; line < Rows; line += 2)
-        for (int x = GapStart; x < GapStart + GapWidth; ++x)
-            graticule.set(x, Place(line, Rows, graticule.height()), false);
-    return graticule;
+namespace {
+
+GridImage& ScratchOf(GridShape shape) {
+    static GridImage main = GraticuleImage(GridShape::Main, GraticuleType::Full);
+    static GridImage zoom = GraticuleImage(GridShape::Zoom, GraticuleType::Full);
+    return shape == GridShape::Zoom ? zoom : main;
+}
+
+}  // namespace
+
+const GridImage& FftScratchImage(GridShape shape) { return ScratchOf(shape); }
+
+void Disp_CutFftLabelGaps() {
+    const GridShape shape = DisplayModeState == DisplayMode::Zoom ? GridShape::Zoom : GridShape::Main;
+    GridImage& scratch = ScratchOf(shape);
+    scratch = GraticuleImage(shape, DisplaySettings.graticuleType);
+
+    // Each division boundary has a five-pixel tick on the left border, a first byte of 0xF8, where its line starts.
+    // The scan stops short of the top rows, above the highest division line.
+    constexpr std::uint8_t LineStartTick = 0xF8;
+    constexpr std::ptrdiff_t GapBytes = 6;  // 48 pixels
+    const std::ptrdiff_t scanned = shape == GridShape::Zoom ? 30'000 : 37'500;
+    const std::span<std::uint8_t> bits = scratch.bits();
+    int ticks = 0;
+    for (std::ptrdiff_t byte = 0; byte < scanned; ++byte) {
+        if (bits[static_cast<std::size_t>(byte)] != LineStartTick || ++ticks % 2 == 0) continue;
+        std::fill_n(bits.begin() + byte + 1, GapBytes, std::uint8_t{0});
+        byte += GapBytes;
+    }
 }

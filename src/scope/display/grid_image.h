@@ -23,6 +23,7 @@ public:
     int height() const { return height_; }
     int pitch() const { return (width_ + 31) / 32 * 4; }
     std::span<const std::uint8_t> bits() const { return bits_; }
+    std::span<std::uint8_t> bits() { return bits_; }
 
     // Whether (x, y), counted from the top left, is a grid pixel. False outside the picture.
     bool at(int x, int y) const;
@@ -57,5 +58,10 @@ const GridImage& TrendGridImage();          // 751 x 321, as are the next two
 const GridImage& HistogramGridImage();
 const GridImage& LineGridImage();
 
-// `graticule` with the start of every other division line cleared, where the FFT's level labels go.
-GridImage Disp_CutFftLabelGaps(GridImage graticule);
+// The graticules of the main and the zoom window as an FFT shows them, last cut by Disp_CutFftLabelGaps.
+const GridImage& FftScratchImage(GridShape shape);
+
+// Copies the graticule of the type in force into the scratch image of the display mode (the zoom window's in the zoom
+// mode, the main window's in every other) and clears there the start of every other division line, counted from the
+// bottom, where the FFT's level labels go.
+void Disp_CutFftLabelGaps();

@@ -28,8 +28,17 @@ void Show(DrawableId window) {
     GrMapWindow(window);
 }
 
+bool IsFftCutGrid();
+
+// The grid of a window about to be drawn: the main and the zoom window's is cut anew from the graticule in force
+// where an FFT needs gaps for its labels.
+const GridImage* ChooseGrid(DrawableId window) {
+    if ((window == MainWaveWindow || window == ZoomWaveWindow) && IsFftCutGrid()) Disp_CutFftLabelGaps();
+    return Disp_GridOf(window);
+}
+
 void DrawOwnGrid(DrawableId window) {
-    if (const GridImage* grid = Disp_GridOf(window)) Disp_DrawGrid(window, *grid, 0, 0);
+    if (const GridImage* grid = ChooseGrid(window)) Disp_DrawGrid(window, *grid, 0, 0);
 }
 
 void ShowWaveWindow(DrawableId& window, GrBox box) {
@@ -48,16 +57,17 @@ void ShowTraceTwin(DrawableId& twin, GrBox box) {
 
 const GridImage& Graticule(GridShape shape) { return GraticuleImage(shape, DisplaySettings.graticuleType); }
 
+// Whether the main or the zoom window shows its graticule with gaps for an FFT's labels; the full and the split
+// spectrum have grids of their own.
+bool IsFftCutGrid() {
+    return Disp_IsMathFftShown() && DisplayModeState != DisplayMode::Spectrum && DisplayModeState != DisplayMode::Fft;
+}
+
 // The grid of the main or the zoom window, which leave room for the labels of an FFT.
 const GridImage& LargeGrid(GridShape shape) {
     if (!Disp_IsMathFftShown()) return Graticule(shape);
-    if (DisplayModeState == DisplayMode::Spectrum || DisplayModeState == DisplayMode::Fft)
-        return shape == GridShape::Main ? SpectrumGridImage() : SpectrumSplitGridImage();
-
-    static std::array<std::array<std::optional<GridImage>, GraticuleTypeCount>, 2> withGaps;
-    auto& image = ClampedAt(withGaps[shape == GridShape::Main ? 0 : 1], Index(DisplaySettings.graticuleType));
-    if (!image) image = Disp_CutFftLabelGaps(Graticule(shape));
-    return *image;
+    if (!IsFftCutGrid()) return shape == GridShape::Main ? SpectrumGridImage() : SpectrumSplitGridImage();
+    return FftScratchImage(shape);
 }
 
 // ---- The scope view
@@ -137,6 +147,27 @@ void ShowFraPanels(View view, GrBox plot) {
     }
 }
 
+// What a view adds once its plot is shown. The views under an overview bring their plot to the front again, over the
+// panels and the information bar that they showed with it.
+void ShowViewExtras(View view, DrawableId plot) {
+    switch (view) {
+    case View::HistogramFull: AppView_ShowHistogramPanels(); break;
+    case View::BodeStrip:
+        GrRaiseWindow(plot);
+        Fra_DrawBodeBackground();
+        break;
+    case View::BodeFull: Fra_DrawBodeBackground(); break;
+    case View::NyquistStrip:
+    case View::NicholsStrip: GrRaiseWindow(plot); break;
+    case View::ImpedanceStrip:
+        GrRaiseWindow(plot);
+        Imp_DrawPlotBackground();
+        break;
+    case View::ImpedanceFull: Imp_DrawPlotBackground(); break;
+    default: break;
+    }
+}
+
 void ShowAppView(View view) {
     const bool fullScreen = IsFullScreen(view);
     GrBox box = IsNyquistView(view) ? XyWaveBox : ZoomWaveBox;
@@ -150,9 +181,7 @@ void ShowAppView(View view) {
     Show(plot.twin);
     OverlayTargetWindow = fullScreen || MainTimebase.zoomFocus == 1 ? plot.window : OverviewWindow;
 
-    if (view == View::HistogramFull) AppView_ShowHistogramPanels();
-    if (IsBodeView(view)) Fra_DrawBodeBackground();
-    if (IsImpedanceView(view)) Imp_DrawPlotBackground();
+    ShowViewExtras(view, plot.window);
     AppView_ShowCursorDeltaBoxes();
 }
 
@@ -184,7 +213,7 @@ void DrawFrame(GrBox window, GrColour colour) {
 }
 
 void RedrawGrid(DrawableId window) {
-    const GridImage* grid = Disp_GridOf(window);
+    const GridImage* grid = ChooseGrid(window);
     if (!grid) return;
     Gui_FillBox(window, SeeThroughColour, {0, 0, grid->width(), grid->height()});
     Disp_DrawGrid(window, *grid, 0, 0);
@@ -230,11 +259,20 @@ void Disp_RedrawGrids(DisplayLayout layout) {
         for (const DrawableId window : SplitWindows(layout)) RedrawGrid(window);
         return;
     }
-    // Hidden windows take no drawing, so only those of the view in force are affected.
-    for (const DrawableId window : {MainWaveWindow, OverviewWindow, ZoomWaveWindow, XyWaveWindow}) RedrawGrid(window);
-    if (Disp_IsMathFftShown()) return;
-    for (const DrawableId twin : {MainTraceWindow, ZoomTraceWindow})
-        Gui_FillBox(twin, SeeThroughColour, {0, 0, MainWaveBox.width, MainWaveBox.height});
+    // Without an FFT the trace twin is wiped with the grid: its labels would stand on the old grid.
+    const auto redrawWithTwin = [](DrawableId window, DrawableId twin, GrBox box) {
+        RedrawGrid(window);
+        if (!Disp_IsMathFftShown()) Gui_FillBox(twin, SeeThroughColour, {0, 0, box.width, box.height});
+    };
+    if (Disp_IsSplitView()) {
+        redrawWithTwin(ZoomWaveWindow, ZoomTraceWindow, ZoomWaveBox);
+    } else if (Disp_IsXyMode()) {
+        RedrawGrid(XyWaveWindow);
+    } else {
+        redrawWithTwin(MainWaveWindow, MainTraceWindow, MainWaveBox);
+    }
+    // Hidden, the overview takes no drawing: it is redrawn where the split view, XY or an application view shows it.
+    RedrawGrid(OverviewWindow);
 }
 
 void Disp_DrawWindowFrames() {

@@ -105,6 +105,8 @@ inline FlagWord<RecordBar> RecordBarFlags;
 inline FlagWord<WaveArea> WaveAreaRequestFlags;
 inline FlagWord<LayoutRequest> LayoutRequestFlags;
 inline FlagWord<StopMark> AcqStopBadgeRequest;
+// Set when the side menu column closes: the single window's measurement bar is filled again at its next paint.
+inline bool MeasBarRefillFlag = false;
 
 inline constexpr Flags<Panel> InfoBoxes = Panel::Channels | Panel::Timebase | Panel::Trigger;
 inline constexpr Flags<Panel> ValuePopups = Panel::TriggerLevelPopup | Panel::PositionPopup;

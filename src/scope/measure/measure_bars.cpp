@@ -44,6 +44,7 @@ constexpr int PairField = 18;     // of a pair, whose second tag takes the rest
 constexpr int TextBaseline = 12;  // below the top of a slot
 
 DrawableId BarWindow;
+DrawableId& MeasBarPixmap = Gui_Pixmap750x100;  // the single window's bar's background
 // The bars of the split layouts' windows: two of two windows, four of four.
 std::array<DrawableId, 2> DualBarWindows;
 std::array<DrawableId, MaxWaveWindows> QuadBarWindows;
@@ -130,45 +131,60 @@ void DrawSlotText(const PanelCanvas& canvas, int x, int y, const std::string& na
 // The rows of the slots, from the top of the bar.
 constexpr std::array<int, 2> SlotTops{3, 21};
 
-// `top` is the row of the bar at which the canvas starts.
-void Panel_DrawMeasSlot(const PanelCanvas& canvas, const MeasListEntry& entry, const std::string& value, int slot,
-                        int top, int pitch) {
+constexpr int SlotHeight = 16;
+
+// Draws one slot into its bar: the tags, then the name and the value, each composed off screen and copied to its
+// place, so that the slots around it are left as they are.
+void Panel_DrawMeasSlot(const MeasListEntry& entry, const std::string& value, int slot, DrawableId bar, int pitch) {
     const int x0 = SlotLeft + (slot % SlotsPerRow) * pitch;
-    const int y0 = SlotTops[static_cast<std::size_t>(slot / SlotsPerRow % 2)] - top;
-    GrColour colour = NameColour(entry.source);
-    DrawFirstTag(canvas, entry.source, x0, y0);
-    const int secondX = x0 + TagRoom(entry.source);
-    if (HasSecondTag(entry.secondSource)) {
-        canvas.glyph(secondX, y0, Glyphs::SourceBadge(TraceOf(entry.secondSource)),
-                     SourceColour(TraceOf(entry.secondSource)));
-        colour = Colour::White;
-    }
-    const bool measured = value != NoSourceText;
+    const int y0 = SlotTops[static_cast<std::size_t>(slot / SlotsPerRow % 2)];
+    const int secondX = TagRoom(entry.source);
     const int textX = HasSecondTagRoom(entry.secondSource) ? secondX + TagRoom(entry.secondSource) : secondX;
+
+    GrColour colour = NameColour(entry.source);
+    {
+        const PanelCanvas tags(textX, SlotHeight, Colour::Black);
+        DrawFirstTag(tags, entry.source, 0, 0);
+        if (HasSecondTag(entry.secondSource)) {
+            tags.glyph(secondX, 0, Glyphs::SourceBadge(TraceOf(entry.secondSource)),
+                       SourceColour(TraceOf(entry.secondSource)));
+            colour = Colour::White;
+        }
+        tags.showIn(bar, x0, y0);
+    }
+
     // What a wider badge takes comes off the end of the field, so that the slot keeps to its pitch.
-    const int plainX = x0 + TagWidth * (HasSecondTagRoom(entry.secondSource) ? 2 : 1);
+    const int plainX = TagWidth * (HasSecondTagRoom(entry.secondSource) ? 2 : 1);
     const int field = (entry.group == MeasItemGroup::TwoSource ? PairField : NameField) -
                       (textX - plainX + CharWidth - 1) / CharWidth;
-    DrawSlotText(canvas, textX, y0 + TextBaseline, Translate(Meas_ItemName(entry.item)),
+    const bool measured = value != NoSourceText;
+    const PanelCanvas text(std::max(field - 2, 0) * CharWidth, SlotHeight, Colour::Black);
+    DrawSlotText(text, 0, TextBaseline, Translate(Meas_ItemName(entry.item)),
                  measured ? value : Translate(N_("Ch Off")), field, colour, measured);
+    text.showIn(bar, x0 + textX, y0);
 }
 
 // The slot an entry takes: its place in the list; with the alternative command sets the single window's bar keeps
 // each entry in the slot it was given, so that the others stay where they are when one is removed.
+bool EntriesKeepTheirSlots() { return SystemSettings.commandSet != CommandSet::Native && !Disp_IsSplitLayout(); }
 int SlotOfEntry(const MeasListEntry& entry, int position) {
-    const bool ownSlots = SystemSettings.commandSet != CommandSet::Native && !Disp_IsSplitLayout();
-    return ownSlots ? std::clamp<int>(entry.slot, 0, 2 * SlotsPerRow - 1) : position;
+    return EntriesKeepTheirSlots() ? std::clamp<int>(entry.slot, 0, 2 * SlotsPerRow - 1) : position;
 }
 
-// Draws the first entries of a list, as many as the bar holds, into the slots of one row of a bar, composed in
-// `canvas` from the bar's row `top`. Slots left over stay blank.
-void Panel_DrawMeasList(const PanelCanvas& canvas, const MeasList& list, int capacity, int row, int top, int pitch,
+// Draws the first entries of a list, as many as the bar holds, into the slots of a bar, and blanks the slots that no
+// entry holds: those after the entries, or those of entries removed since, however many went.
+void Panel_DrawMeasList(const MeasList& list, int capacity, DrawableId bar, int waveWindow, int pitch,
                         const std::function<std::string(int)>& valueOf) {
+    std::array<bool, 2 * SlotsPerRow> held{};
     for (int i = 0; i < std::min<int>(list.count, capacity); ++i) {
         const MeasListEntry& entry = list.entries[static_cast<std::size_t>(i)];
         const int slot = SlotOfEntry(entry, i);
-        if (slot / SlotsPerRow == row) Panel_DrawMeasSlot(canvas, entry, valueOf(i), slot, top, pitch);
+        held[static_cast<std::size_t>(slot)] = true;
+        Panel_DrawMeasSlot(entry, valueOf(i), slot, bar, pitch);
     }
+    const int slots = EntriesKeepTheirSlots() ? static_cast<int>(held.size()) : capacity;
+    for (int slot = 0; slot < slots; ++slot)
+        if (!held[static_cast<std::size_t>(slot)]) Disp_ClearSlotTitle(slot, waveWindow);
 }
 
 // The list of a split layout's window: that of its channel, when the window shows one.
@@ -225,18 +241,38 @@ std::optional<MeasList> ListOfWindowBar(int window) {
 }
 
 // Each window whose bar is shown and whose list has entries gets its bar; the others, and those of the other split
-// layout, have none.
+// layout, have none. Having no background to come back from when uncovered, a bar is filled again at each placing;
+// its slots are painted right after.
 void PlaceWindowBars() {
     DestroyBars(IsQuadLayout() ? std::span<DrawableId>(DualBarWindows) : std::span<DrawableId>(QuadBarWindows));
     for (int window = 0; window < Disp_WaveWindowCount(); ++window) {
         DrawableId& bar = BarOfWindow(window);
         const auto list = ListOfWindowBar(window);
         if (list && list->count > 0) {
-            ShowPanelWindow(bar, WindowBarPlace(window));
+            const GrBox place = WindowBarPlace(window);
+            ShowPanelWindow(bar, place);
+            Gui_DrawStyleBox(bar, BoxStyle::BlackWhiteEdge, 0, 0, place.width, place.height);
         } else {
             Gui_DestroyWindow(bar);
         }
     }
+}
+
+// The single window's bar comes back from its background, the framed box, where a pop-up uncovers it; its edge is
+// drawn again at each placing, and the whole box once the side menu column has closed over it.
+void PlaceMainBar() {
+    const GrBox place{BarX, BarY(), BarWidth, BarHeight};
+    if (EnsureWindow(BarWindow, OverlayPageWindow, place)) {
+        Gui_FillBox(MeasBarPixmap, SeeThroughColour, {0, 0, BarWidth, BarHeight});
+        Gui_DrawStyleBox(MeasBarPixmap, BoxStyle::BlackWhiteEdge, 0, 0, BarWidth, BarHeight);
+        GrSetBackgroundPixmap(BarWindow, MeasBarPixmap);
+        GrMapWindow(BarWindow);
+        Gui_DrawStyleBox(BarWindow, BoxStyle::BlackWhiteEdge, 0, 0, BarWidth, BarHeight);
+        return;
+    }
+    ShowPanelWindow(BarWindow, place);
+    const BoxStyle style = std::exchange(MeasBarRefillFlag, false) ? BoxStyle::BlackWhiteEdge : BoxStyle::WhiteOutline;
+    Gui_DrawStyleBox(BarWindow, style, 0, 0, BarWidth, BarHeight);
 }
 
 void PaintWindowBars() {
@@ -244,12 +280,10 @@ void PaintWindowBars() {
         const DrawableId bar = BarOfWindow(window);
         const auto list = ListOfWindowBar(window);
         if (!list || list->count == 0 || !Gui_WindowExists(bar)) continue;
-        const PanelCanvas canvas = PanelCanvas::framed(WindowBarPlace(window).width, PanelHeight, SeeThroughColour);
-        Panel_DrawMeasList(canvas, *list, SplitCapacity(), 0, 0, SplitSlotPitch(), [&list](int i) {
+        Panel_DrawMeasList(*list, SplitCapacity(), bar, window, SplitSlotPitch(), [&list](int i) {
             const MeasListEntry& entry = list->entries[static_cast<std::size_t>(i)];
             return Meas_ItemText(entry.source, entry.item);
         });
-        canvas.showIn(bar);
     }
 }
 
@@ -267,12 +301,12 @@ void Panel_PlaceMeasBars() {
         DestroyWindowBars();
     }
     if (!BarShown()) return Gui_DestroyWindow(BarWindow);
-    ShowPanelWindow(BarWindow, {BarX, BarY(), BarWidth, BarHeight});
+    PlaceMainBar();
 }
 
 void Panel_PaintMeasBars() {
     if (Disp_IsSplitLayout()) return PaintWindowBars();
-    if (!BarShown()) return;
+    if (!BarShown() || !Gui_WindowExists(BarWindow)) return;
     const MeasList entries = [] {
         const std::scoped_lock lock(MeasListMutex);
         return MeasSelection.main;
@@ -291,14 +325,7 @@ void Panel_PaintMeasBars() {
         }
         return value;
     };
-    // Row by row, in the height of the shared canvas; each row holds its slice of the bar's one box.
-    for (int row = 0; row < 2; ++row) {
-        const int top = row * (PanelHeight - 1);
-        const PanelCanvas canvas(BarWidth, PanelHeight, SeeThroughColour);
-        Gui_DrawStyleBox(canvas.drawable(), BoxStyle::BlackWhiteEdge, 0, -top, BarWidth, BarHeight);
-        Panel_DrawMeasList(canvas, entries, entries.capacity, row, top, SlotPitch, valueOf);
-        canvas.showIn(BarWindow, 0, top);
-    }
+    Panel_DrawMeasList(entries, entries.capacity, BarWindow, 0, SlotPitch, valueOf);
 }
 
 void Panel_DestroyMeasBars() {

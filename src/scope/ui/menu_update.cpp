@@ -55,6 +55,7 @@ void TakeDownSideMenu() {
     const MessageBoxLift lift;
     TakeDownList();
     Menu_HideSideMenu();
+    MeasBarRefillFlag = true;
     Run(Menu_Definition(std::exchange(SideOnScreen, SideMenu::None)).closed);
     Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
     Disp_RequestShownPanelsRepaint(false);

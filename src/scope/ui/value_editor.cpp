@@ -59,31 +59,46 @@ void MoveCursor(ValueEntryRecord& entry, int places) {
     entry.digitPosition = std::clamp(entry.digitPosition + places, lowest, entry.highestDigit);
 }
 
-void Menu_ApplyEntryValue(ValueEntryRecord& entry, double value) {
-    if (value == entry.get()) return;
+// The edited number as it stands: a setting changed elsewhere while the editor is open, by a command or by its own
+// menu's knob, is what the editor shows and steps from.
+void ReadEntryValue(ValueEntryRecord& entry) {
+    Menu_SyncValueEntryTable();
+    Menu_FetchEntryValue(entry);
+}
+
+// `current` keeps what the setting holds afterwards: an engine that rounds the value has the last word. True when it
+// stored another value than asked, for a number that says so.
+bool Menu_ApplyEntryValue(ValueEntryRecord& entry, double value) {
+    if (value == entry.current) return false;
     entry.apply(value);
-    if (entry.reportsRounding && static_cast<float>(entry.get()) != static_cast<float>(value))
-        Msg_Show(Message::DataOutOfRange, Translate(N_("value set to the nearest one")));
+    entry.current = entry.get();
+    return entry.reportsRounding && static_cast<float>(entry.current) != static_cast<float>(value);
 }
 
 void Menu_StepEntryValueKnob(ValueEntryRecord& entry, int count) {
     if (entry.updateLimits) entry.updateLimits(entry);
-    const double stepped = entry.get() - count * Menu_DigitWeight(entry);
+    ReadEntryValue(entry);
+    const double stepped = entry.current - count * Menu_DigitWeight(entry);
     if (stepped < entry.min || stepped > entry.max) return Menu_RefuseEntryValue(entry);
-    Menu_ApplyEntryValue(entry, stepped);
+    if (Menu_ApplyEntryValue(entry, stepped))
+        Msg_Show(Message::DataOutOfRange, Translate(N_("value set to the nearest one")));
     RequestPopupUpdate();
 }
 
 void Menu_CreateValueEntryPopup() { Popup.create(); }
 
-void Menu_DrawValueEntryPopup(const ValueEntryRecord& entry) {
-    const GroupedDigits digits = Menu_GroupDigits(entry, entry.get());
+void Menu_DrawValueEntryPopup(ValueEntryRecord& entry) {
+    ReadEntryValue(entry);
+    const GroupedDigits digits = Menu_GroupDigits(entry, entry.current);
     Popup.draw(entry.name, digits.text, digits.cursor);
 }
 
 // The text of the editor's value key (the value) or default key, for the room the face gives it and for painting.
-std::string EntryValueText(const ValueEntryRecord& entry, int item) {
-    if (item == DigitEntryKey::Own) return Menu_EntryValueText(entry, entry.get());
+std::string EntryValueText(ValueEntryRecord& entry, int item) {
+    if (item == DigitEntryKey::Own) {
+        ReadEntryValue(entry);
+        return Menu_EntryValueText(entry, entry.current);
+    }
     return entry.hasDefault ? Menu_EntryValueText(entry, entry.defaultValue, EntryDefaultWidth) : "";
 }
 
@@ -101,8 +116,17 @@ bool Menu_IsValueEntryHostMenu(BottomMenu menu) {
 
 bool Menu_IsValueEntryShown() { return Popup.isOpen(); }
 
+void Menu_SyncValueEntryTable() {
+    for (auto& [menu, edit] : Edits)
+        if (edit.entry && !edit.entry->fetchedAtOpening) edit.entry->current = edit.entry->get();
+}
+
+void Menu_FetchEntryValue(ValueEntryRecord& entry) {
+    if (entry.fetchedAtOpening && entry.listPosition == 0) entry.current = entry.get();
+}
+
 void Menu_DrawEntryValueText(const MenuCanvas& key, const MenuValueSpot& at, int item) {
-    const ValueEntryRecord* entry = CurrentEdit().entry;
+    ValueEntryRecord* entry = CurrentEdit().entry;
     if (!entry) return;
     const std::string text = EntryValueText(*entry, item);
     if (text.empty()) return;
@@ -124,7 +148,10 @@ void Menu_ValueEntryKeyAction(int key) {
     ValueEntryRecord* entry = CurrentEdit().entry;
     if (!entry) return;
     if (const int move = DigitEntryCursorMove(key)) MoveCursor(*entry, -move);
-    if (key == DigitEntryKey::Default && entry->hasDefault) Menu_ApplyEntryValue(*entry, entry->defaultValue);
+    if (key == DigitEntryKey::Default && entry->hasDefault) {
+        ReadEntryValue(*entry);
+        Menu_ApplyEntryValue(*entry, entry->defaultValue);
+    }
     RequestPopupUpdate();
 }
 
@@ -167,9 +194,11 @@ void Menu_OpenValueEntry() {
         if (first == keys.end()) return;
         key = &*first;
     }
-    Menu_SetDigitFromList(*key->entry());
-    key->entry()->listPosition = 0;
-    Edits[MenuState.bottom] = {key->entry(), MenuState.side};
+    ValueEntryRecord& entry = *key->entry();
+    Menu_SetDigitFromList(entry);
+    entry.listPosition = 0;
+    Menu_FetchEntryValue(entry);
+    Edits[MenuState.bottom] = {&entry, MenuState.side};
     Menu_GoToSideMenu(SideMenu::ValueEntry);
     Menu_RequestValueEntryPopup();
 }

@@ -104,6 +104,7 @@ ValueEntryRecord FrequencyEntry(const char* name, std::function<double()> get, s
             .limitedByOwner = true,
             .get = std::move(get),
             .apply = std::move(apply),
+            .fetchedAtOpening = true,
             .hintShownAtOpening = true};  // the frequencies offer the digit editor at the first press only
 }
 

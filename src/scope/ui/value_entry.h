@@ -31,9 +31,13 @@ struct ValueEntryRecord {
     const char* maxPreset = nullptr;  // text of a last preset that gives `max`: "Full span"
 
     std::function<double()> get{};
-    std::function<void(double)> apply{};                    // stores the value, writes the hardware, asks for redraws
+    std::function<void(double)> apply{};  // stores the value, writes the hardware, asks for redraws
+    // The frequencies are read into `current` when the digit editor opens (Menu_FetchEntryValue); the trigger and
+    // search numbers each time the editor draws them (Menu_SyncValueEntryTable).
+    bool fetchedAtOpening = false;
     std::function<void(ValueEntryRecord&)> updateLimits{};  // for limits that follow other settings
 
+    double current = 0;    // the value the digit editor last applied or read from the setting
     int listPosition = 0;  // 0 is "User"
     int digitPosition = 1;
     // The digit editor is offered once when a menu with the number opens, and once more at the first press on it.
@@ -119,6 +123,11 @@ bool Menu_IsValueEntryShown();
 // Paints the editor's value (key `DigitEntryKey::Own`, on its field) or default (key `DigitEntryKey::Default`, plain;
 // none for a number without a default) at the place the key's face gives it.
 void Menu_DrawEntryValueText(const MenuCanvas& key, const MenuValueSpot& at, int item);
+// Reads the setting of each number that the digit editor holds into its `current`: the trigger and search numbers.
+void Menu_SyncValueEntryTable();
+// The same for a frequency, while no preset is chosen for it.
+void Menu_FetchEntryValue(ValueEntryRecord& entry);
+
 // Asks for the pop-up and its rows at the next service.
 void Menu_RequestValueEntryPopup();
 

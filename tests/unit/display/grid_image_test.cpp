@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "scope/horizontal/horizontal_settings.h"
+
 namespace {
 
 int CountInRow(const GridImage& image, int y, int fromX, int toX) {
@@ -43,13 +47,33 @@ TEST(GridImage, QuarterWindowAlternatesItsDivisionWidth) {
     EXPECT_EQ(lines, (std::vector{37, 75, 112, 150, 187, 225, 262, 300, 337}));
 }
 
-TEST(GridImage, LabelGapsClearEveryOtherDivisionLine) {
-    const GridImage cut = Disp_CutFftLabelGaps(GraticuleImage(GridShape::Main, GraticuleType::Full));
-    for (const int y : {50, 150, 250, 350}) {
-        EXPECT_EQ(CountInRow(cut, y, 8, 55), 0);
-        EXPECT_TRUE(cut.at(4, y) && cut.at(60, y));
+// The gaps are found from the border ticks in the stored bits; they must fall on the same lines in every graticule.
+TEST(GridImage, LabelGapsClearTheStartOfEveryOtherDivisionLineFromTheBottom) {
+    struct Case {
+        DisplayMode mode;
+        GridShape shape;
+        std::vector<int> cutRows;
+    };
+    const DisplayMode mode = DisplayModeState;
+    const GraticuleType type = DisplaySettings.graticuleType;
+    for (const Case& c : {Case{DisplayMode::Normal, GridShape::Main, {350, 250, 150, 50}},
+                          Case{DisplayMode::Zoom, GridShape::Zoom, {280, 200, 120, 40}}}) {
+        for (int t = 0; t < GraticuleTypeCount; ++t) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(c.shape) << " type " << t);
+            DisplayModeState = c.mode;
+            DisplaySettings.graticuleType = static_cast<GraticuleType>(t);
+            GridImage expected = GraticuleImage(c.shape, DisplaySettings.graticuleType);
+            for (const int y : c.cutRows) {
+                EXPECT_TRUE(expected.at(4, y));  // the tick the cut starts after stays
+                for (int x = 8; x < 56; ++x) expected.set(x, y, false);
+            }
+            Disp_CutFftLabelGaps();
+            const GridImage& cut = FftScratchImage(c.shape);
+            EXPECT_TRUE(std::ranges::equal(cut.bits(), expected.bits()));
+        }
     }
-    for (const int y : {100, 200, 300}) EXPECT_EQ(CountInRow(cut, y, 8, 55), 3);
+    DisplayModeState = mode;
+    DisplaySettings.graticuleType = type;
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // application view. What each code shows does not depend on the settings that have not caught up with it yet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "scope/display/interface_colours.h"
 #include "scope/display/layout.h"
 #include "scope/display/marker_strips.h"
+#include "scope/math/math_settings.h"
 #include "scope/storage/setup_image.h"
 #include "scope/ui/gui.h"
 
@@ -74,6 +77,38 @@ TEST_F(LayoutCodes, ACodeOutsideTheTablesOnlyClearsTheArea) {
         Disp_ApplyMarkerStrips(code);
         EXPECT_TRUE(Exists(SingleStripWindow));
     }
+}
+
+// In the zoom view an FFT's grid keeps room for its level labels at the start of every other division line, counted
+// from the bottom, in whichever graticule is chosen; the lines between keep their dots. Without the FFT the grid is
+// drawn whole again.
+TEST_F(LayoutCodes, TheZoomWindowOfAnFftLeavesGapsForItsLabelsInEveryGraticule) {
+    const auto gridDots = [](int row) {  // of the zoom window, in the columns of the gap
+        constexpr int LayoutPageTop = ScreenHeight;
+        const auto from = Screen.begin() + (LayoutPageTop + ZoomWaveBox.y + row) * ScreenWidth + ZoomWaveBox.x + 8;
+        return std::count(from, from + 48, ToPixel(GraticuleColour));
+    };
+    constexpr int CutLine = 280, WholeLine = 240;
+    DisplayModeState = DisplayMode::Zoom;
+    MathSettings.shown = true;
+    MathSettings.type = MathType::Fft;
+    ASSERT_TRUE(Disp_IsMathFftShown());
+    apply(static_cast<LayoutCode>(DisplayLayout::Single));
+    EXPECT_EQ(gridDots(CutLine), 0);
+    EXPECT_EQ(gridDots(WholeLine), 3);  // a dot every 15 pixels
+
+    DisplaySettings.graticuleType = GraticuleType::Frame;
+    Disp_RedrawGrids(DisplayLayout::Single);
+    EXPECT_EQ(gridDots(CutLine), 0);
+    EXPECT_EQ(gridDots(WholeLine), 0);
+    DisplaySettings.graticuleType = GraticuleType::Grid;
+    Disp_RedrawGrids(DisplayLayout::Single);
+    EXPECT_EQ(gridDots(CutLine), 0);
+    EXPECT_EQ(gridDots(WholeLine), 3);
+
+    MathSettings.shown = false;
+    apply(static_cast<LayoutCode>(DisplayLayout::Single));
+    EXPECT_EQ(gridDots(CutLine), 3);
 }
 
 }  // namespace

@@ -95,6 +95,42 @@ TEST_F(ValueEditor, ThePopupIsPaintedOnlyWhenAskedAndGoesWithTheEditor) {
     EXPECT_FALSE(Menu_IsValueEntryHostMenu(BottomMenu::Acquire));
 }
 
+// A number changed elsewhere while the editor is open, by a command or by its own menu's knob, is shown and stepped
+// from where it stands: a frequency, read when the editor opens, as well as a time.
+TEST_F(ValueEditor, TheKnobStepsANumberChangedElsewhereFromWhereItStands) {
+    static double hertz = 1000;
+    static ValueEntryRecord centre = FrequencyEntry(
+        "Center Frequency", [] { return hertz; }, [](double value) { hertz = value; });
+    struct Case {
+        ValueEntryRecord* entry;
+        double* setting;
+        double elsewhere;
+    };
+    for (const Case c : {Case{&holdoff, &stored, 500}, Case{&centre, &hertz, 2000}}) {
+        SCOPED_TRACE(c.entry->name);
+        Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.entry = c.entry}}}, .select = Menu_OpenValueEntry});
+        MenuState.side = MenuState.pendingSide = Unused;
+        Menu_SetKnobKey(1);
+        c.entry->digitPosition = 1;  // one unit: a nanosecond, a hertz
+        Menu_SelectKey();
+        turn();
+        ASSERT_EQ(MenuState.side, SideMenu::ValueEntry);
+
+        *c.setting = c.elsewhere;
+        GrTakeDrawnTexts();
+        Menu_RequestValueEntryPopup();
+        turn();
+        EXPECT_GT(std::ranges::count(GrTakeDrawnTexts(), Menu_GroupDigits(*c.entry, c.elsewhere).text), 0);
+        *c.setting = 2 * c.elsewhere;
+        Menu_DispatchKnob(-1);
+        EXPECT_EQ(*c.setting, 2 * c.elsewhere + 1);
+
+        Menu_CloseAll();
+        turn();
+        turn();
+    }
+}
+
 // The editor's value and default keys paint their numbers themselves, exactly where and as the face would: the value
 // on its field, the default plain, on a plain key and on a highlighted one.
 TEST_F(ValueEditor, TheValueAndTheDefaultArePaintedWhereTheFacePutsThem) {

@@ -1,0 +1,78 @@
+// The single window's measurement bar, painted slot by slot over the box it keeps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "scope/core/system_settings.h"
+#include "scope/display/redraw.h"
+#include "scope/measure/measure.h"
+#include "scope/measure/measure_lists.h"
+#include "scope/measure/measure_settings.h"
+#include "scope/ui/gui.h"
+#include "scope/ui/menu_state.h"
+
+namespace {
+
+std::vector<GrPixel> Screen(ScreenWidth* ScreenHeight * 4);
+
+class MeasureBar : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        GrOpen(Screen);
+        Gui_CreateGraphicsContexts();
+        Gui_CreateWindows();
+    }
+    void SetUp() override {
+        MenuState = {};
+        MeasSelection = {};
+        MeasSelection.main.capacity = 8;
+        MeasBarFlags.set(MeasBar::Main, true);
+    }
+    void TearDown() override {
+        Panel_DestroyMeasBars();
+        MeasSelection = {};
+        MeasBarFlags.set(MeasBar::Main, false);
+        SystemSettings.commandSet = CommandSet::Native;
+    }
+
+    // Whether anything but the bar's black stands in a slot of the first row.
+    static bool Drawn(int slot) {
+        constexpr int BarX = 24, BarY = 441, SlotLeft = 3, SlotPitch = 186, SlotTop = 3;
+        for (int y = BarY + SlotTop; y < BarY + SlotTop + 16; ++y) {
+            const auto row = Screen.begin() + y * ScreenWidth + BarX + SlotLeft + slot * SlotPitch;
+            if (std::any_of(row, row + 170, [](GrPixel pixel) { return pixel != ToPixel(Colour::Black); })) return true;
+        }
+        return false;
+    }
+};
+
+// Each entry keeps its slot with the alternative command sets. A paint blanks every slot left without an entry, also
+// when two entries went since the last one; with the instrument's own set the entries close up and the slots after
+// them are blanked.
+TEST_F(MeasureBar, APaintBlanksEverySlotThatNoEntryHolds) {
+    struct Case {
+        CommandSet set;
+        std::vector<bool> drawn;
+    };
+    for (const Case& c : {Case{CommandSet::Alternative1, {true, false, false, true}},
+                          Case{CommandSet::Native, {true, true, false, false}}}) {
+        SCOPED_TRACE(static_cast<int>(c.set));
+        SystemSettings.commandSet = c.set;
+        for (int slot = 0; slot < 4; ++slot)
+            MeasList_Add(MeasSelection.main, {.source = MeasSource::Ch1, .slot = slot});
+        Panel_PlaceMeasBars();
+        Panel_PaintMeasBars();
+        for (int slot = 0; slot < 4; ++slot) ASSERT_TRUE(Drawn(slot)) << slot;
+
+        MeasList_RemoveById(MeasSelection.main, 1);
+        MeasList_RemoveById(MeasSelection.main, 2);
+        Panel_PaintMeasBars();
+        for (int slot = 0; slot < 4; ++slot)
+            EXPECT_EQ(Drawn(slot), c.drawn[static_cast<std::size_t>(slot)]) << "slot " << slot;
+        Panel_DestroyMeasBars();
+        MeasList_Clear(MeasSelection.main);
+    }
+}
+
+}  // namespace
