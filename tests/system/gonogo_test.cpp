@@ -103,8 +103,13 @@ TEST(GoNoGo, TheResultLineStaysClearOfTheMessageWindowAndTheGeneratorPanel) {
     ScpiClient& scpi = scope.scpi();
     StartApplication(scpi);
     scpi.set("GONogo:EXECute ON");
+    // The line may still be being drawn: take it once two screenshots in a row agree.
     std::vector<int> low;
-    ASSERT_TRUE(Eventually([&] { return !(low = ResultInkRows(scope.screenshot())).empty(); }));
+    ASSERT_TRUE(Eventually([&] {
+        std::vector<int> previous = low;
+        low = ResultInkRows(scope.screenshot());
+        return !low.empty() && low == previous;
+    }));
     constexpr int MessageWindowTop = 361;
     EXPECT_LT(low.back(), MessageWindowTop - 1);
 
@@ -112,9 +117,9 @@ TEST(GoNoGo, TheResultLineStaysClearOfTheMessageWindowAndTheGeneratorPanel) {
     std::vector<int> raised;
     EXPECT_TRUE(Eventually([&] {
         raised = ResultInkRows(scope.screenshot());
-        return !raised.empty() && raised.back() < low.front();
+        // Nothing covers any of it: the same glyphs show as many rows of ink.
+        return raised.size() == low.size() && raised.back() < low.front();
     }));
-    // Nothing covers any of it: the same glyphs show as many rows of ink.
     EXPECT_EQ(raised.size(), low.size());
 }
 
