@@ -191,7 +191,9 @@ std::uint64_t Awg_DeviationWordOf(const AwgChannelSettings& s, std::uint32_t car
     else
         return 0;
     const double unit = AwgClock / static_cast<double>(static_cast<float>(0 + 1)) / carrierPoints;
-    return static_cast<std::uint64_t>(swing / unit * TwoTo32);
+    // A sweep from a higher frequency down has a negative swing: the word holds it in two's complement, which the
+    // phase adder's wrap-around turns into a falling frequency.
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(swing / unit * TwoTo32));
 }
 
 // ---- Levels

@@ -168,8 +168,10 @@ GeneratorPlan WaveformGenerator::planOf(int index) const {
     if (reg(gen::ModFlags) & gen::NoiseModulation(index)) {
         plan.noiseModRate = gen::NoiseClock / (static_cast<double>(reg(gen::NoiseDivider[index])) + 1);
     }
-    plan.deviationRate =
-        PointRate(Wide(reg(gen::DeviationHigh[index]), reg(gen::DeviationLow[index])), gen::IncrementFractionBits, 0);
+    // The deviation is signed: a downward sweep's word is negative in two's complement.
+    const auto deviation =
+        static_cast<std::int64_t>(Wide(reg(gen::DeviationHigh[index]), reg(gen::DeviationLow[index])));
+    plan.deviationRate = std::ldexp(static_cast<double>(deviation), -gen::IncrementFractionBits) * gen::GeneratorClock;
     plan.amGain = std::ldexp(static_cast<double>(reg(gen::AmGain[index]) & gen::AmMask), -gen::AmFractionBits);
     plan.amBias = std::ldexp(static_cast<double>(reg(gen::AmBias[index]) & gen::AmMask), -gen::AmFractionBits);
     return plan;

@@ -175,6 +175,12 @@ TEST_F(GeneratorRig, FrequencyShiftSweepAndFrequencyModulationMoveTheCarrier) {
              s.sweep = {.on = 1, .start = 100, .stop = 1000, .time = 1, .span = 900, .centre = 550};
          },
          1, 550},
+        // The same sweep the other way down.
+        {"downward sweep",
+         [](AwgChannelSettings& s) {
+             s.sweep = {.on = 1, .start = 1000, .stop = 100, .time = 1, .span = -900, .centre = 550};
+         },
+         1, 550},
         // A sine FM keeps the carrier's frequency on average.
         {"FM",
          [](AwgChannelSettings& s) {

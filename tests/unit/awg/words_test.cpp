@@ -56,6 +56,13 @@ TEST(AwgWords, CarrierPhaseModulationAndAmWords) {
     s.sweep.span = 0;
     EXPECT_EQ(Awg_ModeOf(s), AwgMode::Fm);
     EXPECT_EQ(Awg_DeviationWordOf(s, 10000), 0u);
+
+    // A sweep down swings as far as the same sweep up, the other way.
+    s.sweep.span = 2e3;
+    const std::uint64_t up = Awg_DeviationWordOf(s, 10000);
+    EXPECT_GT(up, 0u);
+    s.sweep.span = -2e3;
+    EXPECT_EQ(Awg_DeviationWordOf(s, 10000), ~up + 1);
 }
 
 TEST(AwgWords, ThePeriodTableFollowsTheSwing) {
