@@ -58,17 +58,17 @@ void Hw_SetDisplayMode(ViewKind kind) {
     case ViewKind::Zoom: Enter(DisplayMode::Zoom, AcqLayout::Zoom); break;
     case ViewKind::Xy:
         Enter(DisplayMode::Xy, AcqLayout::Xy);
-        DisplaySettings.xyShown = 1;
+        DisplaySettings.xyActiveFlag = 1;
         RequestNewPlan(TimebaseChange::Scale | TimebaseChange::Position);
         break;
     case ViewKind::Spectrum:
         Enter(DisplayMode::Spectrum, AcqLayout::Spectrum);
-        DisplaySettings.xyShown = 0;
+        DisplaySettings.xyActiveFlag = 0;
         RequestNewPlan({});
         break;
     case ViewKind::Fft:
         Enter(DisplayMode::Fft, AcqLayout::Fft);
-        DisplaySettings.xyShown = 0;
+        DisplaySettings.xyActiveFlag = 0;
         break;
     case ViewKind::Unchanged: break;
     }
@@ -76,7 +76,7 @@ void Hw_SetDisplayMode(ViewKind kind) {
 }
 
 void Hw_ResetDisplayMode() {
-    DisplaySettings.xyShown = 0;
+    DisplaySettings.xyActiveFlag = 0;
     DisplaySettings.xyPair = XyPair::None;
     Enter(DisplayMode::Normal, AcqLayout::Normal, DisplaySettings.layout);
     AcqRequest.raise(AcqJob::Replan);

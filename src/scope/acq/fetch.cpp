@@ -37,6 +37,11 @@ void CentreReadout(SegmentRecord& record, const StreamObject& stream, Decimation
     record.readoutStart = Hw_WrapAddress(stream, static_cast<int>(start % stream.recordLength));
 }
 
+// Records made under new settings are new to search and decoding, whatever segment they fill.
+void ForgetSeenRecordsOnNewSettings(unsigned channels) {
+    if (AcqHeaderRefreshPending & channels) Acq_ClearSourceStamps();
+}
+
 SegmentRecord NewestSegmentOf(const StreamObject& stream) {
     SegmentRecord record{.base = FpgaRegs.read(fpga::NewestSegmentBase)};
     // The next capture goes to the segment after this one.
@@ -169,6 +174,7 @@ namespace {
 // The newest triggered record, for the main window and, when asked, for the zoom window from the same capture.
 FetchResult FetchTriggered(bool withZoom) {
     FetchResult results = NothingFetched;
+    ForgetSeenRecordsOnNewSettings(Acq_ShownChannels());
     {
         const AcqMemoryHold hold;
         results = Acq_ProcessSegment(Acq_LatchNewestSegment(), withZoom);
@@ -181,9 +187,10 @@ FetchResult FetchTriggered(bool withZoom) {
     return results;
 }
 
-// Segmented memory takes its records a segment at a time: a set number of them, or for as long as it runs.
+// Segmented memory takes its records a segment at a time: a set number of them, or for as long as it runs. Each
+// segment is shown as it comes, or only the one on screen.
 FetchResult FetchSegment() {
-    return AcqSegState.flags.test(SegmentFlag::Processed) ? Acq_FetchSegmentReadout() : Acq_FetchSegmentCapture();
+    return AcqSegState.flags.test(SegmentFlag::Processed) ? Acq_FetchSegmentProcessed() : Acq_FetchSegmentCapture();
 }
 
 }  // namespace
@@ -211,6 +218,7 @@ void PassTurnOn(int channel) {
 
 FetchResult Acq_FetchSegmented() {
     const int channel = AcqFetchedTurn = AcqChannelCursor;
+    ForgetSeenRecordsOnNewSettings(ChannelBit(channel));
     {
         const AcqMemoryHold hold;
         StreamObject& stream = Acq_CurrentStream(StreamKind::Alternate);

@@ -31,9 +31,6 @@ std::array<int, MaxChannels> AcqSourceStamps = [] {
     return stamps;
 }();
 
-// Forgets what was read, so that the next look at any segment reads it again.
-void Acq_ClearSourceStamps() { AcqSourceStamps.fill(NoStamp); }
-
 // The full-length readout of the whole record.
 SegmentRecord WholeRecordReadout(int column, SegmentRecord record) {
     const int wholeColumn = Acq_ColumnForZoom(column, false);
@@ -71,8 +68,9 @@ std::span<const std::uint8_t> Acq_OverviewReadout(int column, const SegmentRecor
 
 }  // namespace
 
+void Acq_ClearSourceStamps() { AcqSourceStamps.fill(NoStamp); }
+
 void Acq_ServeOverviewRequest(const SegmentRecord& record, unsigned channels) {
-    Acq_ClearSourceStamps();
     if (!DriveModeLongRecord || !LongRecordHoldFlag || !(Bus_AnyOn() || SearchSettings.on)) return;
     if (!Timer_Start(OverviewTimer, TicksPerSecond) && !Acq_SingleShotArmed()) return;
     Acq_OverviewReadoutAll(AcqCtrlImages.appliedColumn, record, channels);

@@ -27,6 +27,9 @@ int Acq_WholeRecordLength();
 // (no data, or a roll record). Acquisition thread only; the samples stay until the next call.
 std::span<const std::uint8_t> Acq_ReadWholeRecord(int channel);
 
+// Forgets which records search and decoding have seen, so that the next look at any of them reads it again.
+void Acq_ClearSourceStamps();
+
 // Whether search or decoding is on and has not seen the stored record yet; its overview is then due.
 bool Acq_CheckDigitalReread();
 

@@ -138,7 +138,7 @@ void Acq_SelectDisplayStages() {
 
 // The split layouts and the XY figure keep the reference stage they have.
 void Acq_SelectRefDisplayStage() {
-    if (Disp_IsSplitLayout() || DisplaySettings.xyShown) return;
+    if (Disp_IsSplitLayout() || DisplaySettings.xyActiveFlag) return;
     switch (DisplayModeState) {
     case DisplayMode::Normal: AcqStageCallbacks.refDisplay = Acq_RefDisplayNormal; break;
     case DisplayMode::Zoom: AcqStageCallbacks.refDisplay = Acq_RefDisplayZoom; break;

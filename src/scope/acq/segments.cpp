@@ -6,6 +6,7 @@
 
 #include "scope/acq/engine_state.h"
 #include "scope/acq/fetch.h"
+#include "scope/acq/overview.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/publish.h"
 #include "scope/acq/redisplay.h"
@@ -44,24 +45,74 @@ void DescribeSegmentRecord(int channel) {
 
 }  // namespace
 
+SegmentCaptureStep Acq_SegmentCaptureStep(const SegmentedState& state, const StreamObject& stream, int wanted) {
+    if (stream.count < wanted || state.flags.test(SegmentFlag::Continuous)) return SegmentCaptureStep::GoesOn;
+    return SegmentCaptureStep::Complete;
+}
+
+namespace {
+
+// The last segment is in: the instrument stops and the segments are shown as any stored ones are.
+FetchResult EndSegmentCapture() {
+    Acq_EndSingleShot();
+    Acq_CloseSegmentCapture();
+    AcqChannelRedisplay |= RedisplayFor(Redisplay::Main) | (IsZoomed() ? RedisplayFor(Redisplay::Zoom) : 0);
+    return SegmentShown;
+}
+
+// The segments that a capture of a set number takes: no more than the ring holds.
+int WantedSegments(const StreamObject& stream) { return std::min<int>(AcqSegState.segmentCount, stream.capacity()); }
+
+}  // namespace
+
 // Every segment is shown as it comes, so each fetch has one to finish.
 FetchResult Acq_FetchSegmentCapture() {
     {
         const AcqMemoryHold hold;
+        SegmentedState_SetStream(AcqSegState, Acq_CurrentStream(StreamKind::Normal));
         Acq_ProcessSegment(Acq_LatchNewestSegment());
     }
     Acq_UpdateSegmentCountSetting();
     SegmentedState_SetShownSegment(AcqSegState, std::max(HeldSegments(AcqSegState) - 1, 0));
+    if (!AcqNeedsProcessing) return SegmentShown;
+    if (Acq_SegmentCaptureStep(AcqSegState, *AcqSegState.stream, AcqSegState.segmentCount) ==
+        SegmentCaptureStep::Complete)
+        return EndSegmentCapture();
     Acq_ContinueCapture();
     return SegmentShown;
 }
 
-FetchResult Acq_FetchSegmentReadout() {
-    const AcqMemoryHold hold;
-    const SegmentRecord newest = Acq_LatchNewestSegment();
+FetchResult Acq_FetchSegmentProcessed() {
+    if (AcqSegState.flags.test(SegmentFlag::HardwareCounts)) return Acq_FetchSegmentReadout();
+    int segment = 0;
+    {
+        const AcqMemoryHold hold;
+        StreamObject& stream = Acq_CurrentStream(StreamKind::Normal);
+        if (AcqHeaderRefreshPending & Acq_ShownChannels()) {
+            SegmentedState_SetStream(AcqSegState, stream);
+            Acq_ClearSourceStamps();
+        }
+        const SegmentRecord newest = Acq_LatchNewestSegment();
+        segment = newest.base / AcqCtrlImages.appliedBlocks;
+        // Only the segment on screen goes through the stages; the first one makes the display records.
+        if (segment == 0 || segment == AcqSegState.currentSegment) Acq_ProcessSegment(newest);
+    }
     Acq_UpdateSegmentCountSetting();
     const StreamObject& stream = Acq_CurrentStream(StreamKind::Normal);
-    if (stream.count < std::min<int>(AcqSegState.segmentCount, stream.capacity())) {
+    if (Acq_SegmentCaptureStep(AcqSegState, stream, WantedSegments(stream)) == SegmentCaptureStep::Complete)
+        return EndSegmentCapture();
+    SegmentedState_SetReferenceTime(AcqSegState, (segment + 1) % std::max(stream.capacity(), 1));
+    Acq_ContinueCapture();
+    return SegmentCaptureGoesOn;
+}
+
+FetchResult Acq_FetchSegmentReadout() {
+    const AcqMemoryHold hold;
+    StreamObject& stream = Acq_CurrentStream(StreamKind::Normal);
+    SegmentedState_SetStream(AcqSegState, stream);
+    const SegmentRecord newest = Acq_LatchNewestSegment();
+    Acq_UpdateSegmentCountSetting();
+    if (stream.count < WantedSegments(stream)) {
         // The display records must describe the capture in case it is stopped half way.
         if (AcqHeaderRefreshPending & Acq_ShownChannels()) Acq_ProcessSegment(newest);
         return SegmentCaptureGoesOn;
@@ -72,11 +123,7 @@ FetchResult Acq_FetchSegmentReadout() {
     const SegmentRecord* current = Hw_LoadSegmentInfo(stream.column, SegmentedState_CurrentSlot(AcqSegState, stream));
     Acq_ProcessSegment(current ? *current : newest);
     SegmentedState_SetShownSegment(AcqSegState, AcqSegState.currentSegment);
-    Acq_EndSingleShot();
-    Acq_CloseSegmentCapture();
-    // It is shown as any stored segment is.
-    AcqChannelRedisplay |= RedisplayFor(Redisplay::Main) | (IsZoomed() ? RedisplayFor(Redisplay::Zoom) : 0);
-    return SegmentShown;
+    return EndSegmentCapture();
 }
 
 void Acq_CloseSegmentCapture() {

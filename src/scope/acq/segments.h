@@ -3,6 +3,11 @@
 
 #include "scope/acq/segmented_state.h"
 
+// What a segment capture does once a fetch has stored its segment: it goes on until the ring holds the `wanted`
+// segments, and for ever when it overwrites the ring.
+enum class SegmentCaptureStep { GoesOn, Complete };
+SegmentCaptureStep Acq_SegmentCaptureStep(const SegmentedState& state, const StreamObject& stream, int wanted);
+
 // No more segments come: works out their time stamps and tells the segment display.
 void Acq_CloseSegmentCapture();
 

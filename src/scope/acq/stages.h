@@ -35,8 +35,9 @@ FetchResult Acq_FetchZoom();       // the main and the zoom window from one capt
 FetchResult Acq_FetchSegmented();  // the channel-turn layout: one channel's record per capture, in turn
 FetchResult Acq_FetchRoll();
 // With segmented memory on, the normal and the zoom fetch hand over to one of these.
-FetchResult Acq_FetchSegmentCapture();  // running until it is stopped
-FetchResult Acq_FetchSegmentReadout();  // taking a set number of segments
+FetchResult Acq_FetchSegmentCapture();    // each segment shown as it comes
+FetchResult Acq_FetchSegmentProcessed();  // only the segment on screen shown, until a set number is stored
+FetchResult Acq_FetchSegmentReadout();    // the board takes a set number of segments by itself
 
 // How many of the samples that the board has written since the last roll fetch the next one takes: all that are
 // waiting, up to `room` and to what one fetch may take. `dataSeen`: an earlier fetch has taken samples.

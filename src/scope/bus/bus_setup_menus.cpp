@@ -953,7 +953,7 @@ void Bus_KeyAction(int bus) {
     }
     if (Disp_IsXyMode()) return Msg_Show(Message::BusNotInXyMode, MessageTime::Brief);
     // The decode rows run across the whole waveform area, which the split windows divide.
-    if (Disp_IsSplitLayout() || DisplaySettings.xyShown) return;
+    if (Disp_IsSplitLayout() || DisplaySettings.xyActiveFlag) return;
     // Segments are not decoded; leaving them restarts the acquisition.
     if (SegmentSettings.on) Seg_LeaveSegmentedMode();
 

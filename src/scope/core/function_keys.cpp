@@ -265,7 +265,7 @@ void Key_ForceAction() {
 
 void Key_ZoomKeyAction() {
     if (ViewCode != View::Scope) AppView_ReturnToScope();
-    DisplaySettings.xyShown = 0;
+    DisplaySettings.xyActiveFlag = 0;
     LeaveSpectrumView();
     Key_ZoomAction();
 }

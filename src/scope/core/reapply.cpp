@@ -39,7 +39,7 @@ void ForShownChannels(Action action) {
 
 void ReapplySingleWindowMode() {
     switch (DisplayModeState) {
-    case DisplayMode::Xy: DisplaySettings.xyShown = 1; return Hw_SetDisplayMode(ViewKind::Xy);
+    case DisplayMode::Xy: DisplaySettings.xyActiveFlag = 1; return Hw_SetDisplayMode(ViewKind::Xy);
     case DisplayMode::Zoom:
         // The zoom itself is entered with the timebase. It cannot show equivalent-time records.
         if (Acquire.interpolation == Interpolation::EquivalentTime) Hw_RequestTimebaseUpdate(0, Interpolation::Sinc);

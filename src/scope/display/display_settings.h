@@ -33,7 +33,7 @@ struct DisplaySettingsRecord {
     TraceSource selectedTrace = TraceSource::Ch1;
     std::uint8_t selectedOfTwoWindows = 0;   // 0 upper, 1 lower, or NoWaveWindow
     std::uint8_t selectedOfFourWindows = 0;  // 0..3, row by row, or NoWaveWindow
-    std::uint8_t xyShown = 0;
+    std::uint8_t xyActiveFlag = 0;           // 1 while the XY view is shown
     XyPair xyPair = XyPair::Ch12;
     std::array<TraceSource, 2> splitWindowSource{TraceSource::Ch1, TraceSource::None};  // upper and lower of two
     std::uint8_t reserved14 = 0;

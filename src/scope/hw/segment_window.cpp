@@ -1,5 +1,6 @@
 // Showing the stored segments of a stream in a waveform window.
 #include <bit>
+#include <optional>
 
 #include "base/casts.h"
 #include "scope/acq/applied.h"
@@ -56,7 +57,9 @@ void DrawWithRecordedSettings(const AcqWindowRecord& window, const StreamObject&
                               std::uint32_t count) {
     const StreamImages recorded(stream, first, window.channelMask);
     const PersistencePause pause(window.source);
-    const SavedChannelScaling scaling;
+    // Without a channel to draw no gain is lent.
+    std::optional<SavedChannelScaling> scaling;
+    if (window.channelMask) scaling.emplace();
     UseRecordedGains(window.channelMask);
 
     SegmentDrawRequest = channels;

@@ -169,7 +169,7 @@ void Setup_ValidateDisplayRecord(DisplaySettingsRecord& display) {
     ClampChoice(display.selectedTrace, TraceSource::Bus2);
     display.layout = DisplayLayout::Single;
     // The XY view is off until the view of the recalled timebase record is entered again.
-    display.xyShown = 0;
+    display.xyActiveFlag = 0;
     display.selectedOfTwoWindows = display.selectedOfFourWindows = 0;
     KeepChoice(display.xyPair, XyPair::Ref34);
     for (TraceSource& source : display.splitWindowSource)

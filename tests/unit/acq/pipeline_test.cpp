@@ -152,7 +152,7 @@ TEST_F(PipelineSelection, MathAndReferenceStagesFollowTheWindowState) {
     Acq_SelectPipeline();
     EXPECT_EQ(AcqStageCallbacks.refDisplay, Acq_RefDisplayZoom) << "split windows";
     DisplaySettings.layout = DisplayLayout::Single;
-    DisplaySettings.xyShown = true;
+    DisplaySettings.xyActiveFlag = true;
     Acq_SelectPipeline();
     EXPECT_EQ(AcqStageCallbacks.refDisplay, Acq_RefDisplayZoom) << "xy figure";
     DisplaySettings = savedDisplay;

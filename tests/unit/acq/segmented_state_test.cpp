@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scope/acq/segments.h"
 #include "scope/acq/wave_windows.h"
 #include "scope/hw/readout.h"
 
@@ -145,6 +146,25 @@ TEST(SegmentRing, ANewRingFillsFromItsFirstSlotAndThenOverwritesTheOldest) {
     EXPECT_EQ(ring.count, 3);
     EXPECT_EQ((std::array{records[0].interval, records[1].interval, records[2].interval}), (std::array{4u, 2u, 3u}));
     EXPECT_EQ(Acq_GetSegmentRecord(ring, 3), nullptr);
+}
+
+// A capture of a set number stops once the ring holds them; one that overwrites the ring goes on for ever.
+TEST_F(SegmentedStateTest, ACaptureIsCompleteOnceTheRingHoldsWhatItWantsUnlessItOverwritesTheRing) {
+    const struct {
+        int held, wanted;
+        Flags<SegmentFlag> kind;
+        SegmentCaptureStep step;
+    } cases[] = {
+        {3, 4, {}, SegmentCaptureStep::GoesOn},
+        {4, 4, {}, SegmentCaptureStep::Complete},
+        {10, 4, SegmentFlag::Processed, SegmentCaptureStep::Complete},
+        {3, 4, SegmentFlag::Continuous, SegmentCaptureStep::GoesOn},
+        {10, 4, SegmentFlag::Continuous, SegmentCaptureStep::GoesOn},
+    };
+    for (const auto& c : cases) {
+        hold(c.held - 1, c.held, c.wanted, c.kind);
+        EXPECT_EQ(Acq_SegmentCaptureStep(state, stream, c.wanted), c.step) << c.held << " of " << c.wanted;
+    }
 }
 
 }  // namespace

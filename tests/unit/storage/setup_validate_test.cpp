@@ -166,13 +166,13 @@ TEST_F(SetupValidation, SplitWindowRecordsStartFromTheirDefaults) {
 // the last stops at it.
 TEST_F(SetupValidation, TheDisplayRecordComesBackInTheSingleLayout) {
     DisplaySettings.layout = DisplayLayout::FourWindows;
-    DisplaySettings.xyShown = 1;
+    DisplaySettings.xyActiveFlag = 1;
     DisplaySettings.selectedOfTwoWindows = 1;
     DisplaySettings.selectedOfFourWindows = 3;
     DisplaySettings.graticuleType = GraticuleType{9};
     Setup_ValidateRecords();
     EXPECT_EQ(DisplaySettings.layout, DisplayLayout::Single);
-    EXPECT_EQ(DisplaySettings.xyShown, 0);
+    EXPECT_EQ(DisplaySettings.xyActiveFlag, 0);
     EXPECT_EQ(DisplaySettings.selectedOfTwoWindows, 0);
     EXPECT_EQ(DisplaySettings.selectedOfFourWindows, 0);
     EXPECT_EQ(DisplaySettings.graticuleType, GraticuleType::Frame);

@@ -1,0 +1,95 @@
+// The fetches of a segment capture, on the simulated board.
+#include <gtest/gtest.h>
+
+#include "scope/acq/applied.h"
+#include "scope/acq/display_record.h"
+#include "scope/acq/engine_state.h"
+#include "scope/acq/segmented_state.h"
+#include "scope/acq/stages.h"
+#include "scope/core/physical_memory.h"
+#include "scope/horizontal/run_state.h"
+#include "scope/hw/acq_images.h"
+#include "scope/hw/readout.h"
+#include "unit/sim/capture_rig.h"
+
+namespace {
+
+// A ring of three segments of CH1, taken one capture at a time.
+class SegmentFetch : public testing::Test, public CaptureRig {
+protected:
+    static constexpr int Column = 15, Segments = 3, Blocks = 10;
+
+    SegmentFetch() {
+        platform::InstallBoard(board);
+        Sys_OpenPhysMem();
+        Hw_CreateReadoutBuffers();
+        Hw_CreateStreamObjects();
+        AcqCtrlImages.appliedColumn = Column;
+        AcqCtrlImages.appliedBlocks = Blocks;
+        write(fpga::TrigFlags, fpga::TrigFlag::AutoSweep);
+        Fpga_WriteLastSegmentBase(Segments, Blocks * 1024);
+        write(fpga::SegmentSelect, (Segments - 1) * Blocks);  // the next is segment 0
+        Hw_GetStreamObject(Column).records[0] = {.step = 1, .length = Length};
+
+        AcqSegState.viewFlag = true;
+        AcqSegState.segmentCount = Segments;
+        AcqSegState.currentSegment = Segments - 1;
+        AcqSegState.flags.store(SegmentFlag::Processed);  // the instrument re-arms for each segment
+        AcqSegState.stream = &Hw_GetStreamObject(Column);
+        AcqNeedsProcessing = true;
+        AcqChannelState[0].display = true;
+    }
+    ~SegmentFetch() override {
+        AcqSegState.viewFlag = false;
+        AcqSegState.flags.clear();
+        AcqSegState.stream = nullptr;
+        AcqSegState.segmentCount = 0;
+        AcqSegState.currentSegment = 0;
+        AcqCtrlImages.appliedColumn = 0;
+        AcqCtrlImages.appliedBlocks = 0;
+        AcqNeedsProcessing = false;
+        AcqChannelState[0].display = shown_;
+        AcqIndependentMask = AcqRunning;
+        RunState = RunMode::Running;
+    }
+
+private:
+    bool shown_ = AcqChannelState[0].display;
+};
+
+TEST_F(SegmentFetch, OnlyTheFirstAndTheShownSegmentGoThroughTheStagesAndTheLastEndsTheCapture) {
+    const std::uint32_t taken = AcqTakenRecords[0];
+    const struct {
+        FetchResult result;
+        std::uint32_t staged;  // records through CH1's stage so far
+    } fetches[] = {{SegmentCaptureGoesOn, 1}, {SegmentCaptureGoesOn, 1}, {SegmentShown, 2}};
+    for (const auto& fetch : fetches) {
+        ASSERT_TRUE(captures());
+        EXPECT_EQ(Acq_FetchNormal(), fetch.result);
+        EXPECT_EQ(AcqTakenRecords[0] - taken, fetch.staged);
+    }
+    EXPECT_EQ(Hw_GetStreamObject(Column).count, Segments);
+    EXPECT_TRUE(AcqSegState.flags.test(SegmentFlag::Complete));
+    EXPECT_TRUE(Hor_IsStopped());
+    EXPECT_EQ(AcqFetchSelect, 0u);
+}
+
+// Each segment is shown as it comes: a capture of a set number stops once the ring holds them, one that overwrites
+// the ring runs on.
+TEST_F(SegmentFetch, EachSegmentIsShownAndOnlyACaptureThatKeepsTheRingStops) {
+    for (const bool overwrites : {false, true}) {
+        SCOPED_TRACE(overwrites);
+        AcqSegState.flags.store(overwrites ? Flags{SegmentFlag::Continuous} : Flags<SegmentFlag>{});
+        RunState = RunMode::Running;
+        const std::uint32_t taken = AcqTakenRecords[0];
+        for (int segment = 0; segment < Segments + 1 && Hor_IsRunning(); ++segment) {
+            ASSERT_TRUE(captures());
+            EXPECT_EQ(Acq_FetchNormal(), SegmentShown);
+        }
+        EXPECT_EQ(AcqTakenRecords[0] - taken, overwrites ? Segments + 1u : Segments + 0u);
+        EXPECT_EQ(Hor_IsStopped(), !overwrites);
+        EXPECT_EQ(AcqSegState.flags.test(SegmentFlag::Complete), !overwrites);
+    }
+}
+
+}  // namespace
