@@ -24,11 +24,11 @@ protected:
 // The columns, counted from the centre, in which the trace spans more than `rows`: the edges of a square wave. A step
 // whose two samples lie either side of the border between two columns is drawn part in each, so a column counts
 // together with the one on its right; each edge counts once, at the last column of its run.
-std::vector<int> TallColumns(const Picture& screen, int rows) {
+std::vector<int> TallColumns(const Picture& screen, int rows, bool (*isTrace)(Rgb) = IsCh1Colour) {
     std::vector<int> columns;
     bool inEdge = false;
     for (int column = -370; column <= 370; ++column) {
-        const auto extent = ExtentOf(screen, column, column + 1);
+        const auto extent = ExtentOf(screen, column, column + 1, isTrace);
         const bool tall = extent && extent->top - extent->bottom > rows;
         if (tall && inEdge) columns.back() = column;
         if (tall && !inEdge) columns.push_back(column);
@@ -104,6 +104,31 @@ TEST_P(Acquisition, RunStopFreezesTheTraceWhichCanStillBeRescaledAndPanned) {
 
     scope.press("runstop");
     EXPECT_TRUE(TraceSpans(scope, {50, -50}));
+}
+
+// The channels of a stopped record are panned together: each is read again where the window now lies. Moved 40 us
+// (four divisions) to the right of the trigger, the one edge on the screen is 300 columns left of the centre in both.
+TEST_P(Acquisition, TheChannelsOfAStoppedRecordArePannedTogether) {
+    Instrument scope = start({"signal CH1 square freq=1e3 vpp=0.3", "signal CH2 square freq=1e3 vpp=0.3"});
+    // A long record, which the window shows thinned, is read again from memory wherever the window goes.
+    scope.scpi().set(
+        "TIMebase:SCALe 1e-5;:ACQuire:POINts 1000000;:CHANnel2:DISPlay ON;:CHANnel1:POSition 0.2;"
+        ":CHANnel2:POSition -0.2");
+    const auto edgesAt = [&scope](int column) {
+        return Eventually([&] {
+            const Picture screen = scope.screenshot();
+            for (const auto isTrace : {IsCh1Colour, IsCh2Colour}) {
+                const std::vector<int> edges = TallColumns(screen, 100, isTrace);
+                if (edges.size() != 1 || std::abs(edges.front() - column) > 2) return false;
+            }
+            return true;
+        });
+    };
+    ASSERT_TRUE(edgesAt(0));
+    scope.press("runstop");
+    ASSERT_TRUE(scope.shows("Stop"));
+    scope.scpi().set("TIMebase:POSition 4e-5");
+    EXPECT_TRUE(edgesAt(-300));
 }
 
 TEST_P(Acquisition, ALongRecordRevealsDetailThatAShortOneHides) {

@@ -77,17 +77,18 @@ void Acq_RefreshRecordHeader(int channel, const HorizontalRecord& plan, HeaderSc
     Acq_NoteHeaderRefreshed(channel, scale == HeaderScale::DisplayPoints ? 1 : plan.ratio);
 }
 
-// A record with a sample for every point has no grid of interpolated points.
-void ForgetInterpolation(DisplayRecord& record) {
-    record.triggerFraction = 0;
+// A record with a sample for every point has no grid of interpolated points; its trigger lies where the fetch found
+// it, which an average of records does not keep.
+void ForgetInterpolation(DisplayRecord& record, int triggerFraction) {
+    record.triggerFraction = triggerFraction;
     record.grid = {};
     record.pointShift = 0;
 }
 
-void WidenMainReadout(int channel) {
+void WidenMainReadout(int channel, int triggerFraction) {
     DisplayRecord& record = AcqDisplayRecords[channel];
     Acq_WidenSamplesNeon(ReadoutOf(record), AcqMainStream.samples(channel));
-    ForgetInterpolation(record);
+    ForgetInterpolation(record, triggerFraction);
 }
 
 }  // namespace
@@ -141,7 +142,7 @@ void Acq_CountRecord(int channel, const HorizontalRecord& plan, HeaderScale scal
     AcqChannelRedisplay &= ~AllRedisplaysOf(ChannelBit(channel));
     AcqWorkBufferMask &= ~ChannelBit(channel);
     AcqRecordsDelivered |= ChannelBit(channel);
-    if (!AcqMainTimebase.roll) AcqNewDisplayData |= ChannelBit(channel);
+    if (!AcqMainTimebase.roll) AcqNewDisplayData |= StageBitsOf(ChannelBit(channel));
 }
 
 int Acq_AverageExponent(int channel) {
@@ -155,9 +156,10 @@ void Acq_AverageMainRecord(int channel) {
 }
 
 void Acq_AverageZoomRecord(int channel) {
-    Acq_AverageSamples(HasChannel(AcqAverageStarted, channel), ReadoutOf(AcqZoomDisplayRecords[channel]),
+    Acq_AverageSamples((AcqAverageStarted & StageBitsOf(ChannelBit(channel))) != 0,
+                       ReadoutOf(AcqZoomDisplayRecords[channel]),
                        AcqRecordAccumulators[channel].subspan(AcqRecordPoints), Acq_AverageExponent(channel));
-    AcqAverageStarted |= ChannelBit(channel);
+    AcqAverageStarted |= StageBitsOf(ChannelBit(channel));
 }
 
 void Acq_FilterOffsetClamp(std::span<Code> samples, float coefficient, int ground) {
@@ -196,12 +198,12 @@ bool Acq_ChannelStage(int channel, const HorizontalRecord& plan) {
     // Nothing changes the samples before they are drawn, so the bytes are drawn as they are, and widened only for a
     // reader. A zoom readout shares the memory of the main one.
     if (IsZoomed()) {
-        WidenMainReadout(channel);
+        WidenMainReadout(channel, AcqTriggerFraction);
     } else {
         DisplayRecord& record = AcqDisplayRecords[channel];
         const std::size_t length = std::min<std::size_t>(AcqRecordPoints, record.samples.size());
         Hw_OweWidening(AcqMainStream, channel, record.samples.first(length));
-        ForgetInterpolation(record);
+        ForgetInterpolation(record, AcqTriggerFraction);
     }
     Acq_CountRecord(channel, plan);
     const auto triggerPosition = SaturateCast<std::int32_t>(Acq_RecordCentreOffset(channel));
@@ -210,14 +212,14 @@ bool Acq_ChannelStage(int channel, const HorizontalRecord& plan) {
 }
 
 bool Acq_ChannelStageAveraged(int channel, const HorizontalRecord& plan) {
-    WidenMainReadout(channel);
+    WidenMainReadout(channel, 0);
     Acq_AverageMainRecord(channel);
     Acq_CountRecord(channel, plan);
     return true;
 }
 
 bool Acq_ChannelStageFiltered(int channel, const HorizontalRecord& plan) {
-    WidenMainReadout(channel);
+    WidenMainReadout(channel, AcqTriggerFraction);
     const float rate = plan.sampleRate / static_cast<float>(AcqReadoutDecimation.factor);
     Acq_ApplyDisplayFilters(channel, ReadoutOf(AcqDisplayRecords[channel]), rate,
                             GroundCode(AcqChannelState[channel].position));

@@ -31,6 +31,13 @@ void Acq_AverageMainRecord(int channel);
 void Acq_AverageZoomRecord(int channel);
 int Acq_AverageExponent(int channel);
 
+// Where between two samples the trigger was last found, in 1/4096 sample, for the channel stages to note in their
+// records. It is shared by the channels, and it stands for a record in which no crossing is found, so that such a
+// record is placed as the one before it.
+inline std::uint16_t AcqTriggerFraction = 0;
+// The fetch sets it before the channel stages run: to 0 where the trigger is taken on a whole sample.
+inline void Acq_SetTriggerFraction(std::uint16_t fraction) { AcqTriggerFraction = fraction; }
+
 // Runs the channel's display filter, if it is on. `ground` is the code that a filter without DC swings around.
 void Acq_ApplyDisplayFilters(int channel, std::span<Code> samples, float sampleRate, int ground);
 

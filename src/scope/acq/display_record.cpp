@@ -8,6 +8,7 @@
 #include "scope/acq/engine_state.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/sample_ops.h"
+#include "scope/acq/saved_copies.h"
 #include "scope/core/model.h"
 #include "scope/core/physical_memory.h"
 #include "scope/hw/readout.h"
@@ -35,6 +36,9 @@ ChannelReadout Order;
 }  // namespace
 
 void Acq_AllocChannelBuffers() {
+    for (auto& accumulator : AcqRecordAccumulators) accumulator = NewSampleBuffer<std::uint16_t>();
+    for (auto& work : AcqChannelWorkBuffers) work = NewSampleBuffer<Code>();
+    // The channels' records first, then the references'.
     for (int index = 0; index < std::ssize(AcqDisplayRecords); ++index) {
         DisplayRecord& main = AcqDisplayRecords[index];
         DisplayRecord& zoom = AcqZoomDisplayRecords[index];
@@ -45,9 +49,8 @@ void Acq_AllocChannelBuffers() {
     for (int channel = 0; channel < MaxChannels; ++channel) {
         AcqDisplayRecords[channel].raw = AcqMainStream.data[channel];
         AcqZoomDisplayRecords[channel].raw = AcqZoomStream.data[channel];
-        AcqChannelWorkBuffers[channel] = NewSampleBuffer<Code>();
-        AcqRecordAccumulators[channel] = NewSampleBuffer<std::uint16_t>();
     }
+    for (auto& copy : AcqSavedCopy) copy = NewSampleBuffer<Code>();
 }
 
 std::span<Code> Acq_SamplesOf(const DisplayRecord& record) {
@@ -76,7 +79,7 @@ unsigned Acq_ChannelsWithData() {
 
 void Acq_RestartRecords(unsigned channels) {
     AcqHeaderRefreshPending |= channels;
-    AcqAverageStarted &= ~channels;
+    AcqAverageStarted &= ~StageBitsOf(channels);
     // A stopped roll record goes on saying whether it has filled the screen.
     if (!IsAcquiring()) return;
     for (int channel : ChannelsIn(channels)) AcqDisplayRecords[channel].flags.clear();

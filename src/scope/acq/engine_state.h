@@ -16,9 +16,12 @@ inline unsigned AcqChannelRedisplay = 0;      // draw the stored record again: R
 inline unsigned AcqChannelRescale = 0;        // publish it again, under the settings now in force
 inline unsigned AcqHeaderRefreshPending = 0;  // the next record notes the settings that it was taken with
 inline unsigned AcqHeaderRefreshed = 0;       // it did, and has not been published yet
-inline unsigned AcqNewDisplayData = 0;        // a record came since a script last looked
+inline unsigned AcqNewDisplayData = 0;        // a record came since a script last looked: StageBitsOf
 inline unsigned AcqRecordsDelivered = 0;      // the records that the fetch under way has brought
-inline unsigned AcqAverageStarted = 0;        // the zoom window's average has been seeded
+inline unsigned AcqAverageStarted = 0;        // the zoom window's average has been seeded: StageBitsOf
+
+// The bits of channels in the two words of the stages above, which lie above the main window's: bit 4 + channel.
+constexpr unsigned StageBitsOf(unsigned channels) { return channels << 4; }
 
 // ---- Roll mode: what the fetch has taken from memory, which the channel stages append to their rings
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "scope/acq/channel_stages.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/overview.h"
 #include "scope/acq/pass_steps.h"
@@ -59,6 +60,8 @@ SegmentRecord NewestSegmentOf(const StreamObject& stream) {
 // allows a search at all the re-arm step has decided.
 FetchResult RunStages(const ChannelStages& stages, unsigned channels, TriggerSource trigger) {
     const unsigned source = IsChannel(trigger) ? channels & ChannelBit(ChannelOf(trigger)) : 0;
+    // Where a sample falls on every display point, the trigger is the sample that the board found.
+    if (AcqSourceHorizontal[0].intRatio >= 1) Acq_SetTriggerFraction(0);
     AcqTriggerRefinement = {.wanted = source != 0, .skip = AcqTriggerRefinement.skip};
     FetchResult results = NothingFetched;
     for (unsigned group : {source, channels & ~source}) {

@@ -15,10 +15,6 @@ namespace {
 
 std::array<std::array<std::uint16_t, WindowPoints>, MaxChannels> AcqPointAccumulators;
 
-// Where between two samples the trigger was last found, in 1/4096 sample. It is shared by the channels, and it stands
-// for a record in which no crossing is found, so that such a record is placed as the one before it.
-std::uint16_t AcqTriggerFraction = 0;
-
 // Where a window wants to be, and where its readout is.
 struct WindowAim {
     const HorizontalRecord& plan;
@@ -52,7 +48,7 @@ bool InterpolateWindow(int channel, DisplayRecord& record, const ReadoutBuffer& 
     const TriggerPoint& trigger = AcqTriggerRefinement;
     const int shift =
         SaturateCast<int>(aim.position + (trigger.found ? trigger.position : -std::int64_t{centrePoints}));
-    if (trigger.found) AcqTriggerFraction = SaturateCast<std::uint16_t>(trigger.fraction);
+    if (trigger.found) Acq_SetTriggerFraction(SaturateCast<std::uint16_t>(trigger.fraction));
     const int fraction = AcqTriggerFraction;
 
     const Code ground = SaturateCast<Code>(std::clamp(GroundCode(AcqChannelState[channel].position), 0, MaxCode));
@@ -101,7 +97,7 @@ bool Acq_InterpolateZoomChannel(int channel, const HorizontalRecord& plan) {
 
 bool Acq_InterpolateZoomChannelAveraged(int channel, const HorizontalRecord& plan) {
     if (!Acq_InterpolateZoomChannel(channel, plan)) return false;
-    AveragePoints(channel, AcqZoomDisplayRecords[channel], HasChannel(AcqAverageStarted, channel));
+    AveragePoints(channel, AcqZoomDisplayRecords[channel], (AcqAverageStarted & StageBitsOf(ChannelBit(channel))) != 0);
     Acq_AverageZoomRecord(channel);
     return true;
 }

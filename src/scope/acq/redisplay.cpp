@@ -70,12 +70,14 @@ bool IsInvertedSinceAcquisition(int channel) {
     return AcqDisplayRecords[channel].invert != (AcqChannelState[channel].invert != 0);
 }
 
-// The window's samples of a channel, from the readout just programmed.
+// The window's samples of a channel, from the readout just programmed. The main window's samples are filtered as the
+// channel stages filter them; those of the zoom window, which its stages do not filter, are not.
 void TakeReadSamples(int channel, Window window) {
     DisplayRecord& record = window.record(channel);
     const auto samples = ReadoutOf(record).last(record.recordLength);
     std::ranges::fill(ReadoutOf(record).first(AcqRecordPoints - record.recordLength), 0);
     Acq_WidenSamplesNeon(samples, window.buffer().samples(channel));
+    if (window.zoom) return;
     Acq_ApplyDisplayFilters(channel, samples, record.sampleRate / static_cast<float>(record.readout.step),
                             GroundCode(record.position));
 }
@@ -191,27 +193,55 @@ void RebuildAverage(int channel, DisplayRecord& record, const ReadoutPlacement& 
 
 using PlanOfReadout = ReadoutPlacement (*)(const WindowPlan&, const DisplayRecord&, int);
 
+PlanOfReadout PlanOfLayout(const DisplayRecord& record) {
+    return record.layoutCode == AcqLayout::Roll ? Acq_PlanReadoutKind16 : Acq_PlanReadout;
+}
+
+// Where a window's readout of a stored record lies, and whether it must be read: where the samples that the record
+// holds do not stand for it, or where a re-read request asks for it.
+struct PlacedReadout {
+    SegmentRecord readout;
+    ReadoutPlacement placement;
+    bool reread = false;
+};
+
+void ForgetPlacement(DisplayRecord& record) {
+    record.readout.step = 0;
+    record.result.overlap = Overlap::None;
+}
+
+// Looks the record's segment up and works out where `plan` puts the window in it. Empty when the segment is gone: the
+// record is then given a readout step of 0, with nothing to overlap, and is neither read nor fitted.
+std::optional<PlacedReadout> PlanStoredReadout(const WindowPlan& window, DisplayRecord& record, bool requested,
+                                               PlanOfReadout plan) {
+    const auto stored = Acq_StoredSegment(record);
+    if (!stored) {
+        ForgetPlacement(record);
+        return std::nullopt;
+    }
+    const ReadoutPlacement placement = plan(window, record, HeldSamples(record, *stored));
+    const SegmentRecord readout = ReadoutFor(record, *stored, placement);
+    return PlacedReadout{readout, placement, Acq_NeedsMainReread(readout, record, placement.length, requested)};
+}
+
+// Notes a placement in a record. True when its samples are then to be read out; an average is rebuilt from its saved
+// copies instead.
+bool TakePlacement(DisplayRecord& record, const PlacedReadout& placed, bool mainWindow) {
+    StorePlacement(record, placed.readout, placed.placement, mainWindow);
+    if (!placed.reread) return false;
+    const int channel = ChannelOf(record.source);
+    if (!Acq_HasSavedCopy(channel)) return true;
+    RebuildAverage(channel, record, placed.placement);
+    return false;
+}
+
 // The steps that both placements share: the record's segment, where `plan` puts the window in it, and the readout,
 // where the samples that the record holds do not stand for it.
 bool PlaceStoredReadout(const WindowPlan& window, DisplayRecord& record, unsigned channels, ReadoutBuffer& destination,
                         PlanOfReadout plan) {
     const int channel = ChannelOf(record.source);
-    const auto stored = Acq_StoredSegment(record);
-    if (!stored) {
-        // The segment is gone: the record is neither read nor fitted.
-        record.readout.step = 0;
-        record.result.overlap = Overlap::None;
-        return false;
-    }
-    const ReadoutPlacement placement = plan(window, record, HeldSamples(record, *stored));
-    const SegmentRecord readout = ReadoutFor(record, *stored, placement);
-    const bool reread = Acq_NeedsMainReread(readout, record, placement.length, HasChannel(channels, channel));
-    StorePlacement(record, readout, placement, &destination != &AcqZoomStream);
-    if (!reread) return false;
-    if (Acq_HasSavedCopy(channel)) {
-        RebuildAverage(channel, record, placement);
-        return false;
-    }
+    const auto placed = PlanStoredReadout(window, record, HasChannel(channels, channel), plan);
+    if (!placed || !TakePlacement(record, *placed, &destination != &AcqZoomStream)) return false;
     Hw_SetupSegmentReadout(record.column, record.readout, ChannelBit(channel), destination);
     return true;
 }
@@ -229,14 +259,32 @@ bool Acq_PlaceReadoutKind16(const WindowPlan& window, DisplayRecord& record, uns
 
 namespace {
 
-// Reads a window's part of a channel's stored record again. False when the record's segment is gone.
-bool RereadWindow(int channel, Window window, unsigned channels) {
-    DisplayRecord& record = window.record(channel);
-    const bool read = record.layoutCode == AcqLayout::Roll
-                          ? Acq_PlaceReadoutKind16(window.plan(channel), record, channels, window.buffer())
-                          : Acq_PlaceReadout(window.plan(channel), record, channels, window.buffer());
-    if (read) TakeReadSamples(channel, window);
-    return record.readout.step > 0;
+// Whether each channel's record is placed by itself: the split windows have a timebase each, and the channels of an
+// alternate acquisition were captured each at a time of its own. The other layouts capture the channels together, and
+// their records share one placement.
+bool IsPlacedAlone(const DisplayRecord& record) {
+    return record.layoutCode == AcqLayout::SplitWindows || record.layoutCode == AcqLayout::Alternate;
+}
+
+// Reads a window's part of the stored records of `channels`, which share one placement: the first of them works it
+// out and the others take it as it is, and one readout brings the samples of all those that need them. A request of
+// any of them reads them all. False when their segment is gone.
+bool RereadWindows(unsigned channels, Window window, unsigned requested) {
+    const int lead = std::countr_zero(channels);
+    DisplayRecord& first = window.record(lead);
+    const auto placed = PlanStoredReadout(window.plan(lead), first, (channels & requested) != 0, PlanOfLayout(first));
+    if (!placed) {
+        for (int channel : ChannelsIn(channels)) ForgetPlacement(window.record(channel));
+        return false;
+    }
+    unsigned read = 0;
+    for (int channel : ChannelsIn(channels)) {
+        if (TakePlacement(window.record(channel), *placed, !window.zoom)) read |= ChannelBit(channel);
+    }
+    if (!read) return true;
+    Hw_SetupSegmentReadout(first.column, placed->readout, read, window.buffer());
+    for (int channel : ChannelsIn(read)) TakeReadSamples(channel, window);
+    return true;
 }
 
 // Fits a window's samples, as they were read, to the settings in force. A record spread wider than the interpolator
@@ -337,12 +385,18 @@ void Acq_RereadChannelWindows() {
     const bool zoomReread = IsZoomed() && Acq_TakeRereadRequests(ZoomWindow.buffer(), zoomChannels);
     // The stored records are read out with the gain and ground level they were taken with.
     const AcquiredScaling scaling(channels);
-    for (int channel : ChannelsIn(channels)) {
-        if (!RereadWindow(channel, MainWindow, mainReread ? mainChannels : 0)) {
-            AcqChannelRedisplay &= ~AllRedisplaysOf(ChannelBit(channel));
+    std::array<unsigned, MaxChannels> groups{channels};
+    std::size_t groupCount = 1;
+    if (IsPlacedAlone(AcqDisplayRecords[std::countr_zero(channels)])) {
+        groupCount = 0;
+        for (int channel : ChannelsIn(channels)) groups[groupCount++] = ChannelBit(channel);
+    }
+    for (const unsigned group : std::span(groups).first(groupCount)) {
+        if (!RereadWindows(group, MainWindow, mainReread ? mainChannels : 0)) {
+            AcqChannelRedisplay &= ~AllRedisplaysOf(group);
             continue;
         }
-        if (IsZoomed()) RereadWindow(channel, ZoomWindow, zoomReread ? zoomChannels : 0);
+        if (IsZoomed()) RereadWindows(group, ZoomWindow, zoomReread ? zoomChannels : 0);
     }
 }
 

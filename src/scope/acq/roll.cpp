@@ -145,7 +145,7 @@ bool Acq_RollChannelStage(int channel, const HorizontalRecord& plan) {
     }
     if (reachesEnd) {
         record.flags.raise(RecordFlag::HoldsData);
-        AcqNewDisplayData |= ChannelBit(channel);
+        AcqNewDisplayData |= StageBitsOf(ChannelBit(channel));
         record.recordLength = length;
     } else {
         // A filling ring grows by whole steps of the interpolation factor.

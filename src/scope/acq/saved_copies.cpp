@@ -1,21 +1,27 @@
 #include "scope/acq/saved_copies.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "base/casts.h"
 #include "scope/acq/engine_state.h"
 #include "scope/acq/rate_tables.h"
+#include "scope/acq/sample_ops.h"
 #include "scope/acq/segmented_state.h"
 
 namespace {
 
-struct SavedCopy {
-    std::vector<Code> samples;
+// Where in memory a saved copy was read: its samples lie `step` samples of memory apart, from sample `first` of the
+// whole record on.
+struct SavedCopyPlace {
     int step = 1;
-    int first = 0;  // counted from the first sample of the whole record
+    int first = 0;
 };
 
-std::array<SavedCopy, MaxChannels> AcqSavedCopy;
+std::array<SavedCopyPlace, MaxChannels> AcqSavedCopyPlaces;
+
+std::span<const Code> SavedSamples(int channel) {
+    return std::span<const Code>(AcqSavedCopy[channel]).first(AcqSavedCopyLength[channel]);
+}
 
 }  // namespace
 
@@ -25,25 +31,26 @@ void Acq_SaveChannelCopies() {
     // A record that has been redrawn since its acquisition was read from memory, and is no average any more.
     for (int channel : ChannelsIn(Acq_ChannelsWithData() & ~AcqWorkBufferMask)) {
         const DisplayRecord& record = AcqDisplayRecords[channel];
-        const auto samples = Acq_SamplesOf(record).first(record.recordLength);
-        SavedCopy& copy = AcqSavedCopy[channel];
-        copy.samples.assign(samples.begin(), samples.end());
-        copy.step = record.preDecimation;
-        copy.first = (Acq_ColumnMemoryLength(record.column) - record.recordLength * copy.step) / 2;
+        const auto samples =
+            Acq_SamplesOf(record).first(std::min<std::size_t>(record.recordLength, AcqSavedCopy[channel].size()));
+        Acq_CopySamples16(AcqSavedCopy[channel], samples);
+        AcqSavedCopyLength[channel] = static_cast<std::int32_t>(samples.size());
+        SavedCopyPlace& place = AcqSavedCopyPlaces[channel];
+        place.step = record.preDecimation;
+        place.first = (Acq_ColumnMemoryLength(record.column) - record.recordLength * place.step) / 2;
     }
 }
 
-void Acq_DropChannelCopies() {
-    for (SavedCopy& copy : AcqSavedCopy) copy.samples.clear();
-}
+void Acq_DropChannelCopies() { AcqSavedCopyLength.fill(0); }
 
-bool Acq_HasSavedCopy(int channel) { return !AcqSavedCopy[channel].samples.empty(); }
+bool Acq_HasSavedCopy(int channel) { return AcqSavedCopyLength[channel] > 0; }
 
 void Acq_RedecimateSavedCopy(int channel, std::int64_t first, int step, std::span<Code> out) {
-    const SavedCopy& copy = AcqSavedCopy[channel];
-    std::int64_t address = first - copy.first;
+    const SavedCopyPlace& place = AcqSavedCopyPlaces[channel];
+    const std::span<const Code> copy = SavedSamples(channel);
+    std::int64_t address = first - place.first;
     for (Code& sample : out) {
-        sample = ClampedAt(copy.samples, address / copy.step);
+        sample = ClampedAt(copy, address / place.step);
         address += step;
     }
 }

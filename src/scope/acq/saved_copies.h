@@ -2,10 +2,17 @@
 // so that redraws have something to start from.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <span>
 
 #include "scope/acq/code.h"
 #include "scope/acq/placement.h"
+#include "scope/acq/source.h"
+
+// Each channel's saved copy, SampleCapacity codes given at start-up, and the samples that it holds (0: no copy).
+inline std::array<std::span<Code>, MaxChannels> AcqSavedCopy;
+inline std::array<std::int32_t, MaxChannels> AcqSavedCopyLength{};
 
 // Saves the channels' records if they are averages.
 void Acq_SaveChannelCopies();

@@ -116,9 +116,10 @@ TEST_F(FrontEndSteps, ANewScaleStartsTheAveragesAgainOutsideTheXyFigure) {
         DisplayModeState = c.mode;
         AcqLayoutCode = c.layout;
         AcqIndependentMask = c.layout == AcqLayout::Alternate ? AllChannelsMask & ~c.stoppedWindows : AcqRunning;
-        AcqAverageStarted = AllChannelsMask;
+        AcqAverageStarted = StageBitsOf(AllChannelsMask);
         ApplyFrontEnd(ForChannel(FrontEndChange::Gain, 0));
-        EXPECT_EQ(~AcqAverageStarted & AllChannelsMask, c.restarted) << static_cast<int>(c.mode);
+        EXPECT_EQ(~AcqAverageStarted & StageBitsOf(AllChannelsMask), StageBitsOf(c.restarted))
+            << static_cast<int>(c.mode);
     }
 }
 

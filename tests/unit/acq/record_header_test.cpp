@@ -10,6 +10,7 @@
 #include "scope/acq/fetch.h"
 #include "scope/acq/publish.h"
 #include "scope/acq/sample_record.h"
+#include "scope/acq/stages.h"
 #include "scope/acq/status.h"
 
 namespace {
@@ -204,3 +205,50 @@ TEST(RecordHeader, ARedescribedRecordTakesTheNewScaleOnlyWhenItIsDrawnAgainForIt
 }
 
 }  // namespace
+
+// A record with a sample for every point notes where between samples the fetch put the trigger; an average of
+// records, whose triggers fell each at its own place, notes none.
+TEST(RecordHeader, AStageNotesTheFetchedTriggerFractionExceptInAnAverage) {
+    const CountedRecordGuard guard(1);
+    const std::uint16_t savedFraction = AcqTriggerFraction;
+    const ChannelFilter savedFilter = AcqDisplayFilter[1];
+    AcqDisplayFilter[1].enabled = false;
+    const struct {
+        const char* name;
+        ChannelStage stage;
+        int fraction;
+    } cases[]{{"plain", Acq_ChannelStage, 1234},
+              {"averaged", Acq_ChannelStageAveraged, 0},
+              {"filtered", Acq_ChannelStageFiltered, 1234}};
+    for (const auto& c : cases) {
+        Acq_SetTriggerFraction(1234);
+        AcqDisplayRecords[1].triggerFraction = 99;
+        EXPECT_TRUE(c.stage(1, AcqSourceHorizontal[1])) << c.name;
+        EXPECT_EQ(AcqDisplayRecords[1].triggerFraction, c.fraction) << c.name;
+    }
+    AcqTriggerFraction = savedFraction;
+    AcqDisplayFilter[1] = savedFilter;
+}
+
+// Every stage describes the zoom record with the acquisition that it holds, the filtered one too: a zoom record left
+// with an older record's length and rate would be read short or long and timed wrong.
+TEST(RecordHeader, EveryStageDescribesTheZoomRecordWithItsOwnAcquisition) {
+    const CountedRecordGuard guard(2);
+    const int savedPoints = AcqRecordPoints;
+    const HorizontalRecord savedPlan = AcqSourceHorizontal[2];
+    const ChannelFilter savedFilter = AcqDisplayFilter[2];
+    AcqDisplayFilter[2].enabled = false;
+    for (const ChannelStage stage : {Acq_ChannelStage, Acq_ChannelStageAveraged, Acq_ChannelStageFiltered}) {
+        AcqZoomDisplayRecords[2].recordLength = 1;
+        AcqZoomDisplayRecords[2].sampleRate = 1;
+        AcqRecordPoints = 0;  // no samples to copy
+        AcqSourceHorizontal[2].sampleRate = 2.5e9f;
+        AcqHeaderRefreshPending |= 4u;
+        stage(2, AcqSourceHorizontal[2]);
+        EXPECT_EQ(AcqZoomDisplayRecords[2].recordLength, 0);
+        EXPECT_FLOAT_EQ(AcqZoomDisplayRecords[2].sampleRate, 2.5e9f);
+    }
+    AcqRecordPoints = savedPoints;
+    AcqSourceHorizontal[2] = savedPlan;
+    AcqDisplayFilter[2] = savedFilter;
+}

@@ -1,9 +1,14 @@
 // Which windows and channels of a stopped record are read out of memory again, by the requests that steps raised.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "scope/acq/engine_state.h"
+#include "scope/acq/rate_tables.h"
 #include "scope/acq/redisplay.h"
+#include "scope/acq/saved_copies.h"
 #include "scope/hw/streams.h"
+#include "sim/board.h"
 
 namespace {
 
@@ -96,6 +101,73 @@ TEST_F(Requests, ARecordWhoseSegmentIsGoneIsNotPlaced) {
         EXPECT_EQ(record.readout.step, 0);
         EXPECT_EQ(record.result.overlap, Overlap::None);
     }
+}
+
+// Channels acquired together are placed together: the first of them works out where the window's readout lies, and
+// the others take its readout and its window result as they stand, whatever their own records held before. Averages
+// are rebuilt from their saved copies, each from its own.
+TEST_F(Requests, ChannelsAcquiredTogetherTakeTheFirstOnesPlacement) {
+    constexpr int Column = 15, Held = 3000, Points = 10'000;
+    sim::Board board{MaxChannels};
+    platform::InstallBoard(board);
+    const auto savedRecords = AcqDisplayRecords;
+    const auto savedChannels = AcqChannelState;
+    const auto savedCopies = AcqSavedCopy;
+    Hw_CreateStreamObjects();
+    Hw_ResetStreamSegments(Column);
+    StreamObject& stream = Hw_GetStreamObject(Column);
+    stream.kind = StreamKind::Roll;
+    stream.recordLength = Acq_ColumnMemoryLength(Column);
+    const SegmentRecord stored{.step = 1, .length = Held, .readoutStart = stream.recordLength - Held};
+    Hw_SetStreamSegmentRange(Column, 0, 1, &stored);
+    AcqRecordPoints = Points;
+
+    std::vector<std::vector<Code>> samples(2, std::vector<Code>(Points)), copies(2, std::vector<Code>(Held));
+    copies[0].assign(Held, 10);
+    copies[1].assign(Held, 20);
+    for (auto& channel : AcqChannelState) channel.display = 0;
+    for (int channel : {0, 1}) {
+        DisplayRecord& record = AcqDisplayRecords[channel];
+        record = {.source = ChannelSource(channel),
+                  .updateCount = 1,
+                  .layoutCode = AcqLayout::Roll,
+                  .recordLength = Held,
+                  .column = Column,
+                  .timebaseIndex = 24,
+                  .preDecimation = 1,
+                  .samplesPerPoint = Acq_SamplesPerPoint(Column, 24)};
+        record.samples = samples[channel];
+        AcqChannelState[channel].display = 1;
+        AcqChannelState[channel].scaleIndex = record.scaleIndex;
+        AcqSavedCopy[channel] = copies[channel];
+        AcqSavedCopyLength[channel] = Held;
+    }
+    // Left by another placement, and taken at another position: only the first channel's record counts.
+    AcqDisplayRecords[1].readout = {.step = 7, .length = 5, .readoutStart = 99};
+    AcqDisplayRecords[1].result.overshoot = 1234;
+    AcqDisplayRecords[1].horizontalPosition = 700;
+    AcqChannelRedisplay = RedisplayFor(Redisplay::Main, 0b11);
+    AcqRereadRequest = Reread::Segment;
+
+    Acq_RereadChannelWindows();
+    const DisplayRecord& first = AcqDisplayRecords[0];
+    const DisplayRecord& second = AcqDisplayRecords[1];
+    EXPECT_GT(first.readout.step, 0);
+    EXPECT_EQ(second.readout.step, first.readout.step);
+    EXPECT_EQ(second.readout.length, first.readout.length);
+    EXPECT_EQ(second.readout.readoutStart, first.readout.readoutStart);
+    EXPECT_EQ(second.recordLength, first.recordLength);
+    EXPECT_EQ(second.result.overshoot, first.result.overshoot);
+    EXPECT_EQ(second.result.overlap, first.result.overlap);
+    EXPECT_EQ(samples[0].back(), 10);
+    EXPECT_EQ(samples[1].back(), 20);
+
+    Acq_DropChannelCopies();
+    AcqSavedCopy = savedCopies;
+    AcqDisplayRecords = savedRecords;
+    AcqChannelState = savedChannels;
+    AcqChannelRedisplay = 0;
+    Hw_ResetStreamSegments(Column);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST_F(RollStage, TheRecordIsNewEachTimeTheRingReachesItsEnd) {
         SCOPED_TRACE(testing::Message() << step.samples << " new, " << AcqRollCount << " in the ring");
         EXPECT_EQ(record.recordLength, step.length);
         EXPECT_EQ(AcqZoomDisplayRecords[0].recordLength, step.length);
-        EXPECT_EQ(AcqNewDisplayData, step.isNew ? 1u : 0u);
+        EXPECT_EQ(AcqNewDisplayData, step.isNew ? StageBitsOf(1u) : 0u);
         EXPECT_EQ(record.flags.test(RecordFlag::HoldsData), full);
         // The window at the newest end is noted whenever the record's length is.
         EXPECT_EQ(record.centredStart, !full || step.isNew ? WindowStart : -1);
