@@ -10,6 +10,7 @@
 #include "base/time_format.h"
 #include "base/unit_text.h"
 #include "scope/acq/requests.h"
+#include "scope/core/key_actions.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
@@ -202,11 +203,11 @@ void SetHorizontalScale(RemoteInterface& remote) {
     const int target = TimebaseFor(value);
     const HorizontalSettings& timebase = Menu_GetModeTimebase();  // what the knob steps
     if (target == timebase.index) return;
-    const int direction = target > timebase.index ? 1 : -1;
-    // In the zoom view a step may move the zoom window's scale and not the main one: no more steps than the way is
-    // long.
+    // The TIME/DIV knob's own steps, each with its settings pass; its positive count goes to the faster timebase. In
+    // the zoom view a step may move the zoom window's scale and not the main one: no more steps than the way is long.
+    const int knobStep = target > timebase.index ? -1 : 1;
     for (int steps = std::abs(target - timebase.index); steps > 0 && target != timebase.index; --steps) {
-        if (!Hor_StepScale(direction)) break;
+        Key_TimebaseKnob(knobStep);
     }
     OverlayRefreshBits.raise(OverlayRefresh::Math);
     PanelPaintFlags.raise(Panel::Timebase);
