@@ -64,6 +64,7 @@
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
+#include "scope/ui/value_entry.h"
 #include "scope/vertical/probe.h"
 
 namespace {
@@ -156,6 +157,7 @@ void StartUi() {
     Fm_MountRemoteDisk();
     Acq_SetPassFailOutput(false);
     App_PrepareUi();
+    Menu_SyncValueEntryTable();
     Sys_ShowStartupBusy(false);
     Sys_ComposePowerOnReport();
 }
