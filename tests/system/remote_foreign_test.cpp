@@ -238,6 +238,19 @@ TEST(RemoteForeignCommands, TheDhcpSwitchStartsFromTheFileThatKeepsTheSettings) 
     EXPECT_THAT(scope.sim("network"), testing::HasSubstr("static address=10.0.0.7 netmask=255.255.255.0"));
 }
 
+// The math waveform's time position is the horizontal knob's: while the zoom window is shown it moves that window,
+// and the main window stays.
+TEST(RemoteForeignCommands, TheMathPositionMovesTheZoomWindowWhileItIsShown) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT1;:HORizontal:SECdiv 1E-4;:ZOOm:STATE ON");
+    client.set("MATH:HORizontal:POSition 2E-5");
+    EXPECT_EQ(client.query("TIMebase:WINDow:POSition?"), "2.000E-05");
+    EXPECT_EQ(client.query("MATH:HORizontal:POSition?"), "0.000E+00");  // the main window's
+    client.set("ZOOm:STATE OFF;:MATH:HORizontal:POSition 1E-4");
+    EXPECT_EQ(client.query("MATH:HORizontal:POSition?"), "1.000E-04");
+}
+
 TEST(RemoteForeignCommands, SelectShowsMathAndRefusesAnEmptyReference) {
     Instrument scope;
     ScpiClient& client = scope.scpi();

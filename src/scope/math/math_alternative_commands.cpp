@@ -180,7 +180,13 @@ void SetHorizontalPosition(RemoteInterface& remote) {
     const auto points = static_cast<float>(value / SecondsPerDivision(window.index) * PointsPerDivision);
     // Held within the range of a position first, so that a huge value cannot overflow the difference.
     const std::int64_t target = SaturateCast<int>(std::trunc(points));
-    Hor_StepPosition(SaturateCast<int>(target - window.position));
+    if (DisplayModeState == DisplayMode::Zoom) {
+        // The zoom window goes to the position, within the main window's record.
+        Hor_ClampZoomPosition(target);
+        Hor_StepPosition(0);
+    } else {
+        Hor_StepPosition(SaturateCast<int>(target - window.position));
+    }
     OverlayRefreshBits.raise(OverlayRefresh::Math);
     Acq_RestartAndWait();
     Menu_CloseAll();
