@@ -51,6 +51,7 @@
 #include "scope/remote/lan_settings.h"
 #include "scope/remote/usb_interfaces.h"
 #include "scope/seams/app_hooks.h"
+#include "scope/seams/course_hooks.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/seams/script_hooks.h"
@@ -84,6 +85,7 @@ void OpenScreen() {
     Gui_OpenTrueTypeFonts();
     Gui_CreateWindows();
     Ovl_AllocMarkerBuffers();
+    Course_Init();
     Menu_RegisterAll();
     Menu_PrepareLanguage();
     Gui_SetLanguageFont();
