@@ -29,6 +29,8 @@ constexpr std::size_t CanSearchRecord = 7680, CanSearchCondition = 0, CanSearchI
 constexpr std::uint8_t ByIdentifier = 2;
 constexpr std::size_t DecodeSourceKind = 20;
 constexpr std::uint8_t ParallelType = 3, DigitalKind = 1, UartOnD0 = 5;
+constexpr std::size_t ParallelRecord = 5816, ParallelLines = 8;  // B1's bit 0 first
+constexpr std::uint8_t LineD0 = 4, LineD1 = 5;
 
 // The track as float32 volts with a rise time, noise and the sender's clock error already in its bit times.
 void WriteVolts(const std::string& path, const traffic::Track& track, double seconds, unsigned seed) {
@@ -464,6 +466,34 @@ TEST_F(DigitalBusDecode, TheParallelBusReadsACounterOnD0ToD7) {
         return true;
     };
     EXPECT_TRUE(Eventually(odd, 30s)) << text;
+}
+
+// The probe takes the bit assignment from the parallel bus that a recalled setup decodes: here a setup whose bus reads
+// bit 0 from D1 and bit 1 from D0, whatever assignment the probe was left with.
+TEST_F(DigitalBusDecode, ARecalledParallelBusGivesTheProbeItsBitAssignment) {
+    plugProbe();
+    scope.sim("signal D0-D7 counter freq=1e6");
+    for (int channel = 0; channel < 8; ++channel) scope.scpi().set(Format("D%d:DISPlay ON", channel));
+    scope.scpi().set("TIMebase:SCALe 10E-6");
+    SetupEdit(scope)
+        .byte(DecodeRecord + BusType0, ParallelType)
+        .byte(DecodeRecord + BusOn, 1)
+        .byte(ParallelRecord + ParallelLines, LineD1)
+        .byte(ParallelRecord + ParallelLines + 1, LineD0)
+        .recall();
+    ASSERT_EQ(scope.scpi().query("BUS1:PARallel:BIT0:SOURce?"), "D1");
+    const auto swapped = [](unsigned value) { return (value & ~3u) | (value & 1) << 1 | (value >> 1 & 1); };
+    std::string text;
+    const auto countsWithBitsSwapped = [&] {
+        const auto values = Column(text = listing(), 1);
+        if (values.size() < 50) return false;
+        const auto count = [&](const std::string& value) { return swapped(std::stoul(value, nullptr, 16)); };
+        for (std::size_t k = 1; k < values.size(); ++k) {
+            if (count(values[k]) != ((count(values[k - 1]) + 1) & 0xFF)) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(Eventually(countsWithBitsSwapped, 30s)) << text;
 }
 
 }  // namespace

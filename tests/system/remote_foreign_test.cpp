@@ -1,6 +1,8 @@
 // Other instruments' commands, which programs written for them send, on the running program.
 #include <gmock/gmock.h>
 
+#include <fstream>
+
 #include "system/instrument.h"
 
 namespace {
@@ -41,6 +43,13 @@ TEST(RemoteForeignCommands, MapTheirValuesOntoTheInstrumentsSteps) {
     EXPECT_EQ(client.query("HORizontal:SECdiv?"), "5.000000e-03");
     client.set("TIMebase:MODe MAIN");
     EXPECT_EQ(client.query("HORizontal:SECdiv?"), "1.000000e-03");
+    // The nearer step of the TIME/DIV knob's, the slower one of two as near, taken a knob step at a time.
+    const std::pair<const char*, const char*> nearest[] = {
+        {"3E-3", "2.000000E-03"}, {"4E-3", "5.000000E-03"}, {"1E-5", "1.000000E-05"}, {"1E-3", "1.000000E-03"}};
+    for (const auto& [value, reply] : nearest) {
+        client.set(std::string("MATH:HORizontal:SCAle ") + value);
+        EXPECT_EQ(client.query("MATH:HORizontal:SCAle?"), reply) << value;
+    }
 
     // A step that the view does not allow is not taken at all, and is refused: the XY display goes no faster than
     // 200 ns.
@@ -212,6 +221,34 @@ TEST(RemoteForeignCommands, TheInkSaverIsAFlagOfThePrintedScreen) {
     EXPECT_EQ(client.query("HARDCopy:INKSaver?"), "0");
     client.set("SYSTem:MODe OSTRIVEL");
     EXPECT_EQ(client.query("HARDcopy:PRINTINKSaver?"), "OFF");
+}
+
+// The DHCP switch starts from the file that keeps the LAN settings: static addresses written into it since it was
+// read are the ones that switching DHCP off applies.
+TEST(RemoteForeignCommands, TheDhcpSwitchStartsFromTheFileThatKeepsTheSettings) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT1");
+    std::ofstream(scope.path("/home/dso/netconf"), std::ios::app)
+        << "NETWORKCONF_IPADDR=10.0.0.7\nNETWORKCONF_NETMASK=255.255.255.0\nNETWORKCONF_DHCP=0\n";
+    client.set("ETHERnet:DHCPBOOTP ON");  // the file's own switch gives way to the command's
+    EXPECT_EQ(client.query("ETHERnet:DHCPBOOTP?"), "1");
+    client.set("ETHERnet:DHCPBOOTP OFF");
+    EXPECT_EQ(client.query("ETHERnet:DHCPBOOTP?"), "0");
+    EXPECT_THAT(scope.sim("network"), testing::HasSubstr("static address=10.0.0.7 netmask=255.255.255.0"));
+}
+
+// The math waveform's time position is the horizontal knob's: while the zoom window is shown it moves that window,
+// and the main window stays.
+TEST(RemoteForeignCommands, TheMathPositionMovesTheZoomWindowWhileItIsShown) {
+    Instrument scope;
+    ScpiClient& client = scope.scpi();
+    client.set("SYSTem:MODe ALT1;:HORizontal:SECdiv 1E-4;:ZOOm:STATE ON");
+    client.set("MATH:HORizontal:POSition 2E-5");
+    EXPECT_EQ(client.query("TIMebase:WINDow:POSition?"), "2.000E-05");
+    EXPECT_EQ(client.query("MATH:HORizontal:POSition?"), "0.000E+00");  // the main window's
+    client.set("ZOOm:STATE OFF;:MATH:HORizontal:POSition 1E-4");
+    EXPECT_EQ(client.query("MATH:HORizontal:POSition?"), "1.000E-04");
 }
 
 TEST(RemoteForeignCommands, SelectShowsMathAndRefusesAnEmptyReference) {

@@ -67,16 +67,9 @@ constexpr ViewMenus AppViewMenus[] = {
     {AppView_IsImpedanceView, BottomMenu::ImpedanceMain, BottomMenu::ImpedanceAnalyze},
 };
 
-// After a power cycle the APP key goes back to the menu of the view that the settings brought back.
-void RememberMenuOfView() {
-    for (const auto& [shows, beside, fullScreen] : AppViewMenus) {
-        if (shows()) MenuState.applicationKeyMenu = AppView_IsFullScreen() ? fullScreen : beside;
-    }
-}
-
 }  // namespace
 
-void App_NormaliseRestoredSettings() {
+void Dlog_NormaliseRestoredView() {
     // A run never survives a power cycle.
     DlogSettings.running = 0;
     DlogSettings.fullScreen = 0;
@@ -84,8 +77,13 @@ void App_NormaliseRestoredSettings() {
     // The Y-axis list of the XY view does not come back on its second row.
     if (DlogSettings.liveSet.xyRolePos == 1) DlogSettings.liveSet.xyRolePos = 0;
     DlogSettings.recordSet = DlogSettings.liveSet;
-    RememberMenuOfView();
-    Fra_NormaliseRestored();
+}
+
+// The scope view keeps the menu that the APP key opened last.
+void AppView_RestoreMenuOfView() {
+    for (const auto& [shows, beside, fullScreen] : AppViewMenus) {
+        if (shows()) MenuState.applicationKeyMenu = AppView_IsFullScreen() ? fullScreen : beside;
+    }
 }
 
 void App_ServiceRuns() {

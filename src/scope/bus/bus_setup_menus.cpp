@@ -29,6 +29,7 @@
 #include "scope/hw/presence.h"
 #include "scope/la/la_threshold.h"
 #include "scope/script_apps/py_runner.h"
+#include "scope/seams/bus_hooks.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
@@ -923,10 +924,7 @@ void Bus_RegisterSetupMenus() {
     }
 }
 
-namespace {
-
-// The logic module's one bit assignment serves the parallel bus that is decoded, B1's first.
-void ApplyParallelBitAssignment() {
+void Bus_LoadDecodedParallelAssignment() {
     const auto decodesParallel = [](int bus) {
         return Bus_IsOn(bus) && BusDecodeSettings.protocol[Bus_At(bus)].type == BusType::Parallel;
     };
@@ -934,6 +932,8 @@ void ApplyParallelBitAssignment() {
     if (decodesParallel(1)) return La_LoadParallelBitAssignment(1);
     La_SetDefaultParallelBitAssignment();
 }
+
+namespace {
 
 // A bus that is decoded becomes the selected source, and the cursors measure on it; else the first shown trace.
 void SelectSourceAfterBusKey(int bus) {
@@ -962,5 +962,5 @@ void Bus_KeyAction(int bus) {
     Bus_SetBusOn(bus, MenuState.pendingBottom != BottomMenu::None);
     OverlayRefreshBits.raise(NthFlag(OverlayRefresh::Bus1, bus) | OverlayRefresh::BusLabel);
     SelectSourceAfterBusKey(bus);
-    ApplyParallelBitAssignment();
+    Bus_LoadDecodedParallelAssignment();
 }

@@ -12,6 +12,7 @@
 #include "scope/cursor/cursor_settings.h"
 #include "scope/display/display_hardware.h"
 #include "scope/display/display_settings.h"
+#include "scope/display/label_tags.h"
 #include "scope/display/overlay/zoom_marker.h"
 #include "scope/display/redraw.h"
 #include "scope/display/ref_substitution.h"
@@ -46,6 +47,7 @@
 #include "scope/storage/system_info.h"
 #include "scope/trigger/trigger.h"
 #include "scope/ui/menu.h"
+#include "scope/ui/value_entry.h"
 #include "scope/vertical/filter.h"
 #include "scope/vertical/probe.h"
 
@@ -170,6 +172,7 @@ void Sys_WriteFactoryDefaults() {
     MathSettings.fftViewLayout = DefaultFftViewLayout();
     Expr_ResetEditor();
     Search_RefreshSettingTexts();
+    Menu_SyncValueEntryTable();
 
     MenuState.optionKeyMenu = BottomMenu::Options;
     MenuState.acquireKeyMenu = BottomMenu::Acquire;
@@ -186,6 +189,7 @@ void Sys_WriteFactoryDefaults() {
     // The supply: its defaults, with both outputs off.
     PsuSettings = {};
     Psu_OutputsOff();
+    Label_InvalidateOverlay();
     GngSecondSet = DefaultSecondGngSet;
 }
 
@@ -227,7 +231,9 @@ void Sys_AfterSettingsRestore() {
     TimedSaveSettings.active = 0;
     Dlog_ClampTimeSettings();
     Dlog_SplitTimeSettings();
-    App_NormaliseRestoredSettings();
+    Dlog_NormaliseRestoredView();
+    AppView_RestoreMenuOfView();
+    Fra_NormaliseRestored();
     Awg_ResetOutputState();
     Bus_RestoreBusesAtStart();
 }

@@ -20,6 +20,7 @@
 #include "scope/hw/trigger_registers.h"
 #include "scope/math/math_settings.h"
 #include "scope/seams/awg_hooks.h"
+#include "scope/seams/bus_hooks.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/storage/save_settings.h"
 #include "scope/trigger/trigger.h"
@@ -172,6 +173,7 @@ void Sys_ApplyAllSettings() {
     Disp_UpdateGraticuleColour();
     La_ApplyAllSettings();
     OverlayRefreshBits.raise(OverlayRefresh::AllLabels | OverlayRefresh::SpectrumLevel);
+    Bus_LoadDecodedParallelAssignment();
     Awg_ApplyAllSettings();
     Gui_RebuildBadges();
     Acq_SetPassFailOutput(false);

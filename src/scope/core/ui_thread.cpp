@@ -51,6 +51,7 @@
 #include "scope/remote/lan_settings.h"
 #include "scope/remote/usb_interfaces.h"
 #include "scope/seams/app_hooks.h"
+#include "scope/seams/course_hooks.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/seams/option_hooks.h"
 #include "scope/seams/script_hooks.h"
@@ -64,6 +65,7 @@
 #include "scope/ui/language.h"
 #include "scope/ui/menu.h"
 #include "scope/ui/message_box.h"
+#include "scope/ui/value_entry.h"
 #include "scope/vertical/probe.h"
 
 namespace {
@@ -83,6 +85,7 @@ void OpenScreen() {
     Gui_OpenTrueTypeFonts();
     Gui_CreateWindows();
     Ovl_AllocMarkerBuffers();
+    Course_Init();
     Menu_RegisterAll();
     Menu_PrepareLanguage();
     Gui_SetLanguageFont();
@@ -156,6 +159,7 @@ void StartUi() {
     Fm_MountRemoteDisk();
     Acq_SetPassFailOutput(false);
     App_PrepareUi();
+    Menu_SyncValueEntryTable();
     Sys_ShowStartupBusy(false);
     Sys_ComposePowerOnReport();
 }

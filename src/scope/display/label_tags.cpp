@@ -11,6 +11,7 @@
 #include "scope/display/display_settings.h"
 #include "scope/display/label_names.h"
 #include "scope/display/overlay/geometry.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/display/panel_drawing.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/math/math_settings.h"
@@ -123,6 +124,8 @@ void UnmapTags(std::size_t first, std::size_t count) {
 }
 
 }  // namespace
+
+void Label_InvalidateOverlay() { OverlayRefreshBits.raise(OverlayRefresh::AllLabels); }
 
 // White text over the tag's own fill; the cells behind the text are filled black before it is drawn.
 void Label_NewTagGc() {

@@ -4,6 +4,8 @@
 // The one graphics context of every tag.
 void Label_NewTagGc();
 void Label_InitTags();
+// The tags are painted again from their labels at the next refresh: after the labels or their settings changed.
+void Label_InvalidateOverlay();
 
 // Each creates its tag's window when missing, and moves, sizes and maps it: x from the tags' left edge, y the height of
 // the trace (the display position of a digital channel, the row of the bus, the position 0..199 of an analog view).

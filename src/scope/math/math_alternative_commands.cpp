@@ -10,6 +10,7 @@
 #include "base/time_format.h"
 #include "base/unit_text.h"
 #include "scope/acq/requests.h"
+#include "scope/core/key_actions.h"
 #include "scope/cursor/cursor.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
@@ -179,7 +180,13 @@ void SetHorizontalPosition(RemoteInterface& remote) {
     const auto points = static_cast<float>(value / SecondsPerDivision(window.index) * PointsPerDivision);
     // Held within the range of a position first, so that a huge value cannot overflow the difference.
     const std::int64_t target = SaturateCast<int>(std::trunc(points));
-    Hor_StepPosition(SaturateCast<int>(target - window.position));
+    if (DisplayModeState == DisplayMode::Zoom) {
+        // The zoom window goes to the position, within the main window's record.
+        Hor_ClampZoomPosition(target);
+        Hor_StepPosition(0);
+    } else {
+        Hor_StepPosition(SaturateCast<int>(target - window.position));
+    }
     OverlayRefreshBits.raise(OverlayRefresh::Math);
     Acq_RestartAndWait();
     Menu_CloseAll();
@@ -202,11 +209,11 @@ void SetHorizontalScale(RemoteInterface& remote) {
     const int target = TimebaseFor(value);
     const HorizontalSettings& timebase = Menu_GetModeTimebase();  // what the knob steps
     if (target == timebase.index) return;
-    const int direction = target > timebase.index ? 1 : -1;
-    // In the zoom view a step may move the zoom window's scale and not the main one: no more steps than the way is
-    // long.
+    // The TIME/DIV knob's own steps, each with its settings pass; its positive count goes to the faster timebase. In
+    // the zoom view a step may move the zoom window's scale and not the main one: no more steps than the way is long.
+    const int knobStep = target > timebase.index ? -1 : 1;
     for (int steps = std::abs(target - timebase.index); steps > 0 && target != timebase.index; --steps) {
-        if (!Hor_StepScale(direction)) break;
+        Key_TimebaseKnob(knobStep);
     }
     OverlayRefreshBits.raise(OverlayRefresh::Math);
     PanelPaintFlags.raise(Panel::Timebase);

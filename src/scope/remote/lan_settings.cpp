@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::size_t LongestValue = 64;
 constexpr std::size_t HostNameSerialDigits = 5;
+constexpr std::size_t NetConfLongest = 64 * 1024;
 
 // The lines of the file, by the field that each keeps.
 struct TextKey {
@@ -141,12 +142,23 @@ LanSettingsRecord Lan_ParseNetConf(std::string_view text, LanSettingsRecord sett
 }
 
 void Lan_LoadSettings() {
-    const auto file = platform::ReadFile(NetConfPath, 64 * 1024);
+    const auto file = platform::ReadFile(NetConfPath, NetConfLongest);
     LanSettings = file ? Lan_ParseNetConf(AsText(*file), Defaults()) : Defaults();
     LanSettings.socketPort = SystemSettings.socketPort;
     LanEdit = LanSettings;
     if (!file) WriteNetConf();
     Apply();
+}
+
+bool Fill_Ip_Config() {
+    const auto file = platform::ReadFile(NetConfPath, NetConfLongest);
+    if (!file) return false;
+    const bool dhcp = LanSettings.dhcp;
+    LanSettings = Lan_ParseNetConf(AsText(*file), LanSettings);
+    LanSettings.dhcp = dhcp;
+    LanSettings.socketPort = SystemSettings.socketPort;
+    LanEdit = LanSettings;
+    return true;
 }
 
 LanField Lan_CommitEdits() {

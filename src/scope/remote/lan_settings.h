@@ -47,6 +47,9 @@ LanSettingsRecord Lan_ParseNetConf(std::string_view text, LanSettingsRecord defa
 
 // At start-up: reads the file, or makes the defaults from the model and serial number, and configures the board.
 void Lan_LoadSettings();
+// Takes the texts and the static addresses from the file again, for a switch that must start from what the file
+// holds; the DHCP switch stays, and nothing is applied. False when the file cannot be read (nothing changes then).
+bool Fill_Ip_Config();
 
 // At start-up, once the settings are restored: the LAN settings, the identification and the socket server.
 void Lan_Start();

@@ -19,7 +19,11 @@ void App_PrepareMenuFromKey(BottomMenu menu);
 void AppView_ResetPlotState();
 void Fra_ClearResultState();
 void Imp_ClearResultState();
-void App_NormaliseRestoredSettings();
+// After a restored backup, in this order: the data log's view comes back idle, with its record showing the live set;
+// the application key takes the menu of the view that the settings brought back; no sweep survives a power cycle.
+void Dlog_NormaliseRestoredView();
+void AppView_RestoreMenuOfView();
+void Fra_NormaliseRestored();
 void App_ServiceRuns();
 // The layout switch, entering or leaving an application view.
 void App_SwitchLayout(bool entering);

@@ -32,6 +32,9 @@ void Bus_RefreshDecodeLayout();
 void Bus_SetZoomLayout(bool zoom);
 void Bus_DecodeWindowService();
 void Bus_AllBusesOff();
+// The logic module's one bit assignment serves the parallel bus that is decoded, B1's first; without one each bit
+// has the channel of its own number.
+void Bus_LoadDecodedParallelAssignment();
 
 // Programs the engine for bus `bus` if it is the trigger's bus and the trigger type is bus: 0; otherwise it only
 // clears the engine: -1.

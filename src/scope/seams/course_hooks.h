@@ -1,6 +1,8 @@
 // What the base instrument asks of the course viewer.
 #pragma once
 
+// Once, with the other windows of the screen: the viewer's window (unmapped), its pixmap and its graphics context.
+void Course_Init();
 bool Course_IsOpen();  // the viewer covers the screen
 void Course_KnobStep(int count);
 void Course_RedrawWhenDue();  // takes the scroll bar away once the knob has rested

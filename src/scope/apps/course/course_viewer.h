@@ -36,7 +36,6 @@ inline CourseMenuRecord CourseMenu;
 inline constexpr int CoursePageStep = 42;
 inline constexpr int CourseScrollPixels = 5;
 
-void Course_Init();
 int Course_Open(std::string_view folder);
 int Course_LoadBookshelf(int load, std::string_view folder);
 void Course_ShowWindow(bool show, std::string_view folder);

@@ -49,8 +49,6 @@ bool Imp_BottomKeyAction(BottomMenu menu, int key);
 
 void Fra_InitBuffers();
 void Imp_InitBuffers();
-// After a restored backup: no run survives a power cycle.
-void Fra_NormaliseRestored();
 
 // Once a turn: the remote start, then both sweep engines.
 void Fra_ServiceRuns();

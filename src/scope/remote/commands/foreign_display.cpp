@@ -322,7 +322,9 @@ ScpiCommands ScpiCmd_ForeignDisplayCommands() {
         flag(
             {.path = "ETHERnet:DHCPBOOTP", .id = 739, .summary = "Addresses from a DHCP server"},
             [](int) { return LanSettings.dhcp; },
+            // The switch starts from what the file holds, should it have changed since it was read.
             [](int, bool on) {
+                Fill_Ip_Config();
                 Lan_SetDhcp(on);
                 Disp_RequestFullRepaint();
             }),
