@@ -40,13 +40,19 @@ GrXy SplitPlace(int waveWindow, int left, int row) {
     return {left, Panel_MeasBarY(waveWindow) == foot ? foot - PanelHeight : foot};
 }
 
+}  // namespace
+
 // In the single layout each reference has its place in the row; in a split layout the box is its window's own.
-void Panel_DrawRefBox(const PanelCanvas& canvas, int reference) {
+void Panel_DrawRefBox(DrawableId drawable, int reference) {
     const int x = Disp_IsSplitLayout() ? 0 : reference * RowPitch;
-    canvas.glyph(x + 2, 2, Glyphs::ReferenceBadge(reference), Colour::Reference);
-    canvas.text(x + 46, PanelBaseline, ScaleText(reference), Colour::Reference);
-    canvas.text(x + 100, PanelBaseline, RefRecords[reference].horizontalScale, Colour::Reference);
+    Disp_DrawGlyph(drawable, Glyphs::ReferenceBadge(reference), x + 2, 2, Colour::Reference);
+    GrSetGCForeground(Gui_GcDraw, Colour::Reference);
+    Gui_DrawText(drawable, Gui_GcDraw, x + 46, PanelBaseline, ScaleText(reference), TextMode::Centred);
+    Gui_DrawText(drawable, Gui_GcDraw, x + 100, PanelBaseline, RefRecords[reference].horizontalScale,
+                 TextMode::Centred);
 }
+
+namespace {
 
 void PaintRow() {
     if (std::ranges::none_of(SaveRecallSettings.refShown, std::identity{})) return Panel_DestroyRefBoxes();
@@ -57,7 +63,7 @@ void PaintRow() {
     const GrBox place{24, Rows[below], 751, PanelHeight};
     const PanelCanvas canvas = PanelCanvas::framed(place.width, place.height, SeeThroughColour);
     for (int reference = 0; reference < MaxReferences; ++reference)
-        if (RefShown(reference)) Panel_DrawRefBox(canvas, reference);
+        if (RefShown(reference)) Panel_DrawRefBox(canvas.drawable(), reference);
     ShowPanelWindow(RefRowWindow, place);
     canvas.showIn(RefRowWindow);
 }
@@ -68,7 +74,7 @@ void PaintInWindow(int waveWindow, TraceSource source, GrXy corner) {
 
     const GrBox place{corner.x, corner.y, 140, PanelHeight};
     const PanelCanvas canvas = PanelCanvas::framed(place.width, place.height, SeeThroughColour);
-    Panel_DrawRefBox(canvas, ReferenceOf(source));
+    Panel_DrawRefBox(canvas.drawable(), ReferenceOf(source));
     ShowPanelWindow(window, place);
     canvas.showIn(window);
 }

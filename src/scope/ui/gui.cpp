@@ -84,6 +84,7 @@ void Gui_CreateGraphicsContexts() {
         GrSetGCUseBackground(def.gc, def.paintsBackground);
         GrSetGCBackground(def.gc, def.background);
     }
+    OverlayGc = Gui_GcImage;
     Gui_SetLanguageFont();
     Gui_SetAuxFont();
 }

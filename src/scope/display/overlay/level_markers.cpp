@@ -11,6 +11,7 @@
 #include "scope/display/overlay/overlay.h"
 #include "scope/display/overlay/pen.h"
 #include "scope/display/overlay/refresh.h"
+#include "scope/display/screen_blocks.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/seams/bus_hooks.h"
@@ -59,12 +60,18 @@ constexpr int QuadLineWidth = 375;
 
 // The grid kept under each marker and under each search line.
 struct LevelGrid {
-    GridBlock block, row, overviewBlock, overviewRow;
+    AreaRecord block, row, overviewBlock, overviewRow;
 };
 std::array<LevelGrid, 2> LevelGrids;
-std::array<GridBlock, 2> SearchRows, SearchOverviewRows;
+std::array<AreaRecord, 2> SearchRows, SearchOverviewRows;
 
 int OverviewRowOf(int row) { return row / OverviewShrink; }
+
+// Writes the grid kept in `area` back over a marker, with the context the markers are drawn with.
+void RestoreWithOverlayGc(AreaRecord& area) {
+    area.gc = OverlayGc;
+    Disp_TransferArea(AreaTransfer::Restore, area);
+}
 
 // How far a level lies above its window's centre row, in pixels: in double precision, truncated toward zero.
 int LevelOffset(int level, int position) {
@@ -78,7 +85,7 @@ int RowAtOffset(int offset, int centre) {
 }
 
 // The block under a marker with its tip at (column, row), and the line through it, `width` long.
-void CaptureMarkerGrid(GridBlock& block, GridBlock& line, DrawableId window, GrXy tip, int width,
+void CaptureMarkerGrid(AreaRecord& block, AreaRecord& line, DrawableId window, GrXy tip, int width,
                        OverlayElement blockTop, OverlayElement lineRow) {
     const int top = Ovl_GetElementGeometry(blockTop, tip.y - BlockRowsAbove);
     Ovl_CaptureGrid(block, window, {tip.x, top, BlockColumns, BlockRows});
@@ -330,10 +337,10 @@ void Ovl_CaptureLevelGrid(int n) {
 }
 
 void Ovl_RestoreLevelMarker(int n) {
-    const LevelGrid& grid = ClampedAt(LevelGrids, n);
-    for (const GridBlock* block : {&grid.block, &grid.row}) Ovl_RestoreBlock(*block);
+    LevelGrid& grid = ClampedAt(LevelGrids, n);
+    for (AreaRecord* area : {&grid.block, &grid.row}) RestoreWithOverlayGc(*area);
     if (LevelMarkerState.drawnInOverview)
-        for (const GridBlock* block : {&grid.overviewBlock, &grid.overviewRow}) Ovl_RestoreBlock(*block);
+        for (AreaRecord* area : {&grid.overviewBlock, &grid.overviewRow}) RestoreWithOverlayGc(*area);
 }
 
 bool Ovl_MayPaintTriggerLevelMarkers() { return !Hor_IsRolling() && !Disp_IsFullSpectrum() && !AppView_IsFullScreen(); }
@@ -401,8 +408,8 @@ void Ovl_CaptureSearchLineGrid(int n) {
 }
 
 void Ovl_RestoreSearchLine(int n) {
-    Ovl_RestoreBlock(ClampedAt(SearchRows, n));
-    if (LevelMarkerState.searchDrawnInOverview) Ovl_RestoreBlock(ClampedAt(SearchOverviewRows, n));
+    RestoreWithOverlayGc(ClampedAt(SearchRows, n));
+    if (LevelMarkerState.searchDrawnInOverview) RestoreWithOverlayGc(ClampedAt(SearchOverviewRows, n));
 }
 
 void Ovl_DrawSearchLevelMarkers() {
@@ -435,13 +442,13 @@ void Ovl_ResetLevelMarkerPlaces() {
     LevelMarkerState = {};
     for (LevelGrid& grid : LevelGrids) {
         grid = {};
-        for (GridBlock* block : {&grid.block, &grid.overviewBlock})
-            Ovl_ReserveGridBlock(*block, BlockColumns, BlockRows);
-        for (GridBlock* row : {&grid.row, &grid.overviewRow}) Ovl_ReserveGridBlock(*row, WindowPixels, 1);
+        for (AreaRecord* block : {&grid.block, &grid.overviewBlock})
+            Ovl_ReserveAreaRecord(*block, BlockColumns, BlockRows);
+        for (AreaRecord* row : {&grid.row, &grid.overviewRow}) Ovl_ReserveAreaRecord(*row, WindowPixels, 1);
     }
     SearchRows = SearchOverviewRows = {};
-    for (GridBlock& row : SearchRows) Ovl_ReserveGridBlock(row, WindowPixels, 1);
-    for (GridBlock& row : SearchOverviewRows) Ovl_ReserveGridBlock(row, WindowPixels, 1);
+    for (AreaRecord& row : SearchRows) Ovl_ReserveAreaRecord(row, WindowPixels, 1);
+    for (AreaRecord& row : SearchOverviewRows) Ovl_ReserveAreaRecord(row, WindowPixels, 1);
 }
 
 // The trigger's line: a change in progress shows it, and when its time has run out the marker is drawn again
