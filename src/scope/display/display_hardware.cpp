@@ -68,7 +68,7 @@ void Disp_InitDisplayHardware() {
     SetUpPages();
     Disp_UpdateGraticuleColour();
     Disp_ApplyAllSettings();
-    La_ApplyDigitalDisplay();
+    La_LoadDisplayTable();
     La_UpdateAnalogViewSlots();
 }
 

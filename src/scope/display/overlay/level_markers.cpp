@@ -63,6 +63,12 @@ struct LevelGrid {
     AreaRecord block, row, overviewBlock, overviewRow;
 };
 std::array<LevelGrid, 2> LevelGrids;
+// The grid under each marker where it was last drawn, for the split layouts' strip refresh, which takes away the
+// markers of the trigger remembered from that drawing.
+struct ErasedGrid {
+    AreaRecord block, row;
+};
+std::array<ErasedGrid, 2> ErasedGrids;
 std::array<AreaRecord, 2> SearchRows, SearchOverviewRows;
 
 int OverviewRowOf(int row) { return row / OverviewShrink; }
@@ -90,6 +96,17 @@ void CaptureMarkerGrid(AreaRecord& block, AreaRecord& line, DrawableId window, G
     const int top = Ovl_GetElementGeometry(blockTop, tip.y - BlockRowsAbove);
     Ovl_CaptureGrid(block, window, {tip.x, top, BlockColumns, BlockRows});
     Ovl_CaptureGrid(line, window, {1, Ovl_GetElementGeometry(lineRow, tip.y), width, 1});
+}
+
+// The tip of marker n where it was last drawn.
+GrXy DrawnTip(int n) { return {ClampedAt(LevelMarkerState.drawnColumn, n), ClampedAt(LevelMarkerState.drawnRow, n)}; }
+
+// Both markers leave the places where they were last drawn; those of a trigger of no channel were drawn nowhere.
+void EraseOldLevelMarkers() {
+    for (const int which : Markers) {
+        Ovl_CaptureErasedLevelGrid(which);
+        Ovl_RestoreErasedLevelMarker(which);
+    }
 }
 
 void SetLevelPlace(MarkerPlace& place, int offset, int width, int centre) {
@@ -328,7 +345,7 @@ void Ovl_CaptureLevelGrid(int n) {
     if (Disp_IsFullSpectrum()) return;
     const LevelMarkerRecord& state = LevelMarkerState;
     LevelGrid& grid = ClampedAt(LevelGrids, n);
-    const GrXy tip{ClampedAt(state.drawnColumn, n), ClampedAt(state.drawnRow, n)};
+    const GrXy tip = DrawnTip(n);
     CaptureMarkerGrid(grid.block, grid.row, ClampedAt(state.drawnWindow, n), tip, state.lineWidth,
                       OverlayElement::LevelBlockTop, OverlayElement::FullHeightRow);
     if (state.drawnInOverview)
@@ -342,6 +359,22 @@ void Ovl_RestoreLevelMarker(int n) {
     if (LevelMarkerState.drawnInOverview)
         for (AreaRecord* area : {&grid.overviewBlock, &grid.overviewRow}) RestoreWithOverlayGc(*area);
 }
+
+// The erase places of the split layouts are the places where the markers were drawn, in the windows they were drawn
+// in: a window that has changed its channel since, or a channel whose level or position has, keeps no marker.
+void Ovl_CaptureErasedLevelGrid(int n) {
+    ErasedGrid& grid = ClampedAt(ErasedGrids, n);
+    CaptureMarkerGrid(grid.block, grid.row, ClampedAt(LevelMarkerState.drawnWindow, n), DrawnTip(n),
+                      LevelMarkerState.lineWidth, OverlayElement::LevelBlockTop, OverlayElement::FullHeightRow);
+}
+
+void Ovl_RestoreErasedLevelMarker(int n) {
+    ErasedGrid& grid = ClampedAt(ErasedGrids, n);
+    for (AreaRecord* area : {&grid.block, &grid.row}) RestoreWithOverlayGc(*area);
+}
+
+void Ovl_EraseOldLevelMarkersDual() { EraseOldLevelMarkers(); }
+void Ovl_EraseOldLevelMarkersQuad() { EraseOldLevelMarkers(); }
 
 bool Ovl_MayPaintTriggerLevelMarkers() { return !Hor_IsRolling() && !Disp_IsFullSpectrum() && !AppView_IsFullScreen(); }
 
@@ -440,6 +473,11 @@ void Ovl_EraseSearchLevelMarkers() {
 // Each buffer gets the room of the largest area it is to keep, once: a marker's block, or a line across a window.
 void Ovl_ResetLevelMarkerPlaces() {
     LevelMarkerState = {};
+    for (ErasedGrid& grid : ErasedGrids) {
+        grid = {};
+        Ovl_ReserveAreaRecord(grid.block, BlockColumns, BlockRows);
+        Ovl_ReserveAreaRecord(grid.row, WindowPixels, 1);
+    }
     for (LevelGrid& grid : LevelGrids) {
         grid = {};
         for (AreaRecord* block : {&grid.block, &grid.overviewBlock})
