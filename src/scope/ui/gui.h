@@ -28,6 +28,15 @@ inline GcId Gui_GcDecode;                // the bus decode window's
 
 // 747 x 100. Soft keys and panels are composed here and copied to their window, so none ever shows half drawn.
 inline DrawableId ScratchPixmap;
+// For as long as it lives, ScratchPixmap is `width` x `height`, over the same memory (at most twice the area of the
+// usual one); then it is 747 x 100 again. What was composed in it before is lost each time. UI thread only.
+class ScratchPixmapShape {
+public:
+    ScratchPixmapShape(int width, int height);
+    ~ScratchPixmapShape();
+    ScratchPixmapShape(const ScratchPixmapShape&) = delete;
+    ScratchPixmapShape& operator=(const ScratchPixmapShape&) = delete;
+};
 inline DrawableId Gui_Pixmap415x18;                          // a row of the measurement statistics
 inline DrawableId MarkerStripPixmap, QuadMarkerStripPixmap;  // position marker strips; the second for four windows
 inline DrawableId EventStripPixmap;                          // the top rows of a waveform window, with the search marks
