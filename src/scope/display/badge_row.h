@@ -17,6 +17,9 @@ void Panel_DestroyMathBox();
 
 void Panel_PaintRefBoxes();
 void Panel_DestroyRefBoxes();
+// The box of one reference (0..3) into a panel being composed: at its place in the row of the single layout, or as the
+// whole of a split window's box.
+void Panel_DrawRefBox(DrawableId drawable, int reference);
 
 void Disp_PaintSearchPanel();
 void Disp_DestroySearchPanel();

@@ -66,8 +66,9 @@ void WriteBank3Registers() {
 
 void Disp_InitDisplayHardware() {
     SetUpPages();
+    Disp_UpdateGraticuleColour();
     Disp_ApplyAllSettings();
-    La_ApplyDigitalDisplay();
+    La_LoadDisplayTable();
     La_UpdateAnalogViewSlots();
 }
 
@@ -145,7 +146,6 @@ void Disp_ApplyAllSettings() {
     ResetDisplayWindows();
     DisplayCtrlImages.mathEnabled = false;
     DisplayCtrlImages.referencesEnabled = 0;
-    Disp_UpdateGraticuleColour();
     WriteBank3Registers();
 
     Disp_RequestIntensityUpdate();

@@ -25,7 +25,8 @@ inline bool DisplayStartingUp = true;
 // which channels and references it shows. Acquisition thread, as the layout is entered.
 void Disp_WriteSplitWindows();
 
-// After a recall or the default setup.
+// After a recall or the default setup. The graticule colour is not its business: the system-wide apply that follows
+// it brings that up to date.
 void Disp_ApplyAllSettings();
 
 // The grey of a graticule intensity in percent, 0..255.
@@ -33,7 +34,7 @@ std::uint8_t GreyRamp(int percent);
 // The grey the graticule is drawn in: the ramp's, but never the one grey the controller blends.
 std::uint8_t GraticuleGrey(int percent);
 
-// Sets GraticuleColour from the graticule intensity.
+// Sets GraticuleColour from the graticule intensity: at start, in the system-wide apply and when the intensity changes.
 void Disp_UpdateGraticuleColour();
 
 // The backlight device's level, 5..255, for 0..100 percent.

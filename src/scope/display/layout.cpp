@@ -70,6 +70,12 @@ const GridImage& LargeGrid(GridShape shape) {
     return FftScratchImage(shape);
 }
 
+// The markers and cursor lines draw into `window` from now on, with the image context of the grids.
+void SetOverlayTarget(DrawableId window) {
+    OverlayTargetWindow = window;
+    OverlayGc = Gui_GcImage;
+}
+
 // ---- The scope view
 
 void ShowSingleLayout() {
@@ -77,17 +83,17 @@ void ShowSingleLayout() {
         ShowWaveWindow(OverviewWindow, OverviewBox);
         ShowWaveWindow(ZoomWaveWindow, ZoomWaveBox);
         ShowTraceTwin(ZoomTraceWindow, ZoomWaveBox);
-        OverlayTargetWindow = MainTimebase.zoomFocus == 1 ? ZoomWaveWindow : OverviewWindow;
+        SetOverlayTarget(MainTimebase.zoomFocus == 1 ? ZoomWaveWindow : OverviewWindow);
     } else if (DisplayModeState == DisplayMode::Xy) {
         ShowWaveWindow(OverviewWindow, OverviewBox);
         ShowWaveWindow(XyWaveWindow, XyWaveBox);
-        OverlayTargetWindow = XyWaveWindow;
+        SetOverlayTarget(XyWaveWindow);
     } else if (DisplayModeState == DisplayMode::Course) {
         Course_ShowViewer(true);
     } else {
         ShowWaveWindow(MainWaveWindow, MainWaveBox);
         ShowTraceTwin(MainTraceWindow, MainWaveBox);
-        OverlayTargetWindow = MainWaveWindow;
+        SetOverlayTarget(MainWaveWindow);
     }
 }
 
@@ -104,7 +110,7 @@ std::span<const GrBox> SplitBoxes(DisplayLayout layout) {
 void ShowSplitLayout(DisplayLayout layout) {
     const std::span<DrawableId> windows = SplitWindows(layout);
     for (std::size_t i = 0; i < windows.size(); ++i) ShowWaveWindow(windows[i], SplitBoxes(layout)[i]);
-    OverlayTargetWindow = windows[0];
+    SetOverlayTarget(windows[0]);
     Disp_DrawWindowFrames();
 }
 
@@ -179,7 +185,7 @@ void ShowAppView(View view) {
     ShowWaveWindow(plot.window, box);
     EnsureWindow(plot.twin, TracePageWindow, box, Colour::Black);
     Show(plot.twin);
-    OverlayTargetWindow = fullScreen || MainTimebase.zoomFocus == 1 ? plot.window : OverviewWindow;
+    SetOverlayTarget(fullScreen || MainTimebase.zoomFocus == 1 ? plot.window : OverviewWindow);
 
     ShowViewExtras(view, plot.window);
     AppView_ShowCursorDeltaBoxes();

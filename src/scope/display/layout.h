@@ -41,7 +41,7 @@ inline std::array<DrawableId, MaxWaveWindows> QuadWaveWindow;
 inline DrawableId MainTraceWindow;
 inline DrawableId ZoomTraceWindow;
 
-// The waveform window that the markers and cursor lines draw into.
+// The waveform window that the markers and cursor lines draw into, with OverlayGc.
 inline DrawableId OverlayTargetWindow;
 
 // The strips left of the waveform windows, for the position markers.

@@ -16,6 +16,7 @@
 
 namespace {
 
+constexpr int RowWidth = 751, SplitBoxWidth = 140;
 constexpr int RowPitch = 186;
 constexpr int DualLeft = 27;
 constexpr std::array<int, 2> QuadLefts{20, 417};
@@ -34,19 +35,34 @@ std::string ScaleText(int reference) {
     return scale.ends_with(unit) ? scale : scale + unit;
 }
 
+// Composes a box `width` wide in the scratch pixmap, see-through round its corners, and copies it into its window.
+template <typename Draw>
+void ComposeBox(DrawableId window, int width, Draw draw) {
+    Gui_FillBox(ScratchPixmap, SeeThroughColour, {0, 0, width, PanelHeight});
+    Gui_DrawStyleBox(ScratchPixmap, BoxStyle::BlackWhiteEdge, 0, 0, width, PanelHeight);
+    draw(ScratchPixmap);
+    GrCopyArea(window, Gui_GcCopy, 0, 0, width, PanelHeight, ScratchPixmap, 0, 0);
+}
+
 // The box of a split layout's window at its lower left: at the foot of the window, or over its measurement bar there.
 GrXy SplitPlace(int waveWindow, int left, int row) {
     const int foot = row == 0 ? UpperFootY : Panel_LowerFootY(MenuState.pendingBottom != BottomMenu::None);
     return {left, Panel_MeasBarY(waveWindow) == foot ? foot - PanelHeight : foot};
 }
 
+}  // namespace
+
 // In the single layout each reference has its place in the row; in a split layout the box is its window's own.
-void Panel_DrawRefBox(const PanelCanvas& canvas, int reference) {
+void Panel_DrawRefBox(DrawableId drawable, int reference) {
     const int x = Disp_IsSplitLayout() ? 0 : reference * RowPitch;
-    canvas.glyph(x + 2, 2, Glyphs::ReferenceBadge(reference), Colour::Reference);
-    canvas.text(x + 46, PanelBaseline, ScaleText(reference), Colour::Reference);
-    canvas.text(x + 100, PanelBaseline, RefRecords[reference].horizontalScale, Colour::Reference);
+    Disp_DrawGlyph(drawable, Glyphs::ReferenceBadge(reference), x + 2, 2, Colour::Reference);
+    GrSetGCForeground(Gui_GcDraw, Colour::Reference);
+    Gui_DrawText(drawable, Gui_GcDraw, x + 46, PanelBaseline, ScaleText(reference), TextMode::Centred);
+    Gui_DrawText(drawable, Gui_GcDraw, x + 100, PanelBaseline, RefRecords[reference].horizontalScale,
+                 TextMode::Centred);
 }
+
+namespace {
 
 void PaintRow() {
     if (std::ranges::none_of(SaveRecallSettings.refShown, std::identity{})) return Panel_DestroyRefBoxes();
@@ -54,29 +70,30 @@ void PaintRow() {
     // The menu and the measurements each push the row up.
     constexpr std::array Rows{401, 380, 340};
     const int below = int{MenuState.pendingBottom != BottomMenu::None} + int{Panel_MeasBarY(0).has_value()};
-    const GrBox place{24, Rows[below], 751, PanelHeight};
-    const PanelCanvas canvas = PanelCanvas::framed(place.width, place.height, SeeThroughColour);
-    for (int reference = 0; reference < MaxReferences; ++reference)
-        if (RefShown(reference)) Panel_DrawRefBox(canvas, reference);
+    const GrBox place{24, Rows[below], RowWidth, PanelHeight};
     ShowPanelWindow(RefRowWindow, place);
-    canvas.showIn(RefRowWindow);
+    ComposeBox(RefRowWindow, RowWidth, [](DrawableId scratch) {
+        for (int reference = 0; reference < MaxReferences; ++reference)
+            if (RefShown(reference)) Panel_DrawRefBox(scratch, reference);
+    });
 }
 
 void PaintInWindow(int waveWindow, TraceSource source, GrXy corner) {
     DrawableId& window = RefBoxWindow[waveWindow];
     if (!IsReference(source) || !RefShown(ReferenceOf(source))) return Gui_DestroyWindow(window);
 
-    const GrBox place{corner.x, corner.y, 140, PanelHeight};
-    const PanelCanvas canvas = PanelCanvas::framed(place.width, place.height, SeeThroughColour);
-    Panel_DrawRefBox(canvas, ReferenceOf(source));
-    ShowPanelWindow(window, place);
-    canvas.showIn(window);
+    ShowPanelWindow(window, {corner.x, corner.y, SplitBoxWidth, PanelHeight});
+    ComposeBox(window, SplitBoxWidth,
+               [reference = ReferenceOf(source)](DrawableId scratch) { Panel_DrawRefBox(scratch, reference); });
 }
 
 }  // namespace
 
+// The row is wider than the scratch pixmap: while the boxes are composed it is a pixmap as wide as the row, over the
+// same memory.
 void Panel_PaintRefBoxes() {
     if (!Panel_IsBadgeRowShown() || App_IsScriptRunning()) return;
+    const ScratchPixmapShape rowShaped(RowWidth, PanelHeight);
     if (!Disp_IsSplitLayout()) return PaintRow();
     for (int window = 0; window < Disp_WaveWindowCount(); ++window) {
         if (DisplaySettings.layout == DisplayLayout::TwoWindows)

@@ -136,6 +136,7 @@ SetupRecallFailure Recall_SetupFailure() { return RecallFailure; }
 bool Recall_SetupAction() {
     RecallFailure = SetupRecallFailure::None;
     const int slot = SelectedSlot();
+    const SetupSlotState kept = Setup_KeepSlotState();
     const bool fromFile = SaveRecallSettings.recallSetupFrom == StoragePlace::File;
     std::string path;
     std::string shown;
@@ -155,7 +156,6 @@ bool Recall_SetupAction() {
         shown = FmCurrentFolder.shownPathOf(bare);
     }
 
-    const SetupSlotState kept = Setup_KeepSlotState();
     std::optional<SetupImage> image;
     {
         SaveBusyScope busy;

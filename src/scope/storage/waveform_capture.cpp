@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
-#include <memory>
 #include <vector>
 
 #include "base/casts.h"
@@ -137,7 +136,7 @@ void CaptureChannelPart(int channel, WaveformHeader& header) {
     header.verticalAdjustment = 0;
     header.firmware = FirmwareVersionText;
     StampTime(header);
-    header.valid = true;
+    header.validMark = ValidHeaderMark;
 }
 
 void CaptureChannel(int channel, WaveformRecord& record) {
@@ -265,10 +264,7 @@ bool CaptureMath(WaveformRecord& record) {
 
 }  // namespace
 
-WaveformRecord& SaveWorkRecord() {
-    static const auto record = std::make_unique<WaveformRecord>();
-    return *record;
-}
+WaveformRecord& SaveWorkRecord() { return WaveformRecords.work; }
 
 void Save_CaptureChannelHeader(int channel, WaveformHeader& header) {
     CaptureChannelPart(channel, header);

@@ -5,7 +5,7 @@
 
 #include "scope/storage/waveform_record.h"
 
-// The record that waveform files and transfers are written from. Large, so it lives apart.
+// The record that waveform files and transfers are written from; the references follow it.
 WaveformRecord& SaveWorkRecord();
 
 // The header of a channel 0..3, from the record that the acquisition last made of it, for a writer that takes the

@@ -461,6 +461,6 @@ ParsedHeader Recall_ParseHeader(std::string_view text, KeyStyle style) {
     Assign(header.dateAndTime, time);
     Assign(header.date, std::string_view(time).substr(0, 9));
     Assign(header.time, time.size() > 10 ? std::string_view(time).substr(10) : std::string_view{});
-    header.valid = true;
+    header.validMark = ValidHeaderMark;
     return in.parsed;
 }

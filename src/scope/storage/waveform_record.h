@@ -15,6 +15,9 @@ constexpr bool IsSpectrum(WaveformKind kind) { return kind == WaveformKind::Fft 
 
 inline constexpr int MaxWaveformPoints = 1'000'000;
 
+// The mark of a header that has been filled.
+inline constexpr std::uint8_t ValidHeaderMark = 0xA5;
+
 // What waveform files carry as keys. Vertical values are in codes, horizontal ones in display points.
 struct WaveformHeader {
     std::int16_t verticalScaleIndex = 0;  // into the volts-per-division series, or the scale list of the math kind
@@ -57,7 +60,7 @@ struct WaveformHeader {
     FixedText<10> time;
     FixedText<11> sampleRateText;
     WaveformProbeType probeType = WaveformProbeType::Voltage;
-    bool valid = false;                 // the header has been filled
+    std::uint8_t validMark = 0;         // ValidHeaderMark once the header has been filled
     std::int32_t verticalUnitCode = 0;  // into the unit texts
     float displayStep = 0;              // record points per display point
     double sampleRate = 0;
@@ -68,5 +71,13 @@ struct WaveformRecord : WaveformHeader {
     std::array<std::uint16_t, MaxWaveformPoints> samples{};
 };
 
+// The working record that waveform files and transfers are written from, with the four references straight after it:
+// reference n is the working record's successor n + 1.
+struct WaveformRecordSet {
+    WaveformRecord work;
+    std::array<WaveformRecord, MaxReferences> references;
+};
+inline WaveformRecordSet WaveformRecords;
+
 // REF1 to REF4. Whether one is shown and whether it holds a waveform are part of SaveRecallSettings.
-inline std::array<WaveformRecord, MaxReferences> RefRecords;
+inline std::array<WaveformRecord, MaxReferences>& RefRecords = WaveformRecords.references;

@@ -40,20 +40,42 @@ const ContextDef Contexts[] = {
 struct PixmapDef {
     DrawableId& pixmap;
     int width, height;
+    std::span<GrPixel> memory = {};  // the kit's own when empty
 };
+
+constexpr int ScratchWidth = 747, ScratchHeight = 100;
+// Room for twice the scratch pixmap, whatever shape a painter gives it.
+std::array<GrPixel, std::size_t{2} * ScratchWidth * ScratchHeight> ScratchPixmapMemory;
 
 // In the order of creation. The marker strips are as tall as the composition of every layout needs, and the eight
 // plot areas lie between the search marks' strip and the bars' backgrounds.
 const PixmapDef Pixmaps[] = {
-    {ScratchPixmap, 747, 100},        {Gui_Pixmap415x18, 415, 18},       {MarkerStripPixmap, 20, 506},
-    {QuadMarkerStripPixmap, 36, 506}, {EventStripPixmap, 751, 12},       {ZoomEventStripPixmap, 751, 24},
-    {XyEventStripPixmap, 751, 12},    {Gui_Pixmap26x582a, 26, 582},      {Gui_Pixmap500x120, 500, 120},
-    {Gui_Pixmap751x20, 751, 20},      {Gui_Pixmap26x582b, 26, 582},      {Gui_Pixmap591x16, 591, 16},
-    {Gui_PixmapPlot[0], 751, 321},    {Gui_PixmapPlot[1], 751, 321},     {Gui_PixmapPlot[2], 751, 321},
-    {Gui_PixmapPlot[3], 751, 321},    {Gui_PixmapPlot[4], 751, 321},     {Gui_PixmapPlot[5], 751, 321},
-    {Gui_PixmapPlot[6], 751, 321},    {Gui_PixmapPlot[7], 751, 321},     {Gui_Pixmap300x100, 300, 100},
-    {Gui_Pixmap750x100, 750, 100},    {Gui_Pixmap516x284, 516, 284},     {Gui_PixmapWave750x321, 750, 321},
-    {Gui_PixmapWave750x80, 750, 80},  {Gui_PixmapWave750x401, 750, 401},
+    {ScratchPixmap, ScratchWidth, ScratchHeight, ScratchPixmapMemory},
+    {Gui_Pixmap415x18, 415, 18},
+    {MarkerStripPixmap, 20, 506},
+    {QuadMarkerStripPixmap, 36, 506},
+    {EventStripPixmap, 751, 12},
+    {ZoomEventStripPixmap, 751, 24},
+    {XyEventStripPixmap, 751, 12},
+    {Gui_Pixmap26x582a, 26, 582},
+    {Gui_Pixmap500x120, 500, 120},
+    {Gui_Pixmap751x20, 751, 20},
+    {Gui_Pixmap26x582b, 26, 582},
+    {Gui_Pixmap591x16, 591, 16},
+    {Gui_PixmapPlot[0], 751, 321},
+    {Gui_PixmapPlot[1], 751, 321},
+    {Gui_PixmapPlot[2], 751, 321},
+    {Gui_PixmapPlot[3], 751, 321},
+    {Gui_PixmapPlot[4], 751, 321},
+    {Gui_PixmapPlot[5], 751, 321},
+    {Gui_PixmapPlot[6], 751, 321},
+    {Gui_PixmapPlot[7], 751, 321},
+    {Gui_Pixmap300x100, 300, 100},
+    {Gui_Pixmap750x100, 750, 100},
+    {Gui_Pixmap516x284, 516, 284},
+    {Gui_PixmapWave750x321, 750, 321},
+    {Gui_PixmapWave750x80, 750, 80},
+    {Gui_PixmapWave750x401, 750, 401},
 };
 
 constexpr int BottomKeyPitch = 112;
@@ -84,12 +106,13 @@ void Gui_CreateGraphicsContexts() {
         GrSetGCUseBackground(def.gc, def.paintsBackground);
         GrSetGCBackground(def.gc, def.background);
     }
+    OverlayGc = Gui_GcImage;
     Gui_SetLanguageFont();
     Gui_SetAuxFont();
 }
 
 void Gui_CreateWindows() {
-    for (const PixmapDef& def : Pixmaps) def.pixmap = GrNewPixmap(def.width, def.height);
+    for (const PixmapDef& def : Pixmaps) def.pixmap = GrNewPixmap(def.width, def.height, def.memory);
 
     OverlayPageWindow = NewPage(0);
     TracePageWindow = NewPage(2);
@@ -115,4 +138,14 @@ void Gui_DestroyWindow(DrawableId& window) {
 void Gui_FillBox(DrawableId drawable, GrColour colour, GrBox box) {
     GrSetGCForeground(Gui_GcDraw, colour);
     GrFillRect(drawable, Gui_GcDraw, box.x, box.y, box.width, box.height);
+}
+
+ScratchPixmapShape::ScratchPixmapShape(int width, int height) {
+    GrDestroyWindow(ScratchPixmap);
+    ScratchPixmap = GrNewPixmap(width, height, ScratchPixmapMemory);
+}
+
+ScratchPixmapShape::~ScratchPixmapShape() {
+    GrDestroyWindow(ScratchPixmap);
+    ScratchPixmap = GrNewPixmap(ScratchWidth, ScratchHeight, ScratchPixmapMemory);
 }

@@ -13,6 +13,9 @@ inline GcId Gui_GcDraw, Gui_GcDraw2;  // language font, no text background; the 
 inline GcId Gui_GcMenuText;           // language font, on the blue of a value field
 inline GcId Gui_GcTextWhite, Gui_GcText;
 inline GcId Gui_GcImage;  // draws label images
+// The markers and cursor lines draw with it, into OverlayTargetWindow. The layout makes it its image context along
+// with that window; until the first layout it is that context already.
+inline GcId OverlayGc;
 inline GcId Gui_GcCopy;   // copies pixmaps to windows
 inline GcId StripCopyGc;  // copies the marker and search-mark strips into their windows
 inline GcId Gui_GcAmber;
@@ -25,6 +28,15 @@ inline GcId Gui_GcDecode;                // the bus decode window's
 
 // 747 x 100. Soft keys and panels are composed here and copied to their window, so none ever shows half drawn.
 inline DrawableId ScratchPixmap;
+// For as long as it lives, ScratchPixmap is `width` x `height`, over the same memory (at most twice the area of the
+// usual one); then it is 747 x 100 again. What was composed in it before is lost each time. UI thread only.
+class ScratchPixmapShape {
+public:
+    ScratchPixmapShape(int width, int height);
+    ~ScratchPixmapShape();
+    ScratchPixmapShape(const ScratchPixmapShape&) = delete;
+    ScratchPixmapShape& operator=(const ScratchPixmapShape&) = delete;
+};
 inline DrawableId Gui_Pixmap415x18;                          // a row of the measurement statistics
 inline DrawableId MarkerStripPixmap, QuadMarkerStripPixmap;  // position marker strips; the second for four windows
 inline DrawableId EventStripPixmap;                          // the top rows of a waveform window, with the search marks

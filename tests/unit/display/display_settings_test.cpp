@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <utility>
 
 #include "platform/board/display_registers.h"
@@ -65,6 +66,19 @@ TEST(DisplayMemory, IsMappedWhereTheBoardHasItAndNowhereElse) {
     platform::display::ScreenMemory()[1] = 0xABCD;
     EXPECT_EQ(screen[2] | screen[3] << 8, 0xABCD);
     EXPECT_TRUE(Disp_MapPhysical(0x1000, 64).empty());
+}
+
+// Without the screen memory the first picture would write through nothing: start-up stops with one clear line.
+TEST(DisplayMemoryDeathTest, StartUpStopsWhenTheScreenMemoryIsNotThere) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            sim::Board board{4};
+            platform::InstallBoard(board);
+            Disp_MapDisplayMemory();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(EXIT_FAILURE), "cannot map the display");
 }
 
 TEST(TopRow, ReadoutsArePaddedToEightCharacters) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -433,6 +434,34 @@ TEST_F(Overlays, TheTwoWindowMarksGoFromAWindowThatLostItsTrace) {
     EXPECT_NE(PixelAt(DualWaveWindow[1], 375, InsideTriangle), Orange);
     EXPECT_EQ(PixelAt(DualWaveWindow[0], 375, InsideTriangle), Orange);
     EXPECT_EQ(SplitMarkerSource[1], TraceSource::None);
+}
+
+// After the trigger moved to another channel, the strip refresh takes the old marker from the window it was drawn in,
+// even where that channel's trace moved along with the change, and the draw puts the new one into its own window.
+TEST_F(Overlays, TheStripRefreshTakesTheOldTriggersMarkerFromWhereItWasDrawn) {
+    constexpr GrPixel Cyan = ToPixel(Colour::Channel2);
+    struct Case {
+        DisplayLayout layout;
+        std::span<DrawableId> windows;
+        GrXy tip;  // of a marker at level 0 with its channel at 0
+    };
+    for (const auto& [layout, windows, tip] : {Case{DisplayLayout::TwoWindows, DualWaveWindow, {743, 120}},
+                                               Case{DisplayLayout::FourWindows, QuadWaveWindow, {368, 120}}}) {
+        Setup_UnpackDefaults();
+        Channels[1].display = 1;
+        DisplaySettings.splitWindowSource = {TraceSource::Ch1, TraceSource::Ch2};
+        arrange(DisplayMode::Split, layout);
+        ASSERT_EQ(PixelAt(windows[0], tip.x, tip.y), Yellow) << static_cast<int>(layout);
+
+        Trigger.source = TriggerSource::Ch2;
+        Channels[0].position = 60;
+        Ovl_RefreshSplitTriggerStrips();
+        EXPECT_NE(PixelAt(windows[0], tip.x, tip.y), Yellow) << static_cast<int>(layout);
+        EXPECT_NE(PixelAt(windows[0], tip.x + 6, tip.y - 6), Yellow) << static_cast<int>(layout);
+        Ovl_DrawTriggerLevelMarker();
+        EXPECT_NE(PixelAt(windows[0], tip.x, tip.y), Yellow) << static_cast<int>(layout);
+        EXPECT_EQ(PixelAt(windows[1], tip.x, tip.y), Cyan) << static_cast<int>(layout);
+    }
 }
 
 // The external input's level marker is never painted, but in a split window its place follows the level: three rows

@@ -46,7 +46,7 @@ StripView CurrentStripView() {
     return Ovl_HasOverview() ? StripView::LowerOnly : StripView::Single;
 }
 
-GridBlock& BufferOf(EventStrip strip) { return ClampedAt(EventStripBuffer, Index(strip)); }
+AreaRecord& BufferOf(EventStrip strip) { return ClampedAt(EventStripBuffer, Index(strip)); }
 
 DrawableId WindowOf(EventStrip strip) {
     switch (strip) {
@@ -180,7 +180,7 @@ int Ovl_GetEventMarkColumn(EventList list, int index, EventEntry entry) {
 }
 
 void Ovl_ReserveEventStrips() {
-    for (GridBlock& strip : EventStripBuffer) Ovl_ReserveGridBlock(strip, StripBox.width, StripBox.height);
+    for (AreaRecord& strip : EventStripBuffer) Ovl_ReserveAreaRecord(strip, StripBox.width, StripBox.height);
 }
 
 void Ovl_CaptureEventStrip(EventStrip strip) { Ovl_CaptureGrid(BufferOf(strip), WindowOf(strip), StripBox); }

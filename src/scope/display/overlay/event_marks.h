@@ -11,7 +11,7 @@
 // window's of the zoom display (the lower one also of the split spectrum and FFT views), and the XY view's.
 enum class EventStrip : std::uint8_t { Single, ZoomOverview, Lower, Xy };
 inline constexpr int EventStripCount = 4;
-inline std::array<GridBlock, EventStripCount> EventStripBuffer;
+inline std::array<AreaRecord, EventStripCount> EventStripBuffer;
 
 // The mark being painted: x is its column.
 inline MarkerPlace EventMarkCursor;

@@ -70,24 +70,27 @@ void Ovl_RestoreGrid(DrawableId window, GrBox box) {
         GrArea(window, Gui_GcCopy, box.x, box.y, box.width, box.height, Ovl_ExpandGrid(*grid, box));
 }
 
-void Ovl_CaptureGrid(GridBlock& block, DrawableId window, GrBox box) {
+void Ovl_CaptureGrid(AreaRecord& block, DrawableId window, GrBox box) {
     const GridImage* grid = Disp_GridOf(window);
     if (!grid) return;
     block.window = window;
+    block.gc = Gui_GcCopy;
     block.box = box;
     block.pixels.resize(AreaOf(box));
     ExpandGridInto(*grid, box, block.pixels);
 }
 
-void Ovl_ReserveGridBlock(GridBlock& block, int width, int height) {
+void Ovl_ReserveAreaRecord(AreaRecord& block, int width, int height) {
     block.pixels.reserve(AreaOf({0, 0, width, height}));
 }
 
-void Ovl_RestoreBlock(const GridBlock& block) { Ovl_RestoreBlockInto(block, block.window, {block.box.x, block.box.y}); }
+void Ovl_RestoreBlock(const AreaRecord& block) {
+    Ovl_RestoreBlockInto(block, block.window, {block.box.x, block.box.y});
+}
 
-void Ovl_RestoreBlockInto(const GridBlock& block, DrawableId target, GrXy at) {
+void Ovl_RestoreBlockInto(const AreaRecord& block, DrawableId target, GrXy at) {
     if (block.pixels.empty()) return;
-    GrArea(target, Gui_GcCopy, at.x, at.y, block.box.width, block.box.height, block.pixels);
+    GrArea(target, block.gc, at.x, at.y, block.box.width, block.box.height, block.pixels);
 }
 
 void Footprint::add(DrawableId window, GrBox box) {

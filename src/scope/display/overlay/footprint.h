@@ -10,6 +10,7 @@
 
 #include "platform/kit/types.h"
 #include "scope/display/grid_image.h"
+#include "scope/display/screen_blocks.h"
 
 // Along a row to the right, or down a column.
 enum class GridRun : std::uint8_t { Along, Down };
@@ -29,21 +30,17 @@ std::vector<GrPixel> Ovl_ExpandGrid(const GridImage& grid, GrBox box);
 // Puts the bare grid back into a part of a waveform window.
 void Ovl_RestoreGrid(DrawableId window, GrBox box);
 
-// The grid that belongs under a part of a window, kept to be written back over a marker drawn there.
-struct GridBlock {
-    DrawableId window = DrawableId::None;
-    GrBox box{};
-    std::vector<GrPixel> pixels;
-};
+// The grid that belongs under a part of a window is kept in an area record, to be written back over a marker drawn
+// there with the record's context.
 
-// Regenerates the grid of `window` under `box` into the block. A window without a grid leaves the block as it was,
-// so that a later restore writes its previous contents.
-void Ovl_CaptureGrid(GridBlock& block, DrawableId window, GrBox box);
+// Regenerates the grid of `window` under `box` into the record, to be written back with the copy context. A window
+// without a grid leaves the record as it was, so that a later restore writes its previous contents.
+void Ovl_CaptureGrid(AreaRecord& block, DrawableId window, GrBox box);
 // Gives the block room for a `width` x `height` area once, so that no capture of that size or less needs memory.
-void Ovl_ReserveGridBlock(GridBlock& block, int width, int height);
+void Ovl_ReserveAreaRecord(AreaRecord& block, int width, int height);
 // Writes the block back where it was captured, or into another drawable with its top-left corner at `at`.
-void Ovl_RestoreBlock(const GridBlock& block);
-void Ovl_RestoreBlockInto(const GridBlock& block, DrawableId target, GrXy at);
+void Ovl_RestoreBlock(const AreaRecord& block);
+void Ovl_RestoreBlockInto(const AreaRecord& block, DrawableId target, GrXy at);
 
 // The places that an overlay object has drawn on since it was last erased.
 class Footprint {

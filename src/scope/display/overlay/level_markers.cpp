@@ -11,6 +11,7 @@
 #include "scope/display/overlay/overlay.h"
 #include "scope/display/overlay/pen.h"
 #include "scope/display/overlay/refresh.h"
+#include "scope/display/screen_blocks.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/math/spectrum_settings.h"
 #include "scope/seams/bus_hooks.h"
@@ -59,12 +60,24 @@ constexpr int QuadLineWidth = 375;
 
 // The grid kept under each marker and under each search line.
 struct LevelGrid {
-    GridBlock block, row, overviewBlock, overviewRow;
+    AreaRecord block, row, overviewBlock, overviewRow;
 };
 std::array<LevelGrid, 2> LevelGrids;
-std::array<GridBlock, 2> SearchRows, SearchOverviewRows;
+// The grid under each marker where it was last drawn, for the split layouts' strip refresh, which takes away the
+// markers of the trigger remembered from that drawing.
+struct ErasedGrid {
+    AreaRecord block, row;
+};
+std::array<ErasedGrid, 2> ErasedGrids;
+std::array<AreaRecord, 2> SearchRows, SearchOverviewRows;
 
 int OverviewRowOf(int row) { return row / OverviewShrink; }
+
+// Writes the grid kept in `area` back over a marker, with the context the markers are drawn with.
+void RestoreWithOverlayGc(AreaRecord& area) {
+    area.gc = OverlayGc;
+    Disp_TransferArea(AreaTransfer::Restore, area);
+}
 
 // How far a level lies above its window's centre row, in pixels: in double precision, truncated toward zero.
 int LevelOffset(int level, int position) {
@@ -78,11 +91,22 @@ int RowAtOffset(int offset, int centre) {
 }
 
 // The block under a marker with its tip at (column, row), and the line through it, `width` long.
-void CaptureMarkerGrid(GridBlock& block, GridBlock& line, DrawableId window, GrXy tip, int width,
+void CaptureMarkerGrid(AreaRecord& block, AreaRecord& line, DrawableId window, GrXy tip, int width,
                        OverlayElement blockTop, OverlayElement lineRow) {
     const int top = Ovl_GetElementGeometry(blockTop, tip.y - BlockRowsAbove);
     Ovl_CaptureGrid(block, window, {tip.x, top, BlockColumns, BlockRows});
     Ovl_CaptureGrid(line, window, {1, Ovl_GetElementGeometry(lineRow, tip.y), width, 1});
+}
+
+// The tip of marker n where it was last drawn.
+GrXy DrawnTip(int n) { return {ClampedAt(LevelMarkerState.drawnColumn, n), ClampedAt(LevelMarkerState.drawnRow, n)}; }
+
+// Both markers leave the places where they were last drawn; those of a trigger of no channel were drawn nowhere.
+void EraseOldLevelMarkers() {
+    for (const int which : Markers) {
+        Ovl_CaptureErasedLevelGrid(which);
+        Ovl_RestoreErasedLevelMarker(which);
+    }
 }
 
 void SetLevelPlace(MarkerPlace& place, int offset, int width, int centre) {
@@ -321,7 +345,7 @@ void Ovl_CaptureLevelGrid(int n) {
     if (Disp_IsFullSpectrum()) return;
     const LevelMarkerRecord& state = LevelMarkerState;
     LevelGrid& grid = ClampedAt(LevelGrids, n);
-    const GrXy tip{ClampedAt(state.drawnColumn, n), ClampedAt(state.drawnRow, n)};
+    const GrXy tip = DrawnTip(n);
     CaptureMarkerGrid(grid.block, grid.row, ClampedAt(state.drawnWindow, n), tip, state.lineWidth,
                       OverlayElement::LevelBlockTop, OverlayElement::FullHeightRow);
     if (state.drawnInOverview)
@@ -330,11 +354,27 @@ void Ovl_CaptureLevelGrid(int n) {
 }
 
 void Ovl_RestoreLevelMarker(int n) {
-    const LevelGrid& grid = ClampedAt(LevelGrids, n);
-    for (const GridBlock* block : {&grid.block, &grid.row}) Ovl_RestoreBlock(*block);
+    LevelGrid& grid = ClampedAt(LevelGrids, n);
+    for (AreaRecord* area : {&grid.block, &grid.row}) RestoreWithOverlayGc(*area);
     if (LevelMarkerState.drawnInOverview)
-        for (const GridBlock* block : {&grid.overviewBlock, &grid.overviewRow}) Ovl_RestoreBlock(*block);
+        for (AreaRecord* area : {&grid.overviewBlock, &grid.overviewRow}) RestoreWithOverlayGc(*area);
 }
+
+// The erase places of the split layouts are the places where the markers were drawn, in the windows they were drawn
+// in: a window that has changed its channel since, or a channel whose level or position has, keeps no marker.
+void Ovl_CaptureErasedLevelGrid(int n) {
+    ErasedGrid& grid = ClampedAt(ErasedGrids, n);
+    CaptureMarkerGrid(grid.block, grid.row, ClampedAt(LevelMarkerState.drawnWindow, n), DrawnTip(n),
+                      LevelMarkerState.lineWidth, OverlayElement::LevelBlockTop, OverlayElement::FullHeightRow);
+}
+
+void Ovl_RestoreErasedLevelMarker(int n) {
+    ErasedGrid& grid = ClampedAt(ErasedGrids, n);
+    for (AreaRecord* area : {&grid.block, &grid.row}) RestoreWithOverlayGc(*area);
+}
+
+void Ovl_EraseOldLevelMarkersDual() { EraseOldLevelMarkers(); }
+void Ovl_EraseOldLevelMarkersQuad() { EraseOldLevelMarkers(); }
 
 bool Ovl_MayPaintTriggerLevelMarkers() { return !Hor_IsRolling() && !Disp_IsFullSpectrum() && !AppView_IsFullScreen(); }
 
@@ -401,8 +441,8 @@ void Ovl_CaptureSearchLineGrid(int n) {
 }
 
 void Ovl_RestoreSearchLine(int n) {
-    Ovl_RestoreBlock(ClampedAt(SearchRows, n));
-    if (LevelMarkerState.searchDrawnInOverview) Ovl_RestoreBlock(ClampedAt(SearchOverviewRows, n));
+    RestoreWithOverlayGc(ClampedAt(SearchRows, n));
+    if (LevelMarkerState.searchDrawnInOverview) RestoreWithOverlayGc(ClampedAt(SearchOverviewRows, n));
 }
 
 void Ovl_DrawSearchLevelMarkers() {
@@ -433,15 +473,20 @@ void Ovl_EraseSearchLevelMarkers() {
 // Each buffer gets the room of the largest area it is to keep, once: a marker's block, or a line across a window.
 void Ovl_ResetLevelMarkerPlaces() {
     LevelMarkerState = {};
+    for (ErasedGrid& grid : ErasedGrids) {
+        grid = {};
+        Ovl_ReserveAreaRecord(grid.block, BlockColumns, BlockRows);
+        Ovl_ReserveAreaRecord(grid.row, WindowPixels, 1);
+    }
     for (LevelGrid& grid : LevelGrids) {
         grid = {};
-        for (GridBlock* block : {&grid.block, &grid.overviewBlock})
-            Ovl_ReserveGridBlock(*block, BlockColumns, BlockRows);
-        for (GridBlock* row : {&grid.row, &grid.overviewRow}) Ovl_ReserveGridBlock(*row, WindowPixels, 1);
+        for (AreaRecord* block : {&grid.block, &grid.overviewBlock})
+            Ovl_ReserveAreaRecord(*block, BlockColumns, BlockRows);
+        for (AreaRecord* row : {&grid.row, &grid.overviewRow}) Ovl_ReserveAreaRecord(*row, WindowPixels, 1);
     }
     SearchRows = SearchOverviewRows = {};
-    for (GridBlock& row : SearchRows) Ovl_ReserveGridBlock(row, WindowPixels, 1);
-    for (GridBlock& row : SearchOverviewRows) Ovl_ReserveGridBlock(row, WindowPixels, 1);
+    for (AreaRecord& row : SearchRows) Ovl_ReserveAreaRecord(row, WindowPixels, 1);
+    for (AreaRecord& row : SearchOverviewRows) Ovl_ReserveAreaRecord(row, WindowPixels, 1);
 }
 
 // The trigger's line: a change in progress shows it, and when its time has run out the marker is drawn again

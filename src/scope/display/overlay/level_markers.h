@@ -104,6 +104,13 @@ void Ovl_UpdateSearchLevelMarkers();
 void Ovl_CaptureLevelGrid(int n);
 void Ovl_RestoreLevelMarker(int n);
 void Ovl_CaptureSearchLineGrid(int n);
+// The same for the strip refresh of the split layouts, into buffers of its own.
+void Ovl_CaptureErasedLevelGrid(int n);
+void Ovl_RestoreErasedLevelMarker(int n);
+// The strip refresh of the two- and four-window layouts: the markers drawn for the trigger remembered at the last
+// drawing leave the windows they were drawn in, whatever the trigger and the windows' channels are now.
+void Ovl_EraseOldLevelMarkersDual();
+void Ovl_EraseOldLevelMarkersQuad();
 void Ovl_RestoreSearchLine(int n);
 
 // The places as they stand before anything is drawn; once, as the UI thread starts.

@@ -57,11 +57,13 @@ bool IsFullScreenFrequencyView() { return Disp_IsFullSpectrum(); }
 // A rolling trace keeps its level markers off the screen, so they are taken away only once, as it starts to roll.
 bool MayEraseLevelMarkers() { return !IsRollHold() || MarkerFlags.test(MarkerFlag::RollErase); }
 
-void EraseTriggerLevel() {
+void EraseLevelMarkersWith(void (*erase)()) {
     if (!MayEraseLevelMarkers() || IsFullScreenFrequencyView()) return;
-    Ovl_EraseTriggerLevelMarkers();
+    erase();
     MarkerFlags.clear(MarkerFlag::RollErase);
 }
+
+void EraseTriggerLevel() { EraseLevelMarkersWith(Ovl_EraseTriggerLevelMarkers); }
 
 // The painter draws a level only for a channel, and in the split layouts only in the window of one that is on; it
 // records the trigger it drew the markers for. A trigger without a marker is recorded as it stands, but a split
@@ -431,13 +433,16 @@ void Ovl_RefreshDualStrips() {
         if (ClampedAt(SplitMarkerSource, window) != TraceSource::None)
             Ovl_EraseWindowTopMarkers(ClampedAt(DualWaveWindow, window));
     Ovl_UpdateTopMarkers();
-    EraseAndUpdate(OverlayId::TriggerLevel);
+    EraseLevelMarkersWith(Ovl_EraseOldLevelMarkersDual);
+    Ovl_Update(OverlayId::TriggerLevel);
 }
 
 // Four windows: every window marked at the last update gets its grid back, so the window of a channel switched off
 // since loses its marks, and the grid under the marks of now is kept; the level markers likewise.
 void Ovl_RefreshQuadStrips() {
-    for (const OverlayId id : {OverlayId::TriggerPosition, OverlayId::TriggerLevel}) EraseAndUpdate(id);
+    EraseAndUpdate(OverlayId::TriggerPosition);
+    EraseLevelMarkersWith(Ovl_EraseOldLevelMarkersQuad);
+    Ovl_Update(OverlayId::TriggerLevel);
 }
 
 void Ovl_RefreshSplitTriggerStrips() {

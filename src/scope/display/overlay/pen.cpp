@@ -9,8 +9,8 @@
 namespace {
 
 GcId InColour(GrColour colour) {
-    GrSetGCForeground(Gui_GcImage, colour);
-    return Gui_GcImage;
+    GrSetGCForeground(OverlayGc, colour);
+    return OverlayGc;
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ struct TopMark {
 };
 
 // The grid under the marks drawn last, kept by the update and written back by the erase.
-std::vector<GridBlock> KeptGrid, KeptZoomGrid;
+std::vector<AreaRecord> KeptGrid, KeptZoomGrid;
 
 MarkerPlace& PlaceOf(TopMarker entry) { return ClampedAt(TopMarkerPlaces, Index(entry)); }
 
@@ -138,13 +138,13 @@ std::vector<TopMark> ZoomMarks() {
     return marks;
 }
 
-void Keep(std::vector<GridBlock>& kept, const std::vector<TopMark>& marks) {
+void Keep(std::vector<AreaRecord>& kept, const std::vector<TopMark>& marks) {
     kept.clear();
     for (const TopMark& mark : marks) Ovl_CaptureGrid(kept.emplace_back(), mark.window, BlockOf(mark));
 }
 
-void Restore(const std::vector<GridBlock>& kept) {
-    for (const GridBlock& block : kept) Ovl_RestoreBlock(block);
+void Restore(const std::vector<AreaRecord>& kept) {
+    for (const AreaRecord& block : kept) Ovl_RestoreBlock(block);
 }
 
 void Draw(const std::vector<TopMark>& marks) {
@@ -172,7 +172,7 @@ void Ovl_DrawWindowTopMarkers(DrawableId window) {
 }
 
 void Ovl_EraseWindowTopMarkers(DrawableId window) {
-    for (const GridBlock& block : KeptGrid)
+    for (const AreaRecord& block : KeptGrid)
         if (block.window == window) Ovl_RestoreBlock(block);
 }
 

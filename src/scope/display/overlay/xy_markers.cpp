@@ -24,9 +24,9 @@ constexpr int RightArrowLeft = 304, TagLeft = 313, LeftArrowLeft = 315;  // each
 constexpr int TopRow = 1;
 
 // The grid under each pair's marker, by X source, kept where it was last placed.
-std::array<GridBlock, 4> XyMarkerBlock;
+std::array<AreaRecord, 4> XyMarkerBlock;
 
-GridBlock& BlockOf(TraceSource source) { return ClampedAt(XyMarkerBlock, Index(source) / 2); }
+AreaRecord& BlockOf(TraceSource source) { return ClampedAt(XyMarkerBlock, Index(source) / 2); }
 
 // What the marker of a source on row `row` of the Y axis covers.
 GrBox FootprintAt(int row) {
@@ -63,7 +63,7 @@ void Ovl_PaintXyRefMarker(int row, TraceSource source) {
 
 // A tag on its side takes the same room as one standing up.
 void Ovl_ReserveXyMarkerBlocks() {
-    for (GridBlock& block : XyMarkerBlock) Ovl_ReserveGridBlock(block, TagWidth, TagHeight);
+    for (AreaRecord& block : XyMarkerBlock) Ovl_ReserveAreaRecord(block, TagWidth, TagHeight);
 }
 
 // A source that is off keeps the block of its last place, so that its marker goes with the erase all the same.

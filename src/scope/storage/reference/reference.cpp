@@ -363,7 +363,7 @@ bool Ref_CommitRecord(int reference, const WaveformRecord& parsed) {
     record.verticalAdjustment = 0;
     record.horizontalAdjustment = 0;
     record.horizontalPosition = record.horizontalBase;
-    record.valid = true;
+    record.validMark = ValidHeaderMark;
     std::copy_n(parsed.samples.begin(), length, record.samples.begin());
     std::fill(record.samples.begin() + static_cast<std::ptrdiff_t>(length), record.samples.end(), 0);
 
@@ -434,7 +434,7 @@ void Ref_ResetSlotHeader(WaveformHeader& header) {
     header.firmware = "V0.00";
     header.verticalPositionText = "0V";
     header.horizontalPositionText = header.horizontalOldPositionText = "0s";
-    header.valid = true;  // the mark of a header that has been written
+    header.validMark = ValidHeaderMark;  // the mark of a header that has been written
     header.displayStep = 20.0f;
 }
 
