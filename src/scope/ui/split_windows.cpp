@@ -19,6 +19,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure.h"
 #include "scope/seams/bus_hooks.h"
+#include "scope/storage/files/browser.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_menus.h"
@@ -263,6 +264,8 @@ void Menu_DropSplitWindows(DisplayMode next) {
 }
 
 void Menu_ToggleSplitWindows() {
+    // The new layout paints over an open file browser, which then lists its folder again.
+    if (Fm_IsBrowserOpen()) Fm_RequestListRefresh();
     if (!Disp_IsSplitLayout()) {
         Menu_EnterSplitWindows(true);
     } else if (MenuState.bottom != BottomMenu::SplitWindows) {
