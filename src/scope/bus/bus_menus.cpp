@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <utility>
 
 #include "base/casts.h"
 #include "base/text.h"
@@ -196,8 +197,13 @@ MenuKey PatternKey(const Role& role, const char* label, BusPatternKind kind, int
 // "3": a count of units that a data pattern compares, stored less one.
 std::string Bus_DrawPatternSizeValue(std::uint8_t storedSize) { return std::to_string(storedSize + 1); }
 
-MenuKey PatternSizeKey(const Role& role, const char* label, std::uint8_t& (*size)(const Role&), void (*step)(int)) {
-    return {.label = label, .value = [&role, size] { return Bus_DrawPatternSizeValue(size(role)); }, .knob = step};
+// The knob steps the count through its rows, one to the most that the pattern holds.
+MenuKey PatternSizeKey(const Role& role, const char* label, std::uint8_t& (*size)(const Role&), Dynamic<int> rows,
+                       void (*step)(int)) {
+    return {.label = label,
+            .value = [&role, size] { return Bus_DrawPatternSizeValue(size(role)); },
+            .knobRows = std::move(rows),
+            .knob = step};
 }
 
 std::uint8_t& I2cSize(const Role& role) { return role.records.common.i2cDataSize[role.bus()]; }
@@ -302,7 +308,7 @@ void RegisterI2cMenus(const Role& role) {
         .id = ids.i2cData,
         .title = N_("I2C Data"),
         .keys = PaintedBy(role.search ? Bus_DrawI2cSearchDataValue : Bus_DrawI2cTriggerDataValue,
-                          {{PatternSizeKey(role, N_("Number of Bytes"), I2cSize, role.set.i2cSize),
+                          {{PatternSizeKey(role, N_("Number of Bytes"), I2cSize, MostI2cDataBytes, role.set.i2cSize),
                             PatternKey(role, N_("Data"), BusPatternKind::I2cData, 2), AddressModeKey(role)}})});
 }
 
@@ -319,10 +325,12 @@ void RegisterSpiMenus(const Role& role) {
     Menu_Register(SideMenuDef{
         .id = role.ids.spiData,
         .title = N_("SPI Data"),
-        .keys = PaintedBy(role.search ? Bus_DrawSpiSearchDataValue : Bus_DrawSpiTriggerDataValue,
-                          {{PatternSizeKey(role, N_("Number of Words"), SpiSize, role.set.spiSize),
-                            PatternKey(role, N_("MOSI"), BusPatternKind::SpiMosi, 2, ignores(SpiCondition::Miso)),
-                            PatternKey(role, N_("MISO"), BusPatternKind::SpiMiso, 3, ignores(SpiCondition::Mosi))}})});
+        .keys = PaintedBy(
+            role.search ? Bus_DrawSpiSearchDataValue : Bus_DrawSpiTriggerDataValue,
+            {{PatternSizeKey(role, N_("Number of Words"), SpiSize,
+                             role.search ? Bus_SearchSpiPatternWordCount : Bus_SpiPatternWordCount, role.set.spiSize),
+              PatternKey(role, N_("MOSI"), BusPatternKind::SpiMosi, 2, ignores(SpiCondition::Miso)),
+              PatternKey(role, N_("MISO"), BusPatternKind::SpiMiso, 3, ignores(SpiCondition::Mosi))}})});
 }
 
 void RegisterUartMenus(const Role& role) {
@@ -330,16 +338,16 @@ void RegisterUartMenus(const Role& role) {
     Menu_Register(
         OnMenu(role, role.ids.uartOn, common.uart, UartNames, Bus_DrawUartConditionEntry, role.set.uartCondition));
     const MenuItemValuePainter paint = role.search ? Bus_DrawUartSearchDataValue : Bus_DrawUartTriggerDataValue;
-    Menu_Register(
-        SideMenuDef{.id = role.ids.uartTx,
-                    .title = N_("Tx Data"),
-                    .keys = PaintedBy(paint, {{PatternSizeKey(role, N_("Number of Bytes"), UartSize, role.set.uartSize),
-                                               PatternKey(role, N_("Data"), BusPatternKind::UartTx, 2)}})});
-    Menu_Register(
-        SideMenuDef{.id = role.ids.uartRx,
-                    .title = N_("Rx Data"),
-                    .keys = PaintedBy(paint, {{PatternSizeKey(role, N_("Number of Bytes"), UartSize, role.set.uartSize),
-                                               PatternKey(role, N_("Data"), BusPatternKind::UartRx, 2)}})});
+    Menu_Register(SideMenuDef{.id = role.ids.uartTx,
+                              .title = N_("Tx Data"),
+                              .keys = PaintedBy(paint, {{PatternSizeKey(role, N_("Number of Bytes"), UartSize,
+                                                                        MostUartCharacters, role.set.uartSize),
+                                                         PatternKey(role, N_("Data"), BusPatternKind::UartTx, 2)}})});
+    Menu_Register(SideMenuDef{.id = role.ids.uartRx,
+                              .title = N_("Rx Data"),
+                              .keys = PaintedBy(paint, {{PatternSizeKey(role, N_("Number of Bytes"), UartSize,
+                                                                        MostUartCharacters, role.set.uartSize),
+                                                         PatternKey(role, N_("Data"), BusPatternKind::UartRx, 2)}})});
 }
 
 constexpr std::array<const char*, 4> FrameTypeNames{N_("Data Frame"), N_("Remote Frame"), N_("Error Frame"),

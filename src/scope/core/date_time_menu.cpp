@@ -51,8 +51,14 @@ void StartFromClock() {
     KeepDateValid();
 }
 
-void StepField(int& field, int count) {
-    field -= Key_LimitCount(count);
+// Each field is a choice of its key, its values from `first` up, and turning clockwise lowers it.
+constexpr int FirstYearField = FirstClockYear - TmYearBase;
+constexpr int ClockYears = LastClockYear - FirstClockYear + 1;
+constexpr int Months = 12, Hours = 24, Minutes = 60;
+
+void StepField(int& field, int first, int count) {
+    int row = field - first;
+    if (Menu_StepListValue(-count, row)) field = row + first;
     KeepDateValid();
 }
 
@@ -87,17 +93,23 @@ SideMenuDef Sys_DateTimeMenu() {
                 {.label = N_("Year"),
                  .value = [&time] { return Format("%d", time.tm_year + TmYearBase); },
                  .press = [] { Menu_DateTimeKey(YearKey); },
-                 .knob = [&time](int count) { StepField(time.tm_year, count); }},
+                 .knobRows = ClockYears,
+                 .knob = [&time](int count) { StepField(time.tm_year, FirstYearField, count); }},
                 {.label = N_("Month / Day"),
                  .choices = [&time] { return MonthNames[time.tm_mon] + Format("|%d", time.tm_mday); },
                  .choice = ChoiceOf(Edited.onDay),
                  .press = [] { Menu_DateTimeKey(MonthDayKey); },
-                 .knob = [&time](int count) { StepField(Edited.onDay ? time.tm_mday : time.tm_mon, count); }},
+                 .knobRows = [] { return Edited.onDay ? DaysInEditedMonth() : Months; },
+                 .knob =
+                     [&time](int count) {
+                         Edited.onDay ? StepField(time.tm_mday, 1, count) : StepField(time.tm_mon, 0, count);
+                     }},
                 {.label = N_("Hour / Minute"),
                  .choices = [&time] { return Format("%d|%d", time.tm_hour, time.tm_min); },
                  .choice = ChoiceOf(Edited.onMinute),
                  .press = [] { Menu_DateTimeKey(HourMinuteKey); },
-                 .knob = [&time](int count) { StepField(Edited.onMinute ? time.tm_min : time.tm_hour, count); }},
+                 .knobRows = [] { return Edited.onMinute ? Minutes : Hours; },
+                 .knob = [&time](int count) { StepField(Edited.onMinute ? time.tm_min : time.tm_hour, 0, count); }},
                 {.label = N_("Display"),
                  .choices = N_("On|Off"),
                  .choice = [] { return SystemSettings.dateShown ? 0 : 1; },

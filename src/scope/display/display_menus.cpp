@@ -71,6 +71,7 @@ SideMenuDef PersistenceMenu() {
                 {.label = N_("Time"),
                  .value = PersistenceText,
                  .drawValue = Disp_PaintPersistenceSideItem,
+                 .knobRows = PersistenceOff + 1,
                  .knob = Disp_PersistenceKnob},
                 {.label = N_("Clear\nPersistence"), .press = Menu_ClearPersistence},
             }}};

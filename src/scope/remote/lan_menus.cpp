@@ -211,6 +211,7 @@ MenuKey GpibAddressKey(Dynamic<bool> greyed) {
     return {.label = N_("GPIB Address"),
             .value = [] { return std::to_string(GpibSettings.address + 1); },
             .greyed = std::move(greyed),
+            .knobRows = LastGpibAddress + 1,
             .knob = Sys_KnobGpibAddress};
 }
 

@@ -331,8 +331,13 @@ SideMenuDef PeakMethodMenu(SideMenu id) {
                  .chosen = WhenEquals(SearchSettings.peakMethod, PeakMethod::MaxPeaks),
                  .value = [] { return std::to_string(SearchSettings.peakCount); },
                  .press = [] { Search_PeakMethodKey(1); },
-                 // One peak a knob event, however fast the knob turns.
-                 .knob = [](int count) { Search_SetPeakCount(SearchSettings.peakCount - Key_LimitCount(count)); }},
+                 // One peak a knob event, however fast the knob turns. The level's lines go, as the level is no
+                 // longer the one being set.
+                 .knob =
+                     [](int count) {
+                         Search_SetPeakCount(SearchSettings.peakCount - Key_LimitCount(count));
+                         Search_ClearLevelState();
+                     }},
                 {.label = N_("Level"),
                  .chosen = WhenEquals(SearchSettings.peakMethod, PeakMethod::Level),
                  .value = [] { return Search_FormatLevelText(SearchSettings.source); },

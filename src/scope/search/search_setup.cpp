@@ -5,6 +5,7 @@
 
 #include "base/casts.h"
 #include "scope/acq/sample_record.h"
+#include "scope/display/overlay/level_markers.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/redraw.h"
 #include "scope/seams/bus_hooks.h"
@@ -147,6 +148,8 @@ void Search_SetPeakInfo(PeakInfo info) { Search_SetCondition(SearchSettings.peak
 void Search_SetPeakCount(int count) {
     Search_SetCondition(SearchSettings.peakCount, static_cast<std::int8_t>(std::clamp(count, 1, 10)));
 }
+
+void Search_ClearLevelState() { Ovl_EndSearchLevelLines(); }
 
 void Search_CopyToTrigger() {
     if (SearchSettings.type == SearchType::Bus) {

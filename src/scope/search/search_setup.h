@@ -53,6 +53,8 @@ void Search_SetPeakMethod(PeakMethod method);
 void Search_PeakMethodKey(int key);
 void Search_SetPeakInfo(PeakInfo info);
 void Search_SetPeakCount(int count);
+// The search levels are no longer being edited: their lines go.
+void Search_ClearLevelState();
 
 // Between the search and the trigger: type, source, slope, polarity, comparison, time and levels.
 void Search_CopyToTrigger();

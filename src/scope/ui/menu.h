@@ -127,7 +127,8 @@ void Menu_AssignKnobForListKey(int key);
 void Menu_CloseListAndAssignKnob(int key);
 void Menu_RequestListReopen(int key);  // closes any other; opens this one also when it was the one open
 // The rows of the list of side key `key` of the current side menu, and the row of its current choice, counting the
-// page rows of a list longer than a page (0 rows: the key has no list).
+// page rows of a list longer than a page (0 rows: the key has no list). A key whose choice the knob steps with no
+// list drawn answers its rows, and row 0.
 int Menu_GetListCount(int key);
 int Menu_GetListIndex(int key);
 // The same list's choices alone, and the current one among them: what the knob steps.

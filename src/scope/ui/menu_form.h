@@ -174,6 +174,9 @@ struct MenuKey {
     Dynamic<SideMenu> opens{};  // asked after `press`; None, or a menu that is not registered, opens nothing
     Dynamic<int> knobKey{};     // asked with `opens`: the key of that menu that gets the knob; 0 leaves it
     MenuList list{};
+    // A choice that the knob steps with no list drawn: the number of its rows, which bounds the knob's list step as a
+    // list's count would. A press does not pull a list up.
+    Dynamic<int> knobRows{};
     // Not 0: this key takes the knob when its press opens the list, and hands it to that key when its press closes it.
     int knobAfterList = 0;
     // Runs while this key has the knob; it then shows a filled ring. The only such key of a menu always has it. While

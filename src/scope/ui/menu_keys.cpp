@@ -240,10 +240,15 @@ bool Menu_IsMenuIdInvalid(MenuKind kind) {
     return kind == MenuKind::Bottom ? !IsValid(MenuState.bottom) : !IsValid(MenuState.side);
 }
 
-int Menu_CountListEntries(int key) { return Menu_ListOf(Menu_KeyOf(MenuState.side, key)).count(); }
+int Menu_CountListEntries(int key) {
+    const MenuKey& definition = Menu_KeyOf(MenuState.side, key);
+    return definition.knobRows ? definition.knobRows() : Menu_ListOf(definition).count();
+}
 int Menu_GetListEntry(int key) { return Menu_ListOf(Menu_KeyOf(MenuState.side, key)).index(); }
 
 int Menu_GetListCount(int key) {
+    // A choice with no list drawn has no page rows.
+    if (const MenuKey& definition = Menu_KeyOf(MenuState.side, key); definition.knobRows) return definition.knobRows();
     const int entries = Menu_CountListEntries(key);
     return entries > 0 ? Menu_ListPositionOf(entries, entries - 1) + 1 : 0;
 }

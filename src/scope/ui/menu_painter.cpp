@@ -1,5 +1,6 @@
 #include "scope/ui/menu_painter.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -190,6 +191,7 @@ void Menu_DrawSideConnector(const SideMenuDef& menu, int key) {
 }
 
 void MoveListKey(int listKey) {
+    if (listKey != 0 && listKey != Column.listKey) Menu_UncoverListItems(listKey);
     for (const int key : {Column.listKey, listKey}) {
         if (key == 0) continue;
         GrMoveWindow(SideItemWindows[key - 1], key == listKey ? SideKeyLeft - ListKeyShift : SideKeyLeft,
@@ -250,6 +252,13 @@ void Menu_HideSideMenu() {
     for (auto& item : Column.items) item.hide();
     Column.frame.hide();
     MoveListKey(0);
+}
+
+void Menu_UncoverListItems(int key) {
+    for (const int connector : {key - 1, key})
+        if (connector >= 1 && connector < SideKeyCount) Column.connectors[connector - 1].hide();
+    for (int item = std::max(key - 1, 1); item <= std::min(key + 1, SideKeyCount); ++item)
+        Menu_InvalidateSideItem(item);
 }
 
 void Menu_InvalidateBottomKey(int key) {

@@ -10,6 +10,9 @@ void Menu_DrawSideMenu(int listKey);  // the key whose list is shown stands out 
 // to the top and the position markers of the traces are drawn again.
 void Menu_PrepareCursorSideMenu();
 void Menu_HideSideMenu();
+// Before the key of a list stands out beside it: the connectors that join the key to its neighbours are taken away,
+// and the key and its neighbours are painted again.
+void Menu_UncoverListItems(int key);
 
 // Has a key painted again even though it shows the same. Side key 0 is the title.
 void Menu_InvalidateBottomKey(int key);

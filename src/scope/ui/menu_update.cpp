@@ -46,7 +46,6 @@ void TakeDownList() {
     const MessageBoxLift lift;
     Menu_CloseSideList();
     if (SideOnScreen == MenuState.side) Menu_DrawSideMenu(0);
-    Disp_RequestShownPanelsRepaint(false);
     Gui_RequestScreenRedraw();
 }
 

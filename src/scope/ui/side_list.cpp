@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "scope/display/redraw.h"
 #include "scope/ui/backed_window.h"
 #include "scope/ui/gui.h"
 #include "scope/ui/gui_text.h"
@@ -382,14 +383,16 @@ GrBox Menu_ListBox(int key, int rows, int textWidth) {
 bool Menu_OpenSideList(int key) {
     if (Menu_IsListShown()) return true;  // a list is never opened twice; another key's is taken down first
     const MenuKey& definition = Menu_KeyOf(MenuState.side, key);
-    if (definition.greyed() || definition.hidden() || Menu_GetListCount(key) <= 0) return false;
+    if (definition.greyed() || definition.hidden() || Menu_ListOf(definition).count() <= 0) return false;
     List.key = key;
     return true;
 }
 
+// The panels that the list covered are painted again.
 void Menu_DestroyListWindows() {
     List.marker.destroy();
     List.window.destroy();
+    Disp_RequestShownPanelsRepaint(false);
 }
 
 void Menu_CloseSideList() {

@@ -53,7 +53,7 @@ void Menu_DrawListEntry(DrawableId window, int key, int row, int y);
 // Lights the LED of the VARIABLE knob now, unless it is lit.
 void Menu_LightEditLed();
 
-// Removes the list and the marker beside its key, and nothing else.
+// Removes the list and the marker beside its key, and asks for the panels that the list covered.
 void Menu_DestroyListWindows();
 
 // Paint every row of the list, or only those that changed, and the rows of the two entries given even where they look

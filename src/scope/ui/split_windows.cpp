@@ -1,7 +1,7 @@
 // Splitting the screen into windows and joining it again, and the settings that each window keeps in its slot.
 #include "scope/ui/split_windows.h"
 
-#include <optional>
+#include <utility>
 
 #include "scope/acq/display_mode.h"
 #include "scope/acq/raisers.h"
@@ -19,6 +19,7 @@
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure.h"
 #include "scope/seams/bus_hooks.h"
+#include "scope/storage/files/browser.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/trigger/trigger.h"
 #include "scope/trigger/trigger_menus.h"
@@ -34,6 +35,14 @@ namespace {
 // With SavedTimebase, SavedAcquire and TriggerMainRecord: the single window while the screen is split.
 HorizontalRecord SavedHorizontal;
 TraceOrderRecord SavedTraceOrder;
+
+// Set by the Full Screen key for the join that follows: the single window then takes the settings of the window of
+// `source`, the source selected when the key was pressed, and not those it had before the split.
+struct FullScreenRequestRecord {
+    bool requested = false;
+    TraceSource source = TraceSource::None;
+};
+FullScreenRequestRecord FullScreenRequest;
 
 void ShowRunState(bool stopped) {
     RunState = stopped ? RunMode::Stopped : RunMode::Running;
@@ -99,12 +108,17 @@ void KeepSingleShot() {
     Key_SetLed(true, Led::Single);
 }
 
-void Menu_RestoreWindowSettings(DisplayMode next, std::optional<int> fromSlot) {
+void Menu_RestoreWindowSettings(DisplayMode next) {
+    const int fromSlot =
+        std::exchange(FullScreenRequest.requested, false) ? Menu_SlotOfSource(FullScreenRequest.source) : -1;
     // The slot is taken over before the slots give up their single shots.
-    if (fromSlot) AdoptSlot(*fromSlot);
+    if (fromSlot >= 0) {
+        DisplaySettings.selectedTrace = FullScreenRequest.source;
+        AdoptSlot(fromSlot);
+    }
     for (TriggerSettings& record : TriggerChannelRecords) DisarmSingleShot(record);
     DisplaySettings.layout = DisplayLayout::Single;
-    fromSlot ? KeepSingleShot() : RestoreSingleWindow();
+    fromSlot >= 0 ? KeepSingleShot() : RestoreSingleWindow();
     DisplayModeState = next;
     if (next != DisplayMode::Normal) Trigger.alternate = 0;
     Trig_RebuildDerived();
@@ -120,8 +134,8 @@ void CloseMenus() {
     Menu_RequestBottomMenuClose();
 }
 
-void Menu_LeaveSplitWindows(std::optional<int> fromSlot) {
-    Menu_RestoreWindowSettings(DisplayMode::Normal, fromSlot);
+void Menu_LeaveSplitWindows() {
+    Menu_RestoreWindowSettings(DisplayMode::Normal);
     Meas_TakeStatisticsStateOfLayout();
     Hw_SetDisplayMode(ViewKind::Normal);
     if (Trigger.alternate) Trig_EnterAlternateMode();
@@ -243,24 +257,41 @@ void Menu_GiveWindowToChannel(int channel) {
 void Menu_DropSplitWindows(DisplayMode next) {
     if (!Disp_IsSplitLayout()) return;
     Disp_RequestWaveWindowRedraw();
-    Menu_RestoreWindowSettings(next, std::nullopt);
+    Menu_RestoreWindowSettings(next);
     Menu_ResetAfterModeChange();
     Menu_ReapplyAcquireSettings();
     CloseMenus();
 }
 
 void Menu_ToggleSplitWindows() {
+    // The new layout paints over an open file browser, which then lists its folder again.
+    if (Fm_IsBrowserOpen()) Fm_RequestListRefresh();
     if (!Disp_IsSplitLayout()) {
         Menu_EnterSplitWindows(true);
     } else if (MenuState.bottom != BottomMenu::SplitWindows) {
         ShowSplitWindowsMenu();
     } else {
-        Menu_LeaveSplitWindows(std::nullopt);
+        Menu_LeaveSplitWindows();
     }
 }
 
+namespace {
+
+// The source of the picked window: the selected one of two windows, the channel of the picked one of four.
+TraceSource PickedSource() {
+    if (DisplaySettings.layout == DisplayLayout::TwoWindows) return DisplaySettings.selectedTrace;
+    return ChannelSource(Menu_GetModeChannel());
+}
+
+}  // namespace
+
 void Menu_SplitFullScreenKey() {
-    if (Disp_IsSplitLayout() && !Menu_RefuseInvalidModeSource()) Menu_LeaveSplitWindows(Menu_GetModeChannel());
+    if (!Disp_IsSplitLayout() || Menu_RefuseInvalidModeSource()) return;
+    FullScreenRequest = {.requested = true, .source = PickedSource()};
+    Menu_ToggleSplitWindows();
+    // A toggle that only brought the split-window menu up leaves no request for a later join.
+    FullScreenRequest.requested = false;
+    Acq_RestartAndWait();
 }
 
 void Menu_RegisterSplitWindowsMenu() {

@@ -11,6 +11,8 @@
 void Menu_ToggleSplitWindows();
 // Splits the screen for the channels that are on, with or without the split-window menu.
 void Menu_EnterSplitWindows(bool showMenu);
+// The split-window menu's Full Screen key: the screen joins again with the settings of the picked window, whose
+// source stays the selected one, in place of those that the single window had before the split.
 void Menu_SplitFullScreenKey();
 void Menu_RegisterSplitWindowsMenu();
 // A channel switched on while the screen is split takes the window that the layout gives its slot, with that window's
@@ -45,7 +47,8 @@ const HorizontalSettings& Menu_GetModeTimebase();
 // True, with a message that names the channel to turn on, when the picked window shows nothing.
 bool Menu_RefuseInvalidModeSource();
 
-int Menu_FindShownSlot(int which);  // the first (0) or second (1) slot that shows something, or -1
+int Menu_SlotOfSource(TraceSource source);  // of a channel or a reference, else -1
+int Menu_FindShownSlot(int which);          // the first (0) or second (1) slot that shows something, or -1
 int Menu_CountShownSlots();
 int Menu_GetSelectedSlot();  // the window of the selected source, or -1
 TraceSource Menu_GetShownChannelOfSlot(int which);

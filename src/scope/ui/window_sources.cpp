@@ -18,12 +18,6 @@ namespace {
 
 constexpr bool IsSlot(int slot) { return slot >= 0 && slot < MaxChannels; }
 
-// The slot of a channel or a reference, else -1.
-int SlotOf(TraceSource source) {
-    if (IsChannel(source)) return ChannelOf(source);
-    return IsReference(source) ? ReferenceOf(source) : -1;
-}
-
 // The channel of the slot if it is on, else its reference.
 TraceSource ShownInSlot(int slot) {
     if (!IsSlot(slot)) return TraceSource::None;
@@ -42,6 +36,11 @@ TraceSource FirstShownSource() {
 }
 
 }  // namespace
+
+int Menu_SlotOfSource(TraceSource source) {
+    if (IsChannel(source)) return ChannelOf(source);
+    return IsReference(source) ? ReferenceOf(source) : -1;
+}
 
 int Menu_FindShownSlot(int which) {
     for (int slot = 0; slot < MaxChannels; ++slot)
@@ -75,7 +74,7 @@ TraceSource Menu_GetDefaultSource(int window) {
 
 int Menu_GetSelectedSlot() {
     const TraceSource selected = DisplaySettings.selectedTrace;
-    if (DisplaySettings.layout == DisplayLayout::FourWindows) return SlotOf(selected);
+    if (DisplaySettings.layout == DisplayLayout::FourWindows) return Menu_SlotOfSource(selected);
     if (DisplaySettings.layout != DisplayLayout::TwoWindows || selected == TraceSource::None) return -1;
     for (const int window : {0, 1})
         if (Menu_GetShownChannelOfSlot(window) == selected || Menu_GetShownRefOfSlot(window) == selected) return window;
@@ -85,8 +84,8 @@ int Menu_GetSelectedSlot() {
 int Menu_GetModeChannel(bool second) {
     if (DisplaySettings.layout == DisplayLayout::TwoWindows) {
         const int window = SelectedWaveWindow();
-        if (!second) return SlotOf(DisplaySettings.selectedTrace);
-        return window < 0 ? -1 : SlotOf(DisplaySettings.splitWindowSource[static_cast<std::size_t>(window)]);
+        if (!second) return Menu_SlotOfSource(DisplaySettings.selectedTrace);
+        return window < 0 ? -1 : Menu_SlotOfSource(DisplaySettings.splitWindowSource[static_cast<std::size_t>(window)]);
     }
     if (DisplaySettings.layout != DisplayLayout::FourWindows) return -1;
     const int channel = SelectedWaveWindow();

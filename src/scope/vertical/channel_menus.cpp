@@ -45,9 +45,17 @@ std::string ProbeRatioText(const ChannelSettings& channel) {
                   AttenuationText(channel).c_str());
 }
 
+// The attenuations are the key's rows from the largest down, so that turning clockwise lowers the ratio.
+constexpr int AttenuationRows = ProbeIndexCount;
+int AttenuationRowOf(int probeIndex) { return AttenuationRows - 1 - probeIndex; }
+
 void StepAttenuation(int ch, int count) {
-    const int index = Key_StepClamp(-Key_LimitCount(count), Channels[ch].probeIndex, ProbeIndexCount - 1, 0);
-    if (index != Channels[ch].probeIndex) Chan_SetProbeIndex(ch, index);
+    int row = AttenuationRowOf(Channels[ch].probeIndex);
+    if (!Menu_StepListValue(count, row)) return;
+    Chan_SetProbeIndex(ch, AttenuationRowOf(row));
+    // The channel menu shows the ratio and the offset, which the ratio scales.
+    Menu_RequestBottomItemRedraw(ProbeKey);
+    Menu_RequestBottomItemRedraw(PositionKey);
 }
 
 void Menu_ToggleProbeType(int ch) {
@@ -103,7 +111,7 @@ SideMenuDef ProbeMenu(int ch) {
     return {.id = SideMenu::Ch1Probe + ch, .title = N_("Probe"), .keys = {{
         {.choices = N_("Voltage|Current"), .choice = ChoiceOf(channel.probeType), .press = [ch] { Menu_ToggleProbeType(ch); }},
         {.label = N_("Attenuation"), .value = [&channel] { return ProbeRatioText(channel); }, .press = [ch] { Chan_ProbeMenuKey(ch, AttenuationKey); },
-         .knob = [ch](int count) { StepAttenuation(ch, count); }},
+         .knobRows = AttenuationRows, .knob = [ch](int count) { StepAttenuation(ch, count); }},
         {.label = N_("Set to 10X"), .press = [ch] { Chan_ProbeMenuKey(ch, TenXKey); }},
         {.label = N_("Deskew"), .value = [ch] { return Chan_DeskewText(ch); },
          .drawValue = [ch](const MenuCanvas& key, const MenuValueSpot& at) { Chan_DrawDeskewText(key, at, ch); },

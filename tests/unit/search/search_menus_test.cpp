@@ -2,6 +2,8 @@
 
 #include "scope/acq/handshake.h"
 #include "scope/core/model.h"
+#include "scope/display/overlay/level_markers.h"
+#include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/horizontal/run_state.h"
 #include "scope/search/search.h"
@@ -149,6 +151,37 @@ TEST(SearchMenus, TheThresholdKeysShowTheSearchLevels) {
 
     SearchSettings.source = SearchSource::Math;
     EXPECT_EQ(Menu_KeyOf(BottomMenu::SearchFftPeak, 5).value(), Search_FormatLevelText(SearchSource::Math));
+    SearchSettings = search;
+}
+
+// On the peak method page the level's knob shows the search lines; the peak count's knob takes them away, also a
+// level change that no drawing has shown yet.
+TEST(SearchMenus, ThePeakCountKnobTakesTheLevelLinesAway) {
+    Menu_RegisterAll();
+    const SearchSettingsRecord search = SearchSettings;
+    const auto flags = MarkerFlags.load();
+    SearchSettings.source = SearchSource::Ch1;
+    for (const SideMenu method : {SideMenu::SearchPeakMethod, SideMenu::SpectrumPeakMethod}) {
+        MenuState = {.bottom = BottomMenu::SearchFftPeak,
+                     .side = method,
+                     .pendingBottom = BottomMenu::SearchFftPeak,
+                     .pendingSide = method};
+        MarkerFlags.clear(MarkerFlag::SearchLevelChanged | MarkerFlag::SearchLineErase);
+        MarkerFlags.raise(MarkerFlag::SearchLineShown);  // the lines of an earlier change stand
+        Menu_SetKnobKey(2);
+        Menu_DispatchKnob(-1);
+        ASSERT_TRUE(MarkerFlags.test(MarkerFlag::SearchLevelChanged)) << static_cast<int>(method);
+
+        Menu_SetKnobKey(1);
+        Menu_DispatchKnob(-1);
+        EXPECT_FALSE(MarkerFlags.test(MarkerFlag::SearchLevelChanged)) << static_cast<int>(method);
+        Ovl_ServiceLevelLines();
+        EXPECT_TRUE(MarkerFlags.test(MarkerFlag::SearchLineErase)) << static_cast<int>(method);
+        EXPECT_FALSE(MarkerFlags.test(MarkerFlag::SearchLineShown)) << static_cast<int>(method);
+    }
+    MarkerFlags.store(flags);
+    MenuState = {};
+    Menu_ResetAllMenuStates();
     SearchSettings = search;
 }
 

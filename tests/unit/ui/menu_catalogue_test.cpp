@@ -51,6 +51,7 @@
 #include "scope/search/segments.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/save_settings.h"
+#include "scope/storage/setup/bus_conditions.h"
 #include "scope/storage/setup/bus_settings.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup/la_trigger_settings.h"
@@ -380,6 +381,37 @@ TEST_F(MenuCatalogue, PullUpListsHoldTheirRows) {
     }
     EXPECT_EQ(Menu_CountListEntries(2), 20);
     SaveRecallSettings = settings;
+}
+
+// Choices that the knob steps with no list drawn answer their rows, without page rows, and a press pulls no list up.
+TEST_F(MenuCatalogue, KnobChoicesAnswerTheirRowsAndPullNoListUp) {
+    struct Case {
+        SideMenu menu;
+        int key;
+        int rows;
+    };
+    for (const Case& c :
+         {Case{SideMenu::Ch1Probe, 2, 19}, Case{SideMenu::Ch4Probe, 2, 19}, Case{SideMenu::Persistence, 1, 11},
+          Case{SideMenu::InputOutput, 4, 30}, Case{SideMenu::UsbDevicePort, 5, 30}, Case{SideMenu::DateTime, 1, 16},
+          Case{SideMenu::TriggerI2cData, 1, 5}, Case{SideMenu::SearchI2cData, 1, 5},
+          Case{SideMenu::TriggerUartRxData, 1, 10}, Case{SideMenu::SearchUartTxData, 1, 10},
+          Case{SideMenu::DataLogItemSetup, 2, 19}, Case{SideMenu::DataLogItemSetup, 4, 8}}) {
+        MenuState.side = c.menu;
+        EXPECT_EQ(Menu_GetListCount(c.key), c.rows) << static_cast<int>(c.menu) << " key " << c.key;
+        EXPECT_EQ(Menu_GetListIndex(c.key), 0) << static_cast<int>(c.menu) << " key " << c.key;
+        EXPECT_FALSE(Menu_OpenSideList(c.key)) << static_cast<int>(c.menu) << " key " << c.key;
+    }
+    // The SPI word count follows the word size of the bus whose pattern the page edits.
+    const BusSpiRecord spi = BusSpiParams;
+    const BusConditionRecord conditions = BusTriggerSettings;
+    BusSpiParams.wordSizeCode = {7, 15};  // 8 and 16 bits a word
+    MenuState.side = SideMenu::TriggerSpiData;
+    for (const auto& [bus, words] : {std::pair{0, 16}, {1, 8}}) {
+        BusTriggerSettings.sourceBus = static_cast<std::uint8_t>(bus);
+        EXPECT_EQ(Menu_GetListCount(1), words) << "bus " << bus;
+    }
+    BusSpiParams = spi;
+    BusTriggerSettings = conditions;
 }
 
 // The detector lists hold their four detectors in either detection mode; while it is automatic, the greyed key keeps
@@ -993,6 +1025,45 @@ TEST_F(MenuCatalogue, TheBaudRateStepsAgainstTheKnobAndStopsAtTheSlowest) {
     Menu_SideKeyAction(SideMenu::Rs232, 1);
     EXPECT_EQ(Menu_KnobKey(), 1);
     EXPECT_TRUE(MenuRequests.test(MenuRequest::OpenList));
+}
+
+// Each field of the date is a choice of its key that the knob steps one a turn: the day has the days of the month being
+// set, and a month with fewer days takes the day down to its last, not to the number of months.
+TEST_F(MenuCatalogue, TheDateKeysStepTheirFieldsAsChoicesOfTheirRows) {
+    Show(BottomMenu::Utility);
+    MenuState.side = MenuState.pendingSide = SideMenu::DateTime;
+    const MenuKey& monthDay = Menu_KeyOf(SideMenu::DateTime, 2);
+    const MenuKey& hourMinute = Menu_KeyOf(SideMenu::DateTime, 3);
+    // The first press gives the key the knob, a further press its other field.
+    const auto onField = [](int key, const MenuKey& definition, int field) {
+        Menu_SideKeyAction(SideMenu::DateTime, key);
+        if (definition.choice() != field) Menu_SideKeyAction(SideMenu::DateTime, key);
+        ASSERT_EQ(definition.choice(), field);
+    };
+    const auto turn = [](int count, int times) {
+        for (int n = 0; n < times; ++n) Menu_DispatchKnob(count);
+    };
+    Menu_SideKeyAction(SideMenu::DateTime, 1);
+    turn(15, 20);  // one year a turn, however fast, down to the first
+    EXPECT_EQ(Menu_KeyOf(SideMenu::DateTime, 1).value(), "2022");
+
+    onField(2, monthDay, 0);
+    EXPECT_EQ(Menu_GetListCount(2), 12);
+    turn(1, 12);
+    onField(2, monthDay, 1);
+    EXPECT_EQ(Menu_GetListCount(2), 31) << monthDay.choices();
+    turn(-1, 31);
+    EXPECT_EQ(monthDay.choices(), "Jan|31");
+    onField(2, monthDay, 0);
+    turn(-1, 1);
+    EXPECT_EQ(monthDay.choices(), "Feb|28");
+    onField(2, monthDay, 1);
+    EXPECT_EQ(Menu_GetListCount(2), 28);
+
+    onField(3, hourMinute, 0);
+    EXPECT_EQ(Menu_GetListCount(3), 24);
+    onField(3, hourMinute, 1);
+    EXPECT_EQ(Menu_GetListCount(3), 60);
 }
 
 // The utility pages: the USB port's keys 3 and 4 choose power out and the GPIB adapter; the header is the user's only

@@ -1083,6 +1083,32 @@ TEST(SideList, PositionsCountThePageArrows) {
         EXPECT_EQ(Menu_ListPositionOf(c.count, c.index), c.position) << c.count << " " << c.index;
 }
 
+// A long list counts the rows of the pages that show it, arrows included, so that its last entry lies within the
+// count: 35 entries take 18 + 18 + 3 rows, two more than one page-row pair per 18 entries would give.
+TEST(SideList, AListCountsTheRowsOfThePagesThatShowIt) {
+    constexpr SideMenu Unused{115};
+    int entries = 0;
+    Menu_Register(SideMenuDef{.id = Unused, .keys = {{{.list = {.count = [&entries] { return entries; }}}}}});
+    MenuState = {};
+    MenuState.side = Unused;
+    for (const auto& [count, rows] :
+         {std::pair{18, 18}, {19, 21}, {33, 35}, {34, 36}, {35, 39}, {36, 40}, {52, 58}, {53, 59}}) {
+        entries = count;
+        int shown = 0;
+        for (int first = 0; first < count;) {
+            const ListPage page = Menu_ListPageOf(count, first);
+            shown += page.entries + page.moreAbove + page.moreBelow;
+            EXPECT_LE(page.entries + page.moreAbove + page.moreBelow, 18) << count;
+            first = page.first + page.entries;
+        }
+        EXPECT_EQ(Menu_GetListCount(1), rows) << count;
+        EXPECT_EQ(shown, rows) << count;
+        EXPECT_LT(Menu_ListPositionOf(count, count - 1), rows) << count;
+    }
+    Menu_Register(SideMenuDef{.id = Unused});
+    MenuState = {};
+}
+
 TEST(SideList, SitsLevelWithItsKeyUnlessThatWouldBeTooLow) {
     EXPECT_EQ(Menu_ListBox(1, 3, 115), (GrBox{534, 38, 125, 74}));
     EXPECT_EQ(Menu_ListBox(1, 2, 115).y, 38 + 11);

@@ -54,6 +54,12 @@ protected:
     static void ShowChannelsBelow(int count) {
         for (int channel = 0; channel < MaxChannels; ++channel) Channels[channel].display = channel < count;
     }
+    // The Full Screen key of the split-window menu, which is shown.
+    static void PressFullScreen() {
+        MenuState.bottom = BottomMenu::SplitWindows;
+        Menu_SplitFullScreenKey();
+        MenuState = {};
+    }
 
 private:
     const HorizontalSettings timebase_ = MainTimebase;
@@ -103,11 +109,31 @@ TEST_F(Views, AWindowTakenToTheFullScreenKeepsItsSingleShot) {
         record.sweep = Sweep::Auto;
     }
     DisplaySettings.selectedTrace = TraceSource::Ch2;
-    Menu_SplitFullScreenKey();
+    PressFullScreen();
     EXPECT_EQ(DisplaySettings.layout, DisplayLayout::Single);
     EXPECT_TRUE(Trigger.sequenceFlags & SingleArmed);
     EXPECT_EQ(Trigger.sweep, Sweep::Normal);
     for (const TriggerSettings& record : TriggerChannelRecords) EXPECT_FALSE(record.sequenceFlags & SingleArmed);
+}
+
+// The Full Screen key works in its own menu: elsewhere it only brings that menu up, and the join that follows gives the
+// single window its own settings back, not those of the window picked at the press.
+TEST_F(Views, TheFullScreenKeyAwayFromItsMenuOnlyBringsTheMenuUp) {
+    ShowChannelsBelow(2);
+    Menu_EnterSplitWindows(false);
+    ASSERT_EQ(DisplaySettings.layout, DisplayLayout::TwoWindows);
+    for (TriggerSettings& record : TriggerChannelRecords) record.sequenceFlags = SingleArmed;
+    DisplaySettings.selectedTrace = TraceSource::Ch2;
+    MenuState.bottom = BottomMenu::Acquire;
+    Menu_SplitFullScreenKey();
+    EXPECT_EQ(DisplaySettings.layout, DisplayLayout::TwoWindows);
+    EXPECT_EQ(MenuState.pendingBottom, BottomMenu::SplitWindows);
+
+    MenuState.bottom = BottomMenu::SplitWindows;
+    Menu_ToggleSplitWindows();
+    MenuState = {};
+    ASSERT_EQ(DisplaySettings.layout, DisplayLayout::Single);
+    EXPECT_FALSE(Trigger.sequenceFlags & SingleArmed) << "the single window's own trigger, not the picked window's";
 }
 
 // The full screen brings back the drawing order that the single window had, whatever was raised while split, and its
@@ -147,7 +173,7 @@ TEST_F(Views, TheSingleWindowAndTheSplitLayoutsKeepTheirOwnStatistics) {
     EXPECT_TRUE(MeasOptions.statisticsOnSingle);
 
     DisplaySettings.selectedTrace = TraceSource::Ch1;
-    Menu_SplitFullScreenKey();
+    PressFullScreen();
     ASSERT_EQ(DisplaySettings.layout, DisplayLayout::Single);
     EXPECT_TRUE(MeasOptions.statisticsOn);
     Menu_MeasStatisticsKey(StatisticsKey::Switch);
@@ -156,7 +182,7 @@ TEST_F(Views, TheSingleWindowAndTheSplitLayoutsKeepTheirOwnStatistics) {
     Menu_EnterSplitWindows(false);
     EXPECT_TRUE(MeasOptions.statisticsOn);
     DisplaySettings.selectedTrace = TraceSource::Ch1;
-    Menu_SplitFullScreenKey();
+    PressFullScreen();
     EXPECT_FALSE(MeasOptions.statisticsOn);
 }
 
@@ -193,7 +219,7 @@ TEST_F(Views, APickedWindowKeepsOnlyWhatTheMenuOfTheChangeEdits) {
         EXPECT_EQ(TriggerChannelRecords[slot].coupling, c.storesTrigger ? Trigger.coupling : slotTrigger.coupling);
         for (const TriggerSettings& record : TriggerChannelRecords) EXPECT_EQ(record.level[0], Trigger.level[0]);
     }
-    Menu_SplitFullScreenKey();
+    PressFullScreen();
     Acquire = acquire;
 }
 

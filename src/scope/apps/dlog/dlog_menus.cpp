@@ -35,6 +35,7 @@
 #include "scope/hw/presence.h"
 #include "scope/math/formula_settings.h"
 #include "scope/measure/measure.h"
+#include "scope/measure/measure_settings.h"
 #include "scope/seams/app_hooks.h"
 #include "scope/storage/app_records.h"
 #include "scope/storage/files/browser.h"
@@ -844,9 +845,15 @@ void RegisterSetupMenus() {
                       .drawText = [](const MenuCanvas& row,
                                      int item) { Dlog_DrawListEntry(row, Live(), DlogRowMark::None, item); }},
              .knobAfterList = ItemCountKey},
-            {.label = N_("Source"), .value = [] { return SourceKeyText(Live(), Current()); }, .knob = StepSource},
+            {.label = N_("Source"),
+             .value = [] { return SourceKeyText(Live(), Current()); },
+             .knobRows = DlogFirstMeasurementSource + MeasSlotCount,
+             .knob = StepSource},
             {.label = N_("Expression\nSetup"), .opens = SideMenu::DataLogExpressions},
-            {.label = N_("Items"), .value = [] { return std::to_string(Live().itemCount); }, .knob = StepItemCount},
+            {.label = N_("Items"),
+             .value = [] { return std::to_string(Live().itemCount); },
+             .knobRows = DlogItemCount,
+             .knob = StepItemCount},
             {.label = N_("Back"), .opens = SideMenu::DataLogRecordSetup},
         }}});
     Menu_Register(

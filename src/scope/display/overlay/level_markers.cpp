@@ -492,6 +492,11 @@ void Ovl_ResetLevelMarkerPlaces() {
 // The trigger's line: a change in progress shows it, and when its time has run out the marker is drawn again
 // without it. The search's lines: a change in progress keeps them, and when their time has run out their refresh
 // takes them away.
+void Ovl_EndSearchLevelLines() {
+    MarkerFlags.clear(MarkerFlag::SearchLevelChanged);
+    SearchLineTimer.count = 0;
+}
+
 void Ovl_ServiceLevelLines() {
     if (MarkerFlags.test(MarkerFlag::TriggerLevelChanged)) {
         LineMode = LevelLinePhase::Changing;

@@ -124,3 +124,5 @@ inline LevelLinePhase LineMode = LevelLinePhase::Changing;
 // The close pass's hold of the level lines: follows the trigger's line in LineMode and draws the marker again without
 // it when its time is up; asks for the search lines' refresh, which takes them away, when theirs is.
 void Ovl_ServiceLevelLines();
+// Ends the search lines' show time: the next service takes them away, and a change not yet drawn shows none.
+void Ovl_EndSearchLevelLines();
