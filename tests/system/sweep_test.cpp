@@ -256,6 +256,11 @@ TEST(FrequencyResponse, StartChecksNameTheirReason) {
     EXPECT_EQ(scpi.query("FRA:FREQuency:STARt 1;:FRA:FREQuency:STARt?"), "2.00000e+01");
     scpi.set("FRA:POINt 29");
     EXPECT_EQ(scpi.query("FRA:POINt?"), "15");
+    // Counts beyond any integer are held at the ends of the range.
+    scpi.set("FRA:POINt -4.8E9");
+    EXPECT_EQ(scpi.query("FRA:POINt?"), "10");
+    scpi.set("FRA:POINt 1E12");
+    EXPECT_EQ(scpi.query("FRA:POINt?"), "90");
     scpi.set("FRA:AWG:AMPlitude 10");
     EXPECT_EQ(scpi.query("FRA:AWG:AMPlitude?"), "2.50000e+00");
     EXPECT_EQ(scpi.errorOf("FRA:AWG:AMPlitude:INTERPolation ON,F10KHZ"), -221);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/casts.h"
 #include "scope/math/fft_engine.h"
 
 namespace {
@@ -77,10 +78,11 @@ void Fft_SetSpanIndex(FftSpan& span, std::uint32_t spanIndex, std::uint32_t leng
 void Fft_FollowZoomWindow(const FftSpan& main, FftSpan& zoom, float x, std::int32_t p) {
     if (x > 1) return;
     zoom.binsPerPoint = zoom.halfK * x * (1 / main.zoom);
-    const auto t = static_cast<int>(
+    // A zoom window far narrower than the main one puts these beyond any position: they are held at the ends.
+    const auto t = SaturateCast<int>(
         (static_cast<float>(main.position) + (static_cast<float>(zoom.position) - static_cast<float>(p) / x) * x) / x);
     zoom.zoom = 1 / x;
-    Fft_SetObjectPosition(zoom, static_cast<std::int32_t>(static_cast<float>(t) - (zoom.zoom - 1)), true);
+    Fft_SetObjectPosition(zoom, SaturateCast<std::int32_t>(static_cast<float>(t) - (zoom.zoom - 1)), true);
 }
 
 std::uint8_t Fft_GetMaxSpanIndex() { return static_cast<std::uint8_t>(FftSpanMain.maxSpanIndex - 2); }

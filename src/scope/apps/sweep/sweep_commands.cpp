@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/casts.h"
 #include "scope/apps/sweep/sweep_csv.h"
 #include "scope/apps/sweep/sweep_files.h"
 #include "scope/apps/sweep/sweep_menus.h"
@@ -155,7 +156,7 @@ void ReplyAmplitude(RemoteInterface& remote) {
 
 void SetPoints(RemoteInterface& remote) {
     if (RefuseWhileRunning(remote)) return;
-    const int value = std::clamp(static_cast<int>(Scpi_GetRealParam(remote)), FewestPoints, MostPoints);
+    const int value = std::clamp(SaturateCast<int>(Scpi_GetRealParam(remote)), FewestPoints, MostPoints);
     int index = 0;
     for (std::size_t i = 0; i < PointsPerDecade.size(); ++i) {
         if (value >= PointsPerDecade[i]) index = static_cast<int>(i);
