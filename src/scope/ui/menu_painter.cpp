@@ -7,6 +7,7 @@
 #include "base/casts.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
 #include "scope/display/trace_order.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/ui/backed_window.h"
@@ -203,6 +204,7 @@ void MoveListKey(int listKey) {
 
 void Menu_DrawBottomMenu() {
     if (Menu_IsMenuIdInvalid(MenuKind::Bottom)) return;
+    Menu_SelectBottomPageVariants();
     const BottomMenuDef& menu = Menu_Definition(MenuState.bottom);
     const bool opening = std::exchange(Bar.menu, MenuState.bottom) != MenuState.bottom;
     if (opening)
@@ -211,6 +213,8 @@ void Menu_DrawBottomMenu() {
     for (int key = 1; key <= BottomKeyCount; ++key) Menu_DrawBottomKey(menu, key);
     if (opening) GrRaiseWindow(BottomMenuBar);
     DrawBarGround();
+    // The trigger box reaches behind the last two keys, which may have covered it or cut its corners.
+    if (opening && !Disp_IsSplitLayout()) PanelPaintFlags.raise(Panel::Trigger);
 }
 
 void Menu_HideBottomMenu() {
@@ -229,13 +233,18 @@ void Menu_PrepareCursorSideMenu() {
 
 void Menu_DrawSideMenu(int listKey) {
     if (Menu_IsMenuIdInvalid(MenuKind::Side)) return;
+    const bool pageChanged = Menu_SelectSidePageVariants();
     const SideMenuDef& menu = Menu_Definition(MenuState.side);
     Menu_PrepareCursorSideMenu();
-    if (Column.menu == SideMenu::None) {
+    const bool opening = Column.menu != MenuState.side;
+    // The course viewer's pages lie over the column's place: with its menu shown, each side menu comes on top of them.
+    if (Column.menu == SideMenu::None || (opening && MenuState.bottom == BottomMenu::Course)) {
         GrRaiseWindow(SideMenuColumn);
         for (const DrawableId item : SideItemWindows) GrRaiseWindow(item);
+        for (const DrawableId connector : SideConnectorWindows) GrRaiseWindow(connector);
     }
-    if (std::exchange(Column.menu, MenuState.side) != MenuState.side)
+    Column.menu = MenuState.side;
+    if (opening || pageChanged)
         for (int key = 0; key <= SideKeyCount; ++key) Menu_InvalidateSideItem(key);
     if (listKey != Column.listKey) MoveListKey(listKey);
 

@@ -150,7 +150,6 @@ void ShowBottomMenu() {
     if (BottomOnScreen != MenuState.bottom) {
         Run(Menu_Definition(std::exchange(BottomOnScreen, MenuState.bottom)).closed);
         Run(Menu_Definition(BottomOnScreen).opened);
-        if (!Disp_IsSplitLayout()) PanelPaintFlags.raise(Panel::Trigger);
     }
     Menu_DrawBottomMenu();
 }
