@@ -16,7 +16,9 @@
 #include "scope/hw/presence.h"
 #include "scope/math/math_settings.h"
 #include "scope/measure/measure_menus.h"
+#include "scope/measure/measure_settings.h"
 #include "scope/search/search_settings.h"
+#include "scope/storage/files/drives.h"
 #include "scope/storage/menus/save_menus.h"
 #include "scope/storage/reference/reference.h"
 #include "scope/storage/setup/bus_conditions.h"
@@ -978,7 +980,8 @@ TEST(MenuTables, APageVariantFollowsItsSettingAndKeepsItsPageWhenNoneIsPicked) {
 }
 
 // The digital channels' menu has the upper pods' key on the page of a 16-channel probe only; with no probe it keeps
-// the page it had. The meter's menu has a page for each function.
+// the page it had. The meter's menu has a page for each function, the network share's one for mounted and one for
+// not, and the add-measurement menu one for an analog and one for a digital first source.
 TEST(MenuTables, TheChannelAndMeterMenusShowThePageOfTheirSetting) {
     const int savedCount = LaChannelCount;
     const bool savedMeter = HwPresence.multimeter;
@@ -1008,6 +1011,25 @@ TEST(MenuTables, TheChannelAndMeterMenusShowThePageOfTheirSetting) {
         EXPECT_EQ(static_cast<bool>(Menu_KeyOf(SideMenu::MultimeterMode, 4).knob), c.temperature) << Index(c.function);
     }
     DmmState.selectedFunction = savedFunction;
+
+    // The add menu of a digital first source has no pairs to add.
+    MenuState.side = SideMenu::MeasureAdd;
+    const MeasSource savedSource = MeasSourceChoice.source;
+    for (const auto& [source, digital] : {std::pair{MeasSource::D0, true}, std::pair{MeasSource::Ch2, false}}) {
+        MeasSourceChoice.source = source;
+        Menu_SelectSidePageVariants();
+        EXPECT_EQ(Menu_KeyOf(SideMenu::MeasureAdd, 3).greyed(), digital);
+        EXPECT_EQ(Menu_KeyOf(SideMenu::MeasureAdd, 5).greyed(), digital);
+    }
+    MeasSourceChoice.source = savedSource;
+
+    // The share's menu mounts it while it is not mounted, and unmounts it while it is.
+    MenuState.side = SideMenu::MountDrive;
+    for (const bool mounted : {true, false}) {
+        Fm_SetDriveReady(Drive::Share, mounted);
+        Menu_SelectSidePageVariants();
+        EXPECT_EQ(Menu_KeyOf(SideMenu::MountDrive, 5).label(), mounted ? "Unmount" : "Mount");
+    }
     LaChannelCount = savedCount;
     HwPresence.multimeter = savedMeter;
     MenuState = {};
