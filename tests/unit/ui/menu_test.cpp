@@ -12,6 +12,7 @@
 #include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
+#include "scope/display/redraw.h"
 #include "scope/dmm/dmm_state.h"
 #include "scope/hw/presence.h"
 #include "scope/math/math_settings.h"
@@ -415,6 +416,22 @@ TEST(KeyFace, KnobKeysPaintTheirTwoValuesWithTheKnobsTargetOnItsField) {
     MenuState = {};
     Gui_DestroyWindow(paintedPixmap);
     Gui_DestroyWindow(plainPixmap);
+}
+
+// Drawing the application list's key asks for the message box to close, so that no message stays over the launcher's
+// pictures; drawing another menu's key asks for nothing.
+TEST(KeyFace, DrawingTheApplicationListClosesTheMessageBox) {
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    std::array<GrPixel, 126 * 75> pixels{};
+    DrawableId pixmap = GrNewPixmap(126, 75, pixels);
+    for (const auto& [menu, closes] :
+         {std::pair{SideMenu::Ch1Probe, false}, std::pair{SideMenu::ApplicationList, true}}) {
+        PanelEraseFlags.clear(Panel::MessageBox);
+        Menu_PaintFace(pixmap, 126, 75, Menu_SideFaceOf(Menu_Definition(menu), 1, false), Menu_KeyOf(menu, 1));
+        EXPECT_EQ(static_cast<bool>(PanelEraseFlags.take(Panel::MessageBox)), closes) << Index(menu);
+    }
+    Gui_DestroyWindow(pixmap);
 }
 
 // The first key of a bus's menu puts the bus's letter, the last of its label, on a purple box at the interface
