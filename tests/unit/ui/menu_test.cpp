@@ -998,7 +998,8 @@ TEST(MenuTables, APageVariantFollowsItsSettingAndKeepsItsPageWhenNoneIsPicked) {
 
 // The digital channels' menu has the upper pods' key on the page of a 16-channel probe only; with no probe it keeps
 // the page it had. The meter's menu has a page for each function, the network share's one for mounted and one for
-// not, and the add-measurement menu one for an analog and one for a digital first source.
+// not, the add-measurement menu one for an analog and one for a digital first source, and the trigger compensation
+// one for a channel's trigger and one for another.
 TEST(MenuTables, TheChannelAndMeterMenusShowThePageOfTheirSetting) {
     const int savedCount = LaChannelCount;
     const bool savedMeter = HwPresence.multimeter;
@@ -1039,6 +1040,19 @@ TEST(MenuTables, TheChannelAndMeterMenusShowThePageOfTheirSetting) {
         EXPECT_EQ(Menu_KeyOf(SideMenu::MeasureAdd, 5).greyed(), digital);
     }
     MeasSourceChoice.source = savedSource;
+
+    // The trigger compensation's factor, and the knob that sets it, are there only for a channel's trigger.
+    MenuState.side = SideMenu::TriggerCompensation;
+    const TriggerSource savedSource2 = Trigger.source;
+    for (const auto& [source, factor] : {std::pair{TriggerSource::Ext, false}, std::pair{TriggerSource::Ch2, true},
+                                         std::pair{TriggerSource::D0, false}}) {
+        Trigger.source = source;
+        Menu_SelectSidePageVariants();
+        const MenuKey& key = Menu_KeyOf(SideMenu::TriggerCompensation, 1);
+        EXPECT_EQ(Menu_TakesKnob(key), factor) << Index(source);
+        EXPECT_EQ(static_cast<bool>(key.value), factor) << Index(source);
+    }
+    Trigger.source = savedSource2;
 
     // The share's menu mounts it while it is not mounted, and unmounts it while it is.
     MenuState.side = SideMenu::MountDrive;
