@@ -13,6 +13,7 @@
 #include "scope/ui/label_files.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_marks.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
 #include "scope/ui/value_entry.h"
 
@@ -519,12 +520,12 @@ KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
     return face;
 }
 
-bool Menu_IsSideItemPending(const SideMenuDef& menu, int key) { return menu.keys[key - 1].pending(); }
+bool Menu_IsSideItemPending(int key) { return Menu_KeyOf(MenuState.side, key).pending(); }
 
 KeyFace Menu_SideFaceOf(const SideMenuDef& menu, int key, bool hasKnob) {
     KeyFace face = Menu_FaceOf(menu.keys[key - 1], false, hasKnob);
     if (face.empty) return face;
-    if (Menu_IsSideItemPending(menu, key)) face.choice = -1;
+    if (menu.id == MenuState.side && Menu_IsSideItemPending(key)) face.choice = -1;
     face.side = true;
     face.markCentre = Menu_MarkCentreX(menu.id);
     face.place = Menu_SideKeyPlace(menu.id, key);

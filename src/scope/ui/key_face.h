@@ -43,8 +43,8 @@ struct KeyFace {
 
 KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob);
 
-// Key 1..5 of a side menu whose choice waits to take effect: its face boxes none.
-bool Menu_IsSideItemPending(const SideMenuDef& menu, int key);
+// Key 1..5 of the current side menu whose choice waits to take effect: its face boxes none.
+bool Menu_IsSideItemPending(int key);
 
 // The face of key 1..5 of a side menu, with its place and the ring where the menu wants it.
 KeyFace Menu_SideFaceOf(const SideMenuDef& menu, int key, bool hasKnob);

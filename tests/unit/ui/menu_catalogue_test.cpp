@@ -471,14 +471,15 @@ TEST_F(MenuCatalogue, TheAverageTraceKeyShowsItsCount) {
     key.list.choose(7);
     EXPECT_EQ(SpectrumSettings.avgExponent, 1);
     // The selected trace while it is off waits for its key: that key boxes neither choice.
-    const SideMenuDef& traces = Menu_Definition(SideMenu::SpectrumTraces);
+    MenuState.side = SideMenu::SpectrumTraces;
     SpectrumSettings.traceShown.fill(0);
     SpectrumSettings.selectedTrace = SpectrumTraceKind::Average;
-    EXPECT_TRUE(Menu_IsSideItemPending(traces, 4));
-    EXPECT_FALSE(Menu_IsSideItemPending(traces, 1));
+    EXPECT_TRUE(Menu_IsSideItemPending(4));
+    EXPECT_FALSE(Menu_IsSideItemPending(1));
     SpectrumSettings.traceShown[3] = 1;
-    EXPECT_FALSE(Menu_IsSideItemPending(traces, 4));
+    EXPECT_FALSE(Menu_IsSideItemPending(4));
     SpectrumSettings = {};
+    MenuState.side = SideMenu::None;
 }
 
 // Side keys are grey while what they set has no use: the parity of nine data bits, the byte view of a table that is

@@ -692,15 +692,22 @@ TEST(KeyFace, ListAndPresetKeysShowTheRingWithoutTakingTheKnob) {
 
 // A side key whose choice waits to take effect boxes none of its choices.
 TEST(KeyFace, APendingSideKeyBoxesNoChoice) {
+    constexpr SideMenu Unused{115};
     bool pending = false;
-    const SideMenuDef menu{
-        .id = SideMenu::SpectrumTraces,
-        .keys = {{{.label = "Max Hold", .choices = "Off|On", .choice = 0, .pending = [&pending] { return pending; }}}}};
-    EXPECT_FALSE(Menu_IsSideItemPending(menu, 1));
+    Menu_Register(SideMenuDef{.id = Unused,
+                              .keys = {{{.label = "Max Hold", .choices = "Off|On", .choice = 0, .pending = [&pending] {
+                                             return pending;
+                                         }}}}});
+    MenuState = {};
+    MenuState.side = Unused;
+    const SideMenuDef& menu = Menu_Definition(Unused);
+    EXPECT_FALSE(Menu_IsSideItemPending(1));
     EXPECT_EQ(Menu_LayOutFace(Menu_SideFaceOf(menu, 1, false), 126, 75).valueBoxes.size(), 1u);
     pending = true;
-    EXPECT_TRUE(Menu_IsSideItemPending(menu, 1));
+    EXPECT_TRUE(Menu_IsSideItemPending(1));
     EXPECT_TRUE(Menu_LayOutFace(Menu_SideFaceOf(menu, 1, false), 126, 75).valueBoxes.empty());
+    Menu_Register(SideMenuDef{.id = Unused});
+    MenuState = {};
 }
 
 // A bottom key's value stands on the key's main line, or on its two value lines, in the middle of the key; a time
