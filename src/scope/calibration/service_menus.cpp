@@ -105,26 +105,38 @@ void RegisterTemperatureMenu() {
     });
 }
 
-// The factor is one of the single window's channel trigger: none is shown for another source or in split windows.
-std::string TrigCompText() {
+// The factor is one of the single window's channel trigger: for another source or in split windows the menu's page
+// has neither the factor nor the knob that sets it.
+enum class TrigCompPage { Channel, NoChannel };
+
+TrigCompPage TrigCompPageOf() {
     const int source = Index(Trigger.source);
-    if (source < 0 || source >= MaxChannels || Disp_IsSplitLayout()) return {};
-    return Format("%.3f", Cal_TrigCompFactor(source));
+    const bool channel = source >= 0 && source < MaxChannels && !Disp_IsSplitLayout();
+    return channel ? TrigCompPage::Channel : TrigCompPage::NoChannel;
+}
+
+SideMenuDef TrigCompMenu(TrigCompPage page) {
+    MenuKey factor{.label = N_("Factor")};
+    if (page == TrigCompPage::Channel) {
+        factor.value = [] { return Format("%.3f", Cal_TrigCompFactor(Index(Trigger.source))); };
+        // A thousandth an event, however fast the knob turns.
+        factor.knob = [](int count) { Cal_StepTrigComp(Key_LimitCount(count)); };
+    }
+    return {.id = SideMenu::TriggerCompensation,
+            .title = N_("Self Cal"),
+            .keys = {{
+                factor,
+                {},
+                {},
+                {.label = N_("Save"), .press = Cal_SaveTrigComp},
+                GoBackKey(SideMenu::SelfCalFactory),
+            }}};
 }
 
 void RegisterAdjustMenus() {
-    Menu_Register(SideMenuDef{.id = SideMenu::TriggerCompensation,
-                              .title = N_("Self Cal"),
-                              .keys = {{
-                                  // A thousandth an event, however fast the knob turns.
-                                  {.label = N_("Factor"),
-                                   .value = TrigCompText,
-                                   .knob = [](int count) { Cal_StepTrigComp(Key_LimitCount(count)); }},
-                                  {},
-                                  {},
-                                  {.label = N_("Save"), .press = Cal_SaveTrigComp},
-                                  GoBackKey(SideMenu::SelfCalFactory),
-                              }}});
+    Menu_RegisterPageVariants(SideMenu::TriggerCompensation,
+                              {TrigCompMenu(TrigCompPage::Channel), TrigCompMenu(TrigCompPage::NoChannel)},
+                              [] { return Index(TrigCompPageOf()); });
     Menu_Register(SideMenuDef{
         .id = SideMenu::PhaseShift,
         .title = N_("Self Cal"),

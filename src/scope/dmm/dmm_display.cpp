@@ -269,7 +269,7 @@ bool KeyGreyed(int key) {
 bool IsTemperature() { return DmmState.selectedFunction == F::Temperature; }
 
 // The page of diode and continuity has the function key alone; the ampere page shows its one range.
-bool HasRangeKey() { return DmmState.selectedFunction != F::Diode && DmmState.selectedFunction != F::Continuity; }
+bool HasRangeKey(F function) { return function != F::Diode && function != F::Continuity; }
 
 std::string RangeRowText(int row) { return RangeRows().at(static_cast<std::size_t>(row)); }
 
@@ -414,6 +414,57 @@ void Dmm_SideKeyAction(int key) {
     }
 }
 
+namespace {
+
+SideMenuDef ModePage(F function) {
+    const bool ranged = HasRangeKey(function), temperature = function == F::Temperature;
+    MenuKey range{};
+    if (ranged)
+        range = {.label = N_("Range"),
+                 .value =
+                     [] {
+                         const std::vector<std::string> rows = RangeRows();
+                         const int index = RangeRow();
+                         return index >= 0 && index < static_cast<int>(rows.size())
+                                    ? rows[static_cast<std::size_t>(index)]
+                                    : std::string("10A");
+                     },
+                 .greyed = [] { return RangeRows().empty(); },
+                 .press = [] { Dmm_SideKeyAction(DmmSideKey::Range); },
+                 .list = {.count = [] { return static_cast<int>(RangeRows().size()); },
+                          .index = RangeRow,
+                          .text = RangeRowText,
+                          .choose = ChooseRangeRow,
+                          .drawText = Dmm_DrawRangeEntry}};
+    MenuKey unit{}, referenceTemp{};
+    if (temperature) {
+        unit = {
+            .label = N_("Unit"), .choices = "\u00b0C|\u00b0F", .choice = ChoiceOf(DmmState.fahrenheit), .press = [] {
+                Dmm_SideKeyAction(DmmSideKey::TemperatureUnit);
+            }};
+        referenceTemp = {.label = N_("Ref. Temp"),
+                         .value = ReferenceTempText,
+                         .press = [] { Dmm_SideKeyAction(DmmSideKey::ReferenceTemp); },
+                         .knob = Dmm_KnobMenu177};
+    }
+    return {
+        .id = SideMenu::MultimeterMode,
+        .keys = {{
+            {.label = N_("Function"),
+             .value = [] { return std::string(FunctionNames[static_cast<std::size_t>(DmmState.selectedFunction)]); },
+             .press = [] { Dmm_SideKeyAction(DmmSideKey::Function); },
+             .list = {.count = Dmm_FunctionListCount,
+                      .index = [] { return static_cast<int>(DmmState.selectedFunction); },
+                      .text = [](int row) { return std::string(FunctionNames.at(static_cast<std::size_t>(row))); },
+                      .choose = ChooseFunction}},
+            range,
+            unit,
+            referenceTemp,
+        }}};
+}
+
+}  // namespace
+
 void Dmm_RegisterMenus() {
     // The option menu names the meter, greyed on a model without it.
     Menu_RegisterKey(BottomMenu::Options, OptionKey::Multimeter,
@@ -426,43 +477,12 @@ void Dmm_RegisterMenus() {
                               MenuState.generatorReturnMenu = BottomMenu::Multimeter;
                           }});
     if (!HwPresence.multimeter) return;
-    Menu_Register(SideMenuDef{
-        .id = SideMenu::MultimeterMode,
-        .keys = {{
-            {.label = N_("Function"),
-             .value = [] { return std::string(FunctionNames[static_cast<std::size_t>(DmmState.selectedFunction)]); },
-             .press = [] { Dmm_SideKeyAction(DmmSideKey::Function); },
-             .list = {.count = Dmm_FunctionListCount,
-                      .index = [] { return static_cast<int>(DmmState.selectedFunction); },
-                      .text = [](int row) { return std::string(FunctionNames.at(static_cast<std::size_t>(row))); },
-                      .choose = ChooseFunction}},
-            {.label = N_("Range"),
-             .value =
-                 [] {
-                     const std::vector<std::string> rows = RangeRows();
-                     const int index = RangeRow();
-                     return index >= 0 && index < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(index)]
-                                                                                : std::string("10A");
-                 },
-             .greyed = [] { return RangeRows().empty(); },
-             .hidden = [] { return !HasRangeKey(); },
-             .press = [] { Dmm_SideKeyAction(DmmSideKey::Range); },
-             .list = {.count = [] { return static_cast<int>(RangeRows().size()); },
-                      .index = RangeRow,
-                      .text = RangeRowText,
-                      .choose = ChooseRangeRow,
-                      .drawText = Dmm_DrawRangeEntry}},
-            {.label = N_("Unit"),
-             .choices = "\u00b0C|\u00b0F",
-             .choice = ChoiceOf(DmmState.fahrenheit),
-             .hidden = [] { return !IsTemperature(); },
-             .press = [] { Dmm_SideKeyAction(DmmSideKey::TemperatureUnit); }},
-            {.label = N_("Ref. Temp"),
-             .value = ReferenceTempText,
-             .hidden = [] { return !IsTemperature(); },
-             .press = [] { Dmm_SideKeyAction(DmmSideKey::ReferenceTemp); },
-             .knob = Dmm_KnobMenu177},
-        }}});
+    // A page for each function, in the order of the functions: the range where the function has one, and the
+    // thermocouple's unit and reference temperature on the temperature page.
+    std::vector<SideMenuDef> pages;
+    for (int function = 0; function < DmmFunctionCount; ++function) pages.push_back(ModePage(static_cast<F>(function)));
+    Menu_RegisterPageVariants(SideMenu::MultimeterMode, std::move(pages),
+                              [] { return static_cast<int>(DmmState.selectedFunction); });
     Menu_Register(BottomMenuDef{.id = BottomMenu::Multimeter,
                                 .keys = {{
                                     {.label = N_("DMM"),

@@ -305,7 +305,10 @@ void La_ChannelListKey(int key) {
     Menu_RequestListClose();
 }
 
-SideMenuDef ChannelMenu() {
+// The page of a probe of 8 channels, and the page of one of 16, which switches the upper pods as well.
+enum class ChannelPage { Eight, Sixteen };
+
+SideMenuDef ChannelMenu(ChannelPage page) {
     const auto onOff = [](auto state) {
         return MenuKey{.choices = N_("On|Off"), .choice = [state] { return state() ? 0 : 1; }};
     };
@@ -328,10 +331,12 @@ SideMenuDef ChannelMenu() {
     MenuKey low = onOff([] { return La().lowPodsOn != 0; });
     low.draw = [](const MenuCanvas& key) { DrawPodKey(key, 0); };
     low.press = [] { La_DigitalMenuKey(Index(DigitalKey::LowPods)); };
-    MenuKey high = onOff([] { return La().highPodsOn != 0; });
-    high.draw = [](const MenuCanvas& key) { DrawPodKey(key, 8); };
-    high.hidden = [] { return LaChannelCount != MaxDigitalChannels; };
-    high.press = [] { La_DigitalMenuKey(Index(DigitalKey::HighPods)); };
+    MenuKey high{};
+    if (page == ChannelPage::Sixteen) {
+        high = onOff([] { return La().highPodsOn != 0; });
+        high.draw = [](const MenuCanvas& key) { DrawPodKey(key, 8); };
+        high.press = [] { La_DigitalMenuKey(Index(DigitalKey::HighPods)); };
+    }
     return {
         .id = SideMenu::DigitalChannels,
         .title = N_("D15-D0 On/Off"),
@@ -591,7 +596,13 @@ void La_RegisterMenus() {
     RegisterCalibrationMenus();
     Bus_RegisterParallelMenus();
     Label_RegisterEditorMenus();
-    Menu_Register(ChannelMenu());
+    // The page follows the probe that is plugged in; without one, it stays as it was.
+    Menu_RegisterPageVariants(SideMenu::DigitalChannels,
+                              {ChannelMenu(ChannelPage::Eight), ChannelMenu(ChannelPage::Sixteen)}, [] {
+                                  if (LaChannelCount == MaxDigitalChannels / 2) return Index(ChannelPage::Eight);
+                                  if (LaChannelCount == MaxDigitalChannels) return Index(ChannelPage::Sixteen);
+                                  return -1;
+                              });
     Menu_Register(ThresholdMenu());
     Menu_Register(TriggerThresholdMenu(SideMenu::TriggerDigitalLevel, N_("Level")));
     Menu_Register(TriggerThresholdMenu(SideMenu::TriggerDigitalThreshold, N_("Threshold")));

@@ -424,6 +424,7 @@ void Fft_StepHorizontal(int count) {
 // ---- Menus
 
 namespace {
+constexpr int FftVerticalKey = 4;
 constexpr int FftHorizontalKey = 5;
 }  // namespace
 
@@ -459,6 +460,32 @@ std::string SpanText() {
 }
 
 }  // namespace
+
+namespace {
+
+std::string FftScaleText() {
+    Math_UpdateScaleText();
+    return MathScaleText;
+}
+std::string FftVerticalPositionText() { return Math_PositionText(MathSettings.fftPosition); }
+
+// One of the two values of the Vertical key, on its field while the knob changes it.
+void DrawFftVerticalValue(const MenuCanvas& key, const MenuValueSpot& at, ScaleOrPosition value,
+                          const std::string& text) {
+    const ValueColours colours =
+        Menu_SetValueHighlight(Menu_SetSideValueColours(key.greyed), Index(MathSettings.fftVerticalKnob), Index(value));
+    Menu_DrawValueText(key, at, text, colours);
+}
+
+}  // namespace
+
+void Fft_DrawScaleValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    DrawFftVerticalValue(key, at, ScaleOrPosition::Scale, FftScaleText());
+}
+
+void Fft_DrawPositionValue(const MenuCanvas& key, const MenuValueSpot& at) {
+    DrawFftVerticalValue(key, at, ScaleOrPosition::Position, FftVerticalPositionText());
+}
 
 void Math_DrawPositionValue(const MenuCanvas& key, const MenuValueSpot& at) {
     Menu_DrawValueText(key, at, Math_PositionText(MathSettings.position));
@@ -518,32 +545,35 @@ SideMenuDef FftMenu() {
         N_("Horizontal"), MathSettings.fftHorizontalKnob, FftHorizontalKey, SpanText,
         [] { return Fft_UpdateTexts(), FftCentreText; }, Fft_StepHorizontal);
     horizontal.entry = &FftCentreEntry;
-    return {
-        .id = SideMenu::Fft,
-        .title = N_("FFT"),
-        .keys = {{
-            {.label = N_("Source"),
-             .value = [] { return SourceName(MathSettings.fftSource); },
-             .list = SourceList(MathSettings.fftSource, [](TraceSource s) { Math_SetFftSource(Index(s)); })},
-            {.label = N_("Format"),
-             .value = [] { return FftUnitRowText(Index(MathSettings.fftUnit)); },
-             .list = {.count = static_cast<int>(FftUnitNames.size()),
-                      .index = ChoiceOf(MathSettings.fftUnit),
-                      .text = FftUnitRowText,
-                      .choose = Math_SetFftUnit,
-                      .drawText = Math_DrawUnitEntry}},
-            {.label = N_("Window"),
-             .value = [] { return WindowRowText(Index(MathSettings.fftWindow)); },
-             .list = Math_WindowList(ChoiceOf(MathSettings.fftWindow), Math_SetFftWindow)},
-            KnobToggleKey(
-                N_("Vertical"), MathSettings.fftVerticalKnob, 4, [] { return Math_UpdateScaleText(), MathScaleText; },
-                [] { return Math_PositionText(MathSettings.fftPosition); }, Fft_StepVertical),
-            horizontal,
-        }},
-        .select = [] {
-            if (Math_FftValueEntryAllowed()) Menu_OpenValueEntry();
-            Menu_RequestListClose();
-        }};
+    MenuKey vertical = KnobToggleKey(N_("Vertical"), MathSettings.fftVerticalKnob, FftVerticalKey, FftScaleText,
+                                     FftVerticalPositionText, Fft_StepVertical);
+    vertical.drawChoice = [](const MenuCanvas& key, const MenuValueSpot& at, int value) {
+        if (value == Index(ScaleOrPosition::Scale)) Fft_DrawScaleValue(key, at);
+        if (value == Index(ScaleOrPosition::Position)) Fft_DrawPositionValue(key, at);
+    };
+    return {.id = SideMenu::Fft,
+            .title = N_("FFT"),
+            .keys = {{
+                {.label = N_("Source"),
+                 .value = [] { return SourceName(MathSettings.fftSource); },
+                 .list = SourceList(MathSettings.fftSource, [](TraceSource s) { Math_SetFftSource(Index(s)); })},
+                {.label = N_("Format"),
+                 .value = [] { return FftUnitRowText(Index(MathSettings.fftUnit)); },
+                 .list = {.count = static_cast<int>(FftUnitNames.size()),
+                          .index = ChoiceOf(MathSettings.fftUnit),
+                          .text = FftUnitRowText,
+                          .choose = Math_SetFftUnit,
+                          .drawText = Math_DrawUnitEntry}},
+                {.label = N_("Window"),
+                 .value = [] { return WindowRowText(Index(MathSettings.fftWindow)); },
+                 .list = Math_WindowList(ChoiceOf(MathSettings.fftWindow), Math_SetFftWindow)},
+                vertical,
+                horizontal,
+            }},
+            .select = [] {
+                if (Math_FftValueEntryAllowed()) Menu_OpenValueEntry();
+                Menu_RequestListClose();
+            }};
 }
 
 BottomMenuDef MathMenu() {

@@ -35,6 +35,11 @@ struct MenuCanvas;
 struct MenuValueSpot;
 void Math_DrawPositionValue(const MenuCanvas& key, const MenuValueSpot& at);
 void Math_DrawScaleValue(const MenuCanvas& key, const MenuValueSpot& at);
+
+// The two values of the FFT menu's Vertical key: the scale "%s%s/div" and the position, the one that the knob changes
+// on its field.
+void Fft_DrawScaleValue(const MenuCanvas& key, const MenuValueSpot& at);
+void Fft_DrawPositionValue(const MenuCanvas& key, const MenuValueSpot& at);
 std::string Math_ScaleValueText();
 // The text of a row of the plus/minus or of the multiply/divide scale, without unit: "2m", "500", "1k", "2p".
 std::string Math_ScaleRowText(bool multiplyDivide, int row);

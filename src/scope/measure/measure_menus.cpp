@@ -190,9 +190,11 @@ MenuKey ItemKey(int key, const char* label, MeasItemGroup group, ItemPosition po
 // item lists and the second source's list exclude each other while one is open, and a digital first source has only
 // its time items.
 bool IsItemListBlocked() { return Menu_ListKey() == SecondSourceKey; }
-bool IsSecondSourceBlocked() {
-    return Disp_IsSplitLayout() || Menu_ListKey() == 1 || Menu_ListKey() == 2 || IsDigitalFirstSource();
-}
+bool IsSecondSourceBlocked() { return Disp_IsSplitLayout() || Menu_ListKey() == 1 || Menu_ListKey() == 2; }
+
+// The add menu's page for an analog first source (a channel, a reference or math), and its page for a digital one,
+// which has neither amplitude items nor pairs.
+enum class AddPage { Analog, Digital };
 
 // The knob over the open list of a source key. The list keeps the position of its source; a source that the list no
 // longer offers starts from the first entry.
@@ -218,13 +220,14 @@ void Menu_MeasAddKey(int key) {
 
 namespace {
 
-SideMenuDef AddMenu() {
+SideMenuDef AddMenu(AddPage page) {
+    const bool digital = page == AddPage::Digital;
     MenuKey amplitude = ItemKey(1, N_("Voltage/Current"), MeasItemGroup::Amplitude, AmplitudeItem);
-    amplitude.greyed = [] { return !Disp_IsSplitLayout() && (IsItemListBlocked() || IsDigitalFirstSource()); };
+    amplitude.greyed = [digital] { return !Disp_IsSplitLayout() && (digital || IsItemListBlocked()); };
     MenuKey time = ItemKey(2, N_("Time"), MeasItemGroup::Time, TimeItem);
     time.greyed = [] { return !Disp_IsSplitLayout() && IsItemListBlocked(); };
     MenuKey delay = ItemKey(3, N_("Delay"), MeasItemGroup::TwoSource, TwoSourceItem);
-    delay.greyed = [] { return Disp_IsSplitLayout() || IsDigitalFirstSource(); };
+    delay.greyed = [digital] { return digital || Disp_IsSplitLayout(); };
     return {.id = SideMenu::MeasureAdd,
             .title = N_("Add"),
             .keys = {{
@@ -240,7 +243,7 @@ SideMenuDef AddMenu() {
                 {.label = N_("Source2"),
                  .value = [] { return KeySourceName(MeasSourceChoice.secondSource); },
                  .draw = [](const MenuCanvas& key) { Menu_DrawMeasSourceBox(key, MeasSourceChoice.secondSource); },
-                 .greyed = IsSecondSourceBlocked,
+                 .greyed = [digital] { return digital || IsSecondSourceBlocked(); },
                  .press = [] { Menu_MeasAddKey(SecondSourceKey); },
                  .list = SourceKeyList(AnalogSources, MeasSourceChoice.secondSource)},
             }},
@@ -1024,7 +1027,8 @@ std::optional<MeasListEntry> EditedEntry(int window, int row) {
 }  // namespace
 
 void Meas_RegisterMenus() {
-    Menu_Register(AddMenu());
+    Menu_RegisterPageVariants(SideMenu::MeasureAdd, {AddMenu(AddPage::Analog), AddMenu(AddPage::Digital)},
+                              [] { return Index(IsDigitalFirstSource() ? AddPage::Digital : AddPage::Analog); });
     Menu_Register(RemoveMenu());
     Menu_Register(GatingMenu());
     Menu_Register(DisplayAllMenu());

@@ -347,7 +347,10 @@ void App_RegisterLauncherMenus() {
         .id = SideMenu::ApplicationList,
         .title = N_("App."),
         .keys = {{
+            // Each drawing of the key, as the menu opens or the selection moves, closes a message left on the
+            // screen: the launcher's pictures take its place.
             {.label = N_("Uninstall"),
+             .draw = [](const MenuCanvas&) { PanelEraseFlags.raise(Panel::MessageBox); },
              .greyed = [] { return AppList.count == 0 || !Selected().removable; },
              .press = App_RemoveKeyHandler},
         }},

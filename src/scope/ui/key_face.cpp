@@ -13,6 +13,7 @@
 #include "scope/ui/label_files.h"
 #include "scope/ui/language.h"
 #include "scope/ui/menu_marks.h"
+#include "scope/ui/menu_state.h"
 #include "scope/ui/menu_tables.h"
 #include "scope/ui/value_entry.h"
 
@@ -46,6 +47,7 @@ struct Block {
     bool hasMark = false;
     bool isValue = false;
     bool isNote = false;
+    bool isChoices = false;
 };
 
 int CellsWidth(MenuFont font, const Row& row) {
@@ -98,7 +100,10 @@ std::vector<Block> BlocksOf(const KeyFace& face, MenuFont font, int width) {
     };
     if (!face.label.empty() && !face.labelImage)
         add(markOnLabel, [&](int room) { return TextBlock(font, face.label, room, face.chosen); });
-    if (!face.choices.empty()) add(markOnChoices, [&](int room) { return ChoiceBlock(font, face, room); });
+    if (!face.choices.empty()) {
+        add(markOnChoices, [&](int room) { return ChoiceBlock(font, face, room); });
+        blocks.back().isChoices = true;
+    }
     if (!face.value.empty()) {
         add(markOnValue, [&](int room) { return TextBlock(font, face.value, room, face.valueField); });
         blocks.back().isValue = true;
@@ -123,6 +128,21 @@ void AddField(FaceLayout& layout, const Block& block, GrBox box) {
     layout.valueBoxes.push_back(box);
 }
 
+// A text of a row of the block at (x, middle), and its field where it is the boxed choice. Choices count across the
+// rows of their block.
+void AddCell(const Block& block, const Row& row, std::size_t cell, int x, int middle, int& choice, FaceLayout& layout) {
+    const MenuFont font = layout.font;
+    const GrBox field =
+        BoxAround(x, middle - font.lineHeight / 2, Menu_LineWidth(font, row.cells[cell]), font.lineHeight);
+    if (static_cast<int>(cell) == row.boxedCell) {
+        if (block.isChoices) layout.choiceField = static_cast<int>(layout.valueBoxes.size());
+        layout.valueBoxes.push_back(field);
+    }
+    FaceLayout::Text text{row.cells[cell], x, middle, block.isValue, block.isNote};
+    if (block.isChoices) text.choice = choice++, text.field = field;
+    layout.texts.push_back(std::move(text));
+}
+
 void PlaceBlock(const Block& block, int top, int keyWidth, int markRoom, FaceLayout& layout) {
     const MenuFont font = layout.font;
     if (!block.hasMark) markRoom = 0;
@@ -136,16 +156,15 @@ void PlaceBlock(const Block& block, int top, int keyWidth, int markRoom, FaceLay
     if (block.boxed) AddField(layout, block, BoxAround(blockLeft, top, widest, height));
     if (block.hasMark) layout.mark.y = top + height / 2;
 
+    int choice = 0;
     for (const Row& row : block.rows) {
         const int gaps = static_cast<int>(row.cells.size()) - 1;
         const int gap = std::clamp((room - CellsWidth(font, row)) / (gaps + 1), MinChoiceGap, MaxChoiceGap);
         const int width = CellsWidth(font, row) + gaps * gap;
         int x = gaps == 0 ? blockLeft + (widest - width) / 2 : CentredLeft(width, keyWidth, markRoom);
-        for (int cell = 0; cell <= gaps; ++cell) {
-            const int cellWidth = Menu_LineWidth(font, row.cells[cell]);
-            if (cell == row.boxedCell) layout.valueBoxes.push_back(BoxAround(x, top, cellWidth, font.lineHeight));
-            layout.texts.push_back({row.cells[cell], x, top + font.lineHeight / 2, block.isValue, block.isNote});
-            x += cellWidth + gap;
+        for (std::size_t cell = 0; cell < row.cells.size(); ++cell) {
+            AddCell(block, row, cell, x, top + font.lineHeight / 2, choice, layout);
+            x += Menu_LineWidth(font, row.cells[cell]) + gap;
         }
         top += font.lineHeight;
     }
@@ -346,6 +365,7 @@ std::optional<FaceLayout> LayOutPlaced(MenuFont font, const KeyFace& face, int k
     std::size_t line = 0;
     for (Block block : blocks) {
         Extent extent;
+        int choice = 0;
         KeyPlace blockPlace = BlockPlace(place, block, besideEachOther);
         if (rowCount == 1 && place.singleX) blockPlace.x = place.singleX;
         if (besideEachOther) line = 0;
@@ -366,12 +386,8 @@ std::optional<FaceLayout> LayOutPlaced(MenuFont font, const KeyFace& face, int k
             if (besideMark || lefts.front() < MarginX || right > keyWidth - MarginX || middle + half > keyHeight)
                 layout.fits = false;
             extent.add(lefts.front(), middle - half, right, middle + half);
-            for (std::size_t cell = 0; cell < row.cells.size(); ++cell) {
-                const int cellWidth = Menu_LineWidth(font, row.cells[cell]);
-                if (static_cast<int>(cell) == row.boxedCell)
-                    layout.valueBoxes.push_back(BoxAround(lefts[cell], middle - half, cellWidth, font.lineHeight));
-                layout.texts.push_back({row.cells[cell], lefts[cell], middle, block.isValue, block.isNote});
-            }
+            for (std::size_t cell = 0; cell < row.cells.size(); ++cell)
+                AddCell(block, row, cell, lefts[cell], middle, choice, layout);
         }
         if (block.boxed)
             AddField(layout, block,
@@ -504,12 +520,12 @@ KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob) {
     return face;
 }
 
-bool Menu_IsSideItemPending(const SideMenuDef& menu, int key) { return menu.keys[key - 1].pending(); }
+bool Menu_IsSideItemPending(int key) { return Menu_KeyOf(MenuState.side, key).pending(); }
 
 KeyFace Menu_SideFaceOf(const SideMenuDef& menu, int key, bool hasKnob) {
     KeyFace face = Menu_FaceOf(menu.keys[key - 1], false, hasKnob);
     if (face.empty) return face;
-    if (Menu_IsSideItemPending(menu, key)) face.choice = -1;
+    if (menu.id == MenuState.side && Menu_IsSideItemPending(key)) face.choice = -1;
     face.side = true;
     face.markCentre = Menu_MarkCentreX(menu.id);
     face.place = Menu_SideKeyPlace(menu.id, key);
@@ -541,8 +557,9 @@ GrBox Menu_ValueFieldAt(const MenuValueSpot& at, std::string_view text) {
 
 namespace {
 
-// The value of a face: its field, its text or what the key paints in its place, the edit cursor and the knob ring.
-void DrawKeyValue(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout, const MenuKey& key,
+// The value texts of a face: the value on its field, or what the key's menu paints in its place, then the edit cursor
+// and the knob ring.
+void DrawKeyTexts(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout, const MenuKey& key,
                   const ValueColours& colours) {
     const bool ownValue = static_cast<bool>(key.drawValue);
     if (layout.valueField >= 0 && !ownValue)
@@ -551,7 +568,11 @@ void DrawKeyValue(const MenuCanvas& canvas, const KeyFace& face, const FaceLayou
     if (ownValue && value != layout.texts.end()) {
         const GrBox field =
             layout.valueField >= 0 ? layout.valueBoxes[static_cast<std::size_t>(layout.valueField)] : GrBox{};
-        key.drawValue(canvas, {value->x, value->middle, layout.font, field});
+        const MenuValueSpot at{value->x, value->middle, layout.font, field};
+        if (face.side)
+            Menu_DrawSideItemValue(canvas, at, key);
+        else
+            Menu_DrawBottomKeyValue(canvas, at, key);
     }
     for (const FaceLayout::Text& text : layout.texts)
         if (text.isValue && !ownValue)
@@ -568,16 +589,23 @@ void DrawKeyValue(const MenuCanvas& canvas, const KeyFace& face, const FaceLayou
 // box, the label and the note.
 void PaintLabel(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout, const MenuKey& key) {
     const bool special = face.side && Menu_DrawSpecialValueBoxes(canvas, key);
-    for (std::size_t box = 0; box < layout.valueBoxes.size() && !special; ++box)
-        if (static_cast<int>(box) != layout.valueField) Menu_DrawValueBox(canvas, layout.valueBoxes[box]);
+    const bool ownChoices = static_cast<bool>(key.drawChoice);
+    for (std::size_t box = 0; box < layout.valueBoxes.size() && !special; ++box) {
+        const int index = static_cast<int>(box);
+        if (index != layout.valueField && !(ownChoices && index == layout.choiceField))
+            Menu_DrawValueBox(canvas, layout.valueBoxes[box]);
+    }
     if (layout.busTag)
         Gui_DrawStyleBox(canvas.drawable, BoxStyle::Purple, layout.busTag->x, layout.busTag->y, layout.busTag->width,
                          layout.busTag->height);
     if (face.labelImage) Menu_DrawLabelImage(canvas.drawable, layout.image, *face.labelImage, TextColour(face));
     const bool ownNote = static_cast<bool>(key.drawNote);
-    for (const FaceLayout::Text& text : layout.texts)
-        if (!text.isValue && !(ownNote && text.isNote))
+    for (const FaceLayout::Text& text : layout.texts) {
+        if (ownChoices && text.choice >= 0)
+            key.drawChoice(canvas, {text.x, text.middle, layout.font, text.field}, text.choice);
+        else if (!text.isValue && !(ownNote && text.isNote))
             Menu_DrawLine(canvas.drawable, layout.font, text.x, text.middle, text.text, LineColour(face, text));
+    }
     const auto note = std::ranges::find_if(layout.texts, &FaceLayout::Text::isNote);
     if (!ownNote || note == layout.texts.end()) return;
     const auto next = std::find_if(std::next(note), layout.texts.end(), [](const auto& text) { return text.isNote; });
@@ -587,14 +615,22 @@ void PaintLabel(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout&
 
 }  // namespace
 
-void Menu_DrawBottomKeyValue(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout,
+void Menu_DrawBottomKeyTexts(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout,
                              const MenuKey& key) {
-    DrawKeyValue(canvas, face, layout, key, Menu_SetBottomValueColours(face.greyed, face.selected));
+    DrawKeyTexts(canvas, face, layout, key, Menu_SetBottomValueColours(face.greyed, face.selected));
 }
 
-void Menu_DrawSideItemValue(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout,
+void Menu_DrawSideItemTexts(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout,
                             const MenuKey& key) {
-    DrawKeyValue(canvas, face, layout, key, Menu_SetSideValueColours(face.greyed));
+    DrawKeyTexts(canvas, face, layout, key, Menu_SetSideValueColours(face.greyed));
+}
+
+void Menu_DrawBottomKeyValue(const MenuCanvas& canvas, const MenuValueSpot& at, const MenuKey& key) {
+    if (key.drawValue) key.drawValue(canvas, at);
+}
+
+void Menu_DrawSideItemValue(const MenuCanvas& canvas, const MenuValueSpot& at, const MenuKey& key) {
+    if (key.drawValue) key.drawValue(canvas, at);
 }
 
 void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFace& face, const MenuKey& key) {
@@ -605,9 +641,9 @@ void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFac
     const FaceLayout layout = Menu_LayOutFace(face, keyWidth, keyHeight);
     PaintLabel(canvas, face, layout, key);
     if (face.side)
-        Menu_DrawSideItemValue(canvas, face, layout, key);
+        Menu_DrawSideItemTexts(canvas, face, layout, key);
     else
-        Menu_DrawBottomKeyValue(canvas, face, layout, key);
+        Menu_DrawBottomKeyTexts(canvas, face, layout, key);
     if (key.draw) key.draw(canvas);
 }
 
@@ -673,6 +709,15 @@ void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::str
         Menu_DrawLine(key.drawable, at.font, key.x + x, key.y + middle, line, ink);
         middle += height;
     }
+}
+
+void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text,
+                        const ValueColours& colours) {
+    if (text.empty() && at.field.width <= 0) return;
+    GrBox field = at.field.width > 0 ? at.field : Menu_ValueFieldAt(at, text);
+    field.x += key.x, field.y += key.y;
+    Menu_DrawValueField(key, field, colours);
+    Menu_DrawLine(key.drawable, at.font, key.x + at.x, key.y + at.middle, text, colours.foreground);
 }
 
 void Menu_DrawNoteText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text) {

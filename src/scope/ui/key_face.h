@@ -43,8 +43,8 @@ struct KeyFace {
 
 KeyFace Menu_FaceOf(const MenuKey& key, bool selected, bool hasKnob);
 
-// Key 1..5 of a side menu whose choice waits to take effect: its face boxes none.
-bool Menu_IsSideItemPending(const SideMenuDef& menu, int key);
+// Key 1..5 of the current side menu whose choice waits to take effect: its face boxes none.
+bool Menu_IsSideItemPending(int key);
 
 // The face of key 1..5 of a side menu, with its place and the ring where the menu wants it.
 KeyFace Menu_SideFaceOf(const SideMenuDef& menu, int key, bool hasKnob);
@@ -58,6 +58,8 @@ struct FaceLayout {
         int x, middle;
         bool isValue = false;
         bool isNote = false;
+        int choice = -1;  // of a choice: which one, counted from 0
+        GrBox field{};    // of a choice: the field it stands on while it is the boxed one
     };
 
     MenuFont font{};
@@ -66,6 +68,7 @@ struct FaceLayout {
     std::vector<Text> texts{};
     std::vector<GrBox> valueBoxes{};
     int valueField = -1;           // which of the boxes is the value's field; -1: none
+    int choiceField = -1;          // which of the boxes is the boxed choice's field; -1: none
     std::optional<Text> cursor{};  // the character of the value under the edit cursor, on `cursorBox`
     GrBox cursorBox{};
     GrXy image{};  // top left of the label file's picture
@@ -81,10 +84,15 @@ GrBox Menu_ValueFieldAt(const MenuValueSpot& at, std::string_view text);
 // Paints the body and the face at the top left of a pixmap, then lets the key draw what it wants.
 void Menu_PaintFace(DrawableId pixmap, int keyWidth, int keyHeight, const KeyFace& face, const MenuKey& key);
 
-// The value of a laid-out face, drawn after its label: on its field, in the colours of the key's state
-// (Menu_SetBottomValueColours, Menu_SetSideValueColours), or painted by the key itself where it paints its value;
-// then the edit cursor and the knob ring, which a greyed key never has filled.
-void Menu_DrawBottomKeyValue(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout,
+// The value texts of a laid-out face, drawn after its label: the value on its field, in the colours of the key's state
+// (Menu_SetBottomValueColours, Menu_SetSideValueColours), or by the key's menu where it paints its value; then the
+// edit cursor and the knob ring, which a greyed key never has filled.
+void Menu_DrawBottomKeyTexts(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout,
                              const MenuKey& key);
-void Menu_DrawSideItemValue(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout,
+void Menu_DrawSideItemTexts(const MenuCanvas& canvas, const KeyFace& face, const FaceLayout& layout,
                             const MenuKey& key);
+
+// Hands a key whose menu paints its value to that menu's painter (MenuKey::drawValue), at the spot where the face
+// puts the value.
+void Menu_DrawBottomKeyValue(const MenuCanvas& canvas, const MenuValueSpot& at, const MenuKey& key);
+void Menu_DrawSideItemValue(const MenuCanvas& canvas, const MenuValueSpot& at, const MenuKey& key);

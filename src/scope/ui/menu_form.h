@@ -158,6 +158,10 @@ struct MenuKey {
     // that they take.
     std::function<void(const MenuCanvas&, const MenuValueSpot&)> drawValue{};
     std::function<void(const MenuCanvas&, const MenuValueSpot&)> drawNote{};
+    // Paints one of the choices, counted from 0, where the face puts it, its field being the spot's: for a key whose
+    // choices are values (a scale and a position), of which the boxed one is the knob's target. `choices` then only
+    // gives the room that they take.
+    std::function<void(const MenuCanvas&, const MenuValueSpot&, int choice)> drawChoice{};
     // Paints the fields of a side key at fixed places of its own, by a setting of its owner (one of more choices than
     // a label shows as boxes), in place of the fields of its choice or of `chosen`; true when it painted them.
     std::function<bool(const MenuCanvas&)> specialBoxes{};
@@ -230,6 +234,12 @@ struct SideMenuDef {
 
 void Menu_Register(BottomMenuDef menu);
 void Menu_Register(SideMenuDef menu);
+
+// A menu with more than one page, of which a setting picks the one shown: `pick` gives the row of `rows`, or a row
+// out of range to keep the page shown as it is. Every row has the menu's id. The first row is shown until the menu
+// is first drawn.
+void Menu_RegisterPageVariants(BottomMenu menu, std::vector<BottomMenuDef> rows, std::function<int()> pick);
+void Menu_RegisterPageVariants(SideMenu menu, std::vector<SideMenuDef> rows, std::function<int()> pick);
 
 // Puts one key into a menu that another folder declares. The order of registration does not matter.
 void Menu_RegisterKey(BottomMenu menu, int key, MenuKey definition);

@@ -129,6 +129,12 @@ void CloseOneLevel() {
     }
 }
 
+// A key or the knob acts on the page that the setting picks now, even before the menu is drawn again.
+void SelectPageVariants() {
+    Menu_SelectBottomPageVariants();
+    if (Menu_SelectSidePageVariants()) Menu_NoteChange();
+}
+
 }  // namespace
 
 void Menu_BottomKeyAction(BottomMenu menu, int key) {
@@ -182,16 +188,19 @@ MenuKeyHandler Menu_KeyHandler(MenuKind kind, int menu, int key) {
 }
 
 void Menu_DispatchKey(MenuKind kind, int menu, int key) {
+    SelectPageVariants();
     if (const MenuKeyHandler handler = Menu_KeyHandler(kind, menu, key); handler != Menu_NoAction) handler(menu, key);
 }
 
 void Menu_DispatchKnob(int count) {
+    SelectPageVariants();
     Menu_NoteChange();
     TurnBottomMenu(Menu_Definition(MenuState.bottom), count);
     TurnSideMenu(Menu_Definition(MenuState.side), count);
 }
 
 void Menu_SelectKey() {
+    SelectPageVariants();
     if (Dlog_TakeSelectKey()) return;
     const BottomMenuDef& bottom = Menu_Definition(MenuState.bottom);
     const SideMenuDef& side = Menu_Definition(MenuState.side);

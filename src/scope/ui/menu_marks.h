@@ -50,6 +50,11 @@ void Menu_DrawSpecialGreyBox(const MenuCanvas& key, GrBox box);
 void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text,
                         std::optional<GrColour> colour = {});
 
+// A one-line value text at a value's spot in the given colours: on its field (the spot's, where it has one) only where
+// they paint one, as one of several values of a key of which Menu_SetValueHighlight picks the knob's target.
+void Menu_DrawValueText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text,
+                        const ValueColours& colours);
+
 // A plain text, a note, at its spot in the key's text colour and with no field: its lines one under the other, each
 // centred under the first.
 void Menu_DrawNoteText(const MenuCanvas& key, const MenuValueSpot& at, std::string_view text);

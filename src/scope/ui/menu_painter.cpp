@@ -8,6 +8,7 @@
 #include "base/casts.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
+#include "scope/display/redraw.h"
 #include "scope/display/trace_order.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/ui/backed_window.h"
@@ -32,6 +33,7 @@ constexpr int ColumnWidth = 134;
 constexpr int ColumnHeight = 416;
 constexpr int ConnectorHeight = 13;
 constexpr GrBox TitleBox{4, 3, 126, 30};
+constexpr int TitleBackgroundHeight = 36;
 
 // A window with what it shows; nothing, while it is hidden or has to be painted anyway.
 template <class Content>
@@ -135,16 +137,42 @@ void DrawTitle(DrawableId canvas, SideMenu menu, const std::string& title) {
     Menu_DrawLine(canvas, font, placed.x, placed.middle, text, Colour::Text);
 }
 
-void Menu_DrawSideFrame(const SideMenuDef& menu) {
+// The column's frame beside item k (1..5), in column coordinates: the grey behind the item, 78 rows from 76 k - 43,
+// between the orange edges at either side, from 75 k - 42 to 75 k + 36. The last one closes the column with its
+// rounded foot.
+void Menu_DrawSideFrame(DrawableId canvas, int k) {
+    if (k < 1 || k > SideKeyCount) return;
+    constexpr int Right = ColumnWidth - 1;
+    const auto orange = [canvas](int x, int y, int width, int height) {
+        Gui_FillBox(canvas, Colour::FrameOrange, {x, y, width, height});
+    };
+    Gui_FillBox(canvas, Colour::Grey, {1, 76 * k - 43, ColumnWidth - 2, 78});
+    for (const int x : {0, Right}) orange(x, 75 * k - 42, 1, 79);
+    if (k != SideKeyCount) return;
+    orange(Right, 338, 1, 75);
+    orange(1, 412, 1, 2);
+    orange(2, 414, 2, 1);
+    orange(4, 415, 126, 1);
+    orange(130, 414, 2, 1);
+    orange(132, 412, 1, 2);
+}
+
+// The title, item 0 of the column: its background, the bevelled field and the title on it.
+void DrawSideTitle(DrawableId canvas, const SideMenuDef& menu, const std::string& title) {
+    Gui_DrawStyleBox(canvas, BoxStyle::BlackOrangeEdge, 0, 0, ColumnWidth, TitleBackgroundHeight);
+    Gui_DrawBevelBox(canvas, Colour::DarkGrey, TitleBox.x, TitleBox.y, TitleBox.width, TitleBox.height);
+    DrawTitle(canvas, menu.id, title);
+}
+
+void DrawSideColumn(const SideMenuDef& menu) {
     const std::string title = menu.title();
     Column.frame.window.adopt(SideMenuColumn);
     if (!Column.frame.changeTo(Translate(title))) return;
 
     const DrawableId canvas = Column.frame.window.canvas();
-    Gui_DrawStyleBox(canvas, BoxStyle::BlackOrangeEdge, 0, 0, ColumnWidth, ColumnHeight);
-    Gui_DrawStyleBox(canvas, BoxStyle::Grey, 1, 1, ColumnWidth - 2, ColumnHeight - 2);
-    Gui_DrawBevelBox(canvas, Colour::DarkGrey, TitleBox.x, TitleBox.y, TitleBox.width, TitleBox.height);
-    DrawTitle(canvas, menu.id, title);
+    Gui_FillBox(canvas, SeeThroughColour, {0, 0, ColumnWidth, ColumnHeight});
+    DrawSideTitle(canvas, menu, title);
+    for (int k = 1; k <= SideKeyCount; ++k) Menu_DrawSideFrame(canvas, k);
     Column.frame.window.show();
 }
 
@@ -205,6 +233,7 @@ void MoveListKey(int listKey) {
 
 void Menu_DrawBottomMenu() {
     if (Menu_IsMenuIdInvalid(MenuKind::Bottom)) return;
+    Menu_SelectBottomPageVariants();
     const BottomMenuDef& menu = Menu_Definition(MenuState.bottom);
     const bool opening = std::exchange(Bar.menu, MenuState.bottom) != MenuState.bottom;
     if (opening)
@@ -213,6 +242,8 @@ void Menu_DrawBottomMenu() {
     for (int key = 1; key <= BottomKeyCount; ++key) Menu_DrawBottomKey(menu, key);
     if (opening) GrRaiseWindow(BottomMenuBar);
     DrawBarGround();
+    // The trigger box reaches behind the last two keys, which may have covered it or cut its corners.
+    if (opening && !Disp_IsSplitLayout()) PanelPaintFlags.raise(Panel::Trigger);
 }
 
 void Menu_HideBottomMenu() {
@@ -231,17 +262,22 @@ void Menu_PrepareCursorSideMenu() {
 
 void Menu_DrawSideMenu(int listKey) {
     if (Menu_IsMenuIdInvalid(MenuKind::Side)) return;
+    const bool pageChanged = Menu_SelectSidePageVariants();
     const SideMenuDef& menu = Menu_Definition(MenuState.side);
     Menu_PrepareCursorSideMenu();
-    if (Column.menu == SideMenu::None) {
+    const bool opening = Column.menu != MenuState.side;
+    // The course viewer's pages lie over the column's place: with its menu shown, each side menu comes on top of them.
+    if (Column.menu == SideMenu::None || (opening && MenuState.bottom == BottomMenu::Course)) {
         GrRaiseWindow(SideMenuColumn);
         for (const DrawableId item : SideItemWindows) GrRaiseWindow(item);
+        for (const DrawableId connector : SideConnectorWindows) GrRaiseWindow(connector);
     }
-    if (std::exchange(Column.menu, MenuState.side) != MenuState.side)
+    Column.menu = MenuState.side;
+    if (opening || pageChanged)
         for (int key = 0; key <= SideKeyCount; ++key) Menu_InvalidateSideItem(key);
     if (listKey != Column.listKey) MoveListKey(listKey);
 
-    Menu_DrawSideFrame(menu);
+    DrawSideColumn(menu);
     for (int key = 1; key <= SideKeyCount; ++key) Menu_DrawSideItem(menu, key);
     for (int key = 1; key < SideKeyCount; ++key) Menu_DrawSideConnector(menu, key);
 }

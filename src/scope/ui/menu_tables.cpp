@@ -2,7 +2,9 @@
 #include "scope/ui/menu_tables.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "scope/ui/language.h"
 #include "scope/ui/menu_state.h"
@@ -16,22 +18,49 @@ public:
     void add(Definition menu) {
         if (!IsValid(menu.id)) return;
         Slot& slot = slotOf(menu.id);
-        for (std::size_t i = 0; i < menu.keys.size(); ++i)
-            if (slot.guestKeys & 1u << i) menu.keys[i] = std::move(slot.menu.keys[i]);
+        takeGuestKeys(slot, menu);
         slot.menu = std::move(menu);
+        slot.variants.clear();
+        slot.pick = {};
+        slot.liveRow = -1;
+    }
+
+    // The rows of pages of a menu and the setting that picks the live one; the first row is live until then.
+    void addVariants(Id id, std::vector<Definition> rows, std::function<int()> pick) {
+        if (!IsValid(id) || rows.empty()) return;
+        Slot& slot = slotOf(id);
+        for (Definition& row : rows) takeGuestKeys(slot, row);
+        slot.menu = rows.front();
+        slot.variants = std::move(rows);
+        slot.pick = std::move(pick);
+        slot.liveRow = 0;
     }
 
     void addKey(Id id, int key, MenuKey definition) {
         if (!IsValid(id) || !hasKey(key)) return;
         Slot& slot = slotOf(id);
+        for (Definition& row : slot.variants) row.keys[key - 1] = definition;
         slot.menu.keys[key - 1] = std::move(definition);
         slot.guestKeys |= 1u << (key - 1);
+    }
+
+    // Makes the row that the setting picks the live page. The rows stay as they are, so that a key of the page that
+    // was live may still be running. True when the page changed.
+    bool selectVariant(Id id) {
+        if (!IsValid(id)) return false;
+        const auto& slot = slots_[static_cast<std::size_t>(id)];
+        if (!slot || !slot->pick) return false;
+        const int row = slot->pick();
+        if (row < 0 || row >= std::ssize(slot->variants) || row == slot->liveRow) return false;
+        slot->liveRow = row;
+        return true;
     }
 
     const Definition& find(Id id) const {
         if (!IsValid(id)) return empty_;
         const auto& slot = slots_[static_cast<std::size_t>(id)];
-        return slot ? slot->menu : empty_;
+        if (!slot) return empty_;
+        return slot->liveRow >= 0 ? slot->variants[static_cast<std::size_t>(slot->liveRow)] : slot->menu;
     }
 
     const MenuKey& findKey(Id id, int key) const { return hasKey(key) ? find(id).keys[key - 1] : empty_.keys[0]; }
@@ -39,8 +68,17 @@ public:
 private:
     struct Slot {
         Definition menu;
-        unsigned guestKeys = 0;  // bit k - 1: key k comes from another folder
+        unsigned guestKeys = 0;              // bit k - 1: key k comes from another folder
+        std::vector<Definition> variants{};  // the pages of a menu with more than one
+        std::function<int()> pick{};         // the row of `variants` to show; out of range: the live one stays
+        int liveRow = -1;                    // of `variants`; -1: the menu has one page, `menu`
     };
+
+    // A key that another folder put into the menu stays when the menu's own folder declares it.
+    static void takeGuestKeys(const Slot& slot, Definition& menu) {
+        for (std::size_t i = 0; i < menu.keys.size(); ++i)
+            if (slot.guestKeys & 1u << i) menu.keys[i] = slot.menu.keys[i];
+    }
 
     bool hasKey(int key) const { return key >= 1 && key <= std::ssize(empty_.keys); }
 
@@ -68,6 +106,16 @@ void Menu_RegisterKey(BottomMenu menu, int key, MenuKey definition) {
 void Menu_RegisterKey(SideMenu menu, int key, MenuKey definition) {
     SideMenuPages.addKey(menu, key, std::move(definition));
 }
+
+void Menu_RegisterPageVariants(BottomMenu menu, std::vector<BottomMenuDef> rows, std::function<int()> pick) {
+    BottomMenuPages.addVariants(menu, std::move(rows), std::move(pick));
+}
+void Menu_RegisterPageVariants(SideMenu menu, std::vector<SideMenuDef> rows, std::function<int()> pick) {
+    SideMenuPages.addVariants(menu, std::move(rows), std::move(pick));
+}
+
+void Menu_SelectBottomPageVariants() { BottomMenuPages.selectVariant(MenuState.bottom); }
+bool Menu_SelectSidePageVariants() { return SideMenuPages.selectVariant(MenuState.side); }
 
 const BottomMenuDef& Menu_Definition(BottomMenu menu) { return BottomMenuPages.find(menu); }
 const SideMenuDef& Menu_Definition(SideMenu menu) { return SideMenuPages.find(menu); }

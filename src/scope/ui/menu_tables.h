@@ -11,6 +11,11 @@ const SideMenuDef& Menu_Definition(SideMenu menu);
 const MenuKey& Menu_KeyOf(BottomMenu menu, int key);
 const MenuKey& Menu_KeyOf(SideMenu menu, int key);
 
+// Before a menu is drawn: a menu with more than one page (Menu_RegisterPageVariants) takes the page that its setting
+// picks as the live one, of the current bottom or side menu. The side one is true when it changed the page.
+void Menu_SelectBottomPageVariants();
+bool Menu_SelectSidePageVariants();
+
 // The list of a side key: its own, or the presets of its number.
 MenuList Menu_ListOf(const MenuKey& key);
 

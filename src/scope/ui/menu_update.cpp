@@ -49,9 +49,18 @@ void TakeDownList() {
     Gui_RequestScreenRedraw();
 }
 
-void TakeDownSideMenu() {
+void SetEditLed(bool lit) {
+    if (std::exchange(EditLedLit, lit) != lit) Hor_SetEditLed(lit);
+}
+
+// Takes the side menu off the screen, and what lay under it comes back; the current side menu becomes none. The knob
+// has nothing to do until a menu that gives it work is shown, unless the help viewer has it.
+void Menu_CloseSideMenu() {
+    MenuState.side = SideMenu::None;
+    if (!MenuRequests.test(OpenRequests)) MenuState.pendingSide = SideMenu::None;
     if (SideOnScreen == SideMenu::None) return;
     const MessageBoxLift lift;
+    if (!Help_IsOpen()) SetEditLed(false);
     TakeDownList();
     Menu_HideSideMenu();
     MeasBarRefillFlag = true;
@@ -61,26 +70,18 @@ void TakeDownSideMenu() {
     Course_RedrawIfVisible();
 }
 
-void TakeDownBottomMenu() {
+// The same for the bottom menu bar; every panel is painted again, as the bar covered the foot of the screen.
+void Menu_CloseBottomMenu() {
+    MenuState.bottom = BottomMenu::None;
+    if (!MenuRequests.test(MenuRequest::OpenBottom | MenuRequest::SwitchBottom))
+        MenuState.pendingBottom = BottomMenu::None;
     if (BottomOnScreen == BottomMenu::None) return;
+    if (!Help_IsOpen()) SetEditLed(false);
     Menu_HideBottomMenu();
     Run(Menu_Definition(std::exchange(BottomOnScreen, BottomMenu::None)).closed);
     Disp_RequestAllPanelsPaint();
     AppPanelPaintFlags.raise(AppPanel::StripCheck);
     Course_RedrawIfVisible();
-}
-
-void Menu_CloseSideMenu() {
-    MenuState.side = SideMenu::None;
-    if (!MenuRequests.test(OpenRequests)) MenuState.pendingSide = SideMenu::None;
-    TakeDownSideMenu();
-}
-
-void Menu_CloseBottomMenu() {
-    MenuState.bottom = BottomMenu::None;
-    if (!MenuRequests.test(MenuRequest::OpenBottom | MenuRequest::SwitchBottom))
-        MenuState.pendingBottom = BottomMenu::None;
-    TakeDownBottomMenu();
 }
 
 // The pending bottom menu comes back with the side menu and the list that it was left with.
@@ -145,17 +146,16 @@ bool RepaintOpenList() {
 }
 
 void ShowBottomMenu() {
-    if (!Menu_IsRegistered(MenuState.bottom)) return TakeDownBottomMenu();
+    if (!Menu_IsRegistered(MenuState.bottom)) return Menu_CloseBottomMenu();
     if (BottomOnScreen != MenuState.bottom) {
         Run(Menu_Definition(std::exchange(BottomOnScreen, MenuState.bottom)).closed);
         Run(Menu_Definition(BottomOnScreen).opened);
-        if (!Disp_IsSplitLayout()) PanelPaintFlags.raise(Panel::Trigger);
     }
     Menu_DrawBottomMenu();
 }
 
 void ShowSideMenu() {
-    if (!Menu_IsRegistered(MenuState.side)) return TakeDownSideMenu();
+    if (!Menu_IsRegistered(MenuState.side)) return Menu_CloseSideMenu();
     std::optional<MessageBoxLift> lift;
     if (SideOnScreen != MenuState.side || MenuRequests.test(MenuRequest::OpenList)) lift.emplace();
 
@@ -179,9 +179,8 @@ void ShowSideMenu() {
 // Lit while the VARIABLE knob has something to do.
 void UpdateEditLed() {
     const SideMenuDef& side = Menu_Definition(SideOnScreen);
-    const bool lit = Help_IsOpen() || Menu_IsListShown() || Menu_Definition(BottomOnScreen).editLed() ||
-                     side.editLed() || Menu_ServiceValueEntry(side);
-    if (std::exchange(EditLedLit, lit) != lit) Hor_SetEditLed(lit);
+    SetEditLed(Help_IsOpen() || Menu_IsListShown() || Menu_Definition(BottomOnScreen).editLed() || side.editLed() ||
+               Menu_ServiceValueEntry(side));
 }
 
 }  // namespace

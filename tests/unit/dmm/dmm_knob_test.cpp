@@ -16,6 +16,10 @@ TEST(DmmKnob, TheReferenceTemperatureMovesATenthAnEventAndStaysWithin0To50) {
     platform::InstallBoard(board);
     HwPresence.multimeter = true;
     Dmm_RegisterMenus();
+    // The temperature page has the reference temperature's key.
+    DmmState.selectedFunction = DmmFunction::Temperature;
+    MenuState.side = SideMenu::MultimeterMode;
+    Menu_SelectSidePageVariants();
     const MenuKey& referenceTemp = Menu_KeyOf(SideMenu::MultimeterMode, 4);
     ASSERT_TRUE(referenceTemp.knob);
 
@@ -33,6 +37,8 @@ TEST(DmmKnob, TheReferenceTemperatureMovesATenthAnEventAndStaysWithin0To50) {
     EXPECT_FLOAT_EQ(DmmState.referenceTemp, 50);
 
     DmmState.referenceTemp = 0;
+    DmmState.selectedFunction = DmmFunction::AcV;
+    MenuState = {};
     HwPresence.multimeter = false;
 }
 

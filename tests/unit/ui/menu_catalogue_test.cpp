@@ -53,6 +53,7 @@
 #include "scope/storage/save_settings.h"
 #include "scope/storage/setup/bus_conditions.h"
 #include "scope/storage/setup/bus_settings.h"
+#include "scope/storage/setup/dlog_settings.h"
 #include "scope/storage/setup/la_settings.h"
 #include "scope/storage/setup/la_trigger_settings.h"
 #include "scope/storage/setup/sweep_settings.h"
@@ -503,14 +504,31 @@ TEST_F(MenuCatalogue, TheAverageTraceKeyShowsItsCount) {
     key.list.choose(7);
     EXPECT_EQ(SpectrumSettings.avgExponent, 1);
     // The selected trace while it is off waits for its key: that key boxes neither choice.
-    const SideMenuDef& traces = Menu_Definition(SideMenu::SpectrumTraces);
+    MenuState.side = SideMenu::SpectrumTraces;
     SpectrumSettings.traceShown.fill(0);
     SpectrumSettings.selectedTrace = SpectrumTraceKind::Average;
-    EXPECT_TRUE(Menu_IsSideItemPending(traces, 4));
-    EXPECT_FALSE(Menu_IsSideItemPending(traces, 1));
+    EXPECT_TRUE(Menu_IsSideItemPending(4));
+    EXPECT_FALSE(Menu_IsSideItemPending(1));
     SpectrumSettings.traceShown[3] = 1;
-    EXPECT_FALSE(Menu_IsSideItemPending(traces, 4));
+    EXPECT_FALSE(Menu_IsSideItemPending(4));
     SpectrumSettings = {};
+    MenuState.side = SideMenu::None;
+}
+
+// The data log's limit menu leaves the X lines' key blank in the trend, which has none, and the Y lines' key in the
+// histogram; the XY plot has both.
+TEST_F(MenuCatalogue, TheLimitLinesKeysAreBlankWhereTheViewHasNoSuchLines) {
+    const std::uint8_t saved = DlogSettings.viewKind;
+    struct Case {
+        int view;  // trend, XY, histogram
+        bool xHidden, yHidden;
+    };
+    for (const Case c : {Case{0, true, false}, Case{1, false, false}, Case{2, false, true}}) {
+        DlogSettings.viewKind = static_cast<std::uint8_t>(c.view);
+        EXPECT_EQ(Menu_KeyOf(BottomMenu::DataLogLimits, 1).hidden(), c.xHidden) << c.view;
+        EXPECT_EQ(Menu_KeyOf(BottomMenu::DataLogLimits, 2).hidden(), c.yHidden) << c.view;
+    }
+    DlogSettings.viewKind = saved;
 }
 
 // Side keys are grey while what they set has no use: the parity of nine data bits, the byte view of a table that is

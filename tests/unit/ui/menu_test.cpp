@@ -12,10 +12,16 @@
 #include "scope/display/glyphs.h"
 #include "scope/display/interface_colours.h"
 #include "scope/display/label_names.h"
+#include "scope/display/redraw.h"
+#include "scope/dmm/dmm_state.h"
 #include "scope/hw/presence.h"
+#include "scope/math/math_settings.h"
 #include "scope/measure/measure_menus.h"
+#include "scope/measure/measure_settings.h"
 #include "scope/search/search_settings.h"
+#include "scope/storage/files/drives.h"
 #include "scope/storage/menus/save_menus.h"
+#include "scope/storage/reference/reference.h"
 #include "scope/storage/setup/bus_conditions.h"
 #include "scope/trigger/trigger_menus.h"
 #include "scope/trigger/trigger_settings.h"
@@ -57,7 +63,7 @@ TEST(KeyFace, LongTranslationsWrapOrShrinkAndStayInsideTheKey) {
                               "Восстановить осциллограмму", "水平位置を0秒にリセット"}) {
         const FaceLayout layout = Menu_LayOutFace({.empty = false, .label = label, .value = "10k"}, 110, 58);
         EXPECT_TRUE(layout.fits) << label;
-        for (const auto& [text, x, middle, isValue, isNote] : layout.texts) {
+        for (const auto& [text, x, middle, isValue, isNote, choice, choiceField] : layout.texts) {
             EXPECT_GE(x, 4) << text;
             EXPECT_LE(x + Menu_LineWidth(layout.font, text), 106) << text;
             EXPECT_THAT(middle, testing::AllOf(testing::Ge(8), testing::Le(50))) << text;
@@ -90,7 +96,7 @@ TEST(KeyFace, TheBoxLiesOnTheChoiceInForceAndOnNoneForAValueOutOfRange) {
     const FaceLayout layout = Menu_LayOutFace(face, 110, 58);
     ASSERT_EQ(layout.valueBoxes.size(), 1u);
     const GrBox box = layout.valueBoxes[0];
-    for (const auto& [text, x, middle, isValue, isNote] : layout.texts) {
+    for (const auto& [text, x, middle, isValue, isNote, choice, choiceField] : layout.texts) {
         const bool inside = x >= box.x && x < box.x + box.width && middle > box.y && middle < box.y + box.height;
         EXPECT_EQ(inside, text == "AC") << text;
     }
@@ -123,7 +129,7 @@ TEST(KeyFace, TheModuleFrequencyStandsRightOfTheRingOrUnderUser) {
 TEST(KeyFace, AValueColourPaintsOnlyTheValueLines) {
     const FaceLayout layout = Menu_LayOutFace(
         {.empty = false, .label = "From File", .value = "DS0001.SET", .valueColour = Rgb(1, 2, 3)}, 126, 75);
-    for (const auto& [text, x, middle, isValue, isNote] : layout.texts)
+    for (const auto& [text, x, middle, isValue, isNote, choice, choiceField] : layout.texts)
         EXPECT_EQ(isValue, text == "DS0001.SET") << text;
 }
 
@@ -353,6 +359,81 @@ TEST(KeyFace, MenuPaintersPaintTheValuesTheirKeysGiveRoomFor) {
     Gui_DestroyWindow(plainPixmap);
 }
 
+// The keys that show a scale and a position side by side (the references' Vertical and Horizontal keys, the FFT's
+// Vertical key) have both painted by their menu's painter, as the face would paint them: the one that the knob
+// changes on its value field, the other plain.
+TEST(KeyFace, KnobKeysPaintTheirTwoValuesWithTheKnobsTargetOnItsField) {
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    constexpr int Width = 126, Height = 75;
+    std::array<GrPixel, Width * Height> painted{}, plain{};
+    DrawableId paintedPixmap = GrNewPixmap(Width, Height, painted), plainPixmap = GrNewPixmap(Width, Height, plain);
+    const auto blueIn = [&](GrBox box) {
+        int count = 0;
+        for (int y = box.y; y < box.y + box.height; ++y)
+            for (int x = box.x; x < box.x + box.width; ++x)
+                count += painted[static_cast<std::size_t>(y * Width + x)] == ToPixel(Colour::ValueBlue) ? 1 : 0;
+        return count;
+    };
+    const RefVerticalTarget savedVertical = RefVertKnobTarget;
+    const RefHorizontalTarget savedHorizontal = RefHorKnobTarget;
+    const ScaleOrPosition savedFft = MathSettings.fftVerticalKnob;
+    const auto setTarget = [](int target) {
+        RefVertKnobTarget = static_cast<RefVerticalTarget>(target);
+        RefHorKnobTarget = static_cast<RefHorizontalTarget>(target);
+        MathSettings.fftVerticalKnob = static_cast<ScaleOrPosition>(target);
+    };
+    for (const auto& [menu, key] :
+         {std::pair{SideMenu::Ref1, 1}, std::pair{SideMenu::Ref3, 2}, std::pair{SideMenu::Fft, 4}}) {
+        MenuState.side = menu;
+        const MenuKey& definition = Menu_KeyOf(menu, key);
+        ASSERT_TRUE(definition.drawChoice) << Index(menu) << " key " << key;
+        MenuKey byFace = definition;
+        byFace.drawChoice = {};
+        for (const int target : {0, 1}) {
+            setTarget(target);
+            const KeyFace face = Menu_SideFaceOf(Menu_Definition(menu), key, false);
+            painted.fill(0), plain.fill(0);
+            Menu_PaintFace(paintedPixmap, Width, Height, face, definition);
+            Menu_PaintFace(plainPixmap, Width, Height, face, byFace);
+            EXPECT_TRUE(painted == plain) << Index(menu) << " key " << key << " target " << target;
+            const FaceLayout layout = Menu_LayOutFace(face, Width, Height);
+            int choices = 0;
+            for (const FaceLayout::Text& text : layout.texts) {
+                if (text.choice < 0) continue;
+                ++choices;
+                if (text.choice == target)
+                    EXPECT_GT(blueIn(text.field), 0) << Index(menu) << " key " << key << " target " << target;
+                else
+                    EXPECT_EQ(blueIn(text.field), 0) << Index(menu) << " key " << key << " target " << target;
+            }
+            EXPECT_EQ(choices, 2) << Index(menu) << " key " << key;
+        }
+    }
+    RefVertKnobTarget = savedVertical;
+    RefHorKnobTarget = savedHorizontal;
+    MathSettings.fftVerticalKnob = savedFft;
+    MenuState = {};
+    Gui_DestroyWindow(paintedPixmap);
+    Gui_DestroyWindow(plainPixmap);
+}
+
+// Drawing the application list's key asks for the message box to close, so that no message stays over the launcher's
+// pictures; drawing another menu's key asks for nothing.
+TEST(KeyFace, DrawingTheApplicationListClosesTheMessageBox) {
+    Menu_RegisterAll();
+    Gui_CreateGraphicsContexts();
+    std::array<GrPixel, 126 * 75> pixels{};
+    DrawableId pixmap = GrNewPixmap(126, 75, pixels);
+    for (const auto& [menu, closes] :
+         {std::pair{SideMenu::Ch1Probe, false}, std::pair{SideMenu::ApplicationList, true}}) {
+        PanelEraseFlags.clear(Panel::MessageBox);
+        Menu_PaintFace(pixmap, 126, 75, Menu_SideFaceOf(Menu_Definition(menu), 1, false), Menu_KeyOf(menu, 1));
+        EXPECT_EQ(static_cast<bool>(PanelEraseFlags.take(Panel::MessageBox)), closes) << Index(menu);
+    }
+    Gui_DestroyWindow(pixmap);
+}
+
 // The first key of a bus's menu puts the bus's letter, the last of its label, on a purple box at the interface
 // language's point; a label that cannot reach that point keeps its place and the box moves under its letter. A caption
 // that names no bus has no box.
@@ -482,7 +563,7 @@ TEST(KeyFace, APlacedValueStandsOnItsLinesWithTheLabelAbove) {
         const FaceLayout layout = Menu_LayOutFace(face, 126, 75);
         ASSERT_TRUE(layout.placed && layout.fits) << value;
         std::vector<int> valueMiddles;
-        for (const auto& [text, x, middle, isValue, isNote] : layout.texts) {
+        for (const auto& [text, x, middle, isValue, isNote, choice, choiceField] : layout.texts) {
             if (!isValue) {
                 EXPECT_LT(middle + layout.font.lineHeight / 2, middles.front() - layout.font.lineHeight / 2) << text;
                 continue;
@@ -611,15 +692,22 @@ TEST(KeyFace, ListAndPresetKeysShowTheRingWithoutTakingTheKnob) {
 
 // A side key whose choice waits to take effect boxes none of its choices.
 TEST(KeyFace, APendingSideKeyBoxesNoChoice) {
+    constexpr SideMenu Unused{115};
     bool pending = false;
-    const SideMenuDef menu{
-        .id = SideMenu::SpectrumTraces,
-        .keys = {{{.label = "Max Hold", .choices = "Off|On", .choice = 0, .pending = [&pending] { return pending; }}}}};
-    EXPECT_FALSE(Menu_IsSideItemPending(menu, 1));
+    Menu_Register(SideMenuDef{.id = Unused,
+                              .keys = {{{.label = "Max Hold", .choices = "Off|On", .choice = 0, .pending = [&pending] {
+                                             return pending;
+                                         }}}}});
+    MenuState = {};
+    MenuState.side = Unused;
+    const SideMenuDef& menu = Menu_Definition(Unused);
+    EXPECT_FALSE(Menu_IsSideItemPending(1));
     EXPECT_EQ(Menu_LayOutFace(Menu_SideFaceOf(menu, 1, false), 126, 75).valueBoxes.size(), 1u);
     pending = true;
-    EXPECT_TRUE(Menu_IsSideItemPending(menu, 1));
+    EXPECT_TRUE(Menu_IsSideItemPending(1));
     EXPECT_TRUE(Menu_LayOutFace(Menu_SideFaceOf(menu, 1, false), 126, 75).valueBoxes.empty());
+    Menu_Register(SideMenuDef{.id = Unused});
+    MenuState = {};
 }
 
 // A bottom key's value stands on the key's main line, or on its two value lines, in the middle of the key; a time
@@ -648,7 +736,7 @@ TEST(KeyFace, ABottomValueStandsOnTheValueLinesOfItsKey) {
         const GrBox field = layout.valueBoxes[0];
         std::vector<int> valueMiddles;
         int signRight = 0;
-        for (const auto& [text, x, middle, isValue, isNote] : layout.texts) {
+        for (const auto& [text, x, middle, isValue, isNote, choice, choiceField] : layout.texts) {
             if (!isValue) continue;
             valueMiddles.push_back(middle);
             const int width = Menu_LineWidth(layout.font, text);
@@ -880,6 +968,109 @@ TEST(MenuTables, AKeyFromAnotherFolderSurvivesEitherOrderOfRegistration) {
     Menu_RegisterKey(Unused, 3, {.label = "late"});
     EXPECT_EQ(Menu_KeyOf(Unused, 1).label() + Menu_KeyOf(Unused, 2).label() + Menu_KeyOf(Unused, 3).label(),
               "earlyownlate");
+}
+
+// A menu of several pages shows the one that its setting picks once it is drawn or a key acts on it, keeps the page
+// it has while the setting picks none, and keeps a key that another folder put into it on every page.
+TEST(MenuTables, APageVariantFollowsItsSettingAndKeepsItsPageWhenNoneIsPicked) {
+    constexpr SideMenu Unused{115};
+    int row = 1, presses = 0;
+    const auto page = [&presses](const char* label) {
+        return SideMenuDef{.id = Unused, .keys = {{{.label = label, .press = [&presses] { ++presses; }}}}};
+    };
+    Menu_RegisterPageVariants(Unused, {page("A"), page("B")}, [&row] { return row; });
+    Menu_RegisterKey(Unused, 5, {.label = "guest"});
+    const auto live = [] { return Menu_KeyOf(Unused, 1).label() + Menu_KeyOf(Unused, 5).label(); };
+    EXPECT_EQ(live(), "Aguest") << "the first row until the menu is drawn";
+
+    MenuState = {};
+    MenuState.side = Unused;
+    EXPECT_TRUE(Menu_SelectSidePageVariants());
+    EXPECT_EQ(live(), "Bguest");
+    EXPECT_FALSE(Menu_SelectSidePageVariants()) << "the same row again changes nothing";
+    for (const int none : {-1, 2}) {
+        row = none;
+        EXPECT_FALSE(Menu_SelectSidePageVariants()) << none;
+        EXPECT_EQ(live(), "Bguest") << none;
+    }
+    // A press acts on the page of the setting as it is, before the menu is drawn again.
+    row = 0;
+    Menu_DispatchKey(MenuKind::Side, Index(Unused), 1);
+    EXPECT_EQ(live(), "Aguest");
+    EXPECT_EQ(presses, 1);
+
+    Menu_Register(SideMenuDef{.id = Unused});
+    MenuState = {};
+}
+
+// The digital channels' menu has the upper pods' key on the page of a 16-channel probe only; with no probe it keeps
+// the page it had. The meter's menu has a page for each function, the network share's one for mounted and one for
+// not, the add-measurement menu one for an analog and one for a digital first source, and the trigger compensation
+// one for a channel's trigger and one for another.
+TEST(MenuTables, TheChannelAndMeterMenusShowThePageOfTheirSetting) {
+    const int savedCount = LaChannelCount;
+    const bool savedMeter = HwPresence.multimeter;
+    HwPresence.multimeter = true;
+    Menu_RegisterAll();
+    MenuState = {};
+    MenuState.side = SideMenu::DigitalChannels;
+    const auto hasHighPods = [] { return static_cast<bool>(Menu_KeyOf(SideMenu::DigitalChannels, 4).press); };
+    for (const auto& [count, high] :
+         {std::pair{16, true}, std::pair{0, true}, std::pair{8, false}, std::pair{0, false}, std::pair{16, true}}) {
+        LaChannelCount = count;
+        Menu_SelectSidePageVariants();
+        EXPECT_EQ(hasHighPods(), high) << count;
+    }
+
+    MenuState.side = SideMenu::MultimeterMode;
+    const DmmFunction savedFunction = DmmState.selectedFunction;
+    struct Case {
+        DmmFunction function;
+        bool range, temperature;
+    };
+    for (const Case c : {Case{DmmFunction::DcV, true, false}, Case{DmmFunction::Diode, false, false},
+                         Case{DmmFunction::Temperature, true, true}, Case{DmmFunction::Continuity, false, false}}) {
+        DmmState.selectedFunction = c.function;
+        Menu_SelectSidePageVariants();
+        EXPECT_EQ(Menu_KeyOf(SideMenu::MultimeterMode, 2).label() == "Range", c.range) << Index(c.function);
+        EXPECT_EQ(static_cast<bool>(Menu_KeyOf(SideMenu::MultimeterMode, 4).knob), c.temperature) << Index(c.function);
+    }
+    DmmState.selectedFunction = savedFunction;
+
+    // The add menu of a digital first source has no pairs to add.
+    MenuState.side = SideMenu::MeasureAdd;
+    const MeasSource savedSource = MeasSourceChoice.source;
+    for (const auto& [source, digital] : {std::pair{MeasSource::D0, true}, std::pair{MeasSource::Ch2, false}}) {
+        MeasSourceChoice.source = source;
+        Menu_SelectSidePageVariants();
+        EXPECT_EQ(Menu_KeyOf(SideMenu::MeasureAdd, 3).greyed(), digital);
+        EXPECT_EQ(Menu_KeyOf(SideMenu::MeasureAdd, 5).greyed(), digital);
+    }
+    MeasSourceChoice.source = savedSource;
+
+    // The trigger compensation's factor, and the knob that sets it, are there only for a channel's trigger.
+    MenuState.side = SideMenu::TriggerCompensation;
+    const TriggerSource savedSource2 = Trigger.source;
+    for (const auto& [source, factor] : {std::pair{TriggerSource::Ext, false}, std::pair{TriggerSource::Ch2, true},
+                                         std::pair{TriggerSource::D0, false}}) {
+        Trigger.source = source;
+        Menu_SelectSidePageVariants();
+        const MenuKey& key = Menu_KeyOf(SideMenu::TriggerCompensation, 1);
+        EXPECT_EQ(Menu_TakesKnob(key), factor) << Index(source);
+        EXPECT_EQ(static_cast<bool>(key.value), factor) << Index(source);
+    }
+    Trigger.source = savedSource2;
+
+    // The share's menu mounts it while it is not mounted, and unmounts it while it is.
+    MenuState.side = SideMenu::MountDrive;
+    for (const bool mounted : {true, false}) {
+        Fm_SetDriveReady(Drive::Share, mounted);
+        Menu_SelectSidePageVariants();
+        EXPECT_EQ(Menu_KeyOf(SideMenu::MountDrive, 5).label(), mounted ? "Unmount" : "Mount");
+    }
+    LaChannelCount = savedCount;
+    HwPresence.multimeter = savedMeter;
+    MenuState = {};
 }
 
 // A greyed knob key refuses the knob's counts, unless its menu hands them on to its own knob.

@@ -127,19 +127,33 @@ const platform::NetworkShare& Fm_StoredRemoteDisk() { return Stored; }
 bool Fm_RemoteDiskAutoMount() { return Entered.autoMount; }
 void Fm_SetRemoteDiskAutoMount(bool on) { Entered.autoMount = on; }
 
+namespace {
+
+// The page while the share is not mounted, as at start, and the page while it is: its last key mounts what was
+// entered, or unmounts the share.
+enum class MountPage { Unmounted, Mounted };
+
+SideMenuDef MountMenu(MountPage page) {
+    const MenuKey mountKey = page == MountPage::Mounted ? MenuKey{.label = N_("Unmount"), .press = Unmount}
+                                                        : MenuKey{.label = N_("Mount"), .press = [] {
+                                                                      Entered.autoMount = true;
+                                                                      Mount();
+                                                                  }};
+    return {.id = SideMenu::MountDrive,
+            .title = N_("Mount"),
+            .keys = {{
+                EntryKey(N_("Server"), &platform::NetworkShare::server, KeypadCharacters::Address),
+                EntryKey(N_("Path"), &platform::NetworkShare::path, KeypadCharacters::ShareText),
+                EntryKey(N_("User"), &platform::NetworkShare::user, KeypadCharacters::ShareText),
+                EntryKey(N_("Password"), &platform::NetworkShare::password, KeypadCharacters::Any, true),
+                mountKey,
+            }}};
+}
+
+}  // namespace
+
 void Fm_RegisterNetDriveMenu() {
-    // clang-format off
-    Menu_Register(SideMenuDef{.id = SideMenu::MountDrive, .title = N_("Mount"), .keys = {{
-        EntryKey(N_("Server"), &platform::NetworkShare::server, KeypadCharacters::Address),
-        EntryKey(N_("Path"), &platform::NetworkShare::path, KeypadCharacters::ShareText),
-        EntryKey(N_("User"), &platform::NetworkShare::user, KeypadCharacters::ShareText),
-        EntryKey(N_("Password"), &platform::NetworkShare::password, KeypadCharacters::Any, true),
-        {.label = [] { return std::string(Fm_IsDriveReady(Drive::Share) ? N_("Unmount") : N_("Mount")); },
-         .press = [] {
-             if (Fm_IsDriveReady(Drive::Share)) return Unmount();
-             Entered.autoMount = true;
-             Mount();
-         }},
-    }}});
-    // clang-format on
+    Menu_RegisterPageVariants(
+        SideMenu::MountDrive, {MountMenu(MountPage::Unmounted), MountMenu(MountPage::Mounted)},
+        [] { return Index(Fm_IsDriveReady(Drive::Share) ? MountPage::Mounted : MountPage::Unmounted); });
 }

@@ -85,11 +85,14 @@ std::string BottomKeyNote(int reference) {
     return ShownDate(record.date.view()) + "\n" + record.time.str();
 }
 
-std::string VerticalChoices(int reference) {
+// The two values of a knob key, the one that the knob changes first: the scale "%s%s/div" and the position.
+using KnobKeyValues = std::array<std::string, 2>;
+
+KnobKeyValues VerticalValues(int reference) {
     const WaveformRecord& record = RefRecords[reference];
     const bool inVolts = record.kind <= WaveformKind::Ch4 || record.kind == WaveformKind::Template;
     const std::string scale = inVolts ? Ref_FormatScale(reference) : record.verticalScale.str();
-    return scale + record.verticalUnit.str() + "/div|" + record.verticalPositionText.str();
+    return {scale + record.verticalUnit.str() + "/div", record.verticalPositionText.str()};
 }
 
 // A plain number with a prefix: "1.50K".
@@ -119,11 +122,28 @@ std::string SpectrumCentreText(const WaveformRecord& record) {
     return SiText(frequency, SiTextStyle::Shortest) + "Hz";
 }
 
-std::string HorizontalChoices(int reference) {
+KnobKeyValues HorizontalValues(int reference) {
     const WaveformRecord& record = RefRecords[reference];
     const std::string position =
         IsSpectrum(record.kind) ? SpectrumCentreText(record) : record.horizontalPositionText.str();
-    return record.horizontalScale.str() + "/div|" + position;
+    return {record.horizontalScale.str() + "/div", position};
+}
+
+KnobKeyValues KnobKeyValuesOf(int reference, int key) {
+    return key == VerticalKey ? VerticalValues(reference) : HorizontalValues(reference);
+}
+
+// Which of its two values the knob changes on key 1 or 2; the zoom view moves only the horizontal position.
+int KnobTargetOf(int key) {
+    if (key == VerticalKey) return static_cast<int>(RefVertKnobTarget);
+    return DisplayModeState == DisplayMode::Zoom ? 1 : static_cast<int>(RefHorKnobTarget);
+}
+
+// Both values side by side, as the key's choices, the vertical position text made afresh from the record.
+std::string KnobKeyChoices(int reference, int key) {
+    if (key == VerticalKey) Ref_UpdatePositionText(reference);
+    const KnobKeyValues values = KnobKeyValuesOf(reference, key);
+    return values[0] + "|" + values[1];
 }
 
 // Side keys 1 and 2: the first press gives a key the knob, the next one switches what the knob changes.
@@ -179,16 +199,23 @@ void Ref_OpenSaveToFileMenu() {
     Fm_RefreshDefaultFileNames();
 }
 
+auto ValuePainter(int key) {
+    return [key](const MenuCanvas& canvas, const MenuValueSpot& at, int value) {
+        Ref_DrawSideItemValue(canvas, at, key, value);
+    };
+}
+
 SideMenuDef ReferenceMenu(int reference) {
     // A spectrum keeps the scales it was taken with: it has no vertical or horizontal to set.
     const auto spectrum = [reference] { return IsSpectrumRef(reference); };
     // clang-format off
     return {.id = SideMenu::Ref1 + reference, .title = "Ref" + std::to_string(reference + 1), .keys = {{
-        {.label = N_("Vertical"), .choices = [reference] { return VerticalChoices(reference); },
-         .choice = [] { return static_cast<int>(RefVertKnobTarget); }, .greyed = spectrum,
-         .press = [reference] { Ref_KnobTargetKey(reference, VerticalKey); }, .knob = TurnVertical},
-        {.label = N_("Horizontal"), .choices = [reference] { return HorizontalChoices(reference); },
-         .choice = [] { return DisplayModeState == DisplayMode::Zoom ? 1 : static_cast<int>(RefHorKnobTarget); },
+        {.label = N_("Vertical"), .choices = [reference] { return KnobKeyChoices(reference, VerticalKey); },
+         .choice = [] { return KnobTargetOf(VerticalKey); }, .drawChoice = ValuePainter(VerticalKey),
+         .greyed = spectrum, .press = [reference] { Ref_KnobTargetKey(reference, VerticalKey); },
+         .knob = TurnVertical},
+        {.label = N_("Horizontal"), .choices = [reference] { return KnobKeyChoices(reference, HorizontalKey); },
+         .choice = [] { return KnobTargetOf(HorizontalKey); }, .drawChoice = ValuePainter(HorizontalKey),
          .greyed = spectrum, .press = [reference] { Ref_KnobTargetKey(reference, HorizontalKey); },
          .knob = TurnHorizontal},
         {.label = N_("Edit Label"),
@@ -202,6 +229,15 @@ SideMenuDef ReferenceMenu(int reference) {
 }
 
 }  // namespace
+
+void Ref_DrawSideItemValue(const MenuCanvas& canvas, const MenuValueSpot& at, int key, int value) {
+    if (key != VerticalKey && key != HorizontalKey) return;
+    if (value < 0 || value >= static_cast<int>(std::tuple_size_v<KnobKeyValues>)) return;
+    const KnobKeyValues values = KnobKeyValuesOf(CurrentReference(), key);
+    const ValueColours colours =
+        Menu_SetValueHighlight(Menu_SetSideValueColours(canvas.greyed), KnobTargetOf(key), value);
+    Menu_DrawValueText(canvas, at, values[static_cast<std::size_t>(value)], colours);
+}
 
 void Ref_DrawBottomKeyText(const MenuCanvas& key, const MenuValueSpot& at, int reference) {
     Menu_DrawNoteText(key, at, BottomKeyNote(reference));
