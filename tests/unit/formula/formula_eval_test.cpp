@@ -74,7 +74,7 @@ Evaluation Evaluate(std::string_view text, const FormulaInputs& inputs) {
     MathAutoRangePasses = 0;
     MathSettings.advScaleIndex = AdvScaleCount - 1;  // the largest scale
     FormulaEdit edit;
-    EXPECT_TRUE(Expr_Tokenize(edit, text)) << text;
+    EXPECT_EQ(Expr_Tokenize(edit, text), 0) << text;
     const CompileResult compiled = Expr_ToPostfix(edit);
     EXPECT_TRUE(compiled.program) << text;
     Evaluation run;
@@ -172,7 +172,7 @@ TEST(FormulaEvaluator, IntegratesAndDifferentiatesOverTime) {
 
 ScalarOutcome Log(std::string_view text, const FormulaInputs& inputs) {
     FormulaEdit edit;
-    EXPECT_TRUE(Expr_Tokenize(edit, text)) << text;
+    EXPECT_EQ(Expr_Tokenize(edit, text), 0) << text;
     ExprEvalState state;
     ExprLogValues values;
     return Expr_EvaluateScalarProgram(Expr_ToPostfix(edit).program.value_or(ExprProgram{}), inputs, state, values);
@@ -454,7 +454,7 @@ TEST(FormulaScreen, AnEvaluationBegunBeforeTheArmingAsksForTheOneThatChooses) {
     if (!MathWorkBuffers[0]) Math_AllocWorkBuffers();
     const Records r;  // the records taken before the arming
     FormulaEdit edit;
-    ASSERT_TRUE(Expr_Tokenize(edit, "CH1+CH1"));
+    ASSERT_EQ(Expr_Tokenize(edit, "CH1+CH1"), 0);
     const ExprProgram program = *Expr_ToPostfix(edit).program;
     MathSettings.advScaleIndex = 33;
     MathRequestWord.clear(MathRequest::Advanced);

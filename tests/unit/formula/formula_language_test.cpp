@@ -16,7 +16,7 @@ namespace {
 
 FormulaEdit Read(std::string_view text) {
     FormulaEdit edit;
-    EXPECT_TRUE(Expr_Tokenize(edit, text)) << text;
+    EXPECT_EQ(Expr_Tokenize(edit, text), 0) << text;
     return edit;
 }
 
@@ -52,21 +52,58 @@ TEST(FormulaTokenizer, ReadsKeywordsWithoutRegardToCaseAndSpellsThemAsTheTable) 
 TEST(FormulaTokenizer, RefusesWhatIsNotAKeyword) {
     FormulaEdit edit;
     for (const char* text : {"CH1 +CH2", "FFT(CH1)", "!CH1", "CH5", "CH1+Ch2+X", "CH1<===CH2", "CH1!===CH2"}) {
-        EXPECT_FALSE(Expr_Tokenize(edit, text)) << text;
+        EXPECT_EQ(Expr_Tokenize(edit, text), -1) << text;
     }
     Sys_AnalogChannelCount = 2;
-    EXPECT_FALSE(Expr_Tokenize(edit, "CH1+CH3"));
+    EXPECT_EQ(Expr_Tokenize(edit, "CH1+CH3"), -1);
     Sys_AnalogChannelCount = 4;
-    EXPECT_FALSE(Expr_Tokenize(edit, std::string(200, '1'))) << "more keywords than the list holds";
+    EXPECT_EQ(Expr_Tokenize(edit, std::string(200, '1')), -1) << "more keywords than the list holds";
     EXPECT_EQ(edit.count, MaxFormulaTokens);
 }
 
 TEST(FormulaTokenizer, PutsWhatPassesTheFirstLineOnTheSecond) {
     const FormulaEdit edit = Read(std::string(70, '1'));
-    const auto [first, second] = Expr_FormulaLines(edit);
-    EXPECT_EQ(first.size(), 62u);  // 8 + 62 x 8 = 504; the next ends at 512
-    EXPECT_EQ(first.size() + second.size(), 70u);
-    EXPECT_TRUE(edit.twoLines);
+    EXPECT_EQ(edit.text.line1.size(), 62u);  // 8 + 62 x 8 = 504; the next ends at 512
+    EXPECT_EQ(edit.text.line2.size(), 8u);
+    EXPECT_EQ(edit.text.width, 8 + 70 * 8);
+    EXPECT_TRUE(edit.text.twoLines);
+    EXPECT_TRUE(edit.text.relayout);
+    EXPECT_FALSE(Read(std::string(62, '1')).text.twoLines);
+}
+
+TEST(FormulaTokenizer, RecordsEachTokensClassLengthAndBrackets) {
+    const FormulaEdit edit = Read("ref1*intg(abs(ch2))");
+    const struct {
+        TokenCode code;
+        KeywordClass kind;
+        int length;
+        bool open;
+    } expected[] = {
+        {Token::Ref1, KeywordClass::Source, 4, false},    {Token::Times, KeywordClass::Operator, 1, true},
+        {Token::Intg, KeywordClass::Function, 5, true},   {Token::Abs, KeywordClass::Function, 4, true},
+        {Token::Ch2, KeywordClass::Source, 3, true},      {Token::Close, KeywordClass::Operator, 1, true},
+        {Token::Close, KeywordClass::Operator, 1, false},
+    };
+    ASSERT_EQ(edit.count, 7);
+    for (int i = 0; i < edit.count; ++i) {
+        const FormulaToken& token = edit.tokens[static_cast<std::size_t>(i)];
+        EXPECT_EQ(token.code, expected[i].code) << i;
+        EXPECT_EQ(token.kind, expected[i].kind) << i;
+        EXPECT_EQ(token.length, expected[i].length) << i;
+        EXPECT_EQ(token.open, expected[i].open) << i;
+    }
+    EXPECT_EQ(edit.tokens[7].kind, KeywordClass::None);
+    EXPECT_EQ(edit.last, 6);
+    EXPECT_EQ(edit.openBrackets, 2);
+    EXPECT_EQ(edit.closeBrackets, 2);
+    EXPECT_EQ(edit.text.length, 19);
+    EXPECT_EQ(Expr_KeywordClass(edit), KeywordClass::Operator) << "the last token is the selected keyword";
+
+    // The tokenizer does not weigh brackets: it counts as many closed as opened.
+    const FormulaEdit unbalanced = Read("abs(ch1");
+    EXPECT_EQ(unbalanced.openBrackets, 1);
+    EXPECT_EQ(unbalanced.closeBrackets, 1);
+    EXPECT_EQ(Read("").last, -1);
 }
 
 // The keywords that the editor offers after a formula.

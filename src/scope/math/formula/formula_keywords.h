@@ -46,7 +46,7 @@ struct FormulaKeyword {
 
 extern const std::array<FormulaKeyword, KeywordCount> FormulaKeywordTable;
 
-constexpr KeywordClass Expr_KeywordClass(TokenCode code) {
+constexpr KeywordClass KeywordClassOf(TokenCode code) {
     if (code <= Token::Ref4) return KeywordClass::Source;
     if (code <= Token::Atan) return KeywordClass::Function;
     if (code <= Token::Var2) return KeywordClass::Variable;
