@@ -386,8 +386,8 @@ TEST(CursorReadout, ASpectrumReferenceReadsItsSavedScale) {
         header.displayStep = c.binsPerPoint;
         header.horizontalPosition = c.position;
         header.sampleRate = 1e6;
-        EXPECT_FLOAT_EQ(Cursor_GetRefPointStep(1), c.step) << c.length << " " << c.perDivision;
-        EXPECT_EQ(Cursor_GetRefFftOrigin(1), c.origin) << c.length << " " << c.perDivision;
+        EXPECT_FLOAT_EQ(Cursor_GetRefPointStep(TraceSource::Ref2), c.step) << c.length << " " << c.perDivision;
+        EXPECT_EQ(Cursor_GetRefFftOrigin(TraceSource::Ref2), c.origin) << c.length << " " << c.perDivision;
     }
     RefRecords[1].kind = WaveformKind{};
     RefRecords[1].memoryLength = 0;
