@@ -224,6 +224,19 @@ TEST(FormulaEvaluator, MarksPointsWithoutAValueAndKeepsGenuineZeros) {
     EXPECT_EQ(big.value(), 0.0f) << "beyond single precision";
 }
 
+// A reference that passes its zero level reads 0 V there, a value like any other: a function of it keeps the zero
+// rather than drawing a gap at every crossing.
+TEST(FormulaEvaluator, AFunctionOfAReferenceKeepsItsZeroLevelAsAValue) {
+    Records r;
+    std::vector<Code> crossing;
+    for (int j = 0; j < 200; ++j) crossing.push_back(static_cast<Code>(128 + (j % 5) - 2));
+    r.inputs.sources[5] = {.codes = crossing, .voltsPerCode = 0.02f, .zeroCode = 128, .reference = true};
+    const Evaluation run = Evaluate("Abs(Ref2)", r.inputs);
+    ExpectPoints(
+        run, 200, [&](int j) { return std::abs((crossing[j] - 128) * static_cast<double>(0.02f)); }, "Abs(Ref2)");
+    EXPECT_FALSE(run.state.hasInvalidPoints);
+}
+
 TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
     Records r;
     std::vector<std::pair<MeasItemId, int>> asked;
