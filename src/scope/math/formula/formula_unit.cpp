@@ -5,33 +5,11 @@
 #include <array>
 #include <span>
 
+#include "scope/measure/unit_texts.h"
+
 namespace {
 
 using enum UnitCode;
-
-struct UnitName {
-    UnitCode unit;
-    const char* text;
-};
-constexpr UnitName UnitNames[]{
-    {Seconds, "s"},
-    {Hertz, "Hz"},
-    {Volts, "V"},
-    {VoltSquared, "VV"},
-    {VoltPerVolt, "V/V"},
-    {Degrees, "°"},
-    {Amperes, "A"},
-    {AmpereSquared, "AA"},
-    {VoltPerAmpere, "V/A"},
-    {AmperePerAmpere, "A/A"},
-    {AmperePerVolt, "A/V"},
-    {Percent, "%"},
-    {Watts, "W"},
-    {WattVolts, "WV"},
-    {WattAmperes, "WA"},
-    {WattsPerVolt, "W/V"},
-    {WattsPerAmpere, "W/A"},
-};
 
 bool Timed(const FormulaUnit& unit) { return unit.timeSuffix[0] != '\0'; }
 
@@ -183,11 +161,11 @@ void NoteUsed(TokenCode code, UnitState& state) {
 
 }  // namespace
 
+// The codes are those of the readouts' unit texts, whose entries are literals and so end in a zero.
 const char* Expr_UnitText(UnitCode unit) {
-    for (const UnitName& name : UnitNames) {
-        if (name.unit == unit) return name.text;
-    }
-    return "?";
+    const int code = static_cast<int>(unit);
+    const bool listed = code >= 0 && code < static_cast<int>(UnitTexts.size());
+    return UnitTexts[static_cast<std::size_t>(listed ? code : static_cast<int>(Unknown))].data();
 }
 
 void Expr_OperandKinds(TokenCode code, UnitState& state) {
