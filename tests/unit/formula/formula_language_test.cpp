@@ -209,26 +209,34 @@ TEST(FormulaEditor, DeletingAKeywordRestoresTheContextBeforeIt) {
         "(CH1*1.5E3)+2",
     };
     const auto offered = [](const FormulaEdit& edit) { return edit.enabled; };
-    for (const char* formula : formulas) {
-        const FormulaEdit whole = Read(formula);
-        for (int cut = 1; cut <= whole.count; ++cut) {
-            FormulaEdit edit;
-            Expr_ClearFormula(edit);
-            for (int i = 0; i < cut; ++i) ASSERT_TRUE(Append(edit, whole.tokens[i].code)) << formula;
-            Expr_DeleteLastKeyword(edit);
-            FormulaEdit fresh;
-            Expr_ClearFormula(fresh);
-            for (int i = 0; i < cut - 1; ++i) Append(fresh, whole.tokens[i].code);
-            for (int i = cut - 1; i <= whole.count; ++i) {
-                const std::string where =
-                    std::string(formula) + " cut at " + std::to_string(cut) + ", rebuilt to " + std::to_string(i);
-                EXPECT_EQ(offered(edit), offered(fresh)) << where;
-                EXPECT_EQ(Expr_IsComplete(edit), Expr_IsComplete(fresh)) << where;
-                if (i == whole.count) break;
-                ASSERT_EQ(Append(edit, whole.tokens[i].code), Append(fresh, whole.tokens[i].code)) << where;
+    // Whether the formula was built keyword by keyword or read in as the editor opens on it.
+    for (const bool read : {false, true})
+        for (const char* formula : formulas) {
+            const FormulaEdit whole = Read(formula);
+            for (int cut = 1; cut <= whole.count; ++cut) {
+                FormulaEdit edit;
+                Expr_ClearFormula(edit);
+                if (read) {
+                    std::string prefix;
+                    for (int i = 0; i < cut; ++i) prefix += FormulaKeywordTable[whole.tokens[i].code].name;
+                    ASSERT_EQ(Expr_Tokenize(edit, prefix), 0) << prefix;
+                } else {
+                    for (int i = 0; i < cut; ++i) ASSERT_TRUE(Append(edit, whole.tokens[i].code)) << formula;
+                }
+                Expr_DeleteLastKeyword(edit);
+                FormulaEdit fresh;
+                Expr_ClearFormula(fresh);
+                for (int i = 0; i < cut - 1; ++i) Append(fresh, whole.tokens[i].code);
+                for (int i = cut - 1; i <= whole.count; ++i) {
+                    const std::string where = std::string(read ? "read " : "built ") + formula + " cut at " +
+                                              std::to_string(cut) + ", rebuilt to " + std::to_string(i);
+                    EXPECT_EQ(offered(edit), offered(fresh)) << where;
+                    EXPECT_EQ(Expr_IsComplete(edit), Expr_IsComplete(fresh)) << where;
+                    if (i == whole.count) break;
+                    ASSERT_EQ(Append(edit, whole.tokens[i].code), Append(fresh, whole.tokens[i].code)) << where;
+                }
             }
         }
-    }
 }
 
 TEST(FormulaEditor, TheKnobSkipsGreyKeywordsAndWraps) {

@@ -345,7 +345,6 @@ int Expr_Tokenize(FormulaEdit& edit, std::string_view text) {
         if (!Push(edit, *code)) break;
         start = next;
     }
-    edit.groupOpen = false;
     // Balance is left to the editor, which builds only well-formed formulas.
     edit.closeBrackets = edit.openBrackets;
     FollowLayout(edit);
