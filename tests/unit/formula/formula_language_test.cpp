@@ -47,6 +47,13 @@ TEST(FormulaTokenizer, ReadsKeywordsWithoutRegardToCaseAndSpellsThemAsTheTable) 
     for (const auto& c : cases) EXPECT_EQ(Expr_FormulaText(Read(c.text)), c.spelled) << c.text;
     EXPECT_EQ(Read("EXP(CH1)").tokens[0].code, Token::Exp);
     EXPECT_EQ(Read("1E3").tokens[1].code, Token::Exponent);
+    // The text is matched in upper case against the names in upper case.
+    EXPECT_EQ(Expr_MatchText(Token::Intg), "INTG(");
+    EXPECT_EQ(Expr_MatchText(Token::Ref1), "REF1");
+    EXPECT_EQ(Expr_MatchText(Token::Mean + 5), "CYCLEAREA(");
+    EXPECT_EQ(Expr_MatchText(Token::None), "");
+    for (int code = 0; code < KeywordCount; ++code)
+        EXPECT_LT(Expr_MatchText(static_cast<TokenCode>(code)).size(), KeywordMatchSize) << code;
 }
 
 TEST(FormulaTokenizer, RefusesWhatIsNotAKeyword) {

@@ -2,7 +2,6 @@
 #include "scope/math/formula/formula_edit.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "scope/core/model.h"
 
@@ -142,12 +141,11 @@ void FollowLayout(FormulaEdit& edit) {
 
 // Whether the keyword read so far may go on with the next character: "Exp(" rather than the exponent "E", and the
 // two-character operators that start with "<", ">" or "!". The test looks at the first character only, so "<=" too
-// reads on before a further "=".
+// reads on before a further "=". The text is in upper case.
 bool MustReadOn(std::string_view pending, std::string_view text, std::size_t next) {
     if (next >= text.size() || pending.empty()) return false;
-    const auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
-    const char following = upper(text[next]);
-    switch (upper(pending[0])) {
+    const char following = text[next];
+    switch (pending[0]) {
     case 'E': return following == 'X';
     case '<':
     case '>': return following == '=';
@@ -156,14 +154,10 @@ bool MustReadOn(std::string_view pending, std::string_view text, std::size_t nex
     }
 }
 
+// The first keyword, in code order, whose match text the upper-case `pending` is.
 std::optional<TokenCode> Match(std::string_view pending) {
     for (int code = 0; code < KeywordCount; ++code) {
-        const std::string_view name = FormulaKeywordTable[code].name;
-        if (name.size() != pending.size()) continue;
-        const bool same = std::ranges::equal(name, pending, [](char a, char b) {
-            return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-        });
-        if (same) return static_cast<TokenCode>(code);
+        if (Expr_MatchText(static_cast<TokenCode>(code)) == pending) return static_cast<TokenCode>(code);
     }
     return std::nullopt;
 }
@@ -334,8 +328,11 @@ void RestoreContextBefore(FormulaEdit& edit, TokenCode last, TokenCode before) {
 
 }  // namespace
 
-int Expr_Tokenize(FormulaEdit& edit, std::string_view text) {
+int Expr_Tokenize(FormulaEdit& edit, std::string_view source) {
     Expr_ResetTokenList(edit);
+    std::string upper(source);
+    std::ranges::transform(upper, upper.begin(), Expr_UpperCase);
+    const std::string_view text = upper;
     std::size_t start = 0;
     for (std::size_t next = 1; next <= text.size(); ++next) {
         const std::string_view pending = text.substr(start, next - start);
