@@ -43,9 +43,8 @@ struct FormulaToken {
 struct FormulaTokenList {
     std::array<FormulaToken, MaxFormulaTokens> tokens{};
     int count = 0;
-    int last = -1;                            // the index of the last token
-    int depth = 0;                            // open brackets at the end
-    int openBrackets = 0, closeBrackets = 0;  // keywords that open a bracket, and ")"
+    int last = -1;  // the index of the last token
+    int depth = 0;  // open brackets at the end
 
     // The state of the number and the measurement that the last tokens belong to.
     std::array<GroupState, MaxFormulaTokens> groups{};
@@ -70,6 +69,7 @@ struct FormulaText {
 
 // What the editor keeps while it builds a formula: the keywords that may follow, and the one the knob has selected.
 struct FormulaEditState {
+    int openBrackets = 0, closeBrackets = 0;  // keywords that open a bracket, and ")"
     std::array<bool, KeywordCount> enabled{};
     TokenCode firstEnabled = Token::Ch1, lastEnabled = Token::Ch1;
     // The lengths of the runs of disabled keywords, in code order, which the knob steps over.
