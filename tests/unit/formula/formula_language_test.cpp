@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "scope/math/fft_settings.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/formula/formula_edit.h"
+#include "scope/math/formula/formula_eval.h"
 #include "scope/math/formula/formula_program.h"
 #include "scope/math/formula/formula_unit.h"
 #include "scope/math/math_settings.h"
@@ -427,6 +429,16 @@ TEST(FormulaUnit, FollowsTheOperandsThroughTheFormula) {
     EXPECT_EQ(Expr_AdvScaleValueText(34), "500m");
     EXPECT_EQ(Expr_AdvScaleValueText(35), "1");
     EXPECT_EQ(Expr_AdvScaleValueText(79), "500T");
+    // Every text names the scale that its index converts at.
+    const std::string prefixes = "pnum kMGT";
+    for (int index = 0; index < AdvScaleCount; ++index) {
+        const std::string text = Expr_AdvScaleValueText(index);
+        const std::size_t digits = text.find_first_not_of("0123456789");
+        const double exponent =
+            digits == std::string::npos ? 0 : 3.0 * (static_cast<double>(prefixes.find(text[digits])) - 4);
+        const double value = std::stod(text.substr(0, digits)) * std::pow(10.0, exponent);
+        EXPECT_NEAR(value / MathAdvScaleTable[static_cast<std::size_t>(index)], 1.0, 1e-6) << index << " " << text;
+    }
 }
 
 // The math box's scale: the value of the scale index and the unit that the channel's probe gives.
