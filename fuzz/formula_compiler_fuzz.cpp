@@ -53,9 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     static FormulaEdit edit;
     edit = FormulaEdit{};
-    if (!Expr_Tokenize(edit, text)) return 0;
-    Expr_FormulaText(edit);
-    Expr_FormulaLines(edit);
+    if (Expr_Tokenize(edit, text) != 0) return 0;
     const CompileResult compiled = Expr_ToPostfix(edit);
     if (!compiled.program) return 0;
     static const FormulaInputs records = SmallRecords();

@@ -110,10 +110,10 @@ void Cursor_DrawObject(OverlayId id);
 
 float Cursor_GetSampleRate(TraceSource source);
 float Cursor_GetFftHzPerPoint();
-// A reference that holds a spectrum (0..3): hertz a display point, and the display point before the screen's first
-// that stands for 0 Hz, from the scale and position that the spectrum had when it was saved.
-float Cursor_GetRefPointStep(int reference);
-int Cursor_GetRefFftOrigin(int reference);
+// A reference that holds a spectrum (REF1..REF4): hertz a display point, and the display point before the screen's
+// first that stands for 0 Hz, from the scale and position that the spectrum had when it was saved.
+float Cursor_GetRefPointStep(TraceSource reference);
+int Cursor_GetRefFftOrigin(TraceSource reference);
 bool Cursor_IsSourceUnavailable(CursorSource source);
 
 // ---- Where the records lie against the screen, in display points
@@ -125,7 +125,7 @@ int Cursor_GetTriggerShift(const DisplayRecord& record);
 // screen point plus the offset. A channel is read in the window of its layout; a spectrum reference and a template
 // have none.
 int Cursor_GetChannelTimeOffset(int channel);
-int Cursor_GetRefTimeOffset(int reference);
+int Cursor_GetRefTimeOffset(TraceSource reference);
 // Of the record that the main window reads a source from; 0 where the screen shows its display points, and for the
 // digital channels and the buses.
 int Cursor_GetSourceTimeOffset(CursorSource source);

@@ -85,11 +85,10 @@ int Cursor_GetChannelTimeOffset(int channel) {
     return PlacedPosition(record) - Cursor_GetTriggerShift(record);
 }
 
-int Cursor_GetRefTimeOffset(int reference) {
-    const TraceSource source = ReferenceSource(reference);
-    const ReferencePropertyRecord& properties = Chan_SourceProperties(source);
+int Cursor_GetRefTimeOffset(TraceSource reference) {
+    const ReferencePropertyRecord& properties = Chan_SourceProperties(reference);
     if (!HasTimeAxis(properties)) return 0;
-    return properties.horizontalPosition - Cursor_GetTriggerShift(MainRecordOf(source));
+    return properties.horizontalPosition - Cursor_GetTriggerShift(MainRecordOf(reference));
 }
 
 int Cursor_GetSourceTimeOffset(CursorSource source) {
@@ -99,7 +98,7 @@ int Cursor_GetSourceTimeOffset(CursorSource source) {
         return Cursor_GetChannelTimeOffset(ChannelOf(trace));
     }
     if (source >= CursorSource::Ref1 && source <= CursorSource::Ref4) {
-        return Math_SourceUsesDisplayRecord(trace) ? 0 : Cursor_GetRefTimeOffset(ReferenceOf(trace));
+        return Math_SourceUsesDisplayRecord(trace) ? 0 : Cursor_GetRefTimeOffset(trace);
     }
     const bool mathOrSpectrum = source == CursorSource::Math ||
                                 (source >= CursorSource::SpectrumNormal && source <= CursorSource::SpectrumAverage);

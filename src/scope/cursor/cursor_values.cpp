@@ -110,8 +110,8 @@ SpectrumAxis SpectrumAxisOf(CursorSource source) {
         return {state.start, double{state.decimation} * state.rbw};
     }
     if (const std::optional<int> reference = SpectrumReferenceOf(source)) {
-        const double step = Cursor_GetRefPointStep(*reference);
-        return {(Cursor_GetRefFftOrigin(*reference) - 1) * step, step};
+        const double step = Cursor_GetRefPointStep(ReferenceSource(*reference));
+        return {(Cursor_GetRefFftOrigin(ReferenceSource(*reference)) - 1) * step, step};
     }
     const double step = Cursor_GetFftHzPerPoint();
     return {(FftOriginPoint() - 1) * step, step};
@@ -225,7 +225,7 @@ std::optional<std::array<std::optional<Code>, 2>> BinCursor_GetSamplesAtCursors(
     const int bins = std::clamp(header.memoryLength, 0, MaxWaveformPoints);
     if (bins <= WindowPoints) return std::nullopt;
     const double perPoint = header.displayStep > 0 ? header.displayStep : 1;
-    const int origin = Cursor_GetRefFftOrigin(reference);
+    const int origin = Cursor_GetRefFftOrigin(ReferenceSource(reference));
     const auto at = [&](int point) -> std::optional<Code> {
         const double from = (static_cast<double>(point) - 1 + origin) * perPoint;
         if (from < 0 || from >= bins) return std::nullopt;
@@ -896,12 +896,18 @@ float RefPointStep(const WaveformRecord& header) {
 
 }  // namespace
 
-float Cursor_GetRefPointStep(int reference) {
-    return RefPointStep(RefRecords[static_cast<std::size_t>(std::clamp(reference, 0, MaxReferences - 1))]);
+namespace {
+
+const WaveformRecord& RefRecordOf(TraceSource reference) {
+    return RefRecords[static_cast<std::size_t>(std::clamp(ReferenceOf(reference), 0, MaxReferences - 1))];
 }
 
-int Cursor_GetRefFftOrigin(int reference) {
-    const WaveformRecord& header = RefRecords[static_cast<std::size_t>(std::clamp(reference, 0, MaxReferences - 1))];
+}  // namespace
+
+float Cursor_GetRefPointStep(TraceSource reference) { return RefPointStep(RefRecordOf(reference)); }
+
+int Cursor_GetRefFftOrigin(TraceSource reference) {
+    const WaveformRecord& header = RefRecordOf(reference);
     const auto shown = static_cast<int>(std::min<std::uint32_t>(RefSpectrumPoints(header), 1u << 30));
     // A spectrum narrower than the screen is centred on it, as the FFT placed it.
     if (shown < WindowPoints) return -((WindowPoints - shown) / 2);

@@ -185,7 +185,7 @@ MathOperation AdvancedOperation();
 bool AdvancedOfEditFunction() {
     std::string applied = AdvancedFormula(AdvancedOperation(), EditFunctionSource);
     FormulaEdit edit;
-    if (Expr_Tokenize(edit, applied)) applied = Expr_FormulaText(edit);
+    if (Expr_Tokenize(edit, applied) == 0) applied = Expr_FormulaText(edit);
     const StoredFormula& stored = AdvancedMathSettings.formula;
     return applied == std::string_view(stored.data(), ::strnlen(stored.data(), stored.size()));
 }

@@ -49,10 +49,15 @@ std::optional<InterpParams> Math_InterpParamsOf(const DisplayRecord& record, int
     return params;
 }
 
-std::optional<InterpParams> Math_RecordInterpParams(TraceSource source, InterpSlot slot) {
-    if (!IsChannel(source)) return std::nullopt;
+std::array<InterpParams, InterpSourceCount> MathInterpParams{};
+
+bool Math_RecordInterpParams(TraceSource source, InterpSlot slot) {
+    if (!IsChannel(source)) return false;
     const int length = std::clamp<int>(MathPointCount, 0, static_cast<int>(MathZoomHalf));
-    return Math_InterpParamsOf(RecordIn(source, slot), length);
+    const std::optional<InterpParams> params = Math_InterpParamsOf(RecordIn(source, slot), length);
+    if (!params) return false;
+    MathInterpParams[static_cast<std::size_t>(Index(source))] = *params;
+    return true;
 }
 
 bool Math_InterpolateTrace(std::span<const std::uint16_t> record, std::span<std::uint16_t, 1000> trace,

@@ -2,6 +2,7 @@
 // interpolated points: the parameters, worked out as the acquisition works them out for the source, and the trace.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -27,9 +28,15 @@ enum class InterpSlot {
 // on them) number `recordLength`. Empty when the record has no expansion.
 std::optional<InterpParams> Math_InterpParamsOf(const DisplayRecord& record, int recordLength);
 
-// The same for a channel source's record in the given slot. Empty for a source that is not a channel: a reference's
-// result is interpolated as the reference itself is shown.
-std::optional<InterpParams> Math_RecordInterpParams(TraceSource source, InterpSlot slot);
+// The parameters of each source's record, by source index: CH1..CH4, REF1..REF4, the edit function, and the
+// zoom-window records of CH1..CH4. Both slots of a source work out its one entry, which the trace then reads.
+inline constexpr int InterpSourceCount = 13;
+extern std::array<InterpParams, InterpSourceCount> MathInterpParams;
+
+// Works out the parameters for a channel source's record in the given slot into the source's entry. False when the
+// trace is not to be interpolated: the record has no expansion, or the source is not a channel (a reference's result
+// is interpolated as the reference itself is shown).
+bool Math_RecordInterpParams(TraceSource source, InterpSlot slot);
 
 // Interpolates `trace` from the math result `record` and limits each cell to the screen's codes. False, and the trace
 // left as it was, without parameters or when the window misses the result.

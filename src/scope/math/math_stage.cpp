@@ -502,8 +502,8 @@ bool FillTrace(std::span<const std::uint16_t> half, bool zoomWindow, InterpSlot 
     if (IsReference(source)) return InterpolateOnReference(half, zoomWindow, trace);
     if (!IsChannel(source) || RecordOf(source, zoomWindow).wholeRatio != 0) return false;
     const auto count = static_cast<std::size_t>(std::clamp<int>(MathPointCount, 0, static_cast<int>(half.size())));
-    const std::optional<InterpParams> params = Math_RecordInterpParams(source, slot);
-    return Math_InterpolateTrace(half.first(count), trace, params ? &*params : nullptr);
+    if (!Math_RecordInterpParams(source, slot)) return false;
+    return Math_InterpolateTrace(half.first(count), trace, &MathInterpParams[static_cast<std::size_t>(Index(source))]);
 }
 
 }  // namespace

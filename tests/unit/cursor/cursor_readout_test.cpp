@@ -13,6 +13,7 @@
 #include "scope/acq/display_record.h"
 #include "scope/acq/rate_tables.h"
 #include "scope/acq/sample_record.h"
+#include "scope/acq/status.h"
 #include "scope/cursor/cursor.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/acq_images.h"
@@ -386,8 +387,8 @@ TEST(CursorReadout, ASpectrumReferenceReadsItsSavedScale) {
         header.displayStep = c.binsPerPoint;
         header.horizontalPosition = c.position;
         header.sampleRate = 1e6;
-        EXPECT_FLOAT_EQ(Cursor_GetRefPointStep(1), c.step) << c.length << " " << c.perDivision;
-        EXPECT_EQ(Cursor_GetRefFftOrigin(1), c.origin) << c.length << " " << c.perDivision;
+        EXPECT_FLOAT_EQ(Cursor_GetRefPointStep(TraceSource::Ref2), c.step) << c.length << " " << c.perDivision;
+        EXPECT_EQ(Cursor_GetRefFftOrigin(TraceSource::Ref2), c.origin) << c.length << " " << c.perDivision;
     }
     RefRecords[1].kind = WaveformKind{};
     RefRecords[1].memoryLength = 0;
@@ -443,6 +444,38 @@ TEST(CursorReadout, AChannelReadsTheRateOfItsThinnedReadout) {
     AcqDisplayRecords[0] = kept;
     MainTimebase.index = static_cast<decltype(MainTimebase.index)>(keptTimebase);
     AcqCtrlImages.appliedColumn = keptColumn;
+}
+
+// A stopped record drawn again at a faster time base still holds the samples it was taken with: its rate is its own,
+// not the faster one that the settings would acquire at now, though its ready bit went with the redraw.
+TEST(CursorReadout, ARecordDrawnAgainKeepsTheRateItWasTakenAt) {
+    int slow = 0, fast = 0;
+    while (NanosecondsPerDivision(slow) < 1'000'000) ++slow;
+    while (NanosecondsPerDivision(fast) < 100'000) ++fast;
+    const int column = 6;
+    const DisplayRecord kept = AcqDisplayRecords[0];
+    const int keptTimebase = MainTimebase.index;
+    const int keptColumn = AcqCtrlImages.appliedColumn;
+    const std::uint32_t keptReady = AcqRecordReadyWord;
+    AcqCtrlImages.appliedColumn = column;
+    DisplayRecord& record = AcqDisplayRecords[0];
+    record.updateCount = 1;
+    record.column = column;
+    record.timebaseIndex = slow;
+    record.sampleRate = Acq_LookupSampleRate(column, slow);
+    MainTimebase.index = static_cast<decltype(MainTimebase.index)>(fast);
+    AcqRecordReadyWord = AcqRecordReadyWord & ~1u;
+
+    const float settingsRate =
+        Acq_LookupSampleRate(column, fast) / static_cast<float>(Acq_PreDecimation(column, fast, fast).factor);
+    const float recordRate = record.sampleRate / static_cast<float>(Acq_PreDecimation(column, slow, fast).factor);
+    ASSERT_GT(settingsRate, recordRate) << "the fixture must acquire faster at the faster time base";
+    EXPECT_FLOAT_EQ(Cursor_GetSampleRate(TraceSource::Ch1), recordRate);
+
+    AcqDisplayRecords[0] = kept;
+    MainTimebase.index = static_cast<decltype(MainTimebase.index)>(keptTimebase);
+    AcqCtrlImages.appliedColumn = keptColumn;
+    AcqRecordReadyWord = keptReady;
 }
 
 // The acquisition rewrites a channel's record under the sample lock and the math stage the math record under its data

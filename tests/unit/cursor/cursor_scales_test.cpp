@@ -144,7 +144,7 @@ TEST(CursorOffsets, OnlyWaveformsOfTimeAreShiftedAndOnlyWhereAWindowShowsThem) {
                                        {WaveformKind::FftRms, 0},
                                        {WaveformKind::Template, 0}}) {
         ReferenceProperties[0].kind = static_cast<std::uint8_t>(kind);
-        EXPECT_EQ(Cursor_GetRefTimeOffset(0), offset) << static_cast<int>(kind);
+        EXPECT_EQ(Cursor_GetRefTimeOffset(TraceSource::Ref1), offset) << static_cast<int>(kind);
     }
     EXPECT_EQ(Cursor_GetTriggerShift(record), -60) << "the stored position less where the window shows the data";
 

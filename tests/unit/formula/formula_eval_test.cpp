@@ -74,7 +74,7 @@ Evaluation Evaluate(std::string_view text, const FormulaInputs& inputs) {
     MathAutoRangePasses = 0;
     MathSettings.advScaleIndex = AdvScaleCount - 1;  // the largest scale
     FormulaEdit edit;
-    EXPECT_TRUE(Expr_Tokenize(edit, text)) << text;
+    EXPECT_EQ(Expr_Tokenize(edit, text), 0) << text;
     const CompileResult compiled = Expr_ToPostfix(edit);
     EXPECT_TRUE(compiled.program) << text;
     Evaluation run;
@@ -172,7 +172,7 @@ TEST(FormulaEvaluator, IntegratesAndDifferentiatesOverTime) {
 
 ScalarOutcome Log(std::string_view text, const FormulaInputs& inputs) {
     FormulaEdit edit;
-    EXPECT_TRUE(Expr_Tokenize(edit, text)) << text;
+    EXPECT_EQ(Expr_Tokenize(edit, text), 0) << text;
     ExprEvalState state;
     ExprLogValues values;
     return Expr_EvaluateScalarProgram(Expr_ToPostfix(edit).program.value_or(ExprProgram{}), inputs, state, values);
@@ -222,6 +222,19 @@ TEST(FormulaEvaluator, MarksPointsWithoutAValueAndKeepsGenuineZeros) {
     const Evaluation big = Evaluate("1E30*1E30", r.inputs);
     EXPECT_TRUE(big.scalar());
     EXPECT_EQ(big.value(), 0.0f) << "beyond single precision";
+}
+
+// A reference that passes its zero level reads 0 V there, a value like any other: a function of it keeps the zero
+// rather than drawing a gap at every crossing.
+TEST(FormulaEvaluator, AFunctionOfAReferenceKeepsItsZeroLevelAsAValue) {
+    Records r;
+    std::vector<Code> crossing;
+    for (int j = 0; j < 200; ++j) crossing.push_back(static_cast<Code>(128 + (j % 5) - 2));
+    r.inputs.sources[5] = {.codes = crossing, .voltsPerCode = 0.02f, .zeroCode = 128, .reference = true};
+    const Evaluation run = Evaluate("Abs(Ref2)", r.inputs);
+    ExpectPoints(
+        run, 200, [&](int j) { return std::abs((crossing[j] - 128) * static_cast<double>(0.02f)); }, "Abs(Ref2)");
+    EXPECT_FALSE(run.state.hasInvalidPoints);
 }
 
 TEST(FormulaEvaluator, TakesMeasurementsAsTheyAreAndMeanOfItsOwnChannel) {
@@ -454,7 +467,7 @@ TEST(FormulaScreen, AnEvaluationBegunBeforeTheArmingAsksForTheOneThatChooses) {
     if (!MathWorkBuffers[0]) Math_AllocWorkBuffers();
     const Records r;  // the records taken before the arming
     FormulaEdit edit;
-    ASSERT_TRUE(Expr_Tokenize(edit, "CH1+CH1"));
+    ASSERT_EQ(Expr_Tokenize(edit, "CH1+CH1"), 0);
     const ExprProgram program = *Expr_ToPostfix(edit).program;
     MathSettings.advScaleIndex = 33;
     MathRequestWord.clear(MathRequest::Advanced);

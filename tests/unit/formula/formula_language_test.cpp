@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "scope/math/fft_settings.h"
 #include "scope/math/formula/formula.h"
 #include "scope/math/formula/formula_edit.h"
+#include "scope/math/formula/formula_eval.h"
 #include "scope/math/formula/formula_program.h"
 #include "scope/math/formula/formula_unit.h"
 #include "scope/math/math_settings.h"
@@ -16,7 +18,7 @@ namespace {
 
 FormulaEdit Read(std::string_view text) {
     FormulaEdit edit;
-    EXPECT_TRUE(Expr_Tokenize(edit, text)) << text;
+    EXPECT_EQ(Expr_Tokenize(edit, text), 0) << text;
     return edit;
 }
 
@@ -47,26 +49,70 @@ TEST(FormulaTokenizer, ReadsKeywordsWithoutRegardToCaseAndSpellsThemAsTheTable) 
     for (const auto& c : cases) EXPECT_EQ(Expr_FormulaText(Read(c.text)), c.spelled) << c.text;
     EXPECT_EQ(Read("EXP(CH1)").tokens[0].code, Token::Exp);
     EXPECT_EQ(Read("1E3").tokens[1].code, Token::Exponent);
+    // The text is matched in upper case against the names in upper case.
+    EXPECT_EQ(Expr_MatchText(Token::Intg), "INTG(");
+    EXPECT_EQ(Expr_MatchText(Token::Ref1), "REF1");
+    EXPECT_EQ(Expr_MatchText(Token::Mean + 5), "CYCLEAREA(");
+    EXPECT_EQ(Expr_MatchText(Token::None), "");
+    for (int code = 0; code < KeywordCount; ++code)
+        EXPECT_LT(Expr_MatchText(static_cast<TokenCode>(code)).size(), KeywordMatchSize) << code;
 }
 
 TEST(FormulaTokenizer, RefusesWhatIsNotAKeyword) {
     FormulaEdit edit;
     for (const char* text : {"CH1 +CH2", "FFT(CH1)", "!CH1", "CH5", "CH1+Ch2+X", "CH1<===CH2", "CH1!===CH2"}) {
-        EXPECT_FALSE(Expr_Tokenize(edit, text)) << text;
+        EXPECT_EQ(Expr_Tokenize(edit, text), -1) << text;
     }
     Sys_AnalogChannelCount = 2;
-    EXPECT_FALSE(Expr_Tokenize(edit, "CH1+CH3"));
+    EXPECT_EQ(Expr_Tokenize(edit, "CH1+CH3"), -1);
     Sys_AnalogChannelCount = 4;
-    EXPECT_FALSE(Expr_Tokenize(edit, std::string(200, '1'))) << "more keywords than the list holds";
+    EXPECT_EQ(Expr_Tokenize(edit, std::string(200, '1')), -1) << "more keywords than the list holds";
     EXPECT_EQ(edit.count, MaxFormulaTokens);
 }
 
 TEST(FormulaTokenizer, PutsWhatPassesTheFirstLineOnTheSecond) {
     const FormulaEdit edit = Read(std::string(70, '1'));
-    const auto [first, second] = Expr_FormulaLines(edit);
-    EXPECT_EQ(first.size(), 62u);  // 8 + 62 x 8 = 504; the next ends at 512
-    EXPECT_EQ(first.size() + second.size(), 70u);
-    EXPECT_TRUE(edit.twoLines);
+    EXPECT_EQ(edit.text.line1.size(), 62u);  // 8 + 62 x 8 = 504; the next ends at 512
+    EXPECT_EQ(edit.text.line2.size(), 8u);
+    EXPECT_EQ(edit.text.width, 8 + 70 * 8);
+    EXPECT_TRUE(edit.text.twoLines);
+    EXPECT_TRUE(edit.text.relayout);
+    EXPECT_FALSE(Read(std::string(62, '1')).text.twoLines);
+}
+
+TEST(FormulaTokenizer, RecordsEachTokensClassLengthAndBrackets) {
+    const FormulaEdit edit = Read("ref1*intg(abs(ch2))");
+    const struct {
+        TokenCode code;
+        KeywordClass kind;
+        int length;
+        bool open;
+    } expected[] = {
+        {Token::Ref1, KeywordClass::Source, 4, false},    {Token::Times, KeywordClass::Operator, 1, true},
+        {Token::Intg, KeywordClass::Function, 5, true},   {Token::Abs, KeywordClass::Function, 4, true},
+        {Token::Ch2, KeywordClass::Source, 3, true},      {Token::Close, KeywordClass::Operator, 1, true},
+        {Token::Close, KeywordClass::Operator, 1, false},
+    };
+    ASSERT_EQ(edit.count, 7);
+    for (int i = 0; i < edit.count; ++i) {
+        const FormulaToken& token = edit.tokens[static_cast<std::size_t>(i)];
+        EXPECT_EQ(token.code, expected[i].code) << i;
+        EXPECT_EQ(token.kind, expected[i].kind) << i;
+        EXPECT_EQ(token.length, expected[i].length) << i;
+        EXPECT_EQ(token.open, expected[i].open) << i;
+    }
+    EXPECT_EQ(edit.tokens[7].kind, KeywordClass::None);
+    EXPECT_EQ(edit.last, 6);
+    EXPECT_EQ(edit.openBrackets, 2);
+    EXPECT_EQ(edit.closeBrackets, 2);
+    EXPECT_EQ(edit.text.length, 19);
+    EXPECT_EQ(Expr_KeywordClass(edit), KeywordClass::Operator) << "the last token is the selected keyword";
+
+    // The tokenizer does not weigh brackets: it counts as many closed as opened.
+    const FormulaEdit unbalanced = Read("abs(ch1");
+    EXPECT_EQ(unbalanced.openBrackets, 1);
+    EXPECT_EQ(unbalanced.closeBrackets, 1);
+    EXPECT_EQ(Read("").last, -1);
 }
 
 // The keywords that the editor offers after a formula.
@@ -172,26 +218,34 @@ TEST(FormulaEditor, DeletingAKeywordRestoresTheContextBeforeIt) {
         "(CH1*1.5E3)+2",
     };
     const auto offered = [](const FormulaEdit& edit) { return edit.enabled; };
-    for (const char* formula : formulas) {
-        const FormulaEdit whole = Read(formula);
-        for (int cut = 1; cut <= whole.count; ++cut) {
-            FormulaEdit edit;
-            Expr_ClearFormula(edit);
-            for (int i = 0; i < cut; ++i) ASSERT_TRUE(Append(edit, whole.tokens[i].code)) << formula;
-            Expr_DeleteLastKeyword(edit);
-            FormulaEdit fresh;
-            Expr_ClearFormula(fresh);
-            for (int i = 0; i < cut - 1; ++i) Append(fresh, whole.tokens[i].code);
-            for (int i = cut - 1; i <= whole.count; ++i) {
-                const std::string where =
-                    std::string(formula) + " cut at " + std::to_string(cut) + ", rebuilt to " + std::to_string(i);
-                EXPECT_EQ(offered(edit), offered(fresh)) << where;
-                EXPECT_EQ(Expr_IsComplete(edit), Expr_IsComplete(fresh)) << where;
-                if (i == whole.count) break;
-                ASSERT_EQ(Append(edit, whole.tokens[i].code), Append(fresh, whole.tokens[i].code)) << where;
+    // Whether the formula was built keyword by keyword or read in as the editor opens on it.
+    for (const bool read : {false, true})
+        for (const char* formula : formulas) {
+            const FormulaEdit whole = Read(formula);
+            for (int cut = 1; cut <= whole.count; ++cut) {
+                FormulaEdit edit;
+                Expr_ClearFormula(edit);
+                if (read) {
+                    std::string prefix;
+                    for (int i = 0; i < cut; ++i) prefix += FormulaKeywordTable[whole.tokens[i].code].name;
+                    ASSERT_EQ(Expr_Tokenize(edit, prefix), 0) << prefix;
+                } else {
+                    for (int i = 0; i < cut; ++i) ASSERT_TRUE(Append(edit, whole.tokens[i].code)) << formula;
+                }
+                Expr_DeleteLastKeyword(edit);
+                FormulaEdit fresh;
+                Expr_ClearFormula(fresh);
+                for (int i = 0; i < cut - 1; ++i) Append(fresh, whole.tokens[i].code);
+                for (int i = cut - 1; i <= whole.count; ++i) {
+                    const std::string where = std::string(read ? "read " : "built ") + formula + " cut at " +
+                                              std::to_string(cut) + ", rebuilt to " + std::to_string(i);
+                    EXPECT_EQ(offered(edit), offered(fresh)) << where;
+                    EXPECT_EQ(Expr_IsComplete(edit), Expr_IsComplete(fresh)) << where;
+                    if (i == whole.count) break;
+                    ASSERT_EQ(Append(edit, whole.tokens[i].code), Append(fresh, whole.tokens[i].code)) << where;
+                }
             }
         }
-    }
 }
 
 TEST(FormulaEditor, TheKnobSkipsGreyKeywordsAndWraps) {
@@ -375,6 +429,16 @@ TEST(FormulaUnit, FollowsTheOperandsThroughTheFormula) {
     EXPECT_EQ(Expr_AdvScaleValueText(34), "500m");
     EXPECT_EQ(Expr_AdvScaleValueText(35), "1");
     EXPECT_EQ(Expr_AdvScaleValueText(79), "500T");
+    // Every text names the scale that its index converts at.
+    const std::string prefixes = "pnum kMGT";
+    for (int index = 0; index < AdvScaleCount; ++index) {
+        const std::string text = Expr_AdvScaleValueText(index);
+        const std::size_t digits = text.find_first_not_of("0123456789");
+        const double exponent =
+            digits == std::string::npos ? 0 : 3.0 * (static_cast<double>(prefixes.find(text[digits])) - 4);
+        const double value = std::stod(text.substr(0, digits)) * std::pow(10.0, exponent);
+        EXPECT_NEAR(value / MathAdvScaleTable[static_cast<std::size_t>(index)], 1.0, 1e-6) << index << " " << text;
+    }
 }
 
 // The math box's scale: the value of the scale index and the unit that the channel's probe gives.

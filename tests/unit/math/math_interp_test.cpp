@@ -11,6 +11,7 @@
 #include "scope/acq/code.h"
 #include "scope/acq/placement.h"
 #include "scope/math/math_settings.h"
+#include "scope/math/math_stage.h"
 
 namespace {
 
@@ -107,6 +108,31 @@ TEST(MathTraceParams, TheTraceHoldsTheScreensCodesAndIsLeftAloneWhenItCannotBeMa
     const auto far = Math_InterpParamsOf(Expanded(10, 100000), Samples);
     EXPECT_FALSE(Math_InterpolateTrace(cells, trace, &*far)) << "the window lies beyond the result";
     EXPECT_EQ(trace, untouched);
+}
+
+// Each channel's record is worked out into that channel's entry, which the trace reads; a reference and a record
+// without an expansion leave the table as it was.
+TEST(MathTraceParams, AChannelsRecordIsWorkedOutIntoItsOwnEntry) {
+    const DisplayRecord saved = AcqDisplayRecords[1];
+    const auto savedTable = MathInterpParams;
+    MathPointCount = Samples;
+    AcqDisplayRecords[1] = Expanded(2.5f);
+    MathInterpParams = {};
+    ASSERT_TRUE(Math_RecordInterpParams(TraceSource::Ch2, InterpSlot::Main));
+    EXPECT_EQ(MathInterpParams[1].factor, 5);
+    EXPECT_EQ(MathInterpParams[1].divisor, 2);
+    EXPECT_EQ(MathInterpParams[1].start, Math_InterpParamsOf(AcqDisplayRecords[1], Samples)->start);
+    EXPECT_EQ(MathInterpParams[0].factor, 1) << "another source's entry is not touched";
+
+    const auto before = MathInterpParams;
+    AcqDisplayRecords[1] = Expanded(0.5f);
+    EXPECT_FALSE(Math_RecordInterpParams(TraceSource::Ch2, InterpSlot::Main));
+    EXPECT_FALSE(Math_RecordInterpParams(TraceSource::Ref1, InterpSlot::Main));
+    EXPECT_EQ(MathInterpParams[1].factor, before[1].factor);
+    EXPECT_EQ(MathInterpParams[4].factor, before[4].factor);
+    AcqDisplayRecords[1] = saved;
+    MathInterpParams = savedTable;
+    MathPointCount = 0;
 }
 
 }  // namespace

@@ -2,17 +2,18 @@
 #include "scope/math/formula/formula_edit.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "scope/core/model.h"
 
 void Expr_ResetTokenList(FormulaEdit& edit) {
     const TokenCode selected = edit.selected;
-    const bool twoLines = edit.twoLines;
+    const bool twoLines = edit.text.twoLines;
     edit = FormulaEdit{};
     edit.selected = selected;
-    edit.twoLines = twoLines;
+    edit.text.twoLines = twoLines;
 }
+
+KeywordClass Expr_KeywordClass(const FormulaEdit& edit) { return KeywordClassOf(edit.selected); }
 
 namespace {
 
@@ -94,7 +95,7 @@ void UpdateContext(FormulaEdit& edit, TokenCode code, TokenCode before) {
 
 // Adds a token to the list, with its open flag and the context it leaves. False when the list is full.
 bool Push(FormulaEdit& edit, TokenCode code) {
-    if (edit.count >= MaxFormulaTokens) return false;
+    if (edit.count >= MaxFormulaTokens || code >= KeywordCount) return false;
     bool open = false;
     if (code == Token::Close) {
         edit.depth = std::max(edit.depth - 1, 0);
@@ -109,26 +110,42 @@ bool Push(FormulaEdit& edit, TokenCode code) {
         open = edit.depth > 0;
     }
     const TokenCode before = TokenBeforeLast(edit, 0);
-    edit.tokens[edit.count++] = {code, open};
+    edit.last = edit.count;
+    edit.tokens[edit.count++] = {code, KeywordClassOf(code), static_cast<std::uint8_t>(NameLength(code)), open};
+    if (OpensBracket(code)) ++edit.openBrackets;
+    if (code == Token::Close) ++edit.closeBrackets;
     UpdateContext(edit, code, before);
     edit.selected = code;
     return true;
 }
 
+// The text of the tokens and its layout, after they changed; a change between one line and two asks for the other
+// layout.
 void FollowLayout(FormulaEdit& edit) {
-    const bool twoLines = Expr_LayoutWidth(edit) >= FormulaSecondLineWidth;
-    if (twoLines != edit.twoLines) edit.relayout = true;
-    edit.twoLines = twoLines;
+    FormulaText& text = edit.text;
+    text.display.clear();
+    text.line1.clear();
+    text.line2.clear();
+    text.width = FormulaCharWidth;
+    for (int i = 0; i < edit.count; ++i) {
+        const std::string_view name = FormulaKeywordTable[edit.tokens[i].code].name;
+        text.display += name;
+        text.width += FormulaCharWidth * static_cast<int>(name.size());
+        (text.width < FormulaSecondLineWidth ? text.line1 : text.line2) += name;
+    }
+    text.length = static_cast<int>(text.display.size());
+    const bool twoLines = text.width >= FormulaSecondLineWidth;
+    if (twoLines != text.twoLines) text.relayout = true;
+    text.twoLines = twoLines;
 }
 
 // Whether the keyword read so far may go on with the next character: "Exp(" rather than the exponent "E", and the
 // two-character operators that start with "<", ">" or "!". The test looks at the first character only, so "<=" too
-// reads on before a further "=".
+// reads on before a further "=". The text is in upper case.
 bool MustReadOn(std::string_view pending, std::string_view text, std::size_t next) {
     if (next >= text.size() || pending.empty()) return false;
-    const auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
-    const char following = upper(text[next]);
-    switch (upper(pending[0])) {
+    const char following = text[next];
+    switch (pending[0]) {
     case 'E': return following == 'X';
     case '<':
     case '>': return following == '=';
@@ -137,14 +154,10 @@ bool MustReadOn(std::string_view pending, std::string_view text, std::size_t nex
     }
 }
 
+// The first keyword, in code order, whose match text the upper-case `pending` is.
 std::optional<TokenCode> Match(std::string_view pending) {
     for (int code = 0; code < KeywordCount; ++code) {
-        const std::string_view name = FormulaKeywordTable[code].name;
-        if (name.size() != pending.size()) continue;
-        const bool same = std::ranges::equal(name, pending, [](char a, char b) {
-            return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-        });
-        if (same) return static_cast<TokenCode>(code);
+        if (Expr_MatchText(static_cast<TokenCode>(code)) == pending) return static_cast<TokenCode>(code);
     }
     return std::nullopt;
 }
@@ -228,7 +241,7 @@ KeywordSet Allowed(const FormulaEdit& edit) {
     if (edit.count == 0) return Operands(true);
     const TokenCode last = edit.tokens[edit.count - 1].code;
     const bool inBrackets = edit.depth > 0;
-    switch (Expr_KeywordClass(last)) {
+    switch (KeywordClassOf(last)) {
     case KeywordClass::Source: return AfterSource(edit, inBrackets);
     case KeywordClass::Function: return Operands(false);
     case KeywordClass::Variable: return OperatorsAfterOperand(inBrackets);
@@ -315,8 +328,11 @@ void RestoreContextBefore(FormulaEdit& edit, TokenCode last, TokenCode before) {
 
 }  // namespace
 
-bool Expr_Tokenize(FormulaEdit& edit, std::string_view text) {
+int Expr_Tokenize(FormulaEdit& edit, std::string_view source) {
     Expr_ResetTokenList(edit);
+    std::string upper(source);
+    std::ranges::transform(upper, upper.begin(), Expr_UpperCase);
+    const std::string_view text = upper;
     std::size_t start = 0;
     for (std::size_t next = 1; next <= text.size(); ++next) {
         const std::string_view pending = text.substr(start, next - start);
@@ -326,34 +342,15 @@ bool Expr_Tokenize(FormulaEdit& edit, std::string_view text) {
         if (!Push(edit, *code)) break;
         start = next;
     }
+    // Balance is left to the editor, which builds only well-formed formulas.
+    edit.closeBrackets = edit.openBrackets;
     FollowLayout(edit);
-    edit.relayout = true;
+    edit.text.relayout = true;
     Expr_UpdateAllowedKeywords(edit);
-    return start == text.size();
+    return start == text.size() ? 0 : -1;
 }
 
-std::string Expr_FormulaText(const FormulaEdit& edit) {
-    std::string text;
-    for (int i = 0; i < edit.count; ++i) text += FormulaKeywordTable[edit.tokens[i].code].name;
-    return text;
-}
-
-std::pair<std::string, std::string> Expr_FormulaLines(const FormulaEdit& edit) {
-    std::pair<std::string, std::string> lines;
-    int width = FormulaCharWidth;
-    for (int i = 0; i < edit.count; ++i) {
-        const std::string_view name = FormulaKeywordTable[edit.tokens[i].code].name;
-        width += FormulaCharWidth * static_cast<int>(name.size());
-        (width < FormulaSecondLineWidth ? lines.first : lines.second) += name;
-    }
-    return lines;
-}
-
-int Expr_LayoutWidth(const FormulaEdit& edit) {
-    int width = FormulaCharWidth;
-    for (int i = 0; i < edit.count; ++i) width += FormulaCharWidth * NameLength(edit.tokens[i].code);
-    return width;
-}
+const std::string& Expr_FormulaText(const FormulaEdit& edit) { return edit.text.display; }
 
 bool Expr_IsComplete(const FormulaEdit& edit) { return edit.count > 0 && !edit.tokens[edit.count - 1].open; }
 
@@ -361,7 +358,7 @@ bool Expr_AppendKeyword(FormulaEdit& edit, bool append) {
     if (!append) return true;
     const TokenCode code = edit.selected;
     if (code >= KeywordCount || !edit.enabled[code]) return false;
-    if (Expr_LayoutWidth(edit) + FormulaCharWidth * NameLength(code) > FormulaMaxWidth) return false;
+    if (edit.text.width + FormulaCharWidth * NameLength(code) > FormulaMaxWidth) return false;
     if (!Push(edit, code)) return false;
     FollowLayout(edit);
     Expr_UpdateAllowedKeywords(edit);
@@ -377,7 +374,10 @@ void Expr_DeleteLastKeyword(FormulaEdit& edit) {
     }
     const TokenCode last = edit.tokens[edit.count - 1].code;
     RestoreContextBefore(edit, last, TokenBeforeLast(edit, 1));
+    if (OpensBracket(last)) --edit.openBrackets;
+    if (last == Token::Close) --edit.closeBrackets;
     edit.tokens[--edit.count] = {};
+    edit.last = edit.count - 1;
     if (edit.count == 0) {
         edit.depth = 0;
         ClearGroups(edit);

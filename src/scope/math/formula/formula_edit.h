@@ -34,12 +34,16 @@ enum class GroupState : std::uint8_t { Operand, SingleArgument, TwoArguments, Fr
 
 struct FormulaToken {
     TokenCode code = Token::None;
-    bool open = true;  // the formula that ends with this token is not yet complete
+    KeywordClass kind = KeywordClass::None;  // the class of the keyword
+    std::uint8_t length = 0;                 // of its name, in characters
+    bool open = true;                        // the formula that ends with this token is not yet complete
 };
 
-struct FormulaEdit {
+// The keywords of a formula, with the context that decides what may follow them.
+struct FormulaTokenList {
     std::array<FormulaToken, MaxFormulaTokens> tokens{};
     int count = 0;
+    int last = -1;  // the index of the last token
     int depth = 0;  // open brackets at the end
 
     // The state of the number and the measurement that the last tokens belong to.
@@ -49,7 +53,23 @@ struct FormulaEdit {
     Flags<NumberFlag> number;
     Flags<MeasureFlag> measure;
 
-    // The keywords that may follow, and the one that the knob has selected.
+    FormulaTokenList() { groups.fill(GroupState::Unset); }
+};
+
+// The formula in the spelling of the keyword table, and how the editor lays it out: 8 pixels a character after a
+// margin of 8, a keyword that would end at pixel 506 or beyond on the second line.
+struct FormulaText {
+    std::string display;
+    int length = 0;  // characters
+    int width = FormulaCharWidth;
+    std::string line1, line2;
+    bool twoLines = false;
+    bool relayout = false;  // the editor must swap between its one-line and its two-line layout
+};
+
+// What the editor keeps while it builds a formula: the keywords that may follow, and the one the knob has selected.
+struct FormulaEditState {
+    int openBrackets = 0, closeBrackets = 0;  // keywords that open a bracket, and ")"
     std::array<bool, KeywordCount> enabled{};
     TokenCode firstEnabled = Token::Ch1, lastEnabled = Token::Ch1;
     // The lengths of the runs of disabled keywords, in code order, which the knob steps over.
@@ -57,27 +77,28 @@ struct FormulaEdit {
     int disabledRunCount = 0;
     TokenCode selected = Token::Ch1;
     TokenCode previous = Token::Ch1;
-
-    bool twoLines = false;
-    bool relayout = false;  // the editor must swap between its one-line and its two-line layout
     // Where the editor last drew each keyword in its grid, in characters of 9 pixels from the grid's left edge.
     std::array<std::int16_t, KeywordCount> columns{};
+};
 
-    FormulaEdit() { groups.fill(GroupState::Unset); }
+// One formula as it is read and edited: the math waveform's and each data-log expression's have their own.
+struct FormulaEdit : FormulaTokenList, FormulaEditState {
+    FormulaText text;
 };
 
 // The formula that the editor and every reading of a stored formula share.
 inline FormulaEdit FormulaTokens;
 
-// Reads a text, without regard to case or to whether it is complete. False when a part of it is not a keyword, when
-// it holds "FFT(" or the channels that this model lacks, or when it has too many keywords; the list then holds what
-// was read.
-bool Expr_Tokenize(FormulaEdit& edit, std::string_view text);
+// The class of the keyword that the editor has selected.
+KeywordClass Expr_KeywordClass(const FormulaEdit& edit);
 
-// The formula in the spelling of the keyword table, whole and as the editor's two lines.
-std::string Expr_FormulaText(const FormulaEdit& edit);
-std::pair<std::string, std::string> Expr_FormulaLines(const FormulaEdit& edit);
-int Expr_LayoutWidth(const FormulaEdit& edit);
+// Reads a text, without regard to case or to whether it is complete, into the token list and its text. 0 when the
+// whole text was read; -1 when a part of it is not a keyword, when it holds "FFT(" or the channels that this model
+// lacks, or when it has too many keywords: the list then holds what was read.
+int Expr_Tokenize(FormulaEdit& edit, std::string_view text);
+
+// The formula in the spelling of the keyword table.
+const std::string& Expr_FormulaText(const FormulaEdit& edit);
 
 // FFT( is never offered, nor the channels that the model lacks.
 bool Expr_IsKeywordUnavailable(TokenCode code);

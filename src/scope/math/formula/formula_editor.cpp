@@ -116,7 +116,7 @@ void Fill(DrawableId canvas, GrColour colour, GrBox box) {
 }
 
 // The panes of the layout that the formula needs, and of the other one.
-int LayoutOf(const FormulaEdit& edit) { return edit.twoLines ? 1 : 0; }
+int LayoutOf(const FormulaEdit& edit) { return edit.text.twoLines ? 1 : 0; }
 EditorPanes& ShownPanes(const FormulaEdit& edit) { return FormulaEditor.panes[LayoutOf(edit)]; }
 EditorPanes& OtherPanes(const FormulaEdit& edit) { return FormulaEditor.panes[1 - LayoutOf(edit)]; }
 
@@ -124,12 +124,12 @@ EditorPanes& OtherPanes(const FormulaEdit& edit) { return FormulaEditor.panes[1 
 void Expr_DrawFormulaText() {
     const FormulaEdit& edit = *Shown->edit;
     const BackedWindow& pane = ShownPanes(edit).text;
-    if (edit.relayout) OtherPanes(edit).text.hide();
+    if (edit.text.relayout) OtherPanes(edit).text.hide();
     const GrBox box = TextBoxes[LayoutOf(edit)];
     Fill(pane.canvas(), Colour::White, {0, 0, box.width, box.height});
-    const auto [first, second] = Expr_FormulaLines(edit);
-    DrawText(pane.canvas(), 9, FirstLineBaseline, first, Colour::Black, std::nullopt);
-    if (edit.twoLines) DrawText(pane.canvas(), 9, SecondLineBaseline, second, Colour::Black, std::nullopt);
+    DrawText(pane.canvas(), 9, FirstLineBaseline, edit.text.line1, Colour::Black, std::nullopt);
+    if (edit.text.twoLines)
+        DrawText(pane.canvas(), 9, SecondLineBaseline, edit.text.line2, Colour::Black, std::nullopt);
     pane.show();
 }
 
@@ -151,19 +151,19 @@ void DrawKeyword(DrawableId grid, const FormulaEdit& edit, TokenCode code) {
 void Expr_DrawEditor() {
     FormulaEdit& edit = *Shown->edit;
     const EditorPanes& panes = ShownPanes(edit);
-    if (edit.relayout) {
+    if (edit.text.relayout) {
         OtherPanes(edit).grid.hide();
         const DrawableId canvas = FormulaEditor.window.canvas();
         Gui_DrawBevelBox(canvas, Frame, 0, 0, EditorBox.width, EditorBox.height);
         const auto label = [&](const EditorLabel& l) {
-            DrawText(canvas, LabelLeft, edit.twoLines ? l.twoLines : l.oneLine, Translate(l.text), Enabled,
+            DrawText(canvas, LabelLeft, edit.text.twoLines ? l.twoLines : l.oneLine, Translate(l.text), Enabled,
                      std::nullopt);
         };
         label({Shown->title, Title.oneLine, Title.twoLines});
         for (const EditorLabel& row : RowLabels) label(row);
         label(Hint);
         FormulaEditor.window.show();
-        edit.relayout = false;
+        edit.text.relayout = false;
     }
 
     const DrawableId grid = panes.grid.canvas();
@@ -233,7 +233,7 @@ void Expr_CloseEditor(EditorClose form) {
     }
     DestroyWindows();
     KnobEditorShown = false;
-    Shown->edit->relayout = false;
+    Shown->edit->text.relayout = false;
     Hor_SetEditLed(false);
     Gui_RequestScreenRedraw(ScreenRedraw::WithoutDialogs);
 }

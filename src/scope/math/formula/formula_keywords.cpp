@@ -47,4 +47,27 @@ constexpr std::array<MeasItemId, KeywordCount - Token::PeakToPeak> MeasurementIt
 
 const std::array<FormulaKeyword, KeywordCount> FormulaKeywordTable = BuildTable();
 
+namespace {
+
+using MatchText = std::array<char, KeywordMatchSize>;
+
+constexpr std::array<MatchText, KeywordCount> BuildMatchTexts() {
+    std::array<MatchText, KeywordCount> texts{};
+    for (std::size_t code = 0; code < KeywordCount; ++code) {
+        const std::string_view name = Names[code];
+        for (std::size_t i = 0; i < name.size(); ++i) texts[code][i] = Expr_UpperCase(name[i]);
+    }
+    return texts;
+}
+
+constexpr std::array<MatchText, KeywordCount> MatchTexts = BuildMatchTexts();
+
+}  // namespace
+
+std::string_view Expr_MatchText(TokenCode code) {
+    if (code >= KeywordCount) return {};
+    const MatchText& text = MatchTexts[code];
+    return {text.data(), std::string_view(text.data(), text.size()).find('\0')};
+}
+
 MeasItemId Expr_MeasurementItem(TokenCode code) { return MeasurementItems[code - Token::PeakToPeak]; }

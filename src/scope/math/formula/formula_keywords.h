@@ -46,7 +46,13 @@ struct FormulaKeyword {
 
 extern const std::array<FormulaKeyword, KeywordCount> FormulaKeywordTable;
 
-constexpr KeywordClass Expr_KeywordClass(TokenCode code) {
+// The names in upper case, in a table of their own in code order: a text is read by matching it, its letters put in
+// upper case, against these. Each fits in 15 bytes with its terminating zero.
+inline constexpr std::size_t KeywordMatchSize = 15;
+std::string_view Expr_MatchText(TokenCode code);
+constexpr char Expr_UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+constexpr KeywordClass KeywordClassOf(TokenCode code) {
     if (code <= Token::Ref4) return KeywordClass::Source;
     if (code <= Token::Atan) return KeywordClass::Function;
     if (code <= Token::Var2) return KeywordClass::Variable;

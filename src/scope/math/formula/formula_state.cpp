@@ -145,7 +145,7 @@ void Release(FlagWord<MeasurementWait>& requests, platform::Semaphore& released)
 
 FormulaApplyError Expr_ApplyFormula(std::string_view text) {
     FormulaEdit edit;
-    if (!Expr_Tokenize(edit, text)) return FormulaApplyError::Unreadable;
+    if (Expr_Tokenize(edit, text) != 0) return FormulaApplyError::Unreadable;
     const CompileResult compiled = Expr_ToPostfix(edit);
     if (!compiled.program || compiled.program->length == 0) {
         return compiled.error == CompileError::TooLarge ? FormulaApplyError::TooLarge : FormulaApplyError::Malformed;
@@ -351,7 +351,7 @@ bool LogSourcesReady(const ExprProgram& program, const FormulaInputs& inputs) {
 
 FormulaApplyError Expr_CompileLogExpression(int row) {
     FormulaEdit edit;
-    if (!Expr_Tokenize(edit, TextOf(DlogExpressions.formulas[row]))) return FormulaApplyError::Unreadable;
+    if (Expr_Tokenize(edit, TextOf(DlogExpressions.formulas[row])) != 0) return FormulaApplyError::Unreadable;
     const CompileResult compiled = Expr_ToPostfix(edit);
     if (!compiled.program) {
         return compiled.error == CompileError::TooLarge ? FormulaApplyError::TooLarge : FormulaApplyError::Malformed;

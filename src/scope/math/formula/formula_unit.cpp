@@ -4,33 +4,23 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <string_view>
+
+#include "scope/math/formula/formula_eval.h"
+#include "scope/measure/unit_texts.h"
 
 namespace {
 
 using enum UnitCode;
 
-struct UnitName {
-    UnitCode unit;
-    const char* text;
-};
-constexpr UnitName UnitNames[]{
-    {Seconds, "s"},
-    {Hertz, "Hz"},
-    {Volts, "V"},
-    {VoltSquared, "VV"},
-    {VoltPerVolt, "V/V"},
-    {Degrees, "°"},
-    {Amperes, "A"},
-    {AmpereSquared, "AA"},
-    {VoltPerAmpere, "V/A"},
-    {AmperePerAmpere, "A/A"},
-    {AmperePerVolt, "A/V"},
-    {Percent, "%"},
-    {Watts, "W"},
-    {WattVolts, "WV"},
-    {WattAmperes, "WA"},
-    {WattsPerVolt, "W/V"},
-    {WattsPerAmpere, "W/A"},
+// The volts (or other units) a division of each advanced-math scale index, in 1-2-5 steps from 2p to 500T.
+constexpr std::array<std::string_view, AdvScaleCount> AdvScaleValueTexts{
+    "2p",   "5p",   "10p",  "20p",  "50p",  "100p", "200p", "500p", "1n",   "2n",   "5n",   "10n",  "20n",  "50n",
+    "100n", "200n", "500n", "1u",   "2u",   "5u",   "10u",  "20u",  "50u",  "100u", "200u", "500u", "1m",   "2m",
+    "5m",   "10m",  "20m",  "50m",  "100m", "200m", "500m", "1",    "2",    "5",    "10",   "20",   "50",   "100",
+    "200",  "500",  "1k",   "2k",   "5k",   "10k",  "20k",  "50k",  "100k", "200k", "500k", "1M",   "2M",   "5M",
+    "10M",  "20M",  "50M",  "100M", "200M", "500M", "1G",   "2G",   "5G",   "10G",  "20G",  "50G",  "100G", "200G",
+    "500G", "1T",   "2T",   "5T",   "10T",  "20T",  "50T",  "100T", "200T", "500T",
 };
 
 bool Timed(const FormulaUnit& unit) { return unit.timeSuffix[0] != '\0'; }
@@ -183,11 +173,11 @@ void NoteUsed(TokenCode code, UnitState& state) {
 
 }  // namespace
 
+// The codes are those of the readouts' unit texts, whose entries are literals and so end in a zero.
 const char* Expr_UnitText(UnitCode unit) {
-    for (const UnitName& name : UnitNames) {
-        if (name.unit == unit) return name.text;
-    }
-    return "?";
+    const int code = static_cast<int>(unit);
+    const bool listed = code >= 0 && code < static_cast<int>(UnitTexts.size());
+    return UnitTexts[static_cast<std::size_t>(listed ? code : static_cast<int>(Unknown))].data();
 }
 
 void Expr_OperandKinds(TokenCode code, UnitState& state) {
@@ -238,13 +228,5 @@ FormulaUnit Expr_ResolveUnit(const ExprProgram& program, const std::function<Uni
 }
 
 std::string Expr_AdvScaleValueText(int index) {
-    constexpr std::array<const char*, 9> Prefixes{"p", "n", "u", "m", "", "k", "M", "G", "T"};
-    constexpr std::array<int, 3> Mantissas{2, 5, 10};
-    // 2e-12 is 2 p; every three steps is a decade, and every three decades the next prefix.
-    const int decade = index / 3;
-    const int prefix = (decade + (index % 3 == 2 ? 1 : 0)) / 3;
-    int value = Mantissas[index % 3];
-    if (index % 3 == 2) value = 1;
-    for (int d = (decade + (index % 3 == 2 ? 1 : 0)) % 3; d > 0; --d) value *= 10;
-    return std::to_string(value) + Prefixes[std::min<std::size_t>(prefix, Prefixes.size() - 1)];
+    return std::string(AdvScaleValueTexts[static_cast<std::size_t>(std::clamp(index, 0, AdvScaleCount - 1))]);
 }

@@ -7,7 +7,7 @@
 
 #include "scope/math/formula/formula_program.h"
 
-// Codes of the unit texts that the readouts share.
+// Codes of the unit texts that the readouts share: indexes into their table.
 enum class UnitCode : int {
     Seconds = 4,
     Hertz = 10,
