@@ -11,6 +11,7 @@
 #include "scope/calibration/cal_files.h"
 #include "scope/calibration/cal_steps.h"
 #include "scope/calibration/cal_tables.h"
+#include "scope/calibration/cal_window.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/serial_port.h"
 #include "scope/remote/calibration_result.h"
@@ -55,6 +56,12 @@ void ShowProgress(std::string_view text) { Fm_ShowStatusText(text); }
 
 // Program-wide: once a meter of the family has been met, its reading query is used from then on.
 std::string ReadingQuery = ":VAL?\n";
+
+// The CAL output shows the level's code as it stands, through the adjustment page's own item.
+void ShowCalLevel(int level) {
+    CalLevelIndex = level;
+    Cal_StepServiceValue(Index(platform::io::StateControl::CalOutput), 0);
+}
 
 float Slope(int level) { return level > LastHighRangeLevel ? LowRangeSlope : HighRangeSlope; }
 
@@ -118,7 +125,7 @@ int Cal_DmmCalibrateLevel(SerialPort& port, int level) {
     for (int left = ReadingsPerLevel; !done && left > 0;) {
         search.code = (search.high + search.low + 1) >> 1;
         CalLevelTable[level] = SaturateCast<std::int16_t>(search.code);
-        Cal_SetCalLevel(level);
+        ShowCalLevel(level);
         Cal_SerialSend(port, "*CLS\n");
         platform::Sleep(Settle);
         const auto reply = Read(port);
@@ -167,8 +174,7 @@ int CalibrateLevels(SerialPort& port) {
     CalLevelTable = DefaultCalLevelTable;
     if (*model == 0 && !Confirm(port, ":CONF:VOLT:DC 2\n", ":CONF:RANG?\n", "5.0000")) return -1;
     for (int level = 0; level < std::ssize(CalLevelDefs); ++level) {
-        CalLevelIndex = level;
-        Cal_SetCalLevel(level);
+        ShowCalLevel(level);
         if (level == FirstLowRangeMeterLevel && *model == 0 &&
             !Confirm(port, ":CONF:VOLT:DC 0.4\n", ":CONF:RANG?\n", ".50000")) {
             return -1;
@@ -196,10 +202,9 @@ int CalibrateCalOutput() {
     const auto stored = CalLevelTable;
     const int result = CalibrateLevels(*port);
     Cal_SerialClose(*port);
-    CalLevelIndex = CalIdleLevel;
     if (result == 0) {
         StateControlPresets[Index(platform::io::StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
-        Cal_SetCalLevel(CalIdleLevel);
+        ShowCalLevel(CalIdleLevel);
         if (Cal_ReadWriteFile(CalFileId::CalLevels, CalFileAccess::Write)) {
             ShowProgress("Cal: Data Saved");
             platform::Sleep(1s);
@@ -213,7 +218,7 @@ int CalibrateCalOutput() {
     CalLevelTable = stored;
     Cal_ReadWriteFile(CalFileId::CalLevels, CalFileAccess::Read);
     StateControlPresets[Index(platform::io::StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
-    Cal_SetCalLevel(CalIdleLevel);
+    ShowCalLevel(CalIdleLevel);
     Cal_WaitForKey(result == NotConverged ? "ZMLT703 reading error.press F5" : Format("%s. press F5", NoMeterText),
                    ContinueKey);
     return result;
