@@ -241,33 +241,54 @@ std::optional<float> Cal_ParseMeterReading(std::string_view reply, float overRan
     return static_cast<float>(*value);
 }
 
+namespace {
+
+// The first reading halves the window towards the target.
+void BisectTowardsTarget(LevelSearch& search, int direction, float reading) {
+    search.firstCode = search.code;
+    search.firstReading = reading;
+    (direction < 0 ? search.low : search.high) = search.code;
+}
+
+// Centres a window of its own on the code that the next reading takes.
+void CentreOn(LevelSearch& search, int code) {
+    search.code = code;
+    search.high = code + SecantWindow;
+    search.low = code - SecantWindow;
+}
+
+// The second reading: the code where the line through both readings meets the target.
+void TakeSecant(LevelSearch& search, int level, float reading) {
+    const float code = (CalLevelDefs[level].target - search.firstReading) *
+                           static_cast<float>(search.code - search.firstCode) / (reading - search.firstReading) +
+                       static_cast<float>(search.firstCode);
+    CentreOn(search, SaturateCast<int>(std::trunc(code)));
+}
+
+// Later readings: the error through the slope of the DAC, or a single code where that is under five codes.
+void StepBySlope(LevelSearch& search, int level, int direction, float reading) {
+    const float error = (reading - CalLevelDefs[level].target) * Slope(level);
+    if (std::abs(error) < 5) {
+        (direction < 0 ? search.high : search.low) += direction < 0 ? 2 : -2;
+        return;
+    }
+    CentreOn(search, SaturateCast<int>(std::trunc(static_cast<float>(search.code) - error)));
+}
+
+}  // namespace
+
 bool Cal_NextLevelCode(LevelSearch& search, int level, float reading) {
     const int direction = Direction(level, reading);
     if (direction == 0) return false;
-    const float target = CalLevelDefs[level].target;
     ++search.readings;
     if (search.readings == 1) {
-        search.firstCode = search.code;
-        search.firstReading = reading;
-        (direction < 0 ? search.low : search.high) = search.code;
-        return true;
-    }
-    if (search.readings == 2 && reading != search.firstReading) {
-        const float code = (target - search.firstReading) * static_cast<float>(search.code - search.firstCode) /
-                               (reading - search.firstReading) +
-                           static_cast<float>(search.firstCode);
-        search.code = SaturateCast<int>(std::trunc(code));
+        BisectTowardsTarget(search, direction, reading);
+    } else if (search.readings == 2 && reading != search.firstReading) {
+        TakeSecant(search, level, reading);
     } else {
         // Equal readings give no secant, so the slope of the DAC stands in.
-        const float error = (reading - target) * Slope(level);
-        if (std::abs(error) < 5) {
-            (direction < 0 ? search.high : search.low) += direction < 0 ? 2 : -2;
-            return true;
-        }
-        search.code = SaturateCast<int>(std::trunc(static_cast<float>(search.code) - error));
+        StepBySlope(search, level, direction, reading);
     }
-    search.high = search.code + SecantWindow;
-    search.low = search.code - SecantWindow;
     return true;
 }
 
