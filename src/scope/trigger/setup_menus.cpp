@@ -122,9 +122,19 @@ bool HasLowLevel() { return HasTwoLevels(Trigger.type); }
 
 constexpr int ExtProbeKey = 2, AlternateKey = 3, AttenuationKey = 4;
 
-// Key 1 is the source list; key 2 the external probe's kind, key 3 alternate triggering.
+// Key 1 opens and closes the source list: the knob walks the list while it is open, and turns to the external
+// input's attenuation when it closes on that input. Key 2 is the external probe's kind, key 3 alternate triggering.
 void Trig_SourceMenuKey(int key) {
-    if (key == ExtProbeKey) {
+    if (key == SourceListKey) {
+        const bool opens = Menu_ListKey() != SourceListKey;
+        Menu_ToggleSideList(SourceListKey);
+        if (opens) {
+            Menu_SetKnobKey(0);
+        } else if (Trigger.source == TriggerSource::Ext) {
+            Menu_SetKnobKey(AttenuationKey);
+        }
+        Menu_RequestSideItemRedraw(AttenuationKey);
+    } else if (key == ExtProbeKey) {
         Trig_SetExtProbeType(Trigger.extProbeType == ProbeType::Voltage ? ProbeType::Current : ProbeType::Voltage);
     } else if (key == AlternateKey) {
         Trig_SetAlternate(!Trigger.alternate);
@@ -202,7 +212,7 @@ SideMenuDef SourceMenu(SideMenu id, void (*knob)(int count)) {
     const MenuAction select = id == SideMenu::TriggerAnalogSource ? MenuAction{SelectAnalogSource} : MenuAction{};
     return {.id = id, .title = N_("Source"), .keys = {{
         {.value = [] { return Trig_SourceName(Trigger.source); }, .drawValue = Gui_DrawTriggerSourceItem,
-         .list = SourceRows(id), .select = select},
+         .press = [] { Trig_SourceMenuKey(SourceListKey); }, .list = SourceRows(id), .select = select},
         {.label = N_("EXT Probe"), .choices = N_("Volt|Current"), .choice = ChoiceOf(Trigger.extProbeType),
          .greyed = IsNotExternal, .hidden = noExternalInput, .press = [] { Trig_SourceMenuKey(ExtProbeKey); }},
         {.label = N_("Alternate"), .choices = N_("Off|On"), .choice = ChoiceOf(Trigger.alternate),
