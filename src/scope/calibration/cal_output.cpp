@@ -56,6 +56,9 @@ void ShowProgress(std::string_view text) { Fm_ShowStatusText(text); }
 
 // Program-wide: once a meter of the family has been met, its reading query is used from then on.
 std::string ReadingQuery = ":VAL?\n";
+// The row of the meter last met, or NoMeterModel. Each run looks for it again.
+constexpr std::int8_t NoMeterModel = -1;
+std::int8_t MeterModelIndex = NoMeterModel;
 
 // The CAL output shows the level's code as it stands, through the adjustment page's own item.
 void ShowCalLevel(int level) {
@@ -166,16 +169,17 @@ int CalibrateLevels(SerialPort& port) {
     platform::Sleep(200ms);
     Cal_SerialFlush(port, 0, 1);
     Cal_SerialSend(port, "*IDN?\n");
-    const auto model = Cal_MeterModel(Cal_SerialReadLine(port, 100ms));
-    ShowProgress(Format("ZML MODEL: %d", model.value_or(-1)));
-    if (!model) return -1;
-    SetUpMeter(port, *model);
-    if (*model == 0 && !SwitchLimitsOn(port)) return -1;
+    MeterModelIndex = static_cast<std::int8_t>(Cal_MeterModel(Cal_SerialReadLine(port, 100ms)).value_or(NoMeterModel));
+    const int model = MeterModelIndex;
+    ShowProgress(Format("ZML MODEL: %d", model));
+    if (model == NoMeterModel) return -1;
+    SetUpMeter(port, model);
+    if (model == 0 && !SwitchLimitsOn(port)) return -1;
     CalLevelTable = DefaultCalLevelTable;
-    if (*model == 0 && !Confirm(port, ":CONF:VOLT:DC 2\n", ":CONF:RANG?\n", "5.0000")) return -1;
+    if (model == 0 && !Confirm(port, ":CONF:VOLT:DC 2\n", ":CONF:RANG?\n", "5.0000")) return -1;
     for (int level = 0; level < std::ssize(CalLevelDefs); ++level) {
         ShowCalLevel(level);
-        if (level == FirstLowRangeMeterLevel && *model == 0 &&
+        if (level == FirstLowRangeMeterLevel && model == 0 &&
             !Confirm(port, ":CONF:VOLT:DC 0.4\n", ":CONF:RANG?\n", ".50000")) {
             return -1;
         }
