@@ -187,6 +187,29 @@ TEST(TriggerSource, TheKnobStepsTheExternalAttenuationWithinItsList) {
     EXPECT_EQ(scpi.query("TRIGger:SOURce?"), "EXT") << "the knob leaves the source alone";
 }
 
+// The source key walks its list with the knob while the list is open; closing the list on the external input gives
+// the knob to that input's attenuation.
+TEST(TriggerSource, ClosingTheListOnTheExternalInputTurnsTheKnobToItsAttenuation) {
+    Instrument scope({.channels = 2});
+    ScpiClient& scpi = scope.scpi();
+    scope.press("trigger bmenu2");
+    ASSERT_TRUE(scope.shows("Attenuation"));
+    scope.press("rmenu1");
+    const auto source = [&] { return scpi.query("TRIGger:SOURce?"); };
+    for (int turn = 0; turn < 8 && source() != "EXT"; ++turn) {
+        const std::string before = source();
+        Click(scope, "variable", -1);
+        ASSERT_TRUE(Eventually([&] { return source() != before; })) << "the open list walks with the knob";
+    }
+    ASSERT_EQ(source(), "EXT");
+    const auto ratio = [&] { return scpi.query("TRIGger:EXTERnal:PROBe:RATio?"); };
+    const std::string before = ratio();
+    scope.press("rmenu1");
+    Click(scope, "variable", -1);
+    EXPECT_TRUE(Eventually([&] { return ratio() != before; })) << before;
+    EXPECT_EQ(source(), "EXT");
+}
+
 // A remote change of the video trigger takes the open menu down with its frame: the screen then is the one that
 // the Menu Off key leaves, with the whole trigger box where the bottom menu was.
 TEST(VideoTrigger, ARemoteChangeLeavesTheScreenAsMenuOffWould) {

@@ -259,7 +259,7 @@ void Menu_UpdateTimebaseLimits() {
     const int zoomIndex = Hor_SetMainScaleInZoom(std::max<int>(MainTimebase.index, ZoomMinMainIndex));
     MainTimebase.zoomFocus = 1;
     Hor_PlanSampling(DisplayMode::Normal);
-    Hor_SetZoomScale(zoomIndex);
+    Hor_SetZoomScale(ZoomTimebase, ZoomHorizontal, zoomIndex);
     Hor_StepScale(0);
 }
 

@@ -11,6 +11,7 @@
 #include "scope/calibration/cal_files.h"
 #include "scope/calibration/cal_steps.h"
 #include "scope/calibration/cal_tables.h"
+#include "scope/calibration/cal_window.h"
 #include "scope/calibration/calibration.h"
 #include "scope/calibration/serial_port.h"
 #include "scope/remote/calibration_result.h"
@@ -55,6 +56,15 @@ void ShowProgress(std::string_view text) { Fm_ShowStatusText(text); }
 
 // Program-wide: once a meter of the family has been met, its reading query is used from then on.
 std::string ReadingQuery = ":VAL?\n";
+// The row of the meter last met, or NoMeterModel. Each run looks for it again.
+constexpr std::int8_t NoMeterModel = -1;
+std::int8_t MeterModelIndex = NoMeterModel;
+
+// The CAL output shows the level's code as it stands, through the adjustment page's own item.
+void ShowCalLevel(int level) {
+    CalLevelIndex = level;
+    Cal_StepServiceValue(Index(platform::io::StateControl::CalOutput), 0);
+}
 
 float Slope(int level) { return level > LastHighRangeLevel ? LowRangeSlope : HighRangeSlope; }
 
@@ -118,7 +128,7 @@ int Cal_DmmCalibrateLevel(SerialPort& port, int level) {
     for (int left = ReadingsPerLevel; !done && left > 0;) {
         search.code = (search.high + search.low + 1) >> 1;
         CalLevelTable[level] = SaturateCast<std::int16_t>(search.code);
-        Cal_SetCalLevel(level);
+        ShowCalLevel(level);
         Cal_SerialSend(port, "*CLS\n");
         platform::Sleep(Settle);
         const auto reply = Read(port);
@@ -159,17 +169,17 @@ int CalibrateLevels(SerialPort& port) {
     platform::Sleep(200ms);
     Cal_SerialFlush(port, 0, 1);
     Cal_SerialSend(port, "*IDN?\n");
-    const auto model = Cal_MeterModel(Cal_SerialReadLine(port, 100ms));
-    ShowProgress(Format("ZML MODEL: %d", model.value_or(-1)));
-    if (!model) return -1;
-    SetUpMeter(port, *model);
-    if (*model == 0 && !SwitchLimitsOn(port)) return -1;
+    MeterModelIndex = static_cast<std::int8_t>(Cal_MeterModel(Cal_SerialReadLine(port, 100ms)).value_or(NoMeterModel));
+    const int model = MeterModelIndex;
+    ShowProgress(Format("ZML MODEL: %d", model));
+    if (model == NoMeterModel) return -1;
+    SetUpMeter(port, model);
+    if (model == 0 && !SwitchLimitsOn(port)) return -1;
     CalLevelTable = DefaultCalLevelTable;
-    if (*model == 0 && !Confirm(port, ":CONF:VOLT:DC 2\n", ":CONF:RANG?\n", "5.0000")) return -1;
+    if (model == 0 && !Confirm(port, ":CONF:VOLT:DC 2\n", ":CONF:RANG?\n", "5.0000")) return -1;
     for (int level = 0; level < std::ssize(CalLevelDefs); ++level) {
-        CalLevelIndex = level;
-        Cal_SetCalLevel(level);
-        if (level == FirstLowRangeMeterLevel && *model == 0 &&
+        ShowCalLevel(level);
+        if (level == FirstLowRangeMeterLevel && model == 0 &&
             !Confirm(port, ":CONF:VOLT:DC 0.4\n", ":CONF:RANG?\n", ".50000")) {
             return -1;
         }
@@ -196,10 +206,9 @@ int CalibrateCalOutput() {
     const auto stored = CalLevelTable;
     const int result = CalibrateLevels(*port);
     Cal_SerialClose(*port);
-    CalLevelIndex = CalIdleLevel;
     if (result == 0) {
         StateControlPresets[Index(platform::io::StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
-        Cal_SetCalLevel(CalIdleLevel);
+        ShowCalLevel(CalIdleLevel);
         if (Cal_ReadWriteFile(CalFileId::CalLevels, CalFileAccess::Write)) {
             ShowProgress("Cal: Data Saved");
             platform::Sleep(1s);
@@ -213,7 +222,7 @@ int CalibrateCalOutput() {
     CalLevelTable = stored;
     Cal_ReadWriteFile(CalFileId::CalLevels, CalFileAccess::Read);
     StateControlPresets[Index(platform::io::StateControl::CalOutput)] = CalLevelTable[CalIdleLevel];
-    Cal_SetCalLevel(CalIdleLevel);
+    ShowCalLevel(CalIdleLevel);
     Cal_WaitForKey(result == NotConverged ? "ZMLT703 reading error.press F5" : Format("%s. press F5", NoMeterText),
                    ContinueKey);
     return result;
@@ -236,33 +245,54 @@ std::optional<float> Cal_ParseMeterReading(std::string_view reply, float overRan
     return static_cast<float>(*value);
 }
 
+namespace {
+
+// The first reading halves the window towards the target.
+void BisectTowardsTarget(LevelSearch& search, int direction, float reading) {
+    search.firstCode = search.code;
+    search.firstReading = reading;
+    (direction < 0 ? search.low : search.high) = search.code;
+}
+
+// Centres a window of its own on the code that the next reading takes.
+void CentreOn(LevelSearch& search, int code) {
+    search.code = code;
+    search.high = code + SecantWindow;
+    search.low = code - SecantWindow;
+}
+
+// The second reading: the code where the line through both readings meets the target.
+void TakeSecant(LevelSearch& search, int level, float reading) {
+    const float code = (CalLevelDefs[level].target - search.firstReading) *
+                           static_cast<float>(search.code - search.firstCode) / (reading - search.firstReading) +
+                       static_cast<float>(search.firstCode);
+    CentreOn(search, SaturateCast<int>(std::trunc(code)));
+}
+
+// Later readings: the error through the slope of the DAC, or a single code where that is under five codes.
+void StepBySlope(LevelSearch& search, int level, int direction, float reading) {
+    const float error = (reading - CalLevelDefs[level].target) * Slope(level);
+    if (std::abs(error) < 5) {
+        (direction < 0 ? search.high : search.low) += direction < 0 ? 2 : -2;
+        return;
+    }
+    CentreOn(search, SaturateCast<int>(std::trunc(static_cast<float>(search.code) - error)));
+}
+
+}  // namespace
+
 bool Cal_NextLevelCode(LevelSearch& search, int level, float reading) {
     const int direction = Direction(level, reading);
     if (direction == 0) return false;
-    const float target = CalLevelDefs[level].target;
     ++search.readings;
     if (search.readings == 1) {
-        search.firstCode = search.code;
-        search.firstReading = reading;
-        (direction < 0 ? search.low : search.high) = search.code;
-        return true;
-    }
-    if (search.readings == 2 && reading != search.firstReading) {
-        const float code = (target - search.firstReading) * static_cast<float>(search.code - search.firstCode) /
-                               (reading - search.firstReading) +
-                           static_cast<float>(search.firstCode);
-        search.code = SaturateCast<int>(std::trunc(code));
+        BisectTowardsTarget(search, direction, reading);
+    } else if (search.readings == 2 && reading != search.firstReading) {
+        TakeSecant(search, level, reading);
     } else {
         // Equal readings give no secant, so the slope of the DAC stands in.
-        const float error = (reading - target) * Slope(level);
-        if (std::abs(error) < 5) {
-            (direction < 0 ? search.high : search.low) += direction < 0 ? 2 : -2;
-            return true;
-        }
-        search.code = SaturateCast<int>(std::trunc(static_cast<float>(search.code) - error));
+        StepBySlope(search, level, direction, reading);
     }
-    search.high = search.code + SecantWindow;
-    search.low = search.code - SecantWindow;
     return true;
 }
 

@@ -432,6 +432,7 @@ void NextCalLevel() {
     CalLevelIndex = CalLevelIndex >= CalIdleLevel ? 0 : CalLevelIndex + 1;
     Chan_SetIoCtrlBit5(CalLevelIndex);
     Hw_SetStateControl(StateControl::CalOutput, CalLevelTable[CalLevelIndex]);
+    Menu_RequestSideItemRedraw(CalLevelKey);
     Cal_RequestAdjustRedraw();
 }
 
@@ -450,6 +451,7 @@ bool PressCommonKey(int key, void (*knob)(int)) {
     } else {
         return false;
     }
+    Menu_RequestSideItemRedraw(key);
     return true;
 }
 

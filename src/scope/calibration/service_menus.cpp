@@ -25,7 +25,8 @@ bool BelowService() { return CalServiceLevel < ServiceLevel; }
 
 enum SelfCalKey { VerticalKey = 1, LevelsKey, InterpKey, AdjustKey, CalOutputKey };
 
-// Keys 2-5 of the self-calibration menu, by service level; key 4 opens the adjustment page through the table.
+// Keys 2-5 of the self-calibration menu, by service level. Key 4 makes the adjustment page's window, and its table
+// entry then opens the page.
 void Cal_ServiceMenuKey(SideMenu menu, int key) {
     if (menu != SideMenu::SelfCal) return;
     if (BelowService()) {
@@ -34,6 +35,7 @@ void Cal_ServiceMenuKey(SideMenu menu, int key) {
     }
     if (key == LevelsKey) TriggerCal();
     if (key == InterpKey) Cal_SaveInterpOffset();
+    if (key == AdjustKey && CalServiceLevel >= FactoryLevel) Cal_ShowCalWindow(CalWindowMode::Create);
     if (key == CalOutputKey) AutoCAL();
 }
 
@@ -59,6 +61,7 @@ void RegisterSelfCalMenu() {
              .knob = Cal_InterpOffsetKnob},
             {.label = N_("Adjust"),
              .hidden = [] { return CalServiceLevel < FactoryLevel; },
+             .press = [] { Cal_ServiceMenuKey(SideMenu::SelfCal, AdjustKey); },
              .opens = SideMenu::FactoryAdjust},
             {.label = N_("CAL Output"),
              .hidden = BelowService,

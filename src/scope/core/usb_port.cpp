@@ -115,7 +115,7 @@ bool StartRole(PortRole role, bool switching) {
 }
 
 // The thread goes first, since it holds the function's device open.
-void Sys_ReleaseUsbDeviceFunction() {
+void ReleaseFunction() {
     if (UsbPrinterMode == PrinterMode::Active) {
         Dps_StopPrintThread();
     } else {
@@ -123,6 +123,14 @@ void Sys_ReleaseUsbDeviceFunction() {
     }
     UsbPrinterMode = PrinterMode::Switched;
     Sys_UnloadUsbGadget(platform::TheSystem().usbFunction());
+}
+
+// Lets go of the function in use when the settings ask for another; false when they ask for the one in use, as after
+// a change of the device class that was changed back.
+bool Sys_ReleaseUsbDeviceFunction() {
+    if (WantedRole() == AppliedRole()) return false;
+    ReleaseFunction();
+    return true;
 }
 
 void SetUpPort(bool switching) {
@@ -141,9 +149,7 @@ void Sys_SetupUsbDevicePort() {
 
 void Sys_SwitchUsbDevicePort() {
     const std::scoped_lock lock(UsbPortLock);
-    if (WantedRole() == AppliedRole()) return;
-    Sys_ReleaseUsbDeviceFunction();
-    SetUpPort(true);
+    if (Sys_ReleaseUsbDeviceFunction()) SetUpPort(true);
 }
 
 // The print client is asked every turn while it serves the port.
@@ -170,7 +176,7 @@ void Tmc_RestartOnChange() {
     if (!TmcRestartWanted.exchange(false)) return;
     const std::scoped_lock lock(UsbPortLock);
     if (AppliedRole() != PortRole::Tmc) return;
-    Sys_ReleaseUsbDeviceFunction();
+    ReleaseFunction();
     SetUpPort(true);
 }
 

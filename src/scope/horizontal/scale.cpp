@@ -10,6 +10,7 @@
 #include "scope/acq/requests.h"
 #include "scope/autoset/autoset.h"
 #include "scope/cursor/cursor.h"
+#include "scope/cursor/cursor_geometry.h"
 #include "scope/display/display_settings.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/display/overlay/zoom_marker.h"
@@ -18,10 +19,12 @@
 #include "scope/horizontal/run_control.h"
 #include "scope/horizontal/sampling_plan.h"
 #include "scope/hw/acq_images.h"
+#include "scope/math/math_settings.h"
 #include "scope/seams/la_hooks.h"
 #include "scope/search/search.h"
 #include "scope/search/segment_settings.h"
 #include "scope/search/segments.h"
+#include "scope/ui/menu.h"
 #include "scope/ui/menu_state.h"
 #include "scope/ui/split_windows.h"
 #include "scope/vertical/filter.h"
@@ -29,6 +32,7 @@
 namespace {
 
 constexpr int MaxPointsPerHeldSample = 200;
+constexpr int ZoomMenuPositionKey = 1;  // shows the main position, which a step of the main scale may move
 
 // The record that a change of scale would stretch, if its window is stopped.
 const DisplayRecord* StoppedRecord(int channel) {
@@ -71,9 +75,10 @@ bool StepZoomScale(int steps) {
         // Past either end the scale stays: a step that changes nothing is no step, or a caller stepping towards a
         // target would step for ever.
         const int limit = std::clamp(index, 0, TbMaxIndex - 1);
-        return limit != ZoomTimebase.index && Hor_SetZoomScale(limit);
+        return limit != ZoomTimebase.index && Hor_SetZoomScale(ZoomTimebase, ZoomHorizontal, limit);
     }
-    return index < MainTimebase.index && index >= MainTimebase.index - ZoomMaxSpan && Hor_SetZoomScale(index);
+    return index < MainTimebase.index && index >= MainTimebase.index - ZoomMaxSpan &&
+           Hor_SetZoomScale(ZoomTimebase, ZoomHorizontal, index);
 }
 
 // Both scales step together, and the zoom window keeps its place in the main window.
@@ -115,7 +120,8 @@ bool StepZoomView(int steps, ZoomStep how) {
         ZoomTimebase.index = newZoom;
     }
     if (ZoomTimebase.index != oldZoom) Cursor_RescaleForZoom(oldZoom, ZoomTimebase.index);
-    Ovl_SetZoomRatioMarker(Hor_IndexRatio(ZoomTimebase.index, MainTimebase.index));
+    Ovl_SetZoomRatioMarker(Cursor_GetZoomRatio(true));
+    if (MenuState.bottom == BottomMenu::Zoom) Menu_RequestBottomItemRedraw(ZoomMenuPositionKey);
     return true;
 }
 
@@ -128,19 +134,42 @@ bool StepSingleWindow(int steps) {
     return true;
 }
 
-// Segments that were taken at another scale are gone.
+// Segments that were taken at another scale are gone, and the segment keys show it.
 void RestartSegments(bool scaleChanged) {
+    constexpr int CurrentSegmentKey = 1, SegmentCountKey = 2;  // of the segment selection menu
     SegmentSettings.current = std::min(SegmentSettings.current, SegmentSettings.total);
     Seg_SetDisplayAll(false);
     Hw_RequestSegmentUpdate();
+    if (MenuState.side == SideMenu::SelectSegments) {
+        Menu_RequestSideItemRedraw(CurrentSegmentKey);
+        Menu_RequestSideItemRedraw(SegmentCountKey);
+    }
     if (scaleChanged) Hor_ResetSegmentCounter();
+}
+
+// The keys of other menus whose values are times or rates that follow the timebase.
+void RedrawTimebaseKeys() {
+    constexpr int DigitalSampleRateKey = 6;                       // of the logic analyzer's menu
+    constexpr int HorizontalToleranceKey = 2, VertexTimeKey = 3;  // of the mask editor's pages
+    if (MenuState.bottom == BottomMenu::LogicAnalyzer) Menu_RequestBottomItemRedraw(DigitalSampleRateKey);
+    if (MenuState.side == SideMenu::MaskTolerance) Menu_RequestSideItemRedraw(HorizontalToleranceKey);
+    if (MenuState.side == SideMenu::MaskVertex) Menu_RequestSideItemRedraw(VertexTimeKey);
+}
+
+// The FFT's horizontal key shows the span, which follows the record's rate.
+void RedrawFftSpanKey() {
+    constexpr int HorizontalKey = 5;  // of the FFT menu
+    if (MathSettings.shown && MathSettings.type == MathType::Fft && MenuState.side == SideMenu::Fft)
+        Menu_RequestSideItemRedraw(HorizontalKey);
 }
 
 // What follows every step that was applied, whichever window it stepped.
 bool FinishStep(int steps) {
+    RedrawTimebaseKeys();
     if (!DialogOpenFlag && Hor_IsRunning()) Chan_RecheckFilterFreqs(MenuState.side);
     Cursor_UpdateReadouts();
     Disp_RequestWaveWindowRedraw();
+    RedrawFftSpanKey();
     if (IsCapturingSegments()) RestartSegments(steps != 0);
     OverlayRefreshBits.raise(OverlayRefresh::TriggerPosition);
     PanelPaintFlags.raise(Panel::Timebase);
@@ -189,15 +218,14 @@ bool Hor_SetScale(DisplayMode kind, HorizontalSettings& settings, HorizontalReco
     return true;
 }
 
-bool Hor_SetZoomScale(int index) {
+bool Hor_SetZoomScale(HorizontalSettings& settings, HorizontalRecord& record, int index) {
     if (index < 0 || index >= TbMaxIndex) return false;
-    const double stretch = Hor_IndexRatio(ZoomTimebase.index, index);
-    ZoomTimebase.index = static_cast<std::int8_t>(index);
+    const double stretch = Hor_IndexRatio(settings.index, index);
+    settings.index = static_cast<std::int8_t>(index);
     Hor_PlanSampling(DisplayMode::Zoom);
 
-    const std::int32_t saved = ZoomHorizontal.savedPositions[index];
-    Hor_ClampZoomPosition(saved != NoSavedPosition ? saved
-                                                   : SaturateCast<std::int64_t>(ZoomTimebase.position * stretch));
+    const std::int32_t saved = record.savedPositions[index];
+    Hor_ClampZoomPosition(saved != NoSavedPosition ? saved : SaturateCast<std::int64_t>(settings.position * stretch));
     Hor_UpdateZoomMarker();
     return true;
 }

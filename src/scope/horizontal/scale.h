@@ -14,8 +14,8 @@ bool Hor_StepZoomWindowScale(int steps);
 // False when the index is refused.
 bool Hor_SetScale(DisplayMode kind, HorizontalSettings& settings, HorizontalRecord& record, int index, int channel = 0);
 
-// The same for the zoom window.
-bool Hor_SetZoomScale(int index);
+// The same for the zoom window's block and record.
+bool Hor_SetZoomScale(HorizontalSettings& settings, HorizontalRecord& record, int index);
 
 // Sets the main index while zoomed, and returns the nearest zoom index that goes with it.
 int Hor_SetMainScaleInZoom(int index);

@@ -409,7 +409,7 @@ void Math_StepScale(int count) {
         Expr_StepAdvScaleIndex(step);
     }
     // The search levels of math keep their values under the new scale.
-    if (SearchSettings.on) Search_RescaleMathLevels(before);
+    if (SearchSettings.on) Search_RescaleChannelLevels(SearchSource::Math, before, 0);
 }
 
 void Fft_StepVertical(int count) {

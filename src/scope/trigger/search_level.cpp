@@ -1,7 +1,11 @@
 #include "scope/trigger/search_level.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/casts.h"
 #include "base/number_format.h"
+#include "base/text.h"
 #include "scope/display/overlay/refresh.h"
 #include "scope/horizontal/horizontal_settings.h"
 #include "scope/hw/volts_per_div.h"
@@ -61,49 +65,132 @@ LevelBand StepBand(SearchSource source) {
     return {-reach, reach};
 }
 
-void Rescale(SearchSource source, float oldValuePerDiv, LevelBand band) {
+void Rescale(SearchSource source, float ratio, LevelBand band) {
     for (const LevelKind kind : {LevelKind::Main, LevelKind::Low}) {
-        ExactLevel& level = Exact(source, kind, oldValuePerDiv);
-        Store(source, kind, level, band.limit(PixelsOf(level.value, ValuePerDiv(source))));
+        ExactLevel& level = Exact(source, kind, ValuePerDiv(source) * ratio);
+        Store(source, kind, level, band.limit(level.pixels * ratio));
     }
     OverlayRefreshBits.raise(OverlayRefresh::SearchLevels);
 }
 
-const char* FormulaUnit() {
-    struct Unit {
-        int code;
-        const char* text;
-    };
-    static constexpr Unit Units[]{{16, "V"},    {26, "VV"}, {31, "V/V"}, {36, "A"},   {49, "AA"},
-                                  {58, "A/A"},  {129, "W"}, {136, "WV"}, {143, "WA"}, {150, "W/V"},
-                                  {157, "W/A"}, {123, "%"}, {10, "Hz"},  {4, "s"},    {33, "°"}};
-    const auto unit = std::ranges::find(Units, Expr_ResultUnitCode(), &Unit::code);
-    return unit == std::end(Units) ? "?" : unit->text;
+// A channel's levels move by the ratio of the scales and stay on the screen. On the screen, a level whose value
+// lies further out than the ratio takes it goes back to that value: a scale too coarse to show it rounded it in.
+void RescaleChannel(SearchSource source, float oldVoltsPerDiv) {
+    const float newVoltsPerDiv = ValuePerDiv(source);
+    const LevelBand band = ScreenBand(Channels[Index(source)]);
+    for (const LevelKind kind : {LevelKind::Main, LevelKind::Low}) {
+        ExactLevel& level = Exact(source, kind, oldVoltsPerDiv);
+        float pixels = level.pixels * oldVoltsPerDiv / newVoltsPerDiv;
+        const float asked = PixelsOf(level.value, newVoltsPerDiv);
+        if (band.contains(std::trunc(pixels)) && std::abs(asked) > std::abs(std::trunc(pixels))) pixels = asked;
+        Store(source, kind, level, band.limit(pixels));
+    }
+    OverlayRefreshBits.raise(OverlayRefresh::SearchLevels);
 }
 
-const char* MathUnit() {
+// The unit families of math levels. Each takes the prefixes from its first to its last index of MathPrefixes.
+struct MathUnitFamily {
+    std::string_view unit;
+    int firstPrefix = 0;
+    int lastPrefix = 8;
+};
+
+enum class MathUnitId : std::uint8_t {
+    Volt,
+    VoltVolt,
+    VoltPerVolt,
+    Amp,
+    AmpAmp,
+    AmpPerAmp,
+    Watt,
+    WattVolt,
+    WattAmp,
+    WattPerVolt,
+    WattPerAmp,
+    Percent,
+    Hertz,
+    Second,
+    Degree,
+    Unknown,
+    Decibel,
+};
+
+constexpr std::array<MathUnitFamily, 17> MathUnitText{{
+    {"V"},
+    {"VV"},
+    {"V/V"},
+    {"A"},
+    {"AA"},
+    {"A/A"},
+    {"W"},
+    {"WV"},
+    {"WA"},
+    {"W/V"},
+    {"W/A"},
+    {"%"},
+    {"Hz"},
+    {"s"},
+    {"°"},
+    {"?"},
+    {"dB", 2, 5},  // udB to kdB
+}};
+
+MathUnitId FormulaUnit() {
+    struct Unit {
+        int code;
+        MathUnitId id;
+    };
+    using enum MathUnitId;
+    static constexpr Unit Units[]{{16, Volt},     {26, VoltVolt},     {31, VoltPerVolt}, {36, Amp},
+                                  {49, AmpAmp},   {58, AmpPerAmp},    {129, Watt},       {136, WattVolt},
+                                  {143, WattAmp}, {150, WattPerVolt}, {157, WattPerAmp}, {123, Percent},
+                                  {10, Hertz},    {4, Second},        {33, Degree}};
+    const auto unit = std::ranges::find(Units, Expr_ResultUnitCode(), &Unit::code);
+    return unit == std::end(Units) ? Unknown : unit->id;
+}
+
+MathUnitId LinearOrDecibel(bool linear) { return linear ? MathUnitId::Volt : MathUnitId::Decibel; }
+
+// The spectrum's dBm is the decibel family with an "m" after it.
+bool InDecibelMilliwatts() {
+    return MathSettings.type == MathType::Fft && DisplayModeState == DisplayMode::Spectrum &&
+           SpectrumSettings.unit == SpectrumUnit::DbM;
+}
+
+MathUnitId MathUnit() {
+    const bool linearFft = MathSettings.fftUnit != FftUnit::Decibel;
     if (MathSettings.type == MathType::Fft) {
-        if (!Chan_IsMathInDecibels()) return "V";
-        return DisplayModeState == DisplayMode::Spectrum && SpectrumSettings.unit == SpectrumUnit::DbM ? "dBm" : "dB";
+        if (DisplayModeState != DisplayMode::Spectrum) return LinearOrDecibel(linearFft);
+        return LinearOrDecibel(SpectrumSettings.unit == SpectrumUnit::VoltsRms);
     }
-    if (SearchSettings.type == SearchType::FftPeak) return MathSettings.fftUnit == FftUnit::Decibel ? "dB" : "V";
+    // The FFT-peak search reads the FFT, whatever math shows.
+    if (SearchSettings.type == SearchType::FftPeak) return LinearOrDecibel(linearFft);
     if (MathSettings.type == MathType::Advanced) return FormulaUnit();
-    if (MathSettings.dualOperator == MathOperation::Multiply) return "VV";
-    return MathSettings.dualOperator == MathOperation::Divide ? "V/V" : "V";
+    if (MathSettings.dualOperator == MathOperation::Multiply) return MathUnitId::VoltVolt;
+    return MathSettings.dualOperator == MathOperation::Divide ? MathUnitId::VoltPerVolt : MathUnitId::Volt;
 }
 
 constexpr std::array MathPrefixes{"p", "n", "u", "m", "", "k", "M", "G", "T"};
+constexpr int NoPrefix = 4;
 
+// Three decimals under the largest prefix of the family that leaves a whole part, as far as the family reaches.
 std::string MathLevelText(float value) {
-    constexpr int NoPrefix = 4;
-    const SiMantissa number = Fmt_SiMantissa(value, NoPrefix, MathPrefixes.size() - 1, NoPrefix);
-    return Search_WriteLevelText(Fmt_StripTrailingZeros(number.text), number.prefix);
+    const MathUnitFamily& family = MathUnitText[Index(MathUnit())];
+    if (value == 0) return Search_WriteLevelText("0", NoPrefix);
+    int prefix = NoPrefix;
+    for (; std::abs(value) >= 1000.0f && prefix < family.lastPrefix; ++prefix) value /= 1000.0f;
+    for (; std::abs(value) < 1.0f && prefix > family.firstPrefix; --prefix) value *= 1000.0f;
+    return Search_WriteLevelText(Fmt_StripTrailingZeros(Format("%.3f", value)), prefix);
 }
 
 }  // namespace
 
 std::string Search_WriteLevelText(const std::string& mantissa, int prefix) {
-    return mantissa + ClampedAt(MathPrefixes, prefix) + MathUnit();
+    const MathUnitFamily& family = MathUnitText[Index(MathUnit())];
+    std::string text = mantissa + MathPrefixes[std::clamp(prefix, family.firstPrefix, family.lastPrefix)];
+    text += family.unit;
+    if (InDecibelMilliwatts()) text += 'm';
+    return text;
 }
 
 float Trig_SearchValuePerDiv(SearchSource source) {
@@ -139,12 +226,10 @@ void Search_FixSourceForType() {
     SearchSettings.sourceListPosition = Index(SearchSource::Ref2);
 }
 
-// The counted fine steps do not take part, as in the ratio that the position follows.
-void Search_RescaleChannelLevels(int channel, int oldIndex, int /*oldFineCount*/) {
-    const float oldVoltsPerDiv = Hw_VoltsPerDivFine(oldIndex, PreviousFinePercent);
-    Rescale(Nth(SearchSource::Ch1, channel), oldVoltsPerDiv, ScreenBand(Channels[channel]));
-}
-
-void Search_RescaleMathLevels(int oldScaleIndex) {
-    Rescale(SearchSource::Math, Chan_GetAltScaleValue(oldScaleIndex), MathBand());
+// The counted fine steps do not take part, as in the ratio that the position follows. For math, `oldIndex` is the
+// math scale index of the mode in force.
+void Search_RescaleChannelLevels(SearchSource source, int oldIndex, int /*oldFineCount*/) {
+    if (IsChannel(source)) return RescaleChannel(source, Hw_VoltsPerDivFine(oldIndex, PreviousFinePercent));
+    if (source != SearchSource::Math) return;
+    Rescale(source, Chan_GetAltScaleValue(oldIndex) / Chan_GetAltScaleValue(Chan_GetMathScaleIndex()), MathBand());
 }

@@ -25,6 +25,6 @@ std::string Search_WriteLevelText(const std::string& mantissa, int prefix);
 // After the search type changed: runt and rise/fall cannot search a source beyond REF2.
 void Search_FixSourceForType();
 
-// Keep the value of the levels across a change of scale: from `oldVoltsPerDiv`, and from `oldScaleIndex`.
-void Search_RescaleChannelLevels(int channel, int oldIndex, int oldFineCount);
-void Search_RescaleMathLevels(int oldScaleIndex);
+// Keeps the value of a channel's levels across a change of its scale from `oldIndex`, or of math's levels across a
+// change of the math scale from the math scale index `oldIndex`.
+void Search_RescaleChannelLevels(SearchSource source, int oldIndex, int oldFineCount);

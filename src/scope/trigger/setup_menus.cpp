@@ -13,6 +13,7 @@
 #include "scope/ui/menu_state.h"
 #include "scope/ui/source_list.h"
 #include "scope/ui/source_tags.h"
+#include "scope/ui/split_windows.h"
 #include "scope/vertical/probe.h"
 
 namespace {
@@ -56,12 +57,15 @@ constexpr int SourceListKey = 1;
 
 // One entry a turn while the source list is open; with alternate triggering the list ends at the last channel. The
 // list holds the digital channels in the menu of the edge-like types; a long list passes over its page markers.
-void StepSource(int count) {
-    if (Menu_ListKey() != SourceListKey) return;
+// True when the source changed.
+bool StepSource(int count) {
+    if (Menu_ListKey() != SourceListKey) return false;
     int code = Index(Trigger.source);
     int position = Menu_MapSourceListIndex(Sources, code, SourceListMap::PositionOfCode);
     Menu_StepTriggerListKnob(count, SourceListKey, Sources, code, position);
-    if (code != Index(Trigger.source)) ChooseSource(TriggerSourceOf(code));
+    if (code == Index(Trigger.source)) return false;
+    ChooseSource(TriggerSourceOf(code));
+    return true;
 }
 
 bool IsOtherType() { return Trigger.type > TriggerType::Video; }
@@ -122,9 +126,20 @@ bool HasLowLevel() { return HasTwoLevels(Trigger.type); }
 
 constexpr int ExtProbeKey = 2, AlternateKey = 3, AttenuationKey = 4;
 
-// Key 1 is the source list; key 2 the external probe's kind, key 3 alternate triggering.
+// Key 1 opens and closes the source list: the knob walks the list while it is open, and turns to the external
+// input's attenuation when it closes on that input. Key 2 is the external probe's kind, key 3 alternate triggering.
 void Trig_SourceMenuKey(int key) {
-    if (key == ExtProbeKey) {
+    if (key == SourceListKey) {
+        const bool opens = Menu_ListKey() != SourceListKey;
+        Menu_ToggleSideList(SourceListKey);
+        if (opens) {
+            Menu_SetKnobKey(0);
+        } else if (Trigger.source == TriggerSource::Ext) {
+            Menu_SetKnobKey(AttenuationKey);
+        }
+        Menu_RequestSideItemRedraw(AttenuationKey);
+        Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
+    } else if (key == ExtProbeKey) {
         Trig_SetExtProbeType(Trigger.extProbeType == ProbeType::Voltage ? ProbeType::Current : ProbeType::Voltage);
     } else if (key == AlternateKey) {
         Trig_SetAlternate(!Trigger.alternate);
@@ -180,21 +195,38 @@ void SelectAnalogSource() {
     Menu_RequestListClose();
 }
 
+constexpr int LevelBottomKey = 5, CouplingBottomKey = 3;  // of the trigger bottom menus
+
 // With the knob on the attenuation key and the external input as the source: that input's probe, one step a turn.
+// The attenuation shows on its key and in the level of the bottom menu.
 bool StepExtAttenuation(int count) {
     if (Menu_KnobKey() != AttenuationKey || Trigger.source != TriggerSource::Ext) return false;
     Trig_SetExtProbeIndex(Trigger.extProbeIndex - Key_LimitCount(count));
+    Menu_RequestSideItemRedraw(AttenuationKey);
+    Menu_RequestBottomItemRedraw(LevelBottomKey);
     return true;
+}
+
+// What a new source shows again: the highlighted bottom key with the level key, and the keys of the source menu that
+// depend on the external input.
+void RedrawSourceKeys() {
+    Menu_RequestBottomItemRedraw(Menu_SelectedKey());
+    Menu_RequestBottomItemRedraw(LevelBottomKey);
+    for (const int key : {ExtProbeKey, AlternateKey, AttenuationKey}) Menu_RequestSideItemRedraw(key);
 }
 
 // The knob of the source menu of video, runt and rise/fall, whose list holds the analog inputs only.
 void Trig_SourceKnob(int count) {
-    if (!StepExtAttenuation(count)) StepSource(count);
+    if (!StepExtAttenuation(count) && StepSource(count)) RedrawSourceKeys();
 }
 
-// The knob of the source menu of the edge-like types, whose list holds the digital channels too.
+// The knob of the source menu of the edge-like types, whose list holds the digital channels too. Their coupling may
+// change with the source, and the list key shows the source.
 void Trig_SourceListKnob(int count) {
-    if (!StepExtAttenuation(count)) StepSource(count);
+    if (StepExtAttenuation(count) || !StepSource(count)) return;
+    RedrawSourceKeys();
+    Menu_RequestBottomItemRedraw(CouplingBottomKey);
+    Menu_RequestSideItemRedraw(SourceListKey);
 }
 
 SideMenuDef SourceMenu(SideMenu id, void (*knob)(int count)) {
@@ -202,7 +234,7 @@ SideMenuDef SourceMenu(SideMenu id, void (*knob)(int count)) {
     const MenuAction select = id == SideMenu::TriggerAnalogSource ? MenuAction{SelectAnalogSource} : MenuAction{};
     return {.id = id, .title = N_("Source"), .keys = {{
         {.value = [] { return Trig_SourceName(Trigger.source); }, .drawValue = Gui_DrawTriggerSourceItem,
-         .list = SourceRows(id), .select = select},
+         .press = [] { Trig_SourceMenuKey(SourceListKey); }, .list = SourceRows(id), .select = select},
         {.label = N_("EXT Probe"), .choices = N_("Volt|Current"), .choice = ChoiceOf(Trigger.extProbeType),
          .greyed = IsNotExternal, .hidden = noExternalInput, .press = [] { Trig_SourceMenuKey(ExtProbeKey); }},
         {.label = N_("Alternate"), .choices = N_("Off|On"), .choice = ChoiceOf(Trigger.alternate),

@@ -53,8 +53,10 @@ void SendFilters() {
     Acq_RestartAndWait();
 }
 
+// After a filter or the tracking was switched. The type list, if it is open, shows the switched filter.
 void ApplySwitches() {
     Chan_ApplyTracking();
+    Menu_RequestListRedraw();
     Chan_UpdateFilterActiveFlag();
     SendFilters();
 }

@@ -106,11 +106,8 @@ void PressFilterSideKey(SideMenu menu, FilterSideKey key) {
             Chan_SetFilterEnable(ch, !Filters.channels[ch].enabled);
         } else if (key == FilterSideKey::Tracking) {
             Chan_SetFilterTracking(!FilterTracking);
-        } else {
-            return;
         }
-        // The type list, if it is open, shows the switched filter.
-        return Menu_RequestListRedraw();
+        return;
     }
     if (key == FilterSideKey::DigitLeft || key == FilterSideKey::DigitRight) {
         MoveCursor(key == FilterSideKey::DigitLeft ? -1 : +1);

@@ -150,7 +150,7 @@ void Chan_ApplyScaleChange(int channel, int oldIndex, int oldFineCount) {
     Trig_WriteChannelLevels(channel);
     Menu_StoreModeSlotSettings(Trig_MenuOfType(Trigger.type));
     PanelPaintFlags.raise(Panel::Trigger);
-    if (SearchSettings.on) Search_RescaleChannelLevels(channel, oldIndex, oldFineCount);
+    if (SearchSettings.on) Search_RescaleChannelLevels(Nth(SearchSource::Ch1, channel), oldIndex, oldFineCount);
 }
 
 void Chan_UpdateVoltsPerDiv(int channel) { Channels[channel].voltsPerDiv = Chan_InputVoltsPerDiv(Channels[channel]); }

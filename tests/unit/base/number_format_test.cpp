@@ -58,9 +58,9 @@ TEST(NumberFormat, MantissasStayInTheirUnitRow) {
 }
 
 TEST(NumberFormat, CounterAndTimeReadouts) {
-    EXPECT_EQ(Fmt_CounterFrequency(1.99f), "<2Hz");
-    EXPECT_EQ(Fmt_CounterFrequency(2), "2.00000Hz");
-    EXPECT_EQ(Fmt_CounterFrequency(12500), "12.5000kHz");
+    EXPECT_EQ(Fmt_FrequencyText(1.99f), "<2Hz");
+    EXPECT_EQ(Fmt_FrequencyText(2), "2.00000Hz");
+    EXPECT_EQ(Fmt_FrequencyText(12500), "12.5000kHz");
     EXPECT_EQ(Hor_FormatEngText(0.001f), "1.00000ms");
     EXPECT_EQ(Hor_FormatEngText(-2.5e-8f), "-25.0000ns");
     EXPECT_EQ(Hor_FormatEngText(0), "0.00000s");

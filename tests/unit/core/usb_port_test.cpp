@@ -101,8 +101,11 @@ TEST_F(UsbPort, ASwitchTakesTheOldFunctionAwayFirst) {
     Sys_SwitchUsbDevicePort();
     EXPECT_EQ(Functions(), (std::vector{UsbFunction::None, UsbFunction::Tmc}));
 
+    // A device class changed and changed back before the switch releases nothing.
     system_.loads.clear();
-    Sys_SwitchUsbDevicePort();  // nothing changed
+    Choose(UsbPortMode::Computer, UsbDeviceClass::Serial);
+    Choose(UsbPortMode::Computer, UsbDeviceClass::Tmc);
+    Sys_SwitchUsbDevicePort();
     EXPECT_TRUE(system_.loads.empty());
 
     Choose(UsbPortMode::GpibAdapter);

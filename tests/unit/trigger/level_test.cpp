@@ -103,7 +103,7 @@ TEST_F(Level, SearchLevelsFollowARecalledValueTheScaleAndTheUnitOfMath) {
     SearchSettings.level[0] = 50;
     Channels[0].scaleIndex = 8;
     PreviousFinePercent = 0;
-    Search_RescaleChannelLevels(0, 7, 0);  // from 100 mV/div
+    Search_RescaleChannelLevels(SearchSource::Ch1, 7, 0);  // from 100 mV/div
     EXPECT_EQ(SearchSettings.level[0], 25);
 
     Channels[0].scaleIndex = 13;
@@ -114,6 +114,43 @@ TEST_F(Level, SearchLevelsFollowARecalledValueTheScaleAndTheUnitOfMath) {
     MathSettings.dualScaleIndex = 29;  // 10 m a division
     Trig_StepSearchLevel(5, SearchSource::Math);
     EXPECT_EQ(Search_FormatLevelText(SearchSource::Math), "10mVV");
+}
+
+// A level that a fine scale pushed to the edge of the screen comes back to its value on a coarser one.
+TEST_F(Level, AChannelsSearchLevelIsHeldOnScreenAndComesBackToItsValue) {
+    PreviousFinePercent = Channels[0].finePercent;
+    Channels[0].scaleIndex = 7;  // 100 mV/div
+    Trig_StepSearchLevel(-6, SearchSource::Ch1, LevelKind::Low);
+    ASSERT_EQ(SearchSettings.lowLevel[0], -36);
+    Channels[0].scaleIndex = 4;  // 10 mV/div: ten times the pixels, beyond the screen
+    Search_RescaleChannelLevels(SearchSource::Ch1, 7, 0);
+    EXPECT_EQ(SearchSettings.lowLevel[0], -100);
+    Channels[0].scaleIndex = 7;
+    Search_RescaleChannelLevels(SearchSource::Ch1, 4, 0);
+    EXPECT_EQ(SearchSettings.lowLevel[0], -36) << "its value, not a tenth of the edge";
+}
+
+// The unit of a math level follows what math computes; the decibels have only the prefixes u to k.
+TEST_F(Level, AMathLevelsUnitFollowsTheMathInForce) {
+    struct Case {
+        const char* what;
+        void (*set)();
+        int prefix;
+        const char* text;
+    };
+    for (const Case& c : {
+             Case{"dual quotient", [] { MathSettings.dualOperator = MathOperation::Divide; }, 3, "2mV/V"},
+             Case{"fft decibels", [] { MathSettings.type = MathType::Fft; }, 0, "2udB"},
+             Case{"fft decibels, large", [] { MathSettings.type = MathType::Fft; }, 7, "2kdB"},
+             Case{"linear fft", [] { MathSettings.type = MathType::Fft, MathSettings.fftUnit = FftUnit::Linear; }, 6,
+                  "2MV"},
+             Case{"fft peaks of a dual math", [] { SearchSettings.type = SearchType::FftPeak; }, 4, "2dB"},
+         }) {
+        MathSettings = {};
+        SearchSettings = {};
+        c.set();
+        EXPECT_EQ(Search_WriteLevelText("2", c.prefix), c.text) << c.what;
+    }
 }
 
 // A search level stays inside its band whichever way it is stepped, and the band of math is as wide on both sides
