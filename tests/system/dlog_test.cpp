@@ -907,7 +907,9 @@ TEST(DataLog, EditsAnExpressionKeywordByKeyword) {
         for (std::string& text : scope.texts()) drawn.push_back(std::move(text));
         const auto label = std::find(drawn.begin(), drawn.end(), "Exp1()");
         return label != drawn.end() && label + 1 != drawn.end() && *(label + 1) == "CH1";
-    }));
+    })) << "drawn last: "
+        << testing::PrintToString(
+               std::vector(drawn.end() - std::min<std::ptrdiff_t>(std::ssize(drawn), 40), drawn.end()));
 }
 
 // The expressions are edited in the formula editor's window, which names the one it shows.
