@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "scope/acq/applied.h"
+#include "scope/acq/code.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/requests.h"
 #include "scope/calibration/calibration.h"
@@ -313,7 +314,37 @@ TEST_F(SignalPath, AStoredSegmentIsReadByItsOwnRecordAndTheImagesAreLeftAlone) {
     EXPECT_EQ(AcqRecordPoints, 100'000);
     EXPECT_EQ(read(fpga::RingBlocks), 99);
     EXPECT_EQ(Hw_LoadSegmentInfo(Column, 3000), nullptr);
-    AcqMainStream = AcqZoomStream = {};  // their memory goes with the board
+    for (ReadoutBuffer* buffer : {&AcqZoomStream, &AcqMainStream, &AcqOverviewStream}) Hw_FreeReadoutBuffer(buffer);
+}
+
+// The zoom buffer's areas are the second halves of the main buffer's, and only the main buffer gives the memory back.
+TEST_F(SignalPath, TheReadoutBuffersShareTheMainMemoryAndGiveItBack) {
+    Sys_OpenPhysMem();
+    Hw_CreateReadoutBuffers();
+    const auto* main = static_cast<const std::uint8_t*>(AcqMainStream.base);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(AcqZoomStream.base, AcqMainStream.base);
+    EXPECT_EQ(AcqMainStream.memory, ReadoutMemory::Contiguous | ReadoutMemory::OwnReferences);
+    EXPECT_EQ(AcqOverviewStream.memory, ReadoutMemory::OwnReferences);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        EXPECT_EQ(AcqMainStream.data[channel].data(), main + channel * SampleCapacity);
+        EXPECT_EQ(AcqZoomStream.data[channel].data(), main + channel * SampleCapacity + SampleCapacity / 2);
+        EXPECT_EQ(AcqMainStream.physical[channel], Sys_VirtToPhys(main + channel * SampleCapacity));
+        EXPECT_NE(AcqMainStream.physical[channel], 0u);
+        EXPECT_EQ(AcqOverviewStream.physical[channel], 0u) << "read by the processor";
+    }
+    const platform::PhysicalAddress physical = AcqMainStream.physical[0];
+
+    Hw_FreeReadoutBuffer(nullptr);
+    Hw_FreeReadoutBuffer(&AcqZoomStream);
+    EXPECT_EQ(Sys_VirtToPhys(main), physical) << "the main buffer's memory is still there";
+    EXPECT_EQ(AcqZoomStream.base, nullptr);
+    Hw_FreeReadoutBuffer(&AcqMainStream);
+    Hw_FreeReadoutBuffer(&AcqOverviewStream);
+    EXPECT_EQ(Sys_VirtToPhys(main), 0u) << "given back";
+    EXPECT_EQ(AcqMainStream.base, nullptr);
+    EXPECT_EQ(AcqMainStream.channelCount, 0);
+    EXPECT_TRUE(AcqOverviewStream.data[0].empty());
 }
 
 TEST_F(SignalPath, SegmentCountsAndTheDisplayedCountStayWithinWhatTheBoardTakes) {
