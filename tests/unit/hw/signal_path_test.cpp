@@ -42,7 +42,7 @@ protected:
         Hw_SetInputGainCode(channel, settings.scaleIndex);
         Hw_SetChannelInvert(channel, settings.invert);
         Trig_SendIoCtrl(IoCtrlWord);
-        Hw_WriteDvga(channel);
+        Hw_WriteDvga(FrontEndImages[channel], channel);
         Hw_WriteInvertMask();
         Hw_SetChannelDisplayGain(channel, settings.scaleIndex, settings.finePercent);
         Hw_ApplyOffsetDacFine(channel);
@@ -428,6 +428,20 @@ TEST_F(SignalPath, AScaleBeyondTheTableLeavesTheAttenuatorAndRaisesNothing) {
     EXPECT_FALSE(AcqRequest.load().any());
     EXPECT_FALSE(FrontEndPending.load().any());
     IoCtrlWord = savedWord;
+}
+
+// Only the four amplifiers take an image word; the scale's word reaches the channel and sets its gain.
+TEST_F(SignalPath, AnImageWordReachesOnlyTheAmplifierOfItsChannel) {
+    for (const int channel : {-1, MaxChannels}) EXPECT_FALSE(Hw_WriteDvga(FrontEndImages[0], channel)) << channel;
+    write(fpga::TrigFlags, fpga::TrigFlag::AutoSweep);
+    apply(0, {.display = 1, .scaleIndex = 7});  // 100 mV/div
+    bench("signal CH1 dc offset=0.2");
+    ASSERT_TRUE(captures());
+    EXPECT_NEAR(height(0, 0, Length), 50, 1);
+    Hw_SetInputGainCode(0, 8);  // the amplifier of 200 mV/div, behind the same attenuator
+    ASSERT_TRUE(Hw_WriteDvga(FrontEndImages[0], 0));
+    ASSERT_TRUE(captures());
+    EXPECT_NEAR(height(0, 0, Length), 25, 1);
 }
 
 // The trigger pass gives the logic-analyzer module the sweep that the writer was given, calibration or not.
