@@ -30,7 +30,7 @@ struct Update {
             readout.data[channel] = bytes[channel];
             samples[channel] = records[channel].data();
         }
-        readout.channels = AllChannelsMask;
+        readout.listChannels(AllChannelsMask);
         readout.length = Samples;
     }
 };

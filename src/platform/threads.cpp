@@ -21,6 +21,8 @@ bool StartThread(const char* name, std::function<void()> body, Scheduling) {
     }
 }
 
+void ScheduleThisThread(Scheduling) {}
+
 void Semaphore::post() {
     const std::scoped_lock lock(lock_);
     ++count_;

@@ -12,13 +12,18 @@ namespace platform {
 
 // What a thread would like from the scheduler. The simulated board declines all of it.
 struct Scheduling {
+    static constexpr int HighestPriority = -1;  // the highest that the real-time classes have
+
     int roundRobinPriority = 0;  // 0: normal scheduling
+    int fifoPriority = 0;        // first in, first out; 0: not
     int nice = 0;
     std::size_t stackBytes = 0;  // 0: the default
 };
 
 // Starts a detached thread. False when the system has none to give.
 [[nodiscard]] bool StartThread(const char* name, std::function<void()> body, Scheduling scheduling = {});
+// Asks for the calling thread's scheduling. The threads that it starts without a class of their own inherit it.
+void ScheduleThisThread(Scheduling scheduling);
 
 class Semaphore {
 public:

@@ -163,13 +163,11 @@ void Acq_AverageZoomRecord(int channel) {
 }
 
 void Acq_FilterOffsetClamp(std::span<Code> samples, float coefficient, int ground) {
-    Hw_HighPassZeroPhase(samples, coefficient);
-    Acq_OffsetClampSamples(samples, ground);
+    Acq_OffsetClampSamples(Hw_HighPassZeroPhase(samples, coefficient), ground);
 }
 
 void Acq_FilterBandOffsetClamp(std::span<Code> samples, BandPassCoefs coefficients, int ground) {
-    Hw_BandPassZeroPhase(samples, coefficients);
-    Acq_OffsetClampSamples(samples, ground);
+    Acq_OffsetClampSamples(Hw_BandPassZeroPhase(samples, coefficients), ground);
 }
 
 void Acq_ApplyDisplayFilters(int channel, std::span<Code> samples, float sampleRate, int ground) {
@@ -178,8 +176,7 @@ void Acq_ApplyDisplayFilters(int channel, std::span<Code> samples, float sampleR
     const auto normalised = [sampleRate](double hertz) { return static_cast<float>(hertz) / sampleRate; };
     switch (filter.type) {
     case FilterType::LowPass:
-        Hw_LowPassZeroPhase(samples, Hw_FilterCoefFromFreq(normalised(filter.upperFreq)));
-        Acq_OffsetClampSamples(samples, 0);
+        Acq_OffsetClampSamples(Hw_LowPassZeroPhase(samples, Hw_FilterCoefFromFreq(normalised(filter.upperFreq))), 0);
         break;
     case FilterType::HighPass:
         Acq_FilterOffsetClamp(samples, Hw_HighPassCoefFromFreq(normalised(filter.lowerFreq)), ground);

@@ -64,7 +64,7 @@ void ApplyAcquisitionChannels() {
 }
 
 void ApplyGain(int channel) {
-    Hw_WriteDvga(channel);
+    Hw_WriteDvga(FrontEndImages[channel], channel);
     Hw_SetChannelDisplayGain(channel, AcqChannelState[channel].scaleIndex, AcqChannelState[channel].finePercent);
 }
 
@@ -136,7 +136,7 @@ void Acq_ApplyFrontEnd() {
     // The offset depends on the fine scale, which is part of the gain. The gain devices are written again as a set.
     for (int channel : ChannelsIn(gains)) ApplyGain(channel);
     if (gains) {
-        for (int channel : ChannelsIn(Acq_FittedChannels())) Hw_WriteDvga(channel);
+        for (int channel : ChannelsIn(Acq_FittedChannels())) Hw_WriteDvga(FrontEndImages[channel], channel);
     }
     for (int channel : ChannelsIn(offsets & Acq_ShownChannels())) Hw_ApplyOffsetDacFine(channel);
     for (int channel : ChannelsIn(Changed(changes, FrontEndChange::Probe))) ApplyProbe(channel);

@@ -204,7 +204,7 @@ BusSampleSource GatherSamples() {
         source.threshold[c] = Bus_ThresholdCode(channel, position);
         // Times count from the trigger point of the record the samples come from, at the rate of their readout.
         const double readoutRate = record.sampleRate / record.place.step;
-        if (held && (AcqOverviewStream.channels & (1u << channel))) {
+        if (held && AcqOverviewStream.lists(channel)) {
             // The overview thins the whole record, which the readout on the screen may show only a part of.
             const MemoryPlace overview = AcqOverviewPlace;
             source.held[c] = AcqOverviewStream.samples(channel);

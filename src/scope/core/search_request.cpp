@@ -67,12 +67,20 @@ bool IsNavigating() {
 
 bool IsPanningFft() { return MenuState.side == SideMenu::Fft && Fft_HorizontalKnobIsPosition(); }
 
-bool SearchHasSource() {
+// The searches over the analog record: of a channel, of the math trace, or of a bus that the search decodes itself.
+bool SearchesTheAnalogRecord() {
     const SearchType type = SearchSettings.type;
     const SearchSource source = SearchSettings.source;
-    if (type == SearchType::Logic || type == SearchType::Bus) return true;
-    if (IsChannel(source)) return type <= SearchType::RiseFall;
-    return source == SearchSource::Math || (source >= SearchSource::D0 && type <= SearchType::PulseWidth);
+    if (type == SearchType::Bus) return !Bus_AnyOn();
+    return (IsChannel(source) && type <= SearchType::RiseFall) ||
+           (source == SearchSource::Math && type <= SearchType::FftPeak);
+}
+
+// The searches over digital data: the digital channels, a logic pattern, or the results of a bus that is decoding.
+bool SearchesDigitalData() {
+    const SearchType type = SearchSettings.type;
+    if (type == SearchType::Bus) return Bus_AnyOn();
+    return type == SearchType::Logic || (SearchSettings.source >= SearchSource::D0 && type <= SearchType::PulseWidth);
 }
 
 // Both return whether they followed a move.
@@ -90,7 +98,8 @@ bool ServeDecode() {
 }
 
 bool ServeSearch() {
-    if (!SearchSettings.on || SegmentSettings.on || !SearchHasSource()) return false;
+    if (!SearchSettings.on || SegmentSettings.on) return false;
+    if (!SearchesTheAnalogRecord() && !SearchesDigitalData()) return false;
     if (IsNavigating() || IsPanningFft()) {
         SearchRefreshFlags.raise(SearchRefresh::NewResults | SearchRefresh::ResultPanel);
         Search_UpdateBaseOffset();

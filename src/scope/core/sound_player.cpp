@@ -288,7 +288,7 @@ void Sys_JoinSoundThread() { PlayerIdle.acquire(); }
 bool Sys_StartSoundThread(const std::string& path) {
     SoundStopRequested = false;
     const auto body = [path] { Sys_SoundThread(path); };
-    if (platform::IsFile(path) && platform::StartThread("Sound", body, {.roundRobinPriority = SoundThreadPriority})) {
+    if (platform::IsFile(path) && platform::StartThread("Sound", body, {.fifoPriority = SoundThreadPriority})) {
         return true;
     }
     PlayerIdle.release();

@@ -237,8 +237,10 @@ struct ThreadStart {
     bool (*startOption)() = nullptr;
 };
 
-// Highest priority first; the acquisition and the bus decoding run in the normal class below them all.
+// Highest priority first; the acquisition and the bus decoding run in the normal class below them all. The script
+// threads, which start with their options, inherit the main thread's class: round robin at the highest priority.
 void Sys_StartThreads(void (*onReady)()) {
+    platform::ScheduleThisThread({.roundRobinPriority = platform::Scheduling::HighestPriority});
     constexpr std::size_t SmallStack = 40'960;
     constexpr std::size_t LargeStack = 65'536;
     const ThreadStart threads[] = {

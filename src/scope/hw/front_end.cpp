@@ -56,8 +56,6 @@ constexpr std::array FullBandwidth{dvga::Bandwidth::MHz100, dvga::Bandwidth::MHz
 // The position factors of the calibration tables are DAC steps for this many pixels.
 constexpr int PositionFactorSpan = 5000;
 
-std::array<std::atomic<std::uint32_t>, MaxChannels> AmplifierImages{};
-
 void RequestExternalInput(int slot) { Acq_RequestTrigger(slot, TriggerChange::ExternalInput); }
 
 int CalibrationRow(const ChannelSettings& settings) {
@@ -124,14 +122,14 @@ bool Hw_SetInputAttenuator(int channel, int scaleIndex) {
 }
 
 void Hw_SetInputGainCode(int channel, int scaleIndex) {
-    dvga::GainField.set(AmplifierImages[channel], ClampedAt(InputRanges, scaleIndex).gain);
+    dvga::GainField.set(FrontEndImages[channel], ClampedAt(InputRanges, scaleIndex).gain);
     Acq_RequestFrontEnd(channel, FrontEndChange::Touched | FrontEndChange::Gain);
 }
 
 void Hw_SetBandwidthLimitCode(int channel, int choice) {
     const int code = choice == 0 ? Index(ClampedAt(FullBandwidth, Index(BandwidthClass))) : choice;
-    dvga::AuxOutputField.set(AmplifierImages[channel], false);
-    dvga::BandwidthField.set(AmplifierImages[channel], code);
+    dvga::AuxOutputField.set(FrontEndImages[channel], false);
+    dvga::BandwidthField.set(FrontEndImages[channel], code);
     Acq_RequestFrontEnd(channel, FrontEndChange::Touched | FrontEndChange::Gain);
 }
 
@@ -195,20 +193,20 @@ void Hw_SetExtTriggerFilter(int slot, bool noiseReject) {
     RequestExternalInput(slot);
 }
 
-bool Hw_WriteDvga(int channel) {
+bool Hw_WriteDvga(const std::atomic<std::uint32_t>& image, int channel) {
     if (channel < 0 || channel >= MaxChannels) return false;
-    return Hw_SendDeviceWord(platform::DvgaDevices[channel], platform::DvgaWriteRequest, AmplifierImages[channel]);
+    return Hw_SendDeviceWord(platform::DvgaDevices[channel], platform::DvgaWriteRequest, image);
 }
 
 unsigned Hw_AmplifierGainField(int channel) {
     if (channel < 0 || channel >= MaxChannels) return 0;
-    return dvga::GainField.get(AmplifierImages[channel]);
+    return dvga::GainField.get(FrontEndImages[channel]);
 }
 
 bool Hw_SetAmplifierGainField(int channel, unsigned field) {
     if (channel < 0 || channel >= MaxChannels) return false;
-    dvga::GainField.set(AmplifierImages[channel], field);
-    return Hw_WriteDvga(channel);
+    dvga::GainField.set(FrontEndImages[channel], field);
+    return Hw_WriteDvga(FrontEndImages[channel], channel);
 }
 
 bool Hw_SetStateControl(StateControl control, int value) {

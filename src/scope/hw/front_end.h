@@ -14,6 +14,9 @@ using platform::io::StateControl;
 
 // The relays and switches, with the fields of platform::io. Trig_SendIoCtrl sends it.
 inline std::atomic<std::uint32_t> IoCtrlWord{0};
+// The word of each channel's front-end image that its gain amplifier takes: gain, bandwidth limit and the auxiliary
+// output, with the fields of platform::dvga.
+inline std::array<std::atomic<std::uint32_t>, MaxChannels> FrontEndImages{};
 // The channels that are on, for the display controller.
 inline std::atomic<unsigned> ChannelEnableBits{0};
 
@@ -53,8 +56,9 @@ void Hw_SetExtTriggerFilter(int slot, bool noiseReject);
 
 // ---- Devices
 
-// Sends the channel's gain and bandwidth.
-bool Hw_WriteDvga(int channel);
+// Sends a front-end image word to the channel's gain amplifier. False for a channel beyond the fourth, or when the
+// device cannot be opened or refuses the word.
+bool Hw_WriteDvga(const std::atomic<std::uint32_t>& image, int channel);
 // The gain field of the channel's amplifier word, as the factory page trims it by hand; the next scale change sets
 // it from the scale again. Setting it sends the word at once.
 unsigned Hw_AmplifierGainField(int channel);

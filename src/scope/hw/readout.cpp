@@ -1,8 +1,8 @@
 #include "scope/hw/readout.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
-#include <vector>
 
 #include "platform/log.h"
 #include "scope/acq/code.h"
@@ -91,21 +91,74 @@ StreamImages::StreamImages(const StreamObject& stream, const SegmentRecord& reco
 
 StreamImages::~StreamImages() = default;
 
-void Hw_CreateReadoutBuffers() {
-    constexpr std::size_t BlockSize = std::size_t{MaxChannels} * SampleCapacity;
-    void* const mapped = Sys_PhysAlloc(BlockSize);
-    if (!mapped) platform::Fatal("no physical memory for the readout buffers");
-    const std::span<std::uint8_t> block(static_cast<std::uint8_t*>(mapped), BlockSize);
-    static std::vector<std::uint8_t> overview(std::size_t{MaxChannels} * OverviewCapacity);
+bool ReadoutBuffer::lists(int channel) const {
+    const auto listed = listedChannels();
+    return std::find(listed.rbegin(), listed.rend(), channel) != listed.rend();
+}
 
+unsigned ReadoutBuffer::channelMask() const {
+    unsigned mask = 0;
+    for (const std::uint8_t channel : listedChannels()) mask |= ChannelBit(channel);
+    return mask;
+}
+
+void ReadoutBuffer::listChannels(unsigned mask) {
+    channelList.fill(Unlisted);
+    channelCount = 0;
     for (int channel = 0; channel < MaxChannels; ++channel) {
-        const int first = channel * SampleCapacity, half = SampleCapacity / 2;
-        AcqMainStream.data[channel] = block.subspan(first, SampleCapacity);
-        AcqMainStream.physical[channel] = Sys_VirtToPhys(AcqMainStream.data[channel].data());
-        AcqZoomStream.data[channel] = block.subspan(first + half, half);
-        AcqZoomStream.physical[channel] = Sys_VirtToPhys(AcqZoomStream.data[channel].data());
-        AcqOverviewStream.data[channel] = std::span(overview).subspan(channel * OverviewCapacity, OverviewCapacity);
+        if (HasChannel(mask, channel)) channelList[channelCount++] = static_cast<std::uint8_t>(channel);
     }
+}
+
+namespace {
+
+// The main buffer's memory is contiguous, for the copy engine; the overview's is ordinary memory.
+void* AllocateReadoutMemory(Flags<ReadoutMemory> memory, std::size_t bytes) {
+    return memory.test(ReadoutMemory::Contiguous) ? Sys_PhysAlloc(bytes) : Sys_AlignedAlloc(bytes);
+}
+
+void ReleaseReadoutMemory(Flags<ReadoutMemory> memory, void* base) {
+    if (memory.test(ReadoutMemory::Contiguous)) {
+        Sys_PhysFree(base);
+    } else {
+        std::free(base);
+    }
+}
+
+// Each channel's area of `capacity` samples starts `offset` into its share of the base.
+void PlaceChannelAreas(ReadoutBuffer& buffer, std::size_t share, std::size_t offset, std::size_t capacity) {
+    const auto bytes = static_cast<std::uint8_t*>(buffer.base);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        buffer.data[channel] = std::span(bytes + channel * share + offset, capacity);
+        if (buffer.memory.test(ReadoutMemory::Contiguous))
+            buffer.physical[channel] = Sys_VirtToPhys(buffer.data[channel].data());
+    }
+}
+
+}  // namespace
+
+void Hw_CreateReadoutBuffers() {
+    constexpr auto Mapped = ReadoutMemory::Contiguous | ReadoutMemory::OwnReferences;
+    constexpr std::size_t MainShare = SampleCapacity, OverviewShare = OverviewCapacity;
+
+    AcqMainStream.memory = Mapped;
+    AcqMainStream.base = AllocateReadoutMemory(Mapped, MaxChannels * MainShare);
+    AcqOverviewStream.memory = ReadoutMemory::OwnReferences;
+    AcqOverviewStream.base = AllocateReadoutMemory(AcqOverviewStream.memory, MaxChannels * OverviewShare);
+    if (!AcqMainStream.base || !AcqOverviewStream.base) platform::Fatal("no memory for the readout buffers");
+    AcqZoomStream.memory = Mapped;
+    AcqZoomStream.base = AcqMainStream.base;
+
+    PlaceChannelAreas(AcqMainStream, MainShare, 0, MainShare);
+    PlaceChannelAreas(AcqZoomStream, MainShare, MainShare / 2, MainShare / 2);
+    PlaceChannelAreas(AcqOverviewStream, OverviewShare, 0, OverviewShare);
+}
+
+void Hw_FreeReadoutBuffer(ReadoutBuffer* buffer) {
+    if (!buffer) return;
+    // The zoom buffer's memory stays with the main buffer, whose areas it shares.
+    if (buffer != &AcqZoomStream) ReleaseReadoutMemory(buffer->memory, buffer->base);
+    *buffer = {};
 }
 
 SegmentCursor& Hw_CreateSegmentCursor() {
@@ -120,7 +173,7 @@ void Hw_ReadChannelMemory(ReadoutBuffer& buffer, unsigned channels, int length) 
     const std::scoped_lock lock(ReadoutLock);
     Hw_PayBeforeReadout(buffer, channels);
     buffer.length = std::clamp<int>(Acq_RoundUpTo4(std::max(length, 0)), 0, buffer.data[0].size());
-    buffer.channels = channels & AllChannelsMask;
+    buffer.listChannels(channels);
     buffer.widened = {};
     FpgaRegs.write(fpga::ReadoutStart, 1);
 
@@ -129,10 +182,9 @@ void Hw_ReadChannelMemory(ReadoutBuffer& buffer, unsigned channels, int length) 
                   .segmentSize = blocks * static_cast<int>(fpga::BlockSize),
                   .start = Images.readoutStart,
                   .step = Hw_ReadoutStep()};
-    for (int channel = 0; channel < MaxChannels; ++channel) {
-        if (!HasChannel(channels, channel)) continue;
+    for (const int channel : buffer.listedChannels()) {
         ring.bank = channel;
-        if (buffer.physical[channel] == 0) {
+        if (!buffer.memory.test(ReadoutMemory::Contiguous) || buffer.physical[channel] == 0) {
             Hw_ReadAcqRing(buffer.samples(channel), ring);
         } else if (!Disp_ReadRefSubstitute(buffer.samples(channel), channel)) {
             Hw_CopyAcqRingDma(buffer.physical[channel], buffer.length, ring);
@@ -141,7 +193,7 @@ void Hw_ReadChannelMemory(ReadoutBuffer& buffer, unsigned channels, int length) 
 }
 
 int Hw_CopyStreamBuffer(const ReadoutBuffer& buffer, int channel, std::span<std::uint8_t> destination) {
-    if (!HasChannel(buffer.channels, channel)) return 0;
+    if (!buffer.lists(channel)) return 0;
     const int count = std::min<int>(buffer.length, destination.size());
     if (destination.data() != buffer.data[channel].data()) {
         std::copy_n(buffer.data[channel].begin(), count, destination.begin());

@@ -7,17 +7,33 @@
 #include <memory>
 #include <span>
 
+#include "base/flags.h"
 #include "platform/board/board.h"
 #include "scope/hw/streams.h"
 
 struct SegmentedState;
 
+// A readout never holds more samples of a channel than a waveform device's segment buffer takes.
+inline constexpr int MaxReadoutSamples = 1'024'000;
+
+// How a readout buffer's memory is laid out.
+enum class ReadoutMemory : std::uint8_t {
+    Contiguous = 0x1,     // physically contiguous: the copy engine fills each channel's area by its physical address
+    OwnReferences = 0x2,  // each channel's area has a reference of its own
+};
+
 struct ReadoutBuffer {
-    unsigned channels = 0;  // the mask of those that were read or converted last
-    int length = 0;         // valid samples of each
+    static constexpr std::uint8_t Unlisted = 0xFF;
+
+    // The channels that were read or converted last, in ascending order; entries past the count are Unlisted.
+    std::array<std::uint8_t, MaxChannels> channelList{Unlisted, Unlisted, Unlisted, Unlisted};
+    std::uint8_t channelCount = 0;
+    Flags<ReadoutMemory> memory;
+    int length = 0;  // valid samples of each listed channel, at most MaxReadoutSamples
+    std::array<std::span<std::uint8_t>, MaxChannels> destination;  // the buffers of the channels' waveform devices
     std::array<std::span<std::uint8_t>, MaxChannels> data;
     std::array<platform::PhysicalAddress, MaxChannels> physical{};  // 0 where the copy engine cannot reach the data
-    std::array<std::span<std::uint8_t>, MaxChannels> destination;   // the buffers of the channels' waveform devices
+    void* base = nullptr;  // the memory of the channels' areas; the zoom buffer's is the main buffer's
     // The 16-bit samples that a channel's bytes were widened into, as long as neither has changed: narrowing those
     // back would write the same bytes, and is left out. Null where that is not known.
     std::array<const std::int16_t*, MaxChannels> widened{};
@@ -27,6 +43,12 @@ struct ReadoutBuffer {
     unsigned carried = 0;  // channels whose next readout replaces the record that is owed, which then owes it anew
 
     std::span<std::uint8_t> samples(int channel) const { return data[channel].first(length); }
+    std::span<const std::uint8_t> listedChannels() const { return std::span(channelList).first(channelCount); }
+    // Searched from the last entry, the one listed most recently.
+    bool lists(int channel) const;
+    unsigned channelMask() const;
+    // Lists the channels of the mask, 0 to 3, and counts them.
+    void listChannels(unsigned mask);
 };
 
 inline ReadoutBuffer AcqMainStream;      // 1,024,000 samples for each channel
@@ -35,6 +57,9 @@ inline ReadoutBuffer AcqOverviewStream;  // 1,000,000 samples
 
 // Without the memory for them the instrument stops with a message.
 void Hw_CreateReadoutBuffers();
+// Releases the buffer's memory, where it owns it, and empties it; for a program that is about to replace itself. Null
+// is ignored.
+void Hw_FreeReadoutBuffer(ReadoutBuffer* buffer);
 
 // Memory samples from one sample of a readout to the next, as the applied decimation says.
 int Hw_ReadoutStep();

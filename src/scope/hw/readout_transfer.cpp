@@ -50,12 +50,12 @@ DSO_VECTOR_CLONES void Narrow(const std::int16_t* from, std::uint8_t* to, std::s
 int Hw_ConvertSamples16To8(ReadoutBuffer& buffer, unsigned channels,
                            const std::array<const std::int16_t*, MaxChannels>& samples, int count) {
     channels &= AllChannelsMask;
+    // The list is kept as it was with its count, so that it never names channels whose bytes it does not hold.
     if (channels == 0 || count < 1) return 0;
     const int widenedLength = buffer.length;
-    buffer.channels = channels;
-    buffer.length = WithinRoom(buffer, channels, count);
-    for (int channel = 0; channel < MaxChannels; ++channel) {
-        if (!HasChannel(channels, channel)) continue;
+    buffer.listChannels(channels);
+    buffer.length = WithinRoom(buffer, channels, std::min(count, MaxReadoutSamples));
+    for (const int channel : buffer.listedChannels()) {
         if (samples[channel] == buffer.widened[channel] && buffer.length <= widenedLength) continue;
         Hw_PayWidening(buffer, ChannelBit(channel));
         Narrow(samples[channel], buffer.data[channel].data(), static_cast<std::size_t>(buffer.length));
@@ -66,27 +66,29 @@ int Hw_ConvertSamples16To8(ReadoutBuffer& buffer, unsigned channels,
 }
 
 void Hw_CopySamplesToDevices(const ReadoutBuffer& buffer) {
-    for (int channel = 0; channel < MaxChannels; ++channel) {
-        if (HasChannel(buffer.channels, channel)) CopySamples(buffer.destination[channel], buffer.samples(channel));
+    for (const int channel : buffer.listedChannels()) {
+        CopySamples(buffer.destination[channel],
+                    buffer.samples(channel).first(std::min(buffer.length, MaxReadoutSamples)));
     }
 }
 
 void Hw_NoteWidened(ReadoutBuffer& buffer, int channel, std::span<const std::int16_t> samples) {
-    if (channel >= 0 && channel < MaxChannels && HasChannel(buffer.channels, channel))
+    if (buffer.lists(channel))
         buffer.widened[channel] = std::ssize(samples) >= buffer.length ? samples.data() : nullptr;
 }
 
 void Hw_ForgetWidened(ReadoutBuffer& buffer) { buffer.widened = {}; }
 
+// The zoom buffer's areas are the second halves of the main buffer's: each takes no more than it has room for, so
+// that a channel's copy never runs into the next channel's area.
 void Hw_CopyReadoutBuffer(ReadoutBuffer& to, ReadoutBuffer& from) {
     // The two may share memory.
     to.widened = from.widened = {};
-    Hw_PayWidening(to, from.channels);
-    to.channels = from.channels;
-    to.length = WithinRoom(to, from.channels, from.length);
-    for (int channel = 0; channel < MaxChannels; ++channel) {
-        if (HasChannel(from.channels, channel)) CopySamples(to.data[channel], from.samples(channel));
-    }
+    Hw_PayWidening(to, from.channelMask());
+    to.channelList = from.channelList;
+    to.channelCount = from.channelCount;
+    to.length = WithinRoom(to, from.channelMask(), from.length);
+    for (const int channel : from.listedChannels()) CopySamples(to.data[channel], from.samples(channel));
 }
 
 void Hw_OweWidening(ReadoutBuffer& buffer, int channel, std::span<std::int16_t> samples) {

@@ -72,18 +72,19 @@ BandPassCoefs Hw_BandPassCoefs(float centre, float width) {
             .centre = static_cast<float>(std::cos(Angle(UpToNyquist(centre))))};
 }
 
-void Hw_LowPassZeroPhase(std::span<Code> samples, float alpha) {
-    if (samples.size() <= PadLength) return;
+std::span<Code> Hw_LowPassZeroPhase(std::span<Code> samples, float alpha) {
+    if (samples.size() <= PadLength) return samples;
     Pads pads(samples);
     float output = (1 - alpha) * pads.head.front();
     auto step = [&](float input) { return output += alpha * (input - output); };
     RunForward(samples, pads, step);
     output *= 1 - alpha;
     RunBackward(samples, pads, step);
+    return samples;
 }
 
-void Hw_HighPassZeroPhase(std::span<Code> samples, float feedback) {
-    if (samples.size() <= PadLength) return;
+std::span<Code> Hw_HighPassZeroPhase(std::span<Code> samples, float feedback) {
+    if (samples.size() <= PadLength) return samples;
     Pads pads(samples);
     const float gain = (feedback + 1) * 0.5f;
     float output = -gain * pads.head.front();
@@ -97,10 +98,11 @@ void Hw_HighPassZeroPhase(std::span<Code> samples, float feedback) {
     output *= -gain;
     previous = 0;
     RunBackward(samples, pads, step);
+    return samples;
 }
 
-void Hw_BandPassZeroPhase(std::span<Code> samples, BandPassCoefs coefs, bool backward) {
-    if (samples.size() <= PadLength) return;
+std::span<Code> Hw_BandPassZeroPhase(std::span<Code> samples, BandPassCoefs coefs, bool backward) {
+    if (samples.size() <= PadLength) return samples;
     Pads pads(samples);
     const float gain = (1 - coefs.bandwidth) * 0.5f;
     const float feedback1 = (coefs.bandwidth + 1) * coefs.centre;
@@ -116,4 +118,5 @@ void Hw_BandPassZeroPhase(std::span<Code> samples, BandPassCoefs coefs, bool bac
     };
     RunForward(samples, pads, step);
     if (backward) RunBackward(samples, pads, step);
+    return samples;
 }

@@ -16,7 +16,7 @@ struct BandPassCoefs {
 };
 BandPassCoefs Hw_BandPassCoefs(float centre, float width);
 
-// Records of fewer than four samples stay as they are.
-void Hw_LowPassZeroPhase(std::span<Code> samples, float alpha);
-void Hw_HighPassZeroPhase(std::span<Code> samples, float feedback);
-void Hw_BandPassZeroPhase(std::span<Code> samples, BandPassCoefs coefs, bool backward = true);
+// Each filters the samples in place and returns them. Records of fewer than four samples stay as they are.
+std::span<Code> Hw_LowPassZeroPhase(std::span<Code> samples, float alpha);
+std::span<Code> Hw_HighPassZeroPhase(std::span<Code> samples, float feedback);
+std::span<Code> Hw_BandPassZeroPhase(std::span<Code> samples, BandPassCoefs coefs, bool backward = true);

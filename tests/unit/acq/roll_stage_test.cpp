@@ -27,7 +27,7 @@ protected:
         plan_.interpNum = Factor;
         plan_.ratio = SamplesPerPoint;
         AcqChannelWorkBuffers[0] = ring_;
-        AcqMainStream.channels |= 1u;
+        AcqMainStream.listChannels(AcqMainStream.channelMask() | 1u);
         AcqMainStream.data[0] = AcqDisplayRecords[0].raw = raw_;
         AcqRollCount = AcqRollNewCount = 0;
         AcqNewDisplayData = 0;

@@ -348,6 +348,49 @@ TEST(ReadoutTransfer, SaturatesEverySampleAndStaysInsideTheBuffers) {
     EXPECT_THAT(device, testing::Each(255));
 }
 
+// The buffer lists what it converted, in ascending order; a call with nothing to convert leaves list and count alone,
+// so that they never name channels whose bytes the buffer does not hold.
+TEST(ReadoutTransfer, ListsTheConvertedChannelsInOrderAndNoMoreThanADeviceTakes) {
+    constexpr int Long = 1'500'000;
+    std::array<std::vector<std::uint8_t>, MaxChannels> data, devices;
+    ReadoutBuffer buffer;
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        data[channel].resize(Long);
+        devices[channel].assign(Long, 0);
+        buffer.data[channel] = data[channel];
+        Hw_SetReadoutDest(buffer, devices[channel], channel);
+    }
+    const Codes low(Long, 40), high(Long, 200);
+    ASSERT_EQ(Hw_ConvertSamples16To8(buffer, 0b1010, {nullptr, low.data(), nullptr, high.data()}, Long),
+              MaxReadoutSamples);
+    EXPECT_THAT(buffer.channelList, testing::ElementsAre(1, 3, ReadoutBuffer::Unlisted, ReadoutBuffer::Unlisted));
+    EXPECT_EQ(buffer.channelCount, 2);
+    EXPECT_EQ(buffer.channelMask(), 0b1010u);
+
+    for (auto [mask, count] : {std::pair{0u, 100}, {0x10u, 100}, {0b0001u, 0}}) {
+        EXPECT_EQ(Hw_ConvertSamples16To8(buffer, mask, {low.data()}, count), 0) << mask << " " << count;
+        EXPECT_EQ(buffer.channelMask(), 0b1010u) << mask << " " << count;
+        EXPECT_EQ(buffer.length, MaxReadoutSamples);
+    }
+
+    Hw_CopySamplesToDevices(buffer);
+    EXPECT_EQ(devices[1][MaxReadoutSamples - 1], 40);
+    EXPECT_EQ(devices[3][0], 200);
+    EXPECT_EQ(devices[3][MaxReadoutSamples], 0) << "beyond what a device takes";
+    EXPECT_EQ(devices[0][0], 0) << "not listed";
+
+    ReadoutBuffer copy;
+    std::vector<std::uint8_t> copied(std::size_t{MaxChannels} * 100, 0);
+    for (int channel = 0; channel < MaxChannels; ++channel)
+        copy.data[channel] = std::span(copied).subspan(channel * 100, 100);
+    Hw_CopyReadoutBuffer(copy, buffer);
+    EXPECT_EQ(copy.channelList, buffer.channelList);
+    EXPECT_EQ(copy.channelCount, 2);
+    EXPECT_EQ(copy.length, 100) << "each area takes what it has room for";
+    EXPECT_THAT(copy.samples(3), testing::Each(200));
+    EXPECT_THAT(std::span(copied).first(100), testing::Each(0));
+}
+
 TEST(ReadoutTransfer, AChunkedCopyLandsEveryKibibyteAtTheWindowsStart) {
     std::vector<std::uint8_t> bytes(2 * 1024 + 3);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i / 1024 + 1);
@@ -387,7 +430,8 @@ TEST(ReadoutTransfer, LeavesOutOnlyTheNarrowingOfSamplesNotedAsTheBytesWidened) 
     constexpr std::uint8_t Marker = 99;  // put into the bytes behind the note's back, to see whether they are written
     std::vector<std::uint8_t> bytes(Length);
     std::iota(bytes.begin(), bytes.end(), 0);
-    ReadoutBuffer buffer{.channels = ChannelBit(0), .length = Length};
+    ReadoutBuffer buffer{.length = Length};
+    buffer.listChannels(ChannelBit(0));
     buffer.data[0] = bytes;
     Codes record(Length);
     Acq_WidenSamples(record, bytes);

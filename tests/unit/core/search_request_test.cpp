@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/casts.h"
 #include "scope/acq/handshake.h"
+#include "scope/acq/status.h"
+#include "scope/core/key_state.h"
 #include "scope/core/knob_actions.h"
 #include "scope/display/redraw.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -51,6 +54,45 @@ TEST(SearchRequest, TheTimebaseKnobAsksUnlessTheStoredRecordWasSearchedAlready) 
     SearchHoldFlag = false;
     SearchSettings.on = 0;
     MainTimebase = timebase;
+    SearchDecodeRequest.clear();
+    DecodePending = true;
+}
+
+// Stopped, a move over the record makes a search follow at once where it has a source to search: a channel, the math
+// trace, the digital channels for an edge or a pulse, a logic pattern or a bus. The others wait for the delay.
+TEST(SearchRequest, AMoveOverTheRecordIsFollowedAtOnceByASearchWithASource) {
+    sim::Board board{4};
+    platform::InstallBoard(board);
+    RunState = RunMode::Stopped;
+    AcqStopFlags = false;
+    BusDecodeSettings.on = {};
+    SearchSettings.on = 1;
+    LastKeyCode = Key::HorizontalPositionKnob;
+    struct Case {
+        SearchType type;
+        SearchSource source;
+        bool followed;
+    };
+    using enum SearchType;
+    using enum SearchSource;
+    for (const auto [type, source, followed] : {Case{Edge, Ch2, true},
+                                                {RiseFall, Ch4, true},
+                                                {Edge, Ext, false},
+                                                {Runt, Ref1, false},
+                                                {Edge, Math, true},
+                                                {PulseWidth, D0, true},
+                                                {Runt, D0, false},
+                                                {Logic, Ext, true},
+                                                {Bus, Line, true}}) {
+        SearchSettings.type = type;
+        SearchSettings.source = source;
+        PanelPaintFlags.raise(Panel::SearchAndDecode);
+        EXPECT_EQ(Sys_ServiceSearchRequest(), followed) << Index(type) << " on " << Index(source);
+    }
+    LastKeyCode = Key::None;
+    SearchSettings = {};
+    RunState = RunMode::Running;
+    PanelPaintFlags.clear(Panel::SearchAndDecode);
     SearchDecodeRequest.clear();
     DecodePending = true;
 }

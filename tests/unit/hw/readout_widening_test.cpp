@@ -26,7 +26,7 @@ protected:
         AcqMainStream.data[Channel] = bytes;
         // The zoom buffer starts inside the main buffer's readout.
         AcqZoomStream.data[Channel] = std::span(bytes).subspan(static_cast<std::size_t>(length() / 2));
-        AcqMainStream.channels = ChannelBit(Channel);
+        AcqMainStream.listChannels(ChannelBit(Channel));
         AcqMainStream.length = length();
         Hw_OweWidening(AcqMainStream, Channel, owedSamples());
     }
@@ -72,7 +72,7 @@ TEST_P(OwedWidening, WritingTheBytesPaysFirst) {
     for (std::size_t writer = 0; writer < writers.size(); ++writer) {
         std::ranges::copy(original, bytes.begin());
         std::ranges::fill(samples, Untouched);
-        AcqMainStream.channels = ChannelBit(Channel);
+        AcqMainStream.listChannels(ChannelBit(Channel));
         AcqMainStream.length = length();
         Hw_OweWidening(AcqMainStream, Channel, owedSamples());
         writers[writer]();

@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "scope/acq/applied.h"
+#include "scope/acq/code.h"
 #include "scope/acq/pass_steps.h"
 #include "scope/acq/requests.h"
 #include "scope/calibration/calibration.h"
@@ -41,7 +42,7 @@ protected:
         Hw_SetInputGainCode(channel, settings.scaleIndex);
         Hw_SetChannelInvert(channel, settings.invert);
         Trig_SendIoCtrl(IoCtrlWord);
-        Hw_WriteDvga(channel);
+        Hw_WriteDvga(FrontEndImages[channel], channel);
         Hw_WriteInvertMask();
         Hw_SetChannelDisplayGain(channel, settings.scaleIndex, settings.finePercent);
         Hw_ApplyOffsetDacFine(channel);
@@ -313,7 +314,37 @@ TEST_F(SignalPath, AStoredSegmentIsReadByItsOwnRecordAndTheImagesAreLeftAlone) {
     EXPECT_EQ(AcqRecordPoints, 100'000);
     EXPECT_EQ(read(fpga::RingBlocks), 99);
     EXPECT_EQ(Hw_LoadSegmentInfo(Column, 3000), nullptr);
-    AcqMainStream = AcqZoomStream = {};  // their memory goes with the board
+    for (ReadoutBuffer* buffer : {&AcqZoomStream, &AcqMainStream, &AcqOverviewStream}) Hw_FreeReadoutBuffer(buffer);
+}
+
+// The zoom buffer's areas are the second halves of the main buffer's, and only the main buffer gives the memory back.
+TEST_F(SignalPath, TheReadoutBuffersShareTheMainMemoryAndGiveItBack) {
+    Sys_OpenPhysMem();
+    Hw_CreateReadoutBuffers();
+    const auto* main = static_cast<const std::uint8_t*>(AcqMainStream.base);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(AcqZoomStream.base, AcqMainStream.base);
+    EXPECT_EQ(AcqMainStream.memory, ReadoutMemory::Contiguous | ReadoutMemory::OwnReferences);
+    EXPECT_EQ(AcqOverviewStream.memory, ReadoutMemory::OwnReferences);
+    for (int channel = 0; channel < MaxChannels; ++channel) {
+        EXPECT_EQ(AcqMainStream.data[channel].data(), main + channel * SampleCapacity);
+        EXPECT_EQ(AcqZoomStream.data[channel].data(), main + channel * SampleCapacity + SampleCapacity / 2);
+        EXPECT_EQ(AcqMainStream.physical[channel], Sys_VirtToPhys(main + channel * SampleCapacity));
+        EXPECT_NE(AcqMainStream.physical[channel], 0u);
+        EXPECT_EQ(AcqOverviewStream.physical[channel], 0u) << "read by the processor";
+    }
+    const platform::PhysicalAddress physical = AcqMainStream.physical[0];
+
+    Hw_FreeReadoutBuffer(nullptr);
+    Hw_FreeReadoutBuffer(&AcqZoomStream);
+    EXPECT_EQ(Sys_VirtToPhys(main), physical) << "the main buffer's memory is still there";
+    EXPECT_EQ(AcqZoomStream.base, nullptr);
+    Hw_FreeReadoutBuffer(&AcqMainStream);
+    Hw_FreeReadoutBuffer(&AcqOverviewStream);
+    EXPECT_EQ(Sys_VirtToPhys(main), 0u) << "given back";
+    EXPECT_EQ(AcqMainStream.base, nullptr);
+    EXPECT_EQ(AcqMainStream.channelCount, 0);
+    EXPECT_TRUE(AcqOverviewStream.data[0].empty());
 }
 
 TEST_F(SignalPath, SegmentCountsAndTheDisplayedCountStayWithinWhatTheBoardTakes) {
@@ -397,6 +428,20 @@ TEST_F(SignalPath, AScaleBeyondTheTableLeavesTheAttenuatorAndRaisesNothing) {
     EXPECT_FALSE(AcqRequest.load().any());
     EXPECT_FALSE(FrontEndPending.load().any());
     IoCtrlWord = savedWord;
+}
+
+// Only the four amplifiers take an image word; the scale's word reaches the channel and sets its gain.
+TEST_F(SignalPath, AnImageWordReachesOnlyTheAmplifierOfItsChannel) {
+    for (const int channel : {-1, MaxChannels}) EXPECT_FALSE(Hw_WriteDvga(FrontEndImages[0], channel)) << channel;
+    write(fpga::TrigFlags, fpga::TrigFlag::AutoSweep);
+    apply(0, {.display = 1, .scaleIndex = 7});  // 100 mV/div
+    bench("signal CH1 dc offset=0.2");
+    ASSERT_TRUE(captures());
+    EXPECT_NEAR(height(0, 0, Length), 50, 1);
+    Hw_SetInputGainCode(0, 8);  // the amplifier of 200 mV/div, behind the same attenuator
+    ASSERT_TRUE(Hw_WriteDvga(FrontEndImages[0], 0));
+    ASSERT_TRUE(captures());
+    EXPECT_NEAR(height(0, 0, Length), 25, 1);
 }
 
 // The trigger pass gives the logic-analyzer module the sweep that the writer was given, calibration or not.
