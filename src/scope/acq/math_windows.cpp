@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/casts.h"
 #include "base/flags.h"
 #include "scope/cursor/cursor_geometry.h"
 #include "scope/horizontal/horizontal_settings.h"
@@ -18,7 +19,8 @@ constexpr int Points = WindowPoints;
 constexpr int HalfPoints = Points / 2;
 constexpr int FractionBits = 10;  // the finer fraction of the ratio, when the 4-bit step is not asked for
 
-int Trunc(double x) { return static_cast<int>(x); }
+// Towards zero; a source far off the window lies beyond any column, and is held at the ends of the range.
+int Trunc(double x) { return SaturateCast<int>(std::trunc(x)); }
 
 // Display points as columns of the full window, rounding up.
 int Pixels(int points) { return Cursor_PermilleToPixel(WindowKind::Single, points, Rounding::Up); }
