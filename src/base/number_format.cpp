@@ -129,10 +129,33 @@ SiMantissa Fmt_SiMantissa(float value, int start, int lastPrefix, int zeroPrefix
     return {Format("%.3f", value), prefix};
 }
 
+// The mantissa is read back from its "%e" print as a float and scaled in single precision, which decides the last
+// digit of a value that lies halfway: 123.4565 reads 123.457.
 SiMantissa Fmt_SignificantDigits(float value, int width, int start) {
-    const EngineeringForm form = ToEngineeringForm(value, 4);
-    const std::string text = Format("%*.*f", width, 6 - form.integerDigits, form.mantissa);
-    return {CutNumberText(text, width + 1), value == 0 ? 1 : std::clamp(start + form.thousands, 0, 5)};
+    constexpr int MostThousands = 4;
+    constexpr std::size_t SignedMantissaLength = 9;  // "+1.234567"
+    constexpr float AlmostTen = 9.999999f;
+    float mantissa = 0;
+    int exponent = 0;
+    if (std::isfinite(value)) {
+        const std::string printed = Format("%+7e", value);
+        exponent = ExponentOf(printed);
+        mantissa = std::strtof(printed.substr(0, SignedMantissaLength).c_str(), nullptr);
+        if (std::abs(mantissa) == AlmostTen) {
+            mantissa = std::copysign(1.0f, mantissa);
+            ++exponent;
+        }
+    }
+    int thousands = exponent / 3 - (exponent % 3 < 0 ? 1 : 0);
+    int shift = exponent - 3 * thousands;
+    if (thousands > MostThousands) {  // no prefix beyond: the value keeps three integer digits
+        thousands = MostThousands;
+        shift = 2;
+    }
+    constexpr std::array<float, 3> Decades{1, 10, 100};
+    const float scaled = mantissa * Decades[static_cast<std::size_t>(shift)];
+    const std::string text = Format("%*.*f", width, 5 - shift, scaled);
+    return {CutNumberText(text, width + 1), value == 0 ? 1 : std::clamp(start + thousands, 0, 5)};
 }
 
 std::string Fmt_FrequencyText(float hertz) {

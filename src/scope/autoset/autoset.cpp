@@ -1270,7 +1270,6 @@ void Autoset_Undo() {
     OverlayRefreshBits.raise(OverlayRefresh::PositionMarkers | OverlayRefresh::AllLabels);
     LayoutRequestFlags.raise(LayoutRequest::Switch);
     RecordBarFlags.raise(RecordBar::Refresh);
-    Acq_RestartAndWait();
 }
 
 std::optional<float> Autoset_SearchedFrequency(int channel) {

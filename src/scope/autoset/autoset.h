@@ -28,7 +28,8 @@ void Autoset_Start();
 
 // The setup as it is now, with the run state and the open bottom menu, for an undo. Every run takes one first.
 void Autoset_SaveUndo();
-// Puts back the setup from before the last run. Does nothing before the first one, nor after a drop.
+// Puts back the setup from before the last run. Does nothing before the first one, nor after a drop. The caller then
+// restarts the acquisition under it.
 void Autoset_Undo();
 // The setup from before the last run is no longer one to go back to; the next run takes a new one. Any thread.
 void Autoset_DropUndo();

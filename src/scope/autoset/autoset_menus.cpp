@@ -32,8 +32,11 @@ void Autoset_ScaleModeKey() {
     if (HasFineScaleKey()) SystemSettings.fineScaleMode = SystemSettings.fineScaleMode ? 0 : 1;
 }
 
-// The undo puts back the setup, and with it the acquisition, which it restarts.
-void Autoset_MenuUndoKey() { Autoset_Undo(); }
+// The undo puts back the setup; the acquisition then starts again under it.
+void Autoset_MenuUndoKey() {
+    Autoset_Undo();
+    Acq_RestartAndWait();
+}
 
 bool InSplitWindows() { return DisplayModeState == DisplayMode::Split; }
 
@@ -57,7 +60,10 @@ void Autorange_MenuKey(AutorangeKey key) {
     case AutorangeKey::VerticalOnly: return ChooseAxes(AutorangeAxes::Vertical);
     case AutorangeKey::Both: return ChooseAxes(AutorangeAxes::Both);
     case AutorangeKey::HorizontalOnly: return ChooseAxes(AutorangeAxes::Horizontal);
-    case AutorangeKey::Undo: Autorange_Cancel(ManualChange::Any); return Autoset_Undo();
+    case AutorangeKey::Undo:
+        Autorange_Cancel(ManualChange::Any);
+        Autoset_MenuUndoKey();
+        return;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "scope/core/sound_player.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <semaphore>
 #include <vector>
@@ -45,6 +47,11 @@ std::vector<std::uint8_t> Sys_SoundShrink(Bytes block, std::size_t sampleSize, b
 // Lets what was written before play out at its own format.
 void Sys_SoundSync(platform::Device& device) { device.command(platform::SoundSyncRequest, 0); }
 
+// The rate that the device chose; -1 when it refused.
+int Sys_SoundSetSpeed(platform::Device& device, int rate) {
+    return device.requestWith(platform::SoundSpeedRequest, rate) < 0 ? -1 : rate;
+}
+
 // The device, with the conversions for what it refuses. After the first failure it does nothing more.
 class SoundOutput {
 public:
@@ -70,7 +77,7 @@ public:
             platform::Trace("unable to set %d bit sample size; playing 8 bit", format.bits);
         toMono_ = ask(platform::SoundStereoRequest, format.stereo) != 1 && format.stereo;
         if (toMono_) platform::Trace("can't play in Stereo; playing only one channel");
-        ask(platform::SoundSpeedRequest, format.rate);
+        Sys_SoundSetSpeed(device_, format.rate);
     }
 
     void play(Bytes samples) {
@@ -95,6 +102,20 @@ private:
     bool toMono_ = false;
     std::string error_;
 };
+
+// Silence is written from one buffer, a piece of at most its size at a time.
+void Sys_SoundSilence(SoundOutput& output, std::size_t count) {
+    static constexpr auto SilenceBuffer = [] {
+        std::array<std::uint8_t, 256> buffer{};
+        buffer.fill(SilentSample);
+        return buffer;
+    }();
+    while (count > 0 && output.active()) {
+        const std::size_t piece = std::min(count, SilenceBuffer.size());
+        output.play(Bytes(SilenceBuffer).first(piece));
+        count -= piece;
+    }
+}
 
 bool HasTag(Bytes file, std::size_t at, std::string_view tag) { return AsText(file.subspan(at)).starts_with(tag); }
 
@@ -206,7 +227,8 @@ private:
         case VocBlock::Continuation: return playSamples(body);
         case VocBlock::Silence:
             output_.configure(FormatOf(body[2]));
-            return playSamples(std::vector(HalfAt(body, 0), SilentSample));
+            loop_.audible |= HalfAt(body, 0) > 0;
+            return Sys_SoundSilence(output_, HalfAt(body, 0));
         case VocBlock::Marker: return;
         case VocBlock::Text: return platform::Trace("%s", std::string(AsText(body)).c_str());
         case VocBlock::LoopStart: loop_ = {.start = next_, .repeats = HalfAt(body, 0)}; return;

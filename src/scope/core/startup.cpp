@@ -264,7 +264,6 @@ void Sys_StartThreads(void (*onReady)()) {
 void PollOncePerSecond() {
     Fm_PollUsbDisk();
     if (!GoNoGo_IsRunning()) Cal_PassFailHeartbeat();  // a running test drives the output itself
-    OneSecondByte = true;
     if (InstalledModules[FunctionModule::UsbKeyboard]) Key_UsbDetect();
     if (InstalledModules[FunctionModule::CompanionLink]) Comp_TickPoll();
     UsbDeviceStateWord = Read_USB_devstate();

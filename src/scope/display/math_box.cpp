@@ -10,6 +10,7 @@
 #include "scope/math/formula/formula.h"
 #include "scope/math/math_menus.h"
 #include "scope/math/math_settings.h"
+#include "scope/ui/gui_text.h"
 
 namespace {
 
@@ -105,9 +106,14 @@ void DrawFft(const PanelCanvas& canvas) {
     }
 }
 
+// The scale of advanced math is in the first language's fixed font, as its figures and units are in every language.
+void DrawAdvancedScale(const PanelCanvas& canvas, int x) {
+    Gui_WithFirstLanguageFont([&] { Text(canvas, x, MathScaleText); });
+}
+
 void DrawAdvanced(const PanelCanvas& canvas) {
     if (const std::optional<std::string> formula = Expr_BoxText()) {
-        Text(canvas, 60, MathScaleText);
+        DrawAdvancedScale(canvas, 60);
         Text(canvas, 130, *formula, TextMode::Left);
         return;
     }
@@ -121,7 +127,7 @@ void DrawAdvanced(const PanelCanvas& canvas) {
         Panel_DrawMathSourceBadge(canvas, IsChannel(source) ? 70 : 75, source);
         Text(canvas, IsChannel(source) ? 90 : 100, ")");
     }
-    Text(canvas, 160, MathScaleText);
+    DrawAdvancedScale(canvas, 160);
 }
 
 }  // namespace

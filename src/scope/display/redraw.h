@@ -31,6 +31,7 @@ enum class Panel : std::uint32_t {
     Logo = 0x200000,
     DateTime = 0x400000,
     BeeperPopup = 0x800000,
+    Spare = 0x1000000,  // no panel: the whole-screen requests raise it with the others, and no pass serves it
     SegmentInfo = 0x2000000,
     SearchResult = 0x4000000,
     SegmentCounter = 0x8000000,
@@ -119,11 +120,11 @@ inline constexpr Flags<Panel> BadgeRowReadouts = Panel::Counter | Panel::Voltmet
 inline constexpr Flags<Panel> PanelsAfterAutoset = InfoBoxes | Panel::InfoStrip | Panel::References | Panel::MeasBars |
                                                    Panel::Math | Panel::AcqState | BadgeRowReadouts;
 
-// Every lasting panel: not the pop-ups, and not the bits that only stand for others.
+// Every lasting panel, with the spare bit: not the pop-ups, and not the bits that only stand for others.
 inline constexpr Flags<Panel> AllPanels = InfoBoxes | Panel::InfoStrip | Panel::References | Panel::MeasBars |
                                           Panel::Math | BadgeRowReadouts | Panel::AcqModeAll | Panel::AcqStateAll |
-                                          Panel::Logo | Panel::DateTime | Panel::SegmentInfo | Panel::SearchResult |
-                                          Panel::SegmentCounter | Panel::DlogPoints;
+                                          Panel::Logo | Panel::DateTime | Panel::Spare | Panel::SegmentInfo |
+                                          Panel::SearchResult | Panel::SegmentCounter | Panel::DlogPoints;
 
 inline constexpr Flags<AppPanel> AppReadouts = AppPanel::DlogReadout | AppPanel::DlogStats | AppPanel::FraReadouts |
                                                AppPanel::FraComplexReadout | AppPanel::ImpReadouts;
@@ -169,7 +170,7 @@ void Disp_RequestGridRepaint();
 void Disp_RequestFullRepaint();
 
 // Disp_RequestGridRepaint when the math mode is FFT, whose grid has gaps for its labels.
-void Disp_RequestRepaintIfFftMath();
+void Disp_RequestRepaintIfMathShown();
 
 // Repaints what a closed application view, dialog or overlay covered.
 void Disp_RequestPanelsRepaint();

@@ -3,6 +3,7 @@
 
 #include "base/casts.h"
 #include "base/month_names.h"
+#include "base/soft_timer.h"
 #include "base/text.h"
 #include "scope/acq/display_record.h"
 #include "scope/core/system_settings.h"
@@ -22,6 +23,9 @@
 #include "scope/ui/split_windows.h"
 
 namespace {
+
+// Paces the clock's repaint: once a second.
+SoftTimer DateTimeTimer;
 
 constexpr GrBox LogoBox{24, 1, 90, 13};
 constexpr GrBox RecordLengthBox{145, 1, 70, 15};
@@ -127,7 +131,7 @@ void Disp_DestroySampleRate() { Gui_DestroyWindow(SampleRateWindow); }
 void Disp_DestroyDateTime() { Gui_DestroyWindow(DateTimeWindow); }
 
 void Disp_TickDateTime() {
-    if (OneSecondByte.exchange(false)) PanelPaintFlags.raise(Panel::DateTime);
+    if (Timer_Start(DateTimeTimer, TicksPerSecond)) PanelPaintFlags.raise(Panel::DateTime);
 }
 
 bool Disp_SetDateTime(const std::tm& localTime) {

@@ -1,7 +1,6 @@
 // The readouts of the screen's top row: logo, record length, sample rate, date and time.
 #pragma once
 
-#include <atomic>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -18,9 +17,6 @@ void Disp_DestroyDateTime();
 // A readout of fewer than 8 characters is padded with blanks to 8; an empty one stays empty.
 std::string Disp_PadRateText(std::string_view text);
 std::string Disp_PadPointsText(std::string_view text);
-
-// The one-second byte: the main loop sets it once a second, and the UI turn repaints the clock when it takes it.
-inline std::atomic<bool> OneSecondByte{false};
 
 // Sets the real-time clock to this local time, tells the user whether that worked and rebuilds the readout.
 bool Disp_SetDateTime(const std::tm& localTime);

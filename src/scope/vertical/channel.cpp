@@ -171,6 +171,7 @@ void Chan_ApplyToHardware(int channel) {
     Hor_PlanSampling(DisplayMode::Normal);
     Hw_SetInputCoupling(channel, settings.coupling);
     Hw_SetInputAttenuator(channel, settings.scaleIndex);
+    Hw_SetInputImpedance(channel, settings.impedance);
     Hw_SetChannelInvert(channel, settings.invert);
     Hw_RequestProbeUpdate(channel);
     Hw_SetInputGainCode(channel, settings.scaleIndex);

@@ -10,6 +10,8 @@
 #include "base/casts.h"
 #include "base/text.h"
 #include "platform/kit/kit.h"
+#include "scope/acq/handshake.h"
+#include "scope/acq/requests.h"
 #include "scope/apps/dlog/dlog_views.h"
 #include "scope/apps/limits/mask_menus.h"
 #include "scope/apps/timed_save/timed_save.h"
@@ -1791,5 +1793,16 @@ TEST_F(MenuCatalogue, SideMenusCarryTheTitlesOfTheirPages) {
         SCOPED_TRACE(Index(page.menu));
         ASSERT_TRUE(Menu_IsRegistered(page.menu));
         EXPECT_EQ(Menu_Definition(page.menu).title(), page.title);
+    }
+}
+
+// The undo keys of both autoset menus restart the acquisition after the undo, also when there is nothing to undo.
+TEST_F(MenuCatalogue, TheUndoKeysRestartTheAcquisition) {
+    Acq_BecomeServer();  // no acquisition thread serves the pass that the keys ask for
+    for (const BottomMenu menu : {BottomMenu::Autoset, BottomMenu::Autorange}) {
+        Show(menu);
+        AcqRequest.take(AcqJob::Rearm);
+        Menu_BottomKeyAction(menu, 7);
+        EXPECT_TRUE(AcqRequest.take(AcqJob::Rearm).any()) << Index(menu);
     }
 }
